@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+class ChorusDspEngine;
+
+/** One delay-line modulation algorithm. The engine owns every instance from
+    construction on; a core is prepared with the engine's spec, reset when it
+    is chosen as the pending core of a switch, and processes the wet sub-block
+    in place on the audio thread without allocating. */
+class ChorusCore
+{
+public:
+    virtual ~ChorusCore() = default;
+
+    /** engine may be null: cores that size themselves from tuning then use
+        their built-in defaults. */
+    virtual void prepare (const juce::dsp::ProcessSpec& spec, ChorusDspEngine* engine) = 0;
+    virtual void reset() = 0;
+
+    /** Replaces the block with the core's output. centreDelayMs is the centre
+        delay of the block's first sample, used when the engine has no
+        per-sample centre buffer for this block. */
+    virtual void process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) = 0;
+
+    virtual float getMinDelaySamples() const = 0;
+    /** Capacity minus the minimum delay. */
+    virtual float getMaxDelaySamples() const = 0;
+    virtual float getOutputGain() const { return 1.0f; }
+};
+
+/** Builds the core of a registry id; unknown ids give the Lagrange-3 core. */
+std::unique_ptr<ChorusCore> createChorusCore (uint8_t coreId);
+
+/** Sample capacity shared by most cores: 110 ms plus four guard samples
+    (5284 at 48 kHz, 4855 at 44.1 kHz). */
+inline int computeChorusCoreCapacity (double sampleRate) noexcept
+{
+    return (int) std::ceil (sampleRate * 110.0 / 1000.0) + 4;
+}

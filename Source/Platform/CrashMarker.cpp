@@ -1,0 +1,5 @@
+#include "CrashMarker.h"
+
+// Interim: the signal hook replaces these bodies.
+void installCrashMarkerFilter (const juce::File&) {}
+void removeCrashMarkerFilter() {}

@@ -1,0 +1,390 @@
+#include "PluginProcessor.h"
+
+#include "DefaultsPersistence.h"
+#include "PresetManager.h"
+#include "SessionLog.h"
+#include "../DSP/ChorusDspEngine.h"
+#include "../Editor/PluginEditor.h"
+#include "../Engines/CustomEngineManager.h"
+#include "../Platform/CrashMarker.h"
+
+#include <cmath>
+
+namespace
+{
+std::atomic<int64_t> instanceCounter { 1 };
+
+struct ParameterRangeInfo
+{
+    const char* id;
+    float lo, hi;
+};
+
+// Parameter ranges the tuning curves map between, in tuning-range order.
+constexpr ParameterRangeInfo tunedParameters[6] = {
+    { "rate", 0.01f, 10.0f }, { "depth", 0.0f, 1.0f }, { "offset", 0.0f, 180.0f },
+    { "width", 0.0f, 2.0f },  { "color", 0.0f, 1.0f }, { "mix", 0.0f, 1.0f },
+};
+
+int findTunedParameter (const juce::String& id) noexcept
+{
+    for (int i = 0; i < 6; ++i)
+        if (id == tunedParameters[i].id)
+            return i;
+    return -1;
+}
+
+double msSince (double t0) { return juce::Time::getMillisecondCounterHiRes() - t0; }
+} // namespace
+
+const char* const MarivoluteAudioProcessor::engineKeys[10] = { "green", "blue", "red", "purple", "black",
+                                                               "Green", "Blue", "Red", "Purple", "Black" };
+
+//==============================================================================
+float CanonicalBoolParameter::getValue() const
+{
+    return get() ? 1.0f : 0.0f;
+}
+
+namespace tuning
+{
+float mapToTuned (float x, float lo, float hi, float min, float max, float curve) noexcept
+{
+    float t = (x - lo) / (hi - lo);
+    t = juce::jlimit (0.0f, 1.0f, t);
+    t = std::pow (t, std::max (curve, 0.001f));
+    const float mn = std::min (min, max), mx = std::max (min, max);
+    return mn + (mx - mn) * t;
+}
+
+float mapFromTuned (float y, float lo, float hi, float min, float max, float curve) noexcept
+{
+    const float mn = std::min (min, max);
+    const float span = std::max (min, max) - mn;
+    if (span <= 0.000001f)
+        return lo;
+    float t = juce::jlimit (0.0f, 1.0f, (y - mn) / span);
+    t = std::pow (t, 1.0f / std::max (curve, 0.001f));
+    return lo + (hi - lo) * t;
+}
+} // namespace tuning
+
+//==============================================================================
+juce::AudioProcessorValueTreeState::ParameterLayout MarivoluteAudioProcessor::createParameterLayout()
+{
+    using Range = juce::NormalisableRange<float>;
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "rate", 0 }, "Rate", Range (0.01f, 10.0f, 0.01f, 0.5f),
+                                                             DefaultsPersistence::getRateParameterDefault()));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "depth", 0 }, "Depth", Range (0.0f, 1.0f, 0.01f, 0.7f), 0.5f));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "offset", 0 }, "Offset", Range (0.0f, 180.0f, 1.0f, 1.0f), 90.0f));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "width", 0 }, "Width", Range (0.0f, 2.0f, 0.01f, 1.0f), 1.0f));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "color", 0 }, "Color", Range (0.0f, 1.0f, 0.01f, 1.0f), 0.5f));
+    layout.add (std::make_unique<MetaEngineChoiceParameter> (juce::ParameterID { "engineColor", 0 }, "Engine Color",
+                                                             juce::StringArray { "Green", "Blue", "Red", "Purple", "Black" }, 0));
+    layout.add (std::make_unique<CanonicalBoolParameter> (juce::ParameterID { "hq", 0 }, "HQ", false));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "mix", 0 }, "Mix", Range (0.0f, 1.0f, 0.01f, 1.0f), 0.5f));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "outputTrim", 0 }, "Output Trim", Range (-12.0f, 12.0f, 0.1f, 1.0f), 0.0f));
+    return layout;
+}
+
+//==============================================================================
+MarivoluteAudioProcessor::MarivoluteAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      sessionLog (std::make_unique<SessionLog>()),
+      parameters (*this, nullptr, "Marivolute", createParameterLayout()),
+      dspEngine (std::make_unique<ChorusDspEngine>())
+{
+    for (auto& rec : engineInternals)
+        rec = std::make_unique<EngineInternals>();
+    analyzer = std::make_unique<MarivoluteAnalyzer> (*this);
+
+    presetManager = std::make_unique<PresetManager> (*this);
+    customEngineManager = std::make_unique<CustomEngineManager> (juce::String());
+    customEngineManager->reload();
+
+    installCrashMarkerFilter (SessionLog::getCleanShutdownMarkerFile());
+    instanceId = instanceCounter.fetch_add (1);
+
+    const double t0 = juce::Time::getMillisecondCounterHiRes();
+
+    auto step = [this] (const char* event, auto&& fn)
+    {
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        fn();
+        appendLoadTrace (event, msSince (start), {});
+    };
+
+    step ("processor_init_tuning_ms", [this] { initTuningRanges(); });
+
+    step ("processor_init_internals_ms", [this]
+    {
+        for (auto& rec : engineInternals)
+            dspEngine->getLiveInternals().copyToAtomic (*rec);
+        engineInternals[4]->applyRedNqDefaults();
+        engineInternals[5]->applyRedHqDefaults();
+        selectInternals (getActiveEngineIndex(), isHqEnabled());
+    });
+
+    dspEngine->setCoreAssignments (coreAssignments.data());
+    dspEngine->setModularCoresEnabled (modularCoresEnabled);
+
+    step ("processor_seed_bundled_defaults_ms", [this] { seedBundledDefaults(); });
+    step ("processor_load_persisted_defaults_ms", [this] { loadPersistedDefaults(); });
+    step ("processor_apply_active_profile_ms", [this]
+    {
+        applyActiveEngineProfile (getActiveEngineIndex());
+        storeActiveEngineProfile (getActiveEngineIndex());
+    });
+    appendLoadTrace ("processor_startup_params", 0.0, formatStartupParams ("source=persisted_defaults"));
+
+    for (auto* id : parameterIds)
+        parameters.addParameterListener (id, this);
+
+    lastEngineIndex = getActiveEngineIndex();
+    appendLoadTrace ("processor_ctor_total_ms", msSince (t0), {});
+}
+
+MarivoluteAudioProcessor::~MarivoluteAudioProcessor()
+{
+    stopTimer();
+    if (analyzer != nullptr)
+        analyzer->stopWorker();
+    for (auto* id : parameterIds)
+        parameters.removeParameterListener (id, this);
+    if (sessionLog != nullptr)
+        sessionLog->endSession();
+    removeCrashMarkerFilter();
+    sessionLog.reset();
+    analyzer.reset();
+    dspEngine.reset();
+}
+
+//==============================================================================
+void MarivoluteAudioProcessor::initTuningRanges()
+{
+    for (int i = 0; i < 6; ++i)
+        tuningRanges[(size_t) i].set (tunedParameters[i].lo, tunedParameters[i].hi, 1.0f, 1.0f);
+}
+
+TuningRange* MarivoluteAudioProcessor::getTuningRange (const juce::String& parameterId) noexcept
+{
+    const int i = findTunedParameter (parameterId);
+    return i < 0 ? nullptr : &tuningRanges[(size_t) i];
+}
+
+float MarivoluteAudioProcessor::mapToTunedValue (const juce::String& parameterId, float value) const noexcept
+{
+    const int i = findTunedParameter (parameterId);
+    if (i < 0)
+        return value;
+    const auto& r = tuningRanges[(size_t) i];
+    return tuning::mapToTuned (value, tunedParameters[i].lo, tunedParameters[i].hi, r.min.load(), r.max.load(), r.curve.load());
+}
+
+float MarivoluteAudioProcessor::mapFromTunedValue (const juce::String& parameterId, float tunedValue) const noexcept
+{
+    const int i = findTunedParameter (parameterId);
+    if (i < 0)
+        return tunedValue;
+    const auto& r = tuningRanges[(size_t) i];
+    return tuning::mapFromTuned (tunedValue, tunedParameters[i].lo, tunedParameters[i].hi, r.min.load(), r.max.load(), r.curve.load());
+}
+
+bool MarivoluteAudioProcessor::isHqEnabled() const noexcept
+{
+    auto* raw = parameters.getRawParameterValue ("hq");
+    return raw != nullptr && raw->load() >= 0.5f;
+}
+
+int MarivoluteAudioProcessor::getActiveEngineIndex() const noexcept
+{
+    auto* param = parameters.getParameter ("engineColor");
+    if (param == nullptr)
+        return 0;
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (param))
+        return clampEngineIndex (choice->getIndex());
+    auto* raw = parameters.getRawParameterValue ("engineColor");
+    return raw == nullptr ? 0 : clampEngineIndex ((int) std::lround (raw->load()));
+}
+
+//==============================================================================
+ParameterSnapshot MarivoluteAudioProcessor::buildParameterSnapshot() const
+{
+    ParameterSnapshot s;
+    float* fields[6] = { &s.rate, &s.depth, &s.offset, &s.width, &s.color, &s.mix };
+    for (int i = 0; i < 6; ++i)
+        if (auto* raw = parameters.getRawParameterValue (tunedParameters[i].id))
+            *fields[i] = mapToTunedValue (tunedParameters[i].id, raw->load());
+    if (auto* raw = parameters.getRawParameterValue ("outputTrim"))
+        s.outputTrimDb = raw->load();
+    if (auto* raw = parameters.getRawParameterValue ("hq"))
+        s.hq = raw->load() >= 0.5f;
+    s.engineIndex = getActiveEngineIndex();
+    s.modularCoresEnabled = modularCoresEnabled ? 1 : 0;
+    s.coreAssignments = coreAssignments;
+    return s;
+}
+
+void MarivoluteAudioProcessor::publishParameterSnapshot()
+{
+    const auto snapshot = buildParameterSnapshot();
+    if (! parameterMailbox.publish (snapshot))
+        snapshotDirty.store (true);
+
+    latencySamples.store (snapshot.computeLatencySamples());
+
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+        if (mm->isThisTheMessageThread())
+            setLatencySamples (latencySamples.load());
+}
+
+//==============================================================================
+bool MarivoluteAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == out;
+}
+
+void MarivoluteAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const auto maxBlock = std::max ((juce::uint32) samplesPerBlock, (juce::uint32) 4096);
+    dspEngine->prepare ({ sampleRate, maxBlock, (juce::uint32) getTotalNumOutputChannels() });
+    dspEngine->getInternalsMailbox().publish (dspEngine->makeInternalsSnapshot());
+    publishParameterSnapshot();
+    setLatencySamples (latencySamples.load());
+
+    analyzer->prepare (std::max (samplesPerBlock, 8192));
+    analyzer->startWorker();
+
+    if (sessionLog != nullptr)
+        sessionLog->log (SessionLog::EventType::HOST_INFO,
+                         juce::PluginHostType().getHostDescription() + juce::String (" (")
+                             + juce::AudioProcessor::getWrapperTypeDescription (wrapperType) + ") "
+                             + juce::String (sampleRate, 0) + " Hz / " + juce::String (samplesPerBlock) + " samp");
+    startTimerHz (10);
+}
+
+void MarivoluteAudioProcessor::releaseResources()
+{
+    stopTimer();
+    analyzer->stopWorker();
+    dspEngine->reset();
+}
+
+const char* MarivoluteAudioProcessor::classifyAnomaly (float outL, float outR) noexcept
+{
+    if (std::isnan (outL) || std::isnan (outR))
+        return "NaN in output";
+    if (std::isinf (outL) || std::isinf (outR))
+        return "Inf in output";
+    if (outL > 2.0f || outR > 2.0f)
+        return "Hard clip";
+    return nullptr;
+}
+
+bool MarivoluteAudioProcessor::shouldReportAnomaly (int64_t nowMs) noexcept
+{
+    if (nowMs - lastAnomalyTimeMs <= 2000)
+        return false;
+    lastAnomalyTimeMs = nowMs;
+    return true;
+}
+
+void MarivoluteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numIn = getTotalNumInputChannels();
+    const int numOut = getTotalNumOutputChannels();
+    const int n = buffer.getNumSamples();
+    const bool capture = analyzer->isCaptureEnabled();
+
+    for (int ch = numIn; ch < numOut; ++ch)
+        buffer.clear (ch, 0, n);
+
+    if (capture && n > 0)
+        analyzer->captureInput (buffer, n);
+
+    if (parameterMailbox.tryRead())
+    {
+        const auto& s = parameterMailbox.getCurrent();
+        applyParameterSnapshotToEngine (s, *dspEngine);
+        latencySamples.store (s.computeLatencySamples());
+    }
+
+    if (auto* internals = dspEngine->getInternalsMailbox().readLatest())
+        dspEngine->applyInternalsSnapshot (*internals);
+
+    dspEngine->process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, n);
+
+    const float outL = numOut >= 1 ? buffer.getMagnitude (0, 0, n) : 0.0f;
+    const float outR = numOut >= 2 ? buffer.getMagnitude (1, 0, n) : outL;
+
+    if (sessionLog != nullptr)
+        if (const char* kind = classifyAnomaly (outL, outR))
+            if (shouldReportAnomaly (juce::Time::currentTimeMillis()))
+                sessionLog->tryLogAnomaly (kind, outL, outR);
+
+    if (capture && n > 0)
+        analyzer->captureOutput (buffer, n);
+}
+
+void MarivoluteAudioProcessor::timerCallback()
+{
+    setLatencySamples (latencySamples.load());
+
+    if (! (applyingSnapshot.load() || restoringState.load() || switchingEngine.load()))
+    {
+        if (reannounceParameters.exchange (false))
+            for (auto* id : { "rate", "depth", "offset", "width", "color", "mix" })
+                if (auto* p = parameters.getParameter (id))
+                    p->sendValueChangedMessageToListeners (p->getValue());
+    }
+
+    dspEngine->getInternalsMailbox().publish (dspEngine->makeInternalsSnapshot());
+
+    if (snapshotDirty.exchange (false))
+        publishParameterSnapshot();
+}
+
+//==============================================================================
+juce::AudioProcessorEditor* MarivoluteAudioProcessor::createEditor()
+{
+    const double t0 = juce::Time::getMillisecondCounterHiRes();
+    auto* editor = new MarivolutePluginEditor (*this);
+    appendLoadTrace ("processor_create_editor_ms", msSince (t0), {});
+    return editor;
+}
+
+int MarivoluteAudioProcessor::getNumPrograms()
+{
+    return std::max (1, DefaultsPersistence::getNumFactoryPresets());
+}
+
+const juce::String MarivoluteAudioProcessor::getProgramName (int index)
+{
+    return DefaultsPersistence::getFactoryPresetName (index);
+}
+
+void MarivoluteAudioProcessor::setCurrentProgram (int index)
+{
+    if (index < 0 || index >= getNumPrograms())
+        return;
+    applyingSnapshot.store (true);
+    currentProgram = index;
+    applyFactoryProgram (index);
+    lastEngineIndex = getActiveEngineIndex();
+    applyingSnapshot.store (false);
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new MarivoluteAudioProcessor();
+}

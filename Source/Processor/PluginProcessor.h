@@ -1,0 +1,172 @@
+#pragma once
+
+#include "EngineInternals.h"
+#include "ParameterSnapshot.h"
+#include "SnapshotMailbox.h"
+#include "TuningRange.h"
+#include "Analyzer.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <array>
+#include <atomic>
+#include <memory>
+
+class SessionLog;
+class PresetManager;
+class CustomEngineManager;
+class ChorusDspEngine;
+
+/** One engine's remembered host values (parameter values, not tuned). */
+struct EngineParamProfile
+{
+    bool valid = false;
+    float rate = 0.5f, depth = 0.5f, offset = 90.0f, width = 1.0f, mix = 0.5f, color = 0.5f;
+};
+
+/** Host-facing "hq": the host reads exactly 0 or 1. */
+class CanonicalBoolParameter : public juce::AudioParameterBool
+{
+public:
+    using juce::AudioParameterBool::AudioParameterBool;
+    float getValue() const override;
+};
+
+/** "engineColor": an engine change rewrites the other parameters. */
+class MetaEngineChoiceParameter : public juce::AudioParameterChoice
+{
+public:
+    using juce::AudioParameterChoice::AudioParameterChoice;
+    bool isMetaParameter() const override { return true; }
+};
+
+class MarivoluteAudioProcessor : public juce::AudioProcessor,
+                                 private juce::Timer,
+                                 public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    static constexpr int numEngines = 5;
+    static constexpr const char* parameterIds[9] = { "engineColor", "rate", "depth", "offset", "width", "color", "hq", "mix", "outputTrim" };
+    static const char* const engineKeys[10];
+
+    MarivoluteAudioProcessor();
+    ~MarivoluteAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override { return "Marivolute"; }
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.1; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return currentProgram; }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    //==============================================================================
+    // Parameters and tuning curves
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
+    void initTuningRanges();
+    TuningRange* getTuningRange (const juce::String& parameterId) noexcept;
+    float mapToTunedValue (const juce::String& parameterId, float value) const noexcept;
+    float mapFromTunedValue (const juce::String& parameterId, float tunedValue) const noexcept;
+    bool isHqEnabled() const noexcept;
+    int getActiveEngineIndex() const noexcept;
+    static int clampEngineIndex (int index) noexcept { return index < 0 ? 0 : (index > 4 ? 4 : index); }
+
+    // Snapshots
+    ParameterSnapshot buildParameterSnapshot() const;
+    void publishParameterSnapshot();
+    SnapshotMailbox<ParameterSnapshot>& getParameterMailbox() noexcept { return parameterMailbox; }
+    int getLatencySamplesToReport() const noexcept { return latencySamples.load(); }
+
+    // Engine selection, profiles and internals
+    void storeActiveEngineProfile (int engineIndex);
+    void applyActiveEngineProfile (int engineIndex);
+    EngineParamProfile getFactoryEngineProfile (int engineIndex) const;
+    bool replaceKnownBadProfiles();
+    void selectInternals (int engineIndex, bool hq);
+    void syncEngineInternals();
+    void publishInternals();
+    void refreshEngineInternals();
+    EngineInternals* getEngineInternals (int engineIndex, int quality) noexcept;
+    void activateCustomEngine (const juce::Uuid& id);
+    void clearCustomEngine();
+    void setActiveEngine (int engineIndex);
+    void setEngineColorParameter (int engineIndex);
+    bool setCoreAssignment (int engineIndex, bool hq, int coreId);
+    void setCoreAssignments (const std::array<uint8_t, 10>& ids);
+    void setModularCoresEnabled (bool enabled);
+    const std::array<uint8_t, 10>& getCoreAssignments() const noexcept { return coreAssignments; }
+    bool getModularCoresEnabled() const noexcept { return modularCoresEnabled; }
+    juce::Uuid getCustomEngineId() const noexcept { return customEngineId; }
+    const EngineParamProfile& getEngineParamProfile (int engineIndex) const noexcept { return engineParamProfiles[(size_t) clampEngineIndex (engineIndex)]; }
+    EngineParamProfile& getEngineParamProfileForWrite (int engineIndex) noexcept { return engineParamProfiles[(size_t) clampEngineIndex (engineIndex)]; }
+
+    // Defaults document (read at construction)
+    void loadPersistedDefaults();
+    void applyEngineParamProfiles (const juce::var& profilesObject);
+
+    /** Seeds missing defaults files from the embedded factory document. */
+    void seedBundledDefaults();
+    /** Applies factory program index as a state snapshot (program-change mode). */
+    void applyFactoryProgram (int index);
+
+    // Load trace
+    void appendLoadTrace (const juce::String& event, double elapsedMs, const juce::String& note);
+    juce::String formatStartupParams (const juce::String& source) const;
+
+    // Owned services
+    ChorusDspEngine& getDspEngine() noexcept { return *dspEngine; }
+    SessionLog* getSessionLog() noexcept { return sessionLog.get(); }
+    PresetManager* getPresetManager() noexcept { return presetManager.get(); }
+    CustomEngineManager* getCustomEngineManager() noexcept { return customEngineManager.get(); }
+    int64_t getInstanceId() const noexcept { return instanceId; }
+    MarivoluteAnalyzer& getAnalyzer() noexcept { return *analyzer; }
+
+    /** Rate-limits the output anomaly report; true when a report may be
+        written now (more than 2000 ms since the last one). */
+    bool shouldReportAnomaly (int64_t nowMs) noexcept;
+    /** The anomaly text of a block's output magnitudes, or nullptr. */
+    static const char* classifyAnomaly (float outL, float outR) noexcept;
+
+    std::atomic<bool> applyingSnapshot { false }, restoringState { false }, switchingEngine { false };
+
+private:
+    void timerCallback() override;
+
+    std::unique_ptr<SessionLog> sessionLog;
+    std::unique_ptr<PresetManager> presetManager;
+    std::unique_ptr<CustomEngineManager> customEngineManager;
+    juce::AudioProcessorValueTreeState parameters;
+    std::unique_ptr<ChorusDspEngine> dspEngine;
+    SnapshotMailbox<ParameterSnapshot> parameterMailbox;
+    std::array<TuningRange, 6> tuningRanges;
+    std::array<std::unique_ptr<EngineInternals>, 10> engineInternals;
+    std::array<uint8_t, 10> coreAssignments { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    bool modularCoresEnabled = false;
+    int liveInternalsEngine = 0;
+    bool liveInternalsHq = false;
+    int currentProgram = 0;
+    int64_t instanceId = 0;
+    juce::Uuid customEngineId { juce::Uuid::null() };
+    std::atomic<int> latencySamples { 0 };
+    std::atomic<bool> snapshotDirty { false }, reannounceParameters { false };
+    std::array<EngineParamProfile, 5> engineParamProfiles;
+    int lastEngineIndex = 0;
+    int64_t lastAnomalyTimeMs = 0;
+    std::unique_ptr<MarivoluteAnalyzer> analyzer;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarivoluteAudioProcessor)
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+class MarivoluteAudioProcessor;
+
+// Interim preset manager: constructed by the processor; the real one
+// (factory and user presets) replaces this.
+class PresetManager
+{
+public:
+    explicit PresetManager (MarivoluteAudioProcessor& p) : processor (p) {}
+private:
+    MarivoluteAudioProcessor& processor;
+};
