@@ -11,3 +11,24 @@ TEST (SnapshotMailbox, NewMailboxHasNothingToRead)
     EXPECT_TRUE (box.tryRead());
     EXPECT_EQ (box.getCurrent(), 8);
 }
+
+#include "TestSupport.h"
+#include <mutex>
+
+TEST (AudioThreadGuard, CountsAllocationsAndLocks)
+{
+    std::mutex m;
+    long allocations = 0, locks = 0;
+    {
+        testsupport::AudioThreadGuard guard;
+        auto* volatile p = new int (3);
+        delete p;
+        {
+            std::lock_guard<std::mutex> l (m);
+        }
+        allocations = guard.allocations();
+        locks = guard.locks();
+    }
+    EXPECT_EQ (allocations, 1);
+    EXPECT_EQ (locks, 1);
+}
