@@ -14,6 +14,8 @@ juce::File getTemporaryDirectory() { return juce::File ("/tmp"); }
 juce::File createExclusiveDirectory (const juce::File&, const juce::String&) { return {}; }
 int getCurrentProcessId() noexcept { return (int) getpid(); }
 bool isProcessAlive (int pid) noexcept { return kill (pid, 0) == 0 || errno == EPERM; }
+ExclusiveLockFile::ExclusiveLockFile (const juce::File&) {}
+ExclusiveLockFile::~ExclusiveLockFile() {}
 void setUrlOpener (UrlOpener) {}
 bool openUrl (const juce::String&) { return false; }
 }

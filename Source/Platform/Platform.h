@@ -23,6 +23,24 @@ juce::File createExclusiveDirectory (const juce::File& parent, const juce::Strin
 int getCurrentProcessId() noexcept;
 bool isProcessAlive (int pid) noexcept;
 
+/** An exclusive advisory lock on a lock file (open O_RDWR|O_CREAT|O_CLOEXEC
+    0644 + flock(LOCK_EX|LOCK_NB)), held until destruction. flock locks
+    belong to the open file description, so two plug-in instances in one
+    host process exclude each other. */
+class ExclusiveLockFile
+{
+public:
+    /** Tries once, never waits; creates parent folders. */
+    explicit ExclusiveLockFile (const juce::File& lockFile);
+    ~ExclusiveLockFile();
+    ExclusiveLockFile (const ExclusiveLockFile&) = delete;
+    ExclusiveLockFile& operator= (const ExclusiveLockFile&) = delete;
+    bool isLocked() const noexcept { return fd >= 0; }
+
+private:
+    int fd = -1;
+};
+
 /** Replaceable URL opener (default: xdg-open with an argument vector). */
 using UrlOpener = std::function<bool (const juce::String& url)>;
 void setUrlOpener (UrlOpener opener);
