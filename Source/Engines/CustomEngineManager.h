@@ -6,6 +6,13 @@
 #include <vector>
 
 // Interim engine library: the fields and lookups the processor reads.
+struct CustomEngineDefaultPreset
+{
+    bool hasDefaults = false;
+    float rate = 0.65f, depth = 0.5f, offset = 90.0f, width = 1.0f, color = 0.5f, mix = 0.5f;
+    bool hq = false;
+};
+
 struct CustomEngineDefinition
 {
     juce::Uuid id;
@@ -14,9 +21,7 @@ struct CustomEngineDefinition
     uint8_t hqCore = 1;
     std::unique_ptr<EngineInternals> nqTuning = std::make_unique<EngineInternals>();
     std::unique_ptr<EngineInternals> hqTuning = std::make_unique<EngineInternals>();
-    bool hasDefaults = false;
-    float defaultRate = 0.65f, defaultDepth = 0.5f, defaultOffset = 90.0f, defaultWidth = 1.0f, defaultColor = 0.5f, defaultMix = 0.5f;
-    bool defaultHq = false;
+    CustomEngineDefaultPreset defaultPreset;
 };
 
 class CustomEngineManager
@@ -27,11 +32,11 @@ public:
     CustomEngineDefinition* findEngine (const juce::Uuid& id)
     {
         for (auto& e : engines)
-            if (e->id == id)
-                return e.get();
+            if (e.id == id)
+                return &e;
         return nullptr;
     }
-    std::vector<std::unique_ptr<CustomEngineDefinition>> engines;
+    std::vector<CustomEngineDefinition> engines;
 private:
     juce::String root;
 };
