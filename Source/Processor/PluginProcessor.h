@@ -5,6 +5,7 @@
 #include "SnapshotMailbox.h"
 #include "TuningRange.h"
 #include "Analyzer.h"
+#include "StateSnapshot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
@@ -113,6 +114,10 @@ public:
     juce::Uuid getCustomEngineId() const noexcept { return customEngineId; }
     const EngineParamProfile& getEngineParamProfile (int engineIndex) const noexcept { return engineParamProfiles[(size_t) clampEngineIndex (engineIndex)]; }
     EngineParamProfile& getEngineParamProfileForWrite (int engineIndex) noexcept { return engineParamProfiles[(size_t) clampEngineIndex (engineIndex)]; }
+
+    // Host state
+    bool applyStateSnapshot (const StateSnapshot& snapshot, int source);
+    static juce::var coreAssignmentsToVar (const std::array<uint8_t, 10>& ids);
 
     // Defaults document (read at construction)
     void loadPersistedDefaults();
