@@ -9,6 +9,7 @@
 #include "../Platform/CrashMarker.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -26,10 +27,10 @@ constexpr ParameterRangeInfo tunedParameters[6] = {
     { "width", 0.0f, 2.0f },  { "color", 0.0f, 1.0f }, { "mix", 0.0f, 1.0f },
 };
 
-int findTunedParameter (const juce::String& id) noexcept
+int findTunedParameter (juce::StringRef id) noexcept
 {
     for (int i = 0; i < 6; ++i)
-        if (id == tunedParameters[i].id)
+        if (std::strcmp (id.text.getAddress(), tunedParameters[i].id) == 0)
             return i;
     return -1;
 }
@@ -98,6 +99,15 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
       parameters (*this, nullptr, "Marivolute", createParameterLayout()),
       dspEngine (std::make_unique<ChorusDspEngine>())
 {
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+        if (mm->isThisTheMessageThread())
+            messageThreadId = juce::Thread::getCurrentThreadId();
+
+    for (size_t i = 0; i < parameterTable.size(); ++i)
+    {
+        parameterTable[i] = parameters.getParameter (parameterIds[i]);
+        rawValueTable[i] = parameters.getRawParameterValue (parameterIds[i]);
+    }
     for (auto& rec : engineInternals)
         rec = std::make_unique<EngineInternals>();
     analyzer = std::make_unique<MarivoluteAnalyzer> (*this);
@@ -134,6 +144,7 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
 
     step ("processor_seed_bundled_defaults_ms", [this] { seedBundledDefaults(); });
     step ("processor_load_persisted_defaults_ms", [this] { loadPersistedDefaults(); });
+    refreshFactoryProfileCache();
     step ("processor_apply_active_profile_ms", [this]
     {
         applyActiveEngineProfile (getActiveEngineIndex());
@@ -170,13 +181,13 @@ void MarivoluteAudioProcessor::initTuningRanges()
         tuningRanges[(size_t) i].set (tunedParameters[i].lo, tunedParameters[i].hi, 1.0f, 1.0f);
 }
 
-TuningRange* MarivoluteAudioProcessor::getTuningRange (const juce::String& parameterId) noexcept
+TuningRange* MarivoluteAudioProcessor::getTuningRange (juce::StringRef parameterId) noexcept
 {
     const int i = findTunedParameter (parameterId);
     return i < 0 ? nullptr : &tuningRanges[(size_t) i];
 }
 
-float MarivoluteAudioProcessor::mapToTunedValue (const juce::String& parameterId, float value) const noexcept
+float MarivoluteAudioProcessor::mapToTunedValue (juce::StringRef parameterId, float value) const noexcept
 {
     const int i = findTunedParameter (parameterId);
     if (i < 0)
@@ -185,7 +196,7 @@ float MarivoluteAudioProcessor::mapToTunedValue (const juce::String& parameterId
     return tuning::mapToTuned (value, tunedParameters[i].lo, tunedParameters[i].hi, r.min.load(), r.max.load(), r.curve.load());
 }
 
-float MarivoluteAudioProcessor::mapFromTunedValue (const juce::String& parameterId, float tunedValue) const noexcept
+float MarivoluteAudioProcessor::mapFromTunedValue (juce::StringRef parameterId, float tunedValue) const noexcept
 {
     const int i = findTunedParameter (parameterId);
     if (i < 0)
@@ -194,20 +205,36 @@ float MarivoluteAudioProcessor::mapFromTunedValue (const juce::String& parameter
     return tuning::mapFromTuned (tunedValue, tunedParameters[i].lo, tunedParameters[i].hi, r.min.load(), r.max.load(), r.curve.load());
 }
 
+juce::RangedAudioParameter* MarivoluteAudioProcessor::findParameter (const char* id) const noexcept
+{
+    for (size_t i = 0; i < parameterTable.size(); ++i)
+        if (std::strcmp (parameterIds[i], id) == 0)
+            return parameterTable[i];
+    return nullptr;
+}
+
+std::atomic<float>* MarivoluteAudioProcessor::findRawParameterValue (const char* id) const noexcept
+{
+    for (size_t i = 0; i < rawValueTable.size(); ++i)
+        if (std::strcmp (parameterIds[i], id) == 0)
+            return rawValueTable[i];
+    return nullptr;
+}
+
 bool MarivoluteAudioProcessor::isHqEnabled() const noexcept
 {
-    auto* raw = parameters.getRawParameterValue ("hq");
+    auto* raw = findRawParameterValue ("hq");
     return raw != nullptr && raw->load() >= 0.5f;
 }
 
 int MarivoluteAudioProcessor::getActiveEngineIndex() const noexcept
 {
-    auto* param = parameters.getParameter ("engineColor");
+    auto* param = findParameter ("engineColor");
     if (param == nullptr)
         return 0;
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (param))
         return clampEngineIndex (choice->getIndex());
-    auto* raw = parameters.getRawParameterValue ("engineColor");
+    auto* raw = findRawParameterValue ("engineColor");
     return raw == nullptr ? 0 : clampEngineIndex ((int) std::lround (raw->load()));
 }
 
@@ -217,12 +244,11 @@ ParameterSnapshot MarivoluteAudioProcessor::buildParameterSnapshot() const
     ParameterSnapshot s;
     float* fields[6] = { &s.rate, &s.depth, &s.offset, &s.width, &s.color, &s.mix };
     for (int i = 0; i < 6; ++i)
-        if (auto* raw = parameters.getRawParameterValue (tunedParameters[i].id))
-            *fields[i] = mapToTunedValue (tunedParameters[i].id, raw->load());
-    if (auto* raw = parameters.getRawParameterValue ("outputTrim"))
-        s.outputTrimDb = raw->load();
-    if (auto* raw = parameters.getRawParameterValue ("hq"))
-        s.hq = raw->load() >= 0.5f;
+        if (findParameter (tunedParameters[i].id) != nullptr)
+            *fields[i] = mapToTunedValue (tunedParameters[i].id, getCurrentParameterValue (tunedParameters[i].id));
+    if (findParameter ("outputTrim") != nullptr)
+        s.outputTrimDb = getCurrentParameterValue ("outputTrim");
+    s.hq = isHqEnabled();
     s.engineIndex = getActiveEngineIndex();
     s.modularCoresEnabled = modularCoresEnabled ? 1 : 0;
     s.coreAssignments = coreAssignments;
@@ -237,9 +263,18 @@ void MarivoluteAudioProcessor::publishParameterSnapshot()
 
     latencySamples.store (snapshot.computeLatencySamples());
 
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-        if (mm->isThisTheMessageThread())
-            setLatencySamples (latencySamples.load());
+    if (isOnMessageThread())
+        setLatencySamples (latencySamples.load());
+}
+
+bool MarivoluteAudioProcessor::isOnMessageThread() const noexcept
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm == nullptr)
+        return false;
+    if (messageThreadId != nullptr)
+        return juce::Thread::getCurrentThreadId() == messageThreadId;
+    return mm->isThisTheMessageThread();
 }
 
 //==============================================================================
@@ -338,12 +373,13 @@ void MarivoluteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 void MarivoluteAudioProcessor::timerCallback()
 {
     setLatencySamples (latencySamples.load());
+    flushPendingParameterAnnounce();
 
     if (! (applyingSnapshot.load() || restoringState.load() || switchingEngine.load()))
     {
         if (reannounceParameters.exchange (false))
             for (auto* id : { "rate", "depth", "offset", "width", "color", "mix" })
-                if (auto* p = parameters.getParameter (id))
+                if (auto* p = findParameter (id))
                     p->sendValueChangedMessageToListeners (p->getValue());
     }
 

@@ -66,6 +66,7 @@ public:
     int getNumPrograms() override;
     int getCurrentProgram() override { return currentProgram; }
     void setCurrentProgram (int index) override;
+    /** Records index as the current program after a factory preset was applied from its checked snapshot. */ void noteCurrentProgram (int index) noexcept;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
@@ -79,9 +80,9 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
     void initTuningRanges();
-    TuningRange* getTuningRange (const juce::String& parameterId) noexcept;
-    float mapToTunedValue (const juce::String& parameterId, float value) const noexcept;
-    float mapFromTunedValue (const juce::String& parameterId, float tunedValue) const noexcept;
+    TuningRange* getTuningRange (juce::StringRef parameterId) noexcept;
+    float mapToTunedValue (juce::StringRef parameterId, float value) const noexcept;
+    float mapFromTunedValue (juce::StringRef parameterId, float tunedValue) const noexcept;
     bool isHqEnabled() const noexcept;
     int getActiveEngineIndex() const noexcept;
     static int clampEngineIndex (int index) noexcept { return index < 0 ? 0 : (index > 4 ? 4 : index); }
@@ -96,6 +97,9 @@ public:
     void storeActiveEngineProfile (int engineIndex);
     void applyActiveEngineProfile (int engineIndex);
     EngineParamProfile getFactoryEngineProfile (int engineIndex) const;
+    /** Message thread: re-reads the five factory profiles that an engine
+        switch on any thread falls back to. */
+    void refreshFactoryProfileCache();
     bool replaceKnownBadProfiles();
     void selectInternals (int engineIndex, bool hq);
     void syncEngineInternals();
@@ -148,8 +152,34 @@ public:
 
     std::atomic<bool> applyingSnapshot { false }, restoringState { false }, switchingEngine { false };
 
+    /** One of the nine parameters by id, from a table filled at
+        construction: looking it up never allocates or locks, unlike the
+        tree's own lookup by name. Null for an unknown id. */
+    juce::RangedAudioParameter* findParameter (const char* id) const noexcept;
+    std::atomic<float>* findRawParameterValue (const char* id) const noexcept;
+
+    /** Whether the caller is the message thread, without the lock that
+        JUCE's own check takes (hosts automate on the audio thread). */
+    bool isOnMessageThread() const noexcept;
+
+    /** A parameter's current value in its own units, read from the
+        parameter object (lock-free). */
+    float getCurrentParameterValue (const char* id) const noexcept;
+    /** Message thread: announces profile values that an engine switch off
+        the message thread stored without notifying. */
+    void flushPendingParameterAnnounce();
+    /** The custom engine id a restored state named but the library lacks;
+        kept and saved again until the user picks another engine. */
+    juce::String getUnresolvedCustomEngineId() const { return unresolvedCustomEngineId; }
+    /** Message thread: public entry of the load trace for the editor. */
+    void logLoadTrace (const juce::String& event, double elapsedMs, const juce::String& note) { appendLoadTrace (event, elapsedMs, note); }
+
 private:
     void timerCallback() override;
+    void logEvent (int eventType, const char* text);
+    EngineInternals* liveSourceRecord (int engineIndex, bool hq) noexcept;
+    void writeBackCustomInternals();
+    void restoreCustomEngineId (const juce::String& text);
 
     std::unique_ptr<SessionLog> sessionLog;
     std::unique_ptr<PresetManager> presetManager;
@@ -170,6 +200,13 @@ private:
     std::atomic<bool> snapshotDirty { false }, reannounceParameters { false };
     std::array<EngineParamProfile, 5> engineParamProfiles;
     int lastEngineIndex = 0;
+    std::array<std::unique_ptr<EngineInternals>, 2> customInternals { std::make_unique<EngineInternals>(), std::make_unique<EngineInternals>() };
+    juce::String unresolvedCustomEngineId;
+    std::atomic<bool> pendingParameterAnnounce { false };
+    std::array<EngineParamProfile, 5> factoryProfileCache;
+    juce::Thread::ThreadID messageThreadId = nullptr;
+    std::array<juce::RangedAudioParameter*, 9> parameterTable {};
+    std::array<std::atomic<float>*, 9> rawValueTable {};
     int64_t lastAnomalyTimeMs = 0;
     std::unique_ptr<MarivoluteAnalyzer> analyzer;
 

@@ -1,32 +1,493 @@
 #include "PluginProcessor.h"
 
-// Interim host state: the parameter tree as binary XML.
+#include "PresetManager.h"
+#include "DefaultsPersistence.h"
+#include "../DSP/ChorusDspEngine.h"
+#include "../Engines/CustomEngineManager.h"
+
+#include <cmath>
+
+namespace
+{
+// Registry ids in core-id order; a state names cores by these.
+constexpr const char* coreIds[17] = { "lagrange3", "lagrange5", "cubic", "thiran", "bbd", "tape",
+                                      "phase_warp", "orbit", "linear", "ensemble", "granular", "formant",
+                                      "multi_rate", "barber_pole", "flange", "stochastic", "phase_vocoder" };
+
+bool isNumber (const juce::var& v) { return v.isInt() || v.isInt64() || v.isDouble(); }
+
+/** Bool-like value of a host state: a bool gives itself, a floating number
+    counts from 0.5, an integer when not 0, a text when "true". */
+bool readBoolLike (const juce::var& v, bool fallback)
+{
+    if (v.isBool())
+        return (bool) v;
+    if (v.isDouble())
+        return (double) v >= 0.5;
+    if (v.isInt() || v.isInt64())
+        return (juce::int64) v != 0;
+    if (v.isString())
+        return v.toString().equalsIgnoreCase ("true");
+    return fallback;
+}
+
+/** The leading decimal number of a text; empty when there is none or it
+    does not fit a float. */
+std::optional<double> leadingNumber (const juce::String& text)
+{
+    auto t = text.trimStart();
+    if (t.isEmpty())
+        return std::nullopt;
+    const char* start = t.toRawUTF8();
+    char* end = nullptr;
+    const double d = std::strtod (start, &end);
+    if (end == start || ! std::isfinite (d) || std::abs (d) > 3.0e38)
+        return std::nullopt;
+    return d;
+}
+
+int leadingInt (const juce::String& text)
+{
+    if (auto d = leadingNumber (text))
+        return (int) juce::jlimit (-2147483647.0, 2147483647.0, *d);
+    return 0;
+}
+
+juce::XmlElement* findChildWithId (const juce::XmlElement& root, const juce::String& id)
+{
+    for (auto* child : root.getChildIterator())
+        if (child->getStringAttribute ("id") == id)
+            return child;
+    return nullptr;
+}
+
+juce::var makeProfilesObject (const std::array<EngineParamProfile, 5>& profiles)
+{
+    auto* root = new juce::DynamicObject();
+    for (int e = 0; e < 5; ++e)
+    {
+        const auto& p = profiles[(size_t) e];
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("valid", p.valid);
+        o->setProperty ("rate", p.rate);
+        o->setProperty ("depth", p.depth);
+        o->setProperty ("offset", p.offset);
+        o->setProperty ("width", p.width);
+        o->setProperty ("color", p.color);
+        o->setProperty ("mix", p.mix);
+        root->setProperty (MarivoluteAudioProcessor::engineKeys[e], juce::var (o));
+    }
+    return juce::var (root);
+}
+} // namespace
+
+//==============================================================================
+int parseCoreAssignmentSlot (const juce::String& text)
+{
+    const auto t = text.trim();
+    if (t.isEmpty())
+        return -1;
+    const auto bytes = t.toStdString();
+    for (int id = 0; id < 17; ++id)
+    {
+        const std::string candidate (coreIds[id]);
+        if (candidate.size() != bytes.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < bytes.size() && same; ++i)
+        {
+            char c = bytes[i];
+            if (c >= 'A' && c <= 'Z')
+                c = (char) (c - 'A' + 'a');
+            same = c == candidate[i];
+        }
+        if (same)
+            return id;
+    }
+    return -1;
+}
+
+bool parseCoreAssignments (const juce::var& value, std::array<uint8_t, 10>& slots)
+{
+    for (int i = 0; i < 10; ++i)
+        slots[(size_t) i] = (uint8_t) i;
+    if (value.getDynamicObject() == nullptr || value.isArray())
+        return false;
+
+    bool any = false;
+    for (int e = 0; e < 5; ++e)
+    {
+        const juce::String key (MarivoluteAudioProcessor::engineKeys[e]);
+        const auto& engineEntry = value.getProperty (juce::Identifier (key), {});
+        for (int q = 0; q < 2; ++q)
+        {
+            const char* quality = q == 0 ? "nq" : "hq";
+            juce::String text;
+            if (engineEntry.getDynamicObject() != nullptr && ! engineEntry.isArray())
+                text = engineEntry.getProperty (quality, {}).toString().trim();
+            if (text.isEmpty())
+                text = value.getProperty (juce::Identifier (key + "_" + quality), {}).toString().trim();
+            if (text.isEmpty())
+                continue;
+            const int id = parseCoreAssignmentSlot (text);
+            if (id >= 0)
+            {
+                slots[(size_t) (2 * e + q)] = (uint8_t) id;
+                any = true;
+            }
+        }
+    }
+    return any;
+}
+
+bool validateStateSnapshot (const StateSnapshot& s)
+{
+    const float values[6] = { s.rate, s.depth, s.offset, s.width, s.color, s.mix };
+    for (float v : values)
+        if (! std::isfinite (v))
+            return false;
+    auto within = [] (float v, float lo, float hi) { return v >= lo && v <= hi; };
+    return within (s.rate, 0.01f, 10.0f) && within (s.depth, 0.0f, 1.0f) && within (s.offset, 0.0f, 180.0f)
+        && within (s.width, 0.0f, 2.0f) && within (s.color, 0.0f, 1.0f) && within (s.mix, 0.0f, 1.0f)
+        && s.engineColorIndex >= 0 && s.engineColorIndex <= 4 && s.version >= 0
+        && s.customEngineAccentColorIndex >= 0 && s.customEngineKnobStyleIndex >= 0 && s.customEngineBackgroundTextureIndex >= 0;
+}
+
+std::optional<StateSnapshot> decodeHostStateJson (const juce::String& text)
+{
+    juce::var parsed;
+    if (juce::JSON::parse (text, parsed).failed() || parsed.getDynamicObject() == nullptr || parsed.isArray())
+        return std::nullopt;
+
+    StateSnapshot s;
+    auto number = [&] (const char* key, double& out)
+    {
+        const auto& v = parsed.getProperty (key, {});
+        if (! isNumber (v))
+            return false;
+        out = (double) v;
+        return true;
+    };
+    auto truncInt = [] (double d) { return (int) juce::jlimit (-2147483647.0, 2147483647.0, std::trunc (d)); };
+
+    double d = 0;
+    if (number ("version", d) && std::isfinite (d))
+        s.version = truncInt (d);
+    float* floats[6] = { &s.rate, &s.depth, &s.offset, &s.width, &s.color, &s.mix };
+    const char* floatKeys[6] = { "rate", "depth", "offset", "width", "color", "mix" };
+    for (int i = 0; i < 6; ++i)
+        if (number (floatKeys[i], d))
+            *floats[i] = (float) d; // non-finite values fail validation below
+    s.hqEnabled = readBoolLike (parsed.getProperty ("hqEnabled", {}), false);
+    if (number ("engineColorIndex", d) && std::isfinite (d))
+        s.engineColorIndex = juce::jlimit (0, 4, truncInt (d));
+    if (parsed.getProperty ("customEngineId", {}).isString())
+        s.customEngineId = parsed.getProperty ("customEngineId", {}).toString().toStdString();
+    s.modularCoresEnabled = readBoolLike (parsed.getProperty ("modularCoresEnabled", {}), false);
+    parseCoreAssignments (parsed.getProperty ("coreAssignments", {}), s.coreAssignments);
+    if (parsed.getProperty ("customEngineDisplayName", {}).isString())
+        s.customEngineDisplayName = parsed.getProperty ("customEngineDisplayName", {}).toString().toStdString();
+    int32_t* indices[3] = { &s.customEngineAccentColorIndex, &s.customEngineKnobStyleIndex, &s.customEngineBackgroundTextureIndex };
+    const char* indexKeys[3] = { "customEngineAccentColorIndex", "customEngineKnobStyleIndex", "customEngineBackgroundTextureIndex" };
+    for (int i = 0; i < 3; ++i)
+        if (number (indexKeys[i], d) && std::isfinite (d))
+            *indices[i] = std::max (0, truncInt (d));
+
+    if (! validateStateSnapshot (s))
+        return std::nullopt;
+    return s;
+}
+
+namespace
+{
+std::optional<StateSnapshot> decodeValueTreeForm (const juce::XmlElement& root)
+{
+    StateSnapshot s;
+    auto value = [&] (const char* id) -> juce::String
+    {
+        if (auto* child = findChildWithId (root, id))
+            return child->getStringAttribute ("value");
+        return {};
+    };
+
+    float* floats[6] = { &s.rate, &s.depth, &s.offset, &s.width, &s.color, &s.mix };
+    const char* floatKeys[6] = { "rate", "depth", "offset", "width", "color", "mix" };
+    for (int i = 0; i < 6; ++i)
+        if (auto d = leadingNumber (value (floatKeys[i])))
+            *floats[i] = (float) *d;
+    if (auto d = leadingNumber (value ("hq")))
+        s.hqEnabled = *d >= 0.5;
+    if (auto d = leadingNumber (value ("engineColor")))
+        s.engineColorIndex = juce::jlimit (0, 4, (int) juce::jlimit (-1.0e6, 1.0e6, std::round (*d)));
+    const auto modular = value ("modularCoresEnabled");
+    s.modularCoresEnabled = modular == "1" || modular.equalsIgnoreCase ("true");
+    const auto coresText = value ("coreAssignmentsJson");
+    if (coresText.isNotEmpty())
+        parseCoreAssignments (juce::JSON::parse (coresText), s.coreAssignments);
+
+    s.customEngineId = root.getStringAttribute ("customEngineId").toStdString();
+    s.customEngineDisplayName = root.getStringAttribute ("customEngineDisplayName").toStdString();
+    s.customEngineAccentColorIndex = leadingInt (root.getStringAttribute ("customEngineAccentColorIndex"));
+    s.customEngineKnobStyleIndex = leadingInt (root.getStringAttribute ("customEngineKnobStyleIndex"));
+    s.customEngineBackgroundTextureIndex = leadingInt (root.getStringAttribute ("customEngineBackgroundTextureIndex"));
+
+    if (! validateStateSnapshot (s))
+        return std::nullopt;
+    return s;
+}
+} // namespace
+
+std::optional<StateSnapshot> decodeHostState (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return std::nullopt;
+
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data), sizeInBytes);
+    if (auto s = decodeHostStateJson (text))
+        return s;
+
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName ("VALUETREE"))
+            return decodeValueTreeForm (*xml);
+    return std::nullopt;
+}
+
+std::optional<StateSnapshot> makeFactoryPresetSnapshot (int index)
+{
+    const auto preset = DefaultsPersistence::loadFactoryPreset (index);
+    if (preset.getDynamicObject() == nullptr)
+        return std::nullopt;
+
+    StateSnapshot s;
+    auto num = [&] (const char* key, float fallback)
+    {
+        const auto& v = preset.getProperty (key, {});
+        return isNumber (v) ? (float) (double) v : fallback;
+    };
+    s.rate = num ("rate", s.rate);
+    s.depth = num ("depth", s.depth);
+    s.offset = num ("offset", s.offset);
+    s.width = num ("width", s.width);
+    s.color = num ("color", s.color);
+    s.mix = num ("mix", s.mix);
+    s.hqEnabled = readBoolLike (preset.getProperty ("hq", {}), false);
+    const auto engine = preset.getProperty ("engineColorIndex", preset.getProperty ("engine", {}));
+    if (isNumber (engine) && std::isfinite ((double) engine))
+        s.engineColorIndex = (int) juce::jlimit (-1.0e6, 1.0e6, std::trunc ((double) engine));
+    s.modularCoresEnabled = readBoolLike (preset.getProperty ("modularCoresEnabled", {}), false);
+    parseCoreAssignments (preset.getProperty ("coreAssignments", {}), s.coreAssignments);
+
+    if (! validateStateSnapshot (s))
+        return std::nullopt;
+    return s;
+}
+
+//==============================================================================
+juce::var MarivoluteAudioProcessor::coreAssignmentsToVar (const std::array<uint8_t, 10>& ids)
+{
+    auto* root = new juce::DynamicObject();
+    for (int e = 0; e < 5; ++e)
+    {
+        auto* o = new juce::DynamicObject();
+        for (int q = 0; q < 2; ++q)
+        {
+            const int id = ids[(size_t) (2 * e + q)];
+            o->setProperty (q == 0 ? "nq" : "hq", juce::String (coreIds[id < 17 ? id : 0]));
+        }
+        root->setProperty (engineKeys[e], juce::var (o));
+    }
+    return juce::var (root);
+}
+
 void MarivoluteAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = parameters.copyState().createXml())
+    const double t0 = juce::Time::getMillisecondCounterHiRes();
+    flushPendingParameterAnnounce();
+    storeActiveEngineProfile (getActiveEngineIndex());
+
+    auto state = parameters.copyState();
+    state.setProperty ("modularCoresEnabled", modularCoresEnabled, nullptr);
+    state.setProperty ("coreAssignmentsJson", juce::JSON::toString (coreAssignmentsToVar (coreAssignments)), nullptr);
+    if (! customEngineId.isNull())
+        state.setProperty ("customEngineId", customEngineId.toString(), nullptr);
+    else if (unresolvedCustomEngineId.isNotEmpty())
+        state.setProperty ("customEngineId", unresolvedCustomEngineId, nullptr);
+    else
+        state.removeProperty ("customEngineId", nullptr);
+    state.setProperty ("engineParamProfilesJson", juce::JSON::toString (makeProfilesObject (engineParamProfiles)), nullptr);
+
+    if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
+
+    appendLoadTrace ("processor_get_state_information_ms", juce::Time::getMillisecondCounterHiRes() - t0,
+                     "bytes=" + juce::String ((juce::int64) destData.getSize()));
 }
 
 void MarivoluteAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
+    const double t0 = juce::Time::getMillisecondCounterHiRes();
+    bool applied = false;
+
+    std::unique_ptr<juce::XmlElement> xml;
+    if (data != nullptr && sizeInBytes > 0)
+        xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
+    {
+        restoringState.store (true);
+        auto tree = juce::ValueTree::fromXml (*xml);
+        parameters.replaceState (tree);
+        // The tree's values are the parameters' values now; make sure the
+        // parameter objects (which the audio path reads) agree at once.
+        for (auto* id : parameterIds)
+            if (auto* p = findParameter (id))
+                if (auto* child = xml->getChildByAttribute ("id", id))
+                {
+                    const auto v = (float) child->getDoubleAttribute ("value", p->convertFrom0to1 (p->getDefaultValue()));
+                    if (std::isfinite (v))
+                        p->setValueNotifyingHost (p->convertTo0to1 (v));
+                }
+
+        if (tree.hasProperty ("engineParamProfilesJson"))
+            applyEngineParamProfiles (juce::JSON::parse (tree.getProperty ("engineParamProfilesJson").toString()));
+        lastEngineIndex = getActiveEngineIndex();
+
+        const auto modular = tree.getProperty ("modularCoresEnabled");
+        bool modularOn = false;
+        if (tree.hasProperty ("modularCoresEnabled"))
         {
-            restoringState.store (true);
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
-            restoringState.store (false);
-            publishParameterSnapshot();
+            if (modular.isBool())
+                modularOn = (bool) modular;
+            else if (modular.isInt() || modular.isInt64() || modular.isDouble())
+                modularOn = (double) modular >= 0.5;
+            else
+                modularOn = modular.toString().equalsIgnoreCase ("true") || modular.toString() == "1";
         }
+        setModularCoresEnabled (modularOn);
+
+        std::array<uint8_t, 10> cores { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+        bool anySlot = false;
+        if (tree.hasProperty ("coreAssignmentsJson"))
+        {
+            juce::var parsed;
+            if (juce::JSON::parse (tree.getProperty ("coreAssignmentsJson").toString(), parsed).wasOk())
+                anySlot = parseCoreAssignments (parsed, cores);
+        }
+        if (tree.hasProperty ("coreAssignments"))
+        {
+            juce::var parsed;
+            if (juce::JSON::parse (tree.getProperty ("coreAssignments").toString(), parsed).wasOk())
+                anySlot = parseCoreAssignments (parsed, cores);
+        }
+        if (! anySlot)
+            cores = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+        setCoreAssignments (cores);
+
+        if (! customEngineId.isNull())
+            clearCustomEngine();
+        customEngineId = juce::Uuid::null();
+        unresolvedCustomEngineId.clear();
+        if (tree.hasProperty ("customEngineId"))
+            restoreCustomEngineId (tree.getProperty ("customEngineId").toString());
+
+        restoringState.store (false);
+        applied = true;
+    }
+    else if (auto snapshot = decodeHostState (data, sizeInBytes))
+    {
+        restoringState.store (true);
+        applied = applyStateSnapshot (*snapshot, stateSourceHostState);
+        restoringState.store (false);
+    }
+
+    appendLoadTrace ("processor_set_state_information_ms", juce::Time::getMillisecondCounterHiRes() - t0,
+                     "bytes=" + juce::String (sizeInBytes) + ",applied=" + (applied ? "1" : "0"));
+
+    if (applied)
+    {
+        lastEngineIndex = getActiveEngineIndex();
+        storeActiveEngineProfile (lastEngineIndex);
+        selectInternals (lastEngineIndex, isHqEnabled());
+        publishInternals();
+        publishParameterSnapshot();
+        appendLoadTrace ("processor_post_state_params", 0.0, formatStartupParams ("source=host_state"));
+    }
 }
 
-void MarivoluteAudioProcessor::applyFactoryProgram (int) {}
+void MarivoluteAudioProcessor::restoreCustomEngineId (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty())
+        return;
+    const juce::Uuid id (trimmed);
+    if (id.isNull())
+        return;
+    if (customEngineManager != nullptr && customEngineManager->findEngine (id) != nullptr)
+        activateCustomEngine (id);
+    else
+        unresolvedCustomEngineId = id.toString(); // keep it for the next save
+}
 
-// Interim decoders.
-bool validateStateSnapshot (const StateSnapshot&) { return false; }
-std::optional<StateSnapshot> decodeHostStateJson (const juce::String&) { return std::nullopt; }
-std::optional<StateSnapshot> decodeHostState (const void*, int) { return std::nullopt; }
-std::optional<StateSnapshot> makeFactoryPresetSnapshot (int) { return std::nullopt; }
-bool parseCoreAssignments (const juce::var&, std::array<uint8_t, 10>& slots) { for (int i = 0; i < 10; ++i) slots[(size_t) i] = (uint8_t) i; return false; }
-int parseCoreAssignmentSlot (const juce::String&) { return -1; }
-bool MarivoluteAudioProcessor::applyStateSnapshot (const StateSnapshot&, int) { return false; }
-juce::var MarivoluteAudioProcessor::coreAssignmentsToVar (const std::array<uint8_t, 10>&) { return {}; }
+bool MarivoluteAudioProcessor::applyStateSnapshot (const StateSnapshot& s, int source)
+{
+    if (! validateStateSnapshot (s))
+        return false;
+
+    const bool wasApplying = applyingSnapshot.exchange (true);
+
+    if (! customEngineId.isNull())
+        clearCustomEngine();
+
+    const char* ids[6] = { "rate", "depth", "offset", "width", "color", "mix" };
+    const float values[6] = { s.rate, s.depth, s.offset, s.width, s.color, s.mix };
+    for (int i = 0; i < 6; ++i)
+        if (auto* p = findParameter (ids[i]))
+            p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, p->convertTo0to1 (values[i])));
+
+    const int engine = clampEngineIndex (s.engineColorIndex);
+    if (auto* p = findParameter ("engineColor"))
+        p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, p->convertTo0to1 ((float) engine)));
+    if (auto* p = findParameter ("hq"))
+        p->setValueNotifyingHost (s.hqEnabled ? 1.0f : 0.0f);
+
+    modularCoresEnabled = s.modularCoresEnabled;
+    coreAssignments = s.coreAssignments;
+    lastEngineIndex = engine;
+
+    unresolvedCustomEngineId.clear();
+    if (! s.customEngineId.empty())
+    {
+        const juce::Uuid id (juce::String (s.customEngineId).trim());
+        if (! id.isNull() && customEngineManager != nullptr && customEngineManager->findEngine (id) != nullptr)
+            activateCustomEngine (id);
+        else
+        {
+            if (! customEngineId.isNull())
+                clearCustomEngine();
+            if (! id.isNull())
+                unresolvedCustomEngineId = id.toString();
+        }
+    }
+    else if (! customEngineId.isNull())
+    {
+        clearCustomEngine();
+    }
+
+    if (presetManager != nullptr && source == stateSourceHostState)
+        presetManager->clearCurrentPreset();
+
+    storeActiveEngineProfile (lastEngineIndex);
+    selectInternals (lastEngineIndex, isHqEnabled());
+    publishInternals();
+    publishParameterSnapshot();
+
+    if (! wasApplying)
+        applyingSnapshot.store (false);
+    return true;
+}
+
+void MarivoluteAudioProcessor::applyFactoryProgram (int index)
+{
+    if (auto snapshot = makeFactoryPresetSnapshot (index))
+        applyStateSnapshot (*snapshot, stateSourceProgramChange);
+}
