@@ -10,4 +10,6 @@ public:
     static int getNumFactoryPresets() { return 1; }
     static juce::String getFactoryPresetName (int index) { return index == 0 ? "Default" : juce::String(); }
     static float getRateParameterDefault() { return 1.0f; }
+    static juce::var loadFactoryEngineProfile (int) { return {}; }
+    static juce::var loadFactoryPreset (int) { return {}; }
 };

@@ -8,6 +8,7 @@ class PresetManager
 {
 public:
     explicit PresetManager (MarivoluteAudioProcessor& p) : processor (p) {}
+    void clearCurrentPreset() {}
 private:
     MarivoluteAudioProcessor& processor;
 };
