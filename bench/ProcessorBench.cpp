@@ -1,0 +1,66 @@
+#include "Processor/PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+long residentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose (f);
+    }
+    return resident * sysconf (_SC_PAGESIZE);
+}
+
+/** Keeps the benchmark's files away from the real home folder. */
+void useScratchFolders()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    char templ[] = "/tmp/marivolute-bench-XXXXXX";
+    if (const char* dir = mkdtemp (templ))
+    {
+        setenv ("XDG_CONFIG_HOME", dir, 1);
+        setenv ("HOME", dir, 1);
+    }
+}
+} // namespace
+
+// Construction and preparation of one processor; the resident memory each
+// instance adds is measured over a batch kept alive together.
+static void BM_ProcessorConstructAndPrepare (benchmark::State& state)
+{
+    useScratchFolders();
+    constexpr int batch = 8;
+    double bytesPerInstance = 0.0;
+    for (auto _ : state)
+    {
+        std::vector<std::unique_ptr<MarivoluteAudioProcessor>> alive;
+        const long before = residentBytes();
+        for (int i = 0; i < batch; ++i)
+        {
+            alive.push_back (std::make_unique<MarivoluteAudioProcessor>());
+            alive.back()->prepareToPlay (48000.0, 512);
+        }
+        bytesPerInstance = (double) (residentBytes() - before) / batch;
+        for (auto& p : alive)
+            p->releaseResources();
+        state.PauseTiming();
+        alive.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed (state.iterations() * batch);
+    state.counters["residentMiBPerInstance"] = bytesPerInstance / (1024.0 * 1024.0);
+}
+BENCHMARK (BM_ProcessorConstructAndPrepare)->Unit (benchmark::kMillisecond)->Iterations (3);
