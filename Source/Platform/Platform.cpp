@@ -1,21 +1,325 @@
 #include "Platform.h"
-#include <unistd.h>
-#include <signal.h>
-#include <cerrno>
 
-// Interim bodies; the complete layer replaces them.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace marivolute::platform
 {
-juce::File getUserApplicationDataDirectory() { return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory); }
-juce::File getCommonApplicationDataDirectory() { return juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory); }
-juce::File getConfigDirectory() { return getUserApplicationDataDirectory().getChildFile ("Marivolute"); }
-juce::File getLibraryDirectory() { return getUserApplicationDataDirectory().getChildFile ("Dorvan DSP").getChildFile ("Marivolute"); }
-juce::File getTemporaryDirectory() { return juce::File ("/tmp"); }
-juce::File createExclusiveDirectory (const juce::File&, const juce::String&) { return {}; }
-int getCurrentProcessId() noexcept { return (int) getpid(); }
-bool isProcessAlive (int pid) noexcept { return kill (pid, 0) == 0 || errno == EPERM; }
-ExclusiveLockFile::ExclusiveLockFile (const juce::File&) {}
-ExclusiveLockFile::~ExclusiveLockFile() {}
-void setUrlOpener (UrlOpener) {}
-bool openUrl (const juce::String&) { return false; }
+namespace
+{
+/** An environment variable that holds an absolute path, or an invalid File.
+    A relative value would resolve against whatever the host's working
+    folder happens to be, so it is treated as unset. */
+juce::File absolutePathFromEnvironment (const char* name)
+{
+    const char* value = std::getenv (name);
+
+    if (value == nullptr || value[0] != '/')
+        return {};
+
+    return juce::File (juce::CharPointer_UTF8 (value));
 }
+
+/** Fills the buffer from the kernel's random source; false when it cannot. */
+bool fillSecureRandom (unsigned char* dest, size_t numBytes) noexcept
+{
+    size_t done = 0;
+
+    while (done < numBytes)
+    {
+        const auto got = getrandom (dest + done, numBytes - done, 0);
+
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+
+            break;
+        }
+
+        done += (size_t) got;
+    }
+
+    if (done == numBytes)
+        return true;
+
+    // Kernels without getrandom: fall back to the device.
+    const int fd = ::open ("/dev/urandom", O_RDONLY | O_CLOEXEC);
+
+    if (fd < 0)
+        return false;
+
+    while (done < numBytes)
+    {
+        const auto got = ::read (fd, dest + done, numBytes - done);
+
+        if (got < 0 && errno == EINTR)
+            continue;
+
+        if (got <= 0)
+            break;
+
+        done += (size_t) got;
+    }
+
+    ::close (fd);
+    return done == numBytes;
+}
+
+//==============================================================================
+/** Finds an executable on $PATH before forking, so the child only has to call
+    execv (async-signal-safe) and never searches or allocates. */
+juce::String findExecutableOnPath (const char* name)
+{
+    const char* path = std::getenv ("PATH");
+    auto dirs = juce::StringArray::fromTokens (path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin", ":", "");
+
+    for (const auto& dir : dirs)
+    {
+        if (! dir.startsWithChar ('/'))
+            continue; // a relative entry would depend on the host's working folder
+
+        const auto candidate = dir + "/" + name;
+
+        if (::access (candidate.toRawUTF8(), X_OK) == 0)
+            return candidate;
+    }
+
+    return {};
+}
+
+/** Starts xdg-open with the URL as its only argument, without a shell. The
+    launcher is double-forked so it never becomes a zombie of the host and the
+    caller never waits for the browser; a close-on-exec pipe tells whether the
+    exec itself worked. */
+bool launchXdgOpen (const juce::String& url)
+{
+    const auto exe = findExecutableOnPath ("xdg-open");
+
+    if (exe.isEmpty())
+        return false;
+
+    // Everything the children touch is prepared here.
+    juce::MemoryBlock exeBytes (exe.toRawUTF8(), exe.getNumBytesAsUTF8() + 1);
+    juce::MemoryBlock urlBytes (url.toRawUTF8(), url.getNumBytesAsUTF8() + 1);
+    char* const argv[] = { const_cast<char*> ("xdg-open"), static_cast<char*> (urlBytes.getData()), nullptr };
+    const char* exePath = static_cast<const char*> (exeBytes.getData());
+
+    int fds[2];
+
+    if (::pipe2 (fds, O_CLOEXEC) != 0)
+        return false;
+
+    const pid_t child = ::fork();
+
+    if (child < 0)
+    {
+        ::close (fds[0]);
+        ::close (fds[1]);
+        return false;
+    }
+
+    if (child == 0)
+    {
+        ::close (fds[0]);
+        const pid_t grandChild = ::fork();
+
+        if (grandChild == 0)
+        {
+            ::setsid();
+            ::execv (exePath, argv);
+            const int err = errno;
+            [[maybe_unused]] auto ignored = ::write (fds[1], &err, sizeof (err));
+            ::_exit (127);
+        }
+
+        ::_exit (grandChild < 0 ? 1 : 0);
+    }
+
+    ::close (fds[1]);
+
+    int status = 0;
+    while (::waitpid (child, &status, 0) < 0 && errno == EINTR) {}
+
+    int execError = 0;
+    ssize_t got;
+    while ((got = ::read (fds[0], &execError, sizeof (execError))) < 0 && errno == EINTR) {}
+    ::close (fds[0]);
+
+    const bool forked = WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    return forked && got == 0; // EOF: the pipe closed on a successful exec
+}
+
+bool defaultUrlOpener (const juce::String& url)
+{
+    // A leading '-' would be read by xdg-open as an option, not a URL.
+    if (url.isEmpty() || url.startsWithChar ('-'))
+        return false;
+
+    return launchXdgOpen (url);
+}
+
+std::mutex& openerLock()
+{
+    static std::mutex m;
+    return m;
+}
+
+UrlOpener& currentOpener()
+{
+    static UrlOpener opener;
+    return opener;
+}
+} // namespace
+
+//==============================================================================
+juce::File getUserApplicationDataDirectory()
+{
+    // JUCE looks only in user-dirs.dirs for this variable; the XDG base
+    // directory rules say the environment decides.
+    auto fromEnv = absolutePathFromEnvironment ("XDG_CONFIG_HOME");
+
+    if (fromEnv != juce::File())
+        return fromEnv;
+
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
+}
+
+juce::File getCommonApplicationDataDirectory()
+{
+    return juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
+}
+
+juce::File getConfigDirectory()
+{
+    return getUserApplicationDataDirectory().getChildFile ("Marivolute");
+}
+
+juce::File getLibraryDirectory()
+{
+    return getUserApplicationDataDirectory().getChildFile ("Dorvan DSP").getChildFile ("Marivolute");
+}
+
+juce::File getTemporaryDirectory()
+{
+    auto fromEnv = absolutePathFromEnvironment ("TMPDIR");
+
+    if (fromEnv != juce::File())
+        return fromEnv;
+
+    return juce::File ("/tmp");
+}
+
+juce::File createExclusiveDirectory (const juce::File& parent, const juce::String& prefix)
+{
+    // The prefix names a child of parent; it must not reach anywhere else.
+    if (parent == juce::File() || prefix.containsChar ('/') || prefix == "." || prefix == "..")
+        return {};
+
+    if (! parent.isDirectory() && ! parent.createDirectory().wasOk())
+        return {};
+
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        unsigned char bytes[16];
+
+        if (! fillSecureRandom (bytes, sizeof (bytes)))
+            return {};
+
+        const auto name = prefix + juce::String::toHexString (bytes, (int) sizeof (bytes), 0);
+        const auto path = parent.getFullPathName().trimCharactersAtEnd ("/") + "/" + name;
+
+        if (::mkdir (path.toRawUTF8(), 0700) == 0)
+            return juce::File (path);
+
+        // An existing entry is never taken over: draw a new name.
+        if (errno != EEXIST)
+            return {};
+    }
+
+    return {};
+}
+
+int getCurrentProcessId() noexcept
+{
+    return (int) ::getpid();
+}
+
+bool isProcessAlive (int pid) noexcept
+{
+    // pid 0 and negative ids address process groups, not one process.
+    if (pid <= 0)
+        return false;
+
+    return ::kill ((pid_t) pid, 0) == 0 || errno == EPERM;
+}
+
+//==============================================================================
+ExclusiveLockFile::ExclusiveLockFile (const juce::File& lockFile)
+{
+    if (lockFile == juce::File())
+        return;
+
+    lockFile.getParentDirectory().createDirectory();
+
+    int handle;
+    while ((handle = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) < 0
+           && errno == EINTR) {}
+
+    if (handle < 0)
+        return;
+
+    // flock, not fcntl: the lock belongs to this open file description, so a
+    // second handle in the same process is refused too.
+    if (::flock (handle, LOCK_EX | LOCK_NB) != 0)
+    {
+        ::close (handle);
+        return;
+    }
+
+    fd = handle;
+}
+
+ExclusiveLockFile::~ExclusiveLockFile()
+{
+    if (fd >= 0)
+    {
+        // The file stays: unlinking it would let a waiter lock a file that a
+        // third party then recreates under the same name.
+        ::flock (fd, LOCK_UN);
+        ::close (fd);
+    }
+}
+
+//==============================================================================
+void setUrlOpener (UrlOpener opener)
+{
+    const std::lock_guard<std::mutex> lock (openerLock());
+    currentOpener() = std::move (opener);
+}
+
+bool openUrl (const juce::String& url)
+{
+    UrlOpener opener;
+
+    {
+        const std::lock_guard<std::mutex> lock (openerLock());
+        opener = currentOpener();
+    }
+
+    if (opener)
+        return opener (url);
+
+    return defaultUrlOpener (url);
+}
+} // namespace marivolute::platform

@@ -14,13 +14,17 @@ juce::File getCommonApplicationDataDirectory();
 juce::File getConfigDirectory();
 /** <user data>/Dorvan DSP/Marivolute */
 juce::File getLibraryDirectory();
-/** $TMPDIR when set, else /tmp. */
+/** $TMPDIR when set and absolute, else /tmp. */
 juce::File getTemporaryDirectory();
-/** Creates a fresh directory (mode 0700) under parent; fails when the name
-    exists. Returns an invalid File on failure. */
+/** Creates a fresh directory (mode 0700) named prefix + 32 random hex digits
+    (from the kernel's secure source) under parent, creating parent when
+    missing. An existing entry is never reused. Returns an invalid File on
+    failure, also for a prefix holding '/'. */
 juce::File createExclusiveDirectory (const juce::File& parent, const juce::String& prefix);
 
 int getCurrentProcessId() noexcept;
+/** True while a process with this id exists (also one owned by another user);
+    false for ids of 0 or below. */
 bool isProcessAlive (int pid) noexcept;
 
 /** An exclusive advisory lock on a lock file (open O_RDWR|O_CREAT|O_CLOEXEC
@@ -41,8 +45,13 @@ private:
     int fd = -1;
 };
 
-/** Replaceable URL opener (default: xdg-open with an argument vector). */
+/** Opens a web page or mail link in the user's default program. */
 using UrlOpener = std::function<bool (const juce::String& url)>;
+/** Replaces the opener (tests); an empty function restores the default, which
+    starts xdg-open with the URL as its only argument (no shell) and does not
+    wait for it. */
 void setUrlOpener (UrlOpener opener);
+/** True when the opener accepted the URL. The default refuses an empty URL
+    and one starting with '-'. */
 bool openUrl (const juce::String& url);
 } // namespace marivolute::platform

@@ -1,0 +1,741 @@
+#include "HostLib.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <X11/Xlib.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace marivolute::host
+{
+namespace
+{
+constexpr double minSampleRate = 8000.0, maxSampleRate = 768000.0;
+constexpr int maxBlockSize = 65536;
+constexpr double maxSeconds = 3600.0;
+constexpr juce::int64 maxStateBytes = 64 * 1024 * 1024;
+
+/** The id the VST3 client of JUCE reserves for its program-change parameter ('prst'). */
+const juce::String programParameterVstId { (juce::uint32) 0x70727374 };
+
+juce::String vstIdOf (const juce::AudioProcessorParameter& p)
+{
+    if (auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*> (&p))
+        return hosted->getParameterID();
+
+    return juce::String (p.getParameterIndex());
+}
+
+/** String ids a plug-in may have given a parameter, derived from its name
+    ("Output Trim" -> "outputTrim", "HQ" -> "hq"). Only a candidate whose
+    hash equals the VST3 id is ever reported. */
+juce::StringArray idCandidatesFromName (const juce::String& name)
+{
+    auto words = juce::StringArray::fromTokens (name, " _-", "");
+    words.removeEmptyStrings();
+
+    if (words.isEmpty())
+        return {};
+
+    juce::String camel = words[0].toLowerCase();
+
+    for (int i = 1; i < words.size(); ++i)
+        camel << words[i].substring (0, 1).toUpperCase() << words[i].substring (1);
+
+    return { camel, words.joinIntoString ("").toLowerCase(), name };
+}
+
+bool parseNumber (const juce::String& text, double& out)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.isEmpty())
+        return false;
+
+    const auto* start = trimmed.toRawUTF8();
+    char* end = nullptr;
+    out = std::strtod (start, &end);
+    return end != start && *end == 0 && std::isfinite (out);
+}
+
+bool isValidLayoutChoice (const juce::AudioChannelSet& set)
+{
+    return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo()
+        || set == juce::AudioChannelSet::disabled();
+}
+} // namespace
+
+//==============================================================================
+juce::String vst3ParameterIdFor (const juce::String& stringId)
+{
+    auto hash = (juce::uint32) stringId.hashCode();
+    hash &= 0x7fffffffu;
+    return juce::String (hash);
+}
+
+void prepareDisplayForHosting()
+{
+    static ::Display* keeper = nullptr;
+
+    if (keeper != nullptr || std::getenv ("DISPLAY") == nullptr)
+        return;
+
+    keeper = XOpenDisplay (nullptr);
+
+    if (keeper == nullptr)
+        return;
+
+    const char* names[] = { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
+                            "WM_CHANGE_STATE", "WM_STATE" };
+
+    for (const char* name : names)
+        XInternAtom (keeper, name, False);
+
+    XSync (keeper, False);
+}
+
+void pumpMessages (int milliseconds)
+{
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+        mm->runDispatchLoopUntil (juce::jmax (1, milliseconds));
+}
+
+juce::Result parseSignal (const juce::String& text, SignalSpec& out)
+{
+    const auto kind = text.upToFirstOccurrenceOf (":", false, false).trim().toLowerCase();
+    const auto arg = text.fromFirstOccurrenceOf (":", false, false).trim();
+    SignalSpec spec;
+
+    if (kind == "sine")
+    {
+        spec.kind = SignalSpec::Kind::sine;
+
+        if (arg.isNotEmpty())
+        {
+            double hz = 0.0;
+
+            if (! parseNumber (arg, hz) || hz <= 0.0 || hz > 100000.0)
+                return juce::Result::fail ("Sine frequency must be a number above 0 Hz: " + arg);
+
+            spec.frequency = hz;
+        }
+    }
+    else if (kind == "noise" && arg.isEmpty())
+        spec.kind = SignalSpec::Kind::noise;
+    else if (kind == "impulse" && arg.isEmpty())
+        spec.kind = SignalSpec::Kind::impulse;
+    else
+        return juce::Result::fail ("Unknown signal \"" + text + "\" (use sine[:hz], noise or impulse)");
+
+    out = spec;
+    return juce::Result::ok();
+}
+
+void generateSignal (const SignalSpec& spec, float level, double sampleRate, juce::AudioBuffer<float>& buffer)
+{
+    buffer.clear();
+    const int n = buffer.getNumSamples();
+
+    switch (spec.kind)
+    {
+        case SignalSpec::Kind::sine:
+        {
+            const double step = juce::MathConstants<double>::twoPi * spec.frequency / sampleRate;
+
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            {
+                auto* d = buffer.getWritePointer (ch);
+
+                for (int i = 0; i < n; ++i)
+                    d[i] = level * (float) std::sin (step * (double) i);
+            }
+            break;
+        }
+
+        case SignalSpec::Kind::noise:
+        {
+            // Independent channels, fixed seed: renders are repeatable.
+            juce::Random random (0x4d72766c);
+
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            {
+                auto* d = buffer.getWritePointer (ch);
+
+                for (int i = 0; i < n; ++i)
+                    d[i] = level * (random.nextFloat() * 2.0f - 1.0f);
+            }
+            break;
+        }
+
+        case SignalSpec::Kind::impulse:
+            if (n > 0)
+                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                    buffer.setSample (ch, 0, level);
+            break;
+    }
+}
+
+float LevelStats::maxPeak() const
+{
+    float m = 0.0f;
+    for (auto v : peak) m = juce::jmax (m, v);
+    return m;
+}
+
+float LevelStats::maxRms() const
+{
+    float m = 0.0f;
+    for (auto v : rms) m = juce::jmax (m, v);
+    return m;
+}
+
+LevelStats measure (const juce::AudioBuffer<float>& buffer, int startSample)
+{
+    LevelStats stats;
+    const int n = buffer.getNumSamples() - startSample;
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const auto* d = buffer.getReadPointer (ch);
+        float peak = 0.0f;
+        double sumSquares = 0.0;
+
+        for (int i = startSample; i < buffer.getNumSamples(); ++i)
+        {
+            const float v = d[i];
+
+            if (! std::isfinite (v))
+            {
+                stats.finite = false;
+                continue;
+            }
+
+            peak = juce::jmax (peak, std::abs (v));
+            sumSquares += (double) v * (double) v;
+        }
+
+        stats.peak.push_back (peak);
+        stats.rms.push_back (n > 0 ? (float) std::sqrt (sumSquares / (double) n) : 0.0f);
+    }
+
+    return stats;
+}
+
+//==============================================================================
+std::unique_ptr<PluginHost> PluginHost::load (const juce::File& bundle, juce::String& error)
+{
+    if (! bundle.exists())
+    {
+        error = "No such plug-in: " + bundle.getFullPathName();
+        return {};
+    }
+
+    std::unique_ptr<PluginHost> host (new PluginHost());
+    auto* format = new juce::VST3PluginFormat();
+    host->formatManager.addFormat (format);
+
+    juce::OwnedArray<juce::PluginDescription> types;
+    format->findAllTypesForFile (types, bundle.getFullPathName());
+
+    if (types.isEmpty())
+    {
+        error = "No VST3 plug-in could be loaded from " + bundle.getFullPathName();
+        return {};
+    }
+
+    host->description = *types.getFirst();
+    juce::String createError;
+    host->instance = host->formatManager.createPluginInstance (host->description, 48000.0, 512, createError);
+
+    if (host->instance == nullptr)
+    {
+        error = "The plug-in could not be created: " + createError;
+        return {};
+    }
+
+    pumpMessages (20);
+    return host;
+}
+
+PluginHost::~PluginHost()
+{
+    if (instance != nullptr)
+    {
+        if (auto* editor = instance->getActiveEditor())
+            delete editor;
+
+        release();
+        instance.reset();
+    }
+}
+
+PluginInfo PluginHost::getInfo()
+{
+    PluginInfo info;
+    info.name = description.name;
+    info.vendor = description.manufacturerName;
+    info.category = description.category;
+    info.version = description.version;
+    info.identifier = description.fileOrIdentifier;
+    info.format = description.pluginFormatName;
+    info.numInputChannels = instance->getTotalNumInputChannels();
+    info.numOutputChannels = instance->getTotalNumOutputChannels();
+    info.numPrograms = instance->getNumPrograms();
+    info.hasEditor = instance->hasEditor();
+    info.latencySamples = getLatencySamples();
+    info.tailSeconds = instance->getTailLengthSeconds();
+    return info;
+}
+
+std::vector<ParameterInfo> PluginHost::getParameters() const
+{
+    std::vector<ParameterInfo> result;
+    const auto* bypass = instance->getBypassParameter();
+
+    for (auto* p : instance->getParameters())
+    {
+        ParameterInfo info;
+        info.index = p->getParameterIndex();
+        info.vstId = vstIdOf (*p);
+        info.name = p->getName (128);
+        info.defaultValue = p->getDefaultValue();
+        info.value = p->getValue();
+        info.defaultText = p->getText (info.defaultValue, 128);
+        info.text = p->getText (info.value, 128);
+        info.numSteps = p->getNumSteps();
+        info.discrete = p->isDiscrete();
+        info.automatable = p->isAutomatable();
+        info.addedByWrapper = p == bypass || info.vstId == programParameterVstId;
+
+        for (const auto& candidate : idCandidatesFromName (info.name))
+        {
+            if (vst3ParameterIdFor (candidate) == info.vstId)
+            {
+                info.id = candidate;
+                break;
+            }
+        }
+
+        result.push_back (info);
+    }
+
+    return result;
+}
+
+juce::AudioProcessorParameter* PluginHost::findParameter (const juce::String& id) const
+{
+    if (id.isEmpty())
+        return nullptr;
+
+    const auto& params = instance->getParameters();
+    const auto hashed = vst3ParameterIdFor (id);
+
+    for (const auto& wanted : { id, hashed })
+        for (auto* p : params)
+            if (vstIdOf (*p) == wanted)
+                return p;
+
+    for (auto* p : params)
+        if (p->getName (128).equalsIgnoreCase (id))
+            return p;
+
+    return nullptr;
+}
+
+juce::Result PluginHost::setParameter (const juce::String& assignment)
+{
+    if (! assignment.containsChar ('='))
+        return juce::Result::fail ("Expected id=value, got \"" + assignment + "\"");
+
+    return setParameter (assignment.upToFirstOccurrenceOf ("=", false, false).trim(),
+                         assignment.fromFirstOccurrenceOf ("=", false, false).trim());
+}
+
+juce::Result PluginHost::setParameter (const juce::String& id, const juce::String& valueText)
+{
+    auto* p = findParameter (id);
+
+    if (p == nullptr)
+        return juce::Result::fail ("Unknown parameter \"" + id + "\"");
+
+    if (valueText.startsWithIgnoreCase ("norm:"))
+    {
+        double v = 0.0;
+
+        if (! parseNumber (valueText.substring (5), v) || v < 0.0 || v > 1.0)
+            return juce::Result::fail ("A normalised value must be a number from 0 to 1: " + valueText);
+
+        return setParameterNormalised (id, (float) v);
+    }
+
+    double number = 0.0;
+    const bool isNumber = parseNumber (valueText, number);
+
+    if (! isNumber && ! p->isDiscrete())
+        return juce::Result::fail ("Parameter \"" + id + "\" needs a number, got \"" + valueText + "\"");
+
+    const float normalised = p->getValueForText (valueText);
+
+    // A choice name must come back as itself, or it was not a choice.
+    if (! isNumber && ! p->getText (normalised, 128).equalsIgnoreCase (valueText))
+        return juce::Result::fail ("Parameter \"" + id + "\" has no value \"" + valueText + "\"");
+
+    if (! std::isfinite (normalised))
+        return juce::Result::fail ("Parameter \"" + id + "\" could not take \"" + valueText + "\"");
+
+    p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+    return juce::Result::ok();
+}
+
+juce::Result PluginHost::setParameterNormalised (const juce::String& id, float normalised)
+{
+    auto* p = findParameter (id);
+
+    if (p == nullptr)
+        return juce::Result::fail ("Unknown parameter \"" + id + "\"");
+
+    if (! std::isfinite (normalised))
+        return juce::Result::fail ("Not a finite value");
+
+    p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+    return juce::Result::ok();
+}
+
+//==============================================================================
+void PluginHost::prepare (double sampleRate, int blockSize)
+{
+    if (preparedRate == sampleRate && preparedBlock == blockSize)
+        return;
+
+    release();
+    instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    instance->prepareToPlay (sampleRate, blockSize);
+    preparedRate = sampleRate;
+    preparedBlock = blockSize;
+    pumpMessages (20);
+}
+
+void PluginHost::release()
+{
+    if (preparedRate > 0.0)
+    {
+        instance->releaseResources();
+        preparedRate = 0.0;
+        preparedBlock = 0;
+    }
+}
+
+void PluginHost::process (juce::AudioBuffer<float>& buffer, int blockSize)
+{
+    jassert (preparedRate > 0.0);
+    juce::MidiBuffer midi;
+    const int total = buffer.getNumSamples();
+
+    for (int pos = 0; pos < total; pos += blockSize)
+    {
+        const int n = juce::jmin (blockSize, total - pos);
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), pos, n);
+        midi.clear();
+        instance->processBlock (block, midi);
+    }
+}
+
+RenderResult PluginHost::render (const RenderSettings& s)
+{
+    RenderResult r;
+    r.blockSize = s.blockSize;
+
+    if (s.blockSize < 1 || s.blockSize > maxBlockSize)
+    {
+        r.error = "Block size must be 1 to " + juce::String (maxBlockSize);
+        return r;
+    }
+
+    if (s.sampleRate != 0.0 && (s.sampleRate < minSampleRate || s.sampleRate > maxSampleRate))
+    {
+        r.error = "Sample rate must be 8000 to 768000 Hz";
+        return r;
+    }
+
+    if (! std::isfinite (s.level) || s.level < 0.0f || s.level > 4.0f)
+    {
+        r.error = "Level must be 0 to 4 (linear)";
+        return r;
+    }
+
+    const int numIn = instance->getTotalNumInputChannels();
+    const int numOut = instance->getTotalNumOutputChannels();
+    r.numChannels = juce::jmax (numIn, numOut);
+    juce::AudioBuffer<float> buffer;
+
+    if (s.input != juce::File())
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (s.input));
+
+        if (reader == nullptr)
+        {
+            r.error = "Cannot read audio from " + s.input.getFullPathName();
+            return r;
+        }
+
+        const double fileRate = reader->sampleRate;
+        r.sampleRate = s.sampleRate > 0.0 ? s.sampleRate : fileRate;
+
+        if (fileRate < minSampleRate || fileRate > maxSampleRate || reader->numChannels < 1
+            || reader->lengthInSamples < 0 || (double) reader->lengthInSamples > fileRate * maxSeconds)
+        {
+            r.error = "Unsupported input (rate, channels or length): " + s.input.getFullPathName();
+            return r;
+        }
+
+        const int fileChannels = (int) reader->numChannels;
+        const int fileLength = (int) reader->lengthInSamples;
+        juce::AudioBuffer<float> fileBuffer (fileChannels, fileLength);
+        reader->read (&fileBuffer, 0, fileLength, 0, true, true);
+
+        // Resample to the render rate when they differ.
+        const double ratio = fileRate / r.sampleRate;
+        const int length = ratio == 1.0 ? fileLength : (int) std::ceil ((double) fileLength / ratio);
+        buffer.setSize (r.numChannels, length);
+        buffer.clear();
+
+        for (int ch = 0; ch < numIn; ++ch)
+        {
+            const int src = juce::jmin (ch, fileChannels - 1); // a mono file feeds every input
+
+            if (ratio == 1.0)
+                buffer.copyFrom (ch, 0, fileBuffer, src, 0, fileLength);
+            else
+            {
+                juce::LagrangeInterpolator interpolator;
+                interpolator.process (ratio, fileBuffer.getReadPointer (src), buffer.getWritePointer (ch), length,
+                                      fileLength, 0);
+            }
+        }
+    }
+    else
+    {
+        SignalSpec spec;
+        const auto parsed = parseSignal (s.signal, spec);
+
+        if (parsed.failed())
+        {
+            r.error = parsed.getErrorMessage();
+            return r;
+        }
+
+        if (! (s.seconds > 0.0) || s.seconds > maxSeconds)
+        {
+            r.error = "Seconds must be above 0 and at most " + juce::String (maxSeconds);
+            return r;
+        }
+
+        r.sampleRate = s.sampleRate > 0.0 ? s.sampleRate : 48000.0;
+        const int length = (int) std::llround (s.seconds * r.sampleRate);
+        buffer.setSize (r.numChannels, length);
+        juce::AudioBuffer<float> inputs (buffer.getArrayOfWritePointers(), numIn, length);
+        generateSignal (spec, s.level, r.sampleRate, inputs);
+
+        for (int ch = numIn; ch < r.numChannels; ++ch)
+            buffer.clear (ch, 0, length);
+    }
+
+    r.numSamples = buffer.getNumSamples();
+    r.input = measure (juce::AudioBuffer<float> (buffer.getArrayOfWritePointers(), numIn, buffer.getNumSamples()));
+
+    prepare (r.sampleRate, s.blockSize);
+    process (buffer, s.blockSize);
+    r.latencySamples = getLatencySamples();
+
+    juce::AudioBuffer<float> outputs (buffer.getArrayOfWritePointers(), numOut, buffer.getNumSamples());
+    r.output = measure (outputs);
+
+    if (s.output != juce::File())
+    {
+        juce::TemporaryFile temp (s.output);
+        {
+            std::unique_ptr<juce::FileOutputStream> stream (temp.getFile().createOutputStream());
+
+            if (stream == nullptr)
+            {
+                r.error = "Cannot write " + s.output.getFullPathName();
+                return r;
+            }
+
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                wav.createWriterFor (stream.get(), r.sampleRate, (unsigned int) numOut, 32, {}, 0));
+
+            if (writer == nullptr)
+            {
+                r.error = "Cannot write a WAV file with these settings";
+                return r;
+            }
+
+            stream.release(); // the writer owns it now
+
+            if (! writer->writeFromAudioSampleBuffer (outputs, 0, outputs.getNumSamples()))
+            {
+                r.error = "Writing " + s.output.getFullPathName() + " failed";
+                return r;
+            }
+        }
+
+        if (! temp.overwriteTargetFileWithTemporary())
+        {
+            r.error = "Cannot replace " + s.output.getFullPathName();
+            return r;
+        }
+    }
+
+    r.ok = true;
+    return r;
+}
+
+int PluginHost::getLatencySamples()
+{
+    pumpMessages (30);
+    return instance->getLatencySamples();
+}
+
+//==============================================================================
+juce::MemoryBlock PluginHost::getState()
+{
+    juce::MemoryBlock block;
+    instance->getStateInformation (block);
+    return block;
+}
+
+juce::Result PluginHost::setState (const juce::MemoryBlock& state)
+{
+    if (state.getSize() == 0 || (juce::int64) state.getSize() > maxStateBytes)
+        return juce::Result::fail ("State is empty or too large");
+
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+    pumpMessages (30);
+    return juce::Result::ok();
+}
+
+juce::Result PluginHost::saveState (const juce::File& file)
+{
+    const auto state = getState();
+
+    if (state.getSize() == 0)
+        return juce::Result::fail ("The plug-in returned an empty state");
+
+    juce::TemporaryFile temp (file);
+
+    if (! temp.getFile().replaceWithData (state.getData(), state.getSize()) || ! temp.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("Cannot write " + file.getFullPathName());
+
+    return juce::Result::ok();
+}
+
+juce::Result PluginHost::loadState (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return juce::Result::fail ("No such state file: " + file.getFullPathName());
+
+    if (file.getSize() > maxStateBytes)
+        return juce::Result::fail ("State file is too large: " + file.getFullPathName());
+
+    juce::MemoryBlock block;
+
+    if (! file.loadFileAsData (block))
+        return juce::Result::fail ("Cannot read " + file.getFullPathName());
+
+    return setState (block);
+}
+
+//==============================================================================
+bool PluginHost::supportsLayout (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
+{
+    if (! isValidLayoutChoice (input) || ! isValidLayoutChoice (output)
+        || instance->getBusCount (true) < 1 || instance->getBusCount (false) < 1)
+        return false;
+
+    const double rate = preparedRate;
+    const int block = preparedBlock;
+    release(); // a running processor cannot be asked
+
+    auto layout = instance->getBusesLayout();
+    layout.inputBuses.getReference (0) = input;
+    layout.outputBuses.getReference (0) = output;
+    const bool ok = instance->checkBusesLayoutSupported (layout);
+
+    if (rate > 0.0)
+        prepare (rate, block);
+
+    return ok;
+}
+
+juce::Result PluginHost::setLayout (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
+{
+    if (! supportsLayout (input, output))
+        return juce::Result::fail ("The plug-in refuses " + input.getDescription() + " in, "
+                                   + output.getDescription() + " out");
+
+    const double rate = preparedRate;
+    const int block = preparedBlock;
+    release();
+
+    auto layout = instance->getBusesLayout();
+    layout.inputBuses.getReference (0) = input;
+    layout.outputBuses.getReference (0) = output;
+    const bool ok = instance->setBusesLayout (layout);
+
+    if (rate > 0.0)
+        prepare (rate, block);
+
+    return ok ? juce::Result::ok() : juce::Result::fail ("The layout could not be applied");
+}
+
+EditorResult PluginHost::openEditorOffscreen (int runMilliseconds)
+{
+    EditorResult r;
+
+    if (! instance->hasEditor())
+    {
+        r.error = "The plug-in has no editor";
+        return r;
+    }
+
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        r.error = "No display: run under xvfb-run or with DISPLAY set";
+        return r;
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+
+    if (editor == nullptr)
+    {
+        r.error = "The plug-in did not create an editor";
+        return r;
+    }
+
+    // Far outside every screen: the view is attached and runs, unseen.
+    editor->setTopLeftPosition (-20000, -20000);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    pumpMessages (runMilliseconds);
+
+    r.width = editor->getWidth();
+    r.height = editor->getHeight();
+    // Deleting the editor detaches the plug-in's view while our window still
+    // exists; taking the window down first leaves the plug-in holding a dead
+    // X window, which ends the process with BadWindow.
+    editor.reset();
+    pumpMessages (20);
+
+    r.ok = r.width > 0 && r.height > 0;
+
+    if (! r.ok)
+        r.error = "The editor has no size";
+
+    return r;
+}
+} // namespace marivolute::host

@@ -1,0 +1,175 @@
+#pragma once
+
+// A small VST3 host built only on JUCE's own plug-in hosting. It never links
+// the plug-in's code: everything it knows of a plug-in comes through the
+// VST3 interfaces, the way a DAW sees it.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+namespace marivolute::host
+{
+/** The VST3 parameter id (decimal) that JUCE's VST3 client gives a parameter
+    with this string id: the string's hash with the top bit cleared. */
+juce::String vst3ParameterIdFor (const juce::String& stringId);
+
+/** Call first in main(), before JUCE starts: on an X server without a window
+    manager (a bare Xvfb) the atoms WM_PROTOCOLS and WM_STATE do not exist
+    yet, JUCE 7.0.5 then looks them up as None and every window it creates
+    fails with BadAtom, which ends the process. This interns them and keeps
+    one connection open so the server does not reset and drop them. Does
+    nothing without a display. */
+void prepareDisplayForHosting();
+
+/** Runs the host's message loop for a while, so asynchronous notices from the
+    plug-in (latency, parameter info) reach the hosted instance. Must be
+    called on the message thread. */
+void pumpMessages (int milliseconds);
+
+struct PluginInfo
+{
+    juce::String name, vendor, category, version, identifier, format;
+    int numInputChannels = 0, numOutputChannels = 0;
+    int numPrograms = 0;
+    bool hasEditor = false;
+    int latencySamples = 0;
+    double tailSeconds = 0.0;
+};
+
+struct ParameterInfo
+{
+    int index = 0;
+    juce::String vstId;        ///< the VST3 parameter id, decimal
+    juce::String id;           ///< the string id when one derived from the name hashes to vstId, else empty
+    juce::String name;
+    float defaultValue = 0.0f; ///< normalised
+    float value = 0.0f;        ///< normalised, as the host holds it
+    juce::String defaultText, text;
+    int numSteps = 0;
+    bool discrete = false, automatable = false;
+    bool addedByWrapper = false; ///< the bypass or program-change parameter of the VST3 client
+};
+
+/** A test signal: "sine[:hz]", "noise" or "impulse". */
+struct SignalSpec
+{
+    enum class Kind { sine, noise, impulse };
+    Kind kind = Kind::sine;
+    double frequency = 440.0;
+};
+
+juce::Result parseSignal (const juce::String& text, SignalSpec& out);
+
+/** Fills the buffer with the signal at the given level (linear peak). Noise is
+    reproducible: the same seed gives the same samples. */
+void generateSignal (const SignalSpec& spec, float level, double sampleRate, juce::AudioBuffer<float>& buffer);
+
+struct LevelStats
+{
+    std::vector<float> peak, rms; ///< per channel, linear
+    bool finite = true;           ///< no NaN or infinity anywhere
+
+    float maxPeak() const;
+    float maxRms() const;
+};
+
+LevelStats measure (const juce::AudioBuffer<float>& buffer, int startSample = 0);
+
+struct RenderSettings
+{
+    juce::File input;                 ///< a WAV (or AIFF) file; when unset the signal is generated
+    juce::String signal = "sine:440";
+    float level = 0.5f;
+    double seconds = 2.0;             ///< generated signals only
+    double sampleRate = 0.0;          ///< 0: the input file's rate, or 48000
+    int blockSize = 512;
+    juce::File output;                ///< 32-bit float WAV; optional
+};
+
+struct RenderResult
+{
+    bool ok = false;
+    juce::String error;
+    double sampleRate = 0.0;
+    int blockSize = 0;
+    int numChannels = 0;
+    juce::int64 numSamples = 0;
+    int latencySamples = 0;
+    LevelStats input, output;
+};
+
+struct EditorResult
+{
+    bool ok = false;
+    juce::String error;
+    int width = 0, height = 0;
+};
+
+class PluginHost
+{
+public:
+    /** Loads the first audio effect class of a .vst3 bundle. Call on the
+        message thread (a juce::ScopedJuceInitialiser_GUI must exist). */
+    static std::unique_ptr<PluginHost> load (const juce::File& bundle, juce::String& error);
+
+    ~PluginHost();
+
+    juce::AudioPluginInstance& getInstance() noexcept { return *instance; }
+    const juce::PluginDescription& getDescription() const noexcept { return description; }
+
+    PluginInfo getInfo();
+    std::vector<ParameterInfo> getParameters() const;
+
+    /** By VST3 id (decimal), by string id (hashed as JUCE's VST3 client does)
+        or by name, ignoring case; null when none matches. */
+    juce::AudioProcessorParameter* findParameter (const juce::String& id) const;
+
+    /** "id=value": the value goes through the plug-in's own text conversion
+        (plain units or a choice name); "id=norm:0.25" sets the normalised
+        value directly. */
+    juce::Result setParameter (const juce::String& assignment);
+    juce::Result setParameter (const juce::String& id, const juce::String& valueText);
+    juce::Result setParameterNormalised (const juce::String& id, float normalised);
+
+    /** Prepares for processing (main buses as they are); idempotent while the
+        rate and block size stay the same. */
+    void prepare (double sampleRate, int blockSize);
+    void release();
+
+    /** Processes the buffer in place, block by block; the buffer must have
+        max(inputs, outputs) channels. Parameter changes made before reach the
+        plug-in with the first block. */
+    void process (juce::AudioBuffer<float>& buffer, int blockSize);
+
+    RenderResult render (const RenderSettings& settings);
+
+    /** The latency the plug-in reports after its pending notices arrived. */
+    int getLatencySamples();
+
+    juce::MemoryBlock getState();
+    juce::Result setState (const juce::MemoryBlock& state);
+    juce::Result saveState (const juce::File& file);
+    juce::Result loadState (const juce::File& file);
+
+    /** Asks the plug-in whether it accepts this main-bus layout (without
+        keeping it). */
+    bool supportsLayout (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output);
+    /** Switches the main buses; fails when the plug-in refuses. */
+    juce::Result setLayout (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output);
+
+    /** Opens the editor in a window placed off-screen, lets it run for the
+        given time and closes it. Needs a display. */
+    EditorResult openEditorOffscreen (int runMilliseconds);
+
+private:
+    PluginHost() = default;
+
+    juce::AudioPluginFormatManager formatManager;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    double preparedRate = 0.0;
+    int preparedBlock = 0;
+};
+} // namespace marivolute::host

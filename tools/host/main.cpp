@@ -1,0 +1,248 @@
+// marivolute-host: load a VST3 bundle, list what it publishes, render audio
+// through it and exchange its state, from the command line.
+
+#include "HostLib.h"
+
+#include <cmath>
+#include <iostream>
+
+using namespace marivolute::host;
+
+namespace
+{
+const char* usageText =
+    "usage:\n"
+    "  marivolute-host info <bundle.vst3>\n"
+    "  marivolute-host params <bundle.vst3>\n"
+    "  marivolute-host render <bundle.vst3> [--in x.wav | --signal sine[:hz]|noise|impulse]\n"
+    "                  [--seconds 2] [--level 0.5] [--out y.wav] [--rate 48000] [--block 512]\n"
+    "                  [--set id=value]... [--set id=norm:0.25]... [--state-in s.bin] [--state-out s.bin]\n"
+    "  marivolute-host layouts <bundle.vst3>\n"
+    "  marivolute-host editor <bundle.vst3> [--ms 1000]     (needs a display)\n";
+
+juce::String dbText (float linear)
+{
+    if (linear <= 0.0f)
+        return "-inf dBFS";
+
+    return juce::String (juce::Decibels::gainToDecibels (linear, -1000.0f), 2) + " dBFS";
+}
+
+void printLevels (const char* label, const LevelStats& stats)
+{
+    std::cout << label << ":";
+
+    for (size_t ch = 0; ch < stats.peak.size(); ++ch)
+        std::cout << "  ch" << ch + 1 << " peak " << dbText (stats.peak[ch]) << " rms " << dbText (stats.rms[ch]);
+
+    if (! stats.finite)
+        std::cout << "  (contains NaN or Inf)";
+
+    std::cout << "\n";
+}
+
+bool parseDouble (const juce::String& text, double& out)
+{
+    auto t = text.trim();
+
+    if (t.isEmpty() || ! t.containsOnly ("0123456789.eE+-"))
+        return false;
+
+    out = t.getDoubleValue();
+    return std::isfinite (out);
+}
+
+int fail (const juce::String& message)
+{
+    std::cerr << "marivolute-host: " << message << "\n";
+    return 1;
+}
+
+std::unique_ptr<PluginHost> loadOrReport (const juce::String& path, int& exitCode)
+{
+    juce::String error;
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    auto host = PluginHost::load (file, error);
+
+    if (host == nullptr)
+        exitCode = fail (error);
+
+    return host;
+}
+
+int runInfo (PluginHost& host)
+{
+    const auto info = host.getInfo();
+    std::cout << "name:      " << info.name << "\n"
+              << "vendor:    " << info.vendor << "\n"
+              << "category:  " << info.category << "\n"
+              << "version:   " << info.version << "\n"
+              << "format:    " << info.format << "\n"
+              << "file:      " << info.identifier << "\n"
+              << "channels:  " << info.numInputChannels << " in, " << info.numOutputChannels << " out\n"
+              << "programs:  " << info.numPrograms << "\n"
+              << "editor:    " << (info.hasEditor ? "yes" : "no") << "\n"
+              << "latency:   " << info.latencySamples << " samples\n"
+              << "tail:      " << info.tailSeconds << " s\n";
+    return 0;
+}
+
+int runParams (PluginHost& host)
+{
+    for (const auto& p : host.getParameters())
+    {
+        std::cout << p.index << "\t" << (p.id.isNotEmpty() ? p.id : juce::String ("-")) << "\t" << p.vstId << "\t"
+                  << p.name << "\tdefault " << p.defaultValue << " (" << p.defaultText << ")"
+                  << "\tvalue " << p.value << " (" << p.text << ")";
+
+        if (p.discrete)
+            std::cout << "\tsteps " << p.numSteps;
+
+        if (p.addedByWrapper)
+            std::cout << "\t[wrapper]";
+
+        std::cout << "\n";
+    }
+
+    return 0;
+}
+
+int runLayouts (PluginHost& host)
+{
+    const std::pair<const char*, juce::AudioChannelSet> sets[] = {
+        { "mono", juce::AudioChannelSet::mono() }, { "stereo", juce::AudioChannelSet::stereo() }
+    };
+
+    for (const auto& in : sets)
+        for (const auto& out : sets)
+            std::cout << in.first << " -> " << out.first << ": "
+                      << (host.supportsLayout (in.second, out.second) ? "accepted" : "refused") << "\n";
+
+    return 0;
+}
+
+int runEditor (PluginHost& host, const juce::StringArray& args)
+{
+    double ms = 1000.0;
+    const int i = args.indexOf ("--ms");
+
+    if (i >= 0 && (i + 1 >= args.size() || ! parseDouble (args[i + 1], ms) || ms < 0 || ms > 600000))
+        return fail ("--ms needs a number of milliseconds");
+
+    const auto r = host.openEditorOffscreen ((int) ms);
+
+    if (! r.ok)
+        return fail (r.error);
+
+    std::cout << "editor: " << r.width << " x " << r.height << "\n";
+    return 0;
+}
+
+int runRender (PluginHost& host, const juce::StringArray& args)
+{
+    RenderSettings s;
+    juce::StringArray sets;
+    juce::File stateIn, stateOut;
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+
+    for (int i = 2; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        const auto value = hasValue ? args[i + 1] : juce::String();
+        double number = 0.0;
+
+        auto needNumber = [&] (const char* what) {
+            if (! hasValue || ! parseDouble (value, number))
+                return fail (juce::String (what) + " needs a number");
+            ++i;
+            return 0;
+        };
+
+        if (a == "--in" && hasValue)              { s.input = cwd.getChildFile (value); ++i; }
+        else if (a == "--out" && hasValue)        { s.output = cwd.getChildFile (value); ++i; }
+        else if (a == "--signal" && hasValue)     { s.signal = value; ++i; }
+        else if (a == "--set" && hasValue)        { sets.add (value); ++i; }
+        else if (a == "--state-in" && hasValue)   { stateIn = cwd.getChildFile (value); ++i; }
+        else if (a == "--state-out" && hasValue)  { stateOut = cwd.getChildFile (value); ++i; }
+        else if (a == "--seconds")                { if (needNumber ("--seconds")) return 1; s.seconds = number; }
+        else if (a == "--level")                  { if (needNumber ("--level")) return 1; s.level = (float) number; }
+        else if (a == "--rate")                   { if (needNumber ("--rate")) return 1; s.sampleRate = number; }
+        else if (a == "--block")
+        {
+            if (needNumber ("--block")) return 1;
+            if (number != std::floor (number)) return fail ("--block needs a whole number");
+            s.blockSize = (int) juce::jlimit (0.0, 1.0e6, number);
+        }
+        else
+            return fail ("unknown or incomplete option \"" + a + "\"\n" + usageText);
+    }
+
+    if (stateIn != juce::File())
+        if (auto r = host.loadState (stateIn); r.failed())
+            return fail (r.getErrorMessage());
+
+    for (const auto& assignment : sets)
+        if (auto r = host.setParameter (assignment); r.failed())
+            return fail (r.getErrorMessage());
+
+    const auto result = host.render (s);
+
+    if (! result.ok)
+        return fail (result.error);
+
+    std::cout << "processed: " << result.numSamples << " samples, " << result.numChannels << " channels at "
+              << result.sampleRate << " Hz, block " << result.blockSize << "\n"
+              << "latency:   " << result.latencySamples << " samples ("
+              << juce::String (1000.0 * result.latencySamples / result.sampleRate, 2) << " ms)\n";
+    printLevels ("input ", result.input);
+    printLevels ("output", result.output);
+    std::cout << "output peak " << dbText (result.output.maxPeak()) << ", rms " << dbText (result.output.maxRms()) << "\n";
+
+    if (s.output != juce::File())
+        std::cout << "wrote:     " << s.output.getFullPathName() << "\n";
+
+    if (stateOut != juce::File())
+    {
+        if (auto r = host.saveState (stateOut); r.failed())
+            return fail (r.getErrorMessage());
+
+        std::cout << "state:     " << stateOut.getFullPathName() << "\n";
+    }
+
+    return result.output.finite ? 0 : 2;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    prepareDisplayForHosting();
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    juce::StringArray args;
+
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    if (args.size() < 2 || args[0] == "--help" || args[0] == "-h")
+    {
+        std::cout << usageText;
+        return args.size() < 2 && ! (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) ? 1 : 0;
+    }
+
+    const auto command = args[0];
+
+    if (! juce::StringArray ({ "info", "params", "layouts", "editor", "render" }).contains (command))
+        return fail ("unknown command \"" + command + "\"\n" + usageText);
+
+    int exitCode = 0;
+    auto host = loadOrReport (args[1], exitCode);
+
+    if (host == nullptr)
+        return exitCode;
+
+    if (command == "info")    return runInfo (*host);
+    if (command == "params")  return runParams (*host);
+    if (command == "layouts") return runLayouts (*host);
+    if (command == "editor")  return runEditor (*host, args);
+    return runRender (*host, args);
+}
