@@ -1,15 +1,97 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "TuningRange.h"
 
-// Interim defaults persistence: the queries the processor makes before the
-// defaults files and documents exist.
-class DefaultsPersistence
+#include <juce_core/juce_core.h>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+/** The factory preset of the factory defaults document (parameter units). */
+struct FactoryPreset
 {
-public:
-    static int getNumFactoryPresets() { return 1; }
-    static juce::String getFactoryPresetName (int index) { return index == 0 ? "Default" : juce::String(); }
-    static float getRateParameterDefault() { return 1.0f; }
-    static juce::var loadFactoryEngineProfile (int) { return {}; }
-    static juce::var loadFactoryPreset (int) { return {}; }
+    juce::String name;
+    float rate = 0.5f, depth = 0.5f, offset = 90.0f, width = 1.0f, color = 0.5f, mix = 0.5f;
+    bool hqEnabled = false;
+    int32_t engineColorIndex = 0;
+    bool modularCoresEnabled = false;
+    std::array<uint8_t, 10> coreAssignments { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    bool valid = false;
 };
+
+/** One engine's profile as the factory document gives it (its own units). */
+struct FactoryEngineProfile
+{
+    bool valid = false;
+    float rate = 0.5f, depth = 0.5f, offset = 90.0f, width = 1.0f, mix = 0.5f, color = 0.5f;
+    bool found = false;
+};
+
+/** The defaults documents on disk: the config folder, the factory and user
+    files with their fallbacks, safe whole-file writes with recovery copies
+    and a failure log, and the on-demand readers of the factory document.
+    Stateless: every call works from the file system anew. Message thread. */
+namespace DefaultsPersistence
+{
+juce::File getConfigDirectory();
+juce::File getFactoryDefaultsFile();
+juce::File getUserDefaultsFile();
+juce::File getLegacyDefaultsFile();
+juce::File getRecoveryFile();
+juce::File getTimestampedRecoveryFile (juce::int64 millisecondsSinceEpoch);
+juce::File getSaveFailureLogFile();
+
+/** Not empty and parses to something other than void ("null" does not). */
+bool isValidJson (const juce::String& text);
+
+juce::String readFactoryDefaults (juce::String* error = nullptr);
+juce::String readUserDefaults (juce::String* error = nullptr);
+juce::String readUserDefaultsText();
+
+bool seedFactoryDefaults (const juce::String& text, juce::String* error = nullptr);
+bool seedUserDefaults (const juce::String& text, juce::String* error = nullptr);
+
+bool writeJsonFile (const juce::File& target, const juce::String& text, juce::String* error, bool isUserDocument);
+bool writeRecoveryCopies (const juce::File& recoveryFile, const juce::String& text,
+                          const juce::File& timestampedFile, const juce::String& failureMessage);
+void logSaveFailure (const juce::String& message);
+
+/** The embedded factory document as text, or empty when it is missing,
+    empty or not JSON. */
+juce::String getEmbeddedFactoryDefaultsText();
+
+/** The factory document parsed; none unless it is a JSON object. */
+std::optional<juce::var> loadFactoryDefaultsJson();
+int getNumFactoryPresets();
+juce::String getFactoryPresetName (int index);
+/** The factory preset of that index, read as a record (valid false when
+    there is none). */
+FactoryPreset loadFactoryPresetRecord (int index);
+/** The same preset as a JSON object with every value resolved ("name",
+    "rate", "depth", "offset", "width", "color", "mix", "hqEnabled" and its
+    alias "hq", "engineColorIndex", "modularCoresEnabled", "coreAssignments"),
+    or void when there is no such preset. */
+juce::var loadFactoryPreset (int index);
+/** The factory document's profile of an engine as a record (found false
+    when the document has none). */
+FactoryEngineProfile loadFactoryEngineProfileRecord (int engineIndex);
+/** The same profile as a JSON object ("valid", "rate", "depth", "offset",
+    "width", "mix", "color", in the document's units), or void. */
+juce::var loadFactoryEngineProfile (int engineIndex);
+/** The rate parameter value whose tuned rate is 1 Hz under the factory
+    document's rate curve; 1.0 without a usable document. */
+float getRateParameterDefault();
+
+/** Bool-like reader of the factory document: bool, number >= 0.5, or the
+    trimmed text "true"/"1" and "false"/"0" (any case); else fallback. */
+bool readJsonBool (const juce::var& object, const juce::Identifier& key, bool fallback);
+} // namespace DefaultsPersistence
+
+/** Reads one entry of a "tuning" object into range: each of min, max, curve
+    and uiSkew that is a finite number replaces the range's value; a colour
+    minimum strictly between 0 and 0.2 becomes 0. */
+void parseTuningRange (const juce::var& tuning, const juce::String& key, TuningRange& range);
+
+/** Bool-like reader of the user document at start-up: bool, number >= 0.5,
+    or the text "true" (any case) or "1"; anything else false. */
+bool readStartupBool (const juce::var& value);

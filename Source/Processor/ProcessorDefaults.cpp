@@ -1,8 +1,186 @@
 #include "PluginProcessor.h"
 
-// Interim: the defaults files and document readers replace these bodies.
-void EngineInternals::applyRedNqDefaults() noexcept {}
-void EngineInternals::applyRedHqDefaults() noexcept {}
-void MarivoluteAudioProcessor::seedBundledDefaults() {}
-void MarivoluteAudioProcessor::loadPersistedDefaults() {}
-void MarivoluteAudioProcessor::applyEngineParamProfiles (const juce::var&) {}
+#include "DefaultsPersistence.h"
+#include "DSP/ChorusDspEngine.h"
+#include "FactoryDefaultsTable.h"
+#include "StateSnapshot.h"
+
+#include <cmath>
+
+namespace
+{
+namespace fd = marivolute::factorydefaults;
+
+const char* const tuningKeys[6] = { "rate", "depth", "offset", "width", "color", "mix" };
+const char* const profileValueKeys[6] = { "rate", "depth", "offset", "width", "mix", "color" };
+
+bool isNumber (const juce::var& v) { return v.isInt() || v.isInt64() || v.isDouble(); }
+
+/** True when a Red NQ record holds the broken tuning an earlier version
+    wrote (no BBD depth, a huge stage count, a crawling clock, a long and
+    sluggish delay): such a record is put back to the Red engine's own. */
+bool isKnownBrokenRedNq (const EngineInternals& rec) noexcept
+{
+    return rec.get (EngineInternals::bbdDepthMs) <= 0.01f
+        && rec.get (EngineInternals::bbdStages) >= 2048.0f
+        && rec.get (EngineInternals::bbdClockMinHz) <= 250.0f
+        && rec.get (EngineInternals::bbdDelayMaxMs) >= 120.0f
+        && rec.get (EngineInternals::bbdDelaySmoothingMs) >= 150.0f;
+}
+} // namespace
+
+void EngineInternals::applyRedNqDefaults() noexcept
+{
+    for (const auto& f : fd::getRedFields())
+        set (f.index, f.nq);
+}
+
+void EngineInternals::applyRedHqDefaults() noexcept
+{
+    for (const auto& f : fd::getRedFields())
+        set (f.index, f.hq);
+}
+
+void MarivoluteAudioProcessor::seedBundledDefaults()
+{
+    auto isMissing = [] (const juce::File& f) { return ! f.existsAsFile() || f.getSize() <= 0; };
+    const bool factoryMissing = isMissing (DefaultsPersistence::getFactoryDefaultsFile());
+    const bool userMissing = isMissing (DefaultsPersistence::getUserDefaultsFile());
+
+    if (! factoryMissing && ! userMissing)
+        return;
+
+    const auto text = DefaultsPersistence::getEmbeddedFactoryDefaultsText();
+
+    if (text.isEmpty())
+        return;
+
+    // A failed seed is already logged; start-up goes on with what is there.
+    if (factoryMissing)
+        DefaultsPersistence::seedFactoryDefaults (text);
+
+    if (userMissing)
+        DefaultsPersistence::seedUserDefaults (text);
+}
+
+void MarivoluteAudioProcessor::loadPersistedDefaults()
+{
+    const auto text = DefaultsPersistence::readUserDefaultsText();
+
+    if (text.isEmpty())
+        return;
+
+    const auto doc = juce::JSON::parse (text);
+
+    if (! doc.isObject())
+        return;
+
+    // Core assignments and mode.
+    std::array<uint8_t, 10> slots { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    if (doc.hasProperty ("coreAssignments") && ! parseCoreAssignments (doc["coreAssignments"], slots))
+        slots = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    setCoreAssignments (slots);
+    setModularCoresEnabled (readStartupBool (doc["modularCoresEnabled"]));
+
+    // Tuning curves.
+    const auto& tuning = doc["tuning"];
+    if (tuning.isObject())
+        for (size_t i = 0; i < 6; ++i)
+            parseTuningRange (tuning, tuningKeys[i], tuningRanges[i]);
+
+    // Internals: the shared object first, then each engine's own.
+    const auto& shared = doc["internals"];
+    if (shared.isObject())
+    {
+        parseEngineInternals (shared, dspEngine->getLiveInternals());
+        for (auto& rec : engineInternals)
+            parseEngineInternals (shared, *rec);
+    }
+
+    bool redPresent = false, redHqPresent = false;
+    const auto& objectKeys = fd::getInternalsObjectKeys();
+    for (size_t i = 0; i < objectKeys.size(); ++i)
+    {
+        const auto& object = doc[objectKeys[i]];
+        if (! object.isObject())
+            continue;
+
+        const int engine = (int) (i % 5);
+        const int quality = i < 5 ? 0 : 1;
+        parseEngineInternals (object, *engineInternals[(size_t) (2 * engine + quality)]);
+
+        if (engine == 2)
+            (quality == 0 ? redPresent : redHqPresent) = true;
+    }
+
+    if (! redPresent)
+        engineInternals[4]->applyRedNqDefaults();
+    if (! redHqPresent)
+        engineInternals[5]->applyRedHqDefaults();
+
+    if (isKnownBrokenRedNq (*engineInternals[4]))
+        engineInternals[4]->applyRedNqDefaults();
+
+    selectInternals (getActiveEngineIndex(), isHqEnabled());
+
+    // Engine profiles, converted from tuned units when the document says so.
+    if (doc.hasProperty ("engineParamProfiles"))
+    {
+        auto profiles = doc["engineParamProfiles"].clone();
+        const auto& space = doc["engineParamProfilesValueSpace"];
+
+        if (space.isString() && space.toString() == "mapped" && profiles.isObject())
+        {
+            for (auto* engineKey : fd::getEngineKeys())
+            {
+                auto* entry = profiles[engineKey].getDynamicObject();
+                if (entry == nullptr)
+                    continue;
+
+                for (auto* name : profileValueKeys)
+                {
+                    const auto& v = entry->getProperty (name);
+                    if (isNumber (v) && std::isfinite ((double) v))
+                        entry->setProperty (name, mapFromTunedValue (name, (float) (double) v));
+                }
+            }
+        }
+
+        applyEngineParamProfiles (profiles);
+    }
+}
+
+void MarivoluteAudioProcessor::applyEngineParamProfiles (const juce::var& profilesObject)
+{
+    if (! profilesObject.isObject())
+        return;
+
+    for (int e = 0; e < numEngines; ++e)
+    {
+        const auto& entry = profilesObject[fd::getEngineKeys()[(size_t) e]];
+        if (! entry.isObject())
+            continue;
+
+        auto& profile = engineParamProfiles[(size_t) e];
+
+        auto read = [&entry] (const char* name, float current, float lo, float hi)
+        {
+            const auto& v = entry[name];
+            float value = current;
+            if (isNumber (v) && std::isfinite ((double) v))
+                value = (float) juce::jlimit ((double) lo, (double) hi, (double) v);
+            return juce::jlimit (lo, hi, value);
+        };
+
+        profile.valid = readStartupBool (entry["valid"]);
+        profile.rate = read ("rate", profile.rate, 0.01f, 10.0f);
+        profile.depth = read ("depth", profile.depth, 0.0f, 1.0f);
+        profile.offset = read ("offset", profile.offset, 0.0f, 180.0f);
+        profile.width = read ("width", profile.width, 0.0f, 2.0f);
+        profile.mix = read ("mix", profile.mix, 0.0f, 1.0f);
+        profile.color = read ("color", profile.color, 0.0f, 1.0f);
+    }
+
+    if (replaceKnownBadProfiles())
+        appendLoadTrace ("engine_profile_defaults_migrated", 0.0, "source=known_bad_bundled_profiles");
+}

@@ -22,10 +22,12 @@ TEST_F (ProcessorTest, EngineSwitchSwapsProfilesAndKeepsTrimOutOfThem)
 
 TEST_F (ProcessorTest, ChangesWhileRestoringOnlyTrackTheEngine)
 {
+    const float purpleRate = processor->getEngineParamProfile (3).rate;
+    processor->getParameterMailbox().tryRead(); // take what construction published
     processor->restoringState.store (true);
     setParam ("engineColor", 3.0f);
     setParam ("rate", 8.0f);
-    EXPECT_FALSE (processor->getEngineParamProfile (3).valid) << "nothing stored while busy";
+    EXPECT_FLOAT_EQ (processor->getEngineParamProfile (3).rate, purpleRate) << "nothing stored while busy";
     EXPECT_FALSE (processor->getParameterMailbox().tryRead()) << "nothing published while busy";
     processor->restoringState.store (false);
 }

@@ -1,0 +1,493 @@
+#include "DefaultsPersistence.h"
+
+#include "FactoryDefaultsTable.h"
+#include "Platform/Platform.h"
+#include "StateSnapshot.h"
+
+#include <BinaryData.h>
+
+#include <cmath>
+#include <limits>
+
+namespace DefaultsPersistence
+{
+namespace
+{
+const char* const factoryResourceName = "windows_factory_defaults_json";
+
+void setError (juce::String* error, const juce::String& text)
+{
+    if (error != nullptr)
+        *error = text;
+}
+
+/** A number that can reach a float unharmed (finite, within float range). */
+bool readNumber (const juce::var& value, double& out)
+{
+    if (! (value.isInt() || value.isInt64() || value.isDouble()))
+        return false;
+
+    const double d = (double) value;
+
+    if (! std::isfinite (d) || std::abs (d) > (double) std::numeric_limits<float>::max())
+        return false;
+
+    out = d;
+    return true;
+}
+
+double numberOr (const juce::var& object, const juce::Identifier& key, double fallback)
+{
+    double d = fallback;
+    return readNumber (object.getProperty (key, {}), d) ? d : fallback;
+}
+
+juce::String failureLine (const juce::String& message, const juce::File& timestampedFile)
+{
+    return "[" + juce::Time::getCurrentTime().toString (true, true, true, true) + "] " + message
+           + " | userDefaults=" + getUserDefaultsFile().getFullPathName()
+           + " | recovery=" + getRecoveryFile().getFullPathName()
+           + " | recoveryTimestamped=" + timestampedFile.getFullPathName() + "\n";
+}
+
+void writeFailureLine (const juce::String& message, const juce::File& timestampedFile)
+{
+    const auto line = failureLine (message, timestampedFile);
+    juce::Logger::writeToLog ("DefaultsPersistence: " + line.trimEnd());
+    getConfigDirectory().createDirectory();
+    getSaveFailureLogFile().appendText (line, false, false, "\n");
+}
+
+bool writeDocument (const juce::File& file, const juce::String& text)
+{
+    // Through a hidden temporary sibling that replaces the target when complete.
+    return file.replaceWithText (text, false, false, "\r\n");
+}
+} // namespace
+
+juce::File getConfigDirectory() { return marivolute::platform::getConfigDirectory(); }
+juce::File getFactoryDefaultsFile() { return getConfigDirectory().getChildFile ("defaults_factory.json"); }
+juce::File getUserDefaultsFile() { return getConfigDirectory().getChildFile ("defaults_user.json"); }
+juce::File getLegacyDefaultsFile() { return getConfigDirectory().getChildFile ("defaults.json"); }
+juce::File getRecoveryFile() { return getConfigDirectory().getChildFile ("defaults_user_recovery_last_attempt.json"); }
+juce::File getSaveFailureLogFile() { return getConfigDirectory().getChildFile ("defaults_save_failures.log"); }
+
+juce::File getTimestampedRecoveryFile (juce::int64 millisecondsSinceEpoch)
+{
+    return getConfigDirectory().getChildFile ("defaults_user_recovery_failed_" + juce::String (millisecondsSinceEpoch) + ".json");
+}
+
+bool isValidJson (const juce::String& text)
+{
+    return text.isNotEmpty() && ! juce::JSON::parse (text).isVoid();
+}
+
+juce::String getEmbeddedFactoryDefaultsText()
+{
+    int size = 0;
+    const char* data = BinaryData::getNamedResource (factoryResourceName, size);
+
+    if (data == nullptr || size <= 0)
+        return {};
+
+    const auto text = juce::String::fromUTF8 (data, size);
+    return isValidJson (text) ? text : juce::String();
+}
+
+juce::String readFactoryDefaults (juce::String* error)
+{
+    const auto file = getFactoryDefaultsFile();
+
+    if (file.existsAsFile())
+    {
+        const auto text = file.loadFileAsString();
+
+        if (text.isNotEmpty())
+            return text;
+
+        if (file.getSize() > 0)
+        {
+            setError (error, "Failed to read factory defaults file");
+            return {};
+        }
+    }
+
+    const auto embedded = getEmbeddedFactoryDefaultsText();
+
+    if (embedded.isNotEmpty())
+        return embedded;
+
+    setError (error, "Factory defaults file does not exist");
+    return {};
+}
+
+juce::String readUserDefaults (juce::String* error)
+{
+    const auto file = getUserDefaultsFile();
+
+    if (file.existsAsFile())
+    {
+        const auto text = file.loadFileAsString();
+
+        if (text.isNotEmpty() || file.getSize() <= 0)
+            return text;
+
+        setError (error, "Failed to read user defaults file");
+        return {};
+    }
+
+    const auto legacy = getLegacyDefaultsFile();
+
+    if (legacy.existsAsFile())
+    {
+        const auto text = legacy.loadFileAsString();
+
+        if (isValidJson (text))
+        {
+            // Migrate to the current name; the legacy file stays where it is.
+            writeJsonFile (file, text, nullptr, true);
+            return text;
+        }
+    }
+
+    setError (error, "User defaults file does not exist");
+    return {};
+}
+
+juce::String readUserDefaultsText()
+{
+    return readUserDefaults (nullptr);
+}
+
+bool seedFactoryDefaults (const juce::String& text, juce::String* error)
+{
+    const auto file = getFactoryDefaultsFile();
+
+    if (file.existsAsFile() && file.getSize() > 0)
+    {
+        setError (error, "Factory defaults already exist and are write-protected");
+        return false;
+    }
+
+    return writeJsonFile (file, text, error, false);
+}
+
+bool seedUserDefaults (const juce::String& text, juce::String* error)
+{
+    return writeJsonFile (getUserDefaultsFile(), text, error, true);
+}
+
+bool writeJsonFile (const juce::File& target, const juce::String& text, juce::String* error, bool isUserDocument)
+{
+    const auto recovery = getRecoveryFile();
+    const auto timestamped = getTimestampedRecoveryFile (juce::Time::currentTimeMillis());
+
+    auto fail = [&] (const juce::String& message)
+    {
+        setError (error, message);
+
+        if (isUserDocument)
+            writeRecoveryCopies (recovery, text, timestamped, message);
+        else
+            logSaveFailure (message);
+
+        return false;
+    };
+
+    if (! target.getParentDirectory().createDirectory().wasOk())
+        return fail ("Could not create Marivolute config directory");
+
+    if (! isValidJson (text))
+        return fail ("Invalid JSON");
+
+    if (writeDocument (target, text))
+        return true;
+
+    return fail (target.getFullPathName() + " write failed");
+}
+
+bool writeRecoveryCopies (const juce::File& recoveryFile, const juce::String& text,
+                          const juce::File& timestampedFile, const juce::String& failureMessage)
+{
+    auto message = failureMessage;
+    const bool recoveryWritten = writeDocument (recoveryFile, text);
+
+    if (! recoveryWritten)
+    {
+        writeDocument (timestampedFile, text);
+        message += " | WARNING: recovery write failed";
+    }
+
+    // The line names the timestamped file this failure actually used.
+    writeFailureLine (message, timestampedFile);
+    return recoveryWritten || timestampedFile.existsAsFile();
+}
+
+void logSaveFailure (const juce::String& message)
+{
+    writeFailureLine (message, getTimestampedRecoveryFile (juce::Time::currentTimeMillis()));
+}
+
+//==============================================================================
+std::optional<juce::var> loadFactoryDefaultsJson()
+{
+    const auto text = readFactoryDefaults (nullptr);
+
+    if (text.isEmpty())
+        return std::nullopt;
+
+    auto parsed = juce::JSON::parse (text);
+
+    if (! parsed.isObject())
+        return std::nullopt;
+
+    return parsed;
+}
+
+int getNumFactoryPresets()
+{
+    const auto doc = loadFactoryDefaultsJson();
+
+    if (! doc.has_value())
+        return 0;
+
+    const auto& presets = doc->getProperty ("factoryPresets", {});
+    return presets.isArray() ? presets.size() : 0;
+}
+
+juce::String getFactoryPresetName (int index)
+{
+    const auto preset = loadFactoryPresetRecord (index);
+    return preset.valid ? preset.name : juce::String();
+}
+
+FactoryPreset loadFactoryPresetRecord (int index)
+{
+    FactoryPreset preset;
+
+    if (index < 0)
+        return preset;
+
+    const auto doc = loadFactoryDefaultsJson();
+
+    if (! doc.has_value())
+        return preset;
+
+    const auto& presets = doc->getProperty ("factoryPresets", {});
+
+    if (! presets.isArray() || index >= presets.size())
+        return preset;
+
+    const auto& element = presets[index];
+
+    if (! element.isObject())
+        return preset;
+
+    preset.name = element.getProperty ("name", {}).toString();
+    preset.rate = (float) numberOr (element, "rate", preset.rate);
+    preset.depth = (float) numberOr (element, "depth", preset.depth);
+    preset.offset = (float) numberOr (element, "offset", preset.offset);
+    preset.width = (float) numberOr (element, "width", preset.width);
+    preset.color = (float) numberOr (element, "color", preset.color);
+    preset.mix = (float) numberOr (element, "mix", preset.mix);
+    preset.hqEnabled = readJsonBool (element, "hqEnabled", false);
+
+    double engine = 0.0;
+    if (readNumber (element.getProperty ("engineColorIndex", {}), engine))
+        preset.engineColorIndex = juce::jlimit (0, 4, (int) juce::jlimit (-1.0e6, 1.0e6, engine));
+
+    preset.modularCoresEnabled = readJsonBool (element, "modularCoresEnabled",
+                                               readJsonBool (*doc, "modularCoresEnabled", false));
+
+    std::array<uint8_t, 10> slots { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    if (! parseCoreAssignments (doc->getProperty ("coreAssignments", {}), slots))
+        slots = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    preset.coreAssignments = slots;
+
+    if (element.hasProperty ("coreAssignments"))
+    {
+        std::array<uint8_t, 10> own {};
+        if (parseCoreAssignments (element.getProperty ("coreAssignments", {}), own))
+            preset.coreAssignments = own;
+    }
+
+    preset.valid = true;
+    return preset;
+}
+
+FactoryEngineProfile loadFactoryEngineProfileRecord (int engineIndex)
+{
+    FactoryEngineProfile profile;
+
+    if (engineIndex < 0 || engineIndex > 4)
+        return profile;
+
+    const auto doc = loadFactoryDefaultsJson();
+
+    if (! doc.has_value())
+        return profile;
+
+    const auto& profiles = doc->getProperty ("engineParamProfiles", {});
+
+    if (! profiles.isObject())
+        return profile;
+
+    const auto& entry = profiles.getProperty (marivolute::factorydefaults::getEngineKeys()[(size_t) engineIndex], {});
+
+    if (! entry.isObject())
+        return profile;
+
+    profile.valid = readJsonBool (entry, "valid", true);
+    profile.rate = (float) numberOr (entry, "rate", 0.5);
+    profile.depth = (float) numberOr (entry, "depth", 0.5);
+    profile.offset = (float) numberOr (entry, "offset", 90.0);
+    profile.width = (float) numberOr (entry, "width", 1.0);
+    profile.mix = (float) numberOr (entry, "mix", 0.5);
+    profile.color = (float) numberOr (entry, "color", 0.5);
+    profile.found = true;
+    return profile;
+}
+
+juce::var loadFactoryPreset (int index)
+{
+    const auto p = loadFactoryPresetRecord (index);
+
+    if (! p.valid)
+        return {};
+
+    auto* assignments = new juce::DynamicObject();
+    const auto& coreIds = marivolute::factorydefaults::getCoreIds();
+    for (size_t e = 0; e < 5; ++e)
+    {
+        auto* slot = new juce::DynamicObject();
+        for (size_t q = 0; q < 2; ++q)
+        {
+            const auto id = p.coreAssignments[2 * e + q];
+            slot->setProperty (q == 0 ? "nq" : "hq", juce::String (coreIds[id < coreIds.size() ? id : 0]));
+        }
+        assignments->setProperty (marivolute::factorydefaults::getEngineKeys()[e], juce::var (slot));
+    }
+
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("name", p.name);
+    o->setProperty ("rate", p.rate);
+    o->setProperty ("depth", p.depth);
+    o->setProperty ("offset", p.offset);
+    o->setProperty ("width", p.width);
+    o->setProperty ("color", p.color);
+    o->setProperty ("mix", p.mix);
+    o->setProperty ("hqEnabled", p.hqEnabled);
+    o->setProperty ("hq", p.hqEnabled);
+    o->setProperty ("engineColorIndex", p.engineColorIndex);
+    o->setProperty ("modularCoresEnabled", p.modularCoresEnabled);
+    o->setProperty ("coreAssignments", juce::var (assignments));
+    return juce::var (o);
+}
+
+juce::var loadFactoryEngineProfile (int engineIndex)
+{
+    const auto p = loadFactoryEngineProfileRecord (engineIndex);
+
+    if (! p.found)
+        return {};
+
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("valid", p.valid);
+    o->setProperty ("rate", p.rate);
+    o->setProperty ("depth", p.depth);
+    o->setProperty ("offset", p.offset);
+    o->setProperty ("width", p.width);
+    o->setProperty ("mix", p.mix);
+    o->setProperty ("color", p.color);
+    return juce::var (o);
+}
+
+float getRateParameterDefault()
+{
+    const auto doc = loadFactoryDefaultsJson();
+
+    if (! doc.has_value())
+        return 1.0f;
+
+    const auto& rate = doc->getProperty ("tuning", {}).getProperty ("rate", {});
+    const double min = numberOr (rate, "min", 0.01);
+    const double max = numberOr (rate, "max", 10.0);
+    const double curve = numberOr (rate, "curve", 1.0);
+
+    if (! (min < max))
+        return 1.0f;
+
+    const double r = juce::jlimit (0.0, 1.0, (1.0 - min) / (max - min));
+    return (float) (std::pow (r, 1.0 / juce::jmax (curve, 0.001)) * 9.99 + 0.01);
+}
+
+bool readJsonBool (const juce::var& object, const juce::Identifier& key, bool fallback)
+{
+    if (! object.isObject())
+        return fallback;
+
+    const auto& value = object.getProperty (key, {});
+
+    if (value.isBool())
+        return (bool) value;
+
+    if (value.isInt() || value.isInt64() || value.isDouble())
+        return (double) value >= 0.5;
+
+    if (! value.isString())
+        return fallback;
+
+    const auto text = value.toString().trim();
+
+    if (text.equalsIgnoreCase ("true") || text == "1")
+        return true;
+
+    if (text.equalsIgnoreCase ("false") || text == "0")
+        return false;
+
+    return fallback;
+}
+} // namespace DefaultsPersistence
+
+void parseTuningRange (const juce::var& tuning, const juce::String& key, TuningRange& range)
+{
+    if (! tuning.isObject())
+        return;
+
+    const auto& entry = tuning.getProperty (juce::Identifier (key), {});
+
+    if (! entry.isObject())
+        return;
+
+    auto read = [&entry] (const char* name, float current)
+    {
+        double d = 0.0;
+        return DefaultsPersistence::readNumber (entry.getProperty (name, {}), d) ? (float) d : current;
+    };
+
+    float min = read ("min", range.min.load());
+    const float max = read ("max", range.max.load());
+
+    // Older documents gave colour a small floor that the curve no longer wants.
+    if (key == "color" && min > 0.0f && min < 0.2f)
+        min = 0.0f;
+
+    range.set (min, max, read ("curve", range.curve.load()), read ("uiSkew", range.uiSkew.load()));
+}
+
+bool readStartupBool (const juce::var& value)
+{
+    if (value.isBool())
+        return (bool) value;
+
+    if (value.isInt() || value.isInt64() || value.isDouble())
+        return (double) value >= 0.5;
+
+    if (value.isString())
+    {
+        const auto text = value.toString();
+        return text.equalsIgnoreCase ("true") || text == "1";
+    }
+
+    return false;
+}

@@ -1,0 +1,339 @@
+#include "Processor/DefaultsPersistence.h"
+#include "TestSupport.h"
+
+#include <BinaryData.h>
+#include <gtest/gtest.h>
+
+namespace dp = DefaultsPersistence;
+
+namespace
+{
+class DefaultsFilesTest : public ::testing::Test
+{
+protected:
+    testsupport::ScopedUserFolders folders;
+
+    juce::File config() const { return dp::getConfigDirectory(); }
+
+    static void write (const juce::File& f, const juce::String& text)
+    {
+        f.getParentDirectory().createDirectory();
+        ASSERT_TRUE (f.replaceWithText (text, false, false, "\n"));
+    }
+
+    juce::StringArray logLines() const
+    {
+        juce::StringArray lines;
+        lines.addLines (dp::getSaveFailureLogFile().loadFileAsString());
+        lines.removeEmptyStrings();
+        return lines;
+    }
+
+    juce::Array<juce::File> timestampedFiles() const
+    {
+        return config().findChildFiles (juce::File::findFiles, false, "defaults_user_recovery_failed_*.json");
+    }
+};
+
+juce::String embeddedText()
+{
+    int size = 0;
+    auto* data = BinaryData::getNamedResource ("windows_factory_defaults_json", size);
+    return juce::String::fromUTF8 (data, size);
+}
+} // namespace
+
+TEST_F (DefaultsFilesTest, FilesLiveInTheConfigFolderOfXdgConfigHome)
+{
+    EXPECT_EQ (config(), folders.configHome().getChildFile ("Marivolute"));
+    EXPECT_EQ (dp::getUserDefaultsFile().getFileName(), "defaults_user.json");
+    EXPECT_EQ (dp::getFactoryDefaultsFile().getFileName(), "defaults_factory.json");
+    EXPECT_EQ (dp::getTimestampedRecoveryFile (1234).getFileName(), "defaults_user_recovery_failed_1234.json");
+    EXPECT_FALSE (config().exists()) << "getting the folder must not create it";
+}
+
+TEST_F (DefaultsFilesTest, IsValidJson)
+{
+    const std::pair<const char*, bool> cases[] = { { "", false }, { "null", false }, { "abc", false }, { "{", false },
+                                                   { "{}", true }, { "[1, 2]", true }, { "{\"a\": 1}", true } };
+    for (auto& [text, expected] : cases)
+        EXPECT_EQ (dp::isValidJson (text), expected) << text;
+}
+
+TEST_F (DefaultsFilesTest, FactoryReadFallsBackToTheEmbeddedDocument)
+{
+    juce::String error;
+    EXPECT_EQ (dp::readFactoryDefaults (&error), embeddedText()) << "no file";
+    EXPECT_TRUE (error.isEmpty());
+
+    write (dp::getFactoryDefaultsFile(), "");
+    EXPECT_EQ (dp::readFactoryDefaults (&error), embeddedText()) << "zero-byte file";
+    EXPECT_TRUE (error.isEmpty());
+
+    write (dp::getFactoryDefaultsFile(), "{\"tuning\":{}}");
+    EXPECT_EQ (dp::readFactoryDefaults (&error), "{\"tuning\":{}}");
+}
+
+TEST_F (DefaultsFilesTest, UserReadHandlesEmptyMissingAndLegacyFiles)
+{
+    juce::String error;
+    EXPECT_TRUE (dp::readUserDefaults (&error).isEmpty());
+    EXPECT_EQ (error, "User defaults file does not exist");
+
+    // "null" is not a document here.
+    write (dp::getLegacyDefaultsFile(), "null");
+    error.clear();
+    EXPECT_TRUE (dp::readUserDefaults (&error).isEmpty());
+    EXPECT_EQ (error, "User defaults file does not exist");
+    EXPECT_FALSE (dp::getUserDefaultsFile().exists());
+
+    // A valid legacy file is returned and migrated; it stays in place.
+    write (dp::getLegacyDefaultsFile(), "{\"modularCoresEnabled\":true}");
+    error.clear();
+    EXPECT_EQ (dp::readUserDefaults (&error), "{\"modularCoresEnabled\":true}");
+    EXPECT_TRUE (error.isEmpty());
+    EXPECT_EQ (dp::getUserDefaultsFile().loadFileAsString(), "{\"modularCoresEnabled\":true}");
+    EXPECT_TRUE (dp::getLegacyDefaultsFile().existsAsFile());
+
+    // A zero-byte user file reads as empty without error (and wins over legacy).
+    write (dp::getUserDefaultsFile(), "");
+    error.clear();
+    EXPECT_TRUE (dp::readUserDefaults (&error).isEmpty());
+    EXPECT_TRUE (error.isEmpty());
+    EXPECT_TRUE (dp::readUserDefaultsText().isEmpty());
+}
+
+TEST_F (DefaultsFilesTest, ExistingFactoryFileIsNeverOverwritten)
+{
+    write (dp::getFactoryDefaultsFile(), "{\"mine\":1}");
+    juce::String error;
+    EXPECT_FALSE (dp::seedFactoryDefaults ("{\"other\":2}", &error));
+    EXPECT_EQ (error, "Factory defaults already exist and are write-protected");
+    EXPECT_EQ (dp::getFactoryDefaultsFile().loadFileAsString(), "{\"mine\":1}");
+
+    write (dp::getFactoryDefaultsFile(), "");
+    EXPECT_TRUE (dp::seedFactoryDefaults ("{\"other\":2}", &error));
+    EXPECT_EQ (dp::getFactoryDefaultsFile().loadFileAsString(), "{\"other\":2}");
+}
+
+TEST_F (DefaultsFilesTest, SeedingWritesCrlfUtf8WithoutByteOrderMark)
+{
+    ASSERT_TRUE (dp::seedUserDefaults (juce::String::fromUTF8 ("{\n\"name\": \"\xc3\xa9\"\n}")));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (dp::getUserDefaultsFile().loadFileAsData (bytes));
+    EXPECT_EQ (bytes.toString(), juce::String::fromUTF8 ("{\r\n\"name\": \"\xc3\xa9\"\r\n}"));
+    EXPECT_NE ((uint8_t) bytes[0], 0xef);
+    EXPECT_FALSE (dp::getSaveFailureLogFile().exists());
+}
+
+TEST_F (DefaultsFilesTest, InvalidUserDocumentKeepsRecoveryCopyAndLogsOneLine)
+{
+    write (dp::getUserDefaultsFile(), "{\"kept\":true}");
+    juce::String error;
+    EXPECT_FALSE (dp::writeJsonFile (dp::getUserDefaultsFile(), "not json", &error, true));
+    EXPECT_EQ (error, "Invalid JSON");
+    EXPECT_EQ (dp::getUserDefaultsFile().loadFileAsString(), "{\"kept\":true}");
+    EXPECT_EQ (dp::getRecoveryFile().loadFileAsString(), "not json");
+    EXPECT_TRUE (timestampedFiles().isEmpty());
+
+    const auto lines = logLines();
+    ASSERT_EQ (lines.size(), 1);
+    EXPECT_TRUE (lines[0].startsWith ("["));
+    EXPECT_TRUE (lines[0].contains ("] Invalid JSON | userDefaults=" + dp::getUserDefaultsFile().getFullPathName()
+                                    + " | recovery=" + dp::getRecoveryFile().getFullPathName()
+                                    + " | recoveryTimestamped=" + config().getFullPathName() + "/defaults_user_recovery_failed_"));
+    EXPECT_TRUE (lines[0].endsWith (".json"));
+    EXPECT_FALSE (dp::getSaveFailureLogFile().loadFileAsString().contains ("\r")) << "log lines end in a bare line feed";
+}
+
+TEST_F (DefaultsFilesTest, BlockedRecoveryFileFallsBackToTimestampedCopy)
+{
+    // A non-empty folder stands where the copy goes.
+    ASSERT_TRUE (dp::getRecoveryFile().getChildFile ("x").create().wasOk());
+    EXPECT_FALSE (dp::writeJsonFile (dp::getUserDefaultsFile(), "[oops", nullptr, true));
+
+    const auto copies = timestampedFiles();
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_EQ (copies[0].loadFileAsString(), "[oops");
+
+    const auto lines = logLines();
+    ASSERT_EQ (lines.size(), 1);
+    EXPECT_TRUE (lines[0].contains ("Invalid JSON | WARNING: recovery write failed | userDefaults="));
+    EXPECT_TRUE (lines[0].endsWith ("recoveryTimestamped=" + copies[0].getFullPathName())) << "the line names the copy written";
+}
+
+TEST_F (DefaultsFilesTest, FailedUserWriteReportsPathAndKeepsText)
+{
+    // A non-empty folder in place of the target: the write itself fails.
+    ASSERT_TRUE (dp::getUserDefaultsFile().getChildFile ("x").create().wasOk());
+    juce::String error;
+    EXPECT_FALSE (dp::seedUserDefaults ("{\"a\":1}", &error));
+    EXPECT_EQ (error, dp::getUserDefaultsFile().getFullPathName() + " write failed");
+    EXPECT_EQ (dp::getRecoveryFile().loadFileAsString(), "{\"a\":1}");
+    EXPECT_EQ (logLines().size(), 1);
+}
+
+TEST_F (DefaultsFilesTest, FactoryWriteFailureIsLoggedWithoutRecoveryCopy)
+{
+    EXPECT_FALSE (dp::writeJsonFile (dp::getFactoryDefaultsFile(), "nope", nullptr, false));
+    EXPECT_FALSE (dp::getRecoveryFile().exists());
+    EXPECT_EQ (logLines().size(), 1);
+    EXPECT_TRUE (logLines()[0].contains ("] Invalid JSON | userDefaults="));
+}
+
+TEST_F (DefaultsFilesTest, UncreatableConfigFolderIsReported)
+{
+    // A file where the config folder should be.
+    write (folders.configHome().getChildFile ("Marivolute"), "x");
+    juce::String error;
+    EXPECT_FALSE (dp::seedUserDefaults ("{}", &error));
+    EXPECT_EQ (error, "Could not create Marivolute config directory");
+    EXPECT_FALSE (dp::seedFactoryDefaults ("{}", &error));
+    EXPECT_EQ (error, "Could not create Marivolute config directory");
+}
+
+//==============================================================================
+TEST (DefaultsDocumentReaders, ReadJsonBoolRules)
+{
+    auto doc = juce::JSON::parse (R"({"t": true, "f": false, "one": 1, "half": 0.5, "low": 0.49,
+        "T": " TRUE ", "F": " FALSE ", "s1": "1", "s0": "0", "yes": "yes", "arr": [1]})");
+    const std::tuple<const char*, bool, bool> cases[] = {
+        { "t", false, true }, { "f", true, false }, { "one", false, true }, { "half", false, true }, { "low", true, false },
+        { "T", false, true }, { "F", true, false }, { "s1", false, true }, { "s0", true, false },
+        { "yes", true, true }, { "yes", false, false }, { "arr", true, true }, { "missing", true, true }, { "missing", false, false }
+    };
+    for (auto& [key, fallback, expected] : cases)
+        EXPECT_EQ (dp::readJsonBool (doc, key, fallback), expected) << key << " fallback " << fallback;
+    EXPECT_TRUE (dp::readJsonBool (juce::var ("text"), "t", true)) << "not an object";
+}
+
+TEST (DefaultsDocumentReaders, StartupBoolRules)
+{
+    EXPECT_TRUE (readStartupBool (true));
+    EXPECT_TRUE (readStartupBool (0.5));
+    EXPECT_FALSE (readStartupBool (0.4));
+    EXPECT_TRUE (readStartupBool ("TRUE"));
+    EXPECT_TRUE (readStartupBool ("1"));
+    EXPECT_FALSE (readStartupBool (" true ")) << "no trimming at start-up";
+    EXPECT_FALSE (readStartupBool ("yes"));
+    EXPECT_FALSE (readStartupBool (juce::var()));
+}
+
+TEST (DefaultsDocumentReaders, ParseTuningRange)
+{
+    auto tuning = juce::JSON::parse (R"({"color": {"min": 0.1, "max": 0.9, "curve": "x"},
+                                         "mix": {"min": 0.25, "uiSkew": 2},
+                                         "depth": {"min": -1},
+                                         "width": 3})");
+    TuningRange r;
+    r.set (0.0f, 1.0f, 1.5f, 1.0f);
+    parseTuningRange (tuning, "color", r);
+    EXPECT_EQ (r.min.load(), 0.0f) << "a small colour floor is dropped";
+    EXPECT_FLOAT_EQ (r.max.load(), 0.9f);
+    EXPECT_FLOAT_EQ (r.curve.load(), 1.5f) << "a text keeps the value";
+
+    parseTuningRange (tuning, "mix", r);
+    EXPECT_FLOAT_EQ (r.min.load(), 0.25f);
+    EXPECT_FLOAT_EQ (r.uiSkew.load(), 2.0f);
+
+    TuningRange d;
+    parseTuningRange (tuning, "depth", d);
+    EXPECT_FLOAT_EQ (d.min.load(), -1.0f) << "negative minimum stays";
+
+    TuningRange w;
+    w.set (0.0f, 2.0f, 1.0f, 1.0f);
+    parseTuningRange (tuning, "width", w);
+    parseTuningRange (tuning, "rate", w);
+    parseTuningRange (juce::var ("x"), "rate", w);
+    EXPECT_FLOAT_EQ (w.max.load(), 2.0f) << "non-object entries and documents change nothing";
+
+    // Numbers a float cannot carry are rejected.
+    auto* entry = new juce::DynamicObject();
+    entry->setProperty ("min", std::numeric_limits<double>::infinity());
+    entry->setProperty ("max", 1.0e300);
+    entry->setProperty ("curve", std::numeric_limits<double>::quiet_NaN());
+    auto* root = new juce::DynamicObject();
+    root->setProperty ("rate", juce::var (entry));
+    TuningRange rate;
+    rate.set (0.01f, 10.0f, 1.0f, 1.0f);
+    parseTuningRange (juce::var (root), "rate", rate);
+    EXPECT_FLOAT_EQ (rate.min.load(), 0.01f);
+    EXPECT_FLOAT_EQ (rate.max.load(), 10.0f);
+    EXPECT_FLOAT_EQ (rate.curve.load(), 1.0f);
+}
+
+TEST_F (DefaultsFilesTest, EmbeddedFactoryDocumentGivesSevenProgramsAndRateDefault)
+{
+    const char* names[] = { "Classic (Green)", "Vintage (Red)", "Modern (Blue)", "Psychedelic (Purple)", "Core (Black)", "Duck", "Tessaline" };
+    ASSERT_EQ (dp::getNumFactoryPresets(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ (dp::getFactoryPresetName (i), names[i]);
+    EXPECT_TRUE (dp::getFactoryPresetName (7).isEmpty());
+    EXPECT_TRUE (dp::getFactoryPresetName (-1).isEmpty());
+    EXPECT_NEAR (dp::getRateParameterDefault(), 5.0219f, 1.0e-4f);
+
+    const auto vintage = dp::loadFactoryPresetRecord (1);
+    EXPECT_TRUE (vintage.valid);
+    EXPECT_TRUE (vintage.hqEnabled);
+    EXPECT_EQ (vintage.engineColorIndex, 2);
+    EXPECT_TRUE (vintage.modularCoresEnabled) << "the document's mode applies to its presets";
+    EXPECT_EQ (vintage.coreAssignments[4], 4);
+
+    const auto asObject = dp::loadFactoryPreset (1);
+    ASSERT_TRUE (asObject.isObject());
+    EXPECT_EQ (asObject["name"].toString(), "Vintage (Red)");
+    EXPECT_TRUE ((bool) asObject["hq"]);
+    EXPECT_EQ (asObject["coreAssignments"]["red"]["hq"].toString(), "tape");
+    EXPECT_TRUE (dp::loadFactoryPreset (9).isVoid());
+
+    const auto profile = dp::loadFactoryEngineProfileRecord (3);
+    EXPECT_TRUE (profile.found && profile.valid);
+    EXPECT_FLOAT_EQ (profile.rate, 1.0f) << "mapped units in the embedded document";
+    EXPECT_FLOAT_EQ (profile.offset, 90.0f);
+    EXPECT_TRUE (dp::loadFactoryEngineProfile (2).isObject());
+    EXPECT_TRUE (dp::loadFactoryEngineProfile (5).isVoid());
+    EXPECT_TRUE (dp::loadFactoryEngineProfile (-1).isVoid());
+}
+
+TEST_F (DefaultsFilesTest, FactoryPresetsAreReadFromTheFactoryFileOnEveryCall)
+{
+    write (dp::getFactoryDefaultsFile(), R"({"modularCoresEnabled": "TRUE",
+        "coreAssignments": {"green": {"nq": "bbd"}},
+        "tuning": {"rate": {"min": 2, "max": 2}},
+        "engineParamProfiles": {"green": {"rate": 3}, "blue": 7},
+        "factoryPresets": [
+            {"name": "A", "engineColorIndex": 5.7, "rate": 3, "depth": "x"},
+            {"name": "B", "hqEnabled": "on", "engineColorIndex": -2, "modularCoresEnabled": 0,
+             "coreAssignments": {"blue": {"hq": "tape"}}},
+            7 ]})");
+
+    EXPECT_EQ (dp::getNumFactoryPresets(), 3);
+    const auto a = dp::loadFactoryPresetRecord (0);
+    EXPECT_TRUE (a.valid);
+    EXPECT_EQ (a.engineColorIndex, 4);
+    EXPECT_FALSE (a.hqEnabled);
+    EXPECT_FLOAT_EQ (a.rate, 3.0f);
+    EXPECT_FLOAT_EQ (a.depth, 0.5f);
+    EXPECT_TRUE (a.modularCoresEnabled);
+
+    const auto b = dp::loadFactoryPresetRecord (1);
+    EXPECT_EQ (b.engineColorIndex, 0);
+    EXPECT_FALSE (b.hqEnabled) << "unknown text keeps the fallback";
+    EXPECT_FALSE (b.modularCoresEnabled) << "the preset's own value wins";
+
+    EXPECT_FALSE (dp::loadFactoryPresetRecord (2).valid) << "not an object";
+    EXPECT_FALSE (dp::loadFactoryPresetRecord (3).valid);
+    EXPECT_FLOAT_EQ (dp::getRateParameterDefault(), 1.0f) << "min not below max";
+
+    const auto green = dp::loadFactoryEngineProfileRecord (0);
+    EXPECT_TRUE (green.found && green.valid);
+    EXPECT_FLOAT_EQ (green.rate, 3.0f);
+    EXPECT_FLOAT_EQ (green.width, 1.0f);
+    EXPECT_FALSE (dp::loadFactoryEngineProfileRecord (1).found);
+
+    write (dp::getFactoryDefaultsFile(), "{\"factoryPresets\": {}}");
+    EXPECT_EQ (dp::getNumFactoryPresets(), 0);
+    write (dp::getFactoryDefaultsFile(), "[1, 2]");
+    EXPECT_EQ (dp::getNumFactoryPresets(), 0);
+    EXPECT_FLOAT_EQ (dp::getRateParameterDefault(), 1.0f);
+}
