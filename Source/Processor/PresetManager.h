@@ -1,14 +1,94 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 class MarivoluteAudioProcessor;
 
-// Interim preset manager: constructed by the processor; the real one
-// (factory and user presets) replaces this.
+/** The combined preset list: the processor's factory programs first, then
+    the user's "<name>.xml" files in the preset folder. Loads, saves and
+    deletes presets, keeps track of the current one and checks every user
+    preset completely before anything is applied. Message thread only. */
 class PresetManager
 {
 public:
-    explicit PresetManager (MarivoluteAudioProcessor& p) : processor (p) {}
-    void clearCurrentPreset() {}
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** The current preset's name, empty when there is none. */
+        virtual void currentPresetChanged (const juce::String& name) = 0;
+        virtual void presetListChanged() = 0;
+    };
+
+    /** An empty folder selects the default one under the library folder. */
+    explicit PresetManager (MarivoluteAudioProcessor& processor, const juce::File& folder = {});
+
+    juce::StringArray getAllPresetNames();
+    juce::String getCurrentPresetName();
+    int getCurrentIndex() const noexcept { return currentIndex; }
+    bool isUserPreset (int combinedIndex);
+    bool userPresetExists (const juce::String& name) const;
+    bool isFactoryPresetName (const juce::String& name);
+    juce::File getPresetFolder() const;
+    const juce::StringArray& getUserPresetNames() const noexcept { return userPresetNames; }
+    const juce::Array<juce::File>& getUserPresetFiles() const noexcept { return userPresetFiles; }
+
+    void rescan();
+    bool loadPreset (int combinedIndex);
+    bool saveUserPreset (const juce::String& name);
+    bool deleteUserPreset (int combinedIndex);
+    void clearCurrentPreset();
+
+    /** The checks of a user preset's PARAM children. */
+    static bool validatePresetXml (const juce::XmlElement& root, juce::AudioProcessorValueTreeState& parameters);
+    /** The checks of the root's extra attributes; on success rewrites
+        "modularCoresEnabled" to "1"/"0" and moves "coreAssignments" into
+        "coreAssignmentsJson". */
+    static bool applyPresetExtras (juce::XmlElement& root, juce::AudioProcessorValueTreeState& parameters);
+
+    int indexOfUserFile (const juce::File& file) const;
+
+    /** The preset file a name would be saved to: built from the folder's full
+        path (never home-relative), or an invalid File when the name would not
+        give a file directly inside the folder. */
+    static juce::File presetFileForName (const juce::File& folder, const juce::String& name);
+    static juce::File getDefaultPresetFolder();
+
+    void addListener (Listener* l) { listeners.add (l); }
+    void removeListener (Listener* l) { listeners.remove (l); }
+
+    static constexpr const char* messageUnavailable = "This preset is no longer available. Choose another preset.";
+    static constexpr const char* messageUnreadable = "This preset could not be read. Your current sound has been kept.";
+    static constexpr const char* messageMissingEngine = "This preset needs a custom engine that is not installed. Import that engine first. Your current sound has been kept.";
+    static constexpr const char* messageFactoryUnavailable = "This factory preset is unavailable. Your current sound has been kept.";
+    static constexpr const char* messageBadName = "Choose a preset name without slashes or special filename characters.";
+    static constexpr const char* messageFactoryName = "That name belongs to a factory preset. Choose a new name.";
+    static constexpr const char* messageFolderNotWritable = "The preset folder could not be written. Check its permissions and try again.";
+    static constexpr const char* messageSaveFailed = "The preset could not be saved. Check available disk space and folder permissions.";
+
 private:
+    int getNumFactoryPresets();
+    /** Parses and checks a user preset file; null when it fails. */
+    std::unique_ptr<juce::XmlElement> readUserPresetXml (const juce::File& file);
+
     MarivoluteAudioProcessor& processor;
+    juce::File presetFolder;
+
+public:
+    /** The message of the last failed load or save; read by the header bar. */
+    juce::String lastError;
+    int currentIndex = -1;
+    /** Set while a preset is being handed to the processor. */
+    bool isLoadingPreset = false;
+
+private:
+    juce::StringArray userPresetNames;
+    juce::Array<juce::File> userPresetFiles;
+    juce::ListenerList<Listener> listeners;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };
+
+/** Strict checks of the two JSON attributes of a preset. */
+bool validateCoreAssignmentsVar (const juce::var& value);
+bool validateEngineParamProfilesVar (const juce::var& value, juce::AudioProcessorValueTreeState& parameters);

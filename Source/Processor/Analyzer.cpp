@@ -1,0 +1,458 @@
+#include "Analyzer.h"
+
+#include "PluginProcessor.h"
+#include "../DSP/ChorusDspEngine.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+static_assert (sizeof (AnalyzerSnapshot) == 19248, "the analyzer picture has a fixed layout");
+static_assert (std::is_trivially_copyable_v<AnalyzerSnapshot>);
+
+namespace
+{
+constexpr int ringMask = MarivoluteAnalyzer::ringSize - 1;
+constexpr float levelFloorDb = -100.0f;
+
+float clampf (float v, float lo, float hi) noexcept { return std::min (std::max (v, lo), hi); }
+
+float peakLevelDb (const float* l, const float* r, int n) noexcept
+{
+    float peak = 0.0f;
+    for (int i = 0; i < n; ++i)
+        peak = std::max (peak, std::max (std::abs (l[i]), std::abs (r[i])));
+    return std::max (20.0f * std::log10 (std::max (peak, 0.000001f)), levelFloorDb);
+}
+} // namespace
+
+//==============================================================================
+struct MarivoluteAnalyzer::PassResources
+{
+    juce::dsp::FFT fft { fftOrder };
+    juce::dsp::WindowingFunction<float> window { (size_t) windowSize, juce::dsp::WindowingFunction<float>::hann, true };
+    std::vector<float> work = std::vector<float> ((size_t) windowSize * 2);
+    // input, wet and output: left and right each
+    std::array<std::vector<float>, 6> samples;
+    AnalyzerSnapshot previous;
+
+    PassResources()
+    {
+        for (auto& s : samples)
+            s.assign ((size_t) windowSize, 0.0f);
+    }
+};
+
+class MarivoluteAnalyzer::AnalyzerWorker : public juce::Thread
+{
+public:
+    explicit AnalyzerWorker (MarivoluteAnalyzer& a) : juce::Thread ("MarivoluteAnalyzer"), analyzer (a) {}
+    ~AnalyzerWorker() override { stopThread (500); }
+
+    void run() override
+    {
+        // Created on the first pass of this thread and reused after.
+        std::unique_ptr<PassResources> resources;
+
+        while (! threadShouldExit())
+        {
+            if (analyzer.isAnyViewVisible())
+            {
+                if (resources == nullptr)
+                    resources = std::make_unique<PassResources>();
+                analyzer.analyse (*resources);
+            }
+
+            wait (analyzer.getWaitMilliseconds());
+        }
+    }
+
+private:
+    MarivoluteAnalyzer& analyzer;
+};
+
+//==============================================================================
+void MarivoluteAnalyzer::RingPair::reset() noexcept
+{
+    std::fill (left.get(), left.get() + ringSize, 0.0f);
+    std::fill (right.get(), right.get() + ringSize, 0.0f);
+    count.store (0, std::memory_order_release);
+}
+
+void MarivoluteAnalyzer::RingPair::write (const float* l, const float* r, int n) noexcept
+{
+    const uint64_t written = count.load (std::memory_order_relaxed);
+    const int start = (int) (written & (uint64_t) ringMask);
+    int done = 0;
+
+    while (done < n)
+    {
+        const int pos = (start + done) & ringMask;
+        const int chunk = std::min (n - done, ringSize - pos);
+        std::memcpy (left.get() + pos, l + done, sizeof (float) * (size_t) chunk);
+        std::memcpy (right.get() + pos, r + done, sizeof (float) * (size_t) chunk);
+        done += chunk;
+    }
+
+    count.store (written + (uint64_t) n, std::memory_order_release);
+}
+
+void MarivoluteAnalyzer::RingPair::read (int n, float* destLeft, float* destRight) const noexcept
+{
+    n = juce::jlimit (0, ringSize, n);
+    const uint64_t written = count.load (std::memory_order_acquire);
+    const int available = (int) std::min<uint64_t> (written, (uint64_t) n);
+    const int zeros = n - available;
+
+    std::fill (destLeft, destLeft + zeros, 0.0f);
+    std::fill (destRight, destRight + zeros, 0.0f);
+
+    for (int i = 0; i < available; ++i)
+    {
+        const int pos = (int) ((written - (uint64_t) available + (uint64_t) i) & (uint64_t) ringMask);
+        destLeft[zeros + i] = left[(size_t) pos];
+        destRight[zeros + i] = right[(size_t) pos];
+    }
+}
+
+//==============================================================================
+MarivoluteAnalyzer::MarivoluteAnalyzer (MarivoluteAudioProcessor& p)
+    : processor (p)
+{
+    mixRaw = processor.getParameters().getRawParameterValue (mixId);
+    worker = std::make_unique<AnalyzerWorker> (*this);
+}
+
+MarivoluteAnalyzer::~MarivoluteAnalyzer()
+{
+    stopWorker();
+    worker.reset();
+}
+
+bool MarivoluteAnalyzer::isAnyViewVisible() const noexcept
+{
+    return isModulationViewVisible() || isSpectrumViewVisible() || isTransferViewVisible() || isLevelsViewVisible();
+}
+
+void MarivoluteAnalyzer::setAnalyzerViewsVisible (bool modulation, bool spectrum, bool transfer, bool levels) noexcept
+{
+    modulationView.store (modulation, std::memory_order_relaxed);
+    spectrumView.store (spectrum, std::memory_order_relaxed);
+    transferView.store (transfer, std::memory_order_relaxed);
+    levelsView.store (levels, std::memory_order_relaxed);
+}
+
+int MarivoluteAnalyzer::getWaitMilliseconds() const noexcept
+{
+    if (! isAnyViewVisible())
+        return 120;
+    return std::max (8, 1000 / juce::jlimit (5, 60, getAnalysisRate()));
+}
+
+//==============================================================================
+bool MarivoluteAnalyzer::isCaptureEnabled() const noexcept
+{
+    return captureCapacity > 0 && (isSpectrumViewVisible() || isTransferViewVisible() || isLevelsViewVisible());
+}
+
+void MarivoluteAnalyzer::captureInput (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    const int n = std::min (std::min (numSamples, buffer.getNumSamples()), captureCapacity);
+    if (n <= 0)
+        return;
+
+    const int channels = std::min (processor.getTotalNumInputChannels(), buffer.getNumChannels());
+    float* l = inputScratch.getWritePointer (0);
+    float* r = inputScratch.getWritePointer (1);
+
+    if (channels <= 0)
+    {
+        std::fill (l, l + n, 0.0f);
+        std::fill (r, r + n, 0.0f);
+    }
+    else
+    {
+        std::memcpy (l, buffer.getReadPointer (0), sizeof (float) * (size_t) n);
+        std::memcpy (r, buffer.getReadPointer (channels >= 2 ? 1 : 0), sizeof (float) * (size_t) n);
+    }
+
+    inputRing.write (l, r, n);
+}
+
+void MarivoluteAnalyzer::captureOutput (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    const int n = std::min (std::min (numSamples, buffer.getNumSamples()), captureCapacity);
+    const int channels = std::min (processor.getTotalNumOutputChannels(), buffer.getNumChannels());
+    if (n <= 0 || channels <= 0)
+        return;
+
+    const float* outL = buffer.getReadPointer (0);
+    const float* outR = buffer.getReadPointer (channels >= 2 ? 1 : 0);
+    outputRing.write (outL, outR, n);
+
+    // The output is roughly D x input + W x wet; solve for the wet part.
+    const float m = mixRaw != nullptr ? clampf (processor.mapToTunedValue (mixId, mixRaw->load (std::memory_order_relaxed)), 0.0f, 1.0f)
+                                      : 0.5f;
+    const float wetGain = 2.0f * std::min (m, 0.5f);
+    const float dryGain = 2.0f * std::min (1.0f - m, 0.5f);
+    float* wetL = wetScratch.getWritePointer (0);
+    float* wetR = wetScratch.getWritePointer (1);
+
+    if (wetGain > 0.00001f)
+    {
+        const float* inL = inputScratch.getReadPointer (0);
+        const float* inR = inputScratch.getReadPointer (1);
+
+        for (int i = 0; i < n; ++i)
+        {
+            wetL[i] = clampf ((outL[i] - dryGain * inL[i]) / wetGain, -2.0f, 2.0f);
+            wetR[i] = clampf ((outR[i] - dryGain * inR[i]) / wetGain, -2.0f, 2.0f);
+        }
+    }
+    else
+    {
+        std::fill (wetL, wetL + n, 0.0f);
+        std::fill (wetR, wetR + n, 0.0f);
+    }
+
+    wetRing.write (wetL, wetR, n);
+}
+
+//==============================================================================
+void MarivoluteAnalyzer::prepare (int capacity)
+{
+    // The worker reads the snapshots being reset here.
+    stopWorker();
+
+    captureCapacity = 0;
+    const int size = std::max (capacity, 1);
+    inputScratch.setSize (2, size, false, true, false);
+    wetScratch.setSize (2, size, false, true, false);
+    inputScratch.clear();
+    wetScratch.clear();
+
+    inputRing.reset();
+    wetRing.reset();
+    outputRing.reset();
+    resetSnapshots();
+    captureCapacity = size;
+}
+
+void MarivoluteAnalyzer::resetSnapshots() noexcept
+{
+    frontIndex.store (0, std::memory_order_release);
+    snapshots[0] = AnalyzerSnapshot();
+    snapshots[1] = AnalyzerSnapshot();
+    passCounter.store (0);
+}
+
+void MarivoluteAnalyzer::startWorker()
+{
+    if (worker != nullptr && ! worker->isThreadRunning())
+        worker->startThread (juce::Thread::Priority::low);
+}
+
+void MarivoluteAnalyzer::stopWorker()
+{
+    if (worker == nullptr)
+        return;
+
+    worker->signalThreadShouldExit();
+    worker->notify();
+    worker->stopThread (500);
+}
+
+bool MarivoluteAnalyzer::isWorkerRunning() const
+{
+    return worker != nullptr && worker->isThreadRunning();
+}
+
+bool MarivoluteAnalyzer::copyAnalyzerSnapshot (AnalyzerSnapshot& dest) const noexcept
+{
+    const int front = juce::jlimit (0, 1, frontIndex.load (std::memory_order_acquire));
+    dest = snapshots[(size_t) front];
+    return dest.valid;
+}
+
+void MarivoluteAnalyzer::runAnalysisPass()
+{
+    if (callerResources == nullptr)
+        callerResources = std::make_unique<PassResources>();
+    analyse (*callerResources);
+}
+
+//==============================================================================
+void MarivoluteAnalyzer::analyse (PassResources& res)
+{
+    constexpr int N = windowSize;
+    constexpr int B = AnalyzerSnapshot::numBins;
+
+    const bool wantModulation = isModulationViewVisible();
+    const bool wantSpectrum = isSpectrumViewVisible();
+    const bool wantTransfer = isTransferViewVisible();
+    const bool wantLevels = isLevelsViewVisible();
+    const bool readAudio = wantSpectrum || wantTransfer || wantLevels;
+
+    const int front = juce::jlimit (0, 1, frontIndex.load (std::memory_order_acquire));
+    res.previous = snapshots[(size_t) front];
+    const auto& previous = res.previous;
+    auto& back = snapshots[(size_t) (1 - front)];
+
+    auto& inL = res.samples[0];
+    auto& inR = res.samples[1];
+    auto& wetL = res.samples[2];
+    auto& wetR = res.samples[3];
+    auto& outL = res.samples[4];
+    auto& outR = res.samples[5];
+
+    if (readAudio)
+    {
+        for (auto& s : res.samples)
+            std::fill (s.begin(), s.end(), 0.0f);
+        inputRing.read (N, inL.data(), inR.data());
+        wetRing.read (N, wetL.data(), wetR.data());
+        outputRing.read (N, outL.data(), outR.data());
+    }
+
+    back = previous;
+    back.valid = true;
+    back.sequence = passCounter.fetch_add (1) + 1;
+    back.sampleRate = processor.getSampleRate();
+    back.blockSize = processor.getBlockSize();
+
+    if (readAudio)
+    {
+        for (int i = 0; i < AnalyzerSnapshot::waveSize; ++i)
+        {
+            const auto s = (size_t) (i * (N - 1) / (AnalyzerSnapshot::waveSize - 1));
+            back.inputWave[i] = (inL[s] + inR[s]) * 0.5f;
+            back.wetWave[i] = (wetL[s] + wetR[s]) * 0.5f;
+            back.outputWave[i] = (outL[s] + outR[s]) * 0.5f;
+        }
+    }
+
+    if (wantSpectrum)
+    {
+        const std::vector<float>* sources[3][2] = { { &inL, &inR }, { &wetL, &wetR }, { &outL, &outR } };
+        float* destinations[3] = { back.inputSpectrum, back.wetSpectrum, back.outputSpectrum };
+        const float* held[3] = { previous.inputSpectrum, previous.wetSpectrum, previous.outputSpectrum };
+        float* work = res.work.data();
+
+        for (int k = 0; k < 3; ++k)
+        {
+            const auto& l = *sources[k][0];
+            const auto& r = *sources[k][1];
+
+            for (int i = 0; i < N; ++i)
+                work[i] = (l[(size_t) i] + r[(size_t) i]) * 0.5f;
+            std::fill (work + N, work + 2 * N, 0.0f);
+
+            res.window.multiplyWithWindowingTable (work, (size_t) N);
+            res.fft.performFrequencyOnlyForwardTransform (work);
+
+            for (int j = 0; j < B; ++j)
+            {
+                const float magnitude = std::max (work[j] / (float) N, 0.0000001f);
+                const float dB = std::max (20.0f * std::log10 (magnitude), levelFloorDb);
+                float v = clampf ((dB + 100.0f) * 0.01f, 0.0f, 1.0f);
+
+                if (previous.valid)
+                    v = std::max (v, held[k][j] * 0.985f);
+
+                destinations[k][j] = v;
+            }
+        }
+    }
+
+    if (wantLevels)
+    {
+        back.inputLevelDb = peakLevelDb (inL.data(), inR.data(), N);
+        back.wetLevelDb = peakLevelDb (wetL.data(), wetR.data(), N);
+        back.outputLevelDb = peakLevelDb (outL.data(), outR.data(), N);
+    }
+
+    // Modulation: the curves the current settings draw, from the live tuning.
+    auto& params = processor.getParameters();
+    auto rawValue = [&params] (const char* id)
+    {
+        auto* raw = params.getRawParameterValue (id);
+        return raw != nullptr ? raw->load() : 0.0f;
+    };
+
+    const float rate = processor.mapToTunedValue ("rate", rawValue ("rate"));
+    const float depth = processor.mapToTunedValue ("depth", rawValue ("depth"));
+    const float offset = processor.mapToTunedValue ("offset", rawValue ("offset")) * 0.017453292f;
+
+    const auto& internals = processor.getDspEngine().getLiveInternals();
+    const bool redNq = processor.getActiveEngineIndex() == 2 && ! processor.isHqEnabled();
+    float centre, modDepth, delayMin = 0.0f, delayMax = 0.0f;
+
+    if (redNq)
+    {
+        centre = internals.get (EngineInternals::bbdCentreBaseMs) + internals.get (EngineInternals::bbdCentreScale) * depth;
+        modDepth = std::max (internals.get (EngineInternals::bbdDepthMs) * depth, 0.02f);
+        delayMin = internals.get (EngineInternals::bbdDelayMinMs);
+        delayMax = internals.get (EngineInternals::bbdDelayMaxMs);
+    }
+    else
+    {
+        centre = internals.get (EngineInternals::centreDelayBaseMs) + internals.get (EngineInternals::centreDelayScale) * depth;
+        modDepth = std::max (internals.get (EngineInternals::centreDelayScale) * depth * 0.25f, 0.02f);
+    }
+
+    if (wantModulation || wantLevels)
+    {
+        back.centreDelayMs = centre;
+        back.modDepthMs = modDepth;
+    }
+
+    if (wantModulation)
+    {
+        const float w = clampf (rate, 0.05f, 10.0f) * 6.2831855f;
+
+        for (int i = 0; i < AnalyzerSnapshot::waveSize; ++i)
+        {
+            const float p = (float) i / 255.0f * w;
+            back.lfoLeft[i] = std::sin (p) * depth;
+            back.lfoRight[i] = std::sin (p + offset) * depth;
+            float delay = back.lfoLeft[i] * modDepth + centre;
+
+            if (redNq)
+                delay = std::min (std::max (delay, delayMin), delayMax);
+
+            back.delayTrace[i] = delay;
+        }
+    }
+
+    if (wantTransfer)
+    {
+        constexpr int T = AnalyzerSnapshot::transferSize;
+        std::array<double, T> sums {};
+        std::array<int, T> counts {};
+
+        for (int i = 0; i < N; ++i)
+        {
+            const float x = clampf ((inL[(size_t) i] + inR[(size_t) i]) * 0.5f, -1.0f, 1.0f);
+            const float y = clampf ((outL[(size_t) i] + outR[(size_t) i]) * 0.5f, -1.0f, 1.0f);
+            const int bin = juce::jlimit (0, T - 1, juce::roundToInt ((x + 1.0f) * 0.5f * (float) (T - 1)));
+            sums[(size_t) bin] += y;
+            ++counts[(size_t) bin];
+        }
+
+        for (int k = 0; k < T; ++k)
+        {
+            back.transferX[k] = 2.0f * (float) k / (float) (T - 1) - 1.0f;
+
+            if (counts[(size_t) k] > 0)
+                back.transferY[k] = (float) (sums[(size_t) k] / counts[(size_t) k]);
+            else if (previous.valid)
+                back.transferY[k] = previous.transferY[k] * 0.995f;
+            else
+                back.transferY[k] = back.transferX[k];
+        }
+    }
+
+    frontIndex.store (1 - front, std::memory_order_release);
+}

@@ -1,0 +1,671 @@
+#include "PresetManager.h"
+
+#include "PluginProcessor.h"
+#include "StateSnapshot.h"
+#include "../Engines/CustomEngineManager.h"
+#include "../Platform/Platform.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace
+{
+constexpr const char* engineKeyNames[5] = { "green", "blue", "red", "purple", "black" };
+constexpr const char* requiredParameterIds[8] = { "rate", "depth", "offset", "width", "color", "mix", "engineColor", "hq" };
+constexpr const char* profileFields[6] = { "rate", "depth", "offset", "width", "color", "mix" };
+
+/** The whole trimmed text as one decimal number (locale-free). */
+bool parseWholeNumber (const juce::String& text, double& result)
+{
+    const auto trimmed = text.trim();
+    const std::string s = trimmed.toStdString();
+    const char* begin = s.data();
+    const char* end = s.data() + s.size();
+
+    // A leading plus is a plain decimal sign; from_chars only takes minus.
+    if (begin != end && *begin == '+' && begin + 1 != end && *(begin + 1) != '-' && *(begin + 1) != '+')
+        ++begin;
+
+    if (begin == end)
+        return false;
+
+    const auto r = std::from_chars (begin, end, result, std::chars_format::general);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+bool isJsonNumber (const juce::var& v) { return v.isInt() || v.isInt64() || v.isDouble(); }
+
+juce::Range<double> parameterRange (juce::AudioProcessorValueTreeState& parameters, const juce::String& id, bool& found)
+{
+    found = false;
+
+    if (auto* p = parameters.getParameter (id))
+    {
+        found = true;
+        const auto& r = p->getNormalisableRange();
+        return { (double) r.start, (double) r.end };
+    }
+
+    return {};
+}
+
+/** A core-id text that names a registry core. */
+bool isKnownCoreId (const juce::var& v)
+{
+    return v.isString() && parseCoreAssignmentSlot (v.toString().trim()) >= 0;
+}
+
+/** The deepest bracket nesting of a JSON text (brackets inside strings do not
+    count). JUCE's JSON reader recurses once per level, so a hostile text of
+    thousands of levels would exhaust the stack. */
+int jsonNestingDepth (const juce::String& text)
+{
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+            deepest = std::max (deepest, ++depth);
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+
+    return deepest;
+}
+
+constexpr int maxJsonNesting = 32;
+constexpr int maxXmlNesting = 32;
+
+juce::var parseLimitedJson (const juce::String& text)
+{
+    if (jsonNestingDepth (text) > maxJsonNesting)
+        return {};
+    return juce::JSON::parse (text);
+}
+
+/** An upper bound of the element nesting of an XML text: every "<name"
+    opens, "</" and "/>" close. Over-counting only refuses more. */
+int xmlNestingDepth (const juce::String& text)
+{
+    int depth = 0, deepest = 0;
+    juce::juce_wchar previous = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (c == '<')
+        {
+            const auto next = *(p + 1);
+
+            if (next == '/')
+                --depth;
+            else if (next != '?' && next != '!')
+                deepest = std::max (deepest, ++depth);
+        }
+        else if (c == '>' && previous == '/')
+        {
+            --depth;
+        }
+
+        previous = c;
+    }
+
+    return deepest;
+}
+} // namespace
+
+//==============================================================================
+PresetManager::PresetManager (MarivoluteAudioProcessor& p, const juce::File& folder)
+    : processor (p), presetFolder (folder)
+{
+    currentIndex = -1;
+    rescan();
+}
+
+int PresetManager::getNumFactoryPresets()
+{
+    return processor.getNumPrograms();
+}
+
+juce::File PresetManager::getDefaultPresetFolder()
+{
+    const juce::File folder (marivolute::platform::getLibraryDirectory().getFullPathName() + "/Presets");
+    folder.createDirectory();
+    return folder;
+}
+
+juce::File PresetManager::getPresetFolder() const
+{
+    return presetFolder.getFullPathName().isNotEmpty() ? presetFolder : getDefaultPresetFolder();
+}
+
+juce::File PresetManager::presetFileForName (const juce::File& folder, const juce::String& name)
+{
+    if (name.isEmpty() || folder.getFullPathName().isEmpty())
+        return {};
+
+    const auto fileName = name + ".xml";
+    const juce::File file (folder.getFullPathName() + "/" + fileName);
+
+    if (file.getParentDirectory() != folder || file.getFileName() != fileName)
+        return {};
+
+    return file;
+}
+
+//==============================================================================
+juce::StringArray PresetManager::getAllPresetNames()
+{
+    juce::StringArray names;
+    const int f = getNumFactoryPresets();
+
+    for (int i = 0; i < f; ++i)
+        names.add (processor.getProgramName (i));
+
+    names.addArray (userPresetNames);
+    return names;
+}
+
+juce::String PresetManager::getCurrentPresetName()
+{
+    if (currentIndex < 0)
+        return {};
+
+    const int f = getNumFactoryPresets();
+
+    if (currentIndex < f)
+        return processor.getProgramName (currentIndex);
+
+    return currentIndex - f < userPresetNames.size() ? userPresetNames[currentIndex - f] : juce::String();
+}
+
+bool PresetManager::isUserPreset (int combinedIndex)
+{
+    const int f = getNumFactoryPresets();
+    return combinedIndex >= f && combinedIndex < f + userPresetNames.size();
+}
+
+bool PresetManager::userPresetExists (const juce::String& name) const
+{
+    const auto n = name.trim();
+
+    if (n.isEmpty())
+        return false;
+
+    for (const auto& existing : userPresetNames)
+        if (existing.equalsIgnoreCase (n))
+            return true;
+
+    return false;
+}
+
+bool PresetManager::isFactoryPresetName (const juce::String& name)
+{
+    const auto n = name.trim();
+
+    if (n.isEmpty())
+        return false;
+
+    const int f = getNumFactoryPresets();
+
+    for (int i = 0; i < f; ++i)
+        if (processor.getProgramName (i).equalsIgnoreCase (n))
+            return true;
+
+    return false;
+}
+
+int PresetManager::indexOfUserFile (const juce::File& file) const
+{
+    return userPresetFiles.indexOf (file);
+}
+
+//==============================================================================
+void PresetManager::rescan()
+{
+    const int f = getNumFactoryPresets();
+    const int userPosition = currentIndex - f;
+    const bool hadUserPreset = currentIndex >= 0 && userPosition >= 0 && userPosition < userPresetFiles.size();
+    const juce::File remembered = hadUserPreset ? userPresetFiles[userPosition] : juce::File();
+
+    userPresetNames.clear();
+    userPresetFiles.clear();
+
+    auto files = getPresetFolder().findChildFiles (juce::File::findFiles, false, "*.xml");
+
+    // Full paths ignoring case (JUCE's own File order is case-sensitive on
+    // Linux); exact order breaks ties so the list is stable.
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        const int c = a.getFullPathName().compareIgnoreCase (b.getFullPathName());
+        return c != 0 ? c < 0 : a.getFullPathName().compare (b.getFullPathName()) < 0;
+    });
+
+    for (const auto& file : files)
+    {
+        userPresetNames.add (file.getFileNameWithoutExtension());
+        userPresetFiles.add (file);
+    }
+
+    if (hadUserPreset)
+    {
+        const int position = indexOfUserFile (remembered);
+        currentIndex = position >= 0 ? position + f : -1;
+    }
+
+    listeners.call ([] (Listener& l) { l.presetListChanged(); });
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> PresetManager::readUserPresetXml (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return nullptr;
+
+    const auto text = file.loadFileAsString();
+
+    // JUCE's XML reader recurses once per element level: a hostile file of
+    // deeply nested elements would exhaust the stack.
+    if (xmlNestingDepth (text) > maxXmlNesting)
+        return nullptr;
+
+    // Parsed from the text alone: with no input source, a document type
+    // declaration cannot make the reader open other files.
+    return juce::XmlDocument (text).getDocumentElement();
+}
+
+bool PresetManager::loadPreset (int combinedIndex)
+{
+    lastError.clear();
+    const int f = getNumFactoryPresets();
+    const int u = userPresetFiles.size();
+
+    if (combinedIndex < 0 || combinedIndex >= f + u)
+    {
+        lastError = messageUnavailable;
+        return false;
+    }
+
+    const bool wasLoading = isLoadingPreset;
+
+    if (combinedIndex >= f)
+    {
+        auto& parameters = processor.getParameters();
+        auto xml = readUserPresetXml (userPresetFiles[combinedIndex - f]);
+
+        if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString())
+            || ! validatePresetXml (*xml, parameters) || ! applyPresetExtras (*xml, parameters))
+        {
+            lastError = messageUnreadable;
+            return false;
+        }
+
+        const auto engineText = xml->getStringAttribute ("customEngineId").trim();
+
+        if (engineText.isNotEmpty())
+        {
+            const juce::Uuid engineId (engineText);
+
+            if (! engineId.isNull())
+            {
+                auto* library = processor.getCustomEngineManager();
+
+                if (library == nullptr || library->findEngine (engineId) == nullptr)
+                {
+                    lastError = messageMissingEngine;
+                    return false;
+                }
+            }
+        }
+
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+
+        isLoadingPreset = true;
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+    }
+    else
+    {
+        // The snapshot that was checked is the one applied: reading the
+        // factory document a second time could give something else.
+        const auto snapshot = makeFactoryPresetSnapshot (combinedIndex);
+
+        if (! snapshot.has_value())
+        {
+            lastError = messageFactoryUnavailable;
+            return false;
+        }
+
+        isLoadingPreset = true;
+        const bool applied = processor.applyStateSnapshot (*snapshot, stateSourceProgramChange);
+
+        if (! applied)
+        {
+            isLoadingPreset = wasLoading;
+            lastError = messageFactoryUnavailable;
+            return false;
+        }
+
+        processor.noteCurrentProgram (combinedIndex);
+    }
+
+    currentIndex = combinedIndex;
+    isLoadingPreset = wasLoading;
+
+    const auto name = getCurrentPresetName();
+    listeners.call ([&name] (Listener& l) { l.currentPresetChanged (name); });
+    return true;
+}
+
+bool PresetManager::saveUserPreset (const juce::String& name)
+{
+    lastError.clear();
+    const auto n = name.trim();
+
+    if (n.isEmpty() || n == "." || n == ".." || n != juce::File::createLegalFileName (n))
+    {
+        lastError = messageBadName;
+        return false;
+    }
+
+    if (isFactoryPresetName (n))
+    {
+        lastError = messageFactoryName;
+        return false;
+    }
+
+    const auto folder = getPresetFolder();
+    juce::File target;
+
+    for (int i = 0; i < userPresetNames.size(); ++i)
+        if (userPresetNames[i].equalsIgnoreCase (n))
+            target = userPresetFiles[i];
+
+    if (target == juce::File())
+        target = presetFileForName (folder, n);
+
+    if (target == juce::File() || target.getParentDirectory() != folder)
+    {
+        lastError = messageBadName;
+        return false;
+    }
+
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+
+    if (xml == nullptr || ! folder.createDirectory())
+    {
+        lastError = messageFolderNotWritable;
+        return false;
+    }
+
+    bool written = false;
+    {
+        juce::TemporaryFile temp (target);
+
+        {
+            juce::FileOutputStream out (temp.getFile());
+
+            if (out.openedOk())
+            {
+                xml->writeTo (out, {});
+                out.flush();
+                written = ! out.getStatus().failed();
+            }
+        }
+
+        written = written && temp.overwriteTargetFileWithTemporary();
+    }
+
+    if (! written)
+    {
+        lastError = messageSaveFailed;
+        return false;
+    }
+
+    rescan();
+
+    const int position = indexOfUserFile (target);
+    currentIndex = position >= 0 ? getNumFactoryPresets() + position : -1;
+
+    const auto currentName = currentIndex >= 0 ? getCurrentPresetName() : juce::String();
+    listeners.call ([&currentName] (Listener& l) { l.currentPresetChanged (currentName); });
+    return true;
+}
+
+bool PresetManager::deleteUserPreset (int combinedIndex)
+{
+    const int f = getNumFactoryPresets();
+    const int position = combinedIndex - f;
+
+    if (combinedIndex < f || position >= userPresetFiles.size())
+        return false;
+
+    if (! userPresetFiles[position].deleteFile())
+        return false;
+
+    rescan();
+    currentIndex = -1;
+    listeners.call ([] (Listener& l) { l.currentPresetChanged ({}); });
+    return true;
+}
+
+void PresetManager::clearCurrentPreset()
+{
+    if (currentIndex < 0)
+        return;
+
+    currentIndex = -1;
+    listeners.call ([] (Listener& l) { l.currentPresetChanged ({}); });
+}
+
+//==============================================================================
+bool PresetManager::validatePresetXml (const juce::XmlElement& root, juce::AudioProcessorValueTreeState& parameters)
+{
+    juce::StringArray seen;
+
+    for (auto* child : root.getChildIterator())
+    {
+        if (! child->hasTagName ("PARAM"))
+            continue;
+
+        const auto id = child->getStringAttribute ("id");
+        bool found = false;
+        const auto range = parameterRange (parameters, id, found);
+
+        if (! found)
+            continue;
+
+        if (seen.contains (id, false) || ! child->hasAttribute ("value"))
+            return false;
+
+        double value = 0.0;
+
+        if (! parseWholeNumber (child->getStringAttribute ("value"), value) || ! std::isfinite (value)
+            || value < range.getStart() - 0.00001 || value > range.getEnd() + 0.00001)
+            return false;
+
+        seen.add (id);
+    }
+
+    for (auto* id : requiredParameterIds)
+        if (! seen.contains (id, false))
+            return false;
+
+    return true;
+}
+
+bool PresetManager::applyPresetExtras (juce::XmlElement& root, juce::AudioProcessorValueTreeState& parameters)
+{
+    const auto engineText = root.getStringAttribute ("customEngineId").trim();
+
+    if (engineText.isNotEmpty())
+    {
+        const juce::Uuid id (engineText);
+
+        if (! (engineText.equalsIgnoreCase (id.toString()) || engineText.equalsIgnoreCase (id.toDashedString())))
+            return false;
+    }
+
+    const bool hasModular = root.hasAttribute ("modularCoresEnabled");
+    bool modular = false;
+
+    if (hasModular)
+    {
+        const auto text = root.getStringAttribute ("modularCoresEnabled").trim();
+        double number = 0.0;
+
+        if (text.equalsIgnoreCase ("true"))
+            modular = true;
+        else if (text.equalsIgnoreCase ("false"))
+            modular = false;
+        else if (parseWholeNumber (text, number) && (number == 0.0 || number == 1.0))
+            modular = number == 1.0;
+        else
+            return false;
+    }
+
+    for (auto* key : { "coreAssignmentsJson", "coreAssignments" })
+        if (root.hasAttribute (key) && ! validateCoreAssignmentsVar (parseLimitedJson (root.getStringAttribute (key))))
+            return false;
+
+    if (root.hasAttribute ("engineParamProfilesJson")
+        && ! validateEngineParamProfilesVar (parseLimitedJson (root.getStringAttribute ("engineParamProfilesJson")), parameters))
+        return false;
+
+    if (hasModular)
+        root.setAttribute ("modularCoresEnabled", modular ? "1" : "0");
+
+    if (root.hasAttribute ("coreAssignments"))
+    {
+        root.setAttribute ("coreAssignmentsJson", root.getStringAttribute ("coreAssignments"));
+        root.removeAttribute ("coreAssignments");
+    }
+
+    return true;
+}
+
+//==============================================================================
+bool validateCoreAssignmentsVar (const juce::var& value)
+{
+    auto* object = value.getDynamicObject();
+
+    if (object == nullptr || value.isArray())
+        return false;
+
+    bool matched = false;
+
+    for (auto* key : engineKeyNames)
+    {
+        if (object->hasProperty (key))
+        {
+            const auto entry = object->getProperty (key);
+            auto* entryObject = entry.getDynamicObject();
+
+            if (entryObject == nullptr)
+                return false;
+
+            for (auto* quality : { "nq", "hq" })
+            {
+                if (! entryObject->hasProperty (quality))
+                    continue;
+                if (! isKnownCoreId (entryObject->getProperty (quality)))
+                    return false;
+                matched = true;
+            }
+        }
+
+        for (auto* quality : { "nq", "hq" })
+        {
+            const juce::Identifier flatKey (juce::String (key) + "_" + quality);
+
+            if (! object->hasProperty (flatKey))
+                continue;
+            if (! isKnownCoreId (object->getProperty (flatKey)))
+                return false;
+            matched = true;
+        }
+    }
+
+    return matched;
+}
+
+bool validateEngineParamProfilesVar (const juce::var& value, juce::AudioProcessorValueTreeState& parameters)
+{
+    auto* object = value.getDynamicObject();
+
+    if (object == nullptr)
+        return false;
+
+    bool present = false;
+
+    for (auto* key : engineKeyNames)
+    {
+        if (! object->hasProperty (key))
+            continue;
+
+        present = true;
+        auto* profile = object->getProperty (key).getDynamicObject();
+
+        if (profile == nullptr || ! profile->hasProperty ("valid"))
+            return false;
+
+        const auto validVar = profile->getProperty ("valid");
+        bool valid = false;
+
+        if (validVar.isBool())
+            valid = (bool) validVar;
+        else if (isJsonNumber (validVar) && ((double) validVar == 0.0 || (double) validVar == 1.0))
+            valid = (double) validVar == 1.0;
+        else
+            return false;
+
+        for (auto* field : profileFields)
+        {
+            if (! profile->hasProperty (field))
+            {
+                if (valid)
+                    return false;
+                continue;
+            }
+
+            const auto v = profile->getProperty (field);
+            bool found = false;
+            const auto range = parameterRange (parameters, field, found);
+
+            if (! found || ! isJsonNumber (v))
+                return false;
+
+            const double number = (double) v;
+
+            if (! std::isfinite (number) || number < range.getStart() || number > range.getEnd())
+                return false;
+        }
+    }
+
+    return present;
+}
+
+//==============================================================================
+void MarivoluteAudioProcessor::noteCurrentProgram (int index) noexcept
+{
+    currentProgram = index;
+}
