@@ -1,75 +1,459 @@
 #include "ChorusDspEngine.h"
 
-// Interim engine body: the processor and the cores are wired through the
-// final interface, the signal itself passes through with the output trim.
+#include <cmath>
 
+namespace
+{
+constexpr float bypassThreshold = 1.0e-6f;
+}
+
+//==============================================================================
 ChorusDspEngine::ChorusDspEngine()
 {
+    // Every core instance exists from construction on: a switch only moves
+    // pointers, so the audio thread never builds or frees a core.
     for (int s = 0; s < numSlots; ++s)
         defaultCores[(size_t) s] = createChorusCore ((uint8_t) s);
     for (int i = 0; i < numSlots * numCoreIds; ++i)
         modularCores[(size_t) i] = createChorusCore ((uint8_t) (i % numCoreIds));
+
     for (int i = 0; i < InternalsSnapshot::numValues; ++i)
         derived[(size_t) i] = EngineInternals::getDefault (i);
+    savedDerived = derived;
+    lastApplied = derived;
+
+    lfoAmplitude.reset (0);
+    lfoAmplitude.setCurrentAndTargetValue (0.125f);
+    lfoFrequency.setCurrentAndTargetValue (1.0f);
+    rateSmoothed.setCurrentAndTargetValue (rateTarget);
+    centreDelaySmoothed.setCurrentAndTargetValue (8.0f);
+    colorSmoothed.setCurrentAndTargetValue (colorTarget);
+    widthSmoothed.setCurrentAndTargetValue (widthTarget);
+    offsetSmoothed.setCurrentAndTargetValue (offsetTarget);
+    mixSmoothed.setCurrentAndTargetValue (mixTarget);
+    trimSmoothed.setCurrentAndTargetValue (1.0f);
+    dryGain.setCurrentAndTargetValue (1.0f);
+    wetGain.setCurrentAndTargetValue (1.0f);
+
+    uint8_t id = 0;
+    activeCore = findCore (0, false, false, &id);
+    activeCoreId = pendingCoreId = previousCoreId = id;
+    pendingEngineIndex = engineIndex;
+    pendingHq = hqEnabled;
+    pendingModular = modularEnabled;
 }
 
 ChorusDspEngine::~ChorusDspEngine() = default;
 
+//==============================================================================
+namespace
+{
+inline void snapToZero (float& v) noexcept
+{
+    if (! (v < -1.0e-8f || v > 1.0e-8f))
+        v = 0.0f;
+}
+} // namespace
+
+void ChorusDspEngine::FilterBank::prepare (Coefficients::Ptr coefs, int numChannels)
+{
+    coefficients = coefs;
+    state.assign ((size_t) std::max (0, numChannels), std::array<float, 2> { 0.0f, 0.0f });
+}
+
+void ChorusDspEngine::FilterBank::reset() noexcept
+{
+    for (auto& s : state)
+        s = { 0.0f, 0.0f };
+}
+
+void ChorusDspEngine::FilterBank::process (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    if (coefficients == nullptr || coefficients->coefficients.size() < 5)
+        return;
+    const float* c = coefficients->coefficients.getRawDataPointer();
+    const float b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+    const int n = (int) block.getNumSamples();
+    const int numCh = std::min ((int) block.getNumChannels(), (int) state.size());
+
+    int ch = 0;
+    for (; ch + 1 < numCh; ch += 2)
+    {
+        float* xa = block.getChannelPointer ((size_t) ch);
+        float* xb = block.getChannelPointer ((size_t) ch + 1);
+        float s1a = state[(size_t) ch][0], s2a = state[(size_t) ch][1];
+        float s1b = state[(size_t) ch + 1][0], s2b = state[(size_t) ch + 1][1];
+        for (int i = 0; i < n; ++i)
+        {
+            const float ia = xa[i], ib = xb[i];
+            const float oa = ia * b0 + s1a;
+            const float ob = ib * b0 + s1b;
+            s1a = (ia * b1) - (oa * a1) + s2a;
+            s1b = (ib * b1) - (ob * a1) + s2b;
+            s2a = (ia * b2) - (oa * a2);
+            s2b = (ib * b2) - (ob * a2);
+            xa[i] = oa;
+            xb[i] = ob;
+        }
+        snapToZero (s1a); snapToZero (s2a); snapToZero (s1b); snapToZero (s2b);
+        state[(size_t) ch] = { s1a, s2a };
+        state[(size_t) ch + 1] = { s1b, s2b };
+    }
+    for (; ch < numCh; ++ch)
+    {
+        float* x = block.getChannelPointer ((size_t) ch);
+        float s1 = state[(size_t) ch][0], s2 = state[(size_t) ch][1];
+        for (int i = 0; i < n; ++i)
+        {
+            const float in = x[i];
+            const float out = in * b0 + s1;
+            s1 = (in * b1) - (out * a1) + s2;
+            s2 = (in * b2) - (out * a2);
+            x[i] = out;
+        }
+        snapToZero (s1); snapToZero (s2);
+        state[(size_t) ch] = { s1, s2 };
+    }
+}
+
+float ChorusDspEngine::FilterBank::processSample (int channel, float in) noexcept
+{
+    const float* c = coefficients->coefficients.getRawDataPointer();
+    auto& s = state[(size_t) channel];
+    const float out = in * c[0] + s[0];
+    s[0] = (in * c[1]) - (out * c[3]) + s[1];
+    s[1] = (in * c[2]) - (out * c[4]);
+    snapToZero (s[0]);
+    snapToZero (s[1]);
+    return out;
+}
+
+void ChorusDspEngine::ColourStageState::reset (int numChannels)
+{
+    const auto n = (size_t) std::max (0, numChannels);
+    greenLow.assign (n, 0.0f);
+    blueHighIntegrator.assign (n, 0.0f);
+    blueLow.assign (n, 0.0f);
+    presence.assign (n, std::array<float, 4> { 0.0f, 0.0f, 0.0f, 0.0f });
+    b0 = 1.0f;
+    b1 = b2 = a1 = a2 = 0.0f;
+    cachedFreq = -1.0f;
+    cachedQ = -1.0f;
+    cachedGainDb = -1000.0f;
+}
+
+void ChorusDspEngine::DryLine::prepare (int numChannels, int maxDelay, int maxBlock)
+{
+    const int size = (int) juce::nextPowerOfTwo (maxDelay + maxBlock + 1);
+    rings.assign ((size_t) std::max (0, numChannels), std::vector<float> ((size_t) size, 0.0f));
+    mask = size - 1;
+    writePos = 0;
+}
+
+void ChorusDspEngine::DryLine::reset() noexcept
+{
+    for (auto& r : rings)
+        std::fill (r.begin(), r.end(), 0.0f);
+    writePos = 0;
+}
+
+void ChorusDspEngine::DryLine::process (const juce::dsp::AudioBlock<float>& src, juce::AudioBuffer<float>& dest, int numChannels, int n,
+                                        int delay, int delayOld, const float* newWeights, const float* oldWeights) noexcept
+{
+    numChannels = std::min ({ numChannels, (int) rings.size(), dest.getNumChannels() });
+    n = std::min (n, dest.getNumSamples());
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float* ring = rings[(size_t) ch].data();
+        const float* in = src.getChannelPointer ((size_t) ch);
+        float* out = dest.getWritePointer (ch);
+        int w = writePos;
+        for (int i = 0; i < n; ++i)
+        {
+            ring[w] = in[i];
+            if (newWeights != nullptr)
+                out[i] = newWeights[i] * ring[(w - delay) & mask] + oldWeights[i] * ring[(w - delayOld) & mask];
+            else
+                out[i] = ring[(w - delay) & mask];
+            w = (w + 1) & mask;
+        }
+    }
+    writePos = (writePos + n) & mask;
+}
+
+//==============================================================================
 void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
     spec = newSpec;
-    subBlockSize = (int) spec.maximumBlockSize;
-    for (auto* b : { &leftLfo, &rightLfo, &tapeScratch, &centreDelayBuffer, &colorBuffer })
-        b->setSize (1, subBlockSize);
-    trimSmoothed.reset (spec.sampleRate, 0.01);
+    const double sr = spec.sampleRate;
+    const int channels = (int) spec.numChannels;
+    const int block = (int) spec.maximumBlockSize;
+    preparedChannels = channels;
+
+    for (auto& c : defaultCores)
+        if (c != nullptr)
+            c->prepare (spec, this);
+    for (auto& c : modularCores)
+        if (c != nullptr)
+            c->prepare (spec, this);
+
+    // LFO
+    lfoFrequency.reset (sr, 0.05);
+    lfoFrequency.setCurrentAndTargetValue (1.0f);
+    lfoPhase = 0.0;
+    lfoAmplitude.reset (0);
+    lfoAmplitude.setCurrentAndTargetValue (0.125f);
+
+    // Buffers
+    for (auto* b : { &leftLfo, &rightLfo, &tapeScratch, &centreDelayBuffer, &colorBuffer, &cosineLfo, &savedLeftLfo, &savedRightLfo })
+    {
+        b->setSize (1, block);
+        b->clear();
+    }
+    for (auto* b : { &preEmphasisScratch, &bypassDryCopy, &mixerDryCopy })
+    {
+        b->setSize (channels, block);
+        b->clear();
+    }
+    crossfadeNewWeights.assign ((size_t) block, 0.0f);
+    crossfadeOldWeights.assign ((size_t) block, 0.0f);
+    bypassAmount.reset (sr, 0.01);
+    bypassAmount.setCurrentAndTargetValue (mixTarget <= bypassThreshold ? 1.0f : 0.0f);
+
+    // Dry/wet mixing: balanced law, gains glide over 50 ms; the dry signal and
+    // the bypass signal are delayed to line up with the wet signal.
+    dryGain.reset (sr, 0.05);
+    wetGain.reset (sr, 0.05);
+    mixerDryLine.prepare (channels, phaseVocoderLatencySamples, block);
+    bypassDryLine.prepare (channels, phaseVocoderLatencySamples, block);
+
+    limiterFollowers.assign ((size_t) channels, LimiterFollower {});
+    for (auto& f : limiterFollowers)
+    {
+        f.envelope = 0.0f;
+        f.attack = std::exp (-1.0f / ((float) sr * 0.001f));
+        f.release = std::exp (-1.0f / ((float) sr * 0.1f));
+    }
+
+    // Filters
+    trimSmoothed.reset (sr, 0.01);
+    trimSmoothed.setCurrentAndTargetValue (1.0f);
+    using AC = juce::dsp::IIR::ArrayCoefficients<float>;
+    highPassCoefficients = new Coefficients (AC::makeHighPass (sr, clampCutoff (sr, 30.0f), 0.707f));
+    lowPassCoefficients = new Coefficients (AC::makeLowPass (sr, clampCutoff (sr, 20000.0f), 0.707f));
+    preEmphasisCoefficients = new Coefficients (AC::makePeakFilter (sr, clampCutoff (sr, 3000.0f), 0.707f, 1.2f));
+    inputHighPass.prepare (highPassCoefficients, channels);
+    outputLowPass.prepare (lowPassCoefficients, channels);
+    for (auto& set : preEmphasisSets)
+        set.prepare (preEmphasisCoefficients, channels);
+    highPassRamp = lowPassRamp = 0;
+
+    subBlockSize = block;
+    if (newCoreBuffer.getNumChannels() != channels || newCoreBuffer.getNumSamples() != block)
+        newCoreBuffer.setSize (channels, block);
+    if (oldCoreBuffer.getNumChannels() != channels || oldCoreBuffer.getNumSamples() != block)
+        oldCoreBuffer.setSize (channels, block);
+
+    resetColourStates (channels);
+
+    // A new prepare may change the sample rate: every group is derived again.
+    internalsApplied = false;
+    deriveInternals();
+
+    smoothedDepth = rateLimitedDepth = depthTarget;
+    rateSmoothed.setCurrentAndTargetValue (rateTarget);
+    centreDelaySmoothed.setCurrentAndTargetValue (computeCentreDelayMs (depthTarget));
+    colorSmoothed.setCurrentAndTargetValue (colorTarget);
+    subBlockColour = colorTarget;
+    widthSmoothed.setCurrentAndTargetValue (widthTarget);
+
+    offsetSmoothed.reset (sr, 0.06);
+    offsetSmoothed.setCurrentAndTargetValue (offsetTarget);
+    mixSmoothed.reset (sr, 0.06);
+    mixSmoothed.setCurrentAndTargetValue (mixTarget);
+
+    lfoFrequency.setTargetValue (rateTarget);
+    lfoAmplitude.setCurrentAndTargetValue (scaleDepthForCore (depthTarget) * 0.5f);
+
     reset();
+}
+
+void ChorusDspEngine::resetColourStates (int numChannels)
+{
+    for (auto& s : colourStates)
+        s.reset (numChannels);
 }
 
 void ChorusDspEngine::reset()
 {
-    trimSmoothed.setCurrentAndTargetValue (trimSmoothed.getTargetValue());
+    for (auto& c : defaultCores)
+        if (c != nullptr)
+            c->reset();
+    for (auto& c : modularCores)
+        if (c != nullptr)
+            c->reset();
+
+    // Both LFO outputs share one phase and one frequency, so left and right
+    // keep exactly the offset between them from the first sample on.
+    lfoPhase = 0.0;
+    lfoFrequency.setCurrentAndTargetValue (lfoFrequency.getTargetValue());
+    lfoAmplitude.reset (0);
+    lfoAmplitude.setCurrentAndTargetValue (depthTarget * 0.5f);
+
+    mixerDryLine.reset();
+    bypassDryLine.reset();
+
+    offsetSmoothed.setCurrentAndTargetValue (offsetTarget);
+    mixSmoothed.setCurrentAndTargetValue (mixTarget);
+    bypassAmount.setCurrentAndTargetValue (mixTarget <= bypassThreshold ? 1.0f : 0.0f);
+    dryGain.setCurrentAndTargetValue (2.0f * std::min (0.5f, 1.0f - mixTarget));
+    wetGain.setCurrentAndTargetValue (2.0f * std::min (0.5f, mixTarget));
+
+    inputHighPass.reset();
+    outputLowPass.reset();
+    for (auto& set : preEmphasisSets)
+        set.reset();
+    slotSet = { 0, 1, 2 };
+
+    for (auto& f : limiterFollowers)
+        f.envelope = 0.0f;
+
+    savedContext.rate = rateSmoothed.getCurrentValue();
+    savedContext.depth = smoothedDepth;
+    savedContext.centreMs = centreDelaySmoothed.getCurrentValue();
+    savedContext.colour = colorSmoothed.getCurrentValue();
+    savedContext.lfoOffsetDeg = lastLfoOffset;
+
+    quietLevels = { 0.0f, 0.0f, 0.0f };
+    crossfadeActive = false;
+    deferredRequest = false;
+    savedContext.saved = false;
+    crossfadeRemaining = crossfadeLength = crossfadeSamples = 0;
+    preRollRemaining = preRollLength = 0;
+    savedContext.engine = engineIndex;
+    savedContext.hq = hqEnabled;
+    savedContext.modular = modularEnabled;
+    savedContext.lfoPhase = savedContext.lfoAmplitude = 0.0f;
+    lastLfoPhase = lastLfoMagnitude = 0.0f;
+    previousCore = nullptr;
+    pendingCore = nullptr;
+
+    uint8_t id = 0;
+    activeCore = findCore (engineIndex, hqEnabled, modularEnabled, &id);
+    activeCoreId = pendingCoreId = previousCoreId = id;
+    pendingEngineIndex = engineIndex;
+    pendingHq = hqEnabled;
+    pendingModular = modularEnabled;
+
+    wetLatency = dryLatency = dryLatencyOld = latencyFor (activeCoreId);
+    dryTapCrossfade = false;
+
+    resetColourStates (colourStates[0].numChannels());
+
+    smoothedDepth = rateLimitedDepth = depthTarget;
+    subBlockColour = colorSmoothed.getCurrentValue();
     centreDelayPtr = nullptr;
     colorPtr = nullptr;
+    derivedView = &derived;
+    rateFrozen = colourFrozen = false;
+    lfoLeftPtr = leftLfo.getNumSamples() > 0 ? leftLfo.getReadPointer (0) : nullptr;
+    lfoRightPtr = rightLfo.getNumSamples() > 0 ? rightLfo.getReadPointer (0) : nullptr;
 }
 
-void ChorusDspEngine::process (const juce::dsp::AudioBlock<float>& block)
+//==============================================================================
+void ChorusDspEngine::setRate (float hz)
 {
-    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-            block.getChannelPointer (ch)[i] *= trimSmoothed.getTargetValue();
+    rateTarget = juce::jlimit (0.01f, 10.0f, std::isnan (hz) ? rateTarget : hz);
+    rateSmoothed.setTargetValue (rateTarget);
 }
 
-void ChorusDspEngine::process (float* const* channels, int numChannels, int startSample, int numSamples)
+void ChorusDspEngine::setDepth (float depth)
 {
-    if (numSamples <= 0 || numChannels <= 0)
+    depthTarget = juce::jlimit (0.0f, 1.0f, std::isnan (depth) ? depthTarget : depth);
+}
+
+void ChorusDspEngine::setOffset (float degrees)
+{
+    offsetTarget = juce::jlimit (0.0f, 180.0f, std::isnan (degrees) ? offsetTarget : degrees);
+    offsetSmoothed.setTargetValue (offsetTarget);
+}
+
+void ChorusDspEngine::setWidth (float width)
+{
+    widthTarget = juce::jlimit (0.0f, 2.0f, std::isnan (width) ? widthTarget : width);
+    widthSmoothed.setTargetValue (widthTarget);
+}
+
+void ChorusDspEngine::setColor (float color)
+{
+    colorTarget = juce::jlimit (0.0f, 1.0f, std::isnan (color) ? colorTarget : color);
+    colorSmoothed.setTargetValue (colorTarget);
+}
+
+void ChorusDspEngine::setMix (float mix)
+{
+    mixTarget = juce::jlimit (0.0f, 1.0f, std::isnan (mix) ? mixTarget : mix);
+    mixSmoothed.setTargetValue (mixTarget);
+    bypassAmount.setTargetValue (mixTarget <= bypassThreshold ? 1.0f : 0.0f);
+}
+
+void ChorusDspEngine::setOutputTrimDb (float dB)
+{
+    const float clamped = juce::jlimit (-12.0f, 12.0f, std::isnan (dB) ? 0.0f : dB);
+    trimSmoothed.setTargetValue (std::pow (10.0f, clamped / 20.0f));
+}
+
+void ChorusDspEngine::setCoreAssignments (const uint8_t* tenCoreIds)
+{
+    if (tenCoreIds == nullptr)
         return;
-    juce::dsp::AudioBlock<float> block (channels, (size_t) numChannels, (size_t) startSample, (size_t) numSamples);
-    process (block);
+    std::copy (tenCoreIds, tenCoreIds + numSlots, coreAssignments.begin());
+    if (modularEnabled)
+        switchCore (engineIndex, hqEnabled, true);
 }
 
-void ChorusDspEngine::setRate (float v) { rateTarget = juce::jlimit (0.01f, 10.0f, v); }
-void ChorusDspEngine::setDepth (float v) { depthTarget = juce::jlimit (0.0f, 1.0f, v); }
-void ChorusDspEngine::setOffset (float v) { offsetTarget = juce::jlimit (0.0f, 180.0f, v); }
-void ChorusDspEngine::setWidth (float v) { widthTarget = juce::jlimit (0.0f, 2.0f, v); }
-void ChorusDspEngine::setColor (float v) { colorTarget = juce::jlimit (0.0f, 1.0f, v); }
-void ChorusDspEngine::setMix (float v) { mixTarget = juce::jlimit (0.0f, 1.0f, v); }
-void ChorusDspEngine::setOutputTrimDb (float dB) { trimSmoothed.setTargetValue (juce::Decibels::decibelsToGain (juce::jlimit (-12.0f, 12.0f, dB), -1000.0f)); }
-void ChorusDspEngine::setCoreAssignments (const uint8_t* ids) { std::copy (ids, ids + numSlots, coreAssignments.begin()); }
-void ChorusDspEngine::setModularCoresEnabled (bool e) { modularEnabled = e; }
-void ChorusDspEngine::setHqEnabled (bool e) { hqEnabled = e; }
-void ChorusDspEngine::setEngineIndex (int e) { engineIndex = juce::jlimit (0, 4, e); }
-
-InternalsSnapshot ChorusDspEngine::makeInternalsSnapshot() { return {}; }
-void ChorusDspEngine::applyInternalsSnapshot (const InternalsSnapshot& s) { derived = s.values; }
-void ChorusDspEngine::deriveInternals() {}
-
-float ChorusDspEngine::clampCutoff (double sampleRate, float hz) noexcept
+void ChorusDspEngine::setModularCoresEnabled (bool enabled)
 {
-    const float L = std::max (0.999f * (float) std::max (sampleRate / 2.0, 1.0), 1.0f);
-    const float lo = std::min (L, 20.0f);
-    return hz < lo ? lo : std::min (L, hz);
+    if (enabled == modularEnabled)
+        return;
+    const bool hadPending = pendingCore != nullptr;
+    const bool wasSaved = savedContext.saved;
+    modularEnabled = enabled;
+    switchCore (engineIndex, hqEnabled, enabled);
+    // The old core keeps running as the previous one: it keeps its flag.
+    if (! hadPending && ! wasSaved && savedContext.saved)
+        savedContext.modular = ! enabled;
 }
 
+void ChorusDspEngine::setHqEnabled (bool enabled)
+{
+    if (enabled == hqEnabled)
+        return;
+    const bool hadPending = pendingCore != nullptr;
+    const bool wasSaved = savedContext.saved;
+    const bool oldHq = hqEnabled;
+    hqEnabled = enabled;
+    switchCore (engineIndex, enabled, modularEnabled);
+    if (! hadPending && ! wasSaved && savedContext.saved)
+        savedContext.hq = oldHq;
+}
+
+void ChorusDspEngine::setEngineIndex (int index)
+{
+    const int e = juce::jlimit (0, numEngines - 1, index);
+    if (e == engineIndex)
+        return;
+    const bool hadPending = pendingCore != nullptr;
+    const bool wasSaved = savedContext.saved;
+    const int oldEngine = engineIndex;
+    engineIndex = e;
+    colorSmoothed.setTargetValue (colorTarget);
+    switchCore (e, hqEnabled, modularEnabled);
+    if (! hadPending && ! wasSaved && savedContext.saved)
+        savedContext.engine = oldEngine;
+}
+
+//==============================================================================
 const float* ChorusDspEngine::getCentreDelayBuffer (int n) const noexcept
 {
     return (centreDelayPtr != nullptr && n > 0 && n <= centreDelayBuffer.getNumSamples()) ? centreDelayPtr : nullptr;
@@ -80,19 +464,19 @@ const float* ChorusDspEngine::getColorBuffer (int n) const noexcept
     return (colorPtr != nullptr && n > 0 && n <= colorBuffer.getNumSamples()) ? colorPtr : nullptr;
 }
 
-const float* ChorusDspEngine::getLeftLfoBuffer() const noexcept { return leftLfo.getReadPointer (0); }
-const float* ChorusDspEngine::getRightLfoBuffer() const noexcept { return rightLfo.getReadPointer (0); }
-
 const float* ChorusDspEngine::getLfoBufferForChannel (int channel, int numChannels) const noexcept
 {
-    return (channel == 0 || numChannels < 2) ? getLeftLfoBuffer() : getRightLfoBuffer();
+    return (channel == 0 || numChannels < 2) ? lfoLeftPtr : lfoRightPtr;
 }
 
-float* ChorusDspEngine::getTapeScratchBuffer() noexcept { return tapeScratch.getWritePointer (0); }
+float* ChorusDspEngine::getTapeScratchBuffer() noexcept
+{
+    return tapeScratch.getNumSamples() > 0 ? tapeScratch.getWritePointer (0) : nullptr;
+}
 
 float ChorusDspEngine::computeCentreDelayMs (float x) const noexcept
 {
-    return derived[EngineInternals::centreDelayBaseMs] + derived[EngineInternals::centreDelayScale] * x;
+    return getDerived (EngineInternals::centreDelayBaseMs) + getDerived (EngineInternals::centreDelayScale) * x;
 }
 
 float ChorusDspEngine::applySaturation (float x, float amount) const noexcept
@@ -102,5 +486,147 @@ float ChorusDspEngine::applySaturation (float x, float amount) const noexcept
     const float a = std::min (amount, 1.0f);
     if (a <= 0.0f)
         return x;
-    return x + a * (std::tanh ((1.0f + a * derived[EngineInternals::saturationDriveScale]) * x) - x);
+    return x + a * (std::tanh ((1.0f + a * getDerived (EngineInternals::saturationDriveScale)) * x) - x);
+}
+
+float ChorusDspEngine::clampCutoff (double sampleRate, float hz) noexcept
+{
+    const float L = std::max (0.999f * (float) std::max (sampleRate / 2.0, 1.0), 1.0f);
+    const float lo = std::min (L, 20.0f);
+    if (std::isnan (hz))
+        return lo;
+    return hz < lo ? lo : std::min (L, hz);
+}
+
+ChorusCore* ChorusDspEngine::getDefaultCore (int slot) const noexcept
+{
+    return juce::isPositiveAndBelow (slot, numSlots) ? defaultCores[(size_t) slot].get() : nullptr;
+}
+
+ChorusCore* ChorusDspEngine::getModularCore (int engine, int quality, int coreId) const noexcept
+{
+    if (! juce::isPositiveAndBelow (engine, numEngines) || ! juce::isPositiveAndBelow (quality, numQualities)
+        || ! juce::isPositiveAndBelow (coreId, numCoreIds))
+        return nullptr;
+    return modularCores[(size_t) ((engine * numQualities + quality) * numCoreIds + coreId)].get();
+}
+
+//==============================================================================
+void ChorusDspEngine::process (float* const* channels, int numChannels, int startSample, int numSamples)
+{
+    if (channels == nullptr || numSamples <= 0 || numChannels <= 0 || startSample < 0)
+        return;
+    juce::dsp::AudioBlock<float> block (channels, (size_t) numChannels, (size_t) startSample, (size_t) numSamples);
+    process (block);
+}
+
+void ChorusDspEngine::process (const juce::dsp::AudioBlock<float>& fullBlock)
+{
+    const int n = (int) fullBlock.getNumSamples();
+    if (n <= 0 || subBlockSize <= 0 || spec.sampleRate <= 0.0 || preparedChannels <= 0)
+        return;
+
+    // Channels beyond the prepared count have no buffers: they are left as they are.
+    const auto block = fullBlock.getSubsetChannelBlock (0, std::min (fullBlock.getNumChannels(), (size_t) preparedChannels));
+
+    for (int start = 0; start < n; start += subBlockSize)
+        processSubBlock (block.getSubBlock ((size_t) start, (size_t) std::min (subBlockSize, n - start)));
+}
+
+void ChorusDspEngine::computeCrossfadeWeights (int n) noexcept
+{
+    // The weights the wet crossfade will use for each sample of this
+    // sub-block (the counters only change at the end of a sub-block).
+    const float L = (float) std::max (crossfadeLength, 1);
+    int r = crossfadeRemaining;
+    for (int i = 0; i < n; ++i)
+    {
+        const float u = 1.0f - (float) std::max (r, 0) / L;
+        const float k = std::pow (u, 1.8f) * juce::MathConstants<float>::halfPi;
+        const float s = std::sin (juce::MathConstants<float>::pi * u);
+        const float dip = 1.0f - 0.06f * s * s;
+        crossfadeNewWeights[(size_t) i] = std::sin (k) * dip;
+        crossfadeOldWeights[(size_t) i] = std::cos (k) * dip;
+        r = std::max (r - 1, 0);
+    }
+}
+
+void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int n = (int) block.getNumSamples();
+    const int numChannels = (int) block.getNumChannels();
+
+    if (deferredRequest && ! crossfadeActive)
+        switchCore (deferredEngine, deferredHq, deferredModular);
+
+    const bool crossfading = crossfadeActive && previousCore != nullptr;
+    if (crossfading)
+        computeCrossfadeWeights (n);
+    const bool tapFade = crossfading && dryTapCrossfade;
+
+    // Bypass capture: the line always runs so that its history is ready when
+    // the mix reaches 0.
+    const bool bypassActive = bypassAmount.isSmoothing() || bypassAmount.getCurrentValue() > 0.0f;
+    const auto trimCopy = trimSmoothed;
+    bypassDryLine.process (block, bypassDryCopy, numChannels, n, dryLatency, dryLatencyOld,
+                           tapFade ? crossfadeNewWeights.data() : nullptr, tapFade ? crossfadeOldWeights.data() : nullptr);
+
+    processFilterWithRamp (inputHighPass, highPassTarget, highPassStart, highPassRamp, block);
+    wetPath (block);
+    processFilterWithRamp (outputLowPass, lowPassTarget, lowPassStart, lowPassRamp, block);
+
+    if (numChannels >= 2)
+        applyWidth (block);
+
+    if (bypassActive)
+    {
+        auto t = trimCopy;
+        for (int i = 0; i < n; ++i)
+        {
+            const float b = bypassAmount.getNextValue();
+            const float g = t.getNextValue();
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                float* out = block.getChannelPointer ((size_t) ch);
+                const float dry = bypassDryCopy.getSample (ch, i);
+                out[i] += b * (g * dry - out[i]);
+            }
+        }
+    }
+}
+
+void ChorusDspEngine::processFilterWithRamp (FilterBank& bank, std::array<float, 5>& target, std::array<float, 5>& start,
+                                             int& counter, const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    if (bank.coefficients == nullptr)
+        return;
+    if (counter <= 0)
+    {
+        bank.process (block);
+        return;
+    }
+
+    const int n = (int) block.getNumSamples();
+    const int numChannels = std::min ((int) block.getNumChannels(), bank.numChannels());
+    if (bank.coefficients->coefficients.size() < 5)
+        return;
+    const float rampLength = (float) std::max (1, (int) std::floor (spec.sampleRate * 0.02));
+    float* coefs = bank.coefficients->coefficients.getRawDataPointer();
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (counter > 0)
+        {
+            const float progress = 1.0f - (float) (counter - 1) / rampLength;
+            for (int k = 0; k < 5; ++k)
+                coefs[k] = start[(size_t) k] + (target[(size_t) k] - start[(size_t) k]) * progress;
+            --counter;
+        }
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* x = block.getChannelPointer ((size_t) ch);
+            x[i] = bank.processSample (ch, x[i]);
+        }
+    }
 }

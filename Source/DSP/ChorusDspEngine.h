@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChorusCore.h"
+#include "ChorusCoreRegistry.h"
 #include "InternalsSnapshot.h"
 #include "../Processor/EngineInternals.h"
 #include "../Processor/SnapshotMailbox.h"
@@ -8,6 +9,7 @@
 #include <juce_dsp/juce_dsp.h>
 #include <array>
 #include <memory>
+#include <vector>
 
 /** The chorus engine the processor owns. All 180 core instances exist from
     construction; process() and the setters run on the audio thread only and
@@ -54,7 +56,56 @@ public:
     static float clampCutoff (double sampleRate, float hz) noexcept;
 
     // Core selection
-    int getActiveCoreId() const noexcept { return activeCoreId; }
+    /** The core instance for a selection; reports the chosen id through
+        coreId when given. Out-of-range engines clamp, assignments above 16
+        fall back to the slot's default core. */
+    ChorusCore* findCore (int engine, bool hq, bool modular, uint8_t* coreId = nullptr) noexcept;
+    void switchCore (int engine, bool hq, bool modular) noexcept;
+    const ChorusCoreInfo& getActiveCoreInfo() const noexcept { return getChorusCoreInfo (getActiveCoreId()); }
+    float scaleDepthForCore (float x) const noexcept;
+    int getPendingCoreId() const noexcept { return pendingCoreId; }
+    int getPreviousCoreId() const noexcept { return previousCoreId; }
+    bool hasPendingCore() const noexcept { return pendingCore != nullptr; }
+    bool hasPreviousCore() const noexcept { return previousCore != nullptr; }
+    bool isCrossfadeActive() const noexcept { return crossfadeActive; }
+    bool hasDeferredRequest() const noexcept { return deferredRequest; }
+    int getPreRollLength() const noexcept { return preRollLength; }
+    int getPreRollRemaining() const noexcept { return preRollRemaining; }
+    int getCrossfadeLength() const noexcept { return crossfadeLength; }
+    int getCrossfadeRemaining() const noexcept { return crossfadeRemaining; }
+    int getCrossfadeSamples() const noexcept { return crossfadeSamples; }
+    int getEngineIndex() const noexcept { return engineIndex; }
+    bool isHqEnabled() const noexcept { return hqEnabled; }
+    bool isModularEnabled() const noexcept { return modularEnabled; }
+    /** Latency of the dry signal right now: the active core's wet latency,
+        moving to a new core's latency over the crossfade that promotes it. */
+    int getDryLatencySamples() const noexcept { return dryLatency; }
+    /** Core instance of a table entry (for tests and tools). */
+    ChorusCore* getDefaultCore (int slot) const noexcept;
+    ChorusCore* getModularCore (int engine, int quality, int coreId) const noexcept;
+    ChorusCore* getActiveCore() const noexcept { return activeCore; }
+
+    /** Faceless-core tuning (fields 103..133) from the live internals, held
+        to a finite range; NaN gives the field's default. */
+    float getFacelessInternal (int field) const noexcept;
+    static float clampFacelessInternal (int field, float value) noexcept;
+    /** Derived value of one of fields 0..102 under the snapshot clamp table
+        (cutoff fields use sampleRate). NaN gives the field's default. */
+    static float clampDerivedField (int field, float value, const float* derivedSoFar, double sampleRate) noexcept;
+
+    // Colour, LFO and bypass state (read-only, for tests)
+    float getSubBlockColour() const noexcept { return subBlockColour; }
+    float getCurrentWidth() const noexcept { return widthSmoothed.getCurrentValue(); }
+    float getCurrentMix() const noexcept { return mixSmoothed.getCurrentValue(); }
+    float getBypassAmount() const noexcept { return bypassAmount.getCurrentValue(); }
+    float getLfoAmplitude() const noexcept { return lfoAmplitude.getCurrentValue(); }
+    float getDepthRateLimitPerSecond() const noexcept { return depthRateLimit; }
+    /** Samples left in the input high-pass and output low-pass coefficient ramps. */
+    int getHighPassRampRemaining() const noexcept { return highPassRamp; }
+    int getLowPassRampRemaining() const noexcept { return lowPassRamp; }
+    /** Soft-knee limiter gain reduction (dB) for a follower envelope. */
+    static float limiterGainReductionDb (float envelope) noexcept;
+    int getActiveCoreId() const noexcept;
     int getWetLatencySamples() const noexcept { return wetLatency; }
 
     //==============================================================================
@@ -70,13 +121,13 @@ public:
         channel 0 reads the left buffer, every other channel the right one,
         and a one-channel block uses the left one. */
     const float* getLfoBufferForChannel (int channel, int numChannels) const noexcept;
-    const float* getLeftLfoBuffer() const noexcept;
-    const float* getRightLfoBuffer() const noexcept;
+    const float* getLeftLfoBuffer() const noexcept { return lfoLeftPtr; }
+    const float* getRightLfoBuffer() const noexcept { return lfoRightPtr; }
     /** One-channel scratch buffer of sub-block length reserved for the tape core. */
     float* getTapeScratchBuffer() noexcept;
     /** The derived (clamped) internals fields 0..102 the audio thread runs with. */
-    float getDerived (int field) const noexcept { return derived[(size_t) field]; }
-    const std::array<float, InternalsSnapshot::numValues>& getDerivedInternals() const noexcept { return derived; }
+    float getDerived (int field) const noexcept { return (*derivedView)[(size_t) field]; }
+    const std::array<float, InternalsSnapshot::numValues>& getDerivedInternals() const noexcept { return *derivedView; }
     float computeCentreDelayMs (float x) const noexcept;
     float applySaturation (float x, float amount) const noexcept;
 
@@ -87,8 +138,8 @@ public:
     float getWidthTarget() const noexcept { return widthTarget; }
     float getColorTarget() const noexcept { return colorTarget; }
     float getMixTarget() const noexcept { return mixTarget; }
-    float getCurrentRate() const noexcept { return rateSmoothed.getCurrentValue(); }
-    float getCurrentColor() const noexcept { return colorSmoothed.getCurrentValue(); }
+    float getCurrentRate() const noexcept { return rateFrozen ? frozenRate : rateSmoothed.getCurrentValue(); }
+    float getCurrentColor() const noexcept { return colourFrozen ? frozenColour : colorSmoothed.getCurrentValue(); }
     float getCurrentCentreDelayMs() const noexcept { return centreDelaySmoothed.getCurrentValue(); }
     float getCurrentOffset() const noexcept { return offsetSmoothed.getCurrentValue(); }
     float getSmoothedDepth() const noexcept { return smoothedDepth; }
@@ -96,8 +147,117 @@ public:
     float getDepthSmoothingCoeff() const noexcept { return depthCoeff; }
 
 private:
+    //==============================================================================
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+
+    /** Per-channel biquads (transposed direct form II) sharing one
+        coefficient object; two channels are run side by side so their
+        recursions overlap. */
+    struct FilterBank
+    {
+        Coefficients::Ptr coefficients;
+        std::vector<std::array<float, 2>> state;
+
+        void prepare (Coefficients::Ptr coefs, int numChannels);
+        void reset() noexcept;
+        int numChannels() const noexcept { return (int) state.size(); }
+        void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+        /** One sample of one channel, tiny state snapped to 0 afterwards. */
+        float processSample (int channel, float x) noexcept;
+    };
+
+    /** Memory of the colour stages of one core slot. */
+    struct ColourStageState
+    {
+        std::vector<float> greenLow, blueHighIntegrator, blueLow;
+        std::vector<std::array<float, 4>> presence;
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+        float cachedFreq = -1.0f, cachedQ = -1.0f, cachedGainDb = -1000.0f;
+
+        void reset (int numChannels);
+        int numChannels() const noexcept { return (int) greenLow.size(); }
+    };
+
+    /** Per-channel integer delay line (read after write, delay 0 = this sample). */
+    struct DryLine
+    {
+        std::vector<std::vector<float>> rings;
+        int mask = 0, writePos = 0;
+
+        void prepare (int numChannels, int maxDelay, int maxBlock);
+        void reset() noexcept;
+        /** Writes n samples of every channel of src, then reads them back
+            delayed by delay; when weights is given, the output crossfades
+            between delayOld (weight old) and delay (weight new). */
+        void process (const juce::dsp::AudioBlock<float>& src, juce::AudioBuffer<float>& dest, int numChannels, int n,
+                      int delay, int delayOld, const float* newWeights, const float* oldWeights) noexcept;
+    };
+
+    enum SlotIndex { activeSlot = 0, previousSlot = 1, pendingSlot = 2 };
+
+    struct SavedContext
+    {
+        bool saved = false;
+        int engine = 0;
+        bool hq = false, modular = false;
+        float rate = 0.5f, depth = 0.5f, centreMs = 8.0f, colour = 0.5f, lfoOffsetDeg = 90.0f, lfoPhase = 0.0f, lfoAmplitude = 0.0f;
+    };
+
+    /** What a core run may change on the engine; restored after the run. */
+    struct RunState
+    {
+        int engine, activeId;
+        bool hq, modular;
+        const std::array<float, InternalsSnapshot::numValues>* derived;
+        bool rateFrozen, colourFrozen;
+        float frozenRate, frozenColour, subBlockColour;
+        const float* colorPtr;
+        const float* lfoLeft;
+        const float* lfoRight;
+    };
+    RunState captureRunState() const noexcept;
+    void restoreRunState (const RunState&) noexcept;
+
+    // Block driver pieces
+    void processSubBlock (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void processFilterWithRamp (FilterBank& bank, std::array<float, 5>& target, std::array<float, 5>& start,
+                                int& counter, const juce::dsp::AudioBlock<float>& block) noexcept;
+    void computeCrossfadeWeights (int n) noexcept;
+
+    // Wet path
+    void wetPath (const juce::dsp::AudioBlock<float>& block) noexcept;
+    float centreForIdentity (const ChorusCoreInfo& info, bool useFlags, int engine, float depth, float c0) const noexcept;
+    void runCoreChain (ChorusCore* core, const ChorusCoreInfo& info, int slot, const juce::dsp::AudioBlock<float>& block, float centreMs) noexcept;
+    void runPreEmphasis (const ChorusCoreInfo& info, int slot, const juce::dsp::AudioBlock<float>& block) noexcept;
+    void runColourStage (const ChorusCoreInfo& info, int slot, const juce::dsp::AudioBlock<float>& block) noexcept;
+    void runSaturation (const ChorusCoreInfo& info, const juce::dsp::AudioBlock<float>& block) noexcept;
+    void regenerateSavedLfo (int n) noexcept;
+    void promote() noexcept;
+    void endCrossfade() noexcept;
+
+    // Dry path
+    void applyLimiter (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void applyWidth (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    // Internals
+    void applyGroups (bool firstTime) noexcept;
+    void retime (juce::SmoothedValue<float>& value, float ms) noexcept;
+    void startCoefficientRamp (const std::array<float, 6>& array, Coefficients* coefs, std::array<float, 5>& target,
+                               std::array<float, 5>& start, int& counter, bool firstTime) noexcept;
+    static void writeCoefficients (Coefficients& coefs, const std::array<float, 6>& array) noexcept;
+    void deriveFields (std::array<float, InternalsSnapshot::numValues>& out) const noexcept;
+
+    void resetColourStates (int numChannels);
+    int latencyFor (int coreId) const noexcept { return coreWetLatencySamples (coreId); }
+
+    //==============================================================================
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int subBlockSize = 2048;
+    int preparedChannels = 0;
+
+    ChorusCore* activeCore = nullptr;
+    ChorusCore* previousCore = nullptr;
+    ChorusCore* pendingCore = nullptr;
 
     std::array<std::unique_ptr<ChorusCore>, numSlots> defaultCores;
     std::array<std::unique_ptr<ChorusCore>, numSlots * numCoreIds> modularCores;
@@ -105,19 +265,78 @@ private:
     int engineIndex = 0;
     bool hqEnabled = false;
     bool modularEnabled = false;
+    int pendingEngineIndex = 0;
+    bool pendingHq = false, pendingModular = false;
     std::array<uint8_t, numSlots> coreAssignments { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
-    int activeCoreId = 0;
+    int activeCoreId = 0, pendingCoreId = 0, previousCoreId = 0;
+
+    // Switch state
+    bool crossfadeActive = false;
+    bool deferredRequest = false;
+    int deferredEngine = 0;
+    bool deferredHq = false, deferredModular = false;
+    int crossfadeRemaining = 0, crossfadeLength = 0, crossfadeSamples = 0;
+    int preRollRemaining = 0, preRollLength = 0;
+    SavedContext savedContext;
+    float lastLfoPhase = 0.0f, lastLfoMagnitude = 0.0f;
+
+    // LFO: one phase drives the sine (left) and cosine outputs, so the right
+    // LFO is exactly the left one shifted by the offset.
+    juce::SmoothedValue<float> lfoFrequency;
+    double lfoPhase = 0.0; // double: a float accumulator drifts by about 1e-4 of a period
+    juce::SmoothedValue<float> lfoAmplitude;
+    float lastLfoOffset = 90.0f;
+
+    // Dry alignment
+    DryLine mixerDryLine, bypassDryLine;
     int wetLatency = 0;
+    int dryLatency = 0, dryLatencyOld = 0;
+    bool dryTapCrossfade = false;
+    juce::SmoothedValue<float> dryGain, wetGain;
 
-    float rateTarget = 0.5f, depthTarget = 0.5f, offsetTarget = 90.0f, widthTarget = 1.0f, colorTarget = 0.5f, mixTarget = 0.5f;
-    juce::SmoothedValue<float> rateSmoothed, centreDelaySmoothed, colorSmoothed, widthSmoothed, offsetSmoothed, mixSmoothed, trimSmoothed;
-    float smoothedDepth = 0.5f, rateLimitedDepth = 0.5f, depthCoeff = 0.0f;
-
-    juce::AudioBuffer<float> leftLfo, rightLfo, tapeScratch, centreDelayBuffer, colorBuffer;
+    // Work buffers
+    juce::AudioBuffer<float> leftLfo, rightLfo, tapeScratch, preEmphasisScratch, bypassDryCopy, mixerDryCopy;
+    juce::AudioBuffer<float> savedLeftLfo, savedRightLfo, cosineLfo;
+    juce::AudioBuffer<float> newCoreBuffer, oldCoreBuffer;
+    juce::AudioBuffer<float> centreDelayBuffer, colorBuffer;
+    std::vector<float> crossfadeNewWeights, crossfadeOldWeights;
+    juce::SmoothedValue<float> bypassAmount;
     const float* centreDelayPtr = nullptr;
     const float* colorPtr = nullptr;
+    const float* lfoLeftPtr = nullptr;
+    const float* lfoRightPtr = nullptr;
+
+    FilterBank inputHighPass, outputLowPass;
+    std::array<FilterBank, 3> preEmphasisSets;
+    std::array<int, 3> slotSet { 0, 1, 2 };
+    Coefficients::Ptr highPassCoefficients, lowPassCoefficients, preEmphasisCoefficients;
+    std::array<float, 3> quietLevels { 0.0f, 0.0f, 0.0f };
+
+    juce::SmoothedValue<float> rateSmoothed;
+    float smoothedDepth = 0.5f, depthCoeff = 0.0f, depthRateLimit = 2.0f, depthRateLimitPerSample = 0.0f, rateLimitedDepth = 0.5f;
+    juce::SmoothedValue<float> centreDelaySmoothed, colorSmoothed, widthSmoothed, offsetSmoothed, mixSmoothed, trimSmoothed;
+    float rateTarget = 0.5f, depthTarget = 0.5f, offsetTarget = 90.0f, widthTarget = 1.0f, colorTarget = 0.5f, mixTarget = 0.5f;
+
+    std::array<ColourStageState, 3> colourStates;
+
+    struct LimiterFollower { float envelope = 0.0f, attack = 0.0f, release = 0.0f; };
+    std::vector<LimiterFollower> limiterFollowers;
+
+    float subBlockColour = 0.5f;
+
+    // Frozen controls during the runs of the pending and previous cores
+    bool rateFrozen = false, colourFrozen = false;
+    float frozenRate = 0.0f, frozenColour = 0.0f;
 
     EngineInternals liveInternals;
     std::array<float, InternalsSnapshot::numValues> derived {};
+    std::array<float, InternalsSnapshot::numValues> savedDerived {};
+    const std::array<float, InternalsSnapshot::numValues>* derivedView = &derived;
+
+    std::array<float, 5> highPassTarget {}, lowPassTarget {}, highPassStart {}, lowPassStart {};
+    int highPassRamp = 0, lowPassRamp = 0;
+    std::array<float, InternalsSnapshot::numValues> lastApplied {};
+    bool internalsApplied = false;
+
     SnapshotMailbox<InternalsSnapshot> internalsMailbox;
 };

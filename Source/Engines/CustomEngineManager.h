@@ -1,42 +1,89 @@
 #pragma once
 
-#include "../Processor/EngineInternals.h"
-#include <juce_core/juce_core.h>
+#include "CustomEngineDefinition.h"
+#include "EngineDocument.h"
+#include "../Platform/Platform.h"
+#include <map>
 #include <memory>
 #include <vector>
 
-// Interim engine library: the fields and lookups the processor reads.
-struct CustomEngineDefaultPreset
-{
-    bool hasDefaults = false;
-    float rate = 0.65f, depth = 0.5f, offset = 90.0f, width = 1.0f, color = 0.5f, mix = 0.5f;
-    bool hq = false;
-};
+/** The engine library: the five factory engines, then the user's engines,
+    one document per engine in the Engines folder with an index beside them.
 
-struct CustomEngineDefinition
-{
-    juce::Uuid id;
-    juce::String name;
-    uint8_t nqCore = 0;
-    uint8_t hqCore = 1;
-    std::unique_ptr<EngineInternals> nqTuning = std::make_unique<EngineInternals>();
-    std::unique_ptr<EngineInternals> hqTuning = std::make_unique<EngineInternals>();
-    CustomEngineDefaultPreset defaultPreset;
-};
-
+    Several plug-in instances share the folder. Each document write and each
+    delete holds the engine's exclusive lock file and first checks that the
+    document on disk still holds exactly the text this library last read or
+    wrote, so another instance's change is never overwritten or removed.
+    Message thread only. */
 class CustomEngineManager
 {
 public:
-    explicit CustomEngineManager (const juce::String& rootFolder) : root (rootFolder) {}
-    void reload() {}
-    CustomEngineDefinition* findEngine (const juce::Uuid& id)
+    struct Listener
     {
-        for (auto& e : engines)
-            if (e.id == id)
-                return &e;
-        return nullptr;
-    }
-    std::vector<CustomEngineDefinition> engines;
+        virtual ~Listener() = default;
+        /** After an engine was created or deleted. */
+        virtual void engineLibraryChanged() = 0;
+    };
+
+    /** An empty root uses <library folder>/Engines; otherwise root is the
+        Engines folder itself. Loads the library. */
+    explicit CustomEngineManager (const juce::String& rootFolder);
+
+    /** Rebuilds the library from the factory engines and the folder. Never
+        writes the index. */
+    void reload();
+
+    CustomEngineDefinition* findEngine (const juce::Uuid& id);
+    int indexOfEngine (const juce::Uuid& id) const;
+    /** The factory engine at positions 0..4, null otherwise. */
+    CustomEngineDefinition* getFactoryEngine (int index);
+
+    /** A new user engine named name ("New Engine" when empty); a null Uuid
+        when its document cannot be written. */
+    juce::Uuid createEngine (const juce::String& name);
+    /** Rewrites the engine's document and the index; false for factory
+        engines, a held lock, or a document changed on disk since read. */
+    bool saveEngine (const juce::Uuid& id);
+    /** Removes the engine's document and record; refused like saveEngine. */
+    bool deleteEngine (const juce::Uuid& id);
+
+    /** Ids of the user engines in library order: the index's valid entries,
+        then the other valid documents by file name. */
+    static std::vector<juce::Uuid> listEngineIds (const juce::File& enginesFolder);
+
+    /** Reads "<id>.json" into record (which holds defaults) and remembers its
+        text; false when it is missing or not a JSON object. */
+    bool readEngineFile (const juce::Uuid& id, CustomEngineDefinition& record);
+    bool writeEngineFile (const CustomEngineDefinition& record, bool isNew);
+    void writeIndex();
+
+    juce::File getEnginesFolder() const;
+    juce::File getEngineFile (const juce::Uuid& id) const;
+
+    /** The exclusive lock guarding file: <its folder>/.locks/<name>.lock.
+        Null when another holder has it; never waits. */
+    static std::unique_ptr<marivolute::platform::ExclusiveLockFile> openExclusiveLockFile (const juce::File& guarded);
+
+    /** Writes text to a temporary sibling and moves it over target; on any
+        failure target is left as it was and the temporary file removed. */
+    static bool writeTextFileAtomically (const juce::File& target, const juce::String& text);
+
+    void addListener (Listener* l) { listeners.add (l); }
+    void removeListener (Listener* l) { listeners.remove (l); }
+
 private:
-    juce::String root;
+    juce::String rootFolder;
+
+public:
+    /** Entries 0..4 are the factory engines 0..4, then the user engines. */
+    std::vector<CustomEngineDefinition> engines;
+
+private:
+    /** Per user engine (32-digit id text): the document text last read or written. */
+    std::map<juce::String, juce::String> loadedTexts;
+    juce::ListenerList<Listener> listeners;
+
+    bool documentUnchangedSinceRead (const juce::Uuid& id, const juce::File& file) const;
+
+    JUCE_DECLARE_NON_COPYABLE (CustomEngineManager)
 };

@@ -300,6 +300,10 @@ TEST_F (MarivoluteVst3, SavedStateRestoresInFreshInstance)
     ASSERT_TRUE (host->setParameter ("engineColor", "Red").wasOk());
     ASSERT_TRUE (host->setParameter ("hq", "norm:1").wasOk());
     processSome (*host);
+    // After an engine change the plug-in re-announces the engine's values
+    // from its timer; let that settle before the host writes its own.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    processSome (*host);
 
     const std::pair<const char*, const char*> settings[] = {
         { "rate", "0.3" }, { "depth", "0.8" }, { "offset", "45" }, { "width", "1.5" },

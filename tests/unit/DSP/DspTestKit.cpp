@@ -65,6 +65,7 @@ bool switchInProgress (const ChorusDspEngine& e)
 void EngineRenderer::settle (double maxSeconds)
 {
     const int total = (int) (maxSeconds * rate);
+    const int minimum = std::min (total, (int) (0.2 * rate)); // mix, width and mixer ramps
     Buffer buf (channels, block);
     int done = 0;
     while (done < total)
@@ -72,7 +73,9 @@ void EngineRenderer::settle (double maxSeconds)
         buf.clear();
         eng->process (buf.getArrayOfWritePointers(), channels, 0, block);
         done += block;
-        if (! switchInProgress (*eng) && done >= (int) (0.3 * rate))
+        const bool depthSettled = std::abs (eng->getSmoothedDepth() - eng->getDepthTarget()) < 1.0e-6f
+                               && eng->getRateLimitedDepth() == eng->getDepthTarget();
+        if (done >= minimum && depthSettled && ! switchInProgress (*eng))
             break;
     }
 }

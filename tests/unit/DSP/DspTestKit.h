@@ -65,9 +65,10 @@ public:
         quality run that core (a switch starts when it differs). */
     void selectModularCore (int coreId);
 
-    /** Renders silence until no switch is pending, no crossfade runs and
-        every ramp has had time to finish (maxSeconds at most). */
-    void settle (double maxSeconds = 1.0);
+    /** Renders silence until no switch is pending, no crossfade runs, the
+        smoothed depth has reached its target and at least 200 ms have passed
+        (maxSeconds at most). */
+    void settle (double maxSeconds = 2.0);
 
     /** Called before each host block: block index, first sample of the block
         in the rendered signal, the engine. Use it to change parameters or

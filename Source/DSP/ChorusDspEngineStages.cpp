@@ -1,0 +1,184 @@
+#include "ChorusDspEngine.h"
+
+#include <cmath>
+
+// Stages around a core run: quiet-signal pre-emphasis before it, the green or
+// blue colour stage and the colour-driven saturation after it.
+
+void ChorusDspEngine::runPreEmphasis (const ChorusCoreInfo& info, int slot, const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const int n = (int) block.getNumSamples();
+    const int numChannels = (int) block.getNumChannels();
+    if (info.flags[0] != 0 || n <= 0 || numChannels <= 0)
+        return;
+
+    double levelSum = 0.0;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const float* x = block.getChannelPointer ((size_t) ch);
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i)
+            sum += (double) x[i] * x[i];
+        levelSum += std::sqrt (sum / n);
+    }
+    const float level = (float) (levelSum / numChannels);
+
+    const float s = juce::jlimit (0.0f, 1.0f, getDerived (EngineInternals::preEmphasisLevelSmoothing));
+    float& follower = quietLevels[(size_t) slot];
+    follower = level * (1.0f - s) + s * follower;
+
+    const float q = getDerived (EngineInternals::preEmphasisQuietThreshold);
+    const float amount = (q > 0.0f && follower < q) ? (q - follower) / q * getDerived (EngineInternals::preEmphasisMaxAmount) : 0.0f;
+    if (! (amount > 0.0f))
+        return;
+
+    auto& set = preEmphasisSets[(size_t) slotSet[(size_t) slot]];
+    const int filtered = std::min ({ numChannels, set.numChannels(), preEmphasisScratch.getNumChannels() });
+    if (n > preEmphasisScratch.getNumSamples() || filtered <= 0)
+        return;
+    auto scratch = juce::dsp::AudioBlock<float> (preEmphasisScratch).getSubsetChannelBlock (0, (size_t) filtered).getSubBlock (0, (size_t) n);
+    auto target = block.getSubsetChannelBlock (0, (size_t) filtered);
+    scratch.copyFrom (target);
+    set.process (target); // also snaps tiny filter state to 0
+    for (int ch = 0; ch < filtered; ++ch)
+    {
+        float* x = target.getChannelPointer ((size_t) ch);
+        const float* dry = scratch.getChannelPointer ((size_t) ch);
+        for (int i = 0; i < n; ++i)
+            x[i] = dry[i] + amount * (x[i] - dry[i]);
+    }
+}
+
+void ChorusDspEngine::runColourStage (const ChorusCoreInfo& info, int slot, const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const bool green = info.flags[1] != 0;
+    const bool blue = ! green && info.flags[2] != 0;
+    if (! green && ! blue)
+        return;
+
+    const int n = (int) block.getNumSamples();
+    auto& state = colourStates[(size_t) slot];
+    const int numChannels = std::min ((int) block.getNumChannels(), state.numChannels());
+    if (n <= 0 || numChannels <= 0)
+        return;
+
+    const float* colour = getColorBuffer (n);
+    const float fixedColour = juce::jlimit (0.0f, 1.0f, subBlockColour);
+    const float fs = (float) spec.sampleRate;
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+    if (green)
+    {
+        const float exponent = std::max (getDerived (EngineInternals::greenBloomExponent), 0.1f);
+        const float hi = std::max (getDerived (EngineInternals::greenBloomCutoffMaxHz), 20.0f);
+        const float lo = juce::jlimit (20.0f, hi, getDerived (EngineInternals::greenBloomCutoffMinHz));
+        const float blend = juce::jlimit (0.0f, 1.0f, getDerived (EngineInternals::greenBloomWetBlend));
+        const float gain = std::max (getDerived (EngineInternals::greenBloomGain), 0.0f);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* x = block.getChannelPointer ((size_t) ch);
+            float y = state.greenLow[(size_t) ch];
+            float lastColour = -1.0f, G = 0.0f, a = 0.0f;
+            for (int i = 0; i < n; ++i)
+            {
+                const float xc = colour != nullptr ? colour[i] : fixedColour;
+                if (xc != lastColour)
+                {
+                    lastColour = xc;
+                    G = std::pow (juce::jlimit (0.0f, 1.0f, xc), exponent);
+                    a = std::exp (-twoPi * (lo + (hi - lo) * G) / fs);
+                }
+                if (! (G > 1.0e-4f))
+                    continue;
+                const float in = x[i];
+                y = (1.0f - a) * in + a * y;
+                x[i] = (in + blend * G * (y - in)) * (1.0f + gain * G);
+            }
+            state.greenLow[(size_t) ch] = y;
+        }
+        return;
+    }
+
+    const float exponent = std::max (getDerived (EngineInternals::blueFocusExponent), 0.1f);
+    const float hpLo = std::max (getDerived (EngineInternals::blueFocusHpMinHz), 20.0f);
+    const float hpHi = std::max (getDerived (EngineInternals::blueFocusHpMaxHz), hpLo);
+    const float lpHi = std::max (getDerived (EngineInternals::blueFocusLpMaxHz), 20.0f);
+    const float lpLo = juce::jlimit (20.0f, lpHi, getDerived (EngineInternals::blueFocusLpMinHz));
+    const float pfLo = std::max (getDerived (EngineInternals::bluePresenceFreqMinHz), 20.0f);
+    const float pfHi = std::max (getDerived (EngineInternals::bluePresenceFreqMaxHz), pfLo);
+    const float qLo = std::max (getDerived (EngineInternals::bluePresenceQMin), 0.1f);
+    const float qHi = std::max (getDerived (EngineInternals::bluePresenceQMax), qLo);
+    const float gainMax = std::max (getDerived (EngineInternals::bluePresenceGainMaxDb), 0.0f);
+    const float blend = juce::jlimit (0.0f, 1.0f, getDerived (EngineInternals::blueFocusWetBlend));
+    const float outGain = std::max (getDerived (EngineInternals::blueFocusOutputGain), 0.0f);
+
+    float lastColour = -1.0f, G = 0.0f, aH = 0.0f, aL = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        const float xc = colour != nullptr ? colour[i] : fixedColour;
+        if (xc != lastColour)
+        {
+            lastColour = xc;
+            G = std::pow (juce::jlimit (0.0f, 1.0f, xc), exponent);
+            aH = std::exp (-twoPi * (hpLo + (hpHi - hpLo) * G) / fs);
+            aL = std::exp (-twoPi * (lpHi + (lpLo - lpHi) * G) / fs);
+
+            const float f = pfLo + (pfHi - pfLo) * G;
+            const float Q = qLo + (qHi - qLo) * G;
+            const float g = gainMax * G;
+            if (G > 1.0e-4f && (std::abs (f - state.cachedFreq) > 1.0f || std::abs (Q - state.cachedQ) > 0.005f || std::abs (g - state.cachedGainDb) > 0.02f))
+            {
+                const float A = std::pow (10.0f, g / 40.0f);
+                const float w = twoPi * f / fs;
+                const float alpha = std::sin (w) / (2.0f * std::max (Q, 0.1f));
+                const float a0 = 1.0f + alpha / A;
+                state.b0 = (1.0f + alpha * A) / a0;
+                state.b1 = state.a1 = -2.0f * std::cos (w) / a0;
+                state.b2 = (1.0f - alpha * A) / a0;
+                state.a2 = (1.0f - alpha / A) / a0;
+                state.cachedFreq = f;
+                state.cachedQ = Q;
+                state.cachedGainDb = g;
+            }
+        }
+        if (! (G > 1.0e-4f))
+            continue;
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* x = block.getChannelPointer ((size_t) ch);
+            const float in = x[i];
+            float& h = state.blueHighIntegrator[(size_t) ch];
+            float& l = state.blueLow[(size_t) ch];
+            auto& p = state.presence[(size_t) ch];
+            h = (1.0f - aH) * in + aH * h;
+            l = (1.0f - aL) * (in - h) + aL * l;
+            const float out = state.b0 * l + state.b1 * p[0] + state.b2 * p[1] - state.a1 * p[2] - state.a2 * p[3];
+            p[1] = p[0];
+            p[0] = l;
+            p[3] = p[2];
+            p[2] = out;
+            x[i] = (in + blend * G * (out - in)) * (1.0f + outGain * G);
+        }
+    }
+}
+
+void ChorusDspEngine::runSaturation (const ChorusCoreInfo& info, const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    if (info.flags[3] == 0)
+        return;
+    const int n = (int) block.getNumSamples();
+    const int numChannels = (int) block.getNumChannels();
+    const float* colour = getColorBuffer (n);
+    const float fixedColour = juce::jlimit (0.0f, 1.0f, subBlockColour);
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float* x = block.getChannelPointer ((size_t) ch);
+        for (int i = 0; i < n; ++i)
+        {
+            const float c = colour != nullptr ? juce::jlimit (0.0f, 1.0f, colour[i]) : fixedColour;
+            x[i] = applySaturation (x[i], c);
+        }
+    }
+}

@@ -1,0 +1,566 @@
+#include "ChorusDspEngine.h"
+#include "DspMath.h"
+
+#include <cmath>
+
+namespace
+{
+inline juce::dsp::AudioBlock<float> blockOf (juce::AudioBuffer<float>& buffer, int numChannels, int n)
+{
+    return juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) numChannels).getSubBlock (0, (size_t) n);
+}
+
+inline void copyBlock (const juce::dsp::AudioBlock<float>& src, juce::AudioBuffer<float>& dest, int numChannels, int n)
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+        juce::FloatVectorOperations::copy (dest.getWritePointer (ch), src.getChannelPointer ((size_t) ch), n);
+}
+
+/** Advances a smoothed value by n steps and returns its value after the first. */
+inline float firstOfSteps (juce::SmoothedValue<float>& v, int n) noexcept
+{
+    const float first = v.getNextValue();
+    if (n > 1)
+        v.skip (n - 1);
+    return first;
+}
+
+/** Fills dest with the values after each of n steps; returns the first. */
+inline float fillSteps (juce::SmoothedValue<float>& v, float* dest, int n) noexcept
+{
+    if (! v.isSmoothing())
+    {
+        const float value = v.getNextValue();
+        juce::FloatVectorOperations::fill (dest, value, n);
+        return value;
+    }
+    for (int i = 0; i < n; ++i)
+        dest[i] = v.getNextValue();
+    return dest[0];
+}
+} // namespace
+
+//==============================================================================
+ChorusDspEngine::RunState ChorusDspEngine::captureRunState() const noexcept
+{
+    return { engineIndex, activeCoreId, hqEnabled, modularEnabled, derivedView, rateFrozen, colourFrozen,
+             frozenRate, frozenColour, subBlockColour, colorPtr, lfoLeftPtr, lfoRightPtr };
+}
+
+void ChorusDspEngine::restoreRunState (const RunState& s) noexcept
+{
+    engineIndex = s.engine;
+    activeCoreId = s.activeId;
+    hqEnabled = s.hq;
+    modularEnabled = s.modular;
+    derivedView = s.derived;
+    rateFrozen = s.rateFrozen;
+    colourFrozen = s.colourFrozen;
+    frozenRate = s.frozenRate;
+    frozenColour = s.frozenColour;
+    subBlockColour = s.subBlockColour;
+    colorPtr = s.colorPtr;
+    lfoLeftPtr = s.lfoLeft;
+    lfoRightPtr = s.lfoRight;
+}
+
+float ChorusDspEngine::centreForIdentity (const ChorusCoreInfo& info, bool useFlags, int engine, float depth, float c0) const noexcept
+{
+    const bool scale = useFlags ? info.flags[4] != 0 : engine == 3;
+    const bool depthBloom = useFlags ? info.flags[5] != 0 : engine == 0;
+    const bool centreBloom = useFlags ? info.flags[6] != 0 : engine == 0;
+    const float shaped = std::pow (juce::jlimit (0.0f, 1.0f, c0), std::max (getDerived (EngineInternals::greenBloomExponent), 0.1f));
+
+    float d = scale ? depth * 0.45f : depth;
+    if (depthBloom)
+        d *= 1.0f + shaped * std::max (getDerived (EngineInternals::greenBloomDepthScale), 0.0f);
+    float centre = getDerived (EngineInternals::centreDelayBaseMs) + getDerived (EngineInternals::centreDelayScale) * d;
+    if (centreBloom)
+        centre += shaped * std::max (getDerived (EngineInternals::greenBloomCentreOffsetMs), 0.0f);
+    return centre;
+}
+
+void ChorusDspEngine::regenerateSavedLfo (int n) noexcept
+{
+    const float inc = std::max (savedContext.rate, 0.0f) * juce::MathConstants<float>::twoPi / (float) std::max (spec.sampleRate, 1.0);
+    const float offsetRad = savedContext.lfoOffsetDeg * juce::MathConstants<float>::pi / 180.0f;
+    const float amp = savedContext.lfoAmplitude;
+    float phase = savedContext.lfoPhase;
+    float* l = savedLeftLfo.getWritePointer (0);
+    float* r = savedRightLfo.getWritePointer (0);
+    for (int i = 0; i < n; ++i)
+    {
+        phase = dspmath::wrapPhase (phase + inc, juce::MathConstants<float>::twoPi);
+        l[i] = amp * std::sin (phase);
+        r[i] = amp * std::sin (phase + offsetRad);
+    }
+    savedContext.lfoPhase = phase;
+    lfoLeftPtr = l;
+    lfoRightPtr = r;
+}
+
+void ChorusDspEngine::runCoreChain (ChorusCore* core, const ChorusCoreInfo& info, int slot, const juce::dsp::AudioBlock<float>& block, float centreMs) noexcept
+{
+    runPreEmphasis (info, slot, block);
+    if (core != nullptr)
+        core->process (*this, block, centreMs);
+    runColourStage (info, slot, block);
+    runSaturation (info, block);
+}
+
+//==============================================================================
+void ChorusDspEngine::wetPath (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const int n = (int) block.getNumSamples();
+    const int numChannels = (int) block.getNumChannels();
+    if (n <= 0 || numChannels <= 0)
+    {
+        centreDelayPtr = nullptr;
+        colorPtr = nullptr;
+        return;
+    }
+
+    const double sr = spec.sampleRate;
+    const auto& activeInfo = getChorusCoreInfo (activeCoreId);
+
+    // 1. Controls, once per sub-block.
+    const float maxMove = (float) n / (float) sr * depthRateLimit;
+    rateLimitedDepth += juce::jlimit (-maxMove, maxMove, depthTarget - rateLimitedDepth);
+    const float kn = std::pow (depthCoeff, (float) n);
+    smoothedDepth = (1.0f - kn) * rateLimitedDepth + kn * smoothedDepth;
+    float effectiveDepth = activeInfo.flags[4] ? smoothedDepth * 0.45f : smoothedDepth;
+
+    const float rate = firstOfSteps (rateSmoothed, n);
+
+    const float mixNow = firstOfSteps (mixSmoothed, n);
+    dryGain.setTargetValue (2.0f * std::min (0.5f, 1.0f - mixNow));
+    wetGain.setTargetValue (2.0f * std::min (0.5f, mixNow));
+
+    float c0;
+    if (colorBuffer.getNumSamples() >= n)
+    {
+        c0 = fillSteps (colorSmoothed, colorBuffer.getWritePointer (0), n);
+        colorPtr = colorBuffer.getReadPointer (0);
+    }
+    else
+    {
+        c0 = firstOfSteps (colorSmoothed, n);
+        colorPtr = nullptr;
+    }
+    subBlockColour = c0;
+
+    const float shaped = std::pow (juce::jlimit (0.0f, 1.0f, c0), std::max (getDerived (EngineInternals::greenBloomExponent), 0.1f));
+    if (activeInfo.flags[5])
+        effectiveDepth *= 1.0f + shaped * std::max (getDerived (EngineInternals::greenBloomDepthScale), 0.0f);
+    float centreTarget = getDerived (EngineInternals::centreDelayBaseMs) + getDerived (EngineInternals::centreDelayScale) * effectiveDepth;
+    if (activeInfo.flags[6])
+        centreTarget += shaped * std::max (getDerived (EngineInternals::greenBloomCentreOffsetMs), 0.0f);
+    centreDelaySmoothed.setTargetValue (centreTarget);
+
+    float centreArg;
+    if (centreDelayBuffer.getNumSamples() >= n)
+    {
+        centreArg = fillSteps (centreDelaySmoothed, centreDelayBuffer.getWritePointer (0), n);
+        centreDelayPtr = centreDelayBuffer.getReadPointer (0);
+    }
+    else
+    {
+        centreArg = firstOfSteps (centreDelaySmoothed, n);
+        centreDelayPtr = nullptr;
+    }
+
+    // 2. LFO buffers: one phase gives the sine (left) and its cosine; the
+    // right LFO is the left one advanced by the offset.
+    lfoFrequency.setTargetValue (rate);
+    lfoAmplitude.setTargetValue (0.5f * effectiveDepth);
+    const float amp = lfoAmplitude.getNextValue();
+    {
+        float* left = leftLfo.getWritePointer (0);
+        float* cosine = cosineLfo.getWritePointer (0);
+        const double baseInc = juce::MathConstants<double>::twoPi / sr;
+        constexpr double twoPi = juce::MathConstants<double>::twoPi;
+        constexpr double pi = juce::MathConstants<double>::pi;
+        double phase = lfoPhase;
+        if (lfoFrequency.isSmoothing())
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const double inc = baseInc * lfoFrequency.getNextValue();
+                const float p = (float) (phase - pi);
+                left[i] = amp * std::sin (p);
+                cosine[i] = amp * std::cos (p);
+                phase = dspmath::wrapPhase (phase + inc, twoPi);
+            }
+        }
+        else
+        {
+            // Constant frequency: rotate a unit phasor (in double, exact to
+            // well below float resolution over a sub-block).
+            const double inc = baseInc * lfoFrequency.getNextValue();
+            double sn = std::sin (phase - pi), cs = std::cos (phase - pi);
+            const double rs = std::sin (inc), rc = std::cos (inc);
+            for (int i = 0; i < n; ++i)
+            {
+                left[i] = amp * (float) sn;
+                cosine[i] = amp * (float) cs;
+                const double nextSn = sn * rc + cs * rs;
+                cs = cs * rc - sn * rs;
+                sn = nextSn;
+            }
+            phase = dspmath::wrapPhase (phase + inc * n, twoPi);
+        }
+        lfoPhase = phase;
+    }
+    lfoLeftPtr = leftLfo.getReadPointer (0);
+    lfoRightPtr = rightLfo.getReadPointer (0);
+
+    if (numChannels < 2)
+    {
+        lastLfoOffset = firstOfSteps (offsetSmoothed, n);
+        const float v = leftLfo.getSample (0, n - 1);
+        lastLfoPhase = v >= 0.0f ? juce::MathConstants<float>::halfPi : -juce::MathConstants<float>::halfPi;
+        lastLfoMagnitude = std::abs (v);
+    }
+    else
+    {
+        const float* left = leftLfo.getReadPointer (0);
+        const float* cosine = cosineLfo.getReadPointer (0);
+        float* right = rightLfo.getWritePointer (0);
+        const float L = left[n - 1], Q = cosine[n - 1];
+        lastLfoPhase = std::atan2 (L, Q);
+        lastLfoMagnitude = std::sqrt (L * L + Q * Q);
+        constexpr float degToRad = juce::MathConstants<float>::pi / 180.0f;
+        if (offsetSmoothed.isSmoothing())
+        {
+            float off = offsetSmoothed.getCurrentValue();
+            for (int i = 0; i < n; ++i)
+            {
+                off = offsetSmoothed.getNextValue();
+                right[i] = std::cos (off * degToRad) * left[i] + std::sin (off * degToRad) * cosine[i];
+            }
+            lastLfoOffset = off;
+        }
+        else
+        {
+            const float off = offsetSmoothed.getNextValue();
+            const float co = std::cos (off * degToRad), so = std::sin (off * degToRad);
+            for (int i = 0; i < n; ++i)
+                right[i] = co * left[i] + so * cosine[i];
+            lastLfoOffset = off;
+        }
+    }
+
+    // 3. Dry capture, aligned with the wet signal (and crossfaded between the
+    // two latencies while a core of another latency fades in).
+    const bool crossfading = crossfadeActive && previousCore != nullptr;
+    const bool tapFade = crossfading && dryTapCrossfade;
+    mixerDryLine.process (block, mixerDryCopy, numChannels, n, dryLatency, dryLatencyOld,
+                          tapFade ? crossfadeNewWeights.data() : nullptr, tapFade ? crossfadeOldWeights.data() : nullptr);
+
+    // 4. Silent pre-roll of the pending core.
+    if (pendingCore != nullptr)
+    {
+        copyBlock (block, newCoreBuffer, numChannels, n);
+        auto newBlock = blockOf (newCoreBuffer, numChannels, n);
+        const auto& pendingInfo = getChorusCoreInfo (pendingCoreId);
+        const float pendingCentre = centreForIdentity (pendingInfo, pendingModular, pendingEngineIndex, smoothedDepth, c0);
+
+        const auto state = captureRunState();
+        engineIndex = pendingEngineIndex;
+        hqEnabled = pendingHq;
+        modularEnabled = pendingModular;
+        activeCoreId = pendingCoreId;
+        rateFrozen = true;
+        frozenRate = rateSmoothed.getCurrentValue();
+        colourFrozen = true;
+        frozenColour = colorSmoothed.getCurrentValue();
+        subBlockColour = frozenColour;
+        colorPtr = nullptr;
+        derivedView = &derived;
+        runCoreChain (pendingCore, pendingInfo, pendingSlot, newBlock, pendingCentre);
+        restoreRunState (state);
+
+        if (preRollRemaining > 0)
+            preRollRemaining = std::max (0, preRollRemaining - n);
+    }
+
+    // 5. The audible core(s).
+    if (crossfading)
+    {
+        copyBlock (block, newCoreBuffer, numChannels, n);
+        copyBlock (block, oldCoreBuffer, numChannels, n);
+        auto newBlock = blockOf (newCoreBuffer, numChannels, n);
+        auto oldBlock = blockOf (oldCoreBuffer, numChannels, n);
+
+        runPreEmphasis (activeInfo, activeSlot, newBlock);
+        if (activeCore != nullptr)
+            activeCore->process (*this, newBlock, centreArg);
+
+        const auto& previousInfo = getChorusCoreInfo (previousCoreId);
+        const auto state = captureRunState();
+        engineIndex = savedContext.engine;
+        hqEnabled = savedContext.hq;
+        modularEnabled = savedContext.modular;
+        activeCoreId = previousCoreId;
+        derivedView = &savedDerived;
+        colorPtr = nullptr;
+        rateFrozen = colourFrozen = true;
+        float previousCentre = centreArg;
+        if (savedContext.saved)
+        {
+            regenerateSavedLfo (n);
+            frozenRate = savedContext.rate;
+            frozenColour = savedContext.colour;
+            previousCentre = savedContext.centreMs;
+        }
+        else
+        {
+            frozenRate = rate;
+            frozenColour = c0;
+        }
+        subBlockColour = frozenColour;
+        runPreEmphasis (previousInfo, previousSlot, oldBlock);
+        previousCore->process (*this, oldBlock, previousCentre);
+        runColourStage (previousInfo, previousSlot, oldBlock);
+        runSaturation (previousInfo, oldBlock);
+        restoreRunState (state);
+
+        runColourStage (activeInfo, activeSlot, newBlock);
+        runSaturation (activeInfo, newBlock);
+
+        const float gNew = activeCore != nullptr ? activeCore->getOutputGain() : 1.0f;
+        const float gOld = previousCore->getOutputGain();
+        const float* wn = crossfadeNewWeights.data();
+        const float* wo = crossfadeOldWeights.data();
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* out = block.getChannelPointer ((size_t) ch);
+            const float* nw = newCoreBuffer.getReadPointer (ch);
+            const float* od = oldCoreBuffer.getReadPointer (ch);
+            for (int i = 0; i < n; ++i)
+                out[i] = gNew * nw[i] * wn[i] + gOld * od[i] * wo[i];
+        }
+
+        crossfadeRemaining = std::max (crossfadeRemaining - n, 0);
+        if (crossfadeRemaining <= 0)
+            endCrossfade();
+    }
+    else if (pendingCore != nullptr)
+    {
+        // The audible core keeps the tuning, LFO, rate and colour it had when
+        // the switch was requested while the pending core pre-rolls.
+        const auto state = captureRunState();
+        derivedView = &savedDerived;
+        if (savedContext.saved)
+        {
+            engineIndex = savedContext.engine;
+            hqEnabled = savedContext.hq;
+            modularEnabled = savedContext.modular;
+            regenerateSavedLfo (n);
+            rateFrozen = colourFrozen = true;
+            frozenRate = savedContext.rate;
+            frozenColour = savedContext.colour;
+            subBlockColour = frozenColour;
+            colorPtr = nullptr;
+        }
+        runCoreChain (activeCore, activeInfo, activeSlot, block, centreArg);
+        restoreRunState (state);
+    }
+    else
+    {
+        runCoreChain (activeCore, activeInfo, activeSlot, block, centreArg);
+    }
+
+    // 6. Mix, limiter, trim.
+    {
+        const bool ramping = dryGain.isSmoothing() || wetGain.isSmoothing();
+        if (! ramping)
+        {
+            const float dg = dryGain.getCurrentValue(), wg = wetGain.getCurrentValue();
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                float* out = block.getChannelPointer ((size_t) ch);
+                const float* dry = mixerDryCopy.getReadPointer (ch);
+                for (int i = 0; i < n; ++i)
+                    out[i] = out[i] * wg + dry[i] * dg;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const float dg = dryGain.getNextValue(), wg = wetGain.getNextValue();
+                for (int ch = 0; ch < numChannels; ++ch)
+                {
+                    float* out = block.getChannelPointer ((size_t) ch);
+                    out[i] = out[i] * wg + mixerDryCopy.getSample (ch, i) * dg;
+                }
+            }
+        }
+    }
+    applyLimiter (block);
+    if (trimSmoothed.isSmoothing())
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = trimSmoothed.getNextValue();
+            for (int ch = 0; ch < numChannels; ++ch)
+                block.getChannelPointer ((size_t) ch)[i] *= g;
+        }
+    }
+    else
+    {
+        const float g = trimSmoothed.getCurrentValue();
+        if (g != 1.0f)
+            block.multiplyBy (g);
+    }
+
+    // 7. Promotion at the end of the pre-roll.
+    if (! crossfadeActive && pendingCore != nullptr && preRollRemaining <= 0)
+        promote();
+}
+
+//==============================================================================
+void ChorusDspEngine::promote() noexcept
+{
+    previousCore = activeCore;
+    previousCoreId = activeCoreId;
+
+    // Slot rotation: previous <- active, active <- pending, and the old
+    // previous pre-emphasis set becomes the (cleared) pending one.
+    quietLevels[previousSlot] = quietLevels[activeSlot];
+    const int oldPreviousSet = slotSet[previousSlot];
+    slotSet[previousSlot] = slotSet[activeSlot];
+    slotSet[activeSlot] = slotSet[pendingSlot];
+    slotSet[pendingSlot] = oldPreviousSet;
+    preEmphasisSets[(size_t) oldPreviousSet].reset();
+    std::swap (colourStates[previousSlot], colourStates[activeSlot]);
+    std::swap (colourStates[activeSlot], colourStates[pendingSlot]);
+    colourStates[pendingSlot].reset (colourStates[activeSlot].numChannels());
+
+    activeCore = pendingCore;
+    activeCoreId = pendingCoreId;
+    engineIndex = pendingEngineIndex;
+    hqEnabled = pendingHq;
+    modularEnabled = pendingModular;
+    quietLevels[activeSlot] = quietLevels[pendingSlot];
+
+    pendingCore = nullptr;
+    preRollRemaining = preRollLength = 0;
+
+    if (previousCore != nullptr && spec.sampleRate > 0.0)
+    {
+        crossfadeActive = true;
+        crossfadeRemaining = crossfadeLength = std::max (crossfadeSamples, 1);
+        // The dry signal moves to the new core's latency over the same
+        // crossfade, so each half of the wet crossfade meets its own dry.
+        dryLatencyOld = dryLatency;
+        dryLatency = latencyFor (activeCoreId);
+        dryTapCrossfade = dryLatencyOld != dryLatency;
+    }
+    else
+    {
+        previousCore = nullptr;
+        crossfadeActive = false;
+        crossfadeRemaining = crossfadeLength = crossfadeSamples = 0;
+        savedContext.saved = false;
+        dryLatency = dryLatencyOld = latencyFor (activeCoreId);
+        dryTapCrossfade = false;
+    }
+}
+
+void ChorusDspEngine::endCrossfade() noexcept
+{
+    crossfadeActive = false;
+    previousCore = nullptr;
+    crossfadeRemaining = crossfadeLength = 0;
+    savedContext.saved = false;
+    dryLatencyOld = dryLatency;
+    dryTapCrossfade = false;
+}
+
+//==============================================================================
+float ChorusDspEngine::limiterGainReductionDb (float envelope) noexcept
+{
+    if (! (envelope > 0.63095734f))
+        return 0.0f;
+    const float e = envelope > 1.0e-10f ? 20.0f * std::log10 (envelope) : -200.0f;
+    if (e > 0.0f)
+        return (e + 2.0f) * 0.5f;
+    if (e > -4.0f)
+        return (e + 4.0f) * (e + 4.0f) / 16.0f;
+    return 0.0f;
+}
+
+void ChorusDspEngine::applyLimiter (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const int n = (int) block.getNumSamples();
+    const int numChannels = std::min ((int) block.getNumChannels(), (int) limiterFollowers.size());
+
+    if (mixTarget <= 1.0e-6f && ! mixSmoothed.isSmoothing())
+    {
+        for (auto& f : limiterFollowers)
+            f.envelope = 0.0f;
+        return;
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto& f = limiterFollowers[(size_t) ch];
+        float* x = block.getChannelPointer ((size_t) ch);
+        float env = f.envelope;
+        for (int i = 0; i < n; ++i)
+        {
+            const float a = std::abs (x[i]);
+            const float coef = a > env ? f.attack : f.release;
+            env = (1.0f - coef) * a + coef * env;
+            if (env > 0.63095734f)
+            {
+                const float r = limiterGainReductionDb (env);
+                if (r > 0.0f)
+                    x[i] *= std::pow (10.0f, -r / 20.0f);
+            }
+        }
+        f.envelope = env;
+    }
+}
+
+void ChorusDspEngine::applyWidth (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    if (block.getNumChannels() < 2)
+        return;
+    const int n = (int) block.getNumSamples();
+    float* l = block.getChannelPointer (0);
+    float* r = block.getChannelPointer (1);
+
+    if (! widthSmoothed.isSmoothing())
+    {
+        const float w = widthSmoothed.getCurrentValue();
+        if (w == 1.0f)
+            return; // k = 1 and S unchanged: the stage is an identity
+        const float k = 1.0f / std::sqrt (0.5f * w * w + 0.5f);
+        for (int i = 0; i < n; ++i)
+        {
+            const float m = (l[i] + r[i]) * 0.5f;
+            const float s = (l[i] - r[i]) * 0.5f * w;
+            l[i] = (m + s) * k;
+            r[i] = (m - s) * k;
+        }
+        return;
+    }
+
+    float w = widthSmoothed.getCurrentValue();
+    float k = 1.0f / std::sqrt (0.5f * w * w + 0.5f);
+    for (int i = 0; i < n; ++i)
+    {
+        if (widthSmoothed.isSmoothing())
+        {
+            w = widthSmoothed.getNextValue();
+            k = 1.0f / std::sqrt (0.5f * w * w + 0.5f);
+        }
+        const float m = (l[i] + r[i]) * 0.5f;
+        const float s = (l[i] - r[i]) * 0.5f * w;
+        l[i] = (m + s) * k;
+        r[i] = (m - s) * k;
+    }
+}

@@ -1,0 +1,92 @@
+#include "ChorusCoreFlangeHybrid.h"
+#include "FacelessTuning.h"
+
+#include <cmath>
+
+ChorusCoreFlangeHybrid::ChorusCoreFlangeHybrid() = default;
+
+float ChorusCoreFlangeHybrid::loopCoefficient (float cutoffHz, double sampleRate) noexcept
+{
+    if (! (sampleRate > 0.0))
+        return 0.5f;
+    return 1.0f - std::exp (-juce::MathConstants<float>::twoPi * std::max (cutoffHz, 20.0f) / (float) sampleRate);
+}
+
+void ChorusCoreFlangeHybrid::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine*)
+{
+    spec = newSpec;
+    capacity = computeChorusCoreCapacity (spec.sampleRate);
+    line.setMaximumDelayInSamples (capacity);
+    line.prepare (spec);
+    loopStates.assign ((size_t) spec.numChannels, 0.0f);
+    phases.assign ((size_t) spec.numChannels, 0.0);
+    coefficient = spec.sampleRate > 0.0 ? 1.0f - std::exp (-juce::MathConstants<float>::twoPi * 4200.0f / (float) spec.sampleRate)
+                                        : 0.5f;
+}
+
+void ChorusCoreFlangeHybrid::reset()
+{
+    line.reset();
+    std::fill (loopStates.begin(), loopStates.end(), 0.0f);
+    std::fill (phases.begin(), phases.end(), 0.0);
+}
+
+void ChorusCoreFlangeHybrid::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
+{
+    const int numSamples = (int) block.getNumSamples();
+    const int numChannels = (int) block.getNumChannels();
+    if (numSamples <= 0 || numChannels <= 0 || capacity <= 0)
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+
+    using F = EngineInternals;
+    const float minDelay = 3.0f;
+    const float maxDelay = (float) capacity - 3.0f;
+    const float b = faceless::readColour (engine, numSamples, 0.5f);
+
+    const float cutoffMax = faceless::read (engine, F::facelessFlangeLpCutoffMax);
+    const float cutoffMin = faceless::read (engine, F::facelessFlangeLpCutoffMin);
+    coefficient = loopCoefficient (cutoffMax + (cutoffMin - cutoffMax) * b, spec.sampleRate);
+    const float a = coefficient;
+
+    const float fbBase = faceless::read (engine, F::facelessFlangeFeedbackBase);
+    const float fbMax = faceless::read (engine, F::facelessFlangeFeedbackMax);
+    const float feedback = fbBase + (fbMax - fbBase) * b;
+
+    const double sr = spec.sampleRate;
+    const float msToSamples = (float) sr / 1000.0f;
+    const float centreArg = msToSamples * faceless::sanitiseCentreMs (centreDelayMs);
+    // The centre follows the engine's per-sample centre when there is one:
+    // a centre held for a whole sub-block would move the tap in steps while
+    // the engine glides it (offset changes, core switches).
+    const float* centreBuffer = engine.getCentreDelayBuffer (numSamples);
+    const float depth = (float) sr * faceless::read (engine, F::facelessFlangeModDepthMs) / 1000.0f;
+    constexpr double twoPi = juce::MathConstants<double>::twoPi;
+    const double increment = (double) faceless::read (engine, F::facelessFlangeRateHz) * twoPi / sr;
+
+    const int active = std::min (numChannels, (int) loopStates.size());
+    for (int ch = 0; ch < active; ++ch)
+    {
+        float y = loopStates[(size_t) ch];
+        double phi = phases[(size_t) ch];
+        const double offset = ch == 0 ? 0.0 : juce::MathConstants<double>::halfPi;
+        float* data = block.getChannelPointer ((size_t) ch);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            line.pushSample (ch, std::tanh (y * feedback + data[i]));
+            const float centre = centreBuffer != nullptr ? msToSamples * faceless::sanitiseCentreMs (centreBuffer[i]) : centreArg;
+            const float d = faceless::clampDelay ((float) std::sin (offset + phi) * depth + centre, minDelay, maxDelay);
+            const float out = line.popSample (ch, d, true);
+            data[i] = out;
+            y += (out - y) * a;
+            phi += increment;
+            if (phi >= twoPi)
+                phi -= twoPi;
+        }
+
+        loopStates[(size_t) ch] = y;
+        phases[(size_t) ch] = phi;
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "../ChorusCore.h"
+
+#include <vector>
+
+/** A single third-order Lagrange tap swept by the core's own sine; the tap is
+    low-passed by a one-pole filter and fed back, through a tanh saturator,
+    into the delay line together with the input. The colour control moves the
+    feedback amount and the loop filter's cutoff between their tuning ends. */
+class ChorusCoreFlangeHybrid final : public ChorusCore
+{
+public:
+    ChorusCoreFlangeHybrid();
+
+    void prepare (const juce::dsp::ProcessSpec& spec, ChorusDspEngine* engine) override;
+    void reset() override;
+    void process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
+
+    float getMinDelaySamples() const override { return 3.0f; }
+    float getMaxDelaySamples() const override { return (float) capacity - 3.0f; }
+    float getOutputGain() const override { return 1.0f; }
+
+    /** One-pole coefficient of a cutoff (held at 20 Hz or more). */
+    static float loopCoefficient (float cutoffHz, double sampleRate) noexcept;
+
+    int getCapacity() const noexcept { return capacity; }
+    float getLoopCoefficient() const noexcept { return coefficient; }
+    double getPhase (int channel) const noexcept { return phases[(size_t) channel]; }
+
+private:
+    using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>;
+    Line line { 0 };
+    juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
+    int capacity = 0;
+    std::vector<float> loopStates;
+    std::vector<double> phases;
+    float coefficient = 0.5f;
+};

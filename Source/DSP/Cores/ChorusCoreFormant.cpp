@@ -1,0 +1,248 @@
+#include "ChorusCoreFormant.h"
+#include "FacelessTuning.h"
+
+#include <cmath>
+
+void ChorusCoreFormant::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine* engine)
+{
+    spec = newSpec;
+    capacity = computeChorusCoreCapacity (spec.sampleRate);
+    maxPeriod = (int) std::ceil (spec.sampleRate / 60.0) + 4;
+    analysisRingSize = (int) std::ceil (spec.sampleRate / 60.0) + 1036;
+    analysisRing.assign ((size_t) analysisRingSize, 0.0f);
+    analysisWriteIndex = 0;
+    analysisWindow.assign ((size_t) analysisLength, 0.0f);
+
+    const float fallbackHz = engine != nullptr
+                                 ? juce::jlimit (45.0f, 220.0f, faceless::read (*engine, EngineInternals::facelessFormantFallbackHz))
+                                 : 100.0f;
+    currentPeriod = lastDetectedPeriod = (float) (spec.sampleRate / fallbackHz);
+    hopCounter = 0;
+
+    voicePairs.resize ((size_t) spec.numChannels);
+    for (auto& pair : voicePairs)
+    {
+        for (auto* v : { &pair.first, &pair.second })
+        {
+            v->accumulatorLength = 4 * maxPeriod;
+            v->accumulator.assign ((size_t) v->accumulatorLength, 0.0f);
+            v->weights.assign ((size_t) v->accumulatorLength, 0.0f);
+            v->ratio = 1.0f;
+            resetVoice (*v);
+        }
+    }
+}
+
+void ChorusCoreFormant::resetVoice (Voice& v) const noexcept
+{
+    std::fill (v.accumulator.begin(), v.accumulator.end(), 0.0f);
+    std::fill (v.weights.begin(), v.weights.end(), 0.0f);
+    v.grainCounter = 0.0f;
+    v.readPosition = 0.0f;
+    v.writePosition = 0;
+    v.writeCarry = 0.0f;
+    v.outputIndex = maxPeriod / 2;
+}
+
+void ChorusCoreFormant::reset()
+{
+    std::fill (analysisRing.begin(), analysisRing.end(), 0.0f);
+    currentPeriod = lastDetectedPeriod;
+    analysisWriteIndex = 0;
+    hopCounter = 0;
+    for (auto& pair : voicePairs)
+    {
+        resetVoice (pair.first);
+        resetVoice (pair.second);
+    }
+}
+
+void ChorusCoreFormant::feedAnalysisForTesting (const float* samples, int numSamples) noexcept
+{
+    if (analysisRingSize <= 0)
+        return;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        analysisRing[(size_t) analysisWriteIndex] = samples[i];
+        analysisWriteIndex = (analysisWriteIndex + 1) % analysisRingSize;
+    }
+}
+
+float ChorusCoreFormant::autocorrelation (int lag) const noexcept
+{
+    // Eight independent partial sums let the compiler keep the products in
+    // vector registers; the estimator runs over ~465 lags every hop.
+    const float* a = analysisWindow.data();
+    const float* b = a + lag;
+    const int n = analysisLength - lag;
+    float acc[8] = {};
+    int k = 0;
+    for (; k + 8 <= n; k += 8)
+        for (int m = 0; m < 8; ++m)
+            acc[m] += a[k + m] * b[k + m];
+    float sum = ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
+    for (; k < n; ++k)
+        sum += a[k] * b[k];
+    return sum;
+}
+
+float ChorusCoreFormant::estimatePitchPeriod() noexcept
+{
+    if (analysisRingSize < analysisLength)
+        return lastDetectedPeriod;
+
+    for (int k = 0; k < analysisLength; ++k)
+    {
+        int idx = analysisWriteIndex - analysisLength + k;
+        while (idx < 0)
+            idx += analysisRingSize;
+        analysisWindow[(size_t) k] = analysisRing[(size_t) idx];
+    }
+
+    float energy = 0.0f;
+    for (float x : analysisWindow)
+        energy += x * x;
+    const float norm = std::max (energy, 1e-10f);
+
+    const int lo = (int) (spec.sampleRate / 1000.0);
+    const int hi = (int) std::min (spec.sampleRate / 60.0, 512.0);
+    if (hi < lo)
+        return lastDetectedPeriod;
+
+    int bestLag = -1;
+    float bestRho = 0.35f; // a lag must beat this and every earlier lag
+    for (int lag = lo; lag <= hi; ++lag)
+    {
+        const float rho = autocorrelation (lag) / norm;
+        if (rho > bestRho)
+        {
+            bestRho = rho;
+            bestLag = lag;
+        }
+    }
+
+    if (bestLag < 0)
+        return lastDetectedPeriod;
+
+    float period = (float) bestLag;
+    if (bestLag > lo && bestLag < hi)
+    {
+        const float a = autocorrelation (bestLag - 1);
+        const float b = autocorrelation (bestLag);
+        const float c = autocorrelation (bestLag + 1);
+        const float g = a - 2.0f * b + c;
+        if (std::abs (2.0f * g) > 1e-10f)
+            period = (float) bestLag + (a - c) / (2.0f * g);
+    }
+
+    lastDetectedPeriod = period;
+    return period;
+}
+
+void ChorusCoreFormant::layGrain (Voice& v, float P, float spacing, float o) noexcept
+{
+    int n = (int) P;
+    n = n < 4 ? 4 : std::min (maxPeriod, n);
+
+    const float ringSize = (float) analysisRingSize;
+    const float base = v.readPosition - o;
+    const int L = v.accumulatorLength;
+    const float twoPiOverN = juce::MathConstants<float>::twoPi / (float) n;
+
+    for (int k = 0; k < n; ++k)
+    {
+        const float w = (1.0f - std::cos (twoPiOverN * (float) k)) * 0.5f;
+        const float q = faceless::wrapInto ((float) k + base, ringSize);
+        int j = (int) q;
+        if (j >= analysisRingSize)
+            j = analysisRingSize - 1;
+        const float f = q - (float) j;
+        const int j1 = (j + 1 == analysisRingSize) ? 0 : j + 1;
+        const float s = (1.0f - f) * analysisRing[(size_t) j] + f * analysisRing[(size_t) j1];
+
+        const int idx = (v.writePosition + k) % L;
+        v.accumulator[(size_t) idx] += s * w;
+        v.weights[(size_t) idx] += w;
+    }
+
+    v.readPosition += P;
+    if (v.readPosition >= ringSize)
+        v.readPosition -= ringSize;
+
+    // The next grain goes down `spacing` samples later, so the write position
+    // moves by the same amount: the accumulator then fills exactly as fast as
+    // the reader empties it, one sample per sample.
+    v.writeCarry += spacing;
+    const int advance = (int) v.writeCarry;
+    v.writeCarry -= (float) advance;
+    v.writePosition = (v.writePosition + advance) % L;
+}
+
+void ChorusCoreFormant::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
+{
+    const int numSamples = (int) block.getNumSamples();
+    const int numChannels = (int) block.getNumChannels();
+    if (numSamples <= 0 || numChannels <= 0 || analysisRingSize <= 0)
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+
+    using F = EngineInternals;
+    const float b = faceless::readColour (engine, numSamples, 0.5f);
+    const float baseCents = faceless::read (engine, F::facelessFormantDetuneBaseCents);
+    const float highCents = faceless::read (engine, F::facelessFormantDetuneHighCents);
+    const float cents = baseCents + (highCents - baseCents) * b;
+    const float up = std::pow (2.0f, cents / 1200.0f);
+    const float down = std::pow (2.0f, -cents / 1200.0f);
+
+    const float o = (float) spec.sampleRate * faceless::sanitiseCentreMs (centreDelayMs) / 1000.0f;
+    const float minP = (float) (spec.sampleRate / 1000.0);
+    const float maxP = (float) (spec.sampleRate / 60.0);
+    const int activeChannels = std::min (numChannels, (int) voicePairs.size());
+
+    const float* in0 = block.getChannelPointer (0);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        analysisRing[(size_t) analysisWriteIndex] = in0[i];
+        analysisWriteIndex = (analysisWriteIndex + 1) % analysisRingSize;
+
+        if (++hopCounter >= hopSize)
+        {
+            hopCounter = 0;
+            currentPeriod = estimatePitchPeriod();
+        }
+
+        const float P = currentPeriod < minP ? minP : std::min (maxP, currentPeriod);
+
+        for (int ch = 0; ch < activeChannels; ++ch)
+        {
+            auto& pair = voicePairs[(size_t) ch];
+            pair.first.ratio = up;
+            pair.second.ratio = down;
+
+            float sum = 0.0f;
+            for (auto* v : { &pair.first, &pair.second })
+            {
+                const float spacing = P / v->ratio;
+                v->grainCounter += 1.0f;
+                if (v->grainCounter >= spacing)
+                {
+                    v->grainCounter -= spacing;
+                    layGrain (*v, P, spacing, o);
+                }
+
+                const auto oi = (size_t) v->outputIndex;
+                float value = v->accumulator[oi];
+                if (v->weights[oi] > 0.1f)
+                    value /= v->weights[oi];
+                v->accumulator[oi] = 0.0f;
+                v->weights[oi] = 0.0f;
+                v->outputIndex = (v->outputIndex + 1) % v->accumulatorLength;
+                sum += 0.5f * value;
+            }
+
+            block.getChannelPointer ((size_t) ch)[i] = sum;
+        }
+    }
+}

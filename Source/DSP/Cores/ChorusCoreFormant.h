@@ -1,0 +1,79 @@
+#pragma once
+
+#include "../ChorusCore.h"
+
+#include <utility>
+#include <vector>
+
+/** Formant-preserving detune: the input's pitch period is tracked by
+    autocorrelation and each channel runs two voices, one raised and one
+    lowered by the same number of cents. A voice cuts Hann-windowed grains one
+    period long from a mono analysis ring, one period further on per grain,
+    and overlap-adds them into its own accumulator; the voices differ only in
+    how often they lay a grain down (every period / ratio samples). */
+class ChorusCoreFormant final : public ChorusCore
+{
+public:
+    struct Voice
+    {
+        float ratio = 1.0f;
+        float grainCounter = 0.0f;
+        float readPosition = 0.0f;
+        std::vector<float> accumulator;
+        std::vector<float> weights;
+        int writePosition = 0;
+        int outputIndex = 0;
+        int accumulatorLength = 0;
+        /** Fraction of a sample the write position still owes: grains are
+            laid every period / ratio samples, a fractional spacing, and the
+            write position must follow the output reader exactly on average. */
+        float writeCarry = 0.0f;
+    };
+
+    static constexpr int hopSize = 256;
+    static constexpr int analysisLength = 1024;
+
+    void prepare (const juce::dsp::ProcessSpec& spec, ChorusDspEngine* engine) override;
+    void reset() override;
+    void process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
+
+    float getMinDelaySamples() const override { return 2.0f; }
+    float getMaxDelaySamples() const override { return (float) capacity - 2.0f; }
+    float getOutputGain() const override { return 1.0f; }
+
+    /** Pitch period (samples, fractional) of the newest 1024 analysis
+        samples; stored as the last detected period. Returns the last
+        detected period unchanged when no pitch is found. */
+    float estimatePitchPeriod() noexcept;
+
+    int getAnalysisRingSize() const noexcept { return analysisRingSize; }
+    int getMaxPeriod() const noexcept { return maxPeriod; }
+    int getCapacity() const noexcept { return capacity; }
+    float getCurrentPeriod() const noexcept { return currentPeriod; }
+    float getLastDetectedPeriod() const noexcept { return lastDetectedPeriod; }
+    const Voice& getVoice (int channel, int voice) const noexcept
+    {
+        return voice == 0 ? voicePairs[(size_t) channel].first : voicePairs[(size_t) channel].second;
+    }
+
+    /** Writes samples into the analysis ring as process would (channel 0's
+        input), without running the voices; for examining the estimator. */
+    void feedAnalysisForTesting (const float* samples, int numSamples) noexcept;
+
+private:
+    void resetVoice (Voice& v) const noexcept;
+    void layGrain (Voice& v, float period, float spacing, float centreOffset) noexcept;
+    float autocorrelation (int lag) const noexcept;
+
+    std::vector<std::pair<Voice, Voice>> voicePairs;
+    std::vector<float> analysisRing;
+    int analysisWriteIndex = 0;
+    int analysisRingSize = 0;
+    std::vector<float> analysisWindow;
+    float currentPeriod = 480.0f;
+    int hopCounter = 0;
+    float lastDetectedPeriod = 480.0f;
+    juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
+    int capacity = 0;
+    int maxPeriod = 0;
+};

@@ -1,0 +1,116 @@
+#include "ChorusCoreLinear.h"
+#include "../ChorusDspEngine.h"
+
+#include <cmath>
+
+namespace
+{
+float tuning (const ChorusDspEngine& engine, int field) noexcept
+{
+    const float v = engine.getDerived (field);
+    return std::isfinite (v) ? v : EngineInternals::getDefault (field);
+}
+
+float clampDelay (float d, float lo, float hi) noexcept
+{
+    if (! (d >= lo))
+        return lo;
+    return std::min (hi, d);
+}
+
+/** Bound on a delay target before it is smoothed: far outside every delay
+    range, it only keeps an absurd centre from overflowing the glide state. */
+constexpr float targetBound = 1.0e7f;
+} // namespace
+
+ChorusCoreLinear::ChorusCoreLinear() = default;
+
+void ChorusCoreLinear::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine*)
+{
+    spec = newSpec;
+    capacity = (int) std::ceil (spec.sampleRate * 110.0 / 1000.0) + 4;
+    delayLine.setMaximumDelayInSamples (capacity);
+    if (spec.numChannels > 0)
+        delayLine.prepare (spec);
+    glideCoeff = spec.sampleRate > 0.0 ? 1.0f - (float) std::exp (-1.0 / (2.5 * 0.001 * spec.sampleRate)) : 1.0f;
+    lastGlideMs = 2.5f;
+    smoothedDelays.assign ((size_t) spec.numChannels, 0.0f);
+    initialised.assign ((size_t) spec.numChannels, false);
+}
+
+void ChorusCoreLinear::reset()
+{
+    delayLine.reset();
+    std::fill (smoothedDelays.begin(), smoothedDelays.end(), 0.0f);
+    std::fill (initialised.begin(), initialised.end(), false);
+    lastGlideMs = -1.0f;
+}
+
+void ChorusCoreLinear::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
+{
+    const int n = (int) block.getNumSamples();
+    const int numChannels = std::min ((int) block.getNumChannels(), (int) smoothedDelays.size());
+    if (n <= 0 || numChannels <= 0 || capacity <= 0)
+        return;
+
+    const int maxBlock = (int) spec.maximumBlockSize;
+    if (maxBlock > 0 && n > maxBlock)
+    {
+        for (int start = 0; start < n; start += maxBlock)
+            process (engine, block.getSubBlock ((size_t) start, (size_t) std::min (maxBlock, n - start)), centreDelayMs);
+        return;
+    }
+
+    // 1..3. Constants of this call.
+    const float minDelay = getMinDelaySamples();
+    const float maxDelay = getMaxDelaySamples();
+    const float c = juce::jlimit (0.0f, 1.0f, engine.getCurrentColor());
+    const float* centreBuffer = engine.getCentreDelayBuffer (n);
+    const float sr = (float) spec.sampleRate;
+
+    const float depthFactor = (std::max (tuning (engine, EngineInternals::blackNqDepthScale), 0.0f) * c
+                               + std::max (tuning (engine, EngineInternals::blackNqDepthBase), 0.0f)) * 20.0f;
+    const float modSpan = (float) ((double) depthFactor * spec.sampleRate / 1000.0);
+
+    const float glideMs = std::max (tuning (engine, EngineInternals::blackNqDelayGlideMs), 0.0f);
+    if (std::abs (glideMs - lastGlideMs) > 0.001f)
+    {
+        glideCoeff = (spec.sampleRate > 0.0 && glideMs > 0.0f)
+                         ? 1.0f - (float) std::exp (-1.0 / ((double) glideMs * 0.001 * spec.sampleRate))
+                         : 1.0f;
+        lastGlideMs = glideMs;
+    }
+
+    const bool mono = block.getNumChannels() < 2;
+
+    // 4. Per channel and sample.
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const float* own = engine.getLfoBufferForChannel (ch, mono ? 1 : 2);
+        float* samples = block.getChannelPointer ((size_t) ch);
+        float smoothed = smoothedDelays[(size_t) ch];
+        bool ready = initialised[(size_t) ch];
+
+        for (int i = 0; i < n; ++i)
+        {
+            delayLine.pushSample (ch, samples[i]);
+
+            const float centre = centreBuffer != nullptr ? centreBuffer[i] : centreDelayMs;
+            const float target = clampDelay (sr * centre / 1000.0f + modSpan * own[i], -targetBound, targetBound);
+            if (ready)
+            {
+                smoothed += (target - smoothed) * glideCoeff;
+            }
+            else
+            {
+                smoothed = target;
+                ready = true;
+            }
+
+            samples[i] = delayLine.popSample (ch, clampDelay (smoothed, minDelay, maxDelay), true);
+        }
+
+        smoothedDelays[(size_t) ch] = smoothed;
+        initialised[(size_t) ch] = ready;
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "../ChorusCore.h"
+
+/** Two linearly interpolated taps per channel: the first follows the
+    channel's own LFO, the second blends toward the other channel's LFO with
+    its own depth and a delay offset; colour drives the blend and the mix. */
+class ChorusCoreLinearEnsemble final : public ChorusCore
+{
+public:
+    ChorusCoreLinearEnsemble();
+
+    void prepare (const juce::dsp::ProcessSpec& spec, ChorusDspEngine* engine) override;
+    void reset() override;
+    void process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
+
+    float getMinDelaySamples() const override { return 1.0f; }
+    float getMaxDelaySamples() const override { return (float) capacity - 1.0f; }
+    float getOutputGain() const override { return 1.0f; }
+
+    float getSmoothedColour() const noexcept { return smoothedColour; }
+    bool isColourInitialised() const noexcept { return colourInitialised; }
+
+private:
+    using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
+
+    Line firstLine { 0 }, secondLine { 0 };
+    juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
+    int capacity = 0;
+    float smoothedColour = 0.0f;
+    bool colourInitialised = false;
+    float colourCoeff = 0.0f;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "../ChorusCore.h"
+
+#include <vector>
+
+/** A point travels an ellipse at the engine's rate; two slowly turning
+    projection angles read it from two directions, giving two delay taps
+    mixed by a tuning value. Colour flattens the ellipse and speeds up the
+    turning. Each tap has its own linear smoother and a Catmull-Rom read. */
+class ChorusCoreOrbit final : public ChorusCore
+{
+public:
+    ChorusCoreOrbit();
+
+    void prepare (const juce::dsp::ProcessSpec& spec, ChorusDspEngine* engine) override;
+    void reset() override;
+    void process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
+
+    float getMinDelaySamples() const override { return 2.0f; }
+    float getMaxDelaySamples() const override { return (float) capacity - 2.0f; }
+    float getOutputGain() const override { return 1.0f; }
+
+    /** Catmull-Rom read of a channel's ring at delay d (samples). */
+    float readTap (int channel, float d) const noexcept;
+
+    int getRingSize() const noexcept { return ringSize; }
+    float getFirstTapDelay (int channel) const noexcept { return firstSmoothers[(size_t) channel].getCurrentValue(); }
+    float getSecondTapDelay (int channel) const noexcept { return secondSmoothers[(size_t) channel].getCurrentValue(); }
+    float getLastSmoothingMs() const noexcept { return lastSmoothingMs; }
+
+private:
+    struct OrbitState
+    {
+        float orbitPhase = 0.0f, firstAnglePhase = 0.0f, secondAnglePhase = 0.0f;   // cycles
+        bool initialised = false;
+    };
+
+    std::vector<std::vector<float>> rings;
+    std::vector<int> writePositions;
+    int ringSize = 0, ringMask = 0;
+    juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
+    int capacity = 0;
+    std::vector<OrbitState> orbitStates;
+    std::vector<juce::SmoothedValue<float>> firstSmoothers, secondSmoothers;
+    float lastSmoothingMs = -1.0f;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "../ChorusCore.h"
+
+#include <array>
+#include <vector>
+
+/** Short-time Fourier pitch shifter: every 256 samples the newest 1024 input
+    samples of a channel are analysed under a Hann window, two resynthesised
+    spectra with their bins moved up and down by the same number of cents are
+    averaged, transformed back and overlap-added. The output lags the input by
+    exactly 1024 samples; the engine reports that latency while this core
+    runs. The centre delay, depth and LFO are not used. */
+class ChorusCorePhaseVocoder final : public ChorusCore
+{
+public:
+    static constexpr int fftOrder = 10;
+    static constexpr int frameSize = 1 << fftOrder; // 1024
+    static constexpr int hopSize = 256;
+    static constexpr int numBins = frameSize / 2 + 1; // 513
+    static constexpr int inputRingSize = 1032;
+    static constexpr int outputRingSize = 4096;
+    static constexpr int latencySamples = 1024;
+
+    struct VoiceState
+    {
+        std::vector<float> synthesisMagnitudes, synthesisPhases, previousSynthesisPhases;
+    };
+
+    struct ChannelState
+    {
+        std::vector<float> inputRing;
+        int inputWriteIndex = 0;
+        int hopCounter = 0;
+        std::vector<float> transform;
+        std::vector<float> magnitudes, phases, previousPhases;
+        std::array<VoiceState, 2> voices; // raised, then lowered
+        std::vector<float> synthesis;
+        std::vector<float> outputRing;
+        int outputWritePosition = 0;
+        int outputReadIndex = outputRingSize - hopSize;
+        int outputRingSizeValue = outputRingSize;
+    };
+
+    ChorusCorePhaseVocoder();
+
+    void prepare (const juce::dsp::ProcessSpec& spec, ChorusDspEngine* engine) override;
+    void reset() override;
+    void process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
+
+    float getMinDelaySamples() const override { return 1.0f; }
+    float getMaxDelaySamples() const override { return (float) capacity - 1.0f; }
+    float getOutputGain() const override { return 1.0f; }
+
+    /** One analysis and resynthesis step of a channel. */
+    void processFrame (ChannelState& state, float raisedRatio, float loweredRatio) noexcept;
+
+    int getCapacity() const noexcept { return capacity; }
+    const ChannelState& getChannelState (int channel) const noexcept { return channels[(size_t) channel]; }
+    const std::array<float, frameSize>& getWindow() const noexcept { return window; }
+
+private:
+    static void clearState (ChannelState& state) noexcept;
+
+    juce::dsp::FFT fft { fftOrder };
+    std::array<float, frameSize> window {};
+    std::vector<ChannelState> channels;
+    juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
+    int capacity = 0;
+};

@@ -1,0 +1,101 @@
+#include "ChorusCoreStochastic.h"
+#include "FacelessTuning.h"
+
+#include <cmath>
+
+ChorusCoreStochastic::ChorusCoreStochastic()
+{
+    random.setSeedRandomly();
+}
+
+void ChorusCoreStochastic::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine*)
+{
+    spec = newSpec;
+    capacity = computeChorusCoreCapacity (spec.sampleRate);
+    line.setMaximumDelayInSamples (capacity);
+    line.prepare (spec);
+
+    if (const auto seed = faceless::getProcessWideTestSeed())
+        setRandomSeedForTesting (seed);
+
+    segments.assign ((size_t) spec.numChannels, Segment {});
+    for (auto& s : segments)
+    {
+        s.start = 2.0f * random.nextFloat() - 1.0f;
+        s.end = 2.0f * random.nextFloat() - 1.0f;
+        s.length = (int) (((double) random.nextFloat() * 1100.0 + 300.0) * spec.sampleRate / 1000.0);
+        s.progress = random.nextFloat();
+        s.position = 0;
+    }
+}
+
+void ChorusCoreStochastic::reset()
+{
+    line.reset();
+    const int flatLength = (int) (spec.sampleRate * 300.0 / 1000.0);
+    for (auto& s : segments)
+        s = { 0.0f, 0.0f, 0.0f, flatLength, 0 };
+}
+
+void ChorusCoreStochastic::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
+{
+    const int numSamples = (int) block.getNumSamples();
+    const int numChannels = (int) block.getNumChannels();
+    if (numSamples <= 0 || numChannels <= 0 || capacity <= 0)
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+
+    using F = EngineInternals;
+    const float minDelay = 2.0f;
+    const float maxDelay = (float) capacity - 2.0f;
+    const float c = faceless::readColour (engine, numSamples, 0.4f);
+
+    const float minMs = faceless::read (engine, F::facelessStochasticWanderMinMs);
+    const float maxMs = faceless::read (engine, F::facelessStochasticWanderMaxMs);
+    const float minFastMs = faceless::read (engine, F::facelessStochasticWanderMinFastMs);
+    const float maxFastMs = faceless::read (engine, F::facelessStochasticWanderMaxFastMs);
+    const float lo = minMs + (minFastMs - minMs) * c;
+    const float hi = std::max (maxMs + (maxFastMs - maxMs) * c, lo);
+
+    const double sr = spec.sampleRate;
+    const float msToSamples = (float) sr / 1000.0f;
+    const float centreArg = msToSamples * faceless::sanitiseCentreMs (centreDelayMs);
+    // The centre follows the engine's per-sample centre when there is one:
+    // a centre held for a whole sub-block would move the read point in
+    // steps while the engine glides it.
+    const float* centreBuffer = engine.getCentreDelayBuffer (numSamples);
+    const float depth = (float) sr * faceless::read (engine, F::facelessStochasticDepthMs) / 1000.0f;
+
+    const int active = std::min (numChannels, (int) segments.size());
+    for (int ch = 0; ch < active; ++ch)
+    {
+        auto& seg = segments[(size_t) ch];
+        float* data = block.getChannelPointer ((size_t) ch);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float value = seg.start + (seg.end - seg.start)
+                                    * (1.0f - std::cos (juce::MathConstants<float>::pi * seg.progress)) * 0.5f;
+            const float centre = centreBuffer != nullptr ? msToSamples * faceless::sanitiseCentreMs (centreBuffer[i]) : centreArg;
+            const float d = faceless::clampDelay (value * depth + centre, minDelay, maxDelay);
+
+            line.pushSample (ch, data[i]);
+            data[i] = line.popSample (ch, d, true);
+
+            ++seg.position;
+            if (seg.length > 0)
+                seg.progress = (float) seg.position / (float) seg.length;
+
+            if (seg.position >= seg.length)
+            {
+                seg.start = seg.end;
+                seg.end = 2.0f * random.nextFloat() - 1.0f;
+                seg.position = 0;
+                seg.progress = 0.0f;
+                const double ms = (double) (random.nextFloat() * (hi - lo) + lo);
+                seg.length = std::max (1, (int) (ms * sr / 1000.0));
+            }
+        }
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "../ChorusCore.h"
+
+#include <array>
+#include <vector>
+
+/** Five-tap chorus: a main tap at the smoothed modulated delay and four
+    satellite taps at fixed offsets around it, each wobbled by its own slow
+    two-sine motion, summed and softened by a gentle one-pole low-pass. Every
+    tap is a four-point Catmull-Rom read of the channel's ring. */
+class ChorusCoreThiran final : public ChorusCore
+{
+public:
+    ChorusCoreThiran();
+
+    void prepare (const juce::dsp::ProcessSpec& spec, ChorusDspEngine* engine) override;
+    void reset() override;
+    void process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
+
+    float getMinDelaySamples() const override { return 2.0f; }
+    float getMaxDelaySamples() const override { return (float) capacity - 2.0f; }
+    float getOutputGain() const override { return 1.0f; }
+
+    int getRingSize() const noexcept { return ringSize; }
+    int getCapacity() const noexcept { return capacity; }
+    float getOutputLowPassCoefficient() const noexcept { return outputCoeff; }
+
+    static constexpr int numSatellites = 4;
+
+private:
+    struct ChannelState
+    {
+        float smoothedDelay = 0.0f;
+        bool initialised = false;
+        float outputState = 0.0f;
+        std::array<float, numSatellites> phases {};
+        // The smoothed centre delay (samples) follows the engine's centre
+        // buffer per channel.
+        float centreState = 0.0f;
+        bool centreInitialised = false;
+    };
+
+    void resetChannel (ChannelState& state, int channel) const noexcept;
+
+    std::vector<ChannelState> channels;
+    std::vector<std::vector<float>> rings;
+    std::vector<int> writePositions;
+    int ringSize = 0, ringMask = 0;
+    juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
+    int capacity = 0;
+    float outputCoeff = 0.0f;
+    float delayCoeff = 0.0f;
+    float centreCoeff = 0.0f;
+
+    const std::array<float, numSatellites> tapOffsets { 28.0f, -24.0f, 63.0f, -74.0f };
+    const std::array<float, numSatellites> tapDepths { 0.07f, 0.08f, 0.055f, 0.06f };
+    const float stereoSpread = 9.0f;
+    const float mainWeight = 0.5f;
+    const std::array<float, numSatellites> tapWeights { 0.17f, 0.13f, 0.11f, 0.09f };
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "../ChorusDspEngine.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+
+/** Small helpers shared by the seven faceless cores (granular, formant,
+    multi-rate, barber-pole, flange-hybrid, stochastic, phase-vocoder).
+
+    Their tuning lives in the engine's live internals, which engine documents
+    and Create lanes write. Those values are untrusted, so the cores read them
+    only through the engine's clamp (finite range, NaN gives the default), and
+    everything derived from them that becomes an index, a loop bound or a
+    delay is bounded here as well. */
+namespace faceless
+{
+/** One faceless field (103..133) of the engine's live internals, held to its
+    finite range. */
+inline float read (const ChorusDspEngine& engine, int field) noexcept
+{
+    return engine.getFacelessInternal (field);
+}
+
+/** The centre delay handed to a core, made safe for index arithmetic. */
+inline float sanitiseCentreMs (float ms) noexcept
+{
+    if (! std::isfinite (ms))
+        return 0.0f;
+    return ms < -10000.0f ? -10000.0f : (ms > 10000.0f ? 10000.0f : ms);
+}
+
+/** First colour value of the sub-block clamped to [0, 1], or fallback when
+    the engine gives no colour buffer for this run. */
+inline float readColour (const ChorusDspEngine& engine, int numSamples, float fallback) noexcept
+{
+    if (const float* c = engine.getColorBuffer (numSamples))
+    {
+        const float v = c[0];
+        if (! (v > 0.0f))
+            return 0.0f; // negative and NaN
+        return v < 1.0f ? v : 1.0f;
+    }
+    return fallback;
+}
+
+/** x wrapped into [0, size): the result of repeated addition or subtraction
+    of size, reached in constant time whatever the distance. */
+template <typename T>
+inline T wrapInto (T x, T size) noexcept
+{
+    if (x >= T (0) && x < size)
+        return x;
+    x -= size * std::floor (x / size);
+    if (x >= size || x < T (0)) // rounding at the edge
+        x = T (0);
+    return x;
+}
+
+/** Delay clamped to [lo, hi]; NaN gives lo. */
+inline float clampDelay (float d, float lo, float hi) noexcept
+{
+    if (! (d >= lo))
+        return lo;
+    return d < hi ? d : hi;
+}
+
+//==============================================================================
+/** Seed for the random generators of the granular and stochastic cores in
+    tests. 0 (the default) means random seeding; any other value makes every
+    such core reseed its generator with it at prepare, so renders through a
+    whole engine repeat exactly. */
+inline std::atomic<uint64_t>& testSeedStorage() noexcept
+{
+    static std::atomic<uint64_t> seed { 0 };
+    return seed;
+}
+
+inline void setProcessWideTestSeed (uint64_t seed) noexcept { testSeedStorage().store (seed); }
+inline uint64_t getProcessWideTestSeed() noexcept { return testSeedStorage().load(); }
+} // namespace faceless

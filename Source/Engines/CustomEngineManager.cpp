@@ -1,0 +1,307 @@
+#include "CustomEngineManager.h"
+#include "DocumentValues.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr const char* indexFileName = "engines.json";
+
+/** Text of a document value: strings as they are, containers as nothing. */
+juce::String textOf (const juce::var& v)
+{
+    if (v.isObject() || v.isArray() || v.isVoid() || v.isUndefined() || v.isBinaryData() || v.isMethod())
+        return {};
+    return v.toString();
+}
+
+/** The document file of an id inside a folder. The name is always the id's
+    own 32 hex digits, never text taken from a file. */
+juce::File documentFileIn (const juce::File& folder, const juce::Uuid& id)
+{
+    return juce::File (folder.getFullPathName() + "/" + id.toString() + ".json");
+}
+
+bool containsId (const std::vector<juce::Uuid>& ids, const juce::Uuid& id)
+{
+    return std::find (ids.begin(), ids.end(), id) != ids.end();
+}
+} // namespace
+
+CustomEngineManager::CustomEngineManager (const juce::String& root)
+    : rootFolder (root)
+{
+    reload();
+}
+
+juce::File CustomEngineManager::getEnginesFolder() const
+{
+    const auto folder = rootFolder.isNotEmpty()
+                            ? juce::File (rootFolder)
+                            : marivolute::platform::getLibraryDirectory().getChildFile ("Engines");
+    folder.createDirectory(); // a failure shows up when the folder is used
+    return folder;
+}
+
+juce::File CustomEngineManager::getEngineFile (const juce::Uuid& id) const
+{
+    return documentFileIn (getEnginesFolder(), id);
+}
+
+//==============================================================================
+void CustomEngineManager::reload()
+{
+    engines.clear();
+    loadedTexts.clear();
+
+    for (int i = 0; i < 5; ++i)
+        engines.push_back (marivolute::makeFactoryEngine (i));
+
+    for (const auto& id : listEngineIds (getEnginesFolder()))
+    {
+        if (findEngine (id) != nullptr)
+            continue;
+
+        CustomEngineDefinition record;
+        if (readEngineFile (id, record))
+            engines.push_back (std::move (record));
+    }
+}
+
+std::vector<juce::Uuid> CustomEngineManager::listEngineIds (const juce::File& folder)
+{
+    std::vector<juce::Uuid> ids;
+
+    auto addIfPresent = [&ids, &folder] (const juce::Uuid& id)
+    {
+        if (! id.isNull() && ! containsId (ids, id) && documentFileIn (folder, id).existsAsFile())
+            ids.push_back (id);
+    };
+
+    // The index first, in its own order. Its entries are trusted to name
+    // documents; the documents themselves are checked when read.
+    const auto indexFile = juce::File (folder.getFullPathName() + "/" + indexFileName);
+    if (indexFile.existsAsFile())
+    {
+        const auto index = marivolute::docvalues::parseJsonDocument (indexFile.loadFileAsString());
+        if (auto* list = index.getProperty ("engines", {}).getArray())
+            for (const auto& entry : *list)
+                if (entry.getDynamicObject() != nullptr)
+                    addIfPresent (juce::Uuid (textOf (entry.getProperty ("id", {}))));
+    }
+
+    // Then any other well-formed document the index does not know about.
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.json");
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getFullPathName() < b.getFullPathName(); });
+
+    for (const auto& file : files)
+    {
+        const auto stem = file.getFileNameWithoutExtension();
+        const juce::Uuid id (stem);
+        if (id.isNull() || id.toString() != stem || containsId (ids, id))
+            continue;
+
+        const auto doc = marivolute::docvalues::parseJsonDocument (file.loadFileAsString());
+        auto* obj = doc.getDynamicObject();
+        if (obj == nullptr)
+            continue;
+
+        const int version = marivolute::docvalues::toInt (obj->getProperty ("version"), 0);
+        if ((version != 1 && version != 2)
+            || juce::Uuid (textOf (obj->getProperty ("id"))) != id
+            || ! obj->getProperty ("name").isString())
+            continue;
+
+        addIfPresent (id);
+    }
+
+    return ids;
+}
+
+bool CustomEngineManager::readEngineFile (const juce::Uuid& id, CustomEngineDefinition& record)
+{
+    const auto file = getEngineFile (id);
+    if (! file.existsAsFile())
+        return false;
+
+    const auto text = file.loadFileAsString();
+    const auto doc = marivolute::docvalues::parseJsonDocument (text);
+    if (doc.getDynamicObject() == nullptr)
+        return false;
+
+    loadedTexts[id.toString()] = text;
+    record.id = id; // the document's own "id" is not trusted over its file name
+    return marivolute::readEngineDocument (doc, record);
+}
+
+bool CustomEngineManager::documentUnchangedSinceRead (const juce::Uuid& id, const juce::File& file) const
+{
+    const auto it = loadedTexts.find (id.toString());
+    return it != loadedTexts.end() && file.existsAsFile() && file.loadFileAsString() == it->second;
+}
+
+bool CustomEngineManager::writeEngineFile (const CustomEngineDefinition& record, bool isNew)
+{
+    if (record.isFactory || record.id.isNull())
+        return false;
+
+    const auto file = getEngineFile (record.id);
+    const auto lock = openExclusiveLockFile (file);
+    if (lock == nullptr)
+        return false;
+
+    if (isNew ? file.exists() : ! documentUnchangedSinceRead (record.id, file))
+        return false;
+
+    const auto text = marivolute::engineJsonToText (marivolute::engineDocumentToVar (record));
+    if (! writeTextFileAtomically (file, text))
+        return false;
+
+    loadedTexts[record.id.toString()] = text;
+    return true;
+}
+
+void CustomEngineManager::writeIndex()
+{
+    const auto folder = getEnginesFolder();
+    juce::Array<juce::var> list;
+
+    for (const auto& id : listEngineIds (folder))
+    {
+        if (const auto* e = findEngine (id); e != nullptr && e->isFactory)
+            continue;
+
+        const auto doc = marivolute::docvalues::parseJsonDocument (documentFileIn (folder, id).loadFileAsString());
+        if (auto* obj = doc.getDynamicObject())
+        {
+            auto* entry = new juce::DynamicObject();
+            entry->setProperty ("id", id.toString());
+            entry->setProperty ("name", textOf (obj->getProperty ("name")));
+            list.add (juce::var (entry));
+        }
+    }
+
+    auto* index = new juce::DynamicObject();
+    juce::var indexVar (index);
+    index->setProperty ("version", 1);
+    index->setProperty ("engines", list);
+
+    // Unlocked and unreported: the next create, save or delete rewrites it.
+    writeTextFileAtomically (juce::File (folder.getFullPathName() + "/" + indexFileName),
+                             marivolute::engineJsonToText (indexVar));
+}
+
+//==============================================================================
+CustomEngineDefinition* CustomEngineManager::findEngine (const juce::Uuid& id)
+{
+    for (auto& e : engines)
+        if (e.id == id)
+            return &e;
+    return nullptr;
+}
+
+int CustomEngineManager::indexOfEngine (const juce::Uuid& id) const
+{
+    for (size_t i = 0; i < engines.size(); ++i)
+        if (engines[i].id == id)
+            return (int) i;
+    return -1;
+}
+
+CustomEngineDefinition* CustomEngineManager::getFactoryEngine (int index)
+{
+    if (juce::isPositiveAndBelow (index, 5) && (size_t) index < engines.size())
+        return &engines[(size_t) index];
+    return nullptr;
+}
+
+juce::Uuid CustomEngineManager::createEngine (const juce::String& name)
+{
+    CustomEngineDefinition record;
+    record.name = name.isEmpty() ? juce::String ("New Engine") : name;
+
+    if (! writeEngineFile (record, true))
+        return juce::Uuid::null();
+
+    const auto id = record.id;
+    engines.push_back (std::move (record));
+    writeIndex();
+    listeners.call ([] (Listener& l) { l.engineLibraryChanged(); });
+    return id;
+}
+
+bool CustomEngineManager::saveEngine (const juce::Uuid& id)
+{
+    const auto* record = findEngine (id);
+    if (record == nullptr || record->isFactory || ! writeEngineFile (*record, false))
+        return false;
+
+    writeIndex();
+    return true;
+}
+
+bool CustomEngineManager::deleteEngine (const juce::Uuid& id)
+{
+    const int position = indexOfEngine (id);
+    if (position < 0 || engines[(size_t) position].isFactory)
+        return false;
+
+    {
+        const auto file = getEngineFile (id);
+        const auto lock = openExclusiveLockFile (file);
+        if (lock == nullptr)
+            return false;
+
+        if (! documentUnchangedSinceRead (id, file) || ! file.deleteFile())
+            return false;
+    }
+
+    loadedTexts.erase (id.toString());
+    engines.erase (engines.begin() + position);
+    writeIndex();
+    listeners.call ([] (Listener& l) { l.engineLibraryChanged(); });
+    return true;
+}
+
+//==============================================================================
+std::unique_ptr<marivolute::platform::ExclusiveLockFile> CustomEngineManager::openExclusiveLockFile (const juce::File& guarded)
+{
+    const auto locks = juce::File (guarded.getParentDirectory().getFullPathName() + "/.locks");
+    if (! locks.createDirectory() && ! locks.isDirectory())
+        return nullptr;
+
+    auto lock = std::make_unique<marivolute::platform::ExclusiveLockFile> (
+        juce::File (locks.getFullPathName() + "/" + guarded.getFileNameWithoutExtension() + ".lock"));
+    if (! lock->isLocked())
+        return nullptr;
+    return lock;
+}
+
+bool CustomEngineManager::writeTextFileAtomically (const juce::File& target, const juce::String& text)
+{
+    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+    const auto bytes = text.toRawUTF8();
+    const auto numBytes = text.getNumBytesAsUTF8();
+
+    {
+        juce::FileOutputStream out (temp.getFile(), 32768);
+        if (! out.openedOk())
+            return false;
+
+        if (! out.write (bytes, numBytes))
+            return false;
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    // The stream does not report a short write of its last buffer (a full
+    // disk, a file-size limit), so the size on disk is checked before the
+    // temporary file may replace the document.
+    if (temp.getFile().getSize() != (juce::int64) numBytes)
+        return false;
+
+    return temp.overwriteTargetFileWithTemporary();
+}

@@ -1,0 +1,550 @@
+#include "EngineDocument.h"
+#include "DocumentValues.h"
+#include "../Assets/AssetSets.h"
+#include "../DSP/ChorusCoreRegistry.h"
+
+#include <cmath>
+#include <limits>
+
+namespace marivolute
+{
+namespace
+{
+using V = CustomEngineVisual;
+
+/** One member of the "visual" object: its key, its type and how a document
+    value is taken. The table is in the order the object is written. */
+struct VisualField
+{
+    enum class Kind { integer, floating, boolean, text, colour };
+    enum class Rule { plain, artIndex, canvas, perControlFont };
+
+    const char* key;
+    Kind kind;
+    Rule rule = Rule::plain;
+    double lo = 0.0, hi = -1.0; // clamp range when lo <= hi
+    int V::* i = nullptr;
+    float V::* f = nullptr;
+    bool V::* b = nullptr;
+    juce::String V::* s = nullptr;
+    juce::Colour V::* c = nullptr;
+};
+
+VisualField intField (const char* key, int V::* m, double lo, double hi, VisualField::Rule rule = VisualField::Rule::plain)
+{
+    VisualField fld { key, VisualField::Kind::integer, rule, lo, hi };
+    fld.i = m;
+    return fld;
+}
+
+VisualField floatField (const char* key, float V::* m, double lo, double hi)
+{
+    VisualField fld { key, VisualField::Kind::floating, VisualField::Rule::plain, lo, hi };
+    fld.f = m;
+    return fld;
+}
+
+VisualField boolField (const char* key, bool V::* m)
+{
+    VisualField fld { key, VisualField::Kind::boolean };
+    fld.b = m;
+    return fld;
+}
+
+VisualField textField (const char* key, juce::String V::* m, VisualField::Rule rule = VisualField::Rule::plain)
+{
+    VisualField fld { key, VisualField::Kind::text, rule };
+    fld.s = m;
+    return fld;
+}
+
+VisualField colourField (const char* key, juce::Colour V::* m)
+{
+    VisualField fld { key, VisualField::Kind::colour };
+    fld.c = m;
+    return fld;
+}
+
+#define MV_FIELD(name) #name, &V::name
+
+const std::vector<VisualField>& visualFields()
+{
+    using R = VisualField::Rule;
+    static const std::vector<VisualField> fields = []
+    {
+        std::vector<VisualField> t;
+        t.push_back (intField (MV_FIELD (rate_knob_sprite), 0, 23, R::artIndex));
+        t.push_back (intField (MV_FIELD (depth_knob_sprite), 0, 23, R::artIndex));
+        t.push_back (intField (MV_FIELD (offset_knob_sprite), 0, 23, R::artIndex));
+        t.push_back (intField (MV_FIELD (width_knob_sprite), 0, 23, R::artIndex));
+        t.push_back (intField (MV_FIELD (mix_knob_sprite), 0, 5, R::artIndex));
+        t.push_back (intField (MV_FIELD (slider_thumb_sprite), 0, 4, R::artIndex));
+        t.push_back (intField (MV_FIELD (background_set), 0, 5, R::artIndex));
+        t.push_back (textField (MV_FIELD (canvas_shape_id)));
+        t.push_back (textField (MV_FIELD (canvas_shape_label)));
+        t.push_back (intField (MV_FIELD (canvas_width), 0, -1, R::canvas));
+        t.push_back (intField (MV_FIELD (canvas_height), 0, -1, R::canvas));
+        t.push_back (boolField (MV_FIELD (canvas_custom)));
+        t.push_back (colourField (MV_FIELD (accent_colour)));
+        t.push_back (colourField (MV_FIELD (value_text_colour)));
+        t.push_back (textField (MV_FIELD (value_text_font_id)));
+        t.push_back (floatField (MV_FIELD (value_text_size_scale), 0.65, 1.6));
+        t.push_back (boolField (MV_FIELD (value_text_bold)));
+
+        t.push_back (textField (MV_FIELD (rate_value_text_font_id), R::perControlFont));
+        t.push_back (textField (MV_FIELD (depth_value_text_font_id), R::perControlFont));
+        t.push_back (textField (MV_FIELD (offset_value_text_font_id), R::perControlFont));
+        t.push_back (textField (MV_FIELD (width_value_text_font_id), R::perControlFont));
+        t.push_back (textField (MV_FIELD (color_value_text_font_id), R::perControlFont));
+        t.push_back (textField (MV_FIELD (mix_value_text_font_id), R::perControlFont));
+
+        t.push_back (floatField (MV_FIELD (rate_value_text_size_scale), 0.65, 1.6));
+        t.push_back (floatField (MV_FIELD (depth_value_text_size_scale), 0.65, 1.6));
+        t.push_back (floatField (MV_FIELD (offset_value_text_size_scale), 0.65, 1.6));
+        t.push_back (floatField (MV_FIELD (width_value_text_size_scale), 0.65, 1.6));
+        t.push_back (floatField (MV_FIELD (color_value_text_size_scale), 0.65, 1.6));
+        t.push_back (floatField (MV_FIELD (mix_value_text_size_scale), 0.65, 1.6));
+
+        // Each per-control colour is followed by its "is set" flag.
+        t.push_back (colourField (MV_FIELD (rate_value_colour)));
+        t.push_back (boolField (MV_FIELD (has_custom_rate_value_colour)));
+        t.push_back (colourField (MV_FIELD (depth_value_colour)));
+        t.push_back (boolField (MV_FIELD (has_custom_depth_value_colour)));
+        t.push_back (colourField (MV_FIELD (offset_value_colour)));
+        t.push_back (boolField (MV_FIELD (has_custom_offset_value_colour)));
+        t.push_back (colourField (MV_FIELD (width_value_colour)));
+        t.push_back (boolField (MV_FIELD (has_custom_width_value_colour)));
+        t.push_back (colourField (MV_FIELD (color_value_colour)));
+        t.push_back (boolField (MV_FIELD (has_custom_color_value_colour)));
+        t.push_back (colourField (MV_FIELD (mix_value_colour)));
+        t.push_back (boolField (MV_FIELD (has_custom_mix_value_colour)));
+
+        t.push_back (intField (MV_FIELD (rate_control_offset_x), -320, 320));
+        t.push_back (intField (MV_FIELD (rate_control_offset_y), -320, 320));
+        t.push_back (intField (MV_FIELD (depth_control_offset_x), -320, 320));
+        t.push_back (intField (MV_FIELD (depth_control_offset_y), -320, 320));
+        t.push_back (intField (MV_FIELD (offset_control_offset_x), -320, 320));
+        t.push_back (intField (MV_FIELD (offset_control_offset_y), -320, 320));
+        t.push_back (intField (MV_FIELD (width_control_offset_x), -320, 320));
+        t.push_back (intField (MV_FIELD (width_control_offset_y), -320, 320));
+        t.push_back (intField (MV_FIELD (color_control_offset_x), -320, 320));
+        t.push_back (intField (MV_FIELD (color_control_offset_y), -320, 320));
+        t.push_back (intField (MV_FIELD (mix_control_offset_x), -320, 320));
+        t.push_back (intField (MV_FIELD (mix_control_offset_y), -320, 320));
+        t.push_back (intField (MV_FIELD (hq_control_offset_x), -320, 320));
+        t.push_back (intField (MV_FIELD (hq_control_offset_y), -320, 320));
+
+        t.push_back (floatField (MV_FIELD (rate_control_scale), 0.5, 1.6));
+        t.push_back (floatField (MV_FIELD (depth_control_scale), 0.5, 1.6));
+        t.push_back (floatField (MV_FIELD (offset_control_scale), 0.5, 1.6));
+        t.push_back (floatField (MV_FIELD (width_control_scale), 0.5, 1.6));
+        t.push_back (floatField (MV_FIELD (color_control_scale), 0.5, 1.6));
+        t.push_back (floatField (MV_FIELD (mix_control_scale), 0.5, 1.6));
+        t.push_back (floatField (MV_FIELD (hq_control_scale), 0.5, 1.6));
+
+        t.push_back (boolField (MV_FIELD (rate_control_hidden)));
+        t.push_back (boolField (MV_FIELD (rate_control_locked)));
+        t.push_back (boolField (MV_FIELD (depth_control_hidden)));
+        t.push_back (boolField (MV_FIELD (depth_control_locked)));
+        t.push_back (boolField (MV_FIELD (offset_control_hidden)));
+        t.push_back (boolField (MV_FIELD (offset_control_locked)));
+        t.push_back (boolField (MV_FIELD (width_control_hidden)));
+        t.push_back (boolField (MV_FIELD (width_control_locked)));
+        t.push_back (boolField (MV_FIELD (color_control_hidden)));
+        t.push_back (boolField (MV_FIELD (color_control_locked)));
+        t.push_back (boolField (MV_FIELD (mix_control_hidden)));
+        t.push_back (boolField (MV_FIELD (mix_control_locked)));
+        t.push_back (boolField (MV_FIELD (hq_control_hidden)));
+        t.push_back (boolField (MV_FIELD (hq_control_locked)));
+
+        t.push_back (intField (MV_FIELD (rate_drag_sensitivity_pct), 10, 400));
+        t.push_back (intField (MV_FIELD (depth_drag_sensitivity_pct), 10, 400));
+        t.push_back (intField (MV_FIELD (offset_drag_sensitivity_pct), 10, 400));
+        t.push_back (intField (MV_FIELD (width_drag_sensitivity_pct), 10, 400));
+        t.push_back (intField (MV_FIELD (color_drag_sensitivity_pct), 10, 400));
+        t.push_back (intField (MV_FIELD (mix_drag_sensitivity_pct), 10, 400));
+
+        t.push_back (intField (MV_FIELD (rate_scroll_wheel_sensitivity_pct), 5, 200));
+        t.push_back (intField (MV_FIELD (depth_scroll_wheel_sensitivity_pct), 5, 200));
+        t.push_back (intField (MV_FIELD (offset_scroll_wheel_sensitivity_pct), 5, 200));
+        t.push_back (intField (MV_FIELD (width_scroll_wheel_sensitivity_pct), 5, 200));
+        t.push_back (intField (MV_FIELD (color_scroll_wheel_sensitivity_pct), 5, 200));
+        t.push_back (intField (MV_FIELD (mix_scroll_wheel_sensitivity_pct), 5, 200));
+
+        t.push_back (intField (MV_FIELD (rate_visual_response_ms), 0, 500));
+        t.push_back (intField (MV_FIELD (depth_visual_response_ms), 0, 500));
+        t.push_back (intField (MV_FIELD (offset_visual_response_ms), 0, 500));
+        t.push_back (intField (MV_FIELD (width_visual_response_ms), 0, 500));
+        t.push_back (intField (MV_FIELD (mix_visual_response_ms), 0, 500));
+
+        t.push_back (intField (MV_FIELD (rate_value_offset_x), -320, 320));
+        t.push_back (intField (MV_FIELD (rate_value_offset_y), -320, 320));
+        t.push_back (intField (MV_FIELD (depth_value_offset_x), -320, 320));
+        t.push_back (intField (MV_FIELD (depth_value_offset_y), -320, 320));
+        t.push_back (intField (MV_FIELD (offset_value_offset_x), -320, 320));
+        t.push_back (intField (MV_FIELD (offset_value_offset_y), -320, 320));
+        t.push_back (intField (MV_FIELD (width_value_offset_x), -320, 320));
+        t.push_back (intField (MV_FIELD (width_value_offset_y), -320, 320));
+        t.push_back (intField (MV_FIELD (color_value_offset_x), -320, 320));
+        t.push_back (intField (MV_FIELD (color_value_offset_y), -320, 320));
+        t.push_back (intField (MV_FIELD (mix_value_offset_x), -320, 320));
+        t.push_back (intField (MV_FIELD (mix_value_offset_y), -320, 320));
+        jassert (t.size() == 105);
+        return t;
+    }();
+    return fields;
+}
+
+#undef MV_FIELD
+
+/** Text of a document value: strings as they are, numbers and booleans as
+    their text, containers as nothing. */
+juce::String textOf (const juce::var& v)
+{
+    if (v.isObject() || v.isArray() || v.isVoid() || v.isUndefined() || v.isBinaryData() || v.isMethod())
+        return {};
+    return v.toString();
+}
+
+void copyGlobalValueTextStyle (V& v)
+{
+    for (auto* font : { &v.rate_value_text_font_id, &v.depth_value_text_font_id, &v.offset_value_text_font_id,
+                        &v.width_value_text_font_id, &v.color_value_text_font_id, &v.mix_value_text_font_id })
+        *font = v.value_text_font_id;
+    for (auto* scale : { &v.rate_value_text_size_scale, &v.depth_value_text_size_scale, &v.offset_value_text_size_scale,
+                         &v.width_value_text_size_scale, &v.color_value_text_size_scale, &v.mix_value_text_size_scale })
+        *scale = v.value_text_size_scale;
+}
+
+juce::var newObject() { return juce::var (new juce::DynamicObject()); }
+
+bool asciiEqualsIgnoreCase (const juce::String& a, const char* b)
+{
+    const auto* p = a.toRawUTF8();
+    for (; *p != 0 && *b != 0; ++p, ++b)
+    {
+        auto lower = [] (char ch) { return (ch >= 'A' && ch <= 'Z') ? (char) (ch - 'A' + 'a') : ch; };
+        if (lower (*p) != lower (*b))
+            return false;
+    }
+    return *p == 0 && *b == 0;
+}
+} // namespace
+
+//==============================================================================
+void normaliseCanvasSize (int& width, int& height)
+{
+    int w = juce::jlimit (800, 2400, width);
+    int h = juce::jlimit (560, 1800, height);
+
+    if ((float) w / (float) h < 0.75f)
+    {
+        // The tallest height that keeps w / h at or above 0.75; rounding to
+        // the nearest could land just below (800 x 1067) and the importer
+        // refuses such a canvas.
+        h = (w * 4) / 3;
+    }
+    else if ((float) w / (float) h > 2.0f)
+    {
+        w = h * 2;
+    }
+
+    width = w;
+    height = h;
+}
+
+void readEngineVisual (const juce::var& object, CustomEngineVisual& visual)
+{
+    auto* obj = object.getDynamicObject();
+    if (obj == nullptr)
+        return;
+
+    using Kind = VisualField::Kind;
+    using Rule = VisualField::Rule;
+    bool copiedGlobalStyle = false;
+
+    for (const auto& fld : visualFields())
+    {
+        if (fld.rule == Rule::perControlFont && ! copiedGlobalStyle)
+        {
+            // The global value-text style seeds every control's own style
+            // before the per-control keys refine it.
+            copyGlobalValueTextStyle (visual);
+            copiedGlobalStyle = true;
+        }
+
+        const juce::Identifier key (fld.key);
+        const bool present = obj->hasProperty (key);
+        const auto& value = obj->getProperty (key);
+
+        if (fld.rule == Rule::artIndex)
+        {
+            // Always taken: a missing or unusable index reads as 0.
+            const int idx = present ? docvalues::toInt (value, 0) : 0;
+            visual.*fld.i = juce::jlimit ((int) fld.lo, (int) fld.hi, idx);
+            continue;
+        }
+
+        if (! present)
+            continue;
+
+        switch (fld.kind)
+        {
+            case Kind::integer:
+            {
+                int n = docvalues::toInt (value, visual.*fld.i);
+                if (fld.lo <= fld.hi)
+                    n = juce::jlimit ((int) fld.lo, (int) fld.hi, n);
+                visual.*fld.i = n;
+                break;
+            }
+            case Kind::floating:
+            {
+                double d = 0.0;
+                if (docvalues::toFiniteNumber (value, d))
+                    visual.*fld.f = (float) juce::jlimit (fld.lo, fld.hi, d);
+                break;
+            }
+            case Kind::boolean:
+                visual.*fld.b = (bool) value;
+                break;
+            case Kind::text:
+                if (fld.rule == Rule::perControlFont)
+                {
+                    const auto font = textOf (value).trim().toLowerCase();
+                    if (font.isNotEmpty())
+                        visual.*fld.s = font;
+                }
+                else
+                {
+                    visual.*fld.s = textOf (value);
+                }
+                break;
+            case Kind::colour:
+                visual.*fld.c = juce::Colour::fromString (textOf (value));
+                break;
+        }
+    }
+
+    normaliseCanvasSize (visual.canvas_width, visual.canvas_height);
+}
+
+void writeEngineVisual (juce::DynamicObject& target, const CustomEngineVisual& visual)
+{
+    using Kind = VisualField::Kind;
+
+    for (const auto& fld : visualFields())
+    {
+        const juce::Identifier key (fld.key);
+        switch (fld.kind)
+        {
+            case Kind::integer:  target.setProperty (key, visual.*fld.i); break;
+            case Kind::floating: target.setProperty (key, docvalues::floatForJson (visual.*fld.f)); break;
+            case Kind::boolean:  target.setProperty (key, visual.*fld.b); break;
+            case Kind::text:     target.setProperty (key, visual.*fld.s); break;
+            case Kind::colour:   target.setProperty (key, (visual.*fld.c).toString()); break;
+        }
+    }
+}
+
+//==============================================================================
+void readEngineTuning (const juce::var& object, EngineInternals& tuning)
+{
+    auto* obj = object.getDynamicObject();
+    if (obj == nullptr)
+        return;
+
+    for (int i = 0; i < EngineInternals::numFields; ++i)
+    {
+        if (i == EngineInternals::tapePhaseDampingMirror || i == EngineInternals::tapePhaseDampingPerSec)
+            continue;
+
+        const auto& value = obj->getProperty (juce::Identifier (EngineInternals::getKey (i)));
+        // Only numbers count; a value a float cannot hold is refused.
+        if (! (value.isDouble() || value.isInt() || value.isInt64()))
+            continue;
+
+        double d = 0.0;
+        if (! docvalues::toFiniteNumber (value, d))
+            continue;
+
+        float f = (float) d;
+        if (i == EngineInternals::tapeToneSmoothingCoeff)
+            f = EngineInternals::normaliseTapeToneSmoothing (f);
+        tuning.set (i, f);
+    }
+
+    const float damping = readTapePhaseDamping (object, std::numeric_limits<float>::quiet_NaN());
+    if (! std::isnan (damping))
+        tuning.set (EngineInternals::tapePhaseDampingPerSec, damping);
+
+    // The mirror has no key of its own: it always follows the stored value.
+    tuning.set (EngineInternals::tapePhaseDampingMirror, tuning.get (EngineInternals::tapePhaseDampingPerSec));
+}
+
+void engineTuningFromVar (const juce::var& object, EngineInternals& tuning)
+{
+    readEngineTuning (object, tuning);
+}
+
+void writeEngineTuning (juce::DynamicObject& target, const EngineInternals& tuning)
+{
+    for (int i = 0; i < EngineInternals::numFields; ++i)
+        if (const char* key = EngineInternals::getKey (i))
+            target.setProperty (juce::Identifier (key), docvalues::floatForJson (tuning.get (i)));
+}
+
+juce::var engineTuningToVar (const EngineInternals& tuning)
+{
+    auto result = newObject();
+    writeEngineTuning (*result.getDynamicObject(), tuning);
+    return result;
+}
+
+//==============================================================================
+void readDefaultPreset (const juce::var& object, CustomEngineDefaultPreset& preset)
+{
+    auto* obj = object.getDynamicObject();
+    if (obj == nullptr)
+        return;
+
+    if (obj->hasProperty ("valid"))
+        preset.hasDefaults = (bool) obj->getProperty ("valid");
+
+    const std::pair<const char*, float CustomEngineDefaultPreset::*> numbers[] = {
+        { "rate", &CustomEngineDefaultPreset::rate },   { "depth", &CustomEngineDefaultPreset::depth },
+        { "offset", &CustomEngineDefaultPreset::offset }, { "width", &CustomEngineDefaultPreset::width },
+        { "color", &CustomEngineDefaultPreset::color }, { "mix", &CustomEngineDefaultPreset::mix },
+    };
+
+    for (const auto& [key, member] : numbers)
+    {
+        double d = 0.0;
+        if (obj->hasProperty (key) && docvalues::toFiniteNumber (obj->getProperty (key), d))
+            preset.*member = (float) d;
+    }
+
+    if (obj->hasProperty ("hq"))
+        preset.hq = (bool) obj->getProperty ("hq");
+}
+
+void writeDefaultPreset (juce::DynamicObject& target, const CustomEngineDefaultPreset& preset)
+{
+    using docvalues::floatForJson;
+    target.setProperty ("valid", preset.hasDefaults);
+    target.setProperty ("rate", floatForJson (preset.rate));
+    target.setProperty ("depth", floatForJson (preset.depth));
+    target.setProperty ("offset", floatForJson (preset.offset));
+    target.setProperty ("width", floatForJson (preset.width));
+    target.setProperty ("color", floatForJson (preset.color));
+    target.setProperty ("mix", floatForJson (preset.mix));
+    target.setProperty ("hq", preset.hq);
+}
+
+//==============================================================================
+juce::String coreIdTextForIndex (int coreIndex)
+{
+    if (! juce::isPositiveAndBelow (coreIndex, numChorusCores))
+        coreIndex = 0;
+    return chorusCoreRegistry[(size_t) coreIndex].id;
+}
+
+int coreIndexForIdText (const juce::String& text)
+{
+    for (const auto& row : chorusCoreRegistry)
+        if (asciiEqualsIgnoreCase (text, row.id))
+            return (int) row.index;
+    return -1;
+}
+
+juce::var engineDocumentToVar (const CustomEngineDefinition& record)
+{
+    auto doc = newObject();
+    auto& d = *doc.getDynamicObject();
+
+    d.setProperty ("version", engineDocumentVersion);
+    d.setProperty ("id", record.id.toString());
+    d.setProperty ("name", record.name);
+    d.setProperty ("description", record.description);
+    d.setProperty ("profile", engineProfileToVar (record.tags));
+    d.setProperty ("nq_core", coreIdTextForIndex (record.nqCore));
+    d.setProperty ("hq_core", coreIdTextForIndex (record.hqCore));
+    d.setProperty ("knob_theme", record.knobTheme);
+    d.setProperty ("accent_theme", record.accentTheme);
+
+    auto visual = newObject();
+    writeEngineVisual (*visual.getDynamicObject(), record.visual);
+    d.setProperty ("visual", visual);
+    d.setProperty ("assets", assetRefsToVar (completeAssetRefs (record.visual, record.visual.assets)));
+
+    auto preset = newObject();
+    writeDefaultPreset (*preset.getDynamicObject(), record.defaultPreset);
+    d.setProperty ("default_preset", preset);
+
+    const EngineInternals defaults;
+    d.setProperty ("nq_tuning", engineTuningToVar (record.nqTuning != nullptr ? *record.nqTuning : defaults));
+    d.setProperty ("hq_tuning", engineTuningToVar (record.hqTuning != nullptr ? *record.hqTuning : defaults));
+
+    if (record.lanes.getDynamicObject() != nullptr)
+        d.setProperty ("lanes", record.lanes);
+
+    return doc;
+}
+
+bool readEngineDocument (const juce::var& document, CustomEngineDefinition& record)
+{
+    auto* doc = document.getDynamicObject();
+    if (doc == nullptr)
+        return false;
+
+    record.name = textOf (doc->getProperty ("name"));
+    record.description = textOf (doc->getProperty ("description"));
+
+    record.tags = parseProfileTags (doc->getProperty ("profile"));
+    if (record.tags.empty())
+        record.tags = parseProfileTags (doc->getProperty ("tags"));
+    if (record.tags.empty())
+        record.tags = parseProfileTags (document);
+
+    if (const int nq = coreIndexForIdText (textOf (doc->getProperty ("nq_core"))); nq >= 0)
+        record.nqCore = (uint8_t) nq;
+    if (const int hq = coreIndexForIdText (textOf (doc->getProperty ("hq_core"))); hq >= 0)
+        record.hqCore = (uint8_t) hq;
+
+    record.knobTheme = docvalues::toInt (doc->getProperty ("knob_theme"), 0);
+    record.accentTheme = docvalues::toInt (doc->getProperty ("accent_theme"), 0);
+
+    const int version = docvalues::toInt (doc->getProperty ("version"), 0);
+    if (version >= 2 && doc->hasProperty ("visual"))
+        readEngineVisual (doc->getProperty ("visual"), record.visual);
+    else
+        applyLegacyThemeVisual (record.visual, juce::jlimit (0, 4, record.knobTheme));
+
+    if (doc->hasProperty ("assets"))
+        record.visual.assets = assetRefsFromVar (doc->getProperty ("assets"));
+    if (record.visual.assets.empty())
+        record.visual.assets = factoryAssetRefsForVisual (record.visual);
+    record.visual.assets = completeAssetRefs (record.visual, record.visual.assets);
+
+    readDefaultPreset (doc->getProperty ("default_preset"), record.defaultPreset);
+
+    if (record.nqTuning == nullptr)
+        record.nqTuning = std::make_unique<EngineInternals>();
+    if (record.hqTuning == nullptr)
+        record.hqTuning = std::make_unique<EngineInternals>();
+    readEngineTuning (doc->getProperty ("nq_tuning"), *record.nqTuning);
+    readEngineTuning (doc->getProperty ("hq_tuning"), *record.hqTuning);
+
+    const auto& lanes = doc->getProperty ("lanes");
+    record.lanes = lanes.getDynamicObject() != nullptr ? lanes : juce::var();
+
+    return true;
+}
+
+juce::String engineJsonToText (const juce::var& value)
+{
+    // JUCE writes CR LF between lines; string contents are escaped, so
+    // every CR LF here is a line end and the files keep this system's "\n".
+    return juce::JSON::toString (value, false, 15).replace ("\r\n", "\n");
+}
+} // namespace marivolute
