@@ -1,4 +1,5 @@
 #include "DocumentValues.h"
+#include "../Processor/UntrustedText.h"
 
 #include <charconv>
 
@@ -24,38 +25,6 @@ double floatForJson (float f)
 
 juce::var parseJsonDocument (const juce::String& text)
 {
-    int depth = 0;
-    bool inString = false, escaped = false;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxJsonNesting)
-                return {};
-        }
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-
-    juce::var result;
-    if (juce::JSON::parse (text, result).failed())
-        return {};
-    return result;
+    return untrusted::parseJson (text, maxJsonNesting);
 }
 } // namespace marivolute::docvalues

@@ -1,4 +1,5 @@
 #include "PresetManager.h"
+#include "UntrustedText.h"
 
 #include "PluginProcessor.h"
 #include "StateSnapshot.h"
@@ -55,79 +56,12 @@ bool isKnownCoreId (const juce::var& v)
     return v.isString() && parseCoreAssignmentSlot (v.toString().trim()) >= 0;
 }
 
-/** The deepest bracket nesting of a JSON text (brackets inside strings do not
-    count). JUCE's JSON reader recurses once per level, so a hostile text of
-    thousands of levels would exhaust the stack. */
-int jsonNestingDepth (const juce::String& text)
-{
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-            deepest = std::max (deepest, ++depth);
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-
-    return deepest;
-}
-
 constexpr int maxJsonNesting = 32;
 constexpr int maxXmlNesting = 32;
 
 juce::var parseLimitedJson (const juce::String& text)
 {
-    if (jsonNestingDepth (text) > maxJsonNesting)
-        return {};
-    return juce::JSON::parse (text);
-}
-
-/** An upper bound of the element nesting of an XML text: every "<name"
-    opens, "</" and "/>" close. Over-counting only refuses more. */
-int xmlNestingDepth (const juce::String& text)
-{
-    int depth = 0, deepest = 0;
-    juce::juce_wchar previous = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-
-        if (c == '<')
-        {
-            const auto next = *(p + 1);
-
-            if (next == '/')
-                --depth;
-            else if (next != '?' && next != '!')
-                deepest = std::max (deepest, ++depth);
-        }
-        else if (c == '>' && previous == '/')
-        {
-            --depth;
-        }
-
-        previous = c;
-    }
-
-    return deepest;
+    return marivolute::untrusted::parseJson (text, maxJsonNesting);
 }
 } // namespace
 
@@ -283,7 +217,7 @@ std::unique_ptr<juce::XmlElement> PresetManager::readUserPresetXml (const juce::
 
     // JUCE's XML reader recurses once per element level: a hostile file of
     // deeply nested elements would exhaust the stack.
-    if (xmlNestingDepth (text) > maxXmlNesting)
+    if (marivolute::untrusted::xmlNestingDepth (text) > maxXmlNesting)
         return nullptr;
 
     // Parsed from the text alone: with no input source, a document type

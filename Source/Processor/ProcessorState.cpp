@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "PresetManager.h"
+#include "UntrustedText.h"
 #include "DefaultsPersistence.h"
 #include "../DSP/ChorusDspEngine.h"
 #include "../Engines/CustomEngineManager.h"
@@ -15,6 +16,12 @@ constexpr const char* coreIds[17] = { "lagrange3", "lagrange5", "cubic", "thiran
                                       "multi_rate", "barber_pole", "flange", "stochastic", "phase_vocoder" };
 
 bool isNumber (const juce::var& v) { return v.isInt() || v.isInt64() || v.isDouble(); }
+
+/** Host state is untrusted: its JSON is parsed with a nesting limit. */
+juce::var parseStateJson (const juce::String& text)
+{
+    return marivolute::untrusted::parseJson (text, marivolute::untrusted::maxDocumentDepth);
+}
 
 /** Bool-like value of a host state: a bool gives itself, a floating number
     counts from 0.5, an integer when not 0, a text when "true". */
@@ -155,8 +162,8 @@ bool validateStateSnapshot (const StateSnapshot& s)
 
 std::optional<StateSnapshot> decodeHostStateJson (const juce::String& text)
 {
-    juce::var parsed;
-    if (juce::JSON::parse (text, parsed).failed() || parsed.getDynamicObject() == nullptr || parsed.isArray())
+    const auto parsed = parseStateJson (text);
+    if (parsed.getDynamicObject() == nullptr || parsed.isArray())
         return std::nullopt;
 
     StateSnapshot s;
@@ -223,7 +230,7 @@ std::optional<StateSnapshot> decodeValueTreeForm (const juce::XmlElement& root)
     s.modularCoresEnabled = modular == "1" || modular.equalsIgnoreCase ("true");
     const auto coresText = value ("coreAssignmentsJson");
     if (coresText.isNotEmpty())
-        parseCoreAssignments (juce::JSON::parse (coresText), s.coreAssignments);
+        parseCoreAssignments (parseStateJson (coresText), s.coreAssignments);
 
     s.customEngineId = root.getStringAttribute ("customEngineId").toStdString();
     s.customEngineDisplayName = root.getStringAttribute ("customEngineDisplayName").toStdString();
@@ -246,7 +253,7 @@ std::optional<StateSnapshot> decodeHostState (const void* data, int sizeInBytes)
     if (auto s = decodeHostStateJson (text))
         return s;
 
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes))
+    if (auto xml = marivolute::untrusted::xmlFromBinary (data, sizeInBytes, marivolute::untrusted::maxDocumentDepth))
         if (xml->hasTagName ("VALUETREE"))
             return decodeValueTreeForm (*xml);
     return std::nullopt;
@@ -330,7 +337,7 @@ void MarivoluteAudioProcessor::setStateInformation (const void* data, int sizeIn
 
     std::unique_ptr<juce::XmlElement> xml;
     if (data != nullptr && sizeInBytes > 0)
-        xml = getXmlFromBinary (data, sizeInBytes);
+        xml = marivolute::untrusted::xmlFromBinary (data, sizeInBytes, marivolute::untrusted::maxDocumentDepth);
 
     if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
     {
@@ -349,7 +356,7 @@ void MarivoluteAudioProcessor::setStateInformation (const void* data, int sizeIn
                 }
 
         if (tree.hasProperty ("engineParamProfilesJson"))
-            applyEngineParamProfiles (juce::JSON::parse (tree.getProperty ("engineParamProfilesJson").toString()));
+            applyEngineParamProfiles (parseStateJson (tree.getProperty ("engineParamProfilesJson").toString()));
         lastEngineIndex = getActiveEngineIndex();
 
         const auto modular = tree.getProperty ("modularCoresEnabled");
@@ -367,18 +374,13 @@ void MarivoluteAudioProcessor::setStateInformation (const void* data, int sizeIn
 
         std::array<uint8_t, 10> cores { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
         bool anySlot = false;
+        // An unparsable text counts as absent.
         if (tree.hasProperty ("coreAssignmentsJson"))
-        {
-            juce::var parsed;
-            if (juce::JSON::parse (tree.getProperty ("coreAssignmentsJson").toString(), parsed).wasOk())
+            if (auto parsed = parseStateJson (tree.getProperty ("coreAssignmentsJson").toString()); ! parsed.isVoid())
                 anySlot = parseCoreAssignments (parsed, cores);
-        }
         if (tree.hasProperty ("coreAssignments"))
-        {
-            juce::var parsed;
-            if (juce::JSON::parse (tree.getProperty ("coreAssignments").toString(), parsed).wasOk())
+            if (auto parsed = parseStateJson (tree.getProperty ("coreAssignments").toString()); ! parsed.isVoid())
                 anySlot = parseCoreAssignments (parsed, cores);
-        }
         if (! anySlot)
             cores = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
         setCoreAssignments (cores);

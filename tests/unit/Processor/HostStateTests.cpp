@@ -19,6 +19,29 @@ juce::MemoryBlock binaryXml (const juce::String& xmlText)
     return block;
 }
 
+// Texts that would exhaust the stack of a recursive parser.
+juce::MemoryBlock deeplyNested (char open, int levels)
+{
+    juce::MemoryBlock block;
+    block.setSize ((size_t) levels);
+    block.fillWith ((juce::uint8) open);
+    return block;
+}
+
+juce::MemoryBlock deeplyNestedXmlBlock (int levels)
+{
+    juce::MemoryOutputStream text;
+    for (int i = 0; i < levels; ++i)
+        text << "<a>";
+    const auto body = text.toString();
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) body.getNumBytesAsUTF8());
+    out << body;
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
 struct Fingerprint
 {
     std::array<float, 9> values {};
@@ -116,6 +139,8 @@ TEST_F (ProcessorTest, HostileBlocksChangeNothing)
         juce::MemoryBlock ("[1, 2, 3]", 9),
         binaryXml ("<VALUETREE customEngineAccentColorIndex=\"-1\"><PARAM id=\"rate\" value=\"2\"/></VALUETREE>"),
         binaryXml ("<VALUETREE><PARAM id=\"offset\" value=\"500\"/></VALUETREE>"),
+        deeplyNested ('[', 300000),
+        deeplyNestedXmlBlock (300000),
     };
     for (const auto& b : blocks)
     {
