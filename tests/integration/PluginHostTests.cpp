@@ -172,10 +172,9 @@ TEST_F (MarivoluteVst3, ContinuousRangesAndDefaults)
 
         if (juce::String (c.id) == "rate")
         {
-            // 1 Hz without a factory defaults document; the shipped document
-            // moves it to the parameter value whose tuned rate is 1 Hz (~5.02).
-            EXPECT_TRUE (std::abs (plainDefault - 1.0) < 0.006 || std::abs (plainDefault - 5.02) < 0.011)
-                << "rate default " << plainDefault;
+            // The shipped factory document's rate curve puts a tuned 1 Hz
+            // at the parameter value of about 5.02.
+            EXPECT_NEAR (plainDefault, 5.02, 0.011) << "rate default";
         }
         else
         {
