@@ -45,6 +45,39 @@ inline T wrapPhase (T phase, T period) noexcept
     return p < period ? p : (T) 0;
 }
 
+/** x wrapped into [0, size): the result of repeated addition or subtraction
+    of size, reached in constant time whatever the distance. Unlike wrapPhase
+    it never calls fmod, and a value rounding onto the edge gives 0. */
+template <typename T>
+inline T wrapInto (T x, T size) noexcept
+{
+    if (x >= T (0) && x < size)
+        return x;
+    x -= size * std::floor (x / size);
+    if (x >= size || x < T (0)) // rounding at the edge
+        x = T (0);
+    return x;
+}
+
+/** wrapInto, with a non-finite x giving 0 instead of passing through. */
+template <typename T>
+inline T wrapFiniteInto (T x, T size) noexcept
+{
+    if (x >= T (0) && x < size)
+        return x;
+    if (! std::isfinite (x))
+        return T (0);
+    return wrapInto (x, size);
+}
+
+/** x held to [lo, hi]; a value that is not a number gives lo. */
+inline float limit (float x, float lo, float hi) noexcept
+{
+    if (! (x >= lo))
+        return lo;
+    return std::min (hi, x);
+}
+
 /** Integer part of a read position in a ring of the given size (power of two
     or not), wrapped without an unbounded loop. */
 inline float wrapRingPosition (float p, float ringSize) noexcept

@@ -1,49 +1,13 @@
 #include "ChorusCoreBBD.h"
-#include "../ChorusDspEngine.h"
+#include "CoreSupport.h"
 
 #include <cmath>
-#include <limits>
+
+using namespace coresupport;
+using dspmath::limit;
 
 namespace
 {
-/** A derived tuning value; a value that is not a finite number acts as the field's default. */
-float tuning (const ChorusDspEngine& engine, int field) noexcept
-{
-    const float v = engine.getDerived (field);
-    return std::isfinite (v) ? v : EngineInternals::getDefault (field);
-}
-
-float liveTuning (const ChorusDspEngine& engine, int field) noexcept
-{
-    const float v = engine.getLiveInternals().get (field);
-    return std::isfinite (v) ? v : EngineInternals::getDefault (field);
-}
-
-bool nearlyEqual (float a, float b) noexcept
-{
-    const float diff = std::abs (a - b);
-    return diff <= std::numeric_limits<float>::min()
-        || diff <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
-}
-
-/** x limited to [lo, hi]; a value that is not a number gives lo. */
-float limit (float x, float lo, float hi) noexcept
-{
-    if (! (x >= lo))
-        return lo;
-    return std::min (hi, x);
-}
-
-/** floor (ms x 0.001 x sampleRate) as a step count, bounded so a huge
-    smoothing time cannot overflow. */
-int rampSteps (float ms, double sampleRate) noexcept
-{
-    const double steps = std::floor ((double) ms * 0.001 * sampleRate);
-    if (! (steps > 0.0))
-        return 0;
-    return (int) std::min (steps, (double) (1 << 30));
-}
-
 constexpr float defaultDelayMs = 20.0f;
 } // namespace
 
@@ -149,7 +113,7 @@ float ChorusCoreBBD::prepareCorner (int stages, float delayMaxSeconds, float sam
 void ChorusCoreBBD::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine* engine)
 {
     spec = newSpec;
-    capacity = (int) std::ceil (spec.sampleRate * 110.0 / 1000.0) + 4;
+    capacity = computeChorusCoreCapacity (spec.sampleRate);
     channelRecords.resize ((size_t) spec.numChannels);
 
     int stages = 1024;
@@ -249,13 +213,8 @@ void ChorusCoreBBD::process (ChorusDspEngine& engine, const juce::dsp::AudioBloc
     if (n <= 0 || numChannels <= 0 || sampleRate <= 0.0)
         return;
 
-    const int maxBlock = (int) spec.maximumBlockSize;
-    if (maxBlock > 0 && n > maxBlock)
-    {
-        for (int start = 0; start < n; start += maxBlock)
-            process (engine, block.getSubBlock ((size_t) start, (size_t) std::min (maxBlock, n - start)), centreDelayMs);
+    if (coresupport::processInPreparedPieces (*this, engine, block, centreDelayMs, n, (int) spec.maximumBlockSize))
         return;
-    }
 
     const float fs = (float) sampleRate;
 
@@ -321,9 +280,9 @@ void ChorusCoreBBD::process (ChorusDspEngine& engine, const juce::dsp::AudioBloc
 
         for (int j = 0; j < n; ++j)
         {
-            const float c = centreBuffer != nullptr ? centreBuffer[j] : centreDelayMs;
+            const float c = centreAt (centreBuffer, j, centreDelayMs);
             const float target = limit ((c - 8.0f) * centreScale + centreBase + depthMs * lfo[j], delayMin, delayMax);
-            if (! nearlyEqual (target, record.delayMs.target))
+            if (! dspmath::approximatelyEqual (target, record.delayMs.target))
                 record.delayMs.setTarget (target);
             float delay = record.delayMs.next();
             if (! std::isfinite (delay))

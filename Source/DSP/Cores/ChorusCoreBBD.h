@@ -65,7 +65,6 @@ public:
 
     float getMinDelaySamples() const override { return 1.0f; }
     float getMaxDelaySamples() const override { return (float) capacity - 1.0f; }
-    float getOutputGain() const override { return 1.0f; }
 
     /** Read-only views for tests and meters. */
     int getNumChannelRecords() const noexcept { return (int) channelRecords.size(); }

@@ -43,8 +43,8 @@ void ChorusCoreBarberPole::process (ChorusDspEngine& engine, const juce::dsp::Au
     juce::ScopedNoDenormals noDenormals;
 
     using F = EngineInternals;
-    const float minDelay = 2.0f;
-    const float maxDelay = (float) capacity - 2.0f;
+    const float minDelay = getMinDelaySamples();
+    const float maxDelay = getMaxDelaySamples();
 
     float direction = 1.0f;
     if (const float* colour = engine.getColorBuffer (numSamples))
@@ -62,7 +62,7 @@ void ChorusCoreBarberPole::process (ChorusDspEngine& engine, const juce::dsp::Au
     const float centreMs = faceless::sanitiseCentreMs (centreDelayMs);
     const float base = (juce::jlimit (0.0f, 5.0f, centreMs * 0.04f) + faceless::read (engine, F::facelessBarberBaseDelayMs))
                        * (float) sr / 1000.0f;
-    const float depth = (float) sr * faceless::read (engine, F::facelessBarberDepthMs) / 1000.0f;
+    const float depth = coresupport::msToSamples ((float) sr, faceless::read (engine, F::facelessBarberDepthMs));
     const float g = juce::jlimit (0.0f, 0.95f, faceless::read (engine, F::facelessBarberFeedback));
     const double o = (double) juce::jlimit (0.0f, 1.0f, faceless::read (engine, F::facelessBarberStereoOffset));
 
@@ -82,8 +82,8 @@ void ChorusCoreBarberPole::process (ChorusDspEngine& engine, const juce::dsp::Au
             const float gA = tapGain (t);
             const float gB = 1.0f - gA;
 
-            const float dA = faceless::clampDelay ((float) (2.0 * t - 1.0) * depth + base, minDelay, maxDelay);
-            const float dB = faceless::clampDelay ((float) (2.0 * s - 1.0) * depth + base, minDelay, maxDelay);
+            const float dA = dspmath::limit ((float) (2.0 * t - 1.0) * depth + base, minDelay, maxDelay);
+            const float dB = dspmath::limit ((float) (2.0 * s - 1.0) * depth + base, minDelay, maxDelay);
 
             const float input = data[i];
             lineA.pushSample (ch, g * uA + input);

@@ -20,7 +20,6 @@ public:
 
     float getMinDelaySamples() const override { return 2.0f; }
     float getMaxDelaySamples() const override { return (float) capacity - 2.0f; }
-    float getOutputGain() const override { return 1.0f; }
 
     /** Gain of a tap at ramp position t (cycles): 0 where the ramp wraps,
         1 at mid-ramp. The other tap, half a cycle away, gets 1 minus it. */

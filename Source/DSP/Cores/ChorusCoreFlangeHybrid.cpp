@@ -41,8 +41,8 @@ void ChorusCoreFlangeHybrid::process (ChorusDspEngine& engine, const juce::dsp::
     juce::ScopedNoDenormals noDenormals;
 
     using F = EngineInternals;
-    const float minDelay = 3.0f;
-    const float maxDelay = (float) capacity - 3.0f;
+    const float minDelay = getMinDelaySamples();
+    const float maxDelay = getMaxDelaySamples();
     const float b = faceless::readColour (engine, numSamples, 0.5f);
 
     const float cutoffMax = faceless::read (engine, F::facelessFlangeLpCutoffMax);
@@ -55,13 +55,8 @@ void ChorusCoreFlangeHybrid::process (ChorusDspEngine& engine, const juce::dsp::
     const float feedback = fbBase + (fbMax - fbBase) * b;
 
     const double sr = spec.sampleRate;
-    const float msToSamples = (float) sr / 1000.0f;
-    const float centreArg = msToSamples * faceless::sanitiseCentreMs (centreDelayMs);
-    // The centre follows the engine's per-sample centre when there is one:
-    // a centre held for a whole sub-block would move the tap in steps while
-    // the engine glides it (offset changes, core switches).
-    const float* centreBuffer = engine.getCentreDelayBuffer (numSamples);
-    const float depth = (float) sr * faceless::read (engine, F::facelessFlangeModDepthMs) / 1000.0f;
+    const faceless::CentreDelay centres (engine, numSamples, sr, centreDelayMs);
+    const float depth = coresupport::msToSamples ((float) sr, faceless::read (engine, F::facelessFlangeModDepthMs));
     constexpr double twoPi = juce::MathConstants<double>::twoPi;
     const double increment = (double) faceless::read (engine, F::facelessFlangeRateHz) * twoPi / sr;
 
@@ -76,8 +71,7 @@ void ChorusCoreFlangeHybrid::process (ChorusDspEngine& engine, const juce::dsp::
         for (int i = 0; i < numSamples; ++i)
         {
             line.pushSample (ch, std::tanh (y * feedback + data[i]));
-            const float centre = centreBuffer != nullptr ? msToSamples * faceless::sanitiseCentreMs (centreBuffer[i]) : centreArg;
-            const float d = faceless::clampDelay ((float) std::sin (offset + phi) * depth + centre, minDelay, maxDelay);
+            const float d = dspmath::limit ((float) std::sin (offset + phi) * depth + centres.at (i), minDelay, maxDelay);
             const float out = line.popSample (ch, d, true);
             data[i] = out;
             y += (out - y) * a;

@@ -19,7 +19,6 @@ public:
 
     float getMinDelaySamples() const override { return 3.0f; }
     float getMaxDelaySamples() const override { return (float) capacity - 3.0f; }
-    float getOutputGain() const override { return 1.0f; }
 
     /** One-pole coefficient of a cutoff (held at 20 Hz or more). */
     static float loopCoefficient (float cutoffHz, double sampleRate) noexcept;

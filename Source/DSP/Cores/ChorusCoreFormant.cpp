@@ -152,13 +152,7 @@ void ChorusCoreFormant::layGrain (Voice& v, float P, float spacing, float o) noe
     for (int k = 0; k < n; ++k)
     {
         const float w = (1.0f - std::cos (twoPiOverN * (float) k)) * 0.5f;
-        const float q = faceless::wrapInto ((float) k + base, ringSize);
-        int j = (int) q;
-        if (j >= analysisRingSize)
-            j = analysisRingSize - 1;
-        const float f = q - (float) j;
-        const int j1 = (j + 1 == analysisRingSize) ? 0 : j + 1;
-        const float s = (1.0f - f) * analysisRing[(size_t) j] + f * analysisRing[(size_t) j1];
+        const float s = coresupport::linearRead (analysisRing.data(), analysisRingSize, (float) k + base);
 
         const int idx = (v.writePosition + k) % L;
         v.accumulator[(size_t) idx] += s * w;

@@ -39,7 +39,6 @@ public:
 
     float getMinDelaySamples() const override { return 2.0f; }
     float getMaxDelaySamples() const override { return (float) capacity - 2.0f; }
-    float getOutputGain() const override { return 1.0f; }
 
     /** Pitch period (samples, fractional) of the newest 1024 analysis
         samples; stored as the last detected period. Returns the last

@@ -53,15 +53,7 @@ int ChorusCoreGranular::getActiveGrainCount() const noexcept
 
 float ChorusCoreGranular::readRing (int channel, float position) const noexcept
 {
-    const auto& ring = rings[(size_t) channel];
-    const float size = (float) ringSize;
-    const float q = faceless::wrapInto (position, size);
-    int j = (int) q;
-    if (j >= ringSize)
-        j = ringSize - 1;
-    const float f = q - (float) j;
-    const int j1 = (j + 1 == ringSize) ? 0 : j + 1;
-    return (1.0f - f) * ring[(size_t) j] + f * ring[(size_t) j1];
+    return coresupport::linearRead (rings[(size_t) channel].data(), ringSize, position);
 }
 
 void ChorusCoreGranular::spawnGrain (int p, float G, float T, float cents, float spread, int numChannels) noexcept

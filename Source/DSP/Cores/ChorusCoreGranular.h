@@ -39,7 +39,6 @@ public:
 
     float getMinDelaySamples() const override { return 1.0f; }
     float getMaxDelaySamples() const override { return (float) capacity - 1.0f; }
-    float getOutputGain() const override { return 1.0f; }
 
     /** Claims a grain slot (the first free one from the cursor on, else the
         one at the cursor) and starts a grain that ends at most lengthSamples

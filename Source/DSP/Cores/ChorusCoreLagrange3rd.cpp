@@ -1,28 +1,8 @@
 #include "ChorusCoreLagrange3rd.h"
-#include "../ChorusDspEngine.h"
-
-void ChorusCoreLagrange3rd::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine*)
-{
-    spec = newSpec;
-    capacity = computeChorusCoreCapacity (spec.sampleRate);
-    // The same span the JUCE line would hold (capacity + 1 samples) plus the
-    // three interpolation taps, rounded up to a power of two.
-    const int size = (int) juce::nextPowerOfTwo (capacity + 4);
-    ringMask = size - 1;
-    rings.assign (spec.numChannels, std::vector<float> ((size_t) size, 0.0f));
-    writePositions.assign (spec.numChannels, 0);
-}
-
-void ChorusCoreLagrange3rd::reset()
-{
-    for (auto& r : rings)
-        std::fill (r.begin(), r.end(), 0.0f);
-    std::fill (writePositions.begin(), writePositions.end(), 0);
-}
 
 void ChorusCoreLagrange3rd::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
-    const int numChannels = (int) std::min (block.getNumChannels(), rings.size());
+    const int numChannels = (int) std::min (block.getNumChannels(), rings.rings.size());
     const int n = (int) block.getNumSamples();
     if (numChannels <= 0 || n <= 0 || capacity <= 0)
         return;
@@ -33,18 +13,18 @@ void ChorusCoreLagrange3rd::process (ChorusDspEngine& engine, const juce::dsp::A
     const float minD = getMinDelaySamples();
     const float maxD = getMaxDelaySamples();
     const float lineLimit = (float) capacity; // the longest delay the line itself accepts
+    const int ringMask = rings.mask;
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
         const float* lfo = engine.getLfoBufferForChannel (ch, numChannels);
         float* x = block.getChannelPointer ((size_t) ch);
-        float* ring = rings[(size_t) ch].data();
-        int w = writePositions[(size_t) ch];
+        float* ring = rings.rings[(size_t) ch].data();
+        int w = rings.writePositions[(size_t) ch];
 
         for (int i = 0; i < n; ++i)
         {
-            const float c = centre != nullptr ? centre[i] : centreDelayMs;
-            float d = fs * c / 1000.0f + span * lfo[i];
+            float d = coresupport::modulatedDelay (fs, coresupport::centreAt (centre, i, centreDelayMs), span, lfo[i]);
             d = d < minD ? minD : std::min (maxD, d);
             d = juce::jlimit (0.0f, lineLimit, d);
 
@@ -72,6 +52,6 @@ void ChorusCoreLagrange3rd::process (ChorusDspEngine& engine, const juce::dsp::A
 
             w = (w + 1) & ringMask;
         }
-        writePositions[(size_t) ch] = w;
+        rings.writePositions[(size_t) ch] = w;
     }
 }

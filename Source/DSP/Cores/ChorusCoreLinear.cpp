@@ -1,23 +1,13 @@
 #include "ChorusCoreLinear.h"
-#include "../ChorusDspEngine.h"
+#include "CoreSupport.h"
 
 #include <cmath>
 
+using coresupport::tuning;
+using dspmath::limit;
+
 namespace
 {
-float tuning (const ChorusDspEngine& engine, int field) noexcept
-{
-    const float v = engine.getDerived (field);
-    return std::isfinite (v) ? v : EngineInternals::getDefault (field);
-}
-
-float clampDelay (float d, float lo, float hi) noexcept
-{
-    if (! (d >= lo))
-        return lo;
-    return std::min (hi, d);
-}
-
 /** Bound on a delay target before it is smoothed: far outside every delay
     range, it only keeps an absurd centre from overflowing the glide state. */
 constexpr float targetBound = 1.0e7f;
@@ -28,7 +18,7 @@ ChorusCoreLinear::ChorusCoreLinear() = default;
 void ChorusCoreLinear::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine*)
 {
     spec = newSpec;
-    capacity = (int) std::ceil (spec.sampleRate * 110.0 / 1000.0) + 4;
+    capacity = computeChorusCoreCapacity (spec.sampleRate);
     delayLine.setMaximumDelayInSamples (capacity);
     if (spec.numChannels > 0)
         delayLine.prepare (spec);
@@ -53,13 +43,8 @@ void ChorusCoreLinear::process (ChorusDspEngine& engine, const juce::dsp::AudioB
     if (n <= 0 || numChannels <= 0 || capacity <= 0)
         return;
 
-    const int maxBlock = (int) spec.maximumBlockSize;
-    if (maxBlock > 0 && n > maxBlock)
-    {
-        for (int start = 0; start < n; start += maxBlock)
-            process (engine, block.getSubBlock ((size_t) start, (size_t) std::min (maxBlock, n - start)), centreDelayMs);
+    if (coresupport::processInPreparedPieces (*this, engine, block, centreDelayMs, n, (int) spec.maximumBlockSize))
         return;
-    }
 
     // 1..3. Constants of this call.
     const float minDelay = getMinDelaySamples();
@@ -95,8 +80,8 @@ void ChorusCoreLinear::process (ChorusDspEngine& engine, const juce::dsp::AudioB
         {
             delayLine.pushSample (ch, samples[i]);
 
-            const float centre = centreBuffer != nullptr ? centreBuffer[i] : centreDelayMs;
-            const float target = clampDelay (sr * centre / 1000.0f + modSpan * own[i], -targetBound, targetBound);
+            const float centre = coresupport::centreAt (centreBuffer, i, centreDelayMs);
+            const float target = limit (coresupport::modulatedDelay (sr, centre, modSpan, own[i]), -targetBound, targetBound);
             if (ready)
             {
                 smoothed += (target - smoothed) * glideCoeff;
@@ -107,7 +92,7 @@ void ChorusCoreLinear::process (ChorusDspEngine& engine, const juce::dsp::AudioB
                 ready = true;
             }
 
-            samples[i] = delayLine.popSample (ch, clampDelay (smoothed, minDelay, maxDelay), true);
+            samples[i] = delayLine.popSample (ch, limit (smoothed, minDelay, maxDelay), true);
         }
 
         smoothedDelays[(size_t) ch] = smoothed;

@@ -17,7 +17,6 @@ public:
 
     float getMinDelaySamples() const override { return 1.0f; }
     float getMaxDelaySamples() const override { return (float) capacity - 1.0f; }
-    float getOutputGain() const override { return 1.0f; }
 
     float getGlideCoefficient() const noexcept { return glideCoeff; }
     float getLastGlideMs() const noexcept { return lastGlideMs; }

@@ -1,30 +1,17 @@
 #include "ChorusCoreLinearEnsemble.h"
-#include "../ChorusDspEngine.h"
+#include "CoreSupport.h"
 
 #include <cmath>
 
-namespace
-{
-float tuning (const ChorusDspEngine& engine, int field) noexcept
-{
-    const float v = engine.getDerived (field);
-    return std::isfinite (v) ? v : EngineInternals::getDefault (field);
-}
-
-float clampDelay (float d, float lo, float hi) noexcept
-{
-    if (! (d >= lo))
-        return lo;
-    return std::min (hi, d);
-}
-} // namespace
+using coresupport::tuning;
+using dspmath::limit;
 
 ChorusCoreLinearEnsemble::ChorusCoreLinearEnsemble() = default;
 
 void ChorusCoreLinearEnsemble::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine*)
 {
     spec = newSpec;
-    capacity = (int) std::ceil (spec.sampleRate * 110.0 / 1000.0) + 4;
+    capacity = computeChorusCoreCapacity (spec.sampleRate);
     for (auto* line : { &firstLine, &secondLine })
     {
         line->setMaximumDelayInSamples (capacity);
@@ -51,13 +38,8 @@ void ChorusCoreLinearEnsemble::process (ChorusDspEngine& engine, const juce::dsp
     if (n <= 0 || numChannels <= 0 || capacity <= 0)
         return;
 
-    const int maxBlock = (int) spec.maximumBlockSize;
-    if (maxBlock > 0 && n > maxBlock)
-    {
-        for (int start = 0; start < n; start += maxBlock)
-            process (engine, block.getSubBlock ((size_t) start, (size_t) std::min (maxBlock, n - start)), centreDelayMs);
+    if (coresupport::processInPreparedPieces (*this, engine, block, centreDelayMs, n, (int) spec.maximumBlockSize))
         return;
-    }
 
     // 1. Constants of this call.
     const float minDelay = getMinDelaySamples();
@@ -97,8 +79,7 @@ void ChorusCoreLinearEnsemble::process (ChorusDspEngine& engine, const juce::dsp
         for (int i = 0; i < n; ++i)
         {
             t += (c - t) * colourCoeff;
-            const float centre = centreBuffer != nullptr ? centreBuffer[i] : centreDelayMs;
-            const float E = sr * centre / 1000.0f;
+            const float E = coresupport::msToSamples (sr, coresupport::centreAt (centreBuffer, i, centreDelayMs));
             const float m2 = juce::jlimit (0.0f, 1.0f, t * mixScale + mixBase);
 
             firstLine.pushSample (ch, samples[i]);
@@ -107,11 +88,11 @@ void ChorusCoreLinearEnsemble::process (ChorusDspEngine& engine, const juce::dsp
             const float ownValue = own[i];
             const float otherValue = other[i];
 
-            const float dA = clampDelay (ownValue * F + E, minDelay, maxDelay);
+            const float dA = limit (ownValue * F + E, minDelay, maxDelay);
             const float A = firstLine.popSample (ch, dA, true);
 
             // The offset term is a count of samples, added to the delay as it stands.
-            const float dB = clampDelay (std::max (t * depthScale + depthBase, 0.0f) * F * (ownValue + (otherValue - ownValue) * t)
+            const float dB = limit (std::max (t * depthScale + depthBase, 0.0f) * F * (ownValue + (otherValue - ownValue) * t)
                                              + E + std::max (t * offsetScale + offsetBase, 0.0f),
                                          minDelay, maxDelay);
             const float B = secondLine.popSample (ch, dB, true);

@@ -16,7 +16,6 @@ public:
 
     float getMinDelaySamples() const override { return 1.0f; }
     float getMaxDelaySamples() const override { return (float) capacity - 1.0f; }
-    float getOutputGain() const override { return 1.0f; }
 
     float getSmoothedColour() const noexcept { return smoothedColour; }
     bool isColourInitialised() const noexcept { return colourInitialised; }

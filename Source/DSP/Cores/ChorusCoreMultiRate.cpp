@@ -78,16 +78,10 @@ void ChorusCoreMultiRate::process (ChorusDspEngine& engine, const juce::dsp::Aud
             for (int v = 0; v < numVoices; ++v)
             {
                 auto& voice = voices[(size_t) v];
-                const float target = faceless::clampDelay ((float) std::sin (voice.lfoPhase) * depth + centre,
+                const float target = dspmath::limit ((float) std::sin (voice.lfoPhase) * depth + centre,
                                                            getMinDelaySamples(), maxDelay);
 
-                const float b = faceless::wrapInto (voice.readPosition, S);
-                int j = (int) b;
-                if (j >= ringSize)
-                    j = ringSize - 1;
-                const float f = b - (float) j;
-                const int j1 = (j + 1 == ringSize) ? 0 : j + 1;
-                sum += ((1.0f - f) * ring[(size_t) j] + f * ring[(size_t) j1]) * gains[(size_t) v];
+                sum += coresupport::linearRead (ring.data(), ringSize, voice.readPosition) * gains[(size_t) v];
 
                 voice.readPosition += headSpeeds[(size_t) v];
                 if (voice.readPosition >= S)

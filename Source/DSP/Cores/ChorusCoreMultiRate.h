@@ -33,7 +33,6 @@ public:
 
     float getMinDelaySamples() const override { return 2.0f; }
     float getMaxDelaySamples() const override { return (float) capacity - 2.0f; }
-    float getOutputGain() const override { return 1.0f; }
 
     static double startingPhase (int voice) noexcept;
 

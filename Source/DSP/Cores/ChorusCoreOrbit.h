@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../ChorusCore.h"
+#include "CoreSupport.h"
 
 #include <vector>
 
@@ -19,12 +19,11 @@ public:
 
     float getMinDelaySamples() const override { return 2.0f; }
     float getMaxDelaySamples() const override { return (float) capacity - 2.0f; }
-    float getOutputGain() const override { return 1.0f; }
 
     /** Catmull-Rom read of a channel's ring at delay d (samples). */
     float readTap (int channel, float d) const noexcept;
 
-    int getRingSize() const noexcept { return ringSize; }
+    int getRingSize() const noexcept { return rings.size; }
     float getFirstTapDelay (int channel) const noexcept { return firstSmoothers[(size_t) channel].getCurrentValue(); }
     float getSecondTapDelay (int channel) const noexcept { return secondSmoothers[(size_t) channel].getCurrentValue(); }
     float getLastSmoothingMs() const noexcept { return lastSmoothingMs; }
@@ -36,9 +35,7 @@ private:
         bool initialised = false;
     };
 
-    std::vector<std::vector<float>> rings;
-    std::vector<int> writePositions;
-    int ringSize = 0, ringMask = 0;
+    coresupport::Rings rings;
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;
     std::vector<OrbitState> orbitStates;

@@ -86,7 +86,7 @@ void ChorusCorePhaseVocoder::processFrame (ChannelState& s, float up, float down
         buffer[k] = s.inputRing[(size_t) idx] * window[(size_t) k];
     }
 
-    fft.performRealOnlyForwardTransform (buffer, false);
+    fft.forward (buffer); // bins 0 .. 512, interleaved
 
     for (int k = 0; k < numBins; ++k)
     {
@@ -141,7 +141,7 @@ void ChorusCorePhaseVocoder::processFrame (ChannelState& s, float up, float down
 
     std::copy (s.phases.begin(), s.phases.end(), s.previousPhases.begin());
 
-    fft.performRealOnlyInverseTransform (spectrum);
+    fft.inverse (spectrum); // scaled by 1/1024
 
     constexpr float overlapGain = 0.6666667f; // four overlapping squared Hann windows sum to 1.5
     const int size = s.outputRingSizeValue;

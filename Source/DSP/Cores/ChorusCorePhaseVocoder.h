@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../ChorusCore.h"
+#include "../RealFft.h"
 
 #include <array>
 #include <vector>
@@ -62,7 +63,7 @@ public:
 private:
     static void clearState (ChannelState& state) noexcept;
 
-    juce::dsp::FFT fft { fftOrder };
+    RealFft fft { fftOrder };
     std::array<float, frameSize> window {};
     std::vector<ChannelState> channels;
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };

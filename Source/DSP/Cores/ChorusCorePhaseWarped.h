@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../ChorusCore.h"
+#include "CoreSupport.h"
 
 #include <vector>
 
@@ -19,9 +19,8 @@ public:
 
     float getMinDelaySamples() const override { return 2.0f; }
     float getMaxDelaySamples() const override { return (float) capacity - 2.0f; }
-    float getOutputGain() const override { return 1.0f; }
 
-    int getRingSize() const noexcept { return ringSize; }
+    int getRingSize() const noexcept { return rings.size; }
     float getPhase (int channel) const noexcept { return warpStates[(size_t) channel].phase; }
     float getCurrentDelay (int channel) const noexcept { return smoothers[(size_t) channel].getCurrentValue(); }
     float getLastSmoothingMs() const noexcept { return lastSmoothingMs; }
@@ -33,9 +32,7 @@ private:
         bool initialised = false;
     };
 
-    std::vector<std::vector<float>> rings;
-    std::vector<int> writePositions;
-    int ringSize = 0, ringMask = 0;
+    coresupport::Rings rings;
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;
     std::vector<WarpState> warpStates;

@@ -47,8 +47,8 @@ void ChorusCoreStochastic::process (ChorusDspEngine& engine, const juce::dsp::Au
     juce::ScopedNoDenormals noDenormals;
 
     using F = EngineInternals;
-    const float minDelay = 2.0f;
-    const float maxDelay = (float) capacity - 2.0f;
+    const float minDelay = getMinDelaySamples();
+    const float maxDelay = getMaxDelaySamples();
     const float c = faceless::readColour (engine, numSamples, 0.4f);
 
     const float minMs = faceless::read (engine, F::facelessStochasticWanderMinMs);
@@ -59,13 +59,8 @@ void ChorusCoreStochastic::process (ChorusDspEngine& engine, const juce::dsp::Au
     const float hi = std::max (maxMs + (maxFastMs - maxMs) * c, lo);
 
     const double sr = spec.sampleRate;
-    const float msToSamples = (float) sr / 1000.0f;
-    const float centreArg = msToSamples * faceless::sanitiseCentreMs (centreDelayMs);
-    // The centre follows the engine's per-sample centre when there is one:
-    // a centre held for a whole sub-block would move the read point in
-    // steps while the engine glides it.
-    const float* centreBuffer = engine.getCentreDelayBuffer (numSamples);
-    const float depth = (float) sr * faceless::read (engine, F::facelessStochasticDepthMs) / 1000.0f;
+    const faceless::CentreDelay centres (engine, numSamples, sr, centreDelayMs);
+    const float depth = coresupport::msToSamples ((float) sr, faceless::read (engine, F::facelessStochasticDepthMs));
 
     const int active = std::min (numChannels, (int) segments.size());
     for (int ch = 0; ch < active; ++ch)
@@ -77,8 +72,7 @@ void ChorusCoreStochastic::process (ChorusDspEngine& engine, const juce::dsp::Au
         {
             const float value = seg.start + (seg.end - seg.start)
                                     * (1.0f - std::cos (juce::MathConstants<float>::pi * seg.progress)) * 0.5f;
-            const float centre = centreBuffer != nullptr ? msToSamples * faceless::sanitiseCentreMs (centreBuffer[i]) : centreArg;
-            const float d = faceless::clampDelay (value * depth + centre, minDelay, maxDelay);
+            const float d = dspmath::limit (value * depth + centres.at (i), minDelay, maxDelay);
 
             line.pushSample (ch, data[i]);
             data[i] = line.popSample (ch, d, true);

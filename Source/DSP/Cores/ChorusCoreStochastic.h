@@ -30,7 +30,6 @@ public:
 
     float getMinDelaySamples() const override { return 2.0f; }
     float getMaxDelaySamples() const override { return (float) capacity - 2.0f; }
-    float getOutputGain() const override { return 1.0f; }
 
     /** Makes the random sequence repeatable (tests only). */
     void setRandomSeedForTesting (uint64_t seed) noexcept { random.setSeed ((juce::int64) seed); }

@@ -1,33 +1,12 @@
 #include "ChorusCoreTape.h"
-#include "../ChorusDspEngine.h"
-#include "../DspMath.h"
 
 #include <cmath>
 
+using namespace coresupport;
+using dspmath::limit;
+
 namespace
 {
-float tuning (const ChorusDspEngine& engine, int field) noexcept
-{
-    const float v = engine.getDerived (field);
-    return std::isfinite (v) ? v : EngineInternals::getDefault (field);
-}
-
-/** x limited to [lo, hi]; a value that is not a number gives lo. */
-float limit (float x, float lo, float hi) noexcept
-{
-    if (! (x >= lo))
-        return lo;
-    return std::min (hi, x);
-}
-
-int ringSizeFor (int minimumSize) noexcept
-{
-    int size = 2;
-    while (size < minimumSize)
-        size <<= 1;
-    return size;
-}
-
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 } // namespace
 
@@ -37,12 +16,9 @@ void ChorusCoreTape::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEn
 {
     spec = newSpec;
     capacity = (int) std::ceil ((float) spec.sampleRate * 100.0f / 1000.0f) + 16;
-    ringSize = ringSizeFor (capacity + 8);
-    ringMask = ringSize - 1;
 
     const auto numChannels = (size_t) spec.numChannels;
-    rings.assign (numChannels, std::vector<float> ((size_t) ringSize, 0.0f));
-    writePositions.assign (numChannels, 0);
+    rings.prepare (numChannels, ringSizeFor (capacity + 8));
     transports.assign (numChannels, Transport {});
     tones.assign (numChannels, Tone {});
     oscillators.assign (numChannels, Oscillators {});
@@ -60,9 +36,7 @@ void ChorusCoreTape::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEn
 
 void ChorusCoreTape::reset()
 {
-    for (auto& ring : rings)
-        std::fill (ring.begin(), ring.end(), 0.0f);
-    std::fill (writePositions.begin(), writePositions.end(), 0);
+    rings.clear();
     std::fill (transports.begin(), transports.end(), Transport {});
     for (auto& o : oscillators)
         o.wowPhase = o.flutterPhase = 0.0f;
@@ -76,19 +50,14 @@ void ChorusCoreTape::reset()
 void ChorusCoreTape::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
     const int n = (int) block.getNumSamples();
-    const int numChannels = std::min ((int) block.getNumChannels(), (int) rings.size());
-    if (n <= 0 || numChannels <= 0 || ringSize <= 0 || spec.sampleRate <= 0.0)
+    const int numChannels = std::min ((int) block.getNumChannels(), (int) rings.rings.size());
+    if (n <= 0 || numChannels <= 0 || rings.size <= 0 || spec.sampleRate <= 0.0)
         return;
 
     // The base delay goes through the engine's scratch buffer of one prepared
     // block; longer blocks are taken in pieces.
-    const int maxBlock = (int) spec.maximumBlockSize;
-    if (maxBlock > 0 && n > maxBlock)
-    {
-        for (int start = 0; start < n; start += maxBlock)
-            process (engine, block.getSubBlock ((size_t) start, (size_t) std::min (maxBlock, n - start)), centreDelayMs);
+    if (coresupport::processInPreparedPieces (*this, engine, block, centreDelayMs, n, (int) spec.maximumBlockSize))
         return;
-    }
 
     float* base = engine.getTapeScratchBuffer();
     if (base == nullptr)
@@ -107,7 +76,7 @@ void ChorusCoreTape::process (ChorusDspEngine& engine, const juce::dsp::AudioBlo
         float smoothed = smoothedBaseDelay;
         for (int j = 0; j < n; ++j)
         {
-            const float c = centreBuffer != nullptr ? centreBuffer[j] : centreDelayMs;
+            const float c = centreAt (centreBuffer, j, centreDelayMs);
             const float target = limit (((c - 8.0f) * scale + baseMs) * fs / 1000.0f, dmin, dmax);
             smoothed = smoothed < 0.0f ? target : smoothed * a + (1.0f - a) * target;
             base[j] = smoothed;
@@ -149,6 +118,7 @@ void ChorusCoreTape::process (ChorusDspEngine& engine, const juce::dsp::AudioBlo
     const float subBlockColour = engine.getSubBlockColour();
     const bool mono = block.getNumChannels() < 2;
     const float toneCornerMax = 0.49f * fs;
+    const int ringMask = rings.mask;
 
     // 3. Per channel.
     for (int ch = 0; ch < numChannels; ++ch)
@@ -156,8 +126,8 @@ void ChorusCoreTape::process (ChorusDspEngine& engine, const juce::dsp::AudioBlo
         auto& osc = oscillators[(size_t) ch];
         auto& transport = transports[(size_t) ch];
         auto& tone = tones[(size_t) ch];
-        float* ring = rings[(size_t) ch].data();
-        int wp = writePositions[(size_t) ch];
+        float* ring = rings.rings[(size_t) ch].data();
+        int wp = rings.writePositions[(size_t) ch];
         float* samples = block.getChannelPointer ((size_t) ch);
         const float* lfo = engine.getLfoBufferForChannel (ch, mono ? 1 : 2);
 
@@ -198,7 +168,7 @@ void ChorusCoreTape::process (ChorusDspEngine& engine, const juce::dsp::AudioBlo
             const float delay = limit (baseDelay + transport.offset, dmin, dmax);
             transport.offset = delay - baseDelay;
 
-            float p = dspmath::wrapRingPosition ((float) wp - delay, (float) ringSize);
+            float p = dspmath::wrapRingPosition ((float) wp - delay, (float) rings.size);
             const float i0f = std::floor (p);
             const int i0 = (int) i0f;
             const float f = p - i0f;
@@ -226,6 +196,6 @@ void ChorusCoreTape::process (ChorusDspEngine& engine, const juce::dsp::AudioBlo
             wp = (wp + 1) & ringMask;
         }
 
-        writePositions[(size_t) ch] = wp;
+        rings.writePositions[(size_t) ch] = wp;
     }
 }

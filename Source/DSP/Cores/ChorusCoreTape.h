@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../ChorusCore.h"
+#include "CoreSupport.h"
 
 #include <vector>
 
@@ -42,10 +42,9 @@ public:
 
     float getMinDelaySamples() const override { return 4.0f; }
     float getMaxDelaySamples() const override { return (float) capacity - 4.0f; }
-    float getOutputGain() const override { return 1.0f; }
 
     int getCapacity() const noexcept { return capacity; }
-    int getRingSize() const noexcept { return ringSize; }
+    int getRingSize() const noexcept { return rings.size; }
     float getSmoothedBaseDelay() const noexcept { return smoothedBaseDelay; }
     float getSmoothedToneCorner() const noexcept { return smoothedToneCorner; }
     float getSmoothedDepth() const noexcept { return smoothedDepth; }
@@ -54,13 +53,11 @@ public:
     const Tone& getTone (int channel) const noexcept { return tones[(size_t) channel]; }
 
 private:
-    std::vector<std::vector<float>> rings;
-    std::vector<int> writePositions;
+    coresupport::Rings rings;
     std::vector<Transport> transports;
     std::vector<Oscillators> oscillators;
     std::vector<Tone> tones;
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
-    int ringSize = 0, ringMask = 0;
     int capacity = 0;
     float smoothedBaseDelay = -1.0f;
     float smoothedToneCorner = 14000.0f;

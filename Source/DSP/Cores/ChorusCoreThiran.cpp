@@ -1,53 +1,24 @@
 #include "ChorusCoreThiran.h"
-#include "../ChorusDspEngine.h"
 
 #include <cmath>
+
+using namespace coresupport;
+using dspmath::limit;
 
 namespace
 {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
+/** A phase in radians brought into [0, 2 pi); a non-finite phase restarts at 0. */
 float wrapRadians (float phase) noexcept
 {
-    if (phase >= 0.0f && phase < twoPi)
-        return phase;
-    if (! std::isfinite (phase))
-        return 0.0f;
-    phase -= twoPi * std::floor (phase / twoPi);
-    return (phase >= 0.0f && phase < twoPi) ? phase : 0.0f;
-}
-
-/** d clamped to [lo, hi]; a non-finite d reads at lo. */
-float clampDelay (float d, float lo, float hi) noexcept
-{
-    if (! (d >= lo))
-        return lo;
-    return std::min (hi, d);
+    return dspmath::wrapFiniteInto (phase, twoPi);
 }
 
 /** Keeps a smoothed state finite: a value that overflowed restarts at the target. */
 float finiteOr (float v, float fallback) noexcept
 {
     return std::isfinite (v) ? v : fallback;
-}
-
-int ringSizeFor (int minimumSize) noexcept
-{
-    int size = 2;
-    while (size < minimumSize)
-        size <<= 1;
-    return size;
-}
-
-float catmullRom (const float* ring, int mask, int m, float f) noexcept
-{
-    const float xm1 = ring[(m - 1) & mask];
-    const float x0 = ring[m & mask];
-    const float x1 = ring[(m + 1) & mask];
-    const float x2 = ring[(m + 2) & mask];
-    const float f2 = f * f, f3 = f2 * f;
-    return 0.5f * (xm1 * (2.0f * f2 - f3 - f) + x0 * (3.0f * f3 - 5.0f * f2 + 2.0f)
-                   + x1 * (4.0f * f2 - 3.0f * f3 + f) + x2 * (f3 - f2));
 }
 
 constexpr float rateMultipliers[ChorusCoreThiran::numSatellites] { 0.71f, 1.09f, 0.47f, 1.61f };
@@ -73,14 +44,10 @@ void ChorusCoreThiran::resetChannel (ChannelState& state, int channel) const noe
 void ChorusCoreThiran::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine*)
 {
     spec = newSpec;
-    const double span110 = std::ceil (spec.sampleRate * 110.0 / 1000.0);
-    capacity = (int) span110 + 4;
-    ringSize = ringSizeFor ((int) span110 + 8);
-    ringMask = ringSize - 1;
+    capacity = computeChorusCoreCapacity (spec.sampleRate);
 
     const auto numChannels = (size_t) spec.numChannels;
-    rings.assign (numChannels, std::vector<float> ((size_t) ringSize, 0.0f));
-    writePositions.assign (numChannels, 0);
+    rings.prepare (numChannels, ringSizeFor (capacity + 4));
     channels.assign (numChannels, ChannelState {});
     for (size_t ch = 0; ch < numChannels; ++ch)
         resetChannel (channels[ch], (int) ch);
@@ -102,9 +69,7 @@ void ChorusCoreThiran::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDsp
 
 void ChorusCoreThiran::reset()
 {
-    for (auto& ring : rings)
-        std::fill (ring.begin(), ring.end(), 0.0f);
-    std::fill (writePositions.begin(), writePositions.end(), 0);
+    rings.clear();
     for (size_t ch = 0; ch < channels.size(); ++ch)
         resetChannel (channels[ch], (int) ch);
 }
@@ -113,24 +78,17 @@ void ChorusCoreThiran::process (ChorusDspEngine& engine, const juce::dsp::AudioB
 {
     const int n = (int) block.getNumSamples();
     const int numChannels = std::min ((int) block.getNumChannels(), (int) channels.size());
-    if (n <= 0 || numChannels <= 0 || ringSize <= 0)
+    if (n <= 0 || numChannels <= 0 || rings.size <= 0)
         return;
 
-    // The engine's modulation buffers hold one prepared block; longer blocks
-    // are taken in pieces so no read runs past them.
-    const int maxBlock = (int) spec.maximumBlockSize;
-    if (maxBlock > 0 && n > maxBlock)
-    {
-        for (int start = 0; start < n; start += maxBlock)
-            process (engine, block.getSubBlock ((size_t) start, (size_t) std::min (maxBlock, n - start)), centreDelayMs);
+    if (coresupport::processInPreparedPieces (*this, engine, block, centreDelayMs, n, (int) spec.maximumBlockSize))
         return;
-    }
 
     const float minDelay = getMinDelaySamples();
     const float maxDelay = getMaxDelaySamples();
     const float sr = (float) spec.sampleRate;
     const float span = sr * 20.0f / 1000.0f;
-    const float c = finiteOr (sr * centreDelayMs / 1000.0f, 0.0f);
+    const float c = finiteOr (msToSamples (sr, centreDelayMs), 0.0f);
     const float rate = juce::jlimit (0.01f, 20.0f, finiteOr (engine.getCurrentRate(), 0.01f));
     const float baseStep = rate * twoPi / sr;
 
@@ -140,12 +98,13 @@ void ChorusCoreThiran::process (ChorusDspEngine& engine, const juce::dsp::AudioB
     const bool mono = block.getNumChannels() < 2;
     const float k = delayCoeff;
     const float a = outputCoeff;
+    const int ringMask = rings.mask;
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto& state = channels[(size_t) ch];
-        float* ring = rings[(size_t) ch].data();
-        int wp = writePositions[(size_t) ch];
+        float* ring = rings.rings[(size_t) ch].data();
+        int wp = rings.writePositions[(size_t) ch];
         float* samples = block.getChannelPointer ((size_t) ch);
 
         const float* own = (mono || ch == 0) ? left : right;
@@ -160,7 +119,7 @@ void ChorusCoreThiran::process (ChorusDspEngine& engine, const juce::dsp::AudioB
         }
         if (! state.initialised)
         {
-            state.smoothedDelay = clampDelay (c + span * own[0], minDelay, maxDelay);
+            state.smoothedDelay = limit (c + span * own[0], minDelay, maxDelay);
             state.initialised = true;
         }
 
@@ -171,13 +130,12 @@ void ChorusCoreThiran::process (ChorusDspEngine& engine, const juce::dsp::AudioB
 
         for (int i = 0; i < n; ++i)
         {
-            const float centreMs = centreBuffer != nullptr ? centreBuffer[i] : centreDelayMs;
-            const float centreTarget = sr * centreMs / 1000.0f;
-            centre = finiteOr (centre + (centreTarget - centre) * centreCoeff, clampDelay (centreTarget, minDelay, maxDelay));
+            const float centreTarget = msToSamples (sr, centreAt (centreBuffer, i, centreDelayMs));
+            centre = finiteOr (centre + (centreTarget - centre) * centreCoeff, limit (centreTarget, minDelay, maxDelay));
 
             const float ownValue = own[i];
             const float otherValue = otherSign * other[i];
-            const float raw = clampDelay (centre + span * ownValue, minDelay, maxDelay);
+            const float raw = limit (centre + span * ownValue, minDelay, maxDelay);
             t = (1.0f - k) * raw + k * t;
 
             ring[wp] = samples[i];
@@ -193,10 +151,10 @@ void ChorusCoreThiran::process (ChorusDspEngine& engine, const juce::dsp::AudioB
 
             const float delays[numSatellites + 1] {
                 t,
-                clampDelay (t + tapOffsets[0] + span * tapDepths[0] * w[0] + 0.025f * span * ownValue, minDelay, maxDelay),
-                clampDelay (t + tapOffsets[1] + span * tapDepths[1] * w[1] - 0.02f * span * otherValue, minDelay, maxDelay),
-                clampDelay (t + tapOffsets[2] + stereoSpread * s + span * tapDepths[2] * w[2], minDelay, maxDelay),
-                clampDelay (t + tapOffsets[3] - stereoSpread * s + span * tapDepths[3] * w[3], minDelay, maxDelay)
+                limit (t + tapOffsets[0] + span * tapDepths[0] * w[0] + 0.025f * span * ownValue, minDelay, maxDelay),
+                limit (t + tapOffsets[1] + span * tapDepths[1] * w[1] - 0.02f * span * otherValue, minDelay, maxDelay),
+                limit (t + tapOffsets[2] + stereoSpread * s + span * tapDepths[2] * w[2], minDelay, maxDelay),
+                limit (t + tapOffsets[3] - stereoSpread * s + span * tapDepths[3] * w[3], minDelay, maxDelay)
             };
 
             float taps[numSatellites + 1];
@@ -204,7 +162,7 @@ void ChorusCoreThiran::process (ChorusDspEngine& engine, const juce::dsp::AudioB
             {
                 float p = (float) wp - delays[j];
                 if (p < 0.0f)
-                    p += (float) ringSize;
+                    p += (float) rings.size;
                 p = std::max (p, 0.0f);
                 const int m = (int) p;
                 taps[j] = catmullRom (ring, ringMask, m, p - (float) m);
@@ -220,6 +178,6 @@ void ChorusCoreThiran::process (ChorusDspEngine& engine, const juce::dsp::AudioB
         state.smoothedDelay = t;
         state.outputState = y;
         state.phases = phases;
-        writePositions[(size_t) ch] = wp;
+        rings.writePositions[(size_t) ch] = wp;
     }
 }

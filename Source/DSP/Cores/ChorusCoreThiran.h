@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../ChorusCore.h"
+#include "CoreSupport.h"
 
 #include <array>
 #include <vector>
@@ -20,9 +20,8 @@ public:
 
     float getMinDelaySamples() const override { return 2.0f; }
     float getMaxDelaySamples() const override { return (float) capacity - 2.0f; }
-    float getOutputGain() const override { return 1.0f; }
 
-    int getRingSize() const noexcept { return ringSize; }
+    int getRingSize() const noexcept { return rings.size; }
     int getCapacity() const noexcept { return capacity; }
     float getOutputLowPassCoefficient() const noexcept { return outputCoeff; }
 
@@ -44,9 +43,7 @@ private:
     void resetChannel (ChannelState& state, int channel) const noexcept;
 
     std::vector<ChannelState> channels;
-    std::vector<std::vector<float>> rings;
-    std::vector<int> writePositions;
-    int ringSize = 0, ringMask = 0;
+    coresupport::Rings rings;
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;
     float outputCoeff = 0.0f;

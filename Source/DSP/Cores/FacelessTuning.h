@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../ChorusDspEngine.h"
+#include "CoreSupport.h"
 
 #include <atomic>
 #include <cmath>
@@ -45,26 +45,35 @@ inline float readColour (const ChorusDspEngine& engine, int numSamples, float fa
     return fallback;
 }
 
-/** x wrapped into [0, size): the result of repeated addition or subtraction
-    of size, reached in constant time whatever the distance. */
-template <typename T>
-inline T wrapInto (T x, T size) noexcept
-{
-    if (x >= T (0) && x < size)
-        return x;
-    x -= size * std::floor (x / size);
-    if (x >= size || x < T (0)) // rounding at the edge
-        x = T (0);
-    return x;
-}
+using dspmath::wrapInto;
 
 /** Delay clamped to [lo, hi]; NaN gives lo. */
 inline float clampDelay (float d, float lo, float hi) noexcept
 {
-    if (! (d >= lo))
-        return lo;
-    return d < hi ? d : hi;
+    return dspmath::limit (d, lo, hi);
 }
+
+/** The centre delay in samples, per sample of a sub-block. It follows the
+    engine's per-sample centre when there is one: a centre held for a whole
+    sub-block would move the read point in steps while the engine glides it
+    (offset changes, core switches). */
+struct CentreDelay
+{
+    CentreDelay (const ChorusDspEngine& engine, int numSamples, double sampleRate, float centreDelayMs) noexcept
+        : msToSamples ((float) sampleRate / 1000.0f),
+          blockCentre (msToSamples * sanitiseCentreMs (centreDelayMs)),
+          buffer (engine.getCentreDelayBuffer (numSamples))
+    {
+    }
+
+    float at (int i) const noexcept
+    {
+        return buffer != nullptr ? msToSamples * sanitiseCentreMs (buffer[i]) : blockCentre;
+    }
+
+    const float msToSamples, blockCentre;
+    const float* const buffer;
+};
 
 //==============================================================================
 /** Seed for the random generators of the granular and stochastic cores in

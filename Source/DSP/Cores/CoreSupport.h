@@ -1,0 +1,320 @@
+#pragma once
+
+#include "../ChorusDspEngine.h"
+#include "../DspMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+/** Helpers every chorus core uses: tuning reads with a safe fallback, the
+    per-sample delay arithmetic, smoother handling and the power-of-two rings
+    most cores read from. All of it runs inline inside the cores' per-sample
+    loops and never allocates outside prepare. */
+namespace coresupport
+{
+//==============================================================================
+/** A derived tuning value; a value that is not a finite number acts as the
+    field's default. */
+inline float tuning (const ChorusDspEngine& engine, int field) noexcept
+{
+    const float v = engine.getDerived (field);
+    return std::isfinite (v) ? v : EngineInternals::getDefault (field);
+}
+
+/** The live (not yet derived) tuning value, for prepare; a value that is not
+    a finite number acts as the field's default. */
+inline float liveTuning (const ChorusDspEngine& engine, int field) noexcept
+{
+    const float v = engine.getLiveInternals().get (field);
+    return std::isfinite (v) ? v : EngineInternals::getDefault (field);
+}
+
+/** A smoothing time for prepare: the live value held at 0 or more, the
+    field's default when it is not finite, and 20 ms without an engine. */
+inline float preparedSmoothingMs (const ChorusDspEngine* engine, int field) noexcept
+{
+    if (engine == nullptr)
+        return 20.0f;
+    const float live = engine->getLiveInternals().get (field);
+    return std::isfinite (live) ? std::max (live, 0.0f) : EngineInternals::getDefault (field);
+}
+
+//==============================================================================
+/** The centre delay (ms) of sample i: the engine's per-sample centre when it
+    gives one for this block, else the block's scalar centre. */
+inline float centreAt (const float* centreBuffer, int i, float centreDelayMs) noexcept
+{
+    return centreBuffer != nullptr ? centreBuffer[i] : centreDelayMs;
+}
+
+/** Milliseconds to samples, in the order every core rounds it. */
+inline float msToSamples (float sampleRate, float ms) noexcept
+{
+    return sampleRate * ms / 1000.0f;
+}
+
+/** The modulated delay in samples: the centre converted from milliseconds
+    plus the modulation scaled by the depth span (samples). */
+inline float modulatedDelay (float sampleRate, float centreMs, float span, float modulation) noexcept
+{
+    return msToSamples (sampleRate, centreMs) + span * modulation;
+}
+
+/** The delay law of one sub-block: the centre of sample i (from the
+    engine's buffer or the block's scalar) in samples plus a modulation times
+    the 20 ms span, held to the core's delay range (a NaN reads at its
+    shortest delay). */
+struct DelayLaw
+{
+    DelayLaw (const ChorusDspEngine& engine, const ChorusCore& core, double sampleRate, int numSamples, float centreDelayMs) noexcept
+        : minDelay (core.getMinDelaySamples()),
+          maxDelay (core.getMaxDelaySamples()),
+          span ((float) (sampleRate * 20.0 / 1000.0)),
+          sr ((float) sampleRate),
+          centreBuffer (engine.getCentreDelayBuffer (numSamples)),
+          blockCentreMs (centreDelayMs)
+    {
+    }
+
+    float operator() (int i, float modulation) const noexcept
+    {
+        return dspmath::limit (modulatedDelay (sr, centreAt (centreBuffer, i, blockCentreMs), span, modulation), minDelay, maxDelay);
+    }
+
+    const float minDelay, maxDelay, span, sr;
+    const float* const centreBuffer;
+    const float blockCentreMs;
+};
+
+/** The engine's modulation buffers hold one prepared block: a longer block is
+    handed back to the core in pieces. Returns true when it did so and the
+    caller has nothing left to do. */
+template <typename Core>
+inline bool processInPreparedPieces (Core& core, ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block,
+                                     float centreDelayMs, int n, int maxBlock)
+{
+    if (! (maxBlock > 0 && n > maxBlock))
+        return false;
+    for (int start = 0; start < n; start += maxBlock)
+        core.process (engine, block.getSubBlock ((size_t) start, (size_t) std::min (maxBlock, n - start)), centreDelayMs);
+    return true;
+}
+
+//==============================================================================
+/** floor (ms x 0.001 x sampleRate) as a step count, bounded so a huge
+    smoothing time cannot overflow. */
+inline int rampSteps (float ms, double sampleRate) noexcept
+{
+    const double steps = std::floor ((double) ms * 0.001 * sampleRate);
+    if (! (steps > 0.0))
+        return 0;
+    return (int) std::min (steps, (double) (1 << 30));
+}
+
+/** New ramp length, holding the current value and stopping any ramp. */
+inline void retime (juce::SmoothedValue<float>& smoother, int steps) noexcept
+{
+    const float current = smoother.getCurrentValue();
+    smoother.reset (steps);
+    smoother.setCurrentAndTargetValue (current);
+}
+
+/** Every smoother of the banks given a ramp of the smoothing time and set at
+    rest at 0 (prepare). */
+template <typename... Banks>
+inline void startSmoothers (float smoothingMs, double sampleRate, Banks&... banks) noexcept
+{
+    const int steps = rampSteps (smoothingMs, sampleRate);
+    auto start = [steps] (std::vector<juce::SmoothedValue<float>>& bank) noexcept
+    {
+        for (auto& smoother : bank)
+        {
+            smoother.reset (steps);
+            smoother.setCurrentAndTargetValue (0.0f);
+        }
+    };
+    (start (banks), ...);
+}
+
+/** Every smoother of the banks at rest at 0, keeping its ramp length. */
+template <typename... Banks>
+inline void zeroSmoothers (Banks&... banks) noexcept
+{
+    auto zero = [] (std::vector<juce::SmoothedValue<float>>& bank) noexcept
+    {
+        for (auto& smoother : bank)
+            smoother.setCurrentAndTargetValue (0.0f);
+    };
+    (zero (banks), ...);
+}
+
+/** A smoothing time that moved by more than a microsecond re-times every
+    smoother of the banks without a jump and becomes the last one. */
+template <typename... Banks>
+inline void retimeOnChange (float smoothingMs, float& lastSmoothingMs, double sampleRate, Banks&... banks) noexcept
+{
+    if (! (std::abs (smoothingMs - lastSmoothingMs) > 0.001f))
+        return;
+    const int steps = rampSteps (smoothingMs, sampleRate);
+    auto retimeBank = [steps] (std::vector<juce::SmoothedValue<float>>& bank) noexcept
+    {
+        for (auto& smoother : bank)
+            retime (smoother, steps);
+    };
+    (retimeBank (banks), ...);
+    lastSmoothingMs = smoothingMs;
+}
+
+/** One smoother step towards target; an unchanged target keeps the ramp. */
+inline float stepTowards (juce::SmoothedValue<float>& smoother, float target) noexcept
+{
+    if (! dspmath::approximatelyEqual (target, smoother.getTargetValue()))
+        smoother.setTargetValue (target);
+    return smoother.getNextValue();
+}
+
+//==============================================================================
+/** Smallest power of two (at least 2) not below minimumSize. */
+inline int ringSizeFor (int minimumSize) noexcept
+{
+    int size = 2;
+    while (size < minimumSize)
+        size <<= 1;
+    return size;
+}
+
+/** One power-of-two ring and write position per channel. */
+struct Rings
+{
+    std::vector<std::vector<float>> rings;
+    std::vector<int> writePositions;
+    int size = 0, mask = 0;
+
+    /** Allocates (prepare only); newSize must be a power of two. */
+    void prepare (size_t numChannels, int newSize)
+    {
+        size = newSize;
+        mask = newSize - 1;
+        rings.assign (numChannels, std::vector<float> ((size_t) newSize, 0.0f));
+        writePositions.assign (numChannels, 0);
+    }
+
+    void clear() noexcept
+    {
+        for (auto& r : rings)
+            std::fill (r.begin(), r.end(), 0.0f);
+        std::fill (writePositions.begin(), writePositions.end(), 0);
+    }
+};
+
+/** Catmull-Rom read of a power-of-two ring between index i and i + 1, at
+    fraction h. */
+inline float catmullRom (const float* ring, int mask, int i, float h) noexcept
+{
+    const float xm1 = ring[(i - 1) & mask];
+    const float x0 = ring[i & mask];
+    const float x1 = ring[(i + 1) & mask];
+    const float x2 = ring[(i + 2) & mask];
+    const float h2 = h * h, h3 = h2 * h;
+    return 0.5f * ((2.0f * h2 - h3 - h) * xm1 + (3.0f * h3 - 5.0f * h2 + 2.0f) * x0
+                   + (4.0f * h2 - 3.0f * h3 + h) * x1 + (h3 - h2) * x2);
+}
+
+/** Catmull-Rom read of a power-of-two ring at position p >= 0 (samples). */
+inline float catmullRom (const float* ring, int mask, float p) noexcept
+{
+    const int i = (int) p;
+    return catmullRom (ring, mask, i, p - (float) i);
+}
+
+/** Linear read of a ring of any size at position (wrapped into the ring). */
+inline float linearRead (const float* ring, int ringSize, float position) noexcept
+{
+    const float q = dspmath::wrapInto (position, (float) ringSize);
+    int j = (int) q;
+    if (j >= ringSize)
+        j = ringSize - 1;
+    const float f = q - (float) j;
+    const int j1 = (j + 1 == ringSize) ? 0 : j + 1;
+    return (1.0f - f) * ring[j] + f * ring[j1];
+}
+
+/** The layout the cubic and fifth-order cores share (they differ only in
+    how they interpolate): one modulated tap per channel read from a
+    power-of-two ring, reach samples of interpolation support either side, so
+    the shortest delay is reach and the ring holds the capacity plus twice
+    the reach. */
+template <int reach>
+class SingleTapRingCore : public ChorusCore
+{
+public:
+    void prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine*) override
+    {
+        spec = newSpec;
+        capacity = computeChorusCoreCapacity (spec.sampleRate);
+        rings.prepare (spec.numChannels, (int) juce::nextPowerOfTwo (capacity + 2 * reach));
+    }
+
+    void reset() override { rings.clear(); }
+
+    float getMinDelaySamples() const final { return (float) reach; }
+    float getMaxDelaySamples() const final { return (float) capacity - getMinDelaySamples(); }
+
+    int getRingSize() const noexcept { return rings.size; }
+
+protected:
+    /** The input is written first, then the tap reads at the centre plus the
+        channel's LFO times the 20 ms span, held to the delay range (a NaN
+        lands on its upper end) and to the interpolator's reach.
+        interpolate (ring, mask, index, fraction) reads around the integer
+        index. */
+    template <typename Interpolate>
+    void processTap (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs,
+                     Interpolate&& interpolate) noexcept
+    {
+        const int numChannels = (int) std::min (block.getNumChannels(), rings.rings.size());
+        const int n = (int) block.getNumSamples();
+        if (numChannels <= 0 || n <= 0 || rings.size <= 0)
+            return;
+
+        const float* centre = engine.getCentreDelayBuffer (n);
+        const float span = (float) (spec.sampleRate * 20.0 / 1000.0);
+        const float fs = (float) spec.sampleRate;
+        const float minD = getMinDelaySamples();
+        const float maxD = getMaxDelaySamples();
+        const float lo = (float) reach, hi = (float) capacity - (float) reach;
+        const float size = (float) rings.size;
+        const int mask = rings.mask;
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float* lfo = engine.getLfoBufferForChannel (ch, numChannels);
+            float* x = block.getChannelPointer ((size_t) ch);
+            float* ring = rings.rings[(size_t) ch].data();
+            int w = rings.writePositions[(size_t) ch];
+
+            for (int i = 0; i < n; ++i)
+            {
+                ring[w] = x[i];
+                w = (w + 1) & mask;
+
+                float d = modulatedDelay (fs, centreAt (centre, i, centreDelayMs), span, lfo[i]);
+                d = d < minD ? minD : std::min (maxD, d);
+                d = d < lo ? lo : std::min (hi, d);
+
+                float p = (float) w - d;
+                if (p < 0.0f)
+                    p += size; // d never exceeds the ring, so one wrap is enough
+                const int idx = (int) p;
+                x[i] = interpolate (ring, mask, idx, p - (float) idx);
+            }
+            rings.writePositions[(size_t) ch] = w;
+        }
+    }
+
+    Rings rings;
+    juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
+    int capacity = 0;
+};
+} // namespace coresupport
