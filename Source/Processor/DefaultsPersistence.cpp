@@ -348,60 +348,6 @@ FactoryEngineProfile loadFactoryEngineProfileRecord (int engineIndex)
     return profile;
 }
 
-juce::var loadFactoryPreset (int index)
-{
-    const auto p = loadFactoryPresetRecord (index);
-
-    if (! p.valid)
-        return {};
-
-    auto* assignments = new juce::DynamicObject();
-    const auto& coreIds = marivolute::factorydefaults::getCoreIds();
-    for (size_t e = 0; e < 5; ++e)
-    {
-        auto* slot = new juce::DynamicObject();
-        for (size_t q = 0; q < 2; ++q)
-        {
-            const auto id = p.coreAssignments[2 * e + q];
-            slot->setProperty (q == 0 ? "nq" : "hq", juce::String (coreIds[id < coreIds.size() ? id : 0]));
-        }
-        assignments->setProperty (marivolute::factorydefaults::getEngineKeys()[e], juce::var (slot));
-    }
-
-    auto* o = new juce::DynamicObject();
-    o->setProperty ("name", p.name);
-    o->setProperty ("rate", p.rate);
-    o->setProperty ("depth", p.depth);
-    o->setProperty ("offset", p.offset);
-    o->setProperty ("width", p.width);
-    o->setProperty ("color", p.color);
-    o->setProperty ("mix", p.mix);
-    o->setProperty ("hqEnabled", p.hqEnabled);
-    o->setProperty ("hq", p.hqEnabled);
-    o->setProperty ("engineColorIndex", p.engineColorIndex);
-    o->setProperty ("modularCoresEnabled", p.modularCoresEnabled);
-    o->setProperty ("coreAssignments", juce::var (assignments));
-    return juce::var (o);
-}
-
-juce::var loadFactoryEngineProfile (int engineIndex)
-{
-    const auto p = loadFactoryEngineProfileRecord (engineIndex);
-
-    if (! p.found)
-        return {};
-
-    auto* o = new juce::DynamicObject();
-    o->setProperty ("valid", p.valid);
-    o->setProperty ("rate", p.rate);
-    o->setProperty ("depth", p.depth);
-    o->setProperty ("offset", p.offset);
-    o->setProperty ("width", p.width);
-    o->setProperty ("mix", p.mix);
-    o->setProperty ("color", p.color);
-    return juce::var (o);
-}
-
 float getRateParameterDefault()
 {
     const auto doc = loadFactoryDefaultsJson();

@@ -67,17 +67,9 @@ juce::String getFactoryPresetName (int index);
 /** The factory preset of that index, read as a record (valid false when
     there is none). */
 FactoryPreset loadFactoryPresetRecord (int index);
-/** The same preset as a JSON object with every value resolved ("name",
-    "rate", "depth", "offset", "width", "color", "mix", "hqEnabled" and its
-    alias "hq", "engineColorIndex", "modularCoresEnabled", "coreAssignments"),
-    or void when there is no such preset. */
-juce::var loadFactoryPreset (int index);
 /** The factory document's profile of an engine as a record (found false
     when the document has none). */
 FactoryEngineProfile loadFactoryEngineProfileRecord (int engineIndex);
-/** The same profile as a JSON object ("valid", "rate", "depth", "offset",
-    "width", "mix", "color", in the document's units), or void. */
-juce::var loadFactoryEngineProfile (int engineIndex);
 /** The rate parameter value whose tuned rate is 1 Hz under the factory
     document's rate curve; 1.0 without a usable document. */
 float getRateParameterDefault();

@@ -185,16 +185,15 @@ EngineParamProfile MarivoluteAudioProcessor::getFactoryEngineProfile (int engine
     EngineParamProfile p;
     float tuned[6] = { 1.0f, 0.5f, 90.0f, 1.0f, 0.5f, 0.5f }; // rate, depth, offset, width, mix, color
 
-    const auto object = DefaultsPersistence::loadFactoryEngineProfile (clampEngineIndex (engineIndex));
-    if (object.isObject())
+    const auto stored = DefaultsPersistence::loadFactoryEngineProfileRecord (clampEngineIndex (engineIndex));
+    if (stored.found)
     {
+        // The document's own "valid" entry is not consulted.
         p.valid = true;
+        const float values[6] = { stored.rate, stored.depth, stored.offset, stored.width, stored.mix, stored.color };
         for (int i = 0; i < 6; ++i)
-        {
-            const auto& v = object.getProperty (profileParameterIds[i], {});
-            if ((v.isDouble() || v.isInt() || v.isInt64()) && std::isfinite ((double) v))
-                tuned[i] = (float) (double) v;
-        }
+            if (std::isfinite (values[i]))
+                tuned[i] = values[i];
     }
 
     for (int i = 0; i < 6; ++i)

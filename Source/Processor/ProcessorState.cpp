@@ -261,28 +261,21 @@ std::optional<StateSnapshot> decodeHostState (const void* data, int sizeInBytes)
 
 std::optional<StateSnapshot> makeFactoryPresetSnapshot (int index)
 {
-    const auto preset = DefaultsPersistence::loadFactoryPreset (index);
-    if (preset.getDynamicObject() == nullptr)
+    const auto preset = DefaultsPersistence::loadFactoryPresetRecord (index);
+    if (! preset.valid)
         return std::nullopt;
 
     StateSnapshot s;
-    auto num = [&] (const char* key, float fallback)
-    {
-        const auto& v = preset.getProperty (key, {});
-        return isNumber (v) ? (float) (double) v : fallback;
-    };
-    s.rate = num ("rate", s.rate);
-    s.depth = num ("depth", s.depth);
-    s.offset = num ("offset", s.offset);
-    s.width = num ("width", s.width);
-    s.color = num ("color", s.color);
-    s.mix = num ("mix", s.mix);
-    s.hqEnabled = readBoolLike (preset.getProperty ("hq", {}), false);
-    const auto engine = preset.getProperty ("engineColorIndex", preset.getProperty ("engine", {}));
-    if (isNumber (engine) && std::isfinite ((double) engine))
-        s.engineColorIndex = (int) juce::jlimit (-1.0e6, 1.0e6, std::trunc ((double) engine));
-    s.modularCoresEnabled = readBoolLike (preset.getProperty ("modularCoresEnabled", {}), false);
-    parseCoreAssignments (preset.getProperty ("coreAssignments", {}), s.coreAssignments);
+    s.rate = preset.rate;
+    s.depth = preset.depth;
+    s.offset = preset.offset;
+    s.width = preset.width;
+    s.color = preset.color;
+    s.mix = preset.mix;
+    s.hqEnabled = preset.hqEnabled;
+    s.engineColorIndex = preset.engineColorIndex;
+    s.modularCoresEnabled = preset.modularCoresEnabled;
+    s.coreAssignments = preset.coreAssignments;
 
     if (! validateStateSnapshot (s))
         return std::nullopt;

@@ -279,20 +279,17 @@ TEST_F (DefaultsFilesTest, EmbeddedFactoryDocumentGivesSevenProgramsAndRateDefau
     EXPECT_TRUE (vintage.modularCoresEnabled) << "the document's mode applies to its presets";
     EXPECT_EQ (vintage.coreAssignments[4], 4);
 
-    const auto asObject = dp::loadFactoryPreset (1);
-    ASSERT_TRUE (asObject.isObject());
-    EXPECT_EQ (asObject["name"].toString(), "Vintage (Red)");
-    EXPECT_TRUE ((bool) asObject["hq"]);
-    EXPECT_EQ (asObject["coreAssignments"]["red"]["hq"].toString(), "tape");
-    EXPECT_TRUE (dp::loadFactoryPreset (9).isVoid());
+    EXPECT_EQ (vintage.name, "Vintage (Red)");
+    EXPECT_EQ (vintage.coreAssignments[5], 5) << "red HQ plays the tape core";
+    EXPECT_FALSE (dp::loadFactoryPresetRecord (9).valid);
 
     const auto profile = dp::loadFactoryEngineProfileRecord (3);
     EXPECT_TRUE (profile.found && profile.valid);
     EXPECT_FLOAT_EQ (profile.rate, 1.0f) << "mapped units in the embedded document";
     EXPECT_FLOAT_EQ (profile.offset, 90.0f);
-    EXPECT_TRUE (dp::loadFactoryEngineProfile (2).isObject());
-    EXPECT_TRUE (dp::loadFactoryEngineProfile (5).isVoid());
-    EXPECT_TRUE (dp::loadFactoryEngineProfile (-1).isVoid());
+    EXPECT_TRUE (dp::loadFactoryEngineProfileRecord (2).found);
+    EXPECT_FALSE (dp::loadFactoryEngineProfileRecord (5).found);
+    EXPECT_FALSE (dp::loadFactoryEngineProfileRecord (-1).found);
 }
 
 TEST_F (DefaultsFilesTest, FactoryPresetsAreReadFromTheFactoryFileOnEveryCall)
