@@ -1,27 +1,14 @@
 #include "ChorusCorePhaseVocoder.h"
 #include "FacelessTuning.h"
+#include "../FastMath.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
-constexpr float pi = juce::MathConstants<float>::pi;
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
-constexpr float halfPi = juce::MathConstants<float>::halfPi;
-
-/** x reduced into [-pi, pi] by whole turns, in constant time. */
-inline float wrapPhase (float x) noexcept
-{
-    if (x >= -pi && x <= pi)
-        return x;
-    if (! (std::abs (x) < 1.0e6f))
-        return 0.0f; // NaN from a non-finite input sample
-    // Nearest whole number of turns (|x| stays far below int range: bins
-    // move by at most ~1600 radians per hop).
-    const float turns = x * (1.0f / twoPi);
-    const int n = (int) (turns + (turns >= 0.0f ? 0.5f : -0.5f));
-    return x - twoPi * (float) n;
-}
+using fastmath::halfPi;
 } // namespace
 
 ChorusCorePhaseVocoder::ChorusCorePhaseVocoder() = default;
@@ -32,7 +19,10 @@ void ChorusCorePhaseVocoder::prepare (const juce::dsp::ProcessSpec& newSpec, Cho
     capacity = computeChorusCoreCapacity (spec.sampleRate);
 
     for (int k = 0; k < frameSize; ++k)
-        window[(size_t) k] = (1.0f - std::cos (twoPi * (float) k / (float) frameSize)) * 0.5f;
+        window[(size_t) k] = (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) k / (float) frameSize)) * 0.5f;
+
+    // No ratio seen yet: the first frame fills the tables.
+    binPhaseStepRatios.fill (std::numeric_limits<float>::quiet_NaN());
 
     channels.resize ((size_t) spec.numChannels);
     for (auto& s : channels)
@@ -74,72 +64,160 @@ void ChorusCorePhaseVocoder::reset()
         clearState (s);
 }
 
+void ChorusCorePhaseVocoder::updatePhaseSteps (int voice, float ratio) noexcept
+{
+    auto& table = binPhaseSteps[(size_t) voice];
+    binPhaseStepRatios[(size_t) voice] = ratio;
+    if (! (ratio > 0.0f && ratio < 1.0e3f))
+    {
+        table.fill (0.0f); // no bin can land anywhere with such a ratio
+        return;
+    }
+    constexpr double quarterTurn = 1.57079632679489661923;
+    constexpr double turn = 6.28318530717958647692;
+    for (int k = 0; k < numBins; ++k)
+    {
+        const double x = (double) ratio * (double) k * quarterTurn; // >= 0
+        const double whole = (double) (long long) (x * (1.0 / turn) + 0.5);
+        table[(size_t) k] = (float) (x - whole * turn);
+    }
+}
+
 void ChorusCorePhaseVocoder::processFrame (ChannelState& s, float up, float down) noexcept
 {
-    float* buffer = s.transform.data();
-    std::fill (s.transform.begin(), s.transform.end(), 0.0f);
-    for (int k = 0; k < frameSize; ++k)
+    float* const buffer = s.transform.data();
+    const float* const w = window.data();
     {
-        int idx = s.inputWriteIndex - frameSize + k;
-        if (idx < 0)
-            idx += inputRingSize;
-        buffer[k] = s.inputRing[(size_t) idx] * window[(size_t) k];
+        // The newest 1024 samples, oldest first: at most two straight runs
+        // round the ring.
+        const float* ring = s.inputRing.data();
+        int first = s.inputWriteIndex - frameSize;
+        if (first < 0)
+            first += inputRingSize;
+        const int firstRun = std::min (frameSize, inputRingSize - first);
+        for (int k = 0; k < firstRun; ++k)
+            buffer[k] = ring[first + k] * w[k];
+        for (int k = firstRun; k < frameSize; ++k)
+            buffer[k] = ring[k - firstRun] * w[k];
+        std::fill (buffer + frameSize, buffer + 2 * frameSize, 0.0f);
     }
 
     fft.forward (buffer); // bins 0 .. 512, interleaved
 
-    for (int k = 0; k < numBins; ++k)
+    // Everything a bin's measurement gives is the same for both voices:
+    // magnitude, phase, and its frequency in bins from the phase advance.
     {
-        const float re = buffer[2 * k];
-        const float im = buffer[2 * k + 1];
-        s.magnitudes[(size_t) k] = std::sqrt (re * re + im * im);
-        s.phases[(size_t) k] = std::atan2 (im, re);
+        float* const mags = s.magnitudes.data();
+        float* const phases = s.phases.data();
+        float* const previous = s.previousPhases.data();
+        float* const dev = deviations.data();
+        float* const bins = trueBins.data();
+        for (int k = 0; k < numBins; ++k)
+        {
+            const float re = buffer[2 * k];
+            const float im = buffer[2 * k + 1];
+            mags[k] = re * re + im * im; // square roots below, four at a time
+            phases[k] = fastmath::atan2 (im, re);
+        }
+        for (int k = 0; k < numBins; ++k)
+        {
+            // Bin k advances by k * pi/2 over one hop; only that advance
+            // modulo a whole turn matters, (k mod 4) quarter turns.
+            const float d = fastmath::wrapPi (phases[k] - previous[k] - (float) (k & 3) * halfPi);
+            dev[k] = d;
+            bins[k] = d / halfPi + (float) k;
+            previous[k] = phases[k];
+        }
+        fastmath::sqrtInPlace (mags, numBins);
     }
-
-    float* spectrum = s.synthesis.data();
-    std::fill (s.synthesis.begin(), s.synthesis.end(), 0.0f);
 
     const float ratios[2] = { up, down };
     for (int vi = 0; vi < 2; ++vi)
     {
         auto& voice = s.voices[(size_t) vi];
         const float ratio = ratios[vi];
+        if (! (ratio == binPhaseStepRatios[(size_t) vi]))
+            updatePhaseSteps (vi, ratio);
+
+        // Where each bin goes and the phase advance it brings there:
+        // h * pi/2 for the moved bin h = (deviation / (pi/2) + k) * ratio,
+        // summed as ratio * deviation + ratio * k * pi/2 so that neither
+        // part is ever a large float.
+        {
+            const float* const bins = trueBins.data();
+            const float* const dev = deviations.data();
+            const float* const binSteps = binPhaseSteps[(size_t) vi].data();
+            int* const to = targets.data();
+            float* const step = steps.data();
+            for (int k = 1; k <= 511; ++k)
+            {
+                const float targetF = bins[k] * ratio + 0.5f;
+                const bool kept = targetF >= 1.0f && targetF < 512.0f;
+                to[k] = (int) (kept ? targetF : 0.0f); // bin 0 collects the dropped ones
+                step[k] = fastmath::wrapPi (ratio * dev[k] + binSteps[k]);
+            }
+        }
+
+        // Bins landing together add their magnitudes; the last one sets the
+        // phase advance.
+        float* const synthMags = voice.synthesisMagnitudes.data();
+        float* const landed = stepAt.data();
         std::fill (voice.synthesisMagnitudes.begin(), voice.synthesisMagnitudes.end(), 0.0f);
-
-        for (int k = 1; k <= 511; ++k)
+        std::fill (stepAt.begin(), stepAt.end(), 0.0f);
         {
-            // Bin k advances by k * pi/2 over one hop; only that advance
-            // modulo a whole turn matters, (k mod 4) quarter turns.
-            float delta = s.phases[(size_t) k] - s.previousPhases[(size_t) k] - (float) (k & 3) * halfPi;
-            delta = wrapPhase (delta);
-            const float h = (delta / halfPi + (float) k) * ratio;
-            const float targetF = h + 0.5f;
-            if (! (targetF >= 1.0f && targetF < 512.0f))
-                continue;
-            const int t = (int) targetF;
-            voice.synthesisMagnitudes[(size_t) t] += s.magnitudes[(size_t) k];
-            // Kept within one turn: the value's sine and cosine are what
-            // matter, and an ever-growing phase would lose its precision.
-            voice.synthesisPhases[(size_t) t] = wrapPhase (voice.previousSynthesisPhases[(size_t) t] + wrapPhase (h * halfPi));
+            const float* const mags = s.magnitudes.data();
+            for (int k = 1; k <= 511; ++k)
+            {
+                const int t = targets[(size_t) k];
+                synthMags[t] += mags[k];
+                landed[t] = steps[(size_t) k];
+            }
+        }
+        synthMags[0] = 0.0f;
+        landed[0] = 0.0f;
+
+        // Kept within one turn: the value's sine and cosine are what matter,
+        // and an ever-growing phase would lose its precision. A bin nothing
+        // landed on keeps its phase (its step is 0).
+        {
+            float* const phases = voice.synthesisPhases.data();
+            float* const previous = voice.previousSynthesisPhases.data();
+            for (int m = 0; m < numBins; ++m)
+            {
+                const float p = fastmath::wrapPi (previous[m] + landed[m]);
+                phases[m] = p;
+                previous[m] = p;
+            }
         }
 
-        for (int m = 1; m <= 511; ++m)
         {
-            const float mag = voice.synthesisMagnitudes[(size_t) m];
-            if (mag == 0.0f)
-                continue; // adds nothing
-            const float ph = voice.synthesisPhases[(size_t) m];
-            spectrum[2 * m] += std::cos (ph) * mag;
-            spectrum[2 * m + 1] += std::sin (ph) * mag;
+            const float* const phases = voice.synthesisPhases.data();
+            float* const re = real.data();
+            float* const im = imag.data();
+            if (vi == 0)
+            {
+                std::fill (real.begin(), real.end(), 0.0f);
+                std::fill (imag.begin(), imag.end(), 0.0f);
+            }
+            for (int m = 1; m <= 511; ++m)
+            {
+                float sn, cs;
+                fastmath::sinCos (phases[m], sn, cs);
+                const float mag = synthMags[m];
+                re[m] += cs * mag;
+                im[m] += sn * mag;
+            }
         }
-
-        std::copy (voice.synthesisPhases.begin(), voice.synthesisPhases.end(), voice.previousSynthesisPhases.begin());
     }
 
-    for (auto& x : s.synthesis)
-        x *= 0.5f;
-
-    std::copy (s.phases.begin(), s.phases.end(), s.previousPhases.begin());
+    // The average of the two voices; DC and Nyquist stay 0.
+    float* const spectrum = s.synthesis.data();
+    std::fill (s.synthesis.begin(), s.synthesis.end(), 0.0f);
+    for (int m = 1; m <= 511; ++m)
+    {
+        spectrum[2 * m] = real[(size_t) m] * 0.5f;
+        spectrum[2 * m + 1] = imag[(size_t) m] * 0.5f;
+    }
 
     fft.inverse (spectrum); // scaled by 1/1024
 
@@ -147,11 +225,12 @@ void ChorusCorePhaseVocoder::processFrame (ChannelState& s, float up, float down
     const int size = s.outputRingSizeValue;
     // The frame wraps round the ring at most once: two straight runs.
     const int firstRun = std::min (frameSize, size - s.outputWritePosition);
-    float* out = s.outputRing.data();
+    float* const out = s.outputRing.data();
+    float* const outHere = out + s.outputWritePosition;
     for (int k = 0; k < firstRun; ++k)
-        out[s.outputWritePosition + k] += spectrum[k] * window[(size_t) k] * overlapGain;
+        outHere[k] += spectrum[k] * w[k] * overlapGain;
     for (int k = firstRun; k < frameSize; ++k)
-        out[k - firstRun] += spectrum[k] * window[(size_t) k] * overlapGain;
+        out[k - firstRun] += spectrum[k] * w[k] * overlapGain;
 
     s.outputWritePosition = (s.outputWritePosition + hopSize) % size;
 }
@@ -179,21 +258,35 @@ void ChorusCorePhaseVocoder::process (ChorusDspEngine& engine, const juce::dsp::
         auto& s = channels[(size_t) ch];
         float* data = block.getChannelPointer ((size_t) ch);
 
-        for (int i = 0; i < numSamples; ++i)
+        // In runs up to the next frame: a frame only writes output from the
+        // current read position on, so the run's inputs can go in, the frame
+        // run, and then the run's outputs come out.
+        for (int i = 0; i < numSamples;)
         {
-            s.inputRing[(size_t) s.inputWriteIndex] = data[i];
-            ++s.hopCounter;
-            s.inputWriteIndex = (s.inputWriteIndex + 1) % inputRingSize;
-
+            const int run = std::min (numSamples - i, hopSize - s.hopCounter);
+            for (int j = 0; j < run;)
+            {
+                const int n = std::min (run - j, inputRingSize - s.inputWriteIndex);
+                std::copy (data + i + j, data + i + j + n, s.inputRing.data() + s.inputWriteIndex);
+                s.inputWriteIndex = (s.inputWriteIndex + n) % inputRingSize;
+                j += n;
+            }
+            s.hopCounter += run;
             if (s.hopCounter >= hopSize)
             {
                 s.hopCounter = 0;
                 processFrame (s, up, down);
             }
-
-            data[i] = s.outputRing[(size_t) s.outputReadIndex];
-            s.outputRing[(size_t) s.outputReadIndex] = 0.0f;
-            s.outputReadIndex = (s.outputReadIndex + 1) % s.outputRingSizeValue;
+            for (int j = 0; j < run;)
+            {
+                const int n = std::min (run - j, s.outputRingSizeValue - s.outputReadIndex);
+                float* const from = s.outputRing.data() + s.outputReadIndex;
+                std::copy (from, from + n, data + i + j);
+                std::fill (from, from + n, 0.0f);
+                s.outputReadIndex = (s.outputReadIndex + n) % s.outputRingSizeValue;
+                j += n;
+            }
+            i += run;
         }
     }
 }

@@ -62,6 +62,22 @@ public:
 
 private:
     static void clearState (ChannelState& state) noexcept;
+    void updatePhaseSteps (int voice, float ratio) noexcept;
+
+    // Per-frame scratch shared by the channels (frames run one at a time).
+    // Plain arrays of the core so the bin loops see no aliasing and vectorise.
+    alignas (32) std::array<float, numBins> trueBins {};   // measured frequency of each bin, in bins
+    alignas (32) std::array<float, numBins> deviations {}; // its phase advance beyond the bin's own, wrapped
+    alignas (32) std::array<int, numBins> targets {};      // bin each analysis bin moves to; 0 when dropped
+    alignas (32) std::array<float, numBins> steps {};      // synthesis phase advance each analysis bin brings
+    alignas (32) std::array<float, numBins> stepAt {};     // that advance, at the bin it lands on
+    alignas (32) std::array<float, numBins> real {}, imag {};
+
+    // ratio * k * pi/2 reduced to one turn, per voice: the large part of a
+    // moved bin's phase advance, exact in double so the float sum stays
+    // accurate to a few 1e-7 rad at any bin. Recomputed when the ratio moves.
+    alignas (32) std::array<std::array<float, numBins>, 2> binPhaseSteps {};
+    std::array<float, 2> binPhaseStepRatios {};
 
     RealFft fft { fftOrder };
     std::array<float, frameSize> window {};

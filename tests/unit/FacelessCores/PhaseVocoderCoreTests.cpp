@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <complex>
+#include <vector>
 
 using namespace facelesstest;
 
@@ -158,4 +160,136 @@ TEST (PhaseVocoderCore, LongRunsKeepTheirPitchAndLevel)
     const double residual = std::max (0.0, power - atTone * atTone / 2.0);
     EXPECT_GT (atTone, 0.3);
     EXPECT_LT (residual, 1e-3 * atTone * atTone / 2.0);
+}
+
+namespace
+{
+/** In-place radix-2 complex FFT in double (sign -1 forward, +1 inverse,
+    unscaled): the reference below must not share the core's transform. */
+void referenceFft (std::vector<std::complex<double>>& a, int sign)
+{
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        size_t bit = n >> 1;
+        for (; (j & bit) != 0; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap (a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1)
+    {
+        const double angle = sign * 2.0 * juce::MathConstants<double>::pi / (double) len;
+        for (size_t i = 0; i < n; i += len)
+            for (size_t k = 0; k < len / 2; ++k)
+            {
+                const auto w = std::polar (1.0, angle * (double) k);
+                const auto u = a[i + k], v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+    }
+}
+
+/** The core's algorithm written out plainly in double precision with the
+    library's atan2, sin and cos: frame n is taken when sample 256 (n + 1)
+    has arrived and its windowed output starts at sample 256 (n + 1). */
+std::vector<double> referenceVocoder (const std::vector<float>& input, double up, double down)
+{
+    constexpr int n = 1024, hop = 256, bins = 513;
+    const double pi = juce::MathConstants<double>::pi, twoPi = 2.0 * pi, halfPi = pi / 2.0;
+    std::vector<double> window (n), output (input.size() + 2 * n, 0.0);
+    for (int k = 0; k < n; ++k)
+        window[(size_t) k] = 0.5 * (1.0 - std::cos (twoPi * k / n));
+
+    std::vector<double> previousPhases (bins, 0.0), phases (bins), mags (bins);
+    std::vector<double> synthPhases[2] = { std::vector<double> (bins, 0.0), std::vector<double> (bins, 0.0) };
+    std::vector<std::complex<double>> frame (n);
+    const double ratios[2] = { up, down };
+
+    for (size_t end = hop; end <= input.size(); end += hop)
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            const long idx = (long) end - n + k;
+            frame[(size_t) k] = idx >= 0 ? (double) input[(size_t) idx] * window[(size_t) k] : 0.0;
+        }
+        referenceFft (frame, -1);
+        for (int k = 0; k < bins; ++k)
+        {
+            mags[(size_t) k] = std::abs (frame[(size_t) k]);
+            phases[(size_t) k] = std::atan2 (frame[(size_t) k].imag(), frame[(size_t) k].real());
+        }
+
+        std::vector<std::complex<double>> spectrum (n, 0.0);
+        for (int v = 0; v < 2; ++v)
+        {
+            std::vector<double> synthMags (bins, 0.0);
+            const auto previousSynthPhases = synthPhases[v]; // several bins may land on one
+            for (int k = 1; k <= 511; ++k)
+            {
+                const double delta = std::remainder (phases[(size_t) k] - previousPhases[(size_t) k] - k * halfPi, twoPi);
+                const double h = (delta / halfPi + k) * ratios[v];
+                if (! (h + 0.5 >= 1.0 && h + 0.5 < 512.0))
+                    continue;
+                const auto t = (size_t) (h + 0.5);
+                synthMags[t] += mags[(size_t) k];
+                synthPhases[v][t] = std::remainder (previousSynthPhases[t] + h * halfPi, twoPi);
+            }
+            for (size_t m = 1; m <= 511; ++m)
+                spectrum[m] += 0.5 * std::polar (synthMags[m], synthPhases[v][m]);
+        }
+        previousPhases = phases;
+
+        for (size_t m = 1; m <= 511; ++m)
+            spectrum[(size_t) n - m] = std::conj (spectrum[m]);
+        referenceFft (spectrum, 1);
+        for (int k = 0; k < n; ++k)
+            output[end + (size_t) k] += spectrum[(size_t) k].real() / n * window[(size_t) k] * (2.0 / 3.0);
+    }
+    output.resize (input.size());
+    return output;
+}
+} // namespace
+
+TEST (PhaseVocoderCore, MatchesTheExactFormWithinItsStatedError)
+{
+    // Four tones well apart, off the bin centres and away from half-bin
+    // boundaries after the detune (a bin landing on the other side of one
+    // would be a different, equally valid, choice rather than an error).
+    // Over three seconds the fast arctangent, sine and cosine and the single
+    // precision phase sums must stay within 1e-4 of the output's peak of the
+    // same algorithm in double precision with the library functions.
+    struct Tone { double bin, amplitude; };
+    const Tone tones[] = { { 23.3, 0.3 }, { 71.7, 0.25 }, { 140.2, 0.2 }, { 310.4, 0.15 } };
+    const int total = 3 * 48000;
+    std::vector<float> input ((size_t) total);
+    for (int i = 0; i < total; ++i)
+    {
+        double x = 0.0;
+        for (const auto& t : tones)
+            x += t.amplitude * std::sin (juce::MathConstants<double>::twoPi * t.bin * i / 1024.0 + t.bin);
+        input[(size_t) i] = (float) x;
+    }
+
+    for (float cents : { 0.0f, 300.0f, -300.0f, 100.0f })
+    {
+        SCOPED_TRACE (cents);
+        Vocoder v (cents, 1);
+        juce::AudioBuffer<float> buffer (1, total);
+        std::copy (input.begin(), input.end(), buffer.getWritePointer (0));
+        run (v.core, *v.host.engine, buffer, 512, 0.0f);
+
+        // The ratios exactly as the core forms them.
+        const auto reference = referenceVocoder (input, (double) std::pow (2.0f, cents / 1200.0f), (double) std::pow (2.0f, -cents / 1200.0f));
+        double peak = 0.0, worst = 0.0;
+        for (int i = 0; i < total; ++i)
+        {
+            peak = std::max (peak, std::abs (reference[(size_t) i]));
+            worst = std::max (worst, std::abs (reference[(size_t) i] - (double) buffer.getSample (0, i)));
+        }
+        EXPECT_GT (peak, 0.3);
+        EXPECT_LT (worst, 1e-4 * peak) << "worst " << worst << " peak " << peak;
+    }
 }

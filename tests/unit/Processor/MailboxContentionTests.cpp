@@ -140,10 +140,17 @@ TEST (SnapshotMailboxContention, ReaderNeverSeesTornOrOlderPayloads)
     long reads = 0, torn = 0, backwards = 0;
     std::thread reader ([&]
     {
-        while (! writersDone.load() || box.tryRead())
+        for (;;)
         {
+            // Read the flag first: a publish that lands after it is still
+            // taken by this round's read before the loop can end.
+            const bool done = writersDone.load();
             if (! box.tryRead())
+            {
+                if (done)
+                    break;
                 continue;
+            }
             ++reads;
             const auto& p = box.getCurrent();
             if (! p.consistent())

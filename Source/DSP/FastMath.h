@@ -1,0 +1,115 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+#elif defined (__aarch64__)
+ #include <arm_neon.h>
+#endif
+
+/** Branch-free single-precision phase arithmetic for loops over whole
+    spectra. Every function is plain arithmetic and selects, so a loop that
+    calls them over plain arrays vectorises; none calls into libm.
+
+    Accuracy (measured against the double-precision library functions: atan2 over
+    a dense sweep of angles at radii from 1e-30 to 1e30, sinCos over every
+    float in [-2 pi, 2 pi]):
+    - atan2: at most 3e-7 rad absolute error (about one float step at pi);
+    - sinCos: at most 1e-7 absolute error in either value, for |x| <= 2 pi
+      (the range reduction is only meant for phases of a turn or two);
+    - wrapPi: the result is x less a whole number of float 2 pi, within
+      [-pi, pi] (float pi). */
+namespace fastmath
+{
+constexpr float pi = 3.14159265358979323846f;
+constexpr float twoPi = 6.28318530717958647692f;
+constexpr float halfPi = 1.57079632679489661923f;
+
+/** x reduced into [-pi, pi] by whole turns, in constant time, for |x| below
+    about 1e7 (the turn count must fit a float's 24 bits); NaN stays NaN.
+    Deliberately without a guard for other values: a select on the input
+    keeps compilers from vectorising the loop round it. */
+inline float wrapPi (float x) noexcept
+{
+    const float turns = x * (1.0f / twoPi);
+    // Nearest whole number of turns, halves away from zero; the conversion
+    // truncates, which keeps it to one instruction on every target.
+    const float n = (float) (int) (turns + (turns >= 0.0f ? 0.5f : -0.5f));
+    const float r = x - n * twoPi;
+    // Rounding can leave r a hair outside; never let it past pi.
+    return std::min (pi, std::max (-pi, r));
+}
+
+/** Four-quadrant arctangent of y / x in [-pi, pi]. atan2 (0, 0) is 0; the
+    sign of a zero x is not looked at (atan2 (0, -0) is 0, not pi).
+    Written so that every select picks between constants or values computed
+    anyway: with an operation inside a select, compilers that honour
+    floating-point traps turn it back into a branch and give up vectorising. */
+inline float atan2 (float y, float x) noexcept
+{
+    const float ax = std::abs (x), ay = std::abs (y);
+    const float hi = std::max (ax, ay), lo = std::min (ax, ay);
+    const float q = lo / std::max (hi, std::numeric_limits<float>::min()); // in [0, 1]
+    const float z = q * q;
+
+    // atan q = q P(q^2) on [0, 1], P of degree 8 fitted to atan (sqrt z) / sqrt z
+    // (at most 1.2e-8 from atan before float rounding).
+    float p = 2.8335899626419445e-3f;
+    p = p * z - 1.600315831164588e-2f;
+    p = p * z + 4.258461386115917e-2f;
+    p = p * z - 7.495197130411373e-2f;
+    p = p * z + 1.0636640592094052e-1f;
+    p = p * z - 1.4202542550465613e-1f;
+    p = p * z + 1.9992480235256122e-1f;
+    p = p * z - 3.3333066631325664e-1f;
+    p = p * z + 9.999999842320793e-1f;
+    float r = q * p;
+
+    const bool steep = ay > ax;
+    r = (steep ? halfPi : 0.0f) + (steep ? -1.0f : 1.0f) * r;
+    const bool left = x < 0.0f;
+    r = (left ? pi : 0.0f) + (left ? -1.0f : 1.0f) * r;
+    return std::copysign (r, y);
+}
+
+/** Sine and cosine of x together, for |x| <= 2 pi. */
+inline void sinCos (float x, float& sinOut, float& cosOut) noexcept
+{
+    // Nearest quarter turn q; r = x - q pi/2 in [-pi/4, pi/4], with pi/2 split
+    // in two so the subtraction stays exact for the small q used here.
+    const float qf = x * (2.0f / pi);
+    const int q = (int) (qf + (qf >= 0.0f ? 0.5f : -0.5f));
+    const float fq = (float) q;
+    const float r = (x - fq * 1.5703125f) - fq * 4.83826794897e-4f;
+    const float z = r * r;
+
+    const float s = ((-1.9515295891e-4f * z + 8.3321608736e-3f) * z - 1.6666654611e-1f) * z * r + r;
+    const float c = ((2.443315711809948e-5f * z - 1.388731625493765e-3f) * z + 4.166664568298827e-2f) * z * z - 0.5f * z + 1.0f;
+
+    // sin (r + q pi/2) and cos (r + q pi/2) by the quarter turns.
+    const bool swap = (q & 1) != 0;
+    const float sv = swap ? c : s;
+    const float cv = swap ? s : c;
+    sinOut = (q & 2) != 0 ? -sv : sv;
+    cosOut = ((q + 1) & 2) != 0 ? -cv : cv;
+}
+
+/** data[i] = sqrt (data[i]) for n values that are >= 0 or NaN. std::sqrt
+    in a loop does not vectorise while it may have to set errno. */
+inline void sqrtInPlace (float* data, int n) noexcept
+{
+    int i = 0;
+#if defined (__SSE2__) || defined (_M_X64)
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps (data + i, _mm_sqrt_ps (_mm_loadu_ps (data + i)));
+#elif defined (__aarch64__)
+    for (; i + 4 <= n; i += 4)
+        vst1q_f32 (data + i, vsqrtq_f32 (vld1q_f32 (data + i)));
+#endif
+    for (; i < n; ++i)
+        data[i] = std::sqrt (data[i]);
+}
+} // namespace fastmath
