@@ -1,5 +1,6 @@
 #include "ProcessorFixture.h"
 #include "DSP/ChorusDspEngine.h"
+#include "Processor/SessionLog.h"
 
 #include <cmath>
 #include <thread>
@@ -58,7 +59,9 @@ TEST_F (ProcessorTest, ParameterLayoutHasTheNineParametersInOrder)
         EXPECT_FLOAT_EQ (p->getNormalisableRange().start, expected[i].lo);
         EXPECT_FLOAT_EQ (p->getNormalisableRange().end, expected[i].hi);
         if (expected[i].def >= -0.5f)
+        {
             EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), expected[i].def, 1e-4f) << expected[i].id;
+        }
     }
     EXPECT_TRUE (processor->getParameters().getParameter ("engineColor")->isMetaParameter());
     EXPECT_FALSE (processor->getParameters().getParameter ("rate")->isMetaParameter());
@@ -229,5 +232,28 @@ TEST_F (ProcessorTest, ProcessBlockNeitherAllocatesNorLocks)
     }
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (locks, 0);
+    processor->releaseResources();
+}
+
+TEST_F (ProcessorTest, HardClippedOutputIsLoggedOnceThroughTheAudioPath)
+{
+    processor->prepareToPlay (48000.0, 512);
+    setParam ("mix", 0.0f); // the bypass path passes the loud input through
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    auto loudBlock = [&]
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, (i % 2 == 0 ? 3.0f : -3.0f));
+        processor->processBlock (buffer, midi);
+    };
+    for (int b = 0; b < 30; ++b)
+        loudBlock();
+
+    const auto events = processor->getSessionLog()->getEventsAsText();
+    const int first = events.indexOf ("[DSP_ANOMALY] Hard clip: L=");
+    ASSERT_GE (first, 0) << events;
+    EXPECT_LT (events.indexOf (first + 1, "[DSP_ANOMALY]"), 0) << "one report per 2000 ms";
     processor->releaseResources();
 }
