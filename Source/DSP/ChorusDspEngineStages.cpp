@@ -1,4 +1,5 @@
 #include "ChorusDspEngine.h"
+#include "FastMath.h"
 
 #include <cmath>
 
@@ -172,13 +173,16 @@ void ChorusDspEngine::runSaturation (const ChorusCoreInfo& info, const juce::dsp
     const int numChannels = (int) block.getNumChannels();
     const float* colour = getColorBuffer (n);
     const float fixedColour = juce::jlimit (0.0f, 1.0f, subBlockColour);
+    const float drive = getDerived (EngineInternals::saturationDriveScale);
     for (int ch = 0; ch < numChannels; ++ch)
     {
         float* x = block.getChannelPointer ((size_t) ch);
+        // The same curve as applySaturation, with the polynomial tanh (within
+        // 1e-6 relative): this runs for every sample of the saturating cores.
         for (int i = 0; i < n; ++i)
         {
-            const float c = colour != nullptr ? juce::jlimit (0.0f, 1.0f, colour[i]) : fixedColour;
-            x[i] = applySaturation (x[i], c);
+            const float a = colour != nullptr ? juce::jlimit (0.0f, 1.0f, colour[i]) : fixedColour;
+            x[i] += a * (fastmath::tanh ((1.0f + a * drive) * x[i]) - x[i]);
         }
     }
 }

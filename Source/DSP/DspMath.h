@@ -73,9 +73,9 @@ inline T wrapFiniteInto (T x, T size) noexcept
 /** x held to [lo, hi]; a value that is not a number gives lo. */
 inline float limit (float x, float lo, float hi) noexcept
 {
-    if (! (x >= lo))
-        return lo;
-    return std::min (hi, x);
+    // Both sides computed and one selected, so a loop calling it vectorises.
+    const float upper = std::min (hi, x);
+    return x >= lo ? upper : lo;
 }
 
 /** Integer part of a read position in a ring of the given size (power of two

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #if defined (__SSE2__) || defined (_M_X64)
@@ -21,7 +23,9 @@
     - sinCos: at most 1e-7 absolute error in either value, for |x| <= 2 pi
       (the range reduction is only meant for phases of a turn or two);
     - wrapPi: the result is x less a whole number of float 2 pi, within
-      [-pi, pi] (float pi). */
+      [-pi, pi] (float pi);
+    - tanh: at most 1e-6 relative error over all finite floats (checked by
+      the unit tests over a dense sweep); NaN gives NaN. */
 namespace fastmath
 {
 constexpr float pi = 3.14159265358979323846f;
@@ -95,6 +99,43 @@ inline void sinCos (float x, float& sinOut, float& cosOut) noexcept
     const float cv = swap ? s : c;
     sinOut = (q & 2) != 0 ? -sv : sv;
     cosOut = ((q + 1) & 2) != 0 ? -cv : cv;
+}
+
+/** tanh x for any float. Near zero an odd series (its first omitted term
+    is below 1e-8 relative for |x| < 0.25); elsewhere 1 - 2 / (e^2|x| + 1)
+    with e^2|x| from a split into a power of two and a degree-6 series of
+    e^u for |u| <= ln 2 / 2; past |x| = 10 the result is +-1 in floats. */
+inline float tanh (float x) noexcept
+{
+    // NaN takes the 10 here (no undefined conversion) and is passed on at the end.
+    const float ax = std::min (10.0f, std::abs (x));
+
+    // e^(2 ax) = 2^y = 2^n 2^(f - 1/2) sqrt 2, y = 2 ax log2 e in [0, 29].
+    const float y = ax * 2.88539008177792681f;
+    const int n = (int) y;
+    const float u = (y - (float) n - 0.5f) * 0.69314718055994531f;
+    float p = 1.0f / 720.0f;
+    p = p * u + 1.0f / 120.0f;
+    p = p * u + 1.0f / 24.0f;
+    p = p * u + 1.0f / 6.0f;
+    p = p * u + 0.5f;
+    p = p * u + 1.0f;
+    p = p * u + 1.0f;
+    const std::int32_t bits = (n + 127) << 23;
+    float scale;
+    std::memcpy (&scale, &bits, sizeof (scale));
+    const float e = p * 1.41421356237309505f * scale;
+    const float far = 1.0f - 2.0f / (e + 1.0f);
+
+    const float z = ax * ax;
+    float q = 62.0f / 2835.0f;
+    q = q * z - 17.0f / 315.0f;
+    q = q * z + 2.0f / 15.0f;
+    q = q * z - 1.0f / 3.0f;
+    const float near = ax + ax * z * q;
+
+    const float r = ax < 0.25f ? near : far;
+    return std::isnan (x) ? x : std::copysign (r, x);
 }
 
 /** data[i] = sqrt (data[i]) for n values that are >= 0 or NaN. std::sqrt

@@ -6,37 +6,25 @@
 using namespace coresupport;
 using dspmath::limit;
 
+#if defined (__GNUC__) || defined (__clang__)
+ #define FORCE_INLINE_LAMBDA __attribute__ ((always_inline))
+#else
+ #define FORCE_INLINE_LAMBDA
+#endif
+
 namespace
 {
 constexpr float defaultDelayMs = 20.0f;
-} // namespace
 
-//==============================================================================
-void ChorusCoreBBD::Butterworth5::design (float cornerHz, float sampleRate) noexcept
-{
-    const double fs = sampleRate;
-    const double fc = juce::jlimit (20.0, std::max (20.0, 0.49 * fs), (double) cornerHz);
-    const double K = 1.0 / std::tan (juce::MathConstants<double>::pi * fc / fs);
+/** 2 sin (theta) of the two conjugate pole pairs of a fifth-order
+    Butterworth (theta = pi / 10 and 3 pi / 10), worked out once rather than
+    at every redesign. */
+const double butterworthTwoSines[2] { 2.0 * std::sin (juce::MathConstants<double>::pi / 10.0),
+                                      2.0 * std::sin (3.0 * juce::MathConstants<double>::pi / 10.0) };
 
-    coeffs[0] = (float) (1.0 / (1.0 + K));
-    coeffs[1] = coeffs[0];
-    coeffs[2] = (float) ((1.0 - K) / (1.0 + K));
-
-    const double thetas[2] { juce::MathConstants<double>::pi / 10.0, 3.0 * juce::MathConstants<double>::pi / 10.0 };
-    for (int s = 0; s < 2; ++s)
-    {
-        const double twoSin = 2.0 * std::sin (thetas[s]);
-        const double r = K * K + twoSin * K + 1.0;
-        float* c = coeffs.data() + 3 + 5 * s;
-        c[0] = (float) (1.0 / r);
-        c[1] = (float) (2.0 / r);
-        c[2] = (float) (1.0 / r);
-        c[3] = (float) (2.0 * (1.0 - K * K) / r);
-        c[4] = (float) ((K * K - twoSin * K + 1.0) / r);
-    }
-}
-
-float ChorusCoreBBD::Butterworth5::processSample (float x) noexcept
+/** One sample through the sections; the filter's processSample, written
+    over plain arrays so that a copy held in locals stays in registers. */
+forcedinline float filterSample (const std::array<float, 13>& coeffs, std::array<float, 10>& state, float x) noexcept
 {
     float y = coeffs[0] * x + coeffs[1] * state[0] - coeffs[2] * state[1];
     state[0] = x;
@@ -57,10 +45,40 @@ float ChorusCoreBBD::Butterworth5::processSample (float x) noexcept
     // Recover from a non-finite input rather than carry it forever.
     if (! std::isfinite (y))
     {
-        clearState();
+        state.fill (0.0f);
         return 0.0f;
     }
     return y;
+}
+} // namespace
+
+//==============================================================================
+void ChorusCoreBBD::Butterworth5::design (float cornerHz, float sampleRate) noexcept
+{
+    const double fs = sampleRate;
+    const double fc = juce::jlimit (20.0, std::max (20.0, 0.49 * fs), (double) cornerHz);
+    const double K = 1.0 / std::tan (juce::MathConstants<double>::pi * fc / fs);
+
+    coeffs[0] = (float) (1.0 / (1.0 + K));
+    coeffs[1] = coeffs[0];
+    coeffs[2] = (float) ((1.0 - K) / (1.0 + K));
+
+    for (int s = 0; s < 2; ++s)
+    {
+        const double twoSin = butterworthTwoSines[s];
+        const double r = K * K + twoSin * K + 1.0;
+        float* c = coeffs.data() + 3 + 5 * s;
+        c[0] = (float) (1.0 / r);
+        c[1] = (float) (2.0 / r);
+        c[2] = (float) (1.0 / r);
+        c[3] = (float) (2.0 * (1.0 - K * K) / r);
+        c[4] = (float) ((K * K - twoSin * K + 1.0) / r);
+    }
+}
+
+float ChorusCoreBBD::Butterworth5::processSample (float x) noexcept
+{
+    return filterSample (coeffs, state, x);
 }
 
 //==============================================================================
@@ -173,38 +191,6 @@ void ChorusCoreBBD::reset()
     }
 }
 
-float ChorusCoreBBD::bucketStep (Channel& r, float x, float clock, float clockCoeff, int stages) const noexcept
-{
-    r.smoothedClock = (1.0f - clockCoeff) * clock + clockCoeff * r.smoothedClock;
-    const float e = r.antiAliasing.processSample (x);
-
-    const double g = (double) r.smoothedClock / spec.sampleRate;
-    const double f = r.phase;
-    r.phase = f + g;
-    const int h = (int) f;
-    // The clock never exceeds the sample rate by more than a hertz, so at
-    // most two ticks fall inside one sample; the bound only guards the loop.
-    const int ticks = juce::jlimit (0, stages, (int) (f + g) - h);
-    const int half = stages / 2;
-
-    for (int k = 0; k < ticks; ++k)
-    {
-        const float w = (float) juce::jlimit (0.0, 1.0, ((double) (h + k + 1) - f) / g);
-        r.ring[(size_t) r.writeIndex] = (1.0f - w) * r.lastInput + w * e;
-        r.previousRead = r.newestRead;
-        r.writeIndex = (r.writeIndex + 1) % stages;
-        r.newestRead = r.ring[(size_t) ((r.writeIndex + stages - half) % stages)];
-    }
-
-    r.lastInput = e;
-    r.phase -= ticks;
-    if (! (r.phase >= 0.0 && r.phase < 1.0))
-        r.phase = 0.0;
-
-    const float frac = (float) r.phase;
-    return r.reconstruction.processSample ((r.newestRead - r.previousRead) * frac + r.previousRead);
-}
-
 void ChorusCoreBBD::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
     const int n = (int) block.getNumSamples();
@@ -263,50 +249,169 @@ void ChorusCoreBBD::process (ChorusDspEngine& engine, const juce::dsp::AudioBloc
     const float* centreBuffer = engine.getCentreDelayBuffer (n);
     const bool mono = block.getNumChannels() < 2;
 
-    for (int ch = 0; ch < numChannels; ++ch)
+    // The running state of a channel, worked on in locals (the filters
+    // included) so nothing is re-read from memory after every store into the
+    // ring, and written back once at the end.
+    struct Run
     {
-        auto& record = channelRecords[(size_t) ch];
-        const float* lfo = engine.getLfoBufferForChannel (ch, mono ? 1 : 2);
-        float* samples = block.getChannelPointer ((size_t) ch);
+        Channel* record = nullptr;
+        const float* lfo = nullptr;
+        float* samples = nullptr;
+        LinearRamp ramp;
+        std::array<float, 13> aaCoeffs {}, rcCoeffs {};
+        std::array<float, 10> aaState {}, rcState {};
+        float smoothedClock = 0.0f;
+        double phase = 0.0;
+        int writeIndex = 0;
+        float newestRead = 0.0f, previousRead = 0.0f, lastInput = 0.0f;
+        int cornerCounter = 0;
+        float targetCorner = 0.0f, designedCorner = 0.0f;
+        float* ring = nullptr;
 
-        const bool designedOk = std::isfinite (record.designedCorner) && record.designedCorner > 0.0f;
-        const bool targetOk = std::isfinite (record.targetCorner) && record.targetCorner > 0.0f;
-        if (! designedOk || ! targetOk)
+        void load (Channel& r) noexcept
         {
-            record.antiAliasing.design (corner0, fs);
-            record.reconstruction.design (corner0, fs);
-            record.designedCorner = record.targetCorner = corner0;
+            record = &r;
+            ramp = r.delayMs;
+            aaCoeffs = r.antiAliasing.coeffs;
+            rcCoeffs = r.reconstruction.coeffs;
+            aaState = r.antiAliasing.state;
+            rcState = r.reconstruction.state;
+            smoothedClock = r.smoothedClock;
+            phase = r.phase;
+            writeIndex = r.writeIndex;
+            newestRead = r.newestRead;
+            previousRead = r.previousRead;
+            lastInput = r.lastInput;
+            cornerCounter = r.cornerCounter;
+            targetCorner = r.targetCorner;
+            designedCorner = r.designedCorner;
+            ring = r.ring.data();
         }
 
-        for (int j = 0; j < n; ++j)
+        void store() const noexcept
         {
-            const float c = centreAt (centreBuffer, j, centreDelayMs);
-            const float target = limit ((c - 8.0f) * centreScale + centreBase + depthMs * lfo[j], delayMin, delayMax);
-            if (! dspmath::approximatelyEqual (target, record.delayMs.target))
-                record.delayMs.setTarget (target);
-            float delay = record.delayMs.next();
-            if (! std::isfinite (delay))
-            {
-                record.delayMs.current = record.delayMs.target = target;
-                record.delayMs.remaining = 0;
-                delay = target;
-            }
-
-            const float clock = clockForDelay (delay);
-
-            if (++record.cornerCounter >= 32)
-            {
-                record.cornerCounter = 0;
-                record.targetCorner = limit (clock * cutScale, cutMin, cutMax);
-                if (std::abs (record.targetCorner - record.designedCorner) >= 10.0f)
-                {
-                    record.antiAliasing.design (record.targetCorner, fs);
-                    record.reconstruction.design (record.targetCorner, fs);
-                    record.designedCorner = record.targetCorner;
-                }
-            }
-
-            samples[j] = bucketStep (record, samples[j], clock, clockCoeff, stages);
+            auto& r = *record;
+            r.delayMs = ramp;
+            r.antiAliasing.coeffs = aaCoeffs;
+            r.reconstruction.coeffs = rcCoeffs;
+            r.antiAliasing.state = aaState;
+            r.reconstruction.state = rcState;
+            r.smoothedClock = smoothedClock;
+            r.phase = phase;
+            r.writeIndex = writeIndex;
+            r.newestRead = newestRead;
+            r.previousRead = previousRead;
+            r.lastInput = lastInput;
+            r.cornerCounter = cornerCounter;
+            r.targetCorner = targetCorner;
+            r.designedCorner = designedCorner;
         }
+    };
+
+    const int half = stages / 2;
+    auto step = [&] (Run& r, int j) noexcept FORCE_INLINE_LAMBDA
+    {
+        const float c = centreAt (centreBuffer, j, centreDelayMs);
+        const float target = limit ((c - 8.0f) * centreScale + centreBase + depthMs * r.lfo[j], delayMin, delayMax);
+        if (! dspmath::approximatelyEqual (target, r.ramp.target))
+            r.ramp.setTarget (target);
+        float delay = r.ramp.next();
+        if (! std::isfinite (delay))
+        {
+            r.ramp.current = r.ramp.target = target;
+            r.ramp.remaining = 0;
+            delay = target;
+        }
+
+        const float clock = clockForDelay (delay);
+
+        if (++r.cornerCounter >= 32)
+        {
+            r.cornerCounter = 0;
+            r.targetCorner = limit (clock * cutScale, cutMin, cutMax);
+            if (std::abs (r.targetCorner - r.designedCorner) >= 10.0f)
+            {
+                // Both filters always share one design.
+                Butterworth5 designed;
+                designed.design (r.targetCorner, fs);
+                r.aaCoeffs = r.rcCoeffs = designed.coeffs;
+                r.designedCorner = r.targetCorner;
+            }
+        }
+
+        // The bucket clock: the input is sampled onto the ring at every tick
+        // that falls inside this sample, interpolated between the previous and
+        // the current filtered input.
+        r.smoothedClock = (1.0f - clockCoeff) * clock + clockCoeff * r.smoothedClock;
+        const float e = filterSample (r.aaCoeffs, r.aaState, r.samples[j]);
+
+        const double g = (double) r.smoothedClock / sampleRate;
+        const double f = r.phase;
+        r.phase = f + g;
+        const int h = (int) f;
+        // The clock never exceeds the sample rate by more than a hertz, so at
+        // most two ticks fall inside one sample; the bound only guards the loop.
+        const int ticks = juce::jlimit (0, stages, (int) (f + g) - h);
+
+        for (int k = 0; k < ticks; ++k)
+        {
+            const float w = (float) juce::jlimit (0.0, 1.0, ((double) (h + k + 1) - f) / g);
+            r.ring[r.writeIndex] = (1.0f - w) * r.lastInput + w * e;
+            r.previousRead = r.newestRead;
+            // The index stays below the stage count except after a change of
+            // it, which the remainder handles once.
+            r.writeIndex = r.writeIndex + 1 < stages ? r.writeIndex + 1 : (r.writeIndex + 1) % stages;
+            const int readIndex = r.writeIndex + stages - half;
+            r.newestRead = r.ring[readIndex >= stages ? readIndex - stages : readIndex];
+        }
+
+        r.lastInput = e;
+        r.phase -= ticks;
+        if (! (r.phase >= 0.0 && r.phase < 1.0))
+            r.phase = 0.0;
+
+        const float frac = (float) r.phase;
+        r.samples[j] = filterSample (r.rcCoeffs, r.rcState, (r.newestRead - r.previousRead) * frac + r.previousRead);
+    };
+
+    // Channels are independent: two at a time, sample by sample, so the
+    // recursions of one overlap those of the other.
+    for (int first = 0; first < numChannels; first += 2)
+    {
+        const int count = std::min (2, numChannels - first);
+        Run runs[2];
+        for (int c = 0; c < count; ++c)
+        {
+            const int ch = first + c;
+            auto& record = channelRecords[(size_t) ch];
+            const bool designedOk = std::isfinite (record.designedCorner) && record.designedCorner > 0.0f;
+            const bool targetOk = std::isfinite (record.targetCorner) && record.targetCorner > 0.0f;
+            if (! designedOk || ! targetOk)
+            {
+                record.antiAliasing.design (corner0, fs);
+                record.reconstruction.design (corner0, fs);
+                record.designedCorner = record.targetCorner = corner0;
+            }
+            runs[c].load (record);
+            runs[c].lfo = engine.getLfoBufferForChannel (ch, mono ? 1 : 2);
+            runs[c].samples = block.getChannelPointer ((size_t) ch);
+        }
+
+        if (count == 2)
+        {
+            for (int j = 0; j < n; ++j)
+            {
+                step (runs[0], j);
+                step (runs[1], j);
+            }
+        }
+        else
+        {
+            for (int j = 0; j < n; ++j)
+                step (runs[0], j);
+        }
+
+        for (int c = 0; c < count; ++c)
+            runs[c].store();
     }
 }

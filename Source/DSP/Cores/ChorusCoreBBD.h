@@ -76,8 +76,6 @@ public:
     static float prepareCorner (int stages, float delayMaxSeconds, float sampleRate) noexcept;
 
 private:
-    float bucketStep (Channel& record, float x, float clock, float clockCoeff, int stages) const noexcept;
-
     std::vector<Channel> channelRecords;
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;

@@ -1,10 +1,26 @@
 #include "ChorusCoreLinearEnsemble.h"
-#include "CoreSupport.h"
 
 #include <cmath>
 
 using coresupport::tuning;
 using dspmath::limit;
+
+namespace
+{
+/** Samples handled per pass: the per-sample values of one pass live on the stack. */
+constexpr int chunk = 256;
+
+/** Linear read at delay d >= 1 (samples) just after the newest sample was
+    written at newest: the sample d back blended toward the one before it. */
+inline float readLinear (const float* ring, int mask, int newest, float d) noexcept
+{
+    const int whole = (int) d;
+    const float fraction = d - (float) whole;
+    const float a = ring[(newest - whole) & mask];
+    const float b = ring[(newest - whole - 1) & mask];
+    return a + fraction * (b - a);
+}
+} // namespace
 
 ChorusCoreLinearEnsemble::ChorusCoreLinearEnsemble() = default;
 
@@ -12,12 +28,8 @@ void ChorusCoreLinearEnsemble::prepare (const juce::dsp::ProcessSpec& newSpec, C
 {
     spec = newSpec;
     capacity = computeChorusCoreCapacity (spec.sampleRate);
-    for (auto* line : { &firstLine, &secondLine })
-    {
-        line->setMaximumDelayInSamples (capacity);
-        if (spec.numChannels > 0)
-            line->prepare (spec);
-    }
+    // The longest delay reads capacity - 1 back and its neighbour one further.
+    rings.prepare ((size_t) spec.numChannels, coresupport::ringSizeFor (capacity + 2));
     colourCoeff = spec.sampleRate > 0.0 ? 1.0f - (float) std::exp (-1.0 / (spec.sampleRate * 0.005)) : 1.0f;
     smoothedColour = 0.0f;
     colourInitialised = false;
@@ -25,8 +37,7 @@ void ChorusCoreLinearEnsemble::prepare (const juce::dsp::ProcessSpec& newSpec, C
 
 void ChorusCoreLinearEnsemble::reset()
 {
-    firstLine.reset();
-    secondLine.reset();
+    rings.clear();
     smoothedColour = 0.0f;
     colourInitialised = false;
 }
@@ -34,7 +45,7 @@ void ChorusCoreLinearEnsemble::reset()
 void ChorusCoreLinearEnsemble::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
     const int n = (int) block.getNumSamples();
-    const int numChannels = std::min ((int) block.getNumChannels(), (int) spec.numChannels);
+    const int numChannels = std::min ({ (int) block.getNumChannels(), (int) spec.numChannels, (int) rings.rings.size() });
     if (n <= 0 || numChannels <= 0 || capacity <= 0)
         return;
 
@@ -66,39 +77,70 @@ void ChorusCoreLinearEnsemble::process (ChorusDspEngine& engine, const juce::dsp
     const bool mono = block.getNumChannels() < 2;
     const float* left = engine.getLeftLfoBuffer();
     const float* right = mono ? left : engine.getRightLfoBuffer();
+    const int mask = rings.mask;
 
-    // 3. Per channel and sample. One colour glide serves the whole core and
-    // steps inside every channel's loop.
+    // 3. Per channel, in passes. One colour glide serves the whole core and
+    // steps once per channel and sample. Once a step no longer moves it, no
+    // later step can either, and the glide is filled in without stepping.
     float t = smoothedColour;
+    float glide[chunk], delayA[chunk], delayB[chunk], mix[chunk];
     for (int ch = 0; ch < numChannels; ++ch)
     {
         const float* own = ch == 0 ? left : right;
         const float* other = ch == 0 ? right : left;
         float* samples = block.getChannelPointer ((size_t) ch);
+        float* ring = rings.rings[(size_t) ch].data();
+        int wp = rings.writePositions[(size_t) ch];
 
-        for (int i = 0; i < n; ++i)
+        for (int start = 0; start < n; start += chunk)
         {
-            t += (c - t) * colourCoeff;
-            const float E = coresupport::msToSamples (sr, coresupport::centreAt (centreBuffer, i, centreDelayMs));
-            const float m2 = juce::jlimit (0.0f, 1.0f, t * mixScale + mixBase);
+            const int m = std::min (chunk, n - start);
+            const float* ownPart = own + start;
+            const float* otherPart = other + start;
+            float* x = samples + start;
 
-            firstLine.pushSample (ch, samples[i]);
-            secondLine.pushSample (ch, samples[i]);
+            if (t + (c - t) * colourCoeff == t)
+            {
+                std::fill (glide, glide + m, t);
+            }
+            else
+            {
+                for (int i = 0; i < m; ++i)
+                {
+                    t += (c - t) * colourCoeff;
+                    glide[i] = t;
+                }
+            }
 
-            const float ownValue = own[i];
-            const float otherValue = other[i];
+            // Both delays and the mix of every sample, in the order of the
+            // per-sample form.
+            for (int i = 0; i < m; ++i)
+            {
+                const float g = glide[i];
+                const float centre = centreBuffer != nullptr ? centreBuffer[start + i] : centreDelayMs;
+                const float E = coresupport::msToSamples (sr, centre);
+                const float ownValue = ownPart[i];
+                const float otherValue = otherPart[i];
 
-            const float dA = limit (ownValue * F + E, minDelay, maxDelay);
-            const float A = firstLine.popSample (ch, dA, true);
+                delayA[i] = limit (ownValue * F + E, minDelay, maxDelay);
+                // The offset term is a count of samples, added to the delay as it stands.
+                delayB[i] = limit (std::max (g * depthScale + depthBase, 0.0f) * F * (ownValue + (otherValue - ownValue) * g)
+                                       + E + std::max (g * offsetScale + offsetBase, 0.0f),
+                                   minDelay, maxDelay);
+                mix[i] = juce::jlimit (0.0f, 1.0f, g * mixScale + mixBase);
+            }
 
-            // The offset term is a count of samples, added to the delay as it stands.
-            const float dB = limit (std::max (t * depthScale + depthBase, 0.0f) * F * (ownValue + (otherValue - ownValue) * t)
-                                             + E + std::max (t * offsetScale + offsetBase, 0.0f),
-                                         minDelay, maxDelay);
-            const float B = secondLine.popSample (ch, dB, true);
-
-            samples[i] = B * m2 + (1.0f - m2) * A;
+            for (int i = 0; i < m; ++i)
+            {
+                ring[wp] = x[i];
+                const float A = readLinear (ring, mask, wp, delayA[i]);
+                const float B = readLinear (ring, mask, wp, delayB[i]);
+                wp = (wp + 1) & mask;
+                x[i] = B * mix[i] + (1.0f - mix[i]) * A;
+            }
         }
+
+        rings.writePositions[(size_t) ch] = wp;
     }
     smoothedColour = t;
 }

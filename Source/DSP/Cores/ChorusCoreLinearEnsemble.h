@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../ChorusCore.h"
+#include "CoreSupport.h"
 
 /** Two linearly interpolated taps per channel: the first follows the
     channel's own LFO, the second blends toward the other channel's LFO with
@@ -21,9 +21,8 @@ public:
     bool isColourInitialised() const noexcept { return colourInitialised; }
 
 private:
-    using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
-
-    Line firstLine { 0 }, secondLine { 0 };
+    // Both taps read the same input history, so one ring per channel serves both.
+    coresupport::Rings rings;
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;
     float smoothedColour = 0.0f;

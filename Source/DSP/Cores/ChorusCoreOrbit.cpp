@@ -1,5 +1,7 @@
 #include "ChorusCoreOrbit.h"
 
+#include "../FastMath.h"
+
 #include <cmath>
 
 using namespace coresupport;
@@ -7,6 +9,41 @@ using namespace coresupport;
 namespace
 {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+/** Samples handled per pass: the per-sample values of one pass live on the stack. */
+constexpr int chunk = 256;
+
+/** x less a whole number of turns, within one turn of 0 (for |x| below
+    about 4e5). The turn is taken off in two parts: the first has so few bits
+    that n times it is exact, so only the small second product and the last
+    subtraction round, and the result stays within a few 1e-7 of the exact
+    reduction even after several turns (a single float 2 pi would be off by
+    n times its own 1.7e-7 error, plus the product's rounding). No clamp on
+    the result either, which would let the compiler bound the angle and turn
+    sinCos's selects into branches. */
+inline float dropTurns (float x) noexcept
+{
+    constexpr float turnHigh = 6.28125f;                  // 201 / 32
+    constexpr float turnLow = 1.9353071795864769253e-3f; // 2 pi - turnHigh
+    const float n = (float) (int) (x * (1.0f / fastmath::twoPi));
+    return (x - n * turnHigh) - n * turnLow;
+}
+
+/** The two projections of the point on the ellipse for m samples of phases
+    (cycles); offset turns both projection angles. */
+void projections (const float* __restrict orbit, const float* __restrict first, const float* __restrict second,
+                  float* __restrict tap1, float* __restrict tap2, int m, float offset, float e1, float e2) noexcept
+{
+    for (int i = 0; i < m; ++i)
+    {
+        float sinK, cosK, sinM, cosM, sinR, cosR;
+        fastmath::sinCos (twoPi * orbit[i], sinK, cosK);
+        fastmath::sinCos (dropTurns (twoPi * (first[i] + offset)), sinM, cosM);
+        fastmath::sinCos (dropTurns (twoPi * (second[i] + offset)), sinR, cosR);
+        tap1[i] = sinK * cosM + (1.0f - e1) * cosK * sinM;
+        tap2[i] = sinK * cosR + (1.0f - e2) * cosK * sinR;
+    }
+}
 } // namespace
 
 ChorusCoreOrbit::ChorusCoreOrbit() = default;
@@ -25,19 +62,19 @@ void ChorusCoreOrbit::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspE
     const auto numChannels = (size_t) spec.numChannels;
     rings.prepare (numChannels, ringSizeFor (capacity + 4));
     orbitStates.assign (numChannels, OrbitState {});
-    firstSmoothers.assign (numChannels, juce::SmoothedValue<float> {});
-    secondSmoothers.assign (numChannels, juce::SmoothedValue<float> {});
+    firstSmoothers.assign (numChannels, TargetGlide {});
+    secondSmoothers.assign (numChannels, TargetGlide {});
 
     lastSmoothingMs = preparedSmoothingMs (engine, EngineInternals::purpleOrbitDelaySmoothingMs);
 
-    startSmoothers (lastSmoothingMs, spec.sampleRate, firstSmoothers, secondSmoothers);
+    TargetGlide::start (lastSmoothingMs, spec.sampleRate, firstSmoothers, secondSmoothers);
 }
 
 void ChorusCoreOrbit::reset()
 {
     rings.clear();
     std::fill (orbitStates.begin(), orbitStates.end(), OrbitState {});
-    zeroSmoothers (firstSmoothers, secondSmoothers);
+    TargetGlide::zero (firstSmoothers, secondSmoothers);
     lastSmoothingMs = -1.0f;
 }
 
@@ -69,22 +106,14 @@ void ChorusCoreOrbit::process (ChorusDspEngine& engine, const juce::dsp::AudioBl
     const float stereoOffset = tuning (engine, EngineInternals::purpleOrbitStereoThetaOffset);
 
     // 7. A new smoothing time re-times the smoothers without a jump.
-    retimeOnChange (smoothingMs, lastSmoothingMs, spec.sampleRate, firstSmoothers, secondSmoothers);
+    TargetGlide::retimeOnChange (smoothingMs, lastSmoothingMs, spec.sampleRate, firstSmoothers, secondSmoothers);
 
-    // The two tap delays (samples) of sample i for the given phases.
-    auto tapDelays = [&] (const OrbitState& s, float offset, int i, float& d1, float& d2) noexcept
-    {
-        const float K = twoPi * s.orbitPhase;
-        const float M = twoPi * (s.firstAnglePhase + offset);
-        const float R = twoPi * (s.secondAnglePhase + offset);
-        const float sinK = std::sin (K), cosK = std::cos (K);
-        const float tap1 = sinK * std::cos (M) + (1.0f - e1) * cosK * std::sin (M);
-        const float tap2 = sinK * std::cos (R) + (1.0f - e2) * cosK * std::sin (R);
-        d1 = delayAt (i, tap1);
-        d2 = delayAt (i, tap2);
-    };
-
-    // 8. Per channel: only channel 1 turns its projection angles by the offset.
+    // 8. Per channel, in passes: the phases step sample by sample as they
+    // always have, the tap targets of a pass are computed together, then the
+    // glides step sample by sample and the ring is written and read for the
+    // whole pass. Only channel 1 turns its projection angles by the offset.
+    const int mask = rings.mask;
+    float orbitPh[chunk], firstPh[chunk], secondPh[chunk], t1[chunk], t2[chunk];
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto& state = orbitStates[(size_t) ch];
@@ -96,29 +125,51 @@ void ChorusCoreOrbit::process (ChorusDspEngine& engine, const juce::dsp::AudioBl
 
         if (! state.initialised)
         {
-            float d1 = 0.0f, d2 = 0.0f;
-            tapDelays (state, offset, 0, d1, d2);
-            first.setCurrentAndTargetValue (d1);
-            second.setCurrentAndTargetValue (d2);
+            float a = 0.0f, b = 0.0f;
+            projections (&state.orbitPhase, &state.firstAnglePhase, &state.secondAnglePhase, &a, &b, 1, offset, e1, e2);
+            first.setCurrentAndTarget (delayAt (0, a));
+            second.setCurrentAndTarget (delayAt (0, b));
             state.initialised = true;
         }
 
-        int& wp = rings.writePositions[(size_t) ch];
-        for (int i = 0; i < n; ++i)
+        int wp = rings.writePositions[(size_t) ch];
+        for (int start = 0; start < n; start += chunk)
         {
-            ring[wp] = samples[i];
-            wp = (wp + 1) & rings.mask;
+            const int m = std::min (chunk, n - start);
+            float* x = samples + start;
 
-            state.orbitPhase = dspmath::wrapPhase (state.orbitPhase + orbitIncrement, 1.0f);
-            state.firstAnglePhase = dspmath::wrapPhase (state.firstAnglePhase + firstIncrement, 1.0f);
-            state.secondAnglePhase = dspmath::wrapPhase (state.secondAnglePhase + secondIncrement, 1.0f);
+            for (int i = 0; i < m; ++i)
+            {
+                state.orbitPhase = dspmath::wrapPhase (state.orbitPhase + orbitIncrement, 1.0f);
+                state.firstAnglePhase = dspmath::wrapPhase (state.firstAnglePhase + firstIncrement, 1.0f);
+                state.secondAnglePhase = dspmath::wrapPhase (state.secondAnglePhase + secondIncrement, 1.0f);
+                orbitPh[i] = state.orbitPhase;
+                firstPh[i] = state.firstAnglePhase;
+                secondPh[i] = state.secondAnglePhase;
+            }
 
-            float t1 = 0.0f, t2 = 0.0f;
-            tapDelays (state, offset, i, t1, t2);
-            const float d1 = stepTowards (first, t1);
-            const float d2 = stepTowards (second, t2);
+            projections (orbitPh, firstPh, secondPh, t1, t2, m, offset, e1, e2);
+            for (int i = 0; i < m; ++i)
+            {
+                t1[i] = delayAt (start + i, t1[i]);
+                t2[i] = delayAt (start + i, t2[i]);
+            }
 
-            samples[i] = readTap (ch, d1) * mix + readTap (ch, d2) * (1.0f - mix);
+            for (int i = 0; i < m; ++i)
+            {
+                t1[i] = first.next (t1[i]);
+                t2[i] = second.next (t2[i]);
+            }
+
+            ringpass::write (ring, mask, wp, x, m);
+            ringpass::positions (t1, orbitPh, m, wp, mask);
+            ringpass::positions (t2, firstPh, m, wp, mask);
+            catmullRomReads (ring, mask, orbitPh, t1, m);
+            catmullRomReads (ring, mask, firstPh, t2, m);
+            for (int i = 0; i < m; ++i)
+                x[i] = t1[i] * mix + t2[i] * (1.0f - mix);
+            wp = (wp + m) & mask;
         }
+        rings.writePositions[(size_t) ch] = wp;
     }
 }

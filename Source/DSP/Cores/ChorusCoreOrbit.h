@@ -1,13 +1,17 @@
 #pragma once
 
-#include "CoreSupport.h"
+#include "ChorusCorePhaseWarped.h"   // TargetGlide
 
 #include <vector>
 
 /** A point travels an ellipse at the engine's rate; two slowly turning
     projection angles read it from two directions, giving two delay taps
     mixed by a tuning value. Colour flattens the ellipse and speeds up the
-    turning. Each tap has its own linear smoother and a Catmull-Rom read. */
+    turning. Each tap has its own linear smoother and a Catmull-Rom read.
+
+    The sines and cosines run on fastmath::sinCos (at most 1e-7 from the
+    exact values): the taps move by at most a few thousandths of a sample
+    from the library-sine form. */
 class ChorusCoreOrbit final : public ChorusCore
 {
 public:
@@ -39,6 +43,6 @@ private:
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;
     std::vector<OrbitState> orbitStates;
-    std::vector<juce::SmoothedValue<float>> firstSmoothers, secondSmoothers;
+    std::vector<TargetGlide> firstSmoothers, secondSmoothers;
     float lastSmoothingMs = -1.0f;
 };

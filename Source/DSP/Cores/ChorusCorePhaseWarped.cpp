@@ -4,9 +4,51 @@
 
 using namespace coresupport;
 
+#include "../FastMath.h"
+
 namespace
 {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+/** Samples handled per pass: the per-sample values of one pass live on the stack. */
+constexpr int chunk = 256;
+
+/** x less a whole number of turns, within one turn of 0 (for |x| below
+    about 4e5). The turn is taken off in two parts: the first has so few bits
+    that n times it is exact, so only the small second product and the last
+    subtraction round, and the result stays within a few 1e-7 of the exact
+    reduction even after several turns (a single float 2 pi would be off by
+    n times its own 1.7e-7 error, plus the product's rounding). No clamp on
+    the result either, which would let the compiler bound the angle and turn
+    sinCos's selects into branches. */
+inline float dropTurns (float x) noexcept
+{
+    constexpr float turnHigh = 6.28125f;                  // 201 / 32
+    constexpr float turnLow = 1.9353071795864769253e-3f; // 2 pi - turnHigh
+    const float n = (float) (int) (x * (1.0f / fastmath::twoPi));
+    return (x - n * turnHigh) - n * turnLow;
+}
+
+/** out[i] = sin (theta + u sin (K theta + w sin theta)) for theta = 2 pi
+    phases[i], phases in [0, 1). The inner angle can run over many turns, so
+    whole turns are taken off it first; so are they off the outer one, which
+    u can push past a turn. cosineSink takes the unused cosines: with them
+    dropped the compiler turns sinCos's selects into branches and stops
+    vectorising the loop. */
+void warpedSines (const float* __restrict phases, float* __restrict out, float* __restrict cosineSink, int m,
+                  float u, float w, float K) noexcept
+{
+    for (int i = 0; i < m; ++i)
+    {
+        const float theta = twoPi * phases[i];
+        float s1, c1, s2, c2, s3, c3;
+        fastmath::sinCos (theta, s1, c1);
+        fastmath::sinCos (dropTurns (K * theta + w * s1), s2, c2);
+        fastmath::sinCos (dropTurns (theta + u * s2), s3, c3);
+        out[i] = s3;
+        cosineSink[i] = c1 + c2 + c3;
+    }
+}
 } // namespace
 
 ChorusCorePhaseWarped::ChorusCorePhaseWarped() = default;
@@ -19,18 +61,18 @@ void ChorusCorePhaseWarped::prepare (const juce::dsp::ProcessSpec& newSpec, Chor
     const auto numChannels = (size_t) spec.numChannels;
     rings.prepare (numChannels, ringSizeFor (capacity + 4));
     warpStates.assign (numChannels, WarpState {});
-    smoothers.assign (numChannels, juce::SmoothedValue<float> {});
+    smoothers.assign (numChannels, TargetGlide {});
 
     lastSmoothingMs = preparedSmoothingMs (engine, EngineInternals::purpleWarpDelaySmoothingMs);
 
-    startSmoothers (lastSmoothingMs, spec.sampleRate, smoothers);
+    TargetGlide::start (lastSmoothingMs, spec.sampleRate, smoothers);
 }
 
 void ChorusCorePhaseWarped::reset()
 {
     rings.clear();
     std::fill (warpStates.begin(), warpStates.end(), WarpState {});
-    zeroSmoothers (smoothers);
+    TargetGlide::zero (smoothers);
     lastSmoothingMs = -1.0f;
 }
 
@@ -56,46 +98,80 @@ void ChorusCorePhaseWarped::process (ChorusDspEngine& engine, const juce::dsp::A
     const float increment = std::isfinite (rate) ? (float) (rate / spec.sampleRate) : 0.0f;
 
     // 5. A new smoothing time re-times the smoothers without a jump.
-    retimeOnChange (smoothingMs, lastSmoothingMs, spec.sampleRate, smoothers);
+    TargetGlide::retimeOnChange (smoothingMs, lastSmoothingMs, spec.sampleRate, smoothers);
 
-    auto warp = [u, w, K] (float phase) noexcept
+    // 6. Channels two at a time, in passes: each phase steps sample by sample
+    // as it always has and the delay targets of a pass are computed together;
+    // the glides of the two channels then step in one loop, so the serial
+    // steps of one overlap those of the other; last the ring is written and
+    // read for the whole pass.
+    const int ringMask = rings.mask;
+    float phases[chunk], cosines[chunk], targets[2][chunk], delays[2][chunk];
+    for (int pairStart = 0; pairStart < numChannels; pairStart += 2)
     {
-        const float theta = twoPi * phase;
-        return std::sin (theta + u * std::sin (K * theta + w * std::sin (theta)));
-    };
+        const int count = std::min (2, numChannels - pairStart);
 
-    // 6. Per channel.
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto& state = warpStates[(size_t) ch];
-        auto& smoother = smoothers[(size_t) ch];
-        float* ring = rings.rings[(size_t) ch].data();
-        int wp = rings.writePositions[(size_t) ch];
-        const int ringMask = rings.mask;
-        float* samples = block.getChannelPointer ((size_t) ch);
-
-        if (! state.initialised)
+        for (int k = 0; k < count; ++k)
         {
-            const float d = delayAt (0, warp (state.phase));
-            smoother.setCurrentAndTargetValue (d);
-            state.initialised = true;
+            auto& state = warpStates[(size_t) (pairStart + k)];
+            if (! state.initialised)
+            {
+                float first = 0.0f, unused = 0.0f;
+                warpedSines (&state.phase, &first, &unused, 1, u, w, K);
+                smoothers[(size_t) (pairStart + k)].setCurrentAndTarget (delayAt (0, first));
+                state.initialised = true;
+            }
         }
 
-        float phase = state.phase;
-        for (int i = 0; i < n; ++i)
+        for (int start = 0; start < n; start += chunk)
         {
-            ring[wp] = samples[i];
-            wp = (wp + 1) & ringMask;
+            const int m = std::min (chunk, n - start);
 
-            phase = dspmath::wrapPhase (phase + increment, 1.0f);
-            const float target = delayAt (i, warp (phase));
-            const float d = stepTowards (smoother, target);
+            for (int k = 0; k < count; ++k)
+            {
+                float phase = warpStates[(size_t) (pairStart + k)].phase;
+                for (int i = 0; i < m; ++i)
+                {
+                    phase = dspmath::wrapPhase (phase + increment, 1.0f);
+                    phases[i] = phase;
+                }
+                warpStates[(size_t) (pairStart + k)].phase = phase;
 
-            const float p = dspmath::wrapRingPosition ((float) wp - d, (float) rings.size);
-            samples[i] = catmullRom (ring, ringMask, p);
+                float* target = targets[k];
+                warpedSines (phases, target, cosines, m, u, w, K);
+                for (int i = 0; i < m; ++i)
+                    target[i] = delayAt (start + i, target[i]);
+            }
+
+            if (count == 2)
+            {
+                auto& a = smoothers[(size_t) pairStart];
+                auto& b = smoothers[(size_t) pairStart + 1];
+                for (int i = 0; i < m; ++i)
+                {
+                    delays[0][i] = a.next (targets[0][i]);
+                    delays[1][i] = b.next (targets[1][i]);
+                }
+            }
+            else
+            {
+                auto& a = smoothers[(size_t) pairStart];
+                for (int i = 0; i < m; ++i)
+                    delays[0][i] = a.next (targets[0][i]);
+            }
+
+            for (int k = 0; k < count; ++k)
+            {
+                const int ch = pairStart + k;
+                float* ring = rings.rings[(size_t) ch].data();
+                int& wp = rings.writePositions[(size_t) ch];
+                float* x = block.getChannelPointer ((size_t) ch) + start;
+
+                ringpass::write (ring, ringMask, wp, x, m);
+                ringpass::positions (delays[k], targets[k], m, wp, ringMask);
+                catmullRomReads (ring, ringMask, targets[k], x, m);
+                wp = (wp + m) & ringMask;
+            }
         }
-
-        state.phase = phase;
-        rings.writePositions[(size_t) ch] = wp;
     }
 }

@@ -1,5 +1,7 @@
 #include "ChorusCoreTape.h"
 
+#include "../FastMath.h"
+
 #include <cmath>
 
 using namespace coresupport;
@@ -8,6 +10,7 @@ using dspmath::limit;
 namespace
 {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
+constexpr int chunkSize = 128;
 } // namespace
 
 ChorusCoreTape::ChorusCoreTape() = default;
@@ -119,6 +122,9 @@ void ChorusCoreTape::process (ChorusDspEngine& engine, const juce::dsp::AudioBlo
     const bool mono = block.getNumChannels() < 2;
     const float toneCornerMax = 0.49f * fs;
     const int ringMask = rings.mask;
+    const float ringSize = (float) rings.size;
+    // Longest chunk whose samples can all go onto the tape before its reads.
+    const int chunkLength = std::max (1, std::min (chunkSize, rings.size - capacity));
 
     // 3. Per channel.
     for (int ch = 0; ch < numChannels; ++ch)
@@ -138,62 +144,157 @@ void ChorusCoreTape::process (ChorusDspEngine& engine, const juce::dsp::AudioBlo
         osc.flutterDepth = flutterDepthBase + fi * flutterDepthSpread;
         const float wowStep = osc.wowRate / fs;
         const float flutterStep = osc.flutterRate / fs;
+        // Phases below a turn advanced by less than a turn wrap with one
+        // subtraction; any other step takes the general wrap.
+        const bool simpleWrap = wowStep >= 0.0f && wowStep < 1.0f && flutterStep >= 0.0f && flutterStep < 1.0f
+                                && osc.wowPhase >= 0.0f && osc.wowPhase < 1.0f && osc.flutterPhase >= 0.0f && osc.flutterPhase < 1.0f;
 
-        for (int j = 0; j < n; ++j)
+        for (int start = 0; start < n; start += chunkLength)
         {
-            const float k = juce::jlimit (0.0f, 1.0f, colourBuffer != nullptr ? colourBuffer[j] : subBlockColour);
+            const int len = std::min (chunkLength, n - start);
+            float* x = samples + start;
 
-            smoothedToneCorner += (lo + k * (hi - lo) - smoothedToneCorner) * (1.0f - toneCoeff);
-            smoothedDepth = depthCoeff * smoothedDepth + (1.0f - depthCoeff) * depthTarget;
-            if (! std::isfinite (smoothedDepth))
-                smoothedDepth = 0.0f;
-
-            const float drive = 1.0f + k * driveScale;
-            const float x = samples[j];
-
-            osc.wowPhase = dspmath::wrapPhase (osc.wowPhase + wowStep, 1.0f);
-            osc.flutterPhase = dspmath::wrapPhase (osc.flutterPhase + flutterStep, 1.0f);
-            const float wow = std::sin (twoPi * osc.wowPhase) * osc.wowDepth * smoothedDepth;
-            const float flutter = std::sin (twoPi * osc.flutterPhase) * osc.flutterDepth * smoothedDepth;
-
-            transport.lfoMod += (lfo[j] * lfoRatioScale - transport.lfoMod) * lfoModCoeff;
-            if (! std::isfinite (transport.lfoMod))
-                transport.lfoMod = 0.0f;
-            transport.ratio += (limit (1.0f + transport.lfoMod + wow + flutter, ratioMin, ratioMax) - transport.ratio) * ratioCoeff;
-            if (! std::isfinite (transport.ratio))
-                transport.ratio = 1.0f;
-
-            const float baseDelay = base[j];
-            transport.offset = (transport.offset + 1.0f - transport.ratio) * damping;
-            const float delay = limit (baseDelay + transport.offset, dmin, dmax);
-            transport.offset = delay - baseDelay;
-
-            float p = dspmath::wrapRingPosition ((float) wp - delay, (float) rings.size);
-            const float i0f = std::floor (p);
-            const int i0 = (int) i0f;
-            const float f = p - i0f;
-            const float xm1 = ring[(i0 - 1) & ringMask];
-            const float x0 = ring[i0 & ringMask];
-            const float x1 = ring[(i0 + 1) & ringMask];
-            const float x2 = ring[(i0 + 2) & ringMask];
-            const float m0 = tension * (x1 - xm1);
-            const float m1 = tension * (x2 - x0);
-            const float y = (((2.0f * x0 - 2.0f * x1 + m0 + m1) * f + (3.0f * x1 - 3.0f * x0 - 2.0f * m0 - m1)) * f + m0) * f + x0;
-
-            const float corner = smoothedToneCorner < 20.0f ? 20.0f : std::min (toneCornerMax, smoothedToneCorner);
-            if (std::abs (corner - tone.corner) > 5.0f || tone.corner < 0.0f)
+            // Colour, and what goes onto the tape: independent per sample.
+            float colour[chunkSize], written[chunkSize];
+            if (colourBuffer != nullptr)
+                for (int j = 0; j < len; ++j)
+                    colour[j] = juce::jlimit (0.0f, 1.0f, colourBuffer[start + j]);
+            else
+                std::fill (colour, colour + len, juce::jlimit (0.0f, 1.0f, subBlockColour));
+            for (int j = 0; j < len; ++j)
             {
-                tone.coeff = std::exp (-twoPi * corner / fs);
-                tone.corner = corner;
+                const float drive = 1.0f + colour[j] * driveScale;
+                const float driven = fastmath::tanh (x[j] * drive) / drive;
+                written[j] = drive > 1.0f ? driven : x[j];
             }
-            const float q = tone.coeff;
-            tone.stage1 = q * tone.stage1 + (1.0f - q) * y;
-            tone.stage2 = (1.0f - q) * tone.stage1 + q * tone.stage2;
 
-            samples[j] = y + k * (tone.stage2 - y);
+            // Wow and flutter sines (before the depth, which is smoothed below).
+            float wowSine[chunkSize], flutterSine[chunkSize];
+            float wowPhase = osc.wowPhase, flutterPhase = osc.flutterPhase;
+            if (simpleWrap)
+            {
+                for (int j = 0; j < len; ++j)
+                {
+                    wowPhase += wowStep;
+                    wowPhase = wowPhase >= 1.0f ? wowPhase - 1.0f : wowPhase;
+                    flutterPhase += flutterStep;
+                    flutterPhase = flutterPhase >= 1.0f ? flutterPhase - 1.0f : flutterPhase;
+                    wowSine[j] = wowPhase;
+                    flutterSine[j] = flutterPhase;
+                }
+            }
+            else
+            {
+                for (int j = 0; j < len; ++j)
+                {
+                    wowPhase = dspmath::wrapPhase (wowPhase + wowStep, 1.0f);
+                    flutterPhase = dspmath::wrapPhase (flutterPhase + flutterStep, 1.0f);
+                    wowSine[j] = wowPhase;
+                    flutterSine[j] = flutterPhase;
+                }
+            }
+            osc.wowPhase = wowPhase;
+            osc.flutterPhase = flutterPhase;
+            for (int j = 0; j < len; ++j)
+            {
+                float sn, cs;
+                fastmath::sinCos (twoPi * wowSine[j], sn, cs);
+                wowSine[j] = sn * osc.wowDepth;
+                fastmath::sinCos (twoPi * flutterSine[j], sn, cs);
+                flutterSine[j] = sn * osc.flutterDepth;
+            }
 
-            ring[wp] = drive > 1.0f ? std::tanh (x * drive) / drive : x;
-            wp = (wp + 1) & ringMask;
+            // The running state in locals: the stores into the ring and the
+            // block cannot then force it back to memory at every sample.
+            float toneCorner = smoothedToneCorner, depth = smoothedDepth;
+            float lfoMod = transport.lfoMod, ratio = transport.ratio, offset = transport.offset;
+            float toneQ = tone.coeff, designedCorner = tone.corner, stage1 = tone.stage1, stage2 = tone.stage2;
+            const float* lfoChunk = lfo + start;
+            const float* baseChunk = base + start;
+
+            // Transport: the delay of every sample and the tone corner it asks for.
+            float delays[chunkSize], corners[chunkSize];
+            for (int j = 0; j < len; ++j)
+            {
+                const float k = colour[j];
+                toneCorner += (lo + k * (hi - lo) - toneCorner) * (1.0f - toneCoeff);
+                depth = depthCoeff * depth + (1.0f - depthCoeff) * depthTarget;
+                if (! std::isfinite (depth))
+                    depth = 0.0f;
+
+                const float wow = wowSine[j] * depth;
+                const float flutter = flutterSine[j] * depth;
+
+                lfoMod += (lfoChunk[j] * lfoRatioScale - lfoMod) * lfoModCoeff;
+                if (! std::isfinite (lfoMod))
+                    lfoMod = 0.0f;
+                ratio += (limit (1.0f + lfoMod + wow + flutter, ratioMin, ratioMax) - ratio) * ratioCoeff;
+                if (! std::isfinite (ratio))
+                    ratio = 1.0f;
+
+                const float baseDelay = baseChunk[j];
+                offset = (offset + 1.0f - ratio) * damping;
+                const float delay = limit (baseDelay + offset, dmin, dmax);
+                offset = delay - baseDelay;
+                delays[j] = delay;
+                corners[j] = toneCorner < 20.0f ? 20.0f : std::min (toneCornerMax, toneCorner);
+            }
+
+            // The chunk goes onto the tape before its reads: a read never
+            // reaches the two newest samples, and the chunk is short enough
+            // never to overwrite a sample a read still needs, so every read
+            // sees what it would see sample by sample.
+            const int firstWrite = wp;
+            for (int j = 0; j < len; ++j)
+                ring[(firstWrite + j) & ringMask] = written[j];
+            wp = (firstWrite + len) & ringMask;
+
+            float* y = delays;
+            for (int j = 0; j < len; ++j)
+            {
+                // The read position wrapped into the ring as wrapRingPosition
+                // does for a position less than a ring behind (the delay is
+                // held below the ring), without its branches; it is never
+                // negative, so truncation is its floor.
+                const float behind = (float) ((firstWrite + j) & ringMask) - delays[j];
+                float p = behind + (behind < 0.0f ? ringSize : 0.0f);
+                p = p < ringSize ? p : 0.0f;
+                const int i0 = (int) p;
+                const float i0f = (float) i0;
+                const float f = p - i0f;
+                const float xm1 = ring[(i0 - 1) & ringMask];
+                const float x0 = ring[i0 & ringMask];
+                const float x1 = ring[(i0 + 1) & ringMask];
+                const float x2 = ring[(i0 + 2) & ringMask];
+                const float m0 = tension * (x1 - xm1);
+                const float m1 = tension * (x2 - x0);
+                y[j] = (((2.0f * x0 - 2.0f * x1 + m0 + m1) * f + (3.0f * x1 - 3.0f * x0 - 2.0f * m0 - m1)) * f + m0) * f + x0;
+            }
+
+            // Tone: the colour-controlled darkening of the read.
+            for (int j = 0; j < len; ++j)
+            {
+                const float corner = corners[j];
+                if (std::abs (corner - designedCorner) > 5.0f || designedCorner < 0.0f)
+                {
+                    toneQ = std::exp (-twoPi * corner / fs);
+                    designedCorner = corner;
+                }
+                const float q = toneQ;
+                stage1 = q * stage1 + (1.0f - q) * y[j];
+                stage2 = (1.0f - q) * stage1 + q * stage2;
+                x[j] = y[j] + colour[j] * (stage2 - y[j]);
+            }
+
+            smoothedToneCorner = toneCorner;
+            smoothedDepth = depth;
+            transport.lfoMod = lfoMod;
+            transport.ratio = ratio;
+            transport.offset = offset;
+            tone.coeff = toneQ;
+            tone.corner = designedCorner;
+            tone.stage1 = stage1;
+            tone.stage2 = stage2;
         }
 
         rings.writePositions[(size_t) ch] = wp;

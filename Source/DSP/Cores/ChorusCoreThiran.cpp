@@ -1,5 +1,7 @@
 #include "ChorusCoreThiran.h"
 
+#include "../FastMath.h"
+
 #include <cmath>
 
 using namespace coresupport;
@@ -23,6 +25,25 @@ float finiteOr (float v, float fallback) noexcept
 
 constexpr float rateMultipliers[ChorusCoreThiran::numSatellites] { 0.71f, 1.09f, 0.47f, 1.61f };
 constexpr float secondPhaseFactors[ChorusCoreThiran::numSatellites] { 1.0f, 1.0f, 2.0f, 2.0f };
+constexpr int chunkSize = 128;
+
+/** sin and cos of the fixed phase offset (j + 1) 0.37 of satellite j's second sine. */
+struct SecondOffsets
+{
+    float sines[ChorusCoreThiran::numSatellites], cosines[ChorusCoreThiran::numSatellites];
+    SecondOffsets() noexcept
+    {
+        for (int j = 0; j < ChorusCoreThiran::numSatellites; ++j)
+        {
+            const double a = (double) ((float) (j + 1) * 0.37f);
+            sines[j] = (float) std::sin (a);
+            cosines[j] = (float) std::cos (a);
+        }
+    }
+};
+const SecondOffsets secondOffsets;
+const float* const secondSin = secondOffsets.sines;
+const float* const secondCos = secondOffsets.cosines;
 } // namespace
 
 ChorusCoreThiran::ChorusCoreThiran() = default;
@@ -99,14 +120,15 @@ void ChorusCoreThiran::process (ChorusDspEngine& engine, const juce::dsp::AudioB
     const float k = delayCoeff;
     const float a = outputCoeff;
     const int ringMask = rings.mask;
+    const float ringSize = (float) rings.size;
+    // Longest chunk whose samples can all be written before its reads (see below).
+    const int chunkLength = std::max (1, std::min (chunkSize, rings.size - capacity));
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto& state = channels[(size_t) ch];
         float* ring = rings.rings[(size_t) ch].data();
         int wp = rings.writePositions[(size_t) ch];
-        float* samples = block.getChannelPointer ((size_t) ch);
-
         const float* own = (mono || ch == 0) ? left : right;
         const float* other = mono ? left : (ch == 0 ? right : left);
         const float otherSign = mono ? -1.0f : 1.0f;
@@ -128,50 +150,121 @@ void ChorusCoreThiran::process (ChorusDspEngine& engine, const juce::dsp::AudioB
         float y = state.outputState;
         auto phases = state.phases;
 
-        for (int i = 0; i < n; ++i)
+        // Worked in chunks so every per-sample quantity that does not need the
+        // ring can be computed in plain-array loops ahead of the reads.
+        for (int start = 0; start < n; start += chunkLength)
         {
-            const float centreTarget = msToSamples (sr, centreAt (centreBuffer, i, centreDelayMs));
-            centre = finiteOr (centre + (centreTarget - centre) * centreCoeff, limit (centreTarget, minDelay, maxDelay));
+            const int len = std::min (chunkLength, n - start);
+            const float* ownChunk = own + start;
+            const float* otherChunk = other + start;
 
-            const float ownValue = own[i];
-            const float otherValue = otherSign * other[i];
-            const float raw = limit (centre + span * ownValue, minDelay, maxDelay);
-            t = (1.0f - k) * raw + k * t;
+            // Centre targets (independent per sample), then the two smoothers.
+            float mainDelay[chunkSize];
+            for (int i = 0; i < len; ++i)
+                mainDelay[i] = msToSamples (sr, centreAt (centreBuffer, start + i, centreDelayMs));
+            // The satellites' phases advance in the same loop as the two
+            // smoothers: five short recursions side by side instead of one
+            // after another. A phase stays in [0, 2 pi) and its step is far
+            // below a turn, so one subtraction is the whole wrap.
+            float satDelay[numSatellites][chunkSize];
+            float steps[numSatellites];
+            for (int j = 0; j < numSatellites; ++j)
+                steps[j] = baseStep * rateMultipliers[j];
+            for (int i = 0; i < len; ++i)
+            {
+                const float centreTarget = mainDelay[i];
+                centre = finiteOr (centre + (centreTarget - centre) * centreCoeff, limit (centreTarget, minDelay, maxDelay));
+                const float raw = limit (centre + span * ownChunk[i], minDelay, maxDelay);
+                t = (1.0f - k) * raw + k * t;
+                mainDelay[i] = t;
 
-            ring[wp] = samples[i];
-            wp = (wp + 1) & ringMask;
+                for (int j = 0; j < numSatellites; ++j)
+                {
+                    const float phi = phases[(size_t) j];
+                    satDelay[j][i] = phi;
+                    const float next = phi + steps[j];
+                    phases[(size_t) j] = next >= twoPi ? next - twoPi : next;
+                }
+            }
 
-            float w[numSatellites];
+            // Satellite delays: each wobble is 0.82 sin (phi) + 0.18 sin (a + m phi)
+            // with m = 1 or 2; the second sine comes from the first by the
+            // angle-sum identities, so one polynomial sine and cosine per tap.
             for (int j = 0; j < numSatellites; ++j)
             {
-                const float phi = phases[(size_t) j];
-                w[j] = 0.82f * std::sin (phi) + 0.18f * std::sin ((float) (j + 1) * 0.37f + secondPhaseFactors[j] * phi);
-                phases[(size_t) j] = wrapRadians (phi + baseStep * rateMultipliers[j]);
+                float* out = satDelay[j];
+                const float sinA = secondSin[j], cosA = secondCos[j];
+                const bool doubled = secondPhaseFactors[j] > 1.5f;
+                const float depth = span * tapDepths[(size_t) j];
+                if (doubled)
+                {
+                    for (int i = 0; i < len; ++i)
+                    {
+                        float sn, cs;
+                        fastmath::sinCos (out[i], sn, cs);
+                        out[i] = depth * (0.82f * sn + 0.18f * (sinA * (cs * cs - sn * sn) + cosA * (2.0f * sn * cs)));
+                    }
+                }
+                else
+                {
+                    for (int i = 0; i < len; ++i)
+                    {
+                        float sn, cs;
+                        fastmath::sinCos (out[i], sn, cs);
+                        out[i] = depth * (0.82f * sn + 0.18f * (sinA * cs + cosA * sn));
+                    }
+                }
             }
 
-            const float delays[numSatellites + 1] {
-                t,
-                limit (t + tapOffsets[0] + span * tapDepths[0] * w[0] + 0.025f * span * ownValue, minDelay, maxDelay),
-                limit (t + tapOffsets[1] + span * tapDepths[1] * w[1] - 0.02f * span * otherValue, minDelay, maxDelay),
-                limit (t + tapOffsets[2] + stereoSpread * s + span * tapDepths[2] * w[2], minDelay, maxDelay),
-                limit (t + tapOffsets[3] - stereoSpread * s + span * tapDepths[3] * w[3], minDelay, maxDelay)
-            };
-
-            float taps[numSatellites + 1];
-            for (int j = 0; j <= numSatellites; ++j)
+            // The first two satellites also follow an LFO (the second one the
+            // other channel's), the last two sit either side by the stereo spread.
             {
-                float p = (float) wp - delays[j];
-                if (p < 0.0f)
-                    p += (float) rings.size;
-                p = std::max (p, 0.0f);
-                const int m = (int) p;
-                taps[j] = catmullRom (ring, ringMask, m, p - (float) m);
+                float* d0 = satDelay[0];
+                float* d1 = satDelay[1];
+                float* d2 = satDelay[2];
+                float* d3 = satDelay[3];
+                const float lfo0 = 0.025f * span, lfo1 = 0.02f * span;
+                const float spread = stereoSpread * s;
+                for (int i = 0; i < len; ++i)
+                {
+                    const float tc = mainDelay[i];
+                    d0[i] = limit (tc + tapOffsets[0] + d0[i] + lfo0 * ownChunk[i], minDelay, maxDelay);
+                    d1[i] = limit (tc + tapOffsets[1] + d1[i] - lfo1 * (otherSign * otherChunk[i]), minDelay, maxDelay);
+                    d2[i] = limit (tc + tapOffsets[2] + spread + d2[i], minDelay, maxDelay);
+                    d3[i] = limit (tc + tapOffsets[3] - spread + d3[i], minDelay, maxDelay);
+                }
             }
 
-            const float sum = mainWeight * taps[0] + tapWeights[0] * taps[1] + tapWeights[1] * taps[2]
-                              + tapWeights[2] * taps[3] + tapWeights[3] * taps[4];
-            y = (1.0f - a) * sum + a * y;
-            samples[i] = y;
+            // The whole chunk goes onto the ring before any read: the chunk is
+            // short enough never to reach a sample a read still needs, and a
+            // read at the shortest delay gives the slot not yet written a zero
+            // weight, so the reads see what they would see sample by sample.
+            float* samples = block.getChannelPointer ((size_t) ch) + start;
+            const int firstWrite = wp;
+            for (int i = 0; i < len; ++i)
+                ring[(firstWrite + i) & ringMask] = samples[i];
+            wp = (firstWrite + len) & ringMask;
+
+            float* delays[numSatellites + 1] { mainDelay, satDelay[0], satDelay[1], satDelay[2], satDelay[3] };
+            for (float* d : delays)
+            {
+                for (int i = 0; i < len; ++i)
+                {
+                    // Read position behind the write position after sample i.
+                    float p = (float) ((firstWrite + i + 1) & ringMask) - d[i];
+                    p += p < 0.0f ? ringSize : 0.0f;
+                    d[i] = std::max (p, 0.0f);
+                }
+                catmullRomReads (ring, ringMask, d, d, len);
+            }
+
+            for (int i = 0; i < len; ++i)
+            {
+                const float sum = mainWeight * mainDelay[i] + tapWeights[0] * satDelay[0][i] + tapWeights[1] * satDelay[1][i]
+                                  + tapWeights[2] * satDelay[2][i] + tapWeights[3] * satDelay[3][i];
+                y = (1.0f - a) * sum + a * y;
+                samples[i] = y;
+            }
         }
 
         state.centreState = centre;

@@ -7,6 +7,11 @@
 #include <cmath>
 #include <vector>
 
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+ #include <xmmintrin.h>
+#endif
+
 /** Helpers every chorus core uses: tuning reads with a safe fallback, the
     per-sample delay arithmetic, smoother handling and the power-of-two rings
     most cores read from. All of it runs inline inside the cores' per-sample
@@ -226,6 +231,54 @@ inline float catmullRom (const float* ring, int mask, float p) noexcept
 {
     const int i = (int) p;
     return catmullRom (ring, mask, i, p - (float) i);
+}
+
+/** Catmull-Rom reads of a power-of-two ring at n positions, each >= 0 and
+    below the ring size: out[i] is exactly what catmullRom (ring, mask,
+    positions[i]) gives. For reads that no write interleaves with, four at a
+    time where the four points of each read lie in one piece of the ring. */
+inline void catmullRomReads (const float* ring, int mask, const float* positions, float* out, int n) noexcept
+{
+    int i = 0;
+#if defined (__SSE2__) || defined (_M_X64)
+    const __m128 half = _mm_set1_ps (0.5f), two = _mm_set1_ps (2.0f), three = _mm_set1_ps (3.0f),
+                 four = _mm_set1_ps (4.0f), five = _mm_set1_ps (5.0f);
+    const __m128i first = _mm_set1_epi32 (1), last = _mm_set1_epi32 (mask - 2);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 p = _mm_loadu_ps (positions + i);
+        const __m128i index = _mm_cvttps_epi32 (p);
+        // Every read's points index - 1 .. index + 2 inside the ring: one load each.
+        const __m128i outside = _mm_or_si128 (_mm_cmplt_epi32 (index, first), _mm_cmpgt_epi32 (index, last));
+        if (_mm_movemask_epi8 (outside) != 0)
+        {
+            for (int k = i; k < i + 4; ++k)
+                out[k] = catmullRom (ring, mask, positions[k]);
+            continue;
+        }
+        alignas (16) int idx[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (idx), index);
+        __m128 xm1 = _mm_loadu_ps (ring + idx[0] - 1);
+        __m128 x0 = _mm_loadu_ps (ring + idx[1] - 1);
+        __m128 x1 = _mm_loadu_ps (ring + idx[2] - 1);
+        __m128 x2 = _mm_loadu_ps (ring + idx[3] - 1);
+        _MM_TRANSPOSE4_PS (xm1, x0, x1, x2);
+
+        // The same operations in the same order as catmullRom, lane by lane.
+        const __m128 h = _mm_sub_ps (p, _mm_cvtepi32_ps (index));
+        const __m128 h2 = _mm_mul_ps (h, h), h3 = _mm_mul_ps (h2, h);
+        const __m128 a = _mm_sub_ps (_mm_sub_ps (_mm_mul_ps (two, h2), h3), h);
+        const __m128 b = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (three, h3), _mm_mul_ps (five, h2)), two);
+        const __m128 c = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (four, h2), _mm_mul_ps (three, h3)), h);
+        const __m128 d = _mm_sub_ps (h3, h2);
+        __m128 sum = _mm_add_ps (_mm_mul_ps (a, xm1), _mm_mul_ps (b, x0));
+        sum = _mm_add_ps (sum, _mm_mul_ps (c, x1));
+        sum = _mm_add_ps (sum, _mm_mul_ps (d, x2));
+        _mm_storeu_ps (out + i, _mm_mul_ps (half, sum));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = catmullRom (ring, mask, positions[i]);
 }
 
 /** Linear read of a ring of any size at position (wrapped into the ring). */

@@ -1,0 +1,386 @@
+// The phase-warp, orbit and ensemble cores run in vectorised passes with a
+// polynomial sine and cosine, a product-based glide and (ensemble) one ring
+// for both taps. Each is rendered here next to a plain per-sample form of the
+// same law written with the library sine and cosine, juce::SmoothedValue and
+// two juce::dsp::DelayLine taps, and the two renders must agree to a small
+// fraction of the signal.
+
+#include "CoreRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace corerig;
+using F = EngineInternals;
+using coresupport::tuning;
+
+namespace
+{
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+//==============================================================================
+/** The phase-warp law one sample at a time with library sines. */
+class ExactPhaseWarp final : public ChorusCore
+{
+public:
+    void prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine* engine) override
+    {
+        spec = newSpec;
+        capacity = computeChorusCoreCapacity (spec.sampleRate);
+        rings.prepare ((size_t) spec.numChannels, coresupport::ringSizeFor (capacity + 4));
+        states.assign ((size_t) spec.numChannels, State {});
+        smoothers.assign ((size_t) spec.numChannels, juce::SmoothedValue<float> {});
+        lastSmoothingMs = coresupport::preparedSmoothingMs (engine, F::purpleWarpDelaySmoothingMs);
+        coresupport::startSmoothers (lastSmoothingMs, spec.sampleRate, smoothers);
+    }
+
+    void reset() override
+    {
+        rings.clear();
+        std::fill (states.begin(), states.end(), State {});
+        coresupport::zeroSmoothers (smoothers);
+        lastSmoothingMs = -1.0f;
+    }
+
+    void process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override
+    {
+        const int n = (int) block.getNumSamples();
+        const int numChannels = std::min ((int) block.getNumChannels(), (int) rings.rings.size());
+        const coresupport::DelayLaw delayAt (engine, *this, spec.sampleRate, n, centreDelayMs);
+
+        const float c = juce::jlimit (0.0f, 1.0f, engine.getCurrentColor());
+        const float u = std::max (tuning (engine, F::purpleWarpA), 0.0f) * c;
+        const float w = std::max (tuning (engine, F::purpleWarpB), 0.0f) * c;
+        const float K = std::max (tuning (engine, F::purpleWarpKBase) + tuning (engine, F::purpleWarpKScale) * c, 0.1f);
+        const float smoothingMs = std::max (tuning (engine, F::purpleWarpDelaySmoothingMs), 0.0f);
+        const float increment = (float) (engine.getCurrentRate() / spec.sampleRate);
+        coresupport::retimeOnChange (smoothingMs, lastSmoothingMs, spec.sampleRate, smoothers);
+
+        auto warp = [u, w, K] (float phase)
+        {
+            const float theta = twoPi * phase;
+            return std::sin (theta + u * std::sin (K * theta + w * std::sin (theta)));
+        };
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& state = states[(size_t) ch];
+            auto& smoother = smoothers[(size_t) ch];
+            float* ring = rings.rings[(size_t) ch].data();
+            int& wp = rings.writePositions[(size_t) ch];
+            float* samples = block.getChannelPointer ((size_t) ch);
+            if (! state.initialised)
+            {
+                smoother.setCurrentAndTargetValue (delayAt (0, warp (state.phase)));
+                state.initialised = true;
+            }
+            for (int i = 0; i < n; ++i)
+            {
+                ring[wp] = samples[i];
+                wp = (wp + 1) & rings.mask;
+                state.phase = dspmath::wrapPhase (state.phase + increment, 1.0f);
+                const float d = coresupport::stepTowards (smoother, delayAt (i, warp (state.phase)));
+                samples[i] = coresupport::catmullRom (ring, rings.mask, dspmath::wrapRingPosition ((float) wp - d, (float) rings.size));
+            }
+        }
+    }
+
+    float getMinDelaySamples() const override { return 2.0f; }
+    float getMaxDelaySamples() const override { return (float) capacity - 2.0f; }
+
+private:
+    struct State { float phase = 0.0f; bool initialised = false; };
+    coresupport::Rings rings;
+    juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
+    int capacity = 0;
+    std::vector<State> states;
+    std::vector<juce::SmoothedValue<float>> smoothers;
+    float lastSmoothingMs = -1.0f;
+};
+
+//==============================================================================
+/** The orbit law one sample at a time with library sines and cosines. */
+class ExactOrbit final : public ChorusCore
+{
+public:
+    void prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine* engine) override
+    {
+        spec = newSpec;
+        capacity = computeChorusCoreCapacity (spec.sampleRate);
+        rings.prepare ((size_t) spec.numChannels, coresupport::ringSizeFor (capacity + 4));
+        states.assign ((size_t) spec.numChannels, State {});
+        first.assign ((size_t) spec.numChannels, juce::SmoothedValue<float> {});
+        second.assign ((size_t) spec.numChannels, juce::SmoothedValue<float> {});
+        lastSmoothingMs = coresupport::preparedSmoothingMs (engine, F::purpleOrbitDelaySmoothingMs);
+        coresupport::startSmoothers (lastSmoothingMs, spec.sampleRate, first, second);
+    }
+
+    void reset() override
+    {
+        rings.clear();
+        std::fill (states.begin(), states.end(), State {});
+        coresupport::zeroSmoothers (first, second);
+        lastSmoothingMs = -1.0f;
+    }
+
+    void process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override
+    {
+        const int n = (int) block.getNumSamples();
+        const int numChannels = std::min ((int) block.getNumChannels(), (int) rings.rings.size());
+        const coresupport::DelayLaw delayAt (engine, *this, spec.sampleRate, n, centreDelayMs);
+
+        const float c = juce::jlimit (0.0f, 1.0f, engine.getCurrentColor());
+        const float angleRate = std::max (tuning (engine, F::purpleOrbitThetaRateScaleHz), 0.0f) * c
+                                + std::max (tuning (engine, F::purpleOrbitThetaRateBaseHz), 0.0f);
+        const float orbitIncrement = (float) ((double) engine.getCurrentRate() / spec.sampleRate);
+        const float firstIncrement = (float) ((double) angleRate / spec.sampleRate);
+        const float secondIncrement = (float) ((double) std::max (tuning (engine, F::purpleOrbitThetaRate2Ratio), 0.1f)
+                                               * (double) angleRate / spec.sampleRate);
+        const float e1 = std::max (tuning (engine, F::purpleOrbitEccentricity), 0.0f) * c;
+        const float e2 = std::max (tuning (engine, F::purpleOrbitEccentricity2Ratio), 0.0f) * e1;
+        const float mix = juce::jlimit (0.0f, 1.0f, tuning (engine, F::purpleOrbitMix1));
+        const float smoothingMs = std::max (tuning (engine, F::purpleOrbitDelaySmoothingMs), 0.0f);
+        const float stereoOffset = tuning (engine, F::purpleOrbitStereoThetaOffset);
+        coresupport::retimeOnChange (smoothingMs, lastSmoothingMs, spec.sampleRate, first, second);
+
+        auto tapDelays = [&] (const State& s, float offset, int i, float& d1, float& d2)
+        {
+            const float K = twoPi * s.orbit, M = twoPi * (s.angle1 + offset), R = twoPi * (s.angle2 + offset);
+            const float sinK = std::sin (K), cosK = std::cos (K);
+            d1 = delayAt (i, sinK * std::cos (M) + (1.0f - e1) * cosK * std::sin (M));
+            d2 = delayAt (i, sinK * std::cos (R) + (1.0f - e2) * cosK * std::sin (R));
+        };
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& s = states[(size_t) ch];
+            float* ring = rings.rings[(size_t) ch].data();
+            int& wp = rings.writePositions[(size_t) ch];
+            float* samples = block.getChannelPointer ((size_t) ch);
+            const float offset = ch == 1 ? stereoOffset : 0.0f;
+            if (! s.initialised)
+            {
+                float d1 = 0.0f, d2 = 0.0f;
+                tapDelays (s, offset, 0, d1, d2);
+                first[(size_t) ch].setCurrentAndTargetValue (d1);
+                second[(size_t) ch].setCurrentAndTargetValue (d2);
+                s.initialised = true;
+            }
+            auto read = [&] (float d)
+            {
+                return coresupport::catmullRom (ring, rings.mask, dspmath::wrapRingPosition ((float) wp - d, (float) rings.size));
+            };
+            for (int i = 0; i < n; ++i)
+            {
+                ring[wp] = samples[i];
+                wp = (wp + 1) & rings.mask;
+                s.orbit = dspmath::wrapPhase (s.orbit + orbitIncrement, 1.0f);
+                s.angle1 = dspmath::wrapPhase (s.angle1 + firstIncrement, 1.0f);
+                s.angle2 = dspmath::wrapPhase (s.angle2 + secondIncrement, 1.0f);
+                float t1 = 0.0f, t2 = 0.0f;
+                tapDelays (s, offset, i, t1, t2);
+                const float d1 = coresupport::stepTowards (first[(size_t) ch], t1);
+                const float d2 = coresupport::stepTowards (second[(size_t) ch], t2);
+                samples[i] = read (d1) * mix + read (d2) * (1.0f - mix);
+            }
+        }
+    }
+
+    float getMinDelaySamples() const override { return 2.0f; }
+    float getMaxDelaySamples() const override { return (float) capacity - 2.0f; }
+
+private:
+    struct State { float orbit = 0.0f, angle1 = 0.0f, angle2 = 0.0f; bool initialised = false; };
+    coresupport::Rings rings;
+    juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
+    int capacity = 0;
+    std::vector<State> states;
+    std::vector<juce::SmoothedValue<float>> first, second;
+    float lastSmoothingMs = -1.0f;
+};
+
+//==============================================================================
+/** The ensemble law one sample at a time on two JUCE linear delay lines. */
+class ExactEnsemble final : public ChorusCore
+{
+public:
+    void prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine*) override
+    {
+        spec = newSpec;
+        capacity = computeChorusCoreCapacity (spec.sampleRate);
+        for (auto* line : { &firstLine, &secondLine })
+        {
+            line->setMaximumDelayInSamples (capacity);
+            line->prepare (spec);
+        }
+        colourCoeff = 1.0f - (float) std::exp (-1.0 / (spec.sampleRate * 0.005));
+        reset();
+    }
+
+    void reset() override
+    {
+        firstLine.reset();
+        secondLine.reset();
+        smoothedColour = 0.0f;
+        colourInitialised = false;
+    }
+
+    void process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override
+    {
+        const int n = (int) block.getNumSamples();
+        const int numChannels = std::min ((int) block.getNumChannels(), (int) spec.numChannels);
+        const float minDelay = getMinDelaySamples(), maxDelay = getMaxDelaySamples();
+        const float span = (float) (spec.sampleRate * 20.0 / 1000.0);
+        const float* centreBuffer = engine.getCentreDelayBuffer (n);
+        const float c = juce::jlimit (0.0f, 1.0f, engine.getCurrentColor());
+        const float sr = (float) spec.sampleRate;
+        const float mixBase = tuning (engine, F::blackHqTap2MixBase), mixScale = tuning (engine, F::blackHqTap2MixScale);
+        const float depthBase = tuning (engine, F::blackHqSecondTapDepthBase), depthScale = tuning (engine, F::blackHqSecondTapDepthScale);
+        const float offsetBase = tuning (engine, F::blackHqSecondTapDelayOffsetBase);
+        const float offsetScale = tuning (engine, F::blackHqSecondTapDelayOffsetScale);
+        if (! colourInitialised)
+        {
+            smoothedColour = c;
+            colourInitialised = true;
+        }
+        const float* left = engine.getLeftLfoBuffer();
+        const float* right = block.getNumChannels() < 2 ? left : engine.getRightLfoBuffer();
+
+        float t = smoothedColour;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float* own = ch == 0 ? left : right;
+            const float* other = ch == 0 ? right : left;
+            float* samples = block.getChannelPointer ((size_t) ch);
+            for (int i = 0; i < n; ++i)
+            {
+                t += (c - t) * colourCoeff;
+                const float E = coresupport::msToSamples (sr, coresupport::centreAt (centreBuffer, i, centreDelayMs));
+                const float m2 = juce::jlimit (0.0f, 1.0f, t * mixScale + mixBase);
+                firstLine.pushSample (ch, samples[i]);
+                secondLine.pushSample (ch, samples[i]);
+                const float dA = dspmath::limit (own[i] * span + E, minDelay, maxDelay);
+                const float A = firstLine.popSample (ch, dA, true);
+                const float dB = dspmath::limit (std::max (t * depthScale + depthBase, 0.0f) * span * (own[i] + (other[i] - own[i]) * t)
+                                                     + E + std::max (t * offsetScale + offsetBase, 0.0f),
+                                                 minDelay, maxDelay);
+                const float B = secondLine.popSample (ch, dB, true);
+                samples[i] = B * m2 + (1.0f - m2) * A;
+            }
+        }
+        smoothedColour = t;
+    }
+
+    float getMinDelaySamples() const override { return 1.0f; }
+    float getMaxDelaySamples() const override { return (float) capacity - 1.0f; }
+
+private:
+    using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
+    Line firstLine { 0 }, secondLine { 0 };
+    juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
+    int capacity = 0;
+    float smoothedColour = 0.0f, colourCoeff = 0.0f;
+    bool colourInitialised = false;
+};
+
+std::unique_ptr<ChorusCore> exactFormOf (int core)
+{
+    switch (core)
+    {
+        case phaseWarp: return std::make_unique<ExactPhaseWarp>();
+        case orbit: return std::make_unique<ExactOrbit>();
+        default: return std::make_unique<ExactEnsemble>();
+    }
+}
+
+int smoothingField (int core)
+{
+    return core == phaseWarp ? F::purpleWarpDelaySmoothingMs : F::purpleOrbitDelaySmoothingMs;
+}
+} // namespace
+
+//==============================================================================
+// Three seconds of a two-tone signal (peak 0.5, faded in so the ring holds no
+// step) through each core and its exact form, with the colour and (warp,
+// orbit) the smoothing time moved halfway through. Bound: every output sample
+// within 1e-4 of the exact form's peak. For this signal (steepest slope 0.044
+// per sample) that is about 1e-3 samples of delay, twice the float spacing of
+// a read position near the top of the 8192-sample ring, so a difference of a
+// rounding or two in the delay fits and anything of the fast forms' own
+// making beyond that does not.
+TEST (FastFormCores, MatchTheLibrarySineFormWithinAFractionOfThePeak)
+{
+    struct Row { int core; float colourBefore, colourAfter; float smoothingBefore, smoothingAfter; int block; };
+    const Row rows[] {
+        { phaseWarp, 1.0f, 0.3f, 0.0f, 5.0f, 512 },   // no glide first: the delay is the law itself
+        { phaseWarp, 0.6f, 1.0f, 20.0f, 0.0f, 37 },
+        { orbit, 1.0f, 0.4f, 0.0f, 5.0f, 512 },
+        { orbit, 0.5f, 1.0f, 20.0f, 0.0f, 37 },
+        { ensemble, 0.0f, 1.0f, 0.0f, 0.0f, 512 },
+        { ensemble, 0.8f, 0.2f, 0.0f, 0.0f, 37 },
+    };
+    constexpr double sampleRate = 48000.0;
+    constexpr int half = 72000;
+    constexpr float peak = 0.5f;
+    const Buffer input = makeBuffer (2, 2 * half, [] (int ch, int i)
+    {
+        const double t = i / sampleRate;
+        const double fadeIn = std::min (1.0, t / 0.02);
+        return (float) (fadeIn * (0.3 * std::sin (juce::MathConstants<double>::twoPi * 440.0 * t)
+                                  + 0.2 * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * t + ch)));
+    });
+
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE (std::string (coreName (row.core)) + " block " + std::to_string (row.block));
+        Settings s;
+        s.rate = 2.5f;
+        s.colour = row.colourBefore;
+        s.maxBlock = 512;
+        CoreRig fast (row.core, s), exact (row.core, s);
+        exact.core = exactFormOf (row.core);
+        exact.prepareCore();
+        for (auto* rig : { &fast, &exact })
+        {
+            rig->centreMs = 25.0f;
+            rig->leftLfo = sineLfo (sampleRate, 0.7, 0.4f);
+            rig->rightLfo = sineLfo (sampleRate, 1.1, 0.3f, 1.0);
+            if (row.core != ensemble)
+                rig->setDerived (smoothingField (row.core), row.smoothingBefore);
+            if (row.core == orbit)   // channel 1's angles then cross whole turns
+                rig->setDerived (F::purpleOrbitStereoThetaOffset, 0.9f);
+        }
+
+        Buffer outFast (input), outExact (input);
+        for (int part = 0; part < 2; ++part)
+        {
+            if (part == 1)
+            {
+                for (auto* rig : { &fast, &exact })
+                {
+                    // A prepare takes the engine's new colour without a ramp.
+                    rig->engine.setColor (row.colourAfter);
+                    rig->engine.prepare ({ sampleRate, (juce::uint32) s.maxBlock, 2 });
+                    if (row.core != ensemble)
+                        rig->setDerived (smoothingField (row.core), row.smoothingAfter);
+                }
+            }
+            for (auto pair : { std::pair { &fast, &outFast }, std::pair { &exact, &outExact } })
+            {
+                Buffer piece (pair.second->getArrayOfWritePointers(), 2, part * half, half);
+                pair.first->process (piece, row.block);
+            }
+        }
+
+        float exactPeak = 0.0f, worst = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 2 * half; ++i)
+            {
+                exactPeak = std::max (exactPeak, std::abs (outExact.getSample (ch, i)));
+                worst = std::max (worst, std::abs (outFast.getSample (ch, i) - outExact.getSample (ch, i)));
+            }
+        EXPECT_GT (exactPeak, 0.5f * peak);   // the exact form really carried the signal
+        EXPECT_LE (worst, 1.0e-4f * exactPeak);
+    }
+}

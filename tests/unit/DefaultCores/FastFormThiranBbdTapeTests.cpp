@@ -1,0 +1,350 @@
+// The multi-tap and tape cores compute their sines, their drive and their
+// ring reads in fast forms. These tests hold them to straightforward
+// renders of the exact forms (std::sin, std::tanh, one read at a time),
+// written out here sample by sample.
+
+#include "CoreRig.h"
+#include "DSP/Cores/CoreSupport.h"
+#include "DSP/FastMath.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <random>
+
+using namespace corerig;
+using F = EngineInternals;
+
+namespace
+{
+Buffer noise (int numChannels, int numSamples, float amplitude, uint32_t seed)
+{
+    std::mt19937 gen (seed);
+    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
+    return makeBuffer (numChannels, numSamples, [&] (int, int) { return dist (gen); });
+}
+
+/** Largest difference between two renders over their peak. */
+double relativeDifference (const Buffer& a, const Buffer& b)
+{
+    double worst = 0.0, peak = 0.0;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+        {
+            worst = std::max (worst, (double) std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+            peak = std::max (peak, (double) std::abs (b.getSample (ch, i)));
+        }
+    return peak > 0.0 ? worst / peak : worst;
+}
+
+//==============================================================================
+/** The multi-tap core, every sample on its own: ring write, five
+    Catmull-Rom reads, library sines. */
+struct ExactThiran
+{
+    static constexpr int taps = 4;
+    const float offsets[taps] { 28.0f, -24.0f, 63.0f, -74.0f };
+    const float depths[taps] { 0.07f, 0.08f, 0.055f, 0.06f };
+    const float weights[taps] { 0.17f, 0.13f, 0.11f, 0.09f };
+    const float rates[taps] { 0.71f, 1.09f, 0.47f, 1.61f };
+    const float factors[taps] { 1.0f, 1.0f, 2.0f, 2.0f };
+
+    struct Channel
+    {
+        std::vector<float> ring;
+        int wp = 0;
+        float centre = 0.0f, t = 0.0f, y = 0.0f;
+        bool started = false;
+        float phases[taps] {};
+    };
+
+    double sampleRate;
+    int capacity, size, mask;
+    std::vector<Channel> channels;
+
+    ExactThiran (double sr, int numChannels)
+        : sampleRate (sr), capacity (computeChorusCoreCapacity (sr)), size (coresupport::ringSizeFor (capacity + 4)), mask (size - 1)
+    {
+        channels.resize ((size_t) numChannels);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            channels[(size_t) ch].ring.assign ((size_t) size, 0.0f);
+            for (int j = 0; j < taps; ++j)
+            {
+                const float fj = (float) j;
+                channels[(size_t) ch].phases[j] = dspmath::wrapFiniteInto (0.61f * fj + 0.43f * (float) ch + 0.29f * fj * fj,
+                                                                           juce::MathConstants<float>::twoPi);
+            }
+        }
+    }
+
+    void process (const ChorusDspEngine& engine, Buffer& buffer, int start, int n, float centreMs)
+    {
+        const float sr = (float) sampleRate, twoPi = juce::MathConstants<float>::twoPi;
+        const float lo = 2.0f, hi = (float) capacity - 2.0f, span = sr * 20.0f / 1000.0f;
+        const float c = sr * centreMs / 1000.0f;
+        const float step = juce::jlimit (0.01f, 20.0f, engine.getCurrentRate()) * twoPi / sr;
+        const float centreCoeff = 1.0f - std::exp (-1.0f / (sr * 0.003f));
+        const float k = std::exp (-1.0f / (sr * 0.006f)), a = std::exp (-51522.12f / sr);
+        const bool mono = buffer.getNumChannels() < 2;
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            auto& st = channels[(size_t) ch];
+            const float* own = (mono || ch == 0) ? engine.getLeftLfoBuffer() : engine.getRightLfoBuffer();
+            const float* other = mono ? engine.getLeftLfoBuffer() : (ch == 0 ? engine.getRightLfoBuffer() : engine.getLeftLfoBuffer());
+            const float otherSign = mono ? -1.0f : 1.0f, s = ch == 0 ? 1.0f : -1.0f;
+            if (! st.started)
+            {
+                st.centre = c;
+                st.t = dspmath::limit (c + span * own[0], lo, hi);
+                st.started = true;
+            }
+            float* x = buffer.getWritePointer (ch, start);
+            for (int i = 0; i < n; ++i)
+            {
+                st.centre = st.centre + (c - st.centre) * centreCoeff;
+                st.t = (1.0f - k) * dspmath::limit (st.centre + span * own[i], lo, hi) + k * st.t;
+                st.ring[(size_t) st.wp] = x[i];
+                st.wp = (st.wp + 1) & mask;
+
+                float w[taps];
+                for (int j = 0; j < taps; ++j)
+                {
+                    const float phi = st.phases[j];
+                    w[j] = 0.82f * std::sin (phi) + 0.18f * std::sin ((float) (j + 1) * 0.37f + factors[j] * phi);
+                    st.phases[j] = dspmath::wrapFiniteInto (phi + step * rates[j], twoPi);
+                }
+                const float d[taps + 1] {
+                    st.t,
+                    dspmath::limit (st.t + offsets[0] + span * depths[0] * w[0] + 0.025f * span * own[i], lo, hi),
+                    dspmath::limit (st.t + offsets[1] + span * depths[1] * w[1] - 0.02f * span * (otherSign * other[i]), lo, hi),
+                    dspmath::limit (st.t + offsets[2] + 9.0f * s + span * depths[2] * w[2], lo, hi),
+                    dspmath::limit (st.t + offsets[3] - 9.0f * s + span * depths[3] * w[3], lo, hi)
+                };
+                float sum = 0.0f;
+                for (int j = 0; j <= taps; ++j)
+                {
+                    float p = (float) st.wp - d[j];
+                    if (p < 0.0f)
+                        p += (float) size;
+                    sum += (j == 0 ? 0.5f : weights[j - 1]) * coresupport::catmullRom (st.ring.data(), mask, std::max (p, 0.0f));
+                }
+                st.y = (1.0f - a) * sum + a * st.y;
+                x[i] = st.y;
+            }
+        }
+    }
+};
+
+//==============================================================================
+/** The tape core, every sample on its own: library sines and tanh. */
+struct ExactTape
+{
+    struct Channel
+    {
+        std::vector<float> ring;
+        int wp = 0;
+        float offset = 0.0f, ratio = 1.0f, lfoMod = 0.0f;
+        float wow = 0.0f, flutter = 0.0f;
+        float stage1 = 0.0f, stage2 = 0.0f, q = 0.0f, corner = -1.0f;
+    };
+
+    double sampleRate;
+    int capacity, size, mask;
+    std::vector<Channel> channels;
+    std::vector<float> base;
+    float smoothedBase = -1.0f, toneCorner = 14000.0f, depth = 0.0f;
+
+    ExactTape (double sr, int numChannels, int maxBlock)
+        : sampleRate (sr), capacity ((int) std::ceil ((float) sr * 100.0f / 1000.0f) + 16),
+          size (coresupport::ringSizeFor (capacity + 8)), mask (size - 1)
+    {
+        channels.resize ((size_t) numChannels);
+        for (auto& c : channels)
+            c.ring.assign ((size_t) size, 0.0f);
+        base.resize ((size_t) maxBlock);
+    }
+
+    void process (const ChorusDspEngine& engine, Buffer& buffer, int start, int n, float centreMs)
+    {
+        using coresupport::tuning;
+        const float fs = (float) sampleRate, twoPi = juce::MathConstants<float>::twoPi;
+        const float dmin = 4.0f, dmax = (float) capacity - 4.0f;
+        const float a = std::exp (-1.0f / (std::max (tuning (engine, F::tapeDelaySmoothingMs), 0.001f) * 0.001f * fs));
+        for (int j = 0; j < n; ++j)
+        {
+            const float target = dspmath::limit (((centreMs - 8.0f) * tuning (engine, F::tapeCentreScale) + tuning (engine, F::tapeCentreBaseMs)) * fs / 1000.0f, dmin, dmax);
+            smoothedBase = smoothedBase < 0.0f ? target : smoothedBase * a + (1.0f - a) * target;
+            base[(size_t) j] = smoothedBase;
+        }
+
+        const float depthTarget = juce::jlimit (0.0f, 1.0f, engine.getSmoothedDepth());
+        const float depthCoeff = std::exp (-1.0f / (fs * 0.005f));
+        const float lo = std::min (tuning (engine, F::tapeToneMinHz), tuning (engine, F::tapeToneMaxHz));
+        const float hi = std::max (tuning (engine, F::tapeToneMinHz), tuning (engine, F::tapeToneMaxHz));
+        const float toneCoeff = std::exp (-1.0f / (std::max (tuning (engine, F::tapeToneSmoothingCoeff), 0.01f) * 0.001f * fs));
+        const float damping = std::pow (juce::jlimit (0.0f, 1.0f, tuning (engine, F::tapePhaseDampingPerSec)), 1.0f / fs);
+        const float ratioMin = std::min (tuning (engine, F::tapeRatioMin), tuning (engine, F::tapeRatioMax));
+        const float ratioMax = std::max (tuning (engine, F::tapeRatioMin), tuning (engine, F::tapeRatioMax));
+        const float tension = juce::jlimit (0.0f, 1.0f, tuning (engine, F::tapeHermiteTension));
+        const float colour = juce::jlimit (0.0f, 1.0f, engine.getSubBlockColour());
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            auto& c = channels[(size_t) ch];
+            const float fi = (float) ch;
+            const float wowStep = (tuning (engine, F::tapeWowFreqBase) + fi * tuning (engine, F::tapeWowFreqSpread)) / fs;
+            const float flutterStep = (tuning (engine, F::tapeFlutterFreqBase) + fi * tuning (engine, F::tapeFlutterFreqSpread)) / fs;
+            const float wowDepth = tuning (engine, F::tapeWowDepthBase) + fi * tuning (engine, F::tapeWowDepthSpread);
+            const float flutterDepth = tuning (engine, F::tapeFlutterDepthBase) + fi * tuning (engine, F::tapeFlutterDepthSpread);
+            const float* lfo = engine.getLfoBufferForChannel (ch, buffer.getNumChannels() < 2 ? 1 : 2);
+            float* x = buffer.getWritePointer (ch, start);
+            for (int j = 0; j < n; ++j)
+            {
+                toneCorner += (lo + colour * (hi - lo) - toneCorner) * (1.0f - toneCoeff);
+                depth = depthCoeff * depth + (1.0f - depthCoeff) * depthTarget;
+                const float drive = 1.0f + colour * tuning (engine, F::tapeDriveScale);
+                const float in = x[j];
+                c.wow = dspmath::wrapPhase (c.wow + wowStep, 1.0f);
+                c.flutter = dspmath::wrapPhase (c.flutter + flutterStep, 1.0f);
+                const float wow = std::sin (twoPi * c.wow) * wowDepth * depth;
+                const float flutter = std::sin (twoPi * c.flutter) * flutterDepth * depth;
+                c.lfoMod += (lfo[j] * tuning (engine, F::tapeLfoRatioScale) - c.lfoMod) * tuning (engine, F::tapeLfoModSmoothingCoeff);
+                c.ratio += (dspmath::limit (1.0f + c.lfoMod + wow + flutter, ratioMin, ratioMax) - c.ratio) * tuning (engine, F::tapeRatioSmoothingCoeff);
+                c.offset = (c.offset + 1.0f - c.ratio) * damping;
+                const float delay = dspmath::limit (base[(size_t) j] + c.offset, dmin, dmax);
+                c.offset = delay - base[(size_t) j];
+
+                const float p = dspmath::wrapRingPosition ((float) c.wp - delay, (float) size);
+                const int i0 = (int) std::floor (p);
+                const float f = p - std::floor (p);
+                const float xm1 = c.ring[(size_t) ((i0 - 1) & mask)], x0 = c.ring[(size_t) (i0 & mask)];
+                const float x1 = c.ring[(size_t) ((i0 + 1) & mask)], x2 = c.ring[(size_t) ((i0 + 2) & mask)];
+                const float m0 = tension * (x1 - xm1), m1 = tension * (x2 - x0);
+                const float y = (((2.0f * x0 - 2.0f * x1 + m0 + m1) * f + (3.0f * x1 - 3.0f * x0 - 2.0f * m0 - m1)) * f + m0) * f + x0;
+
+                const float corner = std::clamp (toneCorner, 20.0f, 0.49f * fs);
+                if (std::abs (corner - c.corner) > 5.0f || c.corner < 0.0f)
+                {
+                    c.q = std::exp (-twoPi * corner / fs);
+                    c.corner = corner;
+                }
+                c.stage1 = c.q * c.stage1 + (1.0f - c.q) * y;
+                c.stage2 = (1.0f - c.q) * c.stage1 + c.q * c.stage2;
+                x[j] = y + colour * (c.stage2 - y);
+
+                c.ring[(size_t) c.wp] = drive > 1.0f ? std::tanh (in * drive) / drive : in;
+                c.wp = (c.wp + 1) & mask;
+            }
+        }
+    }
+};
+
+/** Renders the input through the rig's core and through the exact form,
+    block by block against the same engine and modulation. */
+template <typename Exact>
+void renderBoth (CoreRig& rig, Exact& exact, const Buffer& input, Buffer& fast, Buffer& reference)
+{
+    fast = input;
+    reference = input;
+    const int step = rig.settings.maxBlock;
+    for (int start = 0; start < input.getNumSamples(); start += step)
+    {
+        const int len = std::min (step, input.getNumSamples() - start);
+        rig.writeLfo (len);
+        juce::dsp::AudioBlock<float> block (fast.getArrayOfWritePointers(), (size_t) fast.getNumChannels(), (size_t) start, (size_t) len);
+        rig.core->process (rig.engine, block, rig.centreMs);
+        exact.process (rig.engine, reference, start, len, rig.centreMs);
+        rig.position += len;
+    }
+}
+} // namespace
+
+//==============================================================================
+TEST (FastForms, TanhWithinAMillionthRelative)
+{
+    struct Row { float from, to; };
+    for (const Row& row : { Row { 1.0e-30f, 1.0e-3f }, Row { 1.0e-3f, 0.25f }, Row { 0.25f, 1.0f }, Row { 1.0f, 4.0f }, Row { 4.0f, 50.0f } })
+    {
+        double worst = 0.0;
+        for (int i = 0; i <= 20000; ++i)
+        {
+            const float x = row.from * std::pow (row.to / row.from, (float) i / 20000.0f);
+            for (const float v : { x, -x })
+                worst = std::max (worst, std::abs ((double) fastmath::tanh (v) - std::tanh ((double) v)) / std::tanh ((double) std::abs (v)));
+        }
+        EXPECT_LT (worst, 1.0e-6) << row.from << ".." << row.to;
+    }
+    EXPECT_EQ (fastmath::tanh (0.0f), 0.0f);
+    EXPECT_EQ (fastmath::tanh (std::numeric_limits<float>::infinity()), 1.0f);
+    EXPECT_EQ (fastmath::tanh (-std::numeric_limits<float>::infinity()), -1.0f);
+    EXPECT_TRUE (std::isnan (fastmath::tanh (std::numeric_limits<float>::quiet_NaN())));
+}
+
+TEST (FastForms, BlockOfCatmullRomReadsMatchesSingleReadsExactly)
+{
+    constexpr int size = 64, mask = size - 1;
+    std::vector<float> ring (size);
+    for (int i = 0; i < size; ++i)
+        ring[(size_t) i] = std::sin (0.7f * (float) i) + 0.01f * (float) i;
+    // Positions inside the ring, at both of its ends (where the four points
+    // wrap) and one that rounded onto the size.
+    std::vector<float> positions;
+    for (int i = 0; i < 61; ++i)
+        positions.push_back (std::fmod (0.37f + 1.071f * (float) i, (float) size));
+    for (const float p : { 0.0f, 0.5f, 1.0f, 1.25f, 60.9f, 61.0f, 61.5f, 62.2f, 63.99f, 64.0f })
+        positions.push_back (p);
+    std::vector<float> out (positions.size());
+    coresupport::catmullRomReads (ring.data(), mask, positions.data(), out.data(), (int) positions.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        EXPECT_EQ (out[i], coresupport::catmullRom (ring.data(), mask, positions[i])) << positions[i];
+}
+
+TEST (FastForms, MultiTapCoreMatchesTheExactForm)
+{
+    struct Row { double sr; int numChannels; int maxBlock; float rate; };
+    for (const Row& row : { Row { 48000.0, 2, 256, 0.5f }, Row { 44100.0, 2, 100, 7.0f }, Row { 48000.0, 1, 64, 2.0f } })
+    {
+        Settings s;
+        s.sampleRate = row.sr;
+        s.numChannels = row.numChannels;
+        s.maxBlock = row.maxBlock;
+        s.rate = row.rate;
+        CoreRig rig (thiran, s);
+        rig.leftLfo = sineLfo (row.sr, 1.3, 0.4f);
+        rig.rightLfo = sineLfo (row.sr, 1.1, -0.35f, 0.5);
+        ExactThiran exact (row.sr, row.numChannels);
+        Buffer fast, reference;
+        // A tone rather than noise: the exact form itself reads at positions
+        // rounded to a float step of the ring (about 5e-4 samples), so on white
+        // noise any change in the last bit of a delay already moves the output
+        // by ~1e-4 of its peak.
+        const double sr = row.sr;
+        const auto input = makeBuffer (row.numChannels, 24000, [sr] (int ch, int i)
+        {
+            const double t = (double) i / sr;
+            return (float) (0.4 * std::sin (2.0 * M_PI * 220.0 * t + ch) + 0.25 * std::sin (2.0 * M_PI * 1370.0 * t)
+                            + 0.1 * std::sin (2.0 * M_PI * 3100.0 * t));
+        });
+        renderBoth (rig, exact, input, fast, reference);
+        EXPECT_LT (relativeDifference (fast, reference), 1.0e-4) << row.sr << " " << row.numChannels;
+    }
+}
+
+TEST (FastForms, TapeCoreMatchesTheExactForm)
+{
+    // Colour decides the drive into the tanh: none, moderate, strong.
+    struct Row { float colour; float depth; int numChannels; };
+    for (const Row& row : { Row { 0.0f, 0.5f, 2 }, Row { 0.5f, 1.0f, 2 }, Row { 1.0f, 0.8f, 1 } })
+    {
+        Settings s;
+        s.colour = row.colour;
+        s.depth = row.depth;
+        s.numChannels = row.numChannels;
+        CoreRig rig (tape, s);
+        rig.leftLfo = sineLfo (48000.0, 0.9, 0.5f);
+        rig.rightLfo = sineLfo (48000.0, 0.9, -0.5f);
+        ExactTape exact (48000.0, row.numChannels, s.maxBlock);
+        Buffer fast, reference;
+        renderBoth (rig, exact, noise (row.numChannels, 24000, 0.9f, 9), fast, reference);
+        EXPECT_LT (relativeDifference (fast, reference), 1.0e-4) << row.colour;
+    }
+}
