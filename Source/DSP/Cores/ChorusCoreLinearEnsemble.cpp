@@ -2,13 +2,12 @@
 
 #include <cmath>
 
+using coresupport::passLength;
 using coresupport::tuning;
 using dspmath::limit;
 
 namespace
 {
-/** Samples handled per pass: the per-sample values of one pass live on the stack. */
-constexpr int chunk = 256;
 
 /** Linear read at delay d >= 1 (samples) just after the newest sample was
     written at newest: the sample d back blended toward the one before it. */
@@ -83,7 +82,7 @@ void ChorusCoreLinearEnsemble::process (ChorusDspEngine& engine, const juce::dsp
     // steps once per channel and sample. Once a step no longer moves it, no
     // later step can either, and the glide is filled in without stepping.
     float t = smoothedColour;
-    float glide[chunk], delayA[chunk], delayB[chunk], mix[chunk];
+    float glide[passLength], delayA[passLength], delayB[passLength], mix[passLength];
     for (int ch = 0; ch < numChannels; ++ch)
     {
         const float* own = ch == 0 ? left : right;
@@ -92,9 +91,9 @@ void ChorusCoreLinearEnsemble::process (ChorusDspEngine& engine, const juce::dsp
         float* ring = rings.rings[(size_t) ch].data();
         int wp = rings.writePositions[(size_t) ch];
 
-        for (int start = 0; start < n; start += chunk)
+        for (int start = 0; start < n; start += passLength)
         {
-            const int m = std::min (chunk, n - start);
+            const int m = std::min (passLength, n - start);
             const float* ownPart = own + start;
             const float* otherPart = other + start;
             float* x = samples + start;

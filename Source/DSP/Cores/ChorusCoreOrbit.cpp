@@ -10,24 +10,6 @@ namespace
 {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
-/** Samples handled per pass: the per-sample values of one pass live on the stack. */
-constexpr int chunk = 256;
-
-/** x less a whole number of turns, within one turn of 0 (for |x| below
-    about 4e5). The turn is taken off in two parts: the first has so few bits
-    that n times it is exact, so only the small second product and the last
-    subtraction round, and the result stays within a few 1e-7 of the exact
-    reduction even after several turns (a single float 2 pi would be off by
-    n times its own 1.7e-7 error, plus the product's rounding). No clamp on
-    the result either, which would let the compiler bound the angle and turn
-    sinCos's selects into branches. */
-inline float dropTurns (float x) noexcept
-{
-    constexpr float turnHigh = 6.28125f;                  // 201 / 32
-    constexpr float turnLow = 1.9353071795864769253e-3f; // 2 pi - turnHigh
-    const float n = (float) (int) (x * (1.0f / fastmath::twoPi));
-    return (x - n * turnHigh) - n * turnLow;
-}
 
 /** The two projections of the point on the ellipse for m samples of phases
     (cycles); offset turns both projection angles. */
@@ -113,7 +95,7 @@ void ChorusCoreOrbit::process (ChorusDspEngine& engine, const juce::dsp::AudioBl
     // glides step sample by sample and the ring is written and read for the
     // whole pass. Only channel 1 turns its projection angles by the offset.
     const int mask = rings.mask;
-    float orbitPh[chunk], firstPh[chunk], secondPh[chunk], t1[chunk], t2[chunk];
+    float orbitPh[passLength], firstPh[passLength], secondPh[passLength], t1[passLength], t2[passLength];
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto& state = orbitStates[(size_t) ch];
@@ -133,9 +115,9 @@ void ChorusCoreOrbit::process (ChorusDspEngine& engine, const juce::dsp::AudioBl
         }
 
         int wp = rings.writePositions[(size_t) ch];
-        for (int start = 0; start < n; start += chunk)
+        for (int start = 0; start < n; start += passLength)
         {
-            const int m = std::min (chunk, n - start);
+            const int m = std::min (passLength, n - start);
             float* x = samples + start;
 
             for (int i = 0; i < m; ++i)

@@ -10,24 +10,6 @@ namespace
 {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
-/** Samples handled per pass: the per-sample values of one pass live on the stack. */
-constexpr int chunk = 256;
-
-/** x less a whole number of turns, within one turn of 0 (for |x| below
-    about 4e5). The turn is taken off in two parts: the first has so few bits
-    that n times it is exact, so only the small second product and the last
-    subtraction round, and the result stays within a few 1e-7 of the exact
-    reduction even after several turns (a single float 2 pi would be off by
-    n times its own 1.7e-7 error, plus the product's rounding). No clamp on
-    the result either, which would let the compiler bound the angle and turn
-    sinCos's selects into branches. */
-inline float dropTurns (float x) noexcept
-{
-    constexpr float turnHigh = 6.28125f;                  // 201 / 32
-    constexpr float turnLow = 1.9353071795864769253e-3f; // 2 pi - turnHigh
-    const float n = (float) (int) (x * (1.0f / fastmath::twoPi));
-    return (x - n * turnHigh) - n * turnLow;
-}
 
 /** out[i] = sin (theta + u sin (K theta + w sin theta)) for theta = 2 pi
     phases[i], phases in [0, 1). The inner angle can run over many turns, so
@@ -106,7 +88,7 @@ void ChorusCorePhaseWarped::process (ChorusDspEngine& engine, const juce::dsp::A
     // steps of one overlap those of the other; last the ring is written and
     // read for the whole pass.
     const int ringMask = rings.mask;
-    float phases[chunk], cosines[chunk], targets[2][chunk], delays[2][chunk];
+    float phases[passLength], cosines[passLength], targets[2][passLength], delays[2][passLength];
     for (int pairStart = 0; pairStart < numChannels; pairStart += 2)
     {
         const int count = std::min (2, numChannels - pairStart);
@@ -123,9 +105,9 @@ void ChorusCorePhaseWarped::process (ChorusDspEngine& engine, const juce::dsp::A
             }
         }
 
-        for (int start = 0; start < n; start += chunk)
+        for (int start = 0; start < n; start += passLength)
         {
-            const int m = std::min (chunk, n - start);
+            const int m = std::min (passLength, n - start);
 
             for (int k = 0; k < count; ++k)
             {

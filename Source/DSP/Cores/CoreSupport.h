@@ -2,6 +2,7 @@
 
 #include "../ChorusDspEngine.h"
 #include "../DspMath.h"
+#include "../FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -370,4 +371,24 @@ protected:
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;
 };
+
+/** Samples handled per pass by the cores that stage a pass's per-sample
+    values on the stack. */
+constexpr int passLength = 256;
+
+/** x less a whole number of turns, within one turn of 0 (for |x| below
+    about 4e5). The turn is taken off in two parts: the first has so few bits
+    that n times it is exact, so only the small second product and the last
+    subtraction round, and the result stays within a few 1e-7 of the exact
+    reduction even after several turns (a single float 2 pi would be off by
+    n times its own 1.7e-7 error, plus the product's rounding). No clamp on
+    the result either, which would let the compiler bound the angle and turn
+    sinCos's selects into branches. */
+inline float dropTurns (float x) noexcept
+{
+    constexpr float turnHigh = 6.28125f;                  // 201 / 32
+    constexpr float turnLow = 1.9353071795864769253e-3f; // 2 pi - turnHigh
+    const float n = (float) (int) (x * (1.0f / fastmath::twoPi));
+    return (x - n * turnHigh) - n * turnLow;
+}
 } // namespace coresupport
