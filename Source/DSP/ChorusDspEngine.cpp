@@ -72,6 +72,17 @@ void ChorusDspEngine::FilterBank::process (const juce::dsp::AudioBlock<float>& b
     if (coefficients == nullptr || coefficients->coefficients.size() < 5)
         return;
     const float* c = coefficients->coefficients.getRawDataPointer();
+    // Away from z = 1 (1 + a1 + a2 is the denominator at DC) rounding
+    // differences are not amplified much by the recursion, and the shorter
+    // form stays within about 3e-6 of the direct one (checked up to Q 50).
+    if (allowShortChain && 1.0f + c[3] + c[4] >= 0.1f)
+        processShortChain (block, c);
+    else
+        processDirect (block, c);
+}
+
+void ChorusDspEngine::FilterBank::processDirect (const juce::dsp::AudioBlock<float>& block, const float* c) noexcept
+{
     const float b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
     const int n = (int) block.getNumSamples();
     const int numCh = std::min ((int) block.getNumChannels(), (int) state.size());
@@ -110,6 +121,59 @@ void ChorusDspEngine::FilterBank::process (const juce::dsp::AudioBlock<float>& b
             s1 = (in * b1) - (out * a1) + s2;
             s2 = (in * b2) - (out * a2);
             x[i] = out;
+        }
+        snapToZero (s1); snapToZero (s2);
+        state[(size_t) ch] = { s1, s2 };
+    }
+}
+
+void ChorusDspEngine::FilterBank::processShortChain (const juce::dsp::AudioBlock<float>& block, const float* c) noexcept
+{
+    // The same recursion with the output substituted into the state update,
+    // so each state depends on the previous states through one multiply and
+    // one add instead of four dependent operations:
+    //   y = b0 x + s1,  s1' = (c1 x + s2) - a1 s1,  s2' = c2 x - a2 s1,
+    // with c1 = b1 - b0 a1 and c2 = b2 - b0 a2 formed in double (they cancel).
+    const float b0 = c[0], a1 = c[3], a2 = c[4];
+    const float c1 = (float) ((double) c[1] - (double) b0 * a1);
+    const float c2 = (float) ((double) c[2] - (double) b0 * a2);
+    const int n = (int) block.getNumSamples();
+    const int numCh = std::min ((int) block.getNumChannels(), (int) state.size());
+
+    int ch = 0;
+    for (; ch + 1 < numCh; ch += 2)
+    {
+        float* xa = block.getChannelPointer ((size_t) ch);
+        float* xb = block.getChannelPointer ((size_t) ch + 1);
+        float s1a = state[(size_t) ch][0], s2a = state[(size_t) ch][1];
+        float s1b = state[(size_t) ch + 1][0], s2b = state[(size_t) ch + 1][1];
+        for (int i = 0; i < n; ++i)
+        {
+            const float ia = xa[i], ib = xb[i];
+            xa[i] = ia * b0 + s1a;
+            xb[i] = ib * b0 + s1b;
+            const float t1a = (ia * c1 + s2a) - s1a * a1;
+            const float t1b = (ib * c1 + s2b) - s1b * a1;
+            s2a = ia * c2 - s1a * a2;
+            s2b = ib * c2 - s1b * a2;
+            s1a = t1a;
+            s1b = t1b;
+        }
+        snapToZero (s1a); snapToZero (s2a); snapToZero (s1b); snapToZero (s2b);
+        state[(size_t) ch] = { s1a, s2a };
+        state[(size_t) ch + 1] = { s1b, s2b };
+    }
+    for (; ch < numCh; ++ch)
+    {
+        float* x = block.getChannelPointer ((size_t) ch);
+        float s1 = state[(size_t) ch][0], s2 = state[(size_t) ch][1];
+        for (int i = 0; i < n; ++i)
+        {
+            const float in = x[i];
+            x[i] = in * b0 + s1;
+            const float t1 = (in * c1 + s2) - s1 * a1;
+            s2 = in * c2 - s1 * a2;
+            s1 = t1;
         }
         snapToZero (s1); snapToZero (s2);
         state[(size_t) ch] = { s1, s2 };
@@ -162,20 +226,35 @@ void ChorusDspEngine::DryLine::process (const juce::dsp::AudioBlock<float>& src,
 {
     numChannels = std::min ({ numChannels, (int) rings.size(), dest.getNumChannels() });
     n = std::min (n, dest.getNumSamples());
+    // The ring holds more than the longest delay plus a block, so writing the
+    // whole block before reading it back gives what a sample-by-sample
+    // write-then-read gives; both run as contiguous copies.
+    const int size = mask + 1;
+    const auto copyOut = [&] (const float* ring, int from, float* out)
+    {
+        from &= mask;
+        const int first = std::min (n, size - from);
+        std::copy (ring + from, ring + from + first, out);
+        std::copy (ring, ring + (n - first), out + first);
+    };
     for (int ch = 0; ch < numChannels; ++ch)
     {
         float* ring = rings[(size_t) ch].data();
         const float* in = src.getChannelPointer ((size_t) ch);
         float* out = dest.getWritePointer (ch);
-        int w = writePos;
+        const int first = std::min (n, size - writePos);
+        std::copy (in, in + first, ring + writePos);
+        std::copy (in + first, in + n, ring);
+
+        if (newWeights == nullptr)
+        {
+            copyOut (ring, writePos - delay, out);
+            continue;
+        }
         for (int i = 0; i < n; ++i)
         {
-            ring[w] = in[i];
-            if (newWeights != nullptr)
-                out[i] = newWeights[i] * ring[(w - delay) & mask] + oldWeights[i] * ring[(w - delayOld) & mask];
-            else
-                out[i] = ring[(w - delay) & mask];
-            w = (w + 1) & mask;
+            const int w = writePos + i;
+            out[i] = newWeights[i] * ring[(w - delay) & mask] + oldWeights[i] * ring[(w - delayOld) & mask];
         }
     }
     writePos = (writePos + n) & mask;
@@ -244,6 +323,9 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     preEmphasisCoefficients = new Coefficients (AC::makePeakFilter (sr, clampCutoff (sr, 3000.0f), 0.707f, 1.2f));
     inputHighPass.prepare (highPassCoefficients, channels);
     outputLowPass.prepare (lowPassCoefficients, channels);
+    // Only the output low-pass: the stages before a core stay sample-exact,
+    // as some cores react strongly to the smallest change of their input.
+    outputLowPass.allowShortChain = true;
     for (auto& set : preEmphasisSets)
         set.prepare (preEmphasisCoefficients, channels);
     highPassRamp = lowPassRamp = 0;

@@ -157,6 +157,9 @@ private:
     {
         Coefficients::Ptr coefficients;
         std::vector<std::array<float, 2>> state;
+        /** process() may use the shorter-latency form when the poles are
+            away from DC (for filters after the cores only). */
+        bool allowShortChain = false;
 
         void prepare (Coefficients::Ptr coefs, int numChannels);
         void reset() noexcept;
@@ -164,6 +167,8 @@ private:
         void process (const juce::dsp::AudioBlock<float>& block) noexcept;
         /** One sample of one channel, tiny state snapped to 0 afterwards. */
         float processSample (int channel, float x) noexcept;
+        void processDirect (const juce::dsp::AudioBlock<float>& block, const float* c) noexcept;
+        void processShortChain (const juce::dsp::AudioBlock<float>& block, const float* c) noexcept;
     };
 
     /** Memory of the colour stages of one core slot. */

@@ -13,10 +13,26 @@ void ChorusDspEngine::runPreEmphasis (const ChorusCoreInfo& info, int slot, cons
     if (info.flags[0] != 0 || n <= 0 || numChannels <= 0)
         return;
 
+    // Two channels' sums run side by side (each keeps its own order of
+    // additions) so the two dependency chains overlap.
     double levelSum = 0.0;
-    for (int ch = 0; ch < numChannels; ++ch)
+    int c = 0;
+    for (; c + 1 < numChannels; c += 2)
     {
-        const float* x = block.getChannelPointer ((size_t) ch);
+        const float* x = block.getChannelPointer ((size_t) c);
+        const float* y = block.getChannelPointer ((size_t) c + 1);
+        double sumX = 0.0, sumY = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            sumX += (double) x[i] * x[i];
+            sumY += (double) y[i] * y[i];
+        }
+        levelSum += std::sqrt (sumX / n);
+        levelSum += std::sqrt (sumY / n);
+    }
+    for (; c < numChannels; ++c)
+    {
+        const float* x = block.getChannelPointer ((size_t) c);
         double sum = 0.0;
         for (int i = 0; i < n; ++i)
             sum += (double) x[i] * x[i];
@@ -50,6 +66,20 @@ void ChorusDspEngine::runPreEmphasis (const ChorusCoreInfo& info, int slot, cons
     }
 }
 
+namespace
+{
+/** True when a per-sample control buffer holds one value (or is absent). */
+bool isConstant (const float* values, int n) noexcept
+{
+    if (values == nullptr)
+        return true;
+    bool same = true;
+    for (int i = 1; i < n; ++i)
+        same &= values[i] == values[0];
+    return same;
+}
+} // namespace
+
 void ChorusDspEngine::runColourStage (const ChorusCoreInfo& info, int slot, const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const bool green = info.flags[1] != 0;
@@ -75,6 +105,48 @@ void ChorusDspEngine::runColourStage (const ChorusCoreInfo& info, int slot, cons
         const float lo = juce::jlimit (20.0f, hi, getDerived (EngineInternals::greenBloomCutoffMinHz));
         const float blend = juce::jlimit (0.0f, 1.0f, getDerived (EngineInternals::greenBloomWetBlend));
         const float gain = std::max (getDerived (EngineInternals::greenBloomGain), 0.0f);
+
+        // Colour held over the sub-block (the usual case): one set of
+        // coefficients, and two channels' one-poles side by side.
+        if (isConstant (colour, n))
+        {
+            const float xc = colour != nullptr ? colour[0] : fixedColour;
+            const float G = std::pow (juce::jlimit (0.0f, 1.0f, xc), exponent);
+            if (! (G > 1.0e-4f))
+                return;
+            const float a = std::exp (-twoPi * (lo + (hi - lo) * G) / fs);
+            const float wet = blend * G, makeUp = 1.0f + gain * G, dry = 1.0f - a;
+            int ch = 0;
+            for (; ch + 1 < numChannels; ch += 2)
+            {
+                float* xa = block.getChannelPointer ((size_t) ch);
+                float* xb = block.getChannelPointer ((size_t) ch + 1);
+                float ya = state.greenLow[(size_t) ch], yb = state.greenLow[(size_t) ch + 1];
+                for (int i = 0; i < n; ++i)
+                {
+                    const float ia = xa[i], ib = xb[i];
+                    ya = dry * ia + a * ya;
+                    yb = dry * ib + a * yb;
+                    xa[i] = (ia + wet * (ya - ia)) * makeUp;
+                    xb[i] = (ib + wet * (yb - ib)) * makeUp;
+                }
+                state.greenLow[(size_t) ch] = ya;
+                state.greenLow[(size_t) ch + 1] = yb;
+            }
+            for (; ch < numChannels; ++ch)
+            {
+                float* x = block.getChannelPointer ((size_t) ch);
+                float y = state.greenLow[(size_t) ch];
+                for (int i = 0; i < n; ++i)
+                {
+                    const float in = x[i];
+                    y = dry * in + a * y;
+                    x[i] = (in + wet * (y - in)) * makeUp;
+                }
+                state.greenLow[(size_t) ch] = y;
+            }
+            return;
+        }
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
@@ -115,34 +187,72 @@ void ChorusDspEngine::runColourStage (const ChorusCoreInfo& info, int slot, cons
     const float outGain = std::max (getDerived (EngineInternals::blueFocusOutputGain), 0.0f);
 
     float lastColour = -1.0f, G = 0.0f, aH = 0.0f, aL = 0.0f;
+    const auto setColour = [&] (float xc) noexcept
+    {
+        lastColour = xc;
+        G = std::pow (juce::jlimit (0.0f, 1.0f, xc), exponent);
+        aH = std::exp (-twoPi * (hpLo + (hpHi - hpLo) * G) / fs);
+        aL = std::exp (-twoPi * (lpHi + (lpLo - lpHi) * G) / fs);
+
+        const float f = pfLo + (pfHi - pfLo) * G;
+        const float Q = qLo + (qHi - qLo) * G;
+        const float g = gainMax * G;
+        if (G > 1.0e-4f && (std::abs (f - state.cachedFreq) > 1.0f || std::abs (Q - state.cachedQ) > 0.005f || std::abs (g - state.cachedGainDb) > 0.02f))
+        {
+            const float A = std::pow (10.0f, g / 40.0f);
+            const float w = twoPi * f / fs;
+            const float alpha = std::sin (w) / (2.0f * std::max (Q, 0.1f));
+            const float a0 = 1.0f + alpha / A;
+            state.b0 = (1.0f + alpha * A) / a0;
+            state.b1 = state.a1 = -2.0f * std::cos (w) / a0;
+            state.b2 = (1.0f - alpha * A) / a0;
+            state.a2 = (1.0f - alpha / A) / a0;
+            state.cachedFreq = f;
+            state.cachedQ = Q;
+            state.cachedGainDb = g;
+        }
+    };
+
+    // Colour held over the sub-block (the usual case): one set of
+    // coefficients, and each channel's filters run with their state in
+    // registers (the channels do not interact).
+    if (isConstant (colour, n))
+    {
+        setColour (colour != nullptr ? colour[0] : fixedColour);
+        if (! (G > 1.0e-4f))
+            return;
+        const float b0 = state.b0, b1 = state.b1, b2 = state.b2, a1 = state.a1, a2 = state.a2;
+        const float dryH = 1.0f - aH, dryL = 1.0f - aL, wet = blend * G, makeUp = 1.0f + outGain * G;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* x = block.getChannelPointer ((size_t) ch);
+            float h = state.blueHighIntegrator[(size_t) ch], l = state.blueLow[(size_t) ch];
+            auto& p = state.presence[(size_t) ch];
+            float p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3];
+            for (int i = 0; i < n; ++i)
+            {
+                const float in = x[i];
+                h = dryH * in + aH * h;
+                l = dryL * (in - h) + aL * l;
+                const float out = b0 * l + b1 * p0 + b2 * p1 - a1 * p2 - a2 * p3;
+                p1 = p0;
+                p0 = l;
+                p3 = p2;
+                p2 = out;
+                x[i] = (in + wet * (out - in)) * makeUp;
+            }
+            state.blueHighIntegrator[(size_t) ch] = h;
+            state.blueLow[(size_t) ch] = l;
+            p = { p0, p1, p2, p3 };
+        }
+        return;
+    }
+
     for (int i = 0; i < n; ++i)
     {
         const float xc = colour != nullptr ? colour[i] : fixedColour;
         if (xc != lastColour)
-        {
-            lastColour = xc;
-            G = std::pow (juce::jlimit (0.0f, 1.0f, xc), exponent);
-            aH = std::exp (-twoPi * (hpLo + (hpHi - hpLo) * G) / fs);
-            aL = std::exp (-twoPi * (lpHi + (lpLo - lpHi) * G) / fs);
-
-            const float f = pfLo + (pfHi - pfLo) * G;
-            const float Q = qLo + (qHi - qLo) * G;
-            const float g = gainMax * G;
-            if (G > 1.0e-4f && (std::abs (f - state.cachedFreq) > 1.0f || std::abs (Q - state.cachedQ) > 0.005f || std::abs (g - state.cachedGainDb) > 0.02f))
-            {
-                const float A = std::pow (10.0f, g / 40.0f);
-                const float w = twoPi * f / fs;
-                const float alpha = std::sin (w) / (2.0f * std::max (Q, 0.1f));
-                const float a0 = 1.0f + alpha / A;
-                state.b0 = (1.0f + alpha * A) / a0;
-                state.b1 = state.a1 = -2.0f * std::cos (w) / a0;
-                state.b2 = (1.0f - alpha * A) / a0;
-                state.a2 = (1.0f - alpha / A) / a0;
-                state.cachedFreq = f;
-                state.cachedQ = Q;
-                state.cachedGainDb = g;
-            }
-        }
+            setColour (xc);
         if (! (G > 1.0e-4f))
             continue;
 

@@ -194,18 +194,32 @@ void ChorusDspEngine::wetPath (const juce::dsp::AudioBlock<float>& block) noexce
         }
         else
         {
-            // Constant frequency: rotate a unit phasor (in double, exact to
-            // well below float resolution over a sub-block).
+            // Constant frequency: rotate unit phasors (in double, exact to
+            // well below float resolution over a sub-block). Two phasors a
+            // sample apart each step two samples, so their rotations overlap.
             const double inc = baseInc * lfoFrequency.getNextValue();
             double sn = std::sin (phase - pi), cs = std::cos (phase - pi);
             const double rs = std::sin (inc), rc = std::cos (inc);
-            for (int i = 0; i < n; ++i)
+            double sn2 = sn * rc + cs * rs, cs2 = cs * rc - sn * rs;
+            const double rs2 = std::sin (2.0 * inc), rc2 = std::cos (2.0 * inc);
+            int i = 0;
+            for (; i + 1 < n; i += 2)
             {
                 left[i] = amp * (float) sn;
                 cosine[i] = amp * (float) cs;
-                const double nextSn = sn * rc + cs * rs;
-                cs = cs * rc - sn * rs;
+                left[i + 1] = amp * (float) sn2;
+                cosine[i + 1] = amp * (float) cs2;
+                const double nextSn = sn * rc2 + cs * rs2;
+                cs = cs * rc2 - sn * rs2;
                 sn = nextSn;
+                const double nextSn2 = sn2 * rc2 + cs2 * rs2;
+                cs2 = cs2 * rc2 - sn2 * rs2;
+                sn2 = nextSn2;
+            }
+            if (i < n)
+            {
+                left[i] = amp * (float) sn;
+                cosine[i] = amp * (float) cs;
             }
             phase = dspmath::wrapPhase (phase + inc * n, twoPi);
         }
@@ -504,22 +518,55 @@ void ChorusDspEngine::applyLimiter (const juce::dsp::AudioBlock<float>& block) n
         return;
     }
 
-    for (int ch = 0; ch < numChannels; ++ch)
+    // 10^(-r/20) as 2^(-r log2(10) / 20): exp2f is within an ulp or two,
+    // about 2e-7 relative for the reductions the knee can give.
+    constexpr float dbToLog2 = -0.16609640474436813f; // -log2(10) / 20
+    const auto gainFor = [] (float env) noexcept
+    {
+        const float r = limiterGainReductionDb (env);
+        return r > 0.0f ? std::exp2 (r * dbToLog2) : 1.0f;
+    };
+
+    // The followers of two channels run side by side so their recursions
+    // overlap; both candidate updates are formed and the comparison only
+    // selects, which keeps the select off the dependency chain.
+    int ch = 0;
+    for (; ch + 1 < numChannels; ch += 2)
+    {
+        auto& fa = limiterFollowers[(size_t) ch];
+        auto& fb = limiterFollowers[(size_t) ch + 1];
+        float* xa = block.getChannelPointer ((size_t) ch);
+        float* xb = block.getChannelPointer ((size_t) ch + 1);
+        const float attA = fa.attack, relA = fa.release, attB = fb.attack, relB = fb.release;
+        float envA = fa.envelope, envB = fb.envelope;
+        for (int i = 0; i < n; ++i)
+        {
+            const float a = std::abs (xa[i]), b = std::abs (xb[i]);
+            const float upA = (1.0f - attA) * a + attA * envA, downA = (1.0f - relA) * a + relA * envA;
+            const float upB = (1.0f - attB) * b + attB * envB, downB = (1.0f - relB) * b + relB * envB;
+            envA = a > envA ? upA : downA;
+            envB = b > envB ? upB : downB;
+            if (envA > 0.63095734f)
+                xa[i] *= gainFor (envA);
+            if (envB > 0.63095734f)
+                xb[i] *= gainFor (envB);
+        }
+        fa.envelope = envA;
+        fb.envelope = envB;
+    }
+    for (; ch < numChannels; ++ch)
     {
         auto& f = limiterFollowers[(size_t) ch];
         float* x = block.getChannelPointer ((size_t) ch);
+        const float att = f.attack, rel = f.release;
         float env = f.envelope;
         for (int i = 0; i < n; ++i)
         {
             const float a = std::abs (x[i]);
-            const float coef = a > env ? f.attack : f.release;
-            env = (1.0f - coef) * a + coef * env;
+            const float up = (1.0f - att) * a + att * env, down = (1.0f - rel) * a + rel * env;
+            env = a > env ? up : down;
             if (env > 0.63095734f)
-            {
-                const float r = limiterGainReductionDb (env);
-                if (r > 0.0f)
-                    x[i] *= std::pow (10.0f, -r / 20.0f);
-            }
+                x[i] *= gainFor (env);
         }
         f.envelope = env;
     }
