@@ -1,4 +1,5 @@
 #include "DefaultsPersistence.h"
+#include "UntrustedText.h"
 
 #include "FactoryDefaultsTable.h"
 #include "Platform/Platform.h"
@@ -79,7 +80,7 @@ juce::File getTimestampedRecoveryFile (juce::int64 millisecondsSinceEpoch)
 
 bool isValidJson (const juce::String& text)
 {
-    return text.isNotEmpty() && ! juce::JSON::parse (text).isVoid();
+    return text.isNotEmpty() && ! marivolute::untrusted::parseJson (text, marivolute::untrusted::maxDocumentDepth).isVoid();
 }
 
 juce::String getEmbeddedFactoryDefaultsText()
@@ -236,7 +237,7 @@ std::optional<juce::var> loadFactoryDefaultsJson()
     if (text.isEmpty())
         return std::nullopt;
 
-    auto parsed = juce::JSON::parse (text);
+    auto parsed = marivolute::untrusted::parseJson (text, marivolute::untrusted::maxDocumentDepth);
 
     if (! parsed.isObject())
         return std::nullopt;

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "UntrustedText.h"
 
 #include "DefaultsPersistence.h"
 #include "DSP/ChorusDspEngine.h"
@@ -70,7 +71,7 @@ void MarivoluteAudioProcessor::loadPersistedDefaults()
     if (text.isEmpty())
         return;
 
-    const auto doc = juce::JSON::parse (text);
+    const auto doc = marivolute::untrusted::parseJson (text, marivolute::untrusted::maxDocumentDepth);
 
     if (! doc.isObject())
         return;

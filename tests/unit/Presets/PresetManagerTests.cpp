@@ -4,6 +4,7 @@
 #include "Processor/PresetManager.h"
 #include "Processor/StateSnapshot.h"
 
+#include "Processor/DefaultsPersistence.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -634,10 +635,17 @@ TEST_F (PresetTest, FactoryPresetLoadsFromItsCheckedSnapshot)
 
 TEST_F (PresetTest, UnavailableFactoryPresetKeepsTheSound)
 {
-    if (makeFactoryPresetSnapshot (0).has_value())
-        GTEST_SKIP() << "factory preset 0 exists; this covers a missing one";
-
     auto m = makeManager();
+
+    // The factory document on disk now holds a first preset that fails the
+    // range checks (a rate of 0), as a damaged or hand-edited file could.
+    const auto factoryFile = DefaultsPersistence::getFactoryDefaultsFile();
+    auto doc = juce::JSON::parse (factoryFile.loadFileAsString());
+    ASSERT_TRUE (doc["factoryPresets"].isArray());
+    doc["factoryPresets"][0].getDynamicObject()->setProperty ("rate", 0.0);
+    ASSERT_TRUE (factoryFile.replaceWithText (juce::JSON::toString (doc, true)));
+    ASSERT_FALSE (makeFactoryPresetSnapshot (0).has_value());
+
     const auto before = allValues();
     EXPECT_FALSE (m->loadPreset (0));
     EXPECT_EQ (m->lastError, PresetManager::messageFactoryUnavailable);
