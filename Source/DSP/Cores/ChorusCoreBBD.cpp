@@ -3,6 +3,13 @@
 
 #include <cmath>
 
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+ #define MARIVOLUTE_BBD_PAIRED 1
+#else
+ #define MARIVOLUTE_BBD_PAIRED 0
+#endif
+
 using namespace coresupport;
 using dspmath::limit;
 
@@ -50,6 +57,92 @@ forcedinline float filterSample (const std::array<float, 13>& coeffs, std::array
     }
     return y;
 }
+
+#if MARIVOLUTE_BBD_PAIRED
+
+/** Four fifth-order filters at once, one per lane. Every lane takes exactly
+    the operations of filterSample, in the same order, so each filter's output
+    is the one it would give alone. */
+struct LaneFilters
+{
+    __m128 c[13] {};
+    __m128 s[10] {};
+
+    static __m128 withLane (__m128 v, int lane, float value) noexcept
+    {
+        alignas (16) float f[4];
+        _mm_store_ps (f, v);
+        f[lane] = value;
+        return _mm_load_ps (f);
+    }
+
+    void setCoeffs (int lane, const std::array<float, 13>& coeffs) noexcept
+    {
+        for (int k = 0; k < 13; ++k)
+            c[k] = withLane (c[k], lane, coeffs[(size_t) k]);
+    }
+
+    void setState (int lane, const std::array<float, 10>& state) noexcept
+    {
+        for (int k = 0; k < 10; ++k)
+            s[k] = withLane (s[k], lane, state[(size_t) k]);
+    }
+
+    void getState (int lane, std::array<float, 10>& state) const noexcept
+    {
+        for (int k = 0; k < 10; ++k)
+        {
+            alignas (16) float f[4];
+            _mm_store_ps (f, s[k]);
+            state[(size_t) k] = f[lane];
+        }
+    }
+
+    forcedinline __m128 process (__m128 x) noexcept
+    {
+        __m128 y = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (c[0], x), _mm_mul_ps (c[1], s[0])), _mm_mul_ps (c[2], s[1]));
+        s[0] = x;
+        s[1] = y;
+
+        for (int k = 0; k < 2; ++k)
+        {
+            const __m128* cc = c + 3 + 5 * k;
+            __m128* st = s + 2 + 4 * k;
+            const __m128 u = y;
+            y = _mm_add_ps (_mm_mul_ps (cc[0], u), _mm_mul_ps (cc[1], st[0]));
+            y = _mm_add_ps (y, _mm_mul_ps (cc[2], st[1]));
+            y = _mm_sub_ps (y, _mm_mul_ps (cc[3], st[2]));
+            y = _mm_sub_ps (y, _mm_mul_ps (cc[4], st[3]));
+            st[1] = st[0];
+            st[0] = u;
+            st[3] = st[2];
+            st[2] = y;
+        }
+
+        // A lane that went non-finite starts again from silence, as a lone
+        // filter would (y - y is zero exactly when y is finite).
+        const __m128 finite = _mm_cmpeq_ps (_mm_sub_ps (y, y), _mm_setzero_ps());
+        if (_mm_movemask_ps (finite) != 0xf)
+        {
+            for (auto& v : s)
+                v = _mm_and_ps (v, finite);
+            y = _mm_and_ps (y, finite);
+        }
+        return y;
+    }
+
+    /** process, leaving the state of the lanes set in `hold` as it was. */
+    __m128 processHolding (__m128 x, __m128 hold) noexcept
+    {
+        __m128 before[10];
+        std::copy (std::begin (s), std::end (s), before);
+        const __m128 y = process (x);
+        for (int k = 0; k < 10; ++k)
+            s[k] = _mm_or_ps (_mm_and_ps (hold, before[k]), _mm_andnot_ps (hold, s[k]));
+        return y;
+    }
+};
+#endif
 } // namespace
 
 //==============================================================================
@@ -309,7 +402,10 @@ void ChorusCoreBBD::process (ChorusDspEngine& engine, const juce::dsp::AudioBloc
     };
 
     const int half = stages / 2;
-    auto step = [&] (Run& r, int j) noexcept FORCE_INLINE_LAMBDA
+
+    // The delay, clock and corner of one sample, leaving the smoothed clock
+    // in the run; true when the filters were redesigned.
+    auto control = [&] (Run& r, int j) noexcept FORCE_INLINE_LAMBDA -> bool
     {
         const float c = centreAt (centreBuffer, j, centreDelayMs);
         const float target = limit ((c - 8.0f) * centreScale + centreBase + depthMs * r.lfo[j], delayMin, delayMax);
@@ -324,6 +420,7 @@ void ChorusCoreBBD::process (ChorusDspEngine& engine, const juce::dsp::AudioBloc
         }
 
         const float clock = clockForDelay (delay);
+        bool redesigned = false;
 
         if (++r.cornerCounter >= 32)
         {
@@ -336,42 +433,77 @@ void ChorusCoreBBD::process (ChorusDspEngine& engine, const juce::dsp::AudioBloc
                 designed.design (r.targetCorner, fs);
                 r.aaCoeffs = r.rcCoeffs = designed.coeffs;
                 r.designedCorner = r.targetCorner;
+                redesigned = true;
             }
         }
 
-        // The bucket clock: the input is sampled onto the ring at every tick
-        // that falls inside this sample, interpolated between the previous and
-        // the current filtered input.
         r.smoothedClock = (1.0f - clockCoeff) * clock + clockCoeff * r.smoothedClock;
-        const float e = filterSample (r.aaCoeffs, r.aaState, r.samples[j]);
+        return redesigned;
+    };
 
-        const double g = (double) r.smoothedClock / sampleRate;
+    // The bucket clock: the filtered input e is sampled onto the ring at
+    // every tick that falls inside this sample, interpolated between the
+    // previous and the current filtered input. Returns the interpolated read
+    // that goes on to the reconstruction filter.
+    auto clockTicks = [&] (Run& r, float e, double g) noexcept FORCE_INLINE_LAMBDA -> float
+    {
         const double f = r.phase;
-        r.phase = f + g;
-        const int h = (int) f;
-        // The clock never exceeds the sample rate by more than a hertz, so at
-        // most two ticks fall inside one sample; the bound only guards the loop.
-        const int ticks = juce::jlimit (0, stages, (int) (f + g) - h);
+        const double p = f + g;
 
-        for (int k = 0; k < ticks; ++k)
+        if (f >= 0.0 && p >= 0.0 && p < 2.0)
         {
-            const float w = (float) juce::jlimit (0.0, 1.0, ((double) (h + k + 1) - f) / g);
+            // The usual case: the phase starts inside [0, 1) and gains less
+            // than a whole tick, so one tick falls inside this sample exactly
+            // when it passes 1. No branch on which: the bucket is always
+            // written (a write without a tick lands in the slot the next tick
+            // overwrites, which nothing reads before then) and the reads and
+            // the phase are kept or moved on by selection, which also keeps
+            // the phase's own recursion short.
+            const bool tick = p >= 1.0;
+            const float w = (float) juce::jlimit (0.0, 1.0, (1.0 - f) / g);
             r.ring[r.writeIndex] = (1.0f - w) * r.lastInput + w * e;
-            r.previousRead = r.newestRead;
             // The index stays below the stage count except after a change of
             // it, which the remainder handles once.
-            r.writeIndex = r.writeIndex + 1 < stages ? r.writeIndex + 1 : (r.writeIndex + 1) % stages;
-            const int readIndex = r.writeIndex + stages - half;
-            r.newestRead = r.ring[readIndex >= stages ? readIndex - stages : readIndex];
+            const int advanced = r.writeIndex + 1 < stages ? r.writeIndex + 1 : (r.writeIndex + 1) % stages;
+            const int readIndex = advanced + stages - half;
+            const float read = r.ring[readIndex >= stages ? readIndex - stages : readIndex];
+            r.previousRead = tick ? r.newestRead : r.previousRead;
+            r.newestRead = tick ? read : r.newestRead;
+            r.writeIndex = tick ? advanced : r.writeIndex;
+            r.phase = tick ? p - 1.0 : p;
+        }
+        else
+        {
+            r.phase = p;
+            const int h = (int) f;
+            // The clock never exceeds the sample rate by more than a hertz, so
+            // at most two ticks fall inside one sample; the bound only guards
+            // the loop.
+            const int ticks = juce::jlimit (0, stages, (int) p - h);
+            for (int k = 0; k < ticks; ++k)
+            {
+                const float w = (float) juce::jlimit (0.0, 1.0, ((double) (h + k + 1) - f) / g);
+                r.ring[r.writeIndex] = (1.0f - w) * r.lastInput + w * e;
+                r.previousRead = r.newestRead;
+                r.writeIndex = r.writeIndex + 1 < stages ? r.writeIndex + 1 : (r.writeIndex + 1) % stages;
+                const int readIndex = r.writeIndex + stages - half;
+                r.newestRead = r.ring[readIndex >= stages ? readIndex - stages : readIndex];
+            }
+            r.phase -= ticks;
+            if (! (r.phase >= 0.0 && r.phase < 1.0))
+                r.phase = 0.0;
         }
 
         r.lastInput = e;
-        r.phase -= ticks;
-        if (! (r.phase >= 0.0 && r.phase < 1.0))
-            r.phase = 0.0;
-
         const float frac = (float) r.phase;
-        r.samples[j] = filterSample (r.rcCoeffs, r.rcState, (r.newestRead - r.previousRead) * frac + r.previousRead);
+        return (r.newestRead - r.previousRead) * frac + r.previousRead;
+    };
+
+    auto step = [&] (Run& r, int j) noexcept FORCE_INLINE_LAMBDA
+    {
+        control (r, j);
+        const float e = filterSample (r.aaCoeffs, r.aaState, r.samples[j]);
+        r.samples[j] = filterSample (r.rcCoeffs, r.rcState, clockTicks (r, e, (double) r.smoothedClock / sampleRate));
     };
 
     // Channels are independent: two at a time, sample by sample, so the
@@ -399,11 +531,168 @@ void ChorusCoreBBD::process (ChorusDspEngine& engine, const juce::dsp::AudioBloc
 
         if (count == 2)
         {
+           #if MARIVOLUTE_BBD_PAIRED
+            // One four-lane filter bank: the anti-aliasing filters of both
+            // channels (lanes 0, 1) take this sample while the reconstruction
+            // filters (lanes 2, 3) take the previous one, whose input the
+            // clock has just produced. A redesign reaches the reconstruction
+            // lanes one sample later, when they catch up to it.
+            LaneFilters bank;
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                bank.setCoeffs (lane, runs[lane].aaCoeffs);
+                bank.setState (lane, runs[lane].aaState);
+                bank.setCoeffs (lane + 2, runs[lane].rcCoeffs);
+                bank.setState (lane + 2, runs[lane].rcState);
+            }
+            float* const left = runs[0].samples;
+            float* const right = runs[1].samples;
+            float readLeft = 0.0f, readRight = 0.0f;
+            const __m128 holdLastTwo = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, -1, -1));
+            const __m128 holdFirstTwo = _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0));
+
+            // The control side runs ahead in chunks of a corner period, so at
+            // most one redesign per channel falls inside a chunk: the delay
+            // targets and clocks in vector passes, the glide and the clock
+            // smoothing in scalar ones, leaving the per-sample loop only the
+            // filters and the bucket clock.
+            constexpr int chunk = 32;
+            // Targets, then clocks; delays, then smoothed clocks.
+            alignas (16) float targets[2][chunk], delays[2][chunk];
+            double steps[2][chunk];
+            int redesignAt[2];
+
+            for (int j0 = 0; j0 < n; j0 += chunk)
+            {
+                const int m = std::min (chunk, n - j0);
+
+                for (int c = 0; c < 2; ++c)
+                {
+                    const float* lfo = runs[c].lfo + j0;
+                    float* t = targets[c];
+                    if (centreBuffer != nullptr)
+                        for (int k = 0; k < m; ++k)
+                            t[k] = limit ((centreBuffer[j0 + k] - 8.0f) * centreScale + centreBase + depthMs * lfo[k], delayMin, delayMax);
+                    else
+                        for (int k = 0; k < m; ++k)
+                            t[k] = limit ((centreDelayMs - 8.0f) * centreScale + centreBase + depthMs * lfo[k], delayMin, delayMax);
+                }
+
+                // The glide's step is a division on its own recursion: the two
+                // channels' glides run in one loop, in locals, so they overlap.
+                LinearRamp rampLeft = runs[0].ramp, rampRight = runs[1].ramp;
+                auto glide = [] (LinearRamp& ramp, float target) noexcept FORCE_INLINE_LAMBDA
+                {
+                    if (! dspmath::approximatelyEqual (target, ramp.target))
+                        ramp.setTarget (target);
+                    float delay = ramp.next();
+                    if (! std::isfinite (delay))
+                    {
+                        ramp.current = ramp.target = target;
+                        ramp.remaining = 0;
+                        delay = target;
+                    }
+                    return delay;
+                };
+                for (int k = 0; k < m; ++k)
+                {
+                    delays[0][k] = glide (rampLeft, targets[0][k]);
+                    delays[1][k] = glide (rampRight, targets[1][k]);
+                }
+                runs[0].ramp = rampLeft;
+                runs[1].ramp = rampRight;
+
+                for (int c = 0; c < 2; ++c)
+                {
+                    Run& r = runs[c];
+                    float* clocks = targets[c];
+                    for (int k = 0; k < m; ++k)
+                        clocks[k] = clockForDelay (delays[c][k]);
+
+                    redesignAt[c] = -1;
+                    for (int k = 0; k < m; ++k)
+                    {
+                        if (++r.cornerCounter >= 32)
+                        {
+                            r.cornerCounter = 0;
+                            r.targetCorner = limit (clocks[k] * cutScale, cutMin, cutMax);
+                            if (std::abs (r.targetCorner - r.designedCorner) >= 10.0f)
+                            {
+                                // Both filters always share one design.
+                                Butterworth5 designed;
+                                designed.design (r.targetCorner, fs);
+                                r.aaCoeffs = r.rcCoeffs = designed.coeffs;
+                                r.designedCorner = r.targetCorner;
+                                redesignAt[c] = k;
+                            }
+                        }
+                    }
+                }
+
+                float smoothedLeft = runs[0].smoothedClock, smoothedRight = runs[1].smoothedClock;
+                for (int k = 0; k < m; ++k)
+                {
+                    smoothedLeft = (1.0f - clockCoeff) * targets[0][k] + clockCoeff * smoothedLeft;
+                    smoothedRight = (1.0f - clockCoeff) * targets[1][k] + clockCoeff * smoothedRight;
+                    delays[0][k] = smoothedLeft;
+                    delays[1][k] = smoothedRight;
+                }
+                runs[0].smoothedClock = smoothedLeft;
+                runs[1].smoothedClock = smoothedRight;
+
+                for (int c = 0; c < 2; ++c)
+                    for (int k = 0; k < m; ++k)
+                        steps[c][k] = (double) delays[c][k] / sampleRate;
+
+                for (int k = 0; k < m; ++k)
+                {
+                    const int j = j0 + k;
+                    if (k == redesignAt[0])
+                        bank.setCoeffs (0, runs[0].aaCoeffs);
+                    if (k == redesignAt[1])
+                        bank.setCoeffs (1, runs[1].aaCoeffs);
+
+                    const __m128 x = _mm_setr_ps (left[j], right[j], readLeft, readRight);
+                    alignas (16) float y[4];
+                    if (j == 0)
+                        _mm_store_ps (y, bank.processHolding (x, holdLastTwo));
+                    else
+                        _mm_store_ps (y, bank.process (x));
+
+                    if (k == redesignAt[0])
+                        bank.setCoeffs (2, runs[0].rcCoeffs);
+                    if (k == redesignAt[1])
+                        bank.setCoeffs (3, runs[1].rcCoeffs);
+
+                    if (j > 0)
+                    {
+                        left[j - 1] = y[2];
+                        right[j - 1] = y[3];
+                    }
+                    readLeft = clockTicks (runs[0], y[0], steps[0][k]);
+                    readRight = clockTicks (runs[1], y[1], steps[1][k]);
+                }
+            }
+
+            {
+                alignas (16) float y[4];
+                _mm_store_ps (y, bank.processHolding (_mm_setr_ps (0.0f, 0.0f, readLeft, readRight), holdFirstTwo));
+                left[n - 1] = y[2];
+                right[n - 1] = y[3];
+            }
+
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                bank.getState (lane, runs[lane].aaState);
+                bank.getState (lane + 2, runs[lane].rcState);
+            }
+           #else
             for (int j = 0; j < n; ++j)
             {
                 step (runs[0], j);
                 step (runs[1], j);
             }
+           #endif
         }
         else
         {

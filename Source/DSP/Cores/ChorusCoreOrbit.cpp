@@ -3,6 +3,8 @@
 #include "../FastMath.h"
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 using namespace coresupport;
 
@@ -11,20 +13,52 @@ namespace
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
 
-/** The two projections of the point on the ellipse for m samples of phases
-    (cycles); offset turns both projection angles. */
-void projections (const float* __restrict orbit, const float* __restrict first, const float* __restrict second,
-                  float* __restrict tap1, float* __restrict tap2, int m, float offset, float e1, float e2) noexcept
+/** Sine and cosine of the orbit's angle for m samples of its phase (cycles). */
+void orbitSinCos (const float* __restrict orbit, float* __restrict sinK, float* __restrict cosK, int m) noexcept
+{
+    for (int i = 0; i < m; ++i)
+        fastmath::sinCos (twoPi * orbit[i], sinK[i], cosK[i]);
+}
+
+/** The two projections of the point on the ellipse for m samples, from the
+    orbit's sines and cosines and the angles' phases (cycles); offset turns
+    both projection angles. */
+void projections (const float* __restrict sinK, const float* __restrict cosK, const float* __restrict first,
+                  const float* __restrict second, float* __restrict tap1, float* __restrict tap2, int m, float offset,
+                  float e1, float e2) noexcept
 {
     for (int i = 0; i < m; ++i)
     {
-        float sinK, cosK, sinM, cosM, sinR, cosR;
-        fastmath::sinCos (twoPi * orbit[i], sinK, cosK);
+        float sinM, cosM, sinR, cosR;
         fastmath::sinCos (dropTurns (twoPi * (first[i] + offset)), sinM, cosM);
         fastmath::sinCos (dropTurns (twoPi * (second[i] + offset)), sinR, cosR);
-        tap1[i] = sinK * cosM + (1.0f - e1) * cosK * sinM;
-        tap2[i] = sinK * cosR + (1.0f - e2) * cosK * sinR;
+        tap1[i] = sinK[i] * cosM + (1.0f - e1) * cosK[i] * sinM;
+        tap2[i] = sinK[i] * cosR + (1.0f - e2) * cosK[i] * sinR;
     }
+}
+
+/** out[i] = the read position, wrapped into the ring, of delay d[i] once
+    sample i sits at wp + i: the ring pass's positions, four at a time. */
+void readPositions (const float* d, float* out, int m, int wp, int mask) noexcept
+{
+    int i = 0;
+#if defined (__SSE2__) || defined (_M_X64)
+    const __m128 size = _mm_set1_ps ((float) (mask + 1));
+    const __m128 zero = _mm_setzero_ps();
+    const __m128i ringMask = _mm_set1_epi32 (mask);
+    __m128i index = _mm_add_epi32 (_mm_set1_epi32 (wp + 1), _mm_setr_epi32 (0, 1, 2, 3));
+    const __m128i four = _mm_set1_epi32 (4);
+    for (; i + 4 <= m; i += 4)
+    {
+        __m128 p = _mm_sub_ps (_mm_cvtepi32_ps (_mm_and_si128 (index, ringMask)), _mm_loadu_ps (d + i));
+        const __m128 below = _mm_cmplt_ps (p, zero);
+        p = _mm_or_ps (_mm_and_ps (below, _mm_add_ps (p, size)), _mm_andnot_ps (below, p));
+        _mm_storeu_ps (out + i, _mm_and_ps (_mm_cmplt_ps (p, size), p));
+        index = _mm_add_epi32 (index, four);
+    }
+#endif
+    if (i < m)
+        ringpass::positions (d + i, out + i, m - i, (wp + i) & mask, mask);
 }
 } // namespace
 
@@ -90,68 +124,134 @@ void ChorusCoreOrbit::process (ChorusDspEngine& engine, const juce::dsp::AudioBl
     // 7. A new smoothing time re-times the smoothers without a jump.
     TargetGlide::retimeOnChange (smoothingMs, lastSmoothingMs, spec.sampleRate, firstSmoothers, secondSmoothers);
 
-    // 8. Per channel, in passes: the phases step sample by sample as they
-    // always have, the tap targets of a pass are computed together, then the
-    // glides step sample by sample and the ring is written and read for the
-    // whole pass. Only channel 1 turns its projection angles by the offset.
+    // 8. In passes, two channels side by side: the phases step sample by
+    // sample as they always have, the tap targets of a pass are computed
+    // together, then the glides step sample by sample and the ring is written
+    // and read for the whole pass. The serial steps of the two channels (and
+    // of the two taps) are independent, so running them in one loop lets
+    // them overlap. Only channel 1 turns its projection angles by the offset.
     const int mask = rings.mask;
-    float orbitPh[passLength], firstPh[passLength], secondPh[passLength], t1[passLength], t2[passLength];
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto& state = orbitStates[(size_t) ch];
-        auto& first = firstSmoothers[(size_t) ch];
-        auto& second = secondSmoothers[(size_t) ch];
-        float* ring = rings.rings[(size_t) ch].data();
-        float* samples = block.getChannelPointer ((size_t) ch);
-        const float offset = ch == 1 ? stereoOffset : 0.0f;
 
-        if (! state.initialised)
+    auto runGroup = [&] (int firstChannel, auto channelCount) noexcept
+    {
+        constexpr int count = decltype (channelCount)::value;
+        constexpr auto lanes = (size_t) count;
+        constexpr auto pass = (size_t) passLength;
+        float orbitPh[lanes][pass], orbitSin[lanes][pass], orbitCos[lanes][pass], firstPh[lanes][pass], secondPh[lanes][pass];
+        // Both taps' delays, then read positions, then reads, one after the other.
+        float taps[lanes][2 * pass], positions[lanes][2 * pass];
+
+        float* ring[lanes];
+        float* samples[lanes];
+        float offset[lanes];
+        int wp[lanes];
+        float orbitPhase[lanes], firstPhase[lanes], secondPhase[lanes];
+        TargetGlide first[lanes], second[lanes];
+
+        for (int k = 0; k < count; ++k)
         {
-            float a = 0.0f, b = 0.0f;
-            projections (&state.orbitPhase, &state.firstAnglePhase, &state.secondAnglePhase, &a, &b, 1, offset, e1, e2);
-            first.setCurrentAndTarget (delayAt (0, a));
-            second.setCurrentAndTarget (delayAt (0, b));
-            state.initialised = true;
+            const int ch = firstChannel + k;
+            auto& state = orbitStates[(size_t) ch];
+            ring[k] = rings.rings[(size_t) ch].data();
+            samples[k] = block.getChannelPointer ((size_t) ch);
+            offset[k] = ch == 1 ? stereoOffset : 0.0f;
+
+            if (! state.initialised)
+            {
+                float sinK = 0.0f, cosK = 0.0f, a = 0.0f, b = 0.0f;
+                orbitSinCos (&state.orbitPhase, &sinK, &cosK, 1);
+                projections (&sinK, &cosK, &state.firstAnglePhase, &state.secondAnglePhase, &a, &b, 1, offset[k], e1, e2);
+                firstSmoothers[(size_t) ch].setCurrentAndTarget (delayAt (0, a));
+                secondSmoothers[(size_t) ch].setCurrentAndTarget (delayAt (0, b));
+                state.initialised = true;
+            }
+
+            wp[k] = rings.writePositions[(size_t) ch];
+            orbitPhase[k] = state.orbitPhase;
+            firstPhase[k] = state.firstAnglePhase;
+            secondPhase[k] = state.secondAnglePhase;
+            first[k] = firstSmoothers[(size_t) ch];
+            second[k] = secondSmoothers[(size_t) ch];
         }
 
-        int wp = rings.writePositions[(size_t) ch];
+        // Every channel steps its orbit phase the same way, so channels that
+        // start a block at the same phase share its sines and cosines.
+        bool sameOrbit = false;
+        if constexpr (count == 2)
+            sameOrbit = std::memcmp (&orbitPhase[0], &orbitPhase[1], sizeof (float)) == 0;
+
         for (int start = 0; start < n; start += passLength)
         {
             const int m = std::min (passLength, n - start);
-            float* x = samples + start;
 
             for (int i = 0; i < m; ++i)
             {
-                state.orbitPhase = dspmath::wrapPhase (state.orbitPhase + orbitIncrement, 1.0f);
-                state.firstAnglePhase = dspmath::wrapPhase (state.firstAnglePhase + firstIncrement, 1.0f);
-                state.secondAnglePhase = dspmath::wrapPhase (state.secondAnglePhase + secondIncrement, 1.0f);
-                orbitPh[i] = state.orbitPhase;
-                firstPh[i] = state.firstAnglePhase;
-                secondPh[i] = state.secondAnglePhase;
+                for (int k = 0; k < count; ++k)
+                {
+                    orbitPhase[k] = dspmath::wrapPhase (orbitPhase[k] + orbitIncrement, 1.0f);
+                    firstPhase[k] = dspmath::wrapPhase (firstPhase[k] + firstIncrement, 1.0f);
+                    secondPhase[k] = dspmath::wrapPhase (secondPhase[k] + secondIncrement, 1.0f);
+                    orbitPh[k][i] = orbitPhase[k];
+                    firstPh[k][i] = firstPhase[k];
+                    secondPh[k][i] = secondPhase[k];
+                }
             }
 
-            projections (orbitPh, firstPh, secondPh, t1, t2, m, offset, e1, e2);
+            for (int k = 0; k < count; ++k)
+            {
+                float* t1 = taps[k];
+                float* t2 = taps[k] + m;
+                if (k == 0 || ! sameOrbit)
+                    orbitSinCos (orbitPh[k], orbitSin[k], orbitCos[k], m);
+                const int from = sameOrbit ? 0 : k;
+                projections (orbitSin[from], orbitCos[from], firstPh[k], secondPh[k], t1, t2, m, offset[k], e1, e2);
+                for (int i = 0; i < m; ++i)
+                {
+                    t1[i] = delayAt (start + i, t1[i]);
+                    t2[i] = delayAt (start + i, t2[i]);
+                }
+            }
+
             for (int i = 0; i < m; ++i)
             {
-                t1[i] = delayAt (start + i, t1[i]);
-                t2[i] = delayAt (start + i, t2[i]);
+                for (int k = 0; k < count; ++k)
+                {
+                    taps[k][i] = first[k].next (taps[k][i]);
+                    taps[k][m + i] = second[k].next (taps[k][m + i]);
+                }
             }
 
-            for (int i = 0; i < m; ++i)
+            for (int k = 0; k < count; ++k)
             {
-                t1[i] = first.next (t1[i]);
-                t2[i] = second.next (t2[i]);
+                float* x = samples[k] + start;
+                ringpass::write (ring[k], mask, wp[k], x, m);
+                readPositions (taps[k], positions[k], m, wp[k], mask);
+                readPositions (taps[k] + m, positions[k] + m, m, wp[k], mask);
+                catmullRomReads (ring[k], mask, positions[k], taps[k], 2 * m);
+                const float* t1 = taps[k];
+                const float* t2 = taps[k] + m;
+                for (int i = 0; i < m; ++i)
+                    x[i] = t1[i] * mix + t2[i] * (1.0f - mix);
+                wp[k] = (wp[k] + m) & mask;
             }
-
-            ringpass::write (ring, mask, wp, x, m);
-            ringpass::positions (t1, orbitPh, m, wp, mask);
-            ringpass::positions (t2, firstPh, m, wp, mask);
-            catmullRomReads (ring, mask, orbitPh, t1, m);
-            catmullRomReads (ring, mask, firstPh, t2, m);
-            for (int i = 0; i < m; ++i)
-                x[i] = t1[i] * mix + t2[i] * (1.0f - mix);
-            wp = (wp + m) & mask;
         }
-        rings.writePositions[(size_t) ch] = wp;
-    }
+
+        for (int k = 0; k < count; ++k)
+        {
+            const int ch = firstChannel + k;
+            auto& state = orbitStates[(size_t) ch];
+            state.orbitPhase = orbitPhase[k];
+            state.firstAnglePhase = firstPhase[k];
+            state.secondAnglePhase = secondPhase[k];
+            firstSmoothers[(size_t) ch] = first[k];
+            secondSmoothers[(size_t) ch] = second[k];
+            rings.writePositions[(size_t) ch] = wp[k];
+        }
+    };
+
+    int ch = 0;
+    for (; ch + 2 <= numChannels; ch += 2)
+        runGroup (ch, std::integral_constant<int, 2> {});
+    if (ch < numChannels)
+        runGroup (ch, std::integral_constant<int, 1> {});
 }

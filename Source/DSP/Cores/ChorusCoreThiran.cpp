@@ -95,6 +95,18 @@ void ChorusCoreThiran::reset()
         resetChannel (channels[ch], (int) ch);
 }
 
+struct ChorusCoreThiran::BlockSettings
+{
+    int n;
+    float minDelay, maxDelay, sr, span, baseStep, centreDelayMs;
+    const float* centreBuffer;
+    const float* left;
+    const float* right;
+    bool mono;
+    int chunkLength;
+    float c;
+};
+
 void ChorusCoreThiran::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
     const int n = (int) block.getNumSamples();
@@ -105,34 +117,73 @@ void ChorusCoreThiran::process (ChorusDspEngine& engine, const juce::dsp::AudioB
     if (coresupport::processInPreparedPieces (*this, engine, block, centreDelayMs, n, (int) spec.maximumBlockSize))
         return;
 
-    const float minDelay = getMinDelaySamples();
-    const float maxDelay = getMaxDelaySamples();
-    const float sr = (float) spec.sampleRate;
-    const float span = sr * 20.0f / 1000.0f;
-    const float c = finiteOr (msToSamples (sr, centreDelayMs), 0.0f);
+    BlockSettings settings;
+    settings.n = n;
+    settings.minDelay = getMinDelaySamples();
+    settings.maxDelay = getMaxDelaySamples();
+    settings.sr = (float) spec.sampleRate;
+    settings.span = settings.sr * 20.0f / 1000.0f;
+    settings.c = finiteOr (msToSamples (settings.sr, centreDelayMs), 0.0f);
     const float rate = juce::jlimit (0.01f, 20.0f, finiteOr (engine.getCurrentRate(), 0.01f));
-    const float baseStep = rate * twoPi / sr;
+    settings.baseStep = rate * twoPi / settings.sr;
+    settings.centreDelayMs = centreDelayMs;
+    settings.centreBuffer = engine.getCentreDelayBuffer (n);
+    settings.left = engine.getLeftLfoBuffer();
+    settings.right = engine.getRightLfoBuffer();
+    settings.mono = block.getNumChannels() < 2;
+    // Longest chunk whose samples can all be written before its reads (see below).
+    settings.chunkLength = std::max (1, std::min (chunkSize, rings.size - capacity));
 
-    const float* centreBuffer = engine.getCentreDelayBuffer (n);
-    const float* left = engine.getLeftLfoBuffer();
-    const float* right = engine.getRightLfoBuffer();
-    const bool mono = block.getNumChannels() < 2;
+    int ch = 0;
+    for (; ch + 2 <= numChannels; ch += 2)
+        processLanes<2> (settings, block, ch);
+    for (; ch < numChannels; ++ch)
+        processLanes<1> (settings, block, ch);
+}
+
+template <int lanes>
+void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::dsp::AudioBlock<float>& block, int firstChannel) noexcept
+{
+    const int n = settings.n;
+    const float minDelay = settings.minDelay;
+    const float maxDelay = settings.maxDelay;
+    const float sr = settings.sr;
+    const float span = settings.span;
+    const float c = settings.c;
+    const float baseStep = settings.baseStep;
+    const float centreDelayMs = settings.centreDelayMs;
+    const float* centreBuffer = settings.centreBuffer;
     const float k = delayCoeff;
     const float a = outputCoeff;
     const int ringMask = rings.mask;
     const float ringSize = (float) rings.size;
-    // Longest chunk whose samples can all be written before its reads (see below).
-    const int chunkLength = std::max (1, std::min (chunkSize, rings.size - capacity));
+    const int chunkLength = settings.chunkLength;
 
-    for (int ch = 0; ch < numChannels; ++ch)
+    float steps[numSatellites];
+    for (int j = 0; j < numSatellites; ++j)
+        steps[j] = baseStep * rateMultipliers[j];
+
+    // Everything that differs between the lanes, and their running state in locals.
+    constexpr auto L = (size_t) lanes;
+    ChannelState* states[L];
+    float* ringOf[L];
+    int wp[L];
+    const float* own[L];
+    const float* other[L];
+    float otherSign[L], s[L];
+    float centre[L], t[L], y[L];
+    float phases[L][numSatellites];
+    for (int l = 0; l < lanes; ++l)
     {
+        const int ch = firstChannel + l;
         auto& state = channels[(size_t) ch];
-        float* ring = rings.rings[(size_t) ch].data();
-        int wp = rings.writePositions[(size_t) ch];
-        const float* own = (mono || ch == 0) ? left : right;
-        const float* other = mono ? left : (ch == 0 ? right : left);
-        const float otherSign = mono ? -1.0f : 1.0f;
-        const float s = ch == 0 ? 1.0f : -1.0f;
+        states[l] = &state;
+        ringOf[l] = rings.rings[(size_t) ch].data();
+        wp[l] = rings.writePositions[(size_t) ch];
+        own[l] = (settings.mono || ch == 0) ? settings.left : settings.right;
+        other[l] = settings.mono ? settings.left : (ch == 0 ? settings.right : settings.left);
+        otherSign[l] = settings.mono ? -1.0f : 1.0f;
+        s[l] = ch == 0 ? 1.0f : -1.0f;
 
         if (! state.centreInitialised)
         {
@@ -141,58 +192,64 @@ void ChorusCoreThiran::process (ChorusDspEngine& engine, const juce::dsp::AudioB
         }
         if (! state.initialised)
         {
-            state.smoothedDelay = limit (c + span * own[0], minDelay, maxDelay);
+            state.smoothedDelay = limit (c + span * own[l][0], minDelay, maxDelay);
             state.initialised = true;
         }
+        centre[l] = state.centreState;
+        t[l] = state.smoothedDelay;
+        y[l] = state.outputState;
+        for (int j = 0; j < numSatellites; ++j)
+            phases[l][j] = state.phases[(size_t) j];
+    }
 
-        float centre = state.centreState;
-        float t = state.smoothedDelay;
-        float y = state.outputState;
-        auto phases = state.phases;
+    // Worked in chunks so every per-sample quantity that does not need the
+    // ring can be computed in plain-array loops ahead of the reads.
+    for (int start = 0; start < n; start += chunkLength)
+    {
+        const int len = std::min (chunkLength, n - start);
 
-        // Worked in chunks so every per-sample quantity that does not need the
-        // ring can be computed in plain-array loops ahead of the reads.
-        for (int start = 0; start < n; start += chunkLength)
+        // Centre targets (independent per sample and the same for every lane).
+        float centreTargets[chunkSize];
+        for (int i = 0; i < len; ++i)
+            centreTargets[i] = msToSamples (sr, centreAt (centreBuffer, start + i, centreDelayMs));
+
+        // The two smoothers and the satellites' phases of every lane in one
+        // loop: short recursions side by side instead of one after another.
+        // A phase stays in [0, 2 pi) and its step is far below a turn, so one
+        // subtraction is the whole wrap.
+        float mainDelay[L][chunkSize];
+        float satDelay[L][numSatellites][chunkSize];
+        for (int i = 0; i < len; ++i)
         {
-            const int len = std::min (chunkLength, n - start);
-            const float* ownChunk = own + start;
-            const float* otherChunk = other + start;
-
-            // Centre targets (independent per sample), then the two smoothers.
-            float mainDelay[chunkSize];
-            for (int i = 0; i < len; ++i)
-                mainDelay[i] = msToSamples (sr, centreAt (centreBuffer, start + i, centreDelayMs));
-            // The satellites' phases advance in the same loop as the two
-            // smoothers: five short recursions side by side instead of one
-            // after another. A phase stays in [0, 2 pi) and its step is far
-            // below a turn, so one subtraction is the whole wrap.
-            float satDelay[numSatellites][chunkSize];
-            float steps[numSatellites];
-            for (int j = 0; j < numSatellites; ++j)
-                steps[j] = baseStep * rateMultipliers[j];
-            for (int i = 0; i < len; ++i)
+            const float centreTarget = centreTargets[i];
+            for (int l = 0; l < lanes; ++l)
             {
-                const float centreTarget = mainDelay[i];
-                centre = finiteOr (centre + (centreTarget - centre) * centreCoeff, limit (centreTarget, minDelay, maxDelay));
-                const float raw = limit (centre + span * ownChunk[i], minDelay, maxDelay);
-                t = (1.0f - k) * raw + k * t;
-                mainDelay[i] = t;
+                centre[l] = finiteOr (centre[l] + (centreTarget - centre[l]) * centreCoeff, limit (centreTarget, minDelay, maxDelay));
+                const float raw = limit (centre[l] + span * own[l][start + i], minDelay, maxDelay);
+                t[l] = (1.0f - k) * raw + k * t[l];
+                mainDelay[l][i] = t[l];
 
                 for (int j = 0; j < numSatellites; ++j)
                 {
-                    const float phi = phases[(size_t) j];
-                    satDelay[j][i] = phi;
+                    const float phi = phases[l][j];
+                    satDelay[l][j][i] = phi;
                     const float next = phi + steps[j];
-                    phases[(size_t) j] = next >= twoPi ? next - twoPi : next;
+                    phases[l][j] = next >= twoPi ? next - twoPi : next;
                 }
             }
+        }
+
+        for (int l = 0; l < lanes; ++l)
+        {
+            const float* ownChunk = own[l] + start;
+            const float* otherChunk = other[l] + start;
 
             // Satellite delays: each wobble is 0.82 sin (phi) + 0.18 sin (a + m phi)
             // with m = 1 or 2; the second sine comes from the first by the
             // angle-sum identities, so one polynomial sine and cosine per tap.
             for (int j = 0; j < numSatellites; ++j)
             {
-                float* out = satDelay[j];
+                float* out = satDelay[l][j];
                 const float sinA = secondSin[j], cosA = secondCos[j];
                 const bool doubled = secondPhaseFactors[j] > 1.5f;
                 const float depth = span * tapDepths[(size_t) j];
@@ -219,17 +276,19 @@ void ChorusCoreThiran::process (ChorusDspEngine& engine, const juce::dsp::AudioB
             // The first two satellites also follow an LFO (the second one the
             // other channel's), the last two sit either side by the stereo spread.
             {
-                float* d0 = satDelay[0];
-                float* d1 = satDelay[1];
-                float* d2 = satDelay[2];
-                float* d3 = satDelay[3];
+                float* d0 = satDelay[l][0];
+                float* d1 = satDelay[l][1];
+                float* d2 = satDelay[l][2];
+                float* d3 = satDelay[l][3];
+                const float* main = mainDelay[l];
                 const float lfo0 = 0.025f * span, lfo1 = 0.02f * span;
-                const float spread = stereoSpread * s;
+                const float spread = stereoSpread * s[l];
+                const float sign = otherSign[l];
                 for (int i = 0; i < len; ++i)
                 {
-                    const float tc = mainDelay[i];
+                    const float tc = main[i];
                     d0[i] = limit (tc + tapOffsets[0] + d0[i] + lfo0 * ownChunk[i], minDelay, maxDelay);
-                    d1[i] = limit (tc + tapOffsets[1] + d1[i] - lfo1 * (otherSign * otherChunk[i]), minDelay, maxDelay);
+                    d1[i] = limit (tc + tapOffsets[1] + d1[i] - lfo1 * (sign * otherChunk[i]), minDelay, maxDelay);
                     d2[i] = limit (tc + tapOffsets[2] + spread + d2[i], minDelay, maxDelay);
                     d3[i] = limit (tc + tapOffsets[3] - spread + d3[i], minDelay, maxDelay);
                 }
@@ -239,13 +298,14 @@ void ChorusCoreThiran::process (ChorusDspEngine& engine, const juce::dsp::AudioB
             // short enough never to reach a sample a read still needs, and a
             // read at the shortest delay gives the slot not yet written a zero
             // weight, so the reads see what they would see sample by sample.
-            float* samples = block.getChannelPointer ((size_t) ch) + start;
-            const int firstWrite = wp;
+            float* ring = ringOf[l];
+            const float* samples = block.getChannelPointer ((size_t) (firstChannel + l)) + start;
+            const int firstWrite = wp[l];
             for (int i = 0; i < len; ++i)
                 ring[(firstWrite + i) & ringMask] = samples[i];
-            wp = (firstWrite + len) & ringMask;
+            wp[l] = (firstWrite + len) & ringMask;
 
-            float* delays[numSatellites + 1] { mainDelay, satDelay[0], satDelay[1], satDelay[2], satDelay[3] };
+            float* delays[numSatellites + 1] { mainDelay[l], satDelay[l][0], satDelay[l][1], satDelay[l][2], satDelay[l][3] };
             for (float* d : delays)
             {
                 for (int i = 0; i < len; ++i)
@@ -258,19 +318,35 @@ void ChorusCoreThiran::process (ChorusDspEngine& engine, const juce::dsp::AudioB
                 catmullRomReads (ring, ringMask, d, d, len);
             }
 
+            // The weighted sum, independent per sample, ahead of the low-pass.
+            float* sum = mainDelay[l];
             for (int i = 0; i < len; ++i)
-            {
-                const float sum = mainWeight * mainDelay[i] + tapWeights[0] * satDelay[0][i] + tapWeights[1] * satDelay[1][i]
-                                  + tapWeights[2] * satDelay[2][i] + tapWeights[3] * satDelay[3][i];
-                y = (1.0f - a) * sum + a * y;
-                samples[i] = y;
-            }
+                sum[i] = mainWeight * sum[i] + tapWeights[0] * satDelay[l][0][i] + tapWeights[1] * satDelay[l][1][i]
+                         + tapWeights[2] * satDelay[l][2][i] + tapWeights[3] * satDelay[l][3][i];
         }
 
-        state.centreState = centre;
-        state.smoothedDelay = t;
-        state.outputState = y;
-        state.phases = phases;
-        rings.writePositions[(size_t) ch] = wp;
+        // The output low-passes of the lanes side by side.
+        float* out[L];
+        for (int l = 0; l < lanes; ++l)
+            out[l] = block.getChannelPointer ((size_t) (firstChannel + l)) + start;
+        for (int i = 0; i < len; ++i)
+        {
+            for (int l = 0; l < lanes; ++l)
+            {
+                y[l] = (1.0f - a) * mainDelay[l][i] + a * y[l];
+                out[l][i] = y[l];
+            }
+        }
+    }
+
+    for (int l = 0; l < lanes; ++l)
+    {
+        auto& state = *states[l];
+        state.centreState = centre[l];
+        state.smoothedDelay = t[l];
+        state.outputState = y[l];
+        for (int j = 0; j < numSatellites; ++j)
+            state.phases[(size_t) j] = phases[l][j];
+        rings.writePositions[(size_t) (firstChannel + l)] = wp[l];
     }
 }

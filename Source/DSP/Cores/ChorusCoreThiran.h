@@ -42,6 +42,12 @@ private:
 
     void resetChannel (ChannelState& state, int channel) const noexcept;
 
+    struct BlockSettings;
+    /** The block for lanes consecutive channels from firstChannel, their
+        per-sample recursions run side by side so their latencies overlap. */
+    template <int lanes>
+    void processLanes (const BlockSettings& settings, const juce::dsp::AudioBlock<float>& block, int firstChannel) noexcept;
+
     std::vector<ChannelState> channels;
     coresupport::Rings rings;
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
