@@ -4,16 +4,13 @@
 #include "UntrustedText.h"
 #include "DefaultsPersistence.h"
 #include "../DSP/ChorusDspEngine.h"
+#include "../DSP/ChorusCoreRegistry.h"
 #include "../Engines/CustomEngineManager.h"
 
 #include <cmath>
 
 namespace
 {
-// Registry ids in core-id order; a state names cores by these.
-constexpr const char* coreIds[17] = { "lagrange3", "lagrange5", "cubic", "thiran", "bbd", "tape",
-                                      "phase_warp", "orbit", "linear", "ensemble", "granular", "formant",
-                                      "multi_rate", "barber_pole", "flange", "stochastic", "phase_vocoder" };
 
 bool isNumber (const juce::var& v) { return v.isInt() || v.isInt64() || v.isDouble(); }
 
@@ -95,9 +92,9 @@ int parseCoreAssignmentSlot (const juce::String& text)
     if (t.isEmpty())
         return -1;
     const auto bytes = t.toStdString();
-    for (int id = 0; id < 17; ++id)
+    for (int id = 0; id < numChorusCores; ++id)
     {
-        const std::string candidate (coreIds[id]);
+        const std::string candidate (getChorusCoreInfo (id).id);
         if (candidate.size() != bytes.size())
             continue;
         bool same = true;
@@ -292,7 +289,7 @@ juce::var MarivoluteAudioProcessor::coreAssignmentsToVar (const std::array<uint8
         for (int q = 0; q < 2; ++q)
         {
             const int id = ids[(size_t) (2 * e + q)];
-            o->setProperty (q == 0 ? "nq" : "hq", juce::String (coreIds[id < 17 ? id : 0]));
+            o->setProperty (q == 0 ? "nq" : "hq", juce::String (getChorusCoreInfo (id).id));
         }
         root->setProperty (engineKeys[e], juce::var (o));
     }
