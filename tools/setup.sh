@@ -14,7 +14,7 @@ PACKAGES=(
   libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev
   libxext-dev libxcomposite-dev libxrender-dev libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-jetbrains-mono woff2
+  xvfb xauth fonts-jetbrains-mono woff2 locales
 )
 # Node.js may come from elsewhere on the machine; take Debian's only when npm is absent.
 if ! command -v npm >/dev/null 2>&1; then PACKAGES+=(nodejs npm); fi
@@ -29,6 +29,12 @@ if [ "${#missing[@]}" -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# A comma-decimal locale: the canonical JSON test checks that a host's
+# locale never changes a signed byte.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
 
 # IBM Plex Sans and IBM Plex Sans Condensed come from npm as WOFF2 only.
