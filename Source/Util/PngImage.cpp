@@ -1,0 +1,66 @@
+#include "PngImage.h"
+
+#include <png.h>
+
+namespace marivolute
+{
+bool readPngDimensions (const void* data, size_t size, int& width, int& height)
+{
+    static const unsigned char signature[8] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+    width = height = 0;
+    // Signature, IHDR length and type, width, height.
+    if (data == nullptr || size < 24)
+        return false;
+    auto* p = static_cast<const unsigned char*> (data);
+    if (std::memcmp (p, signature, 8) != 0 || std::memcmp (p + 12, "IHDR", 4) != 0)
+        return false;
+    auto be32 = [] (const unsigned char* q) {
+        return ((uint32_t) q[0] << 24) | ((uint32_t) q[1] << 16) | ((uint32_t) q[2] << 8) | (uint32_t) q[3];
+    };
+    const uint32_t w = be32 (p + 16), h = be32 (p + 20);
+    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu)
+        return false;
+    width = (int) w;
+    height = (int) h;
+    return true;
+}
+
+juce::Image decodePngImage (const void* data, size_t size, int maxSide)
+{
+    int w = 0, h = 0;
+    if (! readPngDimensions (data, size, w, h) || w > maxSide || h > maxSide)
+        return {};
+
+    // libpng's simplified reader keeps its error jumps to itself and reports
+    // failure by its result.
+    png_image png;
+    std::memset (&png, 0, sizeof (png));
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory (&png, data, size) == 0)
+        return {};
+    if ((int) png.width != w || (int) png.height != h)
+    {
+        png_image_free (&png);
+        return {};
+    }
+
+    png.format = PNG_FORMAT_BGRA; // the byte order of juce::PixelARGB in memory
+    juce::Image image (juce::Image::ARGB, w, h, false, juce::SoftwareImageType());
+    {
+        juce::Image::BitmapData bits (image, juce::Image::BitmapData::writeOnly);
+        if (bits.pixelStride != 4 || png_image_finish_read (&png, nullptr, bits.data, (png_int_32) bits.lineStride, nullptr) == 0)
+        {
+            png_image_free (&png);
+            return {};
+        }
+        for (int y = 0; y < h; ++y)
+        {
+            auto* px = reinterpret_cast<juce::PixelARGB*> (bits.getLinePointer (y));
+            for (int x = 0; x < w; ++x)
+                px[x].premultiply();
+        }
+    }
+    png_image_free (&png);
+    return image;
+}
+} // namespace marivolute

@@ -1,0 +1,378 @@
+#include "PackFixture.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace testsupport;
+
+namespace
+{
+struct RepositoryTest : ::testing::Test
+{
+    ScopedUserFolders folders;
+    juce::File base = folders.root().getChildFile ("packs");
+    LogCapture log;
+};
+
+juce::String manifestWith (const juce::String& membersJson)
+{
+    return "{ " + membersJson + " }";
+}
+
+const juce::String goodAssets = R"("assets": [ { "id": "a.png", "relativePath": "a.png" } ])";
+
+bool loadManifestText (const juce::File& dir, const juce::String& text, AssetPackManifest& m)
+{
+    dir.createDirectory();
+    const auto f = dir.getChildFile ("manifest.json");
+    f.replaceWithText (text);
+    return m.load (f);
+}
+} // namespace
+
+//==============================================================================
+// Manifest validation and compatibility
+
+TEST_F (RepositoryTest, ManifestValidityAndCompatibilityFollowTheirRules)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String json;
+        bool valid, compatible;
+    };
+    const juce::String common = R"("packName": "P", )";
+    const std::vector<Case> cases = {
+        { "good", manifestWith (common + R"("schemaVersion": 1, "assetPackVersion": "2.0.52", )" + goodAssets), true, true },
+        { "schema written 1.0", manifestWith (common + R"("schemaVersion": 1.0, "assetPackVersion": "2.0.52", )" + goodAssets), true, true },
+        { "other pack version", manifestWith (common + R"("schemaVersion": 1, "assetPackVersion": "2.0.51", )" + goodAssets), true, false },
+        { "schema 2", manifestWith (common + R"("schemaVersion": 2, "assetPackVersion": "2.0.52", )" + goodAssets), false, false },
+        { "schema as a string", manifestWith (common + R"("schemaVersion": "1", "assetPackVersion": "2.0.52", )" + goodAssets), false, false },
+        { "no pack name", manifestWith (R"("schemaVersion": 1, "assetPackVersion": "2.0.52", )" + goodAssets), false, false },
+        { "empty assets", manifestWith (common + R"("schemaVersion": 1, "assetPackVersion": "2.0.52", "assets": [])"), false, false },
+        { "assets not an array", manifestWith (common + R"("schemaVersion": 1, "assetPackVersion": "2.0.52", "assets": {"id": "a"})"), false, false },
+        { "entries lack id or path",
+          manifestWith (common + R"("schemaVersion": 1, "assetPackVersion": "2.0.52", "assets": [ {"id": "a.png"}, {"relativePath": "b.png"}, 7, "x" ])"),
+          false, false },
+        { "not JSON", "schemaVersion: 1", false, false },
+        { "a JSON array", "[1, 2]", false, false },
+        { "empty text", "", false, false },
+    };
+    for (const auto& c : cases)
+    {
+        AssetPackManifest m;
+        EXPECT_EQ (loadManifestText (base.getChildFile ("m"), c.json, m), c.valid) << c.what;
+        EXPECT_EQ (m.valid, c.valid) << c.what;
+        EXPECT_EQ (m.isCompatible(), c.compatible) << c.what;
+    }
+
+    AssetPackManifest missing;
+    EXPECT_FALSE (missing.load (base.getChildFile ("none/manifest.json")));
+}
+
+TEST_F (RepositoryTest, ManifestKeepsQualifyingEntriesInOrderAndMapsRelativePaths)
+{
+    AssetPackManifest m;
+    ASSERT_TRUE (loadManifestText (base, R"({ "schemaVersion": 1, "packName": "P", "assetPackVersion": "2.0.52", "assets": [
+        { "id": "a.png", "relativePath": "images/a_v2.png", "sha256": "ab", "sizeBytes": 12 },
+        "skipped", { "id": "", "relativePath": "x.png" },
+        { "id": "c.png", "relativePath": "c.png", "sizeBytes": 5.6 } ] })", m));
+    ASSERT_EQ (m.entries.size(), 2u);
+    EXPECT_EQ (m.entries[0].id, "a.png");
+    EXPECT_EQ (m.entries[0].sha256, "ab");
+    EXPECT_EQ (m.entries[0].sizeBytes, 12);
+    EXPECT_EQ (m.entries[1].sizeBytes, 6);
+    EXPECT_EQ (m.resolveRelativePath ("a.png"), "images/a_v2.png");
+    EXPECT_EQ (m.resolveRelativePath ("b.png"), "b.png");
+    EXPECT_EQ (m.resolveRelativePath ("A.png"), "A.png");
+}
+
+//==============================================================================
+// The search for the pack
+
+TEST_F (RepositoryTest, CandidatesRunFromTheEnvironmentThroughTheModuleFolderToApplicationData)
+{
+    const auto f = base.getChildFile ("env");
+    ScopedPackDir env (f);
+    const auto list = buildAssetPackCandidates();
+    ASSERT_GE (list.size(), 3);
+    EXPECT_EQ (list[0], f.getChildFile ("MarivoluteAssets-2.0.52"));
+    EXPECT_EQ (list[1], f.getChildFile ("2.0.52"));
+    EXPECT_EQ (list[2], f);
+
+    const auto moduleDir = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    EXPECT_EQ (list[3], moduleDir.getChildFile ("Assets").getChildFile ("MarivoluteAssets-2.0.52"));
+    EXPECT_EQ (list[6], moduleDir.getChildFile ("MarivoluteAssets-2.0.52"));
+    EXPECT_EQ (list[8], moduleDir);
+    EXPECT_TRUE (list.contains (moduleDir.getParentDirectory().getChildFile ("Assets")));
+
+    const auto userAssets = folders.configHome().getChildFile ("Dorvan/Marivolute/Assets");
+    const int userIndex = list.indexOf (userAssets.getChildFile ("MarivoluteAssets-2.0.52"));
+    ASSERT_GT (userIndex, 8);
+    EXPECT_EQ (list[userIndex + 2], userAssets);
+    EXPECT_EQ (list.getLast(), getCommonAssetPackFolder());
+
+    for (int i = 0; i < list.size(); ++i)
+        EXPECT_EQ (list.indexOf (list[i]), i) << "listed twice: " << list[i].getFullPathName();
+}
+
+TEST_F (RepositoryTest, TheEnvironmentNamingTheModuleFolderListsItOnce)
+{
+    const auto moduleDir = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    ScopedPackDir env (moduleDir);
+    const auto list = buildAssetPackCandidates();
+    EXPECT_EQ (list[2], moduleDir);
+    for (int i = 0; i < list.size(); ++i)
+        EXPECT_EQ (list.indexOf (list[i]), i);
+}
+
+TEST_F (RepositoryTest, TheVersionFolderUnderTheEnvironmentFolderWinsOverLaterCandidates)
+{
+    PackFixture outer (base);
+    outer.add ("a.png", makePng (4, 4, juce::Colours::blue)).writeManifest();
+    PackFixture inner (base.getChildFile ("2.0.52"));
+    inner.add ("a.png", makePng (4, 4, juce::Colours::green)).writeManifest();
+    // Also a compatible pack in the user application-data folder.
+    PackFixture user (folders.configHome().getChildFile ("Dorvan/Marivolute/Assets"));
+    user.add ("a.png", makePng (4, 4)).writeManifest();
+
+    ScopedPackDir env (base);
+    EXPECT_EQ (findAssetPackRoot(), inner.root);
+    AssetRepository repo;
+    const auto res = repo.loadAsset ("a.png");
+    EXPECT_EQ (res.status, 1);
+    EXPECT_EQ (res.detail, inner.root.getChildFile ("a.png").getFullPathName());
+}
+
+TEST_F (RepositoryTest, IncompatibleCandidatesAreSkippedAndTheSearchGoesOn)
+{
+    PackFixture newer (base.getChildFile ("MarivoluteAssets-2.0.52"));
+    newer.add ("a.png", makePng (4, 4)).writeManifest ("2.0.53");
+    PackFixture schema2 (base.getChildFile ("2.0.52"));
+    schema2.add ("a.png", makePng (4, 4)).writeManifest (assetPackVersionRequired, 2);
+    PackFixture good (folders.configHome().getChildFile ("Dorvan/Marivolute/Assets/2.0.52"));
+    good.add ("a.png", makePng (4, 4)).writeManifest();
+    base.getChildFile ("manifest.json").replaceWithText ("not json");
+
+    ScopedPackDir env (base);
+    EXPECT_EQ (findAssetPackRoot(), good.root);
+}
+
+//==============================================================================
+// Lookup, caching and logging
+
+TEST_F (RepositoryTest, ListedIdsReadTheirRelativePathAndUnlistedPathsReadThemselves)
+{
+    PackFixture pack (base);
+    pack.add ("a.png", makePng (3, 2), "images/a_v2.png").addUnlisted ("b.png", makePng (5, 6)).writeManifest();
+    ScopedPackDir env (base);
+    AssetRepository repo;
+
+    const auto a = repo.getImage ("a.png", true);
+    EXPECT_EQ (a.status, 1);
+    EXPECT_EQ (a.detail, base.getChildFile ("images/a_v2.png").getFullPathName());
+    EXPECT_EQ (a.image.getWidth(), 3);
+
+    const auto b = repo.getImage ("b.png", true);
+    EXPECT_EQ (b.status, 1);
+    EXPECT_EQ (b.image.getHeight(), 6);
+
+    const auto c = repo.loadAsset ("images/missing.png");
+    EXPECT_EQ (c.status, 0);
+    EXPECT_EQ (c.detail, "asset_missing");
+    EXPECT_TRUE (c.data.isEmpty());
+}
+
+TEST_F (RepositoryTest, AnswersAreCachedForTheProcessAndLoggedOncePerPathAndStatus)
+{
+    PackFixture pack (base);
+    pack.add ("a.png", makePng (4, 4)).writeManifest();
+    ScopedPackDir env (base);
+    AssetRepository repo;
+
+    const auto first = repo.loadAsset ("a.png");
+    // The file changes (even disappears) after the first read: the first
+    // answer stands.
+    base.getChildFile ("a.png").deleteFile();
+    const auto second = repo.loadAsset ("a.png");
+    EXPECT_EQ (second.status, 1);
+    EXPECT_EQ (second.data, first.data);
+
+    const auto soft = repo.getImage ("a.png", true);
+    const auto native = repo.getImage ("a.png", false);
+    EXPECT_TRUE (soft.image.isValid());
+    EXPECT_TRUE (native.image.isValid());
+    EXPECT_EQ (repo.getMemoryUse().images, soft.image.getPixelData() == native.image.getPixelData() ? 1 : 2);
+    // The same key again returns the stored image, not a new decode.
+    EXPECT_EQ (repo.getImage ("a.png", true).image.getPixelData(), soft.image.getPixelData());
+
+    repo.loadAsset ("nope.png");
+    repo.getImage ("nope.png", true);
+    const auto found = log.linesContaining ("AssetRepository: a.png -> ");
+    ASSERT_EQ (found.size(), 1);
+    EXPECT_EQ (found[0], "AssetRepository: a.png -> external_pack (" + base.getChildFile ("a.png").getFullPathName() + ")");
+    const auto missing = log.linesContaining ("nope.png");
+    ASSERT_EQ (missing.size(), 1);
+    EXPECT_EQ (missing[0], "AssetRepository: nope.png -> missing (asset_missing)");
+}
+
+TEST_F (RepositoryTest, TheSearchRunsOnceSoAPackInstalledLaterIsNotSeen)
+{
+    ScopedPackDir env (base);
+    AssetRepository repo;
+    EXPECT_EQ (repo.loadAsset ("a.png").status, 0);
+    PackFixture pack (base);
+    pack.add ("a.png", makePng (4, 4)).add ("b.png", makePng (2, 2)).writeManifest();
+    EXPECT_EQ (repo.loadAsset ("b.png").status, 0);
+    EXPECT_FALSE (repo.getImage ("b.png", true).image.isValid());
+
+    repo.resetForTests();
+    EXPECT_EQ (repo.loadAsset ("b.png").status, 1);
+}
+
+//==============================================================================
+// Bad packs and bad files: logged once, treated as absent, nothing written
+
+TEST_F (RepositoryTest, DamagedOrForeignFilesAreTreatedAsAbsentAndLoggedOnce)
+{
+    PackFixture pack (base);
+    const auto png = makePng (8, 8);
+    pack.add ("tampered.png", png).add ("short.png", png).add ("resized.png", png).add ("fine.png", png);
+
+    // A PNG header that claims a huge image: refused before any decode.
+    auto huge = makePng (8, 8);
+    static_cast<unsigned char*> (huge.getData())[18] = 0x7f; // width 0x7f0008
+    pack.add ("huge.png", huge);
+
+    // Digest of the original, then other bytes of the same length.
+    auto tampered = png;
+    static_cast<unsigned char*> (tampered.getData())[png.getSize() - 20] ^= 0x55;
+    pack.writeFile ("tampered.png", tampered);
+    // Truncated: size no longer matches the manifest.
+    pack.writeFile ("short.png", juce::MemoryBlock (png.getData(), png.getSize() / 2));
+    // Replaced by a picture of another size, manifest left as it was.
+    {
+        auto other = makePng (9, 8);
+        auto* entry = pack.assets.getReference (2).getDynamicObject();
+        pack.writeFile ("resized.png", other);
+        entry->setProperty ("sizeBytes", (juce::int64) other.getSize());
+        entry->setProperty ("sha256", marivolute::sha256Hex (other));
+    }
+    // A manifest entry that points out of the pack.
+    base.getSiblingFile ("outside.png").replaceWithData (png.getData(), png.getSize());
+    auto* escape = new juce::DynamicObject();
+    escape->setProperty ("id", "escape.png");
+    escape->setProperty ("relativePath", "../outside.png");
+    pack.addEntry (juce::var (escape));
+    // Unlisted bytes that are not a PNG, and a PNG cut short without a
+    // manifest entry to tell.
+    pack.addUnlisted ("text.png", juce::MemoryBlock ("hello world, not an image", 25));
+    pack.addUnlisted ("cut.png", juce::MemoryBlock (png.getData(), 40));
+    pack.writeManifest();
+
+    juce::Array<juce::File> before;
+    base.findChildFiles (before, juce::File::findFiles, true);
+    juce::StringArray stampsBefore;
+    for (auto& f : before)
+        stampsBefore.add (f.getFullPathName() + "|" + juce::String (f.getSize()) + "|" + juce::String (f.getLastModificationTime().toMilliseconds()));
+
+    ScopedPackDir env (base);
+    AssetRepository repo;
+    struct Case
+    {
+        const char* path;
+        int status;
+        const char* detailStart;
+    };
+    const std::vector<Case> cases = {
+        { "tampered.png", 0, "asset_rejected: sha256 mismatch" },
+        { "short.png", 0, "asset_rejected: size" },
+        { "resized.png", 0, "asset_rejected: image is 9 x 8, manifest says 8 x 8" },
+        { "huge.png", 0, "asset_rejected: " },
+        { "escape.png", 0, "asset_missing" },
+        { "text.png", 0, "asset_rejected: not a PNG" },
+        { "cut.png", 1, "/" },
+        { "fine.png", 1, "/" },
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases)
+        {
+            const auto img = repo.getImage (c.path, true);
+            EXPECT_EQ (img.status, c.status) << c.path;
+            EXPECT_TRUE (img.detail.startsWith (c.detailStart)) << c.path << ": " << img.detail;
+            EXPECT_EQ (img.image.isValid(), juce::String (c.path) == "fine.png") << c.path;
+            EXPECT_EQ (repo.loadAsset (c.path).data.isEmpty(), c.status == 0) << c.path;
+        }
+
+    for (const auto& c : cases)
+    {
+        const auto lines = log.linesContaining (juce::String ("AssetRepository: ") + c.path + " -> ");
+        // cut.png is read (one line) and then fails to decode (a second line).
+        EXPECT_EQ (lines.size(), juce::String (c.path) == "cut.png" ? 2 : 1) << c.path;
+    }
+    EXPECT_EQ (log.linesContaining ("cut.png -> undecodable").size(), 1);
+
+    juce::Array<juce::File> after;
+    base.findChildFiles (after, juce::File::findFiles, true);
+    juce::StringArray stampsAfter;
+    for (auto& f : after)
+        stampsAfter.add (f.getFullPathName() + "|" + juce::String (f.getSize()) + "|" + juce::String (f.getLastModificationTime().toMilliseconds()));
+    EXPECT_EQ (stampsAfter, stampsBefore);
+}
+
+TEST_F (RepositoryTest, AZeroByteFileIsReadButHoldsNothing)
+{
+    PackFixture pack (base);
+    pack.add ("a.png", makePng (2, 2)).addUnlisted ("empty.png", {}).writeManifest();
+    ScopedPackDir env (base);
+    AssetRepository repo;
+    const auto img = repo.getImage ("empty.png", true);
+    EXPECT_EQ (img.status, 1);
+    EXPECT_EQ (img.detail, "asset_missing");
+    EXPECT_FALSE (img.image.isValid());
+}
+
+TEST_F (RepositoryTest, WithoutAPackEveryPathIsMissing)
+{
+    ScopedPackDir env (base.getChildFile ("nothing-here"));
+    AssetRepository repo;
+    for (auto* path : { "green/rate/green_1_on.png", "MIX/white_light_off_backpanel.png", "switch_a_spritesheet.png" })
+    {
+        const auto img = repo.getImage (path, true);
+        EXPECT_EQ (img.status, 0);
+        EXPECT_EQ (img.detail, "asset_missing");
+        EXPECT_FALSE (img.image.isValid());
+        EXPECT_EQ (log.linesContaining (juce::String (path) + " -> missing (asset_missing)").size(), 1);
+    }
+}
+
+//==============================================================================
+// Threads
+
+TEST_F (RepositoryTest, ThreadsAskingForTheSameImagesAllGetThem)
+{
+    PackFixture pack (base);
+    for (int i = 0; i < 4; ++i)
+        pack.add ("img" + juce::String (i) + ".png", makePng (64, 64));
+    pack.writeManifest();
+    ScopedPackDir env (base);
+    AssetRepository repo;
+
+    std::atomic<int> failures { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back ([&repo, &failures, t] {
+            for (int k = 0; k < 40; ++k)
+            {
+                const auto img = repo.getImage ("img" + juce::String ((t + k) % 4) + ".png", (k & 1) == 0);
+                if (! img.image.isValid() || img.image.getWidth() != 64)
+                    ++failures;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ (failures.load(), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (log.linesContaining ("img" + juce::String (i) + ".png -> external_pack").size(), 1);
+}
