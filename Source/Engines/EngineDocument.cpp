@@ -1,4 +1,5 @@
 #include "EngineDocument.h"
+#include "EngineVisualFields.h"
 #include "DocumentValues.h"
 #include "../Assets/AssetSets.h"
 #include "../DSP/ChorusCoreRegistry.h"
@@ -11,24 +12,7 @@ namespace marivolute
 namespace
 {
 using V = CustomEngineVisual;
-
-/** One member of the "visual" object: its key, its type and how a document
-    value is taken. The table is in the order the object is written. */
-struct VisualField
-{
-    enum class Kind { integer, floating, boolean, text, colour };
-    enum class Rule { plain, artIndex, canvas, perControlFont };
-
-    const char* key;
-    Kind kind;
-    Rule rule = Rule::plain;
-    double lo = 0.0, hi = -1.0; // clamp range when lo <= hi
-    int V::* i = nullptr;
-    float V::* f = nullptr;
-    bool V::* b = nullptr;
-    juce::String V::* s = nullptr;
-    juce::Colour V::* c = nullptr;
-};
+using VisualField = EngineVisualField;
 
 VisualField intField (const char* key, int V::* m, double lo, double hi, VisualField::Rule rule = VisualField::Rule::plain)
 {
@@ -64,10 +48,11 @@ VisualField colourField (const char* key, juce::Colour V::* m)
     fld.c = m;
     return fld;
 }
+} // namespace
 
 #define MV_FIELD(name) #name, &V::name
 
-const std::vector<VisualField>& visualFields()
+const std::vector<EngineVisualField>& engineVisualFields()
 {
     using R = VisualField::Rule;
     static const std::vector<VisualField> fields = []
@@ -197,6 +182,8 @@ const std::vector<VisualField>& visualFields()
 
 #undef MV_FIELD
 
+namespace
+{
 /** Text of a document value: strings as they are, numbers and booleans as
     their text, containers as nothing. */
 juce::String textOf (const juce::var& v)
@@ -263,7 +250,7 @@ void readEngineVisual (const juce::var& object, CustomEngineVisual& visual)
     using Rule = VisualField::Rule;
     bool copiedGlobalStyle = false;
 
-    for (const auto& fld : visualFields())
+    for (const auto& fld : engineVisualFields())
     {
         if (fld.rule == Rule::perControlFont && ! copiedGlobalStyle)
         {
@@ -333,7 +320,7 @@ void writeEngineVisual (juce::DynamicObject& target, const CustomEngineVisual& v
 {
     using Kind = VisualField::Kind;
 
-    for (const auto& fld : visualFields())
+    for (const auto& fld : engineVisualFields())
     {
         const juce::Identifier key (fld.key);
         switch (fld.kind)

@@ -1,0 +1,200 @@
+#include "PayloadSections.h"
+#include "../Assets/AssetSets.h"
+#include "../DSP/ChorusCoreRegistry.h"
+#include "../Engines/EngineVisualFields.h"
+
+#include <iterator>
+
+namespace marivolute
+{
+namespace
+{
+using E = EngineInternals;
+
+/** Adds the tuning fields first..last under their keys; the keyless mirror
+    of the tape damping value has no member. */
+void addFieldRange (JsonObject& target, const EngineInternals& tuning, int first, int last)
+{
+    for (int i = first; i <= last; ++i)
+        if (const char* key = EngineInternals::getKey (i))
+            target[key] = (double) tuning.get (i);
+}
+
+using SectionBuilder = void (*) (JsonObject&, const EngineInternals&);
+
+/** The family section each registry core's tuning carries, in core id order. */
+const SectionBuilder sectionOfCore[] = {
+    addGreenBloomTuningSection, addGreenBloomTuningSection, // lagrange3, lagrange5
+    addBlueTuningSection, addBlueTuningSection,             // cubic, thiran
+    addBbdTuningSection,
+    addTapeTuningSection,
+    addPurpleWarpTuningSection,
+    addPurpleOrbitTuningSection,
+    addBlackNqTuningSection,                                // linear
+    addBlackHqTuningSection,                                // ensemble
+    addFacelessTuningSection, addFacelessTuningSection, addFacelessTuningSection, addFacelessTuningSection,
+    addFacelessTuningSection, addFacelessTuningSection, addFacelessTuningSection,
+};
+static_assert (std::size (sectionOfCore) == (size_t) numChorusCores);
+
+using V = CustomEngineVisual;
+
+/** The per-control value colours, each written only while its flag is set;
+    the flags themselves are not signed. */
+const std::pair<juce::Colour V::*, bool V::*> flaggedValueColours[] = {
+    { &V::rate_value_colour, &V::has_custom_rate_value_colour },
+    { &V::depth_value_colour, &V::has_custom_depth_value_colour },
+    { &V::offset_value_colour, &V::has_custom_offset_value_colour },
+    { &V::width_value_colour, &V::has_custom_width_value_colour },
+    { &V::color_value_colour, &V::has_custom_color_value_colour },
+    { &V::mix_value_colour, &V::has_custom_mix_value_colour },
+};
+
+std::string utf8 (const juce::String& s) { return s.toStdString(); }
+} // namespace
+
+//==============================================================================
+void addCommonTuningSection (JsonObject& t, const EngineInternals& v)     { addFieldRange (t, v, E::rateSmoothingMs, E::saturationDriveScale); }
+void addGreenBloomTuningSection (JsonObject& t, const EngineInternals& v) { addFieldRange (t, v, E::greenBloomExponent, E::greenBloomGain); }
+void addBlueTuningSection (JsonObject& t, const EngineInternals& v)       { addFieldRange (t, v, E::blueFocusExponent, E::blueFocusOutputGain); }
+void addPurpleWarpTuningSection (JsonObject& t, const EngineInternals& v) { addFieldRange (t, v, E::purpleWarpA, E::purpleWarpDelaySmoothingMs); }
+void addPurpleOrbitTuningSection (JsonObject& t, const EngineInternals& v) { addFieldRange (t, v, E::purpleOrbitEccentricity, E::purpleOrbitDelaySmoothingMs); }
+void addBlackNqTuningSection (JsonObject& t, const EngineInternals& v)    { addFieldRange (t, v, E::blackNqDepthBase, E::blackNqDelayGlideMs); }
+void addBlackHqTuningSection (JsonObject& t, const EngineInternals& v)    { addFieldRange (t, v, E::blackHqTap2MixBase, E::blackHqSecondTapDelayOffsetScale); }
+void addBbdTuningSection (JsonObject& t, const EngineInternals& v)        { addFieldRange (t, v, E::bbdDelaySmoothingMs, E::bbdFilterMaxRatio); }
+void addTapeTuningSection (JsonObject& t, const EngineInternals& v)       { addFieldRange (t, v, E::tapeDelaySmoothingMs, E::tapeHermiteTension); }
+void addFacelessTuningSection (JsonObject& t, const EngineInternals& v)   { addFieldRange (t, v, E::facelessGranularGrainSizeMs, E::facelessPhaseVocoderDetuneHighCents); }
+
+JsonObject tuningToJsonValue (const EngineInternals& tuning, uint8_t coreId)
+{
+    JsonObject object;
+    addCommonTuningSection (object, tuning);
+    if (coreId < std::size (sectionOfCore))
+        sectionOfCore[coreId] (object, tuning);
+    return object;
+}
+
+//==============================================================================
+JsonObject assetRefToJsonValue (const EngineAssetRef& ref)
+{
+    JsonObject o;
+    o["name"] = utf8 (ref.name);
+    o["role"] = utf8 (ref.role);
+    o["source"] = utf8 (ref.source);
+
+    if (ref.source == "factory")
+    {
+        o["index"] = ref.index;
+        return o;
+    }
+
+    o["id"] = utf8 (ref.id);
+    o["kind"] = utf8 (ref.kind);
+    o["path"] = utf8 (ref.path);
+    o["layout"] = utf8 (ref.layout);
+    o["width"] = ref.width;
+    o["height"] = ref.height;
+    o["frames"] = ref.frames;
+    o["frame_width"] = ref.frame_width;
+    o["frame_height"] = ref.frame_height;
+    o["columns"] = ref.columns;
+    o["rows"] = ref.rows;
+    o["padding"] = ref.padding;
+    o["margin"] = ref.margin;
+    return o;
+}
+
+JsonObject assetManifestToJsonValue (const CustomEngineVisual& visual)
+{
+    const auto refs = completeAssetRefs (visual, visual.assets);
+
+    JsonObject manifest;
+    manifest["schema"] = hasUserAssetRefs (refs) ? "user-v1" : "factory-v1";
+    for (const auto& ref : refs)
+        manifest[utf8 (ref.role)] = assetRefToJsonValue (ref);
+    return manifest;
+}
+
+//==============================================================================
+JsonValue varToJsonValue (const juce::var& value)
+{
+    if (value.isVoid() || value.isUndefined())
+        return {};
+    if (value.isBool())
+        return (bool) value;
+    if (value.isInt() || value.isInt64())
+        return (int64_t) (juce::int64) value;
+    if (value.isDouble())
+        return (double) value;
+    if (value.isString())
+        return utf8 (value.toString());
+
+    if (const auto* elements = value.getArray())
+    {
+        JsonArray array;
+        array.reserve ((size_t) elements->size());
+        for (const auto& element : *elements)
+            array.push_back (varToJsonValue (element));
+        return array;
+    }
+
+    if (auto* object = value.getDynamicObject())
+    {
+        JsonObject result;
+        for (const auto& property : object->getProperties())
+            result[property.name.toString().toStdString()] = varToJsonValue (property.value);
+        return result;
+    }
+
+    return {};
+}
+
+//==============================================================================
+JsonObject engineVisualToJsonValue (const CustomEngineVisual& visual)
+{
+    using Kind = EngineVisualField::Kind;
+
+    auto isFlag = [] (bool V::* member)
+    {
+        for (const auto& pair : flaggedValueColours)
+            if (pair.second == member)
+                return true;
+        return false;
+    };
+
+    auto flaggedColourIsOff = [&visual] (juce::Colour V::* member)
+    {
+        for (const auto& pair : flaggedValueColours)
+            if (pair.first == member)
+                return ! (visual.*pair.second);
+        return false;
+    };
+
+    JsonObject o;
+
+    for (const auto& field : engineVisualFields())
+    {
+        switch (field.kind)
+        {
+            case Kind::integer:  o[field.key] = visual.*field.i; break;
+            case Kind::floating: o[field.key] = (double) (visual.*field.f); break;
+            case Kind::text:     o[field.key] = utf8 (visual.*field.s); break;
+            case Kind::boolean:
+                if (! isFlag (field.b))
+                    o[field.key] = visual.*field.b;
+                break;
+            case Kind::colour:
+                if (! flaggedColourIsOff (field.c))
+                    o[field.key] = utf8 ((visual.*field.c).toString());
+                break;
+        }
+    }
+
+    return o;
+}
+
+std::string registryIdForCore (uint8_t coreId)
+{
+    return getChorusCoreInfo (coreId).id;
+}
+} // namespace marivolute
