@@ -1,4 +1,5 @@
 #include "Exchange/SigningClient.h"
+#include "FakeSigningService.h"
 #include "LocalHttpServer.h"
 #include "TestSigningKey.h"
 #include "TestSupport.h"
@@ -12,82 +13,14 @@ using testsupport::ScopedTestSigningKey;
 
 namespace
 {
-const juce::String sessionUrl = "https://signing.invalid/api/dvn/session";
-const juce::String signUrl = "https://signing.invalid/api/dvn/sign";
-const juce::String secretToken = "tok-9f8e7d6c5b4a39281706f5e4d3c2b1a0";
-const juce::String creator = "3f2b8c1e-7d4a-4e9b-a6c5-0123456789ab";
+using testsupport::FakeSigningService;
+using testsupport::isoTimeFromNow;
+const juce::String& sessionUrl = testsupport::fakeSessionUrl;
+const juce::String& signUrl = testsupport::fakeSignUrl;
+const juce::String& secretToken = testsupport::fakeToken;
+const juce::String& creator = testsupport::fakeCreatorId;
 
-SigningEndpoints testEndpoints()
-{
-    return { sessionUrl, signUrl, 2 };
-}
-
-juce::String isoTimeFromNow (juce::int64 offsetMs)
-{
-    return juce::Time (juce::Time::currentTimeMillis() + offsetMs).toISO8601 (true);
-}
-
-juce::var makeObject (std::initializer_list<std::pair<const char*, juce::var>> members)
-{
-    auto v = juce::var (new juce::DynamicObject());
-    for (const auto& [k, value] : members)
-        v.getDynamicObject()->setProperty (k, value);
-    return v;
-}
-
-/** The signing service as the transport hook sees it: a session reply and a
-    sign reply that sign with the test key, each open to being spoiled, and a
-    record of every request. */
-struct FakeSigningService
-{
-    struct Call
-    {
-        juce::String url, body, bearer;
-        int timeoutMs = 0;
-    };
-
-    int sessionStatus = 200;
-    int signStatus = 200;
-    juce::var sessionReply = makeObject ({ { "schema_version", 1 }, { "key_id", 2 }, { "token", secretToken },
-                                           { "token_type", "Bearer" }, { "creator_id", creator },
-                                           { "signing_endpoint", signUrl }, { "expires_at", isoTimeFromNow (600000) } });
-    /** Edits the correct sign reply (or replaces the body when set). */
-    std::function<void (juce::DynamicObject&)> spoilSignReply;
-    juce::String sessionBodyOverride, signBodyOverride;
-    std::vector<Call> calls;
-
-    JsonTransport transport()
-    {
-        return [this] (const juce::String& url, const juce::String& body, const juce::String& bearer, int timeoutMs)
-        {
-            calls.push_back ({ url, body, bearer, timeoutMs });
-            if (url == sessionUrl)
-                return JsonHttpResponse { sessionStatus, sessionBodyOverride.isNotEmpty() ? sessionBodyOverride
-                                                                                           : juce::JSON::toString (sessionReply) };
-            if (url == signUrl)
-                return JsonHttpResponse { signStatus, signBodyOverride.isNotEmpty() ? signBodyOverride : signReplyFor (body) };
-            return JsonHttpResponse { 404, {} };
-        };
-    }
-
-    juce::String signReplyFor (const juce::String& requestBody)
-    {
-        juce::MemoryOutputStream message;
-        const auto request = juce::JSON::parse (requestBody);
-        juce::Base64::convertFromBase64 (message, request["message_b64"].toString());
-        const auto* p = static_cast<const uint8_t*> (message.getData());
-        const auto signature = testsupport::signWithTestKey ({ p, p + message.getDataSize() });
-
-        auto reply = makeObject ({ { "schema_version", 1 }, { "key_id", 2 },
-                                   { "signature_b64", juce::Base64::toBase64 (signature.data(), signature.size()) } });
-        if (spoilSignReply)
-            spoilSignReply (*reply.getDynamicObject());
-        return juce::JSON::toString (reply);
-    }
-
-    void setSession (const char* key, const juce::var& value) { sessionReply.getDynamicObject()->setProperty (key, value); }
-    void removeSession (const char* key) { sessionReply.getDynamicObject()->removeProperty (key); }
-};
+SigningEndpoints testEndpoints() { return testsupport::fakeSigningEndpoints(); }
 
 SigningSession validSession()
 {
@@ -178,11 +111,12 @@ TEST (SigningClient, SessionOpensFromAGoodReply)
     EXPECT_EQ (session.keyId, 2);
     EXPECT_NEAR ((double) session.expiresAtMs, (double) juce::Time::currentTimeMillis() + 600000.0, 5000.0);
 
-    ASSERT_EQ (service.calls.size(), 1u);
-    EXPECT_EQ (service.calls[0].url, sessionUrl);
-    EXPECT_EQ (service.calls[0].bearer, "") << "the session request carries no token";
-    EXPECT_EQ (service.calls[0].timeoutMs, 8000);
-    EXPECT_TRUE (juce::JSON::parse (service.calls[0].body).isObject());
+    const auto calls = service.calls();
+    ASSERT_EQ (calls.size(), 1u);
+    EXPECT_EQ (calls[0].url, sessionUrl);
+    EXPECT_EQ (calls[0].bearer, "") << "the session request carries no token";
+    EXPECT_EQ (calls[0].timeoutMs, 8000);
+    EXPECT_TRUE (juce::JSON::parse (calls[0].body).isObject());
 }
 
 TEST (SigningClient, SessionNeedsAConfiguredBuild)
@@ -201,7 +135,7 @@ TEST (SigningClient, SessionNeedsAConfiguredBuild)
         EXPECT_FALSE (session.ok);
         EXPECT_EQ (session.message, "Signed DVN export is not configured in this build.");
     }
-    EXPECT_TRUE (service.calls.empty());
+    EXPECT_TRUE (service.calls().empty());
 
     // This build names no service unless its configuration does.
     const auto built = getSigningEndpoints();
@@ -319,8 +253,9 @@ TEST (SigningClient, SignatureIsRequestedStampedAndVerified)
     EXPECT_EQ (envelope.keyId, 2u);
     EXPECT_EQ (verifyDvnEnvelope (envelope).kind, (int) DvnVerifyKind::verified);
 
-    ASSERT_EQ (service.calls.size(), 1u);
-    const auto& call = service.calls[0];
+    const auto calls = service.calls();
+    ASSERT_EQ (calls.size(), 1u);
+    const auto& call = calls[0];
     EXPECT_EQ (call.url, signUrl);
     EXPECT_EQ (call.bearer, secretToken);
     EXPECT_EQ (call.timeoutMs, 10000);
@@ -367,7 +302,7 @@ TEST (SigningClient, UnusableSessionsSendNothing)
         const auto result = requestEnvelopeSignature (envelope, session, endpoints, service.transport());
         EXPECT_FALSE (result.ok) << c.what;
         EXPECT_EQ (result.message, "The DVN signing session is invalid or expired.") << c.what;
-        EXPECT_TRUE (service.calls.empty()) << c.what;
+        EXPECT_TRUE (service.calls().empty()) << c.what;
     }
 }
 

@@ -1,0 +1,88 @@
+#include "FakeSigningService.h"
+#include "TestSigningKey.h"
+
+namespace testsupport
+{
+const juce::String fakeSessionUrl = "https://signing.invalid/api/dvn/session";
+const juce::String fakeSignUrl = "https://signing.invalid/api/dvn/sign";
+const juce::String fakeToken = "tok-9f8e7d6c5b4a39281706f5e4d3c2b1a0";
+const juce::String fakeCreatorId = "3f2b8c1e-7d4a-4e9b-a6c5-0123456789ab";
+
+namespace
+{
+juce::var makeObject (std::initializer_list<std::pair<const char*, juce::var>> members)
+{
+    auto v = juce::var (new juce::DynamicObject());
+    for (const auto& [k, value] : members)
+        v.getDynamicObject()->setProperty (k, value);
+    return v;
+}
+} // namespace
+
+marivolute::SigningEndpoints fakeSigningEndpoints()
+{
+    return { fakeSessionUrl, fakeSignUrl, 2 };
+}
+
+juce::String isoTimeFromNow (juce::int64 offsetMs)
+{
+    return juce::Time (juce::Time::currentTimeMillis() + offsetMs).toISO8601 (true);
+}
+
+FakeSigningService::FakeSigningService()
+    : sessionReply (makeObject ({ { "schema_version", 1 }, { "key_id", 2 }, { "token", fakeToken },
+                                  { "token_type", "Bearer" }, { "creator_id", fakeCreatorId },
+                                  { "signing_endpoint", fakeSignUrl }, { "expires_at", isoTimeFromNow (600000) } }))
+{
+}
+
+void FakeSigningService::setSession (const char* key, const juce::var& value)
+{
+    sessionReply.getDynamicObject()->setProperty (key, value);
+}
+
+void FakeSigningService::removeSession (const char* key)
+{
+    sessionReply.getDynamicObject()->removeProperty (key);
+}
+
+marivolute::JsonTransport FakeSigningService::transport()
+{
+    using marivolute::JsonHttpResponse;
+
+    return [this] (const juce::String& url, const juce::String& body, const juce::String& bearer, int timeoutMs)
+    {
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            received.push_back ({ url, body, bearer, timeoutMs });
+        }
+        if (url == fakeSessionUrl)
+            return JsonHttpResponse { sessionStatus, sessionBodyOverride.isNotEmpty() ? sessionBodyOverride
+                                                                                       : juce::JSON::toString (sessionReply) };
+        if (url == fakeSignUrl)
+            return JsonHttpResponse { signStatus, signBodyOverride.isNotEmpty() ? signBodyOverride : signReplyFor (body) };
+        return JsonHttpResponse { 404, {} };
+    };
+}
+
+std::vector<FakeSigningService::Call> FakeSigningService::calls() const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return received;
+}
+
+juce::String FakeSigningService::signReplyFor (const juce::String& requestBody)
+{
+    juce::MemoryOutputStream message;
+    const auto request = juce::JSON::parse (requestBody);
+    juce::Base64::convertFromBase64 (message, request["message_b64"].toString());
+    const auto* p = static_cast<const uint8_t*> (message.getData());
+    const auto signature = signWithTestKey ({ p, p + message.getDataSize() });
+
+    auto reply = makeObject ({ { "schema_version", 1 }, { "key_id", 2 },
+                               { "signature_b64", juce::Base64::toBase64 (signature.data(), signature.size()) } });
+    if (spoilSignReply)
+        spoilSignReply (*reply.getDynamicObject());
+    return juce::JSON::toString (reply);
+}
+} // namespace testsupport
