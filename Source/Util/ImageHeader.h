@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+#include <optional>
+
+namespace marivolute
+{
+/** The largest image any part of the plug-in decodes: 8,192 pixels a side
+    and 67,108,864 pixels (256 MiB as ARGB) in all. */
+constexpr int maxDecodedImageSide = 8192;
+constexpr juce::int64 maxDecodedImagePixels = 67108864;
+
+enum class ImageHeaderFormat { png, jpeg, gif };
+
+struct ImageHeaderInfo
+{
+    ImageHeaderFormat format = ImageHeaderFormat::png;
+    int width = 0;
+    int height = 0;
+};
+
+/** Reads the format and pixel size an image decoder would allocate for,
+    without decoding: the PNG IHDR chunk, the JPEG frame header (SOFn) or the
+    first GIF image descriptor, walked exactly as JUCE's decoders walk them.
+    Empty for anything else or a header cut short. The stream is read from
+    its current position. */
+std::optional<ImageHeaderInfo> readImageHeader (juce::InputStream& in);
+std::optional<ImageHeaderInfo> readImageHeader (const juce::File& file);
+
+/** 1..8192 pixels each way and at most 67,108,864 pixels. */
+bool isDecodableImageSize (int width, int height) noexcept;
+
+/** Decodes an image only after its header showed a size within the limits,
+    with the decoder of the format the header names; a null image for a
+    missing file, an unknown format, an oversized header or a decode error. */
+juce::Image loadImageWithinLimits (const juce::File& file);
+juce::Image loadImageWithinLimits (const void* data, size_t numBytes);
+} // namespace marivolute

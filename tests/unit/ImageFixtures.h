@@ -1,0 +1,88 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** Small encoded images for tests, made with JUCE's own encoders, and
+    helpers that rewrite the size a header announces. */
+namespace imagefixtures
+{
+inline juce::MemoryBlock encode (juce::ImageFileFormat& format, int w, int h, juce::Colour colour)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    image.clear (image.getBounds(), colour);
+    juce::MemoryOutputStream out;
+    format.writeImageToStream (image, out);
+    return out.getMemoryBlock();
+}
+
+inline juce::MemoryBlock png (int w, int h, juce::Colour colour = juce::Colours::orange)
+{
+    juce::PNGImageFormat f;
+    return encode (f, w, h, colour);
+}
+
+inline juce::MemoryBlock jpeg (int w, int h, juce::Colour colour = juce::Colours::teal)
+{
+    juce::JPEGImageFormat f;
+    return encode (f, w, h, colour);
+}
+
+/** A 1 x 1 GIF89a with a graphic-control extension before its image. */
+inline juce::MemoryBlock gif1x1()
+{
+    static const unsigned char bytes[] = {
+        'G','I','F','8','9','a', 1,0, 1,0, 0x80, 0, 0,   0xff,0xff,0xff, 0,0,0,
+        '!', 0xf9, 4, 1, 0, 0, 0, 0,
+        ',', 0,0, 0,0, 1,0, 1,0, 0,
+        2, 2, 0x44, 0x01, 0,
+        ';' };
+    return { bytes, sizeof (bytes) };
+}
+
+inline juce::uint32 crc32 (const juce::uint8* data, size_t n)
+{
+    juce::uint32 c = 0xffffffffu;
+    for (size_t i = 0; i < n; ++i)
+    {
+        c ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xffffffffu;
+}
+
+/** Rewrites the IHDR size of a PNG and its checksum, so the decoder itself
+    would believe the new size. */
+inline juce::MemoryBlock withPngSize (juce::MemoryBlock bytes, juce::uint32 w, juce::uint32 h)
+{
+    auto* p = static_cast<juce::uint8*> (bytes.getData());
+    auto putBE = [] (juce::uint8* d, juce::uint32 v) { d[0] = (juce::uint8) (v >> 24); d[1] = (juce::uint8) (v >> 16); d[2] = (juce::uint8) (v >> 8); d[3] = (juce::uint8) v; };
+    putBE (p + 16, w);
+    putBE (p + 20, h);
+    putBE (p + 29, crc32 (p + 12, 17));
+    return bytes;
+}
+
+/** Rewrites the frame size of a baseline JPEG's first SOF marker. */
+inline juce::MemoryBlock withJpegSize (juce::MemoryBlock bytes, int w, int h)
+{
+    auto* p = static_cast<juce::uint8*> (bytes.getData());
+    for (size_t i = 2; i + 9 < bytes.getSize(); ++i)
+        if (p[i] == 0xff && (p[i + 1] == 0xc0 || p[i + 1] == 0xc2))
+        {
+            p[i + 5] = (juce::uint8) (h >> 8); p[i + 6] = (juce::uint8) h;
+            p[i + 7] = (juce::uint8) (w >> 8); p[i + 8] = (juce::uint8) w;
+            break;
+        }
+    return bytes;
+}
+
+inline juce::File write (const juce::File& f, const juce::MemoryBlock& bytes)
+{
+    f.getParentDirectory().createDirectory();
+    f.replaceWithData (bytes.getData(), bytes.getSize());
+    if (bytes.isEmpty())
+        f.create(); // replaceWithData removes the file for no bytes
+    return f;
+}
+} // namespace imagefixtures
