@@ -1,0 +1,370 @@
+#include "UserAssetStore.h"
+#include "../Platform/Platform.h"
+#include "../Util/AtomicFiles.h"
+#include "../Util/ImageHeader.h"
+#include "../Util/Sha256.h"
+
+namespace marivolute
+{
+namespace
+{
+const char* const sidecarIntegerKeys[] = { "width", "height", "frames", "frame_width", "frame_height",
+                                           "columns", "rows", "padding", "margin" };
+
+int EngineAssetRef::* const sidecarIntegerMembers[] = {
+    &EngineAssetRef::width, &EngineAssetRef::height, &EngineAssetRef::frames,
+    &EngineAssetRef::frame_width, &EngineAssetRef::frame_height, &EngineAssetRef::columns,
+    &EngineAssetRef::rows, &EngineAssetRef::padding, &EngineAssetRef::margin
+};
+
+/** A digest from a ref or a file name may only ever name a file directly in
+    the store: no separators, no parent step, nothing home-relative. */
+bool isPlainStoreName (const juce::String& hash)
+{
+    return hash.isNotEmpty() && hash != "." && hash != ".."
+        && ! hash.containsAnyOf ("/\\") && ! hash.containsChar (0)
+        && ! hash.startsWithChar ('~');
+}
+
+juce::File storeChild (const juce::String& hash, const char* extension)
+{
+    if (! isPlainStoreName (hash))
+        return {};
+    return juce::File (getUserAssetsFolder().getFullPathName() + "/" + hash + extension);
+}
+
+bool writeUtf8Atomically (const juce::File& target, const juce::String& text)
+{
+    return writeBytesFileAtomically (target, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+juce::Result failWith (const char* message) { return juce::Result::fail (message); }
+} // namespace
+
+juce::File getUserAssetsFolder()
+{
+    const auto folder = platform::getLibraryDirectory().getChildFile ("UserAssets");
+    folder.createDirectory();
+    return folder;
+}
+
+juce::String hashAssetFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return {};
+    return sha256Hex (in);
+}
+
+juce::String getAssetContentHash (const EngineAssetRef& ref)
+{
+    auto hash = ref.id.startsWith ("sha256:") ? ref.id.substring (7) : ref.id;
+    if (hash.isNotEmpty())
+        return hash;
+
+    return ref.path.fromLastOccurrenceOf ("/", false, false).upToLastOccurrenceOf (".", false, false);
+}
+
+juce::File getUserAssetFile (const EngineAssetRef& ref)
+{
+    if (ref.source != "user")
+        return {};
+    return storeChild (getAssetContentHash (ref), ".png");
+}
+
+void writeUserAssetSidecar (const EngineAssetRef& ref)
+{
+    const auto hex = getAssetContentHash (ref);
+    const auto file = storeChild (hex, ".json");
+    if (file == juce::File())
+        return;
+
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("source", "user");
+    o->setProperty ("role", ref.role.isEmpty() ? juce::String ("library_asset") : ref.role);
+    o->setProperty ("name", ref.name);
+    o->setProperty ("id", "sha256:" + hex);
+    o->setProperty ("kind", ref.kind.isEmpty() ? juce::String ("image/png") : ref.kind);
+    o->setProperty ("layout", ref.layout.isEmpty() ? juce::String ("single") : ref.layout);
+    o->setProperty ("path", "assets/" + hex + ".png");
+    for (size_t i = 0; i < std::size (sidecarIntegerKeys); ++i)
+        o->setProperty (sidecarIntegerKeys[i], ref.*sidecarIntegerMembers[i]);
+
+    // A sidecar that cannot be written leaves the asset listed with defaults.
+    writeUtf8Atomically (file, juce::JSON::toString (juce::var (o), true));
+}
+
+juce::Result importUserAsset (const juce::File& source, EngineAssetRef& ref)
+{
+    if (! source.existsAsFile())
+        return failWith ("Asset file does not exist.");
+
+    auto hex = hashAssetFile (source);
+    if (hex.isEmpty())
+        return failWith ("Could not hash asset file.");
+
+    if (source.hasFileExtension ("png"))
+    {
+        const auto target = storeChild (hex, ".png");
+        // The copy must hold exactly the bytes its name is the digest of: a
+        // source changed since it was hashed is not stored under that name.
+        if (! target.existsAsFile()
+            && ! copyFileAtomically (source, target, [&hex] (const juce::File& copy) { return hashAssetFile (copy) == hex; }))
+            return failWith ("Could not copy asset into the Marivolute asset store.");
+    }
+    else
+    {
+        const auto image = loadImageWithinLimits (source);
+        if (! image.isValid())
+            return failWith ("Could not decode that image file.");
+
+        juce::MemoryOutputStream png;
+        juce::PNGImageFormat format;
+        if (! format.writeImageToStream (image, png))
+            return failWith ("Could not convert the image to PNG for the Marivolute asset store.");
+
+        // Named by the PNG bytes stored, so the file's digest equals its name.
+        hex = sha256Hex (png.getData(), png.getDataSize());
+        const auto target = storeChild (hex, ".png");
+        if (! target.existsAsFile() && ! writeBytesFileAtomically (target, png.getData(), png.getDataSize()))
+            return failWith ("Could not create a converted PNG in the Marivolute asset store.");
+    }
+
+    ref.source = "user";
+    ref.id = "sha256:" + hex;
+    if (ref.kind.isEmpty())
+        ref.kind = source.hasFileExtension ("jpg;jpeg") ? "image/jpeg" : "image/png";
+    if (ref.layout.isEmpty())
+        ref.layout = "single";
+    ref.path = "assets/" + hex + ".png";
+    ref.name = source.getFileNameWithoutExtension();
+    if (ref.role.isEmpty())
+        ref.role = "library_asset";
+
+    writeUserAssetSidecar (ref);
+    return juce::Result::ok();
+}
+
+EngineAssetRef readUserAssetRecord (const juce::File& png)
+{
+    const auto hex = png.getFileNameWithoutExtension();
+
+    EngineAssetRef ref;
+    ref.source = "user";
+    ref.role = "library_asset";
+    ref.name = hex;
+    ref.id = "sha256:" + hex;
+    ref.kind = "image/png";
+    ref.layout = "single";
+    ref.path = "assets/" + hex + ".png";
+
+    const auto sidecar = storeChild (hex, ".json");
+    if (! sidecar.existsAsFile())
+        return ref;
+
+    const auto parsed = juce::JSON::parse (sidecar.loadFileAsString());
+    auto* o = parsed.getDynamicObject();
+    if (o == nullptr)
+        return ref;
+
+    for (auto [key, field] : { std::pair { "role", &EngineAssetRef::role }, std::pair { "name", &EngineAssetRef::name },
+                               std::pair { "kind", &EngineAssetRef::kind }, std::pair { "layout", &EngineAssetRef::layout } })
+    {
+        if (o->hasProperty (key))
+        {
+            const auto text = o->getProperty (key).toString();
+            if (text.isNotEmpty())
+                ref.*field = text;
+        }
+    }
+
+    for (size_t i = 0; i < std::size (sidecarIntegerKeys); ++i)
+    {
+        const auto& v = o->getProperty (sidecarIntegerKeys[i]);
+        const double d = (double) v;
+        ref.*sidecarIntegerMembers[i] = o->hasProperty (sidecarIntegerKeys[i]) && std::isfinite (d)
+                                            ? (int) juce::jlimit (-2147483648.0, 2147483647.0, d)
+                                            : 0;
+    }
+    return ref;
+}
+
+std::vector<EngineAssetRef> listUserAssets()
+{
+    std::vector<EngineAssetRef> refs;
+    for (const auto& png : getUserAssetsFolder().findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles,
+                                                                 false, "*.png"))
+        refs.push_back (readUserAssetRecord (png));
+    return refs;
+}
+
+juce::Result moveUserAsset (const EngineAssetRef& ref, const juce::String& newRole)
+{
+    if (ref.source != "user")
+        return failWith ("Choose a user asset to move.");
+    if (newRole.isEmpty())
+        return failWith ("Choose a destination collection.");
+    if (! getUserAssetFile (ref).existsAsFile())
+        return failWith ("Asset file is missing.");
+
+    auto moved = ref;
+    moved.role = newRole;
+    writeUserAssetSidecar (moved);
+    return juce::Result::ok();
+}
+
+juce::Result renameUserAsset (const EngineAssetRef& ref, const juce::String& newName)
+{
+    if (ref.source != "user")
+        return failWith ("Choose a user asset to rename.");
+    const auto name = newName.trim();
+    if (name.isEmpty())
+        return failWith ("Asset name cannot be empty.");
+    if (! getUserAssetFile (ref).existsAsFile())
+        return failWith ("Asset file is missing.");
+
+    auto renamed = ref;
+    renamed.name = name;
+    writeUserAssetSidecar (renamed);
+    return juce::Result::ok();
+}
+
+juce::Result deleteUserAsset (const EngineAssetRef& ref)
+{
+    if (ref.source != "user")
+        return failWith ("Choose a user asset to delete.");
+    const auto png = getUserAssetFile (ref);
+    if (! png.existsAsFile())
+        return failWith ("Asset file is already missing.");
+    const auto hex = getAssetContentHash (ref);
+    if (hex.isEmpty())
+        return failWith ("Could not identify this asset.");
+
+    const bool pngDeleted = png.deleteFile();
+    const auto sidecar = storeChild (hex, ".json");
+    const bool sidecarDeleted = ! sidecar.exists() || sidecar.deleteFile();
+
+    if (! pngDeleted || ! sidecarDeleted)
+        return failWith ("Could not delete the asset from disk.");
+    return juce::Result::ok();
+}
+
+AssetImageCache& AssetImageCache::getInstance()
+{
+    static AssetImageCache cache;
+    return cache;
+}
+
+juce::Image AssetImageCache::getImage (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    const auto key = file.getFullPathName();
+    if (auto it = images.find (key); it != images.end())
+        return it->second;
+
+    auto image = loadImageWithinLimits (file);
+    if (image.isValid())
+        images[key] = image;
+    return image;
+}
+
+PngCheckResult validateCustomPng (const juce::String& role, const juce::File& file, int canvasWidth, int canvasHeight)
+{
+    PngCheckResult r;
+    auto fail = [&r] (const juce::String& message) { r.message = message; return r; };
+
+    if (! file.existsAsFile())
+        return fail ("Choose a PNG file that exists on disk.");
+    if (! file.hasFileExtension ("png"))
+        return fail ("Custom assets must be PNG files.");
+
+    const auto size = file.getSize();
+    if (size < 1 || size > maxUserAssetPngBytes)
+        return fail ("PNG is too large for a real-time plugin asset.");
+
+    // The header is read before anything is decoded, so an image whose
+    // pixels would not fit in memory is refused without allocating them.
+    if (const auto header = readImageHeader (file); header && ! isDecodableImageSize (header->width, header->height))
+        return fail ("PNG is too large for a real-time plugin asset.");
+
+    const auto image = loadImageWithinLimits (file);
+    if (! image.isValid())
+        return fail ("PNG could not be decoded.");
+
+    const int w = image.getWidth(), h = image.getHeight();
+    r.width = w;
+    r.height = h;
+
+    const auto rule = getAssetRoleRequirement (role);
+    if (rule.matchesCanvas)
+    {
+        if (w != canvasWidth || h != canvasHeight)
+            return fail ("Background PNG must be exactly " + juce::String (canvasWidth) + " x "
+                         + juce::String (canvasHeight) + " for the selected body profile.");
+    }
+    else if (rule.width > 0 && rule.height > 0)
+    {
+        if (w != rule.width || h != rule.height)
+        {
+            auto text = rule.label + " PNG must be " + juce::String (rule.width) + " x " + juce::String (rule.height);
+            if (rule.frames > 1)
+            {
+                text << ": " << rule.frames << " frames, " << rule.frameWidth << " px frame width, "
+                     << rule.frameHeight << " px frame height";
+                if (rule.padding > 0)
+                    text << ", " << rule.padding << " px padding";
+            }
+            return fail (text + ".");
+        }
+        r.frames = rule.frames;
+        r.frame_width = rule.frameWidth;
+        r.frame_height = rule.frameHeight;
+        r.padding = rule.padding;
+    }
+    else if (rule.squareRequired && w != h)
+    {
+        return fail ("Engine thumbnail must be square.");
+    }
+
+    r.ok = true;
+    return r;
+}
+
+LibraryAssetImportResult importPngAsLibraryAsset (const juce::String& role, const juce::File& png,
+                                                  int canvasWidth, int canvasHeight)
+{
+    LibraryAssetImportResult result;
+
+    const auto check = validateCustomPng (role, png, canvasWidth, canvasHeight);
+    if (! check.ok)
+    {
+        result.message = check.message;
+        return result;
+    }
+
+    EngineAssetRef ref;
+    ref.role = role;
+    ref.width = check.width;
+    ref.height = check.height;
+    ref.frames = check.frames;
+    ref.frame_width = check.frame_width;
+    ref.frame_height = check.frame_height;
+    ref.padding = check.padding;
+
+    const auto imported = importUserAsset (png, ref);
+    if (imported.failed())
+    {
+        result.message = imported.getErrorMessage();
+        return result;
+    }
+
+    result.ok = true;
+    result.ref = ref;
+    return result;
+}
+} // namespace marivolute

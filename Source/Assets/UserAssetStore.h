@@ -1,0 +1,99 @@
+#pragma once
+
+#include "AssetRoles.h"
+#include <juce_graphics/juce_graphics.h>
+#include <map>
+#include <vector>
+
+/** The user asset store: one PNG per content in <library>/UserAssets, named
+    by the SHA-256 of its bytes ("<hex>.png"), with an optional one-line JSON
+    sidecar ("<hex>.json") holding what the user made of it (role, name,
+    frame grid). Message thread only; no lock guards the folder, which other
+    instances and processes share. */
+namespace marivolute
+{
+/** <library>/UserAssets, created (with its parents) on every call. */
+juce::File getUserAssetsFolder();
+
+/** Lower-case hex SHA-256 of an existing file's bytes; empty otherwise. */
+juce::String hashAssetFile (const juce::File& file);
+
+/** The digest naming a user asset's files: the id without "sha256:", else
+    the last path segment up to its last '.'. */
+juce::String getAssetContentHash (const EngineAssetRef& ref);
+
+/** "<hash>.png" in the store for a user ref; an empty File for any other ref
+    and for a hash that is not a plain file name. Existence is not tested. */
+juce::File getUserAssetFile (const EngineAssetRef& ref);
+
+/** Copies a PNG (bytes unchanged) or converts another image into the store
+    and fills ref (source, id, kind, layout, path, name, role) and its
+    sidecar. Files are written through a temporary sibling, so a store file
+    always holds the complete bytes its name is the digest of; a converted
+    image is named by the digest of the PNG bytes written. */
+juce::Result importUserAsset (const juce::File& source, EngineAssetRef& ref);
+
+/** Rewrites "<hex>.json" for the ref's digest (nothing without one). */
+void writeUserAssetSidecar (const EngineAssetRef& ref);
+
+/** The record of a stored PNG: identity from its file name, the rest from
+    its sidecar where that parses. */
+EngineAssetRef readUserAssetRecord (const juce::File& png);
+
+/** One record per stored PNG (not recursive; hidden files are skipped). */
+std::vector<EngineAssetRef> listUserAssets();
+
+juce::Result moveUserAsset (const EngineAssetRef& ref, const juce::String& newRole);
+juce::Result renameUserAsset (const EngineAssetRef& ref, const juce::String& newName);
+juce::Result deleteUserAsset (const EngineAssetRef& ref);
+
+/** Decoded user images by full path; decoded on first request, never
+    evicted (a file replaced under the same path keeps its first image).
+    Message thread only. */
+class AssetImageCache
+{
+public:
+    static AssetImageCache& getInstance();
+
+    /** Null for a missing file, an unknown format, a header above the size
+        limits or a decode error; null results are not kept. */
+    juce::Image getImage (const juce::File& file);
+
+private:
+    AssetImageCache() = default;
+    std::map<juce::String, juce::Image> images;
+};
+
+/** The check of a PNG for one place on a faceplate: existence, extension,
+    1 byte .. 24 MiB, a decodable image within the size limits, then the
+    role's size rule (canvas size for panels, the sheet size and frame grid,
+    square thumbnails). */
+struct PngCheckResult
+{
+    bool ok = false;
+    juce::String message;
+    int width = 0;
+    int height = 0;
+    int frames = 0;
+    int frame_width = 0;
+    int frame_height = 0;
+    int padding = 0;
+};
+
+PngCheckResult validateCustomPng (const juce::String& role, const juce::File& file, int canvasWidth, int canvasHeight);
+
+struct LibraryAssetImportResult
+{
+    bool ok = false;
+    juce::String message;
+    EngineAssetRef ref;
+};
+
+/** Checks a PNG for a role and canvas and imports it with the check's image
+    size and frame grid. Nothing is written when the check fails. */
+LibraryAssetImportResult importPngAsLibraryAsset (const juce::String& role, const juce::File& png,
+                                                  int canvasWidth, int canvasHeight);
+
+/** Largest PNG the store takes from a faceplate import or a bundle. */
+constexpr juce::int64 maxUserAssetPngBytes = 25165824;
+} // namespace marivolute
