@@ -2,7 +2,7 @@
 #include "../Platform/Platform.h"
 #include "../Util/AtomicFiles.h"
 #include "../Util/ImageHeader.h"
-#include "../Util/Sha256.h"
+#include "../Util/Digest.h"
 
 namespace marivolute
 {

@@ -1,4 +1,5 @@
 #include "ImageHeader.h"
+#include "PngImage.h"
 
 namespace marivolute
 {
@@ -13,23 +14,12 @@ int bigEndian16 (const juce::uint8* p) { return (p[0] << 8) | p[1]; }
 
 std::optional<ImageHeaderInfo> readPngHeader (juce::InputStream& in, const juce::uint8* first8)
 {
-    static const juce::uint8 signature[8] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
-    if (std::memcmp (first8, signature, 8) != 0)
+    juce::uint8 head[24];
+    std::memcpy (head, first8, 8);
+    int w = 0, h = 0;
+    if (! readExactly (in, head + 8, 16) || ! readPngDimensions (head, sizeof (head), w, h))
         return {};
-
-    // The decoder insists on IHDR as the first chunk, 13 bytes long.
-    juce::uint8 chunk[16];
-    if (! readExactly (in, chunk, 16)
-        || juce::ByteOrder::bigEndianInt (chunk) != 13u
-        || std::memcmp (chunk + 4, "IHDR", 4) != 0)
-        return {};
-
-    const auto w = juce::ByteOrder::bigEndianInt (chunk + 8);
-    const auto h = juce::ByteOrder::bigEndianInt (chunk + 12);
-    if (w > 0x7fffffffu || h > 0x7fffffffu)
-        return {};
-
-    return ImageHeaderInfo { ImageHeaderFormat::png, (int) w, (int) h };
+    return ImageHeaderInfo { ImageHeaderFormat::png, w, h };
 }
 
 bool isFrameHeaderMarker (int m)
@@ -147,7 +137,14 @@ juce::Image decodeWith (ImageHeaderFormat format, juce::InputStream& in)
 {
     switch (format)
     {
-        case ImageHeaderFormat::png:  { juce::PNGImageFormat f;  return f.decodeImage (in); }
+        case ImageHeaderFormat::png:
+        {
+            // JUCE's own PNG reader can crash on damaged data with the system
+            // libpng; the project's decoder reports failure instead.
+            juce::MemoryBlock bytes;
+            in.readIntoMemoryBlock (bytes);
+            return decodePngImage (bytes.getData(), bytes.getSize(), maxDecodedImageSide);
+        }
         case ImageHeaderFormat::jpeg: { juce::JPEGImageFormat f; return f.decodeImage (in); }
         case ImageHeaderFormat::gif:  { juce::GIFImageFormat f;  return f.decodeImage (in); }
     }

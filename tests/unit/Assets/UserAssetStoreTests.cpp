@@ -3,7 +3,7 @@
 #include "Util/ImageHeader.h"
 #include "ImageFixtures.h"
 #include "TestSupport.h"
-#include "Util/Sha256.h"
+#include "Util/Digest.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 #include "Assets/UserAssetStore.h"
 #include "ZipFixtures.h"
 #include "TestSupport.h"
-#include "Util/Sha256.h"
+#include "Util/Digest.h"
 
 #include <gtest/gtest.h>
 
