@@ -388,6 +388,8 @@ void ChorusDspEngine::reset()
     offsetSmoothed.setCurrentAndTargetValue (offsetTarget);
     mixSmoothed.setCurrentAndTargetValue (mixTarget);
     bypassAmount.setCurrentAndTargetValue (mixTarget <= bypassThreshold ? 1.0f : 0.0f);
+    trimSmoothed.setCurrentAndTargetValue (trimSmoothed.getTargetValue());
+    widthSmoothed.setCurrentAndTargetValue (widthTarget);
     dryGain.setCurrentAndTargetValue (2.0f * std::min (0.5f, 1.0f - mixTarget));
     wetGain.setCurrentAndTargetValue (2.0f * std::min (0.5f, mixTarget));
 

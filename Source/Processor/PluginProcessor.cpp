@@ -147,7 +147,7 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
     refreshFactoryProfileCache();
     step ("processor_apply_active_profile_ms", [this]
     {
-        applyActiveEngineProfile (getActiveEngineIndex());
+        applyStartupEngineProfile (getActiveEngineIndex());
         storeActiveEngineProfile (getActiveEngineIndex());
     });
     appendLoadTrace ("processor_startup_params", 0.0, formatStartupParams ("source=persisted_defaults"));
@@ -290,7 +290,13 @@ void MarivoluteAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
 {
     const auto maxBlock = std::max ((juce::uint32) samplesPerBlock, (juce::uint32) 4096);
     dspEngine->prepare ({ sampleRate, maxBlock, (juce::uint32) getTotalNumOutputChannels() });
-    dspEngine->getInternalsMailbox().publish (dspEngine->makeInternalsSnapshot());
+    // No audio runs while the host prepares: playback starts from the values
+    // set or restored before it, without ramps from the engine's defaults.
+    const auto internals = dspEngine->makeInternalsSnapshot();
+    dspEngine->applyInternalsSnapshot (internals);
+    applyParameterSnapshotToEngine (buildParameterSnapshot(), *dspEngine);
+    dspEngine->reset();
+    dspEngine->getInternalsMailbox().publish (internals);
     publishParameterSnapshot();
     setLatencySamples (latencySamples.load());
 

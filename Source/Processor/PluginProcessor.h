@@ -179,6 +179,8 @@ private:
     void logEvent (int eventType, const char* text);
     EngineInternals* liveSourceRecord (int engineIndex, bool hq) noexcept;
     void writeBackCustomInternals();
+    void applyStartupEngineProfile (int engineIndex);
+    EngineParamProfile activeOrFactoryProfile (int engineIndex) const;
     void restoreCustomEngineId (const juce::String& text);
 
     std::unique_ptr<SessionLog> sessionLog;

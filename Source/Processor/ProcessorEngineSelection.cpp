@@ -134,14 +134,33 @@ void MarivoluteAudioProcessor::storeActiveEngineProfile (int engineIndex)
     profile.valid = true;
 }
 
+void MarivoluteAudioProcessor::applyStartupEngineProfile (int engineIndex)
+{
+    if (engineIndex < 0 || engineIndex > 4)
+        return;
+
+    // Nobody listens yet (the host attaches after construction), so the
+    // values are written at once whatever the thread, and nothing is left
+    // to announce later: a later announcement would reach the host as an
+    // edit of values it may have set or restored meanwhile.
+    auto profile = activeOrFactoryProfile (engineIndex);
+    for (int i = 0; i < 6; ++i)
+        if (auto* param = findParameter (profileParameterIds[i]))
+            param->setValueNotifyingHost (param->convertTo0to1 (*profileField (profile, i)));
+}
+
+EngineParamProfile MarivoluteAudioProcessor::activeOrFactoryProfile (int engineIndex) const
+{
+    const auto& stored = engineParamProfiles[(size_t) clampEngineIndex (engineIndex)];
+    return stored.valid ? stored : factoryProfileCache[(size_t) clampEngineIndex (engineIndex)];
+}
+
 void MarivoluteAudioProcessor::applyActiveEngineProfile (int engineIndex)
 {
     if (engineIndex < 0 || engineIndex > 4)
         return;
 
-    auto profile = engineParamProfiles[(size_t) engineIndex];
-    if (! profile.valid)
-        profile = factoryProfileCache[(size_t) engineIndex];
+    auto profile = activeOrFactoryProfile (engineIndex);
 
     const bool onMessageThread = isOnMessageThread();
 

@@ -299,10 +299,18 @@ juce::var MarivoluteAudioProcessor::coreAssignmentsToVar (const std::array<uint8
 void MarivoluteAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const double t0 = juce::Time::getMillisecondCounterHiRes();
-    flushPendingParameterAnnounce();
     storeActiveEngineProfile (getActiveEngineIndex());
 
     auto state = parameters.copyState();
+    // The parameter objects hold what plays; the tree learns a value only
+    // once its change has been announced. Reading the state takes the values
+    // from the objects and announces nothing: an announcement from here would
+    // reach the host later as an edit and overwrite what it set meanwhile.
+    for (auto child : state)
+        if (child.hasType ("PARAM"))
+            if (auto* param = findParameter (child.getProperty ("id").toString().toRawUTF8()))
+                child.setProperty ("value", param->convertFrom0to1 (param->getValue()), nullptr);
+    state.setProperty ("currentProgram", currentProgram, nullptr);
     state.setProperty ("modularCoresEnabled", modularCoresEnabled, nullptr);
     state.setProperty ("coreAssignmentsJson", juce::JSON::toString (coreAssignmentsToVar (coreAssignments)), nullptr);
     if (! customEngineId.isNull())
@@ -374,6 +382,15 @@ void MarivoluteAudioProcessor::setStateInformation (const void* data, int sizeIn
         if (! anySlot)
             cores = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
         setCoreAssignments (cores);
+
+        // States of earlier versions carry no program: the current one stays.
+        if (tree.hasProperty ("currentProgram"))
+        {
+            const auto text = tree.getProperty ("currentProgram").toString().trim();
+            if (text.isNotEmpty() && text.length() <= 6 && text.containsOnly ("0123456789")
+                && text.getIntValue() < getNumPrograms())
+                currentProgram = text.getIntValue();
+        }
 
         if (! customEngineId.isNull())
             clearCustomEngine();

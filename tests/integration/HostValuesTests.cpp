@@ -1,0 +1,202 @@
+// What a host sets or restores before the first block must be what plays and
+// what the plug-in saves afterwards: nothing the plug-in announces on its own
+// may overwrite it.
+
+#include "IntegrationFixture.h"
+
+#include <cmath>
+
+using namespace marivolute::host;
+using namespace marivolute::host::testing;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 512;
+
+/** The plug-in's own state inside what the host keeps: JUCE's VST3 hosting
+    wraps the component's block, in base64, in an XML document of its own. */
+std::unique_ptr<juce::XmlElement> pluginState (const juce::MemoryBlock& hostState)
+{
+    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
+        return {};
+    juce::MemoryBlock component;
+    if (! component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText()))
+        return {};
+    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+}
+
+/** A parameter's plain value inside a saved state; NaN when it is missing. */
+double stateValue (const juce::MemoryBlock& hostState, const juce::String& id)
+{
+    if (auto xml = pluginState (hostState))
+        if (auto* child = xml->getChildByAttribute ("id", id))
+            return child->getDoubleAttribute ("value", std::nan (""));
+    return std::nan ("");
+}
+
+struct Render
+{
+    juce::AudioBuffer<float> input, output;
+};
+
+/** One second of reproducible noise through the instance, from its first block on. */
+Render renderNoise (PluginHost& h, double seconds = 1.0)
+{
+    Render r;
+    r.input.setSize (2, (int) (rate * seconds));
+    SignalSpec noise;
+    noise.kind = SignalSpec::Kind::noise;
+    generateSignal (noise, 0.25f, rate, r.input);
+    r.output.makeCopyOf (r.input);
+    h.prepare (rate, block);
+    h.process (r.output, block);
+    // Whatever the plug-in announced reaches the host through its message
+    // loop and the next block; give both a chance before anything is read.
+    pumpMessages (250);
+    juce::AudioBuffer<float> more (2, block * 4);
+    more.clear();
+    h.process (more, block);
+    return r;
+}
+
+float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from)
+{
+    float worst = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = from; i < a.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+    return worst;
+}
+
+float rmsFrom (const juce::AudioBuffer<float>& b, int from)
+{
+    double sum = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = from; i < b.getNumSamples(); ++i)
+            sum += (double) b.getSample (ch, i) * b.getSample (ch, i);
+    return (float) std::sqrt (sum / (2.0 * (b.getNumSamples() - from)));
+}
+
+struct Setting
+{
+    const char* id;
+    const char* text;   ///< what the host sets
+    double plain;       ///< the value in the parameter's own units
+};
+
+// Every value lies away from the default and from every factory profile.
+const Setting settings[] = {
+    { "rate", "2.5", 2.5 },      { "depth", "0.93", 0.93 }, { "offset", "31", 31.0 },
+    { "width", "0", 0.0 },       { "color", "0.87", 0.87 }, { "engineColor", "Purple", 3.0 },
+    { "hq", "norm:1", 1.0 },     { "mix", "0", 0.0 },       { "outputTrim", "-12", -12.0 },
+};
+} // namespace
+
+TEST_F (MarivoluteVst3, EachValueSetBeforeTheFirstBlockIsPlayedAndSaved)
+{
+    auto reference = loadPlugin();
+    ASSERT_NE (reference, nullptr);
+    const auto defaults = renderNoise (*reference);
+    const int tail = (int) rate / 2; // past every smoothing ramp
+
+    for (const auto& s : settings)
+    {
+        SCOPED_TRACE (s.id);
+        auto h = loadPlugin();
+        ASSERT_NE (h, nullptr);
+        ASSERT_TRUE (h->setParameter (s.id, s.text).wasOk());
+        const float normalised = h->findParameter (s.id)->getValue();
+
+        const auto r = renderNoise (*h);
+        const auto state = h->getState();
+
+        EXPECT_NEAR (stateValue (state, s.id), s.plain, 1e-4) << "the saved state";
+        EXPECT_NEAR (h->findParameter (s.id)->getValue(), normalised, 1e-6f) << "the host's own value";
+
+        const juce::String id (s.id);
+        if (id == "mix")
+            EXPECT_LT (maxDifference (r.output, r.input, 0), 1e-6f) << "mix 0 gives the input back";
+        else if (id == "outputTrim")
+            EXPECT_NEAR (rmsFrom (r.output, tail) / rmsFrom (defaults.output, tail), std::pow (10.0, -12.0 / 20.0), 0.02);
+        else if (id == "width")
+        {
+            float sideMax = 0.0f;
+            for (int i = tail; i < r.output.getNumSamples(); ++i)
+                sideMax = std::max (sideMax, std::abs (r.output.getSample (0, i) - r.output.getSample (1, i)));
+            EXPECT_LT (sideMax, 1e-4f) << "width 0 plays mono";
+        }
+        else
+            EXPECT_GT (maxDifference (r.output, defaults.output, tail), 1e-3f) << "the value still plays at the end";
+    }
+}
+
+TEST_F (MarivoluteVst3, RestoredStateBeforeTheFirstBlockIsPlayedAndSavedAgain)
+{
+    // A state as a host keeps it, with mix 0, width 0 and seven more values
+    // away from their defaults: the plug-in's own block, edited, goes back
+    // into the host's wrapper.
+    const auto original = host->getState();
+    auto wrapper = juce::AudioProcessor::getXmlFromBinary (original.getData(), (int) original.getSize());
+    auto xml = pluginState (original);
+    ASSERT_NE (xml, nullptr);
+    for (auto* child : xml->getChildIterator())
+        for (const auto& s : settings)
+            if (child->getStringAttribute ("id") == s.id)
+                child->setAttribute ("value", s.plain);
+    juce::MemoryBlock component;
+    juce::AudioProcessor::copyXmlToBinary (*xml, component);
+    wrapper->getChildByName ("IComponent")->deleteAllTextElements();
+    wrapper->getChildByName ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock edited;
+    juce::AudioProcessor::copyXmlToBinary (*wrapper, edited);
+
+    auto fresh = loadPlugin();
+    ASSERT_NE (fresh, nullptr);
+    ASSERT_TRUE (fresh->setState (edited).wasOk());
+    auto r = renderNoise (*fresh);
+
+    // Mix 0 gives the input back, through the output trim of -12 dB.
+    r.input.applyGain ((float) std::pow (10.0, -12.0 / 20.0));
+    EXPECT_LT (maxDifference (r.output, r.input, 0), 1e-6f);
+    const auto resaved = fresh->getState();
+    for (const auto& s : settings)
+        EXPECT_NEAR (stateValue (resaved, s.id), s.plain, 1e-4) << s.id;
+}
+
+TEST_F (MarivoluteVst3, ProgramChosenBeforeTheFirstBlockIsPlayedSavedAndRestored)
+{
+    const int numPrograms = host->getInstance().getNumPrograms();
+    ASSERT_GT (numPrograms, 2);
+    const int program = numPrograms - 1;
+
+    // What the program sets, read straight after choosing it.
+    auto reference = loadPlugin();
+    ASSERT_NE (reference, nullptr);
+    reference->getInstance().setCurrentProgram (program);
+    pumpMessages (100);
+    const auto expected = reference->getState();
+
+    host->getInstance().setCurrentProgram (program);
+    renderNoise (*host);
+    const auto saved = host->getState();
+
+    int differing = 0;
+    for (const auto* id : expectedIds)
+    {
+        EXPECT_NEAR (stateValue (saved, id), stateValue (expected, id), 1e-4) << id;
+        const auto* p = host->findParameter (id);
+        if (std::abs (stateValue (saved, id) - p->getText (p->getDefaultValue(), 64).getDoubleValue()) > 1e-3)
+            ++differing;
+    }
+    EXPECT_GT (differing, 0) << "the program moved something away from the defaults";
+    EXPECT_EQ (host->getInstance().getCurrentProgram(), program);
+
+    // The program travels with the state.
+    auto fresh = loadPlugin();
+    ASSERT_NE (fresh, nullptr);
+    ASSERT_EQ (fresh->getInstance().getCurrentProgram(), 0);
+    ASSERT_TRUE (fresh->setState (saved).wasOk());
+    EXPECT_EQ (fresh->getInstance().getCurrentProgram(), program);
+}

@@ -1,0 +1,103 @@
+// The processor as a VST3 host drives it: built and queried on a host thread
+// that is not the plug-in's message thread.
+
+#include "ProcessorFixture.h"
+
+#include <thread>
+
+namespace
+{
+/** Counts what the processor tells a host about its parameters. */
+struct AnnouncementCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        ++changes;
+        lastIndex = index;
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::atomic<int> changes { 0 };
+    std::atomic<int> lastIndex { -1 };
+};
+
+float stateValue (const juce::MemoryBlock& state, const char* id)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    if (xml == nullptr)
+        return std::numeric_limits<float>::quiet_NaN();
+    if (auto* child = xml->getChildByAttribute ("id", id))
+        return (float) child->getDoubleAttribute ("value");
+    return std::numeric_limits<float>::quiet_NaN();
+}
+
+/** Runs fn on a fresh thread, as a host's own thread calls the plug-in. */
+template <typename Fn>
+void onHostThread (Fn&& fn)
+{
+    std::thread t (std::forward<Fn> (fn));
+    t.join();
+}
+} // namespace
+
+TEST (ProcessorOnAHostThread, ReadingTheStateAnnouncesNothingAndSavesWhatPlays)
+{
+    testsupport::ScopedUserFolders folders;
+    std::unique_ptr<MarivoluteAudioProcessor> processor;
+    AnnouncementCounter counter;
+
+    onHostThread ([&] { processor = std::make_unique<MarivoluteAudioProcessor>(); });
+    processor->addListener (&counter);
+
+    juce::MemoryBlock first, second;
+    onHostThread ([&]
+    {
+        processor->getStateInformation (first);
+        processor->getStateInformation (second);
+    });
+    EXPECT_EQ (counter.changes.load(), 0) << "parameter " << counter.lastIndex.load() << " was announced";
+
+    // The state holds the values the parameters (and so the audio) have.
+    for (auto* id : MarivoluteAudioProcessor::parameterIds)
+    {
+        EXPECT_NEAR (stateValue (first, id), processor->getCurrentParameterValue (id), 1e-4f) << id;
+        EXPECT_NEAR (stateValue (second, id), processor->getCurrentParameterValue (id), 1e-4f) << id;
+    }
+
+    // Nothing is left over for the message thread to announce either.
+    processor->flushPendingParameterAnnounce();
+    EXPECT_EQ (counter.changes.load(), 0);
+
+    processor->removeListener (&counter);
+    onHostThread ([&] { processor.reset(); });
+}
+
+TEST_F (ProcessorTest, ProgramTravelsWithTheStateAndOlderStatesKeepTheCurrentOne)
+{
+    ASSERT_GT (processor->getNumPrograms(), 2);
+    processor->setCurrentProgram (2);
+    juce::MemoryBlock withProgram;
+    processor->getStateInformation (withProgram);
+
+    MarivoluteAudioProcessor fresh;
+    ASSERT_EQ (fresh.getCurrentProgram(), 0);
+    fresh.setStateInformation (withProgram.getData(), (int) withProgram.getSize());
+    EXPECT_EQ (fresh.getCurrentProgram(), 2);
+
+    // States without the program, or with one this build does not have, keep
+    // the current program.
+    auto xml = juce::AudioProcessor::getXmlFromBinary (withProgram.getData(), (int) withProgram.getSize());
+    ASSERT_NE (xml, nullptr);
+    fresh.setCurrentProgram (1);
+    for (const juce::String value : { juce::String(), juce::String (fresh.getNumPrograms()), juce::String ("-1"), juce::String ("two") })
+    {
+        if (value.isEmpty())
+            xml->removeAttribute ("currentProgram");
+        else
+            xml->setAttribute ("currentProgram", value);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        fresh.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (fresh.getCurrentProgram(), 1) << "program \"" << value << "\"";
+    }
+}
