@@ -24,15 +24,51 @@ private:
     bool hadXdg = false, hadHome = false, hadTmp = false;
 };
 
-/** Counts heap allocations and mutex locks made on the calling thread while
-    the guard is alive. Used to check that audio-thread code neither
-    allocates nor takes a lock. */
+/** Counts, on the calling thread while the guard is alive, what audio-thread
+    code must never do: heap calls (new, delete, malloc, calloc, realloc,
+    free), locks of every kind (mutexes, read-write locks, spin locks,
+    condition and semaphore waits) and file access (open, stat, rename,
+    unlink, mkdir). Used to check that audio-thread code neither allocates
+    nor waits.
+
+    Calls made inside a ScopedForeign region count separately: they are the
+    host's or JUCE's own (for example JUCE's parameter-listener locks during
+    host automation), not ours. A ScopedOurs inside it counts as ours again.
+
+    Under AddressSanitizer or ThreadSanitizer, which intercept these
+    functions themselves, heap calls are counted through the sanitizer's
+    allocation hooks and locks and file access are not counted at all
+    (countsLocksAndFiles() is false); the normal build checks them. */
 class AudioThreadGuard
 {
 public:
     AudioThreadGuard();
     ~AudioThreadGuard();
+    /** Heap calls of any kind: allocations and releases. */
     long allocations() const;
+    /** The releases among them (delete, free). */
+    long releases() const;
     long locks() const;
+    long fileAccesses() const;
+
+    long foreignAllocations() const;
+    long foreignLocks() const;
+    long foreignFileAccesses() const;
+
+    static bool countsLocksAndFiles() noexcept;
+
+    struct ScopedForeign
+    {
+        ScopedForeign();
+        ~ScopedForeign();
+        bool previous;
+    };
+
+    struct ScopedOurs
+    {
+        ScopedOurs();
+        ~ScopedOurs();
+        bool previous;
+    };
 };
 } // namespace testsupport
