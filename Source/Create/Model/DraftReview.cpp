@@ -1,0 +1,121 @@
+#include "DraftReview.h"
+
+#include "Assets/AssetSets.h"
+#include "DSP/ChorusCoreRegistry.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int minCanvasWidth = 800, maxCanvasWidth = 2400;
+constexpr int minCanvasHeight = 560, maxCanvasHeight = 1800;
+constexpr float minCanvasAspect = 0.75f, maxCanvasAspect = 2.0f;
+constexpr float minReadoutScale = 0.65f, maxReadoutScale = 1.6f;
+
+ReviewItem nameRow (const EngineDraft& draft)
+{
+    const auto name = draft.name.trim();
+    if (name.isEmpty())
+        return { "name", "Engine name", "Name the engine before saving.", ReviewStatus::blocker };
+    if (name.equalsIgnoreCase ("Untitled Engine") || name.equalsIgnoreCase ("New Engine"))
+        return { "name", "Engine name", "Draft name is still generic.", ReviewStatus::polish };
+    return { "name", "Engine name", name, ReviewStatus::ready };
+}
+
+ReviewItem canvasRow (const EngineDraft& draft)
+{
+    const int w = draft.visual.canvas_width;
+    const int h = draft.visual.canvas_height;
+    const float aspect = (float) std::max (w, 1) / (float) std::max (h, 1);
+    const bool valid = w >= minCanvasWidth && w <= maxCanvasWidth && h >= minCanvasHeight && h <= maxCanvasHeight
+                    && aspect >= minCanvasAspect && aspect <= maxCanvasAspect;
+    if (valid)
+        return { "canvas", "Canvas", draft.visual.canvas_shape_label + " / " + juce::String (w) + " x " + juce::String (h), ReviewStatus::ready };
+    return { "canvas", "Canvas", "Custom range: 800-2400 W, 560-1800 H, aspect 3:4 to 2:1.", ReviewStatus::blocker };
+}
+
+ReviewItem panelsRow (const EngineDraft& draft)
+{
+    const auto* off = marivolute::findAssetRefByRole (draft.assets, "background_off");
+    const auto* on = marivolute::findAssetRefByRole (draft.assets, "background_on");
+    const auto isUser = [] (const marivolute::EngineAssetRef* r) { return r != nullptr && r->source == "user"; };
+    const bool oneCustomPanel = isUser (off) && draft.visual.hq_control_hidden && ! isUser (on);
+
+    if (off != nullptr && on != nullptr && ! oneCustomPanel)
+    {
+        if (isUser (off) && isUser (on))
+            return { "backpanels", "Core panels", "Custom light-off and light-on panels attached.", ReviewStatus::ready };
+        return { "backpanels", "Core panels", "Factory base is valid; custom one-core or two-core art can be added.", ReviewStatus::polish };
+    }
+    if (off != nullptr && oneCustomPanel)
+        return { "backpanels", "Core panel", "One custom panel attached; second core switch hidden.", ReviewStatus::ready };
+
+    juce::StringArray missing;
+    if (off == nullptr)
+        missing.add ("core 1 light-off");
+    if (on == nullptr)
+        missing.add ("core 2 light-on");
+    return { "backpanels", "Core panels", "Missing " + missing.joinIntoString (" and ") + " panel PNG.", ReviewStatus::blocker };
+}
+
+ReviewItem lanesRow (const EngineDraft& draft)
+{
+    const auto coreName = [] (uint8_t core) { return juce::String (getChorusCoreInfo (core).displayName); };
+    const auto detail = draft.visual.hq_control_hidden
+                            ? "Core " + coreName (draft.nqCore)
+                            : "Core 1 " + coreName (draft.nqCore) + " / Core 2 " + coreName (draft.hqCore);
+    return { "lanes", "Sound cores", detail, ReviewStatus::ready };
+}
+
+ReviewItem readoutsRow (const EngineDraft& draft)
+{
+    const float scale = draft.visual.value_text_size_scale;
+    if (draft.visual.value_text_font_id.isNotEmpty() && scale >= minReadoutScale && scale <= maxReadoutScale)
+        return { "readouts", "Value readouts", "Global readout style is defined.", ReviewStatus::ready };
+    return { "readouts", "Value readouts", "Global readout typography is invalid.", ReviewStatus::blocker };
+}
+
+ReviewItem profileRow (const EngineDraft& draft)
+{
+    juce::StringArray missing;
+    if (draft.description.trim().isEmpty())
+        missing.add ("bio");
+    if (draft.tags.empty())
+        missing.add ("tags");
+    if (marivolute::findAssetRefByRole (draft.assets, "engine_thumbnail") == nullptr)
+        missing.add ("thumbnail");
+
+    if (missing.isEmpty())
+        return { "profile", "Profile metadata", "Bio, tags, and profile thumbnail are attached.", ReviewStatus::ready };
+    return { "profile", "Profile metadata", "Missing " + missing.joinIntoString (" / ") + "; profile can be polished later.", ReviewStatus::polish };
+}
+
+int severityRank (ReviewStatus status)
+{
+    switch (status)
+    {
+        case ReviewStatus::blocker: return 0;
+        case ReviewStatus::polish:  return 1;
+        case ReviewStatus::ready:   return 2;
+    }
+    return 3;
+}
+} // namespace
+
+ReviewSummary reviewEngineDraft (const EngineDraft* draft)
+{
+    ReviewSummary summary;
+    if (draft == nullptr)
+        return summary;
+
+    summary.items = { nameRow (*draft), canvasRow (*draft), panelsRow (*draft),
+                      lanesRow (*draft), readoutsRow (*draft), profileRow (*draft) };
+    std::stable_sort (summary.items.begin(), summary.items.end(),
+                      [] (const ReviewItem& a, const ReviewItem& b) { return severityRank (a.status) < severityRank (b.status); });
+
+    summary.totalCount = (int) summary.items.size();
+    summary.completedCount = (int) std::count_if (summary.items.begin(), summary.items.end(),
+                                                  [] (const ReviewItem& i) { return i.status != ReviewStatus::blocker; });
+    summary.canSave = summary.completedCount == summary.totalCount;
+    return summary;
+}
