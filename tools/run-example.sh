@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the built Marivolute.vst3 into ~/.vst3 and renders three seconds of
+# Installs the built Marivolute.vst3 (and its asset pack) into ~/.vst3 and renders three seconds of
 # a generated stereo test signal through the installed bundle with
 # marivolute-host. Builds nothing: run the build first.
 #
@@ -41,6 +41,16 @@ cp -R "$BUNDLE" "$DEST_DIR/Marivolute.vst3.installing"
 rm -rf "$DEST_DIR/Marivolute.vst3"
 mv "$DEST_DIR/Marivolute.vst3.installing" "$DEST_DIR/Marivolute.vst3"
 echo "installed: $DEST_DIR/Marivolute.vst3"
+
+# The factory art pack goes beside the bundle, where the plug-in looks first.
+PACK="$(dirname "$BUNDLE")/MarivoluteAssets-2.0.52"
+if [[ -f "$PACK/manifest.json" ]]; then
+  rm -rf "$DEST_DIR/MarivoluteAssets-2.0.52.installing"
+  cp -R "$PACK" "$DEST_DIR/MarivoluteAssets-2.0.52.installing"
+  rm -rf "$DEST_DIR/MarivoluteAssets-2.0.52"
+  mv "$DEST_DIR/MarivoluteAssets-2.0.52.installing" "$DEST_DIR/MarivoluteAssets-2.0.52"
+  echo "installed: $DEST_DIR/MarivoluteAssets-2.0.52"
+fi
 
 "$HOST" render "$DEST_DIR/Marivolute.vst3" \
   --signal "$SIGNAL" --seconds 3 --rate 48000 --block 512 \

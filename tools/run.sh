@@ -6,5 +6,5 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target Marivolute_VST3 Marivolute_Standalone marivolute-host
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target Marivolute_VST3 Marivolute_Standalone MarivoluteAssetPack marivolute-host
 bash tools/run-example.sh "$BUILD_DIR"

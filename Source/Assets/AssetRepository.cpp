@@ -94,14 +94,14 @@ bool AssetPackManifest::load (const juce::File& file)
             auto* item = element.getDynamicObject();
             if (item == nullptr)
                 continue;
-            auto text = [item] (const char* key) {
+            auto textOf = [item] (const char* key) {
                 const auto& v = item->getProperty (key);
                 return v.isString() ? v.toString() : juce::String();
             };
             AssetPackEntry entry;
-            entry.id = text ("id");
-            entry.relativePath = text ("relativePath");
-            entry.sha256 = text ("sha256");
+            entry.id = textOf ("id");
+            entry.relativePath = textOf ("relativePath");
+            entry.sha256 = textOf ("sha256");
             entry.sizeBytes = readJsonInteger (item->getProperty ("sizeBytes"));
             entry.width = readJsonInt32 (item->getProperty ("width"));
             entry.height = readJsonInt32 (item->getProperty ("height"));
@@ -159,6 +159,13 @@ juce::File getCommonAssetPackFolder()
 
 juce::Array<juce::File> buildAssetPackCandidates()
 {
+    // For the plug-in this is its module file, so a pack installed beside the
+    // bundle (or a few folders up) is found.
+    return buildAssetPackCandidates (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+}
+
+juce::Array<juce::File> buildAssetPackCandidates (const juce::File& module)
+{
     juce::Array<juce::File> candidates;
 
     const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("MARIVOLUTE_ASSET_PACK_DIR", {});
@@ -171,9 +178,6 @@ juce::Array<juce::File> buildAssetPackCandidates()
         addAssetPackCandidate (candidates, root);
     }
 
-    // For the plug-in this is its module file, so a pack installed beside the
-    // bundle (or a few folders up) is found.
-    const auto module = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     if (module != juce::File())
     {
         auto dir = module.getParentDirectory();
@@ -196,7 +200,12 @@ juce::Array<juce::File> buildAssetPackCandidates()
 
 juce::File findAssetPackRoot()
 {
-    for (const auto& candidate : buildAssetPackCandidates())
+    return findAssetPackRoot (buildAssetPackCandidates());
+}
+
+juce::File findAssetPackRoot (const juce::Array<juce::File>& candidates)
+{
+    for (const auto& candidate : candidates)
     {
         if (! candidate.isDirectory())
             continue;

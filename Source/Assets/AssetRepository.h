@@ -121,6 +121,8 @@ private:
     plug-in module's folder and five parents (each with its "Assets" child),
     the user and the common application-data folders. */
 juce::Array<juce::File> buildAssetPackCandidates();
+/** The same list for a given module file in place of this process's own. */
+juce::Array<juce::File> buildAssetPackCandidates (const juce::File& moduleFile);
 /** Appends folder unless an equal one is listed already. */
 void addAssetPackCandidate (juce::Array<juce::File>& candidates, const juce::File& folder);
 /** root/MarivoluteAssets-<version>, root/<version>, root. */
@@ -129,4 +131,5 @@ void addAssetPackCandidateVariants (juce::Array<juce::File>& candidates, const j
 juce::File getCommonAssetPackFolder();
 /** The first candidate holding a valid, compatible manifest; else an empty File. */
 juce::File findAssetPackRoot();
+juce::File findAssetPackRoot (const juce::Array<juce::File>& candidates);
 

@@ -86,21 +86,21 @@ std::vector<PackFile> packFiles()
         for (bool on : { false, true })
         {
             const bool white = index >= 20;
-            add ({ knobArtPath (index, on), Kind::knobSheet, artOrder[index / 4], index % 4, on && ! white, white,
+            add ({ knobArtPath (index, on), Kind::knob, artOrder[index / 4], index % 4, on && ! white, white,
                    knobSheet.sheetWidth(), knobSheet.sheetHeight() });
         }
     for (int index = 0; index < 6; ++index)
-        add ({ mixKnobArtPath (index), Kind::mixSheet, artOrder[index], 0, false, false, mixSheet.sheetWidth(), mixSheet.sheetHeight() });
+        add ({ mixKnobArtPath (index), Kind::mix, artOrder[index], 0, false, false, mixSheet.sheetWidth(), mixSheet.sheetHeight() });
     for (int index = 0; index < 5; ++index)
-        add ({ sliderThumbArtPath (index), Kind::sliderThumb, artOrder[index], 0, false, false, sliderThumbWidth, sliderThumbHeight });
+        add ({ sliderThumbArtPath (index), Kind::thumb, artOrder[index], 0, false, false, sliderThumbWidth, sliderThumbHeight });
     for (int index = 0; index < 6; ++index)
     {
         for (bool on : { false, true })
-            add ({ backpanelArtPath (index, on), Kind::backpanel, panelOrder[index], 0, on, false, panelWidth, panelHeight });
+            add ({ backpanelArtPath (index, on), Kind::panel, panelOrder[index], 0, on, false, panelWidth, panelHeight });
         add ({ thumbnailArtPath (index), Kind::thumbnail, panelOrder[index], 0, false, false, thumbnailSize, thumbnailSize });
     }
     for (int index = 0; index < 6; ++index)
-        add ({ switchArtPath (index), Kind::switchSheet, panelOrder[index], 0, false, index == 5,
+        add ({ switchArtPath (index), Kind::hqSwitch, panelOrder[index], 0, false, index == 5,
                switchSheet.sheetWidth(), switchSheet.sheetHeight() });
     return files;
 }

@@ -66,7 +66,7 @@ inline constexpr const char* neutralBackpanelArtPath = "MIX/white_light_off_back
 /** One file of the pack, with what it shows. */
 struct PackFile
 {
-    enum class Kind { knobSheet, mixSheet, switchSheet, sliderThumb, backpanel, thumbnail };
+    enum class Kind { knob, mix, hqSwitch, thumb, panel, thumbnail };
     juce::String path;
     Kind kind;
     Family family;

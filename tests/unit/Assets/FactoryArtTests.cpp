@@ -77,7 +77,9 @@ TEST (FactoryArt, ThePackHoldsEveryPathTheReadersNameOnceAtItsRoleSize)
             EXPECT_EQ (it->second.height, 725) << path;
         }
         if (rule.squareRequired)
+        {
             EXPECT_EQ (it->second.width, it->second.height) << path;
+        }
     };
 
     for (int i = -1; i < 25; ++i)

@@ -30,7 +30,7 @@ juce::MemoryBlock withDamagedImageData (juce::MemoryBlock png)
             for (uint32_t i = 2; i < len; i += 3)
                 p[pos + 8 + i] ^= 0xa5;
             const uint32_t crc = (uint32_t) crc32 (crc32 (0, nullptr, 0), p + pos + 4, len + 4);
-            for (int k = 0; k < 4; ++k)
+            for (unsigned k = 0; k < 4; ++k)
                 p[pos + 8 + len + k] = (unsigned char) (crc >> (24 - 8 * k));
             break;
         }
