@@ -4,11 +4,13 @@
 // with each file's size, digest and image size.
 //
 // usage: marivolute_packgen <packFolder> [--jobs N]
-//        marivolute_packgen --contact <packFolder> <out.png>   (a sheet to look at)
+//        marivolute_packgen --contact <packFolder> <out.png>    (every file, to look at)
+//        marivolute_packgen --previews <packFolder> <out.png>   (the role previews)
 
 #include "PackArt.h"
 
 #include "Assets/AssetRepository.h"
+#include "Assets/EngineArtwork.h"
 #include "Util/Digest.h"
 
 #include <atomic>
@@ -93,6 +95,30 @@ int writeContactSheet (const juce::File& packDir, const juce::File& out)
     return stream.openedOk() && stream.truncate().wasOk() && juce::PNGImageFormat().writeImageToStream (sheet, stream) ? 0 : 1;
 }
 
+/** Every role's factory preview through the plug-in's own painters, alone
+    and on a miniature faceplate, for variant indices 0 to 5. */
+int writePreviewSheet (const juce::File& packDir, const juce::File& out)
+{
+    setenv ("MARIVOLUTE_ASSET_PACK_DIR", packDir.getFullPathName().toRawUTF8(), 1);
+    const char* const roles[] = { "rate_knob_off", "depth_knob_on", "mix_knob", "slider_thumb", "hq_switch_off",
+                                  "hq_switch_on", "background_off", "background_on", "engine_thumbnail" };
+    const int cellW = 300, cellH = 200;
+    juce::Image sheet (juce::Image::ARGB, cellW * 6, cellH * 2 * (int) std::size (roles), true);
+    juce::Graphics g (sheet);
+    g.fillAll (juce::Colour (0xff151619));
+    for (int r = 0; r < (int) std::size (roles); ++r)
+        for (int index = 0; index < 6; ++index)
+            for (int inFace = 0; inFace < 2; ++inFace)
+            {
+                const juce::Rectangle<int> area (index * cellW, (r * 2 + inFace) * cellH, cellW, cellH);
+                g.setColour (juce::Colour (0xff24262b));
+                g.drawRect (area);
+                marivolute::drawFactoryRolePreview (g, area.reduced (4), roles[r], index, inFace == 1);
+            }
+    juce::FileOutputStream stream (out);
+    return stream.openedOk() && stream.truncate().wasOk() && juce::PNGImageFormat().writeImageToStream (sheet, stream) ? 0 : 1;
+}
+
 int fail (const juce::String& message)
 {
     std::cerr << "marivolute_packgen: " << message << std::endl;
@@ -104,6 +130,9 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
         return fail ("usage: marivolute_packgen <packFolder> [--jobs N] | --contact <packFolder> <out.png>");
+    if (juce::String (argv[1]) == "--previews" && argc >= 4)
+        return writePreviewSheet (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]),
+                                  juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]));
     if (juce::String (argv[1]) == "--contact" && argc >= 4)
         return writeContactSheet (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]),
                                   juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]));

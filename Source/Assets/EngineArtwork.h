@@ -1,0 +1,47 @@
+#pragma once
+
+#include "AssetRoles.h"
+
+#include <juce_graphics/juce_graphics.h>
+#include <vector>
+
+/** Which picture stands for a role of an engine, and the small previews that
+    show it alone or on a miniature faceplate. Message thread only (user art
+    comes through the unlocked user image cache). */
+namespace marivolute
+{
+/** The engine's user art for the role (one representative frame of a sheet),
+    else that of a related role, else the factory art of role and index;
+    null when nothing is found. */
+juce::Image resolveRoleImage (const juce::String& role, int index, const std::vector<EngineAssetRef>& refs);
+
+/** The factory art of a role and variant index from the asset pack (a frame
+    of a sheet, or the whole image); null when the pack has none. */
+juce::Image getFactoryRoleImage (const juce::String& role, int index);
+
+/** Frame frameIndex of a sheet, a view sharing the sheet's pixels; null for a
+    null sheet or a frame that does not lie wholly inside it. */
+juce::Image extractSheetFrame (const juce::Image& sheet, int columns, int frameWidth, int frameHeight, int padding,
+                               int stride, int frameIndex);
+
+/** The software image of a pack path through the asset repository. */
+juce::Image loadRepositoryImage (const juce::String& path);
+
+void drawRolePreview (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& role, int index,
+                      const std::vector<EngineAssetRef>& refs, bool inFaceplate);
+void drawFactoryRolePreview (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& role, int index, bool inFaceplate);
+/** Draws image alone (fitted to the role's aspect) or placed on a miniature
+    faceplate with its highlight and sample inset. Nothing for a null image. */
+void drawRoleImageInFaceplate (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& role,
+                               const juce::Image& image, bool inFaceplate);
+
+/** The largest rectangle of the width-to-height ratio centred in area. */
+juce::Rectangle<int> fitRectToAspect (juce::Rectangle<int> area, float ratio);
+void drawImageInRect (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> rect);
+bool isBackgroundAssetRole (const juce::String& role);
+
+juce::Rectangle<int> getRoleRectInFaceplate (juce::Rectangle<int> face, const juce::String& role, const juce::Image& image);
+void drawRoleHighlight (juce::Graphics& g, juce::Rectangle<int> face, juce::Rectangle<int> roleRect, const juce::String& role);
+void drawRoleSampleInset (juce::Graphics& g, juce::Rectangle<int> face, const juce::Image& image, const juce::String& role,
+                          juce::Rectangle<int> roleRect);
+} // namespace marivolute
