@@ -6,6 +6,8 @@
 #include "Assets/AssetRepository.h"
 #include "Assets/FactoryArt.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -15,17 +17,7 @@ namespace
 {
 namespace fa = marivolute::factoryart;
 
-long residentBytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose (f);
-    }
-    return resident * sysconf (_SC_PAGESIZE);
-}
+using benchsupport::residentBytes;
 
 void pointAtGeneratedPack()
 {

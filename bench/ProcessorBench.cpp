@@ -1,5 +1,7 @@
 #include "Processor/PluginProcessor.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -9,17 +11,7 @@
 
 namespace
 {
-long residentBytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose (f);
-    }
-    return resident * sysconf (_SC_PAGESIZE);
-}
+using benchsupport::residentBytes;
 
 /** Keeps the benchmark's files away from the real home folder. */
 void useScratchFolders()
