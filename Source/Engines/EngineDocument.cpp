@@ -316,6 +316,108 @@ void readEngineVisual (const juce::var& object, CustomEngineVisual& visual)
     normaliseCanvasSize (visual.canvas_width, visual.canvas_height);
 }
 
+namespace
+{
+/** The integer part of a JSON number, saturated to the int range; false for
+    anything that is not a finite number. */
+bool signedNumberToInt (const juce::var& v, int& out)
+{
+    if (! (v.isInt() || v.isInt64() || v.isDouble()))
+        return false;
+    const double d = (double) v;
+    if (! std::isfinite (d))
+        return false;
+    out = (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), std::trunc (d));
+    return true;
+}
+
+/** Knob art of a signed faceplate: 8 to 11 are the old per-family picks of
+    the knob's own column (4 x (v - 7) + column), negatives are ignored. */
+void readSignedKnobIndex (int v, int column, int& target)
+{
+    if (v < 0)
+        return;
+    if (v >= 8 && v <= 11)
+        v = 4 * (v - 7) + column;
+    target = juce::jmin (v, 23);
+}
+} // namespace
+
+void readSignedEngineVisual (const juce::var& object, CustomEngineVisual& visual)
+{
+    auto* obj = object.getDynamicObject();
+    if (obj == nullptr)
+        return;
+
+    using Kind = EngineVisualField::Kind;
+    using Rule = EngineVisualField::Rule;
+    const auto& fields = engineVisualFields();
+    bool copiedGlobalStyle = false;
+
+    for (size_t n = 0; n < fields.size(); ++n)
+    {
+        const auto& fld = fields[n];
+        if (fld.rule == Rule::perControlFont && ! copiedGlobalStyle)
+        {
+            copyGlobalValueTextStyle (visual);
+            copiedGlobalStyle = true;
+        }
+
+        const juce::String key (fld.key);
+        // The "is set" flags are not signed: a present colour sets its flag.
+        if (key.startsWith ("has_custom_") || ! obj->hasProperty (fld.key))
+            continue;
+
+        const auto& value = obj->getProperty (fld.key);
+        int number = 0;
+
+        switch (fld.kind)
+        {
+            case Kind::integer:
+                if (! signedNumberToInt (value, number))
+                    break;
+                if (fld.rule == Rule::artIndex && key.endsWith ("_knob_sprite") && ! key.startsWith ("mix"))
+                    readSignedKnobIndex (number, (int) n, visual.*fld.i); // the four knobs lead the table
+                else
+                    visual.*fld.i = fld.lo <= fld.hi ? juce::jlimit ((int) fld.lo, (int) fld.hi, number) : number;
+                break;
+            case Kind::floating:
+                if ((value.isInt() || value.isInt64() || value.isDouble()) && std::isfinite ((double) value))
+                    visual.*fld.f = juce::jlimit ((float) fld.lo, (float) fld.hi, (float) (double) value);
+                break;
+            case Kind::boolean:
+                if (value.isBool())
+                    visual.*fld.b = (bool) value;
+                break;
+            case Kind::text:
+            {
+                if (! value.isString())
+                    break;
+                auto text = value.toString();
+                if (fld.rule == Rule::perControlFont)
+                    text = text.trim().toLowerCase();
+                else if (key == "canvas_shape_id" || key == "canvas_shape_label")
+                    text = text.trim().substring (0, key == "canvas_shape_id" ? 64 : 96);
+                else
+                {
+                    visual.*fld.s = text;
+                    break;
+                }
+                if (text.isNotEmpty())
+                    visual.*fld.s = text;
+                break;
+            }
+            case Kind::colour:
+                if (! value.isString())
+                    break;
+                visual.*fld.c = juce::Colour::fromString (value.toString());
+                if (key.endsWith ("_value_colour") && n + 1 < fields.size() && fields[n + 1].b != nullptr)
+                    visual.*fields[n + 1].b = true;
+                break;
+        }
+    }
+}
+
 void writeEngineVisual (juce::DynamicObject& target, const CustomEngineVisual& visual)
 {
     using Kind = VisualField::Kind;

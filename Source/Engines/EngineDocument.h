@@ -14,6 +14,11 @@ constexpr int engineDocumentVersion = 2;
 /** Reads a "visual" object into an existing faceplate (a non-object changes
     nothing; the asset list is never touched). */
 void readEngineVisual (const juce::var& object, CustomEngineVisual& visual);
+/** Reads the faceplate of a signed engine into an existing one: a key of
+    the wrong JSON kind is ignored, every value is clamped, knob art 8..11
+    is the old per-family pick, and a control's value colour sets its flag.
+    The canvas size is taken as it stands (the importer checks it first). */
+void readSignedEngineVisual (const juce::var& object, CustomEngineVisual& visual);
 /** Sets the 105 faceplate keys. */
 void writeEngineVisual (juce::DynamicObject& target, const CustomEngineVisual& visual);
 
