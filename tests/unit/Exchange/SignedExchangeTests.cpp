@@ -1,0 +1,521 @@
+#include "Exchange/DvnBundle.h"
+#include "Exchange/DvnExport.h"
+#include "Exchange/DvnImport.h"
+#include "Assets/AssetSets.h"
+#include "Assets/UserAssetStore.h"
+#include "Engines/CustomEngineManager.h"
+#include "Processor/ProcessorExchangeHost.h"
+#include "FakeSigningService.h"
+#include "TestSigningKey.h"
+#include "TestSupport.h"
+#include "Util/Digest.h"
+#include "ZipFixtures.h"
+
+#include <gtest/gtest.h>
+#include <atomic>
+
+namespace juce
+{
+// JUCE's own dispatch step (juce_events); the test program's main thread is
+// the message thread and pumps it to receive results posted with callAsync.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+using namespace marivolute;
+
+namespace
+{
+void pumpMessagesUntil (const std::function<bool()>& done)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (! done() && juce::Time::getMillisecondCounter() < deadline)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
+juce::StringArray filesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
+        names.add (f.getRelativePathFrom (folder));
+    names.sort (false);
+    return names;
+}
+
+class SignedExchange : public ::testing::Test
+{
+protected:
+    testsupport::ScopedUserFolders folders;
+    testsupport::ScopedTestSigningKey trustedKey;
+    testsupport::FakeSigningService service;
+    std::unique_ptr<MarivoluteAudioProcessor> processor = std::make_unique<MarivoluteAudioProcessor>();
+    std::unique_ptr<ProcessorExchangeHost> host = std::make_unique<ProcessorExchangeHost> (*processor);
+    std::unique_ptr<juce::ThreadPool> pool = std::make_unique<juce::ThreadPool> (1);
+    juce::File outbox = folders.home().getChildFile ("Exports");
+
+    void TearDown() override { pool.reset(); }
+
+    CustomEngineManager& library() { return *processor->getCustomEngineManager(); }
+    juce::File storeFolder() const { return folders.configHome().getChildFile ("Dorvan DSP/Marivolute/UserAssets"); }
+
+    /** A machine with an empty library and store, sharing the key table. */
+    void moveToAnotherMachine()
+    {
+        pool.reset();
+        host.reset();
+        processor.reset();
+        folders.configHome().deleteRecursively();
+        folders.configHome().createDirectory();
+        processor = std::make_unique<MarivoluteAudioProcessor>();
+        host = std::make_unique<ProcessorExchangeHost> (*processor);
+        pool = std::make_unique<juce::ThreadPool> (1);
+    }
+
+    EngineAssetRef importArt (const juce::String& role, const juce::MemoryBlock& png, const juce::String& name)
+    {
+        const auto file = imagefixtures::write (folders.home().getChildFile ("Art/" + name + ".png"), png);
+        EngineAssetRef ref;
+        ref.role = role;
+        EXPECT_TRUE (importUserAsset (file, ref).wasOk());
+        const auto header = juce::ImageFileFormat::loadFrom (png.getData(), png.getSize());
+        ref.width = header.getWidth();
+        ref.height = header.getHeight();
+        return ref;
+    }
+
+    juce::Uuid makeEngine (const juce::String& name, const std::vector<EngineAssetRef>& art)
+    {
+        const auto id = library().createEngine (name);
+        auto* e = library().findEngine (id);
+        e->description = "Wide and slow";
+        e->tags = { "warm", "wide" };
+        e->nqCore = 5;
+        e->hqCore = 9;
+        e->nqTuning->set (0, 42.0f);
+        e->visual.background_set = 3;
+        e->visual.assets = art;
+        e->defaultPreset = { true, 0.65f, 0.3f, 45.0f, 1.25f, 0.5f, 0.75f, true };
+        EXPECT_TRUE (library().saveEngine (id));
+        return id;
+    }
+
+    DvnExportResult exportEngine (const juce::Uuid& id, const juce::File& destination)
+    {
+        ExportJob job;
+        buildExportPayload (*library().findEngine (id), *host, job);
+        job.endpoints = testsupport::fakeSigningEndpoints();
+        job.transport = service.transport();
+
+        std::optional<DvnExportResult> result;
+        postSigningJob (*pool, std::move (job), destination, [&result] (const DvnExportResult& r) { result = r; });
+        pumpMessagesUntil ([&] { return result.has_value(); });
+        EXPECT_TRUE (result.has_value());
+        return result.value_or (DvnExportResult::failure ("no result"));
+    }
+
+    std::vector<EngineAssetRef> userArt()
+    {
+        return { importArt ("engine_thumbnail", imagefixtures::png (64, 64), "Thumb"),
+                 importArt ("background", imagefixtures::png (1400, 725), "Panel") };
+    }
+
+    int userEngineCount() { return (int) library().engines.size() - 5; }
+};
+} // namespace
+
+TEST_F (SignedExchange, BundleRoundTripIntoAnEmptyLibraryAndStore)
+{
+    const auto id = makeEngine ("Lush", userArt());
+    const auto storedBefore = filesIn (storeFolder());
+
+    const auto result = exportEngine (id, outbox.getChildFile ("Lush.dvn"));
+    ASSERT_TRUE (result.ok) << result.message;
+    const auto bundle = outbox.getChildFile ("Lush.dvn.zip");
+    EXPECT_EQ (filesIn (outbox).joinIntoString (","), "Lush.dvn.zip");
+    EXPECT_EQ (filesIn (folders.tmp()).size(), 0);
+
+    // One archive entry per distinct PNG: the panel's two light states share one.
+    juce::ZipFile zip (bundle);
+    EXPECT_EQ (zip.getNumEntries(), 3);
+    EXPECT_EQ (zip.getEntry (0)->filename, "engine.dvn");
+
+    const auto carried = folders.home().getChildFile ("carried.dvn.zip");
+    ASSERT_TRUE (bundle.copyFileTo (carried));
+    moveToAnotherMachine();
+
+    const auto imported = importDvnFile (*host, carried);
+    ASSERT_TRUE (imported.ok) << imported.message;
+    EXPECT_EQ (imported.name, "Lush");
+    EXPECT_EQ (imported.type, "engine");
+    EXPECT_EQ (filesIn (storeFolder()), storedBefore);
+    EXPECT_EQ (filesIn (folders.tmp()).size(), 0);
+
+    ASSERT_EQ (userEngineCount(), 1);
+    const auto& e = library().engines.back();
+    EXPECT_EQ (processor->getCustomEngineId(), e.id);
+    EXPECT_EQ (e.description, "Wide and slow");
+    EXPECT_EQ (e.tags, (std::vector<juce::String> { "warm", "wide" }));
+    EXPECT_EQ (e.nqCore, 5);
+    EXPECT_EQ (e.hqCore, 9);
+    EXPECT_FLOAT_EQ (e.nqTuning->get (0), 42.0f);
+    EXPECT_EQ (e.visual.background_set, 3);
+    EXPECT_TRUE (e.defaultPreset.hasDefaults);
+    EXPECT_FLOAT_EQ (e.defaultPreset.depth, 0.3f);
+    EXPECT_FLOAT_EQ (e.defaultPreset.width, 1.25f);
+    EXPECT_TRUE (e.defaultPreset.hq);
+
+    const auto* thumb = findAssetRefByRole (e.visual.assets, "engine_thumbnail");
+    ASSERT_NE (thumb, nullptr);
+    EXPECT_EQ (thumb->source, "user");
+    EXPECT_EQ (hashAssetFile (getUserAssetFile (*thumb)), getAssetContentHash (*thumb));
+    EXPECT_TRUE (processor->isHqEnabled());
+}
+
+TEST_F (SignedExchange, AnEngineWithoutUserArtIsOneEnvelopeWhateverItsNameAndImportsByItsFirstBytes)
+{
+    const auto id = makeEngine ("Plain", {});
+    const auto destination = outbox.getChildFile ("Plain.dvn.zip");
+    destination.getParentDirectory().createDirectory();
+    destination.replaceWithText ("previous export");
+
+    const auto result = exportEngine (id, destination);
+    ASSERT_TRUE (result.ok) << result.message;
+    EXPECT_EQ (filesIn (outbox).joinIntoString (","), "Plain.dvn.zip");
+    EXPECT_EQ (detectSignedFileKind (destination), SignedFileKind::envelope);
+
+    moveToAnotherMachine();
+    const auto imported = importDvnFile (*host, destination);
+    ASSERT_TRUE (imported.ok) << imported.message;
+    EXPECT_EQ (imported.name, "Plain");
+    EXPECT_EQ (userEngineCount(), 1);
+}
+
+TEST_F (SignedExchange, ExportFailuresLeaveNoFile)
+{
+    const auto id = makeEngine ("Lush", userArt());
+
+    service.signStatus = 429;
+    auto failed = exportEngine (id, outbox.getChildFile ("Lush.dvn"));
+    EXPECT_FALSE (failed.ok);
+    EXPECT_FALSE (outbox.exists());
+
+    // A stored PNG that changed since it was imported no longer matches its id.
+    service.signStatus = 200;
+    const auto* thumb = findAssetRefByRole (library().findEngine (id)->visual.assets, "engine_thumbnail");
+    imagefixtures::write (getUserAssetFile (*thumb), imagefixtures::png (64, 64, juce::Colours::red));
+    failed = exportEngine (id, outbox.getChildFile ("Lush.dvn"));
+    EXPECT_EQ (failed.message, "A user asset no longer matches its saved identity: Thumb");
+    EXPECT_EQ (filesIn (outbox).size(), 0);
+    EXPECT_EQ (filesIn (folders.tmp()).size(), 0);
+
+    // Built without service addresses.
+    ExportJob job;
+    buildExportPayload (*library().findEngine (id), *host, job);
+    EXPECT_EQ (signAndWriteEngine (job, outbox.getChildFile ("x.dvn")).message,
+               "Signed DVN export is not configured in this build.");
+}
+
+TEST_F (SignedExchange, AJobWhoseOwnerGoesAwayWritesAndReportsNothing)
+{
+    const auto id = makeEngine ("Lush", userArt());
+    ExportJob job;
+    buildExportPayload (*library().findEngine (id), *host, job);
+    job.endpoints = testsupport::fakeSigningEndpoints();
+
+    // The service answers the signing request only once the pool is being
+    // shut down, so everything after signing runs after the owner has gone.
+    std::atomic<bool> signing { false };
+    auto real = service.transport();
+    job.transport = [&] (const juce::String& url, const juce::String& body, const juce::String& bearer, int timeoutMs)
+    {
+        if (url == testsupport::fakeSignUrl)
+        {
+            signing = true;
+            while (! juce::ThreadPoolJob::getCurrentThreadPoolJob()->shouldExit())
+                std::this_thread::yield();
+        }
+        return real (url, body, bearer, timeoutMs);
+    };
+
+    bool called = false;
+    postSigningJob (*pool, std::move (job), outbox.getChildFile ("Lush.dvn"), [&called] (const DvnExportResult&) { called = true; });
+    while (! signing)
+        std::this_thread::yield();
+    pool.reset();
+
+    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+    EXPECT_FALSE (called);
+    EXPECT_FALSE (outbox.exists());
+    EXPECT_EQ (filesIn (folders.tmp()).size(), 0);
+}
+
+namespace
+{
+/** Rewrites a bundle entry by entry. */
+juce::MemoryBlock rebuiltBundle (const juce::File& bundle, const std::function<void (std::vector<zipfixtures::Entry>&)>& edit)
+{
+    juce::ZipFile zip (bundle);
+    std::vector<zipfixtures::Entry> entries;
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
+        juce::MemoryBlock data;
+        in->readIntoMemoryBlock (data);
+        entries.push_back ({ zip.getEntry (i)->filename, data });
+    }
+    edit (entries);
+    return zipfixtures::zip (entries);
+}
+} // namespace
+
+TEST_F (SignedExchange, CraftedSignedBundlesAreRefusedAndLeaveNothing)
+{
+    // A knob sheet must be 3132 x 3132: an engine naming a small PNG for it
+    // exports (export checks identity, not sizes) but cannot come back.
+    auto art = userArt();
+    art.push_back (importArt ("rate_knob", imagefixtures::png (30, 30), "Knob"));
+    const auto wrongRole = makeEngine ("Wrong", art);
+    ASSERT_TRUE (exportEngine (wrongRole, outbox.getChildFile ("Wrong.dvn.zip")).ok);
+    const auto good = makeEngine ("Good", userArt());
+    ASSERT_TRUE (exportEngine (good, outbox.getChildFile ("Good.dvn.zip")).ok);
+    const auto goodBundle = outbox.getChildFile ("Good.dvn.zip");
+
+    struct Case { const char* what; juce::MemoryBlock bytes; const char* message; };
+    const Case cases[] = {
+        { "wrong role size", [&] { juce::MemoryBlock b; outbox.getChildFile ("Wrong.dvn.zip").loadFileAsData (b); return b; }(),
+          "A bundled asset does not match its signed role." },
+        { "tampered png", rebuiltBundle (goodBundle, [] (auto& entries) { entries[1].data = imagefixtures::png (64, 64, juce::Colours::red); }),
+          "A bundled PNG does not match its signed hash." },
+        { "unreferenced png", rebuiltBundle (goodBundle, [] (auto& entries)
+          {
+              const auto extra = imagefixtures::png (5, 5);
+              entries.push_back ({ "assets/" + sha256Hex (extra) + ".png", extra });
+          }), "The DVN bundle contains unreferenced PNG files." },
+        { "tampered engine", rebuiltBundle (goodBundle, [] (auto& entries) { static_cast<char*> (entries[0].data.getData())[200] ^= 1; }),
+          "This DVN file failed cryptographic verification and cannot be opened. Request a fresh copy from the original creator." },
+        { "traversal", rebuiltBundle (goodBundle, [] (auto& entries) { entries[1].name = "../" + entries[1].name; }),
+          "The DVN bundle contains an unsafe entry." },
+        { "bomb", rebuiltBundle (goodBundle, [] (auto& entries) { entries[1].declaredSize = 10; }),
+          "The DVN bundle could not be extracted safely." },
+    };
+
+    moveToAnotherMachine();
+    for (const auto& c : cases)
+    {
+        const auto file = imagefixtures::write (folders.home().getChildFile ("in.dvn.zip"), c.bytes);
+        const auto r = importDvnFile (*host, file);
+        EXPECT_FALSE (r.ok) << c.what;
+        EXPECT_EQ (r.message, c.message) << c.what;
+        EXPECT_EQ (filesIn (storeFolder()).size(), 0) << c.what;
+        EXPECT_EQ (filesIn (folders.tmp()).size(), 0) << c.what;
+        EXPECT_EQ (userEngineCount(), 0) << c.what;
+    }
+}
+
+TEST_F (SignedExchange, ARefusedEngineTakesBackOnlyTheArtThisImportAdded)
+{
+    const auto art = userArt();
+    const auto id = makeEngine ("Lush", art);
+    ASSERT_TRUE (exportEngine (id, outbox.getChildFile ("Lush.dvn.zip")).ok);
+    const auto bundle = outbox.getChildFile ("Lush.dvn.zip");
+
+    moveToAnotherMachine();
+    // The panel was already in this store; the thumbnail was not.
+    const auto panel = importArt ("background", imagefixtures::png (1400, 725), "Panel");
+    const auto before = filesIn (storeFolder());
+
+    auto refuse = [] (bool persisted)
+    {
+        return [persisted] (const juce::File&)
+        {
+            auto r = DvnImportResult::failure ("refused");
+            r.enginePersisted = persisted;
+            return r;
+        };
+    };
+
+    EXPECT_EQ (importSignedBundle (*host, bundle, refuse (false)).message, "refused");
+    EXPECT_EQ (filesIn (storeFolder()), before);
+    EXPECT_TRUE (getUserAssetFile (panel).existsAsFile());
+
+    // An engine that stayed saved keeps the art it names.
+    EXPECT_EQ (importSignedBundle (*host, bundle, refuse (true)).message, "refused");
+    EXPECT_EQ (filesIn (storeFolder()).size(), before.size() + 2);
+    EXPECT_EQ (filesIn (folders.tmp()).size(), 0);
+}
+
+namespace
+{
+juce::var object (std::initializer_list<std::pair<const char*, juce::var>> members)
+{
+    auto v = juce::var (new juce::DynamicObject());
+    for (const auto& [k, value] : members)
+        v.getDynamicObject()->setProperty (k, value);
+    return v;
+}
+
+juce::var basePayload (const juce::String& type = "engine")
+{
+    return object ({ { "schema_version", "1.0" }, { "type", type }, { "key_id", 2 },
+                     { "file_id", "0f8fad5b-d9cb-469f-a165-70867728950e" },
+                     { "creator_id", testsupport::fakeCreatorId },
+                     { "plugin", object ({ { "id", "marivolute" }, { "version", "1.0" } }) },
+                     { "engine_def", object ({ { "name", "Crafted" } }) },
+                     { "assets", object ({ { "schema", "factory-v1" } }) } });
+}
+
+juce::File writeSigned (const juce::File& file, const juce::var& payload, uint32_t flags = dvnServerSignedExportFlags)
+{
+    auto e = testsupport::makeTestSignedEnvelope (juce::JSON::toString (payload, true).toStdString());
+    if (flags != e.flags)
+    {
+        e.flags = flags;
+        e.signature = testsupport::signWithTestKey (buildSignedMessage (e));
+    }
+    file.deleteFile();
+    EXPECT_EQ (writeDvnEnvelope (file, e), DvnEnvelopeStatus::ok);
+    return file;
+}
+} // namespace
+
+TEST_F (SignedExchange, EnvelopeAndSchemaRefusals)
+{
+    const auto f = folders.home().getChildFile ("x.dvn");
+    auto withMember = [] (const char* key, const juce::var& value)
+    {
+        auto p = basePayload();
+        p.getDynamicObject()->setProperty (key, value);
+        return p;
+    };
+    const char* schema = "The signed DVN payload does not match the Marivolute schema.";
+
+    struct Case { const char* what; std::function<juce::File()> make; juce::String message; };
+    const Case cases[] = {
+        { "not an envelope", [&] { f.replaceWithText ("hello"); return f; },
+          "This DVN file is malformed or incomplete and cannot be opened (error 3)." },
+        { "unsigned", [&]
+          {
+              DvnEnvelope e;
+              e.payload = "{}";
+              f.deleteFile();
+              writeDvnEnvelope (f, e);
+              return f;
+          }, "This beta imports only production-signed DVN files. Ask the creator to export it again with this version of Marivolute." },
+        { "no strict policy", [&] { return writeSigned (f, basePayload(), 5); },
+          "This signed DVN file predates the strict beta import policy. Please request a fresh export." },
+        { "not an object", [&]
+          {
+              f.deleteFile();
+              writeDvnEnvelope (f, testsupport::makeTestSignedEnvelope ("[1,2]"));
+              return f;
+          }, "The signed DVN payload is not a JSON object." },
+        { "schema version", [&] { return writeSigned (f, withMember ("schema_version", "2.0")); }, schema },
+        { "key id as text", [&] { return writeSigned (f, withMember ("key_id", "2")); }, schema },
+        { "key id differs", [&] { return writeSigned (f, withMember ("key_id", 3)); }, schema },
+        { "creator id", [&] { return writeSigned (f, withMember ("creator_id", "nobody")); }, schema },
+        { "plugin", [&] { return writeSigned (f, withMember ("plugin", object ({ { "id", "other" }, { "version", "1" } }))); }, schema },
+        { "no engine_def", [&]
+          {
+              auto p = basePayload();
+              p.getDynamicObject()->removeProperty ("engine_def");
+              return writeSigned (f, p);
+          }, "Missing engine_def in payload" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto r = importDvnFile (*host, c.make());
+        EXPECT_FALSE (r.ok) << c.what;
+        EXPECT_EQ (r.message, c.message) << c.what;
+    }
+    EXPECT_EQ (userEngineCount(), 0);
+}
+
+TEST_F (SignedExchange, ImportedValuesAreClampedAndCanvasSizesRuled)
+{
+    const auto f = folders.home().getChildFile ("x.dvn");
+    auto engineWith = [] (const juce::var& def)
+    {
+        auto p = basePayload();
+        p.getDynamicObject()->setProperty ("engine_def", def);
+        return p;
+    };
+
+    struct Canvas { double w, h; bool ok; };
+    const Canvas canvases[] = { { 2400, 1200, true }, { 2400, 1199, false }, { 800, 1066, true },
+                                { 800, 1067, false }, { 2401, 1200, false }, { 1999.9, 1000, true } };
+    for (const auto& c : canvases)
+    {
+        const auto r = importDvnFile (*host, writeSigned (f, engineWith (object ({ { "visual", object ({ { "canvas_width", c.w }, { "canvas_height", c.h } }) } }))));
+        EXPECT_EQ (r.ok, c.ok) << c.w << " x " << c.h << " " << r.message;
+        if (! c.ok)
+            EXPECT_EQ (r.message, "The signed engine uses unsupported panel dimensions.");
+    }
+    EXPECT_EQ (library().engines.back().visual.canvas_width, 1999);
+
+    const auto tuning = object ({ { "tapePhaseDamping", 0.99999 }, { "hpfCutoffHz", "oops" } });
+    const auto def = object ({ { "name", "" }, { "nq_core", "LAGRANGE5" }, { "hq_core", "nonsense" },
+                               { "knob_theme", 7 }, { "accent_theme", -2 }, { "nq_tuning", tuning },
+                               { "visual", object ({ { "rate_knob_sprite", 9 }, { "depth_knob_sprite", 9 }, { "width_knob_sprite", 40 },
+                                                     { "offset_knob_sprite", -1 }, { "mix_knob_sprite", 17 },
+                                                     { "rate_value_colour", "ff112233" }, { "value_text_bold", 1 },
+                                                     { "canvas_shape_id", "  " + juce::String::repeatedString ("s", 80) } }) } });
+    auto p = engineWith (def);
+    p.getDynamicObject()->setProperty ("default_preset", object ({ { "rate", 2.0 }, { "depth", 40 } }));
+    const auto r = importDvnFile (*host, writeSigned (f, p));
+    ASSERT_TRUE (r.ok) << r.message;
+    EXPECT_EQ (r.name, "Imported Engine");
+
+    const auto& e = library().engines.back();
+    EXPECT_EQ (e.nqCore, 1);
+    EXPECT_EQ (e.hqCore, 1);
+    EXPECT_EQ (e.knobTheme, 4);
+    EXPECT_EQ (e.accentTheme, 0);
+    EXPECT_EQ (e.visual.rate_knob_sprite, 8);
+    EXPECT_EQ (e.visual.depth_knob_sprite, 9);
+    EXPECT_EQ (e.visual.width_knob_sprite, 23);
+    EXPECT_EQ (e.visual.offset_knob_sprite, CustomEngineVisual().offset_knob_sprite);
+    EXPECT_EQ (e.visual.mix_knob_sprite, 5);
+    EXPECT_TRUE (e.visual.has_custom_rate_value_colour);
+    EXPECT_EQ (e.visual.rate_value_colour, juce::Colour (0xff112233));
+    EXPECT_EQ (e.visual.value_text_bold, CustomEngineVisual().value_text_bold);
+    EXPECT_EQ (e.visual.canvas_shape_id, juce::String::repeatedString ("s", 64));
+    // Imported tuning reads as engine documents do: the legacy damping key
+    // counts, the mirror follows it, text is no number.
+    const auto legacy = (float) std::pow (0.99999, 48000.0);
+    EXPECT_FLOAT_EQ (e.nqTuning->get (EngineInternals::tapePhaseDampingPerSec), legacy);
+    EXPECT_FLOAT_EQ (e.nqTuning->get (EngineInternals::tapePhaseDampingMirror), legacy);
+    EXPECT_FLOAT_EQ (e.nqTuning->get (EngineInternals::findKey ("hpfCutoffHz")),
+                     EngineInternals().get (EngineInternals::findKey ("hpfCutoffHz")));
+    EXPECT_FLOAT_EQ (e.defaultPreset.rate, 2.0f);
+    EXPECT_FLOAT_EQ (e.defaultPreset.depth, 0.4f);
+    EXPECT_FLOAT_EQ (e.defaultPreset.width, 1.5f);
+}
+
+TEST_F (SignedExchange, PresetPayloadsSetParametersOnly)
+{
+    const auto f = folders.home().getChildFile ("p.dvn");
+    auto preset = basePayload ("preset");
+    preset.getDynamicObject()->setProperty ("engine", object ({ { "id", "PURPLE" }, { "mix", 25 } }));
+    preset.getDynamicObject()->setProperty ("preset", object ({ { "name", "Shimmer" } }));
+
+    const auto r = importDvnFile (*host, writeSigned (f, preset));
+    ASSERT_TRUE (r.ok) << r.message;
+    EXPECT_EQ (r.name, "Shimmer");
+    EXPECT_EQ (r.type, "preset");
+    EXPECT_EQ (processor->getActiveEngineIndex(), 3);
+    EXPECT_EQ (userEngineCount(), 0);
+
+    preset.getDynamicObject()->setProperty ("engine", object ({ { "id", "teal" } }));
+    EXPECT_EQ (importDvnFile (*host, writeSigned (f, preset)).message, "Unknown engine id: teal");
+}
+
+TEST_F (SignedExchange, TheLibraryLimitRefusesBeforeAnythingIsCreated)
+{
+    for (int i = 0; i < maxUserEngines; ++i)
+        library().createEngine ("E" + juce::String (i));
+    ASSERT_EQ (userEngineCount(), maxUserEngines);
+
+    const auto r = importDvnFile (*host, writeSigned (folders.home().getChildFile ("x.dvn"), basePayload()));
+    EXPECT_EQ (r.message, "Maximum custom engine limit (64) reached");
+    EXPECT_EQ (userEngineCount(), maxUserEngines);
+}
