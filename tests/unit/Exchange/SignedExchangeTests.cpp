@@ -519,3 +519,41 @@ TEST_F (SignedExchange, TheLibraryLimitRefusesBeforeAnythingIsCreated)
     EXPECT_EQ (r.message, "Maximum custom engine limit (64) reached");
     EXPECT_EQ (userEngineCount(), maxUserEngines);
 }
+
+TEST_F (SignedExchange, PayloadSizeLimitAndWidenedDefaults)
+{
+    const auto id = makeEngine ("Plain", {});
+    ExportJob job;
+    buildExportPayload (*library().findEngine (id), *host, job);
+    job.endpoints = testsupport::fakeSigningEndpoints();
+    job.transport = service.transport();
+
+    // The text signed also carries the session's creator id and key id.
+    auto complete = job.payload;
+    complete["creator_id"] = JsonValue (testsupport::fakeCreatorId.toStdString());
+    complete["key_id"] = JsonValue ((int64_t) 2);
+    const auto baseSize = toCanonicalJson (complete).size();
+    auto withDescriptionFor = [&] (size_t targetSize)
+    {
+        auto j = job;
+        (*j.payload["engine_def"].asObject())["description"] = JsonValue (std::string (13 + targetSize - baseSize, 'x'));
+        return j;
+    };
+
+    auto exact = withDescriptionFor (maxSignedPayloadBytes);
+    const auto file = outbox.getChildFile ("Exact.dvn");
+    const auto signedExact = signAndWriteEngine (exact, file);
+    ASSERT_TRUE (signedExact.ok) << signedExact.message;
+    DvnEnvelope written;
+    ASSERT_EQ (readDvnEnvelope (file, written), DvnEnvelopeStatus::ok);
+    EXPECT_EQ (written.payload.size(), maxSignedPayloadBytes);
+
+    // Stored 32-bit defaults are widened before they are scaled.
+    EXPECT_NE (written.payload.find ("\"rate\":0.6499999761581421"), std::string::npos);
+    EXPECT_NE (written.payload.find ("\"depth\":30.000001192092896"), std::string::npos);
+    EXPECT_NE (written.payload.find ("\"name\":\"Plain Init\""), std::string::npos);
+
+    auto over = withDescriptionFor (maxSignedPayloadBytes + 1);
+    EXPECT_EQ (signAndWriteEngine (over, outbox.getChildFile ("Over.dvn")).message, "This DVN payload is too large to sign.");
+    EXPECT_FALSE (outbox.getChildFile ("Over.dvn").exists());
+}
