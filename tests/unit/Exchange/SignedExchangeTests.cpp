@@ -557,3 +557,36 @@ TEST_F (SignedExchange, PayloadSizeLimitAndWidenedDefaults)
     EXPECT_EQ (signAndWriteEngine (over, outbox.getChildFile ("Over.dvn")).message, "This DVN payload is too large to sign.");
     EXPECT_FALSE (outbox.getChildFile ("Over.dvn").exists());
 }
+
+TEST_F (SignedExchange, StagedWritesReplaceADestinationOnlyWithAVerifiedWholeFile)
+{
+    outbox.createDirectory();
+    const auto destination = outbox.getChildFile ("Kept.dvn");
+    destination.replaceWithText ("the previous export");
+
+    EXPECT_EQ (writeSignedEngineFile (testsupport::makeTestSignedEnvelope ("{}"), juce::File()).message,
+               "Choose a destination for the signed DVN file.");
+
+    // A signature that does not verify never reaches the destination.
+    auto forged = testsupport::makeTestSignedEnvelope ("{\"type\":\"engine\"}");
+    forged.signature[10] ^= 0x40;
+    EXPECT_EQ (writeSignedEngineFile (forged, destination).message, "The staged DVN file failed final signature verification.");
+
+    DvnEnvelope empty;
+    EXPECT_EQ (writeSignedEngineFile (empty, destination).message, "Failed to stage the signed DVN file (error 7).");
+    EXPECT_EQ (destination.loadFileAsString(), "the previous export");
+    EXPECT_EQ (filesIn (outbox).joinIntoString (","), "Kept.dvn");
+
+    // A folder that does not exist yet is made; a bundle destination without
+    // the bundle suffix gets it.
+    const auto nested = outbox.getChildFile ("new/deeper/Lush");
+    const auto art = userArt();
+    const auto bundled = exportSignedBundle (art, nested, [] (const juce::File& engineFile)
+    {
+        return writeSignedEngineFile (testsupport::makeTestSignedEnvelope ("{\"type\":\"engine\"}"), engineFile);
+    });
+    ASSERT_TRUE (bundled.ok) << bundled.message;
+    EXPECT_TRUE (outbox.getChildFile ("new/deeper/Lush.dvn.zip").existsAsFile());
+    EXPECT_EQ (filesIn (outbox.getChildFile ("new/deeper")).joinIntoString (","), "Lush.dvn.zip");
+    EXPECT_EQ (filesIn (folders.tmp()).size(), 0);
+}
