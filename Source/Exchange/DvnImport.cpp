@@ -13,9 +13,11 @@ namespace
 {
 constexpr int numFactoryEngines = 5;
 
+/** A JSON number that a float holds as a finite value. */
 bool isNumber (const juce::var& v)
 {
-    return (v.isDouble() || v.isInt() || v.isInt64()) && std::isfinite ((double) v);
+    return (v.isDouble() || v.isInt() || v.isInt64()) && std::isfinite ((double) v)
+        && std::abs ((double) v) <= (double) std::numeric_limits<float>::max();
 }
 
 /** A number member as a double, else the fallback (also for non-finite). */
@@ -45,7 +47,11 @@ int userEngineCount (CustomEngineManager& library)
 void setTunedParameter (ExchangeHost& host, const char* id, float tuned)
 {
     if (auto* p = host.getParameter (id))
-        p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, p->convertTo0to1 (host.mapFromTunedValue (id, tuned))));
+    {
+        const float normalised = p->convertTo0to1 (host.mapFromTunedValue (id, tuned));
+        if (std::isfinite (normalised))
+            p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+    }
 }
 
 void setPlainParameter (ExchangeHost& host, const char* id, float normalised)

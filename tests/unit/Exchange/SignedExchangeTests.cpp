@@ -495,7 +495,8 @@ TEST_F (SignedExchange, PresetPayloadsSetParametersOnly)
 {
     const auto f = folders.home().getChildFile ("p.dvn");
     auto preset = basePayload ("preset");
-    preset.getDynamicObject()->setProperty ("engine", object ({ { "id", "PURPLE" }, { "mix", 25 } }));
+    // A number no float can hold keeps its default instead of reaching a parameter.
+    preset.getDynamicObject()->setProperty ("engine", object ({ { "id", "PURPLE" }, { "mix", 25 }, { "rate", 1e300 } }));
     preset.getDynamicObject()->setProperty ("preset", object ({ { "name", "Shimmer" } }));
 
     const auto r = importDvnFile (*host, writeSigned (f, preset));
@@ -504,6 +505,11 @@ TEST_F (SignedExchange, PresetPayloadsSetParametersOnly)
     EXPECT_EQ (r.type, "preset");
     EXPECT_EQ (processor->getActiveEngineIndex(), 3);
     EXPECT_EQ (userEngineCount(), 0);
+    const auto* mix = processor->getParameters().getParameter ("mix");
+    EXPECT_NEAR (mix->convertFrom0to1 (mix->getValue()), processor->mapFromTunedValue ("mix", 0.25f), 0.01);
+    const auto* rate = processor->getParameters().getParameter ("rate");
+    EXPECT_TRUE (std::isfinite (rate->getValue()));
+    EXPECT_NEAR (rate->convertFrom0to1 (rate->getValue()), processor->mapFromTunedValue ("rate", 0.65f), 0.01);
 
     preset.getDynamicObject()->setProperty ("engine", object ({ { "id", "teal" } }));
     EXPECT_EQ (importDvnFile (*host, writeSigned (f, preset)).message, "Unknown engine id: teal");
