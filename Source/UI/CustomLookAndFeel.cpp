@@ -1,0 +1,125 @@
+#include "CustomLookAndFeel.h"
+
+namespace marivolute::ui
+{
+namespace
+{
+int clampEngine (int engineIndex)
+{
+    return juce::jlimit (0, numFactoryEngines - 1, engineIndex);
+}
+} // namespace
+
+CustomLookAndFeel::CustomLookAndFeel() = default;
+
+juce::Colour CustomLookAndFeel::engineAccentColour (int engineIndex)
+{
+    static const juce::uint32 accents[numFactoryEngines] = { 0xff9dbd78, 0xff7fb8ff, 0xffff8d8b, 0xffb88dd8, 0xffd4d4d4 };
+    return juce::Colour (accents[clampEngine (engineIndex)]);
+}
+
+CustomLookAndFeel::ThemeAssetPack CustomLookAndFeel::loadThemeAssetPack (int engineIndex)
+{
+    const int engine = clampEngine (engineIndex);
+    auto& cache = getThemeAssetCache();
+
+    {
+        const juce::ScopedLock sl (cache.lock);
+        if (cache.loaded[(size_t) engine])
+            return cache.packs[(size_t) engine];
+    }
+
+    // Decoding runs without the lock, so several colours can build at once;
+    // when two threads build the same colour, the first to store wins.
+    auto built = buildFactoryThemePack (engine);
+
+    const juce::ScopedLock sl (cache.lock);
+    if (! cache.loaded[(size_t) engine])
+    {
+        cache.packs[(size_t) engine] = std::move (built);
+        cache.loaded[(size_t) engine] = true;
+    }
+    return cache.packs[(size_t) engine];
+}
+
+void CustomLookAndFeel::installThemeAssetPack (int engineIndex, ThemeAssetPack pack)
+{
+    const auto engine = (size_t) clampEngine (engineIndex);
+    enginePacks[engine] = std::move (pack);
+    enginePackLoaded[engine] = true;
+
+    {
+        auto& cache = getThemeAssetCache();
+        const juce::ScopedLock sl (cache.lock);
+        cache.packs[engine] = enginePacks[engine];
+        cache.loaded[engine] = true;
+    }
+
+    if ((int) engine == activeEngine)
+        applyThemeAssetPack (enginePacks[engine]);
+}
+
+void CustomLookAndFeel::setActiveEngine (int engineIndex)
+{
+    const int engine = clampEngine (engineIndex);
+
+    if (engine == activeEngine && enginePackLoaded[(size_t) engine])
+        return;
+
+    activeEngine = engine;
+    accentColour = engineAccentColour (engine);
+
+    if (! enginePackLoaded[(size_t) engine])
+    {
+        enginePacks[(size_t) engine] = loadThemeAssetPack (engine);
+        enginePackLoaded[(size_t) engine] = true;
+    }
+
+    applyThemeAssetPack (enginePacks[(size_t) engine]);
+}
+
+void CustomLookAndFeel::applyCustomEngineSkin (const CustomEngineVisual& visual)
+{
+    applyThemeAssetPack (buildCustomVisualPack (visual));
+    accentColour = visual.accent_colour;
+    activeEngine = -1;
+}
+
+void CustomLookAndFeel::applyThemeAssetPack (const ThemeAssetPack& pack)
+{
+    skinImages = pack.images;
+}
+
+bool CustomLookAndFeel::isEnginePackLoaded (int engineIndex) const
+{
+    return enginePackLoaded[(size_t) clampEngine (engineIndex)];
+}
+
+void CustomLookAndFeel::setHqSwitchState (float onAmount, bool animating, bool on)
+{
+    hqSwitchOnAmount = juce::jlimit (0.0f, 1.0f, onAmount);
+    hqSwitchAnimating = animating;
+    hqSwitchOn = on;
+}
+
+void CustomLookAndFeel::setTypefaces (juce::Typeface::Ptr regular, juce::Typeface::Ptr bold)
+{
+    regularTypeface = regular;
+    boldTypeface = bold != nullptr ? bold : regular;
+}
+
+juce::Colour CustomLookAndFeel::getAccentColour() const
+{
+    return activeEngine >= 0 ? engineAccentColour (activeEngine) : accentColour;
+}
+
+juce::Colour CustomLookAndFeel::getPanelColour() const
+{
+    return juce::Colour (0xff121417).interpolatedWith (getAccentColour(), 0.12f);
+}
+
+juce::Colour CustomLookAndFeel::getSoftAccentColour() const
+{
+    return getAccentColour().withAlpha (0.82f);
+}
+} // namespace marivolute::ui
