@@ -1,0 +1,82 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <array>
+#include <functional>
+
+namespace marivolute::ui
+{
+/** The HQ switch: a two-position control drawn from an 18-frame sprite sheet
+    (frame 0 on, frame 17 off; 5 columns of 512 x 512 frames) that rolls
+    between its positions with an eased 120 Hz animation. A click, a double
+    click or a vertical flick of more than 11 pixels toggles it. */
+class AnimatedToggleButton : public juce::Slider,
+                             private juce::Timer
+{
+public:
+    AnimatedToggleButton();
+    ~AnimatedToggleButton() override;
+
+    /** Called after every animation step. */
+    std::function<void()> onAnimationFrame;
+
+    /** Millisecond clock of the animation (default: the high-resolution
+        counter) and the mouse's screen position while the switch is held
+        (default: the desktop's). */
+    std::function<double()> nowMs;
+    std::function<juce::Point<int>()> mouseScreenPosition;
+
+    /** 1 at the on frame, 0 at the off frame. */
+    float getOnAmount() const;
+
+    /** The sheet when valid, and optional off and on stills; with none of
+        the three, the pack's default sheet. */
+    void setSwitchImages (const juce::Image& newSheet, const juce::Image& offStill, const juce::Image& onStill);
+
+    float getFramePosition() const noexcept { return framePosition; }
+    bool isAnimating() const noexcept { return animating; }
+
+    static constexpr int numFrames = 18;
+    static constexpr int onFrame = 0;
+    static constexpr int offFrame = numFrames - 1;
+    static constexpr int frameSize = 512;
+    static constexpr int sheetColumns = 5;
+
+    /** Where frame k lies in a switch sheet. */
+    static juce::Rectangle<int> frameSource (int frame);
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** One 120 Hz step; public so a test can drive the switch with its own clock. */
+    void timerCallback() override;
+
+private:
+    float targetFrame() const;
+    void startAnimationToValue();
+    void handleDragAt (int screenY);
+    void toggle();
+    void refreshFrameCache();
+    void clearFrameCache();
+    double now() const;
+
+    float framePosition = (float) offFrame;
+    float animationFrom = (float) offFrame, animationTo = (float) offFrame;
+    double animationStartMs = 0.0;
+    double animationDurationMs = 420.0;
+    bool animating = false;
+    int pressScreenY = 0;
+    int dragAnchorY = 0;
+    bool pressed = false, toggledByDrag = false;
+
+    juce::Image defaultSheet, sheet, offImage, onImage;
+    std::array<juce::Image, numFrames> frameCache;
+    int cachedWidth = 0, cachedHeight = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnimatedToggleButton)
+};
+} // namespace marivolute::ui
