@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace marivolute::render
+{
+/** One subcommand: its name, its usage line and what runs it with the
+    arguments after the name. Returns the process exit code. */
+struct Command
+{
+    const char* name;
+    const char* usage;
+    int (*run) (const juce::StringArray& args);
+};
+
+int runKit (const juce::StringArray& args);
+} // namespace marivolute::render

@@ -1,0 +1,53 @@
+// marivolute-render: renders the plug-in's look into PNG files, headless.
+//
+// usage: marivolute-render <command> [options]   (see --help)
+
+#include "RenderCommands.h"
+
+#include <juce_events/juce_events.h>
+#include <iostream>
+
+namespace
+{
+using marivolute::render::Command;
+
+// Every subcommand, in the order --help lists them.
+const Command commands[] = {
+    { "kit", "kit --engine N --png kit.png [--pack DIR]   knobs, slider, HQ switch, combo box, menu, tooltip",
+      &marivolute::render::runKit },
+};
+
+void printUsage (std::ostream& out)
+{
+    out << "usage:\n";
+    for (const auto& command : commands)
+        out << "  marivolute-render " << command.usage << "\n";
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    if (args.isEmpty() || args[0] == "--help" || args[0] == "-h")
+    {
+        printUsage (args.isEmpty() ? std::cerr : std::cout);
+        return args.isEmpty() ? 2 : 0;
+    }
+
+    for (const auto& command : commands)
+    {
+        if (args[0] == command.name)
+        {
+            juce::ScopedJuceInitialiser_GUI juceInit;
+            args.remove (0);
+            return command.run (args);
+        }
+    }
+
+    std::cerr << "marivolute-render: unknown command \"" << args[0] << "\"\n";
+    printUsage (std::cerr);
+    return 2;
+}

@@ -1,0 +1,98 @@
+#include "RenderSupport.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace marivolute::render
+{
+int fail (const juce::String& message)
+{
+    std::cerr << "marivolute-render: " << message << "\n";
+    return 1;
+}
+
+namespace
+{
+bool reject (const juce::String& message)
+{
+    fail (message);
+    return false;
+}
+} // namespace
+
+bool Options::parse (const juce::StringArray& args, const juce::StringArray& allowed)
+{
+    for (int i = 0; i < args.size(); i += 2)
+    {
+        const auto& name = args[i];
+
+        if (! name.startsWith ("--") || ! allowed.contains (name.substring (2)))
+            return reject ("unexpected argument \"" + name + "\"");
+
+        if (i + 1 >= args.size())
+            return reject (name + " needs a value");
+
+        values.set (name.substring (2), args[i + 1]);
+    }
+    return true;
+}
+
+std::optional<int> Options::getInt (const juce::String& name, int min, int max) const
+{
+    const auto text = get (name).trim();
+
+    if (text.isEmpty() || ! text.containsOnly ("-0123456789") || text.length() > 9)
+    {
+        fail ("--" + name + " needs a whole number from " + juce::String (min) + " to " + juce::String (max));
+        return std::nullopt;
+    }
+
+    const int value = text.getIntValue();
+    if (value < min || value > max)
+    {
+        fail ("--" + name + " must be from " + juce::String (min) + " to " + juce::String (max));
+        return std::nullopt;
+    }
+    return value;
+}
+
+void usePackFolder (const juce::String& folder)
+{
+    if (folder.isNotEmpty())
+        ::setenv ("MARIVOLUTE_ASSET_PACK_DIR", juce::File::getCurrentWorkingDirectory()
+                                                   .getChildFile (folder).getFullPathName().toRawUTF8(), 1);
+}
+
+bool writePng (const juce::Image& image, const juce::File& target)
+{
+    juce::MemoryOutputStream png;
+    if (! juce::PNGImageFormat().writeImageToStream (image, png))
+        return reject ("could not encode the PNG");
+
+    if (! target.getParentDirectory().isDirectory())
+        return reject ("no folder " + target.getParentDirectory().getFullPathName());
+
+    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temp.getFile());
+        if (! out.openedOk() || ! out.write (png.getData(), png.getDataSize()))
+            return reject ("could not write " + target.getFullPathName());
+        out.flush();
+        if (out.getStatus().failed())
+            return reject ("could not write " + target.getFullPathName());
+    }
+
+    if (temp.getFile().getSize() != (juce::int64) png.getDataSize() || ! temp.overwriteTargetFileWithTemporary())
+        return reject ("could not write " + target.getFullPathName());
+
+    return true;
+}
+
+void paintComponent (juce::Graphics& g, juce::Component& component)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    g.setOrigin (component.getPosition());
+    g.reduceClipRegion (component.getLocalBounds());
+    component.paintEntireComponent (g, true);
+}
+} // namespace marivolute::render

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <optional>
+
+namespace marivolute::render
+{
+/** "--name value" pairs; every option takes exactly one value. */
+class Options
+{
+public:
+    /** False (with a message on stderr) for a stray word, a missing value or
+        an option not in allowed. */
+    bool parse (const juce::StringArray& args, const juce::StringArray& allowed);
+
+    juce::String get (const juce::String& name) const { return values[name]; }
+    bool has (const juce::String& name) const { return values.containsKey (name); }
+
+    /** The option as a whole number in min..max; nullopt (with a message)
+        when missing or not such a number. */
+    std::optional<int> getInt (const juce::String& name, int min, int max) const;
+
+private:
+    juce::StringPairArray values;
+};
+
+/** Makes the asset repository search the given pack folder first. Must run
+    before anything asks the repository for art. */
+void usePackFolder (const juce::String& folder);
+
+/** Writes the image as PNG through a temporary sibling; false with a message. */
+bool writePng (const juce::Image& image, const juce::File& target);
+
+/** Paints a component and its children at its bounds into g. */
+void paintComponent (juce::Graphics& g, juce::Component& component);
+
+int fail (const juce::String& message);
+} // namespace marivolute::render
