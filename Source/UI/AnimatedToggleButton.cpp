@@ -59,7 +59,7 @@ AnimatedToggleButton::AnimatedToggleButton()
     setOpaque (false);
     setPaintingIsUnclipped (false);
 
-    defaultSheet = AssetRepository::getInstance().getImage ("switch_a_spritesheet.png", true).image;
+    defaultSheet = AssetRepository::getInstance().getImage (factoryart::defaultSwitchArtPath, true).image;
     sheet = defaultSheet;
 
     onValueChange = [this] { startAnimationToValue(); };

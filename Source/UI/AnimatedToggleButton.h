@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../Assets/FactoryArt.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
 #include <functional>
@@ -36,11 +37,11 @@ public:
     float getFramePosition() const noexcept { return framePosition; }
     bool isAnimating() const noexcept { return animating; }
 
-    static constexpr int numFrames = 18;
-    static constexpr int onFrame = 0;
-    static constexpr int offFrame = numFrames - 1;
-    static constexpr int frameSize = 512;
-    static constexpr int sheetColumns = 5;
+    static constexpr int onFrame = factoryart::switchOnFrame;
+    static constexpr int offFrame = factoryart::switchOffFrame;
+    static constexpr int numFrames = offFrame + 1; // a sheet's later cells are not read
+    static constexpr int frameSize = factoryart::switchSheet.frameWidth;
+    static constexpr int sheetColumns = factoryart::switchSheet.columns;
 
     /** Where frame k lies in a switch sheet. */
     static juce::Rectangle<int> frameSource (int frame);

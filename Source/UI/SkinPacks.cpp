@@ -2,6 +2,7 @@
 
 #include "../Assets/AssetRepository.h"
 #include "../Assets/AssetSets.h"
+#include "../Assets/FactoryArt.h"
 #include "../Assets/UserAssetStore.h"
 
 #include <atomic>
@@ -10,30 +11,10 @@ namespace marivolute::ui
 {
 namespace
 {
-// Factory engines run Green, Blue, Red, Purple, Black; art families of
-// custom looks run green, red, blue, purple, black, white.
-const char* const engineColourWords[numFactoryEngines] = { "green", "blue", "red", "purple", "black" };
-const char* const artFamilies[] = { "green", "red", "blue", "purple", "black", "white" };
+// Factory engines run Green, Blue, Red, Purple, Black; the art families of
+// the pack run green, red, blue, purple, black, white.
+constexpr int artFamilyOfEngine[numFactoryEngines] = { 0, 2, 1, 3, 4 };
 const char* const knobNames[4] = { "rate", "depth", "offset", "width" };
-
-juce::String sliderThumbPath (const juce::String& family)
-{
-    // The black thumb's file name has a double underscore in the pack.
-    if (family == "black")
-        return "black/black__slider_thumb.png";
-
-    return family + "/" + family + "_slider_thumb.png";
-}
-
-juce::String knobSheetPath (const juce::String& family, int knob, bool on)
-{
-    return family + "/" + knobNames[knob] + "/" + family + "_" + juce::String (knob + 1) + (on ? "_on.png" : "_off.png");
-}
-
-juce::String mixSheetPath (const juce::String& family)
-{
-    return family + "/" + family + "_mix_knob_spritesheet.png";
-}
 
 juce::Image loadFromRepository (const juce::String& path)
 {
@@ -91,40 +72,32 @@ ThemeAssetCache& getThemeAssetCache()
 
 std::array<juce::String, numSkinSlots> factoryThemePackPaths (int engineIndex)
 {
-    const juce::String c = engineColourWords[juce::jlimit (0, numFactoryEngines - 1, engineIndex)];
+    const int family = artFamilyOfEngine[juce::jlimit (0, numFactoryEngines - 1, engineIndex)];
     std::array<juce::String, numSkinSlots> paths;
 
-    paths[sliderThumbSlot] = sliderThumbPath (c);
+    paths[sliderThumbSlot] = factoryart::sliderThumbArtPath (family);
     for (int knob = 0; knob < 4; ++knob)
     {
-        paths[(size_t) (rateOffSlot + knob)] = knobSheetPath (c, knob, false);
-        paths[(size_t) (rateOnSlot + knob)] = knobSheetPath (c, knob, true);
+        paths[(size_t) (rateOffSlot + knob)] = factoryart::knobArtPath (4 * family + knob, false);
+        paths[(size_t) (rateOnSlot + knob)] = factoryart::knobArtPath (4 * family + knob, true);
     }
-    paths[mixSheetSlot] = mixSheetPath (c);
+    paths[mixSheetSlot] = factoryart::mixKnobArtPath (family);
     return paths;
 }
 
 std::pair<juce::String, juce::String> getFactoryKnobArtPaths (int artIndex)
 {
-    if (artIndex >= 20)
-        return { "MIX/white_main_knob_spritesheet.png", "MIX/white_main_knob_spritesheet.png" };
-
-    const int index = juce::jmax (0, artIndex);
-    const juce::String family = artFamilies[index / 4];
-    return { knobSheetPath (family, index % 4, false), knobSheetPath (family, index % 4, true) };
+    return { factoryart::knobArtPath (artIndex, false), factoryart::knobArtPath (artIndex, true) };
 }
 
 juce::String getFactoryMixArtPath (int artIndex)
 {
-    if (artIndex >= 5)
-        return "MIX/white_mix_knob_spritesheet.png";
-
-    return mixSheetPath (artFamilies[juce::jmax (0, artIndex)]);
+    return factoryart::mixKnobArtPath (artIndex);
 }
 
 juce::String getFactoryThumbArtPath (int artIndex)
 {
-    return sliderThumbPath (artFamilies[juce::jlimit (0, 4, artIndex)]);
+    return factoryart::sliderThumbArtPath (artIndex);
 }
 
 SkinImageLoader setSkinImageLoader (SkinImageLoader loader)

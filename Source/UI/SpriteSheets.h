@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../Assets/FactoryArt.h"
 #include <juce_graphics/juce_graphics.h>
 
 // Reading frames out of the knob sprite sheets: which frame a knob angle
@@ -19,13 +20,18 @@ struct SpriteLayout
     bool reversed; // the last frame shows the minimum
 };
 
+constexpr SpriteLayout makeSpriteLayout (const factoryart::SheetGeometry& g, bool reversed)
+{
+    return { g.columns, g.frames, g.frameWidth, g.frameHeight, g.padding, g.padding, g.stride, reversed };
+}
+
 // Rate, Depth, Offset, Width: 3132 x 3132.
-constexpr SpriteLayout knobSheetLayout { 10, 100, 300, 300, 12, 12, 312, false };
+constexpr SpriteLayout knobSheetLayout = makeSpriteLayout (factoryart::knobSheet, false);
 // A Mix sheet of exactly 1632 x 1632.
-constexpr SpriteLayout smallMixSheetLayout { 10, 100, 150, 150, 12, 12, 162, false };
-constexpr int smallMixSheetSize = 1632;
+constexpr SpriteLayout smallMixSheetLayout = makeSpriteLayout (factoryart::mixSheet, false);
+constexpr int smallMixSheetSize = factoryart::mixSheet.padding + factoryart::mixSheet.columns * factoryart::mixSheet.stride;
 // Any other Mix sheet.
-constexpr SpriteLayout largeMixSheetLayout { 13, 156, 512, 512, 64, 64, 576, true };
+constexpr SpriteLayout largeMixSheetLayout = makeSpriteLayout (factoryart::largeMixSheet, true);
 
 struct SpriteFrameChoice
 {
