@@ -1,29 +1,21 @@
 #include "UI/CustomLookAndFeel.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdio>
-#include <unistd.h>
+#include <cstdlib>
 
-// Decoding the factory skin packs from the asset pack (set
-// MARIVOLUTE_ASSET_PACK_DIR, or install the pack where the plug-in finds it).
-// Each colour's ten PNGs are decoded once per process, so one run measures
-// the first load of one colour, then of the other four, and the resident
-// memory each phase adds.
+// Building the factory skin packs from the generated asset pack
+// (MARIVOLUTE_ASSET_PACK_DIR overrides it). Each colour's ten PNGs are
+// decoded once per process, so one run measures the first load of one
+// colour, then of all five, and the resident memory each phase adds. Run it
+// on its own (--benchmark_filter=BM_ThemePackFirstLoad): another benchmark
+// that loads the same art first leaves only copies to measure.
 
 namespace
 {
-long residentBytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose (f);
-    }
-    return resident * sysconf (_SC_PAGESIZE);
-}
+using benchsupport::residentBytes;
 
 int validImages (const marivolute::ui::ThemeAssetPack& pack)
 {
@@ -37,6 +29,10 @@ void BM_ThemePackFirstLoad (benchmark::State& state)
 {
     using marivolute::ui::CustomLookAndFeel;
     using clock = std::chrono::steady_clock;
+
+#ifdef MARIVOLUTE_BENCH_ASSET_PACK_DIR
+    setenv ("MARIVOLUTE_ASSET_PACK_DIR", MARIVOLUTE_BENCH_ASSET_PACK_DIR, 0);
+#endif
 
     for (auto _ : state)
     {

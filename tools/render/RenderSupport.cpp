@@ -59,8 +59,16 @@ std::optional<int> Options::getInt (const juce::String& name, int min, int max) 
 void usePackFolder (const juce::String& folder)
 {
     if (folder.isNotEmpty())
+    {
         ::setenv ("MARIVOLUTE_ASSET_PACK_DIR", juce::File::getCurrentWorkingDirectory()
                                                    .getChildFile (folder).getFullPathName().toRawUTF8(), 1);
+        return;
+    }
+
+#ifdef MARIVOLUTE_RENDER_ASSET_PACK_DIR
+    // The build's own pack, unless the environment names another.
+    ::setenv ("MARIVOLUTE_ASSET_PACK_DIR", MARIVOLUTE_RENDER_ASSET_PACK_DIR, 0);
+#endif
 }
 
 bool writePng (const juce::Image& image, const juce::File& target)

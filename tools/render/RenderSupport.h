@@ -24,8 +24,9 @@ private:
     juce::StringPairArray values;
 };
 
-/** Makes the asset repository search the given pack folder first. Must run
-    before anything asks the repository for art. */
+/** Makes the asset repository search the given pack folder first (without
+    one, the pack this build generates). Must run before anything asks the
+    repository for art. */
 void usePackFolder (const juce::String& folder);
 
 /** Writes the image as PNG through a temporary sibling; false with a message. */
