@@ -1,0 +1,494 @@
+// Golden renders of the whole engine: every default slot, every core by
+// modular assignment, switch sequences, parameter sweeps, changed tuning and
+// mono, at 44.1 and 48 kHz. Each render's float bits are hashed and compared
+// with the table below, so any change to what the engine outputs shows here,
+// however small. A rework of the engine's insides must leave them unchanged.
+//
+// The renders only use the engine's public setters, prepare() and process(),
+// start from a freshly built engine and feed irregular host block sizes, so
+// they stay valid while the insides are rearranged.
+//
+// Tools for a change that must move bits (write down why in the commit):
+//   MARIVOLUTE_PRINT_GOLDENS=1    prints every render's row in table form;
+//   MARIVOLUTE_GOLDEN_DUMP_DIR=d  writes each render as raw floats to d;
+//   MARIVOLUTE_GOLDEN_COMPARE_DIR=d compares with renders dumped earlier to d
+//       within 5e-7 of the reference's peak in place of the hashes (for a
+//       change of summation order that cannot be avoided).
+
+#include "DspTestKit.h"
+#include "DSP/Cores/FacelessTuning.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int renderLength = 48000; // about one LFO period at the standard rate
+constexpr uint64_t randomCoreSeed = 20261214; // granular and stochastic repeat exactly
+
+/** Host block sizes cycled through: odd sizes, one sample, more than a sub-block. */
+constexpr std::array<int, 12> hostBlocks { 64, 128, 37, 512, 1, 256, 960, 64, 3, 2048, 480, 200 };
+
+using Action = std::function<void (ChorusDspEngine&)>;
+
+struct Event
+{
+    int atSample;
+    Action action;
+};
+
+struct Scenario
+{
+    Scenario (std::string n, Action s, std::vector<Event> e = {}) : name (std::move (n)), setup (std::move (s)), events (std::move (e)) {}
+
+    std::string name;
+    Action setup;                // after the standard parameters, before the first block
+    std::vector<Event> events;   // each fires before the first block starting at or after atSample
+    int channels = 2;
+    std::function<void (int startSample, ChorusDspEngine&)> everyBlock;
+};
+
+/** Program material: two tones per side, noise from an integer generator and
+    an envelope with silence at both ends (start-up and tails are in the hash). */
+dsptest::Buffer goldenInput (double sampleRate, int channels)
+{
+    dsptest::Buffer b (channels, renderLength);
+    uint32_t state = 0x9E3779B9u;
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const double f1 = ch == 0 ? 220.0 : 330.0, f2 = ch == 0 ? 1375.5 : 2750.25;
+        for (int i = 0; i < renderLength; ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            const double noise = ((double) (state >> 8) / 8388608.0) - 1.0;
+            const double t = i / sampleRate;
+            double env = 0.0;
+            if (i >= 200 && i < renderLength - 4000)
+                env = 0.6 + 0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 3.0 * t);
+            const double x = 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * f1 * t)
+                           + 0.15 * std::sin (2.0 * juce::MathConstants<double>::pi * f2 * t) + 0.1 * noise;
+            b.setSample (ch, i, (float) (env * x));
+        }
+    }
+    return b;
+}
+
+void applyStandardParameters (ChorusDspEngine& e)
+{
+    e.setRate (0.8f);
+    e.setDepth (0.6f);
+    e.setOffset (90.0f);
+    e.setWidth (1.2f);
+    e.setColor (0.6f);
+    e.setMix (0.5f);
+    e.setOutputTrimDb (-1.5f);
+}
+
+void assignAll (ChorusDspEngine& e, int coreId)
+{
+    std::array<uint8_t, 10> ids;
+    ids.fill ((uint8_t) coreId);
+    e.setCoreAssignments (ids.data());
+    e.setModularCoresEnabled (true);
+}
+
+Action selectSlot (int engine, bool hq)
+{
+    return [=] (ChorusDspEngine& e) { e.setModularCoresEnabled (false); e.setEngineIndex (engine); e.setHqEnabled (hq); };
+}
+
+Action selectCore (int coreId)
+{
+    return [=] (ChorusDspEngine& e) { assignAll (e, coreId); };
+}
+
+dsptest::Buffer renderScenario (const Scenario& s, double sampleRate)
+{
+    faceless::setProcessWideTestSeed (randomCoreSeed);
+    ChorusDspEngine engine;
+    engine.prepare ({ sampleRate, 4096, (juce::uint32) s.channels });
+    faceless::setProcessWideTestSeed (0);
+
+    applyStandardParameters (engine);
+    if (s.setup)
+        s.setup (engine);
+
+    auto events = s.events;
+    std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b) { return a.atSample < b.atSample; });
+    auto buffer = goldenInput (sampleRate, s.channels);
+    size_t nextEvent = 0, blockIndex = 0;
+    for (int start = 0; start < renderLength; ++blockIndex)
+    {
+        while (nextEvent < events.size() && events[nextEvent].atSample <= start)
+            events[nextEvent++].action (engine);
+        if (s.everyBlock)
+            s.everyBlock (start, engine);
+        const int len = std::min (hostBlocks[blockIndex % hostBlocks.size()], renderLength - start);
+        engine.process (buffer.getArrayOfWritePointers(), s.channels, start, len);
+        start += len;
+    }
+    return buffer;
+}
+
+/** FNV-1a over each channel's float bits in turn; -0 counts as +0 and every
+    NaN as one pattern, so only audible differences move the hash. */
+uint64_t hashRender (const dsptest::Buffer& b)
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+        {
+            float v = b.getSample (ch, i);
+            if (v == 0.0f)
+                v = 0.0f;
+            uint32_t bits = 0;
+            std::memcpy (&bits, &v, sizeof (bits));
+            if (std::isnan (v))
+                bits = 0x7fc00000u;
+            for (int k = 0; k < 4; ++k)
+            {
+                h ^= (bits >> (8 * k)) & 0xffu;
+                h *= 0x100000001b3ull;
+            }
+        }
+    return h;
+}
+
+//==============================================================================
+std::vector<Scenario> slotScenarios()
+{
+    std::vector<Scenario> list;
+    for (int engine = 0; engine < ChorusDspEngine::numEngines; ++engine)
+        for (bool hq : { false, true })
+            list.push_back ({ "slot-e" + std::to_string (engine) + (hq ? "-hq" : "-nq"), selectSlot (engine, hq), {} });
+    return list;
+}
+
+std::vector<Scenario> coreScenarios()
+{
+    std::vector<Scenario> list;
+    for (int id = 0; id < ChorusDspEngine::numCoreIds; ++id)
+        list.push_back ({ "core-" + std::to_string (id), selectCore (id), {} });
+    // A mixed assignment table read through another engine and quality.
+    list.push_back ({ "core-table-e3-hq", [] (ChorusDspEngine& e)
+                      {
+                          const std::array<uint8_t, 10> ids { 3, 7, 11, 16, 0, 14, 5, 9, 12, 4 };
+                          e.setCoreAssignments (ids.data());
+                          e.setModularCoresEnabled (true);
+                          e.setEngineIndex (3);
+                          e.setHqEnabled (true);
+                      }, {} });
+    return list;
+}
+
+std::vector<Scenario> switchScenarios()
+{
+    std::vector<Scenario> list;
+
+    // Default slots in turn, with a request landing in the pre-roll of the last.
+    Scenario tour { "switch-slot-tour", selectSlot (0, false), {} };
+    const std::array<std::pair<int, bool>, 8> slots { { { 1, false }, { 1, true }, { 4, true }, { 2, false }, { 3, true }, { 0, true }, { 3, false }, { 2, true } } };
+    for (size_t k = 0; k < slots.size(); ++k)
+        tour.events.push_back ({ 2000 + 2400 * (int) k, selectSlot (slots[k].first, slots[k].second) });
+    tour.events.push_back ({ 2000 + 2400 * (int) slots.size() - 2200, selectSlot (4, false) });
+    list.push_back (tour);
+
+    // Every core in turn (the wet latency changes at 11 and 16), plus a
+    // request that lands in a running switch.
+    Scenario storm { "switch-core-storm", selectCore (0), {} };
+    for (int id = 1; id < ChorusDspEngine::numCoreIds; ++id)
+        storm.events.push_back ({ 1300 * id, selectCore (id) });
+    storm.events.push_back ({ 1300 * 11 + 150, selectCore (2) });
+    list.push_back (storm);
+
+    // Modular on and off, the engine and quality changing under an assignment table.
+    Scenario mixed { "switch-modular-mixed", [] (ChorusDspEngine& e)
+                     {
+                         const std::array<uint8_t, 10> ids { 3, 7, 11, 16, 0, 14, 5, 9, 12, 4 };
+                         e.setCoreAssignments (ids.data());
+                     }, {} };
+    mixed.events = { { 1500, [] (ChorusDspEngine& e) { e.setModularCoresEnabled (true); } },
+                     { 4000, [] (ChorusDspEngine& e) { e.setEngineIndex (2); } },
+                     { 6500, [] (ChorusDspEngine& e) { e.setHqEnabled (true); } },
+                     { 6600, [] (ChorusDspEngine& e) { e.setEngineIndex (4); } },
+                     { 9500, [] (ChorusDspEngine& e) { e.setModularCoresEnabled (false); } },
+                     { 12500, [] (ChorusDspEngine& e) { e.setModularCoresEnabled (true); e.setEngineIndex (1); } },
+                     { 15500, [] (ChorusDspEngine& e)
+                       {
+                           const std::array<uint8_t, 10> ids { 10, 13, 15, 6, 8, 1, 2, 16, 11, 12 };
+                           e.setCoreAssignments (ids.data());
+                       } },
+                     { 18500, [] (ChorusDspEngine& e) { e.setHqEnabled (false); } } };
+    list.push_back (mixed);
+    return list;
+}
+
+/** Every parameter moves along its own triangle, past both ends of its range. */
+void sweepParameters (int startSample, ChorusDspEngine& e)
+{
+    const auto tri = [startSample] (double periodSamples, double lo, double hi)
+    {
+        const double p = std::fmod ((double) startSample / periodSamples, 1.0);
+        return (float) (lo + (hi - lo) * (p < 0.5 ? 2.0 * p : 2.0 - 2.0 * p));
+    };
+    e.setRate (tri (9000.0, -0.5, 11.0));
+    e.setDepth (tri (7000.0, -0.1, 1.1));
+    e.setOffset (tri (11000.0, -10.0, 190.0));
+    e.setWidth (tri (5000.0, -0.2, 2.2));
+    e.setColor (tri (6000.0, -0.1, 1.1));
+    e.setMix (tri (8000.0, -0.1, 1.1));
+    e.setOutputTrimDb (tri (13000.0, -14.0, 8.0));
+}
+
+std::vector<Scenario> sweepScenarios()
+{
+    std::vector<Scenario> list;
+    const auto sweep = [] (std::string name, Action setup)
+    {
+        Scenario s { std::move (name), std::move (setup), {} };
+        s.everyBlock = sweepParameters;
+        return s;
+    };
+    list.push_back (sweep ("sweep-slot-e0-nq", selectSlot (0, false)));
+    list.push_back (sweep ("sweep-slot-e2-hq", selectSlot (2, true)));
+    for (int id : { 4, 5, 11, 16 })
+        list.push_back (sweep ("sweep-core-" + std::to_string (id), selectCore (id)));
+    return list;
+}
+
+/** Tuning values away from their defaults, some applied again mid-render. */
+void applyTuning (ChorusDspEngine& e, float factor)
+{
+    auto& live = e.getLiveInternals();
+    for (int field : { EngineInternals::centreDelayBaseMs, EngineInternals::hpfCutoffHz, EngineInternals::preEmphasisGain,
+                       EngineInternals::saturationDriveScale, EngineInternals::greenBloomGain, EngineInternals::tapeWowDepthBase,
+                       EngineInternals::facelessGranularGrainSizeMs, EngineInternals::facelessMultiRateDepthMs,
+                       EngineInternals::facelessBarberFeedback })
+    {
+        const float d = EngineInternals::getDefault (field);
+        live.set (field, d != 0.0f ? d * factor : 0.1f * factor);
+    }
+    e.applyInternalsSnapshot (e.makeInternalsSnapshot());
+}
+
+std::vector<Scenario> otherScenarios()
+{
+    std::vector<Scenario> list;
+    for (int id : { 0, 4, 5, 10, 12, 13 })
+    {
+        Scenario s { "tuned-core-" + std::to_string (id), [id] (ChorusDspEngine& e) { assignAll (e, id); applyTuning (e, 1.3f); }, {} };
+        s.events = { { 12000, [] (ChorusDspEngine& e) { applyTuning (e, 0.8f); } } };
+        list.push_back (s);
+    }
+    Scenario monoSlot { "mono-slot-e1-hq", selectSlot (1, true), {} };
+    monoSlot.channels = 1;
+    list.push_back (monoSlot);
+    Scenario monoCore { "mono-core-4", selectCore (4), {} };
+    monoCore.channels = 1;
+    list.push_back (monoCore);
+    return list;
+}
+
+//==============================================================================
+// Hashes of the renders as this engine makes them ("<rate>/<scenario>").
+const std::map<std::string, uint64_t>& goldenHashes()
+{
+    static const std::map<std::string, uint64_t> table {
+        { "44100/slot-e0-nq", 0x357d307b1e24b412ull },
+        { "44100/slot-e0-hq", 0xccf883d6c6167d19ull },
+        { "44100/slot-e1-nq", 0x8e3b9a536c392d37ull },
+        { "44100/slot-e1-hq", 0x2518ce67a88b8348ull },
+        { "44100/slot-e2-nq", 0x6efe04af853f13e0ull },
+        { "44100/slot-e2-hq", 0x2c7de01296e213c7ull },
+        { "44100/slot-e3-nq", 0x09256aec8d9897e2ull },
+        { "44100/slot-e3-hq", 0x4d8679a2bef497f6ull },
+        { "44100/slot-e4-nq", 0xb0cbd57e16948697ull },
+        { "44100/slot-e4-hq", 0x68eb7a9207f9e015ull },
+        { "48000/slot-e0-nq", 0xee6635f03afa82f0ull },
+        { "48000/slot-e0-hq", 0xff8cf9492b2233b6ull },
+        { "48000/slot-e1-nq", 0x7579e80979241074ull },
+        { "48000/slot-e1-hq", 0x7d0182846eaa68e4ull },
+        { "48000/slot-e2-nq", 0x306f0633b8d3b4c7ull },
+        { "48000/slot-e2-hq", 0x15c0f77423f437b4ull },
+        { "48000/slot-e3-nq", 0xfca318c6950c391bull },
+        { "48000/slot-e3-hq", 0x333cfcc83b29a5fcull },
+        { "48000/slot-e4-nq", 0x5acb6f4a6197fe10ull },
+        { "48000/slot-e4-hq", 0x6b3b2dfe2bd5adddull },
+        { "44100/core-0", 0x581c62afc31afe2cull },
+        { "44100/core-1", 0xccf883d6c6167d19ull },
+        { "44100/core-2", 0x8e3b9a536c392d37ull },
+        { "44100/core-3", 0x2518ce67a88b8348ull },
+        { "44100/core-4", 0x6efe04af853f13e0ull },
+        { "44100/core-5", 0x2c7de01296e213c7ull },
+        { "44100/core-6", 0x09256aec8d9897e2ull },
+        { "44100/core-7", 0x4d8679a2bef497f6ull },
+        { "44100/core-8", 0xb0cbd57e16948697ull },
+        { "44100/core-9", 0x68eb7a9207f9e015ull },
+        { "44100/core-10", 0x24d679e134aff83bull },
+        { "44100/core-11", 0xf266fa91276385faull },
+        { "44100/core-12", 0x6343556268a8746aull },
+        { "44100/core-13", 0xfca2b6004e7f0b0aull },
+        { "44100/core-14", 0x517fb75c5e069523ull },
+        { "44100/core-15", 0x0d48975d87a7ecedull },
+        { "44100/core-16", 0x3b34ac291c280c7aull },
+        { "44100/core-table-e3-hq", 0x68eb7a9207f9e015ull },
+        { "48000/core-0", 0x580eed5978833f00ull },
+        { "48000/core-1", 0xff8cf9492b2233b6ull },
+        { "48000/core-2", 0x7579e80979241074ull },
+        { "48000/core-3", 0x7d0182846eaa68e4ull },
+        { "48000/core-4", 0x306f0633b8d3b4c7ull },
+        { "48000/core-5", 0x15c0f77423f437b4ull },
+        { "48000/core-6", 0xfca318c6950c391bull },
+        { "48000/core-7", 0x333cfcc83b29a5fcull },
+        { "48000/core-8", 0x5acb6f4a6197fe10ull },
+        { "48000/core-9", 0x6b3b2dfe2bd5adddull },
+        { "48000/core-10", 0x43b347241b6a863dull },
+        { "48000/core-11", 0x1e69310917fa8cc9ull },
+        { "48000/core-12", 0xe7f74bfe1c87fa89ull },
+        { "48000/core-13", 0xa05a1de463f78fffull },
+        { "48000/core-14", 0x3fa71abd1a352756ull },
+        { "48000/core-15", 0xaac91040ca1e53cbull },
+        { "48000/core-16", 0xc30cabf85f6c3946ull },
+        { "48000/core-table-e3-hq", 0x6b3b2dfe2bd5adddull },
+        { "44100/switch-slot-tour", 0x7a2fbd2ca8476e8eull },
+        { "44100/switch-core-storm", 0x863862e43efd1a42ull },
+        { "44100/switch-modular-mixed", 0x695ec599b1f39512ull },
+        { "48000/switch-slot-tour", 0x9d6bce56f554bf9aull },
+        { "48000/switch-core-storm", 0x7c56998c6351d191ull },
+        { "48000/switch-modular-mixed", 0xb0f4bf3d3aa2b98dull },
+        { "44100/sweep-slot-e0-nq", 0xe201c378242000afull },
+        { "44100/sweep-slot-e2-hq", 0x130604640e61a8a2ull },
+        { "44100/sweep-core-4", 0xd189a99b0746367aull },
+        { "44100/sweep-core-5", 0x130604640e61a8a2ull },
+        { "44100/sweep-core-11", 0x5334c0a0a194e4a2ull },
+        { "44100/sweep-core-16", 0x0d329e9ef41feb95ull },
+        { "48000/sweep-slot-e0-nq", 0xebe6ff38449b2db8ull },
+        { "48000/sweep-slot-e2-hq", 0xb116a6608befccd5ull },
+        { "48000/sweep-core-4", 0xb06a3a55f940088cull },
+        { "48000/sweep-core-5", 0xb116a6608befccd5ull },
+        { "48000/sweep-core-11", 0xba09b266b6baf674ull },
+        { "48000/sweep-core-16", 0xabfd44d4fd73114cull },
+        { "44100/tuned-core-0", 0x66b26f297bc61f0eull },
+        { "44100/tuned-core-4", 0x87f0cd02b38f58d0ull },
+        { "44100/tuned-core-5", 0xfd22ad96b58448d8ull },
+        { "44100/tuned-core-10", 0xd93adc680ad3e268ull },
+        { "44100/tuned-core-12", 0xb0cdd6ea3888726cull },
+        { "44100/tuned-core-13", 0x0b84f6689085f449ull },
+        { "44100/mono-slot-e1-hq", 0x0b94f93534b93aefull },
+        { "44100/mono-core-4", 0x8103849d02aa0aa2ull },
+        { "48000/tuned-core-0", 0x79282555943358d6ull },
+        { "48000/tuned-core-4", 0x213c854e986dcfe8ull },
+        { "48000/tuned-core-5", 0x14f155b11e2b9bedull },
+        { "48000/tuned-core-10", 0xa603e44322bf9d9aull },
+        { "48000/tuned-core-12", 0x3aed33af163daf4cull },
+        { "48000/tuned-core-13", 0x8bc6460b0b12b899ull },
+        { "48000/mono-slot-e1-hq", 0x58744a2da2c7c1d1ull },
+        { "48000/mono-core-4", 0x4b64ae8263601058ull },
+    };
+    return table;
+}
+
+const char* env (const char* name)
+{
+    const char* v = std::getenv (name);
+    return v != nullptr && *v != 0 ? v : nullptr;
+}
+
+void writeRaw (const std::string& path, const dsptest::Buffer& b)
+{
+    if (FILE* f = std::fopen (path.c_str(), "wb"))
+    {
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            std::fwrite (b.getReadPointer (ch), sizeof (float), (size_t) b.getNumSamples(), f);
+        std::fclose (f);
+    }
+}
+
+std::vector<float> readRaw (const std::string& path)
+{
+    std::vector<float> data;
+    if (FILE* f = std::fopen (path.c_str(), "rb"))
+    {
+        float chunk[1024];
+        size_t n = 0;
+        while ((n = std::fread (chunk, sizeof (float), 1024, f)) > 0)
+            data.insert (data.end(), chunk, chunk + n);
+        std::fclose (f);
+    }
+    return data;
+}
+
+void compareWithReferenceRender (const std::string& key, const std::string& file, const dsptest::Buffer& b)
+{
+    const auto ref = readRaw (file);
+    ASSERT_EQ (ref.size(), (size_t) (b.getNumChannels() * b.getNumSamples())) << key << ": no reference render";
+    double peakRef = 0.0, worst = 0.0;
+    for (float v : ref)
+        peakRef = std::max (peakRef, (double) std::abs (v));
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs ((double) b.getSample (ch, i) - ref[(size_t) (ch * b.getNumSamples() + i)]));
+    EXPECT_LE (worst, 5.0e-7 * peakRef) << key << ": largest difference " << worst << " at peak " << peakRef;
+}
+
+void checkGoldens (const std::vector<Scenario>& scenarios)
+{
+    const bool print = env ("MARIVOLUTE_PRINT_GOLDENS") != nullptr;
+    const char* dumpDir = env ("MARIVOLUTE_GOLDEN_DUMP_DIR");
+    const char* compareDir = env ("MARIVOLUTE_GOLDEN_COMPARE_DIR");
+
+    for (double rate : { 44100.0, 48000.0 })
+        for (const auto& s : scenarios)
+        {
+            const std::string key = std::to_string ((int) rate) + "/" + s.name;
+            const auto out = renderScenario (s, rate);
+            const std::string fileName = std::to_string ((int) rate) + "-" + s.name + ".f32";
+            ASSERT_TRUE (dsptest::allFinite (out)) << key;
+            EXPECT_GT (dsptest::peak (out, 0), 0.05) << key << ": the engine is silent";
+            const uint64_t h = hashRender (out);
+
+            if (print)
+                std::printf ("        { \"%s\", 0x%016llxull },\n", key.c_str(), (unsigned long long) h);
+            if (dumpDir != nullptr)
+                writeRaw (std::string (dumpDir) + "/" + fileName, out);
+
+            if (compareDir != nullptr)
+            {
+                compareWithReferenceRender (key, std::string (compareDir) + "/" + fileName, out);
+                continue;
+            }
+            const auto& table = goldenHashes();
+            const auto it = table.find (key);
+            if (it == table.end())
+            {
+                ADD_FAILURE() << key << ": no golden hash; this render hashes to 0x" << std::hex << h;
+                continue;
+            }
+            EXPECT_EQ (it->second, h) << key << ": the render changed (peak " << dsptest::peak (out, 0) << ")";
+        }
+}
+} // namespace
+
+TEST (DspGoldenRenders, EveryDefaultSlot) { checkGoldens (slotScenarios()); }
+TEST (DspGoldenRenders, EveryCoreByModularAssignment) { checkGoldens (coreScenarios()); }
+TEST (DspGoldenRenders, CoreAndSlotSwitches) { checkGoldens (switchScenarios()); }
+TEST (DspGoldenRenders, ParameterSweeps) { checkGoldens (sweepScenarios()); }
+TEST (DspGoldenRenders, ChangedTuningAndMono) { checkGoldens (otherScenarios()); }
+
+TEST (DspGoldenRenders, RepeatedRenderIsIdentical)
+{
+    // A fresh engine must render the same bits twice in one process (no state
+    // left over in statics, no uninitialised memory); otherwise the hashes above
+    // could not hold.
+    for (const auto& s : switchScenarios())
+        EXPECT_EQ (hashRender (renderScenario (s, 48000.0)), hashRender (renderScenario (s, 48000.0))) << s.name;
+}
