@@ -357,6 +357,14 @@ juce::Font CustomLookAndFeel::getPopupMenuFont()
     return withHeight (regularTypeface, popupMenuFontHeight > 0.0f ? popupMenuFontHeight : standard.getHeight());
 }
 
+juce::Font CustomLookAndFeel::getPopupMenuBoldFont()
+{
+    // Making a typeface font bold by flag would send JUCE looking for another
+    // face by name.
+    const auto menuFont = getPopupMenuFont();
+    return boldTypeface != nullptr ? withHeight (boldTypeface, menuFont.getHeight()) : menuFont.boldened();
+}
+
 void CustomLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
                                                    int standardMenuItemHeight, int& idealWidth, int& idealHeight)
 {
@@ -484,10 +492,7 @@ void CustomLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juc
     g.drawRoundedRectangle (box, 4.0f, 1.0f);
 
     g.setColour (orDefault (findColour (juce::PopupMenu::headerTextColourId), accent.brighter (0.4f)));
-    // A typeface font is never made bold by flag: the flag would send JUCE
-    // looking for another face by name.
-    const auto menuFont = getPopupMenuFont();
-    g.setFont (boldTypeface != nullptr ? withHeight (boldTypeface, menuFont.getHeight()) : menuFont.boldened());
+    g.setFont (getPopupMenuBoldFont());
     g.drawFittedText (sectionName, nonNegative (area.getX() + 10, area.getY(), area.getWidth() - 20, area.getHeight()),
                       juce::Justification::centredLeft, 1);
 }

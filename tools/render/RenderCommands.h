@@ -14,4 +14,5 @@ struct Command
 };
 
 int runKit (const juce::StringArray& args);
+int runRateSync (const juce::StringArray& args);
 } // namespace marivolute::render

@@ -15,6 +15,8 @@ using marivolute::render::Command;
 const Command commands[] = {
     { "kit", "kit --engine N --png kit.png [--pack DIR]   knobs, slider, HQ switch, combo box, menu, tooltip",
       &marivolute::render::runKit },
+    { "ratesync", "ratesync --png out.png [--engine N] [--tab 0|1|2]   the Rate knob's tempo-sync pop-up",
+      &marivolute::render::runRateSync },
 };
 
 void printUsage (std::ostream& out)
