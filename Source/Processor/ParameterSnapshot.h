@@ -19,6 +19,8 @@ struct ParameterSnapshot
     int32_t engineIndex = 0;
     uint8_t modularCoresEnabled = 0;
     std::array<uint8_t, 10> coreAssignments { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    /** The processor's count of host value changes when this was built. */
+    uint32_t hostValueEdits = 0;
 
     /** 1024 when the phase-vocoder core (id 16) plays the active slot in
         modular mode, else 0. */

@@ -38,6 +38,22 @@ int findTunedParameter (juce::StringRef id) noexcept
 double msSince (double t0) { return juce::Time::getMillisecondCounterHiRes() - t0; }
 } // namespace
 
+/** Runs the message thread's follow-up soon after a host thread wrote values
+    that the host must hear of, also while no timer runs. */
+struct MarivoluteAudioProcessor::FollowUp : juce::AsyncUpdater
+{
+    explicit FollowUp (MarivoluteAudioProcessor& p) : owner (p) {}
+    ~FollowUp() override { cancelPendingUpdate(); }
+    void handleAsyncUpdate() override { owner.followUpOnMessageThread(); }
+    MarivoluteAudioProcessor& owner;
+};
+
+void MarivoluteAudioProcessor::requestFollowUp()
+{
+    if (followUp != nullptr)
+        followUp->triggerAsyncUpdate();
+}
+
 const char* const MarivoluteAudioProcessor::engineKeys[10] = { "green", "blue", "red", "purple", "black",
                                                                "Green", "Blue", "Red", "Purple", "Black" };
 
@@ -99,9 +115,8 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
       parameters (*this, nullptr, "Marivolute", createParameterLayout()),
       dspEngine (std::make_unique<ChorusDspEngine>())
 {
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-        if (mm->isThisTheMessageThread())
-            messageThreadId = juce::Thread::getCurrentThreadId();
+    isMessageThreadNow();
+    followUp = std::make_unique<FollowUp> (*this);
 
     for (size_t i = 0; i < parameterTable.size(); ++i)
     {
@@ -162,6 +177,12 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
 MarivoluteAudioProcessor::~MarivoluteAudioProcessor()
 {
     stopTimer();
+    followUp->cancelPendingUpdate();
+    {
+        // A follow-up already running on the message thread finishes first.
+        const ControlScope waitForFollowUp (*this);
+    }
+    followUp.reset();
     if (analyzer != nullptr)
         analyzer->stopWorker();
     for (auto* id : parameterIds)
@@ -223,8 +244,10 @@ std::atomic<float>* MarivoluteAudioProcessor::findRawParameterValue (const char*
 
 bool MarivoluteAudioProcessor::isHqEnabled() const noexcept
 {
-    auto* raw = findRawParameterValue ("hq");
-    return raw != nullptr && raw->load() >= 0.5f;
+    // The parameter object, not the tree's copy: values written off the
+    // message thread reach the tree only when they are announced.
+    auto* hq = findParameter ("hq");
+    return hq != nullptr && hq->getValue() >= 0.5f;
 }
 
 int MarivoluteAudioProcessor::getActiveEngineIndex() const noexcept
@@ -242,14 +265,19 @@ int MarivoluteAudioProcessor::getActiveEngineIndex() const noexcept
 ParameterSnapshot MarivoluteAudioProcessor::buildParameterSnapshot() const
 {
     ParameterSnapshot s;
+    // Read before the values: a change counted after this is one the values
+    // may miss, and the audio thread then reads the parameters itself.
+    s.hostValueEdits = hostValueEdits.load();
     float* fields[6] = { &s.rate, &s.depth, &s.offset, &s.width, &s.color, &s.mix };
     for (int i = 0; i < 6; ++i)
         if (findParameter (tunedParameters[i].id) != nullptr)
             *fields[i] = mapToTunedValue (tunedParameters[i].id, getCurrentParameterValue (tunedParameters[i].id));
     if (findParameter ("outputTrim") != nullptr)
         s.outputTrimDb = getCurrentParameterValue ("outputTrim");
-    s.hq = isHqEnabled();
-    s.engineIndex = getActiveEngineIndex();
+    // The engine and quality whose internals are live: a change another
+    // thread asked for plays once it is settled here.
+    s.hq = liveInternalsHq;
+    s.engineIndex = clampEngineIndex (lastEngineIndex);
     s.modularCoresEnabled = modularCoresEnabled ? 1 : 0;
     s.coreAssignments = coreAssignments;
     return s;
@@ -257,24 +285,25 @@ ParameterSnapshot MarivoluteAudioProcessor::buildParameterSnapshot() const
 
 void MarivoluteAudioProcessor::publishParameterSnapshot()
 {
+    const ControlScope control (*this);
     const auto snapshot = buildParameterSnapshot();
     if (! parameterMailbox.publish (snapshot))
         snapshotDirty.store (true);
 
     latencySamples.store (snapshot.computeLatencySamples());
 
-    if (isOnMessageThread())
+    if (isMessageThreadNow())
         setLatencySamples (latencySamples.load());
 }
 
-bool MarivoluteAudioProcessor::isOnMessageThread() const noexcept
+void MarivoluteAudioProcessor::overlayHostValues (ParameterSnapshot& s) const noexcept
 {
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    if (mm == nullptr)
-        return false;
-    if (messageThreadId != nullptr)
-        return juce::Thread::getCurrentThreadId() == messageThreadId;
-    return mm->isThisTheMessageThread();
+    float* fields[6] = { &s.rate, &s.depth, &s.offset, &s.width, &s.color, &s.mix };
+    for (int i = 0; i < 6; ++i)
+        if (findParameter (tunedParameters[i].id) != nullptr)
+            *fields[i] = mapToTunedValue (tunedParameters[i].id, getCurrentParameterValue (tunedParameters[i].id));
+    if (findParameter ("outputTrim") != nullptr)
+        s.outputTrimDb = getCurrentParameterValue ("outputTrim");
 }
 
 //==============================================================================
@@ -288,6 +317,8 @@ bool MarivoluteAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout
 
 void MarivoluteAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    const ControlScope control (*this);
+    settleRequests();
     const auto maxBlock = std::max ((juce::uint32) samplesPerBlock, (juce::uint32) 4096);
     dspEngine->prepare ({ sampleRate, maxBlock, (juce::uint32) getTotalNumOutputChannels() });
     // No audio runs while the host prepares: playback starts from the values
@@ -352,11 +383,24 @@ void MarivoluteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     if (capture && n > 0)
         analyzer->captureInput (buffer, n);
 
+    bool changed = false;
     if (parameterMailbox.tryRead())
     {
-        const auto& s = parameterMailbox.getCurrent();
-        applyParameterSnapshotToEngine (s, *dspEngine);
-        latencySamples.store (s.computeLatencySamples());
+        playing = parameterMailbox.getCurrent();
+        changed = true;
+    }
+    // Host values changed on this or another thread since the snapshot was
+    // built come straight from the parameters (lock-free reads).
+    if (const auto edits = hostValueEdits.load(); edits != playing.hostValueEdits)
+    {
+        overlayHostValues (playing);
+        playing.hostValueEdits = edits;
+        changed = true;
+    }
+    if (changed)
+    {
+        applyParameterSnapshotToEngine (playing, *dspEngine);
+        latencySamples.store (playing.computeLatencySamples());
     }
 
     if (auto* internals = dspEngine->getInternalsMailbox().readLatest())
@@ -379,16 +423,9 @@ void MarivoluteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 void MarivoluteAudioProcessor::timerCallback()
 {
     setLatencySamples (latencySamples.load());
-    flushPendingParameterAnnounce();
+    followUpOnMessageThread();
 
-    if (! (applyingSnapshot.load() || restoringState.load() || switchingEngine.load()))
-    {
-        if (reannounceParameters.exchange (false))
-            for (auto* id : { "rate", "depth", "offset", "width", "color", "mix" })
-                if (auto* p = findParameter (id))
-                    p->sendValueChangedMessageToListeners (p->getValue());
-    }
-
+    const ControlScope control (*this);
     dspEngine->getInternalsMailbox().publish (dspEngine->makeInternalsSnapshot());
 
     if (snapshotDirty.exchange (false))
@@ -398,6 +435,7 @@ void MarivoluteAudioProcessor::timerCallback()
 //==============================================================================
 juce::AudioProcessorEditor* MarivoluteAudioProcessor::createEditor()
 {
+    isMessageThreadNow();
     const double t0 = juce::Time::getMillisecondCounterHiRes();
     auto* editor = new MarivolutePluginEditor (*this);
     appendLoadTrace ("processor_create_editor_ms", msSince (t0), {});
@@ -418,6 +456,7 @@ void MarivoluteAudioProcessor::setCurrentProgram (int index)
 {
     if (index < 0 || index >= getNumPrograms())
         return;
+    const ControlScope control (*this);
     applyingSnapshot.store (true);
     currentProgram = index;
     applyFactoryProgram (index);

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class SessionLog;
 class PresetManager;
@@ -64,7 +65,7 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
     int getNumPrograms() override;
-    int getCurrentProgram() override { return currentProgram; }
+    int getCurrentProgram() override { return currentProgram.load(); }
     void setCurrentProgram (int index) override;
     /** Records index as the current program after a factory preset was applied from its checked snapshot. */ void noteCurrentProgram (int index) noexcept;
     const juce::String getProgramName (int index) override;
@@ -158,23 +159,62 @@ public:
     juce::RangedAudioParameter* findParameter (const char* id) const noexcept;
     std::atomic<float>* findRawParameterValue (const char* id) const noexcept;
 
-    /** Whether the caller is the message thread, without the lock that
-        JUCE's own check takes (hosts automate on the audio thread). */
-    bool isOnMessageThread() const noexcept;
-
     /** A parameter's current value in its own units, read from the
         parameter object (lock-free). */
     float getCurrentParameterValue (const char* id) const noexcept;
-    /** Message thread: announces profile values that an engine switch off
-        the message thread stored without notifying. */
-    void flushPendingParameterAnnounce();
+    /** Message thread (the timer calls it, and so does a message posted when
+        a host thread wrote values): settles the engine and quality changes
+        other threads recorded and announces the values written off the
+        message thread, so that the host hears them from here. */
+    void followUpOnMessageThread();
     /** The custom engine id a restored state named but the library lacks;
         kept and saved again until the user picks another engine. */
-    juce::String getUnresolvedCustomEngineId() const { return unresolvedCustomEngineId; }
+    juce::String getUnresolvedCustomEngineId() const;
     /** Message thread: public entry of the load trace for the editor. */
     void logLoadTrace (const juce::String& event, double elapsedMs, const juce::String& note) { appendLoadTrace (event, elapsedMs, note); }
 
 private:
+    // Who owns what. The processor's own state (profiles, assignments, the
+    // custom engine, internals records, the engine and quality that play)
+    // belongs to whichever non-audio thread holds the control, one at a time;
+    // the message thread and host threads take it at their entry points. Any
+    // other thread, the audio thread first of all, only records a request in
+    // atomics; the holder of the control settles it (the message thread
+    // within one timer tick). The audio thread plays what was published.
+    class ControlScope
+    {
+    public:
+        explicit ControlScope (const MarivoluteAudioProcessor& p) : owner (const_cast<MarivoluteAudioProcessor&> (p)) { owner.enterControl(); }
+        ControlScope (MarivoluteAudioProcessor& p, std::adopt_lock_t) : owner (p) { owner.adoptControl(); }
+        ~ControlScope() { owner.leaveControl(); }
+
+    private:
+        MarivoluteAudioProcessor& owner;
+        JUCE_DECLARE_NON_COPYABLE (ControlScope)
+    };
+
+    void enterControl();
+    void adoptControl();
+    void leaveControl();
+    bool ownsControl() const noexcept;
+    bool isKnownMessageThread() const noexcept;
+    /** Non-audio threads only: JUCE's check takes a lock. */
+    bool isMessageThreadNow() noexcept;
+    bool isBusy() const noexcept { return applyingSnapshot.load() || restoringState.load() || switchingEngine.load(); }
+    bool anyRequestPending() const noexcept;
+    void recordRequest (int parameterIndex) noexcept;
+    void onOwnChange (int parameterIndex, float newValue);
+    void settleRequests();
+    void switchEngine (int engineIndex);
+    /** Writes a value the host must hear of: at once from the message
+        thread; from any other thread silently, announced by the message
+        thread afterwards. */
+    void writeAnnouncedValue (juce::RangedAudioParameter& param, float normalised);
+    void announcePendingValues();
+    void requestFollowUp();
+    void overlayHostValues (ParameterSnapshot& snapshot) const noexcept;
+    int parameterIndexOf (const juce::String& id) const noexcept;
+
     void timerCallback() override;
     void logEvent (int eventType, const char* text);
     EngineInternals* liveSourceRecord (int engineIndex, bool hq) noexcept;
@@ -195,18 +235,41 @@ private:
     bool modularCoresEnabled = false;
     int liveInternalsEngine = 0;
     bool liveInternalsHq = false;
-    int currentProgram = 0;
+    std::atomic<int> currentProgram { 0 };
     int64_t instanceId = 0;
     juce::Uuid customEngineId { juce::Uuid::null() };
     std::atomic<int> latencySamples { 0 };
-    std::atomic<bool> snapshotDirty { false }, reannounceParameters { false };
+    std::atomic<bool> snapshotDirty { false };
     std::array<EngineParamProfile, 5> engineParamProfiles;
     int lastEngineIndex = 0;
     std::array<std::unique_ptr<EngineInternals>, 2> customInternals { std::make_unique<EngineInternals>(), std::make_unique<EngineInternals>() };
     juce::String unresolvedCustomEngineId;
-    std::atomic<bool> pendingParameterAnnounce { false };
     std::array<EngineParamProfile, 5> factoryProfileCache;
-    juce::Thread::ThreadID messageThreadId = nullptr;
+
+    mutable std::recursive_mutex controlMutex;
+    std::atomic<juce::Thread::ThreadID> controlOwner { nullptr };
+    int controlDepth = 0;
+    bool announcing = false;
+    std::atomic<juce::Thread::ThreadID> knownMessageThread { nullptr };
+
+    // Requests recorded lock-free by threads without the control.
+    std::atomic<bool> engineRequested { false }, hqRequested { false }, profileStoreRequested { false };
+    /** The outgoing engine's values, taken when its change was recorded. */
+    std::array<std::atomic<float>, 6> outgoingValues {};
+    std::atomic<bool> outgoingCaptured { false };
+    /** Profile values the host changed after an engine change it asked for
+        and before that change was settled: they belong to the new engine. */
+    std::atomic<uint32_t> editedSinceEngineRequest { 0 };
+    /** Counts host value changes made without the control; the audio thread
+        takes the values straight from the parameters when it has not seen
+        the newest count. */
+    std::atomic<uint32_t> hostValueEdits { 0 };
+    /** Parameters written silently off the message thread (bit = index). */
+    std::atomic<uint32_t> pendingAnnounce { 0 };
+    struct FollowUp;
+    std::unique_ptr<FollowUp> followUp;
+
+    ParameterSnapshot playing; // audio thread only
     std::array<juce::RangedAudioParameter*, 9> parameterTable {};
     std::array<std::atomic<float>*, 9> rawValueTable {};
     int64_t lastAnomalyTimeMs = 0;

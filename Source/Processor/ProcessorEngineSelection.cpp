@@ -6,10 +6,15 @@
 #include "../Engines/CustomEngineManager.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
 constexpr const char* profileParameterIds[6] = { "rate", "depth", "offset", "width", "mix", "color" };
+
+// Positions in MarivoluteAudioProcessor::parameterIds.
+constexpr int engineParameterIndex = 0;
+constexpr int hqParameterIndex = 6;
 
 // Log texts of an engine change, prepared so the non-message-thread path
 // needs no string building.
@@ -51,58 +56,161 @@ float MarivoluteAudioProcessor::getCurrentParameterValue (const char* id) const 
 
 void MarivoluteAudioProcessor::logEvent (int type, const char* text)
 {
-    if (sessionLog == nullptr)
-        return;
-    const auto eventType = (SessionLog::EventType) type;
-    if (isOnMessageThread())
-        sessionLog->log (eventType, juce::String (text));
-    else
-        sessionLog->tryLog (eventType, text);
+    // Only the holder of the control logs; the audio thread never does.
+    if (sessionLog != nullptr)
+        sessionLog->log ((SessionLog::EventType) type, juce::String (text));
 }
 
+//==============================================================================
+void MarivoluteAudioProcessor::enterControl()
+{
+    controlMutex.lock();
+    if (controlDepth++ == 0)
+        controlOwner.store (juce::Thread::getCurrentThreadId());
+}
+
+void MarivoluteAudioProcessor::adoptControl()
+{
+    if (controlDepth++ == 0)
+        controlOwner.store (juce::Thread::getCurrentThreadId());
+}
+
+void MarivoluteAudioProcessor::leaveControl()
+{
+    // The outermost scope settles what other threads recorded meanwhile.
+    if (controlDepth == 1)
+        settleRequests();
+
+    if (--controlDepth > 0)
+    {
+        controlMutex.unlock();
+        return;
+    }
+    controlOwner.store (nullptr);
+    controlMutex.unlock();
+
+    // A thread that recorded a request while this one held the control found
+    // it taken; settle that now unless another thread took the control over.
+    for (int attempt = 0; attempt < 3 && anyRequestPending() && ! isBusy() && controlMutex.try_lock(); ++attempt)
+    {
+        controlDepth = 1;
+        controlOwner.store (juce::Thread::getCurrentThreadId());
+        settleRequests();
+        controlDepth = 0;
+        controlOwner.store (nullptr);
+        controlMutex.unlock();
+    }
+}
+
+bool MarivoluteAudioProcessor::ownsControl() const noexcept
+{
+    return controlOwner.load() == juce::Thread::getCurrentThreadId();
+}
+
+bool MarivoluteAudioProcessor::isKnownMessageThread() const noexcept
+{
+    return knownMessageThread.load() == juce::Thread::getCurrentThreadId();
+}
+
+bool MarivoluteAudioProcessor::isMessageThreadNow() noexcept
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    const bool isMessageThread = mm != nullptr && mm->isThisTheMessageThread();
+    // The message thread may move (a host's editor run loop takes it over):
+    // remember the current one for the lock-free check.
+    if (isMessageThread)
+        knownMessageThread.store (juce::Thread::getCurrentThreadId());
+    return isMessageThread;
+}
+
+bool MarivoluteAudioProcessor::anyRequestPending() const noexcept
+{
+    return engineRequested.load() || hqRequested.load() || profileStoreRequested.load();
+}
+
+int MarivoluteAudioProcessor::parameterIndexOf (const juce::String& id) const noexcept
+{
+    for (int i = 0; i < 9; ++i)
+        if (id == parameterIds[i])
+            return i;
+    return -1;
+}
+
+//==============================================================================
 void MarivoluteAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    const bool busy = applyingSnapshot.load() || restoringState.load() || switchingEngine.load();
+    const int index = parameterIndexOf (parameterID);
+    if (index < 0)
+        return;
 
-    if (parameterID == "engineColor")
+    if (ownsControl())
     {
-        const int e = clampEngineIndex ((int) newValue);
-        logEvent ((int) SessionLog::EventType::ENGINE, engineLogTexts[2 * e + (isHqEnabled() ? 1 : 0)]);
-
-        if (busy)
-        {
-            lastEngineIndex = e;
-            return;
-        }
-
-        switchingEngine.store (true);
-        struct ClearOnExit
-        {
-            std::atomic<bool>& flag;
-            ~ClearOnExit() { flag.store (false); }
-        } clearOnExit { switchingEngine };
-
-        // A user-driven engine change settles a custom engine the host state
-        // named but this machine lacks: from now on another engine is chosen.
-        unresolvedCustomEngineId.clear();
-
-        syncEngineInternals();
-        storeActiveEngineProfile (lastEngineIndex);
-        lastEngineIndex = e;
-        applyActiveEngineProfile (e);
-        selectInternals (e, isHqEnabled());
-        publishInternals();
-        publishParameterSnapshot();
+        onOwnChange (index, newValue);
         return;
     }
 
-    if (parameterID == "hq")
+    // Any other thread may be the audio thread: record the change lock-free
+    // first, so that whoever holds the control settles it. The message
+    // thread settles it at once when the control is free.
+    recordRequest (index);
+    if (isKnownMessageThread() && controlMutex.try_lock())
+        const ControlScope adopted (*this, std::adopt_lock);
+}
+
+void MarivoluteAudioProcessor::recordRequest (int index) noexcept
+{
+    const char* id = parameterIds[index];
+    if (index == engineParameterIndex)
+    {
+        if (! outgoingCaptured.load())
+        {
+            for (int i = 0; i < 6; ++i)
+                outgoingValues[(size_t) i].store (getCurrentParameterValue (profileParameterIds[i]));
+            outgoingCaptured.store (true);
+        }
+        engineRequested.store (true);
+        return;
+    }
+    if (index == hqParameterIndex)
+    {
+        hqRequested.store (true);
+        return;
+    }
+
+    hostValueEdits.fetch_add (1);
+    if (engineRequested.load())
+        for (int i = 0; i < 6; ++i)
+            if (std::strcmp (id, profileParameterIds[i]) == 0)
+                editedSinceEngineRequest.fetch_or (1u << i);
+    profileStoreRequested.store (true);
+}
+
+void MarivoluteAudioProcessor::onOwnChange (int index, float newValue)
+{
+    // Values that this thread announces for earlier silent writes are not changes.
+    if (announcing)
+        return;
+
+    const bool busy = isBusy();
+    if (index == engineParameterIndex)
+    {
+        const int e = clampEngineIndex ((int) newValue);
+        logEvent ((int) SessionLog::EventType::ENGINE, engineLogTexts[2 * e + (isHqEnabled() ? 1 : 0)]);
+        // The processor's own bulk writes publish once at their end.
+        if (busy)
+            lastEngineIndex = e;
+        else if (e != lastEngineIndex)
+            switchEngine (e);
+        return;
+    }
+
+    if (index == hqParameterIndex)
     {
         logEvent ((int) SessionLog::EventType::HQ_TOGGLE, newValue >= 0.5f ? "HQ on" : "HQ off");
         if (busy)
             return;
         syncEngineInternals();
-        selectInternals (getActiveEngineIndex(), newValue >= 0.5f);
+        selectInternals (lastEngineIndex, newValue >= 0.5f);
         publishInternals();
         publishParameterSnapshot();
         return;
@@ -110,16 +218,138 @@ void MarivoluteAudioProcessor::parameterChanged (const juce::String& parameterID
 
     if (busy)
         return;
+    storeActiveEngineProfile (lastEngineIndex);
+    publishParameterSnapshot();
+}
 
-    for (auto* id : { "rate", "depth", "offset", "width", "color", "mix", "outputTrim" })
+void MarivoluteAudioProcessor::settleRequests()
+{
+    if (isBusy())
+        return;
+
+    const bool engineAsked = engineRequested.exchange (false);
+    const bool hqAsked = hqRequested.exchange (false);
+    const bool storeAsked = profileStoreRequested.exchange (false);
+    const int e = getActiveEngineIndex();
+    const bool hq = isHqEnabled();
+
+    if (engineAsked)
+        logEvent ((int) SessionLog::EventType::ENGINE, engineLogTexts[2 * e + (hq ? 1 : 0)]);
+    if (hqAsked)
+        logEvent ((int) SessionLog::EventType::HQ_TOGGLE, hq ? "HQ on" : "HQ off");
+
+    // Compared, not replayed: whatever the requests were, the parameters say
+    // where the processor must be now.
+    if (e != lastEngineIndex)
     {
-        if (parameterID == id)
-        {
-            storeActiveEngineProfile (getActiveEngineIndex());
-            publishParameterSnapshot();
-            return;
-        }
+        switchEngine (e);
+        return;
     }
+    outgoingCaptured.store (false);
+    editedSinceEngineRequest.store (0);
+
+    bool publish = false;
+    if (hq != liveInternalsHq)
+    {
+        syncEngineInternals();
+        selectInternals (e, hq);
+        publishInternals();
+        publish = true;
+    }
+    if (storeAsked)
+    {
+        storeActiveEngineProfile (e);
+        publish = true;
+    }
+    if (publish)
+        publishParameterSnapshot();
+}
+
+void MarivoluteAudioProcessor::switchEngine (int engineIndex)
+{
+    const int e = clampEngineIndex (engineIndex);
+    switchingEngine.store (true);
+    struct ClearOnExit
+    {
+        std::atomic<bool>& flag;
+        ~ClearOnExit() { flag.store (false); }
+    } clearOnExit { switchingEngine };
+
+    // A change of engine settles a custom engine the host state named but
+    // this machine lacks: from now on another engine is chosen.
+    unresolvedCustomEngineId.clear();
+
+    syncEngineInternals();
+
+    // The outgoing engine keeps the values it had when the change was asked
+    // for; values the host set after that belong to the incoming engine.
+    const auto edited = editedSinceEngineRequest.exchange (0);
+    if (outgoingCaptured.exchange (false))
+    {
+        auto& outgoing = engineParamProfiles[(size_t) clampEngineIndex (lastEngineIndex)];
+        for (int i = 0; i < 6; ++i)
+            *profileField (outgoing, i) = outgoingValues[(size_t) i].load();
+        outgoing.valid = true;
+    }
+    else
+    {
+        storeActiveEngineProfile (lastEngineIndex);
+    }
+
+    lastEngineIndex = e;
+    auto profile = activeOrFactoryProfile (e);
+    for (int i = 0; i < 6; ++i)
+        if ((edited & (1u << i)) == 0)
+            if (auto* param = findParameter (profileParameterIds[i]))
+                writeAnnouncedValue (*param, param->convertTo0to1 (*profileField (profile, i)));
+    if (edited != 0)
+        storeActiveEngineProfile (e);
+
+    selectInternals (e, isHqEnabled());
+    publishInternals();
+    publishParameterSnapshot();
+}
+
+void MarivoluteAudioProcessor::writeAnnouncedValue (juce::RangedAudioParameter& param, float normalised)
+{
+    if (isMessageThreadNow())
+    {
+        param.setValueNotifyingHost (normalised);
+        return;
+    }
+
+    // From a host thread an announcement would reach the host only with the
+    // next processed block, after values it may set meanwhile: the message
+    // thread announces it instead, at once.
+    param.setValue (normalised);
+    for (size_t i = 0; i < parameterTable.size(); ++i)
+        if (parameterTable[i] == &param)
+            pendingAnnounce.fetch_or (1u << i);
+    requestFollowUp();
+}
+
+void MarivoluteAudioProcessor::followUpOnMessageThread()
+{
+    isMessageThreadNow();
+    const ControlScope control (*this);
+    announcePendingValues();
+}
+
+void MarivoluteAudioProcessor::announcePendingValues()
+{
+    const auto bits = pendingAnnounce.exchange (0);
+    if (bits == 0)
+        return;
+    const juce::ScopedValueSetter<bool> quiet (announcing, true);
+    for (size_t i = 0; i < parameterTable.size(); ++i)
+        if ((bits & (1u << i)) != 0 && parameterTable[i] != nullptr)
+            parameterTable[i]->sendValueChangedMessageToListeners (parameterTable[i]->getValue());
+}
+
+juce::String MarivoluteAudioProcessor::getUnresolvedCustomEngineId() const
+{
+    const ControlScope control (*this);
+    return unresolvedCustomEngineId;
 }
 
 //==============================================================================
@@ -127,6 +357,7 @@ void MarivoluteAudioProcessor::storeActiveEngineProfile (int engineIndex)
 {
     if (engineIndex < 0 || engineIndex > 4)
         return;
+    const ControlScope control (*this);
     auto& profile = engineParamProfiles[(size_t) engineIndex];
     for (int i = 0; i < 6; ++i)
         if (findParameter (profileParameterIds[i]) != nullptr)
@@ -160,42 +391,12 @@ void MarivoluteAudioProcessor::applyActiveEngineProfile (int engineIndex)
     if (engineIndex < 0 || engineIndex > 4)
         return;
 
-    auto profile = activeOrFactoryProfile (engineIndex);
-
-    const bool onMessageThread = isOnMessageThread();
-
-    for (int i = 0; i < 6; ++i)
-    {
-        auto* param = findParameter (profileParameterIds[i]);
-        if (param == nullptr)
-            continue;
-        const float normalised = param->convertTo0to1 (*profileField (profile, i));
-        if (onMessageThread)
-        {
-            param->setValueNotifyingHost (normalised);
-        }
-        else
-        {
-            // Off the message thread (host automation on the audio thread)
-            // the value is stored without notifying: notification takes
-            // JUCE's listener locks. The message thread announces it.
-            param->setValue (normalised);
-            pendingParameterAnnounce.store (true);
-        }
-    }
-
-    if (wrapperType == juce::AudioProcessor::wrapperType_VST3)
-        reannounceParameters.store (true);
-}
-
-void MarivoluteAudioProcessor::flushPendingParameterAnnounce()
-{
-    if (! pendingParameterAnnounce.exchange (false))
-        return;
+    const ControlScope control (*this);
     const bool wasSwitching = switchingEngine.exchange (true);
-    for (auto* id : profileParameterIds)
-        if (auto* p = findParameter (id))
-            p->sendValueChangedMessageToListeners (p->getValue());
+    auto profile = activeOrFactoryProfile (engineIndex);
+    for (int i = 0; i < 6; ++i)
+        if (auto* param = findParameter (profileParameterIds[i]))
+            writeAnnouncedValue (*param, param->convertTo0to1 (*profileField (profile, i)));
     switchingEngine.store (wasSwitching);
 }
 
@@ -280,6 +481,7 @@ void MarivoluteAudioProcessor::refreshEngineInternals()
 {
     if (dspEngine == nullptr)
         return;
+    const ControlScope control (*this);
     selectInternals (getActiveEngineIndex(), isHqEnabled());
     publishInternals();
 }
@@ -292,6 +494,7 @@ EngineInternals* MarivoluteAudioProcessor::getEngineInternals (int engineIndex, 
 //==============================================================================
 void MarivoluteAudioProcessor::activateCustomEngine (const juce::Uuid& id)
 {
+    const ControlScope control (*this);
     auto* def = customEngineManager != nullptr ? customEngineManager->findEngine (id) : nullptr;
     if (def == nullptr)
         return;
@@ -314,14 +517,14 @@ void MarivoluteAudioProcessor::activateCustomEngine (const juce::Uuid& id)
     {
         switchingEngine.store (true);
         if (auto* hq = findParameter ("hq"))
-            hq->setValueNotifyingHost (def->defaultPreset.hq ? 1.0f : 0.0f);
+            writeAnnouncedValue (*hq, def->defaultPreset.hq ? 1.0f : 0.0f);
         const float values[6] = { def->defaultPreset.rate, def->defaultPreset.depth, def->defaultPreset.offset,
                                   def->defaultPreset.width, def->defaultPreset.color, def->defaultPreset.mix };
         const char* ids[6] = { "rate", "depth", "offset", "width", "color", "mix" };
         for (int i = 0; i < 6; ++i)
             if (auto* p = findParameter (ids[i]))
                 if (std::isfinite (values[i]))
-                    p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, p->convertTo0to1 (mapFromTunedValue (ids[i], values[i]))));
+                    writeAnnouncedValue (*p, juce::jlimit (0.0f, 1.0f, p->convertTo0to1 (mapFromTunedValue (ids[i], values[i]))));
         switchingEngine.store (false);
     }
 
@@ -358,6 +561,7 @@ void MarivoluteAudioProcessor::writeBackCustomInternals()
 
 void MarivoluteAudioProcessor::clearCustomEngine()
 {
+    const ControlScope control (*this);
     if (customEngineId.isNull())
         return;
     syncEngineInternals();
@@ -375,6 +579,7 @@ void MarivoluteAudioProcessor::clearCustomEngine()
 
 void MarivoluteAudioProcessor::setActiveEngine (int engineIndex)
 {
+    const ControlScope control (*this);
     unresolvedCustomEngineId.clear();
     if (! customEngineId.isNull())
         clearCustomEngine();
@@ -383,13 +588,17 @@ void MarivoluteAudioProcessor::setActiveEngine (int engineIndex)
 
 void MarivoluteAudioProcessor::setEngineColorParameter (int engineIndex)
 {
+    // From another thread than the message thread the write is silent, and
+    // the control's holder switches when it settles.
+    const ControlScope control (*this);
     if (auto* p = findParameter ("engineColor"))
-        p->setValueNotifyingHost (p->convertTo0to1 ((float) clampEngineIndex (engineIndex)));
+        writeAnnouncedValue (*p, p->convertTo0to1 ((float) clampEngineIndex (engineIndex)));
 }
 
 //==============================================================================
 bool MarivoluteAudioProcessor::setCoreAssignment (int engineIndex, bool hq, int coreId)
 {
+    const ControlScope control (*this);
     const int slot = 2 * clampEngineIndex (engineIndex) + (hq ? 1 : 0);
     if (coreId > 16 || coreId < 0)
         coreId = coreAssignments[(size_t) slot];
@@ -406,6 +615,7 @@ bool MarivoluteAudioProcessor::setCoreAssignment (int engineIndex, bool hq, int 
 
 void MarivoluteAudioProcessor::setCoreAssignments (const std::array<uint8_t, 10>& ids)
 {
+    const ControlScope control (*this);
     if (ids == coreAssignments)
         return;
     coreAssignments = ids;
@@ -415,6 +625,7 @@ void MarivoluteAudioProcessor::setCoreAssignments (const std::array<uint8_t, 10>
 
 void MarivoluteAudioProcessor::setModularCoresEnabled (bool enabled)
 {
+    const ControlScope control (*this);
     if (enabled == modularCoresEnabled)
         return;
     modularCoresEnabled = enabled;

@@ -299,7 +299,11 @@ juce::var MarivoluteAudioProcessor::coreAssignmentsToVar (const std::array<uint8
 void MarivoluteAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const double t0 = juce::Time::getMillisecondCounterHiRes();
-    storeActiveEngineProfile (getActiveEngineIndex());
+    const ControlScope control (*this);
+    // A change another thread asked for is settled first, so that the state
+    // holds what plays from now on.
+    settleRequests();
+    storeActiveEngineProfile (lastEngineIndex);
 
     auto state = parameters.copyState();
     // The parameter objects hold what plays; the tree learns a value only
@@ -310,7 +314,7 @@ void MarivoluteAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         if (child.hasType ("PARAM"))
             if (auto* param = findParameter (child.getProperty ("id").toString().toRawUTF8()))
                 child.setProperty ("value", param->convertFrom0to1 (param->getValue()), nullptr);
-    state.setProperty ("currentProgram", currentProgram, nullptr);
+    state.setProperty ("currentProgram", currentProgram.load(), nullptr);
     state.setProperty ("modularCoresEnabled", modularCoresEnabled, nullptr);
     state.setProperty ("coreAssignmentsJson", juce::JSON::toString (coreAssignmentsToVar (coreAssignments)), nullptr);
     if (! customEngineId.isNull())
@@ -331,6 +335,7 @@ void MarivoluteAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void MarivoluteAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const double t0 = juce::Time::getMillisecondCounterHiRes();
+    const ControlScope control (*this);
     bool applied = false;
 
     std::unique_ptr<juce::XmlElement> xml;
@@ -442,7 +447,18 @@ bool MarivoluteAudioProcessor::applyStateSnapshot (const StateSnapshot& s, int s
     if (! validateStateSnapshot (s))
         return false;
 
+    const ControlScope control (*this);
     const bool wasApplying = applyingSnapshot.exchange (true);
+
+    // A host restores a state knowing its values; a program or preset moves
+    // values the host must hear of.
+    auto write = [this, source] (juce::RangedAudioParameter& p, float normalised)
+    {
+        if (source == stateSourceHostState)
+            p.setValueNotifyingHost (normalised);
+        else
+            writeAnnouncedValue (p, normalised);
+    };
 
     if (! customEngineId.isNull())
         clearCustomEngine();
@@ -451,13 +467,13 @@ bool MarivoluteAudioProcessor::applyStateSnapshot (const StateSnapshot& s, int s
     const float values[6] = { s.rate, s.depth, s.offset, s.width, s.color, s.mix };
     for (int i = 0; i < 6; ++i)
         if (auto* p = findParameter (ids[i]))
-            p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, p->convertTo0to1 (values[i])));
+            write (*p, juce::jlimit (0.0f, 1.0f, p->convertTo0to1 (values[i])));
 
     const int engine = clampEngineIndex (s.engineColorIndex);
     if (auto* p = findParameter ("engineColor"))
-        p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, p->convertTo0to1 ((float) engine)));
+        write (*p, juce::jlimit (0.0f, 1.0f, p->convertTo0to1 ((float) engine)));
     if (auto* p = findParameter ("hq"))
-        p->setValueNotifyingHost (s.hqEnabled ? 1.0f : 0.0f);
+        write (*p, s.hqEnabled ? 1.0f : 0.0f);
 
     modularCoresEnabled = s.modularCoresEnabled;
     coreAssignments = s.coreAssignments;

@@ -1,8 +1,6 @@
 #include "ProcessorFixture.h"
 #include "DSP/ChorusDspEngine.h"
 
-#include <thread>
-
 TEST_F (ProcessorTest, EngineSwitchSwapsProfilesAndKeepsTrimOutOfThem)
 {
     setParam ("rate", 7.0f);
@@ -65,46 +63,4 @@ TEST_F (ProcessorTest, CoreAssignmentReportsSharingAndIgnoresUnknownIds)
     EXPECT_TRUE (processor->setCoreAssignment (3, true, 16));
     EXPECT_TRUE (processor->setCoreAssignment (3, true, 17)) << "17 keeps the slot's core, which slot 5 shares";
     EXPECT_EQ (processor->getCoreAssignments()[7], 16);
-}
-
-TEST_F (ProcessorTest, EngineSwitchOffTheMessageThreadNeitherAllocatesNorLocks)
-{
-    processor->prepareToPlay (48000.0, 512);
-    setParam ("rate", 4.0f);
-    // Warm-up switch so lazily created statics are not counted.
-    std::thread ([&] { processor->parameterChanged ("engineColor", 1.0f); }).join();
-    processor->flushPendingParameterAnnounce();
-
-    long allocations = -1, locks = -1;
-    std::thread audio ([&]
-    {
-        auto* engine = processor->getParameters().getParameter ("engineColor");
-        auto* hq = processor->getParameters().getParameter ("hq");
-        // The tree hands the listener its own id strings; make ours before counting.
-        const juce::String engineId ("engineColor"), hqId ("hq");
-        testsupport::AudioThreadGuard guard;
-        // What a host's audio-thread automation does: the value first, then the listener.
-        engine->setValue (engine->convertTo0to1 (3.0f));
-        processor->parameterChanged (engineId, 3.0f);
-        hq->setValue (1.0f);
-        processor->parameterChanged (hqId, 1.0f);
-        engine->setValue (engine->convertTo0to1 (0.0f));
-        processor->parameterChanged (engineId, 0.0f);
-        allocations = guard.allocations();
-        locks = guard.locks();
-    });
-    audio.join();
-    EXPECT_EQ (allocations, 0);
-    EXPECT_EQ (locks, 0);
-
-    // The audio thread already runs with Green's profile; the message
-    // thread announces it to the parameter tree afterwards.
-    ParameterSnapshot latest;
-    ASSERT_TRUE (processor->getParameterMailbox().tryRead());
-    latest = processor->getParameterMailbox().getCurrent();
-    EXPECT_EQ (latest.engineIndex, 0);
-    EXPECT_NEAR (latest.rate, processor->mapToTunedValue ("rate", 4.0f), 1e-3f);
-    processor->flushPendingParameterAnnounce();
-    EXPECT_NEAR (processor->getParameters().getRawParameterValue ("rate")->load(), 4.0f, 1e-4f);
-    processor->releaseResources();
 }

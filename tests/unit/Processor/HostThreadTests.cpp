@@ -65,7 +65,7 @@ TEST (ProcessorOnAHostThread, ReadingTheStateAnnouncesNothingAndSavesWhatPlays)
     }
 
     // Nothing is left over for the message thread to announce either.
-    processor->flushPendingParameterAnnounce();
+    processor->followUpOnMessageThread();
     EXPECT_EQ (counter.changes.load(), 0);
 
     processor->removeListener (&counter);
