@@ -1,5 +1,6 @@
 #include "CustomEngineManager.h"
 #include "DocumentValues.h"
+#include "../Util/AtomicFile.h"
 
 #include <algorithm>
 
@@ -155,7 +156,7 @@ bool CustomEngineManager::writeEngineFile (const CustomEngineDefinition& record,
         return false;
 
     const auto text = marivolute::engineJsonToText (marivolute::engineDocumentToVar (record));
-    if (! writeTextFileAtomically (file, text))
+    if (! marivolute::writeTextFileAtomically (file, text))
         return false;
 
     loadedTexts[record.id.toString()] = text;
@@ -188,7 +189,7 @@ void CustomEngineManager::writeIndex()
     index->setProperty ("engines", list);
 
     // Unlocked and unreported: the next create, save or delete rewrites it.
-    writeTextFileAtomically (juce::File (folder.getFullPathName() + "/" + indexFileName),
+    marivolute::writeTextFileAtomically (juce::File (folder.getFullPathName() + "/" + indexFileName),
                              marivolute::engineJsonToText (indexVar));
 }
 
@@ -276,32 +277,4 @@ std::unique_ptr<marivolute::platform::ExclusiveLockFile> CustomEngineManager::op
     if (! lock->isLocked())
         return nullptr;
     return lock;
-}
-
-bool CustomEngineManager::writeTextFileAtomically (const juce::File& target, const juce::String& text)
-{
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-    const auto bytes = text.toRawUTF8();
-    const auto numBytes = text.getNumBytesAsUTF8();
-
-    {
-        juce::FileOutputStream out (temp.getFile(), 32768);
-        if (! out.openedOk())
-            return false;
-
-        if (! out.write (bytes, numBytes))
-            return false;
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    // The stream does not report a short write of its last buffer (a full
-    // disk, a file-size limit), so the size on disk is checked before the
-    // temporary file may replace the document.
-    if (temp.getFile().getSize() != (juce::int64) numBytes)
-        return false;
-
-    return temp.overwriteTargetFileWithTemporary();
 }

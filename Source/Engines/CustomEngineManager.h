@@ -64,10 +64,6 @@ public:
         Null when another holder has it; never waits. */
     static std::unique_ptr<marivolute::platform::ExclusiveLockFile> openExclusiveLockFile (const juce::File& guarded);
 
-    /** Writes text to a temporary sibling and moves it over target; on any
-        failure target is left as it was and the temporary file removed. */
-    static bool writeTextFileAtomically (const juce::File& target, const juce::String& text);
-
     void addListener (Listener* l) { listeners.add (l); }
     void removeListener (Listener* l) { listeners.remove (l); }
 

@@ -1,5 +1,5 @@
 #include "DocumentValues.h"
-#include "../Processor/UntrustedText.h"
+#include "../Util/UntrustedText.h"
 
 #include <charconv>
 

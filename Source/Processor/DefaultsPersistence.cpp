@@ -1,5 +1,6 @@
 #include "DefaultsPersistence.h"
-#include "UntrustedText.h"
+#include "../Util/AtomicFile.h"
+#include "../Util/UntrustedText.h"
 
 #include "FactoryDefaultsTable.h"
 #include "Platform/Platform.h"
@@ -8,6 +9,7 @@
 #include <BinaryData.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace DefaultsPersistence
@@ -61,8 +63,8 @@ void writeFailureLine (const juce::String& message, const juce::File& timestampe
 
 bool writeDocument (const juce::File& file, const juce::String& text)
 {
-    // Through a hidden temporary sibling that replaces the target when complete.
-    return file.replaceWithText (text, false, false, "\r\n");
+    // Documents are kept with "\r\n" line ends.
+    return marivolute::writeTextFileAtomically (file, text.replace ("\r\n", "\n").replace ("\n", "\r\n"));
 }
 } // namespace
 
@@ -78,9 +80,20 @@ juce::File getTimestampedRecoveryFile (juce::int64 millisecondsSinceEpoch)
     return getConfigDirectory().getChildFile ("defaults_user_recovery_failed_" + juce::String (millisecondsSinceEpoch) + ".json");
 }
 
+juce::File getDamagedFactoryCopyFile (juce::int64 millisecondsSinceEpoch)
+{
+    return getConfigDirectory().getChildFile ("defaults_factory_damaged_" + juce::String (millisecondsSinceEpoch) + ".json");
+}
+
 bool isValidJson (const juce::String& text)
 {
     return text.isNotEmpty() && ! marivolute::untrusted::parseJson (text, marivolute::untrusted::maxDocumentDepth).isVoid();
+}
+
+bool isFactoryDocument (const juce::String& text)
+{
+    const auto parsed = text.isNotEmpty() ? marivolute::untrusted::parseJson (text, marivolute::untrusted::maxDocumentDepth) : juce::var();
+    return parsed.isObject() && ! parsed.isArray(); // JUCE counts arrays as objects too
 }
 
 juce::String getEmbeddedFactoryDefaultsText()
@@ -95,6 +108,29 @@ juce::String getEmbeddedFactoryDefaultsText()
     return isValidJson (text) ? text : juce::String();
 }
 
+bool isFactoryFileDamaged()
+{
+    const auto file = getFactoryDefaultsFile();
+    return file.existsAsFile() && file.getSize() > 0 && ! isFactoryDocument (file.loadFileAsString());
+}
+
+bool setAsideDamagedFactoryDefaults()
+{
+    if (! isFactoryFileDamaged())
+        return false;
+
+    const auto file = getFactoryDefaultsFile();
+    const auto copy = getDamagedFactoryCopyFile (juce::Time::currentTimeMillis());
+
+    // rename() never replaces a folder; an existing copy of the same
+    // millisecond is not overwritten either.
+    if (copy.exists() || std::rename (file.getFullPathName().toRawUTF8(), copy.getFullPathName().toRawUTF8()) != 0)
+        return false;
+
+    juce::Logger::writeToLog ("DefaultsPersistence: damaged " + file.getFullPathName() + " kept as " + copy.getFullPathName());
+    return true;
+}
+
 juce::String readFactoryDefaults (juce::String* error)
 {
     const auto file = getFactoryDefaultsFile();
@@ -103,14 +139,11 @@ juce::String readFactoryDefaults (juce::String* error)
     {
         const auto text = file.loadFileAsString();
 
-        if (text.isNotEmpty())
+        // A file that does not hold a factory document (truncated, foreign
+        // bytes, unreadable) gives way to the embedded copy: factory data
+        // always comes back. Start-up sets it aside and seeds a fresh one.
+        if (isFactoryDocument (text))
             return text;
-
-        if (file.getSize() > 0)
-        {
-            setError (error, "Failed to read factory defaults file");
-            return {};
-        }
     }
 
     const auto embedded = getEmbeddedFactoryDefaultsText();

@@ -40,9 +40,20 @@ juce::File getLegacyDefaultsFile();
 juce::File getRecoveryFile();
 juce::File getTimestampedRecoveryFile (juce::int64 millisecondsSinceEpoch);
 juce::File getSaveFailureLogFile();
+/** Where a damaged factory file is kept when a fresh one is seeded. */
+juce::File getDamagedFactoryCopyFile (juce::int64 millisecondsSinceEpoch);
 
 /** Not empty and parses to something other than void ("null" does not). */
 bool isValidJson (const juce::String& text);
+/** Parses to a JSON object, as a factory document must. */
+bool isFactoryDocument (const juce::String& text);
+
+/** The factory file exists, is not empty and holds no factory document. */
+bool isFactoryFileDamaged();
+/** Renames a damaged factory file to its timestamped copy beside it, so
+    that seeding writes a fresh one; false when there was nothing to set
+    aside or the rename failed. */
+bool setAsideDamagedFactoryDefaults();
 
 juce::String readFactoryDefaults (juce::String* error = nullptr);
 juce::String readUserDefaults (juce::String* error = nullptr);

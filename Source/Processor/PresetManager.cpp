@@ -1,5 +1,6 @@
 #include "PresetManager.h"
-#include "UntrustedText.h"
+#include "../Util/AtomicFile.h"
+#include "../Util/UntrustedText.h"
 
 #include "PluginProcessor.h"
 #include "StateSnapshot.h"
@@ -213,16 +214,9 @@ std::unique_ptr<juce::XmlElement> PresetManager::readUserPresetXml (const juce::
     if (! file.existsAsFile())
         return nullptr;
 
-    const auto text = file.loadFileAsString();
-
     // JUCE's XML reader recurses once per element level: a hostile file of
     // deeply nested elements would exhaust the stack.
-    if (marivolute::untrusted::xmlNestingDepth (text) > maxXmlNesting)
-        return nullptr;
-
-    // Parsed from the text alone: with no input source, a document type
-    // declaration cannot make the reader open other files.
-    return juce::XmlDocument (text).getDocumentElement();
+    return marivolute::untrusted::parseXml (file.loadFileAsString(), maxXmlNesting);
 }
 
 bool PresetManager::loadPreset (int combinedIndex)
@@ -351,23 +345,7 @@ bool PresetManager::saveUserPreset (const juce::String& name)
         return false;
     }
 
-    bool written = false;
-    {
-        juce::TemporaryFile temp (target);
-
-        {
-            juce::FileOutputStream out (temp.getFile());
-
-            if (out.openedOk())
-            {
-                xml->writeTo (out, {});
-                out.flush();
-                written = ! out.getStatus().failed();
-            }
-        }
-
-        written = written && temp.overwriteTargetFileWithTemporary();
-    }
+    const bool written = marivolute::writeTextFileAtomically (target, xml->toString ({}));
 
     if (! written)
     {

@@ -1,5 +1,5 @@
 #include "PluginProcessor.h"
-#include "UntrustedText.h"
+#include "../Util/UntrustedText.h"
 
 #include "DefaultsPersistence.h"
 #include "DSP/ChorusDspEngine.h"
@@ -45,7 +45,9 @@ void EngineInternals::applyRedHqDefaults() noexcept
 void MarivoluteAudioProcessor::seedBundledDefaults()
 {
     auto isMissing = [] (const juce::File& f) { return ! f.existsAsFile() || f.getSize() <= 0; };
-    const bool factoryMissing = isMissing (DefaultsPersistence::getFactoryDefaultsFile());
+    // A damaged factory file is kept beside the fresh copy seeded in its place.
+    const bool factoryMissing = isMissing (DefaultsPersistence::getFactoryDefaultsFile())
+                                || DefaultsPersistence::setAsideDamagedFactoryDefaults();
     const bool userMissing = isMissing (DefaultsPersistence::getUserDefaultsFile());
 
     if (! factoryMissing && ! userMissing)

@@ -1,7 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "PresetManager.h"
-#include "UntrustedText.h"
+#include "../Util/UntrustedText.h"
 #include "DefaultsPersistence.h"
 #include "../DSP/ChorusDspEngine.h"
 #include "../DSP/ChorusCoreRegistry.h"

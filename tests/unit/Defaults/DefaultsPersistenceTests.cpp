@@ -1,8 +1,11 @@
 #include "Processor/DefaultsPersistence.h"
 #include "TestSupport.h"
+#include "SmallVolumes.h"
+#include "Util/AtomicFile.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 namespace dp = DefaultsPersistence;
 
@@ -148,18 +151,30 @@ TEST_F (DefaultsFilesTest, InvalidUserDocumentKeepsRecoveryCopyAndLogsOneLine)
 
 TEST_F (DefaultsFilesTest, BlockedRecoveryFileFallsBackToTimestampedCopy)
 {
-    // A non-empty folder stands where the copy goes.
-    ASSERT_TRUE (dp::getRecoveryFile().getChildFile ("x").create().wasOk());
-    EXPECT_FALSE (dp::writeJsonFile (dp::getUserDefaultsFile(), "[oops", nullptr, true));
+    for (const bool emptyFolder : { true, false })
+    {
+        SCOPED_TRACE (emptyFolder ? "an empty folder" : "a folder with a file");
+        config().deleteRecursively();
 
-    const auto copies = timestampedFiles();
-    ASSERT_EQ (copies.size(), 1);
-    EXPECT_EQ (copies[0].loadFileAsString(), "[oops");
+        // A folder stands where the copy goes; it is neither replaced nor removed.
+        ASSERT_TRUE (dp::getRecoveryFile().createDirectory().wasOk());
+        if (! emptyFolder)
+            ASSERT_TRUE (dp::getRecoveryFile().getChildFile ("x").create().wasOk());
+        EXPECT_TRUE (dp::writeRecoveryCopies (dp::getRecoveryFile(), "[oops", dp::getTimestampedRecoveryFile (99), "Invalid JSON"));
+        EXPECT_FALSE (dp::writeJsonFile (dp::getUserDefaultsFile(), "[oops", nullptr, true));
+        EXPECT_TRUE (dp::getRecoveryFile().isDirectory());
 
-    const auto lines = logLines();
-    ASSERT_EQ (lines.size(), 1);
-    EXPECT_TRUE (lines[0].contains ("Invalid JSON | WARNING: recovery write failed | userDefaults="));
-    EXPECT_TRUE (lines[0].endsWith ("recoveryTimestamped=" + copies[0].getFullPathName())) << "the line names the copy written";
+        const auto copies = timestampedFiles();
+        ASSERT_EQ (copies.size(), 2);
+        for (const auto& copy : copies)
+            EXPECT_EQ (copy.loadFileAsString(), "[oops");
+
+        const auto lines = logLines();
+        ASSERT_EQ (lines.size(), 2);
+        EXPECT_TRUE (lines[1].contains ("Invalid JSON | WARNING: recovery write failed | userDefaults="));
+        EXPECT_TRUE (copies.contains (juce::File (lines[1].fromLastOccurrenceOf ("recoveryTimestamped=", false, false))))
+            << "the line names the copy written";
+    }
 }
 
 TEST_F (DefaultsFilesTest, FailedUserWriteReportsPathAndKeepsText)
@@ -330,7 +345,140 @@ TEST_F (DefaultsFilesTest, FactoryPresetsAreReadFromTheFactoryFileOnEveryCall)
 
     write (dp::getFactoryDefaultsFile(), "{\"factoryPresets\": {}}");
     EXPECT_EQ (dp::getNumFactoryPresets(), 0);
+    // Not a document at all: the embedded copy stands in.
+    const auto embeddedRateDefault = [this]
+    {
+        dp::getFactoryDefaultsFile().deleteFile();
+        return dp::getRateParameterDefault();
+    }();
     write (dp::getFactoryDefaultsFile(), "[1, 2]");
+    EXPECT_EQ (dp::getNumFactoryPresets(), 7);
+    EXPECT_FLOAT_EQ (dp::getRateParameterDefault(), embeddedRateDefault);
+}
+
+//==============================================================================
+// A volume that fills up during a write: the document on disk stays whole,
+// the failure is reported and logged, and the user's text is kept where
+// there is room for it.
+
+namespace
+{
+/** The medium takes budget more bytes in all, then reports itself full. */
+void limitWritesTo (size_t budget)
+{
+    auto left = std::make_shared<size_t> (budget);
+    marivolute::atomicfile::setWriteFaultForTesting ([left] (const juce::File&, size_t n) {
+        const auto taken = std::min (n, *left);
+        *left -= taken;
+        return taken;
+    });
+}
+
+struct NoWriteFault
+{
+    ~NoWriteFault() { marivolute::atomicfile::setWriteFaultForTesting ({}); }
+};
+} // namespace
+
+TEST_F (DefaultsFilesTest, FullVolumeNeverTruncatesADocument)
+{
+    NoWriteFault restore;
+    const auto embedded = embeddedText();
+    ASSERT_GT (embedded.getNumBytesAsUTF8(), 20480u);
+
+    // Seeding the factory document with 20 kB of room: nothing is written.
+    limitWritesTo (20480);
+    juce::String error;
+    EXPECT_FALSE (dp::seedFactoryDefaults (embedded, &error));
+    EXPECT_EQ (error, dp::getFactoryDefaultsFile().getFullPathName() + " write failed");
+    EXPECT_FALSE (dp::getFactoryDefaultsFile().exists());
+    ASSERT_EQ (logLines().size(), 1);
+    EXPECT_EQ (dp::getNumFactoryPresets(), 7) << "the embedded copy stands in";
+
+    // Saving over a valid user document: the old one stays, failure is reported.
+    marivolute::atomicfile::setWriteFaultForTesting ({});
+    ASSERT_TRUE (dp::seedUserDefaults ("{\"old\": true}"));
+    limitWritesTo (8);
+    EXPECT_FALSE (dp::seedUserDefaults (embedded, &error));
+    EXPECT_EQ (error, dp::getUserDefaultsFile().getFullPathName() + " write failed");
+    EXPECT_EQ (dp::getUserDefaultsFile().loadFileAsString(), "{\"old\": true}");
+    EXPECT_FALSE (dp::getRecoveryFile().exists()); // no room for the copy either
+    EXPECT_TRUE (logLines()[1].contains ("write failed | WARNING: recovery write failed"));
+
+}
+
+TEST_F (DefaultsFilesTest, DamagedFactoryFileGivesWayToTheEmbeddedCopyAndIsSetAside)
+{
+    const auto embedded = embeddedText();
+    const char nulBytes[] = { 0, 0, 0, 0 };
+    juce::MemoryBlock randomBytes (4096);
+    juce::Random (1303).fillBitsRandomly (randomBytes.getData(), randomBytes.getSize());
+
+    struct Case { const char* name; juce::MemoryBlock bytes; };
+    const Case cases[] {
+        { "truncated", juce::MemoryBlock (embedded.toRawUTF8(), 20480) },
+        { "random bytes", randomBytes },
+        { "200,000 brackets", juce::MemoryBlock (juce::String::repeatedString ("[", 200000).toRawUTF8(), 200000) },
+        { "NUL bytes", juce::MemoryBlock (nulBytes, sizeof (nulBytes)) },
+        { "an array, not a document", juce::MemoryBlock ("[1, 2]", 6) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        config().deleteRecursively();
+        config().createDirectory();
+        ASSERT_TRUE (dp::getFactoryDefaultsFile().replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        EXPECT_EQ (dp::readFactoryDefaults(), embedded);
+        EXPECT_EQ (dp::getNumFactoryPresets(), 7);
+        EXPECT_TRUE (dp::isFactoryFileDamaged());
+
+        ASSERT_TRUE (dp::setAsideDamagedFactoryDefaults());
+        EXPECT_FALSE (dp::getFactoryDefaultsFile().exists());
+        const auto copies = config().findChildFiles (juce::File::findFiles, false, "defaults_factory_damaged_*.json");
+        ASSERT_EQ (copies.size(), 1);
+        juce::MemoryBlock kept;
+        copies[0].loadFileAsData (kept);
+        EXPECT_TRUE (kept == c.bytes);
+    }
+
+    // A sound document, even an edited one, is never set aside.
+    ASSERT_TRUE (dp::getFactoryDefaultsFile().replaceWithText ("{\"factoryPresets\": []}"));
+    EXPECT_FALSE (dp::isFactoryFileDamaged());
+    EXPECT_FALSE (dp::setAsideDamagedFactoryDefaults());
     EXPECT_EQ (dp::getNumFactoryPresets(), 0);
-    EXPECT_FLOAT_EQ (dp::getRateParameterDefault(), 1.0f);
+}
+
+TEST (DefaultsFilesOnSmallVolumes, SeedingAFullVolumeWritesNothingPartialAndLogsIt)
+{
+    const auto volumes = testsupport::SmallVolumes::fromEnvironment();
+    if (! volumes.available())
+        GTEST_SKIP() << "runs under tests/run_on_small_volumes.sh";
+
+    testsupport::ScopedUserFolders folders;
+    const auto config = volumes.full.getChildFile ("config");
+    ::setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+    ASSERT_EQ (dp::getConfigDirectory(), config.getChildFile ("Marivolute"));
+    dp::getConfigDirectory().createDirectory();
+    ASSERT_TRUE (dp::seedUserDefaults ("{\"old\": true}"));
+
+    volumes.fillLeaving (20 * 1024);
+    juce::String error;
+    EXPECT_FALSE (dp::seedFactoryDefaults (embeddedText(), &error));
+    EXPECT_EQ (error, dp::getFactoryDefaultsFile().getFullPathName() + " write failed");
+    EXPECT_FALSE (dp::getFactoryDefaultsFile().exists());
+    EXPECT_FALSE (dp::seedUserDefaults (embeddedText()));
+    EXPECT_EQ (dp::getUserDefaultsFile().loadFileAsString(), "{\"old\": true}");
+    EXPECT_EQ (dp::getNumFactoryPresets(), 7);
+    EXPECT_TRUE (dp::getSaveFailureLogFile().loadFileAsString().contains (" write failed"));
+    volumes.releaseFill();
+    config.deleteRecursively();
+
+    // A read-only volume: the prepared user document stays, failure is reported.
+    ::setenv ("XDG_CONFIG_HOME", volumes.readOnly.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+    const auto before = dp::getUserDefaultsFile().loadFileAsString();
+    ASSERT_TRUE (before.isNotEmpty());
+    EXPECT_FALSE (dp::seedUserDefaults ("{\"new\": true}", &error));
+    EXPECT_EQ (dp::getUserDefaultsFile().loadFileAsString(), before);
 }

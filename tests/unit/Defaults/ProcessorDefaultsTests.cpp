@@ -194,3 +194,23 @@ TEST_F (ProcessorDefaultsTest, RedTablesWriteOnlyTheirSixtyTwoFields)
     EXPECT_FLOAT_EQ (r.get (EngineInternals::lpfCutoffHz), 17000.0f);
     EXPECT_FLOAT_EQ (r.get (EngineInternals::tapePhaseDampingMirror), 1.0f);
 }
+
+TEST_F (ProcessorDefaultsTest, DamagedFactoryFileIsKeptAsideAndSeededAfresh)
+{
+    const auto truncated = embedded().substring (0, 20480);
+    dp::getConfigDirectory().createDirectory();
+    ASSERT_TRUE (dp::getFactoryDefaultsFile().replaceWithText (truncated, false, false, nullptr));
+
+    start();
+
+    EXPECT_EQ (dp::getFactoryDefaultsFile().loadFileAsString(), embedded());
+    const auto copies = dp::getConfigDirectory().findChildFiles (juce::File::findFiles, false, "defaults_factory_damaged_*.json");
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_EQ (copies[0].loadFileAsString(), truncated);
+    EXPECT_EQ (dp::getNumFactoryPresets(), 7);
+
+    // The next start finds a sound file and leaves everything as it is.
+    processor.reset();
+    start();
+    EXPECT_EQ (dp::getConfigDirectory().findChildFiles (juce::File::findFiles, false, "defaults_factory_damaged_*.json").size(), 1);
+}

@@ -2,8 +2,6 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace
 {
@@ -291,40 +289,6 @@ TEST_F (EngineLibrary, DeleteKeepsTheOrderOfTheOthers)
                (std::vector<juce::String> { "One", "Two", "Four", "Five" }));
     EXPECT_EQ (juce::JSON::parse (indexFile())["engines"].size(), 4);
     m.removeListener (&listener);
-}
-
-TEST_F (EngineLibrary, FailedWriteLeavesTheOldFileWhole)
-{
-    folder.createDirectory();
-    const auto target = folder.getChildFile ("doc.json");
-    ASSERT_TRUE (target.replaceWithText ("original"));
-
-    // A file-size limit makes the write stop part-way, the way a full disk does.
-    auto* oldHandler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit old {};
-    getrlimit (RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
-
-    const bool written = CustomEngineManager::writeTextFileAtomically (target, juce::String::repeatedString ("x", 20000));
-
-    setrlimit (RLIMIT_FSIZE, &old);
-    std::signal (SIGXFSZ, oldHandler);
-
-    EXPECT_FALSE (written);
-    EXPECT_TRUE (target.loadFileAsString() == "original"); // not the truncated new text
-    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*").size(), 1);
-
-    // A target that cannot be replaced (a folder) is left alone too.
-    const auto dirTarget = folder.getChildFile ("taken.json");
-    dirTarget.getChildFile ("inner").create();
-    EXPECT_FALSE (CustomEngineManager::writeTextFileAtomically (dirTarget, "text"));
-    EXPECT_TRUE (dirTarget.getChildFile ("inner").existsAsFile());
-    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*").size(), 1);
-
-    EXPECT_TRUE (CustomEngineManager::writeTextFileAtomically (target, "replaced"));
-    EXPECT_EQ (target.loadFileAsString(), "replaced");
 }
 
 TEST_F (EngineLibrary, AFailedSaveKeepsTheLibraryState)

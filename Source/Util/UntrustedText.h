@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <memory>
+
+/** Guards for text read from disk or from a host before JUCE's parsers see
+    it. JUCE's JSON and XML readers recurse once per nesting level, so a
+    hostile text of a few hundred kilobytes of brackets would exhaust the
+    stack of the host process.
+
+    Each guard reads the text the way JUCE 7's parser does (the same quote
+    styles, escapes, comments, CDATA sections, processing instructions and
+    attribute values) without recursing, and measures the nesting the parser
+    would reach. Where it cannot be sure what the parser would do, it
+    refuses: it never accepts a text the parser would take deeper than the
+    limit. */
+namespace marivolute::untrusted
+{
+/** What a guard found. depth is the deepest nesting reached; when ok is
+    false the text is refused (malformed, too deep, or outside what the
+    guard can vouch for) and depth is the nesting reached before that. */
+struct Scan
+{
+    bool ok = false;
+    int depth = 0;
+};
+
+/** Reads text as juce::JSON::parse would, up to maxDepth levels of [ / {.
+    ok when the parser accepts the text and stays within maxDepth. An empty
+    or all-white-space text is ok with depth 0 (the parser gives void). */
+Scan scanJson (const juce::String& text, int maxDepth);
+
+/** Reads text as juce::XmlDocument would, up to maxDepth element levels.
+    ok only for a document element the guard can follow exactly: document
+    type declarations, named entities other than the five built-in ones and
+    other oddities are refused. */
+Scan scanXml (const juce::String& text, int maxDepth);
+
+/** juce::JSON::parse of text, or void when the guard refuses it. Strings
+    come back with surrogate-pair escapes joined into one character. */
+juce::var parseJson (const juce::String& text, int maxDepth);
+
+/** juce::XmlDocument of text, or null when the guard refuses it. */
+std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text, int maxDepth);
+
+/** juce::AudioProcessor::getXmlFromBinary's block layout read with the
+    guard: null when the block holds no XML text or the guard refuses it. */
+std::unique_ptr<juce::XmlElement> xmlFromBinary (const void* data, int sizeInBytes, int maxDepth);
+
+/** A text with each UTF-16 surrogate pair (as JUCE's JSON reader leaves an
+    escaped character outside the Basic Multilingual Plane) joined into the
+    one character it encodes. Other text comes back unchanged. */
+juce::String joinSurrogatePairs (const juce::String& text);
+
+/** Depth limits that no document of ours comes near. */
+constexpr int maxDocumentDepth = 256;
+} // namespace marivolute::untrusted
