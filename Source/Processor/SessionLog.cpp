@@ -1,4 +1,5 @@
 #include "SessionLog.h"
+#include "../Util/AtomicFile.h"
 
 #include "../Platform/Platform.h"
 
@@ -249,7 +250,7 @@ void SessionLog::flush()
     const auto text = getEventsAsText();
     const auto file = getSessionLogFile();
     file.getParentDirectory().createDirectory();
-    file.replaceWithText (text, false, false, "\r\n");
+    marivolute::writeTextFileAtomically (file, text.replace ("\r\n", "\n").replace ("\n", "\r\n"));
 }
 
 void SessionLog::timerCallback()
@@ -309,7 +310,7 @@ void SessionLog::markCleanShutdown()
 {
     const auto marker = getCleanShutdownMarkerFile();
     marker.getParentDirectory().createDirectory();
-    marker.replaceWithText ("ok", false, false, "\r\n");
+    marivolute::writeTextFileAtomically (marker, "ok");
     getSessionLogFile().deleteFile();
 }
 
@@ -330,9 +331,17 @@ void SessionLog::checkForPreviousCrash()
 
         if (marker.existsAsFile())
         {
-            file.deleteFile();
+            // The last session of a process writes its marker after its last
+            // flush. A marker older than the log was left by an earlier
+            // process with the same id and says nothing about this log.
+            const bool markerIsForThisLog = marker.getLastModificationTime() >= file.getLastModificationTime();
             marker.deleteFile();
-            continue;
+
+            if (markerIsForThisLog)
+            {
+                file.deleteFile();
+                continue;
+            }
         }
 
         if (pid == ownPid)

@@ -403,6 +403,27 @@ TEST_F (SessionLogTest, LeftoverWithItsCleanMarkerIsRemovedWithoutReport)
     EXPECT_FALSE (SessionLog::hasPendingCrashReport());
 }
 
+TEST_F (SessionLogTest, AStaleMarkerNeverHidesALaterCrash)
+{
+    // An earlier process with this id ended cleanly; a later one with the
+    // same id flushed its log and crashed.
+    const int pid = deadPid();
+    const auto marker = configFile (".clean_shutdown_" + juce::String (pid));
+    const auto leftover = configFile ("session_log_" + juce::String (pid) + ".json");
+    writeRaw (marker, "ok");
+    ASSERT_TRUE (marker.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
+    writeRaw (leftover, "crashed later\r\n");
+    {
+        SessionLog log;
+        log.endSession();
+    }
+
+    EXPECT_FALSE (leftover.exists());
+    EXPECT_FALSE (marker.exists());
+    EXPECT_TRUE (SessionLog::readPendingCrashReport().contains ("(PID " + juce::String (pid) + ") ===\r\n"));
+    EXPECT_TRUE (SessionLog::readPendingCrashReport().contains ("crashed later"));
+}
+
 TEST_F (SessionLogTest, OddLeftoversAndTwoCrashes)
 {
     // A pid text that is no number counts as dead; an empty log gives no
