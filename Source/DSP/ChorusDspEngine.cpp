@@ -1,5 +1,8 @@
 #include "ChorusDspEngine.h"
 
+#include <limits>
+#include <utility>
+
 #include <cmath>
 
 namespace
@@ -617,6 +620,63 @@ void ChorusDspEngine::process (const juce::dsp::AudioBlock<float>& fullBlock)
         processSubBlock (block.getSubBlock ((size_t) start, (size_t) std::min (subBlockSize, n - start)));
 }
 
+namespace
+{
+bool allFinite (const float* x, int n) noexcept
+{
+    // One comparison per sample and no early exit, so the loop vectorises:
+    // NaN and infinities both fail |x| <= max.
+    bool ok = true;
+    for (int i = 0; i < n; ++i)
+        ok &= std::abs (x[i]) <= std::numeric_limits<float>::max();
+    return ok;
+}
+
+bool allFinite (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    bool ok = true;
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+        ok &= allFinite (block.getChannelPointer (ch), (int) block.getNumSamples());
+    return ok;
+}
+} // namespace
+
+void ChorusDspEngine::scrubNonFiniteInput (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const int n = (int) block.getNumSamples();
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        float* x = block.getChannelPointer (ch);
+        if (allFinite (x, n))
+            continue;
+        for (int i = 0; i < n; ++i)
+        {
+            if (std::isnan (x[i]))
+                nonFiniteInput.nan = true;
+            else if (std::isinf (x[i]))
+                nonFiniteInput.inf = true;
+            else
+                continue;
+            x[i] = 0.0f;
+        }
+    }
+}
+
+ChorusDspEngine::NonFiniteInput ChorusDspEngine::takeNonFiniteInput() noexcept
+{
+    return std::exchange (nonFiniteInput, NonFiniteInput {});
+}
+
+void ChorusDspEngine::runCore (ChorusCore& core, const juce::dsp::AudioBlock<float>& block, float centreMs) noexcept
+{
+    core.process (*this, block, centreMs);
+    if (! allFinite (block))
+    {
+        core.reset();
+        block.clear();
+    }
+}
+
 void ChorusDspEngine::computeCrossfadeWeights (int n) noexcept
 {
     // The weights the wet crossfade will use for each sample of this
@@ -651,6 +711,10 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
 
     // Bypass capture: the line always runs so that its history is ready when
     // the mix reaches 0.
+    // A non-finite sample would stay in every filter and delay line it
+    // reaches; it is played as silence instead.
+    scrubNonFiniteInput (block);
+
     const bool bypassActive = bypassAmount.isSmoothing() || bypassAmount.getCurrentValue() > 0.0f;
     const auto trimCopy = trimSmoothed;
     bypassDryLine.process (block, bypassDryCopy, numChannels, n, dryLatency, dryLatencyOld,

@@ -33,6 +33,14 @@ public:
     void process (const juce::dsp::AudioBlock<float>& block);
     void process (float* const* channels, int numChannels, int startSample, int numSamples);
 
+    /** Which kinds of non-finite input samples process() met (and played as
+        silence) since the last call. Audio thread. */
+    struct NonFiniteInput
+    {
+        bool nan = false, inf = false;
+    };
+    NonFiniteInput takeNonFiniteInput() noexcept;
+
     // Setters (audio thread; each clamps its value)
     void setRate (float hz);
     void setDepth (float depth);
@@ -233,6 +241,11 @@ private:
     void wetPath (const juce::dsp::AudioBlock<float>& block) noexcept;
     float centreForIdentity (const ChorusCoreInfo& info, bool useFlags, int engine, float depth, float c0) const noexcept;
     void runCoreChain (ChorusCore* core, const ChorusCoreInfo& info, int slot, const juce::dsp::AudioBlock<float>& block, float centreMs) noexcept;
+    /** The core's process; a core whose output is not finite is reset and
+        its sub-block silenced, so a bad value never lingers in its state. */
+    void runCore (ChorusCore& core, const juce::dsp::AudioBlock<float>& block, float centreMs) noexcept;
+    /** Replaces non-finite input samples by silence and remembers their kind. */
+    void scrubNonFiniteInput (const juce::dsp::AudioBlock<float>& block) noexcept;
     void runPreEmphasis (const ChorusCoreInfo& info, int slot, const juce::dsp::AudioBlock<float>& block) noexcept;
     void runColourStage (const ChorusCoreInfo& info, int slot, const juce::dsp::AudioBlock<float>& block) noexcept;
     void runSaturation (const ChorusCoreInfo& info, const juce::dsp::AudioBlock<float>& block) noexcept;
@@ -259,6 +272,7 @@ private:
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int subBlockSize = 2048;
     int preparedChannels = 0;
+    NonFiniteInput nonFiniteInput;
 
     ChorusCore* activeCore = nullptr;
     ChorusCore* previousCore = nullptr;

@@ -103,7 +103,7 @@ void ChorusDspEngine::runCoreChain (ChorusCore* core, const ChorusCoreInfo& info
 {
     runPreEmphasis (info, slot, block);
     if (core != nullptr)
-        core->process (*this, block, centreMs);
+        runCore (*core, block, centreMs);
     runColourStage (info, slot, block);
     runSaturation (info, block);
 }
@@ -308,7 +308,7 @@ void ChorusDspEngine::wetPath (const juce::dsp::AudioBlock<float>& block) noexce
 
         runPreEmphasis (activeInfo, activeSlot, newBlock);
         if (activeCore != nullptr)
-            activeCore->process (*this, newBlock, centreArg);
+            runCore (*activeCore, newBlock, centreArg);
 
         const auto& previousInfo = getChorusCoreInfo (previousCoreId);
         const auto state = captureRunState();
@@ -334,7 +334,7 @@ void ChorusDspEngine::wetPath (const juce::dsp::AudioBlock<float>& block) noexce
         }
         subBlockColour = frozenColour;
         runPreEmphasis (previousInfo, previousSlot, oldBlock);
-        previousCore->process (*this, oldBlock, previousCentre);
+        runCore (*previousCore, oldBlock, previousCentre);
         runColourStage (previousInfo, previousSlot, oldBlock);
         runSaturation (previousInfo, oldBlock);
         restoreRunState (state);
@@ -551,8 +551,9 @@ void ChorusDspEngine::applyLimiter (const juce::dsp::AudioBlock<float>& block) n
             if (envB > 0.63095734f)
                 xb[i] *= gainFor (envB);
         }
-        fa.envelope = envA;
-        fb.envelope = envB;
+        // A non-finite envelope would never compare above the knee again.
+        fa.envelope = std::isfinite (envA) ? envA : 0.0f;
+        fb.envelope = std::isfinite (envB) ? envB : 0.0f;
     }
     for (; ch < numChannels; ++ch)
     {
@@ -568,7 +569,7 @@ void ChorusDspEngine::applyLimiter (const juce::dsp::AudioBlock<float>& block) n
             if (env > 0.63095734f)
                 x[i] *= gainFor (env);
         }
-        f.envelope = env;
+        f.envelope = std::isfinite (env) ? env : 0.0f;
     }
 }
 

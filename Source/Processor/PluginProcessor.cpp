@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -408,8 +409,13 @@ void MarivoluteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     dspEngine->process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, n);
 
-    const float outL = numOut >= 1 ? buffer.getMagnitude (0, 0, n) : 0.0f;
+    float outL = numOut >= 1 ? buffer.getMagnitude (0, 0, n) : 0.0f;
     const float outR = numOut >= 2 ? buffer.getMagnitude (1, 0, n) : outL;
+
+    // Non-finite input was played as silence; it is reported as the output it would have spoilt.
+    const auto nonFinite = dspEngine->takeNonFiniteInput();
+    if (nonFinite.nan || nonFinite.inf)
+        outL = nonFinite.nan ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
 
     if (sessionLog != nullptr)
         if (const char* kind = classifyAnomaly (outL, outR))
