@@ -1,4 +1,6 @@
 #include "AssetSets.h"
+
+#include <cmath>
 #include "../Engines/DocumentValues.h"
 
 namespace marivolute
@@ -293,11 +295,26 @@ std::vector<juce::String> parseProfileTags (const juce::var& value)
             return {};
     }
 
+    // The text of each element: strings as they are, numbers and booleans
+    // as JSON writes them; containers, nothing and non-finite numbers give none.
+    auto textOf = [] (const juce::var& element) -> juce::String
+    {
+        if (element.isString())
+            return element.toString();
+        if (element.isBool())
+            return (bool) element ? "true" : "false";
+        if (element.isInt() || element.isInt64())
+            return element.toString();
+        if (element.isDouble() && std::isfinite ((double) element))
+            return juce::JSON::toString (element);
+        return {};
+    };
+
     std::vector<juce::String> texts;
     if (auto* arr = v.getArray())
         for (const auto& element : *arr)
-            if (element.isString() && element.toString().isNotEmpty())
-                texts.push_back (element.toString());
+            if (const auto text = textOf (element); text.isNotEmpty())
+                texts.push_back (text);
 
     return makeProfileTagList (texts);
 }

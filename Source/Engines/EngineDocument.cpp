@@ -449,10 +449,8 @@ void readEngineTuning (const juce::var& object, EngineInternals& tuning)
             continue;
 
         const auto& value = obj->getProperty (juce::Identifier (EngineInternals::getKey (i)));
-        // Only numbers count; a value a float cannot hold is refused.
-        if (! (value.isDouble() || value.isInt() || value.isInt64()))
-            continue;
-
+        // Numbers, booleans and numeric text convert as JUCE converts them;
+        // a value a float cannot hold (or no value) is refused.
         double d = 0.0;
         if (! docvalues::toFiniteNumber (value, d))
             continue;

@@ -231,7 +231,11 @@ TEST (AssetSets, TagReading)
                (std::vector<juce::String> { "Wide", "Dark" }));
     // A "tags" member that is not an array gives nothing; "profile" is not consulted then.
     EXPECT_TRUE (parseProfileTags (juce::JSON::parse (R"({"tags": "Wide", "profile": {"tags": ["X"]}})")).empty());
-    EXPECT_EQ (parseProfileTags (juce::JSON::parse (R"(["a", 3, "b"])")), (std::vector<juce::String> { "a", "b" }));
+    EXPECT_EQ (parseProfileTags (juce::JSON::parse (R"(["a", 3, "b"])")), (std::vector<juce::String> { "a", "3", "b" }));
+    // Each element's text: numbers and booleans as written; containers, null
+    // and non-finite numbers give none.
+    EXPECT_EQ (parseProfileTags (juce::JSON::parse (R"([5, "a", true, false, 2.5, null, [1], {"x": 1}, 1e400])")),
+               (std::vector<juce::String> { "5", "a", "true", "false", "2.5" }));
     EXPECT_TRUE (parseProfileTags (juce::var (5)).empty());
     EXPECT_TRUE (parseProfileTags (juce::JSON::parse (R"({"other": 1})")).empty());
 

@@ -359,6 +359,30 @@ TEST (EngineDocument, TuningLegacyRules)
     EXPECT_FLOAT_EQ (faceless.get (EngineInternals::facelessPhaseVocoderDetuneHighCents), 42.0f);
 }
 
+TEST (EngineDocument, TuningValuesConvertAsNumbers)
+{
+    struct Case { juce::var in; float out; };
+    const Case cases[] { { juce::var ("12"), 12.0f }, { juce::var (" 2.5 "), 2.5f }, { juce::var (true), 1.0f },
+                         { juce::var (false), 0.0f }, { juce::var (7), 7.0f } };
+    for (const auto& c : cases)
+    {
+        EngineInternals t;
+        t.set (EngineInternals::hpfCutoffHz, 99.0f);
+        readEngineTuning (obj ({ { "hpfCutoffHz", c.in } }), t);
+        EXPECT_FLOAT_EQ (t.get (EngineInternals::hpfCutoffHz), c.out) << c.in.toString();
+    }
+
+    // Non-finite values, containers and null keep the value there was.
+    for (const auto& refused : { juce::var ("nan"), juce::var ("inf"), juce::var ("1e400"), juce::var(), obj ({}),
+                                 juce::var (std::numeric_limits<double>::infinity()) })
+    {
+        EngineInternals t;
+        t.set (EngineInternals::hpfCutoffHz, 99.0f);
+        readEngineTuning (obj ({ { "hpfCutoffHz", refused } }), t);
+        EXPECT_FLOAT_EQ (t.get (EngineInternals::hpfCutoffHz), 99.0f) << refused.toString();
+    }
+}
+
 TEST (EngineDocument, CoreIdsMatchIgnoringAsciiCase)
 {
     struct Case { juce::var text; int nq; };
