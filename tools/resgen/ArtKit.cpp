@@ -83,7 +83,10 @@ void plate (Graphics& g, R r, float corner, int seed, Colour tint)
         Path clip;
         clip.addRoundedRectangle (r, corner);
         g.reduceClipRegion (clip);
-        juce::Random rng (seed * 7919 + 13);
+        // seed * 7919 + 13 in 32-bit two's complement, computed without
+        // signed overflow: the grain is the same with every compiler.
+        const auto mixed = (juce::uint32) seed * 7919u + 13u;
+        juce::Random rng (mixed >= 0x80000000u ? (juce::int64) mixed - 0x100000000LL : (juce::int64) mixed);
         const int lines = juce::jlimit (8, 700, (int) (r.getHeight() / 2.0f));
         for (int i = 0; i < lines; ++i)
         {
