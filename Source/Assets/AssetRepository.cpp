@@ -1,4 +1,5 @@
 #include "AssetRepository.h"
+#include "../Util/UntrustedText.h"
 
 #include "../Platform/Platform.h"
 #include "../Util/Digest.h"
@@ -75,7 +76,7 @@ bool AssetPackManifest::load (const juce::File& file)
     const auto text = file.loadFileAsString();
     if (text.isEmpty())
         return false;
-    const auto root = juce::JSON::parse (text);
+    const auto root = marivolute::untrusted::parseJson (text, marivolute::untrusted::maxDocumentDepth);
     auto* object = root.getDynamicObject();
     if (object == nullptr)
         return false;

@@ -1,4 +1,5 @@
 #include "UserAssetStore.h"
+#include "../Util/UntrustedText.h"
 #include "../Platform/Platform.h"
 #include "../Util/AtomicFiles.h"
 #include "../Util/ImageHeader.h"
@@ -165,7 +166,7 @@ EngineAssetRef readUserAssetRecord (const juce::File& png)
     if (! sidecar.existsAsFile())
         return ref;
 
-    const auto parsed = juce::JSON::parse (sidecar.loadFileAsString());
+    const auto parsed = marivolute::untrusted::parseJson (sidecar.loadFileAsString(), marivolute::untrusted::maxDocumentDepth);
     auto* o = parsed.getDynamicObject();
     if (o == nullptr)
         return ref;

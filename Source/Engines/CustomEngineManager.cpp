@@ -1,6 +1,6 @@
 #include "CustomEngineManager.h"
 #include "DocumentValues.h"
-#include "../Util/AtomicFile.h"
+#include "../Util/AtomicFiles.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #include "SigningClient.h"
-#include "../Processor/UntrustedText.h"
+#include "../Util/UntrustedText.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 #include "DefaultsPersistence.h"
-#include "../Util/AtomicFile.h"
+#include "../Util/AtomicFiles.h"
 #include "../Util/UntrustedText.h"
 
 #include "FactoryDefaultsTable.h"

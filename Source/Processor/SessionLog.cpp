@@ -1,5 +1,5 @@
 #include "SessionLog.h"
-#include "../Util/AtomicFile.h"
+#include "../Util/AtomicFiles.h"
 
 #include "../Platform/Platform.h"
 

@@ -1,45 +1,91 @@
 #include "AtomicFiles.h"
 
+#include <cstdio>
+
 namespace marivolute
 {
 namespace
 {
-// The stream does not report a short write of its last buffer (a full disk,
-// a file-size limit), so the size on disk is checked before the temporary
-// file may replace the target.
+atomicfile::WriteFault& writeFault()
+{
+    static atomicfile::WriteFault fault;
+    return fault;
+}
+
+/** Writes all of data through out, whose unbuffered writes report a short
+    write (a full volume, a file-size limit) as a failure. */
+bool writeAll (juce::FileOutputStream& out, const juce::File& temporary, const char* data, size_t numBytes)
+{
+    constexpr size_t chunkSize = 1 << 16;
+
+    for (size_t done = 0; done < numBytes;)
+    {
+        const auto chunk = std::min (chunkSize, numBytes - done);
+        auto accepted = chunk;
+        if (const auto& fault = writeFault())
+            accepted = std::min (chunk, fault (temporary, chunk));
+
+        if (accepted > 0 && ! out.write (data + done, accepted))
+            return false;
+        if (accepted < chunk)
+            return false;
+        done += chunk;
+    }
+    return true;
+}
+
+/** The writer itself: body fills the temporary file through writeAll. */
 template <typename WriteBody>
 bool writeThroughTemporary (const juce::File& target, juce::int64 expectedSize, WriteBody&& body,
                             const std::function<bool (const juce::File&)>& accept = {})
 {
+    // A rename over a folder fails, and juce::File's own replacement would
+    // delete an empty one: a folder in the target's place is a failure.
+    if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().isDirectory())
+        return false;
+
     juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+    const auto& temporary = temp.getFile();
+    if (temporary.exists())
+        return false;
 
     {
-        juce::FileOutputStream out (temp.getFile(), 32768);
-        if (! out.openedOk())
+        // No buffer: each write goes straight to the file and a short one
+        // fails instead of being lost in the stream's final flush.
+        juce::FileOutputStream out (temporary, 0);
+        if (! out.openedOk() || out.getPosition() != 0)
             return false;
 
-        if (! body (out))
+        if (! body (out, temporary))
             return false;
 
-        out.flush();
+        out.flush(); // fsync: the bytes are on the medium before the rename
         if (out.getStatus().failed())
             return false;
     }
 
-    if (temp.getFile().getSize() != expectedSize)
+    if (temporary.getSize() != expectedSize)
         return false;
 
-    if (accept && ! accept (temp.getFile()))
+    if (accept && ! accept (temporary))
         return false;
 
-    return temp.overwriteTargetFileWithTemporary();
+    // rename() replaces the target in one step; readers never see it missing.
+    return std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
 }
 } // namespace
 
+bool writeTextFileAtomically (const juce::File& target, const juce::String& text)
+{
+    return writeBytesFileAtomically (target, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
 bool writeBytesFileAtomically (const juce::File& target, const void* data, size_t numBytes)
 {
-    return writeThroughTemporary (target, (juce::int64) numBytes,
-                                  [&] (juce::FileOutputStream& out) { return numBytes == 0 || out.write (data, numBytes); });
+    return writeThroughTemporary (target, (juce::int64) numBytes, [&] (juce::FileOutputStream& out, const juce::File& temporary)
+    {
+        return numBytes == 0 || writeAll (out, temporary, static_cast<const char*> (data), numBytes);
+    });
 }
 
 bool writeBytesFileAtomically (const juce::File& target, const juce::MemoryBlock& bytes)
@@ -55,9 +101,23 @@ bool copyFileAtomically (const juce::File& source, const juce::File& target,
         return false;
 
     const auto size = in.getTotalLength();
-    return writeThroughTemporary (target, size, [&] (juce::FileOutputStream& out)
+    return writeThroughTemporary (target, size, [&] (juce::FileOutputStream& out, const juce::File& temporary)
     {
-        return out.writeFromInputStream (in, -1) == size;
+        juce::HeapBlock<char> buffer (1 << 16);
+        juce::int64 copied = 0;
+        while (copied < size)
+        {
+            const auto got = in.read (buffer.get(), (int) std::min<juce::int64> (1 << 16, size - copied));
+            if (got <= 0 || ! writeAll (out, temporary, buffer.get(), (size_t) got))
+                return false;
+            copied += got;
+        }
+        return true;
     }, acceptCopy);
+}
+
+void atomicfile::setWriteFaultForTesting (WriteFault fault)
+{
+    writeFault() = std::move (fault);
 }
 } // namespace marivolute

@@ -1,13 +1,21 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <cstddef>
 #include <functional>
 
+/** The one way this product replaces a whole file: the new content goes into
+    a hidden temporary sibling of the target; every byte written and flushed
+    to the medium is checked, and only a complete temporary file is renamed
+    over the target, so a reader sees the old file or the new one, never a
+    part. On any failure (a full or read-only volume, a missing folder, a
+    folder standing where the target should be) the call returns false,
+    removes the temporary file and leaves the target untouched. */
 namespace marivolute
 {
-/** Writes bytes to a hidden temporary sibling of target, checks that every
-    byte reached the disk, then renames the sibling over target. On any
-    failure target is left as it was and the sibling is removed. */
+/** text as UTF-8 without a byte-order mark, line ends as they are. */
+bool writeTextFileAtomically (const juce::File& target, const juce::String& text);
+
 bool writeBytesFileAtomically (const juce::File& target, const void* data, size_t numBytes);
 bool writeBytesFileAtomically (const juce::File& target, const juce::MemoryBlock& bytes);
 
@@ -16,4 +24,16 @@ bool writeBytesFileAtomically (const juce::File& target, const juce::MemoryBlock
     it before it may replace target. */
 bool copyFileAtomically (const juce::File& source, const juce::File& target,
                          const std::function<bool (const juce::File& copy)>& acceptCopy = {});
+
+namespace atomicfile
+{
+/** How many of bytesToWrite bytes the medium takes in one write to the
+    temporary file; fewer than asked fails the write as a full volume does. */
+using WriteFault = std::function<size_t (const juce::File& temporary, size_t bytesToWrite)>;
+
+/** Test seam for machines where a small full volume cannot be mounted:
+    every later write asks fault first. An empty function (the default)
+    writes normally. */
+void setWriteFaultForTesting (WriteFault fault);
+} // namespace atomicfile
 } // namespace marivolute

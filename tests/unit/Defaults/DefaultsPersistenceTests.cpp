@@ -1,7 +1,7 @@
 #include "Processor/DefaultsPersistence.h"
 #include "TestSupport.h"
 #include "SmallVolumes.h"
-#include "Util/AtomicFile.h"
+#include "Util/AtomicFiles.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Util/AtomicFile.h"
+#include "Util/AtomicFiles.h"
 #include "SmallVolumes.h"
 #include "TestSupport.h"
 
