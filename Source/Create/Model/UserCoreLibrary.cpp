@@ -1,0 +1,260 @@
+#include "UserCoreLibrary.h"
+
+#include "DSP/ChorusCoreRegistry.h"
+#include "Engines/CustomEngineManager.h"
+#include "Engines/DocumentValues.h"
+#include "Engines/EngineDocument.h"
+#include "Util/AtomicFile.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr const char* recipeSchema = "marivolute-user-core-v1";
+constexpr const char* indexFileName = "cores.json";
+
+namespace message
+{
+const char* const nameEmpty = "Core recipe name is empty.";
+const char* const saveBusy = "The core library is busy or could not be written. Your edits remain open and unsaved; keep this window open and try again.";
+const char* const saveChanged = "This core changed or was deleted in another plugin instance. Your edits remain open and unsaved. Keep this window open; reopening would discard them.";
+const char* const saveFailed = "Could not write the core recipe. Your edits remain open and unsaved; keep this window open and try again.";
+const char* const deleteNothingChosen = "Choose a user core first.";
+const char* const deleteBusy = "The core library is busy or could not be written. This delete request made no changes.";
+const char* const deleteChanged = "This core changed or was deleted in another plugin instance. This delete request made no changes; your selection and open edits are unchanged.";
+const char* const deleteFailed = "Could not delete the core recipe. Your selection and open edits are unchanged.";
+} // namespace message
+
+/** A base core outside the registry means the first core everywhere: in the
+    entry, its recipe, the file and what the processor plays. */
+uint8_t registryCore (uint8_t core)
+{
+    return core < numChorusCores ? core : 0;
+}
+
+/** Paths are built from the folder and the id's 32 hex digits only. */
+juce::File childOf (const juce::File& folder, const juce::String& name)
+{
+    return juce::File (folder.getFullPathName() + "/" + name);
+}
+
+juce::File recipeFileFor (const juce::Uuid& id)
+{
+    return childOf (UserCoreLibrary::getFolder(), id.toString() + ".json");
+}
+
+juce::String singleLine (const juce::var& json)
+{
+    return juce::JSON::toString (json, true, 15);
+}
+
+/** Whole-file comparison with the text this instance last read or wrote. */
+bool fileStillHolds (const juce::File& file, const juce::String& loadedText)
+{
+    return file.existsAsFile() && file.loadFileAsString() == loadedText;
+}
+} // namespace
+
+//==============================================================================
+juce::File UserCoreLibrary::getFolder()
+{
+    const auto folder = childOf (marivolute::platform::getLibraryDirectory(), "UserCores");
+    folder.createDirectory();
+    return folder;
+}
+
+std::unique_ptr<marivolute::platform::ExclusiveLockFile> UserCoreLibrary::lockFile (const juce::File& recipeFile)
+{
+    return CustomEngineManager::openExclusiveLockFile (recipeFile);
+}
+
+//==============================================================================
+std::vector<juce::String> UserCoreLibrary::readTags (const juce::var& tags)
+{
+    std::vector<juce::String> result;
+    if (const auto* array = tags.getArray())
+        for (const auto& t : *array)
+            if (const auto tag = t.toString().trim(); tag.isNotEmpty())
+                result.push_back (tag);
+    return result;
+}
+
+bool UserCoreLibrary::readRecipe (const juce::var& json, UserCoreEntry& entry)
+{
+    const auto* object = json.getDynamicObject();
+    if (object == nullptr)
+        return false;
+
+    const juce::Uuid id (object->getProperty ("id").toString());
+    if (id.isNull())
+        return false;
+
+    entry.id = id;
+    entry.name = object->getProperty ("name").toString().trim();
+    if (entry.name.isEmpty())
+        entry.name = "User Core";
+    entry.description = object->getProperty ("description").toString();
+    entry.tags = readTags (object->getProperty ("tags"));
+    entry.recipeVersion = juce::jmax (1, marivolute::docvalues::toInt (object->getProperty ("recipe_version"), 0));
+    entry.factoryDerived = object->hasProperty ("factory_derived") ? (bool) object->getProperty ("factory_derived") : true;
+
+    const int core = marivolute::coreIndexForIdText (object->getProperty ("base_core").toString());
+    entry.baseCore = (uint8_t) juce::jmax (0, core);
+
+    entry.recipe = makeDefaultLane (entry.baseCore, false);
+    const auto recipe = object->getProperty ("recipe");
+    if (recipe.getDynamicObject() != nullptr)
+        LaneRecipe::readJson (recipe, entry.recipe);
+    entry.recipe.core = entry.baseCore;
+    entry.recipe.lane = false;
+    return true;
+}
+
+juce::var UserCoreLibrary::writeRecipe (const UserCoreEntry& entry)
+{
+    juce::Array<juce::var> tags;
+    for (const auto& t : entry.tags)
+        if (const auto tag = t.trim(); tag.isNotEmpty())
+            tags.add (tag);
+
+    auto recipe = entry.recipe;
+    recipe.core = registryCore (entry.baseCore);
+    recipe.lane = false;
+
+    auto json = juce::var (new juce::DynamicObject());
+    auto& o = *json.getDynamicObject();
+    o.setProperty ("schema", recipeSchema);
+    o.setProperty ("id", entry.id.toString());
+    o.setProperty ("name", entry.name);
+    o.setProperty ("description", entry.description);
+    o.setProperty ("base_core", marivolute::coreIdTextForIndex (entry.baseCore));
+    o.setProperty ("recipe_version", entry.recipeVersion);
+    o.setProperty ("factory_derived", entry.factoryDerived);
+    o.setProperty ("tags", tags);
+    o.setProperty ("recipe", writeLaneRecipeJson (recipe));
+    return json;
+}
+
+void UserCoreLibrary::writeIndex (const std::vector<UserCoreEntry>& entries)
+{
+    juce::Array<juce::var> ids;
+    for (const auto& e : entries)
+        ids.add (e.id.toString());
+
+    auto json = juce::var (new juce::DynamicObject());
+    json.getDynamicObject()->setProperty ("version", 1);
+    json.getDynamicObject()->setProperty ("cores", ids);
+
+    // No lock: two instances writing at once leave one whole index.
+    marivolute::writeTextFileAtomically (childOf (getFolder(), indexFileName), singleLine (json));
+}
+
+std::vector<UserCoreEntry> UserCoreLibrary::loadAll()
+{
+    const auto folder = getFolder();
+    const auto index = childOf (folder, indexFileName);
+    std::vector<UserCoreEntry> entries;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.json"))
+    {
+        if (file == index || ! file.existsAsFile())
+            continue;
+
+        const auto text = file.loadFileAsString();
+        UserCoreEntry entry;
+        if (! readRecipe (marivolute::docvalues::parseJsonDocument (text), entry))
+            continue;
+        if (file.getFileNameWithoutExtension() != entry.id.toString())
+            continue;
+
+        entry.loadedText = text;
+        entries.push_back (std::move (entry));
+    }
+
+    std::sort (entries.begin(), entries.end(), [] (const UserCoreEntry& a, const UserCoreEntry& b) { return a.name < b.name; });
+    writeIndex (entries);
+    return entries;
+}
+
+juce::Result UserCoreLibrary::saveUserCore (UserCoreEntry& entry)
+{
+    if (entry.name.trim().isEmpty())
+        return juce::Result::fail (message::nameEmpty);
+
+    auto copy = entry;
+    if (copy.id.isNull())
+        copy.id = juce::Uuid();
+    copy.baseCore = registryCore (copy.baseCore);
+    copy.recipe.core = copy.baseCore;
+    copy.recipe.lane = false;
+    if (copy.recipe.components.empty())
+        copy.recipe = makeDefaultLane (copy.baseCore, false);
+
+    const auto file = recipeFileFor (copy.id);
+    juce::String written;
+    {
+        const auto lock = lockFile (file);
+        if (lock == nullptr)
+            return juce::Result::fail (message::saveBusy);
+
+        const bool unchanged = copy.loadedText.isEmpty() ? ! file.exists()
+                                                         : fileStillHolds (file, copy.loadedText);
+        if (! unchanged)
+            return juce::Result::fail (message::saveChanged);
+
+        written = singleLine (writeRecipe (copy));
+        if (! marivolute::writeTextFileAtomically (file, written))
+            return juce::Result::fail (message::saveFailed);
+    }
+
+    copy.loadedText = written;
+    entry = std::move (copy);
+    loadAll();
+    return juce::Result::ok();
+}
+
+juce::Result UserCoreLibrary::deleteUserCore (const UserCoreEntry& entry)
+{
+    if (entry.id.isNull() || entry.loadedText.isEmpty())
+        return juce::Result::fail (message::deleteNothingChosen);
+
+    const auto file = recipeFileFor (entry.id);
+    {
+        const auto lock = lockFile (file);
+        if (lock == nullptr)
+            return juce::Result::fail (message::deleteBusy);
+        if (! fileStillHolds (file, entry.loadedText))
+            return juce::Result::fail (message::deleteChanged);
+        if (! file.deleteFile())
+            return juce::Result::fail (message::deleteFailed);
+    }
+
+    loadAll();
+    return juce::Result::ok();
+}
+
+UserCoreEntry UserCoreLibrary::makeRecipeFromFactoryCore (uint8_t coreId)
+{
+    UserCoreEntry entry;
+    entry.baseCore = registryCore (coreId);
+    entry.name = juce::String (getChorusCoreInfo (entry.baseCore).displayName) + " Recipe";
+    entry.description = "Custom safe recipe derived from the factory core.";
+    entry.tags = { "User", "Recipe" };
+    entry.recipe = makeDefaultLane (entry.baseCore, false);
+    return entry;
+}
+
+//==============================================================================
+LaneRecipe laneFromUserCore (const UserCoreEntry& entry, uint8_t lane)
+{
+    auto recipe = entry.recipe;
+    recipe.core = registryCore (entry.baseCore);
+    recipe.lane = lane != 0;
+
+    const juce::String target = recipe.lane ? "hq." : "nq.";
+    const juce::String other = recipe.lane ? "nq." : "hq.";
+    for (auto& c : recipe.components)
+        if (c.id.startsWith (other))
+            c.id = target + c.id.substring (other.length());
+    return recipe;
+}

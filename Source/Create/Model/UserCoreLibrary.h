@@ -1,0 +1,63 @@
+#pragma once
+
+#include "LaneRecipe.h"
+
+#include "Platform/Platform.h"
+
+#include <memory>
+#include <vector>
+
+/** One user core: a named recipe of one core lane. */
+struct UserCoreEntry
+{
+    juce::Uuid id;
+    juce::String name;
+    juce::String description;
+    std::vector<juce::String> tags;
+    /** Core registry id 0..16. */
+    uint8_t baseCore = 0;
+    int recipeVersion = 1;
+    /** Always the base core's NQ lane while it sits in an entry. */
+    LaneRecipe recipe;
+    bool factoryDerived = true;
+    /** The recipe file's text as this instance last read or wrote it; empty
+        for a recipe this instance never stored. Never written into the file:
+        it tells whether another instance changed the file since. */
+    juce::String loadedText;
+};
+
+/** The user's own cores, one "<id>.json" recipe each in the shared
+    UserCores folder, with an index "cores.json" and per-recipe lock files.
+    Stateless: every list comes from a fresh scan. Saves and deletes hold
+    the recipe's lock and refuse to touch a file that another plug-in
+    instance changed since this one last read or wrote it. Message thread. */
+struct UserCoreLibrary
+{
+    /** The UserCores folder, created (with its parents) on every call. */
+    static juce::File getFolder();
+
+    /** Every usable recipe, sorted by name; rewrites the index. Files that
+        cannot be used are skipped and left on disk. */
+    static std::vector<UserCoreEntry> loadAll();
+
+    /** Stores the entry under its lock; on success the caller's entry holds
+        the stored form and the new loaded text. */
+    static juce::Result saveUserCore (UserCoreEntry& entry);
+    static juce::Result deleteUserCore (const UserCoreEntry& entry);
+
+    /** A new, unsaved recipe copied from a factory core's default lane. */
+    static UserCoreEntry makeRecipeFromFactoryCore (uint8_t coreId);
+
+    static bool readRecipe (const juce::var& json, UserCoreEntry& entry);
+    static juce::var writeRecipe (const UserCoreEntry& entry);
+    static std::vector<juce::String> readTags (const juce::var& tags);
+    static void writeIndex (const std::vector<UserCoreEntry>& entries);
+
+    /** The recipe file's exclusive lock (<folder>/.locks/<name>.lock): one
+        attempt, no wait; null when another holder has it. */
+    static std::unique_ptr<marivolute::platform::ExclusiveLockFile> lockFile (const juce::File& recipeFile);
+};
+
+/** The recipe as a lane of a draft: lane 0 NQ, 1 HQ; component ids that
+    carry the other lane's prefix take this lane's. */
+LaneRecipe laneFromUserCore (const UserCoreEntry& entry, uint8_t lane);
