@@ -4,7 +4,7 @@
 #include "Engines/CustomEngineManager.h"
 #include "Engines/DocumentValues.h"
 #include "Engines/EngineDocument.h"
-#include "Util/AtomicFile.h"
+#include "Util/AtomicFiles.h"
 
 #include <algorithm>
 
