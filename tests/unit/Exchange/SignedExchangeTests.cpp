@@ -480,12 +480,12 @@ TEST_F (SignedExchange, ImportedValuesAreClampedAndCanvasSizesRuled)
     EXPECT_EQ (e.visual.value_text_bold, CustomEngineVisual().value_text_bold);
     EXPECT_EQ (e.visual.canvas_shape_id, juce::String::repeatedString ("s", 64));
     // Imported tuning reads as engine documents do: the legacy damping key
-    // counts, the mirror follows it, text is no number.
+    // counts, the mirror follows it, text converts as a number does (text
+    // that is no number reads as 0, as in any engine document).
     const auto legacy = (float) std::pow (0.99999, 48000.0);
     EXPECT_FLOAT_EQ (e.nqTuning->get (EngineInternals::tapePhaseDampingPerSec), legacy);
     EXPECT_FLOAT_EQ (e.nqTuning->get (EngineInternals::tapePhaseDampingMirror), legacy);
-    EXPECT_FLOAT_EQ (e.nqTuning->get (EngineInternals::findKey ("hpfCutoffHz")),
-                     EngineInternals().get (EngineInternals::findKey ("hpfCutoffHz")));
+    EXPECT_FLOAT_EQ (e.nqTuning->get (EngineInternals::findKey ("hpfCutoffHz")), 0.0f);
     EXPECT_FLOAT_EQ (e.defaultPreset.rate, 2.0f);
     EXPECT_FLOAT_EQ (e.defaultPreset.depth, 0.4f);
     EXPECT_FLOAT_EQ (e.defaultPreset.width, 1.5f);
