@@ -1,5 +1,8 @@
 // Speed of the chorus engine: real-time factor per core and block size, the
-// worst single block, and switch storms.
+// worst single block, and switch storms. Each core's figure is also given as
+// a ratio to a plain reference chorus (juce::dsp::Chorus in stereo, its own
+// mixer fully wet) measured in the same run at the same block size, so the
+// figures compare across machines and loads.
 
 #include "DSP/ChorusDspEngine.h"
 
@@ -7,13 +10,29 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <random>
+#include <time.h>
 
 namespace
 {
 constexpr double benchRate = 48000.0;
 constexpr int benchChannels = 2;
+
+/** Program material: noise in a changing envelope, one second that the
+    benchmarks loop over, a fresh block every call. */
+juce::AudioBuffer<float> programMaterial()
+{
+    const int length = (int) benchRate;
+    juce::AudioBuffer<float> input (benchChannels, length);
+    std::mt19937 gen (7);
+    std::uniform_real_distribution<float> dist (-0.3f, 0.3f);
+    for (int ch = 0; ch < benchChannels; ++ch)
+        for (int i = 0; i < length; ++i)
+            input.setSample (ch, i, dist (gen) * (0.5f + 0.5f * std::sin ((float) i * 0.0005f)));
+    return input;
+}
 
 struct BenchEngine
 {
@@ -31,14 +50,7 @@ struct BenchEngine
         engine->setMix (0.5f);
         engine->setWidth (1.2f);
 
-        // Program material: noise in a changing envelope, a fresh block every call.
-        const int length = (int) benchRate; // one second, looped
-        input.setSize (benchChannels, length);
-        std::mt19937 gen (7);
-        std::uniform_real_distribution<float> dist (-0.3f, 0.3f);
-        for (int ch = 0; ch < benchChannels; ++ch)
-            for (int i = 0; i < length; ++i)
-                input.setSample (ch, i, dist (gen) * (0.5f + 0.5f * std::sin ((float) i * 0.0005f)));
+        input = programMaterial();
         work.setSize (benchChannels, blockSize);
     }
 
@@ -77,6 +89,76 @@ struct BenchEngine
     }
 };
 
+/** The reference: juce::dsp::Chorus<float> on the same program material and
+    host blocks, with its dry/wet mixer at mix 1. */
+struct ReferenceChorus
+{
+    juce::dsp::Chorus<float> chorus;
+    juce::AudioBuffer<float> input, work;
+    int block = 512, position = 0;
+
+    explicit ReferenceChorus (int blockSize) : block (blockSize)
+    {
+        chorus.prepare ({ benchRate, (juce::uint32) std::max (blockSize, 4096), (juce::uint32) benchChannels });
+        chorus.setRate (0.8f);
+        chorus.setDepth (0.6f);
+        chorus.setCentreDelay (8.0f);
+        chorus.setFeedback (0.0f);
+        chorus.setMix (1.0f);
+        input = programMaterial();
+        work.setSize (benchChannels, blockSize);
+    }
+
+    double processBlock()
+    {
+        if (position + block > input.getNumSamples())
+            position = 0;
+        for (int ch = 0; ch < benchChannels; ++ch)
+            work.copyFrom (ch, 0, input, ch, position, block);
+        position += block;
+
+        const auto t0 = std::chrono::steady_clock::now();
+        juce::dsp::AudioBlock<float> audio (work);
+        chorus.process (juce::dsp::ProcessContextReplacing<float> (audio));
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize (work.getReadPointer (0));
+        return std::chrono::duration<double, std::micro> (t1 - t0).count();
+    }
+};
+
+/** CPU time of this thread: both sides of a ratio are timed the same way as
+    the rtf counter (whole iterations, CPU time), so a loaded machine skews
+    them alike. */
+double threadCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double) ts.tv_sec + 1.0e-9 * (double) ts.tv_nsec;
+}
+
+/** Real-time factor of the reference at a block size, measured once per run
+    over half a second of CPU time after a one-second settle. */
+double referenceRealtimeFactor (int block)
+{
+    static std::map<int, double> measured;
+    if (const auto it = measured.find (block); it != measured.end())
+        return it->second;
+    ReferenceChorus ref (block);
+    for (int i = 0; i < (int) (benchRate / block) + 1; ++i)
+        ref.processBlock();
+    const double start = threadCpuSeconds();
+    double samples = 0.0, seconds = 0.0;
+    const int blocksBetweenReadings = std::max (1, 65536 / block); // the clock costs as much as a short block
+    while (seconds < 0.5)
+    {
+        for (int i = 0; i < blocksBetweenReadings; ++i)
+            ref.processBlock();
+        samples += (double) block * blocksBetweenReadings;
+        seconds = threadCpuSeconds() - start;
+    }
+    return measured[block] = (samples / benchRate) / seconds;
+}
+
 void reportCounters (benchmark::State& state, double samples, double worstUs)
 {
     state.counters["rtf"] = benchmark::Counter (samples / benchRate, benchmark::Counter::kIsRate);
@@ -93,13 +175,35 @@ void BM_CoreRealtime (benchmark::State& state)
     b.settle (1.0);
 
     double samples = 0.0, worst = 0.0;
+    const double start = threadCpuSeconds();
     for (auto _ : state)
     {
         worst = std::max (worst, b.processBlock());
         samples += block;
     }
+    const double seconds = threadCpuSeconds() - start;
     reportCounters (state, samples, worst);
+    if (seconds > 0.0)
+        state.counters["ratio_to_ref"] = ((samples / benchRate) / seconds) / referenceRealtimeFactor (block);
     state.SetLabel (getChorusCoreInfo (coreId).id);
+}
+
+/** The reference chorus alone, for its absolute figures. */
+void BM_ReferenceChorus (benchmark::State& state)
+{
+    const int block = (int) state.range (0);
+    ReferenceChorus ref (block);
+    for (int i = 0; i < (int) (benchRate / block) + 1; ++i)
+        ref.processBlock();
+
+    double samples = 0.0, worst = 0.0;
+    for (auto _ : state)
+    {
+        worst = std::max (worst, ref.processBlock());
+        samples += block;
+    }
+    reportCounters (state, samples, worst);
+    state.SetLabel ("juce::dsp::Chorus");
 }
 
 void coreArgs (benchmark::internal::Benchmark* bm)
@@ -163,6 +267,7 @@ void BM_SwitchStormFormantPhaseVocoder (benchmark::State& state)
 }
 } // namespace
 
+BENCHMARK (BM_ReferenceChorus)->Arg (64)->Arg (512)->Arg (4096)->MinTime (0.2);
 BENCHMARK (BM_CoreRealtime)->Apply (coreArgs)->MinTime (0.2);
 BENCHMARK (BM_SwitchStormAllCores)->MinTime (2.0);
 BENCHMARK (BM_SwitchStormFormantPhaseVocoder)->Arg (64)->Arg (512)->MinTime (2.0);
