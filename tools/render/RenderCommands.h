@@ -15,4 +15,5 @@ struct Command
 
 int runKit (const juce::StringArray& args);
 int runRateSync (const juce::StringArray& args);
+int runHeader (const juce::StringArray& args);
 } // namespace marivolute::render

@@ -17,6 +17,8 @@ const Command commands[] = {
       &marivolute::render::runKit },
     { "ratesync", "ratesync --png out.png [--engine N] [--tab 0|1|2]   the Rate knob's tempo-sync pop-up",
       &marivolute::render::runRateSync },
+    { "header", "header --png h.png [--width W] [--mode faceplate|docked|detached] [--level dB]   the header bar",
+      &marivolute::render::runHeader },
 };
 
 void printUsage (std::ostream& out)

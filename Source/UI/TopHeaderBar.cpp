@@ -1,0 +1,542 @@
+#include "TopHeaderBar.h"
+
+#include "HeaderLookAndFeel.h"
+#include "HeaderMeter.h"
+#include "TopHeaderBarGeometry.h"
+#include "UiIcons.h"
+#include "Processor/Analyzer.h"
+#include "Processor/PluginProcessor.h"
+
+#include <BinaryData.h>
+#include <cmath>
+
+namespace marivolute::ui
+{
+namespace
+{
+std::unique_ptr<juce::Drawable> iconResource (const char* name)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (name, size);
+    return data != nullptr ? createIconFromSvg (data, size) : nullptr;
+}
+
+juce::Image imageResource (const char* name)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (name, size);
+    return data != nullptr ? juce::ImageFileFormat::loadFrom (data, (size_t) size) : juce::Image();
+}
+
+void run (const std::function<void()>& callback)
+{
+    if (callback)
+        callback();
+}
+
+void place (juce::Component& c, juce::Rectangle<int> bounds, bool visible, bool clicks)
+{
+    c.setVisible (visible);
+    c.setBounds (bounds);
+    c.setInterceptsMouseClicks (clicks, clicks);
+}
+
+juce::Rectangle<int> grownArea (juce::Rectangle<int> r)
+{
+    return { r.getX() - 6, r.getY() - 8, juce::jmax (r.getWidth() + 12, 0), juce::jmax (r.getHeight() + 16, 0) };
+}
+} // namespace
+
+TopHeaderBar::LogoLinkButton::LogoLinkButton() : juce::Button ("Dorvan DSP wordmark")
+{
+    setInterceptsMouseClicks (false, false);
+    setWantsKeyboardFocus (false);
+}
+
+//==============================================================================
+TopHeaderBar::TopHeaderBar (MarivoluteAudioProcessor& p, PresetManager& presets)
+    : processor (p), presetManager (presets), levelSnapshot (std::make_unique<AnalyzerSnapshot>())
+{
+    wordmarkImage = imageResource ("dorvan_wordmark_white_png");
+    chevronDownIcon = iconResource ("header_icon_chevron_down_svg");
+    chevronUpIcon = iconResource ("header_icon_chevron_up_svg");
+
+    addAndMakeVisible (wordmarkButton);
+    addMouseListener (this, true);
+
+    auto& look = getHeaderLookAndFeel();
+    look.scale = uiScale > 0.0f ? uiScale : 1.0f;
+    look.applyColourScheme();
+
+    presetBox.setLookAndFeel (&look);
+    presetBox.setScrollWheelEnabled (true);
+    presetBox.setTextWhenNothingSelected ("Preset");
+    auto& props = presetBox.getProperties();
+    props.set ("headerTextRightPad", 20);
+    props.set ("headerTextLeftInset", 8);
+    props.set ("headerTextYOffset", -1);
+    props.set ("headerNothingSelectedTextXOffset", 3);
+    props.set ("headerSelectedTextXOffset", 0);
+    props.set ("headerSelectedTextYOffset", 0);
+    presetBox.onChange = [this] { onPresetBoxChanged(); };
+    addAndMakeVisible (presetBox);
+
+    struct ButtonSpec
+    {
+        juce::TextButton& button;
+        const char* tooltip;
+        const char* title;
+        std::function<void()> click;
+    };
+    const auto repaintAfter = [this] (std::function<void()>* callback)
+    { return [this, callback] { run (*callback); repaint(); }; };
+    const auto showSection = [this] (const char* key, std::function<void()>* callback)
+    {
+        return [this, key, callback]
+        {
+            librarySection = key;
+            run (*callback);
+            repaint();
+        };
+    };
+
+    ButtonSpec specs[] = {
+        { savePresetButton, "Save as user preset", nullptr, {} },
+        { deletePresetButton, "Delete user preset", nullptr, {} },
+        { homeTab, "Home: engines, assets, and cores", "Create home", repaintAfter (&onHome) },
+        { newDraftTab, "Start a new engine draft", nullptr, repaintAfter (&onNewDraft) },
+        { draftTab, "Show the current engine draft", nullptr, repaintAfter (&onDraftOverview) },
+        { controlsTab, "Show visual topology controls", "Visual editor", repaintAfter (&onControls) },
+        { dspTab, "Show DSP lanes and sound chain", "DSP editor", repaintAfter (&onDsp) },
+        { guideTab, "Start guided engine tutorial", "Guided tutorial", repaintAfter (&onGuide) },
+        { optionsTab, "Create options and preferences", "Create options", repaintAfter (&onOptions) },
+        { saveDraftTab, "Save engine draft", "Save engine draft", repaintAfter (&onSaveDraft) },
+        { closeTab, "Close Create", "Close Create",
+          [this]
+          {
+              run (onClose ? onClose : onCreate);
+              repaint();
+          } },
+        { enginesTab, "Show engines", "Engines library", showSection ("engines", &onShowEngines) },
+        { assetsTab, "Show assets", "Assets library", showSection ("assets", &onShowAssets) },
+        { coresTab, "Show chorus cores", "Core library", showSection ("cores", &onShowCores) },
+        { toolsToggle, "Show or hide Create tools", "Create tools drawer", [this] { toggleTools(); } },
+    };
+
+    for (auto& spec : specs)
+    {
+        spec.button.setLookAndFeel (&look);
+        addChildComponent (spec.button);
+        spec.button.onClick = spec.click;
+        spec.button.setTooltip (spec.tooltip);
+        if (spec.title != nullptr)
+            spec.button.setTitle (spec.title);
+    }
+    for (auto* presetButton : { &savePresetButton, &deletePresetButton })
+    {
+        presetButton->onStateChange = [this] { updateHoverTarget(); };
+        presetButton->setVisible (true);
+    }
+
+    trimSlider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    trimSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    trimSlider.setRange (-12.0, 12.0, 0.1);
+    trimSlider.setDoubleClickReturnValue (true, 0.0);
+    trimSlider.setAlpha (0.0f);
+    trimSlider.setWantsKeyboardFocus (false);
+    trimSlider.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    trimSlider.setTooltip ("Output trim: 0.00 dB");
+    trimSlider.onValueChange = [this]
+    {
+        trimSlider.setTooltip ("Output trim: " + formatTrimDecibels ((float) trimSlider.getValue()));
+        trimHoldTicks = 50;
+        runAtHz (60);
+        repaint (trimArea());
+    };
+    addAndMakeVisible (trimSlider);
+    trimAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+        processor.getParameters(), "outputTrim", trimSlider);
+
+    presetManager.addListener (this);
+
+    applyEngineColours (engineAccent);
+    rebuildPresetList();
+    timerHz = 30;
+    startTimerHz (timerHz);
+}
+
+TopHeaderBar::~TopHeaderBar()
+{
+    stopTimer();
+    removeMouseListener (this);
+    presetBox.setLookAndFeel (nullptr);
+    trimAttachment.reset();
+    if (engineSelector != nullptr)
+    {
+        engineSelector->removeMouseListener (this);
+        engineSelector->setLookAndFeel (nullptr);
+    }
+    for (auto* b : { &savePresetButton, &deletePresetButton, &homeTab, &newDraftTab, &draftTab, &controlsTab, &dspTab,
+                     &guideTab, &optionsTab, &saveDraftTab, &closeTab, &enginesTab, &assetsTab, &coresTab, &toolsToggle })
+        b->setLookAndFeel (nullptr);
+    presetManager.removeListener (this);
+}
+
+//==============================================================================
+void TopHeaderBar::setCreateButtonCallback (std::function<void()> callback) { onCreate = std::move (callback); }
+
+void TopHeaderBar::setCreateActionCallbacks (std::function<void()> home, std::function<void()> newDraft,
+                                             std::function<void()> draftOverview, std::function<void()> controls,
+                                             std::function<void()> dsp, std::function<void()> guide,
+                                             std::function<void()> options, std::function<void()> save,
+                                             std::function<void()> close)
+{
+    onHome = std::move (home);
+    onNewDraft = std::move (newDraft);
+    onDraftOverview = std::move (draftOverview);
+    onControls = std::move (controls);
+    onDsp = std::move (dsp);
+    onGuide = std::move (guide);
+    onOptions = std::move (options);
+    onSaveDraft = std::move (save);
+    onClose = std::move (close);
+}
+
+void TopHeaderBar::setLibrarySectionCallbacks (std::function<void()> engines, std::function<void()> assets,
+                                               std::function<void()> cores)
+{
+    onShowEngines = std::move (engines);
+    onShowAssets = std::move (assets);
+    onShowCores = std::move (cores);
+}
+
+void TopHeaderBar::setCreateModeActive (bool open, int faceplateWidthIn)
+{
+    const bool wasOpen = createOpen;
+    createOpen = open;
+    createFaceplateWidth = faceplateWidthIn;
+    if (! wasOpen || ! open)
+    {
+        toolsOpen = false;
+        toolsAnim = toolsTarget = 0.0f;
+    }
+    updateToolsToggleText();
+    resized();
+    repaint();
+}
+
+void TopHeaderBar::setHostedInDetachedWindow (bool detached)
+{
+    if (detached == hostedInDetachedWindow)
+        return;
+    hostedInDetachedWindow = detached;
+    if (detached)
+        createOpen = true;
+    resized();
+    repaint();
+}
+
+juce::String TopHeaderBar::normaliseLibrarySection (const juce::String& section)
+{
+    const auto key = section.trim().toLowerCase();
+    if (key == "assets" || key == "cores")
+        return key;
+    if (key == "dsp")
+        return "cores";
+    return "engines";
+}
+
+void TopHeaderBar::setLibrarySection (const juce::String& section)
+{
+    librarySection = normaliseLibrarySection (section);
+    resized();
+    repaint();
+}
+
+void TopHeaderBar::setBreadcrumb (const juce::String& title, const juce::String& subtitle, bool draftIsOpen, bool unsaved)
+{
+    breadcrumbTitle = title.isEmpty() ? juce::String ("Library") : title;
+    breadcrumbSubtitle = subtitle.isEmpty() ? juce::String ("Home") : subtitle;
+    draftOpen = draftIsOpen;
+    draftUnsaved = unsaved;
+    resized();
+    repaint();
+}
+
+void TopHeaderBar::attachEngineSelector (juce::ComboBox* selector)
+{
+    if (engineSelector != nullptr)
+        engineSelector->removeMouseListener (this);
+
+    engineSelector = selector;
+    if (selector != nullptr)
+    {
+        addAndMakeVisible (*selector);
+        selector->addMouseListener (this, true);
+        selector->setLookAndFeel (&getHeaderLookAndFeel());
+        selector->setColour (juce::ComboBox::backgroundColourId, juce::Colours::transparentBlack);
+        selector->setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
+        selector->setColour (juce::ComboBox::textColourId, juce::Colour (0xfff0f0f2));
+        selector->setColour (juce::ComboBox::arrowColourId, juce::Colour (0xff888890));
+        auto& props = selector->getProperties();
+        props.set ("preserveSelectedTextColourOnHover", true);
+        props.set ("headerTextLeftInset", 6);
+        props.set ("headerTextRightPad", 22);
+        props.set ("headerTextYOffset", 0);
+    }
+    resized();
+}
+
+void TopHeaderBar::resetUiScale (float)
+{
+    // The header keeps its own size whatever the editor's scale.
+    if (std::abs (uiScale - 1.0f) <= 0.0005f)
+        return;
+    uiScale = 1.0f;
+    headerHeight = 56;
+    getHeaderLookAndFeel().scale = 1.0f;
+    resized();
+    repaint();
+}
+
+void TopHeaderBar::applyEngineColours (juce::Colour engineColour)
+{
+    engineAccent = engineColour;
+    getHeaderLookAndFeel().applyColourScheme();
+
+    for (auto* box : { &presetBox, engineSelector })
+    {
+        if (box == nullptr)
+            continue;
+        box->setColour (juce::ComboBox::textColourId, juce::Colour (0xfff0f0f2));
+        box->setColour (juce::ComboBox::arrowColourId, juce::Colour (0xff888890));
+    }
+    savePresetButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xff888890));
+    deletePresetButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xff888890));
+    repaint();
+}
+
+//==============================================================================
+juce::Rectangle<int> TopHeaderBar::getOptionsButtonScreenBounds() const
+{
+    if (! optionsTab.isVisible() || optionsTab.getWidth() <= 0 || optionsTab.getHeight() <= 0)
+        return {};
+    return localAreaToGlobal (optionsTab.getBounds());
+}
+
+juce::Rectangle<float> TopHeaderBar::getFaceplateSectionBounds() const
+{
+    return { 0.0f, 0.0f, (float) faceplateWidth(), (float) headerHeight };
+}
+
+int TopHeaderBar::faceplateWidth() const noexcept
+{
+    return headerFaceplateWidth (getWidth(), createOpen, hostedInDetachedWindow, createFaceplateWidth);
+}
+
+float TopHeaderBar::sectionScale() const noexcept { return headerSectionScale (headerHeight); }
+
+juce::Rectangle<int> TopHeaderBar::trimArea() const { return grownArea (trimSlider.getBounds()); }
+
+bool TopHeaderBar::latchClipIndicator (float levelDb) { return marivolute::ui::latchClipIndicator (clipLatched, levelDb); }
+
+//==============================================================================
+bool TopHeaderBar::hitTest (int, int y) { return y >= 0 && y < headerHeight; }
+
+void TopHeaderBar::mouseMove (const juce::MouseEvent&) { updateHoverTarget(); }
+void TopHeaderBar::mouseEnter (const juce::MouseEvent&) { updateHoverTarget(); }
+void TopHeaderBar::mouseExit (const juce::MouseEvent&) { updateHoverTarget(); }
+
+void TopHeaderBar::mouseDown (const juce::MouseEvent& e)
+{
+    const auto slider = trimSlider.getBounds();
+    if (! clipLatched || slider.getWidth() <= 0 || slider.getHeight() <= 0)
+        return;
+
+    // The meter with a small margin: two pixels sideways, four above and below.
+    const juce::Rectangle<int> hit (slider.getX() - 1, slider.getY() - 4 + juce::jmin (slider.getHeight(), 14),
+                                    juce::jmax (slider.getWidth() - 2, 0) + 4, 14);
+    const auto local = e.getEventRelativeTo (this).position;
+    if (hit.contains ((int) local.x, (int) local.y))
+    {
+        clipLatched = false;
+        repaint (grownArea (slider));
+    }
+}
+
+void TopHeaderBar::updateHoverTarget()
+{
+    int target = hoverNone;
+    const bool deleteEnabled = deletePresetButton.isEnabled();
+
+    if (savePresetButton.isDown())
+        target = hoverSaveDown;
+    else if (deleteEnabled && deletePresetButton.isDown())
+        target = hoverDeleteDown;
+    else if (savePresetButton.isMouseOverOrDragging())
+        target = hoverSave;
+    else if (deleteEnabled && deletePresetButton.isMouseOverOrDragging())
+        target = hoverDelete;
+    else if (presetBox.isMouseButtonDown (true))
+        target = hoverPresetBoxDown;
+    else if (presetBox.isMouseOverOrDragging (true))
+        target = hoverPresetBox;
+    else if (engineSelector != nullptr && engineSelector->isMouseButtonDown (true))
+        target = hoverSelectorDown;
+    else if (engineSelector != nullptr && engineSelector->isMouseOverOrDragging (true))
+        target = hoverSelector;
+
+    if (target == currentHoverTarget)
+        return;
+
+    currentHoverTarget = target;
+    if (target != hoverNone)
+    {
+        shownHoverTarget = target;
+        hoverAnimTarget = 1.0f;
+    }
+    else
+    {
+        hoverAnimTarget = 0.0f;
+    }
+    runAtHz (60);
+    repaint (getFaceplateSectionBounds().getSmallestIntegerContainer());
+}
+
+void TopHeaderBar::runAtHz (int hz)
+{
+    if (timerHz == hz && isTimerRunning())
+        return;
+    timerHz = hz;
+    startTimerHz (hz);
+}
+
+void TopHeaderBar::toggleTools()
+{
+    toolsOpen = ! toolsOpen;
+    toolsTarget = toolsOpen ? 1.0f : 0.0f;
+    updateToolsToggleText();
+    runAtHz (60);
+    resized();
+    repaint();
+}
+
+void TopHeaderBar::updateToolsToggleText()
+{
+    const juce::String text = toolsOpen ? "Hide Create tools" : "Show Create tools";
+    toolsToggle.setButtonText (text);
+    toolsToggle.setTooltip (text);
+    toolsToggle.setTitle (text);
+}
+
+//==============================================================================
+void TopHeaderBar::resized()
+{
+    const int F = faceplateWidth();
+
+    if (hostedInDetachedWindow)
+    {
+        for (juce::Component* c : { (juce::Component*) &presetBox, (juce::Component*) &savePresetButton,
+                                    (juce::Component*) &deletePresetButton, (juce::Component*) &trimSlider,
+                                    (juce::Component*) &wordmarkButton, (juce::Component*) engineSelector })
+            if (c != nullptr)
+                place (*c, {}, false, false);
+    }
+    else
+    {
+        const auto face = layoutHeaderFaceplate (F, headerHeight, engineSelector != nullptr);
+        place (deletePresetButton, face.deleteButton, face.presetButtonsShown, face.presetButtonsShown);
+        place (savePresetButton, face.saveButton, face.presetButtonsShown, face.presetButtonsShown);
+        presetBox.setBounds (face.presetBox);
+        presetBox.setVisible (true);
+        place (trimSlider, face.trim, face.trimShown, face.trimShown);
+        if (engineSelector != nullptr)
+        {
+            engineSelector->setVisible (face.selectorShown);
+            engineSelector->setBounds (face.selectorShown ? face.selector : juce::Rectangle<int>());
+        }
+        wordmarkButton.setBounds (face.wordmark);
+        wordmarkButton.setVisible (true);
+    }
+
+    HeaderCreateInput in;
+    in.width = getWidth();
+    in.faceplateWidth = F;
+    in.headerHeight = headerHeight;
+    in.createOpen = createOpen;
+    in.draftOpen = draftOpen;
+    in.draftUnsaved = draftUnsaved;
+    in.toolsOpen = toolsOpen;
+    in.toolsAnim = toolsAnim;
+    const auto create = layoutHeaderCreate (in);
+    const auto& f = create.flags;
+
+    newDraftTab.setEnabled (true);
+    draftTab.setEnabled (true);
+    controlsTab.setEnabled (draftOpen);
+    dspTab.setEnabled (draftOpen);
+    saveDraftTab.setEnabled (draftOpen && draftUnsaved);
+    place (newDraftTab, {}, false, false);
+    place (draftTab, {}, false, false);
+
+    juce::TextButton* toolTabs[] = { &homeTab, &controlsTab, &dspTab, &guideTab, &optionsTab };
+    for (size_t t = 0; t < std::size (toolTabs); ++t)
+        place (*toolTabs[t], create.toolTabs[t], create.toolShown[t], create.toolShown[t] && create.toolsInteractive);
+
+    juce::TextButton* libraryTabs[] = { &enginesTab, &assetsTab, &coresTab };
+    for (size_t t = 0; t < std::size (libraryTabs); ++t)
+        place (*libraryTabs[t], create.libraryTabs[t], create.libraryTabsFit, create.libraryTabsFit);
+
+    place (saveDraftTab, create.saveTab, f.saveShown, f.saveShown);
+    place (closeTab, create.closeTab, f.tabsShown, f.tabsShown);
+    place (toolsToggle, create.toolsToggle, f.tabsShown, f.tabsShown);
+}
+
+//==============================================================================
+void TopHeaderBar::currentPresetChanged (const juce::String&) { syncPresetSelection(); }
+
+void TopHeaderBar::presetListChanged() { rebuildPresetList(); }
+
+void TopHeaderBar::rebuildPresetList()
+{
+    const auto names = presetManager.getAllPresetNames();
+    suppressPresetChange = true;
+    presetBox.clear (juce::dontSendNotification);
+    for (int i = 0; i < names.size(); ++i)
+        presetBox.addItem (names[i], i + 1);
+    suppressPresetChange = false;
+    syncPresetSelection();
+}
+
+void TopHeaderBar::syncPresetSelection()
+{
+    const auto names = presetManager.getAllPresetNames();
+    const int index = presetManager.currentIndex;
+    const bool wasSuppressed = suppressPresetChange;
+    suppressPresetChange = true;
+
+    if (index < 0 || names.isEmpty())
+        presetBox.setSelectedId (0, juce::dontSendNotification);
+    else
+        presetBox.setSelectedId (juce::jlimit (1, names.size(), index + 1), juce::dontSendNotification);
+
+    const bool deletable = index >= 0 && presetManager.isUserPreset (index);
+    if (deletable != deletePresetButton.isEnabled())
+    {
+        deletePresetButton.setEnabled (deletable);
+        repaint (0, 0, faceplateWidth(), headerHeight);
+    }
+    suppressPresetChange = wasSuppressed;
+}
+
+void TopHeaderBar::onPresetBoxChanged()
+{
+    if (suppressPresetChange)
+        return;
+    const int id = presetBox.getSelectedId();
+    if (id <= 0)
+        return;
+    if (! presetManager.loadPreset (id - 1))
+        syncPresetSelection();
+}
+} // namespace marivolute::ui

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "Processor/PresetManager.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <memory>
+
+class MarivoluteAudioProcessor;
+struct AnalyzerSnapshot;
+
+namespace marivolute::ui
+{
+/** The strip across the top of the editor. Its faceplate section holds the
+    preset box and buttons, the wordmark, the output trim with its level
+    meter and a hosted engine selector; with Create open its Create section
+    holds the library tabs or a breadcrumb, a sliding tool strip, Save and
+    Close. A second instance tops the detached Create window, where only the
+    Create section exists. The header paints every control itself: the
+    children give mouse handling, tooltips, accessibility and rectangles. */
+class TopHeaderBar : public juce::Component,
+                     public PresetManager::Listener,
+                     public juce::Timer
+{
+public:
+    TopHeaderBar (MarivoluteAudioProcessor& processor, PresetManager& presetManager);
+    ~TopHeaderBar() override;
+
+    // Owner's setters
+    void setCreateButtonCallback (std::function<void()> callback);
+    void setCreateActionCallbacks (std::function<void()> home, std::function<void()> newDraft,
+                                   std::function<void()> draftOverview, std::function<void()> controls,
+                                   std::function<void()> dsp, std::function<void()> guide,
+                                   std::function<void()> options, std::function<void()> save,
+                                   std::function<void()> close);
+    void setLibrarySectionCallbacks (std::function<void()> engines, std::function<void()> assets,
+                                     std::function<void()> cores);
+    void setCreateModeActive (bool open, int faceplateWidth);
+    void setHostedInDetachedWindow (bool detached);
+    void setLibrarySection (const juce::String& section);
+    void setBreadcrumb (const juce::String& title, const juce::String& subtitle, bool draftIsOpen, bool unsaved);
+    void attachEngineSelector (juce::ComboBox* selector);
+    void resetUiScale (float requestedScale);
+    /** The engine colour is recorded only: the header keeps its fixed palette. */
+    void applyEngineColours (juce::Colour engineColour);
+
+    void rebuildPresetList();
+    void syncPresetSelection();
+
+    // Queries
+    int getHeaderHeight() const noexcept { return headerHeight; }
+    juce::Rectangle<int> getOptionsButtonScreenBounds() const;
+    juce::Rectangle<float> getFaceplateSectionBounds() const;
+
+    /** "engines", "assets" or "cores" from any text: trimmed, lower-cased,
+        "dsp" taken as "cores", anything unknown as "engines". */
+    static juce::String normaliseLibrarySection (const juce::String& section);
+
+    /** Lights the clip indicator for a finite level at or above -0.25 dB;
+        true when it was dark and is lit now. */
+    bool latchClipIndicator (float levelDb);
+
+    // juce::Component
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    bool hitTest (int x, int y) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // PresetManager::Listener
+    void currentPresetChanged (const juce::String& name) override;
+    void presetListChanged() override;
+
+    // juce::Timer
+    void timerCallback() override;
+
+    /** The hover targets: what the mouse is over or holding down. */
+    enum HoverTarget
+    {
+        hoverNone = 0,
+        hoverPresetBox = 1,
+        hoverPresetBoxDown = 2,
+        hoverSave = 3,
+        hoverSaveDown = 4,
+        hoverDelete = 5,
+        hoverDeleteDown = 6,
+        hoverSelector = 14,
+        hoverSelectorDown = 15
+    };
+
+    /** Recomputes the hover target from the children's mouse state. */
+    void updateHoverTarget();
+
+    /** Reserves the rectangle the wordmark is painted in; draws nothing. */
+    class LogoLinkButton : public juce::Button
+    {
+    public:
+        LogoLinkButton();
+        void paintButton (juce::Graphics&, bool, bool) override {}
+    };
+
+private:
+    friend struct TopHeaderBarProbe;
+
+    int faceplateWidth() const noexcept;
+    float sectionScale() const noexcept;
+    juce::Rectangle<int> trimArea() const;
+    void toggleTools();
+    void updateToolsToggleText();
+    void onPresetBoxChanged();
+    void runAtHz (int hz);
+
+    void paintFaceplateSection (juce::Graphics&, juce::Rectangle<float> area);
+    void paintCreateSection (juce::Graphics&, juce::Rectangle<float> area);
+    void drawLibraryTab (juce::Graphics&, juce::Button&, const juce::String& label, const juce::String& key, float s,
+                         float lineT);
+    void drawCreateTab (juce::Graphics&, juce::Button&, const juce::String& label, bool active, float s, float lineT);
+    float readOutputLevel();
+
+    MarivoluteAudioProcessor& processor;
+    PresetManager& presetManager;
+    float uiScale = 1.0f;
+    int headerHeight = 56;
+    bool suppressPresetChange = false;
+    juce::Colour engineAccent { 0xff80ef80 };
+    juce::Image wordmarkImage;
+    std::unique_ptr<juce::Drawable> chevronDownIcon, chevronUpIcon;
+    LogoLinkButton wordmarkButton;
+    juce::ComboBox* engineSelector = nullptr;
+    juce::ComboBox presetBox;
+    juce::TextButton savePresetButton { "+" }, deletePresetButton { juce::String::fromUTF8 ("\xe2\x88\x92") };
+    juce::TextButton homeTab { "Home" }, newDraftTab { "New" }, draftTab { "Draft" }, controlsTab { "Controls" },
+        dspTab { "DSP" }, guideTab { "Guide" }, optionsTab { "Options" }, saveDraftTab { "Save" },
+        closeTab { "Close" }, enginesTab { "Engines" }, assetsTab { "Assets" }, coresTab { "CORES" },
+        toolsToggle { "Show Create tools" };
+    juce::Slider trimSlider;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> trimAttachment;
+    bool clipLatched = false;
+    int trimHoldTicks = 0;
+    float trimPopupAlpha = 0.0f;
+    bool createOpen = false, hostedInDetachedWindow = false, draftOpen = false, draftUnsaved = false, toolsOpen = false;
+    float toolsAnim = 0.0f, toolsTarget = 0.0f;
+    int createFaceplateWidth = 0;
+    juce::String breadcrumbTitle { "Library" }, breadcrumbSubtitle { "Home" }, librarySection { "engines" };
+    int shownHoverTarget = 0, currentHoverTarget = 0;
+    float hoverAnim = 0.0f, hoverAnimTarget = 0.0f;
+    bool lastPresetPopupShown = false, lastSelectorPopupShown = false;
+    int timerHz = 30;
+    /** The header's own copy of the analyzer's picture, made once. */
+    std::unique_ptr<AnalyzerSnapshot> levelSnapshot;
+    std::function<void()> onCreate, onHome, onNewDraft, onDraftOverview, onControls, onDsp, onGuide, onOptions,
+        onSaveDraft, onClose, onShowEngines, onShowAssets, onShowCores;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TopHeaderBar)
+};
+} // namespace marivolute::ui

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+#include <array>
+
+// Where the header's controls go: the faceplate section's shrink order and
+// the Create section's tool strip. Layout and painting share these figures.
+
+namespace marivolute::ui
+{
+/** 0 in the detached window; with Create open the given width (the whole
+    width when not positive) limited to 1..max(width, 1); else the width. */
+int headerFaceplateWidth (int width, bool createOpen, bool detached, int createFaceplateWidth) noexcept;
+
+/** max(H / 56, 0.25). */
+float headerSectionScale (int headerHeight) noexcept;
+
+struct HeaderFaceplateLayout
+{
+    bool presetButtonsShown = false, trimShown = false, selectorShown = false;
+    juce::Rectangle<int> deleteButton, saveButton, presetBox, trim, selector, wordmark;
+};
+
+/** The faceplate section's rectangles for faceplate width F. Wide enough,
+    every control gets its full width; short of room the preset box shrinks
+    first, then the trim, then the selector, each to a floor; narrower still,
+    the preset buttons, the trim and the selector drop out at fixed widths. */
+HeaderFaceplateLayout layoutHeaderFaceplate (int F, int headerHeight, bool selectorAttached) noexcept;
+
+struct HeaderCreateFlags
+{
+    bool tabsShown = false, homeRoom = false, lookRoom = false, saveShown = false, soundRoom = false,
+         toolsShown = false, libraryShown = false;
+};
+
+struct HeaderStrip
+{
+    float s = 1.0f, ease = 0.0f, slotW = 28.0f, collapsedW = 0.0f, stripW = 0.0f, stripX = 0.0f, stripY = 0.0f,
+          centreY = 0.0f;
+    int slots = 0, slotPx = 0, tabH = 0;
+
+    /** The centre of slot j, counted from stripX. */
+    float slotCentre (int j) const noexcept { return s * (46.0f + slotW / 2.0f + (float) j * (slotW + 4.0f)); }
+};
+
+struct HeaderCreateInput
+{
+    int width = 0, faceplateWidth = 0, headerHeight = 56;
+    bool createOpen = false, draftOpen = false, draftUnsaved = false, toolsOpen = false;
+    float toolsAnim = 0.0f;
+};
+
+HeaderCreateFlags headerCreateFlags (const HeaderCreateInput&) noexcept;
+HeaderStrip headerStrip (const HeaderCreateInput&, const HeaderCreateFlags&) noexcept;
+
+struct HeaderCreateLayout
+{
+    HeaderCreateFlags flags;
+    HeaderStrip strip;
+    /** Tool tabs in the order home, controls, DSP, guide, options. */
+    enum Tab { home, controls, dsp, guide, options, toolTabCount };
+    std::array<juce::Rectangle<int>, toolTabCount> toolTabs;
+    std::array<bool, toolTabCount> toolShown {};
+    bool toolsInteractive = false;
+    juce::Rectangle<int> saveTab, closeTab, toolsToggle;
+    std::array<juce::Rectangle<int>, 3> libraryTabs; // engines, assets, cores
+    bool libraryTabsFit = false;
+};
+
+HeaderCreateLayout layoutHeaderCreate (const HeaderCreateInput&) noexcept;
+} // namespace marivolute::ui

@@ -1,0 +1,187 @@
+#include "UI/TopHeaderBarGeometry.h"
+
+#include <gtest/gtest.h>
+
+using namespace marivolute::ui;
+
+TEST (HeaderFaceplateLayout, FullWidthShrinksPresetBoxThenTrimToMakeRoomForTheWordmark)
+{
+    const auto l = layoutHeaderFaceplate (638, 56, true);
+    EXPECT_EQ (l.deleteButton, juce::Rectangle<int> (78, 12, 32, 32));
+    EXPECT_EQ (l.saveButton, juce::Rectangle<int> (114, 12, 32, 32));
+    EXPECT_EQ (l.presetBox, juce::Rectangle<int> (150, 12, 78, 32));
+    EXPECT_EQ (l.trim, juce::Rectangle<int> (508, 11, 116, 35));
+    EXPECT_EQ (l.selector, juce::Rectangle<int> (388, 12, 112, 32));
+    EXPECT_EQ (l.wordmark, juce::Rectangle<int> (244, 0, 128, 56));
+}
+
+TEST (HeaderFaceplateLayout, ControlsDropOutAtTheirWidths)
+{
+    const struct { int F; bool selector; bool buttons, trim, selectorShown; } cases[] = {
+        { 600, true, true, true, true },   { 599, true, false, true, true },
+        { 390, true, false, true, true },  { 389, true, false, false, true },
+        { 320, true, false, false, true }, { 319, true, false, false, false },
+        { 900, false, true, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto l = layoutHeaderFaceplate (c.F, 56, c.selector);
+        EXPECT_EQ (l.presetButtonsShown, c.buttons) << c.F;
+        EXPECT_EQ (l.trimShown, c.trim) << c.F;
+        EXPECT_EQ (l.selectorShown, c.selectorShown) << c.F;
+        EXPECT_EQ (l.deleteButton.isEmpty(), ! c.buttons) << c.F;
+        EXPECT_EQ (l.trim.isEmpty(), ! c.trim) << c.F;
+        EXPECT_EQ (l.selector.isEmpty(), ! c.selectorShown) << c.F;
+    }
+}
+
+TEST (HeaderFaceplateLayout, NarrowSectionsKeepEveryWidthAtItsFloorAndNeverNegative)
+{
+    EXPECT_EQ (layoutHeaderFaceplate (400, 56, true).wordmark.getWidth(), 0);
+
+    for (int F = 0; F <= 1200; F += 7)
+    {
+        const auto l = layoutHeaderFaceplate (F, 56, true);
+        EXPECT_GE (l.presetBox.getWidth(), 78) << F;
+        if (l.trimShown)
+        {
+            EXPECT_GE (l.trim.getWidth(), 84) << F;
+        }
+        if (l.selectorShown)
+        {
+            EXPECT_GE (l.selector.getWidth(), 72) << F;
+        }
+        EXPECT_GE (l.wordmark.getWidth(), 0) << F;
+        if (l.trimShown && l.selectorShown)
+        {
+            EXPECT_LE (l.selector.getRight(), l.trim.getX()) << F;
+        }
+    }
+}
+
+TEST (HeaderFaceplateLayout, FaceplateWidthFollowsTheMode)
+{
+    const struct { int width; bool open, detached; int requested, expected; } cases[] = {
+        { 1098, false, false, 638, 1098 }, { 1098, true, false, 638, 638 }, { 1098, true, false, 0, 1098 },
+        { 500, true, false, 900, 500 },    { 0, true, false, 10, 1 },       { 460, true, true, 0, 0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (headerFaceplateWidth (c.width, c.open, c.detached, c.requested), c.expected) << c.width << " " << c.requested;
+}
+
+namespace
+{
+HeaderCreateInput createInput (int createWidth, bool draft = false, bool unsaved = false, float anim = 0.0f,
+                               bool toolsOpen = false)
+{
+    HeaderCreateInput in;
+    in.faceplateWidth = 638;
+    in.width = 638 + createWidth;
+    in.createOpen = true;
+    in.draftOpen = draft;
+    in.draftUnsaved = unsaved;
+    in.toolsAnim = anim;
+    in.toolsOpen = toolsOpen;
+    return in;
+}
+} // namespace
+
+TEST (HeaderCreateLayout, SectionWidthDecidesWhichControlsExist)
+{
+    struct Case
+    {
+        int cw;
+        bool draft, unsaved;
+        bool tabs, home, save, sound, library;
+    };
+    const Case cases[] = {
+        { 120, false, false, false, false, false, false, false },
+        { 121, false, false, true, false, false, false, false },
+        { 130, false, false, true, true, false, false, false },
+        { 157, true, true, true, true, false, false, false },
+        { 158, true, true, true, true, true, false, false },
+        { 158, true, false, true, true, false, false, false },
+        { 184, true, false, true, true, false, true, false },
+        { 195, false, false, true, true, false, false, false },
+        { 196, false, false, true, true, false, false, true },
+        { 460, true, true, true, true, true, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto f = headerCreateFlags (createInput (c.cw, c.draft, c.unsaved));
+        EXPECT_EQ (f.tabsShown, c.tabs) << c.cw;
+        EXPECT_EQ (f.homeRoom, c.home) << c.cw;
+        EXPECT_EQ (f.saveShown, c.save) << c.cw;
+        EXPECT_EQ (f.soundRoom, c.sound) << c.cw;
+        EXPECT_EQ (f.libraryShown, c.library) << c.cw;
+    }
+
+    auto closed = createInput (460);
+    closed.createOpen = false;
+    const auto l = layoutHeaderCreate (closed);
+    EXPECT_FALSE (l.flags.tabsShown);
+    EXPECT_TRUE (l.closeTab.isEmpty());
+    EXPECT_TRUE (l.toolsToggle.isEmpty());
+}
+
+TEST (HeaderCreateLayout, SlotWidthIsCappedBelowSevenHundredAndFloored)
+{
+    const auto f = headerCreateFlags (createInput (460));
+    const auto st = headerStrip (createInput (460), f);
+    EXPECT_EQ (st.slots, 4);
+    EXPECT_FLOAT_EQ (st.slotW, 38.0f);
+
+    const auto wide = headerStrip (createInput (900), headerCreateFlags (createInput (900)));
+    EXPECT_FLOAT_EQ (wide.slotW, 58.0f);
+
+    const auto narrow = headerStrip (createInput (130), headerCreateFlags (createInput (130)));
+    EXPECT_FLOAT_EQ (narrow.slotW, 28.0f);
+}
+
+TEST (HeaderCreateLayout, ClosedStripShowsOnlyCloseAtTheRightEdgeAndOpenStripPutsToolTabsFirst)
+{
+    const auto closed = layoutHeaderCreate (createInput (460));
+    for (size_t t = 0; t < closed.toolTabs.size(); ++t)
+        EXPECT_TRUE (closed.toolTabs[t].isEmpty()) << t;
+    // Close sits in slot 0 of the collapsed strip: (48 + 38 / 2 ... ) from the right edge.
+    EXPECT_NEAR ((float) closed.closeTab.getCentreX(), closed.strip.stripX + closed.strip.slotCentre (0), 1.0f);
+    EXPECT_EQ (closed.closeTab.getWidth(), 38);
+    EXPECT_EQ (closed.closeTab.getHeight(), 22);
+    EXPECT_LE (closed.closeTab.getRight(), 638 + 460);
+    EXPECT_TRUE (closed.libraryTabsFit);
+
+    const auto open = layoutHeaderCreate (createInput (460, false, false, 1.0f, true));
+    EXPECT_TRUE (open.toolsInteractive);
+    EXPECT_FALSE (open.toolTabs[HeaderCreateLayout::home].isEmpty());
+    EXPECT_TRUE (open.toolTabs[HeaderCreateLayout::controls].isEmpty()) << "Look needs a draft";
+    EXPECT_LT (open.toolTabs[HeaderCreateLayout::home].getX(), open.toolTabs[HeaderCreateLayout::guide].getX());
+    EXPECT_LT (open.toolTabs[HeaderCreateLayout::guide].getX(), open.toolTabs[HeaderCreateLayout::options].getX());
+    EXPECT_GT (open.closeTab.getX(), open.toolTabs[HeaderCreateLayout::options].getRight()) << "Close moves behind the tools";
+    EXPECT_LT (open.strip.stripX, closed.strip.stripX);
+}
+
+TEST (HeaderCreateLayout, ToolTabsShowAboveAThresholdAndTakeClicksOnlyWhenNearlyOpen)
+{
+    const struct { float anim; bool open; bool shown, interactive; } cases[] = {
+        { 0.035f, true, false, false }, { 0.04f, true, true, false }, { 0.92f, true, true, false },
+        { 0.93f, true, true, true },    { 0.99f, false, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto l = layoutHeaderCreate (createInput (460, false, false, c.anim, c.open));
+        EXPECT_EQ (l.toolShown[HeaderCreateLayout::guide], c.shown) << c.anim;
+        EXPECT_EQ (l.toolsInteractive, c.interactive) << c.anim;
+    }
+}
+
+TEST (HeaderCreateLayout, LibraryTabsShareTheRoomInThirds)
+{
+    const auto l = layoutHeaderCreate (createInput (460));
+    ASSERT_TRUE (l.libraryTabsFit);
+    EXPECT_EQ (l.libraryTabs[0].getX(), 638 + 22);
+    EXPECT_EQ (l.libraryTabs[0].getWidth(), l.libraryTabs[1].getWidth());
+    EXPECT_EQ (l.libraryTabs[1].getX() - l.libraryTabs[0].getRight(), 12);
+    EXPECT_EQ (l.libraryTabs[2].getRight(), 638 + 22 + 178);
+    for (const auto& r : l.libraryTabs)
+        EXPECT_EQ (r.getHeight(), 32);
+}

@@ -1,0 +1,430 @@
+#include "Processor/PluginProcessor.h"
+#include "Processor/PresetManager.h"
+#include "TestSupport.h"
+#include "UI/HeaderLookAndFeel.h"
+#include "UI/TopHeaderBar.h"
+#include "UiTestKit.h"
+
+#include <gtest/gtest.h>
+
+namespace marivolute::ui
+{
+/** Reads and sets the header's private state for the tests. */
+struct TopHeaderBarProbe
+{
+    TopHeaderBar& h;
+    bool& clipLatched() { return h.clipLatched; }
+    float& toolsAnim() { return h.toolsAnim; }
+    bool toolsOpen() const { return h.toolsOpen; }
+    int timerHz() const { return h.timerHz; }
+    float trimPopupAlpha() const { return h.trimPopupAlpha; }
+    int trimHoldTicks() const { return h.trimHoldTicks; }
+    juce::Colour engineAccent() const { return h.engineAccent; }
+    const juce::String& librarySection() const { return h.librarySection; }
+    const juce::String& title() const { return h.breadcrumbTitle; }
+    const juce::String& subtitle() const { return h.breadcrumbSubtitle; }
+    juce::ComboBox& presetBox() { return h.presetBox; }
+    juce::TextButton& deleteButton() { return h.deletePresetButton; }
+    juce::TextButton& saveButton() { return h.savePresetButton; }
+    juce::Slider& trim() { return h.trimSlider; }
+    juce::Component& wordmark() { return h.wordmarkButton; }
+    juce::TextButton& button (const juce::String& text)
+    {
+        for (auto* b : { &h.homeTab, &h.controlsTab, &h.dspTab, &h.guideTab, &h.optionsTab, &h.saveDraftTab,
+                         &h.closeTab, &h.enginesTab, &h.assetsTab, &h.coresTab, &h.toolsToggle })
+            if (b->getName() == text || b->getButtonText() == text)
+                return *b;
+        return h.newDraftTab;
+    }
+    juce::TextButton& tools() { return h.toolsToggle; }
+};
+} // namespace marivolute::ui
+
+using namespace marivolute::ui;
+
+namespace
+{
+/** What a click on the button runs, without waiting for the message loop. */
+void press (juce::Button& button)
+{
+    if (button.onClick)
+        button.onClick();
+}
+
+class HeaderTest : public ::testing::Test
+{
+protected:
+    testsupport::ScopedUserFolders folders;
+    std::unique_ptr<MarivoluteAudioProcessor> processor = std::make_unique<MarivoluteAudioProcessor>();
+    std::unique_ptr<PresetManager> presets;
+    std::unique_ptr<TopHeaderBar> header;
+    juce::ComboBox selector;
+    std::unique_ptr<TopHeaderBarProbe> probe;
+
+    void SetUp() override
+    {
+        auto folder = folders.root().getChildFile ("presets");
+        ASSERT_TRUE (folder.createDirectory());
+        presets = std::make_unique<PresetManager> (*processor, folder);
+        makeHeader();
+    }
+
+    void makeHeader()
+    {
+        header = std::make_unique<TopHeaderBar> (*processor, *presets);
+        probe = std::make_unique<TopHeaderBarProbe> (TopHeaderBarProbe { *header });
+        header->stopTimer();
+    }
+
+    void TearDown() override
+    {
+        header.reset();
+        selector.setLookAndFeel (nullptr);
+        presets.reset();
+        processor.reset();
+    }
+
+    /** Feeds the analyzer a sine peaking at levelDb and runs one pass. */
+    void feedLevel (float levelDb)
+    {
+        auto& analyzer = processor->getAnalyzer();
+        analyzer.prepare (512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        const float peak = juce::Decibels::decibelsToGain (levelDb, -200.0f);
+        for (int block = 0, n = 0; block < 8; ++block)
+        {
+            for (int i = 0; i < 512; ++i, ++n)
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, i, peak * std::sin (juce::MathConstants<float>::twoPi * (float) n / 100.0f));
+            analyzer.captureInput (buffer, 512);
+            analyzer.captureOutput (buffer, 512);
+        }
+        analyzer.runAnalysisPass();
+    }
+
+    void tick (int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            header->timerCallback();
+    }
+};
+} // namespace
+
+TEST_F (HeaderTest, FaceplateChildrenTakeTheLayoutRectangles)
+{
+    header->attachEngineSelector (&selector);
+    header->setSize (638, header->getHeaderHeight());
+    EXPECT_EQ (header->getHeight(), 56);
+    EXPECT_EQ (probe->deleteButton().getBounds(), juce::Rectangle<int> (78, 12, 32, 32));
+    EXPECT_EQ (probe->saveButton().getBounds(), juce::Rectangle<int> (114, 12, 32, 32));
+    EXPECT_EQ (probe->presetBox().getBounds(), juce::Rectangle<int> (150, 12, 78, 32));
+    EXPECT_EQ (probe->trim().getBounds(), juce::Rectangle<int> (508, 11, 116, 35));
+    EXPECT_EQ (selector.getBounds(), juce::Rectangle<int> (388, 12, 112, 32));
+    EXPECT_EQ (probe->wordmark().getBounds(), juce::Rectangle<int> (244, 0, 128, 56));
+    EXPECT_TRUE (selector.isVisible());
+    EXPECT_EQ (&selector.getLookAndFeel(), &getHeaderLookAndFeel());
+    EXPECT_TRUE ((bool) selector.getProperties()["preserveSelectedTextColourOnHover"]);
+
+    header->setSize (599, 56);
+    EXPECT_FALSE (probe->saveButton().isVisible());
+    EXPECT_TRUE (probe->saveButton().getBounds().isEmpty());
+    header->setSize (319, 56);
+    EXPECT_FALSE (selector.isVisible());
+    EXPECT_FALSE (probe->trim().isVisible());
+}
+
+TEST_F (HeaderTest, DetachedWindowHidesTheFaceplateSectionAndShowsCreateAcrossTheWholeWidth)
+{
+    header->attachEngineSelector (&selector);
+    header->setSize (460, 56);
+    header->setCreateModeActive (true, 0);
+    header->setHostedInDetachedWindow (true);
+
+    for (juce::Component* c : { (juce::Component*) &probe->presetBox(), (juce::Component*) &probe->saveButton(),
+                                (juce::Component*) &probe->deleteButton(), (juce::Component*) &probe->trim(),
+                                (juce::Component*) &probe->wordmark(), (juce::Component*) &selector })
+    {
+        EXPECT_FALSE (c->isVisible());
+        EXPECT_TRUE (c->getBounds().isEmpty());
+    }
+    EXPECT_EQ (header->getFaceplateSectionBounds(), juce::Rectangle<float> (0, 0, 0, 56));
+    EXPECT_TRUE (probe->button ("Close").isVisible());
+    EXPECT_TRUE (probe->tools().isVisible());
+    EXPECT_TRUE (probe->button ("Engines").isVisible());
+}
+
+TEST_F (HeaderTest, DockedCreateSectionNeedsMoreThan120Pixels)
+{
+    header->setSize (638 + 120, 56);
+    header->setCreateModeActive (true, 638);
+    EXPECT_FALSE (probe->button ("Close").isVisible());
+    EXPECT_FALSE (probe->tools().isVisible());
+
+    header->setSize (638 + 121, 56);
+    EXPECT_TRUE (probe->button ("Close").isVisible());
+    EXPECT_TRUE (probe->tools().isVisible());
+}
+
+TEST_F (HeaderTest, ToolStripOpensInAtMostTwentyOneTicksAndItsTabsTakeClicksOnlyWhenOpen)
+{
+    header->setSize (638 + 460, 56);
+    header->setCreateModeActive (true, 638);
+    auto& guide = probe->button ("Guide");
+    EXPECT_FALSE (guide.isVisible());
+
+    press (probe->tools());
+    ASSERT_TRUE (probe->toolsOpen());
+    EXPECT_EQ (probe->tools().getButtonText(), juce::String ("Hide Create tools"));
+    EXPECT_EQ (probe->timerHz(), 60);
+
+    int steps = 0;
+    bool sawShownButNotClickable = false;
+    while (probe->toolsAnim() < 1.0f && steps < 40)
+    {
+        tick();
+        ++steps;
+        bool self = false, children = false;
+        guide.getInterceptsMouseClicks (self, children);
+        sawShownButNotClickable = sawShownButNotClickable || (guide.isVisible() && ! self);
+    }
+    EXPECT_LE (steps, 21);
+    EXPECT_TRUE (sawShownButNotClickable) << "visible while opening before it takes clicks";
+    EXPECT_TRUE (guide.isVisible());
+    bool childClicks = false, selfClicks = false;
+    guide.getInterceptsMouseClicks (selfClicks, childClicks);
+    EXPECT_TRUE (selfClicks);
+
+    // Closing takes the clicks at once, before the strip has moved.
+    press (probe->tools());
+    guide.getInterceptsMouseClicks (selfClicks, childClicks);
+    EXPECT_FALSE (selfClicks);
+    EXPECT_TRUE (guide.isVisible());
+
+    // Re-activating Create keeps the strip; closing and reopening resets it.
+    press (probe->tools());
+    header->setCreateModeActive (true, 638);
+    EXPECT_TRUE (probe->toolsOpen());
+    header->setCreateModeActive (false, 638);
+    header->setCreateModeActive (true, 638);
+    EXPECT_FALSE (probe->toolsOpen());
+    EXPECT_EQ (probe->toolsAnim(), 0.0f);
+    EXPECT_EQ (probe->tools().getButtonText(), juce::String ("Show Create tools"));
+}
+
+TEST_F (HeaderTest, SettersNormaliseTheirInput)
+{
+    const struct { const char* in; const char* out; } sections[] = {
+        { " DSP ", "cores" }, { "Assets", "assets" }, { "", "engines" }, { "cores", "cores" }, { "other", "engines" },
+    };
+    for (const auto& c : sections)
+    {
+        header->setLibrarySection (c.in);
+        EXPECT_EQ (probe->librarySection(), juce::String (c.out)) << c.in;
+    }
+
+    header->setBreadcrumb ({}, {}, false, false);
+    EXPECT_EQ (probe->title(), juce::String ("Library"));
+    EXPECT_EQ (probe->subtitle(), juce::String ("Home"));
+
+    header->resetUiScale (1.5f);
+    EXPECT_EQ (header->getHeaderHeight(), 56);
+    EXPECT_FLOAT_EQ (getHeaderLookAndFeel().scale, 1.0f);
+
+    header->setSize (638, 56);
+    EXPECT_TRUE (header->hitTest (0, 0));
+    EXPECT_TRUE (header->hitTest (5000, 55));
+    EXPECT_FALSE (header->hitTest (10, 56));
+    EXPECT_FALSE (header->hitTest (10, -1));
+}
+
+TEST_F (HeaderTest, CloseFallsBackToTheCreateCallbackAndLibraryTabsSelectTheirSection)
+{
+    int created = 0, closed = 0, assets = 0;
+    header->setCreateButtonCallback ([&] { ++created; });
+    header->setSize (638 + 460, 56);
+    header->setCreateModeActive (true, 638);
+
+    press (probe->button ("Close"));
+    EXPECT_EQ (created, 1);
+
+    header->setCreateActionCallbacks ({}, {}, {}, {}, {}, {}, {}, {}, [&] { ++closed; });
+    header->setLibrarySectionCallbacks ({}, [&] { ++assets; }, {});
+    press (probe->button ("Close"));
+    press (probe->button ("Assets"));
+    EXPECT_EQ (created, 1);
+    EXPECT_EQ (closed, 1);
+    EXPECT_EQ (assets, 1);
+    EXPECT_EQ (probe->librarySection(), juce::String ("assets"));
+
+    // Empty callbacks are skipped without harm.
+    press (probe->button ("Engines"));
+    EXPECT_EQ (probe->librarySection(), juce::String ("engines"));
+}
+
+TEST_F (HeaderTest, ClickOnTheMeterClearsTheClipIndicatorAndAClickBesideItDoesNot)
+{
+    header->setSize (638, 56);
+    const auto slider = probe->trim().getBounds(); // (508, 11, 116, 35)
+    const float meterY = (float) slider.getY() + 14.0f + 3.0f;
+
+    EXPECT_TRUE (header->latchClipIndicator (0.0f));
+    EXPECT_FALSE (header->latchClipIndicator (0.0f));
+
+    header->mouseDown (uitest::mouseEvent (*header, { (float) slider.getX() - 3.0f, meterY }));
+    EXPECT_TRUE (probe->clipLatched()) << "3 pixels left of the meter";
+    header->mouseDown (uitest::mouseEvent (*header, { (float) slider.getCentreX(), (float) slider.getY() + 2.0f }));
+    EXPECT_TRUE (probe->clipLatched()) << "on the caption above the meter";
+
+    header->mouseDown (uitest::mouseEvent (*header, { (float) slider.getX() - 1.0f, meterY }));
+    EXPECT_FALSE (probe->clipLatched()) << "the meter's left margin";
+
+    EXPECT_FALSE (header->latchClipIndicator (std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_FALSE (header->latchClipIndicator (-0.26f));
+    EXPECT_TRUE (header->latchClipIndicator (-0.25f));
+}
+
+TEST_F (HeaderTest, TimerLatchesTheClipIndicatorFromTheAnalyzer)
+{
+    header->setSize (638, 56);
+    feedLevel (-1.0f);
+    tick();
+    EXPECT_FALSE (probe->clipLatched());
+    feedLevel (-0.1f);
+    tick();
+    EXPECT_TRUE (probe->clipLatched());
+}
+
+TEST_F (HeaderTest, TrimChangeRaisesTheBubbleHoldsItFiftyTicksThenFadesBackToThirtyHertz)
+{
+    header->setSize (638, 56);
+    EXPECT_EQ (probe->timerHz(), 30);
+
+    probe->trim().setValue (3.0, juce::sendNotificationSync);
+    EXPECT_EQ (probe->trim().getTooltip(), juce::String ("Output trim: +3.00 dB"));
+    EXPECT_EQ (probe->timerHz(), 60);
+    EXPECT_EQ (probe->trimHoldTicks(), 50);
+
+    tick (13);
+    EXPECT_FLOAT_EQ (probe->trimPopupAlpha(), 1.0f) << "fully up within a few ticks";
+    tick (35);
+    EXPECT_FLOAT_EQ (probe->trimPopupAlpha(), 1.0f) << "still held";
+    tick (2);
+    EXPECT_EQ (probe->trimHoldTicks(), 0);
+    tick (1);
+    EXPECT_LT (probe->trimPopupAlpha(), 1.0f) << "fading after 50 ticks";
+    tick (30);
+    EXPECT_FLOAT_EQ (probe->trimPopupAlpha(), 0.0f);
+    EXPECT_EQ (probe->timerHz(), 30);
+
+    const float processorTrim = processor->getParameters().getRawParameterValue ("outputTrim")->load();
+    EXPECT_NEAR (processorTrim, 3.0f, 1e-3) << "the slider drives the processor's trim";
+}
+
+TEST_F (HeaderTest, EngineColoursLeaveEveryHeaderColourAsItWas)
+{
+    header->attachEngineSelector (&selector);
+    auto& look = getHeaderLookAndFeel();
+    const int ids[] = { juce::ComboBox::textColourId, juce::PopupMenu::highlightedBackgroundColourId,
+                        juce::AlertWindow::outlineColourId, juce::TextEditor::focusedOutlineColourId };
+
+    std::vector<juce::Colour> before;
+    for (int id : ids)
+        before.push_back (look.findColour (id));
+    const auto presetText = probe->presetBox().findColour (juce::ComboBox::textColourId);
+
+    for (auto colour : { juce::Colour (0xff3d7cff), juce::Colour (0xffff2020), juce::Colours::transparentBlack })
+    {
+        header->applyEngineColours (colour);
+        EXPECT_EQ (probe->engineAccent(), colour) << "recorded";
+        EXPECT_EQ (look.accent, juce::Colour (headerAccentArgb));
+        for (size_t i = 0; i < std::size (ids); ++i)
+            EXPECT_EQ (look.findColour (ids[i]), before[i]);
+        EXPECT_EQ (probe->presetBox().findColour (juce::ComboBox::textColourId), presetText);
+        EXPECT_EQ (selector.findColour (juce::ComboBox::arrowColourId), juce::Colour (0xff888890));
+        EXPECT_EQ (probe->deleteButton().findColour (juce::TextButton::textColourOffId), juce::Colour (0xff888890));
+    }
+}
+
+TEST_F (HeaderTest, PresetBoxFollowsTheManagerAndMinusOnlyForUserPresets)
+{
+    const int factory = presets->getAllPresetNames().size();
+    EXPECT_EQ (probe->presetBox().getNumItems(), factory);
+    EXPECT_EQ (probe->presetBox().getSelectedId(), 0) << "no current preset";
+    EXPECT_FALSE (probe->deleteButton().isEnabled());
+
+    ASSERT_TRUE (presets->saveUserPreset ("Wide Shimmer"));
+    EXPECT_EQ (probe->presetBox().getNumItems(), factory + 1);
+    const int userIndex = presets->getAllPresetNames().indexOf ("Wide Shimmer");
+    ASSERT_GE (userIndex, factory);
+    EXPECT_EQ (probe->presetBox().getSelectedId(), presets->currentIndex + 1);
+    EXPECT_EQ (probe->presetBox().getText(), juce::String ("Wide Shimmer"));
+    EXPECT_TRUE (probe->deleteButton().isEnabled());
+
+    // Picking a factory preset loads it through the manager.
+    probe->presetBox().setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (presets->currentIndex, 0);
+    EXPECT_FALSE (probe->deleteButton().isEnabled());
+
+    // An index beyond the end selects the last item; -1 selects nothing.
+    presets->currentIndex = 1000;
+    header->syncPresetSelection();
+    EXPECT_EQ (probe->presetBox().getSelectedId(), factory + 1);
+    presets->currentIndex = -1;
+    header->syncPresetSelection();
+    EXPECT_EQ (probe->presetBox().getSelectedId(), 0);
+    EXPECT_FALSE (probe->deleteButton().isEnabled());
+    EXPECT_EQ (presets->currentIndex, -1) << "re-selection by the header never loads a preset";
+}
+
+TEST_F (HeaderTest, PresetThatFailsToLoadLeavesTheBoxOnTheCurrentPresetAndTheFileUntouched)
+{
+    ASSERT_TRUE (presets->saveUserPreset ("Keeper"));
+    ASSERT_TRUE (presets->saveUserPreset ("Broken"));
+    const auto brokenFile = presets->getPresetFolder().getChildFile ("Broken.xml");
+    ASSERT_TRUE (brokenFile.replaceWithText ("<Marivolute><PARAM id=\"rate\" value=\"nan\"/>"));
+    const auto keeperIndex = presets->getAllPresetNames().indexOf ("Keeper");
+    ASSERT_TRUE (presets->loadPreset (keeperIndex));
+
+    const int brokenId = presets->getAllPresetNames().indexOf ("Broken") + 1;
+    probe->presetBox().setSelectedId (brokenId, juce::sendNotificationSync);
+    EXPECT_EQ (probe->presetBox().getSelectedId(), keeperIndex + 1);
+    EXPECT_EQ (presets->currentIndex, keeperIndex);
+    EXPECT_EQ (brokenFile.loadFileAsString(), juce::String ("<Marivolute><PARAM id=\"rate\" value=\"nan\"/>"));
+}
+
+TEST_F (HeaderTest, PaintDrawsTheDarkStripTheMeterAndTheCreateSection)
+{
+    header->attachEngineSelector (&selector);
+    header->setSize (638, 56);
+    auto image = uitest::render (*header);
+    EXPECT_EQ (image.getPixelAt (2, 2), juce::Colour (0xff1a1a1c));
+
+    // Silence: every segment dark, no clip.
+    const auto slider = probe->trim().getBounds();
+    const int meterY = slider.getY() + 14 + 3;
+    const int firstX = slider.getX() + 3, lastX = slider.getRight() - 3;
+    EXPECT_LT (image.getPixelAt (firstX, meterY).getGreen(), 0x70);
+    EXPECT_FALSE (probe->clipLatched());
+
+    // A full-scale tone through the analyzer: all lit, the clip latched by
+    // the paint, the top segments red.
+    feedLevel (0.0f);
+    image = uitest::render (*header);
+    EXPECT_TRUE (probe->clipLatched());
+    const auto first = image.getPixelAt (firstX, meterY), last = image.getPixelAt (lastX, meterY);
+    EXPECT_GT (first.getGreen(), first.getRed() + 40) << "lit segments are green";
+    EXPECT_GT (last.getRed(), last.getGreen() + 40) << "the top segments are red once clipped";
+
+    header->setSize (638 + 460, 56);
+    header->setCreateModeActive (true, 638);
+    image = uitest::render (*header);
+    const auto close = probe->button ("Close").getBounds();
+    int red = 0;
+    for (int y = close.getY(); y < close.getBottom(); ++y)
+        for (int x = close.getX(); x < close.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            red += p.getRed() > p.getBlue() + 60 ? 1 : 0;
+        }
+    EXPECT_GT (red, 5) << "the Close label is red";
+}
