@@ -329,6 +329,20 @@ juce::Rectangle<float> TopHeaderBar::getFaceplateSectionBounds() const
     return { 0.0f, 0.0f, (float) faceplateWidth(), (float) headerHeight };
 }
 
+HeaderCreateInput TopHeaderBar::createLayoutInput() const noexcept
+{
+    HeaderCreateInput in;
+    in.width = getWidth();
+    in.faceplateWidth = faceplateWidth();
+    in.headerHeight = headerHeight;
+    in.createOpen = createOpen;
+    in.draftOpen = draftOpen;
+    in.draftUnsaved = draftUnsaved;
+    in.toolsOpen = toolsOpen;
+    in.toolsAnim = toolsAnim;
+    return in;
+}
+
 int TopHeaderBar::faceplateWidth() const noexcept
 {
     return headerFaceplateWidth (getWidth(), createOpen, hostedInDetachedWindow, createFaceplateWidth);
@@ -459,15 +473,7 @@ void TopHeaderBar::resized()
         wordmarkButton.setVisible (true);
     }
 
-    HeaderCreateInput in;
-    in.width = getWidth();
-    in.faceplateWidth = F;
-    in.headerHeight = headerHeight;
-    in.createOpen = createOpen;
-    in.draftOpen = draftOpen;
-    in.draftUnsaved = draftUnsaved;
-    in.toolsOpen = toolsOpen;
-    in.toolsAnim = toolsAnim;
+    const auto in = createLayoutInput();
     const auto create = layoutHeaderCreate (in);
     const auto& f = create.flags;
 

@@ -11,6 +11,8 @@ struct AnalyzerSnapshot;
 
 namespace marivolute::ui
 {
+struct HeaderCreateInput;
+
 /** The strip across the top of the editor. Its faceplate section holds the
     preset box and buttons, the wordmark, the output trim with its level
     meter and a hosted engine selector; with Create open its Create section
@@ -105,6 +107,8 @@ private:
     friend struct TopHeaderBarProbe;
 
     int faceplateWidth() const noexcept;
+    /** What the Create section's layout and painting depend on. */
+    HeaderCreateInput createLayoutInput() const noexcept;
     float sectionScale() const noexcept;
     juce::Rectangle<int> trimArea() const;
     void toggleTools();

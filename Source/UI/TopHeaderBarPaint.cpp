@@ -319,15 +319,7 @@ void TopHeaderBar::paintCreateSection (juce::Graphics& g, juce::Rectangle<float>
     if (Cw <= 4.0f)
         return;
 
-    HeaderCreateInput in;
-    in.width = getWidth();
-    in.faceplateWidth = faceplateWidth();
-    in.headerHeight = headerHeight;
-    in.createOpen = createOpen;
-    in.draftOpen = draftOpen;
-    in.draftUnsaved = draftUnsaved;
-    in.toolsOpen = toolsOpen;
-    in.toolsAnim = toolsAnim;
+    const auto in = createLayoutInput();
     const auto createFlags = headerCreateFlags (in);
     const auto strip = headerStrip (in, createFlags);
     const float s = strip.s;
@@ -458,14 +450,7 @@ void TopHeaderBar::drawCreateTab (juce::Graphics& g, juce::Button& button, const
     if (! button.isVisible() || b.isEmpty())
         return;
 
-    HeaderCreateInput in;
-    in.width = getWidth();
-    in.faceplateWidth = faceplateWidth();
-    in.headerHeight = headerHeight;
-    in.createOpen = createOpen;
-    in.draftOpen = draftOpen;
-    in.draftUnsaved = draftUnsaved;
-    in.toolsAnim = toolsAnim;
+    const auto in = createLayoutInput();
     const auto createFlags = headerCreateFlags (in);
     const auto strip = headerStrip (in, createFlags);
     const bool isClose = &button == &closeTab;
