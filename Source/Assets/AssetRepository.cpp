@@ -210,9 +210,18 @@ juce::File findAssetPackRoot (const juce::Array<juce::File>& candidates)
     {
         if (! candidate.isDirectory())
             continue;
+        const auto file = candidate.getChildFile ("manifest.json");
         AssetPackManifest m;
-        if (m.load (candidate.getChildFile ("manifest.json")) && m.isCompatible())
+        const bool valid = m.load (file);
+        if (valid && m.isCompatible())
             return candidate;
+        // A folder with a manifest that cannot be used says why, once: the
+        // search runs once per process.
+        if (file.exists())
+            juce::Logger::writeToLog ("AssetRepository: " + file.getFullPathName() + " -> skipped ("
+                                      + (valid ? "pack version " + m.assetPackVersion + ", this build reads " + assetPackVersionRequired
+                                               : juce::String ("not a valid manifest"))
+                                      + ")");
     }
     return {};
 }

@@ -157,6 +157,9 @@ TEST_F (RepositoryTest, IncompatibleCandidatesAreSkippedAndTheSearchGoesOn)
 
     ScopedPackDir env (base);
     EXPECT_EQ (findAssetPackRoot(), good.root);
+    EXPECT_EQ (log.linesContaining (newer.root.getFullPathName() + "/manifest.json -> skipped (pack version 2.0.53").size(), 1);
+    EXPECT_EQ (log.linesContaining (schema2.root.getFullPathName() + "/manifest.json -> skipped (not a valid manifest)").size(), 1);
+    EXPECT_EQ (log.linesContaining (base.getFullPathName() + "/manifest.json -> skipped (not a valid manifest)").size(), 1);
 }
 
 //==============================================================================
