@@ -1,17 +1,15 @@
 #include "HeaderLookAndFeel.h"
 
+#include "HeaderPalette.h"
 #include "UiFonts.h"
 
 namespace marivolute::ui
 {
 namespace
 {
-const juce::Colour textMain { 0xfff0f0f2 };
-const juce::Colour textSecondary { 0xff888890 };
-const juce::Colour popupFill { 0xff26262a };
-const juce::Colour pillHot { 0xff33333a };
-const juce::Colour lineColour { 0xff3a3a40 };
-const juce::Colour dialogFill { 0xff1a1a1c };
+using namespace headerpalette;
+const juce::Colour popupFill = pillFill;
+const juce::Colour dialogFill = background;
 
 int intProperty (const juce::Component& c, const char* name, int fallback)
 {

@@ -6,6 +6,7 @@
 #include "UiIcons.h"
 #include "Processor/Analyzer.h"
 #include "Processor/PluginProcessor.h"
+#include "HeaderPalette.h"
 
 #include <cmath>
 
@@ -13,12 +14,7 @@ namespace marivolute::ui
 {
 namespace
 {
-const juce::Colour background { 0xff1a1a1c };
-const juce::Colour pillFill { 0xff26262a };
-const juce::Colour pillHot { 0xff33333a };
-const juce::Colour lineColour { 0xff3a3a40 };
-const juce::Colour textSecondary { 0xff888890 };
-const juce::Colour textMain { 0xfff0f0f2 };
+using namespace headerpalette;
 const juce::Colour libraryRest { 0xff6a6a70 };
 const juce::Colour createAccent { 0xff7a42dd };
 const juce::Colour bubbleBorder { 0xffb989ff };
