@@ -37,7 +37,10 @@ bool writeIfChanged (const juce::File& file, const juce::MemoryBlock& bytes)
     juce::MemoryBlock existing;
     if (file.existsAsFile() && file.getSize() == (juce::int64) bytes.getSize() && file.loadFileAsData (existing) && existing == bytes)
         return true;
-    if (! file.getParentDirectory().createDirectory())
+    // Several workers may create the same folder at once; whoever loses the
+    // race finds it made by the other, which is just as good.
+    const auto parent = file.getParentDirectory();
+    if (! parent.createDirectory() && ! parent.isDirectory())
         return false;
     const auto temp = file.getSiblingFile ("." + file.getFileName() + ".part");
     {
