@@ -1,0 +1,335 @@
+#include "Editor/FaceplateArrangement.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace marivolute;
+using namespace marivolute::faceplate;
+namespace el = marivolute::editorlayout;
+
+namespace
+{
+constexpr float unitScale = 0.9114286f; // layout scale at UI scale 1
+
+EditorLayout factoryLayout()
+{
+    EditorLayout layout;
+    for (int i = 0; i < el::numFields; ++i)
+        layout[i] = el::getFields()[(size_t) i].factory;
+    return layout;
+}
+
+CustomEngineVisual customCanvas (int w, int h)
+{
+    CustomEngineVisual v;
+    v.canvas_custom = true;
+    v.canvas_width = w;
+    v.canvas_height = h;
+    return v;
+}
+
+EngineAssetRef userRef (const char* role)
+{
+    EngineAssetRef ref;
+    ref.role = role;
+    ref.source = "user";
+    return ref;
+}
+
+struct Arrange
+{
+    EditorLayout layout = factoryLayout();
+    CustomEngineVisual visual;
+    ArrangementInput input;
+
+    Arrange()
+    {
+        input.faceplate = { 0, 56, 638, 330 };
+        input.captionWidths.controls = { 50, 60, 70, 80, 90, 40 };
+        input.captionWidths.hq = 30;
+    }
+
+    FaceplateArrangement operator() (int engine = 0, bool customEngine = false)
+    {
+        input.layout = &layout;
+        input.visual = &visual;
+        input.engineIndex = engine;
+        input.customEngineActive = customEngine;
+        return arrangeFaceplate (input);
+    }
+};
+
+juce::Point<int> centreOf (juce::Rectangle<int> r)
+{
+    return { r.getX() + r.getWidth() / 2, r.getY() + r.getHeight() / 2 };
+}
+} // namespace
+
+TEST (FaceplateArrangement, CanvasClassesFollowTheAspect)
+{
+    const struct { CustomEngineVisual visual; CanvasClass expected; } cases[] = {
+        { CustomEngineVisual(), CanvasClass::standard },
+        { customCanvas (1000, 1000), CanvasClass::square },
+        { customCanvas (859, 1000), CanvasClass::portrait },
+        { customCanvas (860, 1000), CanvasClass::square },
+        { customCanvas (1180, 1000), CanvasClass::square },
+        { customCanvas (1181, 1000), CanvasClass::landscape },
+        { customCanvas (0, 0), CanvasClass::square },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (classifyCanvas (c.visual), c.expected) << c.visual.canvas_width << "x" << c.visual.canvas_height;
+
+    // Only the shape decides: a standard shape with odd numbers stays standard;
+    // another shape id counts as custom without the flag.
+    CustomEngineVisual odd;
+    odd.canvas_shape_id = "";
+    odd.canvas_width = 300;
+    odd.canvas_height = 2000;
+    EXPECT_EQ (classifyCanvas (odd), CanvasClass::standard);
+    odd.canvas_shape_id = "tall";
+    EXPECT_EQ (classifyCanvas (odd), CanvasClass::portrait);
+}
+
+TEST (FaceplateArrangement, FactoryEngineOnTheStandardCanvas)
+{
+    Arrange arrange;
+    const auto custom = arrange (0, true);
+    const auto factory = arrange (0, false);
+
+    // Layout values of Green at layout scale 0.9114286: the rate knob's
+    // computed square and readout box.
+    EXPECT_EQ (custom.controls[rate], juce::Rectangle<int> (32, 123, 132, 132));
+    EXPECT_EQ (custom.readouts[rate], juce::Rectangle<int> (36, 252, 87, 30));
+    EXPECT_EQ (custom.readoutJustification, juce::Justification (juce::Justification::centredRight));
+    EXPECT_FALSE (custom.factoryLook);
+
+    // The factory look: rotary knobs 4 % smaller and [3 J] = 3 lower, readouts
+    // 3 higher and centred on their knobs (rate and depth 2 further left).
+    EXPECT_TRUE (factory.factoryLook);
+    EXPECT_EQ (factory.readoutJustification, juce::Justification (juce::Justification::centred));
+    for (int c : { (int) rate, (int) depth, (int) offset, (int) width, (int) mix })
+    {
+        const auto before = custom.controls[(size_t) c];
+        const auto after = factory.controls[(size_t) c];
+        const int side = juce::roundToInt (before.getWidth() * 0.96);
+        EXPECT_EQ (after.getWidth(), side) << c;
+        EXPECT_EQ (after.getHeight(), side) << c;
+        EXPECT_EQ (after.getX(), before.getX() + (before.getWidth() - side) / 2) << c;
+        EXPECT_EQ (after.getY(), before.getY() + 3 + (before.getHeight() - side) / 2) << c;
+    }
+    EXPECT_EQ (factory.controls[color], custom.controls[color]);
+
+    const int knobCentres[4] = { 98, 231, 428, 557 }; // [107 J], [253 J], [470 J], [611 J]
+    const int shift[4] = { 2, 2, 0, 0 };
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto r = factory.readouts[(size_t) k];
+        EXPECT_EQ (r.getX(), knobCentres[k] - r.getWidth() / 2 - shift[k]) << k;
+        EXPECT_EQ (r.getY(), custom.readouts[(size_t) k].getY() - 3) << k;
+        EXPECT_EQ (r.getWidth(), custom.readouts[(size_t) k].getWidth()) << k;
+    }
+    EXPECT_EQ (factory.readouts[color].getX(),
+               factory.controls[color].getX() + factory.controls[color].getWidth() / 2 - factory.readouts[color].getWidth() / 2);
+}
+
+TEST (FaceplateArrangement, EveryEngineUsesItsOwnColourValues)
+{
+    Arrange arrange;
+    for (int e = 0; e < 5; ++e)
+    {
+        const auto a = arrange (e, true);
+        const int m = juce::roundToInt (arrange.layout.forEngine ("mainKnobSize", e) * unitScale);
+        EXPECT_EQ (a.controls[rate].getWidth(), m) << e;
+        EXPECT_EQ (a.knobsUnclipped, e == 3) << e; // Purple paints outside its bounds
+        const int trackLeft = juce::roundToInt (arrange.layout.sliderValue (0, e) * unitScale);
+        const int trackRight = juce::roundToInt (arrange.layout.sliderValue (2, e) * unitScale);
+        EXPECT_NEAR (centreOf (a.controls[color]).x, (trackLeft + trackRight) / 2, 1) << e;
+    }
+}
+
+TEST (FaceplateArrangement, CustomCanvasUsesTheProportionalLayout)
+{
+    Arrange arrange;
+    arrange.visual = customCanvas (1000, 1000);
+    arrange.input.faceplate = { 0, 56, 456, 456 };
+    const auto square = arrange (0, false);
+
+    EXPECT_FALSE (square.factoryLook);
+    EXPECT_EQ (square.readoutJustification, juce::Justification (juce::Justification::centredRight));
+    EXPECT_EQ (square.controls[rate], juce::Rectangle<int> (82, 156, 93, 93));
+    EXPECT_EQ (square.readouts[rate], juce::Rectangle<int> (80, 255, 58, 20)); // layout nudges still apply
+
+    // Knob side by class on one faceplate, and its limits [58 J] .. [124 J].
+    const struct { int w, h; juce::Rectangle<int> face; int side; } cases[] = {
+        { 859, 1000, { 0, 56, 638, 330 }, 66 },  { 1000, 1000, { 0, 56, 638, 330 }, 68 },
+        { 1181, 1000, { 0, 56, 638, 330 }, 89 }, { 500, 1000, { 0, 0, 100, 100 }, 53 },
+        { 1000, 1000, { 0, 0, 2000, 2000 }, 113 }, { 1000, 1000, { 0, 0, 0, 0 }, 53 },
+    };
+    for (const auto& c : cases)
+    {
+        arrange.visual = customCanvas (c.w, c.h);
+        arrange.input.faceplate = c.face;
+        EXPECT_EQ (arrange (1, false).controls[depth].getWidth(), c.side) << c.w << "x" << c.h;
+    }
+
+    // Landscape puts all four knobs on one row; portrait stacks them two by two.
+    arrange.input.faceplate = { 0, 56, 638, 330 };
+    arrange.visual = customCanvas (2000, 1000);
+    const auto wide = arrange();
+    EXPECT_EQ (wide.controls[rate].getY(), wide.controls[width].getY());
+    EXPECT_LT (wide.controls[depth].getX(), wide.controls[offset].getX());
+    arrange.visual = customCanvas (500, 1000);
+    const auto tall = arrange();
+    EXPECT_EQ (tall.controls[rate].getX(), tall.controls[offset].getX());
+    EXPECT_LT (tall.controls[rate].getY(), tall.controls[offset].getY());
+}
+
+TEST (FaceplateArrangement, HqSwitchSizeAndCentreDependOnTheSwitchArt)
+{
+    Arrange arrange;
+    const auto factory = arrange (0);
+    EXPECT_TRUE (factory.factorySwitchArt);
+    EXPECT_EQ (factory.hqSwitch, juce::Rectangle<int> (271, 142, 115, 115));
+    EXPECT_EQ (factory.hqLabel, juce::Rectangle<int> (328 - 15, 199 + 57 + 1, 30, 16));
+
+    EXPECT_EQ (centreOf (arrange (2).hqSwitch), juce::Point<int> (328, 199)); // Red: (353, 183) less its nudge
+
+    arrange.visual.assets.push_back (userRef ("hq_switch_on"));
+    const auto user = arrange (0);
+    EXPECT_FALSE (user.factorySwitchArt);
+    EXPECT_EQ (user.hqSwitch.getWidth(), 133); // 20 layout units more
+    EXPECT_EQ (centreOf (user.hqSwitch), juce::Point<int> (326, 174));
+
+    // A factory-source reference and a white panel set: white has no factory switch.
+    arrange.visual.assets.clear();
+    EngineAssetRef factoryRef;
+    factoryRef.role = "hq_switch";
+    arrange.visual.assets.push_back (factoryRef);
+    EXPECT_TRUE (arrange (0).factorySwitchArt);
+    arrange.visual.background_set = 5;
+    EXPECT_FALSE (arrange (0).factorySwitchArt);
+}
+
+TEST (FaceplateArrangement, VisualScalesOffsetsAndFeelAreClamped)
+{
+    Arrange arrange;
+    arrange.visual.rate_control_scale = 10.0f;
+    arrange.visual.depth_control_scale = 0.01f;
+    arrange.visual.offset_control_scale = std::numeric_limits<float>::quiet_NaN();
+    arrange.visual.width_control_offset_x = 100;
+    arrange.visual.rate_drag_sensitivity_pct = 1;
+    arrange.visual.depth_drag_sensitivity_pct = 1000;
+    arrange.visual.rate_scroll_wheel_sensitivity_pct = 0;
+    arrange.visual.depth_scroll_wheel_sensitivity_pct = 999;
+    arrange.visual.mix_value_text_size_scale = 5.0f;
+
+    const auto base = Arrange() (0, true);
+    const auto a = arrange (0, true);
+
+    EXPECT_EQ (a.controls[rate].getWidth(), juce::roundToInt (132 * 1.6));
+    EXPECT_EQ (a.controls[depth].getWidth(), juce::roundToInt (base.controls[depth].getWidth() * 0.5));
+    EXPECT_EQ (a.controls[offset].getWidth(), juce::roundToInt (base.controls[offset].getWidth() * 0.5));
+    EXPECT_EQ (a.controls[width].getX(), base.controls[width].getX() + 91); // [100 J]
+    EXPECT_EQ (a.captions[width].getX(), base.captions[width].getX() + 91);
+    EXPECT_EQ (a.readouts[width], base.readouts[width]);                    // readouts follow value offsets only
+
+    EXPECT_FLOAT_EQ (a.dragSensitivity[rate], 0.1f);
+    EXPECT_FLOAT_EQ (a.dragSensitivity[depth], 4.0f);
+    EXPECT_FLOAT_EQ (a.wheelSensitivity[rate], 0.05f);
+    EXPECT_FLOAT_EQ (a.wheelSensitivity[depth], 2.0f);
+    EXPECT_FLOAT_EQ (a.readoutFontHeights[mix], 11.0f * unitScale * 1.6f);
+    EXPECT_FLOAT_EQ (a.readoutFontHeights[rate], 15.0f * unitScale);
+}
+
+TEST (FaceplateArrangement, HiddenControlsHideTheirReadoutsButLeaveCaptions)
+{
+    Arrange arrange;
+    arrange.visual.depth_control_hidden = true;
+    arrange.visual.hq_control_hidden = true;
+    const auto a = arrange();
+    for (int c = 0; c < numControls; ++c)
+        EXPECT_EQ (a.visible[(size_t) c], c != depth) << c;
+    EXPECT_FALSE (a.hqVisible);
+    EXPECT_FALSE (a.captions[depth].isEmpty());
+}
+
+TEST (FaceplateArrangement, ReadoutStylesAndPopupColoursComeFromTheLayout)
+{
+    EditorLayout layout;
+    const int minScale = el::colorValueFlipStart + 7;
+    const struct { int pct; float amount; } flips[] = { { 100, 0.0f }, { 150, 0.0f }, { 0, 1.0f }, { -5, 1.0f }, { 20, 0.8f } };
+    for (const auto& f : flips)
+    {
+        layout[minScale] = f.pct;
+        EXPECT_FLOAT_EQ (flipValuesAt (layout, el::colorValueFlipStart).minScaleAmount, f.amount) << f.pct;
+    }
+
+    layout[el::mixValueFxStart + 9] = 7;   // a rotation passes in degrees
+    layout[el::mixValueFxStart + 15] = 250; // a blur in hundredths of a pixel
+    const auto fx = effectValuesAt (layout, el::mixValueFxStart);
+    EXPECT_FLOAT_EQ (fx.topReflectRotateDeg, 7.0f);
+    EXPECT_FLOAT_EQ (fx.reflectBlurPx, 2.5f);
+
+    layout[el::findField ("engineSelectorPopupBackgroundColour")] = (int) 0xff102030u;
+    layout[el::findField ("engineSelectorPopupTextColour")] = (int) 0xff0000ffu;
+    layout[el::findField ("engineSelectorPopupHighlightedBackgroundColour")] = (int) 0xff00ff00u;
+    layout[el::findField ("engineSelectorPopupHighlightedTextColour")] = (int) 0xffff0000u;
+    const auto p = popupColoursFor (layout);
+    EXPECT_EQ (p.menuBackground, juce::Colour (0xff102030));
+    EXPECT_EQ (p.menuText, juce::Colour (0xff0000ff));
+    EXPECT_EQ (p.menuHighlightedBackground, juce::Colour (0xff00ff00));
+    EXPECT_EQ (p.menuHighlightedText, juce::Colour (0xffff0000));
+    EXPECT_EQ (p.menuHeaderText, juce::Colour (0xffff0000).interpolatedWith (juce::Colour (0xff0000ff), 0.4f));
+    EXPECT_EQ (p.tooltipBackground.getAlpha(), juce::Colour (0xff102030).withAlpha (0.97f).getAlpha());
+    EXPECT_GT (p.tooltipBackground.getBrightness(), juce::Colour (0xff102030).getBrightness());
+    EXPECT_EQ (p.tooltipText, p.menuText);
+}
+
+TEST (FaceplateArrangement, ExtremeLayoutAndVisualValuesStayBounded)
+{
+    for (int extreme : { std::numeric_limits<int>::max(), std::numeric_limits<int>::min() })
+    {
+        Arrange arrange;
+        arrange.layout.values.fill (extreme);
+        arrange.visual.rate_control_offset_x = extreme;
+        arrange.visual.hq_control_offset_y = extreme;
+        arrange.visual.mix_value_offset_x = extreme;
+        arrange.visual.color_control_scale = std::numeric_limits<float>::infinity();
+        arrange.input.layoutScale = 1.5f * unitScale;
+
+        for (bool customCanvasShape : { false, true })
+        {
+            if (customCanvasShape)
+                arrange.visual = customCanvas (extreme, 1);
+            const auto a = arrange (0);
+            auto bounded = [] (juce::Rectangle<int> r)
+            {
+                constexpr int limit = 1 << 24;
+                return std::abs (r.getX()) < limit && std::abs (r.getY()) < limit && r.getWidth() < limit && r.getHeight() < limit;
+            };
+            for (int c = 0; c < numControls; ++c)
+            {
+                EXPECT_TRUE (bounded (a.controls[(size_t) c])) << extreme << " " << c;
+                EXPECT_TRUE (bounded (a.readouts[(size_t) c])) << extreme << " " << c;
+                EXPECT_TRUE (bounded (a.captions[(size_t) c])) << extreme << " " << c;
+            }
+            EXPECT_TRUE (bounded (a.hqSwitch));
+            EXPECT_GE (a.controls[rate].getWidth(), 1);
+        }
+    }
+}
+
+TEST (FaceplateArrangement, CaptionWidthCountsWhiteSpaceAndPadding)
+{
+    const juce::Font font (juce::Font::getDefaultSansSerifFontName(), 12.0f, juce::Font::plain);
+    const int plain = measureTextWidth ("RATE", font);
+    EXPECT_GT (plain, 16);
+    EXPECT_GT (measureTextWidth ("RATE ", font), plain);
+    EXPECT_EQ (measureTextWidth ("", font), 16);
+
+    const auto widths = measureCaptionWidths (font);
+    EXPECT_EQ (widths.controls[rate], plain);
+    EXPECT_GT (widths.controls[offset], widths.controls[mix]);
+    EXPECT_FLOAT_EQ (captionFontHeight (unitScale), 12.25f * unitScale);
+    EXPECT_FLOAT_EQ (captionFontHeight (0.5f), 10.5f);
+}
