@@ -98,6 +98,33 @@ EngineAssetRef factoryAssetRefForRole (const CustomEngineVisual& visual, const j
     return makeFactoryRef (role, 0, role);
 }
 
+FactoryArtIndexField factoryArtIndexField (const juce::String& role)
+{
+    using V = CustomEngineVisual;
+    static const struct { const char* baseRole; int V::* field; int last; } table[] = {
+        { "rate_knob", &V::rate_knob_sprite, 23 },
+        { "depth_knob", &V::depth_knob_sprite, 23 },
+        { "offset_knob", &V::offset_knob_sprite, 23 },
+        { "width_knob", &V::width_knob_sprite, 23 },
+        { "mix_knob", &V::mix_knob_sprite, 5 },
+        { "slider_thumb", &V::slider_thumb_sprite, 4 },
+        { "background", &V::background_set, 5 },
+        { "engine_thumbnail", &V::background_set, 5 },
+    };
+
+    const auto base = toBaseAssetRole (role);
+    for (const auto& row : table)
+        if (base == row.baseRole)
+            return { row.field, row.last };
+    return {};
+}
+
+void applyFactoryArtIndex (CustomEngineVisual& visual, const EngineAssetRef& ref)
+{
+    if (const auto f = factoryArtIndexField (ref.role); f.field != nullptr)
+        visual.*f.field = clampIndex (ref.index, f.last);
+}
+
 std::vector<EngineAssetRef> completeAssetRefs (const CustomEngineVisual& visual,
                                                const std::vector<EngineAssetRef>& refs)
 {

@@ -18,6 +18,20 @@ EngineAssetRef factoryAssetRefForRole (const CustomEngineVisual& visual, const j
     in order, then the missing pair roles and states (copied from the first
     ref of the pair, its light-off, its light-on, else factory art), then the
     single roles from factory art. */
+/** The faceplate field that holds a role's factory art index, chosen by the
+    base role (the engine thumbnail follows the panel set), with the last
+    index it takes; a null field for a role without one (the core switch). */
+struct FactoryArtIndexField
+{
+    int CustomEngineVisual::* field = nullptr;
+    int last = 0;
+};
+FactoryArtIndexField factoryArtIndexField (const juce::String& role);
+
+/** Makes a factory ref's index the visual's art index of the ref's role,
+    clamped to the role's variants; nothing for a role without one. */
+void applyFactoryArtIndex (CustomEngineVisual& visual, const EngineAssetRef& ref);
+
 std::vector<EngineAssetRef> completeAssetRefs (const CustomEngineVisual& visual,
                                                const std::vector<EngineAssetRef>& refs);
 

@@ -274,82 +274,20 @@ juce::Image AssetImageCache::getImage (const juce::File& file)
     return image;
 }
 
-PngCheckResult validateCustomPng (const juce::String& role, const juce::File& file, int canvasWidth, int canvasHeight)
+PngImportResult importPngAsLibraryAsset (const juce::String& role, const juce::File& png,
+                                         int canvasWidth, int canvasHeight)
 {
-    PngCheckResult r;
-    auto fail = [&r] (const juce::String& message) { r.message = message; return r; };
-
-    if (! file.existsAsFile())
-        return fail ("Choose a PNG file that exists on disk.");
-    if (! file.hasFileExtension ("png"))
-        return fail ("Custom assets must be PNG files.");
-
-    const auto size = file.getSize();
-    if (size < 1 || size > maxUserAssetPngBytes)
-        return fail ("PNG is too large for a real-time plugin asset.");
-
-    // The header is read before anything is decoded, so an image whose
-    // pixels would not fit in memory is refused without allocating them.
-    if (const auto header = readImageHeader (file); header && ! isDecodableImageSize (header->width, header->height))
-        return fail ("PNG is too large for a real-time plugin asset.");
-
-    const auto image = loadImageWithinLimits (file);
-    if (! image.isValid())
-        return fail ("PNG could not be decoded.");
-
-    const int w = image.getWidth(), h = image.getHeight();
-    r.width = w;
-    r.height = h;
-
-    const auto rule = getAssetRoleRequirement (role);
-    if (rule.matchesCanvas)
-    {
-        if (w != canvasWidth || h != canvasHeight)
-            return fail ("Background PNG must be exactly " + juce::String (canvasWidth) + " x "
-                         + juce::String (canvasHeight) + " for the selected body profile.");
-    }
-    else if (rule.width > 0 && rule.height > 0)
-    {
-        if (w != rule.width || h != rule.height)
-        {
-            auto text = rule.label + " PNG must be " + juce::String (rule.width) + " x " + juce::String (rule.height);
-            if (rule.frames > 1)
-            {
-                text << ": " << rule.frames << " frames, " << rule.frameWidth << " px frame width, "
-                     << rule.frameHeight << " px frame height";
-                if (rule.padding > 0)
-                    text << ", " << rule.padding << " px padding";
-            }
-            return fail (text + ".");
-        }
-        r.frames = rule.frames;
-        r.frame_width = rule.frameWidth;
-        r.frame_height = rule.frameHeight;
-        r.padding = rule.padding;
-    }
-    else if (rule.squareRequired && w != h)
-    {
-        return fail ("Engine thumbnail must be square.");
-    }
-
-    r.ok = true;
-    return r;
-}
-
-LibraryAssetImportResult importPngAsLibraryAsset (const juce::String& role, const juce::File& png,
-                                                  int canvasWidth, int canvasHeight)
-{
-    LibraryAssetImportResult result;
+    PngImportResult result;
 
     const auto check = validateCustomPng (role, png, canvasWidth, canvasHeight);
     if (! check.ok)
     {
-        result.message = check.message;
+        result.error = check.message;
         return result;
     }
 
     EngineAssetRef ref;
-    ref.role = role;
+    ref.role = normalizeAssetRole (role);
     ref.width = check.width;
     ref.height = check.height;
     ref.frames = check.frames;
@@ -360,7 +298,7 @@ LibraryAssetImportResult importPngAsLibraryAsset (const juce::String& role, cons
     const auto imported = importUserAsset (png, ref);
     if (imported.failed())
     {
-        result.message = imported.getErrorMessage();
+        result.error = imported.getErrorMessage();
         return result;
     }
 

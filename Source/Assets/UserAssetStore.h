@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AssetRoles.h"
+#include "PngCheck.h"
 #include <juce_graphics/juce_graphics.h>
 #include <map>
 #include <vector>
@@ -64,36 +65,16 @@ private:
     std::map<juce::String, juce::Image> images;
 };
 
-/** The check of a PNG for one place on a faceplate: existence, extension,
-    1 byte .. 24 MiB, a decodable image within the size limits, then the
-    role's size rule (canvas size for panels, the sheet size and frame grid,
-    square thumbnails). */
-struct PngCheckResult
+struct PngImportResult
 {
     bool ok = false;
-    juce::String message;
-    int width = 0;
-    int height = 0;
-    int frames = 0;
-    int frame_width = 0;
-    int frame_height = 0;
-    int padding = 0;
-};
-
-PngCheckResult validateCustomPng (const juce::String& role, const juce::File& file, int canvasWidth, int canvasHeight);
-
-struct LibraryAssetImportResult
-{
-    bool ok = false;
-    juce::String message;
+    juce::String error;
     EngineAssetRef ref;
 };
 
-/** Checks a PNG for a role and canvas and imports it with the check's image
-    size and frame grid. Nothing is written when the check fails. */
-LibraryAssetImportResult importPngAsLibraryAsset (const juce::String& role, const juce::File& png,
-                                                  int canvasWidth, int canvasHeight);
-
-/** Largest PNG the store takes from a faceplate import or a bundle. */
-constexpr juce::int64 maxUserAssetPngBytes = 25165824;
+/** Checks a PNG for a role and canvas (validateCustomPng) and imports it
+    under the normalised role with the check's image size and frame grid.
+    Nothing is written when the check fails. */
+PngImportResult importPngAsLibraryAsset (const juce::String& role, const juce::File& png,
+                                         int canvasWidth, int canvasHeight);
 } // namespace marivolute

@@ -310,7 +310,7 @@ TEST_F (UserAssetStore, FaceplatePngCheckMessages)
         { "rate_knob", inbox.getChildFile ("none.png"), 1400, 725, "Choose a PNG file that exists on disk." },
         { "rate_knob", jpg, 1400, 725, "Custom assets must be PNG files." },
         { "rate_knob", empty, 1400, 725, "PNG is too large for a real-time plugin asset." },
-        { "rate_knob", oversized, 1400, 725, "PNG is too large for a real-time plugin asset." },
+        { "library_asset", oversized, 1400, 725, "PNG is too large for a real-time plugin asset." },
         { "rate_knob", broken, 1400, 725, "PNG could not be decoded." },
         { "background_off", panel, 1600, 900, "Background PNG must be exactly 1600 x 900 for the selected body profile." },
         { "rate_knob_off", small, 1400, 725, "Rate NQ PNG must be 3132 x 3132: 100 frames, 300 px frame width, 300 px frame height, 12 px padding." },
@@ -338,14 +338,14 @@ TEST_F (UserAssetStore, FaceplateImportStoresOnlyWhatPassesTheRoleRule)
     const auto small = put ("small.png", imagefixtures::png (40, 30));
     const auto refused = importPngAsLibraryAsset ("slider_thumb", small, 1400, 725);
     EXPECT_FALSE (refused.ok);
-    EXPECT_EQ (refused.message, "Slider thumb PNG must be 200 x 400.");
+    EXPECT_EQ (refused.error, "Slider thumb PNG must be 200 x 400.");
     EXPECT_EQ (refused.ref.source, "factory");
     EXPECT_TRUE (storeNames().isEmpty());
 
     const auto thumb = put ("My Thumb.png", imagefixtures::png (200, 400));
     const auto accepted = importPngAsLibraryAsset ("slider_thumb", thumb, 1400, 725);
-    ASSERT_TRUE (accepted.ok) << accepted.message;
-    EXPECT_EQ (accepted.message, "");
+    ASSERT_TRUE (accepted.ok) << accepted.error;
+    EXPECT_EQ (accepted.error, "");
     EXPECT_EQ (accepted.ref.role, "slider_thumb");
     EXPECT_EQ (accepted.ref.name, "My Thumb");
     EXPECT_EQ (accepted.ref.width, 200);

@@ -1,0 +1,99 @@
+#include "PngCheck.h"
+#include "AssetRoles.h"
+#include "../Util/ImageHeader.h"
+
+namespace marivolute
+{
+namespace
+{
+const char* const tooLargeMessage = "PNG is too large for a real-time plugin asset.";
+const char* const undecodableMessage = "PNG could not be decoded.";
+
+/** The role's size rule applied to a width and height; empty when they pass.
+    Fills the sheet geometry of a sized role into result. */
+juce::String checkRoleSize (const juce::String& role, int w, int h, int canvasWidth, int canvasHeight,
+                            PngCheckResult& result)
+{
+    const auto rule = getAssetRoleRequirement (role);
+    if (rule.matchesCanvas)
+    {
+        if (w != canvasWidth || h != canvasHeight)
+            return "Background PNG must be exactly " + juce::String (canvasWidth) + " x " + juce::String (canvasHeight)
+                 + " for the selected body profile.";
+        return {};
+    }
+
+    if (rule.width > 0 && rule.height > 0)
+    {
+        if (w != rule.width || h != rule.height)
+        {
+            auto text = rule.label + " PNG must be " + juce::String (rule.width) + " x " + juce::String (rule.height);
+            if (rule.frames > 1)
+            {
+                text << ": " << rule.frames << " frames, " << rule.frameWidth << " px frame width, "
+                     << rule.frameHeight << " px frame height";
+                if (rule.padding > 0)
+                    text << ", " << rule.padding << " px padding";
+            }
+            return text + ".";
+        }
+        result.frames = rule.frames;
+        result.frame_width = rule.frameWidth;
+        result.frame_height = rule.frameHeight;
+        result.padding = rule.padding;
+        return {};
+    }
+
+    if (rule.squareRequired && w != h)
+        return "Engine thumbnail must be square.";
+    return {};
+}
+} // namespace
+
+PngCheckResult failedPngCheck (juce::String message)
+{
+    PngCheckResult r;
+    r.message = std::move (message);
+    return r;
+}
+
+PngCheckResult validateCustomPng (const juce::String& role, const juce::File& file, int canvasWidth, int canvasHeight)
+{
+    if (! file.existsAsFile())
+        return failedPngCheck ("Choose a PNG file that exists on disk.");
+    if (! file.hasFileExtension ("png"))
+        return failedPngCheck ("Custom assets must be PNG files.");
+
+    const auto bytes = file.getSize();
+    if (bytes < 1 || bytes > maxUserAssetPngBytes)
+        return failedPngCheck (tooLargeMessage);
+
+    // The decode step starts from the header: the role's size rule and the
+    // decode limits are applied to the size it declares, so an image whose
+    // pixels the role cannot take is never allocated.
+    const auto header = readImageHeader (file);
+    if (! header)
+        return failedPngCheck (undecodableMessage);
+
+    PngCheckResult result;
+    if (auto sizeMessage = checkRoleSize (role, header->width, header->height, canvasWidth, canvasHeight, result);
+        sizeMessage.isNotEmpty())
+        return failedPngCheck (sizeMessage);
+    if (! isDecodableImageSize (header->width, header->height))
+        return failedPngCheck (tooLargeMessage);
+
+    const auto image = loadImageWithinLimits (file);
+    if (! image.isValid() || image.getWidth() != header->width || image.getHeight() != header->height)
+        return failedPngCheck (undecodableMessage);
+
+    result.ok = true;
+    result.width = image.getWidth();
+    result.height = image.getHeight();
+    return result;
+}
+
+juce::String normalizeAssetRole (const juce::String& role)
+{
+    return role;
+}
+} // namespace marivolute

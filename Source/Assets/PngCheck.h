@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace marivolute
+{
+/** What the check of a PNG for one place on a faceplate found: the image size
+    and, for a sprite-sheet role, the role's sheet geometry (zero otherwise). */
+struct PngCheckResult
+{
+    bool ok = false;
+    juce::String message;
+    int width = 0;
+    int height = 0;
+    int frames = 0;
+    int frame_width = 0;
+    int frame_height = 0;
+    int padding = 0;
+};
+
+/** A failed check carrying only its message. */
+PngCheckResult failedPngCheck (juce::String message);
+
+/** Largest PNG the store takes from a faceplate import or a bundle. */
+constexpr juce::int64 maxUserAssetPngBytes = 25165824;
+
+/** Checks a PNG for a faceplate role: existence, extension, 1 byte .. 24 MiB,
+    the size its header declares against the role's size rule (the canvas for
+    panels, the sheet size for knobs, switch and thumb, a square thumbnail)
+    and the decode limits, and only then a decode. An image is never decoded
+    when its header shows a size the role cannot take. */
+PngCheckResult validateCustomPng (const juce::String& role, const juce::File& file, int canvasWidth, int canvasHeight);
+
+/** The role under which an imported PNG is stored; every role is kept as it is. */
+juce::String normalizeAssetRole (const juce::String& role);
+} // namespace marivolute
