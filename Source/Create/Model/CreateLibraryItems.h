@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Assets/AssetRoles.h"
+#include "Engines/CustomEngineDefinition.h"
+
+#include <juce_graphics/juce_graphics.h>
+#include <vector>
+
+/** One row of the Engines library page. */
+struct CreateEngineListItem
+{
+    juce::Uuid id;
+    juce::String name;
+    juce::String description;
+    std::vector<juce::String> tags;
+    bool isFactory = false;
+    bool isCurrent = false;
+    int factoryIndex = -1;
+    /** The art family the card is painted in. */
+    int artFamily = 0;
+    uint8_t core1 = 0;
+    uint8_t core2 = 1;
+    bool oneCore = false;
+    std::vector<marivolute::EngineAssetRef> assets;
+};
+
+/** One row of the My Assets page: a user asset in one role, with who uses it. */
+struct CreateAssetListItem
+{
+    marivolute::EngineAssetRef asset;
+    juce::String roleLabel;
+    juce::String detail;
+    int useCount = 0;
+    bool missing = false;
+};
+
+namespace marivolute::create
+{
+/** The Engines page row of a library engine. */
+CreateEngineListItem makeEngineListItem (const CustomEngineDefinition& engine, bool isCurrent);
+
+/** Adds one use of a ref by an owner ("current draft", an engine's name, or
+    empty for an asset nobody uses) to the asset rows: factory refs are
+    skipped; a ref already listed in the same role counts one more use. */
+void appendAssetListItem (std::vector<CreateAssetListItem>& rows, const marivolute::EngineAssetRef& ref,
+                          const juce::String& ownerLabel);
+
+/** Orders asset rows by role label, then name, ignoring case. */
+void sortAssetListItems (std::vector<CreateAssetListItem>& rows);
+
+/** A ".png", ".jpg" or ".jpeg" file, in any letter case. */
+bool isSupportedImageFile (const juce::File& file);
+
+/** Fits the frame grid an import form chose to the image: fills the image
+    size, defaults role and layout, and derives frames and frame sizes. Empty
+    when the grid fits the image, else the message to show. Grid sums are
+    taken in 64 bits, so no grid, however large, wraps into a pass. */
+juce::String validateAssetLayout (marivolute::EngineAssetRef& asset, const juce::Image& image);
+} // namespace marivolute::create
