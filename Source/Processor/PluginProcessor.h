@@ -117,6 +117,20 @@ public:
     const std::array<uint8_t, 10>& getCoreAssignments() const noexcept { return coreAssignments; }
     bool getModularCoresEnabled() const noexcept { return modularCoresEnabled; }
     juce::Uuid getCustomEngineId() const noexcept { return customEngineId; }
+
+    // Create audition. Create's edits play on the engine slots they target
+    // through tuning records of their own, each seeded from what its slot
+    // played, so nothing auditioned reaches a factory record, a custom engine
+    // or the library. While it runs, getEngineInternals of an auditioned slot
+    // returns its audition pair and live tuning edits of that slot go into
+    // it. Ending it drops the pairs, puts back the core assignments and
+    // modular flag it began with and republishes; any engine made current
+    // ends it.
+    /** Adds an engine slot to the audition, starting it when none runs. */
+    void beginCreateAudition (int engineIndex);
+    void endCreateAudition();
+    bool isCreateAuditionActive() const noexcept { return auditionSlots.load() != 0; }
+    bool isCreateAuditioning (int engineIndex) const noexcept { return (auditionSlots.load() & (1u << clampEngineIndex (engineIndex))) != 0; }
     const EngineParamProfile& getEngineParamProfile (int engineIndex) const noexcept { return engineParamProfiles[(size_t) clampEngineIndex (engineIndex)]; }
     EngineParamProfile& getEngineParamProfileForWrite (int engineIndex) noexcept { return engineParamProfiles[(size_t) clampEngineIndex (engineIndex)]; }
 
@@ -243,6 +257,13 @@ private:
     std::array<EngineParamProfile, 5> engineParamProfiles;
     int lastEngineIndex = 0;
     std::array<std::unique_ptr<EngineInternals>, 2> customInternals { std::make_unique<EngineInternals>(), std::make_unique<EngineInternals>() };
+    // The Create audition: its slots (bit = engine index), their pairs
+    // (allocated once, so a pointer handed out stays valid; index
+    // 2 x engine + quality) and what it began with.
+    std::atomic<uint32_t> auditionSlots { 0 };
+    std::array<std::unique_ptr<EngineInternals>, 10> auditionInternals;
+    std::array<uint8_t, 10> auditionSavedCores {};
+    bool auditionSavedModular = false;
     juce::String unresolvedCustomEngineId;
     std::array<EngineParamProfile, 5> factoryProfileCache;
 

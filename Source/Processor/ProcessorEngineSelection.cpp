@@ -449,6 +449,8 @@ bool MarivoluteAudioProcessor::replaceKnownBadProfiles()
 //==============================================================================
 EngineInternals* MarivoluteAudioProcessor::liveSourceRecord (int engineIndex, bool hq) noexcept
 {
+    if (isCreateAuditioning (engineIndex))
+        return auditionInternals[(size_t) (2 * clampEngineIndex (engineIndex) + (hq ? 1 : 0))].get();
     if (! customEngineId.isNull())
         return hq ? customInternals[1].get() : customInternals[0].get();
     return engineInternals[(size_t) (2 * clampEngineIndex (engineIndex) + (hq ? 1 : 0))].get();
@@ -488,6 +490,8 @@ void MarivoluteAudioProcessor::refreshEngineInternals()
 
 EngineInternals* MarivoluteAudioProcessor::getEngineInternals (int engineIndex, int quality) noexcept
 {
+    if (isCreateAuditioning (engineIndex))
+        return auditionInternals[(size_t) (2 * clampEngineIndex (engineIndex) + (quality != 0 ? 1 : 0))].get();
     return engineInternals[(size_t) (2 * clampEngineIndex (engineIndex) + (quality != 0 ? 1 : 0))].get();
 }
 
@@ -499,12 +503,17 @@ void MarivoluteAudioProcessor::activateCustomEngine (const juce::Uuid& id)
     if (def == nullptr)
         return;
 
+    endCreateAudition();
     const bool loading = restoringState.load() || applyingSnapshot.load();
     if (! loading)
         syncEngineInternals();
 
-    // Leaving another custom engine: its edited tuning goes back to the library.
-    writeBackCustomInternals();
+    // Leaving another custom engine: its edited tuning goes back to the
+    // library. Activating the running engine again takes its record as it
+    // is now: it may have just been saved, and the running pair would
+    // overwrite the saved tuning.
+    if (customEngineId != id)
+        writeBackCustomInternals();
 
     customEngineId = id;
     unresolvedCustomEngineId.clear();
@@ -562,6 +571,7 @@ void MarivoluteAudioProcessor::writeBackCustomInternals()
 void MarivoluteAudioProcessor::clearCustomEngine()
 {
     const ControlScope control (*this);
+    endCreateAudition();
     if (customEngineId.isNull())
         return;
     syncEngineInternals();
@@ -580,6 +590,7 @@ void MarivoluteAudioProcessor::clearCustomEngine()
 void MarivoluteAudioProcessor::setActiveEngine (int engineIndex)
 {
     const ControlScope control (*this);
+    endCreateAudition();
     unresolvedCustomEngineId.clear();
     if (! customEngineId.isNull())
         clearCustomEngine();

@@ -345,6 +345,7 @@ void MarivoluteAudioProcessor::setStateInformation (const void* data, int sizeIn
     if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
     {
         restoringState.store (true);
+        endCreateAudition();
         auto tree = juce::ValueTree::fromXml (*xml);
         parameters.replaceState (tree);
         // The tree's values are the parameters' values now; make sure the
@@ -449,6 +450,7 @@ bool MarivoluteAudioProcessor::applyStateSnapshot (const StateSnapshot& s, int s
 
     const ControlScope control (*this);
     const bool wasApplying = applyingSnapshot.exchange (true);
+    endCreateAudition();
 
     // A host restores a state knowing its values; a program or preset moves
     // values the host must hear of.

@@ -1,0 +1,51 @@
+#include "PluginProcessor.h"
+
+void MarivoluteAudioProcessor::beginCreateAudition (int engineIndex)
+{
+    const ControlScope control (*this);
+    const int e = clampEngineIndex (engineIndex);
+    if (isCreateAuditioning (e))
+        return;
+
+    if (! isCreateAuditionActive())
+    {
+        auditionSavedCores = coreAssignments;
+        auditionSavedModular = modularCoresEnabled;
+    }
+
+    // Live edits belong to the record that played them; the pair starts from
+    // that record as it is now. Records are made once and never freed, so a
+    // pointer that getEngineInternals handed out stays valid.
+    syncEngineInternals();
+    for (int q = 0; q < 2; ++q)
+    {
+        auto& record = auditionInternals[(size_t) (2 * e + q)];
+        if (record == nullptr)
+            record = std::make_unique<EngineInternals>();
+        liveSourceRecord (e, q != 0)->copyToAtomic (*record);
+    }
+    auditionSlots.fetch_or (1u << e);
+}
+
+void MarivoluteAudioProcessor::endCreateAudition()
+{
+    const ControlScope control (*this);
+    if (! isCreateAuditionActive())
+        return;
+
+    const bool playedAudition = isCreateAuditioning (liveInternalsEngine);
+    auditionSlots.store (0);
+    coreAssignments = auditionSavedCores;
+    modularCoresEnabled = auditionSavedModular;
+
+    // The engine's live tuning must stop holding auditioned values at once,
+    // even inside a load: a later sync would otherwise write them into the
+    // record that plays now.
+    if (playedAudition)
+        selectInternals (liveInternalsEngine, liveInternalsHq);
+    if (! isBusy())
+    {
+        publishInternals();
+        publishParameterSnapshot();
+    }
+}
