@@ -82,6 +82,29 @@ const CustomEngineVisual& getFactoryEngineVisual (int index)
     return visuals[(size_t) juce::jlimit (0, 4, index)];
 }
 
+CustomEngineDefinition copyEngineDefinition (const CustomEngineDefinition& source)
+{
+    CustomEngineDefinition copy;
+    copy.id = source.id;
+    copy.name = source.name;
+    copy.description = source.description;
+    copy.tags = source.tags;
+    copy.nqCore = source.nqCore;
+    copy.hqCore = source.hqCore;
+    copy.knobTheme = source.knobTheme;
+    copy.accentTheme = source.accentTheme;
+    if (source.nqTuning != nullptr)
+        source.nqTuning->copyToAtomic (*copy.nqTuning);
+    if (source.hqTuning != nullptr)
+        source.hqTuning->copyToAtomic (*copy.hqTuning);
+    copy.visual = source.visual;
+    copy.defaultPreset = source.defaultPreset;
+    copy.lanes = source.lanes.clone();
+    copy.isFactory = source.isFactory;
+    copy.factoryIndex = source.factoryIndex;
+    return copy;
+}
+
 CustomEngineDefinition makeFactoryEngine (int index)
 {
     const int i = juce::jlimit (0, 4, index);

@@ -50,6 +50,9 @@ struct CustomEngineDefinition
 
 namespace marivolute
 {
+/** A deep copy: same id, own tuning blocks. */
+CustomEngineDefinition copyEngineDefinition (const CustomEngineDefinition& source);
+
 /** The factory engine of an index clamped to 0..4 (Green, Blue, Red,
     Purple, Black). */
 CustomEngineDefinition makeFactoryEngine (int index);

@@ -242,6 +242,26 @@ bool CustomEngineManager::saveEngine (const juce::Uuid& id)
     return true;
 }
 
+bool CustomEngineManager::saveEditedEngine (const juce::Uuid& id, const std::function<void (CustomEngineDefinition&)>& edit)
+{
+    auto* record = findEngine (id);
+    if (record == nullptr || record->isFactory)
+        return false;
+
+    auto edited = marivolute::copyEngineDefinition (*record);
+    if (edit)
+        edit (edited);
+    edited.id = record->id;
+    edited.isFactory = false;
+    edited.factoryIndex = record->factoryIndex;
+    if (! writeEngineFile (edited, false))
+        return false;
+
+    *record = std::move (edited);
+    writeIndex();
+    return true;
+}
+
 bool CustomEngineManager::deleteEngine (const juce::Uuid& id)
 {
     const int position = indexOfEngine (id);

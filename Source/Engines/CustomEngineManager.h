@@ -3,6 +3,7 @@
 #include "CustomEngineDefinition.h"
 #include "EngineDocument.h"
 #include "../Platform/Platform.h"
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -44,6 +45,11 @@ public:
     /** Rewrites the engine's document and the index; false for factory
         engines, a held lock, or a document changed on disk since read. */
     bool saveEngine (const juce::Uuid& id);
+    /** Saves an edited form of a user engine: edit changes a copy of its
+        record, the copy's document is written, and only then does the copy
+        replace the record. Refused like saveEngine, leaving the record as
+        it was. */
+    bool saveEditedEngine (const juce::Uuid& id, const std::function<void (CustomEngineDefinition&)>& edit);
     /** Removes the engine's document and record; refused like saveEngine. */
     bool deleteEngine (const juce::Uuid& id);
 
