@@ -1,0 +1,165 @@
+#pragma once
+
+#include "CreateLiveAnalysis.h"
+#include "CreateSelection.h"
+#include "DraftReview.h"
+#include "EngineDraft.h"
+#include "UserCoreLibrary.h"
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class MarivoluteAudioProcessor;
+
+/** The controller of the engine designer. It owns the drafts being edited
+    (the active one with its baseline, a suspended one with its baseline and
+    a backup taken before an asset preview), the faceplate selection and the
+    choice of the core being auditioned. Every edit goes through one of its
+    operations, reaches the processor at once so that it is heard, and ends
+    with one change notice.
+
+    What Create plays is an audition inside the processor: the first push of
+    a core or of tuning starts it, and closing every draft (or destroying the
+    session) ends it, so the engine that ran before comes back unchanged.
+
+    Message thread only. An operation that finds nothing to act on (no
+    draft, an unknown id) does nothing and sends no notice; failures the
+    user must see come back as a message, empty on success. */
+class CreateSession
+{
+public:
+    explicit CreateSession (MarivoluteAudioProcessor& processor);
+    ~CreateSession();
+
+    CreateSession (const CreateSession&) = delete;
+    CreateSession& operator= (const CreateSession&) = delete;
+
+    std::function<void()> onChanged;
+    std::function<void (const juce::Uuid&)> onEngineSaved;
+    std::function<void (const marivolute::CustomEngineVisual&)> onVisualChanged;
+
+    void notifyChanged();
+
+    //==============================================================================
+    // Read access for panels and the workspace; the pointers are valid until
+    // the next operation.
+    MarivoluteAudioProcessor& getProcessor() const noexcept { return *processor; }
+    EngineDraft* getActiveDraft() const noexcept { return activeDraft.get(); }
+    EngineDraft* getActiveBaseline() const noexcept { return activeBaseline.get(); }
+    EngineDraft* getSuspendedDraft() const noexcept { return suspendedDraft.get(); }
+    EngineDraft* getSuspendedBaseline() const noexcept { return suspendedBaseline.get(); }
+    EngineDraft* getPreviewBackup() const noexcept { return previewBackup.get(); }
+    const marivolute::create::CreateSelectedTarget& getSelection() const noexcept { return selection; }
+    const marivolute::create::CreateSelectedTarget& getSuspendedSelection() const noexcept { return suspendedSelection; }
+    bool getHqAudition() const noexcept { return hqAudition; }
+    bool getSuspendedHqAudition() const noexcept { return suspendedHqAudition; }
+    bool getActivityFlag() const noexcept { return activity; }
+
+    //==============================================================================
+    // Drafts
+    /** origin is an EngineDraftOrigin (0 copy of current, 1 library engine,
+        2 factory engine, 3 new engine); libraryId is read for origin 1. */
+    void startDraft (int origin, const juce::Uuid& libraryId);
+    void newEngineDraft();
+    void openLibraryEngineAsDraft (const juce::Uuid& id);
+    /** An unsaved copy named "<name> Copy"; saving it makes a new engine. */
+    void duplicateLibraryEngine (const juce::Uuid& id);
+    void suspendActiveDraft();
+    void resumeSuspendedDraft();
+    /** Drops every draft and both selections and gives the processor back
+        the engine that ran before Create auditioned anything. */
+    void closeAllDrafts();
+    void revertDraft();
+    bool hasUnsavedChanges() const;
+    void setActivityFlag (bool value);
+
+    //==============================================================================
+    // HQ audition and processor pushes
+    void setHqAudition (bool core2);
+    void pushHqAuditionToProcessor();
+    void applyValuesToProcessor (const EngineDefaultValues& values);
+    void applyDraftValuesToProcessor();
+    void applyLaneCoreToProcessor (int lane, uint8_t coreId);
+    void applyLaneTuningToProcessor (int lane);
+
+    //==============================================================================
+    // Selection and front-panel values
+    void clearSelection();
+    void setSelectedTarget (const marivolute::create::CreateSelectedTarget& target);
+    void selectCoreBackpanel (bool core2);
+    bool selectionHasParameter() const;
+    double getSelectedValue() const;
+    std::pair<double, double> getSelectedValueRange() const;
+    juce::String formatSelectedValue (double value) const;
+    void setSelectedValue (double value);
+    void setDraftName (const juce::String& name);
+    void setDraftDescription (const juce::String& description);
+    void setDraftTags (const std::vector<juce::String>& tags);
+    void setCanvasSize (const juce::String& shapeId, const juce::String& label, int width, int height, bool custom);
+
+    //==============================================================================
+    // Lanes and live audition
+    uint8_t getLaneCore (int lane) const;
+    float getLaneTuningValue (int lane, const juce::String& componentId, const juce::String& key, float fallback) const;
+    void setLaneCore (int lane, uint8_t coreId);
+    void setLaneFromUserCore (int lane, const UserCoreEntry& entry);
+    void replaceLaneComponentModule (int lane, const juce::String& componentId, const juce::String& moduleId);
+    void resetLaneComponentTuning (int lane, const juce::String& componentId);
+    void revertLaneComponent (int lane, const juce::String& componentId);
+    void setLaneTuningValue (int lane, const juce::String& componentId, const juce::String& key, float value);
+    void setSuspendedLaneCore (int lane, uint8_t coreId);
+    void setSuspendedLaneFromUserCore (int lane, const UserCoreEntry& entry);
+    /** Plays a recipe on the processor's active engine; no draft changes. */
+    void auditionUserCore (const UserCoreEntry& entry, int lane);
+    void setLiveAnalysisEnabled (bool on);
+    /** Allocates nothing: the sound chain calls it on its timer. */
+    bool getAnalyzerSnapshot (CreateLiveAnalysis& out) const;
+
+    //==============================================================================
+    // Review and saving
+    ReviewSummary reviewDraft() const;
+    /** "" once the draft is the saved, running engine; else the message to show. */
+    juce::String saveDraft();
+
+    //==============================================================================
+    // ---- Library, asset, faceplate and art operations -------------------------
+    // Declared here, implemented in CreateSessionLibrary.cpp,
+    // CreateSessionAssets.cpp and CreateSessionFaceplate.cpp.
+    // ---- end of library, asset, faceplate and art operations -------------------
+
+private:
+    /** The engine the active draft plays on: its factory index when it has
+        one, else the processor's active engine. */
+    int draftEngineSlot() const;
+    /** Drops the suspended pair, the preview backup and the parked selection. */
+    void dropSuspended();
+    /** The draft replaced an unsaved one: the processor gives back what ran. */
+    void endAudition();
+    void pushWholeDraftToProcessor();
+    void notifyVisualChanged (const EngineDraft& draft);
+    void setParameterNormalised (const char* id, float normalised);
+    void logEvent (const juce::String& message);
+    juce::Uuid createSaveTarget (const juce::String& name);
+
+    MarivoluteAudioProcessor* processor;
+    std::unique_ptr<EngineDraft> activeDraft;
+    std::unique_ptr<EngineDraft> activeBaseline;
+    std::unique_ptr<EngineDraft> suspendedDraft;
+    std::unique_ptr<EngineDraft> suspendedBaseline;
+    std::unique_ptr<EngineDraft> previewBackup;
+    marivolute::create::CreateSelectedTarget selection;
+    marivolute::create::CreateSelectedTarget suspendedSelection;
+    bool activity = false;
+    bool hqAudition = false;
+    bool suspendedHqAudition = false;
+
+    /** A library engine that a failed save created and could not remove,
+        with the draft it was made for: that draft's next save reuses it. */
+    juce::Uuid leftoverSaveTarget = juce::Uuid::null();
+    juce::Uuid leftoverSaveDraft = juce::Uuid::null();
+
+    // ---- Private helpers of the library, asset, faceplate and art operations ----
+    // ---- end of their private helpers --------------------------------------------
+};
