@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CreateLibraryItems.h"
 #include "CreateLiveAnalysis.h"
 #include "CreateSelection.h"
 #include "DraftReview.h"
@@ -127,6 +128,99 @@ public:
     // ---- Library, asset, faceplate and art operations -------------------------
     // Declared here, implemented in CreateSessionLibrary.cpp,
     // CreateSessionAssets.cpp and CreateSessionFaceplate.cpp.
+
+    // Readout style of the selected element (keyed by its parameter) and of
+    // all readouts. Without a draft the getters give the defaults of a new
+    // faceplate and the setters do nothing.
+    juce::Colour getGlobalValueTextColour() const;
+    bool isGlobalValueTextBold() const;
+    juce::String getGlobalValueTextFontId() const;
+    float getGlobalValueTextSizeScale() const;
+    void setGlobalValueTextColour (juce::Colour colour);
+    void setGlobalValueTextFont (const juce::String& fontId);
+    void setGlobalValueTextSizeScale (float scale);
+    void applyGlobalReadoutStyleToAll();
+    bool selectionHasValueReadout() const;
+    bool canEditSelectedReadout() const;
+    juce::Colour getSelectedValueColour() const;
+    bool selectedHasCustomValueColour() const;
+    juce::String getSelectedValueFontId() const;
+    float getSelectedValueSizeScale() const;
+    void setSelectedValueColour (juce::Colour colour);
+    void clearSelectedValueColour();
+    void setSelectedValueFont (const juce::String& fontId);
+    void setSelectedValueSizeScale (float scale);
+    void resetSelectedReadoutStyle();
+
+    // Placement of the selected control (keyed by its id) and readout.
+    bool isControlSelected() const;
+    bool selectionHasPlacement() const;
+    juce::Point<int> getSelectedControlOffset() const;
+    float getSelectedControlScale() const;
+    bool isSelectedControlHidden() const;
+    bool isSelectedControlLocked() const;
+    juce::Point<int> getSelectedValueOffset() const;
+    /** Puts the control at a normalised canvas position (0.05..0.95). */
+    void setSelectedControlX (float x);
+    void setSelectedControlY (float y);
+    void setSelectedControlOffset (juce::Point<int> offset);
+    void setSelectedValueOffset (juce::Point<int> offset);
+    void setSelectedControlScale (float scale);
+    void resetSelectedControlScale();
+    void setSelectedControlHidden (bool hidden);
+    void setSelectedControlLocked (bool locked);
+    void resetSelectedOffsets();
+    void snapSelectedPlacement (int step);
+
+    // Interaction feel of the selected control.
+    bool selectedHasInteractionFeel() const;
+    bool selectedHasVisualResponse() const;
+    int getSelectedDragSensitivity() const;
+    int getSelectedWheelSensitivity() const;
+    int getSelectedVisualResponseMs() const;
+    void setSelectedDragSensitivity (int pct);
+    void setSelectedWheelSensitivity (int pct);
+    void setSelectedVisualResponseMs (int ms);
+    void resetSelectedInteractionFeel();
+
+    // Art of the selection, and assets previewed on or bound to the parked
+    // draft while the asset library is browsed. role, when not empty,
+    // overrides the asset's own role.
+    /** The selected element's role, in the light state of the audited core. */
+    juce::String getSelectedAssetRole() const;
+    bool selectedRoleHasPanelStates() const;
+    int getSelectedSpriteIndex() const;
+    void setSelectedSpriteIndex (int index);
+    juce::String assignAssetToSuspendedDraft (marivolute::EngineAssetRef asset, const juce::String& role);
+    juce::String previewAssetOnSuspendedDraft (marivolute::EngineAssetRef asset, const juce::String& role);
+    juce::String commitAssetToSuspendedDraft (marivolute::EngineAssetRef asset, const juce::String& role);
+    void endAssetPreview();
+
+    // Binding PNGs to the draft's roles and to saved engines.
+    juce::String importBackpanelPng (bool core2, const juce::File& file);
+    juce::String importAssetForSelectedRole (const juce::File& file);
+    void resetSelectedRoleAsset();
+    void applySelectedKnobArtToAllKnobs();
+    void setTwoCoreEngine (bool twoCores);
+    /** A failed save keeps the assignment in the library's memory; the
+        message says so. */
+    juce::String assignAssetToEngine (const juce::Uuid& engineId, marivolute::EngineAssetRef ref,
+                                      const juce::String& roleOverride);
+
+    // The Engines and My Assets library pages.
+    std::vector<CreateEngineListItem> listLibraryEngines() const;
+    std::vector<CreateAssetListItem> listAssets() const;
+    void loadLibraryEngine (const juce::Uuid& id);
+    bool deleteLibraryEngine (const juce::Uuid& id);
+    /** onDone gets "" after a signed export, else the message; it is called
+        at once when there is nothing to export. */
+    void exportLibraryEngine (juce::ThreadPool& pool, const juce::Uuid& engineId, const juce::File& destination,
+                              std::function<void (juce::String)> onDone);
+    juce::String importEngineFile (const juce::File& file);
+    juce::String importAssetFile (const juce::File& file, marivolute::EngineAssetRef asset);
+    juce::String moveAsset (const marivolute::EngineAssetRef& asset, const juce::String& collection);
+    juce::String renameAsset (const marivolute::EngineAssetRef& asset, const juce::String& name);
+    juce::String deleteAsset (const marivolute::EngineAssetRef& asset);
     // ---- end of library, asset, faceplate and art operations -------------------
 
 private:
@@ -161,5 +255,10 @@ private:
     juce::Uuid leftoverSaveDraft = juce::Uuid::null();
 
     // ---- Private helpers of the library, asset, faceplate and art operations ----
+    bool selectedIsReadout() const;
+    bool selectedIsControl() const;
+    /** onVisualChanged with the active draft's visual, then the notice. */
+    void notifyActiveVisualEdited();
+    void placeSelectedControl (float position, bool vertical);
     // ---- end of their private helpers --------------------------------------------
 };

@@ -73,6 +73,8 @@ const ElementRow* findElement (const juce::String& id)
 }
 } // namespace
 
+const char* const readoutParameterIds[6] = { "rate", "depth", "offset", "width", "color", "mix" };
+
 juce::String assetRoleForTarget (const CreateSelectedTarget& target)
 {
     const auto* row = findElement (target.id);
@@ -174,6 +176,12 @@ std::optional<ControlFeelFields> getControlFeelFields (const juce::String& id)
 bool hasValueReadout (const juce::String& parameter)
 {
     return valueTextStyleFields (parameter).has_value();
+}
+
+bool isControlKind (CreateElementKind kind)
+{
+    return kind == CreateElementKind::rotaryControl || kind == CreateElementKind::linearControl
+        || kind == CreateElementKind::toggleControl;
 }
 
 juce::String normaliseFontId (const juce::String& fontId)

@@ -70,8 +70,14 @@ std::optional<ValueColourFields> valueColourFields (const juce::String& paramete
 std::optional<ControlOffsetFields> valueOffsetFields (const juce::String& parameter);
 std::optional<ControlFeelFields> getControlFeelFields (const juce::String& id);
 
+/** The parameters with a value readout, in faceplate order. */
+extern const char* const readoutParameterIds[6];
+
 /** rate, depth, offset, width, color or mix: the parameters with a readout. */
 bool hasValueReadout (const juce::String& parameter);
+
+/** Kinds 3, 4 and 5: rotary, linear and toggle controls. */
+bool isControlKind (CreateElementKind kind);
 
 /** A readout font id as stored: trimmed and lower case. */
 juce::String normaliseFontId (const juce::String& fontId);

@@ -1,0 +1,285 @@
+#include "CreateSession.h"
+#include "FaceplateProperties.h"
+
+#include "Assets/AssetSets.h"
+#include "Assets/UserAssetStore.h"
+#include "Engines/CustomEngineManager.h"
+#include "Processor/PluginProcessor.h"
+#include "Util/ImageHeader.h"
+
+// The art of the selected element, the asset preview on the parked draft and
+// the binding of PNGs to faceplate roles of a draft or a saved engine.
+
+using namespace marivolute;
+using namespace marivolute::create;
+
+namespace
+{
+/** Removes the refs of role, and for a role with two light states those of
+    its pair and both states, so no custom art of the element is left. */
+void removeElementArt (std::vector<EngineAssetRef>& refs, const juce::String& role)
+{
+    removeAssetRefsWithRole (refs, role);
+    if (isDualStateAssetRole (role))
+        for (const auto& r : { toBaseAssetRole (role), lightOffRoleOf (role), lightOnRoleOf (role) })
+            removeAssetRefsWithRole (refs, r);
+}
+
+/** The role an asset is bound under: the override when given; a library
+    asset becomes the engine's thumbnail. */
+juce::String bindingRole (const EngineAssetRef& asset, const juce::String& roleOverride)
+{
+    const auto role = roleOverride.isNotEmpty() ? roleOverride : asset.role;
+    return role == "library_asset" ? juce::String ("engine_thumbnail") : role;
+}
+
+/** A backpanel canvas: 800..2400 x 560..1800, aspect 3:4 to 2:1. */
+bool isAcceptedBackpanelCanvas (int width, int height)
+{
+    const float aspect = (float) juce::jmax (width, 1) / (float) juce::jmax (height, 1);
+    return width >= 800 && width <= 2400 && height >= 560 && height <= 1800 && aspect >= 0.75f && aspect <= 2.0f;
+}
+
+const char* const chooseRoleMessage = "Choose an asset role before assigning this PNG.";
+} // namespace
+
+//==============================================================================
+juce::String CreateSession::getSelectedAssetRole() const
+{
+    const auto base = assetRoleForTarget (selection);
+    if (! isDualStateAssetRole (base))
+        return base;
+    return hqAudition ? lightOnRoleOf (base) : lightOffRoleOf (base);
+}
+
+bool CreateSession::selectedRoleHasPanelStates() const
+{
+    return isDualStateAssetRole (assetRoleForTarget (selection));
+}
+
+int CreateSession::getSelectedSpriteIndex() const
+{
+    if (activeDraft == nullptr)
+        return -1;
+    const auto field = factoryArtIndexField (getSelectedAssetRole());
+    return field.field != nullptr ? activeDraft->visual.*field.field : -1;
+}
+
+void CreateSession::setSelectedSpriteIndex (int index)
+{
+    if (activeDraft == nullptr)
+        return;
+    const auto role = getSelectedAssetRole();
+    const auto field = factoryArtIndexField (role);
+    if (field.field == nullptr)
+        return;
+
+    activeDraft->visual.*field.field = juce::jlimit (0, field.last, index);
+    // The chosen variant replaces user art in both light states.
+    removeElementArt (activeDraft->assets, role);
+    activeDraft->syncAssetRefs();
+    notifyActiveVisualEdited();
+}
+
+juce::String CreateSession::assignAssetToSuspendedDraft (EngineAssetRef asset, const juce::String& role)
+{
+    if (suspendedDraft == nullptr)
+        return "Return to an engine draft before assigning assets.";
+
+    asset.role = bindingRole (asset, role);
+    if (asset.role.isEmpty())
+        return chooseRoleMessage;
+
+    if (asset.source != "user")
+    {
+        asset.source = "factory";
+        applyFactoryArtIndex (suspendedDraft->visual, asset);
+    }
+    upsertAssetRef (suspendedDraft->assets, asset);
+    suspendedDraft->syncAssetRefs();
+    return {};
+}
+
+juce::String CreateSession::previewAssetOnSuspendedDraft (EngineAssetRef asset, const juce::String& role)
+{
+    if (suspendedDraft == nullptr)
+        return "Return to an engine draft before previewing assets.";
+
+    // Every preview starts from the draft as it was before the first one.
+    if (previewBackup != nullptr)
+        suspendedDraft = previewBackup->clone();
+    else
+        previewBackup = suspendedDraft->clone();
+
+    auto result = assignAssetToSuspendedDraft (std::move (asset), role);
+    if (result.isEmpty())
+        notifyVisualChanged (*suspendedDraft);
+    return result;
+}
+
+juce::String CreateSession::commitAssetToSuspendedDraft (EngineAssetRef asset, const juce::String& role)
+{
+    previewBackup.reset();
+    auto result = assignAssetToSuspendedDraft (std::move (asset), role);
+    if (result.isEmpty())
+        notifyVisualChanged (*suspendedDraft);
+    notifyChanged();
+    return result;
+}
+
+void CreateSession::endAssetPreview()
+{
+    if (previewBackup == nullptr)
+        return;
+    suspendedDraft = std::move (previewBackup);
+    notifyVisualChanged (*suspendedDraft);
+}
+
+//==============================================================================
+juce::String CreateSession::importBackpanelPng (bool core2, const juce::File& file)
+{
+    if (activeDraft == nullptr)
+        return "Open or create an engine before importing backpanels.";
+
+    // The size comes from the header; the pixels are decoded only by the
+    // store's check, once the size is known to be the canvas.
+    const auto header = readImageHeader (file);
+    if (! header)
+        return "PNG could not be decoded.";
+
+    auto& draft = *activeDraft;
+    const auto* core2Panel = findAssetRefByRole (draft.assets, "background_on");
+    const bool hadUserCore2Panel = core2Panel != nullptr && core2Panel->source == "user";
+    const bool oneCore = draft.visual.hq_control_hidden;
+    const int canvasWidth = draft.visual.canvas_width, canvasHeight = draft.visual.canvas_height;
+
+    if (! isAcceptedBackpanelCanvas (canvasWidth, canvasHeight))
+        return "Choose a supported panel size before importing backpanels. "
+               "Custom range: 800-2400 W, 560-1800 H, aspect 3:4 to 2:1.";
+
+    if (header->width != canvasWidth || header->height != canvasHeight)
+        return "Backpanel PNG must match the selected panel size: " + juce::String (canvasWidth) + " x "
+             + juce::String (canvasHeight) + ". Choose the matching canvas profile or apply Custom size before importing.";
+
+    const auto imported = importPngAsLibraryAsset (core2 ? "background_on" : "background_off", file, canvasWidth, canvasHeight);
+    if (! imported.ok)
+        return imported.error;
+
+    upsertAssetRef (draft.assets, imported.ref);
+    if (core2)
+        draft.visual.hq_control_hidden = false;
+    else if (oneCore && ! hadUserCore2Panel)
+        draft.defaults.hq = false;
+    draft.syncAssetRefs();
+
+    selection = { CreateElementKind::background, "background", core2 ? "Core 2 Backpanel" : "Core 1 Backpanel", {} };
+    hqAudition = core2;
+    pushHqAuditionToProcessor();
+
+    notifyActiveVisualEdited();
+    return {};
+}
+
+juce::String CreateSession::importAssetForSelectedRole (const juce::File& file)
+{
+    if (activeDraft == nullptr)
+        return "Open or create an engine before importing assets.";
+
+    const auto imported = importPngAsLibraryAsset (getSelectedAssetRole(), file, activeDraft->visual.canvas_width,
+                                                   activeDraft->visual.canvas_height);
+    if (! imported.ok)
+        return imported.error;
+
+    upsertAssetRef (activeDraft->assets, imported.ref);
+    activeDraft->syncAssetRefs();
+    notifyActiveVisualEdited();
+    return {};
+}
+
+void CreateSession::resetSelectedRoleAsset()
+{
+    if (activeDraft == nullptr)
+        return;
+    const auto role = getSelectedAssetRole();
+    removeAssetRefsWithRole (activeDraft->assets, role);
+    removeAssetRefsWithRole (activeDraft->assets, normalizeAssetRole (role));
+    removeElementArt (activeDraft->assets, role);
+    activeDraft->syncAssetRefs();
+    notifyActiveVisualEdited();
+}
+
+void CreateSession::applySelectedKnobArtToAllKnobs()
+{
+    if (activeDraft == nullptr)
+        return;
+    const auto role = getSelectedAssetRole();
+    // Only knob sheets fit the other knobs' places.
+    if (! isKnobAssetRole (role))
+        return;
+    const auto* found = findAssetRefByRole (activeDraft->assets, role);
+    if (found == nullptr || found->source != "user")
+        return;
+
+    const auto art = *found;
+    for (const char* knob : { "rate_knob", "depth_knob", "offset_knob", "width_knob" })
+    {
+        auto copy = art;
+        copy.role = hqAudition ? lightOnRoleOf (knob) : lightOffRoleOf (knob);
+        upsertAssetRef (activeDraft->assets, copy);
+    }
+    activeDraft->syncAssetRefs();
+    notifyActiveVisualEdited();
+}
+
+void CreateSession::setTwoCoreEngine (bool twoCores)
+{
+    if (activeDraft == nullptr)
+        return;
+    activeDraft->visual.hq_control_hidden = ! twoCores;
+    if (! twoCores)
+    {
+        activeDraft->defaults.hq = false;
+        hqAudition = false;
+        pushHqAuditionToProcessor();
+    }
+    notifyActiveVisualEdited();
+}
+
+juce::String CreateSession::assignAssetToEngine (const juce::Uuid& engineId, EngineAssetRef ref, const juce::String& roleOverride)
+{
+    auto* library = processor->getCustomEngineManager();
+    if (library == nullptr)
+        return "No engine library is available.";
+    if (engineId.isNull())
+        return "Choose an engine before assigning assets.";
+    auto* record = library->findEngine (engineId);
+    if (record == nullptr)
+        return "That engine is no longer in the library.";
+    if (record->isFactory)
+        return "Factory engines are locked. Duplicate the engine before assigning assets.";
+
+    ref.role = bindingRole (ref, roleOverride);
+    if (ref.role.isEmpty())
+        return chooseRoleMessage;
+
+    auto& visual = record->visual;
+    if (ref.source != "user")
+        applyFactoryArtIndex (visual, ref);
+    auto refs = visual.assets;
+    upsertAssetRef (refs, ref);
+    visual.assets = completeAssetRefs (visual, refs);
+
+    // The record keeps the assignment in memory when the file cannot be
+    // written; the message tells the user it is not saved.
+    if (! library->saveEngine (engineId))
+        return "This artwork assignment remains unsaved. Another plugin instance may have changed or deleted the "
+               "engine, or the library could not be written. Reopening the plugin would discard the unsaved assignment.";
+
+    if (processor->getCustomEngineId() == engineId)
+        processor->activateCustomEngine (engineId);
+
+    if (const auto* saved = library->findEngine (engineId); saved != nullptr && onVisualChanged)
+        onVisualChanged (saved->visual);
+    notifyChanged();
+    return {};
+}

@@ -1,0 +1,219 @@
+#include "CreateSession.h"
+#include "CreateLibraryItems.h"
+
+#include "Assets/UserAssetStore.h"
+#include "Engines/CustomEngineManager.h"
+#include "Exchange/DvnBundle.h"
+#include "Exchange/DvnExport.h"
+#include "Exchange/DvnImport.h"
+#include "Processor/PluginProcessor.h"
+#include "Processor/ProcessorExchangeHost.h"
+#include "Util/ImageHeader.h"
+
+// The Engines and My Assets pages of the Create workspace: listing, loading,
+// deleting, exporting and importing library engines, and importing, moving,
+// renaming and deleting user assets.
+
+using namespace marivolute;
+using namespace marivolute::create;
+
+namespace
+{
+/** The texts of one guarded store operation on a user asset. */
+struct AssetEditTexts
+{
+    const char* factory;
+    const char* missing;
+    const char* linked;
+};
+
+const AssetEditTexts moveTexts { "Factory assets are locked. Import a copy before editing.",
+                                 "The source image is missing from disk. Restore it before moving.",
+                                 "This asset is linked by an engine. Remove those links before moving it." };
+const AssetEditTexts renameTexts { "Factory assets are locked. Import a copy before editing.",
+                                   "The source image is missing from disk. Restore it before renaming.",
+                                   "This asset is linked by an engine. Remove those links before renaming it." };
+const AssetEditTexts deleteTexts { "Factory assets cannot be deleted.",
+                                   "The source image is missing from disk. Restore it before deleting.",
+                                   "This asset is linked by an engine. Remove those links before deleting it." };
+
+/** The guards every edit of a stored asset passes, in order: a user asset,
+    its PNG on disk, no draft or engine using it; then the store operation. */
+juce::String guardedAssetEdit (CreateSession& session, const EngineAssetRef& asset, const AssetEditTexts& texts,
+                               const std::function<juce::Result()>& storeOperation)
+{
+    if (asset.source != "user")
+        return texts.factory;
+    if (! getUserAssetFile (asset).existsAsFile())
+        return texts.missing;
+
+    if (asset.id.isNotEmpty())
+    {
+        const auto rows = session.listAssets();
+        const auto row = std::find_if (rows.begin(), rows.end(), [&asset] (const CreateAssetListItem& r) {
+            return r.asset.id.isNotEmpty() && r.asset.id == asset.id;
+        });
+        if (row != rows.end() && row->useCount > 0)
+            return texts.linked;
+    }
+
+    const auto result = storeOperation();
+    if (result.failed())
+        return result.getErrorMessage();
+    session.notifyChanged();
+    return {};
+}
+
+/** A bundle by name: ".dvn.zip" or any ".zip", in any letter case. */
+bool isBundleFileName (const juce::File& file)
+{
+    return file.getFileName().endsWithIgnoreCase (".dvn.zip") || file.hasFileExtension ("zip");
+}
+} // namespace
+
+std::vector<CreateEngineListItem> CreateSession::listLibraryEngines() const
+{
+    std::vector<CreateEngineListItem> rows;
+    auto* library = processor->getCustomEngineManager();
+    if (library == nullptr)
+        return rows;
+
+    const auto customId = processor->getCustomEngineId();
+    const int activeIndex = processor->getActiveEngineIndex();
+    rows.reserve (library->engines.size());
+    for (const auto& engine : library->engines)
+    {
+        const bool current = engine.isFactory ? customId.isNull() && activeIndex == engine.factoryIndex
+                                              : customId == engine.id;
+        rows.push_back (makeEngineListItem (engine, current));
+    }
+    return rows;
+}
+
+std::vector<CreateAssetListItem> CreateSession::listAssets() const
+{
+    std::vector<CreateAssetListItem> rows;
+    if (activeDraft != nullptr)
+        for (const auto& ref : activeDraft->assets)
+            appendAssetListItem (rows, ref, "current draft");
+    if (suspendedDraft != nullptr)
+        for (const auto& ref : suspendedDraft->assets)
+            appendAssetListItem (rows, ref, "suspended draft");
+    if (auto* library = processor->getCustomEngineManager())
+        for (const auto& engine : library->engines)
+            for (const auto& ref : engine.visual.assets)
+                appendAssetListItem (rows, ref, engine.name);
+
+    for (const auto& stored : listUserAssets())
+    {
+        const bool listed = stored.id.isNotEmpty()
+                         && std::any_of (rows.begin(), rows.end(), [&stored] (const CreateAssetListItem& row) {
+                                return row.asset.id == stored.id;
+                            });
+        if (! listed)
+            appendAssetListItem (rows, stored, {});
+    }
+
+    sortAssetListItems (rows);
+    return rows;
+}
+
+void CreateSession::loadLibraryEngine (const juce::Uuid& id)
+{
+    auto* library = processor->getCustomEngineManager();
+    if (library == nullptr)
+        return;
+    const auto* engine = library->findEngine (id);
+    if (engine == nullptr)
+        return;
+
+    if (engine->isFactory)
+        processor->setActiveEngine (engine->factoryIndex);
+    else
+        processor->activateCustomEngine (id);
+
+    if (const auto* current = library->findEngine (id); current != nullptr && onVisualChanged)
+        onVisualChanged (current->visual);
+    notifyChanged();
+}
+
+bool CreateSession::deleteLibraryEngine (const juce::Uuid& id)
+{
+    auto* library = processor->getCustomEngineManager();
+    if (library == nullptr || ! library->deleteEngine (id))
+        return false;
+    notifyChanged();
+    return true;
+}
+
+void CreateSession::exportLibraryEngine (juce::ThreadPool& pool, const juce::Uuid& engineId, const juce::File& destination,
+                                         std::function<void (juce::String)> onDone)
+{
+    const auto report = [done = std::move (onDone)] (const juce::String& message) {
+        if (done)
+            done (message);
+    };
+
+    auto* library = processor->getCustomEngineManager();
+    if (library == nullptr)
+        return report ("No engine library is available.");
+    const auto* engine = library->findEngine (engineId);
+    if (engine == nullptr)
+        return report ("Choose an engine to export.");
+
+    ProcessorExchangeHost host (*processor);
+    exportSignedEngine (pool, *engine, host, destination,
+                        [report] (const DvnExportResult& result) { report (result.ok ? juce::String() : result.message); });
+}
+
+juce::String CreateSession::importEngineFile (const juce::File& file)
+{
+    ProcessorExchangeHost host (*processor);
+    const auto result = isBundleFileName (file)
+                            ? importSignedBundle (host, file, [&host] (const juce::File& engineFile) {
+                                  return importEnginePayload (host, engineFile);
+                              })
+                            : importEnginePayload (host, file);
+    if (! result.ok)
+        return result.message;
+    notifyChanged();
+    return {};
+}
+
+juce::String CreateSession::importAssetFile (const juce::File& file, EngineAssetRef asset)
+{
+    if (! file.existsAsFile())
+        return "Choose an image asset to import.";
+    if (! isSupportedImageFile (file))
+        return "My Assets accepts PNG, JPG, and JPEG images.";
+
+    // Decoded only after its header showed a size within the decode limits.
+    const auto image = loadImageWithinLimits (file);
+    if (! image.isValid())
+        return "That image could not be read.";
+
+    asset.kind = file.hasFileExtension ("jpg;jpeg") ? "image/jpeg" : "image/png";
+    if (auto layoutMessage = validateAssetLayout (asset, image); layoutMessage.isNotEmpty())
+        return layoutMessage;
+
+    const auto stored = importUserAsset (file, asset);
+    if (stored.failed())
+        return stored.getErrorMessage();
+    notifyChanged();
+    return {};
+}
+
+juce::String CreateSession::moveAsset (const EngineAssetRef& asset, const juce::String& collection)
+{
+    return guardedAssetEdit (*this, asset, moveTexts, [&] { return moveUserAsset (asset, collection); });
+}
+
+juce::String CreateSession::renameAsset (const EngineAssetRef& asset, const juce::String& name)
+{
+    return guardedAssetEdit (*this, asset, renameTexts, [&] { return renameUserAsset (asset, name); });
+}
+
+juce::String CreateSession::deleteAsset (const EngineAssetRef& asset)
+{
+    return guardedAssetEdit (*this, asset, deleteTexts, [&] { return deleteUserAsset (asset); });
+}
