@@ -335,7 +335,10 @@ void CreateSession::applyLaneTuningToProcessor (int lane)
     const auto& block = lane != 0 ? *activeDraft->hqTuning : *activeDraft->nqTuning;
     if (auto* target = processor->getEngineInternals (slot, lane != 0 ? 1 : 0))
         marivolute::engineTuningFromVar (marivolute::engineTuningToVar (block), *target);
-    if ((lane != 0) == hqAudition)
+    // Published when the lane is heard: the one auditioned, or the one the
+    // processor plays when its core switch was moved outside Create (else
+    // the next switch would save the stale live tuning over the edit).
+    if ((lane != 0) == hqAudition || (lane != 0) == processor->isHqEnabled())
         processor->refreshEngineInternals();
 }
 

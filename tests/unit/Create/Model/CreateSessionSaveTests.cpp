@@ -1,0 +1,240 @@
+#include "CreateSessionFixture.h"
+
+#include "Create/Model/TuningBlockNames.h"
+#include "DSP/ChorusDspEngine.h"
+#include "Engines/EngineDocument.h"
+#include "Util/AtomicFiles.h"
+
+#include <functional>
+
+namespace
+{
+const char* const hpf = "hpfCutoffHz";
+
+const char* const writeFailed =
+    "Your draft is still open and unsaved. Another plugin instance may have changed or deleted this engine, "
+    "or the library could not be written. Keep your draft open; reopening the plugin would discard these unsaved changes.";
+
+juce::String tuningText (const EngineInternals& block)
+{
+    return juce::JSON::toString (marivolute::engineTuningToVar (block), true);
+}
+
+/** Fails every write of the document of an engine the library already
+    holds (a save; a new engine's first document still goes through), and
+    can first change that document on disk as another instance would. */
+struct FailingSaves
+{
+    FailingSaves (CustomEngineManager& lib, bool alsoChangeOnDisk) : library (lib)
+    {
+        marivolute::atomicfile::setWriteFaultForTesting ([this, alsoChangeOnDisk] (const juce::File& temporary, size_t bytes) -> size_t
+        {
+            const juce::Uuid id (temporary.getFileName().substring (1, 33));
+            if (id.isNull() || library.findEngine (id) == nullptr)
+                return bytes;
+            ++failed;
+            if (alsoChangeOnDisk)
+                library.getEngineFile (id).appendText ("\n", false, false, "\n");
+            return 0;
+        });
+    }
+    ~FailingSaves() { marivolute::atomicfile::setWriteFaultForTesting ({}); }
+
+    CustomEngineManager& library;
+    int failed = 0;
+};
+} // namespace
+
+class CreateSessionSave : public CreateSessionTest
+{
+protected:
+    /** A new draft that passes the review. */
+    void startSavableDraft (const char* name = "Glass Choir")
+    {
+        session->startDraft ((int) EngineDraftOrigin::newEngine, {});
+        session->setDraftName (name);
+    }
+
+    size_t engineCount() { return library().engines.size(); }
+};
+
+TEST_F (CreateSessionSave, RefusalsNameTheirReason)
+{
+    EXPECT_EQ (session->saveDraft(), "No Create document is open.");
+    EXPECT_TRUE (session->reviewDraft().items.empty());
+    EXPECT_FALSE (session->reviewDraft().canSave);
+
+    startSavableDraft ("  ");
+    session->getActiveDraft()->visual.value_text_font_id = {};
+    session->getActiveDraft()->visual.canvas_width = 100;
+    const auto before = engineCount();
+    resetCounts();
+    EXPECT_EQ (session->saveDraft(), "Resolve Review blocker: Engine name - Name the engine before saving.")
+        << "the first blocker in checklist order";
+    session->setDraftName ("Named");
+    resetCounts();
+    EXPECT_EQ (session->saveDraft(), "Resolve Review blocker: Canvas - Custom range: 800-2400 W, 560-1800 H, aspect 3:4 to 2:1.");
+    EXPECT_EQ (engineCount(), before);
+    EXPECT_EQ (notices, 0);
+    EXPECT_TRUE (session->hasUnsavedChanges());
+
+    const auto summary = session->reviewDraft();
+    EXPECT_EQ (summary.totalCount, 6);
+    EXPECT_EQ (summary.completedCount, 4);
+    EXPECT_EQ (summary.items.front().key, "canvas");
+}
+
+TEST_F (CreateSessionSave, ANewDraftBecomesTheRunningEngineOnceAndIsOverwrittenAfter)
+{
+    startSavableDraft();
+    session->setLaneCore (0, 7);
+    const auto before = engineCount();
+
+    resetCounts();
+    ASSERT_EQ (session->saveDraft(), "");
+    ASSERT_EQ (engineCount(), before + 1);
+    const auto id = library().engines.back().id;
+    EXPECT_EQ (saved, std::vector<juce::Uuid> { id });
+    EXPECT_EQ (notices, 1);
+    EXPECT_EQ (processor->getCustomEngineId(), id);
+    EXPECT_EQ (library().findEngine (id)->name, "Glass Choir");
+    EXPECT_EQ (library().findEngine (id)->nqCore, 7);
+
+    const auto* d = session->getActiveDraft();
+    EXPECT_EQ (d->sourceEngineId, id);
+    EXPECT_FALSE (d->unsaved);
+    EXPECT_FALSE (d->factoryDerived);
+    EXPECT_EQ (d->factoryIndex, -1);
+    EXPECT_FALSE (session->hasUnsavedChanges());
+
+    // Later saves overwrite the same engine.
+    session->setDraftDescription ("Wide and slow.");
+    EXPECT_TRUE (session->hasUnsavedChanges());
+    ASSERT_EQ (session->saveDraft(), "");
+    ASSERT_EQ (session->saveDraft(), "");
+    EXPECT_EQ (engineCount(), before + 1);
+    EXPECT_EQ (library().findEngine (id)->description, "Wide and slow.");
+}
+
+TEST_F (CreateSessionSave, FactoryAndDuplicatedDraftsNeverOverwriteTheirSource)
+{
+    const auto mine = makeUserEngine ("Mine");
+    struct Row { const char* what; std::function<void()> open; };
+    const Row rows[] = {
+        { "factory", [&] { session->openLibraryEngineAsDraft (library().getFactoryEngine (2)->id); } },
+        { "duplicate", [&] { session->duplicateLibraryEngine (mine); } },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        row.open();
+        const auto before = engineCount();
+        ASSERT_EQ (session->saveDraft(), "");
+        EXPECT_EQ (engineCount(), before + 1);
+        EXPECT_NE (session->getActiveDraft()->sourceEngineId, mine);
+        EXPECT_EQ (library().findEngine (mine)->name, "Mine");
+    }
+}
+
+TEST_F (CreateSessionSave, AFailedSaveAddsNoEngineAndTheRetryAddsOne)
+{
+    startSavableDraft();
+    const auto before = engineCount();
+    {
+        FailingSaves failing (library(), false);
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            resetCounts();
+            EXPECT_EQ (session->saveDraft(), writeFailed);
+            EXPECT_EQ (engineCount(), before) << "the engine made for the attempt is removed again";
+        }
+        EXPECT_EQ (failing.failed, 3);
+    }
+    EXPECT_EQ (notices, 0);
+    EXPECT_TRUE (saved.empty());
+    EXPECT_TRUE (session->getActiveDraft()->unsaved) << "the draft stays open and dirty";
+    EXPECT_TRUE (session->hasUnsavedChanges());
+    EXPECT_TRUE (processor->getCustomEngineId().isNull());
+
+    EXPECT_EQ (session->saveDraft(), "");
+    EXPECT_EQ (engineCount(), before + 1);
+}
+
+TEST_F (CreateSessionSave, AnEngineThatCannotBeRemovedIsTheNextTarget)
+{
+    startSavableDraft();
+    const auto before = engineCount();
+    {
+        // The document changes on disk: the save and the removal are refused.
+        FailingSaves failing (library(), true);
+        EXPECT_EQ (session->saveDraft(), writeFailed);
+        EXPECT_EQ (session->saveDraft(), writeFailed);
+        EXPECT_EQ (failing.failed, 1) << "the retry met the changed document before writing";
+    }
+    EXPECT_EQ (engineCount(), before + 1) << "one leftover engine, not one per attempt";
+}
+
+TEST_F (CreateSessionSave, AFailedSaveLeavesTheLibraryRecordAsItWas)
+{
+    const auto mine = makeUserEngine ("Mine");
+    session->openLibraryEngineAsDraft (mine);
+    session->setDraftName ("Renamed");
+    session->setLaneTuningValue (0, componentWithKey (0, hpf), hpf, 1400.0f);
+
+    const auto tuningBefore = tuningText (*library().findEngine (mine)->nqTuning);
+    const auto lanesBefore = juce::JSON::toString (library().findEngine (mine)->lanes);
+    {
+        FailingSaves failing (library(), false);
+        EXPECT_EQ (session->saveDraft(), writeFailed);
+    }
+    const auto* record = library().findEngine (mine);
+    EXPECT_EQ (record->name, "Mine");
+    EXPECT_EQ (tuningText (*record->nqTuning), tuningBefore);
+    EXPECT_EQ (juce::JSON::toString (record->lanes), lanesBefore);
+    EXPECT_EQ (engineCount(), 6u) << "an existing engine is never removed";
+    EXPECT_TRUE (session->hasUnsavedChanges());
+
+    ASSERT_EQ (session->saveDraft(), "");
+    EXPECT_EQ (library().findEngine (mine)->name, "Renamed");
+}
+
+TEST_F (CreateSessionSave, SavingTheRunningEngineKeepsTheSavedTuningEverywhere)
+{
+    const auto mine = makeUserEngine ("Mine", 6, 8);
+    processor->activateCustomEngine (mine);
+    session->openLibraryEngineAsDraft (mine);
+    session->setLaneTuningValue (0, componentWithKey (0, hpf), hpf, 1400.0f);
+    session->setLaneTuningValue (1, componentWithKey (1, hpf), hpf, 1600.0f);
+    setParam ("hq", 0.0f);
+    const auto auditionedNq = render();
+    setParam ("hq", 1.0f);
+    const auto auditionedHq = render();
+
+    ASSERT_EQ (session->saveDraft(), "");
+    auto* record = library().findEngine (mine);
+    EXPECT_FLOAT_EQ (record->nqTuning->get (EngineInternals::hpfCutoffHz), 1400.0f) << "memory keeps the saved tuning";
+    EXPECT_FLOAT_EQ (record->hqTuning->get (EngineInternals::hpfCutoffHz), 1600.0f);
+
+    // The file holds what memory holds.
+    CustomEngineManager fromDisk ({});
+    const auto* reread = fromDisk.findEngine (mine);
+    ASSERT_NE (reread, nullptr);
+    EXPECT_EQ (tuningText (*reread->nqTuning), tuningText (*record->nqTuning));
+    EXPECT_EQ (tuningText (*reread->hqTuning), tuningText (*record->hqTuning));
+    EXPECT_EQ (juce::JSON::toString (reread->lanes), juce::JSON::toString (record->lanes));
+
+    // The processor plays the saved engine itself, in both states.
+    setParam ("hq", 0.0f);
+    EXPECT_FLOAT_EQ (processor->getDspEngine().getLiveInternals().get (EngineInternals::hpfCutoffHz), 1400.0f);
+    EXPECT_EQ (maxDifference (render(), auditionedNq), 0.0f);
+    setParam ("hq", 1.0f);
+    EXPECT_FLOAT_EQ (processor->getDspEngine().getLiveInternals().get (EngineInternals::hpfCutoffHz), 1600.0f);
+    EXPECT_EQ (maxDifference (render(), auditionedHq), 0.0f);
+
+    // Closing Create leaves the saved engine playing; leaving the engine
+    // keeps the saved tuning in the library.
+    session->closeAllDrafts();
+    EXPECT_EQ (maxDifference (render(), auditionedHq), 0.0f);
+    processor->setActiveEngine (0);
+    EXPECT_FLOAT_EQ (library().findEngine (mine)->hqTuning->get (EngineInternals::hpfCutoffHz), 1600.0f);
+}
