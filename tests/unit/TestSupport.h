@@ -71,4 +71,13 @@ public:
         bool previous;
     };
 };
+/** Call first in main(), before JUCE opens the display. On an X server
+    without a window manager (a bare Xvfb) the atoms WM_PROTOCOLS, WM_STATE
+    and friends do not exist yet; JUCE 7.0.5 looks them up "only if they
+    exist", gets None and passes it to XChangeProperty for every window it
+    creates. Outside a standalone application JUCE installs no X error
+    handler, so Xlib's default handler reports BadAtom and ends the process.
+    This interns the atoms and keeps its connection open (a server with no
+    clients left resets and forgets them). Nothing without a display. */
+void prepareBareXDisplay();
 } // namespace testsupport

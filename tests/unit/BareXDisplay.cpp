@@ -1,0 +1,25 @@
+// Kept apart from the other test support: Xlib's macros (None, Bool, Status)
+// must not reach code that includes JUCE after it.
+
+#include "TestSupport.h"
+
+#include <X11/Xlib.h>
+#include <cstdlib>
+
+void testsupport::prepareBareXDisplay()
+{
+    static ::Display* keeper = nullptr;
+
+    if (keeper != nullptr || std::getenv ("DISPLAY") == nullptr)
+        return;
+
+    keeper = XOpenDisplay (nullptr);
+    if (keeper == nullptr)
+        return;
+
+    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE" })
+        XInternAtom (keeper, name, False);
+
+    XSync (keeper, False);
+}
