@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "CoreContext.h"
 
-class ChorusDspEngine;
+#include <juce_dsp/juce_dsp.h>
 
 /** One delay-line modulation algorithm. The engine owns every instance from
     construction on; a core is prepared with the engine's spec, reset when it
@@ -13,15 +13,15 @@ class ChorusCore
 public:
     virtual ~ChorusCore() = default;
 
-    /** engine may be null: cores that size themselves from tuning then use
+    /** tuning may be empty: cores that size themselves from tuning then use
         their built-in defaults. */
-    virtual void prepare (const juce::dsp::ProcessSpec& spec, ChorusDspEngine* engine) = 0;
+    virtual void prepare (const juce::dsp::ProcessSpec& spec, const TuningView& tuning) = 0;
     virtual void reset() = 0;
 
     /** Replaces the block with the core's output. centreDelayMs is the centre
-        delay of the block's first sample, used when the engine has no
+        delay of the block's first sample, used when the context has no
         per-sample centre buffer for this block. */
-    virtual void process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) = 0;
+    virtual void process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) = 0;
 
     virtual float getMinDelaySamples() const = 0;
     /** Capacity minus the minimum delay. */

@@ -22,6 +22,7 @@ ChorusDspEngine::ChorusDspEngine()
 
     for (int i = 0; i < InternalsSnapshot::numValues; ++i)
         derived[(size_t) i] = EngineInternals::getDefault (i);
+    facelessTuning = InternalsSnapshot().faceless;
     savedDerived = derived;
     lastApplied = derived;
 
@@ -272,12 +273,15 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     const int block = (int) spec.maximumBlockSize;
     preparedChannels = channels;
 
+    // Cores size themselves from the tuning as it stands now.
+    const auto tuningNow = copyLiveTuning();
+    const TuningView tuning (tuningNow);
     for (auto& c : defaultCores)
         if (c != nullptr)
-            c->prepare (spec, this);
+            c->prepare (spec, tuning);
     for (auto& c : modularCores)
         if (c != nullptr)
-            c->prepare (spec, this);
+            c->prepare (spec, tuning);
 
     // LFO
     lfoFrequency.reset (sr, 0.05);
@@ -321,9 +325,9 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     trimSmoothed.reset (sr, 0.01);
     trimSmoothed.setCurrentAndTargetValue (1.0f);
     using AC = juce::dsp::IIR::ArrayCoefficients<float>;
-    highPassCoefficients = new Coefficients (AC::makeHighPass (sr, clampCutoff (sr, 30.0f), 0.707f));
-    lowPassCoefficients = new Coefficients (AC::makeLowPass (sr, clampCutoff (sr, 20000.0f), 0.707f));
-    preEmphasisCoefficients = new Coefficients (AC::makePeakFilter (sr, clampCutoff (sr, 3000.0f), 0.707f, 1.2f));
+    highPassCoefficients = new Coefficients (AC::makeHighPass (sr, clampCutoffHz (sr, 30.0f), 0.707f));
+    lowPassCoefficients = new Coefficients (AC::makeLowPass (sr, clampCutoffHz (sr, 20000.0f), 0.707f));
+    preEmphasisCoefficients = new Coefficients (AC::makePeakFilter (sr, clampCutoffHz (sr, 3000.0f), 0.707f, 1.2f));
     inputHighPass.prepare (highPassCoefficients, channels);
     outputLowPass.prepare (lowPassCoefficients, channels);
     // Only the output low-pass: the stages before a core stay sample-exact,
@@ -349,7 +353,6 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     rateSmoothed.setCurrentAndTargetValue (rateTarget);
     centreDelaySmoothed.setCurrentAndTargetValue (computeCentreDelayMs (depthTarget));
     colorSmoothed.setCurrentAndTargetValue (colorTarget);
-    subBlockColour = colorTarget;
     widthSmoothed.setCurrentAndTargetValue (widthTarget);
 
     offsetSmoothed.reset (sr, 0.06);
@@ -417,9 +420,6 @@ void ChorusDspEngine::reset()
     savedContext.saved = false;
     crossfadeRemaining = crossfadeLength = crossfadeSamples = 0;
     preRollRemaining = preRollLength = 0;
-    savedContext.engine = engineIndex;
-    savedContext.hq = hqEnabled;
-    savedContext.modular = modularEnabled;
     savedContext.lfoPhase = savedContext.lfoAmplitude = 0.0f;
     lastLfoPhase = lastLfoMagnitude = 0.0f;
     previousCore = nullptr;
@@ -438,13 +438,6 @@ void ChorusDspEngine::reset()
     resetColourStates (colourStates[0].numChannels());
 
     smoothedDepth = rateLimitedDepth = depthTarget;
-    subBlockColour = colorSmoothed.getCurrentValue();
-    centreDelayPtr = nullptr;
-    colorPtr = nullptr;
-    derivedView = &derived;
-    rateFrozen = colourFrozen = false;
-    lfoLeftPtr = leftLfo.getNumSamples() > 0 ? leftLfo.getReadPointer (0) : nullptr;
-    lfoRightPtr = rightLfo.getNumSamples() > 0 ? rightLfo.getReadPointer (0) : nullptr;
 }
 
 //==============================================================================
@@ -503,26 +496,16 @@ void ChorusDspEngine::setModularCoresEnabled (bool enabled)
 {
     if (enabled == modularEnabled)
         return;
-    const bool hadPending = pendingCore != nullptr;
-    const bool wasSaved = savedContext.saved;
     modularEnabled = enabled;
     switchCore (engineIndex, hqEnabled, enabled);
-    // The old core keeps running as the previous one: it keeps its flag.
-    if (! hadPending && ! wasSaved && savedContext.saved)
-        savedContext.modular = ! enabled;
 }
 
 void ChorusDspEngine::setHqEnabled (bool enabled)
 {
     if (enabled == hqEnabled)
         return;
-    const bool hadPending = pendingCore != nullptr;
-    const bool wasSaved = savedContext.saved;
-    const bool oldHq = hqEnabled;
     hqEnabled = enabled;
     switchCore (engineIndex, enabled, modularEnabled);
-    if (! hadPending && ! wasSaved && savedContext.saved)
-        savedContext.hq = oldHq;
 }
 
 void ChorusDspEngine::setEngineIndex (int index)
@@ -530,53 +513,18 @@ void ChorusDspEngine::setEngineIndex (int index)
     const int e = juce::jlimit (0, numEngines - 1, index);
     if (e == engineIndex)
         return;
-    const bool hadPending = pendingCore != nullptr;
-    const bool wasSaved = savedContext.saved;
-    const int oldEngine = engineIndex;
     engineIndex = e;
     colorSmoothed.setTargetValue (colorTarget);
     switchCore (e, hqEnabled, modularEnabled);
-    if (! hadPending && ! wasSaved && savedContext.saved)
-        savedContext.engine = oldEngine;
 }
 
 //==============================================================================
-const float* ChorusDspEngine::getCentreDelayBuffer (int n) const noexcept
-{
-    return (centreDelayPtr != nullptr && n > 0 && n <= centreDelayBuffer.getNumSamples()) ? centreDelayPtr : nullptr;
-}
-
-const float* ChorusDspEngine::getColorBuffer (int n) const noexcept
-{
-    return (colorPtr != nullptr && n > 0 && n <= colorBuffer.getNumSamples()) ? colorPtr : nullptr;
-}
-
-const float* ChorusDspEngine::getLfoBufferForChannel (int channel, int numChannels) const noexcept
-{
-    return (channel == 0 || numChannels < 2) ? lfoLeftPtr : lfoRightPtr;
-}
-
-float* ChorusDspEngine::getTapeScratchBuffer() noexcept
-{
-    return tapeScratch.getNumSamples() > 0 ? tapeScratch.getWritePointer (0) : nullptr;
-}
-
 float ChorusDspEngine::computeCentreDelayMs (float x) const noexcept
 {
     return getDerived (EngineInternals::centreDelayBaseMs) + getDerived (EngineInternals::centreDelayScale) * x;
 }
 
-float ChorusDspEngine::applySaturation (float x, float amount) const noexcept
-{
-    if (amount < 0.0f)
-        return x;
-    const float a = std::min (amount, 1.0f);
-    if (a <= 0.0f)
-        return x;
-    return x + a * (std::tanh ((1.0f + a * getDerived (EngineInternals::saturationDriveScale)) * x) - x);
-}
-
-float ChorusDspEngine::clampCutoff (double sampleRate, float hz) noexcept
+float clampCutoffHz (double sampleRate, float hz) noexcept
 {
     const float L = std::max (0.999f * (float) std::max (sampleRate / 2.0, 1.0), 1.0f);
     const float lo = std::min (L, 20.0f);
@@ -667,9 +615,9 @@ ChorusDspEngine::NonFiniteInput ChorusDspEngine::takeNonFiniteInput() noexcept
     return std::exchange (nonFiniteInput, NonFiniteInput {});
 }
 
-void ChorusDspEngine::runCore (ChorusCore& core, const juce::dsp::AudioBlock<float>& block, float centreMs) noexcept
+void ChorusDspEngine::runCore (ChorusCore& core, const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreMs) noexcept
 {
-    core.process (*this, block, centreMs);
+    core.process (context, block, centreMs);
     if (! allFinite (block))
     {
         core.reset();

@@ -61,7 +61,6 @@ public:
     SnapshotMailbox<InternalsSnapshot>& getInternalsMailbox() noexcept { return internalsMailbox; }
     EngineInternals& getLiveInternals() noexcept { return liveInternals; }
     const EngineInternals& getLiveInternals() const noexcept { return liveInternals; }
-    static float clampCutoff (double sampleRate, float hz) noexcept;
 
     // Core selection
     /** The core instance for a selection; reports the chosen id through
@@ -93,16 +92,7 @@ public:
     ChorusCore* getModularCore (int engine, int quality, int coreId) const noexcept;
     ChorusCore* getActiveCore() const noexcept { return activeCore; }
 
-    /** Faceless-core tuning (fields 103..133) from the live internals, held
-        to a finite range; NaN gives the field's default. */
-    float getFacelessInternal (int field) const noexcept;
-    static float clampFacelessInternal (int field, float value) noexcept;
-    /** Derived value of one of fields 0..102 under the snapshot clamp table
-        (cutoff fields use sampleRate). NaN gives the field's default. */
-    static float clampDerivedField (int field, float value, const float* derivedSoFar, double sampleRate) noexcept;
-
     // Colour, LFO and bypass state (read-only, for tests)
-    float getSubBlockColour() const noexcept { return subBlockColour; }
     float getCurrentWidth() const noexcept { return widthSmoothed.getCurrentValue(); }
     float getCurrentMix() const noexcept { return mixSmoothed.getCurrentValue(); }
     float getBypassAmount() const noexcept { return bypassAmount.getCurrentValue(); }
@@ -116,28 +106,14 @@ public:
     int getActiveCoreId() const noexcept;
     int getWetLatencySamples() const noexcept { return wetLatency; }
 
-    //==============================================================================
-    // Services to the cores and the wet path (valid during process()).
     double getSampleRate() const noexcept { return spec.sampleRate; }
     const juce::dsp::ProcessSpec& getSpec() const noexcept { return spec; }
-    /** Per-sample centre delays (ms) of the current sub-block, or null when
-        the buffer is missing or shorter than n. */
-    const float* getCentreDelayBuffer (int n) const noexcept;
-    /** Per-sample colour 0..1 of the current sub-block, same rule. */
-    const float* getColorBuffer (int n) const noexcept;
-    /** LFO values (0.5 x effective depth x sine) of the current sub-block:
-        channel 0 reads the left buffer, every other channel the right one,
-        and a one-channel block uses the left one. */
-    const float* getLfoBufferForChannel (int channel, int numChannels) const noexcept;
-    const float* getLeftLfoBuffer() const noexcept { return lfoLeftPtr; }
-    const float* getRightLfoBuffer() const noexcept { return lfoRightPtr; }
-    /** One-channel scratch buffer of sub-block length reserved for the tape core. */
-    float* getTapeScratchBuffer() noexcept;
+    /** The LFO buffers of the last sub-block (left, and right shifted by the offset). */
+    const float* getLeftLfoBuffer() const noexcept { return leftLfo.getNumSamples() > 0 ? leftLfo.getReadPointer (0) : nullptr; }
+    const float* getRightLfoBuffer() const noexcept { return rightLfo.getNumSamples() > 0 ? rightLfo.getReadPointer (0) : nullptr; }
     /** The derived (clamped) internals fields 0..102 the audio thread runs with. */
-    float getDerived (int field) const noexcept { return (*derivedView)[(size_t) field]; }
-    const std::array<float, InternalsSnapshot::numValues>& getDerivedInternals() const noexcept { return *derivedView; }
-    float computeCentreDelayMs (float x) const noexcept;
-    float applySaturation (float x, float amount) const noexcept;
+    float getDerived (int field) const noexcept { return derived[(size_t) field]; }
+    const std::array<float, InternalsSnapshot::numValues>& getDerivedInternals() const noexcept { return derived; }
 
     // Raw targets as the setters stored them, and current smoothed values.
     float getRateTarget() const noexcept { return rateTarget; }
@@ -146,8 +122,8 @@ public:
     float getWidthTarget() const noexcept { return widthTarget; }
     float getColorTarget() const noexcept { return colorTarget; }
     float getMixTarget() const noexcept { return mixTarget; }
-    float getCurrentRate() const noexcept { return rateFrozen ? frozenRate : rateSmoothed.getCurrentValue(); }
-    float getCurrentColor() const noexcept { return colourFrozen ? frozenColour : colorSmoothed.getCurrentValue(); }
+    float getCurrentRate() const noexcept { return rateSmoothed.getCurrentValue(); }
+    float getCurrentColor() const noexcept { return colorSmoothed.getCurrentValue(); }
     float getCurrentCentreDelayMs() const noexcept { return centreDelaySmoothed.getCurrentValue(); }
     float getCurrentOffset() const noexcept { return offsetSmoothed.getCurrentValue(); }
     float getSmoothedDepth() const noexcept { return smoothedDepth; }
@@ -208,28 +184,13 @@ private:
 
     enum SlotIndex { activeSlot = 0, previousSlot = 1, pendingSlot = 2 };
 
+    /** The audible core's controls when a switch was requested. */
     struct SavedContext
     {
         bool saved = false;
-        int engine = 0;
-        bool hq = false, modular = false;
         float rate = 0.5f, depth = 0.5f, centreMs = 8.0f, colour = 0.5f, lfoOffsetDeg = 90.0f, lfoPhase = 0.0f, lfoAmplitude = 0.0f;
     };
 
-    /** What a core run may change on the engine; restored after the run. */
-    struct RunState
-    {
-        int engine, activeId;
-        bool hq, modular;
-        const std::array<float, InternalsSnapshot::numValues>* derived;
-        bool rateFrozen, colourFrozen;
-        float frozenRate, frozenColour, subBlockColour;
-        const float* colorPtr;
-        const float* lfoLeft;
-        const float* lfoRight;
-    };
-    RunState captureRunState() const noexcept;
-    void restoreRunState (const RunState&) noexcept;
 
     // Block driver pieces
     void processSubBlock (const juce::dsp::AudioBlock<float>& block) noexcept;
@@ -240,15 +201,20 @@ private:
     // Wet path
     void wetPath (const juce::dsp::AudioBlock<float>& block) noexcept;
     float centreForIdentity (const ChorusCoreInfo& info, bool useFlags, int engine, float depth, float c0) const noexcept;
-    void runCoreChain (ChorusCore* core, const ChorusCoreInfo& info, int slot, const juce::dsp::AudioBlock<float>& block, float centreMs) noexcept;
+    float computeCentreDelayMs (float x) const noexcept;
+    void runCoreChain (ChorusCore* core, const ChorusCoreInfo& info, int slot, const CoreContext& context,
+                       const juce::dsp::AudioBlock<float>& block, float centreMs) noexcept;
     /** The core's process; a core whose output is not finite is reset and
         its sub-block silenced, so a bad value never lingers in its state. */
-    void runCore (ChorusCore& core, const juce::dsp::AudioBlock<float>& block, float centreMs) noexcept;
+    static void runCore (ChorusCore& core, const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreMs) noexcept;
+    /** The context every core of this sub-block shares: centre delay,
+        scratch, depth and faceless tuning. */
+    CoreContext sharedContext (const float* centreBuffer, int n) noexcept;
     /** Replaces non-finite input samples by silence and remembers their kind. */
     void scrubNonFiniteInput (const juce::dsp::AudioBlock<float>& block) noexcept;
-    void runPreEmphasis (const ChorusCoreInfo& info, int slot, const juce::dsp::AudioBlock<float>& block) noexcept;
-    void runColourStage (const ChorusCoreInfo& info, int slot, const juce::dsp::AudioBlock<float>& block) noexcept;
-    void runSaturation (const ChorusCoreInfo& info, const juce::dsp::AudioBlock<float>& block) noexcept;
+    void runPreEmphasis (const ChorusCoreInfo& info, int slot, const CoreContext& context, const juce::dsp::AudioBlock<float>& block) noexcept;
+    void runColourStage (const ChorusCoreInfo& info, int slot, const CoreContext& context, const juce::dsp::AudioBlock<float>& block) noexcept;
+    void runSaturation (const ChorusCoreInfo& info, const CoreContext& context, const juce::dsp::AudioBlock<float>& block) noexcept;
     void regenerateSavedLfo (int n) noexcept;
     void promote() noexcept;
     void endCrossfade() noexcept;
@@ -263,7 +229,8 @@ private:
     void startCoefficientRamp (const std::array<float, 6>& array, Coefficients* coefs, std::array<float, 5>& target,
                                std::array<float, 5>& start, int& counter, bool firstTime) noexcept;
     static void writeCoefficients (Coefficients& coefs, const std::array<float, 6>& array) noexcept;
-    void deriveFields (std::array<float, InternalsSnapshot::numValues>& out) const noexcept;
+    /** The live tuning as it stands, one value per field. */
+    std::array<float, EngineInternals::numFields> copyLiveTuning() const noexcept;
 
     void resetColourStates (int numChannels);
     int latencyFor (int coreId) const noexcept { return coreWetLatencySamples (coreId); }
@@ -320,10 +287,6 @@ private:
     juce::AudioBuffer<float> centreDelayBuffer, colorBuffer;
     std::vector<float> crossfadeNewWeights, crossfadeOldWeights;
     juce::SmoothedValue<float> bypassAmount;
-    const float* centreDelayPtr = nullptr;
-    const float* colorPtr = nullptr;
-    const float* lfoLeftPtr = nullptr;
-    const float* lfoRightPtr = nullptr;
 
     FilterBank inputHighPass, outputLowPass;
     std::array<FilterBank, 3> preEmphasisSets;
@@ -341,16 +304,12 @@ private:
     struct LimiterFollower { float envelope = 0.0f, attack = 0.0f, release = 0.0f; };
     std::vector<LimiterFollower> limiterFollowers;
 
-    float subBlockColour = 0.5f;
-
-    // Frozen controls during the runs of the pending and previous cores
-    bool rateFrozen = false, colourFrozen = false;
-    float frozenRate = 0.0f, frozenColour = 0.0f;
-
     EngineInternals liveInternals;
     std::array<float, InternalsSnapshot::numValues> derived {};
+    /** The tuning the audible core keeps while a switch is under way. */
     std::array<float, InternalsSnapshot::numValues> savedDerived {};
-    const std::array<float, InternalsSnapshot::numValues>* derivedView = &derived;
+    /** Faceless tuning as the last applied snapshot held it; every core reads this one. */
+    std::array<float, numFacelessTuningFields> facelessTuning {};
 
     std::array<float, 5> highPassTarget {}, lowPassTarget {}, highPassStart {}, lowPassStart {};
     int highPassRamp = 0, lowPassRamp = 0;

@@ -173,7 +173,7 @@ std::array<float, 6> toArray (const std::array<float, 6>& a) { return a; }
 } // namespace
 
 //==============================================================================
-float ChorusDspEngine::clampDerivedField (int field, float value, const float* soFar, double sampleRate) noexcept
+float clampDerivedTuning (int field, float value, const float* soFar, double sampleRate) noexcept
 {
     if (! juce::isPositiveAndBelow (field, InternalsSnapshot::numValues))
         return 0.0f;
@@ -184,7 +184,7 @@ float ChorusDspEngine::clampDerivedField (int field, float value, const float* s
     switch (c.rule)
     {
         case Rule::cutoff:
-            return clampCutoff (sampleRate, value);
+            return clampCutoffHz (sampleRate, value);
         case Rule::atLeastField:
         {
             const float lo = soFar != nullptr ? soFar[c.dep] : c.lo;
@@ -201,7 +201,7 @@ float ChorusDspEngine::clampDerivedField (int field, float value, const float* s
     }
 }
 
-float ChorusDspEngine::clampFacelessInternal (int field, float value) noexcept
+float clampFacelessTuning (int field, float value) noexcept
 {
     if (field < firstFaceless || field >= EngineInternals::numFields)
         return std::isfinite (value) ? value : 0.0f;
@@ -211,20 +211,28 @@ float ChorusDspEngine::clampFacelessInternal (int field, float value) noexcept
     return juce::jlimit (r[0], r[1], value);
 }
 
-float ChorusDspEngine::getFacelessInternal (int field) const noexcept
+void deriveTuning (const TuningView& raw, double sampleRate, float* derivedOut) noexcept
 {
-    return clampFacelessInternal (field, liveInternals.get (field));
+    for (int i = 0; i < EngineInternals::numDocumentFields; ++i)
+    {
+        // The mirror field carries the raw value of its partner.
+        const int source = i == EngineInternals::tapePhaseDampingMirror ? (int) EngineInternals::tapePhaseDampingPerSec : i;
+        derivedOut[i] = clampDerivedTuning (i, raw.raw (source), derivedOut, sampleRate);
+    }
 }
 
-void ChorusDspEngine::deriveFields (std::array<float, InternalsSnapshot::numValues>& out) const noexcept
+void deriveFacelessTuning (const TuningView& raw, float* facelessOut) noexcept
 {
-    const double sr = spec.sampleRate;
-    for (int i = 0; i < InternalsSnapshot::numValues; ++i)
-    {
-        // The mirror field carries the live value of its partner.
-        const int source = i == EngineInternals::tapePhaseDampingMirror ? (int) EngineInternals::tapePhaseDampingPerSec : i;
-        out[(size_t) i] = clampDerivedField (i, liveInternals.get (source), out.data(), sr);
-    }
+    for (int i = 0; i < numFacelessTuningFields; ++i)
+        facelessOut[i] = clampFacelessTuning (firstFaceless + i, raw.raw (firstFaceless + i));
+}
+
+std::array<float, EngineInternals::numFields> ChorusDspEngine::copyLiveTuning() const noexcept
+{
+    std::array<float, EngineInternals::numFields> raw {};
+    for (int i = 0; i < EngineInternals::numFields; ++i)
+        raw[(size_t) i] = liveInternals.get (i);
+    return raw;
 }
 
 InternalsSnapshot ChorusDspEngine::makeInternalsSnapshot()
@@ -235,7 +243,9 @@ InternalsSnapshot ChorusDspEngine::makeInternalsSnapshot()
         return s;
 
     s.fadeMs = internalsMailbox.copyNewest().fadeMs;
-    deriveFields (s.values);
+    const auto raw = copyLiveTuning();
+    deriveTuning (TuningView (raw), sr, s.values.data());
+    deriveFacelessTuning (TuningView (raw), s.faceless.data());
 
     using AC = juce::dsp::IIR::ArrayCoefficients<float>;
     s.highPass = toArray (AC::makeHighPass (sr, s.values[EngineInternals::hpfCutoffHz], s.values[EngineInternals::hpfQ]));
@@ -334,6 +344,8 @@ void ChorusDspEngine::applyInternalsSnapshot (const InternalsSnapshot& snapshot)
     for (int i = 0; i < InternalsSnapshot::numValues; ++i)
         if (std::isfinite (snapshot.values[(size_t) i]))
             derived[(size_t) i] = snapshot.values[(size_t) i];
+    for (int i = 0; i < numFacelessTuningFields; ++i)
+        facelessTuning[(size_t) i] = clampFacelessTuning (firstFaceless + i, snapshot.faceless[(size_t) i]);
 
     applyGroups (firstTime);
 
@@ -355,7 +367,9 @@ void ChorusDspEngine::deriveInternals()
         return;
 
     const bool firstTime = ! internalsApplied;
-    deriveFields (derived);
+    const auto raw = copyLiveTuning();
+    deriveTuning (TuningView (raw), sr, derived.data());
+    deriveFacelessTuning (TuningView (raw), facelessTuning.data());
     applyGroups (firstTime);
 
     const auto changed = [&] (int field) { return firstTime || derived[(size_t) field] != lastApplied[(size_t) field]; };

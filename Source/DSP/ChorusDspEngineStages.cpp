@@ -6,7 +6,7 @@
 // Stages around a core run: quiet-signal pre-emphasis before it, the green or
 // blue colour stage and the colour-driven saturation after it.
 
-void ChorusDspEngine::runPreEmphasis (const ChorusCoreInfo& info, int slot, const juce::dsp::AudioBlock<float>& block) noexcept
+void ChorusDspEngine::runPreEmphasis (const ChorusCoreInfo& info, int slot, const CoreContext& context, const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const int n = (int) block.getNumSamples();
     const int numChannels = (int) block.getNumChannels();
@@ -40,12 +40,12 @@ void ChorusDspEngine::runPreEmphasis (const ChorusCoreInfo& info, int slot, cons
     }
     const float level = (float) (levelSum / numChannels);
 
-    const float s = juce::jlimit (0.0f, 1.0f, getDerived (EngineInternals::preEmphasisLevelSmoothing));
+    const float s = juce::jlimit (0.0f, 1.0f, context.derivedValue (EngineInternals::preEmphasisLevelSmoothing));
     float& follower = quietLevels[(size_t) slot];
     follower = level * (1.0f - s) + s * follower;
 
-    const float q = getDerived (EngineInternals::preEmphasisQuietThreshold);
-    const float amount = (q > 0.0f && follower < q) ? (q - follower) / q * getDerived (EngineInternals::preEmphasisMaxAmount) : 0.0f;
+    const float q = context.derivedValue (EngineInternals::preEmphasisQuietThreshold);
+    const float amount = (q > 0.0f && follower < q) ? (q - follower) / q * context.derivedValue (EngineInternals::preEmphasisMaxAmount) : 0.0f;
     if (! (amount > 0.0f))
         return;
 
@@ -80,7 +80,7 @@ bool isConstant (const float* values, int n) noexcept
 }
 } // namespace
 
-void ChorusDspEngine::runColourStage (const ChorusCoreInfo& info, int slot, const juce::dsp::AudioBlock<float>& block) noexcept
+void ChorusDspEngine::runColourStage (const ChorusCoreInfo& info, int slot, const CoreContext& context, const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const bool green = info.flags[1] != 0;
     const bool blue = ! green && info.flags[2] != 0;
@@ -93,18 +93,18 @@ void ChorusDspEngine::runColourStage (const ChorusCoreInfo& info, int slot, cons
     if (n <= 0 || numChannels <= 0)
         return;
 
-    const float* colour = getColorBuffer (n);
-    const float fixedColour = juce::jlimit (0.0f, 1.0f, subBlockColour);
+    const float* colour = context.colourBuffer (n);
+    const float fixedColour = juce::jlimit (0.0f, 1.0f, context.subBlockColour);
     const float fs = (float) spec.sampleRate;
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
     if (green)
     {
-        const float exponent = std::max (getDerived (EngineInternals::greenBloomExponent), 0.1f);
-        const float hi = std::max (getDerived (EngineInternals::greenBloomCutoffMaxHz), 20.0f);
-        const float lo = juce::jlimit (20.0f, hi, getDerived (EngineInternals::greenBloomCutoffMinHz));
-        const float blend = juce::jlimit (0.0f, 1.0f, getDerived (EngineInternals::greenBloomWetBlend));
-        const float gain = std::max (getDerived (EngineInternals::greenBloomGain), 0.0f);
+        const float exponent = std::max (context.derivedValue (EngineInternals::greenBloomExponent), 0.1f);
+        const float hi = std::max (context.derivedValue (EngineInternals::greenBloomCutoffMaxHz), 20.0f);
+        const float lo = juce::jlimit (20.0f, hi, context.derivedValue (EngineInternals::greenBloomCutoffMinHz));
+        const float blend = juce::jlimit (0.0f, 1.0f, context.derivedValue (EngineInternals::greenBloomWetBlend));
+        const float gain = std::max (context.derivedValue (EngineInternals::greenBloomGain), 0.0f);
 
         // Colour held over the sub-block (the usual case): one set of
         // coefficients, and two channels' one-poles side by side.
@@ -173,18 +173,18 @@ void ChorusDspEngine::runColourStage (const ChorusCoreInfo& info, int slot, cons
         return;
     }
 
-    const float exponent = std::max (getDerived (EngineInternals::blueFocusExponent), 0.1f);
-    const float hpLo = std::max (getDerived (EngineInternals::blueFocusHpMinHz), 20.0f);
-    const float hpHi = std::max (getDerived (EngineInternals::blueFocusHpMaxHz), hpLo);
-    const float lpHi = std::max (getDerived (EngineInternals::blueFocusLpMaxHz), 20.0f);
-    const float lpLo = juce::jlimit (20.0f, lpHi, getDerived (EngineInternals::blueFocusLpMinHz));
-    const float pfLo = std::max (getDerived (EngineInternals::bluePresenceFreqMinHz), 20.0f);
-    const float pfHi = std::max (getDerived (EngineInternals::bluePresenceFreqMaxHz), pfLo);
-    const float qLo = std::max (getDerived (EngineInternals::bluePresenceQMin), 0.1f);
-    const float qHi = std::max (getDerived (EngineInternals::bluePresenceQMax), qLo);
-    const float gainMax = std::max (getDerived (EngineInternals::bluePresenceGainMaxDb), 0.0f);
-    const float blend = juce::jlimit (0.0f, 1.0f, getDerived (EngineInternals::blueFocusWetBlend));
-    const float outGain = std::max (getDerived (EngineInternals::blueFocusOutputGain), 0.0f);
+    const float exponent = std::max (context.derivedValue (EngineInternals::blueFocusExponent), 0.1f);
+    const float hpLo = std::max (context.derivedValue (EngineInternals::blueFocusHpMinHz), 20.0f);
+    const float hpHi = std::max (context.derivedValue (EngineInternals::blueFocusHpMaxHz), hpLo);
+    const float lpHi = std::max (context.derivedValue (EngineInternals::blueFocusLpMaxHz), 20.0f);
+    const float lpLo = juce::jlimit (20.0f, lpHi, context.derivedValue (EngineInternals::blueFocusLpMinHz));
+    const float pfLo = std::max (context.derivedValue (EngineInternals::bluePresenceFreqMinHz), 20.0f);
+    const float pfHi = std::max (context.derivedValue (EngineInternals::bluePresenceFreqMaxHz), pfLo);
+    const float qLo = std::max (context.derivedValue (EngineInternals::bluePresenceQMin), 0.1f);
+    const float qHi = std::max (context.derivedValue (EngineInternals::bluePresenceQMax), qLo);
+    const float gainMax = std::max (context.derivedValue (EngineInternals::bluePresenceGainMaxDb), 0.0f);
+    const float blend = juce::jlimit (0.0f, 1.0f, context.derivedValue (EngineInternals::blueFocusWetBlend));
+    const float outGain = std::max (context.derivedValue (EngineInternals::blueFocusOutputGain), 0.0f);
 
     float lastColour = -1.0f, G = 0.0f, aH = 0.0f, aL = 0.0f;
     const auto setColour = [&] (float xc) noexcept
@@ -275,20 +275,21 @@ void ChorusDspEngine::runColourStage (const ChorusCoreInfo& info, int slot, cons
     }
 }
 
-void ChorusDspEngine::runSaturation (const ChorusCoreInfo& info, const juce::dsp::AudioBlock<float>& block) noexcept
+void ChorusDspEngine::runSaturation (const ChorusCoreInfo& info, const CoreContext& context, const juce::dsp::AudioBlock<float>& block) noexcept
 {
     if (info.flags[3] == 0)
         return;
     const int n = (int) block.getNumSamples();
     const int numChannels = (int) block.getNumChannels();
-    const float* colour = getColorBuffer (n);
-    const float fixedColour = juce::jlimit (0.0f, 1.0f, subBlockColour);
-    const float drive = getDerived (EngineInternals::saturationDriveScale);
+    const float* colour = context.colourBuffer (n);
+    const float fixedColour = juce::jlimit (0.0f, 1.0f, context.subBlockColour);
+    const float drive = context.derivedValue (EngineInternals::saturationDriveScale);
     for (int ch = 0; ch < numChannels; ++ch)
     {
         float* x = block.getChannelPointer ((size_t) ch);
-        // The same curve as applySaturation, with the polynomial tanh (within
-        // 1e-6 relative): this runs for every sample of the saturating cores.
+        // x + a (tanh ((1 + a drive) x) - x), with the polynomial tanh (within
+        // 1e-6 relative of the library one): this runs for every sample of
+        // the saturating cores.
         for (int i = 0; i < n; ++i)
         {
             const float a = colour != nullptr ? juce::jlimit (0.0f, 1.0f, colour[i]) : fixedColour;

@@ -91,9 +91,6 @@ void ChorusDspEngine::switchCore (int engine, bool hq, bool modular) noexcept
     {
         savedContext.saved = true;
         savedDerived = derived;
-        savedContext.engine = engineIndex;
-        savedContext.hq = hqEnabled;
-        savedContext.modular = modularEnabled;
         savedContext.rate = rateSmoothed.getCurrentValue();
         savedContext.depth = smoothedDepth;
         savedContext.centreMs = centreDelaySmoothed.getCurrentValue();

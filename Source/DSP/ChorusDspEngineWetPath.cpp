@@ -41,29 +41,6 @@ inline float fillSteps (juce::SmoothedValue<float>& v, float* dest, int n) noexc
 } // namespace
 
 //==============================================================================
-ChorusDspEngine::RunState ChorusDspEngine::captureRunState() const noexcept
-{
-    return { engineIndex, activeCoreId, hqEnabled, modularEnabled, derivedView, rateFrozen, colourFrozen,
-             frozenRate, frozenColour, subBlockColour, colorPtr, lfoLeftPtr, lfoRightPtr };
-}
-
-void ChorusDspEngine::restoreRunState (const RunState& s) noexcept
-{
-    engineIndex = s.engine;
-    activeCoreId = s.activeId;
-    hqEnabled = s.hq;
-    modularEnabled = s.modular;
-    derivedView = s.derived;
-    rateFrozen = s.rateFrozen;
-    colourFrozen = s.colourFrozen;
-    frozenRate = s.frozenRate;
-    frozenColour = s.frozenColour;
-    subBlockColour = s.subBlockColour;
-    colorPtr = s.colorPtr;
-    lfoLeftPtr = s.lfoLeft;
-    lfoRightPtr = s.lfoRight;
-}
-
 float ChorusDspEngine::centreForIdentity (const ChorusCoreInfo& info, bool useFlags, int engine, float depth, float c0) const noexcept
 {
     const bool scale = useFlags ? info.flags[4] != 0 : engine == 3;
@@ -95,17 +72,28 @@ void ChorusDspEngine::regenerateSavedLfo (int n) noexcept
         r[i] = amp * std::sin (phase + offsetRad);
     }
     savedContext.lfoPhase = phase;
-    lfoLeftPtr = l;
-    lfoRightPtr = r;
 }
 
-void ChorusDspEngine::runCoreChain (ChorusCore* core, const ChorusCoreInfo& info, int slot, const juce::dsp::AudioBlock<float>& block, float centreMs) noexcept
+CoreContext ChorusDspEngine::sharedContext (const float* centreBuffer, int n) noexcept
 {
-    runPreEmphasis (info, slot, block);
+    CoreContext c;
+    c.centreDelayMs = centreBuffer;
+    c.bufferLength = n;
+    c.scratch = tapeScratch.getNumSamples() > 0 ? tapeScratch.getWritePointer (0) : nullptr;
+    c.scratchLength = tapeScratch.getNumSamples();
+    c.smoothedDepth = smoothedDepth;
+    c.faceless = facelessTuning.data();
+    return c;
+}
+
+void ChorusDspEngine::runCoreChain (ChorusCore* core, const ChorusCoreInfo& info, int slot, const CoreContext& context,
+                                    const juce::dsp::AudioBlock<float>& block, float centreMs) noexcept
+{
+    runPreEmphasis (info, slot, context, block);
     if (core != nullptr)
-        runCore (*core, block, centreMs);
-    runColourStage (info, slot, block);
-    runSaturation (info, block);
+        runCore (*core, context, block, centreMs);
+    runColourStage (info, slot, context, block);
+    runSaturation (info, context, block);
 }
 
 //==============================================================================
@@ -114,11 +102,7 @@ void ChorusDspEngine::wetPath (const juce::dsp::AudioBlock<float>& block) noexce
     const int n = (int) block.getNumSamples();
     const int numChannels = (int) block.getNumChannels();
     if (n <= 0 || numChannels <= 0)
-    {
-        centreDelayPtr = nullptr;
-        colorPtr = nullptr;
         return;
-    }
 
     const double sr = spec.sampleRate;
     const auto& activeInfo = getChorusCoreInfo (activeCoreId);
@@ -137,17 +121,16 @@ void ChorusDspEngine::wetPath (const juce::dsp::AudioBlock<float>& block) noexce
     wetGain.setTargetValue (2.0f * std::min (0.5f, mixNow));
 
     float c0;
+    const float* colourPtr = nullptr;
     if (colorBuffer.getNumSamples() >= n)
     {
         c0 = fillSteps (colorSmoothed, colorBuffer.getWritePointer (0), n);
-        colorPtr = colorBuffer.getReadPointer (0);
+        colourPtr = colorBuffer.getReadPointer (0);
     }
     else
     {
         c0 = firstOfSteps (colorSmoothed, n);
-        colorPtr = nullptr;
     }
-    subBlockColour = c0;
 
     const float shaped = std::pow (juce::jlimit (0.0f, 1.0f, c0), std::max (getDerived (EngineInternals::greenBloomExponent), 0.1f));
     if (activeInfo.flags[5])
@@ -158,15 +141,15 @@ void ChorusDspEngine::wetPath (const juce::dsp::AudioBlock<float>& block) noexce
     centreDelaySmoothed.setTargetValue (centreTarget);
 
     float centreArg;
+    const float* centrePtr = nullptr;
     if (centreDelayBuffer.getNumSamples() >= n)
     {
         centreArg = fillSteps (centreDelaySmoothed, centreDelayBuffer.getWritePointer (0), n);
-        centreDelayPtr = centreDelayBuffer.getReadPointer (0);
+        centrePtr = centreDelayBuffer.getReadPointer (0);
     }
     else
     {
         centreArg = firstOfSteps (centreDelaySmoothed, n);
-        centreDelayPtr = nullptr;
     }
 
     // 2. LFO buffers: one phase gives the sine (left) and its cosine; the
@@ -225,8 +208,6 @@ void ChorusDspEngine::wetPath (const juce::dsp::AudioBlock<float>& block) noexce
         }
         lfoPhase = phase;
     }
-    lfoLeftPtr = leftLfo.getReadPointer (0);
-    lfoRightPtr = rightLfo.getReadPointer (0);
 
     if (numChannels < 2)
     {
@@ -264,6 +245,37 @@ void ChorusDspEngine::wetPath (const juce::dsp::AudioBlock<float>& block) noexce
         }
     }
 
+    // The audible core runs with this sub-block's controls and tuning.
+    CoreContext activeContext = sharedContext (centrePtr, n);
+    activeContext.colour = colourPtr;
+    activeContext.lfoLeft = leftLfo.getReadPointer (0);
+    activeContext.lfoRight = rightLfo.getReadPointer (0);
+    activeContext.rate = rateSmoothed.getCurrentValue();
+    activeContext.currentColour = colorSmoothed.getCurrentValue();
+    activeContext.subBlockColour = c0;
+    activeContext.derived = derived.data();
+
+    // A core that is not the audible one sees its colour held over the
+    // sub-block, and the audible core keeps the tuning, LFO, rate and colour
+    // it had when the switch was requested.
+    const auto heldContext = [&] (float heldRate, float heldColour)
+    {
+        CoreContext c = activeContext;
+        c.colour = nullptr;
+        c.rate = heldRate;
+        c.currentColour = c.subBlockColour = heldColour;
+        return c;
+    };
+    const auto savedLfoContext = [&]
+    {
+        regenerateSavedLfo (n);
+        CoreContext c = heldContext (savedContext.rate, savedContext.colour);
+        c.lfoLeft = savedLeftLfo.getReadPointer (0);
+        c.lfoRight = savedRightLfo.getReadPointer (0);
+        c.derived = savedDerived.data();
+        return c;
+    };
+
     // 3. Dry capture, aligned with the wet signal (and crossfaded between the
     // two latencies while a core of another latency fades in).
     const bool crossfading = crossfadeActive && previousCore != nullptr;
@@ -278,21 +290,8 @@ void ChorusDspEngine::wetPath (const juce::dsp::AudioBlock<float>& block) noexce
         auto newBlock = blockOf (newCoreBuffer, numChannels, n);
         const auto& pendingInfo = getChorusCoreInfo (pendingCoreId);
         const float pendingCentre = centreForIdentity (pendingInfo, pendingModular, pendingEngineIndex, smoothedDepth, c0);
-
-        const auto state = captureRunState();
-        engineIndex = pendingEngineIndex;
-        hqEnabled = pendingHq;
-        modularEnabled = pendingModular;
-        activeCoreId = pendingCoreId;
-        rateFrozen = true;
-        frozenRate = rateSmoothed.getCurrentValue();
-        colourFrozen = true;
-        frozenColour = colorSmoothed.getCurrentValue();
-        subBlockColour = frozenColour;
-        colorPtr = nullptr;
-        derivedView = &derived;
-        runCoreChain (pendingCore, pendingInfo, pendingSlot, newBlock, pendingCentre);
-        restoreRunState (state);
+        const auto pendingContext = heldContext (activeContext.rate, activeContext.currentColour);
+        runCoreChain (pendingCore, pendingInfo, pendingSlot, pendingContext, newBlock, pendingCentre);
 
         if (preRollRemaining > 0)
             preRollRemaining = std::max (0, preRollRemaining - n);
@@ -306,41 +305,29 @@ void ChorusDspEngine::wetPath (const juce::dsp::AudioBlock<float>& block) noexce
         auto newBlock = blockOf (newCoreBuffer, numChannels, n);
         auto oldBlock = blockOf (oldCoreBuffer, numChannels, n);
 
-        runPreEmphasis (activeInfo, activeSlot, newBlock);
+        runPreEmphasis (activeInfo, activeSlot, activeContext, newBlock);
         if (activeCore != nullptr)
-            runCore (*activeCore, newBlock, centreArg);
+            runCore (*activeCore, activeContext, newBlock, centreArg);
 
+        // The fading core: the controls it had when the switch was requested,
+        // or this sub-block's first ones when none were kept.
         const auto& previousInfo = getChorusCoreInfo (previousCoreId);
-        const auto state = captureRunState();
-        engineIndex = savedContext.engine;
-        hqEnabled = savedContext.hq;
-        modularEnabled = savedContext.modular;
-        activeCoreId = previousCoreId;
-        derivedView = &savedDerived;
-        colorPtr = nullptr;
-        rateFrozen = colourFrozen = true;
+        CoreContext previousContext;
         float previousCentre = centreArg;
         if (savedContext.saved)
         {
-            regenerateSavedLfo (n);
-            frozenRate = savedContext.rate;
-            frozenColour = savedContext.colour;
+            previousContext = savedLfoContext();
             previousCentre = savedContext.centreMs;
         }
         else
         {
-            frozenRate = rate;
-            frozenColour = c0;
+            previousContext = heldContext (rate, c0);
+            previousContext.derived = savedDerived.data();
         }
-        subBlockColour = frozenColour;
-        runPreEmphasis (previousInfo, previousSlot, oldBlock);
-        runCore (*previousCore, oldBlock, previousCentre);
-        runColourStage (previousInfo, previousSlot, oldBlock);
-        runSaturation (previousInfo, oldBlock);
-        restoreRunState (state);
+        runCoreChain (previousCore, previousInfo, previousSlot, previousContext, oldBlock, previousCentre);
 
-        runColourStage (activeInfo, activeSlot, newBlock);
-        runSaturation (activeInfo, newBlock);
+        runColourStage (activeInfo, activeSlot, activeContext, newBlock);
+        runSaturation (activeInfo, activeContext, newBlock);
 
         const float gNew = activeCore != nullptr ? activeCore->getOutputGain() : 1.0f;
         const float gOld = previousCore->getOutputGain();
@@ -363,26 +350,21 @@ void ChorusDspEngine::wetPath (const juce::dsp::AudioBlock<float>& block) noexce
     {
         // The audible core keeps the tuning, LFO, rate and colour it had when
         // the switch was requested while the pending core pre-rolls.
-        const auto state = captureRunState();
-        derivedView = &savedDerived;
+        CoreContext keptContext;
         if (savedContext.saved)
         {
-            engineIndex = savedContext.engine;
-            hqEnabled = savedContext.hq;
-            modularEnabled = savedContext.modular;
-            regenerateSavedLfo (n);
-            rateFrozen = colourFrozen = true;
-            frozenRate = savedContext.rate;
-            frozenColour = savedContext.colour;
-            subBlockColour = frozenColour;
-            colorPtr = nullptr;
+            keptContext = savedLfoContext();
         }
-        runCoreChain (activeCore, activeInfo, activeSlot, block, centreArg);
-        restoreRunState (state);
+        else
+        {
+            keptContext = activeContext;
+            keptContext.derived = savedDerived.data();
+        }
+        runCoreChain (activeCore, activeInfo, activeSlot, keptContext, block, centreArg);
     }
     else
     {
-        runCoreChain (activeCore, activeInfo, activeSlot, block, centreArg);
+        runCoreChain (activeCore, activeInfo, activeSlot, activeContext, block, centreArg);
     }
 
     // 6. Mix, limiter, trim.

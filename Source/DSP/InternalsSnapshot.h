@@ -1,10 +1,11 @@
 #pragma once
 
-#include "../Processor/EngineInternals.h"
+#include "CoreContext.h"
 #include <array>
 #include <cstdint>
 
-/** The derived, clamped internals the audio thread runs with, plus ready-made
+/** The derived, clamped internals the audio thread runs with (the faceless
+    cores' fields too), plus ready-made
     filter coefficients and the core-switch fade times. Built on the message
     thread and handed over through a SnapshotMailbox. */
 struct InternalsSnapshot
@@ -15,6 +16,8 @@ struct InternalsSnapshot
     {
         for (int i = 0; i < numValues; ++i)
             values[(size_t) i] = EngineInternals::getDefault (i);
+        for (int i = 0; i < numFacelessTuningFields; ++i)
+            faceless[(size_t) i] = EngineInternals::getDefault (numValues + i);
     }
 
     float get (int index) const noexcept { return values[(size_t) index]; }
@@ -33,6 +36,8 @@ struct InternalsSnapshot
     }
 
     std::array<float, numValues> values {};
+    /** The faceless cores' tuning (fields 103..133), each held to its range. */
+    std::array<float, numFacelessTuningFields> faceless {};
     std::array<float, 6> highPass { 1.0f, -2.0f, 1.0f, 1.0f, -2.0f, 1.0f };
     std::array<float, 6> lowPass { 1.0f, 2.0f, 1.0f, 1.0f, -2.0f, 1.0f };
     std::array<float, 6> preEmphasis { 1.2f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };

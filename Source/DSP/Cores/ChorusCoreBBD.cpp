@@ -221,7 +221,7 @@ float ChorusCoreBBD::prepareCorner (int stages, float delayMaxSeconds, float sam
     return f < 500.0f ? 500.0f : std::min (0.4f * sampleRate, f);
 }
 
-void ChorusCoreBBD::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine* engine)
+void ChorusCoreBBD::prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView& view)
 {
     spec = newSpec;
     capacity = computeChorusCoreCapacity (spec.sampleRate);
@@ -229,10 +229,10 @@ void ChorusCoreBBD::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEng
 
     int stages = 1024;
     float delayMaxSeconds = 0.1f;
-    if (engine != nullptr)
+    if (! view.isEmpty())
     {
-        stages = clampStages (liveTuning (*engine, EngineInternals::bbdStages));
-        delayMaxSeconds = std::max (liveTuning (*engine, EngineInternals::bbdDelayMaxMs) * 0.001f, 0.001f);
+        stages = clampStages (liveTuning (view, EngineInternals::bbdStages));
+        delayMaxSeconds = std::max (liveTuning (view, EngineInternals::bbdDelayMaxMs) * 0.001f, 0.001f);
     }
 
     const float fs = (float) spec.sampleRate;
@@ -284,7 +284,7 @@ void ChorusCoreBBD::reset()
     }
 }
 
-void ChorusCoreBBD::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
+void ChorusCoreBBD::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
     const int n = (int) block.getNumSamples();
     const int numChannels = std::min ((int) block.getNumChannels(), (int) channelRecords.size());
@@ -292,13 +292,13 @@ void ChorusCoreBBD::process (ChorusDspEngine& engine, const juce::dsp::AudioBloc
     if (n <= 0 || numChannels <= 0 || sampleRate <= 0.0)
         return;
 
-    if (coresupport::processInPreparedPieces (*this, engine, block, centreDelayMs, n, (int) spec.maximumBlockSize))
+    if (coresupport::processInPreparedPieces (*this, context, block, centreDelayMs, n, (int) spec.maximumBlockSize))
         return;
 
     const float fs = (float) sampleRate;
 
     // 1. Delay smoothing time: a change re-times later ramps without a jump.
-    const float smoothingMs = std::max (tuning (engine, EngineInternals::bbdDelaySmoothingMs), 0.0f);
+    const float smoothingMs = std::max (tuning (context, EngineInternals::bbdDelaySmoothingMs), 0.0f);
     if (smoothingMs != lastDelaySmoothingMs)
     {
         const int steps = rampSteps (smoothingMs, sampleRate);
@@ -308,26 +308,26 @@ void ChorusCoreBBD::process (ChorusDspEngine& engine, const juce::dsp::AudioBloc
     }
 
     // 2..6. Clock and filter limits of this sub-block.
-    const float clockCoeff = std::exp (-1.0f / (std::max (tuning (engine, EngineInternals::bbdClockSmoothingMs), 0.001f) * 0.001f * fs));
-    const int stages = clampStages (tuning (engine, EngineInternals::bbdStages));
+    const float clockCoeff = std::exp (-1.0f / (std::max (tuning (context, EngineInternals::bbdClockSmoothingMs), 0.001f) * 0.001f * fs));
+    const int stages = clampStages (tuning (context, EngineInternals::bbdStages));
     // A bucket cannot be clocked faster than the sample rate: a minimum clock
     // above it is held there so the ticks of one sample stay bounded.
-    const float clockMin = std::min (std::max (tuning (engine, EngineInternals::bbdClockMinHz), 20.0f), std::max (fs, 20.0f));
-    float clockMax = std::min (juce::jlimit (0.05f, 1.0f, tuning (engine, EngineInternals::bbdClockMaxRatio)) * fs, fs);
+    const float clockMin = std::min (std::max (tuning (context, EngineInternals::bbdClockMinHz), 20.0f), std::max (fs, 20.0f));
+    float clockMax = std::min (juce::jlimit (0.05f, 1.0f, tuning (context, EngineInternals::bbdClockMaxRatio)) * fs, fs);
     clockMax = std::max (clockMax, clockMin + 1.0f);
 
-    const float delayMin = std::max ((float) stages / (2.0f * clockMax) * 1000.0f, tuning (engine, EngineInternals::bbdDelayMinMs));
-    const float delayMax = std::max (tuning (engine, EngineInternals::bbdDelayMaxMs), delayMin);
+    const float delayMin = std::max ((float) stages / (2.0f * clockMax) * 1000.0f, tuning (context, EngineInternals::bbdDelayMinMs));
+    const float delayMax = std::max (tuning (context, EngineInternals::bbdDelayMaxMs), delayMin);
 
-    const float cutMin = std::max (tuning (engine, EngineInternals::bbdFilterCutoffMinHz), 20.0f);
-    const float cutMax = std::max (std::min (juce::jlimit (0.1f, 0.5f, tuning (engine, EngineInternals::bbdFilterMaxRatio)) * fs,
-                                             std::max (tuning (engine, EngineInternals::bbdFilterCutoffMaxHz), cutMin)),
+    const float cutMin = std::max (tuning (context, EngineInternals::bbdFilterCutoffMinHz), 20.0f);
+    const float cutMax = std::max (std::min (juce::jlimit (0.1f, 0.5f, tuning (context, EngineInternals::bbdFilterMaxRatio)) * fs,
+                                             std::max (tuning (context, EngineInternals::bbdFilterCutoffMaxHz), cutMin)),
                                    cutMin);
-    const float cutScale = std::max (tuning (engine, EngineInternals::bbdFilterCutoffScale), 0.0f);
+    const float cutScale = std::max (tuning (context, EngineInternals::bbdFilterCutoffScale), 0.0f);
 
-    const float centreScale = tuning (engine, EngineInternals::bbdCentreScale);
-    const float centreBase = tuning (engine, EngineInternals::bbdCentreBaseMs);
-    const float depthMs = tuning (engine, EngineInternals::bbdDepthMs);
+    const float centreScale = tuning (context, EngineInternals::bbdCentreScale);
+    const float centreBase = tuning (context, EngineInternals::bbdCentreBaseMs);
+    const float depthMs = tuning (context, EngineInternals::bbdDepthMs);
 
     auto clockForDelay = [&] (float delayMsValue) noexcept
     {
@@ -339,7 +339,7 @@ void ChorusCoreBBD::process (ChorusDspEngine& engine, const juce::dsp::AudioBloc
     const float clock0 = limit (std::min (fs, (float) stages / (2.0f * std::max (d0 * 0.001f, 0.001f))), clockMin, clockMax);
     const float corner0 = limit (clock0 * cutScale, cutMin, cutMax);
 
-    const float* centreBuffer = engine.getCentreDelayBuffer (n);
+    const float* centreBuffer = context.centreBuffer (n);
     const bool mono = block.getNumChannels() < 2;
 
     // The running state of a channel, worked on in locals (the filters
@@ -525,7 +525,7 @@ void ChorusCoreBBD::process (ChorusDspEngine& engine, const juce::dsp::AudioBloc
                 record.designedCorner = record.targetCorner = corner0;
             }
             runs[c].load (record);
-            runs[c].lfo = engine.getLfoBufferForChannel (ch, mono ? 1 : 2);
+            runs[c].lfo = context.lfoFor (ch, mono ? 1 : 2);
             runs[c].samples = block.getChannelPointer ((size_t) ch);
         }
 

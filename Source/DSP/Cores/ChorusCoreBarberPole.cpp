@@ -5,7 +5,7 @@
 
 ChorusCoreBarberPole::ChorusCoreBarberPole() = default;
 
-void ChorusCoreBarberPole::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine*)
+void ChorusCoreBarberPole::prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView&)
 {
     spec = newSpec;
     capacity = computeChorusCoreCapacity (spec.sampleRate);
@@ -33,7 +33,7 @@ float ChorusCoreBarberPole::tapGain (double t) noexcept
     return (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) t)) * 0.5f;
 }
 
-void ChorusCoreBarberPole::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
+void ChorusCoreBarberPole::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
     const int numSamples = (int) block.getNumSamples();
     const int numChannels = (int) block.getNumChannels();
@@ -47,24 +47,24 @@ void ChorusCoreBarberPole::process (ChorusDspEngine& engine, const juce::dsp::Au
     const float maxDelay = getMaxDelaySamples();
 
     float direction = 1.0f;
-    if (const float* colour = engine.getColorBuffer (numSamples))
+    if (const float* colour = context.colourBuffer (numSamples))
     {
         const float v = colour[0];
         direction = v < 0.0f ? -1.0f : (std::min (v, 1.0f) >= 0.5f ? 1.0f : -1.0f);
     }
 
     const double sr = spec.sampleRate;
-    double increment = (double) faceless::read (engine, F::facelessBarberRateHz) * (double) direction / sr;
+    double increment = (double) faceless::read (context, F::facelessBarberRateHz) * (double) direction / sr;
     // The ramp steps by less than a cycle per sample, so one wrap per sample
     // always brings it back into [0, 1).
     increment = std::fmod (increment, 1.0);
 
     const float centreMs = faceless::sanitiseCentreMs (centreDelayMs);
-    const float base = (juce::jlimit (0.0f, 5.0f, centreMs * 0.04f) + faceless::read (engine, F::facelessBarberBaseDelayMs))
+    const float base = (juce::jlimit (0.0f, 5.0f, centreMs * 0.04f) + faceless::read (context, F::facelessBarberBaseDelayMs))
                        * (float) sr / 1000.0f;
-    const float depth = coresupport::msToSamples ((float) sr, faceless::read (engine, F::facelessBarberDepthMs));
-    const float g = juce::jlimit (0.0f, 0.95f, faceless::read (engine, F::facelessBarberFeedback));
-    const double o = (double) juce::jlimit (0.0f, 1.0f, faceless::read (engine, F::facelessBarberStereoOffset));
+    const float depth = coresupport::msToSamples ((float) sr, faceless::read (context, F::facelessBarberDepthMs));
+    const float g = juce::jlimit (0.0f, 0.95f, faceless::read (context, F::facelessBarberFeedback));
+    const double o = (double) juce::jlimit (0.0f, 1.0f, faceless::read (context, F::facelessBarberStereoOffset));
 
     const int active = std::min (numChannels, (int) phases.size());
     for (int ch = 0; ch < active; ++ch)

@@ -1,7 +1,7 @@
 #include "ChorusCoreCubic.h"
 
-void ChorusCoreCubic::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
+void ChorusCoreCubic::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
-    processTap (engine, block, centreDelayMs, [] (const float* ring, int mask, int idx, float h) noexcept
+    processTap (context, block, centreDelayMs, [] (const float* ring, int mask, int idx, float h) noexcept
                 { return coresupport::catmullRom (ring, mask, idx, h); });
 }

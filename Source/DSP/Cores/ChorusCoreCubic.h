@@ -9,5 +9,5 @@ class ChorusCoreCubic final : public coresupport::SingleTapRingCore<2>
 public:
     ChorusCoreCubic() = default;
 
-    void process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
+    void process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
 };

@@ -12,7 +12,7 @@ float ChorusCoreFlangeHybrid::loopCoefficient (float cutoffHz, double sampleRate
     return 1.0f - std::exp (-juce::MathConstants<float>::twoPi * std::max (cutoffHz, 20.0f) / (float) sampleRate);
 }
 
-void ChorusCoreFlangeHybrid::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine*)
+void ChorusCoreFlangeHybrid::prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView&)
 {
     spec = newSpec;
     capacity = computeChorusCoreCapacity (spec.sampleRate);
@@ -31,7 +31,7 @@ void ChorusCoreFlangeHybrid::reset()
     std::fill (phases.begin(), phases.end(), 0.0);
 }
 
-void ChorusCoreFlangeHybrid::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
+void ChorusCoreFlangeHybrid::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
     const int numSamples = (int) block.getNumSamples();
     const int numChannels = (int) block.getNumChannels();
@@ -43,22 +43,22 @@ void ChorusCoreFlangeHybrid::process (ChorusDspEngine& engine, const juce::dsp::
     using F = EngineInternals;
     const float minDelay = getMinDelaySamples();
     const float maxDelay = getMaxDelaySamples();
-    const float b = faceless::readColour (engine, numSamples, 0.5f);
+    const float b = faceless::readColour (context, numSamples, 0.5f);
 
-    const float cutoffMax = faceless::read (engine, F::facelessFlangeLpCutoffMax);
-    const float cutoffMin = faceless::read (engine, F::facelessFlangeLpCutoffMin);
+    const float cutoffMax = faceless::read (context, F::facelessFlangeLpCutoffMax);
+    const float cutoffMin = faceless::read (context, F::facelessFlangeLpCutoffMin);
     coefficient = loopCoefficient (cutoffMax + (cutoffMin - cutoffMax) * b, spec.sampleRate);
     const float a = coefficient;
 
-    const float fbBase = faceless::read (engine, F::facelessFlangeFeedbackBase);
-    const float fbMax = faceless::read (engine, F::facelessFlangeFeedbackMax);
+    const float fbBase = faceless::read (context, F::facelessFlangeFeedbackBase);
+    const float fbMax = faceless::read (context, F::facelessFlangeFeedbackMax);
     const float feedback = fbBase + (fbMax - fbBase) * b;
 
     const double sr = spec.sampleRate;
-    const faceless::CentreDelay centres (engine, numSamples, sr, centreDelayMs);
-    const float depth = coresupport::msToSamples ((float) sr, faceless::read (engine, F::facelessFlangeModDepthMs));
+    const faceless::CentreDelay centres (context, numSamples, sr, centreDelayMs);
+    const float depth = coresupport::msToSamples ((float) sr, faceless::read (context, F::facelessFlangeModDepthMs));
     constexpr double twoPi = juce::MathConstants<double>::twoPi;
-    const double increment = (double) faceless::read (engine, F::facelessFlangeRateHz) * twoPi / sr;
+    const double increment = (double) faceless::read (context, F::facelessFlangeRateHz) * twoPi / sr;
 
     const int active = std::min (numChannels, (int) loopStates.size());
     for (int ch = 0; ch < active; ++ch)

@@ -13,9 +13,9 @@ class ChorusCoreFlangeHybrid final : public ChorusCore
 public:
     ChorusCoreFlangeHybrid();
 
-    void prepare (const juce::dsp::ProcessSpec& spec, ChorusDspEngine* engine) override;
+    void prepare (const juce::dsp::ProcessSpec& spec, const TuningView& view) override;
     void reset() override;
-    void process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
+    void process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
 
     float getMinDelaySamples() const override { return 3.0f; }
     float getMaxDelaySamples() const override { return (float) capacity - 3.0f; }

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-void ChorusCoreFormant::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine* engine)
+void ChorusCoreFormant::prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView& view)
 {
     spec = newSpec;
     capacity = computeChorusCoreCapacity (spec.sampleRate);
@@ -13,8 +13,8 @@ void ChorusCoreFormant::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDs
     analysisWriteIndex = 0;
     analysisWindow.assign ((size_t) analysisLength, 0.0f);
 
-    const float fallbackHz = engine != nullptr
-                                 ? juce::jlimit (45.0f, 220.0f, faceless::read (*engine, EngineInternals::facelessFormantFallbackHz))
+    const float fallbackHz = ! view.isEmpty()
+                                 ? juce::jlimit (45.0f, 220.0f, faceless::read (view, EngineInternals::facelessFormantFallbackHz))
                                  : 100.0f;
     currentPeriod = lastDetectedPeriod = (float) (spec.sampleRate / fallbackHz);
     hopCounter = 0;
@@ -172,7 +172,7 @@ void ChorusCoreFormant::layGrain (Voice& v, float P, float spacing, float o) noe
     v.writePosition = (v.writePosition + advance) % L;
 }
 
-void ChorusCoreFormant::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
+void ChorusCoreFormant::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
     const int numSamples = (int) block.getNumSamples();
     const int numChannels = (int) block.getNumChannels();
@@ -182,9 +182,9 @@ void ChorusCoreFormant::process (ChorusDspEngine& engine, const juce::dsp::Audio
     juce::ScopedNoDenormals noDenormals;
 
     using F = EngineInternals;
-    const float b = faceless::readColour (engine, numSamples, 0.5f);
-    const float baseCents = faceless::read (engine, F::facelessFormantDetuneBaseCents);
-    const float highCents = faceless::read (engine, F::facelessFormantDetuneHighCents);
+    const float b = faceless::readColour (context, numSamples, 0.5f);
+    const float baseCents = faceless::read (context, F::facelessFormantDetuneBaseCents);
+    const float highCents = faceless::read (context, F::facelessFormantDetuneHighCents);
     const float cents = baseCents + (highCents - baseCents) * b;
     const float up = std::pow (2.0f, cents / 1200.0f);
     const float down = std::pow (2.0f, -cents / 1200.0f);

@@ -33,9 +33,9 @@ public:
     static constexpr int hopSize = 256;
     static constexpr int analysisLength = 1024;
 
-    void prepare (const juce::dsp::ProcessSpec& spec, ChorusDspEngine* engine) override;
+    void prepare (const juce::dsp::ProcessSpec& spec, const TuningView& view) override;
     void reset() override;
-    void process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
+    void process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
 
     float getMinDelaySamples() const override { return 2.0f; }
     float getMaxDelaySamples() const override { return (float) capacity - 2.0f; }

@@ -8,7 +8,7 @@ ChorusCoreGranular::ChorusCoreGranular()
     random.setSeedRandomly();
 }
 
-void ChorusCoreGranular::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine* engine)
+void ChorusCoreGranular::prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView& view)
 {
     spec = newSpec;
     capacity = computeChorusCoreCapacity (spec.sampleRate);
@@ -16,9 +16,9 @@ void ChorusCoreGranular::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusD
     // The ring covers 400 ms of history plus the longest grain reach known
     // now; larger values set later simply read with wrap-around.
     float spanMs = 40.0f;
-    if (engine != nullptr)
-        spanMs = std::max (faceless::read (*engine, EngineInternals::facelessGranularGrainSizeMs)
-                               + faceless::read (*engine, EngineInternals::facelessGranularTimeScatterMs),
+    if (! view.isEmpty())
+        spanMs = std::max (faceless::read (view, EngineInternals::facelessGranularGrainSizeMs)
+                               + faceless::read (view, EngineInternals::facelessGranularTimeScatterMs),
                            40.0f);
 
     ringSize = (int) (spec.sampleRate * 400.0 / 1000.0) + (int) ((double) spanMs * spec.sampleRate / 1000.0) + 8;
@@ -102,7 +102,7 @@ void ChorusCoreGranular::spawnGrain (int p, float G, float T, float cents, float
     g.stepSin = std::sin (step);
 }
 
-void ChorusCoreGranular::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
+void ChorusCoreGranular::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
     const int numSamples = (int) block.getNumSamples();
     const int N = (int) block.getNumChannels();
@@ -112,23 +112,23 @@ void ChorusCoreGranular::process (ChorusDspEngine& engine, const juce::dsp::Audi
     juce::ScopedNoDenormals noDenormals;
 
     using F = EngineInternals;
-    const float c = faceless::readColour (engine, numSamples, 0.45f);
-    const float scatterBase = faceless::read (engine, F::facelessGranularPitchScatterBase);
-    const float scatterHigh = faceless::read (engine, F::facelessGranularPitchScatterHigh);
+    const float c = faceless::readColour (context, numSamples, 0.45f);
+    const float scatterBase = faceless::read (context, F::facelessGranularPitchScatterBase);
+    const float scatterHigh = faceless::read (context, F::facelessGranularPitchScatterHigh);
     const float cents = scatterBase + (scatterHigh - scatterBase) * c;
 
     const double sr = spec.sampleRate;
-    const float G = (float) sr * faceless::read (engine, F::facelessGranularGrainSizeMs) / 1000.0f;
-    const float T = (float) sr * faceless::read (engine, F::facelessGranularTimeScatterMs) / 1000.0f;
+    const float G = (float) sr * faceless::read (context, F::facelessGranularGrainSizeMs) / 1000.0f;
+    const float T = (float) sr * faceless::read (context, F::facelessGranularTimeScatterMs) / 1000.0f;
 
-    const float densityBase = faceless::read (engine, F::facelessGranularDensityBase);
-    const float densityHigh = faceless::read (engine, F::facelessGranularDensityHigh);
+    const float densityBase = faceless::read (context, F::facelessGranularDensityBase);
+    const float densityHigh = faceless::read (context, F::facelessGranularDensityHigh);
     const float density = std::max (densityBase + (densityHigh - densityBase) * c, 0.1f);
     const int spawnInterval = std::max (1, (int) (sr / density));
 
     const float o = (float) sr * faceless::sanitiseCentreMs (centreDelayMs) / 1000.0f;
     const float outputScale = 1.0f / std::sqrt (std::max (1.0f, density * G / (float) sr));
-    const float spread = faceless::read (engine, F::facelessGranularStereoSpread);
+    const float spread = faceless::read (context, F::facelessGranularStereoSpread);
 
     const int numRings = (int) rings.size();
     const int recordChannels = std::min (N, numRings);

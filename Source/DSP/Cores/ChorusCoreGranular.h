@@ -33,9 +33,9 @@ public:
 
     ChorusCoreGranular();
 
-    void prepare (const juce::dsp::ProcessSpec& spec, ChorusDspEngine* engine) override;
+    void prepare (const juce::dsp::ProcessSpec& spec, const TuningView& view) override;
     void reset() override;
-    void process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
+    void process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
 
     float getMinDelaySamples() const override { return 1.0f; }
     float getMaxDelaySamples() const override { return (float) capacity - 1.0f; }

@@ -1,13 +1,13 @@
 #include "ChorusCoreLagrange3rd.h"
 
-void ChorusCoreLagrange3rd::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
+void ChorusCoreLagrange3rd::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
     const int numChannels = (int) std::min (block.getNumChannels(), rings.rings.size());
     const int n = (int) block.getNumSamples();
     if (numChannels <= 0 || n <= 0 || capacity <= 0)
         return;
 
-    const float* centre = engine.getCentreDelayBuffer (n);
+    const float* centre = context.centreBuffer (n);
     const float span = (float) (spec.sampleRate * 20.0 / 1000.0);
     const float fs = (float) spec.sampleRate;
     const float minD = getMinDelaySamples();
@@ -17,7 +17,7 @@ void ChorusCoreLagrange3rd::process (ChorusDspEngine& engine, const juce::dsp::A
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        const float* lfo = engine.getLfoBufferForChannel (ch, numChannels);
+        const float* lfo = context.lfoFor (ch, numChannels);
         float* x = block.getChannelPointer ((size_t) ch);
         float* ring = rings.rings[(size_t) ch].data();
         int w = rings.writePositions[(size_t) ch];

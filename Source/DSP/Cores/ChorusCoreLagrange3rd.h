@@ -13,5 +13,5 @@ class ChorusCoreLagrange3rd final : public coresupport::SingleTapRingCore<2>
 public:
     ChorusCoreLagrange3rd() = default;
 
-    void process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
+    void process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
 };

@@ -1,8 +1,8 @@
 #include "ChorusCoreLagrange5th.h"
 
-void ChorusCoreLagrange5th::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
+void ChorusCoreLagrange5th::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
-    processTap (engine, block, centreDelayMs, [] (const float* ring, int mask, int idx, float f) noexcept
+    processTap (context, block, centreDelayMs, [] (const float* ring, int mask, int idx, float f) noexcept
     {
         const float t0 = ring[(idx - 2) & mask];
         const float t1 = ring[(idx - 1) & mask];

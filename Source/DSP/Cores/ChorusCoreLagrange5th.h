@@ -9,5 +9,5 @@ class ChorusCoreLagrange5th final : public coresupport::SingleTapRingCore<3>
 public:
     ChorusCoreLagrange5th() = default;
 
-    void process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
+    void process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
 };

@@ -15,7 +15,7 @@ constexpr float targetBound = 1.0e7f;
 
 ChorusCoreLinear::ChorusCoreLinear() = default;
 
-void ChorusCoreLinear::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine*)
+void ChorusCoreLinear::prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView&)
 {
     spec = newSpec;
     capacity = computeChorusCoreCapacity (spec.sampleRate);
@@ -36,28 +36,28 @@ void ChorusCoreLinear::reset()
     lastGlideMs = -1.0f;
 }
 
-void ChorusCoreLinear::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
+void ChorusCoreLinear::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
     const int n = (int) block.getNumSamples();
     const int numChannels = std::min ((int) block.getNumChannels(), (int) smoothedDelays.size());
     if (n <= 0 || numChannels <= 0 || capacity <= 0)
         return;
 
-    if (coresupport::processInPreparedPieces (*this, engine, block, centreDelayMs, n, (int) spec.maximumBlockSize))
+    if (coresupport::processInPreparedPieces (*this, context, block, centreDelayMs, n, (int) spec.maximumBlockSize))
         return;
 
     // 1..3. Constants of this call.
     const float minDelay = getMinDelaySamples();
     const float maxDelay = getMaxDelaySamples();
-    const float c = juce::jlimit (0.0f, 1.0f, engine.getCurrentColor());
-    const float* centreBuffer = engine.getCentreDelayBuffer (n);
+    const float c = juce::jlimit (0.0f, 1.0f, context.currentColour);
+    const float* centreBuffer = context.centreBuffer (n);
     const float sr = (float) spec.sampleRate;
 
-    const float depthFactor = (std::max (tuning (engine, EngineInternals::blackNqDepthScale), 0.0f) * c
-                               + std::max (tuning (engine, EngineInternals::blackNqDepthBase), 0.0f)) * 20.0f;
+    const float depthFactor = (std::max (tuning (context, EngineInternals::blackNqDepthScale), 0.0f) * c
+                               + std::max (tuning (context, EngineInternals::blackNqDepthBase), 0.0f)) * 20.0f;
     const float modSpan = (float) ((double) depthFactor * spec.sampleRate / 1000.0);
 
-    const float glideMs = std::max (tuning (engine, EngineInternals::blackNqDelayGlideMs), 0.0f);
+    const float glideMs = std::max (tuning (context, EngineInternals::blackNqDelayGlideMs), 0.0f);
     if (std::abs (glideMs - lastGlideMs) > 0.001f)
     {
         glideCoeff = (spec.sampleRate > 0.0 && glideMs > 0.0f)
@@ -71,7 +71,7 @@ void ChorusCoreLinear::process (ChorusDspEngine& engine, const juce::dsp::AudioB
     // 4. Per channel and sample.
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        const float* own = engine.getLfoBufferForChannel (ch, mono ? 1 : 2);
+        const float* own = context.lfoFor (ch, mono ? 1 : 2);
         float* samples = block.getChannelPointer ((size_t) ch);
         float smoothed = smoothedDelays[(size_t) ch];
         bool ready = initialised[(size_t) ch];

@@ -23,7 +23,7 @@ inline float readLinear (const float* ring, int mask, int newest, float d) noexc
 
 ChorusCoreLinearEnsemble::ChorusCoreLinearEnsemble() = default;
 
-void ChorusCoreLinearEnsemble::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine*)
+void ChorusCoreLinearEnsemble::prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView&)
 {
     spec = newSpec;
     capacity = computeChorusCoreCapacity (spec.sampleRate);
@@ -41,30 +41,30 @@ void ChorusCoreLinearEnsemble::reset()
     colourInitialised = false;
 }
 
-void ChorusCoreLinearEnsemble::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
+void ChorusCoreLinearEnsemble::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
     const int n = (int) block.getNumSamples();
     const int numChannels = std::min ({ (int) block.getNumChannels(), (int) spec.numChannels, (int) rings.rings.size() });
     if (n <= 0 || numChannels <= 0 || capacity <= 0)
         return;
 
-    if (coresupport::processInPreparedPieces (*this, engine, block, centreDelayMs, n, (int) spec.maximumBlockSize))
+    if (coresupport::processInPreparedPieces (*this, context, block, centreDelayMs, n, (int) spec.maximumBlockSize))
         return;
 
     // 1. Constants of this call.
     const float minDelay = getMinDelaySamples();
     const float maxDelay = getMaxDelaySamples();
     const float F = (float) (spec.sampleRate * 20.0 / 1000.0);
-    const float* centreBuffer = engine.getCentreDelayBuffer (n);
-    const float c = juce::jlimit (0.0f, 1.0f, engine.getCurrentColor());
+    const float* centreBuffer = context.centreBuffer (n);
+    const float c = juce::jlimit (0.0f, 1.0f, context.currentColour);
     const float sr = (float) spec.sampleRate;
 
-    const float mixBase = tuning (engine, EngineInternals::blackHqTap2MixBase);
-    const float mixScale = tuning (engine, EngineInternals::blackHqTap2MixScale);
-    const float depthBase = tuning (engine, EngineInternals::blackHqSecondTapDepthBase);
-    const float depthScale = tuning (engine, EngineInternals::blackHqSecondTapDepthScale);
-    const float offsetBase = tuning (engine, EngineInternals::blackHqSecondTapDelayOffsetBase);
-    const float offsetScale = tuning (engine, EngineInternals::blackHqSecondTapDelayOffsetScale);
+    const float mixBase = tuning (context, EngineInternals::blackHqTap2MixBase);
+    const float mixScale = tuning (context, EngineInternals::blackHqTap2MixScale);
+    const float depthBase = tuning (context, EngineInternals::blackHqSecondTapDepthBase);
+    const float depthScale = tuning (context, EngineInternals::blackHqSecondTapDepthScale);
+    const float offsetBase = tuning (context, EngineInternals::blackHqSecondTapDelayOffsetBase);
+    const float offsetScale = tuning (context, EngineInternals::blackHqSecondTapDelayOffsetScale);
 
     // 2. The first call after a reset starts the colour glide at the colour.
     if (! colourInitialised)
@@ -74,8 +74,8 @@ void ChorusCoreLinearEnsemble::process (ChorusDspEngine& engine, const juce::dsp
     }
 
     const bool mono = block.getNumChannels() < 2;
-    const float* left = engine.getLeftLfoBuffer();
-    const float* right = mono ? left : engine.getRightLfoBuffer();
+    const float* left = context.lfoLeft;
+    const float* right = mono ? left : context.lfoRight;
     const int mask = rings.mask;
 
     // 3. Per channel, in passes. One colour glide serves the whole core and

@@ -8,7 +8,7 @@ double ChorusCoreMultiRate::startingPhase (int voice) noexcept
     return juce::MathConstants<double>::twoPi * (double) voice / 3.0;
 }
 
-void ChorusCoreMultiRate::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine*)
+void ChorusCoreMultiRate::prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView&)
 {
     spec = newSpec;
     capacity = computeChorusCoreCapacity (spec.sampleRate);
@@ -36,7 +36,7 @@ void ChorusCoreMultiRate::reset()
     resetVoices();
 }
 
-void ChorusCoreMultiRate::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
+void ChorusCoreMultiRate::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
     const int numSamples = (int) block.getNumSamples();
     const int numChannels = (int) block.getNumChannels();
@@ -47,13 +47,13 @@ void ChorusCoreMultiRate::process (ChorusDspEngine& engine, const juce::dsp::Aud
 
     using F = EngineInternals;
     const float maxDelay = getMaxDelaySamples();
-    const float c = faceless::readColour (engine, numSamples, 0.7f);
-    const float m = juce::jlimit (0.0f, 1.0f, faceless::read (engine, F::facelessMultiRateSpread) * c);
+    const float c = faceless::readColour (context, numSamples, 0.7f);
+    const float m = juce::jlimit (0.0f, 1.0f, faceless::read (context, F::facelessMultiRateSpread) * c);
 
     const double sr = spec.sampleRate;
     const float centre = (float) sr * faceless::sanitiseCentreMs (centreDelayMs) / 1000.0f;
-    const float depth = (float) sr * faceless::read (engine, F::facelessMultiRateDepthMs) / 1000.0f;
-    const double increment = (double) faceless::read (engine, F::facelessMultiRateRateHz) * juce::MathConstants<double>::twoPi / sr;
+    const float depth = (float) sr * faceless::read (context, F::facelessMultiRateDepthMs) / 1000.0f;
+    const double increment = (double) faceless::read (context, F::facelessMultiRateRateHz) * juce::MathConstants<double>::twoPi / sr;
     constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
     const int active = std::min (numChannels, (int) voiceSets.size());

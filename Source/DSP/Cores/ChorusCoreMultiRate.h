@@ -27,9 +27,9 @@ public:
     static constexpr std::array<float, numVoices> gains { 0.33f, 0.34f, 0.33f };
     static constexpr float pullCoefficient = 0.001f;
 
-    void prepare (const juce::dsp::ProcessSpec& spec, ChorusDspEngine* engine) override;
+    void prepare (const juce::dsp::ProcessSpec& spec, const TuningView& view) override;
     void reset() override;
-    void process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
+    void process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
 
     float getMinDelaySamples() const override { return 2.0f; }
     float getMaxDelaySamples() const override { return (float) capacity - 2.0f; }

@@ -70,7 +70,7 @@ float ChorusCoreOrbit::readTap (int channel, float d) const noexcept
     return catmullRom (rings.rings[(size_t) channel].data(), rings.mask, p);
 }
 
-void ChorusCoreOrbit::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine* engine)
+void ChorusCoreOrbit::prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView& view)
 {
     spec = newSpec;
     capacity = computeChorusCoreCapacity (spec.sampleRate);
@@ -81,7 +81,7 @@ void ChorusCoreOrbit::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspE
     firstSmoothers.assign (numChannels, TargetGlide {});
     secondSmoothers.assign (numChannels, TargetGlide {});
 
-    lastSmoothingMs = preparedSmoothingMs (engine, EngineInternals::purpleOrbitDelaySmoothingMs);
+    lastSmoothingMs = preparedSmoothingMs (view, EngineInternals::purpleOrbitDelaySmoothingMs);
 
     TargetGlide::start (lastSmoothingMs, spec.sampleRate, firstSmoothers, secondSmoothers);
 }
@@ -94,32 +94,32 @@ void ChorusCoreOrbit::reset()
     lastSmoothingMs = -1.0f;
 }
 
-void ChorusCoreOrbit::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
+void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
     const int n = std::max (0, (int) block.getNumSamples());
     const int numChannels = std::min ((int) block.getNumChannels(), (int) rings.rings.size());
     if (numChannels <= 0 || rings.size <= 0 || spec.sampleRate <= 0.0)
         return;
 
-    if (coresupport::processInPreparedPieces (*this, engine, block, centreDelayMs, n, (int) spec.maximumBlockSize))
+    if (coresupport::processInPreparedPieces (*this, context, block, centreDelayMs, n, (int) spec.maximumBlockSize))
         return;
 
     // 1..6. Constants of this call.
-    const DelayLaw delayAt (engine, *this, spec.sampleRate, n, centreDelayMs);
+    const DelayLaw delayAt (context, *this, spec.sampleRate, n, centreDelayMs);
 
-    const float c = juce::jlimit (0.0f, 1.0f, engine.getCurrentColor());
-    const float angleRate = std::max (tuning (engine, EngineInternals::purpleOrbitThetaRateScaleHz), 0.0f) * c
-                            + std::max (tuning (engine, EngineInternals::purpleOrbitThetaRateBaseHz), 0.0f);
-    const float rate = engine.getCurrentRate();
+    const float c = juce::jlimit (0.0f, 1.0f, context.currentColour);
+    const float angleRate = std::max (tuning (context, EngineInternals::purpleOrbitThetaRateScaleHz), 0.0f) * c
+                            + std::max (tuning (context, EngineInternals::purpleOrbitThetaRateBaseHz), 0.0f);
+    const float rate = context.rate;
     const float orbitIncrement = std::isfinite (rate) ? (float) ((double) rate / spec.sampleRate) : 0.0f;
     const float firstIncrement = (float) ((double) angleRate / spec.sampleRate);
-    const float secondIncrement = (float) ((double) std::max (tuning (engine, EngineInternals::purpleOrbitThetaRate2Ratio), 0.1f)
+    const float secondIncrement = (float) ((double) std::max (tuning (context, EngineInternals::purpleOrbitThetaRate2Ratio), 0.1f)
                                            * (double) angleRate / spec.sampleRate);
-    const float e1 = std::max (tuning (engine, EngineInternals::purpleOrbitEccentricity), 0.0f) * c;
-    const float e2 = std::max (tuning (engine, EngineInternals::purpleOrbitEccentricity2Ratio), 0.0f) * e1;
-    const float mix = juce::jlimit (0.0f, 1.0f, tuning (engine, EngineInternals::purpleOrbitMix1));
-    const float smoothingMs = std::max (tuning (engine, EngineInternals::purpleOrbitDelaySmoothingMs), 0.0f);
-    const float stereoOffset = tuning (engine, EngineInternals::purpleOrbitStereoThetaOffset);
+    const float e1 = std::max (tuning (context, EngineInternals::purpleOrbitEccentricity), 0.0f) * c;
+    const float e2 = std::max (tuning (context, EngineInternals::purpleOrbitEccentricity2Ratio), 0.0f) * e1;
+    const float mix = juce::jlimit (0.0f, 1.0f, tuning (context, EngineInternals::purpleOrbitMix1));
+    const float smoothingMs = std::max (tuning (context, EngineInternals::purpleOrbitDelaySmoothingMs), 0.0f);
+    const float stereoOffset = tuning (context, EngineInternals::purpleOrbitStereoThetaOffset);
 
     // 7. A new smoothing time re-times the smoothers without a jump.
     TargetGlide::retimeOnChange (smoothingMs, lastSmoothingMs, spec.sampleRate, firstSmoothers, secondSmoothers);

@@ -13,7 +13,7 @@ using fastmath::halfPi;
 
 ChorusCorePhaseVocoder::ChorusCorePhaseVocoder() = default;
 
-void ChorusCorePhaseVocoder::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine*)
+void ChorusCorePhaseVocoder::prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView&)
 {
     spec = newSpec;
     capacity = computeChorusCoreCapacity (spec.sampleRate);
@@ -235,7 +235,7 @@ void ChorusCorePhaseVocoder::processFrame (ChannelState& s, float up, float down
     s.outputWritePosition = (s.outputWritePosition + hopSize) % size;
 }
 
-void ChorusCorePhaseVocoder::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float)
+void ChorusCorePhaseVocoder::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float)
 {
     const int numSamples = (int) block.getNumSamples();
     const int numChannels = (int) block.getNumChannels();
@@ -245,9 +245,9 @@ void ChorusCorePhaseVocoder::process (ChorusDspEngine& engine, const juce::dsp::
     juce::ScopedNoDenormals noDenormals;
 
     using F = EngineInternals;
-    const float c = faceless::readColour (engine, numSamples, 0.45f);
-    const float baseCents = faceless::read (engine, F::facelessPhaseVocoderDetuneBaseCents);
-    const float highCents = faceless::read (engine, F::facelessPhaseVocoderDetuneHighCents);
+    const float c = faceless::readColour (context, numSamples, 0.45f);
+    const float baseCents = faceless::read (context, F::facelessPhaseVocoderDetuneBaseCents);
+    const float highCents = faceless::read (context, F::facelessPhaseVocoderDetuneHighCents);
     const float cents = baseCents + (highCents - baseCents) * c;
     const float up = std::pow (2.0f, cents / 1200.0f);
     const float down = std::pow (2.0f, -cents / 1200.0f);

@@ -35,7 +35,7 @@ void warpedSines (const float* __restrict phases, float* __restrict out, float* 
 
 ChorusCorePhaseWarped::ChorusCorePhaseWarped() = default;
 
-void ChorusCorePhaseWarped::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine* engine)
+void ChorusCorePhaseWarped::prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView& view)
 {
     spec = newSpec;
     capacity = computeChorusCoreCapacity (spec.sampleRate);
@@ -45,7 +45,7 @@ void ChorusCorePhaseWarped::prepare (const juce::dsp::ProcessSpec& newSpec, Chor
     warpStates.assign (numChannels, WarpState {});
     smoothers.assign (numChannels, TargetGlide {});
 
-    lastSmoothingMs = preparedSmoothingMs (engine, EngineInternals::purpleWarpDelaySmoothingMs);
+    lastSmoothingMs = preparedSmoothingMs (view, EngineInternals::purpleWarpDelaySmoothingMs);
 
     TargetGlide::start (lastSmoothingMs, spec.sampleRate, smoothers);
 }
@@ -58,25 +58,25 @@ void ChorusCorePhaseWarped::reset()
     lastSmoothingMs = -1.0f;
 }
 
-void ChorusCorePhaseWarped::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
+void ChorusCorePhaseWarped::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
     const int n = std::max (0, (int) block.getNumSamples());
     const int numChannels = std::min ((int) block.getNumChannels(), (int) rings.rings.size());
     if (numChannels <= 0 || rings.size <= 0 || spec.sampleRate <= 0.0)
         return;
 
-    if (coresupport::processInPreparedPieces (*this, engine, block, centreDelayMs, n, (int) spec.maximumBlockSize))
+    if (coresupport::processInPreparedPieces (*this, context, block, centreDelayMs, n, (int) spec.maximumBlockSize))
         return;
 
     // 1..4. Constants of this call.
-    const DelayLaw delayAt (engine, *this, spec.sampleRate, n, centreDelayMs);
+    const DelayLaw delayAt (context, *this, spec.sampleRate, n, centreDelayMs);
 
-    const float c = juce::jlimit (0.0f, 1.0f, engine.getCurrentColor());
-    const float u = std::max (tuning (engine, EngineInternals::purpleWarpA), 0.0f) * c;
-    const float w = std::max (tuning (engine, EngineInternals::purpleWarpB), 0.0f) * c;
-    const float K = std::max (tuning (engine, EngineInternals::purpleWarpKBase) + tuning (engine, EngineInternals::purpleWarpKScale) * c, 0.1f);
-    const float smoothingMs = std::max (tuning (engine, EngineInternals::purpleWarpDelaySmoothingMs), 0.0f);
-    const float rate = engine.getCurrentRate();
+    const float c = juce::jlimit (0.0f, 1.0f, context.currentColour);
+    const float u = std::max (tuning (context, EngineInternals::purpleWarpA), 0.0f) * c;
+    const float w = std::max (tuning (context, EngineInternals::purpleWarpB), 0.0f) * c;
+    const float K = std::max (tuning (context, EngineInternals::purpleWarpKBase) + tuning (context, EngineInternals::purpleWarpKScale) * c, 0.1f);
+    const float smoothingMs = std::max (tuning (context, EngineInternals::purpleWarpDelaySmoothingMs), 0.0f);
+    const float rate = context.rate;
     const float increment = std::isfinite (rate) ? (float) (rate / spec.sampleRate) : 0.0f;
 
     // 5. A new smoothing time re-times the smoothers without a jump.

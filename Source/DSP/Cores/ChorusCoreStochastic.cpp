@@ -8,7 +8,7 @@ ChorusCoreStochastic::ChorusCoreStochastic()
     random.setSeedRandomly();
 }
 
-void ChorusCoreStochastic::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine*)
+void ChorusCoreStochastic::prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView&)
 {
     spec = newSpec;
     capacity = computeChorusCoreCapacity (spec.sampleRate);
@@ -37,7 +37,7 @@ void ChorusCoreStochastic::reset()
         s = { 0.0f, 0.0f, 0.0f, flatLength, 0 };
 }
 
-void ChorusCoreStochastic::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
+void ChorusCoreStochastic::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
     const int numSamples = (int) block.getNumSamples();
     const int numChannels = (int) block.getNumChannels();
@@ -49,18 +49,18 @@ void ChorusCoreStochastic::process (ChorusDspEngine& engine, const juce::dsp::Au
     using F = EngineInternals;
     const float minDelay = getMinDelaySamples();
     const float maxDelay = getMaxDelaySamples();
-    const float c = faceless::readColour (engine, numSamples, 0.4f);
+    const float c = faceless::readColour (context, numSamples, 0.4f);
 
-    const float minMs = faceless::read (engine, F::facelessStochasticWanderMinMs);
-    const float maxMs = faceless::read (engine, F::facelessStochasticWanderMaxMs);
-    const float minFastMs = faceless::read (engine, F::facelessStochasticWanderMinFastMs);
-    const float maxFastMs = faceless::read (engine, F::facelessStochasticWanderMaxFastMs);
+    const float minMs = faceless::read (context, F::facelessStochasticWanderMinMs);
+    const float maxMs = faceless::read (context, F::facelessStochasticWanderMaxMs);
+    const float minFastMs = faceless::read (context, F::facelessStochasticWanderMinFastMs);
+    const float maxFastMs = faceless::read (context, F::facelessStochasticWanderMaxFastMs);
     const float lo = minMs + (minFastMs - minMs) * c;
     const float hi = std::max (maxMs + (maxFastMs - maxMs) * c, lo);
 
     const double sr = spec.sampleRate;
-    const faceless::CentreDelay centres (engine, numSamples, sr, centreDelayMs);
-    const float depth = coresupport::msToSamples ((float) sr, faceless::read (engine, F::facelessStochasticDepthMs));
+    const faceless::CentreDelay centres (context, numSamples, sr, centreDelayMs);
+    const float depth = coresupport::msToSamples ((float) sr, faceless::read (context, F::facelessStochasticDepthMs));
 
     const int active = std::min (numChannels, (int) segments.size());
     for (int ch = 0; ch < active; ++ch)

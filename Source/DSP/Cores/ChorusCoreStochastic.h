@@ -24,9 +24,9 @@ public:
 
     ChorusCoreStochastic();
 
-    void prepare (const juce::dsp::ProcessSpec& spec, ChorusDspEngine* engine) override;
+    void prepare (const juce::dsp::ProcessSpec& spec, const TuningView& view) override;
     void reset() override;
-    void process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
+    void process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
 
     float getMinDelaySamples() const override { return 2.0f; }
     float getMaxDelaySamples() const override { return (float) capacity - 2.0f; }

@@ -15,7 +15,7 @@ constexpr int chunkSize = 128;
 
 ChorusCoreTape::ChorusCoreTape() = default;
 
-void ChorusCoreTape::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine*)
+void ChorusCoreTape::prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView&)
 {
     spec = newSpec;
     capacity = (int) std::ceil ((float) spec.sampleRate * 100.0f / 1000.0f) + 16;
@@ -50,19 +50,19 @@ void ChorusCoreTape::reset()
     smoothedDepth = 0.0f;
 }
 
-void ChorusCoreTape::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
+void ChorusCoreTape::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
     const int n = (int) block.getNumSamples();
     const int numChannels = std::min ((int) block.getNumChannels(), (int) rings.rings.size());
     if (n <= 0 || numChannels <= 0 || rings.size <= 0 || spec.sampleRate <= 0.0)
         return;
 
-    // The base delay goes through the engine's scratch buffer of one prepared
+    // The base delay goes through the context's scratch buffer of one prepared
     // block; longer blocks are taken in pieces.
-    if (coresupport::processInPreparedPieces (*this, engine, block, centreDelayMs, n, (int) spec.maximumBlockSize))
+    if (coresupport::processInPreparedPieces (*this, context, block, centreDelayMs, n, (int) spec.maximumBlockSize))
         return;
 
-    float* base = engine.getTapeScratchBuffer();
+    float* base = context.scratchLength >= n ? context.scratch : nullptr;
     if (base == nullptr)
         return;
 
@@ -72,10 +72,10 @@ void ChorusCoreTape::process (ChorusDspEngine& engine, const juce::dsp::AudioBlo
 
     // 1. Base delay, shared by every channel.
     {
-        const float a = std::exp (-1.0f / (std::max (tuning (engine, EngineInternals::tapeDelaySmoothingMs), 0.001f) * 0.001f * fs));
-        const float scale = tuning (engine, EngineInternals::tapeCentreScale);
-        const float baseMs = tuning (engine, EngineInternals::tapeCentreBaseMs);
-        const float* centreBuffer = engine.getCentreDelayBuffer (n);
+        const float a = std::exp (-1.0f / (std::max (tuning (context, EngineInternals::tapeDelaySmoothingMs), 0.001f) * 0.001f * fs));
+        const float scale = tuning (context, EngineInternals::tapeCentreScale);
+        const float baseMs = tuning (context, EngineInternals::tapeCentreBaseMs);
+        const float* centreBuffer = context.centreBuffer (n);
         float smoothed = smoothedBaseDelay;
         for (int j = 0; j < n; ++j)
         {
@@ -88,37 +88,37 @@ void ChorusCoreTape::process (ChorusDspEngine& engine, const juce::dsp::AudioBlo
     }
 
     // 2. Constants of the sub-block.
-    const float depthTarget = juce::jlimit (0.0f, 1.0f, engine.getSmoothedDepth());
+    const float depthTarget = juce::jlimit (0.0f, 1.0f, context.smoothedDepth);
     const float depthCoeff = std::exp (-1.0f / (fs * 0.005f));
-    const float toneA = tuning (engine, EngineInternals::tapeToneMinHz);
-    const float toneB = tuning (engine, EngineInternals::tapeToneMaxHz);
+    const float toneA = tuning (context, EngineInternals::tapeToneMinHz);
+    const float toneB = tuning (context, EngineInternals::tapeToneMaxHz);
     const float lo = std::min (toneA, toneB);
     const float hi = std::max (toneA, toneB);
     // The tone smoothing value is a time in milliseconds despite its name.
-    const float toneCoeff = std::exp (-1.0f / (std::max (tuning (engine, EngineInternals::tapeToneSmoothingCoeff), 0.01f) * 0.001f * fs));
-    const float damping = std::pow (juce::jlimit (0.0f, 1.0f, tuning (engine, EngineInternals::tapePhaseDampingPerSec)), 1.0f / fs);
-    float ratioMin = tuning (engine, EngineInternals::tapeRatioMin);
-    float ratioMax = tuning (engine, EngineInternals::tapeRatioMax);
+    const float toneCoeff = std::exp (-1.0f / (std::max (tuning (context, EngineInternals::tapeToneSmoothingCoeff), 0.01f) * 0.001f * fs));
+    const float damping = std::pow (juce::jlimit (0.0f, 1.0f, tuning (context, EngineInternals::tapePhaseDampingPerSec)), 1.0f / fs);
+    float ratioMin = tuning (context, EngineInternals::tapeRatioMin);
+    float ratioMax = tuning (context, EngineInternals::tapeRatioMax);
     if (ratioMin > ratioMax)
         std::swap (ratioMin, ratioMax);
-    const float driveScale = tuning (engine, EngineInternals::tapeDriveScale);
-    const float lfoRatioScale = tuning (engine, EngineInternals::tapeLfoRatioScale);
-    const float lfoModCoeff = tuning (engine, EngineInternals::tapeLfoModSmoothingCoeff);
-    const float ratioCoeff = tuning (engine, EngineInternals::tapeRatioSmoothingCoeff);
+    const float driveScale = tuning (context, EngineInternals::tapeDriveScale);
+    const float lfoRatioScale = tuning (context, EngineInternals::tapeLfoRatioScale);
+    const float lfoModCoeff = tuning (context, EngineInternals::tapeLfoModSmoothingCoeff);
+    const float ratioCoeff = tuning (context, EngineInternals::tapeRatioSmoothingCoeff);
     // Held to the range the internals derivation gives it, so a raw value
     // can never blow the interpolator up.
-    const float tension = juce::jlimit (0.0f, 1.0f, tuning (engine, EngineInternals::tapeHermiteTension));
-    const float wowFreqBase = tuning (engine, EngineInternals::tapeWowFreqBase);
-    const float wowFreqSpread = tuning (engine, EngineInternals::tapeWowFreqSpread);
-    const float flutterFreqBase = tuning (engine, EngineInternals::tapeFlutterFreqBase);
-    const float flutterFreqSpread = tuning (engine, EngineInternals::tapeFlutterFreqSpread);
-    const float wowDepthBase = tuning (engine, EngineInternals::tapeWowDepthBase);
-    const float wowDepthSpread = tuning (engine, EngineInternals::tapeWowDepthSpread);
-    const float flutterDepthBase = tuning (engine, EngineInternals::tapeFlutterDepthBase);
-    const float flutterDepthSpread = tuning (engine, EngineInternals::tapeFlutterDepthSpread);
+    const float tension = juce::jlimit (0.0f, 1.0f, tuning (context, EngineInternals::tapeHermiteTension));
+    const float wowFreqBase = tuning (context, EngineInternals::tapeWowFreqBase);
+    const float wowFreqSpread = tuning (context, EngineInternals::tapeWowFreqSpread);
+    const float flutterFreqBase = tuning (context, EngineInternals::tapeFlutterFreqBase);
+    const float flutterFreqSpread = tuning (context, EngineInternals::tapeFlutterFreqSpread);
+    const float wowDepthBase = tuning (context, EngineInternals::tapeWowDepthBase);
+    const float wowDepthSpread = tuning (context, EngineInternals::tapeWowDepthSpread);
+    const float flutterDepthBase = tuning (context, EngineInternals::tapeFlutterDepthBase);
+    const float flutterDepthSpread = tuning (context, EngineInternals::tapeFlutterDepthSpread);
 
-    const float* colourBuffer = engine.getColorBuffer (n);
-    const float subBlockColour = engine.getSubBlockColour();
+    const float* colourBuffer = context.colourBuffer (n);
+    const float subBlockColour = context.subBlockColour;
     const bool mono = block.getNumChannels() < 2;
     const float toneCornerMax = 0.49f * fs;
     const int ringMask = rings.mask;
@@ -135,7 +135,7 @@ void ChorusCoreTape::process (ChorusDspEngine& engine, const juce::dsp::AudioBlo
         float* ring = rings.rings[(size_t) ch].data();
         int wp = rings.writePositions[(size_t) ch];
         float* samples = block.getChannelPointer ((size_t) ch);
-        const float* lfo = engine.getLfoBufferForChannel (ch, mono ? 1 : 2);
+        const float* lfo = context.lfoFor (ch, mono ? 1 : 2);
 
         const float fi = (float) ch;
         osc.wowRate = wowFreqBase + fi * wowFreqSpread;

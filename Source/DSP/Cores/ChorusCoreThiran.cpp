@@ -62,7 +62,7 @@ void ChorusCoreThiran::resetChannel (ChannelState& state, int channel) const noe
     }
 }
 
-void ChorusCoreThiran::prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine*)
+void ChorusCoreThiran::prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView&)
 {
     spec = newSpec;
     capacity = computeChorusCoreCapacity (spec.sampleRate);
@@ -107,14 +107,14 @@ struct ChorusCoreThiran::BlockSettings
     float c;
 };
 
-void ChorusCoreThiran::process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
+void ChorusCoreThiran::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
     const int n = (int) block.getNumSamples();
     const int numChannels = std::min ((int) block.getNumChannels(), (int) channels.size());
     if (n <= 0 || numChannels <= 0 || rings.size <= 0)
         return;
 
-    if (coresupport::processInPreparedPieces (*this, engine, block, centreDelayMs, n, (int) spec.maximumBlockSize))
+    if (coresupport::processInPreparedPieces (*this, context, block, centreDelayMs, n, (int) spec.maximumBlockSize))
         return;
 
     BlockSettings settings;
@@ -124,12 +124,12 @@ void ChorusCoreThiran::process (ChorusDspEngine& engine, const juce::dsp::AudioB
     settings.sr = (float) spec.sampleRate;
     settings.span = settings.sr * 20.0f / 1000.0f;
     settings.c = finiteOr (msToSamples (settings.sr, centreDelayMs), 0.0f);
-    const float rate = juce::jlimit (0.01f, 20.0f, finiteOr (engine.getCurrentRate(), 0.01f));
+    const float rate = juce::jlimit (0.01f, 20.0f, finiteOr (context.rate, 0.01f));
     settings.baseStep = rate * twoPi / settings.sr;
     settings.centreDelayMs = centreDelayMs;
-    settings.centreBuffer = engine.getCentreDelayBuffer (n);
-    settings.left = engine.getLeftLfoBuffer();
-    settings.right = engine.getRightLfoBuffer();
+    settings.centreBuffer = context.centreBuffer (n);
+    settings.left = context.lfoLeft;
+    settings.right = context.lfoRight;
     settings.mono = block.getNumChannels() < 2;
     // Longest chunk whose samples can all be written before its reads (see below).
     settings.chunkLength = std::max (1, std::min (chunkSize, rings.size - capacity));

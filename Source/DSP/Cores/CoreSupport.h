@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../ChorusDspEngine.h"
+#include "../ChorusCore.h"
 #include "../DspMath.h"
 #include "../FastMath.h"
 
@@ -22,32 +22,30 @@ namespace coresupport
 //==============================================================================
 /** A derived tuning value; a value that is not a finite number acts as the
     field's default. */
-inline float tuning (const ChorusDspEngine& engine, int field) noexcept
+inline float tuning (const CoreContext& context, int field) noexcept
 {
-    const float v = engine.getDerived (field);
-    return std::isfinite (v) ? v : EngineInternals::getDefault (field);
+    return context.tuning (field);
 }
 
-/** The live (not yet derived) tuning value, for prepare; a value that is not
-    a finite number acts as the field's default. */
-inline float liveTuning (const ChorusDspEngine& engine, int field) noexcept
+/** The raw tuning value, for prepare; a value that is not a finite number
+    acts as the field's default. */
+inline float liveTuning (const TuningView& view, int field) noexcept
 {
-    const float v = engine.getLiveInternals().get (field);
-    return std::isfinite (v) ? v : EngineInternals::getDefault (field);
+    return view.get (field);
 }
 
-/** A smoothing time for prepare: the live value held at 0 or more, the
-    field's default when it is not finite, and 20 ms without an engine. */
-inline float preparedSmoothingMs (const ChorusDspEngine* engine, int field) noexcept
+/** A smoothing time for prepare: the value held at 0 or more, the field's
+    default when it is not finite, and 20 ms without tuning. */
+inline float preparedSmoothingMs (const TuningView& view, int field) noexcept
 {
-    if (engine == nullptr)
+    if (view.isEmpty())
         return 20.0f;
-    const float live = engine->getLiveInternals().get (field);
+    const float live = view.raw (field);
     return std::isfinite (live) ? std::max (live, 0.0f) : EngineInternals::getDefault (field);
 }
 
 //==============================================================================
-/** The centre delay (ms) of sample i: the engine's per-sample centre when it
+/** The centre delay (ms) of sample i: the context's per-sample centre when it
     gives one for this block, else the block's scalar centre. */
 inline float centreAt (const float* centreBuffer, int i, float centreDelayMs) noexcept
 {
@@ -73,12 +71,12 @@ inline float modulatedDelay (float sampleRate, float centreMs, float span, float
     shortest delay). */
 struct DelayLaw
 {
-    DelayLaw (const ChorusDspEngine& engine, const ChorusCore& core, double sampleRate, int numSamples, float centreDelayMs) noexcept
+    DelayLaw (const CoreContext& context, const ChorusCore& core, double sampleRate, int numSamples, float centreDelayMs) noexcept
         : minDelay (core.getMinDelaySamples()),
           maxDelay (core.getMaxDelaySamples()),
           span ((float) (sampleRate * 20.0 / 1000.0)),
           sr ((float) sampleRate),
-          centreBuffer (engine.getCentreDelayBuffer (numSamples)),
+          centreBuffer (context.centreBuffer (numSamples)),
           blockCentreMs (centreDelayMs)
     {
     }
@@ -93,17 +91,17 @@ struct DelayLaw
     const float blockCentreMs;
 };
 
-/** The engine's modulation buffers hold one prepared block: a longer block is
+/** The context's modulation buffers hold one prepared block: a longer block is
     handed back to the core in pieces. Returns true when it did so and the
     caller has nothing left to do. */
 template <typename Core>
-inline bool processInPreparedPieces (Core& core, ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block,
+inline bool processInPreparedPieces (Core& core, const CoreContext& context, const juce::dsp::AudioBlock<float>& block,
                                      float centreDelayMs, int n, int maxBlock)
 {
     if (! (maxBlock > 0 && n > maxBlock))
         return false;
     for (int start = 0; start < n; start += maxBlock)
-        core.process (engine, block.getSubBlock ((size_t) start, (size_t) std::min (maxBlock, n - start)), centreDelayMs);
+        core.process (context, block.getSubBlock ((size_t) start, (size_t) std::min (maxBlock, n - start)), centreDelayMs);
     return true;
 }
 
@@ -303,7 +301,7 @@ template <int reach>
 class SingleTapRingCore : public ChorusCore
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine*) override
+    void prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView&) override
     {
         spec = newSpec;
         capacity = computeChorusCoreCapacity (spec.sampleRate);
@@ -324,7 +322,7 @@ protected:
         interpolate (ring, mask, index, fraction) reads around the integer
         index. */
     template <typename Interpolate>
-    void processTap (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs,
+    void processTap (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs,
                      Interpolate&& interpolate) noexcept
     {
         const int numChannels = (int) std::min (block.getNumChannels(), rings.rings.size());
@@ -332,7 +330,7 @@ protected:
         if (numChannels <= 0 || n <= 0 || rings.size <= 0)
             return;
 
-        const float* centre = engine.getCentreDelayBuffer (n);
+        const float* centre = context.centreBuffer (n);
         const float span = (float) (spec.sampleRate * 20.0 / 1000.0);
         const float fs = (float) spec.sampleRate;
         const float minD = getMinDelaySamples();
@@ -343,7 +341,7 @@ protected:
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            const float* lfo = engine.getLfoBufferForChannel (ch, numChannels);
+            const float* lfo = context.lfoFor (ch, numChannels);
             float* x = block.getChannelPointer ((size_t) ch);
             float* ring = rings.rings[(size_t) ch].data();
             int w = rings.writePositions[(size_t) ch];

@@ -9,18 +9,22 @@
 /** Small helpers shared by the seven faceless cores (granular, formant,
     multi-rate, barber-pole, flange-hybrid, stochastic, phase-vocoder).
 
-    Their tuning lives in the engine's live internals, which engine documents
-    and Create lanes write. Those values are untrusted, so the cores read them
-    only through the engine's clamp (finite range, NaN gives the default), and
-    everything derived from them that becomes an index, a loop bound or a
-    delay is bounded here as well. */
+    Their tuning comes from engine documents and Create lanes. Those values
+    are untrusted, so the cores read them only through the faceless clamp
+    (finite range, NaN gives the default), and everything derived from them
+    that becomes an index, a loop bound or a delay is bounded here as well. */
 namespace faceless
 {
-/** One faceless field (103..133) of the engine's live internals, held to its
-    finite range. */
-inline float read (const ChorusDspEngine& engine, int field) noexcept
+/** One faceless field (103..133) of the context, held to its finite range. */
+inline float read (const CoreContext& context, int field) noexcept
 {
-    return engine.getFacelessInternal (field);
+    return context.facelessValue (field);
+}
+
+/** One faceless field (103..133) for prepare, held to its finite range. */
+inline float read (const TuningView& view, int field) noexcept
+{
+    return clampFacelessTuning (field, view.raw (field));
 }
 
 /** The centre delay handed to a core, made safe for index arithmetic. */
@@ -32,10 +36,10 @@ inline float sanitiseCentreMs (float ms) noexcept
 }
 
 /** First colour value of the sub-block clamped to [0, 1], or fallback when
-    the engine gives no colour buffer for this run. */
-inline float readColour (const ChorusDspEngine& engine, int numSamples, float fallback) noexcept
+    the context gives no colour buffer for this run. */
+inline float readColour (const CoreContext& context, int numSamples, float fallback) noexcept
 {
-    if (const float* c = engine.getColorBuffer (numSamples))
+    if (const float* c = context.colourBuffer (numSamples))
     {
         const float v = c[0];
         if (! (v > 0.0f))
@@ -59,10 +63,10 @@ inline float clampDelay (float d, float lo, float hi) noexcept
     (offset changes, core switches). */
 struct CentreDelay
 {
-    CentreDelay (const ChorusDspEngine& engine, int numSamples, double sampleRate, float centreDelayMs) noexcept
+    CentreDelay (const CoreContext& context, int numSamples, double sampleRate, float centreDelayMs) noexcept
         : msToSamples ((float) sampleRate / 1000.0f),
           blockCentre (msToSamples * sanitiseCentreMs (centreDelayMs)),
-          buffer (engine.getCentreDelayBuffer (numSamples))
+          buffer (context.centreBuffer (numSamples))
     {
     }
 

@@ -1,5 +1,6 @@
 // Registry, factory, interpolating cores, setters and the internals snapshot.
 
+#include "CoreHarness.h"
 #include "DspTestKit.h"
 #include "DSP/ChorusCoreRegistry.h"
 #include "DSP/DspMath.h"
@@ -87,32 +88,22 @@ TEST (DspMath, WrapPhaseIsBoundedForAnyInput)
 }
 
 //==============================================================================
-// Interpolating cores, driven directly with the engine's (zero) LFO and the
-// scalar centre argument.
+// Interpolating cores, driven directly with a zero LFO and the scalar centre
+// argument (no per-sample centre buffer).
 namespace
 {
 struct CoreFixture
 {
-    EngineRenderer r { 48000.0, 256, 2 };
-
-    CoreFixture()
-    {
-        r.params.depth = 0.0f;
-        r.applyParams();
-        r.engine().prepare ({ 48000.0, 256, 2 }); // depth at its target, no ramp
-        r.renderSilence (256); // LFO buffers now hold zeros
-        r.engine().reset();    // centre buffer withdrawn: cores use the argument
-    }
+    coreharness::CoreHarness harness { 48000.0, 2, 256 };
 
     Buffer run (ChorusCore& core, const Buffer& input, float centreMs)
     {
-        core.prepare ({ 48000.0, 256, 2 }, &r.engine());
-        core.reset();
+        harness.prepare (core);
         Buffer out (input);
         for (int start = 0; start < out.getNumSamples(); start += 256)
         {
             juce::dsp::AudioBlock<float> block (out);
-            core.process (r.engine(), block.getSubBlock ((size_t) start, (size_t) std::min (256, out.getNumSamples() - start)), centreMs);
+            harness.process (core, block.getSubBlock ((size_t) start, (size_t) std::min (256, out.getNumSamples() - start)), centreMs);
         }
         return out;
     }
@@ -125,7 +116,7 @@ TEST (DspCores, CapacityAndRingSizes)
     ChorusCoreLagrange5th l5;
     ChorusCoreCubic cu;
     for (ChorusCore* c : { (ChorusCore*) &l3, (ChorusCore*) &l5, (ChorusCore*) &cu })
-        c->prepare ({ 48000.0, 64, 2 }, nullptr);
+        c->prepare ({ 48000.0, 64, 2 }, TuningView());
     EXPECT_EQ (computeChorusCoreCapacity (48000.0), 5284);
     EXPECT_EQ (computeChorusCoreCapacity (44100.0), 4855);
     EXPECT_EQ (l3.getMaxDelaySamples(), 5282.0f);
@@ -175,12 +166,28 @@ TEST (DspCores, FractionalDelayAccuracy)
 
 TEST (DspCores, MonoBlockUsesLeftLfoAndChannelsBeyondOneUseRight)
 {
-    ChorusDspEngine e;
-    e.prepare ({ 48000.0, 64, 3 });
-    EXPECT_EQ (e.getLfoBufferForChannel (0, 1), e.getLeftLfoBuffer());
-    EXPECT_EQ (e.getLfoBufferForChannel (0, 3), e.getLeftLfoBuffer());
-    EXPECT_EQ (e.getLfoBufferForChannel (1, 3), e.getRightLfoBuffer());
-    EXPECT_EQ (e.getLfoBufferForChannel (2, 3), e.getRightLfoBuffer());
+    const float left[4] {}, right[4] {};
+    CoreContext c;
+    c.lfoLeft = left;
+    c.lfoRight = right;
+    EXPECT_EQ (c.lfoFor (0, 1), left);
+    EXPECT_EQ (c.lfoFor (0, 3), left);
+    EXPECT_EQ (c.lfoFor (1, 3), right);
+    EXPECT_EQ (c.lfoFor (2, 3), right);
+}
+
+TEST (DspCores, ContextBuffersCoverOnlyTheirLength)
+{
+    const float centre[8] {}, colour[8] {};
+    CoreContext c;
+    c.centreDelayMs = centre;
+    c.colour = colour;
+    c.bufferLength = 8;
+    EXPECT_EQ (c.centreBuffer (8), centre);
+    EXPECT_EQ (c.colourBuffer (1), colour);
+    EXPECT_EQ (c.centreBuffer (9), nullptr);
+    EXPECT_EQ (c.colourBuffer (9), nullptr);
+    EXPECT_EQ (c.centreBuffer (0), nullptr);
 }
 
 //==============================================================================
@@ -218,8 +225,6 @@ TEST (DspEngine, PrepareSetsControlsWithoutRamps)
     EXPECT_EQ (e.getCurrentRate(), 2.0f);
     EXPECT_EQ (e.getCurrentColor(), 0.3f);
     EXPECT_FLOAT_EQ (e.getCurrentCentreDelayMs(), 8.0f + 10.0f * 0.8f);
-    EXPECT_EQ (e.getCentreDelayBuffer (64), nullptr);
-    EXPECT_EQ (e.getColorBuffer (64), nullptr);
 }
 
 TEST (DspEngine, LongHostBlocksAreCutIntoSubBlocks)
@@ -284,7 +289,7 @@ TEST (DspInternals, ClampTable)
 
     live.set (F::bbdStages, 5000.0f);
     EXPECT_EQ (e.makeInternalsSnapshot().get (F::bbdStages), 2048.0f);
-    EXPECT_NEAR (ChorusDspEngine::clampCutoff (44100.0, 1.0e9f), 22027.95f, 0.01f);
+    EXPECT_NEAR (clampCutoffHz (44100.0, 1.0e9f), 22027.95f, 0.01f);
 }
 
 TEST (DspInternals, FacelessFieldsHaveFiniteRanges)
@@ -294,14 +299,17 @@ TEST (DspInternals, FacelessFieldsHaveFiniteRanges)
     for (int f = F::facelessGranularGrainSizeMs; f < F::numFields; ++f)
     {
         for (float v : { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 1.0e30f, -1.0e30f })
-            EXPECT_TRUE (std::isfinite (ChorusDspEngine::clampFacelessInternal (f, v))) << f;
-        EXPECT_EQ (ChorusDspEngine::clampFacelessInternal (f, std::nanf ("")), F::getDefault (f)) << f;
-        EXPECT_EQ (ChorusDspEngine::clampFacelessInternal (f, F::getDefault (f)), F::getDefault (f)) << f;
+            EXPECT_TRUE (std::isfinite (clampFacelessTuning (f, v))) << f;
+        EXPECT_EQ (clampFacelessTuning (f, std::nanf ("")), F::getDefault (f)) << f;
+        EXPECT_EQ (clampFacelessTuning (f, F::getDefault (f)), F::getDefault (f)) << f;
     }
+    // The snapshot carries the faceless fields held to their ranges.
+    e.prepare ({ 48000.0, 256, 2 });
     e.getLiveInternals().set (F::facelessBarberFeedback, 7.0f);
-    EXPECT_EQ (e.getFacelessInternal (F::facelessBarberFeedback), 0.95f);
     e.getLiveInternals().set (F::facelessFormantFallbackHz, 10.0f);
-    EXPECT_EQ (e.getFacelessInternal (F::facelessFormantFallbackHz), 45.0f);
+    const auto s = e.makeInternalsSnapshot();
+    EXPECT_EQ (s.faceless[(size_t) (F::facelessBarberFeedback - F::numDocumentFields)], 0.95f);
+    EXPECT_EQ (s.faceless[(size_t) (F::facelessFormantFallbackHz - F::numDocumentFields)], 45.0f);
 }
 
 TEST (DspInternals, UnpreparedSnapshotIsTheDefault)

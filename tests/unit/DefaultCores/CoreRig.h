@@ -1,9 +1,9 @@
 #pragma once
 
-// Drives one core directly against a prepared engine, with the modulation
-// buffers the engine would hand it written by the test.
+// Drives one core directly through the core harness, with the modulation
+// buffers an engine would hand it written by the test.
 
-#include "DSP/ChorusDspEngine.h"
+#include "../DSP/CoreHarness.h"
 #include "DSP/Cores/ChorusCoreBBD.h"
 #include "DSP/Cores/ChorusCoreLinear.h"
 #include "DSP/Cores/ChorusCoreLinearEnsemble.h"
@@ -55,22 +55,30 @@ struct Settings
 class CoreRig
 {
 public:
-    explicit CoreRig (int coreId, Settings s = {}) : settings (s), id (coreId)
+    explicit CoreRig (int coreId, Settings s = {})
+        : settings (s), id (coreId), harness (s.sampleRate, s.numChannels, s.maxBlock)
     {
-        engine.setRate (s.rate);
-        engine.setDepth (s.depth);
-        engine.setColor (s.colour);
-        engine.prepare ({ s.sampleRate, (juce::uint32) s.maxBlock, (juce::uint32) s.numChannels });
+        harness.setControls (s.rate, s.depth, s.colour);
         core = createChorusCore ((uint8_t) coreId);
         prepareCore();
     }
 
     void prepareCore()
     {
-        core->prepare ({ settings.sampleRate, (juce::uint32) settings.maxBlock, (juce::uint32) settings.numChannels }, &engine);
-        core->reset();
+        harness.prepare (*core);
         position = 0;
     }
+
+    /** Sets a raw tuning value and derives the tuning again, as an applied
+        snapshot does (the core sees sizes only in its next prepare). */
+    void setTuning (int field, float value)
+    {
+        harness.set (field, value);
+        harness.applyTuning();
+    }
+
+    /** The context the core reads. */
+    const CoreContext& context() const { return harness.context; }
 
     void resetCore()
     {
@@ -79,13 +87,7 @@ public:
     }
 
     /** Overwrites one derived internals value the way an applied snapshot does. */
-    void setDerived (int field, float value)
-    {
-        InternalsSnapshot snap;
-        snap.values = engine.getDerivedInternals();
-        snap.values[(size_t) field] = value;
-        engine.applyInternalsSnapshot (snap);
-    }
+    void setDerived (int field, float value) { harness.setDerived (field, value); }
 
     /** Processes the buffer in place in blocks of blockSize (the prepared
         size when 0), writing the LFO buffers before every block. */
@@ -98,7 +100,7 @@ public:
             const int len = std::min (step, n - start);
             writeLfo (len);
             juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) buffer.getNumChannels(), (size_t) start, (size_t) len);
-            core->process (engine, block, centreMs);
+            harness.process (*core, block, centreMs);
             position += len;
         }
     }
@@ -112,14 +114,10 @@ public:
 
     void writeLfo (int len)
     {
-        auto* left = const_cast<float*> (engine.getLeftLfoBuffer());
-        auto* right = const_cast<float*> (engine.getRightLfoBuffer());
         for (int i = 0; i < len; ++i)
         {
-            if (left != nullptr)
-                left[i] = leftLfo ? leftLfo (position + i) : 0.0f;
-            if (right != nullptr && right != left)
-                right[i] = rightLfo ? rightLfo (position + i) : 0.0f;
+            harness.leftLfo[(size_t) i] = leftLfo ? leftLfo (position + i) : 0.0f;
+            harness.rightLfo[(size_t) i] = rightLfo ? rightLfo (position + i) : 0.0f;
         }
     }
 
@@ -128,7 +126,7 @@ public:
 
     Settings settings;
     int id;
-    ChorusDspEngine engine;
+    coreharness::CoreHarness harness;
     std::unique_ptr<ChorusCore> core;
     Signal leftLfo, rightLfo;
     float centreMs = 8.0f;

@@ -341,8 +341,7 @@ TEST (DefaultCoresCommon, AbsurdCentreArgumentsAndLiveInternalsStaySafe)
             SCOPED_TRACE (std::string (coreName (id)) + " live value " + std::to_string (value));
             CoreRig rig (id);
             for (int field : fieldsReadBy (id))
-                rig.engine.getLiveInternals().set (field, value);
-            rig.engine.applyInternalsSnapshot (rig.engine.makeInternalsSnapshot());
+                rig.setTuning (field, value);
             rig.prepareCore();
             rig.leftLfo = rig.rightLfo = sineLfo (48000.0, 3.0, 0.5f);
             EXPECT_TRUE (allFiniteAndBounded (rig.run (noiseBuffer (2, 1024, 1.0f, 13)), 8.0f));
@@ -379,7 +378,7 @@ TEST (DefaultCoresCommon, ProcessNeitherAllocatesNorLocks)
                 for (int start = 0; start < buffer.getNumSamples(); start += 256)
                 {
                     juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) start, 256);
-                    rig.core->process (rig.engine, block, 9.0f);
+                    rig.core->process (rig.context(), block, 9.0f);
                 }
                 allocations += guard.allocations();
                 locks += guard.locks();
@@ -398,7 +397,7 @@ TEST (DefaultCoresCommon, EmptyBlocksChangeNothing)
         a.leftLfo = a.rightLfo = b.leftLfo = b.rightLfo = sineLfo (48000.0, 1.0, 0.3f);
         const auto input = noiseBuffer (2, 2048, 0.5f, 17);
         Buffer holder (2, 16);
-        a.core->process (a.engine, juce::dsp::AudioBlock<float> (holder.getArrayOfWritePointers(), 2, 0, 0), a.centreMs);
+        a.core->process (a.context(), juce::dsp::AudioBlock<float> (holder.getArrayOfWritePointers(), 2, 0, 0), a.centreMs);
         const auto outA = a.run (input);
         const auto outB = b.run (input);
         EXPECT_EQ (maxDifference (outA, outB), 0.0f);

@@ -193,15 +193,15 @@ TEST (DefaultCoresBBD, StageCountAndPrepareCorner)
     EXPECT_FLOAT_EQ (ChorusCoreBBD::prepareCorner (256, 1.0f, 48000.0f), 500.0f);
     EXPECT_FLOAT_EQ (ChorusCoreBBD::prepareCorner (2048, 0.001f, 48000.0f), 19200.0f);
 
-    // Prepare reads the engine's live stage count and longest delay.
-    ChorusDspEngine engine;
-    engine.getLiveInternals().set (F::bbdStages, 2048.0f);
-    engine.getLiveInternals().set (F::bbdDelayMaxMs, 50.0f);
+    // Prepare reads the stage count and longest delay from the tuning.
+    coreharness::CoreHarness harness (48000.0, 2, 256);
+    harness.set (F::bbdStages, 2048.0f);
+    harness.set (F::bbdDelayMaxMs, 50.0f);
     ChorusCoreBBD core;
-    core.prepare ({ 48000.0, 256, 2 }, &engine);
+    core.prepare ({ 48000.0, 256, 2 }, harness.tuning());
     EXPECT_FLOAT_EQ (core.getChannel (0).designedCorner, 10240.0f);
     EXPECT_EQ ((int) core.getChannel (1).ring.size(), 2048);
-    core.prepare ({ 48000.0, 256, 2 }, nullptr);
+    core.prepare ({ 48000.0, 256, 2 }, TuningView());
     EXPECT_FLOAT_EQ (core.getChannel (0).designedCorner, 2560.0f);
 }
 
@@ -459,7 +459,7 @@ TEST (DefaultCoresPhaseWarp, PhaseWrapsOncePerCycleAndStartsAtTheCentre)
     CoreRig rig (phaseWarp, s);
     auto& core = rig.as<ChorusCorePhaseWarped>();
     Buffer holder (2, 16);
-    rig.core->process (rig.engine, juce::dsp::AudioBlock<float> (holder.getArrayOfWritePointers(), 2, 0, 0), 8.0f);
+    rig.core->process (rig.context(), juce::dsp::AudioBlock<float> (holder.getArrayOfWritePointers(), 2, 0, 0), 8.0f);
     EXPECT_FLOAT_EQ (core.getCurrentDelay (0), 384.0f);   // phase 0: the centre delay, no glide from 0
     EXPECT_EQ (core.getPhase (0), 0.0f);
 
@@ -665,9 +665,8 @@ TEST (DefaultCoresEnsemble, ColourGlideStepsOncePerChannelAndSample)
         rig.run (noiseBuffer (channels, 64, 0.1f, 1));
         EXPECT_EQ (rig.as<ChorusCoreLinearEnsemble>().getSmoothedColour(), 0.0f);
 
-        // Move the engine's colour to 1 (a prepare sets it without a ramp).
-        rig.engine.setColor (1.0f);
-        rig.engine.prepare ({ 48000.0, 256, (juce::uint32) channels });
+        // Move the context's colour to 1 at once.
+        rig.harness.setControls (s.rate, s.depth, 1.0f);
         rig.run (noiseBuffer (channels, 100, 0.1f, 2));
         const double k = 1.0 - std::exp (-1.0 / (48000.0 * 0.005));
         const double expected = 1.0 - std::pow (1.0 - k, 100.0 * channels);

@@ -24,14 +24,14 @@ constexpr float twoPi = juce::MathConstants<float>::twoPi;
 class ExactPhaseWarp final : public ChorusCore
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine* engine) override
+    void prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView& view) override
     {
         spec = newSpec;
         capacity = computeChorusCoreCapacity (spec.sampleRate);
         rings.prepare ((size_t) spec.numChannels, coresupport::ringSizeFor (capacity + 4));
         states.assign ((size_t) spec.numChannels, State {});
         smoothers.assign ((size_t) spec.numChannels, juce::SmoothedValue<float> {});
-        lastSmoothingMs = coresupport::preparedSmoothingMs (engine, F::purpleWarpDelaySmoothingMs);
+        lastSmoothingMs = coresupport::preparedSmoothingMs (view, F::purpleWarpDelaySmoothingMs);
         coresupport::startSmoothers (lastSmoothingMs, spec.sampleRate, smoothers);
     }
 
@@ -43,18 +43,18 @@ public:
         lastSmoothingMs = -1.0f;
     }
 
-    void process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override
+    void process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override
     {
         const int n = (int) block.getNumSamples();
         const int numChannels = std::min ((int) block.getNumChannels(), (int) rings.rings.size());
-        const coresupport::DelayLaw delayAt (engine, *this, spec.sampleRate, n, centreDelayMs);
+        const coresupport::DelayLaw delayAt (context, *this, spec.sampleRate, n, centreDelayMs);
 
-        const float c = juce::jlimit (0.0f, 1.0f, engine.getCurrentColor());
-        const float u = std::max (tuning (engine, F::purpleWarpA), 0.0f) * c;
-        const float w = std::max (tuning (engine, F::purpleWarpB), 0.0f) * c;
-        const float K = std::max (tuning (engine, F::purpleWarpKBase) + tuning (engine, F::purpleWarpKScale) * c, 0.1f);
-        const float smoothingMs = std::max (tuning (engine, F::purpleWarpDelaySmoothingMs), 0.0f);
-        const float increment = (float) (engine.getCurrentRate() / spec.sampleRate);
+        const float c = juce::jlimit (0.0f, 1.0f, context.currentColour);
+        const float u = std::max (tuning (context, F::purpleWarpA), 0.0f) * c;
+        const float w = std::max (tuning (context, F::purpleWarpB), 0.0f) * c;
+        const float K = std::max (tuning (context, F::purpleWarpKBase) + tuning (context, F::purpleWarpKScale) * c, 0.1f);
+        const float smoothingMs = std::max (tuning (context, F::purpleWarpDelaySmoothingMs), 0.0f);
+        const float increment = (float) (context.rate / spec.sampleRate);
         coresupport::retimeOnChange (smoothingMs, lastSmoothingMs, spec.sampleRate, smoothers);
 
         auto warp = [u, w, K] (float phase)
@@ -104,7 +104,7 @@ private:
 class ExactOrbit final : public ChorusCore
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine* engine) override
+    void prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView& view) override
     {
         spec = newSpec;
         capacity = computeChorusCoreCapacity (spec.sampleRate);
@@ -112,7 +112,7 @@ public:
         states.assign ((size_t) spec.numChannels, State {});
         first.assign ((size_t) spec.numChannels, juce::SmoothedValue<float> {});
         second.assign ((size_t) spec.numChannels, juce::SmoothedValue<float> {});
-        lastSmoothingMs = coresupport::preparedSmoothingMs (engine, F::purpleOrbitDelaySmoothingMs);
+        lastSmoothingMs = coresupport::preparedSmoothingMs (view, F::purpleOrbitDelaySmoothingMs);
         coresupport::startSmoothers (lastSmoothingMs, spec.sampleRate, first, second);
     }
 
@@ -124,24 +124,24 @@ public:
         lastSmoothingMs = -1.0f;
     }
 
-    void process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override
+    void process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override
     {
         const int n = (int) block.getNumSamples();
         const int numChannels = std::min ((int) block.getNumChannels(), (int) rings.rings.size());
-        const coresupport::DelayLaw delayAt (engine, *this, spec.sampleRate, n, centreDelayMs);
+        const coresupport::DelayLaw delayAt (context, *this, spec.sampleRate, n, centreDelayMs);
 
-        const float c = juce::jlimit (0.0f, 1.0f, engine.getCurrentColor());
-        const float angleRate = std::max (tuning (engine, F::purpleOrbitThetaRateScaleHz), 0.0f) * c
-                                + std::max (tuning (engine, F::purpleOrbitThetaRateBaseHz), 0.0f);
-        const float orbitIncrement = (float) ((double) engine.getCurrentRate() / spec.sampleRate);
+        const float c = juce::jlimit (0.0f, 1.0f, context.currentColour);
+        const float angleRate = std::max (tuning (context, F::purpleOrbitThetaRateScaleHz), 0.0f) * c
+                                + std::max (tuning (context, F::purpleOrbitThetaRateBaseHz), 0.0f);
+        const float orbitIncrement = (float) ((double) context.rate / spec.sampleRate);
         const float firstIncrement = (float) ((double) angleRate / spec.sampleRate);
-        const float secondIncrement = (float) ((double) std::max (tuning (engine, F::purpleOrbitThetaRate2Ratio), 0.1f)
+        const float secondIncrement = (float) ((double) std::max (tuning (context, F::purpleOrbitThetaRate2Ratio), 0.1f)
                                                * (double) angleRate / spec.sampleRate);
-        const float e1 = std::max (tuning (engine, F::purpleOrbitEccentricity), 0.0f) * c;
-        const float e2 = std::max (tuning (engine, F::purpleOrbitEccentricity2Ratio), 0.0f) * e1;
-        const float mix = juce::jlimit (0.0f, 1.0f, tuning (engine, F::purpleOrbitMix1));
-        const float smoothingMs = std::max (tuning (engine, F::purpleOrbitDelaySmoothingMs), 0.0f);
-        const float stereoOffset = tuning (engine, F::purpleOrbitStereoThetaOffset);
+        const float e1 = std::max (tuning (context, F::purpleOrbitEccentricity), 0.0f) * c;
+        const float e2 = std::max (tuning (context, F::purpleOrbitEccentricity2Ratio), 0.0f) * e1;
+        const float mix = juce::jlimit (0.0f, 1.0f, tuning (context, F::purpleOrbitMix1));
+        const float smoothingMs = std::max (tuning (context, F::purpleOrbitDelaySmoothingMs), 0.0f);
+        const float stereoOffset = tuning (context, F::purpleOrbitStereoThetaOffset);
         coresupport::retimeOnChange (smoothingMs, lastSmoothingMs, spec.sampleRate, first, second);
 
         auto tapDelays = [&] (const State& s, float offset, int i, float& d1, float& d2)
@@ -205,7 +205,7 @@ private:
 class ExactEnsemble final : public ChorusCore
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& newSpec, ChorusDspEngine*) override
+    void prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView&) override
     {
         spec = newSpec;
         capacity = computeChorusCoreCapacity (spec.sampleRate);
@@ -226,26 +226,26 @@ public:
         colourInitialised = false;
     }
 
-    void process (ChorusDspEngine& engine, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override
+    void process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override
     {
         const int n = (int) block.getNumSamples();
         const int numChannels = std::min ((int) block.getNumChannels(), (int) spec.numChannels);
         const float minDelay = getMinDelaySamples(), maxDelay = getMaxDelaySamples();
         const float span = (float) (spec.sampleRate * 20.0 / 1000.0);
-        const float* centreBuffer = engine.getCentreDelayBuffer (n);
-        const float c = juce::jlimit (0.0f, 1.0f, engine.getCurrentColor());
+        const float* centreBuffer = context.centreBuffer (n);
+        const float c = juce::jlimit (0.0f, 1.0f, context.currentColour);
         const float sr = (float) spec.sampleRate;
-        const float mixBase = tuning (engine, F::blackHqTap2MixBase), mixScale = tuning (engine, F::blackHqTap2MixScale);
-        const float depthBase = tuning (engine, F::blackHqSecondTapDepthBase), depthScale = tuning (engine, F::blackHqSecondTapDepthScale);
-        const float offsetBase = tuning (engine, F::blackHqSecondTapDelayOffsetBase);
-        const float offsetScale = tuning (engine, F::blackHqSecondTapDelayOffsetScale);
+        const float mixBase = tuning (context, F::blackHqTap2MixBase), mixScale = tuning (context, F::blackHqTap2MixScale);
+        const float depthBase = tuning (context, F::blackHqSecondTapDepthBase), depthScale = tuning (context, F::blackHqSecondTapDepthScale);
+        const float offsetBase = tuning (context, F::blackHqSecondTapDelayOffsetBase);
+        const float offsetScale = tuning (context, F::blackHqSecondTapDelayOffsetScale);
         if (! colourInitialised)
         {
             smoothedColour = c;
             colourInitialised = true;
         }
-        const float* left = engine.getLeftLfoBuffer();
-        const float* right = block.getNumChannels() < 2 ? left : engine.getRightLfoBuffer();
+        const float* left = context.lfoLeft;
+        const float* right = block.getNumChannels() < 2 ? left : context.lfoRight;
 
         float t = smoothedColour;
         for (int ch = 0; ch < numChannels; ++ch)
@@ -359,9 +359,9 @@ TEST (FastFormCores, MatchTheLibrarySineFormWithinAFractionOfThePeak)
             {
                 for (auto* rig : { &fast, &exact })
                 {
-                    // A prepare takes the engine's new colour without a ramp.
-                    rig->engine.setColor (row.colourAfter);
-                    rig->engine.prepare ({ sampleRate, (juce::uint32) s.maxBlock, 2 });
+                    // The new colour at once, and the tuning derived afresh.
+                    rig->harness.setControls (s.rate, s.depth, row.colourAfter);
+                    rig->harness.applyTuning();
                     if (row.core != ensemble)
                         rig->setDerived (smoothingField (row.core), row.smoothingAfter);
                 }

@@ -77,20 +77,20 @@ struct ExactThiran
         }
     }
 
-    void process (const ChorusDspEngine& engine, Buffer& buffer, int start, int n, float centreMs)
+    void process (const CoreContext& context, Buffer& buffer, int start, int n, float centreMs)
     {
         const float sr = (float) sampleRate, twoPi = juce::MathConstants<float>::twoPi;
         const float lo = 2.0f, hi = (float) capacity - 2.0f, span = sr * 20.0f / 1000.0f;
         const float c = sr * centreMs / 1000.0f;
-        const float step = juce::jlimit (0.01f, 20.0f, engine.getCurrentRate()) * twoPi / sr;
+        const float step = juce::jlimit (0.01f, 20.0f, context.rate) * twoPi / sr;
         const float centreCoeff = 1.0f - std::exp (-1.0f / (sr * 0.003f));
         const float k = std::exp (-1.0f / (sr * 0.006f)), a = std::exp (-51522.12f / sr);
         const bool mono = buffer.getNumChannels() < 2;
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         {
             auto& st = channels[(size_t) ch];
-            const float* own = (mono || ch == 0) ? engine.getLeftLfoBuffer() : engine.getRightLfoBuffer();
-            const float* other = mono ? engine.getLeftLfoBuffer() : (ch == 0 ? engine.getRightLfoBuffer() : engine.getLeftLfoBuffer());
+            const float* own = (mono || ch == 0) ? context.lfoLeft : context.lfoRight;
+            const float* other = mono ? context.lfoLeft : (ch == 0 ? context.lfoRight : context.lfoLeft);
             const float otherSign = mono ? -1.0f : 1.0f, s = ch == 0 ? 1.0f : -1.0f;
             if (! st.started)
             {
@@ -164,51 +164,51 @@ struct ExactTape
         base.resize ((size_t) maxBlock);
     }
 
-    void process (const ChorusDspEngine& engine, Buffer& buffer, int start, int n, float centreMs)
+    void process (const CoreContext& context, Buffer& buffer, int start, int n, float centreMs)
     {
         using coresupport::tuning;
         const float fs = (float) sampleRate, twoPi = juce::MathConstants<float>::twoPi;
         const float dmin = 4.0f, dmax = (float) capacity - 4.0f;
-        const float a = std::exp (-1.0f / (std::max (tuning (engine, F::tapeDelaySmoothingMs), 0.001f) * 0.001f * fs));
+        const float a = std::exp (-1.0f / (std::max (tuning (context, F::tapeDelaySmoothingMs), 0.001f) * 0.001f * fs));
         for (int j = 0; j < n; ++j)
         {
-            const float target = dspmath::limit (((centreMs - 8.0f) * tuning (engine, F::tapeCentreScale) + tuning (engine, F::tapeCentreBaseMs)) * fs / 1000.0f, dmin, dmax);
+            const float target = dspmath::limit (((centreMs - 8.0f) * tuning (context, F::tapeCentreScale) + tuning (context, F::tapeCentreBaseMs)) * fs / 1000.0f, dmin, dmax);
             smoothedBase = smoothedBase < 0.0f ? target : smoothedBase * a + (1.0f - a) * target;
             base[(size_t) j] = smoothedBase;
         }
 
-        const float depthTarget = juce::jlimit (0.0f, 1.0f, engine.getSmoothedDepth());
+        const float depthTarget = juce::jlimit (0.0f, 1.0f, context.smoothedDepth);
         const float depthCoeff = std::exp (-1.0f / (fs * 0.005f));
-        const float lo = std::min (tuning (engine, F::tapeToneMinHz), tuning (engine, F::tapeToneMaxHz));
-        const float hi = std::max (tuning (engine, F::tapeToneMinHz), tuning (engine, F::tapeToneMaxHz));
-        const float toneCoeff = std::exp (-1.0f / (std::max (tuning (engine, F::tapeToneSmoothingCoeff), 0.01f) * 0.001f * fs));
-        const float damping = std::pow (juce::jlimit (0.0f, 1.0f, tuning (engine, F::tapePhaseDampingPerSec)), 1.0f / fs);
-        const float ratioMin = std::min (tuning (engine, F::tapeRatioMin), tuning (engine, F::tapeRatioMax));
-        const float ratioMax = std::max (tuning (engine, F::tapeRatioMin), tuning (engine, F::tapeRatioMax));
-        const float tension = juce::jlimit (0.0f, 1.0f, tuning (engine, F::tapeHermiteTension));
-        const float colour = juce::jlimit (0.0f, 1.0f, engine.getSubBlockColour());
+        const float lo = std::min (tuning (context, F::tapeToneMinHz), tuning (context, F::tapeToneMaxHz));
+        const float hi = std::max (tuning (context, F::tapeToneMinHz), tuning (context, F::tapeToneMaxHz));
+        const float toneCoeff = std::exp (-1.0f / (std::max (tuning (context, F::tapeToneSmoothingCoeff), 0.01f) * 0.001f * fs));
+        const float damping = std::pow (juce::jlimit (0.0f, 1.0f, tuning (context, F::tapePhaseDampingPerSec)), 1.0f / fs);
+        const float ratioMin = std::min (tuning (context, F::tapeRatioMin), tuning (context, F::tapeRatioMax));
+        const float ratioMax = std::max (tuning (context, F::tapeRatioMin), tuning (context, F::tapeRatioMax));
+        const float tension = juce::jlimit (0.0f, 1.0f, tuning (context, F::tapeHermiteTension));
+        const float colour = juce::jlimit (0.0f, 1.0f, context.subBlockColour);
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         {
             auto& c = channels[(size_t) ch];
             const float fi = (float) ch;
-            const float wowStep = (tuning (engine, F::tapeWowFreqBase) + fi * tuning (engine, F::tapeWowFreqSpread)) / fs;
-            const float flutterStep = (tuning (engine, F::tapeFlutterFreqBase) + fi * tuning (engine, F::tapeFlutterFreqSpread)) / fs;
-            const float wowDepth = tuning (engine, F::tapeWowDepthBase) + fi * tuning (engine, F::tapeWowDepthSpread);
-            const float flutterDepth = tuning (engine, F::tapeFlutterDepthBase) + fi * tuning (engine, F::tapeFlutterDepthSpread);
-            const float* lfo = engine.getLfoBufferForChannel (ch, buffer.getNumChannels() < 2 ? 1 : 2);
+            const float wowStep = (tuning (context, F::tapeWowFreqBase) + fi * tuning (context, F::tapeWowFreqSpread)) / fs;
+            const float flutterStep = (tuning (context, F::tapeFlutterFreqBase) + fi * tuning (context, F::tapeFlutterFreqSpread)) / fs;
+            const float wowDepth = tuning (context, F::tapeWowDepthBase) + fi * tuning (context, F::tapeWowDepthSpread);
+            const float flutterDepth = tuning (context, F::tapeFlutterDepthBase) + fi * tuning (context, F::tapeFlutterDepthSpread);
+            const float* lfo = context.lfoFor (ch, buffer.getNumChannels() < 2 ? 1 : 2);
             float* x = buffer.getWritePointer (ch, start);
             for (int j = 0; j < n; ++j)
             {
                 toneCorner += (lo + colour * (hi - lo) - toneCorner) * (1.0f - toneCoeff);
                 depth = depthCoeff * depth + (1.0f - depthCoeff) * depthTarget;
-                const float drive = 1.0f + colour * tuning (engine, F::tapeDriveScale);
+                const float drive = 1.0f + colour * tuning (context, F::tapeDriveScale);
                 const float in = x[j];
                 c.wow = dspmath::wrapPhase (c.wow + wowStep, 1.0f);
                 c.flutter = dspmath::wrapPhase (c.flutter + flutterStep, 1.0f);
                 const float wow = std::sin (twoPi * c.wow) * wowDepth * depth;
                 const float flutter = std::sin (twoPi * c.flutter) * flutterDepth * depth;
-                c.lfoMod += (lfo[j] * tuning (engine, F::tapeLfoRatioScale) - c.lfoMod) * tuning (engine, F::tapeLfoModSmoothingCoeff);
-                c.ratio += (dspmath::limit (1.0f + c.lfoMod + wow + flutter, ratioMin, ratioMax) - c.ratio) * tuning (engine, F::tapeRatioSmoothingCoeff);
+                c.lfoMod += (lfo[j] * tuning (context, F::tapeLfoRatioScale) - c.lfoMod) * tuning (context, F::tapeLfoModSmoothingCoeff);
+                c.ratio += (dspmath::limit (1.0f + c.lfoMod + wow + flutter, ratioMin, ratioMax) - c.ratio) * tuning (context, F::tapeRatioSmoothingCoeff);
                 c.offset = (c.offset + 1.0f - c.ratio) * damping;
                 const float delay = dspmath::limit (base[(size_t) j] + c.offset, dmin, dmax);
                 c.offset = delay - base[(size_t) j];
@@ -239,7 +239,7 @@ struct ExactTape
 };
 
 /** Renders the input through the rig's core and through the exact form,
-    block by block against the same engine and modulation. */
+    block by block against the same context and modulation. */
 template <typename Exact>
 void renderBoth (CoreRig& rig, Exact& exact, const Buffer& input, Buffer& fast, Buffer& reference)
 {
@@ -251,8 +251,8 @@ void renderBoth (CoreRig& rig, Exact& exact, const Buffer& input, Buffer& fast, 
         const int len = std::min (step, input.getNumSamples() - start);
         rig.writeLfo (len);
         juce::dsp::AudioBlock<float> block (fast.getArrayOfWritePointers(), (size_t) fast.getNumChannels(), (size_t) start, (size_t) len);
-        rig.core->process (rig.engine, block, rig.centreMs);
-        exact.process (rig.engine, reference, start, len, rig.centreMs);
+        rig.core->process (rig.context(), block, rig.centreMs);
+        exact.process (rig.context(), reference, start, len, rig.centreMs);
         rig.position += len;
     }
 }

@@ -39,7 +39,7 @@ TEST (BarberPoleCore, BaseDelayTakesFourPercentOfTheCentreUpToFiveMs)
     {
         FrozenBarberPole b (c.baseMs, 0.0f);
         auto impulse = makeImpulse (2, 1024, 0);
-        run (b.core, *b.host.engine, impulse, 64, c.centreMs);
+        run (b.core, b.host, impulse, 64, c.centreMs);
         for (int ch = 0; ch < 2; ++ch)
         {
             EXPECT_NEAR (impulse.getSample (ch, c.delay), 1.0f, 1e-6f) << c.centreMs << " ms";
@@ -58,7 +58,7 @@ TEST (BarberPoleCore, FeedbackIsHeldWithinItsCeiling)
     {
         FrozenBarberPole b (5.0f, c.tuning);
         auto impulse = makeImpulse (2, 2048, 0);
-        run (b.core, *b.host.engine, impulse, 64, 0.0f);
+        run (b.core, b.host, impulse, 64, 0.0f);
         EXPECT_NEAR (impulse.getSample (0, 240), 1.0f, 1e-6f);
         EXPECT_NEAR (impulse.getSample (0, 481), c.acting, 1e-6f) << c.tuning;
         EXPECT_NEAR (impulse.getSample (0, 722), c.acting * c.acting, 1e-6f) << c.tuning;
@@ -93,7 +93,7 @@ TEST (BarberPoleCore, RampWrapsAreNotHeard)
         prepareCore (core, host);
 
         auto buffer = makeSine (2, 96000, 440.0, 48000.0, 0.5f);
-        run (core, *host.engine, buffer, 64, 8.0f);
+        run (core, host, buffer, 64, 8.0f);
 
         // Largest third difference of the input tone: 0.5 x (2 pi 440 / 48000)^3.
         const double toneBound = 0.5 * std::pow (juce::MathConstants<double>::twoPi * 440.0 / 48000.0, 3.0);
@@ -127,7 +127,7 @@ TEST (BarberPoleCore, HalfCycleStereoOffsetSwapsTheTapRoles)
         auto buffer = makeNoise (1, 48000);
         buffer.setSize (2, 48000, true);
         buffer.copyFrom (1, 0, buffer, 0, 0, 48000);
-        run (core, *host.engine, buffer, 100, 8.0f);
+        run (core, host, buffer, 100, 8.0f);
 
         float diff = 0.0f;
         for (int i = 0; i < 48000; ++i)
@@ -153,7 +153,7 @@ TEST (BarberPoleCore, RateSignChoosesTheSweepDirection)
         prepareCore (core, host);
         juce::AudioBuffer<float> silence (2, 6000);
         silence.clear();
-        run (core, *host.engine, silence, 64, 8.0f);
+        run (core, host, silence, 64, 8.0f);
         EXPECT_NEAR (core.getPhase (0), c.phase, 1e-9) << c.rateHz;
         EXPECT_NEAR (core.getPhase (1), c.phase, 1e-9) << c.rateHz; // stored without the offset
     }

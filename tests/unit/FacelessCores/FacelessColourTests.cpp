@@ -16,7 +16,11 @@ std::unique_ptr<EngineRenderer> runningCore (int coreId, float colour, const std
 {
     auto r = std::make_unique<EngineRenderer> (48000.0, 64);
     if (tune)
+    {
+        // The engine takes tuning through a snapshot, as the processor hands it over.
         tune (r->engine().getLiveInternals());
+        r->engine().applyInternalsSnapshot (r->engine().makeInternalsSnapshot());
+    }
     r->params.color = colour;
     r->params.mix = 1.0f;
     r->applyParams();

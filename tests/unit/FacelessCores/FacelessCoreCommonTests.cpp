@@ -94,7 +94,7 @@ TEST (FacelessCores, ProcessNeitherAllocatesNorLocks)
         for (int blockSize : { 1, 37, 64, 500, 4096 })
         {
             auto copy = buffer;
-            const auto r = run (*core, *host.engine, copy, blockSize, 8.0f);
+            const auto r = run (*core, host, copy, blockSize, 8.0f);
             allocations += r.allocations;
             locks += r.locks;
         }
@@ -122,7 +122,7 @@ TEST (FacelessCores, ExtremeInternalsGiveFiniteBoundedOutput)
             for (float centre : centres)
             {
                 auto buffer = makeNoise (2, 9600);
-                const auto r = run (*core, *host.engine, buffer, 256, centre);
+                const auto r = run (*core, host, buffer, 256, centre);
                 EXPECT_EQ (r.allocations, 0);
 
                 bool finite = true;
@@ -152,9 +152,9 @@ TEST (FacelessCores, EmptyBlocksAndUnpreparedCoresAreLeftAlone)
         auto buffer = makeNoise (2, 64);
         const auto original = buffer;
         juce::dsp::AudioBlock<float> empty (buffer.getArrayOfWritePointers(), 2, 0, 0);
-        core->process (*host.engine, empty, 8.0f);
+        host.process (*core, empty, 8.0f);
         juce::dsp::AudioBlock<float> whole (buffer);
-        core->process (*host.engine, whole, 8.0f);
+        host.process (*core, whole, 8.0f);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < 64; ++i)
                 ASSERT_EQ (buffer.getSample (ch, i), original.getSample (ch, i));
@@ -172,7 +172,7 @@ TEST (FacelessCores, ChannelsBeyondThePreparedCountAreUntouched)
         prepareCore (*core, host);
         auto buffer = makeNoise (3, 4096);
         const auto original = buffer;
-        run (*core, *host.engine, buffer, 512, 8.0f);
+        run (*core, host, buffer, 512, 8.0f);
         for (int i = 0; i < 4096; ++i)
             ASSERT_EQ (buffer.getSample (2, i), original.getSample (2, i)) << "core " << id << " sample " << i;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DSP/ChorusDspEngine.h"
 #include "DSP/Cores/FacelessTuning.h"
+#include "../DSP/CoreHarness.h"
 #include "TestSupport.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -11,22 +11,10 @@ namespace facelesstest
 {
 using Field = EngineInternals::Field;
 
-/** An engine prepared but never run: it hands cores its live internals and
-    no colour buffer, so cores use their colour fallback. */
-struct EngineHost
-{
-    explicit EngineHost (double sampleRate = 48000.0, int numChannels = 2, int maxBlock = 4096)
-    {
-        engine = std::make_unique<ChorusDspEngine>();
-        engine->prepare ({ sampleRate, (juce::uint32) maxBlock, (juce::uint32) numChannels });
-    }
-
-    void set (int field, float value) { engine->getLiveInternals().set (field, value); }
-
-    juce::dsp::ProcessSpec spec() const { return engine->getSpec(); }
-
-    std::unique_ptr<ChorusDspEngine> engine;
-};
+/** Cores run outside an engine: the harness's raw tuning in prepare, its
+    faceless tuning and no colour buffer (cores use their colour fallback)
+    while they process. */
+using EngineHost = coreharness::CoreHarness;
 
 struct RunResult
 {
@@ -36,7 +24,7 @@ struct RunResult
 
 /** Runs core over buffer in place, in blocks of blockSize, counting heap
     allocations and mutex locks made by the core. */
-inline RunResult run (ChorusCore& core, ChorusDspEngine& engine, juce::AudioBuffer<float>& buffer,
+inline RunResult run (ChorusCore& core, const EngineHost& host, juce::AudioBuffer<float>& buffer,
                       int blockSize, float centreMs)
 {
     RunResult r;
@@ -49,7 +37,7 @@ inline RunResult run (ChorusCore& core, ChorusDspEngine& engine, juce::AudioBuff
         long a = 0, l = 0;
         {
             testsupport::AudioThreadGuard guard;
-            core.process (engine, block, centreMs);
+            host.process (core, block, centreMs);
             a = guard.allocations();
             l = guard.locks();
         }
@@ -62,8 +50,7 @@ inline RunResult run (ChorusCore& core, ChorusDspEngine& engine, juce::AudioBuff
 /** Prepares and resets a core the way the engine does. */
 inline void prepareCore (ChorusCore& core, EngineHost& host)
 {
-    core.prepare (host.spec(), host.engine.get());
-    core.reset();
+    host.prepare (core);
 }
 
 inline juce::AudioBuffer<float> makeSine (int numChannels, int numSamples, double frequency, double sampleRate, float amplitude = 0.5f)

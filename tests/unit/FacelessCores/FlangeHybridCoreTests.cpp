@@ -24,7 +24,7 @@ TEST (FlangeHybridCore, LoopFilterCoefficientFollowsTheColourCutoff)
         host.set (Field::facelessFlangeLpCutoffMax, c.maxHz);
         host.set (Field::facelessFlangeLpCutoffMin, c.minHz);
         auto buffer = makeNoise (2, 64);
-        run (core, *host.engine, buffer, 64, 5.0f);
+        run (core, host, buffer, 64, 5.0f);
         const float expected = 1.0f - std::exp (-juce::MathConstants<float>::twoPi * c.actingHz / 48000.0f);
         EXPECT_FLOAT_EQ (core.getLoopCoefficient(), expected) << c.maxHz;
     }
@@ -43,7 +43,7 @@ TEST (FlangeHybridCore, OtherChannelsAreSweptAQuarterTurnAhead)
     prepareCore (core, host);
 
     auto impulse = makeImpulse (3, 1024, 10, 0.5f);
-    run (core, *host.engine, impulse, 64, 5.0f);
+    run (core, host, impulse, 64, 5.0f);
     const float written = std::tanh (0.5f);
     EXPECT_NEAR (impulse.getSample (0, 10 + 240), written, 1e-5f);
     EXPECT_NEAR (impulse.getSample (1, 10 + 240 + 96), written, 1e-5f);
@@ -60,7 +60,7 @@ TEST (FlangeHybridCore, StrongFeedbackDoesNotRunAway)
     ChorusCoreFlangeHybrid core;
     prepareCore (core, host);
     auto buffer = makeNoise (2, 96000, 1.0f);
-    run (core, *host.engine, buffer, 256, 2.0f);
+    run (core, host, buffer, 256, 2.0f);
     for (int ch = 0; ch < 2; ++ch)
     {
         EXPECT_LT (buffer.getMagnitude (ch, 0, 96000), 1.5f);

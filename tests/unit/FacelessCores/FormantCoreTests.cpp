@@ -100,13 +100,13 @@ TEST (FormantCore, SilenceKeepsTheFallbackPeriod)
         prepareCore (core, host);
         auto silence = juce::AudioBuffer<float> (2, 4096);
         silence.clear();
-        run (core, *host.engine, silence, 256, 8.0f);
+        run (core, host, silence, 256, 8.0f);
         EXPECT_FLOAT_EQ (core.getCurrentPeriod(), c.period) << c.fallbackHz;
         EXPECT_FLOAT_EQ (core.getLastDetectedPeriod(), c.period) << c.fallbackHz;
     }
 
     ChorusCoreFormant withoutEngine;
-    withoutEngine.prepare ({ 48000.0, 512, 2 }, nullptr);
+    withoutEngine.prepare ({ 48000.0, 512, 2 }, TuningView());
     EXPECT_FLOAT_EQ (withoutEngine.getCurrentPeriod(), 480.0f);
 }
 
@@ -128,7 +128,7 @@ TEST (FormantCore, SteadyPitchedInputGivesContinuousOutput)
         const int total = 96000;
         auto buffer = makeSaw (total, c.frequency);
         const double inputRms = buffer.getRMSLevel (0, 24000, total - 24000);
-        run (core, *host.engine, buffer, 64, 8.0f);
+        run (core, host, buffer, 64, 8.0f);
 
         // After the accumulator's start-up stretch no 10 ms window drops
         // out. Exact zeros occur only at single grain seams (a window edge,
@@ -161,7 +161,7 @@ TEST (FormantCore, VoicesLayGrainsAtPeriodOverRatio)
 
     juce::AudioBuffer<float> silence (2, 255); // before the first estimate
     silence.clear();
-    run (core, *host.engine, silence, 255, 8.0f);
+    run (core, host, silence, 255, 8.0f);
     // Fallback 100 Hz: period 480, no grain yet.
     EXPECT_EQ (core.getVoice (0, 0).writePosition, 0);
     EXPECT_FLOAT_EQ (core.getVoice (0, 0).ratio, 1.0f);
@@ -169,7 +169,7 @@ TEST (FormantCore, VoicesLayGrainsAtPeriodOverRatio)
 
     juce::AudioBuffer<float> more (2, 225);
     more.clear();
-    run (core, *host.engine, more, 225, 8.0f);
+    run (core, host, more, 225, 8.0f);
     for (int v = 0; v < 2; ++v)
     {
         EXPECT_EQ (core.getVoice (0, v).writePosition, 480);
@@ -188,7 +188,7 @@ TEST (FormantCore, DetuneMovesTheVoicesApartInPitch)
     ChorusCoreFormant core;
     prepareCore (core, host);
     auto buffer = makeSine (2, 96000, 200.0, 48000.0, 0.5f);
-    run (core, *host.engine, buffer, 256, 8.0f);
+    run (core, host, buffer, 256, 8.0f);
 
     // Spectrum of the second half by a direct DFT at a few frequencies.
     auto level = [&] (double f)
@@ -216,6 +216,6 @@ TEST (FormantCore, MonoBlockFeedsTheAnalysisFromItsOnlyChannel)
     ChorusCoreFormant core;
     prepareCore (core, host);
     auto buffer = makeSine (1, 4096, 200.0, 48000.0);
-    run (core, *host.engine, buffer, 128, 8.0f);
+    run (core, host, buffer, 128, 8.0f);
     EXPECT_NEAR (core.getLastDetectedPeriod(), 238.17f, 0.5f);
 }

@@ -45,12 +45,12 @@ TEST (GranularCore, RingCoversFourHundredMsPlusTheGrainReach)
         host.set (Field::facelessGranularGrainSizeMs, c.grainMs);
         host.set (Field::facelessGranularTimeScatterMs, c.scatterMs);
         ChorusCoreGranular core;
-        core.prepare (host.spec(), host.engine.get());
+        core.prepare (host.spec, host.tuning());
         EXPECT_EQ (core.getRingSize(), c.ring) << c.rate << " " << c.grainMs << " " << c.scatterMs;
     }
 
     ChorusCoreGranular withoutEngine;
-    withoutEngine.prepare ({ 48000.0, 512, 2 }, nullptr);
+    withoutEngine.prepare ({ 48000.0, 512, 2 }, TuningView());
     EXPECT_EQ (withoutEngine.getRingSize(), 21128);
     EXPECT_EQ (withoutEngine.getCapacity(), 5284);
 }
@@ -74,10 +74,10 @@ TEST (GranularCore, SpawnsAtTheDensityInterval)
         prepareCore (core, host);
 
         auto before = makeNoise (2, c.interval - 1);
-        run (core, *host.engine, before, 512, 0.0f);
+        run (core, host, before, 512, 0.0f);
         EXPECT_EQ (core.getActiveGrainCount(), 0) << c.interval;
         auto one = makeNoise (2, 1);
-        run (core, *host.engine, one, 1, 0.0f);
+        run (core, host, one, 1, 0.0f);
         EXPECT_EQ (core.getActiveGrainCount(), 1) << c.interval;
     }
 }
@@ -90,7 +90,7 @@ TEST (GranularCore, PlainGrainPlaysTheInputOneGrainLengthLateUnderItsWindow)
     PlainGranular g (20.0f, 10.0f);
     const int impulseAt = 2100;
     auto buffer = makeImpulse (2, 4800, impulseAt);
-    run (g.core, *g.host.engine, buffer, 64, 0.0f);
+    run (g.core, g.host, buffer, 64, 0.0f);
 
     const int k = impulseAt - 1920; // position inside the grain
     const double window = (1.0 - std::cos (juce::MathConstants<double>::twoPi * k / 480.0)) * 0.5;
@@ -118,7 +118,7 @@ TEST (GranularCore, CentreDelayMovesTheSpawnPointBack)
     PlainGranular g (20.0f, 10.0f);
     const int impulseAt = 1900;
     auto buffer = makeImpulse (2, 4800, impulseAt);
-    run (g.core, *g.host.engine, buffer, 64, 5.0f);
+    run (g.core, g.host, buffer, 64, 5.0f);
     EXPECT_EQ (buffer.getSample (0, impulseAt + 479), 0.0f);
     EXPECT_GT (std::abs (buffer.getSample (0, impulseAt + 479 + 240)), 0.1f);
 }
@@ -130,7 +130,7 @@ TEST (GranularCore, MonoBlockWritesOnlyItsChannelFromRingZero)
     core.setRandomSeedForTesting (5);
     prepareCore (core, host);
     auto buffer = makeNoise (1, 48000);
-    run (core, *host.engine, buffer, 128, 8.0f);
+    run (core, host, buffer, 128, 8.0f);
     EXPECT_GT (buffer.getMagnitude (0, 0, 48000), 0.0f);
     for (int s = 0; s < ChorusCoreGranular::maxGrains; ++s)
         EXPECT_EQ (core.getGrain (s).leftIncrement, core.getGrain (s).rightIncrement);
@@ -153,7 +153,7 @@ TEST (GranularCore, OutputScaleFollowsTheExpectedOverlap)
     {
         PlainGranular g (c.density, 100.0f);
         auto buffer = makeSine (2, 96000, 200.0, 48000.0, 0.5f);
-        run (g.core, *g.host.engine, buffer, 256, 0.0f);
+        run (g.core, g.host, buffer, 256, 0.0f);
         EXPECT_NEAR (buffer.getMagnitude (0, 48000, 48000), c.expectedPeak, 0.005) << c.density;
         EXPECT_NEAR (buffer.getMagnitude (1, 48000, 48000), c.expectedPeak, 0.005) << c.density;
     }
@@ -166,13 +166,13 @@ TEST (GranularCore, AllGrainsBusyTakesOverTheSlotAtTheCursor)
     // restarts slot 0.
     PlainGranular g (500.0f, 200.0f);
     auto buffer = makeNoise (2, 32 * 96);
-    run (g.core, *g.host.engine, buffer, 64, 0.0f);
+    run (g.core, g.host, buffer, 64, 0.0f);
     EXPECT_EQ (g.core.getActiveGrainCount(), 32);
     // Slot 0 was spawned at sample 95 and has played samples 95..3071.
     EXPECT_EQ (g.core.getGrain (0).remaining, 9600 - 2977);
 
     auto more = makeNoise (2, 96);
-    run (g.core, *g.host.engine, more, 64, 0.0f);
+    run (g.core, g.host, more, 64, 0.0f);
     EXPECT_EQ (g.core.getActiveGrainCount(), 32);
     EXPECT_EQ (g.core.getGrain (0).remaining, 9600 - 1); // cut off, restarted on the last sample
     EXPECT_EQ (g.core.getGrain (1).remaining, 9600 - 2977); // spawned at 191, untouched
@@ -187,7 +187,7 @@ TEST (GranularCore, SeedMakesTheRandomGrainsRepeatable)
         prepareCore (core, host);
         core.setRandomSeedForTesting (seed);
         auto buffer = makeNoise (2, 24000);
-        run (core, *host.engine, buffer, 256, 8.0f);
+        run (core, host, buffer, 256, 8.0f);
         return buffer;
     };
     const auto a = render (11), b = render (11), c = render (12);
@@ -210,7 +210,7 @@ TEST (GranularCore, ProcessWideTestSeedAppliesAtPrepare)
         ChorusCoreGranular core;
         prepareCore (core, host);
         auto buffer = makeNoise (2, 12000);
-        run (core, *host.engine, buffer, 256, 8.0f);
+        run (core, host, buffer, 256, 8.0f);
         return buffer;
     };
     const auto a = render(), b = render();

@@ -41,7 +41,7 @@ TEST (MultiRateCore, SlowHeadsSettleBehindTheirTarget)
     prepareCore (core, host);
     juce::AudioBuffer<float> silence (2, 48000);
     silence.clear();
-    run (core, *host.engine, silence, 512, 5.0f);
+    run (core, host, silence, 512, 5.0f);
 
     const float S = (float) core.getRingSize();
     for (int ch = 0; ch < 2; ++ch)
@@ -66,7 +66,7 @@ TEST (MultiRateCore, SteadyInputComesOutAtUnityGain)
         juce::AudioBuffer<float> dc (2, 48000);
         for (int ch = 0; ch < 2; ++ch)
             juce::FloatVectorOperations::fill (dc.getWritePointer (ch), 0.25f, 48000);
-        run (core, *host.engine, dc, 256, 8.0f);
+        run (core, host, dc, 256, 8.0f);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 24000; i < 48000; i += 97)
                 ASSERT_NEAR (dc.getSample (ch, i), 0.25f, 1e-5f) << "spread " << spread << " sample " << i;
@@ -89,9 +89,9 @@ TEST (MultiRateCore, TargetDelayIsClampedToTheCoreBounds)
         prepareCore (core, host);
         juce::AudioBuffer<float> settle (2, 48000);
         settle.clear();
-        run (core, *host.engine, settle, 512, c.centreMs);
+        run (core, host, settle, 512, c.centreMs);
         auto impulse = makeImpulse (2, 8192, 100);
-        run (core, *host.engine, impulse, 512, c.centreMs);
+        run (core, host, impulse, 512, c.centreMs);
         // Float positions settle within a few hundredths of a sample.
         EXPECT_NEAR (impulse.getSample (0, 100 + c.delay), 1.0f, 0.03f) << c.centreMs;
         EXPECT_NEAR (impulse.getSample (1, 100 + c.delay), 1.0f, 0.03f) << c.centreMs;
@@ -106,7 +106,7 @@ TEST (MultiRateCore, NegativeRateTurnsThePhasesBackwards)
     prepareCore (core, host);
     juce::AudioBuffer<float> silence (2, 12000);
     silence.clear();
-    run (core, *host.engine, silence, 500, 8.0f);
+    run (core, host, silence, 500, 8.0f);
     // A quarter second at -1 Hz: a quarter turn back from the start.
     EXPECT_NEAR (core.getVoice (0, 0).lfoPhase, -juce::MathConstants<double>::halfPi, 1e-6);
     EXPECT_NEAR (core.getVoice (0, 1).lfoPhase, juce::MathConstants<double>::twoPi / 3.0 - 1.07 * juce::MathConstants<double>::halfPi, 1e-6);

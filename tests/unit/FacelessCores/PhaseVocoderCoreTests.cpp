@@ -67,7 +67,7 @@ TEST (PhaseVocoderCore, FirstHopIsSilentAndTheFirstFrameFollowsAtOnce)
     {
         Vocoder v (0.0f);
         auto buffer = makeNoise (2, 2048);
-        run (v.core, *v.host.engine, buffer, blockSize, 0.0f);
+        run (v.core, v.host, buffer, blockSize, 0.0f);
         for (int ch = 0; ch < 2; ++ch)
         {
             for (int i = 0; i <= 256; ++i)
@@ -93,7 +93,7 @@ TEST (PhaseVocoderCore, OutputLagsTheInputBy1024Samples)
         buffer.setSample (1, i, x);
     }
     const double inputCentroid = energyCentroid (buffer, 0);
-    run (v.core, *v.host.engine, buffer, 64, 0.0f);
+    run (v.core, v.host, buffer, 64, 0.0f);
     EXPECT_NEAR (energyCentroid (buffer, 0) - inputCentroid, 1024.0, 2.0);
     EXPECT_NEAR (energyCentroid (buffer, 1) - inputCentroid, 1024.0, 2.0);
 }
@@ -109,7 +109,7 @@ TEST (PhaseVocoderCore, VoicesMoveTheToneByTheDetune)
         SCOPED_TRACE (c.cents);
         Vocoder v (c.baseCents, c.highCents);
         auto buffer = makeSine (2, 48000, f, 48000.0, 0.5f);
-        run (v.core, *v.host.engine, buffer, 512, 0.0f);
+        run (v.core, v.host, buffer, 512, 0.0f);
 
         const double up = f * std::pow (2.0, c.cents / 1200.0);
         const double down = f * std::pow (2.0, -c.cents / 1200.0);
@@ -131,7 +131,7 @@ TEST (PhaseVocoderCore, DcIsNeverResynthesised)
     juce::AudioBuffer<float> dc (2, 16384);
     for (int ch = 0; ch < 2; ++ch)
         juce::FloatVectorOperations::fill (dc.getWritePointer (ch), 0.5f, 16384);
-    run (v.core, *v.host.engine, dc, 256, 0.0f);
+    run (v.core, v.host, dc, 256, 0.0f);
     EXPECT_LT (dc.getMagnitude (0, 4096, 12288), 1e-3f);
 }
 
@@ -152,7 +152,7 @@ TEST (PhaseVocoderCore, LongRunsKeepTheirPitchAndLevel)
             buffer.setSample (0, i, (float) (0.5 * std::sin (phase)));
             phase = std::fmod (phase + juce::MathConstants<double>::twoPi * f / 48000.0, juce::MathConstants<double>::twoPi);
         }
-        run (v.core, *v.host.engine, buffer, 512, 0.0f);
+        run (v.core, v.host, buffer, 512, 0.0f);
     }
     // Everything but the tone: the output's power less the tone's power.
     const double atTone = dsptest::magnitudeAt (buffer, 0, 48000.0, f, 0, 48000);
@@ -279,7 +279,7 @@ TEST (PhaseVocoderCore, MatchesTheExactFormWithinItsStatedError)
         Vocoder v (cents, 1);
         juce::AudioBuffer<float> buffer (1, total);
         std::copy (input.begin(), input.end(), buffer.getWritePointer (0));
-        run (v.core, *v.host.engine, buffer, 512, 0.0f);
+        run (v.core, v.host, buffer, 512, 0.0f);
 
         // The ratios exactly as the core forms them.
         const auto reference = referenceVocoder (input, (double) std::pow (2.0f, cents / 1200.0f), (double) std::pow (2.0f, -cents / 1200.0f));

@@ -18,7 +18,7 @@ TEST (StochasticCore, FirstThreeHundredMsReadAtTheCentre)
     auto buffer = makeImpulse (2, 14400, 0);
     buffer.setSample (0, 10000, 1.0f);
     buffer.setSample (1, 10000, 1.0f);
-    run (core, *host.engine, buffer, 64, 5.0f);
+    run (core, host, buffer, 64, 5.0f);
     for (int ch = 0; ch < 2; ++ch)
     {
         EXPECT_NEAR (buffer.getSample (ch, 240), 1.0f, 1e-5f);
@@ -37,7 +37,7 @@ TEST (StochasticCore, ZeroDepthIsAPlainClampedDelay)
         ChorusCoreStochastic core;
         prepareCore (core, host);
         auto buffer = makeImpulse (2, 48000, 20000); // well past the flat start
-        run (core, *host.engine, buffer, 256, c.centreMs);
+        run (core, host, buffer, 256, c.centreMs);
         EXPECT_NEAR (buffer.getSample (0, 20000 + c.delay), 1.0f, 1e-5f) << c.centreMs;
         EXPECT_NEAR (buffer.getSample (1, 20000 + c.delay), 1.0f, 1e-5f) << c.centreMs;
     }
@@ -66,7 +66,7 @@ TEST (StochasticCore, SegmentLengthsStayWithinTheWanderRange)
         juce::AudioBuffer<float> one (2, 1);
         juce::AudioBuffer<float> flat (2, 14400);
         flat.clear();
-        run (core, *host.engine, flat, 512, 8.0f); // the flat start ends on its last sample
+        run (core, host, flat, 512, 8.0f); // the flat start ends on its last sample
         for (int n = 0; n < 2000; ++n)
         {
             const auto& s = core.getSegment (0);
@@ -76,7 +76,7 @@ TEST (StochasticCore, SegmentLengthsStayWithinTheWanderRange)
                 ASSERT_LE (s.length, c.hi) << c.minMs;
             }
             one.clear();
-            run (core, *host.engine, one, 1, 8.0f);
+            run (core, host, one, 1, 8.0f);
         }
     }
 }
@@ -102,7 +102,7 @@ TEST (StochasticCore, WanderIsContinuousAndReachesItsDepth)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < total; ++i)
             ramp.setSample (ch, i, (float) i / 48000.0f);
-    run (core, *host.engine, ramp, 128, 10.0f);
+    run (core, host, ramp, 128, 10.0f);
 
     double minDelay = 1e9, maxDelay = -1e9, maxStep = 0;
     double previous = 480.0;
@@ -135,7 +135,7 @@ TEST (StochasticCore, SeedMakesTheWanderRepeatable)
         core.setRandomSeedForTesting (seed);
         prepareCore (core, host);
         auto buffer = makeSine (2, 48000, 300.0, 48000.0);
-        run (core, *host.engine, buffer, 256, 8.0f);
+        run (core, host, buffer, 256, 8.0f);
         return buffer;
     };
     const auto a = render (5), b = render (5), c = render (6);
