@@ -2,6 +2,7 @@
 # Sets up the machine, builds everything and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ROOT="$(pwd)"
 bash tools/setup.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 JOBS="${JOBS:-$(nproc)}"
@@ -22,3 +23,11 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 cd "$BUILD_DIR"
 # Tests that open windows or menus need a display; one virtual display serves all.
 xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$JOBS" --timeout 900
+
+# Engine and quality automation racing state, preset and program loads, again
+# under ThreadSanitizer: its own build folder, only the plug-in's library and
+# the one small test program that needs it.
+TSAN_DIR="${TSAN_BUILD_DIR:-$ROOT/build-tsan}"
+cmake -S "$ROOT" -B "$TSAN_DIR" -DCMAKE_BUILD_TYPE=Release -DMARIVOLUTE_SANITIZE=thread -DMARIVOLUTE_BUILD_BENCH=OFF
+cmake --build "$TSAN_DIR" -j "$JOBS" --target marivolute_race_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a "$TSAN_DIR/tests/marivolute_race_tests"

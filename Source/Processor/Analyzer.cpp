@@ -76,8 +76,11 @@ private:
 //==============================================================================
 void MarivoluteAnalyzer::RingPair::reset() noexcept
 {
-    std::fill (left.get(), left.get() + ringSize, 0.0f);
-    std::fill (right.get(), right.get() + ringSize, 0.0f);
+    for (int i = 0; i < ringSize; ++i)
+    {
+        left[(size_t) i].store (0.0f, std::memory_order_relaxed);
+        right[(size_t) i].store (0.0f, std::memory_order_relaxed);
+    }
     count.store (0, std::memory_order_release);
 }
 
@@ -91,8 +94,11 @@ void MarivoluteAnalyzer::RingPair::write (const float* l, const float* r, int n)
     {
         const int pos = (start + done) & ringMask;
         const int chunk = std::min (n - done, ringSize - pos);
-        std::memcpy (left.get() + pos, l + done, sizeof (float) * (size_t) chunk);
-        std::memcpy (right.get() + pos, r + done, sizeof (float) * (size_t) chunk);
+        for (int i = 0; i < chunk; ++i)
+        {
+            left[(size_t) (pos + i)].store (l[done + i], std::memory_order_relaxed);
+            right[(size_t) (pos + i)].store (r[done + i], std::memory_order_relaxed);
+        }
         done += chunk;
     }
 
@@ -112,8 +118,8 @@ void MarivoluteAnalyzer::RingPair::read (int n, float* destLeft, float* destRigh
     for (int i = 0; i < available; ++i)
     {
         const int pos = (int) ((written - (uint64_t) available + (uint64_t) i) & (uint64_t) ringMask);
-        destLeft[zeros + i] = left[(size_t) pos];
-        destRight[zeros + i] = right[(size_t) pos];
+        destLeft[zeros + i] = left[(size_t) pos].load (std::memory_order_relaxed);
+        destRight[zeros + i] = right[(size_t) pos].load (std::memory_order_relaxed);
     }
 }
 

@@ -58,8 +58,11 @@ public:
         last reset; sample k sits at k modulo ringSize. */
     struct RingPair
     {
-        std::unique_ptr<float[]> left { new float[(size_t) ringSize]() };
-        std::unique_ptr<float[]> right { new float[(size_t) ringSize]() };
+        // The worker reads while the audio thread writes: a read may mix two
+        // blocks' samples (the views tolerate that), but each sample is an
+        // atomic so neither side ever sees a torn or undefined value.
+        std::unique_ptr<std::atomic<float>[]> left { new std::atomic<float>[(size_t) ringSize]() };
+        std::unique_ptr<std::atomic<float>[]> right { new std::atomic<float>[(size_t) ringSize]() };
         std::atomic<uint64_t> count { 0 };
 
         void reset() noexcept;
