@@ -13,7 +13,7 @@ cmake --build "$BUILD_DIR" -j "$JOBS"
 # under AddressSanitizer with UndefinedBehaviorSanitizer, in a build of their
 # own. The crash-marker tests raise real signals: ASan must let them through.
 ASAN_BUILD_DIR="${ASAN_BUILD_DIR:-build-asan}"
-cmake -S . -B "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DMARIVOLUTE_SANITIZE=address -DMARIVOLUTE_BUILD_BENCH=OFF
+cmake -S . -B "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DMARIVOLUTE_SANITIZE=address -DMARIVOLUTE_BUILD_BENCH=OFF -DMARIVOLUTE_BUILD_ASSET_PACK=OFF
 cmake --build "$ASAN_BUILD_DIR" -j "$JOBS" --target marivolute_unit_tests
 ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:detect_leaks=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -28,6 +28,6 @@ xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$JOBS" --t
 # under ThreadSanitizer: its own build folder, only the plug-in's library and
 # the one small test program that needs it.
 TSAN_DIR="${TSAN_BUILD_DIR:-$ROOT/build-tsan}"
-cmake -S "$ROOT" -B "$TSAN_DIR" -DCMAKE_BUILD_TYPE=Release -DMARIVOLUTE_SANITIZE=thread -DMARIVOLUTE_BUILD_BENCH=OFF
+cmake -S "$ROOT" -B "$TSAN_DIR" -DCMAKE_BUILD_TYPE=Release -DMARIVOLUTE_SANITIZE=thread -DMARIVOLUTE_BUILD_BENCH=OFF -DMARIVOLUTE_BUILD_ASSET_PACK=OFF
 cmake --build "$TSAN_DIR" -j "$JOBS" --target marivolute_race_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a "$TSAN_DIR/tests/marivolute_race_tests"
