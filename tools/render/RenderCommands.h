@@ -16,4 +16,6 @@ struct Command
 int runKit (const juce::StringArray& args);
 int runRateSync (const juce::StringArray& args);
 int runHeader (const juce::StringArray& args);
+int runDrawer (const juce::StringArray& args);
+int runReadout (const juce::StringArray& args);
 } // namespace marivolute::render

@@ -19,6 +19,10 @@ const Command commands[] = {
       &marivolute::render::runRateSync },
     { "header", "header --png h.png [--width W] [--mode faceplate|docked|detached] [--level dB]   the header bar",
       &marivolute::render::runHeader },
+    { "drawer", "drawer [--open] --png out.png   the tool drawer, closed or open, at twice its size",
+      &marivolute::render::runDrawer },
+    { "readout", "readout --png out.png   a boxed label and value readouts, plain, mid-flip and with effects",
+      &marivolute::render::runReadout },
 };
 
 void printUsage (std::ostream& out)
