@@ -186,7 +186,7 @@ public:
     // Art of the selection, and assets previewed on or bound to the parked
     // draft while the asset library is browsed. role, when not empty,
     // overrides the asset's own role.
-    /** The selected element's role, in the light state of the audited core. */
+    /** The selected element's role, in the light state of the auditioned core. */
     juce::String getSelectedAssetRole() const;
     bool selectedRoleHasPanelStates() const;
     int getSelectedSpriteIndex() const;

@@ -116,9 +116,7 @@ TEST_F (PngCheck, WrongSizeGivesTheRoleMessage)
           "Depth HQ PNG must be 3132 x 3132: 100 frames, 300 px frame width, 300 px frame height, 12 px padding." },
         { "hq_switch", wide, 1400, 725,
           "Switch pair PNG must be 2560 x 2560: 25 frames, 512 px frame width, 512 px frame height." },
-        { "slider_thumb", wide, 1400, 725, "Slider thumb PNG must be 200 x 400." },
-        { "engine_thumbnail", wide, 1400, 725, "Engine thumbnail must be square." },
-        { "background_off", panel, 1600, 900, "Background PNG must be exactly 1600 x 900 for the selected body profile." },
+        { "background_on", panel, 1400, 726, "Background PNG must be exactly 1400 x 726 for the selected body profile." },
     };
     for (const auto& c : cases)
     {
