@@ -18,4 +18,6 @@ int runRateSync (const juce::StringArray& args);
 int runHeader (const juce::StringArray& args);
 int runDrawer (const juce::StringArray& args);
 int runReadout (const juce::StringArray& args);
+int runHelpCard (const juce::StringArray& args);
+int runBugCard (const juce::StringArray& args);
 } // namespace marivolute::render

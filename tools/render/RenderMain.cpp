@@ -23,6 +23,8 @@ const Command commands[] = {
       &marivolute::render::runDrawer },
     { "readout", "readout --png out.png   a boxed label and value readouts, plain, mid-flip and with effects",
       &marivolute::render::runReadout },
+    { "help", "help --png out.png   the Help card", &marivolute::render::runHelpCard },
+    { "bug", "bug --png out.png   the Report Bug card", &marivolute::render::runBugCard },
 };
 
 void printUsage (std::ostream& out)
