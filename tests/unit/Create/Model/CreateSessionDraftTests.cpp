@@ -1,6 +1,7 @@
 #include "CreateSessionFixture.h"
 
 #include "Create/Model/EngineDraftJson.h"
+#include "Processor/SessionLog.h"
 
 #include <functional>
 
@@ -108,6 +109,17 @@ TEST_F (CreateSessionDrafts, SelectionIsParkedWithTheSuspendedDraft)
     EXPECT_EQ (session->getSuspendedDraft(), nullptr);
     EXPECT_EQ (session->getSuspendedSelection().kind, CreateElementKind::none);
     EXPECT_EQ (session->getSelection().kind, CreateElementKind::none);
+}
+
+TEST_F (CreateSessionDrafts, EveryStartIsLoggedEvenOneThatBuildsNothing)
+{
+    auto* log = processor->getSessionLog();
+    ASSERT_NE (log, nullptr);
+    EXPECT_FALSE (log->getEventsAsText().contains ("new draft"));
+    session->startDraft (7, {});
+    EXPECT_TRUE (log->getEventsAsText().contains ("BUILDER_BETA")) << log->getEventsAsText();
+    EXPECT_TRUE (log->getEventsAsText().contains ("new draft"));
+    EXPECT_EQ (session->getActiveDraft(), nullptr);
 }
 
 TEST_F (CreateSessionDrafts, NewDraftKeepsATypedName)
