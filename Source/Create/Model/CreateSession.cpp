@@ -122,7 +122,6 @@ void CreateSession::startDraft (int origin, const juce::Uuid& libraryId)
     if (draft == nullptr)
         return;
 
-    dropSuspended();
     draft->name = name;
     draft->unsaved = true;
     draft->origin = (EngineDraftOrigin) used;
@@ -138,16 +137,9 @@ void CreateSession::startDraft (int origin, const juce::Uuid& libraryId)
         draft->sourceEngineId = juce::Uuid::null();
     }
 
-    // The draft it replaces is dropped unsaved: what it auditioned goes too.
-    endAudition();
-    activeDraft = std::move (draft);
-    selection = {};
-    hqAudition = activeDraft->defaults.hq;
-    activity = true;
+    hqAudition = draft->defaults.hq;
     pushHqAuditionToProcessor();
-    activeBaseline = activeDraft->clone();
-    notifyVisualChanged (*activeDraft);
-    notifyChanged();
+    openDraft (std::move (draft));
 }
 
 void CreateSession::newEngineDraft()
@@ -155,21 +147,24 @@ void CreateSession::newEngineDraft()
     startDraft ((int) EngineDraftOrigin::newEngine, juce::Uuid());
 }
 
-void CreateSession::openLibraryEngineAsDraft (const juce::Uuid& id)
+void CreateSession::openDraft (std::unique_ptr<EngineDraft> draft)
 {
-    auto* library = processor->getCustomEngineManager();
-    const auto* record = library != nullptr ? library->findEngine (id) : nullptr;
-    if (record == nullptr)
-        return;
-
     dropSuspended();
+    // The draft it replaces is dropped unsaved: what it auditioned goes too.
     endAudition();
-    activeDraft = makeDraftFromLibraryRecord (*record);
+    activeDraft = std::move (draft);
     activeBaseline = activeDraft->clone();
     selection = {};
     activity = true;
     notifyVisualChanged (*activeDraft);
     notifyChanged();
+}
+
+void CreateSession::openLibraryEngineAsDraft (const juce::Uuid& id)
+{
+    auto* library = processor->getCustomEngineManager();
+    if (const auto* record = library != nullptr ? library->findEngine (id) : nullptr)
+        openDraft (makeDraftFromLibraryRecord (*record));
 }
 
 void CreateSession::duplicateLibraryEngine (const juce::Uuid& id)
@@ -179,19 +174,13 @@ void CreateSession::duplicateLibraryEngine (const juce::Uuid& id)
     if (record == nullptr)
         return;
 
-    dropSuspended();
-    endAudition();
-    activeDraft = record->isFactory ? makeDraftFromFactoryEngine (*processor, record->factoryIndex)
-                                    : makeDraftFromLibraryRecord (*record);
-    activeDraft->sourceEngineId = record->id;
-    activeDraft->factoryDerived = record->isFactory;
-    activeDraft->unsaved = true;
-    activeDraft->name = record->name + " Copy";
-    activeBaseline = activeDraft->clone();
-    selection = {};
-    activity = true;
-    notifyVisualChanged (*activeDraft);
-    notifyChanged();
+    auto draft = record->isFactory ? makeDraftFromFactoryEngine (*processor, record->factoryIndex)
+                                   : makeDraftFromLibraryRecord (*record);
+    draft->sourceEngineId = record->id;
+    draft->factoryDerived = record->isFactory;
+    draft->unsaved = true;
+    draft->name = record->name + " Copy";
+    openDraft (std::move (draft));
 }
 
 void CreateSession::suspendActiveDraft()

@@ -231,7 +231,13 @@ private:
     void dropSuspended();
     /** The draft replaced an unsaved one: the processor gives back what ran. */
     void endAudition();
+    /** Makes draft the active one with a fresh baseline, dropping anything
+        parked and anything auditioned. */
+    void openDraft (std::unique_ptr<EngineDraft> draft);
     void pushWholeDraftToProcessor();
+    /** Runs a component edit of a lane of the active draft; a change reaches
+        the tuning block and the processor. */
+    void editLaneComponent (int lane, const juce::String& componentId, bool (LaneRecipe::*edit) (const juce::String&));
     void notifyVisualChanged (const EngineDraft& draft);
     void setParameterNormalised (const char* id, float normalised);
     void logEvent (const juce::String& message);

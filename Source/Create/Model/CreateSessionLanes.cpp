@@ -88,22 +88,20 @@ void CreateSession::replaceLaneComponentModule (int lane, const juce::String& co
 
 void CreateSession::resetLaneComponentTuning (int lane, const juce::String& componentId)
 {
-    if (activeDraft == nullptr || ! isLane (lane) || componentId.isEmpty())
-        return;
-    auto& recipe = activeDraft->lanes[(size_t) lane];
-    if (! recipe.resetComponentTuning (componentId))
-        return;
-    recipe.applyToTuningBlock (laneBlockOf (*activeDraft, lane));
-    applyLaneTuningToProcessor (lane);
-    notifyChanged();
+    editLaneComponent (lane, componentId, &LaneRecipe::resetComponentTuning);
 }
 
 void CreateSession::revertLaneComponent (int lane, const juce::String& componentId)
 {
+    editLaneComponent (lane, componentId, &LaneRecipe::revertComponentToCoreDefault);
+}
+
+void CreateSession::editLaneComponent (int lane, const juce::String& componentId, bool (LaneRecipe::*edit) (const juce::String&))
+{
     if (activeDraft == nullptr || ! isLane (lane) || componentId.isEmpty())
         return;
     auto& recipe = activeDraft->lanes[(size_t) lane];
-    if (! recipe.revertComponentToCoreDefault (componentId))
+    if (! (recipe.*edit) (componentId))
         return;
     recipe.applyToTuningBlock (laneBlockOf (*activeDraft, lane));
     applyLaneTuningToProcessor (lane);
