@@ -3,9 +3,27 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+class ChorusCore;
+
+/** Stages the engine wraps around a core and how it shapes the core's
+    controls; a row holds any combination. */
+enum ChorusCoreTrait : uint8_t
+{
+    noPreEmphasis = 1 << 0, // the quiet-signal pre-emphasis is skipped
+    greenColour = 1 << 1,   // green colour stage after the core
+    blueColour = 1 << 2,    // blue colour stage after the core (when not green)
+    saturation = 1 << 3,    // colour-driven saturation after the core
+    scaledDepth = 1 << 4,   // depth x 0.45
+    depthBloom = 1 << 5,    // green depth bloom
+    centreBloom = 1 << 6,   // green centre-delay bloom
+};
 
 /** One row of the core registry: how a core is named in documents, shown to
-    the user, grouped, and which stages the engine wraps around it. */
+    the user and grouped, which stages the engine wraps around it, how long a
+    switch to or from it fades, the latency it adds and how it is built.
+    Adding a core is adding a row. */
 struct ChorusCoreInfo
 {
     uint64_t index;
@@ -14,10 +32,15 @@ struct ChorusCoreInfo
     const char* macrosLabel;
     const char* profileName;
     const char* description;
-    /** 0 no pre-emphasis, 1 green colour stage, 2 blue colour stage,
-        3 saturation, 4 depth x 0.45, 5 green depth bloom, 6 green centre
-        bloom, 7 unused. Each 0 or 1. */
-    uint8_t flags[8];
+    uint8_t traits;
+    /** Switch fade class (1..4): the longer class of a switch's two cores
+        picks the fade time. */
+    int fadeClass;
+    /** Samples the core adds to the wet signal. */
+    int wetLatencySamples;
+    std::unique_ptr<ChorusCore> (*create)();
+
+    bool has (ChorusCoreTrait t) const noexcept { return (traits & t) != 0; }
 };
 
 constexpr int numChorusCores = 17;
@@ -28,12 +51,10 @@ const ChorusCoreInfo& getChorusCoreInfo (uint8_t coreId) noexcept;
 /** Row of a core id; ids outside 0..16 give row 0. */
 const ChorusCoreInfo& getChorusCoreInfo (int coreId) noexcept;
 
-/** Switch fade class of a core id (1..4): the longer class of the two cores
-    of a switch picks the fade time. */
+/** Switch fade class of a core id; ids outside the registry give class 3. */
 int coreSwitchFadeClass (int coreId) noexcept;
 
-/** Latency in samples a core adds to the wet signal (the phase vocoder's
-    analysis window), 0 for every other core. */
-constexpr int phaseVocoderCoreId = 16;
-constexpr int phaseVocoderLatencySamples = 1024;
-inline int coreWetLatencySamples (int coreId) noexcept { return coreId == phaseVocoderCoreId ? phaseVocoderLatencySamples : 0; }
+/** The longest wet latency of any core (the phase vocoder's analysis window). */
+constexpr int maxCoreWetLatencySamples = 1024;
+/** Latency in samples a core adds to the wet signal; 0 for ids outside the registry. */
+int coreWetLatencySamples (int coreId) noexcept;

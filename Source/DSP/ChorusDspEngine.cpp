@@ -310,8 +310,8 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     // the bypass signal are delayed to line up with the wet signal.
     dryGain.reset (sr, 0.05);
     wetGain.reset (sr, 0.05);
-    mixerDryLine.prepare (channels, phaseVocoderLatencySamples, block);
-    bypassDryLine.prepare (channels, phaseVocoderLatencySamples, block);
+    mixerDryLine.prepare (channels, maxCoreWetLatencySamples, block);
+    bypassDryLine.prepare (channels, maxCoreWetLatencySamples, block);
 
     limiterFollowers.assign ((size_t) channels, LimiterFollower {});
     for (auto& f : limiterFollowers)

@@ -68,22 +68,16 @@ public:
         fall back to the slot's default core. */
     ChorusCore* findCore (int engine, bool hq, bool modular, uint8_t* coreId = nullptr) noexcept;
     void switchCore (int engine, bool hq, bool modular) noexcept;
-    const ChorusCoreInfo& getActiveCoreInfo() const noexcept { return getChorusCoreInfo (getActiveCoreId()); }
     float scaleDepthForCore (float x) const noexcept;
     int getPendingCoreId() const noexcept { return pendingCoreId; }
-    int getPreviousCoreId() const noexcept { return previousCoreId; }
     bool hasPendingCore() const noexcept { return pendingCore != nullptr; }
-    bool hasPreviousCore() const noexcept { return previousCore != nullptr; }
     bool isCrossfadeActive() const noexcept { return crossfadeActive; }
     bool hasDeferredRequest() const noexcept { return deferredRequest; }
     int getPreRollLength() const noexcept { return preRollLength; }
     int getPreRollRemaining() const noexcept { return preRollRemaining; }
-    int getCrossfadeLength() const noexcept { return crossfadeLength; }
-    int getCrossfadeRemaining() const noexcept { return crossfadeRemaining; }
     int getCrossfadeSamples() const noexcept { return crossfadeSamples; }
     int getEngineIndex() const noexcept { return engineIndex; }
     bool isHqEnabled() const noexcept { return hqEnabled; }
-    bool isModularEnabled() const noexcept { return modularEnabled; }
     /** Latency of the dry signal right now: the active core's wet latency,
         moving to a new core's latency over the crossfade that promotes it. */
     int getDryLatencySamples() const noexcept { return dryLatency; }
@@ -93,10 +87,7 @@ public:
     ChorusCore* getActiveCore() const noexcept { return activeCore; }
 
     // Colour, LFO and bypass state (read-only, for tests)
-    float getCurrentWidth() const noexcept { return widthSmoothed.getCurrentValue(); }
-    float getCurrentMix() const noexcept { return mixSmoothed.getCurrentValue(); }
     float getBypassAmount() const noexcept { return bypassAmount.getCurrentValue(); }
-    float getLfoAmplitude() const noexcept { return lfoAmplitude.getCurrentValue(); }
     float getDepthRateLimitPerSecond() const noexcept { return depthRateLimit; }
     /** Samples left in the input high-pass and output low-pass coefficient ramps. */
     int getHighPassRampRemaining() const noexcept { return highPassRamp; }
@@ -107,28 +98,23 @@ public:
     int getWetLatencySamples() const noexcept { return wetLatency; }
 
     double getSampleRate() const noexcept { return spec.sampleRate; }
-    const juce::dsp::ProcessSpec& getSpec() const noexcept { return spec; }
     /** The LFO buffers of the last sub-block (left, and right shifted by the offset). */
     const float* getLeftLfoBuffer() const noexcept { return leftLfo.getNumSamples() > 0 ? leftLfo.getReadPointer (0) : nullptr; }
     const float* getRightLfoBuffer() const noexcept { return rightLfo.getNumSamples() > 0 ? rightLfo.getReadPointer (0) : nullptr; }
     /** The derived (clamped) internals fields 0..102 the audio thread runs with. */
     float getDerived (int field) const noexcept { return derived[(size_t) field]; }
-    const std::array<float, InternalsSnapshot::numValues>& getDerivedInternals() const noexcept { return derived; }
 
     // Raw targets as the setters stored them, and current smoothed values.
     float getRateTarget() const noexcept { return rateTarget; }
     float getDepthTarget() const noexcept { return depthTarget; }
     float getOffsetTarget() const noexcept { return offsetTarget; }
     float getWidthTarget() const noexcept { return widthTarget; }
-    float getColorTarget() const noexcept { return colorTarget; }
     float getMixTarget() const noexcept { return mixTarget; }
     float getCurrentRate() const noexcept { return rateSmoothed.getCurrentValue(); }
     float getCurrentColor() const noexcept { return colorSmoothed.getCurrentValue(); }
     float getCurrentCentreDelayMs() const noexcept { return centreDelaySmoothed.getCurrentValue(); }
-    float getCurrentOffset() const noexcept { return offsetSmoothed.getCurrentValue(); }
     float getSmoothedDepth() const noexcept { return smoothedDepth; }
     float getRateLimitedDepth() const noexcept { return rateLimitedDepth; }
-    float getDepthSmoothingCoeff() const noexcept { return depthCoeff; }
 
 private:
     //==============================================================================

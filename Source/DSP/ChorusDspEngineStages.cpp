@@ -10,7 +10,7 @@ void ChorusDspEngine::runPreEmphasis (const ChorusCoreInfo& info, int slot, cons
 {
     const int n = (int) block.getNumSamples();
     const int numChannels = (int) block.getNumChannels();
-    if (info.flags[0] != 0 || n <= 0 || numChannels <= 0)
+    if (info.has (noPreEmphasis) || n <= 0 || numChannels <= 0)
         return;
 
     // Two channels' sums run side by side (each keeps its own order of
@@ -82,8 +82,8 @@ bool isConstant (const float* values, int n) noexcept
 
 void ChorusDspEngine::runColourStage (const ChorusCoreInfo& info, int slot, const CoreContext& context, const juce::dsp::AudioBlock<float>& block) noexcept
 {
-    const bool green = info.flags[1] != 0;
-    const bool blue = ! green && info.flags[2] != 0;
+    const bool green = info.has (greenColour);
+    const bool blue = ! green && info.has (blueColour);
     if (! green && ! blue)
         return;
 
@@ -277,7 +277,7 @@ void ChorusDspEngine::runColourStage (const ChorusCoreInfo& info, int slot, cons
 
 void ChorusDspEngine::runSaturation (const ChorusCoreInfo& info, const CoreContext& context, const juce::dsp::AudioBlock<float>& block) noexcept
 {
-    if (info.flags[3] == 0)
+    if (! info.has (saturation))
         return;
     const int n = (int) block.getNumSamples();
     const int numChannels = (int) block.getNumChannels();

@@ -35,7 +35,7 @@ int ChorusDspEngine::getActiveCoreId() const noexcept
 float ChorusDspEngine::scaleDepthForCore (float x) const noexcept
 {
     const int id = getActiveCoreId();
-    return (id >= 0 && id < numCoreIds && chorusCoreRegistry[(size_t) id].flags[4] != 0) ? x * 0.45f : x;
+    return (id >= 0 && id < numCoreIds && chorusCoreRegistry[(size_t) id].has (scaledDepth)) ? x * 0.45f : x;
 }
 
 void ChorusDspEngine::switchCore (int engine, bool hq, bool modular) noexcept

@@ -43,16 +43,16 @@ inline float fillSteps (juce::SmoothedValue<float>& v, float* dest, int n) noexc
 //==============================================================================
 float ChorusDspEngine::centreForIdentity (const ChorusCoreInfo& info, bool useFlags, int engine, float depth, float c0) const noexcept
 {
-    const bool scale = useFlags ? info.flags[4] != 0 : engine == 3;
-    const bool depthBloom = useFlags ? info.flags[5] != 0 : engine == 0;
-    const bool centreBloom = useFlags ? info.flags[6] != 0 : engine == 0;
+    const bool scale = useFlags ? info.has (scaledDepth) : engine == 3;
+    const bool bloomDepth = useFlags ? info.has (depthBloom) : engine == 0;
+    const bool bloomCentre = useFlags ? info.has (centreBloom) : engine == 0;
     const float shaped = std::pow (juce::jlimit (0.0f, 1.0f, c0), std::max (getDerived (EngineInternals::greenBloomExponent), 0.1f));
 
     float d = scale ? depth * 0.45f : depth;
-    if (depthBloom)
+    if (bloomDepth)
         d *= 1.0f + shaped * std::max (getDerived (EngineInternals::greenBloomDepthScale), 0.0f);
     float centre = getDerived (EngineInternals::centreDelayBaseMs) + getDerived (EngineInternals::centreDelayScale) * d;
-    if (centreBloom)
+    if (bloomCentre)
         centre += shaped * std::max (getDerived (EngineInternals::greenBloomCentreOffsetMs), 0.0f);
     return centre;
 }
@@ -112,7 +112,7 @@ void ChorusDspEngine::wetPath (const juce::dsp::AudioBlock<float>& block) noexce
     rateLimitedDepth += juce::jlimit (-maxMove, maxMove, depthTarget - rateLimitedDepth);
     const float kn = std::pow (depthCoeff, (float) n);
     smoothedDepth = (1.0f - kn) * rateLimitedDepth + kn * smoothedDepth;
-    float effectiveDepth = activeInfo.flags[4] ? smoothedDepth * 0.45f : smoothedDepth;
+    float effectiveDepth = activeInfo.has (scaledDepth) ? smoothedDepth * 0.45f : smoothedDepth;
 
     const float rate = firstOfSteps (rateSmoothed, n);
 
@@ -133,10 +133,10 @@ void ChorusDspEngine::wetPath (const juce::dsp::AudioBlock<float>& block) noexce
     }
 
     const float shaped = std::pow (juce::jlimit (0.0f, 1.0f, c0), std::max (getDerived (EngineInternals::greenBloomExponent), 0.1f));
-    if (activeInfo.flags[5])
+    if (activeInfo.has (depthBloom))
         effectiveDepth *= 1.0f + shaped * std::max (getDerived (EngineInternals::greenBloomDepthScale), 0.0f);
     float centreTarget = getDerived (EngineInternals::centreDelayBaseMs) + getDerived (EngineInternals::centreDelayScale) * effectiveDepth;
-    if (activeInfo.flags[6])
+    if (activeInfo.has (centreBloom))
         centreTarget += shaped * std::max (getDerived (EngineInternals::greenBloomCentreOffsetMs), 0.0f);
     centreDelaySmoothed.setTargetValue (centreTarget);
 

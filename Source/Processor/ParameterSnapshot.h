@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../DSP/ChorusCoreRegistry.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,13 +24,12 @@ struct ParameterSnapshot
     /** The processor's count of host value changes when this was built. */
     uint32_t hostValueEdits = 0;
 
-    /** 1024 when the phase-vocoder core (id 16) plays the active slot in
-        modular mode, else 0. */
+    /** The wet latency of the core that plays the active slot. */
     int computeLatencySamples() const noexcept
     {
         const int e = engineIndex < 0 ? 0 : (engineIndex > 4 ? 4 : engineIndex);
         const int slot = 2 * e + (hq ? 1 : 0);
-        return (modularCoresEnabled != 0 && coreAssignments[(size_t) slot] == 16) ? 1024 : 0;
+        return coreWetLatencySamples (modularCoresEnabled != 0 ? (int) coreAssignments[(size_t) slot] : slot);
     }
 };
 

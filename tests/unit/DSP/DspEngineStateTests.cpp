@@ -29,13 +29,22 @@ TEST (DspRegistry, RowsMatchIdsAndFlags)
     EXPECT_STREQ (getChorusCoreInfo (4).displayName, "BBD");
 
     const auto& bbd = getChorusCoreInfo (4);
-    EXPECT_EQ (bbd.flags[0], 1);
-    EXPECT_EQ (bbd.flags[3], 1);
+    EXPECT_TRUE (bbd.has (noPreEmphasis));
+    EXPECT_TRUE (bbd.has (saturation));
+    EXPECT_FALSE (bbd.has (greenColour));
     const auto& cubic = getChorusCoreInfo (2);
-    EXPECT_EQ (cubic.flags[2], 1);
-    EXPECT_EQ (getChorusCoreInfo (6).flags[4], 1);
-    EXPECT_EQ (getChorusCoreInfo (1).flags[5], 1);
-    EXPECT_EQ (getChorusCoreInfo (1).flags[6], 1);
+    EXPECT_TRUE (cubic.has (blueColour));
+    EXPECT_TRUE (getChorusCoreInfo (6).has (scaledDepth));
+    EXPECT_TRUE (getChorusCoreInfo (1).has (depthBloom));
+    EXPECT_TRUE (getChorusCoreInfo (1).has (centreBloom));
+
+    // Each row builds its own core, and the latency is the phase vocoder's alone.
+    for (int id = 0; id < numChorusCores; ++id)
+    {
+        EXPECT_NE (chorusCoreRegistry[(size_t) id].create(), nullptr) << id;
+        EXPECT_EQ (coreWetLatencySamples (id), id == 16 ? maxCoreWetLatencySamples : 0) << id;
+    }
+    EXPECT_EQ (coreWetLatencySamples (17), 0);
 }
 
 TEST (DspRegistry, FadeClasses)
