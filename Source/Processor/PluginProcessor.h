@@ -6,6 +6,7 @@
 #include "TuningRange.h"
 #include "Analyzer.h"
 #include "StateSnapshot.h"
+#include "../Util/ThemePreloadOwner.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
@@ -236,6 +237,10 @@ private:
     void applyStartupEngineProfile (int engineIndex);
     EngineParamProfile activeOrFactoryProfile (int engineIndex) const;
     void restoreCustomEngineId (const juce::String& text);
+
+    // Counts this processor in; the last one to go joins the editors'
+    // theme preload threads before the module's statics can be destroyed.
+    marivolute::ThemePreloadOwner::ProcessorHold themePreloadHold;
 
     std::unique_ptr<SessionLog> sessionLog;
     std::unique_ptr<PresetManager> presetManager;

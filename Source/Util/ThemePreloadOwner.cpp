@@ -1,0 +1,131 @@
+// Thread bookkeeping for the theme preload: start, cancel without waiting,
+// reap finished threads, and join everything when the last processor goes.
+
+#include "ThemePreloadOwner.h"
+
+#include <cassert>
+
+namespace marivolute
+{
+ThemePreloadOwner& ThemePreloadOwner::getInstance()
+{
+    static ThemePreloadOwner owner;
+    return owner;
+}
+
+ThemePreloadOwner::~ThemePreloadOwner()
+{
+    cancelAndJoinAll();
+}
+
+void ThemePreloadOwner::start (CancelFlag cancelFlag, std::function<void()> job)
+{
+    assert (cancelFlag != nullptr);
+    if (cancelFlag == nullptr)
+        cancelFlag = std::make_shared<std::atomic<bool>> (false);
+
+    std::vector<Worker> done;
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+
+        // Threads that have finished their job are joined here, so they never pile up.
+        for (auto it = workers.begin(); it != workers.end();)
+        {
+            if (it->finished->load())
+            {
+                done.push_back (std::move (*it));
+                it = workers.erase (it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+    }
+
+    join (done);
+
+    // Started under the lock, so a concurrent cancelAndJoinAll either sees
+    // it or runs before it exists; a failed start leaves nothing behind.
+    const std::lock_guard<std::mutex> lock (mutex);
+    auto finished = std::make_shared<std::atomic<bool>> (false);
+    std::thread thread ([job = std::move (job), finished]
+                        {
+                            job();
+                            finished->store (true);
+                        });
+    workers.push_back ({ std::move (thread), std::move (cancelFlag), std::move (finished) });
+}
+
+void ThemePreloadOwner::cancel (const CancelFlag& cancelFlag) noexcept
+{
+    if (cancelFlag != nullptr)
+        cancelFlag->exchange (true);
+}
+
+void ThemePreloadOwner::cancelAndJoinAll()
+{
+    std::vector<Worker> all;
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        all.swap (workers);
+    }
+
+    for (auto& w : all)
+        cancel (w.cancelFlag);
+
+    join (all);
+}
+
+void ThemePreloadOwner::join (std::vector<Worker>& list)
+{
+    for (auto& w : list)
+    {
+        if (! w.thread.joinable())
+            continue;
+
+        // A job that released the last processor itself cannot wait for itself.
+        if (w.thread.get_id() == std::this_thread::get_id())
+            w.thread.detach();
+        else
+            w.thread.join();
+    }
+    list.clear();
+}
+
+int ThemePreloadOwner::getNumThreads() const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return (int) workers.size();
+}
+
+void ThemePreloadOwner::acquireProcessor()
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    ++processors;
+}
+
+void ThemePreloadOwner::releaseProcessor()
+{
+    bool last = false;
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        if (processors > 0)
+            --processors;
+        last = processors == 0;
+    }
+
+    if (last)
+        cancelAndJoinAll();
+}
+
+ThemePreloadOwner::ProcessorHold::ProcessorHold (ThemePreloadOwner& o) : owner (o)
+{
+    owner.acquireProcessor();
+}
+
+ThemePreloadOwner::ProcessorHold::~ProcessorHold()
+{
+    owner.releaseProcessor();
+}
+} // namespace marivolute

@@ -1,0 +1,78 @@
+#pragma once
+
+// Owns the background threads that preload editor themes, for the whole
+// process. An editor that closes only raises its thread's cancel flag and
+// returns at once; the thread ends at its next check. The threads are joined
+// when the last processor goes (each processor holds a ProcessorHold), so
+// none of them can still be running when the plug-in module's statics are
+// destroyed. Finished threads are joined whenever a new one starts.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace marivolute
+{
+class ThemePreloadOwner
+{
+public:
+    using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+
+    static ThemePreloadOwner& getInstance();
+
+    ThemePreloadOwner() = default;
+    /** Cancels and joins whatever still runs. */
+    ~ThemePreloadOwner();
+
+    /** Runs job on a new thread that this owner joins later; cancelFlag
+        (not null) is the flag the job checks and that cancelAndJoinAll
+        raises. Raises std::system_error when no thread can be started. */
+    void start (CancelFlag cancelFlag, std::function<void()> job);
+
+    /** Raises the flag; never waits (an editor closing). */
+    static void cancel (const CancelFlag& cancelFlag) noexcept;
+
+    /** Raises every thread's flag and waits for all of them to end. */
+    void cancelAndJoinAll();
+
+    /** Threads started and not joined yet (finished ones included). */
+    int getNumThreads() const;
+
+    void acquireProcessor();
+    /** The last processor's release cancels and joins every thread. */
+    void releaseProcessor();
+
+    /** A processor member: counts the processor in for its lifetime. */
+    class ProcessorHold
+    {
+    public:
+        explicit ProcessorHold (ThemePreloadOwner& owner = ThemePreloadOwner::getInstance());
+        ~ProcessorHold();
+
+    private:
+        ThemePreloadOwner& owner;
+        ProcessorHold (const ProcessorHold&) = delete;
+        ProcessorHold& operator= (const ProcessorHold&) = delete;
+    };
+
+private:
+    struct Worker
+    {
+        std::thread thread;
+        CancelFlag cancelFlag;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+
+    static void join (std::vector<Worker>& workers);
+
+    mutable std::mutex mutex;
+    std::vector<Worker> workers;
+    int processors = 0;
+
+    ThemePreloadOwner (const ThemePreloadOwner&) = delete;
+    ThemePreloadOwner& operator= (const ThemePreloadOwner&) = delete;
+};
+} // namespace marivolute
