@@ -355,10 +355,13 @@ void paintBackdrop (Graphics& g, R r, bool screws)
     }
 }
 
+// The two loading pictures differ only in the wordmark, which stays inside
+// the corner area x 62 .. 197, y 28 .. 151 of the 800 x 600 picture: the
+// editor lifts the wordmark out of their difference there.
 void paintLoading (Graphics& g, R r, bool wordmark)
 {
     paintBackdrop (g, r, true);
-    const auto c = r.getCentre().translated (0.0f, wordmark ? r.getHeight() * 0.05f : 0.0f);
+    const auto c = r.getCentre();
     for (int i = 5; i >= 1; --i)
     {
         const float rr = r.getHeight() * 0.06f * (float) i;
@@ -367,10 +370,20 @@ void paintLoading (Graphics& g, R r, bool wordmark)
     }
     metalDisc (g, c, r.getHeight() * 0.1f, palette::steelLight);
     glowStroke (g, wave (R (c.x - r.getHeight() * 0.06f, c.y - r.getHeight() * 0.03f, r.getHeight() * 0.12f, r.getHeight() * 0.06f), 1.5f, 0.0f, 0.8f), palette::teal, 2.0f, 3.0f);
+
     if (wordmark)
     {
+        // Two pixels of margin inside the area keep the anti-aliased edges in it.
+        const float sx = r.getWidth() / 800.0f, sy = r.getHeight() / 600.0f;
+        const R area (r.getX() + 64.0f * sx, r.getY() + 30.0f * sy, 132.0f * sx, 120.0f * sy);
+        const auto& f = getFonts();
         g.setColour (juce::Colours::white.withAlpha (0.92f));
-        drawText (g, "DORVAN", getFonts().sansBold, R (r.getX(), r.getY() + r.getHeight() * 0.1f, r.getWidth(), r.getHeight() * 0.14f), r.getHeight() * 0.1f, 0.2f);
+        drawText (g, "DORVAN", f.sansBold, area.withHeight (area.getHeight() * 0.46f), area.getHeight() * 0.3f, 0.14f);
+        g.setColour (palette::teal.withAlpha (0.8f));
+        g.fillRect (area.getX() + area.getWidth() * 0.12f, area.getY() + area.getHeight() * 0.52f, area.getWidth() * 0.76f, 2.0f * sy);
+        g.setColour (juce::Colours::white.withAlpha (0.8f));
+        drawText (g, "DSP", f.condensedSemiBold, area.withTrimmedTop (area.getHeight() * 0.6f).reduced (area.getWidth() * 0.2f, 0.0f),
+                  area.getHeight() * 0.26f, 0.5f);
     }
 }
 
