@@ -160,43 +160,14 @@ CaptionWidths measureCaptionWidths (const juce::Font& captionFont)
     return widths;
 }
 
-FlipAnimationValues flipValuesAt (const EditorLayout& l, int s)
+ReadoutStyleRow readoutStyleRow (const EditorLayout& l, int effectStart, int flipStart)
 {
-    FlipAnimationValues f;
-    f.enabled = l[s] != 0;
-    f.durationMs = (float) l[s + 1];
-    f.travelUpPx = (float) l[s + 2] / 100.0f;
-    f.travelDownPx = (float) l[s + 3] / 100.0f;
-    f.travelOut = (float) l[s + 4] / 100.0f;
-    f.travelIn = (float) l[s + 5] / 100.0f;
-    f.shear = (float) l[s + 6] / 100.0f;
-    f.minScaleAmount = 1.0f - juce::jlimit (0.0f, 1.0f, (float) l[s + 7] / 100.0f);
-    return f;
-}
-
-TextEffectValues effectValuesAt (const EditorLayout& l, int s)
-{
-    auto pct = [&l, s] (int j) { return (float) l[s + j] / 100.0f; };
-    TextEffectValues e;
-    e.enabled = l[s] != 0;
-    e.glowAlpha = pct (1);
-    e.glowSpreadPx = pct (2);
-    e.perCharOffsetXPx = pct (3);
-    e.perCharOffsetYPx = pct (4);
-    e.topReflectAlpha = pct (5);
-    e.topReflectOffsetXPx = pct (6);
-    e.topReflectOffsetYPx = pct (7);
-    e.topReflectShear = pct (8);
-    e.topReflectRotateDeg = (float) l[s + 9];
-    e.bottomReflectAlpha = pct (10);
-    e.bottomReflectOffsetXPx = pct (11);
-    e.bottomReflectOffsetYPx = pct (12);
-    e.bottomReflectShear = pct (13);
-    e.bottomReflectRotateDeg = (float) l[s + 14];
-    e.reflectBlurPx = pct (15);
-    e.reflectSquash = pct (16);
-    e.reflectMotion = pct (17);
-    return e;
+    ReadoutStyleRow row {};
+    for (int j = 0; j < el::numEffectValues; ++j)
+        row[(size_t) j] = l[effectStart + j];
+    for (int j = 0; j < el::numFlipValues; ++j)
+        row[(size_t) (el::numEffectValues + j)] = l[flipStart + j];
+    return row;
 }
 
 PopupColours popupColoursFor (const EditorLayout& l)
@@ -421,10 +392,8 @@ FaceplateArrangement arrangeFaceplate (const ArrangementInput& in)
         out.readoutFontHeights[(size_t) c] = fontSizes[c] * (float) j * clampScale (vc[(size_t) c].textScale, 0.65f, 1.6f);
     }
 
-    out.colorFlip = flipValuesAt (l, el::colorValueFlipStart);
-    out.mixFlip = flipValuesAt (l, el::mixValueFlipStart);
-    out.colorEffects = effectValuesAt (l, el::colorValueFxStart);
-    out.mixEffects = effectValuesAt (l, el::mixValueFxStart);
+    out.colorStyle = readoutStyleRow (l, el::colorValueFxStart, el::colorValueFlipStart);
+    out.mixStyle = readoutStyleRow (l, el::mixValueFxStart, el::mixValueFlipStart);
 
     out.popupColours = popupColoursFor (l);
     out.popupMenuFontHeight = (float) l.get ("engineSelectorFontSize") * (float) j;

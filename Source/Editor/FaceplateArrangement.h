@@ -52,33 +52,13 @@ int measureTextWidth (const juce::String& text, const juce::Font& font);
 /** Caption font height at a layout scale: 12.25 x scale, at least 10.5. */
 float captionFontHeight (float layoutScale);
 
-/** Settings of a readout's flip animation, in the units the readout takes. */
-struct FlipAnimationValues
-{
-    bool enabled = false;
-    float durationMs = 0.0f;
-    float travelUpPx = 0.0f, travelDownPx = 0.0f;
-    float travelOut = 0.0f, travelIn = 0.0f;
-    float shear = 0.0f;
-    float minScaleAmount = 0.0f; // 1 - clamp(MinScalePct / 100, 0, 1)
-};
+/** A readout's 26 style values in the order of the layout's style rows
+    (18 effect values, then 8 flip values), as the readout label applies them. */
+using ReadoutStyleRow = std::array<int, marivolute::editorlayout::rowLength>;
 
-/** Settings of a readout's text effects: every value over 100 except the
-    two rotations, in degrees. */
-struct TextEffectValues
-{
-    bool enabled = false;
-    float glowAlpha = 0, glowSpreadPx = 0, perCharOffsetXPx = 0, perCharOffsetYPx = 0;
-    float topReflectAlpha = 0, topReflectOffsetXPx = 0, topReflectOffsetYPx = 0, topReflectShear = 0, topReflectRotateDeg = 0;
-    float bottomReflectAlpha = 0, bottomReflectOffsetXPx = 0, bottomReflectOffsetYPx = 0, bottomReflectShear = 0,
-          bottomReflectRotateDeg = 0;
-    float reflectBlurPx = 0, reflectSquash = 0, reflectMotion = 0;
-};
-
-/** Flip values of the block starting at a flip field (227, 235, 243). */
-FlipAnimationValues flipValuesAt (const EditorLayout& layout, int flipStart);
-/** Effect values of the block starting at an effect field (251, 269, 287). */
-TextEffectValues effectValuesAt (const EditorLayout& layout, int effectStart);
+/** The style row of the Color or Mix readout: its effect block (starting at
+    field 269 or 287) followed by its flip block (235 or 243). */
+ReadoutStyleRow readoutStyleRow (const EditorLayout& layout, int effectStart, int flipStart);
 
 /** Popup menu and tooltip colours of the main look-and-feel. */
 struct PopupColours
@@ -131,8 +111,9 @@ struct FaceplateArrangement
     std::array<float, numControls> dragSensitivity {};
     std::array<float, numControls> wheelSensitivity {};
 
-    FlipAnimationValues colorFlip, mixFlip;
-    TextEffectValues colorEffects, mixEffects;
+    /** Effects and flip of the Color and Mix readouts (the four knob
+        readouts take the layout's rows of engine and readout). */
+    ReadoutStyleRow colorStyle {}, mixStyle {};
 
     PopupColours popupColours;
     float popupMenuFontHeight = 0.0f;

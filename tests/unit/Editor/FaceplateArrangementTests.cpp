@@ -256,20 +256,25 @@ TEST (FaceplateArrangement, HiddenControlsHideTheirReadoutsButLeaveCaptions)
 TEST (FaceplateArrangement, ReadoutStylesAndPopupColoursComeFromTheLayout)
 {
     EditorLayout layout;
-    const int minScale = el::colorValueFlipStart + 7;
-    const struct { int pct; float amount; } flips[] = { { 100, 0.0f }, { 150, 0.0f }, { 0, 1.0f }, { -5, 1.0f }, { 20, 0.8f } };
-    for (const auto& f : flips)
-    {
-        layout[minScale] = f.pct;
-        EXPECT_FLOAT_EQ (flipValuesAt (layout, el::colorValueFlipStart).minScaleAmount, f.amount) << f.pct;
-    }
+    for (int i = 0; i < el::numFields; ++i)
+        layout[i] = i;
 
-    layout[el::mixValueFxStart + 9] = 7;   // a rotation passes in degrees
-    layout[el::mixValueFxStart + 15] = 250; // a blur in hundredths of a pixel
-    const auto fx = effectValuesAt (layout, el::mixValueFxStart);
-    EXPECT_FLOAT_EQ (fx.topReflectRotateDeg, 7.0f);
-    EXPECT_FLOAT_EQ (fx.reflectBlurPx, 2.5f);
+    // Color and Mix readouts: their effect block, then their flip block.
+    const auto color = readoutStyleRow (layout, el::colorValueFxStart, el::colorValueFlipStart);
+    const auto mixRow = readoutStyleRow (layout, el::mixValueFxStart, el::mixValueFlipStart);
+    EXPECT_EQ (color[0], 269);
+    EXPECT_EQ (color[17], 286);
+    EXPECT_EQ (color[18], 235);
+    EXPECT_EQ (color[25], 242);
+    EXPECT_EQ (mixRow[0], 287);
+    EXPECT_EQ (mixRow[18], 243);
 
+    ArrangementInput in;
+    in.layout = &layout;
+    in.faceplate = { 0, 56, 638, 330 };
+    EXPECT_EQ (arrangeFaceplate (in).mixStyle, mixRow);
+
+    layout = EditorLayout();
     layout[el::findField ("engineSelectorPopupBackgroundColour")] = (int) 0xff102030u;
     layout[el::findField ("engineSelectorPopupTextColour")] = (int) 0xff0000ffu;
     layout[el::findField ("engineSelectorPopupHighlightedBackgroundColour")] = (int) 0xff00ff00u;
