@@ -75,11 +75,15 @@ void HeaderLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b
     if (! isDialogButton (button))
         return;
 
+    // The button that Return presses carries a lilac tint and outline.
+    const bool primary = button.isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey));
     const auto r = button.getLocalBounds().toFloat().reduced (0.5f);
-    const auto fill = down ? pillHot.darker (0.1f) : popupFill.interpolatedWith (pillHot, highlighted ? 1.0f : 0.0f);
+    auto fill = down ? pillHot.darker (0.1f) : popupFill.interpolatedWith (pillHot, highlighted ? 1.0f : 0.0f);
+    if (primary)
+        fill = fill.interpolatedWith (accent, 0.22f);
     g.setColour (fill);
     g.fillRoundedRectangle (r, 4.0f);
-    g.setColour (button.hasKeyboardFocus (false) || highlighted ? accent.withAlpha (0.6f) : lineColour);
+    g.setColour (primary || button.hasKeyboardFocus (false) || highlighted ? accent.withAlpha (0.6f) : lineColour);
     g.drawRoundedRectangle (r, 4.0f, 1.0f);
 }
 

@@ -101,8 +101,8 @@ TopHeaderBar::TopHeaderBar (MarivoluteAudioProcessor& p, PresetManager& presets)
     };
 
     ButtonSpec specs[] = {
-        { savePresetButton, "Save as user preset", nullptr, {} },
-        { deletePresetButton, "Delete user preset", nullptr, {} },
+        { savePresetButton, "Save as user preset", nullptr, [this] { showSavePresetDialog(); } },
+        { deletePresetButton, "Delete user preset", nullptr, [this] { showDeletePresetDialog(); } },
         { homeTab, "Home: engines, assets, and cores", "Create home", repaintAfter (&onHome) },
         { newDraftTab, "Start a new engine draft", nullptr, repaintAfter (&onNewDraft) },
         { draftTab, "Show the current engine draft", nullptr, repaintAfter (&onDraftOverview) },
@@ -498,51 +498,4 @@ void TopHeaderBar::resized()
     place (toolsToggle, create.toolsToggle, f.tabsShown, f.tabsShown);
 }
 
-//==============================================================================
-void TopHeaderBar::currentPresetChanged (const juce::String&) { syncPresetSelection(); }
-
-void TopHeaderBar::presetListChanged() { rebuildPresetList(); }
-
-void TopHeaderBar::rebuildPresetList()
-{
-    const auto names = presetManager.getAllPresetNames();
-    suppressPresetChange = true;
-    presetBox.clear (juce::dontSendNotification);
-    for (int i = 0; i < names.size(); ++i)
-        presetBox.addItem (names[i], i + 1);
-    suppressPresetChange = false;
-    syncPresetSelection();
-}
-
-void TopHeaderBar::syncPresetSelection()
-{
-    const auto names = presetManager.getAllPresetNames();
-    const int index = presetManager.currentIndex;
-    const bool wasSuppressed = suppressPresetChange;
-    suppressPresetChange = true;
-
-    if (index < 0 || names.isEmpty())
-        presetBox.setSelectedId (0, juce::dontSendNotification);
-    else
-        presetBox.setSelectedId (juce::jlimit (1, names.size(), index + 1), juce::dontSendNotification);
-
-    const bool deletable = index >= 0 && presetManager.isUserPreset (index);
-    if (deletable != deletePresetButton.isEnabled())
-    {
-        deletePresetButton.setEnabled (deletable);
-        repaint (0, 0, faceplateWidth(), headerHeight);
-    }
-    suppressPresetChange = wasSuppressed;
-}
-
-void TopHeaderBar::onPresetBoxChanged()
-{
-    if (suppressPresetChange)
-        return;
-    const int id = presetBox.getSelectedId();
-    if (id <= 0)
-        return;
-    if (! presetManager.loadPreset (id - 1))
-        syncPresetSelection();
-}
 } // namespace marivolute::ui

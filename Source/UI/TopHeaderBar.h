@@ -7,6 +7,7 @@
 #include <memory>
 
 class MarivoluteAudioProcessor;
+class CustomEngineManager;
 struct AnalyzerSnapshot;
 
 namespace marivolute::ui
@@ -48,6 +49,17 @@ public:
 
     void rebuildPresetList();
     void syncPresetSelection();
+    /** Rebuilds the attached engine selector's menu, keeping its selection
+        where it still names an engine; nothing without a selector. */
+    void refreshEngineMenu (CustomEngineManager* library);
+
+    /** "+": asks for a name and saves the current settings under it, with a
+        refusal for factory names and a confirmation before replacing a user
+        preset. Returns at once; the dialog is modal. */
+    void showSavePresetDialog();
+    /** "−": asks before deleting the current user preset; nothing when the
+        current preset is not a user preset. Returns at once. */
+    void showDeletePresetDialog();
 
     // Queries
     int getHeaderHeight() const noexcept { return headerHeight; }
@@ -114,6 +126,13 @@ private:
     void toggleTools();
     void updateToolsToggleText();
     void onPresetBoxChanged();
+    void savePresetNamed (const juce::String& name);
+    void saveAndReport (const juce::String& name);
+    /** Deletes the user preset of that name as the list stands now; nothing
+        when no user preset has it any more. */
+    void deleteUserPresetNamed (const juce::String& name);
+    /** The warning box for a failed load or save, with the manager's text. */
+    void showPresetFailure (const juce::String& title);
     void runAtHz (int hz);
 
     void paintFaceplateSection (juce::Graphics&, juce::Rectangle<float> area);

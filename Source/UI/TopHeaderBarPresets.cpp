@@ -1,0 +1,229 @@
+// The header's preset controls: the preset list and its sync with the
+// manager, loading, the save / overwrite / factory-name / delete dialogs and
+// the hosted engine selector's menu.
+
+#include "TopHeaderBar.h"
+
+#include "HeaderEngineMenu.h"
+#include "HeaderLookAndFeel.h"
+#include "Processor/PluginProcessor.h"
+
+namespace marivolute::ui
+{
+namespace
+{
+/** Owns a header dialog while it is shown. On any result it reads the
+    "name" field (empty when the dialog has none), drops the shared
+    look-and-feel, deletes the window and only then hands the result on, so
+    the action may open the next dialog. A dialog still open when JUCE shuts
+    down is cleaned up the same way, without the action. */
+class HeaderDialogCallback : public juce::ModalComponentManager::Callback
+{
+public:
+    using Action = std::function<void (int result, const juce::String& nameField)>;
+
+    HeaderDialogCallback (std::unique_ptr<juce::AlertWindow> w, Action a) : window (std::move (w)), action (std::move (a)) {}
+    ~HeaderDialogCallback() override { dropWindow(); }
+
+    void modalStateFinished (int result) override
+    {
+        const auto name = window != nullptr && window->getTextEditor ("name") != nullptr
+                              ? window->getTextEditorContents ("name")
+                              : juce::String();
+        dropWindow();
+        if (action)
+            action (result, name);
+    }
+
+private:
+    void dropWindow()
+    {
+        if (window == nullptr)
+            return;
+        window->setLookAndFeel (nullptr);
+        window.reset();
+    }
+
+    std::unique_ptr<juce::AlertWindow> window;
+    Action action;
+};
+
+std::unique_ptr<juce::AlertWindow> makeHeaderAlert (const juce::String& title, const juce::String& message,
+                                                    juce::MessageBoxIconType icon)
+{
+    auto alert = std::make_unique<juce::AlertWindow> (title, message, icon, nullptr);
+    alert->setLookAndFeel (&getHeaderLookAndFeel());
+    return alert;
+}
+
+/** The dialog's buttons: the first takes Return, "Cancel" takes Escape. */
+void addConfirmButtons (juce::AlertWindow& alert, const juce::String& primary)
+{
+    alert.addButton (primary, 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alert.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+}
+
+void showHeaderDialog (std::unique_ptr<juce::AlertWindow> alert, HeaderDialogCallback::Action action)
+{
+    auto* window = alert.get();
+    window->enterModalState (true, new HeaderDialogCallback (std::move (alert), std::move (action)), false);
+}
+
+juce::String quoted (const juce::String& name) { return "\"" + name + "\""; }
+} // namespace
+
+//==============================================================================
+void TopHeaderBar::currentPresetChanged (const juce::String&) { syncPresetSelection(); }
+
+void TopHeaderBar::presetListChanged()
+{
+    rebuildPresetList();
+    if (engineSelector != nullptr)
+        refreshEngineMenu (processor.getCustomEngineManager());
+}
+
+void TopHeaderBar::refreshEngineMenu (CustomEngineManager* library)
+{
+    if (engineSelector != nullptr)
+        populateEngineMenu (*engineSelector, library, engineSelector->getSelectedId());
+}
+
+void TopHeaderBar::rebuildPresetList()
+{
+    const auto names = presetManager.getAllPresetNames();
+    suppressPresetChange = true;
+    presetBox.clear (juce::dontSendNotification);
+    for (int i = 0; i < names.size(); ++i)
+        presetBox.addItem (names[i], i + 1);
+    suppressPresetChange = false;
+    syncPresetSelection();
+}
+
+void TopHeaderBar::syncPresetSelection()
+{
+    const auto names = presetManager.getAllPresetNames();
+    const int index = presetManager.currentIndex;
+    const bool wasSuppressed = suppressPresetChange;
+    suppressPresetChange = true;
+
+    if (index < 0 || names.isEmpty())
+        presetBox.setSelectedId (0, juce::dontSendNotification);
+    else
+        presetBox.setSelectedId (juce::jlimit (1, names.size(), index + 1), juce::dontSendNotification);
+
+    const bool deletable = index >= 0 && presetManager.isUserPreset (index);
+    if (deletable != deletePresetButton.isEnabled())
+    {
+        deletePresetButton.setEnabled (deletable);
+        repaint (0, 0, faceplateWidth(), headerHeight);
+    }
+    suppressPresetChange = wasSuppressed;
+}
+
+void TopHeaderBar::onPresetBoxChanged()
+{
+    if (suppressPresetChange)
+        return;
+    const int id = presetBox.getSelectedId();
+    if (id <= 0)
+        return;
+    if (! presetManager.loadPreset (id - 1))
+    {
+        syncPresetSelection();
+        showPresetFailure ("Preset Not Loaded");
+    }
+}
+
+//==============================================================================
+void TopHeaderBar::showSavePresetDialog()
+{
+    auto alert = makeHeaderAlert ("Save Preset", "Enter a name for the preset:", juce::MessageBoxIconType::NoIcon);
+    alert->addTextEditor ("name", presetManager.getCurrentPresetName(), "Preset name:", false);
+    addConfirmButtons (*alert, "Save");
+
+    juce::Component::SafePointer<TopHeaderBar> self (this);
+    showHeaderDialog (std::move (alert),
+                      [self] (int result, const juce::String& field)
+                      {
+                          const auto name = result == 1 ? field.trim() : juce::String();
+                          if (result == 1 && self != nullptr && name.isNotEmpty())
+                              self->savePresetNamed (name);
+                      });
+}
+
+void TopHeaderBar::savePresetNamed (const juce::String& name)
+{
+    if (presetManager.isFactoryPresetName (name))
+    {
+        auto alert = makeHeaderAlert ("Factory Preset Name Reserved",
+                                      quoted (name) + " is a factory preset name.\n\n"
+                                          "Choose a new name for your user preset instead of overwriting the factory bank.",
+                                      juce::MessageBoxIconType::WarningIcon);
+        alert->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+        showHeaderDialog (std::move (alert), {});
+        return;
+    }
+
+    if (presetManager.userPresetExists (name))
+    {
+        auto alert = makeHeaderAlert ("Overwrite User Preset", "Overwrite your existing preset " + quoted (name) + "?",
+                                      juce::MessageBoxIconType::WarningIcon);
+        addConfirmButtons (*alert, "Overwrite");
+        juce::Component::SafePointer<TopHeaderBar> self (this);
+        showHeaderDialog (std::move (alert),
+                          [self, name] (int result, const juce::String&)
+                          {
+                              if (result == 1 && self != nullptr)
+                                  self->saveAndReport (name);
+                          });
+        return;
+    }
+
+    saveAndReport (name);
+}
+
+void TopHeaderBar::saveAndReport (const juce::String& name)
+{
+    if (! presetManager.saveUserPreset (name))
+        showPresetFailure ("Preset Not Saved");
+}
+
+void TopHeaderBar::showDeletePresetDialog()
+{
+    const int index = presetManager.currentIndex;
+    if (! presetManager.isUserPreset (index))
+        return;
+
+    // The dialog keeps the name it shows, not the index: a rescan while it is
+    // open (a preset saved elsewhere, a program change from the host) may
+    // move the preset, and the confirmation must never delete another one.
+    const auto name = presetManager.getCurrentPresetName();
+    auto alert = makeHeaderAlert ("Delete Preset", "Delete " + quoted (name) + "?\nThis cannot be undone.",
+                                  juce::MessageBoxIconType::WarningIcon);
+    addConfirmButtons (*alert, "Delete");
+
+    juce::Component::SafePointer<TopHeaderBar> self (this);
+    showHeaderDialog (std::move (alert),
+                      [self, name] (int result, const juce::String&)
+                      {
+                          if (result == 1 && self != nullptr)
+                              self->deleteUserPresetNamed (name);
+                      });
+}
+
+void TopHeaderBar::deleteUserPresetNamed (const juce::String& name)
+{
+    const auto names = presetManager.getAllPresetNames();
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i] == name && presetManager.isUserPreset (i))
+        {
+            presetManager.deleteUserPreset (i);
+            return;
+        }
+}
+
+void TopHeaderBar::showPresetFailure (const juce::String& title)
+{
+    juce::ignoreUnused (title); // the branded message box arrives with the dialog look
+}
+} // namespace marivolute::ui

@@ -1,0 +1,148 @@
+#include "Engines/CustomEngineManager.h"
+#include "TopHeaderBarFixture.h"
+#include "UI/HeaderEngineMenu.h"
+
+using namespace headertest;
+
+namespace
+{
+/** (id, text, enabled) of every item in menu order. */
+struct Item
+{
+    int id;
+    juce::String text;
+    bool enabled;
+    bool operator== (const Item& o) const { return id == o.id && text == o.text && enabled == o.enabled; }
+};
+
+void PrintTo (const Item& item, std::ostream* out)
+{
+    *out << "{" << item.id << ", " << item.text << (item.enabled ? "" : ", disabled") << "}";
+}
+
+std::vector<Item> itemsOf (juce::ComboBox& box)
+{
+    std::vector<Item> items;
+    auto* menu = box.getRootMenu();
+    for (juce::PopupMenu::MenuItemIterator it (*menu); it.next();)
+        items.push_back ({ it.getItem().itemID, it.getItem().text, it.getItem().isEnabled });
+    return items;
+}
+
+/** A library in its own temporary Engines folder with user engines of these names. */
+struct SmallLibrary
+{
+    juce::TemporaryFile folderName;
+    std::unique_ptr<CustomEngineManager> library;
+
+    explicit SmallLibrary (std::initializer_list<const char*> userNames)
+    {
+        const auto folder = folderName.getFile();
+        folder.createDirectory();
+        library = std::make_unique<CustomEngineManager> (folder.getFullPathName());
+        for (auto* name : userNames)
+            library->createEngine (name);
+    }
+    ~SmallLibrary() { folderName.getFile().deleteRecursively(); }
+};
+
+std::vector<Item> factoryItems (const CustomEngineManager& library)
+{
+    std::vector<Item> items;
+    for (size_t i = 0; i < 5; ++i)
+        items.push_back ({ (int) i + 1, library.engines[i].name, true });
+    return items;
+}
+
+std::vector<Item> dividersAndCreate()
+{
+    return { { 900002, "factory-custom-divider", false },
+             { 900001, "Create", true },
+             { 900003, "custom-engine-divider", false } };
+}
+} // namespace
+
+TEST (HeaderEngineMenu, FactoryEnginesThenDividersAndCreateThenUserEnginesWithIdsFromLibraryPositions)
+{
+    SmallLibrary lib ({ "Glass", " test ", "tests", "WHITE", "Whitewash", "" });
+    ASSERT_EQ (lib.library->engines.size(), 11u);
+    juce::ComboBox box;
+    populateEngineMenu (box, lib.library.get(), 0);
+
+    auto expected = factoryItems (*lib.library);
+    for (const auto& item : dividersAndCreate())
+        expected.push_back (item);
+    // " test " (id 7) and "WHITE" (id 9) are left out and leave gaps; an empty
+    // name becomes "New Engine" in the library.
+    expected.push_back ({ 6, "Glass", true });
+    expected.push_back ({ 8, "tests", true });
+    expected.push_back ({ 10, "Whitewash", true });
+    expected.push_back ({ 11, "New Engine", true });
+    EXPECT_EQ (itemsOf (box), expected);
+    EXPECT_EQ (box.getSelectedId(), 1) << "nothing requested: the first engine";
+}
+
+TEST (HeaderEngineMenu, SelectionKeepsARequestedEngineAndNeverADividerOrCreate)
+{
+    SmallLibrary lib ({ "Glass", "test" });
+    const struct { int requested; int selected; } cases[] = {
+        { 6, 6 },      // a user engine
+        { 3, 3 },      // a factory engine
+        { 7, 1 },      // the left-out "test"
+        { 900001, 1 }, // Create
+        { 900002, 1 },
+        { 900003, 1 },
+        { 42, 1 },     // no such engine
+    };
+    for (const auto& c : cases)
+    {
+        juce::ComboBox box;
+        int changes = 0;
+        box.onChange = [&] { ++changes; };
+        populateEngineMenu (box, lib.library.get(), c.requested);
+        EXPECT_EQ (box.getSelectedId(), c.selected) << c.requested;
+        EXPECT_EQ (changes, 0) << "never notifies";
+    }
+}
+
+TEST (HeaderEngineMenu, NullLibraryLeavesTheBoxEmptyAndAnEmptyListSelectsNothing)
+{
+    juce::ComboBox box;
+    box.addItem ("stale", 3);
+    box.setSelectedId (3);
+    populateEngineMenu (box, nullptr, 3);
+    EXPECT_EQ (box.getNumItems(), 0);
+    EXPECT_EQ (box.getSelectedId(), 0);
+
+    // A library whose list holds no engine at all: the dividers and Create only.
+    SmallLibrary lib ({});
+    lib.library->engines.clear();
+    populateEngineMenu (box, lib.library.get(), 900001);
+    EXPECT_EQ (itemsOf (box), dividersAndCreate());
+    EXPECT_EQ (box.getSelectedId(), 0);
+}
+
+TEST_F (HeaderTest, EngineMenuFollowsThePresetListAndKeepsTheSelectorChoice)
+{
+    // Without a selector a refresh does nothing and nothing breaks.
+    header->refreshEngineMenu (processor->getCustomEngineManager());
+
+    header->attachEngineSelector (&selector);
+    auto* library = processor->getCustomEngineManager();
+    ASSERT_NE (library, nullptr);
+    header->refreshEngineMenu (library);
+    EXPECT_EQ (selector.getNumItems(), (int) library->engines.size() + 3);
+    selector.setSelectedId (4, juce::dontSendNotification);
+
+    // A user engine appears in the library; a preset save makes the header
+    // rebuild both the preset list and the engine menu.
+    ASSERT_FALSE (library->createEngine ("Later").isNull());
+    ASSERT_TRUE (presets->saveUserPreset ("Trigger"));
+    EXPECT_EQ (selector.getItemText (selector.getNumItems() - 1), juce::String ("Later"));
+    EXPECT_EQ (selector.getSelectedId(), 4);
+
+    // Showing Create before a refresh gives the first factory engine after it.
+    selector.setSelectedId (900001, juce::dontSendNotification);
+    header->refreshEngineMenu (library);
+    EXPECT_EQ (selector.getSelectedId(), 1);
+}

@@ -1,0 +1,320 @@
+// The header's preset dialogs as a user meets them under Xvfb: real alert
+// windows, keys delivered through the window's peer, a real PresetManager on
+// preset files in a temporary folder.
+
+#include "DialogTestKit.h"
+#include "TopHeaderBarFixture.h"
+
+#include <map>
+#include <set>
+
+using namespace headertest;
+using namespace dialogtest;
+
+namespace
+{
+/** Every file of the preset folder with its text. */
+std::map<juce::String, juce::String> folderContents (const juce::File& folder)
+{
+    std::map<juce::String, juce::String> contents;
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false))
+        contents[f.getFileName()] = f.loadFileAsString();
+    return contents;
+}
+
+/** Pixels of the picture that are not fully transparent. */
+int paintedPixels (const juce::Image& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            n += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+    return n;
+}
+
+/** Distinct colours of the picture, a rough measure of drawn text. */
+size_t distinctColours (const juce::Image& image)
+{
+    std::set<juce::uint32> colours;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            colours.insert (image.getPixelAt (x, y).getARGB());
+    return colours.size();
+}
+
+class PresetDialogTest : public HeaderTest
+{
+protected:
+    void SetUp() override
+    {
+        HeaderTest::SetUp();
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            GTEST_SKIP() << "needs a display (Xvfb)";
+        header->setSize (638, 56);
+    }
+
+    void TearDown() override
+    {
+        closeAllModals();
+        HeaderTest::TearDown();
+    }
+
+    juce::File folder() const { return presets->getPresetFolder(); }
+
+    /** Opens the save dialog with "+", replaces the name and presses a key. */
+    juce::AlertWindow* openSaveDialog()
+    {
+        press (probe->saveButton());
+        return waitForAlert ("Save Preset");
+    }
+
+    void typeName (juce::AlertWindow& alert, const juce::String& name)
+    {
+        auto* editor = alert.getTextEditor ("name");
+        ASSERT_NE (editor, nullptr);
+        // What the message loop runs before anyone can type: the editor's
+        // initial text reaches it through a posted value change.
+        pump();
+        ASSERT_TRUE (pumpUntil ([editor] {
+            if (! editor->hasKeyboardFocus (false))
+                editor->grabKeyboardFocus();
+            return editor->hasKeyboardFocus (false);
+        })) << "the name field takes the keyboard";
+        editor->selectAll();
+        pressKey (alert, juce::KeyPress (juce::KeyPress::deleteKey));
+        typeText (alert, name);
+        EXPECT_EQ (editor->getText(), name);
+    }
+
+    void setRate (float normalised)
+    {
+        processor->getParameters().getParameter ("rate")->setValueNotifyingHost (normalised);
+    }
+};
+} // namespace
+
+TEST_F (PresetDialogTest, DialogButtonsAreVisibleWithReturnOnThePrimaryAndEscapeOnCancelWhileHeaderButtonsStayBlank)
+{
+    ASSERT_TRUE (presets->saveUserPreset ("Mine"));
+
+    struct Case
+    {
+        std::function<void()> open;
+        const char* title;
+        std::vector<const char*> buttons;
+    };
+    const Case cases[] = {
+        { [&] { header->showSavePresetDialog(); }, "Save Preset", { "Save", "Cancel" } },
+        { [&] { header->showDeletePresetDialog(); }, "Delete Preset", { "Delete", "Cancel" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.open();
+        auto* alert = waitForAlert (c.title);
+        ASSERT_NE (alert, nullptr) << c.title;
+        EXPECT_EQ (&alert->getLookAndFeel(), &getHeaderLookAndFeel());
+        ASSERT_EQ (alert->getNumButtons(), (int) c.buttons.size());
+
+        for (size_t i = 0; i < c.buttons.size(); ++i)
+        {
+            auto* button = buttonOf (*alert, c.buttons[i]);
+            ASSERT_NE (button, nullptr) << c.buttons[i];
+            const auto picture = uitest::render (*button);
+            EXPECT_GT (paintedPixels (picture), picture.getWidth() * picture.getHeight() / 2)
+                << c.title << " / " << c.buttons[i] << ": a visible body";
+            EXPECT_GT (distinctColours (picture), 6u) << c.buttons[i] << ": a visible label";
+            const bool primary = i == 0;
+            EXPECT_EQ (button->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey)), primary);
+            EXPECT_EQ (button->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::escapeKey)), ! primary);
+        }
+        closeAllModals();
+    }
+
+    // The header's own text buttons, in the same look, still draw nothing.
+    auto& save = probe->saveButton();
+    juce::Image own (juce::Image::ARGB, save.getWidth(), save.getHeight(), true);
+    {
+        juce::Graphics g (own);
+        save.paintEntireComponent (g, false);
+    }
+    EXPECT_TRUE (uitest::isBlank (own));
+}
+
+TEST_F (PresetDialogTest, ReturnSavesTheTypedNameAndTheBoxShowsIt)
+{
+    auto* alert = openSaveDialog();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getTextEditorContents ("name"), juce::String()) << "no current preset";
+    typeName (*alert, "Night Drive");
+
+    EXPECT_TRUE (pressKey (*alert, juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_TRUE (pumpUntil ([&] { return folder().getChildFile ("Night Drive.xml").existsAsFile(); }));
+    pump();
+    EXPECT_EQ (topAlert(), nullptr) << "nothing more is shown after a good save";
+    EXPECT_EQ (probe->presetBox().getText(), juce::String ("Night Drive"));
+    EXPECT_TRUE (probe->deleteButton().isEnabled());
+}
+
+TEST_F (PresetDialogTest, EscapeCancelAndBlankNamesSaveNothing)
+{
+    ASSERT_TRUE (presets->saveUserPreset ("Existing"));
+    const auto before = folderContents (folder());
+
+    const struct { const char* name; int key; } cases[] = {
+        { "Cancelled", juce::KeyPress::escapeKey },
+        { "   ", juce::KeyPress::returnKey },
+        { "", juce::KeyPress::returnKey },
+    };
+    for (const auto& c : cases)
+    {
+        auto* alert = openSaveDialog();
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getTextEditorContents ("name"), juce::String ("Existing")) << "starts at the current name";
+        typeName (*alert, c.name);
+        EXPECT_TRUE (pressKey (*alert, juce::KeyPress (c.key)));
+        pump();
+        EXPECT_EQ (topAlert(), nullptr) << "'" << c.name << "': no further dialog";
+        EXPECT_EQ (folderContents (folder()), before) << "'" << c.name << "'";
+    }
+}
+
+TEST_F (PresetDialogTest, FactoryNameIsRefusedWithItsOwnAlertAndNothingIsWritten)
+{
+    const auto factoryName = presets->getAllPresetNames()[0];
+    ASSERT_TRUE (presets->isFactoryPresetName (factoryName));
+
+    auto* alert = openSaveDialog();
+    ASSERT_NE (alert, nullptr);
+    typeName (*alert, "  " + factoryName + " ");
+    pressKey (*alert, juce::KeyPress (juce::KeyPress::returnKey));
+
+    auto* refusal = waitForAlert ("Factory Preset Name Reserved");
+    ASSERT_NE (refusal, nullptr);
+    EXPECT_EQ (&refusal->getLookAndFeel(), &getHeaderLookAndFeel());
+    auto* ok = buttonOf (*refusal, "OK");
+    ASSERT_NE (ok, nullptr);
+    EXPECT_TRUE (ok->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_GT (paintedPixels (uitest::render (*ok)), 0);
+
+    pressKey (*refusal, juce::KeyPress (juce::KeyPress::returnKey));
+    pump();
+    EXPECT_EQ (topAlert(), nullptr);
+    EXPECT_TRUE (folderContents (folder()).empty());
+    EXPECT_EQ (presets->currentIndex, -1);
+}
+
+TEST_F (PresetDialogTest, AnExistingUserNameAsksBeforeOverwritingAndCancelKeepsTheFile)
+{
+    setRate (0.2f);
+    ASSERT_TRUE (presets->saveUserPreset ("Keeper"));
+    const auto file = folder().getChildFile ("Keeper.xml");
+    const auto original = file.loadFileAsString();
+    setRate (0.8f);
+
+    // Cancel: the file stays as it was.
+    auto* alert = openSaveDialog();
+    ASSERT_NE (alert, nullptr);
+    typeName (*alert, "Keeper");
+    pressKey (*alert, juce::KeyPress (juce::KeyPress::returnKey));
+    auto* confirm = waitForAlert ("Overwrite User Preset");
+    ASSERT_NE (confirm, nullptr);
+    EXPECT_NE (buttonOf (*confirm, "Overwrite"), nullptr);
+    pressKey (*confirm, juce::KeyPress (juce::KeyPress::escapeKey));
+    pump();
+    EXPECT_EQ (topAlert(), nullptr);
+    EXPECT_EQ (file.loadFileAsString(), original);
+
+    // Return on the confirmation overwrites with the current settings.
+    alert = openSaveDialog();
+    ASSERT_NE (alert, nullptr);
+    typeName (*alert, "Keeper");
+    pressKey (*alert, juce::KeyPress (juce::KeyPress::returnKey));
+    confirm = waitForAlert ("Overwrite User Preset");
+    ASSERT_NE (confirm, nullptr);
+    pressKey (*confirm, juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil ([&] { return file.loadFileAsString() != original; }));
+    EXPECT_EQ (presets->getUserPresetNames(), juce::StringArray ({ "Keeper" }));
+}
+
+TEST_F (PresetDialogTest, DeleteAsksAndEscapeKeepsTheFileReturnRemovesIt)
+{
+    ASSERT_TRUE (presets->saveUserPreset ("Doomed"));
+    const auto file = folder().getChildFile ("Doomed.xml");
+
+    press (probe->deleteButton());
+    auto* alert = waitForAlert ("Delete Preset");
+    ASSERT_NE (alert, nullptr);
+    pressKey (*alert, juce::KeyPress (juce::KeyPress::escapeKey));
+    pump();
+    EXPECT_TRUE (file.existsAsFile());
+
+    press (probe->deleteButton());
+    alert = waitForAlert ("Delete Preset");
+    ASSERT_NE (alert, nullptr);
+    pressKey (*alert, juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil ([&] { return ! file.existsAsFile(); }));
+    EXPECT_EQ (probe->presetBox().getSelectedId(), 0);
+    EXPECT_FALSE (probe->deleteButton().isEnabled());
+}
+
+TEST_F (PresetDialogTest, DeleteOpensOnlyForAUserPreset)
+{
+    header->showDeletePresetDialog();
+    pump();
+    EXPECT_EQ (topAlert(), nullptr) << "no current preset";
+
+    ASSERT_TRUE (presets->loadPreset (0));
+    header->showDeletePresetDialog();
+    pump();
+    EXPECT_EQ (topAlert(), nullptr) << "a factory preset";
+}
+
+TEST_F (PresetDialogTest, DeleteConfirmsTheNameItShowedEvenWhenThePresetMovedWhileTheDialogWasOpen)
+{
+    ASSERT_TRUE (presets->saveUserPreset ("Mango"));
+    ASSERT_TRUE (presets->saveUserPreset ("Zebra"));
+    ASSERT_TRUE (presets->loadPreset (presets->getAllPresetNames().indexOf ("Mango")));
+
+    header->showDeletePresetDialog();
+    auto* alert = waitForAlert ("Delete Preset");
+    ASSERT_NE (alert, nullptr);
+
+    // Another preset lands ahead of the quoted one while the dialog is open.
+    ASSERT_TRUE (presets->saveUserPreset ("Apple"));
+    pressKey (*alert, juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil ([&] { return ! folder().getChildFile ("Mango.xml").existsAsFile(); }));
+    EXPECT_EQ (presets->getUserPresetNames(), juce::StringArray ({ "Apple", "Zebra" }));
+}
+
+TEST_F (PresetDialogTest, DeleteConfirmedAfterThePresetWentAwayDeletesNothing)
+{
+    ASSERT_TRUE (presets->saveUserPreset ("Gone"));
+    ASSERT_TRUE (presets->saveUserPreset ("Other"));
+    ASSERT_TRUE (presets->loadPreset (presets->getAllPresetNames().indexOf ("Gone")));
+
+    header->showDeletePresetDialog();
+    auto* alert = waitForAlert ("Delete Preset");
+    ASSERT_NE (alert, nullptr);
+    ASSERT_TRUE (folder().getChildFile ("Gone.xml").deleteFile());
+    presets->rescan();
+    const auto before = folderContents (folder());
+
+    pressKey (*alert, juce::KeyPress (juce::KeyPress::returnKey));
+    pump();
+    EXPECT_EQ (folderContents (folder()), before);
+}
+
+TEST_F (PresetDialogTest, ADialogOutlivingTheHeaderClosesWithoutEffect)
+{
+    ASSERT_TRUE (presets->saveUserPreset ("Survivor"));
+    header->showDeletePresetDialog();
+    auto* alert = waitForAlert ("Delete Preset");
+    ASSERT_NE (alert, nullptr);
+
+    header.reset();
+    pressKey (*alert, juce::KeyPress (juce::KeyPress::returnKey));
+    pump();
+    EXPECT_EQ (topAlert(), nullptr);
+    EXPECT_TRUE (folder().getChildFile ("Survivor.xml").existsAsFile());
+}
