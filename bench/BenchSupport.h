@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace benchsupport
@@ -16,5 +17,20 @@ inline long residentBytes()
         std::fclose (f);
     }
     return resident * sysconf (_SC_PAGESIZE);
+}
+
+/** Keeps the benchmark's files away from the real home folder. */
+inline void useScratchFolders()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    char templ[] = "/tmp/marivolute-bench-XXXXXX";
+    if (const char* dir = mkdtemp (templ))
+    {
+        setenv ("XDG_CONFIG_HOME", dir, 1);
+        setenv ("HOME", dir, 1);
+    }
 }
 } // namespace benchsupport

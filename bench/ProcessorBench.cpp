@@ -12,21 +12,7 @@
 namespace
 {
 using benchsupport::residentBytes;
-
-/** Keeps the benchmark's files away from the real home folder. */
-void useScratchFolders()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    char templ[] = "/tmp/marivolute-bench-XXXXXX";
-    if (const char* dir = mkdtemp (templ))
-    {
-        setenv ("XDG_CONFIG_HOME", dir, 1);
-        setenv ("HOME", dir, 1);
-    }
-}
+using benchsupport::useScratchFolders;
 } // namespace
 
 // Construction and preparation of one processor; the resident memory each
