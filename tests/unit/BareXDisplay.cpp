@@ -6,10 +6,13 @@
 #include <X11/Xlib.h>
 #include <cstdlib>
 
+namespace
+{
+::Display* keeper = nullptr;
+} // namespace
+
 void testsupport::prepareBareXDisplay()
 {
-    static ::Display* keeper = nullptr;
-
     if (keeper != nullptr || std::getenv ("DISPLAY") == nullptr)
         return;
 
@@ -22,4 +25,14 @@ void testsupport::prepareBareXDisplay()
         XInternAtom (keeper, name, False);
 
     XSync (keeper, False);
+}
+
+bool testsupport::movePointerOnBareDisplay (int x, int y)
+{
+    if (keeper == nullptr)
+        return false;
+
+    XWarpPointer (keeper, None, DefaultRootWindow (keeper), 0, 0, 0, 0, x, y);
+    XSync (keeper, False);
+    return true;
 }

@@ -80,4 +80,12 @@ public:
     This interns the atoms and keeps its connection open (a server with no
     clients left resets and forgets them). Nothing without a display. */
 void prepareBareXDisplay();
+
+/** Moves the X pointer to a screen point through that same connection and
+    waits until the server has done it, so windows get their crossing and
+    motion events at once. (JUCE 7.0.5's own warp is not flushed: the request
+    waits in Xlib's buffer until JUCE's next round trip, which then reads the
+    resulting events into Xlib's queue, out of sight of the event loop's
+    poll.) False before prepareBareXDisplay or without a display. */
+bool movePointerOnBareDisplay (int x, int y);
 } // namespace testsupport

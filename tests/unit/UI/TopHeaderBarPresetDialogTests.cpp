@@ -48,8 +48,7 @@ protected:
     void SetUp() override
     {
         HeaderTest::SetUp();
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-            GTEST_SKIP() << "needs a display (Xvfb)";
+        UITEST_REQUIRE_DISPLAY();
         header->setSize (638, 56);
     }
 
