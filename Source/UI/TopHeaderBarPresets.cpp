@@ -4,6 +4,7 @@
 
 #include "TopHeaderBar.h"
 
+#include "BrandedDialogLookAndFeel.h"
 #include "HeaderEngineMenu.h"
 #include "HeaderLookAndFeel.h"
 #include "Processor/PluginProcessor.h"
@@ -224,6 +225,6 @@ void TopHeaderBar::deleteUserPresetNamed (const juce::String& name)
 
 void TopHeaderBar::showPresetFailure (const juce::String& title)
 {
-    juce::ignoreUnused (title); // the branded message box arrives with the dialog look
+    showBrandedMessageBox (this, juce::MessageBoxIconType::WarningIcon, title, presetManager.lastError);
 }
 } // namespace marivolute::ui

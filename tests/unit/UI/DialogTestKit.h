@@ -6,6 +6,7 @@
 // when the test pumps them.
 
 #include "TestSupport.h"
+#include "UI/BrandedDialogLookAndFeel.h"
 #include "WindowTestKit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -128,10 +129,6 @@ inline bool clickOn (juce::Component& c)
 /** The alert's button with that text, or null. */
 inline juce::Button* buttonOf (juce::AlertWindow& alert, const juce::String& text)
 {
-    for (int i = 0; i < alert.getNumChildComponents(); ++i)
-        if (auto* b = dynamic_cast<juce::Button*> (alert.getChildComponent (i)))
-            if (b->getButtonText() == text)
-                return b;
-    return nullptr;
+    return marivolute::ui::findAlertButton (alert, text);
 }
 } // namespace dialogtest

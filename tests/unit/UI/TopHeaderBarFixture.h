@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "UI/HeaderLookAndFeel.h"
 #include "UI/TopHeaderBar.h"
+#include "DialogTestKit.h"
 #include "UiTestKit.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,8 @@ protected:
 
     void TearDown() override
     {
+        // A failed load shows a message box: close it before its owner goes.
+        dialogtest::closeAllModals();
         header.reset();
         selector.setLookAndFeel (nullptr);
         presets.reset();

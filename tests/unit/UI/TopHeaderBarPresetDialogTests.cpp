@@ -2,7 +2,6 @@
 // windows, keys delivered through the window's peer, a real PresetManager on
 // preset files in a temporary folder.
 
-#include "DialogTestKit.h"
 #include "TopHeaderBarFixture.h"
 
 #include <map>
@@ -316,4 +315,73 @@ TEST_F (PresetDialogTest, ADialogOutlivingTheHeaderClosesWithoutEffect)
     pump();
     EXPECT_EQ (topAlert(), nullptr);
     EXPECT_TRUE (folder().getChildFile ("Survivor.xml").existsAsFile());
+}
+
+TEST_F (PresetDialogTest, FailedSavesAndLoadsShowTheirWarningWithTheManagersTextAndChangeNoFile)
+{
+    ASSERT_TRUE (presets->saveUserPreset ("Keeper"));
+    ASSERT_TRUE (presets->saveUserPreset ("Broken"));
+    const auto broken = folder().getChildFile ("Broken.xml");
+    ASSERT_TRUE (broken.replaceWithText ("<Marivolute><PARAM id=\"rate\" value=\"nan\"/>"));
+    const int keeperIndex = presets->getAllPresetNames().indexOf ("Keeper");
+    ASSERT_TRUE (presets->loadPreset (keeperIndex));
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* title;
+        const char* message;
+    } cases[] = {
+        { "a name that is no file name",
+          [&] {
+              auto* alert = openSaveDialog();
+              ASSERT_NE (alert, nullptr);
+              typeName (*alert, "bad/name");
+              pressKey (*alert, juce::KeyPress (juce::KeyPress::returnKey));
+          },
+          "Preset Not Saved", PresetManager::messageBadName },
+        { "an overwrite whose folder went away",
+          [&] {
+              auto* alert = openSaveDialog();
+              ASSERT_NE (alert, nullptr);
+              typeName (*alert, "Keeper");
+              pressKey (*alert, juce::KeyPress (juce::KeyPress::returnKey));
+              auto* confirm = waitForAlert ("Overwrite User Preset");
+              ASSERT_NE (confirm, nullptr);
+              // The folder is replaced by a plain file while the question is open.
+              ASSERT_TRUE (folder().moveFileTo (folders.root().getChildFile ("moved")));
+              ASSERT_TRUE (folder().replaceWithText ("not a folder"));
+              pressKey (*confirm, juce::KeyPress (juce::KeyPress::returnKey));
+          },
+          "Preset Not Saved", PresetManager::messageFolderNotWritable },
+        { "a preset that does not load",
+          [&] { probe->presetBox().setSelectedId (presets->getAllPresetNames().indexOf ("Broken") + 1, juce::sendNotificationSync); },
+          "Preset Not Loaded", PresetManager::messageUnreadable },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (folders.root().getChildFile ("moved").isDirectory())
+        {
+            ASSERT_TRUE (folder().deleteFile());
+            ASSERT_TRUE (folders.root().getChildFile ("moved").moveFileTo (folder()));
+        }
+        const auto before = folderContents (folder());
+
+        c.act();
+        auto* box = waitForAlert (c.title);
+        ASSERT_NE (box, nullptr) << c.what;
+        EXPECT_EQ (box->getDescription(), juce::String (c.title) + ". " + c.message) << c.what;
+        pressKey (*box, juce::KeyPress (juce::KeyPress::escapeKey));
+        pump();
+        EXPECT_EQ (topAlert(), nullptr) << c.what;
+
+        if (folder().isDirectory())
+            EXPECT_EQ (folderContents (folder()), before) << c.what;
+        else
+            EXPECT_EQ (folders.root().getChildFile ("moved/Keeper.xml").loadFileAsString(), before.at ("Keeper.xml"));
+        EXPECT_EQ (presets->currentIndex, keeperIndex) << c.what;
+        EXPECT_EQ (probe->presetBox().getSelectedId(), keeperIndex + 1) << c.what;
+    }
 }
