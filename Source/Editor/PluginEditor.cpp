@@ -1,16 +1,337 @@
 #include "PluginEditor.h"
-#include "../Processor/PluginProcessor.h"
+#include "PluginEditorOverlays.h"
 
-MarivolutePluginEditor::MarivolutePluginEditor (MarivoluteAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), generic (p)
+#include "../Engines/CustomEngineManager.h"
+#include "../Processor/PluginProcessor.h"
+#include "../Processor/PresetManager.h"
+#include "../UI/RateSyncOverlay.h"
+#include "../UI/TopHeaderBar.h"
+#include "../Util/Rounding.h"
+
+using marivolute::roundHalfEven;
+
+namespace
 {
-    addAndMakeVisible (generic);
-    setSize (638, 331 + 56);
+constexpr float faceplateFactor = 0.9114286f; // 638 / 700
+constexpr int unscaledFaceplateWidth = 638;
+constexpr int unscaledFaceplateHeight = 331;
+constexpr int headerStripHeight = 56;
+constexpr int tooltipDelayMs = 700;
+constexpr int engineChangePollHz = 30;
+
+double nowMs()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+} // namespace
+
+float getQaScale()
+{
+    const float v = juce::SystemStats::getEnvironmentVariable ("MARIVOLUTE_QA_SCALE", "0").getFloatValue();
+    if (! (v > 0.0f) || ! std::isfinite (v))
+        return v > 0.0f ? 1.5f : 0.0f; // +inf reads as the largest scale
+    return v < 0.5f ? 0.5f : juce::jmin (v, 1.5f);
 }
 
-MarivolutePluginEditor::~MarivolutePluginEditor() = default;
-
-void MarivolutePluginEditor::resized()
+//==============================================================================
+/** Carries "engineColor" changes from whichever thread made them to the
+    message thread. The writing side only stores atomics, so host automation
+    on the audio thread neither allocates nor locks; the message thread looks
+    for a pending change at a steady rate. (JUCE 7's message queue on Linux
+    allocates and locks when a message is posted to an empty queue, so a
+    posted message or an AsyncUpdater would not do from the audio thread.) */
+struct MarivolutePluginEditor::EngineChangeNotifier : private juce::Timer
 {
-    generic.setBounds (getLocalBounds());
+    explicit EngineChangeNotifier (MarivolutePluginEditor& e) : editor (e) { startTimerHz (engineChangePollHz); }
+    ~EngineChangeNotifier() override { stopTimer(); }
+
+    void notify (int engine, bool presetLoading) noexcept
+    {
+        engineIndex.store (engine);
+        if (! presetLoading)
+            outsidePresetLoad.store (true);
+        pending.store (true);
+    }
+
+    /** Delivers a pending change now (message thread). */
+    void timerCallback() override
+    {
+        if (! pending.exchange (false))
+            return;
+        // Changes made between two looks count as one: a change from outside
+        // a preset load wins, as it must clear the current preset.
+        const bool outside = outsidePresetLoad.exchange (false);
+        editor.handleEngineChange (engineIndex.load(), ! outside);
+    }
+
+    MarivolutePluginEditor& editor;
+    std::atomic<int> engineIndex { 0 };
+    std::atomic<bool> pending { false }, outsidePresetLoad { false };
+};
+
+//==============================================================================
+MarivolutePluginEditor::MarivolutePluginEditor (MarivoluteAudioProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      productTypefaces (marivolute::ui::ProductTypefaceResources::getShared()),
+      themeCancelFlag (std::make_shared<std::atomic<bool>> (false))
+{
+    constructionStartMs = nowMs();
+    setLookAndFeel (&customLookAndFeel);
+
+    hqLitOverlay = std::make_unique<HQLitOverlay> (*this);
+    addAndMakeVisible (*hqLitOverlay, -1);
+    hqLitOverlay->toBack();
+
+    themeEngineIndex = processor.getActiveEngineIndex();
+    startActiveThemeLoad();
+
+    {
+        const double t = nowMs();
+        customLookAndFeel.setTypefaces (productTypefaces->getTypeface (0), productTypefaces->getTypeface (2));
+        traceSince ("editor_font_setup_ms", t);
+    }
+
+    {
+        const double t = nowMs();
+        layout = makeDefaultEditorLayout();
+        loadEditorLayoutOverrides (layout);
+        traceSince ("editor_layout_defaults_ms", t);
+    }
+
+    if (auto* presets = processor.getPresetManager())
+    {
+        header = std::make_unique<marivolute::ui::TopHeaderBar> (processor, *presets);
+        header->resetUiScale (1.0f);
+        addAndMakeVisible (*header, -1);
+        // Create arrives with the designer; until then its entry points do nothing.
+        header->setCreateButtonCallback ([this] { toggleCreate(); });
+    }
+
+    {
+        const double t = nowMs();
+        setupEngineSelector();
+        installFirstSkin();
+        activeThemeInstalled = true;
+        traceSince ("editor_theme_setup_ms", t);
+    }
+
+    {
+        const double t = nowMs();
+        setupFaceplateControls();
+        traceSince ("editor_controls_setup_ms", t);
+    }
+    setupHqSwitchAndReadouts();
+
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
+    tooltipWindow->setLookAndFeel (&customLookAndFeel);
+
+    selfReference = this;
+    engineChangeNotifier = std::make_unique<EngineChangeNotifier> (*this);
+    processor.getParameters().addParameterListener ("engineColor", this);
+
+    {
+        float s = getQaScale();
+        if (! (s > 0.0f))
+            s = 1.0f;
+        uiScale = s;
+        layoutScale = s * faceplateFactor;
+        baseWidth = roundHalfEven ((double) unscaledFaceplateWidth * s);
+        baseHeight = roundHalfEven ((double) unscaledFaceplateHeight * s) + headerStripHeight;
+        setSize (baseWidth, baseHeight);
+    }
+
+    applyEngineSkinToControls();
+    repaint();
+    setResizable (false, false);
+
+    loadingOverlay = std::make_unique<LoadingScreenOverlay>();
+    loadingOverlay->onFinished = [weak = juce::Component::SafePointer<MarivolutePluginEditor> (this)]
+    {
+        if (weak != nullptr)
+            weak->onLoadingFinished();
+    };
+    loadingOverlay->setBounds (getLocalBounds());
+    addAndMakeVisible (*loadingOverlay, -1);
+    loadingOverlay->toFront (false);
+
+    selectEngineAtOpening();
+
+    traceSince ("editor_ctor_total_ms", constructionStartMs);
+
+    juce::Timer::callAfterDelay (0, [weak = juce::Component::SafePointer<MarivolutePluginEditor> (this)]
+    {
+        if (weak != nullptr)
+            weak->forceGdiRenderer();
+    });
+}
+
+MarivolutePluginEditor::~MarivolutePluginEditor()
+{
+    tearingDown.exchange (true);
+    processor.getParameters().removeParameterListener ("engineColor", this);
+    engineChangeNotifier.reset();
+
+    for (auto* slider : faceplateSliders())
+        slider->onValueChange = nullptr;
+    engineSelector.onChange = nullptr;
+
+    rateAttachment.reset();
+    depthAttachment.reset();
+    offsetAttachment.reset();
+    widthAttachment.reset();
+    colorAttachment.reset();
+    mixAttachment.reset();
+    hqAttachment.reset();
+
+    stopThemePreload();
+
+    if (tooltipWindow != nullptr)
+        tooltipWindow->setLookAndFeel (nullptr);
+    loadingOverlay.reset();
+    rateSyncOverlay.reset();
+    tooltipWindow.reset();
+    if (header != nullptr)
+        header->attachEngineSelector (nullptr);
+    header.reset();
+    setLookAndFeel (nullptr);
+    // Destroying activeThemeFuture (a member) waits for the construction-time load.
+}
+
+std::array<marivolute::ui::SmoothedSlider*, 6> MarivolutePluginEditor::faceplateSliders() noexcept
+{
+    return { &rateKnob, &depthKnob, &offsetKnob, &widthKnob, &colorSlider, &mixKnob };
+}
+
+void MarivolutePluginEditor::traceSince (const char* event, double startMs, const juce::String& notes)
+{
+    processor.logLoadTrace (event, nowMs() - startMs, notes);
+}
+
+//==============================================================================
+void MarivolutePluginEditor::installFirstSkin()
+{
+    auto* library = processor.getCustomEngineManager();
+    const auto id = processor.getCustomEngineId();
+    if (! id.isNull() && library != nullptr)
+    {
+        if (auto* entry = library->findEngine (id))
+        {
+            customLookAndFeel.applyCustomEngineSkin (entry->visual);
+            applyFactoryBackgrounds (juce::jlimit (0, 5, entry->visual.background_set));
+            return;
+        }
+    }
+    customLookAndFeel.setActiveEngine (themeEngineIndex);
+}
+
+void MarivolutePluginEditor::selectEngineAtOpening()
+{
+    auto* library = processor.getCustomEngineManager();
+    const auto id = processor.getCustomEngineId();
+
+    if (! id.isNull())
+    {
+        if (library == nullptr)
+            return;
+        if (auto* entry = library->findEngine (id))
+        {
+            applyCustomEngineVisual (entry->visual);
+            if (const int selectorId = customEngineSelectorId (library, id); selectorId > 0)
+                engineSelector.setSelectedId (selectorId, juce::dontSendNotification);
+            return;
+        }
+    }
+
+    const int e = juce::jlimit (0, 4, engineSelector.getSelectedId() - 1);
+    processor.setActiveEngine (e);
+    applyFactoryEngine (e);
+}
+
+//==============================================================================
+void MarivolutePluginEditor::parameterChanged (const juce::String& parameterId, float)
+{
+    if (parameterId != "engineColor" || engineChangeNotifier == nullptr)
+        return;
+
+    auto* presets = processor.getPresetManager();
+    const bool presetLoading = presets != nullptr && presets->isLoadingPreset.load();
+    engineChangeNotifier->notify (processor.getActiveEngineIndex(), presetLoading);
+}
+
+void MarivolutePluginEditor::deliverPendingEngineChange()
+{
+    if (engineChangeNotifier != nullptr)
+        engineChangeNotifier->timerCallback();
+}
+
+void MarivolutePluginEditor::handleEngineChange (int engineIndex, bool presetLoading)
+{
+    if (createOpen)
+        return;
+
+    const int selectorId = factoryEngineSelectorId (processor.getCustomEngineManager(), engineIndex);
+    if (processor.getCustomEngineId().isNull() && engineSelector.getSelectedId() != selectorId)
+    {
+        if (presetLoading)
+        {
+            const bool previous = selectorGuard;
+            selectorGuard = true;
+            engineSelector.setSelectedId (selectorId, juce::dontSendNotification);
+            applyFactoryEngine (engineIndex);
+            selectorGuard = previous;
+        }
+        else
+        {
+            engineSelector.setSelectedId (selectorId, juce::sendNotificationAsync);
+        }
+    }
+
+    if (! presetLoading)
+        if (auto* presets = processor.getPresetManager(); presets != nullptr && ! presets->isLoadingPreset.load())
+            presets->clearCurrentPreset();
+}
+
+//==============================================================================
+void MarivolutePluginEditor::parentHierarchyChanged()
+{
+    juce::AudioProcessorEditor::parentHierarchyChanged();
+    forceGdiRenderer();
+}
+
+void MarivolutePluginEditor::forceGdiRenderer()
+{
+    // Linux peers offer only JUCE's software renderer, so this finds nothing
+    // there; it matters where a peer lists a "GDI" engine.
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return;
+    const int i = peer->getAvailableRenderingEngines().indexOf ("GDI");
+    if (i >= 0 && i != peer->getCurrentRenderingEngine())
+        peer->setCurrentRenderingEngine (i);
+}
+
+//==============================================================================
+void MarivolutePluginEditor::onLoadingFinished()
+{
+    if (loadingFinished)
+        return;
+    loadingFinished = true;
+    if (loadingOverlay != nullptr)
+        loadingOverlay->setVisible (false);
+    applyCanvasSize();
+    applyEngineSkinToControls();
+    repaint();
+    resized();
+}
+
+void MarivolutePluginEditor::finishLoadingScreen()
+{
+    if (loadingOverlay != nullptr)
+        loadingOverlay->finishNow();
+}
+
+void MarivolutePluginEditor::toggleCreate()
+{
+    // The engine designer is not part of this build yet: nothing to open.
 }

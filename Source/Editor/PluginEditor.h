@@ -1,17 +1,214 @@
 #pragma once
 
+#include "EditorLayout.h"
+#include "EngineSelectorMenu.h"
+#include "../Engines/CustomEngineVisual.h"
+#include "../UI/AnimatedToggleButton.h"
+#include "../UI/CustomLookAndFeel.h"
+#include "../UI/LabelWithContainer.h"
+#include "../UI/SmoothedSlider.h"
+#include "../UI/UiFonts.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <array>
+#include <atomic>
+#include <future>
+#include <memory>
+#include <vector>
 
 class MarivoluteAudioProcessor;
 
-// Interim editor: a generic parameter view until the skinned faceplate lands.
-class MarivolutePluginEditor : public juce::AudioProcessorEditor
+namespace marivolute::ui
+{
+class TopHeaderBar;
+class RateSyncOverlay;
+} // namespace marivolute::ui
+
+namespace marivolute::faceplate
+{
+struct FaceplateArrangement;
+}
+
+/** The scale MARIVOLUTE_QA_SCALE forces (0.5 .. 1.5), or 0 when it forces none. */
+float getQaScale();
+
+/** Colour order of the theme preload: the active colour (clamped to 0..4),
+    then the others ascending. */
+std::vector<int> themePreloadOrder (int activeEngine);
+
+/** The plug-in's window content: the skinned faceplate under the header
+    bar, the loading screen, and the loaders that decode the engine colours'
+    art off the message thread. One per opened window, built and destroyed on
+    the message thread. */
+class MarivolutePluginEditor : public juce::AudioProcessorEditor,
+                               public juce::AudioProcessorValueTreeState::Listener
 {
 public:
+    class HQLitOverlay;
+    class LoadingScreenOverlay;
+
     explicit MarivolutePluginEditor (MarivoluteAudioProcessor& processor);
     ~MarivolutePluginEditor() override;
+
+    void parentHierarchyChanged() override;
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
+    /** Host automation, a preset or the processor changed "engineColor".
+        Any thread: only atomics are written here; the re-skin runs on the
+        message thread. */
+    void parameterChanged (const juce::String& parameterId, float newValue) override;
+
+    //==============================================================================
+    // Scale and window
+    void updateUiScale();
+    void forceGdiRenderer();
+
+    // Theme loading
+    void startThemePreload (int activeEngine);
+    struct ThemePackMessage;
+    void onThemePackLoaded (const ThemePackMessage& message);
+
+    // Engine changes and skins
+    void applyFactoryEngine (int engineIndex);
+    void applyCustomEngineVisual (const marivolute::CustomEngineVisual& visual);
+    void applyFactoryBackgrounds (int index);
+    void resetHqLitOverlayCache();
+    void repaintHqLitOverlay();
+
+    /** The faceplate's placement from the layout and the visual shown. */
+    void applyEngineSkinToControls();
+
+    /** The faceplate area in editor coordinates. */
+    juce::Rectangle<int> getFaceplateBounds() const;
+
+    /** Ends the loading screen as its timer would (tools that render the
+        finished editor at once). */
+    void finishLoadingScreen();
+
+    LoadingScreenOverlay* getLoadingScreen() const noexcept { return loadingOverlay.get(); }
+
+    /** Selects the processor's engine in the selector and re-skins for it. */
+    void syncEngineSkinFromProcessor();
+
+    /** A typed readout value applied to its slider's parameter; false (and
+        nothing changed) when the text is not acceptable. */
+    bool commitTypedValue (juce::Slider& slider, const juce::String& parameterId, const juce::String& text);
+
+    void showRateSyncOverlay (juce::Slider& rate);
+
+    /** The tooltip of a control's parameter id, or null. */
+    static const char* controlTooltip (const juce::String& parameterId);
+
 private:
-    juce::GenericAudioProcessorEditor generic;
+    friend struct MarivolutePluginEditorProbe;
+    struct EngineChangeNotifier;
+
+    // Construction steps
+    void startActiveThemeLoad();
+    void installFirstSkin();
+    void setupFaceplateControls();
+    void setupFaceplateControl (marivolute::ui::SmoothedSlider&, marivolute::ui::LabelWithContainer& caption,
+                                const juce::String& captionText, const juce::String& id);
+    void setupSliderStyles();
+    void createSliderAttachments();
+    void setupHqSwitchAndReadouts();
+    void setupHqSwitch();
+    void setupCaption (marivolute::ui::LabelWithContainer&, const juce::String& text);
+    void setupReadouts();
+    void hideCaptions();
+    void connectReadouts();
+    void selectEngineAtOpening();
+
+    // Teardown
+    void stopThemePreload();
+
+    // Theme loading
+    void runFirstPaintSteps();
+
+    // Engine changes and skins
+    void handleEngineChange (int engineIndex, bool presetLoading);
+    /** Delivers an engine change other threads left, now (message thread). */
+    void deliverPendingEngineChange();
+    void takeValueTextSettings (const marivolute::CustomEngineVisual&);
+    void finishReskin();
+    void applyHqSwitchArt (const marivolute::CustomEngineVisual&);
+    void applyValueReadoutColours (const marivolute::CustomEngineVisual&);
+    void applyAccentColour (juce::Colour accent);
+
+    // Selector
+    void setupEngineSelector();
+    void onEngineSelectorChanged();
+    void selectCurrentEngineInSelector();
+    void toggleCreateFromSelector();
+    void toggleCreate();
+
+    // Controls
+    std::array<marivolute::ui::SmoothedSlider*, 6> faceplateSliders() noexcept;
+    std::array<marivolute::ui::LabelWithContainer*, 6> readoutLabels() noexcept;
+    std::array<marivolute::ui::LabelWithContainer*, 6> captionLabels() noexcept;
+    void updateValueReadout (marivolute::ui::LabelWithContainer& readout, float value, const juce::String& parameterId);
+    void feedHqStateToLookAndFeel();
+    void onRateSyncSelected (double hz, double low, double high);
+    void dismissRateSyncOverlay();
+
+    // Geometry and placement
+    bool isCreateDocked() const noexcept;
+    int headerHeight() const noexcept;
+    void applyCanvasSize();
+    void applyResizeLimits();
+    void applyReadoutArrangement (const marivolute::faceplate::FaceplateArrangement&, const juce::Font& captionFont);
+
+    // Loading screen
+    void onLoadingFinished();
+
+    void traceSince (const char* event, double startMs, const juce::String& notes = {});
+
+    MarivoluteAudioProcessor& processor;
+    EditorLayout layout;
+    marivolute::ui::CustomLookAndFeel customLookAndFeel;
+    juce::Image backgroundOff, backgroundOn;
+    std::unique_ptr<HQLitOverlay> hqLitOverlay;
+    marivolute::ui::SmoothedSlider rateKnob, depthKnob, offsetKnob, widthKnob, colorSlider, mixKnob;
+    marivolute::ui::LabelWithContainer rateCaption, depthCaption, offsetCaption, widthCaption, colorCaption, mixCaption;
+    marivolute::ui::LabelWithContainer rateReadout, depthReadout, offsetReadout, widthReadout, colorReadout, mixReadout;
+    EngineSelectorComboBox engineSelector;
+    marivolute::ui::AnimatedToggleButton hqSwitch;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> hqAttachment;
+    marivolute::ui::LabelWithContainer hqLabel;
+    std::unique_ptr<marivolute::ui::TopHeaderBar> header;
+    std::unique_ptr<LoadingScreenOverlay> loadingOverlay;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::shared_ptr<marivolute::ui::ProductTypefaceResources> productTypefaces;
+    marivolute::CustomEngineVisual currentVisual;
+    juce::String valueFontId { "technology" };
+    float valueTextScale = 1.0f;
+    bool valueTextBold = true;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> rateAttachment, depthAttachment,
+        offsetAttachment, widthAttachment, colorAttachment, mixAttachment;
+    std::unique_ptr<marivolute::ui::RateSyncOverlay> rateSyncOverlay;
+    std::shared_ptr<std::atomic<bool>> themeCancelFlag;
+    std::future<marivolute::ui::ThemeAssetPack> activeThemeFuture;
+    int themeEngineIndex = 0;
+    bool activeThemeInstalled = false;
+    double constructionStartMs = 0.0;
+    bool firstPaintDone = false, themePreloadStarted = false;
+    bool selectorGuard = false;
+    bool createOpen = false;
+    int createDetached = 0;
+    bool loadingFinished = false;
+    int baseWidth = 0, baseHeight = 0;
+    float uiScale = 1.0f;
+    float layoutScale = 0.9114286f;
+    bool resizeGuard = false;
+    std::atomic<bool> tearingDown { false };
+
+    /** Made before the engine listener is registered, so no other thread
+        ever creates the weak-reference holder. */
+    juce::WeakReference<juce::Component> selfReference;
+    std::unique_ptr<EngineChangeNotifier> engineChangeNotifier;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarivolutePluginEditor)
 };
+

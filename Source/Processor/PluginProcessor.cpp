@@ -369,6 +369,14 @@ bool MarivoluteAudioProcessor::shouldReportAnomaly (int64_t nowMs) noexcept
     return true;
 }
 
+void MarivoluteAudioProcessor::noteHostTempo (const juce::Optional<double>& bpm) noexcept
+{
+    if (! bpm.hasValue())
+        hostTempoBpm.store (0.0);
+    else
+        hostTempoBpm.store (std::isfinite (*bpm) && *bpm > 0.0 ? *bpm : -1.0);
+}
+
 void MarivoluteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -380,6 +388,13 @@ void MarivoluteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     for (int ch = numIn; ch < numOut; ++ch)
         buffer.clear (ch, 0, n);
+
+    // The editor reads the tempo from here: the play head belongs to this thread.
+    if (auto* playHead = getPlayHead())
+    {
+        const auto position = playHead->getPosition();
+        noteHostTempo (position.hasValue() ? position->getBpm() : juce::Optional<double>());
+    }
 
     if (capture && n > 0)
         analyzer->captureInput (buffer, n);

@@ -185,6 +185,13 @@ public:
     /** The custom engine id a restored state named but the library lacks;
         kept and saved again until the user picks another engine. */
     juce::String getUnresolvedCustomEngineId() const;
+    /** The host tempo processBlock last saw, for the message thread: 0 while
+        the host gave none, -1 when it gave one of 0 or below (or not a
+        number). */
+    double getHostTempoBpm() const noexcept { return hostTempoBpm.load(); }
+    /** Stores what a play-head position says about the tempo (audio thread). */
+    void noteHostTempo (const juce::Optional<double>& bpm) noexcept;
+
     /** Message thread: public entry of the load trace for the editor. */
     void logLoadTrace (const juce::String& event, double elapsedMs, const juce::String& note) { appendLoadTrace (event, elapsedMs, note); }
 
@@ -258,6 +265,7 @@ private:
     int64_t instanceId = 0;
     juce::Uuid customEngineId { juce::Uuid::null() };
     std::atomic<int> latencySamples { 0 };
+    std::atomic<double> hostTempoBpm { 0.0 };
     std::atomic<bool> snapshotDirty { false };
     std::array<EngineParamProfile, 5> engineParamProfiles;
     int lastEngineIndex = 0;

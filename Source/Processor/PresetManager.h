@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class MarivoluteAudioProcessor;
@@ -78,8 +80,9 @@ public:
     /** The message of the last failed load or save; read by the header bar. */
     juce::String lastError;
     int currentIndex = -1;
-    /** Set while a preset is being handed to the processor. */
-    bool isLoadingPreset = false;
+    /** Set while a preset is being handed to the processor; read from any
+        thread (an engine change a preset makes reaches listeners there). */
+    std::atomic<bool> isLoadingPreset { false };
 
 private:
     juce::StringArray userPresetNames;

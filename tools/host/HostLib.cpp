@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -736,6 +737,107 @@ EditorResult PluginHost::openEditorOffscreen (int runMilliseconds)
     if (! r.ok)
         r.error = "The editor has no size";
 
+    return r;
+}
+
+juce::Image captureScreenArea (juce::Rectangle<int> area)
+{
+    if (area.isEmpty() || std::getenv ("DISPLAY") == nullptr)
+        return {};
+
+    ::Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return {};
+
+    XSync (display, False);
+    const auto root = DefaultRootWindow (display);
+    juce::Image image;
+
+    if (auto* xImage = XGetImage (display, root, area.getX(), area.getY(), (unsigned) area.getWidth(),
+                                  (unsigned) area.getHeight(), AllPlanes, ZPixmap))
+    {
+        // Channel masks of the server's visual: each gives one 8-bit channel.
+        auto channel = [] (unsigned long pixel, unsigned long mask)
+        {
+            if (mask == 0)
+                return (juce::uint8) 0;
+            int shift = 0;
+            while (((mask >> shift) & 1) == 0)
+                ++shift;
+            const unsigned long max = mask >> shift;
+            return (juce::uint8) (((pixel & mask) >> shift) * 255 / max);
+        };
+
+        image = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false, juce::SoftwareImageType());
+        juce::Image::BitmapData out (image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto pixel = XGetPixel (xImage, x, y);
+                out.setPixelColour (x, y, juce::Colour (channel (pixel, xImage->red_mask), channel (pixel, xImage->green_mask),
+                                                        channel (pixel, xImage->blue_mask)));
+            }
+        XDestroyImage (xImage);
+    }
+
+    XCloseDisplay (display);
+    return image;
+}
+
+EditorResult PluginHost::openEditorOnScreen (const OnScreenEditorSettings& settings)
+{
+    EditorResult r;
+
+    if (! instance->hasEditor())
+        return r.error = "The plug-in has no editor", r;
+
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return r.error = "No display: run under xvfb-run or with DISPLAY set", r;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    if (editor == nullptr)
+        return r.error = "The plug-in did not create an editor", r;
+
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+    editor->toFront (false);
+    pumpMessages (50);
+    r.openedWidth = editor->getWidth();
+    r.openedHeight = editor->getHeight();
+
+    pumpMessages (settings.runMilliseconds);
+
+    if (settings.resizeWidth > 0)
+    {
+        // As a host does when the user drags the window's edge; the
+        // plug-in answers with the size it keeps.
+        const double aspect = (double) editor->getHeight() / juce::jmax (1, editor->getWidth());
+        editor->setSize (settings.resizeWidth, juce::roundToInt (settings.resizeWidth * aspect));
+        pumpMessages (500);
+        r.resizedWidth = editor->getWidth();
+        r.resizedHeight = editor->getHeight();
+    }
+
+    r.width = editor->getWidth();
+    r.height = editor->getHeight();
+
+    if (settings.png != juce::File())
+    {
+        const auto image = captureScreenArea (editor->getScreenBounds());
+        juce::MemoryOutputStream png;
+        if (! image.isValid() || ! juce::PNGImageFormat().writeImageToStream (image, png)
+            || ! settings.png.replaceWithData (png.getData(), png.getDataSize()))
+            r.error = "Could not capture the editor into " + settings.png.getFullPathName();
+    }
+
+    // As in openEditorOffscreen: the editor goes before its window.
+    editor.reset();
+    pumpMessages (20);
+
+    r.ok = r.error.isEmpty() && r.width > 0 && r.height > 0;
+    if (r.error.isEmpty() && ! r.ok)
+        r.error = "The editor has no size";
     return r;
 }
 } // namespace marivolute::host

@@ -105,7 +105,20 @@ struct EditorResult
     bool ok = false;
     juce::String error;
     int width = 0, height = 0;
+    int openedWidth = 0, openedHeight = 0; ///< the size right after opening
+    int resizedWidth = 0, resizedHeight = 0; ///< after the requested resize, when one was asked for
 };
+
+struct OnScreenEditorSettings
+{
+    int runMilliseconds = 5000;  ///< how long the editor runs before it is captured
+    juce::File png;              ///< where the captured window goes; optional
+    int resizeWidth = 0;         ///< a width to ask for after running; 0 for none
+};
+
+/** The pixels of a screen rectangle as the X server holds them (the plug-in
+    draws into its own X window). A null image without a display. */
+juce::Image captureScreenArea (juce::Rectangle<int> area);
 
 class PluginHost
 {
@@ -162,6 +175,11 @@ public:
     /** Opens the editor in a window placed off-screen, lets it run for the
         given time and closes it. Needs a display. */
     EditorResult openEditorOffscreen (int runMilliseconds);
+
+    /** Opens the editor in a window at the screen's top-left corner, lets it
+        run, optionally asks it for another width, reads its pixels from the
+        X server into a PNG and closes it. Needs a display. */
+    EditorResult openEditorOnScreen (const OnScreenEditorSettings& settings);
 
 private:
     PluginHost() = default;

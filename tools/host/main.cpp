@@ -18,7 +18,9 @@ const char* usageText =
     "                  [--seconds 2] [--level 0.5] [--out y.wav] [--rate 48000] [--block 512]\n"
     "                  [--set id=value]... [--set id=norm:0.25]... [--state-in s.bin] [--state-out s.bin]\n"
     "  marivolute-host layouts <bundle.vst3>\n"
-    "  marivolute-host editor <bundle.vst3> [--ms 1000]     (needs a display)\n";
+    "  marivolute-host editor <bundle.vst3> [--ms 1000]     (needs a display)\n"
+    "  marivolute-host editor <bundle.vst3> --png e.png [--ms 5000] [--set id=value]... [--resize-width W]\n"
+    "                  the editor on screen, captured from the X server after it ran (needs a display)\n";
 
 juce::String dbText (float linear)
 {
@@ -129,12 +131,57 @@ int runEditor (PluginHost& host, const juce::StringArray& args)
     if (i >= 0 && (i + 1 >= args.size() || ! parseDouble (args[i + 1], ms) || ms < 0 || ms > 600000))
         return fail ("--ms needs a number of milliseconds");
 
-    const auto r = host.openEditorOffscreen ((int) ms);
+    const int p = args.indexOf ("--png");
+    if (p < 0)
+    {
+        const auto r = host.openEditorOffscreen ((int) ms);
 
+        if (! r.ok)
+            return fail (r.error);
+
+        std::cout << "editor: " << r.width << " x " << r.height << "\n";
+        return 0;
+    }
+
+    OnScreenEditorSettings settings;
+    if (p + 1 >= args.size())
+        return fail ("--png needs a file name");
+    settings.png = juce::File::getCurrentWorkingDirectory().getChildFile (args[p + 1]);
+    settings.runMilliseconds = i >= 0 ? (int) ms : 5000;
+
+    for (int k = 2; k < args.size(); ++k)
+    {
+        if (args[k] == "--set" && k + 1 < args.size())
+        {
+            if (auto result = host.setParameter (args[++k]); result.failed())
+                return fail (result.getErrorMessage());
+        }
+        else if (args[k] == "--resize-width" && k + 1 < args.size())
+        {
+            double width = 0.0;
+            if (! parseDouble (args[++k], width) || width < 1.0 || width > 10000.0)
+                return fail ("--resize-width needs a number of pixels");
+            settings.resizeWidth = (int) width;
+        }
+        else if (args[k] == "--png" || args[k] == "--ms")
+        {
+            ++k;
+        }
+        else
+        {
+            return fail ("unexpected argument \"" + args[k] + "\"");
+        }
+    }
+
+    const auto r = host.openEditorOnScreen (settings);
     if (! r.ok)
         return fail (r.error);
 
-    std::cout << "editor: " << r.width << " x " << r.height << "\n";
+    std::cout << "opened:    " << r.openedWidth << " x " << r.openedHeight << "\n";
+    if (settings.resizeWidth > 0)
+        std::cout << "resized:   " << r.resizedWidth << " x " << r.resizedHeight << "\n";
+    std::cout << "editor:    " << r.width << " x " << r.height << "\n"
+              << "wrote:     " << settings.png.getFullPathName() << "\n";
     return 0;
 }
 

@@ -10,34 +10,12 @@
 #include "UI/HeaderLookAndFeel.h"
 #include "UI/TopHeaderBar.h"
 
-#include <cstdlib>
 
 namespace marivolute::render
 {
 namespace
 {
 using namespace marivolute::ui;
-
-/** Points the user folders at a fresh temporary folder for the render, so
-    the processor reads and writes nothing of the user's. */
-class TemporaryUserFolders
-{
-public:
-    TemporaryUserFolders()
-        : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("marivolute-render-header", "", false))
-    {
-        for (const char* sub : { "config", "home", "tmp" })
-            root.getChildFile (sub).createDirectory();
-        setenv ("XDG_CONFIG_HOME", root.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
-        setenv ("HOME", root.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
-        setenv ("TMPDIR", root.getChildFile ("tmp").getFullPathName().toRawUTF8(), 1);
-    }
-    ~TemporaryUserFolders() { root.deleteRecursively(); }
-
-private:
-    juce::File root;
-};
 
 /** Feeds the analyzer a sine whose peak is levelDb and runs one pass. */
 void feedLevel (MarivoluteAudioProcessor& processor, float levelDb)
@@ -89,7 +67,7 @@ int runHeader (const juce::StringArray& args)
         level = text.getFloatValue();
     }
 
-    TemporaryUserFolders folders;
+    TemporaryUserFolders folders ("marivolute-render-header");
     int result = 1;
     {
         MarivoluteAudioProcessor processor;

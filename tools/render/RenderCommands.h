@@ -20,4 +20,5 @@ int runDrawer (const juce::StringArray& args);
 int runReadout (const juce::StringArray& args);
 int runHelpCard (const juce::StringArray& args);
 int runBugCard (const juce::StringArray& args);
+int runEditor (const juce::StringArray& args);
 } // namespace marivolute::render

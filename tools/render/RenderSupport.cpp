@@ -56,6 +56,21 @@ std::optional<int> Options::getInt (const juce::String& name, int min, int max) 
     return value;
 }
 
+TemporaryUserFolders::TemporaryUserFolders (const juce::String& name)
+    : root (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (name, "", false))
+{
+    for (const char* sub : { "config", "home", "tmp" })
+        root.getChildFile (sub).createDirectory();
+    ::setenv ("XDG_CONFIG_HOME", root.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+    ::setenv ("HOME", root.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
+    ::setenv ("TMPDIR", root.getChildFile ("tmp").getFullPathName().toRawUTF8(), 1);
+}
+
+TemporaryUserFolders::~TemporaryUserFolders()
+{
+    root.deleteRecursively();
+}
+
 void usePackFolder (const juce::String& folder)
 {
     if (folder.isNotEmpty())

@@ -36,4 +36,16 @@ bool writePng (const juce::Image& image, const juce::File& target);
 void paintComponent (juce::Graphics& g, juce::Component& component);
 
 int fail (const juce::String& message);
+
+/** Points XDG_CONFIG_HOME, HOME and TMPDIR at a fresh temporary folder for
+    the render, so a processor reads and writes nothing of the user's. */
+class TemporaryUserFolders
+{
+public:
+    explicit TemporaryUserFolders (const juce::String& name);
+    ~TemporaryUserFolders();
+
+private:
+    juce::File root;
+};
 } // namespace marivolute::render

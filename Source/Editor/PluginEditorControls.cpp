@@ -1,0 +1,284 @@
+// The six faceplate sliders and the HQ switch: styles, tooltips,
+// double-click values, skews and attachments to the host parameters, the
+// readouts that show and accept their tuned values, and the Rate knob's
+// tempo-sync pop-up.
+
+#include "PluginEditor.h"
+#include "PluginEditorOverlays.h"
+#include "ReadoutText.h"
+
+#include "../Processor/PluginProcessor.h"
+#include "../UI/RateSyncOverlay.h"
+
+namespace
+{
+struct ControlText
+{
+    const char* id;
+    const char* caption;
+    const char* tooltip;
+};
+
+const ControlText controlTexts[6] = {
+    { "rate", "RATE",
+      "LFO Speed: Controls the modulation rate from 0.01 Hz (slow, lush) to 20 Hz (fast, vibrato). Lower values create "
+      "classic chorus, higher values add movement." },
+    { "depth", "DEPTH",
+      "Modulation Depth: Controls how much the delay time is modulated. 0% = no delay-time modulation, not bypass. "
+      "100% = maximum modulation. Engine-specific scaling applied." },
+    { "offset", "OFFSET",
+      "LFO Phase Offset: Shifts the modulation phase from 0\xc2\xb0 to 180\xc2\xb0. Useful for stereo width and "
+      "avoiding phase cancellation." },
+    { "width", "WIDTH",
+      "Stereo Width: Controls the stereo spread from 0% (mono) to 200% (wide). Adjusts the phase relationship "
+      "between left and right channels." },
+    { "color", "COLOR",
+      "Tone/Character: Engine-specific parameter. Green=bloom (wet body/softness), Blue=focus (wet "
+      "clarity/presence), Red core 1=post-chorus drive, Red core 2=tape tone+drive, Purple=warp/orbit shape, "
+      "Black=modulation intensity/ensemble spread." },
+    { "mix", "MIX",
+      "Dry/Wet Mix: Blends the original signal (0%) with the processed signal (100%). 50% = equal blend." },
+};
+
+const char* const hqTooltip = "Core Switch: Chooses core 1 or core 2 for switchable engines.";
+
+constexpr double defaultTempoBpm = 120.0;
+constexpr double highestSyncRateHz = 20.0;
+} // namespace
+
+const char* MarivolutePluginEditor::controlTooltip (const juce::String& parameterId)
+{
+    for (const auto& c : controlTexts)
+        if (parameterId == c.id)
+            return c.tooltip;
+    return nullptr;
+}
+
+void MarivolutePluginEditor::setupFaceplateControls()
+{
+    auto sliders = faceplateSliders();
+    auto captions = captionLabels();
+    for (size_t i = 0; i < sliders.size(); ++i)
+        setupFaceplateControl (*sliders[i], *captions[i], controlTexts[i].caption, controlTexts[i].id);
+
+    setupSliderStyles();
+
+    for (size_t i = 0; i < sliders.size(); ++i)
+    {
+        const auto* range = processor.getTuningRange (controlTexts[i].id);
+        const double skew = range != nullptr ? (double) range->uiSkew.load() : 1.0;
+        // A skew must be positive and finite for the slider's own arithmetic.
+        sliders[i]->setSkewFactor (std::isfinite (skew) && skew > 0.0 ? skew : 1.0, false);
+    }
+
+    createSliderAttachments();
+}
+
+void MarivolutePluginEditor::setupFaceplateControl (marivolute::ui::SmoothedSlider& slider,
+                                                   marivolute::ui::LabelWithContainer& caption, const juce::String& captionText,
+                                                   const juce::String& id)
+{
+    addAndMakeVisible (slider);
+    setupCaption (caption, captionText);
+
+    if (auto* tip = controlTooltip (id))
+        slider.setTooltip (juce::String::fromUTF8 (tip));
+
+    if (auto* param = processor.getParameters().getParameter (id))
+    {
+        const double resetValue = id == "rate" ? (double) processor.mapFromTunedValue ("rate", 1.0f)
+                                               : (double) param->convertFrom0to1 (param->getDefaultValue());
+        slider.setDoubleClickReturnValue (true, resetValue, juce::ModifierKeys::altModifier);
+    }
+
+    if (id == "rate")
+    {
+        slider.getDoubleClickValue = [this] { return (double) processor.mapFromTunedValue ("rate", 1.0f); };
+        slider.onMouseUp = [this, &slider] (const juce::MouseEvent& e)
+        {
+            if (e.mods.isRightButtonDown())
+                showRateSyncOverlay (slider);
+        };
+    }
+}
+
+void MarivolutePluginEditor::setupSliderStyles()
+{
+    const std::pair<juce::Slider*, const char*> rotaries[] = {
+        { &rateKnob, "Rate" }, { &depthKnob, "Depth" }, { &offsetKnob, "Offset" }, { &widthKnob, "Width" }, { &mixKnob, "Mix" }
+    };
+    for (auto& [slider, name] : rotaries)
+    {
+        slider->setComponentID (name);
+        slider->setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    }
+    colorSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    colorSlider.setVelocityBasedMode (false);
+    colorSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    mixKnob.setName ("Mix");
+    applyEngineSkinToControls();
+}
+
+void MarivolutePluginEditor::createSliderAttachments()
+{
+    auto& tree = processor.getParameters();
+    using Attachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    rateAttachment = std::make_unique<Attachment> (tree, "rate", rateKnob);
+    depthAttachment = std::make_unique<Attachment> (tree, "depth", depthKnob);
+    offsetAttachment = std::make_unique<Attachment> (tree, "offset", offsetKnob);
+    widthAttachment = std::make_unique<Attachment> (tree, "width", widthKnob);
+    colorAttachment = std::make_unique<Attachment> (tree, "color", colorSlider);
+    mixAttachment = std::make_unique<Attachment> (tree, "mix", mixKnob);
+}
+
+void MarivolutePluginEditor::setupHqSwitch()
+{
+    addAndMakeVisible (hqSwitch);
+    addAndMakeVisible (hqLabel);
+    hqSwitch.setOpaque (false);
+    hqLabel.setOpaque (false);
+    hqLabel.setText ("HQ", juce::dontSendNotification);
+    hqLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+    hqLabel.setJustificationType (juce::Justification::centred);
+    hqLabel.setVisible (false); // the faceplate art carries the caption
+    hqSwitch.setTooltip (hqTooltip);
+
+    auto onState = [this]
+    {
+        if (tearingDown.load())
+            return;
+        feedHqStateToLookAndFeel();
+        repaintHqLitOverlay();
+        for (juce::Component* c : { (juce::Component*) &hqSwitch, (juce::Component*) &rateKnob, (juce::Component*) &depthKnob,
+                                    (juce::Component*) &offsetKnob, (juce::Component*) &widthKnob })
+            c->repaint();
+    };
+    hqSwitch.onValueChange = onState;
+    hqSwitch.onAnimationFrame = onState;
+    applyEngineSkinToControls();
+}
+
+void MarivolutePluginEditor::feedHqStateToLookAndFeel()
+{
+    customLookAndFeel.setHqSwitchState (hqSwitch.getOnAmount(), hqSwitch.isAnimating(), hqSwitch.getValue() >= 0.5);
+}
+
+void MarivolutePluginEditor::setupHqSwitchAndReadouts()
+{
+    setupHqSwitch();
+    hqAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.getParameters(), "hq",
+                                                                                           hqSwitch);
+    feedHqStateToLookAndFeel();
+    setupReadouts();
+    hideCaptions();
+    connectReadouts();
+}
+
+//==============================================================================
+bool MarivolutePluginEditor::commitTypedValue (juce::Slider& slider, const juce::String& id, const juce::String& text)
+{
+    const float typed = marivolute::readout::parseTypedValue (text, id);
+    if (! (typed >= 0.0f))
+        return false;
+
+    const float a = processor.mapToTunedValue (id, (float) slider.getMinimum());
+    const float b = processor.mapToTunedValue (id, (float) slider.getMaximum());
+    const float lo = juce::jmin (a, b), hi = juce::jmax (a, b);
+    const double p = juce::jlimit (slider.getMinimum(), slider.getMaximum(),
+                                   (double) processor.mapFromTunedValue (id, juce::jlimit (lo, hi, typed)));
+
+    if (auto* param = processor.getParameters().getParameter (id))
+    {
+        // One host gesture around the edit, as a drag makes one.
+        param->beginChangeGesture();
+        param->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, param->convertTo0to1 ((float) p)));
+        param->endChangeGesture();
+    }
+    else
+    {
+        slider.setValue (p, juce::sendNotificationAsync);
+    }
+    slider.setValue (p, juce::dontSendNotification);
+    return true;
+}
+
+//==============================================================================
+void MarivolutePluginEditor::showRateSyncOverlay (juce::Slider& rate)
+{
+    rateSyncOverlay.reset();
+
+    // The audio thread keeps the host's tempo: 0 means none was given
+    // (120 BPM), below 0 that the host gave one of 0 or less (no pop-up).
+    const double hostTempo = processor.getHostTempoBpm();
+    if (hostTempo < 0.0)
+        return;
+    const double bpm = hostTempo > 0.0 ? hostTempo : defaultTempoBpm;
+
+    const double current = processor.mapToTunedValue ("rate", (float) rate.getValue());
+    const double a = processor.mapToTunedValue ("rate", (float) rate.getMinimum());
+    const double b = processor.mapToTunedValue ("rate", (float) rate.getMaximum());
+    const double low = juce::jmin (a, b);
+    const double high = juce::jmin (juce::jmax (a, b), highestSyncRateHz);
+
+    rateSyncOverlay = std::make_unique<marivolute::ui::RateSyncOverlay>();
+    rateSyncOverlay->setTempoAndRange (bpm, current, low, high);
+    rateSyncOverlay->setAnchor (rate.getBounds().getCentre());
+
+    juce::Component::SafePointer<MarivolutePluginEditor> weak (this);
+    rateSyncOverlay->onRateSelected = [weak, low, high] (double hz)
+    {
+        if (weak != nullptr)
+            weak->onRateSyncSelected (hz, low, high);
+    };
+    rateSyncOverlay->onDismiss = [weak]
+    {
+        if (weak != nullptr)
+            weak->dismissRateSyncOverlay();
+    };
+
+    addAndMakeVisible (*rateSyncOverlay);
+    rateSyncOverlay->setBounds (getLocalBounds());
+    rateSyncOverlay->grabKeyboardFocus();
+}
+
+void MarivolutePluginEditor::onRateSyncSelected (double hz, double low, double high)
+{
+    if (! (hz > 0.0))
+        return;
+
+    const double target = juce::jlimit (low, high, hz);
+    double lo = rateKnob.getMinimum(), hi = rateKnob.getMaximum();
+    for (int step = 0; step < 30; ++step)
+    {
+        const double mid = (lo + hi) / 2.0;
+        if (target > processor.mapToTunedValue ("rate", (float) mid))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    const double value = juce::jlimit (rateKnob.getMinimum(), rateKnob.getMaximum(), (lo + hi) / 2.0);
+
+    // The attachment sets "rate" when the slider moves; the gesture around
+    // it tells the host that this is one edit.
+    auto* param = processor.getParameters().getParameter ("rate");
+    if (param != nullptr)
+        param->beginChangeGesture();
+    rateKnob.setValue (value, juce::sendNotificationSync);
+    if (param != nullptr)
+        param->endChangeGesture();
+}
+
+void MarivolutePluginEditor::dismissRateSyncOverlay()
+{
+    // The pop-up may be in the middle of its own callback: delete it later.
+    if (rateSyncOverlay == nullptr)
+        return;
+    rateSyncOverlay->setVisible (false);
+    juce::MessageManager::callAsync ([weak = juce::Component::SafePointer<MarivolutePluginEditor> (this),
+                                      overlay = rateSyncOverlay.get()]
+    {
+        if (weak != nullptr && weak->rateSyncOverlay.get() == overlay)
+            weak->rateSyncOverlay.reset();
+    });
+}

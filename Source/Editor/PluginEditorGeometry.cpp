@@ -1,0 +1,141 @@
+// The editor's size from the shown faceplate's canvas, its resize limits,
+// the faceplate rectangle below the header and the placement of every child.
+
+#include "PluginEditor.h"
+#include "PluginEditorOverlays.h"
+#include "EditorGeometry.h"
+
+#include "../UI/TopHeaderBar.h"
+
+namespace geometry = marivolute::editorgeometry;
+
+bool MarivolutePluginEditor::isCreateDocked() const noexcept
+{
+    return createOpen && createDetached == 0;
+}
+
+int MarivolutePluginEditor::headerHeight() const noexcept
+{
+    return header != nullptr ? header->getHeaderHeight() : 0;
+}
+
+void MarivolutePluginEditor::updateUiScale()
+{
+    if (! loadingFinished)
+    {
+        layoutScale = uiScale * geometry::faceplateCanvasFactor;
+        if (header != nullptr)
+            header->resetUiScale (uiScale);
+        return;
+    }
+
+    const auto scale = geometry::scaleForEditorWidth (getWidth(), currentVisual.canvas_width, currentVisual.canvas_height,
+                                                      isCreateDocked(), getQaScale());
+    uiScale = scale.uiScale;
+    layoutScale = scale.layoutScale;
+    baseWidth = scale.baseWidth;
+    baseHeight = scale.baseHeight;
+    if (header != nullptr)
+        header->resetUiScale (uiScale);
+}
+
+juce::Rectangle<int> MarivolutePluginEditor::getFaceplateBounds() const
+{
+    geometry::FaceplateBoundsInput in;
+    in.editorWidth = getWidth();
+    in.editorHeight = getHeight();
+    in.baseWidth = baseWidth;
+    in.baseHeight = baseHeight;
+    in.headerHeight = headerHeight();
+    in.dockedCreate = isCreateDocked();
+    in.visual = &currentVisual;
+    if (backgroundOff.isValid())
+        in.backgroundSize = { backgroundOff.getWidth(), backgroundOff.getHeight() };
+    return geometry::faceplateBounds (in);
+}
+
+void MarivolutePluginEditor::applyCanvasSize()
+{
+    const auto size = geometry::editorSizeForCanvas (currentVisual.canvas_width, currentVisual.canvas_height, uiScale,
+                                                     isCreateDocked());
+    baseWidth = size.baseWidth;
+    baseHeight = size.baseHeight;
+
+    if (loadingFinished)
+        applyResizeLimits();
+
+    setSize (size.width, size.height);
+
+    // A host or standalone window around the editor grows with it.
+    if (auto* top = getTopLevelComponent(); loadingFinished && top != nullptr && top != this)
+    {
+        const int extraW = juce::jmax (0, top->getWidth() - getWidth());
+        const int extraH = juce::jmax (0, top->getHeight() - getHeight());
+        top->setSize (getWidth() + extraW, getHeight() + extraH);
+    }
+    resized();
+}
+
+void MarivolutePluginEditor::applyResizeLimits()
+{
+    const auto limits = geometry::resizeLimitsFor (currentVisual.canvas_width, currentVisual.canvas_height, uiScale,
+                                                   baseWidth, baseHeight, isCreateDocked());
+    setResizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
+    if (auto* constrainer = getConstrainer())
+        constrainer->setFixedAspectRatio (limits.aspectRatio);
+    setResizable (true, true);
+}
+
+void MarivolutePluginEditor::resized()
+{
+    updateUiScale();
+
+    if (auto* constrainer = getConstrainer())
+        constrainer->setFixedAspectRatio (geometry::fixedAspectRatio (baseWidth, baseHeight, uiScale, isCreateDocked()));
+
+    if (loadingFinished && ! resizeGuard && baseHeight > 0 && std::abs (getHeight() - baseHeight) > 1)
+    {
+        resizeGuard = true;
+        setSize (getWidth(), baseHeight);
+        resizeGuard = false;
+
+        // A plug-in wrapper that is resizing the editor itself (the host
+        // dragged the window) does not pass on a size the editor takes
+        // meanwhile; once it is done, it is told again so the host follows.
+        if (getParentComponent() != nullptr)
+            juce::MessageManager::callAsync ([weak = juce::Component::SafePointer<juce::Component> (this)]
+            {
+                if (weak != nullptr)
+                    if (auto* parent = weak->getParentComponent(); parent != nullptr && parent->getHeight() != weak->getBottom())
+                        parent->childBoundsChanged (weak.getComponent());
+            });
+        return;
+    }
+
+    const int h0 = headerHeight();
+
+    if (hqLitOverlay != nullptr)
+    {
+        hqLitOverlay->setBounds (getFaceplateBounds());
+        hqLitOverlay->toBack();
+    }
+
+    if (header != nullptr)
+    {
+        header->setCreateModeActive (isCreateDocked(), baseWidth);
+        header->setBounds (0, 0, getWidth(), h0);
+    }
+
+    applyEngineSkinToControls();
+    repaint();
+
+    if (header != nullptr)
+        header->toFront (false);
+
+    if (loadingOverlay != nullptr)
+    {
+        loadingOverlay->setBounds (getLocalBounds());
+        if (loadingOverlay->isVisible())
+            loadingOverlay->toFront (false);
+    }
+}

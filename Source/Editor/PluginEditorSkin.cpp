@@ -1,0 +1,116 @@
+// Re-skinning the faceplate for the engine shown: the look-and-feel's art,
+// both backgrounds, the HQ switch art, the readout colours and the accent
+// handed to the drawer and the header; every re-skin ends with placing the
+// controls again.
+
+#include "PluginEditor.h"
+#include "PluginEditorOverlays.h"
+#include "FaceplateSkin.h"
+
+#include "../Assets/AssetRepository.h"
+#include "../Assets/AssetSets.h"
+#include "../Assets/UserAssetStore.h"
+#include "../Engines/CustomEngineDefinition.h"
+#include "../Engines/CustomEngineManager.h"
+#include "../Processor/PluginProcessor.h"
+#include "../UI/TopHeaderBar.h"
+
+void MarivolutePluginEditor::applyFactoryEngine (int engineIndex)
+{
+    const int e = juce::jlimit (0, 4, engineIndex);
+    customLookAndFeel.setActiveEngine (e);
+    applyFactoryBackgrounds (e);
+    currentVisual = marivolute::getFactoryEngineVisual (e);
+    takeValueTextSettings (currentVisual);
+    applyHqSwitchArt (currentVisual);
+    finishReskin();
+}
+
+void MarivolutePluginEditor::applyCustomEngineVisual (const marivolute::CustomEngineVisual& visual)
+{
+    currentVisual = visual;
+    takeValueTextSettings (currentVisual);
+    customLookAndFeel.applyCustomEngineSkin (currentVisual);
+    applyHqSwitchArt (currentVisual);
+    std::tie (backgroundOff, backgroundOn) = resolveCustomBackgrounds (currentVisual);
+    resetHqLitOverlayCache();
+    finishReskin();
+}
+
+void MarivolutePluginEditor::takeValueTextSettings (const marivolute::CustomEngineVisual& visual)
+{
+    valueFontId = marivolute::skin::valueFontIdOf (visual);
+    valueTextBold = visual.value_text_bold;
+}
+
+void MarivolutePluginEditor::finishReskin()
+{
+    applyValueReadoutColours (currentVisual);
+    applyAccentColour (currentVisual.accent_colour);
+    applyCanvasSize();
+    applyEngineSkinToControls();
+    repaint();
+    repaint();
+}
+
+void MarivolutePluginEditor::applyAccentColour (juce::Colour accent)
+{
+    if (header != nullptr)
+        header->applyEngineColours (accent);
+}
+
+void MarivolutePluginEditor::syncEngineSkinFromProcessor()
+{
+    auto* library = processor.getCustomEngineManager();
+    if (library == nullptr)
+        return;
+
+    const CustomEngineDefinition* entry = nullptr;
+    const auto id = processor.getCustomEngineId();
+    if (! id.isNull())
+        if (const int selectorId = customEngineSelectorId (library, id); selectorId > 0)
+        {
+            entry = &library->engines[(size_t) selectorId - 1];
+            engineSelector.setSelectedId (selectorId, juce::dontSendNotification);
+        }
+
+    if (entry == nullptr)
+    {
+        const int e = processor.getActiveEngineIndex();
+        entry = library->getFactoryEngine (e);
+        if (entry == nullptr)
+            return;
+        engineSelector.setSelectedId (factoryEngineSelectorId (library, e), juce::dontSendNotification);
+    }
+
+    if (entry->isFactory)
+        applyFactoryEngine (entry->factoryIndex);
+    else
+        applyCustomEngineVisual (entry->visual);
+    for (auto* slider : faceplateSliders())
+        slider->repaint();
+}
+
+void MarivolutePluginEditor::applyHqSwitchArt (const marivolute::CustomEngineVisual& visual)
+{
+    const auto art = marivolute::skin::chooseHqSwitchArt (visual);
+    hqSwitch.setSwitchImages (art.sheet, art.off, art.on);
+}
+
+void MarivolutePluginEditor::applyFactoryBackgrounds (int index)
+{
+    std::tie (backgroundOff, backgroundOn) = getFactoryBackpanelImages (index);
+    resetHqLitOverlayCache();
+}
+
+void MarivolutePluginEditor::resetHqLitOverlayCache()
+{
+    if (hqLitOverlay != nullptr)
+        hqLitOverlay->dropCache();
+}
+
+void MarivolutePluginEditor::repaintHqLitOverlay()
+{
+    if (hqLitOverlay != nullptr)
+        hqLitOverlay->repaint();
+}

@@ -1,0 +1,67 @@
+#include "ReadoutText.h"
+
+#include <cmath>
+
+namespace marivolute::readout
+{
+namespace
+{
+const juce::String degreeSign = juce::String::fromUTF8 ("\xc2\xb0");
+
+/** The whole part of v, cut toward zero and kept inside the int range. */
+juce::String wholePart (double v)
+{
+    if (! std::isfinite (v))
+        return "0";
+    return juce::String ((juce::int64) juce::jlimit (-1.0e15, 1.0e15, std::trunc (v)));
+}
+
+/** A fraction with an upper end: above it (or with "%") a percentage. */
+float readFraction (juce::String t, float upper)
+{
+    const bool percent = t.containsChar ('%');
+    t = t.removeCharacters ("%").trim();
+    const double v = t.getDoubleValue();
+    if (! std::isfinite (v) || v < 0.0)
+        return -1.0f;
+    return (float) (percent || v > upper ? v / 100.0 : v);
+}
+} // namespace
+
+juce::String formatTunedValue (const juce::String& id, float v)
+{
+    if (id == "rate")
+        return juce::String (v, v < 1.0f ? 2 : 1) + " Hz";
+    if (id == "depth" || id == "width" || id == "color" || id == "mix")
+        return wholePart ((double) v * 100.0) + "%";
+    if (id == "offset")
+        return wholePart (v) + degreeSign;
+    return {};
+}
+
+float parseTypedValue (const juce::String& text, const juce::String& id)
+{
+    auto t = text.trim();
+
+    if (id == "rate")
+    {
+        const double v = t.removeCharacters ("Hz").trim().getDoubleValue();
+        return std::isfinite (v) && v > 0.0 ? (float) juce::jmin (v, 1.0e30) : -1.0f;
+    }
+    if (id == "depth" || id == "color" || id == "mix")
+        return readFraction (t, 1.0f);
+    if (id == "width")
+        return readFraction (t, 2.0f);
+    if (id == "offset")
+    {
+        t = t.replace (degreeSign, "").trim();
+        if (t.endsWithIgnoreCase ("deg"))
+            t = t.dropLastCharacters (3).trim();
+        const double v = t.getDoubleValue();
+        if (! std::isfinite (v))
+            return -1.0f;
+        return (float) juce::jlimit (-1.0e30, 1.0e30, v);
+    }
+    return -1.0f;
+}
+} // namespace marivolute::readout

@@ -1,0 +1,111 @@
+// The editor through the built VST3, as a host opens it: on screen until its
+// loading screen has ended, resized, captured from the X server; closed at
+// once; and the load trace one opening writes.
+
+#include "IntegrationFixture.h"
+
+using namespace marivolute::host;
+using namespace marivolute::host::testing;
+
+namespace
+{
+bool haveDisplay() { return std::getenv ("DISPLAY") != nullptr; }
+
+juce::StringArray traceEvents (const juce::File& configHome, juce::StringArray* notes = nullptr)
+{
+    const auto text = configHome.getChildFile ("Marivolute").getChildFile ("load_trace.ndjson").loadFileAsString();
+    juce::StringArray events;
+    for (int start = 0;;)
+    {
+        const int end = text.indexOf (start, "}\n");
+        if (end < 0)
+            break;
+        const auto record = juce::JSON::parse (text.substring (start, end + 1));
+        events.add (record["event"].toString());
+        if (notes != nullptr)
+            notes->add (record["notes"].toString());
+        start = end + 2;
+    }
+    return events;
+}
+} // namespace
+
+TEST_F (MarivoluteVst3, EditorOpensSkinnedBecomesResizableAfterLoadingAndFollowsAResize)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+
+    const auto png = folders.root.getChildFile ("editor.png");
+    OnScreenEditorSettings settings;
+    settings.runMilliseconds = 5000; // the loading screen shows for 3.62 s
+    settings.png = png;
+    settings.resizeWidth = 957;
+    const auto r = host->openEditorOnScreen (settings);
+    ASSERT_TRUE (r.ok) << r.error;
+
+    EXPECT_EQ (r.openedWidth, 638);
+    EXPECT_EQ (r.openedHeight, 386);
+    // Once loading has ended the plug-in takes a larger size; its height
+    // follows the width: the 330-pixel faceplate scaled, plus the header.
+    EXPECT_GT (r.resizedWidth, 800);
+    EXPECT_LE (r.resizedWidth, 957);
+    EXPECT_NEAR (r.resizedHeight, 330.0 * r.resizedWidth / 638.0 + 56.0, 1.5) << r.resizedWidth;
+
+    // The capture shows the header strip (dark) over a lit, coloured faceplate.
+    const auto image = juce::ImageFileFormat::loadFrom (png);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), r.width);
+    int coloured = 0, samples = 0;
+    for (int y = 60; y < image.getHeight(); y += 7)
+        for (int x = 0; x < image.getWidth(); x += 7, ++samples)
+        {
+            const auto c = image.getPixelAt (x, y);
+            coloured += (c.getSaturation() > 0.1f && c.getBrightness() > 0.15f) ? 1 : 0;
+        }
+    EXPECT_GT (coloured, samples / 4) << "the faceplate is painted, not black";
+}
+
+TEST_F (MarivoluteVst3, EditorClosedRightAfterOpeningLeavesThePlugInWorking)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto r = host->openEditorOffscreen (1);
+        ASSERT_TRUE (r.ok) << r.error;
+    }
+
+    RenderSettings s;
+    s.seconds = 0.25;
+    const auto rendered = host->render (s);
+    ASSERT_TRUE (rendered.ok) << rendered.error;
+    EXPECT_TRUE (rendered.output.finite);
+    host.reset(); // unloading joins whatever the editors left running
+}
+
+TEST_F (MarivoluteVst3, EditorOpeningTracesConstructionThenFirstPaintThenTheActiveTheme)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+
+    OnScreenEditorSettings settings;
+    settings.runMilliseconds = 5000;
+    ASSERT_TRUE (host->openEditorOnScreen (settings).ok);
+    host.reset();
+
+    juce::StringArray notes;
+    const auto events = traceEvents (folders.root.getChildFile ("config"), &notes);
+    const juce::StringArray order { "editor_font_setup_ms", "editor_layout_defaults_ms", "editor_theme_setup_ms",
+                                    "editor_controls_setup_ms", "editor_ctor_total_ms", "processor_create_editor_ms",
+                                    "editor_first_paint_ms", "editor_active_theme_ready_ms" };
+    int last = -1;
+    for (const auto& event : order)
+    {
+        const int at = events.indexOf (event);
+        ASSERT_GE (at, 0) << event << " missing from " << events.joinIntoString (", ");
+        EXPECT_GT (at, last) << event;
+        last = at;
+    }
+    EXPECT_EQ (notes[events.indexOf ("editor_active_theme_ready_ms")], "engine=0");
+}

@@ -1,0 +1,182 @@
+// The faceplate controls: readout text both ways, typed values and
+// rate-sync picks as single host gestures, and the tempo the pop-up gets.
+
+#include "PluginEditorFixture.h"
+
+#include "Editor/ReadoutText.h"
+#include "UI/RateSyncOverlay.h"
+
+using editortest::EditorTest;
+using Probe = MarivolutePluginEditorProbe;
+using namespace marivolute::readout;
+
+namespace
+{
+const juce::String deg = juce::String::fromUTF8 ("\xc2\xb0");
+
+/** Counts gestures and value changes of one parameter, in order. */
+struct GestureLog : juce::AudioProcessorParameter::Listener
+{
+    explicit GestureLog (juce::AudioProcessorParameter& p) : param (p) { param.addListener (this); }
+    ~GestureLog() override { param.removeListener (this); }
+    void parameterValueChanged (int, float) override { events += inGesture ? "v" : "V"; }
+    void parameterGestureChanged (int, bool starting) override
+    {
+        inGesture = starting;
+        events += starting ? "[" : "]";
+    }
+    juce::AudioProcessorParameter& param;
+    juce::String events;
+    bool inGesture = false;
+};
+} // namespace
+
+TEST (ReadoutText, TunedValuesShowInTheirUnits)
+{
+    struct Case { const char* id; float value; juce::String text; };
+    const Case cases[] = { { "rate", 0.5f, "0.50 Hz" },  { "rate", 1.0f, "1.0 Hz" },    { "rate", 12.345f, "12.3 Hz" },
+                           { "depth", 0.999f, "99%" },   { "width", 1.5f, "150%" },     { "mix", 0.0f, "0%" },
+                           { "offset", 179.9f, "179" + deg }, { "hq", 1.0f, "" },        { "color", 1e30f, "1000000000000000%" } };
+    for (const auto& c : cases)
+        EXPECT_EQ (formatTunedValue (c.id, c.value), c.text) << c.id << " " << c.value;
+}
+
+TEST (ReadoutText, TypedTextReadsAsATunedValueOrIsRefused)
+{
+    struct Case { const char* id; const char* text; float value; };
+    const Case cases[] = {
+        { "depth", "1", 1.0f },      { "depth", "50", 0.5f },     { "depth", "1.5", 0.015f }, { "depth", "-3", -1.0f },
+        { "depth", "1%", 0.01f },    { "mix", "0.5 %", 0.005f },  { "color", "100%", 1.0f },  { "width", "2", 2.0f },
+        { "width", "150", 1.5f },    { "width", "1.5%", 0.015f }, { "rate", "5hz", 5.0f },    { "rate", "0", -1.0f },
+        { "rate", " 0.25 Hz ", 0.25f }, { "rate", "1e999", -1.0f }, { "offset", "90 deg", 90.0f }, { "offset", "90DEG", 90.0f },
+        { "offset", "-20", -20.0f }, { "offset", "500", 500.0f }, { "hq", "1", -1.0f },       { "depth", "nan", -1.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (parseTypedValue (juce::String::fromUTF8 (c.text), c.id), c.value, 1e-6f) << c.id << " \"" << c.text << "\"";
+    EXPECT_NEAR (parseTypedValue ("90" + deg, "offset"), 90.0f, 1e-6f);
+}
+
+TEST_F (EditorTest, ATypedValueIsOneHostGestureAndARefusedOneChangesNothing)
+{
+    auto& e = openEditor();
+    auto& depth = param ("depth");
+    auto& slider = Probe::slider (e, 1);
+    GestureLog log (depth);
+
+    ASSERT_TRUE (e.commitTypedValue (slider, "depth", "1%"));
+    EXPECT_NEAR (processor->mapToTunedValue ("depth", processor->getCurrentParameterValue ("depth")), 0.01f, 1e-3f);
+    EXPECT_NEAR (slider.getValue(), processor->getCurrentParameterValue ("depth"), 1e-6);
+    EXPECT_EQ (log.events, "[v]");
+
+    const float before = processor->getCurrentParameterValue ("depth");
+    for (const char* refused : { "-3", "-0.5%" })
+        EXPECT_FALSE (e.commitTypedValue (slider, "depth", refused)) << refused;
+    EXPECT_EQ (processor->getCurrentParameterValue ("depth"), before);
+    EXPECT_EQ (log.events, "[v]");
+
+    // Beyond the tuned range: the range's end.
+    ASSERT_TRUE (e.commitTypedValue (Probe::slider (e, 2), "offset", "500"));
+    EXPECT_NEAR (processor->getCurrentParameterValue ("offset"), (float) Probe::slider (e, 2).getMaximum(), 1e-3f);
+}
+
+TEST_F (EditorTest, TheRateSyncPopUpGetsTheHostTempoAndAPickIsOneGesture)
+{
+    auto& e = openEditor();
+    auto& rate = Probe::slider (e, 0);
+
+    struct Case { juce::Optional<double> hostBpm; bool opens; };
+    const Case cases[] = { { {}, true }, { 90.0, true }, { 0.0, false }, { -5.0, false } };
+    for (const auto& c : cases)
+    {
+        processor->noteHostTempo (c.hostBpm);
+        e.showRateSyncOverlay (rate);
+        EXPECT_EQ (Probe::rateSync (e) != nullptr, c.opens) << (c.hostBpm.hasValue() ? *c.hostBpm : -1000.0);
+    }
+
+    processor->noteHostTempo (90.0);
+    e.showRateSyncOverlay (rate);
+    auto* popup = Probe::rateSync (e);
+    ASSERT_NE (popup, nullptr);
+    // At 90 BPM a quarter note lasts 2/3 s: 1.5 Hz.
+    bool foundQuarter = false;
+    for (const auto& row : popup->getRows (0))
+        if (std::abs (row.beats - 1.0) < 1e-9)
+        {
+            EXPECT_NEAR (row.hz, 1.5, 1e-9);
+            foundQuarter = true;
+        }
+    EXPECT_TRUE (foundQuarter);
+
+    GestureLog log (param ("rate"));
+    Probe::onRateSyncSelected (e, 1.5, 0.005, 20.0);
+    EXPECT_NEAR (processor->mapToTunedValue ("rate", (float) rate.getValue()), 1.5f, 0.02f) << "the knob snaps to the parameter grid";
+    EXPECT_NEAR (processor->mapToTunedValue ("rate", processor->getCurrentParameterValue ("rate")), 1.5f, 0.02f)
+        << "the parameter moved (on its 0.01 grid)";
+    EXPECT_EQ (log.events, "[v]");
+
+    Probe::onRateSyncSelected (e, 500.0, 0.005, 20.0);
+    EXPECT_NEAR (processor->mapToTunedValue ("rate", (float) rate.getValue()), 20.0f, 0.01f) << "limited to the range";
+}
+
+TEST_F (EditorTest, ProcessBlockKeepsTheHostTempoForTheMessageThread)
+{
+    struct FixedHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            if (! known)
+                return {};
+            PositionInfo info;
+            if (hasBpm)
+                info.setBpm (bpm);
+            return info;
+        }
+        bool known = true, hasBpm = true;
+        double bpm = 97.0;
+    } head;
+
+    processor->prepareToPlay (48000.0, 64);
+    processor->setPlayHead (&head);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    buffer.clear();
+
+    struct Case { bool known, hasBpm; double bpm, stored; };
+    const Case cases[] = { { true, true, 97.0, 97.0 }, { true, false, 0.0, 0.0 }, { false, false, 0.0, 0.0 },
+                           { true, true, 0.0, -1.0 },  { true, true, -3.0, -1.0 }, { true, true, std::nan (""), -1.0 } };
+    for (const auto& c : cases)
+    {
+        head.known = c.known;
+        head.hasBpm = c.hasBpm;
+        head.bpm = c.bpm;
+        processor->processBlock (buffer, midi);
+        EXPECT_EQ (processor->getHostTempoBpm(), c.stored) << c.bpm;
+    }
+    processor->setPlayHead (nullptr);
+    processor->releaseResources();
+}
+
+TEST_F (EditorTest, ReadoutsFollowTheirSlidersAndTakeTypedText)
+{
+    auto& e = openEditor();
+    const char* ids[] = { "rate", "depth", "offset", "width", "color", "mix" };
+    for (int i = 0; i < 6; ++i)
+    {
+        auto& readout = Probe::readout (e, i);
+        EXPECT_TRUE (readout.isReadout()) << ids[i];
+        EXPECT_EQ (readout.getText(), formatTunedValue (ids[i], processor->mapToTunedValue (ids[i], processor->getCurrentParameterValue (ids[i]))))
+            << ids[i];
+    }
+
+    auto& depth = Probe::readout (e, 1);
+    ASSERT_TRUE (depth.onValueEntered);
+    EXPECT_TRUE (depth.onValueEntered ("50"));
+    EXPECT_EQ (depth.getText(), "50%");
+    EXPECT_FALSE (depth.onValueEntered ("-3"));
+    EXPECT_EQ (depth.getText(), "50%") << "a refused value leaves the readout as it was";
+
+    // A host change reaches the readout through the slider.
+    param ("mix").setValueNotifyingHost (0.25f);
+    editortest::pumpUntil ([&] { return Probe::readout (e, 5).getText() == "25%"; });
+    EXPECT_EQ (Probe::readout (e, 5).getText(), "25%");
+}

@@ -1,0 +1,64 @@
+// "editor": the whole editor over a real processor, for one engine colour
+// and UI scale, painted once its loading screen has ended.
+
+#include "RenderCommands.h"
+#include "RenderSupport.h"
+
+#include "Editor/PluginEditor.h"
+#include "Processor/PluginProcessor.h"
+
+#include <cstdlib>
+
+namespace marivolute::render
+{
+int runEditor (const juce::StringArray& args)
+{
+    Options options;
+    if (! options.parse (args, { "engine", "scale", "png", "pack" }))
+        return 2;
+
+    const auto engine = options.getInt ("engine", 0, 4);
+    if (! engine)
+        return 2;
+    if (options.get ("png").isEmpty())
+        return fail ("--png needs a file name"), 2;
+
+    if (options.has ("scale"))
+    {
+        const auto text = options.get ("scale").trim();
+        const double scale = text.getDoubleValue();
+        if (text.isEmpty() || ! text.containsOnly ("0123456789.") || scale < 0.5 || scale > 1.5)
+            return fail ("--scale needs a number from 0.5 to 1.5"), 2;
+        ::setenv ("MARIVOLUTE_QA_SCALE", text.toRawUTF8(), 1);
+    }
+    else
+    {
+        ::unsetenv ("MARIVOLUTE_QA_SCALE");
+    }
+
+    usePackFolder (options.get ("pack"));
+    TemporaryUserFolders folders ("marivolute-render-editor");
+
+    int result = 1;
+    {
+        MarivoluteAudioProcessor processor;
+        processor.setActiveEngine (*engine);
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+            auto* faceplate = dynamic_cast<MarivolutePluginEditor*> (editor.get());
+            if (faceplate == nullptr)
+                return fail ("the processor made no faceplate editor");
+
+            faceplate->finishLoadingScreen();
+
+            juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
+            {
+                juce::Graphics g (image);
+                editor->paintEntireComponent (g, true);
+            }
+            result = writePng (image, juce::File::getCurrentWorkingDirectory().getChildFile (options.get ("png"))) ? 0 : 1;
+        }
+    }
+    return result;
+}
+} // namespace marivolute::render
