@@ -9,12 +9,24 @@
 namespace
 {
 ::Display* keeper = nullptr;
+
+// Tests share one display with other test processes. A request that names a
+// window another process has just destroyed (the focus or pointer window, say)
+// fails with BadWindow; Xlib's default handler would end this process for it.
+// JUCE installs a forgiving handler only for its own applications, so a test
+// process installs the same one itself.
+int ignoreXError (::Display*, XErrorEvent*)
+{
+    return 0;
+}
 } // namespace
 
 void testsupport::prepareBareXDisplay()
 {
     if (keeper != nullptr || std::getenv ("DISPLAY") == nullptr)
         return;
+
+    XSetErrorHandler (ignoreXError);
 
     keeper = XOpenDisplay (nullptr);
     if (keeper == nullptr)

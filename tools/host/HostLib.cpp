@@ -75,12 +75,26 @@ juce::String vst3ParameterIdFor (const juce::String& stringId)
     return juce::String (hash);
 }
 
+namespace
+{
+// A host shares its display with other programs: a request naming a window
+// that another client has just destroyed fails with BadWindow, and Xlib's
+// default handler would end the host for it. JUCE installs a forgiving
+// handler only for its own applications, so the host installs one itself.
+int ignoreXError (::Display*, XErrorEvent*)
+{
+    return 0;
+}
+} // namespace
+
 void prepareDisplayForHosting()
 {
     static ::Display* keeper = nullptr;
 
     if (keeper != nullptr || std::getenv ("DISPLAY") == nullptr)
         return;
+
+    XSetErrorHandler (ignoreXError);
 
     keeper = XOpenDisplay (nullptr);
 
