@@ -1,0 +1,22 @@
+# Create/Model: the Create session, drafts, catalogue, recipes and user cores.
+set(ROOM_SOURCES
+  CreateLibraryItems.cpp
+  CreateLiveAnalysis.cpp
+  CreateSelection.cpp
+  CreateSession.cpp
+  CreateSessionAssets.cpp
+  CreateSessionFaceplate.cpp
+  CreateSessionLanes.cpp
+  CreateSessionLibrary.cpp
+  CreateSessionSave.cpp
+  CreateSessionValues.cpp
+  DraftReview.cpp
+  EngineDraft.cpp
+  EngineDraftJson.cpp
+  FaceplateProperties.cpp
+  LaneRecipe.cpp
+  LfoShape.cpp
+  SoundModule.cpp
+  TuningBlockNames.cpp
+  UserCoreLibrary.cpp
+)

@@ -1,0 +1,27 @@
+# DSP: the chorus engine, its core registry and one file per core.
+set(ROOM_SOURCES
+  ChorusCoreRegistry.cpp
+  ChorusDspEngine.cpp
+  ChorusDspEngineInternals.cpp
+  ChorusDspEngineStages.cpp
+  ChorusDspEngineSwitch.cpp
+  ChorusDspEngineWetPath.cpp
+  Cores/ChorusCoreBBD.cpp
+  Cores/ChorusCoreBarberPole.cpp
+  Cores/ChorusCoreCubic.cpp
+  Cores/ChorusCoreFlangeHybrid.cpp
+  Cores/ChorusCoreFormant.cpp
+  Cores/ChorusCoreGranular.cpp
+  Cores/ChorusCoreLagrange3rd.cpp
+  Cores/ChorusCoreLagrange5th.cpp
+  Cores/ChorusCoreLinear.cpp
+  Cores/ChorusCoreLinearEnsemble.cpp
+  Cores/ChorusCoreMultiRate.cpp
+  Cores/ChorusCoreOrbit.cpp
+  Cores/ChorusCorePhaseVocoder.cpp
+  Cores/ChorusCorePhaseWarped.cpp
+  Cores/ChorusCoreStochastic.cpp
+  Cores/ChorusCoreTape.cpp
+  Cores/ChorusCoreThiran.cpp
+  RealFft.cpp
+)

@@ -1,0 +1,21 @@
+# Editor: the plug-in editor, its overlays, engine selector and layout.
+set(ROOM_SOURCES
+  BackpanelCache.cpp
+  EditorDiagnostics.cpp
+  EditorGeometry.cpp
+  EditorLayout.cpp
+  EditorLayoutTable.cpp
+  EngineSelectorMenu.cpp
+  FaceplateArrangement.cpp
+  FaceplateSkin.cpp
+  PluginEditor.cpp
+  PluginEditorArrangement.cpp
+  PluginEditorControls.cpp
+  PluginEditorGeometry.cpp
+  PluginEditorOverlays.cpp
+  PluginEditorReadouts.cpp
+  PluginEditorSelector.cpp
+  PluginEditorSkin.cpp
+  PluginEditorTheme.cpp
+  ReadoutText.cpp
+)

@@ -1,0 +1,5 @@
+# Platform: the small layer over the operating system (folders, processes, crash marker).
+set(ROOM_SOURCES
+  CrashMarker.cpp
+  Platform.cpp
+)

@@ -1,0 +1,26 @@
+# UI: look-and-feels, widgets, fonts and icons, header, drawer and dialogs.
+set(ROOM_SOURCES
+  AnimatedToggleButton.cpp
+  BrandedDialogLookAndFeel.cpp
+  CustomLookAndFeel.cpp
+  CustomLookAndFeelDrawing.cpp
+  HeaderEngineMenu.cpp
+  HeaderLookAndFeel.cpp
+  HeaderMeter.cpp
+  InfoDialogs.cpp
+  LabelWithContainer.cpp
+  LabelWithContainerPaint.cpp
+  MakerLinks.cpp
+  RateSyncOverlay.cpp
+  SkinPacks.cpp
+  SmoothedSlider.cpp
+  SpriteSheets.cpp
+  TopBarDrawer.cpp
+  TopBarDrawerPaint.cpp
+  TopHeaderBar.cpp
+  TopHeaderBarGeometry.cpp
+  TopHeaderBarPaint.cpp
+  TopHeaderBarPresets.cpp
+  UiFonts.cpp
+  UiIcons.cpp
+)

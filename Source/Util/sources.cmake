@@ -1,0 +1,9 @@
+# Util: helpers with no plug-in knowledge (untrusted text, atomic files, digests, images).
+set(ROOM_SOURCES
+  AtomicFiles.cpp
+  Digest.cpp
+  ImageHeader.cpp
+  PngImage.cpp
+  ThemePreloadOwner.cpp
+  UntrustedText.cpp
+)

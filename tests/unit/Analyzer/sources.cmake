@@ -1,0 +1,4 @@
+# Unit tests of Analyzer.
+set(ROOM_SOURCES
+  AnalyzerTests.cpp
+)

@@ -1,0 +1,11 @@
+# Unit tests of Assets.
+set(ROOM_SOURCES
+  AssetRepositoryTests.cpp
+  AssetRolesTests.cpp
+  AssetSetsTests.cpp
+  EngineArtworkTests.cpp
+  FactoryArtTests.cpp
+  GeneratedPackTests.cpp
+  PngCheckTests.cpp
+  UserAssetStoreTests.cpp
+)

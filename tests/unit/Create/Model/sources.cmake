@@ -1,0 +1,22 @@
+# Unit tests of Create/Model.
+set(ROOM_SOURCES
+  CreateLibraryItemsTests.cpp
+  CreateLiveAnalysisTests.cpp
+  CreateSelectionTests.cpp
+  CreateSessionAssetsTests.cpp
+  CreateSessionAuditionTests.cpp
+  CreateSessionDraftTests.cpp
+  CreateSessionFaceplateTests.cpp
+  CreateSessionLibraryTests.cpp
+  CreateSessionSaveTests.cpp
+  CreateSessionValueTests.cpp
+  DraftReviewTests.cpp
+  EngineDraftTests.cpp
+  FaceplatePropertiesTests.cpp
+  LaneRecipeEditTests.cpp
+  LaneRecipeJsonTests.cpp
+  LfoShapeTests.cpp
+  SoundModuleCatalogueTests.cpp
+  TuningBlockNamesTests.cpp
+  UserCoreLibraryTests.cpp
+)

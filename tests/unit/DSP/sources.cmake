@@ -1,0 +1,10 @@
+# Unit tests of DSP.
+set(ROOM_SOURCES
+  DspCoreSwitchTests.cpp
+  DspEngineSignalTests.cpp
+  DspEngineStateTests.cpp
+  DspGoldenRenderTests.cpp
+  DspNonFiniteInputTests.cpp
+  DspTestKit.cpp
+  RealFftTests.cpp
+)

@@ -1,0 +1,5 @@
+# Unit tests of Defaults.
+set(ROOM_SOURCES
+  DefaultsPersistenceTests.cpp
+  ProcessorDefaultsTests.cpp
+)

@@ -1,0 +1,5 @@
+# Unit tests of Platform.
+set(ROOM_SOURCES
+  CrashMarkerTests.cpp
+  PlatformTests.cpp
+)

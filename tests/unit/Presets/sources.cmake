@@ -1,0 +1,4 @@
+# Unit tests of Presets.
+set(ROOM_SOURCES
+  PresetManagerTests.cpp
+)

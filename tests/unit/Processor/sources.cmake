@@ -1,0 +1,12 @@
+# Unit tests of Processor.
+set(ROOM_SOURCES
+  CreateAuditionTests.cpp
+  CustomEngineTests.cpp
+  EngineSelectionTests.cpp
+  HostStateTests.cpp
+  HostThreadTests.cpp
+  LoadTraceTests.cpp
+  MailboxContentionTests.cpp
+  ProcessorShellTests.cpp
+  ThreadOwnershipTests.cpp
+)

@@ -1,0 +1,5 @@
+# Unit tests of Resources.
+set(ROOM_SOURCES
+  EmbeddedResourceTests.cpp
+  LoadingPicturesTests.cpp
+)

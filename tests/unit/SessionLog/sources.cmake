@@ -1,0 +1,4 @@
+# Unit tests of SessionLog.
+set(ROOM_SOURCES
+  SessionLogTests.cpp
+)

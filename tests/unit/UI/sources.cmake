@@ -1,0 +1,22 @@
+# Unit tests of UI.
+set(ROOM_SOURCES
+  AnimatedToggleButtonTests.cpp
+  BrandedDialogLookAndFeelTests.cpp
+  CustomLookAndFeelTests.cpp
+  HeaderEngineMenuTests.cpp
+  HeaderLookAndFeelTests.cpp
+  HeaderMeterTests.cpp
+  InfoDialogsTests.cpp
+  LabelWithContainerTests.cpp
+  RateSyncOverlayTests.cpp
+  SkinPacksTests.cpp
+  SmoothedSliderTests.cpp
+  SpriteSheetsTests.cpp
+  TopBarDrawerTests.cpp
+  TopHeaderBarGeometryTests.cpp
+  TopHeaderBarMouseTests.cpp
+  TopHeaderBarPresetDialogTests.cpp
+  TopHeaderBarTests.cpp
+  UiFontsTests.cpp
+  UiIconsTests.cpp
+)

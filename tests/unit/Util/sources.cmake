@@ -1,0 +1,10 @@
+# Unit tests of Util.
+set(ROOM_SOURCES
+  AtomicFilesTests.cpp
+  AtomicTextFileTests.cpp
+  ImageHeaderTests.cpp
+  PngImageTests.cpp
+  RoundingTests.cpp
+  ThemePreloadOwnerTests.cpp
+  UntrustedTextTests.cpp
+)
