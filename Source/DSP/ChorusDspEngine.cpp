@@ -36,8 +36,6 @@ ChorusDspEngine::ChorusDspEngine()
     offsetSmoothed.setCurrentAndTargetValue (offsetTarget);
     mixSmoothed.setCurrentAndTargetValue (mixTarget);
     trimSmoothed.setCurrentAndTargetValue (1.0f);
-    dryGain.setCurrentAndTargetValue (1.0f);
-    wetGain.setCurrentAndTargetValue (1.0f);
 
     uint8_t id = 0;
     activeCore = findCore (0, false, false, &id);
@@ -210,60 +208,6 @@ void ChorusDspEngine::ColourStageState::reset (int numChannels)
     cachedGainDb = -1000.0f;
 }
 
-void ChorusDspEngine::DryLine::prepare (int numChannels, int maxDelay, int maxBlock)
-{
-    const int size = (int) juce::nextPowerOfTwo (maxDelay + maxBlock + 1);
-    rings.assign ((size_t) std::max (0, numChannels), std::vector<float> ((size_t) size, 0.0f));
-    mask = size - 1;
-    writePos = 0;
-}
-
-void ChorusDspEngine::DryLine::reset() noexcept
-{
-    for (auto& r : rings)
-        std::fill (r.begin(), r.end(), 0.0f);
-    writePos = 0;
-}
-
-void ChorusDspEngine::DryLine::process (const juce::dsp::AudioBlock<float>& src, juce::AudioBuffer<float>& dest, int numChannels, int n,
-                                        int delay, int delayOld, const float* newWeights, const float* oldWeights) noexcept
-{
-    numChannels = std::min ({ numChannels, (int) rings.size(), dest.getNumChannels() });
-    n = std::min (n, dest.getNumSamples());
-    // The ring holds more than the longest delay plus a block, so writing the
-    // whole block before reading it back gives what a sample-by-sample
-    // write-then-read gives; both run as contiguous copies.
-    const int size = mask + 1;
-    const auto copyOut = [&] (const float* ring, int from, float* out)
-    {
-        from &= mask;
-        const int first = std::min (n, size - from);
-        std::copy (ring + from, ring + from + first, out);
-        std::copy (ring, ring + (n - first), out + first);
-    };
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        float* ring = rings[(size_t) ch].data();
-        const float* in = src.getChannelPointer ((size_t) ch);
-        float* out = dest.getWritePointer (ch);
-        const int first = std::min (n, size - writePos);
-        std::copy (in, in + first, ring + writePos);
-        std::copy (in + first, in + n, ring);
-
-        if (newWeights == nullptr)
-        {
-            copyOut (ring, writePos - delay, out);
-            continue;
-        }
-        for (int i = 0; i < n; ++i)
-        {
-            const int w = writePos + i;
-            out[i] = newWeights[i] * ring[(w - delay) & mask] + oldWeights[i] * ring[(w - delayOld) & mask];
-        }
-    }
-    writePos = (writePos + n) & mask;
-}
-
 //==============================================================================
 void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
@@ -296,7 +240,7 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
         b->setSize (1, block);
         b->clear();
     }
-    for (auto* b : { &preEmphasisScratch, &bypassDryCopy, &mixerDryCopy })
+    for (auto* b : { &preEmphasisScratch })
     {
         b->setSize (channels, block);
         b->clear();
@@ -308,9 +252,7 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     // Dry/wet mixing: balanced law, gains glide over 50 ms; the dry signal and
     // the bypass signal are delayed to line up with the wet signal.
-    dryGain.reset (sr, 0.05);
-    wetGain.reset (sr, 0.05);
-    mixerDryLine.prepare (channels, maxCoreWetLatencySamples, block);
+    mixer.prepare (spec, maxCoreWetLatencySamples);
     bypassDryLine.prepare (channels, maxCoreWetLatencySamples, block);
 
     limiterFollowers.assign ((size_t) channels, LimiterFollower {});
@@ -388,7 +330,6 @@ void ChorusDspEngine::reset()
     lfoAmplitude.reset (0);
     lfoAmplitude.setCurrentAndTargetValue (depthTarget * 0.5f);
 
-    mixerDryLine.reset();
     bypassDryLine.reset();
 
     offsetSmoothed.setCurrentAndTargetValue (offsetTarget);
@@ -396,8 +337,7 @@ void ChorusDspEngine::reset()
     bypassAmount.setCurrentAndTargetValue (mixTarget <= bypassThreshold ? 1.0f : 0.0f);
     trimSmoothed.setCurrentAndTargetValue (trimSmoothed.getTargetValue());
     widthSmoothed.setCurrentAndTargetValue (widthTarget);
-    dryGain.setCurrentAndTargetValue (2.0f * std::min (0.5f, 1.0f - mixTarget));
-    wetGain.setCurrentAndTargetValue (2.0f * std::min (0.5f, mixTarget));
+    mixer.reset (mixTarget);
 
     inputHighPass.reset();
     outputLowPass.reset();
@@ -643,6 +583,12 @@ void ChorusDspEngine::computeCrossfadeWeights (int n) noexcept
     }
 }
 
+DryTap ChorusDspEngine::dryTap() const noexcept
+{
+    const bool tapFade = crossfadeActive && previousCore != nullptr && dryTapCrossfade;
+    return { dryLatency, dryLatencyOld, tapFade ? crossfadeNewWeights.data() : nullptr, tapFade ? crossfadeOldWeights.data() : nullptr };
+}
+
 void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
@@ -655,7 +601,6 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
     const bool crossfading = crossfadeActive && previousCore != nullptr;
     if (crossfading)
         computeCrossfadeWeights (n);
-    const bool tapFade = crossfading && dryTapCrossfade;
 
     // Bypass capture: the line always runs so that its history is ready when
     // the mix reaches 0.
@@ -665,8 +610,7 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
 
     const bool bypassActive = bypassAmount.isSmoothing() || bypassAmount.getCurrentValue() > 0.0f;
     const auto trimCopy = trimSmoothed;
-    bypassDryLine.process (block, bypassDryCopy, numChannels, n, dryLatency, dryLatencyOld,
-                           tapFade ? crossfadeNewWeights.data() : nullptr, tapFade ? crossfadeOldWeights.data() : nullptr);
+    bypassDryLine.process (block, dryTap());
 
     processFilterWithRamp (inputHighPass, highPassTarget, highPassStart, highPassRamp, block);
     wetPath (block);
@@ -685,7 +629,7 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
             for (int ch = 0; ch < numChannels; ++ch)
             {
                 float* out = block.getChannelPointer ((size_t) ch);
-                const float dry = bypassDryCopy.getSample (ch, i);
+                const float dry = bypassDryLine.getSample (ch, i);
                 out[i] += b * (g * dry - out[i]);
             }
         }

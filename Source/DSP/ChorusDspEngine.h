@@ -3,6 +3,7 @@
 #include "ChorusCore.h"
 #include "ChorusCoreRegistry.h"
 #include "InternalsSnapshot.h"
+#include "Stages/DryWetMixer.h"
 #include "../Processor/EngineInternals.h"
 #include "../Processor/SnapshotMailbox.h"
 
@@ -153,21 +154,6 @@ private:
         int numChannels() const noexcept { return (int) greenLow.size(); }
     };
 
-    /** Per-channel integer delay line (read after write, delay 0 = this sample). */
-    struct DryLine
-    {
-        std::vector<std::vector<float>> rings;
-        int mask = 0, writePos = 0;
-
-        void prepare (int numChannels, int maxDelay, int maxBlock);
-        void reset() noexcept;
-        /** Writes n samples of every channel of src, then reads them back
-            delayed by delay; when weights is given, the output crossfades
-            between delayOld (weight old) and delay (weight new). */
-        void process (const juce::dsp::AudioBlock<float>& src, juce::AudioBuffer<float>& dest, int numChannels, int n,
-                      int delay, int delayOld, const float* newWeights, const float* oldWeights) noexcept;
-    };
-
     enum SlotIndex { activeSlot = 0, previousSlot = 1, pendingSlot = 2 };
 
     /** The audible core's controls when a switch was requested. */
@@ -183,6 +169,9 @@ private:
     void processFilterWithRamp (FilterBank& bank, std::array<float, 5>& target, std::array<float, 5>& start,
                                 int& counter, const juce::dsp::AudioBlock<float>& block) noexcept;
     void computeCrossfadeWeights (int n) noexcept;
+    /** The dry tap of this sub-block: crossfaded between the two latencies
+        while a core of another latency fades in. */
+    DryTap dryTap() const noexcept;
 
     // Wet path
     void wetPath (const juce::dsp::AudioBlock<float>& block) noexcept;
@@ -260,14 +249,14 @@ private:
     float lastLfoOffset = 90.0f;
 
     // Dry alignment
-    DryLine mixerDryLine, bypassDryLine;
+    DryWetMixer mixer;
+    DryDelayLine bypassDryLine;
     int wetLatency = 0;
     int dryLatency = 0, dryLatencyOld = 0;
     bool dryTapCrossfade = false;
-    juce::SmoothedValue<float> dryGain, wetGain;
 
     // Work buffers
-    juce::AudioBuffer<float> leftLfo, rightLfo, tapeScratch, preEmphasisScratch, bypassDryCopy, mixerDryCopy;
+    juce::AudioBuffer<float> leftLfo, rightLfo, tapeScratch, preEmphasisScratch;
     juce::AudioBuffer<float> savedLeftLfo, savedRightLfo, cosineLfo;
     juce::AudioBuffer<float> newCoreBuffer, oldCoreBuffer;
     juce::AudioBuffer<float> centreDelayBuffer, colorBuffer;

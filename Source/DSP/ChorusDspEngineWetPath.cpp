@@ -117,8 +117,7 @@ void ChorusDspEngine::wetPath (const juce::dsp::AudioBlock<float>& block) noexce
     const float rate = firstOfSteps (rateSmoothed, n);
 
     const float mixNow = firstOfSteps (mixSmoothed, n);
-    dryGain.setTargetValue (2.0f * std::min (0.5f, 1.0f - mixNow));
-    wetGain.setTargetValue (2.0f * std::min (0.5f, mixNow));
+    mixer.setWetMixProportion (mixNow);
 
     float c0;
     const float* colourPtr = nullptr;
@@ -276,12 +275,9 @@ void ChorusDspEngine::wetPath (const juce::dsp::AudioBlock<float>& block) noexce
         return c;
     };
 
-    // 3. Dry capture, aligned with the wet signal (and crossfaded between the
-    // two latencies while a core of another latency fades in).
+    // 3. Dry capture, aligned with the wet signal.
     const bool crossfading = crossfadeActive && previousCore != nullptr;
-    const bool tapFade = crossfading && dryTapCrossfade;
-    mixerDryLine.process (block, mixerDryCopy, numChannels, n, dryLatency, dryLatencyOld,
-                          tapFade ? crossfadeNewWeights.data() : nullptr, tapFade ? crossfadeOldWeights.data() : nullptr);
+    mixer.pushDrySamples (block, dryTap());
 
     // 4. Silent pre-roll of the pending core.
     if (pendingCore != nullptr)
@@ -368,32 +364,7 @@ void ChorusDspEngine::wetPath (const juce::dsp::AudioBlock<float>& block) noexce
     }
 
     // 6. Mix, limiter, trim.
-    {
-        const bool ramping = dryGain.isSmoothing() || wetGain.isSmoothing();
-        if (! ramping)
-        {
-            const float dg = dryGain.getCurrentValue(), wg = wetGain.getCurrentValue();
-            for (int ch = 0; ch < numChannels; ++ch)
-            {
-                float* out = block.getChannelPointer ((size_t) ch);
-                const float* dry = mixerDryCopy.getReadPointer (ch);
-                for (int i = 0; i < n; ++i)
-                    out[i] = out[i] * wg + dry[i] * dg;
-            }
-        }
-        else
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                const float dg = dryGain.getNextValue(), wg = wetGain.getNextValue();
-                for (int ch = 0; ch < numChannels; ++ch)
-                {
-                    float* out = block.getChannelPointer ((size_t) ch);
-                    out[i] = out[i] * wg + mixerDryCopy.getSample (ch, i) * dg;
-                }
-            }
-        }
-    }
+    mixer.mixWetSamples (block);
     applyLimiter (block);
     if (trimSmoothed.isSmoothing())
     {

@@ -1,4 +1,5 @@
-# DSP: the chorus engine, its core registry and one file per core.
+# DSP: the chorus engine, its core registry, one file per core and the
+# processors the engine drives (Stages/).
 set(ROOM_SOURCES
   ChorusCoreRegistry.cpp
   ChorusDspEngine.cpp
@@ -24,4 +25,6 @@ set(ROOM_SOURCES
   Cores/ChorusCoreTape.cpp
   Cores/ChorusCoreThiran.cpp
   RealFft.cpp
+  Stages/DryDelayLine.cpp
+  Stages/DryWetMixer.cpp
 )

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "../DSP/ChorusDspEngine.h"
+#include "../DSP/Stages/DryWetMixer.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -201,8 +202,9 @@ void MarivoluteAnalyzer::captureOutput (const juce::AudioBuffer<float>& buffer, 
     // The output is roughly D x input + W x wet; solve for the wet part.
     const float m = mixRaw != nullptr ? clampf (processor.mapToTunedValue (mixId, mixRaw->load (std::memory_order_relaxed)), 0.0f, 1.0f)
                                       : 0.5f;
-    const float wetGain = 2.0f * std::min (m, 0.5f);
-    const float dryGain = 2.0f * std::min (1.0f - m, 0.5f);
+    const auto gains = balancedMixGains (m);
+    const float wetGain = gains.wet;
+    const float dryGain = gains.dry;
     float* wetL = wetScratch.getWritePointer (0);
     float* wetR = wetScratch.getWritePointer (1);
 

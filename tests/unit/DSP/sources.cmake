@@ -7,4 +7,5 @@ set(ROOM_SOURCES
   DspNonFiniteInputTests.cpp
   DspTestKit.cpp
   RealFftTests.cpp
+  Stages/DryWetMixerTests.cpp
 )

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+#include <vector>
+
+/** Where the dry signal is read: one delay, or a crossfade from an old delay
+    to a new one with per-sample weights (while a core of another latency
+    fades in). */
+struct DryTap
+{
+    int delay = 0;
+    int delayOld = 0;
+    const float* newWeights = nullptr;
+    const float* oldWeights = nullptr;
+};
+
+/** Per-channel integer delay line with its own output buffer (read after
+    write, delay 0 = this sample). */
+class DryDelayLine
+{
+public:
+    void prepare (int numChannels, int maxDelay, int maxBlock);
+    void reset() noexcept;
+
+    /** Writes the block and reads it back into the output buffer through the tap. */
+    void process (const juce::dsp::AudioBlock<float>& src, const DryTap& tap) noexcept;
+
+    const float* getChannel (int channel) const noexcept { return output.getReadPointer (channel); }
+    float getSample (int channel, int i) const noexcept { return output.getSample (channel, i); }
+
+private:
+    std::vector<std::vector<float>> rings;
+    juce::AudioBuffer<float> output;
+    int mask = 0, writePos = 0;
+};
