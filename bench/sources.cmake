@@ -1,6 +1,7 @@
 # Benchmarks.
 set(ROOM_SOURCES
   AssetPackBench.cpp
+  BbdTapeCoreBench.cpp
   BenchMain.cpp
   CreateDraftBench.cpp
   DialogBench.cpp

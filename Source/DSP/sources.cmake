@@ -8,6 +8,8 @@ set(ROOM_SOURCES
   ChorusDspEngineSwitch.cpp
   ChorusDspEngineWetPath.cpp
   Cores/ChorusCoreBBD.cpp
+  Cores/ChorusCoreBBDClock.cpp
+  Cores/ChorusCoreBBDFilters.cpp
   Cores/ChorusCoreBarberPole.cpp
   Cores/ChorusCoreCubic.cpp
   Cores/ChorusCoreFlangeHybrid.cpp

@@ -1,60 +1,35 @@
 #pragma once
 
 #include "../ChorusCore.h"
+#include "ChorusCoreBBDClock.h"
+#include "ChorusCoreBBDFilters.h"
+#include "ChorusCoreBBDLanes.h"
 
-#include <array>
 #include <vector>
 
 /** Bucket-brigade delay: the input is band-limited by an anti-aliasing
     filter, sampled into a ring of buckets at a variable clock, read half a
     ring behind, interpolated between clock ticks and band-limited again by a
     reconstruction filter. A longer delay means a slower clock and a lower
-    filter corner, so modulation moves both pitch and tone. */
+    filter corner, so modulation moves both pitch and tone.
+
+    The stages (bbdstages): the clock law and the delay glide, the corner
+    tracker and filters, the bucket ring. process() runs the control side of
+    a channel ahead in short chunks and then the audio side sample by sample;
+    the two channels of a stereo block share one four-lane filter bank. */
 class ChorusCoreBBD final : public ChorusCore
 {
 public:
-    static constexpr int maxStages = 2048;
-    static constexpr int minStages = 256;
-
-    /** Fifth-order Butterworth low-pass: one first-order and two second-order
-        sections, direct form I. */
-    struct Butterworth5
-    {
-        // b0, b1, a1 of the first-order section; b0, b1, b2, a1, a2 of each biquad.
-        std::array<float, 13> coeffs { 1.0f, 0, 0, 1.0f, 0, 0, 0, 0, 1.0f, 0, 0, 0, 0 };
-        // x1, y1 of the first-order section; x1, x2, y1, y2 of each biquad.
-        std::array<float, 10> state {};
-
-        void design (float cornerHz, float sampleRate) noexcept;
-        float processSample (float x) noexcept;
-        void clearState() noexcept { state.fill (0.0f); }
-    };
-
-    struct LinearRamp
-    {
-        float current = 0.0f, target = 0.0f;
-        int remaining = 0;
-        float step = 0.0f;
-        int length = 0;
-
-        void setTarget (float newTarget) noexcept;
-        float next() noexcept;
-        void hold (int newLength) noexcept;
-    };
+    static constexpr int maxStages = bbdstages::maxStages;
+    static constexpr int minStages = bbdstages::minStages;
 
     struct Channel
     {
-        std::vector<float> ring;
-        int writeIndex = 0;
-        double phase = 0.0;
-        float newestRead = 0.0f, previousRead = 0.0f;
-        float lastInput = 0.0f;
-        Butterworth5 antiAliasing, reconstruction;
-        LinearRamp delayMs;
-        float smoothedClock = 5000.0f;
-        float targetCorner = 4000.0f;
-        float designedCorner = -1.0f;
-        int cornerCounter = 0;
+        bbdstages::BucketRing buckets;
+        bbdstages::Butterworth5 antiAliasing, reconstruction;
+        bbdstages::CornerTracker corner;
+        bbdstages::DelayGlide delayMs;
+        float smoothedClock = 5000.0f;   // Hz
     };
 
     ChorusCoreBBD();
@@ -70,14 +45,27 @@ public:
     int getNumChannelRecords() const noexcept { return (int) channelRecords.size(); }
     const Channel& getChannel (int index) const noexcept { return channelRecords[(size_t) index]; }
 
+    /** The form of the four-lane filter bank stereo blocks run through
+        (both give the same output; the portable one runs everywhere). */
+    void setLanePath (bbdstages::LanePath path) noexcept { lanePath = path; }
+    bbdstages::LanePath getLanePath() const noexcept { return lanePath; }
+
     /** Clamp of a stage count as the core applies it (256..2048, truncated). */
-    static int clampStages (float stages) noexcept;
+    static int clampStages (float stages) noexcept { return bbdstages::clampStages (stages); }
     /** Corner the filters are designed at by prepare. */
     static float prepareCorner (int stages, float delayMaxSeconds, float sampleRate) noexcept;
 
 private:
+    struct Run;
+    template <int numRuns>
+    MARIVOLUTE_BBD_INLINE void runControl (Run* runs, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int j0, int m) noexcept;
+    void processOne (Run& run, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept;
+    template <typename Lanes>
+    void processTwo (Run* runs, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept;
+
     std::vector<Channel> channelRecords;
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;
     float lastDelaySmoothingMs = -1.0f;
+    bbdstages::LanePath lanePath = bbdstages::defaultLanePath();
 };

@@ -1,5 +1,6 @@
 # Unit tests of DSP.
 set(ROOM_SOURCES
+  Cores/BbdStageTests.cpp
   DspCoreSwitchTests.cpp
   DspEngineSignalTests.cpp
   DspEngineStateTests.cpp

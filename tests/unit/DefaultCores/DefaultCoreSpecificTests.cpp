@@ -199,15 +199,15 @@ TEST (DefaultCoresBBD, StageCountAndPrepareCorner)
     harness.set (F::bbdDelayMaxMs, 50.0f);
     ChorusCoreBBD core;
     core.prepare ({ 48000.0, 256, 2 }, harness.tuning());
-    EXPECT_FLOAT_EQ (core.getChannel (0).designedCorner, 10240.0f);
-    EXPECT_EQ ((int) core.getChannel (1).ring.size(), 2048);
+    EXPECT_FLOAT_EQ (core.getChannel (0).corner.designed, 10240.0f);
+    EXPECT_EQ ((int) core.getChannel (1).buckets.buckets().size(), 2048);
     core.prepare ({ 48000.0, 256, 2 }, TuningView());
-    EXPECT_FLOAT_EQ (core.getChannel (0).designedCorner, 2560.0f);
+    EXPECT_FLOAT_EQ (core.getChannel (0).corner.designed, 2560.0f);
 }
 
 TEST (DefaultCoresBBD, ButterworthSectionsGiveAFifthOrderLowPass)
 {
-    ChorusCoreBBD::Butterworth5 filter;
+    bbdstages::Butterworth5 filter;
     filter.design (1000.0f, 48000.0f);
     std::vector<float> ir;
     for (int i = 0; i < 8192; ++i)
@@ -282,11 +282,11 @@ TEST (DefaultCoresBBD, ResetDesignsTheFiltersFromTheCurrentSettingsAtTheNextBloc
 {
     CoreRig rig (bbd);
     rig.setDerived (F::bbdFilterCutoffMaxHz, 7000.0f);
-    EXPECT_EQ (rig.as<ChorusCoreBBD>().getChannel (0).designedCorner, -1.0f);
+    EXPECT_EQ (rig.as<ChorusCoreBBD>().getChannel (0).corner.designed, -1.0f);
     auto out = rig.run (noiseBuffer (2, 16, 0.1f, 1));
     // Centre 8 ms: 16 ms, 32 kHz clock, x 0.45 = 14.4 kHz, held at the 7 kHz maximum.
-    EXPECT_FLOAT_EQ (rig.as<ChorusCoreBBD>().getChannel (0).designedCorner, 7000.0f);
-    EXPECT_FLOAT_EQ (rig.as<ChorusCoreBBD>().getChannel (1).targetCorner, 7000.0f);
+    EXPECT_FLOAT_EQ (rig.as<ChorusCoreBBD>().getChannel (0).corner.designed, 7000.0f);
+    EXPECT_FLOAT_EQ (rig.as<ChorusCoreBBD>().getChannel (1).corner.target, 7000.0f);
 }
 
 TEST (DefaultCoresBBD, NewDelaySmoothingTimeRetimesLaterRampsWithoutAJump)

@@ -1,0 +1,242 @@
+#pragma once
+
+#include "../CoreContext.h"
+#include "../DspMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+/** The clock side of the bucket-brigade core: the law that turns the
+    engine's centre delay and LFO into a delay, a bucket clock and a filter
+    corner; the glide of the delay; and the ring of buckets the clock fills. */
+namespace bbdstages
+{
+constexpr int minStages = 256;
+constexpr int maxStages = 2048;
+
+/** v held to [lo, hi], a NaN passing through (the order juce::jlimit tests in). */
+template <typename T>
+constexpr T clampTo (T lo, T hi, T v) noexcept
+{
+    return v < lo ? lo : (hi < v ? hi : v);
+}
+
+/** A stage count as the core applies it: 256..2048, truncated; NaN gives 1024. */
+inline int clampStages (float stages) noexcept
+{
+    if (std::isnan (stages))
+        return 1024;
+    return (int) clampTo ((float) minStages, (float) maxStages, stages);
+}
+
+/** The delay, clock and corner law of one sub-block, from the tuning. */
+struct ClockLaw
+{
+    float fs = 48000.0f;
+    float clockCoeff = 0.0f;     // one-pole smoothing of the clock
+    int stages = 1024;
+    float clockMin = 20.0f, clockMax = 48000.0f;          // Hz
+    float delayMin = 0.0f, delayMax = 0.0f;                // ms
+    float cutMin = 20.0f, cutMax = 20.0f, cutScale = 0.0f; // Hz, Hz, per Hz of clock
+    float centreScale = 0.0f, centreBase = 0.0f, depthMs = 0.0f;
+
+    static ClockLaw fromTuning (const CoreContext& context, float sampleRate) noexcept;
+
+    /** The delay (ms) asked for by a centre delay (ms) and an LFO value. */
+    float targetDelay (float centreMs, float lfo) const noexcept
+    {
+        return dspmath::limit ((centreMs - 8.0f) * centreScale + centreBase + depthMs * lfo, delayMin, delayMax);
+    }
+
+    /** The clock (Hz) that gives a delay of delayMs through the buckets. */
+    float clockFor (float delayMs) const noexcept
+    {
+        return dspmath::limit (std::min (fs, (float) stages / (2.0f * delayMs * 0.001f)), clockMin, clockMax);
+    }
+
+    /** The filter corner (Hz) a clock asks for. */
+    float cornerFor (float clock) const noexcept { return dspmath::limit (clock * cutScale, cutMin, cutMax); }
+
+    /** The corner of a fresh design, from the centre delay alone. */
+    float startCorner (float centreMs) const noexcept
+    {
+        const float d0 = dspmath::limit ((centreMs - 8.0f) * centreScale + centreBase, delayMin, delayMax);
+        const float clock0 = dspmath::limit (std::min (fs, (float) stages / (2.0f * std::max (d0 * 0.001f, 0.001f))), clockMin, clockMax);
+        return cornerFor (clock0);
+    }
+
+    /** One step of the clock smoothing. */
+    float smooth (float clock, float smoothed) const noexcept { return (1.0f - clockCoeff) * clock + clockCoeff * smoothed; }
+};
+
+/** The delay's linear glide: a new target starts a ramp of `length` steps
+    from where the delay stands (a jump when the length is 0). */
+struct DelayGlide
+{
+    float current = 0.0f, target = 0.0f;
+    int remaining = 0;
+    float step = 0.0f;
+    int length = 0;
+
+    void setTarget (float newTarget) noexcept
+    {
+        if (length <= 0)
+        {
+            current = target = newTarget;
+            remaining = 0;
+            return;
+        }
+        target = newTarget;
+        remaining = length;
+        step = (target - current) / (float) length;
+    }
+
+    float next() noexcept
+    {
+        if (remaining <= 0)
+            return target;
+        --remaining;
+        current = remaining > 0 ? current + step : target;
+        return current;
+    }
+
+    /** Stops at the current value and takes a new ramp length for later ramps. */
+    void hold (int newLength) noexcept
+    {
+        target = current;
+        remaining = 0;
+        step = 0.0f;
+        length = newLength;
+    }
+
+    /** Stands still at ms. */
+    void settle (float ms) noexcept
+    {
+        current = target = ms;
+        remaining = 0;
+        step = 0.0f;
+    }
+
+    /** The delay of the next sample when the target is newTarget: a target
+        that moved restarts the ramp; a non-finite delay jumps to the target. */
+    float follow (float newTarget) noexcept
+    {
+        if (! dspmath::approximatelyEqual (newTarget, target))
+            setTarget (newTarget);
+        float delay = next();
+        if (! std::isfinite (delay))
+        {
+            current = target = newTarget;
+            remaining = 0;
+            delay = newTarget;
+        }
+        return delay;
+    }
+};
+
+/** The ring of buckets: the anti-aliased input is sampled onto it at every
+    clock tick and read half a ring behind, so the delay is half the stage
+    count in ticks. The ring always holds the largest stage count, so the
+    count can change without allocation. */
+class BucketRing
+{
+public:
+    struct State
+    {
+        int writeIndex = 0;
+        double phase = 0.0;      // fractional ticks not yet emitted, in [0, 1)
+        float newestRead = 0.0f, previousRead = 0.0f;
+        float lastInput = 0.0f;  // the anti-aliased input of the previous sample
+    };
+
+    /** The ring in use over one sub-block, its state held in locals. */
+    struct Run
+    {
+        State s;
+        float* ring = nullptr;
+
+        /** One sample: e (the anti-aliased input) goes onto the ring at every
+            tick that falls inside this sample, interpolated between the
+            previous input and e; g is the clock over the sample rate (ticks
+            per sample); the ring reads stages / 2 (half) ticks behind. Returns the reads interpolated by the phase left
+            over, the value the reconstruction filter takes. */
+        inline float tick (float e, double g, int stages, int half) noexcept
+        {
+            const double f = s.phase;
+            const double p = f + g;
+
+            if (f >= 0.0 && p >= 0.0 && p < 2.0)
+            {
+                // The usual case: the phase starts inside [0, 1) and gains less
+                // than a whole tick, so one tick falls inside this sample exactly
+                // when it passes 1. No branch on which: the bucket is always
+                // written (a write without a tick lands in the slot the next tick
+                // overwrites, which nothing reads before then) and the reads and
+                // the phase are kept or moved on by selection, which also keeps
+                // the phase's own recursion short.
+                const bool ticked = p >= 1.0;
+                const float w = (float) clampTo (0.0, 1.0, (1.0 - f) / g);
+                ring[s.writeIndex] = (1.0f - w) * s.lastInput + w * e;
+                // The index stays below the stage count except after a change of
+                // it, which the remainder handles once.
+                const int advanced = s.writeIndex + 1 < stages ? s.writeIndex + 1 : (s.writeIndex + 1) % stages;
+                const int readIndex = advanced + stages - half;
+                const float read = ring[readIndex >= stages ? readIndex - stages : readIndex];
+                s.previousRead = ticked ? s.newestRead : s.previousRead;
+                s.newestRead = ticked ? read : s.newestRead;
+                s.writeIndex = ticked ? advanced : s.writeIndex;
+                s.phase = ticked ? p - 1.0 : p;
+            }
+            else
+            {
+                s.phase = p;
+                const int h = (int) f;
+                // The clock never exceeds the sample rate by more than a hertz, so
+                // at most two ticks fall inside one sample; the bound only guards
+                // the loop.
+                const int ticks = clampTo (0, stages, (int) p - h);
+                for (int k = 0; k < ticks; ++k)
+                {
+                    const float w = (float) clampTo (0.0, 1.0, ((double) (h + k + 1) - f) / g);
+                    ring[s.writeIndex] = (1.0f - w) * s.lastInput + w * e;
+                    s.previousRead = s.newestRead;
+                    s.writeIndex = s.writeIndex + 1 < stages ? s.writeIndex + 1 : (s.writeIndex + 1) % stages;
+                    const int readIndex = s.writeIndex + stages - half;
+                    s.newestRead = ring[readIndex >= stages ? readIndex - stages : readIndex];
+                }
+                s.phase -= ticks;
+                if (! (s.phase >= 0.0 && s.phase < 1.0))
+                    s.phase = 0.0;
+            }
+
+            s.lastInput = e;
+            const float frac = (float) s.phase;
+            return (s.newestRead - s.previousRead) * frac + s.previousRead;
+        }
+    };
+
+    /** Sizes the ring (zeroed) and clears the state. */
+    void prepare()
+    {
+        storage.assign ((size_t) maxStages, 0.0f);
+        state = {};
+    }
+
+    void clear() noexcept
+    {
+        std::fill (storage.begin(), storage.end(), 0.0f);
+        state = {};
+    }
+
+    Run start() noexcept { return { state, storage.data() }; }
+    void finish (const Run& run) noexcept { state = run.s; }
+
+    const std::vector<float>& buckets() const noexcept { return storage; }
+
+    State state;
+
+private:
+    std::vector<float> storage;
+};
+} // namespace bbdstages
