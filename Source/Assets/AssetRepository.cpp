@@ -316,7 +316,9 @@ AssetResolution AssetRepository::loadAsset (const juce::String& path)
         res.detail = "asset_missing";
 
     logResolution (path, res.status, res.detail);
-    resolutions[path] = res;
+    // Stored by copy construction: JUCE's MemoryBlock copy assignment hands
+    // memcpy the null pointer of an empty block (a missing or refused file).
+    resolutions.emplace (path, res);
     return res;
 }
 
