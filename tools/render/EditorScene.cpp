@@ -6,11 +6,47 @@
 
 #include "Editor/PluginEditor.h"
 #include "Processor/PluginProcessor.h"
+#include "UI/LabelWithContainer.h"
 
 #include <cstdlib>
 
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace marivolute::render
 {
+namespace
+{
+bool anyReadoutFlipping (juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* label = dynamic_cast<marivolute::ui::LabelWithContainer*> (child))
+            if (label->isFlipRunning())
+                return true;
+    return false;
+}
+
+/** The readouts roll their digits in from the empty text they had before
+    their first value, on their own 60 Hz timer: until that timer has run
+    they show only the point and the unit. Runs the message loop until every
+    flip has ended (a flip lasts at most a second); false when one still
+    runs after a few seconds. */
+bool letReadoutsSettle (juce::Component& editor)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (anyReadoutFlipping (editor))
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
+    }
+    return true;
+}
+} // namespace
+
 int runEditor (const juce::StringArray& args)
 {
     Options options;
@@ -50,6 +86,8 @@ int runEditor (const juce::StringArray& args)
                 return fail ("the processor made no faceplate editor");
 
             faceplate->finishLoadingScreen();
+            if (! letReadoutsSettle (*editor))
+                return fail ("the value readouts did not settle");
 
             juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
             {
