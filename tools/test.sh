@@ -10,23 +10,26 @@ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 # The unit tests that read untrusted text, write documents and run the cores,
-# under AddressSanitizer with UndefinedBehaviorSanitizer, in a build of their
-# own. The crash-marker tests raise real signals: ASan must let them through.
+# and the editor's theme preload closed while its thread is held and the
+# processor destroyed after it, under AddressSanitizer with
+# UndefinedBehaviorSanitizer, in a build of their own. The crash-marker tests
+# raise real signals: ASan must let them through.
 ASAN_BUILD_DIR="${ASAN_BUILD_DIR:-build-asan}"
 cmake -S . -B "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DMARIVOLUTE_SANITIZE=address -DMARIVOLUTE_BUILD_BENCH=OFF -DMARIVOLUTE_BUILD_ASSET_PACK=OFF
 cmake --build "$ASAN_BUILD_DIR" -j "$JOBS" --target marivolute_unit_tests
 ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:detect_leaks=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$ASAN_BUILD_DIR/tests/marivolute_unit_tests" --gtest_brief=1 \
-    --gtest_filter='Untrusted*:AtomicFile*:DefaultsFiles*:DefaultsDocumentReaders*:ProcessorDefaults*:PresetTest*:CoreAssignmentParser*:ProcessorTest*:EngineDocument*:EngineRecords*:EngineLibrary*:AssetSets*:SessionLog*:CrashMarker*:DspNonFiniteInput*:DefaultCoresCommon*:FacelessCoreCommon*:RepositoryTest*:BackpanelCache*'
+    --gtest_filter='Untrusted*:AtomicFile*:DefaultsFiles*:DefaultsDocumentReaders*:ProcessorDefaults*:PresetTest*:CoreAssignmentParser*:ProcessorTest*:EngineDocument*:EngineRecords*:EngineLibrary*:AssetSets*:SessionLog*:CrashMarker*:DspNonFiniteInput*:DefaultCoresCommon*:FacelessCoreCommon*:RepositoryTest*:BackpanelCache*:ThemePreload*:EditorTest.TheFirstPaintPreloads*:EditorTest.ClosingDuringThePreload*'
 
 cd "$BUILD_DIR"
 # Tests that open windows or menus need a display; one virtual display serves all.
 xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$JOBS" --timeout 900
 
-# Engine and quality automation racing state, preset and program loads, again
-# under ThreadSanitizer: its own build folder, only the plug-in's library and
-# the one small test program that needs it.
+# Engine and quality automation racing state, preset and program loads, and
+# the editor's theme loaders with their teardown, again under
+# ThreadSanitizer: its own build folder, only the plug-in's library and the
+# one small test program that needs it.
 TSAN_DIR="${TSAN_BUILD_DIR:-$ROOT/build-tsan}"
 cmake -S "$ROOT" -B "$TSAN_DIR" -DCMAKE_BUILD_TYPE=Release -DMARIVOLUTE_SANITIZE=thread -DMARIVOLUTE_BUILD_BENCH=OFF -DMARIVOLUTE_BUILD_ASSET_PACK=OFF
 cmake --build "$TSAN_DIR" -j "$JOBS" --target marivolute_race_tests
