@@ -128,7 +128,7 @@ void MarivoluteAnalyzer::RingPair::read (int n, float* destLeft, float* destRigh
 MarivoluteAnalyzer::MarivoluteAnalyzer (MarivoluteAudioProcessor& p)
     : processor (p)
 {
-    mixRaw = processor.getParameters().getRawParameterValue (mixId);
+    mixRaw = processor.getParameters().getRawParameterValue (rowOf (HostParam::mix).id);
     worker = std::make_unique<AnalyzerWorker> (*this);
 }
 
@@ -200,7 +200,7 @@ void MarivoluteAnalyzer::captureOutput (const juce::AudioBuffer<float>& buffer, 
     outputRing.write (outL, outR, n);
 
     // The output is roughly D x input + W x wet; solve for the wet part.
-    const float m = mixRaw != nullptr ? clampf (processor.mapToTunedValue (mixId, mixRaw->load (std::memory_order_relaxed)), 0.0f, 1.0f)
+    const float m = mixRaw != nullptr ? clampf (processor.mapToTunedValue (HostParam::mix, mixRaw->load (std::memory_order_relaxed)), 0.0f, 1.0f)
                                       : 0.5f;
     const auto gains = balancedMixGains (m);
     const float wetGain = gains.wet;
@@ -383,15 +383,15 @@ void MarivoluteAnalyzer::analyse (PassResources& res)
 
     // Modulation: the curves the current settings draw, from the live tuning.
     auto& params = processor.getParameters();
-    auto rawValue = [&params] (const char* id)
+    auto tuned = [&] (HostParam param)
     {
-        auto* raw = params.getRawParameterValue (id);
-        return raw != nullptr ? raw->load() : 0.0f;
+        auto* raw = params.getRawParameterValue (rowOf (param).id);
+        return processor.mapToTunedValue (param, raw != nullptr ? raw->load() : 0.0f);
     };
 
-    const float rate = processor.mapToTunedValue ("rate", rawValue ("rate"));
-    const float depth = processor.mapToTunedValue ("depth", rawValue ("depth"));
-    const float offset = processor.mapToTunedValue ("offset", rawValue ("offset")) * 0.017453292f;
+    const float rate = tuned (HostParam::rate);
+    const float depth = tuned (HostParam::depth);
+    const float offset = tuned (HostParam::offset) * 0.017453292f;
 
     const auto& internals = processor.getDspEngine().getLiveInternals();
     const bool redNq = processor.getActiveEngineIndex() == 2 && ! processor.isHqEnabled();

@@ -129,7 +129,6 @@ private:
     void resetSnapshots() noexcept;
 
     MarivoluteAudioProcessor& processor;
-    const juce::String mixId { "mix" };
     std::atomic<float>* mixRaw = nullptr;
 
     std::atomic<bool> modulationView { true }, spectrumView { true }, transferView { true }, levelsView { true };

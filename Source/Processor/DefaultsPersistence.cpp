@@ -318,17 +318,14 @@ FactoryPreset loadFactoryPresetRecord (int index)
         return preset;
 
     preset.name = element.getProperty ("name", {}).toString();
-    preset.rate = (float) numberOr (element, "rate", preset.rate);
-    preset.depth = (float) numberOr (element, "depth", preset.depth);
-    preset.offset = (float) numberOr (element, "offset", preset.offset);
-    preset.width = (float) numberOr (element, "width", preset.width);
-    preset.color = (float) numberOr (element, "color", preset.color);
-    preset.mix = (float) numberOr (element, "mix", preset.mix);
-    preset.hqEnabled = readJsonBool (element, "hqEnabled", false);
+    for (const auto& row : hostParamTable)
+        if (row.stateKey != nullptr && row.value != nullptr)
+            preset.*row.value = (float) numberOr (element, row.stateKey, preset.*row.value);
+    preset.hq = readJsonBool (element, rowOf (HostParam::hq).stateKey, false);
 
     double engine = 0.0;
-    if (readNumber (element.getProperty ("engineColorIndex", {}), engine))
-        preset.engineColorIndex = juce::jlimit (0, 4, (int) juce::jlimit (-1.0e6, 1.0e6, engine));
+    if (readNumber (element.getProperty (rowOf (HostParam::engineColor).stateKey, {}), engine))
+        preset.engineIndex = juce::jlimit (0, 4, (int) juce::jlimit (-1.0e6, 1.0e6, engine));
 
     preset.modularCoresEnabled = readJsonBool (element, "modularCoresEnabled",
                                                readJsonBool (*doc, "modularCoresEnabled", false));
@@ -372,12 +369,9 @@ FactoryEngineProfile loadFactoryEngineProfileRecord (int engineIndex)
         return profile;
 
     profile.valid = readJsonBool (entry, "valid", true);
-    profile.rate = (float) numberOr (entry, "rate", 0.5);
-    profile.depth = (float) numberOr (entry, "depth", 0.5);
-    profile.offset = (float) numberOr (entry, "offset", 90.0);
-    profile.width = (float) numberOr (entry, "width", 1.0);
-    profile.mix = (float) numberOr (entry, "mix", 0.5);
-    profile.color = (float) numberOr (entry, "color", 0.5);
+    for (const auto& row : hostParamTable)
+        if (row.profileValue != nullptr)
+            profile.*row.profileValue = (float) numberOr (entry, row.id, profile.*row.profileValue);
     profile.found = true;
     return profile;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostParameterTable.h"
 #include "TuningRange.h"
 
 #include <juce_core/juce_core.h>
@@ -7,23 +8,20 @@
 #include <cstdint>
 #include <optional>
 
-/** The factory preset of the factory defaults document (parameter units). */
-struct FactoryPreset
+/** The factory preset of the factory defaults document (parameter units).
+    A value the preset leaves out stays as here: rate 0.5, the others at
+    their parameter defaults. */
+struct FactoryPreset : HostValues
 {
+    FactoryPreset() noexcept { rate = 0.5f; }
+
     juce::String name;
-    float rate = 0.5f, depth = 0.5f, offset = 90.0f, width = 1.0f, color = 0.5f, mix = 0.5f;
-    bool hqEnabled = false;
-    int32_t engineColorIndex = 0;
-    bool modularCoresEnabled = false;
-    std::array<uint8_t, 10> coreAssignments { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
     bool valid = false;
 };
 
 /** One engine's profile as the factory document gives it (its own units). */
-struct FactoryEngineProfile
+struct FactoryEngineProfile : EngineParamProfile
 {
-    bool valid = false;
-    float rate = 0.5f, depth = 0.5f, offset = 90.0f, width = 1.0f, mix = 0.5f, color = 0.5f;
     bool found = false;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostParameterTable.h"
 #include "../DSP/ChorusCoreRegistry.h"
 
 #include <array>
@@ -7,20 +8,10 @@
 #include <cstdint>
 
 /** The values the audio thread needs of the host parameters, already mapped
-    through the tuning curves. Copied by value through a SnapshotMailbox. */
-struct ParameterSnapshot
+    through the tuning curves ("outputTrim" in decibels, unmapped). Copied by
+    value through a SnapshotMailbox. */
+struct ParameterSnapshot : HostValues
 {
-    float rate = 1.0f;
-    float depth = 0.5f;
-    float offset = 90.0f;
-    float width = 1.0f;
-    float color = 0.5f;
-    float mix = 0.5f;
-    float outputTrimDb = 0.0f;
-    bool hq = false;
-    int32_t engineIndex = 0;
-    uint8_t modularCoresEnabled = 0;
-    std::array<uint8_t, 10> coreAssignments { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
     /** The processor's count of host value changes when this was built. */
     uint32_t hostValueEdits = 0;
 
@@ -29,7 +20,7 @@ struct ParameterSnapshot
     {
         const int e = engineIndex < 0 ? 0 : (engineIndex > 4 ? 4 : engineIndex);
         const int slot = 2 * e + (hq ? 1 : 0);
-        return coreWetLatencySamples (modularCoresEnabled != 0 ? (int) coreAssignments[(size_t) slot] : slot);
+        return coreWetLatencySamples (modularCoresEnabled ? (int) coreAssignments[(size_t) slot] : slot);
     }
 };
 

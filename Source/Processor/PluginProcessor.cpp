@@ -16,24 +16,11 @@ namespace
 {
 std::atomic<int64_t> instanceCounter { 1 };
 
-struct ParameterRangeInfo
+/** The tuning slot of a parameter id, or -1 when it has no curve. */
+int tuningSlotOfId (juce::StringRef id) noexcept
 {
-    const char* id;
-    float lo, hi;
-};
-
-// Parameter ranges the tuning curves map between, in tuning-range order.
-constexpr ParameterRangeInfo tunedParameters[6] = {
-    { "rate", 0.01f, 10.0f }, { "depth", 0.0f, 1.0f }, { "offset", 0.0f, 180.0f },
-    { "width", 0.0f, 2.0f },  { "color", 0.0f, 1.0f }, { "mix", 0.0f, 1.0f },
-};
-
-int findTunedParameter (juce::StringRef id) noexcept
-{
-    for (int i = 0; i < 6; ++i)
-        if (std::strcmp (id.text.getAddress(), tunedParameters[i].id) == 0)
-            return i;
-    return -1;
+    const auto* row = findHostParam (id.text.getAddress());
+    return row == nullptr ? -1 : tuningSlotOf (row->param);
 }
 
 double msSince (double t0) { return juce::Time::getMillisecondCounterHiRes() - t0; }
@@ -90,20 +77,29 @@ float mapFromTuned (float y, float lo, float hi, float min, float max, float cur
 //==============================================================================
 juce::AudioProcessorValueTreeState::ParameterLayout MarivoluteAudioProcessor::createParameterLayout()
 {
-    using Range = juce::NormalisableRange<float>;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "rate", 0 }, "Rate", Range (0.01f, 10.0f, 0.01f, 0.5f),
-                                                             DefaultsPersistence::getRateParameterDefault()));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "depth", 0 }, "Depth", Range (0.0f, 1.0f, 0.01f, 0.7f), 0.5f));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "offset", 0 }, "Offset", Range (0.0f, 180.0f, 1.0f, 1.0f), 90.0f));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "width", 0 }, "Width", Range (0.0f, 2.0f, 0.01f, 1.0f), 1.0f));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "color", 0 }, "Color", Range (0.0f, 1.0f, 0.01f, 1.0f), 0.5f));
-    layout.add (std::make_unique<MetaEngineChoiceParameter> (juce::ParameterID { "engineColor", 0 }, "Engine Color",
-                                                             juce::StringArray { "Green", "Blue", "Red", "Purple", "Black" }, 0));
-    layout.add (std::make_unique<CanonicalBoolParameter> (juce::ParameterID { "hq", 0 }, "HQ", false));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "mix", 0 }, "Mix", Range (0.0f, 1.0f, 0.01f, 1.0f), 0.5f));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "outputTrim", 0 }, "Output Trim", Range (-12.0f, 12.0f, 0.1f, 1.0f), 0.0f));
+    for (const auto& row : hostParamTable)
+    {
+        const juce::ParameterID id { row.id, 0 };
+        switch (row.kind)
+        {
+            case HostParamKind::value:
+            {
+                const float defaultValue = row.defaultFromRateCurve ? DefaultsPersistence::getRateParameterDefault() : row.defaultValue;
+                layout.add (std::make_unique<juce::AudioParameterFloat> (
+                    id, row.name, juce::NormalisableRange<float> (row.start, row.end, row.step, row.skew), defaultValue));
+                break;
+            }
+            case HostParamKind::engineChoice:
+                layout.add (std::make_unique<MetaEngineChoiceParameter> (id, row.name, juce::StringArray (engineChoiceNames, numEngineChoices),
+                                                                         (int) row.defaultValue));
+                break;
+            case HostParamKind::toggle:
+                layout.add (std::make_unique<CanonicalBoolParameter> (id, row.name, row.defaultValue >= 0.5f));
+                break;
+        }
+    }
     return layout;
 }
 
@@ -119,10 +115,10 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
     isMessageThreadNow();
     followUp = std::make_unique<FollowUp> (*this);
 
-    for (size_t i = 0; i < parameterTable.size(); ++i)
+    for (const auto& row : hostParamTable)
     {
-        parameterTable[i] = parameters.getParameter (parameterIds[i]);
-        rawValueTable[i] = parameters.getRawParameterValue (parameterIds[i]);
+        parameterTable[(size_t) indexOf (row.param)] = parameters.getParameter (row.id);
+        rawValueTable[(size_t) indexOf (row.param)] = parameters.getRawParameterValue (row.id);
     }
     for (auto& rec : engineInternals)
         rec = std::make_unique<EngineInternals>();
@@ -168,8 +164,8 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
     });
     appendLoadTrace ("processor_startup_params", 0.0, formatStartupParams ("source=persisted_defaults"));
 
-    for (auto* id : parameterIds)
-        parameters.addParameterListener (id, this);
+    for (const auto& row : hostParamTable)
+        parameters.addParameterListener (row.id, this);
 
     lastEngineIndex = getActiveEngineIndex();
     appendLoadTrace ("processor_ctor_total_ms", msSince (t0), {});
@@ -186,8 +182,8 @@ MarivoluteAudioProcessor::~MarivoluteAudioProcessor()
     followUp.reset();
     if (analyzer != nullptr)
         analyzer->stopWorker();
-    for (auto* id : parameterIds)
-        parameters.removeParameterListener (id, this);
+    for (const auto& row : hostParamTable)
+        parameters.removeParameterListener (row.id, this);
     if (sessionLog != nullptr)
         sessionLog->endSession();
     removeCrashMarkerFilter();
@@ -199,66 +195,78 @@ MarivoluteAudioProcessor::~MarivoluteAudioProcessor()
 //==============================================================================
 void MarivoluteAudioProcessor::initTuningRanges()
 {
-    for (int i = 0; i < 6; ++i)
-        tuningRanges[(size_t) i].set (tunedParameters[i].lo, tunedParameters[i].hi, 1.0f, 1.0f);
+    // Both curves start as the identity over the parameter's own range.
+    for (const auto& row : hostParamTable)
+        if (row.tuned)
+            tuningRanges[(size_t) tuningSlotOf (row.param)].set (row.start, row.end, 1.0f, 1.0f);
 }
 
 TuningRange* MarivoluteAudioProcessor::getTuningRange (juce::StringRef parameterId) noexcept
 {
-    const int i = findTunedParameter (parameterId);
-    return i < 0 ? nullptr : &tuningRanges[(size_t) i];
+    const int slot = tuningSlotOfId (parameterId);
+    return slot < 0 ? nullptr : &tuningRanges[(size_t) slot];
 }
 
 float MarivoluteAudioProcessor::mapToTunedValue (juce::StringRef parameterId, float value) const noexcept
 {
-    const int i = findTunedParameter (parameterId);
-    if (i < 0)
-        return value;
-    const auto& r = tuningRanges[(size_t) i];
-    return tuning::mapToTuned (value, tunedParameters[i].lo, tunedParameters[i].hi, r.min.load(), r.max.load(), r.curve.load());
+    const auto* row = findHostParam (parameterId.text.getAddress());
+    return row == nullptr ? value : mapToTunedValue (row->param, value);
 }
 
 float MarivoluteAudioProcessor::mapFromTunedValue (juce::StringRef parameterId, float tunedValue) const noexcept
 {
-    const int i = findTunedParameter (parameterId);
-    if (i < 0)
+    const auto* row = findHostParam (parameterId.text.getAddress());
+    return row == nullptr ? tunedValue : mapFromTunedValue (row->param, tunedValue);
+}
+
+float MarivoluteAudioProcessor::mapToTunedValue (HostParam param, float value) const noexcept
+{
+    const int slot = tuningSlotOf (param);
+    if (slot < 0)
+        return value;
+    const auto& row = rowOf (param);
+    const auto& r = tuningRanges[(size_t) slot];
+    return tuning::mapToTuned (value, row.start, row.end, r.min.load(), r.max.load(), r.curve.load());
+}
+
+float MarivoluteAudioProcessor::mapFromTunedValue (HostParam param, float tunedValue) const noexcept
+{
+    const int slot = tuningSlotOf (param);
+    if (slot < 0)
         return tunedValue;
-    const auto& r = tuningRanges[(size_t) i];
-    return tuning::mapFromTuned (tunedValue, tunedParameters[i].lo, tunedParameters[i].hi, r.min.load(), r.max.load(), r.curve.load());
+    const auto& row = rowOf (param);
+    const auto& r = tuningRanges[(size_t) slot];
+    return tuning::mapFromTuned (tunedValue, row.start, row.end, r.min.load(), r.max.load(), r.curve.load());
 }
 
 juce::RangedAudioParameter* MarivoluteAudioProcessor::findParameter (const char* id) const noexcept
 {
-    for (size_t i = 0; i < parameterTable.size(); ++i)
-        if (std::strcmp (parameterIds[i], id) == 0)
-            return parameterTable[i];
-    return nullptr;
+    const auto* row = findHostParam (id);
+    return row == nullptr ? nullptr : getParameter (row->param);
 }
 
 std::atomic<float>* MarivoluteAudioProcessor::findRawParameterValue (const char* id) const noexcept
 {
-    for (size_t i = 0; i < rawValueTable.size(); ++i)
-        if (std::strcmp (parameterIds[i], id) == 0)
-            return rawValueTable[i];
-    return nullptr;
+    const auto* row = findHostParam (id);
+    return row == nullptr ? nullptr : rawValueTable[(size_t) indexOf (row->param)];
 }
 
 bool MarivoluteAudioProcessor::isHqEnabled() const noexcept
 {
     // The parameter object, not the tree's copy: values written off the
     // message thread reach the tree only when they are announced.
-    auto* hq = findParameter ("hq");
+    auto* hq = getParameter (HostParam::hq);
     return hq != nullptr && hq->getValue() >= 0.5f;
 }
 
 int MarivoluteAudioProcessor::getActiveEngineIndex() const noexcept
 {
-    auto* param = findParameter ("engineColor");
+    auto* param = getParameter (HostParam::engineColor);
     if (param == nullptr)
         return 0;
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (param))
         return clampEngineIndex (choice->getIndex());
-    auto* raw = findRawParameterValue ("engineColor");
+    auto* raw = rawValueTable[(size_t) indexOf (HostParam::engineColor)];
     return raw == nullptr ? 0 : clampEngineIndex ((int) std::lround (raw->load()));
 }
 
@@ -269,12 +277,7 @@ ParameterSnapshot MarivoluteAudioProcessor::buildParameterSnapshot() const
     // Read before the values: a change counted after this is one the values
     // may miss, and the audio thread then reads the parameters itself.
     s.hostValueEdits = hostValueEdits.load();
-    float* fields[6] = { &s.rate, &s.depth, &s.offset, &s.width, &s.color, &s.mix };
-    for (int i = 0; i < 6; ++i)
-        if (findParameter (tunedParameters[i].id) != nullptr)
-            *fields[i] = mapToTunedValue (tunedParameters[i].id, getCurrentParameterValue (tunedParameters[i].id));
-    if (findParameter ("outputTrim") != nullptr)
-        s.outputTrimDb = getCurrentParameterValue ("outputTrim");
+    readHostValues (s);
     // The engine and quality whose internals are live: a change another
     // thread asked for plays once it is settled here.
     s.hq = liveInternalsHq;
@@ -297,14 +300,13 @@ void MarivoluteAudioProcessor::publishParameterSnapshot()
         setLatencySamples (latencySamples.load());
 }
 
-void MarivoluteAudioProcessor::overlayHostValues (ParameterSnapshot& s) const noexcept
+void MarivoluteAudioProcessor::readHostValues (ParameterSnapshot& s) const noexcept
 {
-    float* fields[6] = { &s.rate, &s.depth, &s.offset, &s.width, &s.color, &s.mix };
-    for (int i = 0; i < 6; ++i)
-        if (findParameter (tunedParameters[i].id) != nullptr)
-            *fields[i] = mapToTunedValue (tunedParameters[i].id, getCurrentParameterValue (tunedParameters[i].id));
-    if (findParameter ("outputTrim") != nullptr)
-        s.outputTrimDb = getCurrentParameterValue ("outputTrim");
+    // The engine and HQ are not read here: the snapshot carries the ones
+    // whose internals are live.
+    for (const auto& row : hostParamTable)
+        if (row.value != nullptr && getParameter (row.param) != nullptr)
+            s.*row.value = mapToTunedValue (row.param, getCurrentParameterValue (row.param));
 }
 
 //==============================================================================
@@ -409,7 +411,7 @@ void MarivoluteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     // built come straight from the parameters (lock-free reads).
     if (const auto edits = hostValueEdits.load(); edits != playing.hostValueEdits)
     {
-        overlayHostValues (playing);
+        readHostValues (playing);
         playing.hostValueEdits = edits;
         changed = true;
     }

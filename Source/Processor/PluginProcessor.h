@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineInternals.h"
+#include "HostParameterTable.h"
 #include "ParameterSnapshot.h"
 #include "SnapshotMailbox.h"
 #include "TuningRange.h"
@@ -18,13 +19,6 @@ class SessionLog;
 class PresetManager;
 class CustomEngineManager;
 class ChorusDspEngine;
-
-/** One engine's remembered host values (parameter values, not tuned). */
-struct EngineParamProfile
-{
-    bool valid = false;
-    float rate = 0.5f, depth = 0.5f, offset = 90.0f, width = 1.0f, mix = 0.5f, color = 0.5f;
-};
 
 /** Host-facing "hq": the host reads exactly 0 or 1. */
 class CanonicalBoolParameter : public juce::AudioParameterBool
@@ -48,7 +42,6 @@ class MarivoluteAudioProcessor : public juce::AudioProcessor,
 {
 public:
     static constexpr int numEngines = 5;
-    static constexpr const char* parameterIds[9] = { "engineColor", "rate", "depth", "offset", "width", "color", "hq", "mix", "outputTrim" };
     static const char* const engineKeys[10];
 
     MarivoluteAudioProcessor();
@@ -83,8 +76,12 @@ public:
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
     void initTuningRanges();
     TuningRange* getTuningRange (juce::StringRef parameterId) noexcept;
+    /** Parameter value to tuned value; any id without a curve (also
+        "outputTrim" and unknown ids) gives the value unchanged. */
     float mapToTunedValue (juce::StringRef parameterId, float value) const noexcept;
     float mapFromTunedValue (juce::StringRef parameterId, float tunedValue) const noexcept;
+    float mapToTunedValue (HostParam param, float value) const noexcept;
+    float mapFromTunedValue (HostParam param, float tunedValue) const noexcept;
     bool isHqEnabled() const noexcept;
     int getActiveEngineIndex() const noexcept;
     static int clampEngineIndex (int index) noexcept { return index < 0 ? 0 : (index > 4 ? 4 : index); }
@@ -173,10 +170,12 @@ public:
         tree's own lookup by name. Null for an unknown id. */
     juce::RangedAudioParameter* findParameter (const char* id) const noexcept;
     std::atomic<float>* findRawParameterValue (const char* id) const noexcept;
+    juce::RangedAudioParameter* getParameter (HostParam param) const noexcept { return parameterTable[(size_t) indexOf (param)]; }
 
     /** A parameter's current value in its own units, read from the
-        parameter object (lock-free). */
+        parameter object (lock-free); 0 for an unknown id. */
     float getCurrentParameterValue (const char* id) const noexcept;
+    float getCurrentParameterValue (HostParam param) const noexcept;
     /** Message thread (the timer calls it, and so does a message posted when
         a host thread wrote values): settles the engine and quality changes
         other threads recorded and announces the values written off the
@@ -224,8 +223,8 @@ private:
     bool isMessageThreadNow() noexcept;
     bool isBusy() const noexcept { return applyingSnapshot.load() || restoringState.load() || switchingEngine.load(); }
     bool anyRequestPending() const noexcept;
-    void recordRequest (int parameterIndex) noexcept;
-    void onOwnChange (int parameterIndex, float newValue);
+    void recordRequest (const HostParamRow& row) noexcept;
+    void onOwnChange (const HostParamRow& row, float newValue);
     void settleRequests();
     void switchEngine (int engineIndex);
     /** Writes a value the host must hear of: at once from the message
@@ -234,8 +233,8 @@ private:
     void writeAnnouncedValue (juce::RangedAudioParameter& param, float normalised);
     void announcePendingValues();
     void requestFollowUp();
-    void overlayHostValues (ParameterSnapshot& snapshot) const noexcept;
-    int parameterIndexOf (const juce::String& id) const noexcept;
+    /** The parameters' current values into a snapshot, tuned. */
+    void readHostValues (ParameterSnapshot& snapshot) const noexcept;
 
     void timerCallback() override;
     void logEvent (int eventType, const char* text);
@@ -255,7 +254,7 @@ private:
     juce::AudioProcessorValueTreeState parameters;
     std::unique_ptr<ChorusDspEngine> dspEngine;
     SnapshotMailbox<ParameterSnapshot> parameterMailbox;
-    std::array<TuningRange, 6> tuningRanges;
+    std::array<TuningRange, numTunedParams> tuningRanges;
     std::array<std::unique_ptr<EngineInternals>, 10> engineInternals;
     std::array<uint8_t, 10> coreAssignments { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
     bool modularCoresEnabled = false;
@@ -288,11 +287,12 @@ private:
 
     // Requests recorded lock-free by threads without the control.
     std::atomic<bool> engineRequested { false }, hqRequested { false }, profileStoreRequested { false };
-    /** The outgoing engine's values, taken when its change was recorded. */
-    std::array<std::atomic<float>, 6> outgoingValues {};
+    /** The outgoing engine's values (by parameter), taken when its change was recorded. */
+    std::array<std::atomic<float>, numHostParams> outgoingValues {};
     std::atomic<bool> outgoingCaptured { false };
     /** Profile values the host changed after an engine change it asked for
-        and before that change was settled: they belong to the new engine. */
+        and before that change was settled: they belong to the new engine
+        (bit = parameter index). */
     std::atomic<uint32_t> editedSinceEngineRequest { 0 };
     /** Counts host value changes made without the control; the audio thread
         takes the values straight from the parameters when it has not seen
@@ -304,8 +304,9 @@ private:
     std::unique_ptr<FollowUp> followUp;
 
     ParameterSnapshot playing; // audio thread only
-    std::array<juce::RangedAudioParameter*, 9> parameterTable {};
-    std::array<std::atomic<float>*, 9> rawValueTable {};
+    // The parameter objects and their raw values, by parameter index.
+    std::array<juce::RangedAudioParameter*, numHostParams> parameterTable {};
+    std::array<std::atomic<float>*, numHostParams> rawValueTable {};
     int64_t lastAnomalyTimeMs = 0;
     std::unique_ptr<MarivoluteAnalyzer> analyzer;
 

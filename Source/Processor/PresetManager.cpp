@@ -13,8 +13,6 @@
 namespace
 {
 constexpr const char* engineKeyNames[5] = { "green", "blue", "red", "purple", "black" };
-constexpr const char* requiredParameterIds[8] = { "rate", "depth", "offset", "width", "color", "mix", "engineColor", "hq" };
-constexpr const char* profileFields[6] = { "rate", "depth", "offset", "width", "color", "mix" };
 
 /** The whole trimmed text as one decimal number (locale-free). */
 bool parseWholeNumber (const juce::String& text, double& result)
@@ -418,8 +416,9 @@ bool PresetManager::validatePresetXml (const juce::XmlElement& root, juce::Audio
         seen.add (id);
     }
 
-    for (auto* id : requiredParameterIds)
-        if (! seen.contains (id, false))
+    // A preset holds every value a state carries (the output trim it may leave out).
+    for (const auto& row : hostParamTable)
+        if (row.stateKey != nullptr && ! seen.contains (row.id, false))
             return false;
 
     return true;
@@ -550,8 +549,12 @@ bool validateEngineParamProfilesVar (const juce::var& value, juce::AudioProcesso
         else
             return false;
 
-        for (auto* field : profileFields)
+        for (const auto& row : hostParamTable)
         {
+            if (row.profileValue == nullptr)
+                continue;
+            const char* field = row.id;
+
             if (! profile->hasProperty (field))
             {
                 if (valid)

@@ -12,9 +12,6 @@ namespace
 {
 namespace fd = marivolute::factorydefaults;
 
-const char* const tuningKeys[6] = { "rate", "depth", "offset", "width", "color", "mix" };
-const char* const profileValueKeys[6] = { "rate", "depth", "offset", "width", "mix", "color" };
-
 bool isNumber (const juce::var& v) { return v.isInt() || v.isInt64() || v.isDouble(); }
 
 /** True when a Red NQ record holds the broken tuning an earlier version
@@ -88,8 +85,9 @@ void MarivoluteAudioProcessor::loadPersistedDefaults()
     // Tuning curves.
     const auto& tuning = doc["tuning"];
     if (tuning.isObject())
-        for (size_t i = 0; i < 6; ++i)
-            parseTuningRange (tuning, tuningKeys[i], tuningRanges[i]);
+        for (const auto& row : hostParamTable)
+            if (row.tuned)
+                parseTuningRange (tuning, row.id, tuningRanges[(size_t) tuningSlotOf (row.param)]);
 
     // Internals: the shared object first, then each engine's own.
     const auto& shared = doc["internals"];
@@ -140,11 +138,13 @@ void MarivoluteAudioProcessor::loadPersistedDefaults()
                 if (entry == nullptr)
                     continue;
 
-                for (auto* name : profileValueKeys)
+                for (const auto& row : hostParamTable)
                 {
-                    const auto& v = entry->getProperty (name);
+                    if (row.profileValue == nullptr)
+                        continue;
+                    const auto& v = entry->getProperty (row.id);
                     if (isNumber (v) && std::isfinite ((double) v))
-                        entry->setProperty (name, mapFromTunedValue (name, (float) (double) v));
+                        entry->setProperty (row.id, mapFromTunedValue (row.param, (float) (double) v));
                 }
             }
         }
@@ -166,22 +166,18 @@ void MarivoluteAudioProcessor::applyEngineParamProfiles (const juce::var& profil
 
         auto& profile = engineParamProfiles[(size_t) e];
 
-        auto read = [&entry] (const char* name, float current, float lo, float hi)
-        {
-            const auto& v = entry[name];
-            float value = current;
-            if (isNumber (v) && std::isfinite ((double) v))
-                value = (float) juce::jlimit ((double) lo, (double) hi, (double) v);
-            return juce::jlimit (lo, hi, value);
-        };
-
         profile.valid = readStartupBool (entry["valid"]);
-        profile.rate = read ("rate", profile.rate, 0.01f, 10.0f);
-        profile.depth = read ("depth", profile.depth, 0.0f, 1.0f);
-        profile.offset = read ("offset", profile.offset, 0.0f, 180.0f);
-        profile.width = read ("width", profile.width, 0.0f, 2.0f);
-        profile.mix = read ("mix", profile.mix, 0.0f, 1.0f);
-        profile.color = read ("color", profile.color, 0.0f, 1.0f);
+        // Each value within its parameter's range.
+        for (const auto& row : hostParamTable)
+        {
+            if (row.profileValue == nullptr)
+                continue;
+            const auto& v = entry[row.id];
+            float value = profile.*row.profileValue;
+            if (isNumber (v) && std::isfinite ((double) v))
+                value = (float) juce::jlimit ((double) row.start, (double) row.end, (double) v);
+            profile.*row.profileValue = juce::jlimit (row.start, row.end, value);
+        }
     }
 
     if (replaceKnownBadProfiles())

@@ -10,46 +10,37 @@
 
 namespace
 {
-constexpr const char* profileParameterIds[6] = { "rate", "depth", "offset", "width", "mix", "color" };
-
-// Positions in MarivoluteAudioProcessor::parameterIds.
-constexpr int engineParameterIndex = 0;
-constexpr int hqParameterIndex = 6;
-
 // Log texts of an engine change, prepared so the non-message-thread path
 // needs no string building.
 constexpr const char* engineLogTexts[10] = { "Green NQ", "Green HQ", "Blue NQ", "Blue HQ", "Red NQ",
                                              "Red HQ",   "Purple NQ", "Purple HQ", "Black NQ", "Black HQ" };
 
-struct KnownBadRow
-{
-    float rate, depth, offset, width, mix, color;
-};
-
 // Profiles that an earlier build wrote for every engine at once; a document
 // holding exactly these is replaced by the factory profiles.
-constexpr KnownBadRow knownBadProfiles[5] = {
-    { 10.0f, 1.0f, 180.0f, 2.0f, 1.0f, 0.99f },
-    { 2.26f, 0.56f, 55.0f, 1.13f, 0.5f, 0.0f },
-    { 10.0f, 1.0f, 180.0f, 2.0f, 1.0f, 0.44f },
-    { 10.0f, 1.0f, 180.0f, 2.0f, 0.5f, 1.0f },
-    { 10.0f, 1.0f, 180.0f, 2.0f, 0.5f, 1.0f },
-};
+//                                            valid  rate   depth  offset  width  mix   color
+constexpr EngineParamProfile knownBadProfiles[5] = { { true, 10.0f, 1.0f,  180.0f, 2.0f,  1.0f, 0.99f },
+                                                     { true, 2.26f, 0.56f, 55.0f,  1.13f, 0.5f, 0.0f },
+                                                     { true, 10.0f, 1.0f,  180.0f, 2.0f,  1.0f, 0.44f },
+                                                     { true, 10.0f, 1.0f,  180.0f, 2.0f,  0.5f, 1.0f },
+                                                     { true, 10.0f, 1.0f,  180.0f, 2.0f,  0.5f, 1.0f } };
 
-float* profileField (EngineParamProfile& p, int i) noexcept
-{
-    float* fields[6] = { &p.rate, &p.depth, &p.offset, &p.width, &p.mix, &p.color };
-    return fields[i];
-}
+/** Bit of a parameter in the per-parameter masks. */
+constexpr uint32_t bitOf (HostParam p) noexcept { return 1u << indexOf (p); }
 } // namespace
 
 //==============================================================================
 float MarivoluteAudioProcessor::getCurrentParameterValue (const char* id) const noexcept
 {
+    const auto* row = findHostParam (id);
+    return row == nullptr ? 0.0f : getCurrentParameterValue (row->param);
+}
+
+float MarivoluteAudioProcessor::getCurrentParameterValue (HostParam param) const noexcept
+{
     // Read from the parameter object rather than the tree's raw value: an
     // engine switch off the message thread writes the parameter objects
     // first and lets the message thread announce them later.
-    if (auto* p = findParameter (id))
+    if (auto* p = getParameter (param))
         return p->convertFrom0to1 (p->getValue());
     return 0.0f;
 }
@@ -128,98 +119,93 @@ bool MarivoluteAudioProcessor::anyRequestPending() const noexcept
     return engineRequested.load() || hqRequested.load() || profileStoreRequested.load();
 }
 
-int MarivoluteAudioProcessor::parameterIndexOf (const juce::String& id) const noexcept
-{
-    for (int i = 0; i < 9; ++i)
-        if (id == parameterIds[i])
-            return i;
-    return -1;
-}
-
 //==============================================================================
 void MarivoluteAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    const int index = parameterIndexOf (parameterID);
-    if (index < 0)
+    const auto* row = findHostParam (parameterID.toRawUTF8());
+    if (row == nullptr)
         return;
 
     if (ownsControl())
     {
-        onOwnChange (index, newValue);
+        onOwnChange (*row, newValue);
         return;
     }
 
     // Any other thread may be the audio thread: record the change lock-free
     // first, so that whoever holds the control settles it. The message
     // thread settles it at once when the control is free.
-    recordRequest (index);
+    recordRequest (*row);
     if (isKnownMessageThread() && controlMutex.try_lock())
         const ControlScope adopted (*this, std::adopt_lock);
 }
 
-void MarivoluteAudioProcessor::recordRequest (int index) noexcept
+void MarivoluteAudioProcessor::recordRequest (const HostParamRow& row) noexcept
 {
-    const char* id = parameterIds[index];
-    if (index == engineParameterIndex)
+    switch (row.kind)
     {
-        if (! outgoingCaptured.load())
-        {
-            for (int i = 0; i < 6; ++i)
-                outgoingValues[(size_t) i].store (getCurrentParameterValue (profileParameterIds[i]));
-            outgoingCaptured.store (true);
-        }
-        engineRequested.store (true);
-        return;
-    }
-    if (index == hqParameterIndex)
-    {
-        hqRequested.store (true);
-        return;
-    }
+        case HostParamKind::engineChoice:
+            if (! outgoingCaptured.load())
+            {
+                for (const auto& r : hostParamTable)
+                    if (r.profileValue != nullptr)
+                        outgoingValues[(size_t) indexOf (r.param)].store (getCurrentParameterValue (r.param));
+                outgoingCaptured.store (true);
+            }
+            engineRequested.store (true);
+            return;
 
-    hostValueEdits.fetch_add (1);
-    if (engineRequested.load())
-        for (int i = 0; i < 6; ++i)
-            if (std::strcmp (id, profileParameterIds[i]) == 0)
-                editedSinceEngineRequest.fetch_or (1u << i);
-    profileStoreRequested.store (true);
+        case HostParamKind::toggle:
+            hqRequested.store (true);
+            return;
+
+        case HostParamKind::value:
+            hostValueEdits.fetch_add (1);
+            if (engineRequested.load() && row.profileValue != nullptr)
+                editedSinceEngineRequest.fetch_or (bitOf (row.param));
+            profileStoreRequested.store (true);
+            return;
+    }
 }
 
-void MarivoluteAudioProcessor::onOwnChange (int index, float newValue)
+void MarivoluteAudioProcessor::onOwnChange (const HostParamRow& row, float newValue)
 {
     // Values that this thread announces for earlier silent writes are not changes.
     if (announcing)
         return;
 
     const bool busy = isBusy();
-    if (index == engineParameterIndex)
+    switch (row.kind)
     {
-        const int e = clampEngineIndex ((int) newValue);
-        logEvent ((int) SessionLog::EventType::ENGINE, engineLogTexts[2 * e + (isHqEnabled() ? 1 : 0)]);
-        // The processor's own bulk writes publish once at their end.
-        if (busy)
-            lastEngineIndex = e;
-        else if (e != lastEngineIndex)
-            switchEngine (e);
-        return;
-    }
-
-    if (index == hqParameterIndex)
-    {
-        logEvent ((int) SessionLog::EventType::HQ_TOGGLE, newValue >= 0.5f ? "HQ on" : "HQ off");
-        if (busy)
+        case HostParamKind::engineChoice:
+        {
+            const int e = clampEngineIndex ((int) newValue);
+            logEvent ((int) SessionLog::EventType::ENGINE, engineLogTexts[2 * e + (isHqEnabled() ? 1 : 0)]);
+            // The processor's own bulk writes publish once at their end.
+            if (busy)
+                lastEngineIndex = e;
+            else if (e != lastEngineIndex)
+                switchEngine (e);
             return;
-        syncEngineInternals();
-        selectInternals (lastEngineIndex, newValue >= 0.5f);
-        publishInternals();
-        publishParameterSnapshot();
-        return;
-    }
+        }
 
-    if (busy)
-        return;
-    storeActiveEngineProfile (lastEngineIndex);
-    publishParameterSnapshot();
+        case HostParamKind::toggle:
+            logEvent ((int) SessionLog::EventType::HQ_TOGGLE, newValue >= 0.5f ? "HQ on" : "HQ off");
+            if (busy)
+                return;
+            syncEngineInternals();
+            selectInternals (lastEngineIndex, newValue >= 0.5f);
+            publishInternals();
+            publishParameterSnapshot();
+            return;
+
+        case HostParamKind::value:
+            if (busy)
+                return;
+            storeActiveEngineProfile (lastEngineIndex);
+            publishParameterSnapshot();
+            return;
+    }
 }
 
 void MarivoluteAudioProcessor::settleRequests()
@@ -287,8 +273,9 @@ void MarivoluteAudioProcessor::switchEngine (int engineIndex)
     if (outgoingCaptured.exchange (false))
     {
         auto& outgoing = engineParamProfiles[(size_t) clampEngineIndex (lastEngineIndex)];
-        for (int i = 0; i < 6; ++i)
-            *profileField (outgoing, i) = outgoingValues[(size_t) i].load();
+        for (const auto& row : hostParamTable)
+            if (row.profileValue != nullptr)
+                outgoing.*row.profileValue = outgoingValues[(size_t) indexOf (row.param)].load();
         outgoing.valid = true;
     }
     else
@@ -297,11 +284,11 @@ void MarivoluteAudioProcessor::switchEngine (int engineIndex)
     }
 
     lastEngineIndex = e;
-    auto profile = activeOrFactoryProfile (e);
-    for (int i = 0; i < 6; ++i)
-        if ((edited & (1u << i)) == 0)
-            if (auto* param = findParameter (profileParameterIds[i]))
-                writeAnnouncedValue (*param, param->convertTo0to1 (*profileField (profile, i)));
+    const auto profile = activeOrFactoryProfile (e);
+    for (const auto& row : hostParamTable)
+        if (row.profileValue != nullptr && (edited & bitOf (row.param)) == 0)
+            if (auto* param = getParameter (row.param))
+                writeAnnouncedValue (*param, param->convertTo0to1 (profile.*row.profileValue));
     if (edited != 0)
         storeActiveEngineProfile (e);
 
@@ -359,9 +346,9 @@ void MarivoluteAudioProcessor::storeActiveEngineProfile (int engineIndex)
         return;
     const ControlScope control (*this);
     auto& profile = engineParamProfiles[(size_t) engineIndex];
-    for (int i = 0; i < 6; ++i)
-        if (findParameter (profileParameterIds[i]) != nullptr)
-            *profileField (profile, i) = getCurrentParameterValue (profileParameterIds[i]);
+    for (const auto& row : hostParamTable)
+        if (row.profileValue != nullptr && getParameter (row.param) != nullptr)
+            profile.*row.profileValue = getCurrentParameterValue (row.param);
     profile.valid = true;
 }
 
@@ -374,10 +361,11 @@ void MarivoluteAudioProcessor::applyStartupEngineProfile (int engineIndex)
     // values are written at once whatever the thread, and nothing is left
     // to announce later: a later announcement would reach the host as an
     // edit of values it may have set or restored meanwhile.
-    auto profile = activeOrFactoryProfile (engineIndex);
-    for (int i = 0; i < 6; ++i)
-        if (auto* param = findParameter (profileParameterIds[i]))
-            param->setValueNotifyingHost (param->convertTo0to1 (*profileField (profile, i)));
+    const auto profile = activeOrFactoryProfile (engineIndex);
+    for (const auto& row : hostParamTable)
+        if (row.profileValue != nullptr)
+            if (auto* param = getParameter (row.param))
+                param->setValueNotifyingHost (param->convertTo0to1 (profile.*row.profileValue));
 }
 
 EngineParamProfile MarivoluteAudioProcessor::activeOrFactoryProfile (int engineIndex) const
@@ -393,31 +381,30 @@ void MarivoluteAudioProcessor::applyActiveEngineProfile (int engineIndex)
 
     const ControlScope control (*this);
     const bool wasSwitching = switchingEngine.exchange (true);
-    auto profile = activeOrFactoryProfile (engineIndex);
-    for (int i = 0; i < 6; ++i)
-        if (auto* param = findParameter (profileParameterIds[i]))
-            writeAnnouncedValue (*param, param->convertTo0to1 (*profileField (profile, i)));
+    const auto profile = activeOrFactoryProfile (engineIndex);
+    for (const auto& row : hostParamTable)
+        if (row.profileValue != nullptr)
+            if (auto* param = getParameter (row.param))
+                writeAnnouncedValue (*param, param->convertTo0to1 (profile.*row.profileValue));
     switchingEngine.store (wasSwitching);
 }
 
 EngineParamProfile MarivoluteAudioProcessor::getFactoryEngineProfile (int engineIndex) const
 {
-    EngineParamProfile p;
-    float tuned[6] = { 1.0f, 0.5f, 90.0f, 1.0f, 0.5f, 0.5f }; // rate, depth, offset, width, mix, color
-
+    // Without a document profile: the tuned defaults (the snapshot's).
+    const HostValues tunedDefaults;
     const auto stored = DefaultsPersistence::loadFactoryEngineProfileRecord (clampEngineIndex (engineIndex));
-    if (stored.found)
-    {
-        // The document's own "valid" entry is not consulted.
-        p.valid = true;
-        const float values[6] = { stored.rate, stored.depth, stored.offset, stored.width, stored.mix, stored.color };
-        for (int i = 0; i < 6; ++i)
-            if (std::isfinite (values[i]))
-                tuned[i] = values[i];
-    }
 
-    for (int i = 0; i < 6; ++i)
-        *profileField (p, i) = mapFromTunedValue (profileParameterIds[i], tuned[i]);
+    EngineParamProfile p;
+    p.valid = stored.found; // the document's own "valid" entry is not consulted
+    for (const auto& row : hostParamTable)
+    {
+        if (row.profileValue == nullptr)
+            continue;
+        const float value = stored.*row.profileValue;
+        const float tuned = stored.found && std::isfinite (value) ? value : tunedDefaults.*row.value;
+        p.*row.profileValue = mapFromTunedValue (row.param, tuned);
+    }
     return p;
 }
 
@@ -431,13 +418,11 @@ bool MarivoluteAudioProcessor::replaceKnownBadProfiles()
 {
     for (int e = 0; e < 5; ++e)
     {
-        auto& p = engineParamProfiles[(size_t) e];
-        const auto& bad = knownBadProfiles[e];
-        const float badValues[6] = { bad.rate, bad.depth, bad.offset, bad.width, bad.mix, bad.color };
+        const auto& p = engineParamProfiles[(size_t) e];
         if (! p.valid)
             return false;
-        for (int i = 0; i < 6; ++i)
-            if (! (std::abs (*profileField (p, i) - badValues[i]) <= 0.0005f))
+        for (const auto& row : hostParamTable)
+            if (row.profileValue != nullptr && ! (std::abs (p.*row.profileValue - knownBadProfiles[e].*row.profileValue) <= 0.0005f))
                 return false;
     }
 
@@ -525,15 +510,22 @@ void MarivoluteAudioProcessor::activateCustomEngine (const juce::Uuid& id)
     if (def->defaultPreset.hasDefaults && ! loading)
     {
         switchingEngine.store (true);
-        if (auto* hq = findParameter ("hq"))
+        if (auto* hq = getParameter (HostParam::hq))
             writeAnnouncedValue (*hq, def->defaultPreset.hq ? 1.0f : 0.0f);
-        const float values[6] = { def->defaultPreset.rate, def->defaultPreset.depth, def->defaultPreset.offset,
-                                  def->defaultPreset.width, def->defaultPreset.color, def->defaultPreset.mix };
-        const char* ids[6] = { "rate", "depth", "offset", "width", "color", "mix" };
-        for (int i = 0; i < 6; ++i)
-            if (auto* p = findParameter (ids[i]))
-                if (std::isfinite (values[i]))
-                    writeAnnouncedValue (*p, juce::jlimit (0.0f, 1.0f, p->convertTo0to1 (mapFromTunedValue (ids[i], values[i]))));
+        // The definition keeps its values tuned.
+        const auto& preset = def->defaultPreset;
+        HostValues tuned;
+        tuned.rate = preset.rate;
+        tuned.depth = preset.depth;
+        tuned.offset = preset.offset;
+        tuned.width = preset.width;
+        tuned.color = preset.color;
+        tuned.mix = preset.mix;
+        for (const auto& row : hostParamTable)
+            if (row.tuned)
+                if (auto* p = getParameter (row.param))
+                    if (const float value = tuned.*row.value; std::isfinite (value))
+                        writeAnnouncedValue (*p, juce::jlimit (0.0f, 1.0f, p->convertTo0to1 (mapFromTunedValue (row.param, value))));
         switchingEngine.store (false);
     }
 
@@ -602,7 +594,7 @@ void MarivoluteAudioProcessor::setEngineColorParameter (int engineIndex)
     // From another thread than the message thread the write is silent, and
     // the control's holder switches when it settles.
     const ControlScope control (*this);
-    if (auto* p = findParameter ("engineColor"))
+    if (auto* p = getParameter (HostParam::engineColor))
         writeAnnouncedValue (*p, p->convertTo0to1 ((float) clampEngineIndex (engineIndex)));
 }
 

@@ -57,17 +57,20 @@ void MarivoluteAudioProcessor::appendLoadTrace (const juce::String& event, doubl
 
 juce::String MarivoluteAudioProcessor::formatStartupParams (const juce::String& source) const
 {
-    auto raw = [this] (const char* id, float fallback)
-    {
-        auto* v = parameters.getRawParameterValue (id);
-        return mapToTunedValue (id, v != nullptr ? v->load() : fallback);
-    };
-    auto* hq = parameters.getRawParameterValue ("hq");
+    auto* hq = rawValueTable[(size_t) indexOf (HostParam::hq)];
     const int hqOn = (hq != nullptr && hq->load() >= 0.5f) ? 1 : 0;
 
-    char buffer[512];
-    std::snprintf (buffer, sizeof (buffer), "%s,engine=%d,hq=%d,rate=%.4f,depth=%.4f,offset=%.4f,width=%.4f,color=%.4f,mix=%.4f",
-                   source.toRawUTF8(), getActiveEngineIndex(), hqOn, (double) raw ("rate", 0.5f), (double) raw ("depth", 0.5f),
-                   (double) raw ("offset", 90.0f), (double) raw ("width", 1.0f), (double) raw ("color", 0.5f), (double) raw ("mix", 0.5f));
-    return juce::String (buffer);
+    // The tuned values from the tree, in table order.
+    juce::String line = source + ",engine=" + juce::String (getActiveEngineIndex()) + ",hq=" + juce::String (hqOn);
+    for (const auto& row : hostParamTable)
+    {
+        if (! row.tuned)
+            continue;
+        auto* raw = rawValueTable[(size_t) indexOf (row.param)];
+        char buffer[64];
+        std::snprintf (buffer, sizeof (buffer), ",%s=%.4f", row.id,
+                       (double) mapToTunedValue (row.param, raw != nullptr ? raw->load() : row.defaultValue));
+        line += buffer;
+    }
+    return line;
 }

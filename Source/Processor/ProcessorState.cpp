@@ -73,12 +73,9 @@ juce::var makeProfilesObject (const std::array<EngineParamProfile, 5>& profiles)
         const auto& p = profiles[(size_t) e];
         auto* o = new juce::DynamicObject();
         o->setProperty ("valid", p.valid);
-        o->setProperty ("rate", p.rate);
-        o->setProperty ("depth", p.depth);
-        o->setProperty ("offset", p.offset);
-        o->setProperty ("width", p.width);
-        o->setProperty ("color", p.color);
-        o->setProperty ("mix", p.mix);
+        for (const auto& row : hostParamTable)
+            if (row.profileValue != nullptr)
+                o->setProperty (row.id, p.*row.profileValue);
         root->setProperty (MarivoluteAudioProcessor::engineKeys[e], juce::var (o));
     }
     return juce::var (root);
@@ -146,14 +143,12 @@ bool parseCoreAssignments (const juce::var& value, std::array<uint8_t, 10>& slot
 
 bool validateStateSnapshot (const StateSnapshot& s)
 {
-    const float values[6] = { s.rate, s.depth, s.offset, s.width, s.color, s.mix };
-    for (float v : values)
-        if (! std::isfinite (v))
-            return false;
-    auto within = [] (float v, float lo, float hi) { return v >= lo && v <= hi; };
-    return within (s.rate, 0.01f, 10.0f) && within (s.depth, 0.0f, 1.0f) && within (s.offset, 0.0f, 180.0f)
-        && within (s.width, 0.0f, 2.0f) && within (s.color, 0.0f, 1.0f) && within (s.mix, 0.0f, 1.0f)
-        && s.engineColorIndex >= 0 && s.engineColorIndex <= 4 && s.version >= 0
+    // Every value a state carries, finite and within its parameter's range.
+    for (const auto& row : hostParamTable)
+        if (row.stateKey != nullptr && row.value != nullptr)
+            if (const float v = s.*row.value; ! (std::isfinite (v) && v >= row.start && v <= row.end))
+                return false;
+    return s.engineIndex >= 0 && s.engineIndex < numEngineChoices && s.version >= 0
         && s.customEngineAccentColorIndex >= 0 && s.customEngineKnobStyleIndex >= 0 && s.customEngineBackgroundTextureIndex >= 0;
 }
 
@@ -177,14 +172,25 @@ std::optional<StateSnapshot> decodeHostStateJson (const juce::String& text)
     double d = 0;
     if (number ("version", d) && std::isfinite (d))
         s.version = truncInt (d);
-    float* floats[6] = { &s.rate, &s.depth, &s.offset, &s.width, &s.color, &s.mix };
-    const char* floatKeys[6] = { "rate", "depth", "offset", "width", "color", "mix" };
-    for (int i = 0; i < 6; ++i)
-        if (number (floatKeys[i], d))
-            *floats[i] = (float) d; // non-finite values fail validation below
-    s.hqEnabled = readBoolLike (parsed.getProperty ("hqEnabled", {}), false);
-    if (number ("engineColorIndex", d) && std::isfinite (d))
-        s.engineColorIndex = juce::jlimit (0, 4, truncInt (d));
+    for (const auto& row : hostParamTable)
+    {
+        if (row.stateKey == nullptr)
+            continue;
+        switch (row.kind)
+        {
+            case HostParamKind::value:
+                if (number (row.stateKey, d))
+                    s.*row.value = (float) d; // non-finite values fail validation below
+                break;
+            case HostParamKind::engineChoice:
+                if (number (row.stateKey, d) && std::isfinite (d))
+                    s.engineIndex = juce::jlimit (0, numEngineChoices - 1, truncInt (d));
+                break;
+            case HostParamKind::toggle:
+                s.hq = readBoolLike (parsed.getProperty (row.stateKey, {}), false);
+                break;
+        }
+    }
     if (parsed.getProperty ("customEngineId", {}).isString())
         s.customEngineId = parsed.getProperty ("customEngineId", {}).toString().toStdString();
     s.modularCoresEnabled = readBoolLike (parsed.getProperty ("modularCoresEnabled", {}), false);
@@ -214,15 +220,21 @@ std::optional<StateSnapshot> decodeValueTreeForm (const juce::XmlElement& root)
         return {};
     };
 
-    float* floats[6] = { &s.rate, &s.depth, &s.offset, &s.width, &s.color, &s.mix };
-    const char* floatKeys[6] = { "rate", "depth", "offset", "width", "color", "mix" };
-    for (int i = 0; i < 6; ++i)
-        if (auto d = leadingNumber (value (floatKeys[i])))
-            *floats[i] = (float) *d;
-    if (auto d = leadingNumber (value ("hq")))
-        s.hqEnabled = *d >= 0.5;
-    if (auto d = leadingNumber (value ("engineColor")))
-        s.engineColorIndex = juce::jlimit (0, 4, (int) juce::jlimit (-1.0e6, 1.0e6, std::round (*d)));
+    // The values a state carries, each in its PARAM child.
+    for (const auto& row : hostParamTable)
+    {
+        if (row.stateKey == nullptr)
+            continue;
+        const auto d = leadingNumber (value (row.id));
+        if (! d)
+            continue;
+        switch (row.kind)
+        {
+            case HostParamKind::value:        s.*row.value = (float) *d; break;
+            case HostParamKind::engineChoice: s.engineIndex = juce::jlimit (0, numEngineChoices - 1, (int) juce::jlimit (-1.0e6, 1.0e6, std::round (*d))); break;
+            case HostParamKind::toggle:       s.hq = *d >= 0.5; break;
+        }
+    }
     const auto modular = value ("modularCoresEnabled");
     s.modularCoresEnabled = modular == "1" || modular.equalsIgnoreCase ("true");
     const auto coresText = value ("coreAssignmentsJson");
@@ -263,16 +275,7 @@ std::optional<StateSnapshot> makeFactoryPresetSnapshot (int index)
         return std::nullopt;
 
     StateSnapshot s;
-    s.rate = preset.rate;
-    s.depth = preset.depth;
-    s.offset = preset.offset;
-    s.width = preset.width;
-    s.color = preset.color;
-    s.mix = preset.mix;
-    s.hqEnabled = preset.hqEnabled;
-    s.engineColorIndex = preset.engineColorIndex;
-    s.modularCoresEnabled = preset.modularCoresEnabled;
-    s.coreAssignments = preset.coreAssignments;
+    static_cast<HostValues&> (s) = preset;
 
     if (! validateStateSnapshot (s))
         return std::nullopt;
@@ -350,9 +353,9 @@ void MarivoluteAudioProcessor::setStateInformation (const void* data, int sizeIn
         parameters.replaceState (tree);
         // The tree's values are the parameters' values now; make sure the
         // parameter objects (which the audio path reads) agree at once.
-        for (auto* id : parameterIds)
-            if (auto* p = findParameter (id))
-                if (auto* child = xml->getChildByAttribute ("id", id))
+        for (const auto& row : hostParamTable)
+            if (auto* p = getParameter (row.param))
+                if (auto* child = xml->getChildByAttribute ("id", row.id))
                 {
                     const auto v = (float) child->getDoubleAttribute ("value", p->convertFrom0to1 (p->getDefaultValue()));
                     if (std::isfinite (v))
@@ -465,17 +468,16 @@ bool MarivoluteAudioProcessor::applyStateSnapshot (const StateSnapshot& s, int s
     if (! customEngineId.isNull())
         clearCustomEngine();
 
-    const char* ids[6] = { "rate", "depth", "offset", "width", "color", "mix" };
-    const float values[6] = { s.rate, s.depth, s.offset, s.width, s.color, s.mix };
-    for (int i = 0; i < 6; ++i)
-        if (auto* p = findParameter (ids[i]))
-            write (*p, juce::jlimit (0.0f, 1.0f, p->convertTo0to1 (values[i])));
-
-    const int engine = clampEngineIndex (s.engineColorIndex);
-    if (auto* p = findParameter ("engineColor"))
+    // The values the state carries, then the engine and HQ.
+    const int engine = clampEngineIndex (s.engineIndex);
+    for (const auto& row : hostParamTable)
+        if (row.stateKey != nullptr && row.value != nullptr)
+            if (auto* p = getParameter (row.param))
+                write (*p, juce::jlimit (0.0f, 1.0f, p->convertTo0to1 (s.*row.value)));
+    if (auto* p = getParameter (HostParam::engineColor))
         write (*p, juce::jlimit (0.0f, 1.0f, p->convertTo0to1 ((float) engine)));
-    if (auto* p = findParameter ("hq"))
-        write (*p, s.hqEnabled ? 1.0f : 0.0f);
+    if (auto* p = getParameter (HostParam::hq))
+        write (*p, s.hq ? 1.0f : 0.0f);
 
     modularCoresEnabled = s.modularCoresEnabled;
     coreAssignments = s.coreAssignments;

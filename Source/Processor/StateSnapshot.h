@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HostParameterTable.h"
+
 #include <juce_core/juce_core.h>
 #include <array>
 #include <cstdint>
@@ -7,21 +9,12 @@
 #include <string>
 
 /** The decoded form of a JSON or "VALUETREE" host state and of a factory
-    preset: parameter values in their own units plus the engine selection. */
-struct StateSnapshot
+    preset: the host values in the parameters' own units (the output trim is
+    not carried and stays at its default) plus the custom engine's texts. */
+struct StateSnapshot : HostValues
 {
     int32_t version = 1;
-    float rate = 1.0f;
-    float depth = 0.5f;
-    float offset = 90.0f;
-    float width = 1.0f;
-    float color = 0.5f;
-    float mix = 0.5f;
-    bool hqEnabled = false;
-    int32_t engineColorIndex = 0;
     std::string customEngineId;
-    bool modularCoresEnabled = false;
-    std::array<uint8_t, 10> coreAssignments { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
     std::string customEngineDisplayName;
     int32_t customEngineAccentColorIndex = 0;
     int32_t customEngineKnobStyleIndex = 0;

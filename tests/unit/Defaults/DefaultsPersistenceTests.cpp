@@ -289,8 +289,8 @@ TEST_F (DefaultsFilesTest, EmbeddedFactoryDocumentGivesSevenProgramsAndRateDefau
 
     const auto vintage = dp::loadFactoryPresetRecord (1);
     EXPECT_TRUE (vintage.valid);
-    EXPECT_TRUE (vintage.hqEnabled);
-    EXPECT_EQ (vintage.engineColorIndex, 2);
+    EXPECT_TRUE (vintage.hq);
+    EXPECT_EQ (vintage.engineIndex, 2);
     EXPECT_TRUE (vintage.modularCoresEnabled) << "the document's mode applies to its presets";
     EXPECT_EQ (vintage.coreAssignments[4], 4);
 
@@ -322,15 +322,15 @@ TEST_F (DefaultsFilesTest, FactoryPresetsAreReadFromTheFactoryFileOnEveryCall)
     EXPECT_EQ (dp::getNumFactoryPresets(), 3);
     const auto a = dp::loadFactoryPresetRecord (0);
     EXPECT_TRUE (a.valid);
-    EXPECT_EQ (a.engineColorIndex, 4);
-    EXPECT_FALSE (a.hqEnabled);
+    EXPECT_EQ (a.engineIndex, 4);
+    EXPECT_FALSE (a.hq);
     EXPECT_FLOAT_EQ (a.rate, 3.0f);
     EXPECT_FLOAT_EQ (a.depth, 0.5f);
     EXPECT_TRUE (a.modularCoresEnabled);
 
     const auto b = dp::loadFactoryPresetRecord (1);
-    EXPECT_EQ (b.engineColorIndex, 0);
-    EXPECT_FALSE (b.hqEnabled) << "unknown text keeps the fallback";
+    EXPECT_EQ (b.engineIndex, 0);
+    EXPECT_FALSE (b.hq) << "unknown text keeps the fallback";
     EXPECT_FALSE (b.modularCoresEnabled) << "the preset's own value wins";
 
     EXPECT_FALSE (dp::loadFactoryPresetRecord (2).valid) << "not an object";

@@ -629,7 +629,7 @@ TEST_F (PresetTest, FactoryPresetLoadsFromItsCheckedSnapshot)
     EXPECT_NEAR (param ("rate"), snapshot->rate, 0.006f);
     EXPECT_NEAR (param ("depth"), snapshot->depth, 0.006f);
     EXPECT_NEAR (param ("mix"), snapshot->mix, 0.006f);
-    EXPECT_EQ ((int) param ("engineColor"), snapshot->engineColorIndex);
+    EXPECT_EQ ((int) param ("engineColor"), snapshot->engineIndex);
     EXPECT_EQ (recorder.events, (std::vector<juce::String> { "current:" + processor->getProgramName (0) }));
 }
 

@@ -54,8 +54,8 @@ Fingerprint fingerprint (MarivoluteAudioProcessor& p)
 {
     Fingerprint f;
     int i = 0;
-    for (auto* id : MarivoluteAudioProcessor::parameterIds)
-        f.values[(size_t) i++] = p.getCurrentParameterValue (id);
+    for (const auto& row : hostParamTable)
+        f.values[(size_t) i++] = p.getCurrentParameterValue (row.id);
     f.cores = p.getCoreAssignments();
     f.modular = p.getModularCoresEnabled();
     return f;

@@ -58,10 +58,10 @@ TEST (ProcessorOnAHostThread, ReadingTheStateAnnouncesNothingAndSavesWhatPlays)
     EXPECT_EQ (counter.changes.load(), 0) << "parameter " << counter.lastIndex.load() << " was announced";
 
     // The state holds the values the parameters (and so the audio) have.
-    for (auto* id : MarivoluteAudioProcessor::parameterIds)
+    for (const auto& row : hostParamTable)
     {
-        EXPECT_NEAR (stateValue (first, id), processor->getCurrentParameterValue (id), 1e-4f) << id;
-        EXPECT_NEAR (stateValue (second, id), processor->getCurrentParameterValue (id), 1e-4f) << id;
+        EXPECT_NEAR (stateValue (first, row.id), processor->getCurrentParameterValue (row.id), 1e-4f) << row.id;
+        EXPECT_NEAR (stateValue (second, row.id), processor->getCurrentParameterValue (row.id), 1e-4f) << row.id;
     }
 
     // Nothing is left over for the message thread to announce either.

@@ -3,6 +3,7 @@ set(ROOM_SOURCES
   CreateAuditionTests.cpp
   CustomEngineTests.cpp
   EngineSelectionTests.cpp
+  HostParameterTableTests.cpp
   HostStateTests.cpp
   HostThreadTests.cpp
   LoadTraceTests.cpp
