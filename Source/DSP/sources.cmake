@@ -25,6 +25,7 @@ set(ROOM_SOURCES
   Cores/ChorusCorePhaseWarped.cpp
   Cores/ChorusCoreStochastic.cpp
   Cores/ChorusCoreTape.cpp
+  Cores/ChorusCoreTapeStages.cpp
   Cores/ChorusCoreThiran.cpp
   RealFft.cpp
   Stages/DryDelayLine.cpp

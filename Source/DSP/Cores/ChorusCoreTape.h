@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CoreSupport.h"
+#include "ChorusCoreTapeStages.h"
 
 #include <vector>
 
@@ -9,30 +9,16 @@
     wow and a faster flutter, integrated into a delay offset that is damped
     back toward zero. The read uses a tension-scaled cubic Hermite, a
     colour-controlled tone filter darkens it, and what is written onto the
-    tape is driven through a tanh that grows with colour. */
+    tape is driven through a tanh that grows with colour.
+
+    The stages (tapestages): base delay, oscillators, transport, drive, head
+    and tone; process() runs them a chunk at a time per channel. */
 class ChorusCoreTape final : public ChorusCore
 {
 public:
-    struct Transport
-    {
-        float offset = 0.0f;     // samples
-        float ratio = 1.0f;      // tape speed ratio
-        float lfoMod = 0.0f;     // LFO speed modulation
-    };
-
-    struct Oscillators
-    {
-        float wowPhase = 0.0f, flutterPhase = 0.0f;   // cycles
-        float wowRate = 0.0f, flutterRate = 0.0f;     // Hz
-        float wowDepth = 0.0f, flutterDepth = 0.0f;
-    };
-
-    struct Tone
-    {
-        float stage1 = 0.0f, stage2 = 0.0f;
-        float coeff = 0.0f;
-        float corner = -1.0f;
-    };
+    using Transport = tapestages::Transport;
+    using Oscillators = tapestages::Oscillators;
+    using Tone = tapestages::Tone;
 
     ChorusCoreTape();
 
@@ -45,9 +31,9 @@ public:
 
     int getCapacity() const noexcept { return capacity; }
     int getRingSize() const noexcept { return rings.size; }
-    float getSmoothedBaseDelay() const noexcept { return smoothedBaseDelay; }
-    float getSmoothedToneCorner() const noexcept { return smoothedToneCorner; }
-    float getSmoothedDepth() const noexcept { return smoothedDepth; }
+    float getSmoothedBaseDelay() const noexcept { return baseDelay.smoothed; }
+    float getSmoothedToneCorner() const noexcept { return shared.toneCorner; }
+    float getSmoothedDepth() const noexcept { return shared.depth; }
     const Transport& getTransport (int channel) const noexcept { return transports[(size_t) channel]; }
     const Oscillators& getOscillators (int channel) const noexcept { return oscillators[(size_t) channel]; }
     const Tone& getTone (int channel) const noexcept { return tones[(size_t) channel]; }
@@ -59,7 +45,6 @@ private:
     std::vector<Tone> tones;
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;
-    float smoothedBaseDelay = -1.0f;
-    float smoothedToneCorner = 14000.0f;
-    float smoothedDepth = 0.0f;
+    tapestages::BaseDelay baseDelay;
+    tapestages::SharedGlides shared;
 };

@@ -1,6 +1,7 @@
 # Unit tests of DSP.
 set(ROOM_SOURCES
   Cores/BbdStageTests.cpp
+  Cores/TapeStageTests.cpp
   DspCoreSwitchTests.cpp
   DspEngineSignalTests.cpp
   DspEngineStateTests.cpp

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "CoreSupport.h"
+
+/** The stages of the tape core: the base delay shared by every channel, the
+    wow and flutter oscillators, the transport that integrates the speed
+    ratio into a delay, the drive of what goes onto the tape, the head that
+    writes and reads the tape, and the colour-controlled tone filter. Each
+    stage works a chunk of samples at a time over plain arrays, its running
+    state held in locals so the stores into the arrays cannot alias it. */
+namespace tapestages
+{
+/** Samples per chunk: the longest run the stages stage on the stack. */
+constexpr int chunkSize = 128;
+
+/** What the stages read of the tuning, once per sub-block. */
+struct Settings
+{
+    float fs = 48000.0f;
+    float minDelay = 4.0f, maxDelay = 4.0f;   // samples
+    float depthTarget = 0.0f, depthCoeff = 0.0f;
+    float toneLo = 0.0f, toneHi = 0.0f, toneCoeff = 0.0f, toneCornerMax = 0.0f;
+    float damping = 1.0f;
+    float ratioMin = 1.0f, ratioMax = 1.0f;
+    float driveScale = 0.0f, lfoRatioScale = 0.0f, lfoModCoeff = 0.0f, ratioCoeff = 0.0f;
+    float tension = 0.5f;
+    float wowFreqBase = 0.0f, wowFreqSpread = 0.0f, flutterFreqBase = 0.0f, flutterFreqSpread = 0.0f;
+    float wowDepthBase = 0.0f, wowDepthSpread = 0.0f, flutterDepthBase = 0.0f, flutterDepthSpread = 0.0f;
+
+    static Settings fromTuning (const CoreContext& context, float sampleRate, float minDelay, float maxDelay) noexcept;
+};
+
+/** The base delay (samples) shared by every channel: the centre delay
+    mapped by the tape's scale and base, held to the delay range and
+    smoothed by a one-pole; the first sample after a reset starts at its
+    target. */
+struct BaseDelay
+{
+    float smoothed = -1.0f;   // negative until the first sample
+
+    /** Writes n samples of base delay into out. */
+    void process (const CoreContext& context, const float* centreBuffer, float centreDelayMs, const Settings& settings,
+                  int n, float* out) noexcept;
+};
+
+/** One channel's wow and flutter: two sines in cycles of phase. */
+struct Oscillators
+{
+    float wowPhase = 0.0f, flutterPhase = 0.0f;   // cycles
+    float wowRate = 0.0f, flutterRate = 0.0f;     // Hz
+    float wowDepth = 0.0f, flutterDepth = 0.0f;
+
+    /** Rates and depths of channel index ch: base plus ch times the spread. */
+    void tune (int ch, const Settings& settings) noexcept;
+
+    /** The next len samples of both sines, each times its depth (the
+        smoothed core depth comes later). */
+    void run (int len, float fs, float* wow, float* flutter) noexcept;
+};
+
+/** The depth and the tone corner: one value each for the whole core,
+    stepped by every channel's samples in turn. */
+struct SharedGlides
+{
+    float toneCorner = 14000.0f;   // Hz
+    float depth = 0.0f;
+};
+
+/** One channel's tape transport: the LFO speed modulation, the speed ratio
+    and the delay offset it integrates. */
+struct Transport
+{
+    float offset = 0.0f;     // samples
+    float ratio = 1.0f;      // tape speed ratio
+    float lfoMod = 0.0f;     // LFO speed modulation
+
+    /** The total delay of len samples (base plus offset, in the delay
+        range) and the tone corner each asks for; also steps the shared
+        glides. */
+    void run (SharedGlides& shared, const Settings& settings, const float* colour, const float* wow, const float* flutter,
+              const float* lfo, const float* base, int len, float* delays, float* corners) noexcept;
+};
+
+/** What goes onto the tape: x driven through a tanh that grows with colour,
+    x itself when the drive is not above 1. */
+void drive (const float* x, const float* colour, float driveScale, int len, float* written) noexcept;
+
+/** The colour of len samples, held to 0..1: the per-sample buffer's or
+    the sub-block's. */
+void colours (const float* colourBuffer, float subBlockColour, int len, float* out) noexcept;
+
+/** The tape of one channel: a power-of-two ring written a chunk at a time
+    and read with a tension-scaled cubic Hermite. */
+struct Head
+{
+    float* ring = nullptr;
+    int mask = 0;
+    int writePosition = 0;
+
+    /** Writes len samples; returns the position the first one went to. */
+    int write (const float* written, int len) noexcept;
+
+    /** Reads, for the samples written from firstWrite on, the tape delays[j]
+        samples behind each; the chunk must be no longer than the ring less
+        the longest delay, so no read reaches what the chunk overwrote. */
+    void read (int firstWrite, const float* delays, float tension, int len, float* out) const noexcept;
+};
+
+/** One channel's tone filter: two one-pole stages at a corner the colour
+    sets, blended into the read by colour. */
+struct Tone
+{
+    float stage1 = 0.0f, stage2 = 0.0f;
+    float coeff = 0.0f;
+    float corner = -1.0f;   // the corner the coefficient was made for
+
+    /** out[j] = y[j] blended with its filtered form by colour[j]; the
+        coefficient is remade when the corner moved by more than 5 Hz. */
+    void run (const float* corners, const float* y, const float* colour, float fs, int len, float* out) noexcept;
+};
+} // namespace tapestages

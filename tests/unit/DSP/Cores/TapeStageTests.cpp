@@ -1,0 +1,162 @@
+// The stages of the tape core on their own: head, transport, tone, drive,
+// oscillators and base delay.
+
+#include "../CoreHarness.h"
+#include "DSP/Cores/ChorusCoreTape.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <vector>
+
+using namespace tapestages;
+
+namespace
+{
+Settings quietSettings()
+{
+    Settings s;
+    s.fs = 48000.0f;
+    s.minDelay = 4.0f;
+    s.maxDelay = 4000.0f;
+    s.depthTarget = 0.0f;
+    s.depthCoeff = 0.5f;
+    s.toneLo = s.toneHi = 12000.0f;
+    s.toneCoeff = 0.0f;   // the tone corner lands at once
+    s.toneCornerMax = 0.49f * s.fs;
+    s.ratioMin = 0.5f;
+    s.ratioMax = 1.5f;
+    s.lfoModCoeff = 1.0f;
+    s.ratioCoeff = 1.0f;
+    s.lfoRatioScale = 1.0f;
+    return s;
+}
+} // namespace
+
+TEST (TapeStages, HeadReadsWhatWasWrittenTheDelayAgo)
+{
+    std::vector<float> ring (64, 0.0f);
+    Head head { ring.data(), 63, 60 };   // the chunk wraps round the ring's end
+    float ramp[8], delays[8], out[8];
+    for (int j = 0; j < 8; ++j)
+        ramp[j] = 100.0f + (float) j;
+    const int first = head.write (ramp, 8);
+    EXPECT_EQ (first, 60);
+    EXPECT_EQ (head.writePosition, 4);
+
+    // Whole delays read the sample exactly; halfway delays on a straight
+    // line read its midpoint at the Catmull-Rom tension.
+    for (int j = 0; j < 8; ++j)
+        delays[j] = j < 4 ? 2.0f : 2.5f;
+    head.read (first, delays, 0.5f, 8, out);
+    EXPECT_FLOAT_EQ (out[3], 101.0f);
+    EXPECT_FLOAT_EQ (out[2], 100.0f);
+    EXPECT_FLOAT_EQ (out[6], 103.5f);
+    EXPECT_FLOAT_EQ (out[7], 104.5f);
+}
+
+TEST (TapeStages, TransportIntegratesTheSpeedRatioIntoTheOffset)
+{
+    struct Row { float lfo; float damping; float expectedOffsetAfter4; };
+    // A ratio of 1.01 takes 0.01 samples of delay off per sample; damping 0
+    // leaves only the base delay.
+    for (const Row& row : { Row { 0.0f, 1.0f, 0.0f }, Row { 0.01f, 1.0f, -0.04f }, Row { -0.01f, 1.0f, 0.04f }, Row { 0.01f, 0.0f, 0.0f } })
+    {
+        auto settings = quietSettings();
+        settings.damping = row.damping;
+        SharedGlides shared;
+        Transport transport;
+        const float colour[4] {}, wow[4] {}, flutter[4] {}, base[4] { 100.0f, 100.0f, 100.0f, 100.0f };
+        const float lfo[4] { row.lfo, row.lfo, row.lfo, row.lfo };
+        float delays[4], corners[4];
+        transport.run (shared, settings, colour, wow, flutter, lfo, base, 4, delays, corners);
+        EXPECT_NEAR (transport.offset, row.expectedOffsetAfter4, 1.0e-5f) << row.lfo << " " << row.damping;
+        EXPECT_NEAR (delays[3], 100.0f + row.expectedOffsetAfter4, 1.0e-4f);
+        EXPECT_FLOAT_EQ (corners[3], 12000.0f);
+    }
+
+    // The delay never leaves the range, and the offset follows it there.
+    auto settings = quietSettings();
+    settings.damping = 1.0f;
+    SharedGlides shared;
+    Transport transport;
+    const float colour[2] {}, wow[2] {}, flutter[2] {}, lfo[2] { -0.5f, -0.5f }, base[2] { 3999.5f, 3999.5f };
+    float delays[2], corners[2];
+    transport.run (shared, settings, colour, wow, flutter, lfo, base, 2, delays, corners);
+    EXPECT_FLOAT_EQ (delays[1], 4000.0f);
+    EXPECT_FLOAT_EQ (transport.offset, 0.5f);
+}
+
+TEST (TapeStages, DriveAndToneStayOutOfTheWayAtColourZero)
+{
+    const float x[4] { 0.9f, -0.5f, 0.25f, 0.0f };
+    const float none[4] {}, full[4] { 1.0f, 1.0f, 1.0f, 1.0f };
+    float written[4];
+    drive (x, none, 1.0f, 4, written);
+    for (int j = 0; j < 4; ++j)
+        EXPECT_EQ (written[j], x[j]);
+    drive (x, full, 1.0f, 4, written);
+    for (int j = 0; j < 4; ++j)
+        EXPECT_NEAR (written[j], std::tanh (2.0f * x[j]) / 2.0f, 1.0e-6f);
+
+    Tone tone;
+    const float corners[4] { 1000.0f, 1004.0f, 1005.0f, 1005.0f };
+    float out[4];
+    tone.run (corners, x, none, 48000.0f, 4, out);
+    for (int j = 0; j < 4; ++j)
+        EXPECT_EQ (out[j], x[j]);
+    // The coefficient is remade only for a move of more than 5 Hz.
+    EXPECT_FLOAT_EQ (tone.corner, 1000.0f);
+    const float later[1] { 1005.5f };
+    tone.run (later, x, none, 48000.0f, 1, out);
+    EXPECT_FLOAT_EQ (tone.corner, 1005.5f);
+    EXPECT_FLOAT_EQ (tone.coeff, std::exp (-juce::MathConstants<float>::twoPi * 1005.5f / 48000.0f));
+}
+
+TEST (TapeStages, OscillatorsSpreadByChannelAndWrapEachTurn)
+{
+    auto settings = quietSettings();
+    settings.wowFreqBase = 0.5f;
+    settings.wowFreqSpread = 0.25f;
+    settings.flutterFreqBase = 6000.0f;
+    settings.flutterFreqSpread = 0.0f;
+    settings.wowDepthBase = 1.0f;
+    settings.flutterDepthBase = 2.0f;
+    Oscillators osc;
+    osc.tune (2, settings);
+    EXPECT_FLOAT_EQ (osc.wowRate, 1.0f);
+
+    float wow[16], flutter[16];
+    osc.run (16, 48000.0f, wow, flutter);
+    // Flutter at an eighth of the sample rate: a quarter turn every two samples.
+    EXPECT_NEAR (flutter[1], 2.0f, 1.0e-5f);
+    EXPECT_NEAR (flutter[3], 0.0f, 1.0e-5f);
+    EXPECT_NEAR (flutter[7], 0.0f, 1.0e-5f);
+    EXPECT_GE (osc.flutterPhase, 0.0f);
+    EXPECT_LT (osc.flutterPhase, 1.0f);
+    EXPECT_NEAR (wow[15], std::sin (juce::MathConstants<float>::twoPi * 16.0f / 48000.0f), 1.0e-6f);
+
+    // A phase left outside a turn comes back inside.
+    osc.wowPhase = 3.25f;
+    osc.run (1, 48000.0f, wow, flutter);
+    EXPECT_GE (osc.wowPhase, 0.0f);
+    EXPECT_LT (osc.wowPhase, 1.0f);
+}
+
+TEST (TapeStages, BaseDelayStartsAtItsTargetThenGlides)
+{
+    coreharness::CoreHarness harness (48000.0, 2, 64);
+    harness.setDerived (EngineInternals::tapeCentreScale, 1.0f);
+    harness.setDerived (EngineInternals::tapeCentreBaseMs, 10.0f);
+    harness.setDerived (EngineInternals::tapeDelaySmoothingMs, 10.0f);
+    auto settings = quietSettings();
+    BaseDelay base;
+    float out[64];
+    base.process (harness.context, nullptr, 8.0f, settings, 64, out);
+    EXPECT_FLOAT_EQ (out[0], 480.0f);   // 10 ms at 48 kHz
+    EXPECT_FLOAT_EQ (out[63], 480.0f);
+
+    base.process (harness.context, nullptr, 9.0f, settings, 64, out);   // 11 ms: 528 samples
+    EXPECT_GT (out[0], 480.0f);
+    EXPECT_LT (out[63], 528.0f);
+    EXPECT_GT (out[63], out[0]);
+}
