@@ -81,10 +81,10 @@ void ChorusCoreTape::process (const CoreContext& context, const juce::dsp::Audio
 
             float colour[chunkSize], written[chunkSize];
             colours (colourBuffer != nullptr ? colourBuffer + start : nullptr, context.subBlockColour, len, colour);
-            drive (x, colour, settings.driveScale, len, written);
+            drive (x, colour, settings.driveScale, len, written, path);
 
             float wow[chunkSize], flutter[chunkSize];
-            osc.run (len, settings.fs, wow, flutter);
+            osc.run (len, settings.fs, wow, flutter, path);
 
             float delays[chunkSize], corners[chunkSize];
             transport.run (shared, settings, colour, wow, flutter, lfo + start, base + start, len, delays, corners);
@@ -95,7 +95,7 @@ void ChorusCoreTape::process (const CoreContext& context, const juce::dsp::Audio
             // sees what it would see sample by sample.
             const int firstWrite = head.write (written, len);
             float* y = delays;
-            head.read (firstWrite, delays, settings.tension, len, y);
+            head.read (firstWrite, delays, settings.tension, len, y, path);
             tone.run (corners, y, colour, settings.fs, len, x);
         }
 

@@ -38,6 +38,11 @@ public:
     const Oscillators& getOscillators (int channel) const noexcept { return oscillators[(size_t) channel]; }
     const Tone& getTone (int channel) const noexcept { return tones[(size_t) channel]; }
 
+    /** The form of the sines, drive and head reads (both give the same
+        output; the portable one runs everywhere). */
+    void setVectorPath (tapestages::VectorPath newPath) noexcept { path = newPath; }
+    tapestages::VectorPath getVectorPath() const noexcept { return path; }
+
 private:
     coresupport::Rings rings;
     std::vector<Transport> transports;
@@ -47,4 +52,5 @@ private:
     int capacity = 0;
     tapestages::BaseDelay baseDelay;
     tapestages::SharedGlides shared;
+    tapestages::VectorPath path = tapestages::defaultVectorPath();
 };

@@ -3,6 +3,14 @@
 #include "../FastMath.h"
 
 #include <cmath>
+#include <cstdint>
+
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+ #define MARIVOLUTE_TAPE_VECTOR 1
+#else
+ #define MARIVOLUTE_TAPE_VECTOR 0
+#endif
 
 using dspmath::limit;
 
@@ -11,7 +19,147 @@ namespace tapestages
 namespace
 {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+/** The drive of one sample: x through tanh at the colour's drive, x itself
+    when the drive is not above 1. */
+inline float driveSample (float x, float colour, float driveScale) noexcept
+{
+    const float amount = 1.0f + colour * driveScale;
+    const float driven = fastmath::tanh (x * amount) / amount;
+    return amount > 1.0f ? driven : x;
+}
+
+/** The Hermite read of one sample at p (0 <= p < ring size). */
+inline float hermiteAt (const float* tape, int ringMask, float p, float tension) noexcept
+{
+    const int i0 = (int) p;
+    const float i0f = (float) i0;
+    const float f = p - i0f;
+    const float xm1 = tape[(i0 - 1) & ringMask];
+    const float x0 = tape[i0 & ringMask];
+    const float x1 = tape[(i0 + 1) & ringMask];
+    const float x2 = tape[(i0 + 2) & ringMask];
+    const float m0 = tension * (x1 - xm1);
+    const float m1 = tension * (x2 - x0);
+    return (((2.0f * x0 - 2.0f * x1 + m0 + m1) * f + (3.0f * x1 - 3.0f * x0 - 2.0f * m0 - m1)) * f + m0) * f + x0;
+}
+
+/** The read position of the sample written at `written`, delay samples
+    behind, wrapped into the ring as wrapRingPosition does for a position
+    less than a ring behind (the delay is held below the ring), without its
+    branches; it is never negative, so truncation is its floor. */
+inline float readPosition (int written, float delay, float ringSize) noexcept
+{
+    const float behind = (float) written - delay;
+    const float p = behind + (behind < 0.0f ? ringSize : 0.0f);
+    return p < ringSize ? p : 0.0f;
+}
+
+#if MARIVOLUTE_TAPE_VECTOR
+// Every function below takes, lane by lane, exactly the operations of its
+// scalar form in the same order (SSE2 has no fused multiply-add), so each
+// lane's result is the scalar one to the bit.
+
+inline __m128 select (__m128 mask, __m128 a, __m128 b) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
+}
+
+/** fastmath::sinCos's sine of 2 pi phase, times depth. */
+inline __m128 sineTimes (__m128 phase, __m128 depth) noexcept
+{
+    const __m128 x = _mm_mul_ps (_mm_set1_ps (twoPi), phase);
+    const __m128 qf = _mm_mul_ps (x, _mm_set1_ps (2.0f / fastmath::pi));
+    const __m128 half = select (_mm_cmpge_ps (qf, _mm_setzero_ps()), _mm_set1_ps (0.5f), _mm_set1_ps (-0.5f));
+    const __m128i q = _mm_cvttps_epi32 (_mm_add_ps (qf, half));
+    const __m128 fq = _mm_cvtepi32_ps (q);
+    const __m128 r = _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (fq, _mm_set1_ps (1.5703125f))), _mm_mul_ps (fq, _mm_set1_ps (4.83826794897e-4f)));
+    const __m128 z = _mm_mul_ps (r, r);
+
+    __m128 sp = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (-1.9515295891e-4f), z), _mm_set1_ps (8.3321608736e-3f));
+    sp = _mm_sub_ps (_mm_mul_ps (sp, z), _mm_set1_ps (1.6666654611e-1f));
+    const __m128 sv = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (sp, z), r), r);
+
+    __m128 cp = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (2.443315711809948e-5f), z), _mm_set1_ps (1.388731625493765e-3f));
+    cp = _mm_add_ps (_mm_mul_ps (cp, z), _mm_set1_ps (4.166664568298827e-2f));
+    const __m128 cv = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (_mm_mul_ps (cp, z), z), _mm_mul_ps (_mm_set1_ps (0.5f), z)), _mm_set1_ps (1.0f));
+
+    const __m128i one = _mm_set1_epi32 (1), two = _mm_set1_epi32 (2);
+    const __m128 swap = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (q, one), one));
+    const __m128 negate = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (q, two), two));
+    __m128 sine = select (swap, cv, sv);
+    sine = _mm_xor_ps (sine, _mm_and_ps (negate, _mm_set1_ps (-0.0f)));
+    return _mm_mul_ps (sine, depth);
+}
+
+/** fastmath::tanh. */
+inline __m128 tanh4 (__m128 x) noexcept
+{
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    const __m128 ax = _mm_min_ps (_mm_andnot_ps (signBit, x), _mm_set1_ps (10.0f));
+
+    const __m128 y = _mm_mul_ps (ax, _mm_set1_ps (2.88539008177792681f));
+    const __m128i n = _mm_cvttps_epi32 (y);
+    const __m128 u = _mm_mul_ps (_mm_sub_ps (_mm_sub_ps (y, _mm_cvtepi32_ps (n)), _mm_set1_ps (0.5f)), _mm_set1_ps (0.69314718055994531f));
+    __m128 p = _mm_set1_ps (1.0f / 720.0f);
+    p = _mm_add_ps (_mm_mul_ps (p, u), _mm_set1_ps (1.0f / 120.0f));
+    p = _mm_add_ps (_mm_mul_ps (p, u), _mm_set1_ps (1.0f / 24.0f));
+    p = _mm_add_ps (_mm_mul_ps (p, u), _mm_set1_ps (1.0f / 6.0f));
+    p = _mm_add_ps (_mm_mul_ps (p, u), _mm_set1_ps (0.5f));
+    p = _mm_add_ps (_mm_mul_ps (p, u), _mm_set1_ps (1.0f));
+    p = _mm_add_ps (_mm_mul_ps (p, u), _mm_set1_ps (1.0f));
+    const __m128 scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23));
+    const __m128 e = _mm_mul_ps (_mm_mul_ps (p, _mm_set1_ps (1.41421356237309505f)), scale);
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 far = _mm_sub_ps (one, _mm_div_ps (_mm_set1_ps (2.0f), _mm_add_ps (e, one)));
+
+    const __m128 z = _mm_mul_ps (ax, ax);
+    __m128 q = _mm_set1_ps (62.0f / 2835.0f);
+    q = _mm_sub_ps (_mm_mul_ps (q, z), _mm_set1_ps (17.0f / 315.0f));
+    q = _mm_add_ps (_mm_mul_ps (q, z), _mm_set1_ps (2.0f / 15.0f));
+    q = _mm_sub_ps (_mm_mul_ps (q, z), _mm_set1_ps (1.0f / 3.0f));
+    const __m128 near = _mm_add_ps (ax, _mm_mul_ps (_mm_mul_ps (ax, z), q));
+
+    const __m128 r = select (_mm_cmplt_ps (ax, _mm_set1_ps (0.25f)), near, far);
+    const __m128 signed_ = _mm_or_ps (_mm_andnot_ps (signBit, r), _mm_and_ps (signBit, x));
+    return select (_mm_cmpunord_ps (x, x), x, signed_);
+}
+#endif
 } // namespace
+
+VectorPath defaultVectorPath() noexcept
+{
+   #if MARIVOLUTE_TAPE_VECTOR
+    #if defined (__GNUC__) || defined (__clang__)
+    return __builtin_cpu_supports ("sse2") ? VectorPath::vector : VectorPath::portable;
+    #else
+    return VectorPath::vector;
+    #endif
+   #else
+    return VectorPath::portable;
+   #endif
+}
+
+void sines (const float* phases, float depth, int len, float* out, VectorPath path) noexcept
+{
+    int j = 0;
+   #if MARIVOLUTE_TAPE_VECTOR
+    if (path == VectorPath::vector)
+    {
+        const __m128 d = _mm_set1_ps (depth);
+        for (; j + 4 <= len; j += 4)
+            _mm_storeu_ps (out + j, sineTimes (_mm_loadu_ps (phases + j), d));
+    }
+   #else
+    juce::ignoreUnused (path);
+   #endif
+    for (; j < len; ++j)
+    {
+        float sn, cs;
+        fastmath::sinCos (twoPi * phases[j], sn, cs);
+        out[j] = sn * depth;
+    }
+}
 
 Settings Settings::fromTuning (const CoreContext& context, float sampleRate, float minDelay, float maxDelay) noexcept
 {
@@ -83,7 +231,7 @@ void Oscillators::tune (int ch, const Settings& settings) noexcept
     flutterDepth = settings.flutterDepthBase + fi * settings.flutterDepthSpread;
 }
 
-void Oscillators::run (int len, float fs, float* wow, float* flutter) noexcept
+void Oscillators::run (int len, float fs, float* wow, float* flutter, VectorPath path) noexcept
 {
     const float wowStep = wowRate / fs;
     const float flutterStep = flutterRate / fs;
@@ -119,15 +267,8 @@ void Oscillators::run (int len, float fs, float* wow, float* flutter) noexcept
     wowPhase = wp;
     flutterPhase = fp;
 
-    const float wd = wowDepth, fd = flutterDepth;
-    for (int j = 0; j < len; ++j)
-    {
-        float sn, cs;
-        fastmath::sinCos (twoPi * wow[j], sn, cs);
-        wow[j] = sn * wd;
-        fastmath::sinCos (twoPi * flutter[j], sn, cs);
-        flutter[j] = sn * fd;
-    }
+    sines (wow, wowDepth, len, wow, path);
+    sines (flutter, flutterDepth, len, flutter, path);
 }
 
 //==============================================================================
@@ -184,14 +325,26 @@ void colours (const float* colourBuffer, float subBlockColour, int len, float* o
         std::fill (out, out + len, juce::jlimit (0.0f, 1.0f, subBlockColour));
 }
 
-void drive (const float* x, const float* colour, float driveScale, int len, float* written) noexcept
+void drive (const float* x, const float* colour, float driveScale, int len, float* written, VectorPath path) noexcept
 {
-    for (int j = 0; j < len; ++j)
+    int j = 0;
+   #if MARIVOLUTE_TAPE_VECTOR
+    if (path == VectorPath::vector)
     {
-        const float amount = 1.0f + colour[j] * driveScale;
-        const float driven = fastmath::tanh (x[j] * amount) / amount;
-        written[j] = amount > 1.0f ? driven : x[j];
+        const __m128 scale = _mm_set1_ps (driveScale), one = _mm_set1_ps (1.0f);
+        for (; j + 4 <= len; j += 4)
+        {
+            const __m128 in = _mm_loadu_ps (x + j);
+            const __m128 amount = _mm_add_ps (one, _mm_mul_ps (_mm_loadu_ps (colour + j), scale));
+            const __m128 driven = _mm_div_ps (tanh4 (_mm_mul_ps (in, amount)), amount);
+            _mm_storeu_ps (written + j, select (_mm_cmpgt_ps (amount, one), driven, in));
+        }
     }
+   #else
+    juce::ignoreUnused (path);
+   #endif
+    for (; j < len; ++j)
+        written[j] = driveSample (x[j], colour[j], driveScale);
 }
 
 //==============================================================================
@@ -204,31 +357,59 @@ int Head::write (const float* written, int len) noexcept
     return first;
 }
 
-void Head::read (int firstWrite, const float* delays, float tension, int len, float* out) const noexcept
+void Head::read (int firstWrite, const float* delays, float tension, int len, float* out, VectorPath path) const noexcept
 {
     const float* const tape = ring;
     const int ringMask = mask;
     const float ringSize = (float) (mask + 1);
-    for (int j = 0; j < len; ++j)
+    int j = 0;
+   #if MARIVOLUTE_TAPE_VECTOR
+    if (path == VectorPath::vector)
     {
-        // The read position wrapped into the ring as wrapRingPosition does
-        // for a position less than a ring behind (the delay is held below
-        // the ring), without its branches; it is never negative, so
-        // truncation is its floor.
-        const float behind = (float) ((firstWrite + j) & ringMask) - delays[j];
-        float p = behind + (behind < 0.0f ? ringSize : 0.0f);
-        p = p < ringSize ? p : 0.0f;
-        const int i0 = (int) p;
-        const float i0f = (float) i0;
-        const float f = p - i0f;
-        const float xm1 = tape[(i0 - 1) & ringMask];
-        const float x0 = tape[i0 & ringMask];
-        const float x1 = tape[(i0 + 1) & ringMask];
-        const float x2 = tape[(i0 + 2) & ringMask];
-        const float m0 = tension * (x1 - xm1);
-        const float m1 = tension * (x2 - x0);
-        out[j] = (((2.0f * x0 - 2.0f * x1 + m0 + m1) * f + (3.0f * x1 - 3.0f * x0 - 2.0f * m0 - m1)) * f + m0) * f + x0;
+        const __m128 size = _mm_set1_ps (ringSize), zero = _mm_setzero_ps();
+        const __m128 t = _mm_set1_ps (tension), two = _mm_set1_ps (2.0f), three = _mm_set1_ps (3.0f);
+        const __m128i first = _mm_set1_epi32 (1), last = _mm_set1_epi32 (ringMask - 2);
+        for (; j + 4 <= len; j += 4)
+        {
+            const __m128i writtenAt = _mm_and_si128 (_mm_add_epi32 (_mm_set1_epi32 (firstWrite + j), _mm_setr_epi32 (0, 1, 2, 3)),
+                                                     _mm_set1_epi32 (ringMask));
+            const __m128 behind = _mm_sub_ps (_mm_cvtepi32_ps (writtenAt), _mm_loadu_ps (delays + j));
+            __m128 p = _mm_add_ps (behind, _mm_and_ps (_mm_cmplt_ps (behind, zero), size));
+            p = _mm_and_ps (_mm_cmplt_ps (p, size), p);
+            const __m128i index = _mm_cvttps_epi32 (p);
+
+            // Each read's four points in one piece of the ring: one load each.
+            const __m128i outside = _mm_or_si128 (_mm_cmplt_epi32 (index, first), _mm_cmpgt_epi32 (index, last));
+            if (_mm_movemask_epi8 (outside) != 0)
+            {
+                alignas (16) float positions[4];
+                _mm_store_ps (positions, p);
+                for (int k = 0; k < 4; ++k)
+                    out[j + k] = hermiteAt (tape, ringMask, positions[k], tension);
+                continue;
+            }
+            alignas (16) int idx[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (idx), index);
+            __m128 xm1 = _mm_loadu_ps (tape + idx[0] - 1);
+            __m128 x0 = _mm_loadu_ps (tape + idx[1] - 1);
+            __m128 x1 = _mm_loadu_ps (tape + idx[2] - 1);
+            __m128 x2 = _mm_loadu_ps (tape + idx[3] - 1);
+            _MM_TRANSPOSE4_PS (xm1, x0, x1, x2);
+
+            const __m128 f = _mm_sub_ps (p, _mm_cvtepi32_ps (index));
+            const __m128 m0 = _mm_mul_ps (t, _mm_sub_ps (x1, xm1));
+            const __m128 m1 = _mm_mul_ps (t, _mm_sub_ps (x2, x0));
+            const __m128 a = _mm_add_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (two, x0), _mm_mul_ps (two, x1)), m0), m1);
+            const __m128 b = _mm_sub_ps (_mm_sub_ps (_mm_sub_ps (_mm_mul_ps (three, x1), _mm_mul_ps (three, x0)), _mm_mul_ps (two, m0)), m1);
+            const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (a, f), b), f), m0), f), x0);
+            _mm_storeu_ps (out + j, y);
+        }
     }
+   #else
+    juce::ignoreUnused (path);
+   #endif
+    for (; j < len; ++j)
+        out[j] = hermiteAt (tape, ringMask, readPosition ((firstWrite + j) & ringMask, delays[j], ringSize), tension);
 }
 
 //==============================================================================

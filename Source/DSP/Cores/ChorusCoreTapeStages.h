@@ -13,6 +13,22 @@ namespace tapestages
 /** Samples per chunk: the longest run the stages stage on the stack. */
 constexpr int chunkSize = 128;
 
+/** Which form of the per-sample loops that have one (sines, drive, head
+    reads) a core runs: both give the same bits, the portable one runs
+    everywhere. */
+enum class VectorPath
+{
+    vector,     // four samples at a time in SSE registers
+    portable    // one sample at a time, plain code
+};
+
+/** The vector form when this build and processor have it. */
+VectorPath defaultVectorPath() noexcept;
+
+/** out[j] = sin (2 pi phases[j]) x depth, the sine as fastmath::sinCos
+    gives it. */
+void sines (const float* phases, float depth, int len, float* out, VectorPath path) noexcept;
+
 /** What the stages read of the tuning, once per sub-block. */
 struct Settings
 {
@@ -55,7 +71,7 @@ struct Oscillators
 
     /** The next len samples of both sines, each times its depth (the
         smoothed core depth comes later). */
-    void run (int len, float fs, float* wow, float* flutter) noexcept;
+    void run (int len, float fs, float* wow, float* flutter, VectorPath path = defaultVectorPath()) noexcept;
 };
 
 /** The depth and the tone corner: one value each for the whole core,
@@ -83,7 +99,8 @@ struct Transport
 
 /** What goes onto the tape: x driven through a tanh that grows with colour,
     x itself when the drive is not above 1. */
-void drive (const float* x, const float* colour, float driveScale, int len, float* written) noexcept;
+void drive (const float* x, const float* colour, float driveScale, int len, float* written,
+            VectorPath path = defaultVectorPath()) noexcept;
 
 /** The colour of len samples, held to 0..1: the per-sample buffer's or
     the sub-block's. */
@@ -103,7 +120,8 @@ struct Head
     /** Reads, for the samples written from firstWrite on, the tape delays[j]
         samples behind each; the chunk must be no longer than the ring less
         the longest delay, so no read reaches what the chunk overwrote. */
-    void read (int firstWrite, const float* delays, float tension, int len, float* out) const noexcept;
+    void read (int firstWrite, const float* delays, float tension, int len, float* out,
+               VectorPath path = defaultVectorPath()) const noexcept;
 };
 
 /** One channel's tone filter: two one-pole stages at a corner the colour

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
 using namespace tapestages;
@@ -159,4 +162,85 @@ TEST (TapeStages, BaseDelayStartsAtItsTargetThenGlides)
     EXPECT_GT (out[0], 480.0f);
     EXPECT_LT (out[63], 528.0f);
     EXPECT_GT (out[63], out[0]);
+}
+
+//==============================================================================
+namespace
+{
+bool sameBits (const float* a, const float* b, int n)
+{
+    return std::memcmp (a, b, sizeof (float) * (size_t) n) == 0;
+}
+
+/** A stereo render through the core with moving LFOs and colour, in blocks
+    of 100 samples (so the four-sample groups straddle the chunk ends). */
+juce::AudioBuffer<float> renderTape (VectorPath path)
+{
+    coreharness::CoreHarness harness (48000.0, 2, 100);
+    harness.setControls (0.5f, 0.8f, 0.7f);
+    ChorusCoreTape core;
+    core.setVectorPath (path);
+    harness.prepare (core);
+
+    constexpr int length = 6000;
+    juce::AudioBuffer<float> buffer (2, length);
+    std::mt19937 gen (5);
+    std::uniform_real_distribution<float> dist (-1.5f, 1.5f);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+            buffer.setSample (ch, i, dist (gen));
+
+    std::vector<float> colour (100);
+    harness.context.colour = colour.data();
+    harness.context.bufferLength = 100;
+    for (int start = 0; start < length; start += 100)
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            const double t = (double) (start + i) / 48000.0;
+            harness.leftLfo[(size_t) i] = (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 2.0 * t));
+            harness.rightLfo[(size_t) i] = (float) (0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * 2.0 * t));
+            colour[(size_t) i] = (float) (0.5 + 0.5 * std::sin (t * 7.0));
+        }
+        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), 2, (size_t) start, 100);
+        harness.process (core, block, 6.0f + 4.0f * (float) start / (float) length);
+    }
+    return buffer;
+}
+} // namespace
+
+TEST (TapeStages, VectorAndPortablePathsGiveTheSameBits)
+{
+    // The drive's tanh over a wide sweep, the specials and a ragged tail.
+    std::vector<float> x, colour;
+    for (float v = -30.0f; v <= 30.0f; v += 0.00731f)
+        x.push_back (v);
+    for (float v : { 0.0f, -0.0f, 1.0e-40f, -1.0e-40f, 0.2499999f, 0.25f, 9.99f, 10.0f, 1.0e30f, -1.0e30f,
+                     std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                     std::numeric_limits<float>::quiet_NaN() })
+        x.push_back (v);
+    for (size_t i = 0; i < x.size(); ++i)
+        colour.push_back ((float) (i % 7) / 6.0f);
+    const int n = (int) x.size();
+    std::vector<float> vectorOut ((size_t) n), portableOut ((size_t) n);
+    drive (x.data(), colour.data(), 0.9f, n, vectorOut.data(), VectorPath::vector);
+    drive (x.data(), colour.data(), 0.9f, n, portableOut.data(), VectorPath::portable);
+    EXPECT_TRUE (sameBits (vectorOut.data(), portableOut.data(), n));
+
+    // The sines over phases of a turn, and past it.
+    std::vector<float> phases;
+    for (float p = -1.5f; p < 2.5f; p += 0.000173f)
+        phases.push_back (p);
+    const int m = (int) phases.size();
+    vectorOut.resize ((size_t) m);
+    portableOut.resize ((size_t) m);
+    sines (phases.data(), 0.0021f, m, vectorOut.data(), VectorPath::vector);
+    sines (phases.data(), 0.0021f, m, portableOut.data(), VectorPath::portable);
+    EXPECT_TRUE (sameBits (vectorOut.data(), portableOut.data(), m));
+
+    // The whole core, head reads round the ring's end included.
+    const auto a = renderTape (VectorPath::vector);
+    const auto b = renderTape (VectorPath::portable);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_TRUE (sameBits (a.getReadPointer (ch), b.getReadPointer (ch), a.getNumSamples())) << ch;
 }
