@@ -6,6 +6,7 @@ set(ROOM_SOURCES
   CreateDraftBench.cpp
   DialogBench.cpp
   DspBench.cpp
+  EditorBench.cpp
   HeaderBench.cpp
   ProcessorBench.cpp
   SkinPackBench.cpp

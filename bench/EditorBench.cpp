@@ -1,0 +1,264 @@
+#include "Assets/AssetRepository.h"
+#include "Editor/PluginEditor.h"
+#include "Platform/Platform.h"
+#include "Processor/PluginProcessor.h"
+#include "UI/CustomLookAndFeel.h"
+#include "UI/SkinPacks.h"
+
+#include "BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <malloc.h>
+#include <memory>
+
+// The editor over a real processor with the generated asset pack
+// (MARIVOLUTE_ASSET_PACK_DIR overrides it): the first opening in a process,
+// with the time until the active colour's theme and then all five are in
+// place, the constructor again with warm caches, and twenty open/close
+// cycles. The art is decoded once per process into the process-wide caches,
+// so run these on their own and in their order
+// (--benchmark_filter=BM_Editor): the first one refuses warm caches.
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+using benchsupport::residentBytes;
+using benchsupport::useScratchFolders;
+
+constexpr double mib = 1024.0 * 1024.0;
+
+double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+/** Heap bytes in use (glibc's count). */
+long heapInUse() { return (long) mallinfo2().uordblks; }
+
+void pointAtGeneratedPack()
+{
+#ifdef MARIVOLUTE_BENCH_ASSET_PACK_DIR
+    setenv ("MARIVOLUTE_ASSET_PACK_DIR", MARIVOLUTE_BENCH_ASSET_PACK_DIR, 0);
+#endif
+}
+
+/** Runs the message loop until done() holds; false after five minutes. */
+bool pumpUntil (const std::function<bool()>& done)
+{
+    const double deadline = nowMs() + 300000.0;
+    while (! done())
+    {
+        if (nowMs() > deadline)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+    return true;
+}
+
+/** Delivers whatever is queued now (posted theme packs, timers due). */
+void drainMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
+bool themeCacheIsCold()
+{
+    auto& cache = marivolute::ui::getThemeAssetCache();
+    const juce::ScopedLock sl (cache.lock);
+    for (bool loaded : cache.loaded)
+        if (loaded)
+            return false;
+    return AssetRepository::getInstance().getMemoryUse().images == 0;
+}
+
+int themesInstalled (juce::Component& editor)
+{
+    auto* lnf = dynamic_cast<marivolute::ui::CustomLookAndFeel*> (&editor.getLookAndFeel());
+    int n = 0;
+    for (int c = 0; c < 5; ++c)
+        n += lnf != nullptr && lnf->isEnginePackLoaded (c) ? 1 : 0;
+    return n;
+}
+
+/** The editor as a host shows it: loading screen over, painted once (the
+    first paint starts the preload of every colour). */
+void paintOnce (juce::Component& editor)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, editor.getWidth()), juce::jmax (1, editor.getHeight()), true,
+                       juce::SoftwareImageType());
+    juce::Graphics g (image);
+    editor.paintEntireComponent (g, true);
+}
+
+std::unique_ptr<MarivolutePluginEditor> openEditor (MarivoluteAudioProcessor& processor)
+{
+    return std::unique_ptr<MarivolutePluginEditor> (dynamic_cast<MarivolutePluginEditor*> (processor.createEditor()));
+}
+
+/** The elapsed milliseconds of the last load-trace record of an event, or -1. */
+double tracedMs (const juce::String& event)
+{
+    const auto text = marivolute::platform::getConfigDirectory().getChildFile ("load_trace.ndjson").loadFileAsString();
+    double ms = -1.0;
+    for (int start = 0;;)
+    {
+        const int end = text.indexOf (start, "}\n");
+        if (end < 0)
+            break;
+        const auto record = juce::JSON::parse (text.substring (start, end + 1));
+        if (record["event"].toString() == event)
+            ms = (double) record["elapsedMs"];
+        start = end + 2;
+    }
+    return ms;
+}
+
+void reportCaches (benchmark::State& state)
+{
+    const auto use = AssetRepository::getInstance().getMemoryUse();
+    state.counters["cached_images"] = use.images;
+    state.counters["cached_pixel_MiB"] = (double) use.pixelBytes / mib;
+    state.counters["cached_file_MiB"] = (double) use.fileBytes / mib;
+}
+
+// The first editor of a process, engine 0 (Green) active, caches cold: the
+// constructor (it decodes the active colour's art), then the first paint
+// straight after it and the messages of the preload thread until the active
+// theme (the editor's own "editor_active_theme_ready_ms") and all five
+// colours are installed, all from before the constructor. Resident memory
+// after opening and after the preload, counted from the same point (the
+// processor already exists).
+void BM_EditorFirstOpen (benchmark::State& state)
+{
+    useScratchFolders();
+    pointAtGeneratedPack();
+    auto processor = std::make_unique<MarivoluteAudioProcessor>();
+    if (! themeCacheIsCold())
+    {
+        state.SkipWithError ("the skin art is already decoded: run with --benchmark_filter=BM_Editor");
+        return;
+    }
+
+    for (auto _ : state)
+    {
+        const long before = residentBytes();
+        const double start = nowMs();
+        auto editor = openEditor (*processor);
+        const double constructed = nowMs();
+        if (editor == nullptr || AssetRepository::getInstance().getMemoryUse().images == 0)
+        {
+            state.SkipWithError ("no editor, or the generated asset pack was not found");
+            return;
+        }
+        const long opened = residentBytes();
+
+        editor->finishLoadingScreen();
+        paintOnce (*editor);
+        if (! pumpUntil ([&] { return tracedMs ("editor_active_theme_ready_ms") >= 0.0; }))
+        {
+            state.SkipWithError ("the active theme never arrived");
+            return;
+        }
+        const double activeReady = nowMs();
+        if (! pumpUntil ([&] { return themesInstalled (*editor) == 5; }))
+        {
+            state.SkipWithError ("the preload did not finish");
+            return;
+        }
+        const double allFive = nowMs();
+        const long preloaded = residentBytes();
+
+        state.counters["ctor_ms"] = constructed - start;
+        state.counters["active_theme_ready_ms"] = activeReady - start;
+        state.counters["all_five_ready_ms"] = allFive - start;
+        state.counters["rss_open_MiB"] = (double) (opened - before) / mib;
+        state.counters["rss_preloaded_MiB"] = (double) (preloaded - before) / mib;
+        reportCaches (state);
+
+        state.PauseTiming();
+        editor.reset();
+        drainMessages();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_EditorFirstOpen)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// The constructor alone once the caches hold every colour (an editor opened
+// again in the same process); the destructor is not timed.
+void BM_EditorConstructorWarm (benchmark::State& state)
+{
+    useScratchFolders();
+    pointAtGeneratedPack();
+    auto processor = std::make_unique<MarivoluteAudioProcessor>();
+    for (auto _ : state)
+    {
+        auto editor = openEditor (*processor);
+        state.PauseTiming();
+        editor.reset();
+        drainMessages();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_EditorConstructorWarm)->Iterations (10)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// Twenty openings (the argument), each painted once (its preload thread starts) and closed
+// at once, whatever its thread is doing. Afterwards only the process caches
+// may hold anything: resident memory and the heap against one editor opened
+// and closed before the cycles, and what the asset repository holds.
+void BM_EditorOpenCloseCycles (benchmark::State& state)
+{
+    useScratchFolders();
+    pointAtGeneratedPack();
+    auto processor = std::make_unique<MarivoluteAudioProcessor>();
+
+    auto cycle = [&]
+    {
+        auto editor = openEditor (*processor);
+        editor->finishLoadingScreen();
+        paintOnce (*editor);
+        editor.reset();
+        drainMessages();
+    };
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        {
+            // Every colour in the caches, the allocator warmed.
+            auto editor = openEditor (*processor);
+            editor->finishLoadingScreen();
+            paintOnce (*editor);
+            if (! pumpUntil ([&] { return themesInstalled (*editor) == 5; }))
+            {
+                state.SkipWithError ("the preload did not finish");
+                return;
+            }
+        }
+        cycle();
+        processor.reset(); // joins the preload threads
+        processor = std::make_unique<MarivoluteAudioProcessor>();
+        drainMessages();
+        const long residentBefore = residentBytes();
+        const long heapBefore = heapInUse();
+        state.ResumeTiming();
+
+        for (int i = 0; i < state.range (0); ++i)
+            cycle();
+
+        state.PauseTiming();
+        processor.reset();
+        processor = std::make_unique<MarivoluteAudioProcessor>();
+        drainMessages();
+        state.counters["rss_growth_MiB"] = (double) (residentBytes() - residentBefore) / mib;
+        state.counters["heap_growth_KiB"] = (double) (heapInUse() - heapBefore) / 1024.0;
+        reportCaches (state);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_EditorOpenCloseCycles)->Arg (20)->Arg (80)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+} // namespace
