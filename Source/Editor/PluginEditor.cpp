@@ -1,9 +1,12 @@
 #include "PluginEditor.h"
 #include "PluginEditorOverlays.h"
+#include "EditorDiagnostics.h"
+#include "FaceplateSkin.h"
 
 #include "../Engines/CustomEngineManager.h"
 #include "../Processor/PluginProcessor.h"
 #include "../Processor/PresetManager.h"
+#include "../UI/InfoDialogs.h"
 #include "../UI/RateSyncOverlay.h"
 #include "../UI/TopHeaderBar.h"
 #include "../Util/Rounding.h"
@@ -18,6 +21,8 @@ constexpr int unscaledFaceplateHeight = 331;
 constexpr int headerStripHeight = 56;
 constexpr int tooltipDelayMs = 700;
 constexpr int engineChangePollHz = 30;
+constexpr const char* createButtonTooltip =
+    "Create opens an engine editor. Choose its sound and appearance, then save it to your library.";
 
 double nowMs()
 {
@@ -125,6 +130,7 @@ MarivolutePluginEditor::MarivolutePluginEditor (MarivoluteAudioProcessor& p)
 
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
     tooltipWindow->setLookAndFeel (&customLookAndFeel);
+    setupToolDrawer();
 
     selfReference = this;
     engineChangeNotifier = std::make_unique<EngineChangeNotifier> (*this);
@@ -175,6 +181,9 @@ MarivolutePluginEditor::~MarivolutePluginEditor()
     for (auto* slider : faceplateSliders())
         slider->onValueChange = nullptr;
     engineSelector.onChange = nullptr;
+    // Help's callback holds nothing of the editor.
+    drawer.createButton.onClick = nullptr;
+    drawer.feedbackButton.onClick = nullptr;
 
     rateAttachment.reset();
     depthAttachment.reset();
@@ -206,6 +215,32 @@ std::array<marivolute::ui::SmoothedSlider*, 6> MarivolutePluginEditor::faceplate
 void MarivolutePluginEditor::traceSince (const char* event, double startMs, const juce::String& notes)
 {
     processor.logLoadTrace (event, nowMs() - startMs, notes);
+}
+
+//==============================================================================
+void MarivolutePluginEditor::setupToolDrawer()
+{
+    drawer.resetAccentColour();
+    drawer.setUiScale (faceplateFactor);
+    drawer.setDrawerEnabled (true);
+    drawer.createButton.setTooltip (createButtonTooltip);
+
+    applyAccentColour (engineAccentColour (juce::jlimit (0, 4, processor.getActiveEngineIndex())));
+
+    drawer.createButton.onClick = [this] { toggleCreate(); };
+    drawer.helpButton.onClick = [] { marivolute::ui::showHelpDialog(); };
+    drawer.feedbackButton.onClick = [this] { marivolute::ui::showBugReportDialog (buildDiagnosticsText()); };
+
+    drawer.setBounds (0, 0, unscaledFaceplateWidth, headerHeight());
+    addAndMakeVisible (drawer, -1);
+}
+
+juce::String MarivolutePluginEditor::buildDiagnosticsText() const
+{
+    const auto surface = ! createOpen            ? DiagnosticsSurface::mainPlugin
+                         : createDetached == 1 ? DiagnosticsSurface::createDetached
+                                               : DiagnosticsSurface::createDocked;
+    return ::buildDiagnosticsText (surface, processor.getSessionLog());
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include "../UI/CustomLookAndFeel.h"
 #include "../UI/LabelWithContainer.h"
 #include "../UI/SmoothedSlider.h"
+#include "../UI/TopBarDrawer.h"
 #include "../UI/UiFonts.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -101,6 +102,10 @@ public:
     /** The tooltip of a control's parameter id, or null. */
     static const char* controlTooltip (const juce::String& parameterId);
 
+    /** What the bug report is pre-filled with: the surface showing and the
+        session log's recent events. */
+    juce::String buildDiagnosticsText() const;
+
 private:
     friend struct MarivolutePluginEditorProbe;
     struct EngineChangeNotifier;
@@ -119,6 +124,7 @@ private:
     void setupReadouts();
     void hideCaptions();
     void connectReadouts();
+    void setupToolDrawer();
     void selectEngineAtOpening();
 
     // Teardown
@@ -179,6 +185,7 @@ private:
     marivolute::ui::LabelWithContainer hqLabel;
     std::unique_ptr<marivolute::ui::TopHeaderBar> header;
     std::unique_ptr<LoadingScreenOverlay> loadingOverlay;
+    marivolute::ui::TopBarDrawer drawer;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::shared_ptr<marivolute::ui::ProductTypefaceResources> productTypefaces;
     marivolute::CustomEngineVisual currentVisual;

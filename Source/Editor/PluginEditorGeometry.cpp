@@ -126,11 +126,16 @@ void MarivolutePluginEditor::resized()
         header->setBounds (0, 0, getWidth(), h0);
     }
 
+    // Over the header's left end, as wide as the faceplate.
+    drawer.setVisible (true);
+    drawer.setBounds (0, 0, isCreateDocked() ? baseWidth : getWidth(), h0);
+
     applyEngineSkinToControls();
     repaint();
 
     if (header != nullptr)
         header->toFront (false);
+    drawer.toFront (false);
 
     if (loadingOverlay != nullptr)
     {

@@ -15,9 +15,12 @@ void MarivolutePluginEditor::setupEngineSelector()
     engineSelector.library = library;
     buildEngineMenu (engineSelector, library, engineSelector.getSelectedId());
 
+    // The header's refill is the one every later library change goes
+    // through, so the list looks the same from the start.
     if (header != nullptr)
     {
         header->attachEngineSelector (&engineSelector);
+        header->refreshEngineMenu (library);
     }
 
     engineSelector.onChange = [this] { onEngineSelectorChanged(); };

@@ -55,6 +55,7 @@ void MarivolutePluginEditor::finishReskin()
 
 void MarivolutePluginEditor::applyAccentColour (juce::Colour accent)
 {
+    drawer.setAccentColour (accent);
     if (header != nullptr)
         header->applyEngineColours (accent);
 }

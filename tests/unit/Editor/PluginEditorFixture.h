@@ -34,6 +34,8 @@ struct MarivolutePluginEditorProbe
     static marivolute::ui::SmoothedSlider& slider (E& e, int i) { return *e.faceplateSliders()[(size_t) i]; }
     static marivolute::ui::LabelWithContainer& readout (E& e, int i) { return *e.readoutLabels()[(size_t) i]; }
     static marivolute::ui::AnimatedToggleButton& hqSwitch (E& e) { return e.hqSwitch; }
+    static marivolute::ui::TopBarDrawer& drawer (E& e) { return e.drawer; }
+    static marivolute::ui::TopHeaderBar* header (E& e) { return e.header.get(); }
     static marivolute::ui::CustomLookAndFeel& lookAndFeel (E& e) { return e.customLookAndFeel; }
     static marivolute::ui::RateSyncOverlay* rateSync (E& e) { return e.rateSyncOverlay.get(); }
     static E::HQLitOverlay& hqLit (E& e) { return *e.hqLitOverlay; }

@@ -8,5 +8,6 @@ set(ROOM_SOURCES
   FaceplateArrangementTests.cpp
   FaceplateSkinTests.cpp
   PluginEditorControlsTests.cpp
+  PluginEditorDrawerTests.cpp
   PluginEditorTests.cpp
 )
