@@ -1,5 +1,6 @@
 // "editor": the whole editor over a real processor, for one engine colour
-// and UI scale, painted once its loading screen has ended.
+// and UI scale, painted once its loading screen has ended; with
+// --drawer-open, the tool drawer slid open over the header.
 
 #include "RenderCommands.h"
 #include "RenderSupport.h"
@@ -7,6 +8,7 @@
 #include "Editor/PluginEditor.h"
 #include "Processor/PluginProcessor.h"
 #include "UI/LabelWithContainer.h"
+#include "UI/TopBarDrawer.h"
 
 #include <cstdlib>
 
@@ -45,10 +47,47 @@ bool letReadoutsSettle (juce::Component& editor)
     }
     return true;
 }
+
+/** Opens the editor's drawer as a press on its handle would, then lets the
+    animation run to its end with the mouse away. */
+bool openDrawer (juce::Component& editor)
+{
+    ui::TopBarDrawer* drawer = nullptr;
+    for (auto* child : editor.getChildren())
+        if ((drawer = dynamic_cast<ui::TopBarDrawer*> (child)) != nullptr)
+            break;
+    if (drawer == nullptr)
+        return false;
+
+    auto mouse = drawer->handleRect().getCentre().toInt();
+    drawer->mouseScreenPosition = [&mouse] { return mouse; };
+    drawer->mouseButtonDownOnDrawer = [] { return false; };
+    const auto at = [drawer] (juce::Point<int> p)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), {}, 1.0f, 0.0f, 0.0f,
+                                 0.0f, 0.0f, drawer, drawer, now, p.toFloat(), now, 1, false);
+    };
+    drawer->mouseDown (at (mouse));
+    drawer->mouseUp (at (mouse));
+    for (int i = 0; i < 200 && drawer->isAnimating(); ++i)
+        drawer->timerCallback();
+
+    mouse = { -100, -100 };
+    drawer->mouseMove (at (mouse));
+    for (int i = 0; i < 200 && drawer->isAnimating(); ++i)
+        drawer->timerCallback();
+    drawer->mouseScreenPosition = nullptr;
+    return drawer->getProgress() >= 1.0f;
+}
 } // namespace
 
-int runEditor (const juce::StringArray& args)
+int runEditor (const juce::StringArray& arguments)
 {
+    auto args = arguments;
+    const bool drawerOpen = args.contains ("--drawer-open");
+    args.removeString ("--drawer-open");
+
     Options options;
     if (! options.parse (args, { "engine", "scale", "png", "pack" }))
         return 2;
@@ -88,6 +127,8 @@ int runEditor (const juce::StringArray& args)
             faceplate->finishLoadingScreen();
             if (! letReadoutsSettle (*editor))
                 return fail ("the value readouts did not settle");
+            if (drawerOpen && ! openDrawer (*faceplate))
+                return fail ("the editor's drawer did not open");
 
             juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
             {

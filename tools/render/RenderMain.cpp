@@ -25,7 +25,8 @@ const Command commands[] = {
       &marivolute::render::runReadout },
     { "help", "help --png out.png   the Help card", &marivolute::render::runHelpCard },
     { "bug", "bug --png out.png   the Report Bug card", &marivolute::render::runBugCard },
-    { "editor", "editor --engine N --png e.png [--scale S] [--pack DIR]   the whole editor after loading, S 0.5 .. 1.5",
+    { "editor", "editor --engine N --png e.png [--scale S] [--pack DIR] [--drawer-open]   the whole editor after loading, "
+      "S 0.5 .. 1.5",
       &marivolute::render::runEditor },
 };
 
