@@ -4,8 +4,8 @@
 #include "ChorusCoreRegistry.h"
 #include "InternalsSnapshot.h"
 #include "Stages/DryWetMixer.h"
-#include "../Processor/EngineInternals.h"
-#include "../Processor/SnapshotMailbox.h"
+#include "EngineInternals.h"
+#include "SnapshotMailbox.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <array>

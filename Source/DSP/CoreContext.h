@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../Processor/EngineInternals.h"
+#include "EngineInternals.h"
 
 #include <array>
 #include <cmath>

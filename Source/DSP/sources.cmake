@@ -27,6 +27,7 @@ set(ROOM_SOURCES
   Cores/ChorusCoreTape.cpp
   Cores/ChorusCoreTapeStages.cpp
   Cores/ChorusCoreThiran.cpp
+  EngineInternals.cpp
   RealFft.cpp
   Stages/DryDelayLine.cpp
   Stages/DryWetMixer.cpp

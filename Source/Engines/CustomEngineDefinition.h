@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CustomEngineVisual.h"
-#include "../Processor/EngineInternals.h"
+#include "../DSP/EngineInternals.h"
 #include <juce_core/juce_core.h>
 #include <memory>
 #include <vector>

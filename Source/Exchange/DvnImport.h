@@ -2,7 +2,7 @@
 
 #include "DvnEnvelope.h"
 #include "ExchangeHost.h"
-#include "../Processor/EngineInternals.h"
+#include "../DSP/EngineInternals.h"
 #include <functional>
 
 /** Import of signed engine files: the envelope must verify against the

@@ -2,7 +2,7 @@
 
 #include "JsonValue.h"
 #include "../Engines/CustomEngineVisual.h"
-#include "../Processor/EngineInternals.h"
+#include "../DSP/EngineInternals.h"
 #include <juce_core/juce_core.h>
 
 /** The pieces of a custom engine as members of the signed payload. Every

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "EngineInternals.h"
+#include "../DSP/EngineInternals.h"
 #include "HostParameterTable.h"
 #include "ParameterSnapshot.h"
-#include "SnapshotMailbox.h"
+#include "../DSP/SnapshotMailbox.h"
 #include "TuningRange.h"
 #include "Analyzer.h"
 #include "StateSnapshot.h"

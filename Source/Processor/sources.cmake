@@ -2,7 +2,6 @@
 set(ROOM_SOURCES
   Analyzer.cpp
   DefaultsPersistence.cpp
-  EngineInternals.cpp
   FactoryDefaultsTable.cpp
   ParameterSnapshot.cpp
   PluginProcessor.cpp

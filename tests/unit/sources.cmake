@@ -1,7 +1,6 @@
 # Unit tests: the test main, shared support and tests not yet in a room.
 set(ROOM_SOURCES
   BareXDisplay.cpp
-  MailboxTests.cpp
   SmallVolumes.cpp
   TestSupport.cpp
   test_main.cpp

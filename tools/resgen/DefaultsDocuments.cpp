@@ -4,7 +4,7 @@
 #include "ResGen.h"
 
 #include "Editor/EditorLayoutTable.h"
-#include "Processor/EngineInternals.h"
+#include "DSP/EngineInternals.h"
 #include "Processor/FactoryDefaultsTable.h"
 
 #include <charconv>

@@ -3,7 +3,7 @@
 #include "LaneRecipe.h"
 
 #include "Engines/CustomEngineDefinition.h"
-#include "Processor/EngineInternals.h"
+#include "DSP/EngineInternals.h"
 
 #include <array>
 #include <memory>

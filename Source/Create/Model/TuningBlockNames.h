@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Processor/EngineInternals.h"
+#include "DSP/EngineInternals.h"
 
 /** Names of the 88 tuning block fields that Create lanes read and write. A
     name is compared exactly (case-sensitive, whole text). */

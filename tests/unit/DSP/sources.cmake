@@ -8,6 +8,8 @@ set(ROOM_SOURCES
   DspGoldenRenderTests.cpp
   DspNonFiniteInputTests.cpp
   DspTestKit.cpp
+  MailboxContentionTests.cpp
+  MailboxTests.cpp
   RealFftTests.cpp
   Stages/DryWetMixerTests.cpp
 )

@@ -7,7 +7,6 @@ set(ROOM_SOURCES
   HostStateTests.cpp
   HostThreadTests.cpp
   LoadTraceTests.cpp
-  MailboxContentionTests.cpp
   ProcessorShellTests.cpp
   ThreadOwnershipTests.cpp
 )

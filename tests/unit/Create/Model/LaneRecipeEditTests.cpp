@@ -1,6 +1,6 @@
 #include "Create/Model/LaneRecipe.h"
 #include "Create/Model/TuningBlockNames.h"
-#include "Processor/EngineInternals.h"
+#include "DSP/EngineInternals.h"
 #include "LaneTestKit.h"
 
 #include <gtest/gtest.h>

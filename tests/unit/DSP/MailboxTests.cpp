@@ -1,4 +1,4 @@
-#include "Processor/SnapshotMailbox.h"
+#include "DSP/SnapshotMailbox.h"
 #include <gtest/gtest.h>
 
 TEST (SnapshotMailbox, NewMailboxHasNothingToRead)
