@@ -1,7 +1,7 @@
 #include "EngineArtwork.h"
 
 #include "AssetRepository.h"
-#include "AssetSets.h"
+#include "../Engines/AssetSets.h"
 #include "FactoryArt.h"
 #include "UserAssetStore.h"
 

@@ -1,8 +1,7 @@
-# Assets: asset roles, factory art, the asset repository and the user asset store.
+# Assets: the size rules of art roles, factory art, the asset repository and the user asset store.
 set(ROOM_SOURCES
   AssetRepository.cpp
   AssetRoles.cpp
-  AssetSets.cpp
   EngineArtwork.cpp
   FactoryArt.cpp
   PngCheck.cpp

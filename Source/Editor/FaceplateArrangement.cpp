@@ -5,7 +5,7 @@
 
 #include "FaceplateArrangement.h"
 
-#include "../Assets/AssetSets.h"
+#include "../Engines/AssetSets.h"
 #include "../Util/Rounding.h"
 
 #include <cmath>

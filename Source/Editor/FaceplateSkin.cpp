@@ -5,7 +5,7 @@
 #include "FaceplateSkin.h"
 
 #include "../Assets/AssetRepository.h"
-#include "../Assets/AssetSets.h"
+#include "../Engines/AssetSets.h"
 #include "../Assets/FactoryArt.h"
 #include "../Assets/UserAssetStore.h"
 

@@ -1,6 +1,6 @@
 #include "PluginEditorOverlays.h"
 
-#include "../Assets/AssetSets.h"
+#include "../Engines/AssetSets.h"
 #include "../Util/Rounding.h"
 
 #include <BinaryData.h>

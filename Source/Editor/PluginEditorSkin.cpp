@@ -8,7 +8,7 @@
 #include "FaceplateSkin.h"
 
 #include "../Assets/AssetRepository.h"
-#include "../Assets/AssetSets.h"
+#include "../Engines/AssetSets.h"
 #include "../Assets/UserAssetStore.h"
 #include "../Engines/CustomEngineDefinition.h"
 #include "../Engines/CustomEngineManager.h"

@@ -2,6 +2,7 @@
 set(ROOM_SOURCES
   BackpanelCache.cpp
   EditorDiagnostics.cpp
+  EditorFactory.cpp
   EditorGeometry.cpp
   EditorLayout.cpp
   EditorLayoutTable.cpp

@@ -1,5 +1,5 @@
 #include "CustomEngineDefinition.h"
-#include "../Assets/AssetSets.h"
+#include "AssetSets.h"
 
 #include <array>
 

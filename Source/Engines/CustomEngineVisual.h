@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../Assets/AssetRoles.h"
+#include "EngineAssetRef.h"
 #include <juce_graphics/juce_graphics.h>
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "EngineDocument.h"
 #include "EngineVisualFields.h"
 #include "DocumentValues.h"
-#include "../Assets/AssetSets.h"
+#include "AssetSets.h"
 #include "../DSP/ChorusCoreRegistry.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "DvnExport.h"
 #include "DvnBundle.h"
 #include "PayloadSections.h"
-#include "../Assets/AssetSets.h"
+#include "../Engines/AssetSets.h"
 
 namespace marivolute
 {

@@ -1,7 +1,7 @@
 #include "DvnImport.h"
 #include "DvnBundle.h"
 #include "SigningClient.h"
-#include "../Assets/AssetSets.h"
+#include "../Engines/AssetSets.h"
 #include "../DSP/ChorusCoreRegistry.h"
 #include "../Engines/CustomEngineManager.h"
 #include "../Engines/DocumentValues.h"

@@ -1,5 +1,5 @@
 #include "PayloadSections.h"
-#include "../Assets/AssetSets.h"
+#include "../Engines/AssetSets.h"
 #include "../DSP/ChorusCoreRegistry.h"
 #include "../Engines/EngineVisualFields.h"
 

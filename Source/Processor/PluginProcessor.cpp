@@ -4,7 +4,7 @@
 #include "PresetManager.h"
 #include "SessionLog.h"
 #include "../DSP/ChorusDspEngine.h"
-#include "../Editor/PluginEditor.h"
+#include "EditorFactory.h"
 #include "../Engines/CustomEngineManager.h"
 #include "../Platform/CrashMarker.h"
 
@@ -460,7 +460,7 @@ juce::AudioProcessorEditor* MarivoluteAudioProcessor::createEditor()
 {
     isMessageThreadNow();
     const double t0 = juce::Time::getMillisecondCounterHiRes();
-    auto* editor = new MarivolutePluginEditor (*this);
+    auto* editor = createMarivoluteEditor (*this);
     appendLoadTrace ("processor_create_editor_ms", msSince (t0), {});
     return editor;
 }

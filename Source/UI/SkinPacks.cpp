@@ -1,7 +1,7 @@
 #include "SkinPacks.h"
 
 #include "../Assets/AssetRepository.h"
-#include "../Assets/AssetSets.h"
+#include "../Engines/AssetSets.h"
 #include "../Assets/FactoryArt.h"
 #include "../Assets/UserAssetStore.h"
 

@@ -1,6 +1,6 @@
 #include "CreateLibraryItems.h"
 
-#include "Assets/AssetSets.h"
+#include "Engines/AssetSets.h"
 #include "Assets/UserAssetStore.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "CreateSession.h"
 #include "FaceplateProperties.h"
 
-#include "Assets/AssetSets.h"
+#include "Engines/AssetSets.h"
 #include "Assets/UserAssetStore.h"
 #include "Engines/CustomEngineManager.h"
 #include "Processor/PluginProcessor.h"

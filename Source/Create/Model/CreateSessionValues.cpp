@@ -1,6 +1,6 @@
 #include "CreateSession.h"
 
-#include "Assets/AssetSets.h"
+#include "Engines/AssetSets.h"
 #include "Engines/EngineDocument.h"
 #include "Processor/PluginProcessor.h"
 

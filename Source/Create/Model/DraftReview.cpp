@@ -1,6 +1,6 @@
 #include "DraftReview.h"
 
-#include "Assets/AssetSets.h"
+#include "Engines/AssetSets.h"
 #include "DSP/ChorusCoreRegistry.h"
 
 #include <algorithm>

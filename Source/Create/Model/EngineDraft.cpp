@@ -1,6 +1,6 @@
 #include "EngineDraft.h"
 
-#include "Assets/AssetSets.h"
+#include "Engines/AssetSets.h"
 #include "Engines/CustomEngineManager.h"
 #include "Engines/EngineDocument.h"
 #include "Processor/PluginProcessor.h"

@@ -1,6 +1,6 @@
 #include "EngineDraftJson.h"
 
-#include "Assets/AssetSets.h"
+#include "Engines/AssetSets.h"
 #include "Engines/DocumentValues.h"
 #include "Engines/EngineDocument.h"
 #include "Engines/EngineVisualFields.h"

@@ -1,4 +1,4 @@
-#include "Assets/AssetSets.h"
+#include "Engines/AssetSets.h"
 #include "Assets/PngCheck.h"
 #include "ImageFixtures.h"
 #include "TestSupport.h"

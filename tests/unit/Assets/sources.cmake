@@ -2,7 +2,6 @@
 set(ROOM_SOURCES
   AssetRepositoryTests.cpp
   AssetRolesTests.cpp
-  AssetSetsTests.cpp
   EngineArtworkTests.cpp
   FactoryArtTests.cpp
   GeneratedPackTests.cpp

@@ -1,5 +1,5 @@
 #include "Engines/EngineDocument.h"
-#include "Assets/AssetSets.h"
+#include "Engines/AssetSets.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "Exchange/PayloadSections.h"
-#include "Assets/AssetSets.h"
+#include "Engines/AssetSets.h"
 #include "Engines/EngineDocument.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Exchange/DvnBundle.h"
 #include "Exchange/DvnExport.h"
 #include "Exchange/DvnImport.h"
-#include "Assets/AssetSets.h"
+#include "Engines/AssetSets.h"
 #include "Assets/UserAssetStore.h"
 #include "Engines/CustomEngineManager.h"
 #include "Processor/ProcessorExchangeHost.h"

@@ -1,6 +1,6 @@
 #include "CreateSessionFixture.h"
 
-#include "Assets/AssetSets.h"
+#include "Engines/AssetSets.h"
 #include "Assets/UserAssetStore.h"
 #include "Create/Model/EngineDraftJson.h"
 #include "ImageFixtures.h"

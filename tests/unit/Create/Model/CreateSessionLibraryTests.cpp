@@ -1,6 +1,6 @@
 #include "CreateSessionFixture.h"
 
-#include "Assets/AssetSets.h"
+#include "Engines/AssetSets.h"
 #include "Assets/UserAssetStore.h"
 #include "Exchange/DvnExport.h"
 #include "Exchange/FakeSigningService.h"

@@ -1,5 +1,5 @@
 #include "Create/Model/DraftReview.h"
-#include "Assets/AssetSets.h"
+#include "Engines/AssetSets.h"
 
 #include <gtest/gtest.h>
 #include <functional>

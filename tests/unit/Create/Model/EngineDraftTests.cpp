@@ -1,6 +1,6 @@
 #include "Create/Model/EngineDraft.h"
 #include "Create/Model/EngineDraftJson.h"
-#include "Assets/AssetSets.h"
+#include "Engines/AssetSets.h"
 #include "Engines/CustomEngineManager.h"
 #include "Processor/ProcessorFixture.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AssetRoles.h"
-#include "../Engines/CustomEngineVisual.h"
+#include "EngineAssetRef.h"
+#include "CustomEngineVisual.h"
 #include <vector>
 
 namespace marivolute

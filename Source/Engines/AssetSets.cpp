@@ -1,7 +1,7 @@
 #include "AssetSets.h"
 
 #include <cmath>
-#include "../Engines/DocumentValues.h"
+#include "DocumentValues.h"
 
 namespace marivolute
 {

@@ -1,4 +1,4 @@
-#include "Assets/AssetSets.h"
+#include "Engines/AssetSets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace juce
+{
+class AudioProcessorEditor;
+}
+class MarivoluteAudioProcessor;
+
+/** Makes the processor's editor. The editor sits in a room above the
+    processor, so the processor knows only this function; the editor's room
+    defines it. */
+juce::AudioProcessorEditor* createMarivoluteEditor (MarivoluteAudioProcessor& processor);
