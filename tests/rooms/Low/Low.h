@@ -1,0 +1,5 @@
+#pragma once
+
+#include "../High/High.h"
+#include <vector>
+#include "Mid/Mid.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "Inner/Inner.h"
+#include "../Low/Low.h"
