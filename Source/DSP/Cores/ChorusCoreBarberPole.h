@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../ChorusCore.h"
+#include "TapDelayLine.h"
 
 #include <vector>
 
@@ -29,7 +30,7 @@ public:
     double getPhase (int channel) const noexcept { return phases[(size_t) channel]; }
 
 private:
-    using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
+    using Line = coresupport::TapDelayLine<juce::dsp::DelayLineInterpolationTypes::Linear>;
     Line lineA { 0 }, lineB { 0 };
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;

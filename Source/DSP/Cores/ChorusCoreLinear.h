@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../ChorusCore.h"
+#include "TapDelayLine.h"
 
 #include <vector>
 
@@ -23,7 +24,7 @@ public:
     float getSmoothedDelay (int channel) const noexcept { return smoothedDelays[(size_t) channel]; }
 
 private:
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> delayLine { 0 };
+    coresupport::TapDelayLine<juce::dsp::DelayLineInterpolationTypes::Linear> delayLine { 0 };
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;
     float glideCoeff = 1.0f;

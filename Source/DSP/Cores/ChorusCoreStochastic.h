@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../ChorusCore.h"
+#include "TapDelayLine.h"
 
 #include <cstdint>
 #include <vector>
@@ -38,7 +39,7 @@ public:
     const Segment& getSegment (int channel) const noexcept { return segments[(size_t) channel]; }
 
 private:
-    using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>;
+    using Line = coresupport::TapDelayLine<juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>;
     Line line { 0 };
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;
