@@ -65,6 +65,26 @@ inline float modulatedDelay (float sampleRate, float centreMs, float span, float
     return msToSamples (sampleRate, centreMs) + span * modulation;
 }
 
+/** The centre delays (ms) of a sub-block as one array a chunk of up to
+    chunkCapacity samples reads from start on: the context's buffer, or the
+    block's scalar centre repeated. A loop over a plain array vectorises; one
+    that picks between a buffer and a scalar per sample does not. */
+struct ChunkCentres
+{
+    static constexpr int chunkCapacity = 128;
+
+    ChunkCentres (const float* centreBuffer, float centreDelayMs) noexcept : buffer (centreBuffer)
+    {
+        if (buffer == nullptr)
+            std::fill (std::begin (repeated), std::end (repeated), centreDelayMs);
+    }
+
+    const float* from (int start) const noexcept { return buffer != nullptr ? buffer + start : repeated; }
+
+    const float* const buffer;
+    float repeated[chunkCapacity];
+};
+
 /** The delay law of one sub-block: the centre of sample i (from the
     engine's buffer or the block's scalar) in samples plus a modulation times
     the 20 ms span, held to the core's delay range (a NaN reads at its
@@ -319,11 +339,12 @@ protected:
     /** The input is written first, then the tap reads at the centre plus the
         channel's LFO times the 20 ms span, held to the delay range (a NaN
         lands on its upper end) and to the interpolator's reach.
-        interpolate (ring, mask, index, fraction) reads around the integer
-        index. */
-    template <typename Interpolate>
+        readAll (ring, mask, positions, out, len) gives len reads at once, each
+        exactly readOne (ring, mask, index, fraction) at the position's
+        integer index and fraction. */
+    template <typename ReadAll, typename ReadOne>
     void processTap (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs,
-                     Interpolate&& interpolate) noexcept
+                     ReadAll&& readAll, ReadOne&& readOne) noexcept
     {
         const int numChannels = (int) std::min (block.getNumChannels(), rings.rings.size());
         const int n = (int) block.getNumSamples();
@@ -333,12 +354,20 @@ protected:
         const float* centre = context.centreBuffer (n);
         const float span = (float) (spec.sampleRate * 20.0 / 1000.0);
         const float fs = (float) spec.sampleRate;
-        const float minD = getMinDelaySamples();
+        const float minD = shortestDelay;
         const float maxD = getMaxDelaySamples();
-        const float lo = (float) reach, hi = (float) capacity - (float) reach;
+        const float lo = shortestDelay, hi = (float) capacity - (float) reach;
         const float size = (float) rings.size;
         const int mask = rings.mask;
 
+        // Worked in chunks: the read positions of a chunk in a plain-array
+        // loop, then the chunk onto the ring, then the reads. The chunk is
+        // short enough never to overwrite a sample a read still needs; the
+        // one slot a read may reach that sample by sample was not written
+        // yet (at the shortest delay, with weight 0) is read again with its
+        // old contents, so every output is bit for bit the sample-by-sample one.
+        const int chunkLength = std::max (1, std::min (tapChunk, rings.size - capacity));
+        const ChunkCentres centres (centre, centreDelayMs);
         for (int ch = 0; ch < numChannels; ++ch)
         {
             const float* lfo = context.lfoFor (ch, numChannels);
@@ -346,28 +375,74 @@ protected:
             float* ring = rings.rings[(size_t) ch].data();
             int w = rings.writePositions[(size_t) ch];
 
-            for (int i = 0; i < n; ++i)
+            for (int start = 0; start < n; start += chunkLength)
             {
-                ring[w] = x[i];
-                w = (w + 1) & mask;
+                const int len = std::min (chunkLength, n - start);
+                const float* centreMs = centres.from (start);
+                float positions[tapChunk], ahead[tapChunk];
+                for (int i = 0; i < len; ++i)
+                {
+                    float d = modulatedDelay (fs, centreMs[i], span, lfo[start + i]);
+                    d = d < minD ? minD : std::min (maxD, d);
+                    d = d < lo ? lo : std::min (hi, d);
 
-                float d = modulatedDelay (fs, centreAt (centre, i, centreDelayMs), span, lfo[i]);
-                d = d < minD ? minD : std::min (maxD, d);
-                d = d < lo ? lo : std::min (hi, d);
+                    float p = (float) ((w + i + 1) & mask) - d;
+                    p += p < 0.0f ? size : 0.0f; // d never exceeds the ring, so one wrap is enough
+                    positions[i] = p;
+                }
 
-                float p = (float) w - d;
-                if (p < 0.0f)
-                    p += size; // d never exceeds the ring, so one wrap is enough
-                const int idx = (int) p;
-                x[i] = interpolate (ring, mask, idx, p - (float) idx);
+                float* chunk = x + start;
+                for (int i = 0; i < len; ++i)
+                {
+                    ahead[i] = ring[(w + i + 1) & mask];
+                    ring[(w + i) & mask] = chunk[i];
+                }
+                readAll (ring, mask, positions, chunk, len);
+
+                for (int i = 0; i + 1 < len; ++i)
+                {
+                    const int slot = (w + i + 1) & mask;
+                    const int idx = (int) positions[i];
+                    if (((idx + reach) & mask) != slot)
+                        continue;
+                    const float written = ring[slot];
+                    ring[slot] = ahead[i];
+                    chunk[i] = readOne (ring, mask, idx, positions[i] - (float) idx);
+                    ring[slot] = written;
+                }
+                w = (w + len) & mask;
             }
             rings.writePositions[(size_t) ch] = w;
         }
     }
 
+    /** processTap with a per-read interpolator: interpolate (ring, mask,
+        index, fraction) reads around the integer index. */
+    template <typename Interpolate>
+    void processTap (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs,
+                     Interpolate&& interpolate) noexcept
+    {
+        processTap (context, block, centreDelayMs,
+                    [&] (const float* ring, int mask, const float* positions, float* out, int len) noexcept
+                    {
+                        for (int i = 0; i < len; ++i)
+                        {
+                            const int idx = (int) positions[i];
+                            out[i] = interpolate (ring, mask, idx, positions[i] - (float) idx);
+                        }
+                    },
+                    interpolate);
+    }
+
+    static constexpr int tapChunk = ChunkCentres::chunkCapacity;
+
     Rings rings;
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;
+    /** The shortest delay (reach), read from memory in the per-sample loops:
+        a compiler that knows the constant folds the reads at that delay into
+        a branch of their own and then cannot vectorise the loop. */
+    float shortestDelay = (float) reach;
 };
 
 /** Samples handled per pass by the cores that stage a pass's per-sample
