@@ -1,6 +1,8 @@
 # Unit tests of DSP.
 set(ROOM_SOURCES
   Cores/BbdStageTests.cpp
+  Cores/SingleTapRingCoreTests.cpp
+  Cores/TapDelayLineTests.cpp
   Cores/TapeStageTests.cpp
   DspCoreSwitchTests.cpp
   DspEngineSignalTests.cpp
