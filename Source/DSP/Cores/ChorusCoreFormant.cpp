@@ -86,6 +86,37 @@ float ChorusCoreFormant::autocorrelation (int lag) const noexcept
     return sum;
 }
 
+void ChorusCoreFormant::autocorrelationsOfFour (int lag, float* out) const noexcept
+{
+    // Four lags side by side, each with its own eight partial sums added in
+    // the order autocorrelation() adds them (so each result is bit for bit
+    // the same): the four lags' addition chains overlap instead of one lag's
+    // two vector chains waiting on their own latency.
+    const float* a = analysisWindow.data();
+    const int common = analysisLength - (lag + 3);
+    float acc[4][8] = {};
+    int k = 0;
+    for (; k + 8 <= common; k += 8)
+        for (int j = 0; j < 4; ++j)
+            for (int m = 0; m < 8; ++m)
+                acc[j][m] += a[k + m] * a[k + m + lag + j];
+
+    for (int j = 0; j < 4; ++j)
+    {
+        const float* b = a + lag + j;
+        const int n = analysisLength - lag - j;
+        float* s = acc[j];
+        int kk = k;
+        for (; kk + 8 <= n; kk += 8)
+            for (int m = 0; m < 8; ++m)
+                s[m] += a[kk + m] * b[kk + m];
+        float sum = ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+        for (; kk < n; ++kk)
+            sum += a[kk] * b[kk];
+        out[j] = sum;
+    }
+}
+
 float ChorusCoreFormant::estimatePitchPeriod() noexcept
 {
     if (analysisRingSize < analysisLength)
@@ -111,9 +142,15 @@ float ChorusCoreFormant::estimatePitchPeriod() noexcept
 
     int bestLag = -1;
     float bestRho = 0.35f; // a lag must beat this and every earlier lag
+    float fourLags[4] {};
     for (int lag = lo; lag <= hi; ++lag)
     {
-        const float rho = autocorrelation (lag) / norm;
+        // Lags in fours from lo; the last few one at a time.
+        const int j = (lag - lo) & 3;
+        const bool inFour = lag - j + 3 <= hi;
+        if (inFour && j == 0)
+            autocorrelationsOfFour (lag, fourLags);
+        const float rho = (inFour ? fourLags[j] : autocorrelation (lag)) / norm;
         if (rho > bestRho)
         {
             bestRho = rho;

@@ -63,6 +63,8 @@ private:
     void resetVoice (Voice& v) const noexcept;
     void layGrain (Voice& v, float period, float spacing, float centreOffset) noexcept;
     float autocorrelation (int lag) const noexcept;
+    /** autocorrelation() of lags lag .. lag + 3 into out, bit for bit, computed together. */
+    void autocorrelationsOfFour (int lag, float* out) const noexcept;
 
     std::vector<std::pair<Voice, Voice>> voicePairs;
     std::vector<float> analysisRing;
