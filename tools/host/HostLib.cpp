@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -84,6 +85,41 @@ namespace
 int ignoreXError (::Display*, XErrorEvent*)
 {
     return 0;
+}
+
+// JUCE 7's window embedding answers a resize of the plug-in's window with a
+// posted call holding a raw pointer to the embedding: deleting the window
+// before that call has run makes it run on freed memory. A resize comes
+// from the host or from the plug-in (which corrects its size a moment after
+// a change), so the host closes a window only once its size has stayed still
+// for a while and every call posted until then has run.
+void waitForWindowToSettle (juce::Component& window, int stillMilliseconds, int maxMilliseconds)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    auto elapsed = [start] { return (int) (juce::Time::getMillisecondCounter() - start); };
+    auto lastBounds = window.getBounds();
+    auto stillSince = elapsed();
+
+    while (elapsed() < maxMilliseconds)
+    {
+        auto marker = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([marker] { marker->store (true); });
+
+        while (! marker->load() && elapsed() < maxMilliseconds)
+            pumpMessages (5);
+
+        if (window.getBounds() != lastBounds)
+        {
+            lastBounds = window.getBounds();
+            stillSince = elapsed();
+        }
+        else if (marker->load() && elapsed() - stillSince >= stillMilliseconds)
+        {
+            return;
+        }
+
+        pumpMessages (20);
+    }
 }
 } // namespace
 
@@ -740,6 +776,8 @@ EditorResult PluginHost::openEditorOffscreen (int runMilliseconds)
 
     r.width = editor->getWidth();
     r.height = editor->getHeight();
+    waitForWindowToSettle (*editor, 300, 10000);
+
     // Deleting the editor detaches the plug-in's view while our window still
     // exists; taking the window down first leaves the plug-in holding a dead
     // X window, which ends the process with BadWindow.
@@ -844,6 +882,8 @@ EditorResult PluginHost::openEditorOnScreen (const OnScreenEditorSettings& setti
             || ! settings.png.replaceWithData (png.getData(), png.getDataSize()))
             r.error = "Could not capture the editor into " + settings.png.getFullPathName();
     }
+
+    waitForWindowToSettle (*editor, 300, 10000);
 
     // As in openEditorOffscreen: the editor goes before its window.
     editor.reset();
