@@ -3,6 +3,10 @@
 
 #include <cmath>
 
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+#endif
+
 void ChorusCoreFormant::prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView& view)
 {
     spec = newSpec;
@@ -88,24 +92,37 @@ float ChorusCoreFormant::autocorrelation (int lag) const noexcept
 
 void ChorusCoreFormant::autocorrelationsOfFour (int lag, float* out) const noexcept
 {
-    // Four lags side by side, each with its own eight partial sums added in
-    // the order autocorrelation() adds them (so each result is bit for bit
-    // the same): the four lags' addition chains overlap instead of one lag's
-    // two vector chains waiting on their own latency.
+#if defined (__SSE2__) || defined (_M_X64)
+    // Four lags side by side, each with its own eight partial sums (two
+    // vectors) added in the order autocorrelation() adds them, so each
+    // result is bit for bit the same; the four lags' addition chains overlap
+    // instead of one lag's two chains waiting on their own latency.
     const float* a = analysisWindow.data();
     const int common = analysisLength - (lag + 3);
-    float acc[4][8] = {};
+    __m128 low[4], high[4];
+    for (int j = 0; j < 4; ++j)
+        low[j] = high[j] = _mm_setzero_ps();
     int k = 0;
     for (; k + 8 <= common; k += 8)
+    {
+        const __m128 a0 = _mm_loadu_ps (a + k), a1 = _mm_loadu_ps (a + k + 4);
         for (int j = 0; j < 4; ++j)
-            for (int m = 0; m < 8; ++m)
-                acc[j][m] += a[k + m] * a[k + m + lag + j];
+        {
+            const float* b = a + lag + j + k;
+            low[j] = _mm_add_ps (low[j], _mm_mul_ps (a0, _mm_loadu_ps (b)));
+            high[j] = _mm_add_ps (high[j], _mm_mul_ps (a1, _mm_loadu_ps (b + 4)));
+        }
+    }
 
+    // Each lag's last whole eights (it may have one more than the longest
+    // lag) and its tail, exactly as autocorrelation() ends.
     for (int j = 0; j < 4; ++j)
     {
+        float s[8];
+        _mm_storeu_ps (s, low[j]);
+        _mm_storeu_ps (s + 4, high[j]);
         const float* b = a + lag + j;
         const int n = analysisLength - lag - j;
-        float* s = acc[j];
         int kk = k;
         for (; kk + 8 <= n; kk += 8)
             for (int m = 0; m < 8; ++m)
@@ -115,6 +132,10 @@ void ChorusCoreFormant::autocorrelationsOfFour (int lag, float* out) const noexc
             sum += a[kk] * b[kk];
         out[j] = sum;
     }
+#else
+    for (int j = 0; j < 4; ++j)
+        out[j] = autocorrelation (lag + j);
+#endif
 }
 
 float ChorusCoreFormant::estimatePitchPeriod() noexcept
