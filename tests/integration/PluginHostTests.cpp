@@ -191,6 +191,24 @@ TEST_F (MarivoluteVst3, ChangedParametersKeepAudioFinite)
     EXPECT_GT (r.output.maxRms(), 0.001f);
 }
 
+TEST_F (MarivoluteVst3, ANumberGivenToAChoiceOrSwitchIsItsIndex)
+{
+    struct Case { const char* id; const char* text; const char* shown; };
+    const Case cases[] = { { "engineColor", "2", "Red" }, { "engineColor", "4", "Black" }, { "engineColor", "Blue", "Blue" },
+                           { "hq", "1", "On" }, { "hq", "0", "Off" } };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (host->setParameter (c.id, c.text).wasOk()) << c.id << "=" << c.text;
+        auto* p = host->findParameter (c.id);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getText (p->getValue(), 128), juce::String (c.shown)) << c.id << "=" << c.text;
+    }
+
+    for (const auto* bad : { "5", "-1", "1.5" })
+        EXPECT_TRUE (host->setParameter ("engineColor", bad).failed()) << bad;
+}
+
 TEST_F (MarivoluteVst3, SavedStateRestoresInFreshInstance)
 {
     // The engine comes first: an engine change writes that engine's own

@@ -426,11 +426,26 @@ juce::Result PluginHost::setParameter (const juce::String& id, const juce::Strin
     if (! isNumber && ! p->isDiscrete())
         return juce::Result::fail ("Parameter \"" + id + "\" needs a number, got \"" + valueText + "\"");
 
-    const float normalised = p->getValueForText (valueText);
+    float normalised = p->getValueForText (valueText);
+    const bool isChoiceName = p->getText (normalised, 128).equalsIgnoreCase (valueText);
 
     // A choice name must come back as itself, or it was not a choice.
-    if (! isNumber && ! p->getText (normalised, 128).equalsIgnoreCase (valueText))
+    if (! isNumber && ! isChoiceName)
         return juce::Result::fail ("Parameter \"" + id + "\" has no value \"" + valueText + "\"");
+
+    // A number given to a choice or a switch is its index ("engineColor=2" is
+    // the third engine): the plug-in reads a text only as one of its names.
+    if (isNumber && ! isChoiceName && p->isDiscrete())
+    {
+        const int steps = p->getNumSteps();
+        const double index = std::round (number);
+
+        if (steps < 2 || index != number || index < 0.0 || index > steps - 1)
+            return juce::Result::fail ("Parameter \"" + id + "\" takes an index from 0 to "
+                                       + juce::String (juce::jmax (0, steps - 1)) + ", got \"" + valueText + "\"");
+
+        normalised = (float) (index / (steps - 1));
+    }
 
     if (! std::isfinite (normalised))
         return juce::Result::fail ("Parameter \"" + id + "\" could not take \"" + valueText + "\"");

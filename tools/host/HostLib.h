@@ -140,7 +140,8 @@ public:
     juce::AudioProcessorParameter* findParameter (const juce::String& id) const;
 
     /** "id=value": the value goes through the plug-in's own text conversion
-        (plain units or a choice name); "id=norm:0.25" sets the normalised
+        (plain units or a choice name; a number for a choice or a switch is
+        its index); "id=norm:0.25" sets the normalised
         value directly. */
     juce::Result setParameter (const juce::String& assignment);
     juce::Result setParameter (const juce::String& id, const juce::String& valueText);
