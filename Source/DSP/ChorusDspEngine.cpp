@@ -32,10 +32,8 @@ ChorusDspEngine::ChorusDspEngine()
     rateSmoothed.setCurrentAndTargetValue (rateTarget);
     centreDelaySmoothed.setCurrentAndTargetValue (8.0f);
     colorSmoothed.setCurrentAndTargetValue (colorTarget);
-    widthSmoothed.setCurrentAndTargetValue (widthTarget);
     offsetSmoothed.setCurrentAndTargetValue (offsetTarget);
     mixSmoothed.setCurrentAndTargetValue (mixTarget);
-    trimSmoothed.setCurrentAndTargetValue (1.0f);
 
     uint8_t id = 0;
     activeCore = findCore (0, false, false, &id);
@@ -48,152 +46,6 @@ ChorusDspEngine::ChorusDspEngine()
 ChorusDspEngine::~ChorusDspEngine() = default;
 
 //==============================================================================
-namespace
-{
-inline void snapToZero (float& v) noexcept
-{
-    if (! (v < -1.0e-8f || v > 1.0e-8f))
-        v = 0.0f;
-}
-} // namespace
-
-void ChorusDspEngine::FilterBank::prepare (Coefficients::Ptr coefs, int numChannels)
-{
-    coefficients = coefs;
-    state.assign ((size_t) std::max (0, numChannels), std::array<float, 2> { 0.0f, 0.0f });
-}
-
-void ChorusDspEngine::FilterBank::reset() noexcept
-{
-    for (auto& s : state)
-        s = { 0.0f, 0.0f };
-}
-
-void ChorusDspEngine::FilterBank::process (const juce::dsp::AudioBlock<float>& block) noexcept
-{
-    if (coefficients == nullptr || coefficients->coefficients.size() < 5)
-        return;
-    const float* c = coefficients->coefficients.getRawDataPointer();
-    // Away from z = 1 (1 + a1 + a2 is the denominator at DC) rounding
-    // differences are not amplified much by the recursion, and the shorter
-    // form stays within about 3e-6 of the direct one (checked up to Q 50).
-    if (allowShortChain && 1.0f + c[3] + c[4] >= 0.1f)
-        processShortChain (block, c);
-    else
-        processDirect (block, c);
-}
-
-void ChorusDspEngine::FilterBank::processDirect (const juce::dsp::AudioBlock<float>& block, const float* c) noexcept
-{
-    const float b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
-    const int n = (int) block.getNumSamples();
-    const int numCh = std::min ((int) block.getNumChannels(), (int) state.size());
-
-    int ch = 0;
-    for (; ch + 1 < numCh; ch += 2)
-    {
-        float* xa = block.getChannelPointer ((size_t) ch);
-        float* xb = block.getChannelPointer ((size_t) ch + 1);
-        float s1a = state[(size_t) ch][0], s2a = state[(size_t) ch][1];
-        float s1b = state[(size_t) ch + 1][0], s2b = state[(size_t) ch + 1][1];
-        for (int i = 0; i < n; ++i)
-        {
-            const float ia = xa[i], ib = xb[i];
-            const float oa = ia * b0 + s1a;
-            const float ob = ib * b0 + s1b;
-            s1a = (ia * b1) - (oa * a1) + s2a;
-            s1b = (ib * b1) - (ob * a1) + s2b;
-            s2a = (ia * b2) - (oa * a2);
-            s2b = (ib * b2) - (ob * a2);
-            xa[i] = oa;
-            xb[i] = ob;
-        }
-        snapToZero (s1a); snapToZero (s2a); snapToZero (s1b); snapToZero (s2b);
-        state[(size_t) ch] = { s1a, s2a };
-        state[(size_t) ch + 1] = { s1b, s2b };
-    }
-    for (; ch < numCh; ++ch)
-    {
-        float* x = block.getChannelPointer ((size_t) ch);
-        float s1 = state[(size_t) ch][0], s2 = state[(size_t) ch][1];
-        for (int i = 0; i < n; ++i)
-        {
-            const float in = x[i];
-            const float out = in * b0 + s1;
-            s1 = (in * b1) - (out * a1) + s2;
-            s2 = (in * b2) - (out * a2);
-            x[i] = out;
-        }
-        snapToZero (s1); snapToZero (s2);
-        state[(size_t) ch] = { s1, s2 };
-    }
-}
-
-void ChorusDspEngine::FilterBank::processShortChain (const juce::dsp::AudioBlock<float>& block, const float* c) noexcept
-{
-    // The same recursion with the output substituted into the state update,
-    // so each state depends on the previous states through one multiply and
-    // one add instead of four dependent operations:
-    //   y = b0 x + s1,  s1' = (c1 x + s2) - a1 s1,  s2' = c2 x - a2 s1,
-    // with c1 = b1 - b0 a1 and c2 = b2 - b0 a2 formed in double (they cancel).
-    const float b0 = c[0], a1 = c[3], a2 = c[4];
-    const float c1 = (float) ((double) c[1] - (double) b0 * a1);
-    const float c2 = (float) ((double) c[2] - (double) b0 * a2);
-    const int n = (int) block.getNumSamples();
-    const int numCh = std::min ((int) block.getNumChannels(), (int) state.size());
-
-    int ch = 0;
-    for (; ch + 1 < numCh; ch += 2)
-    {
-        float* xa = block.getChannelPointer ((size_t) ch);
-        float* xb = block.getChannelPointer ((size_t) ch + 1);
-        float s1a = state[(size_t) ch][0], s2a = state[(size_t) ch][1];
-        float s1b = state[(size_t) ch + 1][0], s2b = state[(size_t) ch + 1][1];
-        for (int i = 0; i < n; ++i)
-        {
-            const float ia = xa[i], ib = xb[i];
-            xa[i] = ia * b0 + s1a;
-            xb[i] = ib * b0 + s1b;
-            const float t1a = (ia * c1 + s2a) - s1a * a1;
-            const float t1b = (ib * c1 + s2b) - s1b * a1;
-            s2a = ia * c2 - s1a * a2;
-            s2b = ib * c2 - s1b * a2;
-            s1a = t1a;
-            s1b = t1b;
-        }
-        snapToZero (s1a); snapToZero (s2a); snapToZero (s1b); snapToZero (s2b);
-        state[(size_t) ch] = { s1a, s2a };
-        state[(size_t) ch + 1] = { s1b, s2b };
-    }
-    for (; ch < numCh; ++ch)
-    {
-        float* x = block.getChannelPointer ((size_t) ch);
-        float s1 = state[(size_t) ch][0], s2 = state[(size_t) ch][1];
-        for (int i = 0; i < n; ++i)
-        {
-            const float in = x[i];
-            x[i] = in * b0 + s1;
-            const float t1 = (in * c1 + s2) - s1 * a1;
-            s2 = in * c2 - s1 * a2;
-            s1 = t1;
-        }
-        snapToZero (s1); snapToZero (s2);
-        state[(size_t) ch] = { s1, s2 };
-    }
-}
-
-float ChorusDspEngine::FilterBank::processSample (int channel, float in) noexcept
-{
-    const float* c = coefficients->coefficients.getRawDataPointer();
-    auto& s = state[(size_t) channel];
-    const float out = in * c[0] + s[0];
-    s[0] = (in * c[1]) - (out * c[3]) + s[1];
-    s[1] = (in * c[2]) - (out * c[4]);
-    snapToZero (s[0]);
-    snapToZero (s[1]);
-    return out;
-}
-
 void ChorusDspEngine::ColourStageState::reset (int numChannels)
 {
     const auto n = (size_t) std::max (0, numChannels);
@@ -247,37 +99,20 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     }
     crossfadeNewWeights.assign ((size_t) block, 0.0f);
     crossfadeOldWeights.assign ((size_t) block, 0.0f);
-    bypassAmount.reset (sr, 0.01);
-    bypassAmount.setCurrentAndTargetValue (mixTarget <= bypassThreshold ? 1.0f : 0.0f);
 
     // Dry/wet mixing: balanced law, gains glide over 50 ms; the dry signal and
     // the bypass signal are delayed to line up with the wet signal.
     mixer.prepare (spec, maxCoreWetLatencySamples);
-    bypassDryLine.prepare (channels, maxCoreWetLatencySamples, block);
 
-    limiterFollowers.assign ((size_t) channels, LimiterFollower {});
-    for (auto& f : limiterFollowers)
-    {
-        f.envelope = 0.0f;
-        f.attack = std::exp (-1.0f / ((float) sr * 0.001f));
-        f.release = std::exp (-1.0f / ((float) sr * 0.1f));
-    }
-
-    // Filters
-    trimSmoothed.reset (sr, 0.01);
-    trimSmoothed.setCurrentAndTargetValue (1.0f);
-    using AC = juce::dsp::IIR::ArrayCoefficients<float>;
-    highPassCoefficients = new Coefficients (AC::makeHighPass (sr, clampCutoffHz (sr, 30.0f), 0.707f));
-    lowPassCoefficients = new Coefficients (AC::makeLowPass (sr, clampCutoffHz (sr, 20000.0f), 0.707f));
-    preEmphasisCoefficients = new Coefficients (AC::makePeakFilter (sr, clampCutoffHz (sr, 3000.0f), 0.707f, 1.2f));
-    inputHighPass.prepare (highPassCoefficients, channels);
-    outputLowPass.prepare (lowPassCoefficients, channels);
-    // Only the output low-pass: the stages before a core stay sample-exact,
+    // Filters. The stages before a core stay sample-exact (no short form),
     // as some cores react strongly to the smallest change of their input.
-    outputLowPass.allowShortChain = true;
+    using AC = juce::dsp::IIR::ArrayCoefficients<float>;
+    preEmphasisCoefficients = new BiquadCoefficients (AC::makePeakFilter (sr, clampCutoffHz (sr, 3000.0f), 0.707f, 1.2f));
+    inputHighPass.prepare (sr, new BiquadCoefficients (AC::makeHighPass (sr, clampCutoffHz (sr, 30.0f), 0.707f)), channels, false);
+    output.prepare (spec, maxCoreWetLatencySamples, new BiquadCoefficients (AC::makeLowPass (sr, clampCutoffHz (sr, 20000.0f), 0.707f)),
+                    mixTarget <= bypassThreshold);
     for (auto& set : preEmphasisSets)
         set.prepare (preEmphasisCoefficients, channels);
-    highPassRamp = lowPassRamp = 0;
 
     subBlockSize = block;
     if (newCoreBuffer.getNumChannels() != channels || newCoreBuffer.getNumSamples() != block)
@@ -295,7 +130,6 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     rateSmoothed.setCurrentAndTargetValue (rateTarget);
     centreDelaySmoothed.setCurrentAndTargetValue (computeCentreDelayMs (depthTarget));
     colorSmoothed.setCurrentAndTargetValue (colorTarget);
-    widthSmoothed.setCurrentAndTargetValue (widthTarget);
 
     offsetSmoothed.reset (sr, 0.06);
     offsetSmoothed.setCurrentAndTargetValue (offsetTarget);
@@ -330,23 +164,15 @@ void ChorusDspEngine::reset()
     lfoAmplitude.reset (0);
     lfoAmplitude.setCurrentAndTargetValue (depthTarget * 0.5f);
 
-    bypassDryLine.reset();
-
     offsetSmoothed.setCurrentAndTargetValue (offsetTarget);
     mixSmoothed.setCurrentAndTargetValue (mixTarget);
-    bypassAmount.setCurrentAndTargetValue (mixTarget <= bypassThreshold ? 1.0f : 0.0f);
-    trimSmoothed.setCurrentAndTargetValue (trimSmoothed.getTargetValue());
-    widthSmoothed.setCurrentAndTargetValue (widthTarget);
+    output.reset (mixTarget <= bypassThreshold);
     mixer.reset (mixTarget);
 
     inputHighPass.reset();
-    outputLowPass.reset();
     for (auto& set : preEmphasisSets)
         set.reset();
     slotSet = { 0, 1, 2 };
-
-    for (auto& f : limiterFollowers)
-        f.envelope = 0.0f;
 
     savedContext.rate = rateSmoothed.getCurrentValue();
     savedContext.depth = smoothedDepth;
@@ -401,7 +227,7 @@ void ChorusDspEngine::setOffset (float degrees)
 void ChorusDspEngine::setWidth (float width)
 {
     widthTarget = juce::jlimit (0.0f, 2.0f, std::isnan (width) ? widthTarget : width);
-    widthSmoothed.setTargetValue (widthTarget);
+    output.setWidth (widthTarget);
 }
 
 void ChorusDspEngine::setColor (float color)
@@ -414,13 +240,13 @@ void ChorusDspEngine::setMix (float mix)
 {
     mixTarget = juce::jlimit (0.0f, 1.0f, std::isnan (mix) ? mixTarget : mix);
     mixSmoothed.setTargetValue (mixTarget);
-    bypassAmount.setTargetValue (mixTarget <= bypassThreshold ? 1.0f : 0.0f);
+    output.setBypassed (mixTarget <= bypassThreshold);
 }
 
 void ChorusDspEngine::setOutputTrimDb (float dB)
 {
     const float clamped = juce::jlimit (-12.0f, 12.0f, std::isnan (dB) ? 0.0f : dB);
-    trimSmoothed.setTargetValue (std::pow (10.0f, clamped / 20.0f));
+    output.setTrimDb (clamped);
 }
 
 void ChorusDspEngine::setCoreAssignments (const uint8_t* tenCoreIds)
@@ -593,7 +419,6 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
 {
     juce::ScopedNoDenormals noDenormals;
     const int n = (int) block.getNumSamples();
-    const int numChannels = (int) block.getNumChannels();
 
     if (deferredRequest && ! crossfadeActive)
         switchCore (deferredEngine, deferredHq, deferredModular);
@@ -602,71 +427,13 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
     if (crossfading)
         computeCrossfadeWeights (n);
 
-    // Bypass capture: the line always runs so that its history is ready when
-    // the mix reaches 0.
     // A non-finite sample would stay in every filter and delay line it
     // reaches; it is played as silence instead.
     scrubNonFiniteInput (block);
 
-    const bool bypassActive = bypassAmount.isSmoothing() || bypassAmount.getCurrentValue() > 0.0f;
-    const auto trimCopy = trimSmoothed;
-    bypassDryLine.process (block, dryTap());
+    output.pushDrySamples (block, dryTap());
 
-    processFilterWithRamp (inputHighPass, highPassTarget, highPassStart, highPassRamp, block);
+    inputHighPass.process (block);
     wetPath (block);
-    processFilterWithRamp (outputLowPass, lowPassTarget, lowPassStart, lowPassRamp, block);
-
-    if (numChannels >= 2)
-        applyWidth (block);
-
-    if (bypassActive)
-    {
-        auto t = trimCopy;
-        for (int i = 0; i < n; ++i)
-        {
-            const float b = bypassAmount.getNextValue();
-            const float g = t.getNextValue();
-            for (int ch = 0; ch < numChannels; ++ch)
-            {
-                float* out = block.getChannelPointer ((size_t) ch);
-                const float dry = bypassDryLine.getSample (ch, i);
-                out[i] += b * (g * dry - out[i]);
-            }
-        }
-    }
-}
-
-void ChorusDspEngine::processFilterWithRamp (FilterBank& bank, std::array<float, 5>& target, std::array<float, 5>& start,
-                                             int& counter, const juce::dsp::AudioBlock<float>& block) noexcept
-{
-    if (bank.coefficients == nullptr)
-        return;
-    if (counter <= 0)
-    {
-        bank.process (block);
-        return;
-    }
-
-    const int n = (int) block.getNumSamples();
-    const int numChannels = std::min ((int) block.getNumChannels(), bank.numChannels());
-    if (bank.coefficients->coefficients.size() < 5)
-        return;
-    const float rampLength = (float) std::max (1, (int) std::floor (spec.sampleRate * 0.02));
-    float* coefs = bank.coefficients->coefficients.getRawDataPointer();
-
-    for (int i = 0; i < n; ++i)
-    {
-        if (counter > 0)
-        {
-            const float progress = 1.0f - (float) (counter - 1) / rampLength;
-            for (int k = 0; k < 5; ++k)
-                coefs[k] = start[(size_t) k] + (target[(size_t) k] - start[(size_t) k]) * progress;
-            --counter;
-        }
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            float* x = block.getChannelPointer ((size_t) ch);
-            x[i] = bank.processSample (ch, x[i]);
-        }
-    }
+    output.process (block, mixTarget <= 1.0e-6f && ! mixSmoothed.isSmoothing());
 }

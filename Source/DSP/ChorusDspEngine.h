@@ -3,7 +3,9 @@
 #include "ChorusCore.h"
 #include "ChorusCoreRegistry.h"
 #include "InternalsSnapshot.h"
+#include "Stages/Biquad.h"
 #include "Stages/DryWetMixer.h"
+#include "Stages/OutputStage.h"
 #include "EngineInternals.h"
 #include "SnapshotMailbox.h"
 
@@ -88,13 +90,11 @@ public:
     ChorusCore* getActiveCore() const noexcept { return activeCore; }
 
     // Colour, LFO and bypass state (read-only, for tests)
-    float getBypassAmount() const noexcept { return bypassAmount.getCurrentValue(); }
+    float getBypassAmount() const noexcept { return output.getBypassAmount(); }
     float getDepthRateLimitPerSecond() const noexcept { return depthRateLimit; }
     /** Samples left in the input high-pass and output low-pass coefficient ramps. */
-    int getHighPassRampRemaining() const noexcept { return highPassRamp; }
-    int getLowPassRampRemaining() const noexcept { return lowPassRamp; }
-    /** Soft-knee limiter gain reduction (dB) for a follower envelope. */
-    static float limiterGainReductionDb (float envelope) noexcept;
+    int getHighPassRampRemaining() const noexcept { return inputHighPass.getRampRemaining(); }
+    int getLowPassRampRemaining() const noexcept { return output.getLowPassRampRemaining(); }
     int getActiveCoreId() const noexcept;
     int getWetLatencySamples() const noexcept { return wetLatency; }
 
@@ -119,29 +119,6 @@ public:
 
 private:
     //==============================================================================
-    using Coefficients = juce::dsp::IIR::Coefficients<float>;
-
-    /** Per-channel biquads (transposed direct form II) sharing one
-        coefficient object; two channels are run side by side so their
-        recursions overlap. */
-    struct FilterBank
-    {
-        Coefficients::Ptr coefficients;
-        std::vector<std::array<float, 2>> state;
-        /** process() may use the shorter-latency form when the poles are
-            away from DC (for filters after the cores only). */
-        bool allowShortChain = false;
-
-        void prepare (Coefficients::Ptr coefs, int numChannels);
-        void reset() noexcept;
-        int numChannels() const noexcept { return (int) state.size(); }
-        void process (const juce::dsp::AudioBlock<float>& block) noexcept;
-        /** One sample of one channel, tiny state snapped to 0 afterwards. */
-        float processSample (int channel, float x) noexcept;
-        void processDirect (const juce::dsp::AudioBlock<float>& block, const float* c) noexcept;
-        void processShortChain (const juce::dsp::AudioBlock<float>& block, const float* c) noexcept;
-    };
-
     /** Memory of the colour stages of one core slot. */
     struct ColourStageState
     {
@@ -166,8 +143,6 @@ private:
 
     // Block driver pieces
     void processSubBlock (const juce::dsp::AudioBlock<float>& block) noexcept;
-    void processFilterWithRamp (FilterBank& bank, std::array<float, 5>& target, std::array<float, 5>& start,
-                                int& counter, const juce::dsp::AudioBlock<float>& block) noexcept;
     void computeCrossfadeWeights (int n) noexcept;
     /** The dry tap of this sub-block: crossfaded between the two latencies
         while a core of another latency fades in. */
@@ -194,16 +169,9 @@ private:
     void promote() noexcept;
     void endCrossfade() noexcept;
 
-    // Dry path
-    void applyLimiter (const juce::dsp::AudioBlock<float>& block) noexcept;
-    void applyWidth (const juce::dsp::AudioBlock<float>& block) noexcept;
-
     // Internals
     void applyGroups (bool firstTime) noexcept;
     void retime (juce::SmoothedValue<float>& value, float ms) noexcept;
-    void startCoefficientRamp (const std::array<float, 6>& array, Coefficients* coefs, std::array<float, 5>& target,
-                               std::array<float, 5>& start, int& counter, bool firstTime) noexcept;
-    static void writeCoefficients (Coefficients& coefs, const std::array<float, 6>& array) noexcept;
     /** The live tuning as it stands, one value per field. */
     std::array<float, EngineInternals::numFields> copyLiveTuning() const noexcept;
 
@@ -250,7 +218,6 @@ private:
 
     // Dry alignment
     DryWetMixer mixer;
-    DryDelayLine bypassDryLine;
     int wetLatency = 0;
     int dryLatency = 0, dryLatencyOld = 0;
     bool dryTapCrossfade = false;
@@ -261,23 +228,21 @@ private:
     juce::AudioBuffer<float> newCoreBuffer, oldCoreBuffer;
     juce::AudioBuffer<float> centreDelayBuffer, colorBuffer;
     std::vector<float> crossfadeNewWeights, crossfadeOldWeights;
-    juce::SmoothedValue<float> bypassAmount;
 
-    FilterBank inputHighPass, outputLowPass;
-    std::array<FilterBank, 3> preEmphasisSets;
+    RampedBiquad inputHighPass;
+    OutputStage output;
+    std::array<BiquadBank, 3> preEmphasisSets;
     std::array<int, 3> slotSet { 0, 1, 2 };
-    Coefficients::Ptr highPassCoefficients, lowPassCoefficients, preEmphasisCoefficients;
+    BiquadCoefficients::Ptr preEmphasisCoefficients;
     std::array<float, 3> quietLevels { 0.0f, 0.0f, 0.0f };
 
     juce::SmoothedValue<float> rateSmoothed;
     float smoothedDepth = 0.5f, depthCoeff = 0.0f, depthRateLimit = 2.0f, depthRateLimitPerSample = 0.0f, rateLimitedDepth = 0.5f;
-    juce::SmoothedValue<float> centreDelaySmoothed, colorSmoothed, widthSmoothed, offsetSmoothed, mixSmoothed, trimSmoothed;
+    juce::SmoothedValue<float> centreDelaySmoothed, colorSmoothed, offsetSmoothed, mixSmoothed;
     float rateTarget = 0.5f, depthTarget = 0.5f, offsetTarget = 90.0f, widthTarget = 1.0f, colorTarget = 0.5f, mixTarget = 0.5f;
 
     std::array<ColourStageState, 3> colourStates;
 
-    struct LimiterFollower { float envelope = 0.0f, attack = 0.0f, release = 0.0f; };
-    std::vector<LimiterFollower> limiterFollowers;
 
     EngineInternals liveInternals;
     std::array<float, InternalsSnapshot::numValues> derived {};
@@ -286,8 +251,6 @@ private:
     /** Faceless tuning as the last applied snapshot held it; every core reads this one. */
     std::array<float, numFacelessTuningFields> facelessTuning {};
 
-    std::array<float, 5> highPassTarget {}, lowPassTarget {}, highPassStart {}, lowPassStart {};
-    int highPassRamp = 0, lowPassRamp = 0;
     std::array<float, InternalsSnapshot::numValues> lastApplied {};
     bool internalsApplied = false;
 

@@ -1,5 +1,6 @@
 #include "ChorusDspEngine.h"
 #include "DspMath.h"
+#include "Stages/Smoothing.h"
 
 #include <cmath>
 
@@ -259,12 +260,7 @@ InternalsSnapshot ChorusDspEngine::makeInternalsSnapshot()
 //==============================================================================
 void ChorusDspEngine::retime (juce::SmoothedValue<float>& value, float ms) noexcept
 {
-    const int steps = (int) std::floor ((double) ms * 0.001 * spec.sampleRate);
-    const float current = value.getCurrentValue();
-    const float target = value.getTargetValue();
-    value.reset (std::max (0, steps));
-    value.setCurrentAndTargetValue (current);
-    value.setTargetValue (target);
+    retimeSmoothedValue (value, ms, spec.sampleRate);
 }
 
 void ChorusDspEngine::applyGroups (bool firstTime) noexcept
@@ -286,53 +282,7 @@ void ChorusDspEngine::applyGroups (bool firstTime) noexcept
     if (changed (EngineInternals::colorSmoothingMs))
         retime (colorSmoothed, derived[EngineInternals::colorSmoothingMs]);
     if (changed (EngineInternals::widthSmoothingMs))
-        retime (widthSmoothed, derived[EngineInternals::widthSmoothingMs]);
-}
-
-void ChorusDspEngine::writeCoefficients (Coefficients& coefs, const std::array<float, 6>& a) noexcept
-{
-    for (auto v : a)
-        if (! std::isfinite (v))
-            return;
-    if (dspmath::approximatelyEqual (a[3], 0.0f) || coefs.coefficients.size() < 5)
-        return; // not a usable design: keep the running filter
-    float* c = coefs.coefficients.getRawDataPointer();
-    const float inv = 1.0f / a[3];
-    c[0] = a[0] * inv;
-    c[1] = a[1] * inv;
-    c[2] = a[2] * inv;
-    c[3] = a[4] * inv;
-    c[4] = a[5] * inv;
-}
-
-void ChorusDspEngine::startCoefficientRamp (const std::array<float, 6>& a, Coefficients* coefs, std::array<float, 5>& target,
-                                            std::array<float, 5>& start, int& counter, bool firstTime) noexcept
-{
-    if (coefs == nullptr || coefs->coefficients.size() < 5)
-        return;
-    for (auto v : a)
-        if (! std::isfinite (v))
-            return;
-    if (dspmath::approximatelyEqual (a[3], 0.0f))
-        return;
-
-    if (firstTime)
-    {
-        writeCoefficients (*coefs, a);
-        counter = 0;
-        return;
-    }
-
-    const float inv = 1.0f / a[3];
-    const std::array<float, 5> fresh { a[0] * inv, a[1] * inv, a[2] * inv, a[4] * inv, a[5] * inv };
-    if (counter > 0 && fresh == target)
-        return;
-
-    const float* c = coefs->coefficients.getRawDataPointer();
-    for (int k = 0; k < 5; ++k)
-        start[(size_t) k] = c[k];
-    target = fresh;
-    counter = start != target ? std::max (1, (int) (spec.sampleRate * 0.02)) : 0;
+        output.setWidthSmoothingMs (derived[EngineInternals::widthSmoothingMs]);
 }
 
 void ChorusDspEngine::applyInternalsSnapshot (const InternalsSnapshot& snapshot)
@@ -350,11 +300,11 @@ void ChorusDspEngine::applyInternalsSnapshot (const InternalsSnapshot& snapshot)
     applyGroups (firstTime);
 
     if (snapshot.highPassValid == 1)
-        startCoefficientRamp (snapshot.highPass, highPassCoefficients.get(), highPassTarget, highPassStart, highPassRamp, firstTime);
+        inputHighPass.rampTo (snapshot.highPass, firstTime);
     if (snapshot.lowPassValid == 1)
-        startCoefficientRamp (snapshot.lowPass, lowPassCoefficients.get(), lowPassTarget, lowPassStart, lowPassRamp, firstTime);
+        output.lowPass().rampTo (snapshot.lowPass, firstTime);
     if (snapshot.preEmphasisValid == 1 && preEmphasisCoefficients != nullptr)
-        writeCoefficients (*preEmphasisCoefficients, snapshot.preEmphasis);
+        writeBiquadCoefficients (*preEmphasisCoefficients, snapshot.preEmphasis);
 
     lastApplied = derived;
     internalsApplied = true;
@@ -376,18 +326,12 @@ void ChorusDspEngine::deriveInternals()
     using AC = juce::dsp::IIR::ArrayCoefficients<float>;
     using F = EngineInternals;
 
-    if ((changed (F::hpfCutoffHz) || changed (F::hpfQ)) && highPassCoefficients != nullptr)
-    {
-        writeCoefficients (*highPassCoefficients, AC::makeHighPass (sr, derived[F::hpfCutoffHz], derived[F::hpfQ]));
-        highPassRamp = 0;
-    }
-    if ((changed (F::lpfCutoffHz) || changed (F::lpfQ)) && lowPassCoefficients != nullptr)
-    {
-        writeCoefficients (*lowPassCoefficients, AC::makeLowPass (sr, derived[F::lpfCutoffHz], derived[F::lpfQ]));
-        lowPassRamp = 0;
-    }
+    if (changed (F::hpfCutoffHz) || changed (F::hpfQ))
+        inputHighPass.setDesign (AC::makeHighPass (sr, derived[F::hpfCutoffHz], derived[F::hpfQ]));
+    if (changed (F::lpfCutoffHz) || changed (F::lpfQ))
+        output.lowPass().setDesign (AC::makeLowPass (sr, derived[F::lpfCutoffHz], derived[F::lpfQ]));
     if ((changed (F::preEmphasisFreqHz) || changed (F::preEmphasisQ) || changed (F::preEmphasisGain)) && preEmphasisCoefficients != nullptr)
-        writeCoefficients (*preEmphasisCoefficients, AC::makePeakFilter (sr, derived[F::preEmphasisFreqHz], derived[F::preEmphasisQ], derived[F::preEmphasisGain]));
+        writeBiquadCoefficients (*preEmphasisCoefficients, AC::makePeakFilter (sr, derived[F::preEmphasisFreqHz], derived[F::preEmphasisQ], derived[F::preEmphasisGain]));
 
     lastApplied = derived;
     internalsApplied = true;

@@ -29,6 +29,9 @@ set(ROOM_SOURCES
   Cores/ChorusCoreThiran.cpp
   EngineInternals.cpp
   RealFft.cpp
+  Stages/Biquad.cpp
   Stages/DryDelayLine.cpp
   Stages/DryWetMixer.cpp
+  Stages/Limiter.cpp
+  Stages/OutputStage.cpp
 )

@@ -118,11 +118,11 @@ TEST (DspSignal, InputHighPassAndOutputLowPassResponses)
 
 TEST (DspSignal, LimiterCurveIsSoftKneeNotACeiling)
 {
-    EXPECT_NEAR (ChorusDspEngine::limiterGainReductionDb (1.0f), 1.0f, 1e-5f);
-    EXPECT_NEAR (ChorusDspEngine::limiterGainReductionDb (std::pow (10.0f, -2.0f / 20.0f)), 0.25f, 1e-4f);
-    EXPECT_NEAR (ChorusDspEngine::limiterGainReductionDb (std::pow (10.0f, 2.0f / 20.0f)), 2.0f, 1e-4f);
-    EXPECT_EQ (ChorusDspEngine::limiterGainReductionDb (std::pow (10.0f, -4.0f / 20.0f)), 0.0f);
-    EXPECT_EQ (ChorusDspEngine::limiterGainReductionDb (0.1f), 0.0f);
+    EXPECT_NEAR (Limiter::gainReductionDb (1.0f), 1.0f, 1e-5f);
+    EXPECT_NEAR (Limiter::gainReductionDb (std::pow (10.0f, -2.0f / 20.0f)), 0.25f, 1e-4f);
+    EXPECT_NEAR (Limiter::gainReductionDb (std::pow (10.0f, 2.0f / 20.0f)), 2.0f, 1e-4f);
+    EXPECT_EQ (Limiter::gainReductionDb (std::pow (10.0f, -4.0f / 20.0f)), 0.0f);
+    EXPECT_EQ (Limiter::gainReductionDb (0.1f), 0.0f);
 
     // Well above the knee, 6 dB more input gives about 3 dB more output (2:1).
     auto level = [] (float amplitude)

@@ -14,4 +14,5 @@ set(ROOM_SOURCES
   MailboxTests.cpp
   RealFftTests.cpp
   Stages/DryWetMixerTests.cpp
+  Stages/OutputStageTests.cpp
 )
