@@ -46,20 +46,6 @@ ChorusDspEngine::ChorusDspEngine()
 ChorusDspEngine::~ChorusDspEngine() = default;
 
 //==============================================================================
-void ChorusDspEngine::ColourStageState::reset (int numChannels)
-{
-    const auto n = (size_t) std::max (0, numChannels);
-    greenLow.assign (n, 0.0f);
-    blueHighIntegrator.assign (n, 0.0f);
-    blueLow.assign (n, 0.0f);
-    presence.assign (n, std::array<float, 4> { 0.0f, 0.0f, 0.0f, 0.0f });
-    b0 = 1.0f;
-    b1 = b2 = a1 = a2 = 0.0f;
-    cachedFreq = -1.0f;
-    cachedQ = -1.0f;
-    cachedGainDb = -1000.0f;
-}
-
 //==============================================================================
 void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
@@ -92,11 +78,6 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
         b->setSize (1, block);
         b->clear();
     }
-    for (auto* b : { &preEmphasisScratch })
-    {
-        b->setSize (channels, block);
-        b->clear();
-    }
     crossfadeNewWeights.assign ((size_t) block, 0.0f);
     crossfadeOldWeights.assign ((size_t) block, 0.0f);
 
@@ -107,12 +88,10 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     // Filters. The stages before a core stay sample-exact (no short form),
     // as some cores react strongly to the smallest change of their input.
     using AC = juce::dsp::IIR::ArrayCoefficients<float>;
-    preEmphasisCoefficients = new BiquadCoefficients (AC::makePeakFilter (sr, clampCutoffHz (sr, 3000.0f), 0.707f, 1.2f));
+    preEmphasis.prepare (sr, channels, block);
     inputHighPass.prepare (sr, new BiquadCoefficients (AC::makeHighPass (sr, clampCutoffHz (sr, 30.0f), 0.707f)), channels, false);
     output.prepare (spec, maxCoreWetLatencySamples, new BiquadCoefficients (AC::makeLowPass (sr, clampCutoffHz (sr, 20000.0f), 0.707f)),
                     mixTarget <= bypassThreshold);
-    for (auto& set : preEmphasisSets)
-        set.prepare (preEmphasisCoefficients, channels);
 
     subBlockSize = block;
     if (newCoreBuffer.getNumChannels() != channels || newCoreBuffer.getNumSamples() != block)
@@ -120,7 +99,7 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     if (oldCoreBuffer.getNumChannels() != channels || oldCoreBuffer.getNumSamples() != block)
         oldCoreBuffer.setSize (channels, block);
 
-    resetColourStates (channels);
+    colourStages.prepare (sr, channels);
 
     // A new prepare may change the sample rate: every group is derived again.
     internalsApplied = false;
@@ -140,12 +119,6 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     lfoAmplitude.setCurrentAndTargetValue (scaleDepthForCore (depthTarget) * 0.5f);
 
     reset();
-}
-
-void ChorusDspEngine::resetColourStates (int numChannels)
-{
-    for (auto& s : colourStates)
-        s.reset (numChannels);
 }
 
 void ChorusDspEngine::reset()
@@ -170,9 +143,7 @@ void ChorusDspEngine::reset()
     mixer.reset (mixTarget);
 
     inputHighPass.reset();
-    for (auto& set : preEmphasisSets)
-        set.reset();
-    slotSet = { 0, 1, 2 };
+    preEmphasis.reset();
 
     savedContext.rate = rateSmoothed.getCurrentValue();
     savedContext.depth = smoothedDepth;
@@ -180,7 +151,6 @@ void ChorusDspEngine::reset()
     savedContext.colour = colorSmoothed.getCurrentValue();
     savedContext.lfoOffsetDeg = lastLfoOffset;
 
-    quietLevels = { 0.0f, 0.0f, 0.0f };
     crossfadeActive = false;
     deferredRequest = false;
     savedContext.saved = false;
@@ -201,7 +171,7 @@ void ChorusDspEngine::reset()
     wetLatency = dryLatency = dryLatencyOld = latencyFor (activeCoreId);
     dryTapCrossfade = false;
 
-    resetColourStates (colourStates[0].numChannels());
+    colourStages.reset();
 
     smoothedDepth = rateLimitedDepth = depthTarget;
 }

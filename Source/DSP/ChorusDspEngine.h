@@ -4,8 +4,10 @@
 #include "ChorusCoreRegistry.h"
 #include "InternalsSnapshot.h"
 #include "Stages/Biquad.h"
+#include "Stages/ColourStages.h"
 #include "Stages/DryWetMixer.h"
 #include "Stages/OutputStage.h"
+#include "Stages/PreEmphasis.h"
 #include "EngineInternals.h"
 #include "SnapshotMailbox.h"
 
@@ -119,20 +121,6 @@ public:
 
 private:
     //==============================================================================
-    /** Memory of the colour stages of one core slot. */
-    struct ColourStageState
-    {
-        std::vector<float> greenLow, blueHighIntegrator, blueLow;
-        std::vector<std::array<float, 4>> presence;
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-        float cachedFreq = -1.0f, cachedQ = -1.0f, cachedGainDb = -1000.0f;
-
-        void reset (int numChannels);
-        int numChannels() const noexcept { return (int) greenLow.size(); }
-    };
-
-    enum SlotIndex { activeSlot = 0, previousSlot = 1, pendingSlot = 2 };
-
     /** The audible core's controls when a switch was requested. */
     struct SavedContext
     {
@@ -152,7 +140,7 @@ private:
     void wetPath (const juce::dsp::AudioBlock<float>& block) noexcept;
     float centreForIdentity (const ChorusCoreInfo& info, bool useFlags, int engine, float depth, float c0) const noexcept;
     float computeCentreDelayMs (float x) const noexcept;
-    void runCoreChain (ChorusCore* core, const ChorusCoreInfo& info, int slot, const CoreContext& context,
+    void runCoreChain (ChorusCore* core, const ChorusCoreInfo& info, CoreSlot slot, const CoreContext& context,
                        const juce::dsp::AudioBlock<float>& block, float centreMs) noexcept;
     /** The core's process; a core whose output is not finite is reset and
         its sub-block silenced, so a bad value never lingers in its state. */
@@ -162,9 +150,6 @@ private:
     CoreContext sharedContext (const float* centreBuffer, int n) noexcept;
     /** Replaces non-finite input samples by silence and remembers their kind. */
     void scrubNonFiniteInput (const juce::dsp::AudioBlock<float>& block) noexcept;
-    void runPreEmphasis (const ChorusCoreInfo& info, int slot, const CoreContext& context, const juce::dsp::AudioBlock<float>& block) noexcept;
-    void runColourStage (const ChorusCoreInfo& info, int slot, const CoreContext& context, const juce::dsp::AudioBlock<float>& block) noexcept;
-    void runSaturation (const ChorusCoreInfo& info, const CoreContext& context, const juce::dsp::AudioBlock<float>& block) noexcept;
     void regenerateSavedLfo (int n) noexcept;
     void promote() noexcept;
     void endCrossfade() noexcept;
@@ -175,7 +160,6 @@ private:
     /** The live tuning as it stands, one value per field. */
     std::array<float, EngineInternals::numFields> copyLiveTuning() const noexcept;
 
-    void resetColourStates (int numChannels);
     int latencyFor (int coreId) const noexcept { return coreWetLatencySamples (coreId); }
 
     //==============================================================================
@@ -223,7 +207,7 @@ private:
     bool dryTapCrossfade = false;
 
     // Work buffers
-    juce::AudioBuffer<float> leftLfo, rightLfo, tapeScratch, preEmphasisScratch;
+    juce::AudioBuffer<float> leftLfo, rightLfo, tapeScratch;
     juce::AudioBuffer<float> savedLeftLfo, savedRightLfo, cosineLfo;
     juce::AudioBuffer<float> newCoreBuffer, oldCoreBuffer;
     juce::AudioBuffer<float> centreDelayBuffer, colorBuffer;
@@ -231,17 +215,14 @@ private:
 
     RampedBiquad inputHighPass;
     OutputStage output;
-    std::array<BiquadBank, 3> preEmphasisSets;
-    std::array<int, 3> slotSet { 0, 1, 2 };
-    BiquadCoefficients::Ptr preEmphasisCoefficients;
-    std::array<float, 3> quietLevels { 0.0f, 0.0f, 0.0f };
+    PreEmphasis preEmphasis;
+    ColourStages colourStages;
 
     juce::SmoothedValue<float> rateSmoothed;
     float smoothedDepth = 0.5f, depthCoeff = 0.0f, depthRateLimit = 2.0f, depthRateLimitPerSample = 0.0f, rateLimitedDepth = 0.5f;
     juce::SmoothedValue<float> centreDelaySmoothed, colorSmoothed, offsetSmoothed, mixSmoothed;
     float rateTarget = 0.5f, depthTarget = 0.5f, offsetTarget = 90.0f, widthTarget = 1.0f, colorTarget = 0.5f, mixTarget = 0.5f;
 
-    std::array<ColourStageState, 3> colourStates;
 
 
     EngineInternals liveInternals;

@@ -303,8 +303,8 @@ void ChorusDspEngine::applyInternalsSnapshot (const InternalsSnapshot& snapshot)
         inputHighPass.rampTo (snapshot.highPass, firstTime);
     if (snapshot.lowPassValid == 1)
         output.lowPass().rampTo (snapshot.lowPass, firstTime);
-    if (snapshot.preEmphasisValid == 1 && preEmphasisCoefficients != nullptr)
-        writeBiquadCoefficients (*preEmphasisCoefficients, snapshot.preEmphasis);
+    if (snapshot.preEmphasisValid == 1)
+        preEmphasis.setDesign (snapshot.preEmphasis);
 
     lastApplied = derived;
     internalsApplied = true;
@@ -330,8 +330,8 @@ void ChorusDspEngine::deriveInternals()
         inputHighPass.setDesign (AC::makeHighPass (sr, derived[F::hpfCutoffHz], derived[F::hpfQ]));
     if (changed (F::lpfCutoffHz) || changed (F::lpfQ))
         output.lowPass().setDesign (AC::makeLowPass (sr, derived[F::lpfCutoffHz], derived[F::lpfQ]));
-    if ((changed (F::preEmphasisFreqHz) || changed (F::preEmphasisQ) || changed (F::preEmphasisGain)) && preEmphasisCoefficients != nullptr)
-        writeBiquadCoefficients (*preEmphasisCoefficients, AC::makePeakFilter (sr, derived[F::preEmphasisFreqHz], derived[F::preEmphasisQ], derived[F::preEmphasisGain]));
+    if (changed (F::preEmphasisFreqHz) || changed (F::preEmphasisQ) || changed (F::preEmphasisGain))
+        preEmphasis.setDesign (AC::makePeakFilter (sr, derived[F::preEmphasisFreqHz], derived[F::preEmphasisQ], derived[F::preEmphasisGain]));
 
     lastApplied = derived;
     internalsApplied = true;

@@ -107,9 +107,8 @@ void ChorusDspEngine::switchCore (int engine, bool hq, bool modular) noexcept
     pendingModular = modular;
 
     target->reset();
-    preEmphasisSets[(size_t) slotSet[pendingSlot]].reset();
-    colourStates[pendingSlot].reset (colourStates[pendingSlot].numChannels());
-    quietLevels[pendingSlot] = quietLevels[activeSlot];
+    preEmphasis.startPending();
+    colourStages.startPending();
 
     if (spec.sampleRate > 0.0)
     {

@@ -86,14 +86,13 @@ CoreContext ChorusDspEngine::sharedContext (const float* centreBuffer, int n) no
     return c;
 }
 
-void ChorusDspEngine::runCoreChain (ChorusCore* core, const ChorusCoreInfo& info, int slot, const CoreContext& context,
+void ChorusDspEngine::runCoreChain (ChorusCore* core, const ChorusCoreInfo& info, CoreSlot slot, const CoreContext& context,
                                     const juce::dsp::AudioBlock<float>& block, float centreMs) noexcept
 {
-    runPreEmphasis (info, slot, context, block);
+    preEmphasis.process (info, slot, context, block);
     if (core != nullptr)
         runCore (*core, context, block, centreMs);
-    runColourStage (info, slot, context, block);
-    runSaturation (info, context, block);
+    colourStages.process (info, slot, context, block);
 }
 
 //==============================================================================
@@ -301,7 +300,7 @@ void ChorusDspEngine::wetPath (const juce::dsp::AudioBlock<float>& block) noexce
         auto newBlock = blockOf (newCoreBuffer, numChannels, n);
         auto oldBlock = blockOf (oldCoreBuffer, numChannels, n);
 
-        runPreEmphasis (activeInfo, activeSlot, activeContext, newBlock);
+        preEmphasis.process (activeInfo, activeSlot, activeContext, newBlock);
         if (activeCore != nullptr)
             runCore (*activeCore, activeContext, newBlock, centreArg);
 
@@ -322,8 +321,7 @@ void ChorusDspEngine::wetPath (const juce::dsp::AudioBlock<float>& block) noexce
         }
         runCoreChain (previousCore, previousInfo, previousSlot, previousContext, oldBlock, previousCentre);
 
-        runColourStage (activeInfo, activeSlot, activeContext, newBlock);
-        runSaturation (activeInfo, activeContext, newBlock);
+        colourStages.process (activeInfo, activeSlot, activeContext, newBlock);
 
         const float gNew = activeCore != nullptr ? activeCore->getOutputGain() : 1.0f;
         const float gOld = previousCore->getOutputGain();
@@ -377,24 +375,14 @@ void ChorusDspEngine::promote() noexcept
     previousCore = activeCore;
     previousCoreId = activeCoreId;
 
-    // Slot rotation: previous <- active, active <- pending, and the old
-    // previous pre-emphasis set becomes the (cleared) pending one.
-    quietLevels[previousSlot] = quietLevels[activeSlot];
-    const int oldPreviousSet = slotSet[previousSlot];
-    slotSet[previousSlot] = slotSet[activeSlot];
-    slotSet[activeSlot] = slotSet[pendingSlot];
-    slotSet[pendingSlot] = oldPreviousSet;
-    preEmphasisSets[(size_t) oldPreviousSet].reset();
-    std::swap (colourStates[previousSlot], colourStates[activeSlot]);
-    std::swap (colourStates[activeSlot], colourStates[pendingSlot]);
-    colourStates[pendingSlot].reset (colourStates[activeSlot].numChannels());
+    preEmphasis.promote();
+    colourStages.promote();
 
     activeCore = pendingCore;
     activeCoreId = pendingCoreId;
     engineIndex = pendingEngineIndex;
     hqEnabled = pendingHq;
     modularEnabled = pendingModular;
-    quietLevels[activeSlot] = quietLevels[pendingSlot];
 
     pendingCore = nullptr;
     preRollRemaining = preRollLength = 0;

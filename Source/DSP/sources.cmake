@@ -4,7 +4,6 @@ set(ROOM_SOURCES
   ChorusCoreRegistry.cpp
   ChorusDspEngine.cpp
   ChorusDspEngineInternals.cpp
-  ChorusDspEngineStages.cpp
   ChorusDspEngineSwitch.cpp
   ChorusDspEngineWetPath.cpp
   Cores/ChorusCoreBBD.cpp
@@ -30,8 +29,10 @@ set(ROOM_SOURCES
   EngineInternals.cpp
   RealFft.cpp
   Stages/Biquad.cpp
+  Stages/ColourStages.cpp
   Stages/DryDelayLine.cpp
   Stages/DryWetMixer.cpp
   Stages/Limiter.cpp
   Stages/OutputStage.cpp
+  Stages/PreEmphasis.cpp
 )

@@ -13,6 +13,7 @@ set(ROOM_SOURCES
   MailboxContentionTests.cpp
   MailboxTests.cpp
   RealFftTests.cpp
+  Stages/CoreStagesTests.cpp
   Stages/DryWetMixerTests.cpp
   Stages/OutputStageTests.cpp
 )

@@ -1,71 +1,49 @@
-#include "ChorusDspEngine.h"
-#include "FastMath.h"
+#include "ColourStages.h"
+#include "../FastMath.h"
 
 #include <cmath>
 
-// Stages around a core run: quiet-signal pre-emphasis before it, the green or
-// blue colour stage and the colour-driven saturation after it.
-
-void ChorusDspEngine::runPreEmphasis (const ChorusCoreInfo& info, int slot, const CoreContext& context, const juce::dsp::AudioBlock<float>& block) noexcept
+void ColourStages::State::reset (int numChannels)
 {
-    const int n = (int) block.getNumSamples();
-    const int numChannels = (int) block.getNumChannels();
-    if (info.has (noPreEmphasis) || n <= 0 || numChannels <= 0)
-        return;
-
-    // Two channels' sums run side by side (each keeps its own order of
-    // additions) so the two dependency chains overlap.
-    double levelSum = 0.0;
-    int c = 0;
-    for (; c + 1 < numChannels; c += 2)
-    {
-        const float* x = block.getChannelPointer ((size_t) c);
-        const float* y = block.getChannelPointer ((size_t) c + 1);
-        double sumX = 0.0, sumY = 0.0;
-        for (int i = 0; i < n; ++i)
-        {
-            sumX += (double) x[i] * x[i];
-            sumY += (double) y[i] * y[i];
-        }
-        levelSum += std::sqrt (sumX / n);
-        levelSum += std::sqrt (sumY / n);
-    }
-    for (; c < numChannels; ++c)
-    {
-        const float* x = block.getChannelPointer ((size_t) c);
-        double sum = 0.0;
-        for (int i = 0; i < n; ++i)
-            sum += (double) x[i] * x[i];
-        levelSum += std::sqrt (sum / n);
-    }
-    const float level = (float) (levelSum / numChannels);
-
-    const float s = juce::jlimit (0.0f, 1.0f, context.derivedValue (EngineInternals::preEmphasisLevelSmoothing));
-    float& follower = quietLevels[(size_t) slot];
-    follower = level * (1.0f - s) + s * follower;
-
-    const float q = context.derivedValue (EngineInternals::preEmphasisQuietThreshold);
-    const float amount = (q > 0.0f && follower < q) ? (q - follower) / q * context.derivedValue (EngineInternals::preEmphasisMaxAmount) : 0.0f;
-    if (! (amount > 0.0f))
-        return;
-
-    auto& set = preEmphasisSets[(size_t) slotSet[(size_t) slot]];
-    const int filtered = std::min ({ numChannels, set.numChannels(), preEmphasisScratch.getNumChannels() });
-    if (n > preEmphasisScratch.getNumSamples() || filtered <= 0)
-        return;
-    auto scratch = juce::dsp::AudioBlock<float> (preEmphasisScratch).getSubsetChannelBlock (0, (size_t) filtered).getSubBlock (0, (size_t) n);
-    auto target = block.getSubsetChannelBlock (0, (size_t) filtered);
-    scratch.copyFrom (target);
-    set.process (target); // also snaps tiny filter state to 0
-    for (int ch = 0; ch < filtered; ++ch)
-    {
-        float* x = target.getChannelPointer ((size_t) ch);
-        const float* dry = scratch.getChannelPointer ((size_t) ch);
-        for (int i = 0; i < n; ++i)
-            x[i] = dry[i] + amount * (x[i] - dry[i]);
-    }
+    const auto n = (size_t) std::max (0, numChannels);
+    greenLow.assign (n, 0.0f);
+    blueHighIntegrator.assign (n, 0.0f);
+    blueLow.assign (n, 0.0f);
+    presence.assign (n, std::array<float, 4> { 0.0f, 0.0f, 0.0f, 0.0f });
+    b0 = 1.0f;
+    b1 = b2 = a1 = a2 = 0.0f;
+    cachedFreq = -1.0f;
+    cachedQ = -1.0f;
+    cachedGainDb = -1000.0f;
 }
 
+void ColourStages::prepare (double sr, int numChannels)
+{
+    sampleRate = sr;
+    for (auto& s : states)
+        s.reset (numChannels);
+}
+
+void ColourStages::reset() noexcept
+{
+    const int numChannels = states[0].numChannels();
+    for (auto& s : states)
+        s.reset (numChannels);
+}
+
+void ColourStages::startPending() noexcept
+{
+    states[pendingSlot].reset (states[pendingSlot].numChannels());
+}
+
+void ColourStages::promote() noexcept
+{
+    std::swap (states[previousSlot], states[activeSlot]);
+    std::swap (states[activeSlot], states[pendingSlot]);
+    states[pendingSlot].reset (states[activeSlot].numChannels());
+}
+
+//==============================================================================
 namespace
 {
 /** True when a per-sample control buffer holds one value (or is absent). */
@@ -80,7 +58,7 @@ bool isConstant (const float* values, int n) noexcept
 }
 } // namespace
 
-void ChorusDspEngine::runColourStage (const ChorusCoreInfo& info, int slot, const CoreContext& context, const juce::dsp::AudioBlock<float>& block) noexcept
+void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, const CoreContext& context, const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const bool green = info.has (greenColour);
     const bool blue = ! green && info.has (blueColour);
@@ -88,14 +66,14 @@ void ChorusDspEngine::runColourStage (const ChorusCoreInfo& info, int slot, cons
         return;
 
     const int n = (int) block.getNumSamples();
-    auto& state = colourStates[(size_t) slot];
+    auto& state = states[(size_t) slot];
     const int numChannels = std::min ((int) block.getNumChannels(), state.numChannels());
     if (n <= 0 || numChannels <= 0)
         return;
 
     const float* colour = context.colourBuffer (n);
     const float fixedColour = juce::jlimit (0.0f, 1.0f, context.subBlockColour);
-    const float fs = (float) spec.sampleRate;
+    const float fs = (float) sampleRate;
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
     if (green)
@@ -275,7 +253,7 @@ void ChorusDspEngine::runColourStage (const ChorusCoreInfo& info, int slot, cons
     }
 }
 
-void ChorusDspEngine::runSaturation (const ChorusCoreInfo& info, const CoreContext& context, const juce::dsp::AudioBlock<float>& block) noexcept
+void ColourStages::saturate (const ChorusCoreInfo& info, const CoreContext& context, const juce::dsp::AudioBlock<float>& block) noexcept
 {
     if (! info.has (saturation))
         return;

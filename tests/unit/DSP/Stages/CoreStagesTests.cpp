@@ -1,0 +1,136 @@
+// The stages around a core on their own: quiet-signal pre-emphasis, the
+// colour stages and the colour-driven saturation, and their slot rotation.
+
+#include "../../../../Source/DSP/Stages/ColourStages.h"
+#include "../../../../Source/DSP/Stages/PreEmphasis.h"
+#include "../../../../Source/DSP/InternalsSnapshot.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+
+/** Derived default tuning and a context over it with a fixed colour. */
+struct StageRig
+{
+    std::array<float, EngineInternals::numFields> raw {};
+    std::array<float, InternalsSnapshot::numValues> derived {};
+    CoreContext context;
+
+    explicit StageRig (float colour)
+    {
+        for (int i = 0; i < EngineInternals::numFields; ++i)
+            raw[(size_t) i] = EngineInternals::getDefault (i);
+        deriveTuning (TuningView (raw), sampleRate, derived.data());
+        context.derived = derived.data();
+        context.subBlockColour = context.currentColour = colour;
+    }
+};
+
+juce::AudioBuffer<float> sine (float amplitude)
+{
+    juce::AudioBuffer<float> b (2, blockSize);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            b.setSample (ch, i, amplitude * std::sin (0.37f * (float) i + (float) ch));
+    return b;
+}
+
+float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    float d = 0.0f;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            d = std::max (d, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+    return d;
+}
+} // namespace
+
+TEST (PreEmphasis, OnlyQuietInputIsEmphasisedAndCoresWithoutItAreUntouched)
+{
+    const StageRig rig (0.5f);
+    const float threshold = rig.derived[EngineInternals::preEmphasisQuietThreshold];
+    ASSERT_GT (threshold, 0.0f);
+
+    struct Case { const char* name; int coreId; float amplitude; bool changes; };
+    for (const auto c : { Case { "quiet", 0, threshold * 0.01f, true }, Case { "loud", 0, threshold * 20.0f, false },
+                          Case { "quiet, no pre-emphasis core", 4, threshold * 0.01f, false } })
+    {
+        PreEmphasis stage;
+        stage.prepare (sampleRate, 2, blockSize);
+        stage.reset();
+        auto in = sine (c.amplitude), out = in;
+        juce::dsp::AudioBlock<float> block (out);
+        // The follower starts at 0 (quiet): let it settle on the level first.
+        for (int k = 0; k < 50; ++k)
+        {
+            out.makeCopyOf (in);
+            stage.process (getChorusCoreInfo (c.coreId), activeSlot, rig.context, block);
+        }
+        EXPECT_EQ (maxDifference (in, out) > 1.0e-6f * c.amplitude, c.changes) << c.name;
+    }
+}
+
+TEST (PreEmphasis, PromotedCoreKeepsThePendingSlotsMemory)
+{
+    // A pending core pre-rolls in its own slot; after promotion the active
+    // slot goes on from that memory, so the same input gives what the
+    // pending slot would have given next.
+    const StageRig rig (0.5f);
+    const float quiet = rig.derived[EngineInternals::preEmphasisQuietThreshold] * 0.01f;
+    PreEmphasis promoted, reference;
+    for (auto* s : { &promoted, &reference })
+    {
+        s->prepare (sampleRate, 2, blockSize);
+        s->reset();
+    }
+    promoted.startPending();
+    for (int k = 0; k < 3; ++k)
+    {
+        auto a = sine (quiet), b = sine (quiet), loud = sine (1.0f);
+        juce::dsp::AudioBlock<float> ab (a), bb (b), lb (loud);
+        promoted.process (getChorusCoreInfo (0), pendingSlot, rig.context, ab);
+        promoted.process (getChorusCoreInfo (0), activeSlot, rig.context, lb); // the audible core, other input
+        reference.process (getChorusCoreInfo (0), activeSlot, rig.context, bb);
+    }
+    promoted.promote();
+    auto a = sine (quiet), b = sine (quiet);
+    juce::dsp::AudioBlock<float> ab (a), bb (b);
+    promoted.process (getChorusCoreInfo (0), activeSlot, rig.context, ab);
+    reference.process (getChorusCoreInfo (0), activeSlot, rig.context, bb);
+    EXPECT_EQ (maxDifference (a, b), 0.0f);
+}
+
+TEST (ColourStages, ColourZeroIsAnIdentityAndColourOneShapesEachKind)
+{
+    // Green (core 0), blue (core 2) and the saturating core (4).
+    for (const int coreId : { 0, 2, 4 })
+    {
+        for (const float colour : { 0.0f, 1.0f })
+        {
+            const StageRig rig (colour);
+            ColourStages stages;
+            stages.prepare (sampleRate, 2);
+            auto in = sine (0.8f), out = in;
+            juce::dsp::AudioBlock<float> block (out);
+            stages.process (getChorusCoreInfo (coreId), activeSlot, rig.context, block);
+            if (colour == 0.0f)
+                EXPECT_EQ (maxDifference (in, out), 0.0f) << coreId;
+            else
+                EXPECT_GT (maxDifference (in, out), 0.01f) << coreId;
+        }
+    }
+}
+
+TEST (ColourStages, SaturationStaysBoundedForHotInput)
+{
+    const StageRig rig (1.0f);
+    auto hot = sine (50.0f);
+    juce::dsp::AudioBlock<float> block (hot);
+    ColourStages::saturate (getChorusCoreInfo (4), rig.context, block);
+    // Colour 1: x + (tanh (...) - x) = tanh (...), within (-1, 1).
+    EXPECT_LE (block.findMinAndMax().getEnd(), 1.0f);
+    EXPECT_GE (block.findMinAndMax().getStart(), -1.0f);
+}
