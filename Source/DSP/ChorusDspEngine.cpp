@@ -26,13 +26,6 @@ ChorusDspEngine::ChorusDspEngine()
     savedDerived = derived;
     lastApplied = derived;
 
-    lfoAmplitude.reset (0);
-    lfoAmplitude.setCurrentAndTargetValue (0.125f);
-    lfoFrequency.setCurrentAndTargetValue (1.0f);
-    rateSmoothed.setCurrentAndTargetValue (rateTarget);
-    centreDelaySmoothed.setCurrentAndTargetValue (8.0f);
-    colorSmoothed.setCurrentAndTargetValue (colorTarget);
-    offsetSmoothed.setCurrentAndTargetValue (offsetTarget);
     mixSmoothed.setCurrentAndTargetValue (mixTarget);
 
     uint8_t id = 0;
@@ -66,18 +59,11 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
             c->prepare (spec, tuning);
 
     // LFO
-    lfoFrequency.reset (sr, 0.05);
-    lfoFrequency.setCurrentAndTargetValue (1.0f);
-    lfoPhase = 0.0;
-    lfoAmplitude.reset (0);
-    lfoAmplitude.setCurrentAndTargetValue (0.125f);
+    modulation.prepare (sr, block);
 
     // Buffers
-    for (auto* b : { &leftLfo, &rightLfo, &tapeScratch, &centreDelayBuffer, &colorBuffer, &cosineLfo, &savedLeftLfo, &savedRightLfo })
-    {
-        b->setSize (1, block);
-        b->clear();
-    }
+    tapeScratch.setSize (1, block);
+    tapeScratch.clear();
     crossfadeNewWeights.assign ((size_t) block, 0.0f);
     crossfadeOldWeights.assign ((size_t) block, 0.0f);
 
@@ -105,18 +91,12 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     internalsApplied = false;
     deriveInternals();
 
-    smoothedDepth = rateLimitedDepth = depthTarget;
-    rateSmoothed.setCurrentAndTargetValue (rateTarget);
-    centreDelaySmoothed.setCurrentAndTargetValue (computeCentreDelayMs (depthTarget));
-    colorSmoothed.setCurrentAndTargetValue (colorTarget);
+    const float depth = modulation.getDepthTarget();
+    modulation.start (computeCentreDelayMs (depth), scaleDepthForCore (depth) * 0.5f);
 
-    offsetSmoothed.reset (sr, 0.06);
-    offsetSmoothed.setCurrentAndTargetValue (offsetTarget);
     mixSmoothed.reset (sr, 0.06);
     mixSmoothed.setCurrentAndTargetValue (mixTarget);
 
-    lfoFrequency.setTargetValue (rateTarget);
-    lfoAmplitude.setCurrentAndTargetValue (scaleDepthForCore (depthTarget) * 0.5f);
 
     reset();
 }
@@ -130,14 +110,13 @@ void ChorusDspEngine::reset()
         if (c != nullptr)
             c->reset();
 
-    // Both LFO outputs share one phase and one frequency, so left and right
-    // keep exactly the offset between them from the first sample on.
-    lfoPhase = 0.0;
-    lfoFrequency.setCurrentAndTargetValue (lfoFrequency.getTargetValue());
-    lfoAmplitude.reset (0);
-    lfoAmplitude.setCurrentAndTargetValue (depthTarget * 0.5f);
+    // What a switch right after the reset holds: the controls as they
+    // stand, with no LFO.
+    savedContext = modulation.hold();
+    savedContext.saved = false;
+    savedContext.lfoPhase = savedContext.lfoAmplitude = 0.0f;
+    modulation.reset();
 
-    offsetSmoothed.setCurrentAndTargetValue (offsetTarget);
     mixSmoothed.setCurrentAndTargetValue (mixTarget);
     output.reset (mixTarget <= bypassThreshold);
     mixer.reset (mixTarget);
@@ -145,19 +124,11 @@ void ChorusDspEngine::reset()
     inputHighPass.reset();
     preEmphasis.reset();
 
-    savedContext.rate = rateSmoothed.getCurrentValue();
-    savedContext.depth = smoothedDepth;
-    savedContext.centreMs = centreDelaySmoothed.getCurrentValue();
-    savedContext.colour = colorSmoothed.getCurrentValue();
-    savedContext.lfoOffsetDeg = lastLfoOffset;
 
     crossfadeActive = false;
     deferredRequest = false;
-    savedContext.saved = false;
     crossfadeRemaining = crossfadeLength = crossfadeSamples = 0;
     preRollRemaining = preRollLength = 0;
-    savedContext.lfoPhase = savedContext.lfoAmplitude = 0.0f;
-    lastLfoPhase = lastLfoMagnitude = 0.0f;
     previousCore = nullptr;
     pendingCore = nullptr;
 
@@ -172,26 +143,22 @@ void ChorusDspEngine::reset()
     dryTapCrossfade = false;
 
     colourStages.reset();
-
-    smoothedDepth = rateLimitedDepth = depthTarget;
 }
 
 //==============================================================================
 void ChorusDspEngine::setRate (float hz)
 {
-    rateTarget = juce::jlimit (0.01f, 10.0f, std::isnan (hz) ? rateTarget : hz);
-    rateSmoothed.setTargetValue (rateTarget);
+    modulation.setRate (hz);
 }
 
 void ChorusDspEngine::setDepth (float depth)
 {
-    depthTarget = juce::jlimit (0.0f, 1.0f, std::isnan (depth) ? depthTarget : depth);
+    modulation.setDepth (depth);
 }
 
 void ChorusDspEngine::setOffset (float degrees)
 {
-    offsetTarget = juce::jlimit (0.0f, 180.0f, std::isnan (degrees) ? offsetTarget : degrees);
-    offsetSmoothed.setTargetValue (offsetTarget);
+    modulation.setOffset (degrees);
 }
 
 void ChorusDspEngine::setWidth (float width)
@@ -202,8 +169,7 @@ void ChorusDspEngine::setWidth (float width)
 
 void ChorusDspEngine::setColor (float color)
 {
-    colorTarget = juce::jlimit (0.0f, 1.0f, std::isnan (color) ? colorTarget : color);
-    colorSmoothed.setTargetValue (colorTarget);
+    modulation.setColour (color);
 }
 
 void ChorusDspEngine::setMix (float mix)
@@ -250,7 +216,6 @@ void ChorusDspEngine::setEngineIndex (int index)
     if (e == engineIndex)
         return;
     engineIndex = e;
-    colorSmoothed.setTargetValue (colorTarget);
     switchCore (e, hqEnabled, modularEnabled);
 }
 

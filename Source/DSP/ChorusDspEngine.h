@@ -6,6 +6,7 @@
 #include "Stages/Biquad.h"
 #include "Stages/ColourStages.h"
 #include "Stages/DryWetMixer.h"
+#include "Stages/ModulationSource.h"
 #include "Stages/OutputStage.h"
 #include "Stages/PreEmphasis.h"
 #include "EngineInternals.h"
@@ -93,7 +94,7 @@ public:
 
     // Colour, LFO and bypass state (read-only, for tests)
     float getBypassAmount() const noexcept { return output.getBypassAmount(); }
-    float getDepthRateLimitPerSecond() const noexcept { return depthRateLimit; }
+    float getDepthRateLimitPerSecond() const noexcept { return modulation.getDepthRateLimit(); }
     /** Samples left in the input high-pass and output low-pass coefficient ramps. */
     int getHighPassRampRemaining() const noexcept { return inputHighPass.getRampRemaining(); }
     int getLowPassRampRemaining() const noexcept { return output.getLowPassRampRemaining(); }
@@ -102,33 +103,25 @@ public:
 
     double getSampleRate() const noexcept { return spec.sampleRate; }
     /** The LFO buffers of the last sub-block (left, and right shifted by the offset). */
-    const float* getLeftLfoBuffer() const noexcept { return leftLfo.getNumSamples() > 0 ? leftLfo.getReadPointer (0) : nullptr; }
-    const float* getRightLfoBuffer() const noexcept { return rightLfo.getNumSamples() > 0 ? rightLfo.getReadPointer (0) : nullptr; }
+    const float* getLeftLfoBuffer() const noexcept { return modulation.getLeftLfo(); }
+    const float* getRightLfoBuffer() const noexcept { return modulation.getRightLfo(); }
     /** The derived (clamped) internals fields 0..102 the audio thread runs with. */
     float getDerived (int field) const noexcept { return derived[(size_t) field]; }
 
     // Raw targets as the setters stored them, and current smoothed values.
-    float getRateTarget() const noexcept { return rateTarget; }
-    float getDepthTarget() const noexcept { return depthTarget; }
-    float getOffsetTarget() const noexcept { return offsetTarget; }
+    float getRateTarget() const noexcept { return modulation.getRateTarget(); }
+    float getDepthTarget() const noexcept { return modulation.getDepthTarget(); }
+    float getOffsetTarget() const noexcept { return modulation.getOffsetTarget(); }
     float getWidthTarget() const noexcept { return widthTarget; }
     float getMixTarget() const noexcept { return mixTarget; }
-    float getCurrentRate() const noexcept { return rateSmoothed.getCurrentValue(); }
-    float getCurrentColor() const noexcept { return colorSmoothed.getCurrentValue(); }
-    float getCurrentCentreDelayMs() const noexcept { return centreDelaySmoothed.getCurrentValue(); }
-    float getSmoothedDepth() const noexcept { return smoothedDepth; }
-    float getRateLimitedDepth() const noexcept { return rateLimitedDepth; }
+    float getCurrentRate() const noexcept { return modulation.getCurrentRate(); }
+    float getCurrentColor() const noexcept { return modulation.getCurrentColour(); }
+    float getCurrentCentreDelayMs() const noexcept { return modulation.getCurrentCentreDelayMs(); }
+    float getSmoothedDepth() const noexcept { return modulation.getSmoothedDepth(); }
+    float getRateLimitedDepth() const noexcept { return modulation.getRateLimitedDepth(); }
 
 private:
     //==============================================================================
-    /** The audible core's controls when a switch was requested. */
-    struct SavedContext
-    {
-        bool saved = false;
-        float rate = 0.5f, depth = 0.5f, centreMs = 8.0f, colour = 0.5f, lfoOffsetDeg = 90.0f, lfoPhase = 0.0f, lfoAmplitude = 0.0f;
-    };
-
-
     // Block driver pieces
     void processSubBlock (const juce::dsp::AudioBlock<float>& block) noexcept;
     void computeCrossfadeWeights (int n) noexcept;
@@ -150,7 +143,6 @@ private:
     CoreContext sharedContext (const float* centreBuffer, int n) noexcept;
     /** Replaces non-finite input samples by silence and remembers their kind. */
     void scrubNonFiniteInput (const juce::dsp::AudioBlock<float>& block) noexcept;
-    void regenerateSavedLfo (int n) noexcept;
     void promote() noexcept;
     void endCrossfade() noexcept;
 
@@ -190,15 +182,7 @@ private:
     bool deferredHq = false, deferredModular = false;
     int crossfadeRemaining = 0, crossfadeLength = 0, crossfadeSamples = 0;
     int preRollRemaining = 0, preRollLength = 0;
-    SavedContext savedContext;
-    float lastLfoPhase = 0.0f, lastLfoMagnitude = 0.0f;
-
-    // LFO: one phase drives the sine (left) and cosine outputs, so the right
-    // LFO is exactly the left one shifted by the offset.
-    juce::SmoothedValue<float> lfoFrequency;
-    double lfoPhase = 0.0; // double: a float accumulator drifts by about 1e-4 of a period
-    juce::SmoothedValue<float> lfoAmplitude;
-    float lastLfoOffset = 90.0f;
+    HeldModulation savedContext;
 
     // Dry alignment
     DryWetMixer mixer;
@@ -207,10 +191,8 @@ private:
     bool dryTapCrossfade = false;
 
     // Work buffers
-    juce::AudioBuffer<float> leftLfo, rightLfo, tapeScratch;
-    juce::AudioBuffer<float> savedLeftLfo, savedRightLfo, cosineLfo;
+    juce::AudioBuffer<float> tapeScratch;
     juce::AudioBuffer<float> newCoreBuffer, oldCoreBuffer;
-    juce::AudioBuffer<float> centreDelayBuffer, colorBuffer;
     std::vector<float> crossfadeNewWeights, crossfadeOldWeights;
 
     RampedBiquad inputHighPass;
@@ -218,10 +200,9 @@ private:
     PreEmphasis preEmphasis;
     ColourStages colourStages;
 
-    juce::SmoothedValue<float> rateSmoothed;
-    float smoothedDepth = 0.5f, depthCoeff = 0.0f, depthRateLimit = 2.0f, depthRateLimitPerSample = 0.0f, rateLimitedDepth = 0.5f;
-    juce::SmoothedValue<float> centreDelaySmoothed, colorSmoothed, offsetSmoothed, mixSmoothed;
-    float rateTarget = 0.5f, depthTarget = 0.5f, offsetTarget = 90.0f, widthTarget = 1.0f, colorTarget = 0.5f, mixTarget = 0.5f;
+    ModulationSource modulation;
+    juce::SmoothedValue<float> mixSmoothed;
+    float widthTarget = 1.0f, mixTarget = 0.5f;
 
 
 

@@ -269,18 +269,15 @@ void ChorusDspEngine::applyGroups (bool firstTime) noexcept
     const double sr = spec.sampleRate;
 
     if (changed (EngineInternals::rateSmoothingMs))
-        retime (rateSmoothed, derived[EngineInternals::rateSmoothingMs]);
+        modulation.setRateSmoothingMs (derived[EngineInternals::rateSmoothingMs]);
     if (changed (EngineInternals::depthSmoothingMs) && sr > 0.0)
-        depthCoeff = (float) std::exp (-1.0 / ((double) std::max (derived[EngineInternals::depthSmoothingMs], 0.001f) * 0.001 * sr));
+        modulation.setDepthSmoothingMs (derived[EngineInternals::depthSmoothingMs]);
     if (changed (EngineInternals::depthRateLimit) && sr > 0.0)
-    {
-        depthRateLimit = derived[EngineInternals::depthRateLimit];
-        depthRateLimitPerSample = (float) (depthRateLimit / sr);
-    }
+        modulation.setDepthRateLimit (derived[EngineInternals::depthRateLimit]);
     if (changed (EngineInternals::centreDelaySmoothingMs))
-        retime (centreDelaySmoothed, derived[EngineInternals::centreDelaySmoothingMs]);
+        modulation.setCentreSmoothingMs (derived[EngineInternals::centreDelaySmoothingMs]);
     if (changed (EngineInternals::colorSmoothingMs))
-        retime (colorSmoothed, derived[EngineInternals::colorSmoothingMs]);
+        modulation.setColourSmoothingMs (derived[EngineInternals::colorSmoothingMs]);
     if (changed (EngineInternals::widthSmoothingMs))
         output.setWidthSmoothingMs (derived[EngineInternals::widthSmoothingMs]);
 }

@@ -89,15 +89,8 @@ void ChorusDspEngine::switchCore (int engine, bool hq, bool modular) noexcept
 
     if (pendingCore == nullptr)
     {
-        savedContext.saved = true;
+        savedContext = modulation.hold();
         savedDerived = derived;
-        savedContext.rate = rateSmoothed.getCurrentValue();
-        savedContext.depth = smoothedDepth;
-        savedContext.centreMs = centreDelaySmoothed.getCurrentValue();
-        savedContext.colour = colorSmoothed.getCurrentValue();
-        savedContext.lfoOffsetDeg = lastLfoOffset;
-        savedContext.lfoPhase = lastLfoPhase;
-        savedContext.lfoAmplitude = lastLfoMagnitude;
     }
 
     pendingCore = target;

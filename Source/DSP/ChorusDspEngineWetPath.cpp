@@ -1,5 +1,6 @@
 #include "ChorusDspEngine.h"
 #include "DspMath.h"
+#include "Stages/Smoothing.h"
 
 #include <cmath>
 
@@ -16,28 +17,6 @@ inline void copyBlock (const juce::dsp::AudioBlock<float>& src, juce::AudioBuffe
         juce::FloatVectorOperations::copy (dest.getWritePointer (ch), src.getChannelPointer ((size_t) ch), n);
 }
 
-/** Advances a smoothed value by n steps and returns its value after the first. */
-inline float firstOfSteps (juce::SmoothedValue<float>& v, int n) noexcept
-{
-    const float first = v.getNextValue();
-    if (n > 1)
-        v.skip (n - 1);
-    return first;
-}
-
-/** Fills dest with the values after each of n steps; returns the first. */
-inline float fillSteps (juce::SmoothedValue<float>& v, float* dest, int n) noexcept
-{
-    if (! v.isSmoothing())
-    {
-        const float value = v.getNextValue();
-        juce::FloatVectorOperations::fill (dest, value, n);
-        return value;
-    }
-    for (int i = 0; i < n; ++i)
-        dest[i] = v.getNextValue();
-    return dest[0];
-}
 } // namespace
 
 //==============================================================================
@@ -57,23 +36,6 @@ float ChorusDspEngine::centreForIdentity (const ChorusCoreInfo& info, bool useFl
     return centre;
 }
 
-void ChorusDspEngine::regenerateSavedLfo (int n) noexcept
-{
-    const float inc = std::max (savedContext.rate, 0.0f) * juce::MathConstants<float>::twoPi / (float) std::max (spec.sampleRate, 1.0);
-    const float offsetRad = savedContext.lfoOffsetDeg * juce::MathConstants<float>::pi / 180.0f;
-    const float amp = savedContext.lfoAmplitude;
-    float phase = savedContext.lfoPhase;
-    float* l = savedLeftLfo.getWritePointer (0);
-    float* r = savedRightLfo.getWritePointer (0);
-    for (int i = 0; i < n; ++i)
-    {
-        phase = dspmath::wrapPhase (phase + inc, juce::MathConstants<float>::twoPi);
-        l[i] = amp * std::sin (phase);
-        r[i] = amp * std::sin (phase + offsetRad);
-    }
-    savedContext.lfoPhase = phase;
-}
-
 CoreContext ChorusDspEngine::sharedContext (const float* centreBuffer, int n) noexcept
 {
     CoreContext c;
@@ -81,7 +43,7 @@ CoreContext ChorusDspEngine::sharedContext (const float* centreBuffer, int n) no
     c.bufferLength = n;
     c.scratch = tapeScratch.getNumSamples() > 0 ? tapeScratch.getWritePointer (0) : nullptr;
     c.scratchLength = tapeScratch.getNumSamples();
-    c.smoothedDepth = smoothedDepth;
+    c.smoothedDepth = modulation.getSmoothedDepth();
     c.faceless = facelessTuning.data();
     return c;
 }
@@ -106,150 +68,18 @@ void ChorusDspEngine::wetPath (const juce::dsp::AudioBlock<float>& block) noexce
     const double sr = spec.sampleRate;
     const auto& activeInfo = getChorusCoreInfo (activeCoreId);
 
-    // 1. Controls, once per sub-block.
-    const float maxMove = (float) n / (float) sr * depthRateLimit;
-    rateLimitedDepth += juce::jlimit (-maxMove, maxMove, depthTarget - rateLimitedDepth);
-    const float kn = std::pow (depthCoeff, (float) n);
-    smoothedDepth = (1.0f - kn) * rateLimitedDepth + kn * smoothedDepth;
-    float effectiveDepth = activeInfo.has (scaledDepth) ? smoothedDepth * 0.45f : smoothedDepth;
-
-    const float rate = firstOfSteps (rateSmoothed, n);
-
-    const float mixNow = firstOfSteps (mixSmoothed, n);
-    mixer.setWetMixProportion (mixNow);
-
-    float c0;
-    const float* colourPtr = nullptr;
-    if (colorBuffer.getNumSamples() >= n)
-    {
-        c0 = fillSteps (colorSmoothed, colorBuffer.getWritePointer (0), n);
-        colourPtr = colorBuffer.getReadPointer (0);
-    }
-    else
-    {
-        c0 = firstOfSteps (colorSmoothed, n);
-    }
-
-    const float shaped = std::pow (juce::jlimit (0.0f, 1.0f, c0), std::max (getDerived (EngineInternals::greenBloomExponent), 0.1f));
-    if (activeInfo.has (depthBloom))
-        effectiveDepth *= 1.0f + shaped * std::max (getDerived (EngineInternals::greenBloomDepthScale), 0.0f);
-    float centreTarget = getDerived (EngineInternals::centreDelayBaseMs) + getDerived (EngineInternals::centreDelayScale) * effectiveDepth;
-    if (activeInfo.has (centreBloom))
-        centreTarget += shaped * std::max (getDerived (EngineInternals::greenBloomCentreOffsetMs), 0.0f);
-    centreDelaySmoothed.setTargetValue (centreTarget);
-
-    float centreArg;
-    const float* centrePtr = nullptr;
-    if (centreDelayBuffer.getNumSamples() >= n)
-    {
-        centreArg = fillSteps (centreDelaySmoothed, centreDelayBuffer.getWritePointer (0), n);
-        centrePtr = centreDelayBuffer.getReadPointer (0);
-    }
-    else
-    {
-        centreArg = firstOfSteps (centreDelaySmoothed, n);
-    }
-
-    // 2. LFO buffers: one phase gives the sine (left) and its cosine; the
-    // right LFO is the left one advanced by the offset.
-    lfoFrequency.setTargetValue (rate);
-    lfoAmplitude.setTargetValue (0.5f * effectiveDepth);
-    const float amp = lfoAmplitude.getNextValue();
-    {
-        float* left = leftLfo.getWritePointer (0);
-        float* cosine = cosineLfo.getWritePointer (0);
-        const double baseInc = juce::MathConstants<double>::twoPi / sr;
-        constexpr double twoPi = juce::MathConstants<double>::twoPi;
-        constexpr double pi = juce::MathConstants<double>::pi;
-        double phase = lfoPhase;
-        if (lfoFrequency.isSmoothing())
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                const double inc = baseInc * lfoFrequency.getNextValue();
-                const float p = (float) (phase - pi);
-                left[i] = amp * std::sin (p);
-                cosine[i] = amp * std::cos (p);
-                phase = dspmath::wrapPhase (phase + inc, twoPi);
-            }
-        }
-        else
-        {
-            // Constant frequency: rotate unit phasors (in double, exact to
-            // well below float resolution over a sub-block). Two phasors a
-            // sample apart each step two samples, so their rotations overlap.
-            const double inc = baseInc * lfoFrequency.getNextValue();
-            double sn = std::sin (phase - pi), cs = std::cos (phase - pi);
-            const double rs = std::sin (inc), rc = std::cos (inc);
-            double sn2 = sn * rc + cs * rs, cs2 = cs * rc - sn * rs;
-            const double rs2 = std::sin (2.0 * inc), rc2 = std::cos (2.0 * inc);
-            int i = 0;
-            for (; i + 1 < n; i += 2)
-            {
-                left[i] = amp * (float) sn;
-                cosine[i] = amp * (float) cs;
-                left[i + 1] = amp * (float) sn2;
-                cosine[i + 1] = amp * (float) cs2;
-                const double nextSn = sn * rc2 + cs * rs2;
-                cs = cs * rc2 - sn * rs2;
-                sn = nextSn;
-                const double nextSn2 = sn2 * rc2 + cs2 * rs2;
-                cs2 = cs2 * rc2 - sn2 * rs2;
-                sn2 = nextSn2;
-            }
-            if (i < n)
-            {
-                left[i] = amp * (float) sn;
-                cosine[i] = amp * (float) cs;
-            }
-            phase = dspmath::wrapPhase (phase + inc * n, twoPi);
-        }
-        lfoPhase = phase;
-    }
-
-    if (numChannels < 2)
-    {
-        lastLfoOffset = firstOfSteps (offsetSmoothed, n);
-        const float v = leftLfo.getSample (0, n - 1);
-        lastLfoPhase = v >= 0.0f ? juce::MathConstants<float>::halfPi : -juce::MathConstants<float>::halfPi;
-        lastLfoMagnitude = std::abs (v);
-    }
-    else
-    {
-        const float* left = leftLfo.getReadPointer (0);
-        const float* cosine = cosineLfo.getReadPointer (0);
-        float* right = rightLfo.getWritePointer (0);
-        const float L = left[n - 1], Q = cosine[n - 1];
-        lastLfoPhase = std::atan2 (L, Q);
-        lastLfoMagnitude = std::sqrt (L * L + Q * Q);
-        constexpr float degToRad = juce::MathConstants<float>::pi / 180.0f;
-        if (offsetSmoothed.isSmoothing())
-        {
-            float off = offsetSmoothed.getCurrentValue();
-            for (int i = 0; i < n; ++i)
-            {
-                off = offsetSmoothed.getNextValue();
-                right[i] = std::cos (off * degToRad) * left[i] + std::sin (off * degToRad) * cosine[i];
-            }
-            lastLfoOffset = off;
-        }
-        else
-        {
-            const float off = offsetSmoothed.getNextValue();
-            const float co = std::cos (off * degToRad), so = std::sin (off * degToRad);
-            for (int i = 0; i < n; ++i)
-                right[i] = co * left[i] + so * cosine[i];
-            lastLfoOffset = off;
-        }
-    }
+    // 1. Controls and LFO, once per sub-block.
+    const auto frame = modulation.next (n, numChannels, activeInfo, derived.data());
+    mixer.setWetMixProportion (firstOfSteps (mixSmoothed, n));
+    const float rate = frame.firstRate, c0 = frame.firstColour, centreArg = frame.firstCentreMs;
 
     // The audible core runs with this sub-block's controls and tuning.
-    CoreContext activeContext = sharedContext (centrePtr, n);
-    activeContext.colour = colourPtr;
-    activeContext.lfoLeft = leftLfo.getReadPointer (0);
-    activeContext.lfoRight = rightLfo.getReadPointer (0);
-    activeContext.rate = rateSmoothed.getCurrentValue();
-    activeContext.currentColour = colorSmoothed.getCurrentValue();
+    CoreContext activeContext = sharedContext (frame.centreDelayMs, n);
+    activeContext.colour = frame.colour;
+    activeContext.lfoLeft = frame.lfoLeft;
+    activeContext.lfoRight = frame.lfoRight;
+    activeContext.rate = frame.lastRate;
+    activeContext.currentColour = frame.lastColour;
     activeContext.subBlockColour = c0;
     activeContext.derived = derived.data();
 
@@ -266,10 +96,10 @@ void ChorusDspEngine::wetPath (const juce::dsp::AudioBlock<float>& block) noexce
     };
     const auto savedLfoContext = [&]
     {
-        regenerateSavedLfo (n);
+        modulation.renderHeldLfo (savedContext, n);
         CoreContext c = heldContext (savedContext.rate, savedContext.colour);
-        c.lfoLeft = savedLeftLfo.getReadPointer (0);
-        c.lfoRight = savedRightLfo.getReadPointer (0);
+        c.lfoLeft = modulation.getHeldLeft();
+        c.lfoRight = modulation.getHeldRight();
         c.derived = savedDerived.data();
         return c;
     };
@@ -284,7 +114,7 @@ void ChorusDspEngine::wetPath (const juce::dsp::AudioBlock<float>& block) noexce
         copyBlock (block, newCoreBuffer, numChannels, n);
         auto newBlock = blockOf (newCoreBuffer, numChannels, n);
         const auto& pendingInfo = getChorusCoreInfo (pendingCoreId);
-        const float pendingCentre = centreForIdentity (pendingInfo, pendingModular, pendingEngineIndex, smoothedDepth, c0);
+        const float pendingCentre = centreForIdentity (pendingInfo, pendingModular, pendingEngineIndex, frame.smoothedDepth, c0);
         const auto pendingContext = heldContext (activeContext.rate, activeContext.currentColour);
         runCoreChain (pendingCore, pendingInfo, pendingSlot, pendingContext, newBlock, pendingCentre);
 

@@ -33,6 +33,7 @@ set(ROOM_SOURCES
   Stages/DryDelayLine.cpp
   Stages/DryWetMixer.cpp
   Stages/Limiter.cpp
+  Stages/ModulationSource.cpp
   Stages/OutputStage.cpp
   Stages/PreEmphasis.cpp
 )

@@ -1,0 +1,272 @@
+#include "ModulationSource.h"
+#include "Smoothing.h"
+#include "../DspMath.h"
+#include "../CoreContext.h"
+
+#include <cmath>
+
+ModulationSource::ModulationSource()
+{
+    lfoAmplitude.reset (0);
+    lfoAmplitude.setCurrentAndTargetValue (0.125f);
+    lfoFrequency.setCurrentAndTargetValue (1.0f);
+    rateSmoothed.setCurrentAndTargetValue (rateTarget);
+    centreDelaySmoothed.setCurrentAndTargetValue (8.0f);
+    colourSmoothed.setCurrentAndTargetValue (colourTarget);
+    offsetSmoothed.setCurrentAndTargetValue (offsetTarget);
+}
+
+void ModulationSource::prepare (double sr, int maxBlock)
+{
+    sampleRate = sr;
+    lfoFrequency.reset (sr, 0.05);
+    lfoFrequency.setCurrentAndTargetValue (1.0f);
+    lfoPhase = 0.0;
+    lfoAmplitude.reset (0);
+    lfoAmplitude.setCurrentAndTargetValue (0.125f);
+
+    for (auto* b : { &leftLfo, &rightLfo, &centreDelayBuffer, &colourBuffer, &cosineLfo, &heldLeft, &heldRight })
+    {
+        b->setSize (1, maxBlock);
+        b->clear();
+    }
+}
+
+void ModulationSource::start (float centreMs, float amplitude) noexcept
+{
+    smoothedDepth = rateLimitedDepth = depthTarget;
+    rateSmoothed.setCurrentAndTargetValue (rateTarget);
+    centreDelaySmoothed.setCurrentAndTargetValue (centreMs);
+    colourSmoothed.setCurrentAndTargetValue (colourTarget);
+    offsetSmoothed.reset (sampleRate, 0.06);
+    offsetSmoothed.setCurrentAndTargetValue (offsetTarget);
+    lfoFrequency.setTargetValue (rateTarget);
+    lfoAmplitude.setCurrentAndTargetValue (amplitude);
+}
+
+void ModulationSource::reset() noexcept
+{
+    // Both LFO outputs share one phase and one frequency, so left and right
+    // keep exactly the offset between them from the first sample on.
+    lfoPhase = 0.0;
+    lfoFrequency.setCurrentAndTargetValue (lfoFrequency.getTargetValue());
+    lfoAmplitude.reset (0);
+    lfoAmplitude.setCurrentAndTargetValue (depthTarget * 0.5f);
+    offsetSmoothed.setCurrentAndTargetValue (offsetTarget);
+    lastLfoPhase = lastLfoMagnitude = 0.0f;
+    smoothedDepth = rateLimitedDepth = depthTarget;
+}
+
+//==============================================================================
+void ModulationSource::setRate (float hz) noexcept
+{
+    rateTarget = juce::jlimit (0.01f, 10.0f, std::isnan (hz) ? rateTarget : hz);
+    rateSmoothed.setTargetValue (rateTarget);
+}
+
+void ModulationSource::setDepth (float depth) noexcept
+{
+    depthTarget = juce::jlimit (0.0f, 1.0f, std::isnan (depth) ? depthTarget : depth);
+}
+
+void ModulationSource::setOffset (float degrees) noexcept
+{
+    offsetTarget = juce::jlimit (0.0f, 180.0f, std::isnan (degrees) ? offsetTarget : degrees);
+    offsetSmoothed.setTargetValue (offsetTarget);
+}
+
+void ModulationSource::setColour (float colour) noexcept
+{
+    colourTarget = juce::jlimit (0.0f, 1.0f, std::isnan (colour) ? colourTarget : colour);
+    colourSmoothed.setTargetValue (colourTarget);
+}
+
+void ModulationSource::setRateSmoothingMs (float ms) noexcept { retimeSmoothedValue (rateSmoothed, ms, sampleRate); }
+void ModulationSource::setCentreSmoothingMs (float ms) noexcept { retimeSmoothedValue (centreDelaySmoothed, ms, sampleRate); }
+void ModulationSource::setColourSmoothingMs (float ms) noexcept { retimeSmoothedValue (colourSmoothed, ms, sampleRate); }
+
+void ModulationSource::setDepthSmoothingMs (float ms) noexcept
+{
+    depthCoeff = (float) std::exp (-1.0 / ((double) std::max (ms, 0.001f) * 0.001 * sampleRate));
+}
+
+//==============================================================================
+ModulationFrame ModulationSource::next (int n, int numChannels, const ChorusCoreInfo& activeInfo, const float* derived) noexcept
+{
+    ModulationFrame frame;
+
+    const float maxMove = (float) n / (float) sampleRate * depthRateLimit;
+    rateLimitedDepth += juce::jlimit (-maxMove, maxMove, depthTarget - rateLimitedDepth);
+    const float kn = std::pow (depthCoeff, (float) n);
+    smoothedDepth = (1.0f - kn) * rateLimitedDepth + kn * smoothedDepth;
+    float effectiveDepth = activeInfo.has (scaledDepth) ? smoothedDepth * 0.45f : smoothedDepth;
+
+    frame.firstRate = firstOfSteps (rateSmoothed, n);
+
+    if (colourBuffer.getNumSamples() >= n)
+    {
+        frame.firstColour = fillSteps (colourSmoothed, colourBuffer.getWritePointer (0), n);
+        frame.colour = colourBuffer.getReadPointer (0);
+    }
+    else
+    {
+        frame.firstColour = firstOfSteps (colourSmoothed, n);
+    }
+
+    using F = EngineInternals;
+    const float c0 = frame.firstColour;
+    const float shaped = std::pow (juce::jlimit (0.0f, 1.0f, c0), std::max (derived[F::greenBloomExponent], 0.1f));
+    if (activeInfo.has (depthBloom))
+        effectiveDepth *= 1.0f + shaped * std::max (derived[F::greenBloomDepthScale], 0.0f);
+    float centreTarget = derived[F::centreDelayBaseMs] + derived[F::centreDelayScale] * effectiveDepth;
+    if (activeInfo.has (centreBloom))
+        centreTarget += shaped * std::max (derived[F::greenBloomCentreOffsetMs], 0.0f);
+    centreDelaySmoothed.setTargetValue (centreTarget);
+
+    if (centreDelayBuffer.getNumSamples() >= n)
+    {
+        frame.firstCentreMs = fillSteps (centreDelaySmoothed, centreDelayBuffer.getWritePointer (0), n);
+        frame.centreDelayMs = centreDelayBuffer.getReadPointer (0);
+    }
+    else
+    {
+        frame.firstCentreMs = firstOfSteps (centreDelaySmoothed, n);
+    }
+
+    lfoFrequency.setTargetValue (frame.firstRate);
+    lfoAmplitude.setTargetValue (0.5f * effectiveDepth);
+    renderLfo (n, lfoAmplitude.getNextValue());
+    renderRight (n, numChannels);
+
+    frame.lfoLeft = leftLfo.getReadPointer (0);
+    frame.lfoRight = rightLfo.getReadPointer (0);
+    frame.lastRate = rateSmoothed.getCurrentValue();
+    frame.lastColour = colourSmoothed.getCurrentValue();
+    frame.smoothedDepth = smoothedDepth;
+    return frame;
+}
+
+void ModulationSource::renderLfo (int n, float amp) noexcept
+{
+    // One phase gives the sine (left) and its cosine.
+    float* left = leftLfo.getWritePointer (0);
+    float* cosine = cosineLfo.getWritePointer (0);
+    const double baseInc = juce::MathConstants<double>::twoPi / sampleRate;
+    constexpr double twoPi = juce::MathConstants<double>::twoPi;
+    constexpr double pi = juce::MathConstants<double>::pi;
+    double phase = lfoPhase;
+    if (lfoFrequency.isSmoothing())
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const double inc = baseInc * lfoFrequency.getNextValue();
+            const float p = (float) (phase - pi);
+            left[i] = amp * std::sin (p);
+            cosine[i] = amp * std::cos (p);
+            phase = dspmath::wrapPhase (phase + inc, twoPi);
+        }
+    }
+    else
+    {
+        // Constant frequency: rotate unit phasors (in double, exact to well
+        // below float resolution over a sub-block). Two phasors a sample
+        // apart each step two samples, so their rotations overlap.
+        const double inc = baseInc * lfoFrequency.getNextValue();
+        double sn = std::sin (phase - pi), cs = std::cos (phase - pi);
+        const double rs = std::sin (inc), rc = std::cos (inc);
+        double sn2 = sn * rc + cs * rs, cs2 = cs * rc - sn * rs;
+        const double rs2 = std::sin (2.0 * inc), rc2 = std::cos (2.0 * inc);
+        int i = 0;
+        for (; i + 1 < n; i += 2)
+        {
+            left[i] = amp * (float) sn;
+            cosine[i] = amp * (float) cs;
+            left[i + 1] = amp * (float) sn2;
+            cosine[i + 1] = amp * (float) cs2;
+            const double nextSn = sn * rc2 + cs * rs2;
+            cs = cs * rc2 - sn * rs2;
+            sn = nextSn;
+            const double nextSn2 = sn2 * rc2 + cs2 * rs2;
+            cs2 = cs2 * rc2 - sn2 * rs2;
+            sn2 = nextSn2;
+        }
+        if (i < n)
+        {
+            left[i] = amp * (float) sn;
+            cosine[i] = amp * (float) cs;
+        }
+        phase = dspmath::wrapPhase (phase + inc * n, twoPi);
+    }
+    lfoPhase = phase;
+}
+
+void ModulationSource::renderRight (int n, int numChannels) noexcept
+{
+    // The right LFO is the left one advanced by the offset; the phase and
+    // magnitude at the end are kept for a switch to hold.
+    if (numChannels < 2)
+    {
+        lastLfoOffset = firstOfSteps (offsetSmoothed, n);
+        const float v = leftLfo.getSample (0, n - 1);
+        lastLfoPhase = v >= 0.0f ? juce::MathConstants<float>::halfPi : -juce::MathConstants<float>::halfPi;
+        lastLfoMagnitude = std::abs (v);
+        return;
+    }
+
+    const float* left = leftLfo.getReadPointer (0);
+    const float* cosine = cosineLfo.getReadPointer (0);
+    float* right = rightLfo.getWritePointer (0);
+    const float L = left[n - 1], Q = cosine[n - 1];
+    lastLfoPhase = std::atan2 (L, Q);
+    lastLfoMagnitude = std::sqrt (L * L + Q * Q);
+    constexpr float degToRad = juce::MathConstants<float>::pi / 180.0f;
+    if (offsetSmoothed.isSmoothing())
+    {
+        float off = offsetSmoothed.getCurrentValue();
+        for (int i = 0; i < n; ++i)
+        {
+            off = offsetSmoothed.getNextValue();
+            right[i] = std::cos (off * degToRad) * left[i] + std::sin (off * degToRad) * cosine[i];
+        }
+        lastLfoOffset = off;
+    }
+    else
+    {
+        const float off = offsetSmoothed.getNextValue();
+        const float co = std::cos (off * degToRad), so = std::sin (off * degToRad);
+        for (int i = 0; i < n; ++i)
+            right[i] = co * left[i] + so * cosine[i];
+        lastLfoOffset = off;
+    }
+}
+
+//==============================================================================
+HeldModulation ModulationSource::hold() const noexcept
+{
+    HeldModulation h;
+    h.saved = true;
+    h.rate = rateSmoothed.getCurrentValue();
+    h.centreMs = centreDelaySmoothed.getCurrentValue();
+    h.colour = colourSmoothed.getCurrentValue();
+    h.lfoOffsetDeg = lastLfoOffset;
+    h.lfoPhase = lastLfoPhase;
+    h.lfoAmplitude = lastLfoMagnitude;
+    return h;
+}
+
+void ModulationSource::renderHeldLfo (HeldModulation& held, int n) noexcept
+{
+    const float inc = std::max (held.rate, 0.0f) * juce::MathConstants<float>::twoPi / (float) std::max (sampleRate, 1.0);
+    const float offsetRad = held.lfoOffsetDeg * juce::MathConstants<float>::pi / 180.0f;
+    const float amp = held.lfoAmplitude;
+    float phase = held.lfoPhase;
+    float* l = heldLeft.getWritePointer (0);
+    float* r = heldRight.getWritePointer (0);
+    for (int i = 0; i < n; ++i)
+    {
+        phase = dspmath::wrapPhase (phase + inc, juce::MathConstants<float>::twoPi);
+        l[i] = amp * std::sin (phase);
+        r[i] = amp * std::sin (phase + offsetRad);
+    }
+    held.lfoPhase = phase;
+}

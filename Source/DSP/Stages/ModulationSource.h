@@ -1,0 +1,103 @@
+#pragma once
+
+#include "../ChorusCoreRegistry.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+/** The controls of one sub-block as the cores read them. The buffers hold
+    the sub-block's samples; centre and colour are null when the sub-block
+    is longer than the buffers. */
+struct ModulationFrame
+{
+    const float* centreDelayMs = nullptr;
+    const float* colour = nullptr;
+    const float* lfoLeft = nullptr;
+    const float* lfoRight = nullptr;
+    float firstRate = 0.5f;      // LFO rate (Hz) after the sub-block's first step
+    float lastRate = 0.5f;       // ... and after its last
+    float firstColour = 0.5f;    // colour after the first step
+    float lastColour = 0.5f;     // ... and after the last
+    float firstCentreMs = 8.0f;  // centre delay after the first step
+    float smoothedDepth = 0.5f;  // depth after smoothing and rate limiting
+};
+
+/** The audible core's modulation when a switch was requested: the core that
+    fades out keeps it, its LFO running on at the held rate. */
+struct HeldModulation
+{
+    bool saved = false;
+    float rate = 0.5f, centreMs = 8.0f, colour = 0.5f, lfoOffsetDeg = 90.0f, lfoPhase = 0.0f, lfoAmplitude = 0.0f;
+};
+
+/** The modulation the cores share: rate, depth (smoothed and rate limited),
+    stereo offset, colour and centre delay, each smoothed per sample or per
+    sub-block, and the sine LFO whose right output is the left one shifted by
+    the offset. */
+class ModulationSource
+{
+public:
+    ModulationSource();
+
+    void prepare (double sampleRate, int maxBlock);
+    /** Once the tuning is derived: every control starts at its target, the
+        centre delay at centreMs and the LFO at amplitude lfoAmplitude. */
+    void start (float centreMs, float lfoAmplitude) noexcept;
+    void reset() noexcept;
+
+    // Targets (each clamped to its range; NaN keeps the last one)
+    void setRate (float hz) noexcept;
+    void setDepth (float depth) noexcept;
+    void setOffset (float degrees) noexcept;
+    void setColour (float colour) noexcept;
+
+    // Smoothing from the tuning
+    void setRateSmoothingMs (float ms) noexcept;
+    void setDepthSmoothingMs (float ms) noexcept;
+    void setDepthRateLimit (float perSecond) noexcept { depthRateLimit = perSecond; }
+    void setCentreSmoothingMs (float ms) noexcept;
+    void setColourSmoothingMs (float ms) noexcept;
+
+    /** Advances every control over n samples and renders the LFO. The
+        audible core's traits shape the depth and centre; derived is the
+        derived tuning (fields 0..102). */
+    ModulationFrame next (int n, int numChannels, const ChorusCoreInfo& activeInfo, const float* derived) noexcept;
+
+    /** The modulation as it stands, to hold for a core that fades out. */
+    HeldModulation hold() const noexcept;
+    /** Continues a held LFO over n samples into the held buffers. */
+    void renderHeldLfo (HeldModulation& held, int n) noexcept;
+    const float* getHeldLeft() const noexcept { return heldLeft.getReadPointer (0); }
+    const float* getHeldRight() const noexcept { return heldRight.getReadPointer (0); }
+
+    float getRateTarget() const noexcept { return rateTarget; }
+    float getDepthTarget() const noexcept { return depthTarget; }
+    float getOffsetTarget() const noexcept { return offsetTarget; }
+    float getColourTarget() const noexcept { return colourTarget; }
+    float getCurrentRate() const noexcept { return rateSmoothed.getCurrentValue(); }
+    float getCurrentColour() const noexcept { return colourSmoothed.getCurrentValue(); }
+    float getCurrentCentreDelayMs() const noexcept { return centreDelaySmoothed.getCurrentValue(); }
+    float getSmoothedDepth() const noexcept { return smoothedDepth; }
+    float getRateLimitedDepth() const noexcept { return rateLimitedDepth; }
+    float getDepthRateLimit() const noexcept { return depthRateLimit; }
+    /** The LFO buffers of the last sub-block (left, and right shifted by the offset). */
+    const float* getLeftLfo() const noexcept { return leftLfo.getNumSamples() > 0 ? leftLfo.getReadPointer (0) : nullptr; }
+    const float* getRightLfo() const noexcept { return rightLfo.getNumSamples() > 0 ? rightLfo.getReadPointer (0) : nullptr; }
+
+private:
+    void renderLfo (int n, float amplitude) noexcept;
+    void renderRight (int n, int numChannels) noexcept;
+
+    double sampleRate = 0.0;
+    float rateTarget = 0.5f, depthTarget = 0.5f, offsetTarget = 90.0f, colourTarget = 0.5f;
+
+    juce::SmoothedValue<float> rateSmoothed, centreDelaySmoothed, colourSmoothed, offsetSmoothed;
+    float smoothedDepth = 0.5f, depthCoeff = 0.0f, depthRateLimit = 2.0f, rateLimitedDepth = 0.5f;
+
+    // LFO: one phase drives the sine (left) and cosine outputs, so the right
+    // LFO is exactly the left one shifted by the offset.
+    juce::SmoothedValue<float> lfoFrequency, lfoAmplitude;
+    double lfoPhase = 0.0; // double: a float accumulator drifts by about 1e-4 of a period
+    float lastLfoOffset = 90.0f, lastLfoPhase = 0.0f, lastLfoMagnitude = 0.0f;
+
+    juce::AudioBuffer<float> leftLfo, rightLfo, cosineLfo, heldLeft, heldRight, centreDelayBuffer, colourBuffer;
+};
