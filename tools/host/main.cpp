@@ -4,6 +4,7 @@
 #include "HostLib.h"
 
 #include <cmath>
+#include <csignal>
 #include <iostream>
 
 using namespace marivolute::host;
@@ -263,6 +264,9 @@ int runRender (PluginHost& host, const juce::StringArray& args)
 
 int main (int argc, char** argv)
 {
+    // As hosts do: a write to a pipe or socket whose reader has gone comes
+    // back as an error instead of ending the process.
+    std::signal (SIGPIPE, SIG_IGN);
     prepareDisplayForHosting();
     juce::ScopedJuceInitialiser_GUI juceInit;
     juce::StringArray args;
