@@ -38,7 +38,7 @@ public:
 
     int getMaximumDelayInSamples() const noexcept { return totalSize - 1; }
 
-    /** Allocates one ring per channel of the spec; resets the line. */
+    /** Allocates one ring per channel the ProcessSpec names; resets the line. */
     void prepare (const juce::dsp::ProcessSpec& spec)
     {
         buffers.assign ((size_t) spec.numChannels, std::vector<float> ((size_t) totalSize, 0.0f));
