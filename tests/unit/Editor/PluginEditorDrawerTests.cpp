@@ -69,12 +69,7 @@ protected:
 
     void TearDown() override
     {
-        while (auto* window = uitest::topModal<juce::DialogWindow>())
-        {
-            const juce::Component::SafePointer<juce::Component> w (window);
-            window->exitModalState (0);
-            uitest::pumpUntil ([&w] { return w == nullptr; });
-        }
+        uitest::closeModals<juce::DialogWindow>();
         EditorTest::TearDown();
     }
 

@@ -285,11 +285,7 @@ protected:
     void TearDown() override
     {
         // Leave no box behind for the next test, whatever happened here.
-        while (auto* alert = uitest::topModal<juce::AlertWindow>())
-        {
-            alert->exitModalState (0);
-            uitest::pumpUntil ([alert = juce::Component::SafePointer<juce::Component> (alert)] { return alert == nullptr; });
-        }
+        uitest::closeModals<juce::AlertWindow>();
     }
 
     static juce::AlertWindow* shownBox()

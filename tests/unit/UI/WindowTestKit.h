@@ -56,6 +56,19 @@ ComponentType* topModal()
             return c;
     return nullptr;
 }
+
+/** Closes every modal window of a type (cancel) and waits until each is gone,
+    so no window outlives the test that opened it. */
+template <typename ComponentType>
+void closeModals()
+{
+    while (auto* window = topModal<ComponentType>())
+    {
+        const juce::Component::SafePointer<juce::Component> w (window);
+        window->exitModalState (0);
+        pumpUntil ([&w] { return w == nullptr; });
+    }
+}
 } // namespace uitest
 
 #define UITEST_REQUIRE_DISPLAY()                                                                                     \
