@@ -1,6 +1,6 @@
-#include "Processor/Analyzer.h"
+#include "Processor/Analyzer/Analyzer.h"
 #include "Processor/PluginProcessor.h"
-#include "Processor/PresetManager.h"
+#include "Processor/Presets/PresetManager.h"
 #include "UI/TopHeaderBar.h"
 #include "UI/TopHeaderBarGeometry.h"
 

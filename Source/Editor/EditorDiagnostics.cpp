@@ -3,7 +3,7 @@
 
 #include "EditorDiagnostics.h"
 
-#include "../Processor/SessionLog.h"
+#include "../Processor/Diagnostics/SessionLog.h"
 
 juce::String buildDiagnosticsText (DiagnosticsSurface surface, const std::optional<juce::String>& sessionEvents)
 {

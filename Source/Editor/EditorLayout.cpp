@@ -4,7 +4,7 @@
 
 #include "EditorLayout.h"
 
-#include "../Processor/DefaultsPersistence.h"
+#include "../Processor/Presets/DefaultsPersistence.h"
 #include "../Util/Rounding.h"
 #include "../Util/UntrustedText.h"
 

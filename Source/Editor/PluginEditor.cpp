@@ -5,7 +5,7 @@
 
 #include "../Engines/CustomEngineManager.h"
 #include "../Processor/PluginProcessor.h"
-#include "../Processor/PresetManager.h"
+#include "../Processor/Presets/PresetManager.h"
 #include "../UI/InfoDialogs.h"
 #include "../UI/RateSyncOverlay.h"
 #include "../UI/TopHeaderBar.h"

@@ -5,7 +5,7 @@
 
 #include "../Engines/CustomEngineManager.h"
 #include "../Processor/PluginProcessor.h"
-#include "../Processor/SessionLog.h"
+#include "../Processor/Diagnostics/SessionLog.h"
 #include "../UI/TopHeaderBar.h"
 
 //==============================================================================

@@ -1,8 +1,8 @@
 #include "PluginProcessor.h"
 
-#include "DefaultsPersistence.h"
-#include "PresetManager.h"
-#include "SessionLog.h"
+#include "Presets/DefaultsPersistence.h"
+#include "Presets/PresetManager.h"
+#include "Diagnostics/SessionLog.h"
 #include "../DSP/ChorusDspEngine.h"
 #include "EditorFactory.h"
 #include "../Engines/CustomEngineManager.h"

@@ -5,7 +5,7 @@
 #include "ParameterSnapshot.h"
 #include "../DSP/SnapshotMailbox.h"
 #include "TuningRange.h"
-#include "Analyzer.h"
+#include "Analyzer/Analyzer.h"
 #include "StateSnapshot.h"
 #include "../Util/ThemePreloadOwner.h"
 

@@ -1,7 +1,7 @@
 #include "PluginProcessor.h"
 
-#include "DefaultsPersistence.h"
-#include "SessionLog.h"
+#include "Presets/DefaultsPersistence.h"
+#include "Diagnostics/SessionLog.h"
 #include "../DSP/ChorusDspEngine.h"
 #include "../Engines/CustomEngineManager.h"
 

@@ -1,8 +1,8 @@
 #include "PluginProcessor.h"
 
-#include "PresetManager.h"
+#include "Presets/PresetManager.h"
 #include "../Util/UntrustedText.h"
-#include "DefaultsPersistence.h"
+#include "Presets/DefaultsPersistence.h"
 #include "../DSP/ChorusDspEngine.h"
 #include "../DSP/ChorusCoreRegistry.h"
 #include "../Engines/CustomEngineManager.h"

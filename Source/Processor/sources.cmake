@@ -1,15 +1,15 @@
-# Processor: the plug-in processor, its parameters, state, defaults, presets, session log, load trace and analyzer.
+# Processor: the plug-in processor (parameters, snapshots, host state, engine selection); Presets/ presets and defaults, Diagnostics/ session log and load trace, Analyzer/ the analyzer.
 set(ROOM_SOURCES
-  Analyzer.cpp
-  DefaultsPersistence.cpp
-  FactoryDefaultsTable.cpp
+  Analyzer/Analyzer.cpp
+  Diagnostics/ProcessorLoadTrace.cpp
+  Diagnostics/SessionLog.cpp
   ParameterSnapshot.cpp
   PluginProcessor.cpp
-  PresetManager.cpp
+  Presets/DefaultsPersistence.cpp
+  Presets/FactoryDefaultsTable.cpp
+  Presets/PresetManager.cpp
+  Presets/ProcessorDefaults.cpp
   ProcessorCreateAudition.cpp
-  ProcessorDefaults.cpp
   ProcessorEngineSelection.cpp
-  ProcessorLoadTrace.cpp
   ProcessorState.cpp
-  SessionLog.cpp
 )

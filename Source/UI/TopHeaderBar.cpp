@@ -4,7 +4,7 @@
 #include "HeaderMeter.h"
 #include "TopHeaderBarGeometry.h"
 #include "UiIcons.h"
-#include "Processor/Analyzer.h"
+#include "Processor/Analyzer/Analyzer.h"
 #include "Processor/PluginProcessor.h"
 
 #include <BinaryData.h>

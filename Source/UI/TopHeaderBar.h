@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Processor/PresetManager.h"
+#include "Processor/Presets/PresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "TopHeaderBarGeometry.h"
 #include "UiFonts.h"
 #include "UiIcons.h"
-#include "Processor/Analyzer.h"
+#include "Processor/Analyzer/Analyzer.h"
 #include "Processor/PluginProcessor.h"
 #include "HeaderPalette.h"
 

@@ -5,7 +5,7 @@
 #include "RenderCommands.h"
 #include "RenderSupport.h"
 
-#include "Processor/Analyzer.h"
+#include "Processor/Analyzer/Analyzer.h"
 #include "Processor/PluginProcessor.h"
 #include "UI/HeaderLookAndFeel.h"
 #include "UI/TopHeaderBar.h"

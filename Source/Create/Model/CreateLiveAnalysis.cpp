@@ -1,6 +1,6 @@
 #include "CreateLiveAnalysis.h"
 
-#include "Processor/Analyzer.h"
+#include "Processor/Analyzer/Analyzer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "Engines/CustomEngineManager.h"
 #include "Engines/EngineDocument.h"
 #include "Processor/PluginProcessor.h"
-#include "Processor/SessionLog.h"
+#include "Processor/Diagnostics/SessionLog.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "Editor/EditorDiagnostics.h"
-#include "Processor/SessionLog.h"
+#include "Processor/Diagnostics/SessionLog.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

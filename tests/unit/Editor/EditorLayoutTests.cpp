@@ -1,5 +1,5 @@
 #include "Editor/EditorLayout.h"
-#include "Processor/DefaultsPersistence.h"
+#include "Processor/Presets/DefaultsPersistence.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 
 #include "Engines/CustomEngineManager.h"
 #include "Platform/Platform.h"
-#include "Processor/SessionLog.h"
+#include "Processor/Diagnostics/SessionLog.h"
 #include "UI/InfoDialogs.h"
 #include "UI/TopHeaderBar.h"
 #include "UI/UiTestKit.h"

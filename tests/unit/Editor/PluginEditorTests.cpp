@@ -6,7 +6,7 @@
 
 #include "Engines/CustomEngineManager.h"
 #include "Platform/Platform.h"
-#include "Processor/PresetManager.h"
+#include "Processor/Presets/PresetManager.h"
 #include "UI/UiTestKit.h"
 
 #include <thread>

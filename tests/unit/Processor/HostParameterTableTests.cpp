@@ -1,5 +1,5 @@
 #include "ProcessorFixture.h"
-#include "Processor/DefaultsPersistence.h"
+#include "Processor/Presets/DefaultsPersistence.h"
 #include "Processor/HostParameterTable.h"
 #include "Processor/ParameterSnapshot.h"
 #include "Processor/StateSnapshot.h"

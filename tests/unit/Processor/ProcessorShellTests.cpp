@@ -1,6 +1,6 @@
 #include "ProcessorFixture.h"
 #include "DSP/ChorusDspEngine.h"
-#include "Processor/SessionLog.h"
+#include "Processor/Diagnostics/SessionLog.h"
 
 #include <cmath>
 #include <thread>

@@ -4,7 +4,7 @@
 // script runs under ThreadSanitizer.
 
 #include "ProcessorFixture.h"
-#include "Processor/PresetManager.h"
+#include "Processor/Presets/PresetManager.h"
 
 #include <iostream>
 #include <map>

@@ -4,7 +4,7 @@
 // files in a temporary folder, and a probe into its private state.
 
 #include "Processor/PluginProcessor.h"
-#include "Processor/PresetManager.h"
+#include "Processor/Presets/PresetManager.h"
 #include "TestSupport.h"
 #include "UI/HeaderLookAndFeel.h"
 #include "UI/TopHeaderBar.h"

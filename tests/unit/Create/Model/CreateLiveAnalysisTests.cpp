@@ -1,5 +1,5 @@
 #include "Create/Model/CreateLiveAnalysis.h"
-#include "Processor/Analyzer.h"
+#include "Processor/Analyzer/Analyzer.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "CreateSessionFixture.h"
 
 #include "Create/Model/EngineDraftJson.h"
-#include "Processor/SessionLog.h"
+#include "Processor/Diagnostics/SessionLog.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HostParameterTable.h"
-#include "TuningRange.h"
+#include "../HostParameterTable.h"
+#include "../TuningRange.h"
 
 #include <juce_core/juce_core.h>
 #include <array>

@@ -1,11 +1,11 @@
 #include "PresetManager.h"
-#include "../Util/AtomicFiles.h"
-#include "../Util/UntrustedText.h"
+#include "../../Util/AtomicFiles.h"
+#include "../../Util/UntrustedText.h"
 
-#include "PluginProcessor.h"
-#include "StateSnapshot.h"
-#include "../Engines/CustomEngineManager.h"
-#include "../Platform/Platform.h"
+#include "../PluginProcessor.h"
+#include "../StateSnapshot.h"
+#include "../../Engines/CustomEngineManager.h"
+#include "../../Platform/Platform.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ProcessorFixture.h"
+#include "../ProcessorFixture.h"
 #include "Platform/Platform.h"
 
 namespace

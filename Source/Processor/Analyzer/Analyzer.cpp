@@ -1,8 +1,8 @@
 #include "Analyzer.h"
 
-#include "PluginProcessor.h"
-#include "../DSP/ChorusDspEngine.h"
-#include "../DSP/Stages/DryWetMixer.h"
+#include "../PluginProcessor.h"
+#include "../../DSP/ChorusDspEngine.h"
+#include "../../DSP/Stages/DryWetMixer.h"
 
 #include <juce_dsp/juce_dsp.h>
 

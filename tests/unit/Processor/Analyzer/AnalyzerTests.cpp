@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "DSP/ChorusDspEngine.h"
-#include "Processor/Analyzer.h"
+#include "Processor/Analyzer/Analyzer.h"
 #include "Processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>

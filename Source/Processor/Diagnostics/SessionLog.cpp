@@ -1,7 +1,7 @@
 #include "SessionLog.h"
-#include "../Util/AtomicFiles.h"
+#include "../../Util/AtomicFiles.h"
 
-#include "../Platform/Platform.h"
+#include "../../Platform/Platform.h"
 
 #include <charconv>
 #include <cmath>

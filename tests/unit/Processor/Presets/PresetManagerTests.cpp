@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
 #include "Processor/PluginProcessor.h"
-#include "Processor/PresetManager.h"
+#include "Processor/Presets/PresetManager.h"
 #include "Processor/StateSnapshot.h"
 
-#include "Processor/DefaultsPersistence.h"
+#include "Processor/Presets/DefaultsPersistence.h"
 #include <gtest/gtest.h>
 
 #include <functional>

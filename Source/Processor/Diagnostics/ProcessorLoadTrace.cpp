@@ -1,5 +1,5 @@
-#include "PluginProcessor.h"
-#include "../Platform/Platform.h"
+#include "../PluginProcessor.h"
+#include "../../Platform/Platform.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "Processor/DefaultsPersistence.h"
+#include "Processor/Presets/DefaultsPersistence.h"
 #include "TestSupport.h"
 #include "SmallVolumes.h"
 #include "Util/AtomicFiles.h"

@@ -2,7 +2,7 @@
 
 #include "Platform/CrashMarker.h"
 #include "Platform/Platform.h"
-#include "Processor/SessionLog.h"
+#include "Processor/Diagnostics/SessionLog.h"
 
 #include <gtest/gtest.h>
 

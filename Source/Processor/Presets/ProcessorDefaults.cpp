@@ -1,10 +1,10 @@
-#include "PluginProcessor.h"
-#include "../Util/UntrustedText.h"
+#include "../PluginProcessor.h"
+#include "../../Util/UntrustedText.h"
 
 #include "DefaultsPersistence.h"
 #include "DSP/ChorusDspEngine.h"
 #include "FactoryDefaultsTable.h"
-#include "StateSnapshot.h"
+#include "../StateSnapshot.h"
 
 #include <cmath>
 

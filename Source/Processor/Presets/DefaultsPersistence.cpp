@@ -1,10 +1,10 @@
 #include "DefaultsPersistence.h"
-#include "../Util/AtomicFiles.h"
-#include "../Util/UntrustedText.h"
+#include "../../Util/AtomicFiles.h"
+#include "../../Util/UntrustedText.h"
 
 #include "FactoryDefaultsTable.h"
 #include "Platform/Platform.h"
-#include "StateSnapshot.h"
+#include "../StateSnapshot.h"
 
 #include <BinaryData.h>
 

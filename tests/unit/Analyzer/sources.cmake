@@ -1,4 +1,0 @@
-# Unit tests of Analyzer.
-set(ROOM_SOURCES
-  AnalyzerTests.cpp
-)

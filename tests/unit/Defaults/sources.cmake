@@ -1,5 +1,0 @@
-# Unit tests of Defaults.
-set(ROOM_SOURCES
-  DefaultsPersistenceTests.cpp
-  ProcessorDefaultsTests.cpp
-)

@@ -1,4 +1,0 @@
-# Unit tests of Presets.
-set(ROOM_SOURCES
-  PresetManagerTests.cpp
-)

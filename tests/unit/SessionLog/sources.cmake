@@ -1,4 +1,0 @@
-# Unit tests of SessionLog.
-set(ROOM_SOURCES
-  SessionLogTests.cpp
-)
