@@ -14,18 +14,25 @@ constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
 
 /** Sine and cosine of the orbit's angle for m samples of its phase (cycles). */
-void orbitSinCos (const float* __restrict orbit, float* __restrict sinK, float* __restrict cosK, int m) noexcept
+MARIVOLUTE_LOOP inline void orbitSinCosLoop (const float* __restrict orbit, float* __restrict sinK, float* __restrict cosK,
+                                             int m) noexcept
 {
     for (int i = 0; i < m; ++i)
         fastmath::sinCos (twoPi * orbit[i], sinK[i], cosK[i]);
 }
 
+void orbitSinCos (const float* orbit, float* sinK, float* cosK, int m, LoopWidth width) noexcept
+{
+    atWidth (width, [=] () MARIVOLUTE_LOOP { orbitSinCosLoop (orbit, sinK, cosK, m); });
+}
+
 /** The two projections of the point on the ellipse for m samples, from the
     orbit's sines and cosines and the angles' phases (cycles); offset turns
     both projection angles. */
-void projections (const float* __restrict sinK, const float* __restrict cosK, const float* __restrict first,
-                  const float* __restrict second, float* __restrict tap1, float* __restrict tap2, int m, float offset,
-                  float e1, float e2) noexcept
+MARIVOLUTE_LOOP inline void projectionsLoop (const float* __restrict sinK, const float* __restrict cosK,
+                                             const float* __restrict first, const float* __restrict second,
+                                             float* __restrict tap1, float* __restrict tap2, int m, float offset, float e1,
+                                             float e2) noexcept
 {
     for (int i = 0; i < m; ++i)
     {
@@ -35,6 +42,12 @@ void projections (const float* __restrict sinK, const float* __restrict cosK, co
         tap1[i] = sinK[i] * cosM + (1.0f - e1) * cosK[i] * sinM;
         tap2[i] = sinK[i] * cosR + (1.0f - e2) * cosK[i] * sinR;
     }
+}
+
+void projections (const float* sinK, const float* cosK, const float* first, const float* second, float* tap1, float* tap2,
+                  int m, float offset, float e1, float e2, LoopWidth width) noexcept
+{
+    atWidth (width, [=] () MARIVOLUTE_LOOP { projectionsLoop (sinK, cosK, first, second, tap1, tap2, m, offset, e1, e2); });
 }
 
 /** out[i] = the read position, wrapped into the ring, of delay d[i] once
@@ -159,8 +172,9 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
             if (! state.initialised)
             {
                 float sinK = 0.0f, cosK = 0.0f, a = 0.0f, b = 0.0f;
-                orbitSinCos (&state.orbitPhase, &sinK, &cosK, 1);
-                projections (&sinK, &cosK, &state.firstAnglePhase, &state.secondAnglePhase, &a, &b, 1, offset[k], e1, e2);
+                orbitSinCos (&state.orbitPhase, &sinK, &cosK, 1, LoopWidth::baseline);
+                projections (&sinK, &cosK, &state.firstAnglePhase, &state.secondAnglePhase, &a, &b, 1, offset[k], e1, e2,
+                             LoopWidth::baseline);
                 firstSmoothers[(size_t) ch].setCurrentAndTarget (delayAt (0, a));
                 secondSmoothers[(size_t) ch].setCurrentAndTarget (delayAt (0, b));
                 state.initialised = true;
@@ -202,9 +216,9 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
                 float* t1 = taps[k];
                 float* t2 = taps[k] + m;
                 if (k == 0 || ! sameOrbit)
-                    orbitSinCos (orbitPh[k], orbitSin[k], orbitCos[k], m);
+                    orbitSinCos (orbitPh[k], orbitSin[k], orbitCos[k], m, loopWidth);
                 const int from = sameOrbit ? 0 : k;
-                projections (orbitSin[from], orbitCos[from], firstPh[k], secondPh[k], t1, t2, m, offset[k], e1, e2);
+                projections (orbitSin[from], orbitCos[from], firstPh[k], secondPh[k], t1, t2, m, offset[k], e1, e2, loopWidth);
                 for (int i = 0; i < m; ++i)
                 {
                     t1[i] = delayAt (start + i, t1[i]);
@@ -227,7 +241,7 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
                 ringpass::write (ring[k], mask, wp[k], x, m);
                 readPositions (taps[k], positions[k], m, wp[k], mask);
                 readPositions (taps[k] + m, positions[k] + m, m, wp[k], mask);
-                catmullRomReads (ring[k], mask, positions[k], taps[k], 2 * m);
+                catmullRomReads (ring[k], mask, positions[k], taps[k], 2 * m, loopWidth);
                 const float* t1 = taps[k];
                 const float* t2 = taps[k] + m;
                 for (int i = 0; i < m; ++i)

@@ -32,6 +32,9 @@ public:
     float getSecondTapDelay (int channel) const noexcept { return secondSmoothers[(size_t) channel].getCurrentValue(); }
     float getLastSmoothingMs() const noexcept { return lastSmoothingMs; }
 
+    /** The build its element-wise loops run in (AVX2 only where the processor has it). */
+    void setLoopWidth (coresupport::LoopWidth width) noexcept { loopWidth = coresupport::usableWidth (width); }
+
 private:
     struct OrbitState
     {
@@ -45,4 +48,5 @@ private:
     std::vector<OrbitState> orbitStates;
     std::vector<TargetGlide> firstSmoothers, secondSmoothers;
     float lastSmoothingMs = -1.0f;
+    coresupport::LoopWidth loopWidth = coresupport::widestLoops();
 };

@@ -17,8 +17,8 @@ constexpr float twoPi = juce::MathConstants<float>::twoPi;
     u can push past a turn. cosineSink takes the unused cosines: with them
     dropped the compiler turns sinCos's selects into branches and stops
     vectorising the loop. */
-void warpedSines (const float* __restrict phases, float* __restrict out, float* __restrict cosineSink, int m,
-                  float u, float w, float K) noexcept
+MARIVOLUTE_LOOP inline void warpedSinesLoop (const float* __restrict phases, float* __restrict out,
+                                             float* __restrict cosineSink, int m, float u, float w, float K) noexcept
 {
     for (int i = 0; i < m; ++i)
     {
@@ -30,6 +30,12 @@ void warpedSines (const float* __restrict phases, float* __restrict out, float* 
         out[i] = s3;
         cosineSink[i] = c1 + c2 + c3;
     }
+}
+
+void warpedSines (const float* phases, float* out, float* cosineSink, int m, float u, float w, float K,
+                  LoopWidth width) noexcept
+{
+    atWidth (width, [=] () MARIVOLUTE_LOOP { warpedSinesLoop (phases, out, cosineSink, m, u, w, K); });
 }
 } // namespace
 
@@ -99,7 +105,7 @@ void ChorusCorePhaseWarped::process (const CoreContext& context, const juce::dsp
             if (! state.initialised)
             {
                 float first = 0.0f, unused = 0.0f;
-                warpedSines (&state.phase, &first, &unused, 1, u, w, K);
+                warpedSines (&state.phase, &first, &unused, 1, u, w, K, LoopWidth::baseline);
                 smoothers[(size_t) (pairStart + k)].setCurrentAndTarget (delayAt (0, first));
                 state.initialised = true;
             }
@@ -120,7 +126,7 @@ void ChorusCorePhaseWarped::process (const CoreContext& context, const juce::dsp
                 warpStates[(size_t) (pairStart + k)].phase = phase;
 
                 float* target = targets[k];
-                warpedSines (phases, target, cosines, m, u, w, K);
+                warpedSines (phases, target, cosines, m, u, w, K, loopWidth);
                 for (int i = 0; i < m; ++i)
                     target[i] = delayAt (start + i, target[i]);
             }
@@ -151,7 +157,7 @@ void ChorusCorePhaseWarped::process (const CoreContext& context, const juce::dsp
 
                 ringpass::write (ring, ringMask, wp, x, m);
                 ringpass::positions (delays[k], targets[k], m, wp, ringMask);
-                catmullRomReads (ring, ringMask, targets[k], x, m);
+                catmullRomReads (ring, ringMask, targets[k], x, m, loopWidth);
                 wp = (wp + m) & ringMask;
             }
         }

@@ -149,6 +149,9 @@ public:
     float getCurrentDelay (int channel) const noexcept { return smoothers[(size_t) channel].getCurrentValue(); }
     float getLastSmoothingMs() const noexcept { return lastSmoothingMs; }
 
+    /** The build its element-wise loops run in (AVX2 only where the processor has it). */
+    void setLoopWidth (coresupport::LoopWidth width) noexcept { loopWidth = coresupport::usableWidth (width); }
+
 private:
     struct WarpState
     {
@@ -162,4 +165,5 @@ private:
     std::vector<WarpState> warpStates;
     std::vector<TargetGlide> smoothers;
     float lastSmoothingMs = -1.0f;
+    coresupport::LoopWidth loopWidth = coresupport::widestLoops();
 };

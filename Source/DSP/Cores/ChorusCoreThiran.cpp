@@ -244,55 +244,59 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
             const float* ownChunk = own[l] + start;
             const float* otherChunk = other[l] + start;
 
-            // Satellite delays: each wobble is 0.82 sin (phi) + 0.18 sin (a + m phi)
-            // with m = 1 or 2; the second sine comes from the first by the
-            // angle-sum identities, so one polynomial sine and cosine per tap.
-            for (int j = 0; j < numSatellites; ++j)
+            // Satellite delays and their offsets, in the widest build of the loops.
+            atWidth (loopWidth, [&] () MARIVOLUTE_LOOP
             {
-                float* out = satDelay[l][j];
-                const float sinA = secondSin[j], cosA = secondCos[j];
-                const bool doubled = secondPhaseFactors[j] > 1.5f;
-                const float depth = span * tapDepths[(size_t) j];
-                if (doubled)
+                // Satellite delays: each wobble is 0.82 sin (phi) + 0.18 sin (a + m phi)
+                // with m = 1 or 2; the second sine comes from the first by the
+                // angle-sum identities, so one polynomial sine and cosine per tap.
+                for (int j = 0; j < numSatellites; ++j)
                 {
-                    for (int i = 0; i < len; ++i)
+                    float* out = satDelay[l][j];
+                    const float sinA = secondSin[j], cosA = secondCos[j];
+                    const bool doubled = secondPhaseFactors[j] > 1.5f;
+                    const float depth = span * tapDepths[(size_t) j];
+                    if (doubled)
                     {
-                        float sn, cs;
-                        fastmath::sinCos (out[i], sn, cs);
-                        out[i] = depth * (0.82f * sn + 0.18f * (sinA * (cs * cs - sn * sn) + cosA * (2.0f * sn * cs)));
+                        for (int i = 0; i < len; ++i)
+                        {
+                            float sn, cs;
+                            fastmath::sinCos (out[i], sn, cs);
+                            out[i] = depth * (0.82f * sn + 0.18f * (sinA * (cs * cs - sn * sn) + cosA * (2.0f * sn * cs)));
+                        }
+                    }
+                    else
+                    {
+                        for (int i = 0; i < len; ++i)
+                        {
+                            float sn, cs;
+                            fastmath::sinCos (out[i], sn, cs);
+                            out[i] = depth * (0.82f * sn + 0.18f * (sinA * cs + cosA * sn));
+                        }
                     }
                 }
-                else
-                {
-                    for (int i = 0; i < len; ++i)
-                    {
-                        float sn, cs;
-                        fastmath::sinCos (out[i], sn, cs);
-                        out[i] = depth * (0.82f * sn + 0.18f * (sinA * cs + cosA * sn));
-                    }
-                }
-            }
 
-            // The first two satellites also follow an LFO (the second one the
-            // other channel's), the last two sit either side by the stereo spread.
-            {
-                float* d0 = satDelay[l][0];
-                float* d1 = satDelay[l][1];
-                float* d2 = satDelay[l][2];
-                float* d3 = satDelay[l][3];
-                const float* main = mainDelay[l];
-                const float lfo0 = 0.025f * span, lfo1 = 0.02f * span;
-                const float spread = stereoSpread * s[l];
-                const float sign = otherSign[l];
-                for (int i = 0; i < len; ++i)
+                // The first two satellites also follow an LFO (the second one the
+                // other channel's), the last two sit either side by the stereo spread.
                 {
-                    const float tc = main[i];
-                    d0[i] = limit (tc + tapOffsets[0] + d0[i] + lfo0 * ownChunk[i], minDelay, maxDelay);
-                    d1[i] = limit (tc + tapOffsets[1] + d1[i] - lfo1 * (sign * otherChunk[i]), minDelay, maxDelay);
-                    d2[i] = limit (tc + tapOffsets[2] + spread + d2[i], minDelay, maxDelay);
-                    d3[i] = limit (tc + tapOffsets[3] - spread + d3[i], minDelay, maxDelay);
+                    float* d0 = satDelay[l][0];
+                    float* d1 = satDelay[l][1];
+                    float* d2 = satDelay[l][2];
+                    float* d3 = satDelay[l][3];
+                    const float* main = mainDelay[l];
+                    const float lfo0 = 0.025f * span, lfo1 = 0.02f * span;
+                    const float spread = stereoSpread * s[l];
+                    const float sign = otherSign[l];
+                    for (int i = 0; i < len; ++i)
+                    {
+                        const float tc = main[i];
+                        d0[i] = limit (tc + tapOffsets[0] + d0[i] + lfo0 * ownChunk[i], minDelay, maxDelay);
+                        d1[i] = limit (tc + tapOffsets[1] + d1[i] - lfo1 * (sign * otherChunk[i]), minDelay, maxDelay);
+                        d2[i] = limit (tc + tapOffsets[2] + spread + d2[i], minDelay, maxDelay);
+                        d3[i] = limit (tc + tapOffsets[3] - spread + d3[i], minDelay, maxDelay);
+                    }
                 }
-            }
+            });
 
             // The whole chunk goes onto the ring before any read: the chunk is
             // short enough never to reach a sample a read still needs, and a
@@ -315,7 +319,7 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
                     p += p < 0.0f ? ringSize : 0.0f;
                     d[i] = std::max (p, 0.0f);
                 }
-                catmullRomReads (ring, ringMask, d, d, len);
+                catmullRomReads (ring, ringMask, d, d, len, loopWidth);
             }
 
             // The weighted sum, independent per sample, ahead of the low-pass.

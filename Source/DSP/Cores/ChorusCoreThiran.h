@@ -25,6 +25,9 @@ public:
     int getCapacity() const noexcept { return capacity; }
     float getOutputLowPassCoefficient() const noexcept { return outputCoeff; }
 
+    /** The build its element-wise loops run in (AVX2 only where the processor has it). */
+    void setLoopWidth (coresupport::LoopWidth width) noexcept { loopWidth = coresupport::usableWidth (width); }
+
     static constexpr int numSatellites = 4;
 
 private:
@@ -55,6 +58,7 @@ private:
     float outputCoeff = 0.0f;
     float delayCoeff = 0.0f;
     float centreCoeff = 0.0f;
+    coresupport::LoopWidth loopWidth = coresupport::widestLoops();
 
     const std::array<float, numSatellites> tapOffsets { 28.0f, -24.0f, 63.0f, -74.0f };
     const std::array<float, numSatellites> tapDepths { 0.07f, 0.08f, 0.055f, 0.06f };

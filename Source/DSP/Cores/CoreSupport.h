@@ -3,6 +3,7 @@
 #include "../ChorusCore.h"
 #include "../DspMath.h"
 #include "../FastMath.h"
+#include "LoopWidth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -298,6 +299,74 @@ inline void catmullRomReads (const float* ring, int mask, const float* positions
 #endif
     for (; i < n; ++i)
         out[i] = catmullRom (ring, mask, positions[i]);
+}
+
+#if MARIVOLUTE_AVX2_LOOPS
+/** ring[lo - 1 .. lo + 2] in the low half, ring[hi - 1 .. hi + 2] in the high half. */
+MARIVOLUTE_AVX2_TARGET inline __m256 ringPointsAvx2 (const float* ring, int lo, int hi) noexcept
+{
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (ring + lo - 1)), _mm_loadu_ps (ring + hi - 1), 1);
+}
+
+/** catmullRomReads eight at a time in AVX2, up to the last whole eight;
+    returns how many it read. Each lane takes catmullRom's operations in
+    its order, so the reads are the same bits. */
+MARIVOLUTE_AVX2_TARGET inline int catmullRomReadsAvx2 (const float* ring, int mask, const float* positions, float* out,
+                                                       int n) noexcept
+{
+    const __m256 half = _mm256_set1_ps (0.5f), two = _mm256_set1_ps (2.0f), three = _mm256_set1_ps (3.0f),
+                 four = _mm256_set1_ps (4.0f), five = _mm256_set1_ps (5.0f);
+    const __m256i first = _mm256_set1_epi32 (1), last = _mm256_set1_epi32 (mask - 2);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 p = _mm256_loadu_ps (positions + i);
+        const __m256i index = _mm256_cvttps_epi32 (p);
+        const __m256i outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (first, index), _mm256_cmpgt_epi32 (index, last));
+        if (_mm256_movemask_epi8 (outside) != 0)
+        {
+            for (int k = i; k < i + 8; ++k)
+                out[k] = catmullRom (ring, mask, positions[k]);
+            continue;
+        }
+        alignas (32) int idx[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (idx), index);
+        // The four points of read k (low half) beside those of read k + 4
+        // (high half), then transposed within each half.
+        const __m256 r0 = ringPointsAvx2 (ring, idx[0], idx[4]), r1 = ringPointsAvx2 (ring, idx[1], idx[5]);
+        const __m256 r2 = ringPointsAvx2 (ring, idx[2], idx[6]), r3 = ringPointsAvx2 (ring, idx[3], idx[7]);
+        const __m256 t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpackhi_ps (r0, r1);
+        const __m256 t2 = _mm256_unpacklo_ps (r2, r3), t3 = _mm256_unpackhi_ps (r2, r3);
+        const __m256 xm1 = _mm256_shuffle_ps (t0, t2, 0x44), x0 = _mm256_shuffle_ps (t0, t2, 0xee);
+        const __m256 x1 = _mm256_shuffle_ps (t1, t3, 0x44), x2 = _mm256_shuffle_ps (t1, t3, 0xee);
+
+        const __m256 h = _mm256_sub_ps (p, _mm256_cvtepi32_ps (index));
+        const __m256 h2 = _mm256_mul_ps (h, h), h3 = _mm256_mul_ps (h2, h);
+        const __m256 a = _mm256_sub_ps (_mm256_sub_ps (_mm256_mul_ps (two, h2), h3), h);
+        const __m256 b = _mm256_add_ps (_mm256_sub_ps (_mm256_mul_ps (three, h3), _mm256_mul_ps (five, h2)), two);
+        const __m256 c = _mm256_add_ps (_mm256_sub_ps (_mm256_mul_ps (four, h2), _mm256_mul_ps (three, h3)), h);
+        const __m256 d = _mm256_sub_ps (h3, h2);
+        __m256 sum = _mm256_add_ps (_mm256_mul_ps (a, xm1), _mm256_mul_ps (b, x0));
+        sum = _mm256_add_ps (sum, _mm256_mul_ps (c, x1));
+        sum = _mm256_add_ps (sum, _mm256_mul_ps (d, x2));
+        _mm256_storeu_ps (out + i, _mm256_mul_ps (half, sum));
+    }
+    return i;
+}
+#endif
+
+/** catmullRomReads in the build of the given width: the same bits either way. */
+inline void catmullRomReads (const float* ring, int mask, const float* positions, float* out, int n,
+                             LoopWidth width) noexcept
+{
+    int done = 0;
+#if MARIVOLUTE_AVX2_LOOPS
+    if (width == LoopWidth::avx2)
+        done = catmullRomReadsAvx2 (ring, mask, positions, out, n);
+#else
+    (void) width;
+#endif
+    catmullRomReads (ring, mask, positions + done, out + done, n - done);
 }
 
 /** Linear read of a ring of any size at position (wrapped into the ring). */

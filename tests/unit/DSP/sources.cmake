@@ -1,6 +1,7 @@
 # Unit tests of DSP.
 set(ROOM_SOURCES
   Cores/BbdStageTests.cpp
+  Cores/LoopWidthTests.cpp
   Cores/SingleTapRingCoreTests.cpp
   Cores/TapDelayLineTests.cpp
   Cores/TapeStageTests.cpp

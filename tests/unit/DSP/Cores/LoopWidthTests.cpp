@@ -1,0 +1,121 @@
+// The AVX2 build of the cores' element-wise loops against the baseline one:
+// the same bits, read by read and over whole renders.
+
+#include "../CoreHarness.h"
+#include "DSP/Cores/ChorusCoreOrbit.h"
+#include "DSP/Cores/ChorusCorePhaseWarped.h"
+#include "DSP/Cores/ChorusCoreThiran.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <vector>
+
+using coresupport::LoopWidth;
+
+namespace
+{
+bool sameBits (const float* a, const float* b, int n)
+{
+    return std::memcmp (a, b, sizeof (float) * (size_t) n) == 0;
+}
+
+void skipWithoutAvx2()
+{
+    if (! coresupport::hasAvx2Loops())
+        GTEST_SKIP() << "this processor has no AVX2";
+}
+
+/** Three channels (a pair and a lone one) through a core with moving LFOs,
+    colour and centre, in blocks of 100 so the eight-sample groups straddle
+    the block ends. */
+juce::AudioBuffer<float> render (ChorusCore& core, const std::function<void (LoopWidth)>& setWidth, LoopWidth width)
+{
+    coreharness::CoreHarness harness (48000.0, 3, 100);
+    harness.setControls (1.3f, 0.8f, 0.6f);
+    setWidth (width);
+    harness.prepare (core);
+
+    constexpr int length = 4800, block = 100;
+    juce::AudioBuffer<float> buffer (3, length);
+    std::mt19937 gen (11);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    for (int ch = 0; ch < 3; ++ch)
+        for (int i = 0; i < length; ++i)
+            buffer.setSample (ch, i, dist (gen));
+
+    for (int start = 0; start < length; start += block)
+    {
+        for (int i = 0; i < block; ++i)
+        {
+            const double t = (double) (start + i) / 48000.0;
+            harness.leftLfo[(size_t) i] = (float) std::sin (2.0 * juce::MathConstants<double>::pi * 3.0 * t);
+            harness.rightLfo[(size_t) i] = (float) std::cos (2.0 * juce::MathConstants<double>::pi * 3.0 * t);
+        }
+        harness.setControls (1.3f, 0.8f, (float) start / (float) length);
+        juce::dsp::AudioBlock<float> audio (buffer.getArrayOfWritePointers(), 3, (size_t) start, block);
+        // The centre sweeps down to the shortest delays, where reads touch the newest samples.
+        harness.process (core, audio, 12.0f - 11.9f * (float) start / (float) length);
+    }
+    return buffer;
+}
+
+template <typename Core>
+void expectWidthsAgree (const char* name)
+{
+    Core baseline, wide;
+    const auto a = render (baseline, [&] (LoopWidth w) { baseline.setLoopWidth (w); }, LoopWidth::baseline);
+    const auto b = render (wide, [&] (LoopWidth w) { wide.setLoopWidth (w); }, LoopWidth::avx2);
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        EXPECT_TRUE (sameBits (a.getReadPointer (ch), b.getReadPointer (ch), a.getNumSamples())) << name << " channel " << ch;
+    EXPECT_GT (a.getMagnitude (0, a.getNumSamples()), 0.1f) << name;
+}
+} // namespace
+
+TEST (LoopWidth, CatmullRomReadsGiveTheScalarReadAtEveryWidth)
+{
+    // A ring of noise; positions over the whole ring, the first and last
+    // slots included (whose points wrap round the ring's end), and a ragged
+    // count so every build ends in a tail.
+    constexpr int size = 64, mask = size - 1;
+    std::vector<float> ring (size);
+    std::mt19937 gen (3);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    for (auto& v : ring)
+        v = dist (gen);
+
+    std::vector<float> positions;
+    for (float p = 0.0f; p < (float) size; p += 0.37f)
+        positions.push_back (p);
+    for (float p : { 0.0f, 0.999f, 1.0f, 61.0f, 61.5f, 62.0f, 62.999f, 63.0f, 63.99f })
+        positions.push_back (p);
+    const int n = (int) positions.size();
+    ASSERT_NE (n % 8, 0);
+
+    std::vector<float> expected ((size_t) n);
+    for (int i = 0; i < n; ++i)
+        expected[(size_t) i] = coresupport::catmullRom (ring.data(), mask, positions[(size_t) i]);
+
+    for (auto width : { LoopWidth::baseline, coresupport::widestLoops() })
+    {
+        std::vector<float> out ((size_t) n, -99.0f);
+        coresupport::catmullRomReads (ring.data(), mask, positions.data(), out.data(), n, width);
+        EXPECT_TRUE (sameBits (out.data(), expected.data(), n)) << (int) width;
+
+        // Read in place: the positions' array takes the reads.
+        auto inPlace = positions;
+        coresupport::catmullRomReads (ring.data(), mask, inPlace.data(), inPlace.data(), n, width);
+        EXPECT_TRUE (sameBits (inPlace.data(), expected.data(), n)) << (int) width;
+    }
+}
+
+TEST (LoopWidth, CoresRenderTheSameBitsInBothBuilds)
+{
+    skipWithoutAvx2();
+    expectWidthsAgree<ChorusCoreThiran> ("thiran");
+    expectWidthsAgree<ChorusCorePhaseWarped> ("phase warp");
+    expectWidthsAgree<ChorusCoreOrbit> ("orbit");
+}
