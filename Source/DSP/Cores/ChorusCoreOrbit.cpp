@@ -50,29 +50,6 @@ void projections (const float* sinK, const float* cosK, const float* first, cons
     atWidth (width, [=] () MARIVOLUTE_LOOP { projectionsLoop (sinK, cosK, first, second, tap1, tap2, m, offset, e1, e2); });
 }
 
-/** out[i] = the read position, wrapped into the ring, of delay d[i] once
-    sample i sits at wp + i: the ring pass's positions, four at a time. */
-void readPositions (const float* d, float* out, int m, int wp, int mask) noexcept
-{
-    int i = 0;
-#if defined (__SSE2__) || defined (_M_X64)
-    const __m128 size = _mm_set1_ps ((float) (mask + 1));
-    const __m128 zero = _mm_setzero_ps();
-    const __m128i ringMask = _mm_set1_epi32 (mask);
-    __m128i index = _mm_add_epi32 (_mm_set1_epi32 (wp + 1), _mm_setr_epi32 (0, 1, 2, 3));
-    const __m128i four = _mm_set1_epi32 (4);
-    for (; i + 4 <= m; i += 4)
-    {
-        __m128 p = _mm_sub_ps (_mm_cvtepi32_ps (_mm_and_si128 (index, ringMask)), _mm_loadu_ps (d + i));
-        const __m128 below = _mm_cmplt_ps (p, zero);
-        p = _mm_or_ps (_mm_and_ps (below, _mm_add_ps (p, size)), _mm_andnot_ps (below, p));
-        _mm_storeu_ps (out + i, _mm_and_ps (_mm_cmplt_ps (p, size), p));
-        index = _mm_add_epi32 (index, four);
-    }
-#endif
-    if (i < m)
-        ringpass::positions (d + i, out + i, m - i, (wp + i) & mask, mask);
-}
 } // namespace
 
 ChorusCoreOrbit::ChorusCoreOrbit() = default;
@@ -239,8 +216,8 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
             {
                 float* x = samples[k] + start;
                 ringpass::write (ring[k], mask, wp[k], x, m);
-                readPositions (taps[k], positions[k], m, wp[k], mask);
-                readPositions (taps[k] + m, positions[k] + m, m, wp[k], mask);
+                ringpass::positions (taps[k], positions[k], m, wp[k], mask, loopWidth);
+                ringpass::positions (taps[k] + m, positions[k] + m, m, wp[k], mask, loopWidth);
                 catmullRomReads (ring[k], mask, positions[k], taps[k], 2 * m, loopWidth);
                 const float* t1 = taps[k];
                 const float* t2 = taps[k] + m;

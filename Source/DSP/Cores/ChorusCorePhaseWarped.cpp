@@ -94,7 +94,7 @@ void ChorusCorePhaseWarped::process (const CoreContext& context, const juce::dsp
     // steps of one overlap those of the other; last the ring is written and
     // read for the whole pass.
     const int ringMask = rings.mask;
-    float phases[passLength], cosines[passLength], targets[2][passLength], delays[2][passLength];
+    float phases[2][passLength], cosines[passLength], targets[2][passLength], delays[2][passLength];
     for (int pairStart = 0; pairStart < numChannels; pairStart += 2)
     {
         const int count = std::min (2, numChannels - pairStart);
@@ -111,41 +111,59 @@ void ChorusCorePhaseWarped::process (const CoreContext& context, const juce::dsp
             }
         }
 
+        // The running state in locals, where no store into the pass's arrays
+        // can alias it.
+        float phase[2] = { warpStates[(size_t) pairStart].phase, 0.0f };
+        TargetGlide glide[2] = { smoothers[(size_t) pairStart], {} };
+        if (count == 2)
+        {
+            phase[1] = warpStates[(size_t) pairStart + 1].phase;
+            glide[1] = smoothers[(size_t) pairStart + 1];
+        }
+
         for (int start = 0; start < n; start += passLength)
         {
             const int m = std::min (passLength, n - start);
 
-            for (int k = 0; k < count; ++k)
+            if (count == 2)
             {
-                float phase = warpStates[(size_t) (pairStart + k)].phase;
                 for (int i = 0; i < m; ++i)
                 {
-                    phase = dspmath::wrapPhase (phase + increment, 1.0f);
-                    phases[i] = phase;
+                    phase[0] = dspmath::wrapPhase (phase[0] + increment, 1.0f);
+                    phase[1] = dspmath::wrapPhase (phase[1] + increment, 1.0f);
+                    phases[0][i] = phase[0];
+                    phases[1][i] = phase[1];
                 }
-                warpStates[(size_t) (pairStart + k)].phase = phase;
+            }
+            else
+            {
+                for (int i = 0; i < m; ++i)
+                {
+                    phase[0] = dspmath::wrapPhase (phase[0] + increment, 1.0f);
+                    phases[0][i] = phase[0];
+                }
+            }
 
+            for (int k = 0; k < count; ++k)
+            {
                 float* target = targets[k];
-                warpedSines (phases, target, cosines, m, u, w, K, loopWidth);
+                warpedSines (phases[k], target, cosines, m, u, w, K, loopWidth);
                 for (int i = 0; i < m; ++i)
                     target[i] = delayAt (start + i, target[i]);
             }
 
             if (count == 2)
             {
-                auto& a = smoothers[(size_t) pairStart];
-                auto& b = smoothers[(size_t) pairStart + 1];
                 for (int i = 0; i < m; ++i)
                 {
-                    delays[0][i] = a.next (targets[0][i]);
-                    delays[1][i] = b.next (targets[1][i]);
+                    delays[0][i] = glide[0].next (targets[0][i]);
+                    delays[1][i] = glide[1].next (targets[1][i]);
                 }
             }
             else
             {
-                auto& a = smoothers[(size_t) pairStart];
                 for (int i = 0; i < m; ++i)
-                    delays[0][i] = a.next (targets[0][i]);
+                    delays[0][i] = glide[0].next (targets[0][i]);
             }
 
             for (int k = 0; k < count; ++k)
@@ -156,10 +174,16 @@ void ChorusCorePhaseWarped::process (const CoreContext& context, const juce::dsp
                 float* x = block.getChannelPointer ((size_t) ch) + start;
 
                 ringpass::write (ring, ringMask, wp, x, m);
-                ringpass::positions (delays[k], targets[k], m, wp, ringMask);
+                ringpass::positions (delays[k], targets[k], m, wp, ringMask, loopWidth);
                 catmullRomReads (ring, ringMask, targets[k], x, m, loopWidth);
                 wp = (wp + m) & ringMask;
             }
+        }
+
+        for (int k = 0; k < count; ++k)
+        {
+            warpStates[(size_t) (pairStart + k)].phase = phase[k];
+            smoothers[(size_t) (pairStart + k)] = glide[k];
         }
     }
 }

@@ -114,17 +114,24 @@ inline void write (float* ring, int mask, int wp, const float* x, int m) noexcep
     std::copy (x + first, x + m, ring);
 }
 
-/** positions[i] = the read position, wrapped into the ring, of sample i's
-    delay d[i] (2 <= d < ring size) once sample i sits at wp + i. */
-inline void positions (const float* d, float* out, int m, int wp, int mask) noexcept
+MARIVOLUTE_LOOP inline void positionsLoop (const float* __restrict d, float* __restrict out, int m, int wp, int mask) noexcept
 {
     const float size = (float) (mask + 1);
     for (int i = 0; i < m; ++i)
     {
         float p = (float) ((wp + i + 1) & mask) - d[i];
-        p = p < 0.0f ? p + size : p;
+        // With d >= 2, p is never -0, so adding 0 leaves it as it was; the
+        // sum inside the select would keep the loop from vectorising.
+        p += p < 0.0f ? size : 0.0f;
         out[i] = p < size ? p : 0.0f;   // a hair below 0 can round up onto the edge
     }
+}
+
+/** out[i] = the read position, wrapped into the ring, of sample i's delay
+    d[i] (2 <= d < ring size) once sample i sits at wp + i. */
+inline void positions (const float* d, float* out, int m, int wp, int mask, coresupport::LoopWidth width) noexcept
+{
+    coresupport::atWidth (width, [=] () MARIVOLUTE_LOOP { positionsLoop (d, out, m, wp, mask); });
 }
 } // namespace ringpass
 
