@@ -312,21 +312,27 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
             float* delays[numSatellites + 1] { mainDelay[l], satDelay[l][0], satDelay[l][1], satDelay[l][2], satDelay[l][3] };
             for (float* d : delays)
             {
-                for (int i = 0; i < len; ++i)
+                atWidth (loopWidth, [=] () MARIVOLUTE_LOOP
                 {
-                    // Read position behind the write position after sample i.
-                    float p = (float) ((firstWrite + i + 1) & ringMask) - d[i];
-                    p += p < 0.0f ? ringSize : 0.0f;
-                    d[i] = std::max (p, 0.0f);
-                }
+                    for (int i = 0; i < len; ++i)
+                    {
+                        // Read position behind the write position after sample i.
+                        float p = (float) ((firstWrite + i + 1) & ringMask) - d[i];
+                        p += p < 0.0f ? ringSize : 0.0f;
+                        d[i] = std::max (p, 0.0f);
+                    }
+                });
                 catmullRomReads (ring, ringMask, d, d, len, loopWidth);
             }
 
             // The weighted sum, independent per sample, ahead of the low-pass.
-            float* sum = mainDelay[l];
-            for (int i = 0; i < len; ++i)
-                sum[i] = mainWeight * sum[i] + tapWeights[0] * satDelay[l][0][i] + tapWeights[1] * satDelay[l][1][i]
-                         + tapWeights[2] * satDelay[l][2][i] + tapWeights[3] * satDelay[l][3][i];
+            atWidth (loopWidth, [&] () MARIVOLUTE_LOOP
+            {
+                float* sum = mainDelay[l];
+                for (int i = 0; i < len; ++i)
+                    sum[i] = mainWeight * sum[i] + tapWeights[0] * satDelay[l][0][i] + tapWeights[1] * satDelay[l][1][i]
+                             + tapWeights[2] * satDelay[l][2][i] + tapWeights[3] * satDelay[l][3][i];
+            });
         }
 
         // The output low-passes of the lanes side by side.
