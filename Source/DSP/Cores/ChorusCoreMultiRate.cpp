@@ -2,6 +2,7 @@
 #include "FacelessTuning.h"
 
 #include <cmath>
+#include <cstring>
 
 double ChorusCoreMultiRate::startingPhase (int voice) noexcept
 {
@@ -63,53 +64,91 @@ void ChorusCoreMultiRate::process (const CoreContext& context, const juce::dsp::
     for (int v = 0; v < numVoices; ++v)
         headSpeeds[(size_t) v] = (speeds[(size_t) v] - 1.0f) * m + 1.0f;
 
-    for (int ch = 0; ch < active; ++ch)
+    // The heads' targets hang on their sines alone. Every channel steps its
+    // voices' phases the same way from the same start, so a chunk's targets,
+    // worked out once, serve every channel whose phases match bit for bit.
+    constexpr int chunkLength = 256;
+    float targets[numVoices][chunkLength];
+    std::array<double, numVoices> fromPhases {}, toPhases {};
+    const float minDelay = getMinDelaySamples();
+
+    for (int start = 0; start < numSamples; start += chunkLength)
     {
-        auto& ring = rings[(size_t) ch];
-        auto& voices = voiceSets[(size_t) ch];
-        int w = writeIndices[(size_t) ch];
-        float* data = block.getChannelPointer ((size_t) ch);
+        const int len = std::min (chunkLength, numSamples - start);
+        bool computed = false;
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int ch = 0; ch < active; ++ch)
         {
-            ring[(size_t) w] = data[i];
-            float sum = 0.0f;
+            auto& voices = voiceSets[(size_t) ch];
+            bool reuse = computed;
+            for (int v = 0; v < numVoices && reuse; ++v)
+                reuse = std::memcmp (&voices[(size_t) v].lfoPhase, &fromPhases[(size_t) v], sizeof (double)) == 0;
 
-            for (int v = 0; v < numVoices; ++v)
+            if (! reuse)
             {
-                auto& voice = voices[(size_t) v];
-                const float target = dspmath::limit ((float) std::sin (voice.lfoPhase) * depth + centre,
-                                                           getMinDelaySamples(), maxDelay);
+                for (int v = 0; v < numVoices; ++v)
+                {
+                    double phase = voices[(size_t) v].lfoPhase;
+                    fromPhases[(size_t) v] = phase;
+                    const double step = rateMultipliers[(size_t) v] * increment;
+                    for (int i = 0; i < len; ++i)
+                    {
+                        targets[v][i] = dspmath::limit ((float) std::sin (phase) * depth + centre, minDelay, maxDelay);
+                        phase += step;
+                        if (phase >= twoPi)
+                            phase -= twoPi;
+                    }
+                    toPhases[(size_t) v] = phase;
+                }
+                computed = true;
+            }
+            for (int v = 0; v < numVoices; ++v)
+                voices[(size_t) v].lfoPhase = toPhases[(size_t) v];
 
-                sum += coresupport::linearRead (ring.data(), ringSize, voice.readPosition) * gains[(size_t) v];
+            auto& ring = rings[(size_t) ch];
+            int w = writeIndices[(size_t) ch];
+            float* data = block.getChannelPointer ((size_t) ch) + start;
+            float heads[numVoices];
+            for (int v = 0; v < numVoices; ++v)
+                heads[v] = voices[(size_t) v].readPosition;
 
-                voice.readPosition += headSpeeds[(size_t) v];
-                if (voice.readPosition >= S)
-                    voice.readPosition -= S;
+            for (int i = 0; i < len; ++i)
+            {
+                ring[(size_t) w] = data[i];
+                float sum = 0.0f;
 
-                // Pull the head a thousandth of the way towards its target
-                // read point, along the shorter way round the ring.
-                float a = faceless::wrapInto ((float) w - target, S);
-                a -= voice.readPosition;
-                if (a > S * 0.5f)
-                    a -= S;
-                if (a < -S * 0.5f)
-                    a += S;
-                voice.readPosition += pullCoefficient * a;
-                if (voice.readPosition < 0.0f)
-                    voice.readPosition += S;
-                else if (voice.readPosition >= S)
-                    voice.readPosition -= S;
+                for (int v = 0; v < numVoices; ++v)
+                {
+                    float& head = heads[v];
+                    sum += coresupport::linearRead (ring.data(), ringSize, head) * gains[(size_t) v];
 
-                voice.lfoPhase += rateMultipliers[(size_t) v] * increment;
-                if (voice.lfoPhase >= twoPi)
-                    voice.lfoPhase -= twoPi;
+                    head += headSpeeds[(size_t) v];
+                    if (head >= S)
+                        head -= S;
+
+                    // Pull the head a thousandth of the way towards its target
+                    // read point, along the shorter way round the ring.
+                    float a = faceless::wrapInto ((float) w - targets[v][i], S);
+                    a -= head;
+                    if (a > S * 0.5f)
+                        a -= S;
+                    if (a < -S * 0.5f)
+                        a += S;
+                    head += pullCoefficient * a;
+                    if (head < 0.0f)
+                        head += S;
+                    else if (head >= S)
+                        head -= S;
+                }
+
+                data[i] = sum;
+                if (++w == ringSize)
+                    w = 0;
             }
 
-            data[i] = sum;
-            w = (w + 1) % ringSize;
+            for (int v = 0; v < numVoices; ++v)
+                voices[(size_t) v].readPosition = heads[v];
+            writeIndices[(size_t) ch] = w;
         }
-
-        writeIndices[(size_t) ch] = w;
     }
 }

@@ -111,3 +111,37 @@ TEST (MultiRateCore, NegativeRateTurnsThePhasesBackwards)
     EXPECT_NEAR (core.getVoice (0, 0).lfoPhase, -juce::MathConstants<double>::halfPi, 1e-6);
     EXPECT_NEAR (core.getVoice (0, 1).lfoPhase, juce::MathConstants<double>::twoPi / 3.0 - 1.07 * juce::MathConstants<double>::halfPi, 1e-6);
 }
+
+TEST (MultiRateCore, EachChannelFollowsItsOwnPhasesWhenTheyPartWays)
+{
+    // A mono block moves channel 0's phases alone; from then on the two
+    // channels' sines differ, and each channel must come out as a mono core
+    // with its history would give it.
+    EngineHost host;
+    ChorusCoreMultiRate stereo, first, second;
+    prepareCore (stereo, host);
+    prepareCore (first, host);
+    prepareCore (second, host);
+
+    const auto x = makeSine (1, 3000, 220.0, 48000.0);
+    const auto y = makeSine (1, 2000, 330.0, 48000.0, 0.3f);
+
+    juce::AudioBuffer<float> lead (1, 1000), both (2, 2000), firstRef (1, 3000), secondRef (1, 2000);
+    lead.copyFrom (0, 0, x, 0, 0, 1000);
+    both.copyFrom (0, 0, x, 0, 1000, 2000);
+    both.copyFrom (1, 0, y, 0, 0, 2000);
+    firstRef.copyFrom (0, 0, x, 0, 0, 3000);
+    secondRef.copyFrom (0, 0, y, 0, 0, 2000);
+
+    run (stereo, host, lead, 1000, 6.0f);
+    run (stereo, host, both, 500, 6.0f);
+    run (first, host, firstRef, 1000, 6.0f);
+    run (second, host, secondRef, 500, 6.0f);
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        ASSERT_EQ (both.getSample (0, i), firstRef.getSample (0, 1000 + i)) << i;
+        ASSERT_EQ (both.getSample (1, i), secondRef.getSample (0, i)) << i;
+    }
+    EXPECT_NE (stereo.getVoice (0, 0).lfoPhase, stereo.getVoice (1, 0).lfoPhase);
+}
