@@ -16,6 +16,8 @@ void ChorusCoreFormant::prepare (const juce::dsp::ProcessSpec& newSpec, const Tu
     analysisRing.assign ((size_t) analysisRingSize, 0.0f);
     analysisWriteIndex = 0;
     analysisWindow.assign ((size_t) analysisLength, 0.0f);
+    grainWindow.assign ((size_t) maxPeriod, 0.0f);
+    grainWindowLength = 0;
 
     const float fallbackHz = ! view.isEmpty()
                                  ? juce::jlimit (45.0f, 220.0f, faceless::read (view, EngineInternals::facelessFormantFallbackHz))
@@ -90,27 +92,67 @@ float ChorusCoreFormant::autocorrelation (int lag) const noexcept
     return sum;
 }
 
-void ChorusCoreFormant::autocorrelationsOfFour (int lag, float* out) const noexcept
+#if MARIVOLUTE_AVX2_LOOPS
+namespace
 {
-#if defined (__SSE2__) || defined (_M_X64)
-    // Four lags side by side, each with its own eight partial sums (two
-    // vectors) added in the order autocorrelation() adds them, so each
-    // result is bit for bit the same; the four lags' addition chains overlap
-    // instead of one lag's two chains waiting on their own latency.
-    const float* a = analysisWindow.data();
-    const int common = analysisLength - (lag + 3);
-    __m128 low[4], high[4];
+/** The common whole eights of four lags from lag on, each lag's eight partial
+    sums in one AVX2 register: lane m of lag j's register takes the products
+    k + m in the order the baseline's two SSE registers do. Returns how far it
+    got; sums[j] holds lag + j's eight partial sums. */
+MARIVOLUTE_AVX2_TARGET int fourLagsInAvx2 (const float* a, int length, int lag, float (*sums)[8]) noexcept
+{
+    const int common = length - (lag + 3);
+    __m256 acc[4];
     for (int j = 0; j < 4; ++j)
-        low[j] = high[j] = _mm_setzero_ps();
+        acc[j] = _mm256_setzero_ps();
     int k = 0;
     for (; k + 8 <= common; k += 8)
     {
-        const __m128 a0 = _mm_loadu_ps (a + k), a1 = _mm_loadu_ps (a + k + 4);
+        const __m256 a0 = _mm256_loadu_ps (a + k);
+        for (int j = 0; j < 4; ++j)
+            acc[j] = _mm256_add_ps (acc[j], _mm256_mul_ps (a0, _mm256_loadu_ps (a + lag + j + k)));
+    }
+    for (int j = 0; j < 4; ++j)
+        _mm256_storeu_ps (sums[j], acc[j]);
+    return k;
+}
+} // namespace
+#endif
+
+void ChorusCoreFormant::autocorrelationsOfFour (int lag, float* out) const noexcept
+{
+#if defined (__SSE2__) || defined (_M_X64)
+    // Four lags side by side, each with its own eight partial sums added in
+    // the order autocorrelation() adds them, so each result is bit for bit
+    // the same; the four lags' addition chains overlap instead of one lag's
+    // two chains waiting on their own latency.
+    const float* a = analysisWindow.data();
+    float sums[4][8];
+    int k = 0;
+   #if MARIVOLUTE_AVX2_LOOPS
+    if (loopWidth == coresupport::LoopWidth::avx2)
+        k = fourLagsInAvx2 (a, analysisLength, lag, sums);
+    else
+   #endif
+    {
+        const int common = analysisLength - (lag + 3);
+        __m128 low[4], high[4];
+        for (int j = 0; j < 4; ++j)
+            low[j] = high[j] = _mm_setzero_ps();
+        for (; k + 8 <= common; k += 8)
+        {
+            const __m128 a0 = _mm_loadu_ps (a + k), a1 = _mm_loadu_ps (a + k + 4);
+            for (int j = 0; j < 4; ++j)
+            {
+                const float* b = a + lag + j + k;
+                low[j] = _mm_add_ps (low[j], _mm_mul_ps (a0, _mm_loadu_ps (b)));
+                high[j] = _mm_add_ps (high[j], _mm_mul_ps (a1, _mm_loadu_ps (b + 4)));
+            }
+        }
         for (int j = 0; j < 4; ++j)
         {
-            const float* b = a + lag + j + k;
-            low[j] = _mm_add_ps (low[j], _mm_mul_ps (a0, _mm_loadu_ps (b)));
-            high[j] = _mm_add_ps (high[j], _mm_mul_ps (a1, _mm_loadu_ps (b + 4)));
+            _mm_storeu_ps (sums[j], low[j]);
+            _mm_storeu_ps (sums[j] + 4, high[j]);
         }
     }
 
@@ -118,9 +160,7 @@ void ChorusCoreFormant::autocorrelationsOfFour (int lag, float* out) const noexc
     // lag) and its tail, exactly as autocorrelation() ends.
     for (int j = 0; j < 4; ++j)
     {
-        float s[8];
-        _mm_storeu_ps (s, low[j]);
-        _mm_storeu_ps (s + 4, high[j]);
+        float* s = sums[j];
         const float* b = a + lag + j;
         const int n = analysisLength - lag - j;
         int kk = k;
@@ -205,14 +245,24 @@ void ChorusCoreFormant::layGrain (Voice& v, float P, float spacing, float o) noe
     const float ringSize = (float) analysisRingSize;
     const float base = v.readPosition - o;
     const int L = v.accumulatorLength;
-    const float twoPiOverN = juce::MathConstants<float>::twoPi / (float) n;
+    // The Hann window of a grain length, kept while grains keep that length
+    // (every voice lays grains of the same period).
+    if (n != grainWindowLength)
+    {
+        const float twoPiOverN = juce::MathConstants<float>::twoPi / (float) n;
+        for (int k = 0; k < n; ++k)
+            grainWindow[(size_t) k] = (1.0f - std::cos (twoPiOverN * (float) k)) * 0.5f;
+        grainWindowLength = n;
+    }
 
+    // The grain is shorter than the accumulator, so it wraps at most once.
     for (int k = 0; k < n; ++k)
     {
-        const float w = (1.0f - std::cos (twoPiOverN * (float) k)) * 0.5f;
+        const float w = grainWindow[(size_t) k];
         const float s = coresupport::linearRead (analysisRing.data(), analysisRingSize, (float) k + base);
 
-        const int idx = (v.writePosition + k) % L;
+        int idx = v.writePosition + k;
+        idx -= idx >= L ? L : 0;
         v.accumulator[(size_t) idx] += s * w;
         v.weights[(size_t) idx] += w;
     }
@@ -257,7 +307,8 @@ void ChorusCoreFormant::process (const CoreContext& context, const juce::dsp::Au
     for (int i = 0; i < numSamples; ++i)
     {
         analysisRing[(size_t) analysisWriteIndex] = in0[i];
-        analysisWriteIndex = (analysisWriteIndex + 1) % analysisRingSize;
+        if (++analysisWriteIndex == analysisRingSize)
+            analysisWriteIndex = 0;
 
         if (++hopCounter >= hopSize)
         {
@@ -290,7 +341,8 @@ void ChorusCoreFormant::process (const CoreContext& context, const juce::dsp::Au
                     value /= v->weights[oi];
                 v->accumulator[oi] = 0.0f;
                 v->weights[oi] = 0.0f;
-                v->outputIndex = (v->outputIndex + 1) % v->accumulatorLength;
+                if (++v->outputIndex == v->accumulatorLength)
+                    v->outputIndex = 0;
                 sum += 0.5f * value;
             }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../ChorusCore.h"
+#include "LoopWidth.h"
 
 #include <utility>
 #include <vector>
@@ -59,6 +60,9 @@ public:
         input), without running the voices; for examining the estimator. */
     void feedAnalysisForTesting (const float* samples, int numSamples) noexcept;
 
+    /** The build its element-wise loops run in (AVX2 only where the processor has it). */
+    void setLoopWidth (coresupport::LoopWidth width) noexcept { loopWidth = coresupport::usableWidth (width); }
+
 private:
     void resetVoice (Voice& v) const noexcept;
     void layGrain (Voice& v, float period, float spacing, float centreOffset) noexcept;
@@ -77,4 +81,7 @@ private:
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;
     int maxPeriod = 0;
+    std::vector<float> grainWindow;   // the Hann window of the last grain length
+    int grainWindowLength = 0;
+    coresupport::LoopWidth loopWidth = coresupport::widestLoops();
 };
