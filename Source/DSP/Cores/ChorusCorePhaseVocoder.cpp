@@ -85,6 +85,11 @@ void ChorusCorePhaseVocoder::updatePhaseSteps (int voice, float ratio) noexcept
 
 void ChorusCorePhaseVocoder::processFrame (ChannelState& s, float up, float down) noexcept
 {
+    coresupport::atWidth (loopWidth, [&] () MARIVOLUTE_LOOP { frameLoops (s, up, down); });
+}
+
+MARIVOLUTE_LOOP inline void ChorusCorePhaseVocoder::frameLoops (ChannelState& s, float up, float down) noexcept
+{
     float* const buffer = s.transform.data();
     const float* const w = window.data();
     {

@@ -2,6 +2,7 @@
 
 #include "../ChorusCore.h"
 #include "../RealFft.h"
+#include "LoopWidth.h"
 
 #include <array>
 #include <vector>
@@ -56,6 +57,9 @@ public:
     /** One analysis and resynthesis step of a channel. */
     void processFrame (ChannelState& state, float raisedRatio, float loweredRatio) noexcept;
 
+    /** The build its element-wise loops run in (AVX2 only where the processor has it). */
+    void setLoopWidth (coresupport::LoopWidth width) noexcept { loopWidth = coresupport::usableWidth (width); }
+
     int getCapacity() const noexcept { return capacity; }
     const ChannelState& getChannelState (int channel) const noexcept { return channels[(size_t) channel]; }
     const std::array<float, frameSize>& getWindow() const noexcept { return window; }
@@ -84,4 +88,8 @@ private:
     std::vector<ChannelState> channels;
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;
+    coresupport::LoopWidth loopWidth = coresupport::widestLoops();
+
+    /** processFrame's work, inlined into the build of each loop width. */
+    inline void frameLoops (ChannelState& state, float raisedRatio, float loweredRatio) noexcept;
 };

@@ -2,7 +2,9 @@
 // the same bits, read by read and over whole renders.
 
 #include "../CoreHarness.h"
+#include "DSP/Cores/ChorusCoreFormant.h"
 #include "DSP/Cores/ChorusCoreOrbit.h"
+#include "DSP/Cores/ChorusCorePhaseVocoder.h"
 #include "DSP/Cores/ChorusCorePhaseWarped.h"
 #include "DSP/Cores/ChorusCoreThiran.h"
 
@@ -31,7 +33,8 @@ void skipWithoutAvx2()
 
 /** Three channels (a pair and a lone one) through a core with moving LFOs,
     colour and centre, in blocks of 100 so the eight-sample groups straddle
-    the block ends. */
+    the block ends. The input is a sawtooth gliding from 110 to 300 Hz under
+    a little noise, so a pitch tracker has a period to find and follow. */
 juce::AudioBuffer<float> render (ChorusCore& core, const std::function<void (LoopWidth)>& setWidth, LoopWidth width)
 {
     coreharness::CoreHarness harness (48000.0, 3, 100);
@@ -39,13 +42,18 @@ juce::AudioBuffer<float> render (ChorusCore& core, const std::function<void (Loo
     setWidth (width);
     harness.prepare (core);
 
-    constexpr int length = 4800, block = 100;
+    constexpr int length = 9600, block = 100;
     juce::AudioBuffer<float> buffer (3, length);
     std::mt19937 gen (11);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    for (int ch = 0; ch < 3; ++ch)
-        for (int i = 0; i < length; ++i)
-            buffer.setSample (ch, i, dist (gen));
+    std::uniform_real_distribution<float> dist (-0.1f, 0.1f);
+    double phase = 0.0;
+    for (int i = 0; i < length; ++i)
+    {
+        phase += (110.0 + 190.0 * i / length) / 48000.0;
+        const float saw = (float) (2.0 * (phase - std::floor (phase)) - 1.0);
+        for (int ch = 0; ch < 3; ++ch)
+            buffer.setSample (ch, i, 0.8f * saw + dist (gen));
+    }
 
     for (int start = 0; start < length; start += block)
     {
@@ -118,4 +126,6 @@ TEST (LoopWidth, CoresRenderTheSameBitsInBothBuilds)
     expectWidthsAgree<ChorusCoreThiran> ("thiran");
     expectWidthsAgree<ChorusCorePhaseWarped> ("phase warp");
     expectWidthsAgree<ChorusCoreOrbit> ("orbit");
+    expectWidthsAgree<ChorusCoreFormant> ("formant");
+    expectWidthsAgree<ChorusCorePhaseVocoder> ("phase vocoder");
 }
