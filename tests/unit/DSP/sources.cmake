@@ -1,16 +1,31 @@
-# Unit tests of DSP.
+# Unit tests of DSP: the engine, its stages and the cores.
 set(ROOM_SOURCES
+  Cores/BarberPoleCoreTests.cpp
   Cores/BbdStageTests.cpp
+  Cores/DefaultCoreCommonTests.cpp
+  Cores/DefaultCoreSpecificTests.cpp
+  Cores/FacelessColourTests.cpp
+  Cores/FacelessCoreCommonTests.cpp
+  Cores/FastFormOrbitWarpEnsembleTests.cpp
+  Cores/FastFormThiranBbdTapeTests.cpp
+  Cores/FlangeHybridCoreTests.cpp
+  Cores/FormantCoreTests.cpp
+  Cores/GranularCoreTests.cpp
   Cores/LoopWidthTests.cpp
+  Cores/MultiRateCoreTests.cpp
+  Cores/PhaseVocoderCoreTests.cpp
   Cores/SingleTapRingCoreTests.cpp
+  Cores/StochasticCoreTests.cpp
   Cores/TapDelayLineTests.cpp
   Cores/TapeStageTests.cpp
+  DefaultCoreSwitchTests.cpp
   DspCoreSwitchTests.cpp
   DspEngineSignalTests.cpp
   DspEngineStateTests.cpp
   DspGoldenRenderTests.cpp
   DspNonFiniteInputTests.cpp
   DspTestKit.cpp
+  FacelessSwitchTests.cpp
   MailboxContentionTests.cpp
   MailboxTests.cpp
   RealFftTests.cpp

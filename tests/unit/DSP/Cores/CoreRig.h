@@ -3,7 +3,7 @@
 // Drives one core directly through the core harness, with the modulation
 // buffers an engine would hand it written by the test.
 
-#include "../DSP/CoreHarness.h"
+#include "../CoreHarness.h"
 #include "DSP/Cores/ChorusCoreBBD.h"
 #include "DSP/Cores/ChorusCoreLinear.h"
 #include "DSP/Cores/ChorusCoreLinearEnsemble.h"

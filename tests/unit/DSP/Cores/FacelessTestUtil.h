@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DSP/Cores/FacelessTuning.h"
-#include "../DSP/CoreHarness.h"
+#include "../CoreHarness.h"
 #include "TestSupport.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
