@@ -208,7 +208,7 @@ void BM_ReferenceChorus (benchmark::State& state)
 
 void coreArgs (benchmark::internal::Benchmark* bm)
 {
-    for (int id = 0; id < ChorusDspEngine::numCoreIds; ++id)
+    for (int id = 0; id < CoreSwitcher::numCoreIds; ++id)
         for (int block : { 64, 512, 4096 })
             bm->Args ({ id, block });
 }
@@ -231,7 +231,7 @@ void BM_SwitchStormAllCores (benchmark::State& state)
         {
             counter = 0;
             b.select (next);
-            next = (next + 1) % ChorusDspEngine::numCoreIds;
+            next = (next + 1) % CoreSwitcher::numCoreIds;
         }
         worst = std::max (worst, b.processBlock());
         samples += block;

@@ -1,4 +1,5 @@
 #include "ChorusDspEngine.h"
+#include "Stages/Smoothing.h"
 
 #include <limits>
 #include <utility>
@@ -13,32 +14,16 @@ constexpr float bypassThreshold = 1.0e-6f;
 //==============================================================================
 ChorusDspEngine::ChorusDspEngine()
 {
-    // Every core instance exists from construction on: a switch only moves
-    // pointers, so the audio thread never builds or frees a core.
-    for (int s = 0; s < numSlots; ++s)
-        defaultCores[(size_t) s] = createChorusCore ((uint8_t) s);
-    for (int i = 0; i < numSlots * numCoreIds; ++i)
-        modularCores[(size_t) i] = createChorusCore ((uint8_t) (i % numCoreIds));
-
     for (int i = 0; i < InternalsSnapshot::numValues; ++i)
         derived[(size_t) i] = EngineInternals::getDefault (i);
     facelessTuning = InternalsSnapshot().faceless;
-    savedDerived = derived;
     lastApplied = derived;
 
     mixSmoothed.setCurrentAndTargetValue (mixTarget);
-
-    uint8_t id = 0;
-    activeCore = findCore (0, false, false, &id);
-    activeCoreId = pendingCoreId = previousCoreId = id;
-    pendingEngineIndex = engineIndex;
-    pendingHq = hqEnabled;
-    pendingModular = modularEnabled;
 }
 
 ChorusDspEngine::~ChorusDspEngine() = default;
 
-//==============================================================================
 //==============================================================================
 void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
@@ -50,22 +35,10 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     // Cores size themselves from the tuning as it stands now.
     const auto tuningNow = copyLiveTuning();
-    const TuningView tuning (tuningNow);
-    for (auto& c : defaultCores)
-        if (c != nullptr)
-            c->prepare (spec, tuning);
-    for (auto& c : modularCores)
-        if (c != nullptr)
-            c->prepare (spec, tuning);
+    switcher.prepare (spec, TuningView (tuningNow));
 
-    // LFO
     modulation.prepare (sr, block);
-
-    // Buffers
-    tapeScratch.setSize (1, block);
-    tapeScratch.clear();
-    crossfadeNewWeights.assign ((size_t) block, 0.0f);
-    crossfadeOldWeights.assign ((size_t) block, 0.0f);
+    chains.prepare (channels, block);
 
     // Dry/wet mixing: balanced law, gains glide over 50 ms; the dry signal and
     // the bypass signal are delayed to line up with the wet signal.
@@ -80,10 +53,6 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
                     mixTarget <= bypassThreshold);
 
     subBlockSize = block;
-    if (newCoreBuffer.getNumChannels() != channels || newCoreBuffer.getNumSamples() != block)
-        newCoreBuffer.setSize (channels, block);
-    if (oldCoreBuffer.getNumChannels() != channels || oldCoreBuffer.getNumSamples() != block)
-        oldCoreBuffer.setSize (channels, block);
 
     colourStages.prepare (sr, channels);
 
@@ -97,24 +66,12 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     mixSmoothed.reset (sr, 0.06);
     mixSmoothed.setCurrentAndTargetValue (mixTarget);
 
-
     reset();
 }
 
 void ChorusDspEngine::reset()
 {
-    for (auto& c : defaultCores)
-        if (c != nullptr)
-            c->reset();
-    for (auto& c : modularCores)
-        if (c != nullptr)
-            c->reset();
-
-    // What a switch right after the reset holds: the controls as they
-    // stand, with no LFO.
-    savedContext = modulation.hold();
-    savedContext.saved = false;
-    savedContext.lfoPhase = savedContext.lfoAmplitude = 0.0f;
+    switcher.reset();
     modulation.reset();
 
     mixSmoothed.setCurrentAndTargetValue (mixTarget);
@@ -123,25 +80,6 @@ void ChorusDspEngine::reset()
 
     inputHighPass.reset();
     preEmphasis.reset();
-
-
-    crossfadeActive = false;
-    deferredRequest = false;
-    crossfadeRemaining = crossfadeLength = crossfadeSamples = 0;
-    preRollRemaining = preRollLength = 0;
-    previousCore = nullptr;
-    pendingCore = nullptr;
-
-    uint8_t id = 0;
-    activeCore = findCore (engineIndex, hqEnabled, modularEnabled, &id);
-    activeCoreId = pendingCoreId = previousCoreId = id;
-    pendingEngineIndex = engineIndex;
-    pendingHq = hqEnabled;
-    pendingModular = modularEnabled;
-
-    wetLatency = dryLatency = dryLatencyOld = latencyFor (activeCoreId);
-    dryTapCrossfade = false;
-
     colourStages.reset();
 }
 
@@ -189,34 +127,43 @@ void ChorusDspEngine::setCoreAssignments (const uint8_t* tenCoreIds)
 {
     if (tenCoreIds == nullptr)
         return;
-    std::copy (tenCoreIds, tenCoreIds + numSlots, coreAssignments.begin());
-    if (modularEnabled)
-        switchCore (engineIndex, hqEnabled, true);
+    switcher.setCoreAssignments (tenCoreIds);
+    if (switcher.getSelection().modular)
+        requestCore (switcher.getSelection());
 }
 
 void ChorusDspEngine::setModularCoresEnabled (bool enabled)
 {
-    if (enabled == modularEnabled)
+    auto selection = switcher.getSelection();
+    if (enabled == selection.modular)
         return;
-    modularEnabled = enabled;
-    switchCore (engineIndex, hqEnabled, enabled);
+    selection.modular = enabled;
+    requestCore (selection);
 }
 
 void ChorusDspEngine::setHqEnabled (bool enabled)
 {
-    if (enabled == hqEnabled)
+    auto selection = switcher.getSelection();
+    if (enabled == selection.hq)
         return;
-    hqEnabled = enabled;
-    switchCore (engineIndex, enabled, modularEnabled);
+    selection.hq = enabled;
+    requestCore (selection);
 }
 
 void ChorusDspEngine::setEngineIndex (int index)
 {
-    const int e = juce::jlimit (0, numEngines - 1, index);
-    if (e == engineIndex)
+    auto selection = switcher.getSelection();
+    const int e = juce::jlimit (0, CoreSwitcher::numEngines - 1, index);
+    if (e == selection.engine)
         return;
-    engineIndex = e;
-    switchCore (e, hqEnabled, modularEnabled);
+    selection.engine = e;
+    requestCore (selection);
+}
+
+void ChorusDspEngine::requestCore (const CoreSelection& selection) noexcept
+{
+    if (switcher.request (selection, { modulation.hold(), derived.data() }, internalsMailbox))
+        chains.startPending();
 }
 
 //==============================================================================
@@ -234,17 +181,9 @@ float clampCutoffHz (double sampleRate, float hz) noexcept
     return hz < lo ? lo : std::min (L, hz);
 }
 
-ChorusCore* ChorusDspEngine::getDefaultCore (int slot) const noexcept
+float ChorusDspEngine::scaleDepthForCore (float x) const noexcept
 {
-    return juce::isPositiveAndBelow (slot, numSlots) ? defaultCores[(size_t) slot].get() : nullptr;
-}
-
-ChorusCore* ChorusDspEngine::getModularCore (int engine, int quality, int coreId) const noexcept
-{
-    if (! juce::isPositiveAndBelow (engine, numEngines) || ! juce::isPositiveAndBelow (quality, numQualities)
-        || ! juce::isPositiveAndBelow (coreId, numCoreIds))
-        return nullptr;
-    return modularCores[(size_t) ((engine * numQualities + quality) * numCoreIds + coreId)].get();
+    return getChorusCoreInfo (switcher.getActiveCoreId()).has (scaledDepth) ? x * 0.45f : x;
 }
 
 //==============================================================================
@@ -280,14 +219,6 @@ bool allFinite (const float* x, int n) noexcept
         ok &= std::abs (x[i]) <= std::numeric_limits<float>::max();
     return ok;
 }
-
-bool allFinite (const juce::dsp::AudioBlock<float>& block) noexcept
-{
-    bool ok = true;
-    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-        ok &= allFinite (block.getChannelPointer (ch), (int) block.getNumSamples());
-    return ok;
-}
 } // namespace
 
 void ChorusDspEngine::scrubNonFiniteInput (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -316,59 +247,32 @@ ChorusDspEngine::NonFiniteInput ChorusDspEngine::takeNonFiniteInput() noexcept
     return std::exchange (nonFiniteInput, NonFiniteInput {});
 }
 
-void ChorusDspEngine::runCore (ChorusCore& core, const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreMs) noexcept
-{
-    core.process (context, block, centreMs);
-    if (! allFinite (block))
-    {
-        core.reset();
-        block.clear();
-    }
-}
-
-void ChorusDspEngine::computeCrossfadeWeights (int n) noexcept
-{
-    // The weights the wet crossfade will use for each sample of this
-    // sub-block (the counters only change at the end of a sub-block).
-    const float L = (float) std::max (crossfadeLength, 1);
-    int r = crossfadeRemaining;
-    for (int i = 0; i < n; ++i)
-    {
-        const float u = 1.0f - (float) std::max (r, 0) / L;
-        const float k = std::pow (u, 1.8f) * juce::MathConstants<float>::halfPi;
-        const float s = std::sin (juce::MathConstants<float>::pi * u);
-        const float dip = 1.0f - 0.06f * s * s;
-        crossfadeNewWeights[(size_t) i] = std::sin (k) * dip;
-        crossfadeOldWeights[(size_t) i] = std::cos (k) * dip;
-        r = std::max (r - 1, 0);
-    }
-}
-
-DryTap ChorusDspEngine::dryTap() const noexcept
-{
-    const bool tapFade = crossfadeActive && previousCore != nullptr && dryTapCrossfade;
-    return { dryLatency, dryLatencyOld, tapFade ? crossfadeNewWeights.data() : nullptr, tapFade ? crossfadeOldWeights.data() : nullptr };
-}
-
 void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
     const int n = (int) block.getNumSamples();
+    const int numChannels = (int) block.getNumChannels();
 
-    if (deferredRequest && ! crossfadeActive)
-        switchCore (deferredEngine, deferredHq, deferredModular);
-
-    const bool crossfading = crossfadeActive && previousCore != nullptr;
-    if (crossfading)
-        computeCrossfadeWeights (n);
+    // A request made during a crossfade runs once it has ended.
+    if (const auto waiting = switcher.beginSubBlock (n))
+        requestCore (*waiting);
 
     // A non-finite sample would stay in every filter and delay line it
     // reaches; it is played as silence instead.
     scrubNonFiniteInput (block);
 
-    output.pushDrySamples (block, dryTap());
+    output.pushDrySamples (block, switcher.dryTap());
 
     inputHighPass.process (block);
-    wetPath (block);
+    if (numChannels > 0)
+    {
+        const auto frame = modulation.next (n, numChannels, getChorusCoreInfo (switcher.getActive().id), derived.data());
+        mixer.setWetMixProportion (firstOfSteps (mixSmoothed, n));
+        mixer.pushDrySamples (block, switcher.dryTap());
+        chains.process (switcher, modulation, frame, { derived.data(), facelessTuning.data() }, block);
+        mixer.mixWetSamples (block);
+        if (switcher.endSubBlock (n))
+            chains.promote();
+    }
     output.process (block, mixTarget <= 1.0e-6f && ! mixSmoothed.isSmoothing());
 }

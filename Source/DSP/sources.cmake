@@ -4,8 +4,6 @@ set(ROOM_SOURCES
   ChorusCoreRegistry.cpp
   ChorusDspEngine.cpp
   ChorusDspEngineInternals.cpp
-  ChorusDspEngineSwitch.cpp
-  ChorusDspEngineWetPath.cpp
   Cores/ChorusCoreBBD.cpp
   Cores/ChorusCoreBBDClock.cpp
   Cores/ChorusCoreBBDFilters.cpp
@@ -30,6 +28,8 @@ set(ROOM_SOURCES
   RealFft.cpp
   Stages/Biquad.cpp
   Stages/ColourStages.cpp
+  Stages/CoreChains.cpp
+  Stages/CoreSwitcher.cpp
   Stages/DryDelayLine.cpp
   Stages/DryWetMixer.cpp
   Stages/Limiter.cpp

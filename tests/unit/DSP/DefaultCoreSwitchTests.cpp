@@ -58,7 +58,7 @@ TEST (DefaultCoresInEngine, SwitchingBetweenAnyTwoDefaultSlotsDoesNotClick)
                 if (start == switchAt)
                     selectSlot (r, to);
             });
-            ASSERT_EQ (r.engine().getActiveCoreId(), to);
+            ASSERT_EQ (r.engine().getSwitcher().getActiveCoreId(), to);
             EXPECT_TRUE (dsptest::allFinite (out));
             EXPECT_EQ (r.lastAllocations(), 0);
             EXPECT_EQ (r.lastLocks(), 0);

@@ -40,9 +40,9 @@ SwitchTimes runSwitch (EngineRenderer& r, int to, int maxSamples)
             e.setCoreAssignments (ids.data());
             return;
         }
-        if (t.promotedAt < 0 && e.isCrossfadeActive())
+        if (t.promotedAt < 0 && e.getSwitcher().isCrossfadeActive())
             t.promotedAt = start;
-        if (t.promotedAt >= 0 && t.finishedAt < 0 && ! e.isCrossfadeActive() && ! e.hasPendingCore())
+        if (t.promotedAt >= 0 && t.finishedAt < 0 && ! e.getSwitcher().isCrossfadeActive() && ! e.getSwitcher().hasPendingCore())
             t.finishedAt = start;
     });
     return t;
@@ -66,12 +66,12 @@ TEST (DspSwitch, LengthsPerFadeClassAndSampleRate)
     for (const auto& c : cases)
     {
         auto r = rendererOn (c.from, c.sr);
-        ASSERT_EQ (r->engine().getActiveCoreId(), c.from);
+        ASSERT_EQ (r->engine().getSwitcher().getActiveCoreId(), c.from);
         std::array<uint8_t, 10> ids;
         ids.fill ((uint8_t) c.to);
         r->engine().setCoreAssignments (ids.data());
-        EXPECT_EQ (r->engine().getPreRollLength(), c.preRoll) << c.sr << " " << c.from << "->" << c.to;
-        EXPECT_EQ (r->engine().getCrossfadeSamples(), c.crossfade) << c.sr << " " << c.from << "->" << c.to;
+        EXPECT_EQ (r->engine().getSwitcher().getPreRollLength(), c.preRoll) << c.sr << " " << c.from << "->" << c.to;
+        EXPECT_EQ (r->engine().getSwitcher().getCrossfadeSamples(), c.crossfade) << c.sr << " " << c.from << "->" << c.to;
 
         auto fresh = rendererOn (c.from, c.sr);
         const auto t = runSwitch (*fresh, c.to, (int) c.sr);
@@ -80,7 +80,7 @@ TEST (DspSwitch, LengthsPerFadeClassAndSampleRate)
         // promotion ends the sub-block in which the pre-roll runs out.
         EXPECT_EQ (t.promotedAt, (c.preRoll + block - 1) / block * block) << c.sr << " " << c.from << "->" << c.to;
         EXPECT_EQ (t.finishedAt - t.promotedAt, (c.crossfade + block - 1) / block * block) << c.sr;
-        EXPECT_EQ (fresh->engine().getActiveCoreId(), c.to);
+        EXPECT_EQ (fresh->engine().getSwitcher().getActiveCoreId(), c.to);
     }
 }
 
@@ -91,10 +91,10 @@ TEST (DspSwitch, BeforePrepareTakesEffectAtOnce)
     ids.fill (2);
     e.setCoreAssignments (ids.data());
     e.setModularCoresEnabled (true);
-    EXPECT_EQ (e.getActiveCoreId(), 2);
-    EXPECT_FALSE (e.hasPendingCore());
-    EXPECT_FALSE (e.isCrossfadeActive());
-    EXPECT_EQ (e.getActiveCore(), e.getModularCore (0, 0, 2));
+    EXPECT_EQ (e.getSwitcher().getActiveCoreId(), 2);
+    EXPECT_FALSE (e.getSwitcher().hasPendingCore());
+    EXPECT_FALSE (e.getSwitcher().isCrossfadeActive());
+    EXPECT_EQ (e.getSwitcher().getActiveCore(), e.getSwitcher().getModularCore (0, 0, 2));
 }
 
 TEST (DspSwitch, ModularDefaultsStillSwitchAndOutOfRangeAssignmentFallsBack)
@@ -102,18 +102,18 @@ TEST (DspSwitch, ModularDefaultsStillSwitchAndOutOfRangeAssignmentFallsBack)
     auto r = rendererOn (0);
     r->setModular (false);
     r->settle();
-    ASSERT_EQ (r->engine().getActiveCore(), r->engine().getDefaultCore (0));
+    ASSERT_EQ (r->engine().getSwitcher().getActiveCore(), r->engine().getSwitcher().getDefaultCore (0));
 
     r->setCoreAssignments ({ 0, 1, 2, 200, 4, 5, 6, 7, 8, 9 });
     r->setModular (true);
-    EXPECT_TRUE (r->engine().hasPendingCore()); // the modular id-0 instance is another object
+    EXPECT_TRUE (r->engine().getSwitcher().hasPendingCore()); // the modular id-0 instance is another object
     r->settle();
-    EXPECT_EQ (r->engine().getActiveCore(), r->engine().getModularCore (0, 0, 0));
+    EXPECT_EQ (r->engine().getSwitcher().getActiveCore(), r->engine().getSwitcher().getModularCore (0, 0, 0));
 
     r->setEngine (1, true);
     r->settle();
-    EXPECT_EQ (r->engine().getActiveCoreId(), 3);
-    EXPECT_EQ (r->engine().getActiveCore(), r->engine().getModularCore (1, 1, 3));
+    EXPECT_EQ (r->engine().getSwitcher().getActiveCoreId(), 3);
+    EXPECT_EQ (r->engine().getSwitcher().getActiveCore(), r->engine().getSwitcher().getModularCore (1, 1, 3));
 }
 
 TEST (DspSwitch, RepeatRequestKeepsPreRollAndThirdCoreRestartsIt)
@@ -122,16 +122,16 @@ TEST (DspSwitch, RepeatRequestKeepsPreRollAndThirdCoreRestartsIt)
     auto& e = r->engine();
     r->selectModularCore (1);
     r->renderSilence (256);
-    const int remaining = e.getPreRollRemaining();
+    const int remaining = e.getSwitcher().getPreRollRemaining();
     EXPECT_EQ (remaining, 1152 - 256);
 
     r->selectModularCore (1); // the pending core again
-    EXPECT_EQ (e.getPreRollRemaining(), remaining);
+    EXPECT_EQ (e.getSwitcher().getPreRollRemaining(), remaining);
 
     r->selectModularCore (4); // a third core: restart with class-4 lengths
-    EXPECT_EQ (e.getPendingCoreId(), 4);
-    EXPECT_EQ (e.getPreRollRemaining(), 5184);
-    EXPECT_EQ (e.getActiveCoreId(), 0);
+    EXPECT_EQ (e.getSwitcher().getPendingCoreId(), 4);
+    EXPECT_EQ (e.getSwitcher().getPreRollRemaining(), 5184);
+    EXPECT_EQ (e.getSwitcher().getActiveCoreId(), 0);
 }
 
 TEST (DspSwitch, CancelReturnsToActiveAndRestoresLatency)
@@ -139,16 +139,16 @@ TEST (DspSwitch, CancelReturnsToActiveAndRestoresLatency)
     auto r = rendererOn (0);
     auto& e = r->engine();
     r->selectModularCore (16);
-    EXPECT_EQ (e.getWetLatencySamples(), 1024);
-    EXPECT_EQ (e.getDryLatencySamples(), 0); // the audible core has none yet
+    EXPECT_EQ (e.getSwitcher().getWetLatencySamples(), 1024);
+    EXPECT_EQ (e.getSwitcher().getDryLatencySamples(), 0); // the audible core has none yet
     r->renderSilence (640);
     r->selectModularCore (0);
-    EXPECT_FALSE (e.hasPendingCore());
-    EXPECT_EQ (e.getWetLatencySamples(), 0);
-    EXPECT_EQ (e.getActiveCoreId(), 0);
+    EXPECT_FALSE (e.getSwitcher().hasPendingCore());
+    EXPECT_EQ (e.getSwitcher().getWetLatencySamples(), 0);
+    EXPECT_EQ (e.getSwitcher().getActiveCoreId(), 0);
     r->renderSilence (6000);
-    EXPECT_FALSE (e.isCrossfadeActive());
-    EXPECT_EQ (e.getDryLatencySamples(), 0);
+    EXPECT_FALSE (e.getSwitcher().isCrossfadeActive());
+    EXPECT_EQ (e.getSwitcher().getDryLatencySamples(), 0);
 }
 
 TEST (DspSwitch, OnlyTheNewestRequestDuringACrossfadeSurvives)
@@ -156,34 +156,34 @@ TEST (DspSwitch, OnlyTheNewestRequestDuringACrossfadeSurvives)
     auto r = rendererOn (0);
     auto& e = r->engine();
     r->selectModularCore (1);
-    while (! e.isCrossfadeActive())
+    while (! e.getSwitcher().isCrossfadeActive())
         r->renderSilence (64);
 
     r->selectModularCore (2);
-    EXPECT_TRUE (e.hasDeferredRequest());
-    EXPECT_FALSE (e.hasPendingCore());
+    EXPECT_TRUE (e.getSwitcher().hasDeferredRequest());
+    EXPECT_FALSE (e.getSwitcher().hasPendingCore());
     r->selectModularCore (6);
-    EXPECT_TRUE (e.hasDeferredRequest());
-    EXPECT_EQ (e.getActiveCoreId(), 1);
+    EXPECT_TRUE (e.getSwitcher().hasDeferredRequest());
+    EXPECT_EQ (e.getSwitcher().getActiveCoreId(), 1);
 
-    while (e.isCrossfadeActive())
+    while (e.getSwitcher().isCrossfadeActive())
         r->renderSilence (64);
     r->renderSilence (64);
-    EXPECT_EQ (e.getPendingCoreId(), 6);
-    EXPECT_TRUE (e.hasPendingCore());
+    EXPECT_EQ (e.getSwitcher().getPendingCoreId(), 6);
+    EXPECT_TRUE (e.getSwitcher().hasPendingCore());
     r->settle();
-    EXPECT_EQ (e.getActiveCoreId(), 6);
+    EXPECT_EQ (e.getSwitcher().getActiveCoreId(), 6);
 
     // A request for the active core during a crossfade clears the deferred one.
     r->selectModularCore (2);
-    while (! e.isCrossfadeActive())
+    while (! e.getSwitcher().isCrossfadeActive())
         r->renderSilence (64);
     r->selectModularCore (0);
-    EXPECT_TRUE (e.hasDeferredRequest());
+    EXPECT_TRUE (e.getSwitcher().hasDeferredRequest());
     r->selectModularCore (2);
-    EXPECT_FALSE (e.hasDeferredRequest());
+    EXPECT_FALSE (e.getSwitcher().hasDeferredRequest());
     r->settle();
-    EXPECT_EQ (e.getActiveCoreId(), 2);
+    EXPECT_EQ (e.getSwitcher().getActiveCoreId(), 2);
 }
 
 TEST (DspSwitch, NoClickBetweenInterpolatingCores)
@@ -212,7 +212,7 @@ TEST (DspSwitch, NoClickBetweenInterpolatingCores)
                         e.setCoreAssignments (ids.data());
                     }
                 });
-                EXPECT_EQ (r->engine().getActiveCoreId(), to);
+                EXPECT_EQ (r->engine().getSwitcher().getActiveCoreId(), to);
                 const auto report = detectClick (out, switchAt, switchAt + 12000, 0, switchAt, 2.0);
                 EXPECT_FALSE (report.click) << from << "->" << to << " mix " << mix << " ratio " << report.ratio;
             }
@@ -309,7 +309,7 @@ TEST (DspSwitch, MixZeroHasNoStepWhenLatencyChanges)
             e.setCoreAssignments (ids.data());
         }
     });
-    EXPECT_EQ (r->engine().getDryLatencySamples(), 1024);
+    EXPECT_EQ (r->engine().getSwitcher().getDryLatencySamples(), 1024);
     const auto report = detectClick (out, switchAt, switchAt + 12000, 0, switchAt, 1.5);
     EXPECT_FALSE (report.click) << report.ratio;
     // Before the promotion the output is the input itself, after the

@@ -66,8 +66,8 @@ TEST (DspSignal, MixZeroIsTrimmedLatencyAlignedInput)
         r->applyParams();
         r->selectModularCore (c.core);
         r->settle (1.0);
-        EXPECT_EQ (r->engine().getWetLatencySamples(), c.latency);
-        EXPECT_EQ (r->engine().getDryLatencySamples(), c.latency);
+        EXPECT_EQ (r->engine().getSwitcher().getWetLatencySamples(), c.latency);
+        EXPECT_EQ (r->engine().getSwitcher().getDryLatencySamples(), c.latency);
 
         const auto in = noise (8192, 0.5f);
         const auto out = r->render (in);

@@ -203,8 +203,8 @@ TEST (DspCores, ContextBuffersCoverOnlyTheirLength)
 TEST (DspEngine, FreshEngineRunsCoreZeroAndSettersClamp)
 {
     ChorusDspEngine e;
-    EXPECT_EQ (e.getActiveCoreId(), 0);
-    EXPECT_EQ (e.getActiveCore(), e.getDefaultCore (0));
+    EXPECT_EQ (e.getSwitcher().getActiveCoreId(), 0);
+    EXPECT_EQ (e.getSwitcher().getActiveCore(), e.getSwitcher().getDefaultCore (0));
 
     e.setRate (0.0f);
     EXPECT_EQ (e.getRateTarget(), 0.01f);
@@ -217,9 +217,9 @@ TEST (DspEngine, FreshEngineRunsCoreZeroAndSettersClamp)
     e.setMix (std::nanf (""));
     EXPECT_EQ (e.getMixTarget(), 0.5f);
     e.setEngineIndex (7);
-    EXPECT_EQ (e.getEngineIndex(), 4);
+    EXPECT_EQ (e.getSwitcher().getSelection().engine, 4);
     e.setEngineIndex (-1);
-    EXPECT_EQ (e.getEngineIndex(), 0);
+    EXPECT_EQ (e.getSwitcher().getSelection().engine, 0);
 }
 
 TEST (DspEngine, PrepareSetsControlsWithoutRamps)

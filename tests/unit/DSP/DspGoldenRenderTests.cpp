@@ -167,7 +167,7 @@ uint64_t hashRender (const dsptest::Buffer& b)
 std::vector<Scenario> slotScenarios()
 {
     std::vector<Scenario> list;
-    for (int engine = 0; engine < ChorusDspEngine::numEngines; ++engine)
+    for (int engine = 0; engine < CoreSwitcher::numEngines; ++engine)
         for (bool hq : { false, true })
             list.push_back ({ "slot-e" + std::to_string (engine) + (hq ? "-hq" : "-nq"), selectSlot (engine, hq), {} });
     return list;
@@ -176,7 +176,7 @@ std::vector<Scenario> slotScenarios()
 std::vector<Scenario> coreScenarios()
 {
     std::vector<Scenario> list;
-    for (int id = 0; id < ChorusDspEngine::numCoreIds; ++id)
+    for (int id = 0; id < CoreSwitcher::numCoreIds; ++id)
         list.push_back ({ "core-" + std::to_string (id), selectCore (id), {} });
     // A mixed assignment table read through another engine and quality.
     list.push_back ({ "core-table-e3-hq", [] (ChorusDspEngine& e)
@@ -205,7 +205,7 @@ std::vector<Scenario> switchScenarios()
     // Every core in turn (the wet latency changes at 11 and 16), plus a
     // request that lands in a running switch.
     Scenario storm { "switch-core-storm", selectCore (0), {} };
-    for (int id = 1; id < ChorusDspEngine::numCoreIds; ++id)
+    for (int id = 1; id < CoreSwitcher::numCoreIds; ++id)
         storm.events.push_back ({ 1300 * id, selectCore (id) });
     storm.events.push_back ({ 1300 * 11 + 150, selectCore (2) });
     list.push_back (storm);

@@ -27,7 +27,7 @@ Buffer renderThroughCore (int coreId, const Buffer& input, float mix = 0.5f)
     r.settle();
 
     // Same start for every run, the random cores included.
-    auto* core = r.engine().getActiveCore();
+    auto* core = r.engine().getSwitcher().getActiveCore();
     core->reset();
     if (auto* granular = dynamic_cast<ChorusCoreGranular*> (core))
         granular->setRandomSeedForTesting (7);
@@ -53,7 +53,7 @@ TEST (DspNonFiniteInput, EveryCoreAndChannelPlaysItAsSilenceAndRecovers)
     const float badValues[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                               -std::numeric_limits<float>::infinity() };
 
-    for (int coreId = 0; coreId < ChorusDspEngine::numCoreIds; ++coreId)
+    for (int coreId = 0; coreId < CoreSwitcher::numCoreIds; ++coreId)
     {
         auto silenced = clean;
         silenced.setSample (0, badAt, 0.0f);

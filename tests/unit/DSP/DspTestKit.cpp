@@ -59,7 +59,7 @@ void EngineRenderer::selectModularCore (int coreId)
 
 bool switchInProgress (const ChorusDspEngine& e)
 {
-    return e.hasPendingCore() || e.isCrossfadeActive() || e.hasDeferredRequest();
+    return e.getSwitcher().hasPendingCore() || e.getSwitcher().isCrossfadeActive() || e.getSwitcher().hasDeferredRequest();
 }
 
 void EngineRenderer::settle (double maxSeconds)

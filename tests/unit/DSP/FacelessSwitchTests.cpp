@@ -53,7 +53,7 @@ void expectCleanSwitch (int from, int to, float mix)
         }
     });
 
-    EXPECT_EQ (r.engine().getActiveCoreId(), to);
+    EXPECT_EQ (r.engine().getSwitcher().getActiveCoreId(), to);
     EXPECT_EQ (r.lastAllocations(), 0);
     EXPECT_EQ (r.lastLocks(), 0);
     ASSERT_TRUE (allFinite (out));

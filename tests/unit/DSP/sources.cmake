@@ -30,6 +30,7 @@ set(ROOM_SOURCES
   MailboxTests.cpp
   RealFftTests.cpp
   Stages/CoreStagesTests.cpp
+  Stages/CoreSwitcherTests.cpp
   Stages/DryWetMixerTests.cpp
   Stages/OutputStageTests.cpp
 )

@@ -26,7 +26,7 @@ std::unique_ptr<EngineRenderer> runningCore (int coreId, float colour, const std
     r->applyParams();
     r->selectModularCore (coreId);
     r->settle (1.0);
-    EXPECT_EQ (r->engine().getActiveCoreId(), coreId);
+    EXPECT_EQ (r->engine().getSwitcher().getActiveCoreId(), coreId);
     return r;
 }
 } // namespace
@@ -38,7 +38,7 @@ TEST (FacelessColour, BarberPoleDirectionFollowsTheColourHalfway)
     for (const auto& c : cases)
     {
         auto r = runningCore (13, c.colour, [] (EngineInternals& in) { in.set (EngineInternals::facelessBarberRateHz, 1.0f); });
-        auto* core = dynamic_cast<ChorusCoreBarberPole*> (r->engine().getActiveCore());
+        auto* core = dynamic_cast<ChorusCoreBarberPole*> (r->engine().getSwitcher().getActiveCore());
         ASSERT_NE (core, nullptr);
         const double before = core->getPhase (0);
         r->renderSilence (4800); // a tenth of a ramp cycle at 1 Hz
@@ -61,7 +61,7 @@ TEST (FacelessColour, StochasticWanderUsesTheFastBoundsAtFullColour)
             in.set (EngineInternals::facelessStochasticWanderMinFastMs, 20.0f);
             in.set (EngineInternals::facelessStochasticWanderMaxFastMs, 40.0f);
         });
-        auto* core = dynamic_cast<ChorusCoreStochastic*> (r->engine().getActiveCore());
+        auto* core = dynamic_cast<ChorusCoreStochastic*> (r->engine().getSwitcher().getActiveCore());
         ASSERT_NE (core, nullptr);
         int seen = 0;
         r->renderSilence (48000, [&] (int, int, ChorusDspEngine&)
@@ -92,7 +92,7 @@ TEST (FacelessColour, GranularDensityMovesWithColour)
             in.set (EngineInternals::facelessGranularDensityHigh, 40.0f);
             in.set (EngineInternals::facelessGranularGrainSizeMs, 10.0f); // outlives a block, ends before the next grain
         });
-        auto* core = dynamic_cast<ChorusCoreGranular*> (r->engine().getActiveCore());
+        auto* core = dynamic_cast<ChorusCoreGranular*> (r->engine().getSwitcher().getActiveCore());
         ASSERT_NE (core, nullptr);
         int spawns = 0;
         std::array<int, ChorusCoreGranular::maxGrains> lastRemaining {};
