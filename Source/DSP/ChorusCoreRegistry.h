@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TuningFields.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +24,8 @@ enum ChorusCoreTrait : uint8_t
 
 /** One row of the core registry: how a core is named in documents, shown to
     the user and grouped, which stages the engine wraps around it, how long a
-    switch to or from it fades, the latency it adds and how it is built.
+    switch to or from it fades, the latency it adds, the tuning it reads and
+    how it is built.
     Adding a core is adding a row. */
 struct ChorusCoreInfo
 {
@@ -38,6 +41,9 @@ struct ChorusCoreInfo
     int fadeClass;
     /** Samples the core adds to the wet signal. */
     int wetLatencySamples;
+    /** The tuning fields beside the common ones that tune it (a signed
+        engine carries those two sections). */
+    TuningFamily tuningFamily;
     std::unique_ptr<ChorusCore> (*create)();
 
     bool has (ChorusCoreTrait t) const noexcept { return (traits & t) != 0; }

@@ -1,284 +1,11 @@
 #include "EngineInternals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace
 {
-const char* const fieldKeys[EngineInternals::numFields] = {
-    "rateSmoothingMs",
-    "depthSmoothingMs",
-    "depthRateLimit",
-    "centreDelaySmoothingMs",
-    "colorSmoothingMs",
-    "widthSmoothingMs",
-    "centreDelayBaseMs",
-    "centreDelayScale",
-    "hpfCutoffHz",
-    "hpfQ",
-    "lpfCutoffHz",
-    "lpfQ",
-    "preEmphasisFreqHz",
-    "preEmphasisQ",
-    "preEmphasisGain",
-    "preEmphasisLevelSmoothing",
-    "preEmphasisQuietThreshold",
-    "preEmphasisMaxAmount",
-    "compressorAttackMs",
-    "compressorReleaseMs",
-    "compressorThresholdDb",
-    "compressorRatio",
-    "saturationDriveScale",
-    "greenBloomExponent",
-    "greenBloomDepthScale",
-    "greenBloomCentreOffsetMs",
-    "greenBloomCutoffMaxHz",
-    "greenBloomCutoffMinHz",
-    "greenBloomWetBlend",
-    "greenBloomGain",
-    "blueFocusExponent",
-    "blueFocusHpMinHz",
-    "blueFocusHpMaxHz",
-    "blueFocusLpMaxHz",
-    "blueFocusLpMinHz",
-    "bluePresenceFreqMinHz",
-    "bluePresenceFreqMaxHz",
-    "bluePresenceQMin",
-    "bluePresenceQMax",
-    "bluePresenceGainMaxDb",
-    "blueFocusWetBlend",
-    "blueFocusOutputGain",
-    "purpleWarpA",
-    "purpleWarpB",
-    "purpleWarpKBase",
-    "purpleWarpKScale",
-    "purpleWarpDelaySmoothingMs",
-    "purpleOrbitEccentricity",
-    "purpleOrbitThetaRateBaseHz",
-    "purpleOrbitThetaRateScaleHz",
-    "purpleOrbitThetaRate2Ratio",
-    "purpleOrbitEccentricity2Ratio",
-    "purpleOrbitMix1",
-    "purpleOrbitStereoThetaOffset",
-    "purpleOrbitDelaySmoothingMs",
-    "blackNqDepthBase",
-    "blackNqDepthScale",
-    "blackNqDelayGlideMs",
-    "blackHqTap2MixBase",
-    "blackHqTap2MixScale",
-    "blackHqSecondTapDepthBase",
-    "blackHqSecondTapDepthScale",
-    "blackHqSecondTapDelayOffsetBase",
-    "blackHqSecondTapDelayOffsetScale",
-    "bbdDelaySmoothingMs",
-    "bbdDelayMinMs",
-    "bbdDelayMaxMs",
-    "bbdCentreBaseMs",
-    "bbdCentreScale",
-    "bbdDepthMs",
-    "bbdClockSmoothingMs",
-    "bbdFilterSmoothingMs",
-    "bbdFilterCutoffMinHz",
-    "bbdFilterCutoffMaxHz",
-    "bbdFilterCutoffScale",
-    "bbdClockMinHz",
-    "bbdClockMaxRatio",
-    "bbdStages",
-    "bbdFilterMaxRatio",
-    "tapeDelaySmoothingMs",
-    "tapeCentreBaseMs",
-    "tapeCentreScale",
-    "tapeToneMaxHz",
-    "tapeToneMinHz",
-    "tapeToneSmoothingCoeff",
-    "tapeDriveScale",
-    "tapeLfoRatioScale",
-    "tapeLfoModSmoothingCoeff",
-    "tapeRatioSmoothingCoeff",
-    nullptr,
-    "tapePhaseDampingPerSec",
-    "tapeWowFreqBase",
-    "tapeWowFreqSpread",
-    "tapeFlutterFreqBase",
-    "tapeFlutterFreqSpread",
-    "tapeWowDepthBase",
-    "tapeWowDepthSpread",
-    "tapeFlutterDepthBase",
-    "tapeFlutterDepthSpread",
-    "tapeRatioMin",
-    "tapeRatioMax",
-    "tapeWetGain",
-    "tapeHermiteTension",
-    "facelessGranularGrainSizeMs",
-    "facelessGranularTimeScatterMs",
-    "facelessGranularStereoSpread",
-    "facelessGranularDensityBase",
-    "facelessGranularDensityHigh",
-    "facelessGranularPitchScatterBase",
-    "facelessGranularPitchScatterHigh",
-    "facelessFormantFallbackHz",
-    "facelessFormantDetuneBaseCents",
-    "facelessFormantDetuneHighCents",
-    "facelessMultiRateRateHz",
-    "facelessMultiRateDepthMs",
-    "facelessMultiRateSpread",
-    "facelessBarberRateHz",
-    "facelessBarberDepthMs",
-    "facelessBarberBaseDelayMs",
-    "facelessBarberFeedback",
-    "facelessBarberStereoOffset",
-    "facelessFlangeRateHz",
-    "facelessFlangeModDepthMs",
-    "facelessFlangeFeedbackBase",
-    "facelessFlangeFeedbackMax",
-    "facelessFlangeLpCutoffMax",
-    "facelessFlangeLpCutoffMin",
-    "facelessStochasticDepthMs",
-    "facelessStochasticWanderMinMs",
-    "facelessStochasticWanderMaxMs",
-    "facelessStochasticWanderMinFastMs",
-    "facelessStochasticWanderMaxFastMs",
-    "facelessPhaseVocoderDetuneBaseCents",
-    "facelessPhaseVocoderDetuneHighCents"
-};
-
-const float fieldDefaults[EngineInternals::numFields] = {
-    20.0f,
-    50.0f,
-    2.0f,
-    60.0f,
-    20.0f,
-    20.0f,
-    8.0f,
-    10.0f,
-    30.0f,
-    0.707f,
-    20000.0f,
-    0.707f,
-    3000.0f,
-    0.707f,
-    1.2f,
-    0.95f,
-    0.125f,
-    0.5f,
-    50.0f,
-    200.0f,
-    -6.0f,
-    4.0f,
-    3.0f,
-    1.6f,
-    0.12f,
-    0.6f,
-    18000.0f,
-    2600.0f,
-    0.48f,
-    0.05f,
-    1.35f,
-    70.0f,
-    520.0f,
-    18000.0f,
-    7200.0f,
-    2200.0f,
-    3600.0f,
-    0.75f,
-    1.1f,
-    4.8f,
-    0.68f,
-    0.04f,
-    0.35f,
-    0.18f,
-    2.0f,
-    1.0f,
-    20.0f,
-    0.6f,
-    0.01f,
-    0.09f,
-    1.3f,
-    0.8f,
-    0.6f,
-    0.25f,
-    20.0f,
-    0.6f,
-    1.0f,
-    2.5f,
-    0.18f,
-    0.32f,
-    0.55f,
-    0.7f,
-    0.2f,
-    2.0f,
-    20.0f,
-    8.0f,
-    100.0f,
-    16.0f,
-    2.0f,
-    12.0f,
-    20.0f,
-    10.0f,
-    3000.0f,
-    9000.0f,
-    0.45f,
-    6000.0f,
-    0.9f,
-    1024.0f,
-    0.22f,
-    90.0f,
-    16.0f,
-    2.0f,
-    16000.0f,
-    12000.0f,
-    0.25f,
-    0.35f,
-    0.05f,
-    0.008f,
-    0.004f,
-    0.6188f,
-    0.6188f,
-    0.33f,
-    0.03f,
-    5.8f,
-    0.2f,
-    0.0022f,
-    0.0002f,
-    0.0011f,
-    0.0001f,
-    0.96f,
-    1.04f,
-    1.05f,
-    0.75f,
-    28.0f,
-    12.0f,
-    0.75f,
-    18.0f,
-    48.0f,
-    5.0f,
-    28.0f,
-    100.0f,
-    5.0f,
-    20.0f,
-    0.6f,
-    7.0f,
-    1.0f,
-    0.15f,
-    3.5f,
-    2.0f,
-    0.22f,
-    0.25f,
-    0.5f,
-    8.0f,
-    0.3f,
-    0.72f,
-    4200.0f,
-    1400.0f,
-    8.0f,
-    300.0f,
-    1400.0f,
-    60.0f,
-    350.0f,
-    8.0f,
-    35.0f
-};
-
 bool readFiniteNumber (const juce::var& object, const char* key, double& out)
 {
     auto* obj = object.getDynamicObject();
@@ -299,44 +26,45 @@ bool readFiniteNumber (const juce::var& object, const char* key, double& out)
 EngineInternals::EngineInternals()
 {
     for (int i = 0; i < numFields; ++i)
-        values[(size_t) i].store (fieldDefaults[i], std::memory_order_relaxed);
+        values[(size_t) i].store (rows[(size_t) i].defaultValue, std::memory_order_relaxed);
 }
 
 void EngineInternals::resetToDefaults() noexcept
 {
     for (int i = 0; i < numFields; ++i)
-        values[(size_t) i].store (fieldDefaults[i]);
+        values[(size_t) i].store (rows[(size_t) i].defaultValue);
 }
 
 const char* EngineInternals::getKey (int index) noexcept
 {
-    return juce::isPositiveAndBelow (index, numFields) ? fieldKeys[index] : nullptr;
+    return juce::isPositiveAndBelow (index, numFields) ? rows[(size_t) index].key : nullptr;
 }
 
 float EngineInternals::getDefault (int index) noexcept
 {
-    return juce::isPositiveAndBelow (index, numFields) ? fieldDefaults[index] : 0.0f;
+    return juce::isPositiveAndBelow (index, numFields) ? rows[(size_t) index].defaultValue : 0.0f;
 }
 
 int EngineInternals::findKey (const juce::String& key) noexcept
 {
     for (int i = 0; i < numFields; ++i)
-        if (fieldKeys[i] != nullptr && key == fieldKeys[i])
+        if (rows[(size_t) i].key != nullptr && key == rows[(size_t) i].key)
             return i;
     return -1;
 }
 
-const std::array<int, 102>& EngineInternals::getDocumentKeyOrder() noexcept
+const std::array<int, EngineInternals::numDocumentKeys>& EngineInternals::getDocumentKeyOrder() noexcept
 {
-    static const std::array<int, 102> order = []
+    static const std::array<int, numDocumentKeys> order = []
     {
-        std::array<int, 102> o {};
-        int n = 0;
-        for (int i : { 0, 1, 2, 3, 6, 7, 4, 5 })
-            o[(size_t) n++] = i;
-        for (int i = 8; i <= 102; ++i)
-            if (i != tapePhaseDampingMirror)
-                o[(size_t) n++] = i;
+        std::array<int, numDocumentKeys> o {};
+        size_t n = 0;
+        for (int i = 0; i < numDocumentFields; ++i)
+            if (rows[(size_t) i].key != nullptr)
+                o[n++] = i;
+        // The documents have always written the centre-delay pair before the
+        // colour and width smoothing times.
+        std::rotate (o.begin() + colorSmoothingMs, o.begin() + centreDelayBaseMs, o.begin() + centreDelayScale + 1);
         return o;
     }();
     return order;
@@ -357,11 +85,11 @@ void EngineInternals::copyToAtomic (EngineInternals& dest) const noexcept
 {
     for (int i : getDocumentKeyOrder())
     {
-        if (i == tapePhaseDampingPerSec)
+        if (rows[(size_t) i].read == TuningRead::dampingPerSec)
         {
-            const float damping = get (tapePhaseDampingPerSec);
-            dest.set (tapePhaseDampingMirror, damping);
-            dest.set (tapePhaseDampingPerSec, damping);
+            const float damping = get (i);
+            dest.set (mirrorOf (i), damping);
+            dest.set (i, damping);
             continue;
         }
         dest.set (i, get (i));
@@ -373,8 +101,9 @@ void EngineInternals::copyToAtomic (EngineInternals& dest) const noexcept
 float readTapePhaseDamping (const juce::var& object, float fallback)
 {
     double d = 0.0;
-    if (readFiniteNumber (object, "tapePhaseDampingPerSec", d))
+    if (readFiniteNumber (object, EngineInternals::getKey (EngineInternals::tapePhaseDampingPerSec), d))
         return (float) juce::jlimit (0.0, 1.0, d);
+    // Older documents stored a factor per sample (at 48 kHz).
     if (readFiniteNumber (object, "tapePhaseDamping", d))
         return (float) std::pow (juce::jlimit (0.0, 1.0, d), 48000.0);
     return fallback;
@@ -384,18 +113,19 @@ void parseEngineInternals (const juce::var& object, EngineInternals& target)
 {
     for (int i : EngineInternals::getDocumentKeyOrder())
     {
-        if (i == EngineInternals::tapePhaseDampingPerSec)
+        const auto read = EngineInternals::rows[(size_t) i].read;
+        if (read == TuningRead::dampingPerSec)
         {
-            const float damping = readTapePhaseDamping (object, target.get (EngineInternals::tapePhaseDampingPerSec));
-            target.set (EngineInternals::tapePhaseDampingPerSec, damping);
-            target.set (EngineInternals::tapePhaseDampingMirror, damping);
+            const float damping = readTapePhaseDamping (object, target.get (i));
+            target.set (i, damping);
+            target.set (EngineInternals::mirrorOf (i), damping);
             continue;
         }
 
         double value = (double) target.get (i);
         readFiniteNumber (object, EngineInternals::getKey (i), value);
         float f = (float) value;
-        if (i == EngineInternals::tapeToneSmoothingCoeff)
+        if (read == TuningRead::toneSmoothing)
             f = EngineInternals::normaliseTapeToneSmoothing (f);
         target.set (i, f);
     }

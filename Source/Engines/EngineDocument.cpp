@@ -445,8 +445,19 @@ void readEngineTuning (const juce::var& object, EngineInternals& tuning)
 
     for (int i = 0; i < EngineInternals::numFields; ++i)
     {
-        if (i == EngineInternals::tapePhaseDampingMirror || i == EngineInternals::tapePhaseDampingPerSec)
+        const auto read = EngineInternals::rows[(size_t) i].read;
+        if (read == TuningRead::mirror)
             continue;
+
+        if (read == TuningRead::dampingPerSec)
+        {
+            const float damping = readTapePhaseDamping (object, std::numeric_limits<float>::quiet_NaN());
+            if (! std::isnan (damping))
+                tuning.set (i, damping);
+            // The mirror has no key of its own: it always follows the stored value.
+            tuning.set (EngineInternals::mirrorOf (i), tuning.get (i));
+            continue;
+        }
 
         const auto& value = obj->getProperty (juce::Identifier (EngineInternals::getKey (i)));
         // Numbers, booleans and numeric text convert as JUCE converts them;
@@ -456,17 +467,10 @@ void readEngineTuning (const juce::var& object, EngineInternals& tuning)
             continue;
 
         float f = (float) d;
-        if (i == EngineInternals::tapeToneSmoothingCoeff)
+        if (read == TuningRead::toneSmoothing)
             f = EngineInternals::normaliseTapeToneSmoothing (f);
         tuning.set (i, f);
     }
-
-    const float damping = readTapePhaseDamping (object, std::numeric_limits<float>::quiet_NaN());
-    if (! std::isnan (damping))
-        tuning.set (EngineInternals::tapePhaseDampingPerSec, damping);
-
-    // The mirror has no key of its own: it always follows the stored value.
-    tuning.set (EngineInternals::tapePhaseDampingMirror, tuning.get (EngineInternals::tapePhaseDampingPerSec));
 }
 
 void engineTuningFromVar (const juce::var& object, EngineInternals& tuning)

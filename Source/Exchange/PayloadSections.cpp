@@ -9,34 +9,6 @@ namespace marivolute
 {
 namespace
 {
-using E = EngineInternals;
-
-/** Adds the tuning fields first..last under their keys; the keyless mirror
-    of the tape damping value has no member. */
-void addFieldRange (JsonObject& target, const EngineInternals& tuning, int first, int last)
-{
-    for (int i = first; i <= last; ++i)
-        if (const char* key = EngineInternals::getKey (i))
-            target[key] = (double) tuning.get (i);
-}
-
-using SectionBuilder = void (*) (JsonObject&, const EngineInternals&);
-
-/** The family section each registry core's tuning carries, in core id order. */
-const SectionBuilder sectionOfCore[] = {
-    addGreenBloomTuningSection, addGreenBloomTuningSection, // lagrange3, lagrange5
-    addBlueTuningSection, addBlueTuningSection,             // cubic, thiran
-    addBbdTuningSection,
-    addTapeTuningSection,
-    addPurpleWarpTuningSection,
-    addPurpleOrbitTuningSection,
-    addBlackNqTuningSection,                                // linear
-    addBlackHqTuningSection,                                // ensemble
-    addFacelessTuningSection, addFacelessTuningSection, addFacelessTuningSection, addFacelessTuningSection,
-    addFacelessTuningSection, addFacelessTuningSection, addFacelessTuningSection,
-};
-static_assert (std::size (sectionOfCore) == (size_t) numChorusCores);
-
 using V = CustomEngineVisual;
 
 /** The per-control value colours, each written only while its flag is set;
@@ -54,23 +26,20 @@ std::string utf8 (const juce::String& s) { return s.toStdString(); }
 } // namespace
 
 //==============================================================================
-void addCommonTuningSection (JsonObject& t, const EngineInternals& v)     { addFieldRange (t, v, E::rateSmoothingMs, E::saturationDriveScale); }
-void addGreenBloomTuningSection (JsonObject& t, const EngineInternals& v) { addFieldRange (t, v, E::greenBloomExponent, E::greenBloomGain); }
-void addBlueTuningSection (JsonObject& t, const EngineInternals& v)       { addFieldRange (t, v, E::blueFocusExponent, E::blueFocusOutputGain); }
-void addPurpleWarpTuningSection (JsonObject& t, const EngineInternals& v) { addFieldRange (t, v, E::purpleWarpA, E::purpleWarpDelaySmoothingMs); }
-void addPurpleOrbitTuningSection (JsonObject& t, const EngineInternals& v) { addFieldRange (t, v, E::purpleOrbitEccentricity, E::purpleOrbitDelaySmoothingMs); }
-void addBlackNqTuningSection (JsonObject& t, const EngineInternals& v)    { addFieldRange (t, v, E::blackNqDepthBase, E::blackNqDelayGlideMs); }
-void addBlackHqTuningSection (JsonObject& t, const EngineInternals& v)    { addFieldRange (t, v, E::blackHqTap2MixBase, E::blackHqSecondTapDelayOffsetScale); }
-void addBbdTuningSection (JsonObject& t, const EngineInternals& v)        { addFieldRange (t, v, E::bbdDelaySmoothingMs, E::bbdFilterMaxRatio); }
-void addTapeTuningSection (JsonObject& t, const EngineInternals& v)       { addFieldRange (t, v, E::tapeDelaySmoothingMs, E::tapeHermiteTension); }
-void addFacelessTuningSection (JsonObject& t, const EngineInternals& v)   { addFieldRange (t, v, E::facelessGranularGrainSizeMs, E::facelessPhaseVocoderDetuneHighCents); }
+void addTuningSection (JsonObject& target, const EngineInternals& tuning, TuningFamily family)
+{
+    for (int i = 0; i < EngineInternals::numFields; ++i)
+        if (EngineInternals::rows[i].family == family)
+            if (const char* key = EngineInternals::getKey (i))
+                target[key] = (double) tuning.get (i);
+}
 
 JsonObject tuningToJsonValue (const EngineInternals& tuning, uint8_t coreId)
 {
     JsonObject object;
-    addCommonTuningSection (object, tuning);
-    if (coreId < std::size (sectionOfCore))
-        sectionOfCore[coreId] (object, tuning);
+    addTuningSection (object, tuning, TuningFamily::common);
+    if (coreId < numChorusCores)
+        addTuningSection (object, tuning, getChorusCoreInfo (coreId).tuningFamily);
     return object;
 }
 

@@ -17,16 +17,9 @@ namespace marivolute
     family; a core id above 16 gets the common section alone. */
 JsonObject tuningToJsonValue (const EngineInternals& tuning, uint8_t coreId);
 
-void addCommonTuningSection (JsonObject& target, const EngineInternals& tuning);
-void addGreenBloomTuningSection (JsonObject& target, const EngineInternals& tuning);
-void addBlueTuningSection (JsonObject& target, const EngineInternals& tuning);
-void addBbdTuningSection (JsonObject& target, const EngineInternals& tuning);
-void addTapeTuningSection (JsonObject& target, const EngineInternals& tuning);
-void addPurpleWarpTuningSection (JsonObject& target, const EngineInternals& tuning);
-void addPurpleOrbitTuningSection (JsonObject& target, const EngineInternals& tuning);
-void addBlackNqTuningSection (JsonObject& target, const EngineInternals& tuning);
-void addBlackHqTuningSection (JsonObject& target, const EngineInternals& tuning);
-void addFacelessTuningSection (JsonObject& target, const EngineInternals& tuning);
+/** Adds the fields of one tuning family under their keys (the keyless
+    mirror has no member). */
+void addTuningSection (JsonObject& target, const EngineInternals& tuning, TuningFamily family);
 
 /** "name", "role", "source"; then "index" for source "factory" (exactly),
     otherwise the user form's id, kind, path, layout and nine sizes. */

@@ -33,4 +33,5 @@ set(ROOM_SOURCES
   Stages/CoreSwitcherTests.cpp
   Stages/DryWetMixerTests.cpp
   Stages/OutputStageTests.cpp
+  TuningFieldsTests.cpp
 )

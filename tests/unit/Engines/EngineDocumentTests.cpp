@@ -359,6 +359,34 @@ TEST (EngineDocument, TuningLegacyRules)
     EXPECT_FLOAT_EQ (faceless.get (EngineInternals::facelessPhaseVocoderDetuneHighCents), 42.0f);
 }
 
+TEST (EngineDocument, TuningTextIsStable)
+{
+    // Every field a different value; the written text is pinned byte for
+    // byte (keys in field order, the mirror left out, shortest number text).
+    EngineInternals tuning;
+    for (int i = 0; i < EngineInternals::numFields; ++i)
+        tuning.set (i, 0.25f + 1.5f * (float) i);
+    tuning.set (EngineInternals::tapePhaseDampingPerSec, 0.375f);
+
+    const auto text = engineJsonToText (engineTuningToVar (tuning));
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+        hash = (hash ^ (uint8_t) *p) * 0x100000001b3ull;
+    EXPECT_EQ (text.getNumBytesAsUTF8(), 4462u);
+    EXPECT_EQ (hash, 0x3a0b07a48d4cfd14ull);
+    EXPECT_TRUE (text.startsWith ("{\n  \"rateSmoothingMs\": 0.25,")) << text.substring (0, 80);
+
+    // Read back, every keyed field holds what was written; the mirror
+    // follows the damping value it mirrors.
+    EngineInternals back;
+    engineTuningFromVar (juce::JSON::parse (text), back);
+    for (int i = 0; i < EngineInternals::numFields; ++i)
+    {
+        const int source = i == EngineInternals::tapePhaseDampingMirror ? (int) EngineInternals::tapePhaseDampingPerSec : i;
+        EXPECT_EQ (back.get (i), tuning.get (source)) << i;
+    }
+}
+
 TEST (EngineDocument, TuningValuesConvertAsNumbers)
 {
     struct Case { juce::var in; float out; };
