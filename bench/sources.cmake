@@ -3,6 +3,7 @@ set(ROOM_SOURCES
   AssetPackBench.cpp
   BbdTapeCoreBench.cpp
   BenchMain.cpp
+  ChainStageBench.cpp
   CreateDraftBench.cpp
   DialogBench.cpp
   DspBench.cpp

@@ -4,15 +4,6 @@
 
 #include <cmath>
 
-namespace
-{
-inline void snapToZero (float& v) noexcept
-{
-    if (! (v < -1.0e-8f || v > 1.0e-8f))
-        v = 0.0f;
-}
-} // namespace
-
 void BiquadBank::prepare (BiquadCoefficients::Ptr coefs, int numChannels)
 {
     coefficients = coefs;
@@ -25,23 +16,42 @@ void BiquadBank::reset() noexcept
         s = { 0.0f, 0.0f };
 }
 
-void BiquadBank::process (const juce::dsp::AudioBlock<float>& block) noexcept
+bool BiquadBank::taps (BiquadTaps& t) const noexcept
 {
     if (coefficients == nullptr || coefficients->coefficients.size() < 5)
-        return;
+        return false;
     const float* c = coefficients->coefficients.getRawDataPointer();
+    t.b0 = c[0];
+    t.b1 = c[1];
+    t.b2 = c[2];
+    t.a1 = c[3];
+    t.a2 = c[4];
     // Away from z = 1 (1 + a1 + a2 is the denominator at DC) rounding
     // differences are not amplified much by the recursion, and the shorter
     // form stays within about 3e-6 of the direct one (checked up to Q 50).
-    if (allowShortChain && 1.0f + c[3] + c[4] >= 0.1f)
-        processShortChain (block, c);
+    t.shortChain = allowShortChain && 1.0f + t.a1 + t.a2 >= 0.1f;
+    // Formed in double: they cancel.
+    t.c1 = (float) ((double) t.b1 - (double) t.b0 * t.a1);
+    t.c2 = (float) ((double) t.b2 - (double) t.b0 * t.a2);
+    return true;
+}
+
+void BiquadBank::process (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    BiquadTaps t;
+    if (! taps (t))
+        return;
+    if (t.shortChain)
+        run<true> (block, t);
     else
-        processDirect (block, c);
+        run<false> (block, t);
 }
 
-void BiquadBank::processDirect (const juce::dsp::AudioBlock<float>& block, const float* c) noexcept
+template <bool ShortChain>
+void BiquadBank::run (const juce::dsp::AudioBlock<float>& block, const BiquadTaps& t) noexcept
 {
-    const float b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+    const auto step = [&t] (float in, float& s1, float& s2) noexcept
+    { return ShortChain ? t.shortForm (in, s1, s2) : t.direct (in, s1, s2); };
     const int n = (int) block.getNumSamples();
     const int numCh = std::min ((int) block.getNumChannels(), (int) state.size());
 
@@ -54,17 +64,10 @@ void BiquadBank::processDirect (const juce::dsp::AudioBlock<float>& block, const
         float s1b = state[(size_t) ch + 1][0], s2b = state[(size_t) ch + 1][1];
         for (int i = 0; i < n; ++i)
         {
-            const float ia = xa[i], ib = xb[i];
-            const float oa = ia * b0 + s1a;
-            const float ob = ib * b0 + s1b;
-            s1a = (ia * b1) - (oa * a1) + s2a;
-            s1b = (ib * b1) - (ob * a1) + s2b;
-            s2a = (ia * b2) - (oa * a2);
-            s2b = (ib * b2) - (ob * a2);
-            xa[i] = oa;
-            xb[i] = ob;
+            xa[i] = step (xa[i], s1a, s2a);
+            xb[i] = step (xb[i], s1b, s2b);
         }
-        snapToZero (s1a); snapToZero (s2a); snapToZero (s1b); snapToZero (s2b);
+        BiquadTaps::snap (s1a); BiquadTaps::snap (s2a); BiquadTaps::snap (s1b); BiquadTaps::snap (s2b);
         state[(size_t) ch] = { s1a, s2a };
         state[(size_t) ch + 1] = { s1b, s2b };
     }
@@ -73,67 +76,8 @@ void BiquadBank::processDirect (const juce::dsp::AudioBlock<float>& block, const
         float* x = block.getChannelPointer ((size_t) ch);
         float s1 = state[(size_t) ch][0], s2 = state[(size_t) ch][1];
         for (int i = 0; i < n; ++i)
-        {
-            const float in = x[i];
-            const float out = in * b0 + s1;
-            s1 = (in * b1) - (out * a1) + s2;
-            s2 = (in * b2) - (out * a2);
-            x[i] = out;
-        }
-        snapToZero (s1); snapToZero (s2);
-        state[(size_t) ch] = { s1, s2 };
-    }
-}
-
-void BiquadBank::processShortChain (const juce::dsp::AudioBlock<float>& block, const float* c) noexcept
-{
-    // The same recursion with the output substituted into the state update,
-    // so each state depends on the previous states through one multiply and
-    // one add instead of four dependent operations:
-    //   y = b0 x + s1,  s1' = (c1 x + s2) - a1 s1,  s2' = c2 x - a2 s1,
-    // with c1 = b1 - b0 a1 and c2 = b2 - b0 a2 formed in double (they cancel).
-    const float b0 = c[0], a1 = c[3], a2 = c[4];
-    const float c1 = (float) ((double) c[1] - (double) b0 * a1);
-    const float c2 = (float) ((double) c[2] - (double) b0 * a2);
-    const int n = (int) block.getNumSamples();
-    const int numCh = std::min ((int) block.getNumChannels(), (int) state.size());
-
-    int ch = 0;
-    for (; ch + 1 < numCh; ch += 2)
-    {
-        float* xa = block.getChannelPointer ((size_t) ch);
-        float* xb = block.getChannelPointer ((size_t) ch + 1);
-        float s1a = state[(size_t) ch][0], s2a = state[(size_t) ch][1];
-        float s1b = state[(size_t) ch + 1][0], s2b = state[(size_t) ch + 1][1];
-        for (int i = 0; i < n; ++i)
-        {
-            const float ia = xa[i], ib = xb[i];
-            xa[i] = ia * b0 + s1a;
-            xb[i] = ib * b0 + s1b;
-            const float t1a = (ia * c1 + s2a) - s1a * a1;
-            const float t1b = (ib * c1 + s2b) - s1b * a1;
-            s2a = ia * c2 - s1a * a2;
-            s2b = ib * c2 - s1b * a2;
-            s1a = t1a;
-            s1b = t1b;
-        }
-        snapToZero (s1a); snapToZero (s2a); snapToZero (s1b); snapToZero (s2b);
-        state[(size_t) ch] = { s1a, s2a };
-        state[(size_t) ch + 1] = { s1b, s2b };
-    }
-    for (; ch < numCh; ++ch)
-    {
-        float* x = block.getChannelPointer ((size_t) ch);
-        float s1 = state[(size_t) ch][0], s2 = state[(size_t) ch][1];
-        for (int i = 0; i < n; ++i)
-        {
-            const float in = x[i];
-            x[i] = in * b0 + s1;
-            const float t1 = (in * c1 + s2) - s1 * a1;
-            s2 = in * c2 - s1 * a2;
-            s1 = t1;
-        }
-        snapToZero (s1); snapToZero (s2);
+            x[i] = step (x[i], s1, s2);
+        BiquadTaps::snap (s1); BiquadTaps::snap (s2);
         state[(size_t) ch] = { s1, s2 };
     }
 }
@@ -145,8 +89,8 @@ float BiquadBank::processSample (int channel, float in) noexcept
     const float out = in * c[0] + s[0];
     s[0] = (in * c[1]) - (out * c[3]) + s[1];
     s[1] = (in * c[2]) - (out * c[4]);
-    snapToZero (s[0]);
-    snapToZero (s[1]);
+    BiquadTaps::snap (s[0]);
+    BiquadTaps::snap (s[1]);
     return out;
 }
 

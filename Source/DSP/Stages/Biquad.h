@@ -10,6 +10,44 @@ using BiquadCoefficients = juce::dsp::IIR::Coefficients<float>;
     is not finite or has a0 = 0 leaves the coefficients as they are. */
 void writeBiquadCoefficients (BiquadCoefficients& coefs, const std::array<float, 6>& design) noexcept;
 
+/** The coefficients a biquad loop runs with, and one sample of each form
+    (transposed direct form II). Loops that fuse a biquad with other stages
+    use these, so every form has one definition. */
+struct BiquadTaps
+{
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    /** b1 - b0 a1 and b2 - b0 a2, for the short form. */
+    float c1 = 0.0f, c2 = 0.0f;
+    bool shortChain = false;
+
+    float direct (float in, float& s1, float& s2) const noexcept
+    {
+        const float out = in * b0 + s1;
+        s1 = (in * b1) - (out * a1) + s2;
+        s2 = (in * b2) - (out * a2);
+        return out;
+    }
+
+    /** The same recursion with the output substituted into the state update,
+        so each state depends on the previous states through one multiply and
+        one add instead of four dependent operations. */
+    float shortForm (float in, float& s1, float& s2) const noexcept
+    {
+        const float out = in * b0 + s1;
+        const float t1 = (in * c1 + s2) - s1 * a1;
+        s2 = in * c2 - s1 * a2;
+        s1 = t1;
+        return out;
+    }
+
+    /** Tiny state is snapped to 0 after each block. */
+    static void snap (float& v) noexcept
+    {
+        if (! (v < -1.0e-8f || v > 1.0e-8f))
+            v = 0.0f;
+    }
+};
+
 /** Per-channel biquads (transposed direct form II) sharing one coefficient
     object; two channels are run side by side so their recursions overlap. */
 struct BiquadBank
@@ -27,9 +65,13 @@ struct BiquadBank
     /** One sample of one channel, tiny state snapped to 0 afterwards. */
     float processSample (int channel, float x) noexcept;
 
+    /** The coefficients and form process() would use now; false when there
+        are no usable coefficients (process() then leaves the block alone). */
+    bool taps (BiquadTaps& out) const noexcept;
+
 private:
-    void processDirect (const juce::dsp::AudioBlock<float>& block, const float* c) noexcept;
-    void processShortChain (const juce::dsp::AudioBlock<float>& block, const float* c) noexcept;
+    template <bool ShortChain>
+    void run (const juce::dsp::AudioBlock<float>& block, const BiquadTaps& t) noexcept;
 };
 
 /** A biquad bank whose coefficients move to a new design linearly over 20 ms,
@@ -47,6 +89,10 @@ public:
     void rampTo (const std::array<float, 6>& design, bool firstTime) noexcept;
 
     void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    bool isRamping() const noexcept { return counter > 0; }
+    /** The bank that runs when no ramp is under way. */
+    BiquadBank& steadyBank() noexcept { return bank; }
 
     /** Samples left in the coefficient ramp. */
     int getRampRemaining() const noexcept { return counter; }
