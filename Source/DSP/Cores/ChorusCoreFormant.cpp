@@ -95,43 +95,53 @@ float ChorusCoreFormant::autocorrelation (int lag) const noexcept
 #if MARIVOLUTE_AVX2_LOOPS
 namespace
 {
-/** The common whole eights of four lags from lag on, each lag's eight partial
-    sums in one AVX2 register: lane m of lag j's register takes the products
-    k + m in the order the baseline's two SSE registers do. Returns how far it
-    got; sums[j] holds lag + j's eight partial sums. */
-MARIVOLUTE_AVX2_TARGET int fourLagsInAvx2 (const float* a, int length, int lag, float (*sums)[8]) noexcept
+/** The common whole eights of eight lags from lag on, each lag's eight
+    partial sums in one AVX2 register: lane m of lag j's register takes the
+    products k + m in the order the baseline's two SSE registers do. Returns
+    how far it got; sums[j] holds lag + j's eight partial sums. */
+MARIVOLUTE_AVX2_TARGET int eightLagsInAvx2 (const float* a, int length, int lag, float (*sums)[8]) noexcept
 {
-    const int common = length - (lag + 3);
-    __m256 acc[4];
-    for (int j = 0; j < 4; ++j)
+    const int common = length - (lag + 7);
+    __m256 acc[8];
+    for (int j = 0; j < 8; ++j)
         acc[j] = _mm256_setzero_ps();
     int k = 0;
     for (; k + 8 <= common; k += 8)
     {
         const __m256 a0 = _mm256_loadu_ps (a + k);
-        for (int j = 0; j < 4; ++j)
+        for (int j = 0; j < 8; ++j)
             acc[j] = _mm256_add_ps (acc[j], _mm256_mul_ps (a0, _mm256_loadu_ps (a + lag + j + k)));
     }
-    for (int j = 0; j < 4; ++j)
+    for (int j = 0; j < 8; ++j)
         _mm256_storeu_ps (sums[j], acc[j]);
     return k;
 }
 } // namespace
 #endif
 
-void ChorusCoreFormant::autocorrelationsOfFour (int lag, float* out) const noexcept
+int ChorusCoreFormant::autocorrelationGroup() const noexcept
+{
+#if MARIVOLUTE_AVX2_LOOPS
+    if (loopWidth == coresupport::LoopWidth::avx2)
+        return 8;
+#endif
+    return 4;
+}
+
+void ChorusCoreFormant::autocorrelationsOfGroup (int lag, float* out) const noexcept
 {
 #if defined (__SSE2__) || defined (_M_X64)
-    // Four lags side by side, each with its own eight partial sums added in
-    // the order autocorrelation() adds them, so each result is bit for bit
-    // the same; the four lags' addition chains overlap instead of one lag's
-    // two chains waiting on their own latency.
+    // The group's lags side by side, each with its own eight partial sums
+    // added in the order autocorrelation() adds them, so each result is bit
+    // for bit the same; the lags' addition chains overlap instead of one
+    // lag's chains waiting on their own latency.
     const float* a = analysisWindow.data();
-    float sums[4][8];
+    const int lags = autocorrelationGroup();
+    float sums[8][8];
     int k = 0;
    #if MARIVOLUTE_AVX2_LOOPS
-    if (loopWidth == coresupport::LoopWidth::avx2)
-        k = fourLagsInAvx2 (a, analysisLength, lag, sums);
+    if (lags == 8)
+        k = eightLagsInAvx2 (a, analysisLength, lag, sums);
     else
    #endif
     {
@@ -156,9 +166,9 @@ void ChorusCoreFormant::autocorrelationsOfFour (int lag, float* out) const noexc
         }
     }
 
-    // Each lag's last whole eights (it may have one more than the longest
-    // lag) and its tail, exactly as autocorrelation() ends.
-    for (int j = 0; j < 4; ++j)
+    // Each lag's last whole eights (it may have more than the longest lag)
+    // and its tail, exactly as autocorrelation() ends.
+    for (int j = 0; j < lags; ++j)
     {
         float* s = sums[j];
         const float* b = a + lag + j;
@@ -173,7 +183,7 @@ void ChorusCoreFormant::autocorrelationsOfFour (int lag, float* out) const noexc
         out[j] = sum;
     }
 #else
-    for (int j = 0; j < 4; ++j)
+    for (int j = 0; j < autocorrelationGroup(); ++j)
         out[j] = autocorrelation (lag + j);
 #endif
 }
@@ -203,15 +213,16 @@ float ChorusCoreFormant::estimatePitchPeriod() noexcept
 
     int bestLag = -1;
     float bestRho = 0.35f; // a lag must beat this and every earlier lag
-    float fourLags[4] {};
+    const int group = autocorrelationGroup();
+    float groupLags[8] {};
     for (int lag = lo; lag <= hi; ++lag)
     {
-        // Lags in fours from lo; the last few one at a time.
-        const int j = (lag - lo) & 3;
-        const bool inFour = lag - j + 3 <= hi;
-        if (inFour && j == 0)
-            autocorrelationsOfFour (lag, fourLags);
-        const float rho = (inFour ? fourLags[j] : autocorrelation (lag)) / norm;
+        // Lags in groups from lo; the last few one at a time.
+        const int j = (lag - lo) % group;
+        const bool inGroup = lag - j + group - 1 <= hi;
+        if (inGroup && j == 0)
+            autocorrelationsOfGroup (lag, groupLags);
+        const float rho = (inGroup ? groupLags[j] : autocorrelation (lag)) / norm;
         if (rho > bestRho)
         {
             bestRho = rho;

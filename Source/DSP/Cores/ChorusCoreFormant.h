@@ -67,8 +67,10 @@ private:
     void resetVoice (Voice& v) const noexcept;
     void layGrain (Voice& v, float period, float spacing, float centreOffset) noexcept;
     float autocorrelation (int lag) const noexcept;
-    /** autocorrelation() of lags lag .. lag + 3 into out, bit for bit, computed together. */
-    void autocorrelationsOfFour (int lag, float* out) const noexcept;
+    /** How many lags autocorrelationsOfGroup computes together: 8 in AVX2, 4 otherwise. */
+    int autocorrelationGroup() const noexcept;
+    /** autocorrelation() of the group of lags from lag on into out, bit for bit, computed together. */
+    void autocorrelationsOfGroup (int lag, float* out) const noexcept;
 
     std::vector<std::pair<Voice, Voice>> voicePairs;
     std::vector<float> analysisRing;
