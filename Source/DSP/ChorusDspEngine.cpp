@@ -195,7 +195,7 @@ void ChorusDspEngine::process (float* const* channels, int numChannels, int star
     process (block);
 }
 
-void ChorusDspEngine::process (const juce::dsp::AudioBlock<float>& fullBlock)
+void ChorusDspEngine::process (const juce::dsp::AudioBlock<float>& fullBlock) noexcept
 {
     const int n = (int) fullBlock.getNumSamples();
     if (n <= 0 || subBlockSize <= 0 || spec.sampleRate <= 0.0 || preparedChannels <= 0)

@@ -34,7 +34,6 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset();
-    void process (const juce::dsp::AudioBlock<float>& block);
     void process (float* const* channels, int numChannels, int startSample, int numSamples);
 
     /** Which kinds of non-finite input samples process() met (and played as
@@ -68,35 +67,20 @@ public:
 
     // Parts
     const CoreSwitcher& getSwitcher() const noexcept { return switcher; }
+    const ModulationSource& getModulation() const noexcept { return modulation; }
+    const OutputStage& getOutputStage() const noexcept { return output; }
 
-    // Colour, LFO and bypass state (read-only, for tests)
-    float getBypassAmount() const noexcept { return output.getBypassAmount(); }
-    float getDepthRateLimitPerSecond() const noexcept { return modulation.getDepthRateLimit(); }
-    /** Samples left in the input high-pass and output low-pass coefficient ramps. */
+    /** Samples left in the input high-pass coefficient ramp. */
     int getHighPassRampRemaining() const noexcept { return inputHighPass.getRampRemaining(); }
-    int getLowPassRampRemaining() const noexcept { return output.getLowPassRampRemaining(); }
-
-    double getSampleRate() const noexcept { return spec.sampleRate; }
-    /** The LFO buffers of the last sub-block (left, and right shifted by the offset). */
-    const float* getLeftLfoBuffer() const noexcept { return modulation.getLeftLfo(); }
-    const float* getRightLfoBuffer() const noexcept { return modulation.getRightLfo(); }
     /** The derived (clamped) internals fields 0..102 the audio thread runs with. */
     float getDerived (int field) const noexcept { return derived[(size_t) field]; }
-
-    // Raw targets as the setters stored them, and current smoothed values.
-    float getRateTarget() const noexcept { return modulation.getRateTarget(); }
-    float getDepthTarget() const noexcept { return modulation.getDepthTarget(); }
-    float getOffsetTarget() const noexcept { return modulation.getOffsetTarget(); }
+    /** The targets of the two controls the engine clamps itself. */
     float getWidthTarget() const noexcept { return widthTarget; }
     float getMixTarget() const noexcept { return mixTarget; }
-    float getCurrentRate() const noexcept { return modulation.getCurrentRate(); }
-    float getCurrentColor() const noexcept { return modulation.getCurrentColour(); }
-    float getCurrentCentreDelayMs() const noexcept { return modulation.getCurrentCentreDelayMs(); }
-    float getSmoothedDepth() const noexcept { return modulation.getSmoothedDepth(); }
-    float getRateLimitedDepth() const noexcept { return modulation.getRateLimitedDepth(); }
 
 private:
     //==============================================================================
+    void process (const juce::dsp::AudioBlock<float>& block) noexcept;
     void processSubBlock (const juce::dsp::AudioBlock<float>& block) noexcept;
     /** Replaces non-finite input samples by silence and remembers their kind. */
     void scrubNonFiniteInput (const juce::dsp::AudioBlock<float>& block) noexcept;

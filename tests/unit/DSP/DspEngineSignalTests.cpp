@@ -85,14 +85,14 @@ TEST (DspSignal, BypassThresholdAndTenMillisecondFade)
     ChorusDspEngine e;
     e.prepare ({ 48000.0, 64, 2 });
     e.setMix (1.0e-6f);
-    EXPECT_TRUE (e.getBypassAmount() == 0.0f);
+    EXPECT_TRUE (e.getOutputStage().getBypassAmount() == 0.0f);
     auto buf = silence (64);
     e.process (buf.getArrayOfWritePointers(), 2, 0, 64);
-    EXPECT_NEAR (e.getBypassAmount(), 64.0f / 480.0f, 1e-5f);
+    EXPECT_NEAR (e.getOutputStage().getBypassAmount(), 64.0f / 480.0f, 1e-5f);
     e.setMix (2.0e-6f);
     for (int i = 0; i < 20; ++i)
         e.process (buf.getArrayOfWritePointers(), 2, 0, 64);
-    EXPECT_EQ (e.getBypassAmount(), 0.0f);
+    EXPECT_EQ (e.getOutputStage().getBypassAmount(), 0.0f);
 }
 
 TEST (DspSignal, InputHighPassAndOutputLowPassResponses)
@@ -195,8 +195,8 @@ TEST (DspSignal, LfoPeriodAndRightLeadsLeftByOffset)
         {
             buf.clear();
             r.engine().process (buf.getArrayOfWritePointers(), 2, 0, 64);
-            left.insert (left.end(), r.engine().getLeftLfoBuffer(), r.engine().getLeftLfoBuffer() + 64);
-            right.insert (right.end(), r.engine().getRightLfoBuffer(), r.engine().getRightLfoBuffer() + 64);
+            left.insert (left.end(), r.engine().getModulation().getLeftLfo(), r.engine().getModulation().getLeftLfo() + 64);
+            right.insert (right.end(), r.engine().getModulation().getRightLfo(), r.engine().getModulation().getRightLfo() + 64);
         }
 
         // Period from upward zero crossings after the 50 ms glide.

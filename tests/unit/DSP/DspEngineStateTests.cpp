@@ -207,11 +207,11 @@ TEST (DspEngine, FreshEngineRunsCoreZeroAndSettersClamp)
     EXPECT_EQ (e.getSwitcher().getActiveCore(), e.getSwitcher().getDefaultCore (0));
 
     e.setRate (0.0f);
-    EXPECT_EQ (e.getRateTarget(), 0.01f);
+    EXPECT_EQ (e.getModulation().getRateTarget(), 0.01f);
     e.setRate (50.0f);
-    EXPECT_EQ (e.getRateTarget(), 10.0f);
+    EXPECT_EQ (e.getModulation().getRateTarget(), 10.0f);
     e.setOffset (200.0f);
-    EXPECT_EQ (e.getOffsetTarget(), 180.0f);
+    EXPECT_EQ (e.getModulation().getOffsetTarget(), 180.0f);
     e.setWidth (-1.0f);
     EXPECT_EQ (e.getWidthTarget(), 0.0f);
     e.setMix (std::nanf (""));
@@ -229,11 +229,11 @@ TEST (DspEngine, PrepareSetsControlsWithoutRamps)
     e.setColor (0.3f);
     e.setRate (2.0f);
     e.prepare ({ 48000.0, 4096, 2 });
-    EXPECT_EQ (e.getSmoothedDepth(), 0.8f);
-    EXPECT_EQ (e.getRateLimitedDepth(), 0.8f);
-    EXPECT_EQ (e.getCurrentRate(), 2.0f);
-    EXPECT_EQ (e.getCurrentColor(), 0.3f);
-    EXPECT_FLOAT_EQ (e.getCurrentCentreDelayMs(), 8.0f + 10.0f * 0.8f);
+    EXPECT_EQ (e.getModulation().getSmoothedDepth(), 0.8f);
+    EXPECT_EQ (e.getModulation().getRateLimitedDepth(), 0.8f);
+    EXPECT_EQ (e.getModulation().getCurrentRate(), 2.0f);
+    EXPECT_EQ (e.getModulation().getCurrentColour(), 0.3f);
+    EXPECT_FLOAT_EQ (e.getModulation().getCurrentCentreDelayMs(), 8.0f + 10.0f * 0.8f);
 }
 
 TEST (DspEngine, LongHostBlocksAreCutIntoSubBlocks)
@@ -351,7 +351,7 @@ TEST (DspInternals, MailboxCarriesSnapshotsAndFadeTimes)
     EXPECT_EQ (box.copyNewest().fadeMs[0], 10.0f);
 
     e.applyInternalsSnapshot (*got);
-    EXPECT_EQ (e.getDepthRateLimitPerSecond(), 7.0f);
+    EXPECT_EQ (e.getModulation().getDepthRateLimit(), 7.0f);
     EXPECT_EQ (e.getDerived (EngineInternals::depthRateLimit), 7.0f);
 }
 
@@ -363,15 +363,15 @@ TEST (DspInternals, RateSmoothingRetimesWithoutJump)
     e.applyInternalsSnapshot (e.makeInternalsSnapshot());
     e.setRate (3.0f);
     r.renderSilence (64);
-    EXPECT_EQ (e.getCurrentRate(), 3.0f); // 0 ms: new targets are taken at once
+    EXPECT_EQ (e.getModulation().getCurrentRate(), 3.0f); // 0 ms: new targets are taken at once
 
     e.getLiveInternals().set (EngineInternals::rateSmoothingMs, 100.0f);
     e.applyInternalsSnapshot (e.makeInternalsSnapshot());
     e.setRate (1.0f);
     r.renderSilence (64);
-    EXPECT_GT (e.getCurrentRate(), 2.8f);
+    EXPECT_GT (e.getModulation().getCurrentRate(), 2.8f);
     r.renderSilence (4800);
-    EXPECT_NEAR (e.getCurrentRate(), 1.0f, 1e-4f);
+    EXPECT_NEAR (e.getModulation().getCurrentRate(), 1.0f, 1e-4f);
 }
 
 TEST (DspInternals, FilterCoefficientRamps)
@@ -382,7 +382,7 @@ TEST (DspInternals, FilterCoefficientRamps)
     const auto s = e.makeInternalsSnapshot();
     e.applyInternalsSnapshot (s);
     EXPECT_EQ (e.getHighPassRampRemaining(), 960); // 20 ms
-    EXPECT_EQ (e.getLowPassRampRemaining(), 0);    // unchanged design: no ramp
+    EXPECT_EQ (e.getOutputStage().getLowPassRampRemaining(), 0);    // unchanged design: no ramp
 
     r.renderSilence (64);
     EXPECT_EQ (e.getHighPassRampRemaining(), 896);

@@ -73,8 +73,8 @@ void EngineRenderer::settle (double maxSeconds)
         buf.clear();
         eng->process (buf.getArrayOfWritePointers(), channels, 0, block);
         done += block;
-        const bool depthSettled = std::abs (eng->getSmoothedDepth() - eng->getDepthTarget()) < 1.0e-6f
-                               && eng->getRateLimitedDepth() == eng->getDepthTarget();
+        const bool depthSettled = std::abs (eng->getModulation().getSmoothedDepth() - eng->getModulation().getDepthTarget()) < 1.0e-6f
+                               && eng->getModulation().getRateLimitedDepth() == eng->getModulation().getDepthTarget();
         if (done >= minimum && depthSettled && ! switchInProgress (*eng))
             break;
     }
