@@ -14,11 +14,6 @@ constexpr float bypassThreshold = 1.0e-6f;
 //==============================================================================
 ChorusDspEngine::ChorusDspEngine()
 {
-    for (int i = 0; i < InternalsSnapshot::numValues; ++i)
-        derived[(size_t) i] = EngineInternals::getDefault (i);
-    facelessTuning = InternalsSnapshot().faceless;
-    lastApplied = derived;
-
     mixSmoothed.setCurrentAndTargetValue (mixTarget);
 }
 
@@ -34,7 +29,7 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     preparedChannels = channels;
 
     // Cores size themselves from the tuning as it stands now.
-    const auto tuningNow = copyLiveTuning();
+    const auto tuningNow = tuning.copyLive();
     switcher.prepare (spec, TuningView (tuningNow));
 
     modulation.prepare (sr, block);
@@ -57,8 +52,7 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     colourStages.prepare (sr, channels);
 
     // A new prepare may change the sample rate: every group is derived again.
-    internalsApplied = false;
-    deriveInternals();
+    tuning.prepare (sr);
 
     const float depth = modulation.getDepthTarget();
     modulation.start (computeCentreDelayMs (depth), scaleDepthForCore (depth) * 0.5f);
@@ -162,14 +156,14 @@ void ChorusDspEngine::setEngineIndex (int index)
 
 void ChorusDspEngine::requestCore (const CoreSelection& selection) noexcept
 {
-    if (switcher.request (selection, { modulation.hold(), derived.data() }, internalsMailbox))
+    if (switcher.request (selection, { modulation.hold(), tuning.derivedValues() }, tuning.getMailbox()))
         chains.startPending();
 }
 
 //==============================================================================
 float ChorusDspEngine::computeCentreDelayMs (float x) const noexcept
 {
-    return getDerived (EngineInternals::centreDelayBaseMs) + getDerived (EngineInternals::centreDelayScale) * x;
+    return tuning.getDerived (EngineInternals::centreDelayBaseMs) + tuning.getDerived (EngineInternals::centreDelayScale) * x;
 }
 
 float clampCutoffHz (double sampleRate, float hz) noexcept
@@ -266,10 +260,10 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
     inputHighPass.process (block);
     if (numChannels > 0)
     {
-        const auto frame = modulation.next (n, numChannels, getChorusCoreInfo (switcher.getActive().id), derived.data());
+        const auto frame = modulation.next (n, numChannels, getChorusCoreInfo (switcher.getActive().id), tuning.derivedValues());
         mixer.setWetMixProportion (firstOfSteps (mixSmoothed, n));
         mixer.pushDrySamples (block, switcher.dryTap());
-        chains.process (switcher, modulation, frame, { derived.data(), facelessTuning.data() }, block);
+        chains.process (switcher, modulation, frame, { tuning.derivedValues(), tuning.facelessValues() }, block);
         mixer.mixWetSamples (block);
         if (switcher.endSubBlock (n))
             chains.promote();

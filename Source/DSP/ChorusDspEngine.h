@@ -11,6 +11,7 @@
 #include "Stages/ModulationSource.h"
 #include "Stages/OutputStage.h"
 #include "Stages/PreEmphasis.h"
+#include "Stages/TuningDeriver.h"
 #include "EngineInternals.h"
 #include "SnapshotMailbox.h"
 
@@ -57,23 +58,16 @@ public:
     void setHqEnabled (bool enabled);
     void setEngineIndex (int engineIndex);
 
-    // Internals
-    InternalsSnapshot makeInternalsSnapshot();
-    void applyInternalsSnapshot (const InternalsSnapshot& snapshot);
-    void deriveInternals();
-    SnapshotMailbox<InternalsSnapshot>& getInternalsMailbox() noexcept { return internalsMailbox; }
-    EngineInternals& getLiveInternals() noexcept { return liveInternals; }
-    const EngineInternals& getLiveInternals() const noexcept { return liveInternals; }
-
     // Parts
+    /** The live tuning record, its snapshots and what the audio thread runs with. */
+    TuningDeriver& getTuning() noexcept { return tuning; }
+    const TuningDeriver& getTuning() const noexcept { return tuning; }
     const CoreSwitcher& getSwitcher() const noexcept { return switcher; }
     const ModulationSource& getModulation() const noexcept { return modulation; }
     const OutputStage& getOutputStage() const noexcept { return output; }
 
     /** Samples left in the input high-pass coefficient ramp. */
     int getHighPassRampRemaining() const noexcept { return inputHighPass.getRampRemaining(); }
-    /** The derived (clamped) internals fields 0..102 the audio thread runs with. */
-    float getDerived (int field) const noexcept { return derived[(size_t) field]; }
     /** The targets of the two controls the engine clamps itself. */
     float getWidthTarget() const noexcept { return widthTarget; }
     float getMixTarget() const noexcept { return mixTarget; }
@@ -89,12 +83,6 @@ private:
     void requestCore (const CoreSelection& selection) noexcept;
     float computeCentreDelayMs (float x) const noexcept;
     float scaleDepthForCore (float x) const noexcept;
-
-    // Internals
-    void applyGroups (bool firstTime) noexcept;
-    void retime (juce::SmoothedValue<float>& value, float ms) noexcept;
-    /** The live tuning as it stands, one value per field. */
-    std::array<float, EngineInternals::numFields> copyLiveTuning() const noexcept;
 
     //==============================================================================
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
@@ -113,13 +101,5 @@ private:
     OutputStage output;
     float widthTarget = 1.0f, mixTarget = 0.5f;
 
-    EngineInternals liveInternals;
-    std::array<float, InternalsSnapshot::numValues> derived {};
-    /** Faceless tuning as the last applied snapshot held it; every core reads this one. */
-    std::array<float, numFacelessTuningFields> facelessTuning {};
-
-    std::array<float, InternalsSnapshot::numValues> lastApplied {};
-    bool internalsApplied = false;
-
-    SnapshotMailbox<InternalsSnapshot> internalsMailbox;
+    TuningDeriver tuning { { &modulation, &output, &inputHighPass, &preEmphasis } };
 };

@@ -3,7 +3,6 @@
 set(ROOM_SOURCES
   ChorusCoreRegistry.cpp
   ChorusDspEngine.cpp
-  ChorusDspEngineInternals.cpp
   Cores/ChorusCoreBBD.cpp
   Cores/ChorusCoreBBDClock.cpp
   Cores/ChorusCoreBBDFilters.cpp
@@ -36,4 +35,5 @@ set(ROOM_SOURCES
   Stages/ModulationSource.cpp
   Stages/OutputStage.cpp
   Stages/PreEmphasis.cpp
+  Stages/TuningDeriver.cpp
 )

@@ -145,7 +145,7 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
     step ("processor_init_internals_ms", [this]
     {
         for (auto& rec : engineInternals)
-            dspEngine->getLiveInternals().copyToAtomic (*rec);
+            dspEngine->getTuning().getLive().copyToAtomic (*rec);
         engineInternals[4]->applyRedNqDefaults();
         engineInternals[5]->applyRedHqDefaults();
         selectInternals (getActiveEngineIndex(), isHqEnabled());
@@ -326,11 +326,11 @@ void MarivoluteAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
     dspEngine->prepare ({ sampleRate, maxBlock, (juce::uint32) getTotalNumOutputChannels() });
     // No audio runs while the host prepares: playback starts from the values
     // set or restored before it, without ramps from the engine's defaults.
-    const auto internals = dspEngine->makeInternalsSnapshot();
-    dspEngine->applyInternalsSnapshot (internals);
+    const auto internals = dspEngine->getTuning().makeSnapshot();
+    dspEngine->getTuning().applySnapshot (internals);
     applyParameterSnapshotToEngine (buildParameterSnapshot(), *dspEngine);
     dspEngine->reset();
-    dspEngine->getInternalsMailbox().publish (internals);
+    dspEngine->getTuning().getMailbox().publish (internals);
     publishParameterSnapshot();
     setLatencySamples (latencySamples.load());
 
@@ -421,8 +421,8 @@ void MarivoluteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         latencySamples.store (playing.computeLatencySamples());
     }
 
-    if (auto* internals = dspEngine->getInternalsMailbox().readLatest())
-        dspEngine->applyInternalsSnapshot (*internals);
+    if (auto* internals = dspEngine->getTuning().getMailbox().readLatest())
+        dspEngine->getTuning().applySnapshot (*internals);
 
     dspEngine->process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, n);
 
@@ -449,7 +449,7 @@ void MarivoluteAudioProcessor::timerCallback()
     followUpOnMessageThread();
 
     const ControlScope control (*this);
-    dspEngine->getInternalsMailbox().publish (dspEngine->makeInternalsSnapshot());
+    dspEngine->getTuning().getMailbox().publish (dspEngine->getTuning().makeSnapshot());
 
     if (snapshotDirty.exchange (false))
         publishParameterSnapshot();

@@ -446,7 +446,7 @@ void MarivoluteAudioProcessor::selectInternals (int engineIndex, bool hq)
     if (dspEngine == nullptr)
         return;
     const int c = clampEngineIndex (engineIndex);
-    liveSourceRecord (c, hq)->copyToAtomic (dspEngine->getLiveInternals());
+    liveSourceRecord (c, hq)->copyToAtomic (dspEngine->getTuning().getLive());
     liveInternalsHq = hq;
     liveInternalsEngine = c;
 }
@@ -455,13 +455,13 @@ void MarivoluteAudioProcessor::syncEngineInternals()
 {
     if (dspEngine == nullptr)
         return;
-    dspEngine->getLiveInternals().copyToAtomic (*liveSourceRecord (liveInternalsEngine, liveInternalsHq));
+    dspEngine->getTuning().getLive().copyToAtomic (*liveSourceRecord (liveInternalsEngine, liveInternalsHq));
 }
 
 void MarivoluteAudioProcessor::publishInternals()
 {
     if (dspEngine != nullptr)
-        dspEngine->getInternalsMailbox().publish (dspEngine->makeInternalsSnapshot());
+        dspEngine->getTuning().getMailbox().publish (dspEngine->getTuning().makeSnapshot());
 }
 
 void MarivoluteAudioProcessor::refreshEngineInternals()

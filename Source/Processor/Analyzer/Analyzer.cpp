@@ -393,7 +393,7 @@ void MarivoluteAnalyzer::analyse (PassResources& res)
     const float depth = tuned (HostParam::depth);
     const float offset = tuned (HostParam::offset) * 0.017453292f;
 
-    const auto& internals = processor.getDspEngine().getLiveInternals();
+    const auto& internals = processor.getDspEngine().getTuning().getLive();
     const bool redNq = processor.getActiveEngineIndex() == 2 && ! processor.isHqEnabled();
     float centre, modDepth, delayMin = 0.0f, delayMax = 0.0f;
 

@@ -93,7 +93,7 @@ void MarivoluteAudioProcessor::loadPersistedDefaults()
     const auto& shared = doc["internals"];
     if (shared.isObject())
     {
-        parseEngineInternals (shared, dspEngine->getLiveInternals());
+        parseEngineInternals (shared, dspEngine->getTuning().getLive());
         for (auto& rec : engineInternals)
             parseEngineInternals (shared, *rec);
     }

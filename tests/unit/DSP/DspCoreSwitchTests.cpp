@@ -331,12 +331,12 @@ TEST (DspSwitch, NoAllocationsOrLocksAcrossSwitchesAndInternalsUpdates)
     std::vector<InternalsSnapshot> snapshots;
     for (float hpf : { 30.0f, 120.0f, 60.0f })
     {
-        e.getLiveInternals().set (EngineInternals::hpfCutoffHz, hpf);
-        e.getLiveInternals().set (EngineInternals::lpfCutoffHz, 20000.0f - hpf * 10.0f);
-        e.getLiveInternals().set (EngineInternals::preEmphasisFreqHz, 2000.0f + hpf);
-        e.getLiveInternals().set (EngineInternals::rateSmoothingMs, hpf);
-        e.getLiveInternals().set (EngineInternals::colorSmoothingMs, hpf);
-        snapshots.push_back (e.makeInternalsSnapshot());
+        e.getTuning().getLive().set (EngineInternals::hpfCutoffHz, hpf);
+        e.getTuning().getLive().set (EngineInternals::lpfCutoffHz, 20000.0f - hpf * 10.0f);
+        e.getTuning().getLive().set (EngineInternals::preEmphasisFreqHz, 2000.0f + hpf);
+        e.getTuning().getLive().set (EngineInternals::rateSmoothingMs, hpf);
+        e.getTuning().getLive().set (EngineInternals::colorSmoothingMs, hpf);
+        snapshots.push_back (e.getTuning().makeSnapshot());
     }
 
     // Every fade class, the latency change, a deferral, a cancel, engine and
@@ -369,7 +369,7 @@ TEST (DspSwitch, NoAllocationsOrLocksAcrossSwitchesAndInternalsUpdates)
             eng.setCoreAssignments (ids.data());
         }
         if (inStep == 10)
-            eng.applyInternalsSnapshot (snapshots[(size_t) (step % 3)]);
+            eng.getTuning().applySnapshot (snapshots[(size_t) (step % 3)]);
         if (step == 10 && inStep == 20)
         {
             eng.setModularCoresEnabled (false);

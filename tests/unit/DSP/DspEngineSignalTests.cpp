@@ -15,8 +15,8 @@ namespace
 std::unique_ptr<EngineRenderer> makeStaticRenderer (float mix, double sampleRate = 48000.0, int blockSize = 64)
 {
     auto r = std::make_unique<EngineRenderer> (sampleRate, blockSize);
-    r->engine().getLiveInternals().set (EngineInternals::preEmphasisQuietThreshold, 0.0f);
-    r->engine().applyInternalsSnapshot (r->engine().makeInternalsSnapshot());
+    r->engine().getTuning().getLive().set (EngineInternals::preEmphasisQuietThreshold, 0.0f);
+    r->engine().getTuning().applySnapshot (r->engine().getTuning().makeSnapshot());
     r->params.depth = 0.0f;
     r->params.color = 0.0f;
     r->params.mix = mix;
@@ -99,9 +99,9 @@ TEST (DspSignal, InputHighPassAndOutputLowPassResponses)
 {
     auto r = makeStaticRenderer (1.0f);
     auto& e = r->engine();
-    e.getLiveInternals().set (EngineInternals::hpfCutoffHz, 200.0f);
-    e.getLiveInternals().set (EngineInternals::lpfCutoffHz, 4000.0f);
-    e.applyInternalsSnapshot (e.makeInternalsSnapshot());
+    e.getTuning().getLive().set (EngineInternals::hpfCutoffHz, 200.0f);
+    e.getTuning().getLive().set (EngineInternals::lpfCutoffHz, 4000.0f);
+    e.getTuning().applySnapshot (e.getTuning().makeSnapshot());
     r->settle (0.3); // past the 20 ms coefficient ramp
 
     const auto hp = juce::dsp::IIR::Coefficients<float>::makeHighPass (48000.0, 200.0f, 0.707f);
@@ -248,8 +248,8 @@ TEST (DspSignal, QuietPreEmphasisLiftsItsBandOnlyForQuietSignals)
     auto gainAt3k = [] (float amplitude, float threshold)
     {
         auto r = std::make_unique<EngineRenderer> (48000.0, 64);
-        r->engine().getLiveInternals().set (EngineInternals::preEmphasisQuietThreshold, threshold);
-        r->engine().applyInternalsSnapshot (r->engine().makeInternalsSnapshot());
+        r->engine().getTuning().getLive().set (EngineInternals::preEmphasisQuietThreshold, threshold);
+        r->engine().getTuning().applySnapshot (r->engine().getTuning().makeSnapshot());
         r->params.depth = 0.0f;
         r->params.color = 0.0f;
         r->params.mix = 1.0f;

@@ -263,7 +263,7 @@ TEST (DspInternals, ClampTable)
 {
     ChorusDspEngine e;
     e.prepare ({ 48000.0, 512, 2 });
-    auto& live = e.getLiveInternals();
+    auto& live = e.getTuning().getLive();
     using F = EngineInternals;
     live.set (F::lpfCutoffHz, 30000.0f);
     live.set (F::hpfCutoffHz, 5.0f);
@@ -280,7 +280,7 @@ TEST (DspInternals, ClampTable)
     live.set (F::tapePhaseDampingPerSec, 0.3f);
     live.set (F::compressorThresholdDb, std::numeric_limits<float>::infinity());
 
-    const auto s = e.makeInternalsSnapshot();
+    const auto s = e.getTuning().makeSnapshot();
     EXPECT_NEAR (s.get (F::lpfCutoffHz), 23976.0f, 0.01f);
     EXPECT_EQ (s.get (F::hpfCutoffHz), 20.0f);
     EXPECT_EQ (s.get (F::greenBloomCutoffMinHz), 5000.0f);
@@ -297,7 +297,7 @@ TEST (DspInternals, ClampTable)
     EXPECT_EQ (s.preEmphasisValid, 1);
 
     live.set (F::bbdStages, 5000.0f);
-    EXPECT_EQ (e.makeInternalsSnapshot().get (F::bbdStages), 2048.0f);
+    EXPECT_EQ (e.getTuning().makeSnapshot().get (F::bbdStages), 2048.0f);
     EXPECT_NEAR (clampCutoffHz (44100.0, 1.0e9f), 22027.95f, 0.01f);
 }
 
@@ -314,9 +314,9 @@ TEST (DspInternals, FacelessFieldsHaveFiniteRanges)
     }
     // The snapshot carries the faceless fields held to their ranges.
     e.prepare ({ 48000.0, 256, 2 });
-    e.getLiveInternals().set (F::facelessBarberFeedback, 7.0f);
-    e.getLiveInternals().set (F::facelessFormantFallbackHz, 10.0f);
-    const auto s = e.makeInternalsSnapshot();
+    e.getTuning().getLive().set (F::facelessBarberFeedback, 7.0f);
+    e.getTuning().getLive().set (F::facelessFormantFallbackHz, 10.0f);
+    const auto s = e.getTuning().makeSnapshot();
     EXPECT_EQ (s.faceless[(size_t) (F::facelessBarberFeedback - F::numDocumentFields)], 0.95f);
     EXPECT_EQ (s.faceless[(size_t) (F::facelessFormantFallbackHz - F::numDocumentFields)], 45.0f);
 }
@@ -324,8 +324,8 @@ TEST (DspInternals, FacelessFieldsHaveFiniteRanges)
 TEST (DspInternals, UnpreparedSnapshotIsTheDefault)
 {
     ChorusDspEngine e;
-    e.getLiveInternals().set (EngineInternals::hpfCutoffHz, 500.0f);
-    const auto s = e.makeInternalsSnapshot();
+    e.getTuning().getLive().set (EngineInternals::hpfCutoffHz, 500.0f);
+    const auto s = e.getTuning().makeSnapshot();
     EXPECT_EQ (s.highPassValid, 0);
     EXPECT_EQ (s.get (EngineInternals::hpfCutoffHz), 30.0f);
 }
@@ -334,11 +334,11 @@ TEST (DspInternals, MailboxCarriesSnapshotsAndFadeTimes)
 {
     ChorusDspEngine e;
     e.prepare ({ 48000.0, 512, 2 });
-    auto& box = e.getInternalsMailbox();
+    auto& box = e.getTuning().getMailbox();
     EXPECT_EQ (box.readLatest(), nullptr);
 
-    e.getLiveInternals().set (EngineInternals::depthRateLimit, 7.0f);
-    auto s = e.makeInternalsSnapshot();
+    e.getTuning().getLive().set (EngineInternals::depthRateLimit, 7.0f);
+    auto s = e.getTuning().makeSnapshot();
     s.fadeMs = { 10.0f, 20.0f, 30.0f, 50.0f };
     ASSERT_TRUE (box.publish (s));
     const auto* got = box.readLatest();
@@ -347,26 +347,26 @@ TEST (DspInternals, MailboxCarriesSnapshotsAndFadeTimes)
     EXPECT_EQ (box.readLatest(), nullptr);
 
     // Fade times pass unchanged from snapshot to snapshot.
-    EXPECT_EQ (e.makeInternalsSnapshot().fadeMs[3], 50.0f);
+    EXPECT_EQ (e.getTuning().makeSnapshot().fadeMs[3], 50.0f);
     EXPECT_EQ (box.copyNewest().fadeMs[0], 10.0f);
 
-    e.applyInternalsSnapshot (*got);
+    e.getTuning().applySnapshot (*got);
     EXPECT_EQ (e.getModulation().getDepthRateLimit(), 7.0f);
-    EXPECT_EQ (e.getDerived (EngineInternals::depthRateLimit), 7.0f);
+    EXPECT_EQ (e.getTuning().getDerived (EngineInternals::depthRateLimit), 7.0f);
 }
 
 TEST (DspInternals, RateSmoothingRetimesWithoutJump)
 {
     EngineRenderer r (48000.0, 64);
     auto& e = r.engine();
-    e.getLiveInternals().set (EngineInternals::rateSmoothingMs, 0.0f);
-    e.applyInternalsSnapshot (e.makeInternalsSnapshot());
+    e.getTuning().getLive().set (EngineInternals::rateSmoothingMs, 0.0f);
+    e.getTuning().applySnapshot (e.getTuning().makeSnapshot());
     e.setRate (3.0f);
     r.renderSilence (64);
     EXPECT_EQ (e.getModulation().getCurrentRate(), 3.0f); // 0 ms: new targets are taken at once
 
-    e.getLiveInternals().set (EngineInternals::rateSmoothingMs, 100.0f);
-    e.applyInternalsSnapshot (e.makeInternalsSnapshot());
+    e.getTuning().getLive().set (EngineInternals::rateSmoothingMs, 100.0f);
+    e.getTuning().applySnapshot (e.getTuning().makeSnapshot());
     e.setRate (1.0f);
     r.renderSilence (64);
     EXPECT_GT (e.getModulation().getCurrentRate(), 2.8f);
@@ -378,26 +378,26 @@ TEST (DspInternals, FilterCoefficientRamps)
 {
     EngineRenderer r (48000.0, 64);
     auto& e = r.engine();
-    e.getLiveInternals().set (EngineInternals::hpfCutoffHz, 120.0f);
-    const auto s = e.makeInternalsSnapshot();
-    e.applyInternalsSnapshot (s);
+    e.getTuning().getLive().set (EngineInternals::hpfCutoffHz, 120.0f);
+    const auto s = e.getTuning().makeSnapshot();
+    e.getTuning().applySnapshot (s);
     EXPECT_EQ (e.getHighPassRampRemaining(), 960); // 20 ms
     EXPECT_EQ (e.getOutputStage().getLowPassRampRemaining(), 0);    // unchanged design: no ramp
 
     r.renderSilence (64);
     EXPECT_EQ (e.getHighPassRampRemaining(), 896);
-    e.applyInternalsSnapshot (s); // same target: the running ramp continues
+    e.getTuning().applySnapshot (s); // same target: the running ramp continues
     EXPECT_EQ (e.getHighPassRampRemaining(), 896);
     r.renderSilence (960);
     EXPECT_EQ (e.getHighPassRampRemaining(), 0);
-    e.applyInternalsSnapshot (s); // nothing changed: nothing to do
+    e.getTuning().applySnapshot (s); // nothing changed: nothing to do
     EXPECT_EQ (e.getHighPassRampRemaining(), 0);
 
     // A new prepare derives every group again, at the new rate and at once.
     e.prepare ({ 44100.0, 64, 2 });
     EXPECT_EQ (e.getHighPassRampRemaining(), 0);
-    const auto again = e.makeInternalsSnapshot();
+    const auto again = e.getTuning().makeSnapshot();
     EXPECT_EQ (again.get (EngineInternals::hpfCutoffHz), 120.0f);
-    e.applyInternalsSnapshot (again);
+    e.getTuning().applySnapshot (again);
     EXPECT_EQ (e.getHighPassRampRemaining(), 0); // the running design already matches
 }

@@ -268,7 +268,7 @@ std::vector<Scenario> sweepScenarios()
 /** Tuning values away from their defaults, some applied again mid-render. */
 void applyTuning (ChorusDspEngine& e, float factor)
 {
-    auto& live = e.getLiveInternals();
+    auto& live = e.getTuning().getLive();
     for (int field : { EngineInternals::centreDelayBaseMs, EngineInternals::hpfCutoffHz, EngineInternals::preEmphasisGain,
                        EngineInternals::saturationDriveScale, EngineInternals::greenBloomGain, EngineInternals::tapeWowDepthBase,
                        EngineInternals::facelessGranularGrainSizeMs, EngineInternals::facelessMultiRateDepthMs,
@@ -277,7 +277,7 @@ void applyTuning (ChorusDspEngine& e, float factor)
         const float d = EngineInternals::getDefault (field);
         live.set (field, d != 0.0f ? d * factor : 0.1f * factor);
     }
-    e.applyInternalsSnapshot (e.makeInternalsSnapshot());
+    e.getTuning().applySnapshot (e.getTuning().makeSnapshot());
 }
 
 std::vector<Scenario> otherScenarios()

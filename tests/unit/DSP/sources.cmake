@@ -33,5 +33,6 @@ set(ROOM_SOURCES
   Stages/CoreSwitcherTests.cpp
   Stages/DryWetMixerTests.cpp
   Stages/OutputStageTests.cpp
+  Stages/TuningDeriverTests.cpp
   TuningFieldsTests.cpp
 )

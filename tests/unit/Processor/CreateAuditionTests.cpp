@@ -62,16 +62,16 @@ TEST_F (ProcessorTest, CreateAuditionOfTheRunningCustomEngineStartsFromItsOwnTun
     // Live edits while auditioning go into the audition, not the engine.
     processor->getEngineInternals (e, 0)->set (hpf, 300.0f);
     processor->refreshEngineInternals();
-    EXPECT_FLOAT_EQ (processor->getDspEngine().getLiveInternals().get (hpf), 300.0f);
-    processor->getDspEngine().getLiveInternals().set (hpf, 310.0f);
+    EXPECT_FLOAT_EQ (processor->getDspEngine().getTuning().getLive().get (hpf), 300.0f);
+    processor->getDspEngine().getTuning().getLive().set (hpf, 310.0f);
     setParam ("hq", 1.0f);
-    EXPECT_FLOAT_EQ (processor->getDspEngine().getLiveInternals().get (hpf), 65.0f);
+    EXPECT_FLOAT_EQ (processor->getDspEngine().getTuning().getLive().get (hpf), 65.0f);
     EXPECT_FLOAT_EQ (processor->getEngineInternals (e, 0)->get (hpf), 310.0f);
 
     processor->endCreateAudition();
-    EXPECT_FLOAT_EQ (processor->getDspEngine().getLiveInternals().get (hpf), 65.0f);
+    EXPECT_FLOAT_EQ (processor->getDspEngine().getTuning().getLive().get (hpf), 65.0f);
     setParam ("hq", 0.0f);
-    EXPECT_FLOAT_EQ (processor->getDspEngine().getLiveInternals().get (hpf), 55.0f) << "the engine's own tuning plays again";
+    EXPECT_FLOAT_EQ (processor->getDspEngine().getTuning().getLive().get (hpf), 55.0f) << "the engine's own tuning plays again";
     processor->clearCustomEngine();
     EXPECT_FLOAT_EQ (library.findEngine (id)->nqTuning->get (hpf), 55.0f) << "nothing auditioned reached the library";
 }
@@ -108,7 +108,7 @@ TEST_F (ProcessorTest, MakingAnEngineCurrentEndsTheCreateAudition)
         if (row.ends)
         {
             EXPECT_FLOAT_EQ (processor->getEngineInternals (0, 0)->get (hpf), stored);
-            EXPECT_NE (processor->getDspEngine().getLiveInternals().get (hpf), 1234.0f);
+            EXPECT_NE (processor->getDspEngine().getTuning().getLive().get (hpf), 1234.0f);
         }
         processor->endCreateAudition();
     }

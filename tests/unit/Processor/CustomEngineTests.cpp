@@ -34,15 +34,15 @@ TEST_F (ProcessorTest, ActivatingACustomEngineBringsItsCoresTuningAndValues)
     EXPECT_TRUE (processor->getModularCoresEnabled());
     EXPECT_EQ (processor->getCoreAssignments()[4], 12);
     EXPECT_EQ (processor->getCoreAssignments()[5], 13);
-    EXPECT_FLOAT_EQ (processor->getDspEngine().getLiveInternals().get (EngineInternals::hpfCutoffHz), 55.0f);
+    EXPECT_FLOAT_EQ (processor->getDspEngine().getTuning().getLive().get (EngineInternals::hpfCutoffHz), 55.0f);
     EXPECT_NEAR (processor->mapToTunedValue ("depth", param ("depth")), 0.8f, 0.01f);
     EXPECT_NEAR (processor->mapToTunedValue ("mix", param ("mix")), 0.3f, 0.01f);
 
     // HQ selects the engine's other tuning; edits to the live tuning go back
     // into the engine when it is left.
     setParam ("hq", 1.0f);
-    EXPECT_FLOAT_EQ (processor->getDspEngine().getLiveInternals().get (EngineInternals::hpfCutoffHz), 65.0f);
-    processor->getDspEngine().getLiveInternals().set (EngineInternals::hpfCutoffHz, 70.0f);
+    EXPECT_FLOAT_EQ (processor->getDspEngine().getTuning().getLive().get (EngineInternals::hpfCutoffHz), 65.0f);
+    processor->getDspEngine().getTuning().getLive().set (EngineInternals::hpfCutoffHz, 70.0f);
 
     processor->clearCustomEngine();
     EXPECT_TRUE (processor->getCustomEngineId().isNull());

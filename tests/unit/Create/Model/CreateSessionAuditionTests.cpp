@@ -187,7 +187,7 @@ TEST_F (CreateSessionAudition, TheLaneNotAuditionedWaitsForItsCore)
     EXPECT_FLOAT_EQ (stored, 2000.0f) << "clamped to the module's range in lane, block and processor";
     EXPECT_FLOAT_EQ (getTuningBlockValue (*session->getActiveDraft()->hqTuning, hpf, 0.0f), 2000.0f);
     EXPECT_FLOAT_EQ (session->getLaneTuningValue (1, componentWithKey (1, hpf), hpf, 0.0f), 2000.0f);
-    EXPECT_NE (processor->getDspEngine().getLiveInternals().get (EngineInternals::hpfCutoffHz), 2000.0f) << "Core 1 plays on";
+    EXPECT_NE (processor->getDspEngine().getTuning().getLive().get (EngineInternals::hpfCutoffHz), 2000.0f) << "Core 1 plays on";
 
     session->setHqAudition (true);
     EXPECT_GT (maxDifference (render(), core2), audible) << "switching to Core 2 makes it heard";

@@ -225,10 +225,10 @@ TEST_F (CreateSessionSave, SavingTheRunningEngineKeepsTheSavedTuningEverywhere)
 
     // The processor plays the saved engine itself, in both states.
     setParam ("hq", 0.0f);
-    EXPECT_FLOAT_EQ (processor->getDspEngine().getLiveInternals().get (EngineInternals::hpfCutoffHz), 1400.0f);
+    EXPECT_FLOAT_EQ (processor->getDspEngine().getTuning().getLive().get (EngineInternals::hpfCutoffHz), 1400.0f);
     EXPECT_EQ (maxDifference (render(), auditionedNq), 0.0f);
     setParam ("hq", 1.0f);
-    EXPECT_FLOAT_EQ (processor->getDspEngine().getLiveInternals().get (EngineInternals::hpfCutoffHz), 1600.0f);
+    EXPECT_FLOAT_EQ (processor->getDspEngine().getTuning().getLive().get (EngineInternals::hpfCutoffHz), 1600.0f);
     EXPECT_EQ (maxDifference (render(), auditionedHq), 0.0f);
 
     // Closing Create leaves the saved engine playing; leaving the engine

@@ -18,8 +18,8 @@ std::unique_ptr<EngineRenderer> runningCore (int coreId, float colour, const std
     if (tune)
     {
         // The engine takes tuning through a snapshot, as the processor hands it over.
-        tune (r->engine().getLiveInternals());
-        r->engine().applyInternalsSnapshot (r->engine().makeInternalsSnapshot());
+        tune (r->engine().getTuning().getLive());
+        r->engine().getTuning().applySnapshot (r->engine().getTuning().makeSnapshot());
     }
     r->params.color = colour;
     r->params.mix = 1.0f;

@@ -325,7 +325,7 @@ TEST_F (AnalyzerTest, RedNqKeepsTheDelayTraceInsideItsLimits)
     setParam ("depth", 1.0f);
 
     // Known tuning, written after the engine switch so nothing replaces it.
-    auto& live = processor->getDspEngine().getLiveInternals();
+    auto& live = processor->getDspEngine().getTuning().getLive();
     live.set (EngineInternals::bbdCentreBaseMs, 5.0f);
     live.set (EngineInternals::bbdCentreScale, 1.0f);
     live.set (EngineInternals::bbdDepthMs, 10.0f);

@@ -122,7 +122,7 @@ TEST_F (ProcessorDefaultsTest, SharedInternalsReachEveryRecordButRedKeepsItsOwnF
 
     EXPECT_FLOAT_EQ (rec (0, 0).get (EngineInternals::saturationDriveScale), 2.5f);
     EXPECT_FLOAT_EQ (rec (4, 1).get (EngineInternals::tapeWetGain), 1.3f);
-    EXPECT_FLOAT_EQ (processor->getDspEngine().getLiveInternals().get (EngineInternals::greenBloomGain), 0.4f);
+    EXPECT_FLOAT_EQ (processor->getDspEngine().getTuning().getLive().get (EngineInternals::greenBloomGain), 0.4f);
     for (int q = 0; q < 2; ++q)
     {
         EXPECT_FLOAT_EQ (rec (2, q).get (EngineInternals::saturationDriveScale), 1.65f);
