@@ -1,75 +1,82 @@
 #include "FactoryDefaultsTable.h"
+#include "../../DSP/TuningFields.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace marivolute::factorydefaults
 {
+namespace
+{
+// Rows name their tuning field, so a row cannot drift onto its neighbour.
+using F = TuningFieldIds;
+} // namespace
+
 const std::array<RedField, 62>& getRedFields() noexcept
 {
     static const std::array<RedField, 62> table { {
-        { 0, 23.1f, 23.1f },       // rateSmoothingMs
-        { 1, 43.2f, 43.2f },       // depthSmoothingMs
-        { 2, 5.0f, 5.0f },         // depthRateLimit
-        { 3, 60.0f, 60.0f },       // centreDelaySmoothingMs
-        { 4, 127.4f, 110.0f },     // colorSmoothingMs
-        { 5, 98.7f, 90.0f },       // widthSmoothingMs
-        { 6, 9.3f, 9.3f },         // centreDelayBaseMs
-        { 7, 1.6f, 1.6f },         // centreDelayScale
-        { 8, 82.2f, 45.0f },       // hpfCutoffHz
-        { 9, 1.184f, 0.9f },       // hpfQ
-        { 10, 17000.0f, 19500.0f }, // lpfCutoffHz
-        { 11, 0.95f, 0.8f },       // lpfQ
-        { 12, 1502.0f, 3200.0f },  // preEmphasisFreqHz
-        { 13, 1.706f, 0.8f },      // preEmphasisQ
-        { 14, 1.343f, 1.15f },     // preEmphasisGain
-        { 15, 0.866f, 0.9f },      // preEmphasisLevelSmoothing
-        { 16, 0.535f, 0.2f },      // preEmphasisQuietThreshold
-        { 17, 0.961f, 0.35f },     // preEmphasisMaxAmount
-        { 18, 19.4f, 18.0f },      // compressorAttackMs
-        { 19, 141.9f, 160.0f },    // compressorReleaseMs
-        { 20, -12.0f, -10.0f },    // compressorThresholdDb
-        { 21, 2.8f, 2.4f },        // compressorRatio
-        { 22, 1.65f, 1.65f },      // saturationDriveScale
-        { 64, 52.2f, 52.2f },      // bbdDelaySmoothingMs
-        { 65, 5.9f, 5.9f },        // bbdDelayMinMs
-        { 66, 86.9f, 86.9f },      // bbdDelayMaxMs
-        { 67, 14.7f, 14.7f },      // bbdCentreBaseMs
-        { 68, 3.28f, 3.28f },      // bbdCentreScale
-        { 69, 13.2f, 13.2f },      // bbdDepthMs
-        { 70, 41.7f, 41.7f },      // bbdClockSmoothingMs
-        { 71, 46.7f, 46.7f },      // bbdFilterSmoothingMs
-        { 72, 3000.0f, 3000.0f },  // bbdFilterCutoffMinHz
-        { 73, 16000.0f, 16000.0f }, // bbdFilterCutoffMaxHz
-        { 74, 0.62f, 0.62f },      // bbdFilterCutoffScale
-        { 75, 6000.0f, 6000.0f },  // bbdClockMinHz
-        { 76, 1.0f, 1.0f },        // bbdClockMaxRatio
-        { 77, 1024.0f, 1024.0f },  // bbdStages
-        { 78, 0.42f, 0.42f },      // bbdFilterMaxRatio
-        { 79, 90.0f, 90.0f },      // tapeDelaySmoothingMs
-        { 80, 16.0f, 15.0f },      // tapeCentreBaseMs
-        { 81, 2.0f, 2.6f },        // tapeCentreScale
-        { 82, 16000.0f, 20000.0f }, // tapeToneMaxHz
-        { 83, 12000.0f, 14000.0f }, // tapeToneMinHz
-        { 84, 0.25f, 0.337f },     // tapeToneSmoothingCoeff
-        { 85, 0.35f, 0.22f },      // tapeDriveScale
-        { 86, 0.05f, 0.045f },     // tapeLfoRatioScale
-        { 87, 0.0015f, 0.0015f },  // tapeLfoModSmoothingCoeff
-        { 88, 0.004f, 0.004f },    // tapeRatioSmoothingCoeff
-        { 89, 1.0f, 1.0f },        // tapePhaseDampingMirror
-        { 90, 1.0f, 1.0f },        // tapePhaseDampingPerSec
-        { 91, 0.33f, 0.33f },      // tapeWowFreqBase
-        { 92, 0.03f, 0.03f },      // tapeWowFreqSpread
-        { 93, 5.8f, 5.8f },        // tapeFlutterFreqBase
-        { 94, 0.2f, 0.2f },        // tapeFlutterFreqSpread
-        { 95, 0.0022f, 0.0022f },  // tapeWowDepthBase
-        { 96, 0.0002f, 0.0002f },  // tapeWowDepthSpread
-        { 97, 0.0011f, 0.0011f },  // tapeFlutterDepthBase
-        { 98, 0.0001f, 0.0001f },  // tapeFlutterDepthSpread
-        { 99, 0.96f, 0.97f },      // tapeRatioMin
-        { 100, 1.04f, 1.03f },     // tapeRatioMax
-        { 101, 1.05f, 1.05f },     // tapeWetGain
-        { 102, 0.75f, 0.75f },     // tapeHermiteTension
+        { F::rateSmoothingMs, 23.1f, 23.1f },
+        { F::depthSmoothingMs, 43.2f, 43.2f },
+        { F::depthRateLimit, 5.0f, 5.0f },
+        { F::centreDelaySmoothingMs, 60.0f, 60.0f },
+        { F::colorSmoothingMs, 127.4f, 110.0f },
+        { F::widthSmoothingMs, 98.7f, 90.0f },
+        { F::centreDelayBaseMs, 9.3f, 9.3f },
+        { F::centreDelayScale, 1.6f, 1.6f },
+        { F::hpfCutoffHz, 82.2f, 45.0f },
+        { F::hpfQ, 1.184f, 0.9f },
+        { F::lpfCutoffHz, 17000.0f, 19500.0f },
+        { F::lpfQ, 0.95f, 0.8f },
+        { F::preEmphasisFreqHz, 1502.0f, 3200.0f },
+        { F::preEmphasisQ, 1.706f, 0.8f },
+        { F::preEmphasisGain, 1.343f, 1.15f },
+        { F::preEmphasisLevelSmoothing, 0.866f, 0.9f },
+        { F::preEmphasisQuietThreshold, 0.535f, 0.2f },
+        { F::preEmphasisMaxAmount, 0.961f, 0.35f },
+        { F::compressorAttackMs, 19.4f, 18.0f },
+        { F::compressorReleaseMs, 141.9f, 160.0f },
+        { F::compressorThresholdDb, -12.0f, -10.0f },
+        { F::compressorRatio, 2.8f, 2.4f },
+        { F::saturationDriveScale, 1.65f, 1.65f },
+        { F::bbdDelaySmoothingMs, 52.2f, 52.2f },
+        { F::bbdDelayMinMs, 5.9f, 5.9f },
+        { F::bbdDelayMaxMs, 86.9f, 86.9f },
+        { F::bbdCentreBaseMs, 14.7f, 14.7f },
+        { F::bbdCentreScale, 3.28f, 3.28f },
+        { F::bbdDepthMs, 13.2f, 13.2f },
+        { F::bbdClockSmoothingMs, 41.7f, 41.7f },
+        { F::bbdFilterSmoothingMs, 46.7f, 46.7f },
+        { F::bbdFilterCutoffMinHz, 3000.0f, 3000.0f },
+        { F::bbdFilterCutoffMaxHz, 16000.0f, 16000.0f },
+        { F::bbdFilterCutoffScale, 0.62f, 0.62f },
+        { F::bbdClockMinHz, 6000.0f, 6000.0f },
+        { F::bbdClockMaxRatio, 1.0f, 1.0f },
+        { F::bbdStages, 1024.0f, 1024.0f },
+        { F::bbdFilterMaxRatio, 0.42f, 0.42f },
+        { F::tapeDelaySmoothingMs, 90.0f, 90.0f },
+        { F::tapeCentreBaseMs, 16.0f, 15.0f },
+        { F::tapeCentreScale, 2.0f, 2.6f },
+        { F::tapeToneMaxHz, 16000.0f, 20000.0f },
+        { F::tapeToneMinHz, 12000.0f, 14000.0f },
+        { F::tapeToneSmoothingCoeff, 0.25f, 0.337f },
+        { F::tapeDriveScale, 0.35f, 0.22f },
+        { F::tapeLfoRatioScale, 0.05f, 0.045f },
+        { F::tapeLfoModSmoothingCoeff, 0.0015f, 0.0015f },
+        { F::tapeRatioSmoothingCoeff, 0.004f, 0.004f },
+        { F::tapePhaseDampingMirror, 1.0f, 1.0f },
+        { F::tapePhaseDampingPerSec, 1.0f, 1.0f },
+        { F::tapeWowFreqBase, 0.33f, 0.33f },
+        { F::tapeWowFreqSpread, 0.03f, 0.03f },
+        { F::tapeFlutterFreqBase, 5.8f, 5.8f },
+        { F::tapeFlutterFreqSpread, 0.2f, 0.2f },
+        { F::tapeWowDepthBase, 0.0022f, 0.0022f },
+        { F::tapeWowDepthSpread, 0.0002f, 0.0002f },
+        { F::tapeFlutterDepthBase, 0.0011f, 0.0011f },
+        { F::tapeFlutterDepthSpread, 0.0001f, 0.0001f },
+        { F::tapeRatioMin, 0.96f, 0.97f },
+        { F::tapeRatioMax, 1.04f, 1.03f },
+        { F::tapeWetGain, 1.05f, 1.05f },
+        { F::tapeHermiteTension, 0.75f, 0.75f },
     } };
     return table;
 }
@@ -78,66 +85,66 @@ const std::array<InternalsOverride, 60>& getInternalsOverrides() noexcept
 {
     //                 index  shared    red       redHq     internals
     static const std::array<InternalsOverride, 60> table { {
-        { 0, 20.0f, 23.1f, 23.1f, 23.1f },
-        { 1, 150.0f, 43.2f, 43.2f, 43.2f },
-        { 2, 0.25f, 5.0f, 5.0f, 5.0f },
-        { 3, 150.0f, 152.4f, 152.4f, 152.4f },
-        { 4, 20.0f, 127.4f, 110.0f, 127.4f },
-        { 5, 20.0f, 98.7f, 90.0f, 98.7f },
-        { 6, 8.0f, 9.3f, 9.3f, 9.3f },
-        { 7, 10.0f, 1.6f, 1.6f, 1.6f },
-        { 8, 30.0f, 82.2f, 45.0f, 82.2f },
-        { 9, 0.707f, 1.184f, 0.9f, 1.184f },
-        { 10, 20000.0f, 17000.0f, 19500.0f, 17000.0f },
-        { 11, 0.707f, 0.95f, 0.8f, 0.95f },
-        { 12, 3000.0f, 1502.0f, 3200.0f, 1502.0f },
-        { 13, 0.707f, 1.706f, 0.8f, 1.706f },
-        { 14, 1.2f, 1.343f, 1.15f, 1.343f },
-        { 15, 0.95f, 0.866f, 0.9f, 0.866f },
-        { 16, 0.125f, 0.535f, 0.2f, 0.535f },
-        { 17, 0.5f, 0.961f, 0.35f, 0.961f },
-        { 18, 50.0f, 19.4f, 18.0f, 19.4f },
-        { 19, 200.0f, 141.9f, 160.0f, 141.9f },
-        { 20, -6.0f, -12.0f, -10.0f, -12.0f },
-        { 21, 4.0f, 2.8f, 2.4f, 2.8f },
-        { 22, 3.0f, 1.92f, 1.65f, 1.92f },
-        { 23, 1.28f, 1.28f, 1.28f, 1.28f },       // greenBloomExponent
-        { 27, 2100.0f, 2100.0f, 2100.0f, 2100.0f }, // greenBloomCutoffMinHz
-        { 28, 0.68f, 0.68f, 0.68f, 0.68f },       // greenBloomWetBlend
-        { 29, 0.22f, 0.22f, 0.22f, 0.22f },       // greenBloomGain
-        { 30, 1.22f, 1.22f, 1.22f, 1.22f },       // blueFocusExponent
-        { 32, 560.0f, 560.0f, 560.0f, 560.0f },   // blueFocusHpMaxHz
-        { 34, 6200.0f, 6200.0f, 6200.0f, 6200.0f }, // blueFocusLpMinHz
-        { 39, 6.4f, 6.4f, 6.4f, 6.4f },           // bluePresenceGainMaxDb
-        { 40, 0.8f, 0.8f, 0.8f, 0.8f },           // blueFocusWetBlend
-        { 41, 0.13f, 0.13f, 0.13f, 0.13f },       // blueFocusOutputGain
-        { 64, 20.0f, 52.2f, 52.2f, 52.2f },
-        { 65, 8.0f, 5.9f, 5.9f, 5.9f },
-        { 66, 100.0f, 86.9f, 86.9f, 86.9f },
-        { 67, 16.0f, 14.7f, 14.7f, 14.7f },
-        { 68, 2.0f, 3.28f, 3.28f, 3.28f },
-        { 69, 12.0f, 13.2f, 13.2f, 13.2f },
-        { 70, 20.0f, 41.7f, 41.7f, 41.7f },
-        { 71, 10.0f, 46.7f, 46.7f, 46.7f },
-        { 72, 1200.0f, 900.0f, 900.0f, 900.0f },
-        { 73, 9000.0f, 16000.0f, 16000.0f, 16000.0f },
-        { 74, 0.45f, 0.62f, 0.62f, 0.62f },
-        { 75, 2000.0f, 1200.0f, 1200.0f, 1200.0f },
-        { 76, 0.9f, 1.0f, 1.0f, 1.0f },
-        { 78, 0.22f, 0.42f, 0.42f, 0.42f },
-        { 79, 180.0f, 180.0f, 140.0f, 180.0f },
-        { 80, 16.0f, 16.0f, 15.0f, 16.0f },
-        { 81, 2.0f, 2.0f, 2.6f, 2.0f },
-        { 82, 16000.0f, 16000.0f, 18500.0f, 16000.0f },
-        { 83, 12000.0f, 12000.0f, 3200.0f, 12000.0f },
-        { 84, 0.25f, 0.25f, 0.337f, 0.25f },
-        { 85, 0.35f, 0.35f, 0.34f, 1.0f },
-        { 86, 0.05f, 0.05f, 0.045f, 0.05f },
-        { 87, 0.0015f, 0.0015f, 0.0015f, 0.0015f },
-        { 90, 0.6188f, 0.6188f, 1.0f, 0.6188f },
-        { 99, 0.96f, 0.96f, 0.97f, 0.96f },
-        { 100, 1.04f, 1.04f, 1.03f, 1.04f },
-        { 101, 1.15f, 1.15f, 1.08f, 1.15f },
+        { F::rateSmoothingMs, 20.0f, 23.1f, 23.1f, 23.1f },
+        { F::depthSmoothingMs, 150.0f, 43.2f, 43.2f, 43.2f },
+        { F::depthRateLimit, 0.25f, 5.0f, 5.0f, 5.0f },
+        { F::centreDelaySmoothingMs, 150.0f, 152.4f, 152.4f, 152.4f },
+        { F::colorSmoothingMs, 20.0f, 127.4f, 110.0f, 127.4f },
+        { F::widthSmoothingMs, 20.0f, 98.7f, 90.0f, 98.7f },
+        { F::centreDelayBaseMs, 8.0f, 9.3f, 9.3f, 9.3f },
+        { F::centreDelayScale, 10.0f, 1.6f, 1.6f, 1.6f },
+        { F::hpfCutoffHz, 30.0f, 82.2f, 45.0f, 82.2f },
+        { F::hpfQ, 0.707f, 1.184f, 0.9f, 1.184f },
+        { F::lpfCutoffHz, 20000.0f, 17000.0f, 19500.0f, 17000.0f },
+        { F::lpfQ, 0.707f, 0.95f, 0.8f, 0.95f },
+        { F::preEmphasisFreqHz, 3000.0f, 1502.0f, 3200.0f, 1502.0f },
+        { F::preEmphasisQ, 0.707f, 1.706f, 0.8f, 1.706f },
+        { F::preEmphasisGain, 1.2f, 1.343f, 1.15f, 1.343f },
+        { F::preEmphasisLevelSmoothing, 0.95f, 0.866f, 0.9f, 0.866f },
+        { F::preEmphasisQuietThreshold, 0.125f, 0.535f, 0.2f, 0.535f },
+        { F::preEmphasisMaxAmount, 0.5f, 0.961f, 0.35f, 0.961f },
+        { F::compressorAttackMs, 50.0f, 19.4f, 18.0f, 19.4f },
+        { F::compressorReleaseMs, 200.0f, 141.9f, 160.0f, 141.9f },
+        { F::compressorThresholdDb, -6.0f, -12.0f, -10.0f, -12.0f },
+        { F::compressorRatio, 4.0f, 2.8f, 2.4f, 2.8f },
+        { F::saturationDriveScale, 3.0f, 1.92f, 1.65f, 1.92f },
+        { F::greenBloomExponent, 1.28f, 1.28f, 1.28f, 1.28f },
+        { F::greenBloomCutoffMinHz, 2100.0f, 2100.0f, 2100.0f, 2100.0f },
+        { F::greenBloomWetBlend, 0.68f, 0.68f, 0.68f, 0.68f },
+        { F::greenBloomGain, 0.22f, 0.22f, 0.22f, 0.22f },
+        { F::blueFocusExponent, 1.22f, 1.22f, 1.22f, 1.22f },
+        { F::blueFocusHpMaxHz, 560.0f, 560.0f, 560.0f, 560.0f },
+        { F::blueFocusLpMinHz, 6200.0f, 6200.0f, 6200.0f, 6200.0f },
+        { F::bluePresenceGainMaxDb, 6.4f, 6.4f, 6.4f, 6.4f },
+        { F::blueFocusWetBlend, 0.8f, 0.8f, 0.8f, 0.8f },
+        { F::blueFocusOutputGain, 0.13f, 0.13f, 0.13f, 0.13f },
+        { F::bbdDelaySmoothingMs, 20.0f, 52.2f, 52.2f, 52.2f },
+        { F::bbdDelayMinMs, 8.0f, 5.9f, 5.9f, 5.9f },
+        { F::bbdDelayMaxMs, 100.0f, 86.9f, 86.9f, 86.9f },
+        { F::bbdCentreBaseMs, 16.0f, 14.7f, 14.7f, 14.7f },
+        { F::bbdCentreScale, 2.0f, 3.28f, 3.28f, 3.28f },
+        { F::bbdDepthMs, 12.0f, 13.2f, 13.2f, 13.2f },
+        { F::bbdClockSmoothingMs, 20.0f, 41.7f, 41.7f, 41.7f },
+        { F::bbdFilterSmoothingMs, 10.0f, 46.7f, 46.7f, 46.7f },
+        { F::bbdFilterCutoffMinHz, 1200.0f, 900.0f, 900.0f, 900.0f },
+        { F::bbdFilterCutoffMaxHz, 9000.0f, 16000.0f, 16000.0f, 16000.0f },
+        { F::bbdFilterCutoffScale, 0.45f, 0.62f, 0.62f, 0.62f },
+        { F::bbdClockMinHz, 2000.0f, 1200.0f, 1200.0f, 1200.0f },
+        { F::bbdClockMaxRatio, 0.9f, 1.0f, 1.0f, 1.0f },
+        { F::bbdFilterMaxRatio, 0.22f, 0.42f, 0.42f, 0.42f },
+        { F::tapeDelaySmoothingMs, 180.0f, 180.0f, 140.0f, 180.0f },
+        { F::tapeCentreBaseMs, 16.0f, 16.0f, 15.0f, 16.0f },
+        { F::tapeCentreScale, 2.0f, 2.0f, 2.6f, 2.0f },
+        { F::tapeToneMaxHz, 16000.0f, 16000.0f, 18500.0f, 16000.0f },
+        { F::tapeToneMinHz, 12000.0f, 12000.0f, 3200.0f, 12000.0f },
+        { F::tapeToneSmoothingCoeff, 0.25f, 0.25f, 0.337f, 0.25f },
+        { F::tapeDriveScale, 0.35f, 0.35f, 0.34f, 1.0f },
+        { F::tapeLfoRatioScale, 0.05f, 0.05f, 0.045f, 0.05f },
+        { F::tapeLfoModSmoothingCoeff, 0.0015f, 0.0015f, 0.0015f, 0.0015f },
+        { F::tapePhaseDampingPerSec, 0.6188f, 0.6188f, 1.0f, 0.6188f },
+        { F::tapeRatioMin, 0.96f, 0.96f, 0.97f, 0.96f },
+        { F::tapeRatioMax, 1.04f, 1.04f, 1.03f, 1.04f },
+        { F::tapeWetGain, 1.15f, 1.15f, 1.08f, 1.15f },
     } };
     return table;
 }
