@@ -17,7 +17,7 @@
 class CoreChains
 {
 public:
-    CoreChains (PreEmphasis& preEmphasis, ColourStages& colourStages) noexcept : preEmphasis (preEmphasis), colourStages (colourStages) {}
+    CoreChains (PreEmphasis& preEmphasisToUse, ColourStages& colourStagesToUse) noexcept : preEmphasis (preEmphasisToUse), colourStages (colourStagesToUse) {}
 
     void prepare (int numChannels, int maxBlock);
 
