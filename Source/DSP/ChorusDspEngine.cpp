@@ -39,11 +39,10 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     // the bypass signal are delayed to line up with the wet signal.
     mixer.prepare (spec, maxCoreWetLatencySamples);
 
-    // Filters. The stages before a core stay sample-exact (no short form),
-    // as some cores react strongly to the smallest change of their input.
+    // Filters.
     using AC = juce::dsp::IIR::ArrayCoefficients<float>;
     preEmphasis.prepare (sr, channels, block);
-    inputHighPass.prepare (sr, new BiquadCoefficients (AC::makeHighPass (sr, clampCutoffHz (sr, 30.0f), 0.707f)), channels, false);
+    input.prepare (sr, new BiquadCoefficients (AC::makeHighPass (sr, clampCutoffHz (sr, 30.0f), 0.707f)), channels);
     output.prepare (spec, maxCoreWetLatencySamples, new BiquadCoefficients (AC::makeLowPass (sr, clampCutoffHz (sr, 20000.0f), 0.707f)),
                     mixTarget <= bypassThreshold);
 
@@ -72,7 +71,7 @@ void ChorusDspEngine::reset()
     output.reset (mixTarget <= bypassThreshold);
     mixer.reset (mixTarget);
 
-    inputHighPass.reset();
+    input.reset();
     preEmphasis.reset();
     colourStages.reset();
 }
@@ -202,45 +201,6 @@ void ChorusDspEngine::process (const juce::dsp::AudioBlock<float>& fullBlock) no
         processSubBlock (block.getSubBlock ((size_t) start, (size_t) std::min (subBlockSize, n - start)));
 }
 
-namespace
-{
-bool allFinite (const float* x, int n) noexcept
-{
-    // One comparison per sample and no early exit, so the loop vectorises:
-    // NaN and infinities both fail |x| <= max.
-    bool ok = true;
-    for (int i = 0; i < n; ++i)
-        ok &= std::abs (x[i]) <= std::numeric_limits<float>::max();
-    return ok;
-}
-} // namespace
-
-void ChorusDspEngine::scrubNonFiniteInput (const juce::dsp::AudioBlock<float>& block) noexcept
-{
-    const int n = (int) block.getNumSamples();
-    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-    {
-        float* x = block.getChannelPointer (ch);
-        if (allFinite (x, n))
-            continue;
-        for (int i = 0; i < n; ++i)
-        {
-            if (std::isnan (x[i]))
-                nonFiniteInput.nan = true;
-            else if (std::isinf (x[i]))
-                nonFiniteInput.inf = true;
-            else
-                continue;
-            x[i] = 0.0f;
-        }
-    }
-}
-
-ChorusDspEngine::NonFiniteInput ChorusDspEngine::takeNonFiniteInput() noexcept
-{
-    return std::exchange (nonFiniteInput, NonFiniteInput {});
-}
-
 void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
@@ -251,13 +211,7 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
     if (const auto waiting = switcher.beginSubBlock (n))
         requestCore (*waiting);
 
-    // A non-finite sample would stay in every filter and delay line it
-    // reaches; it is played as silence instead.
-    scrubNonFiniteInput (block);
-
-    output.pushDrySamples (block, switcher.dryTap());
-
-    inputHighPass.process (block);
+    input.process (block, output.bypassDryLine(), switcher.dryTap());
     if (numChannels > 0)
     {
         const auto frame = modulation.next (n, numChannels, getChorusCoreInfo (switcher.getActive().id), tuning.derivedValues());

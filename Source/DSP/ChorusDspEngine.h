@@ -8,6 +8,7 @@
 #include "Stages/CoreChains.h"
 #include "Stages/CoreSwitcher.h"
 #include "Stages/DryWetMixer.h"
+#include "Stages/InputStage.h"
 #include "Stages/ModulationSource.h"
 #include "Stages/OutputStage.h"
 #include "Stages/PreEmphasis.h"
@@ -39,11 +40,8 @@ public:
 
     /** Which kinds of non-finite input samples process() met (and played as
         silence) since the last call. Audio thread. */
-    struct NonFiniteInput
-    {
-        bool nan = false, inf = false;
-    };
-    NonFiniteInput takeNonFiniteInput() noexcept;
+    using NonFiniteInput = InputStage::NonFinite;
+    NonFiniteInput takeNonFiniteInput() noexcept { return input.takeNonFinite(); }
 
     // Setters (audio thread; each clamps its value)
     void setRate (float hz);
@@ -67,7 +65,7 @@ public:
     const OutputStage& getOutputStage() const noexcept { return output; }
 
     /** Samples left in the input high-pass coefficient ramp. */
-    int getHighPassRampRemaining() const noexcept { return inputHighPass.getRampRemaining(); }
+    int getHighPassRampRemaining() const noexcept { return input.highPass().getRampRemaining(); }
     /** The targets of the two controls the engine clamps itself. */
     float getWidthTarget() const noexcept { return widthTarget; }
     float getMixTarget() const noexcept { return mixTarget; }
@@ -76,8 +74,6 @@ private:
     //==============================================================================
     void process (const juce::dsp::AudioBlock<float>& block) noexcept;
     void processSubBlock (const juce::dsp::AudioBlock<float>& block) noexcept;
-    /** Replaces non-finite input samples by silence and remembers their kind. */
-    void scrubNonFiniteInput (const juce::dsp::AudioBlock<float>& block) noexcept;
     /** Asks the switcher for a selection's core, holding on to the audible
         core's modulation and tuning. */
     void requestCore (const CoreSelection& selection) noexcept;
@@ -88,9 +84,8 @@ private:
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int subBlockSize = 2048;
     int preparedChannels = 0;
-    NonFiniteInput nonFiniteInput;
 
-    RampedBiquad inputHighPass;
+    InputStage input;
     ModulationSource modulation;
     CoreSwitcher switcher;
     PreEmphasis preEmphasis;
@@ -101,5 +96,5 @@ private:
     OutputStage output;
     float widthTarget = 1.0f, mixTarget = 0.5f;
 
-    TuningDeriver tuning { { &modulation, &output, &inputHighPass, &preEmphasis } };
+    TuningDeriver tuning { { &modulation, &output, &input.highPass(), &preEmphasis } };
 };

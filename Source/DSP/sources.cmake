@@ -31,6 +31,8 @@ set(ROOM_SOURCES
   Stages/CoreSwitcher.cpp
   Stages/DryDelayLine.cpp
   Stages/DryWetMixer.cpp
+  Stages/FiniteCheck.cpp
+  Stages/InputStage.cpp
   Stages/Limiter.cpp
   Stages/ModulationSource.cpp
   Stages/OutputStage.cpp

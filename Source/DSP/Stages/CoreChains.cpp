@@ -1,4 +1,5 @@
 #include "CoreChains.h"
+#include "FiniteCheck.h"
 
 #include <cmath>
 #include <limits>
@@ -14,21 +15,6 @@ void copyBlock (const juce::dsp::AudioBlock<float>& src, juce::AudioBuffer<float
 {
     for (int ch = 0; ch < numChannels; ++ch)
         juce::FloatVectorOperations::copy (dest.getWritePointer (ch), src.getChannelPointer ((size_t) ch), n);
-}
-
-bool allFinite (const juce::dsp::AudioBlock<float>& block) noexcept
-{
-    // One comparison per sample and no early exit, so the loop vectorises:
-    // NaN and infinities both fail |x| <= max.
-    bool ok = true;
-    const int n = (int) block.getNumSamples();
-    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-    {
-        const float* x = block.getChannelPointer (ch);
-        for (int i = 0; i < n; ++i)
-            ok &= std::abs (x[i]) <= std::numeric_limits<float>::max();
-    }
-    return ok;
 }
 
 /** The centre delay of a core that is not the audible one: its own depth
@@ -76,7 +62,7 @@ void CoreChains::promote() noexcept
 void CoreChains::runCore (ChorusCore& core, const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreMs) noexcept
 {
     core.process (context, block, centreMs);
-    if (! allFinite (block))
+    if (! finitecheck::allFinite (block))
     {
         core.reset();
         block.clear();

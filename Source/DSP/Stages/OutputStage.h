@@ -24,6 +24,8 @@ public:
     /** Captures the input for the bypass blend, delayed through the tap.
         Runs every sub-block so its history is ready when the mix reaches 0. */
     void pushDrySamples (const juce::dsp::AudioBlock<float>& block, const DryTap& tap) noexcept { bypassLine.process (block, tap); }
+    /** The line pushDrySamples() writes, for a stage that feeds it in its own pass. */
+    DryDelayLine& bypassDryLine() noexcept { return bypassLine; }
 
     /** The mixed block in, the plug-in's output out. A silent mix (0 and not
         gliding) holds the limiter at rest. */

@@ -32,6 +32,7 @@ set(ROOM_SOURCES
   Stages/CoreStagesTests.cpp
   Stages/CoreSwitcherTests.cpp
   Stages/DryWetMixerTests.cpp
+  Stages/InputStageTests.cpp
   Stages/OutputStageTests.cpp
   Stages/TuningDeriverTests.cpp
   TuningFieldsTests.cpp

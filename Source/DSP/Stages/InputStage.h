@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Biquad.h"
+#include "DryDelayLine.h"
+
+/** The stages before the wet path: a non-finite input sample is played as
+    silence (its kind remembered), the input is captured for the bypass
+    blend, and the input high-pass runs. */
+class InputStage
+{
+public:
+    /** Which kinds of non-finite samples were replaced by silence. */
+    struct NonFinite
+    {
+        bool nan = false, inf = false;
+    };
+
+    /** The stages before a core stay sample-exact (no short form): some cores
+        react strongly to the smallest change of their input. */
+    void prepare (double sampleRate, BiquadCoefficients::Ptr highPass, int numChannels);
+    /** Clears the high-pass; what was met of non-finite input is kept until taken. */
+    void reset() noexcept { inputHighPass.reset(); }
+
+    RampedBiquad& highPass() noexcept { return inputHighPass; }
+    const RampedBiquad& highPass() const noexcept { return inputHighPass; }
+
+    /** The block in place: scrubbed, written to the bypass line through the
+        tap, then high-passed. */
+    void process (const juce::dsp::AudioBlock<float>& block, DryDelayLine& bypass, const DryTap& tap) noexcept;
+
+    /** What was met since the last call. */
+    NonFinite takeNonFinite() noexcept;
+
+private:
+    void scrub (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    RampedBiquad inputHighPass;
+    NonFinite met;
+};
