@@ -211,7 +211,10 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
     if (const auto waiting = switcher.beginSubBlock (n))
         requestCore (*waiting);
 
-    input.process (block, output.bypassDryLine(), switcher.dryTap());
+    // The input pass also works out what the active core's pre-emphasis needs.
+    auto* lookahead = preEmphasis.startLookahead (getChorusCoreInfo (switcher.getActive().id), n, numChannels);
+    if (input.process (block, output.bypassDryLine(), switcher.dryTap(), lookahead))
+        preEmphasis.lookaheadDone();
     if (numChannels > 0)
     {
         const auto frame = modulation.next (n, numChannels, getChorusCoreInfo (switcher.getActive().id), tuning.derivedValues());

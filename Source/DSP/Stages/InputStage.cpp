@@ -9,13 +9,99 @@ void InputStage::prepare (double sampleRate, BiquadCoefficients::Ptr highPass, i
     inputHighPass.prepare (sampleRate, highPass, numChannels, false);
 }
 
-void InputStage::process (const juce::dsp::AudioBlock<float>& block, DryDelayLine& bypass, const DryTap& tap) noexcept
+bool InputStage::process (const juce::dsp::AudioBlock<float>& block, DryDelayLine& bypass, const DryTap& tap,
+                          PreEmphasis::Lookahead* lookahead) noexcept
 {
     // A non-finite sample would stay in every filter and delay line it
     // reaches; it is played as silence instead.
     scrub (block);
     bypass.process (block, tap);
+    if (lookahead != nullptr && highPassWithLookahead (block, *lookahead))
+        return true;
     inputHighPass.process (block);
+    return false;
+}
+
+namespace
+{
+/** One or two channels through the high-pass, each output's square summed
+    in double in sample order, and optionally through the pre-emphasis
+    filter ahead. Two channels run side by side so the recursions overlap. */
+template <int Channels, bool Filter>
+void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<float, 2>* hpState, double* sums,
+                  const BiquadTaps& pe, std::array<float, 2>* peState, float* const* filtered) noexcept
+{
+    float h1[Channels], h2[Channels], p1[Channels], p2[Channels];
+    double sum[Channels];
+    for (int c = 0; c < Channels; ++c)
+    {
+        h1[c] = hpState[c][0];
+        h2[c] = hpState[c][1];
+        sum[c] = 0.0;
+        if constexpr (Filter)
+        {
+            p1[c] = peState[c][0];
+            p2[c] = peState[c][1];
+        }
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        for (int c = 0; c < Channels; ++c)
+        {
+            const float y = hp.direct (x[c][i], h1[c], h2[c]);
+            x[c][i] = y;
+            sum[c] += (double) y * y;
+            if constexpr (Filter)
+                filtered[c][i] = pe.direct (y, p1[c], p2[c]);
+        }
+    }
+    for (int c = 0; c < Channels; ++c)
+    {
+        BiquadTaps::snap (h1[c]);
+        BiquadTaps::snap (h2[c]);
+        hpState[c] = { h1[c], h2[c] };
+        sums[c] = sum[c];
+        if constexpr (Filter)
+            peState[c] = { p1[c], p2[c] }; // snapped when taken
+    }
+}
+
+template <int Channels>
+void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<float, 2>* hpState, double* sums,
+                  const PreEmphasis::Lookahead& ahead, int firstChannel) noexcept
+{
+    if (ahead.filtered != nullptr)
+        highPassRun<Channels, true> (x, n, hp, hpState, sums, ahead.taps, ahead.state + firstChannel, ahead.filtered + firstChannel);
+    else
+        highPassRun<Channels, false> (x, n, hp, hpState, sums, ahead.taps, nullptr, nullptr);
+}
+} // namespace
+
+bool InputStage::highPassWithLookahead (const juce::dsp::AudioBlock<float>& block, PreEmphasis::Lookahead& ahead) noexcept
+{
+    auto& bank = inputHighPass.steadyBank();
+    BiquadTaps hp;
+    const int numChannels = (int) block.getNumChannels();
+    const int n = (int) block.getNumSamples();
+    if (inputHighPass.isRamping() || ! bank.taps (hp) || hp.shortChain || bank.numChannels() < numChannels)
+        return false;
+    // Filtered ahead only when the filter reaches every channel (as it does
+    // once prepared for the block's channel count).
+    if (ahead.numFiltered != numChannels)
+        ahead.filtered = nullptr;
+
+    int ch = 0;
+    for (; ch + 1 < numChannels; ch += 2)
+    {
+        float* x[2] = { block.getChannelPointer ((size_t) ch), block.getChannelPointer ((size_t) ch + 1) };
+        highPassRun<2> (x, n, hp, bank.state.data() + ch, ahead.sums + ch, ahead, ch);
+    }
+    for (; ch < numChannels; ++ch)
+    {
+        float* x[1] = { block.getChannelPointer ((size_t) ch) };
+        highPassRun<1> (x, n, hp, bank.state.data() + ch, ahead.sums + ch, ahead, ch);
+    }
+    return true;
 }
 
 void InputStage::scrub (const juce::dsp::AudioBlock<float>& block) noexcept

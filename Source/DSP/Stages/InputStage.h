@@ -2,6 +2,7 @@
 
 #include "Biquad.h"
 #include "DryDelayLine.h"
+#include "PreEmphasis.h"
 
 /** The stages before the wet path: a non-finite input sample is played as
     silence (its kind remembered), the input is captured for the bypass
@@ -25,13 +26,16 @@ public:
     const RampedBiquad& highPass() const noexcept { return inputHighPass; }
 
     /** The block in place: scrubbed, written to the bypass line through the
-        tap, then high-passed. */
-    void process (const juce::dsp::AudioBlock<float>& block, DryDelayLine& bypass, const DryTap& tap) noexcept;
+        tap, then high-passed. With a lookahead, the high-pass pass also fills
+        it; true when it did. */
+    bool process (const juce::dsp::AudioBlock<float>& block, DryDelayLine& bypass, const DryTap& tap,
+                  PreEmphasis::Lookahead* lookahead = nullptr) noexcept;
 
     /** What was met since the last call. */
     NonFinite takeNonFinite() noexcept;
 
 private:
+    bool highPassWithLookahead (const juce::dsp::AudioBlock<float>& block, PreEmphasis::Lookahead& lookahead) noexcept;
     void scrub (const juce::dsp::AudioBlock<float>& block) noexcept;
 
     RampedBiquad inputHighPass;

@@ -10,6 +10,11 @@ void PreEmphasis::prepare (double sr, int numChannels, int maxBlock)
         set.prepare (coefficients, numChannels);
     scratch.setSize (numChannels, maxBlock);
     scratch.clear();
+    sums.assign ((size_t) std::max (0, numChannels), 0.0);
+    lookaheadState.assign ((size_t) std::max (0, numChannels), std::array<float, 2> { 0.0f, 0.0f });
+    lookaheadOut.setSize (numChannels, maxBlock);
+    lookaheadOut.clear();
+    lookaheadReady = false;
 }
 
 void PreEmphasis::reset() noexcept
@@ -18,6 +23,34 @@ void PreEmphasis::reset() noexcept
         set.reset();
     slotSet = { 0, 1, 2 };
     quietLevels = { 0.0f, 0.0f, 0.0f };
+    setWasBlending = { false, false, false };
+    lookaheadReady = false;
+}
+
+PreEmphasis::Lookahead* PreEmphasis::startLookahead (const ChorusCoreInfo& info, int n, int numChannels) noexcept
+{
+    lookaheadReady = false;
+    if (info.has (noPreEmphasis) || n <= 0 || numChannels <= 0 || numChannels > (int) sums.size())
+        return nullptr;
+    lookaheadSamples = n;
+    lookaheadChannels = numChannels;
+    lookahead = {};
+    lookahead.sums = sums.data();
+
+    lookaheadSet = slotSet[activeSlot];
+    auto& set = sets[(size_t) lookaheadSet];
+    const int filtered = std::min ({ numChannels, set.numChannels(), lookaheadOut.getNumChannels() });
+    if (setWasBlending[(size_t) lookaheadSet] && n <= lookaheadOut.getNumSamples() && filtered > 0 && set.taps (lookahead.taps))
+    {
+        for (int ch = 0; ch < filtered; ++ch)
+            lookaheadState[(size_t) ch] = set.state[(size_t) ch];
+        const float* c = set.coefficients->coefficients.getRawDataPointer();
+        std::copy (c, c + 5, lookaheadCoefficients.begin());
+        lookahead.state = lookaheadState.data();
+        lookahead.filtered = lookaheadOut.getArrayOfWritePointers();
+        lookahead.numFiltered = filtered;
+    }
+    return &lookahead;
 }
 
 void PreEmphasis::setDesign (const std::array<float, 6>& design) noexcept
@@ -52,10 +85,15 @@ void PreEmphasis::process (const ChorusCoreInfo& info, CoreSlot slot, const Core
     if (info.has (noPreEmphasis) || n <= 0 || numChannels <= 0)
         return;
 
+    const bool ahead = lookaheadReady && lookaheadSamples == n && lookaheadChannels == numChannels;
+
     // Two channels' sums run side by side (each keeps its own order of
     // additions) so the two dependency chains overlap.
     double levelSum = 0.0;
     int c = 0;
+    if (ahead)
+        for (; c < numChannels; ++c)
+            levelSum += std::sqrt (sums[(size_t) c] / n);
     for (; c + 1 < numChannels; c += 2)
     {
         const float* x = block.getChannelPointer ((size_t) c);
@@ -85,13 +123,35 @@ void PreEmphasis::process (const ChorusCoreInfo& info, CoreSlot slot, const Core
 
     const float q = context.derivedValue (EngineInternals::preEmphasisQuietThreshold);
     const float amount = (q > 0.0f && follower < q) ? (q - follower) / q * context.derivedValue (EngineInternals::preEmphasisMaxAmount) : 0.0f;
+    const int setIndex = slotSet[(size_t) slot];
+    setWasBlending[(size_t) setIndex] = amount > 0.0f;
     if (! (amount > 0.0f))
         return;
 
-    auto& set = sets[(size_t) slotSet[(size_t) slot]];
+    auto& set = sets[(size_t) setIndex];
     const int filtered = std::min ({ numChannels, set.numChannels(), scratch.getNumChannels() });
     if (n > scratch.getNumSamples() || filtered <= 0)
         return;
+
+    // The filter already ran over this block for this set: blend its output
+    // and take its state (snapped as the filter itself snaps it).
+    if (ahead && lookahead.filtered != nullptr && setIndex == lookaheadSet && lookahead.numFiltered == filtered
+        && std::equal (lookaheadCoefficients.begin(), lookaheadCoefficients.end(), set.coefficients->coefficients.getRawDataPointer()))
+    {
+        for (int ch = 0; ch < filtered; ++ch)
+        {
+            float* x = block.getChannelPointer ((size_t) ch);
+            const float* wet = lookahead.filtered[ch];
+            for (int i = 0; i < n; ++i)
+                x[i] = x[i] + amount * (wet[i] - x[i]);
+            auto st = lookaheadState[(size_t) ch];
+            BiquadTaps::snap (st[0]);
+            BiquadTaps::snap (st[1]);
+            set.state[(size_t) ch] = st;
+        }
+        lookahead.filtered = nullptr; // used once
+        return;
+    }
     auto dryCopy = juce::dsp::AudioBlock<float> (scratch).getSubsetChannelBlock (0, (size_t) filtered).getSubBlock (0, (size_t) n);
     auto target = block.getSubsetChannelBlock (0, (size_t) filtered);
     dryCopy.copyFrom (target);
