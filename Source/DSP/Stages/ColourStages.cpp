@@ -192,8 +192,9 @@ void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, con
     };
 
     // Colour held over the sub-block (the usual case): one set of
-    // coefficients, and each channel's filters run with their state in
-    // registers (the channels do not interact).
+    // coefficients, each channel's filters with their state in registers, and
+    // two channels side by side so their recursions overlap (the channels do
+    // not interact).
     if (isConstant (colour, n))
     {
         setColour (colour != nullptr ? colour[0] : fixedColour);
@@ -201,27 +202,53 @@ void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, con
             return;
         const float b0 = state.b0, b1 = state.b1, b2 = state.b2, a1 = state.a1, a2 = state.a2;
         const float dryH = 1.0f - aH, dryL = 1.0f - aL, wet = blend * G, makeUp = 1.0f + outGain * G;
-        for (int ch = 0; ch < numChannels; ++ch)
+        struct Filters
         {
-            float* x = block.getChannelPointer ((size_t) ch);
-            float h = state.blueHighIntegrator[(size_t) ch], l = state.blueLow[(size_t) ch];
-            auto& p = state.presence[(size_t) ch];
-            float p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3];
+            float h, l, p0, p1, p2, p3;
+        };
+        const auto load = [&state] (int ch) noexcept
+        {
+            const auto& p = state.presence[(size_t) ch];
+            return Filters { state.blueHighIntegrator[(size_t) ch], state.blueLow[(size_t) ch], p[0], p[1], p[2], p[3] };
+        };
+        const auto store = [&state] (int ch, const Filters& f) noexcept
+        {
+            state.blueHighIntegrator[(size_t) ch] = f.h;
+            state.blueLow[(size_t) ch] = f.l;
+            state.presence[(size_t) ch] = { f.p0, f.p1, f.p2, f.p3 };
+        };
+        const auto step = [=] (float in, Filters& f) noexcept
+        {
+            f.h = dryH * in + aH * f.h;
+            f.l = dryL * (in - f.h) + aL * f.l;
+            const float out = b0 * f.l + b1 * f.p0 + b2 * f.p1 - a1 * f.p2 - a2 * f.p3;
+            f.p1 = f.p0;
+            f.p0 = f.l;
+            f.p3 = f.p2;
+            f.p2 = out;
+            return (in + wet * (out - in)) * makeUp;
+        };
+        int ch = 0;
+        for (; ch + 1 < numChannels; ch += 2)
+        {
+            float* xa = block.getChannelPointer ((size_t) ch);
+            float* xb = block.getChannelPointer ((size_t) ch + 1);
+            Filters fa = load (ch), fb = load (ch + 1);
             for (int i = 0; i < n; ++i)
             {
-                const float in = x[i];
-                h = dryH * in + aH * h;
-                l = dryL * (in - h) + aL * l;
-                const float out = b0 * l + b1 * p0 + b2 * p1 - a1 * p2 - a2 * p3;
-                p1 = p0;
-                p0 = l;
-                p3 = p2;
-                p2 = out;
-                x[i] = (in + wet * (out - in)) * makeUp;
+                xa[i] = step (xa[i], fa);
+                xb[i] = step (xb[i], fb);
             }
-            state.blueHighIntegrator[(size_t) ch] = h;
-            state.blueLow[(size_t) ch] = l;
-            p = { p0, p1, p2, p3 };
+            store (ch, fa);
+            store (ch + 1, fb);
+        }
+        for (; ch < numChannels; ++ch)
+        {
+            float* x = block.getChannelPointer ((size_t) ch);
+            Filters f = load (ch);
+            for (int i = 0; i < n; ++i)
+                x[i] = step (x[i], f);
+            store (ch, f);
         }
         return;
     }
