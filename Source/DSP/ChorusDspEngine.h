@@ -62,10 +62,9 @@ public:
     const TuningDeriver& getTuning() const noexcept { return tuning; }
     const CoreSwitcher& getSwitcher() const noexcept { return switcher; }
     const ModulationSource& getModulation() const noexcept { return modulation; }
+    const InputStage& getInputStage() const noexcept { return input; }
     const OutputStage& getOutputStage() const noexcept { return output; }
 
-    /** Samples left in the input high-pass coefficient ramp. */
-    int getHighPassRampRemaining() const noexcept { return input.highPass().getRampRemaining(); }
     /** The targets of the two controls the engine clamps itself. */
     float getWidthTarget() const noexcept { return widthTarget; }
     float getMixTarget() const noexcept { return mixTarget; }

@@ -381,23 +381,23 @@ TEST (DspInternals, FilterCoefficientRamps)
     e.getTuning().getLive().set (EngineInternals::hpfCutoffHz, 120.0f);
     const auto s = e.getTuning().makeSnapshot();
     e.getTuning().applySnapshot (s);
-    EXPECT_EQ (e.getHighPassRampRemaining(), 960); // 20 ms
+    EXPECT_EQ (e.getInputStage().highPass().getRampRemaining(), 960); // 20 ms
     EXPECT_EQ (e.getOutputStage().getLowPassRampRemaining(), 0);    // unchanged design: no ramp
 
     r.renderSilence (64);
-    EXPECT_EQ (e.getHighPassRampRemaining(), 896);
+    EXPECT_EQ (e.getInputStage().highPass().getRampRemaining(), 896);
     e.getTuning().applySnapshot (s); // same target: the running ramp continues
-    EXPECT_EQ (e.getHighPassRampRemaining(), 896);
+    EXPECT_EQ (e.getInputStage().highPass().getRampRemaining(), 896);
     r.renderSilence (960);
-    EXPECT_EQ (e.getHighPassRampRemaining(), 0);
+    EXPECT_EQ (e.getInputStage().highPass().getRampRemaining(), 0);
     e.getTuning().applySnapshot (s); // nothing changed: nothing to do
-    EXPECT_EQ (e.getHighPassRampRemaining(), 0);
+    EXPECT_EQ (e.getInputStage().highPass().getRampRemaining(), 0);
 
     // A new prepare derives every group again, at the new rate and at once.
     e.prepare ({ 44100.0, 64, 2 });
-    EXPECT_EQ (e.getHighPassRampRemaining(), 0);
+    EXPECT_EQ (e.getInputStage().highPass().getRampRemaining(), 0);
     const auto again = e.getTuning().makeSnapshot();
     EXPECT_EQ (again.get (EngineInternals::hpfCutoffHz), 120.0f);
     e.getTuning().applySnapshot (again);
-    EXPECT_EQ (e.getHighPassRampRemaining(), 0); // the running design already matches
+    EXPECT_EQ (e.getInputStage().highPass().getRampRemaining(), 0); // the running design already matches
 }
