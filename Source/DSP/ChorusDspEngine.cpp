@@ -1,9 +1,6 @@
 #include "ChorusDspEngine.h"
 #include "Stages/Smoothing.h"
 
-#include <limits>
-#include <utility>
-
 #include <cmath>
 
 namespace
@@ -212,12 +209,13 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
         requestCore (*waiting);
 
     // The input pass also works out what the active core's pre-emphasis needs.
-    auto* lookahead = preEmphasis.startLookahead (getChorusCoreInfo (switcher.getActive().id), n, numChannels);
+    const auto& activeInfo = getChorusCoreInfo (switcher.getActive().id);
+    auto* lookahead = preEmphasis.startLookahead (activeInfo, n, numChannels);
     if (input.process (block, output.bypassDryLine(), switcher.dryTap(), lookahead))
         preEmphasis.lookaheadDone();
     if (numChannels > 0)
     {
-        const auto frame = modulation.next (n, numChannels, getChorusCoreInfo (switcher.getActive().id), tuning.derivedValues());
+        const auto frame = modulation.next (n, numChannels, activeInfo, tuning.derivedValues());
         mixer.setWetMixProportion (firstOfSteps (mixSmoothed, n));
         mixer.pushDrySamples (block, switcher.dryTap());
         chains.process (switcher, modulation, frame, { tuning.derivedValues(), tuning.facelessValues() }, block);
@@ -225,5 +223,5 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
         if (switcher.endSubBlock (n))
             chains.promote();
     }
-    output.process (block, mixTarget <= 1.0e-6f && ! mixSmoothed.isSmoothing());
+    output.process (block, mixTarget <= bypassThreshold && ! mixSmoothed.isSmoothing());
 }

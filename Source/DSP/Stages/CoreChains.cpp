@@ -2,7 +2,6 @@
 #include "FiniteCheck.h"
 
 #include <cmath>
-#include <limits>
 
 namespace
 {
