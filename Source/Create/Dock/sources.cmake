@@ -1,0 +1,4 @@
+# Create/Dock: the Create dock, its inspector panels, the selection overlay
+# and the guided tour.
+set(ROOM_SOURCES
+)

@@ -1,0 +1,3 @@
+# Tests of Source/Create/Dock.
+set(ROOM_SOURCES
+)

@@ -1,0 +1,3 @@
+# Tests of Source/Create/Look.
+set(ROOM_SOURCES
+)

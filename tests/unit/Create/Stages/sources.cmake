@@ -1,0 +1,3 @@
+# Tests of Source/Create/Stages.
+set(ROOM_SOURCES
+)

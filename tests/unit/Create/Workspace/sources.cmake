@@ -1,0 +1,3 @@
+# Tests of Source/Create/Workspace.
+set(ROOM_SOURCES
+)
