@@ -16,6 +16,7 @@ set(ROOM_SOURCES
   FaceplateProperties.cpp
   LaneRecipe.cpp
   LfoShape.cpp
+  SoundChainModel.cpp
   SoundModule.cpp
   TuningBlockNames.cpp
   UserCoreLibrary.cpp

@@ -16,6 +16,7 @@ set(ROOM_SOURCES
   LaneRecipeEditTests.cpp
   LaneRecipeJsonTests.cpp
   LfoShapeTests.cpp
+  SoundChainModelTests.cpp
   SoundModuleCatalogueTests.cpp
   TuningBlockNamesTests.cpp
   UserCoreLibraryTests.cpp
