@@ -1,8 +1,9 @@
 // Speed of the chorus engine: real-time factor per core and block size, the
 // worst single block, and switch storms. Each core's figure is also given as
 // a ratio to a plain reference chorus (juce::dsp::Chorus in stereo, its own
-// mixer fully wet) measured in the same run at the same block size, so the
-// figures compare across machines and loads.
+// mixer fully wet) measured in slices taking turns with the core's, at the
+// same block size, so the figures compare across machines and loads.
+// bench/core-ratios.sh runs these in several processes and takes medians.
 
 #include "DSP/ChorusDspEngine.h"
 
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <map>
 #include <memory>
 #include <random>
 #include <time.h>
@@ -126,37 +126,13 @@ struct ReferenceChorus
     }
 };
 
-/** CPU time of this thread: both sides of a ratio are timed the same way as
-    the rtf counter (whole iterations, CPU time), so a loaded machine skews
-    them alike. */
+/** CPU time of this thread: both sides of a ratio are timed the same way
+    (whole slices of blocks, CPU time), so a loaded machine skews them alike. */
 double threadCpuSeconds()
 {
     timespec ts {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
     return (double) ts.tv_sec + 1.0e-9 * (double) ts.tv_nsec;
-}
-
-/** Real-time factor of the reference at a block size, measured once per run
-    over half a second of CPU time after a one-second settle. */
-double referenceRealtimeFactor (int block)
-{
-    static std::map<int, double> measured;
-    if (const auto it = measured.find (block); it != measured.end())
-        return it->second;
-    ReferenceChorus ref (block);
-    for (int i = 0; i < (int) (benchRate / block) + 1; ++i)
-        ref.processBlock();
-    const double start = threadCpuSeconds();
-    double samples = 0.0, seconds = 0.0;
-    const int blocksBetweenReadings = std::max (1, 65536 / block); // the clock costs as much as a short block
-    while (seconds < 0.5)
-    {
-        for (int i = 0; i < blocksBetweenReadings; ++i)
-            ref.processBlock();
-        samples += (double) block * blocksBetweenReadings;
-        seconds = threadCpuSeconds() - start;
-    }
-    return measured[block] = (samples / benchRate) / seconds;
 }
 
 void reportCounters (benchmark::State& state, double samples, double worstUs)
@@ -165,7 +141,12 @@ void reportCounters (benchmark::State& state, double samples, double worstUs)
     state.counters["worst_block_us"] = worstUs;
 }
 
-/** Real-time factor of one core with the whole chain, stereo at 48 kHz. */
+/** Real-time factor of one core with the whole chain, stereo at 48 kHz,
+    against the reference measured in turn with it: each iteration is a
+    slice of the core's blocks and then a slice of the reference's (about
+    1.4 s of audio each), so a change of CPU speed or load during the run
+    meets both sides alike. `rtf` and `worst_block_us` are the core's,
+    `ref_rtf` the reference's, `ratio_to_ref` the one over the other. */
 void BM_CoreRealtime (benchmark::State& state)
 {
     const int coreId = (int) state.range (0);
@@ -173,18 +154,36 @@ void BM_CoreRealtime (benchmark::State& state)
     BenchEngine b (block);
     b.select (coreId);
     b.settle (1.0);
+    ReferenceChorus ref (block);
+    for (int i = 0; i < (int) (benchRate / block) + 1; ++i)
+        ref.processBlock();
 
-    double samples = 0.0, worst = 0.0;
-    const double start = threadCpuSeconds();
+    const int blocksPerSlice = std::max (1, 65536 / block);
+    double coreSeconds = 0.0, refSeconds = 0.0, worst = 0.0;
+    double samples = 0.0;
     for (auto _ : state)
     {
-        worst = std::max (worst, b.processBlock());
-        samples += block;
+        double t0 = threadCpuSeconds();
+        for (int i = 0; i < blocksPerSlice; ++i)
+            worst = std::max (worst, b.processBlock());
+        double t1 = threadCpuSeconds();
+        coreSeconds += t1 - t0;
+
+        t0 = threadCpuSeconds();
+        for (int i = 0; i < blocksPerSlice; ++i)
+            ref.processBlock();
+        t1 = threadCpuSeconds();
+        refSeconds += t1 - t0;
+        samples += (double) block * blocksPerSlice;
     }
-    const double seconds = threadCpuSeconds() - start;
-    reportCounters (state, samples, worst);
-    if (seconds > 0.0)
-        state.counters["ratio_to_ref"] = ((samples / benchRate) / seconds) / referenceRealtimeFactor (block);
+    const double audioSeconds = samples / benchRate;
+    if (coreSeconds > 0.0 && refSeconds > 0.0)
+    {
+        state.counters["rtf"] = audioSeconds / coreSeconds;
+        state.counters["ref_rtf"] = audioSeconds / refSeconds;
+        state.counters["ratio_to_ref"] = (audioSeconds / coreSeconds) / (audioSeconds / refSeconds);
+    }
+    state.counters["worst_block_us"] = worst;
     state.SetLabel (getChorusCoreInfo (coreId).id);
 }
 
@@ -268,6 +267,6 @@ void BM_SwitchStormFormantPhaseVocoder (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_ReferenceChorus)->Arg (64)->Arg (512)->Arg (4096)->MinTime (0.2);
-BENCHMARK (BM_CoreRealtime)->Apply (coreArgs)->MinTime (0.2);
+BENCHMARK (BM_CoreRealtime)->Apply (coreArgs)->Iterations (24);
 BENCHMARK (BM_SwitchStormAllCores)->MinTime (2.0);
 BENCHMARK (BM_SwitchStormFormantPhaseVocoder)->Arg (64)->Arg (512)->MinTime (2.0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -25,12 +26,36 @@
     - wrapPi: the result is x less a whole number of float 2 pi, within
       [-pi, pi] (float pi);
     - tanh: at most 1e-6 relative error over all finite floats (checked by
-      the unit tests over a dense sweep); NaN gives NaN. */
+      the unit tests over a dense sweep); NaN gives NaN;
+    - sinOfPhase: the double sine rounded to float, within one float step of
+      (float) std::sin for |x| below 1e6 (checked by the unit tests).
+
+    Several cores keep their exact forms (library sines and tanh, the full
+    pitch search) beside the fast ones: useExactForms() picks them, which only
+    tests do, so a render of each form can be compared with the other. */
 namespace fastmath
 {
 constexpr float pi = 3.14159265358979323846f;
 constexpr float twoPi = 6.28318530717958647692f;
 constexpr float halfPi = 1.57079632679489661923f;
+
+/** True while a test asks for the exact forms; read once per block. */
+inline std::atomic<bool> exactFormsRequested { false };
+
+inline bool useExactForms() noexcept { return exactFormsRequested.load (std::memory_order_relaxed); }
+
+/** Asks for the exact forms (or the fast ones) while it lives. */
+class ScopedExactForms
+{
+public:
+    explicit ScopedExactForms (bool exact = true) noexcept : previous (exactFormsRequested.exchange (exact)) {}
+    ~ScopedExactForms() { exactFormsRequested.store (previous); }
+    ScopedExactForms (const ScopedExactForms&) = delete;
+    ScopedExactForms& operator= (const ScopedExactForms&) = delete;
+
+private:
+    bool previous;
+};
 
 /** x reduced into [-pi, pi] by whole turns, in constant time, for |x| below
     about 1e7 (the turn count must fit a float's 24 bits); NaN stays NaN.
@@ -136,6 +161,55 @@ inline float tanh (float x) noexcept
 
     const float r = ax < 0.25f ? near : far;
     return std::isnan (x) ? x : std::copysign (r, x);
+}
+
+/** sin x of a double phase, rounded to float. Reduced by quarter turns in
+    double (pi/2 in three parts, exact for |x| below about 1.6e6), then odd
+    and even Taylor series to x^11 and x^12 on [-pi/4, pi/4] (truncation
+    below 1e-11), so only the last rounding to float is lost. Plain
+    arithmetic and bit masks: a loop over an array of phases vectorises. */
+inline float sinOfPhase (double x) noexcept
+{
+    // Adding 1.5 * 2^52 rounds to a whole number of quarter turns, which
+    // then sits in the low bits of the sum (two's complement for q < 0).
+    constexpr double roundingShift = 6755399441055744.0;
+    const double shifted = x * 0.636619772367581343076 + roundingShift;
+    const double q = shifted - roundingShift;
+    std::uint64_t quarter;
+    std::memcpy (&quarter, &shifted, sizeof (quarter));
+
+    const double r = ((x - q * 1.57079632673412561417) - q * 6.07710050630396597660e-11) - q * 2.02226624871116645580e-21;
+    const double z = r * r;
+    double s = -1.0 / 39916800.0;
+    s = s * z + 1.0 / 362880.0;
+    s = s * z - 1.0 / 5040.0;
+    s = s * z + 1.0 / 120.0;
+    s = s * z - 1.0 / 6.0;
+    s = r + r * z * s;
+    double c = 1.0 / 479001600.0;
+    c = c * z - 1.0 / 3628800.0;
+    c = c * z + 1.0 / 40320.0;
+    c = c * z - 1.0 / 720.0;
+    c = c * z + 1.0 / 24.0;
+    c = (1.0 - 0.5 * z) + z * z * c;
+
+    // sin (r + q pi/2): odd q takes the cosine, q & 2 flips the sign.
+    std::uint64_t sb, cb;
+    std::memcpy (&sb, &s, sizeof (sb));
+    std::memcpy (&cb, &c, sizeof (cb));
+    const std::uint64_t odd = 0 - (quarter & 1);
+    std::uint64_t v = (sb & ~odd) | (cb & odd);
+    v ^= (quarter & 2) << 62;
+    double result;
+    std::memcpy (&result, &v, sizeof (result));
+    return (float) result;
+}
+
+/** out[i] = sinOfPhase (phases[i]) for n phases. */
+inline void sinOfPhases (const double* phases, float* out, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = sinOfPhase (phases[i]);
 }
 
 /** data[i] = sqrt (data[i]) for n values that are >= 0 or NaN. std::sqrt

@@ -4,6 +4,13 @@
 #include <cmath>
 #include <utility>
 
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+ #define MARIVOLUTE_FFT_SSE 1
+#else
+ #define MARIVOLUTE_FFT_SSE 0
+#endif
+
 void RealFft::prepare (int order)
 {
     assert (order >= 1 && order <= 20);
@@ -22,6 +29,16 @@ void RealFft::prepare (int order)
             stageCos.push_back ((float) std::cos (angle));
             stageSin.push_back ((float) std::sin (angle));
         }
+
+    // The same twiddles laid out for two complex values a register:
+    // (wr, wr) pairs, and (-wi, wi) pairs for the forward transform.
+    pairCos.clear();
+    pairSin.clear();
+    for (size_t j = 0; j < stageCos.size(); ++j)
+    {
+        pairCos.insert (pairCos.end(), { stageCos[j], stageCos[j] });
+        pairSin.insert (pairSin.end(), { -stageSin[j], stageSin[j] });
+    }
 
     splitCos.assign ((size_t) (halfSize / 2 + 1), 0.0f);
     splitSin.assign ((size_t) (halfSize / 2 + 1), 0.0f);
@@ -89,6 +106,37 @@ void RealFft::complexTransform (float* d) const noexcept
 
     const float* twCos = stageCos.data();
     const float* twSin = stageSin.data();
+#if MARIVOLUTE_FFT_SSE
+    // Two complex values a register, (re, im, re, im). Each lane does the
+    // scalar loop's multiplications and additions, so the bits match it:
+    // x w = (xr wr, xi wr) + (xi (-wi), xr wi), added in that order.
+    const float* pairW = pairCos.data();
+    const float* pairS = pairSin.data();
+    const __m128 flip = _mm_castsi128_ps (_mm_set1_epi32 (isInverse ? (int) 0x80000000u : 0));
+    for (int h = 4; h < n; h *= 2)
+    {
+        for (int start = 0; start < n; start += 2 * h)
+        {
+            float* a = d + 2 * start;
+            float* b = a + 2 * h;
+            for (int j = 0; j < h; j += 2)
+            {
+                const __m128 wr = _mm_loadu_ps (pairW + 2 * j);
+                const __m128 wi = _mm_xor_ps (_mm_loadu_ps (pairS + 2 * j), flip);
+                const __m128 x = _mm_loadu_ps (b + 2 * j);
+                const __m128 xs = _mm_shuffle_ps (x, x, _MM_SHUFFLE (2, 3, 0, 1));
+                const __m128 t = _mm_add_ps (_mm_mul_ps (x, wr), _mm_mul_ps (xs, wi));
+                const __m128 u = _mm_loadu_ps (a + 2 * j);
+                _mm_storeu_ps (a + 2 * j, _mm_add_ps (u, t));
+                _mm_storeu_ps (b + 2 * j, _mm_sub_ps (u, t));
+            }
+        }
+        pairW += 2 * h;
+        pairS += 2 * h;
+    }
+    (void) twCos;
+    (void) twSin;
+#else
     for (int h = 4; h < n; h *= 2)
     {
         for (int start = 0; start < n; start += 2 * h)
@@ -112,6 +160,7 @@ void RealFft::complexTransform (float* d) const noexcept
         twCos += h;
         twSin += h;
     }
+#endif
 }
 
 void RealFft::forward (float* d) const noexcept

@@ -46,6 +46,8 @@ private:
     // Radix-2 stages of span 2 * h for h = 4, 8, .., N/4, each h twiddles
     // exp(-i pi j / h), stored one stage after another.
     std::vector<float> stageCos, stageSin;
+    // The same, each twiddle twice, as (wr, wr) and (-wi, wi) pairs.
+    std::vector<float> pairCos, pairSin;
     // exp(-2 pi i k / N) for k = 0 .. N/4: splitting the packed spectrum.
     std::vector<float> splitCos, splitSin;
     // Index pairs (i < j) swapped by the bit-reversal permutation.

@@ -1,5 +1,6 @@
 #include "ChorusCoreFlangeHybrid.h"
 #include "FacelessTuning.h"
+#include "../FastMath.h"
 
 #include <cmath>
 
@@ -61,6 +62,7 @@ void ChorusCoreFlangeHybrid::process (const CoreContext& context, const juce::ds
     const double increment = (double) faceless::read (context, F::facelessFlangeRateHz) * twoPi / sr;
 
     const int active = std::min (numChannels, (int) loopStates.size());
+    const bool exact = fastmath::useExactForms();
     for (int ch = 0; ch < active; ++ch)
     {
         float y = loopStates[(size_t) ch];
@@ -68,16 +70,50 @@ void ChorusCoreFlangeHybrid::process (const CoreContext& context, const juce::ds
         const double offset = ch == 0 ? 0.0 : juce::MathConstants<double>::halfPi;
         float* data = block.getChannelPointer ((size_t) ch);
 
-        for (int i = 0; i < numSamples; ++i)
+        if (exact)
         {
-            line.pushSample (ch, std::tanh (y * feedback + data[i]));
-            const float d = dspmath::limit ((float) std::sin (offset + phi) * depth + centres.at (i), minDelay, maxDelay);
-            const float out = line.popSample (ch, d, true);
-            data[i] = out;
-            y += (out - y) * a;
-            phi += increment;
-            if (phi >= twoPi)
-                phi -= twoPi;
+            for (int i = 0; i < numSamples; ++i)
+            {
+                line.pushSample (ch, std::tanh (y * feedback + data[i]));
+                const float d = dspmath::limit ((float) std::sin (offset + phi) * depth + centres.at (i), minDelay, maxDelay);
+                const float out = line.popSample (ch, d, true);
+                data[i] = out;
+                y += (out - y) * a;
+                phi += increment;
+                if (phi >= twoPi)
+                    phi -= twoPi;
+            }
+        }
+        else
+        {
+            // The phases step in double exactly as above, a run at a time;
+            // their sines then go in one vectorised pass, and the loop keeps
+            // only the feedback recursion with a tanh that needs no library call.
+            constexpr int runLength = 256;
+            double runPhases[runLength];
+            float sines[runLength];
+            for (int start = 0; start < numSamples; start += runLength)
+            {
+                const int len = std::min (runLength, numSamples - start);
+                for (int i = 0; i < len; ++i)
+                {
+                    runPhases[i] = offset + phi;
+                    phi += increment;
+                    if (phi >= twoPi)
+                        phi -= twoPi;
+                }
+                fastmath::sinOfPhases (runPhases, sines, len);
+
+                float* run = data + start;
+                for (int i = 0; i < len; ++i)
+                {
+                    line.pushSample (ch, fastmath::tanh (y * feedback + run[i]));
+                    const float d = dspmath::limit (sines[i] * depth + centres.at (start + i), minDelay, maxDelay);
+                    const float out = line.popSample (ch, d, true);
+                    run[i] = out;
+                    y += (out - y) * a;
+                }
+            }
         }
 
         loopStates[(size_t) ch] = y;

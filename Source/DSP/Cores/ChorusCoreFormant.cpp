@@ -1,5 +1,6 @@
 #include "ChorusCoreFormant.h"
 #include "FacelessTuning.h"
+#include "../FastMath.h"
 
 #include <cmath>
 
@@ -74,13 +75,12 @@ void ChorusCoreFormant::feedAnalysisForTesting (const float* samples, int numSam
     }
 }
 
-float ChorusCoreFormant::autocorrelation (int lag) const noexcept
+float ChorusCoreFormant::correlation (const float* a, int length, int lag) noexcept
 {
     // Eight independent partial sums let the compiler keep the products in
-    // vector registers; the estimator runs over ~465 lags every hop.
-    const float* a = analysisWindow.data();
+    // vector registers; the estimator runs over many lags every hop.
     const float* b = a + lag;
-    const int n = analysisLength - lag;
+    const int n = length - lag;
     float acc[8] = {};
     int k = 0;
     for (; k + 8 <= n; k += 8)
@@ -90,6 +90,11 @@ float ChorusCoreFormant::autocorrelation (int lag) const noexcept
     for (; k < n; ++k)
         sum += a[k] * b[k];
     return sum;
+}
+
+float ChorusCoreFormant::autocorrelation (int lag) const noexcept
+{
+    return correlation (analysisWindow.data(), analysisLength, lag);
 }
 
 #if MARIVOLUTE_AVX2_LOOPS
@@ -128,24 +133,23 @@ int ChorusCoreFormant::autocorrelationGroup() const noexcept
     return 4;
 }
 
-void ChorusCoreFormant::autocorrelationsOfGroup (int lag, float* out) const noexcept
+void ChorusCoreFormant::correlationsOfGroup (const float* a, int length, int lag, float* out) const noexcept
 {
 #if defined (__SSE2__) || defined (_M_X64)
     // The group's lags side by side, each with its own eight partial sums
     // added in the order autocorrelation() adds them, so each result is bit
     // for bit the same; the lags' addition chains overlap instead of one
     // lag's chains waiting on their own latency.
-    const float* a = analysisWindow.data();
     const int lags = autocorrelationGroup();
     float sums[8][8];
     int k = 0;
    #if MARIVOLUTE_AVX2_LOOPS
     if (lags == 8)
-        k = eightLagsInAvx2 (a, analysisLength, lag, sums);
+        k = eightLagsInAvx2 (a, length, lag, sums);
     else
    #endif
     {
-        const int common = analysisLength - (lag + 3);
+        const int common = length - (lag + 3);
         __m128 low[4], high[4];
         for (int j = 0; j < 4; ++j)
             low[j] = high[j] = _mm_setzero_ps();
@@ -172,7 +176,7 @@ void ChorusCoreFormant::autocorrelationsOfGroup (int lag, float* out) const noex
     {
         float* s = sums[j];
         const float* b = a + lag + j;
-        const int n = analysisLength - lag - j;
+        const int n = length - lag - j;
         int kk = k;
         for (; kk + 8 <= n; kk += 8)
             for (int m = 0; m < 8; ++m)
@@ -184,15 +188,27 @@ void ChorusCoreFormant::autocorrelationsOfGroup (int lag, float* out) const noex
     }
 #else
     for (int j = 0; j < autocorrelationGroup(); ++j)
-        out[j] = autocorrelation (lag + j);
+        out[j] = correlation (a, length, lag + j);
 #endif
 }
 
-float ChorusCoreFormant::estimatePitchPeriod() noexcept
+void ChorusCoreFormant::autocorrelationsOfGroup (int lag, float* out) const noexcept
 {
-    if (analysisRingSize < analysisLength)
-        return lastDetectedPeriod;
+    correlationsOfGroup (analysisWindow.data(), analysisLength, lag, out);
+}
 
+void ChorusCoreFormant::correlationsOfRange (const float* a, int length, int from, int to, float* out) const noexcept
+{
+    const int group = autocorrelationGroup();
+    int lag = from;
+    for (; lag + group - 1 <= to; lag += group)
+        correlationsOfGroup (a, length, lag, out + (lag - from));
+    for (; lag <= to; ++lag)
+        out[lag - from] = correlation (a, length, lag);
+}
+
+void ChorusCoreFormant::fillAnalysisWindow() noexcept
+{
     for (int k = 0; k < analysisLength; ++k)
     {
         int idx = analysisWriteIndex - analysisLength + k;
@@ -200,19 +216,12 @@ float ChorusCoreFormant::estimatePitchPeriod() noexcept
             idx += analysisRingSize;
         analysisWindow[(size_t) k] = analysisRing[(size_t) idx];
     }
+}
 
-    float energy = 0.0f;
-    for (float x : analysisWindow)
-        energy += x * x;
-    const float norm = std::max (energy, 1e-10f);
-
-    const int lo = (int) (spec.sampleRate / 1000.0);
-    const int hi = (int) std::min (spec.sampleRate / 60.0, 512.0);
-    if (hi < lo)
-        return lastDetectedPeriod;
-
+int ChorusCoreFormant::fullLagSearch (int lo, int hi, float norm) const noexcept
+{
     int bestLag = -1;
-    float bestRho = 0.35f; // a lag must beat this and every earlier lag
+    float bestRho = minimumCorrelation; // a lag must beat this and every earlier lag
     const int group = autocorrelationGroup();
     float groupLags[8] {};
     for (int lag = lo; lag <= hi; ++lag)
@@ -229,10 +238,129 @@ float ChorusCoreFormant::estimatePitchPeriod() noexcept
             bestLag = lag;
         }
     }
+    return bestLag;
+}
 
+
+int ChorusCoreFormant::coarseToFineLagSearch (int lo, int hi, float norm) const noexcept
+{
+    // The window summed in fours (a box low-pass, then every fourth sample)
+    // has an autocorrelation that follows the full one's, smoothed, at every
+    // fourth lag: sixteen times cheaper to compute over the whole range.
+    constexpr int factor = coarseFactor;
+    constexpr int coarseLength = analysisLength / factor;
+    float coarse[coarseLength];
+    const float* w = analysisWindow.data();
+    for (int m = 0; m < coarseLength; ++m)
+        coarse[m] = (w[factor * m] + w[factor * m + 1]) + (w[factor * m + 2] + w[factor * m + 3]);
+
+    const int coarseLo = lo / factor;
+    const int coarseHi = std::min (coarseLength - 1, (hi + factor - 1) / factor);
+    float coarseR[coarseLength] {};
+    correlationsOfRange (coarse, coarseLength, coarseLo, coarseHi, coarseR + coarseLo);
+
+    // Candidates: the coarse peaks (and both ends of the range), the
+    // strongest few. The full search's lag sits under one of them unless
+    // several peaks of nearly the same height compete.
+    int candidates[maxCandidates];
+    float heights[maxCandidates];
+    int numCandidates = 0;
+    for (int m = coarseLo; m <= coarseHi; ++m)
+    {
+        const bool peak = (m == coarseLo || coarseR[m] >= coarseR[m - 1]) && (m == coarseHi || coarseR[m] > coarseR[m + 1]);
+        if (! peak)
+            continue;
+        if (numCandidates < maxCandidates)
+        {
+            candidates[numCandidates] = m;
+            heights[numCandidates++] = coarseR[m];
+            continue;
+        }
+        int lowest = 0;
+        for (int c = 1; c < maxCandidates; ++c)
+            if (heights[c] < heights[lowest])
+                lowest = c;
+        if (coarseR[m] > heights[lowest])
+        {
+            candidates[lowest] = m;
+            heights[lowest] = coarseR[m];
+        }
+    }
+
+    // Each candidate refined at the full rate: every lag within a coarse
+    // step and a bit, then up the slope while the next lag is higher. The
+    // sums are autocorrelation()'s, bit for bit the full search's, and the
+    // same rule picks among them (the greatest; the smaller lag on a tie).
+    int bestLag = -1;
+    float bestRho = 0.0f;
+    const auto rhoAt = [this, norm] (int lag) { return autocorrelation (lag) / norm; };
+    const auto consider = [&] (int lag, float rho)
+    {
+        if (bestLag < 0 || rho > bestRho || (rho == bestRho && lag < bestLag))
+        {
+            bestLag = lag;
+            bestRho = rho;
+        }
+    };
+    const int span = std::max (refineSpan, autocorrelationGroup());
+    for (int c = 0; c < numCandidates; ++c)
+    {
+        // A run of lags round the candidate, kept inside [lo, hi], computed
+        // a group at a time.
+        const int to = std::min (hi, std::max (lo, factor * candidates[c] - span / 2) + span - 1);
+        const int from = std::max (lo, to - span + 1);
+        float sums[maxRefineSpan];
+        correlationsOfRange (analysisWindow.data(), analysisLength, from, to, sums);
+        int localLag = from;
+        float localRho = sums[0] / norm;
+        for (int lag = from + 1; lag <= to; ++lag)
+            if (const float rho = sums[lag - from] / norm; rho > localRho)
+            {
+                localLag = lag;
+                localRho = rho;
+            }
+        if (localLag == to)
+            for (float rho; localLag < hi && (rho = rhoAt (localLag + 1)) > localRho;)
+            {
+                ++localLag;
+                localRho = rho;
+            }
+        if (localLag == from)
+            for (float rho; localLag > lo && (rho = rhoAt (localLag - 1)) >= localRho;)
+            {
+                --localLag;
+                localRho = rho;
+            }
+        consider (localLag, localRho);
+    }
+
+    return bestLag >= 0 && bestRho > minimumCorrelation ? bestLag : -1;
+}
+
+int ChorusCoreFormant::findBestLag (bool fullSearch) noexcept
+{
+    if (analysisRingSize < analysisLength)
+        return -1;
+
+    fillAnalysisWindow();
+    float energy = 0.0f;
+    for (float x : analysisWindow)
+        energy += x * x;
+    const float norm = std::max (energy, 1e-10f);
+
+    const int lo = lowestLag(), hi = highestLag();
+    if (hi < lo)
+        return -1;
+    return fullSearch ? fullLagSearch (lo, hi, norm) : coarseToFineLagSearch (lo, hi, norm);
+}
+
+float ChorusCoreFormant::estimatePitchPeriod() noexcept
+{
+    const int bestLag = findBestLag (fastmath::useExactForms());
     if (bestLag < 0)
         return lastDetectedPeriod;
 
+    const int lo = lowestLag(), hi = highestLag();
     float period = (float) bestLag;
     if (bestLag > lo && bestLag < hi)
     {

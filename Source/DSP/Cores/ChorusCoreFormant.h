@@ -3,6 +3,7 @@
 #include "../ChorusCore.h"
 #include "LoopWidth.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,16 @@ public:
         detected period unchanged when no pitch is found. */
     float estimatePitchPeriod() noexcept;
 
+    /** The lag the estimator picks in the newest 1024 analysis samples (-1
+        when no lag correlates above 0.35): by the full search over every lag,
+        or by the coarse-to-fine search the product runs, which looks at the
+        lags round the strongest peaks of a decimated search only. */
+    int findBestLag (bool fullSearch) noexcept;
+
+    /** The range of lags searched: sampleRate / 1000 .. min (sampleRate / 60, 512). */
+    int lowestLag() const noexcept { return (int) (spec.sampleRate / 1000.0); }
+    int highestLag() const noexcept { return (int) std::min (spec.sampleRate / 60.0, 512.0); }
+
     int getAnalysisRingSize() const noexcept { return analysisRingSize; }
     int getMaxPeriod() const noexcept { return maxPeriod; }
     int getCapacity() const noexcept { return capacity; }
@@ -66,11 +77,25 @@ public:
 private:
     void resetVoice (Voice& v) const noexcept;
     void layGrain (Voice& v, float period, float spacing, float centreOffset) noexcept;
+    static constexpr float minimumCorrelation = 0.35f;
+    static constexpr int coarseFactor = 4;   // decimation of the coarse search
+    static constexpr int maxCandidates = 6;  // coarse peaks refined at the full rate
+    static constexpr int refineSpan = 8;     // lags round each (at least one group)
+    static constexpr int maxRefineSpan = 8;
+
+    void fillAnalysisWindow() noexcept;
+    int fullLagSearch (int lo, int hi, float norm) const noexcept;
+    int coarseToFineLagSearch (int lo, int hi, float norm) const noexcept;
     float autocorrelation (int lag) const noexcept;
     /** How many lags autocorrelationsOfGroup computes together: 8 in AVX2, 4 otherwise. */
     int autocorrelationGroup() const noexcept;
     /** autocorrelation() of the group of lags from lag on into out, bit for bit, computed together. */
     void autocorrelationsOfGroup (int lag, float* out) const noexcept;
+    /** The same over any signal a of length samples. */
+    static float correlation (const float* a, int length, int lag) noexcept;
+    void correlationsOfGroup (const float* a, int length, int lag, float* out) const noexcept;
+    /** correlation() of the lags from .. to into out[0 ..], in groups where they fit. */
+    void correlationsOfRange (const float* a, int length, int from, int to, float* out) const noexcept;
 
     std::vector<std::pair<Voice, Voice>> voicePairs;
     std::vector<float> analysisRing;

@@ -1,5 +1,6 @@
 #include "ChorusCoreMultiRate.h"
 #include "FacelessTuning.h"
+#include "../FastMath.h"
 
 #include <cmath>
 #include <cstring>
@@ -71,6 +72,8 @@ void ChorusCoreMultiRate::process (const CoreContext& context, const juce::dsp::
     float targets[numVoices][chunkLength];
     std::array<double, numVoices> fromPhases {}, toPhases {};
     const float minDelay = getMinDelaySamples();
+    const bool exact = fastmath::useExactForms();
+    double runPhases[chunkLength];
 
     for (int start = 0; start < numSamples; start += chunkLength)
     {
@@ -91,12 +94,30 @@ void ChorusCoreMultiRate::process (const CoreContext& context, const juce::dsp::
                     double phase = voices[(size_t) v].lfoPhase;
                     fromPhases[(size_t) v] = phase;
                     const double step = rateMultipliers[(size_t) v] * increment;
-                    for (int i = 0; i < len; ++i)
+                    if (exact)
                     {
-                        targets[v][i] = dspmath::limit ((float) std::sin (phase) * depth + centre, minDelay, maxDelay);
-                        phase += step;
-                        if (phase >= twoPi)
-                            phase -= twoPi;
+                        for (int i = 0; i < len; ++i)
+                        {
+                            targets[v][i] = dspmath::limit ((float) std::sin (phase) * depth + centre, minDelay, maxDelay);
+                            phase += step;
+                            if (phase >= twoPi)
+                                phase -= twoPi;
+                        }
+                    }
+                    else
+                    {
+                        // The same double phases, their sines in one vectorised pass.
+                        for (int i = 0; i < len; ++i)
+                        {
+                            runPhases[i] = phase;
+                            phase += step;
+                            if (phase >= twoPi)
+                                phase -= twoPi;
+                        }
+                        float* const t = targets[v];
+                        fastmath::sinOfPhases (runPhases, t, len);
+                        for (int i = 0; i < len; ++i)
+                            t[i] = dspmath::limit (t[i] * depth + centre, minDelay, maxDelay);
                     }
                     toPhases[(size_t) v] = phase;
                 }

@@ -1,22 +1,31 @@
 // Golden renders of the whole engine: every default slot, every core by
 // modular assignment, switch sequences, parameter sweeps, changed tuning and
-// mono, at 44.1 and 48 kHz. Each render's float bits are hashed and compared
-// with the table below, so any change to what the engine outputs shows here,
-// however small. A rework of the engine's insides must leave them unchanged.
+// mono, at 44.1 and 48 kHz.
+//
+// Each scenario renders twice. Once with the exact forms (library sines and
+// tanh, the full pitch search: fastmath::ScopedExactForms): its float bits
+// are hashed and compared with the table below, so any change to what the
+// engine computes shows here, however small. Once as the product runs, with
+// the fast forms: that render may differ from the exact one, but by no more
+// than -90 dB (RMS of the difference against the exact render's RMS) and
+// with no difference above -80 dBFS; anything a listener could hear would
+// show far above that.
 //
 // The renders only use the engine's public setters, prepare() and process(),
 // start from a freshly built engine and feed irregular host block sizes, so
 // they stay valid while the insides are rearranged.
 //
 // Tools for a change that must move bits (write down why in the commit):
-//   MARIVOLUTE_PRINT_GOLDENS=1    prints every render's row in table form;
-//   MARIVOLUTE_GOLDEN_DUMP_DIR=d  writes each render as raw floats to d;
-//   MARIVOLUTE_GOLDEN_COMPARE_DIR=d compares with renders dumped earlier to d
-//       within 5e-7 of the reference's peak in place of the hashes (for a
-//       change of summation order that cannot be avoided).
+//   MARIVOLUTE_PRINT_GOLDENS=1    prints every render's row in table form,
+//       and how far the fast form lies from the exact one;
+//   MARIVOLUTE_GOLDEN_DUMP_DIR=d  writes each fast-form render as raw floats to d;
+//   MARIVOLUTE_GOLDEN_COMPARE_DIR=d compares each fast-form render with the
+//       render dumped earlier to d (say by an older build) within the same
+//       dB bounds, in place of the hashes.
 
 #include "DspTestKit.h"
 #include "DSP/Cores/FacelessTuning.h"
+#include "DSP/FastMath.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -299,7 +308,7 @@ std::vector<Scenario> otherScenarios()
 }
 
 //==============================================================================
-// Hashes of the renders as this engine makes them ("<rate>/<scenario>").
+// Hashes of the exact-form renders ("<rate>/<scenario>").
 const std::map<std::string, uint64_t>& goldenHashes()
 {
     static const std::map<std::string, uint64_t> table {
@@ -427,17 +436,48 @@ std::vector<float> readRaw (const std::string& path)
     return data;
 }
 
-void compareWithReferenceRender (const std::string& key, const std::string& file, const dsptest::Buffer& b)
+constexpr double maxRmsDifferenceDb = -90.0;  // against the reference render's RMS
+constexpr double maxPeakDifferenceDbfs = -80.0;
+
+struct Difference
 {
-    const auto ref = readRaw (file);
-    ASSERT_EQ (ref.size(), (size_t) (b.getNumChannels() * b.getNumSamples())) << key << ": no reference render";
-    double peakRef = 0.0, worst = 0.0;
-    for (float v : ref)
-        peakRef = std::max (peakRef, (double) std::abs (v));
+    double rmsDb = -400.0;   // RMS of the difference over the reference's RMS
+    double peakDbfs = -400.0; // largest single difference
+};
+
+double toDb (double ratio) { return ratio > 0.0 ? 20.0 * std::log10 (ratio) : -400.0; }
+
+/** How far b lies from a reference laid out channel after channel. */
+Difference differenceFrom (const float* ref, size_t refSize, const dsptest::Buffer& b)
+{
+    EXPECT_EQ (refSize, (size_t) (b.getNumChannels() * b.getNumSamples()));
+    double refSquares = 0.0, diffSquares = 0.0, worst = 0.0;
+    size_t n = 0;
     for (int ch = 0; ch < b.getNumChannels(); ++ch)
-        for (int i = 0; i < b.getNumSamples(); ++i)
-            worst = std::max (worst, std::abs ((double) b.getSample (ch, i) - ref[(size_t) (ch * b.getNumSamples() + i)]));
-    EXPECT_LE (worst, 5.0e-7 * peakRef) << key << ": largest difference " << worst << " at peak " << peakRef;
+        for (int i = 0; i < b.getNumSamples(); ++i, ++n)
+        {
+            if (n >= refSize)
+                return { 0.0, 0.0 };
+            const double r = ref[n], d = (double) b.getSample (ch, i) - r;
+            refSquares += r * r;
+            diffSquares += d * d;
+            worst = std::max (worst, std::abs (d));
+        }
+    return { refSquares > 0.0 ? toDb (std::sqrt (diffSquares / refSquares)) : (diffSquares > 0.0 ? 0.0 : -400.0), toDb (worst) };
+}
+
+std::vector<float> channelAfterChannel (const dsptest::Buffer& b)
+{
+    std::vector<float> v;
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        v.insert (v.end(), b.getReadPointer (ch), b.getReadPointer (ch) + b.getNumSamples());
+    return v;
+}
+
+void expectWithinBounds (const std::string& key, const Difference& d)
+{
+    EXPECT_LE (d.rmsDb, maxRmsDifferenceDb) << key << ": the fast forms moved the render by " << d.rmsDb << " dB RMS";
+    EXPECT_LE (d.peakDbfs, maxPeakDifferenceDbfs) << key << ": the largest difference is " << d.peakDbfs << " dBFS";
 }
 
 void checkGoldens (const std::vector<Scenario>& scenarios)
@@ -450,22 +490,37 @@ void checkGoldens (const std::vector<Scenario>& scenarios)
         for (const auto& s : scenarios)
         {
             const std::string key = std::to_string ((int) rate) + "/" + s.name;
-            const auto out = renderScenario (s, rate);
             const std::string fileName = std::to_string ((int) rate) + "-" + s.name + ".f32";
+            const auto out = renderScenario (s, rate);
             ASSERT_TRUE (dsptest::allFinite (out)) << key;
             EXPECT_GT (dsptest::peak (out, 0), 0.05) << key << ": the engine is silent";
-            const uint64_t h = hashRender (out);
-
-            if (print)
-                std::printf ("        { \"%s\", 0x%016llxull },\n", key.c_str(), (unsigned long long) h);
             if (dumpDir != nullptr)
                 writeRaw (std::string (dumpDir) + "/" + fileName, out);
 
             if (compareDir != nullptr)
             {
-                compareWithReferenceRender (key, std::string (compareDir) + "/" + fileName, out);
+                const auto ref = readRaw (std::string (compareDir) + "/" + fileName);
+                ASSERT_FALSE (ref.empty()) << key << ": no reference render in " << compareDir;
+                const auto d = differenceFrom (ref.data(), ref.size(), out);
+                if (print)
+                    std::printf ("%-32s %8.1f dB RMS %8.1f dBFS peak\n", key.c_str(), d.rmsDb, d.peakDbfs);
+                expectWithinBounds (key, d);
                 continue;
             }
+
+            dsptest::Buffer exact (1, 1);
+            {
+                const fastmath::ScopedExactForms exactForms;
+                exact = renderScenario (s, rate);
+            }
+            const uint64_t h = hashRender (exact);
+            const auto exactSamples = channelAfterChannel (exact);
+            const auto d = differenceFrom (exactSamples.data(), exactSamples.size(), out);
+            if (print)
+                std::printf ("        { \"%s\", 0x%016llxull }, // fast form %.1f dB RMS, %.1f dBFS peak\n",
+                             key.c_str(), (unsigned long long) h, d.rmsDb, d.peakDbfs);
+            expectWithinBounds (key, d);
+
             const auto& table = goldenHashes();
             const auto it = table.find (key);
             if (it == table.end())
@@ -473,7 +528,7 @@ void checkGoldens (const std::vector<Scenario>& scenarios)
                 ADD_FAILURE() << key << ": no golden hash; this render hashes to 0x" << std::hex << h;
                 continue;
             }
-            EXPECT_EQ (it->second, h) << key << ": the render changed (peak " << dsptest::peak (out, 0) << ")";
+            EXPECT_EQ (it->second, h) << key << ": the exact render changed (peak " << dsptest::peak (exact, 0) << ")";
         }
 }
 } // namespace

@@ -6,6 +6,7 @@ set(ROOM_SOURCES
   Cores/DefaultCoreSpecificTests.cpp
   Cores/FacelessColourTests.cpp
   Cores/FacelessCoreCommonTests.cpp
+  Cores/FastFormFlangeMultiRateFormantTests.cpp
   Cores/FastFormOrbitWarpEnsembleTests.cpp
   Cores/FastFormThiranBbdTapeTests.cpp
   Cores/FlangeHybridCoreTests.cpp

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Medians of BM_CoreRealtime over several processes, as a Markdown table.
+#   bench/core-ratios.sh [bench binary] [runs] [cpu]
+# Each run is a fresh process pinned to one CPU (taskset); within a run every
+# core is timed in slices taking turns with the reference chorus.
+set -euo pipefail
+bin="${1:-build/bench/marivolute_bench}"
+runs="${2:-5}"
+cpu="${3:-3}"
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+
+for ((r = 0; r < runs; ++r)); do
+  taskset -c "$cpu" "$bin" --benchmark_filter='BM_CoreRealtime' --benchmark_format=csv \
+    > "$out/run$r.csv" 2> /dev/null
+done
+
+echo "load average before and after: $(cut -d' ' -f1-3 /proc/loadavg) (${runs} runs on CPU ${cpu})" >&2
+
+# name,iterations,real_time,cpu_time,time_unit,bytes_per_second,items_per_second,label,error_occurred,error_message,<counters...>
+cat "$out"/run*.csv | awk -F, '
+  /^name,/ { for (i = 1; i <= NF; ++i) col[$i] = i; next }
+  /^"BM_CoreRealtime/ {
+    split ($1, parts, "/"); core = parts[2]; blk = parts[3]; sub (/"$/, "", blk)
+    label = $(col["label"]); gsub (/"/, "", label)
+    labels[core] = label
+    key = core " " blk
+    n[key]++
+    ratio[key, n[key]] = $(col["\"ratio_to_ref\""] ? col["\"ratio_to_ref\""] : col["ratio_to_ref"])
+    rtf[key, n[key]] = $(col["\"rtf\""] ? col["\"rtf\""] : col["rtf"])
+    ref[key, n[key]] = $(col["\"ref_rtf\""] ? col["\"ref_rtf\""] : col["ref_rtf"])
+    worst[key, n[key]] = $(col["\"worst_block_us\""] ? col["\"worst_block_us\""] : col["worst_block_us"])
+  }
+  function median (arr, key, count,    i, j, t, v) {
+    for (i = 1; i <= count; ++i) v[i] = arr[key, i] + 0
+    for (i = 1; i <= count; ++i) for (j = i + 1; j <= count; ++j) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+    return count % 2 ? v[(count + 1) / 2] : (v[count / 2] + v[count / 2 + 1]) / 2
+  }
+  END {
+    print "| Core | rtf 64 | rtf 512 | rtf 4096 | ratio 64 | ratio 512 | ratio 4096 | worst 64 |"
+    print "|---|---|---|---|---|---|---|---|"
+    printf "| reference |"
+    for (b = 0; b < 3; ++b) { blk = b == 0 ? 64 : (b == 1 ? 512 : 4096); printf " %dx |", median (ref, "0 " blk, n["0 " blk]) }
+    print " 1 | 1 | 1 | |"
+    for (c = 0; c < 17; ++c) {
+      if (! ((c " 64") in n)) continue
+      printf "| %d %s |", c, labels[c]
+      for (b = 0; b < 3; ++b) { blk = b == 0 ? 64 : (b == 1 ? 512 : 4096); printf " %dx |", median (rtf, c " " blk, n[c " " blk]) }
+      for (b = 0; b < 3; ++b) { blk = b == 0 ? 64 : (b == 1 ? 512 : 4096); printf " %.2f |", median (ratio, c " " blk, n[c " " blk]) }
+      printf " %d |\n", median (worst, c " 64", n[c " 64"])
+    }
+  }'
