@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <memory>
 #include <random>
 #include <time.h>
@@ -32,6 +31,16 @@ juce::AudioBuffer<float> programMaterial()
         for (int i = 0; i < length; ++i)
             input.setSample (ch, i, dist (gen) * (0.5f + 0.5f * std::sin ((float) i * 0.0005f)));
     return input;
+}
+
+/** CPU time of this thread: both sides of a ratio and every single block are
+    timed this way, so time spent waiting for the CPU on a loaded machine
+    counts for neither. */
+double threadCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double) ts.tv_sec + 1.0e-9 * (double) ts.tv_nsec;
 }
 
 struct BenchEngine
@@ -64,7 +73,7 @@ struct BenchEngine
 
     int position = 0;
 
-    /** Processes one host block; returns its wall time in microseconds. */
+    /** Processes one host block; returns its CPU time in microseconds. */
     double processBlock()
     {
         const int len = block;
@@ -74,11 +83,11 @@ struct BenchEngine
             work.copyFrom (ch, 0, input, ch, position, len);
         position += len;
 
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = threadCpuSeconds();
         engine->process (work.getArrayOfWritePointers(), benchChannels, 0, len);
-        const auto t1 = std::chrono::steady_clock::now();
+        const double t1 = threadCpuSeconds();
         benchmark::DoNotOptimize (work.getReadPointer (0));
-        return std::chrono::duration<double, std::micro> (t1 - t0).count();
+        return 1.0e6 * (t1 - t0);
     }
 
     void settle (double seconds)
@@ -117,23 +126,14 @@ struct ReferenceChorus
             work.copyFrom (ch, 0, input, ch, position, block);
         position += block;
 
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = threadCpuSeconds();
         juce::dsp::AudioBlock<float> audio (work);
         chorus.process (juce::dsp::ProcessContextReplacing<float> (audio));
-        const auto t1 = std::chrono::steady_clock::now();
+        const double t1 = threadCpuSeconds();
         benchmark::DoNotOptimize (work.getReadPointer (0));
-        return std::chrono::duration<double, std::micro> (t1 - t0).count();
+        return 1.0e6 * (t1 - t0);
     }
 };
-
-/** CPU time of this thread: both sides of a ratio are timed the same way
-    (whole slices of blocks, CPU time), so a loaded machine skews them alike. */
-double threadCpuSeconds()
-{
-    timespec ts {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
-    return (double) ts.tv_sec + 1.0e-9 * (double) ts.tv_nsec;
-}
 
 void reportCounters (benchmark::State& state, double samples, double worstUs)
 {
