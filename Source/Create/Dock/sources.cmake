@@ -1,4 +1,7 @@
 # Create/Dock: the Create dock, its inspector panels, the selection overlay
 # and the guided tour.
 set(ROOM_SOURCES
+  SoundChainBloomHandles.cpp
+  SoundChainLayout.cpp
+  SoundChainLiveFeed.cpp
 )

@@ -1,3 +1,6 @@
-# Tests of Source/Create/Dock.
+# Unit tests of Create/Dock.
 set(ROOM_SOURCES
+  SoundChainBloomHandlesTests.cpp
+  SoundChainLayoutTests.cpp
+  SoundChainLiveFeedTests.cpp
 )
