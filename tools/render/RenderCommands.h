@@ -21,4 +21,5 @@ int runReadout (const juce::StringArray& args);
 int runHelpCard (const juce::StringArray& args);
 int runBugCard (const juce::StringArray& args);
 int runEditor (const juce::StringArray& args);
+int runCreateSound (const juce::StringArray& args);
 } // namespace marivolute::render

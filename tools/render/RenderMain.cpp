@@ -28,6 +28,9 @@ const Command commands[] = {
     { "editor", "editor --engine N --png e.png [--scale S] [--pack DIR] [--drawer-open]   the whole editor after loading, "
       "S 0.5 .. 1.5",
       &marivolute::render::runEditor },
+    { "create-sound", "create-sound --png s.png [--view lane|chain|module|visual|tune] [--width W --height H] [--core2] "
+      "[--one-core] [--select ID] [--live on|off]   the sound chain page of Create on a factory-engine draft",
+      &marivolute::render::runCreateSound },
 };
 
 void printUsage (std::ostream& out)

@@ -1,7 +1,9 @@
 # Create/Dock: the Create dock, its inspector panels, the selection overlay
 # and the guided tour.
 set(ROOM_SOURCES
+  CreateSoundChainPanel.cpp
   SoundChainBloomHandles.cpp
   SoundChainLayout.cpp
   SoundChainLiveFeed.cpp
+  SoundChainPainting.cpp
 )
