@@ -11,4 +11,5 @@ set(ROOM_SOURCES
   HeaderBench.cpp
   ProcessorBench.cpp
   SkinPackBench.cpp
+  SoundChainBench.cpp
 )

@@ -58,6 +58,16 @@ void ellipsed (juce::Graphics& g, const juce::String& text, juce::Rectangle<int>
 
 juce::Font ui (float height, bool bold = false) { return makeUiFont (height, bold); }
 
+/** The stage icon, clipped to its square: an icon drawn below full
+    opacity goes through a transparency layer the size of the clip, which
+    for the whole panel costs more than the rest of a card. */
+bool drawStageIcon (juce::Graphics& g, int iconId, juce::Rectangle<float> square, juce::Colour tint, float opacity)
+{
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (square.getSmallestIntegerContainer().expanded (1));
+    return CreateIcons::drawIcon (g, iconId, square, tint, opacity);
+}
+
 juce::String coreDisplayName (uint8_t coreId)
 {
     return getChorusCoreInfo (coreId).displayName;
@@ -529,7 +539,7 @@ void paintModuleCard (juce::Graphics& g, juce::Rectangle<int> r, const SoundChai
     {
         const auto iconColumn = i.removeFromLeft (std::min (i.getWidth(), 24));
         const juce::Rectangle<float> square ((float) iconColumn.getCentreX() - 7.5f, (float) i.getCentreY() - 7.5f, 15.0f, 15.0f);
-        if (! CreateIcons::drawIcon (g, iconId, square, s, opacity))
+        if (! drawStageIcon (g, iconId, square, s, opacity))
         {
             g.setColour (glyphColour);
             g.strokePath (stageGlyphPath (square, m.stageName),
@@ -548,7 +558,7 @@ void paintModuleCard (juce::Graphics& g, juce::Rectangle<int> r, const SoundChai
     const juce::Rectangle<float> reduced ((float) row.getX() + 1.0f, (float) row.getY() + 1.0f,
                                           (float) row.getWidth() - 2.0f, (float) row.getHeight() - 2.0f);
     const auto square = juce::Rectangle<float> (14.0f, 14.0f).withCentre (reduced.getCentre());
-    if (! CreateIcons::drawIcon (g, iconId, square, s, opacity))
+    if (! drawStageIcon (g, iconId, square, s, opacity))
     {
         g.setColour (glyphColour);
         g.strokePath (stageGlyphPath (reduced, m.stageName),

@@ -4,4 +4,5 @@ set(ROOM_SOURCES
   SoundChainBloomHandlesTests.cpp
   SoundChainLayoutTests.cpp
   SoundChainLiveFeedTests.cpp
+  SoundChainPaintingTests.cpp
 )
