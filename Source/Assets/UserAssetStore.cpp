@@ -174,12 +174,8 @@ EngineAssetRef readUserAssetRecord (const juce::File& png)
     for (auto [key, field] : { std::pair { "role", &EngineAssetRef::role }, std::pair { "name", &EngineAssetRef::name },
                                std::pair { "kind", &EngineAssetRef::kind }, std::pair { "layout", &EngineAssetRef::layout } })
     {
-        if (o->hasProperty (key))
-        {
-            const auto text = o->getProperty (key).toString();
-            if (text.isNotEmpty())
-                ref.*field = text;
-        }
+        if (const auto text = marivolute::untrusted::textOf (o->getProperty (key)); text.isNotEmpty())
+            ref.*field = text;
     }
 
     for (size_t i = 0; i < std::size (sidecarIntegerKeys); ++i)

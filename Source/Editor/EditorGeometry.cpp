@@ -4,6 +4,7 @@
 
 #include "EditorGeometry.h"
 
+#include "../Engines/EngineDocument.h"
 #include "../Util/Rounding.h"
 
 namespace marivolute::editorgeometry
@@ -45,8 +46,8 @@ int dockWidthForScale (float uiScale)
 juce::Point<int> unscaledFaceplateSize (int canvasWidth, int canvasHeight)
 {
     // Single precision products, as the canvas size has always been turned into pixels.
-    const float w = (float) juce::jmax (canvasWidth, 320) * faceplateCanvasFactor * 0.5f;
-    const float h = (float) juce::jmax (canvasHeight, 240) * faceplateCanvasFactor * 0.5f;
+    const float w = (float) juce::jlimit (320, maxCanvasWidth, canvasWidth) * faceplateCanvasFactor * 0.5f;
+    const float h = (float) juce::jlimit (240, maxCanvasHeight, canvasHeight) * faceplateCanvasFactor * 0.5f;
     return { juce::jmax (roundHalfEven (w), 320), juce::jmax (roundHalfEven (h), 240) };
 }
 

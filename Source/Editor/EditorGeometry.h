@@ -25,7 +25,9 @@ bool usesStandardCanvasShape (const CustomEngineVisual& visual);
 int dockWidthForScale (float uiScale);
 
 /** Unscaled faceplate size of a canvas: max([max(w, 320) x 0.9114286 x 0.5], 320)
-    by the same from max(h, 240) with 240 (1400 x 725 gives 638 x 330). */
+    by the same from max(h, 240) with 240 (1400 x 725 gives 638 x 330). A
+    canvas side beyond the largest a faceplate may have (2400 x 1800) counts
+    as that largest, so no value in memory can ask for a bigger window. */
 juce::Point<int> unscaledFaceplateSize (int canvasWidth, int canvasHeight);
 
 struct EditorScale

@@ -1,6 +1,7 @@
 #include "ReadoutText.h"
 
 #include <cmath>
+#include <optional>
 
 namespace marivolute::readout
 {
@@ -16,12 +17,29 @@ juce::String wholePart (double v)
     return juce::String ((juce::int64) juce::jlimit (-1.0e15, 1.0e15, std::trunc (v)));
 }
 
+/** The number a text begins with (after white space): a sign, then digits
+    or a point and a digit. JUCE reads text without one as 0, which must
+    never become a typed 0. */
+std::optional<double> leadingNumber (const juce::String& text)
+{
+    auto p = text.trimStart().getCharPointer();
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (*p == '.')
+        ++p;
+    if (! juce::CharacterFunctions::isDigit (*p))
+        return std::nullopt;
+    return text.getDoubleValue();
+}
+
 /** A fraction with an upper end: above it (or with "%") a percentage. */
 float readFraction (juce::String t, float upper)
 {
     const bool percent = t.containsChar ('%');
-    t = t.removeCharacters ("%").trim();
-    const double v = t.getDoubleValue();
+    const auto number = leadingNumber (t.removeCharacters ("%"));
+    if (! number)
+        return -1.0f;
+    const double v = *number;
     if (! std::isfinite (v) || v < 0.0)
         return -1.0f;
     return (float) (percent || v > upper ? v / 100.0 : v);
@@ -45,8 +63,8 @@ float parseTypedValue (const juce::String& text, const juce::String& id)
 
     if (id == "rate")
     {
-        const double v = t.removeCharacters ("Hz").trim().getDoubleValue();
-        return std::isfinite (v) && v > 0.0 ? (float) juce::jmin (v, 1.0e30) : -1.0f;
+        const auto v = leadingNumber (t.removeCharacters ("Hz"));
+        return v && std::isfinite (*v) && *v > 0.0 ? (float) juce::jmin (*v, 1.0e30) : -1.0f;
     }
     if (id == "depth" || id == "color" || id == "mix")
         return readFraction (t, 1.0f);
@@ -57,10 +75,10 @@ float parseTypedValue (const juce::String& text, const juce::String& id)
         t = t.replace (degreeSign, "").trim();
         if (t.endsWithIgnoreCase ("deg"))
             t = t.dropLastCharacters (3).trim();
-        const double v = t.getDoubleValue();
-        if (! std::isfinite (v))
+        const auto v = leadingNumber (t);
+        if (! v || ! std::isfinite (*v))
             return -1.0f;
-        return (float) juce::jlimit (-1.0e30, 1.0e30, v);
+        return (float) juce::jlimit (-1.0e30, 1.0e30, *v);
     }
     return -1.0f;
 }

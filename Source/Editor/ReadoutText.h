@@ -17,6 +17,7 @@ juce::String formatTunedValue (const juce::String& parameterId, float tunedValue
     percentage above 1, width a fraction 0..2 or a percentage above 2; a
     text with "%" is always a percentage. Offset takes degrees ("°" or "deg"
     may follow); a negative offset comes back unchanged for the caller to
-    refuse. */
+    refuse. A text that does not begin with a number is refused for every
+    control. */
 float parseTypedValue (const juce::String& text, const juce::String& parameterId);
 } // namespace marivolute::readout

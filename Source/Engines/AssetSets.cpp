@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include "DocumentValues.h"
+#include "../Util/UntrustedText.h"
 
 namespace marivolute
 {
@@ -252,7 +253,7 @@ std::vector<EngineAssetRef> assetRefsFromVar (const juce::var& assetsObject)
         EngineAssetRef ref;
         ref.role = key;
 
-        auto text = [obj] (const char* k) { return obj->hasProperty (k) ? obj->getProperty (k).toString() : juce::String(); };
+        auto text = [obj] (const char* k) { return untrusted::textOf (obj->getProperty (k)); };
         auto integer = [obj] (const char* k) { return obj->hasProperty (k) ? docvalues::toInt (obj->getProperty (k), 0) : 0; };
 
         ref.source = text ("source");

@@ -1,6 +1,7 @@
 #include "CustomEngineManager.h"
 #include "DocumentValues.h"
 #include "../Util/AtomicFiles.h"
+#include "../Util/UntrustedText.h"
 
 #include <algorithm>
 
@@ -8,13 +9,7 @@ namespace
 {
 constexpr const char* indexFileName = "engines.json";
 
-/** Text of a document value: strings as they are, containers as nothing. */
-juce::String textOf (const juce::var& v)
-{
-    if (v.isObject() || v.isArray() || v.isVoid() || v.isUndefined() || v.isBinaryData() || v.isMethod())
-        return {};
-    return v.toString();
-}
+using marivolute::untrusted::textOf;
 
 /** The document file of an id inside a folder. The name is always the id's
     own 32 hex digits, never text taken from a file. */

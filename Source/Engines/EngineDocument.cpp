@@ -3,6 +3,7 @@
 #include "DocumentValues.h"
 #include "AssetSets.h"
 #include "../DSP/ChorusCoreRegistry.h"
+#include "../Util/UntrustedText.h"
 
 #include <cmath>
 #include <limits>
@@ -184,14 +185,7 @@ const std::vector<EngineVisualField>& engineVisualFields()
 
 namespace
 {
-/** Text of a document value: strings as they are, numbers and booleans as
-    their text, containers as nothing. */
-juce::String textOf (const juce::var& v)
-{
-    if (v.isObject() || v.isArray() || v.isVoid() || v.isUndefined() || v.isBinaryData() || v.isMethod())
-        return {};
-    return v.toString();
-}
+using untrusted::textOf;
 
 void copyGlobalValueTextStyle (V& v)
 {
@@ -221,23 +215,30 @@ bool asciiEqualsIgnoreCase (const juce::String& a, const char* b)
 //==============================================================================
 void normaliseCanvasSize (int& width, int& height)
 {
-    int w = juce::jlimit (800, 2400, width);
-    int h = juce::jlimit (560, 1800, height);
+    int w = juce::jlimit (minCanvasWidth, maxCanvasWidth, width);
+    int h = juce::jlimit (minCanvasHeight, maxCanvasHeight, height);
 
-    if ((float) w / (float) h < 0.75f)
+    if ((float) w / (float) h < minCanvasAspect)
     {
         // The tallest height that keeps w / h at or above 0.75; rounding to
         // the nearest could land just below (800 x 1067) and the importer
         // refuses such a canvas.
         h = (w * 4) / 3;
     }
-    else if ((float) w / (float) h > 2.0f)
+    else if ((float) w / (float) h > maxCanvasAspect)
     {
         w = h * 2;
     }
 
     width = w;
     height = h;
+}
+
+bool isSupportedCanvasSize (int width, int height)
+{
+    const float aspect = (float) juce::jmax (1, width) / (float) juce::jmax (1, height);
+    return width >= minCanvasWidth && width <= maxCanvasWidth && height >= minCanvasHeight && height <= maxCanvasHeight
+        && aspect >= minCanvasAspect && aspect <= maxCanvasAspect;
 }
 
 void readEngineVisual (const juce::var& object, CustomEngineVisual& visual)
@@ -416,6 +417,11 @@ void readSignedEngineVisual (const juce::var& object, CustomEngineVisual& visual
                 break;
         }
     }
+
+    // An integer canvas field takes any int (1e39 saturates to INT_MAX): the
+    // faceplate sizes the editor's window, so it never leaves this reader
+    // outside the sizes a document may hold.
+    normaliseCanvasSize (visual.canvas_width, visual.canvas_height);
 }
 
 void writeEngineVisual (juce::DynamicObject& target, const CustomEngineVisual& visual)

@@ -17,14 +17,27 @@ void readEngineVisual (const juce::var& object, CustomEngineVisual& visual);
 /** Reads the faceplate of a signed engine into an existing one: a key of
     the wrong JSON kind is ignored, every value is clamped, knob art 8..11
     is the old per-family pick, and a control's value colour sets its flag.
-    The canvas size is taken as it stands (the importer checks it first). */
+    The importer refuses a canvas outside the supported sizes before this
+    runs; the canvas read is still brought into them, so no caller can end
+    with a faceplate no window may have. */
 void readSignedEngineVisual (const juce::var& object, CustomEngineVisual& visual);
 /** Sets the 105 faceplate keys. */
 void writeEngineVisual (juce::DynamicObject& target, const CustomEngineVisual& visual);
 
+/** The canvas sizes a faceplate may have: 800..2400 x 560..1800 with an
+    aspect ratio (width / height) of 0.75..2. */
+constexpr int minCanvasWidth = 800, maxCanvasWidth = 2400;
+constexpr int minCanvasHeight = 560, maxCanvasHeight = 1800;
+constexpr float minCanvasAspect = 0.75f, maxCanvasAspect = 2.0f;
+
 /** The canvas size rule: clamps to 800..2400 x 560..1800 and brings the
     aspect ratio into 0.75..2 (both as 32-bit float divisions). */
 void normaliseCanvasSize (int& width, int& height);
+
+/** True when a canvas is one of the sizes above (the aspect as a 32-bit
+    float division of max(w, 1) by max(h, 1)): what a signed engine must
+    have, and what normaliseCanvasSize always gives. */
+bool isSupportedCanvasSize (int width, int height);
 
 /** Reads a tuning object into an existing block; keys that are missing or
     not finite leave their values; field 89 always mirrors field 90. */

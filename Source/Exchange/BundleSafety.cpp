@@ -83,14 +83,6 @@ juce::String manifestHash (const EngineAssetRef& ref)
     return ref.id.fromFirstOccurrenceOf ("sha256:", false, false);
 }
 
-bool isShippableRole (const juce::String& role)
-{
-    static const char* const roles[] = { "rate_knob", "depth_knob", "offset_knob", "width_knob", "mix_knob",
-                                         "slider_thumb", "background", "hq_switch", "engine_thumbnail" };
-    const auto base = toBaseAssetRole (role);
-    return std::any_of (std::begin (roles), std::end (roles), [&] (const char* r) { return base == r; });
-}
-
 bool readOptionalString (const juce::var& entry, const char* key, juce::String& target)
 {
     const auto& v = entry[key];
@@ -119,6 +111,14 @@ int signedCanvasSide (const juce::var& payload, const char* key, int fallback)
     return fallback;
 }
 } // namespace
+
+bool isShippableAssetRole (const juce::String& role)
+{
+    static const char* const roles[] = { "rate_knob", "depth_knob", "offset_knob", "width_knob", "mix_knob",
+                                         "slider_thumb", "background", "hq_switch", "engine_thumbnail" };
+    const auto base = toBaseAssetRole (role);
+    return std::any_of (std::begin (roles), std::end (roles), [&] (const char* r) { return base == r; });
+}
 
 bool isLowerHexSha256 (const juce::String& text)
 {
@@ -226,27 +226,32 @@ EngineAssetRef assetRefFromManifestEntry (const juce::var& entry)
     return ref;
 }
 
-juce::Result checkBundledImageDimensions (const EngineAssetRef& ref, int w, int h, int canvasWidth, int canvasHeight)
+BundledImageFault findBundledImageFault (const EngineAssetRef& ref, int w, int h, int canvasWidth, int canvasHeight)
 {
     if (! isDecodableImageSize (w, h) || w != ref.width || h != ref.height)
-        return juce::Result::fail ("A bundled PNG has invalid dimensions.");
+        return BundledImageFault::invalidSize;
 
     const auto rule = getAssetRoleRequirement (ref);
     if (rule.matchesCanvas)
+        return w != canvasWidth || h != canvasHeight ? BundledImageFault::panelNotCanvas : BundledImageFault::none;
+    if (rule.width > 0 && rule.height > 0)
+        return w != rule.width || h != rule.height ? BundledImageFault::roleSize : BundledImageFault::none;
+    if (rule.squareRequired && w != h)
+        return BundledImageFault::notSquare;
+    return BundledImageFault::none;
+}
+
+juce::Result checkBundledImageDimensions (const EngineAssetRef& ref, int w, int h, int canvasWidth, int canvasHeight)
+{
+    switch (findBundledImageFault (ref, w, h, canvasWidth, canvasHeight))
     {
-        if (w != canvasWidth || h != canvasHeight)
-            return juce::Result::fail ("A bundled panel does not match its signed canvas.");
+        case BundledImageFault::none:           return juce::Result::ok();
+        case BundledImageFault::invalidSize:    return juce::Result::fail ("A bundled PNG has invalid dimensions.");
+        case BundledImageFault::panelNotCanvas: return juce::Result::fail ("A bundled panel does not match its signed canvas.");
+        case BundledImageFault::roleSize:       return juce::Result::fail ("A bundled asset does not match its signed role.");
+        case BundledImageFault::notSquare:      return juce::Result::fail ("A bundled thumbnail must be square.");
     }
-    else if (rule.width > 0 && rule.height > 0)
-    {
-        if (w != rule.width || h != rule.height)
-            return juce::Result::fail ("A bundled asset does not match its signed role.");
-    }
-    else if (rule.squareRequired && w != h)
-    {
-        return juce::Result::fail ("A bundled thumbnail must be square.");
-    }
-    return juce::Result::ok();
+    return juce::Result::fail ("A bundled PNG has invalid dimensions.");
 }
 
 juce::Result validateSignedAssetManifest (const juce::File& stagingFolder, const juce::var& payload,
@@ -278,7 +283,7 @@ juce::Result validateSignedAssetManifest (const juce::File& stagingFolder, const
             continue; // factory art is never shipped
 
         const auto hash = manifestHash (ref);
-        if ((int) entries.size() >= maxUserAssets || key != ref.role || ! isShippableRole (ref.role)
+        if ((int) entries.size() >= maxUserAssets || key != ref.role || ! isShippableAssetRole (ref.role)
             || ref.kind != "image/png" || ref.id != "sha256:" + hash || ! isLowerHexSha256 (hash)
             || ref.path != "assets/" + hash + ".png")
             return juce::Result::fail ("The signed asset manifest contains an unsafe reference.");

@@ -39,6 +39,19 @@ juce::Result extractBundleSafely (const juce::File& bundle, StagingFolderGuard& 
     unless the entry says otherwise ("index" is never read). */
 EngineAssetRef assetRefFromManifestEntry (const juce::var& entry);
 
+/** A role whose user art travels in a bundle: the knobs, "mix_knob",
+    "slider_thumb", "background", "hq_switch" (each with its light states)
+    and "engine_thumbnail". Any other user art has no place on a faceplate. */
+bool isShippableAssetRole (const juce::String& role);
+
+/** The first size rule a bundled image breaks, in the order the import
+    checks them: a size no decoder takes or other than the ref's width and
+    height, a panel other than the signed canvas, a fixed-size role's art of
+    another size, a thumbnail that is not square. */
+enum class BundledImageFault { none, invalidSize, panelNotCanvas, roleSize, notSquare };
+BundledImageFault findBundledImageFault (const EngineAssetRef& ref, int imageWidth, int imageHeight,
+                                         int canvasWidth, int canvasHeight);
+
 /** The size rules of a bundled image for its role and the signed canvas. */
 juce::Result checkBundledImageDimensions (const EngineAssetRef& ref, int imageWidth, int imageHeight,
                                           int canvasWidth, int canvasHeight);

@@ -1,5 +1,6 @@
 #include "DvnExport.h"
 #include "DvnBundle.h"
+#include "ExportPreflight.h"
 #include "PayloadSections.h"
 #include "../Engines/AssetSets.h"
 
@@ -144,6 +145,10 @@ DvnExportResult writeSignedEngineFile (const DvnEnvelope& envelope, const juce::
 
 DvnExportResult signAndWriteEngine (ExportJob& job, const juce::File& destination)
 {
+    // Nothing is sent for signing that this build's import would refuse.
+    if (const auto prepared = prepareExportForImport (job); ! prepared.ok)
+        return prepared;
+
     const auto session = openSigningSession (job.endpoints, job.transport);
     if (! session.ok)
         return DvnExportResult::failure (session.message);

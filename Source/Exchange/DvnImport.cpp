@@ -7,6 +7,8 @@
 #include "../Engines/DocumentValues.h"
 #include "../Engines/EngineDocument.h"
 
+#include <optional>
+
 namespace marivolute
 {
 namespace
@@ -105,12 +107,30 @@ bool schemaMatches (const juce::var& p, const juce::String& expectedType, uint32
         && plugin.isObject() && plugin["id"].toString() == "marivolute" && plugin["version"].toString().isNotEmpty();
 }
 
+/** One side of a signed canvas, truncated: the default when the key is
+    absent, nothing when it holds anything but a finite number. The range is
+    checked on the double, so no magnitude reaches an int unchecked. */
+std::optional<int> signedCanvasSide (const juce::var& visual, const char* key, int fallback, int lo, int hi)
+{
+    auto* o = visual.getDynamicObject();
+    if (o == nullptr || ! o->hasProperty (key))
+        return fallback;
+    const auto& v = o->getProperty (key);
+    if (! (v.isInt() || v.isInt64() || v.isDouble()))
+        return std::nullopt;
+    const double d = std::trunc ((double) v);
+    if (! std::isfinite (d) || d < (double) lo || d > (double) hi)
+        return std::nullopt;
+    return (int) d;
+}
+
+/** A canvas of the supported sizes, whatever the magnitude or kind of what
+    the payload holds there. */
 bool canvasSizeAllowed (const juce::var& visual)
 {
-    const int w = truncatedInt (numberOr (visual, "canvas_width", 1400.0));
-    const int h = truncatedInt (numberOr (visual, "canvas_height", 725.0));
-    const float aspect = (float) juce::jmax (1, w) / (float) juce::jmax (1, h);
-    return w >= 800 && w <= 2400 && h >= 560 && h <= 1800 && aspect >= 0.75f && aspect <= 2.0f;
+    const auto w = signedCanvasSide (visual, "canvas_width", 1400, minCanvasWidth, maxCanvasWidth);
+    const auto h = signedCanvasSide (visual, "canvas_height", 725, minCanvasHeight, maxCanvasHeight);
+    return w.has_value() && h.has_value() && isSupportedCanvasSize (*w, *h);
 }
 } // namespace
 

@@ -5,6 +5,7 @@ set(ROOM_SOURCES
   DvnEnvelope.cpp
   DvnExport.cpp
   DvnImport.cpp
+  ExportPreflight.cpp
   JsonValue.cpp
   PayloadSections.cpp
   SigningClient.cpp

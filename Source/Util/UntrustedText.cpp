@@ -642,6 +642,13 @@ juce::var parseJson (const juce::String& text, int maxDepth)
     return result;
 }
 
+juce::String textOf (const juce::var& value)
+{
+    if (value.isString() || value.isBool() || value.isInt() || value.isInt64() || value.isDouble())
+        return value.toString();
+    return {};
+}
+
 std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text, int maxDepth)
 {
     if (! scanXml (text, maxDepth).ok)

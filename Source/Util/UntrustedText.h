@@ -52,6 +52,13 @@ std::unique_ptr<juce::XmlElement> xmlFromBinary (const void* data, int sizeInByt
     one character it encodes. Other text comes back unchanged. */
 juce::String joinSurrogatePairs (const juce::String& text);
 
+/** The text of a value read from a document where text belongs: a string
+    as it is, a number or boolean as juce::var writes it, and empty text for
+    an object, an array, null, binary data or a method. juce::var's own
+    toString would give "Object 0x..." (a heap address) or "[Array]", which
+    must never become a name, an id or a tag. */
+juce::String textOf (const juce::var& value);
+
 /** Depth limits that no document of ours comes near. */
 constexpr int maxDocumentDepth = 256;
 } // namespace marivolute::untrusted

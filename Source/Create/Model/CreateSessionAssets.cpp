@@ -4,6 +4,7 @@
 #include "Engines/AssetSets.h"
 #include "Assets/UserAssetStore.h"
 #include "Engines/CustomEngineManager.h"
+#include "Engines/EngineDocument.h"
 #include "Processor/PluginProcessor.h"
 #include "Util/ImageHeader.h"
 
@@ -31,13 +32,6 @@ juce::String bindingRole (const EngineAssetRef& asset, const juce::String& roleO
 {
     const auto role = roleOverride.isNotEmpty() ? roleOverride : asset.role;
     return role == "library_asset" ? juce::String ("engine_thumbnail") : role;
-}
-
-/** A backpanel canvas: 800..2400 x 560..1800, aspect 3:4 to 2:1. */
-bool isAcceptedBackpanelCanvas (int width, int height)
-{
-    const float aspect = (float) juce::jmax (width, 1) / (float) juce::jmax (height, 1);
-    return width >= 800 && width <= 2400 && height >= 560 && height <= 1800 && aspect >= 0.75f && aspect <= 2.0f;
 }
 
 const char* const chooseRoleMessage = "Choose an asset role before assigning this PNG.";
@@ -153,7 +147,7 @@ juce::String CreateSession::importBackpanelPng (bool core2, const juce::File& fi
     const bool oneCore = draft.visual.hq_control_hidden;
     const int canvasWidth = draft.visual.canvas_width, canvasHeight = draft.visual.canvas_height;
 
-    if (! isAcceptedBackpanelCanvas (canvasWidth, canvasHeight))
+    if (! isSupportedCanvasSize (canvasWidth, canvasHeight))
         return "Choose a supported panel size before importing backpanels. "
                "Custom range: 800-2400 W, 560-1800 H, aspect 3:4 to 2:1.";
 

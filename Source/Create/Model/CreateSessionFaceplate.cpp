@@ -1,9 +1,13 @@
 #include "CreateSession.h"
 #include "FaceplateProperties.h"
 
+#include <cmath>
+
 // The readout style, placement and feel of the selected faceplate element.
 // Placement and feel are keyed by the selection's id, readout style and
-// readout offsets by its parameter.
+// readout offsets by its parameter. A setter given a number that is not
+// finite changes nothing and tells nobody: a clamp passes NaN through, and
+// a NaN scale would re-skin the faceplate with it.
 
 using namespace marivolute::create;
 
@@ -87,7 +91,7 @@ void CreateSession::setGlobalValueTextFont (const juce::String& fontId)
 
 void CreateSession::setGlobalValueTextSizeScale (float scale)
 {
-    if (activeDraft == nullptr)
+    if (activeDraft == nullptr || ! std::isfinite (scale))
         return;
     auto& v = activeDraft->visual;
     v.value_text_size_scale = clampReadoutSizeScale (scale);
@@ -179,7 +183,7 @@ void CreateSession::setSelectedValueFont (const juce::String& fontId)
 
 void CreateSession::setSelectedValueSizeScale (float scale)
 {
-    if (! selectedIsReadout())
+    if (! selectedIsReadout() || ! std::isfinite (scale))
         return;
     activeDraft->visual.*(valueTextStyleFields (selection.parameter)->sizeScale) = clampReadoutSizeScale (scale);
     notifyActiveVisualEdited();
@@ -251,7 +255,7 @@ juce::Point<int> CreateSession::getSelectedValueOffset() const
 
 void CreateSession::placeSelectedControl (float position, bool vertical)
 {
-    if (! selectedIsControl())
+    if (! selectedIsControl() || ! std::isfinite (position))
         return;
     auto& v = activeDraft->visual;
     const auto fields = *controlOffsetFields (selection.id);
@@ -287,7 +291,7 @@ void CreateSession::setSelectedValueOffset (juce::Point<int> offset)
 
 void CreateSession::setSelectedControlScale (float scale)
 {
-    if (! selectedIsControl())
+    if (! selectedIsControl() || ! std::isfinite (scale))
         return;
     auto& stored = activeDraft->visual.*(*controlScaleField (selection.id));
     const auto next = clampControlScale (scale);

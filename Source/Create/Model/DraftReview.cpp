@@ -1,15 +1,13 @@
 #include "DraftReview.h"
 
 #include "Engines/AssetSets.h"
+#include "Engines/EngineDocument.h"
 #include "DSP/ChorusCoreRegistry.h"
 
 #include <algorithm>
 
 namespace
 {
-constexpr int minCanvasWidth = 800, maxCanvasWidth = 2400;
-constexpr int minCanvasHeight = 560, maxCanvasHeight = 1800;
-constexpr float minCanvasAspect = 0.75f, maxCanvasAspect = 2.0f;
 constexpr float minReadoutScale = 0.65f, maxReadoutScale = 1.6f;
 
 ReviewItem nameRow (const EngineDraft& draft)
@@ -26,10 +24,7 @@ ReviewItem canvasRow (const EngineDraft& draft)
 {
     const int w = draft.visual.canvas_width;
     const int h = draft.visual.canvas_height;
-    const float aspect = (float) std::max (w, 1) / (float) std::max (h, 1);
-    const bool valid = w >= minCanvasWidth && w <= maxCanvasWidth && h >= minCanvasHeight && h <= maxCanvasHeight
-                    && aspect >= minCanvasAspect && aspect <= maxCanvasAspect;
-    if (valid)
+    if (marivolute::isSupportedCanvasSize (w, h))
         return { "canvas", "Canvas", draft.visual.canvas_shape_label + " / " + juce::String (w) + " x " + juce::String (h), ReviewStatus::ready };
     return { "canvas", "Canvas", "Custom range: 800-2400 W, 560-1800 H, aspect 3:4 to 2:1.", ReviewStatus::blocker };
 }

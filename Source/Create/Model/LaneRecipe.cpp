@@ -3,6 +3,7 @@
 
 #include "Engines/DocumentValues.h"
 #include "Engines/EngineDocument.h"
+#include "Util/UntrustedText.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -45,10 +46,11 @@ auto findParam (Params& params, const juce::String& key)
     return findFirst (params, [&key] (const TuningParam& p) { return p.key == key; });
 }
 
-/** The text of a property, empty when the object lacks it. */
+/** The text of a property: empty when the object lacks it or holds an
+    object, array or null there. */
 juce::String textProperty (const juce::DynamicObject& object, const juce::Identifier& name)
 {
-    return object.hasProperty (name) ? object.getProperty (name).toString() : juce::String();
+    return marivolute::untrusted::textOf (object.getProperty (name));
 }
 
 LaneComponent readComponent (const juce::DynamicObject& element, const juce::String& moduleId)

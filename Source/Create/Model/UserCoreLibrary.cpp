@@ -5,8 +5,11 @@
 #include "Engines/DocumentValues.h"
 #include "Engines/EngineDocument.h"
 #include "Util/AtomicFiles.h"
+#include "Util/UntrustedText.h"
 
 #include <algorithm>
+
+using marivolute::untrusted::textOf;
 
 namespace
 {
@@ -74,7 +77,7 @@ std::vector<juce::String> UserCoreLibrary::readTags (const juce::var& tags)
     std::vector<juce::String> result;
     if (const auto* array = tags.getArray())
         for (const auto& t : *array)
-            if (const auto tag = t.toString().trim(); tag.isNotEmpty())
+            if (const auto tag = textOf (t).trim(); tag.isNotEmpty())
                 result.push_back (tag);
     return result;
 }
@@ -85,20 +88,20 @@ bool UserCoreLibrary::readRecipe (const juce::var& json, UserCoreEntry& entry)
     if (object == nullptr)
         return false;
 
-    const juce::Uuid id (object->getProperty ("id").toString());
+    const juce::Uuid id (textOf (object->getProperty ("id")));
     if (id.isNull())
         return false;
 
     entry.id = id;
-    entry.name = object->getProperty ("name").toString().trim();
+    entry.name = textOf (object->getProperty ("name")).trim();
     if (entry.name.isEmpty())
         entry.name = "User Core";
-    entry.description = object->getProperty ("description").toString();
+    entry.description = textOf (object->getProperty ("description"));
     entry.tags = readTags (object->getProperty ("tags"));
     entry.recipeVersion = juce::jmax (1, marivolute::docvalues::toInt (object->getProperty ("recipe_version"), 0));
     entry.factoryDerived = object->hasProperty ("factory_derived") ? (bool) object->getProperty ("factory_derived") : true;
 
-    const int core = marivolute::coreIndexForIdText (object->getProperty ("base_core").toString());
+    const int core = marivolute::coreIndexForIdText (textOf (object->getProperty ("base_core")));
     entry.baseCore = (uint8_t) juce::jmax (0, core);
 
     entry.recipe = makeDefaultLane (entry.baseCore, false);

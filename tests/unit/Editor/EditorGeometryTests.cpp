@@ -24,13 +24,19 @@ TEST (EditorGeometry, CanvasGivesTheUnscaledFaceplate)
     const struct { int w, h, fw, fh; } cases[] = {
         { 1400, 725, 638, 330 }, { 1000, 1000, 456, 456 }, { 320, 240, 320, 240 },
         { 0, 0, 320, 240 },      { -50, -50, 320, 240 },   { 2000, 600, 911, 273 },
+        // Beyond the largest canvas a faceplate may have: that canvas, 2400 x 1800.
+        { 2400, 1800, 1094, 820 }, { 2401, 1801, 1094, 820 },
+        { std::numeric_limits<int>::max(), 1000, 1094, 456 }, { 1000, std::numeric_limits<int>::max(), 456, 820 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (unscaledFaceplateSize (c.w, c.h), juce::Point<int> (c.fw, c.fh)) << c.w << "x" << c.h;
 
-    const auto huge = unscaledFaceplateSize (std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
-    EXPECT_GT (huge.x, 320);
-    EXPECT_GT (huge.y, 240);
+    // So no canvas in memory can size a window past the largest one's.
+    const int most = std::numeric_limits<int>::max();
+    const auto size = editorSizeForCanvas (most, most, maxUiScale, true);
+    EXPECT_EQ (size.width, editorSizeForCanvas (2400, 1800, maxUiScale, true).width);
+    EXPECT_EQ (size.height, editorSizeForCanvas (2400, 1800, maxUiScale, true).height);
+    EXPECT_LE (resizeLimitsFor (most, most, 1.0f, 0, 0, true).maxWidth, 1094 * 3 / 2 + 460 + 1);
 }
 
 TEST (EditorGeometry, ScaleFollowsTheEditorWidthAfterLoading)

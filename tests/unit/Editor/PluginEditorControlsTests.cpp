@@ -180,3 +180,30 @@ TEST_F (EditorTest, ReadoutsFollowTheirSlidersAndTakeTypedText)
     editortest::pumpUntil ([&] { return Probe::readout (e, 5).getText() == "25%"; });
     EXPECT_EQ (Probe::readout (e, 5).getText(), "25%");
 }
+
+TEST_F (EditorTest, TextWithoutANumberIsRefusedByEveryReadout)
+{
+    auto& e = openEditor();
+    const char* ids[] = { "rate", "depth", "offset", "width", "color", "mix" };
+    const char* texts[] = { "abc", "", "   ", "%", "Hz", "deg", "\xc2\xb0", "abc5", "-", ".", "nan", "inf", "x 50%" };
+
+    for (int i = 0; i < 6; ++i)
+    {
+        auto& readout = Probe::readout (e, i);
+        const float before = processor->getCurrentParameterValue (ids[i]);
+        const auto shown = formatTunedValue (ids[i], processor->mapToTunedValue (ids[i], before));
+        GestureLog log (param (ids[i]));
+
+        for (const char* text : texts)
+        {
+            readout.setText ("typed", juce::dontSendNotification);
+            EXPECT_FALSE (readout.onValueEntered (juce::String::fromUTF8 (text))) << ids[i] << " \"" << text << "\"";
+            EXPECT_EQ (readout.getText(), shown) << ids[i] << " \"" << text << "\": the current value is shown again";
+        }
+        EXPECT_EQ (processor->getCurrentParameterValue (ids[i]), before) << ids[i];
+        EXPECT_EQ (log.events, "") << ids[i];
+
+        // A number is still taken after the refusals.
+        EXPECT_TRUE (readout.onValueEntered (i == 0 ? "2 Hz" : i == 2 ? "45" : "40%")) << ids[i];
+    }
+}

@@ -310,6 +310,19 @@ TEST (EngineDocument, CanvasIsAlwaysOneTheImporterAccepts)
         EXPECT_EQ (v.canvas_height, c.eh) << c.w << "x" << c.h;
     }
 
+    // Numbers no int holds (they saturate) still end inside the supported
+    // sizes, through the library's reader and through the signed one.
+    const juce::var hostile[] = { 1e39, -1e39, 1e300, -1e300, (juce::int64) 1 << 40, 4294968096.0, 2147483647 };
+    for (const auto& big : hostile)
+        for (const bool onWidth : { true, false })
+            for (auto* read : { &readEngineVisual, &readSignedEngineVisual })
+            {
+                CustomEngineVisual v;
+                read (obj ({ { "canvas_width", onWidth ? big : juce::var (1000) }, { "canvas_height", onWidth ? juce::var (1000) : big } }), v);
+                EXPECT_TRUE (isSupportedCanvasSize (v.canvas_width, v.canvas_height))
+                    << big.toString() << (onWidth ? " wide: " : " high: ") << v.canvas_width << " x " << v.canvas_height;
+            }
+
     // Whatever the stored size, the result passes the import check.
     for (int w = 700; w <= 2500; w += 7)
         for (int h = 500; h <= 1900; h += 3)
@@ -319,6 +332,7 @@ TEST (EngineDocument, CanvasIsAlwaysOneTheImporterAccepts)
             const float aspect = (float) nw / (float) nh;
             ASSERT_TRUE (nw >= 800 && nw <= 2400 && nh >= 560 && nh <= 1800 && aspect >= 0.75f && aspect <= 2.0f)
                 << w << "x" << h << " -> " << nw << "x" << nh;
+            ASSERT_TRUE (isSupportedCanvasSize (nw, nh));
         }
 }
 

@@ -209,9 +209,111 @@ TEST_F (SignedExchange, ExportFailuresLeaveNoFile)
 
     // Built without service addresses.
     ExportJob job;
-    buildExportPayload (*library().findEngine (id), *host, job);
+    buildExportPayload (*library().findEngine (makeEngine ("Plain", {})), *host, job);
     EXPECT_EQ (signAndWriteEngine (job, outbox.getChildFile ("x.dvn")).message,
                "Signed DVN export is not configured in this build.");
+}
+
+TEST_F (SignedExchange, EveryExportThatSucceedsImportsOnAFreshLibrary)
+{
+    // Art as the store records it: no pixel size in the record, and the kind
+    // of the file it was made from.
+    auto stored = [this] (const juce::String& role, const juce::MemoryBlock& bytes, const juce::String& fileName)
+    {
+        EngineAssetRef ref;
+        ref.role = role;
+        EXPECT_TRUE (importUserAsset (imagefixtures::write (folders.home().getChildFile ("Art/" + fileName), bytes), ref).wasOk());
+        return ref;
+    };
+    // Art is stored when its case runs: a case that imports empties the store.
+    struct Art { const char* role; juce::MemoryBlock bytes; const char* fileName; };
+    auto withArt = [stored] (std::vector<Art> art)
+    {
+        return [stored, art] (CustomEngineDefinition& e)
+        {
+            e.visual.assets.clear();
+            for (const auto& a : art)
+                e.visual.assets.push_back (stored (a.role, a.bytes, a.fileName));
+        };
+    };
+    auto withCanvas = [] (int w, int h)
+    {
+        return [w, h] (CustomEngineDefinition& e) { e.visual.canvas_width = w; e.visual.canvas_height = h; };
+    };
+    const juce::String unsupportedCanvas = ") cannot be signed. Custom range: 800-2400 W, 560-1800 H, aspect 3:4 to 2:1.";
+
+    struct Case { const char* what; std::function<void (CustomEngineDefinition&)> setup; juce::String refusal; };
+    const Case cases[] = {
+        { "no user art", [] (CustomEngineDefinition&) {}, {} },
+        { "art without sizes in its records",
+          withArt ({ { "background", imagefixtures::png (1400, 725), "Panel.png"}, { "engine_thumbnail", imagefixtures::png (64, 64), "Thumb.png" } }), {} },
+        { "art stored from a JPEG", withArt ({ { "engine_thumbnail", imagefixtures::jpeg (48, 48), "Photo.jpg" } }), {} },
+        { "a library asset beside faceplate art",
+          withArt ({ { "library_asset", imagefixtures::png (20, 10), "Kept.png"}, { "engine_thumbnail", imagefixtures::png (32, 32), "Thumb.png" } }), {} },
+        { "only a library asset", withArt ({ { "library_asset", imagefixtures::png (20, 10), "Kept.png" } }), {} },
+        { "a panel on a custom canvas", [&] (CustomEngineDefinition& e)
+          {
+              withCanvas (1000, 1000) (e);
+              withArt ({ { "background_off", imagefixtures::png (1000, 1000), "Square.png" } }) (e);
+          }, {} },
+
+        { "knob art of another size", withArt ({ { "rate_knob", imagefixtures::png (30, 30), "Knob.png" } }),
+          "The user asset \"Knob\" (rate_knob) is 30 x 30; that role needs 3132 x 3132." },
+        { "a panel of another size than the canvas", withArt ({ { "background", imagefixtures::png (1000, 600), "Panel.png" } }),
+          "The panel \"Panel\" (background) is 1000 x 600 but the engine's canvas is 1400 x 725." },
+        { "a thumbnail that is not square", withArt ({ { "engine_thumbnail", imagefixtures::png (64, 32), "Wide.png" } }),
+          "The thumbnail \"Wide\" (engine_thumbnail) is 64 x 32; a thumbnail must be square." },
+        { "a stored PNG that holds a JPEG", withArt ({ { "engine_thumbnail", imagefixtures::jpeg (16, 16), "Fake.png" } }),
+          "The user asset \"Fake\" (engine_thumbnail) is not a PNG image." },
+        { "canvas 800 x 1067", withCanvas (800, 1067), "The engine's panel size (canvas_width 800, canvas_height 1067" + unsupportedCanvas },
+        { "canvas no window can have", withCanvas (std::numeric_limits<int>::max(), 1000),
+          "The engine's panel size (canvas_width 2147483647, canvas_height 1000" + unsupportedCanvas },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        outbox.deleteRecursively();
+        const auto id = makeEngine (c.what, {});
+        c.setup (*library().findEngine (id));
+        const auto requestsBefore = service.calls().size();
+
+        const auto result = exportEngine (id, outbox.getChildFile ("Out.dvn"));
+        EXPECT_EQ (filesIn (folders.tmp()).size(), 0);
+        if (c.refusal.isNotEmpty())
+        {
+            EXPECT_FALSE (result.ok);
+            EXPECT_EQ (result.message, c.refusal);
+            EXPECT_EQ (service.calls().size(), requestsBefore) << "nothing is sent for signing";
+            EXPECT_FALSE (outbox.exists());
+            continue;
+        }
+
+        ASSERT_TRUE (result.ok) << result.message;
+        const auto written = filesIn (outbox);
+        ASSERT_EQ (written.size(), 1);
+        const auto carried = folders.home().getChildFile ("carried-" + written[0]);
+        ASSERT_TRUE (outbox.getChildFile (written[0]).copyFileTo (carried));
+
+        moveToAnotherMachine();
+        const auto imported = importDvnFile (*host, carried);
+        ASSERT_TRUE (imported.ok) << imported.message;
+        EXPECT_EQ (imported.name, c.what);
+        ASSERT_EQ (userEngineCount(), 1);
+
+        // User art comes back as what the store holds: PNGs of their own size.
+        for (const auto& ref : library().engines.back().visual.assets)
+        {
+            if (ref.source != "user")
+                continue;
+            EXPECT_NE (ref.role, "library_asset");
+            EXPECT_EQ (ref.kind, "image/png") << ref.role;
+            const auto image = juce::ImageFileFormat::loadFrom (getUserAssetFile (ref));
+            EXPECT_EQ (ref.width, image.getWidth()) << ref.role;
+            EXPECT_EQ (ref.height, image.getHeight()) << ref.role;
+        }
+        carried.deleteFile();
+    }
 }
 
 TEST_F (SignedExchange, AJobWhoseOwnerGoesAwayWritesAndReportsNothing)
@@ -269,12 +371,20 @@ juce::MemoryBlock rebuiltBundle (const juce::File& bundle, const std::function<v
 
 TEST_F (SignedExchange, CraftedSignedBundlesAreRefusedAndLeaveNothing)
 {
-    // A knob sheet must be 3132 x 3132: an engine naming a small PNG for it
-    // exports (export checks identity, not sizes) but cannot come back.
+    // A knob sheet must be 3132 x 3132. The export refuses a small PNG for
+    // it, so this bundle is signed by hand, as a hostile sender would.
     auto art = userArt();
     art.push_back (importArt ("rate_knob", imagefixtures::png (30, 30), "Knob"));
     const auto wrongRole = makeEngine ("Wrong", art);
-    ASSERT_TRUE (exportEngine (wrongRole, outbox.getChildFile ("Wrong.dvn.zip")).ok);
+    {
+        ExportJob job;
+        buildExportPayload (*library().findEngine (wrongRole), *host, job);
+        job.payload["creator_id"] = JsonValue (testsupport::fakeCreatorId.toStdString());
+        job.payload["key_id"] = JsonValue ((int64_t) 2);
+        const auto envelope = testsupport::makeTestSignedEnvelope (toCanonicalJson (job.payload));
+        ASSERT_TRUE (exportSignedBundle (job.userAssets, outbox.getChildFile ("Wrong.dvn.zip"), [&envelope] (const juce::File& f)
+                                         { return writeSignedEngineFile (envelope, f); }).ok);
+    }
     const auto good = makeEngine ("Good", userArt());
     ASSERT_TRUE (exportEngine (good, outbox.getChildFile ("Good.dvn.zip")).ok);
     const auto goodBundle = outbox.getChildFile ("Good.dvn.zip");
@@ -440,17 +550,43 @@ TEST_F (SignedExchange, ImportedValuesAreClampedAndCanvasSizesRuled)
         return p;
     };
 
-    struct Canvas { double w, h; bool ok; };
-    const Canvas canvases[] = { { 2400, 1200, true }, { 2400, 1199, false }, { 800, 1066, true },
-                                { 800, 1067, false }, { 2401, 1200, false }, { 1999.9, 1000, true } };
+    // Any canvas outside the supported sizes is refused, whatever its
+    // magnitude (no number reaches an int unchecked) or kind.
+    const juce::var absent ("(no such key)"), null;
+    auto isAbsent = [&] (const juce::var& v) { return v.isString() && v.toString() == absent.toString(); };
+    struct Canvas { juce::var w, h; bool ok; };
+    const Canvas canvases[] = {
+        { 2400, 1200, true }, { 2400, 1199, false }, { 800, 1066, true }, { 800, 1067, false }, { 2401, 1200, false },
+        { 1999.9, 1000, true }, { absent, absent, true }, { absent, 1000, true }, { absent, 500, false },
+        { 1e39, 1000, false }, { -1e39, 1000, false }, { 1e300, 1000, false }, { -1e300, 1000, false },
+        { 1600, 1e39, false }, { 1600, -1e300, false }, { (juce::int64) 1 << 40, 1000, false },
+        { 4294968096.0, 1000, false }, // 800 more than 2^32: a wrapped int would pass
+        { "1600", 1000, false }, { true, 1000, false }, { 1600, juce::JSON::parse ("[800]"), false },
+        { 1600, object ({}), false }, { null, 1000, false }, { 1600, null, false },
+    };
     for (const auto& c : canvases)
     {
-        const auto r = importDvnFile (*host, writeSigned (f, engineWith (object ({ { "visual", object ({ { "canvas_width", c.w }, { "canvas_height", c.h } }) } }))));
-        EXPECT_EQ (r.ok, c.ok) << c.w << " x " << c.h << " " << r.message;
-        if (! c.ok)
-            EXPECT_EQ (r.message, "The signed engine uses unsupported panel dimensions.");
+        const juce::var visual (new juce::DynamicObject());
+        if (! isAbsent (c.w))
+            visual.getDynamicObject()->setProperty ("canvas_width", c.w);
+        if (! isAbsent (c.h))
+            visual.getDynamicObject()->setProperty ("canvas_height", c.h);
+        const int enginesBefore = userEngineCount();
+        const auto r = importDvnFile (*host, writeSigned (f, engineWith (object ({ { "visual", visual } }))));
+        const auto what = juce::JSON::toString (visual, true);
+        EXPECT_EQ (r.ok, c.ok) << what << " " << r.message;
+        if (c.ok)
+        {
+            const auto& v = library().engines.back().visual;
+            EXPECT_EQ (v.canvas_width, isAbsent (c.w) ? 1400 : (int) (double) c.w) << what;
+            EXPECT_EQ (v.canvas_height, isAbsent (c.h) ? 725 : (int) (double) c.h) << what;
+        }
+        else
+        {
+            EXPECT_EQ (r.message, "The signed engine uses unsupported panel dimensions.") << what;
+            EXPECT_EQ (userEngineCount(), enginesBefore) << what;
+        }
     }
-    EXPECT_EQ (library().engines.back().visual.canvas_width, 1999);
 
     const auto tuning = object ({ { "tapePhaseDamping", 0.99999 }, { "hpfCutoffHz", "oops" } });
     const auto def = object ({ { "name", "" }, { "nq_core", "LAGRANGE5" }, { "hq_core", "nonsense" },

@@ -364,3 +364,23 @@ TEST (UntrustedXml, DifferentialAgainstJuceParser)
     }
     EXPECT_GT (acceptedMutations, 100);
 }
+
+TEST (UntrustedText, TextOfAValueNeverShowsAContainer)
+{
+    struct Case { const char* what; juce::var value; juce::String text; };
+    const Case cases[] = {
+        { "string", juce::var (" Lush "), " Lush " },
+        { "int", juce::var (7), "7" },
+        { "int64", juce::var ((juce::int64) 1 << 40), "1099511627776" },
+        { "bool", juce::var (true), "1" },
+        { "object", juce::JSON::parse (R"({"x":1})"), "" },
+        { "array", juce::JSON::parse ("[3]"), "" },
+        { "empty array", juce::var (juce::Array<juce::var>()), "" },
+        { "null", juce::JSON::parse ("[null]")[0], "" },
+        { "void", juce::var(), "" },
+        { "binary", juce::var (juce::MemoryBlock ("ab", 2)), "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (textOf (c.value), c.text) << c.what;
+    EXPECT_EQ (textOf (juce::var (0.5)), juce::var (0.5).toString());
+}

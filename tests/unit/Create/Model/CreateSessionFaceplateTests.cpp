@@ -3,6 +3,7 @@
 #include "Create/Model/EngineDraftJson.h"
 
 #include <functional>
+#include <limits>
 
 using marivolute::create::CreateElementKind;
 using marivolute::create::CreateSelectedTarget;
@@ -271,4 +272,34 @@ TEST_F (CreateSessionFaceplate, InteractionFeelLimitsAndResets)
     EXPECT_FALSE (session->selectedHasInteractionFeel());
     EXPECT_FALSE (changes ([&] { session->setSelectedDragSensitivity (100); }));
     EXPECT_EQ (session->getSelectedDragSensitivity(), 31);
+}
+
+TEST_F (CreateSessionFaceplate, ANumberThatIsNotFiniteChangesNothingAndTellsNobody)
+{
+    // Every setter of the faceplate properties that takes a number, on a
+    // selection where a finite value would change something.
+    struct Case { const char* what; CreateSelectedTarget target; std::function<void (float)> set; float finite; };
+    const Case cases[] = {
+        { "global readout size", controlTarget ("rate"), [this] (float v) { session->setGlobalValueTextSizeScale (v); }, 0.7f },
+        { "readout size", controlTarget ("depth"), [this] (float v) { session->setSelectedValueSizeScale (v); }, 1.2f },
+        { "readout size of a value label", rateLabel, [this] (float v) { session->setSelectedValueSizeScale (v); }, 1.3f },
+        { "control scale", controlTarget ("width"), [this] (float v) { session->setSelectedControlScale (v); }, 0.7f },
+        { "control x", controlTarget ("mix"), [this] (float v) { session->setSelectedControlX (v); }, 0.7f },
+        { "control y", controlTarget ("hq"), [this] (float v) { session->setSelectedControlY (v); }, 0.7f },
+    };
+    const float values[] = { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
+
+    for (const auto& c : cases)
+    {
+        select (c.target);
+        for (const float v : values)
+            EXPECT_FALSE (changes ([&] { c.set (v); })) << c.what << " " << v;
+        EXPECT_TRUE (changes ([&] { c.set (c.finite); })) << c.what << ": a finite value still applies";
+    }
+
+    const auto& v = visual();
+    for (const float scale : { v.value_text_size_scale, v.depth_value_text_size_scale, v.rate_value_text_size_scale,
+                               v.width_control_scale })
+        EXPECT_TRUE (std::isfinite (scale));
 }

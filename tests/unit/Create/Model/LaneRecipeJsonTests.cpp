@@ -284,6 +284,19 @@ TEST (LaneRecipeJson, ReaderFallbacks)
           [] (const LaneRecipe& l) { EXPECT_TRUE (l.components[0].factoryDefault); } },
         { "document order is kept", withComponents (R"([{"component":"output.common"},{"component":"motion.macro_lfo"}])"), true,
           [] (const LaneRecipe& l) { EXPECT_EQ (ids (l), juce::StringArray ({ "output.common", "motion.macro_lfo" })); } },
+
+        // Objects, arrays and null where text belongs read as empty text.
+        { "module an object", withComponents (R"([{"component":{"a":1}},{"component":["voice.cubic"]},{"component":null}])"), true,
+          [] (const LaneRecipe& l) { expectDefaultOf (l, 3, true); } },
+        { "id, stage, core and lane as containers", parse (R"({"core":{"bbd":1},"lane":["nq"],"components":[{"id":{"a":1},"component":"voice.cubic","stage":[2]}]})"), true,
+          [] (const LaneRecipe& l)
+          {
+              EXPECT_EQ (l.core, 3);
+              EXPECT_TRUE (l.lane);
+              ASSERT_EQ (l.components.size(), 1u);
+              EXPECT_EQ (l.components[0].id, "voice.cubic");
+              EXPECT_EQ (l.components[0].stage, SoundStage::voice);
+          } },
     };
 
     for (const auto& c : cases)

@@ -101,6 +101,20 @@ TEST (UserCoreRecipe, ReadingFallsBackFieldByField)
           } },
         { "recipe not an object", R"({"id":")" + id + R"(","base_core":"cubic","recipe":[]})", true,
           [] (const UserCoreEntry& e) { expectSameLane (e.recipe, makeDefaultLane (2, false)); } },
+
+        // Objects, arrays and null where text belongs read as empty text,
+        // never as "Object 0x..." (whose hex digits would even make an id).
+        { "id an object", R"({"id":{"x":1}})", false, {} },
+        { "id an array", R"({"id":["0f8fad5bd9cb469fa16570867728950e"]})", false, {} },
+        { "containers as text", R"({"id":")" + id + R"(","name":{"x":1},"description":[1],"tags":[{},[3],null," ok "],"base_core":{"bbd":1}})", true,
+          [] (const UserCoreEntry& e)
+          {
+              EXPECT_EQ (e.name, "User Core");
+              EXPECT_EQ (e.description, "");
+              EXPECT_EQ (e.tags, (std::vector<juce::String> { "ok" }));
+              EXPECT_EQ (e.baseCore, 0);
+          } },
+        { "name null", R"({"id":")" + id + R"(","name":null})", true, [] (const UserCoreEntry& e) { EXPECT_EQ (e.name, "User Core"); } },
     };
 
     for (const auto& c : cases)
