@@ -1,0 +1,81 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The paged card grids of the library pages: the content and grid areas of
+    the panel, the grid layout (width class, columns, rows, card size, page),
+    card placement, the page arrows and the page slide's easing. Integer
+    pixel arithmetic; divisions truncate toward zero. */
+namespace marivolute::create
+{
+/** One computed page of a card grid. */
+struct GridLayout
+{
+    juce::Rectangle<int> bounds;
+    /** 0..4 from the panel's content size; 0 is list mode. */
+    int widthClass = 0;
+    int itemCount = 0;
+    int columns = 1;
+    int rows = 1;
+    int perPage = 1;
+    int pageCount = 1;
+    int pageIndex = 0;
+    int cardWidth = 0;
+    int cardHeight = 0;
+    int gap = 0;
+    int artSize = 0;
+    bool roomyCards = false;
+    bool largeCards = false;
+    bool showPageArrows = false;
+    bool listMode = false;
+
+    /** The card of an item on the shown page: each row, a short last row too,
+        centred on its own and the block of rows centred vertically; empty
+        for an item that is not on the page. */
+    juce::Rectangle<int> getCardBounds (int item) const;
+};
+
+/** Every library grid: column hint 3, cards of at least 54 x 54, six a page. */
+inline constexpr int gridColumnHint = 3;
+inline constexpr int gridMinCardSize = 54;
+inline constexpr int gridMaxPerPage = 6;
+inline constexpr double pageSlideMs = 245.0;
+
+/** The content bounds of a panel of the given size (or of a component). */
+juce::Rectangle<int> getInsetContentBounds (int width, int height);
+juce::Rectangle<int> getInsetContentBounds (const juce::Component& component);
+
+/** selectedIndex -1 for none; maxCardHeight 0 for none. */
+GridLayout computeGridLayout (juce::Rectangle<int> contentBounds, juce::Rectangle<int> area, int itemCount,
+                              int selectedIndex, int columnHint, int minCardWidth, int minCardHeight, int maxPerPage,
+                              int requestedPage, int gap, int maxCardHeight);
+
+int computeVisibleCardCount (int width, int height, int columns, int maxCount);
+int estimateSingleRowCardHeight (int width, int height, int columns, int maxCount);
+
+/** The grid a page shows, for the grid area's shrinking to its rows. */
+struct GridPageSpec
+{
+    int itemCount = 0;
+    int page = 0;
+    int gap = 8;
+    int maxCardHeight = 0;
+};
+
+/** The grid area under the page header. With a page spec the area is
+    shrunk to the rows that page uses (none while the core detail is open). */
+juce::Rectangle<int> computeGridBounds (juce::Rectangle<int> content, const GridPageSpec* shrinkToRows);
+
+/** The grid bounds less the card inset (4, 6, 9 or 12 px by size). */
+juce::Rectangle<int> getGridCardArea (juce::Rectangle<int> gridBounds);
+
+/** The standard layout of a library grid in its card area. */
+GridLayout computeLibraryGrid (juce::Rectangle<int> content, juce::Rectangle<int> cardArea, int itemCount,
+                               int selectedIndex, int page, int gap, int maxCardHeight);
+
+/** The previous or next page arrow of the page header; empty on small panels. */
+juce::Rectangle<int> computePageArrowBounds (juce::Rectangle<int> content, bool previous);
+
+/** The slide's smoothstep progress after elapsed ms: 0..1, 1 from 245 ms on. */
+float pageSlideProgress (double elapsedMs);
+} // namespace marivolute::create
