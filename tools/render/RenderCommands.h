@@ -22,4 +22,5 @@ int runHelpCard (const juce::StringArray& args);
 int runBugCard (const juce::StringArray& args);
 int runEditor (const juce::StringArray& args);
 int runCreateSound (const juce::StringArray& args);
+int runWorkspaceCards (const juce::StringArray& args);
 } // namespace marivolute::render

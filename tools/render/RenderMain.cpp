@@ -31,6 +31,9 @@ const Command commands[] = {
     { "create-sound", "create-sound --png s.png [--view lane|chain|module|visual|tune] [--width W --height H] [--core2] "
       "[--one-core] [--select ID] [--live on|off]   the sound chain page of Create on a factory-engine draft",
       &marivolute::render::runCreateSound },
+    { "workspace-cards", "workspace-cards --png c.png [--fixture] [--pack DIR]   engine and asset group cards in each size and "
+      "state, and the workspace painting kit; --fixture fills the library with user engines, assets and core recipes",
+      &marivolute::render::runWorkspaceCards },
 };
 
 void printUsage (std::ostream& out)

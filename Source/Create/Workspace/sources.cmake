@@ -1,6 +1,11 @@
 # Create/Workspace: the engine workspace panel, its library pages, setup
 # pages, cards and the procedural panel surface.
 set(ROOM_SOURCES
+  AssetCategoryIcon.cpp
+  CardUtilities.cpp
+  CreateEnginePanel.cpp
+  LibraryCards.cpp
   LibraryLists.cpp
+  PaintingKit.cpp
   WorkspaceGrid.cpp
 )

@@ -1,5 +1,9 @@
 # Tests of Source/Create/Workspace.
 set(ROOM_SOURCES
+  CardUtilitiesTests.cpp
+  CreateEnginePanelTests.cpp
+  LibraryCardsTests.cpp
   LibraryListsTests.cpp
+  PaintingKitTests.cpp
   WorkspaceGridTests.cpp
 )

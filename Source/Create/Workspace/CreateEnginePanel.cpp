@@ -1,0 +1,691 @@
+#include "CreateEnginePanel.h"
+
+#include "Create/Look/CreateStyle.h"
+#include "UI/UiFonts.h"
+#include "UI/UiIcons.h"
+
+#include <BinaryData.h>
+#include <cmath>
+
+namespace marivolute::create
+{
+namespace
+{
+std::unique_ptr<juce::Drawable> embeddedIcon (const char* resourceName)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (resourceName, size);
+    return marivolute::ui::createIconFromSvg (data, size);
+}
+
+juce::TextButton* findButtonByText (juce::AlertWindow& window, const juce::String& text)
+{
+    for (auto* child : window.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+    return nullptr;
+}
+
+constexpr int assetsPage = 1, coresPage = 2;
+} // namespace
+
+//==============================================================================
+CreateEnginePanel::CreateEnginePanel (CreateSession& s)
+    : session (&s),
+      newIcon (embeddedIcon ("header_icon_plus_small_svg")),
+      loadIcon (embeddedIcon ("header_icon_received_inbox_svg")),
+      editIcon (embeddedIcon ("header_icon_square_pencil_svg"))
+{
+}
+
+CreateEnginePanel::~CreateEnginePanel()
+{
+    // A box must not keep drawing with a look-and-feel that may go with the owner.
+    closeCurrentBox();
+}
+
+double CreateEnginePanel::now() const
+{
+    return nowMs != nullptr ? nowMs() : juce::Time::getMillisecondCounterHiRes();
+}
+
+bool CreateEnginePanel::isHomeMode() const
+{
+    return session->getActiveDraft() == nullptr;
+}
+
+void CreateEnginePanel::resetSlotCoreChoices()
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        slotCoreChosen[i] = false;
+        slotUserCoreIds[i] = juce::Uuid::null();
+    }
+}
+
+void CreateEnginePanel::refreshFromSession()
+{
+    const juce::ScopedValueSetter<bool> writing (syncing, true);
+
+    engineItems = session->listLibraryEngines();
+    assetItems = session->listAssets();
+    userCores = UserCoreLibrary::loadAll();
+
+    if (const auto* draft = session->getActiveDraft())
+    {
+        if (draft->draftId != lastDraftId)
+        {
+            lastDraftId = draft->draftId;
+            const bool fromLibrary = ! draft->sourceEngineId.isNull();
+            setupStep = fromLibrary ? 3 : 0;
+            setupSubStep = fromLibrary ? 1 : 0;
+            coreCountChosen = canvasChosen = fromLibrary;
+            resetSlotCoreChoices();
+            if (fromLibrary)
+                slotCoreChosen[0] = slotCoreChosen[1] = true;
+        }
+
+        if (onEndAssetPreview != nullptr)
+            onEndAssetPreview();
+
+        // Copies: the callback above may have changed the session.
+        if (const auto* d = session->getActiveDraft())
+        {
+            const auto name = d->name, description = d->description;
+            const auto tags = juce::StringArray (d->tags.data(), (int) d->tags.size()).joinIntoString (", ");
+            nameEditor.setText (name, false);
+            if (! descriptionEditor.hasKeyboardFocus (true))
+                descriptionEditor.setText (description, false);
+            if (! tagsEditor.hasKeyboardFocus (true))
+                tagsEditor.setText (tags, false);
+        }
+    }
+    else
+    {
+        lastDraftId = juce::Uuid::null();
+
+        if (page == assetsPage && assetCategory >= 0)
+        {
+            const auto items = getCategoryAssetIndices();
+            if (findSelectedAssetItemIndex (items) < 0)
+                selectedAssetKey = items.empty() ? juce::String() : getAssetKeyAt (items.front());
+            ensureSelectedAssetVisible (false);
+        }
+        previewSelectedAsset();
+    }
+
+    resized();
+    repaint();
+}
+
+void CreateEnginePanel::notifySectionChanged()
+{
+    if (onSectionChanged != nullptr)
+        onSectionChanged (page == 0 ? "engines" : page == assetsPage ? "assets" : "cores");
+}
+
+void CreateEnginePanel::showEnginesPage()
+{
+    history.clear();
+    if (session->getSuspendedDraft() != nullptr)
+    {
+        WorkspaceViewState entry;
+        entry.isDraftReturn = true;
+        entry.setupStep = setupStep;
+        entry.setupSubStep = setupSubStep;
+        history.push_back (entry);
+    }
+    page = 0;
+    wheelAccumulator = 0.0f;
+    enginePage = 0;
+    profileOpen = false;
+    notifySectionChanged();
+    refreshFromSession();
+}
+
+void CreateEnginePanel::showAssetsPage()
+{
+    history.clear();
+    if (session->getSuspendedDraft() != nullptr)
+    {
+        WorkspaceViewState entry;
+        entry.isDraftReturn = true;
+        entry.setupStep = setupStep;
+        entry.setupSubStep = setupSubStep;
+        history.push_back (entry);
+    }
+    page = assetsPage;
+    wheelAccumulator = 0.0f;
+    profileOpen = false;
+    assetOwnerFilter = ownerAll;
+    assetCategory = -1;
+    assetPage = 0;
+    selectedAssetKey.clear();
+    notifySectionChanged();
+    refreshFromSession();
+}
+
+void CreateEnginePanel::showCoresPage()
+{
+    history.clear();
+    if (session->getSuspendedDraft() != nullptr)
+    {
+        WorkspaceViewState entry;
+        entry.isDraftReturn = true;
+        entry.setupStep = setupStep;
+        entry.setupSubStep = setupSubStep;
+        history.push_back (entry);
+    }
+    page = coresPage;
+    wheelAccumulator = 0.0f;
+    profileOpen = false;
+    coreFamily = -1;
+    factoryCoreId = 17;
+    stageIndex = 0;
+    selectedUserCoreId = juce::Uuid::null();
+    corePage = 0;
+    notifySectionChanged();
+    refreshFromSession();
+}
+
+void CreateEnginePanel::paint (juce::Graphics& g)
+{
+    CreateStyle::fillHeaderBand (g, getLocalBounds());
+}
+
+void CreateEnginePanel::resized()
+{
+    for (auto& button : reviewFixButtons)
+    {
+        button.setVisible (false);
+        button.setBounds ({});
+    }
+}
+
+void CreateEnginePanel::timerCallback()
+{
+    if (! tickPageSlide())
+        stopTimer();
+}
+
+//==============================================================================
+// Boxes
+void CreateEnginePanel::closeCurrentBox()
+{
+    if (alertWindow != nullptr)
+    {
+        alertWindow->setLookAndFeel (nullptr);
+        alertWindow.reset();
+    }
+}
+
+juce::AlertWindow& CreateEnginePanel::openBox (const juce::String& title, const juce::String& message,
+                                              juce::MessageBoxIconType icon)
+{
+    closeCurrentBox();
+    alertWindow = std::make_unique<juce::AlertWindow> (title, message, icon);
+    alertWindow->setLookAndFeel (&getLookAndFeel());
+    ++boxSerial;
+    return *alertWindow;
+}
+
+void CreateEnginePanel::showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
+{
+    auto& box = openBox (title, message, icon);
+    box.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    styleWorkspaceAlert (box, "OK", false);
+    box.centreAroundComponent (this, 420, 186);
+    box.setVisible (true);
+
+    const int serial = boxSerial;
+    juce::Component::SafePointer<CreateEnginePanel> weak (this);
+    box.enterModalState (true, juce::ModalCallbackFunction::create ([weak, serial] (int result) {
+                             if (auto* panel = weak.getComponent())
+                                 panel->messageBoxDismissed (serial, result);
+                         }),
+                         false);
+}
+
+void CreateEnginePanel::showConfirmation (const juce::String& title, const juce::String& message,
+                                          const juce::String& confirmText, std::function<void()> onConfirm,
+                                          juce::MessageBoxIconType icon)
+{
+    auto& box = openBox (title, message, icon);
+    box.addButton (confirmText, 1, juce::KeyPress (juce::KeyPress::returnKey));
+    box.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    styleWorkspaceAlert (box, confirmText, icon == juce::MessageBoxIconType::WarningIcon);
+    box.centreAroundComponent (this, 430, 192);
+    box.setVisible (true);
+
+    const int serial = boxSerial;
+    juce::Component::SafePointer<CreateEnginePanel> weak (this);
+    box.enterModalState (true, juce::ModalCallbackFunction::create ([weak, serial, onConfirm] (int result) {
+                             if (auto* panel = weak.getComponent())
+                                 panel->confirmationDismissed (serial, result, onConfirm);
+                         }),
+                         false);
+}
+
+void CreateEnginePanel::messageBoxDismissed (int serial, int)
+{
+    if (alertWindow != nullptr && serial == boxSerial)
+        closeCurrentBox();
+}
+
+void CreateEnginePanel::confirmationDismissed (int serial, int result, const std::function<void()>& onConfirm)
+{
+    // A box replaced while shown was deleted and finishes with 0: it neither
+    // closes its successor nor confirms.
+    if (alertWindow == nullptr || serial != boxSerial)
+        return;
+    closeCurrentBox();
+    if (result == 1 && onConfirm != nullptr)
+        onConfirm();
+}
+
+void styleWorkspaceAlert (juce::AlertWindow& window, const juce::String& confirmButtonName, bool destructive)
+{
+    window.setColour (juce::AlertWindow::backgroundColourId, CreateStyle::panelBase());
+    window.setColour (juce::AlertWindow::textColourId, CreateStyle::textPrimary());
+    window.setColour (juce::AlertWindow::outlineColourId, CreateStyle::accentStrong());
+
+    if (auto* confirm = findButtonByText (window, confirmButtonName))
+    {
+        confirm->setColour (juce::TextButton::buttonColourId,
+                            destructive ? CreateStyle::danger().withAlpha (0.78f) : CreateStyle::accent().withAlpha (0.68f));
+        confirm->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+    }
+    if (auto* cancel = findButtonByText (window, "Cancel"))
+    {
+        cancel->setColour (juce::TextButton::buttonColourId, CreateStyle::cardFillDark().withAlpha (0.78f));
+        cancel->setColour (juce::TextButton::textColourOffId, CreateStyle::textPrimary().withAlpha (0.86f));
+    }
+}
+
+void styleWorkspaceTextEditor (juce::TextEditor& editor, const juce::String& placeholder)
+{
+    editor.setSelectAllWhenFocused (false);
+    editor.setFont (marivolute::ui::makeUiFont (9.4f, false));
+    editor.setColour (juce::TextEditor::backgroundColourId, CreateStyle::cardFillDark());
+    editor.setColour (juce::TextEditor::outlineColourId, CreateStyle::borderStrong());
+    editor.setColour (juce::TextEditor::focusedOutlineColourId, CreateStyle::accent());
+    editor.setColour (juce::TextEditor::textColourId, CreateStyle::textPrimary());
+    editor.setTextToShowWhenEmpty (placeholder, CreateStyle::textSecondary().withAlpha (0.7f));
+    editor.setScrollbarsShown (false);
+}
+
+//==============================================================================
+// Grids and paging
+bool CreateEnginePanel::isCoreDetailOpen() const
+{
+    return page == coresPage && coreFamily >= 0 && (factoryCoreId <= 16 || ! selectedUserCoreId.isNull());
+}
+
+int CreateEnginePanel::getCoreGridItemCount() const
+{
+    return coreFamily == 5 ? (int) userCores.size() : 0;
+}
+
+GridPageSpec CreateEnginePanel::getShownGridSpec() const
+{
+    if (page == assetsPage)
+    {
+        if (assetCategory < 0)
+            return { assetRoleGroupCount, assetPage, 8, 0 };
+        return { (int) getCategoryAssetIndices().size(), assetPage, 7, 192 };
+    }
+    if (page == coresPage)
+        return coreFamily < 0 ? GridPageSpec { 6, corePage, 8, 0 } : GridPageSpec { getCoreGridItemCount(), corePage, 8, 0 };
+    return { (int) filterEngineIndices (engineItems, engineFilter).size(), enginePage, 8, 0 };
+}
+
+juce::Rectangle<int> CreateEnginePanel::getGridBounds() const
+{
+    const auto content = getInsetContentBounds (*this);
+    if (isCoreDetailOpen())
+        return computeGridBounds (content, nullptr);
+    const auto spec = getShownGridSpec();
+    return computeGridBounds (content, &spec);
+}
+
+juce::Rectangle<int> CreateEnginePanel::getGridCardArea() const
+{
+    return marivolute::create::getGridCardArea (getGridBounds());
+}
+
+int CreateEnginePanel::getEnginePageCount() const
+{
+    return computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(),
+                               (int) filterEngineIndices (engineItems, engineFilter).size(), -1, enginePage, 8, 0)
+        .pageCount;
+}
+
+int CreateEnginePanel::getCorePageCount() const
+{
+    const int count = coreFamily < 0 ? 6 : getCoreGridItemCount();
+    return computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(), count, -1, corePage, 8, 0).pageCount;
+}
+
+juce::Rectangle<int> CreateEnginePanel::getPageArrowBounds (bool previous) const
+{
+    return computePageArrowBounds (getInsetContentBounds (*this), previous);
+}
+
+juce::Rectangle<int> CreateEnginePanel::getActivePageArrowBounds (bool previous) const
+{
+    const bool pages = page == 0            ? ! profileOpen && getEnginePageCount() > 1
+                     : page == assetsPage   ? getAssetPageCount() > 1
+                                            : ! isCoreDetailOpen() && getCorePageCount() > 1;
+    return pages ? getPageArrowBounds (previous) : juce::Rectangle<int>();
+}
+
+bool CreateEnginePanel::hitPageArrow (juce::Point<int> point) const
+{
+    return getActivePageArrowBounds (true).contains (point) || getActivePageArrowBounds (false).contains (point);
+}
+
+bool CreateEnginePanel::handlePageArrowClick (juce::Point<int> point)
+{
+    int* pageMember = nullptr;
+    int pages = 0;
+    juce::String gridId;
+    if (page == 0 && ! profileOpen)
+    {
+        pageMember = &enginePage;
+        pages = getEnginePageCount();
+        gridId = "engine-grid";
+    }
+    else if (page == assetsPage)
+    {
+        pageMember = &assetPage;
+        pages = getAssetPageCount();
+        gridId = assetCategory < 0 ? "asset-categories" : "asset-grid";
+    }
+    else if (page == coresPage && ! isCoreDetailOpen())
+    {
+        pageMember = &corePage;
+        pages = getCorePageCount();
+        gridId = coreFamily < 0 ? "core-families" : "core-grid";
+    }
+    if (pageMember == nullptr || pages <= 1)
+        return false;
+
+    int step = 0;
+    if (getPageArrowBounds (true).contains (point))
+        step = -1;
+    else if (getPageArrowBounds (false).contains (point))
+        step = 1;
+    else
+        return false;
+
+    const int old = *pageMember;
+    *pageMember = juce::jlimit (0, pages - 1, old + step);
+    startPageSlide (gridId, old, *pageMember);
+    updatePageButtons();
+    if (page == assetsPage && assetCategory >= 0)
+        selectFirstAssetOfPage();
+    repaint();
+    return true;
+}
+
+void CreateEnginePanel::updatePageButtons()
+{
+    int pages = 0, shownPage = 0;
+    if (page == 0)
+    {
+        pages = profileOpen ? 0 : getEnginePageCount();
+        shownPage = profileOpen ? 0 : enginePage;
+    }
+    else if (page == assetsPage)
+    {
+        pages = getAssetPageCount();
+        shownPage = assetPage;
+    }
+    else
+    {
+        pages = isCoreDetailOpen() ? 0 : getCorePageCount();
+        shownPage = corePage;
+    }
+
+    const auto prev = getActivePageArrowBounds (true), next = getActivePageArrowBounds (false);
+    const bool shown = pages >= 2 && ! prev.isEmpty() && ! next.isEmpty();
+    previousPageButton.setVisible (shown);
+    nextPageButton.setVisible (shown);
+    previousPageButton.setBounds (shown ? prev : juce::Rectangle<int>());
+    nextPageButton.setBounds (shown ? next : juce::Rectangle<int>());
+    previousPageButton.setEnabled (shown && shownPage > 0);
+    nextPageButton.setEnabled (shown && shownPage + 1 < pages);
+    previousPageButton.setAlpha (0.0f);
+    nextPageButton.setAlpha (0.0f);
+    if (shown)
+    {
+        previousPageButton.toFront (false);
+        nextPageButton.toFront (false);
+    }
+}
+
+void CreateEnginePanel::startPageSlide (const juce::String& gridId, int fromPage, int toPage)
+{
+    if (gridId.isEmpty() || fromPage == toPage)
+        return;
+    slideGridId = gridId;
+    slideFromPage = fromPage;
+    slideDirection = fromPage < toPage ? 1 : -1;
+    slideStartMs = now();
+    if (! isTimerRunning())
+        startTimerHz (60);
+}
+
+bool CreateEnginePanel::isPageSlideActive() const
+{
+    return slideGridId.isNotEmpty() && now() - slideStartMs < pageSlideMs;
+}
+
+bool CreateEnginePanel::isGridSliding (const juce::String& gridId) const
+{
+    return isPageSlideActive() && gridId.isNotEmpty() && gridId == slideGridId;
+}
+
+float CreateEnginePanel::getPageSlideProgress() const
+{
+    return slideGridId.isEmpty() ? 1.0f : pageSlideProgress (now() - slideStartMs);
+}
+
+bool CreateEnginePanel::tickPageSlide()
+{
+    if (slideGridId.isEmpty())
+        return false;
+    repaint();
+    if (now() - slideStartMs < pageSlideMs)
+        return true;
+    slideGridId.clear();
+    slideFromPage = 0;
+    return false;
+}
+
+int CreateEnginePanel::findSelectedAssetItemIndex (const std::vector<int>& items) const
+{
+    return findAssetItemIndex (items, selectedAssetKey, assetCategory, assetItems);
+}
+
+//==============================================================================
+// Asset lists and selection
+std::vector<int> CreateEnginePanel::getCategoryAssetIndices() const
+{
+    return listAssetGridItems (assetCategory, assetOwnerFilter, assetItems);
+}
+
+juce::String CreateEnginePanel::getAssetKeyAt (int item) const
+{
+    return assetKeyOfItem (item, assetCategory, assetItems);
+}
+
+marivolute::EngineAssetRef CreateEnginePanel::getFactoryAssetAt (int item) const
+{
+    return assetRefOfItem (item, assetCategory, assetItems);
+}
+
+juce::String CreateEnginePanel::getListItemAssetKey (const CreateAssetListItem& item) const
+{
+    return marivolute::getAssetKey (item.asset);
+}
+
+const CreateAssetListItem* CreateEnginePanel::getSelectedAsset() const
+{
+    return findAssetListItem (assetItems, selectedAssetKey);
+}
+
+bool CreateEnginePanel::hasProfileReturnEntry() const
+{
+    return findProfileReturnEntry (history) != nullptr;
+}
+
+GridLayout CreateEnginePanel::getAssetOverviewLayout() const
+{
+    return computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(), assetRoleGroupCount, -1, assetPage, 8, 0);
+}
+
+GridLayout CreateEnginePanel::getAssetGridLayout (int selectedItem) const
+{
+    return computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(), (int) getCategoryAssetIndices().size(),
+                               selectedItem, assetPage, 7, 192);
+}
+
+juce::Rectangle<int> CreateEnginePanel::getAssetCategoryCardBounds (int position) const
+{
+    return getAssetOverviewLayout().getCardBounds (position);
+}
+
+juce::Rectangle<int> CreateEnginePanel::getAssetCardBounds (int position) const
+{
+    return getAssetGridLayout (-1).getCardBounds (position);
+}
+
+int CreateEnginePanel::getAssetPageCount() const
+{
+    return assetCategory < 0 ? getAssetOverviewLayout().pageCount : getAssetGridLayout (-1).pageCount;
+}
+
+void CreateEnginePanel::openAssetCategory (int group)
+{
+    assetCategory = group;
+    wheelAccumulator = 0.0f;
+    assetPage = 0;
+    selectedAssetKey.clear();
+    const auto items = getCategoryAssetIndices();
+    if (! items.empty())
+        selectedAssetKey = getAssetKeyAt (items.front());
+    previewSelectedAsset();
+    resized();
+    repaint();
+}
+
+void CreateEnginePanel::closeAssetCategory()
+{
+    assetCategory = -1;
+    wheelAccumulator = 0.0f;
+    assetPage = 0;
+    selectedAssetKey.clear();
+    if (onEndAssetPreview != nullptr)
+        onEndAssetPreview();
+    resized();
+    repaint();
+}
+
+void CreateEnginePanel::selectFirstAssetOfPage()
+{
+    const auto items = getCategoryAssetIndices();
+    const auto L = getAssetGridLayout (-1);
+    assetPage = L.pageIndex;
+    const int j = L.pageIndex * L.perPage;
+    selectedAssetKey = j >= 0 && j < (int) items.size() ? getAssetKeyAt (items[(size_t) j]) : juce::String();
+    previewSelectedAsset();
+}
+
+void CreateEnginePanel::ensureSelectedAssetVisible (bool clearFilterWhenHidden)
+{
+    if (page == assetsPage && assetCategory >= 0 && selectedAssetKey.isNotEmpty())
+    {
+        auto items = getCategoryAssetIndices();
+        int j = findSelectedAssetItemIndex (items);
+        if (j < 0 && clearFilterWhenHidden && assetOwnerFilter != ownerAll)
+        {
+            assetOwnerFilter = ownerAll;
+            items = getCategoryAssetIndices();
+            j = findSelectedAssetItemIndex (items);
+        }
+        assetPage = getAssetGridLayout (j).pageIndex;
+        return;
+    }
+    assetPage = juce::jlimit (0, std::max (getAssetPageCount() - 1, 0), assetPage);
+}
+
+void CreateEnginePanel::previewSelectedAsset()
+{
+    auto endPreview = [this]
+    {
+        if (onEndAssetPreview != nullptr)
+            onEndAssetPreview();
+    };
+
+    if (page != assetsPage || assetCategory < 0 || selectedAssetKey.isEmpty())
+        return endPreview();
+
+    for (const int item : getCategoryAssetIndices())
+    {
+        if (getAssetKeyAt (item) != selectedAssetKey)
+            continue;
+        if (item >= 0 && assetItems[(size_t) item].missing)
+            return endPreview();
+        if (onPreviewAsset != nullptr)
+            onPreviewAsset (getFactoryAssetAt (item));
+        return;
+    }
+    endPreview();
+}
+
+void CreateEnginePanel::linkSelectedAssetToProfileEngine()
+{
+    const auto* entry = findProfileReturnEntry (history);
+    if (entry == nullptr || selectedAssetKey.isEmpty() || assetCategory < 0 || assetCategory >= assetRoleGroupCount)
+        return;
+    const auto target = entry->selectedEngineId;
+
+    const auto items = getCategoryAssetIndices();
+    const int j = findSelectedAssetItemIndex (items);
+    if (j < 0)
+        return;
+    const auto asset = getFactoryAssetAt (items[(size_t) j]);
+
+    // The session refreshes this panel before it returns: only copies cross it.
+    const auto error = session->assignAssetToEngine (target, asset, linkRoleOverride (asset, assetCategory));
+    if (error.isNotEmpty())
+    {
+        showMessageBox (juce::MessageBoxIconType::WarningIcon, "Create Asset Link Failed", error);
+        return;
+    }
+
+    history.clear();
+    selectedEngineId = target;
+    page = 0;
+    profileOpen = true;
+    wheelAccumulator = 0.0f;
+    notifySectionChanged();
+    refreshFromSession();
+}
+
+void CreateEnginePanel::linkSelectedAssetToDraft()
+{
+    if (selectedAssetKey.isEmpty() || assetCategory < 0 || assetCategory >= assetRoleGroupCount)
+        return;
+    const auto items = getCategoryAssetIndices();
+    const int j = findSelectedAssetItemIndex (items);
+    if (j < 0)
+        return;
+    const auto asset = getFactoryAssetAt (items[(size_t) j]);
+
+    const auto error = session->commitAssetToSuspendedDraft (asset, linkRoleOverride (asset, assetCategory));
+    if (error.isNotEmpty())
+        showMessageBox (juce::MessageBoxIconType::WarningIcon, "Create Asset Link Failed", error);
+}
+} // namespace marivolute::create

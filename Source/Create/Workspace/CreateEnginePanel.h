@@ -1,0 +1,249 @@
+#pragma once
+
+#include "LibraryLists.h"
+#include "WorkspaceGrid.h"
+#include "WorkspaceViewState.h"
+#include "Create/Model/CreateSession.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace marivolute::create
+{
+/** The engine workspace of Create: the large painted panel the dock shows
+    when no faceplate element is selected. Without an active engine draft in
+    the session it is a library browser (Engines, Assets and Cores pages of
+    paged card grids); with one it is the draft's guided setup. The mode is
+    never stored: every entry point asks the session.
+
+    The dock owns the panel, sets its callbacks and calls refreshFromSession
+    after every change notice of the session. The session's notice is
+    synchronous, so a session call made here returns only after the panel
+    has refreshed: across such a call nothing holds a pointer or reference
+    into engineItems, assetItems or userCores (copy, then find by id).
+
+    Pages are painted, not built of child components; the child controls are
+    mostly transparent hit areas whose faces the painters draw. Message
+    thread only, but for one signed export job at a time on exportPool. */
+class CreateEnginePanel : public juce::Component, public juce::SettableTooltipClient, public juce::Timer
+{
+public:
+    explicit CreateEnginePanel (CreateSession& session);
+    ~CreateEnginePanel() override;
+
+    //==============================================================================
+    // Callbacks the owner connects; each is skipped while unset.
+    /** The user asks to save an open draft with unsaved changes. */
+    std::function<void()> onSaveRequested;
+    /** The all-controls visual editor of the open draft is asked for. */
+    std::function<void()> onShowVisualEditor;
+    /** A library page was shown or restored: "engines", "assets" or "cores". */
+    std::function<void (const juce::String&)> onSectionChanged;
+    /** The selected asset of the Assets page can be shown on the faceplate. */
+    std::function<void (const marivolute::EngineAssetRef&)> onPreviewAsset;
+    std::function<void()> onEndAssetPreview;
+
+    /** Millisecond clock of the page slide and the hover effects (default:
+        the high-resolution counter); tests step their own. */
+    std::function<double()> nowMs;
+
+    //==============================================================================
+    /** True when the session has no active draft. */
+    bool isHomeMode() const;
+    /** Re-reads the session: caches, setup state of a new draft, editor
+        texts, the asset selection and preview, then lays out and repaints. */
+    void refreshFromSession();
+    /** Open a library page at its first level. */
+    void showEnginesPage();
+    void showAssetsPage();
+    void showCoresPage();
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override;
+
+    /** A box with one "OK" button; it replaces any box shown now. */
+    void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message);
+    /** A box with confirmText and "Cancel"; onConfirm runs when confirmText
+        is chosen and the panel still exists. It replaces any box shown now. */
+    void showConfirmation (const juce::String& title, const juce::String& message, const juce::String& confirmText,
+                           std::function<void()> onConfirm, juce::MessageBoxIconType icon);
+
+    /** The completions of the boxes, by the box's serial number. A completion
+        closes only its own box: a box replaced while shown finishes later
+        with result 0 and must not close the box that replaced it (nor
+        confirm anything). */
+    void messageBoxDismissed (int boxSerial, int result);
+    void confirmationDismissed (int boxSerial, int result, const std::function<void()>& onConfirm);
+    /** The box shown now, or null; its serial number (0 with none). */
+    juce::AlertWindow* getCurrentBox() const noexcept { return alertWindow.get(); }
+    int getCurrentBoxSerial() const noexcept { return alertWindow != nullptr ? boxSerial : 0; }
+
+    /** Sends onSectionChanged with the name of the shown page. */
+    void notifySectionChanged();
+
+    //==============================================================================
+    // Grids and paging
+    juce::Rectangle<int> getGridBounds() const;
+    int getEnginePageCount() const;
+    int getCorePageCount() const;
+    juce::Rectangle<int> getActivePageArrowBounds (bool previous) const;
+    bool hitPageArrow (juce::Point<int> point) const;
+    bool handlePageArrowClick (juce::Point<int> point);
+    void updatePageButtons();
+    void startPageSlide (const juce::String& gridId, int fromPage, int toPage);
+    bool isPageSlideActive() const;
+    bool isGridSliding (const juce::String& gridId) const;
+    float getPageSlideProgress() const;
+    /** One timer step of the slide: true while it runs. */
+    bool tickPageSlide();
+    int findSelectedAssetItemIndex (const std::vector<int>& items) const;
+
+    //==============================================================================
+    // Asset lists and selection
+    std::vector<int> getCategoryAssetIndices() const;
+    juce::String getAssetKeyAt (int item) const;
+    marivolute::EngineAssetRef getFactoryAssetAt (int item) const;
+    juce::String getListItemAssetKey (const CreateAssetListItem& item) const;
+    const CreateAssetListItem* getSelectedAsset() const;
+    bool hasProfileReturnEntry() const;
+    juce::Rectangle<int> getGridCardArea() const;
+    juce::Rectangle<int> getAssetCategoryCardBounds (int position) const;
+    juce::Rectangle<int> getAssetCardBounds (int position) const;
+    int getAssetPageCount() const;
+    juce::Rectangle<int> getPageArrowBounds (bool previous) const;
+    void openAssetCategory (int group);
+    void closeAssetCategory();
+    void selectFirstAssetOfPage();
+    void ensureSelectedAssetVisible (bool clearFilterWhenHidden);
+    void previewSelectedAsset();
+    void linkSelectedAssetToProfileEngine();
+    void linkSelectedAssetToDraft();
+
+private:
+    friend struct CreateEnginePanelTestAccess;
+
+    double now() const;
+    bool isCoreDetailOpen() const;
+    /** The items of the core grid of the open family (user cores for "Your
+        Cores"); the factory families are listed with the Cores page. */
+    int getCoreGridItemCount() const;
+    /** The grid the shown page pages through, for the grid-area shrink. */
+    GridPageSpec getShownGridSpec() const;
+    GridLayout getAssetOverviewLayout() const;
+    GridLayout getAssetGridLayout (int selectedItem) const;
+    void resetSlotCoreChoices();
+    /** Closes and deletes the box shown now. */
+    void closeCurrentBox();
+    juce::AlertWindow& openBox (const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon);
+
+    //==============================================================================
+    // The session, not owned; it outlives the panel.
+    CreateSession* session;
+
+    // Child controls, in the order of construction; their captions, handlers
+    // and placement come with the controls of each page.
+    juce::TextEditor nameEditor, descriptionEditor, tagsEditor;
+    juce::TextButton saveEngineButton, newEngineButton, loadButton, editButton, duplicateButton, exportButton,
+        deleteButton, moreActionsButton, previousPageButton, nextPageButton;
+    juce::TextButton engineFilterButtons[3], assetFilterButtons[3];
+    juce::TextButton importAssetButton, backStepButton, nextStepButton;
+    juce::TextButton stepChipButtons[4], reviewFixButtons[6], coreCountButtons[2], slotCoreButtons[2];
+    juce::ComboBox slotRecipeBoxes[2];
+    juce::TextButton slotPreviewButtons[2], slotInspectButtons[2], slotModifyButtons[2], canvasProfileButtons[6],
+        assetGroupButtons[6];
+    juce::TextEditor canvasWidthEditor, canvasHeightEditor;
+    juce::TextButton applyCanvasButton, importCore1Button, importCore2Button;
+
+    // Icons of the Engines page's NEW, LOAD and EDIT tabs.
+    std::unique_ptr<juce::Drawable> newIcon, loadIcon, editIcon;
+
+    // What the pages are drawn from, replaced by every refresh.
+    std::vector<CreateEngineListItem> engineItems;
+    std::vector<CreateAssetListItem> assetItems;
+    std::vector<UserCoreEntry> userCores;
+
+    juce::Uuid selectedEngineId = juce::Uuid::null();
+
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+    juce::ThreadPool exportPool { 1 };
+    bool exportRunning = false;
+
+    std::unique_ptr<juce::AlertWindow> assetImportWindow;
+    std::unique_ptr<juce::Component> assetImportForm;
+    std::unique_ptr<juce::AlertWindow> renameAssetDialog, moveAssetDialog, deleteAssetDialog;
+    std::unique_ptr<juce::AlertWindow> alertWindow;
+
+    // Page and setup state.
+    int page = 0;
+    int engineFilter = 0;
+    int assetOwnerFilter = 0;
+    int setupStep = 0;
+    int setupSubStep = 0;
+    bool coreCountChosen = false;
+    bool canvasChosen = false;
+    bool slotCoreChosen[2] { false, false };
+    juce::Uuid slotUserCoreIds[2] { juce::Uuid::null(), juce::Uuid::null() };
+    juce::Uuid lastDraftId = juce::Uuid::null();
+
+    // Library selection.
+    int enginePage = 0;
+    bool profileOpen = false;
+    int assetCategory = -1;
+    int assetPage = 0;
+    juce::String selectedAssetKey;
+    int coreFamily = -1;
+    int corePage = 0;
+    uint8_t factoryCoreId = 17;
+    int stageIndex = 0;
+    juce::Uuid selectedUserCoreId = juce::Uuid::null();
+
+    // Core picking and core editing.
+    bool pickingCoreForSlot = false;
+    uint8_t pickSlot = 0;
+    bool lfoEditPending = false;
+    bool lfoDragActive = false;
+    int lfoDragNode = -1;
+    bool tuningDragActive = false;
+    bool tuningDragInVisual = false;
+    bool tuningDragEdited = false;
+    juce::String tuningDragKey;
+    int detailScroll = 0;
+
+    std::vector<WorkspaceViewState> history;
+
+    float wheelAccumulator = 0.0f;
+
+    // Card hover effect.
+    juce::String hoverEffectId, hoveredId, fadeId;
+    double hoverStartMs = 0.0, fadeStartMs = 0.0;
+    float hoverStartLevel = 0.0f;
+    float fadeStartLevel = 1.0f;
+
+    // Page slide.
+    juce::String slideGridId;
+    int slideFromPage = 0;
+    int slideDirection = 0;
+    double slideStartMs = 0.0;
+
+    /** Set while the panel writes into its own controls, whose change
+        handlers then ignore what they are told. */
+    bool syncing = false;
+
+    /** Serial number of the box in alertWindow; each new box gets the next. */
+    int boxSerial = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CreateEnginePanel)
+};
+
+/** Workspace styling of a description or tags editor: font, colours,
+    placeholder, no select-all on focus, no scroll bars. */
+void styleWorkspaceTextEditor (juce::TextEditor& editor, const juce::String& placeholder);
+
+/** The confirm button (found by its text) in the accent, or in the danger
+    colour when destructive, and "Cancel" in the dark card colour. */
+void styleWorkspaceAlert (juce::AlertWindow& window, const juce::String& confirmButtonName, bool destructive);
+} // namespace marivolute::create

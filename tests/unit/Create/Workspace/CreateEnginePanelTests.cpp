@@ -1,0 +1,513 @@
+#include "Create/Model/CreateSessionFixture.h"
+#include "Create/Look/CreatePanelLookAndFeel.h"
+#include "Create/Look/CreateStyle.h"
+#include "Create/Workspace/CreateEnginePanel.h"
+#include "Assets/UserAssetStore.h"
+#include "ImageFixtures.h"
+#include "UI/WindowTestKit.h"
+
+#include <gtest/gtest.h>
+
+namespace marivolute::create
+{
+/** Reads and sets the panel's state where no public operation reaches it. */
+struct CreateEnginePanelTestAccess
+{
+    CreateEnginePanel& p;
+    int& setupStep() { return p.setupStep; }
+    int& setupSubStep() { return p.setupSubStep; }
+    bool& coreCountChosen() { return p.coreCountChosen; }
+    bool& canvasChosen() { return p.canvasChosen; }
+    bool* slotCoreChosen() { return p.slotCoreChosen; }
+    juce::Uuid& lastDraftId() { return p.lastDraftId; }
+    int& page() { return p.page; }
+    int& assetCategory() { return p.assetCategory; }
+    int& assetOwnerFilter() { return p.assetOwnerFilter; }
+    int& assetPage() { return p.assetPage; }
+    juce::String& selectedAssetKey() { return p.selectedAssetKey; }
+    int& engineFilter() { return p.engineFilter; }
+    juce::Uuid& selectedEngineId() { return p.selectedEngineId; }
+    bool& profileOpen() { return p.profileOpen; }
+    uint8_t& factoryCoreId() { return p.factoryCoreId; }
+    std::vector<WorkspaceViewState>& history() { return p.history; }
+    const std::vector<CreateEngineListItem>& engineItems() { return p.engineItems; }
+    const std::vector<CreateAssetListItem>& assetItems() { return p.assetItems; }
+    const std::vector<UserCoreEntry>& userCores() { return p.userCores; }
+    juce::TextEditor& nameEditor() { return p.nameEditor; }
+    juce::TextEditor& descriptionEditor() { return p.descriptionEditor; }
+    juce::TextButton& previousPageButton() { return p.previousPageButton; }
+    juce::TextButton& nextPageButton() { return p.nextPageButton; }
+    juce::TextButton& reviewFixButton (int i) { return p.reviewFixButtons[i]; }
+    const juce::String& slideGridId() { return p.slideGridId; }
+};
+} // namespace marivolute::create
+
+using namespace marivolute::create;
+
+namespace
+{
+/** A real panel over a real session, refreshed synchronously after every
+    change notice the way the dock wires it. */
+class CreateEnginePanelTest : public CreateSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        CreateSessionTest::SetUp();
+        panel = std::make_unique<CreateEnginePanel> (*session);
+        panel->setLookAndFeel (&lookAndFeel);
+        panel->setSize (600, 500);
+        panel->nowMs = [this] { return clock; };
+        panel->onSectionChanged = [this] (const juce::String& s) { sections.add (s); };
+        panel->onPreviewAsset = [this] (const marivolute::EngineAssetRef& r) { previews.add (marivolute::getAssetKey (r)); };
+        panel->onEndAssetPreview = [this] { ++previewEnds; };
+        session->onChanged = [this]
+        {
+            ++notices;
+            if (panel != nullptr)
+                panel->refreshFromSession();
+        };
+        panel->refreshFromSession();
+    }
+
+    void TearDown() override
+    {
+        uitest::closeModals<juce::AlertWindow>();
+        if (panel != nullptr)
+            panel->setLookAndFeel (nullptr);
+        panel.reset();
+        CreateSessionTest::TearDown();
+    }
+
+    CreateEnginePanelTestAccess state() { return { *panel }; }
+
+    marivolute::EngineAssetRef storeArt (const juce::String& role, juce::Colour colour)
+    {
+        marivolute::EngineAssetRef ref;
+        ref.role = role;
+        const auto file = imagefixtures::write (folders.home().getChildFile ("Art/" + role + colour.toString() + ".png"),
+                                                imagefixtures::png (16, 16, colour));
+        EXPECT_TRUE (marivolute::importUserAsset (file, ref).wasOk());
+        return ref;
+    }
+
+    CreatePanelLookAndFeel lookAndFeel;
+    std::unique_ptr<CreateEnginePanel> panel;
+    double clock = 1000.0;
+    juce::StringArray sections, previews;
+    int previewEnds = 0;
+};
+
+juce::Colour pixel (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y); }
+} // namespace
+
+TEST_F (CreateEnginePanelTest, FollowsTheSessionBetweenHomeAndDraft)
+{
+    auto s = state();
+    EXPECT_TRUE (panel->isHomeMode());
+    EXPECT_FALSE (s.engineItems().empty()) << "the first refresh fills the caches";
+
+    session->newEngineDraft();
+    EXPECT_FALSE (panel->isHomeMode());
+    EXPECT_EQ (s.lastDraftId(), session->getActiveDraft()->draftId);
+    EXPECT_EQ (s.setupStep(), 0);
+    EXPECT_EQ (s.setupSubStep(), 0);
+    EXPECT_FALSE (s.coreCountChosen() || s.canvasChosen() || s.slotCoreChosen()[0] || s.slotCoreChosen()[1]);
+    EXPECT_EQ (s.nameEditor().getText(), "New Engine");
+    EXPECT_GE (previewEnds, 1) << "a refresh with a draft open ends any asset preview";
+
+    // The same draft keeps the user's place in the setup.
+    s.setupStep() = 2;
+    s.setupSubStep() = 1;
+    session->setDraftName ("Renamed Engine");
+    EXPECT_EQ (s.setupStep(), 2);
+    EXPECT_EQ (s.setupSubStep(), 1);
+    EXPECT_EQ (s.nameEditor().getText(), "Renamed Engine");
+
+    session->closeAllDrafts();
+    EXPECT_TRUE (panel->isHomeMode());
+    EXPECT_TRUE (s.lastDraftId().isNull());
+
+    // A draft from the library starts on the review with everything chosen.
+    const auto id = makeUserEngine ("Library Engine");
+    session->openLibraryEngineAsDraft (id);
+    ASSERT_FALSE (panel->isHomeMode());
+    EXPECT_EQ (s.setupStep(), 3);
+    EXPECT_EQ (s.setupSubStep(), 1);
+    EXPECT_TRUE (s.coreCountChosen() && s.canvasChosen() && s.slotCoreChosen()[0] && s.slotCoreChosen()[1]);
+
+    // Another draft is recognised by its id and starts afresh.
+    session->newEngineDraft();
+    EXPECT_EQ (s.setupStep(), 0);
+    EXPECT_FALSE (s.slotCoreChosen()[0]);
+
+    // Reopening the same library draft after leaving draft mode starts afresh too.
+    s.setupStep() = 1;
+    session->closeAllDrafts();
+    session->openLibraryEngineAsDraft (id);
+    EXPECT_EQ (s.setupStep(), 3);
+}
+
+TEST_F (CreateEnginePanelTest, RefreshKeepsWhatTheUserTypesIntoAFocusedEditor)
+{
+    UITEST_REQUIRE_DISPLAY();
+    auto s = state();
+    session->newEngineDraft();
+    session->setDraftDescription ("From the session");
+    ASSERT_EQ (s.descriptionEditor().getText(), "From the session");
+
+    panel->addAndMakeVisible (s.descriptionEditor());
+    s.descriptionEditor().setBounds (10, 10, 200, 40);
+    panel->addToDesktop (0);
+    panel->setVisible (true);
+    s.descriptionEditor().grabKeyboardFocus();
+    if (! uitest::pumpUntil ([&] { return s.descriptionEditor().hasKeyboardFocus (true); }, 2000))
+        GTEST_SKIP() << "the display gave no keyboard focus";
+
+    s.descriptionEditor().setText ("typed, not yet committed", false);
+    session->setDraftName ("Another Name");
+    EXPECT_EQ (s.descriptionEditor().getText(), "typed, not yet committed");
+    EXPECT_EQ (s.nameEditor().getText(), "Another Name");
+    panel->removeFromDesktop();
+}
+
+TEST_F (CreateEnginePanelTest, AssetSelectionFollowsTheGroupThroughRefreshes)
+{
+    auto s = state();
+    const auto first = storeArt ("mix_knob", juce::Colours::red);
+    const auto second = storeArt ("mix_knob", juce::Colours::blue);
+    panel->showAssetsPage();
+    EXPECT_EQ (sections.joinIntoString (","), "assets");
+
+    panel->openAssetCategory (2);
+    const auto items = panel->getCategoryAssetIndices();
+    ASSERT_EQ (items.size(), 2u + 6u);
+    const auto firstKey = panel->getAssetKeyAt (items[0]);
+    EXPECT_EQ (s.selectedAssetKey(), firstKey);
+    ASSERT_FALSE (previews.isEmpty());
+    EXPECT_EQ (previews[previews.size() - 1], firstKey);
+
+    // The selected asset leaves the group: the group's first item is selected.
+    const auto* row = panel->getSelectedAsset();
+    ASSERT_NE (row, nullptr);
+    const auto selectedRef = row->asset; // a copy: the session call below replaces the cache
+    EXPECT_TRUE (session->deleteAsset (selectedRef).isEmpty());
+    const auto remaining = panel->getCategoryAssetIndices();
+    ASSERT_EQ (remaining.size(), 1u + 6u);
+    EXPECT_EQ (s.selectedAssetKey(), panel->getAssetKeyAt (remaining[0]));
+    EXPECT_NE (s.selectedAssetKey(), firstKey);
+    juce::ignoreUnused (first, second);
+
+    // A group without items has no selection and ends the preview.
+    const int endsBefore = previewEnds;
+    panel->openAssetCategory (5);
+    EXPECT_TRUE (s.selectedAssetKey().isEmpty());
+    EXPECT_GT (previewEnds, endsBefore);
+
+    // A factory asset is previewed as its reference.
+    panel->openAssetCategory (4);
+    EXPECT_EQ (previews[previews.size() - 1], "factory|slider_thumb|0");
+}
+
+TEST_F (CreateEnginePanelTest, AUserAssetWhosePngIsGoneIsNotPreviewed)
+{
+    auto s = state();
+    const auto lost = storeArt ("slider_thumb", juce::Colours::green);
+    const auto engineId = makeUserEngine ("Uses The Thumb");
+    library().findEngine (engineId)->visual.assets.push_back (lost);
+    ASSERT_TRUE (library().saveEngine (engineId));
+    ASSERT_TRUE (marivolute::getUserAssetFile (lost).deleteFile());
+
+    panel->showAssetsPage();
+    panel->openAssetCategory (4);
+    ASSERT_NE (panel->getSelectedAsset(), nullptr);
+    EXPECT_TRUE (panel->getSelectedAsset()->missing);
+    EXPECT_EQ (s.selectedAssetKey(), marivolute::getAssetKey (lost));
+    const int previewsBefore = previews.size(), endsBefore = previewEnds;
+    panel->previewSelectedAsset();
+    EXPECT_EQ (previews.size(), previewsBefore);
+    EXPECT_EQ (previewEnds, endsBefore + 1);
+}
+
+TEST_F (CreateEnginePanelTest, HiddenSelectionReleasesTheOwnerFilterOnlyWhenAsked)
+{
+    auto s = state();
+    storeArt ("rate_knob", juce::Colours::orange);
+    panel->showAssetsPage();
+    panel->openAssetCategory (1);
+    const auto userKey = s.selectedAssetKey();
+    ASSERT_FALSE (userKey.startsWith ("factory|"));
+
+    s.assetOwnerFilter() = ownerFactory;
+    s.assetPage() = 40;
+    panel->ensureSelectedAssetVisible (false);
+    EXPECT_EQ (s.assetOwnerFilter(), ownerFactory);
+    EXPECT_EQ (s.assetPage(), panel->getAssetPageCount() - 1) << "only clamped";
+
+    panel->ensureSelectedAssetVisible (true);
+    EXPECT_EQ (s.assetOwnerFilter(), ownerAll);
+    EXPECT_EQ (s.assetPage(), 0) << "paged to the user asset, the group's first item";
+}
+
+TEST_F (CreateEnginePanelTest, LibraryPagesLeaveOneDraftReturnEntryForASuspendedDraft)
+{
+    auto s = state();
+    session->newEngineDraft();
+    s.setupStep() = 2;
+    s.setupSubStep() = 1;
+    s.slotCoreChosen()[0] = true;
+    session->suspendActiveDraft();
+    ASSERT_TRUE (panel->isHomeMode());
+
+    using Show = void (CreateEnginePanel::*)();
+    const std::tuple<Show, int, const char*> pages[] = { { &CreateEnginePanel::showAssetsPage, 1, "assets" },
+                                                         { &CreateEnginePanel::showCoresPage, 2, "cores" },
+                                                         { &CreateEnginePanel::showEnginesPage, 0, "engines" } };
+    for (const auto& [show, pageIndex, section] : pages)
+    {
+        SCOPED_TRACE (section);
+        s.history().resize (3); // whatever was there goes
+        (panel.get()->*show)();
+        EXPECT_EQ (s.page(), pageIndex);
+        EXPECT_EQ (sections[sections.size() - 1], section);
+        ASSERT_EQ (s.history().size(), 1u);
+        const auto& entry = s.history().front();
+        EXPECT_TRUE (entry.isDraftReturn);
+        EXPECT_EQ (entry.setupStep, 2);
+        EXPECT_EQ (entry.setupSubStep, 1);
+        EXPECT_FALSE (entry.slotCoreChosen[0]);
+    }
+
+    session->closeAllDrafts();
+    const juce::Uuid chosen;
+    s.engineFilter() = ownerYours;
+    s.selectedEngineId() = chosen;
+    s.factoryCoreId() = 4;
+    panel->showCoresPage();
+    EXPECT_TRUE (s.history().empty());
+    EXPECT_EQ (s.factoryCoreId(), 17);
+    panel->showEnginesPage();
+    EXPECT_EQ (s.engineFilter(), ownerYours) << "the engine filter and selection are kept";
+    EXPECT_EQ (s.selectedEngineId(), chosen);
+}
+
+TEST_F (CreateEnginePanelTest, PageArrowsPageTheShownGridAndSlide)
+{
+    auto s = state();
+    panel->showAssetsPage();
+    panel->openAssetCategory (1); // the Knobs group: 72 factory sheets
+    const int pages = panel->getAssetPageCount();
+    ASSERT_GT (pages, 1);
+    panel->updatePageButtons();
+    EXPECT_TRUE (s.nextPageButton().isVisible());
+    EXPECT_FALSE (s.previousPageButton().isEnabled());
+
+    // The first page: the previous arrow changes nothing and starts no slide.
+    EXPECT_TRUE (panel->handlePageArrowClick (panel->getActivePageArrowBounds (true).getCentre()));
+    EXPECT_EQ (s.assetPage(), 0);
+    EXPECT_FALSE (panel->isPageSlideActive());
+
+    const auto items = panel->getCategoryAssetIndices();
+    EXPECT_TRUE (panel->handlePageArrowClick (panel->getActivePageArrowBounds (false).getCentre()));
+    EXPECT_EQ (s.assetPage(), 1);
+    EXPECT_TRUE (s.previousPageButton().isEnabled());
+    EXPECT_TRUE (panel->getAssetCardBounds (0).isEmpty()) << "card 0 is not on page 1";
+    EXPECT_EQ (s.selectedAssetKey(), panel->getAssetKeyAt (items[6])) << "the first card of the new page is selected";
+    EXPECT_FALSE (panel->getAssetCardBounds (6).isEmpty());
+
+    EXPECT_TRUE (panel->isGridSliding ("asset-grid"));
+    EXPECT_FALSE (panel->isGridSliding ("engine-grid"));
+    EXPECT_TRUE (panel->isTimerRunning());
+    clock += 122.5;
+    EXPECT_FLOAT_EQ (panel->getPageSlideProgress(), 0.5f);
+    panel->timerCallback();
+    EXPECT_TRUE (panel->isTimerRunning());
+    clock += 130.0;
+    panel->timerCallback();
+    EXPECT_FALSE (panel->isPageSlideActive());
+    EXPECT_TRUE (s.slideGridId().isEmpty());
+    EXPECT_FALSE (panel->isTimerRunning());
+    EXPECT_FLOAT_EQ (panel->getPageSlideProgress(), 1.0f);
+
+    // A click outside both arrows is not taken.
+    EXPECT_FALSE (panel->handlePageArrowClick ({ 1, 1 }));
+}
+
+TEST_F (CreateEnginePanelTest, PaintFillsTheHeaderBandAndLayoutHidesTheFixButtons)
+{
+    auto s = state();
+    for (bool draft : { false, true })
+    {
+        SCOPED_TRACE (draft ? "draft" : "home");
+        if (draft)
+            session->newEngineDraft();
+        s.reviewFixButton (2).setVisible (true);
+        s.reviewFixButton (2).setBounds (1, 2, 3, 4);
+        panel->resized();
+        EXPECT_FALSE (s.reviewFixButton (2).isVisible());
+        EXPECT_TRUE (s.reviewFixButton (2).getBounds().isEmpty());
+
+        juce::Image image (juce::Image::ARGB, 600, 500, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (image);
+            panel->paint (g);
+        }
+        EXPECT_EQ (pixel (image, 300, 250).getARGB(), 0xff18191du);
+        EXPECT_GT (pixel (image, 300, 0).getBrightness(), pixel (image, 300, 1).getBrightness()) << "the lit top row";
+    }
+}
+
+TEST_F (CreateEnginePanelTest, LinkingAnAssetReturnsToTheEngineProfile)
+{
+    auto s = state();
+    const auto engineId = makeUserEngine ("Profile Engine");
+    const auto art = storeArt ("library_asset", juce::Colours::purple);
+    panel->showAssetsPage();
+    WorkspaceViewState profile;
+    profile.page = 0;
+    profile.profileOpen = true;
+    profile.selectedEngineId = engineId;
+    s.history().push_back (profile);
+    EXPECT_TRUE (panel->hasProfileReturnEntry());
+
+    panel->openAssetCategory (5);
+    ASSERT_EQ (s.selectedAssetKey(), marivolute::getAssetKey (art));
+    panel->linkSelectedAssetToProfileEngine();
+
+    EXPECT_TRUE (s.history().empty());
+    EXPECT_EQ (s.page(), 0);
+    EXPECT_TRUE (s.profileOpen());
+    EXPECT_EQ (s.selectedEngineId(), engineId);
+    EXPECT_EQ (sections[sections.size() - 1], "engines");
+    const auto* thumb = marivolute::findAssetRefByRole (library().findEngine (engineId)->visual.assets, "engine_thumbnail");
+    ASSERT_NE (thumb, nullptr) << "a library asset linked from Thumbnails becomes the thumbnail";
+    EXPECT_EQ (thumb->id, art.id);
+}
+
+//==============================================================================
+// Boxes need a display.
+TEST_F (CreateEnginePanelTest, ANewBoxReplacesTheOneShown)
+{
+    UITEST_REQUIRE_DISPLAY();
+    panel->showMessageBox (juce::MessageBoxIconType::InfoIcon, "First", "one");
+    juce::Component::SafePointer<juce::AlertWindow> first (panel->getCurrentBox());
+    ASSERT_NE (first.getComponent(), nullptr);
+    EXPECT_EQ (first->getNumButtons(), 1);
+    int okButtons = 0;
+    for (auto* c : first->getChildren())
+        if (auto* b = dynamic_cast<juce::TextButton*> (c); b != nullptr && b->getButtonText() == "OK")
+            ++okButtons;
+    EXPECT_EQ (okButtons, 1);
+    EXPECT_EQ (first->getBounds().getWidth(), 420);
+
+    panel->showMessageBox (juce::MessageBoxIconType::WarningIcon, "Second", "two");
+    EXPECT_EQ (first.getComponent(), nullptr) << "the first box is gone at once";
+    ASSERT_NE (panel->getCurrentBox(), nullptr);
+    EXPECT_EQ (panel->getCurrentBox()->getName(), "Second");
+
+    panel->messageBoxDismissed (panel->getCurrentBoxSerial(), 1);
+    EXPECT_EQ (panel->getCurrentBox(), nullptr);
+}
+
+TEST_F (CreateEnginePanelTest, ALateCompletionClosesOnlyItsOwnBoxAndNeverConfirms)
+{
+    UITEST_REQUIRE_DISPLAY();
+    int confirmed = 0;
+    const auto confirm = [&confirmed] { ++confirmed; };
+    panel->showConfirmation ("Delete Engine", "Delete it?", "Delete", confirm, juce::MessageBoxIconType::WarningIcon);
+    const int replaced = panel->getCurrentBoxSerial();
+    panel->showMessageBox (juce::MessageBoxIconType::WarningIcon, "Core Save Failed", "The core library is busy.");
+
+    // The replaced confirmation finishes now, with 0, through JUCE's own
+    // modal callback; then its completion is called again by hand, even with 1.
+    uitest::pumpPending();
+    panel->confirmationDismissed (replaced, 0, confirm);
+    panel->confirmationDismissed (replaced, 1, confirm);
+    ASSERT_NE (panel->getCurrentBox(), nullptr);
+    EXPECT_EQ (panel->getCurrentBox()->getName(), "Core Save Failed");
+    EXPECT_EQ (confirmed, 0);
+
+    // The current confirmation: 0 closes without confirming, 1 confirms once.
+    for (const int result : { 0, 1 })
+    {
+        panel->showConfirmation ("Delete Engine", "Delete it?", "Delete", confirm, juce::MessageBoxIconType::QuestionIcon);
+        panel->confirmationDismissed (panel->getCurrentBoxSerial(), result, confirm);
+        EXPECT_EQ (panel->getCurrentBox(), nullptr);
+        EXPECT_EQ (confirmed, result);
+    }
+}
+
+TEST_F (CreateEnginePanelTest, AConfirmationOutlivingItsPanelRunsNothing)
+{
+    UITEST_REQUIRE_DISPLAY();
+    int confirmed = 0;
+    panel->showConfirmation ("Delete Engine", "Delete it?", "Delete", [&confirmed] { ++confirmed; },
+                             juce::MessageBoxIconType::WarningIcon);
+    juce::Component::SafePointer<juce::AlertWindow> box (panel->getCurrentBox());
+    panel->setLookAndFeel (nullptr);
+    panel.reset();
+    uitest::pumpPending();
+    EXPECT_EQ (box.getComponent(), nullptr);
+    EXPECT_EQ (confirmed, 0);
+    EXPECT_EQ (uitest::modalCount(), 0);
+}
+
+TEST_F (CreateEnginePanelTest, BoxesAreStyledByTheirKind)
+{
+    UITEST_REQUIRE_DISPLAY();
+    auto buttonNamed = [] (juce::AlertWindow& w, const juce::String& text) -> juce::TextButton*
+    {
+        for (auto* c : w.getChildren())
+            if (auto* b = dynamic_cast<juce::TextButton*> (c); b != nullptr && b->getButtonText() == text)
+                return b;
+        return nullptr;
+    };
+
+    const std::tuple<juce::MessageBoxIconType, juce::Colour> cases[] = {
+        { juce::MessageBoxIconType::WarningIcon, CreateStyle::danger().withAlpha (0.78f) },
+        { juce::MessageBoxIconType::QuestionIcon, CreateStyle::accent().withAlpha (0.68f) },
+    };
+    for (const auto& [icon, colour] : cases)
+    {
+        panel->showConfirmation ("Title", "Message", "Go", {}, icon);
+        auto& box = *panel->getCurrentBox();
+        EXPECT_EQ (box.getBounds().getWidth(), 430);
+        EXPECT_EQ (box.findColour (juce::AlertWindow::backgroundColourId), CreateStyle::panelBase());
+        EXPECT_EQ (&box.getLookAndFeel(), &lookAndFeel);
+        auto* go = buttonNamed (box, "Go");
+        auto* cancel = buttonNamed (box, "Cancel");
+        ASSERT_TRUE (go != nullptr && cancel != nullptr);
+        EXPECT_EQ (go->findColour (juce::TextButton::buttonColourId), colour);
+        EXPECT_EQ (cancel->findColour (juce::TextButton::buttonColourId), CreateStyle::cardFillDark().withAlpha (0.78f));
+    }
+}
+
+TEST_F (CreateEnginePanelTest, FailedLinksAreShownInTheMessageBox)
+{
+    UITEST_REQUIRE_DISPLAY();
+    storeArt ("mix_knob", juce::Colours::yellow);
+    panel->showAssetsPage();
+    panel->openAssetCategory (2);
+
+    // No draft waits for the asset.
+    panel->linkSelectedAssetToDraft();
+    ASSERT_NE (panel->getCurrentBox(), nullptr);
+    EXPECT_EQ (panel->getCurrentBox()->getName(), "Create Asset Link Failed");
+
+    // A factory engine's profile: the session refuses.
+    auto s = state();
+    const auto factory = std::find_if (s.engineItems().begin(), s.engineItems().end(),
+                                       [] (const CreateEngineListItem& e) { return e.isFactory; });
+    ASSERT_NE (factory, s.engineItems().end());
+    WorkspaceViewState profile;
+    profile.profileOpen = true;
+    profile.selectedEngineId = factory->id;
+    s.history().push_back (profile);
+    panel->messageBoxDismissed (panel->getCurrentBoxSerial(), 1);
+    ASSERT_EQ (panel->getCurrentBox(), nullptr);
+    panel->linkSelectedAssetToProfileEngine();
+    ASSERT_NE (panel->getCurrentBox(), nullptr);
+    EXPECT_EQ (panel->getCurrentBox()->getName(), "Create Asset Link Failed");
+    EXPECT_EQ (s.page(), 1) << "the page does not change";
+    EXPECT_FALSE (s.history().empty());
+}

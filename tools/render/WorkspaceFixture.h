@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <vector>
+
+class MarivoluteAudioProcessor;
+
+namespace marivolute::render
+{
+/** Fills the temporary user folders of a render with a small library, made
+    through the plug-in's own engine library, user asset store and user core
+    library, so workspace pictures show every kind of item:
+    - a two-core user engine with user art (its thumbnail and knobs) and a
+      one-core user engine whose mix knob PNG has been deleted;
+    - a user asset of each asset group;
+    - two user core recipes.
+    Call inside TemporaryUserFolders with the processor whose library it
+    fills, before any Create session lists it. */
+struct WorkspaceFixture
+{
+    juce::Uuid twoCoreEngine, oneCoreEngine;
+    /** The asset whose stored PNG was deleted after the one-core engine took it. */
+    juce::String missingAssetId;
+
+    /** Empty on success, else what failed. */
+    juce::String fill (MarivoluteAudioProcessor& processor);
+};
+
+/** Removes "--fixture" from args; true when it was there. */
+bool takeFixtureFlag (juce::StringArray& args);
+} // namespace marivolute::render
