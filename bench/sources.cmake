@@ -12,4 +12,5 @@ set(ROOM_SOURCES
   ProcessorBench.cpp
   SkinPackBench.cpp
   SoundChainBench.cpp
+  WorkspaceCardsBench.cpp
 )

@@ -3,6 +3,7 @@
 #include "Create/Look/CreateStyle.h"
 #include "Create/Workspace/CreateEnginePanel.h"
 #include "Assets/UserAssetStore.h"
+#include "Engines/AssetSets.h"
 #include "ImageFixtures.h"
 #include "UI/WindowTestKit.h"
 
