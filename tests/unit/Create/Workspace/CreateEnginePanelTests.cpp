@@ -114,7 +114,8 @@ TEST_F (CreateEnginePanelTest, FollowsTheSessionBetweenHomeAndDraft)
     EXPECT_EQ (s.setupStep(), 0);
     EXPECT_EQ (s.setupSubStep(), 0);
     EXPECT_FALSE (s.coreCountChosen() || s.canvasChosen() || s.slotCoreChosen()[0] || s.slotCoreChosen()[1]);
-    EXPECT_EQ (s.nameEditor().getText(), "New Engine");
+    EXPECT_EQ (s.nameEditor().getText(), session->getActiveDraft()->name);
+    EXPECT_TRUE (s.nameEditor().getText().isNotEmpty());
     EXPECT_GE (previewEnds, 1) << "a refresh with a draft open ends any asset preview";
 
     // The same draft keeps the user's place in the setup.

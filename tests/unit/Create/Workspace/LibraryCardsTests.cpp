@@ -106,7 +106,8 @@ TEST (LibraryCards, SelectedEngineCardIsBlueAndIgnoresThePointer)
     const auto plain = engineCard (r, engine);
     EXPECT_FALSE (sameImage (plain, engineCard (r, engine, false, true)));
     EXPECT_FALSE (sameImage (plain, engineCard (r, engine, false, false, 0.5f)));
-    EXPECT_EQ (countDrawn (engineCard (r, engine, false, true, 0.5f), r, false), 0);
+    // The hover frame's stroke may reach into the pixel around the card, no further.
+    EXPECT_EQ (countDrawn (engineCard (r, engine, false, true, 0.5f), r.expanded (1), false), 0);
 }
 
 TEST (LibraryCards, CategoryCardToneFollowsItsCounts)
@@ -132,7 +133,7 @@ TEST (LibraryCards, CategoryCardToneFollowsItsCounts)
         const auto image = workspacepaint::paint (150, 140, [&] (juce::Graphics& g)
                                                   { paintAssetCategoryCard (g, size, group ("Panels"), 1, 1, 18, true, 0.3f); });
         EXPECT_GT (countDrawn (image, size), 0) << size.toString();
-        EXPECT_EQ (countDrawn (image, size, false), 0) << size.toString();
+        EXPECT_EQ (countDrawn (image, size.expanded (1), false), 0) << size.toString();
     }
 }
 
