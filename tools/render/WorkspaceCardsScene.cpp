@@ -68,10 +68,10 @@ int paintEngineCards (juce::Graphics& g, int y, const std::vector<CreateEngineLi
 
 int paintCategoryCards (juce::Graphics& g, int y, const std::vector<CreateAssetListItem>& assets)
 {
-    caption (g, "Asset group cards: compact 80 x 70, strip 130 x 90, roomy 130 x 120 (hovered: Knobs; mid-sheen: Switches)",
+    caption (g, "Asset group cards: compact 80 x 70, strip 130 x 90, roomy 130 x 120, strip 200 x 90 (hovered: Knobs; mid-sheen: Switches)",
              { 20, y, 1200, 22 }, true);
     y += 28;
-    const std::pair<int, int> sizes[] = { { 80, 70 }, { 130, 90 }, { 130, 120 } };
+    const std::pair<int, int> sizes[] = { { 80, 70 }, { 130, 90 }, { 130, 120 }, { 200, 90 } };
     for (const auto& [w, h] : sizes)
     {
         int x = 20;
@@ -82,6 +82,8 @@ int paintCategoryCards (juce::Graphics& g, int y, const std::vector<CreateAssetL
             const int factory = (int) factoryAssetsOfGroup (index).size();
             paintAssetCategoryCard (g, { x, y, w, h }, group, yours, missing, factory, index == 1, index == 3 ? 0.5f : -1.0f);
             x += w + 14;
+            if (x + w > 1390)
+                break;
         }
         y += h + 10;
     }
@@ -244,7 +246,7 @@ int runWorkspaceCards (const juce::StringArray& arguments)
     const auto loadIcon = icon ("header_icon_received_inbox_svg");
     const auto editIcon = icon ("header_icon_square_pencil_svg");
 
-    juce::Image image (juce::Image::ARGB, 1400, 1640, true, juce::SoftwareImageType());
+    juce::Image image (juce::Image::ARGB, 1400, 2060, true, juce::SoftwareImageType());
     {
         juce::Graphics g (image);
         g.fillAll (CreateStyle::panelBase());

@@ -185,10 +185,14 @@ void paintAssetCategoryCard (juce::Graphics& g, juce::Rectangle<int> r, const ma
     }
     else if (strip)
     {
-        paintGroupIcon (g,
-                        fitGroupIconBox ({ r.getX() + 9, r.getY() + 7, std::min (std::max (w - 18, 0), 62), std::max (h - 14, 0) },
-                                         group),
-                        group);
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.setOpacity (1.0f); // the card's fill leaves a faint colour behind
+            paintGroupIcon (g,
+                            fitGroupIconBox ({ r.getX() + 9, r.getY() + 7, std::min (std::max (w - 18, 0), 62), std::max (h - 14, 0) },
+                                             group),
+                            group);
+        }
         const int x = r.getX() + 74, tw = std::max (w - 84, 0);
         int y = r.getY() + 7, a = std::max (h - 14, 0);
 

@@ -149,3 +149,17 @@ TEST (LibraryCards, NavButtonCaptions)
     EXPECT_EQ (countDrawn (nav ("BACK", { 5, 5, 0, 22 }), { 0, 0, 70, 34 }), 0);
     EXPECT_EQ (assetRoleDisplayName ("hq_switch_on"), "Switch HQ");
 }
+TEST (LibraryCards, StripIconIsDrawnAtFullOpacityWhateverTheCardLeftBehind)
+{
+    // A muted or red card ends its fill with a faint colour; the strip's
+    // group picture must not inherit that alpha.
+    auto strip = [] (int yours, int missing)
+    {
+        return workspacepaint::paint (150, 100, [=] (juce::Graphics& g)
+                                      { paintAssetCategoryCard (g, { 5, 5, 130, 90 }, group ("Mix Knob"), yours, missing, 6, false, -1.0f); });
+    };
+    const R icon = fitGroupIconBox ({ 14, 12, 62, 76 }, group ("Mix Knob"));
+    const auto ok = workspacepaint::meanColour (strip (1, 0), icon);
+    const auto lost = workspacepaint::meanColour (strip (1, 1), icon);
+    EXPECT_NEAR (ok.getBrightness(), lost.getBrightness(), 0.05f);
+}
