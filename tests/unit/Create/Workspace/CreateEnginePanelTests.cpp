@@ -513,3 +513,24 @@ TEST_F (CreateEnginePanelTest, FailedLinksAreShownInTheMessageBox)
     EXPECT_EQ (s.page(), 1) << "the page does not change";
     EXPECT_FALSE (s.history().empty());
 }
+
+TEST_F (CreateEnginePanelTest, SixtyFourUserEnginesPageAndTheFilterDecides)
+{
+    auto s = state();
+    for (int i = 0; i < 64; ++i)
+        library().createEngine ("User Engine " + juce::String (i));
+    panel->showEnginesPage();
+    ASSERT_EQ (s.engineItems().size(), 64u + 5u);
+
+    s.engineFilter() = ownerYours;
+    EXPECT_EQ (panel->getEnginePageCount(), 11) << "six cards a page at this size";
+    panel->updatePageButtons();
+    EXPECT_TRUE (s.nextPageButton().isVisible());
+    EXPECT_TRUE (panel->handlePageArrowClick (panel->getActivePageArrowBounds (false).getCentre()));
+    EXPECT_TRUE (panel->isGridSliding ("engine-grid"));
+
+    s.engineFilter() = ownerFactory;
+    EXPECT_EQ (panel->getEnginePageCount(), 1);
+    EXPECT_TRUE (panel->getActivePageArrowBounds (false).isEmpty());
+    EXPECT_FALSE (panel->hitPageArrow (panel->getPageArrowBounds (false).getCentre()));
+}

@@ -1,4 +1,5 @@
 #include "Create/Workspace/AssetCategoryIcon.h"
+#include "Create/Workspace/CardUtilities.h"
 #include "Create/Workspace/LibraryCards.h"
 #include "WorkspacePaintTestKit.h"
 
@@ -162,4 +163,41 @@ TEST (LibraryCards, StripIconIsDrawnAtFullOpacityWhateverTheCardLeftBehind)
     const auto ok = workspacepaint::meanColour (strip (1, 0), icon);
     const auto lost = workspacepaint::meanColour (strip (1, 1), icon);
     EXPECT_NEAR (ok.getBrightness(), lost.getBrightness(), 0.05f);
+}
+
+TEST (LibraryCards, OddNamesRolesAndEmptyAssetsDrawWithoutFailing)
+{
+    const juce::String names[] = {
+        {},
+        juce::String::repeatedString ("Very long engine name ", 40),
+        juce::String (juce::CharPointer_UTF8 ("\xe3\x82\xb3\xe3\x83\xbc\xe3\x83\xa9\xe3\x82\xb9 \xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a \xf0\x9f\x8e\xb8")),
+        "../../etc/passwd",
+    };
+    for (const auto& name : names)
+    {
+        CreateEngineListItem engine;
+        engine.name = name;
+        engine.artFamily = 99; // past every factory family
+        marivolute::EngineAssetRef ghost;
+        ghost.source = "user";
+        ghost.role = "engine_thumbnail";
+        ghost.id = "sha256:" + juce::String::repeatedString ("0", 64); // no such file in the store
+        engine.assets.push_back (ghost);
+        const R r { 5, 5, 150, 150 };
+        const auto image = engineCard (r, engine, false, true, 0.5f);
+        EXPECT_EQ (countDrawn (image, r.expanded (1), false), 0) << name;
+    }
+
+    // Unknown roles: the badge falls back to the generic icon; framed art of
+    // a role without any art leaves its well empty.
+    const auto image = workspacepaint::paint (200, 100, [] (juce::Graphics& g)
+    {
+        paintRoleBadge (g, { 0, 0, 40, 40 }, "no_such_role");
+        paintFramedArtwork (g, { 50, 0, 100, 80 }, "no_such_role", -7, {});
+        paintRoleArtwork (g, { 50, 0, 100, 80 }, "", 1000000, {});
+    });
+    EXPECT_GT (countDrawn (image, { 6, 6, 12, 12 }), 0) << "the badge's icon";
+    EXPECT_EQ (countDrawn (image, { 56, 6, 88, 68 }), countDrawn (workspacepaint::paint (200, 100, [] (juce::Graphics& g)
+                                                                  { paintArtworkFrame (g, { 50, 0, 100, 80 }, 5.0f, 0.18f); }), { 56, 6, 88, 68 }))
+        << "only the frame";
 }

@@ -1,18 +1,15 @@
 #pragma once
 
+#include "Create/Look/CreatePixelProbe.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
-/** Paints into a transparent software image and counts what was drawn. */
+/** Counts what a painter drew into a transparent software image (made by
+    the Create pixel probe's paint). */
 namespace workspacepaint
 {
-inline juce::Image paint (int w, int h, const std::function<void (juce::Graphics&)>& painter)
-{
-    juce::Image image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    painter (g);
-    return image;
-}
+using createprobe::paint;
 
 /** Pixels with any alpha inside area (inside true) or outside it. */
 inline int countDrawn (const juce::Image& image, juce::Rectangle<int> area, bool inside = true)
