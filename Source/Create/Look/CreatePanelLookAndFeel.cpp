@@ -97,21 +97,32 @@ int CreatePanelLookAndFeel::measureTextWidth (const juce::Font& font, const juce
 void CreatePanelLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                                    bool highlighted, bool down)
 {
-    const bool on = button.getToggleState();
-    const bool focused = button.hasKeyboardFocus (false);
-    const bool enabled = button.isEnabled();
-    const bool custom = button.isColourSpecified (juce::TextButton::buttonColourId);
-    const auto customColour = button.findColour (juce::TextButton::buttonColourId);
-    const bool lit = highlighted && enabled;
+    ButtonFace face;
+    face.on = button.getToggleState();
+    face.focused = button.hasKeyboardFocus (false);
+    face.enabled = button.isEnabled();
+    face.highlighted = highlighted;
+    face.down = down;
+    if (button.isColourSpecified (juce::TextButton::buttonColourId))
+        face.custom = button.findColour (juce::TextButton::buttonColourId);
 
-    auto outline = (down || on) ? accentStrong()
-                   : focused    ? textPrimary().withAlpha (0.45f)
-                   : lit        ? chromeHoverOutline()
-                                : borderMuted();
-    if (custom)
-        outline = outline.interpolatedWith (customColour.brighter (0.1f), 0.45f);
+    paintButtonBackground (g, button.getLocalBounds(), face);
+}
 
-    const auto r = innerOf (button.getLocalBounds());
+void CreatePanelLookAndFeel::paintButtonBackground (juce::Graphics& g, juce::Rectangle<int> localBounds,
+                                                    const ButtonFace& face)
+{
+    const bool on = face.on, focused = face.focused, enabled = face.enabled;
+    const bool lit = face.highlighted && enabled;
+
+    auto outline = (face.down || on) ? accentStrong()
+                   : focused         ? textPrimary().withAlpha (0.45f)
+                   : lit             ? chromeHoverOutline()
+                                     : borderMuted();
+    if (face.custom)
+        outline = outline.interpolatedWith (face.custom->brighter (0.1f), 0.45f);
+
+    const auto r = innerOf (localBounds);
     const auto inner = reducedBy (r, 1.0f);
 
     fillRounded (g, r, 4.0f,
@@ -119,11 +130,14 @@ void CreatePanelLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Butt
                  : lit ? juce::Colour (0xff313944u)
                        : cardFill());
 
-    if (custom)
-        fillRounded (g, inner, 3.0f, customColour.withAlpha (on || highlighted ? 0.18f : 0.1f));
+    if (face.custom)
+        fillRounded (g, inner, 3.0f, face.custom->withAlpha (on || face.highlighted ? 0.18f : 0.1f));
 
     if (lit)
         fillRounded (g, inner, 3.0f, black.withAlpha (0.08f));
+
+    if (r.isEmpty())
+        return;
 
     outlineRounded (g, r, 4.0f, 0.5f, outline.withAlpha (! enabled ? 0.2f : (on || focused) ? 0.82f : 0.38f));
 
@@ -215,7 +229,16 @@ bool isActiveEditor (juce::TextEditor& editor)
 void CreatePanelLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height,
                                                        juce::TextEditor& editor)
 {
-    const bool active = isActiveEditor (editor);
+    paintTextEditorBackground (g, width, height, isActiveEditor (editor));
+}
+
+void CreatePanelLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    paintTextEditorOutline (g, width, height, isActiveEditor (editor), editor.isEnabled());
+}
+
+void CreatePanelLookAndFeel::paintTextEditorBackground (juce::Graphics& g, int width, int height, bool active)
+{
     const float w = (float) width - 1.0f, h = (float) height - 1.0f;
     if (! (w > 0.0f && h > 0.0f))
         return;
@@ -225,16 +248,16 @@ void CreatePanelLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int wi
                   juce::Colour (0xff16171au));
 }
 
-void CreatePanelLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+void CreatePanelLookAndFeel::paintTextEditorOutline (juce::Graphics& g, int width, int height, bool active,
+                                                     bool enabled)
 {
-    const bool active = isActiveEditor (editor);
     if (width <= 1 || height <= 1)
         return;
 
     outlineRounded (g, { 0.5f, 0.5f, (float) width - 1.0f, (float) height - 1.0f }, 4.0f, 0.5f,
-                    active                ? accentStrong()
-                    : editor.isEnabled() ? borderMuted().withAlpha (0.54f)
-                                         : borderMuted().withAlpha (0.24f));
+                    active    ? accentStrong()
+                    : enabled ? borderMuted().withAlpha (0.54f)
+                              : borderMuted().withAlpha (0.24f));
     line (g, 5.5f, 1.5f, (float) width - 5.5f, 1.5f, 0.5f, white.withAlpha (active ? 0.075f : 0.045f));
 }
 
@@ -506,8 +529,13 @@ void CreatePanelLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text
 void CreatePanelLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int, int, int,
                                            int, juce::ComboBox& box)
 {
-    const bool hover = box.isMouseOverOrDragging (true);
-    const bool lit = hover || isButtonDown;
+    paintComboBox (g, width, height, isButtonDown, box.isMouseOverOrDragging (true), box.hasKeyboardFocus (true));
+}
+
+void CreatePanelLookAndFeel::paintComboBox (juce::Graphics& g, int width, int height, bool down, bool hover,
+                                            bool focused)
+{
+    const bool lit = hover || down;
     const float w = (float) width - 1.0f, h = (float) height - 1.0f;
     if (! (w > 0.0f && h > 0.0f))
         return;
@@ -521,9 +549,9 @@ void CreatePanelLookAndFeel::drawComboBox (juce::Graphics& g, int width, int hei
                      black.withAlpha (0.1f));
 
     outlineRounded (g, { 0.5f, 0.5f, w, h }, 3.0f, 0.5f,
-                    box.hasKeyboardFocus (true) || isButtonDown ? accentStrong()
-                    : hover                                     ? chromeHoverOutline().withAlpha (0.58f)
-                                                                : borderMuted().withAlpha (0.5f));
+                    focused || down ? accentStrong()
+                    : hover         ? chromeHoverOutline().withAlpha (0.58f)
+                                    : borderMuted().withAlpha (0.5f));
     line (g, 5.5f, 1.5f, (float) width - 5.5f, 1.5f, 0.5f, white.withAlpha (0.055f));
 
     const float cx = (float) width - 15.0f, cy = (float) height * 0.52f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <optional>
 
 namespace marivolute::create
 {
@@ -42,6 +43,31 @@ public:
         bool drawsKnob() const noexcept { return diameter > 0; }
     };
     static RotaryLayout layoutRotary (int x, int y, int width, int height);
+
+    //==============================================================================
+    // The faces of the stateful controls with their state given, for pictures
+    // and tests that cannot give a component keyboard focus or the pointer
+    // (both need a window). The overrides below read the component's state
+    // and draw through these.
+
+    /** What a text button's face depends on. */
+    struct ButtonFace
+    {
+        bool on = false;          // toggle state
+        bool focused = false;     // keyboard focus on the button itself
+        bool enabled = true;
+        bool highlighted = false; // pointer over it
+        bool down = false;
+        std::optional<juce::Colour> custom; // its own TextButton::buttonColourId
+    };
+    static void paintButtonBackground (juce::Graphics&, juce::Rectangle<int> localBounds, const ButtonFace&);
+
+    /** Active: focus or pointer on the editor or a child of it. */
+    static void paintTextEditorBackground (juce::Graphics&, int width, int height, bool active);
+    static void paintTextEditorOutline (juce::Graphics&, int width, int height, bool active, bool enabled);
+
+    /** hover: pointer over the box; focused: keyboard focus in it. */
+    static void paintComboBox (juce::Graphics&, int width, int height, bool down, bool hover, bool focused);
 
     //==============================================================================
     // Buttons

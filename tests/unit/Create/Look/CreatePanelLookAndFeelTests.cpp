@@ -2,6 +2,7 @@
 #include "Create/Look/CreateStyle.h"
 #include "CreatePixelProbe.h"
 #include "UI/UiFonts.h"
+#include "UI/WindowTestKit.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -109,6 +110,7 @@ TEST_F (CreateLookAndFeelTest, ButtonFontFollowsSizeAndCompactText)
 
 TEST_F (CreateLookAndFeelTest, AlertMetricsAndButtonWidthClamps)
 {
+    UITEST_REQUIRE_DISPLAY();
     EXPECT_EQ (lnf.getAlertWindowButtonHeight(), 34);
     EXPECT_FLOAT_EQ (lnf.getAlertWindowTitleFont().getHeight(), 18.0f);
     EXPECT_TRUE (isCondensedBold (lnf.getAlertWindowTitleFont()));
@@ -602,5 +604,192 @@ TEST_F (CreateLookAndFeelTest, RotaryValueArcIsTheTrackColourMadeOpaque)
     const auto pointer = image.getPixelAt ((int) std::floor (centre.x + pointerRadius * std::sin (2.4f)),
                                            (int) std::floor (centre.y - pointerRadius * std::cos (2.4f)));
     EXPECT_GT (pointer.getBrightness(), 0.8f);
+}
+
+//==============================================================================
+// Focus and pointer states, given explicitly (they need a window otherwise).
+
+TEST_F (CreateLookAndFeelTest, FocusedButtonGetsARingButKeepsItsFill)
+{
+    using Face = CreatePanelLookAndFeel::ButtonFace;
+    auto paintFace = [] (Face face) {
+        return createprobe::paint (100, 30, [&] (juce::Graphics& g) {
+            CreatePanelLookAndFeel::paintButtonBackground (g, { 0, 0, 100, 30 }, face);
+        }, background);
+    };
+    Face focused;
+    focused.focused = true;
+    Face focusedDisabled = focused;
+    focusedDisabled.enabled = false;
+
+    const auto plain = paintFace ({});
+    const auto ring = paintFace (focused);
+    const auto noRing = paintFace (focusedDisabled);
+
+    EXPECT_TRUE (pixelIs (ring, 50, 15, compose (background, { CreateStyle::cardFill() }), { 0.5f, 0.5f, 99, 29 }));
+    // The 1.2 px ring on R reduced by 1 covers row 1 wholly.
+    EXPECT_GT (ring.getPixelAt (50, 1).getBrightness(), plain.getPixelAt (50, 1).getBrightness() + 0.15f);
+    EXPECT_NEAR (noRing.getPixelAt (50, 1).getBrightness(), plain.getPixelAt (50, 1).getBrightness(), 0.02f);
+}
+
+TEST_F (CreateLookAndFeelTest, ActiveEditorAndHoveredOrFocusedComboBox)
+{
+    const juce::Rectangle<float> body (0.5f, 0.5f, 179, 99);
+    const auto activeField = paintOnBlack (180, 100, [] (juce::Graphics& g) {
+        CreatePanelLookAndFeel::paintTextEditorBackground (g, 180, 100, true);
+    });
+    EXPECT_TRUE (pixelIs (activeField, 60, 3, juce::Colour (0xff33333au), body));
+
+    auto outlineOf = [] (bool active, bool enabled) {
+        return createprobe::paint (180, 100, [&] (juce::Graphics& g) {
+            CreatePanelLookAndFeel::paintTextEditorOutline (g, 180, 100, active, enabled);
+        }, background).getPixelAt (90, 99).getBrightness();
+    };
+    EXPECT_GT (outlineOf (true, true), outlineOf (false, true));
+    EXPECT_GT (outlineOf (false, true), outlineOf (false, false));
+
+    struct Case
+    {
+        const char* name;
+        bool down, hover, focused;
+        juce::Colour body;
+    };
+    const juce::Colour lit = compose (juce::Colour (0xff33333au), { black.withAlpha (0.1f) });
+    const Case cases[] = {
+        { "idle", false, false, false, juce::Colour (0xff2a292du) },
+        { "hover", false, true, false, lit },
+        { "open", true, false, false, lit },
+        { "focused", false, false, true, juce::Colour (0xff2a292du) },
+    };
+    float idleEdge = 0.0f;
+    for (const auto& c : cases)
+    {
+        const auto image = paintOnBlack (180, 100, [&] (juce::Graphics& g) {
+            CreatePanelLookAndFeel::paintComboBox (g, 180, 100, c.down, c.hover, c.focused);
+        });
+        EXPECT_TRUE (pixelIs (image, 60, 3, c.body, body)) << c.name;
+        const float edge = image.getPixelAt (90, 99).getBrightness();
+        if (std::string (c.name) == "idle")
+            idleEdge = edge;
+        else if (c.hover)
+            EXPECT_NE (edge, idleEdge) << c.name; // the darker hover chrome
+        else
+            EXPECT_GT (edge, idleEdge + 0.2f) << c.name; // open or focused: the strong accent
+    }
+}
+
+//==============================================================================
+// Alert boxes: an alert window needs a display to exist.
+
+class CreateAlertBoxTest : public CreateLookAndFeelTest
+{
+protected:
+    static constexpr int width = 420, height = 240;
+    const juce::Rectangle<int> textArea { 10, 10, 400, 230 };
+
+    /** An alert of the given icon, with buttons along y = 190 and an
+        optional text field at (60, 130, 300, 24), painted by drawAlertBox. */
+    juce::Image draw (juce::MessageBoxIconType icon, int buttons, bool field, const juce::String& text = "Replace the draft?")
+    {
+        juce::AlertWindow alert ({}, {}, icon);
+        alert.setLookAndFeel (&lnf);
+        for (int i = 0; i < buttons; ++i)
+            alert.addButton ("Button " + juce::String (i), i);
+        if (field)
+            alert.addTextEditor ("name", "My engine");
+        alert.setBounds (0, 0, width, height);
+
+        int x = 120;
+        for (auto* child : alert.getChildren())
+        {
+            if (dynamic_cast<juce::TextButton*> (child) != nullptr)
+            {
+                child->setBounds (x, 190, 90, 34);
+                x += 100;
+            }
+            else if (dynamic_cast<juce::TextEditor*> (child) != nullptr)
+                child->setBounds (60, 130, 300, 24);
+        }
+
+        juce::AttributedString attributed;
+        attributed.append (text, lnf.getAlertWindowTitleFont(), CreateStyle::textPrimary());
+        attributed.setJustification (juce::Justification::topLeft);
+        juce::TextLayout layout;
+        layout.createLayout (attributed, 300.0f);
+
+        auto image = createprobe::paint (width, height, [&] (juce::Graphics& g) {
+            lnf.drawAlertBox (g, alert, textArea, layout);
+        }, background);
+        alert.setLookAndFeel (nullptr);
+        return image;
+    }
+};
+
+TEST_F (CreateAlertBoxTest, FooterOnlyUnderButtonsAndFramesAroundCustomComponents)
+{
+    UITEST_REQUIRE_DISPLAY();
+    const auto none = draw (juce::MessageBoxIconType::NoIcon, 0, false, "");
+    const auto buttons = draw (juce::MessageBoxIconType::NoIcon, 2, false, "");
+    const auto withField = draw (juce::MessageBoxIconType::NoIcon, 2, true, "");
+
+    // The inner card (7.5 .. 412.5 across) without buttons; the footer from
+    // y = 190 - 13 down darkens it.
+    const juce::Rectangle<float> inner (7.5f, 7.5f, 405, 225);
+    const auto card = none.getPixelAt (300, 215);
+    EXPECT_LT (buttons.getPixelAt (300, 215).getBrightness(), card.getBrightness());
+    EXPECT_TRUE (pixelIs (buttons, 300, 150, none.getPixelAt (300, 150), inner));
+
+    // The field's frame reaches 8 px left of it: its fill over the card
+    // there, after the shadow a pixel lower.
+    const auto under = buttons.getPixelAt (55, 140);
+    EXPECT_TRUE (pixelIs (withField, 55, 140,
+                          compose (under, { black.withAlpha (0.2f), juce::Colour (0xff1a1a1du).withAlpha (0.72f) }),
+                          { 52.5f, 124.5f, 315, 35 }));
+    // ...and nothing beyond the frame.
+    EXPECT_TRUE (pixelIs (withField, 40, 140, under));
+}
+
+TEST_F (CreateAlertBoxTest, IconBadgeTakesItsColourAndMovesTheTextRight)
+{
+    UITEST_REQUIRE_DISPLAY();
+    auto inkLeft = [] (const juce::Image& image, int top, int bottom) {
+        for (int x = 20; x < image.getWidth(); ++x)
+            for (int y = top; y < bottom; ++y)
+                if (image.getPixelAt (x, y).getBrightness() > 0.75f)
+                    return x;
+        return -1;
+    };
+    auto reddest = [] (const juce::Image& image, juce::Rectangle<int> area) {
+        int best = -255;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                best = juce::jmax (best, (int) p.getRed() - (int) p.getGreen());
+            }
+        return best;
+    };
+
+    const auto plain = draw (juce::MessageBoxIconType::NoIcon, 1, false);
+    const auto warning = draw (juce::MessageBoxIconType::WarningIcon, 1, false);
+    const auto question = draw (juce::MessageBoxIconType::QuestionIcon, 1, false);
+
+    // Text band from x = 32, y = 26; with an icon it starts 42 px further right.
+    const int plainLeft = inkLeft (plain, 26, 60);
+    EXPECT_GE (plainLeft, 32);
+    EXPECT_LE (plainLeft, 36);
+    EXPECT_GE (inkLeft (warning, 26, 175), plainLeft + 42);
+
+    // Band from y = 26, 152 high (down to the buttons' top 190 less 12): the
+    // badge is centred in the 42 px column and in the band: (40, 89, 26, 26).
+    const juce::Rectangle<int> badge (40, 89, 26, 26);
+    EXPECT_GT (reddest (warning, badge), 50);  // danger
+    EXPECT_LT (reddest (question, badge), 12); // accent grey
+    EXPECT_LT (reddest (plain, badge.expanded (6)), 12);
+
+    // The halo (r 13 .. 18 around the badge's centre) over the plain card.
+    const int hx = 53 - 16, hy = 102;
+    EXPECT_TRUE (pixelIs (question, hx, hy, compose (plain.getPixelAt (hx, hy), { accentColour.withAlpha (0.14f) }),
+                          { 35.0f, 89.0f, 5.0f, 26.0f }));
 }
 } // namespace
