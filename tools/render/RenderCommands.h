@@ -23,4 +23,5 @@ int runBugCard (const juce::StringArray& args);
 int runEditor (const juce::StringArray& args);
 int runCreateSound (const juce::StringArray& args);
 int runWorkspaceCards (const juce::StringArray& args);
+int runCreateKit (const juce::StringArray& args);
 } // namespace marivolute::render

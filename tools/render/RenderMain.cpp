@@ -34,6 +34,9 @@ const Command commands[] = {
     { "workspace-cards", "workspace-cards --png c.png [--fixture] [--pack DIR]   engine and asset group cards in each size and "
       "state, and the workspace painting kit; --fixture fills the library with user engines, assets and core recipes",
       &marivolute::render::runWorkspaceCards },
+    { "create-kit", "create-kit --png k.png   the Create palette, painters, icons and panel controls (alert boxes "
+      "need a display: xvfb-run)",
+      &marivolute::render::runCreateKit },
 };
 
 void printUsage (std::ostream& out)

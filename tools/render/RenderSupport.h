@@ -37,6 +37,11 @@ void paintComponent (juce::Graphics& g, juce::Component& component);
 
 int fail (const juce::String& message);
 
+/** On an X display without a window manager (xvfb), lets windows be made:
+    creates the window-manager atoms JUCE expects and keeps X errors from
+    ending the program. Does nothing without a display. */
+void prepareBareXDisplay();
+
 /** Points XDG_CONFIG_HOME, HOME and TMPDIR at a fresh temporary folder for
     the render, so a processor reads and writes nothing of the user's. */
 class TemporaryUserFolders
