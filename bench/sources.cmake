@@ -5,6 +5,7 @@ set(ROOM_SOURCES
   BenchMain.cpp
   ChainStageBench.cpp
   CreateDraftBench.cpp
+  CreateLookBench.cpp
   DialogBench.cpp
   DspBench.cpp
   EditorBench.cpp
