@@ -4,6 +4,7 @@
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 #include <climits>
+#include <cstdlib>
 #include <limits>
 #include <set>
 #include <cstring>
@@ -81,6 +82,32 @@ TEST (CreateIconCache, EachIdIsBuiltOnceAndSharedDrawingsKeepTheirOwnEntries)
         EXPECT_NE (one, other) << a << "/" << b;
         EXPECT_EQ (one->getDrawableBounds(), other->getDrawableBounds()) << a << "/" << b;
     }
+}
+
+// The shared cache goes with JUCE's shutdown objects (a host that unloads the
+// plug-in ends the message manager) and comes back if icons are asked for
+// again. Run in a child process: deleting every shutdown object ends the
+// test program's own JUCE singletons too.
+struct DeletionWatch : juce::ComponentListener
+{
+    bool deleted = false;
+    void componentBeingDeleted (juce::Component&) override { deleted = true; }
+};
+
+TEST (CreateIconCache, SharedCacheIsDeletedAtShutdownAndBuiltAgainAfterwards)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            auto* icon = const_cast<juce::Drawable*> (CreateIcons::getIconDrawable (5));
+            DeletionWatch watch;
+            if (icon != nullptr)
+                icon->addComponentListener (&watch);
+            juce::DeletedAtShutdown::deleteAll();
+            const bool rebuilt = CreateIcons::getIconDrawable (5) != nullptr;
+            std::_Exit (icon != nullptr && watch.deleted && rebuilt ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0), "");
 }
 
 // A resource table under the test's control, counting what is asked.
