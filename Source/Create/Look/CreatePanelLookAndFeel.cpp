@@ -3,6 +3,7 @@
 #include "CreatePaintSteps.h"
 #include "CreateStyle.h"
 #include "UI/UiFonts.h"
+#include "Util/UntrustedText.h"
 
 #include <cmath>
 
@@ -46,9 +47,7 @@ bool isCompactText (const juce::Component& c)
 juce::String textProperty (const juce::Component& c, const char* name)
 {
     const auto* v = c.getProperties().getVarPointer (name);
-    if (v == nullptr || v->isObject() || v->isArray() || v->isVoid() || v->isUndefined())
-        return {};
-    return v->toString();
+    return v != nullptr ? marivolute::untrusted::textOf (*v) : juce::String();
 }
 
 bool isHeading (const juce::String& text) { return text.trim().endsWithChar (':'); }

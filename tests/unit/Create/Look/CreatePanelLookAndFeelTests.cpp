@@ -560,6 +560,11 @@ TEST_F (CreateLookAndFeelTest, RotaryDrawsNothingWithoutRoomAndEmptyLinesWithout
     // Nothing in the two text lines without their properties...
     EXPECT_EQ (createprobe::changedBounds (bare, background).getBottom() <= layout.scopeLine.getY(), true);
 
+    // A property that holds no text (an object, an array) reads as empty.
+    slider.getProperties().set ("createParamScope", juce::var (new juce::DynamicObject()));
+    slider.getProperties().set ("createParamReadout", juce::Array<juce::var> { 1, 2 });
+    EXPECT_TRUE (samePixels (bare, drawKnob (lnf, slider, 140, 200, 0.5f)));
+
     // ...and text in both with them.
     slider.getProperties().set ("createParamScope", "Rate");
     slider.getProperties().set ("createParamReadout", "2.50 Hz");
