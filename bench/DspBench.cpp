@@ -6,10 +6,12 @@
 // bench/core-ratios.sh runs these in several processes and takes medians.
 
 #include "DSP/ChorusDspEngine.h"
+#include "DSP/FastMath.h"
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <time.h>
@@ -33,9 +35,9 @@ juce::AudioBuffer<float> programMaterial()
     return input;
 }
 
-/** CPU time of this thread: both sides of a ratio and every single block are
-    timed this way, so time spent waiting for the CPU on a loaded machine
-    counts for neither. */
+/** CPU time of this thread: both sides of a ratio are timed this way, a
+    slice of blocks at a time, so time spent waiting for the CPU on a loaded
+    machine counts for neither. */
 double threadCpuSeconds()
 {
     timespec ts {};
@@ -73,7 +75,9 @@ struct BenchEngine
 
     int position = 0;
 
-    /** Processes one host block; returns its CPU time in microseconds. */
+    /** Processes one host block; returns its wall time in microseconds
+        (the steady clock is cheap to read; the thread CPU clock is a system
+        call that would weigh on a 64-sample block). */
     double processBlock()
     {
         const int len = block;
@@ -83,11 +87,11 @@ struct BenchEngine
             work.copyFrom (ch, 0, input, ch, position, len);
         position += len;
 
-        const double t0 = threadCpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
         engine->process (work.getArrayOfWritePointers(), benchChannels, 0, len);
-        const double t1 = threadCpuSeconds();
+        const auto t1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize (work.getReadPointer (0));
-        return 1.0e6 * (t1 - t0);
+        return std::chrono::duration<double, std::micro> (t1 - t0).count();
     }
 
     void settle (double seconds)
@@ -126,12 +130,12 @@ struct ReferenceChorus
             work.copyFrom (ch, 0, input, ch, position, block);
         position += block;
 
-        const double t0 = threadCpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
         juce::dsp::AudioBlock<float> audio (work);
         chorus.process (juce::dsp::ProcessContextReplacing<float> (audio));
-        const double t1 = threadCpuSeconds();
+        const auto t1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize (work.getReadPointer (0));
-        return 1.0e6 * (t1 - t0);
+        return std::chrono::duration<double, std::micro> (t1 - t0).count();
     }
 };
 
@@ -145,8 +149,9 @@ void reportCounters (benchmark::State& state, double samples, double worstUs)
     against the reference measured in turn with it: each iteration is a
     slice of the core's blocks and then a slice of the reference's (about
     1.4 s of audio each), so a change of CPU speed or load during the run
-    meets both sides alike. `rtf` and `worst_block_us` are the core's,
-    `ref_rtf` the reference's, `ratio_to_ref` the one over the other. */
+    meets both sides alike. `rtf` is the core's, `ref_rtf` the reference's,
+    `ratio_to_ref` the one over the other; `worst_block_us` is the core's
+    slowest single block (wall time) in one more second after the slices. */
 void BM_CoreRealtime (benchmark::State& state)
 {
     const int coreId = (int) state.range (0);
@@ -165,7 +170,7 @@ void BM_CoreRealtime (benchmark::State& state)
     {
         double t0 = threadCpuSeconds();
         for (int i = 0; i < blocksPerSlice; ++i)
-            worst = std::max (worst, b.processBlock());
+            b.processBlock();
         double t1 = threadCpuSeconds();
         coreSeconds += t1 - t0;
 
@@ -176,6 +181,10 @@ void BM_CoreRealtime (benchmark::State& state)
         refSeconds += t1 - t0;
         samples += (double) block * blocksPerSlice;
     }
+    // The slowest single block of one more second, timed on its own.
+    for (int i = 0; i < (int) (benchRate / block) + 1; ++i)
+        worst = std::max (worst, b.processBlock());
+
     const double audioSeconds = samples / benchRate;
     if (coreSeconds > 0.0 && refSeconds > 0.0)
     {
@@ -184,6 +193,46 @@ void BM_CoreRealtime (benchmark::State& state)
         state.counters["ratio_to_ref"] = (audioSeconds / coreSeconds) / (audioSeconds / refSeconds);
     }
     state.counters["worst_block_us"] = worst;
+    state.SetLabel (getChorusCoreInfo (coreId).id);
+}
+
+/** How much faster a core runs in its fast forms than in its exact ones
+    (fastmath::ScopedExactForms; the whole chain each time): two engines
+    take turns a slice at a time, as in BM_CoreRealtime. `gain` is the exact
+    form's CPU time over the fast form's. */
+void BM_FastFormGain (benchmark::State& state)
+{
+    const int coreId = (int) state.range (0);
+    const int block = 512;
+    BenchEngine fast (block), exact (block);
+    fast.select (coreId);
+    exact.select (coreId);
+    fast.settle (1.0);
+    {
+        const fastmath::ScopedExactForms forms;
+        exact.settle (1.0);
+    }
+
+    const int blocksPerSlice = 65536 / block;
+    double fastSeconds = 0.0, exactSeconds = 0.0;
+    for (auto _ : state)
+    {
+        double t0 = threadCpuSeconds();
+        for (int i = 0; i < blocksPerSlice; ++i)
+            fast.processBlock();
+        double t1 = threadCpuSeconds();
+        fastSeconds += t1 - t0;
+        {
+            const fastmath::ScopedExactForms forms;
+            t0 = threadCpuSeconds();
+            for (int i = 0; i < blocksPerSlice; ++i)
+                exact.processBlock();
+            t1 = threadCpuSeconds();
+        }
+        exactSeconds += t1 - t0;
+    }
+    if (fastSeconds > 0.0)
+        state.counters["gain"] = exactSeconds / fastSeconds;
     state.SetLabel (getChorusCoreInfo (coreId).id);
 }
 
@@ -268,5 +317,6 @@ void BM_SwitchStormFormantPhaseVocoder (benchmark::State& state)
 
 BENCHMARK (BM_ReferenceChorus)->Arg (64)->Arg (512)->Arg (4096)->MinTime (0.2);
 BENCHMARK (BM_CoreRealtime)->Apply (coreArgs)->Iterations (24);
+BENCHMARK (BM_FastFormGain)->DenseRange (0, CoreSwitcher::numCoreIds - 1)->Iterations (24);
 BENCHMARK (BM_SwitchStormAllCores)->MinTime (2.0);
 BENCHMARK (BM_SwitchStormFormantPhaseVocoder)->Arg (64)->Arg (512)->MinTime (2.0);

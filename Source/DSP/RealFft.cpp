@@ -1,4 +1,5 @@
 #include "RealFft.h"
+#include "Cores/LoopWidth.h"
 
 #include <cassert>
 #include <cmath>
@@ -66,6 +67,40 @@ void RealFft::prepare (int order)
     }
 }
 
+#if MARIVOLUTE_AVX2_LOOPS
+namespace
+{
+/** The radix-2 stages from span 8 on, four complex values a register, each
+    lane with the scalar loop's operations (so the same bits). */
+template <bool isInverse>
+MARIVOLUTE_AVX2_TARGET void stagesInAvx (float* d, int n, const float* pairW, const float* pairS) noexcept
+{
+    const __m256 flip = _mm256_castsi256_ps (_mm256_set1_epi32 (isInverse ? (int) 0x80000000u : 0));
+    for (int h = 4; h < n; h *= 2)
+    {
+        for (int start = 0; start < n; start += 2 * h)
+        {
+            float* a = d + 2 * start;
+            float* b = a + 2 * h;
+            for (int j = 0; j < h; j += 4)
+            {
+                const __m256 wr = _mm256_loadu_ps (pairW + 2 * j);
+                const __m256 wi = _mm256_xor_ps (_mm256_loadu_ps (pairS + 2 * j), flip);
+                const __m256 x = _mm256_loadu_ps (b + 2 * j);
+                const __m256 xs = _mm256_permute_ps (x, _MM_SHUFFLE (2, 3, 0, 1));
+                const __m256 t = _mm256_add_ps (_mm256_mul_ps (x, wr), _mm256_mul_ps (xs, wi));
+                const __m256 u = _mm256_loadu_ps (a + 2 * j);
+                _mm256_storeu_ps (a + 2 * j, _mm256_add_ps (u, t));
+                _mm256_storeu_ps (b + 2 * j, _mm256_sub_ps (u, t));
+            }
+        }
+        pairW += 2 * h;
+        pairS += 2 * h;
+    }
+}
+} // namespace
+#endif
+
 template <bool isInverse>
 void RealFft::complexTransform (float* d) const noexcept
 {
@@ -106,6 +141,13 @@ void RealFft::complexTransform (float* d) const noexcept
 
     const float* twCos = stageCos.data();
     const float* twSin = stageSin.data();
+#if MARIVOLUTE_AVX2_LOOPS
+    if (loopWidth == coresupport::LoopWidth::avx2)
+    {
+        stagesInAvx<isInverse> (d, n, pairCos.data(), pairSin.data());
+        return;
+    }
+#endif
 #if MARIVOLUTE_FFT_SSE
     // Two complex values a register, (re, im, re, im). Each lane does the
     // scalar loop's multiplications and additions, so the bits match it:

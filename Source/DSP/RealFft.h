@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Cores/LoopWidth.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +35,10 @@ public:
 
     int getSize() const noexcept { return size; }
 
+    /** The build the butterflies run in (AVX2 only where the processor has
+        it); both give the same bits. */
+    void setLoopWidth (coresupport::LoopWidth width) noexcept { loopWidth = coresupport::usableWidth (width); }
+
     void forward (float* data) const noexcept;
     void inverse (float* data) const noexcept;
 
@@ -40,6 +46,7 @@ private:
     template <bool isInverse>
     void complexTransform (float* data) const noexcept;
 
+    coresupport::LoopWidth loopWidth = coresupport::widestLoops();
     int size = 0;     // N real points
     int halfSize = 0; // N/2 complex points
 

@@ -157,7 +157,7 @@ MARIVOLUTE_LOOP inline void ChorusCorePhaseVocoder::frameLoops (ChannelState& s,
             for (int k = 1; k <= 511; ++k)
             {
                 const float targetF = bins[k] * ratio + 0.5f;
-                const bool kept = targetF >= 1.0f && targetF < 512.0f;
+                const bool kept = (targetF >= 1.0f) & (targetF < 512.0f); // no branch: the loop vectorises
                 to[k] = (int) (kept ? targetF : 0.0f); // bin 0 collects the dropped ones
                 step[k] = fastmath::wrapPi (ratio * dev[k] + binSteps[k]);
             }

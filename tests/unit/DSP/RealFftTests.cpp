@@ -167,3 +167,27 @@ TEST (RealFft, RoundTripsWithoutAllocatingOrLocking)
         EXPECT_LT (error, 2.0e-6f);
     }
 }
+
+TEST (RealFft, BothLoopWidthsGiveTheSameBits)
+{
+    // The butterflies run two complex values a register in the baseline
+    // build and four in AVX2, each lane with the same operations.
+    if (! coresupport::hasAvx2Loops())
+        GTEST_SKIP() << "this processor has no AVX2";
+    for (int order : orders)
+    {
+        RealFft baseline (order), wide (order);
+        baseline.setLoopWidth (coresupport::LoopWidth::baseline);
+        wide.setLoopWidth (coresupport::LoopWidth::avx2);
+        const int n = 1 << order;
+        auto a = randomSignal (n, (unsigned) order);
+        a.resize ((size_t) n + 2, 0.0f);
+        auto b = a;
+        baseline.forward (a.data());
+        wide.forward (b.data());
+        EXPECT_TRUE (std::equal (a.begin(), a.end(), b.begin())) << "forward, order " << order;
+        baseline.inverse (a.data());
+        wide.inverse (b.data());
+        EXPECT_TRUE (std::equal (a.begin(), a.end(), b.begin())) << "inverse, order " << order;
+    }
+}
