@@ -9,6 +9,25 @@
 namespace
 {
 using fastmath::halfPi;
+
+/** Each bin's phase deviation from its expected advance over one hop (bin
+    k advances by k pi/2, only (k mod 4) quarter turns of which matter), its
+    frequency in bins, and the phase kept for the next frame. The arrays
+    never overlap; saying so lets the loop vectorise. */
+#if defined (__GNUC__) || defined (__clang__)
+__attribute__ ((always_inline))
+#endif
+inline void measureDeviations (const float* __restrict phases, float* __restrict previous, float* __restrict dev,
+                               float* __restrict bins, int numBins) noexcept
+{
+    for (int k = 0; k < numBins; ++k)
+    {
+        const float d = fastmath::wrapPi (phases[k] - previous[k] - (float) (k & 3) * halfPi);
+        dev[k] = d;
+        bins[k] = d / halfPi + (float) k;
+        previous[k] = phases[k];
+    }
+}
 } // namespace
 
 ChorusCorePhaseVocoder::ChorusCorePhaseVocoder() = default;
@@ -124,15 +143,7 @@ MARIVOLUTE_LOOP inline void ChorusCorePhaseVocoder::frameLoops (ChannelState& s,
             mags[k] = re * re + im * im; // square roots below, four at a time
             phases[k] = fastmath::atan2 (im, re);
         }
-        for (int k = 0; k < numBins; ++k)
-        {
-            // Bin k advances by k * pi/2 over one hop; only that advance
-            // modulo a whole turn matters, (k mod 4) quarter turns.
-            const float d = fastmath::wrapPi (phases[k] - previous[k] - (float) (k & 3) * halfPi);
-            dev[k] = d;
-            bins[k] = d / halfPi + (float) k;
-            previous[k] = phases[k];
-        }
+        measureDeviations (phases, previous, dev, bins, numBins);
         fastmath::sqrtInPlace (mags, numBins);
     }
 
