@@ -78,7 +78,10 @@ void ChorusCoreBarberPole::process (const CoreContext& context, const juce::dsp:
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const double s = std::fmod (t + 0.5, 1.0);
+            // t is in [0, 1), so the other ramp wraps with one subtraction
+            // (exact, as fmod is).
+            const double half = t + 0.5;
+            const double s = half >= 1.0 ? half - 1.0 : half;
             const float gA = tapGain (t);
             const float gB = 1.0f - gA;
 
