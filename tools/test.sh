@@ -20,7 +20,7 @@ cmake --build "$ASAN_BUILD_DIR" -j "$JOBS" --target marivolute_unit_tests
 ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:detect_leaks=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$ASAN_BUILD_DIR/tests/marivolute_unit_tests" --gtest_brief=1 \
-    --gtest_filter='Untrusted*:AtomicFile*:DefaultsFiles*:DefaultsDocumentReaders*:ProcessorDefaults*:PresetTest*:CoreAssignmentParser*:ProcessorTest*:EngineDocument*:EngineRecords*:EngineLibrary*:AssetSets*:SessionLog*:CrashMarker*:DspNonFiniteInput*:DefaultCoresCommon*:FacelessCoreCommon*:RepositoryTest*:BackpanelCache*:ThemePreload*:EditorTest.TheFirstPaintPreloads*:EditorTest.ClosingDuringThePreload*:SoundChainModel*:SoundChainPanelTest.BadInput*:SignedExchange.*:UserCoreRecipe*:LaneRecipeJson*:CreateSessionFaceplate.ANumberThatIsNotFinite*:EditorTest.TextWithoutANumber*:EditorGeometry*:CreateStyleBadInput*:CreateIconCache*:CreateIconDrawing*'
+    --gtest_filter='Untrusted*:AtomicFile*:DefaultsFiles*:DefaultsDocumentReaders*:ProcessorDefaults*:PresetTest*:CoreAssignmentParser*:ProcessorTest*:EngineDocument*:EngineRecords*:EngineLibrary*:AssetSets*:SessionLog*:CrashMarker*:DspNonFiniteInput*:FastFormCores*:FastFormSine*:RealFft*:DefaultCoresCommon*:FacelessCoreCommon*:RepositoryTest*:BackpanelCache*:ThemePreload*:EditorTest.TheFirstPaintPreloads*:EditorTest.ClosingDuringThePreload*:SoundChainModel*:SoundChainPanelTest.BadInput*:SignedExchange.*:UserCoreRecipe*:LaneRecipeJson*:CreateSessionFaceplate.ANumberThatIsNotFinite*:EditorTest.TextWithoutANumber*:EditorGeometry*:CreateStyleBadInput*:CreateIconCache*:CreateIconDrawing*'
 
 cd "$BUILD_DIR"
 # Tests that open windows or menus need a display; one virtual display serves all.

@@ -376,6 +376,23 @@ float ChorusCoreFormant::estimatePitchPeriod() noexcept
     return period;
 }
 
+namespace
+{
+/** acc[m] += ((1 - f) ring[m] + f ring[m + 1]) window[m], weights[m] +=
+    window[m], for m < run: arrays that never overlap, so it vectorises. */
+void addGrainRun (const float* __restrict ring, const float* __restrict window, float* __restrict acc,
+                  float* __restrict weights, float f, int run) noexcept
+{
+    const float g = 1.0f - f;
+    for (int m = 0; m < run; ++m)
+    {
+        const float w = window[m];
+        acc[m] += (g * ring[m] + f * ring[m + 1]) * w;
+        weights[m] += w;
+    }
+}
+} // namespace
+
 void ChorusCoreFormant::layGrain (Voice& v, float P, float spacing, float o) noexcept
 {
     int n = (int) P;
@@ -394,16 +411,55 @@ void ChorusCoreFormant::layGrain (Voice& v, float P, float spacing, float o) noe
         grainWindowLength = n;
     }
 
-    // The grain is shorter than the accumulator, so it wraps at most once.
-    for (int k = 0; k < n; ++k)
+    if (fastmath::useExactForms())
     {
-        const float w = grainWindow[(size_t) k];
-        const float s = coresupport::linearRead (analysisRing.data(), analysisRingSize, (float) k + base);
+        // The grain is shorter than the accumulator, so it wraps at most once.
+        for (int k = 0; k < n; ++k)
+        {
+            const float w = grainWindow[(size_t) k];
+            const float s = coresupport::linearRead (analysisRing.data(), analysisRingSize, (float) k + base);
 
-        int idx = v.writePosition + k;
-        idx -= idx >= L ? L : 0;
-        v.accumulator[(size_t) idx] += s * w;
-        v.weights[(size_t) idx] += w;
+            int idx = v.writePosition + k;
+            idx -= idx >= L ? L : 0;
+            v.accumulator[(size_t) idx] += s * w;
+            v.weights[(size_t) idx] += w;
+        }
+    }
+    else
+    {
+        // The reads step one sample at a time from the grain's first read
+        // point, so all of them share its fraction: the grain goes down in
+        // straight runs between the places where the ring or the
+        // accumulator wraps, each a loop that vectorises. (The exact form
+        // above rounds k + base afresh for each read, which moves the
+        // fraction by up to half a float step of the ring's size.)
+        const int R = analysisRingSize;
+        const float first = dspmath::wrapInto (base, ringSize);
+        int j = std::min ((int) first, R - 1);
+        const float f = first - (float) j;
+        int idx = v.writePosition;
+        const float* ring = analysisRing.data();
+        for (int k = 0; k < n;)
+        {
+            if (j == R - 1)
+            {
+                // The one read whose neighbour is the ring's first sample.
+                const float w = grainWindow[(size_t) k];
+                v.accumulator[(size_t) idx] += ((1.0f - f) * ring[j] + f * ring[0]) * w;
+                v.weights[(size_t) idx] += w;
+                ++k;
+                j = 0;
+                idx = idx + 1 == L ? 0 : idx + 1;
+                continue;
+            }
+            const int run = std::min (n - k, std::min (R - 1 - j, L - idx));
+            addGrainRun (ring + j, grainWindow.data() + k, v.accumulator.data() + idx, v.weights.data() + idx, f, run);
+            k += run;
+            j += run;
+            idx += run;
+            if (idx == L)
+                idx = 0;
+        }
     }
 
     v.readPosition += P;

@@ -1,8 +1,9 @@
 // The flange and multi-rate cores take their sines from a vectorised pass
 // over double phases (and the flange its tanh from a polynomial form); the
-// formant core searches its lags coarse to fine. Each against its exact form
-// (fastmath::ScopedExactForms): the renders within -90 dB, the pitch search
-// picking the same lag as the full search.
+// formant core searches its lags coarse to fine and lays its grains in
+// straight runs. Each against its exact form (fastmath::ScopedExactForms):
+// the renders within -90 dB, the pitch search picking the same lag as the
+// full search.
 
 #include "FacelessTestUtil.h"
 #include "DSP/Cores/ChorusCoreFlangeHybrid.h"
@@ -241,6 +242,36 @@ TEST (FastFormCores, FlangeAndMultiRateRenderWithinNinetyDecibelsOfTheExactForm)
         EXPECT_LE (d.peakDb, -80.0) << c.name;
         EXPECT_GT (renders[1].getRMSLevel (0, 0, 96000), 0.05f) << c.name << ": the exact render is silent";
     }
+}
+
+TEST (FastFormCores, FormantRendersWithinNinetyDecibelsOfTheExactForm)
+{
+    // Grains laid in straight runs and the coarse-to-fine search against the
+    // exact forms, on pitched material at both rates, in odd blocks.
+    for (double rate : { 44100.0, 48000.0 })
+        for (const auto& [name, signal] : { std::pair { "sung", sung (rate, (int) (3.0 * rate)) },
+                                             std::pair { "plucked", plucked (rate, (int) (3.0 * rate), 4) } })
+        {
+            juce::AudioBuffer<float> renders[2];
+            for (int exactForms = 0; exactForms < 2; ++exactForms)
+            {
+                const fastmath::ScopedExactForms forms (exactForms == 1);
+                EngineHost host (rate, 2);
+                host.set (Field::facelessFormantDetuneBaseCents, 14.0f);
+                ChorusCoreFormant core;
+                prepareCore (core, host);
+                auto& b = renders[exactForms];
+                b.setSize (2, (int) signal.size());
+                for (int ch = 0; ch < 2; ++ch)
+                    b.copyFrom (ch, 0, signal.data(), (int) signal.size());
+                const auto counts = run (core, host, b, 333, 9.0f);
+                EXPECT_EQ (counts.allocations + counts.locks, 0) << name;
+            }
+            const auto d = differenceOf (renders[0], renders[1]);
+            EXPECT_LE (d.rmsDb, -90.0) << name << " at " << rate;
+            EXPECT_LE (d.peakDb, -80.0) << name << " at " << rate;
+            EXPECT_GT (renders[1].getRMSLevel (0, 0, renders[1].getNumSamples()), 0.02f) << name << ": the exact render is silent";
+        }
 }
 
 TEST (FastFormCores, FormantCoarseSearchPicksTheFullSearchesLag)
