@@ -20,13 +20,15 @@ __attribute__ ((always_inline))
 inline void measureDeviations (const float* __restrict phases, float* __restrict previous, float* __restrict dev,
                                float* __restrict bins, int numBins) noexcept
 {
+    // Two loops: with the division in the first, compilers keep the wrap's
+    // selects as branches and give up vectorising it.
     for (int k = 0; k < numBins; ++k)
     {
-        const float d = fastmath::wrapPi (phases[k] - previous[k] - (float) (k & 3) * halfPi);
-        dev[k] = d;
-        bins[k] = d / halfPi + (float) k;
+        dev[k] = fastmath::wrapPi (phases[k] - previous[k] - (float) (k & 3) * halfPi);
         previous[k] = phases[k];
     }
+    for (int k = 0; k < numBins; ++k)
+        bins[k] = dev[k] / halfPi + (float) k;
 }
 } // namespace
 
