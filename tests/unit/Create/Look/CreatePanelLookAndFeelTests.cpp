@@ -478,6 +478,29 @@ TEST_F (CreateLookAndFeelTest, PopupItemStates)
     EXPECT_LE (arrow, 229);
 }
 
+TEST_F (CreateLookAndFeelTest, PopupItemIconSitsInItsColumnAndFadesWhenInactive)
+{
+    juce::DrawableRectangle square;
+    square.setRectangle (juce::Parallelogram<float> (juce::Rectangle<float> (0, 0, 20, 20)));
+    square.setFill (juce::FillType (juce::Colours::white));
+
+    auto draw = [&] (bool active, bool ticked) {
+        return createprobe::paint (240, 22, [&] (juce::Graphics& g) {
+            lnf.drawPopupMenuItem (g, { 0, 0, 240, 22 }, false, active, false, ticked, false, {}, {}, &square, nullptr);
+        }, background);
+    };
+    // The 14 px column starts at the text row's left (x 10); the icon is
+    // fitted into (10, 4, 14, 14).
+    const auto active = draw (true, false);
+    EXPECT_EQ (createprobe::changedBounds (active, background), juce::Rectangle<int> (10, 4, 14, 14));
+    EXPECT_TRUE (pixelIs (active, 17, 11, compose (background, { white.withAlpha (0.8f) }), { 10, 4, 14, 14 }));
+    EXPECT_TRUE (pixelIs (draw (false, false), 17, 11, compose (background, { white.withAlpha (0.35f) }), { 10, 4, 14, 14 }));
+
+    // A tick takes the column instead of the icon.
+    const auto ticked = draw (true, true);
+    EXPECT_FALSE (createprobe::near (ticked.getPixelAt (17, 11), active.getPixelAt (17, 11), 20));
+}
+
 TEST_F (CreateLookAndFeelTest, TooltipBodyAndTint)
 {
     const auto image = paintOnBlack (200, 100, [&] (juce::Graphics& g) { lnf.drawTooltip (g, "Hi", 200, 100); });
