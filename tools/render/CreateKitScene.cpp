@@ -217,7 +217,7 @@ int drawPainters (juce::Graphics& g, int top)
 
 int drawIcons (juce::Graphics& g, int top)
 {
-    heading (g, "Icons (id: textPrimary 18 px, accent, warning at 50 %)", top);
+    heading (g, "Icons by id: textPrimary in a 24 px area, accent in 18 px, warning at opacity 0.5", top);
     constexpr int columns = 16, cellW = 89, cellH = 58;
     for (int id = CreateIcons::firstIconId; id <= CreateIcons::lastIconId; ++id)
     {
