@@ -32,7 +32,7 @@ struct MarivoluteAudioProcessor::FollowUp : juce::AsyncUpdater
 {
     explicit FollowUp (MarivoluteAudioProcessor& p) : owner (p) {}
     ~FollowUp() override { cancelPendingUpdate(); }
-    void handleAsyncUpdate() override { owner.followUpOnMessageThread(); }
+    void handleAsyncUpdate() override { owner.runFollowUp (false); }
     MarivoluteAudioProcessor& owner;
 };
 
@@ -173,6 +173,7 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
 
 MarivoluteAudioProcessor::~MarivoluteAudioProcessor()
 {
+    timerRuns.store (false);
     stopTimer();
     followUp->cancelPendingUpdate();
     {
@@ -343,10 +344,12 @@ void MarivoluteAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
                              + juce::AudioProcessor::getWrapperTypeDescription (wrapperType) + ") "
                              + juce::String (sampleRate, 0) + " Hz / " + juce::String (samplesPerBlock) + " samp");
     startTimerHz (10);
+    timerRuns.store (true);
 }
 
 void MarivoluteAudioProcessor::releaseResources()
 {
+    timerRuns.store (false);
     stopTimer();
     analyzer->stopWorker();
     dspEngine->reset();
@@ -382,6 +385,11 @@ void MarivoluteAudioProcessor::noteHostTempo (const juce::Optional<double>& bpm)
 void MarivoluteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+    // Changes this thread makes are only recorded (see parameterChanged),
+    // also when it held the control before.
+    const auto self = juce::Thread::getCurrentThreadId();
+    audioThread.store (self, std::memory_order_relaxed);
+    controlThreads.forget (self);
 
     const int numIn = getTotalNumInputChannels();
     const int numOut = getTotalNumOutputChannels();

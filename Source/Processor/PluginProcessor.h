@@ -5,6 +5,7 @@
 #include "ParameterSnapshot.h"
 #include "../DSP/SnapshotMailbox.h"
 #include "TuningRange.h"
+#include "ChangeLedger.h"
 #include "Analyzer/Analyzer.h"
 #include "StateSnapshot.h"
 #include "../Util/ThemePreloadOwner.h"
@@ -226,12 +227,31 @@ private:
     void recordRequest (const HostParamRow& row) noexcept;
     void onOwnChange (const HostParamRow& row, float newValue);
     void settleRequests();
-    void switchEngine (int engineIndex);
+    /** Switches to engineIndex for a change the ledger recorded (or one made
+        by the holder now): the outgoing engine keeps the values it had when
+        the change was asked for, and the incoming engine's profile goes to
+        every parameter not written since. */
+    void switchEngine (int engineIndex, const ChangeLedger::EngineChange& change, bool hostAsked);
+    /** Settles at once when this thread may take the control (a thread that
+        held it before and is not processing audio). */
+    void settleNowIfThisThreadMay();
     /** Writes a value the host must hear of: at once from the message
         thread; from any other thread silently, announced by the message
         thread afterwards. */
     void writeAnnouncedValue (juce::RangedAudioParameter& param, float normalised);
-    void announcePendingValues();
+    /** Writes an engine profile's value for a change the host asked for:
+        silently, announced once the host has left it alone a while. */
+    void writeDeferredValue (juce::RangedAudioParameter& param, float normalised);
+    /** The parameter's bit in the announcement masks. */
+    uint32_t announceBitOf (const juce::RangedAudioParameter& param) const noexcept;
+    /** The message thread's follow-up; tick: a timer tick has passed. */
+    void runFollowUp (bool tick);
+    void announcePendingValues (bool tick, bool force);
+    /** Host threads: waits (bounded) until the message thread has announced
+        the values written silently so far. */
+    void awaitAnnouncements();
+    void writeStateInformation (juce::MemoryBlock& destData);
+    static constexpr int announcementWaitMs = 250;
     void requestFollowUp();
     /** The parameters' current values into a snapshot, tuned. */
     void readHostValues (ParameterSnapshot& snapshot) const noexcept;
@@ -286,20 +306,22 @@ private:
     std::atomic<juce::Thread::ThreadID> knownMessageThread { nullptr };
 
     // Requests recorded lock-free by threads without the control.
-    std::atomic<bool> engineRequested { false }, hqRequested { false }, profileStoreRequested { false };
-    /** The outgoing engine's values (by parameter), taken when its change was recorded. */
-    std::array<std::atomic<float>, numHostParams> outgoingValues {};
-    std::atomic<bool> outgoingCaptured { false };
-    /** Profile values the host changed after an engine change it asked for
-        and before that change was settled: they belong to the new engine
-        (bit = parameter index). */
-    std::atomic<uint32_t> editedSinceEngineRequest { 0 };
+    std::atomic<bool> hqRequested { false }, profileStoreRequested { false };
+    /** When each parameter was written and when the engine change waiting
+        to be settled was asked for, with the outgoing engine's values. */
+    ChangeLedger ledger;
+    /** Threads that held the control; they settle their own changes at once. */
+    KnownThreads controlThreads;
+    /** The thread that processed the last block: it only ever records. */
+    std::atomic<juce::Thread::ThreadID> audioThread { nullptr };
     /** Counts host value changes made without the control; the audio thread
         takes the values straight from the parameters when it has not seen
         the newest count. */
     std::atomic<uint32_t> hostValueEdits { 0 };
-    /** Parameters written silently off the message thread (bit = index). */
-    std::atomic<uint32_t> pendingAnnounce { 0 };
+    /** Parameters written silently, to be announced by the message thread. */
+    PendingAnnouncements announcements;
+    /** Set while prepared: the timer runs, so the message thread settles and announces. */
+    std::atomic<bool> timerRuns { false };
     struct FollowUp;
     std::unique_ptr<FollowUp> followUp;
 

@@ -56,14 +56,17 @@ void MarivoluteAudioProcessor::logEvent (int type, const char* text)
 void MarivoluteAudioProcessor::enterControl()
 {
     controlMutex.lock();
-    if (controlDepth++ == 0)
-        controlOwner.store (juce::Thread::getCurrentThreadId());
+    adoptControl();
 }
 
 void MarivoluteAudioProcessor::adoptControl()
 {
     if (controlDepth++ == 0)
-        controlOwner.store (juce::Thread::getCurrentThreadId());
+    {
+        const auto self = juce::Thread::getCurrentThreadId();
+        controlOwner.store (self);
+        controlThreads.add (self);
+    }
 }
 
 void MarivoluteAudioProcessor::leaveControl()
@@ -116,7 +119,7 @@ bool MarivoluteAudioProcessor::isMessageThreadNow() noexcept
 
 bool MarivoluteAudioProcessor::anyRequestPending() const noexcept
 {
-    return engineRequested.load() || hqRequested.load() || profileStoreRequested.load();
+    return ledger.isEngineChangePending() || hqRequested.load() || profileStoreRequested.load();
 }
 
 //==============================================================================
@@ -133,10 +136,22 @@ void MarivoluteAudioProcessor::parameterChanged (const juce::String& parameterID
     }
 
     // Any other thread may be the audio thread: record the change lock-free
-    // first, so that whoever holds the control settles it. The message
-    // thread settles it at once when the control is free.
+    // first, so that whoever holds the control settles it.
     recordRequest (*row);
-    if (isKnownMessageThread() && controlMutex.try_lock())
+    settleNowIfThisThreadMay();
+}
+
+void MarivoluteAudioProcessor::settleNowIfThisThreadMay()
+{
+    // The message thread, and a host thread that held the control before
+    // and is not the one processing audio, settle at once when the control
+    // is free: an engine's profile is then written at the change itself, and
+    // the host's next values land after it. Any other thread leaves the
+    // change to the next holder (the timer within one tick); the ledger's
+    // stamps keep the order either way.
+    const auto self = juce::Thread::getCurrentThreadId();
+    const bool may = isKnownMessageThread() || (controlThreads.contains (self) && audioThread.load() != self);
+    if (may && controlMutex.try_lock())
         const ControlScope adopted (*this, std::adopt_lock);
 }
 
@@ -145,14 +160,7 @@ void MarivoluteAudioProcessor::recordRequest (const HostParamRow& row) noexcept
     switch (row.kind)
     {
         case HostParamKind::engineChoice:
-            if (! outgoingCaptured.load())
-            {
-                for (const auto& r : hostParamTable)
-                    if (r.profileValue != nullptr)
-                        outgoingValues[(size_t) indexOf (r.param)].store (getCurrentParameterValue (r.param));
-                outgoingCaptured.store (true);
-            }
-            engineRequested.store (true);
+            ledger.noteEngineChange (numHostParams, [this] (int i) { return getCurrentParameterValue ((HostParam) i); });
             return;
 
         case HostParamKind::toggle:
@@ -160,9 +168,11 @@ void MarivoluteAudioProcessor::recordRequest (const HostParamRow& row) noexcept
             return;
 
         case HostParamKind::value:
+            ledger.noteWrite (indexOf (row.param));
             hostValueEdits.fetch_add (1);
-            if (engineRequested.load() && row.profileValue != nullptr)
-                editedSinceEngineRequest.fetch_or (bitOf (row.param));
+            // The host has set this value itself: announcing an earlier
+            // silent write of it would only echo an older value back.
+            announcements.cancel (bitOf (row.param));
             profileStoreRequested.store (true);
             return;
     }
@@ -185,7 +195,14 @@ void MarivoluteAudioProcessor::onOwnChange (const HostParamRow& row, float newVa
             if (busy)
                 lastEngineIndex = e;
             else if (e != lastEngineIndex)
-                switchEngine (e);
+            {
+                // A change another thread recorded before this one is
+                // settled by it: this change's profile goes to every value
+                // written until now.
+                auto change = ledger.takeEngineChange();
+                change.at = ledger.now();
+                switchEngine (e, change, false);
+            }
             return;
         }
 
@@ -200,9 +217,17 @@ void MarivoluteAudioProcessor::onOwnChange (const HostParamRow& row, float newVa
             return;
 
         case HostParamKind::value:
+            // Stamped also inside the processor's own bulk writes: a change
+            // recorded before a restore never reaches the values it wrote.
+            ledger.noteWrite (indexOf (row.param));
             if (busy)
                 return;
-            storeActiveEngineProfile (lastEngineIndex);
+            // After an engine change another thread asked for, this value
+            // belongs to the incoming engine: the settle keeps it.
+            if (ledger.isEngineChangePending() && getActiveEngineIndex() != lastEngineIndex)
+                settleRequests();
+            else
+                storeActiveEngineProfile (lastEngineIndex);
             publishParameterSnapshot();
             return;
     }
@@ -213,7 +238,8 @@ void MarivoluteAudioProcessor::settleRequests()
     if (isBusy())
         return;
 
-    const bool engineAsked = engineRequested.exchange (false);
+    const auto change = ledger.takeEngineChange();
+    const bool engineAsked = change.at != 0;
     const bool hqAsked = hqRequested.exchange (false);
     const bool storeAsked = profileStoreRequested.exchange (false);
     const int e = getActiveEngineIndex();
@@ -228,11 +254,11 @@ void MarivoluteAudioProcessor::settleRequests()
     // where the processor must be now.
     if (e != lastEngineIndex)
     {
-        switchEngine (e);
+        // The host asked for this change on a thread of its own: its
+        // values may still be on their way.
+        switchEngine (e, change, true);
         return;
     }
-    outgoingCaptured.store (false);
-    editedSinceEngineRequest.store (0);
 
     bool publish = false;
     if (hq != liveInternalsHq)
@@ -251,7 +277,7 @@ void MarivoluteAudioProcessor::settleRequests()
         publishParameterSnapshot();
 }
 
-void MarivoluteAudioProcessor::switchEngine (int engineIndex)
+void MarivoluteAudioProcessor::switchEngine (int engineIndex, const ChangeLedger::EngineChange& change, bool hostAsked)
 {
     const int e = clampEngineIndex (engineIndex);
     switchingEngine.store (true);
@@ -268,14 +294,14 @@ void MarivoluteAudioProcessor::switchEngine (int engineIndex)
     syncEngineInternals();
 
     // The outgoing engine keeps the values it had when the change was asked
-    // for; values the host set after that belong to the incoming engine.
-    const auto edited = editedSinceEngineRequest.exchange (0);
-    if (outgoingCaptured.exchange (false))
+    // for; values written after that belong to the incoming engine and stay,
+    // as if its profile had been written at the change.
+    if (change.hasOutgoing)
     {
         auto& outgoing = engineParamProfiles[(size_t) clampEngineIndex (lastEngineIndex)];
         for (const auto& row : hostParamTable)
             if (row.profileValue != nullptr)
-                outgoing.*row.profileValue = outgoingValues[(size_t) indexOf (row.param)].load();
+                outgoing.*row.profileValue = change.outgoing[(size_t) indexOf (row.param)];
         outgoing.valid = true;
     }
     else
@@ -284,12 +310,25 @@ void MarivoluteAudioProcessor::switchEngine (int engineIndex)
     }
 
     lastEngineIndex = e;
+    const auto since = change.at != 0 ? change.at : ledger.now();
     const auto profile = activeOrFactoryProfile (e);
+    bool kept = false;
     for (const auto& row : hostParamTable)
-        if (row.profileValue != nullptr && (edited & bitOf (row.param)) == 0)
-            if (auto* param = getParameter (row.param))
-                writeAnnouncedValue (*param, param->convertTo0to1 (profile.*row.profileValue));
-    if (edited != 0)
+    {
+        if (row.profileValue == nullptr)
+            continue;
+        if (ledger.writtenAfter (indexOf (row.param), since))
+            kept = true;
+        else if (auto* param = getParameter (row.param))
+        {
+            const auto normalised = param->convertTo0to1 (profile.*row.profileValue);
+            if (hostAsked)
+                writeDeferredValue (*param, normalised);
+            else
+                writeAnnouncedValue (*param, normalised);
+        }
+    }
+    if (kept)
         storeActiveEngineProfile (e);
 
     selectInternals (e, isHqEnabled());
@@ -309,28 +348,63 @@ void MarivoluteAudioProcessor::writeAnnouncedValue (juce::RangedAudioParameter& 
     // next processed block, after values it may set meanwhile: the message
     // thread announces it instead, at once.
     param.setValue (normalised);
+    announcements.addNow (announceBitOf (param));
+    requestFollowUp();
+}
+
+void MarivoluteAudioProcessor::writeDeferredValue (juce::RangedAudioParameter& param, float normalised)
+{
+    param.setValue (normalised);
+    announcements.addDeferred (announceBitOf (param));
+}
+
+uint32_t MarivoluteAudioProcessor::announceBitOf (const juce::RangedAudioParameter& param) const noexcept
+{
     for (size_t i = 0; i < parameterTable.size(); ++i)
         if (parameterTable[i] == &param)
-            pendingAnnounce.fetch_or (1u << i);
-    requestFollowUp();
+            return 1u << i;
+    return 0;
 }
 
 void MarivoluteAudioProcessor::followUpOnMessageThread()
 {
-    isMessageThreadNow();
-    const ControlScope control (*this);
-    announcePendingValues();
+    runFollowUp (true);
 }
 
-void MarivoluteAudioProcessor::announcePendingValues()
+void MarivoluteAudioProcessor::runFollowUp (bool tick)
 {
-    const auto bits = pendingAnnounce.exchange (0);
-    if (bits == 0)
+    isMessageThreadNow();
+    const ControlScope control (*this);
+    announcePendingValues (tick, announcements.takeForce());
+}
+
+void MarivoluteAudioProcessor::announcePendingValues (bool tick, bool force)
+{
+    announcements.inFlight.store (true);
+    if (const auto bits = announcements.take (tick, force); bits != 0)
+    {
+        const juce::ScopedValueSetter<bool> quiet (announcing, true);
+        for (size_t i = 0; i < parameterTable.size(); ++i)
+            if ((bits & (1u << i)) != 0 && parameterTable[i] != nullptr)
+                parameterTable[i]->sendValueChangedMessageToListeners (parameterTable[i]->getValue());
+    }
+    announcements.inFlight.store (false);
+}
+
+void MarivoluteAudioProcessor::awaitAnnouncements()
+{
+    // Only while the timer runs (a message thread is there to announce),
+    // never on the message thread itself or with the control held (the
+    // announcement needs both), and never longer than a bound: a host that
+    // keeps the message thread busy gets its state a little later, not never.
+    auto waiting = [this] { return announcements.any() || announcements.inFlight.load(); };
+    if (! waiting() || ! timerRuns.load() || ownsControl() || isMessageThreadNow())
         return;
-    const juce::ScopedValueSetter<bool> quiet (announcing, true);
-    for (size_t i = 0; i < parameterTable.size(); ++i)
-        if ((bits & (1u << i)) != 0 && parameterTable[i] != nullptr)
-            parameterTable[i]->sendValueChangedMessageToListeners (parameterTable[i]->getValue());
+    announcements.requestForce();
+    requestFollowUp();
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) announcementWaitMs;
+    while (waiting() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (1);
 }
 
 juce::String MarivoluteAudioProcessor::getUnresolvedCustomEngineId() const

@@ -301,6 +301,15 @@ juce::var MarivoluteAudioProcessor::coreAssignmentsToVar (const std::array<uint8
 
 void MarivoluteAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    writeStateInformation (destData);
+    // A host compares the state with its own copy of the values, which it
+    // reads right after: values a settle wrote here off the message thread
+    // reach it first.
+    awaitAnnouncements();
+}
+
+void MarivoluteAudioProcessor::writeStateInformation (juce::MemoryBlock& destData)
+{
     const double t0 = juce::Time::getMillisecondCounterHiRes();
     const ControlScope control (*this);
     // A change another thread asked for is settled first, so that the state
@@ -348,6 +357,9 @@ void MarivoluteAudioProcessor::setStateInformation (const void* data, int sizeIn
     if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
     {
         restoringState.store (true);
+        // What other threads recorded before the restore is void: a settle
+        // that runs after it never writes older values over the restored ones.
+        ledger.supersede();
         endCreateAudition();
         auto tree = juce::ValueTree::fromXml (*xml);
         parameters.replaceState (tree);
@@ -453,6 +465,8 @@ bool MarivoluteAudioProcessor::applyStateSnapshot (const StateSnapshot& s, int s
 
     const ControlScope control (*this);
     const bool wasApplying = applyingSnapshot.exchange (true);
+    // A state, program or preset voids what other threads recorded before it.
+    ledger.supersede();
     endCreateAudition();
 
     // A host restores a state knowing its values; a program or preset moves

@@ -1,6 +1,7 @@
 # Processor: the plug-in processor (parameters, snapshots, host state, engine selection); Presets/ presets and defaults, Diagnostics/ session log and load trace, Analyzer/ the analyzer.
 set(ROOM_SOURCES
   Analyzer/Analyzer.cpp
+  ChangeLedger.cpp
   Diagnostics/ProcessorLoadTrace.cpp
   Diagnostics/SessionLog.cpp
   ParameterSnapshot.cpp

@@ -97,6 +97,8 @@ TEST_F (ProcessorTest, EngineAutomationOnTheAudioThreadIsRecordedThenSettledAndA
 
     ASSERT_TRUE (processor->getParameterMailbox().tryRead());
     const auto playing = processor->getParameterMailbox().getCurrent();
+    EXPECT_TRUE (log.from (juce::Thread::getCurrentThreadId()).empty())
+        << "the profile waits: values the host set after its engine change may still be on their way";
     EXPECT_EQ (playing.engineIndex, 1);
     EXPECT_TRUE (playing.hq);
     // Rates land on the parameter's 0.01 grid.
@@ -104,7 +106,10 @@ TEST_F (ProcessorTest, EngineAutomationOnTheAudioThreadIsRecordedThenSettledAndA
     EXPECT_NEAR (playing.rate, processor->mapToTunedValue ("rate", processor->getCurrentParameterValue ("rate")), 1e-5f);
     EXPECT_NEAR (processor->getEngineParamProfile (0).rate, 4.0f, 1e-4f) << "Green keeps its rate";
 
-    // The host hears the profile from the message thread, as real changes.
+    // The host hears the profile from the message thread, as real changes,
+    // once the values were left alone for a few timer ticks.
+    for (int tick = 1; tick < PendingAnnouncements::quietTicks; ++tick)
+        processor->followUpOnMessageThread();
     const auto fromMessageThread = log.from (juce::Thread::getCurrentThreadId());
     for (auto* id : { "rate", "depth", "offset", "width", "color", "mix" })
         EXPECT_NE (std::find (fromMessageThread.begin(), fromMessageThread.end(), indexOf (*processor, id)), fromMessageThread.end()) << id;
@@ -136,7 +141,8 @@ TEST_F (ProcessorTest, ValuesAHostThreadSetsAfterAnEngineChangeBelongToTheNewEng
     EXPECT_NEAR (processor->getEngineParamProfile (0).rate, greenRate, 1e-4f) << "Green keeps the rate it had";
     EXPECT_EQ (log.from (hostThread).size(), 2u) << "a host thread announces only the host's own changes";
 
-    processor->followUpOnMessageThread();
+    for (int tick = 0; tick < PendingAnnouncements::quietTicks; ++tick)
+        processor->followUpOnMessageThread();
     const auto fromMessageThread = log.from (juce::Thread::getCurrentThreadId());
     EXPECT_EQ (std::count (fromMessageThread.begin(), fromMessageThread.end(), indexOf (*processor, "rate")), 0);
     EXPECT_EQ (std::count (fromMessageThread.begin(), fromMessageThread.end(), indexOf (*processor, "offset")), 1);

@@ -1,6 +1,7 @@
 # Unit tests of the processor, its presets and defaults, diagnostics and analyzer.
 set(ROOM_SOURCES
   Analyzer/AnalyzerTests.cpp
+  ChangeLedgerTests.cpp
   CreateAuditionTests.cpp
   CustomEngineTests.cpp
   Diagnostics/LoadTraceTests.cpp
@@ -13,5 +14,6 @@ set(ROOM_SOURCES
   Presets/PresetManagerTests.cpp
   Presets/ProcessorDefaultsTests.cpp
   ProcessorShellTests.cpp
+  SettleOrderTests.cpp
   ThreadOwnershipTests.cpp
 )

@@ -1,0 +1,174 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+/** The order of the parameter writes and engine changes that threads make
+    while another thread may settle them later.
+
+    Every write and every engine change takes a stamp from one counter, so
+    that the thread settling an engine change can tell which values came
+    after it (they stay: the host set them for the new engine) from those
+    that came before it (the incoming engine's profile replaces them), as if
+    the profile had been written at the change itself. A restore (host
+    state, program, preset) voids what was recorded before it: nothing
+    recorded earlier may be settled over the values it wrote.
+
+    Lock-free throughout: the audio thread records here. */
+class ChangeLedger
+{
+public:
+    using Stamp = uint64_t;
+    static constexpr int maxParams = 16;
+
+    /** Any thread: the parameter at index was written. */
+    Stamp noteWrite (int index) noexcept;
+
+    /** Any thread: an engine change was asked for. read (index) gives the
+        value a parameter has now; the values are kept as the outgoing
+        engine's only for the first change since the last settle or restore
+        (a second change leaves from the same engine). */
+    template <typename ReadValue>
+    Stamp noteEngineChange (int numParams, ReadValue&& read) noexcept
+    {
+        const Stamp at = tick();
+        captureOutgoing (at, numParams, read);
+        // The newest change names the moment the incoming profile belongs to.
+        auto pending = engineAt.load();
+        while (pending < at && ! engineAt.compare_exchange_weak (pending, at)) {}
+        return at;
+    }
+
+    /** An engine change taken for settling. */
+    struct EngineChange
+    {
+        Stamp at = 0; // 0: none was pending
+        bool hasOutgoing = false;
+        std::array<float, maxParams> outgoing {};
+    };
+
+    /** The settling thread: takes the engine change recorded since the last
+        settle or restore, with the outgoing values it captured. */
+    EngineChange takeEngineChange() noexcept;
+    bool isEngineChangePending() const noexcept { return engineAt.load() > floor.load(); }
+
+    /** True when the parameter was written after the stamp. */
+    bool writtenAfter (int index, Stamp since) const noexcept;
+
+    /** The settling thread, at the start of a restore: what was recorded
+        until now is void. */
+    void supersede() noexcept;
+
+    Stamp now() const noexcept { return clock.load(); }
+
+private:
+    Stamp tick() noexcept { return clock.fetch_add (1) + 1; }
+
+    template <typename ReadValue>
+    void captureOutgoing (Stamp at, int numParams, ReadValue& read) noexcept
+    {
+        // Only one recording thread writes the values at a time; a capture
+        // older than the last settle or restore is stale and taken over.
+        auto state = captureState.load();
+        for (;;)
+        {
+            if (state == capturing)
+                return;
+            if (state == captured && captureAt.load() > floor.load())
+                return;
+            if (captureState.compare_exchange_weak (state, capturing))
+                break;
+        }
+        for (int i = 0; i < numParams && i < maxParams; ++i)
+            outgoing[(size_t) i].store (read (i));
+        captureAt.store (at);
+        captureState.store (captured);
+    }
+
+    static constexpr int empty = 0, capturing = 1, captured = 2;
+
+    std::atomic<Stamp> clock { 0 };
+    /** Stamp of the last settle or restore: anything older is done with. */
+    std::atomic<Stamp> floor { 0 };
+    std::atomic<Stamp> engineAt { 0 };
+    std::array<std::atomic<Stamp>, maxParams> lastWrite {};
+    std::atomic<int> captureState { empty };
+    std::atomic<Stamp> captureAt { 0 };
+    std::array<std::atomic<float>, maxParams> outgoing {};
+};
+
+/** A few thread ids, lock-free: the threads that have held the processor's
+    control. One of them may take the control again when it changes a
+    parameter and settle the change at once, where any other thread (the
+    audio thread first of all) only records it. */
+class KnownThreads
+{
+public:
+    using Id = void*;
+    void add (Id id) noexcept;
+    /** Lock-free and cheap enough for every audio block. */
+    void forget (Id id) noexcept;
+    bool contains (Id id) const noexcept;
+
+private:
+    static constexpr int size = 8;
+    std::array<std::atomic<Id>, size> ids {};
+    std::atomic<unsigned> next { 0 };
+};
+
+/** Parameters written without telling the host, waiting for the message
+    thread to announce them (bit = parameter index). Lock-free.
+
+    Values the processor moves itself (a program, a preset) are announced at
+    the next follow-up. An engine's profile, written for an engine change the
+    host asked for, waits until it has been left alone for a few timer ticks:
+    a value the host set after its engine change may still be on its way
+    here (hosts deliver their values with a later audio block), and an
+    announcement of the older profile value would reach the host as a newer
+    edit than its own. A value the host sets meanwhile is not announced at
+    all: the host knows it. */
+class PendingAnnouncements
+{
+public:
+    static constexpr int quietTicks = 3;
+
+    void addNow (uint32_t bits) noexcept { now.fetch_or (bits); }
+    void addDeferred (uint32_t bits) noexcept
+    {
+        ticksLeft.store (quietTicks);
+        deferred.fetch_or (bits);
+    }
+    /** The host set these itself. */
+    void cancel (uint32_t bits) noexcept
+    {
+        now.fetch_and (~bits);
+        deferred.fetch_and (~bits);
+    }
+
+    /** The message thread: what to announce now. tick: a timer tick has
+        passed; force: everything, deferred or not. */
+    uint32_t take (bool tick, bool force) noexcept
+    {
+        auto bits = now.exchange (0);
+        if (force || (tick && deferred.load() != 0 && ticksLeft.fetch_sub (1) <= 1))
+            bits |= deferred.exchange (0);
+        return bits;
+    }
+
+    bool any() const noexcept { return now.load() != 0 || deferred.load() != 0; }
+
+    /** A host thread asks the next follow-up to announce everything. */
+    void requestForce() noexcept { force.store (true); }
+    bool takeForce() noexcept { return force.exchange (false); }
+
+    /** Set by the announcing thread around its announcements, so that a
+        thread waiting for them knows when the host has heard them. */
+    std::atomic<bool> inFlight { false };
+
+private:
+    std::atomic<uint32_t> now { 0 }, deferred { 0 };
+    std::atomic<int> ticksLeft { 0 };
+    std::atomic<bool> force { false };
+};
