@@ -108,7 +108,7 @@ TEST_F (ProcessorTest, EngineAutomationOnTheAudioThreadIsRecordedThenSettledAndA
 
     // The host hears the profile from the message thread, as real changes,
     // once the values were left alone for a few timer ticks.
-    for (int tick = 1; tick < PendingAnnouncements::quietTicks; ++tick)
+    for (int tick = 0; tick < PendingAnnouncements::quietTicks; ++tick)
         processor->followUpOnMessageThread();
     const auto fromMessageThread = log.from (juce::Thread::getCurrentThreadId());
     for (auto* id : { "rate", "depth", "offset", "width", "color", "mix" })
