@@ -470,7 +470,7 @@ void TopHeaderBar::resized()
             engineSelector->setBounds (face.selectorShown ? face.selector : juce::Rectangle<int>());
         }
         wordmarkButton.setBounds (face.wordmark);
-        wordmarkButton.setVisible (true);
+        wordmarkButton.setVisible (face.wordmarkShown);
     }
 
     const auto in = createLayoutInput();

@@ -87,7 +87,21 @@ HeaderFaceplateLayout layoutHeaderFaceplate (int F, int H, bool selectorAttached
         right -= selectorW + gapBox;
     }
     out.wordmark = { leftX, 0, juce::jmax (juce::jmax (leftX, right) - leftX, 0), H };
+    out.wordmarkShown = out.wordmark.getWidth() >= rnd ((float) minWordmarkWidth * s);
     return out;
+}
+
+float headerFaceplateTextScale (int F, int H) noexcept
+{
+    // At 1.2 the readout's box ends 3 pixels above the header's bottom edge.
+    const float s = headerSectionScale (H);
+    return juce::jmin (((float) H / 56.0f + (float) F / 638.0f) / 2.0f, 1.2f * s);
+}
+
+juce::Rectangle<int> trimReadoutBounds (juce::Rectangle<float> slider, float c) noexcept
+{
+    const float ty = slider.getY() + juce::jmax (23.0f * c, 17.0f), th = juce::jmax (11.0f * c, 9.0f);
+    return { rnd (slider.getX()), rnd (ty) - rnd (c), juce::jmax (rnd (slider.getWidth()), 0), juce::jmax (rnd (th) + 2 * rnd (c), 0) };
 }
 
 HeaderCreateFlags headerCreateFlags (const HeaderCreateInput& in) noexcept

@@ -18,6 +18,8 @@ float headerSectionScale (int headerHeight) noexcept;
 struct HeaderFaceplateLayout
 {
     bool presetButtonsShown = false, trimShown = false, selectorShown = false;
+    /** The wordmark is drawn only where its rectangle is wide enough to read. */
+    bool wordmarkShown = false;
     juce::Rectangle<int> deleteButton, saveButton, presetBox, trim, selector, wordmark;
 };
 
@@ -26,6 +28,18 @@ struct HeaderFaceplateLayout
     first, then the trim, then the selector, each to a floor; narrower still,
     the preset buttons, the trim and the selector drop out at fixed widths. */
 HeaderFaceplateLayout layoutHeaderFaceplate (int F, int headerHeight, bool selectorAttached) noexcept;
+
+/** Narrowest wordmark rectangle, in header units, that the wordmark is drawn in. */
+inline constexpr int minWordmarkWidth = 72;
+
+/** Text scale of the faceplate section: (H / 56 + F / 638) / 2, but never
+    above the scale at which the trim readout still fits inside the header
+    (the controls keep their height however wide the header grows). */
+float headerFaceplateTextScale (int F, int headerHeight) noexcept;
+
+/** Where the trim's decibel readout is written below its meter, for the trim
+    slider's rectangle at text scale c. */
+juce::Rectangle<int> trimReadoutBounds (juce::Rectangle<float> slider, float c) noexcept;
 
 struct HeaderCreateFlags
 {

@@ -217,7 +217,7 @@ void TopHeaderBar::paint (juce::Graphics& g)
 void TopHeaderBar::paintFaceplateSection (juce::Graphics& g, juce::Rectangle<float> area)
 {
     const float H = (float) headerHeight;
-    const float c = (H / 56.0f + area.getWidth() / 638.0f) / 2.0f;
+    const float c = headerFaceplateTextScale ((int) area.getWidth(), headerHeight);
     const float lineT = (c > 0.0f ? c : 1.0f) / 2.0f;
 
     const auto amountFor = [this] (int over, int down) {
@@ -244,7 +244,7 @@ void TopHeaderBar::paintFaceplateSection (juce::Graphics& g, juce::Rectangle<flo
                            presetBox.isPopupActive(), presetAmount, c);
 
     const auto wb = wordmarkButton.getBounds();
-    if (! wb.isEmpty())
+    if (! wb.isEmpty() && wordmarkButton.isVisible())
     {
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (wb);
@@ -297,11 +297,9 @@ void TopHeaderBar::paintFaceplateSection (juce::Graphics& g, juce::Rectangle<flo
         drawTrimLevelMeter (g, { x + c, y + juce::jmax (14.0f * c, 10.0f), juce::jmax (w - 2.0f * c, 0.0f), juce::jmax (6.0f * c, 3.5f) },
                             meterFractionForLevel (level), clipLatched, c);
 
-        const float ty = y + juce::jmax (23.0f * c, 17.0f), th = juce::jmax (11.0f * c, 9.0f);
         g.setColour (textMain.withAlpha (juce::jlimit (0.0f, 1.0f, 0.86f + 0.1f * trimPopupAlpha)));
         g.setFont (makeUiFont (juce::jmax (12.4f * c, 9.2f), true));
-        g.drawFittedText (formatTrimDecibels ((float) trimSlider.getValue()),
-                          { rnd (x), rnd (ty) - rnd (c), juce::jmax (rnd (w), 0), juce::jmax (rnd (th) + 2 * rnd (c), 0) },
+        g.drawFittedText (formatTrimDecibels ((float) trimSlider.getValue()), trimReadoutBounds (slider, c),
                           juce::Justification::centred, 1, 0.72f);
 
         drawTrimValueBubble (g, slider, (float) trimSlider.getValue(), trimPopupAlpha, c);

@@ -185,3 +185,37 @@ TEST (HeaderCreateLayout, LibraryTabsShareTheRoomInThirds)
     for (const auto& r : l.libraryTabs)
         EXPECT_EQ (r.getHeight(), 32);
 }
+
+TEST (HeaderFaceplateLayout, TrimReadoutStaysInsideTheHeaderAtEveryWidth)
+{
+    // The controls keep their height as the header widens; the text scale
+    // follows the width only as far as the readout still fits.
+    EXPECT_FLOAT_EQ (headerFaceplateTextScale (638, 56), 1.0f);
+    EXPECT_FLOAT_EQ (headerFaceplateTextScale (390, 56), (1.0f + 390.0f / 638.0f) / 2.0f);
+    for (int F = 319; F <= 1600; ++F)
+    {
+        const auto l = layoutHeaderFaceplate (F, 56, true);
+        if (! l.trimShown)
+            continue;
+        const auto box = trimReadoutBounds (l.trim.toFloat(), headerFaceplateTextScale (F, 56));
+        EXPECT_GE (box.getY(), l.trim.getY() + 14) << F << ": below the TRIM label and meter";
+        EXPECT_LE (box.getBottom(), 56) << F;
+        EXPECT_GE (box.getHeight(), 11) << F;
+        EXPECT_EQ (box.getX(), l.trim.getX()) << F;
+        EXPECT_EQ (box.getWidth(), l.trim.getWidth()) << F;
+    }
+}
+
+TEST (HeaderFaceplateLayout, WordmarkShowsOnlyWhereItsRectangleCanHoldItReadably)
+{
+    EXPECT_FALSE (layoutHeaderFaceplate (389, 56, true).wordmarkShown);
+    EXPECT_FALSE (layoutHeaderFaceplate (400, 56, true).wordmarkShown);
+    EXPECT_TRUE (layoutHeaderFaceplate (480, 56, true).wordmarkShown);
+    EXPECT_TRUE (layoutHeaderFaceplate (638, 56, true).wordmarkShown);
+    for (int F = 0; F <= 1600; F += 3)
+        for (bool selector : { false, true })
+        {
+            const auto l = layoutHeaderFaceplate (F, 56, selector);
+            EXPECT_EQ (l.wordmarkShown, l.wordmark.getWidth() >= minWordmarkWidth) << F << " " << selector;
+        }
+}

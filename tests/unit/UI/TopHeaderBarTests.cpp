@@ -1,4 +1,5 @@
 #include "TopHeaderBarFixture.h"
+#include "UI/TopHeaderBarGeometry.h"
 
 using namespace headertest;
 
@@ -319,4 +320,56 @@ TEST_F (HeaderTest, PaintDrawsTheDarkStripTheMeterAndTheCreateSection)
             red += p.getRed() > p.getBlue() + 60 ? 1 : 0;
         }
     EXPECT_GT (red, 5) << "the Close label is red";
+}
+
+namespace
+{
+/** The header painted into an image taller than it, so that anything drawn
+    past its bottom edge shows. */
+juce::Image paintTall (TopHeaderBar& header)
+{
+    juce::Image image (juce::Image::ARGB, header.getWidth(), header.getHeight() + 40, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    header.paint (g);
+    return image;
+}
+
+int brightPixels (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int n = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += image.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST_F (HeaderTest, TrimReadoutIsPaintedInsideTheHeaderHoweverWideItGrows)
+{
+    header->attachEngineSelector (&selector);
+    probe->trim().setValue (-11.5, juce::dontSendNotification);
+    for (int width : { 390, 638, 957, 1200, 1600 })
+    {
+        header->setSize (width, 56);
+        const auto trim = probe->trim().getBounds();
+        const auto image = paintTall (*header);
+        EXPECT_GT (brightPixels (image, { trim.getX(), trim.getY() + 22, trim.getWidth(), 56 - trim.getY() - 22 }), 20) << width;
+        EXPECT_EQ (brightPixels (image, { trim.getX(), 56, trim.getWidth(), 40 }), 0) << width << ": text below the header";
+    }
+}
+
+TEST_F (HeaderTest, TheWordmarkIsLeftOutWhereItWouldBeTooSmallToRead)
+{
+    header->attachEngineSelector (&selector);
+    header->setSize (638, 56);
+    EXPECT_TRUE (probe->wordmark().isVisible());
+    EXPECT_GT (brightPixels (uitest::render (*header), probe->wordmark().getBounds()), 50);
+
+    header->setSize (389, 56);
+    const auto squeezed = probe->wordmark().getBounds();
+    ASSERT_GT (squeezed.getWidth(), 0);
+    EXPECT_LT (squeezed.getWidth(), minWordmarkWidth);
+    EXPECT_FALSE (probe->wordmark().isVisible());
+    EXPECT_EQ (brightPixels (uitest::render (*header), squeezed), 0);
 }
