@@ -115,6 +115,24 @@ ResizeLimits resizeLimitsFor (int canvasWidth, int canvasHeight, float uiScale, 
     return limits;
 }
 
+juce::Point<int> constrainedEditorSize (int requestedWidth, int requestedHeight, bool fromHeight, int canvasWidth,
+                                        int canvasHeight, bool dockedCreate)
+{
+    const auto limits = resizeLimitsFor (canvasWidth, canvasHeight, 1.0f, 0, 0, dockedCreate);
+    int width = requestedWidth;
+
+    if (fromHeight)
+    {
+        const auto face = unscaledFaceplateSize (canvasWidth, canvasHeight);
+        const float s = limitScale ((float) (requestedHeight - defaultHeaderHeight) / (float) juce::jmax (1, face.y));
+        width = scaled (face.x, s) + (dockedCreate ? dockWidthForScale (s) : 0);
+    }
+
+    width = juce::jlimit (limits.minWidth, limits.maxWidth, width);
+    const auto scale = scaleForEditorWidth (width, canvasWidth, canvasHeight, dockedCreate, 0.0f);
+    return { width, scale.baseHeight };
+}
+
 double fixedAspectRatio (int baseWidth, int baseHeight, float uiScale, bool dockedCreate)
 {
     const int dock = dockedCreate ? dockWidthForScale (uiScale) : 0;

@@ -62,6 +62,14 @@ struct ResizeLimits
     not above 0 stand for the canvas size at uiScale. */
 ResizeLimits resizeLimitsFor (int canvasWidth, int canvasHeight, float uiScale, int baseWidth, int baseHeight, bool dockedCreate);
 
+/** The editor size a resize asks for, kept so the faceplate keeps its
+    canvas's aspect below the header, whose height does not scale: the scale
+    comes from the requested width (from the height alone when fromHeight),
+    limited to 0.5 .. 1.5, and the height is the faceplate's at that scale
+    plus the header. A docked Create panel adds its width at that scale. */
+juce::Point<int> constrainedEditorSize (int requestedWidth, int requestedHeight, bool fromHeight, int canvasWidth,
+                                        int canvasHeight, bool dockedCreate);
+
 /** The aspect ratio resized() keeps: max(1, baseWidth + dock) / max(1, baseHeight). */
 double fixedAspectRatio (int baseWidth, int baseHeight, float uiScale, bool dockedCreate);
 

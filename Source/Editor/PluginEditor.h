@@ -2,6 +2,7 @@
 
 #include "EditorLayout.h"
 #include "EngineSelectorMenu.h"
+#include "FaceplateConstrainer.h"
 #include "../Engines/CustomEngineVisual.h"
 #include "../UI/AnimatedToggleButton.h"
 #include "../UI/CustomLookAndFeel.h"
@@ -209,6 +210,8 @@ private:
     float uiScale = 1.0f;
     float layoutScale = 0.9114286f;
     bool resizeGuard = false;
+    /** Takes over from the default constrainer once loading has finished. */
+    FaceplateConstrainer faceplateConstrainer;
     std::atomic<bool> tearingDown { false };
 
     /** Made before the engine listener is registered, so no other thread

@@ -78,11 +78,11 @@ void MarivolutePluginEditor::applyCanvasSize()
 
 void MarivolutePluginEditor::applyResizeLimits()
 {
-    const auto limits = geometry::resizeLimitsFor (currentVisual.canvas_width, currentVisual.canvas_height, uiScale,
-                                                   baseWidth, baseHeight, isCreateDocked());
-    setResizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
-    if (auto* constrainer = getConstrainer())
-        constrainer->setFixedAspectRatio (limits.aspectRatio);
+    // The header does not scale, so instead of a fixed aspect ratio the
+    // constrainer works out the height that belongs to a dragged width.
+    faceplateConstrainer.setCanvas (currentVisual.canvas_width, currentVisual.canvas_height, isCreateDocked());
+    if (getConstrainer() != &faceplateConstrainer)
+        setConstrainer (&faceplateConstrainer);
     setResizable (true, true);
 }
 
@@ -90,8 +90,10 @@ void MarivolutePluginEditor::resized()
 {
     updateUiScale();
 
-    if (auto* constrainer = getConstrainer())
-        constrainer->setFixedAspectRatio (geometry::fixedAspectRatio (baseWidth, baseHeight, uiScale, isCreateDocked()));
+    if (auto* current = getConstrainer(); current == &faceplateConstrainer)
+        faceplateConstrainer.setCanvas (currentVisual.canvas_width, currentVisual.canvas_height, isCreateDocked());
+    else if (current != nullptr)
+        current->setFixedAspectRatio (geometry::fixedAspectRatio (baseWidth, baseHeight, uiScale, isCreateDocked()));
 
     if (loadingFinished && ! resizeGuard && baseHeight > 0 && std::abs (getHeight() - baseHeight) > 1)
     {

@@ -8,6 +8,7 @@ set(ROOM_SOURCES
   EditorLayoutTable.cpp
   EngineSelectorMenu.cpp
   FaceplateArrangement.cpp
+  FaceplateConstrainer.cpp
   FaceplateSkin.cpp
   PluginEditor.cpp
   PluginEditorArrangement.cpp

@@ -110,6 +110,37 @@ TEST (EditorGeometry, ResizeLimitsSpanHalfToOneAndAHalfTimesTheCanvas)
     EXPECT_DOUBLE_EQ (unsized.aspectRatio, 456.0 / 512.0);
 }
 
+TEST (EditorGeometry, AResizeLandsOnTheSizesOfTheScalesWithTheFaceplateUndistorted)
+{
+    // The header keeps 56 pixels, so the window's own aspect changes with
+    // the scale: from the width (or the height alone) to the editor's size.
+    const struct { int w, h; bool fromHeight; int expectedW, expectedH; } cases[] = {
+        { 957, 400, false, 957, 551 }, { 638, 900, false, 638, 386 }, { 319, 10, false, 319, 221 },
+        { 200, 200, false, 319, 221 }, { 2000, 300, false, 957, 551 },
+        { 10, 551, true, 957, 551 },   { 10, 386, true, 638, 386 },   { 10, 221, true, 319, 221 },
+        { 10, 100, true, 319, 221 },   { 10, 4000, true, 957, 551 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (constrainedEditorSize (c.w, c.h, c.fromHeight, 1400, 725, false), juce::Point<int> (c.expectedW, c.expectedH))
+            << c.w << " x " << c.h << (c.fromHeight ? " by height" : "");
+
+    for (int w = 300; w <= 1000; ++w)
+    {
+        const auto size = constrainedEditorSize (w, 0, false, 1400, 725, false);
+        // The faceplate below the header keeps 638 : 330 to the pixel.
+        EXPECT_NEAR ((double) (size.y - 56), size.x * 330.0 / 638.0, 0.501) << w;
+        // Asking again for the size given changes nothing, by width or by height.
+        EXPECT_EQ (constrainedEditorSize (size.x, size.y, false, 1400, 725, false), size) << w;
+        EXPECT_NEAR (constrainedEditorSize (0, size.y, true, 1400, 725, false).x, size.x, 2) << w;
+    }
+
+    // A docked Create panel widens the window by its width at that scale.
+    EXPECT_EQ (constrainedEditorSize (0, 551, true, 1400, 725, true), juce::Point<int> (957 + 460, 551));
+    EXPECT_EQ (constrainedEditorSize (0, 386, true, 1400, 725, true), juce::Point<int> (638 + 360, 386));
+    // A custom canvas keeps its own faceplate aspect: 1000 x 1000 gives 456 x 456.
+    EXPECT_EQ (constrainedEditorSize (684, 0, false, 1000, 1000, false), juce::Point<int> (684, 684 + 56));
+}
+
 TEST (EditorGeometry, FaceplateLiesBelowTheHeader)
 {
     const CustomEngineVisual standard;

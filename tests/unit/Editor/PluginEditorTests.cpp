@@ -133,6 +133,58 @@ TEST_F (EditorTest, AfterLoadingTheScaleFollowsTheWidthAndTheHeightIsCorrected)
         EXPECT_TRUE (faceplate.contains (Probe::slider (e, i).getBounds())) << i;
 }
 
+namespace
+{
+/** Drags the editor's resize corner by (dx, dy), as the mouse would. */
+void dragCorner (juce::Component& editor, int dx, int dy)
+{
+    juce::Component* corner = nullptr; // its mouse handlers, as the mouse reaches them
+    for (auto* child : editor.getChildren())
+        if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+            corner = child;
+    ASSERT_NE (corner, nullptr);
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent down (source, {}, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, corner,
+                                 corner, now, {}, now, 1, false);
+    const juce::MouseEvent drag (source, { (float) dx, (float) dy }, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f,
+                                 0.0f, 0.0f, 0.0f, corner, corner, now, {}, now, 1, true);
+    corner->mouseDown (down);
+    corner->mouseDrag (drag);
+    corner->mouseUp (drag);
+}
+} // namespace
+
+TEST_F (EditorTest, DraggingTheCornerReachesEveryScaleWithTheFaceplateUndistorted)
+{
+    auto& e = openEditor();
+    e.finishLoadingScreen();
+    ASSERT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, 638, 386));
+
+    struct Case { int dx, dy, width, height; float scale; };
+    const Case cases[] = {
+        { 957 - 638, 0, 957, 551, 1.5f },    // wider only: the height follows
+        { 319 - 957, -40, 319, 221, 0.5f },  // narrower: the height follows
+        { 0, 386 - 221, 638, 386, 1.0f },    // taller: the width follows
+        { 30, 551 - 386, 957, 551, 1.5f },   // mostly taller
+        { 5000, 5000, 957, 551, 1.5f },      // past the largest scale
+        { -5000, -5000, 319, 221, 0.5f },
+        { 800 - 319, 0, 800, 470, 800.0f / 638.0f },
+    };
+    for (const auto& c : cases)
+    {
+        dragCorner (e, c.dx, c.dy);
+        EXPECT_EQ (e.getWidth(), c.width) << c.dx << ", " << c.dy;
+        EXPECT_EQ (e.getHeight(), c.height) << c.dx << ", " << c.dy;
+        EXPECT_NEAR (Probe::uiScale (e), c.scale, 1e-5f) << c.dx << ", " << c.dy;
+
+        // The faceplate fills the window below the header at its own aspect.
+        const auto faceplate = e.getFaceplateBounds();
+        EXPECT_EQ (faceplate, juce::Rectangle<int> (0, 56, c.width, c.height - 56));
+        EXPECT_NEAR ((double) faceplate.getHeight() / faceplate.getWidth(), 330.0 / 638.0, 0.6 / faceplate.getWidth());
+    }
+}
+
 //==============================================================================
 // Load trace
 
