@@ -43,13 +43,13 @@ mv "$DEST_DIR/Marivolute.vst3.installing" "$DEST_DIR/Marivolute.vst3"
 echo "installed: $DEST_DIR/Marivolute.vst3"
 
 # The factory art pack goes beside the bundle, where the plug-in looks first.
-PACK="$(dirname "$BUNDLE")/MarivoluteAssets-2.0.52"
+PACK="$(dirname "$BUNDLE")/MarivoluteAssets-2.0.53"
 if [[ -f "$PACK/manifest.json" ]]; then
-  rm -rf "$DEST_DIR/MarivoluteAssets-2.0.52.installing"
-  cp -R "$PACK" "$DEST_DIR/MarivoluteAssets-2.0.52.installing"
-  rm -rf "$DEST_DIR/MarivoluteAssets-2.0.52"
-  mv "$DEST_DIR/MarivoluteAssets-2.0.52.installing" "$DEST_DIR/MarivoluteAssets-2.0.52"
-  echo "installed: $DEST_DIR/MarivoluteAssets-2.0.52"
+  rm -rf "$DEST_DIR/MarivoluteAssets-2.0.53.installing"
+  cp -R "$PACK" "$DEST_DIR/MarivoluteAssets-2.0.53.installing"
+  rm -rf "$DEST_DIR/MarivoluteAssets-2.0.53"
+  mv "$DEST_DIR/MarivoluteAssets-2.0.53.installing" "$DEST_DIR/MarivoluteAssets-2.0.53"
+  echo "installed: $DEST_DIR/MarivoluteAssets-2.0.53"
 fi
 
 "$HOST" render "$DEST_DIR/Marivolute.vst3" \

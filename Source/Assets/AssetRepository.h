@@ -8,7 +8,7 @@
 #include <vector>
 
 /** Version of the external asset pack this build reads. */
-inline constexpr const char* assetPackVersionRequired = "2.0.52";
+inline constexpr const char* assetPackVersionRequired = "2.0.53";
 /** Largest width or height of a pack image; larger headers are refused
     before anything is decoded (the largest factory sheet is 3132 square). */
 inline constexpr int maxAssetPackImageSide = 4096;

@@ -39,6 +39,10 @@ inline constexpr int switchOnFrame = 0;
 inline constexpr int switchOffFrame = 17;
 
 inline constexpr int panelWidth = 1400, panelHeight = 725;
+/** Ink of the captions printed on the panels: pale on the dark families,
+    dark on the white one. */
+inline constexpr juce::uint32 panelCaptionInkOnDark = 0xffebe6d8;
+inline constexpr juce::uint32 panelCaptionInkOnLight = 0xff1c1d21;
 inline constexpr int sliderThumbWidth = 200, sliderThumbHeight = 400;
 inline constexpr int thumbnailSize = 512;
 

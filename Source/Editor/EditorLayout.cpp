@@ -241,6 +241,15 @@ EditorLayout makeDefaultEditorLayout()
     return EditorLayout();
 }
 
+EditorLayout makeFactoryEditorLayout()
+{
+    EditorLayout layout;
+    const auto& fields = el::getFields();
+    for (size_t i = 0; i < layout.values.size(); ++i)
+        layout.values[i] = fields[i].factory;
+    return layout;
+}
+
 int getLayoutInt (const juce::var& layout, const juce::String& key, int fallback)
 {
     auto* object = layout.getDynamicObject();

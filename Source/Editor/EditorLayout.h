@@ -46,6 +46,10 @@ struct EditorLayout
 
 EditorLayout makeDefaultEditorLayout();
 
+/** The values of the factory defaults document's "layout" object, which
+    seeds every user's defaults: the layout the factory art is drawn for. */
+EditorLayout makeFactoryEditorLayout();
+
 /** Overrides values from the "layout" object of the user defaults document
     (DefaultsPersistence::readUserDefaultsText). No result, no error. */
 void loadEditorLayoutOverrides (EditorLayout& layout);

@@ -375,6 +375,13 @@ FaceplateArrangement arrangeFaceplate (const ArrangementInput& in)
             auto& b = out.readouts[(size_t) c];
             b = b.withPosition (centres[(size_t) c] - b.getWidth() / 2, b.getY() - r (3));
         }
+
+        // The thumb fills the slider's height and travels its width, so a
+        // Color readout overlapping the slider sits under the thumb at some
+        // value: it moves just below the slider instead.
+        if (auto& colour = out.readouts[color]; colour.intersects (out.controls[color]))
+            colour.setY (out.controls[color].getBottom() + juce::jmax (1, r (2)));
+
         out.readoutJustification = juce::Justification::centred;
     }
     else

@@ -9,6 +9,7 @@ set(ROOM_SOURCES
   EngineSelectorMenu.cpp
   FaceplateArrangement.cpp
   FaceplateConstrainer.cpp
+  FaceplateMarkings.cpp
   FaceplateSkin.cpp
   PluginEditor.cpp
   PluginEditorArrangement.cpp

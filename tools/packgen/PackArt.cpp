@@ -1,6 +1,9 @@
 #include "PackArt.h"
 
 #include "ArtKit.h"
+#include "Editor/FaceplateMarkings.h"
+
+#include <array>
 
 namespace packgen
 {
@@ -312,18 +315,67 @@ juce::Image renderSliderThumb (const Look& look)
 }
 
 //==============================================================================
-// Faceplate panels: brushed metal in the family's colour. Rings sit where the
-// editor's default layout puts the knobs (its 700-unit design space, doubled).
+// Faceplate panels: brushed metal in the family's colour, with a ring where
+// each knob and the switch sit, the slider's slot and every control's
+// caption, all where the editor places the controls on that panel.
 
-struct PanelSpot
+using marivolute::faceplate::PanelMarkings;
+
+int panelIndexOf (Family f)
 {
-    float x, y, r;
-};
-const PanelSpot panelKnobs[] = { { 214, 292, 138 }, { 506, 292, 138 }, { 940, 292, 138 }, { 1222, 292, 138 } };
-const PanelSpot panelMix { 1230, 590, 68 };
-const PanelSpot panelSwitch { 704, 360, 70 };
+    switch (f)
+    {
+        case Family::green: return 0;
+        case Family::blue: return 1;
+        case Family::red: return 2;
+        case Family::purple: return 3;
+        case Family::black: return 4;
+        case Family::white: break;
+    }
+    return 5;
+}
 
-void paintPanel (Graphics& g, R area, const Look& look, bool lightOn, int seed)
+/** The six panels' markings, worked out once (text measuring is not shared
+    between threads). */
+const PanelMarkings& markingsOf (Family f)
+{
+    static const std::array<PanelMarkings, 6> all = []
+    {
+        std::array<PanelMarkings, 6> m;
+        for (int i = 0; i < 6; ++i)
+            m[(size_t) i] = marivolute::faceplate::factoryPanelMarkings (i);
+        return m;
+    }();
+    return all[(size_t) panelIndexOf (f)];
+}
+
+Colour captionColour (const Look& look)
+{
+    return Colour (look.light ? panelCaptionInkOnLight : panelCaptionInkOnDark);
+}
+
+/** Caption lettering: paint filled into shallow engraving, the light
+    catching the cut's lower edge, as the rest of the panel is machined. */
+void paintCaption (Graphics& g, const PanelMarkings::Caption& caption, float height, const Look& look)
+{
+    static const auto face = marivolute::faceplate::panelCaptionFont (height).getTypefacePtr();
+    auto p = resgen::art::textPath (caption.text, face, height, 0.08f);
+    const auto b = p.getBounds();
+    if (b.isEmpty())
+        return;
+    const auto box = caption.box;
+    const float k = juce::jmin (1.0f, box.getWidth() / b.getWidth(), box.getHeight() / b.getHeight());
+    p.applyTransform (juce::AffineTransform::translation (-b.getCentreX(), -b.getCentreY()).scaled (k).translated (box.getCentre()));
+
+    g.setColour (look.light ? Colour (0x90ffffff) : Colour (0x30ffffff));
+    g.fillPath (p, juce::AffineTransform::translation (0.0f, 1.5f));
+    g.setColour (juce::Colours::black.withAlpha (look.light ? 0.35f : 0.7f));
+    g.fillPath (p, juce::AffineTransform::translation (0.0f, -1.0f));
+    g.setColour (captionColour (look));
+    g.fillPath (p);
+}
+
+void paintPanel (Graphics& g, R area, const Look& look, Family family, bool lightOn, int seed)
 {
     const float sx = area.getWidth() / (float) panelWidth;
     Graphics::ScopedSaveState save (g);
@@ -351,9 +403,10 @@ void paintPanel (Graphics& g, R area, const Look& look, bool lightOn, int seed)
         g.fillRoundedRectangle (slot.withX (rail.getRight() - 40.0f - 9.0f - (float) i * 22.0f), 4.5f);
     }
 
-    auto ring = [&] (const PanelSpot& spot, float width)
+    const auto& marks = markingsOf (family);
+    auto ring = [&] (const PanelMarkings::Circle& spot, float width)
     {
-        const R c = R (spot.r * 2.0f, spot.r * 2.0f).withCentre ({ spot.x, spot.y });
+        const R c = R (spot.radius * 2.0f, spot.radius * 2.0f).withCentre (spot.centre);
         g.setColour (engrave);
         g.drawEllipse (c, width);
         g.setColour (edge);
@@ -361,22 +414,23 @@ void paintPanel (Graphics& g, R area, const Look& look, bool lightOn, int seed)
         if (lightOn)
             resgen::art::glowStroke (g, [&] { Path p; p.addEllipse (c.expanded (width)); return p; }(), look.accent.withAlpha (0.8f), 2.0f, 10.0f);
     };
-    for (const auto& k : panelKnobs)
+    for (int k = 0; k < 4; ++k)
     {
-        ring (k, 6.0f);
+        const auto& spot = marks.rings[(size_t) k];
+        ring (spot, 6.0f);
         // Marks at the ends of the knob's sweep.
         for (float a : { sweepStart, sweepEnd })
         {
             const auto d = directionOf (a);
             g.setColour (look.light ? Colour (0xa0202226) : Colour (0xa0e8e4da));
-            g.fillEllipse (R (9.0f, 9.0f).withCentre ({ k.x + d.x * (k.r + 2.0f), k.y + d.y * (k.r + 2.0f) }));
+            g.fillEllipse (R (9.0f, 9.0f).withCentre (spot.centre + d * (spot.radius + 2.0f)));
         }
     }
-    ring (panelMix, 5.0f);
-    ring (panelSwitch, 4.0f);
+    ring (marks.rings[PanelMarkings::mixRing], 5.0f);
+    ring (marks.rings[PanelMarkings::hqRing], 4.0f);
 
     // Slot of the Color slider.
-    const R slot (400.0f, 540.0f, 646.0f, 26.0f);
+    const R slot = marks.sliderSlot;
     g.setColour (juce::Colours::black.withAlpha (0.75f));
     g.fillRoundedRectangle (slot, 13.0f);
     g.setColour (edge);
@@ -386,6 +440,9 @@ void paintPanel (Graphics& g, R area, const Look& look, bool lightOn, int seed)
         g.setColour (look.accent.withAlpha (0.5f));
         g.fillRoundedRectangle (slot.reduced (10.0f, 10.0f), 3.0f);
     }
+
+    for (const auto& caption : marks.captions)
+        paintCaption (g, caption, marks.captionHeight, look);
 
     // Lamp window in the rail: dark with the light off, glowing with it on.
     const P lamp (rail.getCentreX(), rail.getCentreY());
@@ -418,16 +475,16 @@ void paintPanel (Graphics& g, R area, const Look& look, bool lightOn, int seed)
         resgen::art::screw (g, s, 13.0f, 2, resgen::art::palette::steelLight, 0.3f + s.x * 0.001f);
 }
 
-juce::Image renderPanel (const Look& look, bool lightOn, int seed)
+juce::Image renderPanel (const Look& look, Family family, bool lightOn, int seed)
 {
     juce::Image image (juce::Image::ARGB, panelWidth, panelHeight, true);
     Graphics g (image);
-    paintPanel (g, { 0.0f, 0.0f, (float) panelWidth, (float) panelHeight }, look, lightOn, seed);
+    paintPanel (g, { 0.0f, 0.0f, (float) panelWidth, (float) panelHeight }, look, family, lightOn, seed);
     return image;
 }
 
 /** A square tile with the engine's panel in miniature and its knobs on it. */
-juce::Image renderThumbnail (const Look& look, int seed)
+juce::Image renderThumbnail (const Look& look, Family family, int seed)
 {
     const float s = (float) thumbnailSize;
     juce::Image image (juce::Image::ARGB, thumbnailSize, thumbnailSize, true);
@@ -441,19 +498,20 @@ juce::Image renderThumbnail (const Look& look, int seed)
 
     const float pw = tile.getWidth() * 0.88f, ph = pw * (float) panelHeight / (float) panelWidth;
     const R panel = R (pw, ph).withCentre (tile.getCentre());
-    paintPanel (g, panel, look, true, seed);
+    paintPanel (g, panel, look, family, true, seed);
     const float k = pw / (float) panelWidth;
-    auto knob = [&] (const PanelSpot& spot, float radius)
+    auto knob = [&] (const PanelMarkings::Circle& spot, float radius)
     {
-        const P c (panel.getX() + spot.x * k, panel.getY() + spot.y * k);
+        const P c (panel.getX() + spot.centre.x * k, panel.getY() + spot.centre.y * k);
         resgen::art::metalDisc (g, c, radius * k, look.skirt, look.light);
         resgen::art::metalDisc (g, c, radius * k * 0.75f, look.cap, look.light);
         g.setColour (look.accent);
         g.drawLine ({ c, c + directionOf (juce::MathConstants<float>::pi * 0.8f) * (radius * k * 0.9f) }, juce::jmax (1.5f, s * 0.006f));
     };
-    for (const auto& spot : panelKnobs)
-        knob (spot, 112.0f);
-    knob (panelMix, 56.0f);
+    const auto& marks = markingsOf (family);
+    for (int i = 0; i < 4; ++i)
+        knob (marks.rings[(size_t) i], marks.rings[(size_t) i].radius - 20.0f);
+    knob (marks.rings[PanelMarkings::mixRing], marks.rings[PanelMarkings::mixRing].radius - 12.0f);
     return image;
 }
 } // namespace
@@ -473,9 +531,9 @@ juce::Image renderPackFile (const PackFile& file)
         case PackFile::Kind::thumb:
             return renderSliderThumb (look);
         case PackFile::Kind::panel:
-            return renderPanel (look, file.lightOn, 11 + (int) file.family * 7);
+            return renderPanel (look, file.family, file.lightOn, 11 + (int) file.family * 7);
         case PackFile::Kind::thumbnail:
-            return renderThumbnail (look, seed);
+            return renderThumbnail (look, file.family, seed);
     }
     return {};
 }

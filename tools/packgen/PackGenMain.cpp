@@ -63,14 +63,16 @@ bool writeIfChanged (const juce::File& file, const juce::MemoryBlock& bytes)
 juce::int64 costOf (const PackFile& f) { return (juce::int64) f.width * f.height; }
 
 /** A contact sheet of a generated pack, to look at: every file scaled into a
-    cell, then frames of one knob, mix and switch sheet at full size. */
+    cell, then frames of one knob, mix and switch sheet at full size, then
+    three panels at half size, where their rings and captions can be read. */
 int writeContactSheet (const juce::File& packDir, const juce::File& out)
 {
     namespace fa = marivolute::factoryart;
     const auto files = fa::packFiles();
     const int cell = 220, columns = 10;
     const int rows = ((int) files.size() + columns - 1) / columns;
-    juce::Image sheet (juce::Image::ARGB, columns * cell, rows * cell + 3 * 320, true);
+    const int panelRowH = fa::panelHeight / 2 + 10;
+    juce::Image sheet (juce::Image::ARGB, columns * cell, rows * cell + 3 * 320 + panelRowH, true);
     juce::Graphics g (sheet);
     g.fillAll (juce::Colour (0xff404448));
     auto load = [&packDir] (const juce::String& path) { return juce::ImageFileFormat::loadFrom (packDir.getChildFile (path)); };
@@ -94,6 +96,13 @@ int writeContactSheet (const juce::File& packDir, const juce::File& out)
     frames (fa::knobArtPath (4, false), fa::knobSheet, { 0, 8, 25, 50, 75, 91 }, 0);
     frames (fa::knobArtPath (13, true), fa::knobSheet, { 0, 8, 25, 50, 75, 91 }, 1);
     frames (fa::switchArtPath (1), fa::switchSheet, { 0, 4, 8, 12, 17, 24 }, 2);
+    int x = 0;
+    for (const auto& [index, lightOn] : { std::pair { 0, false }, std::pair { 2, true }, std::pair { 5, false } })
+    {
+        g.drawImage (load (fa::backpanelArtPath (index, lightOn)),
+                     juce::Rectangle<float> ((float) x, (float) (rows * cell + 3 * 320), (float) fa::panelWidth / 2.0f, (float) fa::panelHeight / 2.0f));
+        x += fa::panelWidth / 2 + 30;
+    }
     juce::FileOutputStream stream (out);
     return stream.openedOk() && stream.truncate().wasOk() && juce::PNGImageFormat().writeImageToStream (sheet, stream) ? 0 : 1;
 }

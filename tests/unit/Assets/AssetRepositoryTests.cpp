@@ -44,16 +44,16 @@ TEST_F (RepositoryTest, ManifestValidityAndCompatibilityFollowTheirRules)
     };
     const juce::String common = R"("packName": "P", )";
     const std::vector<Case> cases = {
-        { "good", manifestWith (common + R"("schemaVersion": 1, "assetPackVersion": "2.0.52", )" + goodAssets), true, true },
-        { "schema written 1.0", manifestWith (common + R"("schemaVersion": 1.0, "assetPackVersion": "2.0.52", )" + goodAssets), true, true },
+        { "good", manifestWith (common + R"("schemaVersion": 1, "assetPackVersion": "2.0.53", )" + goodAssets), true, true },
+        { "schema written 1.0", manifestWith (common + R"("schemaVersion": 1.0, "assetPackVersion": "2.0.53", )" + goodAssets), true, true },
         { "other pack version", manifestWith (common + R"("schemaVersion": 1, "assetPackVersion": "2.0.51", )" + goodAssets), true, false },
-        { "schema 2", manifestWith (common + R"("schemaVersion": 2, "assetPackVersion": "2.0.52", )" + goodAssets), false, false },
-        { "schema as a string", manifestWith (common + R"("schemaVersion": "1", "assetPackVersion": "2.0.52", )" + goodAssets), false, false },
-        { "no pack name", manifestWith (R"("schemaVersion": 1, "assetPackVersion": "2.0.52", )" + goodAssets), false, false },
-        { "empty assets", manifestWith (common + R"("schemaVersion": 1, "assetPackVersion": "2.0.52", "assets": [])"), false, false },
-        { "assets not an array", manifestWith (common + R"("schemaVersion": 1, "assetPackVersion": "2.0.52", "assets": {"id": "a"})"), false, false },
+        { "schema 2", manifestWith (common + R"("schemaVersion": 2, "assetPackVersion": "2.0.53", )" + goodAssets), false, false },
+        { "schema as a string", manifestWith (common + R"("schemaVersion": "1", "assetPackVersion": "2.0.53", )" + goodAssets), false, false },
+        { "no pack name", manifestWith (R"("schemaVersion": 1, "assetPackVersion": "2.0.53", )" + goodAssets), false, false },
+        { "empty assets", manifestWith (common + R"("schemaVersion": 1, "assetPackVersion": "2.0.53", "assets": [])"), false, false },
+        { "assets not an array", manifestWith (common + R"("schemaVersion": 1, "assetPackVersion": "2.0.53", "assets": {"id": "a"})"), false, false },
         { "entries lack id or path",
-          manifestWith (common + R"("schemaVersion": 1, "assetPackVersion": "2.0.52", "assets": [ {"id": "a.png"}, {"relativePath": "b.png"}, 7, "x" ])"),
+          manifestWith (common + R"("schemaVersion": 1, "assetPackVersion": "2.0.53", "assets": [ {"id": "a.png"}, {"relativePath": "b.png"}, 7, "x" ])"),
           false, false },
         { "not JSON", "schemaVersion: 1", false, false },
         { "a JSON array", "[1, 2]", false, false },
@@ -74,7 +74,7 @@ TEST_F (RepositoryTest, ManifestValidityAndCompatibilityFollowTheirRules)
 TEST_F (RepositoryTest, ManifestKeepsQualifyingEntriesInOrderAndMapsRelativePaths)
 {
     AssetPackManifest m;
-    ASSERT_TRUE (loadManifestText (base, R"({ "schemaVersion": 1, "packName": "P", "assetPackVersion": "2.0.52", "assets": [
+    ASSERT_TRUE (loadManifestText (base, R"({ "schemaVersion": 1, "packName": "P", "assetPackVersion": "2.0.53", "assets": [
         { "id": "a.png", "relativePath": "images/a_v2.png", "sha256": "ab", "sizeBytes": 12 },
         "skipped", { "id": "", "relativePath": "x.png" },
         { "id": "c.png", "relativePath": "c.png", "sizeBytes": 5.6 } ] })", m));
@@ -97,18 +97,18 @@ TEST_F (RepositoryTest, CandidatesRunFromTheEnvironmentThroughTheModuleFolderToA
     ScopedPackDir env (f);
     const auto list = buildAssetPackCandidates();
     ASSERT_GE (list.size(), 3);
-    EXPECT_EQ (list[0], f.getChildFile ("MarivoluteAssets-2.0.52"));
-    EXPECT_EQ (list[1], f.getChildFile ("2.0.52"));
+    EXPECT_EQ (list[0], f.getChildFile ("MarivoluteAssets-2.0.53"));
+    EXPECT_EQ (list[1], f.getChildFile ("2.0.53"));
     EXPECT_EQ (list[2], f);
 
     const auto moduleDir = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-    EXPECT_EQ (list[3], moduleDir.getChildFile ("Assets").getChildFile ("MarivoluteAssets-2.0.52"));
-    EXPECT_EQ (list[6], moduleDir.getChildFile ("MarivoluteAssets-2.0.52"));
+    EXPECT_EQ (list[3], moduleDir.getChildFile ("Assets").getChildFile ("MarivoluteAssets-2.0.53"));
+    EXPECT_EQ (list[6], moduleDir.getChildFile ("MarivoluteAssets-2.0.53"));
     EXPECT_EQ (list[8], moduleDir);
     EXPECT_TRUE (list.contains (moduleDir.getParentDirectory().getChildFile ("Assets")));
 
     const auto userAssets = folders.configHome().getChildFile ("Dorvan/Marivolute/Assets");
-    const int userIndex = list.indexOf (userAssets.getChildFile ("MarivoluteAssets-2.0.52"));
+    const int userIndex = list.indexOf (userAssets.getChildFile ("MarivoluteAssets-2.0.53"));
     ASSERT_GT (userIndex, 8);
     EXPECT_EQ (list[userIndex + 2], userAssets);
     EXPECT_EQ (list.getLast(), getCommonAssetPackFolder());
@@ -131,7 +131,7 @@ TEST_F (RepositoryTest, TheVersionFolderUnderTheEnvironmentFolderWinsOverLaterCa
 {
     PackFixture outer (base);
     outer.add ("a.png", makePng (4, 4, juce::Colours::blue)).writeManifest();
-    PackFixture inner (base.getChildFile ("2.0.52"));
+    PackFixture inner (base.getChildFile ("2.0.53"));
     inner.add ("a.png", makePng (4, 4, juce::Colours::green)).writeManifest();
     // Also a compatible pack in the user application-data folder.
     PackFixture user (folders.configHome().getChildFile ("Dorvan/Marivolute/Assets"));
@@ -147,17 +147,18 @@ TEST_F (RepositoryTest, TheVersionFolderUnderTheEnvironmentFolderWinsOverLaterCa
 
 TEST_F (RepositoryTest, IncompatibleCandidatesAreSkippedAndTheSearchGoesOn)
 {
-    PackFixture newer (base.getChildFile ("MarivoluteAssets-2.0.52"));
-    newer.add ("a.png", makePng (4, 4)).writeManifest ("2.0.53");
-    PackFixture schema2 (base.getChildFile ("2.0.52"));
+    // The previous pack, whose panels lack the captions and rings, is not taken.
+    PackFixture older (base.getChildFile ("MarivoluteAssets-2.0.53"));
+    older.add ("a.png", makePng (4, 4)).writeManifest ("2.0.52");
+    PackFixture schema2 (base.getChildFile ("2.0.53"));
     schema2.add ("a.png", makePng (4, 4)).writeManifest (assetPackVersionRequired, 2);
-    PackFixture good (folders.configHome().getChildFile ("Dorvan/Marivolute/Assets/2.0.52"));
+    PackFixture good (folders.configHome().getChildFile ("Dorvan/Marivolute/Assets/2.0.53"));
     good.add ("a.png", makePng (4, 4)).writeManifest();
     base.getChildFile ("manifest.json").replaceWithText ("not json");
 
     ScopedPackDir env (base);
     EXPECT_EQ (findAssetPackRoot(), good.root);
-    EXPECT_EQ (log.linesContaining (newer.root.getFullPathName() + "/manifest.json -> skipped (pack version 2.0.53").size(), 1);
+    EXPECT_EQ (log.linesContaining (older.root.getFullPathName() + "/manifest.json -> skipped (pack version 2.0.52").size(), 1);
     EXPECT_EQ (log.linesContaining (schema2.root.getFullPathName() + "/manifest.json -> skipped (not a valid manifest)").size(), 1);
     EXPECT_EQ (log.linesContaining (base.getFullPathName() + "/manifest.json -> skipped (not a valid manifest)").size(), 1);
 }

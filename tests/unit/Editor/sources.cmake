@@ -6,6 +6,7 @@ set(ROOM_SOURCES
   EditorLayoutTests.cpp
   EngineSelectorMenuTests.cpp
   FaceplateArrangementTests.cpp
+  FaceplateMarkingsTests.cpp
   FaceplateSkinTests.cpp
   PluginEditorControlsTests.cpp
   PluginEditorDrawerTests.cpp

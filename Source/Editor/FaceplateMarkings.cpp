@@ -1,0 +1,149 @@
+// The factory backpanels' rings, slot and captions, placed by the same
+// arrangement that places the controls, at a layout scale where a layout
+// length is a panel pixel.
+
+#include "FaceplateMarkings.h"
+
+#include "EditorGeometry.h"
+
+#include "../Assets/FactoryArt.h"
+#include "../Engines/CustomEngineDefinition.h"
+#include "../UI/UiFonts.h"
+
+#include <limits>
+
+namespace marivolute::faceplate
+{
+juce::Font panelCaptionFont (float height)
+{
+    static const auto faces = marivolute::ui::ProductTypefaceResources::loadEmbedded();
+    return faces->getFont (2, height, 1.0f);
+}
+
+PanelMarkings factoryPanelMarkings (int panelIndex)
+{
+    return factoryPanelMarkings (panelIndex, panelCaptionFont (captionFontHeight (panelLayoutScale)));
+}
+
+PanelMarkings factoryPanelMarkings (int panelIndex, const juce::Font& captionFont)
+{
+    namespace fa = marivolute::factoryart;
+    const int index = juce::jlimit (0, 5, panelIndex);
+    static const EditorLayout layout = makeFactoryEditorLayout();
+
+    // The five factory engines show the panel of their own index. The white
+    // panel only ever appears under a custom engine, which keeps the
+    // layout's positions as they are (no factory tightening) and, without
+    // factory switch art, the larger switch at its base place; its knobs
+    // stand where the first engine colour puts them.
+    CustomEngineVisual visual = index < 5 ? getFactoryEngineVisual (index) : CustomEngineVisual();
+    if (index == 5)
+        visual.background_set = 5;
+
+    ArrangementInput in;
+    in.layout = &layout;
+    in.visual = &visual;
+    in.engineIndex = index < 5 ? index : 0;
+    in.customEngineActive = index == 5;
+    in.layoutScale = panelLayoutScale;
+    in.faceplate = { 0, 0, fa::panelWidth, fa::panelHeight };
+    in.captionWidths = measureCaptionWidths (captionFont);
+    const auto a = arrangeFaceplate (in);
+    const float unit = panelLayoutScale; // panel pixels per layout unit
+
+    // One panel serves every scale, and each scale rounds the controls'
+    // places to its own pixels: a ring goes midway between the farthest
+    // places the editor gives its control at the smallest, the usual and the
+    // largest scale, so no scale sees it further off than the others.
+    std::array<juce::Point<float>, PanelMarkings::numRings> lowest, highest;
+    lowest.fill ({ std::numeric_limits<float>::max(), std::numeric_limits<float>::max() });
+    highest.fill ({ std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest() });
+    const float editorScales[] = { editorgeometry::minUiScale, 1.0f, editorgeometry::maxUiScale };
+    for (float s : editorScales)
+    {
+        const auto size = editorgeometry::editorSizeForCanvas (fa::panelWidth, fa::panelHeight, s, false);
+        ArrangementInput at = in;
+        at.layoutScale = s * editorgeometry::faceplateCanvasFactor;
+        at.faceplate = { 0, editorgeometry::defaultHeaderHeight, size.baseWidth, size.baseHeight - editorgeometry::defaultHeaderHeight };
+        const auto e = arrangeFaceplate (at);
+        const juce::Rectangle<int> placed[PanelMarkings::numRings] = { e.controls[rate], e.controls[depth], e.controls[offset],
+                                                                      e.controls[width], e.controls[mix], e.hqSwitch };
+        for (int r = 0; r < PanelMarkings::numRings; ++r)
+        {
+            const auto c = placed[r].toFloat().getCentre() - at.faceplate.getPosition().toFloat();
+            const juce::Point<float> onPanel (c.x * (float) fa::panelWidth / (float) at.faceplate.getWidth(),
+                                              c.y * (float) fa::panelHeight / (float) at.faceplate.getHeight());
+            auto& lo = lowest[(size_t) r];
+            auto& hi = highest[(size_t) r];
+            lo = { juce::jmin (lo.x, onPanel.x), juce::jmin (lo.y, onPanel.y) };
+            hi = { juce::jmax (hi.x, onPanel.x), juce::jmax (hi.y, onPanel.y) };
+        }
+    }
+    std::array<juce::Point<float>, PanelMarkings::numRings> centres {};
+    for (size_t r = 0; r < centres.size(); ++r)
+        centres[r] = (lowest[r] + highest[r]) * 0.5f;
+
+    PanelMarkings m;
+    m.captionHeight = captionFont.getHeight();
+
+    // Rings just clear of each knob's lamps (the outermost art, 0.476 of its
+    // side from its centre) unless neighbouring knobs stand closer; then
+    // the mix knob's and the switch's, round its washer (its lamp and lever
+    // reach past the ring), each kept off the rings already placed.
+    constexpr float apart = 8.0f; // two engravings and a hairline between
+    float knobRadius = (float) a.controls[rate].getWidth() * 0.49f;
+    for (int k = 0; k < 4; ++k)
+    {
+        knobRadius = juce::jmin (knobRadius, (float) a.controls[(size_t) k].getWidth() * 0.49f);
+        for (int o = k + 1; o < 4; ++o)
+            knobRadius = juce::jmin (knobRadius, (centres[(size_t) k].getDistanceFrom (centres[(size_t) o]) - apart) * 0.5f);
+    }
+    for (int k = 0; k < 4; ++k)
+        m.rings[(size_t) k] = { centres[(size_t) k], knobRadius };
+    auto fitted = [&m, &centres] (int ring, float preferred)
+    {
+        float radius = preferred;
+        for (int o = 0; o < ring; ++o)
+            radius = juce::jmin (radius, centres[(size_t) ring].getDistanceFrom (m.rings[(size_t) o].centre) - m.rings[(size_t) o].radius - apart);
+        m.rings[(size_t) ring] = { centres[(size_t) ring], radius };
+    };
+    fitted (PanelMarkings::mixRing, (float) a.controls[mix].getWidth() * 0.5f + 4.0f * unit);
+    fitted (PanelMarkings::hqRing, (float) a.hqSwitch.getWidth() * 0.26f);
+
+    const auto slider = a.controls[color].toFloat();
+    m.sliderSlot = { slider.getX(), slider.getCentreY() - 6.5f * unit, slider.getWidth(), 13.0f * unit };
+
+    const float captionH = 20.0f * unit;
+    for (int c = 0; c < numControls; ++c)
+        m.captions[(size_t) c].text = captionTexts[c];
+    m.captions[numControls].text = "HQ";
+
+    // Above each knob, clear of its ring and its square, centred as the
+    // layout centres the knobs' captions.
+    auto above = [&m, captionH, unit] (int ring, const juce::Rectangle<int>& control, float width)
+    {
+        const auto& r = m.rings[(size_t) ring];
+        const float bottom = juce::jmin (r.centre.y - r.radius - 2.0f * unit, (float) control.getY() - 3.0f * unit);
+        return juce::Rectangle<float> (r.centre.x - width * 0.5f, bottom - captionH, width, captionH);
+    };
+    for (int k = 0; k < 4; ++k)
+        m.captions[(size_t) k].box = above (k, a.controls[(size_t) k], (float) in.captionWidths.controls[(size_t) k]);
+
+    // COLOR left of the slot, level with it: below lies its readout.
+    {
+        const float w = (float) in.captionWidths.controls[color];
+        m.captions[color].box = { slider.getX() - 2.0f * unit - w, slider.getCentreY() - captionH * 0.5f, w, captionH };
+    }
+
+    // MIX above its ring too: below it lies the Mix readout.
+    m.captions[mix].box = above (PanelMarkings::mixRing, a.controls[mix], (float) in.captionWidths.controls[mix]);
+
+    // HQ under the switch's ring.
+    {
+        const auto& ring = m.rings[PanelMarkings::hqRing];
+        const float w = (float) in.captionWidths.hq;
+        m.captions[numControls].box = { ring.centre.x - w * 0.5f, ring.centre.y + ring.radius + 2.0f * unit, w, captionH };
+    }
+    return m;
+}
+} // namespace marivolute::faceplate

@@ -1,0 +1,57 @@
+#pragma once
+
+// What the factory backpanels print around the controls: a ring where each
+// knob and the HQ switch sit, the Color slider's slot, and each control's
+// caption. The controls themselves carry no captions (they are hidden, the
+// art names them), so the art has to follow the faceplate layout the editor
+// uses for the factory engines. Positions are in panel pixels, the
+// generated panel's own size; the editor stretches the panel over the
+// faceplate, so a panel pixel is half a layout unit.
+
+#include "FaceplateArrangement.h"
+
+#include <juce_graphics/juce_graphics.h>
+#include <array>
+
+namespace marivolute::faceplate
+{
+struct PanelMarkings
+{
+    /** Rings in the order rate, depth, offset, width, mix, HQ switch. */
+    enum Ring { rateRing, depthRing, offsetRing, widthRing, mixRing, hqRing, numRings };
+    struct Circle
+    {
+        juce::Point<float> centre;
+        float radius = 0.0f;
+    };
+    std::array<Circle, numRings> rings;
+
+    /** Captions "RATE" .. "MIX" (in control order), then "HQ". */
+    static constexpr int numCaptions = numControls + 1;
+    struct Caption
+    {
+        juce::String text;
+        juce::Rectangle<float> box;
+    };
+    std::array<Caption, numCaptions> captions;
+    float captionHeight = 0.0f; // font height of the captions
+
+    /** The recess the Color slider's thumb runs in. */
+    juce::Rectangle<float> sliderSlot;
+};
+
+/** Layout scale at which a faceplate arrangement is in panel pixels. */
+inline constexpr float panelLayoutScale = 2.0f;
+
+/** The markings of backpanel panelIndex (0 green, 1 blue, 2 red, 3 purple,
+    4 black: the factory engines of those indices; 5 white: the neutral
+    panel custom engines choose, placed by the layout's base values). The
+    caption font is the faceplate's caption face at the panel's scale. */
+PanelMarkings factoryPanelMarkings (int panelIndex, const juce::Font& captionFont);
+
+/** The same with the embedded caption face (IBM Plex Sans SemiBold). */
+PanelMarkings factoryPanelMarkings (int panelIndex);
+
+/** The caption face at a height. */
+juce::Font panelCaptionFont (float height);
+} // namespace marivolute::faceplate
