@@ -10,6 +10,7 @@
 #include "../Engines/CustomEngineDefinition.h"
 #include "../UI/UiFonts.h"
 
+#include <cmath>
 #include <limits>
 
 namespace marivolute::faceplate
@@ -22,7 +23,7 @@ juce::Font panelCaptionFont (float height)
 
 PanelMarkings factoryPanelMarkings (int panelIndex)
 {
-    return factoryPanelMarkings (panelIndex, panelCaptionFont (captionFontHeight (panelLayoutScale)));
+    return factoryPanelMarkings (panelIndex, panelCaptionFont (panelCaptionUnits * panelLayoutScale));
 }
 
 PanelMarkings factoryPanelMarkings (int panelIndex, const juce::Font& captionFont)
@@ -113,7 +114,7 @@ PanelMarkings factoryPanelMarkings (int panelIndex, const juce::Font& captionFon
     const auto slider = a.controls[color].toFloat();
     m.sliderSlot = { slider.getX(), slider.getCentreY() - 6.5f * unit, slider.getWidth(), 13.0f * unit };
 
-    const float captionH = 20.0f * unit;
+    const float captionH = std::ceil (m.captionHeight * 1.5f);
     for (int c = 0; c < numControls; ++c)
         m.captions[(size_t) c].text = captionTexts[c];
     m.captions[numControls].text = "HQ";
@@ -138,11 +139,13 @@ PanelMarkings factoryPanelMarkings (int panelIndex, const juce::Font& captionFon
     // MIX above its ring too: below it lies the Mix readout.
     m.captions[mix].box = above (PanelMarkings::mixRing, a.controls[mix], (float) in.captionWidths.controls[mix]);
 
-    // HQ under the switch's ring.
+    // HQ under the switch, below where its lever's end reaches when down
+    // (0.33 of the switch's side below its centre).
     {
         const auto& ring = m.rings[PanelMarkings::hqRing];
         const float w = (float) in.captionWidths.hq;
-        m.captions[numControls].box = { ring.centre.x - w * 0.5f, ring.centre.y + ring.radius + 2.0f * unit, w, captionH };
+        const float top = juce::jmax (ring.centre.y + ring.radius + 2.0f * unit, ring.centre.y + (float) a.hqSwitch.getWidth() * 0.34f);
+        m.captions[numControls].box = { ring.centre.x - w * 0.5f, top, w, captionH };
     }
     return m;
 }

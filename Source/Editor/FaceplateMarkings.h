@@ -43,10 +43,16 @@ struct PanelMarkings
 /** Layout scale at which a faceplate arrangement is in panel pixels. */
 inline constexpr float panelLayoutScale = 2.0f;
 
+/** Caption height on the panels, in layout units: larger than the editor's
+    own caption size (12.25), because the art scales with the editor and has
+    no minimum; at the smallest scale the letters stay about seven pixels. */
+inline constexpr float panelCaptionUnits = 16.0f;
+
 /** The markings of backpanel panelIndex (0 green, 1 blue, 2 red, 3 purple,
     4 black: the factory engines of those indices; 5 white: the neutral
-    panel custom engines choose, placed by the layout's base values). The
-    caption font is the faceplate's caption face at the panel's scale. */
+    panel custom engines choose, placed as the first engine colour places a
+    custom engine's controls). The caption font is the faceplate's caption
+    face at the panels' caption height. */
 PanelMarkings factoryPanelMarkings (int panelIndex, const juce::Font& captionFont);
 
 /** The same with the embedded caption face (IBM Plex Sans SemiBold). */
