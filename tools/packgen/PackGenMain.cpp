@@ -103,8 +103,9 @@ int writeContactSheet (const juce::File& packDir, const juce::File& out)
                      juce::Rectangle<float> ((float) x, (float) (rows * cell + 3 * 320), (float) fa::panelWidth / 2.0f, (float) fa::panelHeight / 2.0f));
         x += fa::panelWidth / 2 + 30;
     }
+    // The stream opens at the end of an existing file: rewind before cutting it.
     juce::FileOutputStream stream (out);
-    return stream.openedOk() && stream.truncate().wasOk() && juce::PNGImageFormat().writeImageToStream (sheet, stream) ? 0 : 1;
+    return stream.openedOk() && stream.setPosition (0) && stream.truncate().wasOk() && juce::PNGImageFormat().writeImageToStream (sheet, stream) ? 0 : 1;
 }
 
 /** Every role's factory preview through the plug-in's own painters, alone
@@ -128,7 +129,7 @@ int writePreviewSheet (const juce::File& packDir, const juce::File& out)
                 marivolute::drawFactoryRolePreview (g, area.reduced (4), roles[r], index, inFace == 1);
             }
     juce::FileOutputStream stream (out);
-    return stream.openedOk() && stream.truncate().wasOk() && juce::PNGImageFormat().writeImageToStream (sheet, stream) ? 0 : 1;
+    return stream.openedOk() && stream.setPosition (0) && stream.truncate().wasOk() && juce::PNGImageFormat().writeImageToStream (sheet, stream) ? 0 : 1;
 }
 
 int fail (const juce::String& message)
