@@ -16,9 +16,18 @@ const juce::Colour white (0xffffffffu);
 const juce::Colour black (0xff000000u);
 const juce::Colour quietEdge (0xff454851u);
 
+/** The largest side a painter draws; no panel comes near it, and JUCE's
+    gradient fill works out its lookup table's length in int from the
+    gradient's span, which overflows for spans of about 700 million pixels. */
+constexpr int largestSide = 65536;
+
 /** A rectangle with no area draws nothing: an outline of an empty shape
-    would still leave a dot outside it. */
-bool hasArea (juce::Rectangle<int> r) noexcept { return r.getWidth() > 0 && r.getHeight() > 0; }
+    would still leave a dot outside it. One larger than any panel draws
+    nothing either. */
+bool hasArea (juce::Rectangle<int> r) noexcept
+{
+    return r.getWidth() > 0 && r.getHeight() > 0 && r.getWidth() <= largestSide && r.getHeight() <= largestSide;
+}
 
 /** A one-pixel-high row from x to x + w, as a filled span (no anti-aliased
     spill into the neighbouring rows). */

@@ -325,7 +325,7 @@ TEST (CreateStyleBadInput, EmptyNegativeAndHugeRectanglesDrawNothingOutsideThem)
             EXPECT_EQ (createprobe::changedPixels (image), 0) << name << " " << r.toString();
         }
 
-        // A rectangle far larger than the image covers it and finishes.
+        // A rectangle larger than any panel draws nothing, and finishes.
         const juce::Rectangle<int> huge (-1'000'000'000, -1'000'000'000, 2'000'000'000, 2'000'000'000);
         const auto image = createprobe::paint (30, 30, [&] (juce::Graphics& g) { painter (g, huge); });
         EXPECT_EQ (image.getWidth(), 30) << name;
