@@ -27,6 +27,17 @@ juce::TextButton* findButtonByText (juce::AlertWindow& window, const juce::Strin
 }
 
 constexpr int assetsPage = 1, coresPage = 2;
+
+/** The entry a library page starts its history with while a draft waits
+    suspended: Back from the page returns to the draft at its step. */
+WorkspaceViewState draftReturnEntry (int setupStep, int setupSubStep)
+{
+    WorkspaceViewState entry;
+    entry.isDraftReturn = true;
+    entry.setupStep = setupStep;
+    entry.setupSubStep = setupSubStep;
+    return entry;
+}
 } // namespace
 
 //==============================================================================
@@ -128,13 +139,7 @@ void CreateEnginePanel::showEnginesPage()
 {
     history.clear();
     if (session->getSuspendedDraft() != nullptr)
-    {
-        WorkspaceViewState entry;
-        entry.isDraftReturn = true;
-        entry.setupStep = setupStep;
-        entry.setupSubStep = setupSubStep;
-        history.push_back (entry);
-    }
+        history.push_back (draftReturnEntry (setupStep, setupSubStep));
     page = 0;
     wheelAccumulator = 0.0f;
     enginePage = 0;
@@ -147,13 +152,7 @@ void CreateEnginePanel::showAssetsPage()
 {
     history.clear();
     if (session->getSuspendedDraft() != nullptr)
-    {
-        WorkspaceViewState entry;
-        entry.isDraftReturn = true;
-        entry.setupStep = setupStep;
-        entry.setupSubStep = setupSubStep;
-        history.push_back (entry);
-    }
+        history.push_back (draftReturnEntry (setupStep, setupSubStep));
     page = assetsPage;
     wheelAccumulator = 0.0f;
     profileOpen = false;
@@ -169,13 +168,7 @@ void CreateEnginePanel::showCoresPage()
 {
     history.clear();
     if (session->getSuspendedDraft() != nullptr)
-    {
-        WorkspaceViewState entry;
-        entry.isDraftReturn = true;
-        entry.setupStep = setupStep;
-        entry.setupSubStep = setupSubStep;
-        history.push_back (entry);
-    }
+        history.push_back (draftReturnEntry (setupStep, setupSubStep));
     page = coresPage;
     wheelAccumulator = 0.0f;
     profileOpen = false;
