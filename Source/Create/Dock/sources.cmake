@@ -2,8 +2,12 @@
 # and the guided tour.
 set(ROOM_SOURCES
   CreateSoundChainPanel.cpp
+  CreateTutorialOverlay.cpp
+  DockLayout.cpp
+  DockViewState.cpp
   SoundChainBloomHandles.cpp
   SoundChainLayout.cpp
   SoundChainLiveFeed.cpp
   SoundChainPainting.cpp
+  TourCardLayout.cpp
 )

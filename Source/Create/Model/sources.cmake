@@ -10,6 +10,7 @@ set(ROOM_SOURCES
   CreateSessionLibrary.cpp
   CreateSessionSave.cpp
   CreateSessionValues.cpp
+  CreateTutorialStep.cpp
   DraftReview.cpp
   EngineDraft.cpp
   EngineDraftJson.cpp

@@ -1,8 +1,12 @@
 # Unit tests of Create/Dock.
 set(ROOM_SOURCES
   CreateSoundChainPanelTests.cpp
+  CreateTutorialOverlayTests.cpp
+  DockLayoutTests.cpp
+  DockViewStateTests.cpp
   SoundChainBloomHandlesTests.cpp
   SoundChainLayoutTests.cpp
   SoundChainLiveFeedTests.cpp
   SoundChainPaintingTests.cpp
+  TourCardLayoutTests.cpp
 )

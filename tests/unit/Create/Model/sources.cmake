@@ -10,6 +10,7 @@ set(ROOM_SOURCES
   CreateSessionLibraryTests.cpp
   CreateSessionSaveTests.cpp
   CreateSessionValueTests.cpp
+  CreateTutorialStepTests.cpp
   DraftReviewTests.cpp
   EngineDraftTests.cpp
   FaceplatePropertiesTests.cpp
