@@ -25,4 +25,15 @@ inline float roundHalfEvenToFloat (double value) noexcept
 {
     return (float) roundHalfEven (value);
 }
+/** Nearest integer, a half going away from zero (2.5 -> 3, -2.5 -> -3),
+    clamped into the int range first like roundHalfEven; NaN gives 0. */
+inline int roundHalfAwayFromZero (double value) noexcept
+{
+    if (std::isnan (value))
+        return 0;
+
+    constexpr double lowest = (double) std::numeric_limits<int>::min();
+    constexpr double highest = (double) std::numeric_limits<int>::max();
+    return (int) std::round (juce::jlimit (lowest, highest, value));
+}
 } // namespace marivolute

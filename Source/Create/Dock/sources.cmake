@@ -1,6 +1,7 @@
 # Create/Dock: the Create dock, its inspector panels, the selection overlay
 # and the guided tour.
 set(ROOM_SOURCES
+  CreateSelectionOverlay.cpp
   CreateSoundChainPanel.cpp
   CreateTutorialOverlay.cpp
   DockLayout.cpp

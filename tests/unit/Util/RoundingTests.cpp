@@ -25,4 +25,18 @@ TEST (RoundHalfEven, HalvesGoToTheEvenNeighbourAndTheRangeIsClampedFirst)
     for (const auto& c : cases)
         EXPECT_EQ (marivolute::roundHalfEven (c.value), c.expected) << c.value;
 }
+
+TEST (RoundHalfAwayFromZero, HalvesGoAwayFromZeroAndTheRangeIsClampedFirst)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const RoundCase cases[] = {
+        { 0.5, 1 }, { 1.5, 2 }, { 2.5, 3 }, { -0.5, -1 }, { -2.5, -3 }, { 160.5, 161 }, { -160.5, -161 },
+        { 2.4999, 2 }, { -2.4999, -2 },
+        { 1.0e12, std::numeric_limits<int>::max() }, { -inf, std::numeric_limits<int>::min() },
+        { std::numeric_limits<double>::quiet_NaN(), 0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (marivolute::roundHalfAwayFromZero (c.value), c.expected) << c.value;
+}
 } // namespace

@@ -1,5 +1,6 @@
 # Unit tests of Create/Dock.
 set(ROOM_SOURCES
+  CreateSelectionOverlayTests.cpp
   CreateSoundChainPanelTests.cpp
   CreateTutorialOverlayTests.cpp
   DockLayoutTests.cpp
