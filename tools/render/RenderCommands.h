@@ -24,4 +24,5 @@ int runEditor (const juce::StringArray& args);
 int runCreateSound (const juce::StringArray& args);
 int runWorkspaceCards (const juce::StringArray& args);
 int runCreateKit (const juce::StringArray& args);
+int runSurface (const juce::StringArray& args);
 } // namespace marivolute::render

@@ -37,6 +37,8 @@ const Command commands[] = {
     { "create-kit", "create-kit --png k.png   the Create palette, painters, icons and panel controls (alert boxes "
       "need a display: xvfb-run)",
       &marivolute::render::runCreateKit },
+    { "surface", "surface --size WxH [--scale S] --png s.png   the core detail card's panel surface (S 0.25 .. 8)",
+      &marivolute::render::runSurface },
 };
 
 void printUsage (std::ostream& out)

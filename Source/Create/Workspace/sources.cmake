@@ -7,5 +7,6 @@ set(ROOM_SOURCES
   LibraryCards.cpp
   LibraryLists.cpp
   PaintingKit.cpp
+  PanelSurface.cpp
   WorkspaceGrid.cpp
 )

@@ -5,5 +5,6 @@ set(ROOM_SOURCES
   LibraryCardsTests.cpp
   LibraryListsTests.cpp
   PaintingKitTests.cpp
+  PanelSurfaceTests.cpp
   WorkspaceGridTests.cpp
 )
