@@ -3,6 +3,8 @@
 set(ROOM_SOURCES
   AssetCategoryIcon.cpp
   CardUtilities.cpp
+  CoreArtwork.cpp
+  CoreCards.cpp
   CreateEnginePanel.cpp
   LibraryCards.cpp
   LibraryLists.cpp

@@ -1,6 +1,7 @@
 # Tests of Source/Create/Workspace.
 set(ROOM_SOURCES
   CardUtilitiesTests.cpp
+  CoreArtworkTests.cpp
   CreateEnginePanelTests.cpp
   LibraryCardsTests.cpp
   LibraryListsTests.cpp
