@@ -80,7 +80,7 @@ void CreateEnginePanel::refreshFromSession()
 
     engineItems = session->listLibraryEngines();
     assetItems = session->listAssets();
-    userCores = UserCoreLibrary::loadAll();
+    reloadUserCores();
 
     if (const auto* draft = session->getActiveDraft())
     {
@@ -316,7 +316,7 @@ bool CreateEnginePanel::isCoreDetailOpen() const
 
 int CreateEnginePanel::getCoreGridItemCount() const
 {
-    return coreFamily == 5 ? (int) userCores.size() : 0;
+    return coreFamily == 5 ? (int) userCores.size() : (int) getFamilyCoreIds().size();
 }
 
 GridPageSpec CreateEnginePanel::getShownGridSpec() const

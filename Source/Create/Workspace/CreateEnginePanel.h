@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LibraryLists.h"
+#include "UnsavedUserCores.h"
 #include "WorkspaceGrid.h"
 #include "WorkspaceViewState.h"
 #include "Create/Model/CreateSession.h"
@@ -122,14 +123,46 @@ public:
     void linkSelectedAssetToProfileEngine();
     void linkSelectedAssetToDraft();
 
+    //==============================================================================
+    // Cores page: core families and user core recipes
+    bool isYourCoresFamilySelected() const;
+    /** The open factory family's core ids (none for Your Cores or no family). */
+    std::vector<uint8_t> getFamilyCoreIds() const;
+    /** 0 .. n - 1 over the user core recipes while Your Cores is open. */
+    std::vector<int> getUserCoreIndices() const;
+    /** Points into the cache of recipes: valid until the next reload. */
+    UserCoreEntry* getSelectedUserCore();
+    const UserCoreEntry* getSelectedUserCore() const;
+    juce::Rectangle<int> getCoreFamilyCardBounds (int position) const;
+    juce::Rectangle<int> computeCoreGridLayout (int position) const;
+    void selectCoreFamily (int family);
+    void stepBackOnCoresPage();
+    /** New Core: a recipe from the chosen factory core (core 0 without one). */
+    void createUserCoreFromFactoryCore();
+    void showStageModuleSwapMenu();
+    /** The swap menu's result (1-based candidate, 0 dismissed) for the
+        recipe, stage component and candidates it was opened with; false when
+        it no longer applies. */
+    bool handleStageModuleSwapResult (int result, const juce::Uuid& coreId, const juce::String& componentId,
+                                      const std::vector<juce::String>& candidates);
+    void confirmDeleteSelectedUserCore();
+    /** Saves an edited recipe; one whose save fails stays laid over every
+        reload until a save of it succeeds. */
+    juce::Result saveUserCoreEdits (UserCoreEntry& entry);
+
 private:
     friend struct CreateEnginePanelTestAccess;
+    friend struct CoresPageTestAccess;
 
     double now() const;
     bool isCoreDetailOpen() const;
     /** The items of the core grid of the open family (user cores for "Your
         Cores"); the factory families are listed with the Cores page. */
     int getCoreGridItemCount() const;
+    GridLayout getCoreGridLayout (int itemCount) const;
+    /** The recipes on disk with the unsaved edits laid over them. */
+    void reloadUserCores();
+    void deleteUserCore (const UserCoreEntry& copy);
     /** The grid the shown page pages through, for the grid-area shrink. */
     GridPageSpec getShownGridSpec() const;
     GridLayout getAssetOverviewLayout() const;
@@ -164,6 +197,7 @@ private:
     std::vector<CreateEngineListItem> engineItems;
     std::vector<CreateAssetListItem> assetItems;
     std::vector<UserCoreEntry> userCores;
+    UnsavedUserCores unsavedUserCores;
 
     juce::Uuid selectedEngineId = juce::Uuid::null();
 

@@ -5,10 +5,16 @@ set(ROOM_SOURCES
   CardUtilities.cpp
   CoreArtwork.cpp
   CoreCards.cpp
+  CoreFamilies.cpp
+  CoreRecipes.cpp
   CreateEnginePanel.cpp
+  CreateEnginePanelCores.cpp
+  EngineProfileLayout.cpp
+  EngineProfilePainting.cpp
   LibraryCards.cpp
   LibraryLists.cpp
   PaintingKit.cpp
   PanelSurface.cpp
+  UnsavedUserCores.cpp
   WorkspaceGrid.cpp
 )

@@ -2,7 +2,9 @@
 set(ROOM_SOURCES
   CardUtilitiesTests.cpp
   CoreArtworkTests.cpp
+  CoresPageTests.cpp
   CreateEnginePanelTests.cpp
+  EngineProfileTests.cpp
   LibraryCardsTests.cpp
   LibraryListsTests.cpp
   PaintingKitTests.cpp

@@ -1,0 +1,237 @@
+// The Cores page of the workspace: the family overview and core grids, the
+// page's selection and Back step, and the user recipe operations started
+// from it (New Core, the module swap of a stage, delete).
+
+#include "CreateEnginePanel.h"
+
+#include "CoreRecipes.h"
+
+#include <numeric>
+
+namespace marivolute::create
+{
+bool CreateEnginePanel::isYourCoresFamilySelected() const
+{
+    return coreFamily == yourCoresFamily;
+}
+
+std::vector<uint8_t> CreateEnginePanel::getFamilyCoreIds() const
+{
+    return familyCoreIds (coreFamily);
+}
+
+std::vector<int> CreateEnginePanel::getUserCoreIndices() const
+{
+    std::vector<int> indices;
+    if (coreFamily == yourCoresFamily)
+    {
+        indices.resize (userCores.size());
+        std::iota (indices.begin(), indices.end(), 0);
+    }
+    return indices;
+}
+
+UserCoreEntry* CreateEnginePanel::getSelectedUserCore()
+{
+    if (selectedUserCoreId.isNull())
+        return nullptr;
+    for (auto& core : userCores)
+        if (core.id == selectedUserCoreId)
+            return &core;
+    return nullptr;
+}
+
+const UserCoreEntry* CreateEnginePanel::getSelectedUserCore() const
+{
+    return const_cast<CreateEnginePanel*> (this)->getSelectedUserCore();
+}
+
+GridLayout CreateEnginePanel::getCoreGridLayout (int itemCount) const
+{
+    return computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(), itemCount, -1, corePage, 8, 0);
+}
+
+juce::Rectangle<int> CreateEnginePanel::getCoreFamilyCardBounds (int position) const
+{
+    return getCoreGridLayout (getFactoryCoreFamilyCount() + 1).getCardBounds (position);
+}
+
+juce::Rectangle<int> CreateEnginePanel::computeCoreGridLayout (int position) const
+{
+    return getCoreGridLayout (getCoreGridItemCount()).getCardBounds (position);
+}
+
+void CreateEnginePanel::reloadUserCores()
+{
+    userCores = unsavedUserCores.overlay (UserCoreLibrary::loadAll());
+}
+
+juce::Result CreateEnginePanel::saveUserCoreEdits (UserCoreEntry& entry)
+{
+    return unsavedUserCores.save (entry);
+}
+
+void CreateEnginePanel::selectCoreFamily (int family)
+{
+    coreFamily = family;
+    wheelAccumulator = 0.0f;
+    stageIndex = 0;
+    factoryCoreId = noFactoryCore;
+    selectedUserCoreId = juce::Uuid::null();
+    detailScroll = 0;
+    corePage = 0;
+    resized();
+    repaint();
+}
+
+void CreateEnginePanel::stepBackOnCoresPage()
+{
+    if (factoryCoreId != noFactoryCore || getSelectedUserCore() != nullptr)
+    {
+        factoryCoreId = noFactoryCore;
+        selectedUserCoreId = juce::Uuid::null();
+        stageIndex = 0;
+    }
+    else
+    {
+        coreFamily = -1;
+        corePage = 0;
+        stageIndex = 0;
+        selectedUserCoreId = juce::Uuid::null();
+    }
+    detailScroll = 0;
+    wheelAccumulator = 0.0f;
+    resized();
+    repaint();
+}
+
+void CreateEnginePanel::createUserCoreFromFactoryCore()
+{
+    const uint8_t base = factoryCoreId < noFactoryCore ? factoryCoreId : (uint8_t) 0;
+    const auto existing = UserCoreLibrary::loadAll();
+    auto core = UserCoreLibrary::makeRecipeFromFactoryCore (base);
+    core.name = makeUniqueUserCoreName (core.name, existing);
+
+    if (const auto result = UserCoreLibrary::saveUserCore (core); result.failed())
+    {
+        showMessageBox (juce::MessageBoxIconType::WarningIcon, "Core Save Failed", result.getErrorMessage());
+        return;
+    }
+
+    reloadUserCores();
+    coreFamily = yourCoresFamily;
+    factoryCoreId = noFactoryCore;
+    selectedUserCoreId = core.id;
+    stageIndex = 0;
+    detailScroll = 0;
+    corePage = 0;
+
+    const bool picking = pickingCoreForSlot;
+    const int slot = juce::jlimit (0, 1, (int) pickSlot);
+    if (picking)
+    {
+        // The draft waits suspended while its slot's recipe is picked here:
+        // the choice goes into its lane and into the entry that resumes it.
+        for (auto& entry : history)
+            if (entry.isDraftReturn)
+            {
+                entry.slotCoreChosen[slot] = true;
+                entry.slotUserCoreIds[slot] = core.id;
+            }
+        session->setSuspendedLaneFromUserCore (slot, core);
+    }
+    session->auditionUserCore (core, picking ? slot : (session->getHqAudition() ? 1 : 0));
+
+    resized();
+    repaint();
+}
+
+void CreateEnginePanel::showStageModuleSwapMenu()
+{
+    const auto* core = getSelectedUserCore();
+    if (core == nullptr || stageIndex < 0 || stageIndex >= (int) core->recipe.components.size())
+        return;
+    const auto& component = core->recipe.components[(size_t) stageIndex];
+    const auto* current = findSoundModule (component.component);
+    if (current == nullptr || ! current->swappable)
+        return;
+
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
+    std::vector<juce::String> candidates;
+    for (const auto& module : getSoundModuleCatalogue())
+        if (module.swappable && module.stage == current->stage)
+        {
+            candidates.push_back (module.id);
+            menu.addItem ((int) candidates.size(), module.name, true, module.id == component.component);
+        }
+
+    juce::Component::SafePointer<CreateEnginePanel> weak (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+                        [weak, coreId = core->id, componentId = component.id, candidates] (int result)
+                        {
+                            if (auto* panel = weak.getComponent())
+                                panel->handleStageModuleSwapResult (result, coreId, componentId, candidates);
+                        });
+}
+
+bool CreateEnginePanel::handleStageModuleSwapResult (int result, const juce::Uuid& coreId, const juce::String& componentId,
+                                                     const std::vector<juce::String>& candidates)
+{
+    auto* core = getSelectedUserCore();
+    if (result <= 0 || core == nullptr || core->id != coreId || stageIndex < 0
+        || stageIndex >= (int) core->recipe.components.size() || result - 1 >= (int) candidates.size()
+        || core->recipe.components[(size_t) stageIndex].id != componentId)
+        return false;
+
+    // Saved even when the module did not change (the current one chosen).
+    core->recipe.replaceComponentModule (componentId, candidates[(size_t) result - 1]);
+    const auto saved = saveUserCoreEdits (*core);
+
+    // The audition's change notice refreshes the panel and replaces the
+    // cache: nothing may point into it across the call.
+    const auto edited = *core;
+    session->auditionUserCore (edited, pickingCoreForSlot ? juce::jlimit (0, 1, (int) pickSlot)
+                                                          : (session->getHqAudition() ? 1 : 0));
+
+    if (saved.failed())
+        showMessageBox (juce::MessageBoxIconType::WarningIcon, "Core Save Failed", saved.getErrorMessage());
+    else
+        reloadUserCores();
+    repaint();
+    return true;
+}
+
+void CreateEnginePanel::confirmDeleteSelectedUserCore()
+{
+    const auto* core = getSelectedUserCore();
+    if (core == nullptr)
+        return;
+
+    juce::Component::SafePointer<CreateEnginePanel> weak (this);
+    showConfirmation ("Delete Core", "Delete this user core recipe?", "Delete",
+                      [weak, copy = *core]
+                      {
+                          if (auto* panel = weak.getComponent())
+                              panel->deleteUserCore (copy);
+                      },
+                      juce::MessageBoxIconType::WarningIcon);
+}
+
+void CreateEnginePanel::deleteUserCore (const UserCoreEntry& copy)
+{
+    if (const auto result = UserCoreLibrary::deleteUserCore (copy); result.failed())
+    {
+        showMessageBox (juce::MessageBoxIconType::WarningIcon, "Core Was Not Deleted", result.getErrorMessage());
+        return;
+    }
+
+    unsavedUserCores.forget (copy.id);
+    reloadUserCores();
+    selectedUserCoreId = juce::Uuid::null();
+    stageIndex = 0;
+    detailScroll = 0;
+    resized();
+    repaint();
+}
+} // namespace marivolute::create

@@ -1,0 +1,411 @@
+#include "Create/Look/CreatePanelLookAndFeel.h"
+#include "Create/Model/CreateSessionFixture.h"
+#include "Create/Workspace/CoreRecipes.h"
+#include "Create/Workspace/CreateEnginePanel.h"
+#include "UI/WindowTestKit.h"
+
+#include <gtest/gtest.h>
+
+namespace marivolute::create
+{
+/** The Cores page's state that only pointer clicks and the setup flow set. */
+struct CoresPageTestAccess
+{
+    CreateEnginePanel& p;
+    int& coreFamily() { return p.coreFamily; }
+    int& corePage() { return p.corePage; }
+    uint8_t& factoryCoreId() { return p.factoryCoreId; }
+    juce::Uuid& selectedUserCoreId() { return p.selectedUserCoreId; }
+    int& stageIndex() { return p.stageIndex; }
+    bool& pickingCoreForSlot() { return p.pickingCoreForSlot; }
+    uint8_t& pickSlot() { return p.pickSlot; }
+    std::vector<WorkspaceViewState>& history() { return p.history; }
+    const std::vector<UserCoreEntry>& userCores() { return p.userCores; }
+};
+} // namespace marivolute::create
+
+using namespace marivolute::create;
+
+TEST (CoreFamilies, EveryFactoryCoreBelongsToExactlyOneFamily)
+{
+    const int expected[] = { 0, 0, 0, 0, 1, 1, 2, 2, 4, 3, 3, 3, 3, 2, 2, 4, 4 };
+    for (int id = 0; id < 17; ++id)
+        EXPECT_EQ (coreFamilyOfCore (id), expected[id]) << id;
+    for (int id : { 17, 18, 255, 256, -1, 1000 })
+        EXPECT_EQ (coreFamilyOfCore (id), -1) << id;
+
+    struct Case { int family; std::vector<uint8_t> ids; };
+    const Case cases[] = { { 0, { 0, 1, 2, 3 } },  { 1, { 4, 5 } },       { 2, { 6, 7, 14, 13 } }, { 3, { 9, 12, 10, 11 } },
+                           { 4, { 8, 15, 16 } },   { 5, {} },             { -1, {} },              { 9, {} } };
+    for (const auto& c : cases)
+        EXPECT_EQ (familyCoreIds (c.family), c.ids) << c.family;
+    EXPECT_EQ (getFactoryCoreFamilyCount(), 5);
+}
+
+TEST (CoreFamilies, NewRecipeNamesAreUniqueAmongTheRecipes)
+{
+    const auto cores = [] (std::initializer_list<const char*> names)
+    {
+        std::vector<UserCoreEntry> list;
+        for (const char* n : names)
+            list.push_back ({ juce::Uuid(), n });
+        return list;
+    };
+    std::vector<UserCoreEntry> full = cores ({ "Busy" });
+    for (int n = 2; n <= 999; ++n)
+        full.push_back ({ juce::Uuid(), "Busy " + juce::String (n) });
+
+    struct Case { const char* name; std::vector<UserCoreEntry> existing; const char* expected; };
+    const Case cases[] = {
+        { "Lagrange 3rd Recipe", {}, "Lagrange 3rd Recipe" },
+        { "Lagrange 3rd Recipe", cores ({ "  lagrange 3RD recipe " }), "Lagrange 3rd Recipe 2" },
+        { "Tape", cores ({ "Tape", "Tape 2", "tape 4" }), "Tape 3" },
+        { "   ", cores ({ "Other" }), "User Core" },
+        { "  Spaced  ", {}, "Spaced" },
+        { "Busy", full, "Busy Copy" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (makeUniqueUserCoreName (c.name, c.existing), juce::String (c.expected)) << c.name;
+}
+
+namespace
+{
+class CoresPageTest : public CreateSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        CreateSessionTest::SetUp();
+        panel = std::make_unique<CreateEnginePanel> (*session);
+        panel->setLookAndFeel (&lookAndFeel);
+        panel->setSize (600, 500);
+        session->onChanged = [this]
+        {
+            if (panel != nullptr)
+                panel->refreshFromSession();
+        };
+        panel->showCoresPage();
+    }
+
+    void TearDown() override
+    {
+        uitest::closeModals<juce::AlertWindow>();
+        if (panel != nullptr)
+            panel->setLookAndFeel (nullptr);
+        panel.reset();
+        CreateSessionTest::TearDown();
+    }
+
+    CoresPageTestAccess access() { return { *panel }; }
+
+    /** A saved recipe of a factory core, selected in Your Cores. */
+    UserCoreEntry makeSelectedRecipe (uint8_t coreId = 0)
+    {
+        auto core = UserCoreLibrary::makeRecipeFromFactoryCore (coreId);
+        EXPECT_TRUE (UserCoreLibrary::saveUserCore (core).wasOk());
+        panel->refreshFromSession();
+        panel->selectCoreFamily (yourCoresFamily);
+        access().selectedUserCoreId() = core.id;
+        return core;
+    }
+
+    static juce::File recipeFile (const juce::Uuid& id)
+    {
+        return UserCoreLibrary::getFolder().getChildFile (id.toString() + ".json");
+    }
+
+    static UserCoreEntry onDisk (const juce::Uuid& id)
+    {
+        for (const auto& core : UserCoreLibrary::loadAll())
+            if (core.id == id)
+                return core;
+        return {};
+    }
+
+    /** The first stage with another swappable module of its kind, and those
+        modules in catalogue order (the swap menu's candidates). */
+    static int swappableStage (const UserCoreEntry& core, std::vector<juce::String>& candidates)
+    {
+        for (int s = 0; s < (int) core.recipe.components.size(); ++s)
+        {
+            const auto* m = findSoundModule (core.recipe.components[(size_t) s].component);
+            if (m == nullptr || ! m->swappable)
+                continue;
+            candidates.clear();
+            for (const auto& module : getSoundModuleCatalogue())
+                if (module.swappable && module.stage == m->stage)
+                    candidates.push_back (module.id);
+            if (candidates.size() > 1)
+                return s;
+        }
+        return -1;
+    }
+
+    /** The 1-based menu result of a candidate other than the stage's module. */
+    static int otherCandidate (const UserCoreEntry& core, int stage, const std::vector<juce::String>& candidates)
+    {
+        for (int i = 0; i < (int) candidates.size(); ++i)
+            if (candidates[(size_t) i] != core.recipe.components[(size_t) stage].component)
+                return i + 1;
+        return 0;
+    }
+
+    juce::String boxTitle() const
+    {
+        return panel->getCurrentBox() != nullptr ? panel->getCurrentBox()->getName() : juce::String();
+    }
+
+    CreatePanelLookAndFeel lookAndFeel;
+    std::unique_ptr<CreateEnginePanel> panel;
+};
+} // namespace
+
+TEST_F (CoresPageTest, FamiliesGridsAndBack)
+{
+    // The overview: six family cards on one page, each a distinct rectangle.
+    std::vector<juce::Rectangle<int>> cards;
+    for (int p = 0; p < 6; ++p)
+    {
+        cards.push_back (panel->getCoreFamilyCardBounds (p));
+        EXPECT_FALSE (cards.back().isEmpty()) << p;
+        for (int q = 0; q < p; ++q)
+            EXPECT_FALSE (cards[(size_t) q].intersects (cards.back())) << q << " and " << p;
+    }
+    EXPECT_EQ (panel->getCorePageCount(), 1);
+
+    panel->selectCoreFamily (1);
+    EXPECT_EQ (panel->getFamilyCoreIds(), (std::vector<uint8_t> { 4, 5 }));
+    EXPECT_TRUE (panel->getUserCoreIndices().empty());
+    EXPECT_FALSE (panel->computeCoreGridLayout (1).isEmpty());
+    EXPECT_TRUE (panel->computeCoreGridLayout (2).isEmpty()) << "two cores, two cards";
+
+    // Back closes an open core first, then the family.
+    access().factoryCoreId() = 5;
+    access().stageIndex() = 3;
+    panel->stepBackOnCoresPage();
+    EXPECT_EQ (access().factoryCoreId(), noFactoryCore);
+    EXPECT_EQ (access().stageIndex(), 0);
+    EXPECT_EQ (access().coreFamily(), 1);
+    panel->stepBackOnCoresPage();
+    EXPECT_EQ (access().coreFamily(), -1);
+
+    // Your Cores lists the recipes and no factory ids; a stale selection is none.
+    makeSelectedRecipe (2);
+    EXPECT_TRUE (panel->isYourCoresFamilySelected());
+    EXPECT_TRUE (panel->getFamilyCoreIds().empty());
+    EXPECT_EQ (panel->getUserCoreIndices(), (std::vector<int> { 0 }));
+    access().selectedUserCoreId() = juce::Uuid();
+    EXPECT_EQ (panel->getSelectedUserCore(), nullptr);
+    panel->stepBackOnCoresPage();
+    EXPECT_EQ (access().coreFamily(), -1) << "no recipe was open, so Back leaves the family";
+}
+
+TEST_F (CoresPageTest, NewCoreSavesARecipeAndOpensIt)
+{
+    // No factory core chosen: a recipe of core 0; the second gets " 2".
+    panel->selectCoreFamily (0);
+    panel->createUserCoreFromFactoryCore();
+    const auto* first = panel->getSelectedUserCore();
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->baseCore, 0);
+    EXPECT_EQ (first->name, "Lagrange 3rd Recipe");
+    EXPECT_TRUE (recipeFile (first->id).existsAsFile());
+    EXPECT_EQ (access().coreFamily(), yourCoresFamily);
+    EXPECT_EQ (access().factoryCoreId(), noFactoryCore);
+
+    panel->selectCoreFamily (0);
+    panel->createUserCoreFromFactoryCore();
+    ASSERT_NE (panel->getSelectedUserCore(), nullptr);
+    EXPECT_EQ (panel->getSelectedUserCore()->name, "Lagrange 3rd Recipe 2");
+
+    // From an open factory core: that core's recipe, heard on the audition lane.
+    panel->selectCoreFamily (1);
+    access().factoryCoreId() = 5;
+    panel->createUserCoreFromFactoryCore();
+    ASSERT_NE (panel->getSelectedUserCore(), nullptr);
+    EXPECT_EQ (panel->getSelectedUserCore()->baseCore, 5);
+    EXPECT_EQ (onDisk (panel->getSelectedUserCore()->id).baseCore, 5);
+    EXPECT_EQ (UserCoreLibrary::loadAll().size(), 3u);
+}
+
+TEST_F (CoresPageTest, NewCoreWhilePickingMarksTheSlotInTheDraftReturnEntry)
+{
+    WorkspaceViewState entry;
+    entry.isDraftReturn = true;
+    entry.setupStep = 2;
+    access().history() = { entry };
+    access().pickingCoreForSlot() = true;
+    access().pickSlot() = 1;
+
+    panel->selectCoreFamily (2);
+    access().factoryCoreId() = 7;
+    panel->createUserCoreFromFactoryCore();
+
+    ASSERT_NE (panel->getSelectedUserCore(), nullptr);
+    const auto id = panel->getSelectedUserCore()->id;
+    ASSERT_EQ (access().history().size(), 1u);
+    EXPECT_TRUE (access().history()[0].slotCoreChosen[1]);
+    EXPECT_EQ (access().history()[0].slotUserCoreIds[1], id);
+    EXPECT_FALSE (access().history()[0].slotCoreChosen[0]);
+    EXPECT_EQ (access().history()[0].setupStep, 2);
+}
+
+TEST_F (CoresPageTest, ASwapResultThatNoLongerAppliesChangesNothing)
+{
+    const auto core = makeSelectedRecipe (0);
+    const auto other = UserCoreLibrary::makeRecipeFromFactoryCore (4);
+    {
+        auto copy = other;
+        ASSERT_TRUE (UserCoreLibrary::saveUserCore (copy).wasOk());
+    }
+    panel->refreshFromSession();
+    std::vector<juce::String> candidates;
+    const int stage = swappableStage (core, candidates);
+    ASSERT_GE (stage, 0);
+    const int pick = otherCandidate (core, stage, candidates);
+    const auto componentId = core.recipe.components[(size_t) stage].id;
+    const auto before = recipeFile (core.id).loadFileAsString();
+
+    struct Case { const char* name; std::function<void()> change; int result; juce::String component; };
+    const Case cases[] = {
+        { "dismissed", [] {}, 0, componentId },
+        { "past the candidates", [] {}, (int) candidates.size() + 1, componentId },
+        { "another recipe selected", [&] { access().selectedUserCoreId() = other.id; }, pick, componentId },
+        { "another stage selected", [&] { access().stageIndex() = stage + 1; }, pick, componentId },
+        { "the stage holds another component", [] {}, pick, "nq.not-this-one" },
+        { "no recipe selected", [&] { access().selectedUserCoreId() = juce::Uuid::null(); }, pick, componentId },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        access().selectedUserCoreId() = core.id;
+        access().stageIndex() = stage;
+        c.change();
+        EXPECT_FALSE (panel->handleStageModuleSwapResult (c.result, core.id, c.component, candidates));
+        EXPECT_EQ (recipeFile (core.id).loadFileAsString(), before);
+    }
+
+    // Applied: the file holds the new module, no longer the factory default.
+    access().selectedUserCoreId() = core.id;
+    access().stageIndex() = stage;
+    EXPECT_TRUE (panel->handleStageModuleSwapResult (pick, core.id, componentId, candidates));
+    const auto saved = onDisk (core.id);
+    ASSERT_EQ (saved.recipe.components.size(), core.recipe.components.size());
+    EXPECT_EQ (saved.recipe.components[(size_t) stage].component, candidates[(size_t) pick - 1]);
+    EXPECT_FALSE (saved.recipe.components[(size_t) stage].factoryDefault);
+}
+
+TEST_F (CoresPageTest, AnUnsavedSwapSurvivesARefreshAndIsSavedWithTheNextEdit)
+{
+    UITEST_REQUIRE_DISPLAY();
+    // Two stages to swap.
+    const auto core = makeSelectedRecipe (0);
+    std::vector<juce::String> firstCandidates;
+    const int first = swappableStage (core, firstCandidates);
+    ASSERT_GE (first, 0);
+    int second = -1;
+    std::vector<juce::String> secondCandidates;
+    for (int s = first + 1; s < (int) core.recipe.components.size() && second < 0; ++s)
+    {
+        auto rest = core;
+        rest.recipe.components.erase (rest.recipe.components.begin(), rest.recipe.components.begin() + s);
+        if (const int found = swappableStage (rest, secondCandidates); found >= 0)
+            second = s + found;
+    }
+    ASSERT_GE (second, 0);
+    const int firstPick = otherCandidate (core, first, firstCandidates);
+    const int secondPick = otherCandidate (core, second, secondCandidates);
+
+    // Another instance holds the recipe's lock: the first swap cannot be saved.
+    {
+        auto held = UserCoreLibrary::lockFile (recipeFile (core.id));
+        ASSERT_NE (held, nullptr);
+        access().stageIndex() = first;
+        EXPECT_TRUE (panel->handleStageModuleSwapResult (firstPick, core.id, core.recipe.components[(size_t) first].id, firstCandidates));
+        EXPECT_EQ (boxTitle(), "Core Save Failed");
+        panel->refreshFromSession();
+        ASSERT_NE (panel->getSelectedUserCore(), nullptr);
+        EXPECT_EQ (panel->getSelectedUserCore()->recipe.components[(size_t) first].component,
+                   firstCandidates[(size_t) firstPick - 1])
+            << "the unsaved edit is still shown after a reload";
+        EXPECT_EQ (onDisk (core.id).recipe.components[(size_t) first].component,
+                   core.recipe.components[(size_t) first].component);
+    }
+
+    // Released: the next swap saves both edits.
+    access().stageIndex() = second;
+    EXPECT_TRUE (panel->handleStageModuleSwapResult (secondPick, core.id, core.recipe.components[(size_t) second].id, secondCandidates));
+    const auto saved = onDisk (core.id);
+    EXPECT_EQ (saved.recipe.components[(size_t) first].component, firstCandidates[(size_t) firstPick - 1]);
+    EXPECT_EQ (saved.recipe.components[(size_t) second].component, secondCandidates[(size_t) secondPick - 1]);
+
+    // Saved, the edit is no longer laid over what is on disk: a change made
+    // elsewhere now shows.
+    auto elsewhere = saved;
+    elsewhere.name = "Renamed Elsewhere";
+    ASSERT_TRUE (UserCoreLibrary::saveUserCore (elsewhere).wasOk());
+    panel->refreshFromSession();
+    ASSERT_NE (panel->getSelectedUserCore(), nullptr);
+    EXPECT_EQ (panel->getSelectedUserCore()->name, "Renamed Elsewhere");
+}
+
+TEST_F (CoresPageTest, DeleteAsksFirstAndRefusesARecipeChangedElsewhere)
+{
+    UITEST_REQUIRE_DISPLAY();
+    const auto core = makeSelectedRecipe (3);
+
+    // Cancel keeps it.
+    panel->confirmDeleteSelectedUserCore();
+    ASSERT_EQ (boxTitle(), "Delete Core");
+    panel->getCurrentBox()->exitModalState (0);
+    uitest::pumpPending();
+    EXPECT_TRUE (recipeFile (core.id).existsAsFile());
+
+    // Changed by another instance after this one read it: refused, kept selected.
+    panel->confirmDeleteSelectedUserCore();
+    auto elsewhere = onDisk (core.id);
+    elsewhere.name = "Changed Elsewhere";
+    ASSERT_TRUE (UserCoreLibrary::saveUserCore (elsewhere).wasOk());
+    panel->getCurrentBox()->exitModalState (1);
+    uitest::pumpPending();
+    EXPECT_EQ (boxTitle(), "Core Was Not Deleted");
+    EXPECT_TRUE (recipeFile (core.id).existsAsFile());
+    EXPECT_EQ (access().selectedUserCoreId(), core.id);
+
+    // Busy: refused too.
+    panel->refreshFromSession();
+    {
+        auto held = UserCoreLibrary::lockFile (recipeFile (core.id));
+        panel->confirmDeleteSelectedUserCore();
+        panel->getCurrentBox()->exitModalState (1);
+        uitest::pumpPending();
+        EXPECT_EQ (boxTitle(), "Core Was Not Deleted");
+        EXPECT_TRUE (recipeFile (core.id).existsAsFile());
+    }
+
+    // Confirmed: gone, and the Your Cores grid shows again.
+    panel->confirmDeleteSelectedUserCore();
+    panel->getCurrentBox()->exitModalState (1);
+    uitest::pumpPending();
+    EXPECT_FALSE (recipeFile (core.id).existsAsFile());
+    EXPECT_EQ (panel->getSelectedUserCore(), nullptr);
+    EXPECT_EQ (access().coreFamily(), yourCoresFamily);
+    EXPECT_TRUE (panel->getUserCoreIndices().empty());
+}
+
+TEST_F (CoresPageTest, AFailedNewCoreChangesNothing)
+{
+    UITEST_REQUIRE_DISPLAY();
+    // No lock file can be made: the locks' folder is a plain file.
+    const auto locks = UserCoreLibrary::getFolder().getChildFile (".locks");
+    locks.deleteRecursively();
+    ASSERT_TRUE (locks.replaceWithText ("not a folder"));
+
+    panel->selectCoreFamily (3);
+    access().factoryCoreId() = 9;
+    panel->createUserCoreFromFactoryCore();
+    EXPECT_EQ (boxTitle(), "Core Save Failed");
+    EXPECT_EQ (access().coreFamily(), 3);
+    EXPECT_EQ (access().factoryCoreId(), 9);
+    EXPECT_TRUE (UserCoreLibrary::loadAll().empty());
+}
