@@ -30,23 +30,6 @@ bool anyReadoutFlipping (juce::Component& editor)
     return false;
 }
 
-/** The readouts roll their digits in from the empty text they had before
-    their first value, on their own 60 Hz timer: until that timer has run
-    they show only the point and the unit. Runs the message loop until every
-    flip has ended (a flip lasts at most a second); false when one still
-    runs after a few seconds. */
-bool letReadoutsSettle (juce::Component& editor)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    while (anyReadoutFlipping (editor))
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-    }
-    return true;
-}
 
 /** Opens the editor's drawer as a press on its handle would, then lets the
     animation run to its end with the mouse away. */
@@ -81,6 +64,19 @@ bool openDrawer (juce::Component& editor)
     return drawer->getProgress() >= 1.0f;
 }
 } // namespace
+
+bool letReadoutsSettle (juce::Component& editor)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (anyReadoutFlipping (editor))
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
+    }
+    return true;
+}
 
 int runEditor (const juce::StringArray& arguments)
 {

@@ -25,4 +25,6 @@ int runCreateSound (const juce::StringArray& args);
 int runWorkspaceCards (const juce::StringArray& args);
 int runCreateKit (const juce::StringArray& args);
 int runSurface (const juce::StringArray& args);
+int runCreateOverlay (const juce::StringArray& args);
+int runCreatePanel (const juce::StringArray& args);
 } // namespace marivolute::render

@@ -39,6 +39,12 @@ const Command commands[] = {
       &marivolute::render::runCreateKit },
     { "surface", "surface --size WxH [--scale S] --png s.png   the core detail card's panel surface (S 0.25 .. 8)",
       &marivolute::render::runSurface },
+    { "create-overlay", "create-overlay --engine N --png o.png [--grid] [--select ID] [--hidden ID] [--locked ID] [--pack DIR]   "
+      "the Create selection overlay over the editor's faceplate",
+      &marivolute::render::runCreateOverlay },
+    { "create-panel", "create-panel placement|topology|mapping --png p.png [--width W --height H] [--select ID] [--one-core] "
+      "[--grid] [--core2] [--no-draft]   a Create inspector panel on a factory-engine draft",
+      &marivolute::render::runCreatePanel },
 };
 
 void printUsage (std::ostream& out)

@@ -37,6 +37,13 @@ void paintComponent (juce::Graphics& g, juce::Component& component);
 
 int fail (const juce::String& message);
 
+/** The editor's readouts roll their digits in from the empty text they had
+    before their first value, on their own 60 Hz timer: until that timer has
+    run they show only the point and the unit. Runs the message loop until
+    every flip has ended (a flip lasts at most a second); false when one
+    still runs after a few seconds. */
+bool letReadoutsSettle (juce::Component& editor);
+
 /** On an X display without a window manager (xvfb), lets windows be made:
     creates the window-manager atoms JUCE expects and keeps X errors from
     ending the program. Does nothing without a display. */

@@ -1,7 +1,10 @@
 # Unit tests of Create/Dock.
 set(ROOM_SOURCES
+  CreatePlacementPanelTests.cpp
   CreateSelectionOverlayTests.cpp
   CreateSoundChainPanelTests.cpp
+  CreateSoundMappingPanelTests.cpp
+  CreateTopologyPanelTests.cpp
   CreateTutorialOverlayTests.cpp
   DockLayoutTests.cpp
   DockViewStateTests.cpp

@@ -1,0 +1,116 @@
+// "create-panel": one of the Create inspector's placement, control layout
+// and sound mapping panels on a real session, with a factory-engine draft
+// (or none) and an element selected.
+
+#include "RenderCommands.h"
+#include "RenderSupport.h"
+
+#include "Create/Dock/CreatePlacementPanel.h"
+#include "Create/Dock/CreateSoundMappingPanel.h"
+#include "Create/Dock/CreateTopologyPanel.h"
+#include "Create/Look/CreatePanelLookAndFeel.h"
+#include "Create/Model/CreateSession.h"
+#include "Processor/PluginProcessor.h"
+
+#include <memory>
+
+namespace marivolute::render
+{
+int runCreatePanel (const juce::StringArray& arguments)
+{
+    auto args = arguments;
+    if (args.isEmpty())
+        return fail ("name the panel: placement, topology or mapping"), 2;
+    const auto which = args[0];
+    args.remove (0);
+    if (which != "placement" && which != "topology" && which != "mapping")
+        return fail ("the panel is placement, topology or mapping"), 2;
+
+    bool flags[4] = {};
+    const char* flagNames[4] = { "--one-core", "--grid", "--core2", "--no-draft" };
+    for (int i = 0; i < 4; ++i)
+    {
+        flags[i] = args.contains (flagNames[i]);
+        args.removeString (flagNames[i]);
+    }
+    const bool oneCore = flags[0], grid = flags[1], core2 = flags[2], noDraft = flags[3];
+
+    Options options;
+    if (! options.parse (args, { "width", "height", "select", "png" }))
+        return 2;
+    if (options.get ("png").isEmpty())
+        return fail ("--png needs a file name"), 2;
+    const auto width = options.has ("width") ? options.getInt ("width", 1, 4000) : std::optional<int> (360);
+    const auto height = options.has ("height") ? options.getInt ("height", 1, 4000) : std::optional<int> (420);
+    if (! width || ! height)
+        return 2;
+
+    int element = -1;
+    if (options.has ("select"))
+    {
+        for (int i = 0; i < create::topologyElementCount; ++i)
+            if (options.get ("select") == create::topologyElements()[(size_t) i].id)
+                element = i;
+        if (element < 0)
+            return fail ("--select names one of background, rate, depth, offset, width, color, mix, hq"), 2;
+    }
+
+    usePackFolder ({});
+    TemporaryUserFolders folders ("marivolute-render-create-panel");
+
+    int result = 1;
+    {
+        MarivoluteAudioProcessor processor;
+        CreateSession session (processor);
+        if (! noDraft)
+        {
+            session.startDraft ((int) EngineDraftOrigin::factoryEngine, {});
+            if (session.getActiveDraft() == nullptr)
+                return fail ("no factory-engine draft could be started");
+            if (oneCore)
+                session.setTwoCoreEngine (false);
+        }
+        if (core2)
+            session.setHqAudition (true);
+        if (element >= 0)
+            session.setSelectedTarget (create::makeTopologyElementTarget (element));
+
+        create::CreatePanelLookAndFeel look;
+        std::unique_ptr<juce::Component> panel;
+        if (which == "placement")
+        {
+            auto p = std::make_unique<create::CreatePlacementPanel> (&session);
+            p->setGridVisible (grid);
+            panel = std::move (p);
+        }
+        else if (which == "topology")
+        {
+            auto p = std::make_unique<create::CreateTopologyPanel> (&session);
+            p->setGridVisible (grid);
+            panel = std::move (p);
+        }
+        else
+        {
+            panel = std::make_unique<create::CreateSoundMappingPanel> (&session);
+        }
+        panel->setLookAndFeel (&look);
+        panel->setBounds (0, 0, *width, *height);
+        // What the dock pushes after every change notice.
+        if (auto* p = dynamic_cast<create::CreatePlacementPanel*> (panel.get()))
+            p->setSelectedTarget (session.getSelection());
+        else if (auto* t = dynamic_cast<create::CreateTopologyPanel*> (panel.get()))
+            t->refreshFromSession();
+        else if (auto* m = dynamic_cast<create::CreateSoundMappingPanel*> (panel.get()))
+            m->setSelectedTarget (session.getSelection());
+
+        juce::Image image (juce::Image::ARGB, *width, *height, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (image);
+            panel->paintEntireComponent (g, true);
+        }
+        panel->setLookAndFeel (nullptr);
+        result = writePng (image, juce::File::getCurrentWorkingDirectory().getChildFile (options.get ("png"))) ? 0 : 1;
+    }
+    return result;
+}
+} // namespace marivolute::render
