@@ -23,6 +23,7 @@ int runBugCard (const juce::StringArray& args);
 int runEditor (const juce::StringArray& args);
 int runCreateSound (const juce::StringArray& args);
 int runWorkspaceCards (const juce::StringArray& args);
+int runWorkspace (const juce::StringArray& args);
 int runCreateKit (const juce::StringArray& args);
 int runSurface (const juce::StringArray& args);
 int runCreateOverlay (const juce::StringArray& args);

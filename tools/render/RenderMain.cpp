@@ -34,6 +34,10 @@ const Command commands[] = {
     { "workspace-cards", "workspace-cards --png c.png [--fixture] [--pack DIR]   engine and asset group cards in each size and "
       "state, and the workspace painting kit; --fixture fills the library with user engines, assets and core recipes",
       &marivolute::render::runWorkspaceCards },
+    { "workspace", "workspace --png p.png [--fixture] [--page engines|assets] [--group G] [--filter all|yours|factory] "
+      "[--size WxH] [--profile N] [--hover ID --at-ms T] [--slide-ms T] [--pack DIR]   the engine workspace panel on a library page, "
+      "painted by itself: G a group title or 0..5, ID a card id such as engine-card:2, T ms after the hover or page step, N the engine card whose profile is opened",
+      &marivolute::render::runWorkspace },
     { "create-kit", "create-kit --png k.png   the Create palette, painters, icons and panel controls (alert boxes "
       "need a display: xvfb-run)",
       &marivolute::render::runCreateKit },

@@ -114,6 +114,7 @@ void CreateEnginePanel::refreshFromSession()
     else
     {
         lastDraftId = juce::Uuid::null();
+        syncEngineSelection();
 
         if (page == assetsPage && assetCategory >= 0)
         {
@@ -184,6 +185,8 @@ void CreateEnginePanel::showCoresPage()
 void CreateEnginePanel::paint (juce::Graphics& g)
 {
     CreateStyle::fillHeaderBand (g, getLocalBounds());
+    if (isHomeMode())
+        paintLibraryBrowser (g);
 }
 
 void CreateEnginePanel::resized()
@@ -193,12 +196,8 @@ void CreateEnginePanel::resized()
         button.setVisible (false);
         button.setBounds ({});
     }
-}
-
-void CreateEnginePanel::timerCallback()
-{
-    if (! tickPageSlide())
-        stopTimer();
+    if (isHomeMode())
+        layoutLibraryActions();
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CardHover.h"
 #include "LibraryLists.h"
 #include "UnsavedUserCores.h"
 #include "WorkspaceGrid.h"
@@ -49,6 +50,9 @@ public:
     /** Millisecond clock of the page slide and the hover effects (default:
         the high-resolution counter); tests step their own. */
     std::function<double()> nowMs;
+    /** Pointer position the painters and the header text follow (default:
+        the real mouse); tests and renders place their own. */
+    std::function<juce::Point<int>()> mousePosition;
 
     //==============================================================================
     /** True when the session has no active draft. */
@@ -150,8 +154,80 @@ public:
         reload until a save of it succeeds. */
     juce::Result saveUserCoreEdits (UserCoreEntry& entry);
 
+    //==============================================================================
+    // Library page layout and the engine selection
+    /** The home-mode page: frame, header text of the card under the pointer,
+        then the page's painter. */
+    void paintLibraryBrowser (juce::Graphics& g);
+    /** Places the home-mode controls: action bar, filter chips, page buttons. */
+    void layoutLibraryActions();
+    /** The action bar of the page, right-aligned, at most width wide. */
+    juce::Rectangle<int> getActionBarBounds (int width) const;
+    std::vector<int> getVisibleEngineIndices() const;
+    /** The cached row of the selected engine; null for none. */
+    const CreateEngineListItem* getSelectedEngineSummary() const;
+    void ensureSelectedEngineVisible (bool clearFilter);
+    void selectFirstEngineOnPage();
+    /** Re-selects after a refresh: the processor's engine, else the first. */
+    void syncEngineSelection();
+    /** Makes the engine the processor's engine and shows its profile. */
+    void loadEngineAndShowProfile (const juce::Uuid& id);
+    juce::Rectangle<int> getEngineCardBounds (int visiblePosition) const;
+    juce::Rectangle<int> getProfileViewBounds() const;
+    juce::Rectangle<int> getProfileGroupCardRect (int position) const;
+    /** 0: the Core 1 chip, 1: the Core 2 chip of a two-core engine. */
+    juce::Rectangle<int> getProfileActionRect (int index) const;
+    /** The page's default header, or that of the card the id names. */
+    std::pair<juce::String, juce::String> getLibraryHeaderText (const juce::String& hitId) const;
+
+    //==============================================================================
+    // Page painting shared by the library pages
+    /** Paints the shown page of a grid, or during its slide the page left and
+        the page entered, each clipped to the card area and offset; pageMember
+        holds the page painted while paintPage runs. */
+    void paintGridPages (juce::Graphics& g, const juce::String& gridId, juce::Rectangle<int> cardArea, int& pageMember,
+                         const std::function<void (int pageIndex, int offsetX)>& paintPage);
+    /** The arrows, or the "2/5" count in the header row; nothing for one page. */
+    void paintPageIndicator (juce::Graphics& g, const GridLayout& layout, juce::Rectangle<int> content, bool withPageText);
+    /** The pointer relative to the panel: mousePosition when set, else the
+        main mouse source's. */
+    juce::Point<int> getPointerPosition() const;
+
+    //==============================================================================
+    // Pointer and hover
+    juce::MouseCursor getMouseCursor() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
+    juce::String getHitIdAt (juce::Point<int> point) const;
+    juce::Rectangle<int> getHitTargetBounds (const juce::String& id) const;
+    juce::String describeHitTarget (const juce::String& id) const;
+    void setHoverTarget (juce::Point<int> point);
+    float getCardEffectProgress (const juce::String& id) const;
+    void repaintHoverCards (const juce::String& id);
+    const CardHover& getHoverState() const noexcept { return hover; }
+
+    //==============================================================================
+    // View history
+    void pushViewState();
+    void popViewState();
+    void goBack();
+    bool hasDraftReturnEntry() const;
+    juce::Rectangle<int> getBackButtonBounds() const;
+    void openCorePickerForSlot (int slot, int returnStep);
+    void openDraftAssetCategory (int group);
+    void openProfileAssetCategory (int group);
+    void selectFactoryCore (uint8_t coreId);
+    void openSelectedEngineAtStep (int step);
+    const std::vector<WorkspaceViewState>& getHistory() const noexcept { return history; }
+
 private:
     friend struct CreateEnginePanelTestAccess;
+    friend struct WorkspacePagesTestAccess;
     friend struct CoresPageTestAccess;
 
     double now() const;
@@ -168,6 +244,14 @@ private:
     GridLayout getAssetOverviewLayout() const;
     GridLayout getAssetGridLayout (int selectedItem) const;
     void resetSlotCoreChoices();
+    void paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bounds);
+    void paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> bounds);
+    GridLayout getEngineGridLayout() const;
+    /** The engine profile is shown: profile flag set and its engine listed. */
+    bool isProfileShown() const;
+    /** The page's paged grid under the pointer: its page member, page count
+        and slide id; null page member when the point pages nothing. */
+    int* findWheelGrid (juce::Point<int> point, int& pages, juce::String& gridId);
     /** Closes and deletes the box shown now. */
     void closeCurrentBox();
     juce::AlertWindow& openBox (const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon);
@@ -251,11 +335,9 @@ private:
 
     float wheelAccumulator = 0.0f;
 
-    // Card hover effect.
-    juce::String hoverEffectId, hoveredId, fadeId;
-    double hoverStartMs = 0.0, fadeStartMs = 0.0;
-    float hoverStartLevel = 0.0f;
-    float fadeStartLevel = 1.0f;
+    // Card hover effect: the card under the pointer, the running entry
+    // effect and one exit fade.
+    CardHover hover;
 
     // Page slide.
     juce::String slideGridId;

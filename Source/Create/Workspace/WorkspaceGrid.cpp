@@ -46,6 +46,8 @@ int estimateColumnWidth (int width, int cols)
     return std::max (std::min (cw, narrowColumnCap (width)), 1);
 }
 
+juce::Rectangle<int> finishGridBounds (int x, int y, int width, int height);
+
 int cardInset (int width, int height)
 {
     if (width < 150 || height < 82)  return 4;
@@ -268,12 +270,24 @@ juce::Rectangle<int> computeGridBounds (juce::Rectangle<int> c, const GridPageSp
         const int r = cardInset (width, height);
         const juce::Rectangle<int> area { x + r, y + r, std::max (width - 2 * r, 0), std::max (height - 2 * r, 0) };
         const auto L = computeLibraryGrid (c, area, spec->itemCount, -1, spec->page, spec->gap, spec->maxCardHeight);
+        // A grid of several pages keeps its height on a short last page: the
+        // cards a page holds depend on the area's height, so shrinking it
+        // there would change how many fit and move cards between pages.
+        if (L.pageCount > 1)
+            return finishGridBounds (x, y, width, height);
         const int n = juce::jlimit (0, L.perPage, spec->itemCount - L.perPage * L.pageIndex);
         const int u = std::max (ceilDiv (n, L.columns), 1);
         const int needed = std::max (2 * r + u * L.cardHeight + (u - 1) * L.gap + 6, 36);
         height = std::min (height, needed);
     }
 
+    return finishGridBounds (x, y, width, height);
+}
+
+namespace
+{
+juce::Rectangle<int> finishGridBounds (int x, int y, int width, int height)
+{
     // However the rows came out, a panel with room for one row only gets a
     // grid no taller than one row of cards.
     const int g = 2 * cardInset (width, height);
@@ -285,6 +299,7 @@ juce::Rectangle<int> computeGridBounds (juce::Rectangle<int> c, const GridPageSp
 
     return { x, y, width, height };
 }
+} // namespace
 
 juce::Rectangle<int> computePageArrowBounds (juce::Rectangle<int> c, bool previous)
 {

@@ -2,6 +2,7 @@
 # pages, cards and the procedural panel surface.
 set(ROOM_SOURCES
   AssetCategoryIcon.cpp
+  CardHover.cpp
   CardUtilities.cpp
   CoreArtwork.cpp
   CoreCards.cpp
@@ -9,10 +10,14 @@ set(ROOM_SOURCES
   CoreRecipes.cpp
   CreateEnginePanel.cpp
   CreateEnginePanelCores.cpp
+  CreateEnginePanelHistory.cpp
+  CreateEnginePanelPointer.cpp
   EngineProfileLayout.cpp
   EngineProfilePainting.cpp
   LibraryCards.cpp
   LibraryLists.cpp
+  LibraryPageLayout.cpp
+  LibraryPagePainting.cpp
   PaintingKit.cpp
   PanelSurface.cpp
   UnsavedUserCores.cpp

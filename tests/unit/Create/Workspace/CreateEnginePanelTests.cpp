@@ -281,7 +281,9 @@ TEST_F (CreateEnginePanelTest, LibraryPagesLeaveOneDraftReturnEntryForASuspended
     }
 
     session->closeAllDrafts();
-    const juce::Uuid chosen;
+    // The refresh selects the processor's engine, so keep that one selected.
+    const auto chosen = makeUserEngine ("Kept Engine");
+    session->loadLibraryEngine (chosen);
     s.engineFilter() = ownerYours;
     s.selectedEngineId() = chosen;
     s.factoryCoreId() = 4;
@@ -354,8 +356,11 @@ TEST_F (CreateEnginePanelTest, PaintFillsTheHeaderBandAndLayoutHidesTheFixButton
             juce::Graphics g (image);
             panel->paint (g);
         }
-        EXPECT_EQ (pixel (image, 300, 250).getARGB(), 0xff18191du);
+        // The band shows round the library page's frame (and everywhere in draft mode).
+        EXPECT_EQ (pixel (image, 3, 250).getARGB(), 0xff18191du);
         EXPECT_GT (pixel (image, 300, 0).getBrightness(), pixel (image, 300, 1).getBrightness()) << "the lit top row";
+        if (! draft)
+            EXPECT_EQ (pixel (image, 12, 250).getARGB(), 0xff1b1c20u) << "the library page's frame";
     }
 }
 

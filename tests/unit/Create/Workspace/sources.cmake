@@ -1,5 +1,6 @@
 # Tests of Source/Create/Workspace.
 set(ROOM_SOURCES
+  CardHoverTests.cpp
   CardUtilitiesTests.cpp
   CoreArtworkTests.cpp
   CoresPageTests.cpp
@@ -7,6 +8,7 @@ set(ROOM_SOURCES
   EngineProfileTests.cpp
   LibraryCardsTests.cpp
   LibraryListsTests.cpp
+  LibraryPagesTests.cpp
   PaintingKitTests.cpp
   PanelSurfaceTests.cpp
   WorkspaceGridTests.cpp

@@ -1,0 +1,430 @@
+// The pointer on the painted library pages of CreateEnginePanel: hit ids,
+// their rectangles and tooltips, the cursor, presses, the wheel, the hover
+// animation and the timer that drives it and the page slide.
+
+#include "CreateEnginePanel.h"
+
+#include "Assets/AssetRoles.h"
+#include "DSP/ChorusCoreRegistry.h"
+#include "CoreFamilies.h"
+#include "EngineProfileLayout.h"
+
+namespace marivolute::create
+{
+namespace
+{
+constexpr int enginesPage = 0, assetsPage = 1, coresPage = 2;
+constexpr const char* stageNames[] = { "Movement", "Voice", "Character", "Tone", "Output" };
+constexpr const char* stageBlurbs[] = { "modulation motion and time-varying control",
+                                        "delay taps, pitch offsets, and voice spacing",
+                                        "feedback, drive, diffusion, and nonlinear response",
+                                        "spectral shaping and brightness balance",
+                                        "wet blend, output trim, and safety" };
+
+/** Where the shown page of a sliding grid is drawn now. */
+int currentPageOffset (const CreateEnginePanel& panel, const juce::String& gridId, int cardAreaWidth, int direction)
+{
+    if (! panel.isGridSliding (gridId))
+        return 0;
+    return direction * juce::roundToInt ((1.0f - panel.getPageSlideProgress()) * (float) (cardAreaWidth + 8));
+}
+} // namespace
+
+//==============================================================================
+juce::Rectangle<int> CreateEnginePanel::getHitTargetBounds (const juce::String& id) const
+{
+    const int i = parseHitIndex (id);
+    if (i < 0)
+        return {};
+
+    juce::Rectangle<int> r;
+    juce::String gridId;
+    if (id.startsWith ("engine-card:") && page == enginesPage && ! profileOpen)
+    {
+        r = getEngineCardBounds (i);
+        gridId = "engine-grid";
+    }
+    else if (id.startsWith ("asset-category:") && page == assetsPage && assetCategory < 0)
+    {
+        r = getAssetCategoryCardBounds (i);
+        gridId = "asset-categories";
+    }
+    else if (id.startsWith ("asset-card:") && page == assetsPage && assetCategory >= 0)
+    {
+        r = getAssetCardBounds (i);
+        gridId = "asset-grid";
+    }
+    else if (id.startsWith ("core-family:") && page == coresPage && coreFamily < 0)
+    {
+        r = getCoreFamilyCardBounds (i);
+        gridId = "core-families";
+    }
+    else if (id.startsWith ("core-card:") && page == coresPage && coreFamily >= 0 && ! isCoreDetailOpen())
+    {
+        r = computeCoreGridLayout (i);
+        gridId = "core-grid";
+    }
+    if (r.isEmpty())
+        return {};
+
+    // What is clicked is what is painted: the page as it stands mid-slide,
+    // clipped to the card area like the painter.
+    const auto area = getGridCardArea();
+    return r.translated (currentPageOffset (*this, gridId, area.getWidth(), slideDirection), 0).getIntersection (area);
+}
+
+juce::String CreateEnginePanel::getHitIdAt (juce::Point<int> p) const
+{
+    if (! isHomeMode() || ! getLocalBounds().contains (p))
+        return {};
+
+    auto firstHit = [&] (const char* prefix, int count, const GridLayout& layout) -> juce::String
+    {
+        const int first = layout.pageIndex * layout.perPage;
+        for (int i = std::max (first, 0); i < std::min (count, first + layout.perPage); ++i)
+        {
+            const auto id = prefix + juce::String (i);
+            if (getHitTargetBounds (id).contains (p))
+                return id;
+        }
+        return {};
+    };
+    if (page == enginesPage)
+        return profileOpen ? juce::String() : firstHit ("engine-card:", (int) getVisibleEngineIndices().size(), getEngineGridLayout());
+    if (page == assetsPage)
+    {
+        if (assetCategory < 0)
+            return firstHit ("asset-category:", assetRoleGroupCount, getAssetOverviewLayout());
+        return firstHit ("asset-card:", (int) getCategoryAssetIndices().size(), getAssetGridLayout (-1));
+    }
+    if (page == coresPage)
+    {
+        if (coreFamily < 0)
+            return firstHit ("core-family:", getFactoryCoreFamilyCount() + 1,
+                             getCoreGridLayout (getFactoryCoreFamilyCount() + 1));
+        if (! isCoreDetailOpen())
+            return firstHit ("core-card:", getCoreGridItemCount(), getCoreGridLayout (getCoreGridItemCount()));
+    }
+    return {};
+}
+
+juce::String CreateEnginePanel::describeHitTarget (const juce::String& id) const
+{
+    const int i = parseHitIndex (id);
+    if (i < 0)
+        return {};
+
+    if (id.startsWith ("engine-card:"))
+    {
+        const auto visible = getVisibleEngineIndices();
+        if (i >= (int) visible.size())
+            return {};
+        const auto& e = engineItems[(size_t) visible[(size_t) i]];
+        return joinTooltipParts (e.name, e.oneCore ? "1 Core" : "2 Cores");
+    }
+    if (id.startsWith ("asset-category:"))
+    {
+        if (i >= assetRoleGroupCount)
+            return {};
+        const auto& group = marivolute::assetRoleGroups[(size_t) marivolute::assetRoleGroupDisplayOrder[(size_t) i]];
+        return joinTooltipParts (group.title, group.formatHint);
+    }
+    if (id.startsWith ("asset-card:"))
+    {
+        const auto items = getCategoryAssetIndices();
+        if (i >= (int) items.size())
+            return {};
+        const auto ref = getFactoryAssetAt (items[(size_t) i]);
+        const auto role = marivolute::getAssetRoleDisplayName (ref.role);
+        return joinTooltipParts (ref.name.isNotEmpty() ? ref.name : role, role);
+    }
+    if (id.startsWith ("core-card:"))
+    {
+        if (coreFamily == 5)
+            return i < (int) userCores.size() ? joinTooltipParts (userCores[(size_t) i].name, "User core") : juce::String();
+        const auto ids = getFamilyCoreIds();
+        if (i >= (int) ids.size())
+            return {};
+        const auto& info = getChorusCoreInfo (ids[(size_t) i]);
+        return joinTooltipParts (info.displayName, info.macrosLabel);
+    }
+    if (id.startsWith ("core-stage:"))
+    {
+        if (i >= 5)
+            return {};
+        return i == stageIndex ? juce::String (stageNames[i]) : joinTooltipParts (stageNames[i], stageBlurbs[i]);
+    }
+    return {};
+}
+
+//==============================================================================
+// Hover
+float CreateEnginePanel::getCardEffectProgress (const juce::String& id) const
+{
+    return hover.getEffectProgress (id, now());
+}
+
+void CreateEnginePanel::repaintHoverCards (const juce::String& id)
+{
+    juce::Rectangle<int> u;
+    const juce::String cards[] { hover.hoverEffectId, hover.fadeId, id };
+    for (const auto& card : cards)
+        if (const auto r = getHitTargetBounds (card); ! r.isEmpty())
+            u = u.isEmpty() ? r : u.getUnion (r);
+    if (u.isEmpty())
+        repaint();
+    else
+        repaint (u.expanded (14));
+}
+
+void CreateEnginePanel::setHoverTarget (juce::Point<int> p)
+{
+    const auto id = getHitIdAt (p);
+    const auto left = hover.moveTo (id, now());
+    if (! left.has_value())
+        return;
+    const auto old = *left;
+    setTooltip (describeHitTarget (id));
+
+    if (hover.hasAnimatedSlots())
+    {
+        if (! isTimerRunning())
+            startTimerHz (60);
+    }
+    else if (isTimerRunning() && ! isPageSlideActive())
+        stopTimer();
+
+    repaintHoverCards (old);
+
+    if (isCardHitId (id) || isCardHitId (old))
+    {
+        // The header names the card under the pointer.
+        const auto c = getInsetContentBounds (*this);
+        const int hd = c.getHeight() < 150 ? 46 : c.getHeight() < 230 ? 54 : c.getHeight() < 310 ? 64 : 74;
+        repaint (c.getX() + 2, c.getY(), std::max (c.getWidth() - 4, 12),
+                 std::min (std::max (c.getHeight() - 12, 0), hd) + 12);
+    }
+}
+
+void CreateEnginePanel::timerCallback()
+{
+    const double t = now();
+    const bool sliding = tickPageSlide();
+    const bool hovering = hover.isEffectRunning (t);
+    const bool fading = hover.isFadeRunning (t);
+    const auto previous = hover.tick (t);
+
+    if (hovering || fading || sliding)
+        repaintHoverCards (previous);
+    else
+    {
+        stopTimer();
+        if (previous.isNotEmpty())
+            repaintHoverCards (previous);
+    }
+}
+
+//==============================================================================
+// Cursor and presses
+juce::MouseCursor CreateEnginePanel::getMouseCursor()
+{
+    if (! isHomeMode())
+        return juce::Component::getMouseCursor();
+    const auto p = getPointerPosition();
+    if (! getLocalBounds().contains (p))
+        return juce::MouseCursor::NormalCursor;
+
+    const juce::MouseCursor hand (juce::MouseCursor::PointingHandCursor);
+    if (getBackButtonBounds().contains (p) || hitPageArrow (p))
+        return hand;
+
+    if (page == enginesPage && profileOpen)
+    {
+        const auto* engine = getSelectedEngineSummary();
+        if (engine == nullptr)
+            return juce::MouseCursor::NormalCursor;
+        const auto layout = getProfileLayout (getProfileViewBounds());
+        const bool overCore = engine->oneCore ? layout.band.contains (p)
+                                              : getProfileActionRect (0).contains (p) || getProfileActionRect (1).contains (p);
+        if (overCore)
+            return hand;
+        for (int position = 0; position < assetRoleGroupCount; ++position)
+            if (! (engine->oneCore && position == 2) && getProfileGroupCardRect (position).contains (p))
+                return hand;
+        return juce::MouseCursor::NormalCursor;
+    }
+    return getHitIdAt (p).isNotEmpty() ? hand : juce::MouseCursor (juce::MouseCursor::NormalCursor);
+}
+
+void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
+{
+    if (! isHomeMode())
+        return;
+    const auto p = e.getPosition();
+
+    if (getBackButtonBounds().contains (p))
+        return goBack();
+    if (handlePageArrowClick (p))
+        return;
+
+    if (page == enginesPage && ! profileOpen)
+    {
+        const auto id = getHitIdAt (p);
+        const auto visible = getVisibleEngineIndices();
+        if (const int i = parseHitIndex (id); id.startsWith ("engine-card:") && i >= 0 && i < (int) visible.size())
+            loadEngineAndShowProfile (engineItems[(size_t) visible[(size_t) i]].id);
+        return;
+    }
+
+    if (page == enginesPage)
+    {
+        const auto* engine = getSelectedEngineSummary();
+        if (engine == nullptr)
+            return;
+        // Copies: the jumps below refresh the caches.
+        const uint8_t core1 = engine->core1, core2 = engine->core2;
+        const bool oneCore = engine->oneCore;
+        if (oneCore ? getProfileLayout (getProfileViewBounds()).band.contains (p) : getProfileActionRect (0).contains (p))
+            return selectFactoryCore (core1);
+        if (! oneCore && getProfileActionRect (1).contains (p))
+            return selectFactoryCore (core2);
+        for (int position = 0; position < assetRoleGroupCount; ++position)
+            if (! (oneCore && position == 2) && getProfileGroupCardRect (position).contains (p))
+                return openProfileAssetCategory (marivolute::assetRoleGroupDisplayOrder[(size_t) position]);
+        return;
+    }
+
+    const auto id = getHitIdAt (p);
+    const int i = parseHitIndex (id);
+    if (page == assetsPage)
+    {
+        if (id.startsWith ("asset-category:") && i < assetRoleGroupCount)
+            openAssetCategory (marivolute::assetRoleGroupDisplayOrder[(size_t) i]);
+        else if (id.startsWith ("asset-card:"))
+        {
+            const auto items = getCategoryAssetIndices();
+            if (i < (int) items.size())
+            {
+                selectedAssetKey = getAssetKeyAt (items[(size_t) i]);
+                previewSelectedAsset();
+                resized();
+                repaint();
+            }
+        }
+        return;
+    }
+
+    if (page != coresPage)
+        return;
+    if (id.startsWith ("core-family:") && i <= getFactoryCoreFamilyCount())
+        return selectCoreFamily (i);
+    if (id.startsWith ("core-card:") && coreFamily >= 0 && coreFamily < getFactoryCoreFamilyCount())
+    {
+        const auto ids = getFamilyCoreIds();
+        if (i >= (int) ids.size())
+            return;
+        factoryCoreId = ids[(size_t) i];
+        selectedUserCoreId = juce::Uuid::null();
+        stageIndex = 0;
+        detailScroll = 0;
+        if (pickingCoreForSlot)
+            session->setSuspendedLaneCore (pickSlot, factoryCoreId);
+        resized();
+        repaint();
+        return;
+    }
+    if (id.startsWith ("core-card:") && coreFamily == 5 && i < (int) userCores.size())
+    {
+        // The session refreshes this panel (and so replaces userCores) while
+        // it writes the lane: hand it a copy and find the entry again by id.
+        const auto core = userCores[(size_t) i];
+        selectedUserCoreId = core.id;
+        factoryCoreId = 17;
+        stageIndex = 0;
+        detailScroll = 0;
+        const int lane = pickingCoreForSlot ? (int) pickSlot : (session->getHqAudition() ? 1 : 0);
+        if (pickingCoreForSlot)
+            session->setSuspendedLaneFromUserCore (pickSlot, core);
+        for (const auto& entry : userCores)
+            if (entry.id == core.id)
+            {
+                const auto fresh = entry;
+                session->auditionUserCore (fresh, lane);
+                break;
+            }
+        resized();
+        repaint();
+    }
+}
+
+void CreateEnginePanel::mouseMove (const juce::MouseEvent& e)
+{
+    if (isHomeMode())
+        setHoverTarget (e.getPosition());
+}
+
+void CreateEnginePanel::mouseExit (const juce::MouseEvent&)
+{
+    if (isHomeMode())
+        setHoverTarget ({ -1, -1 });
+}
+
+// The core detail's editors take drags on the Cores page; nothing else drags.
+void CreateEnginePanel::mouseDrag (const juce::MouseEvent&) {}
+void CreateEnginePanel::mouseUp (const juce::MouseEvent&) {}
+
+//==============================================================================
+// Wheel
+int* CreateEnginePanel::findWheelGrid (juce::Point<int> p, int& pages, juce::String& gridId)
+{
+    if (! getGridCardArea().contains (p))
+        return nullptr;
+    if (page == enginesPage && ! profileOpen)
+    {
+        pages = getEnginePageCount();
+        gridId = "engine-grid";
+        return &enginePage;
+    }
+    if (page == assetsPage && assetCategory >= 0)
+    {
+        pages = getAssetPageCount();
+        gridId = "asset-grid";
+        return &assetPage;
+    }
+    if (page == coresPage && coreFamily >= 0 && factoryCoreId > 16 && selectedUserCoreId.isNull())
+    {
+        pages = getCorePageCount();
+        gridId = "core-grid";
+        return &corePage;
+    }
+    return nullptr;
+}
+
+void CreateEnginePanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (! isHomeMode())
+        return juce::Component::mouseWheelMove (e, wheel);
+
+    const int n = takeWheelSteps (wheelAccumulator, wheel);
+    if (n == 0)
+        return;
+
+    int pages = 0;
+    juce::String gridId;
+    int* pageMember = findWheelGrid (e.getPosition(), pages, gridId);
+    if (pageMember == nullptr || pages < 2)
+        return;
+
+    const int old = *pageMember;
+    *pageMember = juce::jlimit (0, pages - 1, old + n);
+    if (*pageMember == old)
+        return;
+    startPageSlide (gridId, old, *pageMember);
+    if (page == enginesPage)
+        selectFirstEngineOnPage();
+    else if (page == assetsPage)
+        selectFirstAssetOfPage();
+    resized();
+    repaint();
+}
+} // namespace marivolute::create

@@ -1,0 +1,592 @@
+// The library pages' frame and controls: the header text, the action bar,
+// the filter chips, the engine selection and the engine grid and profile
+// rectangles of CreateEnginePanel.
+
+#include "CreateEnginePanel.h"
+
+#include "Assets/AssetRoles.h"
+#include "CardUtilities.h"
+#include "CoreFamilies.h"
+#include "EngineProfileLayout.h"
+#include "LibraryPageLayout.h"
+#include "LibraryPagePainting.h"
+#include "PaintingKit.h"
+
+namespace marivolute::create
+{
+namespace
+{
+constexpr int enginesPage = 0, assetsPage = 1, coresPage = 2;
+
+/** The grid header height of a content height. */
+int gridHeaderHeight (int h)
+{
+    return h <= 149 ? 42 : h <= 229 ? 50 : h <= 309 ? 60 : 70;
+}
+
+/** 0 (compact: only the More-actions button) .. 4 by content size. */
+int actionWidthClass (juce::Rectangle<int> v)
+{
+    if (v.getWidth() < 220 || v.getHeight() < 230)
+        return 0;
+    if (v.getWidth() < 285 || v.getHeight() < 310)
+        return 1;
+    return v.getWidth() < 410 ? 2 : v.getWidth() < 535 ? 3 : 4;
+}
+
+void hideAndEmpty (juce::Component& c)
+{
+    c.setVisible (false);
+    c.setBounds ({});
+}
+
+/** Takes width px from the right of bar (1 px inset top and bottom) for c,
+    then a gap of up to 4 px. */
+void placeRight (juce::Component& c, juce::Rectangle<int>& bar, int width)
+{
+    const int w = std::min (bar.getWidth(), width);
+    c.setBounds (bar.getRight() - w, bar.getY() + 1, w, std::max (bar.getHeight() - 2, 0));
+    c.setAlpha (0.0f);
+    bar.setWidth (bar.getWidth() - w);
+    bar.setWidth (bar.getWidth() - std::min (4, bar.getWidth()));
+}
+
+/** The same from the left, only when width px remain; empty otherwise. */
+void placeLeftIfRoom (juce::Component& c, juce::Rectangle<int>& bar, int width)
+{
+    if (bar.getWidth() < width)
+    {
+        c.setBounds ({});
+        return;
+    }
+    c.setBounds (bar.getX(), bar.getY() + 1, width, std::max (bar.getHeight() - 2, 0));
+    c.setAlpha (0.0f);
+    bar.removeFromLeft (width);
+    bar.removeFromLeft (std::min (4, bar.getWidth()));
+}
+
+juce::String coreText (const CreateEngineListItem& e)
+{
+    const auto name = [] (uint8_t id) { return juce::String (getChorusCoreInfo (id).displayName); };
+    if (e.oneCore || e.core1 == e.core2)
+        return "1 core: " + name (e.core1);
+    return "2 cores: " + name (e.core1) + " + " + name (e.core2);
+}
+} // namespace
+
+//==============================================================================
+void placeActionButton (juce::Component& component, juce::Rectangle<int>& row, int width, int gap)
+{
+    if (row.getWidth() < width)
+    {
+        component.setBounds ({});
+        component.setAlpha (0.0f);
+        return;
+    }
+    component.setBounds (row.getX(), row.getY() + 1, width, std::max (row.getHeight() - 2, 0));
+    component.setAlpha (0.0f);
+    row.removeFromLeft (width);
+    row.removeFromLeft (std::min (gap, row.getWidth()));
+}
+
+int indexOfSelectedEngine (const std::vector<int>& visible, const std::vector<CreateEngineListItem>& engines,
+                           const juce::Uuid& selected)
+{
+    if (selected.isNull())
+        return -1;
+    for (size_t j = 0; j < visible.size(); ++j)
+        if (visible[j] >= 0 && visible[j] < (int) engines.size() && engines[(size_t) visible[j]].id == selected)
+            return (int) j;
+    return -1;
+}
+
+//==============================================================================
+juce::Point<int> CreateEnginePanel::getPointerPosition() const
+{
+    if (mousePosition != nullptr)
+        return mousePosition();
+    return getMouseXYRelative();
+}
+
+std::pair<juce::String, juce::String> CreateEnginePanel::getLibraryHeaderText (const juce::String& id) const
+{
+    std::pair<juce::String, juce::String> text;
+    if (page == assetsPage)
+        text = { "Assets", "Choose artwork for your engine, or Import your own." };
+    else if (page == coresPage)
+        text = { "Cores", "Explore sound algorithms. Duplicate a core to customize it." };
+    else
+        text = { "Engines", "Choose an engine. Load to hear it, or Edit to customize." };
+
+    const int i = parseHitIndex (id);
+    if (i < 0)
+        return text;
+
+    if (id.startsWith ("engine-card:"))
+    {
+        const auto visible = getVisibleEngineIndices();
+        if (i >= (int) visible.size())
+            return text;
+        const auto& e = engineItems[(size_t) visible[(size_t) i]];
+        const auto blurb = e.description.isNotEmpty()
+                               ? e.description
+                               : juce::String (e.isFactory ? "Factory engine" : "User engine") + " - " + coreText (e);
+        return { e.name, blurb };
+    }
+    if (id.startsWith ("asset-category:"))
+    {
+        if (i >= assetRoleGroupCount)
+            return text;
+        const auto& group = marivolute::assetRoleGroups[(size_t) marivolute::assetRoleGroupDisplayOrder[(size_t) i]];
+        return { group.title, group.description };
+    }
+    if (id.startsWith ("asset-card:"))
+    {
+        const auto items = getCategoryAssetIndices();
+        if (i >= (int) items.size())
+            return text;
+        const int item = items[(size_t) i];
+        const auto ref = getFactoryAssetAt (item);
+        const auto roleName = marivolute::getAssetRoleDisplayName (ref.role);
+        auto title = ref.name.isNotEmpty() ? ref.name : roleName.isNotEmpty() ? roleName : juce::String ("Asset");
+        auto blurb = juce::String (item >= 0 && ref.source == "user" ? "User asset" : "Factory asset");
+        if (roleName.isNotEmpty())
+            blurb << " - " << roleName;
+        if (const auto format = describeAssetFormat (ref, false); format.isNotEmpty())
+            blurb << " - " << format;
+        return { title, blurb };
+    }
+    if (id.startsWith ("core-family:"))
+    {
+        if (i == getFactoryCoreFamilyCount())
+            return { "Your Cores", juce::String ((int) userCores.size()) + " recipes - editable local core recipes" };
+        if (i < getFactoryCoreFamilyCount())
+        {
+            const auto& family = coreFamilyTable[(size_t) i];
+            return { family.name, juce::String (family.count) + " cores - " + family.blurb };
+        }
+        return text;
+    }
+    if (id.startsWith ("core-card:"))
+    {
+        if (coreFamily == 5)
+        {
+            if (i >= (int) userCores.size())
+                return text;
+            const auto& core = userCores[(size_t) i];
+            return { core.name, core.description.isNotEmpty()
+                                    ? core.description
+                                    : "User recipe - based on " + juce::String (getChorusCoreInfo (core.baseCore).displayName) };
+        }
+        const auto ids = getFamilyCoreIds();
+        if (i >= (int) ids.size())
+            return text;
+        const auto& info = getChorusCoreInfo (ids[(size_t) i]);
+        auto blurb = juce::String (info.macrosLabel).trim();
+        if (juce::String (info.description).isNotEmpty())
+            blurb << " - " << info.description;
+        return { info.displayName, blurb };
+    }
+    if (id.startsWith ("core-stage:"))
+    {
+        static const char* const names[] = { "Movement", "Voice", "Character", "Tone", "Output" };
+        static const char* const blurbs[] = { "modulation motion and time-varying control",
+                                              "delay taps, pitch offsets, and voice spacing",
+                                              "feedback, drive, diffusion, and nonlinear response",
+                                              "spectral shaping and brightness balance",
+                                              "wet blend, output trim, and safety" };
+        if (i < 5)
+            return { names[i], blurbs[i] };
+    }
+    return text;
+}
+
+void CreateEnginePanel::paintLibraryBrowser (juce::Graphics& g)
+{
+    const auto content = getInsetContentBounds (*this);
+    const auto [title, blurb] = getLibraryHeaderText (getHitIdAt (getPointerPosition()));
+    paintLibraryPageFrame (g, content, title, blurb, true, getGridBounds());
+
+    if (page == assetsPage)
+        paintAssetGrid (g, content);
+    else if (page == enginesPage)
+        paintEngineGrid (g, content);
+    // The Cores page paints itself with the core families.
+}
+
+//==============================================================================
+juce::Rectangle<int> CreateEnginePanel::getActionBarBounds (int width) const
+{
+    const auto v = getInsetContentBounds (*this);
+    juce::Rectangle<int> row { v.getX() + 14, v.getY() + 12, std::max (v.getWidth() - 28, 0),
+                               std::max (std::min (v.getHeight() - 18, 34) - 6, 0) };
+    if (isProfileShown())
+        row = computeSectionCardLayout (getProfileLayout (getProfileViewBounds()).title, 44, true, true).actions;
+
+    const auto back = getBackButtonBounds();
+    if (back.getWidth() > 0 && back.getHeight() > 0)
+        row.setWidth (row.getWidth() - std::min (row.getWidth(), back.getWidth() + 8));
+
+    const int w = std::min (std::max (width, 0), row.getWidth());
+    return { row.getRight() - w, row.getY(), w, row.getHeight() };
+}
+
+void CreateEnginePanel::layoutLibraryActions()
+{
+    const juce::ScopedValueSetter<bool> writing (syncing, true);
+
+    // 1. Nothing of the setup shows on a library page.
+    for (auto* c : std::initializer_list<juce::Component*> { &nameEditor, &saveEngineButton, &canvasWidthEditor,
+                                                              &canvasHeightEditor, &applyCanvasButton, &descriptionEditor,
+                                                              &tagsEditor, &importCore1Button, &importCore2Button })
+        c->setVisible (false);
+    for (auto& b : canvasProfileButtons)
+        b.setVisible (false);
+    for (auto& b : stepChipButtons)
+        b.setVisible (false);
+    for (auto& b : coreCountButtons)
+        hideAndEmpty (b);
+    for (auto& b : assetGroupButtons)
+        hideAndEmpty (b);
+    for (auto& b : slotCoreButtons)
+        hideAndEmpty (b);
+
+    // 2. Owner filters.
+    const bool engineChips = page == enginesPage && ! profileOpen;
+    const bool assetChips = page == assetsPage && assetCategory >= 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        engineFilterButtons[i].setVisible (engineChips);
+        engineFilterButtons[i].setAlpha (0.0f);
+        engineFilterButtons[i].setToggleState (engineFilter == i, juce::dontSendNotification);
+        assetFilterButtons[i].setVisible (assetChips);
+        assetFilterButtons[i].setAlpha (0.0f);
+        assetFilterButtons[i].setToggleState (assetOwnerFilter == i, juce::dontSendNotification);
+    }
+
+    // 3.
+    backStepButton.setVisible (false);
+    nextStepButton.setVisible (false);
+    hideAndEmpty (moreActionsButton);
+    moreActionsButton.setAlpha (0.0f);
+
+    // 4, 5.
+    const auto content = getInsetContentBounds (*this);
+    const int ac = actionWidthClass (content);
+    if (! profileOpen)
+        ensureSelectedEngineVisible (false);
+    if (page == assetsPage)
+    {
+        if (assetCategory < 0)
+            assetPage = juce::jlimit (0, std::max (getAssetPageCount() - 1, 0), assetPage);
+        else
+            ensureSelectedAssetVisible (false);
+    }
+    else if (page == coresPage && ! isCoreDetailOpen())
+        corePage = juce::jlimit (0, std::max (getCorePageCount() - 1, 0), corePage);
+
+    for (auto* b : { &newEngineButton, &loadButton, &editButton, &exportButton, &duplicateButton, &deleteButton })
+        b->setBounds ({});
+
+    if (page == enginesPage && profileOpen)
+    {
+        // 6. The profile's bar: Assets and Cores tabs beside More.
+        auto bar = getActionBarBounds (156);
+        placeRight (moreActionsButton, bar, 36);
+        if (ac > 0)
+        {
+            placeLeftIfRoom (loadButton, bar, 56);
+            placeLeftIfRoom (editButton, bar, 56);
+        }
+    }
+    else
+    {
+        // 7. New, Load and Edit beside More.
+        auto bar = getActionBarBounds (156);
+        placeRight (moreActionsButton, bar, 36);
+        if (ac > 0)
+        {
+            placeLeftIfRoom (newEngineButton, bar, 36);
+            placeLeftIfRoom (loadButton, bar, 36);
+            placeLeftIfRoom (editButton, bar, 36);
+        }
+    }
+    const bool onEngines = page == enginesPage;
+    newEngineButton.setVisible (onEngines);
+    loadButton.setVisible (onEngines);
+    editButton.setVisible (onEngines);
+    moreActionsButton.setVisible (onEngines);
+    duplicateButton.setVisible (false);
+    exportButton.setVisible (false);
+    deleteButton.setVisible (false);
+
+    if (page == assetsPage)
+    {
+        // 8.
+        if (assetCategory < 0)
+        {
+            auto bar = getActionBarBounds (76);
+            if (ac > 0 && bar.getWidth() >= 58)
+            {
+                importAssetButton.setBounds (bar.getX(), bar.getY() + 1, std::min (bar.getWidth(), 76),
+                                             std::max (bar.getHeight() - 2, 0));
+                moreActionsButton.setBounds ({});
+            }
+            else
+            {
+                placeRight (moreActionsButton, bar, 36);
+                importAssetButton.setBounds ({});
+            }
+            loadButton.setBounds ({});
+        }
+        else
+        {
+            const bool picking = hasDraftReturnEntry() || hasProfileReturnEntry();
+            const int loadWidth = picking ? 70 : 42, importWidth = picking ? 58 : 42;
+            auto bar = getActionBarBounds (importWidth + 44 + loadWidth);
+            placeRight (moreActionsButton, bar, 36);
+            if (ac > 0)
+            {
+                placeActionButton (loadButton, bar, loadWidth, 4);
+                placeActionButton (importAssetButton, bar, importWidth, 4);
+            }
+            else
+            {
+                loadButton.setBounds ({});
+                importAssetButton.setBounds ({});
+            }
+        }
+        for (auto* b : { &duplicateButton, &editButton, &deleteButton })
+            hideAndEmpty (*b);
+        importAssetButton.setAlpha (0.0f);
+        importAssetButton.setVisible (true);
+        loadButton.setVisible (assetCategory >= 0);
+        moreActionsButton.setVisible (assetCategory >= 0);
+    }
+    else
+        hideAndEmpty (importAssetButton);
+
+    if (page == coresPage && coreFamily >= 0)
+    {
+        // 9.
+        const bool userCore = ! selectedUserCoreId.isNull();
+        const bool factoryCore = factoryCoreId <= 16;
+        const bool picking = pickingCoreForSlot && (factoryCore || userCore);
+        const int barWidth = picking ? (userCore ? 180 : 192) : (userCore ? 102 : 114);
+        auto bar = getActionBarBounds (barWidth);
+        placeRight (moreActionsButton, bar, 36);
+        if (picking)
+            placeLeftIfRoom (loadButton, bar, 74);
+        else
+            loadButton.setBounds ({});
+        newEngineButton.setBounds ({});
+        editButton.setBounds ({});
+        if (ac > 0 && ! factoryCore)
+        {
+            if (userCore)
+                placeActionButton (editButton, bar, 62, 4);
+            else
+                placeActionButton (newEngineButton, bar, 74, 4);
+        }
+        deleteButton.setBounds ({});
+        newEngineButton.setVisible (! (userCore && ! factoryCore));
+        loadButton.setVisible (picking);
+        editButton.setVisible (userCore && ! factoryCore);
+        moreActionsButton.setVisible (true);
+        importAssetButton.setVisible (false);
+        duplicateButton.setVisible (false);
+        deleteButton.setVisible (false);
+    }
+
+    // 10.
+    const juce::String moreName = page == coresPage ? "Recipe actions" : page == assetsPage ? "Asset actions" : "More actions";
+    moreActionsButton.setTooltip (moreName);
+    moreActionsButton.setTitle (moreName);
+
+    // 11. Filter chips in the header row, clear of the page arrows.
+    const int hh = std::min (content.getHeight() - 16, gridHeaderHeight (content.getHeight()));
+    const int m = std::min (hh, 27);
+    const int chipY = content.getY() + 8 + hh - m + (m - 24) / 2;
+    const bool arrows = ! getActivePageArrowBounds (true).isEmpty() || ! getActivePageArrowBounds (false).isEmpty();
+    auto placeChips = [&] (juce::TextButton* chips, int x, int available, bool shown)
+    {
+        if (arrows)
+            available -= std::min (std::max (available, 0), 94);
+        const int chipWidth = available >= 244 ? 78 : 0;
+        int remaining = std::max (available, 0);
+        for (int i = 0; i < 3; ++i)
+        {
+            if (shown && chipWidth > 0 && remaining >= chipWidth)
+            {
+                chips[i].setBounds (x, chipY, chipWidth, 24);
+                x += chipWidth;
+                remaining -= chipWidth;
+                const int gap = std::min (5, remaining);
+                x += gap;
+                remaining -= gap;
+            }
+            else
+                chips[i].setBounds ({});
+        }
+    };
+    const int engineAvailable = ac > 0 ? content.getWidth() - 44 : 0;
+    placeChips (engineFilterButtons, content.getX() + 22, engineAvailable, engineChips);
+    const int assetShift = std::min (std::max (engineAvailable, 0), 118);
+    placeChips (assetFilterButtons, content.getX() + 22 + assetShift, engineAvailable - assetShift, assetChips);
+
+    // 12. What the page cannot show goes into the actions menu.
+    auto noPreviousArrow = getActivePageArrowBounds (true).isEmpty();
+    bool needsMenu = false;
+    if (page == enginesPage && ! profileOpen)
+        needsMenu = ac == 0 || engineFilterButtons[0].getWidth() == 0 || (getEnginePageCount() > 1 && noPreviousArrow);
+    else if (page == assetsPage)
+        needsMenu = ac == 0 || (assetCategory >= 0 && assetFilterButtons[0].getWidth() == 0)
+                    || (getAssetPageCount() > 1 && noPreviousArrow);
+    else if (page == coresPage)
+        needsMenu = ac == 0 || (! isCoreDetailOpen() && getCorePageCount() > 1 && noPreviousArrow);
+    if (needsMenu)
+    {
+        if (moreActionsButton.getWidth() == 0 || moreActionsButton.getHeight() == 0)
+        {
+            auto bar = getActionBarBounds (36);
+            placeRight (moreActionsButton, bar, 36);
+        }
+        moreActionsButton.setVisible (true);
+        moreActionsButton.setEnabled (true);
+    }
+
+    // 13.
+    if (moreActionsButton.isVisible())
+        moreActionsButton.toFront (false);
+    updatePageButtons();
+}
+
+//==============================================================================
+// Engine selection and geometry
+std::vector<int> CreateEnginePanel::getVisibleEngineIndices() const
+{
+    return filterEngineIndices (engineItems, engineFilter);
+}
+
+const CreateEngineListItem* CreateEnginePanel::getSelectedEngineSummary() const
+{
+    if (selectedEngineId.isNull())
+        return nullptr;
+    for (const auto& e : engineItems)
+        if (e.id == selectedEngineId)
+            return &e;
+    return nullptr;
+}
+
+bool CreateEnginePanel::isProfileShown() const
+{
+    return page == enginesPage && profileOpen && getSelectedEngineSummary() != nullptr;
+}
+
+GridLayout CreateEnginePanel::getEngineGridLayout() const
+{
+    return computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(), (int) getVisibleEngineIndices().size(),
+                               -1, enginePage, 8, 0);
+}
+
+void CreateEnginePanel::ensureSelectedEngineVisible (bool clearFilter)
+{
+    if (page != enginesPage || selectedEngineId.isNull())
+        return;
+    auto visible = getVisibleEngineIndices();
+    int j = indexOfSelectedEngine (visible, engineItems, selectedEngineId);
+    if (j < 0 && clearFilter && engineFilter != ownerAll)
+    {
+        engineFilter = ownerAll;
+        visible = getVisibleEngineIndices();
+        j = indexOfSelectedEngine (visible, engineItems, selectedEngineId);
+    }
+    enginePage = computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(), (int) visible.size(), j,
+                                     enginePage, 8, 0)
+                     .pageIndex;
+}
+
+void CreateEnginePanel::selectFirstEngineOnPage()
+{
+    if (page != enginesPage)
+        return;
+    const auto visible = getVisibleEngineIndices();
+    if (visible.empty())
+        selectedEngineId = juce::Uuid::null();
+    else
+    {
+        const auto L = getEngineGridLayout();
+        enginePage = L.pageIndex;
+        const int j = juce::jlimit (0, (int) visible.size() - 1, L.pageIndex * L.perPage);
+        selectedEngineId = engineItems[(size_t) visible[(size_t) j]].id;
+    }
+}
+
+void CreateEnginePanel::syncEngineSelection()
+{
+    if (profileOpen)
+    {
+        if (getSelectedEngineSummary() != nullptr)
+        {
+            ensureSelectedEngineVisible (true);
+            return;
+        }
+        profileOpen = false;
+    }
+    for (const auto& e : engineItems)
+        if (e.isCurrent)
+        {
+            selectedEngineId = e.id;
+            break;
+        }
+    if (getSelectedEngineSummary() == nullptr)
+        selectedEngineId = engineItems.empty() ? juce::Uuid::null() : engineItems.front().id;
+    ensureSelectedEngineVisible (true);
+}
+
+void CreateEnginePanel::loadEngineAndShowProfile (const juce::Uuid& id)
+{
+    if (id.isNull())
+        return;
+    selectedEngineId = id;
+    session->loadLibraryEngine (id);
+    engineItems = session->listLibraryEngines();
+    for (const auto& e : engineItems)
+        if (e.isCurrent)
+        {
+            selectedEngineId = e.id;
+            break;
+        }
+    profileOpen = true;
+    wheelAccumulator = 0.0f;
+    ensureSelectedEngineVisible (true);
+    resized();
+    repaint();
+}
+
+juce::Rectangle<int> CreateEnginePanel::getEngineCardBounds (int i) const
+{
+    return getEngineGridLayout().getCardBounds (i);
+}
+
+juce::Rectangle<int> CreateEnginePanel::getProfileViewBounds() const
+{
+    const auto v = getInsetContentBounds (*this);
+    const auto a = getGridCardArea();
+    const int top = v.getY() + 42;
+    const int bottom = std::min (a.getBottom() + 2, top + std::max (v.getHeight() - 84, 0));
+    return { v.getX() + 14, std::min (top, bottom), std::max (v.getWidth() - 28, 0), std::max (bottom - top, 0) };
+}
+
+juce::Rectangle<int> CreateEnginePanel::getProfileGroupCardRect (int position) const
+{
+    return getProfileGroupCardBounds (getProfileLayout (getProfileViewBounds()), position);
+}
+
+juce::Rectangle<int> CreateEnginePanel::getProfileActionRect (int index) const
+{
+    if (index < 0 || index > 1)
+        return {};
+    return getProfileActionBounds (getProfileLayout (getProfileViewBounds()), index == 1);
+}
+} // namespace marivolute::create

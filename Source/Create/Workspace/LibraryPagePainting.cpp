@@ -1,0 +1,470 @@
+// The Engines and Assets pages of CreateEnginePanel and the painters they
+// share with the Cores page: the page slide and the page indicator.
+
+#include "LibraryPagePainting.h"
+
+#include "Assets/AssetLibraryModel.h"
+#include "Assets/AssetRoles.h"
+#include "Assets/EngineArtwork.h"
+#include "CardUtilities.h"
+#include "CreateEnginePanel.h"
+#include "EngineProfilePainting.h"
+#include "Create/Look/CreateStyle.h"
+#include "LibraryCards.h"
+#include "PaintingKit.h"
+#include "UI/UiFonts.h"
+
+#include <cmath>
+
+namespace marivolute::create
+{
+namespace
+{
+using marivolute::ui::makeUiFont;
+
+constexpr int enginesPage = 0, assetsPage = 1;
+
+juce::Rectangle<float> halfPixel (juce::Rectangle<int> r)
+{
+    return { r.getX() + 0.5f, r.getY() + 0.5f, std::max (r.getWidth() - 1.0f, 0.0f), std::max (r.getHeight() - 1.0f, 0.0f) };
+}
+
+/** The union of the non-empty bounds of the components, grown for a tab group. */
+juce::Rectangle<int> tabGroupBounds (std::initializer_list<const juce::Component*> components)
+{
+    juce::Rectangle<int> u;
+    for (const auto* c : components)
+        if (c->isVisible() && ! c->getBounds().isEmpty())
+            u = u.isEmpty() ? c->getBounds() : u.getUnion (c->getBounds());
+    return u.isEmpty() ? u : u.expanded (4, 3);
+}
+
+bool isShown (const juce::Component& c)
+{
+    return c.isVisible() && ! c.getBounds().isEmpty();
+}
+
+void paintTab (juce::Graphics& g, const juce::Button& b, const juce::String& caption, bool primary,
+               const juce::Drawable* icon = nullptr)
+{
+    if (isShown (b))
+        paintWorkspaceTabs (g, b.getBounds(), caption, primary, icon, b.isEnabled(), b.hasKeyboardFocus (false));
+}
+
+/** The frame, title and detail line shared by the user and factory cards. */
+struct AssetCardStyle
+{
+    juce::Colour accent, outline;
+    float outlineAlpha, emphasis;
+    juce::String title, detail;
+    juce::Colour detailColour;
+    juce::Image image;
+    float aspect;
+};
+
+void paintAssetCard (juce::Graphics& g, juce::Rectangle<int> r, const AssetCardStyle& s, bool selected,
+                     bool underPointer, float sheenProgress)
+{
+    if (r.isEmpty())
+        return;
+    const int x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
+
+    paintSelectionCardRect (g, r, selected || underPointer, s.accent, s.emphasis);
+    g.setColour (s.outline.withAlpha (s.outlineAlpha));
+    g.drawRoundedRectangle ({ x + 1.5f, y + 1.5f, (float) std::max (w - 3, 0), (float) std::max (h - 3, 0) }, 4.0f,
+                            selected ? 0.85f : 0.55f);
+
+    const auto l = computeGridCardLayout (r, 8, 7);
+    const auto art = l.roomy ? juce::Rectangle<int> { x + 9, y + 7, std::max (w - 18, 0),
+                                                      std::max (h - 14 - (l.large ? 34 : 22), 0) }
+                             : getGridCardArtBounds (l, 2, 1, 4);
+    paintArtWell (g, art, s.accent, selected || underPointer);
+    paintFittedArtwork (g, { art.getX() + 4, art.getY() + 3, std::max (art.getWidth() - 8, 0), std::max (art.getHeight() - 6, 0) },
+                        s.image, s.aspect, 4.0f);
+
+    if (l.roomy)
+    {
+        const int t = juce::jlimit (0, h, art.getBottom() - y + 5);
+        g.setColour (selected ? CreateStyle::textBright().withAlpha (0.98f) : CreateStyle::textPrimary().withAlpha (0.92f));
+        g.setFont (makeUiFont (13.0f, false));
+        g.drawFittedText (s.title, { x + 7, y + t, std::max (w - 14, 0), std::min (h - t, 18) }, juce::Justification::centred, 1);
+        if (l.large && s.detail.isNotEmpty())
+        {
+            g.setColour (s.detailColour);
+            g.setFont (makeUiFont (10.5f, false));
+            g.drawFittedText (s.detail, { x + 7, y + t + 18, std::max (w - 32, 0), std::max (h - t - 18, 0) },
+                              juce::Justification::centred, 1);
+        }
+    }
+
+    if (selected)
+        paintSelectedCardMark (g, r);
+    else if (underPointer || sheenProgress >= 0.0f)
+    {
+        CardStateFlags flags;
+        flags.hovered = underPointer;
+        flags.sheenProgress = sheenProgress;
+        paintCardStateOverlay (g, r, flags, s.accent);
+    }
+}
+} // namespace
+
+//==============================================================================
+void paintLibraryPageFrame (juce::Graphics& g, juce::Rectangle<int> b, const juce::String& title,
+                            const juce::String& blurb, bool emphasised, juce::Rectangle<int> gridBounds)
+{
+    const int x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
+    if (w <= 0 || h <= 0)
+        return;
+
+    g.setColour (juce::Colour (0xff1b1c20));
+    g.fillRoundedRectangle (halfPixel (b), 6.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.045f));
+    g.drawLine (x + 12.5f, y + 1.5f, x + w - 12.5f, y + 1.5f, 0.5f);
+
+    const auto well = gridBounds.isEmpty() ? juce::Rectangle<int> { x + 12, y + 76, std::max (w - 24, 0), std::max (h - 86, 0) }
+                                           : gridBounds;
+    if (well.getHeight() > 42)
+    {
+        g.setColour (juce::Colour (0xff111216));
+        g.fillRoundedRectangle (halfPixel (well), 5.0f);
+        g.setColour (CreateStyle::borderMuted().withAlpha (0.24f));
+        g.drawRoundedRectangle (halfPixel (well), 5.0f, 0.5f);
+    }
+
+    if (w < 250)
+        return;
+
+    const juce::Rectangle<int> titleRow { x + 16, y + 10, std::max (std::min (w - 32 - (w < 430 ? 152 : 182), 520), 0),
+                                          std::max (std::min (h - 20, 24), 0) };
+    g.setColour (CreateStyle::textPrimary().withAlpha (0.94f));
+    g.setFont (marivolute::ui::makeUiCondensedBoldFont (17.0f));
+    g.drawFittedText (title, titleRow, juce::Justification::centredLeft, 1);
+
+    bool blurbDrawn = false;
+    if (blurb.isNotEmpty() && w > 299 && h > 229)
+    {
+        const int rest = std::max (y + h - titleRow.getBottom(), 0);
+        const juce::Rectangle<int> blurbRow { titleRow.getX(), titleRow.getBottom(), titleRow.getWidth(),
+                                              std::min (rest, h < 310 ? 16 : 30) };
+        g.setColour (CreateStyle::textSecondary().withAlpha (0.88f));
+        g.setFont (makeUiFont (12.0f, false));
+        g.drawFittedText (blurb, blurbRow, juce::Justification::topLeft, h < 310 ? 1 : 2);
+        blurbDrawn = true;
+    }
+
+    const int s = blurbDrawn ? (h < 310 ? 70 : 80) : h < 150 ? 52 : h < 230 ? 60 : h < 310 ? 70 : 80;
+    g.setColour (CreateStyle::borderMuted().withAlpha (emphasised ? 0.3f : 0.2f));
+    g.drawLine ((float) x + 12, (float) y + s, (float) x + w - 12, (float) y + s, 1.0f);
+}
+
+juce::Rectangle<int> getPageHeaderTextBounds (juce::Rectangle<int> b)
+{
+    const int h = b.getHeight();
+    const int H = h < 150 ? 42 : h < 230 ? 50 : h < 310 ? 60 : 70;
+    const int t = juce::jlimit (0, H, h - 16);
+    const int m = std::min (t, 27);
+    return { b.getX() + 22, b.getY() + 8 + t - m + (m - 24) / 2, std::max (b.getWidth() - 44, 0), 24 };
+}
+
+void paintUserAssetCard (juce::Graphics& g, juce::Rectangle<int> r, const CreateAssetListItem& item, bool selected,
+                         bool underPointer, float sheenProgress)
+{
+    const auto& ref = item.asset;
+    const bool missing = item.missing;
+    const auto roleName = marivolute::getAssetRoleDisplayName (ref.role);
+
+    AssetCardStyle s;
+    s.accent = missing ? CreateStyle::danger() : selected ? juce::Colour (selectionBlue) : CreateStyle::accent();
+    s.outline = missing ? CreateStyle::danger() : selected ? juce::Colour (selectionBlue) : CreateStyle::borderStrong();
+    s.outlineAlpha = selected ? 0.62f : 0.34f;
+    s.emphasis = selected ? 0.18f : 0.0f;
+    s.title = ref.name.isNotEmpty() ? ref.name : juce::String ("Asset");
+    s.detail = missing ? juce::String ("Missing source file") : roleName;
+    s.detailColour = missing ? CreateStyle::danger() : CreateStyle::textSecondary();
+    s.image = missing ? juce::Image() : marivolute::resolveRoleImage (ref.role, 0, { ref });
+    s.aspect = marivolute::getRoleAspectRatio (ref.role);
+    paintAssetCard (g, r, s, selected, underPointer, sheenProgress);
+}
+
+void paintFactoryAssetCard (juce::Graphics& g, juce::Rectangle<int> r, const marivolute::EngineAssetRef& ref,
+                            bool selected, bool underPointer, float sheenProgress)
+{
+    AssetCardStyle s;
+    s.accent = juce::Colour (selectionBlue);
+    s.outline = selected ? juce::Colour (selectionBlue) : CreateStyle::borderStrong();
+    s.outlineAlpha = selected ? 0.62f : 0.36f;
+    s.emphasis = selected ? 0.16f : 0.0f;
+    s.title = ref.name.isNotEmpty() ? ref.name : juce::String ("Factory Asset");
+    s.detail = "Factory / " + marivolute::getAssetRoleDisplayName (ref.role);
+    s.detailColour = CreateStyle::textSecondary().withAlpha (selected ? 0.95f : 0.91f);
+    s.image = marivolute::getFactoryRoleImage (ref.role, ref.index);
+    s.aspect = marivolute::getRoleAspectRatio (ref.role);
+    paintAssetCard (g, r, s, selected, underPointer, sheenProgress);
+}
+
+void paintEmptyAssetGroup (juce::Graphics& g, juce::Rectangle<int> area, int ownerFilter, const juce::String& groupTitle)
+{
+    const juce::Rectangle<int> c { area.getX() + 16, area.getY() + 12, std::max (std::min (area.getWidth() - 32, 260), 0),
+                                   std::max (std::min (area.getHeight() - 24, 104), 0) };
+    if (c.isEmpty())
+        return;
+    CreateStyle::paintSelectionCard (g, c, false, juce::Colours::transparentBlack, 0.0f);
+
+    const juce::Rectangle<int> box { c.getX() + 12, c.getY() + 12, std::max (std::min (c.getWidth() - 24, 48), 0),
+                                     std::max (c.getHeight() - 24, 0) };
+    g.setColour (juce::Colours::black.withAlpha (0.46f));
+    g.fillRoundedRectangle (box.toFloat(), 5.0f);
+    g.setColour (CreateStyle::textSecondary().withAlpha (0.62f));
+    g.drawRoundedRectangle (box.toFloat().reduced (6.0f), 3.0f, 0.85f);
+    const auto f = box.toFloat();
+    juce::Path v;
+    v.startNewSubPath (f.getX() + 12.0f, f.getBottom() - 13.0f);
+    v.lineTo (f.getCentreX(), f.getCentreY() + 2.0f);
+    v.lineTo (f.getRight() - 11.0f, f.getBottom() - 15.0f);
+    g.strokePath (v, juce::PathStrokeType (0.85f));
+
+    const bool thumbnails = groupTitle.containsIgnoreCase ("thumbnail");
+    const juce::String title = ownerFilter == 2 ? (thumbnails ? "No factory thumbnails yet" : "No factory assets here")
+                             : ownerFilter == 1 ? (thumbnails ? "No thumbnails saved yet" : "No assets saved yet")
+                                                : "No assets saved yet";
+    const juce::String body = thumbnails ? "Thumbnails appear in the engine grid. Use Import to add a 256 x 256 image."
+                                         : "Use Import to add a single image, spritesheet, or filmstrip for this role.";
+    const juce::Rectangle<int> titleRow { c.getX() + 74, c.getY() + 13, std::max (c.getWidth() - 80, 0),
+                                          std::max (std::min (c.getHeight() - 26, 15), 0) };
+    g.setColour (CreateStyle::textPrimary().withAlpha (0.92f));
+    g.setFont (makeUiFont (10.0f, true));
+    g.drawFittedText (title, titleRow, juce::Justification::centredLeft, 1);
+    g.setColour (CreateStyle::textSecondary().withAlpha (0.82f));
+    g.setFont (makeUiFont (8.0f, false));
+    g.drawFittedText (body, { titleRow.getX(), titleRow.getBottom(), titleRow.getWidth(), std::max (c.getBottom() - 13 - titleRow.getBottom(), 0) },
+                      juce::Justification::topLeft, 2);
+}
+
+//==============================================================================
+void CreateEnginePanel::paintGridPages (juce::Graphics& g, const juce::String& gridId, juce::Rectangle<int> cardArea,
+                                        int& pageMember, const std::function<void (int, int)>& paintPage)
+{
+    auto paintOne = [&] (int pageIndex, int offset)
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (cardArea);
+        g.setOrigin (offset, 0);
+        const juce::ScopedValueSetter<int> shown (pageMember, pageIndex);
+        paintPage (pageIndex, offset);
+    };
+
+    if (isGridSliding (gridId))
+    {
+        const int span = cardArea.getWidth() + 8;
+        const float p = getPageSlideProgress();
+        paintOne (slideFromPage, -juce::roundToInt (p * (float) span) * slideDirection);
+        paintOne (pageMember, slideDirection * juce::roundToInt ((1.0f - p) * (float) span));
+    }
+    else
+        paintOne (pageMember, 0);
+}
+
+void CreateEnginePanel::paintPageIndicator (juce::Graphics& g, const GridLayout& L, juce::Rectangle<int> content,
+                                            bool withPageText)
+{
+    if (L.pageCount <= 1)
+        return;
+    const auto text = juce::String (L.pageIndex + 1) + "/" + juce::String (L.pageCount);
+    if (L.showPageArrows)
+    {
+        const auto prev = getPageArrowBounds (true), next = getPageArrowBounds (false);
+        if (! prev.isEmpty() && ! next.isEmpty())
+        {
+            paintPageArrowButton (g, prev, true, L.pageIndex > 0, previousPageButton.hasKeyboardFocus (false));
+            paintPageArrowButton (g, next, false, L.pageIndex + 1 < L.pageCount, nextPageButton.hasKeyboardFocus (false));
+            if (withPageText)
+            {
+                const auto u = prev.getUnion (next);
+                g.setColour (CreateStyle::textSecondary().withAlpha (0.74f));
+                g.setFont (makeUiFont (8.6f, true));
+                g.drawFittedText ("PAGE " + text, { u.getX() + (u.getWidth() - 76) / 2 + 23, prev.getY(), 30, prev.getHeight() },
+                                  juce::Justification::centred, 1);
+            }
+            return;
+        }
+    }
+    const auto row = getPageHeaderTextBounds (content);
+    const int w = std::min (48, row.getWidth());
+    g.setColour (CreateStyle::textSecondary().withAlpha (0.74f));
+    g.setFont (makeUiFont (8.4f, true));
+    g.drawFittedText (text, { row.getRight() - w, row.getY(), w, row.getHeight() }, juce::Justification::centredRight, 1);
+}
+
+void CreateEnginePanel::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
+{
+    if (profileOpen)
+    {
+        if (const auto* engine = getSelectedEngineSummary())
+        {
+            paintEngineProfileCard (g, getProfileViewBounds(), *engine);
+            if (const auto tabs = tabGroupBounds ({ &loadButton, &editButton, &exportButton, &moreActionsButton }); ! tabs.isEmpty())
+                CreateStyle::paintTabButton (g, tabs, false);
+            paintTab (g, loadButton, "Assets", true);
+            paintTab (g, editButton, "Cores", false);
+            paintTab (g, exportButton, "Review", false);
+            paintTab (g, moreActionsButton, "...", ! isShown (loadButton) || ! isShown (editButton));
+            if (const auto back = getBackButtonBounds(); ! back.isEmpty())
+                paintNavButton (g, back, "BACK");
+            return;
+        }
+        profileOpen = false;
+    }
+
+    const auto visible = getVisibleEngineIndices();
+    const auto area = getGridCardArea();
+    const auto L = getEngineGridLayout();
+    enginePage = L.pageIndex;
+
+    if (L.widthClass != 0)
+        for (int i = 0; i < 3; ++i)
+            if (! engineFilterButtons[i].getBounds().isEmpty())
+                paintFilterSegment (g, engineFilterButtons[i].getBounds(), i == 0 ? "All" : i == 1 ? "Yours" : "Factory",
+                                    engineFilter == i);
+
+    bool anyCurrent = false;
+    for (const int index : visible)
+        anyCurrent = anyCurrent || engineItems[(size_t) index].isCurrent;
+
+    const auto pointer = getPointerPosition();
+    paintGridPages (g, "engine-grid", area, enginePage, [&] (int, int offset)
+    {
+        const auto layout = getEngineGridLayout();
+        for (int i = 0; i < (int) visible.size(); ++i)
+        {
+            const auto r = layout.getCardBounds (i);
+            if (r.isEmpty() || ! r.intersects (area))
+                continue;
+            const auto& row = engineItems[(size_t) visible[(size_t) i]];
+            const bool selected = anyCurrent ? row.isCurrent : row.id == selectedEngineId;
+            const bool under = area.contains (pointer) && r.translated (offset, 0).contains (pointer);
+            paintEngineCard (g, r, row, selected, under, getCardEffectProgress ("engine-card:" + juce::String (i)));
+        }
+    });
+
+    if (engineItems.empty())
+    {
+        g.setColour (CreateStyle::textSecondary().withAlpha (0.78f));
+        g.setFont (makeUiFont (9.6f, false));
+        g.drawFittedText ("No engines yet. Choose New Engine to build your first sound.",
+                          { bounds.getX() + 18, bounds.getY() + 82, std::max (bounds.getWidth() - 36, 0),
+                            std::max (bounds.getHeight() - 164, 0) },
+                          juce::Justification::centred, 3);
+    }
+
+    if (const auto tabs = tabGroupBounds ({ &newEngineButton, &loadButton, &editButton, &moreActionsButton }); ! tabs.isEmpty())
+        CreateStyle::paintTabButton (g, tabs, false);
+    paintPageIndicator (g, L, bounds, true);
+
+    const bool allThree = isShown (newEngineButton) && isShown (loadButton) && isShown (editButton);
+    paintTab (g, newEngineButton, "NEW", true, newIcon.get());
+    paintTab (g, loadButton, "LOAD", false, loadIcon.get());
+    paintTab (g, editButton, "EDIT", false, editIcon.get());
+    paintTab (g, moreActionsButton, "...", ! (allThree && L.widthClass != 0));
+
+    if (const auto back = getBackButtonBounds(); ! back.isEmpty())
+        paintNavButton (g, back, "BACK");
+}
+
+void CreateEnginePanel::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
+{
+    const auto area = getGridCardArea();
+    const auto pointer = getPointerPosition();
+    const bool picking = hasDraftReturnEntry() || hasProfileReturnEntry();
+
+    if (assetCategory < 0)
+    {
+        const auto L = getAssetOverviewLayout();
+        assetPage = L.pageIndex;
+        paintGridPages (g, "asset-categories", area, assetPage, [&] (int, int offset)
+        {
+            const auto layout = getAssetOverviewLayout();
+            for (int i = 0; i < assetRoleGroupCount; ++i)
+            {
+                const auto r = layout.getCardBounds (i);
+                if (r.isEmpty())
+                    continue;
+                const int groupIndex = marivolute::assetRoleGroupDisplayOrder[(size_t) i];
+                const auto& group = marivolute::assetRoleGroups[(size_t) groupIndex];
+                const bool under = area.contains (pointer) && r.translated (offset, 0).contains (pointer);
+                paintAssetCategoryCard (g, r, group, group.countPresentItems (assetItems), group.countMissingItems (assetItems),
+                                        (int) factoryAssetsOfGroup (groupIndex).size(), under,
+                                        getCardEffectProgress ("asset-category:" + juce::String (i)));
+            }
+        });
+        paintPageIndicator (g, L, bounds, false);
+    }
+    else
+    {
+        const auto items = getCategoryAssetIndices();
+        const auto L = getAssetGridLayout (-1);
+        assetPage = L.pageIndex;
+        const auto header = getPageHeaderTextBounds (bounds);
+        const bool overCard = getHitIdAt (pointer).startsWith ("asset-card:");
+
+        if (L.widthClass != 0 && ! overCard && assetCategory < assetRoleGroupCount)
+        {
+            g.setColour (CreateStyle::textPrimary().withAlpha (0.95f));
+            g.setFont (makeUiFont (12.8f, false));
+            g.drawFittedText (marivolute::assetRoleGroups[(size_t) assetCategory].title,
+                              { bounds.getX() + 22, header.getY(), std::max (std::min (bounds.getWidth() - 44, 110), 0), 24 },
+                              juce::Justification::centredLeft, 1);
+        }
+        if (L.widthClass != 0)
+            for (int i = 0; i < 3; ++i)
+                if (! assetFilterButtons[i].getBounds().isEmpty())
+                    paintFilterSegment (g, assetFilterButtons[i].getBounds(), i == 0 ? "All" : i == 1 ? "Yours" : "Factory",
+                                        assetOwnerFilter == i);
+
+        paintGridPages (g, "asset-grid", area, assetPage, [&] (int, int offset)
+        {
+            const auto layout = getAssetGridLayout (-1);
+            for (int i = 0; i < (int) items.size(); ++i)
+            {
+                const auto r = layout.getCardBounds (i);
+                if (r.isEmpty())
+                    continue;
+                const int item = items[(size_t) i];
+                const bool selected = selectedAssetKey.isNotEmpty() && getAssetKeyAt (item) == selectedAssetKey;
+                const bool under = area.contains (pointer) && r.translated (offset, 0).contains (pointer);
+                const float progress = getCardEffectProgress ("asset-card:" + juce::String (i));
+                if (item >= 0 && item < (int) assetItems.size())
+                    paintUserAssetCard (g, r, assetItems[(size_t) item], selected, under, progress);
+                else if (item < 0)
+                    paintFactoryAssetCard (g, r, getFactoryAssetAt (item), selected, under, progress);
+            }
+        });
+
+        if (items.empty() && assetCategory < assetRoleGroupCount)
+            paintEmptyAssetGroup (g, area, assetOwnerFilter, marivolute::assetRoleGroups[(size_t) assetCategory].title);
+        paintPageIndicator (g, L, bounds, false);
+    }
+
+    if (! importAssetButton.getBounds().isEmpty())
+        if (const auto tabs = tabGroupBounds ({ &importAssetButton, &loadButton, &moreActionsButton }); ! tabs.isEmpty())
+            CreateStyle::paintTabButton (g, tabs, false);
+
+    const auto content = getInsetContentBounds (*this);
+    if (assetCategory < 0)
+    {
+        paintTab (g, importAssetButton, "IMPORT", true);
+        paintTab (g, moreActionsButton, "...", ! isShown (importAssetButton));
+    }
+    else
+    {
+        paintTab (g, loadButton, picking ? "SELECT" : "BACK", picking);
+        paintTab (g, importAssetButton, "IMPORT", true);
+        paintTab (g, moreActionsButton, "...",
+                  ! isShown (loadButton) || ! isShown (importAssetButton) || content.getWidth() < 220
+                      || content.getHeight() < 230);
+    }
+
+    if (const auto back = getBackButtonBounds(); ! back.isEmpty())
+        paintNavButton (g, back, assetCategory >= 0 && picking ? "CANCEL" : "BACK");
+}
+} // namespace marivolute::create

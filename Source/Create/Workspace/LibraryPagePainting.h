@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Create/Model/CreateLibraryItems.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The painters of the Engines and Assets library pages that need no panel:
+    the frame behind every library page, its header text row and the asset
+    cards. Stateless; message thread, inside paint. A negative sheen
+    progress means no hover effect runs on the card. */
+namespace marivolute::create
+{
+/** The frame of a library page: body, grid well, title, blurb (tall pages
+    only) and the header separator. An empty gridBounds puts the well at the
+    default place under the header. */
+void paintLibraryPageFrame (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& title,
+                            const juce::String& blurb, bool emphasised, juce::Rectangle<int> gridBounds);
+
+/** The 24 px text row of a page header (filters, counts, the group title). */
+juce::Rectangle<int> getPageHeaderTextBounds (juce::Rectangle<int> bounds);
+
+/** A user asset: the danger colour and "Missing source file" when its PNG is gone. */
+void paintUserAssetCard (juce::Graphics& g, juce::Rectangle<int> r, const CreateAssetListItem& item, bool selected,
+                         bool underPointer, float sheenProgress);
+
+void paintFactoryAssetCard (juce::Graphics& g, juce::Rectangle<int> r, const marivolute::EngineAssetRef& ref,
+                            bool selected, bool underPointer, float sheenProgress);
+
+/** The card shown in an asset group with no items under the owner filter. */
+void paintEmptyAssetGroup (juce::Graphics& g, juce::Rectangle<int> cardArea, int ownerFilter, const juce::String& groupTitle);
+} // namespace marivolute::create

@@ -1,0 +1,151 @@
+// marivolute-render workspace: a real engine workspace panel over a real
+// Create session, painted by its own paint, on the Engines or Assets page.
+
+#include "RenderCommands.h"
+#include "RenderSupport.h"
+#include "WorkspaceFixture.h"
+
+#include "Assets/AssetLibraryModel.h"
+#include "Create/Look/CreatePanelLookAndFeel.h"
+#include "Create/Model/CreateSession.h"
+#include "Create/Workspace/CreateEnginePanel.h"
+#include "Processor/PluginProcessor.h"
+
+namespace marivolute::render
+{
+namespace
+{
+using namespace marivolute::create;
+
+/** A group by its title ("knobs", "slider thumb", any case) or table index. */
+int parseGroup (const juce::String& text)
+{
+    for (int i = 0; i < assetRoleGroupCount; ++i)
+        if (text.equalsIgnoreCase (marivolute::assetRoleGroups[(size_t) i].title))
+            return i;
+    if (text.containsOnly ("0123456789") && text.isNotEmpty() && text.getIntValue() < assetRoleGroupCount)
+        return text.getIntValue();
+    return -1;
+}
+
+int parseFilter (const juce::String& text)
+{
+    const juce::StringArray names { "all", "yours", "factory" };
+    return names.indexOf (text.toLowerCase());
+}
+
+juce::MouseEvent eventAt (juce::Component& c, juce::Point<int> p)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const auto pos = p.toFloat();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, {},
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &c, &c, now, pos, now, 1, false);
+}
+} // namespace
+
+int runWorkspace (const juce::StringArray& arguments)
+{
+    auto args = arguments;
+    const bool withFixture = takeFixtureFlag (args);
+    Options options;
+    if (! options.parse (args, { "png", "pack", "page", "group", "filter", "size", "hover", "at-ms", "slide-ms", "profile" }))
+        return 2;
+    if (options.get ("png").isEmpty())
+        return fail ("--png needs a file name"), 2;
+    const auto pageName = options.has ("page") ? options.get ("page") : juce::String ("engines");
+    if (pageName != "engines" && pageName != "assets")
+        return fail ("--page is engines or assets"), 2;
+
+    int width = 640, height = 520;
+    if (options.has ("size"))
+    {
+        const auto size = options.get ("size");
+        width = size.upToFirstOccurrenceOf ("x", false, true).getIntValue();
+        height = size.fromFirstOccurrenceOf ("x", false, true).getIntValue();
+        if (width < 40 || height < 40 || width > 4000 || height > 4000)
+            return fail ("--size is WxH, each 40..4000"), 2;
+    }
+    const int group = options.has ("group") ? parseGroup (options.get ("group")) : -1;
+    if (options.has ("group") && group < 0)
+        return fail ("--group is a group title or 0..5"), 2;
+    const int filter = options.has ("filter") ? parseFilter (options.get ("filter")) : 0;
+    if (filter < 0)
+        return fail ("--filter is all, yours or factory"), 2;
+    std::optional<int> atMs, slideMs;
+    if (options.has ("at-ms") && ! (atMs = options.getInt ("at-ms", 0, 10000)))
+        return 2;
+    if (options.has ("slide-ms") && ! (slideMs = options.getInt ("slide-ms", 0, 10000)))
+        return 2;
+
+    usePackFolder (options.get ("pack"));
+    TemporaryUserFolders folders ("marivolute-render-workspace");
+    MarivoluteAudioProcessor processor;
+    if (withFixture)
+        if (const auto error = WorkspaceFixture().fill (processor); error.isNotEmpty())
+            return fail ("the fixture could not be made: " + error);
+
+    CreateSession session (processor);
+    CreatePanelLookAndFeel lookAndFeel;
+    CreateEnginePanel panel (session);
+    panel.setLookAndFeel (&lookAndFeel);
+    double clock = 1000.0;
+    juce::Point<int> pointer { -1, -1 };
+    panel.nowMs = [&clock] { return clock; };
+    panel.mousePosition = [&pointer] { return pointer; };
+    session.onChanged = [&panel] { panel.refreshFromSession(); };
+    panel.setSize (width, height);
+    panel.refreshFromSession();
+
+    if (pageName == "assets")
+    {
+        panel.showAssetsPage();
+        if (group >= 0)
+            panel.openAssetCategory (group);
+    }
+    else
+    {
+        panel.showEnginesPage();
+        if (options.has ("profile"))
+        {
+            // A click on that engine's card, as the user opens a profile.
+            const auto id = "engine-card:" + options.get ("profile");
+            const auto card = panel.getHitTargetBounds (id);
+            if (card.isEmpty())
+                return fail ("no card \"" + id + "\" on the first page");
+            panel.mouseDown (eventAt (panel, card.getCentre()));
+        }
+    }
+    if (filter > 0)
+        return fail ("--filter needs the filter chips' handlers, which this build does not have yet");
+
+    if (slideMs)
+    {
+        // One wheel step forward over the grid, then the clock at the slide's time.
+        panel.mouseWheelMove (eventAt (panel, panel.getGridCardArea().getCentre()), { 0.0f, -0.08f, false, false, false });
+        if (! panel.isPageSlideActive())
+            std::cerr << "marivolute-render: the shown grid has one page; nothing slides\n";
+        clock += *slideMs;
+    }
+
+    if (options.has ("hover"))
+    {
+        const auto id = options.get ("hover");
+        const auto target = panel.getHitTargetBounds (id);
+        if (target.isEmpty())
+            return fail ("no card \"" + id + "\" on this page");
+        pointer = target.getCentre();
+        panel.setHoverTarget (pointer);
+        clock += atMs.value_or (0);
+    }
+
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        panel.paint (g);
+    }
+    panel.setLookAndFeel (nullptr);
+    return writePng (image, juce::File::getCurrentWorkingDirectory().getChildFile (options.get ("png"))) ? 0 : 1;
+}
+} // namespace marivolute::render
