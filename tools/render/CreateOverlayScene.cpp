@@ -96,13 +96,10 @@ int runCreateOverlay (const juce::StringArray& arguments)
     {
         MarivoluteAudioProcessor processor;
         processor.setActiveEngine (*engine);
-        std::unique_ptr<juce::AudioProcessorEditor> owned (processor.createEditor());
+        auto owned = openSettledEditor (processor);
         auto* editor = dynamic_cast<MarivolutePluginEditor*> (owned.get());
         if (editor == nullptr)
-            return fail ("the processor made no faceplate editor");
-        editor->finishLoadingScreen();
-        if (! letReadoutsSettle (*editor))
-            return fail ("the value readouts did not settle");
+            return 1;
 
         // The flags come from the faceplate's visual; the options set them
         // there as a draft would.

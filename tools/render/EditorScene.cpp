@@ -63,8 +63,11 @@ bool openDrawer (juce::Component& editor)
     drawer->mouseScreenPosition = nullptr;
     return drawer->getProgress() >= 1.0f;
 }
-} // namespace
-
+/** The readouts roll their digits in from the empty text they had before
+    their first value, on their own 60 Hz timer: until that timer has run
+    they show only the point and the unit. Runs the message loop until every
+    flip has ended (a flip lasts at most a second); false when one still
+    runs after a few seconds. */
 bool letReadoutsSettle (juce::Component& editor)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + 5000;
@@ -76,6 +79,20 @@ bool letReadoutsSettle (juce::Component& editor)
             juce::Thread::sleep (2);
     }
     return true;
+}
+
+} // namespace
+
+std::unique_ptr<juce::AudioProcessorEditor> openSettledEditor (MarivoluteAudioProcessor& processor)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto* faceplate = dynamic_cast<MarivolutePluginEditor*> (editor.get());
+    if (faceplate == nullptr)
+        return fail ("the processor made no faceplate editor"), nullptr;
+    faceplate->finishLoadingScreen();
+    if (! letReadoutsSettle (*editor))
+        return fail ("the value readouts did not settle"), nullptr;
+    return editor;
 }
 
 int runEditor (const juce::StringArray& arguments)
@@ -115,14 +132,10 @@ int runEditor (const juce::StringArray& arguments)
         MarivoluteAudioProcessor processor;
         processor.setActiveEngine (*engine);
         {
-            std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+            auto editor = openSettledEditor (processor);
             auto* faceplate = dynamic_cast<MarivolutePluginEditor*> (editor.get());
             if (faceplate == nullptr)
-                return fail ("the processor made no faceplate editor");
-
-            faceplate->finishLoadingScreen();
-            if (! letReadoutsSettle (*editor))
-                return fail ("the value readouts did not settle");
+                return 1;
             if (drawerOpen && ! openDrawer (*faceplate))
                 return fail ("the editor's drawer did not open");
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
 #include <optional>
+
+class MarivoluteAudioProcessor;
 
 namespace marivolute::render
 {
@@ -37,12 +41,9 @@ void paintComponent (juce::Graphics& g, juce::Component& component);
 
 int fail (const juce::String& message);
 
-/** The editor's readouts roll their digits in from the empty text they had
-    before their first value, on their own 60 Hz timer: until that timer has
-    run they show only the point and the unit. Runs the message loop until
-    every flip has ended (a flip lasts at most a second); false when one
-    still runs after a few seconds. */
-bool letReadoutsSettle (juce::Component& editor);
+/** The processor's faceplate editor past its loading screen, with its value
+    readouts settled; null (with a message) when it cannot be made so. */
+std::unique_ptr<juce::AudioProcessorEditor> openSettledEditor (MarivoluteAudioProcessor& processor);
 
 /** On an X display without a window manager (xvfb), lets windows be made:
     creates the window-manager atoms JUCE expects and keeps X errors from

@@ -223,6 +223,10 @@ void CreateTopologyPanel::mouseDown (const juce::MouseEvent& e)
 {
     const auto position = e.getEventRelativeTo (this).getPosition();
     const auto geo = geometry();
+    // Without a thumbnail to point at (a panel with no room for it), or
+    // outside the panel, nothing is picked.
+    if (! getLocalBounds().contains (position) || geo.thumbnail.isEmpty())
+        return;
     const bool switchHidden = isCoreSwitchHidden();
     for (int i = 1; i < topologyElementCount; ++i)
     {

@@ -269,4 +269,29 @@ TEST_F (TopologyPanelTest, TheThumbnailGridCountsFaceplatePixels)
     const auto standard = gridColumns (*panel, (int) std::floor (s.getY() + 696.0f / 725.0f * s.getHeight()));
     EXPECT_EQ (standard.size(), 88u);
 }
+TEST_F (TopologyPanelTest, ZeroNegativeAndHugeSizesPaintAndPickNothingByChance)
+{
+    startFactoryDraft();
+    panel->setGridVisible (true);
+    for (auto live : { juce::Rectangle<int> (0, 0, 0, 0), juce::Rectangle<int> (0, 0, -400, -300),
+                       juce::Rectangle<int> (0, 0, 2000000, 3) })
+    {
+        panel->setLiveFaceplateBounds (live);
+        for (auto size : { juce::Point<int> (0, 0), juce::Point<int> (1, 1), juce::Point<int> (40, 900),
+                           juce::Point<int> (2600, 1800) })
+        {
+            panel->setBounds (0, 0, size.x, size.y);
+            uitest::render (*panel); // ends, without a crash
+        }
+    }
+
+    // A zero-sized panel has nowhere to click.
+    panel->setBounds (0, 0, 0, 0);
+    session->clearSelection();
+    resetCounts();
+    clickAt ({ 0, 0 });
+    clickAt ({ -5, 10 });
+    EXPECT_EQ (notices, 0);
+}
+
 } // namespace
