@@ -14,4 +14,5 @@ set(ROOM_SOURCES
   SkinPackBench.cpp
   SoundChainBench.cpp
   WorkspaceCardsBench.cpp
+  WorkspacePagesBench.cpp
 )

@@ -1,0 +1,152 @@
+#include "BenchSupport.h"
+
+#include "Create/Look/CreatePanelLookAndFeel.h"
+#include "Create/Model/CreateSession.h"
+#include "Create/Workspace/CreateEnginePanel.h"
+#include "Engines/CustomEngineManager.h"
+#include "Processor/PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <iostream>
+
+// The library pages of the engine workspace, painted by the panel itself
+// over a real session: the Engines page of a library with 64 user engines,
+// the repaint of one hovered card while its effect runs, and paging through
+// the Knobs group (72 factory sheets) with the decode cost and the resident
+// memory after each page. Run each alone (--benchmark_filter=...): the
+// first Knobs pages need a process that has decoded nothing yet.
+
+namespace
+{
+using marivolute::create::CreateEnginePanel;
+
+struct WorkspaceRig
+{
+    explicit WorkspaceRig (int userEngines)
+    {
+        benchsupport::useScratchFolders();
+#ifdef MARIVOLUTE_BENCH_ASSET_PACK_DIR
+        setenv ("MARIVOLUTE_ASSET_PACK_DIR", MARIVOLUTE_BENCH_ASSET_PACK_DIR, 0);
+#endif
+        processor = std::make_unique<MarivoluteAudioProcessor>();
+        auto& library = *processor->getCustomEngineManager();
+        for (int i = 0; i < userEngines; ++i)
+            library.saveEngine (library.createEngine ("Bench Engine " + juce::String (i)));
+        session = std::make_unique<CreateSession> (*processor);
+        panel = std::make_unique<CreateEnginePanel> (*session);
+        panel->setLookAndFeel (&look);
+        panel->nowMs = [this] { return clock; };
+        panel->mousePosition = [this] { return pointer; };
+        session->onChanged = [this] { panel->refreshFromSession(); };
+        panel->setSize (640, 520);
+        panel->refreshFromSession();
+    }
+
+    ~WorkspaceRig()
+    {
+        panel->setLookAndFeel (nullptr);
+        panel.reset();
+        session.reset();
+        processor.reset();
+    }
+
+    void paint (juce::Image& image, juce::Rectangle<int> clip = {})
+    {
+        juce::Graphics g (image);
+        if (! clip.isEmpty())
+            g.reduceClipRegion (clip);
+        panel->paint (g);
+    }
+
+    marivolute::create::CreatePanelLookAndFeel look;
+    std::unique_ptr<MarivoluteAudioProcessor> processor;
+    std::unique_ptr<CreateSession> session;
+    std::unique_ptr<CreateEnginePanel> panel;
+    double clock = 1000.0;
+    juce::Point<int> pointer { -1, -1 };
+};
+
+/** One rig for the runs of both Engines benchmarks: the library is stored
+    in the scratch folders, so a rig per run would add 64 more engines. Kept
+    to the end of the process: its components must not outlive JUCE's
+    shutdown in a static destructor. */
+WorkspaceRig& enginesRig()
+{
+    static auto& rig = *new WorkspaceRig (64);
+    rig.pointer = { -1, -1 };
+    rig.panel->setHoverTarget (rig.pointer);
+    return rig;
+}
+
+void BM_EnginesPage64UserEngines (benchmark::State& state)
+{
+    auto& rig = enginesRig();
+    rig.panel->showEnginesPage();
+    juce::Image image (juce::Image::ARGB, 640, 520, true, juce::SoftwareImageType());
+    rig.paint (image); // the thumbnails into their caches
+    for (auto _ : state)
+        rig.paint (image);
+    state.counters["engines"] = (double) rig.panel->getVisibleEngineIndices().size();
+    state.counters["pages"] = rig.panel->getEnginePageCount();
+}
+
+void BM_EnginesPageHoverFrame (benchmark::State& state)
+{
+    auto& rig = enginesRig();
+    rig.panel->showEnginesPage();
+    juce::Image image (juce::Image::ARGB, 640, 520, true, juce::SoftwareImageType());
+    rig.paint (image);
+    const auto card = rig.panel->getHitTargetBounds ("engine-card:1");
+    rig.pointer = card.getCentre();
+    rig.panel->setHoverTarget (rig.pointer);
+    // What the timer repaints each frame: the card grown by 14 px.
+    const auto dirty = card.expanded (14);
+    for (auto _ : state)
+    {
+        rig.clock += 1.0; // mid-effect on every frame
+        if (rig.clock > 1150.0)
+            rig.clock = 1000.0;
+        rig.paint (image, dirty);
+    }
+}
+
+void BM_KnobsGroupPaging (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        WorkspaceRig rig (0);
+        rig.panel->showAssetsPage();
+        rig.panel->openAssetCategory (1); // Knobs, All filter
+        const int pages = rig.panel->getAssetPageCount();
+        juce::Image image (juce::Image::ARGB, 640, 520, true, juce::SoftwareImageType());
+        double total = 0.0, first = 0.0;
+        const auto before = benchsupport::residentBytes();
+        for (int p = 0; p < pages; ++p)
+        {
+            if (p > 0)
+            {
+                rig.clock += 1000.0; // no slide in flight
+                rig.panel->handlePageArrowClick (rig.panel->getActivePageArrowBounds (false).getCentre());
+                rig.clock += 1000.0;
+            }
+            const auto t0 = std::chrono::steady_clock::now();
+            rig.paint (image);
+            const double ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - t0).count();
+            total += ms;
+            if (p == 0)
+                first = ms;
+            std::cerr << "knobs page " << p + 1 << "/" << pages << ": " << ms << " ms, resident "
+                      << benchsupport::residentBytes() / (1024.0 * 1024.0) << " MiB\n";
+        }
+        state.counters["pages"] = pages;
+        state.counters["first_page_ms"] = first;
+        state.counters["mean_page_ms"] = total / std::max (pages, 1);
+        state.counters["grown_MiB"] = (benchsupport::residentBytes() - before) / (1024.0 * 1024.0);
+    }
+}
+} // namespace
+
+BENCHMARK (BM_EnginesPage64UserEngines)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EnginesPageHoverFrame)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_KnobsGroupPaging)->Unit (benchmark::kMillisecond)->Iterations (1);
