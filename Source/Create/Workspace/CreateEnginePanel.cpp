@@ -414,6 +414,10 @@ bool CreateEnginePanel::handlePageArrowClick (juce::Point<int> point)
     *pageMember = juce::jlimit (0, pages - 1, old + step);
     startPageSlide (gridId, old, *pageMember);
     updatePageButtons();
+    // The selection moves onto the page shown, so the next layout, which
+    // brings the page onto the selection, keeps it there.
+    if (page == 0)
+        selectFirstEngineOnPage();
     if (page == assetsPage && assetCategory >= 0)
         selectFirstAssetOfPage();
     repaint();

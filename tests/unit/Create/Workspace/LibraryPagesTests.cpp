@@ -579,6 +579,13 @@ TEST_F (LibraryPagesTest, TheWheelPagesTheGridUnderThePointer)
     s.wheelAccumulator() = 0.0f;
     panel->mouseWheelMove (uitest::mouseEvent (*panel, inGrid), { 0.0f, -0.5f, false, false, true });
     EXPECT_EQ (s.enginePage(), 0) << "inertial";
+
+    // The next arrow pages too, and the layout that follows keeps the page.
+    ASSERT_TRUE (panel->handlePageArrowClick (panel->getActivePageArrowBounds (false).getCentre()));
+    EXPECT_EQ (s.enginePage(), 1);
+    panel->resized();
+    EXPECT_EQ (s.enginePage(), 1);
+    EXPECT_EQ (indexOfSelectedEngine (panel->getVisibleEngineIndices(), s.engineItems(), s.selectedEngineId()), 6);
 }
 
 TEST_F (LibraryPagesTest, EveryEngineIsOnExactlyOnePageWhateverTheLastPageHolds)
