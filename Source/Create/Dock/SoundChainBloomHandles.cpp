@@ -1,5 +1,6 @@
 #include "SoundChainBloomHandles.h"
 
+#include "Create/Stages/BloomResponse.h"
 #include "Create/Stages/StageVisual.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ constexpr float handleReach = 16.0f;
 
 float curveHeight (const BloomCurve& curve, float t)
 {
-    return std::clamp (std::clamp (curve.wetBlend, 0.0f, 1.0f) * std::pow (t, std::max (curve.exponent, 0.1f)), 0.0f, 1.0f);
+    return bloomCurveHeight ({ curve.exponent, curve.wetBlend }, t);
 }
 } // namespace
 

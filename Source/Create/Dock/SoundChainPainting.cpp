@@ -387,15 +387,6 @@ void paintTuneView (juce::Graphics& g, juce::Rectangle<int> area, const SoundCha
 } // namespace
 
 //==============================================================================
-juce::Colour stageAccentColour (const juce::String& stageName)
-{
-    if (stageName == "Movement") return juce::Colour (0xff7fb8ffu);
-    if (stageName == "Voice") return juce::Colour (0xff80ef80u);
-    if (stageName == "Character") return juce::Colour (0xffff8d8bu);
-    if (stageName == "Tone") return juce::Colour (0xffd7bd74u);
-    return juce::Colour (0xffd4d4d4u);
-}
-
 int stageIconId (const juce::String& stageName)
 {
     if (stageName == "Movement") return 7;

@@ -4,6 +4,7 @@
 
 #include "Create/Model/CreateLiveAnalysis.h"
 #include "Create/Model/SoundChainModel.h"
+#include "Create/Stages/StageVisual.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -47,7 +48,6 @@ void paintSectionHeading (juce::Graphics& g, juce::Rectangle<int>& running, cons
 juce::Path stageGlyphPath (juce::Rectangle<float> r, const juce::String& stageName);
 /** The macro names of a links text, without "internal" and empty pieces. */
 juce::StringArray splitMacroLinks (const juce::String& linksText);
-juce::Colour stageAccentColour (const juce::String& stageName);
 int stageIconId (const juce::String& stageName);
 /** "motion", "delay", "shape", "tone", "blend", else "data". */
 juce::String visualizerShortName (const juce::String& visualizerKey);

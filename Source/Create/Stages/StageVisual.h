@@ -7,14 +7,32 @@
 
 #include <vector>
 
+namespace marivolute::create
+{
 /** Paints the picture of a sound-chain stage into area, in the stage's
     accent colour: the bloom response curve for "character.bloom", else the
-    module's own picture where one exists, else the picture of its visualizer
-    key. Live views use the analysis when it is valid; phase (radians)
-    animates the others. Paints nothing into an area smaller than 13 px in
-    either direction. Message thread, inside a paint call. */
+    module's own picture where one fits, else the live view of its
+    visualizer key (motion, delay voice, transfer, spectrum, blend). params
+    are the module's values as the inspector shows them (read by the bloom
+    and transfer views). Live views use the analysis when it is valid; the
+    caller's phase (radians) animates the others. Paints nothing into an
+    area smaller than 13 px in either direction. Message thread, inside a
+    paint call; keeps no state. */
 void paintStageVisual (juce::Graphics& g, juce::Rectangle<int> area, const SoundChainModule& module,
                        const std::vector<SoundChainParam>& params, const CreateLiveAnalysis& live, float phase);
+
+/** The module's picture on the stage card (frame and module name as
+    caption), or its glyph where the picture does not fit. True when either
+    drew; false at once for an empty id. When false after the frame, the
+    frame and caption stay for the generic view to paint over. */
+bool paintStageModulePicture (juce::Graphics& g, juce::Rectangle<int> area, const SoundChainModule& module, juce::Colour accent);
+
+/** The accent of a stage by its display name: "Movement" blue, "Voice"
+    green, "Character" red, "Tone" gold, anything else (the output) grey. */
+juce::Colour stageAccentColour (const juce::String& stageName);
+
+/** The module's values as the pictures read them. */
+std::vector<TuningParam> toTuningParams (const std::vector<SoundChainParam>& params);
 
 /** Where the bloom response curve is plotted inside a stage picture's area.
     The sound chain's handle drag hit-tests against the same rectangle, so
@@ -34,3 +52,4 @@ juce::Rectangle<int> bloomPlotArea (juce::Rectangle<int> area) noexcept;
 /** The two curve handles sit at these positions along the plot (0 left, 1 right). */
 constexpr float bloomExponentHandleX = 0.35f;
 constexpr float bloomWetHandleX = 0.85f;
+} // namespace marivolute::create

@@ -1,5 +1,14 @@
 # Create/Stages: the pictures of each sound-chain stage and the editor of
 # user core recipes.
 set(ROOM_SOURCES
+  BloomResponse.cpp
+  ModuleBadges.cpp
+  ModuleExplanation.cpp
+  ModuleGlyphs.cpp
+  ModulePartImages.cpp
+  ModuleTuningGraph.cpp
+  ModuleTuningPictures.cpp
+  StageLiveViews.cpp
+  StagePictureKit.cpp
   StageVisual.cpp
 )
