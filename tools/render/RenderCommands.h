@@ -28,4 +28,5 @@ int runCreateKit (const juce::StringArray& args);
 int runSurface (const juce::StringArray& args);
 int runCreateOverlay (const juce::StringArray& args);
 int runCreatePanel (const juce::StringArray& args);
+int runStagePictures (const juce::StringArray& args);
 } // namespace marivolute::render

@@ -49,6 +49,9 @@ const Command commands[] = {
     { "create-panel", "create-panel placement|topology|mapping --png p.png [--width W --height H] [--select ID] [--one-core] "
       "[--grid] [--core2] [--no-draft]   a Create inspector panel on a factory-engine draft",
       &marivolute::render::runCreatePanel },
+    { "stage-pictures", "stage-pictures [--live] --png sp.png   every sound module's picture at glyph, badge and full size, the "
+      "live views and the bloom response, idle or fed by the processor's analysis of a test signal",
+      &marivolute::render::runStagePictures },
 };
 
 void printUsage (std::ostream& out)

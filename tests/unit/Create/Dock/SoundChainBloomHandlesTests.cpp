@@ -1,4 +1,5 @@
 #include "Create/Dock/SoundChainBloomHandles.h"
+#include "Create/Look/CreatePixelProbe.h"
 #include "Create/Stages/StageVisual.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,31 @@ TEST (SoundChainBloomHandles, HandlesSitOnTheCurve)
     EXPECT_EQ (none.exponentIndex, -1);
     EXPECT_FLOAT_EQ (none.exponent, 1.6f);
     EXPECT_FLOAT_EQ (none.wetBlend, 0.48f);
+}
+
+TEST (SoundChainBloomHandles, HandlesAreWhereTheStagePictureDrawsThem)
+{
+    // The drag picks the handle at the point the picture paints it: at both
+    // handles the centre pixel is the handle's dark core, for several curves
+    // and picture sizes.
+    const CreateLiveAnalysis idle;
+    SoundChainModule bloom;
+    bloom.moduleId = "character.bloom";
+    bloom.stageName = "Character";
+    struct Case { juce::Rectangle<int> area; float exponent, wet; };
+    const Case cases[] = { { picture, 1.6f, 0.48f }, { { 7, 3, 260, 180 }, 0.4f, 0.9f }, { { 0, 0, 500, 360 }, 3.5f, 1.0f } };
+    for (const auto& c : cases)
+    {
+        const auto params = bloomParams (c.exponent, c.wet);
+        const auto image = createprobe::paint (520, 380, [&] (juce::Graphics& g) { paintStageVisual (g, c.area, bloom, params, idle, 0.0f); });
+        for (bool wet : { false, true })
+        {
+            const auto at = bloomHandlePoint (c.area, findBloomCurve (params), wet);
+            const auto pixel = image.getPixelAt ((int) std::floor (at.x), (int) std::floor (at.y));
+            EXPECT_TRUE (createprobe::near (pixel, juce::Colour (0xff15181eu), 6))
+                << c.area.toString() << (wet ? " wet" : " exponent") << " handle: " << pixel.toDisplayString (true);
+        }
+    }
 }
 
 TEST (SoundChainBloomHandles, PickReachesSixteenPixels)
