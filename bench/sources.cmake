@@ -13,6 +13,7 @@ set(ROOM_SOURCES
   ProcessorBench.cpp
   SkinPackBench.cpp
   SoundChainBench.cpp
+  StagePictureBench.cpp
   WorkspaceCardsBench.cpp
   WorkspacePagesBench.cpp
 )

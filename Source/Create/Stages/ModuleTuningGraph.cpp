@@ -33,7 +33,7 @@ float ramp (float f, float a, float b)
     return std::clamp ((f - a) / (b - a), 0.0f, 1.0f);
 }
 
-int truncated (float v) { return (int) std::clamp (v, -1.0e9f, 1.0e9f); }
+int truncated (float v) { return std::isfinite (v) ? (int) std::clamp (v, -1.0e9f, 1.0e9f) : 0; }
 } // namespace
 
 void paintTuningGraphBackdrop (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour accent)
