@@ -60,7 +60,9 @@ TEST (ModulePictures, EveryCatalogueModuleDrawsAtGlyphBadgeAndFullSize)
             EXPECT_EQ (createprobe::changedOutside (chain, area.toNearestInt().expanded (17, 4)), 0)
                 << createprobe::changedBounds (chain).toString();
             if (! size.tuningGraph)
+            {
                 EXPECT_EQ (createprobe::changedPixels (image), 0) << "the picture declines without painting";
+            }
         }
 }
 
@@ -94,7 +96,9 @@ TEST (ModulePictures, EveryCatalogueModuleHasItsOwnGlyph)
     for (size_t i = 0; i < catalogue.size(); ++i)
         for (size_t j = i + 1; j < catalogue.size(); ++j)
             if (! shareRow (catalogue[i].id, catalogue[j].id))
+            {
                 EXPECT_GT (stagetest::differingPixels (glyphs[i], glyphs[j]), 0) << catalogue[i].id << " / " << catalogue[j].id;
+            }
 }
 
 TEST (ModulePictures, GlyphCardDeclines)
