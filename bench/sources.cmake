@@ -10,6 +10,7 @@ set(ROOM_SOURCES
   DspBench.cpp
   EditorBench.cpp
   HeaderBench.cpp
+  InspectorPanelBench.cpp
   ProcessorBench.cpp
   SkinPackBench.cpp
   SoundChainBench.cpp

@@ -22,9 +22,11 @@ int runCreatePanel (const juce::StringArray& arguments)
     if (args.isEmpty())
         return fail ("name the panel: placement, topology or mapping"), 2;
     const auto which = args[0];
+    if (juce::StringArray { "appearance", "behavior", "valuetext", "picker" }.contains (which))
+        return runInspectorPanel (arguments);
     args.remove (0);
     if (which != "placement" && which != "topology" && which != "mapping")
-        return fail ("the panel is placement, topology or mapping"), 2;
+        return fail ("the panel is placement, topology, mapping, appearance, behavior, valuetext or picker"), 2;
 
     bool flags[4] = {};
     const char* flagNames[4] = { "--one-core", "--grid", "--core2", "--no-draft" };

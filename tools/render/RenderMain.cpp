@@ -46,8 +46,8 @@ const Command commands[] = {
     { "create-overlay", "create-overlay --engine N --png o.png [--grid] [--select ID] [--hidden ID] [--locked ID] [--pack DIR]   "
       "the Create selection overlay over the editor's faceplate",
       &marivolute::render::runCreateOverlay },
-    { "create-panel", "create-panel placement|topology|mapping --png p.png [--width W --height H] [--select ID] [--one-core] "
-      "[--grid] [--core2] [--no-draft]   a Create inspector panel on a factory-engine draft",
+    { "create-panel", "create-panel placement|topology|mapping|appearance|behavior|valuetext|picker --png p.png [--width W --height H] [--select ID] [--one-core] "
+      "[--grid] [--core2] [--no-draft]   a Create inspector panel on a factory-engine draft, or the colour picker",
       &marivolute::render::runCreatePanel },
     { "stage-pictures", "stage-pictures [--live] --png sp.png   every sound module's picture at glyph, badge and full size, the "
       "live views and the bloom response, idle or fed by the processor's analysis of a test signal",

@@ -1,13 +1,17 @@
 # Unit tests of Create/Dock.
 set(ROOM_SOURCES
+  CreateAppearancePanelTests.cpp
+  CreateBehaviorPanelTests.cpp
   CreatePlacementPanelTests.cpp
   CreateSelectionOverlayTests.cpp
   CreateSoundChainPanelTests.cpp
   CreateSoundMappingPanelTests.cpp
   CreateTopologyPanelTests.cpp
   CreateTutorialOverlayTests.cpp
+  CreateValueTextPanelTests.cpp
   DockLayoutTests.cpp
   DockViewStateTests.cpp
+  InspectorLayoutsTests.cpp
   SoundChainBloomHandlesTests.cpp
   SoundChainLayoutTests.cpp
   SoundChainLiveFeedTests.cpp

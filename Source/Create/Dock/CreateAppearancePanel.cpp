@@ -1,0 +1,256 @@
+#include "CreateAppearancePanel.h"
+
+#include "InspectorStyling.h"
+
+#include "Assets/EngineArtwork.h"
+#include "Create/Look/CreateStyle.h"
+#include "Create/Model/CreateSession.h"
+#include "Engines/EngineAssetRef.h"
+#include "UI/UiFonts.h"
+
+namespace marivolute::create
+{
+namespace
+{
+constexpr int coreRadioGroup = 901;
+
+void launchFileChooser (juce::FileChooser& chooser, std::function<void (const juce::File&)> done)
+{
+    chooser.launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                         [done = std::move (done)] (const juce::FileChooser& fc) { done (fc.getResult()); });
+}
+
+juce::Rectangle<float> innerRect (juce::Rectangle<int> r)
+{
+    return { r.getX() + 0.5f, r.getY() + 0.5f, (float) juce::jmax (r.getWidth() - 1, 0),
+             (float) juce::jmax (r.getHeight() - 1, 0) };
+}
+} // namespace
+
+juce::Rectangle<int> CreateAppearancePanel::namePlateArea (juce::Rectangle<int> card)
+{
+    const int bottom = card.getY() + juce::jmax (card.getHeight() - 10, 0);
+    const int height = juce::jmin (bottom - card.getY(), card.getWidth() < 140 ? 16 : 20);
+    return { card.getX() + 14, bottom - height, juce::jmax (card.getWidth() - 28, 0), height };
+}
+
+juce::String CreateAppearancePanel::requirementHintFor (const juce::String& role)
+{
+    if (role == "background_off" || role == "background_on")
+        return "PNG 1400 x 725";
+    if (role == "mix_knob")
+        return "PNG sheet 1632 x 1632";
+    if (marivolute::isKnobAssetRole (role))
+        return "PNG sheet 3132 x 3132";
+    return "PNG asset";
+}
+
+CreateAppearancePanel::CreateAppearancePanel (CreateSession& s) : session (s), launchChooser (&launchFileChooser)
+{
+    titleLabel.setText ("Appearance", juce::dontSendNotification);
+    CreateStyle::styleValueLabel (titleLabel, 13.8f);
+    assetLabel.setText ("Asset", juce::dontSendNotification);
+    CreateStyle::styleTitleLabel (assetLabel, 11.5f);
+    visualStateLabel.setText ("Visual State", juce::dontSendNotification);
+    CreateStyle::styleTitleLabel (visualStateLabel, 11.5f);
+    CreateStyle::styleCaptionLabel (hintLabel, 9.5f);
+
+    for (auto* button : { &core1Button, &core2Button })
+    {
+        button->setClickingTogglesState (true);
+        button->setRadioGroupId (coreRadioGroup, juce::dontSendNotification);
+    }
+    inspectors::styleInspectorComboBox (variantBox);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &titleLabel, &assetLabel, &variantBox, &replaceButton,
+                                                             &resetButton, &applyAllButton, &hintLabel })
+        addAndMakeVisible (c);
+    for (auto* c : std::initializer_list<juce::Component*> { &visualStateLabel, &core1Button, &core2Button })
+        addChildComponent (c);
+
+    core1Button.onClick = [this]
+    {
+        if (! updating)
+            session.setHqAudition (false);
+    };
+    core2Button.onClick = [this]
+    {
+        if (! updating)
+            session.setHqAudition (true);
+    };
+    variantBox.onChange = [this]
+    {
+        if (updating)
+            return;
+        const int id = variantBox.getSelectedId();
+        if (id > 0)
+            session.setSelectedSpriteIndex (id - 1);
+    };
+    replaceButton.onClick = [this] { openChooser(); };
+    resetButton.onClick = [this] { session.resetSelectedRoleAsset(); };
+    applyAllButton.onClick = [this] { session.applySelectedKnobArtToAllKnobs(); };
+}
+
+CreateAppearancePanel::~CreateAppearancePanel() = default;
+
+void CreateAppearancePanel::setChooserLauncher (ChooserLauncher launcher)
+{
+    launchChooser = launcher != nullptr ? std::move (launcher) : ChooserLauncher (&launchFileChooser);
+}
+
+void CreateAppearancePanel::setTarget (const CreateSelectedTarget& newTarget)
+{
+    target = newTarget;
+    refreshFromSession();
+}
+
+void CreateAppearancePanel::refreshFromSession()
+{
+    const juce::ScopedValueSetter<bool> flag (updating, true);
+
+    const auto role = session.getSelectedAssetRole();
+    const int count = marivolute::factoryAssetCountForRole (role);
+    variantBox.clear (juce::dontSendNotification);
+    variantBox.setEnabled (count > 0);
+    for (int i = 0; i < count; ++i)
+        variantBox.addItem (marivolute::factoryAssetNameForRole (role, i), i + 1);
+
+    const int index = session.getSelectedSpriteIndex();
+    if (index >= 0)
+        variantBox.setSelectedId (index + 1, juce::dontSendNotification);
+
+    const bool states = session.selectedRoleHasPanelStates();
+    for (auto* c : std::initializer_list<juce::Component*> { &core1Button, &core2Button, &visualStateLabel })
+        c->setVisible (states);
+    if (states)
+    {
+        const bool core2 = session.getHqAudition();
+        core1Button.setToggleState (! core2, juce::dontSendNotification);
+        core2Button.setToggleState (core2, juce::dontSendNotification);
+    }
+
+    hintLabel.setText (requirementHintFor (role), juce::dontSendNotification);
+    applyAllButton.setVisible (marivolute::isKnobAssetRole (role));
+
+    resized();
+    repaint();
+}
+
+CreateAppearancePanel::ImportTarget CreateAppearancePanel::currentImportTarget() const
+{
+    const auto* draft = session.getActiveDraft();
+    return { draft != nullptr ? draft->draftId : juce::Uuid::null(), session.getSelection().id,
+             session.getSelectedAssetRole() };
+}
+
+void CreateAppearancePanel::openChooser()
+{
+    fileChooser.reset();
+    fileChooser = std::make_unique<juce::FileChooser> (
+        "Choose PNG asset", juce::File::getSpecialLocation (juce::File::userDesktopDirectory), "*.png", true, false,
+        nullptr);
+
+    const juce::Component::SafePointer<CreateAppearancePanel> self (this);
+    launchChooser (*fileChooser, [self, launchedFor = currentImportTarget()] (const juce::File& file)
+    {
+        if (auto* panel = self.getComponent())
+            panel->chooserFinished (file, launchedFor);
+    });
+}
+
+void CreateAppearancePanel::chooserFinished (const juce::File& file, const ImportTarget& launchedFor)
+{
+    if (file == juce::File())
+        return;
+    // The chooser does not block the editor: the user may have picked
+    // another element or opened another draft meanwhile, and the file was
+    // chosen for the one shown when it opened.
+    if (! (currentImportTarget() == launchedFor))
+        return;
+
+    const auto message = session.importAssetForSelectedRole (file);
+    hintLabel.setText (message.isEmpty() ? "Imported " + file.getFileName() : message, juce::dontSendNotification);
+    repaint();
+}
+
+void CreateAppearancePanel::resized()
+{
+    const auto layout = inspectors::layoutAppearance (getWidth(), getHeight(), target.kind, core1Button.isVisible());
+    titleLabel.setBounds (layout.title);
+    assetLabel.setBounds (layout.assetLabel);
+    visualStateLabel.setBounds (layout.visualStateLabel);
+    core1Button.setBounds (layout.core1);
+    core2Button.setBounds (layout.core2);
+    variantBox.setBounds (layout.variantBox);
+    replaceButton.setBounds (layout.replace);
+    resetButton.setBounds (layout.reset);
+    applyAllButton.setBounds (layout.applyAll);
+    hintLabel.setBounds (layout.hint);
+}
+
+void CreateAppearancePanel::paint (juce::Graphics& g)
+{
+    const int W = getWidth(), H = getHeight();
+    CreateStyle::fillHeaderBand (g, getLocalBounds());
+    CreateStyle::drawEtchedSeparator (g, { 16, 16 + juce::jmin (juce::jmax (H - 24, 0), 34), juce::jmax (W - 32, 0), 2 });
+
+    const auto layout = inspectors::layoutAppearance (W, H, target.kind, core1Button.isVisible());
+    const auto p = layout.preview;
+    const auto card = innerRect (p);
+    g.setColour (juce::Colour (0xff101114u));
+    g.fillRoundedRectangle (card, 6.0f);
+    g.setColour (CreateStyle::borderMuted().withAlpha (0.34f));
+    g.drawRoundedRectangle (card, 6.0f, 0.5f);
+
+    const bool narrow = p.getWidth() < 140;
+    auto image = narrow ? p.reduced (6, 10) : p.reduced (18, 18);
+    if (target.kind != CreateElementKind::background)
+        image.removeFromBottom (juce::jmin (image.getHeight(), narrow ? 20 : 28));
+
+    const auto role = session.getSelectedAssetRole();
+    const int index = session.getSelectedSpriteIndex();
+    if (const auto* draft = session.getActiveDraft())
+        marivolute::drawRolePreview (g, image, role, index, draft->assets, true);
+    else
+        marivolute::drawFactoryRolePreview (g, image, role, index, true);
+
+    // The name plate sits in the strip under the art, its bottom 10 px above
+    // the card's: laid over the whole card it would black out the art.
+    const auto plate = innerRect (namePlateArea (p));
+    g.setColour (juce::Colours::black.withAlpha (0.62f));
+    g.fillRoundedRectangle (plate, 4.0f);
+    g.setColour (CreateStyle::borderStrong().withAlpha (0.48f));
+    g.drawRoundedRectangle (plate, 4.0f, 0.5f);
+    g.setColour (CreateStyle::textSecondary().withAlpha (0.96f));
+    g.setFont (marivolute::ui::makeUiFont (9.4f, true));
+    g.drawText (marivolute::factoryAssetNameForRole (role, index), plate.reduced (5.0f, 0.0f), juce::Justification::centred, true);
+
+    paintRequirementsCard (g, layout);
+}
+
+void CreateAppearancePanel::paintRequirementsCard (juce::Graphics& g, const inspectors::AppearanceLayout& layout) const
+{
+    const auto column = layout.column.area;
+    if (column.getWidth() <= 0 || column.getHeight() <= 0)
+        return;
+    const bool compact = layout.column.compact;
+    const int top = hintLabel.getBottom() + (compact ? 6 : 16);
+    const int room = column.getBottom() - top;
+    if (room < (compact ? 32 : 74))
+        return;
+
+    const juce::Rectangle<int> card (column.getX(), top, column.getWidth(), juce::jmin (room, compact ? 52 : 86));
+    CreateStyle::paintToggleChipF (g, card, false);
+    auto inner = card.reduced (compact ? 7 : 14, compact ? 6 : 12);
+
+    g.setColour (CreateStyle::textSecondary().withAlpha (0.78f));
+    g.setFont (marivolute::ui::makeUiFont (compact ? 7.2f : 11.5f, true));
+    g.drawText ("ASSET REQUIREMENTS", inner.removeFromTop (juce::jmin (inner.getHeight(), compact ? 12 : 18)),
+                juce::Justification::centredLeft, true);
+
+    g.setColour (CreateStyle::textPrimary().withAlpha (0.9f));
+    g.setFont (marivolute::ui::makeUiFont (compact ? 7.4f : 12.0f, false));
+    g.drawFittedText (hintLabel.getText() + "  /  replacement remains local to this visual target", inner,
+                      juce::Justification::topLeft, compact ? 3 : 2, 1.0f);
+}
+} // namespace marivolute::create
