@@ -5,6 +5,7 @@
 #include "Create/Look/CreateStyle.h"
 #include "Create/Model/CreateSession.h"
 #include "UI/UiFonts.h"
+#include "Util/Rounding.h"
 
 #include <cmath>
 
@@ -96,9 +97,7 @@ CreateBehaviorPanel::~CreateBehaviorPanel()
 
 int CreateBehaviorPanel::roundFeelValue (double value)
 {
-    if (! std::isfinite (value))
-        return 0;
-    return (int) std::lround (juce::jlimit (-1.0e6, 1.0e6, value));
+    return marivolute::roundHalfAwayFromZero (value);
 }
 
 double CreateBehaviorPanel::previewPosition (double value, double min, double max)

@@ -157,7 +157,7 @@ TEST_F (BehaviorPanelTest, FeelEditsAreStoredAsWholeNumbersWithinTheirRanges)
     EXPECT_EQ (CreateBehaviorPanel::roundFeelValue (57.49), 57);
     EXPECT_EQ (CreateBehaviorPanel::roundFeelValue (-0.5), -1);
     EXPECT_EQ (CreateBehaviorPanel::roundFeelValue (std::numeric_limits<double>::quiet_NaN()), 0);
-    EXPECT_EQ (CreateBehaviorPanel::roundFeelValue (1.0e300), 1000000);
+    EXPECT_EQ (CreateBehaviorPanel::roundFeelValue (1.0e300), std::numeric_limits<int>::max());
 
     followSession();
     select ("width");
