@@ -4,6 +4,8 @@
 #include "Create/Workspace/CoreFamilies.h"
 #include "Create/Workspace/CreateEnginePanel.h"
 #include "Create/Workspace/LibraryPageLayout.h"
+#include "Assets/UserAssetStore.h"
+#include "ImageFixtures.h"
 #include "UI/UiTestKit.h"
 #include "UI/WindowTestKit.h"
 
@@ -617,4 +619,55 @@ TEST_F (LibraryPagesTest, EveryEngineIsOnExactlyOnePageWhateverTheLastPageHolds)
                 EXPECT_EQ (seen[(size_t) i], 1) << "engine " << i;
         }
     }
+}
+
+TEST_F (LibraryPagesTest, AProfileJumpSelectsTheEnginesOwnAssetOfTheGroup)
+{
+    auto s = state();
+    const auto withArt = makeUserEngine ("With Knob");
+    const auto without = makeUserEngine ("Plain");
+    marivolute::EngineAssetRef art;
+    art.role = "depth_knob";
+    const auto file = imagefixtures::write (folders.home().getChildFile ("Art/depth.png"), imagefixtures::png (64, 64));
+    ASSERT_TRUE (marivolute::importUserAsset (file, art).wasOk());
+    ASSERT_TRUE (session->assignAssetToEngine (withArt, art, {}).isEmpty());
+    panel->showEnginesPage();
+
+    // Its own knob art is selected, on the page that shows it.
+    panel->loadEngineAndShowProfile (withArt);
+    panel->openProfileAssetCategory (1);
+    const auto items = panel->getCategoryAssetIndices();
+    int at = -1;
+    for (size_t j = 0; j < items.size(); ++j)
+        if (panel->getAssetKeyAt (items[j]) == marivolute::getAssetKey (art))
+            at = (int) j;
+    ASSERT_GE (at, 0);
+    EXPECT_EQ (s.selectedAssetKey(), marivolute::getAssetKey (art));
+    EXPECT_FALSE (panel->getAssetCardBounds (at).isEmpty()) << "the page shows it";
+
+    // An engine with its factory knobs: the first of them, page 0.
+    panel->goBack();
+    panel->goBack();
+    panel->loadEngineAndShowProfile (without);
+    const auto* plain = panel->getSelectedEngineSummary();
+    ASSERT_NE (plain, nullptr);
+    const auto* firstKnob = marivolute::assetRoleGroups[1].findFirstRef (plain->assets);
+    ASSERT_NE (firstKnob, nullptr);
+    const auto firstKnobKey = marivolute::getAssetKey (*firstKnob);
+    panel->openProfileAssetCategory (1);
+    EXPECT_EQ (s.assetPage(), 0);
+    EXPECT_EQ (s.selectedAssetKey(), firstKnobKey);
+
+    // Nothing of the group (no thumbnail): the refresh selects the first item, page 0.
+    panel->goBack();
+    panel->openProfileAssetCategory (5);
+    EXPECT_EQ (s.assetPage(), 0);
+    const auto thumbs = panel->getCategoryAssetIndices();
+    EXPECT_EQ (s.selectedAssetKey(), thumbs.empty() ? juce::String() : panel->getAssetKeyAt (thumbs.front()));
+
+    // Groups outside 0..5 change nothing.
+    const auto before = s.history().size();
+    panel->openProfileAssetCategory (6);
+    panel->openProfileAssetCategory (-1);
+    EXPECT_EQ (s.history().size(), before);
 }
