@@ -225,10 +225,20 @@ public:
     void openSelectedEngineAtStep (int step);
     const std::vector<WorkspaceViewState>& getHistory() const noexcept { return history; }
 
+    //==============================================================================
+    // Guided tour services, by step kind (CreateTutorialStep::Kind): the
+    // step's action, what the user must still do before the tour moves on
+    // (empty when nothing), and the controls to highlight, in this panel's
+    // coordinates (empty for none).
+    void performTourAction (int kind);
+    juce::String getTourRequirement (int kind) const;
+    juce::Rectangle<int> getTourTargetBounds (int kind) const;
+
 private:
     friend struct CreateEnginePanelTestAccess;
     friend struct WorkspacePagesTestAccess;
     friend struct CoresPageTestAccess;
+    friend struct CreateEnginePanelTourAccess;
 
     double now() const;
     bool isCoreDetailOpen() const;
@@ -354,6 +364,10 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CreateEnginePanel)
 };
+
+/** Stage card 0..4 (Movement to Output) of the core detail laid out in
+    bounds; empty for other indices. */
+juce::Rectangle<int> getRecipeStageCardBounds (juce::Rectangle<int> bounds, int stageIndex);
 
 /** Workspace styling of a description or tags editor: font, colours,
     placeholder, no select-all on focus, no scroll bars. */

@@ -12,6 +12,7 @@ set(ROOM_SOURCES
   CreateEnginePanelCores.cpp
   CreateEnginePanelHistory.cpp
   CreateEnginePanelPointer.cpp
+  CreateEnginePanelTour.cpp
   EngineProfileLayout.cpp
   EngineProfilePainting.cpp
   LibraryCards.cpp
@@ -20,6 +21,7 @@ set(ROOM_SOURCES
   LibraryPagePainting.cpp
   PaintingKit.cpp
   PanelSurface.cpp
+  RecipeStageCards.cpp
   UnsavedUserCores.cpp
   WorkspaceGrid.cpp
 )

@@ -1,0 +1,219 @@
+// The engine workspace's services to the guided tour: a step kind's action,
+// what the user still has to do before the tour moves on, and the controls
+// the tour highlights. They read and write the page and setup state of the
+// panel and keep none of their own.
+
+#include "CreateEnginePanel.h"
+
+#include "Create/Model/CreateTutorialStep.h"
+#include "Create/Model/DraftReview.h"
+#include "Engines/EngineDocument.h"
+
+namespace marivolute::create
+{
+namespace
+{
+using Kind = CreateTutorialStep::Kind;
+
+constexpr int coresPageIndex = 2;
+constexpr uint8_t noFactoryCore = 17;
+
+/** Union of the components that show and have a size; empty for none. */
+juce::Rectangle<int> uniteShown (std::initializer_list<const juce::Component*> components)
+{
+    juce::Rectangle<int> area;
+    for (const auto* c : components)
+        if (c->isVisible() && ! c->getBounds().isEmpty())
+            area = area.isEmpty() ? c->getBounds() : area.getUnion (c->getBounds());
+    return area;
+}
+
+juce::Rectangle<int> orFallback (juce::Rectangle<int> area, juce::Rectangle<int> fallback)
+{
+    return area.isEmpty() ? fallback : area;
+}
+
+/** The status of a checklist row; a missing row counts as a blocker. */
+ReviewStatus reviewRowStatus (const ReviewSummary& summary, const juce::String& key)
+{
+    for (const auto& item : summary.items)
+        if (item.key == key)
+            return item.status;
+    return ReviewStatus::blocker;
+}
+} // namespace
+
+void CreateEnginePanel::performTourAction (int kind)
+{
+    switch (kind)
+    {
+        case Kind::newEngine:
+        case Kind::savedEngine:
+            showEnginesPage();
+            return;
+
+        case Kind::soundChain:
+            return;
+
+        case Kind::coreLibraryPick:
+        case Kind::coreStages:
+            if (session->getActiveDraft() != nullptr)
+                openCorePickerForSlot (0, 0);
+            if (isHomeMode() && page == coresPageIndex && coreFamily >= 0)
+            {
+                if (kind == Kind::coreLibraryPick)
+                {
+                    factoryCoreId = noFactoryCore;
+                    selectedUserCoreId = juce::Uuid::null();
+                    corePage = 0;
+                }
+                resized();
+                repaint();
+            }
+            return;
+
+        case Kind::coreCount: setupStep = 0; setupSubStep = 0; break;
+        case Kind::panelSize: setupStep = 0; setupSubStep = 4; break;
+        case Kind::panelImport: setupStep = 0; setupSubStep = 2; break;
+        case Kind::visualParts: setupStep = 1; break;
+        case Kind::coreChoice: setupStep = 0; setupSubStep = 1; break;
+        case Kind::details: setupStep = 2; break;
+        case Kind::reviewSave: setupStep = 3; break;
+        default: break;
+    }
+
+    resized();
+    repaint();
+}
+
+juce::String CreateEnginePanel::getTourRequirement (int kind) const
+{
+    const auto* draft = session->getActiveDraft();
+    const auto atSubStep = [&] (int subStep) { return draft != nullptr && setupStep == 0 && setupSubStep == subStep; };
+    const bool noCorePicked = page == coresPageIndex && coreFamily >= 0 && factoryCoreId == noFactoryCore
+                              && selectedUserCoreId.isNull();
+
+    switch (kind)
+    {
+        case Kind::coreCount:
+            return atSubStep (0) ? "Pick One Core or Two Cores first." : juce::String();
+
+        case Kind::panelSize:
+        {
+            const bool chosen = atSubStep (4) && canvasChosen
+                                && marivolute::isSupportedCanvasSize (draft->visual.canvas_width,
+                                                                      draft->visual.canvas_height);
+            return atSubStep (4) && ! chosen ? "Choose a supported canvas size first." : juce::String();
+        }
+
+        case Kind::panelImport:
+            return atSubStep (2) && reviewRowStatus (session->reviewDraft(), "backpanels") == ReviewStatus::blocker
+                       ? "Choose valid supplied artwork or import a matching panel PNG."
+                       : juce::String();
+
+        case Kind::coreChoice:
+        {
+            // Every core slot the engine uses has a chosen recipe: Core 1,
+            // and Core 2 unless the engine has one core.
+            const bool allChosen = draft != nullptr && slotCoreChosen[0]
+                                   && (draft->visual.hq_control_hidden || slotCoreChosen[1]);
+            return atSubStep (1) && ! allChosen ? "Choose the required core recipe from the dropdown first."
+                                                : juce::String();
+        }
+
+        case Kind::coreLibraryPick:
+            return noCorePicked ? "Select a core recipe first." : juce::String();
+
+        case Kind::coreStages:
+            return noCorePicked ? "Select a core recipe before inspecting its sound stages." : juce::String();
+
+        case Kind::reviewSave:
+            if (! session->reviewDraft().canSave)
+                return "Resolve blockers before finishing.";
+            return session->hasUnsavedChanges() ? "Save the engine first." : juce::String();
+
+        default:
+            return {};
+    }
+}
+
+juce::Rectangle<int> CreateEnginePanel::getTourTargetBounds (int kind) const
+{
+    const auto setupTab = stepChipButtons[0].getBounds(), visualsTab = stepChipButtons[1].getBounds(),
+               detailsTab = stepChipButtons[2].getBounds(), reviewTab = stepChipButtons[3].getBounds();
+    const bool familyShown = page == coresPageIndex && coreFamily >= 0;
+
+    switch (kind)
+    {
+        case Kind::newEngine:
+            return newEngineButton.isVisible() ? newEngineButton.getBounds() : juce::Rectangle<int>();
+
+        case Kind::coreCount:
+            return orFallback (uniteShown ({ &coreCountButtons[0], &coreCountButtons[1] }), setupTab);
+
+        case Kind::panelSize:
+            return orFallback (uniteShown ({ &canvasProfileButtons[0], &canvasProfileButtons[1],
+                                             &canvasProfileButtons[2], &canvasProfileButtons[3],
+                                             &canvasProfileButtons[4], &canvasProfileButtons[5] }),
+                               setupTab);
+
+        case Kind::panelImport:
+            return orFallback (uniteShown ({ &importCore1Button, &importCore2Button }), setupTab);
+
+        case Kind::visualParts:
+            return orFallback (uniteShown ({ &assetGroupButtons[0], &assetGroupButtons[1], &assetGroupButtons[2],
+                                             &assetGroupButtons[3], &assetGroupButtons[4], &assetGroupButtons[5] }),
+                               visualsTab);
+
+        case Kind::coreChoice:
+            return orFallback (uniteShown ({ &slotRecipeBoxes[0], &slotRecipeBoxes[1], &slotPreviewButtons[0],
+                                             &slotPreviewButtons[1], &slotInspectButtons[0], &slotInspectButtons[1],
+                                             &slotModifyButtons[0], &slotModifyButtons[1] }),
+                               setupTab);
+
+        case Kind::coreLibraryPick:
+        {
+            if (! familyShown)
+                return {};
+            if (factoryCoreId != noFactoryCore || ! selectedUserCoreId.isNull())
+                return orFallback (uniteShown ({ &loadButton }), getGridCardArea());
+
+            const int count = isYourCoresFamilySelected() ? (int) getUserCoreIndices().size()
+                                                          : (int) getFamilyCoreIds().size();
+            juce::Rectangle<int> cards;
+            for (int i = 0; i < juce::jmin (count, 3); ++i)
+                if (const auto card = computeCoreGridLayout (i); ! card.isEmpty())
+                    cards = cards.isEmpty() ? card : cards.getUnion (card);
+            return orFallback (cards, getGridCardArea());
+        }
+
+        case Kind::coreStages:
+        {
+            if (! familyShown)
+                return {};
+            const auto local = getLocalBounds();
+            const juce::Rectangle<int> strip (local.getX() + 16, local.getY() + 4, juce::jmax (local.getWidth() - 32, 0),
+                                              juce::jmin (juce::jmax (local.getHeight() - 8, 0), 406));
+            juce::Rectangle<int> cards;
+            for (int i = 0; i < 5; ++i)
+                if (const auto card = getRecipeStageCardBounds (strip, i); ! card.isEmpty())
+                    cards = cards.isEmpty() ? card : cards.getUnion (card);
+            return cards;
+        }
+
+        case Kind::details:
+            return orFallback (uniteShown ({ &descriptionEditor, &tagsEditor }), detailsTab);
+
+        case Kind::reviewSave:
+            return orFallback (uniteShown ({ &saveEngineButton }), reviewTab);
+
+        case Kind::savedEngine:
+            if (moreActionsButton.isVisible())
+                return moreActionsButton.getBounds();
+            return editButton.isVisible() ? editButton.getBounds() : juce::Rectangle<int>();
+
+        default:
+            return {};
+    }
+}
+} // namespace marivolute::create
