@@ -31,4 +31,5 @@ int runCreatePanel (const juce::StringArray& args);
 int runStagePictures (const juce::StringArray& args);
 /** create-panel for the appearance, behavior and value text pages and the colour picker. */
 int runInspectorPanel (const juce::StringArray& args);
+int runCreateDock (const juce::StringArray& args);
 } // namespace marivolute::render

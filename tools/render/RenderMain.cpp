@@ -52,6 +52,10 @@ const Command commands[] = {
     { "stage-pictures", "stage-pictures [--live] --png sp.png   every sound module's picture at glyph, badge and full size, the "
       "live views and the bloom response, idle or fed by the processor's analysis of a test signal",
       &marivolute::render::runStagePictures },
+    { "create-dock", "create-dock --png d.png [--view engines|assets|cores|overview|all-controls|inspector|sound|"
+      "sound-selection] [--tab T] [--select ID] [--tour STEP] [--overlay] [--width W --height H]   the Create dock "
+      "on a real session (a factory-engine draft outside the library views)",
+      &marivolute::render::runCreateDock },
 };
 
 void printUsage (std::ostream& out)

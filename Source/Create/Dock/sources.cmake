@@ -4,6 +4,7 @@ set(ROOM_SOURCES
   ColourPickerPanel.cpp
   CreateAppearancePanel.cpp
   CreateBehaviorPanel.cpp
+  CreateDockPanel.cpp
   CreatePlacementPanel.cpp
   CreateSelectionOverlay.cpp
   CreateSoundChainPanel.cpp

@@ -2,6 +2,7 @@
 set(ROOM_SOURCES
   CreateAppearancePanelTests.cpp
   CreateBehaviorPanelTests.cpp
+  CreateDockPanelTests.cpp
   CreatePlacementPanelTests.cpp
   CreateSelectionOverlayTests.cpp
   CreateSoundChainPanelTests.cpp

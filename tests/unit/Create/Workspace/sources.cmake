@@ -5,6 +5,7 @@ set(ROOM_SOURCES
   CoreArtworkTests.cpp
   CoresPageTests.cpp
   CreateEnginePanelTests.cpp
+  CreateEnginePanelTourTests.cpp
   EngineProfileTests.cpp
   LibraryCardsTests.cpp
   LibraryListsTests.cpp

@@ -1,0 +1,595 @@
+#include "CreateDockPanel.h"
+
+#include "DockLayout.h"
+
+#include "Create/Look/CreateStyle.h"
+#include "Create/Model/CreateSession.h"
+#include "Engines/EngineAssetRef.h"
+#include "UI/UiFonts.h"
+
+namespace marivolute::create
+{
+namespace
+{
+using Kind = CreateTutorialStep::Kind;
+
+const char* const tabCaptions[numInspectorTabs] { "Asset", "Layout", "Text", "Sound", "Behavior" };
+const char* const tabTooltips[numInspectorTabs] { "Show selected visual asset", "Show selected layout placement",
+                                                   "Show selected value text", "Show selected sound mapping",
+                                                   "Show selected behavior controls" };
+constexpr int tabRadioGroup = 1502;
+
+template <typename Callback, typename... Args>
+void fire (const Callback& callback, Args&&... args)
+{
+    if (callback != nullptr)
+        callback (std::forward<Args> (args)...);
+}
+
+int stepIndexOr (const char* id, int fallback)
+{
+    const int i = CreateTutorialStep::findIndex (id);
+    return i >= 0 ? i : fallback;
+}
+} // namespace
+
+//==============================================================================
+CreateDockPanel::CreateDockPanel (CreateSession& s)
+    : session (&s), enginePanel (s), soundChainPanel (s)
+{
+    setLookAndFeel (&lookAndFeel);
+
+    targetLabel.setFont (marivolute::ui::makeUiCondensedBoldFont (16.0f));
+    targetLabel.setColour (juce::Label::textColourId, CreateStyle::textPrimary());
+    targetDetailLabel.setFont (marivolute::ui::makeUiFont (12.0f, false));
+    targetDetailLabel.setColour (juce::Label::textColourId, CreateStyle::textSecondary());
+    targetDetailLabel.setJustificationType (juce::Justification::centredLeft);
+
+    allControlsButton.setTooltip ("Return to all visual controls");
+    allControlsButton.onClick = [this] { showVisualEditor(); };
+
+    for (int i = 0; i < numInspectorTabs; ++i)
+    {
+        auto& button = inspectorTabButtons[(size_t) i];
+        button.setButtonText (tabCaptions[i]);
+        button.setClickingTogglesState (true);
+        button.setRadioGroupId (tabRadioGroup);
+        button.setTooltip (tabTooltips[i]);
+        button.onClick = [this, i]
+        {
+            inspectorTab = i;
+            refreshFromSession();
+        };
+    }
+
+    openEngineBuilderButton.setTooltip ("Open Engine Builder in its own resizable window");
+    openEngineBuilderButton.setExplicitFocusOrder (15);
+    openEngineBuilderButton.onClick = [this] { fire (onDetachRequested); };
+    addChildComponent (openEngineBuilderButton);
+
+    bodyViewport.setViewedComponent (&bodyContent, false);
+    bodyViewport.setScrollBarThickness (docklayout::scrollBarThickness);
+    bodyViewport.setScrollBarsShown (true, false);
+    bodyViewport.setScrollOnDragMode (juce::Viewport::ScrollOnDragMode::all);
+    addAndMakeVisible (bodyViewport);
+
+    // The workspace's requests, as the editor understands them.
+    enginePanel.onSaveRequested = [this] { fire (onSaveRequested); };
+    enginePanel.onShowVisualEditor = [this] { showVisualEditor(); };
+    enginePanel.onSectionChanged = [this] (const juce::String& section)
+    {
+        librarySection = section;
+        fire (onSectionChanged, section);
+    };
+    enginePanel.onPreviewAsset = [this] (const marivolute::EngineAssetRef& asset)
+    { fire (onAssetPreviewRequested, asset); };
+    // The editor ends a running asset preview when the mode changes.
+    enginePanel.onEndAssetPreview = [this] { fire (onModeChanged); };
+
+    for (auto* child : std::initializer_list<juce::Component*> { &targetLabel, &targetDetailLabel, &allControlsButton })
+        bodyContent.addAndMakeVisible (child);
+    for (auto& button : inspectorTabButtons)
+        bodyContent.addAndMakeVisible (button);
+    bodyContent.addAndMakeVisible (enginePanel);
+    bodyContent.addAndMakeVisible (soundChainPanel);
+
+    addChildComponent (tutorialOverlay);
+    tutorialOverlay.onStepChanged = [this] (const CreateTutorialStep& step) { handleTourStepChanged (step); };
+    tutorialOverlay.onStepAction = [this] (const CreateTutorialStep& step) { handleTourStepAction (step); };
+    tutorialOverlay.requirementForStep = [this] (const CreateTutorialStep& step) { return tourRequirement (step); };
+    tutorialOverlay.onFinished = tutorialOverlay.onDismissed = [this]
+    {
+        resized();
+        repaint();
+    };
+
+    refreshFromSession();
+}
+
+CreateDockPanel::~CreateDockPanel()
+{
+    bodyViewport.setViewedComponent (nullptr, false);
+    setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+bool CreateDockPanel::hasDraft() const
+{
+    return session->getActiveDraft() != nullptr;
+}
+
+bool CreateDockPanel::hasSuspendedDraft() const
+{
+    return session->getSuspendedDraft() != nullptr;
+}
+
+InspectorAvailability CreateDockPanel::readAvailability() const
+{
+    InspectorAvailability a;
+    a.asset = marivolute::factoryAssetCountForRole (session->getSelectedAssetRole()) > 0;
+    a.layout = session->isControlSelected();
+    a.text = session->selectionHasValueReadout();
+    a.parameter = session->getSelection().parameter.isNotEmpty();
+    return a;
+}
+
+void CreateDockPanel::refreshFromSession()
+{
+    const auto* draft = session->getActiveDraft();
+    const auto id = draft != nullptr ? draft->draftId : juce::Uuid::null();
+    if (id != lastDraftId)
+    {
+        lastDraftId = id;
+        workspacePage = 0;
+        inspectorTab = (int) InspectorTab::asset;
+        showAllControls = false;
+        selectionKey.clear();
+        fire (onModeChanged);
+    }
+
+    enginePanel.refreshFromSession();
+
+    // Copies: the calls below may change the session's selection.
+    const auto selection = session->getSelection();
+    const auto key = makeSelectionKey (selection);
+    const bool keyChanged = key != selectionKey;
+    selectionKey = key;
+
+    if (keyChanged && isRealSelection (selection))
+        inspectorTab = chooseTabForNewSelection (readAvailability(), inspectorTab);
+
+    targetLabel.setText (selection.label, juce::dontSendNotification);
+    targetDetailLabel.setText (selection.parameter.isNotEmpty()
+                                   ? juce::String (elementKindName ((int) selection.kind)) + " / " + selection.parameter
+                                   : juce::String(),
+                               juce::dontSendNotification);
+
+    soundChainPanel.refreshFromSession();
+
+    updatePanelVisibility();
+    resized();
+
+    if (keyChanged || (enginePanel.isVisible() && ! hasDraft()))
+        bodyViewport.setViewPosition (0, 0);
+
+    syncGuidedTour();
+    repaint();
+}
+
+void CreateDockPanel::updatePanelVisibility()
+{
+    DockViewInput input;
+    input.selection = isRealSelection (session->getSelection());
+    input.draft = hasDraft();
+    input.showAllControls = showAllControls;
+    input.workspacePage = workspacePage;
+    input.inspectorTab = inspectorTab;
+    input.dockWidth = getWidth();
+    input.available = readAvailability();
+
+    visibility = computeDockVisibility (input);
+    inspectorTab = visibility.inspectorTab;
+
+    targetLabel.setVisible (visibility.targetLabel);
+    allControlsButton.setVisible (visibility.allControlsButton);
+    targetDetailLabel.setVisible (visibility.targetDetailLabel);
+    for (int i = 0; i < numInspectorTabs; ++i)
+    {
+        auto& button = inspectorTabButtons[(size_t) i];
+        button.setVisible (visibility.tabButtons[(size_t) i]);
+        button.setToggleState (inspectorTab == i, juce::dontSendNotification);
+    }
+    enginePanel.setVisible (visibility.enginePanel);
+    soundChainPanel.setVisible (visibility.soundChainPanel);
+}
+
+//==============================================================================
+void CreateDockPanel::handleDraftsForLibrary()
+{
+    // Suspending keeps an active draft's edits (unsaved) for the user to
+    // come back to; with only a suspended draft it just clears the selection.
+    if (hasDraft() || hasSuspendedDraft())
+        session->suspendActiveDraft();
+    else
+        session->closeAllDrafts();
+}
+
+void CreateDockPanel::showLibrary (const juce::String& section, void (CreateEnginePanel::*showPage)())
+{
+    handleDraftsForLibrary();
+    librarySection = section;
+    (enginePanel.*showPage)();
+    refreshFromSession();
+}
+
+void CreateDockPanel::showEnginesLibrary()
+{
+    showLibrary ("engines", &CreateEnginePanel::showEnginesPage);
+}
+
+void CreateDockPanel::showAssetsLibrary()
+{
+    hideGuidedTour();
+    showLibrary ("assets", &CreateEnginePanel::showAssetsPage);
+}
+
+void CreateDockPanel::showCoresLibrary()
+{
+    hideGuidedTour();
+    showLibrary ("cores", &CreateEnginePanel::showCoresPage);
+}
+
+void CreateDockPanel::showDraftOverview()
+{
+    fire (onModeChanged);
+    workspacePage = 0;
+    showAllControls = false;
+    session->clearSelection();
+    refreshFromSession();
+}
+
+void CreateDockPanel::showVisualEditor()
+{
+    if (! hasDraft())
+        return;
+    hideGuidedTour();
+    fire (onModeChanged);
+    workspacePage = 0;
+    showAllControls = true;
+    session->clearSelection();
+    refreshFromSession();
+}
+
+void CreateDockPanel::showSoundEngine()
+{
+    if (! hasDraft())
+        return;
+    if (workspacePage == 1)
+    {
+        fire (onModeChanged);
+        workspacePage = 0;
+    }
+    else
+    {
+        hideGuidedTour();
+        fire (onModeChanged);
+        workspacePage = 1;
+    }
+    showAllControls = false;
+    session->clearSelection();
+    refreshFromSession();
+}
+
+//==============================================================================
+void CreateDockPanel::setUsesHostChrome (bool uses)
+{
+    if (uses == usesHostChrome)
+        return;
+    usesHostChrome = uses;
+    resized();
+    repaint();
+}
+
+void CreateDockPanel::setOverlayMode (bool overlay)
+{
+    if (overlay == overlayMode)
+        return;
+    overlayMode = overlay;
+    resized();
+    repaint();
+}
+
+void CreateDockPanel::setLiveFaceplateBounds (juce::Rectangle<int>)
+{
+    // The control-layout map takes the faceplate rectangle; the dock keeps
+    // nothing of it.
+}
+
+void CreateDockPanel::setLiveAnalysisEnabled (bool on)
+{
+    soundChainPanel.setLiveAnalysisEnabled (on);
+    layoutBody();
+}
+
+void CreateDockPanel::setGridVisible (bool on)
+{
+    const bool old = gridVisible;
+    gridVisible = on;
+    if (on != old)
+        fire (onGridVisibilityChanged, on);
+}
+
+//==============================================================================
+void CreateDockPanel::startGuidedTour()
+{
+    int i = CreateTutorialStep::findIndex ("home_new_engine");
+    if (hasDraft())
+    {
+        showDraftOverview();
+        i = CreateTutorialStep::findIndex ("panels_mode");
+    }
+    else
+    {
+        showEnginesLibrary();
+    }
+    tutorialOverlay.showAtStep (juce::jmax (i, 0));
+    resized();
+    syncGuidedTour();
+}
+
+void CreateDockPanel::hideGuidedTour()
+{
+    tutorialOverlay.hideTour();
+    resized();
+    repaint();
+}
+
+void CreateDockPanel::handleTourStepChanged (const CreateTutorialStep& step)
+{
+    const int k = step.actionKind;
+    if (k == Kind::soundChain)
+    {
+        if (! hasDraft() && hasSuspendedDraft())
+            session->resumeSuspendedDraft();
+        if (! hasDraft())
+            return;
+        fire (onModeChanged);
+        workspacePage = 1;
+        showAllControls = false;
+        session->clearSelection();
+        refreshFromSession();
+        soundChainPanel.showChainView();
+        syncGuidedTour();
+        return;
+    }
+
+    if (k == Kind::coreLibraryPick || k == Kind::coreStages)
+    {
+        enginePanel.performTourAction (k);
+        syncGuidedTour();
+        return;
+    }
+
+    if (k == Kind::newEngine || k == Kind::savedEngine)
+    {
+        if (! hasDraft())
+        {
+            showEnginesLibrary();
+            enginePanel.performTourAction (k);
+            return;
+        }
+    }
+    else if (hasDraft())
+    {
+        showDraftOverview();
+        enginePanel.performTourAction (k);
+        return;
+    }
+
+    if (enginePanel.isVisible())
+        enginePanel.performTourAction (k);
+    syncGuidedTour();
+}
+
+void CreateDockPanel::handleTourStepAction (const CreateTutorialStep& step)
+{
+    switch (step.actionKind)
+    {
+        case Kind::newEngine:
+        {
+            const int i = CreateTutorialStep::findIndex ("panels_mode");
+            if (! hasDraft())
+            {
+                session->newEngineDraft();
+                tutorialOverlay.goToStep (i >= 0 ? i : tutorialOverlay.getCurrentIndex());
+                refreshFromSession();
+            }
+            else
+            {
+                tutorialOverlay.goToStep (i >= 0 ? i : tutorialOverlay.getCurrentIndex());
+            }
+            return;
+        }
+
+        case Kind::coreChoice:
+            if (hasDraft())
+            {
+                enginePanel.performTourAction (Kind::coreLibraryPick);
+                if (const int i = CreateTutorialStep::findIndex ("core_library_pick"); i >= 0)
+                    tutorialOverlay.goToStep (i);
+                refreshFromSession();
+            }
+            else
+            {
+                if (enginePanel.isVisible())
+                    enginePanel.performTourAction (Kind::coreChoice);
+                syncGuidedTour();
+            }
+            return;
+
+        case Kind::reviewSave:
+            if (session->reviewDraft().canSave && session->hasUnsavedChanges())
+                fire (onSaveRequested);
+            refreshFromSession();
+            return;
+
+        default:
+            return;
+    }
+}
+
+juce::String CreateDockPanel::tourRequirement (const CreateTutorialStep& step)
+{
+    if (step.actionKind == Kind::newEngine && ! hasDraft() && ! hasSuspendedDraft())
+        return "Click New Engine first.";
+    if (enginePanel.isVisible())
+        return enginePanel.getTourRequirement (step.actionKind);
+    return {};
+}
+
+juce::Rectangle<int> CreateDockPanel::tourHighlight (int kind)
+{
+    juce::Rectangle<int> area;
+    if (kind == Kind::soundChain && soundChainPanel.isVisible())
+        area = tutorialOverlay.getLocalArea (&soundChainPanel, soundChainPanel.getTourTargetBounds());
+    else if (enginePanel.isVisible())
+        area = tutorialOverlay.getLocalArea (&enginePanel, enginePanel.getTourTargetBounds (kind));
+
+    if (area.isEmpty())
+    {
+        const auto v = bodyViewport.getBounds();
+        area = { v.getX() + 24, v.getY() + 24, juce::jmax (v.getWidth() - 48, 0),
+                 juce::jmin (juce::jmax (v.getHeight() - 48, 0), 58) };
+    }
+    return area;
+}
+
+void CreateDockPanel::syncGuidedTour()
+{
+    // A step handler refreshes the dock, and every refresh ends here: only
+    // the outermost pass moves the tour.
+    if (syncingTour || ! tutorialOverlay.isActive())
+        return;
+    const juce::ScopedValueSetter<bool> guard (syncingTour, true);
+
+    const auto* step = tutorialOverlay.getCurrentStep();
+    if (step == nullptr)
+        return;
+    const auto reread = [this, &step] { return (step = tutorialOverlay.getCurrentStep()) != nullptr; };
+
+    if (step->actionKind == Kind::newEngine && (hasDraft() || hasSuspendedDraft()))
+    {
+        tutorialOverlay.goToStep (CreateTutorialStep::nextIndex (tutorialOverlay.getCurrentIndex()));
+        if (! reread())
+            return;
+    }
+
+    if (step->actionKind == Kind::coreChoice && ! hasDraft() && hasSuspendedDraft())
+    {
+        tutorialOverlay.goToStep (stepIndexOr ("core_library_pick", tutorialOverlay.getCurrentIndex()));
+        if (! reread())
+            return;
+    }
+
+    // Steps about a draft go back to the start once no draft is left, active
+    // or parked. A parked draft counts: the start moved on because of it, and
+    // sending the tour back there would move it on again, without end.
+    const int k = step->actionKind;
+    const bool setupStep = k != Kind::newEngine && k != Kind::coreLibraryPick && k != Kind::coreStages
+                           && k != Kind::soundChain && k != Kind::savedEngine;
+    const bool pickerStep = k == Kind::coreLibraryPick || k == Kind::coreStages;
+    if ((setupStep || pickerStep) && ! hasDraft() && ! hasSuspendedDraft())
+    {
+        tutorialOverlay.goToStep (stepIndexOr ("home_new_engine", 0));
+        if (! reread())
+            return;
+    }
+
+    tutorialOverlay.setTargetBounds (tourHighlight (step->actionKind));
+    tutorialOverlay.setRequirement (tourRequirement (*step));
+    tutorialOverlay.toFront (false);
+}
+
+//==============================================================================
+void CreateDockPanel::resized()
+{
+    const auto frame = docklayout::computeFrame (getWidth(), getHeight(), tutorialOverlay.isActive());
+    if (frame.compact)
+    {
+        bodyViewport.setVisible (false);
+        openEngineBuilderButton.setVisible (true);
+        openEngineBuilderButton.setBounds (frame.engineBuilderButton);
+        tutorialOverlay.setBounds ({});
+        return;
+    }
+
+    bodyViewport.setVisible (true);
+    openEngineBuilderButton.setVisible (false);
+    tutorialOverlay.setBounds (frame.overlay);
+    tutorialOverlay.setPreferredCardBounds (frame.card);
+    bodyViewport.setBounds (frame.viewport);
+
+    updatePanelVisibility();
+    layoutBody();
+    tutorialOverlay.toFront (false);
+    syncGuidedTour();
+}
+
+void CreateDockPanel::layoutBody()
+{
+    docklayout::BodyInput input;
+    input.viewWidth = bodyViewport.getWidth();
+    input.viewHeight = bodyViewport.getHeight();
+    input.visibility = visibility;
+    const auto body = docklayout::computeBody (input);
+
+    bodyViewport.setScrollOnDragMode (body.scrollByDragging ? juce::Viewport::ScrollOnDragMode::all
+                                                            : juce::Viewport::ScrollOnDragMode::never);
+    bodyViewport.setScrollBarsShown (body.verticalScrollBar, false);
+
+    targetLabel.setBounds (body.targetLabel);
+    targetDetailLabel.setBounds (body.targetDetailLabel);
+    allControlsButton.setBounds (body.allControlsButton);
+    for (int i = 0; i < numInspectorTabs; ++i)
+        inspectorTabButtons[(size_t) i].setBounds (body.tabButtons[(size_t) i]);
+    if (visibility.enginePanel)
+        enginePanel.setBounds (body.enginePanel);
+    if (visibility.soundChainPanel)
+        soundChainPanel.setBounds (body.soundChainPanel);
+    bodyContent.setSize (body.contentSize.x, body.contentSize.y);
+}
+
+//==============================================================================
+void CreateDockPanel::paint (juce::Graphics& g)
+{
+    CreateStyle::paintPanelBackground (g, getLocalBounds(), overlayMode);
+    if (docklayout::isCompact (getWidth(), getHeight()))
+        paintHomeCard (g);
+}
+
+void CreateDockPanel::paintHomeCard (juce::Graphics& g)
+{
+    const int iw = juce::jmax (getWidth() - 36, 0), ih = juce::jmax (getHeight() - 36, 0);
+    if (iw == 0 || ih == 0)
+        return;
+
+    const int cw = juce::jmin (iw, 260), ch = juce::jmin (ih, 148);
+    const int cardX = (iw - cw) / 2 + 18, cardY = (ih - ch) / 2 + 18;
+    CreateStyle::fillHeaderBand (g, { cardX, cardY, cw, ch });
+
+    const int textW = juce::jmax (cw - 32, 0);
+    const int th = juce::jmin (juce::jmax (ch - 26, 0), 22);
+    g.setColour (CreateStyle::textPrimary());
+    g.setFont (marivolute::ui::makeUiCondensedBoldFont (14.0f));
+    g.drawFittedText ("BUILD YOUR OWN ENGINE", { cardX + 16, cardY + 13, textW, th }, juce::Justification::centred, 1,
+                      0.82f);
+
+    const int rest = juce::jmax (ch - 26, 0) - th;
+    const int gap = juce::jmin (rest, 4);
+    g.setColour (CreateStyle::textSecondary());
+    g.setFont (marivolute::ui::makeUiFont (10.5f, false));
+    g.drawFittedText ("Choose a chorus sound, customize its look, and save it. Open the editor to get started.",
+                      { cardX + 16, cardY + 13 + th + gap, textW, juce::jmin (rest - gap, 42) },
+                      juce::Justification::centred, 3, 0.86f);
+}
+} // namespace marivolute::create
