@@ -4,6 +4,7 @@ set(ROOM_SOURCES
   BbdTapeCoreBench.cpp
   BenchMain.cpp
   ChainStageBench.cpp
+  CreateDockBench.cpp
   CreateDraftBench.cpp
   CreateLookBench.cpp
   DialogBench.cpp
