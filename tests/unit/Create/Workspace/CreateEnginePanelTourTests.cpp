@@ -331,6 +331,30 @@ TEST_F (EnginePanelTourTest, CoreHighlightsNeedAnOpenFamily)
     EXPECT_FALSE (strip.isEmpty());
 }
 
+TEST_F (EnginePanelTourTest, CorePickHighlightsTheFirstCardsThenTheLoadButton)
+{
+    panel->showCoresPage();
+    panel->selectCoreFamily (0);
+    const auto ids = panel->getFamilyCoreIds();
+    ASSERT_FALSE (ids.empty());
+
+    R cards;
+    for (int i = 0; i < juce::jmin ((int) ids.size(), 3); ++i)
+        cards = cards.isEmpty() ? panel->computeCoreGridLayout (i) : cards.getUnion (panel->computeCoreGridLayout (i));
+    ASSERT_FALSE (cards.isEmpty());
+    EXPECT_EQ (panel->getTourTargetBounds (Kind::coreLibraryPick), cards);
+
+    // A picked core moves the highlight to the action that loads it, or to
+    // the card area while that button is not shown.
+    auto s = state();
+    s.factoryCoreId() = ids.front();
+    auto& load = s.loadButton();
+    load.setVisible (false);
+    EXPECT_EQ (panel->getTourTargetBounds (Kind::coreLibraryPick), panel->getGridCardArea());
+    place (load, { 400, 20, 80, 28 });
+    EXPECT_EQ (panel->getTourTargetBounds (Kind::coreLibraryPick), R (400, 20, 80, 28));
+}
+
 TEST (RecipeStageCards, FiveCardsCentredInTheStripUnderTheHeader)
 {
     // A 400 x 440 detail: content (10, 10, 380, ...), header 58, gap 8, strip

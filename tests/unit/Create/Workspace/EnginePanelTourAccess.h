@@ -20,6 +20,7 @@ struct CreateEnginePanelTourAccess
     juce::Uuid& selectedUserCoreId() { return p.selectedUserCoreId; }
     juce::TextButton& newEngineButton() { return p.newEngineButton; }
     juce::TextButton& editButton() { return p.editButton; }
+    juce::TextButton& loadButton() { return p.loadButton; }
     juce::TextButton& moreActionsButton() { return p.moreActionsButton; }
     juce::TextButton& saveEngineButton() { return p.saveEngineButton; }
     juce::TextButton& stepTab (int i) { return p.stepChipButtons[i]; }
