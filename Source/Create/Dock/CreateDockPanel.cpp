@@ -35,7 +35,12 @@ int stepIndexOr (const char* id, int fallback)
 
 //==============================================================================
 CreateDockPanel::CreateDockPanel (CreateSession& s)
-    : session (&s), enginePanel (s), soundChainPanel (s)
+    : session (&s),
+      enginePanel (s),
+      placementPanel (&s),
+      soundMappingPanel (&s),
+      soundChainPanel (s),
+      topologyPanel (&s)
 {
     setLookAndFeel (&lookAndFeel);
 
@@ -90,8 +95,14 @@ CreateDockPanel::CreateDockPanel (CreateSession& s)
         bodyContent.addAndMakeVisible (child);
     for (auto& button : inspectorTabButtons)
         bodyContent.addAndMakeVisible (button);
-    bodyContent.addAndMakeVisible (enginePanel);
-    bodyContent.addAndMakeVisible (soundChainPanel);
+    // The grid switches of the placement panel and the map turn the one
+    // dock-wide grid on and off.
+    placementPanel.onGridChanged = [this] (bool on) { setGridVisible (on); };
+    topologyPanel.onGridChanged = [this] (bool on) { setGridVisible (on); };
+
+    for (auto* panel : std::initializer_list<juce::Component*> { &enginePanel, &placementPanel, &soundMappingPanel,
+                                                                 &soundChainPanel, &topologyPanel })
+        bodyContent.addAndMakeVisible (panel);
 
     addChildComponent (tutorialOverlay);
     tutorialOverlay.onStepChanged = [this] (const CreateTutorialStep& step) { handleTourStepChanged (step); };
@@ -164,7 +175,10 @@ void CreateDockPanel::refreshFromSession()
                                    : juce::String(),
                                juce::dontSendNotification);
 
+    placementPanel.setSelectedTarget (selection);
+    soundMappingPanel.setSelectedTarget (selection);
     soundChainPanel.refreshFromSession();
+    topologyPanel.refreshFromSession();
 
     updatePanelVisibility();
     resized();
@@ -200,7 +214,10 @@ void CreateDockPanel::updatePanelVisibility()
         button.setToggleState (inspectorTab == i, juce::dontSendNotification);
     }
     enginePanel.setVisible (visibility.enginePanel);
+    placementPanel.setVisible (visibility.inspectorPanels[(size_t) InspectorTab::layout]);
+    soundMappingPanel.setVisible (visibility.inspectorPanels[(size_t) InspectorTab::sound]);
     soundChainPanel.setVisible (visibility.soundChainPanel);
+    topologyPanel.setVisible (visibility.topologyPanel);
 }
 
 //==============================================================================
@@ -299,10 +316,9 @@ void CreateDockPanel::setOverlayMode (bool overlay)
     repaint();
 }
 
-void CreateDockPanel::setLiveFaceplateBounds (juce::Rectangle<int>)
+void CreateDockPanel::setLiveFaceplateBounds (juce::Rectangle<int> bounds)
 {
-    // The control-layout map takes the faceplate rectangle; the dock keeps
-    // nothing of it.
+    topologyPanel.setLiveFaceplateBounds (bounds);
 }
 
 void CreateDockPanel::setLiveAnalysisEnabled (bool on)
@@ -315,6 +331,8 @@ void CreateDockPanel::setGridVisible (bool on)
 {
     const bool old = gridVisible;
     gridVisible = on;
+    topologyPanel.setGridVisible (on);
+    placementPanel.setGridVisible (on);
     if (on != old)
         fire (onGridVisibilityChanged, on);
 }
@@ -541,6 +559,7 @@ void CreateDockPanel::layoutBody()
     input.viewWidth = bodyViewport.getWidth();
     input.viewHeight = bodyViewport.getHeight();
     input.visibility = visibility;
+    input.topologyPreferredHeight = [] (int width) { return topologyPreferredHeight (width); };
     const auto body = docklayout::computeBody (input);
 
     bodyViewport.setScrollOnDragMode (body.scrollByDragging ? juce::Viewport::ScrollOnDragMode::all
@@ -556,6 +575,9 @@ void CreateDockPanel::layoutBody()
         enginePanel.setBounds (body.enginePanel);
     if (visibility.soundChainPanel)
         soundChainPanel.setBounds (body.soundChainPanel);
+    placementPanel.setBounds (body.inspectorPanels[(size_t) InspectorTab::layout]);
+    soundMappingPanel.setBounds (body.inspectorPanels[(size_t) InspectorTab::sound]);
+    topologyPanel.setBounds (body.topologyPanel);
     bodyContent.setSize (body.contentSize.x, body.contentSize.y);
 }
 

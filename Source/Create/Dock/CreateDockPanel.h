@@ -1,6 +1,9 @@
 #pragma once
 
+#include "CreatePlacementPanel.h"
 #include "CreateSoundChainPanel.h"
+#include "CreateSoundMappingPanel.h"
+#include "CreateTopologyPanel.h"
 #include "CreateTutorialOverlay.h"
 #include "DockViewState.h"
 
@@ -88,6 +91,9 @@ public:
 
     CreateEnginePanel& getEnginePanel() noexcept { return enginePanel; }
     CreateSoundChainPanel& getSoundChainPanel() noexcept { return soundChainPanel; }
+    CreatePlacementPanel& getPlacementPanel() noexcept { return placementPanel; }
+    CreateSoundMappingPanel& getSoundMappingPanel() noexcept { return soundMappingPanel; }
+    CreateTopologyPanel& getTopologyPanel() noexcept { return topologyPanel; }
     CreateTutorialOverlay& getTutorialOverlay() noexcept { return tutorialOverlay; }
     juce::Label& getTargetLabel() noexcept { return targetLabel; }
     juce::Label& getTargetDetailLabel() noexcept { return targetDetailLabel; }
@@ -127,7 +133,10 @@ private:
     juce::Viewport bodyViewport;
     juce::Component bodyContent;
     CreateEnginePanel enginePanel;
+    CreatePlacementPanel placementPanel;
+    CreateSoundMappingPanel soundMappingPanel;
     CreateSoundChainPanel soundChainPanel;
+    CreateTopologyPanel topologyPanel;
     CreateTutorialOverlay tutorialOverlay;
 
     bool usesHostChrome = false;

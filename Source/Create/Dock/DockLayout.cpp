@@ -146,7 +146,8 @@ Body computeBody (const BodyInput& in)
         if (vis.topologyPanel)
         {
             const int topW = juce::jmin (juce::jmax (contentW * 34 / 100, 300), 360);
-            b.topologyPanel = { 0, y, topW, juce::jmax (in.topologyPreferredHeight, contentH - y) };
+            const int wanted = in.topologyPreferredHeight != nullptr ? in.topologyPreferredHeight (topW) : 0;
+            b.topologyPanel = { 0, y, topW, juce::jmax (wanted, contentH - y) };
             ix = topW + 10;
             iw = juce::jmax (contentW - topW - 10, 220);
         }

@@ -3,6 +3,7 @@
 #include "DockViewState.h"
 
 #include <juce_graphics/juce_graphics.h>
+#include <functional>
 
 namespace marivolute::create::docklayout
 {
@@ -36,8 +37,9 @@ struct BodyInput
 {
     int viewWidth = 0, viewHeight = 0;
     DockVisibility visibility;
-    /** The topology panel's own wish when it stands beside the inspector. */
-    int topologyPreferredHeight = 0;
+    /** The height the control-layout map wants at a width, when it stands
+        beside the inspector; none wants nothing. */
+    std::function<int (int width)> topologyPreferredHeight;
 };
 
 /** Rectangles of the body's children (empty for the ones not shown) and how

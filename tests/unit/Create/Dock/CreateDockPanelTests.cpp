@@ -252,6 +252,78 @@ TEST_F (CreateDockPanelTest, GridFlagEchoesOnlyChanges)
     EXPECT_FALSE (dock->isGridVisible());
 }
 
+TEST_F (CreateDockPanelTest, OneGridSwitchTurnsTheGridOnEverywhere)
+{
+    session->newEngineDraft();
+    session->setSelectedTarget (rateKnob);
+    ASSERT_TRUE (dock->getPlacementPanel().isVisible());
+
+    // A click toggles the button, then runs its handler.
+    const auto click = [] (juce::Button& b)
+    {
+        if (b.getClickingTogglesState())
+            b.setToggleState (! b.getToggleState(), juce::dontSendNotification);
+        b.onClick();
+    };
+    click (dock->getPlacementPanel().getButton (CreatePlacementPanel::ButtonId::grid));
+    EXPECT_EQ (grid, std::vector<bool> { true }) << "once: the panels' echo fires nothing";
+    EXPECT_TRUE (dock->isGridVisible());
+    EXPECT_TRUE (dock->getTopologyPanel().isGridVisible());
+    EXPECT_TRUE (dock->getPlacementPanel().isGridVisible());
+
+    click (dock->getTopologyPanel().getGridButton());
+    EXPECT_EQ (grid, (std::vector<bool> { true, false }));
+    EXPECT_FALSE (dock->getPlacementPanel().isGridVisible());
+}
+
+TEST_F (CreateDockPanelTest, InspectorShowsThePanelOfItsTabAndTheMapBesideItWhenWide)
+{
+    session->newEngineDraft();
+    struct Case
+    {
+        int width, tab;
+        bool placement, mapping, topology;
+    };
+    for (const auto& c : { Case { 400, 1, true, false, false }, Case { 400, 3, false, true, false },
+                           Case { 919, 1, true, false, false }, Case { 1000, 1, true, false, true },
+                           Case { 1000, 3, false, true, true } })
+    {
+        SCOPED_TRACE (juce::String (c.width) + " tab " + juce::String (c.tab));
+        dock->setSize (c.width, 720);
+        session->clearSelection();
+        session->setSelectedTarget (rateKnob);
+        dock->getInspectorTabButton (c.tab).onClick();
+        EXPECT_EQ (dock->getPlacementPanel().isVisible(), c.placement);
+        EXPECT_EQ (dock->getSoundMappingPanel().isVisible(), c.mapping);
+        EXPECT_EQ (dock->getTopologyPanel().isVisible(), c.topology);
+
+        auto& shown = c.placement ? (juce::Component&) dock->getPlacementPanel() : dock->getSoundMappingPanel();
+        const int contentW = dock->getBodyContent().getWidth();
+        if (c.topology)
+        {
+            // The map's column is 34 % of the content (300..360), then 10 px.
+            const int topW = juce::jlimit (300, 360, contentW * 34 / 100);
+            EXPECT_EQ (dock->getTopologyPanel().getBounds().getWidth(), topW);
+            EXPECT_EQ (shown.getX(), topW + 10);
+            EXPECT_EQ (shown.getRight(), contentW);
+        }
+        else
+        {
+            EXPECT_EQ (shown.getBounds().withY (0), R (0, 0, contentW, shown.getHeight()));
+        }
+    }
+
+    // The all-controls page is the map alone.
+    dock->setSize (400, 720);
+    dock->showVisualEditor();
+    EXPECT_TRUE (dock->getTopologyPanel().isVisible());
+    EXPECT_EQ (dock->getTopologyPanel().getBounds(), R (0, 0, 384, 700));
+    EXPECT_FALSE (dock->getPlacementPanel().isVisible());
+
+    dock->setLiveFaceplateBounds ({ 0, 60, 700, 364 });
+    EXPECT_EQ (dock->getTopologyPanel().getLiveFaceplateBounds(), R (0, 60, 700, 364));
+}
+
 TEST_F (CreateDockPanelTest, GeometryFollowsTheDockSize)
 {
     struct Case

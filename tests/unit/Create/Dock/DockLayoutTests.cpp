@@ -73,7 +73,7 @@ docklayout::Body bodyOf (DockVisibility v, int w, int h, int topologyHeight = 0)
     in.viewWidth = w;
     in.viewHeight = h;
     in.visibility = v;
-    in.topologyPreferredHeight = topologyHeight;
+    in.topologyPreferredHeight = [topologyHeight] (int) { return topologyHeight; };
     return docklayout::computeBody (in);
 }
 } // namespace
