@@ -2,6 +2,7 @@
 #include "Create/Dock/DockLayout.h"
 #include "Create/Model/CreateSessionFixture.h"
 #include "Create/Workspace/EnginePanelTourAccess.h"
+#include "UI/UiTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -487,11 +488,28 @@ TEST_F (CreateDockPanelTest, TourRunsFromNewEngineToASavedEngine)
     EXPECT_EQ (tourStepId(), "sound_core_choice") << tour().getRequirement();
     w.slotCoreChosen()[0] = w.slotCoreChosen()[1] = true;
     next();
-    EXPECT_EQ (tourStepId(), "core_library_pick");
+    ASSERT_EQ (tourStepId(), "core_library_pick");
+
+    // The picker parks the draft and opens the Cores page on Core 1's
+    // family; the tour waits for a card.
+    auto& workspacePanel = dock->getEnginePanel();
+    EXPECT_EQ (session->getActiveDraft(), nullptr);
+    ASSERT_NE (session->getSuspendedDraft(), nullptr);
+    EXPECT_EQ (tour().getRequirement(), "Select a core recipe first.");
     next();
-    EXPECT_EQ (tourStepId(), "core_recipe_components");
+    EXPECT_EQ (tourStepId(), "core_library_pick");
+    const auto card = workspacePanel.getHitTargetBounds ("core-card:1");
+    ASSERT_FALSE (card.isEmpty());
+    workspacePanel.mouseDown (uitest::mouseEvent (workspacePanel, card.getCentre().toFloat()));
+    const auto picked = session->getSuspendedDraft()->nqCore;
+    EXPECT_EQ (workspacePanel.getFamilyCoreIds()[1], picked);
+    next();
+    ASSERT_EQ (tourStepId(), "core_recipe_components");
+    EXPECT_EQ (tour().getRequirement(), "");
     next();
     ASSERT_EQ (tourStepId(), "dsp_sound_chain");
+    ASSERT_NE (session->getActiveDraft(), nullptr) << "the sound step resumes the parked draft";
+    EXPECT_EQ (session->getActiveDraft()->nqCore, picked);
     EXPECT_EQ (dock->getView(), DockView::sound);
     next();
     ASSERT_EQ (tourStepId(), "panels_size");
