@@ -2,6 +2,7 @@
 // 512-sample blocks, program material at the level of the engine benchmark's
 // (the limiter's knee is rarely reached). `rtf` is audio seconds per CPU second.
 
+#include "DSP/Stages/ColourStages.h"
 #include "DSP/Stages/OutputStage.h"
 
 #include <benchmark/benchmark.h>
@@ -59,6 +60,29 @@ void BM_OutputStageAtRest (benchmark::State& state)
     }
     reportRate (state);
 }
+
+/** The colour-driven saturation after the saturating cores, at colour 0.5,
+    the colour held over the block (0) or given per sample (1). */
+void BM_SaturationStage (benchmark::State& state)
+{
+    const bool perSample = state.range (0) != 0;
+    std::vector<float> colour ((size_t) stageBlock, 0.5f);
+    CoreContext context;
+    context.subBlockColour = context.currentColour = 0.5f;
+    context.colour = perSample ? colour.data() : nullptr;
+    context.bufferLength = perSample ? stageBlock : 0;
+    const auto& info = getChorusCoreInfo (4);
+    const auto input = programMaterial();
+    juce::AudioBuffer<float> work (2, stageBlock);
+    int position = 0;
+    for (auto _ : state)
+    {
+        ColourStages::saturate (info, context, nextBlock (input, work, position));
+        benchmark::DoNotOptimize (work.getReadPointer (0));
+    }
+    reportRate (state);
+}
 } // namespace
 
 BENCHMARK (BM_OutputStageAtRest)->MinTime (0.3);
+BENCHMARK (BM_SaturationStage)->Arg (0)->Arg (1)->MinTime (0.3);

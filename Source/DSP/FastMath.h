@@ -27,6 +27,7 @@
       [-pi, pi] (float pi);
     - tanh: at most 1e-6 relative error over all finite floats (checked by
       the unit tests over a dense sweep); NaN gives NaN;
+    - tanh4 (SSE2 targets): tanh's bits in each of four lanes;
     - sinOfPhase: the double sine rounded to float, within one float step of
       (float) std::sin for |x| below 1e6 (checked by the unit tests).
 
@@ -162,6 +163,44 @@ inline float tanh (float x) noexcept
     const float r = ax < 0.25f ? near : far;
     return std::isnan (x) ? x : std::copysign (r, x);
 }
+
+#if defined (__SSE2__) || defined (_M_X64)
+/** tanh of four floats at once: the operations of tanh() above in the same
+    order, lane by lane, so each lane gives exactly the bits tanh() gives. */
+inline __m128 tanh4 (__m128 x) noexcept
+{
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    const __m128 ax = _mm_min_ps (_mm_andnot_ps (signBit, x), _mm_set1_ps (10.0f)); // NaN gives 10
+
+    const __m128 y = _mm_mul_ps (ax, _mm_set1_ps (2.88539008177792681f));
+    const __m128i n = _mm_cvttps_epi32 (y);
+    const __m128 u = _mm_mul_ps (_mm_sub_ps (_mm_sub_ps (y, _mm_cvtepi32_ps (n)), _mm_set1_ps (0.5f)), _mm_set1_ps (0.69314718055994531f));
+    __m128 p = _mm_set1_ps (1.0f / 720.0f);
+    p = _mm_add_ps (_mm_mul_ps (p, u), _mm_set1_ps (1.0f / 120.0f));
+    p = _mm_add_ps (_mm_mul_ps (p, u), _mm_set1_ps (1.0f / 24.0f));
+    p = _mm_add_ps (_mm_mul_ps (p, u), _mm_set1_ps (1.0f / 6.0f));
+    p = _mm_add_ps (_mm_mul_ps (p, u), _mm_set1_ps (0.5f));
+    p = _mm_add_ps (_mm_mul_ps (p, u), _mm_set1_ps (1.0f));
+    p = _mm_add_ps (_mm_mul_ps (p, u), _mm_set1_ps (1.0f));
+    const __m128 scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23));
+    const __m128 e = _mm_mul_ps (_mm_mul_ps (p, _mm_set1_ps (1.41421356237309505f)), scale);
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 far = _mm_sub_ps (one, _mm_div_ps (_mm_set1_ps (2.0f), _mm_add_ps (e, one)));
+
+    const __m128 z = _mm_mul_ps (ax, ax);
+    __m128 q = _mm_set1_ps (62.0f / 2835.0f);
+    q = _mm_sub_ps (_mm_mul_ps (q, z), _mm_set1_ps (17.0f / 315.0f));
+    q = _mm_add_ps (_mm_mul_ps (q, z), _mm_set1_ps (2.0f / 15.0f));
+    q = _mm_sub_ps (_mm_mul_ps (q, z), _mm_set1_ps (1.0f / 3.0f));
+    const __m128 near = _mm_add_ps (ax, _mm_mul_ps (_mm_mul_ps (ax, z), q));
+
+    const __m128 isNear = _mm_cmplt_ps (ax, _mm_set1_ps (0.25f));
+    const __m128 r = _mm_or_ps (_mm_and_ps (isNear, near), _mm_andnot_ps (isNear, far));
+    const __m128 signed_ = _mm_or_ps (_mm_andnot_ps (signBit, r), _mm_and_ps (signBit, x));
+    const __m128 isNan = _mm_cmpunord_ps (x, x);
+    return _mm_or_ps (_mm_and_ps (isNan, x), _mm_andnot_ps (isNan, signed_));
+}
+#endif
 
 /** sin x of a double phase, rounded to float. Reduced by quarter turns in
     double (pi/2 in three parts, exact for |x| below about 1.6e6), then odd

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 
 using namespace corerig;
@@ -277,6 +279,49 @@ TEST (FastForms, TanhWithinAMillionthRelative)
     EXPECT_EQ (fastmath::tanh (std::numeric_limits<float>::infinity()), 1.0f);
     EXPECT_EQ (fastmath::tanh (-std::numeric_limits<float>::infinity()), -1.0f);
     EXPECT_TRUE (std::isnan (fastmath::tanh (std::numeric_limits<float>::quiet_NaN())));
+}
+
+TEST (FastForms, FourLaneTanhGivesTheScalarBitsInEveryLane)
+{
+#if defined (__SSE2__) || defined (_M_X64)
+    // Every 4099th bit pattern (all signs, exponents, NaNs, denormals), then
+    // the values where the scalar form changes course, each in every lane.
+    std::vector<float> inputs;
+    for (std::uint64_t bits = 0; bits <= 0xffffffffull; bits += 4099)
+    {
+        const auto b = (std::uint32_t) bits;
+        float v;
+        std::memcpy (&v, &b, sizeof (v));
+        inputs.push_back (v);
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float v : { 0.0f, 0.25f, std::nextafter (0.25f, 0.0f), 10.0f, std::nextafter (10.0f, 0.0f), 1.0e-45f, 88.0f, inf,
+                           std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max() })
+        for (const float s : { v, -v })
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                for (int k = 0; k < 4; ++k)
+                    inputs.push_back (k == lane ? s : 0.7f * (float) k);
+            }
+    while (inputs.size() % 4 != 0)
+        inputs.push_back (0.5f);
+
+    int mismatches = 0;
+    for (size_t i = 0; i < inputs.size(); i += 4)
+    {
+        alignas (16) float out[4];
+        _mm_store_ps (out, fastmath::tanh4 (_mm_loadu_ps (inputs.data() + i)));
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const float expected = fastmath::tanh (inputs[i + k]);
+            if (std::memcmp (&expected, &out[k], sizeof (float)) != 0 && ++mismatches <= 5)
+                ADD_FAILURE() << "tanh (" << inputs[i + k] << "): " << out[k] << " in lane " << k << ", scalar " << expected;
+        }
+    }
+    EXPECT_EQ (mismatches, 0);
+#else
+    GTEST_SKIP() << "no four-lane form on this target";
+#endif
 }
 
 TEST (FastForms, BlockOfCatmullRomReadsMatchesSingleReadsExactly)
