@@ -37,7 +37,10 @@ int stepIndexOr (const char* id, int fallback)
 CreateDockPanel::CreateDockPanel (CreateSession& s)
     : session (&s),
       enginePanel (s),
+      appearancePanel (s),
       placementPanel (&s),
+      valueTextPanel (s),
+      behaviorPanel (s),
       soundMappingPanel (&s),
       soundChainPanel (s),
       topologyPanel (&s)
@@ -100,7 +103,8 @@ CreateDockPanel::CreateDockPanel (CreateSession& s)
     placementPanel.onGridChanged = [this] (bool on) { setGridVisible (on); };
     topologyPanel.onGridChanged = [this] (bool on) { setGridVisible (on); };
 
-    for (auto* panel : std::initializer_list<juce::Component*> { &enginePanel, &placementPanel, &soundMappingPanel,
+    for (auto* panel : std::initializer_list<juce::Component*> { &enginePanel, &appearancePanel, &placementPanel,
+                                                                 &valueTextPanel, &behaviorPanel, &soundMappingPanel,
                                                                  &soundChainPanel, &topologyPanel })
         bodyContent.addAndMakeVisible (panel);
 
@@ -175,7 +179,10 @@ void CreateDockPanel::refreshFromSession()
                                    : juce::String(),
                                juce::dontSendNotification);
 
+    appearancePanel.setTarget (selection);
     placementPanel.setSelectedTarget (selection);
+    valueTextPanel.setTarget (selection);
+    behaviorPanel.setTarget (selection);
     soundMappingPanel.setSelectedTarget (selection);
     soundChainPanel.refreshFromSession();
     topologyPanel.refreshFromSession();
@@ -214,7 +221,10 @@ void CreateDockPanel::updatePanelVisibility()
         button.setToggleState (inspectorTab == i, juce::dontSendNotification);
     }
     enginePanel.setVisible (visibility.enginePanel);
+    appearancePanel.setVisible (visibility.inspectorPanels[(size_t) InspectorTab::asset]);
     placementPanel.setVisible (visibility.inspectorPanels[(size_t) InspectorTab::layout]);
+    valueTextPanel.setVisible (visibility.inspectorPanels[(size_t) InspectorTab::text]);
+    behaviorPanel.setVisible (visibility.inspectorPanels[(size_t) InspectorTab::behavior]);
     soundMappingPanel.setVisible (visibility.inspectorPanels[(size_t) InspectorTab::sound]);
     soundChainPanel.setVisible (visibility.soundChainPanel);
     topologyPanel.setVisible (visibility.topologyPanel);
@@ -575,7 +585,10 @@ void CreateDockPanel::layoutBody()
         enginePanel.setBounds (body.enginePanel);
     if (visibility.soundChainPanel)
         soundChainPanel.setBounds (body.soundChainPanel);
+    appearancePanel.setBounds (body.inspectorPanels[(size_t) InspectorTab::asset]);
     placementPanel.setBounds (body.inspectorPanels[(size_t) InspectorTab::layout]);
+    valueTextPanel.setBounds (body.inspectorPanels[(size_t) InspectorTab::text]);
+    behaviorPanel.setBounds (body.inspectorPanels[(size_t) InspectorTab::behavior]);
     soundMappingPanel.setBounds (body.inspectorPanels[(size_t) InspectorTab::sound]);
     topologyPanel.setBounds (body.topologyPanel);
     bodyContent.setSize (body.contentSize.x, body.contentSize.y);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "CreateAppearancePanel.h"
+#include "CreateBehaviorPanel.h"
 #include "CreatePlacementPanel.h"
 #include "CreateSoundChainPanel.h"
 #include "CreateSoundMappingPanel.h"
 #include "CreateTopologyPanel.h"
 #include "CreateTutorialOverlay.h"
+#include "CreateValueTextPanel.h"
 #include "DockViewState.h"
 
 #include "Create/Look/CreatePanelLookAndFeel.h"
@@ -92,6 +95,9 @@ public:
     CreateEnginePanel& getEnginePanel() noexcept { return enginePanel; }
     CreateSoundChainPanel& getSoundChainPanel() noexcept { return soundChainPanel; }
     CreatePlacementPanel& getPlacementPanel() noexcept { return placementPanel; }
+    CreateAppearancePanel& getAppearancePanel() noexcept { return appearancePanel; }
+    CreateValueTextPanel& getValueTextPanel() noexcept { return valueTextPanel; }
+    CreateBehaviorPanel& getBehaviorPanel() noexcept { return behaviorPanel; }
     CreateSoundMappingPanel& getSoundMappingPanel() noexcept { return soundMappingPanel; }
     CreateTopologyPanel& getTopologyPanel() noexcept { return topologyPanel; }
     CreateTutorialOverlay& getTutorialOverlay() noexcept { return tutorialOverlay; }
@@ -133,7 +139,10 @@ private:
     juce::Viewport bodyViewport;
     juce::Component bodyContent;
     CreateEnginePanel enginePanel;
+    CreateAppearancePanel appearancePanel;
     CreatePlacementPanel placementPanel;
+    CreateValueTextPanel valueTextPanel;
+    CreateBehaviorPanel behaviorPanel;
     CreateSoundMappingPanel soundMappingPanel;
     CreateSoundChainPanel soundChainPanel;
     CreateTopologyPanel topologyPanel;

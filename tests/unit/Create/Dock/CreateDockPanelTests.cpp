@@ -109,6 +109,24 @@ TEST_F (CreateDockPanelTest, SelectionOpensTheTabThatFitsIt)
     }
 }
 
+TEST_F (CreateDockPanelTest, EachTabShowsItsOwnInspector)
+{
+    session->newEngineDraft();
+    session->setSelectedTarget (rateKnob);
+    for (int tab = 0; tab < 5; ++tab)
+    {
+        dock->getInspectorTabButton (tab).onClick();
+        const std::array<juce::Component*, 5> panels { &dock->getAppearancePanel(), &dock->getPlacementPanel(),
+                                                       &dock->getValueTextPanel(), &dock->getSoundMappingPanel(),
+                                                       &dock->getBehaviorPanel() };
+        for (int i = 0; i < 5; ++i)
+        {
+            EXPECT_EQ (panels[(size_t) i]->isVisible(), i == tab) << tab << " " << i;
+            EXPECT_EQ (panels[(size_t) i]->getBounds().isEmpty(), i != tab) << tab << " " << i;
+        }
+    }
+}
+
 TEST_F (CreateDockPanelTest, UsersTabStaysUntilAnotherElementIsSelected)
 {
     session->newEngineDraft();
