@@ -18,4 +18,5 @@ set(ROOM_SOURCES
   StagePictureBench.cpp
   WorkspaceCardsBench.cpp
   WorkspacePagesBench.cpp
+  WorkspaceFormsBench.cpp
 )

@@ -23,11 +23,11 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     --gtest_filter='Untrusted*:AtomicFile*:DefaultsFiles*:DefaultsDocumentReaders*:ProcessorDefaults*:PresetTest*:CoreAssignmentParser*:ProcessorTest*:EngineDocument*:EngineRecords*:EngineLibrary*:AssetSets*:SessionLog*:CrashMarker*:DspNonFiniteInput*:FastFormCores*:FastFormSine*:RealFft*:DefaultCoresCommon*:FacelessCoreCommon*:RepositoryTest*:BackpanelCache*:ThemePreload*:EditorTest.TheFirstPaintPreloads*:EditorTest.ClosingDuringThePreload*:SoundChainModel*:SoundChainPanelTest.BadInput*:SignedExchange.*:UserCoreRecipe*:LaneRecipeJson*:CreateSessionFaceplate.ANumberThatIsNotFinite*:EditorTest.TextWithoutANumber*:EditorGeometry*:CreateStyleBadInput*:CreateIconCache*:CreateIconDrawing*:SelectionOverlay*:SelectionPick*:LibraryPagesTest.PickingAUserCoreWritesTheSuspendedLaneFromACopy:StageLiveViews.Damaged*:StageVisualDispatch.SmallAreas*:ModuleTuningGraph.*:ModulePartImages*:StagePictureKit*:ValueTextPanelTest.APickerWhosePanelIsGone*:AppearancePanelTest.AResultAfterThePanelIsGone*:AppearancePanelTest.ALateChooserResult*'
 
 # The value text panel closing its open colour picker needs a real call-out
-# box, so a display.
+# box, so a display; so do the workspace's asset dialogs and its export round trip.
 ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:detect_leaks=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     xvfb-run -a "$ASAN_BUILD_DIR/tests/marivolute_unit_tests" --gtest_brief=1 \
-    --gtest_filter='ValueTextPanelTest.ThePanelClosesItsCallOutBox*'
+    --gtest_filter='ValueTextPanelTest.ThePanelClosesItsCallOutBox*:WorkspaceSignedExchange.*:AssetSheetGridForm.*:WorkspacePanelTest.AnImageWhoseHeader*'
 
 cd "$BUILD_DIR"
 # Tests that open windows or menus need a display; one virtual display serves all.

@@ -104,7 +104,9 @@ DvnExportResult buildExportPayload (const CustomEngineDefinition& engine, Exchan
 
     const auto completed = completeAssetRefs (engine.visual, engine.visual.assets);
     job.userAssets = hasUserAssetRefs (completed) ? completed : std::vector<EngineAssetRef>();
-    job.endpoints = getSigningEndpoints();
+    auto service = getSigningService();
+    job.endpoints = service.endpoints;
+    job.transport = std::move (service.transport);
     return DvnExportResult::success();
 }
 

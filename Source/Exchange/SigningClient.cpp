@@ -1,6 +1,7 @@
 #include "SigningClient.h"
 #include "../Util/UntrustedText.h"
 
+#include <atomic>
 #include <cstring>
 
 #ifndef MARIVOLUTE_SIGNING_SESSION_URL
@@ -130,6 +131,11 @@ bool decodeSignature (const juce::String& b64, std::array<uint8_t, dvnSignatureS
 } // namespace
 
 //==============================================================================
+__attribute__ ((weak)) SigningService getSigningService()
+{
+    return { getSigningEndpoints(), {} };
+}
+
 SigningEndpoints getSigningEndpoints()
 {
     SigningEndpoints endpoints;
@@ -181,6 +187,45 @@ bool isValidUuidString (const juce::String& t)
 }
 
 //==============================================================================
+namespace
+{
+/** Cancels a request when the pool job running it is asked to exit (its
+    owner is going away): a reply the service holds back must not keep the
+    job, and so the owner's destruction, waiting until the time-out. */
+class CancelWhenJobExits final : private juce::Thread::Listener
+{
+public:
+    explicit CancelWhenJobExits (juce::WebInputStream& s)
+        : stream (s), job (juce::ThreadPoolJob::getCurrentThreadPoolJob())
+    {
+        if (job == nullptr)
+            return;
+        job->addListener (this);
+        if (job->shouldExit())
+            exitSignalSent();
+    }
+
+    ~CancelWhenJobExits() override
+    {
+        if (job != nullptr)
+            job->removeListener (this);
+    }
+
+    bool hasCancelled() const noexcept { return cancelled.load(); }
+
+private:
+    void exitSignalSent() override
+    {
+        cancelled = true;
+        stream.cancel();
+    }
+
+    juce::WebInputStream& stream;
+    juce::ThreadPoolJob* job;
+    std::atomic<bool> cancelled { false };
+};
+} // namespace
+
 JsonHttpResponse postJson (const juce::String& url, const juce::String& body,
                            const juce::String& bearerToken, int timeoutMs)
 {
@@ -190,28 +235,28 @@ JsonHttpResponse postJson (const juce::String& url, const juce::String& body,
     if (bearerToken.isNotEmpty())
         headers << "Authorization: Bearer " << bearerToken << "\r\n";
 
-    int status = 0;
-    juce::StringPairArray responseHeaders (true);
+    juce::WebInputStream stream (juce::URL (url).withPOSTData (body), true);
+    stream.withExtraHeaders (headers);
+    if (timeoutMs != 0)
+        stream.withConnectionTimeout (timeoutMs);
+    stream.withNumRedirectsToFollow (0);
 
-    const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
-                             .withExtraHeaders (headers)
-                             .withConnectionTimeoutMs (timeoutMs)
-                             .withStatusCode (&status)
-                             .withResponseHeaders (&responseHeaders)
-                             .withNumRedirectsToFollow (0);
-
-    const auto stream = juce::URL (url).withPOSTData (body).createInputStream (options);
-    if (stream == nullptr)
+    const CancelWhenJobExits cancelOnExit (stream);
+    const bool connected = stream.connect (nullptr);
+    const int status = stream.getStatusCode();
+    if (cancelOnExit.hasCancelled())
+        return {};
+    if (! connected || stream.isError())
     {
         response.status = status;
         return response;
     }
 
     juce::MemoryOutputStream data (256);
-    data.writeFromInputStream (*stream, maxJsonReplyBytes + 1);
+    data.writeFromInputStream (stream, maxJsonReplyBytes + 1);
 
-    // An oversized reply is no reply at all.
-    if (data.getDataSize() > (size_t) maxJsonReplyBytes)
+    // An oversized reply is no reply at all; so is one cut short by a cancel.
+    if (data.getDataSize() > (size_t) maxJsonReplyBytes || cancelOnExit.hasCancelled())
         return {};
 
     response.status = status;

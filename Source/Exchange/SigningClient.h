@@ -46,6 +46,16 @@ struct JsonHttpResponse
 using JsonTransport = std::function<JsonHttpResponse (const juce::String& url, const juce::String& body,
                                                       const juce::String& bearerToken, int timeoutMs)>;
 
+/** The signing service an export talks to: the build's endpoints over the
+    network. The plug-in's definition is weak: only a test program links its
+    own, to sign through a fake service. */
+struct SigningService
+{
+    SigningEndpoints endpoints;
+    JsonTransport transport;
+};
+SigningService getSigningService();
+
 /** The normalised URL (no parameters, no trailing '/'), or "" unless the
     text is an "https" URL with a domain and without query or anchor. */
 juce::String validateHttpsUrl (const juce::String& text);
@@ -57,7 +67,8 @@ bool isValidUuidString (const juce::String& text);
 constexpr int maxJsonReplyBytes = 32768;
 
 /** One POST of a JSON body through juce::URL, following no redirect (the
-    bearer token must not travel to another address). Blocking. */
+    bearer token must not travel to another address). Blocking; on a pool
+    job, asking the job to exit cancels the request (no reply). */
 JsonHttpResponse postJson (const juce::String& url, const juce::String& body,
                            const juce::String& bearerToken, int timeoutMs);
 

@@ -32,4 +32,5 @@ int runStagePictures (const juce::StringArray& args);
 /** create-panel for the appearance, behavior and value text pages and the colour picker. */
 int runInspectorPanel (const juce::StringArray& args);
 int runCreateDock (const juce::StringArray& args);
+int runAssetForms (const juce::StringArray& args);
 } // namespace marivolute::render

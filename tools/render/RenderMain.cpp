@@ -56,6 +56,9 @@ const Command commands[] = {
       "sound-selection] [--tab T] [--select ID] [--tour STEP] [--overlay] [--width W --height H]   the Create dock "
       "on a real session (a factory-engine draft outside the library views)",
       &marivolute::render::runCreateDock },
+    { "asset-forms", "asset-forms --png f.png   the asset import form for three roles and the grid form over a generated "
+      "3132 x 3132 knob sheet, fitting and too large",
+      &marivolute::render::runAssetForms },
 };
 
 void printUsage (std::ostream& out)

@@ -47,10 +47,18 @@ CreateEnginePanel::CreateEnginePanel (CreateSession& s)
       loadIcon (embeddedIcon ("header_icon_received_inbox_svg")),
       editIcon (embeddedIcon ("header_icon_square_pencil_svg"))
 {
+    buildMetadataControls();
+    buildLibraryControls();
+    buildSetupControls();
+    finishControlSetup();
 }
 
 CreateEnginePanel::~CreateEnginePanel()
 {
+    // A running export is asked to stop now (its signing request is
+    // cancelled, nothing is written) instead of being killed when the pool
+    // gives up waiting; its completion finds the panel gone.
+    exportPool.removeAllJobs (true, 5000);
     // A box must not keep drawing with a look-and-feel that may go with the owner.
     closeCurrentBox();
 }
@@ -126,6 +134,8 @@ void CreateEnginePanel::refreshFromSession()
         previewSelectedAsset();
     }
 
+    updateButtonsForPage();
+    updatePanelSetupButtons();
     resized();
     repaint();
 }
@@ -682,6 +692,8 @@ void CreateEnginePanel::linkSelectedAssetToDraft()
 
     const auto error = session->commitAssetToSuspendedDraft (asset, linkRoleOverride (asset, assetCategory));
     if (error.isNotEmpty())
-        showMessageBox (juce::MessageBoxIconType::WarningIcon, "Create Asset Link Failed", error);
+        return showMessageBox (juce::MessageBoxIconType::WarningIcon, "Create Asset Link Failed", error);
+    // Back to the draft, on the setup step it was left at.
+    goBack();
 }
 } // namespace marivolute::create

@@ -3,6 +3,7 @@
 #include "CardHover.h"
 #include "LibraryLists.h"
 #include "UnsavedUserCores.h"
+#include "SetupFlow.h"
 #include "WorkspaceGrid.h"
 #include "WorkspaceViewState.h"
 #include "Create/Model/CreateSession.h"
@@ -180,6 +181,7 @@ public:
     /** The page's default header, or that of the card the id names. */
     std::pair<juce::String, juce::String> getLibraryHeaderText (const juce::String& hitId) const;
 
+    //=======================================================================
     //==============================================================================
     // Page painting shared by the library pages
     /** Paints the shown page of a grid, or during its slide the page left and
@@ -233,12 +235,79 @@ public:
     void performTourAction (int kind);
     juce::String getTourRequirement (int kind) const;
     juce::Rectangle<int> getTourTargetBounds (int kind) const;
+    // Menus, controls, the setup walk, choosers and asset dialogs
+    /** The "More actions" menu of a library page; its result goes to
+        handleActionsMenuResult while the panel exists. */
+    void showActionsMenu();
+    void handleActionsMenuResult (int result);
+    /** The two-item menu of an engine profile's "Advanced" action. */
+    void showAdvancedMenu();
+    /** What the advanced menu's result does with the engine and core it
+        captured when it opened. */
+    void handleAdvancedMenuResult (int result, const juce::Uuid& engineId, uint8_t core1);
+
+    /** The metadata editors into the active draft; nothing while syncing. */
+    void commitDraftName();
+    void commitDraftDescription();
+    void commitDraftTags();
+
+    void requestDeleteSelected();
+    /** A click on an engine filter button: 0 All, 1 Yours, 2 Factory. */
+    void applyEngineFilter (int filter);
+    void setAssetOwnerFilter (int filter);
+
+    void updateButtonsForPage();
+    void updatePanelSetupButtons();
+    void setSetupStep (int step);
+    void advanceSetup();
+    void stepSetupBack();
+    void stepSetupSubStepBack();
+    void openReviewItem (const juce::String& key);
+    void chooseCoreCount (bool twoCores);
+    void applyCustomCanvasSize();
+    int getStepReviewState (int step) const;
+    /** A draft is open, Core 1 is chosen, and Core 2 too unless the engine
+        has one core. */
+    bool areAllSlotCoresChosen() const;
+
+    void choosePanelImage (int slot);
+    void chooseExportFile();
+    void chooseSignedEngineToImport();
+    void showImportAssetDialog();
+    void showMoveAssetDialog();
+    void showRenameAssetDialog();
+    void confirmDeleteAsset();
+    bool isExportRunning() const noexcept { return exportRunning; }
 
 private:
     friend struct CreateEnginePanelTestAccess;
     friend struct WorkspacePagesTestAccess;
     friend struct CoresPageTestAccess;
     friend struct CreateEnginePanelTourAccess;
+    friend struct WorkspaceControlsTestAccess;
+    friend struct WorkspaceDialogs;
+
+    void buildMetadataControls();
+    void buildLibraryControls();
+    void buildSetupControls();
+    void finishControlSetup();
+    /** The "the three calls" after a setup move: buttons, layout, paint. */
+    void relayoutSetup();
+    void applySetupMove (const SetupMove& move);
+    juce::Rectangle<int> getMenuAnchorOnScreen() const;
+    // The library buttons' click actions, by page (the first matching case).
+    void newEngineClicked();
+    void loadClicked();
+    void editClicked();
+    void duplicateClicked();
+    void exportClicked();
+    bool isCoresFamilyOpen() const;
+    bool isAssetGroupOpen() const;
+    bool isProfileOpenHome() const;
+    /** Asks, then deletes the library engine of that id. */
+    void confirmDeleteEngine (const juce::Uuid& id);
+    /** The paging items of the actions menu: one page back or on. */
+    void stepPage (int delta);
 
     double now() const;
     bool isCoreDetailOpen() const;
@@ -269,6 +338,10 @@ private:
     //==============================================================================
     // The session, not owned; it outlives the panel.
     CreateSession* session;
+
+    /** Repaints the panel when a button whose face it paints changes state;
+        declared before the buttons so that it outlives them. */
+    std::unique_ptr<juce::Button::Listener> repaintOnStateChange;
 
     // Child controls, in the order of construction; their captions, handlers
     // and placement come with the controls of each page.

@@ -2,6 +2,7 @@
 # pages, cards and the procedural panel surface.
 set(ROOM_SOURCES
   AssetCategoryIcon.cpp
+  AssetImportForms.cpp
   CardHover.cpp
   CardUtilities.cpp
   CoreArtwork.cpp
@@ -9,12 +10,16 @@ set(ROOM_SOURCES
   CoreFamilies.cpp
   CoreRecipes.cpp
   CreateEnginePanel.cpp
+  CreateEnginePanelControls.cpp
   CreateEnginePanelCores.cpp
+  CreateEnginePanelMenus.cpp
   CreateEnginePanelHistory.cpp
   CreateEnginePanelPointer.cpp
+  CreateEnginePanelSetup.cpp
   CreateEnginePanelTour.cpp
   EngineProfileLayout.cpp
   EngineProfilePainting.cpp
+  LibraryButtonStates.cpp
   LibraryCards.cpp
   LibraryLists.cpp
   LibraryPageLayout.cpp
@@ -22,6 +27,11 @@ set(ROOM_SOURCES
   PaintingKit.cpp
   PanelSurface.cpp
   RecipeStageCards.cpp
+  SetupFlow.cpp
   UnsavedUserCores.cpp
+  WorkspaceControls.cpp
+  WorkspaceDialogs.cpp
+  WorkspaceFileChooser.cpp
   WorkspaceGrid.cpp
+  WorkspaceMenus.cpp
 )

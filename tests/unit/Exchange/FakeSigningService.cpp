@@ -59,10 +59,56 @@ marivolute::JsonTransport FakeSigningService::transport()
         if (url == fakeSessionUrl)
             return JsonHttpResponse { sessionStatus, sessionBodyOverride.isNotEmpty() ? sessionBodyOverride
                                                                                        : juce::JSON::toString (sessionReply) };
+        if (url == fakeSignUrl && ! waitWhileHeld())
+            return JsonHttpResponse {};
         if (url == fakeSignUrl)
             return JsonHttpResponse { signStatus, signBodyOverride.isNotEmpty() ? signBodyOverride : signReplyFor (body) };
         return JsonHttpResponse { 404, {} };
     };
+}
+
+void FakeSigningService::holdSignReplies()
+{
+    released.reset();
+    held = true;
+}
+
+void FakeSigningService::release()
+{
+    held = false;
+    released.signal();
+}
+
+bool FakeSigningService::waitWhileHeld()
+{
+    auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
+    holding = held.load();
+    while (held)
+    {
+        if (job != nullptr && job->shouldExit())
+        {
+            holding = false;
+            return false;
+        }
+        released.wait (5);
+    }
+    holding = false;
+    return true;
+}
+
+namespace
+{
+std::atomic<FakeSigningService*> installedService { nullptr };
+} // namespace
+
+ScopedSigningServiceOverride::ScopedSigningServiceOverride (FakeSigningService& service)
+{
+    installedService = &service;
+}
+
+ScopedSigningServiceOverride::~ScopedSigningServiceOverride()
+{
+    installedService = nullptr;
 }
 
 std::vector<FakeSigningService::Call> FakeSigningService::calls() const
@@ -86,3 +132,12 @@ juce::String FakeSigningService::signReplyFor (const juce::String& requestBody)
     return juce::JSON::toString (reply);
 }
 } // namespace testsupport
+
+// The test program's own definition of the exchange's hook (the plug-in's is
+// weak): the installed fake service, else the build's endpoints.
+marivolute::SigningService marivolute::getSigningService()
+{
+    if (auto* service = testsupport::installedService.load())
+        return { testsupport::fakeSigningEndpoints(), service->transport() };
+    return { getSigningEndpoints(), {} };
+}

@@ -2,6 +2,7 @@
 
 #include "Exchange/SigningClient.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -51,10 +52,32 @@ public:
     marivolute::JsonTransport transport();
     std::vector<Call> calls() const;
 
+    /** While held, a sign request waits for release() before it replies,
+        unless the pool job sending it is asked to exit, which cancels it
+        the way the network client does (no reply). */
+    void holdSignReplies();
+    void release();
+    /** A sign request is waiting in the hold. */
+    bool isHoldingARequest() const { return holding.load(); }
+
 private:
     juce::String signReplyFor (const juce::String& requestBody);
+    bool waitWhileHeld();
 
     mutable std::mutex lock;
     std::vector<Call> received;
+    std::atomic<bool> held { false }, holding { false };
+    juce::WaitableEvent released { true };
+};
+
+/** While it lives, every export of the program signs through the service
+    (the endpoints and transport getSigningService hands the exchange). */
+class ScopedSigningServiceOverride
+{
+public:
+    explicit ScopedSigningServiceOverride (FakeSigningService& service);
+    ~ScopedSigningServiceOverride();
+    ScopedSigningServiceOverride (const ScopedSigningServiceOverride&) = delete;
+    ScopedSigningServiceOverride& operator= (const ScopedSigningServiceOverride&) = delete;
 };
 } // namespace testsupport

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <sodium.h>
 
 using namespace marivolute;
@@ -534,4 +535,34 @@ TEST (PostJson, TransportHookReplacesTheNetwork)
     EXPECT_EQ (calls, 1);
     EXPECT_EQ (reply.status, 299);
     EXPECT_EQ (reply.body, "https://signing.invalid/x|{}|t|5");
+}
+
+TEST (PostJson, AskingItsPoolJobToExitCancelsAReplyHeldBack)
+{
+    juce::WaitableEvent releaseReply;
+    LocalHttpServer server ([&releaseReply] (const LocalHttpServer::Request&) {
+        releaseReply.wait (30000);
+        return LocalHttpServer::response (200, "{}");
+    });
+    ASSERT_TRUE (server.isListening());
+
+    std::atomic<bool> started { false }, finished { false };
+    JsonHttpResponse reply { -1, "unset" };
+    juce::ThreadPool pool (1);
+    pool.addJob ([&] {
+        started = true;
+        reply = postJson (server.url ("/api/dvn/sign"), "{}", {}, 60000);
+        finished = true;
+    });
+    for (int i = 0; i < 4000 && (! started || server.requests().empty()); ++i)
+        juce::Thread::sleep (5);
+    ASSERT_FALSE (server.requests().empty()) << "the request never reached the server";
+
+    // The owner goes away while the service holds its reply: the request
+    // ends before the reply comes, with no reply.
+    EXPECT_TRUE (pool.removeAllJobs (true, 20000));
+    EXPECT_TRUE (finished);
+    EXPECT_EQ (reply.status, 0);
+    EXPECT_TRUE (reply.body.isEmpty());
+    releaseReply.signal();
 }

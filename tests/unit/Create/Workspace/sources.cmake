@@ -1,5 +1,6 @@
 # Tests of Source/Create/Workspace.
 set(ROOM_SOURCES
+  AssetImportFormsTests.cpp
   CardHoverTests.cpp
   CardUtilitiesTests.cpp
   CoreArtworkTests.cpp
@@ -7,10 +8,17 @@ set(ROOM_SOURCES
   CreateEnginePanelTests.cpp
   CreateEnginePanelTourTests.cpp
   EngineProfileTests.cpp
+  LibraryButtonStatesTests.cpp
   LibraryCardsTests.cpp
   LibraryListsTests.cpp
   LibraryPagesTests.cpp
   PaintingKitTests.cpp
   PanelSurfaceTests.cpp
+  SetupFlowTests.cpp
+  SetupWalkTests.cpp
+  WorkspaceControlsPanelTests.cpp
+  WorkspaceControlsTests.cpp
+  WorkspaceDialogsTests.cpp
   WorkspaceGridTests.cpp
+  WorkspaceMenusTests.cpp
 )

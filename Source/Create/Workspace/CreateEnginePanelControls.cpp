@@ -1,0 +1,521 @@
+// The panel's child controls: their construction, captions, tooltips and
+// click actions, the delete flow, the filters, and what the actions and
+// advanced menus do with their results.
+#include "CreateEnginePanel.h"
+#include "WorkspaceControls.h"
+#include "WorkspaceMenus.h"
+
+#include "Assets/AssetLibraryModel.h"
+#include "Create/Look/CreateStyle.h"
+#include "UI/UiFonts.h"
+
+namespace marivolute::create
+{
+namespace
+{
+constexpr int enginesPage = 0, assetsPage = 1, coresPage = 2;
+
+const char* const slotNames[2] { "Core 1", "Core 2" };
+
+/** Repaints the whole panel on every state change of a button whose face
+    the panel paints (hover, press, toggle). */
+struct RepaintOnStateChange final : juce::Button::Listener
+{
+    explicit RepaintOnStateChange (juce::Component& c) : panel (c) {}
+    void buttonClicked (juce::Button*) override {}
+    void buttonStateChanged (juce::Button*) override { panel.repaint(); }
+    juce::Component& panel;
+};
+
+void hitArea (juce::Button& button)
+{
+    button.setAlpha (0.0f);
+}
+} // namespace
+
+//==============================================================================
+// Construction
+void CreateEnginePanel::buildMetadataControls()
+{
+    nameEditor.setMultiLine (false);
+    nameEditor.setSelectAllWhenFocused (true);
+    nameEditor.setFont (marivolute::ui::makeUiFont (12.5f, true));
+    nameEditor.setColour (juce::TextEditor::backgroundColourId, CreateStyle::cardFillDark());
+    nameEditor.setColour (juce::TextEditor::outlineColourId, CreateStyle::borderStrong());
+    nameEditor.setColour (juce::TextEditor::focusedOutlineColourId, CreateStyle::accent());
+    nameEditor.setColour (juce::TextEditor::textColourId, CreateStyle::textPrimary());
+    nameEditor.onReturnKey = [this] { commitDraftName(); };
+    nameEditor.onFocusLost = [this] { commitDraftName(); };
+
+    descriptionEditor.setMultiLine (true, true);
+    descriptionEditor.setReturnKeyStartsNewLine (true);
+    styleWorkspaceTextEditor (descriptionEditor, "e.g. A lush slow chorus with wide movement.");
+    descriptionEditor.onFocusLost = [this] { commitDraftDescription(); };
+
+    tagsEditor.setMultiLine (false);
+    styleWorkspaceTextEditor (tagsEditor, "chorus, wide, slow - comma separated");
+    tagsEditor.onReturnKey = [this] { commitDraftTags(); };
+    tagsEditor.onFocusLost = [this] { commitDraftTags(); };
+
+    for (auto* editor : { &nameEditor, &descriptionEditor, &tagsEditor })
+        addAndMakeVisible (*editor);
+}
+
+void CreateEnginePanel::buildLibraryControls()
+{
+    const struct
+    {
+        juce::TextButton& button;
+        const char* caption;
+        const char* tooltip;
+        void (CreateEnginePanel::*action)();
+    } actions[] = {
+        { newEngineButton, "New Engine", "New engine", &CreateEnginePanel::newEngineClicked },
+        { loadButton, "Load", "Load selected engine", &CreateEnginePanel::loadClicked },
+        { editButton, "Edit", "Edit selected engine", &CreateEnginePanel::editClicked },
+        { duplicateButton, "Duplicate", "Duplicate selected engine", &CreateEnginePanel::duplicateClicked },
+        { exportButton, "Export", "Export selected engine", &CreateEnginePanel::exportClicked },
+        { deleteButton, "Delete", "", &CreateEnginePanel::requestDeleteSelected },
+        { moreActionsButton, "More actions", "More actions", &CreateEnginePanel::showActionsMenu },
+        { importAssetButton, "Import Asset", "", &CreateEnginePanel::showImportAssetDialog },
+        { backStepButton, "Back", "Move to the previous engine-building stage", &CreateEnginePanel::stepSetupBack },
+        { nextStepButton, "Next", "Move to the next engine-building stage", &CreateEnginePanel::advanceSetup },
+    };
+    for (const auto& a : actions)
+    {
+        a.button.setButtonText (a.caption);
+        a.button.setTooltip (a.tooltip);
+        a.button.onClick = [this, action = a.action] { (this->*action)(); };
+        addAndMakeVisible (a.button);
+    }
+    moreActionsButton.setTitle ("More actions");
+
+    const char* const filterCaptions[3] { "All", "Yours", "Factory" };
+    for (int i = 0; i < 3; ++i)
+    {
+        for (auto* button : { &engineFilterButtons[i], &assetFilterButtons[i] })
+        {
+            button->setButtonText (filterCaptions[i]);
+            button->setClickingTogglesState (true);
+            hitArea (*button);
+            addAndMakeVisible (*button);
+        }
+        engineFilterButtons[i].setRadioGroupId (7103);
+        assetFilterButtons[i].setRadioGroupId (7104);
+        engineFilterButtons[i].onClick = [this, i] { applyEngineFilter (i); };
+        assetFilterButtons[i].onClick = [this, i] { setAssetOwnerFilter (i); };
+    }
+}
+
+void CreateEnginePanel::buildSetupControls()
+{
+    for (int i = 0; i < canvasProfileCount; ++i)
+    {
+        const auto& profile = *getCanvasProfile (i);
+        auto& button = canvasProfileButtons[i];
+        button.setButtonText (profile.label);
+        button.setTooltip (canvasProfileTooltip (profile));
+        hitArea (button);
+        button.onClick = [this, i]
+        {
+            const auto& p = *getCanvasProfile (i);
+            if (p.custom)
+                return applyCustomCanvasSize();
+            canvasChosen = true;
+            session->setCanvasSize (p.id, p.label, p.width, p.height, false);
+        };
+    }
+
+    const char* const stepCaptions[4] { "Setup", "Visuals", "Details", "Review" };
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& chip = stepChipButtons[i];
+        chip.setButtonText (stepCaptions[i]);
+        chip.setClickingTogglesState (true);
+        chip.setRadioGroupId (7102);
+        hitArea (chip);
+        chip.onClick = [this, i] { setSetupStep (i); };
+    }
+
+    for (auto& fix : reviewFixButtons)
+    {
+        fix.setButtonText ("Fix");
+        fix.setTooltip ("Open the setting for this review item");
+    }
+
+    for (int position = 0; position < marivolute::assetRoleGroupCount; ++position)
+    {
+        const int group = marivolute::assetRoleGroupDisplayOrder[(size_t) position];
+        const juce::String title (marivolute::assetRoleGroups[(size_t) group].title);
+        auto& button = assetGroupButtons[position];
+        button.setButtonText (title);
+        button.setTooltip ("Open " + title + " in the Assets bay");
+        hitArea (button);
+        button.onClick = [this, group] { openDraftAssetCategory (group); };
+    }
+
+    const char* const countCaptions[2] { "One Core", "Two Cores" };
+    const char* const countTips[2] { "Create an engine with one chorus core and one panel state",
+                                     "Create a switchable engine with light-off and light-on core states" };
+    for (int i = 0; i < 2; ++i)
+    {
+        coreCountButtons[i].setButtonText (countCaptions[i]);
+        coreCountButtons[i].setTooltip (countTips[i]);
+        hitArea (coreCountButtons[i]);
+        coreCountButtons[i].onClick = [this, i] { chooseCoreCount (i == 1); };
+    }
+
+    for (int s = 0; s < 2; ++s)
+    {
+        const juce::String core (slotNames[s]);
+        const juce::String state (s == 0 ? "light-off" : "light-on");
+        slotCoreButtons[s].setButtonText (core);
+        slotCoreButtons[s].setTooltip ("Open the " + state + " core in Cores");
+        hitArea (slotCoreButtons[s]);
+        // The panel's own pointer handling takes the mouse; keyboard and
+        // accessibility still reach the button.
+        slotCoreButtons[s].setInterceptsMouseClicks (false, false);
+        slotCoreButtons[s].onClick = [this, s] { openCorePickerForSlot (s, 0); };
+        slotRecipeBoxes[s].setTooltip ("Choose the core recipe for " + core);
+        slotPreviewButtons[s].setButtonText ("Preview");
+        slotPreviewButtons[s].setTooltip ("Preview " + core + " in the live draft");
+        slotInspectButtons[s].setButtonText ("Inspect");
+        slotInspectButtons[s].setTooltip ("Inspect " + core + " components and signal chain");
+        slotModifyButtons[s].setButtonText ("Modify");
+        slotModifyButtons[s].setTooltip ("Clone or edit " + core + " as a safe user recipe");
+    }
+
+    for (auto* editor : { &canvasWidthEditor, &canvasHeightEditor })
+    {
+        styleDimensionEditor (*editor);
+        editor->setTooltip (customCanvasRangeText);
+        editor->onReturnKey = [this] { applyCustomCanvasSize(); };
+    }
+    applyCanvasButton.setButtonText ("Apply");
+    applyCanvasButton.setTooltip (customCanvasRangeText);
+    applyCanvasButton.onClick = [this] { applyCustomCanvasSize(); };
+
+    importCore1Button.setButtonText ("Import Core 1");
+    importCore2Button.setButtonText ("Import Core 2");
+    hitArea (importCore1Button);
+    hitArea (importCore2Button);
+    importCore1Button.onClick = [this]
+    {
+        if (setupStep == 0 && setupSubStep == importPanelArt && ! canvasChosen)
+            return stepSetupSubStepBack();
+        choosePanelImage (0);
+    };
+    importCore2Button.onClick = [this] { choosePanelImage (1); };
+
+    for (auto* c : std::initializer_list<juce::Component*> { &applyCanvasButton, &canvasWidthEditor, &canvasHeightEditor,
+                                                             &importCore1Button, &importCore2Button })
+        addAndMakeVisible (*c);
+    for (auto* group : std::initializer_list<juce::TextButton*> { canvasProfileButtons, assetGroupButtons })
+        for (int i = 0; i < 6; ++i)
+            addAndMakeVisible (group[i]);
+    for (int i = 0; i < 4; ++i)
+        addAndMakeVisible (stepChipButtons[i]);
+    for (auto& fix : reviewFixButtons)
+        addChildComponent (fix);
+    for (int s = 0; s < 2; ++s)
+        for (auto* c : std::initializer_list<juce::Component*> { &coreCountButtons[s], &slotCoreButtons[s], &slotRecipeBoxes[s],
+                                                                 &slotPreviewButtons[s], &slotInspectButtons[s],
+                                                                 &slotModifyButtons[s] })
+            addAndMakeVisible (*c);
+}
+
+void CreateEnginePanel::finishControlSetup()
+{
+    previousPageButton.setButtonText ("Previous page");
+    nextPageButton.setButtonText ("Next page");
+    for (auto* pageButton : { &previousPageButton, &nextPageButton })
+    {
+        const bool previous = pageButton == &previousPageButton;
+        pageButton->setTooltip (pageButton->getButtonText());
+        pageButton->setTitle (pageButton->getButtonText());
+        hitArea (*pageButton);
+        pageButton->onClick = [this, previous]
+        {
+            const auto arrow = getActivePageArrowBounds (previous);
+            if (arrow.getWidth() > 0 && arrow.getHeight() > 0)
+                handlePageArrowClick (arrow.getCentre());
+        };
+        addAndMakeVisible (*pageButton);
+    }
+
+    repaintOnStateChange = std::make_unique<RepaintOnStateChange> (*this);
+    for (auto* button : { &newEngineButton, &loadButton, &editButton, &duplicateButton, &exportButton, &deleteButton,
+                          &moreActionsButton, &previousPageButton, &nextPageButton, &importAssetButton, &backStepButton,
+                          &nextStepButton, &saveEngineButton, &applyCanvasButton, &importCore1Button, &importCore2Button })
+        button->addListener (repaintOnStateChange.get());
+
+    saveEngineButton.setButtonText ("Save Engine");
+    saveEngineButton.setColour (juce::TextButton::buttonColourId, CreateStyle::accent().withAlpha (0.62f));
+    saveEngineButton.setColour (juce::TextButton::buttonOnColourId, CreateStyle::accent().withAlpha (0.82f));
+    saveEngineButton.setColour (juce::TextButton::textColourOffId, CreateStyle::textBright());
+    saveEngineButton.onClick = [this]
+    {
+        if (! session->hasUnsavedChanges())
+        {
+            session->closeAllDrafts();
+            return showEnginesPage();
+        }
+        commitDraftName();
+        commitDraftDescription();
+        commitDraftTags();
+        if (onSaveRequested != nullptr)
+            onSaveRequested();
+    };
+    addAndMakeVisible (saveEngineButton);
+}
+
+//==============================================================================
+// Click actions of the library buttons
+bool CreateEnginePanel::isCoresFamilyOpen() const
+{
+    return isHomeMode() && page == coresPage && coreFamily >= 0;
+}
+
+bool CreateEnginePanel::isAssetGroupOpen() const
+{
+    return isHomeMode() && page == assetsPage && assetCategory >= 0;
+}
+
+bool CreateEnginePanel::isProfileOpenHome() const
+{
+    return isHomeMode() && page == enginesPage && profileOpen;
+}
+
+void CreateEnginePanel::newEngineClicked()
+{
+    if (isCoresFamilyOpen())
+        return createUserCoreFromFactoryCore();
+    if (isProfileOpenHome())
+        return openSelectedEngineAtStep (0);
+    session->newEngineDraft();
+}
+
+void CreateEnginePanel::loadClicked()
+{
+    if (isAssetGroupOpen())
+    {
+        if (hasDraftReturnEntry())
+            return linkSelectedAssetToDraft();
+        if (hasProfileReturnEntry())
+            return linkSelectedAssetToProfileEngine();
+        return closeAssetCategory();
+    }
+    if (isCoresFamilyOpen())
+    {
+        const bool coreSelected = factoryCoreId != 17 || getSelectedUserCore() != nullptr;
+        if (! pickingCoreForSlot || ! coreSelected)
+            return stepBackOnCoresPage();
+        return goBack();
+    }
+    if (isProfileOpenHome())
+        return openSelectedEngineAtStep (1);
+    session->loadLibraryEngine (selectedEngineId);
+}
+
+void CreateEnginePanel::editClicked()
+{
+    if (isCoresFamilyOpen() && getSelectedUserCore() != nullptr)
+        return showStageModuleSwapMenu();
+    if (isAssetGroupOpen())
+        return showRenameAssetDialog();
+    if (isProfileOpenHome())
+    {
+        openSelectedEngineAtStep (0);
+        setupSubStep = chooseSound;
+        updatePanelSetupButtons();
+        resized();
+        repaint();
+        return;
+    }
+    session->openLibraryEngineAsDraft (selectedEngineId);
+}
+
+void CreateEnginePanel::duplicateClicked()
+{
+    if (isAssetGroupOpen())
+        return showMoveAssetDialog();
+    if (isProfileOpenHome())
+        return openSelectedEngineAtStep (2);
+    session->duplicateLibraryEngine (selectedEngineId);
+}
+
+void CreateEnginePanel::exportClicked()
+{
+    if (isProfileOpenHome())
+        return openSelectedEngineAtStep (3);
+    chooseExportFile();
+}
+
+//==============================================================================
+// Delete and filters
+void CreateEnginePanel::requestDeleteSelected()
+{
+    if (isCoresFamilyOpen() && getSelectedUserCore() != nullptr)
+        return confirmDeleteSelectedUserCore();
+    if (isAssetGroupOpen())
+        return confirmDeleteAsset();
+    if (isProfileOpenHome())
+        return showAdvancedMenu();
+    confirmDeleteEngine (selectedEngineId);
+}
+
+void CreateEnginePanel::confirmDeleteEngine (const juce::Uuid& id)
+{
+    juce::Component::SafePointer<CreateEnginePanel> weak (this);
+    showConfirmation ("Delete Engine", "Delete this custom engine?", "Delete",
+                      [weak, id]
+                      {
+                          auto* panel = weak.getComponent();
+                          if (panel == nullptr || panel->session->deleteLibraryEngine (id))
+                              return;
+                          panel->showMessageBox (juce::MessageBoxIconType::WarningIcon, "Engine Was Not Deleted",
+                                                 "The engine may have changed in another plugin instance, or the "
+                                                 "library could not be written. This delete request made no changes. "
+                                                 "Your current sound and open draft are unchanged.");
+                      },
+                      juce::MessageBoxIconType::WarningIcon);
+}
+
+void CreateEnginePanel::applyEngineFilter (int filter)
+{
+    engineFilter = filter;
+    const auto visible = getVisibleEngineIndices();
+    const bool shown = std::any_of (visible.begin(), visible.end(), [this] (int i) {
+        return i >= 0 && i < (int) engineItems.size() && engineItems[(size_t) i].id == selectedEngineId;
+    });
+    if (shown)
+    {
+        ensureSelectedEngineVisible (false);
+    }
+    else
+    {
+        enginePage = 0;
+        selectFirstEngineOnPage();
+    }
+    resized();
+    repaint();
+}
+
+void CreateEnginePanel::setAssetOwnerFilter (int filter)
+{
+    const auto remembered = selectedAssetKey;
+    assetOwnerFilter = filter;
+
+    const auto items = getCategoryAssetIndices();
+    bool kept = false;
+    for (const int item : items)
+        if (getAssetKeyAt (item) == remembered)
+        {
+            kept = true;
+            break;
+        }
+    if (kept)
+    {
+        selectedAssetKey = remembered;
+        ensureSelectedAssetVisible (false);
+    }
+    else
+    {
+        assetPage = 0;
+        selectedAssetKey.clear();
+    }
+    if (selectedAssetKey.isEmpty() && ! items.empty())
+        selectedAssetKey = getAssetKeyAt (items.front());
+
+    updateButtonsForPage();
+    previewSelectedAsset();
+    resized();
+    repaint();
+}
+
+//==============================================================================
+// Menu results
+void CreateEnginePanel::handleActionsMenuResult (int result)
+{
+    const auto click = [] (juce::Button& button)
+    {
+        if (button.isEnabled())
+            button.triggerClick();
+    };
+
+    const auto r = actionForMenuResult (result, profileOpen);
+    switch (r.action)
+    {
+        case MenuAction::none: return;
+        case MenuAction::clickNewEngine: return click (newEngineButton);
+        case MenuAction::clickLoad: return click (loadButton);
+        case MenuAction::clickEdit: return click (editButton);
+        case MenuAction::clickDuplicate: return click (duplicateButton);
+        case MenuAction::clickExport: return click (exportButton);
+        case MenuAction::clickDelete: return click (deleteButton);
+        case MenuAction::clickImportAsset: return click (importAssetButton);
+        case MenuAction::duplicateSelectedEngine:
+            if (! selectedEngineId.isNull())
+                session->duplicateLibraryEngine (selectedEngineId);
+            return;
+        case MenuAction::importSignedEngine: return chooseSignedEngineToImport();
+        case MenuAction::exportSelectedEngine: return chooseExportFile();
+        case MenuAction::deleteSelectedEngine:
+        {
+            // Factory engines cannot be deleted: the item is offered for the user's own only.
+            const auto row = std::find_if (engineItems.begin(), engineItems.end(),
+                                           [this] (const auto& e) { return e.id == selectedEngineId; });
+            if (row != engineItems.end() && ! row->isFactory)
+                confirmDeleteEngine (selectedEngineId);
+            return;
+        }
+        case MenuAction::engineFilter: return engineFilterButtons[r.argument].triggerClick();
+        case MenuAction::assetOwnerFilter: return assetFilterButtons[r.argument].triggerClick();
+        case MenuAction::previousPage:
+        case MenuAction::nextPage: return stepPage (r.action == MenuAction::nextPage ? 1 : -1);
+    }
+}
+
+void CreateEnginePanel::stepPage (int delta)
+{
+    if (page == enginesPage && ! profileOpen)
+    {
+        const int old = enginePage;
+        enginePage = juce::jlimit (0, std::max (getEnginePageCount() - 1, 0), enginePage + delta);
+        startPageSlide ("engine-grid", old, enginePage);
+        selectFirstEngineOnPage();
+    }
+    else if (page == assetsPage)
+    {
+        const int old = assetPage;
+        assetPage = juce::jlimit (0, std::max (getAssetPageCount() - 1, 0), assetPage + delta);
+        startPageSlide (assetCategory < 0 ? "asset-categories" : "asset-grid", old, assetPage);
+        if (assetCategory >= 0)
+            selectFirstAssetOfPage();
+    }
+    else if (page == coresPage)
+    {
+        const int old = corePage;
+        corePage = juce::jlimit (0, std::max (getCorePageCount() - 1, 0), corePage + delta);
+        startPageSlide (coreFamily < 0 ? "core-families" : "core-grid", old, corePage);
+    }
+    resized();
+    repaint();
+}
+
+void CreateEnginePanel::handleAdvancedMenuResult (int result, const juce::Uuid& engineId, uint8_t core1)
+{
+    if (result == 0 || engineId.isNull())
+        return;
+    if (result == 2)
+        return selectFactoryCore (core1);
+
+    session->openLibraryEngineAsDraft (engineId);
+    pickingCoreForSlot = false;
+    detailScroll = 0;
+    history.clear();
+    wheelAccumulator = 0.0f;
+    if (result == 1 && onShowVisualEditor != nullptr)
+        onShowVisualEditor();
+}
+} // namespace marivolute::create

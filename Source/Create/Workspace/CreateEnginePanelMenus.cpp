@@ -1,0 +1,100 @@
+// The panel's two pop-up menus: built from WorkspaceMenus' tables over the
+// panel's page, selections and button states, shown asynchronously.
+#include "CreateEnginePanel.h"
+#include "WorkspaceMenus.h"
+
+namespace marivolute::create
+{
+namespace
+{
+MenuButtonState menuStateOf (const juce::Button& button)
+{
+    return { button.isEnabled(), button.isVisible(), button.getButtonText() };
+}
+} // namespace
+
+juce::Rectangle<int> CreateEnginePanel::getMenuAnchorOnScreen() const
+{
+    if (! moreActionsButton.getBounds().isEmpty())
+        return moreActionsButton.getScreenBounds();
+    return localAreaToGlobal (fallbackMenuAnchor (getLocalBounds()));
+}
+
+void CreateEnginePanel::showActionsMenu()
+{
+    if (! isHomeMode())
+        return;
+
+    ActionsMenuState s;
+    s.page = page;
+    s.profileOpen = profileOpen;
+    const auto engine = std::find_if (engineItems.begin(), engineItems.end(),
+                                      [this] (const auto& row) { return row.id == selectedEngineId; });
+    s.engineSelected = engine != engineItems.end();
+    s.userEngineSelected = s.engineSelected && ! engine->isFactory;
+    s.engineFilter = engineFilter;
+    s.assetOwnerFilter = assetOwnerFilter;
+    s.enginePage = enginePage;
+    s.enginePageCount = getEnginePageCount();
+    s.assetCategory = assetCategory;
+    s.assetPage = assetPage;
+    s.assetPageCount = getAssetPageCount();
+    s.coreFamily = coreFamily;
+    s.coreDetailOpen = isCoreDetailOpen();
+    s.userCoreSelected = ! selectedUserCoreId.isNull()
+                         && std::any_of (userCores.begin(), userCores.end(),
+                                         [this] (const auto& e) { return e.id == selectedUserCoreId; });
+    s.corePage = corePage;
+    s.corePageCount = getCorePageCount();
+    s.newEngine = menuStateOf (newEngineButton);
+    s.load = menuStateOf (loadButton);
+    s.edit = menuStateOf (editButton);
+    s.duplicate = menuStateOf (duplicateButton);
+    s.exportEngine = menuStateOf (exportButton);
+    s.remove = menuStateOf (deleteButton);
+    s.importAsset = menuStateOf (importAssetButton);
+
+    auto menu = makePopupMenu (buildActionsMenuEntries (s));
+    menu.setLookAndFeel (&getLookAndFeel());
+
+    const auto anchor = getMenuAnchorOnScreen();
+    std::optional<juce::Rectangle<int>> userArea;
+    const auto strip = menuTargetStrip (anchor, std::nullopt);
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (strip.getCentre(), false))
+        userArea = display->userArea;
+
+    auto options = juce::PopupMenu::Options()
+                       .withTargetComponent (&moreActionsButton)
+                       .withTargetScreenArea (menuTargetStrip (anchor, userArea))
+                       .withParentComponent (getTopLevelComponent())
+                       .withMinimumWidth (184);
+    juce::Component::SafePointer<CreateEnginePanel> weak (this);
+    menu.showMenuAsync (options, [weak] (int result) {
+        if (auto* panel = weak.getComponent())
+            panel->handleActionsMenuResult (result);
+    });
+}
+
+void CreateEnginePanel::showAdvancedMenu()
+{
+    if (selectedEngineId.isNull())
+        return;
+    const auto engine = std::find_if (engineItems.begin(), engineItems.end(),
+                                      [this] (const auto& row) { return row.id == selectedEngineId; });
+    const uint8_t core1 = engine != engineItems.end() ? engine->core1 : 0;
+    const auto id = selectedEngineId;
+
+    auto menu = makePopupMenu (buildAdvancedMenuEntries());
+    menu.setLookAndFeel (&getLookAndFeel());
+    auto options = juce::PopupMenu::Options()
+                       .withTargetComponent (&moreActionsButton)
+                       .withTargetScreenArea (getMenuAnchorOnScreen())
+                       .withParentComponent (getTopLevelComponent())
+                       .withMinimumWidth (154);
+    juce::Component::SafePointer<CreateEnginePanel> weak (this);
+    menu.showMenuAsync (options, [weak, id, core1] (int result) {
+        if (auto* panel = weak.getComponent())
+            panel->handleAdvancedMenuResult (result, id, core1);
+    });
+}
+} // namespace marivolute::create

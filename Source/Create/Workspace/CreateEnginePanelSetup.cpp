@@ -1,0 +1,298 @@
+// The setup walk of an open draft and the states of the library and setup
+// buttons: the panel's side of SetupFlow and LibraryButtonStates.
+#include "CreateEnginePanel.h"
+#include "LibraryButtonStates.h"
+#include "WorkspaceControls.h"
+
+#include "Create/Look/CreateStyle.h"
+
+namespace marivolute::create
+{
+namespace
+{
+constexpr int libraryPageEngines = 0;
+
+const CreateEngineListItem* findEngineRow (const std::vector<CreateEngineListItem>& rows, const juce::Uuid& id)
+{
+    for (const auto& row : rows)
+        if (row.id == id)
+            return &row;
+    return nullptr;
+}
+
+void applyFace (juce::Button& button, const ButtonFace& face)
+{
+    if (face.caption.isNotEmpty())
+        button.setButtonText (face.caption);
+    button.setTooltip (face.tooltip);
+    button.setVisible (face.visible);
+    button.setEnabled (face.enabled);
+}
+} // namespace
+
+//==============================================================================
+void CreateEnginePanel::commitDraftName()
+{
+    if (! syncing)
+        session->setDraftName (nameEditor.getText());
+}
+
+void CreateEnginePanel::commitDraftDescription()
+{
+    if (! syncing)
+        session->setDraftDescription (descriptionEditor.getText());
+}
+
+void CreateEnginePanel::commitDraftTags()
+{
+    if (! syncing)
+        session->setDraftTags (tokeniseDraftTags (tagsEditor.getText()));
+}
+
+//==============================================================================
+void CreateEnginePanel::updateButtonsForPage()
+{
+    LibraryButtonContext c;
+    c.home = isHomeMode();
+    c.page = page;
+    c.profileOpen = profileOpen;
+    c.assetCategory = assetCategory;
+    c.returnEntry = hasProfileReturnEntry()
+                    || std::any_of (history.begin(), history.end(), [] (const auto& e) { return e.isDraftReturn; });
+    const auto* asset = getSelectedAsset();
+    c.assetSelected = asset != nullptr;
+    c.assetMissing = asset != nullptr && asset->missing;
+    c.assetLinked = asset != nullptr && asset->useCount > 0;
+    c.assetKeyEmpty = selectedAssetKey.isEmpty();
+    c.coreFamily = coreFamily;
+    c.userCoreSelected = ! selectedUserCoreId.isNull()
+                         && std::any_of (userCores.begin(), userCores.end(),
+                                         [this] (const auto& e) { return e.id == selectedUserCoreId; });
+    c.factoryCoreShown = factoryCoreId != 17;
+    c.pickingCoreForSlot = pickingCoreForSlot;
+    const auto* engine = findEngineRow (engineItems, selectedEngineId);
+    c.engineSelected = engine != nullptr;
+    c.userEngineSelected = engine != nullptr && ! engine->isFactory;
+    c.oneCoreEngine = engine != nullptr && engine->oneCore;
+
+    const auto s = computeLibraryButtonStates (c);
+    applyFace (newEngineButton, s.newEngine);
+    applyFace (loadButton, s.load);
+    applyFace (editButton, s.edit);
+    applyFace (duplicateButton, s.duplicate);
+    applyFace (exportButton, s.exportEngine);
+    applyFace (deleteButton, s.remove);
+    importAssetButton.setVisible (s.importAsset.visible);
+    applyFace (moreActionsButton, s.moreActions);
+    moreActionsButton.setTitle (s.moreActions.tooltip);
+}
+
+void CreateEnginePanel::updatePanelSetupButtons()
+{
+    const auto* draft = session->getActiveDraft();
+    if (draft == nullptr)
+        return;
+    const bool oneCore = isOneCoreDraft (*draft);
+    const auto& visual = draft->visual;
+
+    canvasWidthEditor.setText (juce::String (visual.canvas_width), false);
+    canvasHeightEditor.setText (juce::String (visual.canvas_height), false);
+
+    for (int i = 0; i < canvasProfileCount; ++i)
+    {
+        const auto* profile = getCanvasProfile (i);
+        const bool selected = profile != nullptr
+                              && (visual.canvas_shape_id == profile->id || (profile->custom && visual.canvas_custom));
+        auto& button = canvasProfileButtons[i];
+        button.setToggleState (selected, juce::dontSendNotification);
+        button.setColour (juce::TextButton::textColourOffId,
+                          selected ? CreateStyle::textBright() : CreateStyle::textPrimary().withAlpha (0.86f));
+    }
+
+    importCore1Button.setButtonText (importCore1Caption (*draft));
+    importCore2Button.setButtonText (importCore2Caption (*draft));
+
+    if (setupStep == 0 && setupSubStep == importPanelArt && ! canvasChosen)
+    {
+        importCore1Button.setButtonText ("Choose Size");
+        importCore1Button.setTooltip ("Return to Canvas size before importing panel art");
+    }
+    else
+    {
+        importCore1Button.setTooltip ("Import or replace the core panel PNG");
+    }
+    importCore1Button.setEnabled (true);
+    importCore2Button.setEnabled (true);
+
+    backStepButton.setButtonText ("Back");
+    backStepButton.setTooltip ("Previous setup step");
+    backStepButton.setEnabled (setupStep != 0 || setupSubStep != 0);
+
+    const auto review = session->reviewDraft();
+    SetupNextInputs in;
+    in.at = { setupStep, setupSubStep };
+    in.oneCore = oneCore;
+    in.allSlotsChosen = areAllSlotCoresChosen();
+    in.canvasChosen = canvasChosen;
+    in.sizeValid = isCanvasSizeValid (visual.canvas_width, visual.canvas_height);
+    in.panelsOk = getAssetReadiness (review, "backpanels") != 2;
+    in.canSave = review.canSave;
+    in.unsaved = session->hasUnsavedChanges();
+    const auto next = computeSetupNextState (in);
+    nextStepButton.setButtonText ("Next");
+    nextStepButton.setTooltip (next.tooltip);
+    nextStepButton.setEnabled (next.enabled);
+
+    saveEngineButton.setEnabled (review.canSave);
+    saveEngineButton.setButtonText (in.unsaved ? "Save Engine" : "Open Library");
+    juce::String saveTip = in.unsaved ? "Save engine draft" : "Open your engine library";
+    if (! review.canSave)
+        for (const auto& item : review.items)
+            if (item.status == ReviewStatus::blocker)
+            {
+                saveTip = item.title + ": " + item.detail;
+                break;
+            }
+    saveEngineButton.setTooltip (saveTip);
+}
+
+bool CreateEnginePanel::areAllSlotCoresChosen() const
+{
+    const auto* draft = session->getActiveDraft();
+    return draft != nullptr && slotCoreChosen[0] && (isOneCoreDraft (*draft) || slotCoreChosen[1]);
+}
+
+//==============================================================================
+void CreateEnginePanel::relayoutSetup()
+{
+    updatePanelSetupButtons();
+    resized();
+    repaint();
+}
+
+void CreateEnginePanel::applySetupMove (const SetupMove& move)
+{
+    if (! move.moved)
+        return;
+    setupStep = move.to.step;
+    setupSubStep = move.to.subStep;
+    relayoutSetup();
+}
+
+static bool activeDraftIsOneCore (const CreateSession& session)
+{
+    const auto* draft = session.getActiveDraft();
+    return draft != nullptr && isOneCoreDraft (*draft);
+}
+
+void CreateEnginePanel::setSetupStep (int step)
+{
+    applySetupMove (setSetupStepPosition ({ setupStep, setupSubStep }, step, activeDraftIsOneCore (*session)));
+}
+
+void CreateEnginePanel::advanceSetup()
+{
+    if (session->getActiveDraft() == nullptr)
+        return;
+    commitDraftName();
+    commitDraftDescription();
+    commitDraftTags();
+    // The commits refreshed the panel; the draft may be gone.
+    const auto* draft = session->getActiveDraft();
+    if (draft == nullptr)
+        return;
+
+    if (setupStep == 3)
+    {
+        if (! session->reviewDraft().canSave)
+            return;
+        if (session->hasUnsavedChanges())
+        {
+            if (onSaveRequested != nullptr)
+                onSaveRequested();
+            return;
+        }
+        const auto id = draft->sourceEngineId;
+        session->closeAllDrafts();
+        history.clear();
+        page = libraryPageEngines;
+        selectedEngineId = id;
+        profileOpen = ! id.isNull();
+        enginePage = 0;
+        notifySectionChanged();
+        ensureSelectedEngineVisible (true);
+        refreshFromSession();
+        return;
+    }
+
+    applySetupMove (advanceSetupPosition ({ setupStep, setupSubStep }, isOneCoreDraft (*draft)));
+}
+
+void CreateEnginePanel::stepSetupBack()
+{
+    applySetupMove (stepSetupPositionBack ({ setupStep, setupSubStep }, activeDraftIsOneCore (*session)));
+}
+
+void CreateEnginePanel::stepSetupSubStepBack()
+{
+    applySetupMove (stepSubStepBack ({ setupStep, setupSubStep }));
+}
+
+void CreateEnginePanel::openReviewItem (const juce::String& key)
+{
+    const auto target = reviewItemTarget (key);
+    switch (target.kind)
+    {
+        case ReviewItemTarget::Kind::none:
+            return;
+        case ReviewItemTarget::Kind::visualEditor:
+            if (setupStep != target.step)
+            {
+                setupStep = target.step;
+                relayoutSetup();
+            }
+            if (onShowVisualEditor != nullptr)
+                onShowVisualEditor();
+            return;
+        case ReviewItemTarget::Kind::step:
+            if (target.subStep >= 0)
+                setupSubStep = target.subStep;
+            if (setupStep == target.step)
+                return;
+            setupStep = target.step;
+            relayoutSetup();
+            return;
+    }
+}
+
+void CreateEnginePanel::chooseCoreCount (bool twoCores)
+{
+    session->setTwoCoreEngine (twoCores);
+    coreCountChosen = true;
+    resetSlotCoreChoices();
+    setupSubStep = chooseSound;
+    relayoutSetup();
+}
+
+void CreateEnginePanel::applyCustomCanvasSize()
+{
+    const auto size = fitCustomCanvasSize (canvasWidthEditor.getText(), canvasHeightEditor.getText());
+    canvasWidthEditor.setText (juce::String (size.x), false);
+    canvasHeightEditor.setText (juce::String (size.y), false);
+    canvasChosen = true;
+    session->setCanvasSize ("custom", "Custom", size.x, size.y, true);
+}
+
+int CreateEnginePanel::getStepReviewState (int step) const
+{
+    const auto review = session->reviewDraft();
+    switch (step)
+    {
+        case 0:
+        case 1: return getAssetReadiness (review, "backpanels");
+        case 2: return getAssetReadiness (review, "profile");
+        case 3: return getOverallReviewState (review);
+        default: return 1;
+    }
+}
+} // namespace marivolute::create

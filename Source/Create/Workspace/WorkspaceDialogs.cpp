@@ -1,0 +1,553 @@
+#include "WorkspaceDialogs.h"
+#include "WorkspaceFileChooser.h"
+
+#include "Assets/AssetLibraryModel.h"
+#include "Assets/UserAssetStore.h"
+#include "Create/Look/CreateStyle.h"
+#include "Engines/AssetSets.h"
+#include "UI/UiFonts.h"
+#include "Util/ImageHeader.h"
+
+#include <set>
+
+namespace marivolute::create
+{
+namespace
+{
+using Icon = juce::MessageBoxIconType;
+/** A dialog as its answer knows it: null once the window is gone, so a late
+    answer never mistakes a new window at the same address for its own. */
+using WindowRef = juce::Component::SafePointer<juce::AlertWindow>;
+
+void styleFormCombo (juce::ComboBox& box, juce::LookAndFeel& lookAndFeel)
+{
+    box.setLookAndFeel (&lookAndFeel);
+    box.setColour (juce::ComboBox::backgroundColourId, CreateStyle::cardFillDark());
+    box.setColour (juce::ComboBox::textColourId, CreateStyle::textPrimary());
+    box.setColour (juce::ComboBox::outlineColourId, CreateStyle::borderMuted());
+    box.setColour (juce::ComboBox::focusedOutlineColourId, CreateStyle::accentStrong());
+}
+
+void styleFormLabel (juce::Label& label, float alpha, float fontHeight)
+{
+    label.setColour (juce::Label::textColourId, CreateStyle::textPrimary().withAlpha (alpha));
+    label.setFont (marivolute::ui::makeUiFont (fontHeight, true));
+}
+
+std::unique_ptr<juce::AlertWindow> makeDialog (CreateEnginePanel& panel, const juce::String& title,
+                                               const juce::String& message)
+{
+    auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon, nullptr);
+    window->setLookAndFeel (&panel.getLookAndFeel());
+    return window;
+}
+
+/** Shows a dialog centred on the panel, modal with focus; answer runs with
+    the result while the panel exists. */
+void openDialog (CreateEnginePanel& panel, juce::AlertWindow& window, int width, int height,
+                 std::function<void (CreateEnginePanel&, int)> answer)
+{
+    window.centreAroundComponent (&panel, width, height);
+    window.setVisible (true);
+    WorkspaceDialogs::Panel weak (&panel);
+    window.enterModalState (true, juce::ModalCallbackFunction::create ([weak, answer] (int result) {
+                                if (auto* p = weak.getComponent())
+                                    answer (*p, result);
+                            }),
+                            false);
+}
+
+juce::String keyOf (const CreateAssetListItem& row)
+{
+    return marivolute::getAssetKey (row.asset);
+}
+} // namespace
+
+//==============================================================================
+// Windows
+void WorkspaceDialogs::dropWindow (std::unique_ptr<juce::AlertWindow>& slot)
+{
+    if (slot == nullptr)
+        return;
+    if (auto* box = slot->getComboBoxComponent ("destination"))
+        box->setLookAndFeel (nullptr);
+    slot->setLookAndFeel (nullptr);
+    slot.reset();
+}
+
+void WorkspaceDialogs::dropImportWindow (CreateEnginePanel& panel)
+{
+    if (panel.assetImportWindow != nullptr)
+        while (panel.assetImportWindow->getNumCustomComponents() > 0)
+            panel.assetImportWindow->removeCustomComponent (0);
+    if (auto* form = dynamic_cast<AssetImportForm*> (panel.assetImportForm.get()))
+    {
+        form->getRoleBox().setLookAndFeel (nullptr);
+        form->getTypeBox().setLookAndFeel (nullptr);
+    }
+    panel.assetImportForm.reset();
+    dropWindow (panel.assetImportWindow);
+}
+
+//==============================================================================
+// The asset import chain
+void WorkspaceDialogs::showAssetImportDialog (CreateEnginePanel& panel, const juce::String& title,
+                                              const juce::String& message, const juce::StringArray& names,
+                                              std::vector<AssetRoleChoice> choices, int initialIndex)
+{
+    if (choices.empty())
+        return;
+    initialIndex = juce::jlimit (0, (int) choices.size() - 1, initialIndex);
+
+    dropImportWindow (panel);
+    panel.assetImportWindow = makeDialog (panel, title, message);
+    auto form = std::make_unique<AssetImportForm> (names, choices, initialIndex);
+    for (auto* box : { &form->getRoleBox(), &form->getTypeBox() })
+        styleFormCombo (*box, panel.getLookAndFeel());
+    for (auto* label : { &form->getRoleLabel(), &form->getTypeLabel() })
+        styleFormLabel (*label, 0.88f, 10.0f);
+
+    auto& window = *panel.assetImportWindow;
+    window.addCustomComponent (form.get());
+    panel.assetImportForm = std::move (form);
+    window.addButton ("Choose Image", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    styleAssetImportDialog (window);
+
+    const WindowRef shown (&window);
+    openDialog (panel, window, 460, 248, [shown, choices] (CreateEnginePanel& p, int result) {
+        if (shown == nullptr || p.assetImportWindow.get() != shown.getComponent())
+            return;
+        marivolute::EngineAssetRef ref;
+        ref.role.clear();
+        if (result == 1 && ! choices.empty())
+            if (auto* f = dynamic_cast<AssetImportForm*> (p.assetImportForm.get()))
+                ref = f->makeAssetRef();
+        dropImportWindow (p);
+        if (result == 1 && ref.role.isNotEmpty())
+            chooseAssetImageFile (p, ref);
+    });
+}
+
+void WorkspaceDialogs::chooseAssetImageFile (CreateEnginePanel& panel, marivolute::EngineAssetRef ref)
+{
+    if (ref.role.isEmpty())
+        ref.role = "library_asset";
+    FileChooserRequest request;
+    request.title = "Import image into My Assets";
+    request.initialLocation = juce::File::getSpecialLocation (juce::File::userPicturesDirectory);
+    request.patterns = "*.png;*.jpg;*.jpeg";
+    Panel weak (&panel);
+    launchFileChooser (request, panel.fileChooser, [weak, ref] (const juce::File& file) {
+        if (auto* p = weak.getComponent())
+            onAssetImageChosen (*p, ref, file);
+    });
+}
+
+void WorkspaceDialogs::onAssetImageChosen (CreateEnginePanel& panel, const marivolute::EngineAssetRef& ref,
+                                           const juce::File& file)
+{
+    if (file == juce::File())
+        return;
+    if (ref.layout.isEmpty() || ref.layout == "single")
+        return importChosenAssetFile (panel, file, ref);
+
+    // The size comes from the header before anything is decoded: a hostile
+    // header must not make the decoder allocate gigabytes.
+    const auto header = marivolute::readImageHeader (file);
+    const auto image = header.has_value() && marivolute::isDecodableImageSize (header->width, header->height)
+                           ? marivolute::loadImageWithinLimits (file)
+                           : juce::Image();
+    if (! image.isValid())
+        return panel.showMessageBox (Icon::WarningIcon, "Import Failed", "That image could not be read.");
+
+    dropImportWindow (panel);
+    panel.assetImportWindow = makeDialog (panel, "Spritesheet Grid",
+                                          "Adjust the live grid over the image, then import when the frames line up.");
+    auto form = std::make_unique<AssetSheetGridPreviewForm> (image, ref);
+    for (int f = 0; f < AssetSheetGridPreviewForm::fieldCount; ++f)
+    {
+        auto& editor = form->getEditor (f);
+        editor.setColour (juce::TextEditor::backgroundColourId, CreateStyle::cardFillDark());
+        editor.setColour (juce::TextEditor::textColourId, CreateStyle::textPrimary());
+        editor.setColour (juce::TextEditor::outlineColourId, CreateStyle::borderMuted());
+        editor.setColour (juce::TextEditor::focusedOutlineColourId, CreateStyle::accentStrong());
+        styleFormLabel (form->getFieldLabel (f), 0.86f, 8.3f);
+    }
+
+    auto& window = *panel.assetImportWindow;
+    window.addCustomComponent (form.get());
+    panel.assetImportForm = std::move (form);
+    window.addButton ("Import", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    styleAssetImportDialog (window);
+
+    const WindowRef shown (&window);
+    openDialog (panel, window, 610, 520, [shown, file] (CreateEnginePanel& p, int result) {
+        if (shown == nullptr || p.assetImportWindow.get() != shown.getComponent())
+            return;
+        marivolute::EngineAssetRef grid;
+        grid.role.clear();
+        if (result == 1)
+            if (auto* f = dynamic_cast<AssetSheetGridPreviewForm*> (p.assetImportForm.get()))
+                grid = f->readGrid();
+        dropImportWindow (p);
+        if (result == 1 && grid.role.isNotEmpty())
+            importChosenAssetFile (p, file, grid);
+    });
+}
+
+void WorkspaceDialogs::importChosenAssetFile (CreateEnginePanel& panel, const juce::File& file,
+                                              const marivolute::EngineAssetRef& ref)
+{
+    auto& session = *panel.session;
+    std::set<juce::String> before;
+    for (const auto& row : session.listAssets())
+        before.insert (keyOf (row));
+
+    const auto error = session.importAssetFile (file, ref);
+    if (error.isNotEmpty())
+        return panel.showMessageBox (Icon::WarningIcon, "Import Failed", error);
+
+    marivolute::EngineAssetRef made;
+    made.role = ref.role.isNotEmpty() ? ref.role : juce::String ("library_asset");
+    made.source = "user";
+    made.index = 0;
+    made.name = file.getFileNameWithoutExtension();
+    const auto hex = marivolute::hashAssetFile (file);
+    if (hex.isNotEmpty())
+    {
+        made.id = "sha256:" + hex;
+        made.path = "assets/" + hex + ".png";
+    }
+    auto key = marivolute::getAssetKey (made);
+
+    // The store names a converted image by the digest of the PNG it wrote,
+    // not of the source: select the row this import added.
+    for (const auto& row : session.listAssets())
+        if (before.count (keyOf (row)) == 0 && row.asset.role == made.role)
+        {
+            key = keyOf (row);
+            break;
+        }
+
+    panel.assetCategory = marivolute::getAssetCategoryForRole (made.role);
+    panel.assetOwnerFilter = 1;
+    panel.assetPage = 0;
+    panel.selectedAssetKey = key;
+    panel.refreshFromSession();
+}
+
+//==============================================================================
+// Chooser completions
+void WorkspaceDialogs::onExportFileChosen (CreateEnginePanel& panel, const juce::File& file)
+{
+    if (file == juce::File())
+        return;
+    panel.exportRunning = true;
+    panel.setEnabled (false);
+    Panel weak (&panel);
+    panel.session->exportLibraryEngine (panel.exportPool, panel.selectedEngineId, file,
+                                        [weak, file] (juce::String error) { onSignedExportFinished (weak, file, error); });
+}
+
+void WorkspaceDialogs::onSignedExportFinished (Panel weak, const juce::File& file, const juce::String& error)
+{
+    auto* panel = weak.getComponent();
+    if (panel == nullptr)
+        return;
+    panel->exportRunning = false;
+    panel->setEnabled (true);
+    if (error.isNotEmpty())
+        panel->showMessageBox (Icon::WarningIcon, "Signed Export Failed", error);
+    else
+        panel->showMessageBox (Icon::InfoIcon, "Signed Engine Exported",
+                               "Created " + file.getFileName() + ". It can now be shared with another Marivolute user.");
+}
+
+void WorkspaceDialogs::onSignedEngineFileChosen (CreateEnginePanel& panel, const juce::File& file)
+{
+    if (file == juce::File())
+        return;
+    const auto error = panel.session->importEngineFile (file);
+    if (error.isNotEmpty())
+        return panel.showMessageBox (Icon::WarningIcon, "Signed Import Failed", error);
+    panel.refreshFromSession();
+    panel.showMessageBox (Icon::InfoIcon, "Signed Engine Imported",
+                          importedEngineLabel (file) + " is now available in My Engines.");
+}
+
+void WorkspaceDialogs::onPanelImageChosen (CreateEnginePanel& panel, bool core2, const juce::File& file)
+{
+    if (file == juce::File())
+        return;
+    const auto error = panel.session->importBackpanelPng (core2, file);
+    if (error.isNotEmpty())
+        return panel.showMessageBox (Icon::WarningIcon, "Import Failed", error);
+    if (const auto* draft = panel.session->getActiveDraft())
+    {
+        const bool oneCore = isOneCoreDraft (*draft);
+        panel.session->clearSelection();
+        if (core2 || oneCore)
+            panel.setSetupStep (1);
+        else
+            panel.setupSubStep = importCore2Art;
+    }
+    panel.refreshFromSession();
+}
+
+//==============================================================================
+// Answers of the asset windows
+void WorkspaceDialogs::moveAnswered (CreateEnginePanel& panel, juce::AlertWindow* window, int result,
+                                     const marivolute::EngineAssetRef& asset,
+                                     const std::vector<AssetRoleChoice>& choices, int initialIndex)
+{
+    // A window replaced or deleted while open answers 0 later: not ours.
+    if (window == nullptr || panel.moveAssetDialog.get() != window)
+        return;
+    if (result == 1 && ! choices.empty())
+    {
+        int index = initialIndex;
+        if (auto* box = window->getComboBoxComponent ("destination"))
+            index = box->getSelectedItemIndex();
+        const auto& choice = choices[(size_t) juce::jlimit (0, (int) choices.size() - 1, index)];
+        const auto error = panel.session->moveAsset (asset, choice.role);
+        if (error.isNotEmpty())
+        {
+            panel.showMessageBox (Icon::WarningIcon, "Move Failed", error);
+        }
+        else
+        {
+            panel.assetCategory = choice.category;
+            if (panel.assetOwnerFilter == 2)
+                panel.assetOwnerFilter = 0;
+            auto moved = asset;
+            moved.role = choice.role;
+            panel.selectedAssetKey = marivolute::getAssetKey (moved);
+            panel.ensureSelectedAssetVisible (true);
+        }
+        panel.refreshFromSession();
+    }
+    dropWindow (panel.moveAssetDialog);
+}
+
+void WorkspaceDialogs::renameAnswered (CreateEnginePanel& panel, juce::AlertWindow* window, int result,
+                                       const marivolute::EngineAssetRef& asset)
+{
+    // A window replaced or deleted while open answers 0 later: not ours.
+    if (window == nullptr || panel.renameAssetDialog.get() != window)
+        return;
+    if (result == 1)
+    {
+        const auto name = window->getTextEditorContents ("name").trim();
+        if (name.isEmpty())
+        {
+            panel.showMessageBox (Icon::WarningIcon, "Rename Failed", "Asset name cannot be empty.");
+        }
+        else
+        {
+            if (const auto error = panel.session->renameAsset (asset, name); error.isNotEmpty())
+                panel.showMessageBox (Icon::WarningIcon, "Rename Failed", error);
+            panel.refreshFromSession();
+        }
+    }
+    dropWindow (panel.renameAssetDialog);
+}
+
+void WorkspaceDialogs::deleteAnswered (CreateEnginePanel& panel, juce::AlertWindow* window, int result,
+                                       const marivolute::EngineAssetRef& asset)
+{
+    // A window replaced or deleted while open answers 0 later: not ours.
+    if (window == nullptr || panel.deleteAssetDialog.get() != window)
+        return;
+    if (result == 1)
+    {
+        if (const auto error = panel.session->deleteAsset (asset); error.isNotEmpty())
+        {
+            panel.showMessageBox (Icon::WarningIcon, "Delete Failed", error);
+        }
+        else
+        {
+            panel.selectedAssetKey.clear();
+            panel.refreshFromSession();
+        }
+    }
+    dropWindow (panel.deleteAssetDialog);
+}
+
+//==============================================================================
+// The panel's openers
+void CreateEnginePanel::choosePanelImage (int slot)
+{
+    if (session->getActiveDraft() == nullptr)
+        return;
+    const bool core2 = slot == 1;
+    session->selectCoreBackpanel (core2);
+
+    FileChooserRequest request;
+    request.title = juce::String ("Import ") + (core2 ? "core 2 light-on panel PNG" : "core panel PNG");
+    request.initialLocation = juce::File::getSpecialLocation (juce::File::userPicturesDirectory);
+    request.patterns = "*.png";
+    WorkspaceDialogs::Panel weak (this);
+    launchFileChooser (request, fileChooser, [weak, core2] (const juce::File& file) {
+        if (auto* p = weak.getComponent())
+            WorkspaceDialogs::onPanelImageChosen (*p, core2, file);
+    });
+}
+
+void CreateEnginePanel::chooseExportFile()
+{
+    if (exportRunning)
+        return;
+    const auto row = std::find_if (engineItems.begin(), engineItems.end(),
+                                   [this] (const auto& item) { return item.id == selectedEngineId; });
+    if (row == engineItems.end())
+        return;
+
+    FileChooserRequest request;
+    request.title = "Export Engine";
+    request.initialLocation = suggestedExportFile (juce::File::getSpecialLocation (juce::File::userDesktopDirectory),
+                                                   row->name, marivolute::hasUserAssetRefs (row->assets));
+    request.patterns = "*.dvn;*.dvn.zip";
+    request.save = true;
+    // Replacing a file the user already has is theirs to confirm.
+    request.warnAboutOverwriting = true;
+    WorkspaceDialogs::Panel weak (this);
+    launchFileChooser (request, fileChooser, [weak] (const juce::File& file) {
+        if (auto* p = weak.getComponent())
+            WorkspaceDialogs::onExportFileChosen (*p, file);
+    });
+}
+
+void CreateEnginePanel::chooseSignedEngineToImport()
+{
+    if (exportRunning)
+        return;
+    FileChooserRequest request;
+    request.title = "Import Signed Marivolute Engine";
+    request.initialLocation = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    request.patterns = "*.dvn;*.dvn.zip;*.zip";
+    WorkspaceDialogs::Panel weak (this);
+    launchFileChooser (request, fileChooser, [weak] (const juce::File& file) {
+        if (auto* p = weak.getComponent())
+            WorkspaceDialogs::onSignedEngineFileChosen (*p, file);
+    });
+}
+
+void CreateEnginePanel::showImportAssetDialog()
+{
+    juce::StringArray names;
+    std::vector<AssetRoleChoice> choices;
+    buildAssetRoleChoices (names, choices);
+
+    int initial = 0;
+    juce::String message;
+    if (assetCategory >= 0 && assetCategory < marivolute::assetRoleGroupCount)
+    {
+        juce::String role;
+        if (selectedAssetKey.isNotEmpty())
+            for (const int item : getCategoryAssetIndices())
+                if (getAssetKeyAt (item) == selectedAssetKey)
+                {
+                    role = getFactoryAssetAt (item).role;
+                    break;
+                }
+        initial = findAssetRoleChoice (choices, role);
+        message = "Choose the role and source type. Spritesheets and filmstrips open a live grid preview after you "
+                  "pick the image.";
+    }
+    else
+    {
+        message = "Choose where this image belongs. Spritesheets and filmstrips open a live grid preview after you "
+                  "pick the image.";
+    }
+    WorkspaceDialogs::showAssetImportDialog (*this, "Import Asset", message, names, std::move (choices), initial);
+}
+
+void CreateEnginePanel::showMoveAssetDialog()
+{
+    const auto* row = getSelectedAsset();
+    if (row == nullptr)
+        return;
+    if (row->missing)
+        return showMessageBox (juce::MessageBoxIconType::WarningIcon, "Move Blocked",
+                               "The source image is missing from disk. Restore it before moving the asset.");
+    if (row->useCount > 0)
+        return showMessageBox (juce::MessageBoxIconType::WarningIcon, "Move Blocked",
+                               "This asset is linked by an engine. Remove those links before moving it.");
+    const auto asset = row->asset;
+
+    juce::StringArray names;
+    std::vector<AssetRoleChoice> choices;
+    buildAssetRoleChoices (names, choices);
+    const int initial = findAssetRoleChoice (choices, asset.role);
+
+    WorkspaceDialogs::dropWindow (moveAssetDialog);
+    moveAssetDialog = makeDialog (*this, "Move Asset", "Choose the destination role");
+    auto& window = *moveAssetDialog;
+    window.addComboBox ("destination", names, "Destination:");
+    if (auto* box = window.getComboBoxComponent ("destination"))
+        box->setSelectedItemIndex (initial, juce::dontSendNotification);
+    window.addButton ("Move", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    styleAssetActionDialog (window);
+
+    const WindowRef shown (&window);
+    openDialog (*this, window, 380, 190, [shown, asset, choices, initial] (CreateEnginePanel& p, int result) {
+        WorkspaceDialogs::moveAnswered (p, shown.getComponent(), result, asset, choices, initial);
+    });
+}
+
+void CreateEnginePanel::showRenameAssetDialog()
+{
+    const auto* row = getSelectedAsset();
+    if (row == nullptr)
+        return;
+    if (row->missing)
+        return showMessageBox (juce::MessageBoxIconType::WarningIcon, "Rename Blocked",
+                               "The source image is missing from disk. Restore it before renaming.");
+    if (row->useCount > 0)
+        return showMessageBox (juce::MessageBoxIconType::WarningIcon, "Rename Blocked",
+                               "This asset is linked by an engine. Remove those links before renaming it.");
+    const auto asset = row->asset;
+
+    WorkspaceDialogs::dropWindow (renameAssetDialog);
+    renameAssetDialog = makeDialog (*this, "Rename Asset", "Asset display name");
+    auto& window = *renameAssetDialog;
+    window.addTextEditor ("name", asset.name, "Name:", false);
+    window.addButton ("Rename", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    styleAssetActionDialog (window);
+
+    const WindowRef shown (&window);
+    openDialog (*this, window, 320, 190, [shown, asset] (CreateEnginePanel& p, int result) {
+        WorkspaceDialogs::renameAnswered (p, shown.getComponent(), result, asset);
+    });
+}
+
+void CreateEnginePanel::confirmDeleteAsset()
+{
+    const auto* row = getSelectedAsset();
+    if (row == nullptr)
+        return;
+    if (row->useCount > 0)
+        return showMessageBox (juce::MessageBoxIconType::WarningIcon, "Delete Blocked",
+                               "This asset is linked by an engine. Remove those links before deleting it.");
+    if (row->missing)
+        return showMessageBox (juce::MessageBoxIconType::WarningIcon, "Delete Blocked",
+                               "The source image is missing from disk. Restore it before deleting.");
+    const auto asset = row->asset;
+
+    WorkspaceDialogs::dropWindow (deleteAssetDialog);
+    deleteAssetDialog = makeDialog (*this, "Delete Asset", "Delete this unused asset from the Marivolute asset library?");
+    auto& window = *deleteAssetDialog;
+    window.addButton ("Delete", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    styleAssetActionDialog (window);
+
+    const WindowRef shown (&window);
+    openDialog (*this, window, 360, 170, [shown, asset] (CreateEnginePanel& p, int result) {
+        WorkspaceDialogs::deleteAnswered (p, shown.getComponent(), result, asset);
+    });
+}
+} // namespace marivolute::create

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "AssetImportForms.h"
+#include "CreateEnginePanel.h"
+
+/** The chain of the asset import (role form, image chooser, grid form,
+    import), the answers of the move, rename and delete windows, and the
+    completions of the workspace's file choosers. Each completion holds the
+    panel by a weak reference and does nothing once it is gone; a window's
+    answer acts only while that window is still the one in its slot (a
+    window replaced while open answers 0 later). Message thread only. */
+namespace marivolute::create
+{
+struct WorkspaceDialogs
+{
+    using Panel = juce::Component::SafePointer<CreateEnginePanel>;
+
+    static void showAssetImportDialog (CreateEnginePanel& panel, const juce::String& title, const juce::String& message,
+                                       const juce::StringArray& names, std::vector<AssetRoleChoice> choices,
+                                       int initialIndex);
+    static void chooseAssetImageFile (CreateEnginePanel& panel, marivolute::EngineAssetRef ref);
+    static void onAssetImageChosen (CreateEnginePanel& panel, const marivolute::EngineAssetRef& ref, const juce::File& file);
+    static void importChosenAssetFile (CreateEnginePanel& panel, const juce::File& file,
+                                       const marivolute::EngineAssetRef& ref);
+
+    static void onExportFileChosen (CreateEnginePanel& panel, const juce::File& file);
+    static void onSignedExportFinished (Panel panel, const juce::File& file, const juce::String& error);
+    static void onSignedEngineFileChosen (CreateEnginePanel& panel, const juce::File& file);
+    static void onPanelImageChosen (CreateEnginePanel& panel, bool core2, const juce::File& file);
+
+    static void moveAnswered (CreateEnginePanel& panel, juce::AlertWindow* window, int result,
+                              const marivolute::EngineAssetRef& asset, const std::vector<AssetRoleChoice>& choices,
+                              int initialIndex);
+    static void renameAnswered (CreateEnginePanel& panel, juce::AlertWindow* window, int result,
+                                const marivolute::EngineAssetRef& asset);
+    static void deleteAnswered (CreateEnginePanel& panel, juce::AlertWindow* window, int result,
+                                const marivolute::EngineAssetRef& asset);
+
+    /** Empties a dialog slot: custom components out, look-and-feel cleared. */
+    static void dropWindow (std::unique_ptr<juce::AlertWindow>& slot);
+    /** The import window and its form. */
+    static void dropImportWindow (CreateEnginePanel& panel);
+};
+} // namespace marivolute::create

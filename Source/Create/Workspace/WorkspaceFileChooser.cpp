@@ -1,0 +1,61 @@
+#include "WorkspaceFileChooser.h"
+
+namespace marivolute::create
+{
+namespace
+{
+void launchNativeChooser (const FileChooserRequest& request, std::unique_ptr<juce::FileChooser>& slot,
+                          FileChosenCallback onChosen)
+{
+    slot = std::make_unique<juce::FileChooser> (request.title, request.initialLocation, request.patterns, true, false,
+                                                nullptr);
+    int flags = juce::FileBrowserComponent::canSelectFiles
+              | (request.save ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode);
+    if (request.save && request.warnAboutOverwriting)
+        flags |= juce::FileBrowserComponent::warnAboutOverwriting;
+    slot->launchAsync (flags, [done = std::move (onChosen)] (const juce::FileChooser& chooser) {
+        if (done)
+            done (chooser.getResult());
+    });
+}
+
+FileChooserLauncher& currentLauncher()
+{
+    static FileChooserLauncher launcher = launchNativeChooser;
+    return launcher;
+}
+} // namespace
+
+void launchFileChooser (const FileChooserRequest& request, std::unique_ptr<juce::FileChooser>& slot,
+                        FileChosenCallback onChosen)
+{
+    currentLauncher() (request, slot, std::move (onChosen));
+}
+
+ScopedFileChooserLauncher::ScopedFileChooserLauncher (FileChooserLauncher launcher)
+    : previous (std::exchange (currentLauncher(), std::move (launcher)))
+{
+}
+
+ScopedFileChooserLauncher::~ScopedFileChooserLauncher()
+{
+    currentLauncher() = std::move (previous);
+}
+
+juce::File suggestedExportFile (const juce::File& folder, const juce::String& engineName, bool bundle)
+{
+    // Built from the folder's full path: getChildFile would read a leading
+    // '~' as the home folder.
+    auto name = juce::File::createLegalFileName (engineName.trim()).trim();
+    if (name.isEmpty())
+        name = "Engine";
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + name + (bundle ? ".dvn.zip" : ".dvn"));
+}
+
+juce::String importedEngineLabel (const juce::File& file)
+{
+    const auto name = file.getFileName();
+    const int dot = name.lastIndexOfChar ('.');
+    return dot >= 0 ? name.substring (0, dot) : name;
+}
+} // namespace marivolute::create

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <optional>
+#include <vector>
+
+/** The workspace's two pop-up menus as data: the items of the "More
+    actions" menu for a page and its state, the two items of an engine
+    profile's "Advanced" menu, what each result does, and where a menu
+    opens. Pure; the panel fills the state, shows the menu and acts. */
+namespace marivolute::create
+{
+struct MenuEntry
+{
+    enum class Kind { item, heading, separator };
+    Kind kind = Kind::item;
+    juce::String text;
+    int id = 0;
+    bool enabled = true;
+    bool ticked = false;
+};
+using MenuEntries = std::vector<MenuEntry>;
+
+/** A library action button as the menu sees it. */
+struct MenuButtonState
+{
+    bool enabled = false;
+    bool visible = false;
+    juce::String caption;
+};
+
+/** Everything the actions menu is built from. */
+struct ActionsMenuState
+{
+    int page = 0; // 0 Engines, 1 Assets, 2 Cores
+    bool profileOpen = false;
+    bool engineSelected = false;
+    /** The selected engine is the user's own: factory engines cannot be deleted. */
+    bool userEngineSelected = false;
+    int engineFilter = 0;
+    int assetOwnerFilter = 0;
+    int enginePage = 0, enginePageCount = 1;
+    int assetCategory = -1;
+    int assetPage = 0, assetPageCount = 1;
+    int coreFamily = -1;
+    bool coreDetailOpen = false;
+    bool userCoreSelected = false;
+    int corePage = 0, corePageCount = 1;
+    MenuButtonState newEngine, load, edit, duplicate, exportEngine, remove, importAsset;
+};
+
+MenuEntries buildActionsMenuEntries (const ActionsMenuState& state);
+MenuEntries buildAdvancedMenuEntries();
+
+/** The pop-up menu of the entries: headings and separators as such. */
+juce::PopupMenu makePopupMenu (const MenuEntries& entries);
+
+/** What a result of the actions menu does. */
+enum class MenuAction
+{
+    none,
+    clickNewEngine,
+    clickLoad,
+    clickEdit,
+    clickDuplicate,
+    clickExport,
+    clickDelete,
+    clickImportAsset,
+    duplicateSelectedEngine,
+    importSignedEngine,
+    exportSelectedEngine,
+    deleteSelectedEngine,
+    engineFilter,
+    assetOwnerFilter,
+    previousPage,
+    nextPage,
+};
+
+struct MenuResultAction
+{
+    MenuAction action = MenuAction::none;
+    /** The filter index for the filter actions. */
+    int argument = 0;
+};
+
+/** The action of a result. On an engine profile "Rename Engine..." opens
+    the profile metadata, as "Profile Metadata" does. */
+MenuResultAction actionForMenuResult (int result, bool profileOpen);
+
+/** Where the actions menu anchors when the "More actions" button has no
+    size: a strip near the top right of the panel (local coordinates). */
+juce::Rectangle<int> fallbackMenuAnchor (juce::Rectangle<int> panelBounds);
+
+/** The 1 px strip along the anchor's right edge the menu opens beside,
+    moved into the display's user area shrunk by 8 px when one is given. */
+juce::Rectangle<int> menuTargetStrip (juce::Rectangle<int> anchorOnScreen,
+                                      std::optional<juce::Rectangle<int>> displayUserArea);
+} // namespace marivolute::create

@@ -1,0 +1,459 @@
+#include "WorkspacePanelFixture.h"
+#include "Create/Workspace/AssetImportForms.h"
+#include "Exchange/FakeSigningService.h"
+#include "Exchange/TestSigningKey.h"
+#include "Engines/AssetSets.h"
+
+using namespace marivolute::create;
+
+namespace
+{
+juce::File desktop() { return juce::File::getSpecialLocation (juce::File::userDesktopDirectory); }
+
+juce::String fileNames (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+        names.add (f.getFileName());
+    names.sort (true);
+    return names.joinIntoString (",");
+}
+} // namespace
+
+//==============================================================================
+// Panel art of the guided setup
+TEST_F (WorkspacePanelTest, PanelArtChooserMovesTheSetupOn)
+{
+    UITEST_REQUIRE_DISPLAY();
+    auto s = state();
+    panel->choosePanelImage (0);
+    EXPECT_TRUE (requests.empty()) << "no draft: no chooser";
+
+    session->newEngineDraft();
+    session->setTwoCoreEngine (true);
+    panel->choosePanelImage (0);
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_EQ (requests[0].title, "Import core panel PNG");
+    EXPECT_EQ (requests[0].patterns, "*.png");
+    EXPECT_FALSE (requests[0].save);
+    EXPECT_EQ (session->getSelection().id, "background") << "the faceplate shows the core's panel while the user picks";
+
+    answer ({});
+    EXPECT_EQ (session->getSelection().id, "background") << "a cancelled chooser leaves the backpanel selected";
+    EXPECT_EQ (s.setupSubStep(), 0);
+
+    // A panel of the wrong size: the session's message, nothing changes.
+    panel->choosePanelImage (0);
+    answer (imagefixtures::write (folders.home().getChildFile ("small.png"), imagefixtures::png (20, 20)));
+    EXPECT_TRUE (currentBox().startsWith ("Import Failed. Backpanel PNG must match")) << currentBox();
+
+    const auto& visual = session->getActiveDraft()->visual;
+    const auto fitting = imagefixtures::write (folders.home().getChildFile ("panel.png"),
+                                               imagefixtures::png (visual.canvas_width, visual.canvas_height));
+    panel->choosePanelImage (0);
+    answer (fitting);
+    EXPECT_EQ (s.setupStep(), 0);
+    EXPECT_EQ (s.setupSubStep(), 3) << "two cores: the second core's art comes next";
+    EXPECT_EQ (session->getSelection().id, "") << "the selection is cleared";
+    EXPECT_EQ (s.importCore1Button().getButtonText(), "Replace Base");
+
+    panel->choosePanelImage (1);
+    EXPECT_EQ (requests.back().title, "Import core 2 light-on panel PNG");
+    answer (fitting);
+    EXPECT_EQ (s.setupStep(), 1);
+
+    // One core: straight on to "2 Visuals".
+    session->newEngineDraft();
+    session->setTwoCoreEngine (false);
+    panel->choosePanelImage (0);
+    answer (fitting);
+    EXPECT_EQ (s.setupStep(), 1);
+}
+
+//==============================================================================
+// Signed export and import
+TEST_F (WorkspacePanelTest, ExportSuggestsALegalNameInsideTheDesktop)
+{
+    auto s = state();
+    s.selectedEngineId() = juce::Uuid::null();
+    panel->chooseExportFile();
+    s.selectedEngineId() = juce::Uuid();
+    panel->chooseExportFile();
+    EXPECT_TRUE (requests.empty()) << "no engine, or an id the list lacks: nothing opens";
+
+    const struct
+    {
+        const char* name;
+        const char* file;
+    } names[] = { { "Lush", "Lush.dvn" }, { "../x", "..x.dvn" }, { "a/b", "ab.dvn" }, { "~x", "~x.dvn" },
+                  { "///", "Engine.dvn" } };
+    for (const auto& n : names)
+    {
+        const auto id = makeUserEngine (n.name);
+        panel->refreshFromSession();
+        s.selectedEngineId() = id;
+        panel->chooseExportFile();
+        ASSERT_FALSE (requests.empty());
+        const auto& r = requests.back();
+        EXPECT_EQ (r.initialLocation.getParentDirectory(), desktop()) << n.name;
+        EXPECT_EQ (r.initialLocation.getFileName(), n.file) << n.name;
+        EXPECT_EQ (r.title, "Export Engine");
+        EXPECT_EQ (r.patterns, "*.dvn;*.dvn.zip");
+        EXPECT_TRUE (r.save && r.warnAboutOverwriting) << "an existing file is never replaced unasked";
+    }
+
+    // With the user's own art the export is a bundle.
+    const auto id = makeUserEngine ("Arty");
+    auto* record = library().findEngine (id);
+    marivolute::upsertAssetRef (record->visual.assets, storeArt ("engine_thumbnail", juce::Colours::red));
+    library().saveEngine (id);
+    panel->refreshFromSession();
+    s.selectedEngineId() = id;
+    panel->chooseExportFile();
+    EXPECT_EQ (requests.back().initialLocation.getFileName(), "Arty.dvn.zip");
+}
+
+class WorkspaceSignedExchange : public WorkspacePanelTest
+{
+protected:
+    testsupport::ScopedTestSigningKey trustedKey;
+    testsupport::FakeSigningService service;
+    testsupport::ScopedSigningServiceOverride signing { service };
+};
+
+TEST_F (WorkspaceSignedExchange, ExportedThroughThePanelImportsThroughItOnAnotherMachine)
+{
+    UITEST_REQUIRE_DISPLAY();
+    auto s = state();
+    const auto id = makeUserEngine ("Lush");
+    panel->refreshFromSession();
+    s.selectedEngineId() = id;
+
+    const auto out = folders.home().getChildFile ("Out/Lush.dvn");
+    ASSERT_TRUE (out.getParentDirectory().createDirectory());
+    panel->chooseExportFile();
+    answer (out);
+    EXPECT_TRUE (panel->isExportRunning());
+    EXPECT_FALSE (panel->isEnabled()) << "the panel takes no input while the export runs";
+
+    const auto asked = requests.size();
+    panel->chooseExportFile();
+    panel->chooseSignedEngineToImport();
+    EXPECT_EQ (requests.size(), asked) << "no second export or import while one runs";
+
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return ! panel->isExportRunning(); }, 20000));
+    EXPECT_TRUE (panel->isEnabled());
+    EXPECT_EQ (currentBox(), "Signed Engine Exported. Created Lush.dvn. It can now be shared with another Marivolute user.");
+    ASSERT_TRUE (out.existsAsFile());
+
+    // Another machine: empty library and store, the file carried over.
+    uitest::closeModals<juce::AlertWindow>();
+    const auto carried = folders.root().getChildFile ("carried.dvn");
+    ASSERT_TRUE (out.copyFileTo (carried));
+    dropPanel();
+    session.reset();
+    processor.reset();
+    folders.configHome().deleteRecursively();
+    folders.home().deleteRecursively();
+    processor = std::make_unique<MarivoluteAudioProcessor>();
+    session = std::make_unique<CreateSession> (*processor);
+    makePanel();
+    const auto before = library().engines.size();
+
+    const auto inbox = folders.home().getChildFile ("Lush.dvn");
+    ASSERT_TRUE (inbox.getParentDirectory().createDirectory() && carried.copyFileTo (inbox));
+    panel->chooseSignedEngineToImport();
+    EXPECT_EQ (requests.back().title, "Import Signed Marivolute Engine");
+    EXPECT_EQ (requests.back().patterns, "*.dvn;*.dvn.zip;*.zip");
+    answer (inbox);
+    EXPECT_EQ (currentBox(), "Signed Engine Imported. Lush is now available in My Engines.");
+    ASSERT_EQ (library().engines.size(), before + 1);
+    EXPECT_TRUE (std::any_of (library().engines.begin(), library().engines.end(),
+                              [] (const auto& e) { return e.name == "Lush"; }));
+}
+
+TEST_F (WorkspaceSignedExchange, ClosingThePanelMidExportWritesNothingAndTellsNoOne)
+{
+    auto s = state();
+    const auto held = makeUserEngine ("Held");
+    panel->refreshFromSession();
+    s.selectedEngineId() = held;
+    const auto folder = folders.home().getChildFile ("Out");
+    ASSERT_TRUE (folder.createDirectory());
+
+    service.holdSignReplies();
+    panel->chooseExportFile();
+    answer (folder.getChildFile ("Held.dvn"));
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return service.isHoldingARequest(); }, 20000));
+
+    // The dock goes away while the service still holds its reply.
+    dropPanel();
+    service.release();
+    uitest::pumpPending();
+    EXPECT_EQ (fileNames (folder), "") << "neither the file nor a temporary sibling";
+}
+
+TEST_F (WorkspaceSignedExchange, AHostileFileIsRefusedWithTheSessionsWords)
+{
+    UITEST_REQUIRE_DISPLAY();
+    const auto before = library().engines.size();
+    for (const auto* name : { "junk.dvn", "junk.dvn.zip" })
+    {
+        const auto file = folders.home().getChildFile (name);
+        ASSERT_TRUE (file.replaceWithText ("{\"not\": \"an engine\"}"));
+        panel->chooseSignedEngineToImport();
+        answer (file);
+        EXPECT_TRUE (currentBox().startsWith ("Signed Import Failed. ")) << currentBox();
+        EXPECT_EQ (library().engines.size(), before);
+    }
+    panel->chooseSignedEngineToImport();
+    answer ({});
+    EXPECT_EQ (library().engines.size(), before);
+}
+
+//==============================================================================
+// Move, rename and delete
+TEST_F (WorkspacePanelTest, AssetActionsRefuseMissingAndLinkedArtInTheirOwnOrder)
+{
+    UITEST_REQUIRE_DISPLAY();
+    const auto ref = storeArt ("mix_knob", juce::Colours::red);
+    const auto stored = marivolute::getUserAssetFile (ref);
+    ASSERT_TRUE (stored.existsAsFile());
+
+    const auto engine = makeUserEngine ("Linker");
+    ASSERT_EQ (session->assignAssetToEngine (engine, ref, {}), "");
+    ASSERT_TRUE (stored.deleteFile());
+    selectAsset (2, ref);
+    ASSERT_NE (panel->getSelectedAsset(), nullptr);
+
+    const struct
+    {
+        void (CreateEnginePanel::*open)();
+        const char* box;
+    } both[] = {
+        { &CreateEnginePanel::showMoveAssetDialog,
+          "Move Blocked. The source image is missing from disk. Restore it before moving the asset." },
+        { &CreateEnginePanel::showRenameAssetDialog,
+          "Rename Blocked. The source image is missing from disk. Restore it before renaming." },
+        { &CreateEnginePanel::confirmDeleteAsset,
+          "Delete Blocked. This asset is linked by an engine. Remove those links before deleting it." },
+    };
+    for (const auto& c : both)
+    {
+        (panel.get()->*c.open)();
+        EXPECT_EQ (currentBox(), c.box);
+        EXPECT_EQ (uitest::topModal<juce::AlertWindow>(), panel->getCurrentBox()) << "no dialog behind the refusal";
+    }
+
+    // A factory asset selected: nothing at all.
+    panel->closeAssetCategory();
+    panel->openAssetCategory (2);
+    panel->messageBoxDismissed (panel->getCurrentBoxSerial(), 0);
+    const auto items = panel->getCategoryAssetIndices();
+    state().selectedAssetKey() = panel->getAssetKeyAt (items.back());
+    ASSERT_EQ (panel->getSelectedAsset(), nullptr);
+    panel->showMoveAssetDialog();
+    panel->showRenameAssetDialog();
+    panel->confirmDeleteAsset();
+    EXPECT_EQ (currentBox(), "");
+    EXPECT_EQ (uitest::modalCount(), 0);
+}
+
+TEST_F (WorkspacePanelTest, RenameMoveAndDeleteAnswer)
+{
+    UITEST_REQUIRE_DISPLAY();
+    auto s = state();
+    const auto ref = storeArt ("mix_knob", juce::Colours::red);
+    selectAsset (2, ref);
+
+    // Rename: blanks are refused without a refresh; a name is stored.
+    panel->showRenameAssetDialog();
+    auto* rename = s.renameDialog();
+    ASSERT_NE (rename, nullptr);
+    EXPECT_EQ (rename->getName(), "Rename Asset");
+    EXPECT_EQ (rename->getTextEditorContents ("name"), ref.name);
+    rename->getTextEditor ("name")->setText ("   ");
+    const int before = notices;
+    dismiss (rename, 1);
+    EXPECT_EQ (currentBox(), "Rename Failed. Asset name cannot be empty.");
+    EXPECT_EQ (notices, before);
+    EXPECT_EQ (s.renameDialog(), nullptr);
+    panel->messageBoxDismissed (panel->getCurrentBoxSerial(), 0);
+
+    panel->showRenameAssetDialog();
+    s.renameDialog()->getTextEditor ("name")->setText ("  Fresh Name ");
+    dismiss (s.renameDialog(), 1);
+    EXPECT_EQ (currentBox(), "");
+    ASSERT_NE (panel->getSelectedAsset(), nullptr);
+    EXPECT_EQ (panel->getSelectedAsset()->asset.name, "Fresh Name");
+    const auto renamed = panel->getSelectedAsset()->asset;
+
+    // Cancel changes nothing and drops the window.
+    panel->showMoveAssetDialog();
+    ASSERT_NE (s.moveDialog(), nullptr);
+    EXPECT_EQ (s.moveDialog()->getComboBoxComponent ("destination")->getSelectedItemIndex(), 18);
+    dismiss (s.moveDialog(), 0);
+    EXPECT_EQ (s.moveDialog(), nullptr);
+    EXPECT_EQ (panel->getSelectedAsset()->asset.role, "mix_knob");
+
+    // Move to a thumbnail: its group opens with the asset selected, Factory becomes All.
+    s.assetOwnerFilter() = 2;
+    panel->showMoveAssetDialog();
+    s.moveDialog()->getComboBoxComponent ("destination")->setSelectedItemIndex (20, juce::dontSendNotification);
+    dismiss (s.moveDialog(), 1);
+    EXPECT_EQ (currentBox(), "");
+    EXPECT_EQ (s.assetCategory(), 5);
+    EXPECT_EQ (s.assetOwnerFilter(), 0);
+    auto moved = renamed;
+    moved.role = "library_asset";
+    EXPECT_EQ (s.selectedAssetKey(), marivolute::getAssetKey (moved));
+    ASSERT_NE (panel->getSelectedAsset(), nullptr);
+    EXPECT_EQ (panel->getSelectedAsset()->asset.role, "library_asset");
+
+    // Delete: Cancel keeps it; Delete removes the file's record and the selection.
+    panel->confirmDeleteAsset();
+    ASSERT_NE (s.deleteDialog(), nullptr);
+    dismiss (s.deleteDialog(), 0);
+    EXPECT_NE (panel->getSelectedAsset(), nullptr);
+    panel->confirmDeleteAsset();
+    EXPECT_EQ (s.deleteDialog()->getName(), "Delete Asset");
+    dismiss (s.deleteDialog(), 1);
+    EXPECT_EQ (s.deleteDialog(), nullptr);
+    EXPECT_TRUE (session->listAssets().empty());
+    EXPECT_NE (s.selectedAssetKey(), marivolute::getAssetKey (moved));
+}
+
+TEST_F (WorkspacePanelTest, AnAssetLinkedWhileTheDialogIsOpenIsRefusedBySession)
+{
+    UITEST_REQUIRE_DISPLAY();
+    auto s = state();
+    const auto ref = storeArt ("mix_knob", juce::Colours::red);
+    selectAsset (2, ref);
+    panel->confirmDeleteAsset();
+    ASSERT_NE (s.deleteDialog(), nullptr);
+    const auto engine = makeUserEngine ("Late Linker");
+    ASSERT_EQ (session->assignAssetToEngine (engine, ref, {}), "");
+    dismiss (s.deleteDialog(), 1);
+    EXPECT_TRUE (currentBox().startsWith ("Delete Failed. ")) << currentBox();
+    EXPECT_EQ (session->listAssets().size(), 1u);
+    EXPECT_TRUE (marivolute::getUserAssetFile (ref).existsAsFile());
+}
+
+TEST_F (WorkspacePanelTest, AWindowReplacedWhileOpenNeverClosesItsSuccessor)
+{
+    UITEST_REQUIRE_DISPLAY();
+    auto s = state();
+    selectAsset (2, storeArt ("mix_knob", juce::Colours::red));
+    panel->showRenameAssetDialog();
+    panel->showRenameAssetDialog();
+    auto* second = s.renameDialog();
+    uitest::pumpPending(); // the first window's late answer (0) arrives
+    EXPECT_EQ (s.renameDialog(), second);
+    dismiss (second, 0);
+    EXPECT_EQ (s.renameDialog(), nullptr);
+}
+
+//==============================================================================
+// The import chain
+TEST_F (WorkspacePanelTest, ImportFormPreselectsTheSelectedAssetsRole)
+{
+    UITEST_REQUIRE_DISPLAY();
+    auto s = state();
+    selectAsset (2, storeArt ("mix_knob", juce::Colours::red));
+    panel->showImportAssetDialog();
+    auto* form = dynamic_cast<AssetImportForm*> (s.importForm());
+    ASSERT_NE (form, nullptr);
+    EXPECT_EQ (s.importWindow()->getName(), "Import Asset");
+    EXPECT_EQ (form->getRoleBox().getSelectedItemIndex(), 18);
+    EXPECT_EQ (form->getTypeBox().getText(), "Spritesheet grid");
+
+    // Cancel: no chooser.
+    dismiss (s.importWindow(), 0);
+    EXPECT_EQ (s.importWindow(), nullptr);
+    EXPECT_EQ (s.importForm(), nullptr);
+    EXPECT_TRUE (requests.empty());
+
+    // Group open, nothing selected: the first choice.
+    s.selectedAssetKey().clear();
+    panel->showImportAssetDialog();
+    form = dynamic_cast<AssetImportForm*> (s.importForm());
+    ASSERT_NE (form, nullptr);
+    EXPECT_EQ (form->getRoleBox().getSelectedItemIndex(), 0);
+    EXPECT_EQ (form->getTypeBox().getText(), "Single image PNG/JPG");
+    dismiss (s.importWindow(), 1);
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_EQ (requests[0].title, "Import image into My Assets");
+    EXPECT_EQ (requests[0].patterns, "*.png;*.jpg;*.jpeg");
+    answer ({});
+    EXPECT_TRUE (session->listAssets().size() == 1u) << "a cancelled chooser imports nothing";
+}
+
+TEST_F (WorkspacePanelTest, ASheetGoesThroughTheGridAndIsSelectedAfterImport)
+{
+    UITEST_REQUIRE_DISPLAY();
+    auto s = state();
+    panel->showAssetsPage();
+    panel->showImportAssetDialog();
+    auto* form = dynamic_cast<AssetImportForm*> (s.importForm());
+    ASSERT_NE (form, nullptr);
+    form->getRoleBox().setSelectedItemIndex (20, juce::sendNotificationSync); // Thumbnails / Library asset
+    form->getTypeBox().setSelectedItemIndex (1, juce::dontSendNotification);  // Spritesheet grid
+    dismiss (s.importWindow(), 1);
+
+    const auto sheetFile = imagefixtures::write (folders.home().getChildFile ("sheet.png"), imagefixtures::png (64, 32));
+    answer (sheetFile);
+    auto* grid = dynamic_cast<AssetSheetGridPreviewForm*> (s.importForm());
+    ASSERT_NE (grid, nullptr);
+    EXPECT_EQ (s.importWindow()->getName(), "Spritesheet Grid");
+    EXPECT_EQ (grid->getEditor (AssetSheetGridPreviewForm::frameWidthField).getText(), "32");
+    dismiss (s.importWindow(), 1);
+
+    EXPECT_EQ (currentBox(), "");
+    const auto assets = session->listAssets();
+    ASSERT_EQ (assets.size(), 1u);
+    EXPECT_EQ (assets[0].asset.layout, "spritesheet");
+    EXPECT_EQ (assets[0].asset.frames, 4);
+    EXPECT_EQ (s.assetCategory(), 5);
+    EXPECT_EQ (s.assetOwnerFilter(), 1);
+    EXPECT_EQ (s.assetPage(), 0);
+    EXPECT_EQ (s.selectedAssetKey(), marivolute::getAssetKey (assets[0].asset));
+}
+
+TEST_F (WorkspacePanelTest, AConvertedJpegIsTheRowSelectedAfterImport)
+{
+    UITEST_REQUIRE_DISPLAY();
+    auto s = state();
+    const auto earlier = storeArt ("library_asset", juce::Colours::green);
+    panel->showAssetsPage();
+    panel->showImportAssetDialog();
+    auto* form = dynamic_cast<AssetImportForm*> (s.importForm());
+    ASSERT_NE (form, nullptr);
+    form->getRoleBox().setSelectedItemIndex (20, juce::sendNotificationSync);
+    dismiss (s.importWindow(), 1);
+    answer (imagefixtures::write (folders.home().getChildFile ("photo.jpg"), imagefixtures::jpeg (24, 24)));
+
+    EXPECT_EQ (currentBox(), "");
+    ASSERT_EQ (session->listAssets().size(), 2u);
+    const auto* selected = panel->getSelectedAsset();
+    ASSERT_NE (selected, nullptr) << "the key built from the JPEG's digest would miss the stored PNG";
+    EXPECT_EQ (selected->asset.name, "photo");
+    EXPECT_NE (s.selectedAssetKey(), marivolute::getAssetKey (earlier));
+}
+
+TEST_F (WorkspacePanelTest, AnImageWhoseHeaderIsTooLargeIsNeverDecoded)
+{
+    UITEST_REQUIRE_DISPLAY();
+    auto s = state();
+    panel->showAssetsPage();
+    panel->showImportAssetDialog();
+    auto* form = dynamic_cast<AssetImportForm*> (s.importForm());
+    ASSERT_NE (form, nullptr);
+    form->getRoleBox().setSelectedItemIndex (3, juce::sendNotificationSync); // a knob: a sheet
+    dismiss (s.importWindow(), 1);
+    const auto huge = imagefixtures::write (folders.home().getChildFile ("huge.png"),
+                                            imagefixtures::withPngSize (imagefixtures::png (8, 8), 100000, 100000));
+    answer (huge);
+    EXPECT_EQ (currentBox(), "Import Failed. That image could not be read.");
+    EXPECT_EQ (s.importWindow(), nullptr) << "no grid dialog";
+    EXPECT_TRUE (session->listAssets().empty());
+}

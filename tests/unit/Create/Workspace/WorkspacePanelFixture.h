@@ -1,0 +1,154 @@
+#pragma once
+
+#include "Create/Model/CreateSessionFixture.h"
+#include "Create/Look/CreatePanelLookAndFeel.h"
+#include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Workspace/WorkspaceFileChooser.h"
+#include "Assets/UserAssetStore.h"
+#include "ImageFixtures.h"
+#include "UI/WindowTestKit.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace marivolute::create
+{
+/** The panel's state where no public operation reaches it. */
+struct WorkspaceControlsTestAccess
+{
+    CreateEnginePanel& p;
+    int& page() { return p.page; }
+    int& setupStep() { return p.setupStep; }
+    int& setupSubStep() { return p.setupSubStep; }
+    bool& canvasChosen() { return p.canvasChosen; }
+    bool& coreCountChosen() { return p.coreCountChosen; }
+    bool* slotCoreChosen() { return p.slotCoreChosen; }
+    int& assetCategory() { return p.assetCategory; }
+    int& assetOwnerFilter() { return p.assetOwnerFilter; }
+    int& assetPage() { return p.assetPage; }
+    int& engineFilter() { return p.engineFilter; }
+    bool& profileOpen() { return p.profileOpen; }
+    juce::String& selectedAssetKey() { return p.selectedAssetKey; }
+    juce::Uuid& selectedEngineId() { return p.selectedEngineId; }
+    std::vector<WorkspaceViewState>& history() { return p.history; }
+    juce::AlertWindow* importWindow() { return p.assetImportWindow.get(); }
+    juce::Component* importForm() { return p.assetImportForm.get(); }
+    juce::AlertWindow* moveDialog() { return p.moveAssetDialog.get(); }
+    juce::AlertWindow* renameDialog() { return p.renameAssetDialog.get(); }
+    juce::AlertWindow* deleteDialog() { return p.deleteAssetDialog.get(); }
+    juce::TextEditor& nameEditor() { return p.nameEditor; }
+    juce::TextEditor& descriptionEditor() { return p.descriptionEditor; }
+    juce::TextEditor& tagsEditor() { return p.tagsEditor; }
+    juce::TextEditor& canvasWidthEditor() { return p.canvasWidthEditor; }
+    juce::TextEditor& canvasHeightEditor() { return p.canvasHeightEditor; }
+    juce::TextButton& saveEngineButton() { return p.saveEngineButton; }
+    juce::TextButton& nextStepButton() { return p.nextStepButton; }
+    juce::TextButton& backStepButton() { return p.backStepButton; }
+    juce::TextButton& importCore1Button() { return p.importCore1Button; }
+    juce::TextButton& importCore2Button() { return p.importCore2Button; }
+    juce::TextButton& canvasProfileButton (int i) { return p.canvasProfileButtons[i]; }
+    juce::TextButton& loadButton() { return p.loadButton; }
+    juce::TextButton& editButton() { return p.editButton; }
+    juce::TextButton& duplicateButton() { return p.duplicateButton; }
+    juce::TextButton& deleteButton() { return p.deleteButton; }
+    juce::TextButton& exportButton() { return p.exportButton; }
+    juce::TextButton& moreActionsButton() { return p.moreActionsButton; }
+};
+} // namespace marivolute::create
+
+/** A real panel over a real session and library, refreshed after every
+    change notice the way the dock wires it, with the file chooser replaced:
+    each request is recorded and answered by the test. */
+class WorkspacePanelTest : public CreateSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        CreateSessionTest::SetUp();
+        chooserSeam.emplace ([this] (const marivolute::create::FileChooserRequest& request,
+                                     std::unique_ptr<juce::FileChooser>&, marivolute::create::FileChosenCallback done) {
+            requests.push_back (request);
+            pendingAnswer = std::move (done);
+        });
+        makePanel();
+    }
+
+    void TearDown() override
+    {
+        uitest::closeModals<juce::AlertWindow>();
+        dropPanel();
+        chooserSeam.reset();
+        CreateSessionTest::TearDown();
+    }
+
+    void makePanel()
+    {
+        panel = std::make_unique<marivolute::create::CreateEnginePanel> (*session);
+        panel->setLookAndFeel (&lookAndFeel);
+        panel->setSize (900, 600);
+        session->onChanged = [this] {
+            ++notices;
+            if (panel != nullptr)
+                panel->refreshFromSession();
+        };
+        panel->refreshFromSession();
+    }
+
+    void dropPanel()
+    {
+        if (panel != nullptr)
+            panel->setLookAndFeel (nullptr);
+        panel.reset();
+    }
+
+    marivolute::create::WorkspaceControlsTestAccess state() { return { *panel }; }
+
+    /** Answers the last chooser (the empty file cancels). */
+    void answer (const juce::File& file)
+    {
+        ASSERT_TRUE (pendingAnswer != nullptr) << "no chooser is open";
+        auto done = std::move (pendingAnswer);
+        pendingAnswer = nullptr;
+        done (file);
+    }
+
+    marivolute::EngineAssetRef storeArt (const juce::String& role, juce::Colour colour, int size = 16)
+    {
+        marivolute::EngineAssetRef ref;
+        ref.role = role;
+        const auto file = imagefixtures::write (folders.home().getChildFile ("Art/" + role + colour.toString() + ".png"),
+                                                imagefixtures::png (size, size, colour));
+        EXPECT_TRUE (marivolute::importUserAsset (file, ref).wasOk());
+        return ref;
+    }
+
+    /** Shows an asset group with the asset of that key selected. */
+    void selectAsset (int group, const marivolute::EngineAssetRef& ref)
+    {
+        panel->showAssetsPage();
+        panel->openAssetCategory (group);
+        state().selectedAssetKey() = marivolute::getAssetKey (ref);
+        panel->refreshFromSession();
+    }
+
+    /** The box the panel shows now: "Title. Message", or "" without one. */
+    juce::String currentBox()
+    {
+        auto* box = panel->getCurrentBox();
+        return box == nullptr ? juce::String() : box->getDescription();
+    }
+
+    /** Answers a modal window as its button would. */
+    static void dismiss (juce::AlertWindow* window, int result)
+    {
+        ASSERT_NE (window, nullptr);
+        window->exitModalState (result);
+        uitest::pumpPending();
+    }
+
+    marivolute::create::CreatePanelLookAndFeel lookAndFeel;
+    std::unique_ptr<marivolute::create::CreateEnginePanel> panel;
+    std::optional<marivolute::create::ScopedFileChooserLauncher> chooserSeam;
+    std::vector<marivolute::create::FileChooserRequest> requests;
+    marivolute::create::FileChosenCallback pendingAnswer;
+};
