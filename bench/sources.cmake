@@ -17,6 +17,6 @@ set(ROOM_SOURCES
   SoundChainBench.cpp
   StagePictureBench.cpp
   WorkspaceCardsBench.cpp
-  WorkspacePagesBench.cpp
   WorkspaceFormsBench.cpp
+  WorkspacePagesBench.cpp
 )
