@@ -117,9 +117,19 @@ void ChorusDspEngine::setCoreAssignments (const uint8_t* tenCoreIds)
 {
     if (tenCoreIds == nullptr)
         return;
+    if (! realtimeSettersOnly)
+        prepareAssignedCores (tenCoreIds);
     switcher.setCoreAssignments (tenCoreIds);
     if (switcher.getSelection().modular)
         requestCore (switcher.getSelection());
+}
+
+void ChorusDspEngine::prepareAssignedCores (const uint8_t* tenCoreIds)
+{
+    if (switcher.areAssignedCoresPrepared (tenCoreIds))
+        return;
+    const auto tuningNow = tuning.copyLive();
+    switcher.prepareAssignedCores (tenCoreIds, TuningView (tuningNow));
 }
 
 void ChorusDspEngine::setModularCoresEnabled (bool enabled)

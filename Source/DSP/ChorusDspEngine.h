@@ -51,10 +51,19 @@ public:
     void setColor (float color);
     void setMix (float mix);
     void setOutputTrimDb (float dB);
+    /** Also prepares the cores the assignments name, unless the engine is
+        told its setters run on the audio thread (setRealtimeSettersOnly). */
     void setCoreAssignments (const uint8_t* tenCoreIds);
     void setModularCoresEnabled (bool enabled);
     void setHqEnabled (bool enabled);
     void setEngineIndex (int engineIndex);
+
+    /** The owner prepares assigned cores ahead (prepareAssignedCores), so the
+        setters, which may run on the audio thread, never allocate. */
+    void setRealtimeSettersOnly (bool realtime) noexcept { realtimeSettersOnly = realtime; }
+    /** Prepares the modular cores these assignments name, off the audio
+        thread; allocates nothing when they are ready already. */
+    void prepareAssignedCores (const uint8_t* tenCoreIds);
 
     // Parts
     /** The live tuning record, its snapshots and what the audio thread runs with. */
@@ -81,6 +90,7 @@ private:
 
     //==============================================================================
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
+    bool realtimeSettersOnly = false;
     int subBlockSize = 2048;
     int preparedChannels = 0;
 

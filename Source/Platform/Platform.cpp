@@ -255,6 +255,21 @@ int getCurrentProcessId() noexcept
     return (int) ::getpid();
 }
 
+FileStamp getFileStamp (const juce::File& file) noexcept
+{
+    FileStamp stamp;
+    struct stat st;
+    if (::stat (file.getFullPathName().toRawUTF8(), &st) != 0 || ! S_ISREG (st.st_mode))
+        return stamp;
+    stamp.exists = true;
+    stamp.device = (juce::uint64) st.st_dev;
+    stamp.inode = (juce::uint64) st.st_ino;
+    stamp.size = (juce::int64) st.st_size;
+    stamp.modifiedNs = (juce::int64) st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changedNs = (juce::int64) st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
 bool isProcessAlive (int pid) noexcept
 {
     // pid 0 and negative ids address process groups, not one process.

@@ -22,6 +22,24 @@ juce::File getTemporaryDirectory();
     failure, also for a prefix holding '/'. */
 juce::File createExclusiveDirectory (const juce::File& parent, const juce::String& prefix);
 
+/** What changes whenever a file is replaced or rewritten: device, inode,
+    size and modification time in nanoseconds. Equal stamps mean the same
+    contents as far as the file system tells; a missing file has exists false. */
+struct FileStamp
+{
+    bool exists = false;
+    juce::uint64 device = 0, inode = 0;
+    juce::int64 size = 0, modifiedNs = 0, changedNs = 0;
+
+    bool operator== (const FileStamp& o) const noexcept
+    {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size
+               && modifiedNs == o.modifiedNs && changedNs == o.changedNs;
+    }
+    bool operator!= (const FileStamp& o) const noexcept { return ! operator== (o); }
+};
+FileStamp getFileStamp (const juce::File& file) noexcept;
+
 int getCurrentProcessId() noexcept;
 /** True while a process with this id exists (also one owned by another user);
     false for ids of 0 or below. */

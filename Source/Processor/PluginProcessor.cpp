@@ -103,6 +103,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout MarivoluteAudioProcessor::cr
     return layout;
 }
 
+namespace
+{
+/** Set while this thread runs processBlock: nothing there prepares cores. */
+thread_local bool insideProcessBlock = false;
+} // namespace
+
 //==============================================================================
 MarivoluteAudioProcessor::MarivoluteAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -153,6 +159,9 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
 
     dspEngine->setCoreAssignments (coreAssignments.data());
     dspEngine->setModularCoresEnabled (modularCoresEnabled);
+    // Snapshots reach the engine's setters on the audio thread; the cores
+    // they name are prepared here, before each publish.
+    dspEngine->setRealtimeSettersOnly (true);
 
     step ("processor_seed_bundled_defaults_ms", [this] { seedBundledDefaults(); });
     step ("processor_load_persisted_defaults_ms", [this] { loadPersistedDefaults(); });
@@ -292,6 +301,11 @@ void MarivoluteAudioProcessor::publishParameterSnapshot()
 {
     const ControlScope control (*this);
     const auto snapshot = buildParameterSnapshot();
+    // Allocates only when an assignment names a core not prepared yet, and
+    // never on the audio thread: there a core not ready plays as its slot's
+    // default until the publish that follows the assignment prepares it.
+    if (! insideProcessBlock)
+        dspEngine->prepareAssignedCores (snapshot.coreAssignments.data());
     if (! parameterMailbox.publish (snapshot))
         snapshotDirty.store (true);
 
@@ -325,6 +339,7 @@ void MarivoluteAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
     settleRequests();
     const auto maxBlock = std::max ((juce::uint32) samplesPerBlock, (juce::uint32) 4096);
     dspEngine->prepare ({ sampleRate, maxBlock, (juce::uint32) getTotalNumOutputChannels() });
+    dspEngine->prepareAssignedCores (coreAssignments.data());
     // No audio runs while the host prepares: playback starts from the values
     // set or restored before it, without ramps from the engine's defaults.
     const auto internals = dspEngine->getTuning().makeSnapshot();
@@ -390,6 +405,7 @@ void MarivoluteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     const auto self = juce::Thread::getCurrentThreadId();
     audioThread.store (self, std::memory_order_relaxed);
     controlThreads.forget (self);
+    const juce::ScopedValueSetter<bool> inside (insideProcessBlock, true);
 
     const int numIn = getTotalNumInputChannels();
     const int numOut = getTotalNumOutputChannels();

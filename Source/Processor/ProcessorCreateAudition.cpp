@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "../DSP/ChorusDspEngine.h"
 
 void MarivoluteAudioProcessor::beginCreateAudition (int engineIndex)
 {
@@ -35,6 +36,7 @@ void MarivoluteAudioProcessor::endCreateAudition()
 
     const bool playedAudition = isCreateAuditioning (liveInternalsEngine);
     auditionSlots.store (0);
+    dspEngine->prepareAssignedCores (auditionSavedCores.data());
     coreAssignments = auditionSavedCores;
     modularCoresEnabled = auditionSavedModular;
 

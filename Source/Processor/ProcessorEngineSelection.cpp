@@ -685,6 +685,10 @@ bool MarivoluteAudioProcessor::setCoreAssignment (int engineIndex, bool hq, int 
         if (i != slot && coreAssignments[(size_t) i] == coreId)
             shared = true;
 
+    auto next = coreAssignments;
+    next[(size_t) slot] = (uint8_t) coreId;
+    // Ready before any snapshot can name it.
+    dspEngine->prepareAssignedCores (next.data());
     coreAssignments[(size_t) slot] = (uint8_t) coreId;
     publishParameterSnapshot();
     return shared;
@@ -695,6 +699,8 @@ void MarivoluteAudioProcessor::setCoreAssignments (const std::array<uint8_t, 10>
     const ControlScope control (*this);
     if (ids == coreAssignments)
         return;
+    // Ready before any snapshot can name them.
+    dspEngine->prepareAssignedCores (ids.data());
     coreAssignments = ids;
     if (! (restoringState.load() || applyingSnapshot.load()))
         publishParameterSnapshot();

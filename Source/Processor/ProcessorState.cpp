@@ -494,6 +494,7 @@ bool MarivoluteAudioProcessor::applyStateSnapshot (const StateSnapshot& s, int s
         write (*p, s.hq ? 1.0f : 0.0f);
 
     modularCoresEnabled = s.modularCoresEnabled;
+    dspEngine->prepareAssignedCores (s.coreAssignments.data());
     coreAssignments = s.coreAssignments;
     lastEngineIndex = engine;
 

@@ -1,4 +1,5 @@
 #include "CoreSwitcher.h"
+#include "../Cores/FacelessTuning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,12 +21,22 @@ CoreSwitcher::~CoreSwitcher() = default;
 void CoreSwitcher::prepare (const juce::dsp::ProcessSpec& spec, const TuningView& tuning)
 {
     sampleRate = spec.sampleRate;
+    preparedSpec = spec;
+    // Random cores prepared later are seeded as if prepared now (tests).
+    testSeedAtPrepare = faceless::getProcessWideTestSeed();
     for (auto& c : defaultCores)
         if (c != nullptr)
             c->prepare (spec, tuning);
-    for (auto& c : modularCores)
-        if (c != nullptr)
-            c->prepare (spec, tuning);
+    for (int i = 0; i < numSlots * numCoreIds; ++i)
+    {
+        const bool assigned = coreAssignments[(size_t) (i / numCoreIds)] == i % numCoreIds;
+        auto& core = modularCores[(size_t) i];
+        if (core == nullptr || ! (assigned || modularReady[(size_t) i].load()))
+            continue;
+        modularReady[(size_t) i].store (false);
+        core->prepare (spec, tuning);
+        modularReady[(size_t) i].store (true, std::memory_order_release);
+    }
 
     newWeights.assign ((size_t) spec.maximumBlockSize, 0.0f);
     oldWeights.assign ((size_t) spec.maximumBlockSize, 0.0f);
@@ -36,9 +47,9 @@ void CoreSwitcher::reset() noexcept
     for (auto& c : defaultCores)
         if (c != nullptr)
             c->reset();
-    for (auto& c : modularCores)
-        if (c != nullptr)
-            c->reset();
+    for (int i = 0; i < numSlots * numCoreIds; ++i)
+        if (modularCores[(size_t) i] != nullptr && modularReady[(size_t) i].load (std::memory_order_acquire))
+            modularCores[(size_t) i]->reset();
 
     kept = {};
     crossfadeActive = false;
@@ -59,6 +70,47 @@ void CoreSwitcher::reset() noexcept
     dryTapCrossfade = false;
 }
 
+bool CoreSwitcher::areAssignedCoresPrepared (const uint8_t* tenCoreIds) const noexcept
+{
+    if (tenCoreIds == nullptr || preparedSpec.sampleRate <= 0.0)
+        return true;
+    for (int s = 0; s < numSlots; ++s)
+        if (tenCoreIds[s] < numCoreIds
+            && ! modularReady[(size_t) (s * numCoreIds + tenCoreIds[s])].load (std::memory_order_acquire))
+            return false;
+    return true;
+}
+
+void CoreSwitcher::prepareAssignedCores (const uint8_t* tenCoreIds, const TuningView& tuning)
+{
+    if (tenCoreIds == nullptr || preparedSpec.sampleRate <= 0.0)
+        return;
+    const auto seedNow = faceless::getProcessWideTestSeed();
+    if (testSeedAtPrepare != 0)
+        faceless::setProcessWideTestSeed (testSeedAtPrepare);
+    for (int s = 0; s < numSlots; ++s)
+    {
+        if (tenCoreIds[s] >= numCoreIds)
+            continue;
+        const auto i = (size_t) (s * numCoreIds + tenCoreIds[s]);
+        if (modularCores[i] == nullptr || modularReady[i].load (std::memory_order_acquire))
+            continue;
+        modularCores[i]->prepare (preparedSpec, tuning);
+        modularCores[i]->reset();
+        modularReady[i].store (true, std::memory_order_release);
+    }
+    if (testSeedAtPrepare != 0)
+        faceless::setProcessWideTestSeed (seedNow);
+}
+
+bool CoreSwitcher::isModularCorePrepared (int engine, int quality, int coreId) const noexcept
+{
+    if (! juce::isPositiveAndBelow (engine, numEngines) || ! juce::isPositiveAndBelow (quality, numQualities)
+        || ! juce::isPositiveAndBelow (coreId, numCoreIds))
+        return false;
+    return modularReady[(size_t) ((engine * numQualities + quality) * numCoreIds + coreId)].load (std::memory_order_acquire);
+}
+
 //==============================================================================
 ChorusCore* CoreSwitcher::findCore (const CoreSelection& selection, uint8_t* coreId) const noexcept
 {
@@ -69,7 +121,11 @@ ChorusCore* CoreSwitcher::findCore (const CoreSelection& selection, uint8_t* cor
         int id = coreAssignments[(size_t) s];
         if (id >= numCoreIds)
             id = s;
-        if (auto* core = modularCores[(size_t) (s * numCoreIds + id)].get())
+        // A core whose buffers are not ready yet is never run: the slot's
+        // default core plays until it is.
+        const auto i = (size_t) (s * numCoreIds + id);
+        if (auto* core = modularCores[i].get(); core != nullptr
+            && (preparedSpec.sampleRate <= 0.0 || modularReady[i].load (std::memory_order_acquire)))
         {
             if (coreId != nullptr)
                 *coreId = (uint8_t) id;

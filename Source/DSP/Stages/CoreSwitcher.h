@@ -8,6 +8,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,7 +30,11 @@ struct CoreSelection
 
     All 180 core instances (ten default slots, and every core id for each
     slot in modular mode) exist from construction: a switch only moves
-    pointers, so the audio thread never builds or frees a core. */
+    pointers, so the audio thread never builds or frees a core. Only the
+    cores a slot can play get their buffers: the ten default cores and each
+    slot's assigned core; another modular core is prepared (off the audio
+    thread) when an assignment names it, and until then a selection of it
+    plays the slot's default core. */
 class CoreSwitcher
 {
 public:
@@ -44,10 +49,21 @@ public:
     CoreSwitcher (const CoreSwitcher&) = delete;
     CoreSwitcher& operator= (const CoreSwitcher&) = delete;
 
-    /** Prepares every core with the tuning as it stands and sizes the weights. */
+    /** Prepares the default cores, the assigned modular cores and any core
+        prepared before, with the tuning as it stands, and sizes the weights. */
     void prepare (const juce::dsp::ProcessSpec& spec, const TuningView& tuning);
-    /** Resets every core; the selection becomes the audible core at once. */
+    /** Resets every prepared core; the selection becomes the audible core at once. */
     void reset() noexcept;
+
+    /** True when every modular core these ten assignments name is prepared
+        (or nothing is prepared yet). Allocates nothing. */
+    bool areAssignedCoresPrepared (const uint8_t* tenCoreIds) const noexcept;
+    /** Prepares the modular cores these assignments name that are not
+        prepared yet. Never on the audio thread: it allocates. Those cores are
+        idle, so the audio thread may run meanwhile. Nothing happens before
+        the first prepare. */
+    void prepareAssignedCores (const uint8_t* tenCoreIds, const TuningView& tuning);
+    bool isModularCorePrepared (int engine, int quality, int coreId) const noexcept;
 
     //==============================================================================
     /** What the audible core holds on to while another takes over: its
@@ -139,6 +155,10 @@ private:
 
     std::array<std::unique_ptr<ChorusCore>, numSlots> defaultCores;
     std::array<std::unique_ptr<ChorusCore>, numSlots * numCoreIds> modularCores;
+    /** Set (release) once a modular core's buffers are ready for the spec. */
+    std::array<std::atomic<bool>, numSlots * numCoreIds> modularReady {};
+    juce::dsp::ProcessSpec preparedSpec { 0.0, 0, 0 };
+    uint64_t testSeedAtPrepare = 0;
     std::array<uint8_t, numSlots> coreAssignments { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
 
     ChorusCore* activeCore = nullptr;

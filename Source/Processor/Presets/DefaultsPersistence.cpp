@@ -11,6 +11,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace DefaultsPersistence
 {
@@ -61,6 +64,64 @@ void writeFailureLine (const juce::String& message, const juce::File& timestampe
     getSaveFailureLogFile().appendText (line, false, false, "\n");
 }
 
+/** A JSON object proper (JUCE counts arrays as objects too). */
+bool isJsonObject (const juce::var& v)
+{
+    return v.isObject() && ! v.isArray();
+}
+
+/** A defaults document as read and parsed, shared by every instance of the
+    process and read again only when the file changes. Never modified once
+    made: callers that change what they read clone it first. */
+struct ParsedDocument
+{
+    marivolute::platform::FileStamp stamp;
+    juce::String text;
+    juce::var parsed;
+};
+
+std::shared_ptr<const ParsedDocument> readParsedDocument (const juce::File& file)
+{
+    static std::mutex lock;
+    static std::map<juce::String, std::shared_ptr<const ParsedDocument>> documents;
+
+    const auto key = file.getFullPathName();
+    const auto stamp = marivolute::platform::getFileStamp (file);
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        if (auto it = documents.find (key); it != documents.end() && it->second->stamp == stamp)
+            return it->second;
+    }
+
+    auto doc = std::make_shared<ParsedDocument>();
+    doc->stamp = stamp;
+    if (stamp.exists)
+    {
+        doc->text = file.loadFileAsString();
+        // A file that changed while it was read is not kept: the next call reads it again.
+        if (marivolute::platform::getFileStamp (file) != stamp)
+            doc->stamp = {};
+        if (doc->text.isNotEmpty())
+            doc->parsed = marivolute::untrusted::parseJson (doc->text, marivolute::untrusted::maxDocumentDepth);
+    }
+
+    const std::lock_guard<std::mutex> sl (lock);
+    documents[key] = doc;
+    return doc;
+}
+
+/** The embedded factory document, parsed once. */
+const juce::var& embeddedFactoryDocument()
+{
+    static const juce::var parsed = []
+    {
+        const auto text = getEmbeddedFactoryDefaultsText();
+        return text.isNotEmpty() ? marivolute::untrusted::parseJson (text, marivolute::untrusted::maxDocumentDepth)
+                                 : juce::var();
+    }();
+    return parsed;
+}
+
 bool writeDocument (const juce::File& file, const juce::String& text)
 {
     // Documents are kept with "\r\n" line ends.
@@ -93,7 +154,7 @@ bool isValidJson (const juce::String& text)
 bool isFactoryDocument (const juce::String& text)
 {
     const auto parsed = text.isNotEmpty() ? marivolute::untrusted::parseJson (text, marivolute::untrusted::maxDocumentDepth) : juce::var();
-    return parsed.isObject() && ! parsed.isArray(); // JUCE counts arrays as objects too
+    return isJsonObject (parsed);
 }
 
 juce::String getEmbeddedFactoryDefaultsText()
@@ -110,8 +171,8 @@ juce::String getEmbeddedFactoryDefaultsText()
 
 bool isFactoryFileDamaged()
 {
-    const auto file = getFactoryDefaultsFile();
-    return file.existsAsFile() && file.getSize() > 0 && ! isFactoryDocument (file.loadFileAsString());
+    const auto doc = readParsedDocument (getFactoryDefaultsFile());
+    return doc->stamp.exists && doc->stamp.size > 0 && ! isJsonObject (doc->parsed);
 }
 
 bool setAsideDamagedFactoryDefaults()
@@ -265,16 +326,36 @@ void logSaveFailure (const juce::String& message)
 //==============================================================================
 std::optional<juce::var> loadFactoryDefaultsJson()
 {
-    const auto text = readFactoryDefaults (nullptr);
+    // The same choice as readFactoryDefaults (the file while it holds a
+    // factory document, else the embedded one), without reading or parsing
+    // again while the file stays as it was: hosts ask for program names often.
+    if (const auto doc = readParsedDocument (getFactoryDefaultsFile()); isJsonObject (doc->parsed))
+        return doc->parsed;
 
-    if (text.isEmpty())
+    if (const auto& embedded = embeddedFactoryDocument(); isJsonObject (embedded))
+        return embedded;
+
+    return std::nullopt;
+}
+
+std::optional<juce::var> loadUserDefaultsJson()
+{
+    const auto file = getUserDefaultsFile();
+    if (file.existsAsFile())
+    {
+        const auto doc = readParsedDocument (file);
+        if (doc->parsed.isObject()) // as the start-up reader always took it
+            return doc->parsed;
+        if (doc->stamp.exists)
+            return std::nullopt;
+    }
+
+    // The legacy file and its migration.
+    const auto text = readUserDefaults (nullptr);
+    auto parsed = text.isNotEmpty() ? marivolute::untrusted::parseJson (text, marivolute::untrusted::maxDocumentDepth)
+                                    : juce::var();
+    if (! parsed.isObject()) // as the start-up reader always took it
         return std::nullopt;
-
-    auto parsed = marivolute::untrusted::parseJson (text, marivolute::untrusted::maxDocumentDepth);
-
-    if (! parsed.isObject())
-        return std::nullopt;
-
     return parsed;
 }
 

@@ -69,8 +69,14 @@ void logSaveFailure (const juce::String& message);
     empty or not JSON. */
 juce::String getEmbeddedFactoryDefaultsText();
 
-/** The factory document parsed; none unless it is a JSON object. */
+/** The factory document parsed; none unless it is a JSON object. Parsed
+    once per process and shared until the file changes: read it, never
+    change it (clone first). Any thread. */
 std::optional<juce::var> loadFactoryDefaultsJson();
+/** The user document parsed (the legacy file when the user file is
+    missing); none unless it is a JSON object. Shared like the factory
+    document: never change it. */
+std::optional<juce::var> loadUserDefaultsJson();
 int getNumFactoryPresets();
 juce::String getFactoryPresetName (int index);
 /** The factory preset of that index, read as a record (valid false when

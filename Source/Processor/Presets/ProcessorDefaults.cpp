@@ -65,15 +65,14 @@ void MarivoluteAudioProcessor::seedBundledDefaults()
 
 void MarivoluteAudioProcessor::loadPersistedDefaults()
 {
-    const auto text = DefaultsPersistence::readUserDefaultsText();
+    // Shared with every other instance: read, never changed (the profiles
+    // below are cloned before they are converted).
+    const auto parsed = DefaultsPersistence::loadUserDefaultsJson();
 
-    if (text.isEmpty())
+    if (! parsed.has_value())
         return;
 
-    const auto doc = marivolute::untrusted::parseJson (text, marivolute::untrusted::maxDocumentDepth);
-
-    if (! doc.isObject())
-        return;
+    const juce::var& doc = *parsed;
 
     // Core assignments and mode.
     std::array<uint8_t, 10> slots { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };

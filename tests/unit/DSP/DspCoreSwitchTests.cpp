@@ -344,6 +344,16 @@ TEST (DspSwitch, NoAllocationsOrLocksAcrossSwitchesAndInternalsUpdates)
     const std::vector<std::pair<int, int>> schedule = {
         { 0, 1 }, { 2, 2 }, { 3, 6 }, { 4, 16 }, { 5, 3 }, { 6, 4 }, { 7, 16 }, { 8, 0 }, { 9, 2 }, { 10, 7 },
     };
+
+    // As the processor does: the setters run on the audio thread, and the
+    // cores the assignments name are prepared before (here all of them).
+    e.setRealtimeSettersOnly (true);
+    for (int core = 0; core < 17; ++core)
+    {
+        std::array<uint8_t, 10> ids;
+        ids.fill ((uint8_t) core);
+        e.prepareAssignedCores (ids.data());
+    }
     const int blocksPerStep = 40;
     const auto in = noise (512 * blocksPerStep * 12, 0.3f);
     r->render (in, [&] (int blockIndex, int, ChorusDspEngine& eng)

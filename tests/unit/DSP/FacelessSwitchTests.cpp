@@ -40,6 +40,13 @@ void expectCleanSwitch (int from, int to, float mix)
     r.selectModularCore (from);
     r.settle (1.0);
 
+    // As the processor does: the core an assignment will name is prepared
+    // ahead, and the setters on the audio thread only switch.
+    std::array<uint8_t, 10> next;
+    next.fill ((uint8_t) to);
+    r.engine().prepareAssignedCores (next.data());
+    r.engine().setRealtimeSettersOnly (true);
+
     const int switchAt = 48000;
     const int total = switchAt + 48000;
     const auto in = sine (48000.0, 220.0, total, 0.3f);

@@ -34,6 +34,7 @@ struct SwitcherRig
     {
         std::array<uint8_t, CoreSwitcher::numSlots> ids;
         ids.fill ((uint8_t) id);
+        switcher.prepareAssignedCores (ids.data(), TuningView());
         switcher.setCoreAssignments (ids.data());
         return switcher.request ({ 0, false, true }, { held, tuning.data() }, fadeTimes);
     }
@@ -236,4 +237,47 @@ TEST (CoreSwitcher, UnpreparedItSwitchesAtOnce)
     EXPECT_FALSE (rig.switcher.hasPendingCore());
     EXPECT_EQ (rig.switcher.getDryLatencySamples(), 1024);
     EXPECT_EQ (rig.switcher.dryTap().newWeights, nullptr);
+}
+
+//==============================================================================
+// Which cores get buffers
+
+namespace
+{
+int preparedModularCores (const CoreSwitcher& s)
+{
+    int n = 0;
+    for (int e = 0; e < CoreSwitcher::numEngines; ++e)
+        for (int q = 0; q < CoreSwitcher::numQualities; ++q)
+            for (int id = 0; id < CoreSwitcher::numCoreIds; ++id)
+                n += s.isModularCorePrepared (e, q, id) ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST (CoreSwitcher, OnlyTheCoresASlotCanPlayArePreparedAndAnotherOnlyWhenAssigned)
+{
+    SwitcherRig rig;
+    // The ten assigned modular cores (slot n runs core n) besides the defaults.
+    EXPECT_EQ (preparedModularCores (rig.switcher), CoreSwitcher::numSlots);
+    EXPECT_FALSE (rig.switcher.isModularCorePrepared (0, 0, 16));
+
+    std::array<uint8_t, CoreSwitcher::numSlots> ids { 16, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    EXPECT_FALSE (rig.switcher.areAssignedCoresPrepared (ids.data()));
+
+    // Assigned but not prepared: the slot's default core plays, nothing is built.
+    rig.switcher.setCoreAssignments (ids.data());
+    rig.switcher.request ({ 0, false, true }, { SwitcherRig::makeHeld (1.0f), rig.tuning.data() }, rig.fadeTimes);
+    EXPECT_EQ (rig.switcher.findCore ({ 0, false, true }), rig.switcher.getDefaultCore (0));
+    EXPECT_FALSE (rig.switcher.hasPendingCore());
+
+    rig.switcher.prepareAssignedCores (ids.data(), TuningView());
+    EXPECT_TRUE (rig.switcher.areAssignedCoresPrepared (ids.data()));
+    EXPECT_EQ (preparedModularCores (rig.switcher), CoreSwitcher::numSlots + 1);
+    EXPECT_EQ (rig.switcher.findCore ({ 0, false, true }), rig.switcher.getModularCore (0, 0, 16));
+
+    // A new prepare (another rate) keeps every core prepared before ready.
+    rig.switcher.prepare ({ 96000.0, (juce::uint32) maxBlock, 2 }, TuningView());
+    EXPECT_TRUE (rig.switcher.isModularCorePrepared (0, 0, 16));
+    EXPECT_EQ (preparedModularCores (rig.switcher), CoreSwitcher::numSlots + 1);
 }

@@ -356,6 +356,38 @@ TEST_F (DefaultsFilesTest, FactoryPresetsAreReadFromTheFactoryFileOnEveryCall)
     EXPECT_FLOAT_EQ (dp::getRateParameterDefault(), embeddedRateDefault);
 }
 
+TEST_F (DefaultsFilesTest, DocumentsAreParsedOnceAndReadAgainOnlyWhenTheirFileChanges)
+{
+    write (dp::getFactoryDefaultsFile(), R"({"factoryPresets": [ {"name": "One"}, {"name": "Two"} ]})");
+    write (dp::getUserDefaultsFile(), R"({"modularCoresEnabled": true})");
+
+    const auto factory = dp::loadFactoryDefaultsJson();
+    const auto user = dp::loadUserDefaultsJson();
+    ASSERT_TRUE (factory.has_value() && user.has_value());
+    // Every instance reads the same parsed object while the files stay.
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (dp::loadFactoryDefaultsJson()->getDynamicObject(), factory->getDynamicObject());
+        EXPECT_EQ (dp::loadUserDefaultsJson()->getDynamicObject(), user->getDynamicObject());
+        EXPECT_EQ (dp::getFactoryPresetName (1), "Two");
+    }
+
+    // A rewrite of the same size is seen at once (the stamp is more than the size).
+    write (dp::getFactoryDefaultsFile(), R"({"factoryPresets": [ {"name": "Uno"}, {"name": "Dos"} ]})");
+    EXPECT_NE (dp::loadFactoryDefaultsJson()->getDynamicObject(), factory->getDynamicObject());
+    EXPECT_EQ (dp::getFactoryPresetName (1), "Dos");
+    EXPECT_EQ (dp::getNumFactoryPresets(), 2);
+
+    // A user document that stops being JSON is no document; a missing one
+    // falls back to the legacy file.
+    write (dp::getUserDefaultsFile(), "{ broken");
+    EXPECT_FALSE (dp::loadUserDefaultsJson().has_value());
+    dp::getUserDefaultsFile().deleteFile();
+    write (dp::getLegacyDefaultsFile(), R"({"legacy": 1})");
+    ASSERT_TRUE (dp::loadUserDefaultsJson().has_value());
+    EXPECT_TRUE (dp::loadUserDefaultsJson()->hasProperty ("legacy"));
+}
+
 //==============================================================================
 // A volume that fills up during a write: the document on disk stays whole,
 // the failure is reported and logged, and the user's text is kept where
