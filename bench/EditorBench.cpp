@@ -44,6 +44,10 @@ void pointAtGeneratedPack()
 #endif
 }
 
+/** The longest single message the loop below delivered (how long the
+    host's message thread was busy at a time). */
+double longestMessageMs = 0.0;
+
 /** Runs the message loop until done() holds; false after five minutes. */
 bool pumpUntil (const std::function<bool()>& done)
 {
@@ -52,7 +56,11 @@ bool pumpUntil (const std::function<bool()>& done)
     {
         if (nowMs() > deadline)
             return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
+        const double t = nowMs();
+        const bool delivered = juce::dispatchNextMessageOnSystemQueue (true);
+        if (delivered)
+            longestMessageMs = juce::jmax (longestMessageMs, nowMs() - t);
+        else
             juce::Thread::sleep (1);
     }
     return true;
@@ -127,7 +135,7 @@ void reportCaches (benchmark::State& state)
 }
 
 // The first editor of a process, engine 0 (Green) active, caches cold: the
-// constructor (it decodes the active colour's art), then the first paint
+// constructor (it only asks workers for the active colour's art), then the first paint
 // straight after it and the messages of the preload thread until the active
 // theme (the editor's own "editor_active_theme_ready_ms") and all five
 // colours are installed, all from before the constructor. Resident memory
@@ -157,8 +165,11 @@ void BM_EditorFirstOpen (benchmark::State& state)
         }
         const long opened = residentBytes();
 
+        longestMessageMs = 0.0;
         editor->finishLoadingScreen();
+        const double paintStart = nowMs();
         paintOnce (*editor);
+        const double firstPaintMs = nowMs() - paintStart;
         if (! pumpUntil ([&] { return tracedMs ("editor_active_theme_ready_ms") >= 0.0; }))
         {
             state.SkipWithError ("the active theme never arrived");
@@ -174,6 +185,8 @@ void BM_EditorFirstOpen (benchmark::State& state)
         const long preloaded = residentBytes();
 
         state.counters["ctor_ms"] = constructed - start;
+        state.counters["first_paint_ms"] = firstPaintMs;
+        state.counters["longest_message_ms"] = longestMessageMs;
         state.counters["active_theme_ready_ms"] = activeReady - start;
         state.counters["all_five_ready_ms"] = allFive - start;
         state.counters["rss_open_MiB"] = (double) (opened - before) / mib;

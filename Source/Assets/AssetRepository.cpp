@@ -3,7 +3,13 @@
 
 #include "../Platform/Platform.h"
 #include "../Util/Digest.h"
+#include "../Util/FrameGrid.h"
 #include "../Util/PngImage.h"
+#include "../Util/ThemePreloadOwner.h"
+
+#include <condition_variable>
+#include <deque>
+#include <thread>
 
 namespace
 {
@@ -250,26 +256,117 @@ void AssetRepository::searchPackLocked()
     packSearched = true;
 }
 
+namespace
+{
+/** The answer a prefetch gives up on (the plug-in is going away): whoever
+    waits for it decodes the file itself. */
+constexpr int abandonedStatus = -2;
+} // namespace
+
+struct AssetRepository::PrefetchQueue
+{
+    using Item = WorkerJob;
+
+    std::mutex lock;
+    std::condition_variable idle;
+    std::deque<Item> items;
+    int workers = 0;
+
+    void abandonAllLocked()
+    {
+        for (auto& item : items)
+            item.abandon();
+        items.clear();
+    }
+};
+
+namespace
+{
+template <typename Promise>
+void giveUp (Promise& promise)
+{
+    AssetImageResolution gaveUp;
+    gaveUp.status = abandonedStatus;
+    promise.set_value (gaveUp);
+}
+} // namespace
+
+AssetRepository::~AssetRepository()
+{
+    std::shared_ptr<PrefetchQueue> queue;
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        queue = prefetchQueue;
+    }
+    if (queue == nullptr)
+        return;
+
+    std::unique_lock<std::mutex> lock (queue->lock);
+    queue->abandonAllLocked();
+    queue->idle.wait (lock, [&queue] { return queue->workers == 0; });
+}
+
 AssetResolution AssetRepository::loadAsset (const juce::String& path)
 {
-    const std::lock_guard<std::mutex> lock (mutex);
+    std::promise<AssetResolution> promise;
+    {
+        std::unique_lock<std::mutex> lock (mutex);
 
-    if (! packSearched)
-        searchPackLocked();
+        if (! packSearched)
+            searchPackLocked();
 
-    if (auto it = resolutions.find (path); it != resolutions.end())
-        return it->second;
+        if (auto it = resolutions.find (path); it != resolutions.end())
+        {
+            auto future = it->second;
+            // Waiting happens without the lock: another thread reads the file.
+            lock.unlock();
+            return future.get();
+        }
 
+        resolutions.emplace (path, promise.get_future().share());
+    }
+
+    AssetResolution res;
+    try
+    {
+        res = readAssetFile (path);
+    }
+    catch (...)
+    {
+        res = {};
+        res.path = path;
+        res.detail = "asset_missing";
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        logResolution (path, res.status, res.detail);
+    }
+    promise.set_value (res);
+    return res;
+}
+
+AssetResolution AssetRepository::readAssetFile (const juce::String& path)
+{
     AssetResolution res;
     res.path = path;
 
-    juce::String rejection;
-    if (packRoot.isDirectory())
+    juce::File root;
+    const AssetPackEntry* entry = nullptr;
     {
-        const bool useManifest = manifestLoaded && manifest.valid;
-        const auto* entry = useManifest ? manifest.findEntry (path) : nullptr;
+        // The manifest never changes once searched (only resetForTests,
+        // which callers do not race with).
+        const std::lock_guard<std::mutex> lock (mutex);
+        root = packRoot;
+        if (manifestLoaded && manifest.valid)
+            entry = manifest.findEntry (path);
+    }
+
+    juce::String rejection;
+    if (root.isDirectory())
+    {
         const auto relative = entry != nullptr ? entry->relativePath : path;
-        const auto file = packFileFor (packRoot, relative);
+        const auto file = packFileFor (root, relative);
 
         if (file.existsAsFile())
         {
@@ -314,23 +411,11 @@ AssetResolution AssetRepository::loadAsset (const juce::String& path)
 
     if (res.data.isEmpty() && rejection.isEmpty())
         res.detail = "asset_missing";
-
-    logResolution (path, res.status, res.detail);
-    // Stored by copy construction: JUCE's MemoryBlock copy assignment hands
-    // memcpy the null pointer of an empty block (a missing or refused file).
-    resolutions.emplace (path, res);
     return res;
 }
 
-AssetImageResolution AssetRepository::getImage (const juce::String& path, bool software)
+AssetImageResolution AssetRepository::decodeImage (const juce::String& path)
 {
-    const auto key = path + (software ? "|software" : "|native");
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        if (auto it = images.find (key); it != images.end())
-            return it->second;
-    }
-
     const auto res = loadAsset (path);
     AssetImageResolution answer;
     answer.status = res.status;
@@ -341,14 +426,263 @@ AssetImageResolution AssetRepository::getImage (const juce::String& path, bool s
     {
         // The pack holds PNG files only; they are decoded by the checked
         // decoder (a software image, whatever the variant asked for).
+        ++decodeCount;
         answer.image = marivolute::decodePngImage (res.data.getData(), res.data.getSize(), maxAssetPackImageSide);
+        if (! answer.image.isValid())
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            logResolution (path, -1, "image_undecodable: " + res.detail);
+        }
+    }
+    return answer;
+}
+
+std::shared_ptr<std::promise<AssetImageResolution>> AssetRepository::claimLocked (std::map<juce::String, ImageFuture>& table,
+                                                                                 const juce::String& key)
+{
+    if (table.find (key) != table.end())
+        return nullptr;
+    auto promise = std::make_shared<std::promise<AssetImageResolution>>();
+    table.emplace (key, promise->get_future().share());
+    return promise;
+}
+
+std::shared_ptr<std::promise<AssetImageResolution>> AssetRepository::claimDecodeLocked (const juce::String& path)
+{
+    return claimLocked (images, path);
+}
+
+AssetImageResolution AssetRepository::fulfil (std::promise<AssetImageResolution>& promise, const juce::String& path,
+                                              const std::function<AssetImageResolution()>& make)
+{
+    AssetImageResolution answer;
+    try
+    {
+        answer = make();
+    }
+    catch (...)
+    {
+        answer = {};
+        answer.path = path;
+    }
+    promise.set_value (answer);
+    return answer;
+}
+
+AssetImageResolution AssetRepository::shareOrRun (std::map<juce::String, ImageFuture>& table, const juce::String& key,
+                                                  const std::function<AssetImageResolution (std::promise<AssetImageResolution>&)>& run)
+{
+    for (;;)
+    {
+        std::shared_ptr<std::promise<AssetImageResolution>> claim;
+        ImageFuture future;
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            claim = claimLocked (table, key);
+            if (claim == nullptr)
+                future = table.at (key);
+        }
+
+        if (claim != nullptr)
+            return run (*claim);
+
+        // Someone else is making it: wait for that same answer.
+        auto answer = future.get();
+        if (answer.status != abandonedStatus)
+            return answer;
+
+        // A prefetch gave this one up: take it over.
+        const std::lock_guard<std::mutex> lock (mutex);
+        if (auto it = table.find (key); it != table.end()
+            && it->second.wait_for (std::chrono::seconds (0)) == std::future_status::ready
+            && it->second.get().status == abandonedStatus)
+            table.erase (it);
+    }
+}
+
+AssetImageResolution AssetRepository::runClaimedDecode (const juce::String& path,
+                                                        std::promise<AssetImageResolution>& promise)
+{
+    return fulfil (promise, path, [this, &path] { return decodeImage (path); });
+}
+
+AssetImageResolution AssetRepository::getImage (const juce::String& path, bool /*software*/)
+{
+    // Both variants are the same software image, so they share one decode.
+    return shareOrRun (images, path, [this, &path] (auto& promise) { return runClaimedDecode (path, promise); });
+}
+
+std::optional<juce::Image> AssetRepository::findDecodedImage (const juce::String& path) const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    const auto it = images.find (path);
+    if (it == images.end() || it->second.wait_for (std::chrono::seconds (0)) != std::future_status::ready)
+        return std::nullopt;
+    const auto& answer = it->second.get();
+    if (answer.status == abandonedStatus)
+        return std::nullopt;
+    return answer.image;
+}
+
+int AssetRepository::maxDecodeThreads()
+{
+    // Leave room for the host's own threads; a PNG decode is one core's work.
+    const int cores = (int) std::thread::hardware_concurrency();
+    return juce::jlimit (1, 4, cores - 1);
+}
+
+void AssetRepository::setWorkerStarter (WorkerStarter starter)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    workerStarter = std::move (starter);
+}
+
+void AssetRepository::prefetch (const juce::StringArray& paths)
+{
+    std::vector<WorkerJob> jobs;
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        for (const auto& path : paths)
+            if (path.isNotEmpty())
+                if (auto claim = claimDecodeLocked (path))
+                    jobs.push_back ({ [this, path, claim] { runClaimedDecode (path, *claim); },
+                                      [claim] { giveUp (*claim); } });
+    }
+    runOnWorkers (std::move (jobs));
+}
+
+void AssetRepository::prefetchCompactSheets (const juce::StringArray& paths, const GridChooser& gridFor, int side)
+{
+    std::vector<WorkerJob> jobs;
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        for (const auto& path : paths)
+            if (path.isNotEmpty())
+                if (auto claim = claimCompactLocked (path, side))
+                    jobs.push_back ({ [this, path, claim, gridFor, side] { runClaimedCompact (path, gridFor, side, *claim); },
+                                      [claim] { giveUp (*claim); } });
+    }
+    runOnWorkers (std::move (jobs));
+}
+
+void AssetRepository::runOnWorkers (std::vector<WorkerJob> jobs)
+{
+    if (jobs.empty())
+        return;
+
+    std::shared_ptr<PrefetchQueue> queue;
+    WorkerStarter starter;
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        if (prefetchQueue == nullptr)
+            prefetchQueue = std::make_shared<PrefetchQueue>();
+        queue = prefetchQueue;
+        starter = workerStarter;
+    }
+    if (starter == nullptr)
+        starter = [] (std::shared_ptr<std::atomic<bool>> cancel, std::function<void()> job) {
+            marivolute::ThemePreloadOwner::getInstance().start (std::move (cancel), std::move (job));
+        };
+
+    int threads = 0;
+    {
+        const std::lock_guard<std::mutex> queueLock (queue->lock);
+        for (auto& job : jobs)
+            queue->items.push_back (std::move (job));
+        threads = juce::jmin ((int) queue->items.size(), maxDecodeThreads() - queue->workers);
+        queue->workers += juce::jmax (0, threads);
     }
 
+    for (int t = 0; t < threads; ++t)
+    {
+        // A raised flag does not stop the queue: it is a few images, and
+        // whoever waits for them would otherwise decode them one by one.
+        auto job = [queue] {
+            for (;;)
+            {
+                WorkerJob item;
+                {
+                    const std::lock_guard<std::mutex> queueLock (queue->lock);
+                    if (queue->items.empty())
+                    {
+                        --queue->workers;
+                        queue->idle.notify_all();
+                        return;
+                    }
+                    item = std::move (queue->items.front());
+                    queue->items.pop_front();
+                }
+                item.run();
+            }
+        };
+
+        try
+        {
+            starter (std::make_shared<std::atomic<bool>> (false), job);
+        }
+        catch (const std::system_error&)
+        {
+            // No thread: the askers decode what is left themselves.
+            const std::lock_guard<std::mutex> queueLock (queue->lock);
+            --queue->workers;
+            if (queue->workers == 0)
+                queue->abandonAllLocked();
+            queue->idle.notify_all();
+        }
+    }
+}
+
+//==============================================================================
+std::shared_ptr<std::promise<AssetImageResolution>> AssetRepository::claimCompactLocked (const juce::String& path, int side)
+{
+    return claimLocked (compactSheets, path + "|" + juce::String (side));
+}
+
+AssetImageResolution AssetRepository::runClaimedCompact (const juce::String& path, const GridChooser& gridFor, int side,
+                                                         std::promise<AssetImageResolution>& promise)
+{
+    return fulfil (promise, path, [&]
+    {
+        AssetImageResolution answer;
+        // A full decode someone keeps anyway is used as it is; otherwise
+        // the full picture lives only while its frames are resampled.
+        if (auto full = findDecodedImage (path); full.has_value() && full->isValid())
+        {
+            answer.image = *full;
+            answer.status = 1;
+            answer.path = path;
+        }
+        else
+        {
+            answer = decodeImage (path);
+        }
+
+        if (answer.image.isValid() && gridFor != nullptr)
+            if (const auto grid = gridFor (answer.image.getWidth(), answer.image.getHeight());
+                grid.has_value() && side < juce::jmax (grid->frameWidth, grid->frameHeight))
+                if (auto compact = marivolute::makeCompactFrameSheet (answer.image, *grid, side); compact.isValid())
+                    answer.image = compact;
+        return answer;
+    });
+}
+
+AssetImageResolution AssetRepository::getCompactSheet (const juce::String& path, const GridChooser& gridFor, int side)
+{
+    if (side <= 0)
+        return getImage (path, true);
+    return shareOrRun (compactSheets, path + "|" + juce::String (side),
+                       [&] (auto& promise) { return runClaimedCompact (path, gridFor, side, promise); });
+}
+
+void AssetRepository::dropCompactSheetsBelow (int side)
+{
     const std::lock_guard<std::mutex> lock (mutex);
-    if (! res.data.isEmpty() && ! answer.image.isValid())
-        logResolution (path, -1, "image_undecodable: " + res.detail);
-    images.emplace (key, answer); // a concurrent first store wins
-    return answer;
+    for (auto it = compactSheets.begin(); it != compactSheets.end();)
+    {
+        const int keySide = it->first.fromLastOccurrenceOf ("|", false, false).getIntValue();
+        const bool ready = it->second.wait_for (std::chrono::seconds (0)) == std::future_status::ready;
+        it = (ready && keySide < side) ? compactSheets.erase (it) : std::next (it);
+    }
 }
 
 void AssetRepository::logResolution (const juce::String& path, int status, const juce::String& detail)
@@ -374,6 +708,7 @@ void AssetRepository::resetForTests()
     manifestLoaded = false;
     resolutions.clear();
     images.clear();
+    compactSheets.clear();
     loggedKeys.clear();
 }
 
@@ -381,17 +716,28 @@ AssetRepository::MemoryUse AssetRepository::getMemoryUse() const
 {
     const std::lock_guard<std::mutex> lock (mutex);
     MemoryUse use;
+    auto ready = [] (const auto& future) {
+        return future.valid() && future.wait_for (std::chrono::seconds (0)) == std::future_status::ready;
+    };
     for (const auto& [path, res] : resolutions)
-        use.fileBytes += res.data.getSize();
+        if (ready (res))
+            use.fileBytes += res.get().data.getSize();
     std::set<const void*> seen;
-    for (const auto& [key, img] : images)
+    std::vector<const ImageFuture*> all;
+    for (const auto& [key, answer] : images)
+        all.push_back (&answer);
+    for (const auto& [key, answer] : compactSheets)
+        all.push_back (&answer);
+    for (const auto* future : all)
     {
-        if (! img.image.isValid())
+        const auto& answer = *future;
+        if (! ready (answer) || ! answer.get().image.isValid())
             continue;
-        const juce::Image::BitmapData bd (img.image, juce::Image::BitmapData::readOnly);
+        const auto& img = answer.get().image;
+        const juce::Image::BitmapData bd (img, juce::Image::BitmapData::readOnly);
         if (seen.insert (bd.data).second)
         {
-            use.pixelBytes += pixelBytesOf (img.image);
+            use.pixelBytes += pixelBytesOf (img);
             ++use.images;
         }
     }

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "../Util/FrameGrid.h"
+
 #include <juce_graphics/juce_graphics.h>
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -69,9 +76,10 @@ struct AssetImageResolution
 juce::String getAssetResolutionStatusName (int status);
 
 /** Finds the external asset pack once per process, reads each of its files
-    at most once and decodes each image at most once (per software/native
-    variant), and logs one line per path and outcome. Safe to call from any
-    thread; decoding runs outside the lock. */
+    at most once and decodes each image at most once, and logs one line per
+    path and outcome. Safe to call from any thread. Every file and every image
+    has one shared answer: the first asker reads or decodes it (outside the
+    lock) and everyone who asks meanwhile waits for that same answer. */
 class AssetRepository
 {
 public:
@@ -79,18 +87,57 @@ public:
 
     /** A fresh repository (tests); the plug-in uses getInstance. */
     AssetRepository() = default;
+    ~AssetRepository();
 
     /** The bytes of a pack file. A file whose size or digest differs from
         its manifest entry, or a PNG whose header is not a PNG, too large or
         not the size the manifest gives, is refused: status 0, no data. */
     AssetResolution loadAsset (const juce::String& path);
     /** The decoded image of a pack PNG (a software image for either variant;
-        they are cached separately); null when missing or undecodable. */
+        both share one decode); null when missing or undecodable. Waits when
+        another thread is decoding the same file. */
     AssetImageResolution getImage (const juce::String& path, bool software);
+
+    /** The image when its decode has finished, else nothing; never waits
+        and never starts a decode (the message thread asks this). */
+    std::optional<juce::Image> findDecodedImage (const juce::String& path) const;
+
+    /** Starts decoding, on worker threads side by side, every path of the
+        list that nobody has asked for yet; returns at once. A later
+        getImage of those paths waits for (or finds) these decodes. */
+    void prefetch (const juce::StringArray& paths);
+
+    /** Which grid of frames a sheet of this size holds, if any. */
+    using GridChooser = std::function<std::optional<marivolute::FrameGrid> (int width, int height)>;
+
+    /** A sheet kept at the size it is shown: each frame of the grid that
+        gridFor picks resampled into cells of side x side
+        (makeCompactFrameSheet). Made once per path and side, from a decode
+        that is not kept unless the full image was asked for anyway. A side
+        of 0, a sheet without such a grid or frames no larger than side give
+        the full image. Waits like getImage. */
+    AssetImageResolution getCompactSheet (const juce::String& path, const GridChooser& gridFor, int side);
+    /** prefetch for compact sheets. */
+    void prefetchCompactSheets (const juce::StringArray& paths, const GridChooser& gridFor, int side);
+    /** Forgets finished compact sheets of a smaller side (the editor grew). */
+    void dropCompactSheetsBelow (int side);
+
+    /** Runs a job on a thread of its own that the plug-in joins before it
+        unloads; the flag is raised when the job should give up. Replaceable
+        (tests); the default is the theme preload owner. Throws
+        std::system_error when no thread can start. */
+    using WorkerStarter = std::function<void (std::shared_ptr<std::atomic<bool>> cancel, std::function<void()> job)>;
+    void setWorkerStarter (WorkerStarter starter);
+
+    /** Threads a prefetch uses at most. */
+    static int maxDecodeThreads();
 
     /** Forgets the pack, every answer and every logged line, so the next
         request searches again (tests that point the search elsewhere). */
     void resetForTests();
+
+    /** How many PNG decodes this repository has run (each file once). */
+    int getDecodeCount() const noexcept { return decodeCount.load(); }
 
     /** Bytes of file data and of decoded pixels held right now. */
     struct MemoryUse
@@ -102,17 +149,48 @@ public:
     MemoryUse getMemoryUse() const;
 
 private:
+    using ImageFuture = std::shared_future<AssetImageResolution>;
+    using FileFuture = std::shared_future<AssetResolution>;
+    struct PrefetchQueue;
+    /** A claimed decode: run does it, abandon gives it up. */
+    struct WorkerJob
+    {
+        std::function<void()> run, abandon;
+    };
+
     void logResolution (const juce::String& path, int status, const juce::String& detail);
     void searchPackLocked();
+    AssetResolution readAssetFile (const juce::String& path);
+    AssetImageResolution decodeImage (const juce::String& path);
+    /** Registers a decode of path that the caller must complete; null when
+        someone already did or is doing it. Called with the mutex held. */
+    std::shared_ptr<std::promise<AssetImageResolution>> claimDecodeLocked (const juce::String& path);
+    std::shared_ptr<std::promise<AssetImageResolution>> claimLocked (std::map<juce::String, ImageFuture>& table,
+                                                                     const juce::String& key);
+    /** The shared answer of key in table: made by run when nobody has
+        claimed it, else the claimer's answer (taken over when given up). */
+    AssetImageResolution shareOrRun (std::map<juce::String, ImageFuture>& table, const juce::String& key,
+                                     const std::function<AssetImageResolution (std::promise<AssetImageResolution>&)>& run);
+    static AssetImageResolution fulfil (std::promise<AssetImageResolution>& promise, const juce::String& path,
+                                        const std::function<AssetImageResolution()>& make);
+    AssetImageResolution runClaimedDecode (const juce::String& path, std::promise<AssetImageResolution>& promise);
+    std::shared_ptr<std::promise<AssetImageResolution>> claimCompactLocked (const juce::String& path, int side);
+    AssetImageResolution runClaimedCompact (const juce::String& path, const GridChooser& gridFor, int side,
+                                            std::promise<AssetImageResolution>& promise);
+    void runOnWorkers (std::vector<WorkerJob> jobs);
 
     mutable std::mutex mutex;
     bool packSearched = false;
     juce::File packRoot;
     AssetPackManifest manifest;
     bool manifestLoaded = false;
-    std::map<juce::String, AssetResolution> resolutions;
-    std::map<juce::String, AssetImageResolution> images;
+    std::map<juce::String, FileFuture> resolutions;
+    std::map<juce::String, ImageFuture> images;
+    std::map<juce::String, ImageFuture> compactSheets; // "path|side"
     std::set<juce::String> loggedKeys;
+    std::atomic<int> decodeCount { 0 };
+    WorkerStarter workerStarter;
+    std::shared_ptr<PrefetchQueue> prefetchQueue;
 
     JUCE_DECLARE_NON_COPYABLE (AssetRepository)
 };

@@ -8,6 +8,7 @@
 #include "../Engines/AssetSets.h"
 #include "../Assets/FactoryArt.h"
 #include "../Assets/UserAssetStore.h"
+#include "../Engines/CustomEngineDefinition.h"
 
 juce::Colour engineAccentColour (int index)
 {
@@ -66,6 +67,26 @@ BackpanelPair resolveBackgrounds (const CustomEngineVisual& visual, const Backpa
 juce::Image loadFactoryPackImage (const juce::String& path)
 {
     return AssetRepository::getInstance().getImage (path, true).image;
+}
+
+juce::Image findDecodedFactoryPackImage (const juce::String& path, bool* missing)
+{
+    if (auto image = AssetRepository::getInstance().findDecodedImage (path))
+        return *image;
+    if (missing != nullptr)
+        *missing = true;
+    return {};
+}
+
+juce::StringArray factoryEngineArtPaths (int engineIndex)
+{
+    const int e = juce::jlimit (0, 4, engineIndex);
+    juce::StringArray paths;
+    paths.add (factoryart::backpanelArtPath (e, false));
+    paths.add (factoryart::backpanelArtPath (e, true));
+    paths.add (factoryart::switchArtPath (getFactoryEngineVisual (e).background_set));
+    paths.addIfNotAlreadyThere (factoryart::defaultSwitchArtPath);
+    return paths;
 }
 
 HqSwitchArt chooseHqSwitchArt (const CustomEngineVisual& visual, const FactoryImageLoader& loadFactory)

@@ -162,6 +162,7 @@ MarivolutePluginEditor::MarivolutePluginEditor (MarivoluteAudioProcessor& p)
     loadingOverlay->toFront (false);
 
     selectEngineAtOpening();
+    releaseHeldArtRequests();
 
     traceSince ("editor_ctor_total_ms", constructionStartMs);
 
@@ -204,7 +205,6 @@ MarivolutePluginEditor::~MarivolutePluginEditor()
         header->attachEngineSelector (nullptr);
     header.reset();
     setLookAndFeel (nullptr);
-    // Destroying activeThemeFuture (a member) waits for the construction-time load.
 }
 
 std::array<marivolute::ui::SmoothedSlider*, 6> MarivolutePluginEditor::faceplateSliders() noexcept

@@ -72,6 +72,20 @@ public:
     struct ThemePackMessage;
     void onThemePackLoaded (const ThemePackMessage& message);
 
+    /** Decodes a factory colour's art on worker threads (once per colour
+        while it runs) and, on the message thread, installs it and re-skins
+        when that colour is shown. */
+    void requestEngineArt (int engineIndex);
+    /** The colour's skin pack, backgrounds and switch art are all decoded. */
+    bool isFactoryEngineArtReady (int engineIndex) const;
+    struct EngineArtMessage;
+    void onEngineArtLoaded (int engineIndex, const marivolute::ui::ThemeAssetPack& pack);
+    /** Keeps the skin sheets at the size the knobs are shown at (raised
+        when they grow; the shown colour is then made again). */
+    void updateSkinFrameSide();
+    /** Art of the colour shown is still on its way (tools wait for it). */
+    bool isSkinArtPending() const noexcept;
+
     // Engine changes and skins
     void applyFactoryEngine (int engineIndex);
     void applyCustomEngineVisual (const marivolute::CustomEngineVisual& visual);
@@ -197,7 +211,12 @@ private:
         offsetAttachment, widthAttachment, colorAttachment, mixAttachment;
     std::unique_ptr<marivolute::ui::RateSyncOverlay> rateSyncOverlay;
     std::shared_ptr<std::atomic<bool>> themeCancelFlag;
-    std::future<marivolute::ui::ThemeAssetPack> activeThemeFuture;
+    std::shared_ptr<std::atomic<bool>> artCancelFlag = std::make_shared<std::atomic<bool>> (false);
+    std::array<bool, 5> engineArtRequested {};
+    bool holdArtRequests = true;
+    bool artRefreshScheduled = false;
+    std::array<bool, 5> heldArtRequests {};
+    void releaseHeldArtRequests();
     int themeEngineIndex = 0;
     bool activeThemeInstalled = false;
     double constructionStartMs = 0.0;

@@ -54,4 +54,6 @@ void MarivolutePluginEditor::applyEngineSkinToControls()
     customLookAndFeel.setColour (juce::TooltipWindow::textColourId, colours.tooltipText);
     customLookAndFeel.setColour (juce::TooltipWindow::outlineColourId, colours.tooltipOutline);
     customLookAndFeel.setPopupMenuFontHeight (a.popupMenuFontHeight);
+
+    updateSkinFrameSide();
 }

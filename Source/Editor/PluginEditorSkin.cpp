@@ -17,12 +17,28 @@
 
 void MarivolutePluginEditor::applyFactoryEngine (int engineIndex)
 {
+    // Nothing is decoded here: art that is not ready yet is asked for, and
+    // its arrival runs this again (onEngineArtLoaded).
     const int e = juce::jlimit (0, 4, engineIndex);
     customLookAndFeel.setActiveEngine (e);
-    applyFactoryBackgrounds (e);
+    bool missing = ! customLookAndFeel.isEnginePackLoaded (e);
+    if (marivolute::BackpanelCache::getInstance().isLoaded (e))
+    {
+        applyFactoryBackgrounds (e);
+    }
+    else
+    {
+        backgroundOff = backgroundOn = {};
+        resetHqLitOverlayCache();
+        missing = true;
+    }
     currentVisual = marivolute::getFactoryEngineVisual (e);
     takeValueTextSettings (currentVisual);
-    applyHqSwitchArt (currentVisual);
+    const auto art = marivolute::skin::chooseHqSwitchArt (currentVisual, [&missing] (const juce::String& path)
+                                                          { return marivolute::skin::findDecodedFactoryPackImage (path, &missing); });
+    hqSwitch.setSwitchImages (art.sheet, art.off, art.on);
+    if (missing)
+        requestEngineArt (e);
     finishReskin();
 }
 

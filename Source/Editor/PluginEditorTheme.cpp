@@ -1,13 +1,18 @@
-// Loading the engine colours' skin art off the message thread: one task at
-// construction for the colour in use, and after the first paint one thread
-// that walks all five colours, the active one first, and hands each finished
-// pack to the message thread.
+// Loading the engine colours' skin art off the message thread: a request per
+// colour whenever a colour is shown without its art (the first at
+// construction, once the knobs' size is known), and after the first paint one
+// thread that walks all five colours, the active one first. Each colour's
+// files decode side by side on the asset repository's workers, and every
+// finished colour reaches the message thread as a message.
 
 #include "PluginEditor.h"
 #include "PluginEditorOverlays.h"
 #include "FaceplateSkin.h"
 
 #include "../Processor/PluginProcessor.h"
+#include "../Assets/AssetRepository.h"
+#include "../Assets/FactoryArt.h"
+#include "../Engines/CustomEngineDefinition.h"
 #include "../Util/ThemePreloadOwner.h"
 
 namespace
@@ -47,14 +52,41 @@ std::vector<int> themePreloadOrder (int activeEngine)
     return order;
 }
 
+/** One factory colour's art, decoded on request, on its way to the message thread. */
+struct MarivolutePluginEditor::EngineArtMessage : juce::MessageManager::MessageBase
+{
+    void messageCallback() override
+    {
+        if (auto* target = dynamic_cast<MarivolutePluginEditor*> (editor.get()))
+            target->onEngineArtLoaded (engineIndex, pack);
+    }
+
+    juce::WeakReference<juce::Component> editor;
+    int engineIndex = 0;
+    marivolute::ui::ThemeAssetPack pack;
+};
+
 namespace
 {
+/** Decodes everything a colour shows, side by side on the repository's
+    workers, and waits for it; afterwards every piece is in its cache. */
+marivolute::ui::ThemeAssetPack loadEngineArt (int engine)
+{
+    AssetRepository::getInstance().prefetch (marivolute::skin::factoryEngineArtPaths (engine));
+    auto pack = marivolute::ui::CustomLookAndFeel::loadThemeAssetPack (engine);
+    getFactoryBackpanelImages (engine);
+    for (const auto& path : marivolute::skin::factoryEngineArtPaths (engine))
+        AssetRepository::getInstance().getImage (path, true);
+    return pack;
+}
+
 void themePreloadThreadMain (std::unique_ptr<ThemePreloadStart> block)
 {
     for (const int c : themePreloadOrder (block->activeEngine))
     {
         if (block->cancelFlag->load())
             break;
+        AssetRepository::getInstance().prefetch (marivolute::skin::factoryEngineArtPaths (c));
         auto backpanels = getFactoryBackpanelImages (c);
         auto pack = marivolute::ui::CustomLookAndFeel::loadThemeAssetPack (c);
         if (block->cancelFlag->load())
@@ -74,9 +106,123 @@ void themePreloadThreadMain (std::unique_ptr<ThemePreloadStart> block)
 
 void MarivolutePluginEditor::startActiveThemeLoad()
 {
-    const int engine = themeEngineIndex;
-    activeThemeFuture = std::async (std::launch::async,
-                                    [engine] { return marivolute::ui::CustomLookAndFeel::loadThemeAssetPack (engine); });
+    // Whatever a later step finds missing asks again; the request is
+    // only made once per colour while it runs.
+    customLookAndFeel.setPackRequester ([this] (int engine) { requestEngineArt (engine); });
+    if (! isFactoryEngineArtReady (themeEngineIndex))
+        requestEngineArt (themeEngineIndex);
+}
+
+bool MarivolutePluginEditor::isFactoryEngineArtReady (int engineIndex) const
+{
+    const int e = juce::jlimit (0, 4, engineIndex);
+    if (! marivolute::ui::CustomLookAndFeel::findCachedThemeAssetPack (e).has_value()
+        || ! marivolute::BackpanelCache::getInstance().isLoaded (e))
+        return false;
+    bool missing = false;
+    marivolute::skin::findDecodedFactoryPackImage (
+        marivolute::factoryart::switchArtPath (marivolute::getFactoryEngineVisual (e).background_set), &missing);
+    marivolute::skin::findDecodedFactoryPackImage (marivolute::factoryart::defaultSwitchArtPath, &missing);
+    return ! missing;
+}
+
+void MarivolutePluginEditor::requestEngineArt (int engineIndex)
+{
+    const int e = juce::jlimit (0, 4, engineIndex);
+    if (holdArtRequests)
+    {
+        // The constructor sends them once the knobs' size is known.
+        heldArtRequests[(size_t) e] = true;
+        return;
+    }
+    if (engineArtRequested[(size_t) e])
+        return;
+    engineArtRequested[(size_t) e] = true;
+
+    auto cancel = artCancelFlag;
+    juce::WeakReference<juce::Component> weak (this);
+    try
+    {
+        marivolute::ThemePreloadOwner::getInstance().start (cancel, [cancel, weak, e]
+        {
+            auto pack = loadEngineArt (e);
+            if (cancel->load())
+                return;
+            auto* message = new EngineArtMessage();
+            message->editor = weak;
+            message->engineIndex = e;
+            message->pack = std::move (pack);
+            message->post();
+        });
+    }
+    catch (const std::system_error& error)
+    {
+        engineArtRequested[(size_t) e] = false;
+        juce::Logger::writeToLog ("ERROR: the skin art of a colour could not start loading: " + juce::String (error.what()));
+    }
+}
+
+bool MarivolutePluginEditor::isSkinArtPending() const noexcept
+{
+    for (int e = 0; e < 5; ++e)
+        if (engineArtRequested[(size_t) e] || heldArtRequests[(size_t) e])
+            return true;
+    return holdArtRequests || artRefreshScheduled;
+}
+
+void MarivolutePluginEditor::releaseHeldArtRequests()
+{
+    holdArtRequests = false;
+    updateSkinFrameSide();
+    for (int e = 0; e < 5; ++e)
+        if (std::exchange (heldArtRequests[(size_t) e], false))
+            requestEngineArt (e);
+}
+
+void MarivolutePluginEditor::updateSkinFrameSide()
+{
+    if (holdArtRequests)
+        return;
+    int largest = 0;
+    for (auto* knob : { &rateKnob, &depthKnob, &offsetKnob, &widthKnob, &mixKnob })
+        largest = juce::jmax (largest, knob->getWidth(), knob->getHeight());
+    if (largest <= 0)
+        return;
+    // Pixels on the display: a knob of 140 points on a density-2 screen shows 280.
+    const float density = juce::jmax (1.0f, juce::Component::getApproximateScaleFactorForComponent (this));
+    if (! marivolute::ui::raiseSkinFrameSide ((int) std::ceil ((float) largest * density)))
+        return;
+
+    // The packs made smaller are gone from the cache; the one shown is made
+    // again at the new size (the others when they are shown), once the size
+    // has stopped growing for a moment (a window being dragged larger).
+    const int side = marivolute::ui::getSkinFrameSide();
+    artRefreshScheduled = true;
+    juce::Timer::callAfterDelay (250, [weak = juce::Component::SafePointer<MarivolutePluginEditor> (this), side]
+    {
+        if (weak == nullptr || marivolute::ui::getSkinFrameSide() != side)
+            return;
+        weak->artRefreshScheduled = false;
+        AssetRepository::getInstance().dropCompactSheetsBelow (side);
+        if (const int shown = weak->customLookAndFeel.getActiveEngine(); shown >= 0)
+            weak->requestEngineArt (shown);
+    });
+}
+
+void MarivolutePluginEditor::onEngineArtLoaded (int engineIndex, const marivolute::ui::ThemeAssetPack& pack)
+{
+    const int e = juce::jlimit (0, 4, engineIndex);
+    engineArtRequested[(size_t) e] = false;
+    if (! marivolute::ui::isThemePackCurrent (pack))
+    {
+        // Made before the knobs grew: make it again at their size.
+        requestEngineArt (e);
+        return;
+    }
+    customLookAndFeel.installThemeAssetPack (e, pack);
+    // Shown now: put the rest of its art (backgrounds, switch) in place too.
+    if (customLookAndFeel.getActiveEngine() == e && processor.getCustomEngineId().isNull())
+        applyFactoryEngine (e);
 }
 
 void MarivolutePluginEditor::runFirstPaintSteps()
@@ -125,6 +271,7 @@ void MarivolutePluginEditor::stopThemePreload()
     // Never waits: the thread ends at its next look at the flag, and the
     // process-wide owner joins it before the last processor goes.
     marivolute::ThemePreloadOwner::cancel (themeCancelFlag);
+    marivolute::ThemePreloadOwner::cancel (artCancelFlag);
 }
 
 void MarivolutePluginEditor::onThemePackLoaded (const ThemePackMessage& message)

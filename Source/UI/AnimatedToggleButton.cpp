@@ -59,10 +59,29 @@ AnimatedToggleButton::AnimatedToggleButton()
     setOpaque (false);
     setPaintingIsUnclipped (false);
 
-    defaultSheet = AssetRepository::getInstance().getImage (factoryart::defaultSwitchArtPath, true).image;
-    sheet = defaultSheet;
+    // The default sheet is decoded on a worker; until it is there the
+    // switch draws nothing (its owner repaints when the art arrives).
+    takeDefaultSheetWhenDecoded();
+    if (defaultSheetPending)
+        AssetRepository::getInstance().prefetch ({ factoryart::defaultSwitchArtPath });
 
     onValueChange = [this] { startAnimationToValue(); };
+}
+
+void AnimatedToggleButton::takeDefaultSheetWhenDecoded()
+{
+    if (! defaultSheetPending)
+        return;
+    const auto decoded = AssetRepository::getInstance().findDecodedImage (factoryart::defaultSwitchArtPath);
+    if (! decoded.has_value())
+        return;
+    defaultSheetPending = false;
+    defaultSheet = *decoded;
+    if (usesDefaultSheet)
+    {
+        sheet = defaultSheet;
+        clearFrameCache();
+    }
 }
 
 AnimatedToggleButton::~AnimatedToggleButton()
@@ -98,7 +117,8 @@ void AnimatedToggleButton::setSwitchImages (const juce::Image& newSheet, const j
     offImage = offStill;
     onImage = onStill;
 
-    if (! newSheet.isValid() && ! offStill.isValid() && ! onStill.isValid())
+    usesDefaultSheet = ! newSheet.isValid() && ! offStill.isValid() && ! onStill.isValid();
+    if (usesDefaultSheet)
         sheet = defaultSheet;
 
     clearFrameCache();
@@ -258,6 +278,7 @@ void AnimatedToggleButton::refreshFrameCache()
 
 void AnimatedToggleButton::paint (juce::Graphics& g)
 {
+    takeDefaultSheetWhenDecoded();
     const float target = targetFrame();
     if (! isTimerRunning() && std::abs (framePosition - target) > 0.01f)
         framePosition = target;

@@ -75,6 +75,8 @@ private:
     bool pressed = false, toggledByDrag = false;
 
     juce::Image defaultSheet, sheet, offImage, onImage;
+    bool defaultSheetPending = true, usesDefaultSheet = true;
+    void takeDefaultSheetWhenDecoded();
     std::array<juce::Image, numFrames> frameCache;
     int cachedWidth = 0, cachedHeight = 0;
 

@@ -25,7 +25,7 @@ CustomLookAndFeel::ThemeAssetPack CustomLookAndFeel::loadThemeAssetPack (int eng
 
     {
         const juce::ScopedLock sl (cache.lock);
-        if (cache.loaded[(size_t) engine])
+        if (cache.loaded[(size_t) engine] && isThemePackCurrent (cache.packs[(size_t) engine]))
             return cache.packs[(size_t) engine];
     }
 
@@ -34,7 +34,7 @@ CustomLookAndFeel::ThemeAssetPack CustomLookAndFeel::loadThemeAssetPack (int eng
     auto built = buildFactoryThemePack (engine);
 
     const juce::ScopedLock sl (cache.lock);
-    if (! cache.loaded[(size_t) engine])
+    if (! cache.loaded[(size_t) engine] || ! isThemePackCurrent (cache.packs[(size_t) engine]))
     {
         cache.packs[(size_t) engine] = std::move (built);
         cache.loaded[(size_t) engine] = true;
@@ -63,19 +63,45 @@ void CustomLookAndFeel::setActiveEngine (int engineIndex)
 {
     const int engine = clampEngine (engineIndex);
 
-    if (engine == activeEngine && enginePackLoaded[(size_t) engine])
+    const bool current = enginePackLoaded[(size_t) engine] && isThemePackCurrent (enginePacks[(size_t) engine]);
+    if (engine == activeEngine && current)
         return;
 
     activeEngine = engine;
     accentColour = engineAccentColour (engine);
 
-    if (! enginePackLoaded[(size_t) engine])
+    if (! current)
     {
-        enginePacks[(size_t) engine] = loadThemeAssetPack (engine);
+        if (auto cached = findCachedThemeAssetPack (engine))
+        {
+            enginePacks[(size_t) engine] = std::move (*cached);
+        }
+        else if (packRequester != nullptr)
+        {
+            // The art arrives through installThemeAssetPack; until then the
+            // faceplate draws without it.
+            applyThemeAssetPack ({});
+            packRequester (engine);
+            return;
+        }
+        else
+        {
+            enginePacks[(size_t) engine] = loadThemeAssetPack (engine);
+        }
         enginePackLoaded[(size_t) engine] = true;
     }
 
     applyThemeAssetPack (enginePacks[(size_t) engine]);
+}
+
+std::optional<CustomLookAndFeel::ThemeAssetPack> CustomLookAndFeel::findCachedThemeAssetPack (int engineIndex)
+{
+    const auto engine = (size_t) clampEngine (engineIndex);
+    auto& cache = getThemeAssetCache();
+    const juce::ScopedLock sl (cache.lock);
+    if (! cache.loaded[engine] || ! isThemePackCurrent (cache.packs[engine]))
+        return std::nullopt;
+    return cache.packs[engine];
 }
 
 void CustomLookAndFeel::applyCustomEngineSkin (const CustomEngineVisual& visual)

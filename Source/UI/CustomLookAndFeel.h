@@ -2,6 +2,8 @@
 
 #include "SkinPacks.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <optional>
 
 namespace marivolute::ui
 {
@@ -27,7 +29,18 @@ public:
         shows it when that engine is active. */
     void installThemeAssetPack (int engineIndex, ThemeAssetPack pack);
 
+    /** Shows a factory engine's pack: this instance's, else the process
+        cache's; when neither has it, the pack requester is asked for it (and
+        the skin stays empty until installThemeAssetPack brings it), or
+        without a requester it is built here. */
     void setActiveEngine (int engineIndex);
+
+    /** Who builds a missing pack off this thread (the editor); it must end
+        in installThemeAssetPack on the message thread. */
+    void setPackRequester (std::function<void (int engineIndex)> requester) { packRequester = std::move (requester); }
+
+    /** The process cache's pack of an engine, without building it. */
+    static std::optional<ThemeAssetPack> findCachedThemeAssetPack (int engineIndex);
     void applyCustomEngineSkin (const CustomEngineVisual& visual);
     void applyThemeAssetPack (const ThemeAssetPack& pack);
 
@@ -108,6 +121,7 @@ private:
     std::array<bool, numFactoryEngines> enginePackLoaded {};
     int activeEngine = -1;
     juce::Colour accentColour { 0xff80ef80 };
+    std::function<void (int)> packRequester;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomLookAndFeel)
 };

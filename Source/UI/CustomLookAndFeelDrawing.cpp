@@ -1,4 +1,5 @@
 #include "CustomLookAndFeel.h"
+#include "../Util/FrameGrid.h"
 
 #include "SmoothedSlider.h"
 #include "SpriteSheets.h"
@@ -121,7 +122,8 @@ bool CustomLookAndFeel::drawMixKnob (juce::Graphics& g, juce::Rectangle<float> a
     if (! sheet.isValid())
         return false;
 
-    if (sheet.getWidth() == smallMixSheetSize && sheet.getHeight() == smallMixSheetSize)
+    // A compact sheet tells the size of the sheet it was made from.
+    if (const auto size = compactSourceSize (sheet); size.x == smallMixSheetSize && size.y == smallMixSheetSize)
     {
         const auto& layout = smallMixSheetLayout;
         const int frame = computeSpriteFrame (layout.frames, t, layout.frames, layout.reversed).shown();

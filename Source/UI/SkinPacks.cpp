@@ -5,6 +5,8 @@
 #include "../Assets/FactoryArt.h"
 #include "../Assets/UserAssetStore.h"
 
+#include "../Util/FrameGrid.h"
+
 #include <atomic>
 
 namespace marivolute::ui
@@ -22,6 +24,12 @@ juce::Image loadFromRepository (const juce::String& path)
 }
 
 std::atomic<SkinImageLoader> skinImageLoader { &loadFromRepository };
+std::atomic<int> skinFrameSide { 0 };
+
+FrameGrid gridOf (const factoryart::SheetGeometry& g)
+{
+    return { g.columns, g.frames, g.frameWidth, g.frameHeight, g.padding, g.padding, g.stride };
+}
 
 /** The user's own image for a role, when the visual's first ref of that
     role is a user asset that decodes. */
@@ -105,6 +113,13 @@ SkinImageLoader setSkinImageLoader (SkinImageLoader loader)
     return skinImageLoader.exchange (loader != nullptr ? loader : &loadFromRepository);
 }
 
+void prefetchSkinImages (const juce::StringArray& paths)
+{
+    // Only the repository decodes; a test loader serves its images at once.
+    if (skinImageLoader.load() == &loadFromRepository)
+        AssetRepository::getInstance().prefetch (paths);
+}
+
 juce::Image loadSkinImage (const juce::String& path)
 {
     if (path.isEmpty())
@@ -157,14 +172,127 @@ juce::Image loadKnobSkinImage (const juce::String& path)
     return (alpha >= 1 && alpha <= 254) ? makeSemiTransparentPixelsOpaque (image) : image;
 }
 
+int getSkinFrameSide() noexcept
+{
+    return skinFrameSide.load();
+}
+
+void setSkinFrameSide (int side)
+{
+    skinFrameSide.store (juce::jmax (0, side));
+}
+
+bool raiseSkinFrameSide (int side)
+{
+    const int largest = juce::jmax (factoryart::knobSheet.frameWidth, factoryart::largeMixSheet.frameWidth);
+    // Exactly the size shown: drawn 1:1, a frame keeps the pixels the full
+    // sheet would give; a larger cell would resample it a second time.
+    const int rounded = juce::jlimit (0, largest, side);
+    if (rounded <= 0)
+        return false;
+    int current = skinFrameSide.load();
+    do
+    {
+        if (current >= rounded)
+            return false;
+    } while (! skinFrameSide.compare_exchange_weak (current, rounded));
+
+    auto& cache = getThemeAssetCache();
+    const juce::ScopedLock sl (cache.lock);
+    for (int e = 0; e < numFactoryEngines; ++e)
+        if (cache.loaded[(size_t) e] && ! isThemePackCurrent (cache.packs[(size_t) e]))
+        {
+            cache.packs[(size_t) e] = {};
+            cache.loaded[(size_t) e] = false;
+        }
+    return true;
+}
+
+bool isThemePackCurrent (const ThemeAssetPack& pack) noexcept
+{
+    return pack.frameSide == 0 || pack.frameSide >= skinFrameSide.load();
+}
+
+SheetKind sheetKindOfSlot (int slot) noexcept
+{
+    if (slot >= rateOffSlot && slot <= widthOnSlot)
+        return SheetKind::knob;
+    return slot == mixSheetSlot ? SheetKind::mix : SheetKind::still;
+}
+
+std::optional<FrameGrid> factorySheetGrid (SheetKind kind, int width, int height)
+{
+    switch (kind)
+    {
+        case SheetKind::knob:
+            return gridOf (factoryart::knobSheet);
+        case SheetKind::mix:
+            if (width == factoryart::mixSheet.sheetWidth() && height == factoryart::mixSheet.sheetWidth())
+                return gridOf (factoryart::mixSheet);
+            return gridOf (factoryart::largeMixSheet);
+        case SheetKind::still:
+            break;
+    }
+    return std::nullopt;
+}
+
+juce::Image loadSkinSheet (const juce::String& path, SheetKind kind, int side)
+{
+    if (path.isEmpty())
+        return {};
+    if (kind == SheetKind::still || side <= 0)
+        return loadSkinImage (path);
+
+    auto gridFor = [kind] (int w, int h) { return factorySheetGrid (kind, w, h); };
+    if (skinImageLoader.load() == &loadFromRepository)
+        return AssetRepository::getInstance().getCompactSheet (path, gridFor, side).image;
+
+    auto full = loadSkinImage (path);
+    if (! full.isValid())
+        return full;
+    const auto grid = gridFor (full.getWidth(), full.getHeight());
+    if (! grid.has_value() || side >= juce::jmax (grid->frameWidth, grid->frameHeight))
+        return full;
+    auto compact = makeCompactFrameSheet (full, *grid, side);
+    return compact.isValid() ? compact : full;
+}
+
 ThemeAssetPack buildFactoryThemePack (int engineIndex)
 {
     const auto paths = factoryThemePackPaths (engineIndex);
-    ThemeAssetPack pack;
+    const int side = getSkinFrameSide();
 
+    if (skinImageLoader.load() == &loadFromRepository)
+    {
+        // Every sheet decodes side by side on the repository's workers.
+        auto& repository = AssetRepository::getInstance();
+        juce::StringArray knobs, mix, stills;
+        for (int slot = 0; slot < numSkinSlots; ++slot)
+        {
+            const auto& path = paths[(size_t) slot];
+            if (path.isEmpty())
+                continue;
+            const auto kind = sheetKindOfSlot (slot);
+            (kind == SheetKind::knob ? knobs : kind == SheetKind::mix ? mix : stills).add (path);
+        }
+        if (side > 0)
+        {
+            repository.prefetchCompactSheets (knobs, [] (int w, int h) { return factorySheetGrid (SheetKind::knob, w, h); }, side);
+            repository.prefetchCompactSheets (mix, [] (int w, int h) { return factorySheetGrid (SheetKind::mix, w, h); }, side);
+        }
+        else
+        {
+            stills.addArray (knobs);
+            stills.addArray (mix);
+        }
+        repository.prefetch (stills);
+    }
+
+    ThemeAssetPack pack;
+    pack.frameSide = side;
     for (int slot = 0; slot < numSkinSlots; ++slot)
         if (paths[(size_t) slot].isNotEmpty())
-            pack[slot] = loadSkinImage (paths[(size_t) slot]);
+            pack[slot] = loadSkinSheet (paths[(size_t) slot], sheetKindOfSlot (slot), side);
 
     return pack;
 }
@@ -174,6 +302,16 @@ ThemeAssetPack buildCustomVisualPack (const CustomEngineVisual& visual)
     ThemeAssetPack pack;
     const int knobArt[4] = { visual.rate_knob_sprite, visual.depth_knob_sprite, visual.offset_knob_sprite,
                              visual.width_knob_sprite };
+
+    juce::StringArray factoryPaths { getFactoryMixArtPath (visual.mix_knob_sprite),
+                                     getFactoryThumbArtPath (visual.slider_thumb_sprite) };
+    for (int knob = 0; knob < 4; ++knob)
+    {
+        const auto [offPath, onPath] = getFactoryKnobArtPaths (knobArt[knob]);
+        factoryPaths.add (offPath);
+        factoryPaths.add (onPath);
+    }
+    prefetchSkinImages (factoryPaths);
 
     for (int knob = 0; knob < 4; ++knob)
     {

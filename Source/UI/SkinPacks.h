@@ -1,8 +1,10 @@
 #pragma once
 
 #include "../Engines/CustomEngineVisual.h"
+#include "../Util/FrameGrid.h"
 #include <juce_graphics/juce_graphics.h>
 #include <array>
+#include <optional>
 #include <utility>
 
 // The bitmaps of a faceplate skin: which picture fills which slot, where the
@@ -37,6 +39,8 @@ enum SkinSlot
 struct ThemeAssetPack
 {
     std::array<juce::Image, numSkinSlots> images;
+    /** The cell side its knob and mix sheets were made at (0: full size). */
+    int frameSide = 0;
 
     juce::Image& operator[] (int slot) { return images[(size_t) slot]; }
     const juce::Image& operator[] (int slot) const { return images[(size_t) slot]; }
@@ -53,6 +57,37 @@ struct ThemeAssetCache
 };
 
 ThemeAssetCache& getThemeAssetCache();
+
+/** The cell side at which factory packs keep their knob and mix sheets:
+    the largest a knob is shown at by any editor of the process (its pixels
+    at the display's density); 0 (full size) until an editor sets it. */
+int getSkinFrameSide() noexcept;
+/** Raises the side (it never shrinks; at most the sheets' own frame
+    size); true when it grew. Packs made smaller
+    are dropped from the cache then, so the next load makes them again. */
+bool raiseSkinFrameSide (int side);
+/** Sets the side as it is (tests). */
+void setSkinFrameSide (int side);
+/** A pack made at a side smaller than the one in force is out of date. */
+bool isThemePackCurrent (const ThemeAssetPack& pack) noexcept;
+
+/** Which sheets a slot holds: knob sheets (slots 6 to 13), the mix sheet, or a still. */
+enum class SheetKind
+{
+    knob,
+    mix,
+    still
+};
+SheetKind sheetKindOfSlot (int slot) noexcept;
+
+/** Where frames lie in a factory sheet of this size, for a kind of sheet:
+    the knob grid, the small mix grid for a sheet of exactly 1632 x 1632,
+    else the large one; none for stills. */
+std::optional<FrameGrid> factorySheetGrid (SheetKind kind, int width, int height);
+
+/** A factory sheet with its frames at side (makeCompactFrameSheet); the full
+    sheet for side 0, stills and sheets without the kind's grid. */
+juce::Image loadSkinSheet (const juce::String& path, SheetKind kind, int side);
 
 /** The factory engine's pack path of every slot it fills ("<c>/rate/<c>_1_off.png",
     ...), by slot; empty for the slots factory packs leave empty. Engine
@@ -72,6 +107,10 @@ using SkinImageLoader = juce::Image (*) (const juce::String& path);
 SkinImageLoader setSkinImageLoader (SkinImageLoader loader);
 
 juce::Image loadSkinImage (const juce::String& path);
+
+/** Starts decoding these pack paths side by side on worker threads (when
+    the images come from the repository); loadSkinImage then waits for them. */
+void prefetchSkinImages (const juce::StringArray& paths);
 
 /** loadSkinImage, with sheets whose probe pixel is half transparent made
     opaque (art exported with a premultiplied matte). */

@@ -1,5 +1,6 @@
 #include "SpriteSheets.h"
 
+#include "../Util/FrameGrid.h"
 #include "../Util/Rounding.h"
 #include <cmath>
 
@@ -10,6 +11,16 @@ namespace
 bool liesInside (const juce::Image& sheet, juce::Rectangle<int> source)
 {
     return sheet.isValid() && sheet.getBounds().contains (source);
+}
+
+/** The layout of this very image: a compact sheet keeps its frames in a
+    tight grid of cells. */
+SpriteLayout layoutOf (const juce::Image& sheet, const SpriteLayout& layout)
+{
+    const int side = compactFrameSide (sheet);
+    if (side <= 0)
+        return layout;
+    return { layout.columns, layout.frames, side, side, 0, 0, side, layout.reversed };
 }
 
 juce::uint8 toByte (double value)
@@ -62,7 +73,7 @@ juce::Rectangle<int> spriteFrameSource (const SpriteLayout& layout, int frame)
 bool drawSpriteFrame (juce::Graphics& g, const juce::Image& sheet, const SpriteLayout& layout, int frame,
                       float opacity, juce::Rectangle<float> area)
 {
-    const auto source = spriteFrameSource (layout, frame);
+    const auto source = spriteFrameSource (layoutOf (sheet, layout), frame);
 
     if (opacity <= 0.001f || frame < 0 || ! liesInside (sheet, source))
         return false;
@@ -76,9 +87,11 @@ bool drawSpriteFrame (juce::Graphics& g, const juce::Image& sheet, const SpriteL
 juce::Image blendSpriteFrames (const juce::Image& offSheet, const juce::Image& onSheet,
                                const SpriteLayout& layout, int frame, float onAmount)
 {
-    const auto source = spriteFrameSource (layout, frame);
+    const auto source = spriteFrameSource (layoutOf (offSheet, layout), frame);
 
-    if (frame < 0 || ! liesInside (offSheet, source) || ! liesInside (onSheet, source))
+    // Both sheets must hold the frame at the same place and size.
+    if (frame < 0 || source != spriteFrameSource (layoutOf (onSheet, layout), frame) || ! liesInside (offSheet, source)
+        || ! liesInside (onSheet, source))
         return {};
 
     const juce::Image::BitmapData off (offSheet, source.getX(), source.getY(), source.getWidth(), source.getHeight());

@@ -2,6 +2,7 @@
 set(ROOM_SOURCES
   AtomicFiles.cpp
   Digest.cpp
+  FrameGrid.cpp
   ImageHeader.cpp
   PngImage.cpp
   ThemePreloadOwner.cpp

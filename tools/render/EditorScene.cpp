@@ -30,6 +30,19 @@ bool anyReadoutFlipping (juce::Component& editor)
     return false;
 }
 
+/** Lets the skin art, which decodes on worker threads, arrive. */
+bool letArtArrive (MarivolutePluginEditor& editor)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 120000;
+    while (editor.isSkinArtPending())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
+    }
+    return true;
+}
 
 /** Opens the editor's drawer as a press on its handle would, then lets the
     animation run to its end with the mouse away. */
@@ -90,6 +103,8 @@ std::unique_ptr<juce::AudioProcessorEditor> openSettledEditor (MarivoluteAudioPr
     if (faceplate == nullptr)
         return fail ("the processor made no faceplate editor"), nullptr;
     faceplate->finishLoadingScreen();
+    if (! letArtArrive (*faceplate))
+        return fail ("the skin art did not arrive"), nullptr;
     if (! letReadoutsSettle (*editor))
         return fail ("the value readouts did not settle"), nullptr;
     return editor;

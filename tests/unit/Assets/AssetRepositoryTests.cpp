@@ -380,3 +380,163 @@ TEST_F (RepositoryTest, ThreadsAskingForTheSameImagesAllGetThem)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (log.linesContaining ("img" + juce::String (i) + ".png -> external_pack").size(), 1);
 }
+
+//==============================================================================
+// One shared decode per file
+
+namespace
+{
+/** A sheet of n x n frames of side f with padding p and stride f + p, each
+    frame a disc whose grey level tells the frame. */
+juce::Image makeGridSheet (int columns, int frames, int f, int p)
+{
+    const int rows = (frames + columns - 1) / columns;
+    juce::Image sheet (juce::Image::ARGB, p + columns * (f + p), p + rows * (f + p), true, juce::SoftwareImageType());
+    juce::Graphics g (sheet);
+    for (int k = 0; k < frames; ++k)
+    {
+        const float x = (float) (p + (k % columns) * (f + p)), y = (float) (p + (k / columns) * (f + p));
+        g.setColour (juce::Colour::greyLevel ((float) k / (float) frames));
+        g.fillEllipse (x + 2.0f, y + 2.0f, (float) f - 4.0f, (float) f - 4.0f);
+        g.setColour (juce::Colours::orange);
+        g.drawLine (x + f * 0.5f, y + f * 0.5f, x + f * 0.5f + f * 0.4f * std::sin ((float) k), y + f * 0.5f - f * 0.4f * std::cos ((float) k), 3.0f);
+    }
+    return sheet;
+}
+
+const marivolute::FrameGrid gridOf4x8 { 4, 8, 60, 60, 6, 6, 66 };
+} // namespace
+
+TEST_F (RepositoryTest, ManyThreadsAskingAtOnceShareOneDecodePerFile)
+{
+    PackFixture pack (base);
+    for (int i = 0; i < 3; ++i)
+        pack.add ("sheet" + juce::String (i) + ".png", makePng (400, 300));
+    pack.writeManifest();
+    ScopedPackDir env (base);
+    AssetRepository repo;
+
+    std::vector<std::thread> threads;
+    std::vector<juce::Image> got (24);
+    std::atomic<bool> go { false };
+    for (int t = 0; t < 24; ++t)
+        threads.emplace_back ([&, t] {
+            while (! go.load())
+                std::this_thread::yield();
+            got[(size_t) t] = repo.getImage ("sheet" + juce::String (t % 3) + ".png", (t & 1) == 0).image;
+        });
+    go.store (true);
+    for (auto& t : threads)
+        t.join();
+
+    EXPECT_EQ (repo.getDecodeCount(), 3);
+    for (int t = 0; t < 24; ++t)
+    {
+        ASSERT_TRUE (got[(size_t) t].isValid()) << t;
+        // Software and native askers alike hold the very same pixels.
+        EXPECT_EQ (got[(size_t) t].getPixelData(), got[(size_t) (t % 3)].getPixelData()) << t;
+    }
+    EXPECT_EQ (repo.getMemoryUse().images, 3);
+}
+
+TEST_F (RepositoryTest, APrefetchDecodesOnWorkersAndAskersFindItsResult)
+{
+    PackFixture pack (base);
+    for (int i = 0; i < 6; ++i)
+        pack.add ("p" + juce::String (i) + ".png", makePng (128, 64));
+    pack.writeManifest();
+    ScopedPackDir env (base);
+    AssetRepository repo;
+
+    std::atomic<int> started { 0 };
+    std::vector<std::thread> workers;
+    std::mutex workersLock;
+    repo.setWorkerStarter ([&] (std::shared_ptr<std::atomic<bool>>, std::function<void()> job) {
+        ++started;
+        const std::lock_guard<std::mutex> lock (workersLock);
+        workers.emplace_back (std::move (job));
+    });
+
+    EXPECT_FALSE (repo.findDecodedImage ("p0.png").has_value());
+    juce::StringArray paths;
+    for (int i = 0; i < 6; ++i)
+        paths.add ("p" + juce::String (i) + ".png");
+    repo.prefetch (paths);
+    repo.prefetch (paths); // nothing new to claim
+
+    for (const auto& path : paths)
+        EXPECT_EQ (repo.getImage (path, true).image.getWidth(), 128) << path;
+    {
+        const std::lock_guard<std::mutex> lock (workersLock);
+        for (auto& w : workers)
+            w.join();
+    }
+    EXPECT_EQ (repo.getDecodeCount(), 6);
+    EXPECT_GE (started.load(), 1);
+    EXPECT_LE (started.load(), AssetRepository::maxDecodeThreads());
+    ASSERT_TRUE (repo.findDecodedImage ("p3.png").has_value());
+    EXPECT_EQ (repo.findDecodedImage ("p3.png")->getHeight(), 64);
+    // A missing file is a finished answer too: a null image.
+    repo.prefetch ({ "absent.png" });
+    EXPECT_FALSE (repo.getImage ("absent.png", true).image.isValid());
+    {
+        const std::lock_guard<std::mutex> lock (workersLock);
+        for (auto& w : workers)
+            if (w.joinable())
+                w.join();
+    }
+}
+
+TEST_F (RepositoryTest, WithoutWorkerThreadsTheAskersDecodeThemselves)
+{
+    PackFixture pack (base);
+    pack.add ("a.png", makePng (32, 32)).add ("b.png", makePng (16, 16));
+    pack.writeManifest();
+    ScopedPackDir env (base);
+    AssetRepository repo;
+    repo.setWorkerStarter ([] (std::shared_ptr<std::atomic<bool>>, std::function<void()>) {
+        throw std::system_error (std::make_error_code (std::errc::resource_unavailable_try_again));
+    });
+
+    repo.prefetch ({ "a.png", "b.png" });
+    EXPECT_EQ (repo.getImage ("a.png", true).image.getWidth(), 32);
+    EXPECT_EQ (repo.getImage ("b.png", false).image.getWidth(), 16);
+    EXPECT_EQ (repo.getDecodeCount(), 2);
+}
+
+TEST_F (RepositoryTest, CompactSheetsKeepEveryFrameAtTheSideAskedAndNotTheFullPicture)
+{
+    PackFixture pack (base);
+    const auto full = makeGridSheet (4, 8, 60, 6);
+    pack.add ("grid.png", pngOf (full)).add ("still.png", makePng (50, 40));
+    pack.writeManifest();
+    ScopedPackDir env (base);
+    AssetRepository repo;
+    auto gridFor = [] (int, int) -> std::optional<marivolute::FrameGrid> { return gridOf4x8; };
+
+    const auto compact = repo.getCompactSheet ("grid.png", gridFor, 24).image;
+    ASSERT_TRUE (compact.isValid());
+    EXPECT_EQ (compact.getWidth(), 4 * 24);
+    EXPECT_EQ (compact.getHeight(), 2 * 24);
+    EXPECT_EQ (marivolute::compactFrameSide (compact), 24);
+    EXPECT_EQ (marivolute::compactSourceSize (compact), juce::Point<int> (full.getWidth(), full.getHeight()));
+    // Frame 5's disc sits in cell 5 with its own grey.
+    const auto inCell = compact.getPixelAt (1 * 24 + 6, 1 * 24 + 12);
+    const auto inFrame = full.getPixelAt (6 + 1 * 66 + 15, 6 + 1 * 66 + 30);
+    EXPECT_NEAR (inCell.getBrightness(), inFrame.getBrightness(), 0.05f);
+
+    // Asked again: the same pixels, no new decode; the full sheet is not held.
+    EXPECT_EQ (repo.getCompactSheet ("grid.png", gridFor, 24).image.getPixelData(), compact.getPixelData());
+    EXPECT_EQ (repo.getDecodeCount(), 1);
+    EXPECT_EQ (repo.getMemoryUse().pixelBytes, (size_t) (4 * 24 * 2 * 24 * 4));
+
+    // A larger side is made anew; frames no larger than the side stay full.
+    EXPECT_EQ (repo.getCompactSheet ("grid.png", gridFor, 48).image.getWidth(), 4 * 48);
+    EXPECT_EQ (repo.getCompactSheet ("grid.png", gridFor, 64).image.getWidth(), full.getWidth());
+    // A sheet without a grid is kept whole.
+    EXPECT_EQ (repo.getCompactSheet ("still.png", [] (int, int) { return std::optional<marivolute::FrameGrid>(); }, 24)
+                   .image.getWidth(), 50);
+
+    repo.dropCompactSheetsBelow (48);
+    EXPECT_EQ (repo.getCompactSheet ("grid.png", gridFor, 24).image.getWidth(), 4 * 24); // made again
+}

@@ -243,6 +243,34 @@ TEST_F (EditorTest, TheFirstPaintPreloadsEveryColourAndOnlyTheActiveOneSetsTheBa
     EXPECT_EQ (editortest::traceNotes ("editor_first_paint_ms").size(), 1) << "the first-paint steps run once";
 }
 
+TEST_F (EditorTest, OpeningAndSwitchingEnginesLoadNoArtOnTheMessageThread)
+{
+    // Every skin image is counted by the thread that asks for it.
+    std::atomic<int> onMessageThread { 0 }, onWorkers { 0 };
+    uitest::ScopedSkinImages::setHook ([&] (const juce::String&)
+    {
+        ++(juce::MessageManager::getInstance()->isThisTheMessageThread() ? onMessageThread : onWorkers);
+    });
+
+    auto& e = openEditor();
+    auto& lnf = Probe::lookAndFeel (e);
+    EXPECT_EQ (onMessageThread.load(), 0) << "the constructor decodes nothing";
+    // The skin arrives by message, the knobs no larger than they are shown.
+    ASSERT_TRUE (editortest::pumpUntil ([&] { return lnf.getSkinImage (marivolute::ui::rateOffSlot).isValid(); }));
+    EXPECT_GT (onWorkers.load(), 0);
+    EXPECT_GE (marivolute::ui::getSkinFrameSide(), Probe::slider (e, 0).getWidth());
+
+    // A colour not loaded yet: the switch returns at once, its art follows.
+    param ("engineColor").setValueNotifyingHost (param ("engineColor").convertTo0to1 (4.0f));
+    Probe::deliverEngineChange (e);
+    ASSERT_TRUE (editortest::pumpUntil ([&] {
+        return lnf.getActiveEngine() == 4 && lnf.isEnginePackLoaded (4)
+               && lnf.getSkinImage (marivolute::ui::rateOffSlot).isValid();
+    }));
+    EXPECT_EQ (onMessageThread.load(), 0);
+    uitest::ScopedSkinImages::setHook ({});
+}
+
 TEST_F (EditorTest, NoPreloadWhileACustomEngineIsActive)
 {
     auto* library = processor->getCustomEngineManager();

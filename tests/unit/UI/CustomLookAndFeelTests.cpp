@@ -2,6 +2,7 @@
 #include "UI/KnobSweep.h"
 #include "UI/SmoothedSlider.h"
 #include "UI/UiFonts.h"
+#include "Util/FrameGrid.h"
 #include "SkinFixture.h"
 #include "UiTestKit.h"
 
@@ -468,3 +469,107 @@ TEST_F (LookAndFeelPieces, MenuItemsHaveMinimumSizes)
     EXPECT_GE (h, 40);
 }
 } // namespace
+
+//==============================================================================
+// Sheets kept at the size they are shown
+
+namespace
+{
+/** A knob sheet with detail like the factory art: per frame a shaded disc,
+    a rim and a pointer at the frame's angle. */
+const juce::Image& detailedKnobSheet()
+{
+    static const juce::Image sheet = []
+    {
+        juce::Image s (juce::Image::ARGB, 3132, 3132, true, juce::SoftwareImageType());
+        juce::Graphics g (s);
+        for (int k = 0; k < knobSheetLayout.frames; ++k)
+        {
+            const auto cell = spriteFrameSource (knobSheetLayout, k).toFloat();
+            const auto disc = cell.reduced (24.0f);
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0xff9dbd78), disc.getTopLeft(), juce::Colour (0xff20301a),
+                                                     disc.getBottomRight(), false));
+            g.fillEllipse (disc);
+            g.setColour (juce::Colours::white.withAlpha (0.8f));
+            g.drawEllipse (disc.reduced (6.0f), 5.0f);
+            const float angle = juce::MathConstants<float>::twoPi * (float) k / (float) knobSheetLayout.frames;
+            const auto c = disc.getCentre();
+            g.setColour (juce::Colours::orange);
+            g.drawLine (c.x, c.y, c.x + 110.0f * std::sin (angle), c.y - 110.0f * std::cos (angle), 9.0f);
+        }
+        return s;
+    }();
+    return sheet;
+}
+
+/** Mean absolute difference per channel and the peak signal-to-noise ratio
+    (dB) of two images of one size. */
+std::pair<double, double> difference (const juce::Image& a, const juce::Image& b)
+{
+    double sumAbs = 0.0, sumSq = 0.0;
+    const int n = a.getWidth() * a.getHeight() * 4;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y).getPixelARGB(), q = b.getPixelAt (x, y).getPixelARGB();
+            for (int d : { (int) p.getAlpha() - (int) q.getAlpha(), (int) p.getRed() - (int) q.getRed(),
+                           (int) p.getGreen() - (int) q.getGreen(), (int) p.getBlue() - (int) q.getBlue() })
+            {
+                sumAbs += std::abs (d);
+                sumSq += (double) d * d;
+            }
+        }
+    const double mse = sumSq / n;
+    return { sumAbs / n, mse <= 0.0 ? 99.0 : 10.0 * std::log10 (255.0 * 255.0 / mse) };
+}
+} // namespace
+
+TEST_F (KnobDrawing, AKnobFromItsCompactSheetLooksLikeOneFromTheFullSheet)
+{
+    const marivolute::FrameGrid grid { knobSheetLayout.columns, knobSheetLayout.frames, knobSheetLayout.frameWidth,
+                                       knobSheetLayout.frameHeight, knobSheetLayout.left, knobSheetLayout.top,
+                                       knobSheetLayout.stride };
+    setKnobSweepProperties (knob, 0, 360, 156);
+    knob.setComponentID ("Rate");
+
+    struct Case
+    {
+        int knobSide, cellSide;
+        double value, minPsnr;
+    };
+    // Cells as large as the knob (scale 1 and 1.5): the very same pixels.
+    // A knob smaller than its cells (the Mix knob, or the window made smaller
+    // after the sheet grew) is resampled twice: still far closer than the
+    // neighbouring frame, which measures about 26 dB.
+    for (const auto c : { Case { 144, 144, 0.3, 60.0 }, Case { 208, 208, 0.5, 60.0 }, Case { 137, 144, 0.71, 32.0 },
+                          Case { 96, 224, 0.9, 32.0 } })
+    {
+        knob.setBounds (0, 0, c.knobSide, c.knobSide);
+        knob.setValue (c.value, juce::dontSendNotification);
+
+        giveArt ({ { rateOffSlot, detailedKnobSheet() } });
+        const auto fromFull = uitest::render (knob);
+        const auto compact = marivolute::makeCompactFrameSheet (detailedKnobSheet(), grid, c.cellSide);
+        ASSERT_EQ (marivolute::compactFrameSide (compact), c.cellSide);
+        giveArt ({ { rateOffSlot, compact } });
+        const auto fromCompact = uitest::render (knob);
+
+        const auto [mean, psnr] = difference (fromFull, fromCompact);
+        EXPECT_LT (mean, 1.5) << c.knobSide << " from cells of " << c.cellSide;
+        EXPECT_GT (psnr, c.minPsnr) << c.knobSide << " from cells of " << c.cellSide;
+
+        // A neighbouring frame is told apart by the same measure.
+        knob.setValue (c.value + 0.05, juce::dontSendNotification);
+        EXPECT_LT (difference (fromFull, uitest::render (knob)).second, 30.0) << c.knobSide;
+    }
+
+    // Cross-fading the HQ states reads the same cells of both compact sheets.
+    knob.setBounds (0, 0, 144, 144);
+    knob.setValue (0.4, juce::dontSendNotification);
+    lnf.setHqSwitchState (0.5f, true, false);
+    giveArt ({ { rateOffSlot, detailedKnobSheet() }, { rateOnSlot, knobSheet (true) } });
+    const auto blendedFull = uitest::render (knob);
+    giveArt ({ { rateOffSlot, marivolute::makeCompactFrameSheet (detailedKnobSheet(), grid, 144) },
+               { rateOnSlot, marivolute::makeCompactFrameSheet (knobSheet (true), grid, 144) } });
+    EXPECT_GT (difference (blendedFull, uitest::render (knob)).second, 30.0);
+}

@@ -26,12 +26,14 @@ public:
             state().requested.clear();
         }
         previous = marivolute::ui::setSkinImageLoader (&load);
+        marivolute::ui::setSkinFrameSide (0);
         clearThemeCache();
     }
 
     ~ScopedSkinImages()
     {
         marivolute::ui::setSkinImageLoader (previous);
+        marivolute::ui::setSkinFrameSide (0);
         clearThemeCache();
         state().make = {};
         state().hook = {};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// Sprite sheets kept at the size they are shown: every frame of a grid
+// resampled into a tight grid of square cells, tagged with the geometry it
+// came from so that drawing code finds its frames.
+
+namespace marivolute
+{
+/** A grid of frames: frame k sits at column k % columns, row k / columns,
+    its top-left at (left + column * stride, top + row * stride). */
+struct FrameGrid
+{
+    int columns = 1;
+    int frames = 1;
+    int frameWidth = 0, frameHeight = 0;
+    int left = 0, top = 0;
+    int stride = 0;
+
+    juce::Rectangle<int> frameBounds (int frame) const noexcept
+    {
+        return { left + (frame % columns) * stride, top + (frame / columns) * stride, frameWidth, frameHeight };
+    }
+};
+
+/** A copy of the sheet whose frames are each resampled (JUCE's high quality,
+    as the faceplate draws them) into cells of side x side pixels without
+    gaps: frame k at ((k % columns) * side, (k / columns) * side). The copy
+    remembers the size and the side (compactFrameSide, compactSourceSize).
+    A null image when the sheet lacks a frame of the grid. */
+juce::Image makeCompactFrameSheet (const juce::Image& sheet, const FrameGrid& grid, int side);
+
+/** The cell side of a compact sheet, or 0 for any other image. */
+int compactFrameSide (const juce::Image& sheet);
+
+/** The size of the sheet a compact sheet was made from; the image's own
+    size for any other image. */
+juce::Point<int> compactSourceSize (const juce::Image& sheet);
+
+/** Where frames lie in an image: the grid as given for a full sheet, the
+    tight grid of cells for a compact one. */
+FrameGrid frameGridOf (const juce::Image& sheet, const FrameGrid& fullGrid);
+} // namespace marivolute
