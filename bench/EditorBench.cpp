@@ -158,14 +158,28 @@ void BM_EditorFirstOpen (benchmark::State& state)
         const double start = nowMs();
         auto editor = openEditor (*processor);
         const double constructed = nowMs();
-        if (editor == nullptr || AssetRepository::getInstance().getMemoryUse().images == 0)
+        if (editor == nullptr)
         {
-            state.SkipWithError ("no editor, or the generated asset pack was not found");
+            state.SkipWithError ("no editor");
+            return;
+        }
+
+        // The art decodes on workers behind the loading screen; the host's
+        // message thread only delivers the finished colours.
+        longestMessageMs = 0.0;
+        if (! pumpUntil ([&] { return ! editor->isSkinArtPending(); }))
+        {
+            state.SkipWithError ("the skin art never arrived");
+            return;
+        }
+        const double fullSkin = nowMs();
+        if (AssetRepository::getInstance().getMemoryUse().images == 0)
+        {
+            state.SkipWithError ("the generated asset pack was not found");
             return;
         }
         const long opened = residentBytes();
 
-        longestMessageMs = 0.0;
         editor->finishLoadingScreen();
         const double paintStart = nowMs();
         paintOnce (*editor);
@@ -185,6 +199,7 @@ void BM_EditorFirstOpen (benchmark::State& state)
         const long preloaded = residentBytes();
 
         state.counters["ctor_ms"] = constructed - start;
+        state.counters["full_skin_ms"] = fullSkin - start;
         state.counters["first_paint_ms"] = firstPaintMs;
         state.counters["longest_message_ms"] = longestMessageMs;
         state.counters["active_theme_ready_ms"] = activeReady - start;

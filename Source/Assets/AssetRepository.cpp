@@ -524,6 +524,18 @@ std::optional<juce::Image> AssetRepository::findDecodedImage (const juce::String
     return answer.image;
 }
 
+std::optional<juce::Image> AssetRepository::findCompactSheet (const juce::String& path, int side) const
+{
+    if (side <= 0)
+        return findDecodedImage (path);
+    const std::lock_guard<std::mutex> lock (mutex);
+    const auto it = compactSheets.find (path + "|" + juce::String (side));
+    if (it == compactSheets.end() || it->second.wait_for (std::chrono::seconds (0)) != std::future_status::ready
+        || it->second.get().status == abandonedStatus)
+        return std::nullopt;
+    return it->second.get().image;
+}
+
 int AssetRepository::maxDecodeThreads()
 {
     // Leave room for the host's own threads; a PNG decode is one core's work.
@@ -553,6 +565,9 @@ void AssetRepository::prefetch (const juce::StringArray& paths)
 
 void AssetRepository::prefetchCompactSheets (const juce::StringArray& paths, const GridChooser& gridFor, int side)
 {
+    if (side <= 0)
+        return prefetch (paths);
+
     std::vector<WorkerJob> jobs;
     {
         const std::lock_guard<std::mutex> lock (mutex);

@@ -117,6 +117,9 @@ public:
         of 0, a sheet without such a grid or frames no larger than side give
         the full image. Waits like getImage. */
     AssetImageResolution getCompactSheet (const juce::String& path, const GridChooser& gridFor, int side);
+    /** The compact sheet of path at side when it is made already (the full
+        image for side 0); never waits. */
+    std::optional<juce::Image> findCompactSheet (const juce::String& path, int side) const;
     /** prefetch for compact sheets. */
     void prefetchCompactSheets (const juce::StringArray& paths, const GridChooser& gridFor, int side);
     /** Forgets finished compact sheets of a smaller side (the editor grew). */

@@ -69,22 +69,9 @@ juce::Image loadFactoryPackImage (const juce::String& path)
     return AssetRepository::getInstance().getImage (path, true).image;
 }
 
-juce::Image findDecodedFactoryPackImage (const juce::String& path, bool* missing)
+juce::StringArray factoryEngineSwitchPaths (int engineIndex)
 {
-    if (auto image = AssetRepository::getInstance().findDecodedImage (path))
-        return *image;
-    if (missing != nullptr)
-        *missing = true;
-    return {};
-}
-
-juce::StringArray factoryEngineArtPaths (int engineIndex)
-{
-    const int e = juce::jlimit (0, 4, engineIndex);
-    juce::StringArray paths;
-    paths.add (factoryart::backpanelArtPath (e, false));
-    paths.add (factoryart::backpanelArtPath (e, true));
-    paths.add (factoryart::switchArtPath (getFactoryEngineVisual (e).background_set));
+    juce::StringArray paths { factoryart::switchArtPath (getFactoryEngineVisual (juce::jlimit (0, 4, engineIndex)).background_set) };
     paths.addIfNotAlreadyThere (factoryart::defaultSwitchArtPath);
     return paths;
 }

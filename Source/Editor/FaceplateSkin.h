@@ -42,14 +42,9 @@ using FactoryImageLoader = std::function<juce::Image (const juce::String& path)>
 /** The repository's software image of a pack path. */
 juce::Image loadFactoryPackImage (const juce::String& path);
 
-/** The repository's image of a pack path when it is decoded already; else
-    a null image, and missing (when given) is set. Never waits. */
-juce::Image findDecodedFactoryPackImage (const juce::String& path, bool* missing = nullptr);
-
-/** The pack files a factory engine colour shows beside its skin pack (which
-    the look-and-feel loads): both backgrounds, its HQ switch sheet and the
-    default switch sheet. */
-juce::StringArray factoryEngineArtPaths (int engineIndex);
+/** The HQ switch sheets a factory engine colour may show: its own and the
+    switch's default sheet. */
+juce::StringArray factoryEngineSwitchPaths (int engineIndex);
 
 /** A user "hq_switch" (else "_off", else "_on") image of at least 1024 x 1024
     is the sheet; else user stills (off from "hq_switch_off" or "hq_switch",

@@ -35,7 +35,7 @@ void MarivolutePluginEditor::applyFactoryEngine (int engineIndex)
     currentVisual = marivolute::getFactoryEngineVisual (e);
     takeValueTextSettings (currentVisual);
     const auto art = marivolute::skin::chooseHqSwitchArt (currentVisual, [&missing] (const juce::String& path)
-                                                          { return marivolute::skin::findDecodedFactoryPackImage (path, &missing); });
+                                                          { return marivolute::ui::findHqSwitchSheet (path, &missing); });
     hqSwitch.setSwitchImages (art.sheet, art.off, art.on);
     if (missing)
         requestEngineArt (e);

@@ -70,13 +70,22 @@ namespace
 {
 /** Decodes everything a colour shows, side by side on the repository's
     workers, and waits for it; afterwards every piece is in its cache. */
+/** Starts decoding, on the repository's workers, what a colour shows
+    beside its skin pack: both backgrounds and its switch sheets. */
+void prefetchEngineStills (int engine)
+{
+    AssetRepository::getInstance().prefetch ({ marivolute::factoryart::backpanelArtPath (engine, false),
+                                               marivolute::factoryart::backpanelArtPath (engine, true) });
+    marivolute::ui::prefetchHqSwitchSheets (marivolute::skin::factoryEngineSwitchPaths (engine));
+}
+
 marivolute::ui::ThemeAssetPack loadEngineArt (int engine)
 {
-    AssetRepository::getInstance().prefetch (marivolute::skin::factoryEngineArtPaths (engine));
+    prefetchEngineStills (engine);
     auto pack = marivolute::ui::CustomLookAndFeel::loadThemeAssetPack (engine);
     getFactoryBackpanelImages (engine);
-    for (const auto& path : marivolute::skin::factoryEngineArtPaths (engine))
-        AssetRepository::getInstance().getImage (path, true);
+    for (const auto& path : marivolute::skin::factoryEngineSwitchPaths (engine))
+        marivolute::ui::loadHqSwitchSheet (path);
     return pack;
 }
 
@@ -86,7 +95,7 @@ void themePreloadThreadMain (std::unique_ptr<ThemePreloadStart> block)
     {
         if (block->cancelFlag->load())
             break;
-        AssetRepository::getInstance().prefetch (marivolute::skin::factoryEngineArtPaths (c));
+        prefetchEngineStills (c);
         auto backpanels = getFactoryBackpanelImages (c);
         auto pack = marivolute::ui::CustomLookAndFeel::loadThemeAssetPack (c);
         if (block->cancelFlag->load())
@@ -120,9 +129,8 @@ bool MarivolutePluginEditor::isFactoryEngineArtReady (int engineIndex) const
         || ! marivolute::BackpanelCache::getInstance().isLoaded (e))
         return false;
     bool missing = false;
-    marivolute::skin::findDecodedFactoryPackImage (
-        marivolute::factoryart::switchArtPath (marivolute::getFactoryEngineVisual (e).background_set), &missing);
-    marivolute::skin::findDecodedFactoryPackImage (marivolute::factoryart::defaultSwitchArtPath, &missing);
+    for (const auto& path : marivolute::skin::factoryEngineSwitchPaths (e))
+        marivolute::ui::findHqSwitchSheet (path, &missing);
     return ! missing;
 }
 
@@ -213,12 +221,8 @@ void MarivolutePluginEditor::onEngineArtLoaded (int engineIndex, const marivolut
 {
     const int e = juce::jlimit (0, 4, engineIndex);
     engineArtRequested[(size_t) e] = false;
-    if (! marivolute::ui::isThemePackCurrent (pack))
-    {
-        // Made before the knobs grew: make it again at their size.
-        requestEngineArt (e);
-        return;
-    }
+    // A pack made before the knobs grew is shown until the one at their size
+    // arrives: showing it asks for that one (setActiveEngine).
     customLookAndFeel.installThemeAssetPack (e, pack);
     // Shown now: put the rest of its art (backgrounds, switch) in place too.
     if (customLookAndFeel.getActiveEngine() == e && processor.getCustomEngineId().isNull())

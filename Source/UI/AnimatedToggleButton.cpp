@@ -1,4 +1,6 @@
 #include "AnimatedToggleButton.h"
+#include "SkinPacks.h"
+#include "../Util/FrameGrid.h"
 
 #include "../Assets/AssetRepository.h"
 #include "../Util/Rounding.h"
@@ -59,11 +61,12 @@ AnimatedToggleButton::AnimatedToggleButton()
     setOpaque (false);
     setPaintingIsUnclipped (false);
 
-    // The default sheet is decoded on a worker; until it is there the
-    // switch draws nothing (its owner repaints when the art arrives).
+    // The default sheet is made on a worker (at the skin's frame size when
+    // an editor has set one); until it is there the switch draws nothing and
+    // its owner repaints when the art arrives.
     takeDefaultSheetWhenDecoded();
     if (defaultSheetPending)
-        AssetRepository::getInstance().prefetch ({ factoryart::defaultSwitchArtPath });
+        prefetchHqSwitchSheets ({ factoryart::defaultSwitchArtPath });
 
     onValueChange = [this] { startAnimationToValue(); };
 }
@@ -72,11 +75,15 @@ void AnimatedToggleButton::takeDefaultSheetWhenDecoded()
 {
     if (! defaultSheetPending)
         return;
-    const auto decoded = AssetRepository::getInstance().findDecodedImage (factoryart::defaultSwitchArtPath);
-    if (! decoded.has_value())
+    bool missing = false;
+    const auto decoded = findHqSwitchSheet (factoryart::defaultSwitchArtPath, &missing);
+    if (missing)
+    {
+        prefetchHqSwitchSheets ({ factoryart::defaultSwitchArtPath });
         return;
+    }
     defaultSheetPending = false;
-    defaultSheet = *decoded;
+    defaultSheet = decoded;
     if (usesDefaultSheet)
     {
         sheet = defaultSheet;
@@ -87,6 +94,13 @@ void AnimatedToggleButton::takeDefaultSheetWhenDecoded()
 AnimatedToggleButton::~AnimatedToggleButton()
 {
     stopTimer();
+}
+
+juce::Rectangle<int> AnimatedToggleButton::frameOfSheet (int frame) const
+{
+    // A sheet kept at the size shown has its frames in a tight grid.
+    const marivolute::FrameGrid full { sheetColumns, factoryart::switchSheet.frames, frameSize, frameSize, 0, 0, frameSize };
+    return marivolute::frameGridOf (sheet, full).frameBounds (frame);
 }
 
 juce::Rectangle<int> AnimatedToggleButton::frameSource (int frame)
@@ -264,7 +278,7 @@ void AnimatedToggleButton::refreshFrameCache()
 
     for (int k = 0; k < numFrames; ++k)
     {
-        const auto source = frameSource (k);
+        const auto source = frameOfSheet (k);
         if (! sheet.getBounds().contains (source))
             continue; // a small sheet lacks this frame
 
@@ -358,7 +372,7 @@ void AnimatedToggleButton::paint (juce::Graphics& g)
         if (frame == second && first == second)
             break;
 
-        const auto source = frameSource (frame);
+        const auto source = frameOfSheet (frame);
         if (! sheet.getBounds().contains (source))
             continue;
 

@@ -77,6 +77,8 @@ private:
     juce::Image defaultSheet, sheet, offImage, onImage;
     bool defaultSheetPending = true, usesDefaultSheet = true;
     void takeDefaultSheetWhenDecoded();
+    /** Where frame k lies in the sheet held (full or kept at the size shown). */
+    juce::Rectangle<int> frameOfSheet (int frame) const;
     std::array<juce::Image, numFrames> frameCache;
     int cachedWidth = 0, cachedHeight = 0;
 

@@ -1,5 +1,7 @@
 #include "CustomLookAndFeel.h"
 
+#include <limits>
+
 namespace marivolute::ui
 {
 namespace
@@ -45,13 +47,18 @@ CustomLookAndFeel::ThemeAssetPack CustomLookAndFeel::loadThemeAssetPack (int eng
 void CustomLookAndFeel::installThemeAssetPack (int engineIndex, ThemeAssetPack pack)
 {
     const auto engine = (size_t) clampEngine (engineIndex);
-    enginePacks[engine] = std::move (pack);
+    // A pack made at a smaller size (a loader that started before the knobs
+    // grew) never replaces a larger one.
+    auto detail = [] (const ThemeAssetPack& p) { return p.frameSide == 0 ? std::numeric_limits<int>::max() : p.frameSide; };
+    if (! enginePackLoaded[engine] || detail (pack) >= detail (enginePacks[engine]))
+        enginePacks[engine] = std::move (pack);
     enginePackLoaded[engine] = true;
 
     {
         auto& cache = getThemeAssetCache();
         const juce::ScopedLock sl (cache.lock);
-        cache.packs[engine] = enginePacks[engine];
+        if (! cache.loaded[engine] || detail (enginePacks[engine]) >= detail (cache.packs[engine]))
+            cache.packs[engine] = enginePacks[engine];
         cache.loaded[engine] = true;
     }
 
@@ -79,8 +86,8 @@ void CustomLookAndFeel::setActiveEngine (int engineIndex)
         else if (packRequester != nullptr)
         {
             // The art arrives through installThemeAssetPack; until then the
-            // faceplate draws without it.
-            applyThemeAssetPack ({});
+            // faceplate keeps a pack made smaller, or draws without one.
+            applyThemeAssetPack (enginePackLoaded[(size_t) engine] ? enginePacks[(size_t) engine] : ThemeAssetPack());
             packRequester (engine);
             return;
         }

@@ -230,10 +230,34 @@ std::optional<FrameGrid> factorySheetGrid (SheetKind kind, int width, int height
             if (width == factoryart::mixSheet.sheetWidth() && height == factoryart::mixSheet.sheetWidth())
                 return gridOf (factoryart::mixSheet);
             return gridOf (factoryart::largeMixSheet);
+        case SheetKind::hqSwitch:
+            return gridOf (factoryart::switchSheet);
         case SheetKind::still:
             break;
     }
     return std::nullopt;
+}
+
+juce::Image findHqSwitchSheet (const juce::String& path, bool* missing)
+{
+    if (auto image = AssetRepository::getInstance().findCompactSheet (path, getSkinFrameSide()))
+        return *image;
+    if (missing != nullptr)
+        *missing = true;
+    return {};
+}
+
+juce::Image loadHqSwitchSheet (const juce::String& path)
+{
+    return AssetRepository::getInstance()
+        .getCompactSheet (path, [] (int w, int h) { return factorySheetGrid (SheetKind::hqSwitch, w, h); }, getSkinFrameSide())
+        .image;
+}
+
+void prefetchHqSwitchSheets (const juce::StringArray& paths)
+{
+    AssetRepository::getInstance().prefetchCompactSheets (
+        paths, [] (int w, int h) { return factorySheetGrid (SheetKind::hqSwitch, w, h); }, getSkinFrameSide());
 }
 
 juce::Image loadSkinSheet (const juce::String& path, SheetKind kind, int side)

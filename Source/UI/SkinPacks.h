@@ -76,6 +76,7 @@ enum class SheetKind
 {
     knob,
     mix,
+    hqSwitch,
     still
 };
 SheetKind sheetKindOfSlot (int slot) noexcept;
@@ -88,6 +89,14 @@ std::optional<FrameGrid> factorySheetGrid (SheetKind kind, int width, int height
 /** A factory sheet with its frames at side (makeCompactFrameSheet); the full
     sheet for side 0, stills and sheets without the kind's grid. */
 juce::Image loadSkinSheet (const juce::String& path, SheetKind kind, int side);
+
+/** The asset repository's factory HQ switch sheet at the skin frame side:
+    made already (never waits), else null with missing set when given. */
+juce::Image findHqSwitchSheet (const juce::String& path, bool* missing = nullptr);
+/** The same, made on this thread when needed (workers). */
+juce::Image loadHqSwitchSheet (const juce::String& path);
+/** Starts making these switch sheets on the repository's workers. */
+void prefetchHqSwitchSheets (const juce::StringArray& paths);
 
 /** The factory engine's pack path of every slot it fills ("<c>/rate/<c>_1_off.png",
     ...), by slot; empty for the slots factory packs leave empty. Engine

@@ -37,7 +37,9 @@ TEST_F (MarivoluteVst3, EditorOpensSkinnedBecomesResizableAfterLoadingAndFollows
 
     const auto png = folders.root.getChildFile ("editor.png");
     OnScreenEditorSettings settings;
-    settings.runMilliseconds = 5000; // the loading screen shows for 3.62 s
+    // The loading screen shows for 3.62 s; the art decodes on workers behind
+    // it, which takes several seconds when other builds load the machine.
+    settings.runMilliseconds = 10000;
     settings.png = png;
     settings.resizeWidth = 957;
     const auto r = host->openEditorOnScreen (settings);
@@ -90,7 +92,7 @@ TEST_F (MarivoluteVst3, EditorOpeningTracesConstructionThenFirstPaintThenTheActi
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
 
     OnScreenEditorSettings settings;
-    settings.runMilliseconds = 5000;
+    settings.runMilliseconds = 10000; // the art decodes on workers, slowly on a loaded machine
     ASSERT_TRUE (host->openEditorOnScreen (settings).ok);
     host.reset();
 

@@ -1,5 +1,6 @@
 #include "UI/AnimatedToggleButton.h"
 #include "UiTestKit.h"
+#include "Util/FrameGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,16 @@ TEST_F (SwitchTest, StillsStandInForTheSheet)
     hq.setValue (1.0, juce::sendNotificationSync);
     runFor (1000.0);
     EXPECT_TRUE (uitest::closeTo (uitest::centrePixel (uitest::render (hq)), juce::Colours::yellow));
+}
+
+TEST_F (SwitchTest, ASheetKeptAtTheSizeShownShowsTheSameFrames)
+{
+    const marivolute::FrameGrid grid { 5, 25, 512, 512, 0, 0, 512 };
+    hq.setSwitchImages (marivolute::makeCompactFrameSheet (switchSheet(), grid, 40), {}, {});
+    EXPECT_EQ (uitest::frameOf (uitest::centrePixel (uitest::render (hq))), 17);
+    hq.setValue (1.0, juce::sendNotificationSync);
+    runFor (1000.0);
+    EXPECT_EQ (uitest::frameOf (uitest::centrePixel (uitest::render (hq))), 0);
 }
 
 TEST_F (SwitchTest, WithoutAnyArtTheSwitchIsBlank)
