@@ -610,14 +610,19 @@ void AssetRepository::runOnWorkers (std::vector<WorkerJob> jobs)
 
     for (int t = 0; t < threads; ++t)
     {
-        // A raised flag does not stop the queue: it is a few images, and
-        // whoever waits for them would otherwise decode them one by one.
-        auto job = [queue] {
+        // An editor closing leaves the queue alone: its images serve the
+        // next one. The flag is raised when the last processor goes (the
+        // plug-in may unload next): then what is queued is given up, so the
+        // join waits only for the decodes under way.
+        auto cancel = std::make_shared<std::atomic<bool>> (false);
+        auto job = [queue, cancel] {
             for (;;)
             {
                 WorkerJob item;
                 {
                     const std::lock_guard<std::mutex> queueLock (queue->lock);
+                    if (cancel->load())
+                        queue->abandonAllLocked();
                     if (queue->items.empty())
                     {
                         --queue->workers;
@@ -633,7 +638,7 @@ void AssetRepository::runOnWorkers (std::vector<WorkerJob> jobs)
 
         try
         {
-            starter (std::make_shared<std::atomic<bool>> (false), job);
+            starter (cancel, job);
         }
         catch (const std::system_error&)
         {

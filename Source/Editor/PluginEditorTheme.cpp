@@ -68,8 +68,6 @@ struct MarivolutePluginEditor::EngineArtMessage : juce::MessageManager::MessageB
 
 namespace
 {
-/** Decodes everything a colour shows, side by side on the repository's
-    workers, and waits for it; afterwards every piece is in its cache. */
 /** Starts decoding, on the repository's workers, what a colour shows
     beside its skin pack: both backgrounds and its switch sheets. */
 void prefetchEngineStills (int engine)
@@ -79,13 +77,19 @@ void prefetchEngineStills (int engine)
     marivolute::ui::prefetchHqSwitchSheets (marivolute::skin::factoryEngineSwitchPaths (engine));
 }
 
-marivolute::ui::ThemeAssetPack loadEngineArt (int engine)
+/** Decodes everything a colour shows, side by side on the repository's
+    workers, and waits for it; afterwards every piece is in its cache. Gives
+    up between pictures once cancel is raised (the editor closed). */
+marivolute::ui::ThemeAssetPack loadEngineArt (int engine, const std::atomic<bool>& cancel)
 {
     prefetchEngineStills (engine);
-    auto pack = marivolute::ui::CustomLookAndFeel::loadThemeAssetPack (engine);
+    auto pack = marivolute::ui::CustomLookAndFeel::loadThemeAssetPack (engine, &cancel);
+    if (cancel.load())
+        return pack;
     getFactoryBackpanelImages (engine);
     for (const auto& path : marivolute::skin::factoryEngineSwitchPaths (engine))
-        marivolute::ui::loadHqSwitchSheet (path);
+        if (! cancel.load())
+            marivolute::ui::loadHqSwitchSheet (path);
     return pack;
 }
 
@@ -97,7 +101,9 @@ void themePreloadThreadMain (std::unique_ptr<ThemePreloadStart> block)
             break;
         prefetchEngineStills (c);
         auto backpanels = getFactoryBackpanelImages (c);
-        auto pack = marivolute::ui::CustomLookAndFeel::loadThemeAssetPack (c);
+        if (block->cancelFlag->load())
+            break;
+        auto pack = marivolute::ui::CustomLookAndFeel::loadThemeAssetPack (c, block->cancelFlag.get());
         if (block->cancelFlag->load())
             break;
 
@@ -153,7 +159,7 @@ void MarivolutePluginEditor::requestEngineArt (int engineIndex)
     {
         marivolute::ThemePreloadOwner::getInstance().start (cancel, [cancel, weak, e]
         {
-            auto pack = loadEngineArt (e);
+            auto pack = loadEngineArt (e, *cancel);
             if (cancel->load())
                 return;
             auto* message = new EngineArtMessage();

@@ -20,7 +20,7 @@ juce::Colour CustomLookAndFeel::engineAccentColour (int engineIndex)
     return juce::Colour (accents[clampEngine (engineIndex)]);
 }
 
-CustomLookAndFeel::ThemeAssetPack CustomLookAndFeel::loadThemeAssetPack (int engineIndex)
+CustomLookAndFeel::ThemeAssetPack CustomLookAndFeel::loadThemeAssetPack (int engineIndex, const std::atomic<bool>* cancel)
 {
     const int engine = clampEngine (engineIndex);
     auto& cache = getThemeAssetCache();
@@ -33,7 +33,9 @@ CustomLookAndFeel::ThemeAssetPack CustomLookAndFeel::loadThemeAssetPack (int eng
 
     // Decoding runs without the lock, so several colours can build at once;
     // when two threads build the same colour, the first to store wins.
-    auto built = buildFactoryThemePack (engine);
+    auto built = buildFactoryThemePack (engine, cancel);
+    if (! built.complete)
+        return built;
 
     const juce::ScopedLock sl (cache.lock);
     if (! cache.loaded[(size_t) engine] || ! isThemePackCurrent (cache.packs[(size_t) engine]))

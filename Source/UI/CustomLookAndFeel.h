@@ -22,8 +22,9 @@ public:
     //==============================================================================
     // Skins
     /** A factory engine's pack, from the process cache or built (and cached)
-        here. Any thread. */
-    static ThemeAssetPack loadThemeAssetPack (int engineIndex);
+        here. Any thread. A loader whose cancel flag is raised stops between
+        pictures; what it built then is neither cached nor complete. */
+    static ThemeAssetPack loadThemeAssetPack (int engineIndex, const std::atomic<bool>* cancel = nullptr);
 
     /** Keeps a pack a loader built for this instance and the cache, and
         shows it when that engine is active. */

@@ -281,7 +281,7 @@ juce::Image loadSkinSheet (const juce::String& path, SheetKind kind, int side)
     return compact.isValid() ? compact : full;
 }
 
-ThemeAssetPack buildFactoryThemePack (int engineIndex)
+ThemeAssetPack buildFactoryThemePack (int engineIndex, const std::atomic<bool>* cancel)
 {
     const auto paths = factoryThemePackPaths (engineIndex);
     const int side = getSkinFrameSide();
@@ -315,8 +315,15 @@ ThemeAssetPack buildFactoryThemePack (int engineIndex)
     ThemeAssetPack pack;
     pack.frameSide = side;
     for (int slot = 0; slot < numSkinSlots; ++slot)
+    {
+        if (cancel != nullptr && cancel->load())
+        {
+            pack.complete = false;
+            break;
+        }
         if (paths[(size_t) slot].isNotEmpty())
             pack[slot] = loadSkinSheet (paths[(size_t) slot], sheetKindOfSlot (slot), side);
+    }
 
     return pack;
 }

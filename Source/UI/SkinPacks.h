@@ -4,6 +4,7 @@
 #include "../Util/FrameGrid.h"
 #include <juce_graphics/juce_graphics.h>
 #include <array>
+#include <atomic>
 #include <optional>
 #include <utility>
 
@@ -41,6 +42,8 @@ struct ThemeAssetPack
     std::array<juce::Image, numSkinSlots> images;
     /** The cell side its knob and mix sheets were made at (0: full size). */
     int frameSide = 0;
+    /** False when its loader gave up part way (never cached nor shown). */
+    bool complete = true;
 
     juce::Image& operator[] (int slot) { return images[(size_t) slot]; }
     const juce::Image& operator[] (int slot) const { return images[(size_t) slot]; }
@@ -129,8 +132,10 @@ juce::Image loadKnobSkinImage (const juce::String& path);
     colour at full alpha; clear and opaque pixels stay. */
 juce::Image makeSemiTransparentPixelsOpaque (const juce::Image& image);
 
-/** The ten pictures of a factory engine's pack; what fails to load stays null. */
-ThemeAssetPack buildFactoryThemePack (int engineIndex);
+/** The ten pictures of a factory engine's pack; what fails to load stays null.
+    Once cancel (when given) is raised, no further picture is loaded and the
+    pack comes back incomplete (complete false). */
+ThemeAssetPack buildFactoryThemePack (int engineIndex, const std::atomic<bool>* cancel = nullptr);
 
 /** A custom look: factory art chosen by the visual's indices, then the
     user's own art from its asset list. Message thread (user art cache). */

@@ -487,6 +487,43 @@ TEST_F (RepositoryTest, APrefetchDecodesOnWorkersAndAskersFindItsResult)
     }
 }
 
+TEST_F (RepositoryTest, RaisedWorkerFlagsGiveUpTheQueueAndAskersDecodeWhatTheyNeed)
+{
+    // The last processor going raises every worker's flag and joins them:
+    // the join must not wait for decodes nobody needs any more.
+    PackFixture pack (base);
+    for (int i = 0; i < 8; ++i)
+        pack.add ("q" + juce::String (i) + ".png", makePng (96, 48));
+    pack.writeManifest();
+    ScopedPackDir env (base);
+    AssetRepository repo;
+
+    std::vector<std::pair<std::shared_ptr<std::atomic<bool>>, std::function<void()>>> held;
+    repo.setWorkerStarter ([&held] (std::shared_ptr<std::atomic<bool>> cancel, std::function<void()> job) {
+        held.emplace_back (std::move (cancel), std::move (job));
+    });
+    juce::StringArray paths;
+    for (int i = 0; i < 8; ++i)
+        paths.add ("q" + juce::String (i) + ".png");
+    repo.prefetch (paths);
+    ASSERT_FALSE (held.empty());
+
+    for (auto& [cancel, job] : held)
+        cancel->store (true);
+    std::vector<std::thread> workers;
+    for (auto& [cancel, job] : held)
+        workers.emplace_back (job);
+    for (auto& w : workers)
+        w.join();
+    EXPECT_EQ (repo.getDecodeCount(), 0);
+    EXPECT_FALSE (repo.findDecodedImage ("q0.png").has_value());
+
+    // Given up, not lost: an asker decodes the one it needs, once.
+    EXPECT_EQ (repo.getImage ("q5.png", true).image.getWidth(), 96);
+    EXPECT_EQ (repo.getImage ("q5.png", false).image.getWidth(), 96);
+    EXPECT_EQ (repo.getDecodeCount(), 1);
+}
+
 TEST_F (RepositoryTest, WithoutWorkerThreadsTheAskersDecodeThemselves)
 {
     PackFixture pack (base);

@@ -314,6 +314,31 @@ TEST (ThemeAssetCache, TwoThreadsLoadingOneEngineGetTheFirstStoredPack)
     EXPECT_TRUE (first[rateOffSlot].isValid());
 }
 
+TEST (ThemeAssetCache, ALoaderCancelledPartWayStopsAndLeavesNothingCached)
+{
+    ScopedSkinImages images (&freshImage);
+    // The editor closes while its loader is on the third picture.
+    std::atomic<bool> cancel { false };
+    ScopedSkinImages::setHook ([&] (const juce::String&)
+                               {
+                                   if (ScopedSkinImages::calls() >= 3)
+                                       cancel.store (true);
+                               });
+
+    const auto cut = CustomLookAndFeel::loadThemeAssetPack (1, &cancel);
+    EXPECT_FALSE (cut.complete);
+    EXPECT_EQ (ScopedSkinImages::calls(), 3);
+    EXPECT_FALSE (CustomLookAndFeel::findCachedThemeAssetPack (1).has_value());
+
+    // The next loader builds the whole pack and keeps it.
+    ScopedSkinImages::setHook (nullptr);
+    const auto whole = CustomLookAndFeel::loadThemeAssetPack (1);
+    EXPECT_TRUE (whole.complete);
+    EXPECT_EQ (ScopedSkinImages::calls(), 13);
+    ASSERT_TRUE (CustomLookAndFeel::findCachedThemeAssetPack (1).has_value());
+    EXPECT_EQ ((*CustomLookAndFeel::findCachedThemeAssetPack (1))[mixSheetSlot], whole[mixSheetSlot]);
+}
+
 TEST (ThemeAssetCache, LaterLoadsCopyTheCachedPackWithoutDecoding)
 {
     ScopedSkinImages images (&freshImage);
