@@ -248,7 +248,8 @@ private:
     void runFollowUp (bool tick);
     void announcePendingValues (bool tick, bool force);
     /** Host threads: waits (bounded) until the message thread has announced
-        the values written silently so far. */
+        the values written silently so far; the message thread announces
+        them itself, at once. */
     void awaitAnnouncements();
     void writeStateInformation (juce::MemoryBlock& destData);
     static constexpr int announcementWaitMs = 250;

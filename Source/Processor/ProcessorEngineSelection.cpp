@@ -393,12 +393,24 @@ void MarivoluteAudioProcessor::announcePendingValues (bool tick, bool force)
 
 void MarivoluteAudioProcessor::awaitAnnouncements()
 {
-    // Only while the timer runs (a message thread is there to announce),
-    // never on the message thread itself or with the control held (the
-    // announcement needs both), and never longer than a bound: a host that
-    // keeps the message thread busy gets its state a little later, not never.
+    // A host thread waits only while the timer runs (a message thread is
+    // there to announce), never with the control held (the announcement
+    // needs it), and never longer than a bound: a host that keeps the
+    // message thread busy gets its state a little later, not never.
     auto waiting = [this] { return announcements.any() || announcements.inFlight.load(); };
-    if (! waiting() || ! timerRuns.load() || ownsControl() || isMessageThreadNow())
+    if (! waiting() || ownsControl())
+        return;
+    if (isMessageThreadNow())
+    {
+        // The host reads its own copy of the values right after: it must
+        // hear now what the state it was given holds, also the profile of
+        // an engine change still waiting for its quiet ticks. A value it
+        // sets later still wins: it reaches the processor after this.
+        const ControlScope control (*this);
+        announcePendingValues (false, true);
+        return;
+    }
+    if (! timerRuns.load())
         return;
     announcements.requestForce();
     requestFollowUp();

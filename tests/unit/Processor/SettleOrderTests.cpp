@@ -14,6 +14,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -399,4 +400,81 @@ TEST (SettleOrder, TheHostHearsAProfileOnlyForValuesItLeftAloneAndNeverOverItsOw
     EXPECT_NEAR (heardOf (HostParam::offset)[0], blue.offset, 0.5f);
     EXPECT_NEAR (processor.getCurrentParameterValue (HostParam::rate), 2.5f, 0.006f);
     processor.removeListener (&log);
+}
+
+namespace
+{
+/** The host's own copy of the values, as a plug-in host keeps it: what it
+    set itself and what it heard, by parameter index. */
+struct HostCopy : juce::AudioProcessorListener
+{
+    explicit HostCopy (MarivoluteAudioProcessor& p) : processor (p)
+    {
+        for (auto* param : static_cast<juce::AudioProcessor&> (p).getParameters())
+            values[param->getParameterIndex()] = param->getValue();
+        p.addListener (this);
+    }
+    ~HostCopy() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        values[index] = value;
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    float of (HostParam p)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return values[processor.getParameter (p)->getParameterIndex()];
+    }
+
+    MarivoluteAudioProcessor& processor;
+    std::mutex mutex;
+    std::map<int, float> values;
+};
+} // namespace
+
+TEST (SettleOrder, AStateReadOnTheMessageThreadIsWhatTheHostsCopyHoldsAndRestoresToIt)
+{
+    // A host thread that processes audio only records its engine change;
+    // the bus-layout reset that follows (release, prepare) settles it and
+    // writes the profile silently, waiting for quiet ticks. The validator
+    // then reads the state on the message thread, compares its copy of each
+    // value with what the restore of that state leaves, and must find them
+    // equal, however soon after the reset it asks.
+    testsupport::ScopedUserFolders folders;
+    HostThread host;
+    MarivoluteAudioProcessor processor;
+    HostCopy copy (processor);
+    juce::Random random (4);
+
+    host.run ([&]
+    {
+        processor.prepareToPlay (44100.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+        hostWrite (processor, HostParam::rate, 7.25f);
+        hostWrite (processor, HostParam::engineColor, 3.0f);
+        processor.releaseResources();
+        processor.prepareToPlay (48000.0, 256);
+    });
+    ASSERT_EQ (processor.buildParameterSnapshot().engineIndex, 3);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    for (const auto& row : hostParamTable)
+        EXPECT_NEAR (copy.of (row.param), processor.getParameter (row.param)->getValue(), 1e-6f)
+            << row.id << ": the host's copy differs from the state it was given";
+
+    for (const auto& row : hostParamTable)
+    {
+        const float original = copy.of (row.param);
+        host.run ([&] { hostWrite (processor, row.param, randomPlain (row.param, random)); });
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_NEAR (processor.getParameter (row.param)->getValue(), original, 1e-6f) << row.id << " not restored";
+    }
+    processor.releaseResources();
 }
