@@ -28,6 +28,12 @@ juce::StringArray traceEvents (const juce::File& configHome, juce::StringArray* 
     }
     return events;
 }
+
+/** The load trace has recorded the active colour's art in place. */
+std::function<bool()> activeThemeReady (const juce::File& configHome)
+{
+    return [configHome] { return traceEvents (configHome).contains ("editor_active_theme_ready_ms"); };
+}
 } // namespace
 
 TEST_F (MarivoluteVst3, EditorOpensSkinnedBecomesResizableAfterLoadingAndFollowsAResize)
@@ -38,8 +44,11 @@ TEST_F (MarivoluteVst3, EditorOpensSkinnedBecomesResizableAfterLoadingAndFollows
     const auto png = folders.root.getChildFile ("editor.png");
     OnScreenEditorSettings settings;
     // The loading screen shows for 3.62 s; the art decodes on workers behind
-    // it, which takes several seconds when other builds load the machine.
-    settings.runMilliseconds = 10000;
+    // it, which takes several seconds when other builds load the machine:
+    // the editor runs until the active colour is in place.
+    settings.minMilliseconds = 4000;
+    settings.doneWhen = activeThemeReady (folders.root.getChildFile ("config"));
+    settings.runMilliseconds = 60000;
     settings.png = png;
     settings.resizeWidth = 957;
     const auto r = host->openEditorOnScreen (settings);
@@ -92,7 +101,10 @@ TEST_F (MarivoluteVst3, EditorOpeningTracesConstructionThenFirstPaintThenTheActi
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
 
     OnScreenEditorSettings settings;
-    settings.runMilliseconds = 10000; // the art decodes on workers, slowly on a loaded machine
+    // The art decodes on workers, slowly on a loaded machine.
+    settings.minMilliseconds = 4000;
+    settings.doneWhen = activeThemeReady (folders.root.getChildFile ("config"));
+    settings.runMilliseconds = 60000;
     ASSERT_TRUE (host->openEditorOnScreen (settings).ok);
     host.reset();
 

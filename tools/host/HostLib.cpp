@@ -873,7 +873,17 @@ EditorResult PluginHost::openEditorOnScreen (const OnScreenEditorSettings& setti
     r.openedWidth = editor->getWidth();
     r.openedHeight = editor->getHeight();
 
-    pumpMessages (settings.runMilliseconds);
+    if (settings.doneWhen == nullptr)
+    {
+        pumpMessages (settings.runMilliseconds);
+    }
+    else
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+        pumpMessages (settings.minMilliseconds);
+        while (! settings.doneWhen() && (int) (juce::Time::getMillisecondCounter() - start) < settings.runMilliseconds)
+            pumpMessages (100);
+    }
 
     if (settings.resizeWidth > 0)
     {

@@ -4,6 +4,7 @@
 // the plug-in's code: everything it knows of a plug-in comes through the
 // VST3 interfaces, the way a DAW sees it.
 
+#include <functional>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -112,6 +113,10 @@ struct EditorResult
 struct OnScreenEditorSettings
 {
     int runMilliseconds = 5000;  ///< how long the editor runs before it is captured
+    /** When set, the editor runs at least minMilliseconds and then until this
+        holds (asked every 100 ms), runMilliseconds at most. */
+    std::function<bool()> doneWhen;
+    int minMilliseconds = 0;
     juce::File png;              ///< where the captured window goes; optional
     int resizeWidth = 0;         ///< a width to ask for after running; 0 for none
 };
