@@ -19,10 +19,10 @@ public:
         a new image, so two loads of one path are told apart. */
     explicit ScopedSkinImages (std::function<juce::Image (const juce::String&)> makeImage = {})
     {
-        state().make = std::move (makeImage);
         state().calls = 0;
         {
             const std::lock_guard<std::mutex> lock (state().mutex);
+            state().make = std::move (makeImage);
             state().requested.clear();
         }
         previous = marivolute::ui::setSkinImageLoader (&load);
@@ -35,15 +35,20 @@ public:
         marivolute::ui::setSkinImageLoader (previous);
         marivolute::ui::setSkinFrameSide (0);
         clearThemeCache();
+        const std::lock_guard<std::mutex> lock (state().mutex);
         state().make = {};
         state().hook = {};
-        const std::lock_guard<std::mutex> lock (state().mutex);
         state().served.clear();
     }
 
     /** Blocks inside every load until released (to hold builders in the
         middle of decoding). */
-    static void setHook (std::function<void (const juce::String&)> hook) { state().hook = std::move (hook); }
+    static void setHook (std::function<void (const juce::String&)> hook)
+    {
+        // Loaders on worker threads read it: set under the lock.
+        const std::lock_guard<std::mutex> lock (state().mutex);
+        state().hook = std::move (hook);
+    }
 
     static int calls() { return state().calls.load(); }
 
@@ -97,14 +102,18 @@ private:
     static juce::Image load (const juce::String& path)
     {
         ++state().calls;
+        std::function<void (const juce::String&)> hook;
+        std::function<juce::Image (const juce::String&)> make;
         {
             const std::lock_guard<std::mutex> lock (state().mutex);
             state().requested.push_back (path);
+            hook = state().hook;
+            make = state().make;
         }
-        if (state().hook)
-            state().hook (path);
+        if (hook)
+            hook (path);
 
-        auto image = state().make ? state().make (path) : juce::Image();
+        auto image = make ? make (path) : juce::Image();
         const std::lock_guard<std::mutex> lock (state().mutex);
         state().served[path] = image;
         return image;
