@@ -6,6 +6,7 @@ set(ROOM_SOURCES
   ChainStageBench.cpp
   CreateDockBench.cpp
   CreateDraftBench.cpp
+  CoresPageBench.cpp
   CreateLookBench.cpp
   DialogBench.cpp
   DspBench.cpp

@@ -33,4 +33,5 @@ int runStagePictures (const juce::StringArray& args);
 int runInspectorPanel (const juce::StringArray& args);
 int runCreateDock (const juce::StringArray& args);
 int runAssetForms (const juce::StringArray& args);
+int runCoreCards (const juce::StringArray& args);
 } // namespace marivolute::render

@@ -36,7 +36,8 @@ const Command commands[] = {
       &marivolute::render::runWorkspaceCards },
     { "workspace", "workspace --png p.png [--fixture] [--page engines|assets] [--group G] [--filter all|yours|factory] "
       "[--size WxH] [--profile N] [--hover ID --at-ms T] [--slide-ms T] [--pack DIR]   the engine workspace panel on a library page, "
-      "painted by itself: G a group title or 0..5, ID a card id such as engine-card:2, T ms after the hover or page step, N the engine card whose profile is opened",
+      "painted by itself: G a group title or 0..5, ID a card id such as engine-card:2, T ms after the hover or page step, N the engine card whose profile is opened; "
+      "--page cores [--family F] [--core C | --user-core I]: F a family name, 0..4 or your, C a factory core id, I a Your Cores card",
       &marivolute::render::runWorkspace },
     { "create-kit", "create-kit --png k.png   the Create palette, painters, icons and panel controls (alert boxes "
       "need a display: xvfb-run)",
@@ -59,6 +60,9 @@ const Command commands[] = {
     { "asset-forms", "asset-forms --png f.png   the asset import form for three roles and the grid form over a generated "
       "3132 x 3132 knob sheet, fitting and too large",
       &marivolute::render::runAssetForms },
+    { "core-cards", "core-cards --png c.png [--fixture] [--pack DIR]   the Cores page's family, core and recipe cards, core "
+      "art, visualizer glyphs, engine profiles and surface swatches; --fixture adds user engines and core recipes",
+      &marivolute::render::runCoreCards },
 };
 
 void printUsage (std::ostream& out)

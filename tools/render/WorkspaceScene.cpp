@@ -8,6 +8,7 @@
 #include "Assets/AssetLibraryModel.h"
 #include "Create/Look/CreatePanelLookAndFeel.h"
 #include "Create/Model/CreateSession.h"
+#include "Create/Workspace/CoreRecipes.h"
 #include "Create/Workspace/CreateEnginePanel.h"
 #include "Processor/PluginProcessor.h"
 
@@ -43,6 +44,66 @@ juce::MouseEvent eventAt (juce::Component& c, juce::Point<int> p)
                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
                              juce::MouseInputSource::defaultTiltY, &c, &c, now, pos, now, 1, false);
 }
+/** A family by its table name ("density", any case), 0..4, or "your" / 5
+    for Your Cores; -1 for none. */
+int parseFamily (const juce::String& text)
+{
+    for (int i = 0; i < getFactoryCoreFamilyCount(); ++i)
+        if (text.equalsIgnoreCase (coreFamilyTable[(size_t) i].name))
+            return i;
+    if (text.equalsIgnoreCase ("your") || text.equalsIgnoreCase ("your cores"))
+        return yourCoresFamily;
+    if (text.containsOnly ("0123456789") && text.isNotEmpty() && text.getIntValue() <= yourCoresFamily)
+        return text.getIntValue();
+    return -1;
+}
+
+/** --family, then --core (a factory core id, whose family opens when no
+    family is given) or --user-core (a card of Your Cores), as clicks would. */
+juce::String openCoresView (CreateEnginePanel& panel, const Options& options)
+{
+    int family = options.has ("family") ? parseFamily (options.get ("family")) : -1;
+    if (options.has ("family") && family < 0)
+        return "--family is a family name, 0..4, or your";
+    if (options.has ("core") && options.has ("user-core"))
+        return "--core and --user-core exclude each other";
+
+    int core = -1;
+    if (options.has ("core"))
+    {
+        const auto text = options.get ("core");
+        core = text.containsOnly ("0123456789") && text.isNotEmpty() && text.length() < 3 ? text.getIntValue() : -1;
+        if (core < 0 || core > 16)
+            return "--core is a factory core id 0..16";
+        if (family < 0)
+            family = coreFamilyOfCore (core);
+    }
+    if (options.has ("user-core"))
+        family = yourCoresFamily;
+    if (family < 0)
+        return {};
+
+    panel.selectCoreFamily (family);
+    juce::String card;
+    if (core >= 0)
+    {
+        const auto ids = panel.getFamilyCoreIds();
+        const auto it = std::find (ids.begin(), ids.end(), (uint8_t) core);
+        if (it == ids.end())
+            return "core " + juce::String (core) + " is not in that family";
+        card = "core-card:" + juce::String ((int) (it - ids.begin()));
+    }
+    else if (options.has ("user-core"))
+        card = "core-card:" + options.get ("user-core");
+    if (card.isEmpty())
+        return {};
+
+    const auto r = panel.getHitTargetBounds (card);
+    if (r.isEmpty())
+        return "no card \"" + card + "\" on the first page";
+    panel.mouseDown (eventAt (panel, r.getCentre()));
+    return {};
+}
 } // namespace
 
 int runWorkspace (const juce::StringArray& arguments)
@@ -50,13 +111,14 @@ int runWorkspace (const juce::StringArray& arguments)
     auto args = arguments;
     const bool withFixture = takeFixtureFlag (args);
     Options options;
-    if (! options.parse (args, { "png", "pack", "page", "group", "filter", "size", "hover", "at-ms", "slide-ms", "profile" }))
+    if (! options.parse (args, { "png", "pack", "page", "group", "filter", "size", "hover", "at-ms", "slide-ms", "profile",
+                                    "family", "core", "user-core" }))
         return 2;
     if (options.get ("png").isEmpty())
         return fail ("--png needs a file name"), 2;
     const auto pageName = options.has ("page") ? options.get ("page") : juce::String ("engines");
-    if (pageName != "engines" && pageName != "assets")
-        return fail ("--page is engines or assets"), 2;
+    if (pageName != "engines" && pageName != "assets" && pageName != "cores")
+        return fail ("--page is engines, assets or cores"), 2;
 
     int width = 640, height = 520;
     if (options.has ("size"))
@@ -98,7 +160,13 @@ int runWorkspace (const juce::StringArray& arguments)
     panel.setSize (width, height);
     panel.refreshFromSession();
 
-    if (pageName == "assets")
+    if (pageName == "cores")
+    {
+        panel.showCoresPage();
+        if (const auto error = openCoresView (panel, options); error.isNotEmpty())
+            return fail (error), 2;
+    }
+    else if (pageName == "assets")
     {
         panel.showAssetsPage();
         if (group >= 0)

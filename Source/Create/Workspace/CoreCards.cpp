@@ -2,6 +2,7 @@
 
 #include "CardUtilities.h"
 #include "CoreArtwork.h"
+#include "CoreFamilies.h"
 #include "PaintingKit.h"
 
 #include "Create/Look/CreateStyle.h"
@@ -154,5 +155,87 @@ void paintFactoryCoreCard (juce::Graphics& g, juce::Rectangle<int> r, const Chor
         paintSelectedCardMark (g, r);
     else if (hovered || sheenProgress >= 0.0f)
         paintCardStateOverlay (g, r, { hovered, sheenProgress }, accent);
+}
+void paintCoreFamilyCard (juce::Graphics& g, juce::Rectangle<int> r, int family, int recipeCount, bool underPointer,
+                          float sheenProgress)
+{
+    if (r.isEmpty() || r.getWidth() > 65536 || r.getHeight() > 65536)
+        return;
+
+    const bool yours = family == (int) coreFamilyTable.size();
+    const auto& info = coreFamilyTable[(size_t) juce::jlimit (0, (int) coreFamilyTable.size() - 1, family)];
+    const auto accent = yours ? CreateStyle::success() : colourFamilyAccent (getChorusCoreInfo (info.coreIds[0]));
+    paintSelectionCardRect (g, r, underPointer, accent, underPointer ? 0.12f : 0.0f);
+
+    const auto l = computeGridCardLayout (r, 8, 7);
+    const auto well = getGridCardArtBounds (l, 2, 1, 4);
+    paintArtWell (g, well, accent, underPointer);
+
+    const int side = std::min (r.getWidth(), r.getHeight());
+    const int k = l.roomy ? juce::jlimit (48, 56, juce::roundToInt ((double) l.artHeight * 0.82))
+                          : juce::jlimit (26, 50, side - (side < 62 ? 16 : 20));
+    const int s = std::max (std::min (std::max (well.getHeight() - 4, 1), k) - 10, 1);
+    const juce::Rectangle<float> square ((float) (well.getX() + (well.getWidth() - s) / 2),
+                                         (float) (well.getY() + (well.getHeight() - s) / 2 + 4), (float) s, (float) s);
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOpacity (underPointer ? 0.84f : 0.76f);
+        if (yours)
+        {
+            if (! drawYourCoresArtImage (g, square.reduced (0.5f)))
+                paintVisualizerGlyph (g, square.reduced (1.0f), 3, accent, 4);
+        }
+        else
+            paintFamilyArt (g, square.reduced (0.5f), info.name);
+    }
+
+    if (l.roomy)
+    {
+        const bool narrow = r.getWidth() < 180;
+        const int t = juce::jlimit (0, r.getHeight(), well.getBottom() - r.getY() + 5);
+        const int textX = r.getX() + 6, textW = std::max (r.getWidth() - 12, 0);
+        const int titleH = std::min (r.getHeight() - t, narrow ? 17 : 22);
+        g.setColour (CreateStyle::textPrimary().withAlpha (0.95f));
+        g.setFont (marivolute::ui::makeUiFont (narrow ? 11.8f : 14.0f, false));
+        g.drawFittedText (yours ? juce::String ("Your Cores") : juce::String (info.name), { textX, r.getY() + t, textW, titleH },
+                          juce::Justification::centred, 1);
+        g.setColour (CreateStyle::textSecondary().withAlpha (0.9f));
+        g.setFont (marivolute::ui::makeUiFont (narrow ? 10.2f : 12.0f, false));
+        g.drawFittedText (yours ? juce::String (recipeCount) + " recipes" : juce::String (info.count) + " cores",
+                          { textX, r.getY() + t + titleH, textW, std::max (r.getHeight() - t - titleH, 0) },
+                          juce::Justification::centred, 1);
+    }
+
+    if (underPointer || sheenProgress >= 0.0f)
+        paintCardStateOverlay (g, r, { underPointer, sheenProgress }, accent);
+}
+
+void paintEmptyYourCores (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    const juce::Rectangle<int> c (area.getX() + 16, area.getY() + 12, std::min (area.getWidth() - 32, 260),
+                                  std::min (area.getHeight() - 24, 104));
+    if (c.isEmpty() || area.getWidth() > 65536 || area.getHeight() > 65536)
+        return;
+
+    CreateStyle::paintSelectionCard (g, c, false, juce::Colours::transparentBlack, 0.0f);
+    const juce::Rectangle<float> box ((float) c.getX() + 12.0f, (float) c.getY() + 12.0f,
+                                      (float) std::min (c.getWidth() - 24, 48), (float) (c.getHeight() - 24));
+    if (box.getWidth() > 0.0f && box.getHeight() > 0.0f)
+    {
+        g.setColour (juce::Colours::black.withAlpha (0.48f));
+        g.fillRoundedRectangle (box, 5.0f);
+        paintVisualizerGlyph (g, box.reduced (9.0f), 3, CreateStyle::success(), 3);
+    }
+
+    const int textX = c.getX() + 74, textW = std::max (c.getWidth() - 80, 0);
+    const int titleH = std::max (std::min (c.getHeight() - 26, 16), 0);
+    g.setColour (CreateStyle::textPrimary().withAlpha (0.92f));
+    g.setFont (marivolute::ui::makeUiFont (11.0f, false));
+    g.drawFittedText ("No custom cores yet", { textX, c.getY() + 13, textW, titleH }, juce::Justification::centredLeft, 1);
+    g.setColour (CreateStyle::textSecondary().withAlpha (0.82f));
+    g.setFont (marivolute::ui::makeUiFont (9.2f, false));
+    g.drawFittedText ("Open a factory core and use Duplicate to edit.",
+                      { textX, c.getY() + 13 + titleH, textW, std::max (c.getBottom() - 13 - (c.getY() + 13 + titleH), 0) },
+                      juce::Justification::topLeft, 2);
 }
 } // namespace marivolute::create

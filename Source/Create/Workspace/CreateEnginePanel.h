@@ -154,6 +154,9 @@ public:
     /** Saves an edited recipe; one whose save fails stays laid over every
         reload until a save of it succeeds. */
     juce::Result saveUserCoreEdits (UserCoreEntry& entry);
+    /** The Cores page below its frame: the family overview, a family's core
+        grid with its header, the open core's frame and the page's buttons. */
+    void paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds);
 
     //==============================================================================
     // Library page layout and the engine selection

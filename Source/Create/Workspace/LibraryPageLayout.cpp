@@ -211,7 +211,8 @@ void CreateEnginePanel::paintLibraryBrowser (juce::Graphics& g)
         paintAssetGrid (g, content);
     else if (page == enginesPage)
         paintEngineGrid (g, content);
-    // The Cores page paints itself with the core families.
+    else
+        paintCoreBrowser (g, content);
 }
 
 //==============================================================================

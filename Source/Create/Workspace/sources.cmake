@@ -9,6 +9,7 @@ set(ROOM_SOURCES
   CoreCards.cpp
   CoreFamilies.cpp
   CoreRecipes.cpp
+  CoresPagePainting.cpp
   CreateEnginePanel.cpp
   CreateEnginePanelControls.cpp
   CreateEnginePanelCores.cpp

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace marivolute::create;
+using R = juce::Rectangle<int>;
 using workspacepaint::countDrawn;
 using workspacepaint::meanColour;
 using workspacepaint::paint;
@@ -309,4 +310,36 @@ TEST (CoreCards, FactoryCoreCardShowsNameAndMacrosBySize)
                                   { paintFactoryCoreCard (g, { 0, 0, 110, 120 }, base, selected, hovered, sheen); });
         EXPECT_FALSE (sameImage (plain, other)) << selected << hovered << sheen;
     }
+}
+
+TEST (CoreCards, FamilyCardsCountTheirCoresOrRecipesWhenRoomy)
+{
+    const auto card = [] (int family, int recipes, int w, int h)
+    { return drawn (w, h, [=] (juce::Graphics& g) { paintCoreFamilyCard (g, { 0, 0, w, h }, family, recipes, false, -1.0f); }); };
+
+    // "Your Cores": "0 recipes" and "3 recipes" differ only where text shows.
+    EXPECT_FALSE (sameImage (card (5, 0, 180, 150), card (5, 3, 180, 150)));
+    EXPECT_TRUE (sameImage (card (5, 0, 80, 80), card (5, 3, 80, 80)));
+    // A factory family ignores the recipe count; each family has its own art.
+    EXPECT_TRUE (sameImage (card (2, 0, 180, 150), card (2, 7, 180, 150)));
+    EXPECT_FALSE (sameImage (card (1, 0, 80, 80), card (3, 0, 80, 80)));
+
+    // Tiny cards still draw an art square; out-of-range families draw as the
+    // table's ends and finish.
+    EXPECT_GT (countDrawn (card (0, 0, 20, 20), { 0, 0, 20, 20 }), 0);
+    card (-4, 0, 100, 100);
+    card (99, 0, 100, 100);
+}
+
+TEST (CoreCards, EmptyYourCoresCardStaysInItsPlace)
+{
+    const R area { 10, 20, 400, 300 };
+    const auto image = paint (440, 340, [&area] (juce::Graphics& g) { paintEmptyYourCores (g, area); });
+    const R card { 26, 32, 260, 104 };
+    EXPECT_GT (countDrawn (image, card), card.getWidth() * card.getHeight() / 2);
+    EXPECT_EQ (countDrawn (image, card, false), 0);
+
+    // A card area too small for it draws nothing.
+    const auto small = paint (40, 40, [] (juce::Graphics& g) { paintEmptyYourCores (g, { 0, 0, 30, 20 }); });
+    EXPECT_EQ (countDrawn (small, { 0, 0, 40, 40 }), 0);
 }

@@ -2,6 +2,7 @@
 #include "Create/Model/CreateSessionFixture.h"
 #include "Create/Workspace/CoreRecipes.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Workspace/LibraryPagePainting.h"
 #include "UI/WindowTestKit.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,12 @@ struct CoresPageTestAccess
     bool& pickingCoreForSlot() { return p.pickingCoreForSlot; }
     uint8_t& pickSlot() { return p.pickSlot; }
     std::vector<WorkspaceViewState>& history() { return p.history; }
-    const std::vector<UserCoreEntry>& userCores() { return p.userCores; }
+    std::vector<UserCoreEntry>& userCores() { return p.userCores; }
 };
 } // namespace marivolute::create
 
 using namespace marivolute::create;
+using R = juce::Rectangle<int>;
 
 TEST (CoreFamilies, EveryFactoryCoreBelongsToExactlyOneFamily)
 {
@@ -408,4 +410,113 @@ TEST_F (CoresPageTest, AFailedNewCoreChangesNothing)
     EXPECT_EQ (access().coreFamily(), 3);
     EXPECT_EQ (access().factoryCoreId(), 9);
     EXPECT_TRUE (UserCoreLibrary::loadAll().empty());
+}
+
+TEST_F (CoresPageTest, TheSwapMenuOpensOnlyForASwappableKnownModule)
+{
+    UITEST_REQUIRE_DISPLAY();
+    // The panel must be on screen for a menu to target it.
+    panel->addToDesktop (0);
+    panel->setVisible (true);
+
+    auto core = makeSelectedRecipe (0);
+    std::vector<juce::String> candidates;
+    const int stage = swappableStage (core, candidates);
+    ASSERT_GE (stage, 0);
+
+    // A recipe file with a base core past the registry and a module this
+    // build does not know loads without trouble.
+    auto odd = core;
+    odd.recipe.components[(size_t) stage].component = "no_such_module";
+    odd.baseCore = 40;
+    ASSERT_TRUE (UserCoreLibrary::saveUserCore (odd).wasOk());
+    panel->refreshFromSession();
+    ASSERT_NE (panel->getSelectedUserCore(), nullptr);
+    EXPECT_LE (panel->getSelectedUserCore()->baseCore, 16);
+
+    // A stage whose module the catalogue lacks offers no swap, nor does a
+    // stage the recipe does not have.
+    const int before = uitest::modalCount();
+    panel->getSelectedUserCore()->recipe.components[(size_t) stage].component = "no_such_module";
+    access().stageIndex() = stage;
+    panel->showStageModuleSwapMenu();
+    uitest::pumpPending();
+    EXPECT_EQ (uitest::modalCount(), before) << "no menu for an unknown module";
+    access().stageIndex() = 99;
+    panel->showStageModuleSwapMenu();
+    uitest::pumpPending();
+    EXPECT_EQ (uitest::modalCount(), before) << "no menu for a stage the recipe lacks";
+
+    // A known swappable module opens the menu.
+    panel->refreshFromSession();
+    panel->getSelectedUserCore()->recipe.components[(size_t) stage].component = candidates.front();
+    access().stageIndex() = stage;
+    panel->showStageModuleSwapMenu();
+    uitest::pumpPending();
+    EXPECT_EQ (uitest::modalCount(), before + 1);
+    juce::PopupMenu::dismissAllActiveMenus();
+    uitest::pumpPending();
+    panel->removeFromDesktop();
+}
+
+namespace
+{
+juce::Image paintPanel (CreateEnginePanel& panel)
+{
+    juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    panel.paint (g);
+    return image;
+}
+
+/** The bounds of every pixel that differs between two renders. */
+juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b)
+{
+    juce::Rectangle<int> area;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
+    return area;
+}
+} // namespace
+
+TEST_F (CoresPageTest, ThePagePaintsWhatItsCardsHold)
+{
+    juce::Point<int> pointer { -1, -1 };
+    panel->mousePosition = [&pointer] { return pointer; };
+
+    // The overview: a new recipe changes the "Your Cores" card and nothing else.
+    const auto before = paintPanel (*panel);
+    auto core = UserCoreLibrary::makeRecipeFromFactoryCore (2);
+    ASSERT_TRUE (UserCoreLibrary::saveUserCore (core).wasOk());
+    panel->refreshFromSession();
+    const auto after = paintPanel (*panel);
+    const auto changed = differingArea (before, after);
+    EXPECT_FALSE (changed.isEmpty());
+    EXPECT_TRUE (panel->getCoreFamilyCardBounds (5).contains (changed)) << changed.toString();
+
+    // A family grid: its header goes while the pointer is over a core card.
+    panel->selectCoreFamily (3);
+    const auto header = getPageHeaderTextBounds (getInsetContentBounds (*panel));
+    const auto plain = paintPanel (*panel);
+    pointer = panel->computeCoreGridLayout (0).getCentre();
+    const auto overCard = paintPanel (*panel);
+    EXPECT_FALSE (differingArea (plain.getClippedImage (header), overCard.getClippedImage (header)).isEmpty());
+    pointer = { -1, -1 };
+
+    // Your Cores without recipes: the empty card where the first card would be.
+    ASSERT_TRUE (UserCoreLibrary::deleteUserCore (core).wasOk());
+    panel->refreshFromSession();
+    panel->selectCoreFamily (yourCoresFamily);
+    const auto empty = paintPanel (*panel);
+    const auto area = panel->getGridCardArea();
+    const R card { area.getX() + 16, area.getY() + 12, std::min (area.getWidth() - 32, 260), std::min (area.getHeight() - 24, 104) };
+    EXPECT_NE (empty.getPixelAt (card.getX() + 4, card.getCentreY()), empty.getPixelAt (card.getRight() + 8, card.getCentreY()));
+
+    // An open recipe's live parts animate: painting it starts the 30 Hz timer.
+    auto recipe = makeSelectedRecipe (1);
+    panel->stopTimer();
+    paintPanel (*panel);
+    EXPECT_TRUE (panel->isTimerRunning());
 }

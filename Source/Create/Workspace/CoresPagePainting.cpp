@@ -1,0 +1,156 @@
+// The Cores page's painter: the family overview, a family's core grid with
+// its header, the empty "Your Cores" card, the open core's scroll frame and
+// the page's buttons.
+
+#include "CreateEnginePanel.h"
+
+#include "CoreArtwork.h"
+#include "CoreCards.h"
+#include "CoreRecipes.h"
+#include "LibraryCards.h"
+#include "LibraryPagePainting.h"
+#include "PaintingKit.h"
+
+#include "Create/Look/CreateStyle.h"
+#include "DSP/ChorusCoreRegistry.h"
+#include "UI/UiFonts.h"
+
+namespace marivolute::create
+{
+namespace
+{
+bool shown (const juce::Component& c)
+{
+    return c.isVisible() && ! c.getBounds().isEmpty();
+}
+
+void tab (juce::Graphics& g, const juce::Button& b, const juce::String& caption, bool primary)
+{
+    if (shown (b))
+        paintWorkspaceTabs (g, b.getBounds(), caption, primary, nullptr, b.isEnabled(), b.hasKeyboardFocus (false));
+}
+} // namespace
+
+void CreateEnginePanel::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds)
+{
+    const auto area = getGridCardArea();
+    const auto pointer = getPointerPosition();
+    const auto under = [&] (juce::Rectangle<int> r, int offset)
+    { return area.contains (pointer) && r.translated (offset, 0).contains (pointer); };
+
+    if (coreFamily < 0)
+    {
+        const auto L = getCoreGridLayout (getFactoryCoreFamilyCount() + 1);
+        corePage = L.pageIndex;
+        const int recipes = (int) userCores.size();
+        paintGridPages (g, "core-families", area, corePage, [&] (int, int offset)
+        {
+            const auto layout = getCoreGridLayout (getFactoryCoreFamilyCount() + 1);
+            for (int i = 0; i <= getFactoryCoreFamilyCount(); ++i)
+                if (const auto r = layout.getCardBounds (i); ! r.isEmpty())
+                    paintCoreFamilyCard (g, r, i, recipes, under (r, offset),
+                                         getCardEffectProgress ("core-family:" + juce::String (i)));
+        });
+        paintPageIndicator (g, L, bounds, false);
+        tab (g, moreActionsButton, "...", true);
+        if (const auto back = getBackButtonBounds(); ! back.isEmpty())
+            paintNavButton (g, back, "BACK");
+        return;
+    }
+
+    const bool your = isYourCoresFamilySelected();
+    const auto* userCore = getSelectedUserCore();
+    const bool factoryOpen = factoryCoreId < noFactoryCore;
+    const bool open = factoryOpen || userCore != nullptr;
+    const auto ids = getFamilyCoreIds();
+    const auto users = getUserCoreIndices();
+    const int count = your ? (int) users.size() : (int) ids.size();
+    const auto L = getCoreGridLayout (count);
+
+    if (! open)
+    {
+        const auto& family = coreFamilyTable[(size_t) juce::jlimit (0, getFactoryCoreFamilyCount() - 1, coreFamily)];
+        if (L.widthClass != 0 && ! getHitIdAt (pointer).startsWith ("core-card:"))
+        {
+            auto r = getPageHeaderTextBounds (bounds);
+            if (L.pageCount > 1 && ! getPageArrowBounds (true).isEmpty())
+            {
+                const int shift = std::min (r.getWidth(), 58);
+                r = r.withTrimmedLeft (shift);
+            }
+            const auto title = your ? "Your Cores - " + juce::String ((int) userCores.size())
+                                    : juce::String (family.name) + " - " + juce::String (family.count) + " factory";
+            g.setColour (CreateStyle::textPrimary().withAlpha (0.96f));
+            g.setFont (marivolute::ui::makeUiFont (12.8f, false));
+            g.drawFittedText (title, r.withHeight (17), juce::Justification::centredLeft, 1);
+            g.setColour (CreateStyle::textSecondary().withAlpha (0.92f));
+            g.setFont (marivolute::ui::makeUiFont (11.6f, false));
+            g.drawFittedText (your ? juce::String ("safe editable recipes derived from factory cores") : juce::String (family.blurb),
+                              { r.getX(), r.getY() + 17, r.getWidth(), 15 }, juce::Justification::centredLeft, 1);
+        }
+
+        corePage = L.pageIndex;
+        paintGridPages (g, "core-grid", area, corePage, [&] (int, int offset)
+        {
+            const auto layout = getCoreGridLayout (count);
+            for (int i = 0; i < count; ++i)
+            {
+                const auto r = layout.getCardBounds (i);
+                if (r.isEmpty())
+                    continue;
+                const float progress = getCardEffectProgress ("core-card:" + juce::String (i));
+                if (your)
+                {
+                    const auto& core = userCores[(size_t) users[(size_t) i]];
+                    paintUserCoreCard (g, r, core, core.id == selectedUserCoreId, under (r, offset), progress);
+                }
+                else
+                    paintFactoryCoreCard (g, r, getChorusCoreInfo (ids[(size_t) i]), ids[(size_t) i] == factoryCoreId,
+                                          under (r, offset), progress);
+            }
+        });
+        if (your && userCores.empty())
+            paintEmptyYourCores (g, area);
+    }
+    else if (userCore != nullptr && ! isTimerRunning())
+        startTimerHz (30); // the open recipe's live parts animate
+
+    // The buttons.
+    const auto content = getInsetContentBounds (*this);
+    juce::Rectangle<int> group;
+    for (const auto* b : { &newEngineButton, &editButton, &loadButton, &moreActionsButton })
+        if (! b->getBounds().isEmpty())
+            group = group.isEmpty() ? b->getBounds() : group.getUnion (b->getBounds());
+    if (! group.isEmpty())
+        CreateStyle::paintTabButton (g, group.expanded (4, 3), false);
+
+    const bool userOpen = userCore != nullptr && ! factoryOpen;
+    if (open && pickingCoreForSlot)
+        tab (g, loadButton, "USE CORE", true);
+    if (factoryOpen || ! open)
+        tab (g, newEngineButton, factoryOpen ? "DUPLICATE" : newEngineButton.getWidth() > 63 ? "NEW CORE" : "NEW", true);
+    if (userOpen)
+        tab (g, editButton, "MODIFY", true);
+
+    const bool small = content.getWidth() < 220 || content.getHeight() < 230;
+    bool squeezed = false;
+    for (const auto* b : { &newEngineButton, &editButton, &loadButton })
+        squeezed = squeezed || (b->isVisible() && b->getBounds().isEmpty());
+    tab (g, moreActionsButton, "...", small || squeezed);
+
+    if (! open && L.pageCount > 1 && ! small)
+    {
+        for (bool previous : { true, false })
+        {
+            const auto& button = previous ? previousPageButton : nextPageButton;
+            const auto r = getPageArrowBounds (previous);
+            if (! r.isEmpty())
+                paintPageArrowButton (g, r, previous, previous ? corePage > 0 : corePage < L.pageCount - 1,
+                                      button.hasKeyboardFocus (false));
+        }
+    }
+
+    if (const auto back = getBackButtonBounds(); ! back.isEmpty())
+        paintNavButton (g, back, "BACK");
+}
+} // namespace marivolute::create
