@@ -452,8 +452,7 @@ TEST_F (CoresPageTest, TheSwapMenuOpensOnlyForASwappableKnownModule)
     panel->getSelectedUserCore()->recipe.components[(size_t) stage].component = candidates.front();
     access().stageIndex() = stage;
     panel->showStageModuleSwapMenu();
-    uitest::pumpPending();
-    EXPECT_EQ (uitest::modalCount(), before + 1);
+    EXPECT_TRUE (uitest::pumpUntil ([before] { return uitest::modalCount() == before + 1; }, 5000));
     juce::PopupMenu::dismissAllActiveMenus();
     uitest::pumpPending();
     panel->removeFromDesktop();
