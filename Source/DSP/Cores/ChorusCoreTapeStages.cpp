@@ -92,38 +92,6 @@ inline __m128 sineTimes (__m128 phase, __m128 depth) noexcept
     return _mm_mul_ps (sine, depth);
 }
 
-/** fastmath::tanh. */
-inline __m128 tanh4 (__m128 x) noexcept
-{
-    const __m128 signBit = _mm_set1_ps (-0.0f);
-    const __m128 ax = _mm_min_ps (_mm_andnot_ps (signBit, x), _mm_set1_ps (10.0f));
-
-    const __m128 y = _mm_mul_ps (ax, _mm_set1_ps (2.88539008177792681f));
-    const __m128i n = _mm_cvttps_epi32 (y);
-    const __m128 u = _mm_mul_ps (_mm_sub_ps (_mm_sub_ps (y, _mm_cvtepi32_ps (n)), _mm_set1_ps (0.5f)), _mm_set1_ps (0.69314718055994531f));
-    __m128 p = _mm_set1_ps (1.0f / 720.0f);
-    p = _mm_add_ps (_mm_mul_ps (p, u), _mm_set1_ps (1.0f / 120.0f));
-    p = _mm_add_ps (_mm_mul_ps (p, u), _mm_set1_ps (1.0f / 24.0f));
-    p = _mm_add_ps (_mm_mul_ps (p, u), _mm_set1_ps (1.0f / 6.0f));
-    p = _mm_add_ps (_mm_mul_ps (p, u), _mm_set1_ps (0.5f));
-    p = _mm_add_ps (_mm_mul_ps (p, u), _mm_set1_ps (1.0f));
-    p = _mm_add_ps (_mm_mul_ps (p, u), _mm_set1_ps (1.0f));
-    const __m128 scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23));
-    const __m128 e = _mm_mul_ps (_mm_mul_ps (p, _mm_set1_ps (1.41421356237309505f)), scale);
-    const __m128 one = _mm_set1_ps (1.0f);
-    const __m128 far = _mm_sub_ps (one, _mm_div_ps (_mm_set1_ps (2.0f), _mm_add_ps (e, one)));
-
-    const __m128 z = _mm_mul_ps (ax, ax);
-    __m128 q = _mm_set1_ps (62.0f / 2835.0f);
-    q = _mm_sub_ps (_mm_mul_ps (q, z), _mm_set1_ps (17.0f / 315.0f));
-    q = _mm_add_ps (_mm_mul_ps (q, z), _mm_set1_ps (2.0f / 15.0f));
-    q = _mm_sub_ps (_mm_mul_ps (q, z), _mm_set1_ps (1.0f / 3.0f));
-    const __m128 near = _mm_add_ps (ax, _mm_mul_ps (_mm_mul_ps (ax, z), q));
-
-    const __m128 r = select (_mm_cmplt_ps (ax, _mm_set1_ps (0.25f)), near, far);
-    const __m128 signed_ = _mm_or_ps (_mm_andnot_ps (signBit, r), _mm_and_ps (signBit, x));
-    return select (_mm_cmpunord_ps (x, x), x, signed_);
-}
 #endif
 } // namespace
 
@@ -336,7 +304,7 @@ void drive (const float* x, const float* colour, float driveScale, int len, floa
         {
             const __m128 in = _mm_loadu_ps (x + j);
             const __m128 amount = _mm_add_ps (one, _mm_mul_ps (_mm_loadu_ps (colour + j), scale));
-            const __m128 driven = _mm_div_ps (tanh4 (_mm_mul_ps (in, amount)), amount);
+            const __m128 driven = _mm_div_ps (fastmath::tanh4 (_mm_mul_ps (in, amount)), amount);
             _mm_storeu_ps (written + j, select (_mm_cmpgt_ps (amount, one), driven, in));
         }
     }
