@@ -82,6 +82,8 @@ void CreateEnginePanel::performTourAction (int kind)
         default: break;
     }
 
+    updateButtonsForPage();
+    updatePanelSetupButtons();
     resized();
     repaint();
 }
@@ -113,11 +115,7 @@ juce::String CreateEnginePanel::getTourRequirement (int kind) const
 
         case Kind::coreChoice:
         {
-            // Every core slot the engine uses has a chosen recipe: Core 1,
-            // and Core 2 unless the engine has one core.
-            const bool allChosen = draft != nullptr && slotCoreChosen[0]
-                                   && (draft->visual.hq_control_hidden || slotCoreChosen[1]);
-            return atSubStep (1) && ! allChosen ? "Choose the required core recipe from the dropdown first."
+            return atSubStep (1) && ! areAllSlotCoresChosen() ? "Choose the required core recipe from the dropdown first."
                                                 : juce::String();
         }
 
