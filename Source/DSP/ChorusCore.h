@@ -5,7 +5,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 /** One delay-line modulation algorithm. The engine owns every instance from
-    construction on; a core is prepared with the engine's spec, reset when it
+    construction on; a core is prepared with the engine's sample rate and block size, reset when it
     is chosen as the pending core of a switch, and processes the wet sub-block
     in place on the audio thread without allocating. */
 class ChorusCore

@@ -24,7 +24,7 @@ struct PanelSurfaceSpec
     float opacity = 1.0f;
 };
 
-/** The spec the core detail card paints its frame with. */
+/** The surface settings the core detail card paints its frame with. */
 PanelSurfaceSpec coreDetailSurfaceSpec (juce::Rectangle<float> frame);
 
 void paintPanelSurface (juce::Graphics& g, const PanelSurfaceSpec& spec);

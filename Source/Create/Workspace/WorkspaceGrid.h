@@ -62,7 +62,7 @@ struct GridPageSpec
     int maxCardHeight = 0;
 };
 
-/** The grid area under the page header. With a page spec the area is
+/** The grid area under the page header. Given a page's grid, the area is
     shrunk to the rows that page uses (none while the core detail is open). */
 juce::Rectangle<int> computeGridBounds (juce::Rectangle<int> content, const GridPageSpec* shrinkToRows);
 

@@ -155,7 +155,8 @@ private:
 
     std::array<std::unique_ptr<ChorusCore>, numSlots> defaultCores;
     std::array<std::unique_ptr<ChorusCore>, numSlots * numCoreIds> modularCores;
-    /** Set (release) once a modular core's buffers are ready for the spec. */
+    /** Set (release) once a modular core's buffers are ready for the prepared
+        sample rate, block size and channel count. */
     std::array<std::atomic<bool>, numSlots * numCoreIds> modularReady {};
     juce::dsp::ProcessSpec preparedSpec { 0.0, 0, 0 };
     uint64_t testSeedAtPrepare = 0;
