@@ -2,6 +2,13 @@
 #include "PluginEditorOverlays.h"
 #include "EditorDiagnostics.h"
 #include "FaceplateSkin.h"
+#include "AssetPreview.h"
+#include "CreateDialogs.h"
+#include "DetachedCreateWindow.h"
+
+#include "../Create/Dock/CreateDockPanel.h"
+#include "../Create/Dock/CreateSelectionOverlay.h"
+#include "../Create/Model/CreateSession.h"
 
 #include "../Engines/CustomEngineManager.h"
 #include "../Processor/PluginProcessor.h"
@@ -79,7 +86,8 @@ MarivolutePluginEditor::MarivolutePluginEditor (MarivoluteAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
       productTypefaces (marivolute::ui::ProductTypefaceResources::getShared()),
-      themeCancelFlag (std::make_shared<std::atomic<bool>> (false))
+      themeCancelFlag (std::make_shared<std::atomic<bool>> (false)),
+      createDialogs (std::make_unique<marivolute::createhost::CreateDialogs>())
 {
     constructionStartMs = nowMs();
     setLookAndFeel (&customLookAndFeel);
@@ -109,8 +117,8 @@ MarivolutePluginEditor::MarivolutePluginEditor (MarivoluteAudioProcessor& p)
         header = std::make_unique<marivolute::ui::TopHeaderBar> (processor, *presets);
         header->resetUiScale (1.0f);
         addAndMakeVisible (*header, -1);
-        // Create arrives with the designer; until then its entry points do nothing.
         header->setCreateButtonCallback ([this] { toggleCreate(); });
+        installCreateHeaderActions (*header);
     }
 
     {
@@ -196,8 +204,8 @@ MarivolutePluginEditor::~MarivolutePluginEditor()
 
     stopThemePreload();
 
-    if (tooltipWindow != nullptr)
-        tooltipWindow->setLookAndFeel (nullptr);
+    // Open Create dialogs borrow the dock's look-and-feel: they go first.
+    destroyCreateWorkspace();
     loadingOverlay.reset();
     rateSyncOverlay.reset();
     tooltipWindow.reset();
@@ -364,9 +372,4 @@ void MarivolutePluginEditor::finishLoadingScreen()
 {
     if (loadingOverlay != nullptr)
         loadingOverlay->finishNow();
-}
-
-void MarivolutePluginEditor::toggleCreate()
-{
-    // The engine designer is not part of this build yet: nothing to open.
 }

@@ -14,6 +14,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <vector>
@@ -29,6 +30,25 @@ class RateSyncOverlay;
 namespace marivolute::faceplate
 {
 struct FaceplateArrangement;
+}
+
+class CreateSession;
+struct CreateSelectionTarget;
+
+namespace marivolute
+{
+struct EngineAssetRef;
+}
+
+namespace marivolute::create
+{
+class CreateDockPanel;
+class CreateSelectionOverlay;
+} // namespace marivolute::create
+
+namespace marivolute::createhost
+{
+class CreateDialogs;
 }
 
 /** The scale MARIVOLUTE_QA_SCALE forces (0.5 .. 1.5), or 0 when it forces none. */
@@ -48,6 +68,8 @@ class MarivolutePluginEditor : public juce::AudioProcessorEditor,
 public:
     class HQLitOverlay;
     class LoadingScreenOverlay;
+    class AssetLibraryPreviewOverlay;
+    class DetachedCreateWindow;
 
     explicit MarivolutePluginEditor (MarivoluteAudioProcessor& processor);
     ~MarivolutePluginEditor() override;
@@ -121,6 +143,67 @@ public:
         session log's recent events. */
     juce::String buildDiagnosticsText() const;
 
+    //==============================================================================
+    // Create hosting: the designer's session, dock and overlays, built on
+    // first use; docked beside the faceplate, over its right edge when the
+    // editor is kept narrow, or in a window of its own.
+    void createCreateWorkspace();
+    void toggleCreate();
+    void openCreate();
+    /** Asks about unsaved edits first. */
+    void closeCreate();
+    void finishCloseCreate();
+    void restoreEntryEngine();
+    bool saveCreateDraft();
+    void discardCreateDraft (bool confirm);
+    void detachCreateWindow();
+    void dockCreateWindow();
+    void destroyDetachedWindow();
+    void layoutCreateWorkspace();
+    int getDockWidth() const;
+    void showCreateConfirmDialog (juce::LookAndFeel& lookAndFeel, const juce::String& title, const juce::String& message,
+                                  const juce::String& confirmButtonName, std::function<void()> onConfirm);
+    void styleCreateAlertWindow (juce::AlertWindow& window, juce::LookAndFeel& lookAndFeel,
+                                 const juce::String& primaryButtonName, bool danger);
+
+    // Create navigation: header actions, the options menu, breadcrumbs and
+    // the faceplate selection.
+    void onCreateHome();
+    void onCreateNewDraft();
+    void onCreateDraftOverview();
+    void onCreateVisualTopology();
+    void onCreateDspSoundChain();
+    void onCreateGuidedTour();
+    void onCreateOptions();
+    void onLibraryEngines();
+    void onLibraryAssets();
+    void onLibraryCores();
+    void showCreateOptionsMenu();
+    void handleCreateOptionsMenuResult (int result);
+    void setHomeSection (const juce::String& section);
+    void setBreadcrumb (const juce::String& title, const juce::String& subtitle, bool inDraft, bool unsaved);
+    void updateBreadcrumbs();
+    void updateSelectionOverlayVisibility();
+    std::vector<CreateSelectionTarget> buildSelectionTargets();
+    void refreshCreateOverlayTargets();
+    void mouseDown (const juce::MouseEvent& e) override;
+
+    // Asset-library preview on the faceplate.
+    void showAssetPreview (const marivolute::EngineAssetRef& ref);
+    void restorePreviewedVisual();
+
+    // Read access for tools and tests.
+    bool isCreateOpen() const noexcept { return createOpen; }
+    bool isCreateDetached() const noexcept { return createOpen && createDetached == 1; }
+    bool isCreateOverlayMode() const noexcept { return overlayMode; }
+    CreateSession* getCreateSession() const noexcept { return createSession.get(); }
+    marivolute::create::CreateDockPanel* getCreateDock() const noexcept { return createDock.get(); }
+    marivolute::create::CreateSelectionOverlay* getSelectionOverlay() const noexcept { return selectionOverlay.get(); }
+    DetachedCreateWindow* getDetachedCreateWindow() const noexcept { return detachedCreateWindow.get(); }
+    AssetLibraryPreviewOverlay* getAssetPreviewOverlay() const noexcept { return assetPreviewOverlay.get(); }
+    marivolute::createhost::CreateDialogs& getCreateDialogs() noexcept { return *createDialogs; }
+    const juce::String& getHomeSection() const noexcept { return homeSection; }
+
 private:
     friend struct MarivolutePluginEditorProbe;
     struct EngineChangeNotifier;
@@ -163,7 +246,6 @@ private:
     void onEngineSelectorChanged();
     void selectCurrentEngineInSelector();
     void toggleCreateFromSelector();
-    void toggleCreate();
 
     // Controls
     std::array<marivolute::ui::SmoothedSlider*, 6> faceplateSliders() noexcept;
@@ -237,6 +319,29 @@ private:
         ever creates the weak-reference holder. */
     juce::WeakReference<juce::Component> selfReference;
     std::unique_ptr<EngineChangeNotifier> engineChangeNotifier;
+
+    // Create hosting (its own files: PluginEditorCreate*.cpp)
+    void installCreateHeaderActions (marivolute::ui::TopHeaderBar& bar);
+    void logCreate (const juce::String& text);
+    juce::LookAndFeel& createDialogLookAndFeel();
+    void endAssetPreview();
+    void destroyCreateWorkspace();
+    bool copyReviewSummaryToClipboard();
+
+    std::unique_ptr<marivolute::createhost::CreateDialogs> createDialogs;
+    std::unique_ptr<CreateSession> createSession;
+    std::unique_ptr<marivolute::create::CreateDockPanel> createDock;
+    std::unique_ptr<marivolute::create::CreateSelectionOverlay> selectionOverlay;
+    std::unique_ptr<AssetLibraryPreviewOverlay> assetPreviewOverlay;
+    std::unique_ptr<DetachedCreateWindow> detachedCreateWindow;
+    bool overlayMode = false;
+    bool selectionOverlayEnabled = true, liveVisualizersEnabled = true, confirmBeforeDiscard = true;
+    bool createEnteredFromCustom = false, createSavedEngine = false;
+    juce::String homeSection { "engines" };
+    juce::Uuid createEntryEngineId;
+    int createEntryEngineIndex = 0;
+    bool previewActive = false;
+    marivolute::CustomEngineVisual previewBackupVisual;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarivolutePluginEditor)
 };

@@ -4,6 +4,9 @@
 #include "PluginEditor.h"
 #include "PluginEditorOverlays.h"
 #include "EditorGeometry.h"
+#include "CreateHostRules.h"
+
+#include "../Create/Dock/CreateDockPanel.h"
 
 #include "../UI/TopHeaderBar.h"
 
@@ -114,6 +117,13 @@ void MarivolutePluginEditor::resized()
         return;
     }
 
+    if (isCreateDocked() && createDock != nullptr)
+        if (const bool overlay = marivolute::createhost::isOverlayMode (getWidth(), baseWidth, getDockWidth()); overlay != overlayMode)
+        {
+            overlayMode = overlay;
+            createDock->setOverlayMode (overlay);
+        }
+
     const int h0 = headerHeight();
 
     if (hqLitOverlay != nullptr)
@@ -133,7 +143,9 @@ void MarivolutePluginEditor::resized()
     drawer.setBounds (0, 0, isCreateDocked() ? baseWidth : getWidth(), h0);
 
     applyEngineSkinToControls();
+    refreshCreateOverlayTargets();
     repaint();
+    layoutCreateWorkspace();
 
     if (header != nullptr)
         header->toFront (false);

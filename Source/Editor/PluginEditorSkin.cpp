@@ -65,6 +65,7 @@ void MarivolutePluginEditor::finishReskin()
     applyAccentColour (currentVisual.accent_colour);
     applyCanvasSize();
     applyEngineSkinToControls();
+    refreshCreateOverlayTargets();
     repaint();
     repaint();
 }

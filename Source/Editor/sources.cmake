@@ -1,6 +1,10 @@
 # Editor: the plug-in editor, its overlays, engine selector and layout.
 set(ROOM_SOURCES
+  AssetPreview.cpp
   BackpanelCache.cpp
+  CreateDialogs.cpp
+  CreateHostRules.cpp
+  DetachedCreateWindow.cpp
   EditorDiagnostics.cpp
   EditorFactory.cpp
   EditorGeometry.cpp
@@ -14,6 +18,8 @@ set(ROOM_SOURCES
   PluginEditor.cpp
   PluginEditorArrangement.cpp
   PluginEditorControls.cpp
+  PluginEditorCreate.cpp
+  PluginEditorCreateNavigation.cpp
   PluginEditorGeometry.cpp
   PluginEditorOverlays.cpp
   PluginEditorReadouts.cpp

@@ -200,14 +200,20 @@ TEST_F (EditorDrawerWindows, TheBugIconOpensTheReportPrefilledWithTheEditorsDiag
     EXPECT_TRUE (body.contains ("drawer test event")) << body;
 }
 
-TEST_F (EditorDrawerWindows, CreateIsInertUntilTheDesignerExists)
+TEST_F (EditorDrawerWindows, TheCreateIconOpensCreateDockedAndAgainClosesIt)
 {
     auto& e = openEditor();
     e.finishLoadingScreen();
     const auto size = e.getBounds();
     Probe::drawer (e).createButton.triggerClick();
     uitest::pumpPending();
-    EXPECT_EQ (uitest::modalCount(), 0);
+    EXPECT_TRUE (e.isCreateOpen());
+    EXPECT_EQ (e.getWidth(), size.getWidth() + 360);
+
+    Probe::drawer (e).createButton.triggerClick();
+    uitest::pumpPending();
+    EXPECT_FALSE (e.isCreateOpen());
+    EXPECT_EQ (uitest::modalCount(), 0); // nothing unsaved: no question
     EXPECT_EQ (e.getBounds(), size);
 }
 

@@ -1,6 +1,7 @@
 # Unit tests of Editor.
 set(ROOM_SOURCES
   BackpanelCacheTests.cpp
+  CreateHostRulesTests.cpp
   EditorDiagnosticsTests.cpp
   EditorGeometryTests.cpp
   EditorLayoutTests.cpp
@@ -9,6 +10,7 @@ set(ROOM_SOURCES
   FaceplateMarkingsTests.cpp
   FaceplateSkinTests.cpp
   PluginEditorControlsTests.cpp
+  PluginEditorCreateTests.cpp
   PluginEditorDrawerTests.cpp
   PluginEditorTests.cpp
 )
