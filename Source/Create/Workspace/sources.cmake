@@ -7,6 +7,7 @@ set(ROOM_SOURCES
   CardUtilities.cpp
   CoreArtwork.cpp
   CoreCards.cpp
+  CoreDetailLayout.cpp
   CoreFamilies.cpp
   CoreRecipes.cpp
   CoresPagePainting.cpp
