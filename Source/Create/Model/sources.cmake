@@ -16,6 +16,7 @@ set(ROOM_SOURCES
   EngineDraftJson.cpp
   FaceplateProperties.cpp
   LaneRecipe.cpp
+  LfoNodeEditing.cpp
   LfoShape.cpp
   SoundChainModel.cpp
   SoundModule.cpp

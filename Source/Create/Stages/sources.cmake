@@ -2,12 +2,16 @@
 # user core recipes.
 set(ROOM_SOURCES
   BloomResponse.cpp
+  CoreStageGraphs.cpp
+  MacroLfoEditor.cpp
   ModuleBadges.cpp
   ModuleExplanation.cpp
   ModuleGlyphs.cpp
   ModulePartImages.cpp
   ModuleTuningGraph.cpp
   ModuleTuningPictures.cpp
+  MotionGuard.cpp
+  StageDetailPainters.cpp
   StageLiveViews.cpp
   StagePictureKit.cpp
   StageVisual.cpp

@@ -26,6 +26,7 @@ set(ROOM_SOURCES
   LibraryLists.cpp
   LibraryPageLayout.cpp
   LibraryPagePainting.cpp
+  PaintingClock.cpp
   PaintingKit.cpp
   PanelSurface.cpp
   RecipeStageCards.cpp

@@ -16,6 +16,7 @@ set(ROOM_SOURCES
   FaceplatePropertiesTests.cpp
   LaneRecipeEditTests.cpp
   LaneRecipeJsonTests.cpp
+  LfoNodeEditingTests.cpp
   LfoShapeTests.cpp
   SoundChainModelTests.cpp
   SoundModuleCatalogueTests.cpp

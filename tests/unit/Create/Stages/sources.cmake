@@ -1,7 +1,11 @@
 # Tests of Source/Create/Stages.
 set(ROOM_SOURCES
+  CoreStageGraphsTests.cpp
+  MacroLfoEditorTests.cpp
   ModuleGlyphsTests.cpp
   ModulePictureRoutingTests.cpp
+  MotionGuardTests.cpp
+  StageDetailPaintersTests.cpp
   StageLivePictureTests.cpp
   StagePictureKitTests.cpp
   StageVisualTests.cpp
