@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../ChorusCore.h"
+#include "FacelessTuning.h"
 #include "TapDelayLine.h"
 
 #include <vector>
@@ -29,6 +30,18 @@ public:
     double getPhase (int channel) const noexcept { return phases[(size_t) channel]; }
 
 private:
+    /** What the feedback loop of every channel runs with over one block. */
+    struct Loop
+    {
+        float feedback, coefficient, depth, minDelay, maxDelay;
+        double increment;
+    };
+
+    /** count (1 or 2) channels from first through the fast forms, side by
+        side, in stretches whose reads need nothing the stretch writes. */
+    void processStretches (const Loop& loop, const faceless::CentreDelay& centres, const juce::dsp::AudioBlock<float>& block,
+                           int numSamples, int first, int count) noexcept;
+
     using Line = coresupport::TapDelayLine<juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>;
     Line line { 0 };
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };

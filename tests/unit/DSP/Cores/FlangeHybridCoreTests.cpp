@@ -67,3 +67,37 @@ TEST (FlangeHybridCore, StrongFeedbackDoesNotRunAway)
         EXPECT_GT (buffer.getRMSLevel (ch, 48000, 48000), 0.1f);
     }
 }
+
+TEST (FlangeHybridCore, ChannelsRunTogetherRenderWhatAChannelAloneRenders)
+{
+    // The first two channels run side by side (reads a stretch ahead, the
+    // tanh four at a time), a third one on its own; given channel 1's input
+    // and sweep, the third must render channel 1's bits. Delays that hug the
+    // shortest read (stretches of one and two samples), short and long ones,
+    // strong feedback, odd block sizes.
+    struct Case { const char* name; float centreMs, depthMs, rateHz; int block; };
+    const Case cases[] = {
+        { "at the shortest delay", 0.01f, 0.02f, 3.0f, 61 },
+        { "near the shortest delay", 0.08f, 0.05f, 7.0f, 37 },
+        { "short", 1.0f, 0.8f, 1.5f, 256 },
+        { "long", 8.0f, 8.0f, -2.0f, 500 },
+    };
+    for (const auto& c : cases)
+    {
+        EngineHost host (48000.0, 3);
+        host.set (Field::facelessFlangeRateHz, c.rateHz);
+        host.set (Field::facelessFlangeModDepthMs, c.depthMs);
+        host.set (Field::facelessFlangeFeedbackBase, 0.9f);
+        host.set (Field::facelessFlangeFeedbackMax, 0.95f);
+        ChorusCoreFlangeHybrid core;
+        prepareCore (core, host);
+
+        auto buffer = makeNoise (3, 24000, 0.8f, 23);
+        buffer.copyFrom (2, 0, buffer, 1, 0, 24000);
+        const auto counts = run (core, host, buffer, c.block, c.centreMs);
+        EXPECT_EQ (counts.allocations + counts.locks, 0) << c.name;
+        EXPECT_GT (buffer.getRMSLevel (1, 0, 24000), 0.05f) << c.name;
+        for (int i = 0; i < 24000; ++i)
+            ASSERT_EQ (buffer.getSample (1, i), buffer.getSample (2, i)) << c.name << ", sample " << i;
+    }
+}

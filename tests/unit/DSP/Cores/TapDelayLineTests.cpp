@@ -103,3 +103,62 @@ TEST (TapDelayLine, NotANumberDelayReadsTheNewestSample)
     line.pushSample (0, 0.5f);
     EXPECT_EQ (line.popSample (0, std::numeric_limits<float>::quiet_NaN()), 0.5f);
 }
+
+TEST (TapDelayLine, RunsOfReadsAndWritesGiveTheSingleCallsBits)
+{
+    // One line takes single calls, the other the same pushes and reads as
+    // runs of random length; the runs' reads (four at a time, and the
+    // fallback near the ring's end) must give every single read's bits, for
+    // delays in, at the ends of and outside the range, and not a number.
+    std::mt19937 gen (5);
+    std::uniform_real_distribution<float> signal (-1.0f, 1.0f);
+    std::uniform_int_distribution<int> runLength (1, 11), pick (0, 11);
+    for (int maxDelay : { 4, 9, 300 })
+    {
+        coresupport::TapDelayLine<Lagrange> single (maxDelay), runs (maxDelay);
+        single.prepare ({ 48000.0, 512, 2 });
+        runs.prepare ({ 48000.0, 512, 2 });
+        const float top = (float) maxDelay;
+        std::uniform_real_distribution<float> anyDelay (0.0f, top);
+
+        for (int round = 0; round < 4 * maxDelay + 200; ++round)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                float samples[12], delays[12], read[12];
+                const int pushes = runLength (gen), reads = runLength (gen);
+                for (int i = 0; i < pushes; ++i)
+                {
+                    samples[i] = signal (gen);
+                    single.pushSample (ch, samples[i]);
+                }
+                runs.pushSamples (ch, samples, pushes);
+
+                for (int i = 0; i < reads; ++i)
+                {
+                    float d = anyDelay (gen);
+                    switch (pick (gen))
+                    {
+                        case 0: d = 0.0f; break;
+                        case 1: d = top; break;
+                        case 2: d = std::floor (d); break;
+                        case 3: d = top - 0.25f; break;
+                        case 4: d = 0.999f; break;
+                        case 5: d = top + 5.0f; break;
+                        case 6: d = -2.5f; break;
+                        case 7: d = std::numeric_limits<float>::quiet_NaN(); break;
+                        default: break;
+                    }
+                    delays[i] = d;
+                }
+                runs.popSamples (ch, delays, read, reads);
+                for (int i = 0; i < reads; ++i)
+                {
+                    const float expected = single.popSample (ch, delays[i], true);
+                    ASSERT_TRUE (sameBits (read[i], expected))
+                        << "max " << maxDelay << " round " << round << " read " << i << " delay " << delays[i] << ": " << read[i] << " vs " << expected;
+                }
+            }
+        }
+    }
+}
