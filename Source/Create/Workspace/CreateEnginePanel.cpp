@@ -73,15 +73,6 @@ bool CreateEnginePanel::isHomeMode() const
     return session->getActiveDraft() == nullptr;
 }
 
-void CreateEnginePanel::resetSlotCoreChoices()
-{
-    for (int i = 0; i < 2; ++i)
-    {
-        slotCoreChosen[i] = false;
-        slotUserCoreIds[i] = juce::Uuid::null();
-    }
-}
-
 void CreateEnginePanel::refreshFromSession()
 {
     const juce::ScopedValueSetter<bool> writing (syncing, true);

@@ -61,8 +61,10 @@ void CreateEnginePanel::popViewState()
             slotCoreChosen[i] = e.slotCoreChosen[i];
             slotUserCoreIds[i] = e.slotUserCoreIds[i];
         }
+        populateSlotCoreMenus();
         pickingCoreForSlot = false;
         wheelAccumulator = 0.0f;
+        updatePanelSetupButtons();
         resized();
         repaint();
         return;

@@ -328,7 +328,10 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
         stageIndex = 0;
         detailScroll = 0;
         if (pickingCoreForSlot)
+        {
+            notePickInDraftReturn (juce::Uuid::null());
             session->setSuspendedLaneCore (pickSlot, factoryCoreId);
+        }
         resized();
         repaint();
         return;
@@ -344,7 +347,10 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
         detailScroll = 0;
         const int lane = pickingCoreForSlot ? (int) pickSlot : (session->getHqAudition() ? 1 : 0);
         if (pickingCoreForSlot)
+        {
+            notePickInDraftReturn (core.id);
             session->setSuspendedLaneFromUserCore (pickSlot, core);
+        }
         for (const auto& entry : userCores)
             if (entry.id == core.id)
             {

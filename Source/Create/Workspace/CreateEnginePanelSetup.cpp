@@ -111,6 +111,7 @@ void CreateEnginePanel::updatePanelSetupButtons()
 
     importCore1Button.setButtonText (importCore1Caption (*draft));
     importCore2Button.setButtonText (importCore2Caption (*draft));
+    populateSlotCoreMenus();
 
     if (setupStep == 0 && setupSubStep == importPanelArt && ! canvasChosen)
     {

@@ -249,8 +249,7 @@ void CreateEnginePanel::layoutLibraryActions()
         hideAndEmpty (b);
     for (auto& b : assetGroupButtons)
         hideAndEmpty (b);
-    for (auto& b : slotCoreButtons)
-        hideAndEmpty (b);
+    hideSlotCoreControls();
 
     // 2. Owner filters.
     const bool engineChips = page == enginesPage && ! profileOpen;

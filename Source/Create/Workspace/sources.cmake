@@ -18,6 +18,7 @@ set(ROOM_SOURCES
   CreateEnginePanelHistory.cpp
   CreateEnginePanelPointer.cpp
   CreateEnginePanelSetup.cpp
+  CreateEnginePanelSlots.cpp
   CreateEnginePanelTour.cpp
   EngineProfileLayout.cpp
   EngineProfilePainting.cpp
@@ -30,6 +31,7 @@ set(ROOM_SOURCES
   PaintingKit.cpp
   PanelSurface.cpp
   RecipeStageCards.cpp
+  SlotCoreRows.cpp
   SetupFlow.cpp
   UnsavedUserCores.cpp
   WorkspaceControls.cpp

@@ -16,6 +16,7 @@ set(ROOM_SOURCES
   PanelSurfaceTests.cpp
   SetupFlowTests.cpp
   SetupWalkTests.cpp
+  SlotCoreChoiceTests.cpp
   WorkspaceControlsPanelTests.cpp
   WorkspaceControlsTests.cpp
   WorkspaceDialogsTests.cpp
