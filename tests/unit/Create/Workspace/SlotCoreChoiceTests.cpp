@@ -632,3 +632,52 @@ TEST_F (SlotCoreChoiceTest, TheSessionGetsCopiesOfCachedRecipes)
     backToDraft();
     EXPECT_NE (panel->getSlotUserCore (0), nullptr);
 }
+
+TEST_F (SlotCoreChoiceTest, ADraftFromTheLibraryStartsWithBothSlotsChosen)
+{
+    const auto id = makeUserEngine ("Saved", 3, 8);
+    panel->refreshFromSession();
+    session->openLibraryEngineAsDraft (id);
+    ASSERT_NE (session->getActiveDraft(), nullptr);
+    EXPECT_TRUE (panel->areAllSlotCoresChosen());
+    EXPECT_EQ (slots().menu (0).getSelectedId(), 103);
+    EXPECT_EQ (slots().menu (1).getSelectedId(), 108);
+
+    // Inspect from there, Back: the choice is still both factory cores.
+    panel->inspectSlotCore (1);
+    EXPECT_EQ (slots().coreFamily(), coreFamilyOfCore (8));
+    EXPECT_EQ (slots().factoryCoreId(), 8);
+    backToDraft();
+    EXPECT_EQ (slots().setupSubStep(), (int) chooseSound);
+    EXPECT_EQ (slots().menu (1).getSelectedId(), 108);
+
+    // A new blank draft starts over.
+    session->closeAllDrafts();
+    openBlankDraft (true);
+    EXPECT_FALSE (panel->isSlotCoreChosen (0));
+    EXPECT_EQ (slots().menu (0).getSelectedId(), 0);
+}
+
+TEST_F (SlotCoreChoiceTest, TheControlsReachTheirActions)
+{
+    openBlankDraft (true);
+    // A menu change the user makes (the panel's own fills never notify).
+    slots().menu (1).setSelectedId (107, juce::sendNotificationSync);
+    EXPECT_EQ (draft().hqCore, 7);
+    EXPECT_TRUE (panel->isSlotCoreChosen (1));
+
+    slots().preview (0).onClick();
+    EXPECT_TRUE (session->getHqAudition()) << "unchosen Core 1: nothing";
+    panel->applySlotCoreChoice (0, 101);
+    slots().preview (0).onClick();
+    EXPECT_FALSE (session->getHqAudition());
+    slots().preview (1).onClick();
+    EXPECT_TRUE (session->getHqAudition());
+
+    slots().inspect (1).onClick();
+    EXPECT_EQ (slots().factoryCoreId(), 7);
+    backToDraft();
+    slots().modify (0).onClick();
+    ASSERT_NE (panel->getSelectedUserCore(), nullptr);
+    EXPECT_EQ (panel->getSelectedUserCore()->baseCore, 1);
+}
