@@ -314,12 +314,18 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
             {
                 atWidth (loopWidth, [=] () MARIVOLUTE_LOOP
                 {
-                    for (int i = 0; i < len; ++i)
+                    // The captures in locals: a store through d could
+                    // otherwise change them, as far as the compiler knows,
+                    // and the loop would stay one sample at a time.
+                    float* const positions = d;
+                    const float size = ringSize;
+                    const int first = firstWrite + 1, mask = ringMask, count = len;
+                    for (int i = 0; i < count; ++i)
                     {
                         // Read position behind the write position after sample i.
-                        float p = (float) ((firstWrite + i + 1) & ringMask) - d[i];
-                        p += p < 0.0f ? ringSize : 0.0f;
-                        d[i] = std::max (p, 0.0f);
+                        float p = (float) ((first + i) & mask) - positions[i];
+                        p += p < 0.0f ? size : 0.0f;
+                        positions[i] = std::max (p, 0.0f);
                     }
                 });
                 catmullRomReads (ring, ringMask, d, d, len, loopWidth);
