@@ -2,6 +2,8 @@
 # user core recipes.
 set(ROOM_SOURCES
   BloomResponse.cpp
+  CoreDetailHandover.cpp
+  CoreDetailPainting.cpp
   CoreStageGraphs.cpp
   MacroLfoEditor.cpp
   ModuleBadges.cpp
@@ -13,6 +15,7 @@ set(ROOM_SOURCES
   MotionGuard.cpp
   StageDetailPainters.cpp
   StageLiveViews.cpp
+  StageDetailStandIns.cpp
   StagePictureKit.cpp
   StageVisual.cpp
 )

@@ -112,8 +112,12 @@ void CreateEnginePanel::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int
         if (your && userCores.empty())
             paintEmptyYourCores (g, area);
     }
-    else if (userCore != nullptr && ! isTimerRunning())
-        startTimerHz (30); // the open recipe's live parts animate
+    else
+    {
+        paintCoreDetail (g);
+        if (userCore != nullptr && ! isTimerRunning())
+            startTimerHz (30); // the open recipe's live parts animate
+    }
 
     // The buttons.
     const auto content = getInsetContentBounds (*this);

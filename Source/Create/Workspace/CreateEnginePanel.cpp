@@ -309,11 +309,6 @@ void styleWorkspaceTextEditor (juce::TextEditor& editor, const juce::String& pla
 
 //==============================================================================
 // Grids and paging
-bool CreateEnginePanel::isCoreDetailOpen() const
-{
-    return page == coresPage && coreFamily >= 0 && (factoryCoreId <= 16 || ! selectedUserCoreId.isNull());
-}
-
 int CreateEnginePanel::getCoreGridItemCount() const
 {
     return coreFamily == 5 ? (int) userCores.size() : (int) getFamilyCoreIds().size();

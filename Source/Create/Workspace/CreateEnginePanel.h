@@ -159,6 +159,37 @@ public:
     void paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds);
 
     //==============================================================================
+    // Core detail: the open core's recipe below the Cores page header
+    /** Cores page, a family open, and a factory core or a user core chosen. */
+    bool isCoreDetailOpen() const;
+    /** How far the detail scrolls: 0 while closed or narrower than 220 px. */
+    int getCoreDetailScrollRange() const;
+    /** Brings the scroll into 0..range; returns the range. */
+    int clampCoreDetailScroll();
+    /** Where the whole detail is painted and hit, scrolled (the inset content
+        bounds while closed). */
+    juce::Rectangle<int> getScrolledCoreDetailBounds() const;
+    /** The selected stage's picture in the detail laid out in bounds; empty
+        for a missing stage, an unknown module, one without a picture or the
+        macro LFO. */
+    juce::Rectangle<int> getStageVisualBounds (juce::Rectangle<int> bounds, const UserCoreEntry& core, int stage) const;
+    /** The stage card under the point (0..4), -1 for none. */
+    int findDetailStageCard (juce::Point<int> point) const;
+    /** Tuning drags of the selected user core's stage: a press on a handle
+        of its picture, a press on a tuning card, each move, the release
+        (which saves). Every move is heard through the session. */
+    bool hitTuningControl (const juce::MouseEvent& e);
+    bool beginTuningDrag (const juce::MouseEvent& e);
+    bool dragTuningControl (juce::Point<int> mouse);
+    void finishTuningDrag();
+    bool isTuningDragActive() const noexcept { return tuningDragActive; }
+    const juce::String& getTuningDragKey() const noexcept { return tuningDragKey; }
+    /** Paints the open detail into the scrolled bounds, clipped to the inset
+        content (the locked factory core, a draft's live lane or the user
+        recipe). */
+    void paintCoreDetail (juce::Graphics& g);
+
+    //==============================================================================
     // Library page layout and the engine selection
     /** The home-mode page: frame, header text of the card under the pointer,
         then the page's painter. */
@@ -313,6 +344,7 @@ private:
     friend struct CreateEnginePanelTestAccess;
     friend struct WorkspacePagesTestAccess;
     friend struct CoresPageTestAccess;
+    friend struct CoreDetailTestAccess;
     friend struct CreateEnginePanelTourAccess;
     friend struct WorkspaceControlsTestAccess;
     friend struct WorkspaceDialogs;
@@ -341,7 +373,12 @@ private:
     void stepPage (int delta);
 
     double now() const;
-    bool isCoreDetailOpen() const;
+    /** A press in the open core detail: the duplicate tab, the tuning
+        controls, then the stage cards. */
+    void pressCoreDetail (const juce::MouseEvent& e);
+    juce::MouseCursor getCoreDetailCursor (juce::Point<int> p) const;
+    /** A user recipe's detail with its live parts is on screen. */
+    bool isLiveCoreDetailShown() const;
     /** The items of the core grid of the open family (user cores for "Your
         Cores"); the factory families are listed with the Cores page. */
     int getCoreGridItemCount() const;

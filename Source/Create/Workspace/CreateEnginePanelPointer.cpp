@@ -7,7 +7,10 @@
 #include "Assets/AssetRoles.h"
 #include "DSP/ChorusCoreRegistry.h"
 #include "CoreFamilies.h"
+#include "CoreDetailLayout.h"
+#include "CoreRecipes.h"
 #include "EngineProfileLayout.h"
+#include "TuningDragMapping.h"
 
 namespace marivolute::create
 {
@@ -64,6 +67,16 @@ juce::Rectangle<int> CreateEnginePanel::getHitTargetBounds (const juce::String& 
         r = computeCoreGridLayout (i);
         gridId = "core-grid";
     }
+    else if (id.startsWith ("core-stage:") && isCoreDetailOpen())
+    {
+        // The detail scrolls under the inset content's clip.
+        const auto* core = getSelectedUserCore();
+        const int cards = core != nullptr ? juce::jmax (juce::jmin ((int) core->recipe.components.size(), 5), 1) : 5;
+        const auto detail = getScrolledCoreDetailBounds();
+        if (i >= cards || isCompactWidth (detail))
+            return {};
+        return getRecipeStageCardBounds (detail, i).getIntersection (getInsetContentBounds (*this));
+    }
     if (r.isEmpty())
         return {};
 
@@ -104,6 +117,8 @@ juce::String CreateEnginePanel::getHitIdAt (juce::Point<int> p) const
                              getCoreGridLayout (getFactoryCoreFamilyCount() + 1));
         if (! isCoreDetailOpen())
             return firstHit ("core-card:", getCoreGridItemCount(), getCoreGridLayout (getCoreGridItemCount()));
+        if (const int stage = findDetailStageCard (p); stage >= 0)
+            return "core-stage:" + juce::String (stage);
     }
     return {};
 }
@@ -191,7 +206,7 @@ void CreateEnginePanel::setHoverTarget (juce::Point<int> p)
         if (! isTimerRunning())
             startTimerHz (60);
     }
-    else if (isTimerRunning() && ! isPageSlideActive())
+    else if (isTimerRunning() && ! isPageSlideActive() && ! isLiveCoreDetailShown())
         stopTimer();
 
     repaintHoverCards (old);
@@ -214,14 +229,33 @@ void CreateEnginePanel::timerCallback()
     const bool fading = hover.isFadeRunning (t);
     const auto previous = hover.tick (t);
 
+    const bool live = isLiveCoreDetailShown();
     if (hovering || fading || sliding)
         repaintHoverCards (previous);
     else
     {
-        stopTimer();
+        if (! live)
+            stopTimer();
         if (previous.isNotEmpty())
             repaintHoverCards (previous);
     }
+
+    if (live)
+    {
+        // The live parts of the open recipe: its stage picture, else the
+        // whole detail (the macro LFO editor has no picture rectangle).
+        const auto bounds = getScrolledCoreDetailBounds();
+        if (const auto visual = getStageVisualBounds (bounds, *getSelectedUserCore(), stageIndex); ! visual.isEmpty())
+            repaint (visual.expanded (20));
+        else
+            repaint (bounds.expanded (2));
+    }
+}
+
+bool CreateEnginePanel::isLiveCoreDetailShown() const
+{
+    return isHomeMode() && page == coresPage && coreFamily >= 0 && getSelectedUserCore() != nullptr
+        && getInsetContentBounds (*this).getWidth() >= 220;
 }
 
 //==============================================================================
@@ -253,7 +287,31 @@ juce::MouseCursor CreateEnginePanel::getMouseCursor()
                 return hand;
         return juce::MouseCursor::NormalCursor;
     }
+    if (page == coresPage && isCoreDetailOpen())
+        return getCoreDetailCursor (p);
     return getHitIdAt (p).isNotEmpty() ? hand : juce::MouseCursor (juce::MouseCursor::NormalCursor);
+}
+
+juce::MouseCursor CreateEnginePanel::getCoreDetailCursor (juce::Point<int> p) const
+{
+    const auto bounds = getScrolledCoreDetailBounds();
+    if (isCompactWidth (bounds) || ! getInsetContentBounds (*this).contains (p))
+        return juce::MouseCursor::NormalCursor;
+    const juce::MouseCursor hand (juce::MouseCursor::PointingHandCursor);
+    const auto* core = getSelectedUserCore();
+    if (core == nullptr && ! pickingCoreForSlot && getFactoryCoreDuplicateTabBounds (bounds).contains (p))
+        return hand;
+    if (core != nullptr)
+    {
+        for (const auto& card : getTuningControlBounds (bounds, *core, stageIndex))
+            if (card.contains (p))
+                return hand;
+    }
+    if (findDetailStageCard (p) >= 0)
+        return hand;
+    if (core != nullptr && getStageVisualBounds (bounds, *core, stageIndex).contains (p))
+        return juce::MouseCursor::CrosshairCursor;
+    return juce::MouseCursor::NormalCursor;
 }
 
 void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
@@ -316,6 +374,8 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
 
     if (page != coresPage)
         return;
+    if (isCoreDetailOpen())
+        return pressCoreDetail (e);
     if (id.startsWith ("core-family:") && i <= getFactoryCoreFamilyCount())
         return selectCoreFamily (i);
     if (id.startsWith ("core-card:") && coreFamily >= 0 && coreFamily < getFactoryCoreFamilyCount())
@@ -375,9 +435,44 @@ void CreateEnginePanel::mouseExit (const juce::MouseEvent&)
         setHoverTarget ({ -1, -1 });
 }
 
+void CreateEnginePanel::pressCoreDetail (const juce::MouseEvent& e)
+{
+    const auto p = e.getPosition();
+    const auto bounds = getScrolledCoreDetailBounds();
+    if (isCompactWidth (bounds) || ! getInsetContentBounds (*this).contains (p))
+        return;
+
+    if (getSelectedUserCore() == nullptr && ! pickingCoreForSlot && getFactoryCoreDuplicateTabBounds (bounds).contains (p))
+        return createUserCoreFromFactoryCore();
+    if (hitTuningControl (e) || beginTuningDrag (e))
+        return;
+
+    const int stage = findDetailStageCard (p);
+    if (stage < 0)
+        return;
+    stageIndex = stage;
+    if (const auto* core = getSelectedUserCore())
+    {
+        // The audition refreshes this panel: the session gets a copy.
+        const auto copy = *core;
+        session->auditionUserCore (copy, pickingCoreForSlot ? juce::jlimit (0, 1, (int) pickSlot)
+                                                            : (session->getHqAudition() ? 1 : 0));
+    }
+    repaint();
+}
+
 // The core detail's editors take drags on the Cores page; nothing else drags.
-void CreateEnginePanel::mouseDrag (const juce::MouseEvent&) {}
-void CreateEnginePanel::mouseUp (const juce::MouseEvent&) {}
+void CreateEnginePanel::mouseDrag (const juce::MouseEvent& e)
+{
+    if (isHomeMode() && page == coresPage && getInsetContentBounds (*this).getWidth() >= 220)
+        dragTuningControl (e.getPosition());
+}
+
+void CreateEnginePanel::mouseUp (const juce::MouseEvent&)
+{
+    if (isHomeMode() && page == coresPage)
+        finishTuningDrag();
+}
 
 //==============================================================================
 // Wheel
@@ -397,7 +492,7 @@ int* CreateEnginePanel::findWheelGrid (juce::Point<int> p, int& pages, juce::Str
         gridId = "asset-grid";
         return &assetPage;
     }
-    if (page == coresPage && coreFamily >= 0 && factoryCoreId > 16 && selectedUserCoreId.isNull())
+    if (page == coresPage && coreFamily >= 0 && ! isCoreDetailOpen())
     {
         pages = getCorePageCount();
         gridId = "core-grid";
@@ -414,6 +509,17 @@ void CreateEnginePanel::mouseWheelMove (const juce::MouseEvent& e, const juce::M
     const int n = takeWheelSteps (wheelAccumulator, wheel);
     if (n == 0)
         return;
+
+    // The open detail scrolls when it is taller than the page shows.
+    const auto inset = getInsetContentBounds (*this);
+    if (const int range = getCoreDetailScrollRange(); range > 0 && inset.contains (e.getPosition()))
+    {
+        const int old = detailScroll;
+        detailScroll = juce::jlimit (0, range, detailScroll + 24 * n);
+        if (detailScroll != old)
+            repaint (inset);
+        return;
+    }
 
     int pages = 0;
     juce::String gridId;

@@ -189,12 +189,10 @@ juce::Rectangle<int> CreateEnginePanel::getTourTargetBounds (int kind) const
         {
             if (! familyShown)
                 return {};
-            const auto local = getLocalBounds();
-            const juce::Rectangle<int> strip (local.getX() + 16, local.getY() + 4, juce::jmax (local.getWidth() - 32, 0),
-                                              juce::jmin (juce::jmax (local.getHeight() - 8, 0), 406));
+            const auto detail = getScrolledCoreDetailBounds();
             juce::Rectangle<int> cards;
             for (int i = 0; i < 5; ++i)
-                if (const auto card = getRecipeStageCardBounds (strip, i); ! card.isEmpty())
+                if (const auto card = getRecipeStageCardBounds (detail, i); ! card.isEmpty())
                     cards = cards.isEmpty() ? card : cards.getUnion (card);
             return cards;
         }

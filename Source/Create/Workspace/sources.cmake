@@ -14,6 +14,7 @@ set(ROOM_SOURCES
   CreateEnginePanel.cpp
   CreateEnginePanelControls.cpp
   CreateEnginePanelCores.cpp
+  CreateEnginePanelDetail.cpp
   CreateEnginePanelMenus.cpp
   CreateEnginePanelHistory.cpp
   CreateEnginePanelPointer.cpp
@@ -33,6 +34,7 @@ set(ROOM_SOURCES
   RecipeStageCards.cpp
   SlotCoreRows.cpp
   SetupFlow.cpp
+  TuningDragMapping.cpp
   UnsavedUserCores.cpp
   WorkspaceControls.cpp
   WorkspaceDialogs.cpp

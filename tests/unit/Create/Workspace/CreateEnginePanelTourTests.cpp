@@ -320,10 +320,10 @@ TEST_F (EnginePanelTourTest, CoreHighlightsNeedAnOpenFamily)
     s.coreFamily() = -1;
     EXPECT_TRUE (panel->getTourTargetBounds (Kind::coreStages).isEmpty()) << "no family";
 
-    // The stage strip of the detail laid out under the panel's top edge.
+    // The stage strip of the open detail, where its painter puts it.
     s.coreFamily() = 1;
     s.factoryCoreId() = 3;
-    const R detail (16, 4, 600 - 32, 406);
+    const auto detail = panel->getScrolledCoreDetailBounds();
     R strip;
     for (int i = 0; i < 5; ++i)
         strip = strip.isEmpty() ? getRecipeStageCardBounds (detail, i) : strip.getUnion (getRecipeStageCardBounds (detail, i));

@@ -4,6 +4,8 @@ set(ROOM_SOURCES
   CardHoverTests.cpp
   CardUtilitiesTests.cpp
   CoreArtworkTests.cpp
+  CoreDetailLayoutTests.cpp
+  CoreDetailPanelTests.cpp
   CoresPageTests.cpp
   CreateEnginePanelTests.cpp
   CreateEnginePanelTourTests.cpp
@@ -17,6 +19,7 @@ set(ROOM_SOURCES
   SetupFlowTests.cpp
   SetupWalkTests.cpp
   SlotCoreChoiceTests.cpp
+  TuningDragMappingTests.cpp
   WorkspaceControlsPanelTests.cpp
   WorkspaceControlsTests.cpp
   WorkspaceDialogsTests.cpp
