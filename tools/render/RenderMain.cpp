@@ -37,7 +37,9 @@ const Command commands[] = {
     { "workspace", "workspace --png p.png [--fixture] [--page engines|assets] [--group G] [--filter all|yours|factory] "
       "[--size WxH] [--profile N] [--hover ID --at-ms T] [--slide-ms T] [--pack DIR]   the engine workspace panel on a library page, "
       "painted by itself: G a group title or 0..5, ID a card id such as engine-card:2, T ms after the hover or page step, N the engine card whose profile is opened; "
-      "--page cores [--family F] [--core C | --user-core I]: F a family name, 0..4 or your, C a factory core id, I a Your Cores card",
+      "--page cores [--family F] [--core C | --user-core I]: F a family name, 0..4 or your, C a factory core id, I a Your Cores card; "
+      "core detail: [--stage S] [--picking-slot N] [--drag KEY] [--scroll PX]: S the stage card clicked, N the draft's slot "
+      "0|1 a core is picked for (its live lane), KEY a tuning key of the stage held in a drag, PX pixels wheeled down",
       &marivolute::render::runWorkspace },
     { "create-kit", "create-kit --png k.png   the Create palette, painters, icons and panel controls (alert boxes "
       "need a display: xvfb-run)",

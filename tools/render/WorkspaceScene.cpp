@@ -8,7 +8,10 @@
 #include "Assets/AssetLibraryModel.h"
 #include "Create/Look/CreatePanelLookAndFeel.h"
 #include "Create/Model/CreateSession.h"
+#include "Create/Workspace/CoreDetailLayout.h"
 #include "Create/Workspace/CoreRecipes.h"
+#include "Create/Workspace/TuningDragMapping.h"
+#include "Create/Workspace/WorkspaceGrid.h"
 #include "Create/Workspace/CreateEnginePanel.h"
 #include "Processor/PluginProcessor.h"
 
@@ -104,6 +107,67 @@ juce::String openCoresView (CreateEnginePanel& panel, const Options& options)
     panel.mouseDown (eventAt (panel, r.getCentre()));
     return {};
 }
+/** In the open core detail: --stage clicks a stage card, --scroll wheels
+    the detail down, --drag presses the key's handle in the stage picture
+    (else its tuning card) and holds it. */
+juce::String operateCoreDetail (CreateEnginePanel& panel, const Options& options)
+{
+    const bool any = options.has ("stage") || options.has ("scroll") || options.has ("drag");
+    if (any && ! panel.isCoreDetailOpen())
+        return "--stage, --scroll and --drag need an open core (--core or --user-core)";
+    if (options.has ("scroll"))
+    {
+        const auto px = options.getInt ("scroll", 0, 4000);
+        if (! px)
+            return "--scroll is 0..4000";
+        const auto at = getInsetContentBounds (panel).getCentre();
+        for (int moved = 0; moved < *px; moved += 24)
+            panel.mouseWheelMove (eventAt (panel, at), { 0.0f, -0.08f, false, false, false });
+    }
+    if (options.has ("stage"))
+    {
+        const auto id = "core-stage:" + options.get ("stage");
+        const auto r = panel.getHitTargetBounds (id);
+        if (r.isEmpty())
+            return "no stage card \"" + id + "\" in this detail";
+        panel.mouseDown (eventAt (panel, r.getCentre()));
+        panel.mouseUp (eventAt (panel, r.getCentre()));
+    }
+    if (options.has ("drag"))
+    {
+        const auto key = options.get ("drag");
+        const auto* core = panel.getSelectedUserCore();
+        if (core == nullptr)
+            return "--drag needs a user core (--user-core)";
+        const auto detail = panel.getScrolledCoreDetailBounds();
+        const auto stage = juce::jlimit (0, juce::jmax ((int) core->recipe.components.size() - 1, 0),
+                                         options.get ("stage").getIntValue());
+        if (stage >= (int) core->recipe.components.size())
+            return "the recipe has no stages";
+        const auto& component = core->recipe.components[(size_t) stage];
+        const auto* param = findStageParam (component, key);
+        const auto* module = findSoundModule (component.component);
+        if (param == nullptr || module == nullptr)
+            return "the stage has no tuning value \"" + key + "\"";
+
+        // The handle in the picture first, then the key's card.
+        const auto area = getTuningControlAreaBounds (panel.getStageVisualBounds (detail, *core, stage));
+        if (const auto handle = getVisualDragHandle (area, *param, module->visualFamily); handle && ! area.isEmpty())
+            panel.mouseDown (eventAt (panel, handle->roundToInt()));
+        if (! panel.isTuningDragActive() || panel.getTuningDragKey() != key)
+        {
+            panel.mouseUp (eventAt (panel, { 0, 0 }));
+            const auto keys = getEditableTuningKeys (*core, stage);
+            const auto cards = getTuningControlBounds (detail, *core, stage);
+            for (size_t i = 0; i < std::min (keys.size(), cards.size()); ++i)
+                if (keys[i] == key)
+                    panel.mouseDown (eventAt (panel, cards[i].getCentre()));
+        }
+        if (! panel.isTuningDragActive())
+            return "no handle or card of \"" + key + "\" is on screen";
+    }
+    return {};
+}
 } // namespace
 
 int runWorkspace (const juce::StringArray& arguments)
@@ -112,7 +176,7 @@ int runWorkspace (const juce::StringArray& arguments)
     const bool withFixture = takeFixtureFlag (args);
     Options options;
     if (! options.parse (args, { "png", "pack", "page", "group", "filter", "size", "hover", "at-ms", "slide-ms", "profile",
-                                    "family", "core", "user-core" }))
+                                    "family", "core", "user-core", "stage", "picking-slot", "drag", "scroll" }))
         return 2;
     if (options.get ("png").isEmpty())
         return fail ("--png needs a file name"), 2;
@@ -163,7 +227,17 @@ int runWorkspace (const juce::StringArray& arguments)
     if (pageName == "cores")
     {
         panel.showCoresPage();
+        if (options.has ("picking-slot"))
+        {
+            const auto slot = options.getInt ("picking-slot", 0, 1);
+            if (! slot)
+                return 2;
+            session.newEngineDraft();
+            panel.openCorePickerForSlot (*slot, 0);
+        }
         if (const auto error = openCoresView (panel, options); error.isNotEmpty())
+            return fail (error), 2;
+        if (const auto error = operateCoreDetail (panel, options); error.isNotEmpty())
             return fail (error), 2;
     }
     else if (pageName == "assets")

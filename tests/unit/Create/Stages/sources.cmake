@@ -1,5 +1,6 @@
 # Tests of Source/Create/Stages.
 set(ROOM_SOURCES
+  CoreDetailPaintingTests.cpp
   CoreStageGraphsTests.cpp
   MacroLfoEditorTests.cpp
   ModuleGlyphsTests.cpp
