@@ -4,6 +4,7 @@ set(ROOM_SOURCES
   BbdTapeCoreBench.cpp
   BenchMain.cpp
   ChainStageBench.cpp
+  CoreDetailBench.cpp
   CreateDockBench.cpp
   CreateDraftBench.cpp
   CoresPageBench.cpp
