@@ -5,6 +5,7 @@
 #include "Create/Workspace/CoreDetailLayout.h"
 #include "Create/Workspace/CoreRecipes.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Workspace/PaintingClock.h"
 #include "Processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -128,6 +129,7 @@ struct DetailRig
     std::unique_ptr<CreateSession> session;
     std::unique_ptr<CreateEnginePanel> panel;
     double clock = 1000.0;
+    ScopedPaintingClock paintingClock { [this] { return clock; } };
     long phase = 0;
     juce::Random random { 11 };
 };

@@ -13,6 +13,7 @@
 #include "Create/Workspace/TuningDragMapping.h"
 #include "Create/Workspace/WorkspaceGrid.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Workspace/PaintingClock.h"
 #include "Processor/PluginProcessor.h"
 
 namespace marivolute::render
@@ -219,6 +220,7 @@ int runWorkspace (const juce::StringArray& arguments)
     double clock = 1000.0;
     juce::Point<int> pointer { -1, -1 };
     panel.nowMs = [&clock] { return clock; };
+    const ScopedPaintingClock paintingClock ([&clock] { return clock; });
     panel.mousePosition = [&pointer] { return pointer; };
     session.onChanged = [&panel] { panel.refreshFromSession(); };
     panel.setSize (width, height);

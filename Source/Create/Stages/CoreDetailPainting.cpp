@@ -1,10 +1,11 @@
 #include "CoreDetailPainting.h"
 
-#include "StageDetailStandIns.h"
+#include "CoreStageGraphs.h"
+#include "MacroLfoEditor.h"
+#include "StageDetailPainters.h"
 
 #include "Create/Look/CreateIcons.h"
 #include "Create/Look/CreateStyle.h"
-#include "Create/Workspace/CoreArtwork.h"
 #include "Create/Workspace/CoreCards.h"
 #include "Create/Workspace/CoreDetailLayout.h"
 #include "Create/Workspace/PaintingKit.h"
@@ -15,9 +16,7 @@ namespace marivolute::create
 {
 namespace
 {
-const char* const stageIconResources[] = { "core_icon_movement_wave_png", "core_icon_voice_delay_lines_png",
-                                           "core_icon_character_curve_png", "core_icon_tone_bars_png",
-                                           "core_icon_output_meter_arrow_png" };
+constexpr int expandPanelIconId = 9;
 
 juce::Colour accentOf (int coreId)
 {
@@ -59,16 +58,9 @@ void paintStageChip (juce::Graphics& g, juce::Rectangle<int> card, const SoundMo
     const int kind = (int) module->stage;
     const float x = (float) card.getRight() - 21.0f;
     const float y = (float) card.getY() + 3.0f + (float) (juce::jmax (card.getHeight() - 6, 0) - 14) * 0.5f;
-    const auto& bitmap = kind >= 0 && kind < 5 ? getEmbeddedArtImage (stageIconResources[kind]) : juce::Image();
-    if (bitmap.isValid())
-    {
-        g.setOpacity (bitmapAlpha);
-        const auto box = juce::Rectangle<float> (x - 2.0f, y - 2.0f, (float) iconBox, (float) iconBox);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (bitmap, box, juce::RectanglePlacement::centred);
-        g.setOpacity (1.0f);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    if (drawCoreIcon (g, stageIconId (kind), { x - 2.0f, y - 2.0f, (float) iconBox, (float) iconBox }, bitmapAlpha))
         return;
-    }
     CreateIcons::drawIcon (g, CreateIcons::iconForStage (kind), { x, y, 14.0f, 14.0f }, stageAccent, svgAlpha);
 }
 
@@ -156,7 +148,7 @@ void paintCoreRecipeView (juce::Graphics& g, juce::Rectangle<int> bounds, int co
             paintStageConnector (g, card, getStageCardBounds (L.stageStrip, i + 1), accent);
     }
 
-    paintFactoryStageDetailStandIn (g, unionOfShown ({ L.stageBanner, L.visual, L.captionRow, L.controls }), module, accent);
+    paintFactoryStageDetail (g, unionOfShown ({ L.stageBanner, L.visual, L.captionRow, L.controls }), module, accent);
 }
 
 void paintRecipeStageCard (juce::Graphics& g, juce::Rectangle<int> card, const SoundModule* module, juce::Colour accent,
@@ -213,19 +205,19 @@ void paintUserCoreRecipe (juce::Graphics& g, juce::Rectangle<int> bounds, const 
         paintUserStageCard (g, getStageCardBounds (L.stageStrip, i), i < n ? &core.recipe.components[(size_t) i] : nullptr,
                             accent, i, i == s, i == hoveredStage);
 
-    paintUserStageBannerStandIn (g, L.stageBanner, module, accent);
+    paintUserStageBanner (g, L.stageBanner, module, accent);
 
     if (module == nullptr || stage == nullptr)
         return;
     if (module->id == macroLfoModuleId)
     {
-        paintMotionPreviewStandIn (g, unionOfShown ({ L.visual, L.captionRow, L.controls }), *stage, *module, stageAccent,
-                                   lfoDragNode, lfoDragActive);
+        paintMotionPreview (g, unionOfShown ({ L.visual, L.captionRow, L.controls }), core, *stage, *module, stageAccent,
+                            lfoDragNode, lfoDragActive);
         return;
     }
-    if (! paintCoreStageVisualStandIn (g, L.visual, *stage, *module, stageAccent, visualDragActive, dragKey, analysis))
-        paintUserStageHeaderStandIn (g, L.visual, module, stageAccent);
-    paintUserStageTuningStandIn (g, bounds, core, s, *stage, *module, stageAccent);
+    if (! paintCoreStageVisual (g, L.visual.toFloat(), core, *stage, *module, stageAccent, visualDragActive, dragKey, analysis))
+        paintUserStageHeader (g, L.visual, module, stageAccent);
+    paintUserStageTuning (g, bounds, core, *stage, *module, stageAccent);
 }
 
 void paintCompactCoreNotice (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Colour accent)
@@ -245,14 +237,7 @@ void paintCompactCoreNotice (juce::Graphics& g, juce::Rectangle<int> bounds, juc
 
     const juce::Rectangle<int> box (innerX + (innerW - 58) / 2, y + (iconRow - 58) / 2, 58, 58);
     paintSelectionCardRect (g, box.expanded (5), false, accent, 0.18f);
-    const auto& icon = getEmbeddedArtImage ("core_icon_expand_panel_png");
-    if (icon.isValid())
-    {
-        g.setOpacity (0.92f);
-        g.drawImage (icon, box.reduced (2).toFloat(), juce::RectanglePlacement::centred);
-        g.setOpacity (1.0f);
-    }
-    else
+    if (! drawCoreIcon (g, expandPanelIconId, box.reduced (2).toFloat(), 0.92f))
         CreateIcons::drawIcon (g, 7, box.reduced (4).toFloat(), accent, 0.92f);
 
     const auto advance = [&] (int size)

@@ -15,7 +15,6 @@ set(ROOM_SOURCES
   MotionGuard.cpp
   StageDetailPainters.cpp
   StageLiveViews.cpp
-  StageDetailStandIns.cpp
   StagePictureKit.cpp
   StageVisual.cpp
 )

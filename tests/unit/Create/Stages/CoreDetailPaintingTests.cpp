@@ -1,5 +1,6 @@
 #include "Create/Stages/CoreDetailPainting.h"
 #include "Create/Workspace/CoreDetailLayout.h"
+#include "Create/Workspace/PaintingClock.h"
 #include "Create/Workspace/PaintingKit.h"
 #include "DSP/ChorusCoreRegistry.h"
 #include "StagePaintTestKit.h"
@@ -44,6 +45,7 @@ TEST (CoreDetailPainting, TooNarrowShowsOnlyTheNotice)
 
 TEST (CoreDetailPainting, SelectedStagesOutOfRangeFallBackToTheEnds)
 {
+    const ScopedPaintingClock still ([] { return 5000.0; });
     const auto core = recipe (2);
     const int n = (int) core.recipe.components.size();
     ASSERT_GE (n, 2);
@@ -62,6 +64,7 @@ TEST (CoreDetailPainting, SelectedStagesOutOfRangeFallBackToTheEnds)
 
 TEST (CoreDetailPainting, UserRecipesShowACardPerStage)
 {
+    const ScopedPaintingClock still ([] { return 5000.0; });
     auto core = recipe (0);
     core.recipe.components.resize (2);
     const R bounds (0, 0, 640, 480);
