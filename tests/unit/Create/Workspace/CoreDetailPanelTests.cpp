@@ -461,3 +461,30 @@ TEST_F (CoreDetailPanelTest, AuditionedDragsLeaveTheAudioThreadAlone)
     EXPECT_EQ (locks, 0);
     processor->releaseResources();
 }
+
+TEST_F (CoreDetailPanelTest, AnOpenRecipeKeepsItsFrameTimerUntilItCloses)
+{
+    openRecipe (0);
+    juce::Image image (juce::Image::ARGB, 900, 700, true);
+    {
+        juce::Graphics g (image);
+        panel->paint (g);
+    }
+    ASSERT_TRUE (panel->isTimerRunning()) << "the open recipe's live parts animate";
+    EXPECT_EQ (panel->getTimerInterval(), 33);
+
+    // Stepped frames keep it running; nothing else is animating.
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        clock += 33.3;
+        panel->timerCallback();
+        EXPECT_TRUE (panel->isTimerRunning()) << frame;
+    }
+
+    // Closed (Back to the grid): the next tick stops it.
+    panel->stepBackOnCoresPage();
+    ASSERT_FALSE (panel->isCoreDetailOpen());
+    clock += 33.3;
+    panel->timerCallback();
+    EXPECT_FALSE (panel->isTimerRunning());
+}
