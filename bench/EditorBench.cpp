@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <ctime>
 #include <malloc.h>
 #include <memory>
 
@@ -33,6 +34,14 @@ using benchsupport::useScratchFolders;
 constexpr double mib = 1024.0 * 1024.0;
 
 double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+/** CPU time of the calling thread (the message thread here), in ms. */
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+}
 
 /** Heap bytes in use (glibc's count). */
 long heapInUse() { return (long) mallinfo2().uordblks; }
@@ -155,9 +164,9 @@ void BM_EditorFirstOpen (benchmark::State& state)
     for (auto _ : state)
     {
         const long before = residentBytes();
-        const double start = nowMs();
+        const double start = nowMs(), startCpu = threadCpuMs();
         auto editor = openEditor (*processor);
-        const double constructed = nowMs();
+        const double constructed = nowMs(), constructedCpu = threadCpuMs();
         if (editor == nullptr)
         {
             state.SkipWithError ("no editor");
@@ -199,6 +208,7 @@ void BM_EditorFirstOpen (benchmark::State& state)
         const long preloaded = residentBytes();
 
         state.counters["ctor_ms"] = constructed - start;
+        state.counters["ctor_cpu_ms"] = constructedCpu - startCpu;
         state.counters["full_skin_ms"] = fullSkin - start;
         state.counters["first_paint_ms"] = firstPaintMs;
         state.counters["longest_message_ms"] = longestMessageMs;

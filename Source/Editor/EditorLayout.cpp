@@ -317,5 +317,10 @@ void applyEditorLayoutOverridesFromText (EditorLayout& layout, const juce::Strin
 
 void loadEditorLayoutOverrides (EditorLayout& layout)
 {
-    applyEditorLayoutOverridesFromText (layout, DefaultsPersistence::readUserDefaultsText());
+    // The user document as the processor parsed it (once per process until
+    // the file changes), not read and parsed again for every editor.
+    const auto document = DefaultsPersistence::loadUserDefaultsJson();
+    if (auto* object = document.has_value() ? document->getDynamicObject() : nullptr;
+        object != nullptr && object->hasProperty ("layout"))
+        applyEditorLayoutOverrides (layout, object->getProperty ("layout"));
 }

@@ -51,7 +51,8 @@ EditorLayout makeDefaultEditorLayout();
 EditorLayout makeFactoryEditorLayout();
 
 /** Overrides values from the "layout" object of the user defaults document
-    (DefaultsPersistence::readUserDefaultsText). No result, no error. */
+    (DefaultsPersistence::loadUserDefaultsJson, parsed once per process
+    until the file changes). No result, no error. */
 void loadEditorLayoutOverrides (EditorLayout& layout);
 
 /** The same from a defaults document's text (parsed with the nesting guard). */

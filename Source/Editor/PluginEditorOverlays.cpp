@@ -3,23 +3,12 @@
 #include "../Engines/AssetSets.h"
 #include "../Util/Rounding.h"
 
-#include <BinaryData.h>
 #include <cmath>
 
 using marivolute::roundHalfEven;
 
 namespace
 {
-juce::Image loadSoftwareImageFromMemory (const char* resourceName)
-{
-    int size = 0;
-    const char* data = BinaryData::getNamedResource (resourceName, size);
-    if (data == nullptr || size <= 0)
-        return {};
-    auto image = juce::ImageCache::getFromMemory (data, size);
-    return image.isValid() ? juce::SoftwareImageType().convert (image) : juce::Image();
-}
-
 bool hasDefaultCanvas (const marivolute::CustomEngineVisual& v)
 {
     return ! v.canvas_custom && (v.canvas_shape_id.isEmpty() || v.canvas_shape_id == "marivolute_standard")
@@ -204,9 +193,8 @@ void MarivolutePluginEditor::HQLitOverlay::paint (juce::Graphics& g)
 //==============================================================================
 MarivolutePluginEditor::LoadingScreenOverlay::LoadingScreenOverlay()
 {
-    withWordmarkImage = loadSoftwareImageFromMemory ("loading_with_wordmark_png");
-    withoutWordmarkImage = loadSoftwareImageFromMemory ("loading_without_wordmark_png");
-    wordmarkMask = makeWordmarkMask (withWordmarkImage, withoutWordmarkImage);
+    // The pictures decode on a worker (once per process); opening never waits.
+    takePicturesWhenDecoded();
     nowMs = [] { return juce::Time::getMillisecondCounterHiRes(); };
     startTimeMs = nowMs();
     setInterceptsMouseClicks (false, false);
@@ -225,8 +213,31 @@ void MarivolutePluginEditor::LoadingScreenOverlay::setClock (std::function<doubl
     startTimeMs = nowMs();
 }
 
+bool MarivolutePluginEditor::LoadingScreenOverlay::takePicturesWhenDecoded()
+{
+    if (pictures == nullptr && ! finished)
+        takePictures (marivolute::loading::tryGetLoadingPictures());
+    return pictures != nullptr;
+}
+
+bool MarivolutePluginEditor::LoadingScreenOverlay::waitForPictures (int timeoutMs)
+{
+    if (pictures == nullptr && ! finished)
+        takePictures (marivolute::loading::waitForLoadingPictures (timeoutMs));
+    return pictures != nullptr;
+}
+
+void MarivolutePluginEditor::LoadingScreenOverlay::takePictures (marivolute::loading::LoadingPicturesPtr p)
+{
+    pictures = std::move (p);
+    withWordmarkImage = pictures != nullptr ? pictures->withWordmark : juce::Image();
+    withoutWordmarkImage = pictures != nullptr ? pictures->withoutWordmark : juce::Image();
+    wordmarkMask = pictures != nullptr ? pictures->wordmarkMask : juce::Image();
+}
+
 void MarivolutePluginEditor::LoadingScreenOverlay::timerCallback()
 {
+    takePicturesWhenDecoded();
     const double e = nowMs() - startTimeMs;
     progress = loadingProgressAt (e);
     repaint();
@@ -242,6 +253,7 @@ void MarivolutePluginEditor::LoadingScreenOverlay::finishNow()
         return;
     finished = true;
     progress = 1.0f;
+    takePictures (nullptr); // never shown again
     if (onFinished)
         onFinished();
 }

@@ -4,6 +4,7 @@
 // that fades the lit panel in with the HQ switch, and the start-up screen.
 
 #include "PluginEditor.h"
+#include "LoadingPictures.h"
 
 #include <functional>
 
@@ -68,6 +69,13 @@ public:
     /** Hides at once and reports the end, as the last tick would. */
     void finishNow();
 
+    /** Takes the pictures once their decode has finished (each tick asks;
+        until then the screen is black); true when they are in place. */
+    bool takePicturesWhenDecoded();
+    /** Waits up to timeoutMs for the pictures (tools and tests that paint
+        the screen straight after opening). */
+    bool waitForPictures (int timeoutMs);
+
     float getProgress() const noexcept { return progress; }
 
     static constexpr double sweepMs = 3200.0;
@@ -83,7 +91,10 @@ private:
     void paintPictureLayers (juce::Graphics&, juce::Rectangle<float> imageArea);
     juce::Rectangle<float> imageArea() const;
 
+    void takePictures (marivolute::loading::LoadingPicturesPtr);
+
     std::function<double()> nowMs;
+    marivolute::loading::LoadingPicturesPtr pictures;
     juce::Image withWordmarkImage, withoutWordmarkImage, wordmarkMask;
     double startTimeMs = 0.0;
     float progress = 0.0f;

@@ -15,6 +15,7 @@ set(ROOM_SOURCES
   FaceplateConstrainer.cpp
   FaceplateMarkings.cpp
   FaceplateSkin.cpp
+  LoadingPictures.cpp
   PluginEditor.cpp
   PluginEditorArrangement.cpp
   PluginEditorControls.cpp

@@ -258,6 +258,7 @@ void AnimatedToggleButton::clearFrameCache()
 {
     for (auto& frame : frameCache)
         frame = {};
+    frameMade = {};
 
     cachedWidth = cachedHeight = 0;
 }
@@ -269,25 +270,32 @@ void AnimatedToggleButton::refreshFrameCache()
     if (w <= 0 || h <= 0 || ! sheet.isValid())
         return;
 
-    if (w == cachedWidth && h == cachedHeight && frameCache[onFrame].isValid() && frameCache[offFrame].isValid())
+    if (w == cachedWidth && h == cachedHeight)
         return;
 
     clearFrameCache();
     cachedWidth = w;
     cachedHeight = h;
+}
 
-    for (int k = 0; k < numFrames; ++k)
-    {
-        const auto source = frameOfSheet (k);
-        if (! sheet.getBounds().contains (source))
-            continue; // a small sheet lacks this frame
+const juce::Image& AnimatedToggleButton::cachedFrame (int k)
+{
+    auto& frame = frameCache[(size_t) k];
+    if (frameMade[(size_t) k] || cachedWidth <= 0 || cachedHeight <= 0)
+        return frame;
+    frameMade[(size_t) k] = true;
 
-        juce::Image scaled (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
-        juce::Graphics g (scaled);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (sheet.getClippedImage (source), juce::Rectangle<float> (0.0f, 0.0f, (float) w, (float) h));
-        frameCache[(size_t) k] = scaled;
-    }
+    const auto source = frameOfSheet (k);
+    if (! sheet.getBounds().contains (source))
+        return frame; // a small sheet lacks this frame
+
+    juce::Image scaled (juce::Image::ARGB, cachedWidth, cachedHeight, true, juce::SoftwareImageType());
+    juce::Graphics g (scaled);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImage (sheet.getClippedImage (source),
+                 juce::Rectangle<float> (0.0f, 0.0f, (float) cachedWidth, (float) cachedHeight));
+    frame = scaled;
+    return frame;
 }
 
 void AnimatedToggleButton::paint (juce::Graphics& g)
@@ -330,8 +338,8 @@ void AnimatedToggleButton::paint (juce::Graphics& g)
     const int second = juce::jmin (first + 1, (int) offFrame);
     const float fraction = first == second ? 0.0f : juce::jlimit (0.0f, 1.0f, p - (float) first);
 
-    const auto& firstFrame = frameCache[(size_t) first];
-    const auto& secondFrame = frameCache[(size_t) second];
+    const auto& firstFrame = cachedFrame (first);
+    const auto& secondFrame = cachedFrame (second);
 
     if (firstFrame.isValid() && secondFrame.isValid())
     {

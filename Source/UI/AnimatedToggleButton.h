@@ -63,6 +63,10 @@ private:
     void toggle();
     void refreshFrameCache();
     void clearFrameCache();
+    /** Frame k scaled to the switch's size, made on its first use (a paint
+        shows one or two frames; scaling every frame at once held the first
+        paint up); null when the sheet lacks it. */
+    const juce::Image& cachedFrame (int frame);
     double now() const;
 
     float framePosition = (float) offFrame;
@@ -80,6 +84,7 @@ private:
     /** Where frame k lies in the sheet held (full or kept at the size shown). */
     juce::Rectangle<int> frameOfSheet (int frame) const;
     std::array<juce::Image, numFrames> frameCache;
+    std::array<bool, numFrames> frameMade {};
     int cachedWidth = 0, cachedHeight = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnimatedToggleButton)

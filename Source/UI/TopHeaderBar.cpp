@@ -6,6 +6,7 @@
 #include "UiIcons.h"
 #include "Processor/Analyzer/Analyzer.h"
 #include "Processor/PluginProcessor.h"
+#include "Util/SharedWorkerResult.h"
 
 #include <BinaryData.h>
 #include <cmath>
@@ -26,6 +27,14 @@ juce::Image imageResource (const char* name)
     int size = 0;
     const auto* data = BinaryData::getNamedResource (name, size);
     return data != nullptr ? juce::ImageFileFormat::loadFrom (data, (size_t) size) : juce::Image();
+}
+
+/** The white wordmark, decoded once per process on a worker. */
+SharedWorkerResult<juce::Image>& wordmarkOfTheProcess()
+{
+    static SharedWorkerResult<juce::Image> wordmark (
+        [] { return std::make_shared<const juce::Image> (imageResource ("dorvan_wordmark_white_png")); });
+    return wordmark;
 }
 
 void run (const std::function<void()>& callback)
@@ -57,7 +66,7 @@ TopHeaderBar::LogoLinkButton::LogoLinkButton() : juce::Button ("Dorvan DSP wordm
 TopHeaderBar::TopHeaderBar (MarivoluteAudioProcessor& p, PresetManager& presets)
     : processor (p), presetManager (presets), levelSnapshot (std::make_unique<AnalyzerSnapshot>())
 {
-    wordmarkImage = imageResource ("dorvan_wordmark_white_png");
+    takeWordmarkWhenDecoded();
     chevronDownIcon = iconResource ("header_icon_chevron_down_svg");
     chevronUpIcon = iconResource ("header_icon_chevron_up_svg");
 
@@ -180,6 +189,28 @@ TopHeaderBar::~TopHeaderBar()
                      &guideTab, &optionsTab, &saveDraftTab, &closeTab, &enginesTab, &assetsTab, &coresTab, &toolsToggle })
         b->setLookAndFeel (nullptr);
     presetManager.removeListener (this);
+}
+
+void TopHeaderBar::takeWordmarkWhenDecoded()
+{
+    if (! wordmarkTaken)
+        takeWordmark (wordmarkOfTheProcess().tryGet());
+}
+
+bool TopHeaderBar::waitForWordmark (int timeoutMs)
+{
+    if (! wordmarkTaken)
+        takeWordmark (wordmarkOfTheProcess().waitFor (timeoutMs));
+    return wordmarkTaken;
+}
+
+void TopHeaderBar::takeWordmark (std::shared_ptr<const juce::Image> decoded)
+{
+    if (decoded == nullptr)
+        return;
+    wordmarkTaken = true;
+    wordmarkImage = *decoded;
+    repaint (wordmarkButton.getBounds());
 }
 
 //==============================================================================

@@ -107,6 +107,11 @@ public:
     /** Recomputes the hover target from the children's mouse state. */
     void updateHoverTarget();
 
+    /** The wordmark decodes on a worker once per process (the header never
+        waits for it and paints it once its timer finds it); this waits up to
+        timeoutMs for it (tools and tests that paint at once). */
+    bool waitForWordmark (int timeoutMs);
+
     /** Reserves the rectangle the wordmark is painted in; draws nothing. */
     class LogoLinkButton : public juce::Button
     {
@@ -148,7 +153,12 @@ private:
     int headerHeight = 56;
     bool suppressPresetChange = false;
     juce::Colour engineAccent { 0xff80ef80 };
+    /** Takes the decoded wordmark once it is there (and repaints it). */
+    void takeWordmarkWhenDecoded();
+    void takeWordmark (std::shared_ptr<const juce::Image>);
+
     juce::Image wordmarkImage;
+    bool wordmarkTaken = false;
     std::unique_ptr<juce::Drawable> chevronDownIcon, chevronUpIcon;
     LogoLinkButton wordmarkButton;
     juce::ComboBox* engineSelector = nullptr;

@@ -479,6 +479,7 @@ void TopHeaderBar::drawCreateTab (juce::Graphics& g, juce::Button& button, const
 //==============================================================================
 void TopHeaderBar::timerCallback()
 {
+    takeWordmarkWhenDecoded();
     updateHoverTarget();
 
     bool justLit = false;

@@ -77,13 +77,16 @@ juce::Typeface::Ptr loadEmbeddedTypeface (const char* firstName, const char* sec
 //==============================================================================
 std::unique_ptr<ProductTypefaceResources> ProductTypefaceResources::loadEmbedded()
 {
+    // The same six files as the UI set's: their faces are shared rather than
+    // read and parsed again for every editor that opens.
+    const auto& ui = getUiTypefaceSet();
     auto set = std::make_unique<ProductTypefaceResources>();
-    set->regular = loadEmbeddedTypeface ("IBMPlexSansRegular_ttf", "IBMPlexSans_Regular_ttf");
-    set->medium = loadEmbeddedTypeface ("IBMPlexSansMedium_ttf", "IBMPlexSans_Medium_ttf");
-    set->semiBold = loadEmbeddedTypeface ("IBMPlexSansSemiBold_ttf", "IBMPlexSans_SemiBold_ttf");
-    set->bold = loadEmbeddedTypeface ("IBMPlexSansBold_ttf", "IBMPlexSans_Bold_ttf");
-    set->monoRegular = loadEmbeddedTypeface ("JetBrainsMonoRegular_ttf", "JetBrainsMono_Regular_ttf");
-    set->monoSemiBold = loadEmbeddedTypeface ("JetBrainsMonoSemiBold_ttf", "JetBrainsMono_SemiBold_ttf");
+    set->regular = ui.sansRegular;
+    set->medium = ui.sansMedium;
+    set->semiBold = ui.sansSemiBold;
+    set->bold = ui.sansBold;
+    set->monoRegular = ui.monoRegular;
+    set->monoSemiBold = ui.monoSemiBold;
     return set;
 }
 

@@ -26,7 +26,8 @@ struct ProductTypefaceResources
     juce::Typeface::Ptr monoRegular;  // JetBrains Mono Regular
     juce::Typeface::Ptr monoSemiBold; // JetBrains Mono SemiBold
 
-    /** Loads all six embedded faces. */
+    /** The six embedded faces, shared with the process's UI set (loaded
+        on its first use). */
     static std::unique_ptr<ProductTypefaceResources> loadEmbedded();
 
     /** The live set while anyone holds it, else a freshly loaded one. Any thread. */

@@ -9,6 +9,7 @@
 #include "Processor/PluginProcessor.h"
 #include "UI/LabelWithContainer.h"
 #include "UI/TopBarDrawer.h"
+#include "UI/TopHeaderBar.h"
 
 #include <cstdlib>
 
@@ -41,6 +42,10 @@ bool letArtArrive (MarivolutePluginEditor& editor)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (2);
     }
+    // The header's wordmark decodes on a worker too.
+    for (auto* child : editor.getChildren())
+        if (auto* header = dynamic_cast<marivolute::ui::TopHeaderBar*> (child))
+            header->waitForWordmark (60000);
     return true;
 }
 

@@ -95,6 +95,7 @@ int runHeader (const juce::StringArray& args)
                 header.setHostedInDetachedWindow (true);
             }
             header.stopTimer();
+            header.waitForWordmark (60000);
 
             if (options.has ("level"))
                 feedLevel (processor, level);

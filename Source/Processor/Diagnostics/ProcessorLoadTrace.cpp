@@ -13,6 +13,34 @@ juce::CriticalSection& loadTraceLock()
     return *lock;
 }
 
+/** What every record says of the host and the machine. These never change
+    while the process lives, and reading them means reading /proc/cpuinfo
+    three times, so they are read once. */
+struct MachineFacts
+{
+    juce::String host, hostPath, os, cpuVendor, cpuModel;
+    int cpuSpeedMHz = 0, cpuCores = 0, ramMB = 0;
+
+    static const MachineFacts& get()
+    {
+        static const MachineFacts facts = []
+        {
+            MachineFacts f;
+            const juce::String description (juce::PluginHostType().getHostDescription());
+            f.host = description.isEmpty() ? juce::String ("Unknown") : description;
+            f.hostPath = juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName();
+            f.os = juce::SystemStats::getOperatingSystemName();
+            f.cpuVendor = juce::SystemStats::getCpuVendor();
+            f.cpuModel = juce::SystemStats::getCpuModel();
+            f.cpuSpeedMHz = juce::SystemStats::getCpuSpeedInMegahertz();
+            f.cpuCores = juce::SystemStats::getNumCpus();
+            f.ramMB = juce::SystemStats::getMemorySizeInMegabytes();
+            return f;
+        }();
+        return facts;
+    }
+};
+
 juce::File loadTraceFile()
 {
     return marivolute::platform::getConfigDirectory().getChildFile ("load_trace.ndjson");
@@ -31,24 +59,24 @@ void MarivoluteAudioProcessor::appendLoadTrace (const juce::String& event, doubl
 
     auto* record = new juce::DynamicObject();
     juce::var holder (record);
-    const auto host = juce::PluginHostType().getHostDescription();
+    const auto& machine = MachineFacts::get();
 
     record->setProperty ("tsUtc", juce::Time::getCurrentTime().toISO8601 (true));
     record->setProperty ("event", event);
     record->setProperty ("elapsedMs", std::nearbyint (elapsedMs * 1000.0) / 1000.0);
     record->setProperty ("instanceId", (juce::int64) instanceId);
-    record->setProperty ("host", juce::String (host).isEmpty() ? juce::String ("Unknown") : juce::String (host));
-    record->setProperty ("hostPath", juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName());
+    record->setProperty ("host", machine.host);
+    record->setProperty ("hostPath", machine.hostPath);
     record->setProperty ("wrapperType", juce::AudioProcessor::getWrapperTypeDescription (wrapperType));
     record->setProperty ("pluginVersion", "1.0.5");
     record->setProperty ("buildConfig", "release");
-    record->setProperty ("os", juce::SystemStats::getOperatingSystemName());
+    record->setProperty ("os", machine.os);
     record->setProperty ("isOS64Bit", true);
-    record->setProperty ("cpuVendor", juce::SystemStats::getCpuVendor());
-    record->setProperty ("cpuModel", juce::SystemStats::getCpuModel());
-    record->setProperty ("cpuSpeedMHz", juce::SystemStats::getCpuSpeedInMegahertz());
-    record->setProperty ("cpuCores", juce::SystemStats::getNumCpus());
-    record->setProperty ("ramMB", juce::SystemStats::getMemorySizeInMegabytes());
+    record->setProperty ("cpuVendor", machine.cpuVendor);
+    record->setProperty ("cpuModel", machine.cpuModel);
+    record->setProperty ("cpuSpeedMHz", machine.cpuSpeedMHz);
+    record->setProperty ("cpuCores", machine.cpuCores);
+    record->setProperty ("ramMB", machine.ramMB);
     if (note.isNotEmpty())
         record->setProperty ("notes", note);
 

@@ -457,6 +457,8 @@ TEST (LoadingScreen, TheWordmarkMaskHoldsOnlyWhereThePicturesDifferInsideTheWord
 TEST_F (EditorTest, TheLoadingScreenPaintsItsPictureAndPanel)
 {
     auto& e = openEditor();
+    // The pictures decode on a worker; opening the editor never waits for them.
+    ASSERT_TRUE (e.getLoadingScreen()->waitForPictures (60000));
     const auto image = paintEditor();
     // The embedded picture is not black everywhere, and the panel's lilac
     // progress bar lies in the upper right.

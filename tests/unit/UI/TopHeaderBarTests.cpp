@@ -359,8 +359,22 @@ TEST_F (HeaderTest, TrimReadoutIsPaintedInsideTheHeaderHoweverWideItGrows)
     }
 }
 
+TEST_F (HeaderTest, TheWordmarkDecodedOnAWorkerIsPaintedOnceTheHeadersTimerFindsIt)
+{
+    // Built without waiting: the wordmark is decoded once per process on a
+    // worker. Another header's wait lets that decode finish first.
+    TopHeaderBar other (*processor, *presets);
+    ASSERT_TRUE (other.waitForWordmark (60000));
+
+    header->attachEngineSelector (&selector);
+    header->setSize (638, 56);
+    tick();
+    EXPECT_GT (brightPixels (uitest::render (*header), probe->wordmark().getBounds()), 50);
+}
+
 TEST_F (HeaderTest, TheWordmarkIsLeftOutWhereItWouldBeTooSmallToRead)
 {
+    ASSERT_TRUE (header->waitForWordmark (60000));
     header->attachEngineSelector (&selector);
     header->setSize (638, 56);
     EXPECT_TRUE (probe->wordmark().isVisible());

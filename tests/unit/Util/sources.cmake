@@ -5,6 +5,7 @@ set(ROOM_SOURCES
   ImageHeaderTests.cpp
   PngImageTests.cpp
   RoundingTests.cpp
+  SharedWorkerResultTests.cpp
   ThemePreloadOwnerTests.cpp
   UntrustedTextTests.cpp
 )
