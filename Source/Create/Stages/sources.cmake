@@ -5,6 +5,7 @@ set(ROOM_SOURCES
   CoreDetailHandover.cpp
   CoreDetailPainting.cpp
   CoreStageGraphs.cpp
+  CreateEnginePanelLfo.cpp
   MacroLfoEditor.cpp
   ModuleBadges.cpp
   ModuleExplanation.cpp

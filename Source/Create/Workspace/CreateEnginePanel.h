@@ -340,6 +340,33 @@ public:
     void confirmDeleteAsset();
     bool isExportRunning() const noexcept { return exportRunning; }
 
+    //==============================================================================
+    // The macro LFO editor of a user core's movement stage; defined with the
+    // stage painters. Message thread.
+    /** The editor's area in the scrolled detail: empty unless a user core is
+        selected, the detail is at least 220 px wide and the selected stage
+        is the macro LFO. */
+    juce::Rectangle<int> getMacroLfoEditorBounds() const;
+    /** A press: shape buttons, "+" and "-" (both save at once), a node
+        (Alt removes it) or empty plot space (adds a node) starts a drag.
+        True when the editor took the press. */
+    bool handleMacroLfoMouseDown (const juce::MouseEvent& e);
+    bool handleMacroLfoPress (juce::Point<int> position, bool removeModifier);
+    /** Moves the dragged node and auditions the edit; saves nothing. */
+    bool dragMacroLfoNode (juce::Point<int> mouse);
+    /** Ends a drag and saves a pending edit (again after a failed save). */
+    void endLfoDrag();
+    /** Shape button 0..4: a preset's points, or Draw's five nodes. */
+    void applyLfoShape (int shape);
+    /** Saves a copy of the edited recipe; on success the cache takes the
+        copy and the session auditions it (on the slot's lane while a core is
+        picked for a slot). A failed save shows "Core Save Failed", keeps the
+        edit laid over every reload, and gives false. */
+    bool commitUserCoreEdit (CreateSession& session, UserCoreEntry& core, bool pickingForSlot, int slotLane);
+    bool isLfoEditPending() const noexcept { return lfoEditPending; }
+    bool isLfoDragActive() const noexcept { return lfoDragActive; }
+    int getLfoDragNode() const noexcept { return lfoDragNode; }
+
 private:
     friend struct CreateEnginePanelTestAccess;
     friend struct WorkspacePagesTestAccess;
@@ -349,6 +376,7 @@ private:
     friend struct WorkspaceControlsTestAccess;
     friend struct WorkspaceDialogs;
     friend struct SlotCoreChoiceTestAccess;
+    friend struct MacroLfoEditorTestAccess;
 
     void buildMetadataControls();
     void buildLibraryControls();
@@ -394,6 +422,14 @@ private:
     /** A core picked on the Cores page for pickSlot: a draft-return entry
         that marks the slot chosen follows it (null id: a factory core). */
     void notePickInDraftReturn (const juce::Uuid& userCoreId);
+    /** The selected user core's stage index clamped to its stages, -1 for none. */
+    int getSelectedUserStageIndex() const;
+    /** The cached entry of that id takes the copy (found again by id: a
+        session call may have replaced the cache). */
+    void assignCachedUserCore (const UserCoreEntry& copy);
+    /** The lane an edit is heard on: the slot's while a core is picked for a
+        slot, else the session's audition lane. */
+    int getUserCoreAuditionLane() const;
     void paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bounds);
     void paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> bounds);
     GridLayout getEngineGridLayout() const;

@@ -1,0 +1,198 @@
+// The macro LFO editor's handlers of the engine workspace panel. They live
+// with the stage painters, whose geometry they share; the panel only
+// declares them.
+
+#include "MacroLfoEditor.h"
+#include "Create/Workspace/CoreDetailLayout.h"
+#include "Create/Workspace/CreateEnginePanel.h"
+
+namespace marivolute::create
+{
+int CreateEnginePanel::getSelectedUserStageIndex() const
+{
+    const auto* core = getSelectedUserCore();
+    if (core == nullptr || core->recipe.components.empty())
+        return -1;
+    return juce::jlimit (0, (int) core->recipe.components.size() - 1, stageIndex);
+}
+
+void CreateEnginePanel::assignCachedUserCore (const UserCoreEntry& copy)
+{
+    for (auto& entry : userCores)
+        if (entry.id == copy.id)
+        {
+            entry = copy;
+            return;
+        }
+}
+
+int CreateEnginePanel::getUserCoreAuditionLane() const
+{
+    if (pickingCoreForSlot)
+        return juce::jlimit (0, 1, (int) pickSlot);
+    return session->getHqAudition() ? 1 : 0;
+}
+
+juce::Rectangle<int> CreateEnginePanel::getMacroLfoEditorBounds() const
+{
+    const auto* core = getSelectedUserCore();
+    const auto detail = getScrolledCoreDetailBounds();
+    if (core == nullptr || detail.getWidth() < 220)
+        return {};
+    return computeMacroLfoEditorBounds (detail, *core, getSelectedUserStageIndex());
+}
+
+bool CreateEnginePanel::handleMacroLfoMouseDown (const juce::MouseEvent& e)
+{
+    return handleMacroLfoPress (e.getPosition(), e.mods.isAltDown());
+}
+
+bool CreateEnginePanel::handleMacroLfoPress (juce::Point<int> position, bool removeModifier)
+{
+    const auto editor = getMacroLfoEditorBounds();
+    if (editor.isEmpty())
+        return false;
+
+    for (int shape = 0; shape < lfoShapeCount; ++shape)
+        if (getLfoEditorButtonBounds (editor, shape).contains (position))
+        {
+            applyLfoShape (shape);
+            return true;
+        }
+
+    const auto plot = getMacroLfoPlotBounds (editor);
+    const bool inAdd = getLfoAddNodeButtonBounds (editor).contains (position);
+    const bool inRemove = getLfoRemoveNodeButtonBounds (editor).contains (position);
+    if (! inAdd && ! inRemove && ! plot.expanded (8).contains (position))
+        return false;
+
+    auto* core = getSelectedUserCore();
+    const int s = getSelectedUserStageIndex();
+    if (core == nullptr || s < 0 || core->recipe.components[(size_t) s].component != macroLfoModuleId)
+        return false;
+    auto& stage = core->recipe.components[(size_t) s];
+
+    // Any node edit turns a preset shape into a Draw shape of five nodes.
+    const int shape = lfoShapeIndexFromValue (readLfoTuningValue (stage, "lfoShapeIndex", 0.0f));
+    int count = lfoDefaultNodeCount;
+    auto nodes = shape == 4 ? readLfoNodes (stage, count) : lfoNodesFromPoints (readLfoPoints (stage), count);
+
+    if (inAdd || inRemove)
+    {
+        // "-" removes nodes too: window managers often keep Alt-clicks.
+        const bool changed = inAdd ? addLfoNodeInWidestGap (nodes, count) : removeCentralLfoNode (nodes, count);
+        if (changed)
+        {
+            writeLfoNodes (stage, nodes, count);
+            lfoDragActive = false;
+            lfoEditPending = true;
+            lfoDragNode = -1;
+            lfoEditPending = ! commitUserCoreEdit (*session, *core, pickingCoreForSlot, getUserCoreAuditionLane());
+            repaint();
+        }
+        return true;
+    }
+
+    const int hit = pickLfoNode (plot, nodes, count, position);
+    if (hit >= 0 && removeModifier && count > lfoMinNodes)
+    {
+        removeLfoNodeAt (nodes, count, hit);
+        writeLfoNodes (stage, nodes, count);
+        lfoEditPending = true;
+        endLfoDrag();
+        return true;
+    }
+
+    int dragged = hit;
+    if (hit < 0)
+    {
+        const auto at = lfoPointFromMouse (plot, position);
+        dragged = addLfoNodeForDrag (nodes, count, at.x, at.y);
+    }
+    lfoDragNode = dragged;
+    writeLfoNodes (stage, nodes, count);
+    lfoDragActive = true;
+    lfoEditPending = true;
+    dragMacroLfoNode (position);
+    return true;
+}
+
+bool CreateEnginePanel::dragMacroLfoNode (juce::Point<int> mouse)
+{
+    if (! lfoDragActive || lfoDragNode < 0)
+        return false;
+    const auto plot = getMacroLfoPlotBounds (getMacroLfoEditorBounds());
+    auto* core = getSelectedUserCore();
+    const int s = getSelectedUserStageIndex();
+    if (plot.isEmpty() || core == nullptr || s < 0)
+        return false;
+    auto& stage = core->recipe.components[(size_t) s];
+
+    int count = 0;
+    auto nodes = readLfoNodes (stage, count);
+    if (lfoDragNode >= count)
+        return false;
+    const auto at = lfoPointFromMouse (plot, mouse);
+    moveLfoNode (nodes, count, lfoDragNode, at.x, at.y);
+    writeLfoNodes (stage, nodes, count);
+    lfoEditPending = true;
+
+    // The audition's change notice reloads the cache: hand the session a
+    // copy and put the edit back by id afterwards (it is not saved yet).
+    const auto edited = *core;
+    session->auditionUserCore (edited, getUserCoreAuditionLane());
+    assignCachedUserCore (edited);
+    repaint();
+    return true;
+}
+
+void CreateEnginePanel::endLfoDrag()
+{
+    lfoDragActive = false;
+    lfoDragNode = -1;
+    if (lfoEditPending)
+        if (auto* core = getSelectedUserCore())
+            lfoEditPending = ! commitUserCoreEdit (*session, *core, pickingCoreForSlot, getUserCoreAuditionLane());
+}
+
+void CreateEnginePanel::applyLfoShape (int shape)
+{
+    auto* core = getSelectedUserCore();
+    const int s = getSelectedUserStageIndex();
+    if (core == nullptr || s < 0 || core->recipe.components[(size_t) s].component != macroLfoModuleId)
+        return;
+    auto& stage = core->recipe.components[(size_t) s];
+
+    const int chosen = lfoShapeIndexFromValue ((float) shape);
+    if (chosen == 4)
+        writeLfoNodes (stage, lfoNodesFromPoints (readLfoPoints (stage), lfoDefaultNodeCount), lfoDefaultNodeCount);
+    else
+        writeLfoPresetShape (stage, chosen);
+    lfoEditPending = ! commitUserCoreEdit (*session, *core, pickingCoreForSlot, getUserCoreAuditionLane());
+}
+
+bool CreateEnginePanel::commitUserCoreEdit (CreateSession& target, UserCoreEntry& core, bool pickingForSlot,
+                                             int slotLane)
+{
+    // A failed save keeps the copy laid over every reload, so a refresh
+    // between gestures (a stage click auditions) cannot drop the edit.
+    auto copy = core;
+    const auto saved = saveUserCoreEdits (copy);
+    if (saved.failed())
+    {
+        showMessageBox (juce::MessageBoxIconType::WarningIcon, "Core Save Failed", saved.getErrorMessage());
+        return false;
+    }
+
+    assignCachedUserCore (copy);
+    int lane = target.getHqAudition() ? 1 : 0;
+    if (pickingForSlot)
+    {
+        lane = juce::jlimit (0, 1, slotLane);
+        target.setSuspendedLaneFromUserCore (lane, copy);
+    }
+    target.auditionUserCore (copy, lane);
+    repaint();
+    return true;
+}
+} // namespace marivolute::create
