@@ -3,6 +3,7 @@ set(ROOM_SOURCES
   CoreDetailPaintingTests.cpp
   CoreStageGraphsTests.cpp
   MacroLfoEditorTests.cpp
+  MacroLfoHandlersTests.cpp
   ModuleGlyphsTests.cpp
   ModulePictureRoutingTests.cpp
   MotionGuardTests.cpp

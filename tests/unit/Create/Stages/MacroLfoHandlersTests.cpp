@@ -1,0 +1,281 @@
+#include "Create/Look/CreatePanelLookAndFeel.h"
+#include "Create/Model/CreateSessionFixture.h"
+#include "Create/Model/LfoNodeEditing.h"
+#include "Create/Stages/MacroLfoEditor.h"
+#include "Create/Workspace/CoreRecipes.h"
+#include "Create/Workspace/CreateEnginePanel.h"
+#include "UI/WindowTestKit.h"
+
+#include <gtest/gtest.h>
+
+namespace marivolute::create
+{
+/** The selection the Cores page's pointer code sets. */
+struct MacroLfoEditorTestAccess
+{
+    CreateEnginePanel& p;
+    juce::Uuid& selectedUserCoreId() { return p.selectedUserCoreId; }
+    int& stageIndex() { return p.stageIndex; }
+    bool& pickingCoreForSlot() { return p.pickingCoreForSlot; }
+    uint8_t& pickSlot() { return p.pickSlot; }
+};
+} // namespace marivolute::create
+
+using namespace marivolute::create;
+
+namespace
+{
+/** A real panel on the Cores page over a real session, refreshed after every
+    change notice as the dock wires it, with a saved recipe of factory core 0
+    (whose first stage is the macro LFO) selected. */
+class MacroLfoHandlersTest : public CreateSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        CreateSessionTest::SetUp();
+        panel = std::make_unique<CreateEnginePanel> (*session);
+        panel->setLookAndFeel (&lookAndFeel);
+        panel->setSize (640, 620);
+        session->onChanged = [this] {
+            ++notices;
+            if (panel != nullptr)
+                panel->refreshFromSession();
+        };
+        panel->showCoresPage();
+
+        core = UserCoreLibrary::makeRecipeFromFactoryCore (0);
+        ASSERT_TRUE (UserCoreLibrary::saveUserCore (core).wasOk());
+        panel->refreshFromSession();
+        panel->selectCoreFamily (yourCoresFamily);
+        access().selectedUserCoreId() = core.id;
+        access().stageIndex() = 0;
+        ASSERT_EQ (core.recipe.components[0].component, "motion.macro_lfo");
+        editor = panel->getMacroLfoEditorBounds();
+        ASSERT_FALSE (editor.isEmpty());
+        plot = getMacroLfoPlotBounds (editor);
+    }
+
+    void TearDown() override
+    {
+        uitest::closeModals<juce::AlertWindow>();
+        if (panel != nullptr)
+            panel->setLookAndFeel (nullptr);
+        panel.reset();
+        CreateSessionTest::TearDown();
+    }
+
+    MacroLfoEditorTestAccess access() { return { *panel }; }
+
+    static juce::File recipeFile (const juce::Uuid& id)
+    {
+        return UserCoreLibrary::getFolder().getChildFile (id.toString() + ".json");
+    }
+
+    /** The macro LFO stage as the recipe file holds it. */
+    LaneComponent stageOnDisk() const
+    {
+        for (const auto& entry : UserCoreLibrary::loadAll())
+            if (entry.id == core.id)
+                return entry.recipe.components[0];
+        ADD_FAILURE() << "recipe not on disk";
+        return {};
+    }
+
+    /** The macro LFO stage as the panel shows it. */
+    LaneComponent stageShown() const
+    {
+        const auto* shown = panel->getSelectedUserCore();
+        EXPECT_NE (shown, nullptr);
+        return shown != nullptr ? shown->recipe.components[0] : LaneComponent {};
+    }
+
+    static int nodeCount (const LaneComponent& stage)
+    {
+        int count = 0;
+        readLfoNodes (stage, count);
+        return count;
+    }
+
+    bool press (juce::Rectangle<int> r, bool alt = false) { return panel->handleMacroLfoPress (r.getCentre(), alt); }
+    bool press (juce::Point<int> p, bool alt = false) { return panel->handleMacroLfoPress (p, alt); }
+
+    /** Where node i of the stage shown sits for the pointer code. */
+    juce::Point<int> nodePoint (int i) const
+    {
+        int count = 0;
+        const auto nodes = readLfoNodes (stageShown(), count);
+        return { plot.getX() + 10 + juce::roundToInt (nodes[(size_t) i].x * (float) (plot.getWidth() - 20)),
+                 plot.getY() + 8 + juce::roundToInt ((float) (plot.getHeight() - 16) * (1.0f - nodes[(size_t) i].y)) };
+    }
+
+    juce::String boxTitle() const
+    {
+        return panel->getCurrentBox() != nullptr ? panel->getCurrentBox()->getName() : juce::String();
+    }
+
+    CreatePanelLookAndFeel lookAndFeel;
+    std::unique_ptr<CreateEnginePanel> panel;
+    UserCoreEntry core;
+    juce::Rectangle<int> editor, plot;
+};
+} // namespace
+
+TEST_F (MacroLfoHandlersTest, ShapeButtonsStoreAndSaveAtOnce)
+{
+    ASSERT_TRUE (press (getLfoEditorButtonBounds (editor, 3)));
+    auto disk = stageOnDisk();
+    EXPECT_EQ (readLfoTuningValue (disk, "lfoShapeIndex", -1.0f), 3.0f);
+    const auto points = readLfoPoints (disk);
+    for (int i = 0; i < lfoPointCount; ++i)
+        EXPECT_EQ (points[(size_t) i], i < 8 ? 0.18f : 0.82f) << i;
+    EXPECT_FALSE (disk.factoryDefault);
+    EXPECT_FALSE (panel->isLfoEditPending());
+
+    // Draw: the Square's points become five editable nodes.
+    ASSERT_TRUE (press (getLfoEditorButtonBounds (editor, 4)));
+    disk = stageOnDisk();
+    int count = 0;
+    const auto nodes = readLfoNodes (disk, count);
+    EXPECT_EQ (readLfoTuningValue (disk, "lfoShapeIndex", -1.0f), 4.0f);
+    EXPECT_EQ (count, 5);
+    EXPECT_EQ (nodes[1].y, 0.18f);
+    EXPECT_EQ (nodes[3].y, 0.82f);
+}
+
+TEST_F (MacroLfoHandlersTest, PlusAndMinusStayBetweenTwoAndEightNodes)
+{
+    // From a preset shape "+" starts from its five sampled nodes.
+    ASSERT_TRUE (press (getLfoAddNodeButtonBounds (editor)));
+    EXPECT_EQ (nodeCount (stageOnDisk()), 6);
+    EXPECT_EQ (readLfoTuningValue (stageOnDisk(), "lfoShapeIndex", -1.0f), 4.0f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE (press (getLfoAddNodeButtonBounds (editor)));
+    EXPECT_EQ (nodeCount (stageOnDisk()), 8);
+
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE (press (getLfoRemoveNodeButtonBounds (editor))) << "consumed even when nothing changes";
+    EXPECT_EQ (nodeCount (stageOnDisk()), 2);
+    EXPECT_FALSE (panel->isLfoEditPending());
+}
+
+TEST_F (MacroLfoHandlersTest, ADragIsHeardOnEveryMoveAndSavedOnceOnRelease)
+{
+    ASSERT_TRUE (press (getLfoEditorButtonBounds (editor, 4)));
+    const auto before = recipeFile (core.id).loadFileAsString();
+
+    // Node 1 of five sits at x = 0.25, half way up (node 2 sits at the top,
+    // under the shape buttons, which take the press first); drag it to the
+    // top right.
+    ASSERT_TRUE (press (nodePoint (1)));
+    EXPECT_TRUE (panel->isLfoDragActive());
+    EXPECT_EQ (panel->getLfoDragNode(), 1);
+    const int noticesBefore = notices;
+    EXPECT_TRUE (panel->dragMacroLfoNode ({ plot.getRight() - 10, plot.getY() }));
+    EXPECT_GT (notices, noticesBefore) << "the move is auditioned";
+    EXPECT_EQ (recipeFile (core.id).loadFileAsString(), before) << "nothing saved during the drag";
+    int count = 0;
+    auto nodes = readLfoNodes (stageShown(), count);
+    EXPECT_EQ (nodes[1].y, 1.0f) << "the shown recipe keeps the edit across the audition's refresh";
+    EXPECT_FLOAT_EQ (nodes[1].x, nodes[2].x - 0.025f) << "held 0.025 from its neighbour";
+
+    panel->endLfoDrag();
+    EXPECT_FALSE (panel->isLfoDragActive());
+    EXPECT_EQ (panel->getLfoDragNode(), -1);
+    EXPECT_FALSE (panel->isLfoEditPending());
+    nodes = readLfoNodes (stageOnDisk(), count);
+    EXPECT_EQ (nodes[1].y, 1.0f);
+    EXPECT_FALSE (panel->dragMacroLfoNode ({ plot.getX(), plot.getY() })) << "no drag after release";
+}
+
+TEST_F (MacroLfoHandlersTest, EmptySpaceAddsANodeAndAltClickRemovesOneUnlessTwoRemain)
+{
+    ASSERT_TRUE (press (getLfoEditorButtonBounds (editor, 4)));
+    // Empty space at x = 0.125 (between nodes 0 and 1), level 0.75: a sixth
+    // node, dragged.
+    const juce::Point<int> empty (plot.getX() + 10 + (plot.getWidth() - 20) / 8, plot.getY() + 8 + (plot.getHeight() - 16) / 4);
+    ASSERT_TRUE (press (empty));
+    EXPECT_EQ (panel->getLfoDragNode(), 1);
+    panel->endLfoDrag();
+    EXPECT_EQ (nodeCount (stageOnDisk()), 6);
+
+    ASSERT_TRUE (press (nodePoint (1), true));
+    EXPECT_FALSE (panel->isLfoDragActive()) << "Alt-click removes, starts no drag";
+    EXPECT_EQ (nodeCount (stageOnDisk()), 5);
+
+    while (nodeCount (stageShown()) > 2)
+        ASSERT_TRUE (press (getLfoRemoveNodeButtonBounds (editor)));
+    ASSERT_TRUE (press (nodePoint (1), true));
+    EXPECT_TRUE (panel->isLfoDragActive()) << "with two nodes Alt-click drags instead";
+    panel->endLfoDrag();
+    EXPECT_EQ (nodeCount (stageOnDisk()), 2);
+}
+
+TEST_F (MacroLfoHandlersTest, PressesOutsideTheEditorOrOnAnotherStageAreNotTaken)
+{
+    EXPECT_FALSE (press (juce::Point<int> (plot.getX() - 20, plot.getY() - 20)));
+    EXPECT_FALSE (press (juce::Point<int> (editor.getCentreX(), editor.getBottom() + 40)));
+
+    access().stageIndex() = 1; // the voice stage
+    EXPECT_TRUE (panel->getMacroLfoEditorBounds().isEmpty());
+    EXPECT_FALSE (press (plot.getCentre()));
+    const auto before = recipeFile (core.id).loadFileAsString();
+    panel->applyLfoShape (3);
+    EXPECT_EQ (recipeFile (core.id).loadFileAsString(), before);
+    EXPECT_EQ (readLfoTuningValue (stageOnDisk(), "lfoShapeIndex", -1.0f), 0.0f);
+
+    // A negative stage index is the first stage, as painted.
+    access().stageIndex() = -4;
+    EXPECT_EQ (panel->getMacroLfoEditorBounds(), editor);
+
+    access().selectedUserCoreId() = juce::Uuid();
+    EXPECT_TRUE (panel->getMacroLfoEditorBounds().isEmpty());
+    EXPECT_FALSE (press (plot.getCentre()));
+    EXPECT_FALSE (panel->dragMacroLfoNode (plot.getCentre()));
+}
+
+TEST_F (MacroLfoHandlersTest, AFailedSaveKeepsEveryEditUntilASaveSucceeds)
+{
+    UITEST_REQUIRE_DISPLAY();
+    ASSERT_TRUE (press (getLfoEditorButtonBounds (editor, 4)));
+
+    {
+        // Another instance holds the recipe's lock: "+" cannot be saved.
+        auto held = UserCoreLibrary::lockFile (recipeFile (core.id));
+        ASSERT_NE (held, nullptr);
+        ASSERT_TRUE (press (getLfoAddNodeButtonBounds (editor)));
+        EXPECT_EQ (boxTitle(), "Core Save Failed");
+        EXPECT_TRUE (panel->isLfoEditPending());
+        EXPECT_EQ (nodeCount (stageOnDisk()), 5);
+
+        // A refresh in between (a stage click auditions, so reloads): the edit stays.
+        session->auditionUserCore (*panel->getSelectedUserCore(), 0);
+        panel->refreshFromSession();
+        EXPECT_EQ (nodeCount (stageShown()), 6);
+        uitest::closeModals<juce::AlertWindow>();
+    }
+
+    // Released: the next gesture's end saves both edits.
+    // Nodes now at 0, 0.125, 0.25, 0.5, 0.75, 1: drag the one at 0.75 down.
+    ASSERT_TRUE (press (nodePoint (4)));
+    EXPECT_TRUE (panel->dragMacroLfoNode ({ nodePoint (4).x, plot.getBottom() }));
+    panel->endLfoDrag();
+    EXPECT_FALSE (panel->isLfoEditPending());
+    const auto disk = stageOnDisk();
+    int count = 0;
+    const auto nodes = readLfoNodes (disk, count);
+    EXPECT_EQ (count, 6);
+    EXPECT_FLOAT_EQ (nodes[1].x, 0.125f);
+    EXPECT_EQ (nodes[4].y, 0.0f);
+}
+
+TEST_F (MacroLfoHandlersTest, WhilePickingForASlotTheEditIsHeardOnThatSlotsLane)
+{
+    // The save goes through the slot's branch (its lane and the suspended
+    // draft's slot) as it would while a core is picked for a slot.
+    access().pickingCoreForSlot() = true;
+    access().pickSlot() = 1;
+    ASSERT_TRUE (press (getLfoEditorButtonBounds (editor, 2)));
+    EXPECT_FALSE (panel->isLfoEditPending());
+    EXPECT_EQ (readLfoTuningValue (stageOnDisk(), "lfoShapeIndex", -1.0f), 2.0f);
+}
