@@ -17,6 +17,7 @@ set(ROOM_SOURCES
   ProcessorBench.cpp
   SkinPackBench.cpp
   SoundChainBench.cpp
+  StageDetailBench.cpp
   StagePictureBench.cpp
   WorkspaceCardsBench.cpp
   WorkspaceFormsBench.cpp

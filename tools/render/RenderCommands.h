@@ -29,6 +29,7 @@ int runSurface (const juce::StringArray& args);
 int runCreateOverlay (const juce::StringArray& args);
 int runCreatePanel (const juce::StringArray& args);
 int runStagePictures (const juce::StringArray& args);
+int runStageDetail (const juce::StringArray& args);
 /** create-panel for the appearance, behavior and value text pages and the colour picker. */
 int runInspectorPanel (const juce::StringArray& args);
 int runCreateDock (const juce::StringArray& args);

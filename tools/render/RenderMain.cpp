@@ -55,6 +55,10 @@ const Command commands[] = {
     { "stage-pictures", "stage-pictures [--live] --png sp.png   every sound module's picture at glyph, badge and full size, the "
       "live views and the bloom response, idle or fed by the processor's analysis of a test signal",
       &marivolute::render::runStagePictures },
+    { "stage-detail", "stage-detail --png d.png [--core C]   the core detail's lower painters on one sheet: the macro LFO "
+      "editor in Draw mode with a dragged node, Motion Guard, each stage of a recipe of factory core C (banner, tuning "
+      "picture with a drag marker, tuning cards), the factory stage detail and the tuning card forms",
+      &marivolute::render::runStageDetail },
     { "create-dock", "create-dock --png d.png [--view engines|assets|cores|overview|all-controls|inspector|sound|"
       "sound-selection] [--tab T] [--select ID] [--tour STEP] [--overlay] [--width W --height H]   the Create dock "
       "on a real session (a factory-engine draft outside the library views)",

@@ -20,7 +20,6 @@ namespace marivolute::create
 {
 namespace
 {
-using marivolute::ui::makeUiFont;
 
 constexpr uint32_t limitRed = 0xffff6868;
 constexpr uint32_t safeGreen = 0xff8fe59a;
@@ -28,16 +27,6 @@ constexpr uint32_t safeGreen = 0xff8fe59a;
 float clamp01 (float v)
 {
     return std::isfinite (v) ? std::clamp (v, 0.0f, 1.0f) : 0.0f;
-}
-
-void fittedLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> r, juce::Colour colour,
-                 float fontHeight, bool bold, juce::Justification justification)
-{
-    if (r.isEmpty())
-        return;
-    g.setColour (colour);
-    g.setFont (makeUiFont (fontHeight, bold));
-    g.drawFittedText (text, r, justification, 1, 0.7f);
 }
 
 bool containsAny (const juce::String& text, std::initializer_list<const char*> words)
@@ -199,7 +188,7 @@ void paintFrequencyGrid (juce::Graphics& g, juce::Rectangle<float> r)
         const float x = frequencyToX (r, hz);
         g.setColour (line);
         g.drawLine (x, r.getY(), x, r.getBottom(), 0.55f);
-        fittedLine (g, formatGraphFrequency (hz),
+        stagekit::fittedText (g, formatGraphFrequency (hz),
                     { juce::roundToInt (x - 13.0f), juce::roundToInt (r.getBottom() - 9.0f), 26, 8 },
                     CreateStyle::textSecondary().withAlpha (0.44f), 7.4f, false, juce::Justification::centred);
     }
@@ -253,7 +242,7 @@ void paintGraphReadout (juce::Graphics& g, juce::Rectangle<float> r, const juce:
     g.setColour (juce::Colours::black.withAlpha (0.38f));
     g.fillRoundedRectangle (strip, 3.0f);
     const int x = juce::roundToInt (strip.getX());
-    fittedLine (g, text,
+    stagekit::fittedText (g, text,
                 { x + 5, juce::roundToInt (strip.getY()), std::max (0, juce::roundToInt (strip.getWidth()) - 10), 12 },
                 CreateStyle::textPrimary().withAlpha (0.84f), 7.7f, true, juce::Justification::centredLeft);
 }
@@ -496,7 +485,7 @@ void paintLimiterMeter (juce::Graphics& g, juce::Rectangle<float> r, const UserC
         g.fillRoundedRectangle (body, 4.0f);
         g.setColour (juce::Colours::white.withAlpha (0.05f));
         g.drawRoundedRectangle (body, 4.0f, 0.55f);
-        fittedLine (g, labels[row], juce::Rectangle<float> (x0, y, 27.0f, rowH).toNearestInt(),
+        stagekit::fittedText (g, labels[row], juce::Rectangle<float> (x0, y, 27.0f, rowH).toNearestInt(),
                     CreateStyle::textSecondary().withAlpha (0.72f), 8.0f, true, juce::Justification::centredRight);
 
         const float segW = (M - 38.0f) / 20.0f;
@@ -530,7 +519,7 @@ void paintLimiterMeter (juce::Graphics& g, juce::Rectangle<float> r, const UserC
     const juce::Rectangle<float> badge (r.getRight() - bw, r.getY() + 3.0f, bw, 14.0f);
     g.setColour (juce::Colours::black.withAlpha (0.5f));
     g.fillRoundedRectangle (badge, 3.0f);
-    fittedLine (g, state.limiting ? "LIMIT" : "SAFE",
+    stagekit::fittedText (g, state.limiting ? "LIMIT" : "SAFE",
                 juce::Rectangle<float> (badge.getX() + 4.0f, badge.getY(), std::max (0.0f, bw - 8.0f), 14.0f).toNearestInt(),
                 badgeColour.withAlpha (0.92f), 8.0f, true, juce::Justification::centred);
 }
@@ -601,7 +590,7 @@ void paintActiveTuningMarker (juce::Graphics& g, juce::Rectangle<float> r, const
     g.drawRoundedRectangle (box.getX() + 0.5f, box.getY() + 0.5f, 81.0f, 14.0f, 4.0f, 0.75f);
 
     const float v = std::isfinite (found->value) ? found->value : 0.0f;
-    fittedLine (g, found->label + " " + juce::String (v, 2) + found->unit,
+    stagekit::fittedText (g, found->label + " " + juce::String (v, 2) + found->unit,
                 { juce::roundToInt (box.getX()) + 5, juce::roundToInt (box.getY()), 72, 15 },
                 CreateStyle::textPrimary().withAlpha (0.92f), 7.8f, true, juce::Justification::centredLeft);
 }

@@ -16,17 +16,7 @@ namespace marivolute::create
 {
 namespace
 {
-using marivolute::ui::makeUiFont;
 
-void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<int> r, juce::Colour colour, float height,
-           juce::Justification j)
-{
-    if (r.getWidth() <= 0 || r.getHeight() <= 0)
-        return;
-    g.setColour (colour);
-    g.setFont (makeUiFont (height, true));
-    g.drawFittedText (s, r, j, 1, 0.8f);
-}
 
 float clamp01 (float v)
 {
@@ -243,8 +233,8 @@ void paintLfoNodeButton (juce::Graphics& g, juce::Rectangle<int> r, const juce::
     if (r.isEmpty())
         return;
     CreateStyle::paintSelectionCard (g, r, false, accent.withAlpha (0.0f), 0.0f);
-    text (g, label, r.reduced (2, 0), enabled ? accent.withAlpha (0.9f) : CreateStyle::textSecondary().withAlpha (0.42f),
-          9.0f, juce::Justification::centred);
+    stagekit::fittedText (g, label, r.reduced (2, 0), enabled ? accent.withAlpha (0.9f) : CreateStyle::textSecondary().withAlpha (0.42f),
+          9.0f, true, juce::Justification::centred);
 }
 
 //==============================================================================
@@ -317,8 +307,8 @@ void paintMotionPreview (juce::Graphics& g, juce::Rectangle<int> editor, const U
     g.setColour (accent.withAlpha (0.11f));
     g.drawLine (headX - 18.0f, headY, headX, headY, 2.0f);
 
-    text (g, "1 Cycle", { plot.getX() + 6, plot.getBottom() - 10, std::max (plot.getWidth() - 12, 0), 10 },
-          CreateStyle::textSecondary().withAlpha (0.66f), 7.5f, juce::Justification::centred);
+    stagekit::fittedText (g, "1 Cycle", { plot.getX() + 6, plot.getBottom() - 10, std::max (plot.getWidth() - 12, 0), 10 },
+          CreateStyle::textSecondary().withAlpha (0.66f), 7.5f, true, juce::Justification::centred);
 
     // Shape buttons.
     static const char* const shortNames[lfoShapeCount] = { "Sin", "Tri", "Rmp", "Sqr", "Drw" };
@@ -345,9 +335,9 @@ void paintMotionPreview (juce::Graphics& g, juce::Rectangle<int> editor, const U
             g.setColour (CreateStyle::textSecondary().withAlpha (0.28f));
             g.drawRoundedRectangle (face, 4.0f, 0.5f);
         }
-        text (g, r.getWidth() >= 30 ? juce::String (lfoShapeName (i)) : juce::String (shortNames[i]), r.reduced (2, 0),
+        stagekit::fittedText (g, r.getWidth() >= 30 ? juce::String (lfoShapeName (i)) : juce::String (shortNames[i]), r.reduced (2, 0),
               current ? CreateStyle::textPrimary().withAlpha (0.96f) : CreateStyle::textSecondary().withAlpha (0.78f),
-              8.2f, juce::Justification::centred);
+              8.2f, true, juce::Justification::centred);
     }
 
     const bool draw = shape == 4;
@@ -387,8 +377,8 @@ void paintMotionPreview (juce::Graphics& g, juce::Rectangle<int> editor, const U
                 box.setX (at.x - 66.0f);
             g.setColour (juce::Colours::black.withAlpha (0.58f));
             g.fillRoundedRectangle (box, 3.0f);
-            text (g, juce::String (juce::roundToInt (clamp01 (node.y) * 100.0f)) + "%", box.toNearestInt().reduced (5, 0),
-                  CreateStyle::textPrimary().withAlpha (0.92f), 8.0f, juce::Justification::centred);
+            stagekit::fittedText (g, juce::String (juce::roundToInt (clamp01 (node.y) * 100.0f)) + "%", box.toNearestInt().reduced (5, 0),
+                  CreateStyle::textPrimary().withAlpha (0.92f), 8.0f, true, juce::Justification::centred);
         }
     }
 }

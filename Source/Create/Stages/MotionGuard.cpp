@@ -11,21 +11,6 @@
 
 namespace marivolute::create
 {
-namespace
-{
-using marivolute::ui::makeUiFont;
-
-void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<int> r, juce::Colour colour, float height,
-           juce::Justification j)
-{
-    if (r.getWidth() <= 0 || r.getHeight() <= 0)
-        return;
-    g.setColour (colour);
-    g.setFont (makeUiFont (height, true));
-    g.drawFittedText (s, r, j, 1, 0.8f);
-}
-} // namespace
-
 const std::array<MotionGuardRow, 4>& motionGuardRows()
 {
     static const std::array<MotionGuardRow, 4> rows { {
@@ -119,16 +104,16 @@ void paintMotionGuard (juce::Graphics& g, juce::Rectangle<int> r, const UserCore
         g.setColour (accent.withAlpha (0.3f));
         g.drawRoundedRectangle (face, 3.0f, 0.5f);
         const int innerW = std::max (s.getWidth() - 14, 0);
-        text (g, "Motion Guard", { s.getX() + 7, s.getY(), std::min (innerW, 78), s.getHeight() },
-              CreateStyle::textPrimary().withAlpha (0.86f), 7.8f, juce::Justification::centredLeft);
-        text (g, motionGuardSummary (values), { s.getX() + 7, s.getY(), innerW, s.getHeight() },
-              accent.withAlpha (0.92f), 7.6f, juce::Justification::centredRight);
+        stagekit::fittedText (g, "Motion Guard", { s.getX() + 7, s.getY(), std::min (innerW, 78), s.getHeight() },
+              CreateStyle::textPrimary().withAlpha (0.86f), 7.8f, true, juce::Justification::centredLeft);
+        stagekit::fittedText (g, motionGuardSummary (values), { s.getX() + 7, s.getY(), innerW, s.getHeight() },
+              accent.withAlpha (0.92f), 7.6f, true, juce::Justification::centredRight);
         return;
     }
     if (L.form != MotionGuardLayout::full)
         return;
 
-    text (g, "Motion Guard", L.title, CreateStyle::textPrimary().withAlpha (0.86f), 8.6f,
+    stagekit::fittedText (g, "Motion Guard", L.title, CreateStyle::textPrimary().withAlpha (0.86f), 8.6f, true,
           juce::Justification::centredLeft);
 
     juce::Graphics::ScopedSaveState saved (g);
@@ -149,13 +134,13 @@ void paintMotionGuard (juce::Graphics& g, juce::Rectangle<int> r, const UserCore
                                 std::max (h - 10.0f, 0.0f), 1.0f);
 
         const int textW = std::max (c.getWidth() - 18, 0);
-        text (g, motionGuardRows()[i].label,
+        stagekit::fittedText (g, motionGuardRows()[i].label,
               { c.getX() + 9, c.getY() + 3, textW, std::min (std::max (c.getHeight() - 6, 0), 11) },
-              CreateStyle::textPrimary().withAlpha (0.88f), 8.6f, juce::Justification::centredLeft);
+              CreateStyle::textPrimary().withAlpha (0.88f), 8.6f, true, juce::Justification::centredLeft);
         const int vh = std::min (std::max (c.getHeight() - 8, 0), 9);
         const int bottom = c.getY() + std::max (c.getHeight() - 8, 0) + 4;
-        text (g, motionGuardValueText ((int) i, values[i]), { c.getX() + 9, bottom - vh, textW, vh },
-              accent.withAlpha (0.9f), 8.0f, juce::Justification::centredRight);
+        stagekit::fittedText (g, motionGuardValueText ((int) i, values[i]), { c.getX() + 9, bottom - vh, textW, vh },
+              accent.withAlpha (0.9f), 8.0f, true, juce::Justification::centredRight);
     }
 }
 } // namespace marivolute::create

@@ -86,6 +86,21 @@ void paintSliderBar (juce::Graphics& g, juce::Rectangle<float> bar, float t, juc
     const float hh = bar.getHeight() + 3.2f;
     g.fillRoundedRectangle (end - 1.6f, bar.getCentreY() - hh / 2.0f, 3.2f, hh, 1.6f);
 }
+/** Under a card's text: a slider bar for times and plain values, else the
+    kind's mini bar. */
+void paintCardBar (juce::Graphics& g, juce::Rectangle<int> rest, float t, juce::Colour accent, int kind)
+{
+    if (kind == tuningGraphTime || kind == tuningGraphPlain)
+    {
+        const float bh = (float) std::min (rest.getHeight(), 5);
+        paintSliderBar (g, rest.toFloat().withSizeKeepingCentre ((float) rest.getWidth(), bh), t, accent,
+                        kind == tuningGraphTime ? 0.58f : 0.78f);
+    }
+    else
+    {
+        paintTuningMiniBar (g, rest.toFloat(), t, accent, kind);
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -254,16 +269,7 @@ void paintTuningControlCards (juce::Graphics& g, juce::Rectangle<int> card, cons
               makeUiFont (9.0f, true), juce::Justification::centredLeft);
         text (g, value, row, accent.withAlpha (0.95f), makeUiFont (9.0f, true), juce::Justification::centredRight);
         skipTop (column, 4);
-        if (knobKind)
-        {
-            const float bh = (float) std::min (column.getHeight(), 5);
-            paintSliderBar (g, column.toFloat().withSizeKeepingCentre ((float) column.getWidth(), bh), t, accent,
-                            kind == tuningGraphTime ? 0.58f : 0.78f);
-        }
-        else
-        {
-            paintTuningMiniBar (g, column.toFloat(), t, accent, kind);
-        }
+        paintCardBar (g, column, t, accent, kind);
         return;
     }
 
@@ -277,16 +283,7 @@ void paintTuningControlCards (juce::Graphics& g, juce::Rectangle<int> card, cons
         text (g, value, valueColumn, accent.withAlpha (0.95f), makeUiFont (6.8f, true),
               juce::Justification::centredRight);
         skipTop (inner, 3);
-        if (knobKind)
-        {
-            const float bh = (float) std::min (inner.getHeight(), 5);
-            paintSliderBar (g, inner.toFloat().withSizeKeepingCentre ((float) inner.getWidth(), bh), t, accent,
-                            kind == tuningGraphTime ? 0.58f : 0.78f);
-        }
-        else
-        {
-            paintTuningMiniBar (g, inner.toFloat(), t, accent, kind);
-        }
+        paintCardBar (g, inner, t, accent, kind);
         return;
     }
 
