@@ -99,11 +99,22 @@ void BM_DetailTuningCards (benchmark::State& state)
     for (auto _ : state)
     {
         juce::Graphics g (frame.image);
-        paintUserStageBanner (g, computeCoreDetailLayout ({ 0, 0, detailWidth, detailHeight }).stageBanner, &module,
-                              juce::Colour (0xffe0a060));
         paintUserStageTuning (g, { 0, 0, detailWidth, detailHeight }, core, stage, module, juce::Colour (0xffe0a060));
     }
-    state.SetLabel (module.id.toStdString() + " banner + cards");
+    state.SetLabel (module.id.toStdString() + " cards");
+}
+
+void BM_DetailStageBanner (benchmark::State& state)
+{
+    const auto core = benchCore();
+    const auto& module = *findSoundModule (core.recipe.components[1].component);
+    const auto banner = computeCoreDetailLayout ({ 0, 0, detailWidth, detailHeight }).stageBanner;
+    Frame frame;
+    for (auto _ : state)
+    {
+        juce::Graphics g (frame.image);
+        paintUserStageBanner (g, banner, &module, juce::Colour (0xffe0a060));
+    }
 }
 
 void BM_DetailFactoryStage (benchmark::State& state)
@@ -138,5 +149,6 @@ void BM_DetailMotionGuard (benchmark::State& state)
 BENCHMARK (BM_DetailMotionPreview)->Unit (benchmark::kMicrosecond)->Arg (0)->Arg (1);
 BENCHMARK (BM_DetailStagePicture)->Unit (benchmark::kMicrosecond)->ArgsProduct ({ { 1, 2, 3, 4 }, { 0, 1 } });
 BENCHMARK (BM_DetailTuningCards)->Unit (benchmark::kMicrosecond)->DenseRange (1, 4);
+BENCHMARK (BM_DetailStageBanner)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_DetailFactoryStage)->Unit (benchmark::kMicrosecond)->DenseRange (0, 4);
 BENCHMARK (BM_DetailMotionGuard)->Unit (benchmark::kMicrosecond)->Arg (30)->Arg (80);

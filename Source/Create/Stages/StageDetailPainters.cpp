@@ -86,6 +86,15 @@ void paintSliderBar (juce::Graphics& g, juce::Rectangle<float> bar, float t, juc
     const float hh = bar.getHeight() + 3.2f;
     g.fillRoundedRectangle (end - 1.6f, bar.getCentreY() - hh / 2.0f, 3.2f, hh, 1.6f);
 }
+/** A translucent icon is composed through a layer the size of the clip:
+    clipped to its box, that layer stays small. */
+void drawIconClipped (juce::Graphics& g, int icon, juce::Rectangle<float> box, juce::Colour tint, float opacity)
+{
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (box.getSmallestIntegerContainer());
+    CreateIcons::drawIcon (g, icon, box, tint, opacity);
+}
+
 /** Under a card's text: a slider bar for times and plain values, else the
     kind's mini bar. */
 void paintCardBar (juce::Graphics& g, juce::Rectangle<int> rest, float t, juce::Colour accent, int kind)
@@ -175,9 +184,8 @@ void paintUserStageBanner (juce::Graphics& g, juce::Rectangle<int> r, const Soun
     text (g, module->name, row, CreateStyle::textPrimary().withAlpha (0.98f), makeUiFont (10.8f, true),
           juce::Justification::centredLeft);
     if (iconSlot.getWidth() > 0)
-        CreateIcons::drawIcon (g, padlockIcon,
-                               juce::Rectangle<float> (12.0f, 12.0f).withCentre (iconSlot.toFloat().getCentre()),
-                               CreateStyle::textSecondary().withAlpha (0.64f), 1.0f);
+        drawIconClipped (g, padlockIcon, juce::Rectangle<float> (12.0f, 12.0f).withCentre (iconSlot.toFloat().getCentre()),
+                         CreateStyle::textSecondary().withAlpha (0.64f), 1.0f);
 }
 
 void paintUserStageHeader (juce::Graphics& g, juce::Rectangle<int> r, const SoundModule* module, juce::Colour accent)
@@ -455,9 +463,8 @@ void paintFactoryStageDetail (juce::Graphics& g, juce::Rectangle<int> area, cons
     juce::Rectangle<int> row (L.tile.getX() + 6, L.tile.getY() + 3, std::max (W - 12, 0),
                               std::max (L.tile.getHeight() - 6, 0));
     const auto iconColumn = row.removeFromLeft (std::min (std::max (W - 12, 0), 20));
-    CreateIcons::drawIcon (g, CreateIcons::iconForStage ((int) module->stage),
-                           juce::Rectangle<float> (16.0f, 16.0f).withCentre (iconColumn.toFloat().getCentre()), tone,
-                           0.96f);
+    drawIconClipped (g, CreateIcons::iconForStage ((int) module->stage),
+                     juce::Rectangle<float> (16.0f, 16.0f).withCentre (iconColumn.toFloat().getCentre()), tone, 0.96f);
     row.removeFromLeft (std::min (row.getWidth(), 5));
     const auto readOnly = row.removeFromRight (std::min (row.getWidth(), 65));
     text (g, "Read-only", readOnly.withTrimmedTop (2).withHeight (std::max (0, readOnly.getHeight() - 4)),
