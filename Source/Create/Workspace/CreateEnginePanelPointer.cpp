@@ -301,6 +301,8 @@ juce::MouseCursor CreateEnginePanel::getCoreDetailCursor (juce::Point<int> p) co
     const auto* core = getSelectedUserCore();
     if (core == nullptr && ! pickingCoreForSlot && getFactoryCoreDuplicateTabBounds (bounds).contains (p))
         return hand;
+    if (core != nullptr && getMacroLfoEditorBounds().contains (p))
+        return hand;
     if (core != nullptr)
     {
         for (const auto& card : getTuningControlBounds (bounds, *core, stageIndex))
@@ -444,7 +446,8 @@ void CreateEnginePanel::pressCoreDetail (const juce::MouseEvent& e)
 
     if (getSelectedUserCore() == nullptr && ! pickingCoreForSlot && getFactoryCoreDuplicateTabBounds (bounds).contains (p))
         return createUserCoreFromFactoryCore();
-    if (hitTuningControl (e) || beginTuningDrag (e))
+    // The macro LFO editor first, then the tuning drags.
+    if (handleMacroLfoMouseDown (e) || hitTuningControl (e) || beginTuningDrag (e))
         return;
 
     const int stage = findDetailStageCard (p);
@@ -465,13 +468,19 @@ void CreateEnginePanel::pressCoreDetail (const juce::MouseEvent& e)
 void CreateEnginePanel::mouseDrag (const juce::MouseEvent& e)
 {
     if (isHomeMode() && page == coresPage && getInsetContentBounds (*this).getWidth() >= 220)
-        dragTuningControl (e.getPosition());
+        if (! dragMacroLfoNode (e.getPosition()))
+            dragTuningControl (e.getPosition());
 }
 
 void CreateEnginePanel::mouseUp (const juce::MouseEvent&)
 {
     if (isHomeMode() && page == coresPage)
+    {
+        // A gesture's end saves an LFO edit, or retries one whose save failed.
+        if (lfoDragActive || lfoEditPending)
+            endLfoDrag();
         finishTuningDrag();
+    }
 }
 
 //==============================================================================

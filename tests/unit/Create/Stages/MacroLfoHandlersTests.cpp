@@ -4,6 +4,7 @@
 #include "Create/Stages/MacroLfoEditor.h"
 #include "Create/Workspace/CoreRecipes.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "UI/UiTestKit.h"
 #include "UI/WindowTestKit.h"
 
 #include <gtest/gtest.h>
@@ -278,4 +279,29 @@ TEST_F (MacroLfoHandlersTest, WhilePickingForASlotTheEditIsHeardOnThatSlotsLane)
     ASSERT_TRUE (press (getLfoEditorButtonBounds (editor, 2)));
     EXPECT_FALSE (panel->isLfoEditPending());
     EXPECT_EQ (readLfoTuningValue (stageOnDisk(), "lfoShapeIndex", -1.0f), 2.0f);
+}
+
+TEST_F (MacroLfoHandlersTest, ThePanelsPointerGesturesReachTheEditor)
+{
+    ASSERT_TRUE (press (getLfoEditorButtonBounds (editor, 4)));
+    const auto at = [] (juce::Point<int> p) { return p.toFloat(); };
+
+    // Alt-click through the pointer removes a node and starts no drag.
+    panel->mouseDown (uitest::mouseEvent (*panel, at (nodePoint (1)), juce::ModifierKeys::altModifier));
+    panel->mouseUp (uitest::mouseEvent (*panel, at (nodePoint (1))));
+    EXPECT_EQ (nodeCount (stageOnDisk()), 4);
+
+    // Press, drag and release: saved once, on the release. Nodes now at 0,
+    // 0.5 (at the top, under the shape buttons), 0.75 and 1.
+    const auto start = nodePoint (2);
+    const juce::Point<int> end (start.x, plot.getBottom());
+    panel->mouseDown (uitest::mouseEvent (*panel, at (start)));
+    EXPECT_TRUE (panel->isLfoDragActive());
+    const auto before = recipeFile (core.id).loadFileAsString();
+    panel->mouseDrag (uitest::mouseEvent (*panel, at (end)));
+    EXPECT_EQ (recipeFile (core.id).loadFileAsString(), before);
+    panel->mouseUp (uitest::mouseEvent (*panel, at (end)));
+    EXPECT_FALSE (panel->isLfoDragActive());
+    int count = 0;
+    EXPECT_EQ (readLfoNodes (stageOnDisk(), count)[2].y, 0.0f);
 }
