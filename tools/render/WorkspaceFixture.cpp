@@ -1,6 +1,7 @@
 #include "WorkspaceFixture.h"
 
 #include "Assets/UserAssetStore.h"
+#include "Create/Model/LfoNodeEditing.h"
 #include "Create/Model/UserCoreLibrary.h"
 #include "Engines/CustomEngineManager.h"
 #include "Processor/PluginProcessor.h"
@@ -107,6 +108,16 @@ juce::String WorkspaceFixture::fill (MarivoluteAudioProcessor& processor)
     {
         auto entry = UserCoreLibrary::makeRecipeFromFactoryCore ((uint8_t) core);
         entry.name = name;
+        // The warm recipe's macro LFO draws a shape of its own (six nodes).
+        if (! entry.recipe.components.empty() && entry.recipe.components[0].component == "motion.macro_lfo")
+        {
+            LfoNodes nodes {};
+            const float xs[] = { 0.0f, 0.16f, 0.34f, 0.55f, 0.78f, 1.0f };
+            const float ys[] = { 0.2f, 0.85f, 0.4f, 0.7f, 0.3f, 0.2f };
+            for (size_t i = 0; i < 6; ++i)
+                nodes[i] = { xs[i], ys[i] };
+            writeLfoNodes (entry.recipe.components[0], nodes, 6);
+        }
         if (const auto result = UserCoreLibrary::saveUserCore (entry); result.failed())
             return result.getErrorMessage();
     }
