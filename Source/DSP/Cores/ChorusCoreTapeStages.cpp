@@ -93,12 +93,62 @@ inline __m128 sineTimes (__m128 phase, __m128 depth) noexcept
 }
 
 #endif
+
+#if MARIVOLUTE_TAPE_VECTOR && MARIVOLUTE_AVX2_LOOPS
+// sineTimes eight lanes at a time: the same operations in the same order (no
+// fused multiply-adds in this build either), so the same bits in every lane.
+
+MARIVOLUTE_AVX2_TARGET inline __m256 select8 (__m256 mask, __m256 a, __m256 b) noexcept
+{
+    return _mm256_or_ps (_mm256_and_ps (mask, a), _mm256_andnot_ps (mask, b));
+}
+
+MARIVOLUTE_AVX2_TARGET inline __m256 sineTimes8 (__m256 phase, __m256 depth) noexcept
+{
+    const __m256 x = _mm256_mul_ps (_mm256_set1_ps (twoPi), phase);
+    const __m256 qf = _mm256_mul_ps (x, _mm256_set1_ps (2.0f / fastmath::pi));
+    const __m256 half = select8 (_mm256_cmp_ps (qf, _mm256_setzero_ps(), _CMP_GE_OQ), _mm256_set1_ps (0.5f), _mm256_set1_ps (-0.5f));
+    const __m256i q = _mm256_cvttps_epi32 (_mm256_add_ps (qf, half));
+    const __m256 fq = _mm256_cvtepi32_ps (q);
+    const __m256 r = _mm256_sub_ps (_mm256_sub_ps (x, _mm256_mul_ps (fq, _mm256_set1_ps (1.5703125f))),
+                                    _mm256_mul_ps (fq, _mm256_set1_ps (4.83826794897e-4f)));
+    const __m256 z = _mm256_mul_ps (r, r);
+
+    __m256 sp = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (-1.9515295891e-4f), z), _mm256_set1_ps (8.3321608736e-3f));
+    sp = _mm256_sub_ps (_mm256_mul_ps (sp, z), _mm256_set1_ps (1.6666654611e-1f));
+    const __m256 sv = _mm256_add_ps (_mm256_mul_ps (_mm256_mul_ps (sp, z), r), r);
+
+    __m256 cp = _mm256_sub_ps (_mm256_mul_ps (_mm256_set1_ps (2.443315711809948e-5f), z), _mm256_set1_ps (1.388731625493765e-3f));
+    cp = _mm256_add_ps (_mm256_mul_ps (cp, z), _mm256_set1_ps (4.166664568298827e-2f));
+    const __m256 cv = _mm256_add_ps (_mm256_sub_ps (_mm256_mul_ps (_mm256_mul_ps (cp, z), z), _mm256_mul_ps (_mm256_set1_ps (0.5f), z)),
+                                     _mm256_set1_ps (1.0f));
+
+    const __m256i one = _mm256_set1_epi32 (1), two = _mm256_set1_epi32 (2);
+    const __m256 swap = _mm256_castsi256_ps (_mm256_cmpeq_epi32 (_mm256_and_si256 (q, one), one));
+    const __m256 negate = _mm256_castsi256_ps (_mm256_cmpeq_epi32 (_mm256_and_si256 (q, two), two));
+    __m256 sine = select8 (swap, cv, sv);
+    sine = _mm256_xor_ps (sine, _mm256_and_ps (negate, _mm256_set1_ps (-0.0f)));
+    return _mm256_mul_ps (sine, depth);
+}
+
+/** The groups of eight of sines(); returns how many samples it did. */
+MARIVOLUTE_AVX2_TARGET int sinesEight (const float* phases, float depth, int len, float* out) noexcept
+{
+    const __m256 d = _mm256_set1_ps (depth);
+    int j = 0;
+    for (; j + 8 <= len; j += 8)
+        _mm256_storeu_ps (out + j, sineTimes8 (_mm256_loadu_ps (phases + j), d));
+    return j;
+}
+#endif
 } // namespace
 
 VectorPath defaultVectorPath() noexcept
 {
    #if MARIVOLUTE_TAPE_VECTOR
     #if defined (__GNUC__) || defined (__clang__)
+    if (coresupport::hasAvx2Loops())
+        return VectorPath::wide;
     return __builtin_cpu_supports ("sse2") ? VectorPath::vector : VectorPath::portable;
     #else
     return VectorPath::vector;
@@ -112,7 +162,11 @@ void sines (const float* phases, float depth, int len, float* out, VectorPath pa
 {
     int j = 0;
    #if MARIVOLUTE_TAPE_VECTOR
-    if (path == VectorPath::vector)
+   #if MARIVOLUTE_AVX2_LOOPS
+    if (path == VectorPath::wide && coresupport::hasAvx2Loops())
+        j = sinesEight (phases, depth, len, out);
+   #endif
+    if (path != VectorPath::portable)
     {
         const __m128 d = _mm_set1_ps (depth);
         for (; j + 4 <= len; j += 4)
@@ -297,7 +351,7 @@ void drive (const float* x, const float* colour, float driveScale, int len, floa
 {
     int j = 0;
    #if MARIVOLUTE_TAPE_VECTOR
-    if (path == VectorPath::vector)
+    if (path != VectorPath::portable)
     {
         const __m128 scale = _mm_set1_ps (driveScale), one = _mm_set1_ps (1.0f);
         for (; j + 4 <= len; j += 4)
@@ -332,7 +386,7 @@ void Head::read (int firstWrite, const float* delays, float tension, int len, fl
     const float ringSize = (float) (mask + 1);
     int j = 0;
    #if MARIVOLUTE_TAPE_VECTOR
-    if (path == VectorPath::vector)
+    if (path != VectorPath::portable)
     {
         const __m128 size = _mm_set1_ps (ringSize), zero = _mm_setzero_ps();
         const __m128 t = _mm_set1_ps (tension), two = _mm_set1_ps (2.0f), three = _mm_set1_ps (3.0f);

@@ -18,11 +18,12 @@ constexpr int chunkSize = 128;
     everywhere. */
 enum class VectorPath
 {
+    wide,       // the sines eight samples at a time in AVX2 registers, the rest as vector
     vector,     // four samples at a time in SSE registers
     portable    // one sample at a time, plain code
 };
 
-/** The vector form when this build and processor have it. */
+/** The widest form this build and processor have. */
 VectorPath defaultVectorPath() noexcept;
 
 /** out[j] = sin (2 pi phases[j]) x depth, the sine as fastmath::sinCos

@@ -234,13 +234,28 @@ TEST (TapeStages, VectorAndPortablePathsGiveTheSameBits)
     const int m = (int) phases.size();
     vectorOut.resize ((size_t) m);
     portableOut.resize ((size_t) m);
-    sines (phases.data(), 0.0021f, m, vectorOut.data(), VectorPath::vector);
     sines (phases.data(), 0.0021f, m, portableOut.data(), VectorPath::portable);
-    EXPECT_TRUE (sameBits (vectorOut.data(), portableOut.data(), m));
+    for (VectorPath path : { VectorPath::wide, VectorPath::vector })
+    {
+        // Lengths that leave tails of every size after the groups of eight and four.
+        for (int len : { m, m - 1, m - 3, m - 5, m - 7, 7, 3 })
+        {
+            std::vector<float> out ((size_t) len);
+            sines (phases.data(), 0.0021f, len, out.data(), path);
+            EXPECT_TRUE (sameBits (out.data(), portableOut.data(), len)) << (int) path << " " << len;
+        }
+        // In place, as the oscillators call it.
+        std::vector<float> inPlace (phases);
+        sines (inPlace.data(), 0.0021f, m, inPlace.data(), path);
+        EXPECT_TRUE (sameBits (inPlace.data(), portableOut.data(), m)) << (int) path;
+    }
 
     // The whole core, head reads round the ring's end included.
-    const auto a = renderTape (VectorPath::vector);
     const auto b = renderTape (VectorPath::portable);
-    for (int ch = 0; ch < 2; ++ch)
-        EXPECT_TRUE (sameBits (a.getReadPointer (ch), b.getReadPointer (ch), a.getNumSamples())) << ch;
+    for (VectorPath path : { VectorPath::wide, VectorPath::vector })
+    {
+        const auto a = renderTape (path);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_TRUE (sameBits (a.getReadPointer (ch), b.getReadPointer (ch), a.getNumSamples())) << (int) path << " " << ch;
+    }
 }
