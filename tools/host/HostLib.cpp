@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <atomic>
 #include <cmath>
@@ -851,6 +852,62 @@ juce::Image captureScreenArea (juce::Rectangle<int> area)
     return image;
 }
 
+bool clickScreenPoint (juce::Point<int> point)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        return false;
+    ::Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    const bool ok = XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor) != 0;
+    if (ok)
+    {
+        XTestFakeMotionEvent (display, -1, point.x, point.y, CurrentTime);
+        XSync (display, False);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XTestFakeButtonEvent (display, 1, False, 50);
+        XSync (display, False);
+    }
+    XCloseDisplay (display);
+    return ok;
+}
+
+int countTopLevelWindowsTitled (const juce::String& title)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        return -1;
+    ::Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return -1;
+
+    int count = 0;
+    ::Window rootReturn = 0, parentReturn = 0;
+    ::Window* children = nullptr;
+    unsigned int numChildren = 0;
+    if (XQueryTree (display, DefaultRootWindow (display), &rootReturn, &parentReturn, &children, &numChildren) != 0)
+    {
+        for (unsigned int i = 0; i < numChildren; ++i)
+        {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes (display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+                continue;
+            // JUCE writes the title as UTF8_STRING, which XFetchName skips.
+            XTextProperty name {};
+            if (XGetWMName (display, children[i], &name) != 0 && name.value != nullptr)
+            {
+                if (title == juce::String::fromUTF8 ((const char*) name.value, (int) name.nitems))
+                    ++count;
+                XFree (name.value);
+            }
+        }
+        if (children != nullptr)
+            XFree (children);
+    }
+    XCloseDisplay (display);
+    return count;
+}
+
 EditorResult PluginHost::openEditorOnScreen (const OnScreenEditorSettings& settings)
 {
     EditorResult r;
@@ -896,6 +953,24 @@ EditorResult PluginHost::openEditorOnScreen (const OnScreenEditorSettings& setti
         r.resizedHeight = editor->getHeight();
     }
 
+    for (const auto point : settings.clicks)
+    {
+        if (! clickScreenPoint (point))
+            return r.error = "The X server took no click (no display or no test extension)", r;
+        pumpMessages (settings.clickPauseMs);
+    }
+    if (settings.windowTitle.isNotEmpty())
+        r.titledWindowsOpen = countTopLevelWindowsTitled (settings.windowTitle);
+    if (settings.screenPng != juce::File())
+    {
+        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        const auto image = captureScreenArea (display != nullptr ? display->totalArea : juce::Rectangle<int>());
+        juce::MemoryOutputStream png;
+        if (! image.isValid() || ! juce::PNGImageFormat().writeImageToStream (image, png)
+            || ! settings.screenPng.replaceWithData (png.getData(), png.getDataSize()))
+            r.error = "Could not capture the screen into " + settings.screenPng.getFullPathName();
+    }
+
     r.width = editor->getWidth();
     r.height = editor->getHeight();
 
@@ -913,6 +988,11 @@ EditorResult PluginHost::openEditorOnScreen (const OnScreenEditorSettings& setti
     // As in openEditorOffscreen: the editor goes before its window.
     editor.reset();
     pumpMessages (20);
+    if (settings.windowTitle.isNotEmpty())
+    {
+        pumpMessages (300);
+        r.titledWindowsAfter = countTopLevelWindowsTitled (settings.windowTitle);
+    }
 
     r.ok = r.error.isEmpty() && r.width > 0 && r.height > 0;
     if (r.error.isEmpty() && ! r.ok)

@@ -108,6 +108,9 @@ struct EditorResult
     int width = 0, height = 0;
     int openedWidth = 0, openedHeight = 0; ///< the size right after opening
     int resizedWidth = 0, resizedHeight = 0; ///< after the requested resize, when one was asked for
+    /** Top-level windows titled windowTitle while the editor was open (after
+        the clicks) and once it was closed; -1 when none was asked for. */
+    int titledWindowsOpen = -1, titledWindowsAfter = -1;
 };
 
 struct OnScreenEditorSettings
@@ -119,7 +122,22 @@ struct OnScreenEditorSettings
     int minMilliseconds = 0;
     juce::File png;              ///< where the captured window goes; optional
     int resizeWidth = 0;         ///< a width to ask for after running; 0 for none
+    /** Screen points clicked one after another with the X server's test
+        extension, as a user's mouse would, after running; each is followed
+        by clickPauseMs of running. */
+    std::vector<juce::Point<int>> clicks;
+    int clickPauseMs = 1500;
+    juce::File screenPng;        ///< the whole screen after the clicks; optional
+    juce::String windowTitle;    ///< top-level windows of this title are counted
 };
+
+/** Clicks the left button at a screen point through the X server's test
+    extension; false without a display or the extension. */
+bool clickScreenPoint (juce::Point<int> point);
+
+/** The mapped top-level windows on the screen whose title is title; -1
+    without a display. */
+int countTopLevelWindowsTitled (const juce::String& title);
 
 /** The pixels of a screen rectangle as the X server holds them (the plug-in
     draws into its own X window). A null image without a display. */

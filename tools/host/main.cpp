@@ -21,7 +21,9 @@ const char* usageText =
     "  marivolute-host layouts <bundle.vst3>\n"
     "  marivolute-host editor <bundle.vst3> [--ms 1000]     (needs a display)\n"
     "  marivolute-host editor <bundle.vst3> --png e.png [--ms 5000] [--set id=value]... [--resize-width W]\n"
-    "                  the editor on screen, captured from the X server after it ran (needs a display)\n";
+    "                  [--click X,Y]... [--click-pause 1500] [--screen-png s.png] [--count-windows TITLE]\n"
+    "                  the editor on screen, captured from the X server after it ran (needs a display); the\n"
+    "                  clicks go through the X server's test extension after the run\n";
 
 juce::String dbText (float linear)
 {
@@ -164,6 +166,30 @@ int runEditor (PluginHost& host, const juce::StringArray& args)
                 return fail ("--resize-width needs a number of pixels");
             settings.resizeWidth = (int) width;
         }
+        else if (args[k] == "--click" && k + 1 < args.size())
+        {
+            const auto xy = juce::StringArray::fromTokens (args[++k], ",", {});
+            double x = 0.0, y = 0.0;
+            if (xy.size() != 2 || ! parseDouble (xy[0], x) || ! parseDouble (xy[1], y) || x < 0.0 || y < 0.0
+                || x > 20000.0 || y > 20000.0)
+                return fail ("--click needs X,Y in screen pixels");
+            settings.clicks.push_back ({ (int) x, (int) y });
+        }
+        else if (args[k] == "--click-pause" && k + 1 < args.size())
+        {
+            double pause = 0.0;
+            if (! parseDouble (args[++k], pause) || pause < 0.0 || pause > 60000.0)
+                return fail ("--click-pause needs milliseconds");
+            settings.clickPauseMs = (int) pause;
+        }
+        else if (args[k] == "--screen-png" && k + 1 < args.size())
+        {
+            settings.screenPng = juce::File::getCurrentWorkingDirectory().getChildFile (args[++k]);
+        }
+        else if (args[k] == "--count-windows" && k + 1 < args.size())
+        {
+            settings.windowTitle = args[++k];
+        }
         else if (args[k] == "--png" || args[k] == "--ms")
         {
             ++k;
@@ -183,6 +209,9 @@ int runEditor (PluginHost& host, const juce::StringArray& args)
         std::cout << "resized:   " << r.resizedWidth << " x " << r.resizedHeight << "\n";
     std::cout << "editor:    " << r.width << " x " << r.height << "\n"
               << "wrote:     " << settings.png.getFullPathName() << "\n";
+    if (settings.windowTitle.isNotEmpty())
+        std::cout << "windows \"" << settings.windowTitle << "\": " << r.titledWindowsOpen << " open, "
+                  << r.titledWindowsAfter << " after the editor closed\n";
     return 0;
 }
 

@@ -5,6 +5,8 @@
 #include "RenderCommands.h"
 #include "RenderSupport.h"
 
+#include "Create/Model/CreateSession.h"
+#include "Editor/DetachedCreateWindow.h"
 #include "Editor/PluginEditor.h"
 #include "Processor/PluginProcessor.h"
 #include "UI/LabelWithContainer.h"
@@ -99,6 +101,41 @@ bool letReadoutsSettle (juce::Component& editor)
     return true;
 }
 
+/** Opens Create as asked: docked beside the faceplate, docked over it (the
+    editor kept at the faceplate's width) or in its own window; with a
+    draft, a new engine draft is open. Returns the component to paint (the
+    editor, or the detached window's content), or null with a message. */
+juce::Component* openCreateAs (MarivolutePluginEditor& editor, const juce::String& mode, bool withDraft)
+{
+    editor.openCreate();
+    if (! editor.isCreateOpen())
+        return fail ("Create did not open"), nullptr;
+    if (withDraft && editor.getCreateSession() != nullptr)
+    {
+        editor.getCreateSession()->newEngineDraft();
+        editor.getCreateSession()->setDraftName ("Glass Choir");
+    }
+
+    if (mode == "overlay")
+    {
+        editor.setSize (editor.getWidth() - editor.getDockWidth(), editor.getHeight());
+        if (! editor.isCreateOverlayMode())
+            return fail ("the dock is not over the faceplate at this width"), nullptr;
+        return &editor;
+    }
+    if (mode == "detached")
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            return fail ("--create detached needs a display (xvfb-run)"), nullptr;
+        prepareBareXDisplay();
+        editor.detachCreateWindow();
+        auto* window = editor.getDetachedCreateWindow();
+        if (window == nullptr || window->getContentComponent() == nullptr)
+            return fail ("the Create window did not open"), nullptr;
+        return window->getContentComponent();
+    }
+    return &editor;
+}
 } // namespace
 
 std::unique_ptr<juce::AudioProcessorEditor> openSettledEditor (MarivoluteAudioProcessor& processor)
@@ -120,10 +157,15 @@ int runEditor (const juce::StringArray& arguments)
     auto args = arguments;
     const bool drawerOpen = args.contains ("--drawer-open");
     args.removeString ("--drawer-open");
+    const bool withDraft = args.contains ("--draft");
+    args.removeString ("--draft");
 
     Options options;
-    if (! options.parse (args, { "engine", "scale", "png", "pack" }))
+    if (! options.parse (args, { "engine", "scale", "png", "pack", "create" }))
         return 2;
+    const auto createMode = options.get ("create");
+    if (options.has ("create") && ! juce::StringArray { "docked", "overlay", "detached" }.contains (createMode))
+        return fail ("--create needs docked, overlay or detached"), 2;
 
     const auto engine = options.getInt ("engine", 0, 4);
     if (! engine)
@@ -138,6 +180,12 @@ int runEditor (const juce::StringArray& arguments)
         if (text.isEmpty() || ! text.containsOnly ("0123456789.") || scale < 0.5 || scale > 1.5)
             return fail ("--scale needs a number from 0.5 to 1.5"), 2;
         ::setenv ("MARIVOLUTE_QA_SCALE", text.toRawUTF8(), 1);
+    }
+    else if (createMode == "overlay")
+    {
+        // The dock covers the faceplate when the editor keeps the
+        // faceplate's width at a fixed scale.
+        ::setenv ("MARIVOLUTE_QA_SCALE", "1", 1);
     }
     else
     {
@@ -159,10 +207,20 @@ int runEditor (const juce::StringArray& arguments)
             if (drawerOpen && ! openDrawer (*faceplate))
                 return fail ("the editor's drawer did not open");
 
-            juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
+            juce::Component* shown = editor.get();
+            if (options.has ("create"))
+            {
+                shown = openCreateAs (*faceplate, createMode, withDraft);
+                if (shown == nullptr)
+                    return 1;
+                if (! letArtArrive (*faceplate) || ! letReadoutsSettle (*editor))
+                    return fail ("the editor did not settle with Create open");
+            }
+
+            juce::Image image (juce::Image::ARGB, shown->getWidth(), shown->getHeight(), true, juce::SoftwareImageType());
             {
                 juce::Graphics g (image);
-                editor->paintEntireComponent (g, true);
+                shown->paintEntireComponent (g, true);
             }
             result = writePng (image, juce::File::getCurrentWorkingDirectory().getChildFile (options.get ("png"))) ? 0 : 1;
         }
