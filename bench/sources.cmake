@@ -7,6 +7,7 @@ set(ROOM_SOURCES
   CoreDetailBench.cpp
   CreateDockBench.cpp
   CreateDraftBench.cpp
+  CreateHostingBench.cpp
   CoresPageBench.cpp
   CreateLookBench.cpp
   DialogBench.cpp
