@@ -207,5 +207,5 @@ void BM_CreateHostingAgain (benchmark::State& state)
     editor.reset();
     drainMessages();
 }
-BENCHMARK (BM_CreateHostingAgain)->Arg (10)->Arg (40)->Arg (120)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_CreateHostingAgain)->Arg (10)->Arg (40)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace
