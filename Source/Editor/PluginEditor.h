@@ -50,6 +50,7 @@ namespace marivolute::createhost
 {
 class CreateDialogs;
 }
+struct CreateHomeAction;
 
 /** The scale MARIVOLUTE_QA_SCALE forces (0.5 .. 1.5), or 0 when it forces none. */
 float getQaScale();
@@ -322,6 +323,9 @@ private:
 
     // Create hosting (its own files: PluginEditorCreate*.cpp)
     void installCreateHeaderActions (marivolute::ui::TopHeaderBar& bar);
+    void goHome (const CreateHomeAction& action);
+    void takeDockedSize();
+    void showLibraryEngineInUse();
     void logCreate (const juce::String& text);
     juce::LookAndFeel& createDialogLookAndFeel();
     void endAssetPreview();

@@ -40,6 +40,25 @@ int MarivolutePluginEditor::getDockWidth() const
     return marivolute::editorgeometry::dockWidthForScale (uiScale);
 }
 
+void MarivolutePluginEditor::takeDockedSize()
+{
+    const int dockWidth = getDockWidth();
+    setSize (baseWidth + dockWidth, baseHeight);
+    overlayMode = ch::isOverlayMode (getWidth(), baseWidth, dockWidth);
+    createDock->setOverlayMode (overlayMode);
+}
+
+void MarivolutePluginEditor::showLibraryEngineInUse()
+{
+    // The library changed (a save) or Create let go of the engine: the
+    // selector and the header's menu list it afresh and the faceplate shows
+    // the processor's engine.
+    engineSelector.library = processor.getCustomEngineManager();
+    if (header != nullptr)
+        header->refreshEngineMenu (engineSelector.library);
+    syncEngineSkinFromProcessor();
+}
+
 //==============================================================================
 void MarivolutePluginEditor::createCreateWorkspace()
 {
@@ -51,10 +70,7 @@ void MarivolutePluginEditor::createCreateWorkspace()
             updateBreadcrumbs();
             if (createSession->getActiveDraft() == nullptr && createSession->getSuspendedDraft() == nullptr)
             {
-                engineSelector.library = processor.getCustomEngineManager();
-                if (header != nullptr)
-                    header->refreshEngineMenu (engineSelector.library);
-                syncEngineSkinFromProcessor();
+                showLibraryEngineInUse();
             }
             if (createDock != nullptr)
                 createDock->refreshFromSession();
@@ -66,10 +82,7 @@ void MarivolutePluginEditor::createCreateWorkspace()
         createSession->onEngineSaved = [this] (const juce::Uuid&)
         {
             createSavedEngine = true;
-            engineSelector.library = processor.getCustomEngineManager();
-            if (header != nullptr)
-                header->refreshEngineMenu (engineSelector.library);
-            syncEngineSkinFromProcessor();
+            showLibraryEngineInUse();
         };
         createSession->onVisualChanged = [this] (const marivolute::CustomEngineVisual& visual)
         {
@@ -198,10 +211,7 @@ void MarivolutePluginEditor::openCreate()
     createDock->setLiveAnalysisEnabled (liveVisualizersEnabled);
     updateSelectionOverlayVisibility();
 
-    const int dockWidth = getDockWidth();
-    setSize (baseWidth + dockWidth, baseHeight);
-    overlayMode = ch::isOverlayMode (getWidth(), baseWidth, dockWidth);
-    createDock->setOverlayMode (overlayMode);
+    takeDockedSize();
 
     layoutCreateWorkspace();
     refreshCreateOverlayTargets();
@@ -354,10 +364,7 @@ bool MarivolutePluginEditor::saveCreateDraft()
         return false;
     }
 
-    engineSelector.library = processor.getCustomEngineManager();
-    if (header != nullptr)
-        header->refreshEngineMenu (engineSelector.library);
-    syncEngineSkinFromProcessor();
+    showLibraryEngineInUse();
     createSavedEngine = true;
     logCreate (ch::logline::savedDraft);
     return true;
@@ -457,10 +464,7 @@ void MarivolutePluginEditor::dockCreateWindow()
     logCreate (ch::logline::dockedWindow);
 
     applyResizeLimits();
-    const int dockWidth = getDockWidth();
-    setSize (baseWidth + dockWidth, baseHeight);
-    overlayMode = ch::isOverlayMode (getWidth(), baseWidth, dockWidth);
-    createDock->setOverlayMode (overlayMode);
+    takeDockedSize();
 
     layoutCreateWorkspace();
     updateSelectionOverlayVisibility();

@@ -41,32 +41,50 @@ void showHome (marivolute::create::CreateDockPanel* dock, CreateSession* session
 }
 } // namespace
 
+/** The home and library tabs: what each logs, the dock's page it shows and
+    the section the header marks. */
+struct CreateHomeAction
+{
+    const char* log;
+    void (marivolute::create::CreateDockPanel::*page)();
+    const char* section;
+};
+
+namespace
+{
+const CreateHomeAction homeEngines { "home: engines", &marivolute::create::CreateDockPanel::showEnginesLibrary, "engines" };
+const CreateHomeAction libraryEngines { "home section: engines", &marivolute::create::CreateDockPanel::showEnginesLibrary,
+                                        "engines" };
+const CreateHomeAction libraryAssets { "home section: assets", &marivolute::create::CreateDockPanel::showAssetsLibrary,
+                                       "assets" };
+const CreateHomeAction libraryCores { "home section: cores", &marivolute::create::CreateDockPanel::showCoresLibrary, "cores" };
+} // namespace
+
+void MarivolutePluginEditor::goHome (const CreateHomeAction& action)
+{
+    logCreate (action.log);
+    showHome (createDock.get(), createSession.get(), action.page);
+    setHomeSection (action.section);
+}
+
 void MarivolutePluginEditor::onCreateHome()
 {
-    logCreate ("home: engines");
-    showHome (createDock.get(), createSession.get(), &marivolute::create::CreateDockPanel::showEnginesLibrary);
-    setHomeSection ("engines");
+    goHome (homeEngines);
 }
 
 void MarivolutePluginEditor::onLibraryEngines()
 {
-    logCreate ("home section: engines");
-    showHome (createDock.get(), createSession.get(), &marivolute::create::CreateDockPanel::showEnginesLibrary);
-    setHomeSection ("engines");
+    goHome (libraryEngines);
 }
 
 void MarivolutePluginEditor::onLibraryAssets()
 {
-    logCreate ("home section: assets");
-    showHome (createDock.get(), createSession.get(), &marivolute::create::CreateDockPanel::showAssetsLibrary);
-    setHomeSection ("assets");
+    goHome (libraryAssets);
 }
 
 void MarivolutePluginEditor::onLibraryCores()
 {
-    logCreate ("home section: cores");
-    showHome (createDock.get(), createSession.get(), &marivolute::create::CreateDockPanel::showCoresLibrary);
-    setHomeSection ("cores");
+    goHome (libraryCores);
 }
 
 void MarivolutePluginEditor::onCreateNewDraft()
