@@ -1,18 +1,21 @@
 #include "BenchSupport.h"
 
+#include "Assets/PreviewFrames.h"
 #include "Create/Dock/CreateAppearancePanel.h"
 #include "Create/Look/CreatePanelLookAndFeel.h"
 #include "Create/Model/CreateSession.h"
 #include "Processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 
 // One full paint of the Appearance page (360 x 620, children included) on a
-// factory-engine draft, for a knob (its preview decodes a 3132 x 3132 sheet
-// and the miniature faceplate's backpanel) and for the backpanel itself.
-// "Cold" is the first paint of a process, which reads, checks and decodes the
-// art; "warm" paints from the decoded art. Run alone
+// factory-engine draft, for a knob (its preview is one frame of a 3132 x 3132
+// sheet on the miniature faceplate's backpanel) and for the backpanel itself.
+// "Cold" is the first paint of a process: it asks workers for the previews
+// and paints without them; shown_ms is the wall time until they have
+// arrived and are painted. "Warm" paints with the previews. Run alone
 // (--benchmark_filter=BM_AppearancePanel): each cold paint needs art that no
 // earlier benchmark of the process decoded.
 
@@ -64,19 +67,30 @@ struct AppearanceRig
 void coldPaint (benchmark::State& state, const char* id)
 {
     AppearanceRig rig (id);
-    double grownMiB = 0.0;
+    double grownMiB = 0.0, firstMs = 0.0, shownMs = 0.0;
     for (auto _ : state)
     {
         const long before = benchsupport::residentBytes();
+        const auto t0 = std::chrono::steady_clock::now();
         rig.paint();
+        const auto t1 = std::chrono::steady_clock::now();
+        marivolute::PreviewFrames::getInstance().waitUntilIdle (120000);
+        rig.paint();
+        const auto t2 = std::chrono::steady_clock::now();
+        firstMs = std::chrono::duration<double, std::milli> (t1 - t0).count();
+        shownMs = std::chrono::duration<double, std::milli> (t2 - t0).count();
         grownMiB = (double) (benchsupport::residentBytes() - before) / (1024.0 * 1024.0);
     }
+    state.counters["first_paint_wall_ms"] = firstMs;
+    state.counters["shown_ms"] = shownMs;
     state.counters["rss_growth_MiB"] = grownMiB;
 }
 
 void warmPaint (benchmark::State& state, const char* id)
 {
     AppearanceRig rig (id);
+    rig.paint();
+    marivolute::PreviewFrames::getInstance().waitUntilIdle (120000);
     rig.paint();
     const long before = benchsupport::residentBytes();
     for (auto _ : state)

@@ -1,5 +1,7 @@
 #include "BenchSupport.h"
 
+#include "Assets/AssetRepository.h"
+#include "Assets/PreviewFrames.h"
 #include "Create/Look/CreatePanelLookAndFeel.h"
 #include "Create/Model/CreateSession.h"
 #include "Create/Workspace/CreateEnginePanel.h"
@@ -13,8 +15,9 @@
 // The library pages of the engine workspace, painted by the panel itself
 // over a real session: the Engines page of a library with 64 user engines,
 // the repaint of one hovered card while its effect runs, and paging through
-// the Knobs group (72 factory sheets) with the decode cost and the resident
-// memory after each page. Run each alone (--benchmark_filter=...): the
+// the first twelve pages of the Knobs group (factory sheets of 3132 x 3132)
+// with the message thread's time per page, the time until the page's frames
+// are shown and the resident memory after each page. Run each alone (--benchmark_filter=...): the
 // first Knobs pages need a process that has decoded nothing yet.
 
 namespace
@@ -118,31 +121,42 @@ void BM_KnobsGroupPaging (benchmark::State& state)
         WorkspaceRig rig (0);
         rig.panel->showAssetsPage();
         rig.panel->openAssetCategory (1); // Knobs, All filter
-        const int pages = rig.panel->getAssetPageCount();
+        const int pages = std::min (rig.panel->getAssetPageCount(), 12);
         juce::Image image (juce::Image::ARGB, 640, 520, true, juce::SoftwareImageType());
-        double total = 0.0, first = 0.0;
+        double pageTotal = 0.0, pageMax = 0.0, shownTotal = 0.0, shownMax = 0.0;
         const auto before = benchsupport::residentBytes();
         for (int p = 0; p < pages; ++p)
         {
-            if (p > 0)
-            {
-                rig.clock += 1000.0; // no slide in flight
-                rig.panel->handlePageArrowClick (rig.panel->getActivePageArrowBounds (false).getCentre());
-                rig.clock += 1000.0;
-            }
+            // Message thread: the arrow click and the page's paint, which
+            // asks for the frames and paints empty art wells meanwhile.
+            rig.clock += 1000.0; // no slide in flight
             const auto t0 = std::chrono::steady_clock::now();
+            if (p > 0)
+                rig.panel->handlePageArrowClick (rig.panel->getActivePageArrowBounds (false).getCentre());
+            rig.clock += 1000.0;
             rig.paint (image);
-            const double ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - t0).count();
-            total += ms;
-            if (p == 0)
-                first = ms;
-            std::cerr << "knobs page " << p + 1 << "/" << pages << ": " << ms << " ms, resident "
-                      << benchsupport::residentBytes() / (1024.0 * 1024.0) << " MiB\n";
+            const auto t1 = std::chrono::steady_clock::now();
+            // The frames arrive from the workers; the panel paints again.
+            marivolute::PreviewFrames::getInstance().waitUntilIdle (120000);
+            rig.paint (image);
+            const auto t2 = std::chrono::steady_clock::now();
+            const double pageMs = std::chrono::duration<double, std::milli> (t1 - t0).count();
+            const double shownMs = std::chrono::duration<double, std::milli> (t2 - t0).count();
+            pageTotal += pageMs;
+            shownTotal += shownMs;
+            pageMax = std::max (pageMax, pageMs);
+            shownMax = std::max (shownMax, shownMs);
+            std::cerr << "knobs page " << p + 1 << "/" << pages << ": message thread " << pageMs << " ms, frames shown after "
+                      << shownMs << " ms, resident " << benchsupport::residentBytes() / (1024.0 * 1024.0) << " MiB, previews "
+                      << marivolute::PreviewFrames::getInstance().getMemoryUse().pixelBytes / 1024.0 << " KiB\n";
         }
         state.counters["pages"] = pages;
-        state.counters["first_page_ms"] = first;
-        state.counters["mean_page_ms"] = total / std::max (pages, 1);
+        state.counters["mean_page_ms"] = pageTotal / std::max (pages, 1);
+        state.counters["max_page_ms"] = pageMax;
+        state.counters["mean_shown_ms"] = shownTotal / std::max (pages, 1);
+        state.counters["max_shown_ms"] = shownMax;
         state.counters["grown_MiB"] = (benchsupport::residentBytes() - before) / (1024.0 * 1024.0);
+        state.counters["sheet_decodes"] = marivolute::AssetRepository::getInstance().getDecodeCount();
     }
 }
 } // namespace

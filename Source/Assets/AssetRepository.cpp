@@ -414,6 +414,33 @@ AssetResolution AssetRepository::readAssetFile (const juce::String& path)
     return res;
 }
 
+AssetResolution AssetRepository::readAssetUncached (const juce::String& path)
+{
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        if (! packSearched)
+            searchPackLocked();
+        if (auto it = resolutions.find (path);
+            it != resolutions.end() && it->second.wait_for (std::chrono::seconds (0)) == std::future_status::ready)
+            return it->second.get();
+    }
+
+    AssetResolution res;
+    try
+    {
+        res = readAssetFile (path);
+    }
+    catch (...)
+    {
+        res = {};
+        res.path = path;
+        res.detail = "asset_missing";
+    }
+    const std::lock_guard<std::mutex> lock (mutex);
+    logResolution (path, res.status, res.detail);
+    return res;
+}
+
 AssetImageResolution AssetRepository::decodeImage (const juce::String& path)
 {
     const auto res = loadAsset (path);
@@ -577,6 +604,13 @@ void AssetRepository::prefetchCompactSheets (const juce::StringArray& paths, con
                     jobs.push_back ({ [this, path, claim, gridFor, side] { runClaimedCompact (path, gridFor, side, *claim); },
                                       [claim] { giveUp (*claim); } });
     }
+    runOnWorkers (std::move (jobs));
+}
+
+void AssetRepository::runOnDecodeWorker (std::function<void()> run, std::function<void()> abandon)
+{
+    std::vector<WorkerJob> jobs;
+    jobs.push_back ({ std::move (run), std::move (abandon) });
     runOnWorkers (std::move (jobs));
 }
 

@@ -98,6 +98,12 @@ public:
         another thread is decoding the same file. */
     AssetImageResolution getImage (const juce::String& path, bool software);
 
+    /** The bytes of a pack file, checked as loadAsset checks them, without
+        keeping them: the answer loadAsset keeps when it has one, else a read
+        of its own that only the caller holds (a preview needs a file's
+        bytes once, for as long as it decodes them). */
+    AssetResolution readAssetUncached (const juce::String& path);
+
     /** The image when its decode has finished, else nothing; never waits
         and never starts a decode (the message thread asks this). */
     std::optional<juce::Image> findDecodedImage (const juce::String& path) const;
@@ -131,6 +137,11 @@ public:
         std::system_error when no thread can start. */
     using WorkerStarter = std::function<void (std::shared_ptr<std::atomic<bool>> cancel, std::function<void()> job)>;
     void setWorkerStarter (WorkerStarter starter);
+
+    /** Queues one job for the decode workers that prefetch uses; returns at
+        once. When the workers give up their queue (the plug-in is going
+        away, or no thread could start) abandon runs instead of run. */
+    void runOnDecodeWorker (std::function<void()> run, std::function<void()> abandon);
 
     /** Threads a prefetch uses at most. */
     static int maxDecodeThreads();

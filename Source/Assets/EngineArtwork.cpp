@@ -23,11 +23,6 @@ bool isSwitchRole (const juce::String& role)
     return role == "hq_switch" || role == "hq_switch_off" || role == "hq_switch_on";
 }
 
-juce::Image frameOf (const juce::Image& sheet, const fa::SheetGeometry& geo, int frameIndex)
-{
-    return extractSheetFrame (sheet, geo.columns, geo.frameWidth, geo.frameHeight, geo.padding, geo.stride, frameIndex);
-}
-
 /** One representative frame of a user sheet: the middle one, on a square grid
     guessed from the frame count (the ref's own grid fields are not used). */
 juce::Image representativeUserFrame (const juce::Image& image, const EngineAssetRef& ref)
@@ -65,34 +60,70 @@ juce::Image loadRepositoryImage (const juce::String& path)
     return AssetRepository::getInstance().getImage (path, true).image;
 }
 
-juce::Image getFactoryRoleImage (const juce::String& role, int index)
+namespace
 {
+juce::Rectangle<int> frameRect (const fa::SheetGeometry& geo, int frame)
+{
+    return { geo.padding + geo.stride * (frame % geo.columns), geo.padding + geo.stride * (frame / geo.columns),
+             geo.frameWidth, geo.frameHeight };
+}
+
+const fa::SheetGeometry& mixGeometryFor (int width, int height)
+{
+    const bool small = width == fa::mixSheet.sheetWidth() && height == fa::mixSheet.sheetHeight();
+    return small ? fa::mixSheet : fa::largeMixSheet;
+}
+
+/** Where the factory art of a role and index lies: the pack file and which
+    part of it (an empty cut name: the whole picture). One table for the
+    whole-sheet readers and the previews. */
+struct FactorySource
+{
+    juce::String path;
+    juce::String cutName;
+    PreviewFrames::Cut cut;
+};
+
+FactorySource factorySourceOf (const juce::String& role, int index)
+{
+    auto frameOfSheet = [] (const fa::SheetGeometry& geo, int frame) {
+        return [&geo, frame] (int, int) { return frameRect (geo, frame); };
+    };
+
     if (isKnobAssetRole (role))
-        return frameOf (loadRepositoryImage (fa::knobArtPath (index, role.endsWith ("_on"))), fa::knobSheet, fa::knobSheet.previewFrame);
-
+        return { fa::knobArtPath (index, role.endsWith ("_on")), "knob", frameOfSheet (fa::knobSheet, fa::knobSheet.previewFrame) };
     if (role == "mix_knob")
-    {
-        const auto sheet = loadRepositoryImage (fa::mixKnobArtPath (index));
-        const bool small = sheet.getWidth() == fa::mixSheet.sheetWidth() && sheet.getHeight() == fa::mixSheet.sheetHeight();
-        const auto& geo = small ? fa::mixSheet : fa::largeMixSheet;
-        return frameOf (sheet, geo, geo.previewFrame);
-    }
-
+        return { fa::mixKnobArtPath (index), "mix", [] (int w, int h) {
+                    const auto& geo = mixGeometryFor (w, h);
+                    return frameRect (geo, geo.previewFrame);
+                } };
     if (role == "slider_thumb")
-        return loadRepositoryImage (fa::sliderThumbArtPath (index));
+        return { fa::sliderThumbArtPath (index), {}, {} };
     if (role == "background" || role == "background_off")
-        return loadRepositoryImage (fa::backpanelArtPath (index, false));
+        return { fa::backpanelArtPath (index, false), {}, {} };
     if (role == "background_on")
-        return loadRepositoryImage (fa::backpanelArtPath (index, true));
+        return { fa::backpanelArtPath (index, true), {}, {} };
     if (role == "engine_thumbnail")
-        return loadRepositoryImage (fa::thumbnailArtPath (index));
+        return { fa::thumbnailArtPath (index), {}, {} };
     if (isSwitchRole (role))
-        return frameOf (loadRepositoryImage (fa::switchArtPath (index)), fa::switchSheet,
-                        role == "hq_switch_on" ? fa::switchOnFrame : fa::switchOffFrame);
+    {
+        const bool on = role == "hq_switch_on";
+        return { fa::switchArtPath (index), on ? "switch-on" : "switch-off",
+                 frameOfSheet (fa::switchSheet, on ? fa::switchOnFrame : fa::switchOffFrame) };
+    }
     return {};
 }
 
-juce::Image resolveRoleImage (const juce::String& role, int index, const std::vector<EngineAssetRef>& refs)
+/** The request of a source's preview at most side pixels across, side
+    rounded up to a step of 32 so that sizes a pixel apart share one. */
+PreviewFrames::Request previewRequestOf (const FactorySource& source, int side)
+{
+    return { source.path, source.cutName, source.cut, side <= 0 ? 0 : (side + 31) / 32 * 32 };
+}
+
+/** resolveRoleImage with the factory art from factoryImage. */
+template <typename FactoryImage>
+juce::Image resolveWith (const juce::String& role, int index, const std::vector<EngineAssetRef>& refs, FactoryImage&& factoryImage)
 {
     const auto* ref = findAssetRefByRole (refs, role);
     if (ref == nullptr)
@@ -118,8 +149,50 @@ juce::Image resolveRoleImage (const juce::String& role, int index, const std::ve
 
     // Factory pictures follow the role and index, whatever a factory ref says.
     if (role == "engine_thumbnail" && index >= 5)
-        return resolveRoleImage ("background_off", index, refs);
-    return getFactoryRoleImage (role, index);
+        return resolveWith ("background_off", index, refs, factoryImage);
+    return factoryImage (role, index);
+}
+
+int shownSide (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    const float scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    return juce::roundToInt ((float) juce::jmax (area.getWidth(), area.getHeight()) * scale);
+}
+} // namespace
+
+juce::Image getFactoryRoleImage (const juce::String& role, int index)
+{
+    const auto source = factorySourceOf (role, index);
+    const auto picture = loadRepositoryImage (source.path);
+    if (source.cut == nullptr || ! picture.isValid())
+        return picture;
+    const auto rect = source.cut (picture.getWidth(), picture.getHeight());
+    return picture.getBounds().contains (rect) ? picture.getClippedImage (rect) : juce::Image();
+}
+
+std::optional<PreviewFrames::Request> factoryPreviewRequest (const juce::String& role, int index, int side)
+{
+    auto source = factorySourceOf (role, index);
+    if (source.path.isEmpty())
+        return std::nullopt;
+    return previewRequestOf (source, side);
+}
+
+juce::Image findFactoryRolePreview (const juce::String& role, int index, int side)
+{
+    if (const auto request = factoryPreviewRequest (role, index, side))
+        return PreviewFrames::getInstance().findOrRequest (*request);
+    return {};
+}
+
+juce::Image resolveShownRoleImage (const juce::String& role, int index, const std::vector<EngineAssetRef>& refs, int side)
+{
+    return resolveWith (role, index, refs, [side] (const juce::String& r, int i) { return findFactoryRolePreview (r, i, side); });
+}
+
+juce::Image resolveRoleImage (const juce::String& role, int index, const std::vector<EngineAssetRef>& refs)
+{
+    return resolveWith (role, index, refs, [] (const juce::String& r, int i) { return getFactoryRoleImage (r, i); });
 }
 
 //==============================================================================
@@ -267,8 +340,53 @@ void drawRoleSampleInset (juce::Graphics& g, juce::Rectangle<int> face, const ju
     g.drawImage (image, fitRectToAspect (content, aspect).toFloat(), juce::RectanglePlacement::stretchToFit);
 }
 
+namespace
+{
+/** The faceplate a role's image sits on: the neutral panel's face rectangle. */
+juce::Rectangle<int> miniatureFace (juce::Rectangle<int> area)
+{
+    const juce::Rectangle<int> inner (area.getX() + 2, area.getY() + 2, juce::jmax (area.getWidth() - 4, 0), juce::jmax (area.getHeight() - 4, 0));
+    return fitRectToAspect (inner, 1.92f);
+}
+
+void drawRoleImageOnFace (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& role, const juce::Image& image,
+                          bool inFaceplate, const std::function<juce::Image (juce::Rectangle<int> face)>& neutralPanel);
+} // namespace
+
 void drawRoleImageInFaceplate (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& role,
                                const juce::Image& image, bool inFaceplate)
+{
+    drawRoleImageOnFace (g, area, role, image, inFaceplate,
+                         [] (juce::Rectangle<int>) { return loadRepositoryImage (factoryart::neutralBackpanelArtPath); });
+}
+
+namespace
+{
+juce::Image shownNeutralPanel (juce::Graphics& g, juce::Rectangle<int> face)
+{
+    return PreviewFrames::getInstance().findOrRequest (previewRequestOf ({ factoryart::neutralBackpanelArtPath, {}, {} },
+                                                                         shownSide (g, face)));
+}
+} // namespace
+
+void drawShownRolePreview (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& role, int index,
+                           const std::vector<EngineAssetRef>& refs, bool inFaceplate)
+{
+    drawRoleImageOnFace (g, area, role, resolveShownRoleImage (role, index, refs, shownSide (g, area)), inFaceplate,
+                         [&g] (juce::Rectangle<int> face) { return shownNeutralPanel (g, face); });
+}
+
+void drawShownFactoryRolePreview (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& role, int index,
+                                  bool inFaceplate)
+{
+    drawRoleImageOnFace (g, area, role, findFactoryRolePreview (role, index, shownSide (g, area)), inFaceplate,
+                         [&g] (juce::Rectangle<int> face) { return shownNeutralPanel (g, face); });
+}
+
+namespace
+{
+void drawRoleImageOnFace (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& role, const juce::Image& image,
+                          bool inFaceplate, const std::function<juce::Image (juce::Rectangle<int> face)>& neutralPanel)
 {
     if (! image.isValid() || area.getWidth() <= 0 || area.getHeight() <= 0)
         return;
@@ -283,15 +401,14 @@ void drawRoleImageInFaceplate (juce::Graphics& g, juce::Rectangle<int> area, con
         return;
     }
 
-    const juce::Rectangle<int> inner (area.getX() + 2, area.getY() + 2, juce::jmax (area.getWidth() - 4, 0), juce::jmax (area.getHeight() - 4, 0));
-    const auto face = fitRectToAspect (inner, 1.92f);
+    const auto face = miniatureFace (area);
     if (isBackgroundAssetRole (role))
     {
         drawImageInRect (g, image, face);
         return;
     }
 
-    drawImageInRect (g, loadRepositoryImage (factoryart::neutralBackpanelArtPath), face);
+    drawImageInRect (g, neutralPanel (face), face);
 
     if (role == "slider_thumb")
     {
@@ -320,6 +437,7 @@ void drawRoleImageInFaceplate (juce::Graphics& g, juce::Rectangle<int> area, con
     drawRoleHighlight (g, face, r, role);
     drawRoleSampleInset (g, face, image, role, r);
 }
+} // namespace
 
 void drawRolePreview (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& role, int index,
                       const std::vector<EngineAssetRef>& refs, bool inFaceplate)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "AssetRoles.h"
+#include "PreviewFrames.h"
+
+#include <optional>
 
 #include <juce_graphics/juce_graphics.h>
 #include <vector>
@@ -19,6 +22,21 @@ juce::Image resolveRoleImage (const juce::String& role, int index, const std::ve
     of a sheet, or the whole image); null when the pack has none. */
 juce::Image getFactoryRoleImage (const juce::String& role, int index);
 
+/** The preview of the factory art of role and index at most side pixels
+    across (side rounded up to a step of 32): the frame alone, decoded on a
+    worker, never the whole sheet. Nothing for a role without factory art. */
+std::optional<PreviewFrames::Request> factoryPreviewRequest (const juce::String& role, int index, int side);
+
+/** The factory art of role and index as a preview at most side pixels
+    across when it is ready (or a ready one of another size standing in);
+    else null while it is made on a worker, and the PreviewFrames listeners
+    hear when it arrives. Never waits: what pages of cards paint. */
+juce::Image findFactoryRolePreview (const juce::String& role, int index, int side);
+
+/** resolveRoleImage with the factory art through findFactoryRolePreview:
+    never waits for factory art. */
+juce::Image resolveShownRoleImage (const juce::String& role, int index, const std::vector<EngineAssetRef>& refs, int side);
+
 /** Frame frameIndex of a sheet, a view sharing the sheet's pixels; null for a
     null sheet or a frame that does not lie wholly inside it. */
 juce::Image extractSheetFrame (const juce::Image& sheet, int columns, int frameWidth, int frameHeight, int padding,
@@ -30,6 +48,13 @@ juce::Image loadRepositoryImage (const juce::String& path);
 void drawRolePreview (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& role, int index,
                       const std::vector<EngineAssetRef>& refs, bool inFaceplate);
 void drawFactoryRolePreview (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& role, int index, bool inFaceplate);
+/** drawRolePreview and drawFactoryRolePreview with the factory art and the
+    miniature faceplate's panel as previews at the size drawn: they never wait,
+    and draw what has arrived (nothing for an image still being made). */
+void drawShownRolePreview (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& role, int index,
+                           const std::vector<EngineAssetRef>& refs, bool inFaceplate);
+void drawShownFactoryRolePreview (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& role, int index,
+                                  bool inFaceplate);
 /** Draws image alone (fitted to the role's aspect) or placed on a miniature
     faceplate with its highlight and sample inset. Nothing for a null image. */
 void drawRoleImageInFaceplate (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& role,

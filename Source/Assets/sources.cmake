@@ -6,6 +6,7 @@ set(ROOM_SOURCES
   EngineArtwork.cpp
   FactoryArt.cpp
   PngCheck.cpp
+  PreviewFrames.cpp
   StagingFolder.cpp
   UserAssetStore.cpp
 )

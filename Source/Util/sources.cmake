@@ -5,6 +5,7 @@ set(ROOM_SOURCES
   FrameGrid.cpp
   ImageHeader.cpp
   PngImage.cpp
+  PngRegion.cpp
   ThemePreloadOwner.cpp
   UntrustedText.cpp
 )

@@ -130,10 +130,7 @@ int runCreateDock (const juce::StringArray& arguments)
             }
 
             juce::Image image (juce::Image::ARGB, *width, *height, true, juce::SoftwareImageType());
-            {
-                juce::Graphics g (image);
-                dock.paintEntireComponent (g, true);
-            }
+            paintWithArtPreviews (image, [&dock] (juce::Graphics& g) { dock.paintEntireComponent (g, true); });
             session.onChanged = nullptr;
             result = writePng (image, juce::File::getCurrentWorkingDirectory().getChildFile (options.get ("png"))) ? 0 : 1;
         }

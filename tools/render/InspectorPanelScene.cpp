@@ -107,12 +107,11 @@ int runInspectorPanel (const juce::StringArray& arguments)
             panel->setBounds (0, 0, *width, *height);
 
             juce::Image image (juce::Image::ARGB, *width, *height, true, juce::SoftwareImageType());
-            {
-                juce::Graphics g (image);
+            paintWithArtPreviews (image, [&] (juce::Graphics& g) {
                 if (picker)
                     g.fillAll (look.findColour (juce::ResizableWindow::backgroundColourId));
                 panel->paintEntireComponent (g, true);
-            }
+            });
             panel->setLookAndFeel (nullptr);
             result = writePng (image, juce::File::getCurrentWorkingDirectory().getChildFile (options.get ("png"))) ? 0 : 1;
         }

@@ -1,5 +1,7 @@
 #include "RenderSupport.h"
 
+#include "Assets/PreviewFrames.h"
+
 #include <cstdlib>
 #include <iostream>
 
@@ -117,5 +119,16 @@ void paintComponent (juce::Graphics& g, juce::Component& component)
     g.setOrigin (component.getPosition());
     g.reduceClipRegion (component.getLocalBounds());
     component.paintEntireComponent (g, true);
+}
+void paintWithArtPreviews (juce::Image& image, const std::function<void (juce::Graphics&)>& paint)
+{
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        if (pass == 1 && ! PreviewFrames::getInstance().waitUntilIdle (120000))
+            std::cerr << "marivolute-render: art previews still on their way after 120 s; painted without them\n";
+        image.clear (image.getBounds());
+        juce::Graphics g (image);
+        paint (g);
+    }
 }
 } // namespace marivolute::render

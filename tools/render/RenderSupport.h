@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
@@ -40,6 +42,11 @@ bool writePng (const juce::Image& image, const juce::File& target);
 void paintComponent (juce::Graphics& g, juce::Component& component);
 
 int fail (const juce::String& message);
+
+/** Clears image and runs paint into it twice: the first paint asks for the
+    art previews it shows, the second runs once they have all arrived (as a
+    component painted on screen repaints then). */
+void paintWithArtPreviews (juce::Image& image, const std::function<void (juce::Graphics&)>& paint);
 
 /** The processor's faceplate editor past its loading screen, with its value
     readouts settled; null (with a message) when it cannot be made so. */

@@ -261,8 +261,16 @@ int runWorkspace (const juce::StringArray& arguments)
             panel.mouseDown (eventAt (panel, card.getCentre()));
         }
     }
-    if (filter > 0)
-        return fail ("--filter needs the filter chips' handlers, which this build does not have yet");
+    if (options.has ("filter"))
+    {
+        // What a click on the owner chip does.
+        if (pageName == "engines")
+            panel.applyEngineFilter (filter);
+        else if (pageName == "assets")
+            panel.setAssetOwnerFilter (filter);
+        else
+            return fail ("--filter is for the engines and assets pages"), 2;
+    }
 
     if (slideMs)
     {
@@ -285,10 +293,7 @@ int runWorkspace (const juce::StringArray& arguments)
     }
 
     juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-    {
-        juce::Graphics g (image);
-        panel.paint (g);
-    }
+    paintWithArtPreviews (image, [&panel] (juce::Graphics& g) { panel.paint (g); });
     panel.setLookAndFeel (nullptr);
     return writePng (image, juce::File::getCurrentWorkingDirectory().getChildFile (options.get ("png"))) ? 0 : 1;
 }

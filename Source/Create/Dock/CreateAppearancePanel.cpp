@@ -210,9 +210,9 @@ void CreateAppearancePanel::paint (juce::Graphics& g)
     const auto role = session.getSelectedAssetRole();
     const int index = session.getSelectedSpriteIndex();
     if (const auto* draft = session.getActiveDraft())
-        marivolute::drawRolePreview (g, image, role, index, draft->assets, true);
+        marivolute::drawShownRolePreview (g, image, role, index, draft->assets, true);
     else
-        marivolute::drawFactoryRolePreview (g, image, role, index, true);
+        marivolute::drawShownFactoryRolePreview (g, image, role, index, true);
 
     // The name plate sits in the strip under the art, its bottom 10 px above
     // the card's: laid over the whole card it would black out the art.

@@ -3,6 +3,7 @@
 #include "InspectorLayouts.h"
 
 #include "Create/Model/CreateSelection.h"
+#include "UI/PreviewRepainter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -91,6 +92,8 @@ private:
     bool updating = false;
 
     ChooserLauncher launchChooser;
+    // The preview's factory art arrives from a worker; it is painted then.
+    marivolute::ui::PreviewRepainter previewRepainter { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CreateAppearancePanel)
 };

@@ -7,6 +7,7 @@
 #include "WorkspaceGrid.h"
 #include "WorkspaceViewState.h"
 #include "Create/Model/CreateSession.h"
+#include "UI/PreviewRepainter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
@@ -528,6 +529,10 @@ private:
     // Card hover effect: the card under the pointer, the running entry
     // effect and one exit fade.
     CardHover hover;
+
+    // Asset cards paint factory art as previews made on workers: each
+    // arrival paints the page again.
+    marivolute::ui::PreviewRepainter previewRepainter { *this };
 
     // Page slide.
     juce::String slideGridId;

@@ -58,7 +58,9 @@ struct AssetCardStyle
     float outlineAlpha, emphasis;
     juce::String title, detail;
     juce::Colour detailColour;
-    juce::Image image;
+    /** The picture for an art box this many pixels across; factory art comes
+        as a preview that may still be on its way (then null: the empty well). */
+    std::function<juce::Image (int side)> image;
     float aspect;
 };
 
@@ -79,8 +81,11 @@ void paintAssetCard (juce::Graphics& g, juce::Rectangle<int> r, const AssetCardS
                                                       std::max (h - 14 - (l.large ? 34 : 22), 0) }
                              : getGridCardArtBounds (l, 2, 1, 4);
     paintArtWell (g, art, s.accent, selected || underPointer);
-    paintFittedArtwork (g, { art.getX() + 4, art.getY() + 3, std::max (art.getWidth() - 8, 0), std::max (art.getHeight() - 6, 0) },
-                        s.image, s.aspect, 4.0f);
+    const juce::Rectangle<int> inset { art.getX() + 4, art.getY() + 3, std::max (art.getWidth() - 8, 0), std::max (art.getHeight() - 6, 0) };
+    const auto fitted = fitAspectRect (inset, s.aspect);
+    const float scale = std::max (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const int side = juce::roundToInt ((float) std::max (fitted.getWidth(), fitted.getHeight()) * scale);
+    paintFittedArtwork (g, inset, side > 0 ? s.image (side) : juce::Image(), s.aspect, 4.0f);
 
     if (l.roomy)
     {
@@ -182,7 +187,9 @@ void paintUserAssetCard (juce::Graphics& g, juce::Rectangle<int> r, const Create
     s.title = ref.name.isNotEmpty() ? ref.name : juce::String ("Asset");
     s.detail = missing ? juce::String ("Missing source file") : roleName;
     s.detailColour = missing ? CreateStyle::danger() : CreateStyle::textSecondary();
-    s.image = missing ? juce::Image() : marivolute::resolveRoleImage (ref.role, 0, { ref });
+    s.image = [missing, &ref] (int side) {
+        return missing ? juce::Image() : marivolute::resolveShownRoleImage (ref.role, 0, { ref }, side);
+    };
     s.aspect = marivolute::getRoleAspectRatio (ref.role);
     paintAssetCard (g, r, s, selected, underPointer, sheenProgress);
 }
@@ -198,7 +205,7 @@ void paintFactoryAssetCard (juce::Graphics& g, juce::Rectangle<int> r, const mar
     s.title = ref.name.isNotEmpty() ? ref.name : juce::String ("Factory Asset");
     s.detail = "Factory / " + marivolute::getAssetRoleDisplayName (ref.role);
     s.detailColour = CreateStyle::textSecondary().withAlpha (selected ? 0.95f : 0.91f);
-    s.image = marivolute::getFactoryRoleImage (ref.role, ref.index);
+    s.image = [&ref] (int side) { return marivolute::findFactoryRolePreview (ref.role, ref.index, side); };
     s.aspect = marivolute::getRoleAspectRatio (ref.role);
     paintAssetCard (g, r, s, selected, underPointer, sheenProgress);
 }

@@ -7,5 +7,6 @@ set(ROOM_SOURCES
   FactoryArtTests.cpp
   GeneratedPackTests.cpp
   PngCheckTests.cpp
+  PreviewFramesTests.cpp
   UserAssetStoreTests.cpp
 )

@@ -4,6 +4,7 @@ set(ROOM_SOURCES
   AtomicTextFileTests.cpp
   ImageHeaderTests.cpp
   PngImageTests.cpp
+  PngRegionTests.cpp
   RoundingTests.cpp
   SharedWorkerResultTests.cpp
   ThemePreloadOwnerTests.cpp

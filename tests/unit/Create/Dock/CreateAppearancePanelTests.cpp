@@ -4,7 +4,11 @@
 #include "Engines/AssetSets.h"
 #include "Engines/EngineAssetRef.h"
 #include "Assets/UserAssetStore.h"
+#include "Assets/PackFixture.h"
+#include "Assets/PreviewFrames.h"
 
+#include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace marivolute::create;
@@ -353,3 +357,49 @@ TEST (AppearanceNamePlate, SitsAtTheFootOfTheCardLeavingTheArtUncovered)
             EXPECT_FALSE (got.contains (card.getCentre())) << card.toString();
     }
 }
+
+#ifdef MARIVOLUTE_GENERATED_ASSET_PACK_DIR
+TEST_F (AppearancePanelTest, AKnobsPreviewPaintsAtOnceAndItsFrameWhenItArrives)
+{
+    // The generated pack, a fresh repository and no previews yet; the decode
+    // workers held so the first paint cannot have waited for the art.
+    testsupport::ScopedPackDir pack (juce::File (MARIVOLUTE_GENERATED_ASSET_PACK_DIR));
+    auto& repository = AssetRepository::getInstance();
+    auto& previews = marivolute::PreviewFrames::getInstance();
+    previews.waitUntilIdle (120000);
+    previews.clear();
+    repository.resetForTests();
+    std::vector<std::function<void()>> held;
+    std::mutex heldLock;
+    repository.setWorkerStarter ([&] (std::shared_ptr<std::atomic<bool>>, std::function<void()> job) {
+        const std::lock_guard<std::mutex> lock (heldLock);
+        held.push_back (std::move (job));
+    });
+
+    select ("rate");
+    const auto first = uitest::render (*panel);
+    EXPECT_GE (previews.getMemoryUse().waiting, 2) << "the knob's frame and the miniature faceplate's panel";
+    EXPECT_EQ (repository.getDecodeCount(), 0);
+
+    std::vector<std::thread> threads;
+    {
+        const std::lock_guard<std::mutex> lock (heldLock);
+        for (auto& job : held)
+            threads.emplace_back (std::move (job));
+    }
+    for (auto& t : threads)
+        t.join();
+    ASSERT_TRUE (previews.waitUntilIdle (120000));
+    const auto second = uitest::render (*panel);
+    int changed = 0;
+    for (int y = 0; y < first.getHeight(); ++y)
+        for (int x = 0; x < first.getWidth(); ++x)
+            changed += first.getPixelAt (x, y) != second.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (changed, 2000) << "the knob and the panel it sits on arrived";
+    EXPECT_EQ (repository.getDecodeCount(), 0) << "the knob's sheet was never decoded whole";
+
+    repository.setWorkerStarter (nullptr);
+    previews.clear();
+    repository.resetForTests();
+}
+#endif

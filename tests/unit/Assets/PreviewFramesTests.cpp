@@ -1,0 +1,366 @@
+#include "Assets/PreviewFrames.h"
+#include "PackFixture.h"
+#include "TestSupport.h"
+#include "UI/WindowTestKit.h"
+#include "Util/PngImage.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace marivolute;
+using namespace testsupport;
+
+namespace
+{
+constexpr int frameSide = 60, padding = 6, columns = 4, frameCount = 8;
+
+juce::Rectangle<int> frameBounds (int k)
+{
+    return { padding + (k % columns) * (frameSide + padding), padding + (k / columns) * (frameSide + padding), frameSide, frameSide };
+}
+
+/** A sheet of 4 x 2 frames of 60 with padding 6; frame k is a disc whose
+    grey level tells k, with a hand at an angle of its own. */
+juce::Image makeSheet()
+{
+    juce::Image sheet (juce::Image::ARGB, padding + columns * (frameSide + padding), padding + 2 * (frameSide + padding), true,
+                       juce::SoftwareImageType());
+    juce::Graphics g (sheet);
+    for (int k = 0; k < frameCount; ++k)
+    {
+        const auto f = frameBounds (k).toFloat();
+        g.setColour (juce::Colour::greyLevel ((float) (k + 1) / (float) (frameCount + 1)));
+        g.fillEllipse (f.reduced (2.0f));
+        g.setColour (juce::Colours::orange);
+        g.drawLine (f.getCentreX(), f.getCentreY(), f.getCentreX() + 24.0f * std::sin ((float) k), f.getCentreY() - 24.0f * std::cos ((float) k), 3.0f);
+    }
+    return sheet;
+}
+
+PreviewFrames::Request frameRequest (int k, int side = 0, const juce::String& path = "sheet.png")
+{
+    return { path, "frame" + juce::String (k), [k] (int, int) { return frameBounds (k); }, side };
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+/** Worker threads the test starts itself (run now, or held until it says),
+    joined before the repository goes. */
+struct Workers
+{
+    enum class Mode { run, hold };
+
+    explicit Workers (AssetRepository& repo, Mode m) : repository (repo), mode (m)
+    {
+        repo.setWorkerStarter ([this] (std::shared_ptr<std::atomic<bool>> cancel, std::function<void()> job) {
+            const std::lock_guard<std::mutex> lock (mutex);
+            if (mode == Mode::run)
+                threads.emplace_back (std::move (job));
+            else
+                held.emplace_back (std::move (cancel), std::move (job));
+        });
+    }
+    /** Held jobs must run (given up) before the repository goes: it waits
+        for every worker it started. */
+    ~Workers()
+    {
+        release (true);
+        join();
+        repository.setWorkerStarter (nullptr);
+    }
+
+    /** Runs the held jobs on threads, with their flags raised first when
+        cancelled (the plug-in going away). */
+    void release (bool cancelled = false)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        for (auto& [flag, job] : held)
+        {
+            flag->store (cancelled);
+            threads.emplace_back (std::move (job));
+        }
+        held.clear();
+    }
+
+    void join()
+    {
+        std::vector<std::thread> running;
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            running.swap (threads);
+        }
+        for (auto& t : running)
+            t.join();
+    }
+
+    AssetRepository& repository;
+    Mode mode;
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    std::vector<std::pair<std::shared_ptr<std::atomic<bool>>, std::function<void()>>> held;
+};
+
+struct PreviewFramesTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        pack.add ("sheet.png", pngOf (sheet)).add ("still.png", pngOf (makeSheet().rescaled (200, 100)));
+        pack.writeManifest();
+    }
+
+    /** Frame k as a whole decode of the sheet shows it. */
+    juce::Image expectedFrame (int k) const
+    {
+        const auto bytes = pngOf (sheet);
+        return decodePngImage (bytes.getData(), bytes.getSize(), 4096).getClippedImage (frameBounds (k));
+    }
+
+    ScopedUserFolders folders;
+    juce::File base = folders.root().getChildFile ("pack");
+    PackFixture pack { base };
+    ScopedPackDir env { base };
+    juce::Image sheet = makeSheet();
+    AssetRepository repo;
+};
+
+struct ArrivalCounter : PreviewFrames::Listener
+{
+    void previewFramesArrived() override { ++arrivals; }
+    int arrivals = 0;
+};
+} // namespace
+
+//==============================================================================
+// One shared answer per preview
+
+TEST_F (PreviewFramesTest, ManyAskersAtOnceShareOneMakeAndTheSheetIsNeverDecodedWhole)
+{
+    Workers workers (repo, Workers::Mode::run);
+    PreviewFrames previews (repo);
+
+    std::vector<std::thread> threads;
+    std::vector<juce::Image> got (16);
+    std::atomic<bool> go { false };
+    for (int t = 0; t < 16; ++t)
+        threads.emplace_back ([&, t] {
+            while (! go.load())
+                std::this_thread::yield();
+            // Half ask without waiting first, as a painter does, then wait.
+            if (t % 2 == 1)
+                previews.findOrRequest (frameRequest (5));
+            got[(size_t) t] = previews.get (frameRequest (5));
+        });
+    go.store (true);
+    for (auto& t : threads)
+        t.join();
+    workers.join();
+
+    EXPECT_EQ (previews.getMakeCount(), 1);
+    EXPECT_EQ (repo.getDecodeCount(), 0) << "no whole decode of the sheet";
+    EXPECT_EQ (repo.getMemoryUse().fileBytes, 0u) << "the file's bytes are not kept";
+    for (int t = 0; t < 16; ++t)
+    {
+        ASSERT_TRUE (got[(size_t) t].isValid()) << t;
+        EXPECT_EQ (got[(size_t) t].getPixelData(), got[0].getPixelData()) << t;
+    }
+    EXPECT_TRUE (samePixels (got[0], expectedFrame (5)));
+    EXPECT_FALSE (samePixels (got[0], expectedFrame (4))) << "the fixture's frames differ";
+}
+
+TEST_F (PreviewFramesTest, ASheetDecodedWholeAlreadyIsCutRatherThanReadAgain)
+{
+    Workers workers (repo, Workers::Mode::run);
+    PreviewFrames previews (repo);
+    ASSERT_TRUE (repo.getImage ("sheet.png", true).image.isValid());
+
+    EXPECT_TRUE (samePixels (previews.get (frameRequest (6)), expectedFrame (6)));
+    EXPECT_EQ (repo.getDecodeCount(), 1);
+    EXPECT_EQ (previews.getMakeCount(), 1);
+}
+
+TEST_F (PreviewFramesTest, PreviewsAreResampledToTheSideAskedAndNeverEnlarged)
+{
+    Workers workers (repo, Workers::Mode::run);
+    PreviewFrames previews (repo);
+    const struct
+    {
+        PreviewFrames::Request request;
+        int w, h;
+    } cases[] = {
+        { frameRequest (1, 32), 32, 32 },
+        { frameRequest (1, 60), 60, 60 },
+        { frameRequest (1, 200), 60, 60 },
+        { frameRequest (1, 0), 60, 60 },
+        { { "still.png", {}, {}, 50 }, 50, 25 },  // the whole picture, aspect kept
+        { { "still.png", {}, {}, 0 }, 200, 100 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto got = previews.get (c.request);
+        EXPECT_EQ (got.getWidth(), c.w) << c.request.path << " side " << c.request.side;
+        EXPECT_EQ (got.getHeight(), c.h) << c.request.path << " side " << c.request.side;
+    }
+    // Frame 1 resampled from its own 60 pixels: its middle keeps frame 1's grey.
+    const auto small = previews.get (frameRequest (1, 32));
+    EXPECT_NEAR (small.getPixelAt (16, 10).getBrightness(), expectedFrame (1).getPixelAt (30, 18).getBrightness(), 0.05f);
+}
+
+TEST_F (PreviewFramesTest, MissingArtAndCutsOutsideThePictureGiveNothingAndAreNotTriedAgain)
+{
+    Workers workers (repo, Workers::Mode::run);
+    PreviewFrames previews (repo);
+    const PreviewFrames::Request outside { "sheet.png", "far", [] (int w, int h) { return juce::Rectangle<int> (w - 10, h - 10, 60, 60); }, 0 };
+    for (const auto& request : { frameRequest (0, 0, "absent.png"), outside })
+    {
+        EXPECT_FALSE (previews.get (request).isValid()) << request.cutName;
+        EXPECT_FALSE (previews.get (request).isValid()) << request.cutName;
+        EXPECT_FALSE (previews.findOrRequest (request).isValid()) << request.cutName;
+    }
+    EXPECT_EQ (previews.getMakeCount(), 2);
+    EXPECT_EQ (previews.getMemoryUse().ready, 0);
+}
+
+//==============================================================================
+// The message thread never waits
+
+TEST_F (PreviewFramesTest, TheMessageThreadAsksWithoutWaitingAndHearsWhenPreviewsArrive)
+{
+    Workers workers (repo, Workers::Mode::hold);
+    PreviewFrames previews (repo);
+    ArrivalCounter listener;
+    previews.addListener (&listener);
+
+    EXPECT_FALSE (previews.findOrRequest (frameRequest (2, 40)).isValid());
+    EXPECT_FALSE (previews.findOrRequest (frameRequest (2, 40)).isValid()) << "still on its way";
+    EXPECT_FALSE (previews.findOrRequest (frameRequest (3, 40)).isValid());
+    EXPECT_EQ (previews.getMemoryUse().waiting, 2) << "one job per preview, however often it is asked for";
+    EXPECT_EQ (previews.getMakeCount(), 0);
+
+    workers.release();
+    EXPECT_TRUE (previews.waitUntilIdle (60000));
+    EXPECT_TRUE (uitest::pumpUntil ([&] { return listener.arrivals > 0; }, 60000));
+    // Both arrivals are heard in one message when they come together, at most one each.
+    EXPECT_LE (listener.arrivals, 2);
+
+    const auto frame = previews.findOrRequest (frameRequest (2, 40));
+    ASSERT_TRUE (frame.isValid());
+    EXPECT_EQ (frame.getWidth(), 40);
+    EXPECT_EQ (previews.getMakeCount(), 2);
+    previews.removeListener (&listener);
+}
+
+TEST_F (PreviewFramesTest, ASmallerReadyPreviewStandsInWhileTheLargerOneIsMade)
+{
+    Workers workers (repo, Workers::Mode::hold);
+    PreviewFrames previews (repo);
+    ASSERT_EQ (previews.get (frameRequest (4, 24)).getWidth(), 24);
+    ASSERT_EQ (previews.get (frameRequest (4, 32)).getWidth(), 32);
+
+    EXPECT_EQ (previews.findOrRequest (frameRequest (4, 48)).getWidth(), 32) << "the largest ready one stands in";
+    EXPECT_FALSE (previews.findOrRequest (frameRequest (5, 48)).isValid()) << "another frame's previews never stand in";
+    workers.release();
+    EXPECT_TRUE (previews.waitUntilIdle (60000));
+    EXPECT_EQ (previews.findOrRequest (frameRequest (4, 48)).getWidth(), 48);
+}
+
+TEST_F (PreviewFramesTest, AnAskerThatWaitsTakesItsPreviewFromTheQueueRatherThanWaitBehindIt)
+{
+    Workers workers (repo, Workers::Mode::hold);
+    PreviewFrames previews (repo);
+    for (int k = 0; k < 4; ++k)
+        previews.findOrRequest (frameRequest (k, 30));
+
+    // The workers are all held: a get that waited for them would never return.
+    EXPECT_TRUE (previews.get (frameRequest (3, 30)).isValid());
+    EXPECT_TRUE (previews.get (frameRequest (0, 30)).isValid());
+    EXPECT_EQ (previews.getMakeCount(), 2);
+    EXPECT_EQ (previews.getMemoryUse().waiting, 2);
+
+    workers.release();
+    EXPECT_TRUE (previews.waitUntilIdle (60000));
+    EXPECT_EQ (previews.getMakeCount(), 4);
+    EXPECT_EQ (previews.getMemoryUse().ready, 4);
+}
+
+//==============================================================================
+// Bounded memory
+
+TEST_F (PreviewFramesTest, FinishedPreviewsStayWithinTheBudgetLeastRecentlyUsedFirstOut)
+{
+    Workers workers (repo, Workers::Mode::run);
+    const size_t oneFrame = (size_t) frameSide * frameSide * 4;
+    PreviewFrames previews (repo, 3 * oneFrame);
+
+    for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE (previews.get (frameRequest (k)).isValid());
+    EXPECT_EQ (previews.getMemoryUse().pixelBytes, 3 * oneFrame);
+    EXPECT_TRUE (previews.findOrRequest (frameRequest (0)).isValid()); // frame 0 used again: frame 1 is the oldest
+
+    ASSERT_TRUE (previews.get (frameRequest (3)).isValid());
+    EXPECT_EQ (previews.getMemoryUse().ready, 3);
+    EXPECT_LE (previews.getMemoryUse().pixelBytes, 3 * oneFrame);
+    EXPECT_TRUE (previews.findOrRequest (frameRequest (0)).isValid());
+    EXPECT_TRUE (previews.findOrRequest (frameRequest (2)).isValid());
+    EXPECT_EQ (previews.getMakeCount(), 4);
+
+    // The dropped one is made again when asked for.
+    EXPECT_FALSE (previews.findOrRequest (frameRequest (1)).isValid());
+    EXPECT_TRUE (previews.waitUntilIdle (60000));
+    EXPECT_TRUE (previews.findOrRequest (frameRequest (1)).isValid());
+    EXPECT_EQ (previews.getMakeCount(), 5);
+    EXPECT_LE (previews.getMemoryUse().pixelBytes, 3 * oneFrame);
+
+    // Over twelve pages' worth of frames the budget holds.
+    for (int round = 0; round < 12; ++round)
+        for (int k = 0; k < frameCount; ++k)
+            previews.get (frameRequest (k, 16 + round * 4));
+    EXPECT_LE (previews.getMemoryUse().pixelBytes, 3 * oneFrame);
+}
+
+TEST_F (PreviewFramesTest, PreviewsTheWorkersGaveUpAreMadeByTheirNextAsker)
+{
+    Workers workers (repo, Workers::Mode::hold);
+    PreviewFrames previews (repo);
+    for (int k = 0; k < 3; ++k)
+        previews.findOrRequest (frameRequest (k, 30));
+
+    // The plug-in going away: the workers drop what waits.
+    workers.release (true);
+    workers.join();
+    EXPECT_TRUE (previews.waitUntilIdle (1000));
+    EXPECT_EQ (previews.getMemoryUse().waiting, 0);
+    EXPECT_EQ (previews.getMakeCount(), 0);
+
+    EXPECT_EQ (previews.get (frameRequest (0, 30)).getWidth(), 30);
+    EXPECT_FALSE (previews.findOrRequest (frameRequest (1, 30)).isValid()) << "asked anew";
+    EXPECT_EQ (previews.getMemoryUse().waiting, 1);
+    workers.release();
+    EXPECT_TRUE (previews.waitUntilIdle (60000));
+    EXPECT_TRUE (previews.findOrRequest (frameRequest (1, 30)).isValid());
+}
+
+TEST_F (PreviewFramesTest, AsksBeyondTheWaitingLimitGiveUpTheOldestAndNobodyWaitsForever)
+{
+    Workers workers (repo, Workers::Mode::hold);
+    PreviewFrames previews (repo);
+    const int asks = PreviewFrames::maxWaiting + 5;
+    for (int i = 0; i < asks; ++i)
+        previews.findOrRequest (frameRequest (i % frameCount, 8 + i));
+    EXPECT_EQ (previews.getMemoryUse().waiting, PreviewFrames::maxWaiting);
+
+    // The oldest ask was given up: a waiting asker makes it.
+    EXPECT_EQ (previews.get (frameRequest (0, 8)).getWidth(), 8);
+    workers.release();
+    EXPECT_TRUE (previews.waitUntilIdle (60000));
+    EXPECT_TRUE (previews.findOrRequest (frameRequest ((asks - 1) % frameCount, 8 + asks - 1)).isValid());
+    EXPECT_EQ (previews.getMakeCount(), PreviewFrames::maxWaiting + 1);
+}

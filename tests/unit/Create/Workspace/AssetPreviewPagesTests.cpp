@@ -1,0 +1,170 @@
+#include "Assets/AssetRepository.h"
+#include "Assets/PreviewFrames.h"
+#include "Assets/PackFixture.h"
+#include "Create/Look/CreatePanelLookAndFeel.h"
+#include "Create/Model/CreateSessionFixture.h"
+#include "Create/Workspace/CreateEnginePanel.h"
+#include "UI/WindowTestKit.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+// The Assets page paints factory art as previews made on workers: a page
+// appears at once with empty art wells and is painted again with its frames;
+// whole sheets are never decoded for it, and paging keeps memory bounded.
+
+using namespace marivolute::create;
+using marivolute::AssetRepository;
+using marivolute::PreviewFrames;
+
+namespace
+{
+const juce::Colour emptyWell (0xff15161a);
+
+class AssetPreviewPagesTest : public CreateSessionTest
+{
+protected:
+    void SetUp() override
+    {
+#ifndef MARIVOLUTE_GENERATED_ASSET_PACK_DIR
+        GTEST_SKIP() << "needs the generated asset pack";
+#else
+        CreateSessionTest::SetUp();
+        packDir = std::make_unique<testsupport::ScopedPackDir> (juce::File (MARIVOLUTE_GENERATED_ASSET_PACK_DIR));
+        resetArt();
+        panel = std::make_unique<CreateEnginePanel> (*session);
+        panel->setLookAndFeel (&lookAndFeel);
+        panel->setSize (640, 520);
+        panel->nowMs = [this] { return clock; };
+        panel->mousePosition = [] { return juce::Point<int> (-1, -1); };
+        session->onChanged = [this] {
+            if (panel != nullptr)
+                panel->refreshFromSession();
+        };
+        panel->refreshFromSession();
+        panel->showAssetsPage();
+        panel->openAssetCategory (1); // Knobs, All filter: factory sheets of 3132 x 3132
+#endif
+    }
+
+    void TearDown() override
+    {
+        if (panel != nullptr)
+            panel->setLookAndFeel (nullptr);
+        panel.reset();
+        if (packDir != nullptr)
+        {
+            resetArt();
+            packDir.reset();
+            CreateSessionTest::TearDown();
+        }
+    }
+
+    static void resetArt()
+    {
+        auto& previews = PreviewFrames::getInstance();
+        previews.waitUntilIdle (120000);
+        previews.clear();
+        AssetRepository::getInstance().setWorkerStarter (nullptr);
+        AssetRepository::getInstance().resetForTests();
+    }
+
+    juce::Image paintPanel()
+    {
+        juce::Image image (juce::Image::ARGB, panel->getWidth(), panel->getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        panel->paint (g);
+        return image;
+    }
+
+    /** A point inside the art well of each card of the shown page. */
+    std::vector<juce::Point<int>> artPointsOfPage()
+    {
+        std::vector<juce::Point<int>> points;
+        const int count = (int) panel->getCategoryAssetIndices().size();
+        for (int i = 0; i < count; ++i)
+            if (const auto r = panel->getHitTargetBounds ("asset-card:" + juce::String (i)); ! r.isEmpty())
+                points.push_back ({ r.getCentreX(), r.getY() + r.getHeight() * 35 / 100 });
+        return points;
+    }
+
+    void nextPage()
+    {
+        clock += 1000.0;
+        ASSERT_TRUE (panel->handlePageArrowClick (panel->getActivePageArrowBounds (false).getCentre()));
+        clock += 1000.0; // the slide is over
+    }
+
+    std::unique_ptr<testsupport::ScopedPackDir> packDir;
+    CreatePanelLookAndFeel lookAndFeel;
+    std::unique_ptr<CreateEnginePanel> panel;
+    double clock = 1000.0;
+};
+
+struct ArrivalCounter : PreviewFrames::Listener
+{
+    void previewFramesArrived() override { ++arrivals; }
+    int arrivals = 0;
+};
+} // namespace
+
+TEST_F (AssetPreviewPagesTest, APagePaintsAtOnceWithEmptyWellsAndThenWithItsFrames)
+{
+    // The workers are held, so the first paint cannot have waited for any art.
+    std::vector<std::function<void()>> held;
+    std::mutex heldLock;
+    AssetRepository::getInstance().setWorkerStarter ([&] (std::shared_ptr<std::atomic<bool>>, std::function<void()> job) {
+        const std::lock_guard<std::mutex> lock (heldLock);
+        held.push_back (std::move (job));
+    });
+    ArrivalCounter arrivals;
+    PreviewFrames::getInstance().addListener (&arrivals);
+
+    const auto points = artPointsOfPage();
+    ASSERT_EQ (points.size(), 6u);
+    const auto first = paintPanel();
+    for (const auto& p : points)
+        EXPECT_EQ (first.getPixelAt (p.x, p.y), emptyWell) << p.toString();
+    EXPECT_EQ (PreviewFrames::getInstance().getMemoryUse().waiting, 6);
+    EXPECT_EQ (AssetRepository::getInstance().getDecodeCount(), 0);
+
+    std::vector<std::thread> threads;
+    {
+        const std::lock_guard<std::mutex> lock (heldLock);
+        for (auto& job : held)
+            threads.emplace_back (std::move (job));
+        held.clear();
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_TRUE (uitest::pumpUntil ([&] { return arrivals.arrivals > 0; }, 60000)) << "the panel hears of the arrival";
+
+    const auto second = paintPanel();
+    for (const auto& p : points)
+        EXPECT_NE (second.getPixelAt (p.x, p.y), emptyWell) << p.toString();
+    EXPECT_EQ (AssetRepository::getInstance().getDecodeCount(), 0) << "no sheet was decoded whole";
+    EXPECT_EQ (AssetRepository::getInstance().getMemoryUse().pixelBytes, 0u);
+    PreviewFrames::getInstance().removeListener (&arrivals);
+}
+
+TEST_F (AssetPreviewPagesTest, TwelvePagesOfKnobsShowTheirFramesWithinABoundedMemory)
+{
+    ASSERT_GE (panel->getAssetPageCount(), 12);
+    for (int page = 0; page < 12; ++page)
+    {
+        SCOPED_TRACE ("page " + juce::String (page + 1));
+        if (page > 0)
+            nextPage();
+        paintPanel();
+        ASSERT_TRUE (PreviewFrames::getInstance().waitUntilIdle (120000));
+        const auto shown = paintPanel();
+        for (const auto& p : artPointsOfPage())
+            EXPECT_NE (shown.getPixelAt (p.x, p.y), emptyWell) << p.toString();
+
+        const auto repository = AssetRepository::getInstance().getMemoryUse();
+        EXPECT_EQ (repository.pixelBytes, 0u) << "no whole sheet kept";
+        EXPECT_EQ (repository.fileBytes, 0u) << "no sheet file kept";
+        EXPECT_LE (PreviewFrames::getInstance().getMemoryUse().pixelBytes, PreviewFrames::defaultByteBudget);
+    }
+    EXPECT_EQ (AssetRepository::getInstance().getDecodeCount(), 0);
+}
