@@ -367,11 +367,20 @@ juce::Image shownNeutralPanel (juce::Graphics& g, juce::Rectangle<int> face)
     return PreviewFrames::getInstance().findOrRequest (previewRequestOf ({ factoryart::neutralBackpanelArtPath, {}, {} },
                                                                          shownSide (g, face)));
 }
+
+/** Asks for the miniature faceplate's panel together with the role's art, so
+    both arrive at about the same time rather than one after the other. */
+void askForNeutralPanel (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& role, bool inFaceplate)
+{
+    if (inFaceplate && role != "engine_thumbnail" && ! isBackgroundAssetRole (role) && ! area.isEmpty())
+        shownNeutralPanel (g, miniatureFace (area));
+}
 } // namespace
 
 void drawShownRolePreview (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& role, int index,
                            const std::vector<EngineAssetRef>& refs, bool inFaceplate)
 {
+    askForNeutralPanel (g, area, role, inFaceplate);
     drawRoleImageOnFace (g, area, role, resolveShownRoleImage (role, index, refs, shownSide (g, area)), inFaceplate,
                          [&g] (juce::Rectangle<int> face) { return shownNeutralPanel (g, face); });
 }
@@ -379,6 +388,7 @@ void drawShownRolePreview (juce::Graphics& g, juce::Rectangle<int> area, const j
 void drawShownFactoryRolePreview (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& role, int index,
                                   bool inFaceplate)
 {
+    askForNeutralPanel (g, area, role, inFaceplate);
     drawRoleImageOnFace (g, area, role, findFactoryRolePreview (role, index, shownSide (g, area)), inFaceplate,
                          [&g] (juce::Rectangle<int> face) { return shownNeutralPanel (g, face); });
 }

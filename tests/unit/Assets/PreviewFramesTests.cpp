@@ -1,4 +1,5 @@
 #include "Assets/PreviewFrames.h"
+#include "HeldDecodeWorkers.h"
 #include "PackFixture.h"
 #include "TestSupport.h"
 #include "UI/WindowTestKit.h"
@@ -53,62 +54,6 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
-/** Worker threads the test starts itself (run now, or held until it says),
-    joined before the repository goes. */
-struct Workers
-{
-    enum class Mode { run, hold };
-
-    explicit Workers (AssetRepository& repo, Mode m) : repository (repo), mode (m)
-    {
-        repo.setWorkerStarter ([this] (std::shared_ptr<std::atomic<bool>> cancel, std::function<void()> job) {
-            const std::lock_guard<std::mutex> lock (mutex);
-            if (mode == Mode::run)
-                threads.emplace_back (std::move (job));
-            else
-                held.emplace_back (std::move (cancel), std::move (job));
-        });
-    }
-    /** Held jobs must run (given up) before the repository goes: it waits
-        for every worker it started. */
-    ~Workers()
-    {
-        release (true);
-        join();
-        repository.setWorkerStarter (nullptr);
-    }
-
-    /** Runs the held jobs on threads, with their flags raised first when
-        cancelled (the plug-in going away). */
-    void release (bool cancelled = false)
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        for (auto& [flag, job] : held)
-        {
-            flag->store (cancelled);
-            threads.emplace_back (std::move (job));
-        }
-        held.clear();
-    }
-
-    void join()
-    {
-        std::vector<std::thread> running;
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            running.swap (threads);
-        }
-        for (auto& t : running)
-            t.join();
-    }
-
-    AssetRepository& repository;
-    Mode mode;
-    std::mutex mutex;
-    std::vector<std::thread> threads;
-    std::vector<std::pair<std::shared_ptr<std::atomic<bool>>, std::function<void()>>> held;
-};
-
 struct PreviewFramesTest : ::testing::Test
 {
     void SetUp() override
@@ -144,7 +89,7 @@ struct ArrivalCounter : PreviewFrames::Listener
 
 TEST_F (PreviewFramesTest, ManyAskersAtOnceShareOneMakeAndTheSheetIsNeverDecodedWhole)
 {
-    Workers workers (repo, Workers::Mode::run);
+    testsupport::DecodeWorkers workers (repo, testsupport::DecodeWorkers::Mode::run);
     PreviewFrames previews (repo);
 
     std::vector<std::thread> threads;
@@ -178,7 +123,7 @@ TEST_F (PreviewFramesTest, ManyAskersAtOnceShareOneMakeAndTheSheetIsNeverDecoded
 
 TEST_F (PreviewFramesTest, ASheetDecodedWholeAlreadyIsCutRatherThanReadAgain)
 {
-    Workers workers (repo, Workers::Mode::run);
+    testsupport::DecodeWorkers workers (repo, testsupport::DecodeWorkers::Mode::run);
     PreviewFrames previews (repo);
     ASSERT_TRUE (repo.getImage ("sheet.png", true).image.isValid());
 
@@ -189,7 +134,7 @@ TEST_F (PreviewFramesTest, ASheetDecodedWholeAlreadyIsCutRatherThanReadAgain)
 
 TEST_F (PreviewFramesTest, PreviewsAreResampledToTheSideAskedAndNeverEnlarged)
 {
-    Workers workers (repo, Workers::Mode::run);
+    testsupport::DecodeWorkers workers (repo, testsupport::DecodeWorkers::Mode::run);
     PreviewFrames previews (repo);
     const struct
     {
@@ -216,7 +161,7 @@ TEST_F (PreviewFramesTest, PreviewsAreResampledToTheSideAskedAndNeverEnlarged)
 
 TEST_F (PreviewFramesTest, MissingArtAndCutsOutsideThePictureGiveNothingAndAreNotTriedAgain)
 {
-    Workers workers (repo, Workers::Mode::run);
+    testsupport::DecodeWorkers workers (repo, testsupport::DecodeWorkers::Mode::run);
     PreviewFrames previews (repo);
     const PreviewFrames::Request outside { "sheet.png", "far", [] (int w, int h) { return juce::Rectangle<int> (w - 10, h - 10, 60, 60); }, 0 };
     for (const auto& request : { frameRequest (0, 0, "absent.png"), outside })
@@ -234,7 +179,7 @@ TEST_F (PreviewFramesTest, MissingArtAndCutsOutsideThePictureGiveNothingAndAreNo
 
 TEST_F (PreviewFramesTest, TheMessageThreadAsksWithoutWaitingAndHearsWhenPreviewsArrive)
 {
-    Workers workers (repo, Workers::Mode::hold);
+    testsupport::DecodeWorkers workers (repo, testsupport::DecodeWorkers::Mode::hold);
     PreviewFrames previews (repo);
     ArrivalCounter listener;
     previews.addListener (&listener);
@@ -260,7 +205,7 @@ TEST_F (PreviewFramesTest, TheMessageThreadAsksWithoutWaitingAndHearsWhenPreview
 
 TEST_F (PreviewFramesTest, ASmallerReadyPreviewStandsInWhileTheLargerOneIsMade)
 {
-    Workers workers (repo, Workers::Mode::hold);
+    testsupport::DecodeWorkers workers (repo, testsupport::DecodeWorkers::Mode::hold);
     PreviewFrames previews (repo);
     ASSERT_EQ (previews.get (frameRequest (4, 24)).getWidth(), 24);
     ASSERT_EQ (previews.get (frameRequest (4, 32)).getWidth(), 32);
@@ -274,7 +219,7 @@ TEST_F (PreviewFramesTest, ASmallerReadyPreviewStandsInWhileTheLargerOneIsMade)
 
 TEST_F (PreviewFramesTest, AnAskerThatWaitsTakesItsPreviewFromTheQueueRatherThanWaitBehindIt)
 {
-    Workers workers (repo, Workers::Mode::hold);
+    testsupport::DecodeWorkers workers (repo, testsupport::DecodeWorkers::Mode::hold);
     PreviewFrames previews (repo);
     for (int k = 0; k < 4; ++k)
         previews.findOrRequest (frameRequest (k, 30));
@@ -296,7 +241,7 @@ TEST_F (PreviewFramesTest, AnAskerThatWaitsTakesItsPreviewFromTheQueueRatherThan
 
 TEST_F (PreviewFramesTest, FinishedPreviewsStayWithinTheBudgetLeastRecentlyUsedFirstOut)
 {
-    Workers workers (repo, Workers::Mode::run);
+    testsupport::DecodeWorkers workers (repo, testsupport::DecodeWorkers::Mode::run);
     const size_t oneFrame = (size_t) frameSide * frameSide * 4;
     PreviewFrames previews (repo, 3 * oneFrame);
 
@@ -328,7 +273,7 @@ TEST_F (PreviewFramesTest, FinishedPreviewsStayWithinTheBudgetLeastRecentlyUsedF
 
 TEST_F (PreviewFramesTest, PreviewsTheWorkersGaveUpAreMadeByTheirNextAsker)
 {
-    Workers workers (repo, Workers::Mode::hold);
+    testsupport::DecodeWorkers workers (repo, testsupport::DecodeWorkers::Mode::hold);
     PreviewFrames previews (repo);
     for (int k = 0; k < 3; ++k)
         previews.findOrRequest (frameRequest (k, 30));
@@ -350,7 +295,7 @@ TEST_F (PreviewFramesTest, PreviewsTheWorkersGaveUpAreMadeByTheirNextAsker)
 
 TEST_F (PreviewFramesTest, AsksBeyondTheWaitingLimitGiveUpTheOldestAndNobodyWaitsForever)
 {
-    Workers workers (repo, Workers::Mode::hold);
+    testsupport::DecodeWorkers workers (repo, testsupport::DecodeWorkers::Mode::hold);
     PreviewFrames previews (repo);
     const int asks = PreviewFrames::maxWaiting + 5;
     for (int i = 0; i < asks; ++i)

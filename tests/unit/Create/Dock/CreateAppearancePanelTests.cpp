@@ -4,11 +4,11 @@
 #include "Engines/AssetSets.h"
 #include "Engines/EngineAssetRef.h"
 #include "Assets/UserAssetStore.h"
+#include "Assets/HeldDecodeWorkers.h"
 #include "Assets/PackFixture.h"
 #include "Assets/PreviewFrames.h"
 
-#include <mutex>
-#include <thread>
+#include <optional>
 #include <vector>
 
 using namespace marivolute::create;
@@ -369,26 +369,17 @@ TEST_F (AppearancePanelTest, AKnobsPreviewPaintsAtOnceAndItsFrameWhenItArrives)
     previews.waitUntilIdle (120000);
     previews.clear();
     repository.resetForTests();
-    std::vector<std::function<void()>> held;
-    std::mutex heldLock;
-    repository.setWorkerStarter ([&] (std::shared_ptr<std::atomic<bool>>, std::function<void()> job) {
-        const std::lock_guard<std::mutex> lock (heldLock);
-        held.push_back (std::move (job));
-    });
+    std::optional<testsupport::DecodeWorkers> workers;
+    workers.emplace (repository, testsupport::DecodeWorkers::Mode::hold);
 
+    const int decodesBefore = repository.getDecodeCount();
     select ("rate");
     const auto first = uitest::render (*panel);
     EXPECT_GE (previews.getMemoryUse().waiting, 2) << "the knob's frame and the miniature faceplate's panel";
-    EXPECT_EQ (repository.getDecodeCount(), 0);
+    EXPECT_EQ (repository.getDecodeCount(), decodesBefore);
 
-    std::vector<std::thread> threads;
-    {
-        const std::lock_guard<std::mutex> lock (heldLock);
-        for (auto& job : held)
-            threads.emplace_back (std::move (job));
-    }
-    for (auto& t : threads)
-        t.join();
+    workers->release();
+    workers->join();
     ASSERT_TRUE (previews.waitUntilIdle (120000));
     const auto second = uitest::render (*panel);
     int changed = 0;
@@ -396,9 +387,9 @@ TEST_F (AppearancePanelTest, AKnobsPreviewPaintsAtOnceAndItsFrameWhenItArrives)
         for (int x = 0; x < first.getWidth(); ++x)
             changed += first.getPixelAt (x, y) != second.getPixelAt (x, y) ? 1 : 0;
     EXPECT_GT (changed, 2000) << "the knob and the panel it sits on arrived";
-    EXPECT_EQ (repository.getDecodeCount(), 0) << "the knob's sheet was never decoded whole";
+    EXPECT_EQ (repository.getDecodeCount(), decodesBefore) << "the knob's sheet was never decoded whole";
 
-    repository.setWorkerStarter (nullptr);
+    workers.reset();
     previews.clear();
     repository.resetForTests();
 }

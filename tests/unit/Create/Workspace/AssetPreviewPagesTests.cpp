@@ -1,5 +1,6 @@
 #include "Assets/AssetRepository.h"
 #include "Assets/PreviewFrames.h"
+#include "Assets/HeldDecodeWorkers.h"
 #include "Assets/PackFixture.h"
 #include "Create/Look/CreatePanelLookAndFeel.h"
 #include "Create/Model/CreateSessionFixture.h"
@@ -14,12 +15,21 @@
 // whole sheets are never decoded for it, and paging keeps memory bounded.
 
 using namespace marivolute::create;
-using marivolute::AssetRepository;
 using marivolute::PreviewFrames;
 
 namespace
 {
-const juce::Colour emptyWell (0xff15161a);
+/** True when the 9 x 9 block of pixels 6 apart around p is one colour: an
+    empty art well (tinted or not), where a knob's frame is never flat. */
+bool flatAround (const juce::Image& image, juce::Point<int> p)
+{
+    const auto c = image.getPixelAt (p.x, p.y);
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx)
+            if (image.getPixelAt (p.x + 6 * dx, p.y + 6 * dy) != c)
+                return false;
+    return true;
+}
 
 class AssetPreviewPagesTest : public CreateSessionTest
 {
@@ -111,38 +121,27 @@ struct ArrivalCounter : PreviewFrames::Listener
 TEST_F (AssetPreviewPagesTest, APagePaintsAtOnceWithEmptyWellsAndThenWithItsFrames)
 {
     // The workers are held, so the first paint cannot have waited for any art.
-    std::vector<std::function<void()>> held;
-    std::mutex heldLock;
-    AssetRepository::getInstance().setWorkerStarter ([&] (std::shared_ptr<std::atomic<bool>>, std::function<void()> job) {
-        const std::lock_guard<std::mutex> lock (heldLock);
-        held.push_back (std::move (job));
-    });
+    testsupport::DecodeWorkers workers (AssetRepository::getInstance(), testsupport::DecodeWorkers::Mode::hold);
     ArrivalCounter arrivals;
     PreviewFrames::getInstance().addListener (&arrivals);
 
+    const int decodesBefore = AssetRepository::getInstance().getDecodeCount();
     const auto points = artPointsOfPage();
     ASSERT_EQ (points.size(), 6u);
     const auto first = paintPanel();
     for (const auto& p : points)
-        EXPECT_EQ (first.getPixelAt (p.x, p.y), emptyWell) << p.toString();
+        EXPECT_TRUE (flatAround (first, p)) << p.toString();
     EXPECT_EQ (PreviewFrames::getInstance().getMemoryUse().waiting, 6);
-    EXPECT_EQ (AssetRepository::getInstance().getDecodeCount(), 0);
+    EXPECT_EQ (AssetRepository::getInstance().getDecodeCount(), decodesBefore);
 
-    std::vector<std::thread> threads;
-    {
-        const std::lock_guard<std::mutex> lock (heldLock);
-        for (auto& job : held)
-            threads.emplace_back (std::move (job));
-        held.clear();
-    }
-    for (auto& t : threads)
-        t.join();
+    workers.release();
+    workers.join();
     EXPECT_TRUE (uitest::pumpUntil ([&] { return arrivals.arrivals > 0; }, 60000)) << "the panel hears of the arrival";
 
     const auto second = paintPanel();
     for (const auto& p : points)
-        EXPECT_NE (second.getPixelAt (p.x, p.y), emptyWell) << p.toString();
-    EXPECT_EQ (AssetRepository::getInstance().getDecodeCount(), 0) << "no sheet was decoded whole";
+        EXPECT_FALSE (flatAround (second, p)) << p.toString();
+    EXPECT_EQ (AssetRepository::getInstance().getDecodeCount(), decodesBefore) << "no sheet was decoded whole";
     EXPECT_EQ (AssetRepository::getInstance().getMemoryUse().pixelBytes, 0u);
     PreviewFrames::getInstance().removeListener (&arrivals);
 }
@@ -150,6 +149,7 @@ TEST_F (AssetPreviewPagesTest, APagePaintsAtOnceWithEmptyWellsAndThenWithItsFram
 TEST_F (AssetPreviewPagesTest, TwelvePagesOfKnobsShowTheirFramesWithinABoundedMemory)
 {
     ASSERT_GE (panel->getAssetPageCount(), 12);
+    const int decodesBefore = AssetRepository::getInstance().getDecodeCount();
     for (int page = 0; page < 12; ++page)
     {
         SCOPED_TRACE ("page " + juce::String (page + 1));
@@ -159,12 +159,12 @@ TEST_F (AssetPreviewPagesTest, TwelvePagesOfKnobsShowTheirFramesWithinABoundedMe
         ASSERT_TRUE (PreviewFrames::getInstance().waitUntilIdle (120000));
         const auto shown = paintPanel();
         for (const auto& p : artPointsOfPage())
-            EXPECT_NE (shown.getPixelAt (p.x, p.y), emptyWell) << p.toString();
+            EXPECT_FALSE (flatAround (shown, p)) << p.toString();
 
         const auto repository = AssetRepository::getInstance().getMemoryUse();
         EXPECT_EQ (repository.pixelBytes, 0u) << "no whole sheet kept";
         EXPECT_EQ (repository.fileBytes, 0u) << "no sheet file kept";
         EXPECT_LE (PreviewFrames::getInstance().getMemoryUse().pixelBytes, PreviewFrames::defaultByteBudget);
     }
-    EXPECT_EQ (AssetRepository::getInstance().getDecodeCount(), 0);
+    EXPECT_EQ (AssetRepository::getInstance().getDecodeCount(), decodesBefore);
 }
