@@ -122,13 +122,24 @@ void paintComponent (juce::Graphics& g, juce::Component& component)
 }
 void paintWithArtPreviews (juce::Image& image, const std::function<void (juce::Graphics&)>& paint)
 {
-    for (int pass = 0; pass < 2; ++pass)
+    // A picture shown only once another has arrived (one drawn over it) is
+    // asked for by a later paint: paint again while paints ask for more.
+    auto& previews = PreviewFrames::getInstance();
+    for (int pass = 0;; ++pass)
     {
-        if (pass == 1 && ! PreviewFrames::getInstance().waitUntilIdle (120000))
-            std::cerr << "marivolute-render: art previews still on their way after 120 s; painted without them\n";
+        const int made = previews.getMakeCount();
         image.clear (image.getBounds());
-        juce::Graphics g (image);
-        paint (g);
+        {
+            juce::Graphics g (image);
+            paint (g);
+        }
+        if (! previews.waitUntilIdle (120000))
+        {
+            std::cerr << "marivolute-render: art previews still on their way after 120 s; painted without them\n";
+            return;
+        }
+        if (previews.getMakeCount() == made || pass == 4)
+            return;
     }
 }
 } // namespace marivolute::render

@@ -43,9 +43,9 @@ void paintComponent (juce::Graphics& g, juce::Component& component);
 
 int fail (const juce::String& message);
 
-/** Clears image and runs paint into it twice: the first paint asks for the
-    art previews it shows, the second runs once they have all arrived (as a
-    component painted on screen repaints then). */
+/** Clears image and runs paint into it until it shows every art preview it
+    asks for: a paint asks for previews, the next runs once they have arrived
+    (as a component on screen repaints then). */
 void paintWithArtPreviews (juce::Image& image, const std::function<void (juce::Graphics&)>& paint);
 
 /** The processor's faceplate editor past its loading screen, with its value
