@@ -156,7 +156,7 @@ void BM_KnobsGroupPaging (benchmark::State& state)
         state.counters["mean_shown_ms"] = shownTotal / std::max (pages, 1);
         state.counters["max_shown_ms"] = shownMax;
         state.counters["grown_MiB"] = (benchsupport::residentBytes() - before) / (1024.0 * 1024.0);
-        state.counters["sheet_decodes"] = marivolute::AssetRepository::getInstance().getDecodeCount();
+        state.counters["sheet_decodes"] = AssetRepository::getInstance().getDecodeCount();
     }
 }
 } // namespace
