@@ -188,6 +188,8 @@ void CreateEnginePanel::paint (juce::Graphics& g)
     CreateStyle::fillHeaderBand (g, getLocalBounds());
     if (isHomeMode())
         paintLibraryBrowser (g);
+    else
+        paintSetupFlow (g);
 }
 
 void CreateEnginePanel::resized()
@@ -198,7 +200,14 @@ void CreateEnginePanel::resized()
         button.setBounds ({});
     }
     if (isHomeMode())
+    {
+        hideSlotCoreControls();
         layoutLibraryActions();
+    }
+    else
+    {
+        layoutSetupFlow();
+    }
 }
 
 //==============================================================================

@@ -332,6 +332,22 @@ public:
         on any other step. */
     void layoutSlotCoreRows (juce::Rectangle<int> area);
 
+    //==============================================================================
+    // Draft mode: the setup frame, the placement of the setup controls and
+    // the page of each step, painted around those controls.
+    void paintSetupFlow (juce::Graphics& g);
+    void layoutSetupFlow();
+    /** The current sub-step of "1 Setup"; each page painter takes what it
+        uses off the top of area. */
+    void paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& area, const EngineDraft& draft,
+                         const ReviewSummary& review);
+    void paintVisualsPage (juce::Graphics& g, juce::Rectangle<int>& area, const EngineDraft& draft);
+    void paintDetailsPage (juce::Graphics& g, juce::Rectangle<int>& area, const EngineDraft& draft);
+    void paintReviewPage (juce::Graphics& g, juce::Rectangle<int>& area, const ReviewSummary& review);
+    /** Places Save and the fix buttons of the rows that need action (six
+        at most) on the Review page's rows. */
+    void layoutReviewRowButtons (juce::Rectangle<int> area, const ReviewSummary& review);
+
     void choosePanelImage (int slot);
     void chooseExportFile();
     void chooseSignedEngineToImport();
@@ -375,6 +391,7 @@ private:
     friend struct CoreDetailTestAccess;
     friend struct CreateEnginePanelTourAccess;
     friend struct WorkspaceControlsTestAccess;
+    friend struct SetupPagesTestAccess;
     friend struct WorkspaceDialogs;
     friend struct SlotCoreChoiceTestAccess;
     friend struct MacroLfoEditorTestAccess;
@@ -459,6 +476,8 @@ private:
     juce::TextButton engineFilterButtons[3], assetFilterButtons[3];
     juce::TextButton importAssetButton, backStepButton, nextStepButton;
     juce::TextButton stepChipButtons[4], reviewFixButtons[6], coreCountButtons[2], slotCoreButtons[2];
+    /** The review key each fix button opens now; empty while it is hidden. */
+    juce::String reviewFixKeys[6];
     juce::ComboBox slotRecipeBoxes[2];
     juce::TextButton slotPreviewButtons[2], slotInspectButtons[2], slotModifyButtons[2], canvasProfileButtons[6],
         assetGroupButtons[6];

@@ -286,14 +286,6 @@ void CreateEnginePanel::applyCustomCanvasSize()
 
 int CreateEnginePanel::getStepReviewState (int step) const
 {
-    const auto review = session->reviewDraft();
-    switch (step)
-    {
-        case 0:
-        case 1: return getAssetReadiness (review, "backpanels");
-        case 2: return getAssetReadiness (review, "profile");
-        case 3: return getOverallReviewState (review);
-        default: return 1;
-    }
+    return getStepReviewStateOf (session->reviewDraft(), step);
 }
 } // namespace marivolute::create

@@ -204,6 +204,18 @@ int getOverallReviewState (const ReviewSummary& review)
     return 0;
 }
 
+int getStepReviewStateOf (const ReviewSummary& review, int step)
+{
+    switch (step)
+    {
+        case 0:
+        case 1: return getAssetReadiness (review, "backpanels");
+        case 2: return getAssetReadiness (review, "profile");
+        case 3: return getOverallReviewState (review);
+        default: return 1;
+    }
+}
+
 juce::String reviewStateName (int state)
 {
     switch (state)

@@ -108,6 +108,9 @@ bool isOneCoreDraft (const EngineDraft& draft);
 /** Review states: 0 ready, 1 polish, 2 missing. */
 int getAssetReadiness (const ReviewSummary& review, const juce::String& key);
 int getOverallReviewState (const ReviewSummary& review);
+/** The readiness a step chip shows: steps 0 and 1 the panel art, 2 the
+    profile, 3 the whole review; 1 for any other step. */
+int getStepReviewStateOf (const ReviewSummary& review, int step);
 juce::String reviewStateName (int state);
 juce::Colour reviewStateColour (int state);
 } // namespace marivolute::create

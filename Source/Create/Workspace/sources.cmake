@@ -2,6 +2,7 @@
 # pages, cards and the procedural panel surface.
 set(ROOM_SOURCES
   AssetCategoryIcon.cpp
+  AssetReadiness.cpp
   AssetImportForms.cpp
   CardHover.cpp
   CardUtilities.cpp
@@ -20,6 +21,7 @@ set(ROOM_SOURCES
   CreateEnginePanelPointer.cpp
   CreateEnginePanelSetup.cpp
   CreateEnginePanelSlots.cpp
+  CreateEnginePanelSetupPages.cpp
   CreateEnginePanelTour.cpp
   EngineProfileLayout.cpp
   EngineProfilePainting.cpp
@@ -32,8 +34,11 @@ set(ROOM_SOURCES
   PaintingKit.cpp
   PanelSurface.cpp
   RecipeStageCards.cpp
-  SlotCoreRows.cpp
+  SetupCards.cpp
   SetupFlow.cpp
+  SetupLayout.cpp
+  SetupReview.cpp
+  SlotCoreRows.cpp
   TuningDragMapping.cpp
   UnsavedUserCores.cpp
   WorkspaceControls.cpp
