@@ -40,7 +40,9 @@ const Command commands[] = {
       "painted by itself: G a group title or 0..5, ID a card id such as engine-card:2, T ms after the hover or page step, N the engine card whose profile is opened; "
       "--page cores [--family F] [--core C | --user-core I]: F a family name, 0..4 or your, C a factory core id, I a Your Cores card; "
       "core detail: [--stage S] [--picking-slot N] [--drag KEY] [--scroll PX]: S the stage card clicked, N the draft's slot "
-      "0|1 a core is picked for (its live lane), KEY a tuning key of the stage held in a drag, PX pixels wheeled down",
+      "0|1 a core is picked for (its live lane), KEY a tuning key of the stage held in a drag, PX pixels wheeled down; "
+      "--draft blank|library [--cores 1|2] [--step S] [--substep N]: a draft's guided setup at step S 0..3 (1 Setup .. 4 Review), "
+      "sub-step N of 1 Setup (0 core count, 1 sound, 4 panel size, 2 panel art, 3 core 2 art); library drafts come from the fixture's engines",
       &marivolute::render::runWorkspace },
     { "create-kit", "create-kit --png k.png   the Create palette, painters, icons and panel controls (alert boxes "
       "need a display: xvfb-run)",

@@ -14,6 +14,7 @@
 #include "Create/Workspace/WorkspaceGrid.h"
 #include "Create/Workspace/CreateEnginePanel.h"
 #include "Create/Workspace/PaintingClock.h"
+#include "Create/Workspace/WorkspaceControls.h"
 #include "Processor/PluginProcessor.h"
 
 namespace marivolute::render
@@ -169,6 +170,93 @@ juce::String operateCoreDetail (CreateEnginePanel& panel, const Options& options
     }
     return {};
 }
+
+/** The first child button of the panel captioned text; null when none. */
+juce::Button* findPanelButton (CreateEnginePanel& panel, const juce::String& text)
+{
+    for (auto* child : panel.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+    return nullptr;
+}
+
+/** --draft blank|library, --cores 1|2, --step, --substep: a draft opened
+    and walked to that page through the panel's own operations, as a user
+    gets there. Past the panel size sub-step a blank draft has its size
+    chosen (the standard profile's card clicked). */
+juce::String openDraftView (CreateSession& session, CreateEnginePanel& panel, const Options& options,
+                            const WorkspaceFixture* fixture)
+{
+    const auto kind = options.get ("draft");
+    if (kind != "blank" && kind != "library")
+        return "--draft is blank or library";
+    const auto cores = options.has ("cores") ? options.getInt ("cores", 1, 2) : std::optional<int> (2);
+    const auto step = options.has ("step") ? options.getInt ("step", 0, 3) : std::optional<int> (0);
+    const auto sub = options.has ("substep") ? options.getInt ("substep", 0, 4) : std::optional<int> (0);
+    if (! cores || ! step || ! sub)
+        return "--cores is 1 or 2, --step 0..3, --substep 0..4";
+    if (*step != 0 && options.has ("substep"))
+        return "--substep belongs to step 0";
+    if (*cores == 1 && *step == 0 && *sub == importCore2Art)
+        return "a one-core engine has no sub-step 3 (core 2 art)";
+    const bool two = *cores == 2;
+
+    if (kind == "blank")
+    {
+        session.newEngineDraft();
+        if (*step > 0 || *sub > 0)
+            panel.chooseCoreCount (two);
+        const bool pastSize = *step > 0 || *sub == importPanelArt || *sub == importCore2Art;
+        if (pastSize || *sub == choosePanelSize)
+            panel.openReviewItem ("canvas");
+        if (pastSize)
+        {
+            auto* standard = findPanelButton (panel, getCanvasProfile (0)->label);
+            if (standard == nullptr || standard->onClick == nullptr)
+                return "the panel size cards are missing";
+            standard->onClick();
+        }
+    }
+    else
+    {
+        juce::Uuid id;
+        if (fixture != nullptr)
+            id = two ? fixture->twoCoreEngine : fixture->oneCoreEngine;
+        else if (const auto engines = session.listLibraryEngines(); ! engines.empty())
+            id = engines.front().id;
+        if (id.isNull())
+            return "the library has no engine to open";
+        session.openLibraryEngineAsDraft (id);
+        if (session.getActiveDraft() == nullptr)
+            return "the engine could not be opened as a draft";
+        if (isOneCoreDraft (*session.getActiveDraft()) == two)
+            session.setTwoCoreEngine (two);
+    }
+
+    if (*step > 0)
+    {
+        panel.setSetupStep (*step);
+        return {};
+    }
+    panel.setSetupStep (0);
+    switch (*sub)
+    {
+        case choosePanelSize: panel.openReviewItem ("canvas"); break;
+        case chooseSound: panel.openReviewItem ("lanes"); break;
+        case importPanelArt: panel.openReviewItem ("backpanels"); break;
+        case importCore2Art:
+            panel.openReviewItem ("backpanels");
+            panel.advanceSetup();
+            break;
+        default:
+            if (kind == "library")
+                return "a library draft has chosen its core count; sub-step 0 shows only on a blank draft";
+            break;
+    }
+    // A review item of the step shown moves the sub-step without a layout.
+    panel.resized();
+    return {};
+}
 } // namespace
 
 int runWorkspace (const juce::StringArray& arguments)
@@ -177,7 +265,7 @@ int runWorkspace (const juce::StringArray& arguments)
     const bool withFixture = takeFixtureFlag (args);
     Options options;
     if (! options.parse (args, { "png", "pack", "page", "group", "filter", "size", "hover", "at-ms", "slide-ms", "profile",
-                                    "family", "core", "user-core", "stage", "picking-slot", "drag", "scroll" }))
+                                    "family", "core", "user-core", "stage", "picking-slot", "drag", "scroll", "draft", "cores", "step", "substep" }))
         return 2;
     if (options.get ("png").isEmpty())
         return fail ("--png needs a file name"), 2;
@@ -209,8 +297,9 @@ int runWorkspace (const juce::StringArray& arguments)
     usePackFolder (options.get ("pack"));
     TemporaryUserFolders folders ("marivolute-render-workspace");
     MarivoluteAudioProcessor processor;
+    WorkspaceFixture fixture;
     if (withFixture)
-        if (const auto error = WorkspaceFixture().fill (processor); error.isNotEmpty())
+        if (const auto error = fixture.fill (processor); error.isNotEmpty())
             return fail ("the fixture could not be made: " + error);
 
     CreateSession session (processor);
@@ -226,7 +315,12 @@ int runWorkspace (const juce::StringArray& arguments)
     panel.setSize (width, height);
     panel.refreshFromSession();
 
-    if (pageName == "cores")
+    if (options.has ("draft"))
+    {
+        if (const auto error = openDraftView (session, panel, options, withFixture ? &fixture : nullptr); error.isNotEmpty())
+            return fail (error), 2;
+    }
+    else if (pageName == "cores")
     {
         panel.showCoresPage();
         if (options.has ("picking-slot"))
@@ -293,7 +387,16 @@ int runWorkspace (const juce::StringArray& arguments)
     }
 
     juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-    paintWithArtPreviews (image, [&panel] (juce::Graphics& g) { panel.paint (g); });
+    // The setup's editors and its Back, Next and Save buttons are drawn by
+    // themselves over the page; the library pages paint every face.
+    const bool withChildren = options.has ("draft");
+    paintWithArtPreviews (image, [&panel, withChildren] (juce::Graphics& g)
+                          {
+                              if (withChildren)
+                                  panel.paintEntireComponent (g, false);
+                              else
+                                  panel.paint (g);
+                          });
     panel.setLookAndFeel (nullptr);
     return writePng (image, juce::File::getCurrentWorkingDirectory().getChildFile (options.get ("png"))) ? 0 : 1;
 }

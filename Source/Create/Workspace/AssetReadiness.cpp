@@ -209,6 +209,8 @@ void paintReadinessTag (juce::Graphics& g, juce::Colour colour, juce::Rectangle<
 void paintAssetGroupReadinessCard (juce::Graphics& g, juce::Rectangle<int> r, const marivolute::AssetRoleGroup& group,
                                    const EngineDraft& draft, int groupIndex)
 {
+    if (r.isEmpty())
+        return;
     const auto R = computeAssetGroupReadiness (draft, groupIndex);
     const auto sc = readinessStateColour (R.state);
     const bool ok = R.state == 0;

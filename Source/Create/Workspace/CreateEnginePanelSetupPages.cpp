@@ -56,12 +56,6 @@ bool isPointerOn (const juce::Component& c)
     return c.isMouseOverOrDragging (true);
 }
 
-bool isDefaultEngineName (const juce::String& name)
-{
-    const auto trimmed = name.trim();
-    return trimmed.isEmpty() || trimmed.equalsIgnoreCase ("Untitled Engine");
-}
-
 juce::String coreDisplayName (uint8_t coreId)
 {
     return getChorusCoreInfo (coreId).displayName;
@@ -122,13 +116,13 @@ void CreateEnginePanel::paintSetupFlow (juce::Graphics& g)
                              isPointerOn (chip));
     }
 
-    auto page = frame.page;
+    auto pageArea = frame.page;
     switch (setupStep)
     {
-        case 0: paintSetupPage (g, page, *draft, review); break;
-        case 1: paintVisualsPage (g, page, *draft); break;
-        case 2: paintDetailsPage (g, page, *draft); break;
-        case 3: paintReviewPage (g, page, review); break;
+        case 0: paintSetupPage (g, pageArea, *draft, review); break;
+        case 1: paintVisualsPage (g, pageArea, *draft); break;
+        case 2: paintDetailsPage (g, pageArea, *draft); break;
+        case 3: paintReviewPage (g, pageArea, review); break;
         default: break;
     }
 }
@@ -172,7 +166,7 @@ void CreateEnginePanel::layoutSetupFlow()
         b.setVisible (sizePage);
     for (auto& b : coreCountButtons)
     {
-        b.setVisible (step == 0 && sub == chooseCoreCount);
+        b.setVisible (step == 0 && sub == SetupSubStep::chooseCoreCount);
         b.setAlpha (0.0f);
     }
     for (auto& b : slotCoreButtons)
@@ -203,7 +197,7 @@ void CreateEnginePanel::layoutSetupFlow()
     {
         switch (sub)
         {
-            case chooseCoreCount: firstTip = "Setup, 1 of 5 - Choose one core or two switchable cores."; break;
+            case SetupSubStep::chooseCoreCount: firstTip = "Setup, 1 of 5 - Choose one core or two switchable cores."; break;
             case chooseSound: firstTip = "Setup, 2 of 5 - Choose the sound recipe for each core."; break;
             case choosePanelSize: firstTip = "Setup, 3 of 5 - Choose the panel size before importing art."; break;
             case importPanelArt: firstTip = "Setup - Keep the supplied panel or import your own artwork."; break;
@@ -271,13 +265,13 @@ void CreateEnginePanel::layoutSetupFlow()
             b.setBounds ({});
         for (auto* c : std::initializer_list<juce::Component*> { &applyCanvasButton, &canvasWidthEditor, &canvasHeightEditor })
             c->setBounds ({});
-        if (sub != chooseCoreCount)
+        if (sub != SetupSubStep::chooseCoreCount)
             for (auto& b : coreCountButtons)
                 b.setBounds ({});
 
         switch (sub)
         {
-            case chooseCoreCount:
+            case SetupSubStep::chooseCoreCount:
             {
                 const auto cards = splitCoreCountCards (p);
                 for (int i = 0; i < 2; ++i)
@@ -376,7 +370,7 @@ void CreateEnginePanel::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>&
 
     switch (setupSubStep)
     {
-        case chooseCoreCount:
+        case SetupSubStep::chooseCoreCount:
         {
             paintSetupIntro (g, area, "One sound or two?", "A core creates the chorus sound. Choose how yours will work.");
             paintCoreCountCard (g, coreCountButtons[0].getBounds(), "One Core", "One chorus sound, always active",

@@ -92,6 +92,8 @@ void paintSetupIntro (juce::Graphics& g, juce::Rectangle<int>& area, const juce:
 void paintSizeInfoRow (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& label, const juce::String& value,
                        int state)
 {
+    if (r.isEmpty())
+        return;
     CreateStyle::paintSelectionCard (g, r, state == 0, juce::Colours::transparentBlack, 0.0f);
     const float orbY = (float) (r.getY() + 1 + std::max (r.getHeight() - 2, 0) / 2) - 3.0f;
     CreateStyle::paintColourOrb (g, { (float) r.getX() + 7.5f, orbY, 6.0f, 6.0f }, reviewStateColour (state), true);
@@ -115,6 +117,8 @@ void paintSizeInfoRow (juce::Graphics& g, juce::Rectangle<int> r, const juce::St
 void paintCoreCountCard (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& title,
                          const juce::String& description, bool selected, bool hovered)
 {
+    if (r.isEmpty())
+        return;
     CreateStyle::paintSelectionCard (g, r, selected || hovered, juce::Colours::transparentBlack, 0.0f);
     const bool two = title.startsWith ("Two");
     const int x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
@@ -206,6 +210,8 @@ void paintCoreCountCard (juce::Graphics& g, juce::Rectangle<int> r, const juce::
 
 void paintCoreCountPicture (juce::Graphics& g, juce::Rectangle<int> r, bool two, juce::Colour colour, bool selected)
 {
+    if (r.isEmpty())
+        return;
     CreateStyle::paintToggleChip (g, r, selected);
     const float x0 = (float) r.getX() + 9.0f, y0 = (float) r.getY() + 7.0f;
     const float w = (float) std::max (r.getWidth() - 18, 0), h = (float) std::max (r.getHeight() - 14, 0);
@@ -276,6 +282,8 @@ void drawFlowArrow (juce::Graphics& g, juce::Point<float> from, juce::Point<floa
 void paintCoreSlotCard (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& label, const juce::String& name,
                         const juce::String& detail, bool chosen, bool sameRecipe)
 {
+    if (r.isEmpty())
+        return;
     CreateStyle::paintSelectionCard (g, r, chosen, juce::Colours::transparentBlack, 0.0f);
     if (chosen)
         outline (g, r, CreateStyle::accent().withAlpha (0.62f), 5.0f, 0.8f);
@@ -314,6 +322,8 @@ juce::String canvasProfileShortLabel (const CanvasProfile& profile)
 void paintCanvasProfileCard (juce::Graphics& g, juce::Rectangle<int> r, const CanvasProfile& profile, bool selected,
                              bool hovered)
 {
+    if (r.isEmpty())
+        return;
     CreateStyle::paintSelectionCard (g, r, selected, juce::Colours::transparentBlack, 0.0f);
     const int x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
     const auto labelColour = [selected] (float alpha)
@@ -359,6 +369,8 @@ void paintCanvasProfileCard (juce::Graphics& g, juce::Rectangle<int> r, const Ca
 
 void paintCanvasShapeGlyph (juce::Graphics& g, juce::Rectangle<float> r, const CanvasProfile& profile, juce::Colour colour)
 {
+    if (r.isEmpty())
+        return;
     const float e = std::max (r.getWidth() - 6.0f, 0.0f), f = std::max (r.getHeight() - 6.0f, 0.0f);
     const float pw = profile.width < 2 ? 1.0f : (float) profile.width;
     const float ph = profile.height < 2 ? 1.0f : (float) profile.height;
@@ -399,6 +411,8 @@ juce::String panelImportButtonCaption (bool customPng, bool sizeChosen)
 
 void paintPanelImportButton (juce::Graphics& g, juce::Rectangle<int> r, bool customPng, bool sizeChosen)
 {
+    if (r.isEmpty())
+        return;
     g.setColour (juce::Colours::black.withAlpha (customPng ? 0.3f : 0.22f));
     g.fillRoundedRectangle (r.toFloat(), 4.0f);
     if (customPng)
@@ -413,6 +427,12 @@ void paintPanelImportCard (juce::Graphics& g, juce::Rectangle<int> r, const juce
                            const juce::String& description, const juce::String& statusLabel, int state, bool secondPanel,
                            bool sizeChosen)
 {
+    if (r.isEmpty())
+        return;
+    // The small layout's preview and button have fixed sizes; on a card
+    // smaller than they are they stay inside it.
+    const juce::Graphics::ScopedSaveState clip (g);
+    g.reduceClipRegion (r);
     const bool customPng = statusLabel == "Custom PNG";
     const auto tone = sizeChosen ? reviewStateColour (customPng ? 0 : state) : CreateStyle::borderStrong();
     CreateStyle::paintSelectionCard (g, r, customPng, juce::Colours::transparentBlack, 0.0f);

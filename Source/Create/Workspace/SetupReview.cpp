@@ -76,4 +76,10 @@ juce::Rectangle<int> reviewFixButtonBounds (juce::Rectangle<int> row)
     const auto slot = row.removeFromRight (std::min (row.getWidth(), 52));
     return slot.withSizeKeepingCentre (48, 28);
 }
+
+bool isDefaultEngineName (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+    return trimmed.isEmpty() || trimmed.equalsIgnoreCase ("Untitled Engine");
+}
 } // namespace marivolute::create

@@ -40,4 +40,8 @@ juce::String reviewRowDetail (const ReviewItem& item);
 /** The fix button of a row that needs action: 48 x 28 centred in the row's
     last min(width, 52) px. */
 juce::Rectangle<int> reviewFixButtonBounds (juce::Rectangle<int> row);
+
+/** An empty name, or "Untitled Engine" in any letter case (trimmed): the
+    name still has to be replaced. */
+bool isDefaultEngineName (const juce::String& name);
 } // namespace marivolute::create

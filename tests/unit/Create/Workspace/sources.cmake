@@ -17,7 +17,10 @@ set(ROOM_SOURCES
   LibraryPagesTests.cpp
   PaintingKitTests.cpp
   PanelSurfaceTests.cpp
+  SetupCardsTests.cpp
   SetupFlowTests.cpp
+  SetupLayoutTests.cpp
+  SetupPagesTests.cpp
   SetupWalkTests.cpp
   SlotCoreChoiceTests.cpp
   TuningDragMappingTests.cpp

@@ -1,0 +1,462 @@
+#include "Create/Workspace/AssetReadiness.h"
+#include "Create/Workspace/SetupFlow.h"
+#include "Create/Workspace/SetupLayout.h"
+#include "Create/Workspace/SetupReview.h"
+#include "WorkspacePaintTestKit.h"
+#include "WorkspacePanelFixture.h"
+
+namespace marivolute::create
+{
+/** The setup controls the tests look at. */
+struct SetupPagesTestAccess
+{
+    CreateEnginePanel& p;
+    int& step() { return p.setupStep; }
+    int& subStep() { return p.setupSubStep; }
+    bool* slotChosen() { return p.slotCoreChosen; }
+    juce::TextButton& fix (int i) { return p.reviewFixButtons[i]; }
+    juce::TextButton& chip (int i) { return p.stepChipButtons[i]; }
+    juce::TextButton& group (int position) { return p.assetGroupButtons[position]; }
+    juce::TextButton& coreCount (int i) { return p.coreCountButtons[i]; }
+    juce::TextButton& canvas (int i) { return p.canvasProfileButtons[i]; }
+    juce::TextButton& import1() { return p.importCore1Button; }
+    juce::TextButton& import2() { return p.importCore2Button; }
+    juce::TextButton& save() { return p.saveEngineButton; }
+    juce::TextButton& next() { return p.nextStepButton; }
+    juce::TextButton& back() { return p.backStepButton; }
+    juce::TextButton& newEngine() { return p.newEngineButton; }
+    juce::TextEditor& name() { return p.nameEditor; }
+    juce::TextEditor& description() { return p.descriptionEditor; }
+    juce::TextEditor& tags() { return p.tagsEditor; }
+    juce::TextEditor& canvasWidth() { return p.canvasWidthEditor; }
+};
+} // namespace marivolute::create
+
+using namespace marivolute::create;
+using R = juce::Rectangle<int>;
+
+namespace
+{
+/** What the step shows, as a short word per control group that is visible. */
+juce::String visibleControls (SetupPagesTestAccess& s)
+{
+    juce::StringArray shown;
+    const auto any = [] (auto&& get, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            if (get (i).isVisible() && ! get (i).getBounds().isEmpty())
+                return true;
+        return false;
+    };
+    if (any ([&] (int i) -> juce::Component& { return s.coreCount (i); }, 2)) shown.add ("count");
+    if (any ([&] (int i) -> juce::Component& { return s.canvas (i); }, 6)) shown.add ("canvas");
+    if (s.import1().isVisible() && ! s.import1().getBounds().isEmpty()) shown.add ("import1");
+    if (s.import2().isVisible() && ! s.import2().getBounds().isEmpty()) shown.add ("import2");
+    if (any ([&] (int i) -> juce::Component& { return s.group (i); }, 6)) shown.add ("groups");
+    if (s.name().isVisible() && ! s.name().getBounds().isEmpty()) shown.add ("name");
+    if (s.description().isVisible() && ! s.description().getBounds().isEmpty()) shown.add ("details");
+    if (s.save().isVisible() && ! s.save().getBounds().isEmpty()) shown.add ("save");
+    if (s.next().isVisible() && ! s.next().getBounds().isEmpty()) shown.add ("next");
+    return shown.joinIntoString (" ");
+}
+
+juce::Image paintPanel (CreateEnginePanel& panel)
+{
+    return workspacepaint::paint (panel.getWidth(), panel.getHeight(), [&panel] (juce::Graphics& g) { panel.paint (g); });
+}
+
+/** How much redder than blue an area of the picture is. */
+int redness (const juce::Image& image, R area)
+{
+    const auto c = workspacepaint::meanColour (image, area);
+    return (int) c.getRed() - (int) c.getBlue();
+}
+} // namespace
+
+class SetupPagesTest : public WorkspacePanelTest
+{
+protected:
+    SetupPagesTestAccess pages() { return { *panel }; }
+
+    /** Both slots marked chosen, as the recipe menus do. */
+    void chooseSlots()
+    {
+        pages().slotChosen()[0] = pages().slotChosen()[1] = true;
+        panel->updatePanelSetupButtons();
+        panel->resized();
+    }
+};
+
+//==============================================================================
+TEST_F (SetupPagesTest, ABlankDraftWalksFromSetupToReviewAndSavesOnlyWithoutBlockers)
+{
+    auto s = pages();
+    session->newEngineDraft();
+    struct Stop { int step, sub; const char* controls; };
+    // Each stop and the controls it shows; every stop paints its page.
+    const auto check = [&] (const Stop& stop)
+    {
+        SCOPED_TRACE ("step " + juce::String (stop.step) + "." + juce::String (stop.sub));
+        EXPECT_EQ (s.step(), stop.step);
+        if (stop.step == 0)
+        {
+            EXPECT_EQ (s.subStep(), stop.sub);
+        }
+        EXPECT_EQ (visibleControls (s), stop.controls);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ (s.chip (i).getToggleState(), i == stop.step);
+        const auto image = paintPanel (*panel);
+        const auto page = computeSetupFrame (panel->getLocalBounds(), stop.step).page;
+        EXPECT_GT (workspacepaint::countDrawn (image, page.withHeight (44)), 200) << "the page's heading";
+    };
+
+    check ({ 0, 0, "count next" });
+    EXPECT_FALSE (s.next().isEnabled());
+    s.coreCount (1).onClick();
+    EXPECT_FALSE (isOneCoreDraft (*session->getActiveDraft()));
+    check ({ 0, 1, "next" });
+    EXPECT_FALSE (s.next().isEnabled()) << "no recipe chosen yet";
+    chooseSlots();
+    EXPECT_TRUE (s.next().isEnabled());
+    s.next().onClick();
+    check ({ 0, 4, "canvas next" });
+    s.canvas (1).onClick();
+    s.next().onClick();
+    check ({ 0, 2, "import1 next" });
+    s.next().onClick();
+    check ({ 0, 3, "import2 next" });
+    s.next().onClick();
+    check ({ 1, 0, "groups name next" });
+    s.next().onClick();
+    check ({ 2, 0, "name details next" });
+
+    s.name().setText ("", false);
+    panel->commitDraftName();
+    s.next().onClick();
+    check ({ 3, 0, "save" });
+
+    // Save Engine is enabled exactly when no row blocks, and a blocker's row
+    // carries a "Fix" button.
+    for (const auto* name : { "", "Wide Slow", "  ", "Untitled Engine", "Shimmer" })
+    {
+        SCOPED_TRACE (name);
+        session->setDraftName (name);
+        const auto review = session->reviewDraft();
+        const bool blocked = std::any_of (review.items.begin(), review.items.end(),
+                                          [] (const auto& i) { return i.status == ReviewStatus::blocker; });
+        EXPECT_EQ (s.save().isEnabled(), ! blocked);
+        EXPECT_EQ (review.canSave, ! blocked);
+        bool fixShown = false;
+        for (int i = 0; i < 6; ++i)
+            fixShown = fixShown || (s.fix (i).isVisible() && s.fix (i).getButtonText() == "Fix");
+        EXPECT_EQ (fixShown, blocked);
+    }
+}
+
+TEST_F (SetupPagesTest, StepChipTooltipsFollowTheSubStep)
+{
+    auto s = pages();
+    session->newEngineDraft();
+    struct Case { int step, sub; const char* tip; };
+    const Case cases[] = {
+        { 0, 0, "Setup, 1 of 5 - Choose one core or two switchable cores." },
+        { 0, 1, "Setup, 2 of 5 - Choose the sound recipe for each core." },
+        { 0, 4, "Setup, 3 of 5 - Choose the panel size before importing art." },
+        { 0, 2, "Setup - Keep the supplied panel or import your own artwork." },
+        { 0, 3, "Setup - Keep the second supplied panel or import your own artwork." },
+        { 2, 3, "Step 1 - Setup: choose the sound recipe, panel size, and panel art." },
+    };
+    for (const auto& c : cases)
+    {
+        s.step() = c.step;
+        s.subStep() = c.sub;
+        panel->resized();
+        EXPECT_EQ (s.chip (0).getTooltip(), c.tip);
+    }
+    EXPECT_EQ (s.chip (3).getTooltip(), "Step 4 - Review: fix anything required, then save the engine.");
+}
+
+TEST_F (SetupPagesTest, OneCoreVisualsShowFiveGroupsWithoutSwitches)
+{
+    auto s = pages();
+    session->newEngineDraft();
+    panel->chooseCoreCount (false);
+    panel->setSetupStep (1);
+    ASSERT_EQ (s.step(), 1);
+    std::vector<R> shown;
+    for (int k = 0; k < 6; ++k)
+    {
+        const int group = marivolute::assetRoleGroupDisplayOrder[(size_t) k];
+        auto& b = s.group (k);
+        if (group == 3)
+        {
+            EXPECT_FALSE (b.isVisible());
+            EXPECT_TRUE (b.getBounds().isEmpty());
+            continue;
+        }
+        EXPECT_TRUE (b.isVisible());
+        EXPECT_EQ (b.getTooltip(), "Open " + juce::String (marivolute::assetRoleGroups[(size_t) group].title) + " in the Assets bay");
+        shown.push_back (b.getBounds());
+    }
+    ASSERT_EQ (shown.size(), 5u);
+    EXPECT_EQ (shown[0].getY(), shown[2].getY());
+    EXPECT_GT (shown[3].getY(), shown[0].getY());
+    const auto page = computeSetupFrame (panel->getLocalBounds(), 1).controls;
+    EXPECT_NEAR (shown[3].getX() - page.getX(), page.getRight() - shown[4].getRight(), 1) << "the short row is centred";
+}
+
+TEST_F (SetupPagesTest, MoreRowsNeedingActionThanButtonsFillTheFirstSix)
+{
+    auto s = pages();
+    session->newEngineDraft();
+    panel->setSetupStep (3);
+    ReviewSummary review;
+    const char* keys[] = { "canvas", "lanes", "backpanels", "readouts", "profile", "name", "canvas", "lanes" };
+    for (int i = 0; i < 8; ++i)
+        review.items.push_back ({ keys[i], "Row " + juce::String (i), "detail", i % 2 == 0 ? ReviewStatus::blocker : ReviewStatus::polish });
+    review.items.push_back ({ "name", "Ready row", "detail", ReviewStatus::ready });
+
+    const R area { 12, 120, 876, 470 };
+    panel->layoutReviewRowButtons (area, review);
+    auto rest = area;
+    const auto layout = computeReviewLayout (rest);
+    const auto ordered = getOrderedReviewItems (review, layout.wide);
+    const auto rows = layoutReviewRows (layout.rows, (int) ordered.size());
+    for (int i = 0; i < 6; ++i)
+    {
+        SCOPED_TRACE (i);
+        auto& fix = s.fix (i);
+        EXPECT_TRUE (fix.isVisible());
+        // Blockers first: the four blockers, then two polish rows.
+        const auto& item = *ordered[(size_t) i];
+        EXPECT_EQ (fix.getButtonText(), i < 4 ? "Fix" : "Edit");
+        EXPECT_EQ (fix.getTooltip(), "Open " + item.title);
+        EXPECT_EQ (fix.getTitle(), "Review: " + item.title);
+        EXPECT_TRUE (rows[(size_t) i].contains (fix.getBounds())) << "the button stands on its own row";
+    }
+    EXPECT_EQ (s.save().getBounds(), layout.saveButton);
+    EXPECT_TRUE (s.save().isVisible());
+
+    // A shorter review hides and disarms the buttons it no longer needs.
+    review.items.resize (2);
+    panel->layoutReviewRowButtons (area, review);
+    EXPECT_TRUE (s.fix (1).isVisible());
+    EXPECT_FALSE (s.fix (2).isVisible());
+    EXPECT_TRUE (s.fix (2).getBounds().isEmpty());
+    s.fix (2).onClick();
+    EXPECT_EQ (s.step(), 3) << "a hidden button opens nothing";
+}
+
+TEST_F (SetupPagesTest, AFixButtonOpensItsPlaceAndTheLayoutItRunsRewiresTheButtons)
+{
+    auto s = pages();
+    session->newEngineDraft();
+    panel->chooseCoreCount (true);
+    session->setDraftName ("");
+    panel->setSetupStep (3);
+    ASSERT_EQ (s.step(), 3);
+    const auto review = session->reviewDraft();
+    const auto row = std::find_if (review.items.begin(), review.items.end(), [] (const auto& i) { return i.key == "name"; });
+    ASSERT_NE (row, review.items.end());
+    ASSERT_EQ (row->status, ReviewStatus::blocker);
+    int nameFix = -1;
+    for (int i = 0; i < 6; ++i)
+        if (s.fix (i).isVisible() && s.fix (i).getTitle() == "Review: " + row->title)
+            nameFix = i;
+    ASSERT_GE (nameFix, 0);
+    EXPECT_EQ (s.fix (nameFix).getButtonText(), "Fix");
+
+    // The click moves to "3 Details", whose layout hides every fix button
+    // while the click is still running.
+    s.fix (nameFix).onClick();
+    EXPECT_EQ (s.step(), 2);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE (s.fix (i).isVisible());
+    EXPECT_TRUE (s.description().isVisible());
+}
+
+TEST_F (SetupPagesTest, OddPanelSizesLayOutAndPaintEveryStepWithoutNegativeRectangles)
+{
+    auto s = pages();
+    session->newEngineDraft();
+    panel->chooseCoreCount (true);
+    const std::pair<int, int> sizes[] = { { 0, 0 }, { 1, 1 }, { 23, 57 }, { 37, 2000 }, { 5000, 30 }, { 300, 45 }, { 301, 187 }, { 2400, 1800 } };
+    const std::pair<int, int> positions[] = { { 0, 0 }, { 0, 1 }, { 0, 4 }, { 0, 2 }, { 0, 3 }, { 1, 0 }, { 2, 0 }, { 3, 0 } };
+    for (const auto& [w, h] : sizes)
+        for (const auto& [step, sub] : positions)
+        {
+            SCOPED_TRACE (juce::String (w) + " x " + juce::String (h) + " at " + juce::String (step) + "." + juce::String (sub));
+            s.step() = step;
+            s.subStep() = sub;
+            panel->setSize (w, h);
+            panel->resized();
+            for (auto* child : panel->getChildren())
+            {
+                EXPECT_GE (child->getWidth(), 0);
+                EXPECT_GE (child->getHeight(), 0);
+            }
+            if (w * h <= 2400 * 1800 && w > 0 && h > 0)
+                paintPanel (*panel);
+        }
+}
+
+TEST_F (SetupPagesTest, DraftModeNeverPaintsTheLibraryAndHomeModeHidesTheSetup)
+{
+    auto s = pages();
+    session->newEngineDraft();
+    panel->resized();
+    EXPECT_FALSE (s.newEngine().isVisible());
+    EXPECT_TRUE (s.back().isVisible());
+
+    session->closeAllDrafts();
+    panel->resized();
+    EXPECT_TRUE (s.newEngine().isVisible());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE (s.fix (i).isVisible());
+    EXPECT_FALSE (s.name().isVisible());
+    EXPECT_FALSE (s.back().isVisible());
+}
+
+//==============================================================================
+// Readiness of the Visuals step's asset groups
+
+class AssetReadinessTest : public SetupPagesTest
+{
+protected:
+    /** A draft record with only these references. */
+    static std::unique_ptr<EngineDraft> draftWith (std::vector<marivolute::EngineAssetRef> refs, bool oneCore)
+    {
+        auto d = std::make_unique<EngineDraft>();
+        d->assets = std::move (refs);
+        d->visual.hq_control_hidden = oneCore;
+        d->visual.background_set = 3;
+        return d;
+    }
+};
+
+TEST_F (AssetReadinessTest, WithoutReferencesEveryGroupIsSuppliedAndReady)
+{
+    for (const bool oneCore : { false, true })
+        for (int group = 0; group < 6; ++group)
+        {
+            SCOPED_TRACE (juce::String (oneCore ? "one core, group " : "two cores, group ") + juce::String (group));
+            const auto d = draftWith ({}, oneCore);
+            const auto r = computeAssetGroupReadiness (*d, group);
+            EXPECT_EQ (r.state, 0);
+            EXPECT_EQ (r.ready, r.total);
+            EXPECT_EQ (r.factory, r.total);
+            EXPECT_EQ (r.custom, 0);
+            EXPECT_EQ (r.role, marivolute::assetRoleGroups[(size_t) group].roles[0]);
+        }
+}
+
+TEST_F (AssetReadinessTest, TagsPerGroupForOneAndTwoCoreDrafts)
+{
+    struct Case { int group; bool oneCore; const char* primary; const char* secondary; int total; };
+    const Case cases[] = {
+        { 0, true, "PANEL 1/1", "SINGLE", 1 },   { 0, false, "C1 1/1", "C2 1/1", 2 },
+        { 1, true, "OFF 4/4", "ON 4/4", 8 },      { 2, false, "SHARED", "1/1", 1 },
+        { 3, true, "HIDDEN", "NOT USED", 0 },     { 3, false, "OFF 1/1", "ON 1/1", 2 },
+        { 4, false, "THUMB", "1/1", 1 },          { 5, true, "PROFILE", "1/1", 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.primary);
+        const auto d = draftWith ({}, c.oneCore);
+        const auto r = computeAssetGroupReadiness (*d, c.group);
+        EXPECT_EQ (r.primaryTag, c.primary);
+        EXPECT_EQ (r.secondaryTag, c.secondary);
+        EXPECT_EQ (r.total, c.total);
+        EXPECT_EQ (r.state, 0) << "nothing counted is ready, too";
+    }
+
+    const auto d = draftWith ({}, false);
+    EXPECT_EQ (computeAssetGroupReadiness (*d, 5).previewIndex, 3) << "the thumbnail previews the panel set";
+    for (const int outside : { -1, 6, 1000 })
+    {
+        const auto r = computeAssetGroupReadiness (*d, outside);
+        EXPECT_EQ (r.state, 1);
+        EXPECT_EQ (r.total, 0);
+        EXPECT_TRUE (r.role.isEmpty());
+    }
+}
+
+TEST_F (AssetReadinessTest, AUserKnobOnTheBaseRoleServesBothStates)
+{
+    const auto rate = storeArt ("rate_knob", juce::Colours::orange, 64);
+    const auto d = draftWith ({ rate }, false);
+    const auto r = computeAssetGroupReadiness (*d, 1);
+    EXPECT_EQ (r.primaryTag, "OFF 4/4");
+    EXPECT_EQ (r.secondaryTag, "ON 4/4");
+    EXPECT_EQ (r.custom, 1) << "one asset, two roles";
+    EXPECT_EQ (r.factory, 6);
+    EXPECT_EQ (r.ready, 8);
+    EXPECT_EQ (r.state, 0);
+    EXPECT_EQ (r.previewIndex, rate.index);
+}
+
+TEST_F (AssetReadinessTest, AMissingUserFileCountsOnceAndTurnsTheGroupRed)
+{
+    // One knob sheet on the base role serves the light-off and light-on rate knob.
+    auto knob = storeArt ("rate_knob", juce::Colours::red, 64);
+    auto mix = storeArt ("mix_knob", juce::Colours::blue, 64);
+    juce::MemoryBlock knobBytes;
+    ASSERT_TRUE (marivolute::getUserAssetFile (knob).loadFileAsData (knobBytes));
+    ASSERT_TRUE (marivolute::getUserAssetFile (knob).deleteFile());
+    ASSERT_TRUE (marivolute::getUserAssetFile (mix).deleteFile());
+
+    const auto d = draftWith ({ knob, mix }, false);
+    const auto knobs = computeAssetGroupReadiness (*d, 1);
+    EXPECT_EQ (knobs.custom, 1);
+    EXPECT_EQ (knobs.missingFiles, 1);
+    EXPECT_EQ (knobs.ready, 6);
+    EXPECT_EQ (knobs.primaryTag, "OFF 3/4");
+    EXPECT_EQ (knobs.secondaryTag, "ON 3/4");
+    EXPECT_EQ (knobs.state, 2);
+
+    const auto mixGroup = computeAssetGroupReadiness (*d, 2);
+    EXPECT_EQ (mixGroup.state, 2);
+    EXPECT_EQ (mixGroup.secondaryTag, "1/1") << "whatever was counted";
+
+    // No cache: the file coming back makes the group ready at the next look.
+    ASSERT_TRUE (marivolute::getUserAssetFile (knob).replaceWithData (knobBytes.getData(), knobBytes.getSize()));
+    EXPECT_EQ (computeAssetGroupReadiness (*d, 1).state, 0);
+}
+
+TEST_F (AssetReadinessTest, TheVisualsPageShowsAMissingKnobFileInRed)
+{
+    auto s = pages();
+    session->newEngineDraft();
+    panel->chooseCoreCount (true);
+    auto knob = storeArt ("rate_knob", juce::Colours::green, 64);
+    auto* draft = session->getActiveDraft();
+    for (auto& ref : draft->assets)
+        if (ref.role.startsWith ("rate_knob"))
+        {
+            const auto role = ref.role;
+            ref = knob;
+            ref.role = role;
+        }
+    ASSERT_TRUE (marivolute::getUserAssetFile (knob).deleteFile());
+    panel->setSetupStep (1);
+    ASSERT_EQ (s.step(), 1);
+
+    const auto image = paintPanel (*panel);
+    const auto panels = s.group (0).getBounds(), knobs = s.group (1).getBounds();
+    ASSERT_FALSE (knobs.isEmpty());
+    const auto edge = [] (R r) { return R (r.getX(), r.getY() + 20, 1, r.getHeight() - 40); };
+    EXPECT_GT (redness (image, edge (knobs)), redness (image, edge (panels)) + 20);
+
+    // Card forms by size: each draws inside its rectangle.
+    for (const auto& r : { R (4, 4, 99, 63), R (4, 4, 100, 63), R (4, 4, 100, 64), R (4, 4, 40, 20), R (4, 4, 0, 0) })
+    {
+        SCOPED_TRACE (r.toString());
+        const auto card = workspacepaint::paint (120, 80, [&] (juce::Graphics& g)
+                                                 { paintAssetGroupReadinessCard (g, r, marivolute::assetRoleGroups[1], *draft, 1); });
+        EXPECT_EQ (workspacepaint::countDrawn (card, r.withHeight (r.getHeight() + 2).withWidth (r.getWidth() + 1), false), 0);
+        if (! r.isEmpty())
+        {
+            EXPECT_GT (workspacepaint::countDrawn (card, r), r.getWidth() * r.getHeight() / 2);
+        }
+    }
+}
