@@ -16,6 +16,7 @@ set(ROOM_SOURCES
   HeaderBench.cpp
   InspectorPanelBench.cpp
   ProcessorBench.cpp
+  SetupPagesBench.cpp
   SkinPackBench.cpp
   SoundChainBench.cpp
   StageDetailBench.cpp

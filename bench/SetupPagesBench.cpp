@@ -1,0 +1,149 @@
+#include "BenchSupport.h"
+
+#include "Create/Look/CreatePanelLookAndFeel.h"
+#include "Create/Model/CreateSession.h"
+#include "Create/Workspace/AssetReadiness.h"
+#include "Create/Workspace/CreateEnginePanel.h"
+#include "Processor/PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+#include <iostream>
+
+// The guided setup of a two-core draft whose two panels are the user's own
+// 2400 x 1800 PNGs (imported through the session into the user asset
+// store): one paint of each step page by the panel itself at 1200 x 800,
+// the first paint of a page (which decodes what it previews) reported with
+// the resident memory it added, and the readiness checks of the Visuals
+// page's six asset groups, which look at each linked user file on disk
+// every time.
+
+namespace
+{
+using marivolute::create::CreateEnginePanel;
+
+struct SetupRig
+{
+    SetupRig()
+    {
+        benchsupport::useScratchFolders();
+#ifdef MARIVOLUTE_BENCH_ASSET_PACK_DIR
+        setenv ("MARIVOLUTE_ASSET_PACK_DIR", MARIVOLUTE_BENCH_ASSET_PACK_DIR, 0);
+#endif
+        processor = std::make_unique<MarivoluteAudioProcessor>();
+        session = std::make_unique<CreateSession> (*processor);
+        panel = std::make_unique<CreateEnginePanel> (*session);
+        panel->setLookAndFeel (&look);
+        panel->mousePosition = [] { return juce::Point<int> { -1, -1 }; };
+        session->onChanged = [this] { panel->refreshFromSession(); };
+        panel->setSize (1200, 800);
+        panel->refreshFromSession();
+
+        session->newEngineDraft();
+        panel->chooseCoreCount (true);
+        session->setCanvasSize ("custom", "Custom", 2400, 1800, true);
+        for (const bool core2 : { false, true })
+        {
+            juce::Image art (juce::Image::ARGB, 2400, 1800, true, juce::SoftwareImageType());
+            {
+                juce::Graphics g (art);
+                g.setGradientFill (juce::ColourGradient (juce::Colours::darkslategrey, 0, 0,
+                                                         core2 ? juce::Colours::orange : juce::Colours::teal, 2400, 1800, false));
+                g.fillAll();
+            }
+            const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getChildFile (core2 ? "bench-panel-2.png" : "bench-panel-1.png");
+            file.deleteFile();
+            {
+                juce::FileOutputStream out (file);
+                juce::PNGImageFormat().writeImageToStream (art, out);
+            }
+            if (const auto error = session->importBackpanelPng (core2, file); error.isNotEmpty())
+                std::cerr << "panel import failed: " << error << "\n";
+        }
+    }
+
+    ~SetupRig()
+    {
+        panel->setLookAndFeel (nullptr);
+        panel.reset();
+        session.reset();
+        processor.reset();
+    }
+
+    /** Moves to a step (and sub-step of the first) as the user's chips and
+        review items do. */
+    void show (int step, int subStep)
+    {
+        panel->setSetupStep (step);
+        if (step == 0)
+        {
+            const char* const keys[] { "", "lanes", "backpanels", "backpanels", "canvas" };
+            if (subStep > 0)
+                panel->openReviewItem (keys[subStep]);
+            if (subStep == 3)
+                panel->advanceSetup();
+        }
+        panel->resized();
+    }
+
+    void paint (juce::Image& image)
+    {
+        juce::Graphics g (image);
+        panel->paint (g);
+    }
+
+    marivolute::create::CreatePanelLookAndFeel look;
+    std::unique_ptr<MarivoluteAudioProcessor> processor;
+    std::unique_ptr<CreateSession> session;
+    std::unique_ptr<CreateEnginePanel> panel;
+};
+
+SetupRig& rig()
+{
+    // Kept to the end of the process: its components must not outlive
+    // JUCE's shutdown in a static destructor.
+    static auto& r = *new SetupRig();
+    return r;
+}
+
+/** Arg: 0..4 the sub-steps of "1 Setup" by value, 5 "2 Visuals", 6 "3 Details", 7 "4 Review". */
+void BM_SetupStepPagePaint (benchmark::State& state)
+{
+    auto& r = rig();
+    const long atStart = benchsupport::residentBytes();
+    const int position = (int) state.range (0);
+    r.show (position < 5 ? 0 : position - 4, position < 5 ? position : 0);
+    juce::Image image (juce::Image::ARGB, 1200, 800, true, juce::SoftwareImageType());
+
+    const long before = benchsupport::residentBytes();
+    const auto start = std::chrono::steady_clock::now();
+    r.paint (image);
+    const double firstMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    const long grown = benchsupport::residentBytes() - before;
+
+    for (auto _ : state)
+        r.paint (image);
+    state.counters["firstPaintMs"] = firstMs;
+    state.counters["firstPaintResidentMiB"] = (double) grown / (1024.0 * 1024.0);
+    // Art previews may finish decoding on a worker during the loop.
+    state.counters["pageResidentGrowthMiB"] = (double) (benchsupport::residentBytes() - atStart) / (1024.0 * 1024.0);
+    state.counters["residentMiB"] = (double) benchsupport::residentBytes() / (1024.0 * 1024.0);
+}
+
+/** The six readiness computations one paint of the Visuals page makes. */
+void BM_VisualsReadinessChecks (benchmark::State& state)
+{
+    auto& r = rig();
+    const auto* draft = r.session->getActiveDraft();
+    int userRefs = 0;
+    for (const auto& ref : draft->assets)
+        userRefs += ref.source == "user" ? 1 : 0;
+    for (auto _ : state)
+        for (int group = 0; group < 6; ++group)
+            benchmark::DoNotOptimize (marivolute::create::computeAssetGroupReadiness (*draft, group));
+    state.counters["userRefs"] = userRefs;
+}
+} // namespace
+
+BENCHMARK (BM_SetupStepPagePaint)->DenseRange (0, 7)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK (BM_VisualsReadinessChecks)->Unit (benchmark::kMicrosecond);
