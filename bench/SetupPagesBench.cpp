@@ -7,7 +7,9 @@
 #include "Processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <iostream>
+#include <map>
 
 // The guided setup of a two-core draft whose two panels are the user's own
 // 2400 x 1800 PNGs (imported through the session into the user asset
@@ -106,27 +108,32 @@ SetupRig& rig()
     return r;
 }
 
-/** Arg: 0..4 the sub-steps of "1 Setup" by value, 5 "2 Visuals", 6 "3 Details", 7 "4 Review". */
+/** Arg: 0..4 the sub-steps of "1 Setup" by value, 5 "2 Visuals", 6 "3 Details", 7 "4 Review". The
+    first paint of each page in the process (which decodes what it previews) is timed once and kept:
+    the library runs a benchmark function more than once. */
 void BM_SetupStepPagePaint (benchmark::State& state)
 {
+    struct FirstPaint { double ms; double residentMiB; };
+    static std::map<int, FirstPaint> firstPaints;
+
     auto& r = rig();
-    const long atStart = benchsupport::residentBytes();
     const int position = (int) state.range (0);
     r.show (position < 5 ? 0 : position - 4, position < 5 ? position : 0);
     juce::Image image (juce::Image::ARGB, 1200, 800, true, juce::SoftwareImageType());
 
-    const long before = benchsupport::residentBytes();
-    const auto start = std::chrono::steady_clock::now();
-    r.paint (image);
-    const double firstMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-    const long grown = benchsupport::residentBytes() - before;
+    if (firstPaints.count (position) == 0)
+    {
+        const long before = benchsupport::residentBytes();
+        const auto start = std::chrono::steady_clock::now();
+        r.paint (image);
+        const double ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+        firstPaints[position] = { ms, (double) (benchsupport::residentBytes() - before) / (1024.0 * 1024.0) };
+    }
 
     for (auto _ : state)
         r.paint (image);
-    state.counters["firstPaintMs"] = firstMs;
-    state.counters["firstPaintResidentMiB"] = (double) grown / (1024.0 * 1024.0);
-    // Art previews may finish decoding on a worker during the loop.
-    state.counters["pageResidentGrowthMiB"] = (double) (benchsupport::residentBytes() - atStart) / (1024.0 * 1024.0);
+    state.counters["firstPaintMs"] = firstPaints[position].ms;
+    state.counters["firstPaintResidentMiB"] = firstPaints[position].residentMiB;
     state.counters["residentMiB"] = (double) benchsupport::residentBytes() / (1024.0 * 1024.0);
 }
 
