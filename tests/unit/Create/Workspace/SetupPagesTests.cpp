@@ -13,7 +13,6 @@ struct SetupPagesTestAccess
     CreateEnginePanel& p;
     int& step() { return p.setupStep; }
     int& subStep() { return p.setupSubStep; }
-    bool* slotChosen() { return p.slotCoreChosen; }
     juce::TextButton& fix (int i) { return p.reviewFixButtons[i]; }
     juce::TextButton& chip (int i) { return p.stepChipButtons[i]; }
     juce::TextButton& group (int position) { return p.assetGroupButtons[position]; }
@@ -78,12 +77,11 @@ class SetupPagesTest : public WorkspacePanelTest
 protected:
     SetupPagesTestAccess pages() { return { *panel }; }
 
-    /** Both slots marked chosen, as the recipe menus do. */
+    /** Both slots' recipes picked from their menus. */
     void chooseSlots()
     {
-        pages().slotChosen()[0] = pages().slotChosen()[1] = true;
-        panel->updatePanelSetupButtons();
-        panel->resized();
+        panel->applySlotCoreChoice (0, 100 + 3);
+        panel->applySlotCoreChoice (1, 100 + 8);
     }
 };
 
