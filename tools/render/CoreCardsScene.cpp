@@ -180,8 +180,7 @@ int runCoreCards (const juce::StringArray& arguments)
     const auto cores = UserCoreLibrary::loadAll();
 
     juce::Image image (juce::Image::ARGB, 1400, 2300, true, juce::SoftwareImageType());
-    {
-        juce::Graphics g (image);
+    paintWithArtPreviews (image, [&] (juce::Graphics& g) {
         g.fillAll (CreateStyle::panelBase());
         int y = 16;
         y = paintFamilies (g, y, (int) cores.size());
@@ -190,7 +189,7 @@ int runCoreCards (const juce::StringArray& arguments)
         y = paintArtAndGlyphs (g, y);
         y = paintProfiles (g, y, engines);
         paintSurfaces (g, y);
-    }
+    });
     return writePng (image, juce::File::getCurrentWorkingDirectory().getChildFile (options.get ("png"))) ? 0 : 1;
 }
 } // namespace marivolute::render

@@ -247,8 +247,7 @@ int runWorkspaceCards (const juce::StringArray& arguments)
     const auto editIcon = icon ("header_icon_square_pencil_svg");
 
     juce::Image image (juce::Image::ARGB, 1400, 2060, true, juce::SoftwareImageType());
-    {
-        juce::Graphics g (image);
+    paintWithArtPreviews (image, [&] (juce::Graphics& g) {
         g.fillAll (CreateStyle::panelBase());
         int y = 16;
         y = paintEngineCards (g, y, engines);
@@ -256,7 +255,7 @@ int runWorkspaceCards (const juce::StringArray& arguments)
         y = paintArtAndBadges (g, y, engines);
         y = paintGlyphsAndButtons (g, y, newIcon.get(), loadIcon.get(), editIcon.get());
         paintKit (g, y);
-    }
+    });
     return writePng (image, juce::File::getCurrentWorkingDirectory().getChildFile (options.get ("png"))) ? 0 : 1;
 }
 } // namespace marivolute::render

@@ -4,6 +4,7 @@
 #include "Assets/PackFixture.h"
 #include "Create/Look/CreatePanelLookAndFeel.h"
 #include "Create/Model/CreateSessionFixture.h"
+#include "Create/Workspace/CardUtilities.h"
 #include "Create/Workspace/CreateEnginePanel.h"
 #include "UI/WindowTestKit.h"
 
@@ -167,4 +168,34 @@ TEST_F (AssetPreviewPagesTest, TwelvePagesOfKnobsShowTheirFramesWithinABoundedMe
         EXPECT_LE (PreviewFrames::getInstance().getMemoryUse().pixelBytes, PreviewFrames::defaultByteBudget);
     }
     EXPECT_EQ (AssetRepository::getInstance().getDecodeCount(), decodesBefore);
+}
+
+TEST_F (AssetPreviewPagesTest, AFramedArtTileOfAFactoryKnobAsksForItsFrameAndNeverDecodesTheSheet)
+{
+    // The engine profile's asset rows and the card kit draw through these
+    // tiles: a factory knob is one 300 px frame of a 3132 x 3132 sheet.
+    testsupport::DecodeWorkers workers (AssetRepository::getInstance(), testsupport::DecodeWorkers::Mode::hold);
+    const int decodesBefore = AssetRepository::getInstance().getDecodeCount();
+    const juce::Rectangle<int> framed { 10, 10, 120, 120 }, fitted { 150, 10, 120, 120 };
+    const auto paintTiles = [&] {
+        juce::Image image (juce::Image::ARGB, 300, 140, true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        paintFramedArtwork (g, framed, "rate_knob", 0, {});
+        paintRoleArtwork (g, fitted, "rate_knob", 0, {});
+        return image;
+    };
+
+    const auto first = paintTiles();
+    EXPECT_TRUE (flatAround (first, framed.getCentre().translated (0, -10)));
+    EXPECT_GE (PreviewFrames::getInstance().getMemoryUse().waiting, 1);
+    EXPECT_EQ (AssetRepository::getInstance().getDecodeCount(), decodesBefore);
+
+    workers.release();
+    workers.join();
+    ASSERT_TRUE (PreviewFrames::getInstance().waitUntilIdle (120000));
+    const auto second = paintTiles();
+    EXPECT_FALSE (flatAround (second, framed.getCentre()));
+    EXPECT_FALSE (flatAround (second, fitted.getCentre()));
+    EXPECT_EQ (AssetRepository::getInstance().getDecodeCount(), decodesBefore) << "no sheet was decoded whole";
+    EXPECT_EQ (AssetRepository::getInstance().getMemoryUse().pixelBytes, 0u);
 }
