@@ -3,6 +3,7 @@
 #include "Editor/PluginEditor.h"
 #include "Processor/PluginProcessor.h"
 
+#include "BenchMessageLoop.h"
 #include "BenchSupport.h"
 #include "TestSupport.h"
 
@@ -21,54 +22,17 @@
 // (--benchmark_filter=BM_CreateHosting): the first one wants a process
 // that has not built a Create workspace yet.
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
+using benchsupport::drainMessages;
+using benchsupport::nowMs;
+using benchsupport::paintOnce;
+using benchsupport::pointAtGeneratedPack;
+using benchsupport::pumpUntil;
 using benchsupport::residentBytes;
 using benchsupport::useScratchFolders;
 
 constexpr double mib = 1024.0 * 1024.0;
-
-double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
-
-void pointAtGeneratedPack()
-{
-#ifdef MARIVOLUTE_BENCH_ASSET_PACK_DIR
-    setenv ("MARIVOLUTE_ASSET_PACK_DIR", MARIVOLUTE_BENCH_ASSET_PACK_DIR, 0);
-#endif
-}
-
-void drainMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
-
-bool pumpUntil (const std::function<bool()>& done)
-{
-    const double deadline = nowMs() + 300000.0;
-    while (! done())
-    {
-        if (nowMs() > deadline)
-            return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-    return true;
-}
-
-void paintOnce (juce::Component& c)
-{
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true,
-                       juce::SoftwareImageType());
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, true);
-}
 
 /** The editor with its loading screen over and its art in place. */
 std::unique_ptr<MarivolutePluginEditor> openSettledEditor (MarivoluteAudioProcessor& processor)

@@ -5,6 +5,7 @@
 #include "UI/CustomLookAndFeel.h"
 #include "UI/SkinPacks.h"
 
+#include "BenchMessageLoop.h"
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -21,19 +22,16 @@
 // so run these on their own and in their order
 // (--benchmark_filter=BM_Editor): the first one refuses warm caches.
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
+using benchsupport::drainMessages;
+using benchsupport::nowMs;
+using benchsupport::paintOnce;
+using benchsupport::pointAtGeneratedPack;
 using benchsupport::residentBytes;
 using benchsupport::useScratchFolders;
 
 constexpr double mib = 1024.0 * 1024.0;
-
-double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
 /** CPU time of the calling thread (the message thread here), in ms. */
 double threadCpuMs()
@@ -46,42 +44,11 @@ double threadCpuMs()
 /** Heap bytes in use (glibc's count). */
 long heapInUse() { return (long) mallinfo2().uordblks; }
 
-void pointAtGeneratedPack()
-{
-#ifdef MARIVOLUTE_BENCH_ASSET_PACK_DIR
-    setenv ("MARIVOLUTE_ASSET_PACK_DIR", MARIVOLUTE_BENCH_ASSET_PACK_DIR, 0);
-#endif
-}
-
 /** The longest single message the loop below delivered (how long the
     host's message thread was busy at a time). */
 double longestMessageMs = 0.0;
 
-/** Runs the message loop until done() holds; false after five minutes. */
-bool pumpUntil (const std::function<bool()>& done)
-{
-    const double deadline = nowMs() + 300000.0;
-    while (! done())
-    {
-        if (nowMs() > deadline)
-            return false;
-        const double t = nowMs();
-        const bool delivered = juce::dispatchNextMessageOnSystemQueue (true);
-        if (delivered)
-            longestMessageMs = juce::jmax (longestMessageMs, nowMs() - t);
-        else
-            juce::Thread::sleep (1);
-    }
-    return true;
-}
-
-/** Delivers whatever is queued now (posted theme packs, timers due). */
-void drainMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
+bool pumpUntil (const std::function<bool()>& done) { return benchsupport::pumpUntil (done, &longestMessageMs); }
 
 bool themeCacheIsCold()
 {
@@ -100,16 +67,6 @@ int themesInstalled (juce::Component& editor)
     for (int c = 0; c < 5; ++c)
         n += lnf != nullptr && lnf->isEnginePackLoaded (c) ? 1 : 0;
     return n;
-}
-
-/** The editor as a host shows it: loading screen over, painted once (the
-    first paint starts the preload of every colour). */
-void paintOnce (juce::Component& editor)
-{
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, editor.getWidth()), juce::jmax (1, editor.getHeight()), true,
-                       juce::SoftwareImageType());
-    juce::Graphics g (image);
-    editor.paintEntireComponent (g, true);
 }
 
 std::unique_ptr<MarivolutePluginEditor> openEditor (MarivoluteAudioProcessor& processor)

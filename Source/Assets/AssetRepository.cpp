@@ -326,6 +326,13 @@ AssetResolution AssetRepository::loadAsset (const juce::String& path)
         resolutions.emplace (path, promise.get_future().share());
     }
 
+    const auto res = readAndLogAssetFile (path);
+    promise.set_value (res);
+    return res;
+}
+
+AssetResolution AssetRepository::readAndLogAssetFile (const juce::String& path)
+{
     AssetResolution res;
     try
     {
@@ -338,11 +345,8 @@ AssetResolution AssetRepository::loadAsset (const juce::String& path)
         res.detail = "asset_missing";
     }
 
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        logResolution (path, res.status, res.detail);
-    }
-    promise.set_value (res);
+    const std::lock_guard<std::mutex> lock (mutex);
+    logResolution (path, res.status, res.detail);
     return res;
 }
 
@@ -425,20 +429,7 @@ AssetResolution AssetRepository::readAssetUncached (const juce::String& path)
             return it->second.get();
     }
 
-    AssetResolution res;
-    try
-    {
-        res = readAssetFile (path);
-    }
-    catch (...)
-    {
-        res = {};
-        res.path = path;
-        res.detail = "asset_missing";
-    }
-    const std::lock_guard<std::mutex> lock (mutex);
-    logResolution (path, res.status, res.detail);
-    return res;
+    return readAndLogAssetFile (path);
 }
 
 AssetImageResolution AssetRepository::decodeImage (const juce::String& path)

@@ -175,6 +175,8 @@ private:
     void logResolution (const juce::String& path, int status, const juce::String& detail);
     void searchPackLocked();
     AssetResolution readAssetFile (const juce::String& path);
+    /** readAssetFile with an unreadable file read as missing, and the outcome logged (takes the lock to log). */
+    AssetResolution readAndLogAssetFile (const juce::String& path);
     AssetImageResolution decodeImage (const juce::String& path);
     /** Registers a decode of path that the caller must complete; null when
         someone already did or is doing it. Called with the mutex held. */
