@@ -157,26 +157,11 @@ void paintSurfaces (juce::Graphics& g, int y)
 
 int runCoreCards (const juce::StringArray& arguments)
 {
-    auto args = arguments;
-    const bool withFixture = takeFixtureFlag (args);
-    Options options;
-    if (! options.parse (args, { "png", "pack" }))
-        return 2;
-    if (options.get ("png").isEmpty())
-        return fail ("--png needs a file name"), 2;
-
-    usePackFolder (options.get ("pack"));
-    TemporaryUserFolders folders ("marivolute-render-core-cards");
-
-    MarivoluteAudioProcessor processor;
-    if (withFixture)
-        if (const auto error = WorkspaceFixture().fill (processor); error.isNotEmpty())
-            return fail ("the fixture could not be made: " + error);
-
-    CreateSession session (processor);
-    auto engines = session.listLibraryEngines();
-    if (engines.empty())
-        return fail ("the library lists no engine");
+    LibrarySheet sheet;
+    if (const int code = sheet.open (arguments, "marivolute-render-core-cards"); code != 0)
+        return code;
+    const auto& options = sheet.options;
+    auto& engines = sheet.engines;
     const auto cores = UserCoreLibrary::loadAll();
 
     juce::Image image (juce::Image::ARGB, 1400, 2300, true, juce::SoftwareImageType());

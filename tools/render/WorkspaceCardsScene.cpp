@@ -218,29 +218,14 @@ int paintKit (juce::Graphics& g, int y)
 
 int runWorkspaceCards (const juce::StringArray& arguments)
 {
-    auto args = arguments;
-    const bool withFixture = takeFixtureFlag (args);
-    Options options;
-    if (! options.parse (args, { "png", "pack" }))
-        return 2;
-    if (options.get ("png").isEmpty())
-        return fail ("--png needs a file name"), 2;
-
-    usePackFolder (options.get ("pack"));
-    TemporaryUserFolders folders ("marivolute-render-workspace-cards");
-
-    MarivoluteAudioProcessor processor;
-    if (withFixture)
-        if (const auto error = WorkspaceFixture().fill (processor); error.isNotEmpty())
-            return fail ("the fixture could not be made: " + error);
-
-    CreateSession session (processor);
-    auto engines = session.listLibraryEngines();
-    if (engines.empty())
-        return fail ("the library lists no engine");
+    LibrarySheet sheet;
+    if (const int code = sheet.open (arguments, "marivolute-render-workspace-cards"); code != 0)
+        return code;
+    const auto& options = sheet.options;
+    auto& engines = sheet.engines;
     // User engines first, so the fixture's own art shows in the state grid.
     std::stable_partition (engines.begin(), engines.end(), [] (const CreateEngineListItem& e) { return ! e.isFactory; });
-    const auto assets = session.listAssets();
+    const auto assets = sheet.session->listAssets();
 
     const auto newIcon = icon ("header_icon_plus_small_svg");
     const auto loadIcon = icon ("header_icon_received_inbox_svg");

@@ -131,3 +131,29 @@ bool takeFixtureFlag (juce::StringArray& args)
     return has;
 }
 } // namespace marivolute::render
+
+namespace marivolute::render
+{
+int LibrarySheet::open (const juce::StringArray& arguments, const juce::String& folderName)
+{
+    auto args = arguments;
+    const bool withFixture = takeFixtureFlag (args);
+    if (! options.parse (args, { "png", "pack" }))
+        return 2;
+    if (options.get ("png").isEmpty())
+        return fail ("--png needs a file name"), 2;
+
+    usePackFolder (options.get ("pack"));
+    folders = std::make_unique<TemporaryUserFolders> (folderName);
+    processor = std::make_unique<MarivoluteAudioProcessor>();
+    if (withFixture)
+        if (const auto error = WorkspaceFixture().fill (*processor); error.isNotEmpty())
+            return fail ("the fixture could not be made: " + error);
+
+    session = std::make_unique<CreateSession> (*processor);
+    engines = session->listLibraryEngines();
+    if (engines.empty())
+        return fail ("the library lists no engine");
+    return 0;
+}
+} // namespace marivolute::render

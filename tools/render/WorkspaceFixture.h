@@ -1,9 +1,13 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-#include <vector>
+#include "RenderSupport.h"
 
-class MarivoluteAudioProcessor;
+#include "Create/Model/CreateSession.h"
+#include "Processor/PluginProcessor.h"
+
+#include <juce_core/juce_core.h>
+#include <memory>
+#include <vector>
 
 namespace marivolute::render
 {
@@ -28,4 +32,20 @@ struct WorkspaceFixture
 
 /** Removes "--fixture" from args; true when it was there. */
 bool takeFixtureFlag (juce::StringArray& args);
+
+/** What the card sheets start from: "--png" (with "--pack" and "--fixture")
+    read, temporary user folders, a processor whose library the fixture
+    fills when asked, a Create session over it and the engines it lists. */
+struct LibrarySheet
+{
+    /** 0 when the sheet is ready to paint, else the command's exit code
+        (the failure already reported). */
+    int open (const juce::StringArray& arguments, const juce::String& folderName);
+
+    Options options;
+    std::unique_ptr<TemporaryUserFolders> folders;
+    std::unique_ptr<MarivoluteAudioProcessor> processor;
+    std::unique_ptr<CreateSession> session;
+    std::vector<CreateEngineListItem> engines;
+};
 } // namespace marivolute::render
