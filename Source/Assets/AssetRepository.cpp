@@ -432,7 +432,7 @@ AssetResolution AssetRepository::readAssetUncached (const juce::String& path)
     return readAndLogAssetFile (path);
 }
 
-AssetImageResolution AssetRepository::decodeImage (const juce::String& path)
+AssetImageResolution AssetRepository::decodeImage (const juce::String& path, const Decoder& decode)
 {
     const auto res = loadAsset (path);
     AssetImageResolution answer;
@@ -445,7 +445,8 @@ AssetImageResolution AssetRepository::decodeImage (const juce::String& path)
         // The pack holds PNG files only; they are decoded by the checked
         // decoder (a software image, whatever the variant asked for).
         ++decodeCount;
-        answer.image = marivolute::decodePngImage (res.data.getData(), res.data.getSize(), maxAssetPackImageSide);
+        answer.image = decode != nullptr ? decode (res.data.getData(), res.data.getSize())
+                                         : marivolute::decodePngImage (res.data.getData(), res.data.getSize(), maxAssetPackImageSide);
         if (! answer.image.isValid())
         {
             const std::lock_guard<std::mutex> lock (mutex);
@@ -699,10 +700,18 @@ AssetImageResolution AssetRepository::runClaimedCompact (const juce::String& pat
         }
         else
         {
-            answer = decodeImage (path);
+            // Straight to the frames' size, a band of rows at a time; the
+            // whole picture only when that cannot give the same pixels.
+            answer = decodeImage (path, [&] (const void* data, size_t size)
+            {
+                if (auto compact = marivolute::decodeCompactFrameSheet (data, size, gridFor, side, maxAssetPackImageSide);
+                    compact.isValid())
+                    return compact;
+                return marivolute::decodePngImage (data, size, maxAssetPackImageSide);
+            });
         }
 
-        if (answer.image.isValid() && gridFor != nullptr)
+        if (answer.image.isValid() && gridFor != nullptr && marivolute::compactFrameSide (answer.image) == 0)
             if (const auto grid = gridFor (answer.image.getWidth(), answer.image.getHeight());
                 grid.has_value() && side < juce::jmax (grid->frameWidth, grid->frameHeight))
                 if (auto compact = marivolute::makeCompactFrameSheet (answer.image, *grid, side); compact.isValid())

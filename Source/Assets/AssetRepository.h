@@ -177,7 +177,10 @@ private:
     AssetResolution readAssetFile (const juce::String& path);
     /** readAssetFile with an unreadable file read as missing, and the outcome logged (takes the lock to log). */
     AssetResolution readAndLogAssetFile (const juce::String& path);
-    AssetImageResolution decodeImage (const juce::String& path);
+    /** Reads path and decodes it with decode (the whole picture when none
+        is given); a null result is logged as undecodable. */
+    using Decoder = std::function<juce::Image (const void* data, size_t size)>;
+    AssetImageResolution decodeImage (const juce::String& path, const Decoder& decode = nullptr);
     /** Registers a decode of path that the caller must complete; null when
         someone already did or is doing it. Called with the mutex held. */
     std::shared_ptr<std::promise<AssetImageResolution>> claimDecodeLocked (const juce::String& path);

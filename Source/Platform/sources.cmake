@@ -1,5 +1,6 @@
 # Platform: the small layer over the operating system (folders, processes, crash marker).
 set(ROOM_SOURCES
   CrashMarker.cpp
+  PageMemory.cpp
   Platform.cpp
 )

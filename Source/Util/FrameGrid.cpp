@@ -1,4 +1,8 @@
 #include "FrameGrid.h"
+#include "PngRegion.h"
+#include "../Platform/PageMemory.h"
+
+#include <cstring>
 
 namespace marivolute
 {
@@ -7,35 +11,137 @@ namespace
 const juce::Identifier sideKey ("compactFrameSide");
 const juce::Identifier sourceWidthKey ("compactSourceWidth");
 const juce::Identifier sourceHeightKey ("compactSourceHeight");
+
+bool gridFitsSheet (const FrameGrid& grid, int width, int height, int side)
+{
+    if (side <= 0 || grid.columns <= 0 || grid.frames <= 0)
+        return false;
+    const juce::Rectangle<int> sheet (0, 0, width, height);
+    return sheet.contains (grid.frameBounds (grid.frames - 1)) && sheet.contains (grid.frameBounds (0));
+}
+
+/** ARGB pixels in a page block of their own: the band a sheet is read
+    through is several MiB on each decode worker, and from the allocator it
+    would stay resident in that worker's arena once the sheet is done. */
+class BandPixelData final : public juce::ImagePixelData
+{
+public:
+    BandPixelData (int w, int h)
+        : juce::ImagePixelData (juce::Image::ARGB, w, h), lineStride (4 * juce::jmax (1, w)),
+          block ((size_t) lineStride * (size_t) juce::jmax (1, h))
+    {
+    }
+
+    bool isValid() const noexcept { return block.data() != nullptr; }
+
+    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
+    {
+        sendDataChangeMessage();
+        return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (juce::Image (*this));
+    }
+
+    void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y, juce::Image::BitmapData::ReadWriteMode mode) override
+    {
+        const auto offset = (size_t) x * 4 + (size_t) y * (size_t) lineStride;
+        bitmap.data = block.data() + offset;
+        bitmap.size = block.size() - offset;
+        bitmap.pixelFormat = pixelFormat;
+        bitmap.lineStride = lineStride;
+        bitmap.pixelStride = 4;
+        if (mode != juce::Image::BitmapData::readOnly)
+            sendDataChangeMessage();
+    }
+
+    juce::ImagePixelData::Ptr clone() override
+    {
+        juce::Image copy (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+        juce::Image::BitmapData to (copy, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < height; ++y)
+            std::memcpy (to.getLinePointer (y), block.data() + (size_t) y * (size_t) lineStride, (size_t) width * 4);
+        return copy.getPixelData();
+    }
+
+    std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
+
+private:
+    const int lineStride;
+    platform::PageBlock block;
+};
+
+int frameRowsOf (const FrameGrid& grid) { return (grid.frames + grid.columns - 1) / grid.columns; }
+
+juce::Image makeEmptyCompactSheet (const FrameGrid& grid, int side, int sourceWidth, int sourceHeight)
+{
+    juce::Image compact (juce::Image::ARGB, grid.columns * side, frameRowsOf (grid) * side, true, juce::SoftwareImageType());
+    if (auto* props = compact.getProperties())
+    {
+        props->set (sideKey, side);
+        props->set (sourceWidthKey, sourceWidth);
+        props->set (sourceHeightKey, sourceHeight);
+    }
+    return compact;
+}
+
+/** Resamples the frames of one row of the grid into their cells; source
+    holds the sheet's rows from sourceTop down. Drawing each frame from its
+    own clipped image keeps the resampler from reading a neighbour's pixels,
+    so a band of rows gives the same cells as the whole sheet. */
+void drawFrameRow (juce::Graphics& g, const juce::Image& source, int sourceTop, const FrameGrid& grid, int row, int side)
+{
+    const int first = row * grid.columns, end = juce::jmin (grid.frames, first + grid.columns);
+    for (int k = first; k < end; ++k)
+    {
+        const juce::Rectangle<float> cell ((float) ((k % grid.columns) * side), (float) ((k / grid.columns) * side),
+                                           (float) side, (float) side);
+        g.drawImage (source.getClippedImage (grid.frameBounds (k).translated (0, -sourceTop)), cell);
+    }
+}
 } // namespace
 
 juce::Image makeCompactFrameSheet (const juce::Image& sheet, const FrameGrid& grid, int side)
 {
-    if (! sheet.isValid() || side <= 0 || grid.columns <= 0 || grid.frames <= 0)
+    if (! sheet.isValid() || ! gridFitsSheet (grid, sheet.getWidth(), sheet.getHeight(), side))
         return {};
 
-    const int rows = (grid.frames + grid.columns - 1) / grid.columns;
-    if (! sheet.getBounds().contains (grid.frameBounds (grid.frames - 1))
-        || ! sheet.getBounds().contains (grid.frameBounds (0)))
+    auto compact = makeEmptyCompactSheet (grid, side, sheet.getWidth(), sheet.getHeight());
+    juce::Graphics g (compact);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    for (int row = 0; row < frameRowsOf (grid); ++row)
+        drawFrameRow (g, sheet, 0, grid, row, side);
+    return compact;
+}
+
+juce::Image decodeCompactFrameSheet (const void* data, size_t size,
+                                     const std::function<std::optional<FrameGrid> (int, int)>& gridFor, int side, int maxSide)
+{
+    PngRowReader reader (data, size, maxSide);
+    if (! reader.matchesWholeDecode() || gridFor == nullptr)
+        return {};
+    const int width = reader.getWidth(), height = reader.getHeight();
+    const auto grid = gridFor (width, height);
+    if (! grid.has_value() || side >= juce::jmax (grid->frameWidth, grid->frameHeight)
+        || ! gridFitsSheet (*grid, width, height, side) || (frameRowsOf (*grid) > 1 && grid->frameHeight > grid->stride))
         return {};
 
-    juce::Image compact (juce::Image::ARGB, grid.columns * side, rows * side, true, juce::SoftwareImageType());
+    auto* bandPixels = new BandPixelData (width, grid->frameHeight);
+    const juce::Image band { juce::ImagePixelData::Ptr (bandPixels) };
+    if (! bandPixels->isValid())
+        return {};
+    auto compact = makeEmptyCompactSheet (*grid, side, width, height);
+    juce::Graphics g (compact);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    for (int row = 0; row < frameRowsOf (*grid); ++row)
     {
-        juce::Graphics g (compact);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        for (int k = 0; k < grid.frames; ++k)
+        const int top = grid->top + row * grid->stride;
+        bool read = false;
         {
-            const juce::Rectangle<float> cell ((float) ((k % grid.columns) * side), (float) ((k / grid.columns) * side),
-                                               (float) side, (float) side);
-            g.drawImage (sheet.getClippedImage (grid.frameBounds (k)), cell);
+            juce::Image::BitmapData bits (band, juce::Image::BitmapData::writeOnly);
+            read = bits.pixelStride == 4 && reader.readRows (top - reader.getNextRow(), nullptr, 0, 0, 0)
+                   && reader.readRows (grid->frameHeight, bits.data, bits.lineStride, 0, width);
         }
-    }
-
-    if (auto* props = compact.getProperties())
-    {
-        props->set (sideKey, side);
-        props->set (sourceWidthKey, sheet.getWidth());
-        props->set (sourceHeightKey, sheet.getHeight());
+        if (! read)
+            return {};
+        drawFrameRow (g, band, top, *grid, row, side);
     }
     return compact;
 }

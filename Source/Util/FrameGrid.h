@@ -2,6 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+#include <optional>
+
 // Sprite sheets kept at the size they are shown: every frame of a grid
 // resampled into a tight grid of square cells, tagged with the geometry it
 // came from so that drawing code finds its frames.
@@ -30,6 +33,19 @@ struct FrameGrid
     remembers the size and the side (compactFrameSide, compactSourceSize).
     A null image when the sheet lacks a frame of the grid. */
 juce::Image makeCompactFrameSheet (const juce::Image& sheet, const FrameGrid& grid, int side);
+
+/** The same compact sheet made straight from PNG bytes, one row of frames
+    at a time: the whole picture is never held, so a 3132 x 3132 sheet costs
+    one band of frame rows instead of 37 MiB that each have to be faulted in
+    and written. gridFor names the grid for the picture's size. Null when
+    this way cannot give the pixels of makeCompactFrameSheet over
+    decodePngImage (no grid for the size, frames no larger than side, rows
+    of frames that overlap, an interlaced picture or one the simplified
+    decoder would colour-convert) and when the bytes are damaged: the caller
+    then decodes the whole picture. */
+juce::Image decodeCompactFrameSheet (const void* data, size_t size,
+                                     const std::function<std::optional<FrameGrid> (int width, int height)>& gridFor,
+                                     int side, int maxSide);
 
 /** The cell side of a compact sheet, or 0 for any other image. */
 int compactFrameSide (const juce::Image& sheet);

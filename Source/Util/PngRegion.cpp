@@ -35,7 +35,7 @@ void ignoreWarning (png_structp, png_const_charp) {}
 /** Reads the header and sets the transforms that give 8-bit B, G, R, A in
     memory order (juce::PixelARGB's). False on damage; interlaced is true for
     a picture whose rows cannot be read in one pass. */
-bool readHeader (png_structp png, png_infop info, int& width, int& height, bool& interlaced, size_t& rowBytes)
+bool readHeader (png_structp png, png_infop info, int& width, int& height, bool& interlaced, bool& plain, size_t& rowBytes)
 {
     if (setjmp (png_jmpbuf (png)))
         return false;
@@ -47,6 +47,7 @@ bool readHeader (png_structp png, png_infop info, int& width, int& height, bool&
 
     const int colourType = png_get_color_type (png, info);
     const int bitDepth = png_get_bit_depth (png, info);
+    plain = bitDepth <= 8 && png_get_valid (png, info, PNG_INFO_gAMA | PNG_INFO_cHRM | PNG_INFO_iCCP) == 0;
     if (bitDepth == 16)
         png_set_strip_16 (png);
     if (colourType == PNG_COLOR_TYPE_PALETTE)
@@ -64,19 +65,18 @@ bool readHeader (png_structp png, png_infop info, int& width, int& height, bool&
     return true;
 }
 
-/** Reads rows 0 to area's bottom, copying area's columns of each row inside
-    it into out (4 bytes a pixel, lineStride apart). */
-bool readRows (png_structp png, unsigned char* row, juce::Rectangle<int> area, unsigned char* out, int lineStride)
+/** Reads count rows into row, copying bytes [offset, offset + bytes) of each
+    into out (lineStride apart) when out is set. */
+bool readRowsInto (png_structp png, unsigned char* row, int count, unsigned char* out, int lineStride, size_t offset, size_t bytes)
 {
     if (setjmp (png_jmpbuf (png)))
         return false;
 
-    for (int y = 0; y < area.getBottom(); ++y)
+    for (int y = 0; y < count; ++y)
     {
         png_read_row (png, row, nullptr);
-        if (y >= area.getY())
-            std::memcpy (out + (size_t) (y - area.getY()) * (size_t) lineStride, row + (size_t) area.getX() * 4,
-                         (size_t) area.getWidth() * 4);
+        if (out != nullptr)
+            std::memcpy (out + (size_t) y * (size_t) lineStride, row + offset, bytes);
     }
     return true;
 }
@@ -94,59 +94,102 @@ juce::Image cropOfWholeDecode (const void* data, size_t size, juce::Rectangle<in
 }
 } // namespace
 
-juce::Image decodePngRegion (const void* data, size_t size, juce::Rectangle<int> area, int maxSide)
+struct PngRowReader::State
+{
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    MemoryReader reader;
+    std::vector<unsigned char> row;
+    int width = 0, height = 0, nextRow = 0;
+    bool ready = false, interlaced = false, plain = false;
+};
+
+PngRowReader::PngRowReader (const void* data, size_t size, int maxSide)
+    : state (std::make_unique<State>())
 {
     int w = 0, h = 0;
     if (! readPngDimensions (data, size, w, h) || w > maxSide || h > maxSide)
+        return;
+
+    auto& s = *state;
+    s.png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignoreWarning);
+    if (s.png == nullptr)
+        return;
+    s.info = png_create_info_struct (s.png);
+    if (s.info == nullptr)
+        return;
+
+    s.reader = { static_cast<const unsigned char*> (data), size, 0 };
+    png_set_read_fn (s.png, &s.reader, readFromMemory);
+
+    size_t rowBytes = 0;
+    if (! readHeader (s.png, s.info, s.width, s.height, s.interlaced, s.plain, rowBytes))
+        return;
+    s.row.resize (rowBytes);
+    s.ready = ! s.interlaced && s.width == w && s.height == h && rowBytes == (size_t) w * 4;
+}
+
+PngRowReader::~PngRowReader()
+{
+    if (state->png != nullptr)
+        png_destroy_read_struct (&state->png, state->info != nullptr ? &state->info : nullptr, nullptr);
+}
+
+bool PngRowReader::isReady() const noexcept { return state->ready; }
+bool PngRowReader::isInterlaced() const noexcept { return state->interlaced; }
+int PngRowReader::getWidth() const noexcept { return state->width; }
+int PngRowReader::getHeight() const noexcept { return state->height; }
+int PngRowReader::getNextRow() const noexcept { return state->nextRow; }
+bool PngRowReader::matchesWholeDecode() const noexcept { return state->ready && state->plain; }
+
+bool PngRowReader::readRows (int count, unsigned char* out, int lineStride, int firstColumn, int columns)
+{
+    auto& s = *state;
+    if (! s.ready || count < 0 || count > s.height - s.nextRow || firstColumn < 0 || columns < 0
+        || columns > s.width - firstColumn)
+    {
+        s.ready = false;
+        return false;
+    }
+
+    if (! readRowsInto (s.png, s.row.data(), count, out, lineStride, (size_t) firstColumn * 4, (size_t) columns * 4))
+    {
+        s.ready = false;
+        return false;
+    }
+    s.nextRow += count;
+
+    if (out != nullptr)
+        for (int y = 0; y < count; ++y)
+        {
+            auto* px = reinterpret_cast<juce::PixelARGB*> (out + (size_t) y * (size_t) lineStride);
+            for (int x = 0; x < columns; ++x)
+                px[x].premultiply();
+        }
+    return true;
+}
+
+juce::Image decodePngRegion (const void* data, size_t size, juce::Rectangle<int> area, int maxSide)
+{
+    PngRowReader reader (data, size, maxSide);
+    // Interlaced rows come in passes over the whole picture: decode it whole.
+    if (reader.isInterlaced())
+        return cropOfWholeDecode (data, size, area.isEmpty() ? juce::Rectangle<int> (0, 0, reader.getWidth(), reader.getHeight()) : area,
+                                  maxSide);
+    if (! reader.isReady())
         return {};
     if (area.isEmpty())
-        area = { 0, 0, w, h };
-    if (area.getX() < 0 || area.getY() < 0 || area.getRight() > w || area.getBottom() > h)
+        area = { 0, 0, reader.getWidth(), reader.getHeight() };
+    if (area.getX() < 0 || area.getY() < 0 || area.getRight() > reader.getWidth() || area.getBottom() > reader.getHeight())
         return {};
 
-    png_structp png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignoreWarning);
-    if (png == nullptr)
-        return {};
-    png_infop info = png_create_info_struct (png);
-    if (info == nullptr)
+    juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), false, juce::SoftwareImageType());
+    bool ok = false;
     {
-        png_destroy_read_struct (&png, nullptr, nullptr);
-        return {};
+        juce::Image::BitmapData bits (image, juce::Image::BitmapData::writeOnly);
+        ok = bits.pixelStride == 4 && reader.readRows (area.getY(), nullptr, 0, 0, 0)
+             && reader.readRows (area.getHeight(), bits.data, bits.lineStride, area.getX(), area.getWidth());
     }
-
-    MemoryReader reader { static_cast<const unsigned char*> (data), size, 0 };
-    png_set_read_fn (png, &reader, readFromMemory);
-
-    int width = 0, height = 0;
-    bool interlaced = false;
-    size_t rowBytes = 0;
-    const bool headerRead = readHeader (png, info, width, height, interlaced, rowBytes);
-
-    juce::Image image;
-    if (headerRead && ! interlaced && width == w && height == h && rowBytes == (size_t) w * 4)
-    {
-        std::vector<unsigned char> row (rowBytes);
-        image = juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), false, juce::SoftwareImageType());
-        bool ok = false;
-        {
-            juce::Image::BitmapData bits (image, juce::Image::BitmapData::readWrite);
-            ok = bits.pixelStride == 4 && readRows (png, row.data(), area, bits.data, bits.lineStride);
-            if (ok)
-                for (int y = 0; y < bits.height; ++y)
-                {
-                    auto* px = reinterpret_cast<juce::PixelARGB*> (bits.getLinePointer (y));
-                    for (int x = 0; x < bits.width; ++x)
-                        px[x].premultiply();
-                }
-        }
-        if (! ok)
-            image = {};
-    }
-    png_destroy_read_struct (&png, &info, nullptr);
-
-    // Interlaced rows come in passes over the whole picture: decode it whole.
-    if (headerRead && interlaced)
-        return cropOfWholeDecode (data, size, area, maxSide);
-    return image;
+    return ok ? image : juce::Image();
 }
 } // namespace marivolute

@@ -2,8 +2,46 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <memory>
+
 namespace marivolute
 {
+/** Reads a PNG's rows top to bottom, one pass, into premultiplied 8-bit
+    B, G, R, A (juce::PixelARGB's memory order). Only one row of the picture
+    is held at a time, so a caller that keeps a band of rows pays for the
+    band, not for the picture. */
+class PngRowReader
+{
+public:
+    /** Reads the header; not ready when the bytes are damaged or not a PNG,
+        a side exceeds maxSide, or the rows come interlaced (in passes over
+        the whole picture). */
+    PngRowReader (const void* data, size_t size, int maxSide);
+    ~PngRowReader();
+
+    bool isReady() const noexcept;
+    bool isInterlaced() const noexcept;
+    int getWidth() const noexcept;
+    int getHeight() const noexcept;
+    /** The row the next read starts at. */
+    int getNextRow() const noexcept;
+
+    /** True when the rows equal those of decodePngImage: 8 bits a sample and
+        no gamma or colour-space chunk (what the simplified reader would
+        convert). */
+    bool matchesWholeDecode() const noexcept;
+
+    /** Reads count rows and keeps columns [firstColumn, firstColumn + columns)
+        of each into out, lineStride bytes apart; out null skips the rows.
+        False on damage, past the last row or outside the columns; the reader
+        is spent then. */
+    bool readRows (int count, unsigned char* out, int lineStride, int firstColumn, int columns);
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};
+
 /** Decodes one rectangle of PNG bytes into a premultiplied ARGB software
     image of the rectangle's size, reading the picture row by row: only one
     row of the whole picture is held at a time and nothing below the

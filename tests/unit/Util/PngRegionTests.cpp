@@ -1,32 +1,17 @@
 #include "Util/PngImage.h"
 #include "Util/PngRegion.h"
 
+#include "PngFixtures.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
 using namespace marivolute;
+using pngfixtures::jucePng;
+using pngfixtures::patterned;
 
 namespace
 {
-/** A picture whose every pixel differs from its neighbours, with alpha
-    varying too, so a wrong row, column or channel order shows. */
-juce::Image patterned (int w, int h, bool withAlpha)
-{
-    juce::Image image (juce::Image::ARGB, w, h, false, juce::SoftwareImageType());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 7 + y), (juce::uint8) (y * 5 + 3 * x), (juce::uint8) (x ^ y),
-                                                  withAlpha ? (juce::uint8) (255 - ((x + 2 * y) % 200)) : (juce::uint8) 255));
-    return image;
-}
-
-juce::MemoryBlock jucePng (const juce::Image& image)
-{
-    juce::MemoryOutputStream out;
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return out.getMemoryBlock();
-}
-
 /** A PNG in one of libpng's simplified formats (grey, grey with alpha, RGB),
     from the picture's red channel or its colours. */
 juce::MemoryBlock libpngPng (const juce::Image& image, png_uint_32 format)

@@ -2,6 +2,7 @@
 set(ROOM_SOURCES
   AtomicFilesTests.cpp
   AtomicTextFileTests.cpp
+  FrameGridTests.cpp
   ImageHeaderTests.cpp
   PngImageTests.cpp
   PngRegionTests.cpp
