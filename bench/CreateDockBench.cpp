@@ -1,3 +1,5 @@
+#include "BenchMessageLoop.h"
+#include "BenchRounds.h"
 #include "BenchSupport.h"
 
 #include "Create/Dock/CreateDockPanel.h"
@@ -114,8 +116,32 @@ void BM_DockPaint (benchmark::State& state)
     }
     label (state, view, width);
 }
+
+/** Rounds (the argument) of showing the engines library (what opening
+    Create does) and one paint of the dock, with the memory after round 1
+    and every tenth. */
+void BM_DockLibraryRounds (benchmark::State& state)
+{
+    benchsupport::pointAtGeneratedPack();
+    ShownDock shown (0, 440);
+    benchsupport::paintOnce (shown.dock);
+    benchsupport::drainMessages();
+    malloc_trim (0);
+    for (auto _ : state)
+    {
+        const benchsupport::RoundGrowth growth;
+        for (int i = 1; i <= (int) state.range (0); ++i)
+        {
+            shown.dock.showEnginesLibrary();
+            benchsupport::paintOnce (shown.dock);
+            benchsupport::drainMessages();
+            growth.record (state, i);
+        }
+    }
+}
 } // namespace
 
+BENCHMARK (BM_DockLibraryRounds)->Arg (100)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_DockConstruct)->Unit (benchmark::kMillisecond)->Arg (440)->Arg (1200);
 BENCHMARK (BM_DockRefresh)->Unit (benchmark::kMillisecond)->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 440, 1200 } });
 BENCHMARK (BM_DockPaint)->Unit (benchmark::kMillisecond)->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 440, 1200 } });

@@ -4,6 +4,7 @@
 #include "Processor/PluginProcessor.h"
 
 #include "BenchMessageLoop.h"
+#include "BenchRounds.h"
 #include "BenchSupport.h"
 #include "TestSupport.h"
 
@@ -124,8 +125,9 @@ void BM_CreateHostingFirstOpen (benchmark::State& state)
 BENCHMARK (BM_CreateHostingFirstOpen)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 // Opening and closing again in one editor (the workspace reused, its art
-// decoded): rounds (the argument) of open docked, paint, [detach, paint, dock,]
-// close; the means per step and what resident memory grew over the rounds.
+// decoded, every colour's skin preloaded first): rounds (the argument) of
+// open docked, paint, [detach, paint, dock,] close; the means per step, and
+// the resident memory and main heap after round 1 and every tenth.
 void BM_CreateHostingAgain (benchmark::State& state)
 {
     useScratchFolders();
@@ -134,7 +136,7 @@ void BM_CreateHostingAgain (benchmark::State& state)
     auto processor = std::make_unique<MarivoluteAudioProcessor>();
     const bool display = std::getenv ("DISPLAY") != nullptr;
     auto editor = openSettledEditor (*processor);
-    if (editor == nullptr)
+    if (editor == nullptr || ! pumpUntil ([&] { return benchsupport::allColoursInstalled (*editor); }))
     {
         state.SkipWithError ("the editor did not settle");
         return;
@@ -143,33 +145,35 @@ void BM_CreateHostingAgain (benchmark::State& state)
     paintOnce (*editor);
     editor->closeCreate();
     drainMessages();
+    malloc_trim (0);
 
     const int rounds = (int) state.range (0);
     for (auto _ : state)
     {
         double openMs = 0.0, detachMs = 0.0, closeMs = 0.0;
-        const long before = residentBytes();
-        const auto heapBefore = (long) mallinfo2().uordblks;
-        for (int i = 0; i < rounds; ++i)
+        const benchsupport::RoundGrowth growth;
+        for (int i = 1; i <= rounds; ++i)
         {
             openMs += measure ([&] { editor->openCreate(); }, editor.get()).ms;
             if (display)
             {
                 detachMs += measure ([&] { editor->detachCreateWindow(); }, nullptr).ms;
+                if (auto* window = editor->getDetachedCreateWindow())
+                    paintOnce (*window->getContentComponent());
                 editor->dockCreateWindow();
+                paintOnce (*editor);
             }
             closeMs += measure ([&] { editor->closeCreate(); }, editor.get()).ms;
             drainMessages();
+            growth.record (state, i);
         }
         state.counters["open_docked_ms"] = openMs / rounds;
         if (display)
             state.counters["detach_ms"] = detachMs / rounds;
         state.counters["close_ms"] = closeMs / rounds;
-        state.counters["rss_growth_MiB"] = (double) (residentBytes() - before) / mib;
-        state.counters["heap_growth_MiB"] = (double) ((long) mallinfo2().uordblks - heapBefore) / mib;
     }
     editor.reset();
     drainMessages();
 }
-BENCHMARK (BM_CreateHostingAgain)->Arg (10)->Arg (40)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_CreateHostingAgain)->Arg (10)->Arg (120)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace

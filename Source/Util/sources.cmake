@@ -7,5 +7,6 @@ set(ROOM_SOURCES
   PngImage.cpp
   PngRegion.cpp
   ThemePreloadOwner.cpp
+  UnchangedFileWrites.cpp
   UntrustedText.cpp
 )

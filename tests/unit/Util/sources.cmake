@@ -9,5 +9,6 @@ set(ROOM_SOURCES
   RoundingTests.cpp
   SharedWorkerResultTests.cpp
   ThemePreloadOwnerTests.cpp
+  UnchangedFileWritesTests.cpp
   UntrustedTextTests.cpp
 )

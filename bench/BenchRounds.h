@@ -1,0 +1,50 @@
+#pragma once
+
+#include "BenchSupport.h"
+
+#include "UI/CustomLookAndFeel.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <string>
+
+// Memory over repeated rounds of one step: the resident memory and the main
+// heap after round 1 and every tenth, counted from just before the first.
+// What a cache keeps shows as growth that levels off, what piles up as
+// growth that does not.
+namespace benchsupport
+{
+inline long heapBytes() { return (long) mallinfo2().uordblks; }
+
+class RoundGrowth
+{
+public:
+    RoundGrowth() : rss0 (residentBytes()), heap0 (heapBytes()) {}
+
+    /** Call after each round, numbered from 1. */
+    void record (benchmark::State& state, int round) const
+    {
+        if (round != 1 && round % 10 != 0)
+            return;
+        constexpr double mib = 1024.0 * 1024.0;
+        const auto n = std::to_string (round);
+        state.counters["rss_MiB_" + n] = (double) (residentBytes() - rss0) / mib;
+        state.counters["heap_MiB_" + n] = (double) (heapBytes() - heap0) / mib;
+    }
+
+private:
+    long rss0, heap0;
+};
+
+/** Whether the editor's look has every colour's art installed: until then
+    its preload decodes in the background, and that growth would read as
+    whatever a benchmark runs meanwhile. */
+inline bool allColoursInstalled (juce::Component& editor)
+{
+    auto* lnf = dynamic_cast<marivolute::ui::CustomLookAndFeel*> (&editor.getLookAndFeel());
+    for (int c = 0; c < 5; ++c)
+        if (lnf == nullptr || ! lnf->isEnginePackLoaded (c))
+            return false;
+    return true;
+}
+} // namespace benchsupport
