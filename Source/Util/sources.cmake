@@ -7,6 +7,5 @@ set(ROOM_SOURCES
   PngImage.cpp
   PngRegion.cpp
   ThemePreloadOwner.cpp
-  UnchangedFileWrites.cpp
   UntrustedText.cpp
 )

@@ -5,7 +5,6 @@
 #include "Engines/DocumentValues.h"
 #include "Engines/EngineDocument.h"
 #include "Util/AtomicFiles.h"
-#include "Util/UnchangedFileWrites.h"
 #include "Util/UntrustedText.h"
 
 #include <algorithm>
@@ -149,10 +148,8 @@ void UserCoreLibrary::writeIndex (const std::vector<UserCoreEntry>& entries)
     json.getDynamicObject()->setProperty ("version", 1);
     json.getDynamicObject()->setProperty ("cores", ids);
 
-    // No lock: two instances writing at once leave one whole index. Scans
-    // run on every refresh (each move of a tuning drag), and most change
-    // nothing: an index that already holds this text is left alone.
-    marivolute::writeTextFileAtomicallyIfChanged (childOf (getFolder(), indexFileName), singleLine (json));
+    // No lock: two instances writing at once leave one whole index.
+    marivolute::writeTextFileAtomically (childOf (getFolder(), indexFileName), singleLine (json));
 }
 
 std::vector<UserCoreEntry> UserCoreLibrary::loadAll()

@@ -36,9 +36,8 @@ struct UserCoreLibrary
     /** The UserCores folder, created (with its parents) on every call. */
     static juce::File getFolder();
 
-    /** Every usable recipe, sorted by name; writes the index when it does
-        not hold this list already. Files that cannot be used are skipped
-        and left on disk. */
+    /** Every usable recipe, sorted by name; rewrites the index. Files that
+        cannot be used are skipped and left on disk. */
     static std::vector<UserCoreEntry> loadAll();
 
     /** Stores the entry under its lock; on success the caller's entry holds
@@ -52,8 +51,6 @@ struct UserCoreLibrary
     static bool readRecipe (const juce::var& json, UserCoreEntry& entry);
     static juce::var writeRecipe (const UserCoreEntry& entry);
     static std::vector<juce::String> readTags (const juce::var& tags);
-    /** The index of those entries' ids, written only when the file holds
-        something else (also when it is missing or was edited). */
     static void writeIndex (const std::vector<UserCoreEntry>& entries);
 
     /** The recipe file's exclusive lock (<folder>/.locks/<name>.lock): one

@@ -9,6 +9,5 @@ set(ROOM_SOURCES
   RoundingTests.cpp
   SharedWorkerResultTests.cpp
   ThemePreloadOwnerTests.cpp
-  UnchangedFileWritesTests.cpp
   UntrustedTextTests.cpp
 )

@@ -1,6 +1,5 @@
 #include "Create/Model/UserCoreLibrary.h"
 #include "LaneTestKit.h"
-#include "Util/AtomicWriteCounter.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -220,57 +219,10 @@ TEST_F (UserCores, SaveLoadAndIndex)
     ASSERT_TRUE (UserCoreLibrary::saveUserCore (a).wasOk());
     EXPECT_EQ (UserCoreLibrary::loadAll()[0].recipe.getTuningValue ("nq.voice.lagrange3", "centreDelayBaseMs", 0.0f), 12.0f);
 
-    // Every scan leaves a whole index, also one that changes nothing.
+    // Every scan rewrites the index, also one that changes nothing.
     folder().getChildFile ("cores.json").deleteFile();
     UserCoreLibrary::loadAll();
     EXPECT_EQ (indexIds().size(), 2);
-}
-
-TEST_F (UserCores, TheIndexIsWrittenOnlyWhenItsListChanges)
-{
-    auto b = stored (5, "Beta");
-    auto a = stored (0, "Alpha");
-    const juce::StringArray alphaFirst (a.id.toString(), b.id.toString());
-
-    AtomicWriteCounter writes;
-    for (int i = 0; i < 20; ++i)
-        UserCoreLibrary::loadAll();
-    EXPECT_EQ (writes.of ("cores"), 0) << "scans that change nothing";
-
-    // An edit that keeps the order writes the recipe, not the index.
-    a.recipe.setTuningValue ("nq.voice.lagrange3", "centreDelayBaseMs", 11.0f);
-    ASSERT_TRUE (UserCoreLibrary::saveUserCore (a).wasOk());
-    EXPECT_EQ (writes.of ("cores"), 0);
-    EXPECT_EQ (writes.of (a.id.toString()), 1);
-    EXPECT_EQ (indexIds(), alphaFirst);
-
-    struct Case { const char* what; std::function<void()> change; int indexWrites; };
-    const Case cases[] {
-        { "a rename that reorders", [&] { a.name = "Zeta"; ASSERT_TRUE (UserCoreLibrary::saveUserCore (a).wasOk()); }, 1 },
-        { "a new recipe", [&] { stored (3, "Gamma"); }, 1 },
-        { "a deleted recipe", [&] { ASSERT_TRUE (UserCoreLibrary::deleteUserCore (b).wasOk()); }, 1 },
-        { "an index edited elsewhere", [&] {
-              ASSERT_TRUE (folder().getChildFile ("cores.json").replaceWithText ("{\"version\":1,\"cores\":[]}", false, false, nullptr));
-              UserCoreLibrary::loadAll(); }, 1 },
-        { "a recipe added elsewhere", [&] {
-              auto other = UserCoreLibrary::makeRecipeFromFactoryCore (7);
-              other.id = juce::Uuid();
-              ASSERT_TRUE (fileOf (other).replaceWithText (juce::JSON::toString (UserCoreLibrary::writeRecipe (other), true), false, false, nullptr));
-              UserCoreLibrary::loadAll(); }, 1 },
-        { "scans after", [] { UserCoreLibrary::loadAll(); UserCoreLibrary::loadAll(); }, 0 },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        writes.reset();
-        c.change();
-        EXPECT_EQ (writes.of ("cores"), c.indexWrites);
-
-        juce::StringArray scanned;
-        for (const auto& e : UserCoreLibrary::loadAll())
-            scanned.add (e.id.toString());
-        EXPECT_EQ (indexIds(), scanned);
-    }
 }
 
 TEST_F (UserCores, SavingNormalisesTheEntry)

@@ -8,7 +8,6 @@
 #include "TestSupport.h"
 #include "UI/UiTestKit.h"
 #include "UI/WindowTestKit.h"
-#include "Util/AtomicWriteCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -427,37 +426,6 @@ TEST_F (CoreDetailPanelTest, InertDragsChangeNothing)
     }
     EXPECT_FALSE (panel->dragTuningControl ({ 10, 10 }));
     EXPECT_EQ (UserCoreLibrary::getFolder().getChildFile (core.id.toString() + ".json").loadFileAsString(), text);
-}
-
-TEST_F (CoreDetailPanelTest, ADragWritesItsRecipeOnReleaseAndNeverTheIndex)
-{
-    auto other = UserCoreLibrary::makeRecipeFromFactoryCore (5);
-    ASSERT_TRUE (UserCoreLibrary::saveUserCore (other).wasOk());
-    const auto core = openRecipe (0);
-    int index = -1;
-    const int stage = stageWithCardFor (core, index);
-    ASSERT_GE (stage, 0);
-    access().stageIndex() = stage;
-    const auto c = card (stage, index);
-    const auto indexFile = UserCoreLibrary::getFolder().getChildFile ("cores.json");
-    const auto indexText = indexFile.loadFileAsString();
-    ASSERT_TRUE (indexText.contains (core.id.toString()) && indexText.contains (other.id.toString()));
-
-    // Every move auditions the recipe, and each change notice rescans the
-    // library: its list stays the same, so the index stays as it is.
-    AtomicWriteCounter writes;
-    const int before = refreshes;
-    press ({ c.getX() + 11, c.getCentreY() });
-    for (int move = 1; move <= 30; ++move)
-        drag ({ c.getX() + 11 + (move * 37) % juce::jmax (c.getWidth() - 22, 1), c.getCentreY() });
-    EXPECT_GE (refreshes - before, 30);
-    EXPECT_EQ (writes.of ("cores"), 0);
-    EXPECT_EQ (writes.of (core.id.toString()), 0);
-
-    release ({ c.getRight() - 11, c.getCentreY() });
-    EXPECT_EQ (writes.of ("cores"), 0);
-    EXPECT_EQ (writes.of (core.id.toString()), 1);
-    EXPECT_EQ (indexFile.loadFileAsString(), indexText);
 }
 
 TEST_F (CoreDetailPanelTest, AuditionedDragsLeaveTheAudioThreadAlone)
