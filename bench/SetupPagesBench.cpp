@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 
+#include "Assets/PreviewFrames.h"
 #include "Create/Look/CreatePanelLookAndFeel.h"
 #include "Create/Model/CreateSession.h"
 #include "Create/Workspace/AssetReadiness.h"
@@ -14,8 +15,10 @@
 // The guided setup of a two-core draft whose two panels are the user's own
 // 2400 x 1800 PNGs (imported through the session into the user asset
 // store): one paint of each step page by the panel itself at 1200 x 800,
-// the first paint of a page (which decodes what it previews) reported with
-// the resident memory it added, and the readiness checks of the Visuals
+// the first paint of a page (which asks for what it previews and paints
+// empty art wells) reported with the resident memory it added, how long
+// until its pictures arrived from the decode workers and the paint with
+// them, and the readiness checks of the Visuals
 // page's six asset groups, which look at each linked user file on disk
 // every time.
 
@@ -109,11 +112,11 @@ SetupRig& rig()
 }
 
 /** Arg: 0..4 the sub-steps of "1 Setup" by value, 5 "2 Visuals", 6 "3 Details", 7 "4 Review". The
-    first paint of each page in the process (which decodes what it previews) is timed once and kept:
+    first paint of each page in the process (which asks for what it previews) is timed once and kept:
     the library runs a benchmark function more than once. */
 void BM_SetupStepPagePaint (benchmark::State& state)
 {
-    struct FirstPaint { double ms; double residentMiB; };
+    struct FirstPaint { double ms, residentMiB, shownMs, secondMs, withPicturesMiB; };
     static std::map<int, FirstPaint> firstPaints;
 
     auto& r = rig();
@@ -127,13 +130,26 @@ void BM_SetupStepPagePaint (benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         r.paint (image);
         const double ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-        firstPaints[position] = { ms, (double) (benchsupport::residentBytes() - before) / (1024.0 * 1024.0) };
+        const double residentMiB = (double) (benchsupport::residentBytes() - before) / (1024.0 * 1024.0);
+        // The pictures the page asked for arrive from the decode workers; the
+        // page is painted again with them (as the panel's repaint would).
+        marivolute::PreviewFrames::getInstance().waitUntilIdle (120000);
+        const double shownMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+        const auto again = std::chrono::steady_clock::now();
+        r.paint (image);
+        const double secondMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - again).count();
+        firstPaints[position] = { ms, residentMiB, shownMs, secondMs,
+                                  (double) (benchsupport::residentBytes() - before) / (1024.0 * 1024.0) };
     }
 
     for (auto _ : state)
         r.paint (image);
-    state.counters["firstPaintMs"] = firstPaints[position].ms;
-    state.counters["firstPaintResidentMiB"] = firstPaints[position].residentMiB;
+    const auto& first = firstPaints[position];
+    state.counters["firstPaintMs"] = first.ms;
+    state.counters["firstPaintResidentMiB"] = first.residentMiB;
+    state.counters["picturesShownMs"] = first.shownMs;
+    state.counters["paintWithPicturesMs"] = first.secondMs;
+    state.counters["withPicturesResidentMiB"] = first.withPicturesMiB;
     state.counters["residentMiB"] = (double) benchsupport::residentBytes() / (1024.0 * 1024.0);
 }
 

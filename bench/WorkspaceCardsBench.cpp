@@ -1,17 +1,20 @@
+#include "Assets/PreviewFrames.h"
 #include "Assets/UserAssetStore.h"
 #include "Create/Workspace/LibraryCards.h"
 
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 
 // One Engines page of the workspace: six engine cards of 120 x 120, three
 // with factory thumbnails from the asset pack and three with thumbnails
-// from the user asset store. The first paint reads and decodes the six
-// 512 x 512 pictures into the caches behind them; later paints draw from
-// those caches. Run alone (--benchmark_filter=BM_EngineCards): the first
-// paint needs a process that has decoded nothing yet.
+// from the user asset store. The first paint asks for the six 512 x 512
+// pictures as previews at the size shown and paints empty art wells; the
+// previews are made on the asset repository's decode workers, and later
+// paints draw them. Run alone (--benchmark_filter=BM_EngineCards): the
+// first paint needs a process that has decoded nothing yet.
 
 namespace
 {
@@ -71,19 +74,30 @@ const std::vector<CreateEngineListItem>& page()
     return p;
 }
 
+/** The first paint on the calling thread (what the message thread spends),
+    then how long until the six previews have arrived, and the resident
+    memory the previews and their caches added by then. */
 void BM_EngineCardsFirstPaint (benchmark::State& state)
 {
     const auto& cards = page();
     juce::Image image (juce::Image::ARGB, 400, 270, true, juce::SoftwareImageType());
-    double cachesMiB = 0.0;
+    double cachesMiB = 0.0, shownAfterMs = 0.0;
     for (auto _ : state)
     {
         const long before = residentBytes();
-        juce::Graphics g (image);
-        paintPage (g, cards);
+        const auto start = std::chrono::steady_clock::now();
+        {
+            juce::Graphics g (image);
+            paintPage (g, cards);
+        }
+        state.PauseTiming();
+        marivolute::PreviewFrames::getInstance().waitUntilIdle (120000);
+        shownAfterMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
         cachesMiB = (double) (residentBytes() - before) / (1024.0 * 1024.0);
+        state.ResumeTiming();
     }
     state.counters["caches_MiB"] = cachesMiB;
+    state.counters["shown_after_ms"] = shownAfterMs;
 }
 BENCHMARK (BM_EngineCardsFirstPaint)->Iterations (1)->Unit (benchmark::kMillisecond);
 
@@ -95,6 +109,7 @@ void BM_EngineCardsRepeatPaint (benchmark::State& state)
         juce::Graphics warm (image);
         paintPage (warm, cards);
     }
+    marivolute::PreviewFrames::getInstance().waitUntilIdle (120000);
     const long before = residentBytes();
     for (auto _ : state)
     {

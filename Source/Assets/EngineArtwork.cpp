@@ -6,6 +6,7 @@
 #include "UserAssetStore.h"
 
 #include <cmath>
+#include <limits>
 
 namespace marivolute
 {
@@ -23,18 +24,29 @@ bool isSwitchRole (const juce::String& role)
     return role == "hq_switch" || role == "hq_switch_off" || role == "hq_switch_on";
 }
 
-/** One representative frame of a user sheet: the middle one, on a square grid
-    guessed from the frame count (the ref's own grid fields are not used). */
+/** Whether a user ref is a sheet shown by one representative frame. */
+bool showsOneUserFrame (const EngineAssetRef& ref)
+{
+    return ref.frames > 1 && ref.frame_width > 0 && ref.frame_height > 0;
+}
+
+/** Where the representative frame of a user sheet lies: the middle one, on a
+    square grid guessed from the frame count (the ref's own grid fields are
+    not used). Returned as column count and frame index. */
+std::pair<int, int> representativeUserCell (const EngineAssetRef& ref)
+{
+    const int columns = juce::jmax (1, (int) std::round (std::sqrt ((double) ref.frames)));
+    return { columns, juce::jmin (ref.frames - 1, ref.frames / 2) };
+}
+
+/** One representative frame of a user sheet (see representativeUserCell). */
 juce::Image representativeUserFrame (const juce::Image& image, const EngineAssetRef& ref)
 {
-    if (ref.frames > 1 && ref.frame_width > 0 && ref.frame_height > 0)
-    {
-        const int columns = juce::jmax (1, (int) std::round (std::sqrt ((double) ref.frames)));
-        const int frameIndex = juce::jmin (ref.frames - 1, ref.frames / 2);
-        return extractSheetFrame (image, columns, ref.frame_width, ref.frame_height, ref.padding,
-                                  ref.frame_width + ref.padding, frameIndex);
-    }
-    return image;
+    if (! showsOneUserFrame (ref))
+        return image;
+    const auto [columns, frameIndex] = representativeUserCell (ref);
+    return extractSheetFrame (image, columns, ref.frame_width, ref.frame_height, ref.padding, ref.frame_width + ref.padding,
+                              frameIndex);
 }
 
 juce::Rectangle<float> toFloat (juce::Rectangle<int> r) { return r.toFloat(); }
@@ -121,9 +133,27 @@ PreviewFrames::Request previewRequestOf (const FactorySource& source, int side)
     return { source.path, source.cutName, source.cut, side <= 0 ? 0 : (side + 31) / 32 * 32 };
 }
 
-/** resolveRoleImage with the factory art from factoryImage. */
-template <typename FactoryImage>
-juce::Image resolveWith (const juce::String& role, int index, const std::vector<EngineAssetRef>& refs, FactoryImage&& factoryImage)
+/** What a user ref's picture gives: the picture, or nothing; pending while
+    it is still being made (the art well stays empty meanwhile, rather than
+    showing factory art that the user's picture then replaces). */
+struct UserPicture
+{
+    juce::Image image;
+    bool pending = false;
+};
+
+/** The user picture through the (synchronous) user image cache. */
+UserPicture decodedUserPicture (const EngineAssetRef& ref)
+{
+    const auto image = AssetImageCache::getInstance().getImage (getUserAssetFile (ref));
+    return { image.isValid() ? representativeUserFrame (image, ref) : juce::Image() };
+}
+
+/** resolveRoleImage with the user art from userPicture and the factory art
+    from factoryImage. */
+template <typename UserImage, typename FactoryImage>
+juce::Image resolveWith (const juce::String& role, int index, const std::vector<EngineAssetRef>& refs, UserImage&& userPicture,
+                         FactoryImage&& factoryImage)
 {
     const auto* ref = findAssetRefByRole (refs, role);
     if (ref == nullptr)
@@ -141,24 +171,28 @@ juce::Image resolveWith (const juce::String& role, int index, const std::vector<
 
     if (ref != nullptr && ref->source == "user")
     {
-        const auto image = AssetImageCache::getInstance().getImage (getUserAssetFile (*ref));
-        if (image.isValid())
-            if (auto picture = representativeUserFrame (image, *ref); picture.isValid())
-                return picture;
+        const auto picture = userPicture (*ref);
+        if (picture.image.isValid() || picture.pending)
+            return picture.image;
     }
 
     // Factory pictures follow the role and index, whatever a factory ref says.
     if (role == "engine_thumbnail" && index >= 5)
-        return resolveWith ("background_off", index, refs, factoryImage);
+        return resolveWith ("background_off", index, refs, userPicture, factoryImage);
     return factoryImage (role, index);
 }
 
 int shownSide (juce::Graphics& g, juce::Rectangle<int> area)
 {
+    return shownPreviewSide (g, area);
+}
+} // namespace
+
+int shownPreviewSide (juce::Graphics& g, juce::Rectangle<int> area)
+{
     const float scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
     return juce::roundToInt ((float) juce::jmax (area.getWidth(), area.getHeight()) * scale);
 }
-} // namespace
 
 juce::Image getFactoryRoleImage (const juce::String& role, int index)
 {
@@ -185,14 +219,43 @@ juce::Image findFactoryRolePreview (const juce::String& role, int index, int sid
     return {};
 }
 
+PreviewFrames::Request userPreviewRequest (const EngineAssetRef& ref, int side)
+{
+    PreviewFrames::Request request { getUserAssetFile (ref).getFullPathName(), {}, {}, side <= 0 ? 0 : (side + 31) / 32 * 32, true };
+    if (request.path.isEmpty() || ! showsOneUserFrame (ref))
+        return request;
+
+    const auto [columns, frameIndex] = representativeUserCell (ref);
+    const int fw = ref.frame_width, fh = ref.frame_height, padding = ref.padding;
+    request.cutName = "frame " + juce::String (frameIndex) + " of " + juce::String (columns) + " columns, " + juce::String (fw)
+                    + "x" + juce::String (fh) + " pad " + juce::String (padding);
+    request.cut = [columns = columns, frameIndex = frameIndex, fw, fh, padding] (int, int) {
+        const juce::int64 stride = (juce::int64) fw + padding;
+        const juce::int64 x = padding + stride * (frameIndex % columns), y = padding + stride * (frameIndex / columns);
+        // A frame that cannot lie inside any picture gives a cut outside it
+        // (never an empty one, which would mean the whole picture).
+        if (x < 0 || y < 0 || x + fw > std::numeric_limits<int>::max() || y + fh > std::numeric_limits<int>::max())
+            return juce::Rectangle<int> (-1, -1, 1, 1);
+        return juce::Rectangle<int> ((int) x, (int) y, fw, fh);
+    };
+    return request;
+}
+
 juce::Image resolveShownRoleImage (const juce::String& role, int index, const std::vector<EngineAssetRef>& refs, int side)
 {
-    return resolveWith (role, index, refs, [side] (const juce::String& r, int i) { return findFactoryRolePreview (r, i, side); });
+    return resolveWith (
+        role, index, refs,
+        [side] (const EngineAssetRef& ref) {
+            bool answered = false;
+            auto image = PreviewFrames::getInstance().findOrRequest (userPreviewRequest (ref, side), &answered);
+            return UserPicture { image, ! answered };
+        },
+        [side] (const juce::String& r, int i) { return findFactoryRolePreview (r, i, side); });
 }
 
 juce::Image resolveRoleImage (const juce::String& role, int index, const std::vector<EngineAssetRef>& refs)
 {
-    return resolveWith (role, index, refs, [] (const juce::String& r, int i) { return getFactoryRoleImage (r, i); });
+    return resolveWith (role, index, refs, decodedUserPicture, [] (const juce::String& r, int i) { return getFactoryRoleImage (r, i); });
 }
 
 //==============================================================================

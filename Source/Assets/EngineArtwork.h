@@ -9,8 +9,9 @@
 #include <vector>
 
 /** Which picture stands for a role of an engine, and the small previews that
-    show it alone or on a miniature faceplate. Message thread only (user art
-    comes through the unlocked user image cache). */
+    show it alone or on a miniature faceplate. Message thread only (the
+    synchronous forms read user art through the unlocked user image cache;
+    the shown forms through PreviewFrames). */
 namespace marivolute
 {
 /** The engine's user art for the role (one representative frame of a sheet),
@@ -33,9 +34,21 @@ std::optional<PreviewFrames::Request> factoryPreviewRequest (const juce::String&
     hear when it arrives. Never waits: what pages of cards paint. */
 juce::Image findFactoryRolePreview (const juce::String& role, int index, int side);
 
-/** resolveRoleImage with the factory art through findFactoryRolePreview:
-    never waits for factory art. */
+/** The preview of a user ref's picture at most side pixels across (side
+    rounded up to a step of 32), read from its file in the user asset store:
+    the representative frame of a sheet, else the whole picture. */
+PreviewFrames::Request userPreviewRequest (const EngineAssetRef& ref, int side);
+
+/** resolveRoleImage with the user's art through userPreviewRequest and the
+    factory art through findFactoryRolePreview: never waits. While the user's
+    picture is made it gives null (an empty art well, not the factory art);
+    a missing or unreadable user file gives the factory art, as in
+    resolveRoleImage. */
 juce::Image resolveShownRoleImage (const juce::String& role, int index, const std::vector<EngineAssetRef>& refs, int side);
+
+/** The side in physical pixels of an area painted through g: the side a
+    preview shown there is asked for at. */
+int shownPreviewSide (juce::Graphics& g, juce::Rectangle<int> area);
 
 /** Frame frameIndex of a sheet, a view sharing the sheet's pixels; null for a
     null sheet or a frame that does not lie wholly inside it. */

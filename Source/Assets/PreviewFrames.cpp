@@ -1,10 +1,12 @@
 #include "PreviewFrames.h"
 
+#include "../Util/ImageHeader.h"
 #include "../Util/PngImage.h"
 #include "../Util/PngRegion.h"
 
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <map>
 
 namespace marivolute
@@ -39,6 +41,40 @@ juce::Image scaledToSide (const juce::Image& picture, int side)
     return picture.rescaled (juce::jmax (1, juce::roundToInt (picture.getWidth() * k)),
                              juce::jmax (1, juce::roundToInt (picture.getHeight() * k)),
                              juce::Graphics::highResamplingQuality);
+}
+
+/** What a look at a user's file tells of its contents without reading it:
+    its modification time (to the nanosecond where the file system keeps it)
+    and size. Empty when the path is not an existing file. */
+juce::String fileStampOf (const juce::String& path)
+{
+    if (! juce::File::isAbsolutePath (path))
+        return {};
+    std::error_code error;
+    const std::filesystem::path file (path.toStdString());
+    if (! std::filesystem::is_regular_file (file, error))
+        return {};
+    const auto size = std::filesystem::file_size (file, error);
+    if (error)
+        return {};
+    const auto time = std::filesystem::last_write_time (file, error);
+    if (error)
+        return {};
+    return juce::String ((juce::int64) time.time_since_epoch().count()) + ":" + juce::String ((juce::int64) size);
+}
+
+/** The cut of a user's PNG file: only PNG whose header shows a size within
+    the decode limits is decoded; anything else gives nothing. */
+juce::Image decodeUserFile (const PreviewFrames::Request& request)
+{
+    juce::MemoryBlock bytes;
+    if (! juce::File (request.path).loadFileAsData (bytes) || bytes.isEmpty())
+        return {};
+    int w = 0, h = 0;
+    if (! readPngDimensions (bytes.getData(), bytes.getSize(), w, h) || ! isDecodableImageSize (w, h))
+        return {};
+    const auto rect = request.cut != nullptr ? request.cut (w, h) : juce::Rectangle<int>();
+    return decodePngRegion (bytes.getData(), bytes.getSize(), rect, maxDecodedImageSide);
 }
 
 size_t bytesOf (const juce::Image& image)
@@ -85,7 +121,15 @@ struct PreviewFrames::State : std::enable_shared_from_this<State>
     std::atomic<bool> notifyPosted { false };
     juce::ListenerList<Listener> listeners; // message thread
 
-    static juce::String keyOf (const Request& r) { return r.path + "|" + r.cutName; }
+    /** The identity of a request's previews; empty for a user's file that
+        does not exist (nothing to make). */
+    static juce::String keyOf (const Request& r)
+    {
+        if (! r.fromFile)
+            return r.path + "|" + r.cutName;
+        const auto stamp = fileStampOf (r.path);
+        return stamp.isEmpty() ? juce::String() : "file:" + r.path + "|" + r.cutName + "|" + stamp;
+    }
 
     /** A new slot for a preview nobody has asked for; its promise is the job's. */
     std::shared_ptr<std::promise<Answer>> claimLocked (const juce::String& key, int side)
@@ -128,8 +172,10 @@ struct PreviewFrames::State : std::enable_shared_from_this<State>
         Answer answer;
         try
         {
+            if (request.fromFile)
+                answer.image = decodeUserFile (request);
             // A sheet someone keeps decoded anyway is cut, not read again.
-            if (auto full = repository.findDecodedImage (request.path); full.has_value() && full->isValid())
+            else if (auto full = repository.findDecodedImage (request.path); full.has_value() && full->isValid())
             {
                 const auto rect = request.cut != nullptr ? request.cut (full->getWidth(), full->getHeight()) : juce::Rectangle<int>();
                 answer.image = cutFrom (*full, rect);
@@ -252,10 +298,14 @@ PreviewFrames::PreviewFrames (AssetRepository& repository, size_t byteBudget)
 
 PreviewFrames::~PreviewFrames() = default;
 
-juce::Image PreviewFrames::findOrRequest (const Request& request)
+juce::Image PreviewFrames::findOrRequest (const Request& request, bool* answered)
 {
     const int side = juce::jmax (0, request.side);
     const auto key = State::keyOf (request);
+    if (answered != nullptr)
+        *answered = key.isEmpty();
+    if (key.isEmpty())
+        return {};
     juce::Image standIn;
     bool start = false;
     {
@@ -266,6 +316,8 @@ juce::Image PreviewFrames::findOrRequest (const Request& request)
             if (it->second.ready)
             {
                 it->second.lastUse = ++state->clock;
+                if (answered != nullptr)
+                    *answered = true;
                 return it->second.image;
             }
             // Asked again while it waits: the newest asks go first.
@@ -311,6 +363,8 @@ juce::Image PreviewFrames::get (const Request& request)
 {
     const int side = juce::jmax (0, request.side);
     const auto key = State::keyOf (request);
+    if (key.isEmpty())
+        return {};
     for (;;)
     {
         State::Job job;

@@ -18,7 +18,13 @@ namespace marivolute
     so it is made once however many ask. Finished previews are kept within a
     byte budget, least recently used first out. The message thread asks with
     findOrRequest, which never waits, and its listeners hear (on the message
-    thread) when previews have arrived. Safe to call from any thread. */
+    thread) when previews have arrived. Safe to call from any thread.
+
+    A user's own pictures come the same way, read from their files: a file's
+    modification time and size are part of its previews' identity, so a
+    file edited or replaced under the same path is made again. Only PNG
+    within the decode limits is shown; anything else (a missing, truncated
+    or foreign file) answers with nothing. */
 class PreviewFrames
 {
 public:
@@ -35,6 +41,8 @@ public:
         /** Longest side of the preview in pixels; 0 or anything at least
             the cut's own size keeps the cut's pixels as they are. */
         int side = 0;
+        /** path is a file on disk (a user's picture), not a pack path. */
+        bool fromFile = false;
     };
 
     class Listener
@@ -60,8 +68,11 @@ public:
         the same cut at another side, if any, stands in while this one is
         made, else a null image; either way the preview is started on a
         worker when nobody has asked for it yet, and a request asked again
-        moves ahead of older ones. Never waits. */
-    juce::Image findOrRequest (const Request& request);
+        moves ahead of older ones. Never waits. answered, when given, tells
+        whether the preview's own answer is known (false while it is made,
+        stand-in or not); a file that does not exist is answered at once
+        with nothing. */
+    juce::Image findOrRequest (const Request& request, bool* answered = nullptr);
 
     /** The preview, waiting for it: made on this thread when nobody has
         started it (also when it only waits in the workers' queue). */

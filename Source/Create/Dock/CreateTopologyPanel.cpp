@@ -288,7 +288,7 @@ void CreateTopologyPanel::paint (juce::Graphics& g)
     const auto& thumb = geo.thumbnail;
     const auto* draft = createSession != nullptr ? createSession->getActiveDraft() : nullptr;
     if (draft != nullptr)
-        drawRolePreview (g, thumb.getSmallestIntegerContainer(), "background_off", 0, draft->assets, true);
+        drawShownRolePreview (g, thumb.getSmallestIntegerContainer(), "background_off", 0, draft->assets, true);
     g.setColour (juce::Colours::black.withAlpha (draft != nullptr ? 0.34f : 0.18f));
     g.fillRoundedRectangle (thumb, 5.0f);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../Model/CreateSelection.h"
+#include "UI/PreviewRepainter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
@@ -96,6 +97,8 @@ private:
     juce::TextButton gridButton;
     bool gridVisible = false;
     juce::Rectangle<int> liveFaceplateBounds;
+    // The thumbnail's panel is a preview made on a worker: painted again when it arrives.
+    marivolute::ui::PreviewRepainter previewRepainter { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CreateTopologyPanel)
 };

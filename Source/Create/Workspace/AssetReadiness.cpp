@@ -242,7 +242,9 @@ void paintAssetGroupReadinessCard (juce::Graphics& g, juce::Rectangle<int> r, co
         const juce::Rectangle<int> frame { x + 6 + (std::max (w - 12, 0) - 40) / 2,
                                            y + 5 + (std::min (std::max (h - 10, 0), 28) - 26) / 2, 40, 26 };
         const auto p = paintArtworkFrame (g, frame, 4.0f, 0.22f);
-        drawImageFitted (g, p, marivolute::resolveRoleImage (R.role, R.previewIndex, draft.assets),
+        drawImageFitted (g, p,
+                         marivolute::resolveShownRoleImage (R.role, R.previewIndex, draft.assets,
+                                                            marivolute::shownPreviewSide (g, p)),
                          marivolute::getRoleAspectRatio (R.role));
         const auto px = (float) p.getX(), py = (float) p.getY();
         g.setColour (juce::Colours::black.withAlpha (0.58f));

@@ -144,26 +144,20 @@ juce::Rectangle<int> paintArtworkFrame (juce::Graphics& g, juce::Rectangle<int> 
     return inner;
 }
 
-/** The pixels an area covers on the device: the size a factory preview is
-    asked for, so a tile never decodes a whole sheet to show one frame. */
-static int shownSide (juce::Graphics& g, juce::Rectangle<int> area)
-{
-    const float scale = std::max (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    return juce::roundToInt ((float) std::max (area.getWidth(), area.getHeight()) * scale);
-}
-
+// Tiles ask for previews at the pixels they cover on the device, so a tile
+// never decodes a whole sheet or picture to show it small.
 void paintFramedArtwork (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& role, int artIndex,
                          const std::vector<marivolute::EngineAssetRef>& assets)
 {
     const auto inner = paintArtworkFrame (g, r, 5.0f, 0.18f);
-    drawImageFitted (g, inner, marivolute::resolveShownRoleImage (role, artIndex, assets, shownSide (g, inner)),
+    drawImageFitted (g, inner, marivolute::resolveShownRoleImage (role, artIndex, assets, marivolute::shownPreviewSide (g, inner)),
                      marivolute::getRoleAspectRatio (role));
 }
 
 void paintRoleArtwork (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& role, int artIndex,
                        const std::vector<marivolute::EngineAssetRef>& assets)
 {
-    paintFittedArtwork (g, r, marivolute::resolveShownRoleImage (role, artIndex, assets, shownSide (g, r)),
+    paintFittedArtwork (g, r, marivolute::resolveShownRoleImage (role, artIndex, assets, marivolute::shownPreviewSide (g, r)),
                         marivolute::getRoleAspectRatio (role), 4.0f);
 }
 

@@ -97,7 +97,8 @@ void paintEngineCard (juce::Graphics& g, juce::Rectangle<int> r, const CreateEng
     {
         juce::Graphics::ScopedSaveState state (g);
         g.setOpacity (selected || hovered ? 0.88f : 0.8f);
-        const auto image = marivolute::resolveRoleImage ("engine_thumbnail", engine.artFamily, engine.assets);
+        const auto image = marivolute::resolveShownRoleImage ("engine_thumbnail", engine.artFamily, engine.assets,
+                                                              marivolute::shownPreviewSide (g, square));
         if (image.isValid() && s > 0)
         {
             const auto f = fitAspectRect (square, 1.0f);

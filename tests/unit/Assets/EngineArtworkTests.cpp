@@ -1,6 +1,7 @@
 #include "Assets/EngineArtwork.h"
 #include "Assets/FactoryArt.h"
 #include "Assets/UserAssetStore.h"
+#include "HeldDecodeWorkers.h"
 #include "PackFixture.h"
 #include "TestSupport.h"
 
@@ -189,6 +190,66 @@ TEST_F (ArtworkTest, TheWhiteThumbnailIsTheEnginesLightOffPanel)
     EXPECT_EQ (resolveRoleImage ("engine_thumbnail", 5, { userArt ("engine_thumbnail", flat (50, 50, juce::Colours::cyan)) })
                    .getPixelAt (1, 1),
                juce::Colours::cyan);
+}
+
+TEST_F (ArtworkTest, TheShownFormPaintsAnEmptyWellWhileUserArtIsMadeThenWhatTheWaitingFormGives)
+{
+    auto& previews = PreviewFrames::getInstance();
+    previews.clear();
+    auto gone = userArt ("rate_knob", flat (48, 48, juce::Colours::purple));
+    ASSERT_TRUE (getUserAssetFile (gone).deleteFile());
+
+    struct Case
+    {
+        const char* role;
+        int index;
+        std::vector<EngineAssetRef> refs;
+        /** The factory art the role falls back to, made ready beforehand. */
+        const char* factoryRole;
+        /** The user's picture is read (else the factory art is shown at once). */
+        bool userFile;
+    };
+    const std::vector<Case> cases {
+        { "rate_knob", 0, { userArt ("rate_knob", numberedSheet (10, 100, 30, 2, 322, 322), 100, 30, 2) }, "rate_knob", true },
+        { "mix_knob", 0, { userArt ("mix_knob", numberedSheet (1, 2, 30, 0, 30, 60), 2, 30, 0) }, "mix_knob", true },
+        { "slider_thumb", 0, { userArt ("slider_thumb", flat (40, 20, juce::Colours::orange), 12, 0, 0) }, "slider_thumb", true },
+        { "hq_switch", 0, { userArt ("hq_switch_on", flat (64, 64, juce::Colours::green)) }, "hq_switch", true },
+        { "engine_thumbnail", 5, { userArt ("background", flat (192, 100, juce::Colours::magenta)) }, "background_off", true },
+        // The middle frame of a one-row strip lies below it: the factory art.
+        { "depth_knob", 5, { userArt ("depth_knob", numberedSheet (100, 100, 30, 0, 3000, 30), 100, 30, 0) }, "depth_knob", true },
+        { "rate_knob", 4, { gone }, "rate_knob", false },
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE (previews.get (*factoryPreviewRequest (c.factoryRole, c.index, 0)).isValid()) << c.role;
+
+    {
+        testsupport::DecodeWorkers workers (AssetRepository::getInstance(), testsupport::DecodeWorkers::Mode::hold);
+        for (const auto& c : cases)
+        {
+            const auto shown = resolveShownRoleImage (c.role, c.index, c.refs, 0);
+            if (c.userFile)
+                EXPECT_FALSE (shown.isValid()) << c.role << ": an empty well, not the factory art it may replace";
+            else
+                EXPECT_TRUE (samePixels (shown, getFactoryRoleImage (c.role, c.index))) << c.role;
+        }
+        workers.release();
+        workers.join();
+    }
+
+    for (const auto& c : cases)
+    {
+        // A user picture that gives nothing hands over to the factory art,
+        // asked for by the next paint.
+        juce::Image shown;
+        for (int paint = 0; paint < 3 && ! shown.isValid(); ++paint)
+        {
+            shown = resolveShownRoleImage (c.role, c.index, c.refs, 0);
+            previews.waitUntilIdle (60000);
+        }
+        EXPECT_TRUE (samePixels (shown, resolveRoleImage (c.role, c.index, c.refs))) << c.role << " " << c.index;
+    }
+    EXPECT_EQ (frameNumberOf (resolveShownRoleImage ("rate_knob", 0, cases[0].refs, 0)), 50);
+    previews.clear();
 }
 
 //==============================================================================

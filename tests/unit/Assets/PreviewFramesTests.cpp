@@ -1,5 +1,6 @@
 #include "Assets/PreviewFrames.h"
 #include "HeldDecodeWorkers.h"
+#include "ImageFixtures.h"
 #include "PackFixture.h"
 #include "TestSupport.h"
 #include "UI/WindowTestKit.h"
@@ -308,4 +309,128 @@ TEST_F (PreviewFramesTest, AsksBeyondTheWaitingLimitGiveUpTheOldestAndNobodyWait
     EXPECT_TRUE (previews.waitUntilIdle (60000));
     EXPECT_TRUE (previews.findOrRequest (frameRequest ((asks - 1) % frameCount, 8 + asks - 1)).isValid());
     EXPECT_EQ (previews.getMakeCount(), PreviewFrames::maxWaiting + 1);
+}
+
+//==============================================================================
+// A user's own pictures, read from their files
+
+namespace
+{
+/** A picture of w x h split in a left and a right colour. */
+juce::Image twoColours (int w, int h, juce::Colour left, juce::Colour right)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    image.clear ({ 0, 0, w / 2, h }, left);
+    image.clear ({ w / 2, 0, w - w / 2, h }, right);
+    return image;
+}
+
+PreviewFrames::Request fileRequest (const juce::File& file, int side = 0)
+{
+    return { file.getFullPathName(), {}, {}, side, true };
+}
+
+/** Writes bytes over a file and moves its modification time on, as an
+    edit made later would (the clock may not tick between two writes). */
+void rewrite (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    const auto before = juce::jmax (file.getLastModificationTime(), juce::Time::getCurrentTime());
+    if (bytes.isEmpty()) // replaceWithData would delete the file
+        ASSERT_TRUE (file.deleteFile() && file.create().wasOk());
+    else
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+    ASSERT_TRUE (file.setLastModificationTime (before + juce::RelativeTime::seconds (5.0)));
+}
+} // namespace
+
+TEST_F (PreviewFramesTest, AUserFileIsPreviewedAtTheSideAskedAndAnEditedFileIsMadeAgain)
+{
+    testsupport::DecodeWorkers workers (repo, testsupport::DecodeWorkers::Mode::run);
+    PreviewFrames previews (repo);
+    const auto file = folders.tmp().getChildFile ("panel.png");
+    rewrite (file, pngOf (twoColours (400, 300, juce::Colours::red, juce::Colours::blue)));
+
+    const auto first = previews.get (fileRequest (file, 64));
+    ASSERT_TRUE (first.isValid());
+    EXPECT_EQ (first.getBounds(), juce::Rectangle<int> (0, 0, 64, 48));
+    EXPECT_EQ (first.getPixelAt (8, 24), juce::Colours::red);
+    EXPECT_EQ (first.getPixelAt (56, 24), juce::Colours::blue);
+    EXPECT_EQ (previews.get (fileRequest (file, 64)).getPixelData(), first.getPixelData()) << "kept, not made again";
+    EXPECT_EQ (previews.getMakeCount(), 1);
+    EXPECT_EQ (repo.getDecodeCount(), 0) << "nothing goes through the pack's decodes";
+
+    // The same path with other contents: the next ask makes it again, and
+    // the old picture never stands in for the new one.
+    rewrite (file, pngOf (twoColours (400, 300, juce::Colours::green, juce::Colours::yellow)));
+    bool answered = true;
+    EXPECT_FALSE (previews.findOrRequest (fileRequest (file, 64), &answered).isValid());
+    EXPECT_FALSE (answered);
+    ASSERT_TRUE (previews.waitUntilIdle (60000));
+    const auto edited = previews.findOrRequest (fileRequest (file, 64), &answered);
+    EXPECT_TRUE (answered);
+    ASSERT_TRUE (edited.isValid());
+    EXPECT_EQ (edited.getPixelAt (8, 24), juce::Colours::green);
+    EXPECT_EQ (edited.getPixelAt (56, 24), juce::Colours::yellow);
+    EXPECT_EQ (previews.getMakeCount(), 2);
+
+    // A cut of the file (one cell of a user's sheet) follows the file too.
+    const PreviewFrames::Request rightHalf { file.getFullPathName(), "right", [] (int w, int h) { return juce::Rectangle<int> (w / 2, 0, w / 2, h); }, 0, true };
+    EXPECT_EQ (previews.get (rightHalf).getBounds(), juce::Rectangle<int> (0, 0, 200, 300));
+    EXPECT_EQ (previews.get (rightHalf).getPixelAt (10, 10), juce::Colours::yellow);
+}
+
+TEST_F (PreviewFramesTest, BrokenUserFilesAnswerWithNothingAndAFileThatIsNotThereAtOnce)
+{
+    testsupport::DecodeWorkers workers (repo, testsupport::DecodeWorkers::Mode::hold);
+    PreviewFrames previews (repo);
+    const auto good = pngOf (twoColours (64, 64, juce::Colours::red, juce::Colours::blue));
+    juce::MemoryBlock truncated (good.getData(), good.getSize() / 2);
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    } cases[] = {
+        { "truncated.png", truncated },
+        { "jpeg.png", imagefixtures::jpeg (64, 64) },
+        { "text.png", juce::MemoryBlock ("not a picture", 13) },
+        { "empty.png", {} },
+        { "huge.png", imagefixtures::withPngSize (good, 9000, 9000) },
+    };
+
+    // A file that is not there is answered without a make, without waiting
+    // (the workers are held), and so is one that is not even a path.
+    for (const auto& request : { fileRequest (folders.tmp().getChildFile ("absent.png"), 64),
+                                 PreviewFrames::Request { "relative/panel.png", {}, {}, 64, true },
+                                 PreviewFrames::Request { "", {}, {}, 64, true } })
+    {
+        bool answered = false;
+        EXPECT_FALSE (previews.findOrRequest (request, &answered).isValid()) << request.path;
+        EXPECT_TRUE (answered) << request.path;
+        EXPECT_FALSE (previews.get (request).isValid()) << request.path;
+    }
+    EXPECT_EQ (previews.getMemoryUse().waiting, 0);
+    EXPECT_EQ (previews.getMakeCount(), 0);
+
+    for (const auto& c : cases)
+    {
+        const auto file = folders.tmp().getChildFile (c.name);
+        rewrite (file, c.bytes);
+        bool answered = true;
+        EXPECT_FALSE (previews.findOrRequest (fileRequest (file, 64), &answered).isValid()) << c.name;
+        EXPECT_FALSE (answered) << c.name << ": made on a worker, never on the asking thread";
+    }
+    workers.release();
+    ASSERT_TRUE (previews.waitUntilIdle (60000));
+    for (const auto& c : cases)
+    {
+        bool answered = false;
+        EXPECT_FALSE (previews.findOrRequest (fileRequest (folders.tmp().getChildFile (c.name), 64), &answered).isValid()) << c.name;
+        EXPECT_TRUE (answered) << c.name << ": the miss is remembered";
+    }
+    EXPECT_EQ (previews.getMakeCount(), (int) std::size (cases));
+
+    // The file mended under the same name is shown.
+    const auto mended = folders.tmp().getChildFile (cases[0].name);
+    rewrite (mended, good);
+    EXPECT_EQ (previews.get (fileRequest (mended, 64)).getPixelAt (40, 10), juce::Colours::blue);
 }

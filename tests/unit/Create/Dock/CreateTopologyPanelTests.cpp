@@ -1,6 +1,12 @@
 #include "Create/Dock/CreateTopologyPanel.h"
 #include "Create/Look/CreatePixelProbe.h"
+#include "Assets/HeldDecodeWorkers.h"
+#include "Assets/PreviewFrames.h"
+#include "Assets/UserAssetStore.h"
 #include "DockPanelFixture.h"
+#include "Engines/AssetSets.h"
+#include "ImageFixtures.h"
+#include "UI/WindowTestKit.h"
 #include "UI/UiTestKit.h"
 
 namespace
@@ -295,3 +301,41 @@ TEST_F (TopologyPanelTest, ZeroNegativeAndHugeSizesPaintAndPickNothingByChance)
 }
 
 } // namespace
+
+TEST_F (TopologyPanelTest, TheThumbnailPaintsAtOnceAndShowsTheUsersPanelWhenItsPreviewArrives)
+{
+    auto& previews = marivolute::PreviewFrames::getInstance();
+    previews.waitUntilIdle (120000);
+    previews.clear();
+    startFactoryDraft();
+    marivolute::EngineAssetRef ref;
+    ref.role = "background_off";
+    const auto file = imagefixtures::write (folders.home().getChildFile ("panel.png"), imagefixtures::png (1400, 725, juce::Colours::magenta));
+    ASSERT_TRUE (marivolute::importUserAsset (file, ref).wasOk());
+    marivolute::upsertAssetRef (session->getActiveDraft()->assets, ref);
+
+    // Magenta under the thumbnail's dimming.
+    const auto centre = panel->getFaceplateThumbnailBounds().getCentre().toInt();
+    const auto isPanel = [&] (const juce::Image& image) {
+        const auto c = image.getPixelAt (centre.x, centre.y);
+        return c.getRed() > 120 && c.getBlue() > 120 && c.getGreen() < 40;
+    };
+
+    struct Arrivals : marivolute::PreviewFrames::Listener
+    {
+        void previewFramesArrived() override { ++count; }
+        int count = 0;
+    } arrivals;
+    previews.addListener (&arrivals);
+    {
+        testsupport::DecodeWorkers workers (AssetRepository::getInstance(), testsupport::DecodeWorkers::Mode::hold);
+        EXPECT_FALSE (isPanel (uitest::render (*panel))) << "painted without waiting for the panel";
+        workers.release();
+        workers.join();
+    }
+    EXPECT_TRUE (uitest::pumpUntil ([&] { return arrivals.count > 0; }, 60000));
+    EXPECT_TRUE (isPanel (uitest::render (*panel)));
+    previews.removeListener (&arrivals);
+    previews.waitUntilIdle (120000);
+    previews.clear();
+}

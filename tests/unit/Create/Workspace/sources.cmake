@@ -24,6 +24,7 @@ set(ROOM_SOURCES
   SetupWalkTests.cpp
   SlotCoreChoiceTests.cpp
   TuningDragMappingTests.cpp
+  UserArtPreviewsTests.cpp
   WorkspaceControlsPanelTests.cpp
   WorkspaceControlsTests.cpp
   WorkspaceDialogsTests.cpp
