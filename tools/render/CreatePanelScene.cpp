@@ -106,10 +106,7 @@ int runCreatePanel (const juce::StringArray& arguments)
             m->setSelectedTarget (session.getSelection());
 
         juce::Image image (juce::Image::ARGB, *width, *height, true, juce::SoftwareImageType());
-        {
-            juce::Graphics g (image);
-            panel->paintEntireComponent (g, true);
-        }
+        paintWithArtPreviews (image, [&panel] (juce::Graphics& g) { panel->paintEntireComponent (g, true); });
         panel->setLookAndFeel (nullptr);
         result = writePng (image, juce::File::getCurrentWorkingDirectory().getChildFile (options.get ("png"))) ? 0 : 1;
     }

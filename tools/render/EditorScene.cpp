@@ -218,10 +218,8 @@ int runEditor (const juce::StringArray& arguments)
             }
 
             juce::Image image (juce::Image::ARGB, shown->getWidth(), shown->getHeight(), true, juce::SoftwareImageType());
-            {
-                juce::Graphics g (image);
-                shown->paintEntireComponent (g, true);
-            }
+            // Create's cards and tiles show art previews made on workers.
+            paintWithArtPreviews (image, [shown] (juce::Graphics& g) { shown->paintEntireComponent (g, true); });
             result = writePng (image, juce::File::getCurrentWorkingDirectory().getChildFile (options.get ("png"))) ? 0 : 1;
         }
     }
