@@ -150,6 +150,7 @@ void BM_SetupStepPagePaint (benchmark::State& state)
     state.counters["picturesShownMs"] = first.shownMs;
     state.counters["paintWithPicturesMs"] = first.secondMs;
     state.counters["withPicturesResidentMiB"] = first.withPicturesMiB;
+    state.counters["previewKiB"] = (double) marivolute::PreviewFrames::getInstance().getMemoryUse().pixelBytes / 1024.0;
     state.counters["residentMiB"] = (double) benchsupport::residentBytes() / (1024.0 * 1024.0);
 }
 

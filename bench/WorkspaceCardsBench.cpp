@@ -98,6 +98,7 @@ void BM_EngineCardsFirstPaint (benchmark::State& state)
     }
     state.counters["caches_MiB"] = cachesMiB;
     state.counters["shown_after_ms"] = shownAfterMs;
+    state.counters["previews_KiB"] = (double) marivolute::PreviewFrames::getInstance().getMemoryUse().pixelBytes / 1024.0;
 }
 BENCHMARK (BM_EngineCardsFirstPaint)->Iterations (1)->Unit (benchmark::kMillisecond);
 

@@ -52,9 +52,7 @@ juce::String fileStampOf (const juce::String& path)
         return {};
     std::error_code error;
     const std::filesystem::path file (path.toStdString());
-    if (! std::filesystem::is_regular_file (file, error))
-        return {};
-    const auto size = std::filesystem::file_size (file, error);
+    const auto size = std::filesystem::file_size (file, error); // fails for anything but a regular file
     if (error)
         return {};
     const auto time = std::filesystem::last_write_time (file, error);
