@@ -10,6 +10,7 @@ set(ROOM_SOURCES
   CreateHostingBench.cpp
   CoresPageBench.cpp
   CreateLookBench.cpp
+  CustomSkinBench.cpp
   DialogBench.cpp
   DspBench.cpp
   EditorBench.cpp

@@ -9,4 +9,5 @@ set(ROOM_SOURCES
   PreviewFrames.cpp
   StagingFolder.cpp
   UserAssetStore.cpp
+  UserImageDecodes.cpp
 )

@@ -45,21 +45,26 @@ juce::Image firstValid (std::initializer_list<juce::Image> candidates)
 }
 } // namespace
 
-juce::Image userImageForRole (const CustomEngineVisual& visual, const juce::String& role)
+juce::Image readUserFileOnMessageThread (const juce::File& file)
+{
+    return AssetImageCache::getInstance().getImage (file);
+}
+
+juce::Image userImageForRole (const CustomEngineVisual& visual, const juce::String& role, const UserFileReader& readUser)
 {
     const auto* ref = findAssetRefByRole (visual.assets, role);
     if (ref == nullptr || ref->source != "user")
         return {};
 
     const auto file = getUserAssetFile (*ref);
-    return file == juce::File() ? juce::Image() : AssetImageCache::getInstance().getImage (file);
+    return file == juce::File() ? juce::Image() : readUser (file);
 }
 
-BackpanelPair resolveBackgrounds (const CustomEngineVisual& visual, const BackpanelPair& factory)
+BackpanelPair resolveBackgrounds (const CustomEngineVisual& visual, const BackpanelPair& factory, const UserFileReader& readUser)
 {
-    const auto userOff = softwareCopy (userImageForRole (visual, "background_off"));
-    const auto userOn = softwareCopy (userImageForRole (visual, "background_on"));
-    const auto userBase = softwareCopy (userImageForRole (visual, "background"));
+    const auto userOff = softwareCopy (userImageForRole (visual, "background_off", readUser));
+    const auto userOn = softwareCopy (userImageForRole (visual, "background_on", readUser));
+    const auto userBase = softwareCopy (userImageForRole (visual, "background", readUser));
 
     return { firstValid ({ userOff, userBase, factory.first }), firstValid ({ userOn, userOff, userBase, factory.second }) };
 }
@@ -76,11 +81,12 @@ juce::StringArray factoryEngineSwitchPaths (int engineIndex)
     return paths;
 }
 
-HqSwitchArt chooseHqSwitchArt (const CustomEngineVisual& visual, const FactoryImageLoader& loadFactory)
+HqSwitchArt chooseHqSwitchArt (const CustomEngineVisual& visual, const FactoryImageLoader& loadFactory,
+                               const UserFileReader& readUser)
 {
-    const auto userSheet = userImageForRole (visual, "hq_switch");
-    const auto userOff = userImageForRole (visual, "hq_switch_off");
-    const auto userOn = userImageForRole (visual, "hq_switch_on");
+    const auto userSheet = userImageForRole (visual, "hq_switch", readUser);
+    const auto userOff = userImageForRole (visual, "hq_switch_off", readUser);
+    const auto userOn = userImageForRole (visual, "hq_switch_on", readUser);
 
     HqSwitchArt art;
     const auto candidate = firstValid ({ userSheet, userOff, userOn });

@@ -22,12 +22,19 @@ BackpanelPair resolveCustomBackgrounds (const marivolute::CustomEngineVisual& vi
 
 namespace marivolute::skin
 {
+/** How a user's stored picture is decoded: the message thread's unlocked
+    user image cache by default, the shared decodes on workers. */
+using UserFileReader = std::function<juce::Image (const juce::File& file)>;
+juce::Image readUserFileOnMessageThread (const juce::File& file);
+
 /** resolveCustomBackgrounds with the factory pair given. */
-BackpanelPair resolveBackgrounds (const CustomEngineVisual& visual, const BackpanelPair& factory);
+BackpanelPair resolveBackgrounds (const CustomEngineVisual& visual, const BackpanelPair& factory,
+                                  const UserFileReader& readUser = readUserFileOnMessageThread);
 
 /** The decoded user image of a role: only when the visual's first ref of the
     role has source "user" and its file decodes; else null. */
-juce::Image userImageForRole (const CustomEngineVisual& visual, const juce::String& role);
+juce::Image userImageForRole (const CustomEngineVisual& visual, const juce::String& role,
+                              const UserFileReader& readUser = readUserFileOnMessageThread);
 
 /** HQ switch art: a sprite sheet, or an off and an on still. All null means
     the switch's own default sheet. */
@@ -50,7 +57,8 @@ juce::StringArray factoryEngineSwitchPaths (int engineIndex);
     is the sheet; else user stills (off from "hq_switch_off" or "hq_switch",
     on from "hq_switch_on" or off); else the factory sheet of the visual's
     background set ("switch_a_spritesheet.png" outside 0 .. 4). */
-HqSwitchArt chooseHqSwitchArt (const CustomEngineVisual& visual, const FactoryImageLoader& loadFactory = loadFactoryPackImage);
+HqSwitchArt chooseHqSwitchArt (const CustomEngineVisual& visual, const FactoryImageLoader& loadFactory = loadFactoryPackImage,
+                               const UserFileReader& readUser = readUserFileOnMessageThread);
 
 /** The visual's value font id, "technology" when it has none. */
 juce::String valueFontIdOf (const CustomEngineVisual& visual);

@@ -258,12 +258,10 @@ void MarivolutePluginEditor::installFirstSkin()
     const auto id = processor.getCustomEngineId();
     if (! id.isNull() && library != nullptr)
     {
-        if (auto* entry = library->findEngine (id))
-        {
-            customLookAndFeel.applyCustomEngineSkin (entry->visual);
-            applyFactoryBackgrounds (juce::jlimit (0, 5, entry->visual.background_set));
+        // Its art decodes on a worker behind the loading screen
+        // (selectEngineAtOpening asks for it).
+        if (library->findEngine (id) != nullptr)
             return;
-        }
     }
     customLookAndFeel.setActiveEngine (themeEngineIndex);
 }

@@ -38,6 +38,7 @@ struct CreateSelectionTarget;
 namespace marivolute
 {
 struct EngineAssetRef;
+struct CustomSkinArt;
 }
 
 namespace marivolute::create
@@ -108,6 +109,11 @@ public:
     void updateSkinFrameSide();
     /** Art of the colour shown is still on its way (tools wait for it). */
     bool isSkinArtPending() const noexcept;
+    /** Decodes the custom visual shown (currentVisual) on a worker; its
+        arrival installs it, unless another visual was shown meanwhile. */
+    void requestCustomSkinArt();
+    struct CustomArtMessage;
+    void onCustomSkinArtLoaded (int ticket, const marivolute::CustomSkinArt& art);
 
     // Engine changes and skins
     void applyFactoryEngine (int engineIndex);
@@ -238,7 +244,6 @@ private:
     void deliverPendingEngineChange();
     void takeValueTextSettings (const marivolute::CustomEngineVisual&);
     void finishReskin();
-    void applyHqSwitchArt (const marivolute::CustomEngineVisual&);
     void applyValueReadoutColours (const marivolute::CustomEngineVisual&);
     void applyAccentColour (juce::Colour accent);
 
@@ -299,6 +304,8 @@ private:
     bool holdArtRequests = true;
     bool artRefreshScheduled = false;
     std::array<bool, 5> heldArtRequests {};
+    int customArtTicket = 0;
+    bool customArtPending = false, customArtHeld = false;
     void releaseHeldArtRequests();
     int themeEngineIndex = 0;
     bool activeThemeInstalled = false;

@@ -20,6 +20,9 @@ void MarivolutePluginEditor::applyFactoryEngine (int engineIndex)
     // Nothing is decoded here: art that is not ready yet is asked for, and
     // its arrival runs this again (onEngineArtLoaded).
     const int e = juce::jlimit (0, 4, engineIndex);
+    // A custom visual's art still on its way is no longer wanted.
+    ++customArtTicket;
+    customArtPending = customArtHeld = false;
     customLookAndFeel.setActiveEngine (e);
     bool missing = ! customLookAndFeel.isEnginePackLoaded (e);
     if (marivolute::BackpanelCache::getInstance().isLoaded (e))
@@ -44,12 +47,11 @@ void MarivolutePluginEditor::applyFactoryEngine (int engineIndex)
 
 void MarivolutePluginEditor::applyCustomEngineVisual (const marivolute::CustomEngineVisual& visual)
 {
+    // Its pictures decode on a worker; the faceplate keeps the art it shows
+    // until they arrive (onCustomSkinArtLoaded).
     currentVisual = visual;
     takeValueTextSettings (currentVisual);
-    customLookAndFeel.applyCustomEngineSkin (currentVisual);
-    applyHqSwitchArt (currentVisual);
-    std::tie (backgroundOff, backgroundOn) = resolveCustomBackgrounds (currentVisual);
-    resetHqLitOverlayCache();
+    requestCustomSkinArt();
     finishReskin();
 }
 
@@ -107,12 +109,6 @@ void MarivolutePluginEditor::syncEngineSkinFromProcessor()
         applyCustomEngineVisual (entry->visual);
     for (auto* slider : faceplateSliders())
         slider->repaint();
-}
-
-void MarivolutePluginEditor::applyHqSwitchArt (const marivolute::CustomEngineVisual& visual)
-{
-    const auto art = marivolute::skin::chooseHqSwitchArt (visual);
-    hqSwitch.setSwitchImages (art.sheet, art.off, art.on);
 }
 
 void MarivolutePluginEditor::applyFactoryBackgrounds (int index)

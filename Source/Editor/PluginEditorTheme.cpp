@@ -181,7 +181,7 @@ bool MarivolutePluginEditor::isSkinArtPending() const noexcept
     for (int e = 0; e < 5; ++e)
         if (engineArtRequested[(size_t) e] || heldArtRequests[(size_t) e])
             return true;
-    return holdArtRequests || artRefreshScheduled;
+    return holdArtRequests || artRefreshScheduled || customArtPending;
 }
 
 void MarivolutePluginEditor::releaseHeldArtRequests()
@@ -191,6 +191,8 @@ void MarivolutePluginEditor::releaseHeldArtRequests()
     for (int e = 0; e < 5; ++e)
         if (std::exchange (heldArtRequests[(size_t) e], false))
             requestEngineArt (e);
+    if (std::exchange (customArtHeld, false))
+        requestCustomSkinArt();
 }
 
 void MarivolutePluginEditor::updateSkinFrameSide()
@@ -220,6 +222,8 @@ void MarivolutePluginEditor::updateSkinFrameSide()
         AssetRepository::getInstance().dropCompactSheetsBelow (side);
         if (const int shown = weak->customLookAndFeel.getActiveEngine(); shown >= 0)
             weak->requestEngineArt (shown);
+        else
+            weak->requestCustomSkinArt();
     });
 }
 

@@ -4,6 +4,7 @@ set(ROOM_SOURCES
   BackpanelCache.cpp
   CreateDialogs.cpp
   CreateHostRules.cpp
+  CustomSkinArt.cpp
   DetachedCreateWindow.cpp
   EditorDiagnostics.cpp
   EditorFactory.cpp
@@ -21,6 +22,7 @@ set(ROOM_SOURCES
   PluginEditorControls.cpp
   PluginEditorCreate.cpp
   PluginEditorCreateNavigation.cpp
+  PluginEditorCustomArt.cpp
   PluginEditorGeometry.cpp
   PluginEditorOverlays.cpp
   PluginEditorReadouts.cpp

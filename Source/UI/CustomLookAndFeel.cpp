@@ -115,7 +115,12 @@ std::optional<CustomLookAndFeel::ThemeAssetPack> CustomLookAndFeel::findCachedTh
 
 void CustomLookAndFeel::applyCustomEngineSkin (const CustomEngineVisual& visual)
 {
-    applyThemeAssetPack (buildCustomVisualPack (visual));
+    applyCustomEngineSkin (visual, buildCustomVisualPack (visual));
+}
+
+void CustomLookAndFeel::applyCustomEngineSkin (const CustomEngineVisual& visual, const ThemeAssetPack& pack)
+{
+    applyThemeAssetPack (pack);
     accentColour = visual.accent_colour;
     activeEngine = -1;
 }

@@ -43,6 +43,8 @@ public:
     /** The process cache's pack of an engine, without building it. */
     static std::optional<ThemeAssetPack> findCachedThemeAssetPack (int engineIndex);
     void applyCustomEngineSkin (const CustomEngineVisual& visual);
+    /** The same with the look's art decoded already (on a worker). */
+    void applyCustomEngineSkin (const CustomEngineVisual& visual, const ThemeAssetPack& pack);
     void applyThemeAssetPack (const ThemeAssetPack& pack);
 
     void setHqSwitchState (float onAmount, bool animating, bool on);

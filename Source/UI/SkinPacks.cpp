@@ -4,10 +4,12 @@
 #include "../Engines/AssetSets.h"
 #include "../Assets/FactoryArt.h"
 #include "../Assets/UserAssetStore.h"
+#include "../Assets/UserImageDecodes.h"
 
 #include "../Util/FrameGrid.h"
 
 #include <atomic>
+#include <tuple>
 
 namespace marivolute::ui
 {
@@ -33,7 +35,8 @@ FrameGrid gridOf (const factoryart::SheetGeometry& g)
 
 /** The user's own image for a role, when the visual's first ref of that
     role is a user asset that decodes. */
-juce::Image userImageForRole (const CustomEngineVisual& visual, const juce::String& role)
+juce::Image userImageForRole (const CustomEngineVisual& visual, const juce::String& role, SheetKind kind,
+                              const UserImageReader& readUser)
 {
     const auto* ref = findAssetRefByRole (visual.assets, role);
 
@@ -41,17 +44,17 @@ juce::Image userImageForRole (const CustomEngineVisual& visual, const juce::Stri
         return {};
 
     const auto file = getUserAssetFile (*ref);
-    return file == juce::File() ? juce::Image() : AssetImageCache::getInstance().getImage (file);
+    return file == juce::File() ? juce::Image() : readUser (file, kind);
 }
 
-void applyUserKnobArt (ThemeAssetPack& pack, const CustomEngineVisual& visual, int knob)
+void applyUserKnobArt (ThemeAssetPack& pack, const CustomEngineVisual& visual, int knob, const UserImageReader& readUser)
 {
     const juce::String base = juce::String (knobNames[knob]) + "_knob";
     const int offSlot = rateOffSlot + knob;
     const int onSlot = rateOnSlot + knob;
 
-    const auto userOff = userImageForRole (visual, base + "_off");
-    const auto userOn = userImageForRole (visual, base + "_on");
+    const auto userOff = userImageForRole (visual, base + "_off", SheetKind::knob, readUser);
+    const auto userOn = userImageForRole (visual, base + "_on", SheetKind::knob, readUser);
 
     if (userOff.isValid() || userOn.isValid())
     {
@@ -64,7 +67,7 @@ void applyUserKnobArt (ThemeAssetPack& pack, const CustomEngineVisual& visual, i
         return;
     }
 
-    if (const auto userBase = userImageForRole (visual, base); userBase.isValid())
+    if (const auto userBase = userImageForRole (visual, base, SheetKind::knob, readUser); userBase.isValid())
     {
         pack[offSlot] = userBase;
         pack[onSlot] = userBase;
@@ -328,40 +331,62 @@ ThemeAssetPack buildFactoryThemePack (int engineIndex, const std::atomic<bool>* 
     return pack;
 }
 
-ThemeAssetPack buildCustomVisualPack (const CustomEngineVisual& visual)
+juce::Image readUserImageOnMessageThread (const juce::File& file, SheetKind)
 {
+    return AssetImageCache::getInstance().getImage (file);
+}
+
+juce::Image readSharedUserImage (const juce::File& file, SheetKind kind)
+{
+    if (kind != SheetKind::knob && kind != SheetKind::mix)
+        return UserImageDecodes::getInstance().get (file);
+    return UserImageDecodes::getInstance().get (file, [kind] (int w, int h) { return factorySheetGrid (kind, w, h); },
+                                                getSkinFrameSide());
+}
+
+juce::Array<juce::File> customVisualUserFiles (const CustomEngineVisual& visual)
+{
+    juce::Array<juce::File> files;
+    for (const auto& ref : visual.assets)
+        if (ref.source == "user")
+            if (const auto file = getUserAssetFile (ref); file != juce::File())
+                files.addIfNotAlreadyThere (file);
+    return files;
+}
+
+ThemeAssetPack buildCustomVisualPack (const CustomEngineVisual& visual, const UserImageReader& readUser)
+{
+    // The user's own art first: only the slots it leaves empty read factory
+    // art, so a look made of full-size user sheets decodes nothing twice.
     ThemeAssetPack pack;
-    const int knobArt[4] = { visual.rate_knob_sprite, visual.depth_knob_sprite, visual.offset_knob_sprite,
-                             visual.width_knob_sprite };
-
-    juce::StringArray factoryPaths { getFactoryMixArtPath (visual.mix_knob_sprite),
-                                     getFactoryThumbArtPath (visual.slider_thumb_sprite) };
     for (int knob = 0; knob < 4; ++knob)
-    {
-        const auto [offPath, onPath] = getFactoryKnobArtPaths (knobArt[knob]);
-        factoryPaths.add (offPath);
-        factoryPaths.add (onPath);
-    }
-    prefetchSkinImages (factoryPaths);
+        applyUserKnobArt (pack, visual, knob, readUser);
 
-    for (int knob = 0; knob < 4; ++knob)
-    {
-        const auto [offPath, onPath] = getFactoryKnobArtPaths (knobArt[knob]);
-        pack[rateOffSlot + knob] = loadKnobSkinImage (offPath);
-        pack[rateOnSlot + knob] = loadKnobSkinImage (onPath);
-    }
-
-    pack[mixSheetSlot] = loadKnobSkinImage (getFactoryMixArtPath (visual.mix_knob_sprite));
-    pack[sliderThumbSlot] = loadSkinImage (getFactoryThumbArtPath (visual.slider_thumb_sprite));
-
-    for (int knob = 0; knob < 4; ++knob)
-        applyUserKnobArt (pack, visual, knob);
-
-    if (const auto mix = userImageForRole (visual, "mix_knob"); mix.isValid())
+    if (const auto mix = userImageForRole (visual, "mix_knob", SheetKind::mix, readUser); mix.isValid())
         pack[mixSheetSlot] = mix;
 
-    if (const auto thumb = userImageForRole (visual, "slider_thumb"); thumb.isValid())
+    if (const auto thumb = userImageForRole (visual, "slider_thumb", SheetKind::still, readUser); thumb.isValid())
         pack[sliderThumbSlot] = thumb;
+
+    const int knobArt[4] = { visual.rate_knob_sprite, visual.depth_knob_sprite, visual.offset_knob_sprite,
+                             visual.width_knob_sprite };
+    std::array<juce::String, numSkinSlots> factoryPaths;
+    for (int knob = 0; knob < 4; ++knob)
+        std::tie (factoryPaths[(size_t) (rateOffSlot + knob)], factoryPaths[(size_t) (rateOnSlot + knob)]) =
+            getFactoryKnobArtPaths (knobArt[knob]);
+    factoryPaths[mixSheetSlot] = getFactoryMixArtPath (visual.mix_knob_sprite);
+    factoryPaths[sliderThumbSlot] = getFactoryThumbArtPath (visual.slider_thumb_sprite);
+
+    juce::StringArray wanted;
+    for (int slot = 0; slot < numSkinSlots; ++slot)
+        if (factoryPaths[(size_t) slot].isNotEmpty() && ! pack[slot].isValid())
+            wanted.addIfNotAlreadyThere (factoryPaths[(size_t) slot]);
+    prefetchSkinImages (wanted);
+
+    for (int slot = 0; slot < numSkinSlots; ++slot)
+        if (factoryPaths[(size_t) slot].isNotEmpty() && ! pack[slot].isValid())
+            pack[slot] = slot == sliderThumbSlot ? loadSkinImage (factoryPaths[(size_t) slot])
+                                                 : loadKnobSkinImage (factoryPaths[(size_t) slot]);
 
     return pack;
 }

@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -137,7 +138,23 @@ juce::Image makeSemiTransparentPixelsOpaque (const juce::Image& image);
     pack comes back incomplete (complete false). */
 ThemeAssetPack buildFactoryThemePack (int engineIndex, const std::atomic<bool>* cancel = nullptr);
 
+/** Where a custom look's user pictures come from: the decoded picture of
+    a stored file for a slot holding this kind of sheet; null when it does
+    not decode. */
+using UserImageReader = std::function<juce::Image (const juce::File& file, SheetKind kind)>;
+
+/** The whole picture from the unlocked user image cache (message thread). */
+juce::Image readUserImageOnMessageThread (const juce::File& file, SheetKind kind);
+
+/** The shared decode of the picture (any thread, waits for it): knob and
+    mix sheets with their frames at the skin frame side, stills whole. */
+juce::Image readSharedUserImage (const juce::File& file, SheetKind kind);
+
+/** The stored user files a custom look shows, for decoding ahead. */
+juce::Array<juce::File> customVisualUserFiles (const CustomEngineVisual& visual);
+
 /** A custom look: factory art chosen by the visual's indices, then the
-    user's own art from its asset list. Message thread (user art cache). */
-ThemeAssetPack buildCustomVisualPack (const CustomEngineVisual& visual);
+    user's own art from its asset list, read with readUser. */
+ThemeAssetPack buildCustomVisualPack (const CustomEngineVisual& visual,
+                                      const UserImageReader& readUser = readUserImageOnMessageThread);
 } // namespace marivolute::ui

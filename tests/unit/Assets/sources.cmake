@@ -9,4 +9,5 @@ set(ROOM_SOURCES
   PngCheckTests.cpp
   PreviewFramesTests.cpp
   UserAssetStoreTests.cpp
+  UserImageDecodesTests.cpp
 )

@@ -2,6 +2,7 @@
 set(ROOM_SOURCES
   BackpanelCacheTests.cpp
   CreateHostRulesTests.cpp
+  CustomSkinArtTests.cpp
   EditorDiagnosticsTests.cpp
   EditorGeometryTests.cpp
   EditorLayoutTests.cpp

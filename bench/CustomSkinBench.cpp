@@ -1,0 +1,205 @@
+#include "Assets/AssetRepository.h"
+#include "Assets/FactoryArt.h"
+#include "Assets/UserAssetStore.h"
+#include "Assets/UserImageDecodes.h"
+#include "Editor/CustomSkinArt.h"
+#include "Editor/PluginEditor.h"
+#include "Engines/CustomEngineManager.h"
+#include "Processor/PluginProcessor.h"
+#include "UI/SkinPacks.h"
+
+#include "BenchMessageLoop.h"
+#include "BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+
+// A custom engine whose faceplate art is all the user's own, at full size:
+// the generated pack's sheets (3132 x 3132 knob sheets, the mix sheet, the
+// slider thumb, both backgrounds, the HQ switch sheet) stored as user assets
+// under names of their own. Measured: the first editor of a process with
+// that engine active (constructor, the longest message the message thread
+// ran while the art loaded, until the art is installed), a switch to it from
+// a settled factory colour, and for comparison the same art read
+// synchronously on the message thread, as the editor used to. Each wants
+// cold caches: run them one per process (--benchmark_filter=BM_CustomSkin...$).
+
+namespace
+{
+using benchsupport::nowMs;
+using benchsupport::paintOnce;
+using benchsupport::pointAtGeneratedPack;
+using benchsupport::useScratchFolders;
+
+double longestMessageMs = 0.0;
+bool pumpUntil (const std::function<bool()>& done) { return benchsupport::pumpUntil (done, &longestMessageMs); }
+
+/** The generated pack's file of a pack path. */
+juce::File packFile (const juce::String& path)
+{
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("MARIVOLUTE_ASSET_PACK_DIR", {})).getChildFile (path);
+}
+
+/** Stores a copy of a pack file as a user asset of the role, under a name
+    no other run shares (so nothing is decoded already). */
+bool storeAs (std::vector<marivolute::EngineAssetRef>& refs, const juce::String& role, const juce::String& path)
+{
+    juce::MemoryBlock bytes;
+    if (! packFile (path).loadFileAsData (bytes))
+        return false;
+    static int counter = 0;
+    const auto hash = juce::String::toHexString ((juce::int64) 0xbe0c000000 + ++counter).paddedLeft ('0', 64);
+    marivolute::getUserAssetsFolder().createDirectory();
+    if (! marivolute::getUserAssetsFolder().getChildFile (hash + ".png").replaceWithData (bytes.getData(), bytes.getSize()))
+        return false;
+    marivolute::EngineAssetRef ref;
+    ref.role = role;
+    ref.source = "user";
+    ref.id = "sha256:" + hash;
+    ref.path = "assets/" + hash + ".png";
+    refs.push_back (ref);
+    return true;
+}
+
+/** A visual with every faceplate picture the user's own, taken from the
+    factory colour art (a colour none of the runs shows as a factory colour). */
+std::optional<marivolute::CustomEngineVisual> fullSizeUserVisual (int colour)
+{
+    marivolute::CustomEngineVisual visual;
+    const auto paths = marivolute::ui::factoryThemePackPaths (colour);
+    const char* knobs[] = { "rate", "depth", "offset", "width" };
+    bool ok = true;
+    for (int k = 0; k < 4; ++k)
+    {
+        ok = ok && storeAs (visual.assets, juce::String (knobs[k]) + "_knob_off", paths[(size_t) (marivolute::ui::rateOffSlot + k)]);
+        ok = ok && storeAs (visual.assets, juce::String (knobs[k]) + "_knob_on", paths[(size_t) (marivolute::ui::rateOnSlot + k)]);
+    }
+    ok = ok && storeAs (visual.assets, "mix_knob", paths[marivolute::ui::mixSheetSlot]);
+    ok = ok && storeAs (visual.assets, "slider_thumb", paths[marivolute::ui::sliderThumbSlot]);
+    ok = ok && storeAs (visual.assets, "background_off", marivolute::factoryart::backpanelArtPath (colour, false));
+    ok = ok && storeAs (visual.assets, "background_on", marivolute::factoryart::backpanelArtPath (colour, true));
+    ok = ok && storeAs (visual.assets, "hq_switch", marivolute::factoryart::switchArtPath (colour));
+    return ok ? std::optional<marivolute::CustomEngineVisual> (visual) : std::nullopt;
+}
+
+juce::Uuid activate (MarivoluteAudioProcessor& processor, const marivolute::CustomEngineVisual& visual)
+{
+    auto* library = processor.getCustomEngineManager();
+    const auto id = library->createEngine ("Full size");
+    library->findEngine (id)->visual = visual;
+    processor.activateCustomEngine (id);
+    return id;
+}
+
+bool cold()
+{
+    return AssetRepository::getInstance().getMemoryUse().images == 0
+           && marivolute::UserImageDecodes::getInstance().getDecodeCount() == 0;
+}
+
+std::unique_ptr<MarivolutePluginEditor> openEditor (MarivoluteAudioProcessor& processor)
+{
+    return std::unique_ptr<MarivolutePluginEditor> (dynamic_cast<MarivolutePluginEditor*> (processor.createEditor()));
+}
+
+// The first editor of a process with the custom engine active.
+void BM_CustomSkinFirstOpen (benchmark::State& state)
+{
+    useScratchFolders();
+    pointAtGeneratedPack();
+    auto processor = std::make_unique<MarivoluteAudioProcessor>();
+    const auto visual = fullSizeUserVisual (3);
+    if (! visual.has_value() || ! cold())
+    {
+        state.SkipWithError (visual.has_value() ? "caches are warm: run on its own" : "the generated asset pack was not found");
+        return;
+    }
+    activate (*processor, *visual);
+
+    for (auto _ : state)
+    {
+        const double start = nowMs();
+        auto editor = openEditor (*processor);
+        const double constructed = nowMs();
+        longestMessageMs = 0.0;
+        if (editor == nullptr || ! pumpUntil ([&] { return ! editor->isSkinArtPending(); }))
+        {
+            state.SkipWithError ("the art never arrived");
+            return;
+        }
+        const double installed = nowMs();
+        editor->finishLoadingScreen();
+        const double p0 = nowMs();
+        paintOnce (*editor);
+        state.counters["ctor_ms"] = constructed - start;
+        state.counters["longest_message_ms"] = longestMessageMs;
+        state.counters["art_installed_ms"] = installed - start;
+        state.counters["first_paint_ms"] = nowMs() - p0;
+        state.counters["user_decodes"] = marivolute::UserImageDecodes::getInstance().getDecodeCount();
+    }
+}
+BENCHMARK (BM_CustomSkinFirstOpen)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// A settled editor on a factory colour switched to the custom engine: the
+// call itself, the longest message until its art is installed, and the time
+// until then.
+void BM_CustomSkinSwitch (benchmark::State& state)
+{
+    useScratchFolders();
+    pointAtGeneratedPack();
+    auto processor = std::make_unique<MarivoluteAudioProcessor>();
+    const auto visual = fullSizeUserVisual (3);
+    if (! visual.has_value())
+    {
+        state.SkipWithError ("the generated asset pack was not found");
+        return;
+    }
+    auto editor = openEditor (*processor);
+    editor->finishLoadingScreen();
+    if (! pumpUntil ([&] { return ! editor->isSkinArtPending(); }))
+    {
+        state.SkipWithError ("the factory art never arrived");
+        return;
+    }
+    paintOnce (*editor);
+    benchsupport::drainMessages();
+
+    for (auto _ : state)
+    {
+        const double start = nowMs();
+        editor->applyCustomEngineVisual (*visual);
+        const double returned = nowMs();
+        longestMessageMs = 0.0;
+        if (! pumpUntil ([&] { return ! editor->isSkinArtPending(); }))
+        {
+            state.SkipWithError ("the art never arrived");
+            return;
+        }
+        state.counters["call_ms"] = returned - start;
+        state.counters["longest_message_ms"] = longestMessageMs;
+        state.counters["art_installed_ms"] = nowMs() - start;
+    }
+}
+BENCHMARK (BM_CustomSkinSwitch)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// For comparison: the same art read the old way, whole and synchronously
+// on the message thread (what the constructor and a switch used to cost).
+void BM_CustomSkinMessageThreadRead (benchmark::State& state)
+{
+    useScratchFolders();
+    pointAtGeneratedPack();
+    auto processor = std::make_unique<MarivoluteAudioProcessor>();
+    const auto visual = fullSizeUserVisual (3);
+    if (! visual.has_value() || ! cold())
+    {
+        state.SkipWithError (visual.has_value() ? "caches are warm: run on its own" : "the generated asset pack was not found");
+        return;
+    }
+    for (auto _ : state)
+    {
+        const auto art = marivolute::loadCustomSkinArtOnMessageThread (*visual);
+        benchmark::DoNotOptimize (art.pack[marivolute::ui::rateOffSlot].getWidth());
+    }
+}
+BENCHMARK (BM_CustomSkinMessageThreadRead)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+} // namespace
