@@ -6,11 +6,17 @@
 #include "RenderSupport.h"
 
 #include "Create/Model/CreateSession.h"
+#include "Assets/AssetRepository.h"
+#include "Assets/FactoryArt.h"
+#include "Assets/UserAssetStore.h"
 #include "Editor/DetachedCreateWindow.h"
+#include "Editor/FaceplateSkin.h"
+#include "Engines/CustomEngineManager.h"
 #include "Editor/PluginEditor.h"
 #include "Processor/PluginProcessor.h"
 #include "UI/LabelWithContainer.h"
 #include "UI/TopBarDrawer.h"
+#include "UI/SkinPacks.h"
 #include "UI/TopHeaderBar.h"
 
 #include <cstdlib>
@@ -136,6 +142,52 @@ juce::Component* openCreateAs (MarivolutePluginEditor& editor, const juce::Strin
     }
     return &editor;
 }
+
+/** Makes the processor play a custom engine whose faceplate pictures are
+    all the user's own at full size: the pack's knob, mix, thumb and switch
+    art of the colour after engine, over engine's backgrounds, stored as
+    user assets. */
+bool activateFullSizeUserEngine (MarivoluteAudioProcessor& processor, int engine)
+{
+    auto& repository = AssetRepository::getInstance();
+    CustomEngineVisual visual;
+    auto store = [&] (const juce::String& role, const juce::String& path)
+    {
+        const auto bytes = repository.loadAsset (path);
+        if (bytes.status != 1)
+            return false;
+        const auto hash = juce::String::toHexString (role.hashCode64()).paddedLeft ('0', 64);
+        getUserAssetsFolder().createDirectory();
+        if (! getUserAssetsFolder().getChildFile (hash + ".png").replaceWithData (bytes.data.getData(), bytes.data.getSize()))
+            return false;
+        EngineAssetRef ref;
+        ref.role = role;
+        ref.source = "user";
+        ref.id = "sha256:" + hash;
+        ref.path = "assets/" + hash + ".png";
+        visual.assets.push_back (ref);
+        return true;
+    };
+    const int colour = (engine + 1) % 5;
+    const auto paths = ui::factoryThemePackPaths (colour);
+    const char* knobs[] = { "rate", "depth", "offset", "width" };
+    bool ok = true;
+    for (int k = 0; k < 4; ++k)
+        ok = ok && store (juce::String (knobs[k]) + "_knob_off", paths[(size_t) (ui::rateOffSlot + k)])
+             && store (juce::String (knobs[k]) + "_knob_on", paths[(size_t) (ui::rateOnSlot + k)]);
+    ok = ok && store ("mix_knob", paths[ui::mixSheetSlot]) && store ("slider_thumb", paths[ui::sliderThumbSlot])
+         && store ("hq_switch", factoryart::switchArtPath (colour))
+         && store ("background_off", factoryart::backpanelArtPath (engine, false))
+         && store ("background_on", factoryart::backpanelArtPath (engine, true));
+    auto* library = processor.getCustomEngineManager();
+    if (! ok || library == nullptr)
+        return false;
+    visual.accent_colour = engineAccentColour (colour);
+    const auto id = library->createEngine ("Full-size user art");
+    library->findEngine (id)->visual = visual;
+    processor.activateCustomEngine (id);
+    return true;
+}
 } // namespace
 
 std::unique_ptr<juce::AudioProcessorEditor> openSettledEditor (MarivoluteAudioProcessor& processor)
@@ -159,6 +211,8 @@ int runEditor (const juce::StringArray& arguments)
     args.removeString ("--drawer-open");
     const bool withDraft = args.contains ("--draft");
     args.removeString ("--draft");
+    const bool customFixture = args.contains ("--custom-fixture");
+    args.removeString ("--custom-fixture");
 
     Options options;
     if (! options.parse (args, { "engine", "scale", "png", "pack", "create" }))
@@ -199,6 +253,8 @@ int runEditor (const juce::StringArray& arguments)
     {
         MarivoluteAudioProcessor processor;
         processor.setActiveEngine (*engine);
+        if (customFixture && ! activateFullSizeUserEngine (processor, *engine))
+            return fail ("the custom engine fixture could not be made (is the pack there?)");
         {
             auto editor = openSettledEditor (processor);
             auto* faceplate = dynamic_cast<MarivolutePluginEditor*> (editor.get());

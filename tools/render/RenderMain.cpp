@@ -25,9 +25,10 @@ const Command commands[] = {
       &marivolute::render::runReadout },
     { "help", "help --png out.png   the Help card", &marivolute::render::runHelpCard },
     { "bug", "bug --png out.png   the Report Bug card", &marivolute::render::runBugCard },
-    { "editor", "editor --engine N --png e.png [--scale S] [--pack DIR] [--drawer-open] [--create docked|overlay|detached "
+    { "editor", "editor --engine N --png e.png [--scale S] [--pack DIR] [--drawer-open] [--custom-fixture] [--create docked|overlay|detached "
       "[--draft]]   the whole editor after loading, S 0.5 .. 1.5; with Create open beside the faceplate, over it, or "
-      "in its own window (its content is drawn; needs a display), on a new draft with --draft",
+      "in its own window (its content is drawn; needs a display), on a new draft with --draft; --custom-fixture plays a custom "
+      "engine whose pictures are all full-size user art (the next colour's sheets over engine N's backgrounds)",
       &marivolute::render::runEditor },
     { "create-sound", "create-sound --png s.png [--view lane|chain|module|visual|tune] [--width W --height H] [--core2] "
       "[--one-core] [--select ID] [--live on|off]   the sound chain page of Create on a factory-engine draft",
