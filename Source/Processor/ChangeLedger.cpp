@@ -8,6 +8,26 @@ ChangeLedger::Stamp ChangeLedger::noteWrite (int index) noexcept
     return at;
 }
 
+ChangeLedger::Stamp ChangeLedger::noteHostValue (int index, float value) noexcept
+{
+    if (index < 0 || index >= maxParams)
+        return noteWrite (index);
+    // The value first: a reader that sees the stamp sees this value or a newer one.
+    hostValue[(size_t) index].store (value);
+    const Stamp at = noteWrite (index);
+    auto& newest = hostWriteAt[(size_t) index];
+    auto held = newest.load();
+    while (held < at && ! newest.compare_exchange_weak (held, at)) {}
+    return at;
+}
+
+ChangeLedger::HostValue ChangeLedger::hostValueOf (int index) const noexcept
+{
+    if (index < 0 || index >= maxParams)
+        return {};
+    return { hostWriteAt[(size_t) index].load(), hostValue[(size_t) index].load() };
+}
+
 ChangeLedger::EngineChange ChangeLedger::takeEngineChange() noexcept
 {
     EngineChange change;
@@ -43,7 +63,9 @@ bool ChangeLedger::writtenAfter (int index, Stamp since) const noexcept
 
 void ChangeLedger::supersede() noexcept
 {
-    floor.store (tick());
+    const Stamp at = tick();
+    restoredAt.store (at);
+    floor.store (at);
 }
 
 //==============================================================================

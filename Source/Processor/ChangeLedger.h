@@ -26,6 +26,23 @@ public:
     /** Any thread: the parameter at index was written. */
     Stamp noteWrite (int index) noexcept;
 
+    /** A thread without the control: the host set the parameter at index to
+        value (in the parameter's own units). Stamped like noteWrite; the
+        value is kept so that the settling thread can put it back when an
+        engine's profile, decided before the value arrived, landed over it. */
+    Stamp noteHostValue (int index, float value) noexcept;
+
+    struct HostValue
+    {
+        Stamp at = 0; // 0: the host has set none
+        float value = 0.0f;
+    };
+    /** The newest value the host set for the parameter. */
+    HostValue hostValueOf (int index) const noexcept;
+
+    /** Stamp of the last restore (0: none). */
+    Stamp lastRestore() const noexcept { return restoredAt.load(); }
+
     /** Any thread: an engine change was asked for. read (index) gives the
         value a parameter has now; the values are kept as the outgoing
         engine's only for the first change since the last settle or restore
@@ -93,7 +110,10 @@ private:
     /** Stamp of the last settle or restore: anything older is done with. */
     std::atomic<Stamp> floor { 0 };
     std::atomic<Stamp> engineAt { 0 };
+    std::atomic<Stamp> restoredAt { 0 };
     std::array<std::atomic<Stamp>, maxParams> lastWrite {};
+    std::array<std::atomic<Stamp>, maxParams> hostWriteAt {};
+    std::array<std::atomic<float>, maxParams> hostValue {};
     std::atomic<int> captureState { empty };
     std::atomic<Stamp> captureAt { 0 };
     std::array<std::atomic<float>, maxParams> outgoing {};
@@ -128,17 +148,38 @@ private:
     here (hosts deliver their values with a later audio block), and an
     announcement of the older profile value would reach the host as a newer
     edit than its own. A value the host sets meanwhile is not announced at
-    all: the host knows it. */
+    all: the host knows it.
+
+    While audio runs, a tick counts towards the quiet ones only when a block
+    began since the tick before (or since the profile was written): a host
+    that delivers its values with blocks has then delivered what it set
+    before that tick, however late its audio thread runs. Without audio (not
+    prepared, or no block yet since being prepared) every tick counts, and
+    so does each after stoppedTicks ticks without a block: the host has
+    stopped processing and delivers nothing with blocks. */
 class PendingAnnouncements
 {
 public:
     static constexpr int quietTicks = 3;
+    static constexpr int stoppedTicks = 30;
 
     void addNow (uint32_t bits) noexcept { now.fetch_or (bits); }
     void addDeferred (uint32_t bits) noexcept
     {
+        blocksAtLastTick.store (blocks.load());
+        ticksWithoutBlock.store (0);
         ticksLeft.store (quietTicks);
         deferred.fetch_or (bits);
+    }
+
+    /** The audio thread, as a block begins: the host's values for it have
+        arrived. Lock-free. */
+    void noteAudioBlock() noexcept { blocks.fetch_add (1); }
+    /** Audio may run from now (prepared) or not (released). */
+    void setAudioPrepared (bool prepared) noexcept
+    {
+        blocksAtPrepare.store (blocks.load());
+        audioPrepared.store (prepared);
     }
     /** The host set these itself. */
     void cancel (uint32_t bits) noexcept
@@ -152,7 +193,7 @@ public:
     uint32_t take (bool tick, bool force) noexcept
     {
         auto bits = now.exchange (0);
-        if (force || (tick && deferred.load() != 0 && ticksLeft.fetch_sub (1) <= 1))
+        if (force || (tick && deferred.load() != 0 && tickCounts() && ticksLeft.fetch_sub (1) <= 1))
             bits |= deferred.exchange (0);
         return bits;
     }
@@ -168,7 +209,23 @@ public:
     std::atomic<bool> inFlight { false };
 
 private:
+    bool tickCounts() noexcept
+    {
+        const auto seen = blocks.load();
+        if (! audioPrepared.load() || seen == blocksAtPrepare.load())
+            return true;
+        if (blocksAtLastTick.exchange (seen) != seen)
+        {
+            ticksWithoutBlock.store (0);
+            return true;
+        }
+        return ticksWithoutBlock.fetch_add (1) + 1 >= stoppedTicks;
+    }
+
     std::atomic<uint32_t> now { 0 }, deferred { 0 };
     std::atomic<int> ticksLeft { 0 };
     std::atomic<bool> force { false };
+    std::atomic<uint64_t> blocks { 0 }, blocksAtLastTick { 0 }, blocksAtPrepare { 0 };
+    std::atomic<int> ticksWithoutBlock { 0 };
+    std::atomic<bool> audioPrepared { false };
 };

@@ -358,6 +358,7 @@ void MarivoluteAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
                          juce::PluginHostType().getHostDescription() + juce::String (" (")
                              + juce::AudioProcessor::getWrapperTypeDescription (wrapperType) + ") "
                              + juce::String (sampleRate, 0) + " Hz / " + juce::String (samplesPerBlock) + " samp");
+    announcements.setAudioPrepared (true);
     startTimerHz (10);
     timerRuns.store (true);
 }
@@ -365,6 +366,7 @@ void MarivoluteAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
 void MarivoluteAudioProcessor::releaseResources()
 {
     timerRuns.store (false);
+    announcements.setAudioPrepared (false);
     stopTimer();
     analyzer->stopWorker();
     dspEngine->reset();
@@ -405,6 +407,8 @@ void MarivoluteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     const auto self = juce::Thread::getCurrentThreadId();
     audioThread.store (self, std::memory_order_relaxed);
     controlThreads.forget (self);
+    // The host delivered this block's values before calling here.
+    announcements.noteAudioBlock();
     const juce::ScopedValueSetter<bool> inside (insideProcessBlock, true);
 
     const int numIn = getTotalNumInputChannels();

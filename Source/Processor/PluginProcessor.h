@@ -224,7 +224,7 @@ private:
     bool isMessageThreadNow() noexcept;
     bool isBusy() const noexcept { return applyingSnapshot.load() || restoringState.load() || switchingEngine.load(); }
     bool anyRequestPending() const noexcept;
-    void recordRequest (const HostParamRow& row) noexcept;
+    void recordRequest (const HostParamRow& row, float newValue) noexcept;
     void onOwnChange (const HostParamRow& row, float newValue);
     void settleRequests();
     /** Switches to engineIndex for a change the ledger recorded (or one made
@@ -232,6 +232,12 @@ private:
         the change was asked for, and the incoming engine's profile goes to
         every parameter not written since. */
     void switchEngine (int engineIndex, const ChangeLedger::EngineChange& change, bool hostAsked);
+    /** Puts back the values the host set after an engine change that the
+        change's profile landed on: a value arriving on another thread while
+        the profile was being written (between the ledger's answer and the
+        write, or stored before the write and recorded after it). The holder
+        of the control, while busy. */
+    void restoreHostValuesUnderProfile();
     /** Settles at once when this thread may take the control (a thread that
         held it before and is not processing audio). */
     void settleNowIfThisThreadMay();
@@ -321,6 +327,15 @@ private:
     std::atomic<uint32_t> hostValueEdits { 0 };
     /** Parameters written silently, to be announced by the message thread. */
     PendingAnnouncements announcements;
+    /** What the last engine change's profile wrote to each parameter, for
+        restoreHostValuesUnderProfile (the holder of the control only). */
+    struct ProfileWrite
+    {
+        ChangeLedger::Stamp since = 0; // the change's stamp; 0: nothing to check
+        float normalised = 0.0f;       // as the parameter read right after the write
+        bool announced = false;        // the host heard it (not a deferred write)
+    };
+    std::array<ProfileWrite, numHostParams> profileWrites {};
     /** Set while prepared: the timer runs, so the message thread settles and announces. */
     std::atomic<bool> timerRuns { false };
     struct FollowUp;

@@ -137,7 +137,7 @@ void MarivoluteAudioProcessor::parameterChanged (const juce::String& parameterID
 
     // Any other thread may be the audio thread: record the change lock-free
     // first, so that whoever holds the control settles it.
-    recordRequest (*row);
+    recordRequest (*row, newValue);
     settleNowIfThisThreadMay();
 }
 
@@ -155,7 +155,7 @@ void MarivoluteAudioProcessor::settleNowIfThisThreadMay()
         const ControlScope adopted (*this, std::adopt_lock);
 }
 
-void MarivoluteAudioProcessor::recordRequest (const HostParamRow& row) noexcept
+void MarivoluteAudioProcessor::recordRequest (const HostParamRow& row, float newValue) noexcept
 {
     switch (row.kind)
     {
@@ -168,7 +168,7 @@ void MarivoluteAudioProcessor::recordRequest (const HostParamRow& row) noexcept
             return;
 
         case HostParamKind::value:
-            ledger.noteWrite (indexOf (row.param));
+            ledger.noteHostValue (indexOf (row.param), newValue);
             hostValueEdits.fetch_add (1);
             // The host has set this value itself: announcing an earlier
             // silent write of it would only echo an older value back.
@@ -261,6 +261,14 @@ void MarivoluteAudioProcessor::settleRequests()
     }
 
     bool publish = false;
+    if (storeAsked)
+    {
+        // A value recorded just now may have been stored before the last
+        // profile write and recorded after it.
+        const bool wasSwitching = switchingEngine.exchange (true);
+        restoreHostValuesUnderProfile();
+        switchingEngine.store (wasSwitching);
+    }
     if (hq != liveInternalsHq)
     {
         syncEngineInternals();
@@ -317,6 +325,8 @@ void MarivoluteAudioProcessor::switchEngine (int engineIndex, const ChangeLedger
     {
         if (row.profileValue == nullptr)
             continue;
+        auto& written = profileWrites[(size_t) indexOf (row.param)];
+        written = {};
         if (ledger.writtenAfter (indexOf (row.param), since))
             kept = true;
         else if (auto* param = getParameter (row.param))
@@ -326,14 +336,56 @@ void MarivoluteAudioProcessor::switchEngine (int engineIndex, const ChangeLedger
                 writeDeferredValue (*param, normalised);
             else
                 writeAnnouncedValue (*param, normalised);
+            written = { since, param->getValue(), ! hostAsked };
         }
     }
+    // The ledger's answer and the write are two steps: a host value that
+    // came in between goes back now (or at the settle its record asks for).
+    restoreHostValuesUnderProfile();
     if (kept)
         storeActiveEngineProfile (e);
 
     selectInternals (e, isHqEnabled());
     publishInternals();
     publishParameterSnapshot();
+}
+
+void MarivoluteAudioProcessor::restoreHostValuesUnderProfile()
+{
+    bool restored = false;
+    for (const auto& row : hostParamTable)
+    {
+        auto& written = profileWrites[(size_t) indexOf (row.param)];
+        auto* param = getParameter (row.param);
+        if (written.since == 0 || param == nullptr)
+            continue;
+        // Written since by anyone (the host, the user, a restore): the
+        // profile's value is gone and the newer one stands.
+        if (param->getValue() != written.normalised)
+        {
+            written.since = 0;
+            continue;
+        }
+        // Only a value the host set after the change, and not voided by a
+        // restore since, goes over the profile.
+        const auto host = ledger.hostValueOf (indexOf (row.param));
+        if (host.at <= written.since || host.at <= ledger.lastRestore())
+            continue;
+        const auto normalised = param->convertTo0to1 (host.value);
+        if (written.announced)
+        {
+            writeAnnouncedValue (*param, normalised); // the host heard the profile: it hears its own value again
+        }
+        else
+        {
+            announcements.cancel (announceBitOf (*param)); // the host knows its own value
+            param->setValue (normalised);
+        }
+        written.since = 0;
+        restored = true;
+    }
+    if (restored)
+        storeActiveEngineProfile (lastEngineIndex);
 }
 
 void MarivoluteAudioProcessor::writeAnnouncedValue (juce::RangedAudioParameter& param, float normalised)

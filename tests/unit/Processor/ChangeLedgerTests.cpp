@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -193,4 +194,46 @@ TEST (PendingAnnouncements, AProfileWaitsForQuietTicksAndWhatTheHostSetIsNeverAn
     a.requestForce();
     EXPECT_TRUE (a.takeForce());
     EXPECT_FALSE (a.takeForce()) << "taken once";
+}
+
+TEST (PendingAnnouncements, WhileAudioRunsOnlyTicksAfterABlockCountUntilTheAudioHasStopped)
+{
+    constexpr int q = PendingAnnouncements::quietTicks;
+    constexpr int stopped = PendingAnnouncements::stoppedTicks;
+    static_assert (stopped > q, "a late audio thread is not a stopped one");
+
+    struct Case
+    {
+        const char* name;
+        bool prepared, audioRan;
+        std::string ticks; // per tick: 'b' a block then the tick, '.' the tick alone
+        bool announced;
+    };
+    const Case cases[] = {
+        { "not prepared: no block is coming", false, true, std::string (q, '.'), true },
+        { "prepared, no block yet", true, false, std::string (q, '.'), true },
+        { "audio runs late", true, true, std::string (stopped - 1, '.'), false },
+        { "a block before each tick", true, true, std::string (q, 'b'), true },
+        { "blocks before only some of the ticks", true, true, "b..b....", false },
+        { "audio has stopped", true, true, std::string (stopped + q - 1, '.'), true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PendingAnnouncements a;
+        a.setAudioPrepared (true);
+        if (c.audioRan)
+            a.noteAudioBlock();
+        if (! c.prepared)
+            a.setAudioPrepared (false);
+        a.addDeferred (0b1);
+        uint32_t announced = 0;
+        for (const char t : c.ticks)
+        {
+            if (t == 'b')
+                a.noteAudioBlock();
+            announced |= a.take (true, false);
+        }
+        EXPECT_EQ (announced != 0, c.announced);
+    }
 }

@@ -478,3 +478,221 @@ TEST (SettleOrder, AStateReadOnTheMessageThreadIsWhatTheHostsCopyHoldsAndRestore
     }
     processor.releaseResources();
 }
+
+namespace
+{
+/** Holds a host thread inside the notification of its own write: the
+    parameter holds the host's value, the processor has not heard of it yet
+    (the value tree calls the listeners added last first), and the message
+    thread runs its follow-up meanwhile. */
+struct HoldBeforeTheProcessorHears : juce::AudioProcessorValueTreeState::Listener
+{
+    void parameterChanged (const juce::String&, float) override
+    {
+        if (std::this_thread::get_id() != holder || ! armed.exchange (false))
+            return;
+        std::unique_lock<std::mutex> lock (mutex);
+        reached = true;
+        changed.notify_all();
+        changed.wait (lock, [this] { return released; });
+    }
+
+    void awaitReached()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        changed.wait (lock, [this] { return reached; });
+    }
+
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        released = true;
+        changed.notify_all();
+    }
+
+    std::thread::id holder;
+    std::atomic<bool> armed { false };
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reached = false, released = false;
+};
+
+enum class BeforeTheNextSettle { nothing, aNewerHostValue, aRestore };
+} // namespace
+
+TEST (SettleOrder, AHostValueStoredBeforeAProfileWriteAndHeardAfterItStandsOverTheProfile)
+{
+    // A host thread has stored its rate in the parameter when the message
+    // thread settles the engine change it asked for before: the ledger does
+    // not know the rate yet, so the profile is written over it; the record
+    // of the host's value arrives just after. The host's value must come
+    // back, since the host set it after its engine change; but not over a
+    // newer value, nor over a restore that came in between.
+    testsupport::ScopedUserFolders folders;
+    for (const auto before : { BeforeTheNextSettle::nothing, BeforeTheNextSettle::aNewerHostValue, BeforeTheNextSettle::aRestore })
+    {
+        SCOPED_TRACE ((int) before);
+        HostThread automation;
+        MarivoluteAudioProcessor processor;
+        const auto blue = processor.getFactoryEngineProfile (1);
+        ASSERT_GT (std::abs (blue.rate - 2.5f), 0.1f);
+
+        juce::MemoryBlock state; // rate 8.5 with Blue
+        {
+            MarivoluteAudioProcessor author;
+            author.setActiveEngine (1);
+            hostWrite (author, HostParam::rate, 8.5f);
+            author.getStateInformation (state);
+        }
+
+        HostCopy copy (processor);
+        automation.run ([&] { hostWrite (processor, HostParam::engineColor, 1.0f); });
+
+        HoldBeforeTheProcessorHears hold;
+        processor.getParameters().addParameterListener ("rate", &hold);
+        std::thread host ([&]
+        {
+            hold.holder = std::this_thread::get_id();
+            hold.armed = true;
+            hostWrite (processor, HostParam::rate, 2.5f);
+        });
+        hold.awaitReached();
+        processor.followUpOnMessageThread(); // the settle, between the store and the record
+        hold.release();
+        host.join();
+        processor.getParameters().removeParameterListener ("rate", &hold);
+
+        float expected = 2.5f;
+        if (before == BeforeTheNextSettle::aNewerHostValue)
+        {
+            automation.run ([&] { hostWrite (processor, HostParam::rate, 4.0f); });
+            expected = 4.0f;
+        }
+        else if (before == BeforeTheNextSettle::aRestore)
+        {
+            automation.run ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); });
+            expected = 8.5f;
+        }
+        for (int tick = 0; tick <= PendingAnnouncements::quietTicks; ++tick)
+            processor.followUpOnMessageThread();
+
+        EXPECT_EQ (processor.buildParameterSnapshot().engineIndex, 1);
+        EXPECT_NEAR (processor.getCurrentParameterValue (HostParam::rate), expected, 0.006f);
+        EXPECT_NEAR (processor.getEngineParamProfile (1).rate, expected, 0.006f) << "Blue remembers it";
+        EXPECT_NEAR (processor.getCurrentParameterValue (HostParam::depth), blue.depth, 0.01f) << "the profile stands where the host left it";
+        if (before != BeforeTheNextSettle::aRestore)
+            EXPECT_NEAR (copy.of (HostParam::rate), processor.getParameter (HostParam::rate)->getValue(), 1e-4f)
+                << "the host's copy holds what plays";
+    }
+}
+
+namespace
+{
+/** A host that delivers its values with audio blocks, as VST3 hosts do:
+    what it sets, and what it hears from the processor, goes into its own
+    copy and into the queue for the next block, the newest per parameter
+    winning. What it delivers it does not hear back. */
+struct BlockDeliveringHost : juce::AudioProcessorListener
+{
+    explicit BlockDeliveringHost (MarivoluteAudioProcessor& p) : processor (p)
+    {
+        for (auto* param : static_cast<juce::AudioProcessor&> (p).getParameters())
+            copy[param->getParameterIndex()] = param->getValue();
+        p.addListener (this);
+    }
+    ~BlockDeliveringHost() override { processor.removeListener (this); }
+
+    void set (HostParam p, float plain)
+    {
+        auto* param = processor.getParameter (p);
+        const std::lock_guard<std::mutex> lock (mutex);
+        copy[param->getParameterIndex()] = queue[param->getParameterIndex()] = param->convertTo0to1 (plain);
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        if (delivering)
+            return;
+        const std::lock_guard<std::mutex> lock (mutex);
+        copy[index] = queue[index] = value;
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    /** One block on the audio thread: the queued values first, then the audio. */
+    void block (HostThread& audio)
+    {
+        audio.run ([this]
+        {
+            std::map<int, float> due;
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                due.swap (queue);
+            }
+            const auto& params = static_cast<juce::AudioProcessor&> (processor).getParameters();
+            for (const auto& [index, value] : due)
+                if (params[index]->getValue() != value)
+                {
+                    delivering = true;
+                    params[index]->setValueNotifyingHost (value);
+                    delivering = false;
+                }
+            juce::AudioBuffer<float> buffer (2, 64);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+        });
+    }
+
+    float plainOf (HostParam p)
+    {
+        auto* param = processor.getParameter (p);
+        const std::lock_guard<std::mutex> lock (mutex);
+        return param->convertFrom0to1 (copy[param->getParameterIndex()]);
+    }
+
+    MarivoluteAudioProcessor& processor;
+    std::mutex mutex;
+    std::map<int, float> copy, queue;
+    std::atomic<bool> delivering { false };
+};
+} // namespace
+
+TEST (SettleOrder, AProfileWaitsForTheAudioThreadThatBringsTheHostsNextValues)
+{
+    // The host changes the engine, its audio thread delivers the change, the
+    // message thread settles it; then the host sets the rate, but its audio
+    // thread runs late and the timer ticks on. Announcing the profile's rate
+    // now would reach the host as an edit newer than its own rate, which it
+    // would then deliver in place of its own.
+    testsupport::ScopedUserFolders folders;
+    HostThread audio;
+    MarivoluteAudioProcessor processor;
+    const auto blue = processor.getFactoryEngineProfile (1);
+    BlockDeliveringHost host (processor);
+    processor.prepareToPlay (48000.0, 64);
+    host.block (audio);
+
+    host.set (HostParam::engineColor, 1.0f);
+    host.block (audio);
+    processor.followUpOnMessageThread();
+    ASSERT_EQ (processor.buildParameterSnapshot().engineIndex, 1);
+
+    host.set (HostParam::rate, 2.5f);
+    for (int tick = 0; tick < PendingAnnouncements::quietTicks + 3; ++tick)
+        processor.followUpOnMessageThread(); // no block meanwhile
+    for (int tick = 0; tick <= PendingAnnouncements::quietTicks; ++tick)
+    {
+        host.block (audio);
+        processor.followUpOnMessageThread();
+    }
+
+    EXPECT_NEAR (processor.getCurrentParameterValue (HostParam::rate), 2.5f, 0.006f);
+    EXPECT_NEAR (host.plainOf (HostParam::rate), 2.5f, 0.006f);
+    for (const auto& row : hostParamTable)
+        if (row.profileValue != nullptr && row.param != HostParam::rate)
+        {
+            EXPECT_NEAR (processor.getCurrentParameterValue (row.param), blue.*row.profileValue, 0.006f * (row.end - row.start)) << row.id;
+            EXPECT_NEAR (host.plainOf (row.param), blue.*row.profileValue, 0.006f * (row.end - row.start)) << row.id << ": the host heard the profile";
+        }
+    processor.releaseResources();
+}
