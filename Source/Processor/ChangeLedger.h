@@ -154,20 +154,18 @@ private:
     began since the tick before (or since the profile was written): a host
     that delivers its values with blocks has then delivered what it set
     before that tick, however late its audio thread runs. Without audio (not
-    prepared, or no block yet since being prepared) every tick counts, and
-    so does each after stoppedTicks ticks without a block: the host has
-    stopped processing and delivers nothing with blocks. */
+    prepared, or no block yet since being prepared) every tick counts. A
+    host that stops processing releases the processor; one that only pauses
+    hears the profile when it reads the state or processes again. */
 class PendingAnnouncements
 {
 public:
     static constexpr int quietTicks = 3;
-    static constexpr int stoppedTicks = 30;
 
     void addNow (uint32_t bits) noexcept { now.fetch_or (bits); }
     void addDeferred (uint32_t bits) noexcept
     {
         blocksAtLastTick.store (blocks.load());
-        ticksWithoutBlock.store (0);
         ticksLeft.store (quietTicks);
         deferred.fetch_or (bits);
     }
@@ -214,18 +212,12 @@ private:
         const auto seen = blocks.load();
         if (! audioPrepared.load() || seen == blocksAtPrepare.load())
             return true;
-        if (blocksAtLastTick.exchange (seen) != seen)
-        {
-            ticksWithoutBlock.store (0);
-            return true;
-        }
-        return ticksWithoutBlock.fetch_add (1) + 1 >= stoppedTicks;
+        return blocksAtLastTick.exchange (seen) != seen;
     }
 
     std::atomic<uint32_t> now { 0 }, deferred { 0 };
     std::atomic<int> ticksLeft { 0 };
     std::atomic<bool> force { false };
     std::atomic<uint64_t> blocks { 0 }, blocksAtLastTick { 0 }, blocksAtPrepare { 0 };
-    std::atomic<int> ticksWithoutBlock { 0 };
     std::atomic<bool> audioPrepared { false };
 };

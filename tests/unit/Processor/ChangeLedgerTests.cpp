@@ -196,11 +196,9 @@ TEST (PendingAnnouncements, AProfileWaitsForQuietTicksAndWhatTheHostSetIsNeverAn
     EXPECT_FALSE (a.takeForce()) << "taken once";
 }
 
-TEST (PendingAnnouncements, WhileAudioRunsOnlyTicksAfterABlockCountUntilTheAudioHasStopped)
+TEST (PendingAnnouncements, WhileAudioRunsOnlyTicksAfterABlockCount)
 {
     constexpr int q = PendingAnnouncements::quietTicks;
-    constexpr int stopped = PendingAnnouncements::stoppedTicks;
-    static_assert (stopped > q, "a late audio thread is not a stopped one");
 
     struct Case
     {
@@ -210,12 +208,11 @@ TEST (PendingAnnouncements, WhileAudioRunsOnlyTicksAfterABlockCountUntilTheAudio
         bool announced;
     };
     const Case cases[] = {
-        { "not prepared: no block is coming", false, true, std::string (q, '.'), true },
+        { "released: no block is coming", false, true, std::string (q, '.'), true },
         { "prepared, no block yet", true, false, std::string (q, '.'), true },
-        { "audio runs late", true, true, std::string (stopped - 1, '.'), false },
+        { "audio runs late, however long", true, true, std::string (100, '.'), false },
         { "a block before each tick", true, true, std::string (q, 'b'), true },
         { "blocks before only some of the ticks", true, true, "b..b....", false },
-        { "audio has stopped", true, true, std::string (stopped + q - 1, '.'), true },
     };
     for (const auto& c : cases)
     {
