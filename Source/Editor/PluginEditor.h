@@ -112,6 +112,7 @@ public:
     /** Decodes the custom visual shown (currentVisual) on a worker; its
         arrival installs it, unless another visual was shown meanwhile. */
     void requestCustomSkinArt();
+    void startCustomSkinArtLoad();
     struct CustomArtMessage;
     void onCustomSkinArtLoaded (int ticket, const marivolute::CustomSkinArt& art);
 
@@ -305,7 +306,7 @@ private:
     bool artRefreshScheduled = false;
     std::array<bool, 5> heldArtRequests {};
     int customArtTicket = 0;
-    bool customArtPending = false, customArtHeld = false;
+    bool customArtPending = false, customArtHeld = false, customArtInFlight = false;
     void releaseHeldArtRequests();
     int themeEngineIndex = 0;
     bool activeThemeInstalled = false;

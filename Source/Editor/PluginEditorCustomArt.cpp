@@ -23,7 +23,7 @@ struct MarivolutePluginEditor::CustomArtMessage : juce::MessageManager::MessageB
 
 void MarivolutePluginEditor::requestCustomSkinArt()
 {
-    const int ticket = ++customArtTicket;
+    ++customArtTicket;
     customArtPending = true;
     if (holdArtRequests)
     {
@@ -31,12 +31,21 @@ void MarivolutePluginEditor::requestCustomSkinArt()
         customArtHeld = true;
         return;
     }
+    // One load at a time: a look edited many times a second (Create) asks
+    // again once the load under way arrives, for the newest visual only.
+    if (! customArtInFlight)
+        startCustomSkinArtLoad();
+}
 
+void MarivolutePluginEditor::startCustomSkinArtLoad()
+{
     auto cancel = artCancelFlag;
     juce::WeakReference<juce::Component> weak (this);
     try
     {
-        marivolute::ThemePreloadOwner::getInstance().start (cancel, [cancel, weak, ticket, visual = currentVisual]
+        customArtInFlight = true;
+        marivolute::ThemePreloadOwner::getInstance().start (cancel, [cancel, weak, ticket = customArtTicket,
+                                                                     visual = currentVisual]
         {
             auto art = marivolute::loadCustomSkinArt (visual, cancel.get());
             if (cancel->load())
@@ -50,15 +59,22 @@ void MarivolutePluginEditor::requestCustomSkinArt()
     }
     catch (const std::system_error& error)
     {
-        customArtPending = false;
+        customArtInFlight = customArtPending = false;
         juce::Logger::writeToLog ("ERROR: the custom engine's art could not start loading: " + juce::String (error.what()));
     }
 }
 
 void MarivolutePluginEditor::onCustomSkinArtLoaded (int ticket, const marivolute::CustomSkinArt& art)
 {
+    customArtInFlight = false;
     if (ticket != customArtTicket)
+    {
+        // Another visual was shown meanwhile: its load starts now, unless a
+        // factory colour took over.
+        if (customArtPending)
+            startCustomSkinArtLoad();
         return;
+    }
     customArtPending = false;
     customLookAndFeel.applyCustomEngineSkin (currentVisual, art.pack);
     hqSwitch.setSwitchImages (art.hqSwitch.sheet, art.hqSwitch.off, art.hqSwitch.on);
