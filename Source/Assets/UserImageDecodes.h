@@ -17,10 +17,12 @@ namespace marivolute
     picture is decoded once however many editors ask for it at once.
 
     A file's modification time and size are part of the answer's identity:
-    a file replaced under the same path is decoded again. A sheet asked for
-    at a side is kept with each frame of its grid resampled to side x side
-    (makeCompactFrameSheet, as factory sheets are kept); the whole picture
-    is then only held while it is cut. Missing, unknown, oversized or
+    a file replaced under the same path is decoded again, and the answers
+    for its old contents are dropped. A sheet asked for at a side is kept
+    with each frame of its grid resampled to side x side (as factory sheets
+    are kept, and read a band of frame rows at a time when it is a PNG, so
+    the whole picture is never held); asking for a larger side drops the
+    smaller ones, as the knobs only grow. Missing, unknown, oversized or
     damaged files answer with a null image. Safe to call from any thread. */
 class UserImageDecodes
 {
@@ -46,11 +48,21 @@ public:
     /** Forgets every answer (tests). */
     void clear();
 
+    /** How many answers are held, made or under way. */
+    size_t getAnswerCount() const;
+
 private:
-    static juce::String keyOf (const juce::File& file, int side);
+    /** What one path holds: the answers for its current contents, by side. */
+    struct PathAnswers
+    {
+        juce::String stamp;
+        std::map<int, std::shared_future<juce::Image>> bySide;
+    };
+
+    static juce::String stampOf (const juce::File& file);
 
     mutable std::mutex mutex;
-    std::map<juce::String, std::shared_future<juce::Image>> answers;
+    std::map<juce::String, PathAnswers> answers;
     std::atomic<int> decodeCount { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (UserImageDecodes)

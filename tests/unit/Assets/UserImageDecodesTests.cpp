@@ -69,6 +69,7 @@ TEST_F (UserImageDecodesTest, AFileReplacedUnderItsPathIsDecodedAgain)
     EXPECT_EQ (again.getWidth(), 41);
     EXPECT_EQ (again.getPixelAt (0, 0), juce::Colours::blue);
     EXPECT_EQ (decodes.getDecodeCount(), 2);
+    EXPECT_EQ (decodes.getAnswerCount(), 1u) << "the old contents' answer is dropped, not kept beside the new one";
 }
 
 TEST_F (UserImageDecodesTest, BadFilesAnswerWithNothing)
@@ -109,13 +110,31 @@ TEST_F (UserImageDecodesTest, SheetsAreKeptWithTheirFramesAtTheSideAsked)
     const auto expected = marivolute::makeCompactFrameSheet (decodes.get (file), grid, 40);
     ASSERT_TRUE (expected.isValid());
     ASSERT_EQ (compact.getBounds(), expected.getBounds());
-    for (const auto& [x, y] : { std::pair { 20, 20 }, std::pair { 60, 20 }, std::pair { 20, 60 }, std::pair { 39, 39 } })
-        EXPECT_EQ (compact.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << "," << y;
+    for (int y = 0; y < compact.getHeight(); ++y)
+        for (int x = 0; x < compact.getWidth(); ++x)
+            ASSERT_EQ (compact.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << "," << y;
 
     // Frames no larger than the side, or a picture without the grid: whole.
     EXPECT_EQ (decodes.get (file, gridFor, 100).getWidth(), 200);
     EXPECT_EQ (marivolute::compactFrameSide (decodes.get (file, gridFor, 100)), 0);
     const auto other = writePng ("other.png", picture (90, 30, juce::Colours::white));
     EXPECT_EQ (decodes.get (other, gridFor, 40).getWidth(), 90);
+}
+// The knobs only grow: a larger side replaces the smaller compact sheets,
+// while the whole picture (asked by stills) stays.
+TEST_F (UserImageDecodesTest, ALargerSideDropsTheSmallerSheets)
+{
+    const FrameGrid grid { 2, 4, 100, 100, 0, 0, 100 };
+    const auto file = writePng ("grow.png", picture (200, 200, juce::Colours::orange));
+    auto gridFor = [&] (int, int) { return std::optional<FrameGrid> (grid); };
+
+    ASSERT_TRUE (decodes.get (file).isValid());
+    EXPECT_EQ (marivolute::compactFrameSide (decodes.get (file, gridFor, 30)), 30);
+    EXPECT_EQ (marivolute::compactFrameSide (decodes.get (file, gridFor, 50)), 50);
+    EXPECT_EQ (decodes.getAnswerCount(), 2u);
+    EXPECT_FALSE (decodes.find (file, 30).has_value());
+    EXPECT_TRUE (decodes.find (file, 50).has_value());
+    EXPECT_TRUE (decodes.find (file, 0).has_value());
+    EXPECT_EQ (decodes.getDecodeCount(), 3);
 }
 } // namespace
