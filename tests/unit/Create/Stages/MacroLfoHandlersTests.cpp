@@ -1,9 +1,8 @@
-#include "Create/Look/CreatePanelLookAndFeel.h"
-#include "Create/Model/CreateSessionFixture.h"
 #include "Create/Model/LfoNodeEditing.h"
 #include "Create/Stages/MacroLfoEditor.h"
 #include "Create/Workspace/CoreRecipes.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Workspace/EnginePanelFixture.h"
 #include "UI/UiTestKit.h"
 #include "UI/WindowTestKit.h"
 
@@ -29,20 +28,13 @@ namespace
 /** A real panel on the Cores page over a real session, refreshed after every
     change notice as the dock wires it, with a saved recipe of factory core 0
     (whose first stage is the macro LFO) selected. */
-class MacroLfoHandlersTest : public CreateSessionTest
+class MacroLfoHandlersTest : public EnginePanelTest
 {
 protected:
     void SetUp() override
     {
-        CreateSessionTest::SetUp();
-        panel = std::make_unique<CreateEnginePanel> (*session);
-        panel->setLookAndFeel (&lookAndFeel);
-        panel->setSize (640, 620);
-        session->onChanged = [this] {
-            ++notices;
-            if (panel != nullptr)
-                panel->refreshFromSession();
-        };
+        EnginePanelTest::SetUp();
+        makePanel (640, 620);
         panel->showCoresPage();
 
         core = UserCoreLibrary::makeRecipeFromFactoryCore (0);
@@ -55,15 +47,6 @@ protected:
         editor = panel->getMacroLfoEditorBounds();
         ASSERT_FALSE (editor.isEmpty());
         plot = getMacroLfoPlotBounds (editor);
-    }
-
-    void TearDown() override
-    {
-        uitest::closeModals<juce::AlertWindow>();
-        if (panel != nullptr)
-            panel->setLookAndFeel (nullptr);
-        panel.reset();
-        CreateSessionTest::TearDown();
     }
 
     MacroLfoEditorTestAccess access() { return { *panel }; }
@@ -115,8 +98,6 @@ protected:
         return panel->getCurrentBox() != nullptr ? panel->getCurrentBox()->getName() : juce::String();
     }
 
-    CreatePanelLookAndFeel lookAndFeel;
-    std::unique_ptr<CreateEnginePanel> panel;
     UserCoreEntry core;
     juce::Rectangle<int> editor, plot;
 };

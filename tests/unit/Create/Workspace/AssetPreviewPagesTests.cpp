@@ -2,10 +2,9 @@
 #include "Assets/PreviewFrames.h"
 #include "Assets/HeldDecodeWorkers.h"
 #include "Assets/PackFixture.h"
-#include "Create/Look/CreatePanelLookAndFeel.h"
-#include "Create/Model/CreateSessionFixture.h"
 #include "Create/Workspace/CardUtilities.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Workspace/EnginePanelFixture.h"
 #include "UI/WindowTestKit.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +31,7 @@ bool flatAround (const juce::Image& image, juce::Point<int> p)
     return true;
 }
 
-class AssetPreviewPagesTest : public CreateSessionTest
+class AssetPreviewPagesTest : public EnginePanelTest
 {
 protected:
     void SetUp() override
@@ -40,29 +39,23 @@ protected:
 #ifndef MARIVOLUTE_GENERATED_ASSET_PACK_DIR
         GTEST_SKIP() << "needs the generated asset pack";
 #else
-        CreateSessionTest::SetUp();
+        EnginePanelTest::SetUp();
         packDir = std::make_unique<testsupport::ScopedPackDir> (juce::File (MARIVOLUTE_GENERATED_ASSET_PACK_DIR));
         resetArt();
-        panel = std::make_unique<CreateEnginePanel> (*session);
-        panel->setLookAndFeel (&lookAndFeel);
-        panel->setSize (640, 520);
-        panel->nowMs = [this] { return clock; };
-        panel->mousePosition = [] { return juce::Point<int> (-1, -1); };
-        session->onChanged = [this] {
-            if (panel != nullptr)
-                panel->refreshFromSession();
-        };
+        makePanel (640, 520);
+        useTestClock();
+        useTestPointer();
         panel->refreshFromSession();
         panel->showAssetsPage();
         panel->openAssetCategory (1); // Knobs, All filter: factory sheets of 3132 x 3132
 #endif
     }
 
+    // The art caches are reset between the panel and the session going; a
+    // skipped test made neither.
     void TearDown() override
     {
-        if (panel != nullptr)
-            panel->setLookAndFeel (nullptr);
-        panel.reset();
+        dropPanel();
         if (packDir != nullptr)
         {
             resetArt();
@@ -78,14 +71,6 @@ protected:
         previews.clear();
         AssetRepository::getInstance().setWorkerStarter (nullptr);
         AssetRepository::getInstance().resetForTests();
-    }
-
-    juce::Image paintPanel()
-    {
-        juce::Image image (juce::Image::ARGB, panel->getWidth(), panel->getHeight(), true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        panel->paint (g);
-        return image;
     }
 
     /** A point inside the art well of each card of the shown page. */
@@ -107,9 +92,6 @@ protected:
     }
 
     std::unique_ptr<testsupport::ScopedPackDir> packDir;
-    CreatePanelLookAndFeel lookAndFeel;
-    std::unique_ptr<CreateEnginePanel> panel;
-    double clock = 1000.0;
 };
 
 struct ArrivalCounter : PreviewFrames::Listener

@@ -1,8 +1,7 @@
-#include "Create/Look/CreatePanelLookAndFeel.h"
-#include "Create/Model/CreateSessionFixture.h"
 #include "Create/Workspace/CoreDetailLayout.h"
 #include "Create/Workspace/CoreRecipes.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Workspace/EnginePanelFixture.h"
 #include "Create/Workspace/TuningDragMapping.h"
 #include "Create/Workspace/WorkspaceGrid.h"
 #include "TestSupport.h"
@@ -32,33 +31,16 @@ using R = juce::Rectangle<int>;
 
 namespace
 {
-class CoreDetailPanelTest : public CreateSessionTest
+class CoreDetailPanelTest : public EnginePanelTest
 {
 protected:
     void SetUp() override
     {
-        CreateSessionTest::SetUp();
-        panel = std::make_unique<CreateEnginePanel> (*session);
-        panel->setLookAndFeel (&lookAndFeel);
-        panel->nowMs = [this] { return clock; };
-        panel->mousePosition = [] { return juce::Point<int> (-1, -1); };
-        panel->setSize (900, 700);
-        session->onChanged = [this]
-        {
-            ++refreshes;
-            if (panel != nullptr)
-                panel->refreshFromSession();
-        };
+        EnginePanelTest::SetUp();
+        makePanel (900, 700);
+        useTestClock();
+        useTestPointer();
         panel->showCoresPage();
-    }
-
-    void TearDown() override
-    {
-        uitest::closeModals<juce::AlertWindow>();
-        if (panel != nullptr)
-            panel->setLookAndFeel (nullptr);
-        panel.reset();
-        CreateSessionTest::TearDown();
     }
 
     CoreDetailTestAccess access() { return { *panel }; }
@@ -144,10 +126,6 @@ protected:
         return panel->getCurrentBox() != nullptr ? panel->getCurrentBox()->getName() : juce::String();
     }
 
-    double clock = 1000.0;
-    int refreshes = 0;
-    CreatePanelLookAndFeel lookAndFeel;
-    std::unique_ptr<CreateEnginePanel> panel;
 };
 } // namespace
 
@@ -339,9 +317,9 @@ TEST_F (CoreDetailPanelTest, AnUnsavedDragSurvivesAStageClickAndIsSavedWithTheNe
         ASSERT_EQ (boxTitle(), juce::String());
 
         // A stage click auditions, and so reloads the recipes from disk.
-        const int before = refreshes;
+        const int before = notices;
         clickStage (second);
-        EXPECT_GT (refreshes, before);
+        EXPECT_GT (notices, before);
         EXPECT_EQ (valueOf (*panel->getSelectedUserCore(), first, firstKey), firstMax) << "the unsaved edit is still shown";
         EXPECT_NE (valueOf (onDisk (core.id), first, firstKey), firstMax);
         // (That click's release tried the save again, still locked out.)
@@ -408,9 +386,9 @@ TEST_F (CoreDetailPanelTest, InertDragsChangeNothing)
     auto& cached = panel->getSelectedUserCore()->recipe.components[(size_t) stage].tuning;
     cached.erase (std::remove_if (cached.begin(), cached.end(), [&] (const TuningParam& p) { return p.key == key; }),
                   cached.end());
-    const int before = refreshes;
+    const int before = notices;
     dragCardAcross (c);
-    EXPECT_EQ (refreshes, before) << "no audition";
+    EXPECT_EQ (notices, before) << "no audition";
     EXPECT_FALSE (access().tuningDragEdited());
 
     // Stage indices out of range and a drag with no press.

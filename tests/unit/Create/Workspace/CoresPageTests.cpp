@@ -1,7 +1,6 @@
-#include "Create/Look/CreatePanelLookAndFeel.h"
-#include "Create/Model/CreateSessionFixture.h"
 #include "Create/Workspace/CoreRecipes.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Workspace/EnginePanelFixture.h"
 #include "Create/Workspace/LibraryPagePainting.h"
 #include "UI/WindowTestKit.h"
 
@@ -72,30 +71,14 @@ TEST (CoreFamilies, NewRecipeNamesAreUniqueAmongTheRecipes)
 
 namespace
 {
-class CoresPageTest : public CreateSessionTest
+class CoresPageTest : public EnginePanelTest
 {
 protected:
     void SetUp() override
     {
-        CreateSessionTest::SetUp();
-        panel = std::make_unique<CreateEnginePanel> (*session);
-        panel->setLookAndFeel (&lookAndFeel);
-        panel->setSize (600, 500);
-        session->onChanged = [this]
-        {
-            if (panel != nullptr)
-                panel->refreshFromSession();
-        };
+        EnginePanelTest::SetUp();
+        makePanel (600, 500);
         panel->showCoresPage();
-    }
-
-    void TearDown() override
-    {
-        uitest::closeModals<juce::AlertWindow>();
-        if (panel != nullptr)
-            panel->setLookAndFeel (nullptr);
-        panel.reset();
-        CreateSessionTest::TearDown();
     }
 
     CoresPageTestAccess access() { return { *panel }; }
@@ -156,9 +139,6 @@ protected:
     {
         return panel->getCurrentBox() != nullptr ? panel->getCurrentBox()->getName() : juce::String();
     }
-
-    CreatePanelLookAndFeel lookAndFeel;
-    std::unique_ptr<CreateEnginePanel> panel;
 };
 } // namespace
 
@@ -460,14 +440,6 @@ TEST_F (CoresPageTest, TheSwapMenuOpensOnlyForASwappableKnownModule)
 
 namespace
 {
-juce::Image paintPanel (CreateEnginePanel& panel)
-{
-    juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    panel.paint (g);
-    return image;
-}
-
 /** The bounds of every pixel that differs between two renders. */
 juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b)
 {
@@ -482,15 +454,14 @@ juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b)
 
 TEST_F (CoresPageTest, ThePagePaintsWhatItsCardsHold)
 {
-    juce::Point<int> pointer { -1, -1 };
-    panel->mousePosition = [&pointer] { return pointer; };
+    useTestPointer();
 
     // The overview: a new recipe changes the "Your Cores" card and nothing else.
-    const auto before = paintPanel (*panel);
+    const auto before = paintPanel();
     auto core = UserCoreLibrary::makeRecipeFromFactoryCore (2);
     ASSERT_TRUE (UserCoreLibrary::saveUserCore (core).wasOk());
     panel->refreshFromSession();
-    const auto after = paintPanel (*panel);
+    const auto after = paintPanel();
     const auto changed = differingArea (before, after);
     EXPECT_FALSE (changed.isEmpty());
     EXPECT_TRUE (panel->getCoreFamilyCardBounds (5).contains (changed)) << changed.toString();
@@ -498,9 +469,9 @@ TEST_F (CoresPageTest, ThePagePaintsWhatItsCardsHold)
     // A family grid: its header goes while the pointer is over a core card.
     panel->selectCoreFamily (3);
     const auto header = getPageHeaderTextBounds (getInsetContentBounds (*panel));
-    const auto plain = paintPanel (*panel);
+    const auto plain = paintPanel();
     pointer = panel->computeCoreGridLayout (0).getCentre();
-    const auto overCard = paintPanel (*panel);
+    const auto overCard = paintPanel();
     EXPECT_FALSE (differingArea (plain.getClippedImage (header), overCard.getClippedImage (header)).isEmpty());
     pointer = { -1, -1 };
 
@@ -508,7 +479,7 @@ TEST_F (CoresPageTest, ThePagePaintsWhatItsCardsHold)
     ASSERT_TRUE (UserCoreLibrary::deleteUserCore (core).wasOk());
     panel->refreshFromSession();
     panel->selectCoreFamily (yourCoresFamily);
-    const auto empty = paintPanel (*panel);
+    const auto empty = paintPanel();
     const auto area = panel->getGridCardArea();
     const R card { area.getX() + 16, area.getY() + 12, std::min (area.getWidth() - 32, 260), std::min (area.getHeight() - 24, 104) };
     EXPECT_NE (empty.getPixelAt (card.getX() + 4, card.getCentreY()), empty.getPixelAt (card.getRight() + 8, card.getCentreY()));
@@ -516,6 +487,6 @@ TEST_F (CoresPageTest, ThePagePaintsWhatItsCardsHold)
     // An open recipe's live parts animate: painting it starts the 30 Hz timer.
     auto recipe = makeSelectedRecipe (1);
     panel->stopTimer();
-    paintPanel (*panel);
+    paintPanel();
     EXPECT_TRUE (panel->isTimerRunning());
 }

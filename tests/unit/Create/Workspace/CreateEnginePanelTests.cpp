@@ -1,7 +1,6 @@
-#include "Create/Model/CreateSessionFixture.h"
-#include "Create/Look/CreatePanelLookAndFeel.h"
 #include "Create/Look/CreateStyle.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Workspace/EnginePanelFixture.h"
 #include "Assets/UserAssetStore.h"
 #include "Engines/AssetSets.h"
 #include "ImageFixtures.h"
@@ -49,52 +48,22 @@ namespace
 {
 /** A real panel over a real session, refreshed synchronously after every
     change notice the way the dock wires it. */
-class CreateEnginePanelTest : public CreateSessionTest
+class CreateEnginePanelTest : public EnginePanelTest
 {
 protected:
     void SetUp() override
     {
-        CreateSessionTest::SetUp();
-        panel = std::make_unique<CreateEnginePanel> (*session);
-        panel->setLookAndFeel (&lookAndFeel);
-        panel->setSize (600, 500);
-        panel->nowMs = [this] { return clock; };
+        EnginePanelTest::SetUp();
+        makePanel (600, 500);
+        useTestClock();
         panel->onSectionChanged = [this] (const juce::String& s) { sections.add (s); };
         panel->onPreviewAsset = [this] (const marivolute::EngineAssetRef& r) { previews.add (marivolute::getAssetKey (r)); };
         panel->onEndAssetPreview = [this] { ++previewEnds; };
-        session->onChanged = [this]
-        {
-            ++notices;
-            if (panel != nullptr)
-                panel->refreshFromSession();
-        };
         panel->refreshFromSession();
-    }
-
-    void TearDown() override
-    {
-        uitest::closeModals<juce::AlertWindow>();
-        if (panel != nullptr)
-            panel->setLookAndFeel (nullptr);
-        panel.reset();
-        CreateSessionTest::TearDown();
     }
 
     CreateEnginePanelTestAccess state() { return { *panel }; }
 
-    marivolute::EngineAssetRef storeArt (const juce::String& role, juce::Colour colour)
-    {
-        marivolute::EngineAssetRef ref;
-        ref.role = role;
-        const auto file = imagefixtures::write (folders.home().getChildFile ("Art/" + role + colour.toString() + ".png"),
-                                                imagefixtures::png (16, 16, colour));
-        EXPECT_TRUE (marivolute::importUserAsset (file, ref).wasOk());
-        return ref;
-    }
-
-    CreatePanelLookAndFeel lookAndFeel;
-    std::unique_ptr<CreateEnginePanel> panel;
-    double clock = 1000.0;
     juce::StringArray sections, previews;
     int previewEnds = 0;
 };

@@ -1,7 +1,6 @@
-#include "Create/Look/CreatePanelLookAndFeel.h"
-#include "Create/Model/CreateSessionFixture.h"
 #include "Create/Model/CreateTutorialStep.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Workspace/EnginePanelFixture.h"
 #include "Create/Workspace/EnginePanelTourAccess.h"
 
 #include <gtest/gtest.h>
@@ -15,28 +14,14 @@ namespace
 {
 /** A real panel over a real session, refreshed after every notice as the
     dock does it. */
-class EnginePanelTourTest : public CreateSessionTest
+class EnginePanelTourTest : public EnginePanelTest
 {
 protected:
     void SetUp() override
     {
-        CreateSessionTest::SetUp();
-        panel = std::make_unique<CreateEnginePanel> (*session);
-        panel->setLookAndFeel (&lookAndFeel);
-        panel->setSize (600, 500);
-        session->onChanged = [this]
-        {
-            if (panel != nullptr)
-                panel->refreshFromSession();
-        };
+        EnginePanelTest::SetUp();
+        makePanel (600, 500);
         panel->refreshFromSession();
-    }
-
-    void TearDown() override
-    {
-        panel->setLookAndFeel (nullptr);
-        panel.reset();
-        CreateSessionTest::TearDown();
     }
 
     CreateEnginePanelTourAccess state() { return { *panel }; }
@@ -47,9 +32,6 @@ protected:
         c.setBounds (bounds);
         c.setVisible (visible);
     }
-
-    CreatePanelLookAndFeel lookAndFeel;
-    std::unique_ptr<CreateEnginePanel> panel;
 };
 } // namespace
 

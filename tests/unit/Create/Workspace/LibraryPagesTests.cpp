@@ -1,8 +1,7 @@
-#include "Create/Model/CreateSessionFixture.h"
 #include "Create/Model/UserCoreLibrary.h"
-#include "Create/Look/CreatePanelLookAndFeel.h"
 #include "Create/Workspace/CoreFamilies.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Workspace/EnginePanelFixture.h"
 #include "Create/Workspace/LibraryPageLayout.h"
 #include "Assets/UserAssetStore.h"
 #include "ImageFixtures.h"
@@ -56,33 +55,17 @@ namespace
 {
 /** A real panel over a real session, refreshed synchronously after every
     change notice as the dock wires it, with its own clock and pointer. */
-class LibraryPagesTest : public CreateSessionTest
+class LibraryPagesTest : public EnginePanelTest
 {
 protected:
     void SetUp() override
     {
-        CreateSessionTest::SetUp();
-        panel = std::make_unique<CreateEnginePanel> (*session);
-        panel->setLookAndFeel (&lookAndFeel);
-        panel->setSize (640, 520);
-        panel->nowMs = [this] { return clock; };
-        panel->mousePosition = [this] { return pointer; };
+        EnginePanelTest::SetUp();
+        makePanel (640, 520);
+        useTestClock();
+        useTestPointer();
         panel->onSectionChanged = [this] (const juce::String& s) { sections.add (s); };
-        session->onChanged = [this]
-        {
-            if (panel != nullptr)
-                panel->refreshFromSession();
-        };
         panel->refreshFromSession();
-    }
-
-    void TearDown() override
-    {
-        uitest::closeModals<juce::AlertWindow>();
-        if (panel != nullptr)
-            panel->setLookAndFeel (nullptr);
-        panel.reset();
-        CreateSessionTest::TearDown();
     }
 
     WorkspacePagesTestAccess state() { return { *panel }; }
@@ -104,14 +87,6 @@ protected:
         return ids;
     }
 
-    juce::Image paintPanel()
-    {
-        juce::Image image (juce::Image::ARGB, panel->getWidth(), panel->getHeight(), true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        panel->paint (g);
-        return image;
-    }
-
     /** The ids the shown page of the shown grid answers to. */
     juce::StringArray idsOfPage (const char* prefix, int count)
     {
@@ -122,10 +97,6 @@ protected:
         return ids;
     }
 
-    CreatePanelLookAndFeel lookAndFeel;
-    std::unique_ptr<CreateEnginePanel> panel;
-    double clock = 1000.0;
-    juce::Point<int> pointer { -1, -1 };
     juce::StringArray sections;
 };
 } // namespace

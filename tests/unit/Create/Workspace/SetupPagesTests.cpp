@@ -59,11 +59,6 @@ juce::String visibleControls (SetupPagesTestAccess& s)
     return shown.joinIntoString (" ");
 }
 
-juce::Image paintPanel (CreateEnginePanel& panel)
-{
-    return workspacepaint::paint (panel.getWidth(), panel.getHeight(), [&panel] (juce::Graphics& g) { panel.paint (g); });
-}
-
 /** How much redder than blue an area of the picture is. */
 int redness (const juce::Image& image, R area)
 {
@@ -103,7 +98,7 @@ TEST_F (SetupPagesTest, ABlankDraftWalksFromSetupToReviewAndSavesOnlyWithoutBloc
         EXPECT_EQ (visibleControls (s), stop.controls);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ (s.chip (i).getToggleState(), i == stop.step);
-        const auto image = paintPanel (*panel);
+        const auto image = paintPanel();
         const auto page = computeSetupFrame (panel->getLocalBounds(), stop.step).page;
         EXPECT_GT (workspacepaint::countDrawn (image, page.withHeight (44)), 200) << "the page's heading";
     };
@@ -294,7 +289,7 @@ TEST_F (SetupPagesTest, OddPanelSizesLayOutAndPaintEveryStepWithoutNegativeRecta
                 EXPECT_GE (child->getHeight(), 0);
             }
             if (w * h <= 2400 * 1800 && w > 0 && h > 0)
-                paintPanel (*panel);
+                paintPanel();
         }
 }
 
@@ -439,7 +434,7 @@ TEST_F (AssetReadinessTest, TheVisualsPageShowsAMissingKnobFileInRed)
     panel->setSetupStep (1);
     ASSERT_EQ (s.step(), 1);
 
-    const auto image = paintPanel (*panel);
+    const auto image = paintPanel();
     const auto panels = s.group (0).getBounds(), knobs = s.group (1).getBounds();
     ASSERT_FALSE (knobs.isEmpty());
     const auto edge = [] (R r) { return R (r.getX(), r.getY() + 20, 1, r.getHeight() - 40); };

@@ -79,11 +79,6 @@ protected:
         panel->setSetupStep (1);
         panel->resized();
     }
-
-    juce::Image paintPanel()
-    {
-        return workspacepaint::paint (panel->getWidth(), panel->getHeight(), [this] (juce::Graphics& g) { panel->paint (g); });
-    }
 };
 
 TEST_F (UserArtPreviewsTest, TheVisualsPagePaintsAtOnceWithAnEmptyWellThenWithTheUsersPanel)

@@ -1,11 +1,7 @@
 #pragma once
 
-#include "Create/Model/CreateSessionFixture.h"
-#include "Create/Look/CreatePanelLookAndFeel.h"
-#include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Workspace/EnginePanelFixture.h"
 #include "Create/Workspace/WorkspaceFileChooser.h"
-#include "Assets/UserAssetStore.h"
-#include "ImageFixtures.h"
 #include "UI/WindowTestKit.h"
 
 #include <gtest/gtest.h>
@@ -59,12 +55,12 @@ struct WorkspaceControlsTestAccess
 /** A real panel over a real session and library, refreshed after every
     change notice the way the dock wires it, with the file chooser replaced:
     each request is recorded and answered by the test. */
-class WorkspacePanelTest : public CreateSessionTest
+class WorkspacePanelTest : public EnginePanelTest
 {
 protected:
     void SetUp() override
     {
-        CreateSessionTest::SetUp();
+        EnginePanelTest::SetUp();
         chooserSeam.emplace ([this] (const marivolute::create::FileChooserRequest& request,
                                      std::unique_ptr<juce::FileChooser>&, marivolute::create::FileChosenCallback done) {
             requests.push_back (request);
@@ -78,27 +74,13 @@ protected:
         uitest::closeModals<juce::AlertWindow>();
         dropPanel();
         chooserSeam.reset();
-        CreateSessionTest::TearDown();
+        EnginePanelTest::TearDown();
     }
 
     void makePanel()
     {
-        panel = std::make_unique<marivolute::create::CreateEnginePanel> (*session);
-        panel->setLookAndFeel (&lookAndFeel);
-        panel->setSize (900, 600);
-        session->onChanged = [this] {
-            ++notices;
-            if (panel != nullptr)
-                panel->refreshFromSession();
-        };
+        EnginePanelTest::makePanel (900, 600);
         panel->refreshFromSession();
-    }
-
-    void dropPanel()
-    {
-        if (panel != nullptr)
-            panel->setLookAndFeel (nullptr);
-        panel.reset();
     }
 
     marivolute::create::WorkspaceControlsTestAccess state() { return { *panel }; }
@@ -110,16 +92,6 @@ protected:
         auto done = std::move (pendingAnswer);
         pendingAnswer = nullptr;
         done (file);
-    }
-
-    marivolute::EngineAssetRef storeArt (const juce::String& role, juce::Colour colour, int size = 16)
-    {
-        marivolute::EngineAssetRef ref;
-        ref.role = role;
-        const auto file = imagefixtures::write (folders.home().getChildFile ("Art/" + role + colour.toString() + ".png"),
-                                                imagefixtures::png (size, size, colour));
-        EXPECT_TRUE (marivolute::importUserAsset (file, ref).wasOk());
-        return ref;
     }
 
     /** Shows an asset group with the asset of that key selected. */
@@ -146,8 +118,6 @@ protected:
         uitest::pumpPending();
     }
 
-    marivolute::create::CreatePanelLookAndFeel lookAndFeel;
-    std::unique_ptr<marivolute::create::CreateEnginePanel> panel;
     std::optional<marivolute::create::ScopedFileChooserLauncher> chooserSeam;
     std::vector<marivolute::create::FileChooserRequest> requests;
     marivolute::create::FileChosenCallback pendingAnswer;
