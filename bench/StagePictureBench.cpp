@@ -1,3 +1,4 @@
+#include "CatalogueChainModule.h"
 #include "Create/Model/LaneRecipe.h"
 #include "Create/Stages/ModulePartImages.h"
 #include "Create/Stages/StageVisual.h"
@@ -18,27 +19,6 @@ namespace
 using namespace marivolute::create;
 
 constexpr int pictureWidth = 352, pictureHeight = 206;
-
-SoundChainModule chainModule (const SoundModule& m)
-{
-    SoundChainModule row;
-    row.moduleId = m.id;
-    row.moduleName = m.name;
-    row.stageName = stageDisplayName (m.stage);
-    row.visualizerKey = stageVisualizerKey (m.visualizer);
-    for (const auto& t : moduleDefaultTuning (m.id))
-    {
-        SoundChainParam p;
-        p.key = t.key;
-        p.name = t.label;
-        p.unit = t.unit;
-        p.minimum = t.min;
-        p.maximum = t.max;
-        p.value = t.value;
-        row.params.push_back (p);
-    }
-    return row;
-}
 
 CreateLiveAnalysis busyAnalysis()
 {
@@ -75,7 +55,7 @@ void paintLoop (benchmark::State& state, const SoundChainModule& module, const C
 void BM_StageModulePicture (benchmark::State& state)
 {
     const auto& module = getSoundModuleCatalogue()[(size_t) state.range (0)];
-    paintLoop (state, chainModule (module), {});
+    paintLoop (state, marivolute::render::catalogueChainModule (module), {});
     state.SetLabel (module.id.toStdString());
 }
 
@@ -93,7 +73,8 @@ void BM_StageGenericView (benchmark::State& state)
 void BM_StageBloomResponse (benchmark::State& state)
 {
     const bool live = state.range (0) != 0;
-    paintLoop (state, chainModule (*findSoundModule ("character.bloom")), live ? busyAnalysis() : CreateLiveAnalysis {});
+    paintLoop (state, marivolute::render::catalogueChainModule (*findSoundModule ("character.bloom")),
+               live ? busyAnalysis() : CreateLiveAnalysis {});
     state.SetLabel (live ? "live" : "idle");
 }
 

@@ -2,14 +2,13 @@
 // and sound mapping panels on a real session, with a factory-engine draft
 // (or none) and an element selected.
 
+#include "CreateSceneSupport.h"
 #include "RenderCommands.h"
-#include "RenderSupport.h"
 
 #include "Create/Dock/CreatePlacementPanel.h"
 #include "Create/Dock/CreateSoundMappingPanel.h"
 #include "Create/Dock/CreateTopologyPanel.h"
 #include "Create/Look/CreatePanelLookAndFeel.h"
-#include "Create/Model/CreateSession.h"
 #include "Processor/PluginProcessor.h"
 
 #include <memory>
@@ -47,15 +46,10 @@ int runCreatePanel (const juce::StringArray& arguments)
     if (! width || ! height)
         return 2;
 
-    int element = -1;
-    if (options.has ("select"))
-    {
-        for (int i = 0; i < create::topologyElementCount; ++i)
-            if (options.get ("select") == create::topologyElements()[(size_t) i].id)
-                element = i;
-        if (element < 0)
-            return fail ("--select names one of background, rate, depth, offset, width, color, mix, hq"), 2;
-    }
+    const auto selected = parseSelectedElement (options);
+    if (! selected)
+        return 2;
+    const int element = *selected;
 
     usePackFolder ({});
     TemporaryUserFolders folders ("marivolute-render-create-panel");
@@ -66,9 +60,8 @@ int runCreatePanel (const juce::StringArray& arguments)
         CreateSession session (processor);
         if (! noDraft)
         {
-            session.startDraft ((int) EngineDraftOrigin::factoryEngine, {});
-            if (session.getActiveDraft() == nullptr)
-                return fail ("no factory-engine draft could be started");
+            if (! startFactoryDraft (session))
+                return 1;
             if (oneCore)
                 session.setTwoCoreEngine (false);
         }
@@ -105,8 +98,7 @@ int runCreatePanel (const juce::StringArray& arguments)
         else if (auto* m = dynamic_cast<create::CreateSoundMappingPanel*> (panel.get()))
             m->setSelectedTarget (session.getSelection());
 
-        juce::Image image (juce::Image::ARGB, *width, *height, true, juce::SoftwareImageType());
-        paintWithArtPreviews (image, [&panel] (juce::Graphics& g) { panel->paintEntireComponent (g, true); });
+        const auto image = paintPanelWithArt (*panel, *width, *height);
         panel->setLookAndFeel (nullptr);
         result = writePng (image, juce::File::getCurrentWorkingDirectory().getChildFile (options.get ("png"))) ? 0 : 1;
     }

@@ -2,8 +2,8 @@
 // behavior, value text) or the colour picker, on a real processor with a
 // factory-engine draft (or none with --no-draft), for a selected element.
 
+#include "CreateSceneSupport.h"
 #include "RenderCommands.h"
-#include "RenderSupport.h"
 
 #include "Create/Dock/ColourPickerPanel.h"
 #include "Create/Dock/CreateAppearancePanel.h"
@@ -11,7 +11,6 @@
 #include "Create/Dock/CreateTopologyPanel.h"
 #include "Create/Dock/CreateValueTextPanel.h"
 #include "Create/Look/CreatePanelLookAndFeel.h"
-#include "Create/Model/CreateSession.h"
 #include "Processor/PluginProcessor.h"
 
 #include <iostream>
@@ -72,15 +71,10 @@ int runInspectorPanel (const juce::StringArray& arguments)
     if (! width || ! height)
         return 2;
 
-    int element = -1;
-    if (options.has ("select"))
-    {
-        for (int i = 0; i < create::topologyElementCount; ++i)
-            if (options.get ("select") == create::topologyElements()[(size_t) i].id)
-                element = i;
-        if (element < 0)
-            return fail ("--select names one of background, rate, depth, offset, width, color, mix, hq"), 2;
-    }
+    const auto selected = parseSelectedElement (options);
+    if (! selected)
+        return 2;
+    const int element = *selected;
 
     usePackFolder ({});
     TemporaryUserFolders folders ("marivolute-render-create-panel");
@@ -89,12 +83,8 @@ int runInspectorPanel (const juce::StringArray& arguments)
     {
         MarivoluteAudioProcessor processor;
         CreateSession session (processor);
-        if (! noDraft)
-        {
-            session.startDraft ((int) EngineDraftOrigin::factoryEngine, {});
-            if (session.getActiveDraft() == nullptr)
-                return fail ("no factory-engine draft could be started");
-        }
+        if (! noDraft && ! startFactoryDraft (session))
+            return 1;
         if (element >= 0)
             session.setSelectedTarget (create::makeTopologyElementTarget (element));
         if (core2)
@@ -106,11 +96,9 @@ int runInspectorPanel (const juce::StringArray& arguments)
             panel->setLookAndFeel (&look);
             panel->setBounds (0, 0, *width, *height);
 
-            juce::Image image (juce::Image::ARGB, *width, *height, true, juce::SoftwareImageType());
-            paintWithArtPreviews (image, [&] (juce::Graphics& g) {
+            const auto image = paintPanelWithArt (*panel, *width, *height, [&] (juce::Graphics& g) {
                 if (picker)
                     g.fillAll (look.findColour (juce::ResizableWindow::backgroundColourId));
-                panel->paintEntireComponent (g, true);
             });
             panel->setLookAndFeel (nullptr);
             result = writePng (image, juce::File::getCurrentWorkingDirectory().getChildFile (options.get ("png"))) ? 0 : 1;

@@ -2,51 +2,17 @@
 // factory-engine draft, after some audio has run through it, in one of its
 // five views.
 
+#include "CreateSceneSupport.h"
 #include "RenderCommands.h"
-#include "RenderSupport.h"
 
 #include "Create/Dock/CreateSoundChainPanel.h"
 #include "Create/Look/CreatePanelLookAndFeel.h"
-#include "Create/Model/CreateSession.h"
-#include "Processor/Analyzer/Analyzer.h"
 #include "Processor/PluginProcessor.h"
 
-#include <cmath>
 #include <iostream>
 
 namespace marivolute::render
 {
-namespace
-{
-/** Half a second of a two-tone signal with the analyzer on, analysed here. */
-void runSomeAudio (MarivoluteAudioProcessor& processor, CreateSession& session)
-{
-    constexpr double rate = 48000.0;
-    constexpr int block = 512;
-    processor.setRateAndBufferSizeDetails (rate, block);
-    processor.prepareToPlay (rate, block);
-    session.setLiveAnalysisEnabled (true);
-    processor.getAnalyzer().stopWorker();
-
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::MidiBuffer midi;
-    for (int b = 0, n = 0; b < 48; ++b)
-    {
-        for (int i = 0; i < block; ++i, ++n)
-        {
-            const float t = (float) n / (float) rate;
-            const float x = 0.3f * std::sin (juce::MathConstants<float>::twoPi * 220.0f * t)
-                          + 0.2f * std::sin (juce::MathConstants<float>::twoPi * 3100.0f * t);
-            buffer.setSample (0, i, x);
-            buffer.setSample (1, i, x);
-        }
-        processor.processBlock (buffer, midi);
-    }
-    processor.getAnalyzer().runAnalysisPass();
-    session.setLiveAnalysisEnabled (false);
-}
-} // namespace
-
 int runCreateSound (const juce::StringArray& arguments)
 {
     auto args = arguments;
@@ -83,14 +49,15 @@ int runCreateSound (const juce::StringArray& arguments)
     {
         MarivoluteAudioProcessor processor;
         CreateSession session (processor);
-        session.startDraft ((int) EngineDraftOrigin::factoryEngine, {});
-        if (session.getActiveDraft() == nullptr)
-            return fail ("no factory-engine draft could be started");
+        if (! startFactoryDraft (session))
+            return 1;
         if (oneCore)
             session.setTwoCoreEngine (false);
         if (core2)
             session.setHqAudition (true);
-        runSomeAudio (processor, session);
+        // Half a second of audio analysed, for the live views.
+        playTwoToneAnalysed (processor, session, 1.0f);
+        session.setLiveAnalysisEnabled (false);
 
         create::CreatePanelLookAndFeel look;
         {

@@ -4,8 +4,9 @@
 // snapshot the real Create session copied after the real processor played
 // a test signal.
 
+#include "CatalogueChainModule.h"
+#include "CreateSceneSupport.h"
 #include "RenderCommands.h"
-#include "RenderSupport.h"
 
 #include "Create/Look/CreateStyle.h"
 #include "Create/Model/CreateSession.h"
@@ -14,11 +15,9 @@
 #include "Create/Stages/ModulePartImages.h"
 #include "Create/Stages/StageLiveViews.h"
 #include "Create/Stages/StageVisual.h"
-#include "Processor/Analyzer/Analyzer.h"
 #include "Processor/PluginProcessor.h"
 #include "UI/UiFonts.h"
 
-#include <cmath>
 
 namespace marivolute::render
 {
@@ -37,56 +36,11 @@ void caption (juce::Graphics& g, const juce::String& text, R area, bool heading 
     g.drawFittedText (text, area, juce::Justification::centredLeft, 1);
 }
 
-/** A catalogue module as the sound chain shows it, with its default values. */
-SoundChainModule chainModule (const SoundModule& m)
-{
-    SoundChainModule row;
-    row.componentId = "nq." + m.id;
-    row.moduleId = m.id;
-    row.moduleName = m.name;
-    row.stageName = stageDisplayName (m.stage);
-    row.visualizerKey = stageVisualizerKey (m.visualizer);
-    for (const auto& t : moduleDefaultTuning (m.id))
-    {
-        SoundChainParam p;
-        p.key = t.key;
-        p.name = t.label;
-        p.unit = t.unit;
-        p.macro = t.macro;
-        p.minimum = t.min;
-        p.maximum = t.max;
-        p.value = t.value;
-        row.params.push_back (p);
-    }
-    return row;
-}
-
 /** Half a second of a two-tone signal through the processor, analysed, then
     copied through the session as the sound chain copies it. */
 CreateLiveAnalysis analyseTestSignal (MarivoluteAudioProcessor& processor, CreateSession& session)
 {
-    constexpr double rate = 48000.0;
-    constexpr int block = 512;
-    processor.setRateAndBufferSizeDetails (rate, block);
-    processor.prepareToPlay (rate, block);
-    session.setLiveAnalysisEnabled (true);
-    processor.getAnalyzer().stopWorker();
-
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::MidiBuffer midi;
-    for (int b = 0, n = 0; b < 48; ++b)
-    {
-        for (int i = 0; i < block; ++i, ++n)
-        {
-            const float t = (float) n / (float) rate;
-            const float x = 0.3f * std::sin (juce::MathConstants<float>::twoPi * 220.0f * t)
-                          + 0.2f * std::sin (juce::MathConstants<float>::twoPi * 3100.0f * t);
-            buffer.setSample (0, i, x);
-            buffer.setSample (1, i, 0.8f * x);
-        }
-        processor.processBlock (buffer, midi);
-    }
-    processor.getAnalyzer().runAnalysisPass();
+    playTwoToneAnalysed (processor, session, 0.8f);
     CreateLiveAnalysis live;
     session.getAnalyzerSnapshot (live);
     session.setLiveAnalysisEnabled (false);
@@ -105,7 +59,7 @@ int paintModules (juce::Graphics& g, int y)
     {
         const int x = 20 + (int) (i % columns) * cellWidth;
         const int top = y + (int) (i / columns) * cellHeight;
-        const auto module = chainModule (catalogue[i]);
+        const auto module = catalogueChainModule (catalogue[i]);
         const auto accent = stageAccentColour (module.stageName);
         caption (g, module.moduleId, { x, top, 540, 18 });
         const R sizes[] = { { x, top + 20, 70, 56 }, { x + 78, top + 20, 200, 82 }, { x + 286, top + 20, 260, 170 } };
@@ -147,7 +101,7 @@ int paintLiveViews (juce::Graphics& g, int y, const CreateLiveAnalysis& live, bo
     SoundChainModule bloom;
     bloom.moduleId = "character.bloom";
     bloom.stageName = "Character";
-    bloom.params = chainModule (*findSoundModule ("character.bloom")).params;
+    bloom.params = catalogueChainModule (*findSoundModule ("character.bloom")).params;
     caption (g, "character.bloom: the response graph (620 x 360 and 400 x 260)", { 20, y, 900, 18 });
     paintStageVisual (g, { 20, y + 22, 620, 360 }, bloom, bloom.params, live, idlePhase);
     paintStageVisual (g, { 660, y + 22, 400, 260 }, bloom, bloom.params, live, idlePhase);
@@ -162,7 +116,7 @@ int paintFallbacks (juce::Graphics& g, int y)
     int x = 20;
     for (const auto* id : { "voice.bbd", "voice.tape", "motion.tape_transport", "output.common" })
     {
-        const auto module = chainModule (*findSoundModule (id));
+        const auto module = catalogueChainModule (*findSoundModule (id));
         paintStageModulePicture (g, { x, y, 300, 170 }, module, stageAccentColour (module.stageName));
         paintStageModulePicture (g, { x, y + 180, 90, 56 }, module, stageAccentColour (module.stageName));
         x += 320;
