@@ -354,19 +354,7 @@ TEST_F (SoundChainPanelTest, LivePicturesMoveWhileShownAndStopWhenHidden)
     EXPECT_TRUE (analyzer.isAnyViewVisible());
 
     // Audio analysed meanwhile reaches the panel's picture at the next tick.
-    processor->setRateAndBufferSizeDetails (44100.0, 512);
-    processor->prepareToPlay (44100.0, 512);
-    analyzer.stopWorker();
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    for (int block = 0; block < 8; ++block)
-    {
-        for (int i = 0; i < 512; ++i)
-            for (int ch = 0; ch < 2; ++ch)
-                buffer.setSample (ch, i, 0.5f * std::sin (0.1f * (float) (block * 512 + i)));
-        processor->processBlock (buffer, midi);
-    }
-    analyzer.runAnalysisPass();
+    playAnalysedSine();
     const float phase = panel->getLiveFeed().getPhase();
     panel->timerCallback();
     EXPECT_TRUE (panel->getLiveFeed().getPicture().valid);

@@ -14,19 +14,7 @@ protected:
     /** Runs audio with the analyzer on so that the session has a valid picture. */
     void analyseSomeAudio()
     {
-        processor->setRateAndBufferSizeDetails (44100.0, 512);
-        processor->prepareToPlay (44100.0, 512);
-        analyzer().stopWorker();
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        for (int block = 0; block < 8; ++block)
-        {
-            for (int i = 0; i < 512; ++i)
-                for (int ch = 0; ch < 2; ++ch)
-                    buffer.setSample (ch, i, 0.5f * std::sin (0.1f * (float) (block * 512 + i)));
-            processor->processBlock (buffer, midi);
-        }
-        analyzer().runAnalysisPass();
+        playAnalysedSine();
         processor->releaseResources();
     }
 

@@ -2,6 +2,7 @@
 
 #include "Create/Model/CreateSession.h"
 #include "Engines/CustomEngineManager.h"
+#include "Processor/Analyzer/Analyzer.h"
 #include "Processor/ProcessorFixture.h"
 
 #include <cmath>
@@ -91,6 +92,26 @@ protected:
         }
         processor->releaseResources();
         return out;
+    }
+
+    /** Eight blocks of a sine through the processor at 44.1 kHz, as a host
+        plays them, then one analysis pass on this thread (the analyzer's
+        worker is stopped). The processor stays prepared. */
+    void playAnalysedSine()
+    {
+        processor->setRateAndBufferSizeDetails (44100.0, 512);
+        processor->prepareToPlay (44100.0, 512);
+        processor->getAnalyzer().stopWorker();
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 8; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, i, 0.5f * std::sin (0.1f * (float) (block * 512 + i)));
+            processor->processBlock (buffer, midi);
+        }
+        processor->getAnalyzer().runAnalysisPass();
     }
 
     static float maxDifference (const std::vector<float>& a, const std::vector<float>& b)

@@ -209,19 +209,7 @@ TEST_F (CreateSessionValues, LiveAnalysisPicture)
     session->setLiveAnalysisEnabled (true);
     EXPECT_TRUE (analyzer.isModulationViewVisible() && analyzer.isSpectrumViewVisible()
                  && analyzer.isTransferViewVisible() && analyzer.isLevelsViewVisible());
-    processor->setRateAndBufferSizeDetails (44100.0, 512); // as a host does
-    processor->prepareToPlay (44100.0, 512);
-    analyzer.stopWorker(); // the pass runs here, on this thread
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    for (int block = 0; block < 8; ++block)
-    {
-        for (int i = 0; i < 512; ++i)
-            for (int ch = 0; ch < 2; ++ch)
-                buffer.setSample (ch, i, 0.5f * std::sin (0.1f * (float) (block * 512 + i)));
-        processor->processBlock (buffer, midi);
-    }
-    analyzer.runAnalysisPass();
+    playAnalysedSine();
     processor->releaseResources();
 
     ASSERT_TRUE (session->getAnalyzerSnapshot (picture));

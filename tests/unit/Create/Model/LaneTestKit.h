@@ -1,11 +1,25 @@
 #pragma once
 
 #include "Create/Model/LaneRecipe.h"
+#include "Create/Model/UserCoreLibrary.h"
 
 #include <gtest/gtest.h>
 
 namespace lanetest
 {
+/** A user core recipe whose only stage is that module with its catalogue
+    values. */
+inline UserCoreEntry recipeOf (const juce::String& moduleId)
+{
+    UserCoreEntry core;
+    LaneComponent c;
+    c.id = "nq.stage";
+    c.component = moduleId;
+    c.tuning = moduleDefaultTuning (moduleId);
+    core.recipe.components.push_back (c);
+    return core;
+}
+
 /** Every field of two lanes, components and parameters included. */
 inline void expectSameLane (const LaneRecipe& a, const LaneRecipe& b)
 {

@@ -1,5 +1,6 @@
 #include "Create/Workspace/CoreDetailLayout.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Model/LaneTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +9,7 @@ using R = juce::Rectangle<int>;
 
 namespace
 {
-/** A recipe whose only stage is that module with its catalogue values. */
-UserCoreEntry recipeOf (const juce::String& moduleId)
-{
-    UserCoreEntry core;
-    LaneComponent c;
-    c.id = "nq.stage";
-    c.component = moduleId;
-    c.tuning = moduleDefaultTuning (moduleId);
-    core.recipe.components.push_back (c);
-    return core;
-}
+using lanetest::recipeOf;
 
 /** The first catalogue module (not the macro LFO) with at least that many
     editable keys. */

@@ -1,5 +1,6 @@
 #include "Create/Workspace/CoreDetailLayout.h"
 #include "Create/Workspace/TuningDragMapping.h"
+#include "Create/Model/LaneTestKit.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -16,16 +17,7 @@ TuningParam param (const char* key, const char* label, const char* unit, float v
     return { key, label, unit, value, min, max, {} };
 }
 
-UserCoreEntry recipeOf (const juce::String& moduleId)
-{
-    UserCoreEntry core;
-    LaneComponent c;
-    c.id = "nq.stage";
-    c.component = moduleId;
-    c.tuning = moduleDefaultTuning (moduleId);
-    core.recipe.components.push_back (c);
-    return core;
-}
+using lanetest::recipeOf;
 } // namespace
 
 TEST (TuningDragMapping, ClassesAreTestedInOrder)
