@@ -7,6 +7,7 @@
 #include "Create/Workspace/CreateEnginePanel.h"
 #include "Create/Workspace/PaintingClock.h"
 #include "Processor/PluginProcessor.h"
+#include "UI/UiTestKit.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -27,16 +28,6 @@
 namespace
 {
 using namespace marivolute::create;
-
-juce::MouseEvent eventAt (juce::Component& c, juce::Point<int> p)
-{
-    const auto now = juce::Time::getCurrentTime();
-    const auto pos = p.toFloat();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, {},
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &c, &c, now, pos, now, 1, false);
-}
 
 struct IoCounts
 {
@@ -87,7 +78,7 @@ struct DetailRig
         panel->showCoresPage();
         panel->selectCoreFamily (yourCoresFamily);
         const auto card = panel->getHitTargetBounds ("core-card:0");
-        panel->mouseDown (eventAt (*panel, card.getCentre()));
+        panel->mouseDown (uitest::mouseEvent (*panel, card.getCentre().toFloat()));
         session->setLiveAnalysisEnabled (true);
         processor->prepareToPlay (48000.0, 512);
     }
@@ -104,8 +95,8 @@ struct DetailRig
     void selectStage (int stage)
     {
         const auto r = panel->getHitTargetBounds ("core-stage:" + juce::String (stage));
-        panel->mouseDown (eventAt (*panel, r.getCentre()));
-        panel->mouseUp (eventAt (*panel, r.getCentre()));
+        panel->mouseDown (uitest::mouseEvent (*panel, r.getCentre().toFloat()));
+        panel->mouseUp (uitest::mouseEvent (*panel, r.getCentre().toFloat()));
     }
 
     void play (int blocks)
@@ -190,14 +181,14 @@ void BM_CoreDetailDrag60 (benchmark::State& state)
 
     IoCounts total;
     double moves = 0;
+    const auto at = [&card] (int x) { return juce::Point<int> (x, card.getCentreY()).toFloat(); };
     for (auto _ : state)
     {
         const auto before = readIo();
-        r.panel->mouseDown (eventAt (*r.panel, { card.getX() + 11, card.getCentreY() }));
+        r.panel->mouseDown (uitest::mouseEvent (*r.panel, at (card.getX() + 11)));
         for (int m = 0; m < 60; ++m)
-            r.panel->mouseDrag (eventAt (*r.panel, { card.getX() + 11 + (m * 7) % juce::jmax (card.getWidth() - 22, 1),
-                                                     card.getCentreY() }));
-        r.panel->mouseUp (eventAt (*r.panel, card.getCentre()));
+            r.panel->mouseDrag (uitest::mouseEvent (*r.panel, at (card.getX() + 11 + (m * 7) % juce::jmax (card.getWidth() - 22, 1))));
+        r.panel->mouseUp (uitest::mouseEvent (*r.panel, card.getCentre().toFloat()));
         const auto after = readIo();
         total.readCalls += after.readCalls - before.readCalls;
         total.writeCalls += after.writeCalls - before.writeCalls;

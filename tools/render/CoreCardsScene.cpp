@@ -26,16 +26,9 @@ namespace
 using namespace marivolute::create;
 using R = juce::Rectangle<int>;
 
-void caption (juce::Graphics& g, const juce::String& text, R area, bool heading = false)
-{
-    g.setColour (heading ? CreateStyle::textBright() : CreateStyle::textSecondary());
-    g.setFont (marivolute::ui::makeUiFont (heading ? 15.0f : 11.5f, heading));
-    g.drawFittedText (text, area, juce::Justification::centredLeft, 2);
-}
-
 int paintFamilies (juce::Graphics& g, int y, int recipes)
 {
-    caption (g, "Family overview (roomy, hovered at sheen 0.5, compact 80 x 80)", { 20, y, 1200, 22 }, true);
+    sheetCaption (g, "Family overview (roomy, hovered at sheen 0.5, compact 80 x 80)", { 20, y, 1200, 22 }, true);
     y += 28;
     for (int i = 0; i < 6; ++i)
         paintCoreFamilyCard (g, { 20 + i * 196, y, 188, 150 }, i, recipes, i == 2, i == 2 ? 0.5f : -1.0f);
@@ -43,18 +36,18 @@ int paintFamilies (juce::Graphics& g, int y, int recipes)
     for (int i = 0; i < 6; ++i)
         paintCoreFamilyCard (g, { 20 + i * 96, y, 80, 80 }, i, recipes, false, -1.0f);
     paintCoreFamilyCard (g, { 620, y, 188, 150 }, 5, 0, false, -1.0f);
-    caption (g, "Your Cores with no recipe", { 820, y, 200, 22 });
+    sheetCaption (g, "Your Cores with no recipe", { 820, y, 200, 22 });
     return y + 166;
 }
 
 int paintFamilyGrids (juce::Graphics& g, int y)
 {
-    caption (g, "Factory core grids, one row per family (first card selected, second hovered, the last at 80 x 80)",
+    sheetCaption (g, "Factory core grids, one row per family (first card selected, second hovered, the last at 80 x 80)",
              { 20, y, 1300, 22 }, true);
     y += 28;
     for (int f = 0; f < getFactoryCoreFamilyCount(); ++f)
     {
-        caption (g, coreFamilyTable[(size_t) f].name, { 20, y, 150, 130 });
+        sheetCaption (g, coreFamilyTable[(size_t) f].name, { 20, y, 150, 130 });
         const auto ids = familyCoreIds (f);
         for (size_t i = 0; i < ids.size(); ++i)
             paintFactoryCoreCard (g, { 180 + (int) i * 150, y, 140, 130 }, getChorusCoreInfo (ids[i]), i == 0, i == 1, -1.0f);
@@ -67,7 +60,7 @@ int paintFamilyGrids (juce::Graphics& g, int y)
 
 int paintUserCores (juce::Graphics& g, int y, const std::vector<UserCoreEntry>& cores)
 {
-    caption (g, "Your Cores: recipe cards (85 x 120, 95 x 93, 96 x 94, 150 x 140 selected, hovered) and the empty card",
+    sheetCaption (g, "Your Cores: recipe cards (85 x 120, 95 x 93, 96 x 94, 150 x 140 selected, hovered) and the empty card",
              { 20, y, 1300, 22 }, true);
     y += 28;
     if (! cores.empty())
@@ -81,14 +74,14 @@ int paintUserCores (juce::Graphics& g, int y, const std::vector<UserCoreEntry>& 
         paintUserCoreCard (g, { 505, y, 150, 140 }, b, false, true, 0.4f);
     }
     else
-        caption (g, "(no recipes: run with --fixture)", { 20, y, 400, 22 });
+        sheetCaption (g, "(no recipes: run with --fixture)", { 20, y, 400, 22 });
     paintEmptyYourCores (g, { 660, y - 12, 400, 150 });
     return y + 156;
 }
 
 int paintArtAndGlyphs (juce::Graphics& g, int y)
 {
-    caption (g, "Core art in its chip frame (ids 0 to 16), the fallback chip, an unknown family, the visualizer glyphs 0 to 5",
+    sheetCaption (g, "Core art in its chip frame (ids 0 to 16), the fallback chip, an unknown family, the visualizer glyphs 0 to 5",
              { 20, y, 1300, 22 }, true);
     y += 28;
     for (int id = 0; id < 17; ++id)
@@ -111,7 +104,7 @@ int paintArtAndGlyphs (juce::Graphics& g, int y)
 
 int paintProfiles (juce::Graphics& g, int y, const std::vector<CreateEngineListItem>& engines)
 {
-    caption (g, "Engine profiles: 700 x 400 (two cores with user art, a factory engine), 400 x 260 and 360 x 200 (one core)",
+    sheetCaption (g, "Engine profiles: 700 x 400 (two cores with user art, a factory engine), 400 x 260 and 360 x 200 (one core)",
              { 20, y, 1300, 22 }, true);
     y += 28;
     const CreateEngineListItem* user = nullptr;
@@ -141,7 +134,7 @@ int paintProfiles (juce::Graphics& g, int y, const std::vector<CreateEngineListI
 
 void paintSurfaces (juce::Graphics& g, int y)
 {
-    caption (g, "Panel surface swatches: 300 x 180 at scale 1, 0.5 and 2, and 120 x 80", { 20, y, 1300, 22 }, true);
+    sheetCaption (g, "Panel surface swatches: 300 x 180 at scale 1, 0.5 and 2, and 120 x 80", { 20, y, 1300, 22 }, true);
     y += 28;
     int x = 20;
     for (float scale : { 1.0f, 0.5f, 2.0f })

@@ -6,6 +6,7 @@
 // need a window (keyboard focus, the pointer) are drawn with the state
 // given. Alert windows need a display: without one their row says so.
 
+#include "MenuPainting.h"
 #include "RenderCommands.h"
 #include "RenderSupport.h"
 
@@ -350,37 +351,21 @@ void drawMenu (juce::Graphics& g, CreatePanelLookAndFeel& lnf, int left, int top
         { "More engines", {}, false, true, false, false, true },
     };
 
-    constexpr int width = 250;
-    std::vector<int> heights;
-    int total = 6;
+    std::vector<std::unique_ptr<juce::Drawable>> icons;
+    std::vector<MenuRow> rows;
     for (const auto& item : items)
     {
-        int w = 0, h = 0;
-        lnf.getIdealPopupMenuItemSize (item.text, item.separator, 24, w, h);
-        heights.push_back (h);
-        total += h;
-    }
-
-    juce::Graphics::ScopedSaveState state (g);
-    g.setOrigin (left, top);
-    g.reduceClipRegion (0, 0, width, total);
-    lnf.drawPopupMenuBackground (g, width, total);
-
-    int y = 3;
-    for (size_t i = 0; i < std::size (items); ++i)
-    {
-        const auto& item = items[i];
-        std::unique_ptr<juce::Drawable> icon;
+        MenuRow row { item.text, item.shortcut, item.separator, item.active, item.highlighted, item.ticked, item.subMenu };
         if (item.icon != 0)
             if (const auto* cached = CreateIcons::getIconDrawable (item.icon))
             {
-                icon = cached->createCopy();
-                icon->replaceColour (juce::Colours::black, CreateStyle::textPrimary());
+                icons.push_back (cached->createCopy());
+                icons.back()->replaceColour (juce::Colours::black, CreateStyle::textPrimary());
+                row.icon = icons.back().get();
             }
-        lnf.drawPopupMenuItem (g, { 0, y, width, heights[i] }, item.separator, item.active, item.highlighted,
-                               item.ticked, item.subMenu, item.text, item.shortcut, icon.get(), nullptr);
-        y += heights[i];
+        rows.push_back (row);
     }
+    paintPopupMenu (g, lnf, { left, top }, 250, rows, 3);
 }
 
 void drawEditors (juce::Graphics& g, CreatePanelLookAndFeel& lnf, int left, int top)

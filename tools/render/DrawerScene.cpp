@@ -35,12 +35,7 @@ int runDrawer (const juce::StringArray& arguments)
     drawer.resetAccentColour();
     drawer.setUiScale (1.0f);
 
-    const auto at = [&drawer] (juce::Point<int> p)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), {}, 1.0f, 0.0f, 0.0f,
-                                 0.0f, 0.0f, &drawer, &drawer, now, p.toFloat(), now, 1, false);
-    };
+    const auto at = [&drawer] (juce::Point<int> p) { return mouseEventAt (drawer, p); };
     const auto settle = [&drawer]
     {
         for (int i = 0; i < 200 && drawer.isAnimating(); ++i)

@@ -71,12 +71,7 @@ bool openDrawer (juce::Component& editor)
     auto mouse = drawer->handleRect().getCentre().toInt();
     drawer->mouseScreenPosition = [&mouse] { return mouse; };
     drawer->mouseButtonDownOnDrawer = [] { return false; };
-    const auto at = [drawer] (juce::Point<int> p)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), {}, 1.0f, 0.0f, 0.0f,
-                                 0.0f, 0.0f, drawer, drawer, now, p.toFloat(), now, 1, false);
-    };
+    const auto at = [drawer] (juce::Point<int> p) { return mouseEventAt (*drawer, p); };
     drawer->mouseDown (at (mouse));
     drawer->mouseUp (at (mouse));
     for (int i = 0; i < 200 && drawer->isAnimating(); ++i)

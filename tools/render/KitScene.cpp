@@ -3,6 +3,7 @@
 // knob; the Color slider; the HQ switch off, in travel and on; a combo box,
 // a popup menu and a tooltip in the engine's accent.
 
+#include "MenuPainting.h"
 #include "RenderCommands.h"
 #include "RenderSupport.h"
 
@@ -208,49 +209,14 @@ void drawComboBox (juce::Graphics& g, CustomLookAndFeel& lnf, int engine, juce::
 
 void drawPopupMenu (juce::Graphics& g, CustomLookAndFeel& lnf, int engine, juce::Point<int> origin)
 {
-    struct Item
-    {
-        juce::String text, shortcut;
-        bool separator = false, active = true, highlighted = false, ticked = false, subMenu = false;
-        bool header = false;
-    };
-
-    std::vector<Item> items;
+    std::vector<MenuRow> items;
     items.push_back ({ "Factory engines", {}, false, true, false, false, false, true });
     for (int i = 0; i < 5; ++i)
         items.push_back ({ engineNames[i], i == 4 ? "Ctrl+5" : "", false, i != 3, i == (engine + 1) % 5, i == engine });
     items.push_back ({ {}, {}, true });
     items.push_back ({ "Custom engines", {}, false, true, false, false, true });
 
-    const int width = 230;
-    std::vector<int> heights;
-    int total = 4;
-    for (const auto& item : items)
-    {
-        int w = 0, h = 0;
-        lnf.getIdealPopupMenuItemSize (item.text, item.separator, 24, w, h);
-        heights.push_back (h);
-        total += h;
-    }
-
-    juce::Graphics::ScopedSaveState state (g);
-    g.setOrigin (origin);
-    g.reduceClipRegion (0, 0, width, total);
-    lnf.drawPopupMenuBackground (g, width, total);
-
-    int y = 2;
-    for (size_t i = 0; i < items.size(); ++i)
-    {
-        const auto& item = items[i];
-        const juce::Rectangle<int> area (0, y, width, heights[i]);
-
-        if (item.header)
-            lnf.drawPopupMenuSectionHeader (g, area, item.text);
-        else
-            lnf.drawPopupMenuItem (g, area, item.separator, item.active, item.highlighted, item.ticked, item.subMenu,
-                                   item.text, item.shortcut, nullptr, nullptr);
-        y += heights[i];
-    }
+    paintPopupMenu (g, lnf, origin, 230, items, 2);
 }
 
 void drawTooltip (juce::Graphics& g, CustomLookAndFeel& lnf, juce::Point<int> origin)

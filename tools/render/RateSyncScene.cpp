@@ -41,12 +41,7 @@ int runRateSync (const juce::StringArray& args)
 
     // Pick the tab and hover a row as a user would.
     const auto card = overlay.getCardBounds();
-    auto event = [&overlay] (juce::Point<int> p)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), {}, 1.0f, 0.0f, 0.0f,
-                                 0.0f, 0.0f, &overlay, &overlay, now, p.toFloat(), now, 1, false);
-    };
+    auto event = [&overlay] (juce::Point<int> p) { return mouseEventAt (overlay, p); };
     if (*tab != 0)
         overlay.mouseDown (event ({ card.getX() + 73 * *tab + 10, card.getY() + 30 }));
     const auto placed = overlay.getCardBounds();

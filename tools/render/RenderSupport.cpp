@@ -13,6 +13,16 @@ int fail (const juce::String& message)
     return 1;
 }
 
+juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<int> p)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const auto pos = p.toFloat();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, {},
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &component, &component, now, pos, now, 1, false);
+}
+
 namespace
 {
 bool reject (const juce::String& message)

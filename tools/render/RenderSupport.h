@@ -43,6 +43,10 @@ void paintComponent (juce::Graphics& g, juce::Component& component);
 
 int fail (const juce::String& message);
 
+/** A left-button mouse event at p on the component, as if from the main
+    mouse, for driving a component's pointer handlers without a display. */
+juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<int> p);
+
 /** Clears image and runs paint into it until it shows every art preview it
     asks for: a paint asks for previews, the next runs once they have arrived
     (as a component on screen repaints then). */

@@ -25,13 +25,6 @@ namespace
 using namespace marivolute::create;
 using R = juce::Rectangle<int>;
 
-void caption (juce::Graphics& g, const juce::String& text, R area, bool heading = false)
-{
-    g.setColour (heading ? CreateStyle::textBright() : CreateStyle::textSecondary());
-    g.setFont (marivolute::ui::makeUiFont (heading ? 15.0f : 11.5f, heading));
-    g.drawFittedText (text, area, juce::Justification::centredLeft, 2);
-}
-
 std::unique_ptr<juce::Drawable> icon (const char* name)
 {
     int size = 0;
@@ -42,14 +35,14 @@ std::unique_ptr<juce::Drawable> icon (const char* name)
 /** Engine cards: one row per size class, one column per state. */
 int paintEngineCards (juce::Graphics& g, int y, const std::vector<CreateEngineListItem>& engines)
 {
-    caption (g, "Engine cards (columns: plain, selected, hovered, mid-sheen 0.45, hovered at sheen 0.8)", { 20, y, 1200, 22 }, true);
+    sheetCaption (g, "Engine cards (columns: plain, selected, hovered, mid-sheen 0.45, hovered at sheen 0.8)", { 20, y, 1200, 22 }, true);
     y += 28;
     struct Size { int w, h; const char* name; };
     const Size sizes[] = { { 70, 62, "70 x 62 compact" }, { 85, 110, "85 x 110 compact" }, { 86, 82, "86 x 82 roomy" },
                            { 96, 94, "96 x 94 large" }, { 150, 150, "150 x 150 large" } };
     for (const auto& size : sizes)
     {
-        caption (g, size.name, { 20, y, 130, size.h });
+        sheetCaption (g, size.name, { 20, y, 130, size.h });
         for (int state = 0; state < 5; ++state)
         {
             const auto& engine = engines[(size_t) state % engines.size()];
@@ -59,7 +52,7 @@ int paintEngineCards (juce::Graphics& g, int y, const std::vector<CreateEngineLi
         y += size.h + 10;
     }
 
-    caption (g, "Every engine of the library at 120 x 120 (the current one selected)", { 20, y, 1200, 22 });
+    sheetCaption (g, "Every engine of the library at 120 x 120 (the current one selected)", { 20, y, 1200, 22 });
     y += 26;
     for (size_t i = 0; i < engines.size() && i < 10; ++i)
         paintEngineCard (g, { 20 + (int) i * 130, y, 120, 120 }, engines[i], engines[i].isCurrent, false, -1.0f);
@@ -68,7 +61,7 @@ int paintEngineCards (juce::Graphics& g, int y, const std::vector<CreateEngineLi
 
 int paintCategoryCards (juce::Graphics& g, int y, const std::vector<CreateAssetListItem>& assets)
 {
-    caption (g, "Asset group cards: compact 80 x 70, strip 130 x 90, roomy 130 x 120, strip 200 x 90 (hovered: Knobs; mid-sheen: Switches)",
+    sheetCaption (g, "Asset group cards: compact 80 x 70, strip 130 x 90, roomy 130 x 120, strip 200 x 90 (hovered: Knobs; mid-sheen: Switches)",
              { 20, y, 1200, 22 }, true);
     y += 28;
     const std::pair<int, int> sizes[] = { { 80, 70 }, { 130, 90 }, { 130, 120 }, { 200, 90 } };
@@ -92,7 +85,7 @@ int paintCategoryCards (juce::Graphics& g, int y, const std::vector<CreateAssetL
 
 int paintArtAndBadges (juce::Graphics& g, int y, const std::vector<CreateEngineListItem>& engines)
 {
-    caption (g, "Fitted art, framed role art, role badges and nav buttons", { 20, y, 1200, 22 }, true);
+    sheetCaption (g, "Fitted art, framed role art, role badges and nav buttons", { 20, y, 1200, 22 }, true);
     y += 28;
     int x = 20;
     const std::vector<marivolute::EngineAssetRef> assets = engines.empty() ? std::vector<marivolute::EngineAssetRef>() : engines[0].assets;
@@ -101,7 +94,7 @@ int paintArtAndBadges (juce::Graphics& g, int y, const std::vector<CreateEngineL
         paintFramedArtwork (g, { x, y, 110, 80 }, role, 1, assets);
         paintRoleArtwork (g, { x, y + 86, 110, 80 }, role, 2, assets);
         paintRoleBadge (g, { x, y + 86, 110, 80 }, role);
-        caption (g, assetRoleDisplayName (role), { x, y + 170, 110, 16 });
+        sheetCaption (g, assetRoleDisplayName (role), { x, y + 170, 110, 16 });
         x += 122;
     }
 
@@ -114,7 +107,7 @@ int paintArtAndBadges (juce::Graphics& g, int y, const std::vector<CreateEngineL
 int paintGlyphsAndButtons (juce::Graphics& g, int y, const juce::Drawable* newIcon, const juce::Drawable* loadIcon,
                            const juce::Drawable* editIcon)
 {
-    caption (g, "Action glyphs (drawn when a button has no icon)", { 20, y, 1200, 22 }, true);
+    sheetCaption (g, "Action glyphs (drawn when a button has no icon)", { 20, y, 1200, 22 }, true);
     y += 26;
     int x = 20;
     for (const auto* text : { "NEW", "+", "LOAD", "EDIT", "Duplicate to edit", "COPY", "EXPORT", "IMPORT", "USE CORE", "BACK", "other" })
@@ -122,12 +115,12 @@ int paintGlyphsAndButtons (juce::Graphics& g, int y, const juce::Drawable* newIc
         g.setColour (juce::Colour (0xff202127));
         g.fillRoundedRectangle ((float) x, (float) y, 28.0f, 28.0f, 4.0f);
         paintActionGlyph (g, { (float) x, (float) y, 28.0f, 28.0f }, text, CreateStyle::textPrimary());
-        caption (g, text, { x - 6, y + 30, 100, 14 });
+        sheetCaption (g, text, { x - 6, y + 30, 100, 14 });
         x += 104;
     }
     y += 56;
 
-    caption (g, "Tabs and action buttons: icon form, centred form, compact form; primary, disabled, focused", { 20, y, 1200, 22 }, true);
+    sheetCaption (g, "Tabs and action buttons: icon form, centred form, compact form; primary, disabled, focused", { 20, y, 1200, 22 }, true);
     y += 26;
     struct Tab { const char* text; bool primary; const juce::Drawable* icon; bool enabled, focused; int w; };
     const Tab tabs[] = {
@@ -144,12 +137,12 @@ int paintGlyphsAndButtons (juce::Graphics& g, int y, const juce::Drawable* newIc
         juce::String note = t.primary ? "primary" : "plain";
         if (! t.enabled) note = "disabled";
         if (t.focused) note << " focused";
-        caption (g, note, { tx, y + 30, t.w, 14 });
+        sheetCaption (g, note, { tx, y + 30, t.w, 14 });
         tx += t.w + 14;
     }
     y += 54;
 
-    caption (g, "Filter segments, page arrows (enabled, disabled, focused), numbered chips (36, 60, 90, 130 px; plain, hovered, selected)",
+    sheetCaption (g, "Filter segments, page arrows (enabled, disabled, focused), numbered chips (36, 60, 90, 130 px; plain, hovered, selected)",
              { 20, y, 1300, 22 }, true);
     y += 26;
     int fx = 20;
@@ -185,7 +178,7 @@ int paintGlyphsAndButtons (juce::Graphics& g, int y, const juce::Drawable* newIc
 
 int paintKit (juce::Graphics& g, int y)
 {
-    caption (g, "Section cards: 400 x 40 in one row; 620 x 96 highlighted with eyebrow, badge and subtitle; 520 x 60", { 20, y, 1300, 22 }, true);
+    sheetCaption (g, "Section cards: 400 x 40 in one row; 620 x 96 highlighted with eyebrow, badge and subtitle; 520 x 60", { 20, y, 1300, 22 }, true);
     y += 26;
     paintSectionCard (g, { 20, y, 400, 40 }, 0, {}, "Blue Focus", {}, {}, juce::Colour (0xff65b5ff), false, 0);
     paintSectionCard (g, { 440, y, 620, 96 }, 60, "CORE 2", "Thiran Allpass", "Classic interpolation with bloom behavior. "
@@ -197,7 +190,7 @@ int paintKit (juce::Graphics& g, int y)
     paintSectionCard (g, { 20, y + 50, 400, 60 }, 40, "STAGE", "Movement", {}, {}, juce::Colour (0xffff7067), false, 0);
     y += 118;
 
-    caption (g, "Card frame, art well (plain, emphasised), cached background, selection mark, hover overlay", { 20, y, 1300, 22 }, true);
+    sheetCaption (g, "Card frame, art well (plain, emphasised), cached background, selection mark, hover overlay", { 20, y, 1300, 22 }, true);
     y += 26;
     paintCardFrame (g, { 20, y, 100, 80 }, CreateStyle::accent(), false);
     paintCardFrame (g, { 130, y, 100, 80 }, juce::Colour (0xff65b5ff), true);

@@ -1,10 +1,12 @@
 #include "WorkspaceFixture.h"
 
 #include "Assets/UserAssetStore.h"
+#include "Create/Look/CreateStyle.h"
 #include "Create/Model/LfoNodeEditing.h"
 #include "Create/Model/UserCoreLibrary.h"
 #include "Engines/CustomEngineManager.h"
 #include "Processor/PluginProcessor.h"
+#include "UI/UiFonts.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -155,5 +157,12 @@ int LibrarySheet::open (const juce::StringArray& arguments, const juce::String& 
     if (engines.empty())
         return fail ("the library lists no engine");
     return 0;
+}
+
+void sheetCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, bool heading)
+{
+    g.setColour (heading ? CreateStyle::textBright() : CreateStyle::textSecondary());
+    g.setFont (marivolute::ui::makeUiFont (heading ? 15.0f : 11.5f, heading));
+    g.drawFittedText (text, area, juce::Justification::centredLeft, 2);
 }
 } // namespace marivolute::render

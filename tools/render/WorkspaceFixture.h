@@ -48,4 +48,8 @@ struct LibrarySheet
     std::unique_ptr<CreateSession> session;
     std::vector<CreateEngineListItem> engines;
 };
+
+/** A caption on a card sheet, up to two lines: a section heading or a
+    card's note. */
+void sheetCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, bool heading = false);
 } // namespace marivolute::render

@@ -40,15 +40,6 @@ int parseFilter (const juce::String& text)
     return names.indexOf (text.toLowerCase());
 }
 
-juce::MouseEvent eventAt (juce::Component& c, juce::Point<int> p)
-{
-    const auto now = juce::Time::getCurrentTime();
-    const auto pos = p.toFloat();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, {},
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &c, &c, now, pos, now, 1, false);
-}
 /** A family by its table name ("density", any case), 0..4, or "your" / 5
     for Your Cores; -1 for none. */
 int parseFamily (const juce::String& text)
@@ -106,7 +97,7 @@ juce::String openCoresView (CreateEnginePanel& panel, const Options& options)
     const auto r = panel.getHitTargetBounds (card);
     if (r.isEmpty())
         return "no card \"" + card + "\" on the first page";
-    panel.mouseDown (eventAt (panel, r.getCentre()));
+    panel.mouseDown (mouseEventAt (panel, r.getCentre()));
     return {};
 }
 /** In the open core detail: --stage clicks a stage card, --scroll wheels
@@ -124,7 +115,7 @@ juce::String operateCoreDetail (CreateEnginePanel& panel, const Options& options
             return "--scroll is 0..4000";
         const auto at = getInsetContentBounds (panel).getCentre();
         for (int moved = 0; moved < *px; moved += 24)
-            panel.mouseWheelMove (eventAt (panel, at), { 0.0f, -0.08f, false, false, false });
+            panel.mouseWheelMove (mouseEventAt (panel, at), { 0.0f, -0.08f, false, false, false });
     }
     if (options.has ("stage"))
     {
@@ -132,8 +123,8 @@ juce::String operateCoreDetail (CreateEnginePanel& panel, const Options& options
         const auto r = panel.getHitTargetBounds (id);
         if (r.isEmpty())
             return "no stage card \"" + id + "\" in this detail";
-        panel.mouseDown (eventAt (panel, r.getCentre()));
-        panel.mouseUp (eventAt (panel, r.getCentre()));
+        panel.mouseDown (mouseEventAt (panel, r.getCentre()));
+        panel.mouseUp (mouseEventAt (panel, r.getCentre()));
     }
     if (options.has ("drag"))
     {
@@ -155,15 +146,15 @@ juce::String operateCoreDetail (CreateEnginePanel& panel, const Options& options
         // The handle in the picture first, then the key's card.
         const auto area = getTuningControlAreaBounds (panel.getStageVisualBounds (detail, *core, stage));
         if (const auto handle = getVisualDragHandle (area, *param, module->visualFamily); handle && ! area.isEmpty())
-            panel.mouseDown (eventAt (panel, handle->roundToInt()));
+            panel.mouseDown (mouseEventAt (panel, handle->roundToInt()));
         if (! panel.isTuningDragActive() || panel.getTuningDragKey() != key)
         {
-            panel.mouseUp (eventAt (panel, { 0, 0 }));
+            panel.mouseUp (mouseEventAt (panel, { 0, 0 }));
             const auto keys = getEditableTuningKeys (*core, stage);
             const auto cards = getTuningControlBounds (detail, *core, stage);
             for (size_t i = 0; i < std::min (keys.size(), cards.size()); ++i)
                 if (keys[i] == key)
-                    panel.mouseDown (eventAt (panel, cards[i].getCentre()));
+                    panel.mouseDown (mouseEventAt (panel, cards[i].getCentre()));
         }
         if (! panel.isTuningDragActive())
             return "no handle or card of \"" + key + "\" is on screen";
@@ -356,7 +347,7 @@ int runWorkspace (const juce::StringArray& arguments)
             const auto card = panel.getHitTargetBounds (id);
             if (card.isEmpty())
                 return fail ("no card \"" + id + "\" on the first page");
-            panel.mouseDown (eventAt (panel, card.getCentre()));
+            panel.mouseDown (mouseEventAt (panel, card.getCentre()));
         }
     }
     if (options.has ("filter"))
@@ -373,7 +364,7 @@ int runWorkspace (const juce::StringArray& arguments)
     if (slideMs)
     {
         // One wheel step forward over the grid, then the clock at the slide's time.
-        panel.mouseWheelMove (eventAt (panel, panel.getGridCardArea().getCentre()), { 0.0f, -0.08f, false, false, false });
+        panel.mouseWheelMove (mouseEventAt (panel, panel.getGridCardArea().getCentre()), { 0.0f, -0.08f, false, false, false });
         if (! panel.isPageSlideActive())
             std::cerr << "marivolute-render: the shown grid has one page; nothing slides\n";
         clock += *slideMs;
