@@ -11,6 +11,8 @@
 #include "UI/AnimatedToggleButton.h"
 #include "UI/CustomLookAndFeel.h"
 #include "UI/KnobSweep.h"
+#include "UI/SkinPacks.h"
+#include "Assets/FactoryArt.h"
 #include "UI/SmoothedSlider.h"
 #include "UI/UiFonts.h"
 
@@ -166,6 +168,9 @@ void drawHqSwitches (juce::Graphics& g, const juce::Font& labelFont, juce::Colou
 {
     double clock = 1000.0;
     const std::pair<const char*, double> states[] = { { "HQ off", -1.0 }, { "HQ travel", 280.0 }, { "HQ on", -1.0 } };
+    // The switch takes its sheet only once a worker has made it: the picture
+    // waits for it here, as an editor waits behind its loading screen.
+    loadHqSwitchSheet (marivolute::factoryart::defaultSwitchArtPath);
 
     for (int i = 0; i < 3; ++i)
     {
