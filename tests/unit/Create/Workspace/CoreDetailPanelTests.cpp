@@ -95,6 +95,29 @@ protected:
         return -1;
     }
 
+    /** The first user recipe opened at the first stage with a tuning card;
+        stage -1 when it has none. */
+    struct CardAtStage
+    {
+        UserCoreEntry core;
+        int stage = -1, index = -1;
+        juce::String key;
+        R card;
+    };
+
+    CardAtStage openRecipeAtACard()
+    {
+        CardAtStage at;
+        at.core = openRecipe (0);
+        at.stage = stageWithCardFor (at.core, at.index);
+        if (at.stage < 0)
+            return at;
+        access().stageIndex() = at.stage;
+        at.key = getEditableTuningKeys (at.core, at.stage)[(size_t) at.index];
+        at.card = card (at.stage, at.index);
+        return at;
+    }
+
     R card (int stage, int index)
     {
         const auto cards = getTuningControlBounds (panel->getScrolledCoreDetailBounds(), *panel->getSelectedUserCore(), stage);
@@ -241,13 +264,8 @@ TEST_F (CoreDetailPanelTest, TheDuplicateTabMakesARecipeOnlyOutsidePicking)
 
 TEST_F (CoreDetailPanelTest, ACardDragIsHeardAtOnceAndSavedOnRelease)
 {
-    const auto core = openRecipe (0);
-    int index = -1;
-    const int stage = stageWithCardFor (core, index);
+    const auto [core, stage, index, key, c] = openRecipeAtACard();
     ASSERT_GE (stage, 0);
-    access().stageIndex() = stage;
-    const auto key = getEditableTuningKeys (core, stage)[(size_t) index];
-    const auto c = card (stage, index);
     ASSERT_FALSE (c.isEmpty());
     const auto* param = findStageParam (core.recipe.components[(size_t) stage], key);
     const auto fileBefore = onDisk (core.id);
@@ -373,13 +391,8 @@ TEST_F (CoreDetailPanelTest, DragsWhilePickingGiveTheSessionCopies)
 
 TEST_F (CoreDetailPanelTest, InertDragsChangeNothing)
 {
-    const auto core = openRecipe (0);
-    int index = -1;
-    const int stage = stageWithCardFor (core, index);
+    const auto [core, stage, index, key, c] = openRecipeAtACard();
     ASSERT_GE (stage, 0);
-    access().stageIndex() = stage;
-    const auto key = getEditableTuningKeys (core, stage)[(size_t) index];
-    const auto c = card (stage, index);
     const auto text = UserCoreLibrary::getFolder().getChildFile (core.id.toString() + ".json").loadFileAsString();
 
     // A recipe written before its module had the key: the drag stays inert.
@@ -408,12 +421,8 @@ TEST_F (CoreDetailPanelTest, InertDragsChangeNothing)
 
 TEST_F (CoreDetailPanelTest, AuditionedDragsLeaveTheAudioThreadAlone)
 {
-    const auto core = openRecipe (0);
-    int index = -1;
-    const int stage = stageWithCardFor (core, index);
+    const auto [core, stage, index, key, c] = openRecipeAtACard();
     ASSERT_GE (stage, 0);
-    access().stageIndex() = stage;
-    const auto c = card (stage, index);
 
     processor->prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> buffer (2, 512);
