@@ -19,7 +19,7 @@ namespace fa = marivolute::factoryart;
 
 using benchsupport::residentBytes;
 
-void pointAtGeneratedPack()
+void pointAtThisBuildsPack()
 {
 #ifdef MARIVOLUTE_BENCH_ASSET_PACK_DIR
     setenv ("MARIVOLUTE_ASSET_PACK_DIR", MARIVOLUTE_BENCH_ASSET_PACK_DIR, 0);
@@ -55,7 +55,7 @@ void report (benchmark::State& state, const AssetRepository& repo, long resident
 // engines = 1: only the engine on screen; 5: what preloading every theme holds.
 void BM_EngineArtMemory (benchmark::State& state)
 {
-    pointAtGeneratedPack();
+    pointAtThisBuildsPack();
     const int engines = (int) state.range (0);
     for (auto _ : state)
     {
@@ -80,7 +80,7 @@ BENCHMARK (BM_EngineArtMemory)->Arg (1)->Arg (5)->Unit (benchmark::kMillisecond)
 // The largest single decode: one 3132 x 3132 knob sheet.
 void BM_KnobSheetFirstDecode (benchmark::State& state)
 {
-    pointAtGeneratedPack();
+    pointAtThisBuildsPack();
     for (auto _ : state)
     {
         AssetRepository repo;

@@ -42,13 +42,13 @@ double threadCpuMs()
 }
 
 /** Heap bytes in use (glibc's count). */
-long heapInUse() { return (long) mallinfo2().uordblks; }
+long editorHeapInUse() { return (long) mallinfo2().uordblks; }
 
 /** The longest single message the loop below delivered (how long the
     host's message thread was busy at a time). */
-double longestMessageMs = 0.0;
+double editorLongestMessageMs = 0.0;
 
-bool pumpUntil (const std::function<bool()>& done) { return benchsupport::pumpUntil (done, &longestMessageMs); }
+bool pumpEditorUntil (const std::function<bool()>& done) { return benchsupport::pumpUntil (done, &editorLongestMessageMs); }
 
 bool themeCacheIsCold()
 {
@@ -69,7 +69,7 @@ int themesInstalled (juce::Component& editor)
     return n;
 }
 
-std::unique_ptr<MarivolutePluginEditor> openEditor (MarivoluteAudioProcessor& processor)
+std::unique_ptr<MarivolutePluginEditor> openBenchEditor (MarivoluteAudioProcessor& processor)
 {
     return std::unique_ptr<MarivolutePluginEditor> (dynamic_cast<MarivolutePluginEditor*> (processor.createEditor()));
 }
@@ -122,7 +122,7 @@ void BM_EditorFirstOpen (benchmark::State& state)
     {
         const long before = residentBytes();
         const double start = nowMs(), startCpu = threadCpuMs();
-        auto editor = openEditor (*processor);
+        auto editor = openBenchEditor (*processor);
         const double constructed = nowMs(), constructedCpu = threadCpuMs();
         if (editor == nullptr)
         {
@@ -132,8 +132,8 @@ void BM_EditorFirstOpen (benchmark::State& state)
 
         // The art decodes on workers behind the loading screen; the host's
         // message thread only delivers the finished colours.
-        longestMessageMs = 0.0;
-        if (! pumpUntil ([&] { return ! editor->isSkinArtPending(); }))
+        editorLongestMessageMs = 0.0;
+        if (! pumpEditorUntil ([&] { return ! editor->isSkinArtPending(); }))
         {
             state.SkipWithError ("the skin art never arrived");
             return;
@@ -150,13 +150,13 @@ void BM_EditorFirstOpen (benchmark::State& state)
         const double paintStart = nowMs();
         paintOnce (*editor);
         const double firstPaintMs = nowMs() - paintStart;
-        if (! pumpUntil ([&] { return tracedMs ("editor_active_theme_ready_ms") >= 0.0; }))
+        if (! pumpEditorUntil ([&] { return tracedMs ("editor_active_theme_ready_ms") >= 0.0; }))
         {
             state.SkipWithError ("the active theme never arrived");
             return;
         }
         const double activeReady = nowMs();
-        if (! pumpUntil ([&] { return themesInstalled (*editor) == 5; }))
+        if (! pumpEditorUntil ([&] { return themesInstalled (*editor) == 5; }))
         {
             state.SkipWithError ("the preload did not finish");
             return;
@@ -168,7 +168,7 @@ void BM_EditorFirstOpen (benchmark::State& state)
         state.counters["ctor_cpu_ms"] = constructedCpu - startCpu;
         state.counters["full_skin_ms"] = fullSkin - start;
         state.counters["first_paint_ms"] = firstPaintMs;
-        state.counters["longest_message_ms"] = longestMessageMs;
+        state.counters["longest_message_ms"] = editorLongestMessageMs;
         state.counters["active_theme_ready_ms"] = activeReady - start;
         state.counters["all_five_ready_ms"] = allFive - start;
         state.counters["rss_open_MiB"] = (double) (opened - before) / mib;
@@ -192,7 +192,7 @@ void BM_EditorConstructorWarm (benchmark::State& state)
     auto processor = std::make_unique<MarivoluteAudioProcessor>();
     for (auto _ : state)
     {
-        auto editor = openEditor (*processor);
+        auto editor = openBenchEditor (*processor);
         state.PauseTiming();
         editor.reset();
         drainMessages();
@@ -213,7 +213,7 @@ void BM_EditorOpenCloseCycles (benchmark::State& state)
 
     auto cycle = [&]
     {
-        auto editor = openEditor (*processor);
+        auto editor = openBenchEditor (*processor);
         editor->finishLoadingScreen();
         paintOnce (*editor);
         editor.reset();
@@ -225,10 +225,10 @@ void BM_EditorOpenCloseCycles (benchmark::State& state)
         state.PauseTiming();
         {
             // Every colour in the caches, the allocator warmed.
-            auto editor = openEditor (*processor);
+            auto editor = openBenchEditor (*processor);
             editor->finishLoadingScreen();
             paintOnce (*editor);
-            if (! pumpUntil ([&] { return themesInstalled (*editor) == 5; }))
+            if (! pumpEditorUntil ([&] { return themesInstalled (*editor) == 5; }))
             {
                 state.SkipWithError ("the preload did not finish");
                 return;
@@ -239,7 +239,7 @@ void BM_EditorOpenCloseCycles (benchmark::State& state)
         processor = std::make_unique<MarivoluteAudioProcessor>();
         drainMessages();
         const long residentBefore = residentBytes();
-        const long heapBefore = heapInUse();
+        const long heapBefore = editorHeapInUse();
         state.ResumeTiming();
 
         for (int i = 0; i < state.range (0); ++i)
@@ -250,7 +250,7 @@ void BM_EditorOpenCloseCycles (benchmark::State& state)
         processor = std::make_unique<MarivoluteAudioProcessor>();
         drainMessages();
         state.counters["rss_growth_MiB"] = (double) (residentBytes() - residentBefore) / mib;
-        state.counters["heap_growth_KiB"] = (double) (heapInUse() - heapBefore) / 1024.0;
+        state.counters["heap_growth_KiB"] = (double) (editorHeapInUse() - heapBefore) / 1024.0;
         reportCaches (state);
         state.ResumeTiming();
     }

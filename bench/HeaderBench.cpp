@@ -26,7 +26,7 @@ using marivolute::ui::TopHeaderBar;
 constexpr int faceplateWidth = 638, headerHeight = 56;
 
 /** Heap bytes in use (glibc's count), for per-paint allocation figures. */
-long heapInUse() { return (long) mallinfo2().uordblks; }
+long headerHeapInUse() { return (long) mallinfo2().uordblks; }
 
 struct HeaderRig
 {
@@ -100,10 +100,10 @@ void BM_HeaderFullPaint638 (benchmark::State& state)
     const auto all = rig.canvas.getBounds();
     rig.paint (all); // fonts and glyph caches warm
 
-    const long heapBefore = heapInUse();
+    const long heapBefore = headerHeapInUse();
     for (auto _ : state)
         rig.paint (all);
-    state.counters["heap_growth_B_per_paint"] = (double) (heapInUse() - heapBefore) / (double) state.iterations();
+    state.counters["heap_growth_B_per_paint"] = (double) (headerHeapInUse() - heapBefore) / (double) state.iterations();
 }
 BENCHMARK (BM_HeaderFullPaint638)->Unit (benchmark::kMicrosecond);
 
@@ -115,11 +115,11 @@ void BM_HeaderMeterRepaint (benchmark::State& state)
     const auto region = trim.expanded (6, 8).getIntersection (rig.canvas.getBounds());
     rig.paint (region);
 
-    const long heapBefore = heapInUse();
+    const long heapBefore = headerHeapInUse();
     const long residentBefore = residentBytes();
     for (auto _ : state)
         rig.paint (region);
-    state.counters["heap_growth_B_per_paint"] = (double) (heapInUse() - heapBefore) / (double) state.iterations();
+    state.counters["heap_growth_B_per_paint"] = (double) (headerHeapInUse() - heapBefore) / (double) state.iterations();
     state.counters["resident_growth_KiB"] = (double) (residentBytes() - residentBefore) / 1024.0;
     state.counters["region_px"] = (double) region.getWidth() * region.getHeight();
 }

@@ -8,6 +8,9 @@ BUILD_DIR="${BUILD_DIR:-build}"
 JOBS="${JOBS:-$(nproc)}"
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD_DIR" -j "$JOBS"
+# The sanitizer builds embed the resources this build generated from the same
+# sources, rather than compiling and running the generator under a sanitizer.
+RESOURCES="$(cd "$BUILD_DIR" && pwd)/marivolute_resources"
 
 # The unit tests that read untrusted text, write documents and run the cores,
 # and the editor's theme preload closed while its thread is held and the
@@ -16,7 +19,8 @@ cmake --build "$BUILD_DIR" -j "$JOBS"
 # raise real signals: ASan must let them through. The PNG region reader jumps
 # out of libpng on damaged bytes: it runs here too.
 ASAN_BUILD_DIR="${ASAN_BUILD_DIR:-build-asan}"
-cmake -S . -B "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DMARIVOLUTE_SANITIZE=address -DMARIVOLUTE_BUILD_BENCH=OFF -DMARIVOLUTE_BUILD_ASSET_PACK=OFF
+cmake -S . -B "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DMARIVOLUTE_SANITIZE=address -DMARIVOLUTE_BUILD_BENCH=OFF -DMARIVOLUTE_BUILD_ASSET_PACK=OFF \
+    -DMARIVOLUTE_PREBUILT_RESOURCES="$RESOURCES"
 cmake --build "$ASAN_BUILD_DIR" -j "$JOBS" --target marivolute_unit_tests
 ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:detect_leaks=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -32,13 +36,17 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 cd "$BUILD_DIR"
 # Tests that open windows or menus need a display; one virtual display serves all.
-xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$JOBS" --timeout 900
+# Most tests spend their time waiting on timers, workers and the virtual
+# display rather than computing, so twice as many run as there are cores.
+CTEST_JOBS="${CTEST_JOBS:-$((JOBS * 2))}"
+xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$CTEST_JOBS" --timeout 900
 
 # Engine and quality automation racing state, preset and program loads, and
 # the editor's theme loaders with their teardown, again under
 # ThreadSanitizer: its own build folder, only the plug-in's library and the
 # one small test program that needs it.
 TSAN_DIR="${TSAN_BUILD_DIR:-$ROOT/build-tsan}"
-cmake -S "$ROOT" -B "$TSAN_DIR" -DCMAKE_BUILD_TYPE=Release -DMARIVOLUTE_SANITIZE=thread -DMARIVOLUTE_BUILD_BENCH=OFF -DMARIVOLUTE_BUILD_ASSET_PACK=OFF
+cmake -S "$ROOT" -B "$TSAN_DIR" -DCMAKE_BUILD_TYPE=Release -DMARIVOLUTE_SANITIZE=thread -DMARIVOLUTE_BUILD_BENCH=OFF -DMARIVOLUTE_BUILD_ASSET_PACK=OFF \
+    -DMARIVOLUTE_PREBUILT_RESOURCES="$RESOURCES"
 cmake --build "$TSAN_DIR" -j "$JOBS" --target marivolute_race_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a "$TSAN_DIR/tests/marivolute_race_tests"

@@ -1,4 +1,5 @@
 #include "DvnBundle.h"
+#include "DvnExport.h"
 #include "../Assets/UserAssetStore.h"
 #include "../Engines/CustomEngineManager.h"
 #include <set>
@@ -7,11 +8,6 @@ namespace marivolute
 {
 namespace
 {
-juce::File temporarySiblingOf (const juce::File& target)
-{
-    return target.getSiblingFile ("." + target.getFileName() + "." + juce::Uuid().toString() + ".tmp");
-}
-
 bool currentJobShouldStop()
 {
     auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();

@@ -68,11 +68,12 @@ JsonObject engineDefObject (const CustomEngineDefinition& engine)
     return o;
 }
 
+} // namespace
+
 juce::File temporarySiblingOf (const juce::File& target)
 {
     return target.getSiblingFile ("." + target.getFileName() + "." + juce::Uuid().toString() + ".tmp");
 }
-} // namespace
 
 std::string getGeneratorString()
 {

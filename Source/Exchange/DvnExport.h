@@ -33,6 +33,10 @@ void exportSignedEngine (juce::ThreadPool& pool, const CustomEngineDefinition& e
 
 DvnExportResult buildExportPayload (const CustomEngineDefinition& engine, ExchangeHost& host, ExportJob& job);
 
+/** A hidden, unique name beside target for a file written whole and then
+    renamed over it. */
+juce::File temporarySiblingOf (const juce::File& target);
+
 std::string getGeneratorString();
 
 /** The parameter's plain value, or 0 when there is no such parameter. */

@@ -6,8 +6,6 @@ namespace marivolute::ui
 {
 namespace
 {
-int rnd (float x) noexcept { return juce::roundToInt (x); }
-
 juce::Rectangle<int> centredTab (float cx, float cy, int w, int h) noexcept
 {
     return { rnd (cx - (float) w / 2.0f), rnd (cy - (float) h / 2.0f), w, h };

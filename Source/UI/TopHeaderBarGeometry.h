@@ -8,6 +8,9 @@
 
 namespace marivolute::ui
 {
+/** Rounds a scaled coordinate to a whole pixel. */
+inline int rnd (float x) noexcept { return juce::roundToInt (x); }
+
 /** 0 in the detached window; with Create open the given width (the whole
     width when not positive) limited to 1..max(width, 1); else the width. */
 int headerFaceplateWidth (int width, bool createOpen, bool detached, int createFaceplateWidth) noexcept;

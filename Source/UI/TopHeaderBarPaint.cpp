@@ -20,8 +20,6 @@ const juce::Colour createAccent { 0xff7a42dd };
 const juce::Colour bubbleBorder { 0xffb989ff };
 const juce::Colour closeRed { 0xffe5484d };
 
-int rnd (float x) noexcept { return juce::roundToInt (x); }
-
 void drawHeaderPill (juce::Graphics& g, juce::Rectangle<int> bounds, float amount, bool pressed, bool enabled, float c,
                      float lineT)
 {

@@ -25,9 +25,9 @@ namespace
 using namespace marivolute::create;
 using R = juce::Rectangle<int>;
 
-constexpr int sheetWidth = 1720;
+constexpr int detailSheetWidth = 1720;
 
-void caption (juce::Graphics& g, const juce::String& text, R area, bool heading = false)
+void detailCaption (juce::Graphics& g, const juce::String& text, R area, bool heading = false)
 {
     g.setColour (heading ? CreateStyle::textBright() : CreateStyle::textSecondary());
     g.setFont (marivolute::ui::makeUiFont (heading ? 15.0f : 11.5f, heading));
@@ -54,7 +54,7 @@ void drawShape (UserCoreEntry& core)
 
 int paintLfoEditors (juce::Graphics& g, int y, const UserCoreEntry& core)
 {
-    caption (g, "Macro LFO editor, Draw mode, node 3 dragged: 700 x 400 and 320 x 250 editors", { 20, y, 1200, 24 }, true);
+    detailCaption (g, "Macro LFO editor, Draw mode, node 3 dragged: 700 x 400 and 320 x 250 editors", { 20, y, 1200, 24 }, true);
     y += 30;
     const auto& stage = core.recipe.components[0];
     const auto& module = *findSoundModule (stage.component);
@@ -63,7 +63,7 @@ int paintLfoEditors (juce::Graphics& g, int y, const UserCoreEntry& core)
     paintMotionPreview (g, { 20, y, 700, 400 }, core, stage, module, accent, 3, true);
     paintMotionPreview (g, { 760, y, 320, 250 }, core, stage, module, accent, 1, false);
     // Motion Guard alone: full form narrow and compact strip.
-    caption (g, "Motion Guard: full (219 wide: one column), compact (30 high)", { 1120, y, 560, 18 });
+    detailCaption (g, "Motion Guard: full (219 wide: one column), compact (30 high)", { 1120, y, 560, 18 });
     paintMotionGuard (g, { 1120, y + 24, 219, 150 }, core, stage, accent);
     paintMotionGuard (g, { 1120, y + 190, 560, 30 }, core, stage, accent);
     return y + 420;
@@ -71,7 +71,7 @@ int paintLfoEditors (juce::Graphics& g, int y, const UserCoreEntry& core)
 
 int paintUserStages (juce::Graphics& g, int y, const UserCoreEntry& core)
 {
-    caption (g, "Stages of a user recipe: banner, stage picture (marker on the first value, as while dragged) and "
+    detailCaption (g, "Stages of a user recipe: banner, stage picture (marker on the first value, as while dragged) and "
                 "tuning cards, in a 560 x 470 detail",
              { 20, y, 1600, 24 }, true);
     y += 30;
@@ -86,7 +86,7 @@ int paintUserStages (juce::Graphics& g, int y, const UserCoreEntry& core)
         const auto accent = accentOf (core, *module);
         const R bounds (x, y, 560, 470);
         const auto L = computeCoreDetailLayout (bounds);
-        caption (g, stage.component, { x, y, 560, 18 });
+        detailCaption (g, stage.component, { x, y, 560, 18 });
         paintUserStageBanner (g, L.stageBanner, module, accent);
         const auto params = collectStageTuningParams (*module, stage);
         const auto key = params.empty() ? juce::String() : params.front().key;
@@ -105,7 +105,7 @@ int paintUserStages (juce::Graphics& g, int y, const UserCoreEntry& core)
 
 int paintFactoryDetails (juce::Graphics& g, int y)
 {
-    caption (g, "Factory stage detail (read-only): 700 x 380 (picture beside the text) and 420 x 380 (above)",
+    detailCaption (g, "Factory stage detail (read-only): 700 x 380 (picture beside the text) and 420 x 380 (above)",
              { 20, y, 1200, 24 }, true);
     y += 30;
     int x = 20;
@@ -123,7 +123,7 @@ int paintFactoryDetails (juce::Graphics& g, int y)
 
 int paintCardForms (juce::Graphics& g, int y)
 {
-    caption (g, "Tuning cards: wide (240 x 42), narrow (140 x 36), one line (140 x 28), small (120 x 20)",
+    detailCaption (g, "Tuning cards: wide (240 x 42), narrow (140 x 36), one line (140 x 28), small (120 x 20)",
              { 20, y, 1200, 24 }, true);
     y += 30;
     const TuningParam params[] = { { "rateSmoothingMs", "Rate Slew", "ms", 40.0f, 0.0f, 250.0f, {} },
@@ -176,7 +176,7 @@ int runStageDetail (const juce::StringArray& args)
     drawShape (core);
 
     const int height = 20 + 450 + 30 + 2 * 480 + 830 + 200;
-    juce::Image image (juce::Image::ARGB, sheetWidth, height, true, juce::SoftwareImageType());
+    juce::Image image (juce::Image::ARGB, detailSheetWidth, height, true, juce::SoftwareImageType());
     {
         juce::Graphics g (image);
         g.fillAll (CreateStyle::panelBase());

@@ -12,7 +12,7 @@ namespace marivolute::create
 {
 namespace
 {
-constexpr int coreRadioGroup = 901;
+constexpr int appearanceCoreRadioGroup = 901;
 
 void launchFileChooser (juce::FileChooser& chooser, std::function<void (const juce::File&)> done)
 {
@@ -58,7 +58,7 @@ CreateAppearancePanel::CreateAppearancePanel (CreateSession& s) : session (s), l
     for (auto* button : { &core1Button, &core2Button })
     {
         button->setClickingTogglesState (true);
-        button->setRadioGroupId (coreRadioGroup, juce::dontSendNotification);
+        button->setRadioGroupId (appearanceCoreRadioGroup, juce::dontSendNotification);
     }
     inspectors::styleInspectorComboBox (variantBox);
 

@@ -17,7 +17,7 @@ using marivolute::ui::makeUiFont;
 
 namespace
 {
-constexpr int coreRadioGroup = 902;
+constexpr int chainCoreRadioGroup = 902;
 constexpr int viewRadioGroup = 903;
 constexpr int wideModuleFrom = 760;
 const juce::String middleDot = juce::String::fromUTF8 ("  \xc2\xb7  ");
@@ -78,7 +78,7 @@ CreateSoundChainPanel::CreateSoundChainPanel (CreateSession& s) : session (s), l
     for (auto* button : { &core1Button, &core2Button })
     {
         button->setClickingTogglesState (true);
-        button->setRadioGroupId (coreRadioGroup);
+        button->setRadioGroupId (chainCoreRadioGroup);
         addAndMakeVisible (*button);
     }
     core1Button.setTooltip ("Edit the first chorus core");

@@ -13,7 +13,7 @@ namespace
 constexpr const char* laneRecipeSchema = "create-lane-recipe-v1";
 constexpr const char* lanesSchema = "create-lanes-v1";
 
-juce::var newObject()
+juce::var newRecipeObject()
 {
     return juce::var (new juce::DynamicObject());
 }
@@ -251,7 +251,7 @@ void LaneRecipe::readFromTuningBlock (const EngineInternals& block)
 //==============================================================================
 juce::var writeTuningParamJson (const TuningParam& param)
 {
-    auto json = newObject();
+    auto json = newRecipeObject();
     auto& o = *json.getDynamicObject();
     o.setProperty ("id", param.key);
     o.setProperty ("name", param.label);
@@ -269,7 +269,7 @@ juce::var writeTuningGroupJson (const TuningGroup& group)
     for (const auto& p : group.params)
         params.add (writeTuningParamJson (p));
 
-    auto json = newObject();
+    auto json = newRecipeObject();
     auto& o = *json.getDynamicObject();
     o.setProperty ("id", group.id);
     o.setProperty ("name", group.name);
@@ -280,7 +280,7 @@ juce::var writeTuningGroupJson (const TuningGroup& group)
 
 juce::var writeLaneComponentJson (const LaneComponent& component)
 {
-    auto json = newObject();
+    auto json = newRecipeObject();
     auto& o = *json.getDynamicObject();
     o.setProperty ("id", component.id);
     o.setProperty ("component", component.component);
@@ -305,7 +305,7 @@ juce::var writeLaneComponentJson (const LaneComponent& component)
     }
 
     // A key carried twice keeps its first position and takes the later value.
-    auto tuning = newObject();
+    auto tuning = newRecipeObject();
     for (const auto& p : component.tuning)
         tuning.getDynamicObject()->setProperty (p.key, numberForJson (p.value));
     o.setProperty ("tuning", tuning);
@@ -318,7 +318,7 @@ juce::var writeLaneRecipeJson (const LaneRecipe& lane)
     for (const auto& c : lane.components)
         components.add (writeLaneComponentJson (c));
 
-    auto json = newObject();
+    auto json = newRecipeObject();
     auto& o = *json.getDynamicObject();
     o.setProperty ("schema", laneRecipeSchema);
     o.setProperty ("recipe_version", lane.recipeVersion);
@@ -330,7 +330,7 @@ juce::var writeLaneRecipeJson (const LaneRecipe& lane)
 
 juce::var writeLanesJson (const LaneRecipe& nq, const LaneRecipe& hq)
 {
-    auto json = newObject();
+    auto json = newRecipeObject();
     auto& o = *json.getDynamicObject();
     o.setProperty ("schema", lanesSchema);
     o.setProperty ("nq", writeLaneRecipeJson (nq));

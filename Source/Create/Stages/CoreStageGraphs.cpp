@@ -24,18 +24,9 @@ namespace
 constexpr uint32_t limitRed = 0xffff6868;
 constexpr uint32_t safeGreen = 0xff8fe59a;
 
-float clamp01 (float v)
-{
-    return std::isfinite (v) ? std::clamp (v, 0.0f, 1.0f) : 0.0f;
-}
+using stagekit::clamp01;
 
-bool containsAny (const juce::String& text, std::initializer_list<const char*> words)
-{
-    for (const auto* w : words)
-        if (text.contains (w))
-            return true;
-    return false;
-}
+using stagekit::containsAny;
 } // namespace
 
 //==============================================================================

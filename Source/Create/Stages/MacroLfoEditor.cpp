@@ -18,10 +18,7 @@ namespace
 {
 
 
-float clamp01 (float v)
-{
-    return std::isfinite (v) ? std::clamp (v, 0.0f, 1.0f) : 0.0f;
-}
+using stagekit::clamp01;
 
 juce::Point<float> curvePoint (juce::Rectangle<float> area, const LfoPoints& points, int i)
 {

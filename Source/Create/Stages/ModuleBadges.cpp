@@ -45,11 +45,7 @@ const BadgeRow exactRows[] = {
     { { "character.bloom", "character.faceless" }, 11, 60.0f },
 };
 
-void line (juce::Graphics& g, float x1, float y1, float x2, float y2, juce::Colour colour, float thickness)
-{
-    g.setColour (colour);
-    g.drawLine (x1, y1, x2, y2, thickness);
-}
+using stagekit::line;
 
 juce::Rectangle<float> centredBox (juce::Rectangle<float> s, float w, float h)
 {

@@ -17,15 +17,11 @@ using stagekit::curvedButt;
 using stagekit::curvedRounded;
 using stagekit::inset;
 
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
+using stagekit::twoPi;
 
 juce::Colour gridColour() { return CreateStyle::borderStrong().withAlpha (0.16f); }
 
-void line (juce::Graphics& g, float x1, float y1, float x2, float y2, juce::Colour colour, float thickness)
-{
-    g.setColour (colour);
-    g.drawLine (x1, y1, x2, y2, thickness);
-}
+using stagekit::line;
 
 /** The plot area and its derived lines. */
 struct Plot
@@ -87,13 +83,7 @@ void waypointPath (juce::Graphics& g, const Plot& q, std::initializer_list<float
     g.strokePath (path, juce::PathStrokeType (width));
 }
 
-bool containsAny (const juce::String& id, std::initializer_list<const char*> words)
-{
-    for (const auto* word : words)
-        if (id.contains (word))
-            return true;
-    return false;
-}
+using stagekit::containsAny;
 } // namespace
 
 juce::Rectangle<float> explanationPlotArea (juce::Rectangle<float> r)

@@ -12,15 +12,11 @@ namespace marivolute::create
 {
 namespace
 {
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
+using stagekit::twoPi;
 
 void grainScatter (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour accent, long long seed);
 
-void line (juce::Graphics& g, float x1, float y1, float x2, float y2, juce::Colour colour, float thickness)
-{
-    g.setColour (colour);
-    g.drawLine (x1, y1, x2, y2, thickness);
-}
+using stagekit::line;
 
 /** The glyph rectangle and its shorthands. */
 struct Glyph

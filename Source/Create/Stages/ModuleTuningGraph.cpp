@@ -20,18 +20,9 @@ using stagekit::tuningValue;
 
 using J = juce::Justification;
 
-void line (juce::Graphics& g, float x1, float y1, float x2, float y2, juce::Colour colour, float thickness)
-{
-    g.setColour (colour);
-    g.drawLine (x1, y1, x2, y2, thickness);
-}
+using stagekit::line;
 
-float ramp (float f, float a, float b)
-{
-    if (! (b > a))
-        return 0.0f;
-    return std::clamp ((f - a) / (b - a), 0.0f, 1.0f);
-}
+using stagekit::ramp;
 
 int truncated (float v) { return std::isfinite (v) ? (int) std::clamp (v, -1.0e9f, 1.0e9f) : 0; }
 } // namespace

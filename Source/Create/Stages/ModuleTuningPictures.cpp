@@ -18,14 +18,10 @@ using stagekit::frequencyPosition;
 using stagekit::inset;
 using stagekit::tuningValue;
 
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
+using stagekit::twoPi;
 const juce::Colour meterRed (0xffff6960u);
 
-void line (juce::Graphics& g, float x1, float y1, float x2, float y2, juce::Colour colour, float thickness)
-{
-    g.setColour (colour);
-    g.drawLine (x1, y1, x2, y2, thickness);
-}
+using stagekit::line;
 
 void fillGradientCard (juce::Graphics& g, juce::Rectangle<float> r)
 {
@@ -37,12 +33,7 @@ void fillGradientCard (juce::Graphics& g, juce::Rectangle<float> r)
 }
 
 /** 0 when the ramp is degenerate, so a non-positive corner never divides by zero. */
-float ramp (float f, float a, float b)
-{
-    if (! (b > a))
-        return 0.0f;
-    return std::clamp ((f - a) / (b - a), 0.0f, 1.0f);
-}
+using stagekit::ramp;
 
 float logFrequency (float u)
 {

@@ -28,12 +28,6 @@ constexpr uint32_t mutedGrey = 0xff888890;
 /** The icon of the padlock: the banner says the module itself is fixed. */
 constexpr int padlockIcon = 19;
 
-juce::Rectangle<float> halfPixel (juce::Rectangle<int> r)
-{
-    return { (float) r.getX() + 0.5f, (float) r.getY() + 0.5f, std::max (0.0f, (float) r.getWidth() - 1.0f),
-             std::max (0.0f, (float) r.getHeight() - 1.0f) };
-}
-
 void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<int> r, juce::Colour colour, const juce::Font& font,
            juce::Justification j, int lines = 1)
 {
@@ -67,10 +61,7 @@ int stageIndexOf (const UserCoreEntry& core, const LaneComponent& stage)
     return -1;
 }
 
-float finiteOr (float v, float fallback)
-{
-    return std::isfinite (v) ? v : fallback;
-}
+using stagekit::finiteOr;
 
 void paintSliderBar (juce::Graphics& g, juce::Rectangle<float> bar, float t, juce::Colour accent, float fillAlpha)
 {

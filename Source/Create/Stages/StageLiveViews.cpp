@@ -11,10 +11,10 @@ namespace marivolute::create
 {
 namespace
 {
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
+using stagekit::twoPi;
 constexpr int traceSize = CreateLiveAnalysis::curveSize;
 
-float finiteOr (float v, float fallback) { return std::isfinite (v) ? v : fallback; }
+using stagekit::finiteOr;
 
 /** A phase that is not a number animates from zero instead of making every point NaN. */
 float safePhase (float phase) { return std::isfinite (phase) ? phase : 0.0f; }

@@ -4,6 +4,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <vector>
 
@@ -12,6 +14,35 @@
     Stateless; message thread (paint routines). */
 namespace marivolute::create::stagekit
 {
+inline constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+inline void line (juce::Graphics& g, float x1, float y1, float x2, float y2, juce::Colour colour, float thickness)
+{
+    g.setColour (colour);
+    g.drawLine (x1, y1, x2, y2, thickness);
+}
+
+/** Where f lies between a and b, 0 to 1; 0 for an empty or reversed range. */
+inline float ramp (float f, float a, float b)
+{
+    if (! (b > a))
+        return 0.0f;
+    return std::clamp ((f - a) / (b - a), 0.0f, 1.0f);
+}
+
+inline float finiteOr (float v, float fallback) { return std::isfinite (v) ? v : fallback; }
+
+/** 0 to 1; 0 for a value that is not a number. */
+inline float clamp01 (float v) { return std::isfinite (v) ? std::clamp (v, 0.0f, 1.0f) : 0.0f; }
+
+inline bool containsAny (const juce::String& text, std::initializer_list<const char*> words)
+{
+    for (const auto* w : words)
+        if (text.contains (w))
+            return true;
+    return false;
+}
+
 /** The value of the first parameter whose key equals key exactly, or
     fallback when none does or its value is not a finite number (a damaged
     recipe must not put NaN into a coordinate). */

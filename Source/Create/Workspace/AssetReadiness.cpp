@@ -1,4 +1,5 @@
 #include "AssetReadiness.h"
+#include "PaintingKit.h"
 
 #include "CardUtilities.h"
 #include "SetupFlow.h"
@@ -18,16 +19,6 @@ using marivolute::ui::makeUiFont;
 
 namespace
 {
-juce::Rectangle<int> box (int x, int y, int w, int h)
-{
-    return { x, y, std::max (w, 0), std::max (h, 0) };
-}
-
-juce::Rectangle<float> halfPixel (juce::Rectangle<int> r)
-{
-    return { (float) r.getX() + 0.5f, (float) r.getY() + 0.5f, (float) std::max (r.getWidth() - 1, 0),
-             (float) std::max (r.getHeight() - 1, 0) };
-}
 
 void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> r, juce::Justification j, float height,
                juce::Colour colour)

@@ -26,8 +26,6 @@ juce::TextButton* findButtonByText (juce::AlertWindow& window, const juce::Strin
     return nullptr;
 }
 
-constexpr int assetsPage = 1, coresPage = 2;
-
 /** The entry a library page starts its history with while a draft waits
     suspended: Back from the page returns to the draft at its step. */
 WorkspaceViewState draftReturnEntry (int setupStep, int setupSubStep)

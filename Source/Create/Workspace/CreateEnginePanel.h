@@ -16,6 +16,9 @@
 
 namespace marivolute::create
 {
+/** The library pages, in the order of the page bar. */
+inline constexpr int enginesPage = 0, assetsPage = 1, coresPage = 2;
+
 /** The engine workspace of Create: the large painted panel the dock shows
     when no faceplate element is selected. Without an active engine draft in
     the session it is a library browser (Engines, Assets and Cores pages of

@@ -13,8 +13,6 @@ namespace marivolute::create
 {
 namespace
 {
-constexpr int enginesPage = 0, assetsPage = 1, coresPage = 2;
-
 const char* const slotNames[2] { "Core 1", "Core 2" };
 
 /** Repaints the whole panel on every state change of a button whose face

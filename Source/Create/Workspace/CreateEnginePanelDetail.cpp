@@ -10,11 +10,6 @@
 
 namespace marivolute::create
 {
-namespace
-{
-constexpr int coresPage = 2;
-} // namespace
-
 bool CreateEnginePanel::isCoreDetailOpen() const
 {
     return page == coresPage && coreFamily >= 0 && (factoryCoreId != noFactoryCore || getSelectedUserCore() != nullptr);

@@ -12,7 +12,6 @@ namespace marivolute::create
 {
 namespace
 {
-constexpr int enginesPage = 0, assetsPage = 1, coresPage = 2;
 constexpr size_t historyCapacity = 8;
 } // namespace
 

@@ -16,7 +16,6 @@ namespace marivolute::create
 {
 namespace
 {
-constexpr int enginesPage = 0, assetsPage = 1, coresPage = 2;
 constexpr const char* stageNames[] = { "Movement", "Voice", "Character", "Tone", "Output" };
 constexpr const char* stageBlurbs[] = { "modulation motion and time-varying control",
                                         "delay taps, pitch offsets, and voice spacing",

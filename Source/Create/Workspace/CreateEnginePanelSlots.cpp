@@ -13,7 +13,6 @@ namespace marivolute::create
 {
 namespace
 {
-constexpr int coresPage = 2;
 constexpr int factoryItemBase = 100, userItemBase = 1000;
 constexpr int lastFactoryCore = 16;
 

@@ -4,6 +4,7 @@
 // panel and keep none of their own.
 
 #include "CreateEnginePanel.h"
+#include "CoreRecipes.h"
 
 #include "Create/Model/CreateTutorialStep.h"
 #include "Create/Model/DraftReview.h"
@@ -15,8 +16,6 @@ namespace
 {
 using Kind = CreateTutorialStep::Kind;
 
-constexpr int coresPageIndex = 2;
-constexpr uint8_t noFactoryCore = 17;
 
 /** Union of the components that show and have a size; empty for none. */
 juce::Rectangle<int> uniteShown (std::initializer_list<const juce::Component*> components)
@@ -59,7 +58,7 @@ void CreateEnginePanel::performTourAction (int kind)
         case Kind::coreStages:
             if (session->getActiveDraft() != nullptr)
                 openCorePickerForSlot (0, 0);
-            if (isHomeMode() && page == coresPageIndex && coreFamily >= 0)
+            if (isHomeMode() && page == coresPage && coreFamily >= 0)
             {
                 if (kind == Kind::coreLibraryPick)
                 {
@@ -92,7 +91,7 @@ juce::String CreateEnginePanel::getTourRequirement (int kind) const
 {
     const auto* draft = session->getActiveDraft();
     const auto atSubStep = [&] (int subStep) { return draft != nullptr && setupStep == 0 && setupSubStep == subStep; };
-    const bool noCorePicked = page == coresPageIndex && coreFamily >= 0 && factoryCoreId == noFactoryCore
+    const bool noCorePicked = page == coresPage && coreFamily >= 0 && factoryCoreId == noFactoryCore
                               && selectedUserCoreId.isNull();
 
     switch (kind)
@@ -139,7 +138,7 @@ juce::Rectangle<int> CreateEnginePanel::getTourTargetBounds (int kind) const
 {
     const auto setupTab = stepChipButtons[0].getBounds(), visualsTab = stepChipButtons[1].getBounds(),
                detailsTab = stepChipButtons[2].getBounds(), reviewTab = stepChipButtons[3].getBounds();
-    const bool familyShown = page == coresPageIndex && coreFamily >= 0;
+    const bool familyShown = page == coresPage && coreFamily >= 0;
 
     switch (kind)
     {

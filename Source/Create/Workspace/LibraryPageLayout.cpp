@@ -16,8 +16,6 @@ namespace marivolute::create
 {
 namespace
 {
-constexpr int enginesPage = 0, assetsPage = 1, coresPage = 2;
-
 /** The grid header height of a content height. */
 int gridHeaderHeight (int h)
 {

@@ -22,13 +22,6 @@ namespace
 {
 using marivolute::ui::makeUiFont;
 
-constexpr int enginesPage = 0, assetsPage = 1;
-
-juce::Rectangle<float> halfPixel (juce::Rectangle<int> r)
-{
-    return { r.getX() + 0.5f, r.getY() + 0.5f, std::max (r.getWidth() - 1.0f, 0.0f), std::max (r.getHeight() - 1.0f, 0.0f) };
-}
-
 /** The union of the non-empty bounds of the components, grown for a tab group. */
 juce::Rectangle<int> tabGroupBounds (std::initializer_list<const juce::Component*> components)
 {

@@ -15,12 +15,6 @@ using marivolute::ui::makeUiFontForRole;
 
 namespace
 {
-juce::Rectangle<float> halfPixel (juce::Rectangle<int> r)
-{
-    return { (float) r.getX() + 0.5f, (float) r.getY() + 0.5f, (float) std::max (r.getWidth() - 1, 0),
-             (float) std::max (r.getHeight() - 1, 0) };
-}
-
 juce::Rectangle<float> shrinkF (juce::Rectangle<float> r, float d)
 {
     return { r.getX() + d, r.getY() + d, std::max (r.getWidth() - 2 * d, 0.0f), std::max (r.getHeight() - 2 * d, 0.0f) };

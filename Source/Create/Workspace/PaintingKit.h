@@ -3,6 +3,7 @@
 #include "DSP/ChorusCoreRegistry.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -13,6 +14,21 @@
     without state but for the card background cache. Message thread. */
 namespace marivolute::create
 {
+/** A rectangle whose negative sizes count as 0. */
+inline juce::Rectangle<int> box (int x, int y, int w, int h)
+{
+    return { x, y, std::max (w, 0), std::max (h, 0) };
+}
+
+/** The pixel-aligned inner rectangle of an integer rectangle, for one-pixel
+    strokes that land on whole pixels: (x + 0.5, y + 0.5, w - 1, h - 1),
+    sizes at least 0. */
+inline juce::Rectangle<float> halfPixel (juce::Rectangle<int> r)
+{
+    return { (float) r.getX() + 0.5f, (float) r.getY() + 0.5f, (float) std::max (r.getWidth() - 1, 0),
+             (float) std::max (r.getHeight() - 1, 0) };
+}
+
 struct SectionCardLayout
 {
     juce::Rectangle<int> text;

@@ -17,10 +17,6 @@ using marivolute::ui::makeUiFont;
 
 namespace
 {
-juce::Rectangle<int> box (int x, int y, int w, int h)
-{
-    return { x, y, std::max (w, 0), std::max (h, 0) };
-}
 
 void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> r, juce::Justification j,
                const juce::Font& font, juce::Colour colour, int lines = 1, float minScale = 0.7f)
@@ -38,12 +34,6 @@ void hoverOverlay (juce::Graphics& g, juce::Rectangle<int> r)
     flags.hovered = true;
     flags.sheenProgress = -1.0f;
     paintCardStateOverlay (g, r, flags, CreateStyle::accent());
-}
-
-juce::Rectangle<float> halfPixel (juce::Rectangle<int> r)
-{
-    return { (float) r.getX() + 0.5f, (float) r.getY() + 0.5f, (float) std::max (r.getWidth() - 1, 0),
-             (float) std::max (r.getHeight() - 1, 0) };
 }
 
 void outline (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour colour, float corner, float thickness)

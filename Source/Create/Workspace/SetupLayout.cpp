@@ -1,4 +1,5 @@
 #include "SetupLayout.h"
+#include "PaintingKit.h"
 
 #include <algorithm>
 
@@ -7,10 +8,6 @@ namespace marivolute::create
 namespace
 {
 /** A rectangle whose width and height are clamped at 0. */
-juce::Rectangle<int> box (int x, int y, int w, int h)
-{
-    return { x, y, std::max (w, 0), std::max (h, 0) };
-}
 
 /** Cuts widths off the left of a row, never more than what is left. */
 struct RowCutter

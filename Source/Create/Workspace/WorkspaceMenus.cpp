@@ -24,7 +24,7 @@ struct EntryList
     }
 };
 
-void enginesPage (EntryList& m, const ActionsMenuState& s)
+void enginesPageEntries (EntryList& m, const ActionsMenuState& s)
 {
     if (! s.profileOpen)
     {
@@ -73,7 +73,7 @@ void enginesPage (EntryList& m, const ActionsMenuState& s)
     }
 }
 
-void assetsPage (EntryList& m, const ActionsMenuState& s)
+void assetsPageEntries (EntryList& m, const ActionsMenuState& s)
 {
     m.heading ("ASSET ACTIONS:", headingActions);
     if (s.assetCategory < 0)
@@ -102,7 +102,7 @@ void assetsPage (EntryList& m, const ActionsMenuState& s)
     }
 }
 
-void coresPage (EntryList& m, const ActionsMenuState& s)
+void coresPageEntries (EntryList& m, const ActionsMenuState& s)
 {
     if (s.coreFamily >= 0)
     {
@@ -134,11 +134,11 @@ MenuEntries buildActionsMenuEntries (const ActionsMenuState& state)
 {
     EntryList m;
     if (state.page == 0)
-        enginesPage (m, state);
+        enginesPageEntries (m, state);
     else if (state.page == 1)
-        assetsPage (m, state);
+        assetsPageEntries (m, state);
     else
-        coresPage (m, state);
+        coresPageEntries (m, state);
     return std::move (m.entries);
 }
 

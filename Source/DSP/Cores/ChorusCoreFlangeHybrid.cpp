@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr double twoPi = juce::MathConstants<double>::twoPi;
+constexpr double twoPiDouble = juce::MathConstants<double>::twoPi;
 /** Samples whose sines are worked out in one pass ahead of the loop. */
 constexpr int runLength = 256;
 
@@ -28,8 +28,8 @@ void stepPhases (double& phi, double offset, double increment, int len, double* 
     {
         out[i] = offset + phi;
         phi += increment;
-        if (phi >= twoPi)
-            phi -= twoPi;
+        if (phi >= twoPiDouble)
+            phi -= twoPiDouble;
     }
 }
 } // namespace
@@ -88,7 +88,7 @@ void ChorusCoreFlangeHybrid::process (const CoreContext& context, const juce::ds
     const double sr = spec.sampleRate;
     const faceless::CentreDelay centres (context, numSamples, sr, centreDelayMs);
     const float depth = coresupport::msToSamples ((float) sr, faceless::read (context, F::facelessFlangeModDepthMs));
-    const double increment = (double) faceless::read (context, F::facelessFlangeRateHz) * twoPi / sr;
+    const double increment = (double) faceless::read (context, F::facelessFlangeRateHz) * twoPiDouble / sr;
 
     const int active = std::min (numChannels, (int) loopStates.size());
     const bool exact = fastmath::useExactForms();
@@ -121,8 +121,8 @@ void ChorusCoreFlangeHybrid::process (const CoreContext& context, const juce::ds
                 data[i] = out;
                 y += (out - y) * a;
                 phi += increment;
-                if (phi >= twoPi)
-                    phi -= twoPi;
+                if (phi >= twoPiDouble)
+                    phi -= twoPiDouble;
             }
         }
         else

@@ -10,7 +10,7 @@ using namespace coresupport;
 
 namespace
 {
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
+using fastmath::twoPi;
 
 
 /** Sine and cosine of the orbit's angle for m samples of its phase (cycles). */

@@ -8,7 +8,7 @@ using namespace coresupport;
 
 namespace
 {
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
+using fastmath::twoPi;
 
 
 /** out[i] = sin (theta + u sin (K theta + w sin theta)) for theta = 2 pi

@@ -18,7 +18,7 @@ namespace tapestages
 {
 namespace
 {
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
+using fastmath::twoPi;
 
 /** The drive of one sample: x through tanh at the colour's drive, x itself
     when the drive is not above 1. */

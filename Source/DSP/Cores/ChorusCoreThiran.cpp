@@ -9,7 +9,7 @@ using dspmath::limit;
 
 namespace
 {
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
+using fastmath::twoPi;
 
 /** A phase in radians brought into [0, 2 pi); a non-finite phase restarts at 0. */
 float wrapRadians (float phase) noexcept
@@ -25,7 +25,7 @@ float finiteOr (float v, float fallback) noexcept
 
 constexpr float rateMultipliers[ChorusCoreThiran::numSatellites] { 0.71f, 1.09f, 0.47f, 1.61f };
 constexpr float secondPhaseFactors[ChorusCoreThiran::numSatellites] { 1.0f, 1.0f, 2.0f, 2.0f };
-constexpr int chunkSize = 128;
+constexpr int thiranChunk = 128;
 
 /** sin and cos of the fixed phase offset (j + 1) 0.37 of satellite j's second sine. */
 struct SecondOffsets
@@ -132,7 +132,7 @@ void ChorusCoreThiran::process (const CoreContext& context, const juce::dsp::Aud
     settings.right = context.lfoRight;
     settings.mono = block.getNumChannels() < 2;
     // Longest chunk whose samples can all be written before its reads (see below).
-    settings.chunkLength = std::max (1, std::min (chunkSize, rings.size - capacity));
+    settings.chunkLength = std::max (1, std::min (thiranChunk, rings.size - capacity));
 
     int ch = 0;
     for (; ch + 2 <= numChannels; ch += 2)
@@ -209,7 +209,7 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
         const int len = std::min (chunkLength, n - start);
 
         // Centre targets (independent per sample and the same for every lane).
-        float centreTargets[chunkSize];
+        float centreTargets[thiranChunk];
         for (int i = 0; i < len; ++i)
             centreTargets[i] = msToSamples (sr, centreAt (centreBuffer, start + i, centreDelayMs));
 
@@ -217,8 +217,8 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
         // loop: short recursions side by side instead of one after another.
         // A phase stays in [0, 2 pi) and its step is far below a turn, so one
         // subtraction is the whole wrap.
-        float mainDelay[L][chunkSize];
-        float satDelay[L][numSatellites][chunkSize];
+        float mainDelay[L][thiranChunk];
+        float satDelay[L][numSatellites][thiranChunk];
         for (int i = 0; i < len; ++i)
         {
             const float centreTarget = centreTargets[i];

@@ -44,7 +44,7 @@ PreviewFrames::Request frameRequest (int k, int side = 0, const juce::String& pa
     return { path, "frame" + juce::String (k), [k] (int, int) { return frameBounds (k); }, side };
 }
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
+bool samePreviewPixels (const juce::Image& a, const juce::Image& b)
 {
     if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
         return false;
@@ -118,8 +118,8 @@ TEST_F (PreviewFramesTest, ManyAskersAtOnceShareOneMakeAndTheSheetIsNeverDecoded
         ASSERT_TRUE (got[(size_t) t].isValid()) << t;
         EXPECT_EQ (got[(size_t) t].getPixelData(), got[0].getPixelData()) << t;
     }
-    EXPECT_TRUE (samePixels (got[0], expectedFrame (5)));
-    EXPECT_FALSE (samePixels (got[0], expectedFrame (4))) << "the fixture's frames differ";
+    EXPECT_TRUE (samePreviewPixels (got[0], expectedFrame (5)));
+    EXPECT_FALSE (samePreviewPixels (got[0], expectedFrame (4))) << "the fixture's frames differ";
 }
 
 TEST_F (PreviewFramesTest, ASheetDecodedWholeAlreadyIsCutRatherThanReadAgain)
@@ -128,7 +128,7 @@ TEST_F (PreviewFramesTest, ASheetDecodedWholeAlreadyIsCutRatherThanReadAgain)
     PreviewFrames previews (repo);
     ASSERT_TRUE (repo.getImage ("sheet.png", true).image.isValid());
 
-    EXPECT_TRUE (samePixels (previews.get (frameRequest (6)), expectedFrame (6)));
+    EXPECT_TRUE (samePreviewPixels (previews.get (frameRequest (6)), expectedFrame (6)));
     EXPECT_EQ (repo.getDecodeCount(), 1);
     EXPECT_EQ (previews.getMakeCount(), 1);
 }

@@ -19,7 +19,7 @@ EditorLayout factoryLayout()
     return layout;
 }
 
-CustomEngineVisual customCanvas (int w, int h)
+CustomEngineVisual arrangementCanvas (int w, int h)
 {
     CustomEngineVisual v;
     v.canvas_custom = true;
@@ -69,12 +69,12 @@ TEST (FaceplateArrangement, CanvasClassesFollowTheAspect)
 {
     const struct { CustomEngineVisual visual; CanvasClass expected; } cases[] = {
         { CustomEngineVisual(), CanvasClass::standard },
-        { customCanvas (1000, 1000), CanvasClass::square },
-        { customCanvas (859, 1000), CanvasClass::portrait },
-        { customCanvas (860, 1000), CanvasClass::square },
-        { customCanvas (1180, 1000), CanvasClass::square },
-        { customCanvas (1181, 1000), CanvasClass::landscape },
-        { customCanvas (0, 0), CanvasClass::square },
+        { arrangementCanvas (1000, 1000), CanvasClass::square },
+        { arrangementCanvas (859, 1000), CanvasClass::portrait },
+        { arrangementCanvas (860, 1000), CanvasClass::square },
+        { arrangementCanvas (1180, 1000), CanvasClass::square },
+        { arrangementCanvas (1181, 1000), CanvasClass::landscape },
+        { arrangementCanvas (0, 0), CanvasClass::square },
     };
     for (const auto& c : cases)
         EXPECT_EQ (classifyCanvas (c.visual), c.expected) << c.visual.canvas_width << "x" << c.visual.canvas_height;
@@ -150,7 +150,7 @@ TEST (FaceplateArrangement, EveryEngineUsesItsOwnColourValues)
 TEST (FaceplateArrangement, CustomCanvasUsesTheProportionalLayout)
 {
     Arrange arrange;
-    arrange.visual = customCanvas (1000, 1000);
+    arrange.visual = arrangementCanvas (1000, 1000);
     arrange.input.faceplate = { 0, 56, 456, 456 };
     const auto square = arrange (0, false);
 
@@ -167,18 +167,18 @@ TEST (FaceplateArrangement, CustomCanvasUsesTheProportionalLayout)
     };
     for (const auto& c : cases)
     {
-        arrange.visual = customCanvas (c.w, c.h);
+        arrange.visual = arrangementCanvas (c.w, c.h);
         arrange.input.faceplate = c.face;
         EXPECT_EQ (arrange (1, false).controls[depth].getWidth(), c.side) << c.w << "x" << c.h;
     }
 
     // Landscape puts all four knobs on one row; portrait stacks them two by two.
     arrange.input.faceplate = { 0, 56, 638, 330 };
-    arrange.visual = customCanvas (2000, 1000);
+    arrange.visual = arrangementCanvas (2000, 1000);
     const auto wide = arrange();
     EXPECT_EQ (wide.controls[rate].getY(), wide.controls[width].getY());
     EXPECT_LT (wide.controls[depth].getX(), wide.controls[offset].getX());
-    arrange.visual = customCanvas (500, 1000);
+    arrange.visual = arrangementCanvas (500, 1000);
     const auto tall = arrange();
     EXPECT_EQ (tall.controls[rate].getX(), tall.controls[offset].getX());
     EXPECT_LT (tall.controls[rate].getY(), tall.controls[offset].getY());
@@ -305,7 +305,7 @@ TEST (FaceplateArrangement, ExtremeLayoutAndVisualValuesStayBounded)
         for (bool customCanvasShape : { false, true })
         {
             if (customCanvasShape)
-                arrange.visual = customCanvas (extreme, 1);
+                arrange.visual = arrangementCanvas (extreme, 1);
             const auto a = arrange (0);
             auto bounded = [] (juce::Rectangle<int> r)
             {

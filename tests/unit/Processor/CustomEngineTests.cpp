@@ -5,7 +5,7 @@
 
 namespace
 {
-juce::Uuid makeUserEngine (CustomEngineManager& library)
+juce::Uuid makeTestUserEngine (CustomEngineManager& library)
 {
     const auto id = library.createEngine ("Test Engine");
     auto* def = library.findEngine (id);
@@ -25,7 +25,7 @@ juce::Uuid makeUserEngine (CustomEngineManager& library)
 TEST_F (ProcessorTest, ActivatingACustomEngineBringsItsCoresTuningAndValues)
 {
     auto& library = *processor->getCustomEngineManager();
-    const auto id = makeUserEngine (library);
+    const auto id = makeTestUserEngine (library);
     ASSERT_NE (library.findEngine (id), nullptr);
 
     setParam ("engineColor", 2.0f);
@@ -55,7 +55,7 @@ TEST_F (ProcessorTest, ActivatingACustomEngineBringsItsCoresTuningAndValues)
 TEST_F (ProcessorTest, ACustomEngineSurvivesAStateRoundTrip)
 {
     auto& library = *processor->getCustomEngineManager();
-    const auto id = makeUserEngine (library);
+    const auto id = makeTestUserEngine (library);
     processor->activateCustomEngine (id);
     setParam ("rate", 3.3f);
 
@@ -78,7 +78,7 @@ TEST_F (ProcessorTest, AProjectNamingAnEngineInstalledLaterActivatesIt)
         // Another machine: the engine exists there and the project names it.
         testsupport::ScopedUserFolders elsewhere;
         MarivoluteAudioProcessor other;
-        id = makeUserEngine (*other.getCustomEngineManager());
+        id = makeTestUserEngine (*other.getCustomEngineManager());
         other.activateCustomEngine (id);
         other.getStateInformation (block);
         engineDocument = marivolute::platform::getLibraryDirectory().getChildFile ("Engines")

@@ -28,7 +28,7 @@ TEST (TopologyGeometry, APanelOf340By560PlacesItsFrameAndCards)
     EXPECT_EQ (geo.gridButton, juce::Rectangle<int> (220, 15, 104, 26));
 }
 
-struct FrameCase
+struct TopologyFrameCase
 {
     int width, height;
     juce::Rectangle<int> live;
@@ -39,7 +39,7 @@ struct FrameCase
 TEST (TopologyGeometry, TheFrameClampsAndTheThumbnailKeepsTheLiveFaceplatesAspect)
 {
     const float standard = 1400.0f / 725.0f;
-    const FrameCase cases[] = {
+    const TopologyFrameCase cases[] = {
         { 340, 560, {}, { 16, 86, 308, 300 }, standard },                  // before any live size
         { 340, 560, { 0, 0, -5, 0 }, { 16, 86, 308, 300 }, standard },     // a size not positive counts as standard
         { 340, 560, { 10, 10, 638, 330 }, { 16, 86, 308, 300 }, 638.0f / 330.0f },

@@ -12,14 +12,14 @@ using createprobe::pixelIs;
 
 namespace
 {
-const juce::Colour background (0xff000000u);
-const juce::Colour accentColour (0xffc7cbd2u);
-const juce::Colour white (0xffffffffu);
-const juce::Colour black (0xff000000u);
+const juce::Colour styleBackground (0xff000000u);
+const juce::Colour styleAccent (0xffc7cbd2u);
+const juce::Colour styleWhite (0xffffffffu);
+const juce::Colour styleBlack (0xff000000u);
 
 juce::Image paintOnBlack (int w, int h, const std::function<void (juce::Graphics&)>& painter)
 {
-    return createprobe::paint (w, h, painter, background);
+    return createprobe::paint (w, h, painter, styleBackground);
 }
 
 //==============================================================================
@@ -57,10 +57,10 @@ TEST (CreateStylePalette, EveryGetterGivesItsColour)
     for (const auto& entry : palette)
         EXPECT_EQ (entry.getter().getARGB(), entry.argb) << entry.name;
 
-    // The derived entries are the accent and black re-alphaed, not multiplied.
-    EXPECT_EQ (CreateStyle::accentWash(), accentColour.withAlpha (0.18f));
-    EXPECT_EQ (CreateStyle::accentStrong(), accentColour.withAlpha (0.72f));
-    EXPECT_EQ (CreateStyle::shadowSoft(), black.withAlpha (0.24f));
+    // The derived entries are the accent and styleBlack re-alphaed, not multiplied.
+    EXPECT_EQ (CreateStyle::accentWash(), styleAccent.withAlpha (0.18f));
+    EXPECT_EQ (CreateStyle::accentStrong(), styleAccent.withAlpha (0.72f));
+    EXPECT_EQ (CreateStyle::shadowSoft(), styleBlack.withAlpha (0.24f));
     EXPECT_EQ (CreateStyle::borderMuted(), juce::Colour (0xff454851u).withAlpha (0.58f));
 }
 
@@ -72,9 +72,9 @@ TEST (CreateStyleBands, HeaderBandFillsAndLightsItsTopRowOnly)
     const juce::Colour fill (0xff18191du);
 
     EXPECT_TRUE (pixelIs (image, 20, 14, fill, band));
-    EXPECT_TRUE (pixelIs (image, 20, 4, compose (fill, { white.withAlpha (0.035f) })));
+    EXPECT_TRUE (pixelIs (image, 20, 4, compose (fill, { styleWhite.withAlpha (0.035f) })));
     EXPECT_TRUE (pixelIs (image, 20, 5, fill));
-    EXPECT_EQ (createprobe::changedOutside (image, { 5, 4, 40, 20 }, background), 0);
+    EXPECT_EQ (createprobe::changedOutside (image, { 5, 4, 40, 20 }, styleBackground), 0);
 }
 
 TEST (CreateStyleBands, EtchedSeparatorIsALightRowOverADarkRow)
@@ -82,8 +82,8 @@ TEST (CreateStyleBands, EtchedSeparatorIsALightRowOverADarkRow)
     const juce::Colour base (0xff404040u);
     const auto image = createprobe::paint (40, 20, [] (juce::Graphics& g) { CreateStyle::drawEtchedSeparator (g, { 4, 6, 30, 10 }); },
                                            base);
-    EXPECT_TRUE (pixelIs (image, 15, 6, compose (base, { white.withAlpha (0.1f) })));
-    EXPECT_TRUE (pixelIs (image, 15, 7, compose (base, { black.withAlpha (0.64f) })));
+    EXPECT_TRUE (pixelIs (image, 15, 6, compose (base, { styleWhite.withAlpha (0.1f) })));
+    EXPECT_TRUE (pixelIs (image, 15, 7, compose (base, { styleBlack.withAlpha (0.64f) })));
     // The height is not used: nothing below the two rows, nothing beside them.
     EXPECT_EQ (createprobe::changedOutside (image, { 4, 6, 30, 2 }, base), 0);
 }
@@ -135,10 +135,10 @@ TEST (CreateStyleFaces, InteriorOfEveryStateComposesItsLayersInOrder)
     const juce::Colour red (0xffff0000u);
     const FaceCase cases[] = {
         { "chip on", [] (auto& g, auto r) { CreateStyle::paintToggleChip (g, r, true); },
-          { juce::Colour (0xff2b2d34u), accentColour.withAlpha (0.10f) } },
+          { juce::Colour (0xff2b2d34u), styleAccent.withAlpha (0.10f) } },
         { "chip off", [] (auto& g, auto r) { CreateStyle::paintToggleChip (g, r, false); }, { juce::Colour (0xff101114u) } },
         { "tab active", [] (auto& g, auto r) { CreateStyle::paintTabButton (g, r, true); },
-          { juce::Colour (0xff30313au), accentColour.withAlpha (0.14f) } },
+          { juce::Colour (0xff30313au), styleAccent.withAlpha (0.14f) } },
         { "tab inactive", [] (auto& g, auto r) { CreateStyle::paintTabButton (g, r, false); }, { juce::Colour (0xff27292eu) } },
         { "pill on", [] (auto& g, auto r) { CreateStyle::paintPillButton (g, r, true); }, { juce::Colour (0xff41444eu) } },
         { "pill off", [] (auto& g, auto r) { CreateStyle::paintPillButton (g, r, false); }, { juce::Colour (0xff27292eu) } },
@@ -169,9 +169,9 @@ TEST (CreateStyleFaces, InteriorOfEveryStateComposesItsLayersInOrder)
     for (const auto& c : cases)
     {
         const auto image = paintOnBlack (100, 60, [&] (juce::Graphics& g) { c.paint (g, area); });
-        EXPECT_TRUE (pixelIs (image, 50, 25, compose (background, c.interiorLayers), area.toFloat().reduced (2.0f)))
+        EXPECT_TRUE (pixelIs (image, 50, 25, compose (styleBackground, c.interiorLayers), area.toFloat().reduced (2.0f)))
             << c.name;
-        EXPECT_EQ (createprobe::changedOutside (image, area, background), 0) << c.name;
+        EXPECT_EQ (createprobe::changedOutside (image, area, styleBackground), 0) << c.name;
     }
 }
 
@@ -273,9 +273,9 @@ TEST (CreateStyleOrb, LayersStackHaloWellBodySheenAtTheGradientCentre)
         });
         // The body gradient starts at (0.3d, 0.25d) = (30, 25), inside the
         // sheen (16, 16, 44, 44).
-        const auto expected = compose (background, { colour.withAlpha (active ? 0.18f : 0.08f), black.withAlpha (0.68f),
+        const auto expected = compose (styleBackground, { colour.withAlpha (active ? 0.18f : 0.08f), styleBlack.withAlpha (0.68f),
                                                      colour.withAlpha (active ? 0.92f : 0.45f),
-                                                     white.withAlpha (active ? 0.20f : 0.08f) });
+                                                     styleWhite.withAlpha (active ? 0.20f : 0.08f) });
         EXPECT_TRUE (pixelIs (image, 30, 25, expected, { 22.0f, 22.0f, 32.0f, 32.0f })) << active;
     }
 }

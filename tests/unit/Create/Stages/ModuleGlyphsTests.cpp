@@ -15,7 +15,7 @@ using stagetest::samePicture;
 
 namespace
 {
-const juce::Colour accent (0xffff8d8bu);
+const juce::Colour glyphAccent (0xffff8d8bu);
 
 /** Hides the part images for one scope, so that the vector fallbacks draw. */
 struct HiddenPartImages
@@ -27,8 +27,8 @@ struct HiddenPartImages
 /** The picture chain of a stage view: the module's picture, else its glyph. */
 bool paintModuleChain (juce::Graphics& g, juce::Rectangle<float> area, const SoundModule& module, int seed)
 {
-    return paintModuleTuningGraph (g, area, module.id, moduleDefaultTuning (module.id), accent)
-           || paintVoiceModuleVisual (g, area, module.id, module.visualizer, accent, seed);
+    return paintModuleTuningGraph (g, area, module.id, moduleDefaultTuning (module.id), glyphAccent)
+           || paintVoiceModuleVisual (g, area, module.id, module.visualizer, glyphAccent, seed);
 }
 } // namespace
 
@@ -49,7 +49,7 @@ TEST (ModulePictures, EveryCatalogueModuleDrawsAtGlyphBadgeAndFullSize)
             const juce::Rectangle<float> area (6.0f, 6.0f, size.w, size.h);
             bool byGraph = false, drawn = false;
             const auto image = stagetest::paint (260, 160, [&] (juce::Graphics& g) {
-                byGraph = paintModuleTuningGraph (g, area, module.id, moduleDefaultTuning (module.id), accent);
+                byGraph = paintModuleTuningGraph (g, area, module.id, moduleDefaultTuning (module.id), glyphAccent);
             });
             const auto chain = stagetest::paint (260, 160, [&] (juce::Graphics& g) { drawn = paintModuleChain (g, area, module, 17); });
             EXPECT_EQ (byGraph, size.tuningGraph);
@@ -74,7 +74,7 @@ TEST (ModulePictures, EveryCatalogueModuleHasItsOwnGlyph)
     {
         bool drawn = false;
         glyphs.push_back (stagetest::paint (90, 50, [&] (juce::Graphics& g) {
-            drawn = paintVoiceModuleVisual (g, { 0, 0, 90, 50 }, module.id, module.visualizer, accent, 17);
+            drawn = paintVoiceModuleVisual (g, { 0, 0, 90, 50 }, module.id, module.visualizer, glyphAccent, 17);
         }));
         EXPECT_TRUE (drawn) << module.id;
     }
@@ -117,15 +117,15 @@ TEST (ModulePictures, GlyphCardDeclines)
     {
         bool result = ! c.result;
         const auto image = stagetest::paint (80, 50, [&] (juce::Graphics& g) {
-            result = paintVoiceModuleVisual (g, { 2, 2, c.w, c.h }, c.id, c.visualizer, accent, 17);
+            result = paintVoiceModuleVisual (g, { 2, 2, c.w, c.h }, c.id, c.visualizer, glyphAccent, 17);
         });
         EXPECT_EQ (result, c.result) << c.id << " " << c.w << " x " << c.h;
         EXPECT_EQ (createprobe::changedPixels (image) > 0, c.card) << c.id << " " << c.w << " x " << c.h;
     }
 
     // The card alone (grid and wash) is what an id without a glyph leaves.
-    EXPECT_TRUE (samePicture (80, 50, [] (juce::Graphics& g) { paintVoiceModuleVisual (g, { 2, 2, 60, 40 }, "voice.unknown", {}, accent, 1); },
-                              [] (juce::Graphics& g) { paintVoiceModuleVisual (g, { 2, 2, 60, 40 }, "output.common", StageVisualizer::none, accent, 9); }));
+    EXPECT_TRUE (samePicture (80, 50, [] (juce::Graphics& g) { paintVoiceModuleVisual (g, { 2, 2, 60, 40 }, "voice.unknown", {}, glyphAccent, 1); },
+                              [] (juce::Graphics& g) { paintVoiceModuleVisual (g, { 2, 2, 60, 40 }, "output.common", StageVisualizer::none, glyphAccent, 9); }));
 }
 
 TEST (ModulePictures, GrainPatternsAreStablePerCallerAndDistinctBetweenCallers)
@@ -134,7 +134,7 @@ TEST (ModulePictures, GrainPatternsAreStablePerCallerAndDistinctBetweenCallers)
     {
         auto glyph = [id] (int seed) {
             return stagetest::paint (90, 50, [&] (juce::Graphics& g) {
-                paintVoiceModuleVisual (g, { 0, 0, 90, 50 }, id, StageVisualizer::none, accent, seed);
+                paintVoiceModuleVisual (g, { 0, 0, 90, 50 }, id, StageVisualizer::none, glyphAccent, seed);
             });
         };
         const auto chain = glyph (soundChainGlyphSeed), user = glyph (userCoreGlyphSeed), factory = glyph (factoryDetailGlyphSeed);
@@ -201,12 +201,12 @@ TEST (ModulePartImages, MissingImagesLeaveTheVectorFallbacks)
     const juce::Rectangle<float> area (0, 0, 240, 110);
     const auto inner = stagekit::inset (area, 4.0f);
     const auto plot = explanationPlotArea (inner);
-    const auto backdrop = stagetest::paint (240, 110, [&] (juce::Graphics& g) { paintExplanationBackdrop (g, inner, accent); });
+    const auto backdrop = stagetest::paint (240, 110, [&] (juce::Graphics& g) { paintExplanationBackdrop (g, inner, glyphAccent); });
 
     HiddenPartImages hidden;
     EXPECT_TRUE (getModulePartImage (bucketNormal).isNull());
     const auto bbd = stagetest::paint (240, 110, [&] (juce::Graphics& g) {
-        EXPECT_TRUE (paintModuleExplanation (g, area, "voice.bbd", {}, accent));
+        EXPECT_TRUE (paintModuleExplanation (g, area, "voice.bbd", {}, glyphAccent));
     });
     // Fifteen outlined buckets, one in each cell.
     const float cell = plot.getWidth() / 15.0f;
@@ -228,12 +228,12 @@ TEST (ModulePartImages, MissingImagesLeaveTheVectorFallbacks)
     {
         bool drawn = false;
         const auto glyph = stagetest::paint (120, 60, [&] (juce::Graphics& g) {
-            drawn = paintVoiceModuleVisual (g, { 0, 0, 120, 60 }, id, StageVisualizer::delayVoice, accent, 17);
+            drawn = paintVoiceModuleVisual (g, { 0, 0, 120, 60 }, id, StageVisualizer::delayVoice, glyphAccent, 17);
         });
         EXPECT_TRUE (drawn) << id;
         EXPECT_GT (createprobe::changedPixels (glyph), 300) << id;
     }
     // The output picture's thumb falls back to a drawn marker.
-    const auto output = stagetest::paint (240, 110, [&] (juce::Graphics& g) { paintModuleTuningGraph (g, area, "output.common", {}, accent); });
+    const auto output = stagetest::paint (240, 110, [&] (juce::Graphics& g) { paintModuleTuningGraph (g, area, "output.common", {}, glyphAccent); });
     EXPECT_GT (createprobe::changedPixels (output), 1000);
 }

@@ -15,7 +15,7 @@ using stagetest::samePicture;
 
 namespace
 {
-const juce::Colour accent (0xff80ef80u);
+const juce::Colour routingAccent (0xff80ef80u);
 const std::vector<TuningParam> noTuning;
 
 TuningParam param (const char* key, float value)
@@ -35,11 +35,11 @@ void paintExpected (juce::Graphics& g, Expect what, juce::Rectangle<float> inner
     switch (what)
     {
         case Expect::nothing: break;
-        case Expect::badge: paintModuleBadge (g, inner, badgeKind, accent); break;
-        case Expect::character: paintCharacterExplanation (g, inner, id, accent); break;
-        case Expect::voice: paintVoiceExplanation (g, inner, id, noTuning, accent); break;
-        case Expect::specialist: paintSpecialistExplanation (g, inner, id, accent); break;
-        case Expect::backdrop: paintExplanationBackdrop (g, inner, accent); break;
+        case Expect::badge: paintModuleBadge (g, inner, badgeKind, routingAccent); break;
+        case Expect::character: paintCharacterExplanation (g, inner, id, routingAccent); break;
+        case Expect::voice: paintVoiceExplanation (g, inner, id, noTuning, routingAccent); break;
+        case Expect::specialist: paintSpecialistExplanation (g, inner, id, routingAccent); break;
+        case Expect::backdrop: paintExplanationBackdrop (g, inner, routingAccent); break;
     }
 }
 } // namespace
@@ -86,7 +86,7 @@ TEST (ModuleExplanationRouting, ModuleAndSizePickBadgePictureOrDecline)
         const auto inner = stagekit::inset (area, 4.0f);
         bool result = ! c.result;
         EXPECT_TRUE (samePicture (220, 120,
-                                  [&] (juce::Graphics& g) { result = paintModuleExplanation (g, area, c.id, noTuning, accent); },
+                                  [&] (juce::Graphics& g) { result = paintModuleExplanation (g, area, c.id, noTuning, routingAccent); },
                                   [&] (juce::Graphics& g) { paintExpected (g, c.what, inner, c.id, c.badgeKind); }));
         EXPECT_EQ (result, c.result);
     }
@@ -122,19 +122,19 @@ TEST (ModuleTuningRouting, PicturesOfTheFourTuningModules)
     using Paint = std::function<void (juce::Graphics&)>;
     struct Case { const char* id; std::vector<TuningParam> tuning; Paint expected; bool result; };
     const Case cases[] = {
-        { "motion.macro_lfo", noTuning, [&] (juce::Graphics& g) { paintMacroLfoPicture (g, inner, accent); }, true },
-        { "character.bloom", noTuning, [&] (juce::Graphics& g) { paintBloomCurve (g, inner, noTuning, accent); }, true },
-        { "tone.common", noTuning, [&] (juce::Graphics& g) { paintToneWindow (g, inner, noTuning, accent); }, true },
-        { "output.common", noTuning, [&] (juce::Graphics& g) { paintOutputBlendPicture (g, inner, noTuning, accent); }, true },
+        { "motion.macro_lfo", noTuning, [&] (juce::Graphics& g) { paintMacroLfoPicture (g, inner, routingAccent); }, true },
+        { "character.bloom", noTuning, [&] (juce::Graphics& g) { paintBloomCurve (g, inner, noTuning, routingAccent); }, true },
+        { "tone.common", noTuning, [&] (juce::Graphics& g) { paintToneWindow (g, inner, noTuning, routingAccent); }, true },
+        { "output.common", noTuning, [&] (juce::Graphics& g) { paintOutputBlendPicture (g, inner, noTuning, routingAccent); }, true },
         // Any module carrying the limiter's key shows the output picture.
-        { "character.other", tuning, [&] (juce::Graphics& g) { paintOutputBlendPicture (g, inner, tuning, accent); }, true },
+        { "character.other", tuning, [&] (juce::Graphics& g) { paintOutputBlendPicture (g, inner, tuning, routingAccent); }, true },
         { "voice.bbd", noTuning, [] (juce::Graphics&) {}, false },
         { "not.a.module", noTuning, [] (juce::Graphics&) {}, false },
     };
     for (const auto& c : cases)
     {
         bool result = ! c.result;
-        EXPECT_TRUE (samePicture (220, 120, [&] (juce::Graphics& g) { result = paintModuleTuningPicture (g, area, c.id, c.tuning, accent); },
+        EXPECT_TRUE (samePicture (220, 120, [&] (juce::Graphics& g) { result = paintModuleTuningPicture (g, area, c.id, c.tuning, routingAccent); },
                                   c.expected)) << c.id;
         EXPECT_EQ (result, c.result) << c.id;
     }
@@ -148,13 +148,13 @@ TEST (ModuleTuningRouting, SmallOutputAreaIsClaimedWithNothingDrawn)
     {
         bool result = false;
         const auto image = stagetest::paint (60, 60, [&] (juce::Graphics& g) {
-            result = paintModuleTuningGraph (g, { 0.0f, 0.0f, side, side }, "output.common", noTuning, accent);
+            result = paintModuleTuningGraph (g, { 0.0f, 0.0f, side, side }, "output.common", noTuning, routingAccent);
         });
         EXPECT_TRUE (result) << side;
         EXPECT_EQ (createprobe::changedPixels (image), 0) << side;
     }
     bool result = true;
-    stagetest::paint (60, 60, [&] (juce::Graphics& g) { result = paintModuleTuningGraph (g, { 0, 0, 35, 60 }, "output.common", noTuning, accent); });
+    stagetest::paint (60, 60, [&] (juce::Graphics& g) { result = paintModuleTuningGraph (g, { 0, 0, 35, 60 }, "output.common", noTuning, routingAccent); });
     EXPECT_FALSE (result) << "under 36 x 34 the whole chain declines";
 }
 
@@ -166,26 +166,26 @@ TEST (ModuleTuningGraph, WindowsOfTheFacelessModules)
 
     // The delay window paints over the explanation backdrop.
     bool result = false;
-    EXPECT_TRUE (samePicture (220, 120, [&] (juce::Graphics& g) { result = paintModuleTuningGraph (g, area, "voice.faceless", noTuning, accent); },
+    EXPECT_TRUE (samePicture (220, 120, [&] (juce::Graphics& g) { result = paintModuleTuningGraph (g, area, "voice.faceless", noTuning, routingAccent); },
                               [&] (juce::Graphics& g) {
-                                  paintExplanationBackdrop (g, inner, accent);
-                                  paintChorusDelayWindow (g, inner, noTuning, accent);
+                                  paintExplanationBackdrop (g, inner, routingAccent);
+                                  paintChorusDelayWindow (g, inner, noTuning, routingAccent);
                               }));
     EXPECT_TRUE (result);
 
     // A non-voice module gets the tone window only when it carries a tone key.
-    EXPECT_TRUE (samePicture (220, 120, [&] (juce::Graphics& g) { result = paintModuleTuningGraph (g, area, "character.faceless", tone, accent); },
+    EXPECT_TRUE (samePicture (220, 120, [&] (juce::Graphics& g) { result = paintModuleTuningGraph (g, area, "character.faceless", tone, routingAccent); },
                               [&] (juce::Graphics& g) {
-                                  paintExplanationBackdrop (g, inner, accent);
-                                  paintToneEqWindow (g, inner, tone, accent);
+                                  paintExplanationBackdrop (g, inner, routingAccent);
+                                  paintToneEqWindow (g, inner, tone, routingAccent);
                               }));
     EXPECT_TRUE (result);
-    stagetest::paint (220, 120, [&] (juce::Graphics& g) { result = paintModuleTuningGraph (g, area, "character.faceless", noTuning, accent); });
+    stagetest::paint (220, 120, [&] (juce::Graphics& g) { result = paintModuleTuningGraph (g, area, "character.faceless", noTuning, routingAccent); });
     EXPECT_FALSE (result);
 
     // Inner height below 60: the compact badge instead of the windows.
-    EXPECT_TRUE (samePicture (220, 120, [&] (juce::Graphics& g) { result = paintModuleTuningGraph (g, { 2, 3, 200, 64 }, "voice.faceless", noTuning, accent); },
-                              [&] (juce::Graphics& g) { paintModuleBadge (g, { 6, 7, 192, 56 }, 11, accent); }));
+    EXPECT_TRUE (samePicture (220, 120, [&] (juce::Graphics& g) { result = paintModuleTuningGraph (g, { 2, 3, 200, 64 }, "voice.faceless", noTuning, routingAccent); },
+                              [&] (juce::Graphics& g) { paintModuleBadge (g, { 6, 7, 192, 56 }, 11, routingAccent); }));
     EXPECT_TRUE (result);
 }
 
@@ -217,8 +217,8 @@ TEST (ModuleTuningGraph, BadTuningValuesDrawLikeMissingOnes)
             if (juce::String (c.id) == "character.faceless")
                 defaults = { param ("hpfCutoffHz", 30.0f) }; // keeps the tone window; 30 Hz is the default
             EXPECT_TRUE (samePicture (220, 120,
-                                      [&] (juce::Graphics& g) { paintModuleTuningGraph (g, { 0, 0, 210, 110 }, c.id, broken, accent); },
-                                      [&] (juce::Graphics& g) { paintModuleTuningGraph (g, { 0, 0, 210, 110 }, c.id, defaults, accent); }))
+                                      [&] (juce::Graphics& g) { paintModuleTuningGraph (g, { 0, 0, 210, 110 }, c.id, broken, routingAccent); },
+                                      [&] (juce::Graphics& g) { paintModuleTuningGraph (g, { 0, 0, 210, 110 }, c.id, defaults, routingAccent); }))
                 << c.id << " " << bad;
         }
 }
@@ -238,7 +238,7 @@ TEST (ModuleTuningGraph, OutOfRangeTuningStaysInsideTheArea)
     for (const auto* id : { "voice.faceless", "character.faceless", "tone.common", "character.bloom", "output.common" })
         for (const auto& tuning : tunings)
         {
-            const auto image = stagetest::paint (240, 150, [&] (juce::Graphics& g) { paintModuleTuningGraph (g, area, id, tuning, accent); });
+            const auto image = stagetest::paint (240, 150, [&] (juce::Graphics& g) { paintModuleTuningGraph (g, area, id, tuning, routingAccent); });
             // The delay window's value labels are centred on its markers and
             // reach up to 17 px beyond the picture at the ends of the axis.
             EXPECT_EQ (createprobe::changedOutside (image, area.toNearestInt().expanded (17, 8)), 0) << id;

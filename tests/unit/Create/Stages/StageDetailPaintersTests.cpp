@@ -10,7 +10,7 @@ using namespace marivolute::create;
 
 namespace
 {
-const juce::Colour accent (0xff9ad0ffu);
+const juce::Colour painterAccent (0xff9ad0ffu);
 
 TuningParam param (const char* key, const char* unit, float value, float lo, float hi)
 {
@@ -70,7 +70,7 @@ TEST (TuningCards, EveryFormStaysInsideItsCard)
                                              juce::Rectangle<int> (10, 10, 140, 28), juce::Rectangle<int> (10, 10, 100, 20) })
         for (const auto& p : params)
         {
-            const auto image = stagetest::paint (300, 80, [&] (juce::Graphics& g) { paintTuningControlCards (g, card, p, accent); });
+            const auto image = stagetest::paint (300, 80, [&] (juce::Graphics& g) { paintTuningControlCards (g, card, p, painterAccent); });
             const int inside = stagetest::changedIn (image, card);
             EXPECT_GT (inside, 0) << card.toString() << " " << p.key;
             EXPECT_EQ (stagetest::changedIn (image, image.getBounds()), inside) << card.toString() << " " << p.key;
@@ -82,8 +82,8 @@ TEST (TuningCards, KnobAndBarsMoveWithTheValue)
     for (const char* key : { "rateSmoothingMs", "wetBlend", "lpfCutoffHz", "ceiling" })
         for (const juce::Rectangle<int> card : { juce::Rectangle<int> (0, 0, 240, 42), juce::Rectangle<int> (0, 0, 140, 20) })
             EXPECT_FALSE (stagetest::samePicture (
-                250, 50, [&] (juce::Graphics& g) { paintTuningControlCards (g, card, param (key, "", 1.0f, 0.0f, 10.0f), accent); },
-                [&] (juce::Graphics& g) { paintTuningControlCards (g, card, param (key, "", 9.0f, 0.0f, 10.0f), accent); }))
+                250, 50, [&] (juce::Graphics& g) { paintTuningControlCards (g, card, param (key, "", 1.0f, 0.0f, 10.0f), painterAccent); },
+                [&] (juce::Graphics& g) { paintTuningControlCards (g, card, param (key, "", 9.0f, 0.0f, 10.0f), painterAccent); }))
                 << key << " " << card.toString();
 }
 
@@ -100,7 +100,7 @@ TEST (UserStageTuning, TheLastOfTwinKeysIsShownAndMissingOnesLeaveTheirSlotEmpty
 
     const auto paintCore = [&] (const UserCoreEntry& c) {
         return [&c, module, bounds] (juce::Graphics& g) {
-            paintUserStageTuning (g, bounds, c, c.recipe.components[1], *module, accent);
+            paintUserStageTuning (g, bounds, c, c.recipe.components[1], *module, painterAccent);
         };
     };
 
@@ -128,13 +128,13 @@ TEST (UserStageTuning, TheLastOfTwinKeysIsShownAndMissingOnesLeaveTheirSlotEmpty
     auto stranger = core.recipe.components[1];
     stranger.id = "elsewhere";
     EXPECT_EQ (stagetest::changedIn (stagetest::paint (400, 440, [&] (juce::Graphics& g) {
-                                         paintUserStageTuning (g, bounds, core, stranger, *module, accent);
+                                         paintUserStageTuning (g, bounds, core, stranger, *module, painterAccent);
                                      }),
                                      bounds),
                0);
     EXPECT_EQ (stagetest::changedIn (stagetest::paint (400, 440, [&] (juce::Graphics& g) {
                                          paintUserStageTuning (g, bounds, core, core.recipe.components[0],
-                                                               *findSoundModule ("motion.macro_lfo"), accent);
+                                                               *findSoundModule ("motion.macro_lfo"), painterAccent);
                                      }),
                                      bounds),
                0);
@@ -157,9 +157,9 @@ TEST (UserStageBannerAndHeader, NothingWithoutAModuleOrRoom)
     {
         const auto image = stagetest::paint (320, 100, [&] (juce::Graphics& g) {
             if (c.header)
-                paintUserStageHeader (g, c.r, c.module, accent);
+                paintUserStageHeader (g, c.r, c.module, painterAccent);
             else
-                paintUserStageBanner (g, c.r, c.module, accent);
+                paintUserStageBanner (g, c.r, c.module, painterAccent);
         });
         EXPECT_EQ (stagetest::changedIn (image, image.getBounds()) > 0, c.draws) << c.r.toString() << c.header;
     }
@@ -198,11 +198,11 @@ TEST (FactoryStageDetail, TooSmallOrNoModuleDrawsNothing)
                            std::make_pair (juce::Rectangle<int> (0, 0, 300, 27), module),
                            std::make_pair (juce::Rectangle<int> (0, 0, 300, 300), (const SoundModule*) nullptr) })
     {
-        const auto image = stagetest::paint (320, 320, [&] (juce::Graphics& g) { paintFactoryStageDetail (g, c.first, c.second, accent); });
+        const auto image = stagetest::paint (320, 320, [&] (juce::Graphics& g) { paintFactoryStageDetail (g, c.first, c.second, painterAccent); });
         EXPECT_EQ (stagetest::changedIn (image, image.getBounds()), 0) << c.first.toString();
     }
     const auto image = stagetest::paint (320, 320, [&] (juce::Graphics& g) {
-        paintFactoryStageDetail (g, { 0, 0, 24, 28 }, module, accent);
+        paintFactoryStageDetail (g, { 0, 0, 24, 28 }, module, painterAccent);
     });
     EXPECT_GT (stagetest::changedIn (image, image.getBounds()), 0);
 }
@@ -210,16 +210,16 @@ TEST (FactoryStageDetail, TooSmallOrNoModuleDrawsNothing)
 TEST (FactoryTuningCards, AtMostFourCardsOfTheFirstGroup)
 {
     const auto six = moduleWithParams (6);
-    const auto image = stagetest::paint (300, 200, [&] (juce::Graphics& g) { paintFactoryTuningCards (g, { 0, 0, 300, 200 }, six, accent); });
+    const auto image = stagetest::paint (300, 200, [&] (juce::Graphics& g) { paintFactoryTuningCards (g, { 0, 0, 300, 200 }, six, painterAccent); });
     // Label row 12 + 3, then two rows of 36 px cards with 6 px gaps.
     EXPECT_GT (stagetest::changedIn (image, { 0, 15, 147, 36 }), 0);
     EXPECT_GT (stagetest::changedIn (image, { 153, 57, 147, 36 }), 0);
     EXPECT_EQ (stagetest::changedIn (image, { 0, 93, 300, 107 }), 0);
 
     const SoundModule bare ("test.bare", "Bare", SoundStage::voice, "", "", StageVisualizer::none, {}, {}, true);
-    const auto none = stagetest::paint (300, 200, [&] (juce::Graphics& g) { paintFactoryTuningCards (g, { 0, 0, 300, 200 }, bare, accent); });
+    const auto none = stagetest::paint (300, 200, [&] (juce::Graphics& g) { paintFactoryTuningCards (g, { 0, 0, 300, 200 }, bare, painterAccent); });
     EXPECT_EQ (stagetest::changedIn (none, none.getBounds()), 0);
-    const auto low = stagetest::paint (300, 200, [&] (juce::Graphics& g) { paintFactoryTuningCards (g, { 0, 0, 300, 15 }, six, accent); });
+    const auto low = stagetest::paint (300, 200, [&] (juce::Graphics& g) { paintFactoryTuningCards (g, { 0, 0, 300, 15 }, six, painterAccent); });
     EXPECT_EQ (stagetest::changedIn (low, low.getBounds()), 0);
 }
 

@@ -12,7 +12,7 @@ using workspacepaint::sameImage;
 
 namespace
 {
-const marivolute::AssetRoleGroup& group (const char* title)
+const marivolute::AssetRoleGroup& roleGroup (const char* title)
 {
     for (const auto& g : marivolute::assetRoleGroups)
         if (juce::String (g.title) == title)
@@ -36,7 +36,7 @@ TEST (LibraryCards, GroupIconBoxByGroup)
         { "Thumbnails", { 10, 10, 1, 30 }, { 10, 24, 1, 1 } }, // under 2 px: a 1 px box
     };
     for (const auto& [title, area, expected] : cases)
-        EXPECT_EQ (fitGroupIconBox (area, group (title)), expected) << title;
+        EXPECT_EQ (fitGroupIconBox (area, roleGroup (title)), expected) << title;
 }
 
 TEST (LibraryCards, OpaqueContentBounds)
@@ -117,7 +117,7 @@ TEST (LibraryCards, CategoryCardToneFollowsItsCounts)
     auto card = [&r] (int yours, int missing, bool hovered = false)
     {
         return workspacepaint::paint (150, 140, [=] (juce::Graphics& g)
-                                      { paintAssetCategoryCard (g, r, group ("Knobs"), yours, missing, 72, hovered, -1.0f); });
+                                      { paintAssetCategoryCard (g, r, roleGroup ("Knobs"), yours, missing, 72, hovered, -1.0f); });
     };
     // The card's fill, beside the art well.
     const R edge { r.getX() + 3, r.getY() + 30, 5, 40 };
@@ -132,7 +132,7 @@ TEST (LibraryCards, CategoryCardToneFollowsItsCounts)
     for (const R size : { R (5, 5, 80, 70), R (5, 5, 130, 90), R (5, 5, 110, 90), R (5, 5, 130, 80) })
     {
         const auto image = workspacepaint::paint (150, 140, [&] (juce::Graphics& g)
-                                                  { paintAssetCategoryCard (g, size, group ("Panels"), 1, 1, 18, true, 0.3f); });
+                                                  { paintAssetCategoryCard (g, size, roleGroup ("Panels"), 1, 1, 18, true, 0.3f); });
         EXPECT_GT (countDrawn (image, size), 0) << size.toString();
         EXPECT_EQ (countDrawn (image, size.expanded (1), false), 0) << size.toString();
     }
@@ -153,13 +153,13 @@ TEST (LibraryCards, NavButtonCaptions)
 TEST (LibraryCards, StripIconIsDrawnAtFullOpacityWhateverTheCardLeftBehind)
 {
     // A muted or red card ends its fill with a faint colour; the strip's
-    // group picture must not inherit that alpha.
+    // roleGroup picture must not inherit that alpha.
     auto strip = [] (int yours, int missing)
     {
         return workspacepaint::paint (150, 100, [=] (juce::Graphics& g)
-                                      { paintAssetCategoryCard (g, { 5, 5, 130, 90 }, group ("Mix Knob"), yours, missing, 6, false, -1.0f); });
+                                      { paintAssetCategoryCard (g, { 5, 5, 130, 90 }, roleGroup ("Mix Knob"), yours, missing, 6, false, -1.0f); });
     };
-    const R icon = fitGroupIconBox ({ 14, 12, 62, 76 }, group ("Mix Knob"));
+    const R icon = fitGroupIconBox ({ 14, 12, 62, 76 }, roleGroup ("Mix Knob"));
     const auto ok = workspacepaint::meanColour (strip (1, 0), icon);
     const auto lost = workspacepaint::meanColour (strip (1, 1), icon);
     EXPECT_NEAR (ok.getBrightness(), lost.getBrightness(), 0.05f);

@@ -11,7 +11,7 @@ using F = EngineInternals;
 
 namespace
 {
-Buffer noiseBuffer (int numChannels, int numSamples, float amplitude, uint32_t seed)
+Buffer specificNoise (int numChannels, int numSamples, float amplitude, uint32_t seed)
 {
     std::mt19937 gen (seed);
     std::uniform_real_distribution<float> dist (-amplitude, amplitude);
@@ -172,7 +172,7 @@ TEST (DefaultCoresThiran, MonoBlockUsesTheNegatedOwnLfoAsTheOther)
     CoreRig a (thiran, stereo), b (thiran, mono);
     a.leftLfo = b.leftLfo = sineLfo (48000.0, 1.3, 0.4f);
     a.rightLfo = sineLfo (48000.0, 1.3, -0.4f);
-    const auto input = noiseBuffer (1, 6000, 0.5f, 21);
+    const auto input = specificNoise (1, 6000, 0.5f, 21);
     Buffer stereoIn (2, 6000);
     stereoIn.copyFrom (0, 0, input, 0, 0, 6000);
     stereoIn.copyFrom (1, 0, input, 0, 0, 6000);
@@ -283,7 +283,7 @@ TEST (DefaultCoresBBD, ResetDesignsTheFiltersFromTheCurrentSettingsAtTheNextBloc
     CoreRig rig (bbd);
     rig.setDerived (F::bbdFilterCutoffMaxHz, 7000.0f);
     EXPECT_EQ (rig.as<ChorusCoreBBD>().getChannel (0).corner.designed, -1.0f);
-    auto out = rig.run (noiseBuffer (2, 16, 0.1f, 1));
+    auto out = rig.run (specificNoise (2, 16, 0.1f, 1));
     // Centre 8 ms: 16 ms, 32 kHz clock, x 0.45 = 14.4 kHz, held at the 7 kHz maximum.
     EXPECT_FLOAT_EQ (rig.as<ChorusCoreBBD>().getChannel (0).corner.designed, 7000.0f);
     EXPECT_FLOAT_EQ (rig.as<ChorusCoreBBD>().getChannel (1).corner.target, 7000.0f);
@@ -294,18 +294,18 @@ TEST (DefaultCoresBBD, NewDelaySmoothingTimeRetimesLaterRampsWithoutAJump)
     Settings s;
     s.depth = 0.0f;
     CoreRig rig (bbd, s);
-    rig.run (noiseBuffer (2, 12000, 0.1f, 2));
+    rig.run (specificNoise (2, 12000, 0.1f, 2));
     const auto& record = rig.as<ChorusCoreBBD>().getChannel (0);
     EXPECT_NEAR (record.delayMs.current, 16.0f, 1.0e-4f);
 
     rig.setDerived (F::bbdDelaySmoothingMs, 500.0f);
-    rig.run (noiseBuffer (2, 256, 0.1f, 3));
+    rig.run (specificNoise (2, 256, 0.1f, 3));
     EXPECT_NEAR (record.delayMs.current, 16.0f, 1.0e-4f);
     EXPECT_EQ (record.delayMs.length, 24000);
 
     // A new centre now glides over 500 ms: halfway after 250 ms.
     rig.centreMs = 10.0f;   // (10 - 8) x 2 + 16 = 20 ms
-    rig.run (noiseBuffer (2, 12000, 0.1f, 4));
+    rig.run (specificNoise (2, 12000, 0.1f, 4));
     EXPECT_NEAR (record.delayMs.current, 18.0f, 0.01f);
 }
 
@@ -318,7 +318,7 @@ TEST (DefaultCoresTape, CapacityRingAndFirstBlockStartsAtTheTarget)
     EXPECT_EQ (core.getCapacity(), 4816);
     EXPECT_EQ (core.getRingSize(), 8192);
     rig.centreMs = 12.0f;   // ((12 - 8) x 2 + 16) ms = 24 ms = 1152 samples
-    rig.run (noiseBuffer (2, 64, 0.1f, 1));
+    rig.run (specificNoise (2, 64, 0.1f, 1));
     EXPECT_FLOAT_EQ (core.getSmoothedBaseDelay(), 1152.0f);
 }
 
@@ -349,7 +349,7 @@ TEST (DefaultCoresTape, SwappedRatioBoundsBehaveAsOrdered)
     a.setDerived (F::tapeRatioMin, 1.04f);
     a.setDerived (F::tapeRatioMax, 0.96f);
     a.leftLfo = a.rightLfo = b.leftLfo = b.rightLfo = sineLfo (48000.0, 0.8, 0.5f);
-    const auto input = noiseBuffer (2, 24000, 0.5f, 8);
+    const auto input = specificNoise (2, 24000, 0.5f, 8);
     const auto outA = a.run (input);
     const auto outB = b.run (input);
     EXPECT_EQ (maxChannelDifference (outA, 0, outB, 0), 0.0f);
@@ -417,7 +417,7 @@ TEST (DefaultCoresTape, ToneSmoothingValueIsAFewMillisecondsNotACoefficient)
     s.colour = 1.0f;   // tone corner heads for 16 kHz from 14 kHz
     CoreRig rig (tape, s);
     rig.setDerived (F::tapeToneSmoothingCoeff, 1000.0f);   // 1 s
-    rig.run (noiseBuffer (2, 256, 0.1f, 1));
+    rig.run (specificNoise (2, 256, 0.1f, 1));
     // One shared corner stepped once per channel and sample: 512 steps.
     const double expected = 16000.0 - 2000.0 * std::pow (std::exp (-1.0 / 48000.0), 512.0);
     EXPECT_NEAR (rig.as<ChorusCoreTape>().getSmoothedToneCorner(), expected, 0.05);
@@ -463,9 +463,9 @@ TEST (DefaultCoresPhaseWarp, PhaseWrapsOncePerCycleAndStartsAtTheCentre)
     EXPECT_FLOAT_EQ (core.getCurrentDelay (0), 384.0f);   // phase 0: the centre delay, no glide from 0
     EXPECT_EQ (core.getPhase (0), 0.0f);
 
-    rig.run (noiseBuffer (2, 2400, 0.1f, 1));
+    rig.run (specificNoise (2, 2400, 0.1f, 1));
     EXPECT_NEAR (core.getPhase (0), 0.5f, 1.0e-3f);
-    rig.run (noiseBuffer (2, 2400, 0.1f, 2));
+    rig.run (specificNoise (2, 2400, 0.1f, 2));
     EXPECT_TRUE (core.getPhase (0) < 1.0e-3f || core.getPhase (0) > 1.0f - 1.0e-3f);
 }
 
@@ -474,14 +474,14 @@ TEST (DefaultCoresPhaseWarp, SmoothingTimeChangesBelowAMicrosecondAreIgnored)
     CoreRig rig (phaseWarp);
     auto& core = rig.as<ChorusCorePhaseWarped>();
     EXPECT_EQ (core.getLastSmoothingMs(), -1.0f);
-    rig.run (noiseBuffer (2, 64, 0.1f, 1));
+    rig.run (specificNoise (2, 64, 0.1f, 1));
     EXPECT_FLOAT_EQ (core.getLastSmoothingMs(), 20.0f);
     rig.setDerived (F::purpleWarpDelaySmoothingMs, 20.0009f);
-    rig.run (noiseBuffer (2, 64, 0.1f, 2));
+    rig.run (specificNoise (2, 64, 0.1f, 2));
     EXPECT_FLOAT_EQ (core.getLastSmoothingMs(), 20.0f);
     rig.setDerived (F::purpleWarpDelaySmoothingMs, 35.0f);
     const float before = core.getCurrentDelay (0);
-    rig.run (noiseBuffer (2, 1, 0.1f, 3));
+    rig.run (specificNoise (2, 1, 0.1f, 3));
     EXPECT_FLOAT_EQ (core.getLastSmoothingMs(), 35.0f);
     EXPECT_NEAR (core.getCurrentDelay (0), before, 0.1f);   // re-timed without a jump
 }
@@ -545,7 +545,7 @@ TEST (DefaultCoresOrbit, SecondAngleRatioBelowATenthActsAsATenth)
     b.setDerived (F::purpleOrbitThetaRate2Ratio, 0.1f);
     a.setDerived (F::purpleOrbitThetaRateBaseHz, 3.0f);
     b.setDerived (F::purpleOrbitThetaRateBaseHz, 3.0f);
-    const auto input = noiseBuffer (2, 12000, 0.5f, 6);
+    const auto input = specificNoise (2, 12000, 0.5f, 6);
     EXPECT_EQ (maxChannelDifference (a.run (input), 0, b.run (input), 0), 0.0f);
 }
 
@@ -571,17 +571,17 @@ TEST (DefaultCoresLinear, GlideCoefficientFollowsTheGlideTime)
     CoreRig rig (linear);
     auto& core = rig.as<ChorusCoreLinear>();
     EXPECT_EQ (core.getLastGlideMs(), -1.0f);   // reset forces a recomputation
-    rig.run (noiseBuffer (2, 16, 0.1f, 1));
+    rig.run (specificNoise (2, 16, 0.1f, 1));
     EXPECT_FLOAT_EQ (core.getLastGlideMs(), 2.5f);
     const float c25 = core.getGlideCoefficient();
     EXPECT_NEAR (c25, 1.0f - std::exp (-1.0f / 120.0f), 1.0e-6f);
 
     rig.setDerived (F::blackNqDelayGlideMs, 2.5009f);
-    rig.run (noiseBuffer (2, 16, 0.1f, 2));
+    rig.run (specificNoise (2, 16, 0.1f, 2));
     EXPECT_EQ (core.getGlideCoefficient(), c25);
 
     rig.setDerived (F::blackNqDelayGlideMs, 0.0f);
-    rig.run (noiseBuffer (2, 16, 0.1f, 3));
+    rig.run (specificNoise (2, 16, 0.1f, 3));
     EXPECT_EQ (core.getGlideCoefficient(), 1.0f);
 }
 
@@ -591,10 +591,10 @@ TEST (DefaultCoresLinear, FirstSampleTakesItsDelayAtOnceThenGlides)
     s.depth = 0.0f;
     CoreRig rig (linear, s);
     rig.centreMs = 20.0f;
-    rig.run (noiseBuffer (2, 1, 0.1f, 1));
+    rig.run (specificNoise (2, 1, 0.1f, 1));
     EXPECT_FLOAT_EQ (rig.as<ChorusCoreLinear>().getSmoothedDelay (0), 960.0f);
     rig.centreMs = 10.0f;
-    rig.run (noiseBuffer (2, 120, 0.1f, 2));   // 2.5 ms: one time constant
+    rig.run (specificNoise (2, 120, 0.1f, 2));   // 2.5 ms: one time constant
     EXPECT_NEAR (rig.as<ChorusCoreLinear>().getSmoothedDelay (0), 480.0f + 480.0f * std::exp (-1.0f), 1.0f);
 }
 
@@ -634,7 +634,7 @@ TEST (DefaultCoresEnsemble, ColourBlendsTheSecondTapFromOwnToOtherLfo)
             b.leftLfo = sineLfo (48000.0, 5.0, 0.2f);
         else
             b.rightLfo = sineLfo (48000.0, 5.0, 0.2f);
-        const auto input = noiseBuffer (2, 12000, 0.5f, 9);
+        const auto input = specificNoise (2, 12000, 0.5f, 9);
         // own + (other - own) x 1 is other only up to rounding.
         EXPECT_LT (maxChannelDifference (a.run (input), 0, b.run (input), 0), 1.0e-3f);
     }
@@ -646,7 +646,7 @@ TEST (DefaultCoresEnsemble, MonoUsesOneLfoForBothTaps)
     mono.numChannels = 1;
     CoreRig a (ensemble, mono), b (ensemble);
     a.leftLfo = b.leftLfo = b.rightLfo = sineLfo (48000.0, 1.0, 0.3f);
-    const auto input = noiseBuffer (1, 6000, 0.5f, 10);
+    const auto input = specificNoise (1, 6000, 0.5f, 10);
     Buffer stereoIn (2, 6000);
     stereoIn.copyFrom (0, 0, input, 0, 0, 6000);
     stereoIn.copyFrom (1, 0, input, 0, 0, 6000);
@@ -662,12 +662,12 @@ TEST (DefaultCoresEnsemble, ColourGlideStepsOncePerChannelAndSample)
         s.numChannels = channels;
         s.colour = 0.0f;
         CoreRig rig (ensemble, s);
-        rig.run (noiseBuffer (channels, 64, 0.1f, 1));
+        rig.run (specificNoise (channels, 64, 0.1f, 1));
         EXPECT_EQ (rig.as<ChorusCoreLinearEnsemble>().getSmoothedColour(), 0.0f);
 
         // Move the context's colour to 1 at once.
         rig.harness.setControls (s.rate, s.depth, 1.0f);
-        rig.run (noiseBuffer (channels, 100, 0.1f, 2));
+        rig.run (specificNoise (channels, 100, 0.1f, 2));
         const double k = 1.0 - std::exp (-1.0 / (48000.0 * 0.005));
         const double expected = 1.0 - std::pow (1.0 - k, 100.0 * channels);
         EXPECT_NEAR (rig.as<ChorusCoreLinearEnsemble>().getSmoothedColour(), expected, 1.0e-4);

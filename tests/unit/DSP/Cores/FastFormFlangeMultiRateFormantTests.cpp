@@ -23,7 +23,7 @@ using namespace facelesstest;
 
 namespace
 {
-constexpr double twoPi = juce::MathConstants<double>::twoPi;
+constexpr double twoPiDouble = juce::MathConstants<double>::twoPi;
 
 /** Speech-like: a glottal pulse train whose pitch glides and jitters
     between 85 and 190 Hz through three moving formant resonators, in
@@ -38,17 +38,17 @@ std::vector<float> speechLike (double sampleRate, int length, uint32_t seed)
     for (int i = 0; i < length; ++i)
     {
         const double t = i / sampleRate;
-        const double f0 = 135.0 + 50.0 * std::sin (twoPi * 0.7 * t) + 3.0 * u (gen);
+        const double f0 = 135.0 + 50.0 * std::sin (twoPiDouble * 0.7 * t) + 3.0 * u (gen);
         phase += f0 / sampleRate;
         phase -= std::floor (phase);
         const double pulse = phase < 0.4 ? std::sin (juce::MathConstants<double>::pi * phase / 0.4) : 0.0;
         const double syllable = std::fmod (t, 0.3) < 0.22 ? 1.0 : 0.0;
         double x = syllable * (pulse - 0.25) + (1.0 - syllable) * 0.05 * u (gen);
-        const double formants[3] { 500.0 + 300.0 * std::sin (twoPi * 1.3 * t), 1500.0 + 500.0 * std::sin (twoPi * 0.9 * t), 2600.0 };
+        const double formants[3] { 500.0 + 300.0 * std::sin (twoPiDouble * 1.3 * t), 1500.0 + 500.0 * std::sin (twoPiDouble * 0.9 * t), 2600.0 };
         double y = 0.0;
         for (int k = 0; k < 3; ++k)
         {
-            const double r = 0.97, w = twoPi * formants[k] / sampleRate;
+            const double r = 0.97, w = twoPiDouble * formants[k] / sampleRate;
             const double v = x + 2.0 * r * std::cos (w) * s[k][0] - r * r * s[k][1];
             s[k][1] = s[k][0];
             s[k][0] = v;
@@ -70,8 +70,8 @@ std::vector<float> sung (double sampleRate, int length)
     {
         const double t = i / sampleRate;
         const double note = notes[(size_t) (t / 0.4) % std::size (notes)];
-        const double f0 = note * std::pow (2.0, (0.5 / 12.0) * std::sin (twoPi * 5.5 * t));
-        phase += twoPi * f0 / sampleRate;
+        const double f0 = note * std::pow (2.0, (0.5 / 12.0) * std::sin (twoPiDouble * 5.5 * t));
+        phase += twoPiDouble * f0 / sampleRate;
         double v = 0.0;
         for (int h = 1; h * f0 < 9000.0 && h <= 30; ++h)
             v += std::sin (h * phase) / (1.0 + 0.3 * h) * (h == 3 || h == 4 ? 1.8 : 1.0);
@@ -171,7 +171,7 @@ TEST (FastFormSine, WithinOneFloatStepOfTheLibrarySine)
     // quarter turn where the reduction changes branch.
     std::vector<double> xs;
     for (int i = -200000; i <= 200000; ++i)
-        xs.push_back (i * (2.0 * twoPi / 200000.0));
+        xs.push_back (i * (2.0 * twoPiDouble / 200000.0));
     for (int i = 0; i <= 20000; ++i)
         for (double sign : { 1.0, -1.0 })
             xs.push_back (sign * std::pow (10.0, 6.0 * i / 20000.0));
@@ -308,8 +308,8 @@ TEST (FastFormCores, FormantCoarseSearchKeepsTheEdgesAndTheThreshold)
     for (auto& v : noise)
         v = g (gen);
     const Case cases[] = {
-        { "60 Hz", [] (int i) { return 0.5f * (float) std::sin (twoPi * 60.0 * i / 48000.0); }, 48 },
-        { "960 Hz", [] (int i) { return 0.5f * (float) std::sin (twoPi * 960.0 * i / 48000.0); }, 50 },
+        { "60 Hz", [] (int i) { return 0.5f * (float) std::sin (twoPiDouble * 60.0 * i / 48000.0); }, 48 },
+        { "960 Hz", [] (int i) { return 0.5f * (float) std::sin (twoPiDouble * 960.0 * i / 48000.0); }, 50 },
         { "silence", [] (int) { return 0.0f; }, -1 },
         { "noise", [&noise] (int i) { return noise[(size_t) i]; }, -1 },
     };

@@ -17,7 +17,7 @@ using coresupport::tuning;
 
 namespace
 {
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
+constexpr float twoPiFloat = juce::MathConstants<float>::twoPi;
 
 //==============================================================================
 /** The phase-warp law one sample at a time with library sines. */
@@ -59,7 +59,7 @@ public:
 
         auto warp = [u, w, K] (float phase)
         {
-            const float theta = twoPi * phase;
+            const float theta = twoPiFloat * phase;
             return std::sin (theta + u * std::sin (K * theta + w * std::sin (theta)));
         };
 
@@ -146,7 +146,7 @@ public:
 
         auto tapDelays = [&] (const State& s, float offset, int i, float& d1, float& d2)
         {
-            const float K = twoPi * s.orbit, M = twoPi * (s.angle1 + offset), R = twoPi * (s.angle2 + offset);
+            const float K = twoPiFloat * s.orbit, M = twoPiFloat * (s.angle1 + offset), R = twoPiFloat * (s.angle2 + offset);
             const float sinK = std::sin (K), cosK = std::cos (K);
             d1 = delayAt (i, sinK * std::cos (M) + (1.0f - e1) * cosK * std::sin (M));
             d2 = delayAt (i, sinK * std::cos (R) + (1.0f - e2) * cosK * std::sin (R));

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double switcherRate = 48000.0;
 constexpr int maxBlock = 256;
 
 /** A prepared switcher, its fade-time mailbox and a tuning to keep. */
@@ -24,7 +24,7 @@ struct SwitcherRig
     {
         if (prepared)
         {
-            switcher.prepare ({ sampleRate, (juce::uint32) maxBlock, 2 }, TuningView());
+            switcher.prepare ({ switcherRate, (juce::uint32) maxBlock, 2 }, TuningView());
             switcher.reset();
         }
     }

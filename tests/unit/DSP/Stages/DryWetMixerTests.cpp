@@ -6,14 +6,14 @@
 
 namespace
 {
-constexpr int blockSize = 64;
+constexpr int mixerBlock = 64;
 
-juce::dsp::ProcessSpec stereoSpec() { return { 48000.0, (juce::uint32) blockSize, 2 }; }
+juce::dsp::ProcessSpec stereoSpec() { return { 48000.0, (juce::uint32) mixerBlock, 2 }; }
 
 /** A stereo block of n samples: an impulse at sample `at` on both channels. */
 struct ImpulseBlock
 {
-    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::AudioBuffer<float> buffer { 2, mixerBlock };
     explicit ImpulseBlock (int at = -1)
     {
         buffer.clear();
@@ -53,13 +53,13 @@ TEST (DryWetMixer, DryArrivesDelayedByTheTapAndWetIsScaled)
             ImpulseBlock dry (b == 0 ? 0 : -1);
             mixer.pushDrySamples (dry.block(), DryTap { delay, delay });
             ImpulseBlock wet;
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < mixerBlock; ++i)
                 wet.buffer.setSample (1, i, 2.0f);
             mixer.mixWetSamples (wet.block());
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < mixerBlock; ++i)
             {
                 out.push_back (wet.buffer.getSample (0, i));
-                EXPECT_FLOAT_EQ (wet.buffer.getSample (1, i), 1.0f + (b * blockSize + i == delay ? 1.0f : 0.0f));
+                EXPECT_FLOAT_EQ (wet.buffer.getSample (1, i), 1.0f + (b * mixerBlock + i == delay ? 1.0f : 0.0f));
             }
         }
         for (int i = 0; i < (int) out.size(); ++i)
@@ -70,20 +70,20 @@ TEST (DryWetMixer, DryArrivesDelayedByTheTapAndWetIsScaled)
 TEST (DryWetMixer, TapCrossfadeWeighsBothDelays)
 {
     DryDelayLine line;
-    line.prepare (1, 1024, blockSize);
-    std::vector<float> newW ((size_t) blockSize, 0.25f), oldW ((size_t) blockSize, 0.75f);
+    line.prepare (1, 1024, mixerBlock);
+    std::vector<float> newW ((size_t) mixerBlock, 0.25f), oldW ((size_t) mixerBlock, 0.75f);
 
-    juce::AudioBuffer<float> in (1, blockSize);
-    for (int i = 0; i < blockSize; ++i)
+    juce::AudioBuffer<float> in (1, mixerBlock);
+    for (int i = 0; i < mixerBlock; ++i)
         in.setSample (0, i, (float) (i + 1));
     juce::dsp::AudioBlock<float> block (in);
     line.process (block, DryTap { 0, 0 });
     line.process (block, DryTap { 10, 3, newW.data(), oldW.data() });
     // Sample i of the second block: 0.25 x input 10 back + 0.75 x input 3 back,
     // reaching into the first block for small i.
-    for (int i = 0; i < blockSize; ++i)
+    for (int i = 0; i < mixerBlock; ++i)
     {
-        const auto past = [&] (int d) { const int k = blockSize + i - d; return (float) (k % blockSize + 1); };
+        const auto past = [&] (int d) { const int k = mixerBlock + i - d; return (float) (k % mixerBlock + 1); };
         EXPECT_FLOAT_EQ (line.getSample (0, i), 0.25f * past (10) + 0.75f * past (3)) << i;
     }
 }
@@ -97,16 +97,16 @@ TEST (DryWetMixer, MixChangeGlidesWithoutAJump)
 
     // Dry all 1, wet all 0: the output is the dry gain, rising over 50 ms (2400 samples).
     float last = 0.0f;
-    for (int b = 0; b < 2400 / blockSize + 2; ++b)
+    for (int b = 0; b < 2400 / mixerBlock + 2; ++b)
     {
-        juce::AudioBuffer<float> ones (2, blockSize);
+        juce::AudioBuffer<float> ones (2, mixerBlock);
         for (int ch = 0; ch < 2; ++ch)
-            juce::FloatVectorOperations::fill (ones.getWritePointer (ch), 1.0f, blockSize);
+            juce::FloatVectorOperations::fill (ones.getWritePointer (ch), 1.0f, mixerBlock);
         juce::dsp::AudioBlock<float> dryBlock (ones);
         mixer.pushDrySamples (dryBlock, DryTap {});
         ImpulseBlock wet;
         mixer.mixWetSamples (wet.block());
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < mixerBlock; ++i)
         {
             const float v = wet.buffer.getSample (0, i);
             EXPECT_GE (v, last);

@@ -1,0 +1,95 @@
+# What keeps a build from a clean clone cheap. Almost every file of ours
+# includes JUCE's module headers, and parsing them costs more than compiling
+# the file's own code, so:
+#  - the JUCE headers are precompiled once per configuration, on the plug-in's
+#    library, and every program that links the library reuses that header;
+#  - the files of one folder are compiled in small unity batches, so the
+#    headers are parsed once per batch rather than once per file.
+# JUCE's own module sources are neither precompiled nor batched: each is a
+# unity file already and sets macros before its first include.
+
+# 0 compiles every file on its own (for a developer who rebuilds one file at a
+# time, or to find a file that leans on a neighbour's includes).
+set(MARIVOLUTE_UNITY_BATCH 8 CACHE STRING "Files per unity batch (0: no batches)")
+option(MARIVOLUTE_PRECOMPILED_JUCE "Precompile the JUCE module headers" ON)
+
+# The JUCE headers the plug-in's library and everything that links it include.
+set(MARIVOLUTE_PCH_HEADERS
+  <juce_core/juce_core.h>
+  <juce_events/juce_events.h>
+  <juce_data_structures/juce_data_structures.h>
+  <juce_graphics/juce_graphics.h>
+  <juce_gui_basics/juce_gui_basics.h>
+  <juce_gui_extra/juce_gui_extra.h>
+  <juce_audio_basics/juce_audio_basics.h>
+  <juce_audio_processors/juce_audio_processors.h>
+  <juce_dsp/juce_dsp.h>)
+
+# marivolute_unity_batches(<sources>...)
+# Puts the files of each folder into batches of MARIVOLUTE_UNITY_BATCH in the
+# order given, so that a file added to one folder moves no other folder's
+# batches. Files in different folders are never batched together. A file that
+# cannot share a batch carries SKIP_UNITY_BUILD_INCLUSION in its folder's list.
+# Source file properties belong to the calling directory: call it where the
+# target is made.
+function(marivolute_unity_batches)
+  if(NOT MARIVOLUTE_UNITY_BATCH OR MARIVOLUTE_UNITY_BATCH LESS 2)
+    return()
+  endif()
+  set(_dirs "")
+  foreach(_file IN LISTS ARGN)
+    get_filename_component(_file "${_file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT _file MATCHES "\\.(cpp|cxx|cc)$")
+      continue()
+    endif()
+    # X11's headers define None, Bool and Status as macros, which break any
+    # JUCE code batched after them.
+    file(STRINGS "${_file}" _x11 REGEX "^#include <X11/" LIMIT_COUNT 1)
+    if(_x11)
+      set_source_files_properties("${_file}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      continue()
+    endif()
+    get_filename_component(_dir "${_file}" DIRECTORY)
+    file(RELATIVE_PATH _key "${PROJECT_SOURCE_DIR}" "${_dir}")
+    string(MAKE_C_IDENTIFIER "${_key}" _key)
+    if(NOT DEFINED _count_${_key})
+      set(_count_${_key} 0)
+      list(APPEND _dirs ${_key})
+    endif()
+    math(EXPR _batch "${_count_${_key}} / ${MARIVOLUTE_UNITY_BATCH}")
+    set_source_files_properties("${_file}" PROPERTIES UNITY_GROUP "${_key}_${_batch}")
+    math(EXPR _count_${_key} "${_count_${_key}} + 1")
+  endforeach()
+endfunction()
+
+# marivolute_unity(<target>): batches by group, leaving every file without a
+# group (JUCE's module sources, generated files) on its own.
+function(marivolute_unity target)
+  if(MARIVOLUTE_UNITY_BATCH AND NOT MARIVOLUTE_UNITY_BATCH LESS 2)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  endif()
+endfunction()
+
+# The library's precompiled JUCE headers, and the programs that reuse them.
+# Reuse needs the same compile options and module settings as the library;
+# every user of marivolute_shared has them.
+function(marivolute_precompile_juce target)
+  if(MARIVOLUTE_PRECOMPILED_JUCE)
+    target_precompile_headers(${target} PRIVATE ${MARIVOLUTE_PCH_HEADERS})
+  endif()
+endfunction()
+
+function(marivolute_reuse_juce_pch target)
+  if(MARIVOLUTE_PRECOMPILED_JUCE)
+    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM Marivolute)
+  endif()
+endfunction()
+
+# JUCE's module sources in a target compile without the precompiled header.
+function(marivolute_juce_sources_unprecompiled)
+  file(GLOB _juce_module_sources "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
+  if(NOT _juce_module_sources)
+    file(GLOB _juce_module_sources "/usr/share/juce/modules/juce_*/juce_*.cpp")
+  endif()
+  set_source_files_properties(${_juce_module_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
