@@ -20,7 +20,7 @@ struct Case
     juce::MemoryBlock bytes;
 };
 
-/** A 64 x 64 ramp, about 1.5 KB baseline: small enough that every byte is
+/** A 64 x 64 ramp, under a kilobyte baseline: small enough that every byte is
     near a structure the decoder trusts. */
 inline juce::MemoryBlock smallJpeg (bool progressive = false)
 {
