@@ -197,6 +197,9 @@ std::optional<ImageHeaderInfo> readImageHeader (juce::InputStream& in)
 
 std::optional<ImageHeaderInfo> readImageHeader (const juce::File& file)
 {
+    // Opening a FIFO would block the caller for ever.
+    if (! platform::getFileStamp (file).exists)
+        return {};
     juce::FileInputStream in (file);
     if (! in.openedOk())
         return {};

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/stat.h>
 
 using namespace marivolute;
 
@@ -150,4 +151,14 @@ TEST (ImageHeader, PicturesAreDecodedByTheirBytesNotTheirName)
     EXPECT_EQ (loadImageWithinLimits (pngAsJpeg).getWidth(), 6);
     EXPECT_FALSE (loadImageWithinLimits (gifAsPng).isValid());
     EXPECT_EQ (loadCheckedImage (gifAsPng).fault, ImageFault::unreadable);
+}
+
+TEST (ImageHeader, AFifoNamedLikeAPictureIsNeverOpened)
+{
+    // Opening a FIFO for reading waits for a writer that never comes.
+    testsupport::ScopedUserFolders folders;
+    const auto fifo = folders.root().getChildFile ("stuck.png");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_FALSE (readImageHeader (fifo).has_value());
+    EXPECT_EQ (loadCheckedImage (fifo).fault, ImageFault::unreadable);
 }
