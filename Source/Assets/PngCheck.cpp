@@ -6,7 +6,6 @@ namespace marivolute
 {
 namespace
 {
-const char* const tooLargeMessage = "PNG is too large for a real-time plugin asset.";
 const char* const undecodableMessage = "PNG could not be decoded.";
 
 /** The role's size rule applied to a width and height; empty when they pass.
@@ -66,7 +65,7 @@ PngCheckResult validateCustomPng (const juce::String& role, const juce::File& fi
 
     const auto bytes = file.getSize();
     if (bytes < 1 || bytes > maxUserAssetPngBytes)
-        return failedPngCheck (tooLargeMessage);
+        return failedPngCheck (pngTooLargeMessage);
 
     // The decode step starts from the header: the role's size rule and the
     // decode limits are applied to the size it declares, so an image whose
@@ -80,7 +79,7 @@ PngCheckResult validateCustomPng (const juce::String& role, const juce::File& fi
         sizeMessage.isNotEmpty())
         return failedPngCheck (sizeMessage);
     if (! isDecodableImageSize (header->width, header->height))
-        return failedPngCheck (tooLargeMessage);
+        return failedPngCheck (pngTooLargeMessage);
 
     const auto image = loadImageWithinLimits (file);
     if (! image.isValid() || image.getWidth() != header->width || image.getHeight() != header->height)

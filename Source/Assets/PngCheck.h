@@ -21,6 +21,9 @@ struct PngCheckResult
 /** A failed check carrying only its message. */
 PngCheckResult failedPngCheck (juce::String message);
 
+/** The answer for a picture beyond the size rules, whatever path brought it. */
+inline constexpr const char* pngTooLargeMessage = "PNG is too large for a real-time plugin asset.";
+
 /** Largest PNG the store takes from a faceplate import or a bundle. */
 constexpr juce::int64 maxUserAssetPngBytes = 25165824;
 

@@ -2,6 +2,7 @@
 
 #include "../Util/ImageHeader.h"
 #include "../Util/PngImage.h"
+#include "../Platform/Platform.h"
 
 namespace marivolute
 {
@@ -17,8 +18,10 @@ namespace
     frames are larger than side. */
 juce::Image decodeUserPicture (const juce::File& file, const UserImageDecodes::GridChooser& gridFor, int side)
 {
+    // A regular file of a size the loader takes, read only once known so.
+    const auto stamp = platform::getFileStamp (file);
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    if (! stamp.exists || stamp.size > maxDecodedImageFileBytes || ! file.loadFileAsData (bytes))
         return {};
 
     // A PNG sheet within the limits goes straight to its frames' size.

@@ -1,6 +1,7 @@
 #include "InfoDialogs.h"
 
 #include "Platform/Platform.h"
+#include "Util/ImageHeader.h"
 
 #include <BinaryData.h>
 
@@ -12,7 +13,7 @@ juce::Image decodeResource (const char* name)
 {
     int size = 0;
     const auto* data = BinaryData::getNamedResource (name, size);
-    return data != nullptr ? juce::ImageFileFormat::loadFrom (data, (size_t) size) : juce::Image();
+    return data != nullptr ? marivolute::loadImageWithinLimits (data, (size_t) size) : juce::Image();
 }
 
 juce::Colour brandColour (juce::uint32 argb, float alpha)

@@ -7,6 +7,7 @@
 #include "Processor/Analyzer/Analyzer.h"
 #include "Processor/PluginProcessor.h"
 #include "Util/SharedWorkerResult.h"
+#include "Util/ImageHeader.h"
 
 #include <BinaryData.h>
 #include <cmath>
@@ -26,7 +27,7 @@ juce::Image imageResource (const char* name)
 {
     int size = 0;
     const auto* data = BinaryData::getNamedResource (name, size);
-    return data != nullptr ? juce::ImageFileFormat::loadFrom (data, (size_t) size) : juce::Image();
+    return data != nullptr ? marivolute::loadImageWithinLimits (data, (size_t) size) : juce::Image();
 }
 
 /** The white wordmark, decoded once per process on a worker. */

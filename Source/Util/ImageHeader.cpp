@@ -1,5 +1,7 @@
 #include "ImageHeader.h"
+#include "JpegImage.h"
 #include "PngImage.h"
+#include "../Platform/Platform.h"
 
 namespace marivolute
 {
@@ -133,34 +135,44 @@ std::optional<ImageHeaderInfo> readGifHeader (juce::InputStream& in, const juce:
     }
 }
 
-juce::Image decodeWith (ImageHeaderFormat format, juce::InputStream& in)
+// Only libpng and libjpeg-turbo ever see the bytes. GIF (and JUCE's own
+// JPEG and GIF readers, which crash on damaged files) are never used.
+juce::Image decodeWithin (ImageHeaderFormat format, const void* data, size_t size)
 {
     switch (format)
     {
-        case ImageHeaderFormat::png:
-        {
-            // JUCE's own PNG reader can crash on damaged data with the system
-            // libpng; the project's decoder reports failure instead.
-            juce::MemoryBlock bytes;
-            in.readIntoMemoryBlock (bytes);
-            return decodePngImage (bytes.getData(), bytes.getSize(), maxDecodedImageSide);
-        }
-        case ImageHeaderFormat::jpeg: { juce::JPEGImageFormat f; return f.decodeImage (in); }
-        case ImageHeaderFormat::gif:  { juce::GIFImageFormat f;  return f.decodeImage (in); }
+        case ImageHeaderFormat::png:  return decodePngImage (data, size, maxDecodedImageSide);
+        case ImageHeaderFormat::jpeg: return decodeJpegImage (data, size, maxDecodedImageSide, maxDecodedImagePixels);
+        case ImageHeaderFormat::gif:  return {};
     }
     return {};
 }
 
-juce::Image loadFromStream (juce::InputStream& in)
+bool isDecodableFormat (ImageHeaderFormat format) noexcept
 {
-    const auto start = in.getPosition();
-    const auto header = readImageHeader (in);
-    if (! header || ! isDecodableImageSize (header->width, header->height))
-        return {};
+    return format == ImageHeaderFormat::png || format == ImageHeaderFormat::jpeg;
+}
 
-    if (! in.setPosition (start))
-        return {};
-    return decodeWith (header->format, in);
+CheckedImage decodeBytes (const void* data, size_t numBytes)
+{
+    CheckedImage result;
+    if (data == nullptr || numBytes == 0)
+        return result;
+
+    juce::MemoryInputStream in (data, numBytes, false);
+    const auto header = readImageHeader (in);
+    if (! header || ! isDecodableFormat (header->format))
+        return result;
+    if (! isDecodableImageSize (header->width, header->height))
+    {
+        result.fault = ImageFault::tooLarge;
+        return result;
+    }
+
+    result.image = decodeWithin (header->format, data, numBytes);
+    if (result.image.isValid())
+        result.fault = ImageFault::none;
+    return result;
 }
 } // namespace
 
@@ -185,6 +197,9 @@ std::optional<ImageHeaderInfo> readImageHeader (juce::InputStream& in)
 
 std::optional<ImageHeaderInfo> readImageHeader (const juce::File& file)
 {
+    // Opening a FIFO would block the caller for ever.
+    if (! platform::getFileStamp (file).exists)
+        return {};
     juce::FileInputStream in (file);
     if (! in.openedOk())
         return {};
@@ -198,20 +213,37 @@ bool isDecodableImageSize (int width, int height) noexcept
         && (juce::int64) width * (juce::int64) height <= maxDecodedImagePixels;
 }
 
-juce::Image loadImageWithinLimits (const juce::File& file)
+CheckedImage loadCheckedImage (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    // A regular file only (a FIFO would block the open for ever), its size
+    // read before a byte of it is.
+    const auto stamp = platform::getFileStamp (file);
+    if (! stamp.exists)
         return {};
+    if (stamp.size > maxDecodedImageFileBytes)
+        return { {}, ImageFault::tooLarge };
 
     juce::FileInputStream in (file);
     if (! in.openedOk())
         return {};
-    return loadFromStream (in);
+    juce::MemoryBlock bytes;
+    if (in.readIntoMemoryBlock (bytes, (ssize_t) maxDecodedImageFileBytes + 1) > (size_t) maxDecodedImageFileBytes)
+        return { {}, ImageFault::tooLarge };
+    return decodeBytes (bytes.getData(), bytes.getSize());
+}
+
+CheckedImage loadCheckedImage (const void* data, size_t numBytes)
+{
+    return decodeBytes (data, numBytes);
+}
+
+juce::Image loadImageWithinLimits (const juce::File& file)
+{
+    return loadCheckedImage (file).image;
 }
 
 juce::Image loadImageWithinLimits (const void* data, size_t numBytes)
 {
-    juce::MemoryInputStream in (data, numBytes, false);
-    return loadFromStream (in);
+    return loadCheckedImage (data, numBytes).image;
 }
 } // namespace marivolute

@@ -20,19 +20,38 @@ struct ImageHeaderInfo
 };
 
 /** Reads the format and pixel size an image decoder would allocate for,
-    without decoding: the PNG IHDR chunk, the JPEG frame header (SOFn) or the
-    first GIF image descriptor, walked exactly as JUCE's decoders walk them.
-    Empty for anything else or a header cut short. The stream is read from
-    its current position. */
+    without decoding: the PNG IHDR chunk, the JPEG frame header (SOFn, its
+    markers walked as libjpeg walks them) or the first GIF image descriptor
+    (so a check can name a GIF; no GIF is ever decoded). Empty for anything
+    else or a header cut short. The stream is read from its current position. */
 std::optional<ImageHeaderInfo> readImageHeader (juce::InputStream& in);
 std::optional<ImageHeaderInfo> readImageHeader (const juce::File& file);
 
 /** 1..8192 pixels each way and at most 67,108,864 pixels. */
 bool isDecodableImageSize (int width, int height) noexcept;
 
-/** Decodes an image only after its header showed a size within the limits,
-    with the decoder of the format the header names; a null image for a
-    missing file, an unknown format, an oversized header or a decode error. */
+/** The largest picture file the loader reads into memory. */
+constexpr juce::int64 maxDecodedImageFileBytes = 64 * 1024 * 1024;
+
+enum class ImageFault { none, unreadable, tooLarge };
+
+struct CheckedImage
+{
+    juce::Image image;
+    /** tooLarge when a PNG or JPEG header (or the file) is beyond the limits;
+        unreadable for a missing or irregular file, another format (GIF
+        included), damaged or cut-short data. */
+    ImageFault fault = ImageFault::unreadable;
+};
+
+/** The one way user and embedded picture bytes are decoded: the format is
+    chosen by the bytes, never by a file name; PNG goes to libpng and JPEG to
+    libjpeg-turbo, each only after its header showed a size within the
+    limits; everything else is refused. */
+CheckedImage loadCheckedImage (const juce::File& file);
+CheckedImage loadCheckedImage (const void* data, size_t numBytes);
+
+/** loadCheckedImage's picture: null for any refusal. */
 juce::Image loadImageWithinLimits (const juce::File& file);
 juce::Image loadImageWithinLimits (const void* data, size_t numBytes);
 } // namespace marivolute

@@ -4,6 +4,7 @@ set(ROOM_SOURCES
   Digest.cpp
   FrameGrid.cpp
   ImageHeader.cpp
+  JpegImage.cpp
   PngImage.cpp
   PngRegion.cpp
   ThemePreloadOwner.cpp

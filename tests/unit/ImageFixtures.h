@@ -2,8 +2,13 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-/** Small encoded images for tests, made with JUCE's own encoders, and
-    helpers that rewrite the size a header announces. */
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+#include <vector>
+
+/** Small encoded images for tests (PNG by JUCE's encoder, JPEG by
+    libjpeg-turbo's), and helpers that rewrite the size a header announces. */
 namespace imagefixtures
 {
 inline juce::MemoryBlock encode (juce::ImageFileFormat& format, int w, int h, juce::Colour colour)
@@ -21,10 +26,62 @@ inline juce::MemoryBlock png (int w, int h, juce::Colour colour = juce::Colours:
     return encode (f, w, h, colour);
 }
 
+struct JpegStyle
+{
+    bool progressive = false;
+    bool grey = false;
+    bool gradient = false; // a diagonal ramp, else the colour alone
+    int quality = 85;
+};
+
+/** A JPEG written by libjpeg-turbo: baseline or progressive, colour or grey. */
+inline juce::MemoryBlock libjpeg (int w, int h, JpegStyle style, juce::Colour colour = juce::Colours::teal)
+{
+    jpeg_compress_struct cinfo {};
+    jpeg_error_mgr errors {};
+    cinfo.err = jpeg_std_error (&errors);
+    jpeg_create_compress (&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest (&cinfo, &out, &outSize);
+    cinfo.image_width = (JDIMENSION) w;
+    cinfo.image_height = (JDIMENSION) h;
+    cinfo.input_components = style.grey ? 1 : 3;
+    cinfo.in_color_space = style.grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults (&cinfo);
+    jpeg_set_quality (&cinfo, style.quality, TRUE);
+    if (style.progressive)
+        jpeg_simple_progression (&cinfo);
+    jpeg_start_compress (&cinfo, TRUE);
+
+    std::vector<unsigned char> row ((size_t) w * (size_t) cinfo.input_components);
+    while (cinfo.next_scanline < cinfo.image_height)
+    {
+        const int y = (int) cinfo.next_scanline;
+        for (int x = 0; x < w; ++x)
+        {
+            const auto ramp = (unsigned char) ((x + y) * 255 / juce::jmax (1, w + h - 2));
+            const unsigned char rgb[3] = { style.gradient ? ramp : colour.getRed(),
+                                           style.gradient ? (unsigned char) (255 - ramp) : colour.getGreen(),
+                                           style.gradient ? (unsigned char) (ramp / 2 + 40) : colour.getBlue() };
+            if (style.grey)
+                row[(size_t) x] = rgb[0];
+            else
+                std::memcpy (row.data() + 3 * (size_t) x, rgb, 3);
+        }
+        JSAMPROW rows[] = { row.data() };
+        jpeg_write_scanlines (&cinfo, rows, 1);
+    }
+    jpeg_finish_compress (&cinfo);
+    juce::MemoryBlock bytes (out, (size_t) outSize);
+    jpeg_destroy_compress (&cinfo);
+    std::free (out);
+    return bytes;
+}
+
 inline juce::MemoryBlock jpeg (int w, int h, juce::Colour colour = juce::Colours::teal)
 {
-    juce::JPEGImageFormat f;
-    return encode (f, w, h, colour);
+    return libjpeg (w, h, {}, colour);
 }
 
 /** A 1 x 1 GIF89a with a graphic-control extension before its image. */

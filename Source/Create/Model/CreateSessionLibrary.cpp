@@ -1,6 +1,7 @@
 #include "CreateSession.h"
 #include "CreateLibraryItems.h"
 
+#include "Assets/PngCheck.h"
 #include "Assets/UserAssetStore.h"
 #include "Engines/CustomEngineManager.h"
 #include "Exchange/DvnBundle.h"
@@ -188,9 +189,12 @@ juce::String CreateSession::importAssetFile (const juce::File& file, EngineAsset
         return "My Assets accepts PNG, JPG, and JPEG images.";
 
     // Decoded only after its header showed a size within the decode limits.
-    const auto image = loadImageWithinLimits (file);
-    if (! image.isValid())
+    const auto decoded = loadCheckedImage (file);
+    if (decoded.fault == ImageFault::tooLarge)
+        return pngTooLargeMessage;
+    if (! decoded.image.isValid())
         return "That image could not be read.";
+    const auto& image = decoded.image;
 
     asset.kind = file.hasFileExtension ("jpg;jpeg") ? "image/jpeg" : "image/png";
     if (auto layoutMessage = validateAssetLayout (asset, image); layoutMessage.isNotEmpty())

@@ -8,6 +8,7 @@
 #include "Create/Workspace/PaintingClock.h"
 #include "Create/Workspace/PaintingKit.h"
 #include "UI/UiFonts.h"
+#include "Util/ImageHeader.h"
 
 #include <BinaryData.h>
 
@@ -100,7 +101,7 @@ const juce::Image& getCoreIconImage (int iconId)
         int size = 0;
         if (const auto* data = BinaryData::getNamedResource (name, size); data != nullptr && size > 0)
         {
-            auto decoded = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+            auto decoded = marivolute::loadImageWithinLimits (data, (size_t) size);
             if (decoded.isValid())
                 image = decoded.convertedToFormat (juce::Image::ARGB);
         }

@@ -1,5 +1,7 @@
 #include "AssetCategoryIcon.h"
 
+#include "Util/ImageHeader.h"
+
 #include <BinaryData.h>
 
 #include <map>
@@ -47,7 +49,7 @@ const juce::Image& getAssetIconImage (const char* resourceName)
     int size = 0;
     juce::Image image;
     if (const auto* data = BinaryData::getNamedResource (resourceName, size); data != nullptr && size > 0)
-        image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        image = marivolute::loadImageWithinLimits (data, (size_t) size);
     return decoded.emplace (name, image).first->second;
 }
 

@@ -6,6 +6,7 @@
 #include "Create/Look/CreateStyle.h"
 #include "DSP/ChorusCoreRegistry.h"
 #include "UI/UiFonts.h"
+#include "Util/ImageHeader.h"
 
 #include <BinaryData.h>
 
@@ -95,7 +96,7 @@ const juce::Image& getEmbeddedArtImage (const char* resourceName)
     juce::Image image;
     int size = 0;
     if (const auto* data = BinaryData::getNamedResource (resourceName, size); data != nullptr && size > 0)
-        image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        image = marivolute::loadImageWithinLimits (data, (size_t) size);
     if (image.isValid())
         removeEdgeConnectedWhite (image);
     return cache.emplace (name, image).first->second;

@@ -2,6 +2,7 @@
 #include "WorkspaceFileChooser.h"
 
 #include "Assets/AssetLibraryModel.h"
+#include "Assets/PngCheck.h"
 #include "Assets/UserAssetStore.h"
 #include "Create/Look/CreateStyle.h"
 #include "Engines/AssetSets.h"
@@ -154,12 +155,12 @@ void WorkspaceDialogs::onAssetImageChosen (CreateEnginePanel& panel, const mariv
 
     // The size comes from the header before anything is decoded: a hostile
     // header must not make the decoder allocate gigabytes.
-    const auto header = marivolute::readImageHeader (file);
-    const auto image = header.has_value() && marivolute::isDecodableImageSize (header->width, header->height)
-                           ? marivolute::loadImageWithinLimits (file)
-                           : juce::Image();
-    if (! image.isValid())
-        return panel.showMessageBox (Icon::WarningIcon, "Import Failed", "That image could not be read.");
+    const auto decoded = marivolute::loadCheckedImage (file);
+    if (! decoded.image.isValid())
+        return panel.showMessageBox (Icon::WarningIcon, "Import Failed",
+                                     decoded.fault == marivolute::ImageFault::tooLarge ? marivolute::pngTooLargeMessage
+                                                                                      : "That image could not be read.");
+    const auto& image = decoded.image;
 
     dropImportWindow (panel);
     panel.assetImportWindow = makeDialog (panel, "Spritesheet Grid",

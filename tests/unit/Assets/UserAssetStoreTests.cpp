@@ -115,7 +115,7 @@ TEST_F (UserAssetStore, OtherImagesAreConvertedAndNamedByTheDigestOfThePngWritte
 {
     struct Case { const char* file; juce::MemoryBlock bytes; const char* kind; };
     const Case cases[] = { { "photo.JPG", imagefixtures::jpeg (10, 6), "image/jpeg" },
-                           { "tiny.gif", imagefixtures::gif1x1(), "image/png" } };
+                           { "photo.jpeg", imagefixtures::libjpeg (12, 7, { true }), "image/jpeg" } };
 
     for (const auto& c : cases)
     {
@@ -143,6 +143,8 @@ TEST_F (UserAssetStore, ImportFailuresWriteNothing)
         { put ("broken.jpg", juce::MemoryBlock ("\xff\xd8garbage", 9)), "Could not decode that image file." },
         { put ("huge.jpg", imagefixtures::withJpegSize (imagefixtures::jpeg (8, 8), 65000, 65000)), "Could not decode that image file." },
         { put ("wide.gif", juce::MemoryBlock()), "Could not decode that image file." },
+        { put ("tiny.gif", imagefixtures::gif1x1()), "Could not decode that image file." },
+        { put ("half.jpg", juce::MemoryBlock (imagefixtures::jpeg (64, 64).getData(), 300)), "Could not decode that image file." },
     };
 
     for (const auto& c : cases)

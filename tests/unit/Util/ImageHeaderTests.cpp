@@ -115,10 +115,10 @@ TEST (ImageHeader, OversizedImagesAreRefusedBeforeDecodingWhileJuceAloneWouldDec
     EXPECT_FALSE (loadImageWithinLimits (hugeJpeg.getData(), hugeJpeg.getSize()).isValid());
 }
 
-TEST (ImageHeader, DecodesEveryFormatWithinLimits)
+TEST (ImageHeader, DecodesPngAndJpegWithinLimits)
 {
     testsupport::ScopedUserFolders folders;
-    const juce::MemoryBlock images[] = { imagefixtures::png (12, 5), imagefixtures::jpeg (16, 8), imagefixtures::gif1x1() };
+    const juce::MemoryBlock images[] = { imagefixtures::png (12, 5), imagefixtures::jpeg (16, 8) };
     for (const auto& bytes : images)
     {
         const auto image = loadImageWithinLimits (bytes.getData(), bytes.getSize());

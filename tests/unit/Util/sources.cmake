@@ -4,6 +4,7 @@ set(ROOM_SOURCES
   AtomicTextFileTests.cpp
   FrameGridTests.cpp
   ImageHeaderTests.cpp
+  JpegImageTests.cpp
   PngImageTests.cpp
   PngRegionTests.cpp
   RoundingTests.cpp

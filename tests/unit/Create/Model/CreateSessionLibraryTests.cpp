@@ -5,7 +5,10 @@
 #include "Exchange/DvnExport.h"
 #include "Exchange/FakeSigningService.h"
 #include "Exchange/TestSigningKey.h"
+#include "DamagedPictures.h"
 #include "ImageFixtures.h"
+#include "Assets/PngCheck.h"
+#include "Assets/UserImageDecodes.h"
 #include "Processor/ProcessorExchangeHost.h"
 
 #include <optional>
@@ -222,9 +225,12 @@ TEST_F (CreateSessionLibrary, ImportingAnImageIntoMyAssets)
         { folders.home().getChildFile ("none.png"), "Choose an image asset to import." },
         { put ("anim.gif", imagefixtures::gif1x1()), "My Assets accepts PNG, JPG, and JPEG images." },
         { put ("broken.png", juce::MemoryBlock ("not a png", 9)), "That image could not be read." },
-        { put ("huge.png", imagefixtures::withPngSize (imagefixtures::png (2, 2), 50000, 50000)), "That image could not be read." },
-        { put ("wide.png", imagefixtures::withPngSize (imagefixtures::png (2, 2), 8193, 1)), "That image could not be read." },
-        { put ("huge.jpg", imagefixtures::withJpegSize (imagefixtures::jpeg (8, 8), 40000, 40000)), "That image could not be read." },
+        { put ("huge.png", imagefixtures::withPngSize (imagefixtures::png (2, 2), 50000, 50000)), marivolute::pngTooLargeMessage },
+        { put ("square.png", imagefixtures::withPngSize (imagefixtures::png (2, 2), 12000, 12000)), marivolute::pngTooLargeMessage },
+        { put ("wide.png", imagefixtures::withPngSize (imagefixtures::png (2, 2), 8193, 1)), marivolute::pngTooLargeMessage },
+        { put ("huge.jpg", imagefixtures::withJpegSize (imagefixtures::jpeg (8, 8), 40000, 40000)), marivolute::pngTooLargeMessage },
+        { put ("half.jpg", damagedpictures::cutAt (damagedpictures::smallJpeg(), 614)), "That image could not be read." },
+        { put ("gif.png", imagefixtures::gif1x1()), "That image could not be read." },
     };
     resetCounts();
     for (const auto& c : refused)
@@ -374,4 +380,33 @@ TEST_F (CreateSessionSignedImport, SignedFileAndBundleMadeByTheExchange)
     const auto* row = rowOf (session->listAssets(), *thumb);
     ASSERT_NE (row, nullptr);
     EXPECT_EQ (row->useCount, 1);
+}
+
+TEST_F (CreateSessionLibrary, DamagedPicturesAreRefusedByEveryPathThatDecodesUserArt)
+{
+    // My Assets, the store's conversion, the backpanel, knob and thumbnail
+    // imports, the editor's decode and the image cache, each case in a child
+    // process so a crash fails only this test.
+    for (const auto& c : damagedpictures::cases())
+        damagedpictures::expectSurvives (c.name, [this, &c] {
+            std::string problem;
+            auto expect = [&problem] (bool ok, const char* what) { if (! ok) problem += std::string (what) + "; "; };
+            for (const char* name : { "Damaged.jpg", "Damaged.png" })
+            {
+                const auto file = put (name, c.bytes);
+                EngineAssetRef ref;
+                const auto answer = session->importAssetFile (file, ref);
+                expect (answer == "That image could not be read." || answer == marivolute::pngTooLargeMessage, "My Assets");
+                expect (! marivolute::UserImageDecodes::getInstance().get (file).isValid(), "editor decode");
+                expect (! marivolute::AssetImageCache::getInstance().getImage (file).isValid(), "image cache");
+                // A PNG name is copied as it is once checked; other names are converted.
+                if (file.hasFileExtension ("png"))
+                    for (const char* role : { "engine_thumbnail", "library_asset" })
+                        expect (! marivolute::importPngAsLibraryAsset (role, file, 1200, 800).ok, role);
+                else
+                    expect (! marivolute::importUserAsset (file, ref).wasOk(), "store conversion");
+            }
+            expect (marivolute::listUserAssets().empty(), "nothing stored");
+            return problem;
+        });
 }

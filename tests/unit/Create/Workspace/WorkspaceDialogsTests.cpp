@@ -3,6 +3,7 @@
 #include "Exchange/FakeSigningService.h"
 #include "Exchange/TestSigningKey.h"
 #include "Engines/AssetSets.h"
+#include "DamagedPictures.h"
 
 using namespace marivolute::create;
 
@@ -440,20 +441,43 @@ TEST_F (WorkspacePanelTest, AConvertedJpegIsTheRowSelectedAfterImport)
     EXPECT_NE (s.selectedAssetKey(), marivolute::getAssetKey (earlier));
 }
 
-TEST_F (WorkspacePanelTest, AnImageWhoseHeaderIsTooLargeIsNeverDecoded)
+TEST_F (WorkspacePanelTest, ASheetTooLargeOrDamagedIsRefusedBeforeTheGridDialog)
 {
     UITEST_REQUIRE_DISPLAY();
     auto s = state();
-    panel->showAssetsPage();
-    panel->showImportAssetDialog();
-    auto* form = dynamic_cast<AssetImportForm*> (s.importForm());
-    ASSERT_NE (form, nullptr);
-    form->getRoleBox().setSelectedItemIndex (3, juce::sendNotificationSync); // a knob: a sheet
-    dismiss (s.importWindow(), 1);
-    const auto huge = imagefixtures::write (folders.home().getChildFile ("huge.png"),
-                                            imagefixtures::withPngSize (imagefixtures::png (8, 8), 100000, 100000));
-    answer (huge);
-    EXPECT_EQ (currentBox(), "Import Failed. That image could not be read.");
+    auto chooseSheet = [&] (const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        panel->showAssetsPage();
+        panel->showImportAssetDialog();
+        auto* form = dynamic_cast<AssetImportForm*> (s.importForm());
+        if (form == nullptr)
+            return juce::String ("no import form");
+        form->getRoleBox().setSelectedItemIndex (3, juce::sendNotificationSync); // a knob: a sheet
+        dismiss (s.importWindow(), 1);
+        answer (imagefixtures::write (folders.home().getChildFile (name), bytes));
+        return currentBox();
+    };
+
+    // A header beyond the size rules is never decoded and is called too large.
+    EXPECT_EQ (chooseSheet ("huge.png", imagefixtures::withPngSize (imagefixtures::png (8, 8), 100000, 100000)),
+               "Import Failed. PNG is too large for a real-time plugin asset.");
     EXPECT_EQ (s.importWindow(), nullptr) << "no grid dialog";
+    EXPECT_EQ (chooseSheet ("square.png", imagefixtures::withPngSize (imagefixtures::png (8, 8), 12000, 12000)),
+               "Import Failed. PNG is too large for a real-time plugin asset.");
+
+    // Every damaged picture in one child process: a crash fails this test.
+    damagedpictures::expectSurvives ("sheet dialog", [&] {
+        std::string problem;
+        for (const auto& c : damagedpictures::cases())
+        {
+            std::fprintf (stderr, "%s\n", c.name.c_str());
+            const auto box = chooseSheet ("damaged.png", c.bytes);
+            if (box != "Import Failed. That image could not be read." && box != "Import Failed. PNG is too large for a real-time plugin asset.")
+                problem += c.name + ": " + box.toStdString() + "; ";
+            if (s.importWindow() != nullptr)
+                problem += c.name + ": a grid dialog; ";
+        }
+        return problem;
+    });
     EXPECT_TRUE (session->listAssets().empty());
 }
