@@ -719,12 +719,23 @@ Colour coreAccent (int index)
 
 void paintCore (Graphics& g, R r, const juce::String& id, int index)
 {
+    // The workspace draws this picture inside its own chip package, on a
+    // core card often no more than a dozen pixels across: the picture is the
+    // die's face, edge to edge and tinted in the core's colour, with the
+    // core's trace drawn bold, so that each core still reads as itself.
     const auto accent = coreAccent (index);
-    const auto body = r.reduced (r.getWidth() * 0.05f, r.getHeight() * 0.06f);
-    chip (g, body, accent);
-    const auto face = body.reduced (body.getWidth() * 0.1f, body.getHeight() * 0.17f);
-    plotFrame (g, face, accent);
-    paintCorePlot (g, face.reduced (face.getWidth() * 0.05f, face.getHeight() * 0.1f), id, accent);
+    g.setGradientFill (juce::ColourGradient (accent.withMultipliedBrightness (0.55f), r.getX(), r.getY(),
+                                       palette::ink.interpolatedWith (accent, 0.18f), r.getX(), r.getBottom(), false));
+    g.fillRect (r);
+    plotFrame (g, r.reduced (r.getWidth() * 0.04f, r.getHeight() * 0.06f), accent);
+
+    // Drawn small and scaled up, the trace keeps a stroke about a tenth of
+    // the picture's height.
+    const float k = 4.0f;
+    const auto plot = r.reduced (r.getWidth() * 0.08f, r.getHeight() * 0.16f);
+    Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::scale (k, k, plot.getX(), plot.getY()));
+    paintCorePlot (g, R (plot.getX(), plot.getY(), plot.getWidth() / k, plot.getHeight() / k), id, accent.brighter (0.35f));
 }
 
 void paintFamily (Graphics& g, R r, const juce::String& id)

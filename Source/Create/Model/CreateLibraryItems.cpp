@@ -64,6 +64,12 @@ CreateEngineListItem makeEngineListItem (const CustomEngineDefinition& engine, b
     item.oneCore = engine.visual.hq_control_hidden;
     item.assets = engine.visual.assets.empty() ? marivolute::factoryAssetRefsForVisual (engine.visual)
                                                : engine.visual.assets;
+    // A factory engine also plays its pack's core switch and shows its
+    // thumbnail: its profile lists them as linked.
+    if (engine.isFactory)
+        for (const char* role : { "hq_switch_off", "hq_switch_on", "engine_thumbnail" })
+            if (marivolute::findAssetRefByRole (item.assets, role) == nullptr)
+                item.assets.push_back (marivolute::factoryAssetRefForRole (engine.visual, role));
     return item;
 }
 

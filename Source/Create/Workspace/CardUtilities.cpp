@@ -175,7 +175,9 @@ juce::String describeAssetFormat (const marivolute::EngineAssetRef& ref, bool co
         const juce::String word = kind.contains ("jpeg") || kind.contains ("jpg") ? "JPG"
                                 : kind.contains ("png")                          ? "PNG"
                                                                                  : "Image";
-        auto caption = word + (compact ? " single" : " single image");
+        // Without a known file type the word would repeat ("Image single image").
+        auto caption = word == "Image" ? juce::String (compact ? "Single" : "Single image")
+                                       : word + (compact ? " single" : " single image");
         if (size.isNotEmpty())
             caption << " " << size;
         return caption;

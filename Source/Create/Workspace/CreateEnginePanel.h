@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CardHover.h"
+#include "LibraryPagePainting.h"
 #include "LibraryLists.h"
 #include "UnsavedUserCores.h"
 #include "SetupFlow.h"
@@ -202,6 +203,9 @@ public:
     void layoutLibraryActions();
     /** The action bar of the page, right-aligned, at most width wide. */
     juce::Rectangle<int> getActionBarBounds (int width) const;
+    /** Where the page header's title and blurb stop: before the action bar
+        and Back, above what the page draws below the title. */
+    PageHeaderLimits getPageHeaderLimits() const;
     std::vector<int> getVisibleEngineIndices() const;
     /** The cached row of the selected engine; null for none. */
     const CreateEngineListItem* getSelectedEngineSummary() const;

@@ -8,7 +8,9 @@ ProfileLayout getProfileLayout (juce::Rectangle<int> b)
 {
     const int x = b.getX() + 11, y = b.getY() + 9;
     const int w = std::max (b.getWidth() - 22, 0), h = std::max (b.getHeight() - 18, 0);
-    const int titleHeight = w >= 620 ? 68 : w < 360 ? 56 : 58;
+    // The header card puts its 34 px action row under the text: below 68 px
+    // its eyebrow and name have no room left and are drawn over each other.
+    const int titleHeight = 68;
 
     ProfileLayout L;
     L.title = { x, y, w, std::min (h, titleHeight) };

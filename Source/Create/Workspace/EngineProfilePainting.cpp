@@ -60,9 +60,7 @@ void paintEngineProfileCard (juce::Graphics& g, juce::Rectangle<int> bounds, con
     paintSectionCard (g, L.title, 66, engine.isFactory ? "FACTORY ENGINE PROFILE" : "CUSTOM ENGINE PROFILE", engine.name,
                       describeEngineProfile (engine), {}, accent, engine.isCurrent, actionWidth);
 
-    const int t = juce::jlimit (42, 58, L.title.getHeight() - 14);
-    paintFramedArtwork (g, { S.leading.getX() + (S.leading.getWidth() - t) / 2, S.leading.getY() + (S.leading.getHeight() - t) / 2, t, t },
-                        "engine_thumbnail", engine.artFamily, engine.assets);
+    paintFramedArtwork (g, getProfileThumbnailBounds (L), "engine_thumbnail", engine.artFamily, engine.assets);
 
     if (engine.oneCore)
         paintProfileCoreChip (g, L.band, "MAIN", engine.core1);
@@ -83,6 +81,16 @@ void paintEngineProfileCard (juce::Graphics& g, juce::Rectangle<int> bounds, con
     for (int p = 0; p < 6; ++p)
         paintProfileGroupCard (g, getProfileGroupCardBounds (L, p), marivolute::assetRoleGroups[(size_t) getProfileGroupAt (p)],
                                engine.assets, p == 2 && engine.oneCore);
+}
+
+juce::Rectangle<int> getProfileThumbnailBounds (const ProfileLayout& L)
+{
+    // The leading column over the text and action rows, inside the card:
+    // the text row alone is lower than the thumbnail.
+    const auto S = computeSectionCardLayout (L.title, 66, true, false);
+    const auto card = L.title.reduced (8, 4);
+    const int t = std::min (juce::jlimit (42, 58, L.title.getHeight() - 14), std::max (std::min (card.getHeight(), S.leading.getWidth()), 0));
+    return { S.leading.getX() + (S.leading.getWidth() - t) / 2, card.getY() + (card.getHeight() - t) / 2, t, t };
 }
 
 void paintProfileCoreChip (juce::Graphics& g, juce::Rectangle<int> r, const char* label, uint8_t coreId)
@@ -143,7 +151,9 @@ void paintProfileGroupCard (juce::Graphics& g, juce::Rectangle<int> r, const mar
     }
 
     const bool compact = w < 140 || h < 64;
-    const int s = compact ? std::min (h - 8, 16) : juce::jlimit (36, 72, h - 24);
+    // A compact card still shows its art as large as its height allows, so
+    // a low, wide card does not read as an empty pill.
+    const int s = compact ? std::max (std::min ({ h - 10, 40, w / 3 }), std::min (h - 8, 16)) : juce::jlimit (36, 72, h - 24);
     const int pad = compact ? 4 : 10;
     const juce::Rectangle<int> icon (x + pad + (std::min (std::max (w - 2 * pad, 0), s) - s) / 2,
                                      y + pad + (std::max (h - 2 * pad, 0) - s) / 2, s, s);

@@ -22,6 +22,10 @@ int getProfileGroupAt (int position) noexcept;
 juce::String describeEngineProfile (const CreateEngineListItem& engine);
 
 void paintEngineProfileCard (juce::Graphics& g, juce::Rectangle<int> bounds, const CreateEngineListItem& engine);
+
+/** The engine thumbnail's square in the header card: centred in the card's
+    leading column and inside the card. */
+juce::Rectangle<int> getProfileThumbnailBounds (const ProfileLayout& layout);
 void paintProfileCoreChip (juce::Graphics& g, juce::Rectangle<int> r, const char* label, uint8_t coreId);
 void paintProfileGroupCard (juce::Graphics& g, juce::Rectangle<int> r, const marivolute::AssetRoleGroup& group,
                             const std::vector<marivolute::EngineAssetRef>& assets, bool notUsed);

@@ -203,7 +203,7 @@ void CreateEnginePanel::paintLibraryBrowser (juce::Graphics& g)
 {
     const auto content = getInsetContentBounds (*this);
     const auto [title, blurb] = getLibraryHeaderText (getHitIdAt (getPointerPosition()));
-    paintLibraryPageFrame (g, content, title, blurb, true, getGridBounds());
+    paintLibraryPageFrame (g, content, title, blurb, true, getGridBounds(), getPageHeaderLimits());
 
     if (page == assetsPage)
         paintAssetGrid (g, content);
@@ -211,6 +211,37 @@ void CreateEnginePanel::paintLibraryBrowser (juce::Graphics& g)
         paintEngineGrid (g, content);
     else
         paintCoreBrowser (g, content);
+}
+
+PageHeaderLimits CreateEnginePanel::getPageHeaderLimits() const
+{
+    const auto content = getInsetContentBounds (*this);
+    PageHeaderLimits limits;
+
+    // The action bar's tab group reaches 4 px past its buttons; keep 6 px more.
+    for (const auto* c : std::initializer_list<const juce::Component*> { &newEngineButton, &loadButton, &editButton,
+                                                                         &exportButton, &duplicateButton, &deleteButton,
+                                                                         &moreActionsButton, &importAssetButton })
+        if (c->isVisible() && ! c->getBounds().isEmpty())
+            limits.right = std::min (limits.right, c->getX() - 10);
+    if (const auto back = getBackButtonBounds(); ! back.isEmpty())
+        limits.right = std::min (limits.right, back.getX() - 6);
+
+    // Below the title: the header row of filter chips, the open group's or
+    // family's title and the page count, or the engine profile.
+    const bool chips = std::any_of (std::begin (engineFilterButtons), std::end (engineFilterButtons),
+                                    [] (const juce::TextButton& b) { return b.isVisible() && ! b.getBounds().isEmpty(); })
+                       || std::any_of (std::begin (assetFilterButtons), std::end (assetFilterButtons),
+                                       [] (const juce::TextButton& b) { return b.isVisible() && ! b.getBounds().isEmpty(); });
+    const bool arrows = ! getActivePageArrowBounds (true).isEmpty() || ! getActivePageArrowBounds (false).isEmpty();
+    const bool subHeader = (page == assetsPage && assetCategory >= 0) || (page == coresPage && coreFamily >= 0);
+    if (chips || arrows || subHeader)
+        limits.bottom = getPageHeaderTextBounds (content).getY();
+    if (page == enginesPage && profileOpen)
+        limits.bottom = std::min (limits.bottom, getProfileViewBounds().getY());
+    if (page == coresPage && isCoreDetailOpen())
+        limits.bottom = std::min (limits.bottom, getScrolledCoreDetailBounds().getY());
+    return limits;
 }
 
 //==============================================================================
@@ -339,13 +370,17 @@ void CreateEnginePanel::layoutLibraryActions()
         }
         else
         {
+            // Leaving the group is the page's Back: the bar's load button
+            // only shows to pick an asset for a draft or a profile.
             const bool picking = hasDraftReturnEntry() || hasProfileReturnEntry();
-            const int loadWidth = picking ? 70 : 42, importWidth = picking ? 58 : 42;
+            const int loadWidth = picking ? 70 : 0, importWidth = picking ? 58 : 42;
             auto bar = getActionBarBounds (importWidth + 44 + loadWidth);
             placeRight (moreActionsButton, bar, 36);
+            loadButton.setBounds ({});
             if (ac > 0)
             {
-                placeActionButton (loadButton, bar, loadWidth, 4);
+                if (picking)
+                    placeActionButton (loadButton, bar, loadWidth, 4);
                 placeActionButton (importAssetButton, bar, importWidth, 4);
             }
             else
@@ -358,7 +393,7 @@ void CreateEnginePanel::layoutLibraryActions()
             hideAndEmpty (*b);
         importAssetButton.setAlpha (0.0f);
         importAssetButton.setVisible (true);
-        loadButton.setVisible (assetCategory >= 0);
+        loadButton.setVisible (assetCategory >= 0 && (hasDraftReturnEntry() || hasProfileReturnEntry()));
         moreActionsButton.setVisible (assetCategory >= 0);
     }
     else

@@ -108,8 +108,41 @@ void paintAssetCard (juce::Graphics& g, juce::Rectangle<int> r, const AssetCardS
 } // namespace
 
 //==============================================================================
+namespace
+{
+/** One line of the 12 px blurb font. */
+constexpr int pageBlurbLineHeight = 15;
+} // namespace
+
+juce::Rectangle<int> getPageTitleRow (juce::Rectangle<int> b, PageHeaderLimits limits)
+{
+    const int x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
+    int width = std::max (std::min (w - 32 - (w < 430 ? 152 : 182), 520), 0);
+    // Clear of the action bar and Back, which are drawn over the header's right.
+    if (limits.right < x + 16 + width)
+        width = std::max (limits.right - (x + 16), 0);
+    return { x + 16, y + 10, width, std::max (std::min (h - 20, 24), 0) };
+}
+
+juce::Rectangle<int> getPageBlurbRow (juce::Rectangle<int> b, PageHeaderLimits limits)
+{
+    const int y = b.getY(), w = b.getWidth(), h = b.getHeight();
+    if (w <= 299 || h <= 229)
+        return {};
+    const auto title = getPageTitleRow (b, limits);
+    const int rest = std::max (y + h - title.getBottom(), 0);
+    int height = std::min (rest, h < 310 ? 16 : 30);
+    // Whole lines only, above whatever the page draws below the title.
+    height = std::min (height, limits.bottom - title.getBottom());
+    const int lines = std::min (height / pageBlurbLineHeight, h < 310 ? 1 : 2);
+    if (lines < 1 || title.getWidth() <= 0)
+        return {};
+    return { title.getX(), title.getBottom(), title.getWidth(), height };
+}
+
 void paintLibraryPageFrame (juce::Graphics& g, juce::Rectangle<int> b, const juce::String& title,
-                            const juce::String& blurb, bool emphasised, juce::Rectangle<int> gridBounds)
+                            const juce::String& blurb, bool emphasised, juce::Rectangle<int> gridBounds,
+                            PageHeaderLimits limits)
 {
     const int x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
     if (w <= 0 || h <= 0)
@@ -133,21 +166,17 @@ void paintLibraryPageFrame (juce::Graphics& g, juce::Rectangle<int> b, const juc
     if (w < 250)
         return;
 
-    const juce::Rectangle<int> titleRow { x + 16, y + 10, std::max (std::min (w - 32 - (w < 430 ? 152 : 182), 520), 0),
-                                          std::max (std::min (h - 20, 24), 0) };
+    const auto titleRow = getPageTitleRow (b, limits);
     g.setColour (CreateStyle::textPrimary().withAlpha (0.94f));
     g.setFont (marivolute::ui::makeUiCondensedBoldFont (17.0f));
     g.drawFittedText (title, titleRow, juce::Justification::centredLeft, 1);
 
     bool blurbDrawn = false;
-    if (blurb.isNotEmpty() && w > 299 && h > 229)
+    if (const auto blurbRow = getPageBlurbRow (b, limits); blurb.isNotEmpty() && ! blurbRow.isEmpty())
     {
-        const int rest = std::max (y + h - titleRow.getBottom(), 0);
-        const juce::Rectangle<int> blurbRow { titleRow.getX(), titleRow.getBottom(), titleRow.getWidth(),
-                                              std::min (rest, h < 310 ? 16 : 30) };
         g.setColour (CreateStyle::textSecondary().withAlpha (0.88f));
         g.setFont (makeUiFont (12.0f, false));
-        g.drawFittedText (blurb, blurbRow, juce::Justification::topLeft, h < 310 ? 1 : 2);
+        g.drawFittedText (blurb, blurbRow, juce::Justification::topLeft, std::max (blurbRow.getHeight() / pageBlurbLineHeight, 1));
         blurbDrawn = true;
     }
 
@@ -460,7 +489,7 @@ void CreateEnginePanel::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> 
         paintTab (g, loadButton, picking ? "SELECT" : "BACK", picking);
         paintTab (g, importAssetButton, "IMPORT", true);
         paintTab (g, moreActionsButton, "...",
-                  ! isShown (loadButton) || ! isShown (importAssetButton) || content.getWidth() < 220
+                  (picking && ! isShown (loadButton)) || ! isShown (importAssetButton) || content.getWidth() < 220
                       || content.getHeight() < 230);
     }
 

@@ -3,6 +3,7 @@
 #include "Create/Model/CreateLibraryItems.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <limits>
 
 /** The painters of the Engines and Assets library pages that need no panel:
     the frame behind every library page, its header text row and the asset
@@ -10,11 +11,28 @@
     progress means no hover effect runs on the card. */
 namespace marivolute::create
 {
+/** Where a page header's title and blurb must stop so that no other text
+    or control of the page is drawn over them: the x where the action bar or
+    Back begins, and the y where something is drawn below the title (a group
+    or family header, filter chips, a profile). */
+struct PageHeaderLimits
+{
+    int right = std::numeric_limits<int>::max();
+    int bottom = std::numeric_limits<int>::max();
+};
+
 /** The frame of a library page: body, grid well, title, blurb (tall pages
-    only) and the header separator. An empty gridBounds puts the well at the
-    default place under the header. */
+    only, as many lines as fit above limits.bottom) and the header
+    separator. An empty gridBounds puts the well at the default place under
+    the header. */
 void paintLibraryPageFrame (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& title,
-                            const juce::String& blurb, bool emphasised, juce::Rectangle<int> gridBounds);
+                            const juce::String& blurb, bool emphasised, juce::Rectangle<int> gridBounds,
+                            PageHeaderLimits limits = {});
+
+/** The title and blurb rows paintLibraryPageFrame uses for a page of those
+    bounds and limits (the blurb row empty when no blurb line fits). */
+juce::Rectangle<int> getPageTitleRow (juce::Rectangle<int> bounds, PageHeaderLimits limits = {});
+juce::Rectangle<int> getPageBlurbRow (juce::Rectangle<int> bounds, PageHeaderLimits limits = {});
 
 /** The 24 px text row of a page header (filters, counts, the group title). */
 juce::Rectangle<int> getPageHeaderTextBounds (juce::Rectangle<int> bounds);

@@ -10,6 +10,7 @@
 #include "UI/SkinFixture.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -66,6 +67,21 @@ inline bool pumpUntil (const std::function<bool()>& done)
     }
     return true;
 }
+
+/** Forces the editor's UI scale (MARIVOLUTE_QA_SCALE) while it lives;
+    null forces none. */
+class ScopedQaScale
+{
+public:
+    explicit ScopedQaScale (const char* value)
+    {
+        if (value != nullptr)
+            ::setenv ("MARIVOLUTE_QA_SCALE", value, 1);
+        else
+            ::unsetenv ("MARIVOLUTE_QA_SCALE");
+    }
+    ~ScopedQaScale() { ::unsetenv ("MARIVOLUTE_QA_SCALE"); }
+};
 
 /** The "event" of every load-trace record, in file order. */
 juce::StringArray traceEvents();

@@ -57,21 +57,7 @@ juce::StringArray traceNotes (const juce::String& event)
 }
 } // namespace editortest
 
-namespace
-{
-class ScopedQaScale
-{
-public:
-    explicit ScopedQaScale (const char* value)
-    {
-        if (value != nullptr)
-            ::setenv ("MARIVOLUTE_QA_SCALE", value, 1);
-        else
-            ::unsetenv ("MARIVOLUTE_QA_SCALE");
-    }
-    ~ScopedQaScale() { ::unsetenv ("MARIVOLUTE_QA_SCALE"); }
-};
-} // namespace
+using editortest::ScopedQaScale;
 
 //==============================================================================
 // Scale and size

@@ -1,5 +1,6 @@
 #include "Create/Model/CreateLibraryItems.h"
 
+#include "Assets/AssetLibraryModel.h"
 #include "Assets/UserAssetStore.h"
 #include "ImageFixtures.h"
 #include "TestSupport.h"
@@ -231,6 +232,10 @@ TEST (EngineList, RowOfAFactoryAndOfAUserEngine)
     EXPECT_EQ (f.core1, factory.nqCore);
     EXPECT_EQ (f.core2, factory.hqCore);
     EXPECT_FALSE (f.assets.empty());
+    // Its pack's switch and thumbnail belong to it as much as its knobs: the
+    // profile lists every group linked.
+    for (const auto& group : marivolute::assetRoleGroups)
+        EXPECT_GT (group.countRefs (f.assets), 0) << group.title;
 
     CustomEngineDefinition user;
     user.name = "Tape Wide";

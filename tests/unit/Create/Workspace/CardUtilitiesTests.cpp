@@ -74,7 +74,9 @@ TEST (CardUtilities, DescribeAssetFormat)
         { ref ("single", "image/png", 1400, 725, 0, 0, 0, 0, 0, 0, 0), false, "PNG single image 1400x725" },
         { ref ("single", "image/png", 1400, 725, 0, 0, 0, 0, 0, 0, 0), true, "PNG single 1400x725" },
         { ref (" Single ", "image/jpeg", 0, 0, 0, 0, 0, 0, 0, 0, 0), false, "JPG single image" },
-        { ref ("single", "", 5, 5, 0, 0, 0, 0, 0, 0, 0), true, "Image single 5x5" },
+        // No file type: the word is not repeated.
+        { ref ("single", "", 5, 5, 0, 0, 0, 0, 0, 0, 0), true, "Single 5x5" },
+        { ref ("single", "", 0, 0, 1, 0, 0, 0, 0, 0, 0), false, "Single image" },
         { ref ("spritesheet", "image/png", 3132, 3132, 100, 300, 300, 10, 10, 12, 0), false,
           "Spritesheet 10x10 / 300x300 / pad 12 / margin 0" },
         { ref ("spritesheet", "image/png", 3132, 3132, 100, 300, 300, 10, 10, 12, 0), true, "Sheet 10x10 / 300x300" },

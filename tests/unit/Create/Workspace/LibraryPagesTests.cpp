@@ -477,11 +477,14 @@ TEST_F (LibraryPagesTest, ActionsAndChipsFollowTheWidthClasses)
         }
     }
 
-    // The Assets group bar widens Load and Import while a draft waits.
+    // The Assets group bar: without a pick the page's Back alone leaves the
+    // group (no load tab reading BACK beside it); while a draft waits, Load
+    // (SELECT) and Import widen.
     panel->setSize (640, 520);
     panel->showAssetsPage();
     panel->openAssetCategory (0);
-    EXPECT_EQ (s.button ("load").getWidth(), 42);
+    EXPECT_EQ (s.button ("load").getWidth(), 0);
+    EXPECT_FALSE (panel->getBackButtonBounds().isEmpty());
     EXPECT_EQ (s.button ("import").getWidth(), 42);
     EXPECT_EQ (s.button ("more").getTooltip(), "Asset actions");
     s.history().push_back ({});

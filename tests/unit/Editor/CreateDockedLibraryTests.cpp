@@ -1,0 +1,182 @@
+// Create's library pages and an engine's profile as the docked editor shows
+// them after the flask button, at each UI scale the dock shows them at:
+// nothing the page draws over the header's title and blurb, one Back on an
+// open asset group, and the profile's thumbnail and texts inside its header.
+
+#include "PluginEditorFixture.h"
+
+#include "Assets/AssetLibraryModel.h"
+#include "Create/Dock/CreateDockPanel.h"
+#include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Workspace/EngineProfilePainting.h"
+#include "Create/Workspace/LibraryPagePainting.h"
+#include "Create/Workspace/PaintingKit.h"
+#include "Create/Workspace/WorkspaceControls.h"
+#include "UI/UiTestKit.h"
+#include "UI/WindowTestKit.h"
+
+using editortest::EditorTest;
+using marivolute::create::CreateEnginePanel;
+
+namespace
+{
+using R = juce::Rectangle<int>;
+
+/** The docked editor at a forced UI scale, Create opened by the flask button. */
+class CreateDockedLibrary : public EditorTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    CreateEnginePanel& openDocked()
+    {
+        auto& e = openEditor();
+        e.finishLoadingScreen();
+        e.toggleCreate();
+        EXPECT_TRUE (e.isCreateOpen());
+        return e.getCreateDock()->getEnginePanel();
+    }
+
+    /** False where the dock is too small for its pages and shows only its
+        card that opens the builder. */
+    bool pagesShown (CreateEnginePanel& panel) const
+    {
+        for (juce::Component* c = &panel; c != nullptr && c != editor.get(); c = c->getParentComponent())
+            if (! c->isVisible())
+                return false;
+        return panel.getWidth() > 0;
+    }
+
+    /** Opens the profile of the first engine card, as its click does. */
+    static void openProfile (CreateEnginePanel& panel)
+    {
+        click (panel, "engine-card:0");
+        // The grid's cards are no targets once the profile replaces it.
+        ASSERT_TRUE (panel.getHitTargetBounds ("engine-card:0").isEmpty());
+    }
+
+    /** A click on a card of the panel, as the user's. */
+    static void click (CreateEnginePanel& panel, const juce::String& id)
+    {
+        const auto r = panel.getHitTargetBounds (id);
+        ASSERT_FALSE (r.isEmpty()) << id;
+        panel.mouseDown (uitest::mouseEvent (panel, r.getCentre().toFloat()));
+        panel.mouseUp (uitest::mouseEvent (panel, r.getCentre().toFloat()));
+        // What a click leaves for the message loop (refreshes after a layout).
+        uitest::pumpPending();
+    }
+
+    editortest::ScopedQaScale scale { GetParam() };
+};
+
+/** What the page draws in its header besides the title and blurb. */
+std::vector<std::pair<juce::String, R>> headerNeighbours (CreateEnginePanel& panel)
+{
+    std::vector<std::pair<juce::String, R>> parts;
+    for (auto* child : panel.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->isVisible()
+                                                                  && ! button->getBounds().isEmpty())
+            parts.push_back ({ button->getButtonText(), button->getBounds() });
+    if (const auto back = panel.getBackButtonBounds(); ! back.isEmpty())
+        parts.push_back ({ "Back", back });
+    return parts;
+}
+
+void expectHeaderClear (CreateEnginePanel& panel, const juce::String& state, bool subHeader, bool profile = false)
+{
+    SCOPED_TRACE (state);
+    const auto content = marivolute::create::getInsetContentBounds (panel);
+    const auto limits = panel.getPageHeaderLimits();
+    const auto title = marivolute::create::getPageTitleRow (content, limits);
+    const auto blurb = marivolute::create::getPageBlurbRow (content, limits);
+    ASSERT_GT (title.getWidth(), 0);
+
+    for (const auto& [name, r] : headerNeighbours (panel))
+    {
+        EXPECT_FALSE (title.intersects (r)) << "title under " << name << " " << r.toString();
+        EXPECT_FALSE (blurb.intersects (r)) << "blurb under " << name << " " << r.toString();
+    }
+    // The open group's or family's own header row lies below the blurb.
+    if (subHeader)
+    {
+        EXPECT_LE (blurb.getBottom(), marivolute::create::getPageHeaderTextBounds (content).getY());
+    }
+    if (profile)
+    {
+        EXPECT_LE (blurb.getBottom(), panel.getProfileViewBounds().getY());
+    }
+    // A blurb row holds whole lines of its 12 px font.
+    if (! blurb.isEmpty())
+    {
+        EXPECT_GE (blurb.getHeight(), 15);
+    }
+}
+} // namespace
+
+TEST_P (CreateDockedLibrary, HeaderTextClearsTheActionBarBackAndWhatLiesBelow)
+{
+    auto& panel = openDocked();
+    auto& e = *editor;
+    if (! pagesShown (panel))
+        GTEST_SKIP() << "the dock shows its compact card at this scale";
+
+    e.onLibraryEngines();
+    expectHeaderClear (panel, "engines", false);
+
+    e.onLibraryAssets();
+    expectHeaderClear (panel, "assets", false);
+    click (panel, "asset-category:1");
+    expectHeaderClear (panel, "asset group", true);
+
+    e.onLibraryCores();
+    click (panel, "core-family:0");
+    expectHeaderClear (panel, "core family", true);
+
+    e.onLibraryEngines();
+    openProfile (panel);
+    expectHeaderClear (panel, "profile", false, true);
+}
+
+TEST_P (CreateDockedLibrary, AnOpenAssetGroupHasOneBack)
+{
+    auto& panel = openDocked();
+    if (! pagesShown (panel))
+        GTEST_SKIP() << "the dock shows its compact card at this scale";
+    editor->onLibraryAssets();
+    click (panel, "asset-category:0");
+
+    // The page's Back, and no tab in the bar that also leaves the group (the
+    // load tab reads BACK on an open group when no pick is under way).
+    ASSERT_FALSE (panel.getBackButtonBounds().isEmpty());
+    int backs = 1;
+    for (auto* child : panel.getChildren())
+        if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->isVisible() && ! b->getBounds().isEmpty())
+            backs += juce::StringArray { "Load", "Back" }.contains (b->getButtonText()) || b->getTooltip().startsWith ("Back") ? 1 : 0;
+    EXPECT_EQ (backs, 1);
+}
+
+TEST_P (CreateDockedLibrary, TheProfileKeepsItsThumbnailAndTextsInsideItsHeader)
+{
+    auto& panel = openDocked();
+    if (! pagesShown (panel))
+        GTEST_SKIP() << "the dock shows its compact card at this scale";
+    editor->onLibraryEngines();
+    openProfile (panel);
+
+    const auto L = marivolute::create::getProfileLayout (panel.getProfileViewBounds());
+    const auto thumbnail = marivolute::create::getProfileThumbnailBounds (L);
+    EXPECT_TRUE (L.title.contains (thumbnail)) << thumbnail.toString() << " in " << L.title.toString();
+
+    // The eyebrow's 9 px line and at least 17 px for the name above the
+    // card's action row.
+    const auto S = marivolute::create::computeSectionCardLayout (L.title, 66, true, false);
+    EXPECT_GE (S.text.getHeight(), 9 + 17) << S.text.toString();
+    EXPECT_FALSE (thumbnail.intersects (S.text));
+
+    // Each group card has room for its art beside its two lines.
+    for (int p = 0; p < 6; ++p)
+        EXPECT_GE (marivolute::create::getProfileGroupCardBounds (L, p).getHeight(), 20) << p;
+}
+
+// At 0.5 the dock is too small for its pages and shows only the card that
+// opens the builder (the tests skip there).
+INSTANTIATE_TEST_SUITE_P (Scales, CreateDockedLibrary, ::testing::Values ("0.5", "1.0", "1.5"),
+                          [] (const auto& param) { return juce::String (param.param).replaceCharacter ('.', '_').toStdString(); });
