@@ -67,6 +67,31 @@ juce::String getAssetResolutionStatusName (int status)
     return status == 1 ? "external_pack" : "missing";
 }
 
+juce::File getAssetLogFile()
+{
+    return marivolute::platform::getConfigDirectory().getChildFile ("asset_log.txt");
+}
+
+void writeAssetLogLine (const juce::String& line)
+{
+    // A logger the program installed itself (a test, a tool) still gets the
+    // line; without one JUCE would print it to standard error, so it is not
+    // asked.
+    if (juce::Logger::getCurrentLogger() != nullptr)
+        juce::Logger::writeToLog (line);
+
+    // One writer at a time in this process, so a move to the old file never
+    // falls between another thread's size check and its append.
+    static std::mutex writerLock;
+    const std::lock_guard<std::mutex> lock (writerLock);
+    const auto file = getAssetLogFile();
+    if (marivolute::platform::getFileStamp (file).size > maxAssetLogBytes)
+        file.moveFileTo (file.getSiblingFile ("asset_log.old.txt"));
+    marivolute::platform::appendToFile (file, juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H:%M:%S") + " ["
+                                                  + juce::String (marivolute::platform::getCurrentProcessId()) + "] " + line
+                                                  + "\n");
+}
+
 //==============================================================================
 bool AssetPackManifest::load (const juce::File& file)
 {
@@ -224,7 +249,7 @@ juce::File findAssetPackRoot (const juce::Array<juce::File>& candidates)
         // A folder with a manifest that cannot be used says why, once: the
         // search runs once per process.
         if (file.exists())
-            juce::Logger::writeToLog ("AssetRepository: " + file.getFullPathName() + " -> skipped ("
+            writeAssetLogLine ("AssetRepository: " + file.getFullPathName() + " -> skipped ("
                                       + (valid ? "pack version " + m.assetPackVersion + ", this build reads " + assetPackVersionRequired
                                                : juce::String ("not a valid manifest"))
                                       + ")");
@@ -750,7 +775,7 @@ void AssetRepository::logResolution (const juce::String& path, int status, const
     juce::String line = "AssetRepository: " + path + " -> " + name;
     if (detail.isNotEmpty())
         line << " (" << detail << ")";
-    juce::Logger::writeToLog (line);
+    writeAssetLogLine (line);
 }
 
 void AssetRepository::resetForTests()

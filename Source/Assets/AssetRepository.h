@@ -75,6 +75,19 @@ struct AssetImageResolution
 /** "external_pack" for 1, "missing" for anything else. */
 juce::String getAssetResolutionStatusName (int status);
 
+/** The asset repository's log: "asset_log.txt" in the config folder, beside
+    the session logs and the load trace. */
+juce::File getAssetLogFile();
+/** Past this size the log is moved to "asset_log.old.txt" before the next
+    line, so the two files together stay near twice this. */
+inline constexpr juce::int64 maxAssetLogBytes = 1024 * 1024;
+/** Writes one line of the asset repository's log: appended to the log file
+    after the local time and the process id, and handed to the program's
+    juce::Logger when it installed one. Never to standard error: inside a DAW
+    that is the host's console, and one pass over the art writes hundreds of
+    lines. Any thread; a line that cannot be written is dropped. */
+void writeAssetLogLine (const juce::String& line);
+
 /** Finds the external asset pack once per process, reads each of its files
     at most once and decodes each image at most once, and logs one line per
     path and outcome. Safe to call from any thread. Every file and every image

@@ -250,6 +250,33 @@ juce::File createExclusiveDirectory (const juce::File& parent, const juce::Strin
     return {};
 }
 
+bool appendToFile (const juce::File& file, const juce::String& text)
+{
+    if (file == juce::File() || file.getParentDirectory().createDirectory().failed())
+        return false;
+
+    // O_NONBLOCK: opening a FIFO for writing would wait for a reader for ever.
+    int handle;
+    while ((handle = ::open (file.getFullPathName().toRawUTF8(),
+                             O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644)) < 0
+           && errno == EINTR) {}
+    if (handle < 0)
+        return false;
+
+    struct stat st;
+    bool ok = ::fstat (handle, &st) == 0 && S_ISREG (st.st_mode);
+    const char* bytes = text.toRawUTF8();
+    const auto size = std::strlen (bytes);
+    if (ok)
+    {
+        ssize_t written;
+        while ((written = ::write (handle, bytes, size)) < 0 && errno == EINTR) {}
+        ok = written == (ssize_t) size;
+    }
+    ::close (handle);
+    return ok;
+}
+
 int getCurrentProcessId() noexcept
 {
     return (int) ::getpid();

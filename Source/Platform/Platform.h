@@ -40,6 +40,12 @@ struct FileStamp
 };
 FileStamp getFileStamp (const juce::File& file) noexcept;
 
+/** Appends text to a regular file in one O_APPEND write (created 0644 when
+    missing, parent folders too), so lines that several processes append at
+    once never interleave. Refuses a symbolic link, a FIFO or anything else
+    that is not a regular file; false on any failure, short writes included. */
+bool appendToFile (const juce::File& file, const juce::String& text);
+
 int getCurrentProcessId() noexcept;
 /** True while a process with this id exists (also one owned by another user);
     false for ids of 0 or below. */

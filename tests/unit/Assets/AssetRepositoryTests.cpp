@@ -1,8 +1,14 @@
 #include "PackFixture.h"
 #include "TestSupport.h"
 
+#include "Platform/Platform.h"
+
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <iostream>
+#include <regex>
 #include <thread>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -19,6 +25,44 @@ juce::String manifestWith (const juce::String& membersJson)
 {
     return "{ " + membersJson + " }";
 }
+
+/** Sends this process's standard error (fd 2) into a file while alive;
+    text() gives what was written. */
+class StandardErrorToFile
+{
+public:
+    explicit StandardErrorToFile (const juce::File& fileIn) : file (fileIn)
+    {
+        std::fflush (stderr);
+        std::cerr.flush();
+        saved = ::dup (2);
+        if (auto* f = std::fopen (file.getFullPathName().toRawUTF8(), "w"))
+        {
+            ::dup2 (::fileno (f), 2);
+            std::fclose (f);
+        }
+    }
+    ~StandardErrorToFile() { restore(); }
+    juce::String text()
+    {
+        restore();
+        return file.loadFileAsString();
+    }
+
+private:
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        std::fflush (stderr);
+        std::cerr.flush();
+        ::dup2 (saved, 2);
+        ::close (saved);
+        saved = -1;
+    }
+    juce::File file;
+    int saved = -1;
+};
 
 const juce::String goodAssets = R"("assets": [ { "id": "a.png", "relativePath": "a.png" } ])";
 
@@ -233,6 +277,82 @@ TEST_F (RepositoryTest, TheSearchRunsOnceSoAPackInstalledLaterIsNotSeen)
 
     repo.resetForTests();
     EXPECT_EQ (repo.loadAsset ("b.png").status, 1);
+}
+
+TEST (AssetLog, ResolvingArtWritesTheLogBesideTheSessionLogsAndNothingToStandardError)
+{
+    // Without a logger of the program's own, as in a DAW.
+    ASSERT_EQ (juce::Logger::getCurrentLogger(), nullptr);
+    ScopedUserFolders folders;
+    const auto base = folders.root().getChildFile ("packs");
+    PackFixture stale (base.getChildFile ("2.0.53"));
+    stale.add ("a.png", makePng (4, 4)).writeManifest ("2.0.52");
+    PackFixture pack (base);
+    // A PNG cut short, unlisted: read, then refused by the decoder.
+    const auto png = makePng (8, 8);
+    pack.add ("a.png", makePng (4, 4)).addUnlisted ("cut.png", juce::MemoryBlock (png.getData(), 40)).writeManifest();
+    ScopedPackDir env (base);
+
+    juce::String errorText;
+    {
+        StandardErrorToFile capture (folders.tmp().getChildFile ("stderr.txt"));
+        AssetRepository repo;
+        for (int round = 0; round < 2; ++round)
+        {
+            EXPECT_TRUE (repo.getImage ("a.png", true).image.isValid());
+            EXPECT_FALSE (repo.getImage ("cut.png", true).image.isValid());
+            EXPECT_FALSE (repo.getImage ("nope.png", true).image.isValid());
+        }
+        errorText = capture.text();
+    }
+    EXPECT_EQ (errorText, juce::String());
+
+    EXPECT_EQ (getAssetLogFile(), marivolute::platform::getConfigDirectory().getChildFile ("asset_log.txt"));
+    EXPECT_EQ (getAssetLogFile().getParentDirectory(), folders.configHome().getChildFile ("Marivolute"));
+    juce::StringArray lines;
+    lines.addLines (getAssetLogFile().loadFileAsString());
+    lines.removeEmptyStrings();
+    const auto prefix = juce::String ("[") + juce::String (marivolute::platform::getCurrentProcessId()) + "] ";
+    const juce::String expected[] = {
+        "AssetRepository: " + stale.root.getFullPathName() + "/manifest.json -> skipped (pack version 2.0.52, this build reads 2.0.53)",
+        "AssetRepository: a.png -> external_pack (" + base.getChildFile ("a.png").getFullPathName() + ")",
+        "AssetRepository: cut.png -> external_pack (" + base.getChildFile ("cut.png").getFullPathName() + ")",
+        "AssetRepository: cut.png -> undecodable (image_undecodable: " + base.getChildFile ("cut.png").getFullPathName() + ")",
+        "AssetRepository: nope.png -> missing (asset_missing)",
+    };
+    ASSERT_EQ (lines.size(), (int) std::size (expected)) << lines.joinIntoString ("\n");
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        // "2026-12-15 16:40:40 [1234] AssetRepository: ...": the local time and the process.
+        EXPECT_TRUE (std::regex_match (lines[i].substring (0, 20).toStdString(), std::regex (R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d )")))
+            << lines[i];
+        EXPECT_EQ (lines[i].substring (20), prefix + expected[i]);
+    }
+}
+
+TEST (AssetLog, AFullLogMovesAsideAndTheNextLineStartsAFreshOne)
+{
+    ScopedUserFolders folders;
+    const auto file = getAssetLogFile();
+    const auto old = file.getSiblingFile ("asset_log.old.txt");
+    ASSERT_TRUE (old.getParentDirectory().createDirectory());
+    ASSERT_TRUE (old.replaceWithText ("older still\n"));
+
+    writeAssetLogLine ("AssetRepository: first");
+    ASSERT_TRUE (file.existsAsFile());
+    juce::MemoryBlock filler;
+    filler.setSize ((size_t) maxAssetLogBytes, true);
+    ASSERT_TRUE (file.appendData (filler.getData(), filler.getSize()));
+    const auto fullSize = file.getSize();
+
+    writeAssetLogLine ("AssetRepository: second");
+    EXPECT_EQ (old.getSize(), fullSize);
+    EXPECT_TRUE (old.loadFileAsString().contains ("AssetRepository: first"));
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString());
+    lines.removeEmptyStrings();
+    ASSERT_EQ (lines.size(), 1);
+    EXPECT_TRUE (lines[0].endsWith ("] AssetRepository: second"));
 }
 
 //==============================================================================

@@ -218,6 +218,40 @@ TEST (ExclusiveLockFile, UnopenablePathIsNotLocked)
 }
 
 //==============================================================================
+TEST (AppendToFile, AppendsWholeLinesToRegularFilesOnly)
+{
+    testsupport::ScopedUserFolders folders;
+    const auto file = folders.tmp().getChildFile ("logs/a.txt"); // the folder is made too
+    ASSERT_TRUE (appendToFile (file, "one\n"));
+    ASSERT_TRUE (appendToFile (file, juce::CharPointer_UTF8 ("zw\xc3\xb6lf\n")));
+    EXPECT_EQ (file.loadFileAsString(), juce::CharPointer_UTF8 ("one\nzw\xc3\xb6lf\n"));
+    EXPECT_EQ (file.getSize(), 11);
+
+    // None of these may block, follow a link or write through it.
+    const auto fifo = folders.tmp().getChildFile ("fifo");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto link = folders.tmp().getChildFile ("link");
+    ASSERT_TRUE (file.createSymbolicLink (link, true));
+    const auto blocker = folders.tmp().getChildFile ("plain");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+
+    struct Case
+    {
+        const char* what;
+        juce::File target;
+    } const cases[] = {
+        { "a FIFO", fifo },
+        { "a symbolic link", link },
+        { "a folder", folders.tmp() },
+        { "under a file", blocker.getChildFile ("a.txt") },
+        { "no file", juce::File() },
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE (appendToFile (c.target, "x\n")) << c.what;
+    EXPECT_EQ (file.getSize(), 11) << "written through the link";
+}
+
+//==============================================================================
 TEST (UrlOpener, ReplacementReceivesUrlAndDefaultComesBack)
 {
     juce::StringArray seen;
