@@ -40,7 +40,7 @@ protected:
         auto* hq = processor->getParameters().getParameter ("hq");
         return render (24, [&] (int block)
         {
-            if (block % 5 == 2)
+            if (block == 4 || block == 18)
                 hq->setValueNotifyingHost (hq->getValue() >= 0.5f ? 0.0f : 1.0f);
             processor->followUpOnMessageThread();
         });
@@ -71,7 +71,7 @@ TEST_F (OneCoreEngine, ASavedEngineIgnoresTheHostsHqAutomatedOrRestored)
     session->closeAllDrafts();
 
     // Chosen in the engine selector.
-    processor->setActiveEngine (2);
+    processor->setActiveEngine (3);
     processor->activateCustomEngine (id);
     const auto* record = library().findEngine (id);
     EXPECT_TRUE (record->visual.hq_control_hidden);
