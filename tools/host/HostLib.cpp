@@ -634,6 +634,9 @@ RenderResult PluginHost::render (const RenderSettings& s)
             r.error = set.getErrorMessage();
             return r;
         }
+        // A host's message thread runs on while it plays: the plug-in's timer
+        // gets its ticks before the next block, as it would in a host.
+        pumpMessages (250);
     }
     if (done < total)
     {
