@@ -101,7 +101,15 @@ public:
         switch on any thread falls back to. */
     void refreshFactoryProfileCache();
     bool replaceKnownBadProfiles();
+    /** Selects the internals of engineIndex in the quality it plays for
+        the HQ state hq (see playsCore2). */
     void selectInternals (int engineIndex, bool hq);
+    /** True when engineIndex plays its Core 2 for the HQ state hq: a
+        one-core engine (a custom engine, or a Create audition of a draft,
+        whose faceplate has no core switch) always plays Core 1, whatever
+        the host's HQ value says. */
+    bool playsCore2 (int engineIndex, bool hq) const noexcept { return hq && ! playsOneCore (engineIndex); }
+    bool playsOneCore (int engineIndex) const noexcept;
     void syncEngineInternals();
     void publishInternals();
     void refreshEngineInternals();
@@ -125,8 +133,13 @@ public:
     // it. Ending it drops the pairs, puts back the core assignments and
     // modular flag it began with and republishes; any engine made current
     // ends it.
-    /** Adds an engine slot to the audition, starting it when none runs. */
+    /** Adds an engine slot to the audition, starting it when none runs;
+        the slot starts as one-core when what it played was. */
     void beginCreateAudition (int engineIndex);
+    /** Marks an auditioned slot as playing a one-core draft (its HQ state
+        then selects nothing else) or a two-core one; nothing for a slot
+        that is not auditioned. */
+    void setCreateAuditionOneCore (int engineIndex, bool oneCore);
     void endCreateAudition();
     bool isCreateAuditionActive() const noexcept { return auditionSlots.load() != 0; }
     bool isCreateAuditioning (int engineIndex) const noexcept { return (auditionSlots.load() & (1u << clampEngineIndex (engineIndex))) != 0; }
@@ -290,6 +303,8 @@ private:
     std::atomic<int> currentProgram { 0 };
     int64_t instanceId = 0;
     juce::Uuid customEngineId { juce::Uuid::null() };
+    /** The running custom engine has one core (its faceplate hides the core switch). */
+    bool customOneCore = false;
     std::atomic<int> latencySamples { 0 };
     std::atomic<double> hostTempoBpm { 0.0 };
     std::atomic<bool> snapshotDirty { false };
@@ -302,6 +317,8 @@ private:
     std::atomic<uint32_t> auditionSlots { 0 };
     std::array<std::unique_ptr<EngineInternals>, 10> auditionInternals;
     std::array<uint8_t, 10> auditionSavedCores {};
+    /** Auditioned slots that play a one-core draft (bit = engine index). */
+    uint32_t auditionOneCoreSlots = 0;
     bool auditionSavedModular = false;
     juce::String unresolvedCustomEngineId;
     std::array<EngineParamProfile, 5> factoryProfileCache;

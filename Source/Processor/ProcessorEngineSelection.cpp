@@ -210,6 +210,9 @@ void MarivoluteAudioProcessor::onOwnChange (const HostParamRow& row, float newVa
             logEvent ((int) SessionLog::EventType::HQ_TOGGLE, newValue >= 0.5f ? "HQ on" : "HQ off");
             if (busy)
                 return;
+            // A one-core engine plays on as it is: nothing to switch.
+            if (playsCore2 (lastEngineIndex, newValue >= 0.5f) == liveInternalsHq && liveInternalsEngine == clampEngineIndex (lastEngineIndex))
+                return;
             syncEngineInternals();
             selectInternals (lastEngineIndex, newValue >= 0.5f);
             publishInternals();
@@ -269,7 +272,7 @@ void MarivoluteAudioProcessor::settleRequests()
         restoreHostValuesUnderProfile();
         switchingEngine.store (wasSwitching);
     }
-    if (hq != liveInternalsHq)
+    if (playsCore2 (e, hq) != liveInternalsHq)
     {
         syncEngineInternals();
         selectInternals (e, hq);
@@ -579,11 +582,22 @@ EngineInternals* MarivoluteAudioProcessor::liveSourceRecord (int engineIndex, bo
     return engineInternals[(size_t) (2 * clampEngineIndex (engineIndex) + (hq ? 1 : 0))].get();
 }
 
+bool MarivoluteAudioProcessor::playsOneCore (int engineIndex) const noexcept
+{
+    const int e = clampEngineIndex (engineIndex);
+    if (isCreateAuditioning (e))
+        return (auditionOneCoreSlots & (1u << e)) != 0;
+    return customOneCore && ! customEngineId.isNull();
+}
+
 void MarivoluteAudioProcessor::selectInternals (int engineIndex, bool hq)
 {
     if (dspEngine == nullptr)
         return;
     const int c = clampEngineIndex (engineIndex);
+    // The quality chosen here is the one the snapshot carries to the DSP
+    // engine: the record and the core of one slot always go together.
+    hq = playsCore2 (c, hq);
     liveSourceRecord (c, hq)->copyToAtomic (dspEngine->getTuning().getLive());
     liveInternalsHq = hq;
     liveInternalsEngine = c;
@@ -639,6 +653,7 @@ void MarivoluteAudioProcessor::activateCustomEngine (const juce::Uuid& id)
         writeBackCustomInternals();
 
     customEngineId = id;
+    customOneCore = def->visual.hq_control_hidden;
     unresolvedCustomEngineId.clear();
     // The tuning is copied here, on the message thread, so engine and
     // quality switches on any thread never read a library record.
@@ -707,6 +722,7 @@ void MarivoluteAudioProcessor::clearCustomEngine()
     syncEngineInternals();
     writeBackCustomInternals();
     customEngineId = juce::Uuid::null();
+    customOneCore = false;
     for (int i = 0; i < 10; ++i)
         coreAssignments[(size_t) i] = (uint8_t) i;
     selectInternals (getActiveEngineIndex(), isHqEnabled());

@@ -378,6 +378,11 @@ void MarivoluteAudioProcessor::setStateInformation (const void* data, int sizeIn
             applyEngineParamProfiles (parseStateJson (tree.getProperty ("engineParamProfilesJson").toString()));
         lastEngineIndex = getActiveEngineIndex();
 
+        // The running custom engine goes first: leaving it resets the core
+        // assignments, which must then come from the state.
+        if (! customEngineId.isNull())
+            clearCustomEngine();
+
         const auto modular = tree.getProperty ("modularCoresEnabled");
         bool modularOn = false;
         if (tree.hasProperty ("modularCoresEnabled"))
@@ -413,9 +418,6 @@ void MarivoluteAudioProcessor::setStateInformation (const void* data, int sizeIn
                 currentProgram = text.getIntValue();
         }
 
-        if (! customEngineId.isNull())
-            clearCustomEngine();
-        customEngineId = juce::Uuid::null();
         unresolvedCustomEngineId.clear();
         if (tree.hasProperty ("customEngineId"))
             restoreCustomEngineId (tree.getProperty ("customEngineId").toString());

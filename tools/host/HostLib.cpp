@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -614,7 +615,34 @@ RenderResult PluginHost::render (const RenderSettings& s)
     r.input = measure (juce::AudioBuffer<float> (buffer.getArrayOfWritePointers(), numIn, buffer.getNumSamples()));
 
     prepare (r.sampleRate, s.blockSize);
-    process (buffer, s.blockSize);
+    auto automation = s.automation;
+    std::stable_sort (automation.begin(), automation.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    const auto total = (juce::int64) buffer.getNumSamples();
+    juce::int64 done = 0;
+    for (const auto& [seconds, assignment] : automation)
+    {
+        const auto blocks = (juce::int64) std::ceil (juce::jmax (0.0, seconds) * r.sampleRate / s.blockSize);
+        const auto at = juce::jmin (total, blocks * s.blockSize);
+        if (at > done)
+        {
+            juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), (int) done, (int) (at - done));
+            process (part, s.blockSize);
+            done = at;
+        }
+        if (auto set = setParameter (assignment); set.failed())
+        {
+            r.error = set.getErrorMessage();
+            return r;
+        }
+        // A host's message thread runs on while it plays: the plug-in's timer
+        // gets its ticks before the next block, as it would in a host.
+        pumpMessages (250);
+    }
+    if (done < total)
+    {
+        juce::AudioBuffer<float> rest (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), (int) done, (int) (total - done));
+        process (rest, s.blockSize);
+    }
     r.latencySamples = getLatencySamples();
 
     juce::AudioBuffer<float> outputs (buffer.getArrayOfWritePointers(), numOut, buffer.getNumSamples());

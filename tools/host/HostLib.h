@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace marivolute::host
@@ -87,6 +88,10 @@ struct RenderSettings
     double sampleRate = 0.0;          ///< 0: the input file's rate, or 48000
     int blockSize = 512;
     juce::File output;                ///< 32-bit float WAV; optional
+    /** Parameter changes made while playing, as "id=value" at a time in
+        seconds; each lands before the first block that starts at or after
+        its time, as host automation does. */
+    std::vector<std::pair<double, juce::String>> automation;
 };
 
 struct RenderResult

@@ -18,6 +18,7 @@ const char* usageText =
     "  marivolute-host render <bundle.vst3> [--in x.wav | --signal sine[:hz]|noise|impulse]\n"
     "                  [--seconds 2] [--level 0.5] [--out y.wav] [--rate 48000] [--block 512]\n"
     "                  [--set id=value]... [--set id=norm:0.25]... [--state-in s.bin] [--state-out s.bin]\n"
+    "                  [--automate SECONDS:id=value]...   (set while playing, between blocks)\n"
     "  marivolute-host layouts <bundle.vst3>\n"
     "  marivolute-host editor <bundle.vst3> [--ms 1000]     (needs a display)\n"
     "  marivolute-host editor <bundle.vst3> --png e.png [--ms 5000] [--set id=value]... [--resize-width W]\n"
@@ -240,6 +241,15 @@ int runRender (PluginHost& host, const juce::StringArray& args)
         else if (a == "--out" && hasValue)        { s.output = cwd.getChildFile (value); ++i; }
         else if (a == "--signal" && hasValue)     { s.signal = value; ++i; }
         else if (a == "--set" && hasValue)        { sets.add (value); ++i; }
+        else if (a == "--automate" && hasValue)
+        {
+            // SECONDS:id=value
+            double at = 0.0;
+            if (! parseDouble (value.upToFirstOccurrenceOf (":", false, false), at) || ! value.containsChar (':'))
+                return fail ("--automate needs SECONDS:id=value");
+            s.automation.emplace_back (at, value.fromFirstOccurrenceOf (":", false, false));
+            ++i;
+        }
         else if (a == "--state-in" && hasValue)   { stateIn = cwd.getChildFile (value); ++i; }
         else if (a == "--state-out" && hasValue)  { stateOut = cwd.getChildFile (value); ++i; }
         else if (a == "--seconds")                { if (needNumber ("--seconds")) return 1; s.seconds = number; }

@@ -163,8 +163,16 @@ void CreateSession::openDraft (std::unique_ptr<EngineDraft> draft)
 void CreateSession::openLibraryEngineAsDraft (const juce::Uuid& id)
 {
     auto* library = processor->getCustomEngineManager();
-    if (const auto* record = library != nullptr ? library->findEngine (id) : nullptr)
-        openDraft (makeDraftFromLibraryRecord (*record));
+    const auto* record = library != nullptr ? library->findEngine (id) : nullptr;
+    if (record == nullptr)
+        return;
+    auto draft = makeDraftFromLibraryRecord (*record);
+    // A factory record's stored values are not what its faceplate plays:
+    // like every other factory draft, this one starts from what plays now,
+    // so saving it unedited changes nothing the user hears.
+    if (record->isFactory)
+        draft->defaults = captureProcessorDefaults (*processor);
+    openDraft (std::move (draft));
 }
 
 void CreateSession::duplicateLibraryEngine (const juce::Uuid& id)
@@ -265,6 +273,14 @@ int CreateSession::draftEngineSlot() const
     return processor->getActiveEngineIndex();
 }
 
+int CreateSession::auditionDraftSlot()
+{
+    const int slot = draftEngineSlot();
+    processor->beginCreateAudition (slot);
+    processor->setCreateAuditionOneCore (slot, activeDraft->visual.hq_control_hidden);
+    return slot;
+}
+
 void CreateSession::setParameterNormalised (const char* id, float normalised)
 {
     if (auto* parameter = processor->getParameters().getParameter (id))
@@ -307,8 +323,7 @@ void CreateSession::applyLaneCoreToProcessor (int lane, uint8_t coreId)
 {
     if (activeDraft == nullptr)
         return;
-    const int slot = draftEngineSlot();
-    processor->beginCreateAudition (slot);
+    const int slot = auditionDraftSlot();
     processor->setModularCoresEnabled (true);
     processor->setCoreAssignment (slot, lane != 0, coreId);
     processor->refreshEngineInternals();
@@ -318,8 +333,7 @@ void CreateSession::applyLaneTuningToProcessor (int lane)
 {
     if (activeDraft == nullptr)
         return;
-    const int slot = draftEngineSlot();
-    processor->beginCreateAudition (slot);
+    const int slot = auditionDraftSlot();
     processor->setModularCoresEnabled (true);
     const auto& block = lane != 0 ? *activeDraft->hqTuning : *activeDraft->nqTuning;
     if (auto* target = processor->getEngineInternals (slot, lane != 0 ? 1 : 0))

@@ -227,6 +227,9 @@ private:
     /** The engine the active draft plays on: its factory index when it has
         one, else the processor's active engine. */
     int draftEngineSlot() const;
+    /** Auditions the active draft on its engine slot, as one-core or
+        two-core as the draft is; returns the slot. */
+    int auditionDraftSlot();
     /** Drops the suspended pair, the preview backup and the parked selection. */
     void dropSuspended();
     /** The draft replaced an unsaved one: the processor gives back what ran. */

@@ -236,6 +236,9 @@ void CreateSession::setTwoCoreEngine (bool twoCores)
         hqAudition = false;
         pushHqAuditionToProcessor();
     }
+    // A draft already heard follows at once: the host's HQ value then
+    // selects its Core 2 only while the draft has one.
+    processor->setCreateAuditionOneCore (draftEngineSlot(), ! twoCores);
     notifyActiveVisualEdited();
 }
 

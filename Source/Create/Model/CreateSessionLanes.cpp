@@ -145,6 +145,9 @@ void CreateSession::auditionUserCore (const UserCoreEntry& entry, int lane)
 
     const int engine = processor->getActiveEngineIndex();
     processor->beginCreateAudition (engine);
+    // A recipe asked for on Core 2 is heard there, one-core draft or not.
+    if (lane == 1)
+        processor->setCreateAuditionOneCore (engine, false);
     processor->setModularCoresEnabled (true);
     processor->setCoreAssignment (engine, lane == 1, entry.baseCore);
     if (auto* block = processor->getEngineInternals (engine, lane))

@@ -67,6 +67,13 @@ TEST_F (ProcessorTest, ACustomEngineSurvivesAStateRoundTrip)
     EXPECT_EQ (fresh.getCustomEngineId(), id);
     EXPECT_EQ (fresh.getCoreAssignments(), processor->getCoreAssignments());
     EXPECT_NEAR (fresh.getCurrentParameterValue ("rate"), 3.3f, 1e-4f) << "a restore keeps the state's values, not the engine's defaults";
+
+    // Restored into the instance that runs the engine (a host's undo or
+    // preset recall), the state's cores stand too.
+    const auto cores = processor->getCoreAssignments();
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (processor->getCustomEngineId(), id);
+    EXPECT_EQ (processor->getCoreAssignments(), cores);
 }
 
 TEST_F (ProcessorTest, AProjectNamingAnEngineInstalledLaterActivatesIt)

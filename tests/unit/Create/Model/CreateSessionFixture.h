@@ -6,6 +6,7 @@
 #include "Processor/ProcessorFixture.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,8 +61,9 @@ protected:
 
     /** The output of a fixed two-tone input from a freshly reset engine
         playing the processor's current state: equal states give equal
-        renders. */
-    std::vector<float> render (int blocks = 24)
+        renders. beforeBlock, when set, runs before each block is processed,
+        as host automation lands between blocks. */
+    std::vector<float> render (int blocks = 24, const std::function<void (int block)>& beforeBlock = {})
     {
         // The very first run after construction differs from every later
         // one of the same state; later runs repeat to the bit.
@@ -78,6 +80,8 @@ protected:
         int n = 0;
         for (int b = 0; b < blocks; ++b)
         {
+            if (beforeBlock)
+                beforeBlock (b);
             for (int i = 0; i < blockSize; ++i, ++n)
             {
                 const float t = (float) n / 48000.0f;

@@ -5,6 +5,7 @@
 #include "Engines/EngineDocument.h"
 #include "Util/AtomicFiles.h"
 
+#include <array>
 #include <functional>
 
 namespace
@@ -134,6 +135,56 @@ TEST_F (CreateSessionSave, FactoryAndDuplicatedDraftsNeverOverwriteTheirSource)
         EXPECT_NE (session->getActiveDraft()->sourceEngineId, mine);
         EXPECT_EQ (library().findEngine (mine)->name, "Mine");
     }
+}
+
+TEST_F (CreateSessionSave, EditOfAFactoryEngineSavedUneditedChangesNoHostValueAndAUserEngineKeepsItsOwn)
+{
+    // The faceplate plays each factory engine with its values moved away
+    // from the ones its record stores; Edit, then Save at once.
+    for (int e = 0; e < 5; ++e)
+    {
+        SCOPED_TRACE (e);
+        processor->setActiveEngine (e);
+        setParam ("rate", 2.3f + 0.5f * (float) e);
+        setParam ("depth", 0.8f);
+        setParam ("offset", 120.0f - 10.0f * (float) e);
+        setParam ("width", 1.5f);
+        setParam ("color", 0.3f);
+        setParam ("mix", 0.7f);
+        setParam ("hq", (float) (e % 2));
+        std::array<float, numHostParams> before {};
+        for (const auto& row : hostParamTable)
+            before[(size_t) indexOf (row.param)] = processor->getParameter (row.param)->getValue();
+        const auto faceplate = captureProcessorDefaults (*processor);
+
+        session->openLibraryEngineAsDraft (library().getFactoryEngine (e)->id);
+        ASSERT_EQ (session->saveDraft(), "");
+
+        for (const auto& row : hostParamTable)
+            EXPECT_FLOAT_EQ (processor->getParameter (row.param)->getValue(), before[(size_t) indexOf (row.param)]) << row.id;
+
+        const auto id = session->getActiveDraft()->sourceEngineId;
+        CustomEngineManager fromDisk ({});
+        for (const auto* record : { library().findEngine (id), fromDisk.findEngine (id) })
+        {
+            ASSERT_NE (record, nullptr);
+            const auto& stored = record->defaultPreset;
+            EXPECT_TRUE (stored.hasDefaults);
+            EXPECT_NEAR (stored.rate, faceplate.rate, 1.0e-4f);
+            EXPECT_NEAR (stored.depth, faceplate.depth, 1.0e-5f);
+            EXPECT_NEAR (stored.offset, faceplate.offset, 1.0e-3f);
+            EXPECT_NEAR (stored.width, faceplate.width, 1.0e-5f);
+            EXPECT_NEAR (stored.color, faceplate.color, 1.0e-5f);
+            EXPECT_NEAR (stored.mix, faceplate.mix, 1.0e-5f);
+            EXPECT_EQ (stored.hq, e % 2 == 1);
+        }
+    }
+
+    // Edit of a user engine starts from the values that engine stores.
+    const auto mine = makeUserEngine ("Mine");
+    session->openLibraryEngineAsDraft (mine);
+    EXPECT_FLOAT_EQ (session->getActiveDraft()->defaults.rate, 0.8f);
+    EXPECT_FLOAT_EQ (session->getActiveDraft()->defaults.offset, 90.0f);
 }
 
 TEST_F (CreateSessionSave, AFailedSaveAddsNoEngineAndTheRetryAddsOne)

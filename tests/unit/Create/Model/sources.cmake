@@ -18,6 +18,7 @@ set(ROOM_SOURCES
   LaneRecipeJsonTests.cpp
   LfoNodeEditingTests.cpp
   LfoShapeTests.cpp
+  OneCoreEngineTests.cpp
   SoundChainModelTests.cpp
   SoundModuleCatalogueTests.cpp
   TuningBlockNamesTests.cpp
