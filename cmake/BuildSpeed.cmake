@@ -79,9 +79,14 @@ function(marivolute_precompile_juce target)
   endif()
 endfunction()
 
+# A header precompiled for the library's -fPIC is refused by GCC in a file
+# compiled with the -fPIE that CMake gives executables, so a program that
+# reuses it compiles its own files with -fPIC too, given after CMake's -fPIE
+# so that it wins (a PIE links such objects alike).
 function(marivolute_reuse_juce_pch target)
   if(MARIVOLUTE_PRECOMPILED_JUCE)
     set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM Marivolute)
+    target_compile_options(${target} PRIVATE -fPIC)
   endif()
 endfunction()
 
