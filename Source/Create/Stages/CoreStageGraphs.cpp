@@ -590,7 +590,7 @@ void paintActiveTuningMarker (juce::Graphics& g, juce::Rectangle<float> r, const
     g.drawRoundedRectangle (box.getX() + 0.5f, box.getY() + 0.5f, 81.0f, 14.0f, 4.0f, 0.75f);
 
     const float v = std::isfinite (found->value) ? found->value : 0.0f;
-    stagekit::fittedText (g, found->label + " " + juce::String (v, 2) + found->unit,
+    stagekit::fittedText (g, found->label + " " + stagekit::formatValueText (v, found->unit),
                 { juce::roundToInt (box.getX()) + 5, juce::roundToInt (box.getY()), 72, 15 },
                 CreateStyle::textPrimary().withAlpha (0.92f), 7.8f, true, juce::Justification::centredLeft);
 }
