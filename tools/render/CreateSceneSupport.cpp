@@ -19,6 +19,14 @@ std::optional<int> parseSelectedElement (const Options& options)
     return std::nullopt;
 }
 
+int inspectorTabIndex (const juce::String& tab)
+{
+    const juce::StringArray names { "asset", "layout", "text", "sound", "behavior" };
+    if (const int i = names.indexOf (tab.toLowerCase()); i >= 0)
+        return i;
+    return tab.containsOnly ("01234") && tab.length() == 1 ? tab.getIntValue() : -1;
+}
+
 bool startFactoryDraft (CreateSession& session)
 {
     session.startDraft ((int) EngineDraftOrigin::factoryEngine, {});

@@ -16,6 +16,10 @@ namespace marivolute::render
     a message) for a name that is no element. */
 std::optional<int> parseSelectedElement (const Options& options);
 
+/** The inspector tab --tab names (asset, layout, text, sound, behavior or
+    0..4); -1 for none. */
+int inspectorTabIndex (const juce::String& tab);
+
 /** A factory-engine draft on the session; false (with a message) when none
     could be started. */
 bool startFactoryDraft (CreateSession& session);

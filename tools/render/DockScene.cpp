@@ -4,6 +4,7 @@
 
 #include "RenderCommands.h"
 #include "RenderSupport.h"
+#include "CreateSceneSupport.h"
 
 #include "Create/Dock/CreateDockPanel.h"
 #include "Create/Model/CreateSession.h"
@@ -32,13 +33,6 @@ std::optional<create::CreateSelectedTarget> faceplateTarget (const juce::String&
     return std::nullopt;
 }
 
-int tabIndex (const juce::String& tab)
-{
-    const juce::StringArray names { "asset", "layout", "text", "sound", "behavior" };
-    if (const int i = names.indexOf (tab.toLowerCase()); i >= 0)
-        return i;
-    return tab.containsOnly ("01234") && tab.length() == 1 ? tab.getIntValue() : -1;
-}
 } // namespace
 
 int runCreateDock (const juce::StringArray& arguments)
@@ -71,7 +65,7 @@ int runCreateDock (const juce::StringArray& arguments)
         return fail ("--select is one of rate, depth, offset, width, color, mix, hq, background"), 2;
 
     int tab = -1;
-    if (options.has ("tab") && (tab = tabIndex (options.get ("tab"))) < 0)
+    if (options.has ("tab") && (tab = inspectorTabIndex (options.get ("tab"))) < 0)
         return fail ("--tab is one of asset, layout, text, sound, behavior (or 0..4)"), 2;
 
     int tourStep = -1;
@@ -126,7 +120,16 @@ int runCreateDock (const juce::StringArray& arguments)
             if (tourStep >= 0)
             {
                 dock.startGuidedTour();
-                dock.getTutorialOverlay().goToStep (tourStep);
+                // Past its first step the tour is about a draft: without
+                // one it goes back to the start. The first step's own button
+                // (New Engine) makes the draft, as the user's press does.
+                auto& tour = dock.getTutorialOverlay();
+                if (tourStep > 0 && session.getActiveDraft() == nullptr)
+                    if (const auto* first = tour.getCurrentStep(); first != nullptr && tour.onStepAction != nullptr)
+                        tour.onStepAction (*first);
+                tour.goToStep (tourStep);
+                if (tour.getCurrentIndex() != tourStep)
+                    std::cerr << "marivolute-render: the tour moved on to step " << tour.getCurrentIndex() << "\n";
             }
 
             juce::Image image (juce::Image::ARGB, *width, *height, true, juce::SoftwareImageType());

@@ -1,10 +1,18 @@
 // "editor": the whole editor over a real processor, for one engine colour
 // and UI scale, painted once its loading screen has ended; with
-// --drawer-open, the tool drawer slid open over the header.
+// --drawer-open, the tool drawer slid open over the header; with --create,
+// Create opened as the flask button opens it and walked to a page, group,
+// profile, setup step or selected control by the calls a user's clicks
+// make. "create-overlay" is the same editor on a new draft, painted as far
+// as the faceplate reaches.
 
 #include "RenderCommands.h"
 #include "RenderSupport.h"
+#include "CreateSceneSupport.h"
+#include "LibraryNavigation.h"
 
+#include "Create/Dock/CreateDockPanel.h"
+#include "Create/Dock/CreateSelectionOverlay.h"
 #include "Create/Model/CreateSession.h"
 #include "Assets/AssetRepository.h"
 #include "Assets/FactoryArt.h"
@@ -25,6 +33,16 @@ namespace juce
 {
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
+
+/** The render's window into the editor's controls and selection overlay
+    (the unit tests have their own). */
+struct MarivolutePluginEditorProbe
+{
+    using E = MarivolutePluginEditor;
+    static marivolute::ui::SmoothedSlider& slider (E& e, int i) { return *e.faceplateSliders()[(size_t) i]; }
+    static marivolute::ui::AnimatedToggleButton& hqSwitch (E& e) { return e.hqSwitch; }
+    static marivolute::create::CreateSelectionOverlay* selectionOverlay (E& e) { return e.selectionOverlay.get(); }
+};
 
 namespace marivolute::render
 {
@@ -102,28 +120,24 @@ bool letReadoutsSettle (juce::Component& editor)
     return true;
 }
 
-/** Opens Create as asked: docked beside the faceplate, docked over it (the
-    editor kept at the faceplate's width) or in its own window; with a
-    draft, a new engine draft is open. Returns the component to paint (the
-    editor, or the detached window's content), or null with a message. */
-juce::Component* openCreateAs (MarivolutePluginEditor& editor, const juce::String& mode, bool withDraft)
+/** Runs the messages posted so far (asynchronous clicks, calls after a
+    layout) until none is left. */
+void runPendingMessages()
 {
-    editor.openCreate();
-    if (! editor.isCreateOpen())
-        return fail ("Create did not open"), nullptr;
-    if (withDraft && editor.getCreateSession() != nullptr)
+    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
     {
-        editor.getCreateSession()->newEngineDraft();
-        editor.getCreateSession()->setDraftName ("Glass Choir");
     }
+}
 
-    if (mode == "overlay")
-    {
-        editor.setSize (editor.getWidth() - editor.getDockWidth(), editor.getHeight());
-        if (! editor.isCreateOverlayMode())
-            return fail ("the dock is not over the faceplate at this width"), nullptr;
-        return &editor;
-    }
+/** Opens Create as the flask button does, docked beside the faceplate or
+    moved into its own window. Returns the component to paint (the editor,
+    or the detached window's content), or null with a message. */
+juce::Component* openCreateAs (MarivolutePluginEditor& editor, const juce::String& mode)
+{
+    editor.toggleCreate();
+    if (! editor.isCreateOpen() || editor.getCreateDock() == nullptr)
+        return fail ("Create did not open"), nullptr;
+
     if (mode == "detached")
     {
         if (std::getenv ("DISPLAY") == nullptr)
@@ -136,6 +150,146 @@ juce::Component* openCreateAs (MarivolutePluginEditor& editor, const juce::Strin
         return window->getContentComponent();
     }
     return &editor;
+}
+
+/** The control a faceplate target id names: the component a click on it
+    lands on. Null for the background and unknown ids. */
+juce::Component* faceplateControl (MarivolutePluginEditor& editor, const juce::String& id)
+{
+    const juce::StringArray sliders { "rate", "depth", "offset", "width", "color", "mix" };
+    if (const int i = sliders.indexOf (id); i >= 0)
+        return &MarivolutePluginEditorProbe::slider (editor, i);
+    if (id == "hq")
+        return &MarivolutePluginEditorProbe::hqSwitch (editor);
+    return nullptr;
+}
+
+/** A click on a faceplate control (or the background) while Create is
+    open: the selection overlay hears it as it hears every click in the
+    editor. */
+juce::String clickFaceplateTarget (MarivolutePluginEditor& editor, const juce::String& id)
+{
+    auto* overlay = MarivolutePluginEditorProbe::selectionOverlay (editor);
+    if (overlay == nullptr || ! overlay->isVisible())
+        return "the selection overlay is not shown (a draft must be open in the docked editor)";
+    if (create::findSelectionTarget (overlay->getTargets(), id) < 0)
+        return "--select, --hidden and --locked name one of rate, depth, offset, width, color, mix, hq, background";
+
+    auto* control = faceplateControl (editor, id);
+    juce::Component& clicked = control != nullptr ? *control : static_cast<juce::Component&> (editor);
+    const auto at = control != nullptr ? control->getLocalBounds().getCentre()
+                                       : editor.getFaceplateBounds().getTopLeft() + juce::Point<int> (6, 6);
+    overlay->mouseDown (mouseEventAt (clicked, at));
+    overlay->mouseUp (mouseEventAt (clicked, at));
+    runPendingMessages();
+    return {};
+}
+
+/** Walks open Create to what the options name, by the calls the user's
+    clicks make: a new draft (to a setup step), a library page, its asset
+    group or core family, an engine's profile, a selected faceplate control
+    (hidden or locked through the inspector's toggles) and an inspector tab.
+    The error, or empty. */
+juce::String navigateCreate (MarivolutePluginEditor& editor, const Options& options, bool draft, bool grid)
+{
+    auto& dock = *editor.getCreateDock();
+    auto& panel = dock.getEnginePanel();
+    auto& session = *editor.getCreateSession();
+
+    const auto page = options.has ("page") ? options.get ("page") : juce::String ("engines");
+    if (! juce::StringArray { "engines", "assets", "cores" }.contains (page))
+        return "--page is engines, assets or cores";
+    const bool setupWalk = options.has ("step") || options.has ("substep") || options.has ("cores");
+    if (setupWalk && ! draft)
+        return "--step, --substep and --cores walk a draft's setup: add --draft";
+    if (draft && (options.has ("page") || options.has ("group") || options.has ("family") || options.has ("profile")))
+        return "--draft opens a draft's setup; --page, --group, --family and --profile are the library's";
+
+    if (draft && setupWalk)
+    {
+        juce::StringArray walk { "--draft", "blank" };
+        for (const char* name : { "cores", "step", "substep" })
+            if (options.has (name))
+                walk.addArray ({ "--" + juce::String (name), options.get (name) });
+        Options walkOptions;
+        if (! walkOptions.parse (walk, { "draft", "cores", "step", "substep" }))
+            return "the setup walk could not be read";
+        if (const auto error = openDraftView (session, panel, walkOptions, nullptr); error.isNotEmpty())
+            return error;
+    }
+    else if (draft)
+    {
+        session.newEngineDraft();
+        session.setDraftName ("Glass Choir");
+    }
+    else
+    {
+        // The header's library tabs.
+        if (page == "assets")
+            editor.onLibraryAssets();
+        else if (page == "cores")
+            editor.onLibraryCores();
+        else
+            editor.onLibraryEngines();
+        runPendingMessages();
+
+        if (options.has ("group"))
+        {
+            const int group = parseGroup (options.get ("group"));
+            if (page != "assets" || group < 0)
+                return "--group is a group title or 0..5 on --page assets";
+            if (const auto error = clickHitTarget (panel, assetGroupCardId (group)); error.isNotEmpty())
+                return error;
+        }
+        if (options.has ("family"))
+        {
+            if (page != "cores")
+                return "--family belongs to --page cores";
+            if (const auto error = openCoresView (panel, options); error.isNotEmpty())
+                return error;
+        }
+        if (options.has ("profile"))
+        {
+            if (page != "engines")
+                return "--profile belongs to --page engines";
+            if (const auto error = clickHitTarget (panel, "engine-card:" + options.get ("profile")); error.isNotEmpty())
+                return error;
+        }
+    }
+    runPendingMessages();
+
+    // A control is hidden or locked through the inspector's toggles while it
+    // is selected; the one --select names is clicked last.
+    for (const auto& [option, hide] : { std::pair<const char*, bool> { "hidden", true }, { "locked", false } })
+    {
+        if (! options.has (option))
+            continue;
+        if (const auto error = clickFaceplateTarget (editor, options.get (option)); error.isNotEmpty())
+            return error;
+        if (hide)
+            session.setSelectedControlHidden (true);
+        else
+            session.setSelectedControlLocked (true);
+        runPendingMessages();
+    }
+    if (options.has ("select"))
+        if (const auto error = clickFaceplateTarget (editor, options.get ("select")); error.isNotEmpty())
+            return error;
+
+    if (options.has ("tab"))
+    {
+        const int tab = inspectorTabIndex (options.get ("tab"));
+        if (tab < 0)
+            return "--tab is one of asset, layout, text, sound, behavior (or 0..4)";
+        auto& button = dock.getInspectorTabButton (tab);
+        if (! button.isVisible())
+            return "the " + options.get ("tab") + " tab is not offered here (select a control first)";
+        button.triggerClick();
+    }
+    if (grid)
+        dock.setGridVisible (true);
+    runPendingMessages();
+    return {};
 }
 
 /** Makes the processor play a custom engine whose faceplate pictures are
@@ -199,22 +353,49 @@ std::unique_ptr<juce::AudioProcessorEditor> openSettledEditor (MarivoluteAudioPr
     return editor;
 }
 
-int runEditor (const juce::StringArray& arguments)
+namespace
 {
-    auto args = arguments;
-    const bool drawerOpen = args.contains ("--drawer-open");
-    args.removeString ("--drawer-open");
-    const bool withDraft = args.contains ("--draft");
-    args.removeString ("--draft");
-    const bool customFixture = args.contains ("--custom-fixture");
-    args.removeString ("--custom-fixture");
+/** What the editor scenes take besides "--name value" options. */
+struct EditorFlags
+{
+    bool drawerOpen = false;
+    bool draft = false;
+    bool customFixture = false;
+    bool grid = false;
+    /** Paint only as far as the faceplate reaches (the dock left out). */
+    bool faceplateOnly = false;
+};
 
-    Options options;
-    if (! options.parse (args, { "engine", "scale", "png", "pack", "create" }))
-        return 2;
+/** The options that walk open Create, and every option of the editor scenes. */
+const juce::StringArray createWalkOptions { "page", "group", "family", "profile", "cores", "step", "substep",
+                                            "select", "tab", "hidden", "locked" };
+const juce::StringArray editorOptions = []
+{
+    juce::StringArray all { "engine", "scale", "png", "pack", "create" };
+    all.addArray (createWalkOptions);
+    return all;
+}();
+
+bool takeFlag (juce::StringArray& args, const char* flag)
+{
+    const bool present = args.contains (flag);
+    args.removeString (flag);
+    return present;
+}
+
+int renderEditor (const Options& options, const EditorFlags& flags)
+{
     const auto createMode = options.get ("create");
     if (options.has ("create") && ! juce::StringArray { "docked", "overlay", "detached" }.contains (createMode))
         return fail ("--create needs docked, overlay or detached"), 2;
+    if (! options.has ("create"))
+    {
+        for (const auto& name : createWalkOptions)
+            if (options.has (name))
+                return fail ("--" + name + " needs --create"), 2;
+        if (flags.draft || flags.grid)
+            return fail ("--draft and --grid need --create"), 2;
+    }
 
     const auto engine = options.getInt ("engine", 0, 4);
     if (! engine)
@@ -248,32 +429,83 @@ int runEditor (const juce::StringArray& arguments)
     {
         MarivoluteAudioProcessor processor;
         processor.setActiveEngine (*engine);
-        if (customFixture && ! activateFullSizeUserEngine (processor, *engine))
+        if (flags.customFixture && ! activateFullSizeUserEngine (processor, *engine))
             return fail ("the custom engine fixture could not be made (is the pack there?)");
         {
             auto editor = openSettledEditor (processor);
             auto* faceplate = dynamic_cast<MarivolutePluginEditor*> (editor.get());
             if (faceplate == nullptr)
                 return 1;
-            if (drawerOpen && ! openDrawer (*faceplate))
+            if (flags.drawerOpen && ! openDrawer (*faceplate))
                 return fail ("the editor's drawer did not open");
 
             juce::Component* shown = editor.get();
             if (options.has ("create"))
             {
-                shown = openCreateAs (*faceplate, createMode, withDraft);
+                shown = openCreateAs (*faceplate, createMode);
                 if (shown == nullptr)
                     return 1;
+                if (const auto error = navigateCreate (*faceplate, options, flags.draft, flags.grid); error.isNotEmpty())
+                    return fail (error), 2;
                 if (! letArtArrive (*faceplate) || ! letReadoutsSettle (*editor))
                     return fail ("the editor did not settle with Create open");
+                runPendingMessages();
+                // Over the faceplate: the host window dragged narrower by the
+                // dock's width once Create shows what was asked and its art
+                // has arrived (a reskin takes the docked width again, as in
+                // the plug-in).
+                if (createMode == "overlay")
+                {
+                    faceplate->setSize (faceplate->getWidth() - faceplate->getDockWidth(), faceplate->getHeight());
+                    runPendingMessages();
+                    if (! letArtArrive (*faceplate) || ! faceplate->isCreateOverlayMode())
+                        return fail ("the dock is not over the faceplate at this width");
+                }
             }
 
-            juce::Image image (juce::Image::ARGB, shown->getWidth(), shown->getHeight(), true, juce::SoftwareImageType());
+            auto area = shown->getLocalBounds();
+            if (flags.faceplateOnly)
+                area = area.withWidth (faceplate->getFaceplateBounds().getRight());
+            juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
             // Create's cards and tiles show art previews made on workers.
             paintWithArtPreviews (image, [shown] (juce::Graphics& g) { shown->paintEntireComponent (g, true); });
             result = writePng (image, juce::File::getCurrentWorkingDirectory().getChildFile (options.get ("png"))) ? 0 : 1;
         }
     }
     return result;
+}
+} // namespace
+
+int runEditor (const juce::StringArray& arguments)
+{
+    auto args = arguments;
+    EditorFlags flags;
+    flags.drawerOpen = takeFlag (args, "--drawer-open");
+    flags.draft = takeFlag (args, "--draft");
+    flags.customFixture = takeFlag (args, "--custom-fixture");
+    flags.grid = takeFlag (args, "--grid");
+
+    Options options;
+    if (! options.parse (args, editorOptions))
+        return 2;
+    return renderEditor (options, flags);
+}
+
+int runCreateOverlay (const juce::StringArray& arguments)
+{
+    // The editor with Create docked on a new draft, as far as the faceplate
+    // reaches: the selection overlay over the controls as the user sees it.
+    auto args = arguments;
+    EditorFlags flags;
+    flags.draft = flags.faceplateOnly = true;
+    flags.grid = takeFlag (args, "--grid");
+
+    Options options;
+    if (! options.parse (args, { "engine", "scale", "png", "pack", "select", "hidden", "locked" }))
+        return 2;
+    args.addArray ({ "--create", "docked" });
+    if (! options.parse (args, editorOptions))
+        return 2;
+    return renderEditor (options, flags);
 }
 } // namespace marivolute::render

@@ -26,9 +26,15 @@ const Command commands[] = {
     { "help", "help --png out.png   the Help card", &marivolute::render::runHelpCard },
     { "bug", "bug --png out.png   the Report Bug card", &marivolute::render::runBugCard },
     { "editor", "editor --engine N --png e.png [--scale S] [--pack DIR] [--drawer-open] [--custom-fixture] [--create docked|overlay|detached "
-      "[--draft]]   the whole editor after loading, S 0.5 .. 1.5; with Create open beside the faceplate, over it, or "
-      "in its own window (its content is drawn; needs a display), on a new draft with --draft; --custom-fixture plays a custom "
-      "engine whose pictures are all full-size user art (the next colour's sheets over engine N's backgrounds)",
+      "[--page engines|assets|cores [--group G] [--family F] [--profile K]] [--draft [--cores 1|2] [--step S] [--substep U]] "
+      "[--select ID [--tab T]] [--hidden ID] [--locked ID] [--grid]]   the whole editor after loading, S 0.5 .. 1.5; with Create "
+      "opened as the flask button opens it, beside the faceplate, over it (the editor narrowed by the dock) or in its own window "
+      "(its content is drawn; needs a display), then walked by the calls a user's clicks make: a library page, its asset group G "
+      "(a title or 0..5), core family F (a name, 0..4 or your) or engine K's profile (its card clicked); a new draft, walked to setup "
+      "step S 0..3 and sub-step U as in workspace; a faceplate control ID clicked (rate, depth, offset, width, color, mix, hq, "
+      "background) and inspector tab T (asset, layout, text, sound, behavior) pressed; controls hidden or locked through the "
+      "inspector; --custom-fixture plays a custom engine whose pictures are all full-size user art (the next colour's sheets "
+      "over engine N's backgrounds)",
       &marivolute::render::runEditor },
     { "create-sound", "create-sound --png s.png [--view lane|chain|module|visual|tune] [--width W --height H] [--core2] "
       "[--one-core] [--select ID] [--live on|off]   the sound chain page of Create on a factory-engine draft",
@@ -50,8 +56,9 @@ const Command commands[] = {
       &marivolute::render::runCreateKit },
     { "surface", "surface --size WxH [--scale S] --png s.png   the core detail card's panel surface (S 0.25 .. 8)",
       &marivolute::render::runSurface },
-    { "create-overlay", "create-overlay --engine N --png o.png [--grid] [--select ID] [--hidden ID] [--locked ID] [--pack DIR]   "
-      "the Create selection overlay over the editor's faceplate",
+    { "create-overlay", "create-overlay --engine N --png o.png [--scale S] [--grid] [--select ID] [--hidden ID] [--locked ID] [--pack DIR]   "
+      "the editor with Create docked on a new draft, drawn as far as the faceplate reaches: the selection overlay, with "
+      "controls hidden or locked through the inspector",
       &marivolute::render::runCreateOverlay },
     { "create-panel", "create-panel placement|topology|mapping|appearance|behavior|valuetext|picker --png p.png [--width W --height H] [--select ID] [--one-core] "
       "[--grid] [--core2] [--no-draft]   a Create inspector panel on a factory-engine draft, or the colour picker",
