@@ -383,13 +383,18 @@ void CreatePlacementPanel::refreshFromSession()
     const auto valueOffset = createSession != nullptr ? createSession->getSelectedValueOffset() : juce::Point<int>();
     valueXSlider.setValue (valueOffset.x, juce::dontSendNotification);
     valueYSlider.setValue (valueOffset.y, juce::dontSendNotification);
-    const bool showValue = readout && getHeight() >= compactHeightWithReadout;
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &valueCaption, &valueXLabel, &valueYLabel,
-                                                                         &valueXSlider, &valueYSlider })
-        c->setVisible (showValue);
+    showValueRows (readout);
 
     updateButtonStates();
     repaint();
+}
+
+void CreatePlacementPanel::showValueRows (bool readout)
+{
+    const bool show = readout && getHeight() >= compactHeightWithReadout;
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &valueCaption, &valueXLabel, &valueYLabel,
+                                                                         &valueXSlider, &valueYSlider })
+        c->setVisible (show);
 }
 
 void CreatePlacementPanel::updateButtonStates()
@@ -443,12 +448,15 @@ void CreatePlacementPanel::resized()
             controlBlock[i]->setVisible (true);
             controlBlock[i]->setBounds (controlBounds[i]);
         }
-        // Empty without an editable readout; refreshFromSession decides
-        // whether they show.
+        // Empty without an editable readout.
         const juce::Rectangle<int> valueBounds[] = { l.valueCaption, l.valueXLabel, l.valueXSlider, l.valueYLabel,
                                                      l.valueYSlider };
         for (size_t i = 0; i < std::size (valueBlock); ++i)
             valueBlock[i]->setBounds (valueBounds[i]);
+        // The dock hands the selection over while this tab is still hidden
+        // and unsized, so the rows' visibility is settled again here once
+        // the panel has its size, not only on the next refresh.
+        showValueRows (readoutEditable());
     }
 
     juce::TextButton* const rows[4][3] = { { &gridButton, &hideButton, &lockButton },

@@ -99,6 +99,7 @@ public:
 private:
     bool controlSelected() const;
     bool readoutEditable() const;
+    void showValueRows (bool readout);
     void sendControlOffset (bool vertical);
     void sendValueOffset (bool vertical);
     void paintPreview (juce::Graphics& g, juce::Rectangle<int> area, bool compactLook) const;

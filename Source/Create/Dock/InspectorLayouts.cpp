@@ -40,6 +40,17 @@ Rect nonNegative (int x, int y, int w, int h) { return { x, y, jmax (w, 0), jmax
 } // namespace
 
 //==============================================================================
+namespace
+{
+/** The preview stands beside the controls when both fit. A faceplate in a
+    96 px column beside them was a miniature nobody could judge, so the
+    Background kind stacks its wide art above the controls below 400 px. */
+bool appearancePreviewBeside (int width, int height, CreateElementKind kind)
+{
+    return width >= (kind == CreateElementKind::background ? 400 : 220) && height >= 170;
+}
+} // namespace
+
 Rect appearancePreviewArea (Rect bounds, CreateElementKind kind)
 {
     const int d = jmax (bounds.getWidth() - 32, 0);
@@ -48,7 +59,7 @@ Rect appearancePreviewArea (Rect bounds, CreateElementKind kind)
     const int top = bounds.getY() + 14 + m;
     e -= m;
 
-    if (d >= 220 && e >= 170)
+    if (appearancePreviewBeside (d, e, kind))
     {
         int g = 0;
         if (d < 400)
@@ -75,7 +86,7 @@ ControlsColumn appearanceControlsColumn (int width, int height, CreateElementKin
     h -= m;
 
     const auto preview = appearancePreviewArea ({ 0, 0, width, height }, kind);
-    if (w >= 220 && h >= 170)
+    if (appearancePreviewBeside (w, h, kind))
     {
         const int s = jmin (w, preview.getWidth() + (w < 400 ? 8 : 16));
         x += s;

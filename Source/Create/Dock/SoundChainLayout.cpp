@@ -144,7 +144,10 @@ TuneViewLayout computeTuneViewLayout (juce::Rectangle<int> rect, int paramCount,
     layout.header = rect.removeFromTop (narrow ? 44 : 52);
     layout.paramBlock = rect.removeFromTop (n == 0 ? 0 : (narrow ? 56 * n - 8 : 202));
 
-    const int minHeight = narrow ? 60 : 138;
+    // Room for the label row and a picture whose plot keeps 60 px between
+    // its insets (a 150 px picture); a shorter picture squashed its axis labels
+    // on top of each other.
+    const int minHeight = (narrow ? 4 : 12) + 24 + 150;
     const int minWidth = narrow ? 120 : 300;
     if (showVisual && rect.getHeight() >= minHeight && rect.getWidth() >= minWidth)
     {

@@ -228,9 +228,22 @@ void paintGlowCurve (juce::Graphics& g, juce::Rectangle<float> r, const juce::Pa
     g.drawLine (r.getX(), r.getBottom() - 1.0f, r.getRight(), r.getBottom() - 1.0f, 1.0f);
 }
 
+juce::Rectangle<float> graphReadoutStrip (juce::Rectangle<float> r)
+{
+    return { r.getX() + 4.0f, r.getY() + 3.0f, std::max (0.0f, r.getWidth() - 8.0f), 12.0f };
+}
+
+juce::Rectangle<float> tuningDragBubbleBounds (juce::Rectangle<float> r, float markerX)
+{
+    juce::Rectangle<float> box (markerX + 6.0f, graphReadoutStrip (r).getBottom() + 3.0f, 82.0f, 15.0f);
+    if (markerX + 88.0f > r.getRight() - 4.0f)
+        box.setX (markerX - 88.0f);
+    return box;
+}
+
 void paintGraphReadout (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text)
 {
-    const juce::Rectangle<float> strip (r.getX() + 4.0f, r.getY() + 3.0f, std::max (0.0f, r.getWidth() - 8.0f), 12.0f);
+    const auto strip = graphReadoutStrip (r);
     g.setColour (juce::Colours::black.withAlpha (0.38f));
     g.fillRoundedRectangle (strip, 3.0f);
     const int x = juce::roundToInt (strip.getX());
@@ -573,16 +586,14 @@ void paintActiveTuningMarker (juce::Graphics& g, juce::Rectangle<float> r, const
     g.setColour (accent.withAlpha (0.7f));
     g.drawLine (x, r.getY() + 3.0f, x, r.getBottom() - 4.0f, 1.15f);
 
-    juce::Rectangle<float> box (x + 6.0f, r.getY() + 5.0f, 82.0f, 15.0f);
-    if (x + 88.0f > r.getRight() - 4.0f)
-        box.setX (x - 88.0f);
+    const auto box = tuningDragBubbleBounds (r, x);
     g.setColour (juce::Colours::black.withAlpha (0.62f));
     g.fillRoundedRectangle (box, 4.0f);
     g.setColour (accent.withAlpha (0.78f));
     g.drawRoundedRectangle (box.getX() + 0.5f, box.getY() + 0.5f, 81.0f, 14.0f, 4.0f, 0.75f);
 
     const float v = std::isfinite (found->value) ? found->value : 0.0f;
-    stagekit::fittedText (g, found->label + " " + juce::String (v, 2) + found->unit,
+    stagekit::fittedText (g, found->label + " " + stagekit::formatValueText (v, found->unit),
                 { juce::roundToInt (box.getX()) + 5, juce::roundToInt (box.getY()), 72, 15 },
                 CreateStyle::textPrimary().withAlpha (0.92f), 7.8f, true, juce::Justification::centredLeft);
 }

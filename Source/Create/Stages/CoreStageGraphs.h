@@ -84,6 +84,11 @@ void paintFrequencyGrid (juce::Graphics& g, juce::Rectangle<float> r);
 void paintGraphHandle (juce::Graphics& g, juce::Point<float> p, juce::Colour colour);
 void paintGlowCurve (juce::Graphics& g, juce::Rectangle<float> r, const juce::Path& curve, juce::Colour accent);
 void paintGraphReadout (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text);
+/** The readout strip along the top of a stage picture. */
+juce::Rectangle<float> graphReadoutStrip (juce::Rectangle<float> r);
+/** The value bubble of a held tuning drag beside the marker at markerX:
+    under the readout strip, so the picture's caption stays readable. */
+juce::Rectangle<float> tuningDragBubbleBounds (juce::Rectangle<float> r, float markerX);
 float frequencyToX (juce::Rectangle<float> r, float hz);
 /** "100", "1.0k", "10k": whole hertz below 1 kHz, kilohertz with one decimal
     below 10 kHz, the shortest general form from there. */

@@ -65,6 +65,33 @@ void paintWindowDot (juce::Graphics& g, juce::Point<float> c, juce::Colour colou
     g.drawEllipse (c.x - 3.2f, c.y - 3.2f, 6.4f, 6.4f, 1.0f);
 }
 
+DelayWindowLabels layoutDelayWindowLabels (juce::Rectangle<float> r, float baseMs, float endMs)
+{
+    const float x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
+    DelayWindowLabels l;
+    l.title = { juce::roundToInt (x) + 5, juce::roundToInt (y), std::max (juce::roundToInt (w) - 10, 0), 12 };
+    // Under the title, not on it.
+    l.words = { juce::roundToInt (x), l.title.getBottom(), juce::roundToInt (w), 10 };
+
+    const float x1 = x + w * delayPosition (baseMs), x2 = x + w * delayPosition (endMs);
+    const int top = truncated (y + 0.5f * h + 7.0f);
+    l.baseValue = { truncated (x1 - 17.0f), top, 34, 10 };
+    l.endValue = { truncated (x2 - 17.0f), top, 34, 10 };
+    const int overlap = l.baseValue.getRight() + 2 - l.endValue.getX();
+    if (overlap > 0 && x2 >= x1)
+    {
+        l.baseValue.translate (-(overlap + 1) / 2, 0);
+        l.endValue.setX (l.baseValue.getRight() + 2);
+        // As far beyond the picture as a centred label at either end reaches.
+        const int pastRight = l.endValue.getRight() - truncated (x + w + 17.0f);
+        const int pastLeft = truncated (x - 17.0f) - l.baseValue.getX();
+        const int shift = pastRight > 0 ? -pastRight : pastLeft > 0 ? pastLeft : 0;
+        l.baseValue.translate (shift, 0);
+        l.endValue.translate (shift, 0);
+    }
+    return l;
+}
+
 void paintChorusDelayWindow (juce::Graphics& g, juce::Rectangle<float> r, const std::vector<TuningParam>& tuning,
                              juce::Colour accent)
 {
@@ -73,12 +100,12 @@ void paintChorusDelayWindow (juce::Graphics& g, juce::Rectangle<float> r, const 
     const float end = base + tuningValue (tuning, "centreDelayScale", 12.0f);
     const float x1 = x + w * delayPosition (base), x2 = x + w * delayPosition (end);
 
+    const auto labels = layoutDelayWindowLabels (r, base, end);
     paintTuningGraphBackdrop (g, r, accent);
     paintTuningGraphTitle (g, r, "CHORUS DELAY WINDOW");
-    const juce::Rectangle<int> strip (juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), 10);
     const auto words = CreateStyle::textSecondary().withAlpha (0.6f);
-    stagekit::fittedText (g, "SHORT", strip, words, 6.4f, true, J::topLeft);
-    stagekit::fittedText (g, "LONG", strip, words, 6.4f, true, J::topRight);
+    stagekit::fittedText (g, "SHORT", labels.words, words, 6.4f, true, J::topLeft);
+    stagekit::fittedText (g, "LONG", labels.words, words, 6.4f, true, J::topRight);
 
     g.setColour (accent.withAlpha (0.16f));
     g.fillRoundedRectangle (x1, y + 0.24f * h, std::max (x2 - x1, 3.0f), 0.34f * h, 4.0f);
@@ -88,10 +115,8 @@ void paintChorusDelayWindow (juce::Graphics& g, juce::Rectangle<float> r, const 
     paintWindowDot (g, { x2, mid }, accent);
 
     const auto values = CreateStyle::textPrimary().withAlpha (0.82f);
-    stagekit::fittedText (g, formatValueText (base, "ms"), { truncated (x1 - 17.0f), truncated (mid + 7.0f), 34, 10 }, values,
-                          6.4f, true, J::centred);
-    stagekit::fittedText (g, formatValueText (end, "ms"), { truncated (x2 - 17.0f), truncated (mid + 7.0f), 34, 10 }, values,
-                          6.4f, true, J::centred);
+    stagekit::fittedText (g, formatValueText (base, "ms"), labels.baseValue, values, 6.4f, true, J::centred);
+    stagekit::fittedText (g, formatValueText (end, "ms"), labels.endValue, values, 6.4f, true, J::centred);
     paintTuningGraphCaption (g, r, "DEPTH widens / OFFSET moves center");
 }
 

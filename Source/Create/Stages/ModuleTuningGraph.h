@@ -23,6 +23,15 @@ bool paintModuleTuningGraph (juce::Graphics& g, juce::Rectangle<float> area, con
 
 /** The delay window from "centreDelayBaseMs" (0.5) over "centreDelayScale"
     (12) ms on a 0..140 ms axis. */
+/** Where the delay window writes: the title row, the SHORT / LONG row under
+    it, and the two values under the window's ends, moved apart to sit side by
+    side when the ends are closer than the labels are wide. */
+struct DelayWindowLabels
+{
+    juce::Rectangle<int> title, words, baseValue, endValue;
+};
+DelayWindowLabels layoutDelayWindowLabels (juce::Rectangle<float> r, float baseMs, float endMs);
+
 void paintChorusDelayWindow (juce::Graphics& g, juce::Rectangle<float> r, const std::vector<TuningParam>& tuning,
                              juce::Colour accent);
 /** The response between "hpfCutoffHz" (30), "lpfCutoffHz" (20000) and the

@@ -246,7 +246,9 @@ void paintTuningControlCards (juce::Graphics& g, juce::Rectangle<int> card, cons
 
     const int kind = tuningKeyGraphKind (param);
     const float t = tuningCardPosition (param);
-    const auto value = juce::String (finiteOr (param.value, 0.0f), 2) + param.unit;
+    // Written as the graphs beside the card write it ("20kHz", "1024"), not
+    // with two fixed decimals.
+    const auto value = stagekit::formatValueText (finiteOr (param.value, 0.0f), param.unit);
     const auto label = param.label;
     const auto labelColour = juce::Colour (labelWhite);
     const bool knobKind = kind == tuningGraphTime || kind == tuningGraphPlain;

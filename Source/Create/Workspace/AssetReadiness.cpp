@@ -197,6 +197,37 @@ void paintReadinessTag (juce::Graphics& g, juce::Colour colour, juce::Rectangle<
               CreateStyle::textSecondary().withAlpha (0.86f));
 }
 
+ReadinessCardLayout layoutAssetReadinessCard (juce::Rectangle<int> r)
+{
+    ReadinessCardLayout l;
+    const int x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
+    const int iw = std::max (w - 10, 0), ih = std::max (h - 8, 0), bh = std::min (ih, 11);
+    l.statusBadge = box (x + 5, y + 4, std::min (iw, 34), bh);
+    const int sw = std::min (iw, 43);
+    l.sourceBadge = box (x + 5 + iw - sw, y + 4, sw, bh);
+    l.frame = { x + 6 + (std::max (w - 12, 0) - 40) / 2, y + 5 + (std::min (std::max (h - 10, 0), 28) - 26) / 2, 40, 26 };
+    l.title = box (x + 5, y + 32, iw, std::min (std::max (h - 32, 0), 11));
+
+    const int th = std::min (ih, 14);
+    const int tagY = y + 4 + ih - th;
+    const int t1 = std::min (iw, (iw - 3) / 2);
+    const int gap = std::min (iw - t1, 3);
+    l.tags[0] = box (x + 5, tagY, t1, th);
+    l.tags[1] = box (x + 5 + t1 + gap, tagY, iw - t1 - gap, th);
+
+    if (l.frame.intersects (l.statusBadge) || l.frame.intersects (l.sourceBadge))
+    {
+        // Under the badges: the frame, then the title, both above the tags.
+        const int top = l.statusBadge.getBottom() + 2;
+        const int titleH = std::min (std::max (tagY - 2 - top, 0), 11);
+        const int frameH = std::clamp (tagY - 2 - titleH - 1 - top, 0, 26);
+        const int frameW = std::min (iw, frameH * 40 / 26);
+        l.frame = { x + 5 + (iw - frameW) / 2, top, frameW, frameH };
+        l.title = box (x + 5, l.frame.getBottom() + 1, iw, titleH);
+    }
+    return l;
+}
+
 void paintAssetGroupReadinessCard (juce::Graphics& g, juce::Rectangle<int> r, const marivolute::AssetRoleGroup& group,
                                    const EngineDraft& draft, int groupIndex)
 {
@@ -221,38 +252,36 @@ void paintAssetGroupReadinessCard (juce::Graphics& g, juce::Rectangle<int> r, co
     const juce::String title (group.title);
     if (h >= 64)
     {
-        const int iw = std::max (w - 10, 0), ih = std::max (h - 8, 0), bh = std::min (ih, 11);
-        paintBadge (g, box (x + 5, y + 4, std::min (iw, 34), bh), sc.withAlpha (ok ? 0.18f : 0.24f), sc.withAlpha (0.56f),
+        const auto L = layoutAssetReadinessCard (r);
+        paintBadge (g, L.statusBadge, sc.withAlpha (ok ? 0.18f : 0.24f), sc.withAlpha (0.56f),
                     3.0f, R.missingFiles > 0 ? "MISSING" : ok ? "READY" : "NEED", 5.4f,
                     CreateStyle::textPrimary().withAlpha (0.9f));
-        const int sw = std::min (iw, 43);
-        paintBadge (g, box (x + 5 + iw - sw, y + 4, sw, bh), juce::Colours::black.withAlpha (0.36f), sc.withAlpha (0.42f),
+        paintBadge (g, L.sourceBadge, juce::Colours::black.withAlpha (0.36f), sc.withAlpha (0.42f),
                     3.0f, R.custom > 0 ? "CUSTOM" : R.factory > 0 ? "SUPPLIED" : "MISSING", 5.8f,
                     CreateStyle::textSecondary().withAlpha (0.86f));
 
-        const juce::Rectangle<int> frame { x + 6 + (std::max (w - 12, 0) - 40) / 2,
-                                           y + 5 + (std::min (std::max (h - 10, 0), 28) - 26) / 2, 40, 26 };
-        const auto p = paintArtworkFrame (g, frame, 4.0f, 0.22f);
-        drawImageFitted (g, p,
-                         marivolute::resolveShownRoleImage (R.role, R.previewIndex, draft.assets,
-                                                            marivolute::shownPreviewSide (g, p)),
-                         marivolute::getRoleAspectRatio (R.role));
-        const auto px = (float) p.getX(), py = (float) p.getY();
-        g.setColour (juce::Colours::black.withAlpha (0.58f));
-        g.fillRoundedRectangle (px + 3.0f, py + 3.0f, 17.0f, 17.0f, 4.0f);
-        g.setColour (sc.withAlpha (0.44f));
-        g.drawRoundedRectangle (px + 3.5f, py + 3.5f, 16.0f, 16.0f, 4.0f, 0.5f);
-        drawRoleIcon (g, R.role, { px + 6.0f, py + 6.0f, 11.0f, 11.0f });
+        if (! L.frame.isEmpty())
+        {
+            const auto p = paintArtworkFrame (g, L.frame, 4.0f, 0.22f);
+            drawImageFitted (g, p,
+                             marivolute::resolveShownRoleImage (R.role, R.previewIndex, draft.assets,
+                                                                marivolute::shownPreviewSide (g, p)),
+                             marivolute::getRoleAspectRatio (R.role));
+            // The role badge only where the preview has room for it beside the art.
+            if (L.frame.getHeight() >= 26)
+            {
+                const auto px = (float) p.getX(), py = (float) p.getY();
+                g.setColour (juce::Colours::black.withAlpha (0.58f));
+                g.fillRoundedRectangle (px + 3.0f, py + 3.0f, 17.0f, 17.0f, 4.0f);
+                g.setColour (sc.withAlpha (0.44f));
+                g.drawRoundedRectangle (px + 3.5f, py + 3.5f, 16.0f, 16.0f, 4.0f, 0.5f);
+                drawRoleIcon (g, R.role, { px + 6.0f, py + 6.0f, 11.0f, 11.0f });
+            }
+        }
 
-        drawText (g, title, box (x + 5, y + 32, iw, std::min (std::max (h - 32, 0), 11)), juce::Justification::centred, 7.4f,
-                  CreateStyle::textPrimary().withAlpha (0.9f));
-
-        const int th = std::min (ih, 14);
-        const int tagY = y + 4 + ih - th;
-        const int t1 = std::min (iw, (iw - 3) / 2);
-        const int gap = std::min (iw - t1, 3);
-        paintReadinessTag (g, sc, box (x + 5, tagY, t1, th), R.primaryTag);
-        paintReadinessTag (g, sc, box (x + 5 + t1 + gap, tagY, iw - t1 - gap, th), R.secondaryTag);
+        drawText (g, title, L.title, juce::Justification::centred, 7.4f, CreateStyle::textPrimary().withAlpha (0.9f));
+        paintReadinessTag (g, sc, L.tags[0], R.primaryTag);
+        paintReadinessTag (g, sc, L.tags[1], R.secondaryTag);
 
         if (R.missingFiles > 0)
         {

@@ -53,6 +53,17 @@ AssetGroupReadiness computeAssetGroupReadiness (const EngineDraft& draft, int gr
 /** Green, amber or red of a readiness state. */
 juce::Colour readinessStateColour (int state);
 
+/** The parts of a tall readiness card (64 px high or more): the status and
+    source badges at the top, the preview frame, the title and the two tags
+    at the bottom. The 40 x 26 preview is centred between the badges when
+    they leave it room; on a narrower card it moves under them, shorter when
+    it must, so it never covers "READY" or "SUPPLIED". */
+struct ReadinessCardLayout
+{
+    juce::Rectangle<int> statusBadge, sourceBadge, frame, title, tags[2];
+};
+ReadinessCardLayout layoutAssetReadinessCard (juce::Rectangle<int> r);
+
 void paintReadinessTag (juce::Graphics& g, juce::Colour stateColour, juce::Rectangle<int> r, const juce::String& text);
 void paintAssetGroupReadinessCard (juce::Graphics& g, juce::Rectangle<int> r, const marivolute::AssetRoleGroup& group,
                                    const EngineDraft& draft, int groupIndex);

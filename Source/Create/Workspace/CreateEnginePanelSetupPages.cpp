@@ -10,6 +10,7 @@
 #include "SetupLayout.h"
 #include "SetupReview.h"
 #include "WorkspaceControls.h"
+#include "Assets/EngineArtwork.h"
 #include "Create/Look/CreateStyle.h"
 #include "DSP/ChorusCoreRegistry.h"
 #include "Engines/AssetSets.h"
@@ -23,6 +24,14 @@ using marivolute::ui::makeUiFont;
 namespace
 {
 constexpr int switchesGroup = 3;
+
+/** The panel art of role the draft shows now: the user's PNG, else the
+    supplied panel of its background set. */
+PanelArtSource setupPanelArtOf (const EngineDraft& draft, const char* role)
+{
+    return [refs = draft.assets, set = draft.visual.background_set, role] (int side)
+    { return marivolute::resolveShownRoleImage (role, set, refs, side); };
+}
 
 void hideAndEmpty (juce::Component& c)
 {
@@ -522,7 +531,8 @@ void CreateEnginePanel::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>&
                 paintPanelImportCard (g, card, oneCore ? "Core Panel" : "Core 1 Panel",
                                       "PNG panel must match " + sizeText + ".",
                                       canvasChosen ? getPanelRoleStatus (draft, "background_off") : juce::String ("Choose size first"),
-                                      canvasChosen ? getAssetReadiness (review, "backpanels") : 1, ! oneCore, canvasChosen);
+                                      canvasChosen ? getAssetReadiness (review, "backpanels") : 1, ! oneCore, canvasChosen,
+                                      setupPanelArtOf (draft, "background_off"));
             }
             else
             {
@@ -531,7 +541,7 @@ void CreateEnginePanel::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>&
                 paintPanelImportCard (g, card, "Core 2 Panel",
                                       "Light-on artwork for the second core. Must match the canvas size.",
                                       getPanelRoleStatus (draft, "background_on"), getAssetReadiness (review, "backpanels"),
-                                      true, true);
+                                      true, true, setupPanelArtOf (draft, "background_on"));
             }
 
             auto below = juce::Rectangle<int> (card.getX(), card.getBottom() + 8, card.getWidth(), area.getHeight());

@@ -3,6 +3,7 @@
 #include "CardUtilities.h"
 #include "PaintingKit.h"
 #include "SetupFlow.h"
+#include "Assets/EngineArtwork.h"
 #include "Create/Look/CreateIcons.h"
 #include "Create/Look/CreateStyle.h"
 #include "UI/UiFonts.h"
@@ -269,6 +270,18 @@ void drawFlowArrow (juce::Graphics& g, juce::Point<float> from, juce::Point<floa
 }
 
 //==============================================================================
+CoreSlotCardText coreSlotCardTextBounds (juce::Rectangle<int> r)
+{
+    CoreSlotCardText t;
+    if (r.isEmpty())
+        return t;
+    const auto left = box (r.getX() + 9, r.getY() + 6, std::min (std::max (r.getWidth() - 18, 0), 62), r.getHeight() - 12);
+    t.labels = left.withHeight (std::min (left.getHeight(), 20));
+    if (r.getHeight() >= 78)
+        t.nameAndDetail = box (r.getX() + 76, r.getY() + 5, r.getWidth() - 86, std::min (std::max (r.getHeight() - 10, 0), 20));
+    return t;
+}
+
 void paintCoreSlotCard (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& label, const juce::String& name,
                         const juce::String& detail, bool chosen, bool sameRecipe)
 {
@@ -280,16 +293,17 @@ void paintCoreSlotCard (juce::Graphics& g, juce::Rectangle<int> r, const juce::S
     else
         outline (g, r, CreateStyle::borderStrong().withAlpha (0.36f), 5.0f, 0.55f);
 
-    auto left = box (r.getX() + 9, r.getY() + 6, std::min (std::max (r.getWidth() - 18, 0), 62), r.getHeight() - 12);
+    const auto where = coreSlotCardTextBounds (r);
+    auto left = where.labels;
     drawText (g, label, left.removeFromTop (std::min (left.getHeight(), 10)), juce::Justification::centredLeft,
               makeUiFont (8.0f, true), chosen ? CreateStyle::textBright() : CreateStyle::textSecondary().withAlpha (0.82f));
     drawText (g, chosen ? "SELECTED" : "CHOOSE", left.removeFromTop (std::min (left.getHeight(), 10)),
               juce::Justification::centredLeft, makeUiFont (7.0f, true),
               chosen ? CreateStyle::success() : CreateStyle::warning());
 
-    if (r.getHeight() < 78)
+    if (where.nameAndDetail.isEmpty())
         return;
-    auto text = box (r.getX() + 76, r.getY() + 5, r.getWidth() - 86, std::min (std::max (r.getHeight() - 10, 0), 20));
+    auto text = where.nameAndDetail;
     drawText (g, name, text.removeFromTop (std::min (text.getHeight(), 10)), juce::Justification::centredLeft,
               makeUiFont (9.0f, true), CreateStyle::textPrimary().withAlpha (0.92f));
     drawText (g, sameRecipe ? juce::String ("Same recipe on both states") : detail, text, juce::Justification::centredLeft,
@@ -415,7 +429,7 @@ void paintPanelImportButton (juce::Graphics& g, juce::Rectangle<int> r, bool cus
 
 void paintPanelImportCard (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& title,
                            const juce::String& description, const juce::String& statusLabel, int state, bool secondPanel,
-                           bool sizeChosen)
+                           bool sizeChosen, const PanelArtSource& panelArt)
 {
     if (r.isEmpty())
         return;
@@ -507,12 +521,15 @@ void paintPanelImportCard (juce::Graphics& g, juce::Rectangle<int> r, const juce
                   makeUiFont (9.0f, true), 13 };
     }
 
-    // The preview: one slider line per panel state.
     const auto p = paintArtworkFrame (g, preview, corner, customPng ? 0.3f : 0.22f);
+    const auto art = panelArt != nullptr && ! p.isEmpty() ? panelArt (marivolute::shownPreviewSide (g, p)) : juce::Image();
+    if (art.isValid())
+        drawImageFitted (g, p, art, (float) art.getWidth() / (float) art.getHeight());
+    // Without art: one slider line per panel state.
     const float lineAlpha = ! sizeChosen ? 0.3f : small ? (customPng ? 0.7f : 0.44f) : (customPng ? 0.72f : 0.5f);
     const auto lineColour = (customPng ? CreateStyle::textBright() : CreateStyle::textSecondary()).withAlpha (lineAlpha);
     const int count = secondPanel ? 2 : 1;
-    for (int i = 0; i < count && p.getWidth() > 2 * lines.inset; ++i)
+    for (int i = 0; i < count && ! art.isValid() && p.getWidth() > 2 * lines.inset; ++i)
     {
         const float cy = (float) p.getCentreY() + ((float) i - (float) (count - 1) / 2.0f) * (float) lines.spacing;
         g.setColour (lineColour);

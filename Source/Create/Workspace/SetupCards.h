@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "WorkspaceControls.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,6 +31,13 @@ void drawFlowArrow (juce::Graphics& g, juce::Point<float> from, juce::Point<floa
 
 void paintCoreSlotCard (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& label, const juce::String& name,
                         const juce::String& detail, bool chosen, bool sameRecipe);
+/** Where a core slot card writes: the label and state in the left column and,
+    from 78 px high, the name and detail (empty below that). */
+struct CoreSlotCardText
+{
+    juce::Rectangle<int> labels, nameAndDetail;
+};
+CoreSlotCardText coreSlotCardTextBounds (juce::Rectangle<int> r);
 
 void paintCanvasProfileCard (juce::Graphics& g, juce::Rectangle<int> r, const CanvasProfile& profile, bool selected,
                              bool hovered);
@@ -37,11 +46,17 @@ void paintCanvasShapeGlyph (juce::Graphics& g, juce::Rectangle<float> r, const C
     else the profile's label. */
 juce::String canvasProfileShortLabel (const CanvasProfile& profile);
 
+/** The panel art a card previews, asked for at most side pixels across;
+    a null image while it is being made. */
+using PanelArtSource = std::function<juce::Image (int side)>;
+
 /** The card of a panel art sub-step; statusLabel "Custom PNG" marks art of
-    the user's own. Its action button comes last. */
+    the user's own. The preview shows the panel art the draft will use (the
+    supplied or the user's); without art, slider lines stand for the panel.
+    Its action button comes last. */
 void paintPanelImportCard (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& title,
                            const juce::String& description, const juce::String& statusLabel, int state, bool secondPanel,
-                           bool sizeChosen);
+                           bool sizeChosen, const PanelArtSource& panelArt = {});
 void paintPanelImportButton (juce::Graphics& g, juce::Rectangle<int> r, bool customPng, bool sizeChosen);
 /** "Replace", "Import" or "Choose Size". */
 juce::String panelImportButtonCaption (bool customPng, bool sizeChosen);

@@ -50,7 +50,9 @@ SlotCoreRowsLayout computeSlotCoreRows (juce::Rectangle<int> area, bool oneCore)
 
         if (b >= 64)
         {
-            const int above = std::min (ih, small ? 8 : (n > 1 ? 13 : 20));
+            // A tall row's card writes its name and detail in the top 26 px
+            // (label column included); the menu starts below them.
+            const int above = std::min (ih, small ? 8 : 20);
             const int rest = ih - above;
             const int k = small ? 24 : 28;
             const int menuH = std::min (rest, k);

@@ -109,6 +109,35 @@ TEST_F (CreateDockPanelTest, SelectionOpensTheTabThatFitsIt)
     }
 }
 
+TEST_F (CreateDockPanelTest, AKnobSelectedFirstShowsTheValueRowsOnTheLayoutTabAtOnce)
+{
+    // The dock hands the selection to the Layout panel before that panel
+    // has its size; the Value X/Y rows must still be there on first open,
+    // between the control block and the button rows.
+    for (const auto size : { R (0, 0, 332, 520), R (0, 0, 498, 780), R (0, 0, 400, 700) })
+    {
+        SCOPED_TRACE (size.toString());
+        makeDock (size.getWidth(), size.getHeight());
+        session->newEngineDraft();
+        session->clearSelection();
+        session->setSelectedTarget (rateKnob);
+        ASSERT_EQ (dock->getInspectorTab(), 1);
+        auto& placement = dock->getPlacementPanel();
+        ASSERT_TRUE (placement.isVisible());
+        ASSERT_FALSE (placement.isCompactHeight());
+        const auto& sizeSlider = placement.getSlider (CreatePlacementPanel::SliderId::size);
+        const auto& gridButton = placement.getButton (CreatePlacementPanel::ButtonId::grid);
+        for (auto id : { CreatePlacementPanel::SliderId::valueX, CreatePlacementPanel::SliderId::valueY })
+        {
+            const auto& slider = placement.getSlider (id);
+            EXPECT_TRUE (slider.isVisible());
+            EXPECT_FALSE (slider.getBounds().isEmpty());
+            EXPECT_GE (slider.getY(), sizeSlider.getBottom());
+            EXPECT_LE (slider.getBottom(), gridButton.getY());
+        }
+    }
+}
+
 TEST_F (CreateDockPanelTest, EachTabShowsItsOwnInspector)
 {
     session->newEngineDraft();

@@ -294,18 +294,26 @@ TEST_F (PlacementPanelTest, ACompactPanelShowsOnlyTheButtonRows)
     }
 }
 
-TEST_F (PlacementPanelTest, GrowingFromCompactShowsTheControlBlockAtOnceAndTheReadoutAfterARefresh)
+TEST_F (PlacementPanelTest, GrowingFromCompactOrUnsizedShowsTheControlBlockAndTheReadoutAtOnce)
 {
     startFactoryDraft();
-    select ("rate");
-    panel->setBounds (0, 0, 360, 180);
-    panel->setSelectedTarget (session->getSelection());
-    panel->setBounds (0, 0, 360, 520);
-    EXPECT_TRUE (panel->getSlider (SliderId::controlX).isVisible());
-    EXPECT_FALSE (panel->getSlider (SliderId::valueX).isVisible());
-    panel->refreshFromSession();
-    EXPECT_TRUE (panel->getSlider (SliderId::valueX).isVisible());
-    EXPECT_FALSE (panel->getSlider (SliderId::valueX).getBounds().isEmpty());
+    for (const int before : { 180, 0 })
+    {
+        SCOPED_TRACE (before);
+        select ("rate");
+        panel->setBounds (0, 0, 360, before);
+        panel->setSelectedTarget (session->getSelection());
+        panel->setBounds (0, 0, 360, 520);
+        EXPECT_TRUE (panel->getSlider (SliderId::controlX).isVisible());
+        EXPECT_TRUE (panel->getSlider (SliderId::valueX).isVisible());
+        EXPECT_FALSE (panel->getSlider (SliderId::valueX).getBounds().isEmpty());
+
+        // A background has no editable readout: the rows go with the next resize.
+        select ("background");
+        panel->setSelectedTarget (session->getSelection());
+        panel->setBounds (0, 0, 360, 500);
+        EXPECT_FALSE (panel->getSlider (SliderId::valueX).isVisible());
+    }
 }
 
 //==============================================================================

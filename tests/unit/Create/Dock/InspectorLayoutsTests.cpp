@@ -47,6 +47,11 @@ TEST (InspectorLayouts, AppearancePreviewSitsBesideTheControlsOnlyWhenBothFit)
         { { 0, 0, 200, 800 }, knob, { 16, 60, 168, 230 } },
         { { 0, 0, 100, 100 }, knob, { 16, 60, 68, 26 } },
         { { 0, 0, 0, 0 }, knob, { 16, 14, 0, 0 } },
+        // The background's faceplate art stacks above the controls below 432,
+        // full width, rather than a miniature in a 96 px column.
+        { { 0, 0, 316, 600 }, panel, { 16, 60, 284, 230 } },
+        { { 0, 0, 431, 500 }, panel, { 16, 60, 399, 195 } },
+        { { 0, 0, 432, 500 }, panel, { 16, 60, 190, 426 } },
         // The area follows the bounds' origin.
         { { 10, 20, 360, 620 }, knob, { 26, 80, 108, 546 } },
     };
@@ -70,6 +75,7 @@ TEST (InspectorLayouts, AppearanceControlsColumnFollowsThePreview)
         { 1000, 600, CreateElementKind::rotaryControl, { 372, 60, 612, 526 }, false },
         { 1000, 600, CreateElementKind::background, { 422, 60, 562, 526 }, false },
         { 200, 800, CreateElementKind::rotaryControl, { 16, 302, 168, 484 }, true },
+        { 316, 600, CreateElementKind::background, { 16, 302, 284, 284 }, false },
     };
     for (const auto& c : cases)
     {

@@ -1,4 +1,5 @@
 #include "Create/Dock/SoundChainLayout.h"
+#include "Create/Stages/StageVisual.h"
 
 #include <gtest/gtest.h>
 
@@ -135,16 +136,23 @@ TEST (SoundChainLayout, ModuleAndTuneLayouts)
         R header, block, labelRow, visual;
     };
     const Case cases[] = {
-        { { 0, 0, 740, 406 }, 6, true, false, { 0, 0, 740, 52 }, { 0, 52, 740, 202 }, { 0, 266, 740, 24 }, { 0, 290, 740, 116 } },
-        { { 0, 0, 740, 406 }, 6, false, false, { 0, 0, 740, 52 }, { 0, 52, 740, 202 }, {}, {} },
+        { { 0, 0, 740, 440 }, 6, true, false, { 0, 0, 740, 52 }, { 0, 52, 740, 202 }, { 0, 266, 740, 24 }, { 0, 290, 740, 150 } },
+        { { 0, 0, 740, 439 }, 6, true, false, { 0, 0, 740, 52 }, { 0, 52, 740, 202 }, {}, {} },
+        { { 0, 0, 740, 440 }, 6, false, false, { 0, 0, 740, 52 }, { 0, 52, 740, 202 }, {}, {} },
         { { 0, 0, 740, 391 }, 2, true, false, { 0, 0, 740, 52 }, { 0, 52, 740, 202 }, {}, {} },        // 137 left: no picture
         { { 0, 0, 299, 500 }, 2, true, false, { 0, 0, 299, 52 }, { 0, 52, 299, 202 }, {}, {} },        // too narrow for one
-        { { 0, 0, 476, 336 }, 3, true, true, { 0, 0, 476, 44 }, { 0, 44, 476, 160 }, { 0, 208, 476, 24 }, { 0, 232, 476, 104 } },
+        { { 0, 0, 476, 382 }, 3, true, true, { 0, 0, 476, 44 }, { 0, 44, 476, 160 }, { 0, 208, 476, 24 }, { 0, 232, 476, 150 } },
         { { 0, 0, 476, 336 }, 0, true, true, { 0, 0, 476, 44 }, { 0, 44, 476, 0 }, { 0, 48, 476, 24 }, { 0, 72, 476, 264 } },
+        // Narrow at the dock's width: a picture under 150 px high (a plot under
+        // 60 px) is left out rather than squashed.
+        { { 0, 0, 290, 381 }, 3, true, true, { 0, 0, 290, 44 }, { 0, 44, 290, 160 }, {}, {} },
+        { { 0, 0, 290, 330 }, 4, true, true, { 0, 0, 290, 44 }, { 0, 44, 290, 216 }, {}, {} },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.rect.toString() + " n=" + juce::String (c.params));
+        if (! c.visual.isEmpty())
+            EXPECT_GE (bloomPlotArea (c.visual).getHeight(), 60);
         const auto t = computeTuneViewLayout (c.rect, c.params, c.show, c.narrow);
         EXPECT_EQ (t.header, c.header);
         EXPECT_EQ (t.paramBlock, c.block);

@@ -155,10 +155,15 @@ TEST (CoreStagePicture, MarkerLabelMovesLeftNearTheRightEdge)
         });
     };
     const auto left = atValue (0.0f), right = atValue (10.0f);
-    EXPECT_GT (stagetest::changedIn (left, { 20, 8, 50, 8 }), 0);
-    EXPECT_EQ (stagetest::changedIn (left, { 120, 8, 60, 8 }), 0);
-    EXPECT_GT (stagetest::changedIn (right, { 120, 8, 60, 8 }), 0);
-    EXPECT_EQ (stagetest::changedIn (right, { 20, 8, 50, 8 }), 0);
+    EXPECT_GT (stagetest::changedIn (left, { 20, 22, 50, 8 }), 0);
+    EXPECT_EQ (stagetest::changedIn (left, { 120, 22, 60, 8 }), 0);
+    EXPECT_GT (stagetest::changedIn (right, { 120, 22, 60, 8 }), 0);
+    EXPECT_EQ (stagetest::changedIn (right, { 20, 22, 50, 8 }), 0);
+
+    // The bubble sits under the readout strip, never on the picture's caption.
+    for (const float x : { 0.0f, 60.0f, 150.0f, 200.0f })
+        EXPECT_FALSE (tuningDragBubbleBounds (r, x).intersects (graphReadoutStrip (r))) << x;
+    EXPECT_EQ (stagetest::changedIn (left, { 20, 3, 170, 12 }), 0) << "the caption's strip is left alone";
 
     // Positions: frequency axis on family 3, -60..0 dB thresholds on family 5, else the range.
     SoundModule tone = plain, output = plain;

@@ -245,3 +245,24 @@ TEST (ModuleTuningGraph, OutOfRangeTuningStaysInsideTheArea)
             EXPECT_GT (createprobe::changedPixels (image), 0) << id;
         }
 }
+
+TEST (ChorusDelayWindow, TitleWordsAndValuesNeverShareAPixel)
+{
+    // A 12 ms window near the short end once wrote "8.00m18.0ms", and
+    // "SHORT" sat on the title.
+    struct Case { float base, end; };
+    for (const auto r : { juce::Rectangle<float> (0, 0, 284, 96), juce::Rectangle<float> (10, 20, 140, 60) })
+        for (const auto c : { Case { 8.0f, 18.0f }, Case { 0.5f, 12.5f }, Case { 30.0f, 30.0f }, Case { 1.0f, 120.0f } })
+        {
+            SCOPED_TRACE (r.toString() + " " + juce::String (c.base) + ".." + juce::String (c.end));
+            const auto l = marivolute::create::layoutDelayWindowLabels (r, c.base, c.end);
+            EXPECT_FALSE (l.title.intersects (l.words));
+            EXPECT_FALSE (l.baseValue.intersects (l.endValue));
+            EXPECT_LE (l.baseValue.getX(), l.endValue.getX());
+            for (const auto& v : { l.baseValue, l.endValue })
+            {
+                EXPECT_FALSE (v.intersects (l.title));
+                EXPECT_FALSE (v.intersects (l.words));
+            }
+        }
+}

@@ -184,3 +184,27 @@ TEST (SetupCards, ImportButtonCaptionFollowsArtAndSize)
     const auto neutral = edge (false), amber = edge (true);
     EXPECT_GT (amber.getRed() - amber.getBlue(), neutral.getRed() - neutral.getBlue() + 10);
 }
+
+TEST (SetupCards, PanelCardsPreviewThePanelArtAndFallBackToTheSliderLines)
+{
+    // Each layout of the card: large wide, large narrow, medium, small.
+    for (const auto r : { R (0, 0, 500, 220), R (0, 0, 300, 160), R (0, 0, 200, 200), R (0, 0, 300, 100) })
+    {
+        SCOPED_TRACE (r.toString());
+        int askedSide = 0;
+        juce::Image red (juce::Image::ARGB, 140, 72, true);
+        red.clear (red.getBounds(), juce::Colours::red);
+        const auto card = [r] (const PanelArtSource& art)
+        {
+            return workspacepaint::paint (r.getWidth(), r.getHeight(), [r, &art] (juce::Graphics& g)
+                                          { paintPanelImportCard (g, r, "t", "d", "Factory base", 1, true, true, art); });
+        };
+        const auto withArt = card ([&] (int side) { askedSide = side; return red; });
+        const auto lines = card ({});
+        EXPECT_GT (askedSide, 0);
+        const auto a = workspacepaint::meanColour (withArt, r), b = workspacepaint::meanColour (lines, r);
+        EXPECT_GT ((int) a.getRed() - (int) a.getBlue(), (int) b.getRed() - (int) b.getBlue() + 8);
+        // Art still being made: the lines stand in.
+        EXPECT_TRUE (workspacepaint::sameImage (card ([] (int) { return juce::Image(); }), lines));
+    }
+}

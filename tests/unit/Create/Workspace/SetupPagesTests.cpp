@@ -198,6 +198,42 @@ TEST_F (SetupPagesTest, OneCoreVisualsShowFiveGroupsWithoutSwitches)
     EXPECT_NEAR (shown[3].getX() - page.getX(), page.getRight() - shown[4].getRight(), 1) << "the short row is centred";
 }
 
+TEST_F (SetupPagesTest, VisualsCardsKeepTheirBadgesClearOfThePreviewAtEveryPanelSize)
+{
+    // Docked at 0.5, 1.0 and 1.5, then wide: on a narrow card the preview
+    // once lay over "READY" and "SUPPLIED".
+    auto s = pages();
+    session->newEngineDraft();
+    panel->chooseCoreCount (false);
+    for (const auto size : { R (0, 0, 166, 260), R (0, 0, 316, 470), R (0, 0, 474, 720), R (0, 0, 900, 600) })
+    {
+        panel->setBounds (size);
+        panel->setSetupStep (1);
+        ASSERT_EQ (s.step(), 1);
+        for (int k = 0; k < 6; ++k)
+        {
+            const auto card = s.group (k).getBounds();
+            if (! s.group (k).isVisible() || card.getHeight() < 64)
+                continue;
+            SCOPED_TRACE (size.toString() + " card " + card.toString());
+            const auto l = layoutAssetReadinessCard (card);
+            EXPECT_FALSE (l.frame.isEmpty());
+            const R parts[] = { l.statusBadge, l.sourceBadge, l.frame, l.title, l.tags[0], l.tags[1] };
+            for (size_t i = 0; i < std::size (parts); ++i)
+            {
+                EXPECT_TRUE (card.contains (parts[i])) << i;
+                for (size_t j = i + 1; j < std::size (parts); ++j)
+                    EXPECT_FALSE (parts[i].intersects (parts[j])) << i << " " << j;
+            }
+        }
+    }
+
+    // A wide card keeps the preview centred on the badge row.
+    const auto wide = layoutAssetReadinessCard ({ 0, 0, 160, 80 });
+    EXPECT_EQ (wide.frame, R (6 + (148 - 40) / 2, 6, 40, 26));
+    EXPECT_EQ (wide.title, R (5, 32, 150, 11));
+}
+
 TEST_F (SetupPagesTest, MoreRowsNeedingActionThanButtonsFillTheFirstSix)
 {
     auto s = pages();

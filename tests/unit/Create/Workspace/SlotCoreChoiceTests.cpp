@@ -2,6 +2,7 @@
 
 #include "Create/Workspace/CoreFamilies.h"
 #include "Create/Workspace/CoreRecipes.h"
+#include "Create/Workspace/SetupCards.h"
 #include "Create/Workspace/SetupFlow.h"
 #include "Create/Workspace/SlotCoreRows.h"
 #include "DSP/ChorusCoreRegistry.h"
@@ -61,24 +62,24 @@ TEST (SlotCoreRows, RowsMenusAndButtonsFollowTheAreaTheyAreGiven)
         { "below 103 px the rows stay 48 px and the last one is cut", { 0, 0, 400, 90 }, false, 48, true,
           { { 0, 0, 400, 48 }, { 0, 55, 400, 35 } }, { { 77, 10, 314, 28 }, { 77, 59, 314, 27 } }, false, {}, {} },
         { "a roomy two-core area: 92 px rows", { 10, 20, 400, 200 }, false, 92, false,
-          { { 10, 20, 400, 92 }, { 10, 119, 400, 92 } }, { { 87, 39, 314, 28 }, { 87, 138, 314, 28 } }, true,
-          { 87, 71, 101, 28 }, { 299, 71, 101, 28 } },
+          { { 10, 20, 400, 92 }, { 10, 119, 400, 92 } }, { { 87, 46, 314, 28 }, { 87, 145, 314, 28 } }, true,
+          { 87, 78, 101, 28 }, { 299, 78, 101, 28 } },
         { "a tall two-core area grows the rows to 112 px", { 0, 0, 400, 400 }, false, 112, false,
-          { { 0, 0, 400, 112 }, { 0, 119, 400, 112 } }, { { 77, 19, 314, 28 }, { 77, 138, 314, 28 } }, true,
-          { 77, 51, 101, 28 }, { 289, 51, 101, 28 } },
+          { { 0, 0, 400, 112 }, { 0, 119, 400, 112 } }, { { 77, 26, 314, 28 }, { 77, 145, 314, 28 } }, true,
+          { 77, 58, 101, 28 }, { 289, 58, 101, 28 } },
         { "one core: one 96 px row, 20 px above the menu", { 0, 0, 400, 100 }, true, 96, false,
           { { 0, 0, 400, 96 }, {} }, { { 77, 26, 314, 28 }, {} }, true, { 77, 58, 101, 28 }, { 289, 58, 101, 28 } },
         { "one core in a tall area: 112 px", { 0, 0, 400, 300 }, true, 112, false,
           { { 0, 0, 400, 112 }, {} }, { { 77, 26, 314, 28 }, {} }, true, { 77, 58, 101, 28 }, { 289, 58, 101, 28 } },
         { "229 px: no left column", { 0, 0, 229, 200 }, false, 92, false,
-          { { 0, 0, 229, 92 }, { 0, 99, 229, 92 } }, { { 9, 19, 211, 28 }, { 9, 118, 211, 28 } }, true,
-          { 9, 51, 67, 28 }, { 153, 51, 67, 28 } },
+          { { 0, 0, 229, 92 }, { 0, 99, 229, 92 } }, { { 9, 26, 211, 28 }, { 9, 125, 211, 28 } }, true,
+          { 9, 58, 67, 28 }, { 153, 58, 67, 28 } },
         { "230 px: the 68 px left column", { 0, 0, 230, 200 }, false, 92, false,
-          { { 0, 0, 230, 92 }, { 0, 99, 230, 92 } }, { { 77, 19, 144, 28 }, { 77, 118, 144, 28 } }, true,
-          { 77, 51, 44, 28 }, { 175, 51, 44, 28 } },
+          { { 0, 0, 230, 92 }, { 0, 99, 230, 92 } }, { { 77, 26, 144, 28 }, { 77, 125, 144, 28 } }, true,
+          { 77, 58, 44, 28 }, { 175, 58, 44, 28 } },
         { "18 px: zero-width controls", { 0, 0, 18, 200 }, false, 92, false,
-          { { 0, 0, 18, 92 }, { 0, 99, 18, 92 } }, { { 9, 19, 0, 28 }, { 9, 118, 0, 28 } }, true,
-          { 9, 51, 0, 28 }, { 9, 51, 0, 28 } },
+          { { 0, 0, 18, 92 }, { 0, 99, 18, 92 } }, { { 9, 26, 0, 28 }, { 9, 125, 0, 28 } }, true,
+          { 9, 58, 0, 28 }, { 9, 58, 0, 28 } },
         { "an empty area", { 5, 5, 0, 0 }, false, 48, true,
           { { 5, 5, 0, 0 }, { 5, 5, 0, 0 } }, { { 14, 9, 0, 0 }, { 14, 9, 0, 0 } }, false, {}, {} },
     };
@@ -94,6 +95,15 @@ TEST (SlotCoreRows, RowsMenusAndButtonsFollowTheAreaTheyAreGiven)
             EXPECT_EQ (l.rows[r].row, c.rows[r]) << "row " << r;
             EXPECT_EQ (l.rows[r].menu, c.menus[r]) << "row " << r;
             EXPECT_EQ (l.rows[r].withButtons, c.withButtons);
+
+            // The card's painted label, name and detail ("Selection required")
+            // stay clear of the menu and buttons laid over it.
+            const auto text = coreSlotCardTextBounds (l.rows[r].row);
+            for (const auto& control : { l.rows[r].menu, l.rows[r].buttons[0], l.rows[r].buttons[1], l.rows[r].buttons[2] })
+            {
+                EXPECT_FALSE (control.intersects (text.labels)) << "row " << r << " " << control.toString();
+                EXPECT_FALSE (control.intersects (text.nameAndDetail)) << "row " << r << " " << control.toString();
+            }
         }
         if (c.withButtons)
         {
@@ -345,7 +355,7 @@ TEST_F (SlotCoreChoiceTest, TheRowsShowTheButtonsOnlyForChosenSlotsAndOnlyWhileC
         EXPECT_TRUE (shown (*b)) << b->getButtonText();
     EXPECT_EQ (slots().card (1).getBounds(), R (0, 99, 400, 92));
     EXPECT_FALSE (slots().card (1).isVisible()) << "the card is painted, its button stays hidden";
-    EXPECT_EQ (slots().menu (1).getBounds(), R (77, 118, 314, 28));
+    EXPECT_EQ (slots().menu (1).getBounds(), R (77, 125, 314, 28));
 
     // A one-core engine has one row.
     session->setTwoCoreEngine (false);
