@@ -4,8 +4,10 @@ set(ROOM_SOURCES
   Digest.cpp
   FrameGrid.cpp
   ImageHeader.cpp
+  JsonText.cpp
   PngImage.cpp
   PngRegion.cpp
   ThemePreloadOwner.cpp
   UntrustedText.cpp
+  UserDocuments.cpp
 )

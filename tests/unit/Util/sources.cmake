@@ -4,10 +4,12 @@ set(ROOM_SOURCES
   AtomicTextFileTests.cpp
   FrameGridTests.cpp
   ImageHeaderTests.cpp
+  JsonTextTests.cpp
   PngImageTests.cpp
   PngRegionTests.cpp
   RoundingTests.cpp
   SharedWorkerResultTests.cpp
   ThemePreloadOwnerTests.cpp
   UntrustedTextTests.cpp
+  UserDocumentsTests.cpp
 )
