@@ -409,32 +409,42 @@ TEST_F (UserCores, RecipesOfMoreStagesThanACoreHoldsAreRefusedWithAReason)
 {
     const auto five = stored (3, "Five stages");
 
-    // A damaged or hand-made recipe of 200 stages: before, it loaded, and a
-    // draft made from it took minutes to save.
-    auto many = UserCoreLibrary::makeRecipeFromFactoryCore (3);
-    many.id = juce::Uuid();
-    many.name = "Two hundred stages";
-    const auto stage = many.recipe.components.front();
-    many.recipe.components.clear();
-    for (int i = 0; i < 200; ++i)
+    // Damaged or hand-made recipes: before, they loaded, and a draft made
+    // from one of 200 stages took minutes to save. At 200 the file is also
+    // larger than any recipe the product writes.
+    auto recipeOfStages = [this] (int count)
     {
-        many.recipe.components.push_back (stage);
-        many.recipe.components.back().id = "nq.stage" + juce::String (i);
-    }
-    ASSERT_TRUE (fileOf (many).replaceWithText (juce::JSON::toString (UserCoreLibrary::writeRecipe (many), true), false, false, nullptr));
+        auto many = UserCoreLibrary::makeRecipeFromFactoryCore (3);
+        many.id = juce::Uuid();
+        const auto stage = many.recipe.components.front();
+        many.recipe.components.clear();
+        for (int i = 0; i < count; ++i)
+        {
+            many.recipe.components.push_back (stage);
+            many.recipe.components.back().id = "nq.stage" + juce::String (i);
+        }
+        EXPECT_TRUE (fileOf (many).replaceWithText (juce::JSON::toString (UserCoreLibrary::writeRecipe (many), true), false, false, nullptr));
+        return fileOf (many);
+    };
+    const std::pair<juce::File, juce::String> refused[] = {
+        { recipeOfStages (6), "the recipe has 6 sound stages; a core holds at most 5" },
+        { recipeOfStages (200), "bytes, more than the 1048576 a document may hold" },
+    };
 
     testsupport::LogCapture log;
-    const auto all = UserCoreLibrary::loadAll();
-    ASSERT_EQ (all.size(), 1u);
-    EXPECT_EQ (all[0].id, five.id);
-    EXPECT_EQ (all[0].recipe.components.size(), maxLaneComponents);
-
-    const auto lines = log.linesContaining (fileOf (many).getFullPathName());
-    ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
-    EXPECT_TRUE (lines[0].contains ("the recipe has 200 sound stages; a core holds at most 5")) << lines[0];
-
-    UserCoreLibrary::loadAll(); // every refresh scans: the reason is logged once
-    EXPECT_EQ (log.linesContaining (fileOf (many).getFullPathName()).size(), 1);
+    for (int scan = 0; scan < 2; ++scan) // every refresh scans: each reason is logged once
+    {
+        const auto all = UserCoreLibrary::loadAll();
+        ASSERT_EQ (all.size(), 1u);
+        EXPECT_EQ (all[0].id, five.id);
+        EXPECT_EQ (all[0].recipe.components.size(), maxLaneComponents);
+    }
+    for (const auto& [file, reason] : refused)
+    {
+        const auto lines = log.linesContaining (file.getFullPathName());
+        ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+        EXPECT_TRUE (lines[0].contains (reason)) << lines[0];
+    }
 }
 
 TEST_F (UserCores, ScansOpenRegularFilesOfBoundedSizeOnly)
