@@ -1,5 +1,6 @@
 #include "Create/Model/EngineDraft.h"
 #include "Create/Model/EngineDraftJson.h"
+#include "Engines/EngineDocument.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,3 +25,35 @@ static void BM_DraftDirtyTest (benchmark::State& state)
     }
 }
 BENCHMARK (BM_DraftDirtyTest)->Unit (benchmark::kMicrosecond);
+
+// Saving a draft: its library record as the engine document's text, for
+// lanes of 5 (what Create builds) to 800 stages (hand-made lanes in an
+// engine document). The text of 200 stages a lane took 93 s when every
+// line end was replaced over the whole text; it grows with the stages now.
+static void BM_DraftSaveText (benchmark::State& state)
+{
+    EngineDraft draft;
+    for (int lane = 0; lane < 2; ++lane)
+    {
+        draft.lanes[lane] = makeDefaultLane (5, lane == 1);
+        const auto stage = draft.lanes[lane].components.front();
+        draft.lanes[lane].components.clear();
+        for (int i = 0; i < (int) state.range (0); ++i)
+        {
+            draft.lanes[lane].components.push_back (stage);
+            draft.lanes[lane].components.back().id = stage.id + "." + juce::String (i);
+        }
+    }
+    CustomEngineDefinition record;
+    draft.writeToLibraryRecord (record);
+
+    size_t bytes = 0;
+    for (auto _ : state)
+    {
+        const auto text = marivolute::engineJsonToText (marivolute::engineDocumentToVar (record));
+        bytes = text.getNumBytesAsUTF8();
+        benchmark::DoNotOptimize (bytes);
+    }
+    state.counters["text_KiB"] = (double) bytes / 1024.0;
+}
+BENCHMARK (BM_DraftSaveText)->Arg (5)->Arg (50)->Arg (200)->Arg (800)->Unit (benchmark::kMillisecond);

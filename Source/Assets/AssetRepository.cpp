@@ -6,6 +6,7 @@
 #include "../Util/FrameGrid.h"
 #include "../Util/PngImage.h"
 #include "../Util/ThemePreloadOwner.h"
+#include "../Util/UserDocuments.h"
 
 #include <condition_variable>
 #include <deque>
@@ -102,9 +103,10 @@ bool AssetPackManifest::load (const juce::File& file)
     valid = false;
     entries.clear();
 
-    if (! file.existsAsFile() || file.getSize() > maxAssetFileBytes)
-        return false;
-    const auto text = file.loadFileAsString();
+    // Only a regular file, its size read before it is: a FIFO named like
+    // the manifest would block the read for ever.
+    const auto read = marivolute::userdocs::readText (file, maxAssetFileBytes);
+    const auto& text = read.text;
     if (text.isEmpty())
         return false;
     const auto root = marivolute::untrusted::parseJson (text, marivolute::untrusted::maxDocumentDepth);

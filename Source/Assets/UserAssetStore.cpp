@@ -4,6 +4,8 @@
 #include "../Util/AtomicFiles.h"
 #include "../Util/ImageHeader.h"
 #include "../Util/Digest.h"
+#include "../Util/JsonText.h"
+#include "../Util/UserDocuments.h"
 
 namespace marivolute
 {
@@ -95,7 +97,7 @@ void writeUserAssetSidecar (const EngineAssetRef& ref)
         o->setProperty (sidecarIntegerKeys[i], ref.*sidecarIntegerMembers[i]);
 
     // A sidecar that cannot be written leaves the asset listed with defaults.
-    writeUtf8Atomically (file, juce::JSON::toString (juce::var (o), true));
+    writeUtf8Atomically (file, jsontext::toText (juce::var (o), jsontext::Layout::oneLine, 15));
 }
 
 juce::Result importUserAsset (const juce::File& source, EngineAssetRef& ref)
@@ -166,7 +168,10 @@ EngineAssetRef readUserAssetRecord (const juce::File& png)
     if (! sidecar.existsAsFile())
         return ref;
 
-    const auto parsed = marivolute::untrusted::parseJson (sidecar.loadFileAsString(), marivolute::untrusted::maxDocumentDepth);
+    const auto read = userdocs::readText (sidecar);
+    if (! read.ok())
+        userdocs::logSkippedOnce ("My Assets", sidecar, read.problem);
+    const auto parsed = marivolute::untrusted::parseJson (read.text, marivolute::untrusted::maxDocumentDepth);
     auto* o = parsed.getDynamicObject();
     if (o == nullptr)
         return ref;

@@ -1,7 +1,9 @@
 #include "CustomEngineManager.h"
 #include "DocumentValues.h"
 #include "../Util/AtomicFiles.h"
+#include "../Util/JsonText.h"
 #include "../Util/UntrustedText.h"
+#include "../Util/UserDocuments.h"
 
 #include <algorithm>
 
@@ -16,6 +18,18 @@ using marivolute::untrusted::textOf;
 juce::File documentFileIn (const juce::File& folder, const juce::Uuid& id)
 {
     return juce::File (folder.getFullPathName() + "/" + id.toString() + ".json");
+}
+
+constexpr const char* logName = "Engine library";
+
+/** A document of the folder as text, or empty text when it cannot be read
+    (the reason is logged once per file). */
+juce::String readDocumentText (const juce::File& file)
+{
+    auto read = marivolute::userdocs::readText (file);
+    if (! read.ok())
+        marivolute::userdocs::logSkippedOnce (logName, file, read.problem);
+    return read.text;
 }
 
 bool containsId (const std::vector<juce::Uuid>& ids, const juce::Uuid& id)
@@ -79,7 +93,7 @@ std::vector<juce::Uuid> CustomEngineManager::listEngineIds (const juce::File& fo
     const auto indexFile = juce::File (folder.getFullPathName() + "/" + indexFileName);
     if (indexFile.existsAsFile())
     {
-        const auto index = marivolute::docvalues::parseJsonDocument (indexFile.loadFileAsString());
+        const auto index = marivolute::docvalues::parseJsonDocument (readDocumentText (indexFile));
         if (auto* list = index.getProperty ("engines", {}).getArray())
             for (const auto& entry : *list)
                 if (entry.getDynamicObject() != nullptr)
@@ -98,16 +112,32 @@ std::vector<juce::Uuid> CustomEngineManager::listEngineIds (const juce::File& fo
         if (id.isNull() || id.toString() != stem || containsId (ids, id))
             continue;
 
-        const auto doc = marivolute::docvalues::parseJsonDocument (file.loadFileAsString());
+        auto read = marivolute::userdocs::readText (file);
+        if (! read.ok())
+        {
+            marivolute::userdocs::logSkippedOnce (logName, file, read.problem);
+            continue;
+        }
+
+        const auto doc = marivolute::docvalues::parseJsonDocument (read.text);
         auto* obj = doc.getDynamicObject();
         if (obj == nullptr)
+        {
+            marivolute::userdocs::logSkippedOnce (logName, file, "not a JSON object");
             continue;
+        }
 
         const int version = marivolute::docvalues::toInt (obj->getProperty ("version"), 0);
-        if ((version != 1 && version != 2)
-            || juce::Uuid (textOf (obj->getProperty ("id"))) != id
-            || ! obj->getProperty ("name").isString())
+        if (version != 1 && version != 2)
+        {
+            marivolute::userdocs::logSkippedOnce (logName, file, "document version " + juce::String (version) + " is not 1 or 2");
             continue;
+        }
+        if (juce::Uuid (textOf (obj->getProperty ("id"))) != id || ! obj->getProperty ("name").isString())
+        {
+            marivolute::userdocs::logSkippedOnce (logName, file, "its id is not its file name or it has no name");
+            continue;
+        }
 
         addIfPresent (id);
     }
@@ -121,10 +151,14 @@ bool CustomEngineManager::readEngineFile (const juce::Uuid& id, CustomEngineDefi
     if (! file.existsAsFile())
         return false;
 
-    const auto text = file.loadFileAsString();
+    const auto text = readDocumentText (file);
     const auto doc = marivolute::docvalues::parseJsonDocument (text);
     if (doc.getDynamicObject() == nullptr)
+    {
+        if (text.isNotEmpty())
+            marivolute::userdocs::logSkippedOnce (logName, file, "not a JSON object");
         return false;
+    }
 
     loadedTexts[id.toString()] = text;
     record.id = id; // the document's own "id" is not trusted over its file name
@@ -134,7 +168,10 @@ bool CustomEngineManager::readEngineFile (const juce::Uuid& id, CustomEngineDefi
 bool CustomEngineManager::documentUnchangedSinceRead (const juce::Uuid& id, const juce::File& file) const
 {
     const auto it = loadedTexts.find (id.toString());
-    return it != loadedTexts.end() && file.existsAsFile() && file.loadFileAsString() == it->second;
+    if (it == loadedTexts.end())
+        return false;
+    const auto now = marivolute::userdocs::readText (file);
+    return now.ok() && now.text == it->second;
 }
 
 bool CustomEngineManager::writeEngineFile (const CustomEngineDefinition& record, bool isNew)
@@ -168,7 +205,7 @@ void CustomEngineManager::writeIndex()
         if (const auto* e = findEngine (id); e != nullptr && e->isFactory)
             continue;
 
-        const auto doc = marivolute::docvalues::parseJsonDocument (documentFileIn (folder, id).loadFileAsString());
+        const auto doc = marivolute::docvalues::parseJsonDocument (readDocumentText (documentFileIn (folder, id)));
         if (auto* obj = doc.getDynamicObject())
         {
             auto* entry = new juce::DynamicObject();
@@ -185,7 +222,7 @@ void CustomEngineManager::writeIndex()
 
     // Unlocked and unreported: the next create, save or delete rewrites it.
     marivolute::writeTextFileAtomically (juce::File (folder.getFullPathName() + "/" + indexFileName),
-                             marivolute::engineJsonToText (indexVar));
+                                         marivolute::engineJsonToText (indexVar));
 }
 
 //==============================================================================

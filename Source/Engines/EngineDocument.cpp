@@ -3,6 +3,7 @@
 #include "DocumentValues.h"
 #include "AssetSets.h"
 #include "../DSP/ChorusCoreRegistry.h"
+#include "../Util/JsonText.h"
 #include "../Util/UntrustedText.h"
 
 #include <cmath>
@@ -640,8 +641,6 @@ bool readEngineDocument (const juce::var& document, CustomEngineDefinition& reco
 
 juce::String engineJsonToText (const juce::var& value)
 {
-    // JUCE writes CR LF between lines; string contents are escaped, so
-    // every CR LF here is a line end and the files keep this system's "\n".
-    return juce::JSON::toString (value, false, 15).replace ("\r\n", "\n");
+    return jsontext::toText (value, jsontext::Layout::lines, 15);
 }
 } // namespace marivolute

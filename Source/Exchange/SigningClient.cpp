@@ -1,4 +1,5 @@
 #include "SigningClient.h"
+#include "../Util/JsonText.h"
 #include "../Util/UntrustedText.h"
 
 #include <atomic>
@@ -103,7 +104,7 @@ juce::var parseReply (const juce::String& body)
 
 juce::String requestBodyText (const juce::var& body)
 {
-    return juce::JSON::toString (body, false, 15);
+    return jsontext::toText (body, jsontext::Layout::linesCrLf, 15);
 }
 
 bool isBase64Alphabet (juce::juce_wchar c)

@@ -297,6 +297,61 @@ FileStamp getFileStamp (const juce::File& file) noexcept
     return stamp;
 }
 
+BoundedFileRead readRegularFile (const juce::File& file, juce::int64 maxBytes)
+{
+    using Status = BoundedFileRead::Status;
+    BoundedFileRead result;
+
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        result.status = errno == ENOENT || errno == ENOTDIR ? Status::missing : Status::unreadable;
+        return result;
+    }
+
+    struct stat st;
+    if (::fstat (fd, &st) != 0)
+        result.status = Status::unreadable;
+    else if (! S_ISREG (st.st_mode))
+        result.status = Status::notRegular;
+    else if ((result.size = (juce::int64) st.st_size) > maxBytes)
+        result.status = Status::tooLarge;
+    else
+    {
+        // One byte more than the size told: a file that grew since is
+        // refused rather than read without bound.
+        result.bytes.setSize ((size_t) result.size + 1);
+        auto* data = static_cast<char*> (result.bytes.getData());
+        size_t got = 0;
+        result.status = Status::ok;
+
+        while (got < result.bytes.getSize())
+        {
+            const auto n = ::read (fd, data + got, result.bytes.getSize() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+            {
+                result.status = Status::unreadable;
+                break;
+            }
+            if (n == 0)
+                break;
+            got += (size_t) n;
+        }
+
+        if (result.status == Status::ok && got != (size_t) result.size)
+            result.status = Status::unreadable;
+        if (result.status == Status::ok)
+            result.bytes.setSize (got);
+        else
+            result.bytes.reset();
+    }
+
+    ::close (fd);
+    return result;
+}
+
 bool isProcessAlive (int pid) noexcept
 {
     // pid 0 and negative ids address process groups, not one process.

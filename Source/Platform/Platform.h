@@ -46,6 +46,33 @@ FileStamp getFileStamp (const juce::File& file) noexcept;
     that is not a regular file; false on any failure, short writes included. */
 bool appendToFile (const juce::File& file, const juce::String& text);
 
+/** What reading a bounded regular file gave. */
+struct BoundedFileRead
+{
+    enum class Status
+    {
+        ok,
+        missing,     // nothing at that path
+        notRegular,  // a folder, FIFO, socket or device (also behind a link)
+        tooLarge,    // its size is above the limit; nothing was read
+        unreadable   // it could not be opened or read, or it changed size
+    };
+
+    Status status = Status::missing;
+    /** The size the file system reported (also for a refused file). */
+    juce::int64 size = 0;
+    /** The whole file, only for ok. */
+    juce::MemoryBlock bytes;
+};
+
+/** Reads a whole file that outside hands may have put in place. The file is
+    opened without waiting (a FIFO would block open for ever) and without
+    becoming the controlling terminal; what was opened (a link is followed)
+    must be a regular file, and its size, taken from the open file before any
+    byte is read, must be at most maxBytes. A file that grows while it is read
+    is refused, never read past maxBytes. */
+BoundedFileRead readRegularFile (const juce::File& file, juce::int64 maxBytes);
+
 int getCurrentProcessId() noexcept;
 /** True while a process with this id exists (also one owned by another user);
     false for ids of 0 or below. */

@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "Presets/PresetManager.h"
+#include "../Util/JsonText.h"
 #include "../Util/UntrustedText.h"
 #include "Presets/DefaultsPersistence.h"
 #include "../DSP/ChorusDspEngine.h"
@@ -328,14 +329,14 @@ void MarivoluteAudioProcessor::writeStateInformation (juce::MemoryBlock& destDat
                 child.setProperty ("value", param->convertFrom0to1 (param->getValue()), nullptr);
     state.setProperty ("currentProgram", currentProgram.load(), nullptr);
     state.setProperty ("modularCoresEnabled", modularCoresEnabled, nullptr);
-    state.setProperty ("coreAssignmentsJson", juce::JSON::toString (coreAssignmentsToVar (coreAssignments)), nullptr);
+    state.setProperty ("coreAssignmentsJson", marivolute::jsontext::toText (coreAssignmentsToVar (coreAssignments), marivolute::jsontext::Layout::linesCrLf, 15), nullptr);
     if (! customEngineId.isNull())
         state.setProperty ("customEngineId", customEngineId.toString(), nullptr);
     else if (unresolvedCustomEngineId.isNotEmpty())
         state.setProperty ("customEngineId", unresolvedCustomEngineId, nullptr);
     else
         state.removeProperty ("customEngineId", nullptr);
-    state.setProperty ("engineParamProfilesJson", juce::JSON::toString (makeProfilesObject (engineParamProfiles)), nullptr);
+    state.setProperty ("engineParamProfilesJson", marivolute::jsontext::toText (makeProfilesObject (engineParamProfiles), marivolute::jsontext::Layout::linesCrLf, 15), nullptr);
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);

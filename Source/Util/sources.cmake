@@ -5,8 +5,10 @@ set(ROOM_SOURCES
   FrameGrid.cpp
   ImageHeader.cpp
   JpegImage.cpp
+  JsonText.cpp
   PngImage.cpp
   PngRegion.cpp
   ThemePreloadOwner.cpp
   UntrustedText.cpp
+  UserDocuments.cpp
 )

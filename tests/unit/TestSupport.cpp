@@ -348,3 +348,66 @@ extern "C" int openat64 (int dir, const char* path, int flags, ...)
 }
 
 #endif
+
+//==============================================================================
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testsupport
+{
+ChildOutcome runInChildProcess (const std::function<bool()>& body, int timeoutSeconds, size_t memoryLimitBytes)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return { false, "fork failed" };
+
+    if (child == 0)
+    {
+        ::alarm ((unsigned) timeoutSeconds);
+#if ! MARIVOLUTE_SANITIZED
+        // The sanitizers reserve terabytes of address space up front; a
+        // limit on it would fail their first allocation.
+        if (long pages = 0; std::FILE* statm = std::fopen ("/proc/self/statm", "r"))
+        {
+            if (std::fscanf (statm, "%ld", &pages) == 1)
+            {
+                const auto now = (rlim_t) pages * (rlim_t) ::sysconf (_SC_PAGESIZE);
+                const rlimit limit { now + memoryLimitBytes, now + memoryLimitBytes };
+                ::setrlimit (RLIMIT_AS, &limit);
+            }
+            std::fclose (statm);
+        }
+#else
+        juce::ignoreUnused (memoryLimitBytes);
+#endif
+        bool passed = false;
+        try
+        {
+            passed = body();
+        }
+        catch (...)
+        {
+            ::_exit (3);
+        }
+        ::_exit (passed ? 0 : 1);
+    }
+
+    int status = 0;
+    while (::waitpid (child, &status, 0) < 0)
+        if (errno != EINTR)
+            return { false, "waitpid failed" };
+
+    if (WIFEXITED (status))
+    {
+        const int code = WEXITSTATUS (status);
+        return { code == 0, code == 0 ? "" : code == 1 ? "returned false" : code == 3 ? "threw" : "exit " + juce::String (code) };
+    }
+    if (WIFSIGNALED (status))
+        return { false, WTERMSIG (status) == SIGALRM ? juce::String ("hung") : "signal " + juce::String (WTERMSIG (status)) };
+    return { false, "ended oddly" };
+}
+} // namespace testsupport

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 
 namespace testsupport
 {
@@ -71,6 +72,46 @@ public:
         bool previous;
     };
 };
+/** Collects juce::Logger lines while alive. */
+class LogCapture : public juce::Logger
+{
+public:
+    LogCapture() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ~LogCapture() override { juce::Logger::setCurrentLogger (previous); }
+    void logMessage (const juce::String& message) override
+    {
+        const juce::ScopedLock l (lock);
+        lines.add (message);
+    }
+    juce::StringArray linesContaining (const juce::String& text) const
+    {
+        const juce::ScopedLock l (lock);
+        juce::StringArray found;
+        for (const auto& s : lines)
+            if (s.contains (text))
+                found.add (s);
+        return found;
+    }
+
+private:
+    juce::Logger* previous;
+    juce::CriticalSection lock;
+    juce::StringArray lines;
+};
+/** How a body run in a child process ended. */
+struct ChildOutcome
+{
+    bool passed = false;
+    /** For a failure: "returned false", "hung", "signal <n>"... */
+    juce::String detail;
+};
+
+/** Runs body in a forked child process and reports how it ended, so a
+    crash, a hang or a runaway allocation fails one test instead of ending
+    the run. The child is killed after timeoutSeconds and, outside sanitizer
+    builds, may map at most memoryLimitBytes more than it started with. */
+ChildOutcome runInChildProcess (const std::function<bool()>& body, int timeoutSeconds = 20,
+                                size_t memoryLimitBytes = (size_t) 1 << 30);
 /** Call first in main(), before JUCE opens the display. On an X server
     without a window manager (a bare Xvfb) the atoms WM_PROTOCOLS, WM_STATE
     and friends do not exist yet; JUCE 7.0.5 looks them up "only if they

@@ -4,6 +4,7 @@
 #include "Engines/DocumentValues.h"
 #include "Engines/EngineDocument.h"
 #include "Engines/EngineVisualFields.h"
+#include "Util/JsonText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -115,5 +116,5 @@ juce::var writeEngineDefinitionJson (const EngineDraft& draft)
 
 juce::String draftJsonText (const EngineDraft& draft)
 {
-    return juce::JSON::toString (writeEngineDefinitionJson (draft), true, 15);
+    return marivolute::jsontext::toText (writeEngineDefinitionJson (draft), marivolute::jsontext::Layout::oneLine, 15);
 }

@@ -339,6 +339,17 @@ juce::var writeLanesJson (const LaneRecipe& nq, const LaneRecipe& hq)
 }
 
 //==============================================================================
+juce::String laneRecipeProblem (const juce::var& json)
+{
+    const auto* object = json.getDynamicObject();
+    if (object == nullptr)
+        return "the recipe is not a JSON object";
+
+    if (const auto* elements = object->getProperty ("components").getArray(); elements != nullptr && (size_t) elements->size() > maxLaneComponents)
+        return "the recipe has " + juce::String (elements->size()) + " sound stages; a core holds at most " + juce::String ((int) maxLaneComponents);
+    return {};
+}
+
 bool LaneRecipe::readJson (const juce::var& json, LaneRecipe& lane)
 {
     const auto* object = json.getDynamicObject();

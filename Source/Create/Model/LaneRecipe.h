@@ -20,6 +20,16 @@ struct LaneComponent
     bool factoryDefault = true;
 };
 
+/** A lane holds one component per stage: Create builds every lane from a
+    core's default chain and only ever swaps a module within its stage. */
+constexpr size_t maxLaneComponents = 5;
+
+/** Why a lane object read from a user's file is refused, in words for the
+    log; empty when it is accepted. A lane of more components than a lane
+    holds is refused: nothing the product writes has one, and each extra
+    stage costs every later audition and save of what is made from it. */
+juce::String laneRecipeProblem (const juce::var& json);
+
 /** The sound chain of one core lane in Create. Edits find a component by
     comparing ids exactly, act on the first match only, and return false and
     change nothing when the component, module or key is not found or a swap

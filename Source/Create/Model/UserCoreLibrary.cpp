@@ -5,7 +5,9 @@
 #include "Engines/DocumentValues.h"
 #include "Engines/EngineDocument.h"
 #include "Util/AtomicFiles.h"
+#include "Util/JsonText.h"
 #include "Util/UntrustedText.h"
+#include "Util/UserDocuments.h"
 
 #include <algorithm>
 
@@ -48,13 +50,26 @@ juce::File recipeFileFor (const juce::Uuid& id)
 
 juce::String singleLine (const juce::var& json)
 {
-    return juce::JSON::toString (json, true, 15);
+    return marivolute::jsontext::toText (json, marivolute::jsontext::Layout::oneLine, 15);
 }
 
 /** Whole-file comparison with the text this instance last read or wrote. */
 bool fileStillHolds (const juce::File& file, const juce::String& loadedText)
 {
-    return file.existsAsFile() && file.loadFileAsString() == loadedText;
+    const auto now = marivolute::userdocs::readText (file);
+    return now.ok() && now.text == loadedText;
+}
+
+/** Why a recipe file's parsed text is not a recipe; empty when it is one. */
+juce::String recipeProblem (const juce::var& json)
+{
+    if (json.getDynamicObject() == nullptr)
+        return "not a JSON object";
+    if (juce::Uuid (textOf (json.getProperty ("id", {}))).isNull())
+        return "it has no id";
+    if (const auto recipe = json.getProperty ("recipe", {}); recipe.getDynamicObject() != nullptr)
+        return laneRecipeProblem (recipe);
+    return {};
 }
 } // namespace
 
@@ -85,7 +100,7 @@ std::vector<juce::String> UserCoreLibrary::readTags (const juce::var& tags)
 bool UserCoreLibrary::readRecipe (const juce::var& json, UserCoreEntry& entry)
 {
     const auto* object = json.getDynamicObject();
-    if (object == nullptr)
+    if (object == nullptr || recipeProblem (json).isNotEmpty())
         return false;
 
     const juce::Uuid id (textOf (object->getProperty ("id")));
@@ -163,14 +178,29 @@ std::vector<UserCoreEntry> UserCoreLibrary::loadAll()
         if (file == index || ! file.existsAsFile())
             continue;
 
-        const auto text = file.loadFileAsString();
-        UserCoreEntry entry;
-        if (! readRecipe (marivolute::docvalues::parseJsonDocument (text), entry))
+        // Each file that cannot be used says why, once per process: scans
+        // run on every refresh of the workspace.
+        auto read = marivolute::userdocs::readText (file);
+        if (! read.ok())
+        {
+            marivolute::userdocs::logSkippedOnce ("User cores", file, read.problem);
             continue;
-        if (file.getFileNameWithoutExtension() != entry.id.toString())
-            continue;
+        }
 
-        entry.loadedText = text;
+        const auto json = marivolute::docvalues::parseJsonDocument (read.text);
+        UserCoreEntry entry;
+        if (! readRecipe (json, entry))
+        {
+            marivolute::userdocs::logSkippedOnce ("User cores", file, recipeProblem (json));
+            continue;
+        }
+        if (file.getFileNameWithoutExtension() != entry.id.toString())
+        {
+            marivolute::userdocs::logSkippedOnce ("User cores", file, "its id is not its file name");
+            continue;
+        }
+
+        entry.loadedText = read.text;
         entries.push_back (std::move (entry));
     }
 

@@ -6,6 +6,7 @@
 
 #include <BinaryData.h>
 #include <cmath>
+#include <utility>
 
 namespace marivolute::create
 {
@@ -72,6 +73,25 @@ bool CreateEnginePanel::isHomeMode() const
 }
 
 void CreateEnginePanel::refreshFromSession()
+{
+    // A refresh calls out (the preview callbacks) and the session answers a
+    // change with its synchronous notice, which lands here again. A nested
+    // call must not replace the lists the outer one is still reading from:
+    // it asks for one more pass after the current one instead.
+    if (refreshing)
+    {
+        refreshAgain = true;
+        return;
+    }
+
+    const juce::ScopedValueSetter<bool> busy (refreshing, true);
+    refreshAgain = false;
+    refreshOnce();
+    if (std::exchange (refreshAgain, false))
+        refreshOnce();
+}
+
+void CreateEnginePanel::refreshOnce()
 {
     const juce::ScopedValueSetter<bool> writing (syncing, true);
 

@@ -64,7 +64,10 @@ public:
     /** True when the session has no active draft. */
     bool isHomeMode() const;
     /** Re-reads the session: caches, setup state of a new draft, editor
-        texts, the asset selection and preview, then lays out and repaints. */
+        texts, the asset selection and preview, then lays out and repaints.
+        Guarded against re-entry: a call made while a refresh runs (through a
+        callback or the session's notice) is folded into one more pass once
+        the running one ends. */
     void refreshFromSession();
     /** Open a library page at its first level. */
     void showEnginesPage();
@@ -569,6 +572,9 @@ private:
     /** Set while the panel writes into its own controls, whose change
         handlers then ignore what they are told. */
     bool syncing = false;
+    /** refreshFromSession is running; a nested call sets refreshAgain. */
+    bool refreshing = false, refreshAgain = false;
+    void refreshOnce();
 
     /** Serial number of the box in alertWindow; each new box gets the next. */
     int boxSerial = 0;

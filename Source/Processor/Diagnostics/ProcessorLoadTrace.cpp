@@ -1,5 +1,6 @@
 #include "../PluginProcessor.h"
 #include "../../Platform/Platform.h"
+#include "../../Util/JsonText.h"
 
 #include <cmath>
 
@@ -80,7 +81,7 @@ void MarivoluteAudioProcessor::appendLoadTrace (const juce::String& event, doubl
     if (note.isNotEmpty())
         record->setProperty ("notes", note);
 
-    file.appendText (juce::JSON::toString (holder, false, 15) + "\n", false, false, nullptr);
+    file.appendText (marivolute::jsontext::toText (holder, marivolute::jsontext::Layout::linesCrLf, 15) + "\n", false, false, nullptr);
 }
 
 juce::String MarivoluteAudioProcessor::formatStartupParams (const juce::String& source) const

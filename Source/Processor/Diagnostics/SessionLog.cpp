@@ -1,5 +1,6 @@
 #include "SessionLog.h"
 #include "../../Util/AtomicFiles.h"
+#include "../../Util/UserDocuments.h"
 
 #include "../../Platform/Platform.h"
 
@@ -303,7 +304,7 @@ bool SessionLog::hasPendingCrashReport()
 juce::String SessionLog::readPendingCrashReport()
 {
     const auto file = getPendingCrashReportFile();
-    return file.existsAsFile() ? file.loadFileAsString() : juce::String();
+    return marivolute::userdocs::readText (file).text;
 }
 
 void SessionLog::markCleanShutdown()
@@ -354,7 +355,9 @@ void SessionLog::checkForPreviousCrash()
             && marivolute::platform::isProcessAlive ((int) pidValue))
             continue;
 
-        const auto content = file.loadFileAsString();
+        // Only a regular file of a log's size is copied; anything else
+        // under a log's name is removed like a log without content.
+        const auto content = marivolute::userdocs::readText (file).text;
 
         if (content.isNotEmpty())
         {

@@ -1,6 +1,7 @@
 #include "DefaultsPersistence.h"
 #include "../../Util/AtomicFiles.h"
 #include "../../Util/UntrustedText.h"
+#include "../../Util/UserDocuments.h"
 
 #include "FactoryDefaultsTable.h"
 #include "Platform/Platform.h"
@@ -64,6 +65,16 @@ void writeFailureLine (const juce::String& message, const juce::File& timestampe
     getSaveFailureLogFile().appendText (line, false, false, "\n");
 }
 
+/** A defaults document's text; empty, with the reason logged once, when it
+    is no regular file or larger than any defaults document. */
+juce::String readDocumentText (const juce::File& file)
+{
+    auto read = marivolute::userdocs::readText (file);
+    if (! read.ok())
+        marivolute::userdocs::logSkippedOnce ("DefaultsPersistence", file, read.problem);
+    return read.text;
+}
+
 /** A JSON object proper (JUCE counts arrays as objects too). */
 bool isJsonObject (const juce::var& v)
 {
@@ -97,7 +108,7 @@ std::shared_ptr<const ParsedDocument> readParsedDocument (const juce::File& file
     doc->stamp = stamp;
     if (stamp.exists)
     {
-        doc->text = file.loadFileAsString();
+        doc->text = readDocumentText (file);
         // A file that changed while it was read is not kept: the next call reads it again.
         if (marivolute::platform::getFileStamp (file) != stamp)
             doc->stamp = {};
@@ -198,7 +209,7 @@ juce::String readFactoryDefaults (juce::String* error)
 
     if (file.existsAsFile())
     {
-        const auto text = file.loadFileAsString();
+        const auto text = readDocumentText (file);
 
         // A file that does not hold a factory document (truncated, foreign
         // bytes, unreadable) gives way to the embedded copy: factory data
@@ -222,10 +233,12 @@ juce::String readUserDefaults (juce::String* error)
 
     if (file.existsAsFile())
     {
-        const auto text = file.loadFileAsString();
+        auto read = marivolute::userdocs::readText (file);
 
-        if (text.isNotEmpty() || file.getSize() <= 0)
-            return text;
+        if (read.ok())
+            return read.text;
+
+        marivolute::userdocs::logSkippedOnce ("DefaultsPersistence", file, read.problem);
 
         setError (error, "Failed to read user defaults file");
         return {};
@@ -235,7 +248,7 @@ juce::String readUserDefaults (juce::String* error)
 
     if (legacy.existsAsFile())
     {
-        const auto text = legacy.loadFileAsString();
+        const auto text = readDocumentText (legacy);
 
         if (isValidJson (text))
         {

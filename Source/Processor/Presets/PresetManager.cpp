@@ -1,6 +1,7 @@
 #include "PresetManager.h"
 #include "../../Util/AtomicFiles.h"
 #include "../../Util/UntrustedText.h"
+#include "../../Util/UserDocuments.h"
 
 #include "../PluginProcessor.h"
 #include "../StateSnapshot.h"
@@ -214,7 +215,13 @@ std::unique_ptr<juce::XmlElement> PresetManager::readUserPresetXml (const juce::
 
     // JUCE's XML reader recurses once per element level: a hostile file of
     // deeply nested elements would exhaust the stack.
-    return marivolute::untrusted::parseXml (file.loadFileAsString(), maxXmlNesting);
+    auto read = marivolute::userdocs::readText (file);
+    if (! read.ok())
+    {
+        marivolute::userdocs::logSkippedOnce ("Presets", file, read.problem);
+        return nullptr;
+    }
+    return marivolute::untrusted::parseXml (read.text, maxXmlNesting);
 }
 
 bool PresetManager::loadPreset (int combinedIndex)

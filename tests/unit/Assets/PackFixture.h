@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 
+#include "TestSupport.h"
+
 namespace testsupport
 {
 /** A PNG of w x h filled with one colour (frames of a sheet are painted by
@@ -124,30 +126,4 @@ private:
     juce::String old;
 };
 
-/** Collects juce::Logger lines while alive. */
-class LogCapture : public juce::Logger
-{
-public:
-    LogCapture() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
-    ~LogCapture() override { juce::Logger::setCurrentLogger (previous); }
-    void logMessage (const juce::String& message) override
-    {
-        const juce::ScopedLock l (lock);
-        lines.add (message);
-    }
-    juce::StringArray linesContaining (const juce::String& text) const
-    {
-        const juce::ScopedLock l (lock);
-        juce::StringArray found;
-        for (const auto& s : lines)
-            if (s.contains (text))
-                found.add (s);
-        return found;
-    }
-
-private:
-    juce::Logger* previous;
-    juce::CriticalSection lock;
-    juce::StringArray lines;
-};
 } // namespace testsupport

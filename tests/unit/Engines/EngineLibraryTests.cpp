@@ -2,6 +2,8 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -307,4 +309,61 @@ TEST_F (EngineLibrary, AFailedSaveKeepsTheLibraryState)
     ASSERT_TRUE (docFile (id).deleteRecursively());
     ASSERT_TRUE (docFile (id).replaceWithText (onDisk, false, false, "\n"));
     EXPECT_TRUE (m.saveEngine (id)); // the unchanged text is still recognised
+}
+
+TEST_F (EngineLibrary, UnusableDocumentsAreSkippedOnceEachAndTheOthersLoad)
+{
+    const auto good = idText (1), fifo = idText (2), zero = idText (3), huge = idText (4), broken = idText (5);
+    writeDoc (good, good, "Good");
+    ASSERT_EQ (::mkfifo (docFile (juce::Uuid (fifo)).getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", docFile (juce::Uuid (zero)).getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (docFile (juce::Uuid (huge)).replaceWithText ("{\"version\": 2, \"id\": \"" + huge + "\", \"name\": \"Huge\", \"description\": \""
+                                                              + juce::String::repeatedString ("x", 2 * 1024 * 1024) + "\"}"));
+    ASSERT_TRUE (docFile (juce::Uuid (broken)).replaceWithText ("{\"version\": 2, \"id\""));
+    writeIndex ({ good, fifo, zero, huge, broken });
+
+    // In a child first: before, the FIFO blocked the load for ever and the
+    // link to /dev/zero read until memory ran out.
+    const auto outcome = testsupport::runInChildProcess ([this]
+    {
+        return userNames (CustomEngineManager (folder.getFullPathName())) == std::vector<juce::String> { "Good" };
+    });
+    ASSERT_TRUE (outcome.passed) << outcome.detail;
+
+    testsupport::LogCapture log;
+    for (int load = 0; load < 3; ++load)
+        EXPECT_EQ (userNames (CustomEngineManager (folder.getFullPathName())), std::vector<juce::String> { "Good" });
+
+    const std::pair<juce::String, juce::String> expected[] = {
+        { fifo, "not a regular file" },
+        { zero, "not a regular file" },
+        { huge, "more than the 1048576 a document may hold" },
+        { broken, "not a JSON object" },
+    };
+    for (const auto& [id, reason] : expected)
+    {
+        const auto lines = log.linesContaining (docFile (juce::Uuid (id)).getFullPathName());
+        ASSERT_EQ (lines.size(), 1) << id << "\n" << lines.joinIntoString ("\n");
+        EXPECT_TRUE (lines[0].contains (reason)) << lines[0];
+    }
+    EXPECT_TRUE (log.linesContaining (docFile (juce::Uuid (good)).getFullPathName()).isEmpty());
+}
+
+TEST_F (EngineLibrary, ControlCharactersInNamesAreWrittenAsStandardJson)
+{
+    const juce::String name = juce::String ("Bell") + juce::String::charToString (7) + " Tab\t Esc" + juce::String::charToString (27) + " Slash\\a";
+    CustomEngineManager m (folder.getFullPathName());
+    const auto id = m.createEngine (name);
+    ASSERT_FALSE (id.isNull());
+
+    for (const auto& file : { docFile (id), indexFile() })
+    {
+        const auto text = file.loadFileAsString();
+        EXPECT_TRUE (text.contains ("Bell\\u0007 Tab\\t Esc\\u001b Slash\\\\a")) << text;
+        EXPECT_FALSE (text.contains ("\r")) << file.getFileName();
+    }
+    CustomEngineManager again (folder.getFullPathName());
+    const auto* loaded = again.findEngine (id);
+    ASSERT_NE (loaded, nullptr);
+    EXPECT_EQ (loaded->name, name);
 }

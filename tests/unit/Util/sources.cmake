@@ -5,10 +5,12 @@ set(ROOM_SOURCES
   FrameGridTests.cpp
   ImageHeaderTests.cpp
   JpegImageTests.cpp
+  JsonTextTests.cpp
   PngImageTests.cpp
   PngRegionTests.cpp
   RoundingTests.cpp
   SharedWorkerResultTests.cpp
   ThemePreloadOwnerTests.cpp
   UntrustedTextTests.cpp
+  UserDocumentsTests.cpp
 )

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using lanetest::expectSameLane;
 
@@ -401,4 +403,84 @@ TEST_F (UserCores, DeletingNeedsAStoredRecipe)
     auto saved = stored (0, "x");
     saved.id = juce::Uuid::null();
     EXPECT_EQ (UserCoreLibrary::deleteUserCore (saved).getErrorMessage(), "Choose a user core first.");
+}
+
+TEST_F (UserCores, RecipesOfMoreStagesThanACoreHoldsAreRefusedWithAReason)
+{
+    const auto five = stored (3, "Five stages");
+
+    // Damaged or hand-made recipes: before, they loaded, and a draft made
+    // from one of 200 stages took minutes to save. At 200 the file is also
+    // larger than any recipe the product writes.
+    auto recipeOfStages = [this] (int count)
+    {
+        auto many = UserCoreLibrary::makeRecipeFromFactoryCore (3);
+        many.id = juce::Uuid();
+        const auto stage = many.recipe.components.front();
+        many.recipe.components.clear();
+        for (int i = 0; i < count; ++i)
+        {
+            many.recipe.components.push_back (stage);
+            many.recipe.components.back().id = "nq.stage" + juce::String (i);
+        }
+        EXPECT_TRUE (fileOf (many).replaceWithText (juce::JSON::toString (UserCoreLibrary::writeRecipe (many), true), false, false, nullptr));
+        return fileOf (many);
+    };
+    const std::pair<juce::File, juce::String> refused[] = {
+        { recipeOfStages (6), "the recipe has 6 sound stages; a core holds at most 5" },
+        { recipeOfStages (200), "bytes, more than the 1048576 a document may hold" },
+    };
+
+    testsupport::LogCapture log;
+    for (int scan = 0; scan < 2; ++scan) // every refresh scans: each reason is logged once
+    {
+        const auto all = UserCoreLibrary::loadAll();
+        ASSERT_EQ (all.size(), 1u);
+        EXPECT_EQ (all[0].id, five.id);
+        EXPECT_EQ (all[0].recipe.components.size(), maxLaneComponents);
+    }
+    for (const auto& [file, reason] : refused)
+    {
+        const auto lines = log.linesContaining (file.getFullPathName());
+        ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+        EXPECT_TRUE (lines[0].contains (reason)) << lines[0];
+    }
+}
+
+TEST_F (UserCores, ScansOpenRegularFilesOfBoundedSizeOnly)
+{
+    const auto good = stored (2, "Good");
+    const auto fifo = folder().getChildFile (juce::Uuid().toString() + ".json");
+    const auto zero = folder().getChildFile (juce::Uuid().toString() + ".json");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", zero.getFullPathName().toRawUTF8()), 0);
+
+    auto huge = UserCoreLibrary::makeRecipeFromFactoryCore (2);
+    huge.id = juce::Uuid();
+    huge.description = juce::String::repeatedString ("y", 2 * 1024 * 1024);
+    ASSERT_TRUE (fileOf (huge).replaceWithText (juce::JSON::toString (UserCoreLibrary::writeRecipe (huge), true), false, false, nullptr));
+
+    const auto outcome = testsupport::runInChildProcess ([&]
+    {
+        const auto all = UserCoreLibrary::loadAll();
+        return all.size() == 1 && all[0].id == good.id;
+    });
+    ASSERT_TRUE (outcome.passed) << outcome.detail;
+
+    testsupport::LogCapture log;
+    EXPECT_EQ (UserCoreLibrary::loadAll().size(), 1u);
+    for (const auto& file : { fifo, zero, fileOf (huge) })
+        EXPECT_EQ (log.linesContaining (file.getFullPathName()).size(), 1) << file.getFileName();
+}
+
+TEST_F (UserCores, ControlCharactersInTextAreWrittenAsStandardJson)
+{
+    auto e = stored (0, juce::String ("Bell") + juce::String::charToString (7));
+    const auto text = fileOf (e).loadFileAsString();
+    EXPECT_TRUE (text.contains ("\"Bell\\u0007\"")) << text;
+    EXPECT_FALSE (text.contains ("\\a"));
+
+    const auto all = UserCoreLibrary::loadAll();
+    ASSERT_EQ (all.size(), 1u);
+    EXPECT_EQ (all[0].name, e.name);
 }

@@ -7,6 +7,7 @@
 #include "UI/WindowTestKit.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 namespace marivolute::create
 {
@@ -507,4 +508,32 @@ TEST_F (CreateEnginePanelTest, SixtyFourUserEnginesPageAndTheFilterDecides)
     EXPECT_EQ (panel->getEnginePageCount(), 1);
     EXPECT_TRUE (panel->getActivePageArrowBounds (false).isEmpty());
     EXPECT_FALSE (panel->hitPageArrow (panel->getPageArrowBounds (false).getCentre()));
+}
+
+TEST_F (CreateEnginePanelTest, ARefreshEnteredAgainFinishesBeforeOneMorePass)
+{
+    session->newEngineDraft();
+
+    // The preview callback changes the session, whose synchronous notice
+    // asks the panel to refresh while it is still refreshing.
+    int calls = 0, inside = 0, deepest = 0;
+    panel->onEndAssetPreview = [&]
+    {
+        ++calls;
+        deepest = std::max (deepest, ++inside);
+        if (calls <= 4)
+            session->setDraftName ("Renamed " + juce::String (calls));
+        --inside;
+    };
+
+    const int noticesBefore = notices;
+    panel->refreshFromSession();
+    EXPECT_EQ (deepest, 1) << "a refresh ran inside another";
+    EXPECT_EQ (calls, 2) << "the running pass, then one more";
+    EXPECT_EQ (notices - noticesBefore, 2);
+    EXPECT_EQ (state().nameEditor().getText(), "Renamed 2");
+
+    panel->onEndAssetPreview = [this] { ++previewEnds; };
+    panel->refreshFromSession(); // not stuck in the refreshing state
+    EXPECT_EQ (state().nameEditor().getText(), "Renamed 2");
 }
