@@ -192,6 +192,10 @@ juce::Result importUserAssetBytes (const juce::File& source, const juce::MemoryB
     {
         if (! image.isValid())
             return failWith ("Could not decode that image file.");
+        // The conversion takes seconds for the largest pictures: an owner
+        // going away should not wait for one nobody will see.
+        if (! wanted())
+            return failWith ("The import was cancelled.");
         juce::MemoryOutputStream png;
         if (! encodeStorePng (image, png))
             return failWith ("Could not convert the image to PNG for the Marivolute asset store.");
