@@ -14,7 +14,7 @@ namespace
 {
 juce::File largestLegalJpeg()
 {
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("bench-8192.jpg");
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("bench-8192.jpg");
     if (file.existsAsFile())
         return file;
     juce::Image picture (juce::Image::RGB, 8192, 8192, false, juce::SoftwareImageType());
