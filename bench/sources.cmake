@@ -1,5 +1,6 @@
 # Benchmarks.
 set(ROOM_SOURCES
+  AssetImportBench.cpp
   AssetPackBench.cpp
   BbdTapeCoreBench.cpp
   BenchMain.cpp

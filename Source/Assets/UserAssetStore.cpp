@@ -100,6 +100,43 @@ void writeUserAssetSidecar (const EngineAssetRef& ref)
     writeUtf8Atomically (file, jsontext::toText (juce::var (o), jsontext::Layout::oneLine, 15));
 }
 
+namespace
+{
+/** The PNG a non-PNG picture is stored as. */
+bool encodeStorePng (const juce::Image& image, juce::MemoryOutputStream& png)
+{
+    juce::PNGImageFormat format;
+    return image.isValid() && format.writeImageToStream (image, png);
+}
+
+juce::Result writeConvertedPng (const juce::MemoryOutputStream& png, juce::String& hex)
+{
+    // Named by the PNG bytes stored, so the file's digest equals its name.
+    hex = sha256Hex (png.getData(), png.getDataSize());
+    const auto target = storeChild (hex, ".png");
+    if (! target.existsAsFile() && ! writeBytesFileAtomically (target, png.getData(), png.getDataSize()))
+        return failWith ("Could not create a converted PNG in the Marivolute asset store.");
+    return juce::Result::ok();
+}
+
+/** The record and sidecar of a picture stored under hex. */
+void recordStoredAsset (const juce::File& source, const juce::String& hex, EngineAssetRef& ref)
+{
+    ref.source = "user";
+    ref.id = "sha256:" + hex;
+    if (ref.kind.isEmpty())
+        ref.kind = source.hasFileExtension ("jpg;jpeg") ? "image/jpeg" : "image/png";
+    if (ref.layout.isEmpty())
+        ref.layout = "single";
+    ref.path = "assets/" + hex + ".png";
+    ref.name = source.getFileNameWithoutExtension();
+    if (ref.role.isEmpty())
+        ref.role = "library_asset";
+
+    writeUserAssetSidecar (ref);
+}
+} // namespace
+
 juce::Result importUserAsset (const juce::File& source, EngineAssetRef& ref)
 {
     if (! source.existsAsFile())
@@ -125,29 +162,52 @@ juce::Result importUserAsset (const juce::File& source, EngineAssetRef& ref)
             return failWith ("Could not decode that image file.");
 
         juce::MemoryOutputStream png;
-        juce::PNGImageFormat format;
-        if (! format.writeImageToStream (image, png))
+        if (! encodeStorePng (image, png))
             return failWith ("Could not convert the image to PNG for the Marivolute asset store.");
-
-        // Named by the PNG bytes stored, so the file's digest equals its name.
-        hex = sha256Hex (png.getData(), png.getDataSize());
-        const auto target = storeChild (hex, ".png");
-        if (! target.existsAsFile() && ! writeBytesFileAtomically (target, png.getData(), png.getDataSize()))
-            return failWith ("Could not create a converted PNG in the Marivolute asset store.");
+        if (const auto written = writeConvertedPng (png, hex); written.failed())
+            return written;
     }
 
-    ref.source = "user";
-    ref.id = "sha256:" + hex;
-    if (ref.kind.isEmpty())
-        ref.kind = source.hasFileExtension ("jpg;jpeg") ? "image/jpeg" : "image/png";
-    if (ref.layout.isEmpty())
-        ref.layout = "single";
-    ref.path = "assets/" + hex + ".png";
-    ref.name = source.getFileNameWithoutExtension();
-    if (ref.role.isEmpty())
-        ref.role = "library_asset";
+    recordStoredAsset (source, hex, ref);
+    return juce::Result::ok();
+}
 
-    writeUserAssetSidecar (ref);
+juce::Result importUserAssetBytes (const juce::File& source, const juce::MemoryBlock& bytes, const juce::Image& image,
+                                   EngineAssetRef& ref, const std::function<bool()>& stillWanted)
+{
+    const auto wanted = [&stillWanted] { return stillWanted == nullptr || stillWanted(); };
+    juce::String hex;
+    if (source.hasFileExtension ("png"))
+    {
+        if (bytes.isEmpty())
+            return failWith ("Could not hash asset file.");
+        // The bytes that were decoded are the bytes stored: nothing read
+        // again from a source that may have changed since.
+        hex = sha256Hex (bytes.getData(), bytes.getSize());
+        const auto target = storeChild (hex, ".png");
+        if (! wanted())
+            return failWith ("The import was cancelled.");
+        if (! target.existsAsFile() && ! writeBytesFileAtomically (target, bytes))
+            return failWith ("Could not copy asset into the Marivolute asset store.");
+    }
+    else
+    {
+        if (! image.isValid())
+            return failWith ("Could not decode that image file.");
+        // The conversion takes seconds for the largest pictures: an owner
+        // going away should not wait for one nobody will see.
+        if (! wanted())
+            return failWith ("The import was cancelled.");
+        juce::MemoryOutputStream png;
+        if (! encodeStorePng (image, png))
+            return failWith ("Could not convert the image to PNG for the Marivolute asset store.");
+        if (! wanted())
+            return failWith ("The import was cancelled.");
+        if (const auto written = writeConvertedPng (png, hex); written.failed())
+            return written;
+    }
+
+    recordStoredAsset (source, hex, ref);
     return juce::Result::ok();
 }
 

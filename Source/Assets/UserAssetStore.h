@@ -3,14 +3,15 @@
 #include "AssetRoles.h"
 #include "PngCheck.h"
 #include <juce_graphics/juce_graphics.h>
+#include <functional>
 #include <map>
 #include <vector>
 
 /** The user asset store: one PNG per content in <library>/UserAssets, named
     by the SHA-256 of its bytes ("<hex>.png"), with an optional one-line JSON
     sidecar ("<hex>.json") holding what the user made of it (role, name,
-    frame grid). Message thread only; no lock guards the folder, which other
-    instances and processes share. */
+    frame grid). Message thread only, but for importUserAssetBytes; no lock
+    guards the folder, which other instances and processes share. */
 namespace marivolute
 {
 /** <library>/UserAssets, created (with its parents) on every call. */
@@ -33,6 +34,16 @@ juce::File getUserAssetFile (const EngineAssetRef& ref);
     always holds the complete bytes its name is the digest of; a converted
     image is named by the digest of the PNG bytes written. */
 juce::Result importUserAsset (const juce::File& source, EngineAssetRef& ref);
+
+/** importUserAsset for a picture its caller read and decoded once already:
+    bytes are the source file's bytes and image their decode. A ".png"
+    source stores exactly bytes; another is stored as the PNG encoding of
+    image, as importUserAsset stores it. source gives the name and kind
+    only and is not read again. stillWanted, when given, is asked before
+    anything is written; false writes nothing and fails. Safe on a worker
+    thread while no other thread writes the same picture. */
+juce::Result importUserAssetBytes (const juce::File& source, const juce::MemoryBlock& bytes, const juce::Image& image,
+                                   EngineAssetRef& ref, const std::function<bool()>& stillWanted = {});
 
 /** Rewrites "<hex>.json" for the ref's digest (nothing without one). */
 void writeUserAssetSidecar (const EngineAssetRef& ref);

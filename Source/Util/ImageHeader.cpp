@@ -213,22 +213,33 @@ bool isDecodableImageSize (int width, int height) noexcept
         && (juce::int64) width * (juce::int64) height <= maxDecodedImagePixels;
 }
 
-CheckedImage loadCheckedImage (const juce::File& file)
+ImageFault readPictureFile (const juce::File& file, juce::MemoryBlock& bytes)
 {
+    bytes.reset();
     // A regular file only (a FIFO would block the open for ever), its size
     // read before a byte of it is.
     const auto stamp = platform::getFileStamp (file);
     if (! stamp.exists)
-        return {};
+        return ImageFault::unreadable;
     if (stamp.size > maxDecodedImageFileBytes)
-        return { {}, ImageFault::tooLarge };
+        return ImageFault::tooLarge;
 
     juce::FileInputStream in (file);
     if (! in.openedOk())
-        return {};
-    juce::MemoryBlock bytes;
+        return ImageFault::unreadable;
     if (in.readIntoMemoryBlock (bytes, (ssize_t) maxDecodedImageFileBytes + 1) > (size_t) maxDecodedImageFileBytes)
-        return { {}, ImageFault::tooLarge };
+    {
+        bytes.reset();
+        return ImageFault::tooLarge;
+    }
+    return ImageFault::none;
+}
+
+CheckedImage loadCheckedImage (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (const auto fault = readPictureFile (file, bytes); fault != ImageFault::none)
+        return { {}, fault };
     return decodeBytes (bytes.getData(), bytes.getSize());
 }
 

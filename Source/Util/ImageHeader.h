@@ -51,6 +51,12 @@ struct CheckedImage
 CheckedImage loadCheckedImage (const juce::File& file);
 CheckedImage loadCheckedImage (const void* data, size_t numBytes);
 
+/** The file loadCheckedImage (file) reads, as it reads it (a regular file of
+    at most maxDecodedImageFileBytes, its size read first): none with bytes
+    filled, tooLarge or unreadable with bytes empty. For a caller that keeps
+    the bytes it had decoded, so that one read serves both. */
+ImageFault readPictureFile (const juce::File& file, juce::MemoryBlock& bytes);
+
 /** loadCheckedImage's picture: null for any refusal. */
 juce::Image loadImageWithinLimits (const juce::File& file);
 juce::Image loadImageWithinLimits (const void* data, size_t numBytes);

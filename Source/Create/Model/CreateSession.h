@@ -218,6 +218,14 @@ public:
                               std::function<void (juce::String)> onDone);
     juce::String importEngineFile (const juce::File& file);
     juce::String importAssetFile (const juce::File& file, marivolute::EngineAssetRef asset);
+    /** importAssetFile's work without its change notice, for a worker
+        thread: the file is read and decoded once, checked and stored; it
+        touches no session state. stillWanted is asked before anything is
+        written (false: nothing is, and the text says so). "" once stored. */
+    static juce::String storeAssetFile (const juce::File& file, marivolute::EngineAssetRef asset,
+                                        const std::function<bool()>& stillWanted = {});
+    /** A picture storeAssetFile stored on a worker is now in My Assets. */
+    void assetImported() { notifyChanged(); }
     juce::String moveAsset (const marivolute::EngineAssetRef& asset, const juce::String& collection);
     juce::String renameAsset (const marivolute::EngineAssetRef& asset, const juce::String& name);
     juce::String deleteAsset (const marivolute::EngineAssetRef& asset);

@@ -181,30 +181,39 @@ juce::String CreateSession::importEngineFile (const juce::File& file)
     return {};
 }
 
-juce::String CreateSession::importAssetFile (const juce::File& file, EngineAssetRef asset)
+juce::String CreateSession::storeAssetFile (const juce::File& file, EngineAssetRef asset,
+                                            const std::function<bool()>& stillWanted)
 {
     if (! file.existsAsFile())
         return "Choose an image asset to import.";
     if (! isSupportedImageFile (file))
         return "My Assets accepts PNG, JPG, and JPEG images.";
 
-    // Decoded only after its header showed a size within the decode limits.
-    const auto decoded = loadCheckedImage (file);
+    // Read once and decoded once, only after its header showed a size within
+    // the decode limits; the bytes decoded are the bytes stored.
+    juce::MemoryBlock bytes;
+    auto decoded = CheckedImage { {}, readPictureFile (file, bytes) };
+    if (decoded.fault == ImageFault::none)
+        decoded = loadCheckedImage (bytes.getData(), bytes.getSize());
     if (decoded.fault == ImageFault::tooLarge)
         return pngTooLargeMessage;
     if (! decoded.image.isValid())
         return "That image could not be read.";
-    const auto& image = decoded.image;
 
     asset.kind = file.hasFileExtension ("jpg;jpeg") ? "image/jpeg" : "image/png";
-    if (auto layoutMessage = validateAssetLayout (asset, image); layoutMessage.isNotEmpty())
+    if (auto layoutMessage = validateAssetLayout (asset, decoded.image); layoutMessage.isNotEmpty())
         return layoutMessage;
 
-    const auto stored = importUserAsset (file, asset);
-    if (stored.failed())
-        return stored.getErrorMessage();
-    notifyChanged();
-    return {};
+    const auto stored = importUserAssetBytes (file, bytes, decoded.image, asset, stillWanted);
+    return stored.failed() ? stored.getErrorMessage() : juce::String();
+}
+
+juce::String CreateSession::importAssetFile (const juce::File& file, EngineAssetRef asset)
+{
+    const auto error = storeAssetFile (file, std::move (asset));
+    if (error.isEmpty())
+        notifyChanged();
+    return error;
 }
 
 juce::String CreateSession::moveAsset (const EngineAssetRef& asset, const juce::String& collection)

@@ -50,6 +50,10 @@ CreateEnginePanel::CreateEnginePanel (CreateSession& s)
     buildLibraryControls();
     buildSetupControls();
     finishControlSetup();
+    assetImports.onRunningChanged = [this] {
+        updateButtonsForPage();
+        repaint();
+    };
 }
 
 CreateEnginePanel::~CreateEnginePanel()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AssetImportWorker.h"
 #include "CardHover.h"
 #include "LibraryPagePainting.h"
 #include "LibraryLists.h"
@@ -34,7 +35,8 @@ inline constexpr int enginesPage = 0, assetsPage = 1, coresPage = 2;
 
     Pages are painted, not built of child components; the child controls are
     mostly transparent hit areas whose faces the painters draw. Message
-    thread only, but for one signed export job at a time on exportPool. */
+    thread only, but for one signed export job at a time on exportPool and
+    one picture job of the asset import at a time on assetImports. */
 class CreateEnginePanel : public juce::Component, public juce::SettableTooltipClient, public juce::Timer
 {
 public:
@@ -366,6 +368,8 @@ public:
     void showRenameAssetDialog();
     void confirmDeleteAsset();
     bool isExportRunning() const noexcept { return exportRunning; }
+    /** True while a picture of the Assets page import is read or stored. */
+    bool isAssetImportRunning() const noexcept { return assetImports.isRunning(); }
 
     //==============================================================================
     // The macro LFO editor of a user core's movement stage; defined with the
@@ -509,6 +513,9 @@ private:
 
     juce::ThreadPool exportPool { 1 };
     bool exportRunning = false;
+    /** Decodes and stores the pictures of the asset import; while it runs
+        the import button is disabled and the Assets header shows its status. */
+    AssetImportWorker assetImports;
 
     std::unique_ptr<juce::AlertWindow> assetImportWindow;
     std::unique_ptr<juce::Component> assetImportForm;

@@ -83,6 +83,7 @@ void CreateEnginePanel::updateButtonsForPage()
     applyFace (exportButton, s.exportEngine);
     applyFace (deleteButton, s.remove);
     importAssetButton.setVisible (s.importAsset.visible);
+    importAssetButton.setEnabled (! assetImports.isRunning());
     applyFace (moreActionsButton, s.moreActions);
     moreActionsButton.setTitle (s.moreActions.tooltip);
 }

@@ -110,7 +110,8 @@ std::pair<juce::String, juce::String> CreateEnginePanel::getLibraryHeaderText (c
 {
     std::pair<juce::String, juce::String> text;
     if (page == assetsPage)
-        text = { "Assets", "Choose artwork for your engine, or Import your own." };
+        text = { "Assets", assetImports.isRunning() ? assetImports.getStatus()
+                                                    : juce::String ("Choose artwork for your engine, or Import your own.") };
     else if (page == coresPage)
         text = { "Cores", "Explore sound algorithms. Duplicate a core to customize it." };
     else

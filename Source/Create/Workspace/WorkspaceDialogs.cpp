@@ -153,9 +153,22 @@ void WorkspaceDialogs::onAssetImageChosen (CreateEnginePanel& panel, const mariv
     if (ref.layout.isEmpty() || ref.layout == "single")
         return importChosenAssetFile (panel, file, ref);
 
-    // The size comes from the header before anything is decoded: a hostile
-    // header must not make the decoder allocate gigabytes.
-    const auto decoded = marivolute::loadCheckedImage (file);
+    // Decoded on the worker; the size comes from the header before anything
+    // is decoded, so a hostile header cannot make the decoder allocate gigabytes.
+    Panel weak (&panel);
+    panel.assetImports.start ("Reading " + file.getFileName() + "...",
+                              [weak, file, ref] (const AssetImportWorker::StillWanted&) -> std::function<void()> {
+                                  auto decoded = std::make_shared<marivolute::CheckedImage> (marivolute::loadCheckedImage (file));
+                                  return [weak, file, ref, decoded] {
+                                      if (auto* p = weak.getComponent())
+                                          showSheetGridDialog (*p, ref, file, *decoded);
+                                  };
+                              });
+}
+
+void WorkspaceDialogs::showSheetGridDialog (CreateEnginePanel& panel, const marivolute::EngineAssetRef& ref,
+                                            const juce::File& file, const marivolute::CheckedImage& decoded)
+{
     if (! decoded.image.isValid())
         return panel.showMessageBox (Icon::WarningIcon, "Import Failed",
                                      decoded.fault == marivolute::ImageFault::tooLarge ? marivolute::pngTooLargeMessage
@@ -201,21 +214,41 @@ void WorkspaceDialogs::onAssetImageChosen (CreateEnginePanel& panel, const mariv
 void WorkspaceDialogs::importChosenAssetFile (CreateEnginePanel& panel, const juce::File& file,
                                               const marivolute::EngineAssetRef& ref)
 {
-    auto& session = *panel.session;
+    if (panel.assetImports.isRunning())
+        return;
     std::set<juce::String> before;
-    for (const auto& row : session.listAssets())
+    for (const auto& row : panel.session->listAssets())
         before.insert (keyOf (row));
 
-    const auto error = session.importAssetFile (file, ref);
+    // Read, decoded, converted and written on the worker; the page learns
+    // the outcome by a message.
+    Panel weak (&panel);
+    panel.assetImports.start ("Importing " + file.getFileName() + "...",
+                              [weak, file, ref, before] (const AssetImportWorker::StillWanted& stillWanted) -> std::function<void()> {
+                                  auto error = CreateSession::storeAssetFile (file, ref, stillWanted);
+                                  auto hex = error.isEmpty() ? marivolute::hashAssetFile (file) : juce::String();
+                                  return [weak, file, ref, before, error, hex] {
+                                      if (auto* p = weak.getComponent())
+                                          assetImportFinished (*p, file, ref, before, error, hex);
+                                  };
+                              });
+}
+
+void WorkspaceDialogs::assetImportFinished (CreateEnginePanel& panel, const juce::File& file,
+                                            const marivolute::EngineAssetRef& ref, const std::set<juce::String>& before,
+                                            const juce::String& error, const juce::String& hex)
+{
     if (error.isNotEmpty())
         return panel.showMessageBox (Icon::WarningIcon, "Import Failed", error);
+
+    auto& session = *panel.session;
+    session.assetImported();
 
     marivolute::EngineAssetRef made;
     made.role = ref.role.isNotEmpty() ? ref.role : juce::String ("library_asset");
     made.source = "user";
     made.index = 0;
     made.name = file.getFileNameWithoutExtension();
-    const auto hex = marivolute::hashAssetFile (file);
     if (hex.isNotEmpty())
     {
         made.id = "sha256:" + hex;
@@ -437,6 +470,9 @@ void CreateEnginePanel::chooseSignedEngineToImport()
 
 void CreateEnginePanel::showImportAssetDialog()
 {
+    // One import at a time: the button is disabled meanwhile.
+    if (assetImports.isRunning())
+        return;
     juce::StringArray names;
     std::vector<AssetRoleChoice> choices;
     buildAssetRoleChoices (names, choices);

@@ -2,13 +2,17 @@
 
 #include "AssetImportForms.h"
 #include "CreateEnginePanel.h"
+#include "Util/ImageHeader.h"
+
+#include <set>
 
 /** The chain of the asset import (role form, image chooser, grid form,
     import), the answers of the move, rename and delete windows, and the
     completions of the workspace's file choosers. Each completion holds the
     panel by a weak reference and does nothing once it is gone; a window's
     answer acts only while that window is still the one in its slot (a
-    window replaced while open answers 0 later). Message thread only. */
+    window replaced while open answers 0 later). Message thread only; the
+    picture reads of the asset import run on the panel's assetImports. */
 namespace marivolute::create
 {
 struct WorkspaceDialogs
@@ -20,8 +24,17 @@ struct WorkspaceDialogs
                                        int initialIndex);
     static void chooseAssetImageFile (CreateEnginePanel& panel, marivolute::EngineAssetRef ref);
     static void onAssetImageChosen (CreateEnginePanel& panel, const marivolute::EngineAssetRef& ref, const juce::File& file);
+    /** The sheet's grid dialog once its picture is decoded, or the refusal. */
+    static void showSheetGridDialog (CreateEnginePanel& panel, const marivolute::EngineAssetRef& ref,
+                                     const juce::File& file, const marivolute::CheckedImage& decoded);
+    /** Starts the import on the panel's worker; nothing while one runs. */
     static void importChosenAssetFile (CreateEnginePanel& panel, const juce::File& file,
                                        const marivolute::EngineAssetRef& ref);
+    /** The import's answer on the message thread: the refusal, or the new
+        asset shown selected. before: the asset keys listed at its start. */
+    static void assetImportFinished (CreateEnginePanel& panel, const juce::File& file,
+                                     const marivolute::EngineAssetRef& ref, const std::set<juce::String>& before,
+                                     const juce::String& error, const juce::String& hex);
 
     static void onExportFileChosen (CreateEnginePanel& panel, const juce::File& file);
     static void onSignedExportFinished (Panel panel, const juce::File& file, const juce::String& error);

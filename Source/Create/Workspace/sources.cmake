@@ -4,6 +4,7 @@ set(ROOM_SOURCES
   AssetCategoryIcon.cpp
   AssetReadiness.cpp
   AssetImportForms.cpp
+  AssetImportWorker.cpp
   CardHover.cpp
   CardUtilities.cpp
   CoreArtwork.cpp

@@ -135,6 +135,39 @@ TEST_F (UserAssetStore, OtherImagesAreConvertedAndNamedByTheDigestOfThePngWritte
     }
 }
 
+TEST_F (UserAssetStore, PicturesReadOnceAreStoredAsTheFileImportStoresThem)
+{
+    struct Case { const char* file; juce::MemoryBlock bytes; };
+    const Case cases[] = { { "art.png", imagefixtures::png (9, 5) },
+                           { "photo.jpg", imagefixtures::jpeg (10, 6) },
+                           { "scan.jpeg", imagefixtures::libjpeg (12, 7, { true }) } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        const auto source = put (c.file, c.bytes);
+        const auto fromFile = importOk (source);
+        juce::MemoryBlock storedByFile;
+        ASSERT_TRUE (getUserAssetFile (fromFile).loadFileAsData (storedByFile));
+        ASSERT_TRUE (deleteUserAsset (fromFile).wasOk());
+
+        // Not wanted any more: nothing is written, not even a sidecar.
+        EngineAssetRef dropped;
+        EXPECT_TRUE (importUserAssetBytes (source, c.bytes, loadImageWithinLimits (source), dropped, [] { return false; }).failed());
+        EXPECT_TRUE (storeNames().isEmpty());
+
+        EngineAssetRef fromBytes;
+        ASSERT_TRUE (importUserAssetBytes (source, c.bytes, loadImageWithinLimits (source), fromBytes).wasOk());
+        EXPECT_EQ (fromBytes.id, fromFile.id);
+        EXPECT_EQ (fromBytes.kind, fromFile.kind);
+        EXPECT_EQ (fromBytes.name, fromFile.name);
+        juce::MemoryBlock storedByBytes;
+        ASSERT_TRUE (getUserAssetFile (fromBytes).loadFileAsData (storedByBytes));
+        EXPECT_EQ (storedByBytes, storedByFile);
+        ASSERT_TRUE (deleteUserAsset (fromBytes).wasOk());
+    }
+}
+
 TEST_F (UserAssetStore, ImportFailuresWriteNothing)
 {
     struct Case { juce::File source; const char* message; };

@@ -1,5 +1,6 @@
 #include "WorkspacePanelFixture.h"
 #include "Create/Workspace/AssetImportForms.h"
+#include "Create/Workspace/WorkspaceDialogs.h"
 #include "Exchange/FakeSigningService.h"
 #include "Exchange/TestSigningKey.h"
 #include "Engines/AssetSets.h"
@@ -403,11 +404,13 @@ TEST_F (WorkspacePanelTest, ASheetGoesThroughTheGridAndIsSelectedAfterImport)
 
     const auto sheetFile = imagefixtures::write (folders.home().getChildFile ("sheet.png"), imagefixtures::png (64, 32));
     answer (sheetFile);
+    ASSERT_TRUE (waitForAssetWork());
     auto* grid = dynamic_cast<AssetSheetGridPreviewForm*> (s.importForm());
     ASSERT_NE (grid, nullptr);
     EXPECT_EQ (s.importWindow()->getName(), "Spritesheet Grid");
     EXPECT_EQ (grid->getEditor (AssetSheetGridPreviewForm::frameWidthField).getText(), "32");
     dismiss (s.importWindow(), 1);
+    ASSERT_TRUE (waitForAssetWork());
 
     EXPECT_EQ (currentBox(), "");
     const auto assets = session->listAssets();
@@ -432,6 +435,7 @@ TEST_F (WorkspacePanelTest, AConvertedJpegIsTheRowSelectedAfterImport)
     form->getRoleBox().setSelectedItemIndex (20, juce::sendNotificationSync);
     dismiss (s.importWindow(), 1);
     answer (imagefixtures::write (folders.home().getChildFile ("photo.jpg"), imagefixtures::jpeg (24, 24)));
+    ASSERT_TRUE (waitForAssetWork());
 
     EXPECT_EQ (currentBox(), "");
     ASSERT_EQ (session->listAssets().size(), 2u);
@@ -441,22 +445,139 @@ TEST_F (WorkspacePanelTest, AConvertedJpegIsTheRowSelectedAfterImport)
     EXPECT_NE (s.selectedAssetKey(), marivolute::getAssetKey (earlier));
 }
 
+namespace
+{
+/** Holds every picture job on the worker until released (or the test ends). */
+struct HeldAssetWorker
+{
+    juce::WaitableEvent release;
+    std::atomic<bool> held { false };
+
+    HeldAssetWorker()
+    {
+        AssetImportWorker::setHoldForTesting ([this] {
+            held = true;
+            release.wait (20000);
+        });
+    }
+    ~HeldAssetWorker()
+    {
+        release.signal();
+        AssetImportWorker::setHoldForTesting ({});
+    }
+};
+} // namespace
+
+TEST_F (WorkspacePanelTest, PicturesAreReadOffTheMessageThreadOneImportAtATime)
+{
+    UITEST_REQUIRE_DISPLAY();
+    auto s = state();
+    auto openChooser = [&] (int role) {
+        panel->showAssetsPage();
+        panel->showImportAssetDialog();
+        auto* form = dynamic_cast<AssetImportForm*> (s.importForm());
+        ASSERT_NE (form, nullptr);
+        form->getRoleBox().setSelectedItemIndex (role, juce::sendNotificationSync);
+        dismiss (s.importWindow(), 1);
+    };
+    const juce::String idleBlurb = "Choose artwork for your engine, or Import your own.";
+
+    {
+        HeldAssetWorker worker;
+        openChooser (20); // a library asset: one picture
+        answer (imagefixtures::write (folders.home().getChildFile ("photo.jpg"), imagefixtures::jpeg (24, 24)));
+        ASSERT_TRUE (uitest::pumpUntil ([&] { return worker.held.load(); }, 20000));
+        uitest::pumpPending();
+
+        // The loop runs while the worker is held: the page shows the pending import.
+        EXPECT_TRUE (panel->isAssetImportRunning());
+        EXPECT_FALSE (s.importAssetButton().isEnabled());
+        EXPECT_EQ (s.libraryHeaderBlurb(), "Importing photo.jpg...");
+        EXPECT_TRUE (session->listAssets().empty()) << "nothing is stored before the worker has run";
+
+        // A second import meanwhile is refused: no dialog, nothing queued.
+        panel->showImportAssetDialog();
+        EXPECT_EQ (s.importWindow(), nullptr);
+        marivolute::EngineAssetRef single;
+        single.role = "library_asset";
+        WorkspaceDialogs::importChosenAssetFile (
+            *panel, imagefixtures::write (folders.home().getChildFile ("second.png"), imagefixtures::png (8, 8)), single);
+
+        worker.release.signal();
+        ASSERT_TRUE (waitForAssetWork());
+        uitest::pumpPending();
+    }
+    EXPECT_EQ (currentBox(), "");
+    ASSERT_EQ (session->listAssets().size(), 1u) << "the refused second import never ran";
+    ASSERT_NE (panel->getSelectedAsset(), nullptr);
+    EXPECT_EQ (panel->getSelectedAsset()->asset.name, "photo");
+    EXPECT_TRUE (s.importAssetButton().isEnabled());
+    EXPECT_EQ (s.libraryHeaderBlurb(), idleBlurb);
+
+    // A sheet's grid dialog waits for its decode the same way.
+    {
+        HeldAssetWorker worker;
+        openChooser (3); // a knob: a sheet
+        answer (imagefixtures::write (folders.home().getChildFile ("sheet.png"), imagefixtures::png (64, 32)));
+        ASSERT_TRUE (uitest::pumpUntil ([&] { return worker.held.load(); }, 20000));
+        uitest::pumpPending();
+        EXPECT_EQ (s.importWindow(), nullptr) << "no grid dialog before the decode";
+        EXPECT_EQ (s.libraryHeaderBlurb(), "Reading sheet.png...");
+        worker.release.signal();
+        ASSERT_TRUE (waitForAssetWork());
+    }
+    ASSERT_NE (s.importWindow(), nullptr);
+    EXPECT_EQ (s.importWindow()->getName(), "Spritesheet Grid");
+}
+
+TEST_F (WorkspacePanelTest, APanelClosedDuringAnImportStoresAndShowsNothing)
+{
+    UITEST_REQUIRE_DISPLAY();
+    auto s = state();
+    // The job waits until the closing panel asks it to stop, then runs on.
+    AssetImportWorker::setHoldForTesting ([] {
+        auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
+        for (int i = 0; i < 4000 && job != nullptr && ! job->shouldExit(); ++i)
+            juce::Thread::sleep (5);
+    });
+    panel->showAssetsPage();
+    panel->showImportAssetDialog();
+    auto* form = dynamic_cast<AssetImportForm*> (s.importForm());
+    ASSERT_NE (form, nullptr);
+    form->getRoleBox().setSelectedItemIndex (20, juce::sendNotificationSync);
+    dismiss (s.importWindow(), 1);
+    answer (imagefixtures::write (folders.home().getChildFile ("photo.jpg"), imagefixtures::jpeg (24, 24)));
+
+    dropPanel();
+    uitest::pumpPending();
+    AssetImportWorker::setHoldForTesting ({});
+
+    EXPECT_TRUE (session->listAssets().empty());
+    EXPECT_EQ (fileNames (marivolute::getUserAssetsFolder()), "") << "not even a temporary file is left";
+    makePanel();
+}
+
 TEST_F (WorkspacePanelTest, ASheetTooLargeOrDamagedIsRefusedBeforeTheGridDialog)
 {
     UITEST_REQUIRE_DISPLAY();
     auto s = state();
-    auto chooseSheet = [&] (const juce::String& name, const juce::MemoryBlock& bytes)
+    constexpr int knobRole = 3, libraryRole = 20; // a knob is a sheet; a library asset a single picture
+    auto choose = [&] (int role, const juce::String& name, const juce::MemoryBlock& bytes)
     {
         panel->showAssetsPage();
         panel->showImportAssetDialog();
         auto* form = dynamic_cast<AssetImportForm*> (s.importForm());
         if (form == nullptr)
             return juce::String ("no import form");
-        form->getRoleBox().setSelectedItemIndex (3, juce::sendNotificationSync); // a knob: a sheet
+        form->getRoleBox().setSelectedItemIndex (role, juce::sendNotificationSync);
         dismiss (s.importWindow(), 1);
+        const auto serial = panel->getCurrentBoxSerial();
         answer (imagefixtures::write (folders.home().getChildFile (name), bytes));
-        return currentBox();
+        if (! waitForAssetWork())
+            return juce::String ("the picture job never answered");
+        return panel->getCurrentBoxSerial() == serial ? juce::String ("no new box") : currentBox();
     };
+    auto chooseSheet = [&] (const juce::String& name, const juce::MemoryBlock& bytes) { return choose (knobRole, name, bytes); };
 
     // A header beyond the size rules is never decoded and is called too large.
     EXPECT_EQ (chooseSheet ("huge.png", imagefixtures::withPngSize (imagefixtures::png (8, 8), 100000, 100000)),
@@ -471,11 +592,14 @@ TEST_F (WorkspacePanelTest, ASheetTooLargeOrDamagedIsRefusedBeforeTheGridDialog)
         for (const auto& c : damagedpictures::cases())
         {
             std::fprintf (stderr, "%s\n", c.name.c_str());
-            const auto box = chooseSheet ("damaged.png", c.bytes);
-            if (box != "Import Failed. That image could not be read." && box != "Import Failed. PNG is too large for a real-time plugin asset.")
-                problem += c.name + ": " + box.toStdString() + "; ";
-            if (s.importWindow() != nullptr)
-                problem += c.name + ": a grid dialog; ";
+            for (const int role : { knobRole, libraryRole })
+            {
+                const auto box = choose (role, "damaged.png", c.bytes);
+                if (box != "Import Failed. That image could not be read." && box != "Import Failed. PNG is too large for a real-time plugin asset.")
+                    problem += c.name + ": " + box.toStdString() + "; ";
+                if (s.importWindow() != nullptr)
+                    problem += c.name + ": a grid dialog; ";
+            }
         }
         return problem;
     });

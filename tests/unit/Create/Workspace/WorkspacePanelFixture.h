@@ -49,6 +49,8 @@ struct WorkspaceControlsTestAccess
     juce::TextButton& deleteButton() { return p.deleteButton; }
     juce::TextButton& exportButton() { return p.exportButton; }
     juce::TextButton& moreActionsButton() { return p.moreActionsButton; }
+    juce::TextButton& importAssetButton() { return p.importAssetButton; }
+    juce::String libraryHeaderBlurb() { return p.getLibraryHeaderText ({}).second; }
 };
 } // namespace marivolute::create
 
@@ -101,6 +103,12 @@ protected:
         panel->openAssetCategory (group);
         state().selectedAssetKey() = marivolute::getAssetKey (ref);
         panel->refreshFromSession();
+    }
+
+    /** Pumps the message loop until the panel's picture job has answered. */
+    bool waitForAssetWork()
+    {
+        return uitest::pumpUntil ([this] { return ! panel->isAssetImportRunning(); }, 20000);
     }
 
     /** The box the panel shows now: "Title. Message", or "" without one. */
