@@ -33,7 +33,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:detect_leaks=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     xvfb-run -a "$ASAN_BUILD_DIR/tests/marivolute_unit_tests" --gtest_brief=1 \
-    --gtest_filter='ValueTextPanelTest.ThePanelClosesItsCallOutBox*:WorkspaceSignedExchange.*:AssetSheetGridForm.*:WorkspacePanelTest.ASheetTooLargeOrDamaged*:CreateEnginePanelTest.ARefreshEntered*:CreateHostingWindows.*:MacroLfoHandlersTest.*'
+    --gtest_filter='ValueTextPanelTest.ThePanelClosesItsCallOutBox*:WorkspaceSignedExchange.*:AssetSheetGridForm.*:WorkspacePanelTest.ASheetTooLargeOrDamaged*:CreateEnginePanelTest.ARefreshEntered*:WorkspacePanelTest.PicturesAreReadOff*:WorkspacePanelTest.APanelClosedDuringAnImport*:CreateHostingWindows.*:MacroLfoHandlersTest.*'
 
 cd "$BUILD_DIR"
 # Tests that open windows or menus need a display; one virtual display serves all.
