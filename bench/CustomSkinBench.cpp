@@ -31,8 +31,8 @@ using benchsupport::paintOnce;
 using benchsupport::pointAtGeneratedPack;
 using benchsupport::useScratchFolders;
 
-double longestMessageMs = 0.0;
-bool pumpUntil (const std::function<bool()>& done) { return benchsupport::pumpUntil (done, &longestMessageMs); }
+double skinLongestMessageMs = 0.0;
+bool pumpSkinUntil (const std::function<bool()>& done) { return benchsupport::pumpUntil (done, &skinLongestMessageMs); }
 
 /** The generated pack's file of a pack path. */
 juce::File packFile (const juce::String& path)
@@ -121,8 +121,8 @@ void BM_CustomSkinFirstOpen (benchmark::State& state)
         const double start = nowMs();
         auto editor = openEditor (*processor);
         const double constructed = nowMs();
-        longestMessageMs = 0.0;
-        if (editor == nullptr || ! pumpUntil ([&] { return ! editor->isSkinArtPending(); }))
+        skinLongestMessageMs = 0.0;
+        if (editor == nullptr || ! pumpSkinUntil ([&] { return ! editor->isSkinArtPending(); }))
         {
             state.SkipWithError ("the art never arrived");
             return;
@@ -132,7 +132,7 @@ void BM_CustomSkinFirstOpen (benchmark::State& state)
         const double p0 = nowMs();
         paintOnce (*editor);
         state.counters["ctor_ms"] = constructed - start;
-        state.counters["longest_message_ms"] = longestMessageMs;
+        state.counters["longest_message_ms"] = skinLongestMessageMs;
         state.counters["art_installed_ms"] = installed - start;
         state.counters["first_paint_ms"] = nowMs() - p0;
         state.counters["user_decodes"] = marivolute::UserImageDecodes::getInstance().getDecodeCount();
@@ -156,7 +156,7 @@ void BM_CustomSkinSwitch (benchmark::State& state)
     }
     auto editor = openEditor (*processor);
     editor->finishLoadingScreen();
-    if (! pumpUntil ([&] { return ! editor->isSkinArtPending(); }))
+    if (! pumpSkinUntil ([&] { return ! editor->isSkinArtPending(); }))
     {
         state.SkipWithError ("the factory art never arrived");
         return;
@@ -169,14 +169,14 @@ void BM_CustomSkinSwitch (benchmark::State& state)
         const double start = nowMs();
         editor->applyCustomEngineVisual (*visual);
         const double returned = nowMs();
-        longestMessageMs = 0.0;
-        if (! pumpUntil ([&] { return ! editor->isSkinArtPending(); }))
+        skinLongestMessageMs = 0.0;
+        if (! pumpSkinUntil ([&] { return ! editor->isSkinArtPending(); }))
         {
             state.SkipWithError ("the art never arrived");
             return;
         }
         state.counters["call_ms"] = returned - start;
-        state.counters["longest_message_ms"] = longestMessageMs;
+        state.counters["longest_message_ms"] = skinLongestMessageMs;
         state.counters["art_installed_ms"] = nowMs() - start;
     }
 }

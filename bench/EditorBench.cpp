@@ -31,7 +31,7 @@ using benchsupport::pointAtGeneratedPack;
 using benchsupport::residentBytes;
 using benchsupport::useScratchFolders;
 
-constexpr double mib = 1024.0 * 1024.0;
+constexpr double mebibyte = 1024.0 * 1024.0;
 
 /** CPU time of the calling thread (the message thread here), in ms. */
 double threadCpuMs()
@@ -96,8 +96,8 @@ void reportCaches (benchmark::State& state)
 {
     const auto use = AssetRepository::getInstance().getMemoryUse();
     state.counters["cached_images"] = use.images;
-    state.counters["cached_pixel_MiB"] = (double) use.pixelBytes / mib;
-    state.counters["cached_file_MiB"] = (double) use.fileBytes / mib;
+    state.counters["cached_pixel_MiB"] = (double) use.pixelBytes / mebibyte;
+    state.counters["cached_file_MiB"] = (double) use.fileBytes / mebibyte;
 }
 
 // The first editor of a process, engine 0 (Green) active, caches cold: the
@@ -171,8 +171,8 @@ void BM_EditorFirstOpen (benchmark::State& state)
         state.counters["longest_message_ms"] = editorLongestMessageMs;
         state.counters["active_theme_ready_ms"] = activeReady - start;
         state.counters["all_five_ready_ms"] = allFive - start;
-        state.counters["rss_open_MiB"] = (double) (opened - before) / mib;
-        state.counters["rss_preloaded_MiB"] = (double) (preloaded - before) / mib;
+        state.counters["rss_open_MiB"] = (double) (opened - before) / mebibyte;
+        state.counters["rss_preloaded_MiB"] = (double) (preloaded - before) / mebibyte;
         reportCaches (state);
 
         state.PauseTiming();
@@ -249,7 +249,7 @@ void BM_EditorOpenCloseCycles (benchmark::State& state)
         processor.reset();
         processor = std::make_unique<MarivoluteAudioProcessor>();
         drainMessages();
-        state.counters["rss_growth_MiB"] = (double) (residentBytes() - residentBefore) / mib;
+        state.counters["rss_growth_MiB"] = (double) (residentBytes() - residentBefore) / mebibyte;
         state.counters["heap_growth_KiB"] = (double) (editorHeapInUse() - heapBefore) / 1024.0;
         reportCaches (state);
         state.ResumeTiming();
