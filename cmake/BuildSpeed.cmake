@@ -82,10 +82,13 @@ endfunction()
 # A header precompiled for the library's -fPIC is refused by GCC in a file
 # compiled with the -fPIE that CMake gives executables, so a program that
 # reuses it compiles its own files with -fPIC too, given after CMake's -fPIE
-# so that it wins (a PIE links such objects alike).
+# so that it wins (a PIE links such objects alike). The header's JUCE types
+# carry the library's hidden visibility: the program's own types must too, or
+# GCC warns of every struct of ours that holds one.
 function(marivolute_reuse_juce_pch target)
   if(MARIVOLUTE_PRECOMPILED_JUCE)
-    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM Marivolute)
+    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM Marivolute
+      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
     target_compile_options(${target} PRIVATE -fPIC)
   endif()
 endfunction()
