@@ -202,8 +202,9 @@ juce::String navigateCreate (MarivolutePluginEditor& editor, const Options& opti
     const bool setupWalk = options.has ("step") || options.has ("substep") || options.has ("cores");
     if (setupWalk && ! draft)
         return "--step, --substep and --cores walk a draft's setup: add --draft";
-    if (draft && (options.has ("page") || options.has ("group") || options.has ("family") || options.has ("profile")))
-        return "--draft opens a draft's setup; --page, --group, --family and --profile are the library's";
+    const bool coresWalk = options.has ("family") || options.has ("core") || options.has ("user-core");
+    if (draft && (options.has ("page") || options.has ("group") || coresWalk || options.has ("profile")))
+        return "--draft opens a draft's setup; --page, --group, --family, --core, --user-core and --profile are the library's";
 
     if (draft && setupWalk)
     {
@@ -241,10 +242,10 @@ juce::String navigateCreate (MarivolutePluginEditor& editor, const Options& opti
             if (const auto error = clickHitTarget (panel, assetGroupCardId (group)); error.isNotEmpty())
                 return error;
         }
-        if (options.has ("family"))
+        if (coresWalk)
         {
             if (page != "cores")
-                return "--family belongs to --page cores";
+                return "--family, --core and --user-core belong to --page cores";
             if (const auto error = openCoresView (panel, options); error.isNotEmpty())
                 return error;
         }
@@ -361,14 +362,16 @@ struct EditorFlags
     bool drawerOpen = false;
     bool draft = false;
     bool customFixture = false;
+    /** The library filled with user engines, assets and core recipes. */
+    bool libraryFixture = false;
     bool grid = false;
     /** Paint only as far as the faceplate reaches (the dock left out). */
     bool faceplateOnly = false;
 };
 
 /** The options that walk open Create, and every option of the editor scenes. */
-const juce::StringArray createWalkOptions { "page", "group", "family", "profile", "cores", "step", "substep",
-                                            "select", "tab", "hidden", "locked" };
+const juce::StringArray createWalkOptions { "page", "group", "family", "core", "user-core", "profile", "cores", "step",
+                                            "substep", "select", "tab", "hidden", "locked" };
 const juce::StringArray editorOptions = []
 {
     juce::StringArray all { "engine", "scale", "png", "pack", "create" };
@@ -393,8 +396,8 @@ int renderEditor (const Options& options, const EditorFlags& flags)
         for (const auto& name : createWalkOptions)
             if (options.has (name))
                 return fail ("--" + name + " needs --create"), 2;
-        if (flags.draft || flags.grid)
-            return fail ("--draft and --grid need --create"), 2;
+        if (flags.draft || flags.grid || flags.libraryFixture)
+            return fail ("--draft, --grid and --fixture need --create"), 2;
     }
 
     const auto engine = options.getInt ("engine", 0, 4);
@@ -431,6 +434,9 @@ int renderEditor (const Options& options, const EditorFlags& flags)
         processor.setActiveEngine (*engine);
         if (flags.customFixture && ! activateFullSizeUserEngine (processor, *engine))
             return fail ("the custom engine fixture could not be made (is the pack there?)");
+        if (flags.libraryFixture)
+            if (const auto error = WorkspaceFixture().fill (processor); error.isNotEmpty())
+                return fail ("the fixture could not be made: " + error);
         {
             auto editor = openSettledEditor (processor);
             auto* faceplate = dynamic_cast<MarivolutePluginEditor*> (editor.get());
@@ -483,6 +489,7 @@ int runEditor (const juce::StringArray& arguments)
     flags.drawerOpen = takeFlag (args, "--drawer-open");
     flags.draft = takeFlag (args, "--draft");
     flags.customFixture = takeFlag (args, "--custom-fixture");
+    flags.libraryFixture = takeFixtureFlag (args);
     flags.grid = takeFlag (args, "--grid");
 
     Options options;

@@ -33,7 +33,10 @@ CoreDetailLayout computeCoreDetailLayout (juce::Rectangle<int> bounds)
         return row;
     };
 
-    L.header = take (small ? 56 : medium ? 58 : 68);
+    // The header card puts its 34 px action row (the page's Back, More and
+    // Modify) under its text: below 68 px the eyebrow and the name have no
+    // room left above that row and are drawn over each other and the row.
+    L.header = take (coreDetailHeaderHeight);
     take (small ? 6 : medium ? 8 : 12);
     L.stageStrip = take (34);
     take (small ? 6 : medium ? 8 : 10);
@@ -145,7 +148,9 @@ int coreDetailDesignHeight (int insetWidth)
 {
     const int margins = insetWidth >= 620 ? 28 : insetWidth < 360 ? 16 : 20;
     const int width = juce::jlimit (1, 1280, insetWidth - margins);
-    return width < 360 ? 334 : width < 520 ? 372 : width < 620 ? 378 : 402;
+    // The fixed rows and margins of each width class with its smallest
+    // picture and controls; the header is the same 68 px in every class.
+    return width < 360 ? 346 : width < 520 ? 382 : width < 620 ? 388 : 402;
 }
 
 int coreDetailScrollRange (juce::Rectangle<int> insetBounds)

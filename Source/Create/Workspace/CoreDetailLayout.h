@@ -28,6 +28,10 @@ struct CoreDetailLayout
     bool compactHeight = false;
 };
 
+/** The header card's height in every width class: its text above the
+    card's 34 px action row. */
+constexpr int coreDetailHeaderHeight = 68;
+
 /** Rows from the top of the content, by width class (under 360, under 620,
     else); every row is cut to what remains, never negative. */
 CoreDetailLayout computeCoreDetailLayout (juce::Rectangle<int> bounds);

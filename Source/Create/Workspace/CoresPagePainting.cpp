@@ -119,8 +119,12 @@ void CreateEnginePanel::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int
             startTimerHz (30); // the open recipe's live parts animate
     }
 
-    // The buttons.
+    // The buttons. Over an open detail they sit in its header card and
+    // scroll away with it under the same clip.
     const auto content = getInsetContentBounds (*this);
+    juce::Graphics::ScopedSaveState clipToDetail (g);
+    if (open)
+        g.reduceClipRegion (content);
     juce::Rectangle<int> group;
     for (const auto* b : { &newEngineButton, &editButton, &loadButton, &moreActionsButton })
         if (! b->getBounds().isEmpty())

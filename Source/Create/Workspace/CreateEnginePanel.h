@@ -179,6 +179,10 @@ public:
     /** Where the whole detail is painted and hit, scrolled (the inset content
         bounds while closed). */
     juce::Rectangle<int> getScrolledCoreDetailBounds() const;
+    /** The header card of the open, scrolled core detail, which holds the
+        page's Back and action bar; empty when no detail is open or it only
+        shows its narrow notice. */
+    juce::Rectangle<int> getCoreDetailHeaderBounds() const;
     /** The selected stage's picture in the detail laid out in bounds; empty
         for a missing stage, an unknown module, one without a picture or the
         macro LFO. */

@@ -37,6 +37,14 @@ juce::Rectangle<int> CreateEnginePanel::getScrolledCoreDetailBounds() const
              juce::jmax (inset.getHeight() + range, 0) };
 }
 
+juce::Rectangle<int> CreateEnginePanel::getCoreDetailHeaderBounds() const
+{
+    if (! isCoreDetailOpen())
+        return {};
+    const auto bounds = getScrolledCoreDetailBounds();
+    return isCompactWidth (bounds) ? juce::Rectangle<int>() : computeCoreDetailLayout (bounds).header;
+}
+
 juce::Rectangle<int> CreateEnginePanel::getStageVisualBounds (juce::Rectangle<int> bounds, const UserCoreEntry& core,
                                                               int stage) const
 {

@@ -126,15 +126,18 @@ juce::Rectangle<int> CreateEnginePanel::getBackButtonBounds() const
     const bool wide = page == assetsPage && assetCategory >= 0 && (hasDraftReturnEntry() || hasProfileReturnEntry());
     const int w = wide ? 58 : 44;
 
+    // Over the engine profile or an open core's detail: in the end slot of
+    // the header card, so Back stays inside the card it belongs to.
+    juce::Rectangle<int> s;
     if (isProfileShown())
+        s = computeSectionCardLayout (getProfileLayout (getProfileViewBounds()).title, 44, true, true).endAction;
+    else if (const auto header = getCoreDetailHeaderBounds(); ! header.isEmpty())
+        s = computeSectionCardLayout (header, 44, true, true).endAction;
+    if (! s.isEmpty())
     {
-        const auto s = computeSectionCardLayout (getProfileLayout (getProfileViewBounds()).title, 44, true, true).endAction;
-        if (! s.isEmpty())
-        {
-            const int d = std::min (s.getWidth(), w);
-            const int h = std::min (s.getHeight(), 22);
-            return { s.getX() + s.getWidth() - d + (d - w) / 2, s.getY() + (s.getHeight() - h) / 2, w, h };
-        }
+        const int d = std::min (s.getWidth(), w);
+        const int h = std::min (s.getHeight(), 22);
+        return { s.getX() + s.getWidth() - d + (d - w) / 2, s.getY() + (s.getHeight() - h) / 2, w, h };
     }
 
     const auto c = getInsetContentBounds (*this);

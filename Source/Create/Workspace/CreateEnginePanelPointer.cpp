@@ -525,7 +525,11 @@ void CreateEnginePanel::mouseWheelMove (const juce::MouseEvent& e, const juce::M
         const int old = detailScroll;
         detailScroll = juce::jlimit (0, range, detailScroll + 24 * n);
         if (detailScroll != old)
+        {
+            // Back and the action bar ride in the detail's header card.
+            layoutLibraryActions();
             repaint (inset);
+        }
         return;
     }
 

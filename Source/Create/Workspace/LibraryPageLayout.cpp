@@ -253,6 +253,15 @@ juce::Rectangle<int> CreateEnginePanel::getActionBarBounds (int width) const
                                std::max (std::min (v.getHeight() - 18, 34) - 6, 0) };
     if (isProfileShown())
         row = computeSectionCardLayout (getProfileLayout (getProfileViewBounds()).title, 44, true, true).actions;
+    else if (const auto header = getCoreDetailHeaderBounds(); ! header.isEmpty())
+    {
+        // An open core's actions sit in its header card: the strip, and when
+        // the card gives its actions a row of their own under the text, that
+        // whole row beside the art (a narrow card's strip would leave no
+        // room for Modify beside Back and More).
+        const auto S = computeSectionCardLayout (header, 44, true, true);
+        row = S.actionsBelow ? S.actions.withLeft (std::min (S.text.getX(), S.actions.getX())) : S.actions;
+    }
 
     const auto back = getBackButtonBounds();
     if (back.getWidth() > 0 && back.getHeight() > 0)

@@ -7,6 +7,8 @@
 
 #include "Assets/AssetLibraryModel.h"
 #include "Create/Dock/CreateDockPanel.h"
+#include "Create/Model/UserCoreLibrary.h"
+#include "Create/Workspace/CoreDetailLayout.h"
 #include "Create/Workspace/CreateEnginePanel.h"
 #include "Create/Workspace/EngineProfilePainting.h"
 #include "Create/Workspace/LibraryPagePainting.h"
@@ -174,6 +176,37 @@ TEST_P (CreateDockedLibrary, TheProfileKeepsItsThumbnailAndTextsInsideItsHeader)
     // Each group card has room for its art beside its two lines.
     for (int p = 0; p < 6; ++p)
         EXPECT_GE (marivolute::create::getProfileGroupCardBounds (L, p).getHeight(), 20) << p;
+}
+
+TEST_P (CreateDockedLibrary, AnOpenCoresHeaderHoldsBackItsActionsEyebrowAndName)
+{
+    auto recipe = ::UserCoreLibrary::makeRecipeFromFactoryCore (0);
+    ASSERT_TRUE (::UserCoreLibrary::saveUserCore (recipe).wasOk());
+    auto& panel = openDocked();
+    if (! pagesShown (panel))
+        GTEST_SKIP() << "the dock shows its compact card at this scale";
+
+    for (const bool user : { false, true })
+    {
+        SCOPED_TRACE (user ? "user core" : "factory core");
+        editor->onLibraryCores();
+        click (panel, user ? "core-family:5" : "core-family:0");
+        click (panel, "core-card:0");
+        const auto header = panel.getCoreDetailHeaderBounds();
+        ASSERT_FALSE (header.isEmpty());
+
+        // Nothing straddles the card's edge, and the name row under the
+        // eyebrow holds its font clear of every button.
+        const auto inner = header.reduced (8, 4);
+        const auto text = marivolute::create::computeSectionCardLayout (header, 38, false, false).text;
+        const auto name = text.withTrimmedTop (9).withHeight (std::min (text.getHeight() - 9, 22));
+        EXPECT_GE (name.getHeight(), 17);
+        for (const auto& [what, r] : headerNeighbours (panel))
+        {
+            EXPECT_TRUE (inner.contains (r)) << what << " " << r.toString() << " in " << header.toString();
+            EXPECT_FALSE (r.intersects (text.withHeight (9 + name.getHeight()))) << what << " over the eyebrow or name";
+        }
+    }
 }
 
 // At 0.5 the dock is too small for its pages and shows only the card that

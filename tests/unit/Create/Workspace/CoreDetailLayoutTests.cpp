@@ -22,16 +22,18 @@ juce::String moduleWithKeys (size_t atLeast)
 }
 } // namespace
 
-TEST (CoreDetailLayout, ThePartsExamples)
+TEST (CoreDetailLayout, RowsOfAMediumAndAWideDetail)
 {
+    // The header is 68 px at every width: its eyebrow and name above the
+    // card's action row.
     const auto a = computeCoreDetailLayout ({ 0, 0, 400, 440 });
     EXPECT_EQ (a.content, R (10, 10, 380, 422));
-    EXPECT_EQ (a.header.getHeight(), 58);
-    EXPECT_EQ (a.stageStrip.getY(), 76);
-    EXPECT_EQ (a.stageBanner.getY(), 118);
-    EXPECT_EQ (a.visual, R (10, 146, 380, 132));
-    EXPECT_EQ (a.captionRow.getY(), 282);
-    EXPECT_EQ (a.controls, R (10, 300, 380, 132));
+    EXPECT_EQ (a.header.getHeight(), 68);
+    EXPECT_EQ (a.stageStrip.getY(), 86);
+    EXPECT_EQ (a.stageBanner.getY(), 128);
+    EXPECT_EQ (a.visual, R (10, 156, 380, 132));
+    EXPECT_EQ (a.captionRow.getY(), 292);
+    EXPECT_EQ (a.controls, R (10, 310, 380, 122));
     EXPECT_FALSE (a.compactHeight);
 
     const auto b = computeCoreDetailLayout ({ 0, 0, 1400, 800 });
@@ -53,9 +55,9 @@ TEST (CoreDetailLayout, ContentWidthClassesChangeRowsAndMinimumHeights)
     // Bounds widths giving content widths 359/360, 519/520, 619/620.
     struct Case { int boundsWidth, contentWidth, header, stripY, bannerY; };
     const Case cases[] = {
-        { 379, 359, 56, 10 + 56 + 6, 10 + 56 + 6 + 34 + 6 },
-        { 380, 360, 58, 10 + 58 + 8, 10 + 58 + 8 + 34 + 8 },
-        { 647, 619, 58, 14 + 58 + 8, 14 + 58 + 8 + 34 + 8 },
+        { 379, 359, 68, 10 + 68 + 6, 10 + 68 + 6 + 34 + 6 },
+        { 380, 360, 68, 10 + 68 + 8, 10 + 68 + 8 + 34 + 8 },
+        { 647, 619, 68, 14 + 68 + 8, 14 + 68 + 8 + 34 + 8 },
         { 648, 620, 68, 14 + 68 + 12, 14 + 68 + 12 + 34 + 10 },
     };
     for (const auto& c : cases)
@@ -69,16 +71,28 @@ TEST (CoreDetailLayout, ContentWidthClassesChangeRowsAndMinimumHeights)
 
     // 519/520: the smallest picture and controls grow from 108 + 88 to
     // 112 + 90, so a shared height of 196 px fits one and not the other.
-    EXPECT_FALSE (computeCoreDetailLayout ({ 0, 0, 539, 372 }).compactHeight);
-    EXPECT_TRUE (computeCoreDetailLayout ({ 0, 0, 540, 372 }).compactHeight);
+    EXPECT_FALSE (computeCoreDetailLayout ({ 0, 0, 539, 382 }).compactHeight);
+    EXPECT_TRUE (computeCoreDetailLayout ({ 0, 0, 540, 382 }).compactHeight);
+}
+
+TEST (CoreDetailLayout, TheDesignHeightIsTheLowestDetailThatIsNotCompact)
+{
+    // The scroll range is measured against it: a lower page scrolls, and no
+    // detail of that height squeezes its picture and controls.
+    for (const int width : { 300, 400, 560, 800 })
+    {
+        const int design = coreDetailDesignHeight (width);
+        EXPECT_FALSE (computeCoreDetailLayout ({ 0, 0, width, design }).compactHeight) << width;
+        EXPECT_TRUE (computeCoreDetailLayout ({ 0, 0, width, design - 1 }).compactHeight) << width;
+    }
 }
 
 TEST (CoreDetailLayout, ShortDetailsAreCompactAndNothingGoesNegative)
 {
     const auto L = computeCoreDetailLayout ({ 0, 0, 400, 300 });
     EXPECT_TRUE (L.compactHeight);
-    EXPECT_EQ (L.visual.getHeight(), 124 * 5 / 9) << "the picture gets at most 5/9 of the shared height";
-    EXPECT_EQ (L.controls.getHeight(), 124 - 124 * 5 / 9);
+    EXPECT_EQ (L.visual.getHeight(), 114 * 5 / 9) << "the picture gets at most 5/9 of the shared height";
+    EXPECT_EQ (L.controls.getHeight(), 114 - 114 * 5 / 9);
 
     for (const auto bounds : { R (0, 0, 0, 0), R (0, 0, 1, 1), R (0, 0, 400, 60), R (0, 0, 5000, 20), R (0, 0, -10, -10) })
     {

@@ -23,6 +23,7 @@ struct CoreDetailTestAccess
     bool& tuningDragEdited() { return p.tuningDragEdited; }
     bool& pickingCoreForSlot() { return p.pickingCoreForSlot; }
     std::vector<UserCoreEntry>& userCores() { return p.userCores; }
+    juce::Button& editButton() { return p.editButton; }
 };
 } // namespace marivolute::create
 
@@ -474,4 +475,79 @@ TEST_F (CoreDetailPanelTest, AnOpenRecipeKeepsItsFrameTimerUntilItCloses)
     clock += 33.3;
     panel->timerCallback();
     EXPECT_FALSE (panel->isTimerRunning());
+}
+
+TEST_F (CoreDetailPanelTest, BackAndTheActionBarSitInTheHeaderClearOfItsEyebrowAndName)
+{
+    // Sizes of the docked Create at its scales, and a roomy page.
+    const R sizes[] = { { 0, 0, 262, 300 }, { 0, 0, 320, 330 }, { 0, 0, 480, 520 }, { 0, 0, 900, 700 } };
+    auto buttonsOf = [this]
+    {
+        std::vector<std::pair<juce::String, R>> shown;
+        for (auto* child : panel->getChildren())
+            if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->isVisible() && ! b->getBounds().isEmpty())
+                shown.push_back ({ b->getTitle().isNotEmpty() ? b->getTitle() : b->getButtonText(), b->getBounds() });
+        return shown;
+    };
+    auto check = [&] (const juce::String& state, bool userCore)
+    {
+        SCOPED_TRACE (state);
+        const auto header = panel->getCoreDetailHeaderBounds();
+        ASSERT_FALSE (header.isEmpty());
+        // Inside the card's padding: nothing straddles its edge or chamfer.
+        const auto inner = header.reduced (8, 4);
+        const auto back = panel->getBackButtonBounds();
+        EXPECT_TRUE (inner.contains (back)) << back.toString() << " in " << header.toString();
+
+        // The painter's text column: a 9 px eyebrow over a name row that
+        // holds the 14 px title font.
+        const auto S = computeSectionCardLayout (header, 38, ! userCore && header.getWidth() >= 560, false);
+        const R eyebrow (S.text.getX(), S.text.getY(), S.text.getWidth(), 9);
+        const auto name = S.text.withTrimmedTop (9).withHeight (std::min (S.text.getHeight() - 9, 22));
+        EXPECT_GE (name.getHeight(), 17) << S.text.toString();
+        for (const auto& [what, r] : buttonsOf())
+        {
+            EXPECT_TRUE (inner.contains (r)) << what << " " << r.toString() << " in " << header.toString();
+            EXPECT_FALSE (r.intersects (back)) << what;
+            EXPECT_FALSE (r.intersects (name)) << what << " over the name " << name.toString();
+            EXPECT_FALSE (r.intersects (eyebrow)) << what << " over the eyebrow";
+        }
+        EXPECT_FALSE (back.intersects (name));
+        // A user core's Modify keeps its place in the bar.
+        if (userCore)
+        {
+            EXPECT_TRUE (access().editButton().isVisible());
+            EXPECT_TRUE (inner.contains (access().editButton().getBounds())) << access().editButton().getBounds().toString();
+        }
+    };
+
+    const auto recipe = openRecipe (0);
+    for (const auto& size : sizes)
+    {
+        panel->setSize (size.getWidth(), size.getHeight());
+        panel->selectCoreFamily (0);
+        const auto card = panel->getHitTargetBounds ("core-card:0");
+        ASSERT_FALSE (card.isEmpty());
+        press (card.getCentre());
+        release (card.getCentre());
+        check ("factory core at " + size.toString(), false);
+
+        panel->selectCoreFamily (yourCoresFamily);
+        access().selectedUserCoreId() = recipe.id;
+        panel->resized();
+        check ("user core at " + size.toString(), true);
+
+        // The bar and Back ride with the header when the detail scrolls.
+        if (panel->getCoreDetailScrollRange() > 0)
+        {
+            const auto back = panel->getBackButtonBounds();
+            const auto inset = getInsetContentBounds (*panel);
+            panel->mouseWheelMove (uitest::mouseEvent (*panel, inset.getCentre().toFloat()), { 0.0f, -0.08f, false, false, false });
+            const int moved = access().detailScroll();
+            ASSERT_GT (moved, 0);
+            EXPECT_EQ (panel->getBackButtonBounds(), back.translated (0, -moved));
+            check ("user core scrolled at " + size.toString(), true);
+            access().detailScroll() = 0;
+        }
+    }
 }

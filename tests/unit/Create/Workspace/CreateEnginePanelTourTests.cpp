@@ -339,10 +339,10 @@ TEST_F (EnginePanelTourTest, CorePickHighlightsTheFirstCardsThenTheLoadButton)
 
 TEST (RecipeStageCards, FiveCardsCentredInTheStripUnderTheHeader)
 {
-    // A 400 x 440 detail: content (10, 10, 380, ...), header 58, gap 8, strip
-    // at y 76; cards (380 - 16) / 5 = 72 apart by 4, drawn 70 wide.
-    EXPECT_EQ (getRecipeStageCardBounds ({ 0, 0, 400, 440 }, 0), R (13, 76, 70, 34));
-    EXPECT_EQ (getRecipeStageCardBounds ({ 0, 0, 400, 440 }, 4), R (317, 76, 70, 34));
+    // A 400 x 440 detail: content (10, 10, 380, ...), header 68, gap 8, strip
+    // at y 86; cards (380 - 16) / 5 = 72 apart by 4, drawn 70 wide.
+    EXPECT_EQ (getRecipeStageCardBounds ({ 0, 0, 400, 440 }, 0), R (13, 86, 70, 34));
+    EXPECT_EQ (getRecipeStageCardBounds ({ 0, 0, 400, 440 }, 4), R (317, 86, 70, 34));
     // Wide details cap the card width (232 from a 1000 px strip).
     EXPECT_EQ (getRecipeStageCardBounds ({ 0, 0, 1400, 800 }, 0).getWidth(), 230);
     for (const int bad : { -1, 5, 1000 })
