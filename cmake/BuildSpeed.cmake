@@ -64,9 +64,14 @@ endfunction()
 
 # marivolute_unity(<target>): batches by group, leaving every file without a
 # group (JUCE's module sources, generated files) on its own.
+# GCC takes every file of a batch but the batch itself for a header, and warns
+# of a class there that holds a type from the file's anonymous namespace, as
+# it would in a header shared by many files: in a batch the file is still
+# compiled once, so the warning says nothing and is off.
 function(marivolute_unity target)
   if(MARIVOLUTE_UNITY_BATCH AND NOT MARIVOLUTE_UNITY_BATCH LESS 2)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 

@@ -217,22 +217,21 @@ ImageFault readPictureFile (const juce::File& file, juce::MemoryBlock& bytes)
 {
     bytes.reset();
     // A regular file only (a FIFO would block the open for ever), its size
-    // read before a byte of it is.
-    const auto stamp = platform::getFileStamp (file);
-    if (! stamp.exists)
-        return ImageFault::unreadable;
-    if (stamp.size > maxDecodedImageFileBytes)
-        return ImageFault::tooLarge;
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return ImageFault::unreadable;
-    if (in.readIntoMemoryBlock (bytes, (ssize_t) maxDecodedImageFileBytes + 1) > (size_t) maxDecodedImageFileBytes)
+    // read from the opened file before a byte of it is.
+    auto read = platform::readRegularFile (file, maxDecodedImageFileBytes);
+    switch (read.status)
     {
-        bytes.reset();
-        return ImageFault::tooLarge;
+        case platform::BoundedFileRead::Status::ok:
+            bytes = std::move (read.bytes);
+            return ImageFault::none;
+        case platform::BoundedFileRead::Status::tooLarge:
+            return ImageFault::tooLarge;
+        case platform::BoundedFileRead::Status::missing:
+        case platform::BoundedFileRead::Status::notRegular:
+        case platform::BoundedFileRead::Status::unreadable:
+            break;
     }
-    return ImageFault::none;
+    return ImageFault::unreadable;
 }
 
 CheckedImage loadCheckedImage (const juce::File& file)
