@@ -15,25 +15,37 @@ RESOURCES="$(cd "$BUILD_DIR" && pwd)/marivolute_resources"
 # The unit tests that read untrusted text, write documents and run the cores,
 # and the editor's theme preload closed while its thread is held and the
 # processor destroyed after it, under AddressSanitizer with
-# UndefinedBehaviorSanitizer, in a build of their own. The crash-marker tests
-# raise real signals: ASan must let them through. The PNG and JPEG readers
-# jump out of libpng and libjpeg on damaged bytes, and the asset log appends
-# beside the session logs: they run here too.
-ASAN_BUILD_DIR="${ASAN_BUILD_DIR:-build-asan}"
-cmake -S . -B "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DMARIVOLUTE_SANITIZE=address -DMARIVOLUTE_BUILD_BENCH=OFF -DMARIVOLUTE_BUILD_ASSET_PACK=OFF \
-    -DMARIVOLUTE_PREBUILT_RESOURCES="$RESOURCES"
-cmake --build "$ASAN_BUILD_DIR" -j "$JOBS" --target marivolute_unit_tests
-ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:detect_leaks=0 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$ASAN_BUILD_DIR/tests/marivolute_unit_tests" --gtest_brief=1 \
-    --gtest_filter='Untrusted*:SetupLayout.*:SetupCards.*:SetupPagesTest.AFixButton*:SetupPagesTest.MoreRows*:SetupPagesTest.OddPanelSizes*:AssetPreviewPagesTest.AFramedArtTile*:AtomicFile*:DefaultsFiles*:DefaultsDocumentReaders*:ProcessorDefaults*:PresetTest*:CoreAssignmentParser*:ProcessorTest*:EngineDocument*:EngineRecords*:EngineLibrary*:AssetSets*:SessionLog*:CrashMarker*:DspNonFiniteInput*:FastFormCores*:FastFormSine*:RealFft*:DefaultCoresCommon*:FacelessCoreCommon*:RepositoryTest*:BackpanelCache*:ThemePreload*:EditorTest.TheFirstPaintPreloads*:EditorTest.ClosingDuringThePreload*:SoundChainModel*:SoundChainPanelTest.BadInput*:SignedExchange.*:UserCoreRecipe*:LaneRecipeJson*:CreateSessionFaceplate.ANumberThatIsNotFinite*:EditorTest.TextWithoutANumber*:EditorGeometry*:CreateStyleBadInput*:CreateIconCache*:CreateIconDrawing*:SelectionOverlay*:SelectionPick*:LibraryPagesTest.PickingAUserCoreWritesTheSuspendedLaneFromACopy:StageLiveViews.Damaged*:StageVisualDispatch.SmallAreas*:ModuleTuningGraph.*:ModulePartImages*:StagePictureKit*:ValueTextPanelTest.APickerWhosePanelIsGone*:AppearancePanelTest.AResultAfterThePanelIsGone*:AppearancePanelTest.ALateChooserResult*:CoreArtwork.FloodFill*:CoreArtwork.ContentBounds*:PanelSurface.AnEmptyOrAbsurd*:PanelSurface.Hash*:CreateHosting.*:CreateHostLayout*:CreateOptionsMenu*:AssetPreviewRoles*:SlotCoreChoiceTest.TheSessionGetsCopiesOfCachedRecipes:SlotCoreChoiceTest.APickWhileInspecting*:CoreDetailPanelTest.DragsWhilePickingGiveTheSessionCopies:CoreDetailPanelTest.InertDrags*:CoreDetailPainting.Damaged*:TuningDragMapping.*:CoreDetailLayout.*:LfoNode*:MacroLfoGeometry*:MacroLfoPreview.BadInput*:CoreStagePicture.TinyAndHuge*:CoreStagePicture.MissingStage*:TuningCards.EveryForm*:PngRegion*:CompactFrameSheetDecode*:PreviewFramesTest*:UserImageDecodesTest*:CustomSkinArtTest*:JpegImage*:ImageHeader*:UserAssetStore*:CreateSessionLibrary.DamagedPictures*:AssetLog.*:AppendToFile.*:JsonText.*:UserDocuments.*:UserCores.ScansOpen*:UserCores.RecipesOfMore*'
-
+# UndefinedBehaviorSanitizer, in a build of their own at -O1 that compiles
+# only the test files they live in. The crash-marker tests raise real
+# signals: ASan must let them through. The PNG and JPEG readers jump out of
+# libpng and libjpeg on damaged bytes, and the asset log appends beside the
+# session logs: they run here too.
+ASAN_FILTER='Untrusted*:SetupLayout.*:SetupCards.*:SetupPagesTest.AFixButton*:SetupPagesTest.MoreRows*:SetupPagesTest.OddPanelSizes*:AssetPreviewPagesTest.AFramedArtTile*:AtomicFile*:DefaultsFiles*:DefaultsDocumentReaders*:ProcessorDefaults*:PresetTest*:CoreAssignmentParser*:ProcessorTest*:EngineDocument*:EngineRecords*:EngineLibrary*:AssetSets*:SessionLog*:CrashMarker*:DspNonFiniteInput*:FastFormCores*:FastFormSine*:RealFft*:DefaultCoresCommon*:FacelessCoreCommon*:RepositoryTest*:BackpanelCache*:ThemePreload*:EditorTest.TheFirstPaintPreloads*:EditorTest.ClosingDuringThePreload*:SoundChainModel*:SoundChainPanelTest.BadInput*:SignedExchange.*:UserCoreRecipe*:LaneRecipeJson*:CreateSessionFaceplate.ANumberThatIsNotFinite*:EditorTest.TextWithoutANumber*:EditorGeometry*:CreateStyleBadInput*:CreateIconCache*:CreateIconDrawing*:SelectionOverlay*:SelectionPick*:LibraryPagesTest.PickingAUserCoreWritesTheSuspendedLaneFromACopy:StageLiveViews.Damaged*:StageVisualDispatch.SmallAreas*:ModuleTuningGraph.*:ModulePartImages*:StagePictureKit*:ValueTextPanelTest.APickerWhosePanelIsGone*:AppearancePanelTest.AResultAfterThePanelIsGone*:AppearancePanelTest.ALateChooserResult*:CoreArtwork.FloodFill*:CoreArtwork.ContentBounds*:PanelSurface.AnEmptyOrAbsurd*:PanelSurface.Hash*:CreateHosting.*:CreateHostLayout*:CreateOptionsMenu*:AssetPreviewRoles*:SlotCoreChoiceTest.TheSessionGetsCopiesOfCachedRecipes:SlotCoreChoiceTest.APickWhileInspecting*:CoreDetailPanelTest.DragsWhilePickingGiveTheSessionCopies:CoreDetailPanelTest.InertDrags*:CoreDetailPainting.Damaged*:TuningDragMapping.*:CoreDetailLayout.*:LfoNode*:MacroLfoGeometry*:MacroLfoPreview.BadInput*:CoreStagePicture.TinyAndHuge*:CoreStagePicture.MissingStage*:TuningCards.EveryForm*:PngRegion*:CompactFrameSheetDecode*:PreviewFramesTest*:UserImageDecodesTest*:CustomSkinArtTest*:JpegImage*:ImageHeader*:UserAssetStore*:CreateSessionLibrary.DamagedPictures*:AssetLog.*:AppendToFile.*:JsonText.*:UserDocuments.*:UserCores.ScansOpen*:UserCores.RecipesOfMore*'
 # The value text panel closing its open colour picker needs a real call-out
 # box, so a display; so do the workspace's asset dialogs and its export round trip.
-ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:detect_leaks=0 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    xvfb-run -a "$ASAN_BUILD_DIR/tests/marivolute_unit_tests" --gtest_brief=1 \
-    --gtest_filter='ValueTextPanelTest.ThePanelClosesItsCallOutBox*:WorkspaceSignedExchange.*:AssetSheetGridForm.*:WorkspacePanelTest.ASheetTooLargeOrDamaged*:CreateEnginePanelTest.ARefreshEntered*:WorkspacePanelTest.PicturesAreReadOff*:WorkspacePanelTest.APanelClosedDuringAnImport*:CreateHostingWindows.*:MacroLfoHandlersTest.*'
+ASAN_DISPLAY_FILTER='ValueTextPanelTest.ThePanelClosesItsCallOutBox*:WorkspaceSignedExchange.*:AssetSheetGridForm.*:WorkspacePanelTest.ASheetTooLargeOrDamaged*:CreateEnginePanelTest.ARefreshEntered*:WorkspacePanelTest.PicturesAreReadOff*:WorkspacePanelTest.APanelClosedDuringAnImport*:CreateHostingWindows.*:MacroLfoHandlersTest.*'
+ASAN_BUILD_DIR="${ASAN_BUILD_DIR:-build-asan}"
+cmake -S . -B "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Sanitized -DMARIVOLUTE_SANITIZE=address -DMARIVOLUTE_BUILD_BENCH=OFF -DMARIVOLUTE_BUILD_ASSET_PACK=OFF \
+    -DMARIVOLUTE_PREBUILT_RESOURCES="$RESOURCES"
+cmake --build "$ASAN_BUILD_DIR" -j "$JOBS" --target marivolute_asan_tests
+ASAN_TESTS="$ASAN_BUILD_DIR/tests/marivolute_asan_tests"
+export ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:detect_leaks=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+# The sanitized program holds only some test files: it must hold every test
+# the filters pick from the whole unit-test program.
+for filter in "$ASAN_FILTER" "$ASAN_DISPLAY_FILTER"; do
+  whole="$("$BUILD_DIR/tests/marivolute_unit_tests" --gtest_list_tests --gtest_filter="$filter")"
+  sanitized="$("$ASAN_TESTS" --gtest_list_tests --gtest_filter="$filter")"
+  if [ "$whole" != "$sanitized" ]; then
+    echo "test.sh: marivolute_asan_tests lacks tests its filter picks; add their files to it in tests/CMakeLists.txt:" >&2
+    diff <(echo "$whole") <(echo "$sanitized") >&2 || true
+    exit 1
+  fi
+done
+"$ASAN_TESTS" --gtest_brief=1 --gtest_filter="$ASAN_FILTER"
+xvfb-run -a "$ASAN_TESTS" --gtest_brief=1 --gtest_filter="$ASAN_DISPLAY_FILTER"
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
 cd "$BUILD_DIR"
 # Tests that open windows or menus need a display; one virtual display serves all.
@@ -45,9 +57,9 @@ xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$CTEST_JOB
 # Engine and quality automation racing state, preset and program loads, and
 # the editor's theme loaders with their teardown, again under
 # ThreadSanitizer: its own build folder, only the plug-in's library and the
-# one small test program that needs it.
+# one small test program that needs it, at -O1.
 TSAN_DIR="${TSAN_BUILD_DIR:-$ROOT/build-tsan}"
-cmake -S "$ROOT" -B "$TSAN_DIR" -DCMAKE_BUILD_TYPE=Release -DMARIVOLUTE_SANITIZE=thread -DMARIVOLUTE_BUILD_BENCH=OFF -DMARIVOLUTE_BUILD_ASSET_PACK=OFF \
+cmake -S "$ROOT" -B "$TSAN_DIR" -DCMAKE_BUILD_TYPE=Sanitized -DMARIVOLUTE_SANITIZE=thread -DMARIVOLUTE_BUILD_BENCH=OFF -DMARIVOLUTE_BUILD_ASSET_PACK=OFF \
     -DMARIVOLUTE_PREBUILT_RESOURCES="$RESOURCES"
 cmake --build "$TSAN_DIR" -j "$JOBS" --target marivolute_race_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a "$TSAN_DIR/tests/marivolute_race_tests"
