@@ -106,3 +106,16 @@ function(marivolute_juce_sources_unprecompiled)
   endif()
   set_source_files_properties(${_juce_module_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
+
+# Test programs compile their own code at -O1 in every configuration. What
+# they check is the library's code, compiled as it ships; their own code
+# needs no -O3, which costs half as much again to compile. -O1 still reuses
+# the library's precompiled header (GCC refuses it at -O0) and keeps the
+# tests quick to run. The option must come after the -O3 that JUCE's
+# recommended flags bring through the library, so it comes from a library
+# linked after it.
+add_library(marivolute_test_code_flags INTERFACE)
+target_compile_options(marivolute_test_code_flags INTERFACE -O1)
+function(marivolute_test_code target)
+  target_link_libraries(${target} PRIVATE marivolute_test_code_flags)
+endfunction()
