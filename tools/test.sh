@@ -33,10 +33,13 @@ export ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:detect_leaks=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 # The sanitized program holds only some test files: it must hold every test
-# the filters pick from the whole unit-test program.
+# the filters pick from the whole unit-test program (in any order).
+list_tests() {
+  "$1" --gtest_list_tests --gtest_filter="$2" | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }' | sort
+}
 for filter in "$ASAN_FILTER" "$ASAN_DISPLAY_FILTER"; do
-  whole="$("$BUILD_DIR/tests/marivolute_unit_tests" --gtest_list_tests --gtest_filter="$filter")"
-  sanitized="$("$ASAN_TESTS" --gtest_list_tests --gtest_filter="$filter")"
+  whole="$(list_tests "$BUILD_DIR/tests/marivolute_unit_tests" "$filter")"
+  sanitized="$(list_tests "$ASAN_TESTS" "$filter")"
   if [ "$whole" != "$sanitized" ]; then
     echo "test.sh: marivolute_asan_tests lacks tests its filter picks; add their files to it in tests/CMakeLists.txt:" >&2
     diff <(echo "$whole") <(echo "$sanitized") >&2 || true
