@@ -115,9 +115,13 @@ void CreateAppearancePanel::refreshFromSession()
     for (int i = 0; i < count; ++i)
         variantBox.addItem (marivolute::factoryAssetNameForRole (role, i), i + 1);
 
+    // A role with a single factory variant (the core switch) keeps no index
+    // of its own: that variant is the one shown, so the box names it.
     const int index = session.getSelectedSpriteIndex();
     if (index >= 0)
         variantBox.setSelectedId (index + 1, juce::dontSendNotification);
+    else if (count == 1)
+        variantBox.setSelectedId (1, juce::dontSendNotification);
 
     const bool states = session.selectedRoleHasPanelStates();
     for (auto* c : std::initializer_list<juce::Component*> { &core1Button, &core2Button, &visualStateLabel })
@@ -209,10 +213,11 @@ void CreateAppearancePanel::paint (juce::Graphics& g)
 
     const auto role = session.getSelectedAssetRole();
     const int index = session.getSelectedSpriteIndex();
+    const bool inFaceplate = inspectors::appearancePreviewShowsFaceplate (p.getWidth(), target.kind);
     if (const auto* draft = session.getActiveDraft())
-        marivolute::drawShownRolePreview (g, image, role, index, draft->assets, true);
+        marivolute::drawShownRolePreview (g, image, role, index, draft->assets, inFaceplate);
     else
-        marivolute::drawShownFactoryRolePreview (g, image, role, index, true);
+        marivolute::drawShownFactoryRolePreview (g, image, role, index, inFaceplate);
 
     // The name plate sits in the strip under the art, its bottom 10 px above
     // the card's: laid over the whole card it would black out the art.

@@ -171,7 +171,16 @@ void CreateDockPanel::refreshFromSession()
     selectionKey = key;
 
     if (keyChanged && isRealSelection (selection))
+    {
         inspectorTab = chooseTabForNewSelection (readAvailability(), inspectorTab);
+        // A control picked while the sound page shows opens its inspector;
+        // the sound page is one click away again.
+        if (workspacePage == 1)
+        {
+            workspacePage = 0;
+            fire (onModeChanged);
+        }
+    }
 
     targetLabel.setText (selection.label, juce::dontSendNotification);
     targetDetailLabel.setText (selection.parameter.isNotEmpty()

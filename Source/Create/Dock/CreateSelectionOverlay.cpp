@@ -311,12 +311,19 @@ void CreateSelectionOverlay::paintSelectionFrame (juce::Graphics& g) const
     const float w = b.getWidth(), h = b.getHeight();
     const auto centre = b.getCentre();
 
-    const auto shape = [&] (juce::Rectangle<float> r, float radius, float fillAlpha, float lineAlpha, float thickness)
+    // The mark must read on light and dark faceplates alike: a dark band
+    // just inside a firm outline in the selection blue (grey for a locked
+    // control). Create's light grey accent vanished on a silver faceplate.
+    const auto mark = (t.locked ? juce::Colour (0xffd8d8d8) : juce::Colour (0xff7fb8ffu)).withAlpha (0.95f * a);
+    const auto shape = [&] (juce::Rectangle<float> r, float radius, float fillAlpha)
     {
         g.setColour (CreateStyle::textBright().withAlpha (fillAlpha * a));
         g.fillRoundedRectangle (r, radius);
-        g.setColour (CreateStyle::textPrimary().withAlpha (lineAlpha * a));
-        g.drawRoundedRectangle (r, radius, thickness);
+        const auto inner = r.reduced (std::min (1.8f, r.getWidth() / 2.0f), std::min (1.8f, r.getHeight() / 2.0f));
+        g.setColour (juce::Colours::black.withAlpha (0.5f * a));
+        g.drawRoundedRectangle (inner, std::max (radius - 1.8f, 0.0f), 2.0f);
+        g.setColour (mark);
+        g.drawRoundedRectangle (r, radius, 1.8f);
     };
 
     switch (t.kind)
@@ -329,35 +336,39 @@ void CreateSelectionOverlay::paintSelectionFrame (juce::Graphics& g) const
                 const auto circle = juce::Rectangle<float> (d, d).withCentre (centre);
                 g.setColour (CreateStyle::textBright().withAlpha (0.11f * a));
                 g.fillEllipse (circle);
+                g.setColour (juce::Colours::black.withAlpha (0.5f * a));
+                g.drawEllipse (circle, 3.0f);
                 g.setColour (CreateStyle::textPrimary().withAlpha (0.9f * a));
                 g.drawEllipse (circle, 1.2f);
             }
-            const float ring = std::max (0.0f, d + 4.0f);
-            g.setColour ((t.locked ? juce::Colour (0xffd8d8d8) : CreateStyle::accent()).withAlpha (0.5f * a));
-            g.drawEllipse (juce::Rectangle<float> (ring, ring).withCentre (centre), 1.0f);
+            const float ring = std::max (0.0f, d + 3.0f);
+            g.setColour (juce::Colours::black.withAlpha (0.35f * a));
+            g.drawEllipse (juce::Rectangle<float> (ring, ring).withCentre (centre), 2.4f);
+            g.setColour (mark);
+            g.drawEllipse (juce::Rectangle<float> (ring, ring).withCentre (centre), 2.2f);
             break;
         }
         case kindLinear:
         {
             const juce::Rectangle<float> r (b.getX() + 0.11f * w - 1.0f, b.getY() + 0.4f * h - 1.0f,
                                             std::max (0.0f, 0.78f * w) + 2.0f, std::max (0.0f, 0.2f * h) + 2.0f);
-            shape (r, std::max (r.getHeight() / 2.0f, 4.0f), 0.1f, 0.82f, 1.1f);
+            shape (r, std::max (r.getHeight() / 2.0f, 4.0f), 0.1f);
             break;
         }
         case kindToggle:
         {
             const auto r = juce::Rectangle<float> (std::min (0.24f * w, 26.0f), std::min (0.46f * h, 58.0f)).withCentre (centre);
-            shape (r, 8.0f, 0.1f, 0.82f, 1.1f);
+            shape (r, 8.0f, 0.1f);
             break;
         }
         case kindBackground:
-            shape (b, 5.0f, 0.04f, 0.82f, 1.0f);
+            shape (b, 5.0f, 0.04f);
             break;
         default:
         {
             const juce::Rectangle<float> r (b.getX() - 2.0f, b.getY() - 2.0f, std::max (0.0f, w + 4.0f),
                                             std::max (0.0f, h + 4.0f));
-            shape (r, 5.0f, 0.11f, 0.82f, 1.0f);
+            shape (r, 5.0f, 0.11f);
             break;
         }
     }

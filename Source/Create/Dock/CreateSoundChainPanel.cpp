@@ -5,6 +5,7 @@
 
 #include "Create/Look/CreateStyle.h"
 #include "Create/Model/CreateSession.h"
+#include "Create/Stages/StageVisual.h"
 #include "DSP/ChorusCoreRegistry.h"
 #include "UI/UiFonts.h"
 
@@ -242,10 +243,12 @@ void CreateSoundChainPanel::rebuildInspector()
 
     std::vector<SoundChainLane> lanes;
     const SoundChainModule* module = nullptr;
+    selectedModuleId.clear();
     if (const auto* draft = session.getActiveDraft())
     {
         lanes = buildSoundChainModel (*draft, session.getSelection());
         module = findModule (lanes[(size_t) shownLane()], selectedComponentId);
+        selectedModuleId = module != nullptr ? module->moduleId : juce::String();
         if (module != nullptr)
         {
             params = module->params;
@@ -424,7 +427,7 @@ juce::Rectangle<int> CreateSoundChainPanel::getVisualBounds() const
 
     const auto area = soundChainViewArea (getLocalBounds(), false);
     if (view == SoundChainView::visual)
-        return computeVisualViewLayout (area, true).visual;
+        return computeVisualViewLayout (area, true, stageVisualMinimumHeight (selectedModuleId)).visual;
     if (view == SoundChainView::tune)
     {
         const auto m = computeModuleTuneLayout (soundChainInspectorArea (area, view));

@@ -108,6 +108,8 @@ private:
     bool rebuildingInspector = false;
     bool valuesAreFactory = true;
     bool moduleIsCoreDefault = true;
+    /** The catalogue id of the module shown in the inspector views. */
+    juce::String selectedModuleId;
     SoundChainView view = SoundChainView::lane;
     int dragParamIndex = -1;
     juce::String selectedComponentId;

@@ -107,7 +107,9 @@ SoundMappingLayout layoutSoundMappingCards (int width, int height)
         cardWidth = std::max (70, (cw - 2 * gap) / 3);
         c = juce::jlimit (96, 176, ch * 46 / 100);
     }
-    const int cardY = y + ch / 2 - c / 2;
+    // Under the title as the stack is: centred in a panel taller than the
+    // dock's view they sat below its bottom edge behind an empty band.
+    const int cardY = y + 8;
     for (int k = 0; k < 3; ++k)
         l.cards[(size_t) k] = { x + k * (cardWidth + gap), cardY, cardWidth, c };
     return l;

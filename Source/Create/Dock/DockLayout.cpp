@@ -62,20 +62,9 @@ Body computeBody (const BodyInput& in)
         return b;
     }
 
-    const bool plainView = vis.view == DockView::inspector || vis.view == DockView::allControls
-                           || vis.view == DockView::sound;
-    int contentW = 0;
-    if (plainView)
-    {
-        b.verticalScrollBar = tallContent;
-        contentW = juce::jmax (viewW - (tallContent ? scrollBarThickness : 0), 0);
-    }
-    else
-    {
-        b.scrollByDragging = true;
-        b.verticalScrollBar = true;
-        contentW = juce::jmax (viewW - scrollBarThickness, 0);
-    }
+    // The inspector, the all-controls page and the sound page.
+    b.verticalScrollBar = tallContent;
+    const int contentW = juce::jmax (viewW - (tallContent ? scrollBarThickness : 0), 0);
 
     if (vis.view == DockView::allControls)
     {

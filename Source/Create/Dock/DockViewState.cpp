@@ -47,7 +47,9 @@ DockVisibility computeDockVisibility (const DockViewInput& in)
     const bool sel = in.selection, page0 = in.workspacePage == 0, page1 = in.workspacePage == 1;
     const bool allControlsView = ! sel && in.showAllControls && page0 && in.draft;
     const bool soundView = ! sel && ! allControlsView && page1 && in.draft;
-    const bool tabsShown = sel && page0;
+    // A selection always shows its inspector: a control picked on the
+    // faceplate while the sound page is open is the user asking about it.
+    const bool tabsShown = sel;
 
     // Availability counts only with a selection.
     InspectorAvailability available;
@@ -66,11 +68,11 @@ DockVisibility computeDockVisibility (const DockViewInput& in)
         out.inspectorPanels[(size_t) tab] = tabsShown && available.has (tab) && out.inspectorTab == tab;
     }
     out.enginePanel = ! sel && ! allControlsView && ! soundView;
-    out.topologyPanel = allControlsView || (sel && page0 && in.draft && in.dockWidth >= topologyBesideInspectorWidth);
+    out.topologyPanel = allControlsView || (sel && in.draft && in.dockWidth >= topologyBesideInspectorWidth);
     out.soundChainPanel = soundView;
 
     if (sel)
-        out.view = page0 ? DockView::inspector : DockView::selectionOnSound;
+        out.view = DockView::inspector;
     else if (allControlsView)
         out.view = DockView::allControls;
     else if (soundView)

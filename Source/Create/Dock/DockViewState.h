@@ -62,9 +62,8 @@ enum class DockView
     library,          // no draft, no selection: the engine panel's library pages
     draftOverview,    // draft, visual page: the engine panel's guided setup
     allControls,      // draft, visual page, all-controls requested: the topology panel
-    inspector,        // a selection on the visual page
-    sound,            // draft, sound page: the sound chain
-    selectionOnSound  // a selection on the sound page: only its header
+    inspector,        // a selection, on either page
+    sound             // draft, sound page: the sound chain
 };
 
 /** Visibility of every child of the body, and the tab in use after the

@@ -51,6 +51,22 @@ bool appearancePreviewBeside (int width, int height, CreateElementKind kind)
 }
 } // namespace
 
+bool appearancePreviewShowsFaceplate (int previewWidth, CreateElementKind kind)
+{
+    return kind == CreateElementKind::background || previewWidth >= appearanceFaceplatePreviewWidth;
+}
+
+int appearancePreviewHeight (int previewWidth, CreateElementKind kind)
+{
+    const int w = jmax (previewWidth, 0);
+    if (! appearancePreviewShowsFaceplate (w, kind))
+        return w + 28; // square art between the card's insets, over the plate strip
+    // The miniature faceplate (1.92 : 1, 2 px inside the art area) between
+    // 18 px insets, over the 28 px plate strip.
+    const int face = (int) std::ceil ((double) jmax (w - 40, 0) / 1.92) + 4;
+    return face + 36 + (kind == CreateElementKind::background ? 0 : 28);
+}
+
 Rect appearancePreviewArea (Rect bounds, CreateElementKind kind)
 {
     const int d = jmax (bounds.getWidth() - 32, 0);
@@ -71,7 +87,10 @@ Rect appearancePreviewArea (Rect bounds, CreateElementKind kind)
             const int q = d * 46 / 100;
             g = q < 190 ? 190 : jmin (q, kind == CreateElementKind::background ? 390 : 340);
         }
-        return { bounds.getX() + 16, top, jmin (d, g), e };
+        // As high as what it shows: a card reaching the panel's bottom put
+        // its art out of view, far below the tabs.
+        const int pw = jmin (d, g);
+        return { bounds.getX() + 16, top, pw, jmin (e, appearancePreviewHeight (pw, kind)) };
     }
 
     const int h = jlimit (150, 230, e * 46 / 100);

@@ -20,6 +20,16 @@ namespace marivolute::create::inspectors
     kind may take a wider card than a single control's art needs. */
 juce::Rectangle<int> appearancePreviewArea (juce::Rectangle<int> bounds, CreateElementKind kind);
 
+/** A preview card narrower than this shows the element's own art, large
+    enough to judge (on a miniature faceplate that narrow a knob is a dot);
+    a wider one, and the background at any width, shows it in place on a
+    miniature faceplate. */
+constexpr int appearanceFaceplatePreviewWidth = 240;
+bool appearancePreviewShowsFaceplate (int previewWidth, CreateElementKind kind);
+/** The height a preview card beside the controls needs at its width for
+    its art and name plate. */
+int appearancePreviewHeight (int previewWidth, CreateElementKind kind);
+
 /** The column the Appearance controls stack in (beside or under the
     preview), and whether it is tight enough for the compact spacing. */
 struct ControlsColumn

@@ -158,9 +158,10 @@ TuneViewLayout computeTuneViewLayout (juce::Rectangle<int> rect, int paramCount,
     return layout;
 }
 
-VisualViewLayout computeVisualViewLayout (juce::Rectangle<int> rect, bool enabled) noexcept
+VisualViewLayout computeVisualViewLayout (juce::Rectangle<int> rect, bool enabled, int minimumVisualHeight) noexcept
 {
     VisualViewLayout layout;
+    const auto whole = rect;
     if (! enabled)
     {
         layout.info = rect;
@@ -169,6 +170,11 @@ VisualViewLayout computeVisualViewLayout (juce::Rectangle<int> rect, bool enable
 
     if (rect.getWidth() >= soundChainWideFrom && rect.getHeight() >= 190)
     {
+        if (rect.getHeight() - 18 < minimumVisualHeight)
+        {
+            layout.info = whole;
+            return layout;
+        }
         layout.side = true;
         layout.info = rect.removeFromRight (std::clamp (rect.getWidth() * 31 / 100, 210, 260));
         rect.removeFromRight (8);
@@ -183,6 +189,13 @@ VisualViewLayout computeVisualViewLayout (juce::Rectangle<int> rect, bool enable
     const int infoHeight = h < 180 ? std::min (h / 3, 48) : std::clamp (h / 4, 64, 94);
     const int fitted = std::clamp (juce::roundToInt ((double) width / 1.7), 120, 320);
     const int visualHeight = std::min ({ std::max (0, h - infoHeight - 8), fitted, h });
+    if (visualHeight < minimumVisualHeight)
+    {
+        // A picture squeezed below what it needs shows only its caption.
+        layout = {};
+        layout.info = whole;
+        return layout;
+    }
     layout.visual = rect.removeFromTop (visualHeight);
     rect.removeFromTop (8);
     layout.info = rect.removeFromTop (infoHeight);

@@ -89,7 +89,9 @@ struct VisualViewLayout
     bool side = false;
 };
 
-VisualViewLayout computeVisualViewLayout (juce::Rectangle<int> rect, bool enabled) noexcept;
+/** minimumVisualHeight: the picture's least useful height; a picture that
+    would be lower is left out and the info card takes the room. */
+VisualViewLayout computeVisualViewLayout (juce::Rectangle<int> rect, bool enabled, int minimumVisualHeight = 0) noexcept;
 
 /** The inspector area of the Module and Tune views inside the view area:
     at most 1060 px wide and centred; the Module view is also held to

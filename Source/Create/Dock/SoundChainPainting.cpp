@@ -302,7 +302,7 @@ void paintVisualView (juce::Graphics& g, juce::Rectangle<int> a, const SoundChai
                       const SoundChainPaintInput& in)
 {
     const bool narrow = in.bounds.getWidth() < soundChainWideFrom;
-    const auto v = computeVisualViewLayout (a, in.liveEnabled);
+    const auto v = computeVisualViewLayout (a, in.liveEnabled, stageVisualMinimumHeight (selected.moduleId));
 
     if (in.liveEnabled && ! v.visual.isEmpty())
     {

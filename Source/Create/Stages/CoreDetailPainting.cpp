@@ -148,7 +148,8 @@ void paintCoreRecipeView (juce::Graphics& g, juce::Rectangle<int> bounds, int co
             paintStageConnector (g, card, getStageCardBounds (L.stageStrip, i + 1), accent);
     }
 
-    paintFactoryStageDetail (g, unionOfShown ({ L.stageBanner, L.visual, L.captionRow, L.controls }), module, accent);
+    paintFactoryStageDetail (g, unionOfShown ({ L.stageBanner, L.visual, L.captionRow, L.controls }), module, accent,
+                             ! tabArea.isEmpty());
 }
 
 void paintRecipeStageCard (juce::Graphics& g, juce::Rectangle<int> card, const SoundModule* module, juce::Colour accent,

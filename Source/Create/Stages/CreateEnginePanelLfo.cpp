@@ -93,7 +93,8 @@ bool CreateEnginePanel::handleMacroLfoPress (juce::Point<int> position, bool rem
         return true;
     }
 
-    const int hit = pickLfoNode (plot, nodes, count, position);
+    const auto curvePlot = getLfoCurvePlotBounds (editor);
+    const int hit = pickLfoNode (curvePlot, nodes, count, position);
     if (hit >= 0 && removeModifier && count > lfoMinNodes)
     {
         removeLfoNodeAt (nodes, count, hit);
@@ -106,7 +107,7 @@ bool CreateEnginePanel::handleMacroLfoPress (juce::Point<int> position, bool rem
     int dragged = hit;
     if (hit < 0)
     {
-        const auto at = lfoPointFromMouse (plot, position);
+        const auto at = lfoPointFromMouse (curvePlot, position);
         dragged = addLfoNodeForDrag (nodes, count, at.x, at.y);
     }
     lfoDragNode = dragged;
@@ -121,7 +122,7 @@ bool CreateEnginePanel::dragMacroLfoNode (juce::Point<int> mouse)
 {
     if (! lfoDragActive || lfoDragNode < 0)
         return false;
-    const auto plot = getMacroLfoPlotBounds (getMacroLfoEditorBounds());
+    const auto plot = getLfoCurvePlotBounds (getMacroLfoEditorBounds());
     auto* core = getSelectedUserCore();
     const int s = getSelectedUserStageIndex();
     if (plot.isEmpty() || core == nullptr || s < 0)

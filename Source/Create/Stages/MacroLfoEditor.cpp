@@ -107,6 +107,15 @@ juce::Rectangle<int> getLfoRemoveNodeButtonBounds (juce::Rectangle<int> editor)
     return layoutLfoButtons (editor).remove;
 }
 
+juce::Rectangle<int> getLfoCurvePlotBounds (juce::Rectangle<int> editor)
+{
+    const auto plot = getMacroLfoPlotBounds (editor);
+    const auto row = layoutLfoButtons (editor);
+    if (plot.isEmpty() || row.add.isEmpty())
+        return plot;
+    return plot.withTop (std::min (row.add.getBottom() + 4, plot.getBottom()));
+}
+
 juce::Rectangle<float> getLfoPlotInnerArea (juce::Rectangle<int> plot)
 {
     const auto r = plot.toFloat();
@@ -251,7 +260,9 @@ void paintMotionPreview (juce::Graphics& g, juce::Rectangle<int> editor, const U
     LfoPoints points {};
     for (int i = 0; i < lfoPointCount; ++i)
         points[(size_t) i] = stageTuningValue (core, stage, makeLfoPointKey (i).toRawUTF8(), defaultLfoPointValue (i));
-    const auto area = getLfoPlotInnerArea (plot);
+    // The curve, its grid, playhead and nodes keep under the shape buttons.
+    const auto curvePlot = getLfoCurvePlotBounds (editor);
+    const auto area = getLfoPlotInnerArea (curvePlot);
 
     // Playhead.
     const float rateSlew = stageTuningValue (core, stage, "rateSmoothingMs", 20.0f);
@@ -287,7 +298,7 @@ void paintMotionPreview (juce::Graphics& g, juce::Rectangle<int> editor, const U
     g.fillRoundedRectangle (area.getX(), area.getCentreY() - b * area.getHeight(), area.getWidth(),
                             2.0f * b * area.getHeight(), 4.0f);
 
-    paintLfoCurve (g, plot, points, accent);
+    paintLfoCurve (g, curvePlot, points, accent);
 
     // Playhead and its slew markers.
     g.setColour (accent.withAlpha (dragActive ? 0.34f : 0.24f));

@@ -29,7 +29,10 @@ juce::Rectangle<int> getMacroLfoPlotBounds (juce::Rectangle<int> editor);
 juce::Rectangle<int> getLfoEditorButtonBounds (juce::Rectangle<int> editor, int shape);
 juce::Rectangle<int> getLfoAddNodeButtonBounds (juce::Rectangle<int> editor);
 juce::Rectangle<int> getLfoRemoveNodeButtonBounds (juce::Rectangle<int> editor);
-/** Where the curve is drawn inside the plot. */
+/** The part of the plot under its button row: the curve, its nodes and
+    the pointer's node edits live there, never under a button. */
+juce::Rectangle<int> getLfoCurvePlotBounds (juce::Rectangle<int> editor);
+/** Where the curve is drawn inside a plot (or the curve's part of it). */
 juce::Rectangle<float> getLfoPlotInnerArea (juce::Rectangle<int> plot);
 
 /** The node within 9 px of the point (nearest, lower index on ties), -1 for

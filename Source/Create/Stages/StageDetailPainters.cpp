@@ -435,8 +435,13 @@ FactoryStageDetailLayout layoutFactoryStageDetail (juce::Rectangle<int> area, co
     return L;
 }
 
+juce::String factoryStageHint (bool duplicateTabShown)
+{
+    return duplicateTabShown ? "Factory recipe. Choose Duplicate to edit." : "Factory recipe.";
+}
+
 void paintFactoryStageDetail (juce::Graphics& g, juce::Rectangle<int> area, const SoundModule* module,
-                              juce::Colour accent)
+                              juce::Colour accent, bool duplicateTabShown)
 {
     if (module == nullptr || area.getWidth() <= 23 || area.getHeight() <= 27 || ! stagekit::fitsPicture (area, 24, 28))
         return;
@@ -471,7 +476,7 @@ void paintFactoryStageDetail (juce::Graphics& g, juce::Rectangle<int> area, cons
     juce::Rectangle<int> below (L.tile.getX(), L.tile.getBottom(), W,
                                 std::max (0, area.getBottom() - 8 - L.tile.getBottom()));
     skipTop (below, 4);
-    text (g, "Factory recipe. Choose More > Duplicate to edit.", takeTop (below, 18),
+    text (g, factoryStageHint (duplicateTabShown), takeTop (below, 18),
           juce::Colour (mutedGrey).withAlpha (0.94f), makeUiFontForRole (1), juce::Justification::centredLeft);
 
     // The picture.

@@ -23,9 +23,15 @@ void paintUserStageHeader (juce::Graphics& g, juce::Rectangle<int> r, const Soun
 void paintUserStageTuning (juce::Graphics& g, juce::Rectangle<int> bounds, const UserCoreEntry& core,
                            const LaneComponent& stage, const SoundModule& module, juce::Colour accent);
 
-/** Nothing without a module or for an area at most 23 px wide or 27 px high. */
+/** Nothing without a module or for an area at most 23 px wide or 27 px high.
+    duplicateTabShown: the detail's header offers "Duplicate to edit", and
+    the hint under the stage's tile points at it; otherwise the hint names
+    no control. */
 void paintFactoryStageDetail (juce::Graphics& g, juce::Rectangle<int> area, const SoundModule* module,
-                              juce::Colour accent);
+                              juce::Colour accent, bool duplicateTabShown = false);
+
+/** The hint under a factory stage's tile. */
+juce::String factoryStageHint (bool duplicateTabShown);
 /** Up to four cards of the module's first tuning group, catalogue values. */
 void paintFactoryTuningCards (juce::Graphics& g, juce::Rectangle<int> area, const SoundModule& module,
                               juce::Colour accent);

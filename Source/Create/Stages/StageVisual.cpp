@@ -83,6 +83,11 @@ void paintStageVisual (juce::Graphics& g, juce::Rectangle<int> area, const Sound
         paintLfoMotionView (g, area, accent, live, phase);
 }
 
+int stageVisualMinimumHeight (const juce::String& moduleId) noexcept
+{
+    return moduleId == "character.bloom" ? BloomPlotInsets::top + 60 + BloomPlotInsets::bottom : 0;
+}
+
 juce::Rectangle<int> bloomPlotArea (juce::Rectangle<int> area) noexcept
 {
     return { area.getX() + BloomPlotInsets::left,

@@ -49,6 +49,11 @@ struct BloomPlotInsets
     (x + 48, y + 58, max(0, w - 48 - 18), max(0, h - 58 - 32)). */
 juce::Rectangle<int> bloomPlotArea (juce::Rectangle<int> area) noexcept;
 
+/** The least height at which a module's picture is worth drawing: the
+    bloom graph keeps 60 px of plot between its insets; other pictures draw
+    at any height (0). */
+int stageVisualMinimumHeight (const juce::String& moduleId) noexcept;
+
 /** The two curve handles sit at these positions along the plot (0 left, 1 right). */
 constexpr float bloomExponentHandleX = 0.35f;
 constexpr float bloomWetHandleX = 0.85f;

@@ -98,7 +98,25 @@ juce::Rectangle<int> getFactoryCoreDuplicateTabBounds (juce::Rectangle<int> deta
 {
     if (isCompactWidth (detailBounds))
         return {};
-    const auto slot = computeSectionCardLayout (computeCoreDetailLayout (detailBounds).header, 44, true, true).wideAction;
+    const auto header = computeCoreDetailLayout (detailBounds).header;
+    const auto S = computeSectionCardLayout (header, 44, true, true);
+    auto slot = S.wideAction;
+    if (! S.hasWideAction && S.actionsBelow)
+    {
+        // A header narrower than the wide slot's 560 px still has its action
+        // row left of Back and More, clear of the core's art: the tab goes
+        // there, so the detail always offers the copy its hint points at.
+        int right = S.actions.getX();
+        for (const auto& used : { S.endAction, S.badge, S.smallAction })
+            if (! used.isEmpty())
+                right = juce::jmin (right, used.getX() - 8);
+        const int width = juce::jmin (126, right - (header.getX() + 44));
+        slot = width >= duplicateTabMinimumWidth
+                   ? juce::Rectangle<int> (right - width, S.actions.getY(), width, S.actions.getHeight())
+                   : juce::Rectangle<int>();
+    }
+    if (slot.isEmpty())
+        return {};
     return { slot.getX(), slot.getY() + 3, juce::jmax (slot.getWidth(), 0), juce::jmax (slot.getHeight() - 6, 0) };
 }
 

@@ -45,9 +45,14 @@ juce::Rectangle<int> getStageCardBounds (juce::Rectangle<int> strip, int index);
     px otherwise. */
 juce::Rectangle<int> getTuningControlAreaBounds (juce::Rectangle<int> r);
 
+/** The narrowest "Duplicate to edit" tab that still shows its caption. */
+constexpr int duplicateTabMinimumWidth = 100;
+
 /** The "Duplicate to edit" tab in the header of a factory core's detail:
-    the header's wide action slot, 3 px lower and 6 px shorter; empty for a
-    compact detail. */
+    the header's wide action slot, or in a header too narrow for one up to
+    126 px of its action row left of the other actions, 3 px lower and 6 px
+    shorter; empty for a compact detail or where even that row has less
+    than duplicateTabMinimumWidth. */
 juce::Rectangle<int> getFactoryCoreDuplicateTabBounds (juce::Rectangle<int> detailBounds);
 
 /** Narrower than 220 px: the detail shows only its notice. */

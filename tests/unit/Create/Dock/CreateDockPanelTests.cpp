@@ -239,15 +239,22 @@ TEST_F (CreateDockPanelTest, ShowOperationsMoveBetweenViews)
         EXPECT_EQ (dock->getEnginePanel().isVisible(), s.view == DockView::draftOverview);
     }
 
-    // A selection made on the sound page shows only its header.
+    // A control picked on the faceplate while the sound page shows opens
+    // its inspector, tabs and all, on the visual page; the sound page is
+    // one press away again.
     dock->showSoundEngine();
     session->setSelectedTarget (rateKnob);
-    EXPECT_EQ (dock->getView(), DockView::selectionOnSound);
+    EXPECT_EQ (dock->getView(), DockView::inspector);
+    EXPECT_EQ (dock->getWorkspacePage(), 0);
     EXPECT_TRUE (dock->getTargetLabel().isVisible());
     EXPECT_TRUE (dock->getAllControlsButton().isVisible());
     for (int i = 0; i < 5; ++i)
-        EXPECT_FALSE (dock->getInspectorTabButton (i).isVisible());
+        EXPECT_TRUE (dock->getInspectorTabButton (i).isVisible()) << i;
+    EXPECT_TRUE (dock->getPlacementPanel().isVisible()) << "the Layout tab's panel";
     EXPECT_FALSE (dock->getSoundChainPanel().isVisible());
+    dock->showSoundEngine();
+    EXPECT_EQ (dock->getView(), DockView::sound);
+    session->setSelectedTarget (rateKnob);
 
     dock->getAllControlsButton().onClick();
     EXPECT_EQ (dock->getView(), DockView::allControls);

@@ -79,9 +79,9 @@ TEST (SoundMappingLayout, CardsStackBelow220PxOfContentAndSitInARowFromThere)
         EXPECT_EQ (l.cards[0].getHeight(), c.cardHeight);
         EXPECT_EQ (l.cards[1].getX() - l.cards[0].getRight(), c.gap);
         EXPECT_EQ (l.cards[2].getX() - l.cards[1].getRight(), c.gap);
-        // Centred in the content height.
-        const int ch = std::max (0, c.height - 24) - std::min (36, std::max (0, c.height - 24));
-        EXPECT_EQ (l.cards[0].getY(), 48 + ch / 2 - c.cardHeight / 2);
+        // Right under the title, as the stack is: no band above them however
+        // tall the panel.
+        EXPECT_EQ (l.cards[0].getY(), 56);
     }
     EXPECT_EQ (layoutSoundMappingCards (252, 300).cards[2].getRight(), 16 + 226);
 }

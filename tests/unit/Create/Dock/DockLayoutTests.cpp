@@ -58,8 +58,7 @@ DockVisibility visibilityOf (DockView view, int tabsShown = 0, bool topology = f
     v.enginePanel = view == DockView::library || view == DockView::draftOverview;
     v.soundChainPanel = view == DockView::sound;
     v.topologyPanel = topology || view == DockView::allControls;
-    v.allControlsButton = v.targetLabel = v.targetDetailLabel =
-        view == DockView::inspector || view == DockView::selectionOnSound;
+    v.allControlsButton = v.targetLabel = v.targetDetailLabel = view == DockView::inspector;
     for (int i = 0; i < tabsShown; ++i)
         v.tabButtons[(size_t) i] = true;
     if (view == DockView::inspector)
@@ -94,10 +93,6 @@ TEST (DockBody, ContentIsAtLeast520HighWithABarOnlyWhenTaller)
     EXPECT_EQ (bodyOf (visibilityOf (DockView::library), 400, 400).enginePanel, R (0, 0, 388, 520));
     EXPECT_EQ (bodyOf (visibilityOf (DockView::allControls), 400, 700).topologyPanel, R (0, 0, 400, 700));
 
-    // A selection on the sound page: drag to scroll, a bar always allowed.
-    const auto other = bodyOf (visibilityOf (DockView::selectionOnSound), 400, 700);
-    EXPECT_TRUE (other.scrollByDragging);
-    EXPECT_EQ (other.contentSize, juce::Point<int> (388, 700));
 }
 
 TEST (DockBody, InspectorHeaderTakesTwoRowsWhenNarrow)

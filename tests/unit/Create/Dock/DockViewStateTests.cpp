@@ -67,8 +67,9 @@ TEST (DockVisibility, EachStateShowsOneView)
         { "sound page wins over all controls", false, true, true, 1, 400, DockView::sound, false, false, true, false },
         { "inspector, narrow", true, true, false, 0, 919, DockView::inspector, false, false, false, true },
         { "inspector, wide: map beside", true, true, false, 0, 920, DockView::inspector, false, true, false, true },
-        { "selection on the sound page", true, true, false, 1, 1200, DockView::selectionOnSound, false, false, false,
-          true },
+        // A control picked while the sound page shows gets its inspector,
+        // not a bare header over an empty body.
+        { "selection on the sound page", true, true, false, 1, 1200, DockView::inspector, false, true, false, true },
     };
     for (const auto& c : cases)
     {

@@ -46,7 +46,7 @@ protected:
         ASSERT_EQ (core.recipe.components[0].component, "motion.macro_lfo");
         editor = panel->getMacroLfoEditorBounds();
         ASSERT_FALSE (editor.isEmpty());
-        plot = getMacroLfoPlotBounds (editor);
+        plot = getLfoCurvePlotBounds (editor);
     }
 
     MacroLfoEditorTestAccess access() { return { *panel }; }
