@@ -114,8 +114,10 @@ TEST_F (AppearancePanelTest, EachRoleShowsItsRuleButtonsAndVariants)
             EXPECT_EQ (box.getItemId (i), i + 1);
             EXPECT_EQ (box.getItemText (i), marivolute::factoryAssetNameForRole (c.role, i));
         }
+        // The stored variant; a role whose one variant has no index (the
+        // core switch) names that variant rather than showing a blank box.
         const int index = session->getSelectedSpriteIndex();
-        EXPECT_EQ (box.getSelectedId(), index >= 0 ? index + 1 : 0);
+        EXPECT_EQ (box.getSelectedId(), index >= 0 ? index + 1 : c.variants == 1 ? 1 : 0);
     }
 }
 
@@ -372,6 +374,8 @@ TEST_F (AppearancePanelTest, AKnobsPreviewPaintsAtOnceAndItsFrameWhenItArrives)
     std::optional<testsupport::DecodeWorkers> workers;
     workers.emplace (repository, testsupport::DecodeWorkers::Mode::hold);
 
+    // Wide enough for the miniature faceplate the knob is shown on.
+    panel->setSize (700, 620);
     const int decodesBefore = repository.getDecodeCount();
     select ("rate");
     const auto first = uitest::render (*panel);

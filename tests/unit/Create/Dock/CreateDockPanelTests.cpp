@@ -227,7 +227,9 @@ TEST_F (CreateDockPanelTest, ShowOperationsMoveBetweenViews)
     for (const auto& s : steps)
     {
         SCOPED_TRACE (s.what);
-        session->setSelectedTarget (rateKnob);
+        // A pick on the sound page opens the inspector (below).
+        if (dock->getView() != DockView::sound)
+            session->setSelectedTarget (rateKnob);
         const int before = modeChanges;
         (dock.get()->*s.op)();
         EXPECT_GT (modeChanges, before);

@@ -4,6 +4,8 @@
 #include "UI/UiTestKit.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 
@@ -522,6 +524,33 @@ TEST_F (SelectionOverlayPaintTest, TheSelectionFrameHasTheShapeAndAlphasOfItsKin
             EXPECT_TRUE (shape.expanded (1).contains (drawn)) << c.what << " drew " << drawn.toString();
             EXPECT_TRUE (drawn.contains (shape.reduced (1))) << c.what << " drew " << drawn.toString();
         }
+    }
+}
+
+TEST_F (SelectionOverlayPaintTest, TheSelectionMarkStandsOutOnALightFaceplate)
+{
+    // A silver faceplate: the mark must differ clearly from it along a line
+    // a user sees, not by a faint light-grey ring of one pixel.
+    overlay.setSize (300, 200);
+    const auto silver = juce::Colour (0xffd0d2d6);
+    const juce::Rectangle<int> bounds (100, 50, 100, 100);
+    for (const int kind : { rotary, linear, toggle })
+    {
+        SCOPED_TRACE (kind);
+        overlay.setTargets ({ box ("sel", kind, bounds) });
+        select ("sel", kind);
+        const auto image = createprobe::paint (300, 200, [this] (juce::Graphics& g) { overlay.paint (g); }, silver);
+        int strong = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                const int d = std::max ({ std::abs ((int) p.getRed() - (int) silver.getRed()),
+                                          std::abs ((int) p.getGreen() - (int) silver.getGreen()),
+                                          std::abs ((int) p.getBlue() - (int) silver.getBlue()) });
+                strong += d >= 60 ? 1 : 0;
+            }
+        EXPECT_GE (strong, 150) << "pixels that read against the plate";
     }
 }
 

@@ -1,6 +1,7 @@
 #include "SoundChainPanelFixture.h"
 
 #include "Create/Dock/SoundChainBloomHandles.h"
+#include "Create/Stages/StageVisual.h"
 #include "DSP/ChorusCoreRegistry.h"
 #include "Processor/Analyzer/Analyzer.h"
 #include "TestSupport.h"
@@ -315,6 +316,33 @@ TEST_F (SoundChainPanelTest, BloomHandleDragMovesTheWetBlend)
     EXPECT_TRUE (panel->getVisualBounds().isEmpty());
     panel->mouseDown (uitest::mouseEvent (*panel, wet));
     EXPECT_EQ (panel->getDragParamIndex(), -1);
+}
+
+TEST_F (SoundChainPanelTest, TheBloomGraphShowsOnlyWhereItsPlotFits)
+{
+    // The dock's size at scale 1.0 drew the graph's title and nothing else:
+    // there the picture is left out; in a taller panel it keeps its plot.
+    session->setLaneCore (0, 0);
+    const auto id = componentOfStage ("Character");
+    ASSERT_TRUE (id.isNotEmpty());
+    struct Case
+    {
+        int w, h;
+        bool shown;
+    };
+    for (const auto& c : { Case { 360, 330, false }, Case { 360, 700, true }, Case { 900, 640, true } })
+    {
+        SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h));
+        makePanel (c.w, c.h);
+        select (id, View::visual);
+        const auto visual = panel->getVisualBounds();
+        EXPECT_EQ (! visual.isEmpty(), c.shown) << visual.toString();
+        if (! visual.isEmpty())
+        {
+            EXPECT_GE (bloomPlotArea (visual).getHeight(), 60) << visual.toString();
+        }
+        uitest::render (*panel);
+    }
 }
 
 TEST_F (SoundChainPanelTest, LiveAnalysisOffRemovesEveryPicture)

@@ -31,16 +31,20 @@ TEST (InspectorLayouts, AppearancePreviewSitsBesideTheControlsOnlyWhenBothFit)
     constexpr auto knob = CreateElementKind::rotaryControl;
     constexpr auto panel = CreateElementKind::background;
     const std::vector<AreaCase> cases {
-        // The smallest panel with the preview at the left, 96 to 108 wide below 432.
-        { { 0, 0, 252, 244 }, knob, { 16, 60, 96, 170 } },
-        { { 0, 0, 360, 620 }, knob, { 16, 60, 108, 546 } },
-        { { 0, 0, 431, 500 }, knob, { 16, 60, 108, 426 } },
+        // The smallest panel with the preview at the left, 96 to 108 wide below
+        // 432. Beside the controls a card is only as high as its art and name
+        // plate: the element's own square art under 240 px (w + 28) ...
+        { { 0, 0, 252, 244 }, knob, { 16, 60, 96, 124 } },
+        { { 0, 0, 360, 620 }, knob, { 16, 60, 108, 136 } },
+        { { 0, 0, 431, 500 }, knob, { 16, 60, 108, 136 } },
         // From 432 on, 46 % of the width but at least 190 ...
-        { { 0, 0, 432, 500 }, knob, { 16, 60, 190, 426 } },
-        { { 0, 0, 700, 600 }, knob, { 16, 60, 307, 526 } },
-        // ... and at most 340, or 390 for the background.
-        { { 0, 0, 1000, 600 }, knob, { 16, 60, 340, 526 } },
-        { { 0, 0, 1000, 600 }, panel, { 16, 60, 390, 526 } },
+        { { 0, 0, 432, 500 }, knob, { 16, 60, 190, 218 } },
+        // ... with a miniature faceplate from 240 px: ceil ((307 - 40) / 1.92)
+        // + 4 = 144 px of face, 36 of insets and the 28 px plate strip ...
+        { { 0, 0, 700, 600 }, knob, { 16, 60, 307, 208 } },
+        // ... and at most 340, or 390 for the background (no plate strip).
+        { { 0, 0, 1000, 600 }, knob, { 16, 60, 340, 225 } },
+        { { 0, 0, 1000, 600 }, panel, { 16, 60, 390, 223 } },
         // One pixel short either way: stacked, 150 to 230 high.
         { { 0, 0, 251, 244 }, knob, { 16, 60, 219, 150 } },
         { { 0, 0, 252, 243 }, knob, { 16, 60, 220, 150 } },
@@ -51,9 +55,9 @@ TEST (InspectorLayouts, AppearancePreviewSitsBesideTheControlsOnlyWhenBothFit)
         // full width, rather than a miniature in a 96 px column.
         { { 0, 0, 316, 600 }, panel, { 16, 60, 284, 230 } },
         { { 0, 0, 431, 500 }, panel, { 16, 60, 399, 195 } },
-        { { 0, 0, 432, 500 }, panel, { 16, 60, 190, 426 } },
+        { { 0, 0, 432, 500 }, panel, { 16, 60, 190, 119 } },
         // The area follows the bounds' origin.
-        { { 10, 20, 360, 620 }, knob, { 26, 80, 108, 546 } },
+        { { 10, 20, 360, 620 }, knob, { 26, 80, 108, 136 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ (appearancePreviewArea (c.bounds, c.kind), c.expected) << c.bounds.toString();

@@ -186,6 +186,27 @@ TEST (SoundChainLayout, VisualViewPlacesTheInfoCardBesideOrBelow)
     EXPECT_TRUE (empty.visual.isEmpty() && empty.info.isEmpty());
 }
 
+TEST (SoundChainLayout, APictureLowerThanItNeedsIsLeftOutForTheInfoCard)
+{
+    // The bloom graph needs 150 px (60 px of plot between its insets).
+    const int bloom = stageVisualMinimumHeight ("character.bloom");
+    EXPECT_EQ (bloom, 150);
+    EXPECT_EQ (stageVisualMinimumHeight ("tone.vintage"), 0);
+
+    // Below it, the whole area goes to the info card, with no title either.
+    const auto cramped = computeVisualViewLayout ({ 0, 0, 400, 150 }, true, bloom);
+    EXPECT_TRUE (cramped.visual.isEmpty());
+    EXPECT_TRUE (cramped.title.isEmpty());
+    EXPECT_EQ (cramped.info, R (0, 0, 400, 150));
+    const auto wideLow = computeVisualViewLayout ({ 0, 0, 800, 160 }, true, bloom);
+    EXPECT_TRUE (wideLow.visual.isEmpty());
+    EXPECT_EQ (wideLow.info, R (0, 0, 800, 160));
+
+    // Tall enough: as without a minimum.
+    EXPECT_EQ (computeVisualViewLayout ({ 0, 0, 400, 400 }, true, bloom).visual, R (0, 18, 400, 235));
+    EXPECT_EQ (computeVisualViewLayout ({ 0, 0, 800, 300 }, true, bloom).visual, R (0, 18, 544, 282));
+}
+
 TEST (SoundChainLayout, InspectorAreaIsCentredAndHeldInHeight)
 {
     const R area (0, 100, 1500, 900);

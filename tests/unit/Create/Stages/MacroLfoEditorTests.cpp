@@ -189,3 +189,52 @@ TEST (MacroLfoPreview, BadInputAndTinyAreasPaintSafely)
             EXPECT_EQ (stagetest::changedIn (image, image.getBounds()), 0) << editor.toString();
     }
 }
+
+TEST (MacroLfoPreview, TheCurveAndItsNodesKeepClearOfTheShapeButtons)
+{
+    // A curve at its top and one at its bottom: the shape buttons and "+"
+    // and "-" look the same over both, so no part of the curve, its fill,
+    // its nodes or the playhead is drawn over them. The 300 x 200 editor is
+    // the size of the docked detail's lower part.
+    marivolute::create::ScopedPaintingClock clock ([] { return 500.0; });
+    const auto& module = *findSoundModule ("motion.macro_lfo");
+    const auto at = [] (float level)
+    {
+        auto core = lfoCore();
+        setValue (core, "lfoShapeIndex", 4.0f);
+        setValue (core, "lfoNodeCount", 5.0f);
+        for (int i = 0; i < 5; ++i)
+            setValue (core, makeLfoNodeYKey (i), level);
+        for (int i = 0; i < lfoPointCount; ++i)
+            setValue (core, makeLfoPointKey (i), level);
+        return core;
+    };
+    const auto top = at (1.0f), bottom = at (0.0f);
+    for (const auto& editor : { juce::Rectangle<int> (0, 0, 300, 200), juce::Rectangle<int> (0, 0, 420, 300),
+                                juce::Rectangle<int> (0, 0, 700, 400) })
+    {
+        SCOPED_TRACE (editor.toString());
+        const auto picture = [&] (const UserCoreEntry& core)
+        {
+            return stagetest::paint (editor.getWidth(), editor.getHeight(), [&] (juce::Graphics& g)
+            { paintMotionPreview (g, editor, core, core.recipe.components[0], module, motionAccent, -1, false); });
+        };
+        const auto high = picture (top), low = picture (bottom);
+        std::vector<juce::Rectangle<int>> buttons { getLfoAddNodeButtonBounds (editor), getLfoRemoveNodeButtonBounds (editor) };
+        for (int shape = 0; shape < lfoShapeCount; ++shape)
+            buttons.push_back (getLfoEditorButtonBounds (editor, shape));
+        for (const auto& b : buttons)
+        {
+            ASSERT_FALSE (b.isEmpty());
+            int differing = 0;
+            for (int y = b.getY(); y < b.getBottom(); ++y)
+                for (int x = b.getX(); x < b.getRight(); ++x)
+                    differing += high.getPixelAt (x, y) != low.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_EQ (differing, 0) << b.toString();
+        }
+        // The pointer finds a node where it is drawn, under the buttons.
+        const auto curve = getLfoCurvePlotBounds (editor);
+        for (const auto& b : buttons)
+            EXPECT_LE (b.getBottom(), curve.getY()) << b.toString();
+    }
+}

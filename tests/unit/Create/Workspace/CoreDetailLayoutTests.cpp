@@ -1,5 +1,6 @@
 #include "Create/Workspace/CoreDetailLayout.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Workspace/PaintingKit.h"
 #include "Create/Model/LaneTestKit.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,37 @@ TEST (CoreDetailLayout, DuplicateTabOnlyOnDetailsWideEnough)
     const auto tab = getFactoryCoreDuplicateTabBounds ({ 0, 0, 620, 400 });
     ASSERT_FALSE (tab.isEmpty());
     EXPECT_TRUE (computeCoreDetailLayout ({ 0, 0, 620, 400 }).header.contains (tab));
+}
+
+TEST (CoreDetailLayout, TheDuplicateTabSitsInTheActionRowOfHeadersNarrowerThanItsWideSlot)
+{
+    // The docked detail (about 316 px at scale 1.0, 420 at 1.5) has no wide
+    // action slot; the tab still shows, left of Back and More and right of
+    // the core's art, whenever its caption fits.
+    int firstShown = 0;
+    for (int w = 220; w <= 1400; w += 2)
+    {
+        SCOPED_TRACE (w);
+        const juce::Rectangle<int> bounds (0, 0, w, 400);
+        const auto header = computeCoreDetailLayout (bounds).header;
+        const auto S = computeSectionCardLayout (header, 44, true, true);
+        const auto tab = getFactoryCoreDuplicateTabBounds (bounds);
+        if (tab.isEmpty())
+        {
+            EXPECT_EQ (firstShown, 0) << "shown from some width on, and at every wider one";
+            continue;
+        }
+        if (firstShown == 0)
+            firstShown = w;
+        EXPECT_GE (tab.getWidth(), duplicateTabMinimumWidth);
+        EXPECT_LE (tab.getWidth(), 126);
+        EXPECT_TRUE (header.contains (tab));
+        EXPECT_GE (tab.getX(), header.getX() + 44) << "clear of the art column";
+        for (const auto& slot : { S.endAction, S.smallAction, S.badge })
+            EXPECT_FALSE (tab.intersects (slot)) << slot.toString();
+    }
+    EXPECT_GT (firstShown, 0);
+    EXPECT_LE (firstShown, 300);
 }
 
 TEST (CoreDetailLayout, EditableKeysLeaveOutTheLfoShapeAndBadStages)
