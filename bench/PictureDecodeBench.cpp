@@ -171,6 +171,10 @@ void decodeClass (benchmark::State& state, const std::function<Bytes()>& make)
         label = faultName (r.fault);
         if (r.fault == (int) marivolute::ImageFault::none)
             label += " " + std::to_string (r.width) + "x" + std::to_string (r.height);
+        // Allocations beyond the limit failed: the decoder may have skipped
+        // what it could not hold, and the figures are the limit's, not its own.
+        if ((double) r.peakGrowthBytes > 0.9 * (double) childExtraAddressSpace)
+            label += " (held at the bench's memory limit)";
     }
     state.SetLabel (label);
     state.counters["file_KiB"] = (double) picture.size() / 1024.0;

@@ -18,15 +18,16 @@ namespace picturefixtures
 {
 using Bytes = std::vector<std::uint8_t>;
 
-/** A photo-like pixel: a smooth two-way ramp with a little grain, so that
-    entropy coding has work to do as it has on a photograph. */
-inline void photoPixel (int x, int y, int w, int h, std::uint8_t* rgb)
+/** A photo-like pixel: a smooth two-way ramp with a little grain (grainMask
+    15: -8..7 on every channel), so that entropy coding has work to do as it
+    has on a photograph. Drawn art, kept in PNG, has less: grainMask 0. */
+inline void photoPixel (int x, int y, int w, int h, std::uint8_t* rgb, std::uint32_t grainMask = 15)
 {
     std::uint32_t n = (std::uint32_t) x * 2654435761u ^ (std::uint32_t) y * 2246822519u;
     n ^= n >> 15;
     n *= 2246822519u;
     n ^= n >> 13;
-    const int grain = (int) (n & 15u) - 8;
+    const int grain = (int) (n & grainMask) - (int) ((grainMask + 1) / 2);
     const int u = (int) ((std::int64_t) x * 255 / (w > 1 ? w - 1 : 1));
     const int v = (int) ((std::int64_t) y * 255 / (h > 1 ? h - 1 : 1));
     auto clamp = [] (int c) { return (std::uint8_t) (c < 0 ? 0 : c > 255 ? 255 : c); };
@@ -131,8 +132,10 @@ inline void putBE32 (Bytes& out, std::uint32_t v)
 }
 } // namespace detail
 
-/** An 8-bit RGBA PNG of photoPixel with a smooth alpha, as libpng writes it
-    at zlib level 1 (the file size stays within what the store takes). */
+/** An 8-bit RGBA PNG of a smooth ramp with a smooth alpha, as libpng
+    writes it at zlib level 1: drawn art, whose file stays within what the
+    store takes even at 8192 x 8192. The decode's cost follows the pixels
+    (inflating, unfiltering, premultiplying), not the file size. */
 inline Bytes png (int w, int h)
 {
     Bytes out;
@@ -155,8 +158,8 @@ inline Bytes png (int w, int h)
         for (int x = 0; x < w; ++x)
         {
             auto* p = row.data() + (size_t) x * 4;
-            photoPixel (x, y, w, h, p);
-            p[3] = (std::uint8_t) (128 + (x ^ y) % 128);
+            photoPixel (x, y, w, h, p, 0);
+            p[3] = (std::uint8_t) (255 - (x + y) / 128 % 128);
         }
         png_write_row (png, row.data());
     }
