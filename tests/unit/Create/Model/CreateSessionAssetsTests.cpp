@@ -2,6 +2,7 @@
 
 #include "Engines/AssetSets.h"
 #include "Assets/UserAssetStore.h"
+#include "Util/ImageHeader.h"
 #include "Create/Model/EngineDraftJson.h"
 #include "ImageFixtures.h"
 

@@ -2,6 +2,7 @@
 
 #include "Engines/AssetSets.h"
 #include "Assets/UserAssetStore.h"
+#include "Util/ImageHeader.h"
 #include "Exchange/DvnExport.h"
 #include "Exchange/FakeSigningService.h"
 #include "Exchange/TestSigningKey.h"
