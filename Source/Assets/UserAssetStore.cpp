@@ -154,12 +154,8 @@ juce::Result importUserAsset (const juce::File& source, EngineAssetRef& ref)
     // One bounded read: the bytes looked at are the bytes stored, whatever
     // happens to the source meanwhile.
     juce::MemoryBlock bytes;
-    switch (readPictureFile (source, bytes))
-    {
-        case ImageFault::none:       break;
-        case ImageFault::tooLarge:   return failWith ("Could not decode that image file.");
-        case ImageFault::unreadable: return failWith ("Could not hash asset file.");
-    }
+    if (const auto fault = readPictureFile (source, bytes); fault != ImageFault::none)
+        return failWith (fault == ImageFault::unreadable ? "Could not hash asset file." : "Could not decode that image file.");
 
     // A PNG is stored as it is and needs no decode here; anything else is
     // decoded (by its bytes) to be converted.
