@@ -73,6 +73,9 @@ PngCheckResult validateCustomPng (const juce::String& role, const juce::File& fi
     const auto header = readImageHeader (file);
     if (! header)
         return failedPngCheck (undecodableMessage);
+    // The bytes decide the format, not the name.
+    if (auto formatMessage = checkCustomPngFormat (header->format); formatMessage.isNotEmpty())
+        return failedPngCheck (formatMessage);
 
     PngCheckResult result;
     if (auto sizeMessage = checkRoleSize (role, header->width, header->height, canvasWidth, canvasHeight, result);
@@ -89,6 +92,19 @@ PngCheckResult validateCustomPng (const juce::String& role, const juce::File& fi
     result.width = image.getWidth();
     result.height = image.getHeight();
     return result;
+}
+
+juce::String checkCustomPngFormat (ImageHeaderFormat format)
+{
+    switch (format)
+    {
+        case ImageHeaderFormat::png:
+        case ImageHeaderFormat::jpeg:
+            return {};
+        case ImageHeaderFormat::gif:
+            return "Custom assets must be PNG files. This file holds a GIF image.";
+    }
+    return "Custom assets must be PNG files.";
 }
 
 juce::String normalizeAssetRole (const juce::String& role)

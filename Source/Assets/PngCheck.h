@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../Util/ImageHeader.h"
 #include <juce_core/juce_core.h>
 
 namespace marivolute
@@ -28,11 +29,17 @@ inline constexpr const char* pngTooLargeMessage = "PNG is too large for a real-t
 constexpr juce::int64 maxUserAssetPngBytes = 25165824;
 
 /** Checks a PNG for a faceplate role: existence, extension, 1 byte .. 24 MiB,
-    the size its header declares against the role's size rule (the canvas for
-    panels, the sheet size for knobs, switch and thumb, a square thumbnail)
-    and the decode limits, and only then a decode. An image is never decoded
-    when its header shows a size the role cannot take. */
+    the format its bytes hold (checkCustomPngFormat), the size its header
+    declares against the role's size rule (the canvas for panels, the sheet
+    size for knobs, switch and thumb, a square thumbnail) and the decode
+    limits, and only then a decode. An image is never decoded when its header
+    shows a size the role cannot take. */
 PngCheckResult validateCustomPng (const juce::String& role, const juce::File& file, int canvasWidth, int canvasHeight);
+
+/** Empty when a picture whose bytes hold this format can become faceplate
+    art: a PNG, or a JPEG the store converts to PNG. Otherwise why not, naming
+    the format the bytes hold, whatever the file is called. */
+juce::String checkCustomPngFormat (ImageHeaderFormat format);
 
 /** The role under which an imported PNG is stored; every role is kept as it is. */
 juce::String normalizeAssetRole (const juce::String& role);

@@ -102,6 +102,15 @@ void writeUserAssetSidecar (const EngineAssetRef& ref)
 
 namespace
 {
+/** The format the checked loader would take these bytes for; empty for
+    anything it does not recognise. The file name plays no part. */
+std::optional<ImageHeaderFormat> formatOfBytes (const juce::MemoryBlock& bytes)
+{
+    juce::MemoryInputStream in (bytes, false);
+    const auto header = readImageHeader (in);
+    return header ? std::optional<ImageHeaderFormat> (header->format) : std::nullopt;
+}
+
 /** The PNG a non-PNG picture is stored as. */
 bool encodeStorePng (const juce::Image& image, juce::MemoryOutputStream& png)
 {
@@ -119,13 +128,13 @@ juce::Result writeConvertedPng (const juce::MemoryOutputStream& png, juce::Strin
     return juce::Result::ok();
 }
 
-/** The record and sidecar of a picture stored under hex. */
-void recordStoredAsset (const juce::File& source, const juce::String& hex, EngineAssetRef& ref)
+/** The record and sidecar of a picture stored under hex. The kind names
+    the format the picture came in, as its bytes show it. */
+void recordStoredAsset (const juce::File& source, ImageHeaderFormat given, const juce::String& hex, EngineAssetRef& ref)
 {
     ref.source = "user";
     ref.id = "sha256:" + hex;
-    if (ref.kind.isEmpty())
-        ref.kind = source.hasFileExtension ("jpg;jpeg") ? "image/jpeg" : "image/png";
+    ref.kind = given == ImageHeaderFormat::jpeg ? "image/jpeg" : "image/png";
     if (ref.layout.isEmpty())
         ref.layout = "single";
     ref.path = "assets/" + hex + ".png";
@@ -142,45 +151,28 @@ juce::Result importUserAsset (const juce::File& source, EngineAssetRef& ref)
     if (! source.existsAsFile())
         return failWith ("Asset file does not exist.");
 
-    auto hex = hashAssetFile (source);
-    if (hex.isEmpty())
-        return failWith ("Could not hash asset file.");
+    // One bounded read: the bytes looked at are the bytes stored, whatever
+    // happens to the source meanwhile.
+    juce::MemoryBlock bytes;
+    if (const auto fault = readPictureFile (source, bytes); fault != ImageFault::none)
+        return failWith (fault == ImageFault::unreadable ? "Could not hash asset file." : "Could not decode that image file.");
 
-    if (source.hasFileExtension ("png"))
-    {
-        const auto target = storeChild (hex, ".png");
-        // The copy must hold exactly the bytes its name is the digest of: a
-        // source changed since it was hashed is not stored under that name.
-        if (! target.existsAsFile()
-            && ! copyFileAtomically (source, target, [&hex] (const juce::File& copy) { return hashAssetFile (copy) == hex; }))
-            return failWith ("Could not copy asset into the Marivolute asset store.");
-    }
-    else
-    {
-        const auto image = loadImageWithinLimits (source);
-        if (! image.isValid())
-            return failWith ("Could not decode that image file.");
-
-        juce::MemoryOutputStream png;
-        if (! encodeStorePng (image, png))
-            return failWith ("Could not convert the image to PNG for the Marivolute asset store.");
-        if (const auto written = writeConvertedPng (png, hex); written.failed())
-            return written;
-    }
-
-    recordStoredAsset (source, hex, ref);
-    return juce::Result::ok();
+    // A PNG is stored as it is and needs no decode here; anything else is
+    // decoded (by its bytes) to be converted.
+    const auto format = formatOfBytes (bytes);
+    const auto image = format == ImageHeaderFormat::png ? juce::Image()
+                                                        : loadImageWithinLimits (bytes.getData(), bytes.getSize());
+    return importUserAssetBytes (source, bytes, image, ref);
 }
 
 juce::Result importUserAssetBytes (const juce::File& source, const juce::MemoryBlock& bytes, const juce::Image& image,
                                    EngineAssetRef& ref, const std::function<bool()>& stillWanted)
 {
     const auto wanted = [&stillWanted] { return stillWanted == nullptr || stillWanted(); };
+    const auto format = formatOfBytes (bytes);
     juce::String hex;
-    if (source.hasFileExtension ("png"))
+    if (format == ImageHeaderFormat::png)
     {
-        if (bytes.isEmpty())
-            return failWith ("Could not hash asset file.");
         // The bytes that were decoded are the bytes stored: nothing read
         // again from a source that may have changed since.
         hex = sha256Hex (bytes.getData(), bytes.getSize());
@@ -192,7 +184,10 @@ juce::Result importUserAssetBytes (const juce::File& source, const juce::MemoryB
     }
     else
     {
-        if (! image.isValid())
+        // Whatever its name says, a picture that is not a PNG is stored as
+        // the PNG encoding of its decode; one the loader refuses (GIF,
+        // damaged, unknown) is not stored at all.
+        if (! image.isValid() || format != ImageHeaderFormat::jpeg)
             return failWith ("Could not decode that image file.");
         // The conversion takes seconds for the largest pictures: an owner
         // going away should not wait for one nobody will see.
@@ -207,7 +202,7 @@ juce::Result importUserAssetBytes (const juce::File& source, const juce::MemoryB
             return written;
     }
 
-    recordStoredAsset (source, hex, ref);
+    recordStoredAsset (source, *format, hex, ref);
     return juce::Result::ok();
 }
 

@@ -28,20 +28,24 @@ juce::String getAssetContentHash (const EngineAssetRef& ref);
     and for a hash that is not a plain file name. Existence is not tested. */
 juce::File getUserAssetFile (const EngineAssetRef& ref);
 
-/** Copies a PNG (bytes unchanged) or converts another image into the store
-    and fills ref (source, id, kind, layout, path, name, role) and its
-    sidecar. Files are written through a temporary sibling, so a store file
-    always holds the complete bytes its name is the digest of; a converted
-    image is named by the digest of the PNG bytes written. */
+/** Stores a picture and fills ref (source, id, kind, layout, path, name,
+    role) and its sidecar. The format is read from the file's bytes, never
+    from its name: a PNG is stored byte for byte; a JPEG is decoded within
+    the loader's limits and stored as the PNG encoding of its picture, named
+    by the digest of the PNG bytes written; anything else is refused. The
+    file is read once (a regular file within the loader's size limit) and
+    written through a temporary sibling, so a store file always holds the
+    complete bytes its name is the digest of. kind becomes "image/jpeg" for
+    JPEG bytes, else "image/png". */
 juce::Result importUserAsset (const juce::File& source, EngineAssetRef& ref);
 
 /** importUserAsset for a picture its caller read and decoded once already:
-    bytes are the source file's bytes and image their decode. A ".png"
-    source stores exactly bytes; another is stored as the PNG encoding of
-    image, as importUserAsset stores it. source gives the name and kind
-    only and is not read again. stillWanted, when given, is asked before
-    anything is written; false writes nothing and fails. Safe on a worker
-    thread while no other thread writes the same picture. */
+    bytes are the source file's bytes and image their decode. PNG bytes are
+    stored exactly; JPEG bytes are stored as the PNG encoding of image;
+    other bytes are refused, whatever the file is called. source gives the
+    name only and is not read again. stillWanted, when given, is asked
+    before anything is written; false writes nothing and fails. Safe on a
+    worker thread while no other thread writes the same picture. */
 juce::Result importUserAssetBytes (const juce::File& source, const juce::MemoryBlock& bytes, const juce::Image& image,
                                    EngineAssetRef& ref, const std::function<bool()>& stillWanted = {});
 
@@ -84,8 +88,9 @@ struct PngImportResult
 };
 
 /** Checks a PNG for a role and canvas (validateCustomPng) and imports it
-    under the normalised role with the check's image size and frame grid.
-    Nothing is written when the check fails. */
+    under the normalised role with the check's image size and frame grid;
+    a JPEG under a PNG's name is stored converted, as importUserAsset stores
+    it. Nothing is written when the check fails. */
 PngImportResult importPngAsLibraryAsset (const juce::String& role, const juce::File& png,
                                          int canvasWidth, int canvasHeight);
 } // namespace marivolute

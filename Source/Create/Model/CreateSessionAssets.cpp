@@ -140,6 +140,10 @@ juce::String CreateSession::importBackpanelPng (bool core2, const juce::File& fi
     const auto header = readImageHeader (file);
     if (! header)
         return "PNG could not be decoded.";
+    // A picture of a format no panel can be made from is named as such, not
+    // measured against the canvas.
+    if (auto formatMessage = checkCustomPngFormat (header->format); formatMessage.isNotEmpty())
+        return formatMessage;
 
     auto& draft = *activeDraft;
     const auto* core2Panel = findAssetRefByRole (draft.assets, "background_on");

@@ -101,6 +101,29 @@ TEST_F (PngCheck, ExtensionAndDecodeMessages)
     EXPECT_EQ (failed.width + failed.height + failed.frames + failed.frame_width + failed.frame_height + failed.padding, 0);
 }
 
+TEST_F (PngCheck, TheBytesDecideTheFormatUnderAPngName)
+{
+    // A JPEG under a PNG name passes (the store converts it); a GIF is named
+    // as what it is, before any size rule could measure it.
+    struct Case { const char* role; juce::MemoryBlock bytes; const char* message; };
+    const Case cases[] = {
+        { "engine_thumbnail", imagefixtures::jpeg (64, 64), "" },
+        { "slider_thumb", imagefixtures::libjpeg (200, 400, { true }), "" },
+        { "engine_thumbnail", imagefixtures::gif1x1(), "Custom assets must be PNG files. This file holds a GIF image." },
+        { "slider_thumb", imagefixtures::gif1x1(), "Custom assets must be PNG files. This file holds a GIF image." },
+    };
+    for (const auto& c : cases)
+    {
+        const auto r = validateCustomPng (c.role, put ("art.png", c.bytes), 1400, 725);
+        EXPECT_EQ (r.message, c.message) << c.role;
+        EXPECT_EQ (r.ok, juce::String (c.message).isEmpty()) << c.role;
+    }
+
+    // The name is still the first gate: a PNG under another name is refused.
+    EXPECT_EQ (validateCustomPng ("library_asset", put ("art.jpg", imagefixtures::png (8, 8)), 0, 0).message,
+               "Custom assets must be PNG files.");
+}
+
 TEST_F (PngCheck, WrongSizeGivesTheRoleMessage)
 {
     const auto big = put ("big.png", imagefixtures::png (3000, 3000));

@@ -102,13 +102,58 @@ TEST_F (UserAssetStore, ImportingTheSameImageAgainKeepsOneFileAndRewritesTheSide
     EXPECT_EQ (listed[0].role, "mix_knob");
 }
 
-TEST_F (UserAssetStore, APngIsCopiedWhateverItHoldsWithoutDecoding)
+TEST_F (UserAssetStore, TheBytesDecideWhatIsStoredNotTheName)
 {
-    const juce::MemoryBlock junk ("not an image at all", 19);
-    const auto ref = importOk (put ("junk.png", junk));
-    juce::MemoryBlock stored;
-    getUserAssetFile (ref).loadFileAsData (stored);
-    EXPECT_EQ (stored, junk);
+    // Both entry points: the file import, and the bytes a worker read and
+    // decoded once.
+    const auto jpegBytes = imagefixtures::jpeg (10, 6);
+    const auto pngBytes = imagefixtures::png (9, 5);
+    struct Case { const char* file; juce::MemoryBlock bytes; const char* kind; bool storedAsGiven; };
+    const Case stored[] = {
+        { "photo.png", jpegBytes, "image/jpeg", false },
+        { "photo.PNG", imagefixtures::libjpeg (12, 7, { true }), "image/jpeg", false },
+        { "art.jpg", pngBytes, "image/png", true },
+        { "art.jpeg", pngBytes, "image/png", true },
+    };
+
+    for (int byBytes = 0; byBytes < 2; ++byBytes)
+        for (const auto& c : stored)
+        {
+            SCOPED_TRACE (juce::String (c.file) + (byBytes ? " by bytes" : " by file"));
+            const auto source = put (c.file, c.bytes);
+            EngineAssetRef ref;
+            const auto r = byBytes ? importUserAssetBytes (source, c.bytes, loadImageWithinLimits (source), ref)
+                                   : importUserAsset (source, ref);
+            ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+            EXPECT_EQ (ref.kind, c.kind);
+
+            const auto file = getUserAssetFile (ref);
+            juce::MemoryBlock held;
+            ASSERT_TRUE (file.loadFileAsData (held));
+            ASSERT_GE (held.getSize(), 8u);
+            EXPECT_EQ (std::memcmp (held.getData(), "\x89PNG\r\n\x1a\n", 8), 0) << "a store file always holds a PNG";
+            const auto decoded = loadCheckedImage (held.getData(), held.getSize());
+            ASSERT_TRUE (decoded.image.isValid());
+            const auto given = loadImageWithinLimits (c.bytes.getData(), c.bytes.getSize());
+            EXPECT_EQ (decoded.image.getBounds(), given.getBounds());
+            EXPECT_EQ (held == c.bytes, c.storedAsGiven);
+            EXPECT_EQ (hashAssetFile (file), getAssetContentHash (ref));
+            ASSERT_TRUE (deleteUserAsset (ref).wasOk());
+        }
+
+    // Bytes no loader takes are refused whatever they are called.
+    const juce::MemoryBlock text ("not an image at all", 19);
+    const juce::MemoryBlock refused[] = { text, imagefixtures::gif1x1() };
+    for (const auto& bytes : refused)
+        for (const char* name : { "art.png", "art.jpg" })
+        {
+            const auto source = put (name, bytes);
+            EngineAssetRef byFile, byBytes;
+            EXPECT_EQ (importUserAsset (source, byFile).getErrorMessage(), "Could not decode that image file.") << name;
+            EXPECT_EQ (importUserAssetBytes (source, bytes, {}, byBytes).getErrorMessage(), "Could not decode that image file.") << name;
+            EXPECT_EQ (byFile.source, "factory");
+        }
+    EXPECT_TRUE (storeNames().isEmpty());
 }
 
 TEST_F (UserAssetStore, OtherImagesAreConvertedAndNamedByTheDigestOfThePngWritten)

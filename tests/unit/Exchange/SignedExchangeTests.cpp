@@ -263,7 +263,21 @@ TEST_F (SignedExchange, EveryExportThatSucceedsImportsOnAFreshLibrary)
           "The panel \"Panel\" (background) is 1000 x 600 but the engine's canvas is 1400 x 725." },
         { "a thumbnail that is not square", withArt ({ { "engine_thumbnail", imagefixtures::png (64, 32), "Wide.png" } }),
           "The thumbnail \"Wide\" (engine_thumbnail) is 64 x 32; a thumbnail must be square." },
-        { "a stored PNG that holds a JPEG", withArt ({ { "engine_thumbnail", imagefixtures::jpeg (16, 16), "Fake.png" } }),
+        // Left in the store by an import that named the file by its extension.
+        { "a stored PNG that holds a JPEG", [] (CustomEngineDefinition& e)
+          {
+              const auto jpeg = imagefixtures::jpeg (16, 16);
+              const auto hex = marivolute::sha256Hex (jpeg.getData(), jpeg.getSize());
+              imagefixtures::write (getUserAssetsFolder().getChildFile (hex + ".png"), jpeg);
+              EngineAssetRef ref;
+              ref.source = "user";
+              ref.role = "engine_thumbnail";
+              ref.name = "Fake";
+              ref.id = "sha256:" + hex;
+              ref.kind = "image/png";
+              ref.path = "assets/" + hex + ".png";
+              e.visual.assets = { ref };
+          },
           "The user asset \"Fake\" (engine_thumbnail) is not a PNG image." },
         { "canvas 800 x 1067", withCanvas (800, 1067), "The engine's panel size (canvas_width 800, canvas_height 1067" + unsupportedCanvas },
         { "canvas no window can have", withCanvas (std::numeric_limits<int>::max(), 1000),

@@ -2,6 +2,7 @@
 
 #include "Engines/AssetSets.h"
 #include "Assets/UserAssetStore.h"
+#include "Util/ImageHeader.h"
 #include "Create/Model/EngineDraftJson.h"
 #include "ImageFixtures.h"
 
@@ -361,6 +362,39 @@ TEST_F (CreateSessionArt, ImportResetAndCopyOfTheSelectedElementsArt)
     session->resetSelectedRoleAsset();
     EXPECT_EQ (notices, 2);
     EXPECT_EQ (visuals, 2);
+}
+
+TEST_F (CreateSessionArt, RoleImportsStoreARealPngWhateverTheNameSays)
+{
+    // The stored file is what the faceplate and the exchange read as a PNG.
+    const auto expectStoredPng = [] (const EngineAssetRef* ref, int w, int h) {
+        ASSERT_NE (ref, nullptr);
+        juce::MemoryBlock held;
+        ASSERT_TRUE (marivolute::getUserAssetFile (*ref).loadFileAsData (held));
+        ASSERT_GE (held.getSize(), 8u);
+        EXPECT_EQ (std::memcmp (held.getData(), "\x89PNG\r\n\x1a\n", 8), 0);
+        const auto image = marivolute::loadImageWithinLimits (held.getData(), held.getSize());
+        EXPECT_EQ (image.getWidth(), w);
+        EXPECT_EQ (image.getHeight(), h);
+        EXPECT_EQ (marivolute::hashAssetFile (marivolute::getUserAssetFile (*ref)), marivolute::getAssetContentHash (*ref));
+        EXPECT_EQ (ref->kind, "image/jpeg");
+    };
+
+    select ("color");
+    EXPECT_EQ (session->importAssetForSelectedRole (put ("thumb.png", imagefixtures::jpeg (200, 400))), "");
+    expectStoredPng (art (draft().assets, "slider_thumb"), 200, 400);
+
+    EXPECT_EQ (session->importBackpanelPng (true, put ("panel.png", imagefixtures::libjpeg (1400, 725, { true }))), "");
+    expectStoredPng (art (draft().assets, "background_on"), 1400, 725);
+
+    // A GIF is refused as a GIF, by both imports, before its size is measured.
+    const auto before = draftJsonText (draft());
+    const auto gif = put ("anim.png", imagefixtures::gif1x1());
+    const juce::String gifMessage = "Custom assets must be PNG files. This file holds a GIF image.";
+    select ("color");
+    EXPECT_EQ (session->importAssetForSelectedRole (gif), gifMessage);
+    EXPECT_EQ (session->importBackpanelPng (false, gif), gifMessage);
+    EXPECT_EQ (draftJsonText (draft()), before);
 }
 
 TEST_F (CreateSessionArt, AssigningArtToASavedEngine)

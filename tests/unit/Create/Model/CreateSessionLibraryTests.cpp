@@ -2,6 +2,7 @@
 
 #include "Engines/AssetSets.h"
 #include "Assets/UserAssetStore.h"
+#include "Util/ImageHeader.h"
 #include "Exchange/DvnExport.h"
 #include "Exchange/FakeSigningService.h"
 #include "Exchange/TestSigningKey.h"
@@ -269,6 +270,33 @@ TEST_F (CreateSessionLibrary, ImportingAnImageIntoMyAssets)
     EXPECT_EQ (stored[1].frame_height, 100);
 }
 
+TEST_F (CreateSessionLibrary, MyAssetsStoresWhatThePictureIsNotWhatItIsCalled)
+{
+    struct Case { const char* file; juce::MemoryBlock bytes; const char* kind; bool storedAsGiven; };
+    const Case cases[] = {
+        { "Photo.png", imagefixtures::jpeg (30, 20), "image/jpeg", false },
+        { "Drawing.jpg", imagefixtures::png (30, 20), "image/png", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        EXPECT_EQ (session->importAssetFile (put (c.file, c.bytes), {}), "");
+        const auto stored = marivolute::listUserAssets();
+        ASSERT_EQ (stored.size(), 1u);
+        EXPECT_EQ (stored[0].kind, c.kind);
+
+        juce::MemoryBlock held;
+        ASSERT_TRUE (marivolute::getUserAssetFile (stored[0]).loadFileAsData (held));
+        ASSERT_GE (held.getSize(), 8u);
+        EXPECT_EQ (std::memcmp (held.getData(), "\x89PNG\r\n\x1a\n", 8), 0);
+        const auto image = marivolute::loadImageWithinLimits (held.getData(), held.getSize());
+        EXPECT_EQ (image.getWidth(), 30);
+        EXPECT_EQ (image.getHeight(), 20);
+        EXPECT_EQ (held == c.bytes, c.storedAsGiven);
+        ASSERT_TRUE (marivolute::deleteUserAsset (stored[0]).wasOk());
+    }
+}
+
 TEST_F (CreateSessionLibrary, ExportReportsAtOnceWhenThereIsNothingToExport)
 {
     juce::ThreadPool pool (1);
@@ -399,7 +427,7 @@ TEST_F (CreateSessionLibrary, DamagedPicturesAreRefusedByEveryPathThatDecodesUse
                 expect (answer == "That image could not be read." || answer == marivolute::pngTooLargeMessage, "My Assets");
                 expect (! marivolute::UserImageDecodes::getInstance().get (file).isValid(), "editor decode");
                 expect (! marivolute::AssetImageCache::getInstance().getImage (file).isValid(), "image cache");
-                // A PNG name is copied as it is once checked; other names are converted.
+                // The role imports take only PNG names; the store takes any.
                 if (file.hasFileExtension ("png"))
                     for (const char* role : { "engine_thumbnail", "library_asset" })
                         expect (! marivolute::importPngAsLibraryAsset (role, file, 1200, 800).ok, role);
