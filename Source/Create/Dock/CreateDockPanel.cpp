@@ -398,12 +398,16 @@ void CreateDockPanel::handleTourStepChanged (const CreateTutorialStep& step)
         return;
     }
 
+    // After the action the highlight is read again: the step's page is laid
+    // out only now, with the rows it adds above its controls (the name row
+    // of Visuals and Details).
     if (k == Kind::newEngine || k == Kind::savedEngine)
     {
         if (! hasDraft())
         {
             showEnginesLibrary();
             enginePanel.performTourAction (k);
+            syncGuidedTour();
             return;
         }
     }
@@ -411,6 +415,7 @@ void CreateDockPanel::handleTourStepChanged (const CreateTutorialStep& step)
     {
         showDraftOverview();
         enginePanel.performTourAction (k);
+        syncGuidedTour();
         return;
     }
 
