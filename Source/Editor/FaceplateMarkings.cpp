@@ -205,9 +205,12 @@ juce::Image withoutHqMarkings (const juce::Image& panel, const HqMarkings& marks
     // 1.5 px lower; the caption has a highlight below and a shadow above.
     // Only those strokes go: inside and around them lies plain metal, and
     // the neighbouring knobs' rings stand a few pixels off.
+    // One pixel of the image more on each side takes the strokes' smoothed
+    // edges at any size.
     const auto& ring = marks.ring;
-    const float inner = juce::jmax (ring.radius - 5.5f, 0.0f), outer = ring.radius + 3.5f;
-    const auto caption = marks.caption.expanded (4.0f, 4.0f);
+    const float edge = 1.0f / juce::jmax (juce::jmin (sx, sy), 0.01f);
+    const float inner = juce::jmax (ring.radius - 5.5f - edge, 0.0f), outer = ring.radius + 3.5f + edge;
+    const auto caption = marks.caption.expanded (3.0f + edge, 3.0f + edge);
     const auto masked = [&] (int x, int y)
     {
         const float px = ((float) x + 0.5f) / sx, py = ((float) y + 0.5f) / sy;
@@ -221,7 +224,9 @@ juce::Image withoutHqMarkings (const juce::Image& panel, const HqMarkings& marks
     const int x1 = juce::jlimit (0, w, (int) std::ceil (area.getRight() * sx) + 1);
     const int y0 = juce::jlimit (0, h, (int) std::floor (area.getY() * sy) - 1);
     const int y1 = juce::jlimit (0, h, (int) std::ceil (area.getBottom() * sy) + 1);
-    const int span = juce::jmax (2, juce::roundToInt (4.0f * sx)); // metal sampled either side
+    // Metal sampled either side of a run: 16 panel pixels, whose median a
+    // neighbouring ring's stroke (5 px, 3 px off the switch's ring) cannot sway.
+    const int span = juce::jmax (4, juce::roundToInt (16.0f * sx));
 
     const juce::Image::BitmapData source (panel, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData data (out, juce::Image::BitmapData::readWrite);

@@ -70,7 +70,7 @@ struct HqMarkings
 };
 const HqMarkings& hqMarkingsOf (int panelIndex);
 
-/** A copy of a factory panel (of any size: the marks scale with it) without
+/** A copy of a factory panel (the marks scale with its size) without
     the HQ switch's ring and caption, for an engine that shows no switch
     there: each row across a mark is filled from the metal either side of it,
     which keeps the panel's horizontal brushing. The rest of the panel is
