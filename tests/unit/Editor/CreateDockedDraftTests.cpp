@@ -1,9 +1,9 @@
 // A draft's guided setup as the docked editor shows it after the flask
 // button, at the scales it opens at: each page's choice right under its
 // heading and inside the dock's first view, the guided tour's highlight on
-// the controls of the step it explains, the size page's shown choice taken
-// by Next, and Create's Save and Close kept when the dock covers the
-// faceplate.
+// the controls of the step it explains (scrolled above its card), the size
+// page's shown choice taken by Next, and Create's Save and Close kept
+// when the dock covers the faceplate.
 
 #include "PluginEditorFixture.h"
 
@@ -228,6 +228,13 @@ TEST_P (CreateDockedDraft, TheTourHighlightsTheControlsOfTheStepItExplains)
         }
         ASSERT_FALSE (expected.isEmpty());
         EXPECT_EQ (tour.getTargetBounds(), tour.getLocalArea (&panel, expected));
+
+        // Scrolled into the part of the body the tour's card leaves, its
+        // top first.
+        const auto body = tour.getLocalArea (&dock, dock.getBodyViewport().getBounds());
+        const auto target = tour.getTargetBounds();
+        EXPECT_TRUE (body.contains (target.getTopLeft())) << target.toString() << " body " << body.toString();
+        EXPECT_FALSE (tour.getCardBounds().contains (target.getTopLeft()));
 
         // Never the name row over the step bar, nor a step chip.
         for (auto* child : shownChildren (panel))
