@@ -11,6 +11,12 @@ bool isOverlayMode (int editorWidth, int baseWidth, int dockWidth) noexcept
     return editorWidth < baseWidth + dockWidth - 8;
 }
 
+int headerCreateSplit (int editorWidth, int baseWidth, int dockWidth, bool overlayMode) noexcept
+{
+    // The dock's own left edge in overlay mode (as layoutWorkspace puts it).
+    return overlayMode ? juce::jmax (editorWidth - dockWidth, 0) : baseWidth;
+}
+
 juce::Point<int> detachedWindowSize (int dockWidth, int baseHeight, float uiScale)
 {
     const double s = std::isfinite (uiScale) ? (double) uiScale : 1.0;
@@ -30,7 +36,7 @@ WorkspaceLayout layoutWorkspace (const WorkspaceLayoutInput& in)
     out.previewOverlay = { 0, in.headerHeight, fw, bodyH };
     if (in.docked)
     {
-        const int x = in.overlayMode ? juce::jmax (in.editorWidth - in.dockWidth, 0) : in.baseWidth;
+        const int x = headerCreateSplit (in.editorWidth, in.baseWidth, in.dockWidth, in.overlayMode);
         out.dock = { x, in.headerHeight, in.dockWidth, bodyH };
     }
     return out;

@@ -38,6 +38,12 @@ inline constexpr int builderLogType = 10;
     narrower than the faceplate and the dock (8 px of slack). */
 bool isOverlayMode (int editorWidth, int baseWidth, int dockWidth) noexcept;
 
+/** Where the header's faceplate section ends and Create's section (the
+    draft's name, Tools, Save, Close) begins while Create is hosted in the
+    editor: beside the faceplate when docked, above the dock where it covers
+    the faceplate (overlay mode), so Create keeps its Save and Close there. */
+int headerCreateSplit (int editorWidth, int baseWidth, int dockWidth, bool overlayMode) noexcept;
+
 /** The detached window's size: the dock with 160 px of room (at the UI
     scale), at least 480 wide; the faceplate's height with 120 px, at least
     520 high; then kept within the window's limits 480 x 520 .. 1400 x 1100. */

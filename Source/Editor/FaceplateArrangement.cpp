@@ -111,6 +111,14 @@ bool hasUserRef (const CustomEngineVisual& v, const char* role)
     return ref != nullptr && ref->source == "user";
 }
 
+/** The faceplate shows one of the five factory colours' panels: a factory
+    background set and no background of the user's own. */
+bool showsFactoryPanel (const CustomEngineVisual& v)
+{
+    return v.background_set >= 0 && v.background_set <= 4 && ! hasUserRef (v, "background_off")
+           && ! hasUserRef (v, "background_on") && ! hasUserRef (v, "background");
+}
+
 /** Positions before the visual's offsets: centres x, tops y, all relative to the faceplate. */
 struct BasePositions
 {
@@ -207,7 +215,11 @@ FaceplateArrangement arrangeFaceplate (const ArrangementInput& in)
     FaceplateArrangement out;
     out.canvasClass = classifyCanvas (v);
     const bool customLayout = out.canvasClass != CanvasClass::standard;
-    out.factoryLook = ! in.customEngineActive && ! customLayout;
+    // The factory look is what the factory panels print their rings and
+    // captions for, so it follows the panel shown, not whether the engine is
+    // a custom one: a draft previewed on a factory panel and the same engine
+    // once saved place their knobs and readouts alike.
+    out.factoryLook = ! customLayout && showsFactoryPanel (v);
 
     // Layout values of the engine colour.
     BasePositions p;
@@ -376,18 +388,19 @@ FaceplateArrangement arrangeFaceplate (const ArrangementInput& in)
             b = b.withPosition (centres[(size_t) c] - b.getWidth() / 2, b.getY() - r (3));
         }
 
-        // The thumb fills the slider's height and travels its width, so a
-        // Color readout overlapping the slider sits under the thumb at some
-        // value: it moves just below the slider instead.
-        if (auto& colour = out.readouts[color]; colour.intersects (out.controls[color]))
-            colour.setY (out.controls[color].getBottom() + juce::jmax (1, r (2)));
-
         out.readoutJustification = juce::Justification::centred;
     }
     else
     {
         out.readoutJustification = juce::Justification::centredRight;
     }
+
+    // The thumb fills the slider's height and travels its width, so a Color
+    // readout overlapping the slider sits under the thumb at some value: on
+    // the standard canvas it moves just below the slider instead, in either
+    // look.
+    if (auto& colour = out.readouts[color]; ! customLayout && colour.intersects (out.controls[color]))
+        colour.setY (out.controls[color].getBottom() + juce::jmax (1, r (2)));
 
     // Readout fonts.
     const float fontSizes[numControls] = { (float) l.get ("knobValueFontSize"), (float) l.get ("knobValueFontSize"),

@@ -83,6 +83,8 @@ struct ArrangementInput
     const EditorLayout* layout = nullptr;
     const CustomEngineVisual* visual = nullptr;
     int engineIndex = 0;          // the processor's engine colour 0 .. 4
+    /** A custom engine plays. The look no longer depends on it (see
+        factoryLook); callers still say it. */
     bool customEngineActive = false;
     float layoutScale = 0.9114286f;  // UI scale x 638 / 700
     juce::Rectangle<int> faceplate;
@@ -92,7 +94,9 @@ struct ArrangementInput
 struct FaceplateArrangement
 {
     CanvasClass canvasClass = CanvasClass::standard;
-    /** The factory look: no custom engine and the standard canvas. */
+    /** The factory look: a factory colour's panel (set 0 .. 4, no
+        background of the user's own) on the standard canvas, whether or not
+        a custom engine plays. */
     bool factoryLook = true;
 
     std::array<juce::Rectangle<int>, numControls> controls;

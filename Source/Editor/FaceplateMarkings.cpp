@@ -10,8 +10,11 @@
 #include "../Engines/CustomEngineDefinition.h"
 #include "../UI/UiFonts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace marivolute::faceplate
 {
@@ -148,5 +151,127 @@ PanelMarkings factoryPanelMarkings (int panelIndex, const juce::Font& captionFon
         m.captions[numControls].box = { ring.centre.x - w * 0.5f, top, w, captionH };
     }
     return m;
+}
+
+const HqMarkings& hqMarkingsOf (int panelIndex)
+{
+    // Worked out once for all six panels (the caption face is measured here
+    // only, never by two threads at once).
+    static const std::array<HqMarkings, 6> all = []
+    {
+        std::array<HqMarkings, 6> m;
+        for (int i = 0; i < 6; ++i)
+        {
+            const auto marks = factoryPanelMarkings (i);
+            m[(size_t) i] = { marks.rings[PanelMarkings::hqRing], marks.captions[numControls].box };
+        }
+        return m;
+    }();
+    return all[(size_t) juce::jlimit (0, 5, panelIndex)];
+}
+
+namespace
+{
+/** The median colour of some pixels, channel by channel. */
+juce::Colour medianOf (const std::vector<juce::Colour>& pixels)
+{
+    const size_t mid = pixels.size() / 2;
+    std::vector<juce::uint8> values (pixels.size());
+    juce::uint8 channels[4] {};
+    for (int c = 0; c < 4; ++c)
+    {
+        for (size_t i = 0; i < pixels.size(); ++i)
+        {
+            const auto& p = pixels[i];
+            values[i] = c == 0 ? p.getAlpha() : c == 1 ? p.getRed() : c == 2 ? p.getGreen() : p.getBlue();
+        }
+        std::nth_element (values.begin(), values.begin() + (std::ptrdiff_t) mid, values.end());
+        channels[c] = values[mid];
+    }
+    return juce::Colour (channels[1], channels[2], channels[3], channels[0]);
+}
+} // namespace
+
+juce::Image withoutHqMarkings (const juce::Image& panel, const HqMarkings& marks)
+{
+    if (! panel.isValid())
+        return {};
+    namespace fa = marivolute::factoryart;
+    auto out = panel.createCopy();
+    const int w = out.getWidth(), h = out.getHeight();
+    const float sx = (float) w / (float) fa::panelWidth, sy = (float) h / (float) fa::panelHeight;
+
+    // The ring is engraved 4 px wide with a highlight just inside it and
+    // 1.5 px lower; the caption has a highlight below and a shadow above.
+    // Only those strokes go: inside and around them lies plain metal, and
+    // the neighbouring knobs' rings stand a few pixels off.
+    // One pixel of the image more on each side takes the strokes' smoothed
+    // edges at any size.
+    const auto& ring = marks.ring;
+    const float edge = 1.0f / juce::jmax (juce::jmin (sx, sy), 0.01f);
+    const float inner = juce::jmax (ring.radius - 5.5f - edge, 0.0f), outer = ring.radius + 3.5f + edge;
+    const auto caption = marks.caption.expanded (3.0f + edge, 3.0f + edge);
+    const auto masked = [&] (int x, int y)
+    {
+        const float px = ((float) x + 0.5f) / sx, py = ((float) y + 0.5f) / sy;
+        const float d = juce::Point<float> (px, py).getDistanceFrom (ring.centre);
+        return (ring.radius > 0.0f && d >= inner && d <= outer) || caption.contains (px, py);
+    };
+
+    const auto area = juce::Rectangle<float> (ring.centre.x - outer, ring.centre.y - outer, 2.0f * outer, 2.0f * outer)
+                          .getUnion (caption);
+    const int x0 = juce::jlimit (0, w, (int) std::floor (area.getX() * sx) - 1);
+    const int x1 = juce::jlimit (0, w, (int) std::ceil (area.getRight() * sx) + 1);
+    const int y0 = juce::jlimit (0, h, (int) std::floor (area.getY() * sy) - 1);
+    const int y1 = juce::jlimit (0, h, (int) std::ceil (area.getBottom() * sy) + 1);
+    // Metal sampled either side of a run: 16 panel pixels, whose median a
+    // neighbouring ring's stroke (5 px, 3 px off the switch's ring) cannot sway.
+    const int span = juce::jmax (4, juce::roundToInt (16.0f * sx));
+
+    const juce::Image::BitmapData source (panel, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData data (out, juce::Image::BitmapData::readWrite);
+    std::vector<juce::Colour> samples;
+    for (int y = y0; y < y1; ++y)
+    {
+        int x = x0;
+        while (x < x1)
+        {
+            if (! masked (x, y))
+            {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < x1 && masked (end, y))
+                ++end;
+
+            const auto sideOf = [&] (int from, int step) -> std::optional<juce::Colour>
+            {
+                samples.clear();
+                for (int k = from; k >= 0 && k < w && (int) samples.size() < span; k += step)
+                    if (! masked (k, y))
+                        samples.push_back (source.getPixelColour (k, y));
+                if (samples.empty())
+                    return std::nullopt;
+                return medianOf (samples);
+            };
+            auto left = sideOf (x - 1, -1), right = sideOf (end, 1);
+            if (! left && ! right)
+                break;
+            if (! left)
+                left = right;
+            if (! right)
+                right = left;
+
+            const int n = end - x;
+            for (int k = 0; k < n; ++k)
+            {
+                const float t = ((float) k + 1.0f) / ((float) n + 1.0f);
+                data.setPixelColour (x + k, y, left->interpolatedWith (*right, t));
+            }
+            x = end;
+        }
+    }
+    return out;
 }
 } // namespace marivolute::faceplate

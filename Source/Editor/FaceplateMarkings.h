@@ -60,4 +60,20 @@ PanelMarkings factoryPanelMarkings (int panelIndex);
 
 /** The caption face at a height. */
 juce::Font panelCaptionFont (float height);
+
+/** Where panel panelIndex prints the HQ switch's ring and its caption, in
+    panel pixels; worked out once per process (any thread). */
+struct HqMarkings
+{
+    PanelMarkings::Circle ring;
+    juce::Rectangle<float> caption;
+};
+const HqMarkings& hqMarkingsOf (int panelIndex);
+
+/** A copy of a factory panel (the marks scale with its size) without
+    the HQ switch's ring and caption, for an engine that shows no switch
+    there: each row across a mark is filled from the metal either side of it,
+    which keeps the panel's horizontal brushing. The rest of the panel is
+    unchanged; a null image stays null. */
+juce::Image withoutHqMarkings (const juce::Image& panel, const HqMarkings& marks);
 } // namespace marivolute::faceplate

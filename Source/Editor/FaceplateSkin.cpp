@@ -3,6 +3,7 @@
 // colour settings) alone.
 
 #include "FaceplateSkin.h"
+#include "FaceplateMarkings.h"
 
 #include "../Assets/AssetRepository.h"
 #include "../Engines/AssetSets.h"
@@ -66,7 +67,20 @@ BackpanelPair resolveBackgrounds (const CustomEngineVisual& visual, const Backpa
     const auto userOn = softwareCopy (userImageForRole (visual, "background_on", readUser));
     const auto userBase = softwareCopy (userImageForRole (visual, "background", readUser));
 
-    return { firstValid ({ userOff, userBase, factory.first }), firstValid ({ userOn, userOff, userBase, factory.second }) };
+    BackpanelPair shown { firstValid ({ userOff, userBase, factory.first }),
+                          firstValid ({ userOn, userOff, userBase, factory.second }) };
+
+    // A factory panel prints a ring and "HQ" for the core switch; an engine
+    // with one core shows no switch there, so its panel goes without them.
+    if (visual.hq_control_hidden)
+    {
+        const auto& marks = faceplate::hqMarkingsOf (visual.background_set);
+        if (shown.first.isValid() && shown.first == factory.first)
+            shown.first = faceplate::withoutHqMarkings (shown.first, marks);
+        if (shown.second.isValid() && shown.second == factory.second)
+            shown.second = faceplate::withoutHqMarkings (shown.second, marks);
+    }
+    return shown;
 }
 
 juce::Image loadFactoryPackImage (const juce::String& path)

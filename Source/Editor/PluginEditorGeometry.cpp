@@ -132,15 +132,18 @@ void MarivolutePluginEditor::resized()
         hqLitOverlay->toBack();
     }
 
+    // Docked Create takes the header's right part, beside the faceplate or,
+    // in overlay mode, above the dock.
+    const int split = marivolute::createhost::headerCreateSplit (getWidth(), baseWidth, getDockWidth(), overlayMode);
     if (header != nullptr)
     {
-        header->setCreateModeActive (isCreateDocked(), baseWidth);
+        header->setCreateModeActive (isCreateDocked(), split);
         header->setBounds (0, 0, getWidth(), h0);
     }
 
-    // Over the header's left end, as wide as the faceplate.
+    // Over the header's left end, as wide as its faceplate section.
     drawer.setVisible (true);
-    drawer.setBounds (0, 0, isCreateDocked() ? baseWidth : getWidth(), h0);
+    drawer.setBounds (0, 0, isCreateDocked() ? split : getWidth(), h0);
 
     applyEngineSkinToControls();
     refreshCreateOverlayTargets();

@@ -407,12 +407,16 @@ void CreateDockPanel::handleTourStepChanged (const CreateTutorialStep& step)
         return;
     }
 
+    // After the action the highlight is read again: the step's page is laid
+    // out only now, with the rows it adds above its controls (the name row
+    // of Visuals and Details).
     if (k == Kind::newEngine || k == Kind::savedEngine)
     {
         if (! hasDraft())
         {
             showEnginesLibrary();
             enginePanel.performTourAction (k);
+            syncGuidedTour();
             return;
         }
     }
@@ -420,6 +424,7 @@ void CreateDockPanel::handleTourStepChanged (const CreateTutorialStep& step)
     {
         showDraftOverview();
         enginePanel.performTourAction (k);
+        syncGuidedTour();
         return;
     }
 
@@ -490,7 +495,25 @@ juce::Rectangle<int> CreateDockPanel::tourHighlight (int kind)
     if (kind == Kind::soundChain && soundChainPanel.isVisible())
         area = tutorialOverlay.getLocalArea (&soundChainPanel, soundChainPanel.getTourTargetBounds());
     else if (enginePanel.isVisible())
-        area = tutorialOverlay.getLocalArea (&enginePanel, enginePanel.getTourTargetBounds (kind));
+    {
+        // The card takes the body's lower part: what the step is about is
+        // scrolled up into the part left above it, its top first.
+        const auto target = enginePanel.getTourTargetBounds (kind);
+        if (! target.isEmpty() && enginePanel.getParentComponent() == &bodyContent)
+        {
+            const auto inContent = bodyContent.getLocalArea (&enginePanel, target);
+            const auto view = bodyViewport.getViewArea();
+            if (inContent.getY() < view.getY() || inContent.getBottom() > view.getBottom())
+            {
+                const int room = juce::jmax (bodyContent.getHeight() - view.getHeight(), 0);
+                const int top = inContent.getHeight() + 16 <= view.getHeight()
+                                    ? inContent.getBottom() + 8 - view.getHeight()
+                                    : inContent.getY() - 8;
+                bodyViewport.setViewPosition (view.getX(), juce::jlimit (0, room, juce::jmin (top, inContent.getY() - 8)));
+            }
+        }
+        area = tutorialOverlay.getLocalArea (&enginePanel, target);
+    }
 
     if (area.isEmpty())
     {

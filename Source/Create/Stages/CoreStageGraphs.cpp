@@ -166,6 +166,13 @@ juce::String formatGraphFrequency (float hz)
     return (hz < 10000.0f ? juce::String (k, 1) : juce::String (k)) + "k";
 }
 
+juce::String filterWindowCaption (float highPassHz, float emphasisHz, float lowPassHz)
+{
+    // The unit joins the number ("3.0kHz"), never its prefix alone ("3.0k Hz").
+    return "HPF " + formatGraphFrequency (highPassHz) + "Hz / emphasis " + formatGraphFrequency (emphasisHz) + "Hz / LPF "
+           + formatGraphFrequency (lowPassHz) + "Hz";
+}
+
 void paintFrequencyGrid (juce::Graphics& g, juce::Rectangle<float> r)
 {
     const auto line = juce::Colours::white.withAlpha (0.052f);
@@ -373,9 +380,7 @@ void paintFilterWindowGraph (juce::Graphics& g, juce::Rectangle<float> r, const 
         paintGraphHandle (g, { x, r.getCentreY() }, accent);
     }
 
-    paintGraphReadout (g, r,
-                       "HPF " + formatGraphFrequency (hp) + " Hz / emphasis " + formatGraphFrequency (fe) + " Hz / LPF "
-                           + formatGraphFrequency (lp) + " Hz");
+    paintGraphReadout (g, r, filterWindowCaption (hp, fe, lp));
 }
 
 void paintSoftClipGraph (juce::Graphics& g, juce::Rectangle<float> r, const UserCoreEntry& core,

@@ -93,6 +93,9 @@ float frequencyToX (juce::Rectangle<float> r, float hz);
 /** "100", "1.0k", "10k": whole hertz below 1 kHz, kilohertz with one decimal
     below 10 kHz, the shortest general form from there. */
 juce::String formatGraphFrequency (float hz);
+/** The filter window's caption: "HPF 300Hz / emphasis 3.0kHz / LPF 12kHz",
+    each value written as the tuning cards beside the picture write it. */
+juce::String filterWindowCaption (float highPassHz, float emphasisHz, float lowPassHz);
 
 /** What the limiter meter shows at a moment (exposed for tests). */
 struct LimiterMeterState

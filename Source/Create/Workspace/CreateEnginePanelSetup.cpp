@@ -99,16 +99,23 @@ void CreateEnginePanel::updatePanelSetupButtons()
     canvasWidthEditor.setText (juce::String (visual.canvas_width), false);
     canvasHeightEditor.setText (juce::String (visual.canvas_height), false);
 
+    bool profileShownSelected = false;
     for (int i = 0; i < canvasProfileCount; ++i)
     {
         const auto* profile = getCanvasProfile (i);
         const bool selected = profile != nullptr
                               && (visual.canvas_shape_id == profile->id || (profile->custom && visual.canvas_custom));
+        profileShownSelected = profileShownSelected || selected;
         auto& button = canvasProfileButtons[i];
         button.setToggleState (selected, juce::dontSendNotification);
         button.setColour (juce::TextButton::textColourOffId,
                           selected ? CreateStyle::textBright() : CreateStyle::textPrimary().withAlpha (0.86f));
     }
+    // The size page shows the draft's size as the selected card: seen there,
+    // it is the choice, and Next takes it without a click on that card.
+    if (setupStep == 0 && setupSubStep == choosePanelSize && profileShownSelected
+        && isCanvasSizeValid (visual.canvas_width, visual.canvas_height))
+        canvasChosen = true;
 
     importCore1Button.setButtonText (importCore1Caption (*draft));
     importCore2Button.setButtonText (importCore2Caption (*draft));

@@ -413,6 +413,12 @@ juce::String panelImportButtonCaption (bool customPng, bool sizeChosen)
     return customPng ? "Replace" : sizeChosen ? "Import" : "Choose Size";
 }
 
+juce::Colour panelImportStatusColour (int state, bool customPng, bool sizeChosen)
+{
+    // The card's quiet outline colour is too dark for text on the card.
+    return sizeChosen ? reviewStateColour (customPng ? 0 : state) : CreateStyle::warning();
+}
+
 void paintPanelImportButton (juce::Graphics& g, juce::Rectangle<int> r, bool customPng, bool sizeChosen)
 {
     if (r.isEmpty())
@@ -542,7 +548,7 @@ void paintPanelImportCard (juce::Graphics& g, juce::Rectangle<int> r, const juce
     drawText (g, description, text.removeFromTop (std::min (text.getHeight(), fonts.descriptionH)), fonts.descriptionJ,
               fonts.description, CreateStyle::textSecondary().withAlpha (small ? 0.82f : 0.86f), 2);
     drawText (g, status, text.removeFromTop (std::min (text.getHeight(), fonts.statusH)), juce::Justification::centredLeft,
-              fonts.status, tone.withAlpha (small ? 0.92f : 0.94f));
+              fonts.status, panelImportStatusColour (state, customPng, sizeChosen).withAlpha (small ? 0.92f : 0.94f));
 
     paintPanelImportButton (g, button, customPng, sizeChosen);
 }

@@ -58,6 +58,10 @@ void paintPanelImportCard (juce::Graphics& g, juce::Rectangle<int> r, const juce
                            const juce::String& description, const juce::String& statusLabel, int state, bool secondPanel,
                            bool sizeChosen, const PanelArtSource& panelArt = {});
 void paintPanelImportButton (juce::Graphics& g, juce::Rectangle<int> r, bool customPng, bool sizeChosen);
+/** The colour of a panel import card's status line ("Required / Choose size
+    first", "Polish / Factory base"): the review state's colour, the warning
+    colour while no size is chosen. Always readable on the card. */
+juce::Colour panelImportStatusColour (int state, bool customPng, bool sizeChosen);
 /** "Replace", "Import" or "Choose Size". */
 juce::String panelImportButtonCaption (bool customPng, bool sizeChosen);
 } // namespace marivolute::create

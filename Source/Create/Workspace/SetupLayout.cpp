@@ -122,8 +122,10 @@ std::array<juce::Rectangle<int>, 2> splitCoreCountCards (juce::Rectangle<int> a)
 {
     if (a.getWidth() >= 220 && a.getHeight() >= 120)
     {
+        // Under the page's heading, not centred in what is left: in a short
+        // view a centred pair sits below the edge behind an empty band.
         const int cardH = std::min (a.getHeight(), a.getWidth() < 400 ? 172 : a.getWidth() < 1040 ? 290 : 220);
-        const int y = a.getY() + (a.getHeight() - cardH) / 2;
+        const int y = a.getY();
         const int first = std::min ((a.getWidth() - 8) / 2, a.getWidth());
         const int gap = std::min (a.getWidth() - first, 8);
         return { box (a.getX(), y, first, cardH), box (a.getX() + first + gap, y, a.getWidth() - first - gap, cardH) };
@@ -149,7 +151,8 @@ std::vector<juce::Rectangle<int>> layoutAssetGroupGrid (juce::Rectangle<int> p, 
     const int cellW = std::max ((p.getWidth() - 6 * columns + 6) / columns, 0);
     const int rowH = std::max ((h - 6 * rows + 6) / rows, 0);
     const int cellH = h >= 150 ? std::min (rowH, cellW) : rowH;
-    const int top = p.getY() + std::max ((h - rows * (cellH + 6) + 6) / 2, 0);
+    // The block starts under the heading (see splitCoreCountCards).
+    const int top = p.getY();
 
     for (int k = 0; k < n; ++k)
     {

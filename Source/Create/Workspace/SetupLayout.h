@@ -47,12 +47,12 @@ struct StepStripLayout
     not shown (the review step). */
 StepStripLayout layoutStepStrip (juce::Rectangle<int> strip, bool withNext);
 
-/** The two core count cards: side by side in areas at least 220 x 120,
-    else stacked. */
+/** The two core count cards at the top of the area: side by side in areas
+    at least 220 x 120, else stacked. */
 std::array<juce::Rectangle<int>, 2> splitCoreCountCards (juce::Rectangle<int> area);
 
 /** The visible asset group buttons of the Visuals step, in display order:
-    two or three columns, rows centred. */
+    two or three columns from the top of the page, short rows centred. */
 std::vector<juce::Rectangle<int>> layoutAssetGroupGrid (juce::Rectangle<int> page, int buttonCount);
 
 struct DetailsEditorLayout

@@ -49,6 +49,14 @@ struct Arrange
         input.captionWidths.hq = 30;
     }
 
+    /** A panel of the user's own: the custom look, the layout's values as
+        they are. */
+    Arrange& withUserPanel()
+    {
+        visual.assets.push_back (userRef ("background_off"));
+        return *this;
+    }
+
     FaceplateArrangement operator() (int engine = 0, bool customEngine = false)
     {
         input.layout = &layout;
@@ -93,8 +101,9 @@ TEST (FaceplateArrangement, CanvasClassesFollowTheAspect)
 TEST (FaceplateArrangement, FactoryEngineOnTheStandardCanvas)
 {
     Arrange arrange;
-    const auto custom = arrange (0, true);
     const auto factory = arrange (0, false);
+    // A panel of the user's own takes the custom look.
+    const auto custom = arrange.withUserPanel() (0, true);
 
     // Layout values of Green at layout scale 0.9114286: the rate knob's
     // computed square and readout box.
@@ -132,9 +141,43 @@ TEST (FaceplateArrangement, FactoryEngineOnTheStandardCanvas)
                factory.controls[color].getX() + factory.controls[color].getWidth() / 2 - factory.readouts[color].getWidth() / 2);
 }
 
+TEST (FaceplateArrangement, TheLookFollowsThePanelShownNotWhetherTheEngineIsCustom)
+{
+    // A draft previewed on a factory panel and the same engine saved (a
+    // custom engine then plays) place knobs and readouts alike: the panel's
+    // rings are printed for the factory look.
+    struct Case { const char* name; int backgroundSet; const char* userRole; bool factoryLook; };
+    const Case cases[] = {
+        { "factory panel", 0, nullptr, true },
+        { "factory panel of the last colour", 4, nullptr, true },
+        { "the white panel of custom engines", 5, nullptr, false },
+        { "user light-off panel", 0, "background_off", false },
+        { "user light-on panel", 2, "background_on", false },
+        { "user base panel", 1, "background", false },
+        { "user knob art keeps the panel's look", 0, "knob", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Arrange arrange;
+        arrange.visual.background_set = c.backgroundSet;
+        if (c.userRole != nullptr)
+            arrange.visual.assets.push_back (userRef (c.userRole));
+        const auto preview = arrange (0, false);
+        const auto saved = arrange (0, true);
+        EXPECT_EQ (saved.factoryLook, c.factoryLook);
+        EXPECT_EQ (preview.factoryLook, saved.factoryLook);
+        EXPECT_EQ (preview.controls, saved.controls);
+        EXPECT_EQ (preview.readouts, saved.readouts);
+        // The Color readout never sits on the slider its thumb runs along.
+        EXPECT_FALSE (saved.readouts[color].intersects (saved.controls[color]));
+    }
+}
+
 TEST (FaceplateArrangement, EveryEngineUsesItsOwnColourValues)
 {
     Arrange arrange;
+    arrange.withUserPanel();
     for (int e = 0; e < 5; ++e)
     {
         const auto a = arrange (e, true);
@@ -213,6 +256,7 @@ TEST (FaceplateArrangement, HqSwitchSizeAndCentreDependOnTheSwitchArt)
 TEST (FaceplateArrangement, VisualScalesOffsetsAndFeelAreClamped)
 {
     Arrange arrange;
+    arrange.withUserPanel();
     arrange.visual.rate_control_scale = 10.0f;
     arrange.visual.depth_control_scale = 0.01f;
     arrange.visual.offset_control_scale = std::numeric_limits<float>::quiet_NaN();
@@ -223,7 +267,7 @@ TEST (FaceplateArrangement, VisualScalesOffsetsAndFeelAreClamped)
     arrange.visual.depth_scroll_wheel_sensitivity_pct = 999;
     arrange.visual.mix_value_text_size_scale = 5.0f;
 
-    const auto base = Arrange() (0, true);
+    const auto base = Arrange().withUserPanel() (0, true);
     const auto a = arrange (0, true);
 
     EXPECT_EQ (a.controls[rate].getWidth(), juce::roundToInt (132 * 1.6));

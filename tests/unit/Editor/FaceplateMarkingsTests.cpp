@@ -309,3 +309,110 @@ TEST (GeneratedPanels, RingsAreEngravedRoundTheControlsAtEveryScale)
         }
 }
 #endif
+
+//==============================================================================
+namespace
+{
+/** A brushed plate: every row one grey of its own, as the panels' long
+    horizontal streaks make it near the switch. */
+juce::Image brushedPlate (int w, int h)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    juce::Random rng (7);
+    for (int y = 0; y < h; ++y)
+    {
+        const auto grey = (juce::uint8) (150 + rng.nextInt (60));
+        image.clear ({ 0, y, w, 1 }, juce::Colour (grey, grey, grey));
+    }
+    return image;
+}
+
+/** Engraves the panel's rings and captions as the pack draws them: a dark
+    4 px ring with a light line just inside and lower, captions with a light
+    edge below and a dark one above. */
+void engrave (juce::Image& image, const PanelMarkings& m)
+{
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale ((float) image.getWidth() / (float) fa::panelWidth,
+                                                  (float) image.getHeight() / (float) fa::panelHeight));
+    for (const auto& ring : m.rings)
+    {
+        if (ring.radius <= 0.0f)
+            continue;
+        const auto c = juce::Rectangle<float> (ring.radius * 2.0f, ring.radius * 2.0f).withCentre (ring.centre);
+        g.setColour (juce::Colour (0x90000000));
+        g.drawEllipse (c, 4.0f);
+        g.setColour (juce::Colour (0x80ffffff));
+        g.drawEllipse (c.reduced (2.0f).translated (0.0f, 1.5f), 1.2f);
+    }
+    g.setFont (m.captionHeight);
+    for (const auto& caption : m.captions)
+    {
+        g.setColour (juce::Colour (0x90ffffff));
+        g.drawFittedText (caption.text, caption.box.translated (0.0f, 1.5f).toNearestInt(), juce::Justification::centred, 1);
+        g.setColour (juce::Colours::black);
+        g.drawFittedText (caption.text, caption.box.toNearestInt(), juce::Justification::centred, 1);
+    }
+}
+
+int greyDistance (juce::Colour a, juce::Colour b)
+{
+    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()));
+}
+} // namespace
+
+TEST (FaceplateMarkings, WithoutHqMarkingsOnlyTheSwitchsRingAndCaptionGo)
+{
+    // The white panel of custom engines and factory colours, at the size the
+    // pack's panels have.
+    struct Case { int panel, w, h; };
+    for (const auto c : { Case { 5, fa::panelWidth, fa::panelHeight }, Case { 0, fa::panelWidth, fa::panelHeight },
+                          Case { 3, fa::panelWidth, fa::panelHeight } })
+    {
+        SCOPED_TRACE (juce::String (c.panel) + " at " + juce::String (c.w) + "x" + juce::String (c.h));
+        const auto m = factoryPanelMarkings (c.panel);
+        const auto& hq = hqMarkingsOf (c.panel);
+        EXPECT_EQ (hq.ring.centre, m.rings[PanelMarkings::hqRing].centre);
+        EXPECT_EQ (hq.caption, m.captions[numControls].box);
+
+        // The same panel engraved without the switch's marks: what must be left.
+        auto noSwitch = m;
+        noSwitch.rings[PanelMarkings::hqRing].radius = 0.0f;
+        noSwitch.captions[numControls].text = {};
+        const auto plain = brushedPlate (c.w, c.h);
+        auto marked = plain.createCopy(), expected = plain.createCopy();
+        engrave (marked, m);
+        engrave (expected, noSwitch);
+        const auto erased = withoutHqMarkings (marked, hq);
+        ASSERT_EQ (erased.getBounds(), marked.getBounds());
+
+        // The switch's surroundings, its neighbours' rings included (nothing
+        // farther is read or written).
+        const auto& ring = m.rings[PanelMarkings::hqRing];
+        const auto around = juce::Rectangle<float> (ring.radius * 2.0f, ring.radius * 2.0f)
+                                .withCentre (ring.centre)
+                                .getUnion (hq.caption)
+                                .expanded (60.0f);
+        const auto box = juce::Rectangle<float> (around.getX() * (float) c.w / (float) fa::panelWidth,
+                                                 around.getY() * (float) c.h / (float) fa::panelHeight,
+                                                 around.getWidth() * (float) c.w / (float) fa::panelWidth,
+                                                 around.getHeight() * (float) c.h / (float) fa::panelHeight)
+                             .getSmallestIntegerContainer()
+                             .getIntersection (marked.getBounds());
+        int markedBefore = 0, leftOver = 0, touchedElsewhere = 0;
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getRight(); ++x)
+            {
+                const auto want = expected.getPixelAt (x, y), before = marked.getPixelAt (x, y), after = erased.getPixelAt (x, y);
+                markedBefore += greyDistance (before, want) > 12 ? 1 : 0;
+                leftOver += greyDistance (after, want) > 12 ? 1 : 0;
+                // Every other marking (the knobs' rings close by) stays as it was.
+                touchedElsewhere += before == want && greyDistance (after, before) > 2 ? 1 : 0;
+            }
+        EXPECT_GT (markedBefore, 100) << "the fixture engraves the switch's ring and caption";
+        EXPECT_EQ (leftOver, 0) << "of " << markedBefore << " engraved pixels";
+        EXPECT_EQ (touchedElsewhere, 0);
+    }
+    EXPECT_FALSE (withoutHqMarkings ({}, hqMarkingsOf (0)).isValid());
+}

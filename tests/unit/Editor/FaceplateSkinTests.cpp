@@ -1,4 +1,5 @@
 #include "Editor/FaceplateSkin.h"
+#include "Editor/FaceplateMarkings.h"
 #include "Assets/FactoryArt.h"
 #include "Assets/PackFixture.h"
 #include "Assets/UserAssetStore.h"
@@ -186,4 +187,39 @@ TEST (FaceplateSkin, ValueFontFallsBackToTechnology)
     EXPECT_EQ (valueFontIdOf (visual), "plex_mono");
     visual.value_text_font_id = {};
     EXPECT_EQ (valueFontIdOf (visual), "technology");
+}
+
+TEST_F (FaceplateSkinUserArt, AnEngineWithoutTheSwitchShowsTheFactoryPanelWithoutItsRing)
+{
+    // Both factory panels engraved where the white panel has its switch ring.
+    const auto& hq = faceplate::hqMarkingsOf (5);
+    auto engraved = [&hq] (juce::Colour metal)
+    {
+        auto image = solid (factoryart::panelWidth, factoryart::panelHeight, metal);
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::black);
+        g.drawEllipse (juce::Rectangle<float> (hq.ring.radius * 2.0f, hq.ring.radius * 2.0f).withCentre (hq.ring.centre), 4.0f);
+        return image;
+    };
+    const BackpanelPair factory { engraved (juce::Colours::darkgrey), engraved (juce::Colours::lightgrey) };
+    const auto onRing = (hq.ring.centre + juce::Point<float> (hq.ring.radius, 0.0f)).toInt();
+    visual.background_set = 5;
+
+    // With the switch: the panels as they are.
+    auto shown = resolveBackgrounds (visual, factory);
+    EXPECT_TRUE (shown.first == factory.first);
+    EXPECT_TRUE (shown.second == factory.second);
+
+    // Without it: copies without the ring, the factory images untouched.
+    visual.hq_control_hidden = true;
+    shown = resolveBackgrounds (visual, factory);
+    EXPECT_EQ (shown.first.getPixelAt (onRing.x, onRing.y), juce::Colours::darkgrey);
+    EXPECT_EQ (shown.second.getPixelAt (onRing.x, onRing.y), juce::Colours::lightgrey);
+    EXPECT_EQ (factory.first.getPixelAt (onRing.x, onRing.y), juce::Colours::black);
+
+    // A panel of the user's own is never touched.
+    addUserArt ("background_off", 8, 4, juce::Colours::red);
+    shown = resolveBackgrounds (visual, factory);
+    EXPECT_EQ (colourOf (shown.first), juce::Colours::red);
+    EXPECT_EQ (shown.first.getWidth(), 8);
 }

@@ -1,6 +1,7 @@
 # Unit tests of Editor.
 set(ROOM_SOURCES
   BackpanelCacheTests.cpp
+  CreateDockedDraftTests.cpp
   CreateDockedInspectorTests.cpp
   CreateDockedLibraryTests.cpp
   CreateHostRulesTests.cpp

@@ -571,9 +571,10 @@ TEST_F (CreateDockPanelTest, TourRunsFromNewEngineToASavedEngine)
     ASSERT_EQ (tourStepId(), "panels_size");
     EXPECT_EQ (dock->getView(), DockView::draftOverview);
     EXPECT_EQ (w.setupSubStep(), 4);
-    next();
-    EXPECT_EQ (tourStepId(), "panels_size");
-    w.canvasChosen() = true;
+    // The size page shows the draft's size selected: that is the choice, so
+    // the tour, like Next, goes on.
+    EXPECT_TRUE (w.canvasChosen());
+    EXPECT_EQ (tour().getRequirement(), "");
     next();
     ASSERT_EQ (tourStepId(), "base_panel_import");
     next();

@@ -2,6 +2,7 @@
 
 #include "Create/Model/LaneRecipe.h"
 #include "Create/Stages/CoreStageGraphs.h"
+#include "Create/Stages/StagePictureKit.h"
 #include "Create/Workspace/PaintingClock.h"
 
 #include <limits>
@@ -277,5 +278,25 @@ TEST (LimiterMeter, LiveLevelsNeedAValidSnapshotWithSignal)
         auto copy = live;
         change (copy);
         EXPECT_FALSE (computeLimiterMeterState (-6.0f, 3.0f, 0.0, &copy).live);
+    }
+}
+
+TEST (CoreStagePicture, TheFilterCaptionWritesFrequenciesAsTheTuningCardsDo)
+{
+    // The caption and the cards beside the picture write one value one way:
+    // "3.0kHz", never "3.0k Hz".
+    struct Case { float hp, fe, lp; const char* caption; };
+    const Case cases[] = {
+        { 300.0f, 3000.0f, 12000.0f, "HPF 300Hz / emphasis 3.0kHz / LPF 12kHz" },
+        { 20.0f, 1500.0f, 20000.0f, "HPF 20Hz / emphasis 1.5kHz / LPF 20kHz" },
+        { 999.0f, 1000.0f, 10500.0f, "HPF 999Hz / emphasis 1.0kHz / LPF 10.5kHz" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto caption = filterWindowCaption (c.hp, c.fe, c.lp);
+        EXPECT_EQ (caption, c.caption);
+        EXPECT_FALSE (caption.contains ("k Hz"));
+        for (float hz : { c.fe, c.lp })
+            EXPECT_TRUE (caption.contains (stagekit::formatValueText (hz, "Hz"))) << hz;
     }
 }

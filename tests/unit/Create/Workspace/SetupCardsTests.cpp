@@ -3,6 +3,7 @@
 #include "WorkspacePaintTestKit.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 using namespace marivolute::create;
 using R = juce::Rectangle<int>;
@@ -207,4 +208,37 @@ TEST (SetupCards, PanelCardsPreviewThePanelArtAndFallBackToTheSliderLines)
         // Art still being made: the lines stand in.
         EXPECT_TRUE (workspacepaint::sameImage (card ([] (int) { return juce::Image(); }), lines));
     }
+}
+
+TEST (SetupCards, APanelImportStatusLineStandsOutFromItsCard)
+{
+    // WCAG's contrast ratio of two opaque colours.
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto lin = [] (juce::uint8 v)
+        {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin (c.getRed()) + 0.7152 * lin (c.getGreen()) + 0.0722 * lin (c.getBlue());
+    };
+    const auto contrast = [&] (juce::Colour a, juce::Colour b)
+    {
+        const double la = luminance (a), lb = luminance (b);
+        return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+    };
+
+    // "Required / Choose size first" included: no state is drawn in a grey
+    // of the card's own (the quiet outline's colour reads 1.3 : 1).
+    const juce::Colour cards[] = { CreateStyle::cardFill(), juce::Colour (0xff2c2e35u) };
+    for (int state = 0; state < 3; ++state)
+        for (bool customPng : { false, true })
+            for (bool sizeChosen : { false, true })
+                for (const auto card : cards)
+                {
+                    const auto colour = panelImportStatusColour (state, customPng, sizeChosen);
+                    EXPECT_GE (contrast (colour.withAlpha (1.0f), card), 2.0)
+                        << "state " << state << " custom " << customPng << " size " << sizeChosen;
+                }
+    EXPECT_LT (contrast (CreateStyle::borderStrong(), CreateStyle::cardFill()), 2.0) << "the colour it replaces";
 }

@@ -73,17 +73,17 @@ TEST (SetupLayout, StepStripSwitchesButtonsAndGapsAt360AndCentresTheCappedChips)
     EXPECT_EQ (tiny.next.getWidth(), 0);
 }
 
-TEST (SetupLayout, CoreCountCardsStackUnder220By120AndPickTheirHeightByWidth)
+TEST (SetupLayout, CoreCountCardsStartAtTheTopStackUnder220By120AndPickTheirHeightByWidth)
 {
     struct Case { const char* name; R area; R first, second; };
     const Case cases[] = {
         { "219 wide stacks, 142 high", { 0, 0, 219, 300 }, { 0, 0, 219, 142 }, { 0, 150, 219, 142 } },
         { "short stack: at least 88, second clipped", { 0, 0, 219, 100 }, { 0, 0, 219, 88 }, { 0, 96, 219, 4 } },
         { "119 high stacks", { 0, 0, 220, 119 }, { 0, 0, 220, 88 }, { 0, 96, 220, 23 } },
-        { "narrow side by side: 172", { 0, 0, 300, 300 }, { 0, 64, 146, 172 }, { 154, 64, 146, 172 } },
-        { "400 wide: 290", { 0, 0, 400, 400 }, { 0, 55, 196, 290 }, { 204, 55, 196, 290 } },
-        { "1039 wide: 290", { 10, 20, 1039, 400 }, { 10, 75, 515, 290 }, { 533, 75, 516, 290 } },
-        { "1040 wide: the lower 220", { 0, 0, 1040, 400 }, { 0, 90, 516, 220 }, { 524, 90, 516, 220 } },
+        { "narrow side by side: 172", { 0, 0, 300, 300 }, { 0, 0, 146, 172 }, { 154, 0, 146, 172 } },
+        { "400 wide: 290", { 0, 0, 400, 400 }, { 0, 0, 196, 290 }, { 204, 0, 196, 290 } },
+        { "1039 wide: 290", { 10, 20, 1039, 400 }, { 10, 20, 515, 290 }, { 533, 20, 516, 290 } },
+        { "1040 wide: the lower 220", { 0, 0, 1040, 400 }, { 0, 0, 516, 220 }, { 524, 0, 516, 220 } },
         { "a card never taller than the area", { 0, 0, 500, 150 }, { 0, 0, 246, 150 }, { 254, 0, 246, 150 } },
     };
     for (const auto& c : cases)
@@ -114,9 +114,9 @@ TEST (SetupLayout, AssetGroupGridCentresShortRows)
     EXPECT_EQ (threeColumns[2], R (204, 0, 96, 27));
     EXPECT_EQ (threeColumns[3], R (0, 33, 96, 27));
 
-    // Tall areas keep square-ish cells and centre the block.
+    // Tall areas keep square-ish cells; the block starts at the top.
     const auto tall = layoutAssetGroupGrid ({ 0, 0, 150, 300 }, 6);
-    EXPECT_EQ (tall[0], R (0, 101, 46, 46)) << "cell height capped by the cell width, block centred";
+    EXPECT_EQ (tall[0], R (0, 0, 46, 46)) << "cell height capped by the cell width, block at the top";
 
     EXPECT_TRUE (layoutAssetGroupGrid ({ 0, 0, 300, 300 }, 0).empty());
 }
