@@ -1,6 +1,7 @@
 # Unit tests of Editor.
 set(ROOM_SOURCES
   BackpanelCacheTests.cpp
+  CreateDockedLibraryCardsTests.cpp
   CreateDockedLibraryTests.cpp
   CreateHostRulesTests.cpp
   CustomSkinArtTests.cpp
