@@ -238,8 +238,10 @@ PageHeaderLimits CreateEnginePanel::getPageHeaderLimits() const
     const bool subHeader = (page == assetsPage && assetCategory >= 0) || (page == coresPage && coreFamily >= 0);
     if (chips || arrows || subHeader)
         limits.bottom = getPageHeaderTextBounds (content).getY();
-    // An open family's name and blurb take the place of the page's blurb.
-    if (page == coresPage && coreFamily >= 0 && ! isCoreDetailOpen() && actionWidthClass (content) > 0)
+    // An open family's name and blurb take the place of the page's blurb,
+    // except while a core card under the pointer has the header name it.
+    if (page == coresPage && coreFamily >= 0 && ! isCoreDetailOpen() && actionWidthClass (content) > 0
+        && ! getHitIdAt (getPointerPosition()).startsWith ("core-card:"))
         limits.bottom = std::min (limits.bottom, getPageSubHeaderBounds (content).getY());
     if (page == enginesPage && profileOpen)
         limits.bottom = std::min (limits.bottom, getProfileViewBounds().getY());
