@@ -309,11 +309,21 @@ void paintUserCoreCard (juce::Graphics& g, juce::Rectangle<int> bounds, const Us
     if (roomy)
     {
         const float a = (float) std::max (h - 64, 0);
-        const float textX = (float) x + 7.0f, textW = (float) std::max (w - 14, 0);
-        const float nameH = std::min (a, 14.0f);
-        drawTextLine (g, core.name, { textX, (float) y + 64.0f, textW, nameH },
-                      selected ? CreateStyle::textBright() : CreateStyle::textPrimary(), 10.3f, false,
-                      juce::Justification::centred);
+        // The text keeps clear of the bar at the left, and as far from the
+        // right edge, so that it stays centred on the card.
+        const float textX = (float) x + 12.0f, textW = (float) std::max (w - 24, 0);
+        // Without the detail lines below, a long name takes a second line
+        // rather than shrinking to an ellipsis.
+        const float nameH = std::min (a, badge ? 14.0f : 28.0f);
+        if (textW > 0.0f && nameH > 0.0f)
+        {
+            g.setColour (selected ? CreateStyle::textBright() : CreateStyle::textPrimary());
+            g.setFont (marivolute::ui::makeUiFont (10.3f, false));
+            const bool twoLines = nameH >= 26.0f;
+            g.drawFittedText (core.name, juce::Rectangle<float> { textX, (float) y + 64.0f, textW, nameH }.toNearestInt(),
+                              twoLines ? juce::Justification::centredTop : juce::Justification::centred, twoLines ? 2 : 1,
+                              twoLines ? 0.9f : 0.0f);
+        }
         if (badge)
         {
             float rest = a - nameH, top = (float) y + 64.0f + nameH;

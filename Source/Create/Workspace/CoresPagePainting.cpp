@@ -51,7 +51,7 @@ void CreateEnginePanel::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int
                     paintCoreFamilyCard (g, r, i, recipes, under (r, offset),
                                          getCardEffectProgress ("core-family:" + juce::String (i)));
         });
-        paintPageIndicator (g, L, bounds, false);
+        paintPageIndicator (g, L, bounds, true);
         tab (g, moreActionsButton, "...", true);
         if (const auto back = getBackButtonBounds(); ! back.isEmpty())
             paintNavButton (g, back, "BACK");
@@ -72,12 +72,10 @@ void CreateEnginePanel::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int
         const auto& family = coreFamilyTable[(size_t) juce::jlimit (0, getFactoryCoreFamilyCount() - 1, coreFamily)];
         if (L.widthClass != 0 && ! getHitIdAt (pointer).startsWith ("core-card:"))
         {
-            auto r = getPageHeaderTextBounds (bounds);
-            if (L.pageCount > 1 && ! getPageArrowBounds (true).isEmpty())
-            {
-                const int shift = std::min (r.getWidth(), 58);
-                r = r.withTrimmedLeft (shift);
-            }
+            auto r = getPageSubHeaderBounds (bounds);
+            // Clear of the page arrows at the row's right.
+            if (const auto arrow = getActivePageArrowBounds (true); ! arrow.isEmpty())
+                r.setRight (std::max (r.getX(), std::min (r.getRight(), arrow.getX() - 6)));
             const auto title = your ? "Your Cores - " + juce::String ((int) userCores.size())
                                     : juce::String (family.name) + " - " + juce::String (family.count) + " factory";
             g.setColour (CreateStyle::textPrimary().withAlpha (0.96f));
@@ -146,17 +144,8 @@ void CreateEnginePanel::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int
         squeezed = squeezed || (b->isVisible() && b->getBounds().isEmpty());
     tab (g, moreActionsButton, "...", small || squeezed);
 
-    if (! open && L.pageCount > 1 && ! small)
-    {
-        for (bool previous : { true, false })
-        {
-            const auto& button = previous ? previousPageButton : nextPageButton;
-            const auto r = getPageArrowBounds (previous);
-            if (! r.isEmpty())
-                paintPageArrowButton (g, r, previous, previous ? corePage > 0 : corePage < L.pageCount - 1,
-                                      button.hasKeyboardFocus (false));
-        }
-    }
+    if (! open)
+        paintPageIndicator (g, L, bounds, true);
 
     if (const auto back = getBackButtonBounds(); ! back.isEmpty())
         paintNavButton (g, back, "BACK");

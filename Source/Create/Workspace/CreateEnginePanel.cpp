@@ -347,15 +347,46 @@ int CreateEnginePanel::getCoreGridItemCount() const
 
 GridPageSpec CreateEnginePanel::getShownGridSpec() const
 {
+    GridPageSpec spec;
+    auto row = PageHeaderRow::none;
     if (page == assetsPage)
     {
         if (assetCategory < 0)
-            return { assetRoleGroupCount, assetPage, 8, 0 };
-        return { (int) getCategoryAssetIndices().size(), assetPage, 7, 192 };
+            spec = { assetRoleGroupCount, assetPage, 8, 0, 0 };
+        else
+        {
+            spec = { (int) getCategoryAssetIndices().size(), assetPage, 7, 192, 0 };
+            row = PageHeaderRow::single; // the group's title and filters
+        }
     }
-    if (page == coresPage)
-        return coreFamily < 0 ? GridPageSpec { 6, corePage, 8, 0 } : GridPageSpec { getCoreGridItemCount(), corePage, 8, 0 };
-    return { (int) filterEngineIndices (engineItems, engineFilter).size(), enginePage, 8, 0 };
+    else if (page == coresPage)
+    {
+        spec = coreFamily < 0 ? GridPageSpec { 6, corePage, 8, 0, 0 } : GridPageSpec { getCoreGridItemCount(), corePage, 8, 0, 0 };
+        if (coreFamily >= 0)
+            row = PageHeaderRow::twoLines;
+    }
+    else
+    {
+        spec = { (int) filterEngineIndices (engineItems, engineFilter).size(), enginePage, 8, 0, 0 };
+        row = PageHeaderRow::single; // the owner filters and page arrows
+    }
+
+    // The header is as tall as the rows it draws. With the profile open the
+    // engines grid only sizes the profile, under the standard header.
+    if (page == enginesPage && profileOpen)
+        return spec;
+    const auto content = getInsetContentBounds (*this);
+    spec.headerBottom = getPageHeaderRowsBottom (content, row);
+    if (row != PageHeaderRow::single)
+    {
+        // A grid of several pages shows its arrows in the header's row: the
+        // more room without the row, the fewer pages, so a grid that pages
+        // without it pages with it too.
+        const auto area = marivolute::create::getGridCardArea (computeGridBounds (content, &spec));
+        if (computeLibraryGrid (content, area, spec.itemCount, -1, spec.page, spec.gap, spec.maxCardHeight).pageCount > 1)
+            spec.headerBottom = std::max (spec.headerBottom, getPageHeaderRowsBottom (content, PageHeaderRow::single));
+    }
+    return spec;
 }
 
 juce::Rectangle<int> CreateEnginePanel::getGridBounds() const

@@ -152,6 +152,15 @@ juce::String CreateEnginePanel::describeHitTarget (const juce::String& id) const
         const auto role = marivolute::getAssetRoleDisplayName (ref.role);
         return joinTooltipParts (ref.name.isNotEmpty() ? ref.name : role, role);
     }
+    if (id.startsWith ("core-family:"))
+    {
+        if (i == getFactoryCoreFamilyCount())
+            return joinTooltipParts ("Your Cores", juce::String ((int) userCores.size()) + " recipes");
+        if (i > getFactoryCoreFamilyCount())
+            return {};
+        const auto& family = coreFamilyTable[(size_t) i];
+        return joinTooltipParts (family.name, juce::String (family.count) + " cores");
+    }
     if (id.startsWith ("core-card:"))
     {
         if (coreFamily == 5)

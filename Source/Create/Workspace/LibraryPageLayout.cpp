@@ -238,10 +238,17 @@ PageHeaderLimits CreateEnginePanel::getPageHeaderLimits() const
     const bool subHeader = (page == assetsPage && assetCategory >= 0) || (page == coresPage && coreFamily >= 0);
     if (chips || arrows || subHeader)
         limits.bottom = getPageHeaderTextBounds (content).getY();
+    // An open family's name and blurb take the place of the page's blurb,
+    // except while a core card under the pointer has the header name it.
+    if (page == coresPage && coreFamily >= 0 && ! isCoreDetailOpen() && actionWidthClass (content) > 0
+        && ! getHitIdAt (getPointerPosition()).startsWith ("core-card:"))
+        limits.bottom = std::min (limits.bottom, getPageSubHeaderBounds (content).getY());
     if (page == enginesPage && profileOpen)
         limits.bottom = std::min (limits.bottom, getProfileViewBounds().getY());
     if (page == coresPage && isCoreDetailOpen())
         limits.bottom = std::min (limits.bottom, getScrolledCoreDetailBounds().getY());
+    else if (getShownGridSpec().headerBottom > 0)
+        limits.separator = getGridBounds().getY() - 5; // between the header's rows and the grid
     return limits;
 }
 
@@ -451,11 +458,14 @@ void CreateEnginePanel::layoutLibraryActions()
     const int m = std::min (hh, 27);
     const int chipY = content.getY() + 8 + hh - m + (m - 24) / 2;
     const bool arrows = ! getActivePageArrowBounds (true).isEmpty() || ! getActivePageArrowBounds (false).isEmpty();
+    const auto firstArrow = getPageArrowBounds (true);
     auto placeChips = [&] (juce::TextButton* chips, int x, int available, bool shown)
     {
-        if (arrows)
-            available -= std::min (std::max (available, 0), 94);
-        const int chipWidth = available >= 244 ? 78 : 0;
+        if (arrows && ! firstArrow.isEmpty())
+            available = std::min (available, firstArrow.getX() - 6 - x);
+        // Narrower chips beside the page arrows rather than none: "Factory"
+        // still fits its 10.8 px font in 50 px.
+        const int chipWidth = available >= 244 ? 78 : (available - 10) / 3 >= 50 ? (available - 10) / 3 : 0;
         int remaining = std::max (available, 0);
         for (int i = 0; i < 3; ++i)
         {

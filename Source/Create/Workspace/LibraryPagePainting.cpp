@@ -112,6 +112,8 @@ namespace
 {
 /** One line of the 12 px blurb font. */
 constexpr int pageBlurbLineHeight = 15;
+/** An open family's name (17 px) and blurb (15 px) lines. */
+constexpr int pageSubHeaderHeight = 32;
 } // namespace
 
 juce::Rectangle<int> getPageTitleRow (juce::Rectangle<int> b, PageHeaderLimits limits)
@@ -180,7 +182,9 @@ void paintLibraryPageFrame (juce::Graphics& g, juce::Rectangle<int> b, const juc
         blurbDrawn = true;
     }
 
-    const int s = blurbDrawn ? (h < 310 ? 70 : 80) : h < 150 ? 52 : h < 230 ? 60 : h < 310 ? 70 : 80;
+    const int s = limits.separator > y ? limits.separator - y
+                : blurbDrawn                ? (h < 310 ? 70 : 80)
+                                            : h < 150 ? 52 : h < 230 ? 60 : h < 310 ? 70 : 80;
     g.setColour (CreateStyle::borderMuted().withAlpha (emphasised ? 0.3f : 0.2f));
     g.drawLine ((float) x + 12, (float) y + s, (float) x + w - 12, (float) y + s, 1.0f);
 }
@@ -192,6 +196,31 @@ juce::Rectangle<int> getPageHeaderTextBounds (juce::Rectangle<int> b)
     const int t = juce::jlimit (0, H, h - 16);
     const int m = std::min (t, 27);
     return { b.getX() + 22, b.getY() + 8 + t - m + (m - 24) / 2, std::max (b.getWidth() - 44, 0), 24 };
+}
+
+juce::Rectangle<int> getPageSubHeaderBounds (juce::Rectangle<int> b)
+{
+    // Under the title and under the action bar's tabs beside it (they end
+    // 43 px under the top), so that the family's name has the full width.
+    const int top = std::max (getPageTitleRow (b).getBottom(), b.getY() + 44);
+    return { b.getX() + 16, top, std::max (b.getWidth() - 32, 0), pageSubHeaderHeight };
+}
+
+int getPageHeaderRowsBottom (juce::Rectangle<int> b, PageHeaderRow row)
+{
+    if (b.getWidth() < 220 || b.getHeight() < 230)
+        return 0;
+    int bottom = 0;
+    if (row == PageHeaderRow::none)
+    {
+        const auto blurb = getPageBlurbRow (b);
+        bottom = blurb.isEmpty() ? getPageTitleRow (b).getBottom() : blurb.getBottom();
+    }
+    else if (row == PageHeaderRow::single)
+        bottom = getPageHeaderTextBounds (b).getBottom();
+    else
+        bottom = getPageSubHeaderBounds (b).getBottom();
+    return std::max (bottom - b.getY(), 0);
 }
 
 void paintUserAssetCard (juce::Graphics& g, juce::Rectangle<int> r, const CreateAssetListItem& item, bool selected,
@@ -309,11 +338,9 @@ void CreateEnginePanel::paintPageIndicator (juce::Graphics& g, const GridLayout&
             paintPageArrowButton (g, next, false, L.pageIndex + 1 < L.pageCount, nextPageButton.hasKeyboardFocus (false));
             if (withPageText)
             {
-                const auto u = prev.getUnion (next);
                 g.setColour (CreateStyle::textSecondary().withAlpha (0.74f));
                 g.setFont (makeUiFont (8.6f, true));
-                g.drawFittedText ("PAGE " + text, { u.getX() + (u.getWidth() - 76) / 2 + 23, prev.getY(), 30, prev.getHeight() },
-                                  juce::Justification::centred, 1);
+                g.drawFittedText ("PAGE " + text, computePageNumberBounds (prev, next), juce::Justification::centred, 1);
             }
             return;
         }
@@ -426,7 +453,7 @@ void CreateEnginePanel::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> 
                                         getCardEffectProgress ("asset-category:" + juce::String (i)));
             }
         });
-        paintPageIndicator (g, L, bounds, false);
+        paintPageIndicator (g, L, bounds, true);
     }
     else
     {
@@ -471,7 +498,7 @@ void CreateEnginePanel::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> 
 
         if (items.empty() && assetCategory < assetRoleGroupCount)
             paintEmptyAssetGroup (g, area, assetOwnerFilter, marivolute::assetRoleGroups[(size_t) assetCategory].title);
-        paintPageIndicator (g, L, bounds, false);
+        paintPageIndicator (g, L, bounds, true);
     }
 
     if (! importAssetButton.getBounds().isEmpty())

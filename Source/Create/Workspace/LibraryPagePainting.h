@@ -19,6 +19,9 @@ struct PageHeaderLimits
 {
     int right = std::numeric_limits<int>::max();
     int bottom = std::numeric_limits<int>::max();
+    /** The y of the line under the header when the grid starts right below
+        the header's rows; 0 for the standard place. */
+    int separator = 0;
 };
 
 /** The frame of a library page: body, grid well, title, blurb (tall pages
@@ -36,6 +39,24 @@ juce::Rectangle<int> getPageBlurbRow (juce::Rectangle<int> bounds, PageHeaderLim
 
 /** The 24 px text row of a page header (filters, counts, the group title). */
 juce::Rectangle<int> getPageHeaderTextBounds (juce::Rectangle<int> bounds);
+
+/** An open family's two lines (name and blurb), in place of the page's
+    blurb, under the title row and the action bar. */
+juce::Rectangle<int> getPageSubHeaderBounds (juce::Rectangle<int> bounds);
+
+/** What a library page's header draws under its title: its blurb, the blurb
+    and the 24 px row, or an open family's two lines (name and blurb). */
+enum class PageHeaderRow
+{
+    none,
+    single,
+    twoLines
+};
+
+/** Where the rows a page header draws end, from the bounds' top: the blurb's
+    lines (the title without a blurb) or the row below them; 0 on panels too
+    small for the header row, which keep the standard header. */
+int getPageHeaderRowsBottom (juce::Rectangle<int> bounds, PageHeaderRow row);
 
 /** A user asset: the danger colour and "Missing source file" when its PNG is gone. */
 void paintUserAssetCard (juce::Graphics& g, juce::Rectangle<int> r, const CreateAssetListItem& item, bool selected,

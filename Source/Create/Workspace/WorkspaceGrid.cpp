@@ -48,12 +48,24 @@ int estimateColumnWidth (int width, int cols)
 
 juce::Rectangle<int> finishGridBounds (int x, int y, int width, int height);
 
-int cardInset (int width, int height)
+int standardCardInset (int width, int height)
 {
     if (width < 150 || height < 82)  return 4;
     if (width < 190 || height < 118) return 6;
     if (width < 260 || height < 170) return 9;
     return 12;
+}
+
+int cardInset (int width, int height)
+{
+    const int r = standardCardInset (width, height);
+    // Three columns a few pixels short of carrying their names would leave
+    // the user guessing from pictures: the smallest inset gives them the
+    // width where that reaches it.
+    const auto column = [width] (int inset) { return (width - 2 * inset - (gridColumnHint - 1) * 8) / gridColumnHint; };
+    if (r > 4 && column (r) < namedCardWidth && column (4) >= namedCardWidth)
+        return 4;
+    return r;
 }
 } // namespace
 
@@ -72,7 +84,8 @@ juce::Rectangle<int> GridLayout::getCardBounds (int item) const
     const int f = bounds.getWidth() - (t - 1) * gap - t * cardWidth;
     const int x = bounds.getX() + (a % cols) * (cardWidth + gap) + (f > 1 ? f / 2 : 0);
 
-    const int u = std::max (ceilDiv (n, cols), 1);
+    // A short page among several starts where a full page's rows start.
+    const int u = std::max (ceilDiv (n, cols), pageCount > 1 ? std::max (rows, 1) : 1);
     const int v = (bounds.getHeight() - (u - 1) * gap - u * cardHeight) / 2;
     const int y = bounds.getY() + (a / cols) * (cardHeight + gap) + std::max (v, 0);
     return { x, y, cardWidth, cardHeight };
@@ -258,7 +271,11 @@ juce::Rectangle<int> computeGridBounds (juce::Rectangle<int> c, const GridPageSp
     const int x = c.getX() + 10;
     const int width = c.getWidth() > 20 ? c.getWidth() - 20 : 0;
     const int ch = c.getHeight();
-    const int hd = ch <= 149 ? 53 : ch <= 229 ? 61 : ch <= 309 ? 75 : 88;
+    int hd = ch <= 149 ? 53 : ch <= 229 ? 61 : ch <= 309 ? 75 : 88;
+    // The header only as tall as the rows it draws: a band reserved for rows
+    // that are not there pushes the cards out of the first view.
+    if (spec != nullptr && spec->headerBottom > 0)
+        hd = std::min (hd, spec->headerBottom - 1);
     const int avail = ch > 18 ? ch - 18 : 0;
     const int top = std::min (avail, hd);
     const int y = c.getY() + top + 9;
@@ -270,15 +287,25 @@ juce::Rectangle<int> computeGridBounds (juce::Rectangle<int> c, const GridPageSp
         const int r = cardInset (width, height);
         const juce::Rectangle<int> area { x + r, y + r, std::max (width - 2 * r, 0), std::max (height - 2 * r, 0) };
         const auto L = computeLibraryGrid (c, area, spec->itemCount, -1, spec->page, spec->gap, spec->maxCardHeight);
-        // A grid of several pages keeps its height on a short last page: the
-        // cards a page holds depend on the area's height, so shrinking it
-        // there would change how many fit and move cards between pages.
-        if (L.pageCount > 1)
-            return finishGridBounds (x, y, width, height);
-        const int n = juce::jlimit (0, L.perPage, spec->itemCount - L.perPage * L.pageIndex);
+        // A grid of several pages is as tall as a full page on every page:
+        // the cards a page holds depend on the area's height, so a height
+        // per page would move cards between pages.
+        const int n = L.pageCount > 1 ? L.perPage : juce::jlimit (0, L.perPage, spec->itemCount - L.perPage * L.pageIndex);
         const int u = std::max (ceilDiv (n, L.columns), 1);
         const int needed = std::max (2 * r + u * L.cardHeight + (u - 1) * L.gap + 6, 36);
-        height = std::min (height, needed);
+        if (needed < height)
+        {
+            bool keepsPages = L.pageCount <= 1;
+            if (! keepsPages)
+            {
+                const int r2 = cardInset (width, needed);
+                const juce::Rectangle<int> shrunk { x + r2, y + r2, std::max (width - 2 * r2, 0), std::max (needed - 2 * r2, 0) };
+                const auto S = computeLibraryGrid (c, shrunk, spec->itemCount, -1, spec->page, spec->gap, spec->maxCardHeight);
+                keepsPages = S.perPage == L.perPage && S.columns == L.columns;
+            }
+            if (keepsPages)
+                height = needed;
+        }
     }
 
     return finishGridBounds (x, y, width, height);
@@ -306,7 +333,8 @@ juce::Rectangle<int> computePageArrowBounds (juce::Rectangle<int> c, bool previo
     if (c.getWidth() < 220 || c.getHeight() < 230)
         return {};
     const int hd = c.getHeight() < 310 ? 60 : 70;
-    const int s = std::min (std::max (c.getWidth() - 44, 0), 92);
+    // Room for "PAGE n/m" between the two arrows.
+    const int s = std::min (std::max (c.getWidth() - 44, 0), pageArrowStripWidth);
     const int e = std::max (s - 2, 0);
     if (e < 60)
         return {};
@@ -316,6 +344,14 @@ juce::Rectangle<int> computePageArrowBounds (juce::Rectangle<int> c, bool previo
     const int y = c.getY() + 8 + f - q + (q - 24) / 2;
     const int slotX = previous ? left : left + e - 30;
     return { slotX + 1, y, 28, 24 };
+}
+
+juce::Rectangle<int> computePageNumberBounds (juce::Rectangle<int> prev, juce::Rectangle<int> next)
+{
+    if (prev.isEmpty() || next.isEmpty())
+        return {};
+    const int x = prev.getRight() + 2;
+    return { x, prev.getY(), std::max (next.getX() - 2 - x, 0), prev.getHeight() };
 }
 
 float pageSlideProgress (double elapsedMs)

@@ -30,8 +30,9 @@ struct GridLayout
     bool listMode = false;
 
     /** The card of an item on the shown page: each row, a short last row too,
-        centred on its own and the block of rows centred vertically; empty
-        for an item that is not on the page. */
+        centred on its own and the block of rows centred vertically (a short
+        page of several keeps a full page's top); empty for an item that is
+        not on the page. */
     juce::Rectangle<int> getCardBounds (int item) const;
 };
 
@@ -53,6 +54,11 @@ GridLayout computeGridLayout (juce::Rectangle<int> contentBounds, juce::Rectangl
 int computeVisibleCardCount (int width, int height, int columns, int maxCount);
 int estimateSingleRowCardHeight (int width, int height, int columns, int maxCount);
 
+/** The narrowest card that draws its name under its picture (and the
+    lowest): the card painters' roomy size. */
+inline constexpr int namedCardWidth = 86;
+inline constexpr int namedCardHeight = 82;
+
 /** The grid a page shows, for the grid area's shrinking to its rows. */
 struct GridPageSpec
 {
@@ -60,21 +66,35 @@ struct GridPageSpec
     int page = 0;
     int gap = 8;
     int maxCardHeight = 0;
+    /** Where the rows the page header draws end, from the content's top;
+        0 for the standard header height. The grid starts 8 px below (never
+        lower than under the standard header). */
+    int headerBottom = 0;
 };
 
 /** The grid area under the page header. Given a page's grid, the area is
-    shrunk to the rows that page uses (none while the core detail is open). */
+    shrunk to the rows a page uses (a full page's rows when there are
+    several pages; none while the core detail is open). */
 juce::Rectangle<int> computeGridBounds (juce::Rectangle<int> content, const GridPageSpec* shrinkToRows);
 
-/** The grid bounds less the card inset (4, 6, 9 or 12 px by size). */
+/** The grid bounds less the card inset: 4, 6, 9 or 12 px by size, and 4 px
+    where the larger inset would leave three columns too narrow to carry
+    their names while 4 px lets them reach it. */
 juce::Rectangle<int> getGridCardArea (juce::Rectangle<int> gridBounds);
 
 /** The standard layout of a library grid in its card area. */
 GridLayout computeLibraryGrid (juce::Rectangle<int> content, juce::Rectangle<int> cardArea, int itemCount,
                                int selectedIndex, int page, int gap, int maxCardHeight);
 
+/** The strip of the page header that holds the page arrows and, between
+    them, the page number ("PAGE 12/12" fits at its 8.6 px font). */
+inline constexpr int pageArrowStripWidth = 108;
+
 /** The previous or next page arrow of the page header; empty on small panels. */
 juce::Rectangle<int> computePageArrowBounds (juce::Rectangle<int> content, bool previous);
+
+/** The page number's box between the two arrows (empty when either is). */
+juce::Rectangle<int> computePageNumberBounds (juce::Rectangle<int> previousArrow, juce::Rectangle<int> nextArrow);
 
 /** The slide's smoothstep progress after elapsed ms: 0..1, 1 from 245 ms on. */
 float pageSlideProgress (double elapsedMs);

@@ -3,6 +3,7 @@ set(ROOM_SOURCES
   BackpanelCacheTests.cpp
   CreateDockedDraftTests.cpp
   CreateDockedInspectorTests.cpp
+  CreateDockedLibraryCardsTests.cpp
   CreateDockedLibraryTests.cpp
   CreateHostRulesTests.cpp
   CustomSkinArtTests.cpp

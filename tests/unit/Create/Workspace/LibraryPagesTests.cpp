@@ -176,7 +176,7 @@ TEST_F (LibraryPagesTest, MalformedAndForeignIdsNameNothing)
     makeEngines (2);
     panel->showEnginesPage();
     for (const auto* id : { "engine-card:x", "engine-card:-1", "engine-card:999999999999", "engine-card:99", "asset-card:0",
-                            "core-family:1", "core-stage:0", "", "engine-card" })
+                            "core-family:6", "core-family:-1", "core-stage:0", "", "engine-card" })
     {
         EXPECT_TRUE (panel->getHitTargetBounds (id).isEmpty()) << id;
         EXPECT_TRUE (panel->describeHitTarget (id).isEmpty() || juce::String (id).startsWith ("core-stage")) << id;

@@ -145,7 +145,7 @@ TEST (WorkspaceGrid, ContentGridAndArrowBounds)
         EXPECT_EQ (getInsetContentBounds (size.x, size.y), expected) << size.toString();
 
     const R c { 8, 12, 584, 474 };
-    GridPageSpec three { 3, 0, 8, 0 }, six { 6, 0, 8, 0 };
+    GridPageSpec three { 3, 0, 8, 0, 0 }, six { 6, 0, 8, 0, 0 };
     EXPECT_EQ (computeGridBounds (c, nullptr), R (18, 109, 564, 354));
     EXPECT_EQ (computeGridBounds (c, &six), R (18, 109, 564, 350));   // two rows of cards
     EXPECT_EQ (computeGridBounds (c, &three), R (18, 109, 564, 162)); // one row: the one-row cap
@@ -159,10 +159,78 @@ TEST (WorkspaceGrid, ContentGridAndArrowBounds)
     EXPECT_TRUE (computePageArrowBounds (getInsetContentBounds (219, 400), true).isEmpty());
     EXPECT_TRUE (computePageArrowBounds (getInsetContentBounds (400, 229 + 11), false).isEmpty());
     const auto small = getInsetContentBounds (280, 300);
-    EXPECT_EQ (computePageArrowBounds (small, true), R (160, 50, 28, 24));
+    const auto previous = computePageArrowBounds (small, true);
+    EXPECT_EQ (previous, R (144, 50, 28, 24));
     const auto next = computePageArrowBounds (small, false);
     EXPECT_EQ (next, R (220, 50, 28, 24));
     EXPECT_EQ (small.getRight() - next.getX(), 52);
+    // Between them, room for "PAGE 12/12".
+    EXPECT_EQ (computePageNumberBounds (previous, next), R (174, 50, 44, 24));
+    EXPECT_TRUE (computePageNumberBounds ({}, next).isEmpty());
+}
+
+namespace
+{
+/** The content of Create's workspace as the docked editor first shows it:
+    332 x 520 px, scrolled in a view 310 px high. */
+const R dockedContent = getInsetContentBounds (332, 520);
+} // namespace
+
+TEST (WorkspaceGrid, ThreeColumnsShortOfCarryingNamesTakeTheSmallestInset)
+{
+    struct Case { R grid; int inset; };
+    const Case cases[] = {
+        { { 0, 0, 296, 216 }, 4 },  // 85 px columns at 12 px, 90 px at 4
+        { { 0, 0, 290, 150 }, 4 },  // lower: 9 px would leave 85 px
+        { { 0, 0, 300, 216 }, 12 }, // 86 px columns already
+        { { 0, 0, 281, 216 }, 12 }, // not even 4 px reaches 86
+        { { 0, 0, 564, 354 }, 12 },
+        { { 0, 0, 149, 300 }, 4 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (getGridCardArea (c.grid), c.grid.reduced (c.inset)) << c.grid.toString();
+
+    // The docked workspace's engine grid: three named columns.
+    const GridPageSpec engines { 7, 0, 8, 0, 0 };
+    const auto area = getGridCardArea (computeGridBounds (dockedContent, &engines));
+    const auto L = computeLibraryGrid (dockedContent, area, 7, -1, 0, 8, 0);
+    EXPECT_EQ (L.columns, 3);
+    EXPECT_GE (L.cardWidth, namedCardWidth);
+    EXPECT_GE (L.cardHeight, namedCardHeight);
+    EXPECT_TRUE (L.roomyCards);
+}
+
+TEST (WorkspaceGrid, TheGridStartsUnderTheRowsTheHeaderDraws)
+{
+    const auto top = [] (int headerBottom)
+    {
+        const GridPageSpec spec { 6, 0, 8, 0, headerBottom };
+        return computeGridBounds (dockedContent, &spec).getY() - dockedContent.getY();
+    };
+    EXPECT_EQ (top (0), 97) << "the standard header";
+    EXPECT_EQ (top (64), 64 + 8) << "title and blurb";
+    EXPECT_EQ (top (76), 76 + 8) << "and a row of filters";
+    EXPECT_EQ (top (300), 97) << "never lower than under the standard header";
+}
+
+TEST (WorkspaceGrid, APagedGridIsAsTallAsAFullPageOnEveryPage)
+{
+    const R unshrunk = computeGridBounds (dockedContent, nullptr);
+    const GridPageSpec first { 7, 0, 8, 0, 76 }, last { 7, 1, 8, 0, 76 };
+    const auto grid = computeGridBounds (dockedContent, &first);
+    EXPECT_EQ (computeGridBounds (dockedContent, &last), grid);
+    EXPECT_LT (grid.getHeight(), unshrunk.getHeight() - 100) << "no band under the cards' rows";
+
+    // Every page holds as many cards as in the whole area, and the last
+    // page's short row starts where the first page's rows start.
+    const auto area = getGridCardArea (grid);
+    const auto L0 = computeLibraryGrid (dockedContent, area, 7, -1, 0, 8, 0);
+    const auto L1 = computeLibraryGrid (dockedContent, area, 7, -1, 1, 8, 0);
+    EXPECT_EQ (L0.perPage, computeLibraryGrid (dockedContent, getGridCardArea (unshrunk), 7, -1, 0, 8, 0).perPage);
+    EXPECT_EQ (L0.perPage, 6);
+    EXPECT_EQ (L1.getCardBounds (6).getY(), L0.getCardBounds (0).getY());
+    EXPECT_LE (L0.getCardBounds (5).getBottom(), area.getBottom());
+    EXPECT_LE (L0.getCardBounds (0).getY() - area.getY(), 4);
 }
 
 TEST (WorkspaceGrid, SlideEasesOver245Ms)

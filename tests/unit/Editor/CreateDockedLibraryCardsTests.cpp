@@ -1,0 +1,296 @@
+// Create's library pages as the docked editor first shows them, with user
+// engines and user core recipes in the library: each page's cards right
+// under its header and whole in the first view, every card wide enough to
+// carry its name and drawing it inside itself (clear of a recipe's colour
+// bar), a tooltip on every card that names it, and the page header's owner
+// filters and page number readable beside the page arrows.
+
+#include "PluginEditorFixture.h"
+
+#include "Create/Dock/CreateDockPanel.h"
+#include "Create/Model/UserCoreLibrary.h"
+#include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Workspace/LibraryPagePainting.h"
+#include "Create/Workspace/WorkspaceGrid.h"
+#include "Engines/CustomEngineManager.h"
+#include "UI/DrawnGlyphs.h"
+#include "UI/UiTestKit.h"
+#include "UI/WindowTestKit.h"
+
+using editortest::EditorTest;
+using marivolute::create::CreateEnginePanel;
+
+namespace
+{
+using R = juce::Rectangle<int>;
+
+/** How the user reaches a page from the dock's tabs. */
+struct PageWalk
+{
+    const char* name;
+    const char* tab; // "engines", "assets" or "cores"
+    const char* card; // the card clicked on that page first, or null
+    const char* prefix; // the hit ids of the page's cards
+};
+
+const PageWalk pages[] = {
+    { "Engines", "engines", nullptr, "engine-card:" },
+    { "Assets", "assets", nullptr, "asset-category:" },
+    { "Assets > Panels", "assets", "asset-category:0", "asset-card:" },
+    { "Assets > Knobs", "assets", "asset-category:1", "asset-card:" },
+    { "Cores", "cores", nullptr, "core-family:" },
+    { "Cores > Clean Width", "cores", "core-family:0", "core-card:" },
+    { "Cores > Your Cores", "cores", "core-family:5", "core-card:" },
+};
+
+/** The longest run of pixel rows between y0 and y1 in which nothing is drawn
+    between x0 and x1 but one flat colour (the page's body, its grid well or
+    a rule across both). */
+int longestBlankBand (const juce::Image& image, int x0, int x1, int y0, int y1)
+{
+    int best = 0, run = 0;
+    for (int y = std::max (y0, 0); y < std::min (y1, image.getHeight()); ++y)
+    {
+        bool blank = true;
+        const auto first = image.getPixelAt (x0, y);
+        for (int x = x0 + 1; x < x1 && blank; ++x)
+            blank = image.getPixelAt (x, y) == first;
+        run = blank ? run + 1 : 0;
+        best = std::max (best, run);
+    }
+    return best;
+}
+
+/** The glyphs drawn with their centres inside r. */
+std::vector<uitest::DrawnGlyph> glyphsIn (const std::vector<uitest::DrawnGlyph>& glyphs, R r)
+{
+    std::vector<uitest::DrawnGlyph> in;
+    for (const auto& g : glyphs)
+        if (r.toFloat().contains (g.bounds.getCentre()))
+            in.push_back (g);
+    return in;
+}
+
+class CreateDockedLibraryCards : public EditorTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        // Two user engines make the engine grid two pages; two recipes with
+        // long names fill Your Cores.
+        auto* library = processor->getCustomEngineManager();
+        ASSERT_NE (library, nullptr);
+        for (const auto* name : { "Fixture Two Core", "Fixture One Core" })
+            ASSERT_TRUE (library->saveEngine (library->createEngine (name))) << name;
+        for (const auto& [core, name] : { std::pair<int, const char*> { 4, "Fixture Warm Recipe" }, { 10, "Fixture Grain Recipe" } })
+        {
+            auto entry = ::UserCoreLibrary::makeRecipeFromFactoryCore ((uint8_t) core);
+            entry.name = name;
+            ASSERT_TRUE (::UserCoreLibrary::saveUserCore (entry).wasOk()) << name;
+        }
+    }
+
+    /** The docked editor with Create opened by the flask button; null where
+        the dock shows only its card that opens the builder. */
+    CreateEnginePanel* openDocked()
+    {
+        auto& e = openEditor();
+        e.finishLoadingScreen();
+        e.toggleCreate();
+        EXPECT_TRUE (e.isCreateOpen());
+        auto& panel = e.getCreateDock()->getEnginePanel();
+        for (juce::Component* c = &panel; c != nullptr && c != editor.get(); c = c->getParentComponent())
+            if (! c->isVisible())
+                return nullptr;
+        // The pointer stays off the pages (a card under it retitles the header).
+        panel.mousePosition = [] { return juce::Point<int> { -100, -100 }; };
+        return &panel;
+    }
+
+    void walk (CreateEnginePanel& panel, const PageWalk& p)
+    {
+        const juce::String tab (p.tab);
+        if (tab == "engines")
+            editor->onLibraryEngines();
+        else if (tab == "assets")
+            editor->onLibraryAssets();
+        else
+            editor->onLibraryCores();
+        uitest::pumpPending();
+        if (p.card != nullptr)
+        {
+            const auto r = panel.getHitTargetBounds (p.card);
+            ASSERT_FALSE (r.isEmpty()) << p.card;
+            panel.mouseDown (uitest::mouseEvent (panel, r.getCentre().toFloat()));
+            panel.mouseUp (uitest::mouseEvent (panel, r.getCentre().toFloat()));
+            uitest::pumpPending();
+        }
+    }
+
+    /** The part of the panel its scrolling body shows before any scrolling. */
+    static R firstView (CreateEnginePanel& panel)
+    {
+        auto* viewport = panel.findParentComponentOfClass<juce::Viewport>();
+        if (viewport == nullptr)
+            return panel.getLocalBounds();
+        const auto view = viewport->getViewArea();
+        return view.translated (-panel.getX(), -panel.getY()).getIntersection (panel.getLocalBounds());
+    }
+
+    /** The hit ids of the cards on the page shown. */
+    static juce::StringArray shownCards (CreateEnginePanel& panel, const juce::String& prefix)
+    {
+        juce::StringArray ids;
+        for (int i = 0; i < 64; ++i)
+            if (! panel.getHitTargetBounds (prefix + juce::String (i)).isEmpty())
+                ids.add (prefix + juce::String (i));
+        return ids;
+    }
+
+    editortest::ScopedQaScale scale { GetParam() };
+};
+} // namespace
+
+TEST_P (CreateDockedLibraryCards, EachPageShowsItsCardsUnderItsHeaderInTheFirstView)
+{
+    auto* panel = openDocked();
+    if (panel == nullptr)
+        GTEST_SKIP() << "the dock shows its compact card at this scale";
+
+    for (const auto& p : pages)
+    {
+        SCOPED_TRACE (p.name);
+        walk (*panel, p);
+        const auto cards = shownCards (*panel, p.prefix);
+        ASSERT_FALSE (cards.isEmpty());
+
+        const auto view = firstView (*panel);
+        int firstCardTop = panel->getHeight();
+        for (const auto& id : cards)
+        {
+            const auto r = panel->getHitTargetBounds (id);
+            EXPECT_TRUE (view.contains (r)) << id << " " << r.toString() << " outside the first view " << view.toString();
+            firstCardTop = std::min (firstCardTop, r.getY());
+        }
+
+        // No wide empty band between the header's rows and the cards.
+        const auto content = marivolute::create::getInsetContentBounds (*panel);
+        juce::Image image;
+        uitest::paintAndRecordGlyphs (*panel, &image);
+        const int top = marivolute::create::getPageTitleRow (content, panel->getPageHeaderLimits()).getY();
+        EXPECT_LE (longestBlankBand (image, content.getX() + 16, content.getRight() - 16, top, firstCardTop), 48);
+    }
+}
+
+TEST_P (CreateDockedLibraryCards, EveryCardIsWideEnoughToDrawItsNameInsideItself)
+{
+    auto* panel = openDocked();
+    if (panel == nullptr)
+        GTEST_SKIP() << "the dock shows its compact card at this scale";
+
+    for (const auto& p : pages)
+    {
+        SCOPED_TRACE (p.name);
+        walk (*panel, p);
+        const auto glyphs = uitest::paintAndRecordGlyphs (*panel);
+        const bool recipes = juce::String (p.name).endsWith ("Your Cores");
+        for (const auto& id : shownCards (*panel, p.prefix))
+        {
+            const auto r = panel->getHitTargetBounds (id);
+            const auto name = panel->getLibraryHeaderText (id).first;
+            SCOPED_TRACE (id + " " + name + " " + r.toString());
+            EXPECT_GE (r.getWidth(), marivolute::create::namedCardWidth);
+            EXPECT_GE (r.getHeight(), marivolute::create::namedCardHeight);
+
+            const auto drawn = glyphsIn (glyphs, r);
+            EXPECT_TRUE (uitest::glyphsSpell (drawn, name)) << "the card does not draw its name whole";
+            // A recipe's card has a colour bar down its left side.
+            const juce::Rectangle<float> bar ((float) r.getX() + 5.0f, (float) r.getY() + 5.0f, 3.0f, (float) r.getHeight() - 10.0f);
+            for (const auto& g : drawn)
+            {
+                EXPECT_TRUE (r.toFloat().expanded (0.5f).contains (g.bounds)) << "text runs out of its card: " << g.bounds.toString();
+                if (recipes)
+                    EXPECT_FALSE (bar.intersects (g.bounds)) << "text over the colour bar: " << g.bounds.toString();
+            }
+        }
+    }
+}
+
+TEST_P (CreateDockedLibraryCards, EveryCardsTooltipNamesIt)
+{
+    auto* panel = openDocked();
+    if (panel == nullptr)
+        GTEST_SKIP() << "the dock shows its compact card at this scale";
+
+    for (const auto& p : pages)
+    {
+        SCOPED_TRACE (p.name);
+        walk (*panel, p);
+        for (const auto& id : shownCards (*panel, p.prefix))
+        {
+            const auto at = panel->getHitTargetBounds (id).getCentre().toFloat();
+            const auto name = panel->getLibraryHeaderText (id).first;
+            panel->mouseMove (uitest::mouseEvent (*panel, at));
+            EXPECT_TRUE (panel->getTooltip().startsWith (name)) << id << ": \"" << panel->getTooltip() << "\" for " << name;
+        }
+        panel->mouseExit (uitest::mouseEvent (*panel, { -100.0f, -100.0f }));
+    }
+}
+
+TEST_P (CreateDockedLibraryCards, TheEnginePagesFiltersAndPageNumberAreReadableBesideItsArrows)
+{
+    auto* panel = openDocked();
+    if (panel == nullptr)
+        GTEST_SKIP() << "the dock shows its compact card at this scale";
+
+    for (const auto& p : { pages[0], pages[2] })
+    {
+        SCOPED_TRACE (p.name);
+        walk (*panel, p);
+        const auto glyphs = uitest::paintAndRecordGlyphs (*panel);
+        const auto view = firstView (*panel);
+
+        R previous, next;
+        std::vector<std::pair<juce::String, R>> chips;
+        for (auto* child : panel->getChildren())
+            if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->isVisible() && ! b->getBounds().isEmpty())
+            {
+                const auto text = b->getButtonText();
+                if (text == "Previous page" || b->getTooltip() == "Previous page")
+                    previous = b->getBounds();
+                else if (text == "Next page" || b->getTooltip() == "Next page")
+                    next = b->getBounds();
+                else if (juce::StringArray { "All", "Yours", "Factory" }.contains (text))
+                    chips.push_back ({ text, b->getBounds() });
+            }
+        ASSERT_FALSE (previous.isEmpty());
+        ASSERT_FALSE (next.isEmpty());
+        EXPECT_TRUE (view.contains (previous.getUnion (next)));
+
+        // The page number whole between the arrows, over neither.
+        const R between { previous.getRight(), previous.getY(), next.getX() - previous.getRight(), previous.getHeight() };
+        const auto numberGlyphs = glyphsIn (glyphs, between);
+        EXPECT_TRUE (uitest::glyphsSpell (numberGlyphs, "PAGE 1/" + juce::String (panel->getEnginePageCount()))
+                     || uitest::glyphsSpell (numberGlyphs, "PAGE 1/" + juce::String (panel->getAssetPageCount())));
+        for (const auto& g : numberGlyphs)
+            EXPECT_TRUE (between.toFloat().contains (g.bounds)) << g.bounds.toString();
+
+        if (p.card == nullptr)
+        {
+            // The owner filters, each caption inside its chip and clear of the arrows.
+            ASSERT_EQ (chips.size(), 3u);
+            for (const auto& [text, r] : chips)
+            {
+                EXPECT_TRUE (view.contains (r)) << text;
+                EXPECT_FALSE (r.intersects (previous)) << text;
+                const auto drawn = glyphsIn (glyphs, r);
+                EXPECT_TRUE (uitest::glyphsSpell (drawn, text)) << text;
+                for (const auto& g : drawn)
+                    EXPECT_TRUE (r.toFloat().contains (g.bounds)) << text << " " << g.bounds.toString();
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, CreateDockedLibraryCards, ::testing::Values ("1.0", "1.5"),
+                          [] (const auto& param) { return juce::String (param.param).replaceCharacter ('.', '_').toStdString(); });
