@@ -9,6 +9,7 @@
 #include "ImageFixtures.h"
 #include "Assets/PngCheck.h"
 #include "Assets/UserImageDecodes.h"
+#include "Util/ImageHeader.h"
 #include "Processor/ProcessorExchangeHost.h"
 
 #include <optional>
@@ -228,7 +229,12 @@ TEST_F (CreateSessionLibrary, ImportingAnImageIntoMyAssets)
         { put ("huge.png", imagefixtures::withPngSize (imagefixtures::png (2, 2), 50000, 50000)), marivolute::pngTooLargeMessage },
         { put ("square.png", imagefixtures::withPngSize (imagefixtures::png (2, 2), 12000, 12000)), marivolute::pngTooLargeMessage },
         { put ("wide.png", imagefixtures::withPngSize (imagefixtures::png (2, 2), 8193, 1)), marivolute::pngTooLargeMessage },
-        { put ("huge.jpg", imagefixtures::withJpegSize (imagefixtures::jpeg (8, 8), 40000, 40000)), marivolute::pngTooLargeMessage },
+        { put ("huge.jpg", imagefixtures::withJpegSize (imagefixtures::jpeg (8, 8), 40000, 40000)),
+          "JPEG is too large for a real-time plugin asset: at most 8192 x 8192 and 67,108,864 pixels." },
+        { put ("big.jpg", damagedpictures::tinyProgressiveDeclaring8192()),
+          "Progressive JPEG is too large for a real-time plugin asset: at most 40,000,000 pixels." },
+        { put ("flat.jpg", imagefixtures::withJpegSize (imagefixtures::jpeg (8, 8), 8, 0)), "JPEG holds no pixels: it declares 8 x 0." },
+        { put ("flat.png", imagefixtures::withPngSize (imagefixtures::png (2, 2), 0, 2)), "PNG holds no pixels: it declares 0 x 2." },
         { put ("half.jpg", damagedpictures::cutAt (damagedpictures::smallJpeg(), 614)), "That image could not be read." },
         { put ("gif.png", imagefixtures::gif1x1()), "That image could not be read." },
     };
@@ -396,7 +402,8 @@ TEST_F (CreateSessionLibrary, DamagedPicturesAreRefusedByEveryPathThatDecodesUse
                 const auto file = put (name, c.bytes);
                 EngineAssetRef ref;
                 const auto answer = session->importAssetFile (file, ref);
-                expect (answer == "That image could not be read." || answer == marivolute::pngTooLargeMessage, "My Assets");
+                expect (answer == marivolute::describeImageRefusal (marivolute::loadCheckedImage (c.bytes.getData(), c.bytes.getSize()))
+                            && answer.isNotEmpty(), "My Assets");
                 expect (! marivolute::UserImageDecodes::getInstance().get (file).isValid(), "editor decode");
                 expect (! marivolute::AssetImageCache::getInstance().getImage (file).isValid(), "image cache");
                 // A PNG name is copied as it is once checked; other names are converted.
