@@ -23,7 +23,10 @@ constexpr juce::int64 worstBufferedSamples = 3 * (maxBufferedJpegPixels + 31 * (
 static_assert (worstBufferedSamples * 2 + 8 * 1024 * 1024 <= maxJpegDecoderMemory,
                "the decoder's memory bound must hold every picture within the pixel limits");
 
-constexpr juce::uint64 workPerBlock = 32, workPerByte = 64;
+// Work units, each about half a nanosecond here: a progressive scan's
+// entropy-coded bytes cost more to decode than a sequential one's (a
+// refinement scan reads bit by bit).
+constexpr juce::uint64 workPerBlock = 32, workPerProgressiveByte = 64, workPerSequentialByte = 24;
 
 // libjpeg reports errors by calling error_exit, which must not return: it
 // jumps back to the setjmp of the step running. Only plain C data lives in
@@ -234,7 +237,7 @@ bool scansFitTheBudget (const juce::uint8* p, size_t n, const jpeg_decompress_st
             else
                 break;
         }
-        work += (juce::uint64) (j - end) * workPerByte;
+        work += (juce::uint64) (j - end) * (cinfo.progressive_mode ? workPerProgressiveByte : workPerSequentialByte);
         if (work > maxJpegDecodeWork)
             return false;
         i = j;

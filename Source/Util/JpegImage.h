@@ -26,14 +26,16 @@ constexpr long maxJpegDecoderMemory = 256L * 1024 * 1024;
     small, so a file of many tiny scans is refused by their number. */
 constexpr int maxJpegScans = 200;
 
-/** The decoding work a picture may ask for, counted before any scan is
-    decoded: every scan costs 1 per coefficient it refines in each block it
-    covers, 32 per block and 64 per byte of its data (each unit about half a
-    nanosecond here). An ordinary progressive photo of 40 MP costs under
-    1,600 million, a baseline of 67 MP about 2,200 million; a small file
-    repeating one scan over a large frame many times is refused, so no
-    picture takes more than about two seconds. */
-constexpr juce::uint64 maxJpegDecodeWork = 3000000000ull;
+/** The decoding work a picture may ask for, counted from its scan headers
+    before any scan is decoded: every scan costs 1 per coefficient it
+    refines in each block it covers and 32 per block, and each byte of its
+    data 64 in a progressive picture, 24 in a sequential one (a unit is
+    about half a nanosecond on a desktop core). An ordinary 40 MP
+    progressive photo costs about 1,400 million, a 67 MP baseline photo of
+    41 MB about 1,300 million; a small file repeating one scan over a large
+    frame is refused before it is decoded, and no picture within the limits
+    takes more than about two seconds. */
+constexpr juce::uint64 maxJpegDecodeWork = 2500000000ull;
 
 /** Decodes JPEG bytes with libjpeg-turbo into an opaque ARGB software image,
     turned upright by its EXIF orientation (the first APP1 "Exif" segment;
