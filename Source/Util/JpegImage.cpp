@@ -295,6 +295,13 @@ bool startJpegDecode (JpegDecodeState& s, const void* data, size_t size, int max
     return cinfo.output_width == (JDIMENSION) w && cinfo.output_height == (JDIMENSION) h && cinfo.output_components == 4;
 }
 
+// Orientations whose stored rows are rows of the upright picture, left to
+// right (only their order may change).
+bool rowsLandInPlace (int orientation)
+{
+    return orientation == 1 || orientation == 4;
+}
+
 /** Where a decoded row and column land in the upright picture: the pixel of
     stored row r and column c goes to origin + r * rowStep + c * columnStep. */
 struct Placement
@@ -302,7 +309,7 @@ struct Placement
     juce::uint8* origin = nullptr;
     std::ptrdiff_t rowStep = 0, columnStep = 0;
     bool transposed = false;
-    bool rowsInPlace = true; // each stored row is a row of the picture, left to right
+    bool rowsInPlace = true;
 };
 
 Placement placementFor (int orientation, juce::uint8* base, int lineStride, int outWidth, int outHeight)
@@ -318,7 +325,7 @@ Placement placementFor (int orientation, juce::uint8* base, int lineStride, int 
     p.rowStep = transposed ? xStep : yStep;
     p.columnStep = transposed ? yStep : xStep;
     p.transposed = transposed;
-    p.rowsInPlace = ! transposed && ! flipX;
+    p.rowsInPlace = rowsLandInPlace (orientation);
     return p;
 }
 
@@ -440,8 +447,7 @@ CheckedImage decodeCheckedJpeg (const void* data, size_t size, int maxSide, juce
 
         auto image = juce::Image (juce::Image::ARGB, outWidth, outHeight, false, juce::SoftwareImageType());
         // A band of rows to turn, unless rows land in the picture as they come.
-        const auto placement = placementFor (orientation, nullptr, 0, outWidth, outHeight);
-        std::vector<juce::uint8> band (placement.rowsInPlace ? 0 : (size_t) bandRows * (size_t) storedWidth * 4);
+        std::vector<juce::uint8> band (rowsLandInPlace (orientation) ? 0 : (size_t) bandRows * (size_t) storedWidth * 4);
         bool complete = false;
         {
             juce::Image::BitmapData bits (image, juce::Image::BitmapData::writeOnly);

@@ -7,6 +7,7 @@
 #include "Exchange/TestSigningKey.h"
 #include "DamagedPictures.h"
 #include "ImageFixtures.h"
+#include "PictureFixtures.h"
 #include "Assets/PngCheck.h"
 #include "Assets/UserImageDecodes.h"
 #include "Util/ImageHeader.h"
@@ -273,6 +274,29 @@ TEST_F (CreateSessionLibrary, ImportingAnImageIntoMyAssets)
     EXPECT_EQ (stored[1].frames, 10);
     EXPECT_EQ (stored[1].frame_width, 100);
     EXPECT_EQ (stored[1].frame_height, 100);
+}
+
+TEST_F (CreateSessionLibrary, APhonePhotoIsStoredUpright)
+{
+    // Stored 30 x 20, red on the left and blue on the right, tagged as turned
+    // a quarter clockwise: upright it is 20 x 30, red on top.
+    picturefixtures::JpegRecipe recipe;
+    recipe.width = 30;
+    recipe.height = 20;
+    recipe.quality = 95;
+    recipe.pixel = [] (int x, int) { return x < 15 ? juce::Colour (220, 20, 20) : juce::Colour (20, 20, 220); };
+    const auto photo = put ("portrait.jpg", picturefixtures::withExifOrientation (picturefixtures::encodeJpeg (recipe), 6));
+
+    EXPECT_EQ (session->importAssetFile (photo, {}), "");
+    const auto stored = marivolute::listUserAssets();
+    ASSERT_EQ (stored.size(), 1u);
+    EXPECT_EQ (stored[0].frame_width, 20);
+    EXPECT_EQ (stored[0].frame_height, 30);
+    const auto image = marivolute::loadImageWithinLimits (marivolute::getUserAssetFile (stored[0]));
+    ASSERT_EQ (image.getWidth(), 20);
+    ASSERT_EQ (image.getHeight(), 30);
+    EXPECT_GT (image.getPixelAt (10, 5).getRed(), 180);
+    EXPECT_GT (image.getPixelAt (10, 25).getBlue(), 180);
 }
 
 TEST_F (CreateSessionLibrary, ExportReportsAtOnceWhenThereIsNothingToExport)
