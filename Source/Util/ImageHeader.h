@@ -22,8 +22,9 @@ struct ImageHeaderInfo
 /** Reads the format and pixel size an image decoder would allocate for,
     without decoding: the PNG IHDR chunk, the JPEG frame header (SOFn, its
     markers walked as libjpeg walks them) or the first GIF image descriptor
-    (so a check can name a GIF; no GIF is ever decoded). Empty for anything
-    else or a header cut short. The stream is read from its current position. */
+    (so a check can name a GIF; no GIF is ever decoded), as declared: 0 rows
+    or columns included. Empty for anything else or a header cut short. The
+    stream is read from its current position. */
 std::optional<ImageHeaderInfo> readImageHeader (juce::InputStream& in);
 std::optional<ImageHeaderInfo> readImageHeader (const juce::File& file);
 
