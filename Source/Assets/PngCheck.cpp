@@ -8,6 +8,16 @@ namespace
 {
 const char* const undecodableMessage = "PNG could not be decoded.";
 
+CheckedImage refusal (ImageFault fault, const ImageHeaderInfo& header)
+{
+    CheckedImage r;
+    r.fault = fault;
+    r.format = header.format;
+    r.width = header.width;
+    r.height = header.height;
+    return r;
+}
+
 /** The role's size rule applied to a width and height; empty when they pass.
     Fills the sheet geometry of a sized role into result. */
 juce::String checkRoleSize (const juce::String& role, int w, int h, int canvasWidth, int canvasHeight,
@@ -77,14 +87,20 @@ PngCheckResult validateCustomPng (const juce::String& role, const juce::File& fi
     if (auto formatMessage = checkCustomPngFormat (header->format); formatMessage.isNotEmpty())
         return failedPngCheck (formatMessage);
 
+    if (header->width < 1 || header->height < 1)
+        return failedPngCheck (describeImageRefusal (refusal (ImageFault::emptyFrame, *header)));
+
     PngCheckResult result;
     if (auto sizeMessage = checkRoleSize (role, header->width, header->height, canvasWidth, canvasHeight, result);
         sizeMessage.isNotEmpty())
         return failedPngCheck (sizeMessage);
     if (! isDecodableImageSize (header->width, header->height))
-        return failedPngCheck (pngTooLargeMessage);
+        return failedPngCheck (describeImageRefusal (refusal (ImageFault::tooLarge, *header)));
 
-    const auto image = loadImageWithinLimits (file);
+    const auto decoded = loadCheckedImage (file);
+    const auto& image = decoded.image;
+    if (decoded.fault != ImageFault::none && decoded.fault != ImageFault::unreadable)
+        return failedPngCheck (describeImageRefusal (decoded));
     if (! image.isValid() || image.getWidth() != header->width || image.getHeight() != header->height)
         return failedPngCheck (undecodableMessage);
 

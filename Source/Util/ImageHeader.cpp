@@ -14,14 +14,19 @@ bool readExactly (juce::InputStream& in, void* dest, int n)
 
 int bigEndian16 (const juce::uint8* p) { return (p[0] << 8) | p[1]; }
 
+// The IHDR size as declared, 0 included, so that an empty picture is told
+// apart from a damaged one.
 std::optional<ImageHeaderInfo> readPngHeader (juce::InputStream& in, const juce::uint8* first8)
 {
+    static const juce::uint8 signature[8] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
     juce::uint8 head[24];
     std::memcpy (head, first8, 8);
-    int w = 0, h = 0;
-    if (! readExactly (in, head + 8, 16) || ! readPngDimensions (head, sizeof (head), w, h))
+    if (! readExactly (in, head + 8, 16) || std::memcmp (head, signature, 8) != 0 || std::memcmp (head + 12, "IHDR", 4) != 0)
         return {};
-    return ImageHeaderInfo { ImageHeaderFormat::png, w, h };
+    const auto w = juce::ByteOrder::bigEndianInt (head + 16), h = juce::ByteOrder::bigEndianInt (head + 20);
+    if (w > 0x7fffffffu || h > 0x7fffffffu)
+        return {};
+    return ImageHeaderInfo { ImageHeaderFormat::png, (int) w, (int) h };
 }
 
 bool isFrameHeaderMarker (int m)
@@ -137,22 +142,6 @@ std::optional<ImageHeaderInfo> readGifHeader (juce::InputStream& in, const juce:
 
 // Only libpng and libjpeg-turbo ever see the bytes. GIF (and JUCE's own
 // JPEG and GIF readers, which crash on damaged files) are never used.
-juce::Image decodeWithin (ImageHeaderFormat format, const void* data, size_t size)
-{
-    switch (format)
-    {
-        case ImageHeaderFormat::png:  return decodePngImage (data, size, maxDecodedImageSide);
-        case ImageHeaderFormat::jpeg: return decodeJpegImage (data, size, maxDecodedImageSide, maxDecodedImagePixels);
-        case ImageHeaderFormat::gif:  return {};
-    }
-    return {};
-}
-
-bool isDecodableFormat (ImageHeaderFormat format) noexcept
-{
-    return format == ImageHeaderFormat::png || format == ImageHeaderFormat::jpeg;
-}
-
 CheckedImage decodeBytes (const void* data, size_t numBytes)
 {
     CheckedImage result;
@@ -161,18 +150,57 @@ CheckedImage decodeBytes (const void* data, size_t numBytes)
 
     juce::MemoryInputStream in (data, numBytes, false);
     const auto header = readImageHeader (in);
-    if (! header || ! isDecodableFormat (header->format))
+    if (! header)
         return result;
+    result.format = header->format;
+    result.width = header->width;
+    result.height = header->height;
+    if (header->format == ImageHeaderFormat::gif)
+        return result;
+    if (header->width < 1 || header->height < 1)
+    {
+        result.fault = ImageFault::emptyFrame;
+        return result;
+    }
     if (! isDecodableImageSize (header->width, header->height))
     {
         result.fault = ImageFault::tooLarge;
         return result;
     }
 
-    result.image = decodeWithin (header->format, data, numBytes);
+    if (header->format == ImageHeaderFormat::jpeg)
+    {
+        auto decoded = decodeCheckedJpeg (data, numBytes, maxDecodedImageSide, maxDecodedImagePixels);
+        result.image = decoded.image;
+        result.fault = decoded.fault;
+        return result;
+    }
+
+    result.image = decodePngImage (data, numBytes, maxDecodedImageSide);
     if (result.image.isValid())
         result.fault = ImageFault::none;
     return result;
+}
+
+juce::String withThousands (juce::int64 n)
+{
+    auto digits = juce::String (n);
+    for (int i = digits.length() - 3; i > 0; i -= 3)
+        digits = digits.substring (0, i) + "," + digits.substring (i);
+    return digits;
+}
+
+juce::String formatName (const CheckedImage& c)
+{
+    if (! c.format.has_value())
+        return "That image";
+    switch (*c.format)
+    {
+        case ImageHeaderFormat::png:  return "PNG";
+        case ImageHeaderFormat::jpeg: return "JPEG";
+        case ImageHeaderFormat::gif:  return "GIF";
+    }
+    return "That image";
 }
 } // namespace
 
@@ -225,7 +253,7 @@ ImageFault readPictureFile (const juce::File& file, juce::MemoryBlock& bytes)
             bytes = std::move (read.bytes);
             return ImageFault::none;
         case platform::BoundedFileRead::Status::tooLarge:
-            return ImageFault::tooLarge;
+            return ImageFault::fileTooLarge;
         case platform::BoundedFileRead::Status::missing:
         case platform::BoundedFileRead::Status::notRegular:
         case platform::BoundedFileRead::Status::unreadable:
@@ -238,13 +266,46 @@ CheckedImage loadCheckedImage (const juce::File& file)
 {
     juce::MemoryBlock bytes;
     if (const auto fault = readPictureFile (file, bytes); fault != ImageFault::none)
-        return { {}, fault };
+    {
+        CheckedImage refused;
+        refused.fault = fault;
+        return refused;
+    }
     return decodeBytes (bytes.getData(), bytes.getSize());
 }
 
 CheckedImage loadCheckedImage (const void* data, size_t numBytes)
 {
     return decodeBytes (data, numBytes);
+}
+
+juce::String describeImageRefusal (const CheckedImage& refused)
+{
+    const auto name = formatName (refused);
+    switch (refused.fault)
+    {
+        case ImageFault::none:
+            return {};
+        case ImageFault::unreadable:
+            return "That image could not be read.";
+        case ImageFault::fileTooLarge:
+            return "That image file is too large: at most " + juce::String (maxDecodedImageFileBytes / (1024 * 1024)) + " MiB.";
+        case ImageFault::tooLarge:
+            if (refused.format == ImageHeaderFormat::png)
+                return "PNG is too large for a real-time plugin asset.";
+            return name + " is too large for a real-time plugin asset: at most " + juce::String (maxDecodedImageSide) + " x "
+                 + juce::String (maxDecodedImageSide) + " and " + withThousands (maxDecodedImagePixels) + " pixels.";
+        case ImageFault::progressiveTooLarge:
+            return "Progressive JPEG is too large for a real-time plugin asset: at most " + withThousands (maxBufferedJpegPixels)
+                 + " pixels.";
+        case ImageFault::emptyFrame:
+            return name + " holds no pixels: it declares " + juce::String (refused.width) + " x " + juce::String (refused.height) + ".";
+        case ImageFault::unsupportedColour:
+            return "JPEG is in CMYK or another colour model that cannot be imported: save it as RGB or greyscale.";
+        case ImageFault::tooMuchWork:
+            return "JPEG has too many scans to decode in time for its size: save it again as a standard JPEG.";
+    }
+    return "That image could not be read.";
 }
 
 juce::Image loadImageWithinLimits (const juce::File& file)

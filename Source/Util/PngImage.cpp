@@ -1,9 +1,41 @@
 #include "PngImage.h"
+#include "PngChunkFilter.h"
 
+#include <cstdio>
 #include <png.h>
 
 namespace marivolute
 {
+namespace
+{
+// The simplified reader takes its bytes from a stdio stream here, one that
+// serves them through the chunk filter: libpng never meets a text chunk, so
+// it neither inflates nor keeps one.
+ssize_t readFiltered (void* cookie, char* out, size_t count)
+{
+    return (ssize_t) static_cast<PngChunkFilter*> (cookie)->read (out, count);
+}
+
+struct FilteredStream
+{
+    explicit FilteredStream (PngChunkFilter& filter)
+    {
+        cookie_io_functions_t io {};
+        io.read = readFiltered;
+        stream = fopencookie (&filter, "r", io);
+    }
+    ~FilteredStream()
+    {
+        if (stream != nullptr)
+            std::fclose (stream);
+    }
+    FilteredStream (const FilteredStream&) = delete;
+    FilteredStream& operator= (const FilteredStream&) = delete;
+
+    FILE* stream = nullptr;
+};
+} // namespace
+
 bool readPngDimensions (const void* data, size_t size, int& width, int& height)
 {
     static const unsigned char signature[8] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
@@ -33,10 +65,15 @@ juce::Image decodePngImage (const void* data, size_t size, int maxSide)
 
     // libpng's simplified reader keeps its error jumps to itself and reports
     // failure by its result.
+    PngChunkFilter filter (data, size);
+    FilteredStream in (filter);
+    if (in.stream == nullptr)
+        return {};
+
     png_image png;
     std::memset (&png, 0, sizeof (png));
     png.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_memory (&png, data, size) == 0)
+    if (png_image_begin_read_from_stdio (&png, in.stream) == 0)
         return {};
     if ((int) png.width != w || (int) png.height != h)
     {

@@ -1,4 +1,5 @@
 #include "PngRegion.h"
+#include "PngChunkFilter.h"
 #include "PngImage.h"
 
 #include <png.h>
@@ -15,19 +16,13 @@ namespace
 // sets its jump point first and holds nothing with a destructor, so the jump
 // skips no C++ clean-up; buffers and the image live in the caller.
 
-struct MemoryReader
-{
-    const unsigned char* data = nullptr;
-    size_t size = 0, position = 0;
-};
-
+// The bytes come through the chunk filter, so text and other ancillary
+// chunks are never inflated or kept.
 void readFromMemory (png_structp png, png_bytep out, png_size_t count)
 {
-    auto* reader = static_cast<MemoryReader*> (png_get_io_ptr (png));
-    if (reader == nullptr || count > reader->size - reader->position)
+    auto* filter = static_cast<PngChunkFilter*> (png_get_io_ptr (png));
+    if (filter == nullptr || filter->read (out, count) != count)
         png_error (png, "truncated");
-    std::memcpy (out, reader->data + reader->position, count);
-    reader->position += count;
 }
 
 void ignoreWarning (png_structp, png_const_charp) {}
@@ -98,7 +93,7 @@ struct PngRowReader::State
 {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    MemoryReader reader;
+    std::unique_ptr<PngChunkFilter> filter;
     std::vector<unsigned char> row;
     int width = 0, height = 0, nextRow = 0;
     bool ready = false, interlaced = false, plain = false;
@@ -119,8 +114,8 @@ PngRowReader::PngRowReader (const void* data, size_t size, int maxSide)
     if (s.info == nullptr)
         return;
 
-    s.reader = { static_cast<const unsigned char*> (data), size, 0 };
-    png_set_read_fn (s.png, &s.reader, readFromMemory);
+    s.filter = std::make_unique<PngChunkFilter> (data, size);
+    png_set_read_fn (s.png, s.filter.get(), readFromMemory);
 
     size_t rowBytes = 0;
     if (! readHeader (s.png, s.info, s.width, s.height, s.interlaced, s.plain, rowBytes))

@@ -6,6 +6,7 @@ set(ROOM_SOURCES
   ImageHeader.cpp
   JpegImage.cpp
   JsonText.cpp
+  PngChunkFilter.cpp
   PngImage.cpp
   PngRegion.cpp
   ThemePreloadOwner.cpp

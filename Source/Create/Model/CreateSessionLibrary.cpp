@@ -192,13 +192,12 @@ juce::String CreateSession::storeAssetFile (const juce::File& file, EngineAssetR
     // Read once and decoded once, only after its header showed a size within
     // the decode limits; the bytes decoded are the bytes stored.
     juce::MemoryBlock bytes;
-    auto decoded = CheckedImage { {}, readPictureFile (file, bytes) };
+    CheckedImage decoded;
+    decoded.fault = readPictureFile (file, bytes);
     if (decoded.fault == ImageFault::none)
         decoded = loadCheckedImage (bytes.getData(), bytes.getSize());
-    if (decoded.fault == ImageFault::tooLarge)
-        return pngTooLargeMessage;
     if (! decoded.image.isValid())
-        return "That image could not be read.";
+        return describeImageRefusal (decoded);
 
     asset.kind = file.hasFileExtension ("jpg;jpeg") ? "image/jpeg" : "image/png";
     if (auto layoutMessage = validateAssetLayout (asset, decoded.image); layoutMessage.isNotEmpty())

@@ -170,9 +170,7 @@ void WorkspaceDialogs::showSheetGridDialog (CreateEnginePanel& panel, const mari
                                             const juce::File& file, const marivolute::CheckedImage& decoded)
 {
     if (! decoded.image.isValid())
-        return panel.showMessageBox (Icon::WarningIcon, "Import Failed",
-                                     decoded.fault == marivolute::ImageFault::tooLarge ? marivolute::pngTooLargeMessage
-                                                                                      : "That image could not be read.");
+        return panel.showMessageBox (Icon::WarningIcon, "Import Failed", marivolute::describeImageRefusal (decoded));
     const auto& image = decoded.image;
 
     dropImportWindow (panel);

@@ -161,6 +161,8 @@ TEST_F (PngCheck, HugeDeclaredSizesAreRefusedFromTheHeader)
     const Case cases[] = {
         { "library_asset", 50000, 50000, "PNG is too large for a real-time plugin asset." },
         { "library_asset", 8193, 1, "PNG is too large for a real-time plugin asset." },
+        { "library_asset", 0, 4, "PNG holds no pixels: it declares 0 x 4." },
+        { "engine_thumbnail", 0, 0, "PNG holds no pixels: it declares 0 x 0." },
         { "library_asset", 0x7fffffff, 0x7fffffff, "PNG is too large for a real-time plugin asset." },
         { "engine_thumbnail", 40000, 40000, "PNG is too large for a real-time plugin asset." },
         { "engine_thumbnail", 40000, 30, "Engine thumbnail must be square." },

@@ -1,8 +1,12 @@
 #include "Util/ImageHeader.h"
+#include "Util/JpegImage.h"
+#include "DamagedPictures.h"
 #include "ImageFixtures.h"
+#include "PictureFixtures.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace marivolute;
 
@@ -129,4 +133,56 @@ TEST (ImageHeader, DecodesPngAndJpegWithinLimits)
     }
 
     EXPECT_FALSE (loadImageWithinLimits (folders.root().getChildFile ("missing.png")).isValid());
+}
+
+TEST (ImageHeader, EachRefusalNamesItsReasonInTheFormatGiven)
+{
+    auto cmyk = [] (J_COLOR_SPACE stored) {
+        picturefixtures::JpegRecipe r;
+        r.width = r.height = 16;
+        r.stored = stored;
+        return picturefixtures::encodeJpeg (r);
+    };
+    struct Case { const char* what; juce::MemoryBlock bytes; ImageFault fault; const char* text; };
+    const Case cases[] = {
+        { "png without columns", imagefixtures::withPngSize (imagefixtures::png (2, 2), 0, 4), ImageFault::emptyFrame,
+          "PNG holds no pixels: it declares 0 x 4." },
+        { "jpeg without rows", imagefixtures::withJpegSize (imagefixtures::jpeg (8, 8), 8, 0), ImageFault::emptyFrame,
+          "JPEG holds no pixels: it declares 8 x 0." },
+        { "png beyond the side", imagefixtures::withPngSize (imagefixtures::png (2, 2), 8193, 1), ImageFault::tooLarge,
+          "PNG is too large for a real-time plugin asset." },
+        { "jpeg beyond the side", imagefixtures::withJpegSize (imagefixtures::jpeg (8, 8), 9000, 16), ImageFault::tooLarge,
+          "JPEG is too large for a real-time plugin asset: at most 8192 x 8192 and 67,108,864 pixels." },
+        { "progressive jpeg beyond its pixels", damagedpictures::tinyProgressiveDeclaring8192(), ImageFault::progressiveTooLarge,
+          "Progressive JPEG is too large for a real-time plugin asset: at most 40,000,000 pixels." },
+        { "cmyk", cmyk (JCS_CMYK), ImageFault::unsupportedColour,
+          "JPEG is in CMYK or another colour model that cannot be imported: save it as RGB or greyscale." },
+        { "ycck", cmyk (JCS_YCCK), ImageFault::unsupportedColour,
+          "JPEG is in CMYK or another colour model that cannot be imported: save it as RGB or greyscale." },
+        { "endless scans", picturefixtures::withRepeatedLastScan (imagefixtures::libjpeg (32, 32, { true }), maxJpegScans + 1),
+          ImageFault::tooMuchWork, "JPEG has too many scans to decode in time for its size: save it again as a standard JPEG." },
+        { "gif", imagefixtures::gif1x1(), ImageFault::unreadable, "That image could not be read." },
+        { "cut jpeg", damagedpictures::cutAt (damagedpictures::smallJpeg(), 614), ImageFault::unreadable, "That image could not be read." },
+        { "not a picture", juce::MemoryBlock ("not a png", 9), ImageFault::unreadable, "That image could not be read." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto checked = loadCheckedImage (c.bytes.getData(), c.bytes.getSize());
+        EXPECT_FALSE (checked.image.isValid());
+        EXPECT_EQ (checked.fault, c.fault);
+        EXPECT_EQ (describeImageRefusal (checked), c.text);
+    }
+
+    // A file beyond the read limit is refused by its size before a byte is read.
+    testsupport::ScopedUserFolders folders;
+    const auto big = folders.root().getChildFile ("big.jpg");
+    ASSERT_TRUE (big.create().wasOk());
+    ASSERT_EQ (::truncate (big.getFullPathName().toRawUTF8(), (off_t) maxDecodedImageFileBytes + 1), 0);
+    const auto checked = loadCheckedImage (big);
+    EXPECT_EQ (checked.fault, ImageFault::fileTooLarge);
+    EXPECT_EQ (describeImageRefusal (checked), "That image file is too large: at most 64 MiB.");
+    CheckedImage fine;
+    fine.fault = ImageFault::none;
+    EXPECT_EQ (describeImageRefusal (fine), "");
 }

@@ -2,6 +2,7 @@
 #include "Util/JpegImage.h"
 #include "DamagedPictures.h"
 #include "ImageFixtures.h"
+#include "PictureFixtures.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,23 +18,6 @@ juce::Image decodeBytes (const juce::MemoryBlock& bytes)
     return loadImageWithinLimits (bytes.getData(), bytes.getSize());
 }
 
-/** A progressive picture with its last scan repeated until it holds far
-    more scans than any encoder writes; each repeat only refines again what
-    is there, so the file is otherwise a readable picture. */
-juce::MemoryBlock withRepeatedLastScan (const juce::MemoryBlock& jpeg, int repeats)
-{
-    const auto* p = static_cast<const juce::uint8*> (jpeg.getData());
-    size_t lastScan = 0;
-    for (size_t i = 0; i + 1 < jpeg.getSize(); ++i)
-        if (p[i] == 0xff && p[i + 1] == 0xda)
-            lastScan = i;
-    const auto end = jpeg.getSize() - 2; // the end marker
-    juce::MemoryBlock out (p, end);
-    for (int r = 0; r < repeats; ++r)
-        out.append (p + lastScan, end - lastScan);
-    out.append (p + end, 2);
-    return out;
-}
 } // namespace
 
 TEST (JpegImage, DecodesBaselineProgressiveAndGreyPicturesAtTheirSize)
@@ -72,7 +56,9 @@ TEST (JpegImage, ATinyFileDeclaringAHugeProgressiveFrameIsRefusedBeforeItsScansA
     // stops it; a complete picture of that kind is refused the same way.
     const auto tiny = damagedpictures::tinyProgressiveDeclaring8192();
     EXPECT_LT (tiny.getSize(), 1200u);
-    EXPECT_FALSE (decodeJpegImage (tiny.getData(), tiny.getSize(), maxDecodedImageSide, maxDecodedImagePixels).isValid());
+    const auto refused = decodeCheckedJpeg (tiny.getData(), tiny.getSize(), maxDecodedImageSide, maxDecodedImagePixels);
+    EXPECT_FALSE (refused.image.isValid());
+    EXPECT_EQ (refused.fault, ImageFault::progressiveTooLarge);
 
 
     // The bound holds for complete pictures too: a progressive one needs its
@@ -100,10 +86,10 @@ TEST (JpegImage, SizeLimitsComeFromTheHeader)
 TEST (JpegImage, AFileOfEndlessScansIsRefused)
 {
     const auto progressive = imagefixtures::libjpeg (32, 32, { true, false, true, 80 });
-    const auto fewRepeats = withRepeatedLastScan (progressive, 20);
+    const auto fewRepeats = picturefixtures::withRepeatedLastScan (progressive, 20);
     EXPECT_TRUE (decodeBytes (fewRepeats).isValid());
-    const auto endless = withRepeatedLastScan (progressive, maxJpegScans + 10);
-    EXPECT_FALSE (decodeBytes (endless).isValid());
+    const auto endless = picturefixtures::withRepeatedLastScan (progressive, maxJpegScans + 10);
+    EXPECT_EQ (loadCheckedImage (endless.getData(), endless.getSize()).fault, ImageFault::tooMuchWork);
 }
 
 TEST (JpegImage, OneFlippedBitAnywhereNeverEndsTheProcess)

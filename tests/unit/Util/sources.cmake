@@ -5,7 +5,10 @@ set(ROOM_SOURCES
   FrameGridTests.cpp
   ImageHeaderTests.cpp
   JpegImageTests.cpp
+  JpegOrientationTests.cpp
+  JpegPhotoSizesTests.cpp
   JsonTextTests.cpp
+  PngChunkFilterTests.cpp
   PngImageTests.cpp
   PngRegionTests.cpp
   RoundingTests.cpp

@@ -8,8 +8,10 @@
 #include "Exchange/TestSigningKey.h"
 #include "DamagedPictures.h"
 #include "ImageFixtures.h"
+#include "PictureFixtures.h"
 #include "Assets/PngCheck.h"
 #include "Assets/UserImageDecodes.h"
+#include "Util/ImageHeader.h"
 #include "Processor/ProcessorExchangeHost.h"
 
 #include <optional>
@@ -229,7 +231,12 @@ TEST_F (CreateSessionLibrary, ImportingAnImageIntoMyAssets)
         { put ("huge.png", imagefixtures::withPngSize (imagefixtures::png (2, 2), 50000, 50000)), marivolute::pngTooLargeMessage },
         { put ("square.png", imagefixtures::withPngSize (imagefixtures::png (2, 2), 12000, 12000)), marivolute::pngTooLargeMessage },
         { put ("wide.png", imagefixtures::withPngSize (imagefixtures::png (2, 2), 8193, 1)), marivolute::pngTooLargeMessage },
-        { put ("huge.jpg", imagefixtures::withJpegSize (imagefixtures::jpeg (8, 8), 40000, 40000)), marivolute::pngTooLargeMessage },
+        { put ("huge.jpg", imagefixtures::withJpegSize (imagefixtures::jpeg (8, 8), 40000, 40000)),
+          "JPEG is too large for a real-time plugin asset: at most 8192 x 8192 and 67,108,864 pixels." },
+        { put ("big.jpg", damagedpictures::tinyProgressiveDeclaring8192()),
+          "Progressive JPEG is too large for a real-time plugin asset: at most 40,000,000 pixels." },
+        { put ("flat.jpg", imagefixtures::withJpegSize (imagefixtures::jpeg (8, 8), 8, 0)), "JPEG holds no pixels: it declares 8 x 0." },
+        { put ("flat.png", imagefixtures::withPngSize (imagefixtures::png (2, 2), 0, 2)), "PNG holds no pixels: it declares 0 x 2." },
         { put ("half.jpg", damagedpictures::cutAt (damagedpictures::smallJpeg(), 614)), "That image could not be read." },
         { put ("gif.png", imagefixtures::gif1x1()), "That image could not be read." },
     };
@@ -295,6 +302,29 @@ TEST_F (CreateSessionLibrary, MyAssetsStoresWhatThePictureIsNotWhatItIsCalled)
         EXPECT_EQ (held == c.bytes, c.storedAsGiven);
         ASSERT_TRUE (marivolute::deleteUserAsset (stored[0]).wasOk());
     }
+}
+
+TEST_F (CreateSessionLibrary, APhonePhotoIsStoredUpright)
+{
+    // Stored 30 x 20, red on the left and blue on the right, tagged as turned
+    // a quarter clockwise: upright it is 20 x 30, red on top.
+    picturefixtures::JpegRecipe recipe;
+    recipe.width = 30;
+    recipe.height = 20;
+    recipe.quality = 95;
+    recipe.pixel = [] (int x, int) { return x < 15 ? juce::Colour (220, 20, 20) : juce::Colour (20, 20, 220); };
+    const auto photo = put ("portrait.jpg", picturefixtures::withExifOrientation (picturefixtures::encodeJpeg (recipe), 6));
+
+    EXPECT_EQ (session->importAssetFile (photo, {}), "");
+    const auto stored = marivolute::listUserAssets();
+    ASSERT_EQ (stored.size(), 1u);
+    EXPECT_EQ (stored[0].frame_width, 20);
+    EXPECT_EQ (stored[0].frame_height, 30);
+    const auto image = marivolute::loadImageWithinLimits (marivolute::getUserAssetFile (stored[0]));
+    ASSERT_EQ (image.getWidth(), 20);
+    ASSERT_EQ (image.getHeight(), 30);
+    EXPECT_GT (image.getPixelAt (10, 5).getRed(), 180);
+    EXPECT_GT (image.getPixelAt (10, 25).getBlue(), 180);
 }
 
 TEST_F (CreateSessionLibrary, ExportReportsAtOnceWhenThereIsNothingToExport)
@@ -424,7 +454,8 @@ TEST_F (CreateSessionLibrary, DamagedPicturesAreRefusedByEveryPathThatDecodesUse
                 const auto file = put (name, c.bytes);
                 EngineAssetRef ref;
                 const auto answer = session->importAssetFile (file, ref);
-                expect (answer == "That image could not be read." || answer == marivolute::pngTooLargeMessage, "My Assets");
+                expect (answer == marivolute::describeImageRefusal (marivolute::loadCheckedImage (c.bytes.getData(), c.bytes.getSize()))
+                            && answer.isNotEmpty(), "My Assets");
                 expect (! marivolute::UserImageDecodes::getInstance().get (file).isValid(), "editor decode");
                 expect (! marivolute::AssetImageCache::getInstance().getImage (file).isValid(), "image cache");
                 // The role imports take only PNG names; the store takes any.

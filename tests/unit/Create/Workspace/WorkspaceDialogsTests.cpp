@@ -5,6 +5,7 @@
 #include "Exchange/TestSigningKey.h"
 #include "Engines/AssetSets.h"
 #include "DamagedPictures.h"
+#include "Util/ImageHeader.h"
 
 using namespace marivolute::create;
 
@@ -585,6 +586,9 @@ TEST_F (WorkspacePanelTest, ASheetTooLargeOrDamagedIsRefusedBeforeTheGridDialog)
     EXPECT_EQ (s.importWindow(), nullptr) << "no grid dialog";
     EXPECT_EQ (chooseSheet ("square.png", imagefixtures::withPngSize (imagefixtures::png (8, 8), 12000, 12000)),
                "Import Failed. PNG is too large for a real-time plugin asset.");
+    // A JPEG is called a JPEG, with the limit it broke.
+    EXPECT_EQ (chooseSheet ("wide.jpg", imagefixtures::withJpegSize (imagefixtures::jpeg (8, 8), 9000, 16)),
+               "Import Failed. JPEG is too large for a real-time plugin asset: at most 8192 x 8192 and 67,108,864 pixels.");
 
     // Every damaged picture in one child process: a crash fails this test.
     damagedpictures::expectSurvives ("sheet dialog", [&] {
@@ -595,7 +599,8 @@ TEST_F (WorkspacePanelTest, ASheetTooLargeOrDamagedIsRefusedBeforeTheGridDialog)
             for (const int role : { knobRole, libraryRole })
             {
                 const auto box = choose (role, "damaged.png", c.bytes);
-                if (box != "Import Failed. That image could not be read." && box != "Import Failed. PNG is too large for a real-time plugin asset.")
+                const auto refusal = marivolute::describeImageRefusal (marivolute::loadCheckedImage (c.bytes.getData(), c.bytes.getSize()));
+                if (refusal.isEmpty() || box != "Import Failed. " + refusal)
                     problem += c.name + ": " + box.toStdString() + "; ";
                 if (s.importWindow() != nullptr)
                     problem += c.name + ": a grid dialog; ";
