@@ -90,10 +90,18 @@ PngCheckResult validateCustomPng (const juce::String& role, const juce::File& fi
     if (header->width < 1 || header->height < 1)
         return failedPngCheck (describeImageRefusal (refusal (ImageFault::emptyFrame, *header)));
 
+    // A JPEG is turned upright by its EXIF orientation as it is decoded, so
+    // its header's width and height may come out swapped: before the decode
+    // either way round may pass, and the upright size is checked after it.
+    const bool mayTurn = header->format == ImageHeaderFormat::jpeg;
     PngCheckResult result;
     if (auto sizeMessage = checkRoleSize (role, header->width, header->height, canvasWidth, canvasHeight, result);
         sizeMessage.isNotEmpty())
-        return failedPngCheck (sizeMessage);
+    {
+        PngCheckResult turned;
+        if (! mayTurn || checkRoleSize (role, header->height, header->width, canvasWidth, canvasHeight, turned).isNotEmpty())
+            return failedPngCheck (sizeMessage);
+    }
     if (! isDecodableImageSize (header->width, header->height))
         return failedPngCheck (describeImageRefusal (refusal (ImageFault::tooLarge, *header)));
 
@@ -101,8 +109,15 @@ PngCheckResult validateCustomPng (const juce::String& role, const juce::File& fi
     const auto& image = decoded.image;
     if (decoded.fault != ImageFault::none && decoded.fault != ImageFault::unreadable)
         return failedPngCheck (describeImageRefusal (decoded));
-    if (! image.isValid() || image.getWidth() != header->width || image.getHeight() != header->height)
+    const bool asDeclared = image.getWidth() == header->width && image.getHeight() == header->height;
+    const bool turned = mayTurn && image.getWidth() == header->height && image.getHeight() == header->width;
+    if (! image.isValid() || ! (asDeclared || turned))
         return failedPngCheck (undecodableMessage);
+
+    result = {};
+    if (auto sizeMessage = checkRoleSize (role, image.getWidth(), image.getHeight(), canvasWidth, canvasHeight, result);
+        sizeMessage.isNotEmpty())
+        return failedPngCheck (sizeMessage);
 
     result.ok = true;
     result.width = image.getWidth();

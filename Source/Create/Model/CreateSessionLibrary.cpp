@@ -199,7 +199,7 @@ juce::String CreateSession::storeAssetFile (const juce::File& file, EngineAssetR
     if (! decoded.image.isValid())
         return describeImageRefusal (decoded);
 
-    asset.kind = file.hasFileExtension ("jpg;jpeg") ? "image/jpeg" : "image/png";
+    asset.kind = decoded.format == ImageHeaderFormat::jpeg ? "image/jpeg" : "image/png";
     if (auto layoutMessage = validateAssetLayout (asset, decoded.image); layoutMessage.isNotEmpty())
         return layoutMessage;
 
