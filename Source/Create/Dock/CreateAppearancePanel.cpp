@@ -89,6 +89,7 @@ CreateAppearancePanel::CreateAppearancePanel (CreateSession& s) : session (s), l
     replaceButton.onClick = [this] { openChooser(); };
     resetButton.onClick = [this] { session.resetSelectedRoleAsset(); };
     applyAllButton.onClick = [this] { session.applySelectedKnobArtToAllKnobs(); };
+    imports.onRunningChanged = [this] { refreshFromSession(); };
 }
 
 CreateAppearancePanel::~CreateAppearancePanel() = default;
@@ -133,7 +134,8 @@ void CreateAppearancePanel::refreshFromSession()
         core2Button.setToggleState (core2, juce::dontSendNotification);
     }
 
-    hintLabel.setText (requirementHintFor (role), juce::dontSendNotification);
+    hintLabel.setText (imports.isRunning() ? imports.getStatus() : requirementHintFor (role), juce::dontSendNotification);
+    replaceButton.setEnabled (! imports.isRunning());
     applyAllButton.setVisible (marivolute::isKnobAssetRole (role));
 
     resized();
@@ -169,10 +171,38 @@ void CreateAppearancePanel::chooserFinished (const juce::File& file, const Impor
     // The chooser does not block the editor: the user may have picked
     // another element or opened another draft meanwhile, and the file was
     // chosen for the one shown when it opened.
-    if (! (currentImportTarget() == launchedFor))
+    if (! (currentImportTarget() == launchedFor) || imports.isRunning())
         return;
 
-    const auto message = session.importAssetForSelectedRole (file);
+    CreateSession::ArtImport import;
+    if (const auto message = session.beginSelectedRoleImport (import); message.isNotEmpty())
+    {
+        hintLabel.setText (message, juce::dontSendNotification);
+        repaint();
+        return;
+    }
+
+    // Read, decoded, checked and stored on the worker; only the binding of
+    // the stored picture to the draft runs here.
+    const juce::Component::SafePointer<CreateAppearancePanel> self (this);
+    imports.start ("Importing " + file.getFileName() + "...",
+                   [self, file, import] (const AssetImportWorker::StillWanted& stillWanted) mutable -> std::function<void()>
+                   {
+                       CreateSession::storeArtImport (import, file, stillWanted);
+                       return [self, file, import]
+                       {
+                           if (auto* panel = self.getComponent())
+                               panel->importFinished (file, import);
+                       };
+                   });
+}
+
+void CreateAppearancePanel::importFinished (const juce::File& file, const CreateSession::ArtImport& import)
+{
+    // A draft closed or replaced meanwhile takes nothing.
+    if (! session.isArtImportCurrent (import))
+        return;
+    const auto message = session.finishArtImport (import);
     hintLabel.setText (message.isEmpty() ? "Imported " + file.getFileName() : message, juce::dontSendNotification);
     repaint();
 }

@@ -2,15 +2,15 @@
 
 #include "InspectorLayouts.h"
 
+#include "Create/Model/CreateSession.h"
 #include "Create/Model/CreateSelection.h"
+#include "Create/Workspace/AssetImportWorker.h"
 #include "UI/PreviewRepainter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
-
-class CreateSession;
 
 namespace marivolute::create
 {
@@ -23,7 +23,11 @@ namespace marivolute::create
 
     The PNG chooser is not modal: its answer is imported only while the
     element and the draft it was opened for are still the ones being
-    edited. Message thread only (imports read the PNG synchronously). */
+    edited. The picture is read, checked and stored on a worker, one import
+    at a time; meanwhile the hint shows "Importing <file>..." and "Replace
+    PNG" is disabled. Its answer is bound only while this panel exists and
+    the draft is the one it was chosen for. Message thread only, but for
+    the import's file work. */
 class CreateAppearancePanel : public juce::Component
 {
 public:
@@ -62,6 +66,8 @@ public:
     juce::Label& getHintLabel() noexcept { return hintLabel; }
     /** The chooser of the last "Replace PNG", or null. */
     juce::FileChooser* getFileChooser() const noexcept { return fileChooser.get(); }
+    /** True while a chosen picture is read or stored. */
+    bool isImportRunning() const noexcept { return imports.isRunning(); }
 
 private:
     /** What a chooser was opened for. */
@@ -78,6 +84,7 @@ private:
     ImportTarget currentImportTarget() const;
     void openChooser();
     void chooserFinished (const juce::File& file, const ImportTarget& launchedFor);
+    void importFinished (const juce::File& file, const CreateSession::ArtImport& import);
     void paintRequirementsCard (juce::Graphics&, const inspectors::AppearanceLayout&) const;
 
     CreateSession& session;
@@ -94,6 +101,8 @@ private:
     ChooserLauncher launchChooser;
     // The preview's factory art arrives from a worker; it is painted then.
     marivolute::ui::PreviewRepainter previewRepainter { *this };
+    // Last member: the first to go, so no answer can reach a half-destroyed panel.
+    AssetImportWorker imports;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CreateAppearancePanel)
 };

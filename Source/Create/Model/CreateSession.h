@@ -199,6 +199,34 @@ public:
     // Binding PNGs to the draft's roles and to saved engines.
     juce::String importBackpanelPng (bool core2, const juce::File& file);
     juce::String importAssetForSelectedRole (const juce::File& file);
+
+    /** The two imports above in three parts, so that the picture is read,
+        decoded, checked and stored off the message thread: begin notes on
+        the message thread what the picture is for (or gives the message
+        that stops it); storeArtImport does the file work on any thread and
+        never touches a session; finishArtImport binds the stored picture on
+        the message thread. */
+    struct ArtImport
+    {
+        juce::Uuid draftId = juce::Uuid::null();
+        juce::String role;
+        int canvasWidth = 0, canvasHeight = 0;
+        bool backpanel = false, core2 = false;
+        /** Filled by storeArtImport: the refusal, else the stored asset. */
+        juce::String error;
+        marivolute::EngineAssetRef ref;
+    };
+    juce::String beginBackpanelImport (bool core2, ArtImport& import) const;
+    juce::String beginSelectedRoleImport (ArtImport& import) const;
+    /** stillWanted is asked before anything is written; false stores
+        nothing. */
+    static void storeArtImport (ArtImport& import, const juce::File& file, const std::function<bool()>& stillWanted = {});
+    /** True while the draft the import began for is open with the same
+        canvas: an answer for any other draft is dropped. */
+    bool isArtImportCurrent (const ArtImport& import) const;
+    /** The refusal, or "" once the asset is bound; nothing happens (and ""
+        comes back) when the import is no longer current. */
+    juce::String finishArtImport (const ArtImport& import);
     void resetSelectedRoleAsset();
     void applySelectedKnobArtToAllKnobs();
     void setTwoCoreEngine (bool twoCores);

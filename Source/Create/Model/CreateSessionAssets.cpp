@@ -132,38 +132,130 @@ void CreateSession::endAssetPreview()
 //==============================================================================
 juce::String CreateSession::importBackpanelPng (bool core2, const juce::File& file)
 {
+    ArtImport import;
+    if (const auto error = beginBackpanelImport (core2, import); error.isNotEmpty())
+        return error;
+    storeArtImport (import, file);
+    return finishArtImport (import);
+}
+
+juce::String CreateSession::importAssetForSelectedRole (const juce::File& file)
+{
+    ArtImport import;
+    if (const auto error = beginSelectedRoleImport (import); error.isNotEmpty())
+        return error;
+    storeArtImport (import, file);
+    return finishArtImport (import);
+}
+
+juce::String CreateSession::beginBackpanelImport (bool core2, ArtImport& import) const
+{
     if (activeDraft == nullptr)
         return "Open or create an engine before importing backpanels.";
+    import = {};
+    import.draftId = activeDraft->draftId;
+    import.role = core2 ? "background_on" : "background_off";
+    import.canvasWidth = activeDraft->visual.canvas_width;
+    import.canvasHeight = activeDraft->visual.canvas_height;
+    import.backpanel = true;
+    import.core2 = core2;
+    return {};
+}
 
-    // The size comes from the header; the pixels are decoded only by the
-    // store's check, once the size is known to be the canvas.
-    const auto header = readImageHeader (file);
-    if (! header)
-        return "PNG could not be decoded.";
-    // A picture of a format no panel can be made from is named as such, not
-    // measured against the canvas.
-    if (auto formatMessage = checkCustomPngFormat (header->format); formatMessage.isNotEmpty())
-        return formatMessage;
+juce::String CreateSession::beginSelectedRoleImport (ArtImport& import) const
+{
+    if (activeDraft == nullptr)
+        return "Open or create an engine before importing assets.";
+    import = {};
+    import.draftId = activeDraft->draftId;
+    import.role = getSelectedAssetRole();
+    import.canvasWidth = activeDraft->visual.canvas_width;
+    import.canvasHeight = activeDraft->visual.canvas_height;
+    return {};
+}
+
+void CreateSession::storeArtImport (ArtImport& import, const juce::File& file, const std::function<bool()>& stillWanted)
+{
+    import.error.clear();
+    const int canvasWidth = import.canvasWidth, canvasHeight = import.canvasHeight;
+    if (import.backpanel)
+    {
+        // The size comes from the header; the pixels are decoded only by the
+        // store's check, once the size is known to be the canvas.
+        const auto header = readImageHeader (file);
+        if (! header)
+        {
+            import.error = "PNG could not be decoded.";
+            return;
+        }
+        // A picture of a format no panel can be made from is named as such,
+        // not measured against the canvas.
+        if (auto formatMessage = checkCustomPngFormat (header->format); formatMessage.isNotEmpty())
+        {
+            import.error = formatMessage;
+            return;
+        }
+        if (! isSupportedCanvasSize (canvasWidth, canvasHeight))
+        {
+            import.error = "Choose a supported panel size before importing backpanels. "
+                           "Custom range: 800-2400 W, 560-1800 H, aspect 3:4 to 2:1.";
+            return;
+        }
+        // A JPEG comes upright from its EXIF orientation, so its header may
+        // give the canvas turned; the store's check measures it upright.
+        const bool turnedCanvas = header->format == ImageHeaderFormat::jpeg && header->width == canvasHeight
+                               && header->height == canvasWidth;
+        if ((header->width != canvasWidth || header->height != canvasHeight) && ! turnedCanvas)
+        {
+            import.error = "Backpanel PNG must match the selected panel size: " + juce::String (canvasWidth) + " x "
+                         + juce::String (canvasHeight) + ". Choose the matching canvas profile or apply Custom size before importing.";
+            return;
+        }
+    }
+
+    if (stillWanted != nullptr && ! stillWanted())
+    {
+        import.error = "The import was cancelled.";
+        return;
+    }
+    const auto imported = importPngAsLibraryAsset (import.role, file, canvasWidth, canvasHeight);
+    if (! imported.ok)
+    {
+        import.error = imported.error;
+        return;
+    }
+    import.ref = imported.ref;
+}
+
+bool CreateSession::isArtImportCurrent (const ArtImport& import) const
+{
+    return activeDraft != nullptr && activeDraft->draftId == import.draftId
+        && activeDraft->visual.canvas_width == import.canvasWidth
+        && activeDraft->visual.canvas_height == import.canvasHeight;
+}
+
+juce::String CreateSession::finishArtImport (const ArtImport& import)
+{
+    if (! isArtImportCurrent (import))
+        return {};
+    if (import.error.isNotEmpty())
+        return import.error;
 
     auto& draft = *activeDraft;
+    if (! import.backpanel)
+    {
+        upsertAssetRef (draft.assets, import.ref);
+        draft.syncAssetRefs();
+        notifyActiveVisualEdited();
+        return {};
+    }
+
     const auto* core2Panel = findAssetRefByRole (draft.assets, "background_on");
     const bool hadUserCore2Panel = core2Panel != nullptr && core2Panel->source == "user";
     const bool oneCore = draft.visual.hq_control_hidden;
-    const int canvasWidth = draft.visual.canvas_width, canvasHeight = draft.visual.canvas_height;
+    const bool core2 = import.core2;
 
-    if (! isSupportedCanvasSize (canvasWidth, canvasHeight))
-        return "Choose a supported panel size before importing backpanels. "
-               "Custom range: 800-2400 W, 560-1800 H, aspect 3:4 to 2:1.";
-
-    if (header->width != canvasWidth || header->height != canvasHeight)
-        return "Backpanel PNG must match the selected panel size: " + juce::String (canvasWidth) + " x "
-             + juce::String (canvasHeight) + ". Choose the matching canvas profile or apply Custom size before importing.";
-
-    const auto imported = importPngAsLibraryAsset (core2 ? "background_on" : "background_off", file, canvasWidth, canvasHeight);
-    if (! imported.ok)
-        return imported.error;
-
-    upsertAssetRef (draft.assets, imported.ref);
+    upsertAssetRef (draft.assets, import.ref);
     if (core2)
         draft.visual.hq_control_hidden = false;
     else if (oneCore && ! hadUserCore2Panel)
@@ -174,22 +266,6 @@ juce::String CreateSession::importBackpanelPng (bool core2, const juce::File& fi
     hqAudition = core2;
     pushHqAuditionToProcessor();
 
-    notifyActiveVisualEdited();
-    return {};
-}
-
-juce::String CreateSession::importAssetForSelectedRole (const juce::File& file)
-{
-    if (activeDraft == nullptr)
-        return "Open or create an engine before importing assets.";
-
-    const auto imported = importPngAsLibraryAsset (getSelectedAssetRole(), file, activeDraft->visual.canvas_width,
-                                                   activeDraft->visual.canvas_height);
-    if (! imported.ok)
-        return imported.error;
-
-    upsertAssetRef (activeDraft->assets, imported.ref);
-    activeDraft->syncAssetRefs();
     notifyActiveVisualEdited();
     return {};
 }

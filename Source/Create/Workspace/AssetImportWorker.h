@@ -1,18 +1,25 @@
 #pragma once
 
+#include "Util/ThemePreloadOwner.h"
+
 #include <juce_core/juce_core.h>
 #include <functional>
 #include <memory>
 
 namespace marivolute::create
 {
-/** Runs the picture work of the Assets page (a sheet decoded for its grid
-    preview, a picture stored into My Assets) on its own thread, one job at a
-    time, so that the message thread never waits for a decode. A job is
-    refused while another is pending; its answer runs on the message thread
-    only while this object still exists. Going away asks a running job to
-    stop before it writes anything, waits for it and drops its answer.
-    Message thread only, but for the jobs themselves. */
+/** Runs the picture work of an import (a sheet decoded for its grid preview,
+    a picture stored into My Assets or bound to a role of the draft) off the
+    message thread, one job at a time, so that the message thread never
+    waits for a decode. A job is refused while another is pending; its
+    answer runs on the message thread only while this object still exists.
+
+    The job's thread belongs to the process's worker owner, not to this
+    object: going away never waits and never stops a thread. It tells the
+    running job it is no longer wanted (a job asks before it writes) and
+    drops its answer; the job ends on its own, and the owner waits for it
+    only when the last processor goes. Message thread only, but for the jobs
+    themselves. */
 class AssetImportWorker
 {
 public:
@@ -21,11 +28,13 @@ public:
     /** Runs on the worker and gives what is to run on the message thread. */
     using Job = std::function<std::function<void()> (const StillWanted&)>;
 
-    AssetImportWorker();
+    explicit AssetImportWorker (ThemePreloadOwner& threads = ThemePreloadOwner::getInstance());
+    /** Returns at once, whatever the job is doing. */
     ~AssetImportWorker();
 
     /** Starts job with status as the text the page shows meanwhile; false,
-        and nothing runs, while a job is pending. */
+        and nothing runs, while a job is pending or when no thread can be
+        started. */
     bool start (const juce::String& status, Job job);
 
     /** True from start until the job's answer has arrived. */
@@ -36,16 +45,25 @@ public:
     /** Called on the message thread whenever isRunning changes. */
     std::function<void()> onRunningChanged;
 
-    /** Test seam: called on the worker before each job (a test blocks there
-        to see the pending state); an empty function (the default) does nothing. */
-    static void setHoldForTesting (std::function<void()> hold);
+    /** Test seam: called on the worker before each job with the job's
+        StillWanted (a test blocks there to see the pending state, or to
+        stand for a decode that never asks); an empty function (the
+        default) does nothing. */
+    static void setHoldForTesting (std::function<void (const StillWanted&)> hold);
+
+    /** Jobs of every worker whose thread has not finished yet, the ones
+        whose owner went away included. */
+    static int getJobsInFlight() noexcept;
 
 private:
     void finish();
 
-    juce::ThreadPool pool { 1 };
-    /** Cleared by the destructor; an answer that finds it false is dropped. */
+    ThemePreloadOwner& threads;
+    /** Cleared by the destructor; read and written on the message thread
+        only: an answer that finds it false is dropped. */
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    /** The pending job's flag; raised when nobody wants its answer. */
+    ThemePreloadOwner::CancelFlag cancel;
     bool running = false;
     juce::String status;
 

@@ -52,6 +52,7 @@ CreateEnginePanel::CreateEnginePanel (CreateSession& s)
     finishControlSetup();
     assetImports.onRunningChanged = [this] {
         updateButtonsForPage();
+        updatePanelSetupButtons();
         repaint();
     };
 }

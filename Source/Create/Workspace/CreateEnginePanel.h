@@ -36,7 +36,8 @@ inline constexpr int enginesPage = 0, assetsPage = 1, coresPage = 2;
     Pages are painted, not built of child components; the child controls are
     mostly transparent hit areas whose faces the painters draw. Message
     thread only, but for one signed export job at a time on exportPool and
-    one picture job of the asset import at a time on assetImports. */
+    one picture job (the Assets page's import or a core panel's) at a time
+    on assetImports. */
 class CreateEnginePanel : public juce::Component, public juce::SettableTooltipClient, public juce::Timer
 {
 public:
@@ -372,7 +373,7 @@ public:
     void showRenameAssetDialog();
     void confirmDeleteAsset();
     bool isExportRunning() const noexcept { return exportRunning; }
-    /** True while a picture of the Assets page import is read or stored. */
+    /** True while a picture of the Assets page or a core panel is read or stored. */
     bool isAssetImportRunning() const noexcept { return assetImports.isRunning(); }
 
     //==============================================================================
@@ -517,8 +518,9 @@ private:
 
     juce::ThreadPool exportPool { 1 };
     bool exportRunning = false;
-    /** Decodes and stores the pictures of the asset import; while it runs
-        the import button is disabled and the Assets header shows its status. */
+    /** Decodes and stores the pictures of the asset and core panel imports;
+        while it runs the import buttons are disabled and the Assets header
+        and the panel card show its status. Going away never waits for it. */
     AssetImportWorker assetImports;
 
     std::unique_ptr<juce::AlertWindow> assetImportWindow;

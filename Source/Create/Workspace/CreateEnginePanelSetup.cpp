@@ -130,8 +130,9 @@ void CreateEnginePanel::updatePanelSetupButtons()
     {
         importCore1Button.setTooltip ("Import or replace the core panel PNG");
     }
-    importCore1Button.setEnabled (true);
-    importCore2Button.setEnabled (true);
+    // One picture import at a time, here and on the Assets page.
+    importCore1Button.setEnabled (! assetImports.isRunning());
+    importCore2Button.setEnabled (! assetImports.isRunning());
 
     backStepButton.setButtonText ("Back");
     backStepButton.setTooltip ("Previous setup step");

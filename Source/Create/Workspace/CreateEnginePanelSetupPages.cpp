@@ -530,7 +530,9 @@ void CreateEnginePanel::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>&
                 card = importCore1Button.getBounds();
                 paintPanelImportCard (g, card, oneCore ? "Core Panel" : "Core 1 Panel",
                                       "PNG panel must match " + sizeText + ".",
-                                      canvasChosen ? getPanelRoleStatus (draft, "background_off") : juce::String ("Choose size first"),
+                                      assetImports.isRunning() ? assetImports.getStatus()
+                                      : canvasChosen           ? getPanelRoleStatus (draft, "background_off")
+                                                               : juce::String ("Choose size first"),
                                       canvasChosen ? getAssetReadiness (review, "backpanels") : 1, ! oneCore, canvasChosen,
                                       setupPanelArtOf (draft, "background_off"));
             }
@@ -540,7 +542,8 @@ void CreateEnginePanel::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>&
                 card = importCore2Button.getBounds();
                 paintPanelImportCard (g, card, "Core 2 Panel",
                                       "Light-on artwork for the second core. Must match the canvas size.",
-                                      getPanelRoleStatus (draft, "background_on"), getAssetReadiness (review, "backpanels"),
+                                      assetImports.isRunning() ? assetImports.getStatus() : getPanelRoleStatus (draft, "background_on"),
+                                      getAssetReadiness (review, "backpanels"),
                                       true, true, setupPanelArtOf (draft, "background_on"));
             }
 

@@ -311,16 +311,37 @@ void WorkspaceDialogs::onSignedEngineFileChosen (CreateEnginePanel& panel, const
 
 void WorkspaceDialogs::onPanelImageChosen (CreateEnginePanel& panel, bool core2, const juce::File& file)
 {
-    if (file == juce::File())
+    if (file == juce::File() || panel.assetImports.isRunning())
         return;
-    const auto error = panel.session->importBackpanelPng (core2, file);
+    CreateSession::ArtImport import;
+    if (const auto error = panel.session->beginBackpanelImport (core2, import); error.isNotEmpty())
+        return panel.showMessageBox (Icon::WarningIcon, "Import Failed", error);
+
+    // Read, checked and stored on the worker; the draft takes the panel
+    // when the answer arrives, if it is still the draft it was chosen for.
+    Panel weak (&panel);
+    panel.assetImports.start ("Importing " + file.getFileName() + "...",
+                              [weak, file, import] (const AssetImportWorker::StillWanted& stillWanted) mutable -> std::function<void()> {
+                                  CreateSession::storeArtImport (import, file, stillWanted);
+                                  return [weak, import] {
+                                      if (auto* p = weak.getComponent())
+                                          panelImageImported (*p, import);
+                                  };
+                              });
+}
+
+void WorkspaceDialogs::panelImageImported (CreateEnginePanel& panel, const CreateSession::ArtImport& import)
+{
+    if (! panel.session->isArtImportCurrent (import))
+        return;
+    const auto error = panel.session->finishArtImport (import);
     if (error.isNotEmpty())
         return panel.showMessageBox (Icon::WarningIcon, "Import Failed", error);
     if (const auto* draft = panel.session->getActiveDraft())
     {
         const bool oneCore = isOneCoreDraft (*draft);
         panel.session->clearSelection();
-        if (core2 || oneCore)
+        if (import.core2 || oneCore)
             panel.setSetupStep (1);
         else
             panel.setupSubStep = importCore2Art;
@@ -411,7 +432,8 @@ void WorkspaceDialogs::deleteAnswered (CreateEnginePanel& panel, juce::AlertWind
 // The panel's openers
 void CreateEnginePanel::choosePanelImage (int slot)
 {
-    if (session->getActiveDraft() == nullptr)
+    // One picture import at a time: the import buttons are disabled meanwhile.
+    if (session->getActiveDraft() == nullptr || assetImports.isRunning())
         return;
     const bool core2 = slot == 1;
     session->selectCoreBackpanel (core2);

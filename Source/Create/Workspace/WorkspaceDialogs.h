@@ -12,7 +12,8 @@
     panel by a weak reference and does nothing once it is gone; a window's
     answer acts only while that window is still the one in its slot (a
     window replaced while open answers 0 later). Message thread only; the
-    picture reads of the asset import run on the panel's assetImports. */
+    picture reads of the asset and core panel imports run on the panel's
+    assetImports. */
 namespace marivolute::create
 {
 struct WorkspaceDialogs
@@ -39,7 +40,12 @@ struct WorkspaceDialogs
     static void onExportFileChosen (CreateEnginePanel& panel, const juce::File& file);
     static void onSignedExportFinished (Panel panel, const juce::File& file, const juce::String& error);
     static void onSignedEngineFileChosen (CreateEnginePanel& panel, const juce::File& file);
+    /** Starts the core panel's import on the panel's worker; nothing while
+        one runs. */
     static void onPanelImageChosen (CreateEnginePanel& panel, bool core2, const juce::File& file);
+    /** Its answer on the message thread: dropped when another draft (or
+        canvas) is open now, else the refusal or the setup moved on. */
+    static void panelImageImported (CreateEnginePanel& panel, const CreateSession::ArtImport& import);
 
     static void moveAnswered (CreateEnginePanel& panel, juce::AlertWindow* window, int result,
                               const marivolute::EngineAssetRef& asset, const std::vector<AssetRoleChoice>& choices,

@@ -3,10 +3,12 @@
 #include "Create/Dock/CreateAppearancePanel.h"
 #include "Engines/AssetSets.h"
 #include "Engines/EngineAssetRef.h"
+#include "Assets/AssetLibraryModel.h"
 #include "Assets/UserAssetStore.h"
 #include "Assets/HeldDecodeWorkers.h"
 #include "Assets/PackFixture.h"
 #include "Assets/PreviewFrames.h"
+#include "Create/Workspace/HeldImportJobs.h"
 
 #include <optional>
 #include <vector>
@@ -59,6 +61,20 @@ protected:
     {
         InspectorPanelTest::SetUp();
         panel->setChooserLauncher (chooser.launcher());
+    }
+
+    /** Delivers the chosen file and waits for the import's answer. */
+    void deliverAndWait (const juce::File& file)
+    {
+        chooser.deliver (file);
+        ASSERT_TRUE (uitest::pumpUntil ([this] { return ! panel->isImportRunning(); }, 20000));
+    }
+
+    /** The draft's art for role: its key, or "none". */
+    juce::String artKey (const juce::String& role)
+    {
+        const auto* ref = session->getActiveDraft() != nullptr ? art (draft().assets, role) : nullptr;
+        return ref != nullptr ? marivolute::getAssetKey (*ref) : juce::String ("none");
     }
 
     ChooserAnswer chooser;
@@ -177,7 +193,7 @@ TEST_F (AppearancePanelTest, AChosenPngReachesTheDraftThroughTheStore)
     ASSERT_EQ (chooser.launches, 1);
     ASSERT_NE (panel->getFileChooser(), nullptr);
 
-    chooser.deliver (put ("panel.png", imagefixtures::png (1400, 725)));
+    deliverAndWait (put ("panel.png", imagefixtures::png (1400, 725)));
     const auto* imported = art (draft().assets, "background_on");
     ASSERT_NE (imported, nullptr);
     EXPECT_EQ (imported->source, "user");
@@ -221,7 +237,7 @@ TEST_F (AppearancePanelTest, ACancelledOrRefusedPngChangesNothing)
     {
         const auto file = put (juce::String (c.what).replaceCharacter (' ', '-') + ".png", c.bytes);
         panel->getReplaceButton().onClick();
-        chooser.deliver (file);
+        deliverAndWait (file);
         const auto hint = panel->getHintLabel().getText();
         EXPECT_FALSE (hint.startsWith ("Imported")) << c.what;
         EXPECT_EQ (hint, session->importAssetForSelectedRole (file)) << c.what;
@@ -282,7 +298,7 @@ TEST_F (AppearancePanelTest, ALateChooserResultImportsNothing)
     select ("background");
     panel->getReplaceButton().onClick();
     panel->setTarget (session->getSelection()); // refreshes alone change nothing
-    chooser.deliver (file);
+    deliverAndWait (file);
     EXPECT_EQ (sourceOf (draft().assets, "background_off"), "user");
 }
 
@@ -294,6 +310,75 @@ TEST_F (AppearancePanelTest, AResultAfterThePanelIsGoneDoesNothing)
     panel.reset();
     chooser.deliver (put ("panel.png", imagefixtures::png (1400, 725)));
     EXPECT_EQ (draftText(), before);
+}
+
+TEST_F (AppearancePanelTest, AChosenPngIsReadOffTheMessageThreadAndBoundWhenItArrives)
+{
+    followSession();
+    select ("background");
+    const auto file = put ("panel.png", imagefixtures::png (1400, 725));
+    {
+        testsupport::HeldImportJobs jobs;
+        panel->getReplaceButton().onClick();
+        chooser.deliver (file);
+        ASSERT_TRUE (jobs.waitUntilHeld());
+        EXPECT_FALSE (jobs.heldOnMessageThread.load());
+
+        // Pending: the hint says so, nothing is stored or bound, and a
+        // second import waits for the first.
+        EXPECT_TRUE (panel->isImportRunning());
+        EXPECT_EQ (panel->getHintLabel().getText(), "Importing panel.png...");
+        EXPECT_FALSE (panel->getReplaceButton().isEnabled());
+        EXPECT_EQ (sourceOf (draft().assets, "background_off"), "factory");
+        EXPECT_TRUE (marivolute::listUserAssets().empty());
+        EXPECT_EQ (notices + visuals, 0);
+        select ("background"); // a refresh meanwhile keeps the pending state
+        EXPECT_EQ (panel->getHintLabel().getText(), "Importing panel.png...");
+
+        jobs.release.signal();
+        ASSERT_TRUE (uitest::pumpUntil ([this] { return ! panel->isImportRunning(); }, 20000));
+    }
+    EXPECT_EQ (sourceOf (draft().assets, "background_off"), "user");
+    EXPECT_EQ (panel->getHintLabel().getText(), "Imported panel.png");
+    EXPECT_TRUE (panel->getReplaceButton().isEnabled());
+
+    // The draft replaced while its picture was read takes nothing; the new one neither.
+    {
+        testsupport::HeldImportJobs jobs;
+        panel->getReplaceButton().onClick();
+        chooser.deliver (put ("other.png", imagefixtures::png (1400, 725)));
+        ASSERT_TRUE (jobs.waitUntilHeld());
+        session->startDraft ((int) EngineDraftOrigin::factoryEngine, {});
+        select ("background");
+        const auto before = draftText();
+        resetCounts();
+        jobs.release.signal();
+        ASSERT_TRUE (uitest::pumpUntil ([this] { return ! panel->isImportRunning(); }, 20000));
+        EXPECT_EQ (draftText(), before);
+        EXPECT_EQ (notices + visuals, 0);
+        EXPECT_EQ (panel->getHintLabel().getText(), "PNG 1400 x 725");
+    }
+}
+
+TEST_F (AppearancePanelTest, APanelClosedDuringADecodeThatNeverAsksReturnsAtOnce)
+{
+    select ("background");
+    const auto before = artKey ("background_off");
+    // On its own, the held job ends after 3 s: waiting for it shows as a slow close.
+    testsupport::HeldImportJobs jobs (3000);
+    panel->getReplaceButton().onClick();
+    chooser.deliver (put ("panel.png", imagefixtures::png (1400, 725)));
+    ASSERT_TRUE (jobs.waitUntilHeld());
+
+    EXPECT_LT (testsupport::millisecondsToRun ([this] { panel.reset(); }), 100.0);
+
+    // The job runs to its end on its own thread; nothing is stored or bound.
+    jobs.release.signal();
+    ASSERT_TRUE (testsupport::waitForImportThreads());
+    uitest::pumpPending();
+    EXPECT_EQ (artKey ("background_off"), before);
+    EXPECT_TRUE (marivolute::listUserAssets().empty());
+    EXPECT_EQ (notices + visuals, 0);
 }
 
 TEST_F (AppearancePanelTest, ResetAndApplyAllGoThroughTheSession)

@@ -6,6 +6,7 @@
 #include "Engines/AssetSets.h"
 #include "DamagedPictures.h"
 #include "Util/ImageHeader.h"
+#include "Create/Workspace/HeldImportJobs.h"
 
 using namespace marivolute::create;
 
@@ -48,6 +49,7 @@ TEST_F (WorkspacePanelTest, PanelArtChooserMovesTheSetupOn)
     // A panel of the wrong size: the session's message, nothing changes.
     panel->choosePanelImage (0);
     answer (imagefixtures::write (folders.home().getChildFile ("small.png"), imagefixtures::png (20, 20)));
+    ASSERT_TRUE (waitForAssetWork());
     EXPECT_TRUE (currentBox().startsWith ("Import Failed. Backpanel PNG must match")) << currentBox();
 
     const auto& visual = session->getActiveDraft()->visual;
@@ -55,6 +57,7 @@ TEST_F (WorkspacePanelTest, PanelArtChooserMovesTheSetupOn)
                                                imagefixtures::png (visual.canvas_width, visual.canvas_height));
     panel->choosePanelImage (0);
     answer (fitting);
+    ASSERT_TRUE (waitForAssetWork());
     EXPECT_EQ (s.setupStep(), 0);
     EXPECT_EQ (s.setupSubStep(), 3) << "two cores: the second core's art comes next";
     EXPECT_EQ (session->getSelection().id, "") << "the selection is cleared";
@@ -63,6 +66,7 @@ TEST_F (WorkspacePanelTest, PanelArtChooserMovesTheSetupOn)
     panel->choosePanelImage (1);
     EXPECT_EQ (requests.back().title, "Import core 2 light-on panel PNG");
     answer (fitting);
+    ASSERT_TRUE (waitForAssetWork());
     EXPECT_EQ (s.setupStep(), 1);
 
     // One core: straight on to "2 Visuals".
@@ -70,6 +74,7 @@ TEST_F (WorkspacePanelTest, PanelArtChooserMovesTheSetupOn)
     session->setTwoCoreEngine (false);
     panel->choosePanelImage (0);
     answer (fitting);
+    ASSERT_TRUE (waitForAssetWork());
     EXPECT_EQ (s.setupStep(), 1);
 }
 
@@ -448,25 +453,9 @@ TEST_F (WorkspacePanelTest, AConvertedJpegIsTheRowSelectedAfterImport)
 
 namespace
 {
-/** Holds every picture job on the worker until released (or the test ends). */
-struct HeldAssetWorker
-{
-    juce::WaitableEvent release;
-    std::atomic<bool> held { false };
-
-    HeldAssetWorker()
-    {
-        AssetImportWorker::setHoldForTesting ([this] {
-            held = true;
-            release.wait (20000);
-        });
-    }
-    ~HeldAssetWorker()
-    {
-        release.signal();
-        AssetImportWorker::setHoldForTesting ({});
-    }
-};
+using HeldAssetWorker = testsupport::HeldImportJobs;
+using testsupport::millisecondsToRun;
+using testsupport::waitForImportThreads;
 } // namespace
 
 TEST_F (WorkspacePanelTest, PicturesAreReadOffTheMessageThreadOneImportAtATime)
@@ -487,8 +476,9 @@ TEST_F (WorkspacePanelTest, PicturesAreReadOffTheMessageThreadOneImportAtATime)
         HeldAssetWorker worker;
         openChooser (20); // a library asset: one picture
         answer (imagefixtures::write (folders.home().getChildFile ("photo.jpg"), imagefixtures::jpeg (24, 24)));
-        ASSERT_TRUE (uitest::pumpUntil ([&] { return worker.held.load(); }, 20000));
+        ASSERT_TRUE (worker.waitUntilHeld());
         uitest::pumpPending();
+        EXPECT_FALSE (worker.heldOnMessageThread.load());
 
         // The loop runs while the worker is held: the page shows the pending import.
         EXPECT_TRUE (panel->isAssetImportRunning());
@@ -520,7 +510,8 @@ TEST_F (WorkspacePanelTest, PicturesAreReadOffTheMessageThreadOneImportAtATime)
         HeldAssetWorker worker;
         openChooser (3); // a knob: a sheet
         answer (imagefixtures::write (folders.home().getChildFile ("sheet.png"), imagefixtures::png (64, 32)));
-        ASSERT_TRUE (uitest::pumpUntil ([&] { return worker.held.load(); }, 20000));
+        ASSERT_TRUE (worker.waitUntilHeld());
+        EXPECT_FALSE (worker.heldOnMessageThread.load());
         uitest::pumpPending();
         EXPECT_EQ (s.importWindow(), nullptr) << "no grid dialog before the decode";
         EXPECT_EQ (s.libraryHeaderBlurb(), "Reading sheet.png...");
@@ -535,11 +526,12 @@ TEST_F (WorkspacePanelTest, APanelClosedDuringAnImportStoresAndShowsNothing)
 {
     UITEST_REQUIRE_DISPLAY();
     auto s = state();
-    // The job waits until the closing panel asks it to stop, then runs on.
-    AssetImportWorker::setHoldForTesting ([] {
-        auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
-        for (int i = 0; i < 4000 && job != nullptr && ! job->shouldExit(); ++i)
+    // The job waits until the closing panel says it is no longer wanted, then runs on.
+    std::atomic<bool> toldToStop { false };
+    AssetImportWorker::setHoldForTesting ([&toldToStop] (const AssetImportWorker::StillWanted& stillWanted) {
+        for (int i = 0; i < 4000 && stillWanted(); ++i)
             juce::Thread::sleep (5);
+        toldToStop = ! stillWanted();
     });
     panel->showAssetsPage();
     panel->showImportAssetDialog();
@@ -550,12 +542,138 @@ TEST_F (WorkspacePanelTest, APanelClosedDuringAnImportStoresAndShowsNothing)
     answer (imagefixtures::write (folders.home().getChildFile ("photo.jpg"), imagefixtures::jpeg (24, 24)));
 
     dropPanel();
+    ASSERT_TRUE (waitForImportThreads());
     uitest::pumpPending();
     AssetImportWorker::setHoldForTesting ({});
 
+    EXPECT_TRUE (toldToStop.load());
     EXPECT_TRUE (session->listAssets().empty());
     EXPECT_EQ (fileNames (marivolute::getUserAssetsFolder()), "") << "not even a temporary file is left";
     makePanel();
+}
+
+TEST_F (WorkspacePanelTest, APanelClosedDuringADecodeThatNeverAsksReturnsAtOnce)
+{
+    UITEST_REQUIRE_DISPLAY();
+    // Each import path, held on its worker as a long decode holds it: the
+    // panel goes at once, the job ends later on its own thread, and its
+    // answer (a store, a binding, a box) is dropped.
+    struct Case
+    {
+        const char* what;
+        std::function<void()> begin;
+    };
+    const std::vector<Case> cases {
+        { "My Assets",
+          [this] {
+              auto s = state();
+              panel->showAssetsPage();
+              panel->showImportAssetDialog();
+              auto* form = dynamic_cast<AssetImportForm*> (s.importForm());
+              ASSERT_NE (form, nullptr);
+              form->getRoleBox().setSelectedItemIndex (20, juce::sendNotificationSync);
+              dismiss (s.importWindow(), 1);
+              answer (imagefixtures::write (folders.home().getChildFile ("photo.png"), imagefixtures::png (24, 24)));
+          } },
+        { "a core panel",
+          [this] {
+              session->newEngineDraft();
+              const auto& visual = session->getActiveDraft()->visual;
+              panel->choosePanelImage (0);
+              answer (imagefixtures::write (folders.home().getChildFile ("panel.png"),
+                                            imagefixtures::png (visual.canvas_width, visual.canvas_height)));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        session->closeAllDrafts();
+        panel->refreshFromSession();
+        // On its own, the held job ends after 3 s: waiting for it shows as a slow close.
+        HeldAssetWorker worker (3000);
+        c.begin();
+        ASSERT_TRUE (worker.waitUntilHeld());
+        ASSERT_TRUE (panel->isAssetImportRunning());
+        const auto panelArtKey = [this] {
+            const auto* draft = session->getActiveDraft();
+            const auto* ref = draft != nullptr ? marivolute::findAssetRefByRole (draft->assets, "background_off") : nullptr;
+            return ref != nullptr ? marivolute::getAssetKey (*ref) : juce::String ("none");
+        };
+        const auto panelArtBefore = panelArtKey();
+
+        EXPECT_LT (millisecondsToRun ([this] { dropPanel(); }), 100.0);
+
+        worker.release.signal();
+        ASSERT_TRUE (waitForImportThreads()) << "the job ran to its end: no thread was stopped";
+        uitest::pumpPending();
+        EXPECT_TRUE (session->listAssets().empty());
+        EXPECT_EQ (fileNames (marivolute::getUserAssetsFolder()), "");
+        EXPECT_EQ (panelArtKey(), panelArtBefore);
+        EXPECT_EQ (uitest::modalCount(), 0);
+        makePanel();
+    }
+}
+
+//==============================================================================
+// Core panel art on the worker
+TEST_F (WorkspacePanelTest, ACorePanelIsReadOffTheMessageThreadAndBoundWhenItArrives)
+{
+    UITEST_REQUIRE_DISPLAY();
+    auto s = state();
+    session->newEngineDraft();
+    session->setTwoCoreEngine (true);
+    panel->refreshFromSession();
+    const auto& visual = session->getActiveDraft()->visual;
+    const auto fitting = imagefixtures::write (folders.home().getChildFile ("panel.png"),
+                                               imagefixtures::png (visual.canvas_width, visual.canvas_height));
+    const auto userPanel = [this] {
+        const auto* ref = marivolute::findAssetRefByRole (session->getActiveDraft()->assets, "background_off");
+        return ref != nullptr && ref->source == "user";
+    };
+
+    const int subStepBefore = s.setupSubStep();
+    {
+        HeldAssetWorker worker;
+        panel->choosePanelImage (0);
+        answer (fitting);
+        ASSERT_TRUE (worker.waitUntilHeld());
+        uitest::pumpPending();
+        EXPECT_FALSE (worker.heldOnMessageThread.load());
+
+        // Pending: nothing is bound or stored yet, the import buttons wait.
+        EXPECT_TRUE (panel->isAssetImportRunning());
+        EXPECT_FALSE (userPanel());
+        EXPECT_TRUE (session->listAssets().empty());
+        EXPECT_FALSE (s.importCore1Button().isEnabled());
+        EXPECT_FALSE (s.importCore2Button().isEnabled());
+        EXPECT_EQ (s.setupSubStep(), subStepBefore);
+
+        // A second choice meanwhile opens nothing.
+        const auto chooserCount = requests.size();
+        panel->choosePanelImage (1);
+        EXPECT_EQ (requests.size(), chooserCount);
+
+        worker.release.signal();
+        ASSERT_TRUE (waitForAssetWork());
+    }
+    EXPECT_TRUE (userPanel());
+    EXPECT_EQ (s.setupSubStep(), 3);
+    EXPECT_TRUE (s.importCore2Button().isEnabled());
+    EXPECT_EQ (currentBox(), "");
+
+    // An answer for a draft that is no longer open is dropped: no binding, no box.
+    {
+        HeldAssetWorker worker;
+        panel->choosePanelImage (1);
+        answer (imagefixtures::write (folders.home().getChildFile ("small.png"), imagefixtures::png (20, 20)));
+        ASSERT_TRUE (worker.waitUntilHeld());
+        session->newEngineDraft();
+        worker.release.signal();
+        ASSERT_TRUE (waitForAssetWork());
+    }
+    EXPECT_EQ (currentBox(), "") << "a refusal for the closed draft is not shown";
+    EXPECT_FALSE (userPanel());
 }
 
 TEST_F (WorkspacePanelTest, ASheetTooLargeOrDamagedIsRefusedBeforeTheGridDialog)

@@ -1,6 +1,7 @@
 # Tests of Source/Create/Workspace.
 set(ROOM_SOURCES
   AssetImportFormsTests.cpp
+  AssetImportWorkerTests.cpp
   AssetPreviewPagesTests.cpp
   CardHoverTests.cpp
   CardUtilitiesTests.cpp
