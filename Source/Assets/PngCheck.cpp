@@ -68,19 +68,37 @@ PngCheckResult failedPngCheck (juce::String message)
 
 PngCheckResult validateCustomPng (const juce::String& role, const juce::File& file, int canvasWidth, int canvasHeight)
 {
+    juce::MemoryBlock bytes;
+    juce::Image decoded;
+    return validateCustomPng (role, file, canvasWidth, canvasHeight, bytes, decoded);
+}
+
+PngCheckResult validateCustomPng (const juce::String& role, const juce::File& file, int canvasWidth, int canvasHeight,
+                                  juce::MemoryBlock& bytes, juce::Image& decodedImage)
+{
+    bytes.reset();
+    decodedImage = {};
     if (! file.existsAsFile())
         return failedPngCheck ("Choose a PNG file that exists on disk.");
     if (! file.hasFileExtension ("png"))
         return failedPngCheck ("Custom assets must be PNG files.");
 
-    const auto bytes = file.getSize();
-    if (bytes < 1 || bytes > maxUserAssetPngBytes)
+    const auto fileBytes = file.getSize();
+    if (fileBytes < 1 || fileBytes > maxUserAssetPngBytes)
+        return failedPngCheck (pngTooLargeMessage);
+
+    // One bounded read: the header looked at, the pixels decoded and the
+    // bytes a caller stores are the same bytes.
+    if (const auto fault = readPictureFile (file, bytes); fault != ImageFault::none)
+        return failedPngCheck (fault == ImageFault::unreadable ? undecodableMessage : pngTooLargeMessage);
+    if (bytes.getSize() < 1 || (juce::int64) bytes.getSize() > maxUserAssetPngBytes)
         return failedPngCheck (pngTooLargeMessage);
 
     // The decode step starts from the header: the role's size rule and the
     // decode limits are applied to the size it declares, so an image whose
     // pixels the role cannot take is never allocated.
-    const auto header = readImageHeader (file);
+    juce::MemoryInputStream headerStream (bytes, false);
+    const auto header = readImageHeader (headerStream);
     if (! header)
         return failedPngCheck (undecodableMessage);
     // The bytes decide the format, not the name.
@@ -105,7 +123,7 @@ PngCheckResult validateCustomPng (const juce::String& role, const juce::File& fi
     if (! isDecodableImageSize (header->width, header->height))
         return failedPngCheck (describeImageRefusal (refusal (ImageFault::tooLarge, *header)));
 
-    const auto decoded = loadCheckedImage (file);
+    const auto decoded = loadCheckedImage (bytes.getData(), bytes.getSize());
     const auto& image = decoded.image;
     if (decoded.fault != ImageFault::none && decoded.fault != ImageFault::unreadable)
         return failedPngCheck (describeImageRefusal (decoded));
@@ -122,6 +140,7 @@ PngCheckResult validateCustomPng (const juce::String& role, const juce::File& fi
     result.ok = true;
     result.width = image.getWidth();
     result.height = image.getHeight();
+    decodedImage = image;
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "../Util/ImageHeader.h"
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 namespace marivolute
 {
@@ -35,6 +36,13 @@ constexpr juce::int64 maxUserAssetPngBytes = 25165824;
     limits, and only then a decode. An image is never decoded when its header
     shows a size the role cannot take. */
 PngCheckResult validateCustomPng (const juce::String& role, const juce::File& file, int canvasWidth, int canvasHeight);
+
+/** validateCustomPng, handing back what it read and decoded: the file's
+    bytes (one bounded read of a regular file) and, when the check passed,
+    the decoded picture, so that a caller stores exactly the bytes that were
+    checked, whatever happens to the file meanwhile. */
+PngCheckResult validateCustomPng (const juce::String& role, const juce::File& file, int canvasWidth, int canvasHeight,
+                                  juce::MemoryBlock& bytes, juce::Image& decoded);
 
 /** Empty when a picture whose bytes hold this format can become faceplate
     art: a PNG, or a JPEG the store converts to PNG. Otherwise why not, naming

@@ -331,11 +331,13 @@ juce::Image AssetImageCache::getImage (const juce::File& file)
 }
 
 PngImportResult importPngAsLibraryAsset (const juce::String& role, const juce::File& png,
-                                         int canvasWidth, int canvasHeight)
+                                         int canvasWidth, int canvasHeight, const std::function<bool()>& stillWanted)
 {
     PngImportResult result;
 
-    const auto check = validateCustomPng (role, png, canvasWidth, canvasHeight);
+    juce::MemoryBlock bytes;
+    juce::Image decoded;
+    const auto check = validateCustomPng (role, png, canvasWidth, canvasHeight, bytes, decoded);
     if (! check.ok)
     {
         result.error = check.message;
@@ -351,7 +353,7 @@ PngImportResult importPngAsLibraryAsset (const juce::String& role, const juce::F
     ref.frame_height = check.frame_height;
     ref.padding = check.padding;
 
-    const auto imported = importUserAsset (png, ref);
+    const auto imported = importUserAssetBytes (png, bytes, decoded, ref, stillWanted);
     if (imported.failed())
     {
         result.error = imported.getErrorMessage();

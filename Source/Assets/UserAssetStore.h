@@ -90,7 +90,10 @@ struct PngImportResult
 /** Checks a PNG for a role and canvas (validateCustomPng) and imports it
     under the normalised role with the check's image size and frame grid;
     a JPEG under a PNG's name is stored converted, as importUserAsset stores
-    it. Nothing is written when the check fails. */
+    it. The file is read once: the bytes checked are the bytes stored.
+    Nothing is written when the check fails, nor once stillWanted (when
+    given) answers false. */
 PngImportResult importPngAsLibraryAsset (const juce::String& role, const juce::File& png,
-                                         int canvasWidth, int canvasHeight);
+                                         int canvasWidth, int canvasHeight,
+                                         const std::function<bool()>& stillWanted = nullptr);
 } // namespace marivolute

@@ -218,7 +218,7 @@ void CreateSession::storeArtImport (ArtImport& import, const juce::File& file, c
         import.error = "The import was cancelled.";
         return;
     }
-    const auto imported = importPngAsLibraryAsset (import.role, file, canvasWidth, canvasHeight);
+    const auto imported = importPngAsLibraryAsset (import.role, file, canvasWidth, canvasHeight, stillWanted);
     if (! imported.ok)
     {
         import.error = imported.error;

@@ -434,6 +434,25 @@ TEST_F (UserAssetStore, FaceplateImportStoresOnlyWhatPassesTheRoleRule)
     EXPECT_TRUE (getUserAssetFile (accepted.ref).existsAsFile());
 }
 
+TEST_F (UserAssetStore, AFaceplateImportNobodyWantsAnyMoreStoresNothing)
+{
+    // The check has read and decoded the picture; an owner that went away
+    // meanwhile gets nothing written, a JPEG under a PNG name included.
+    const struct { const char* name; juce::MemoryBlock bytes; } cases[] = {
+        { "thumb.png", imagefixtures::png (200, 400) },
+        { "photo.png", imagefixtures::libjpeg (200, 400, { true }) },
+    };
+    for (const auto& c : cases)
+    {
+        int asked = 0;
+        const auto dropped = importPngAsLibraryAsset ("slider_thumb", put (c.name, c.bytes), 1400, 725,
+                                                      [&asked] { ++asked; return false; });
+        EXPECT_FALSE (dropped.ok) << c.name;
+        EXPECT_GT (asked, 0) << c.name;
+        EXPECT_TRUE (storeNames().isEmpty()) << c.name;
+    }
+}
+
 TEST (StagingFolders, CreatedExclusivelyPrivateAndRemovedWithoutFollowingLinks)
 {
     testsupport::ScopedUserFolders folders;
