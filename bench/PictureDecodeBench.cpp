@@ -1,6 +1,6 @@
 #include "Util/ImageHeader.h"
 
-#include "PictureFixtures.h"
+#include "PictureContent.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +24,7 @@
 
 namespace picturedecodebench
 {
-using picturefixtures::Bytes;
+using Bytes = juce::MemoryBlock;
 
 constexpr rlim_t childExtraAddressSpace = rlim_t (2) << 30;
 constexpr rlim_t childCpuSeconds = 60;
@@ -83,7 +83,7 @@ double cpuMsOf (const rusage& r)
     rusage before {}, after {};
     getrusage (RUSAGE_SELF, &before);
     const auto t0 = std::chrono::steady_clock::now();
-    const auto checked = marivolute::loadCheckedImage (picture.data(), picture.size());
+    const auto checked = marivolute::loadCheckedImage (picture.getData(), picture.getSize());
     const auto t1 = std::chrono::steady_clock::now();
     getrusage (RUSAGE_SELF, &after);
 
@@ -145,7 +145,7 @@ const char* faultName (int fault)
 void decodeClass (benchmark::State& state, const std::function<Bytes()>& make)
 {
     const auto picture = make();
-    if (picture.empty())
+    if (picture.isEmpty())
     {
         state.SkipWithError ("the picture could not be generated");
         return;
@@ -177,7 +177,7 @@ void decodeClass (benchmark::State& state, const std::function<Bytes()>& make)
             label += " (held at the bench's memory limit)";
     }
     state.SetLabel (label);
-    state.counters["file_KiB"] = (double) picture.size() / 1024.0;
+    state.counters["file_KiB"] = (double) picture.getSize() / 1024.0;
     state.counters["peak_MiB"] = peakMiB;
     state.counters["cpu_ms"] = cpuMs;
 }
@@ -191,7 +191,6 @@ struct PictureClass
 
 void registerPictureClasses()
 {
-    using picturefixtures::JpegStyle;
     struct Size { const char* name; int w, h; };
     const Size sizes[] = { { "12MP", 4000, 3000 }, { "24MP", 6000, 4000 }, { "67MP", 8192, 8192 } };
 
@@ -204,19 +203,19 @@ void registerPictureClasses()
                                        + (fullChroma ? "444" : "420");
                 classes.push_back ({ name,
                                      [s, progressive, fullChroma] {
-                                         return picturefixtures::jpeg (s.w, s.h, JpegStyle { progressive, fullChroma });
+                                         return picturecontent::photoJpeg (s.w, s.h, progressive, fullChroma);
                                      },
                                      3 });
             }
 
-    classes.push_back ({ "png_8192x8192", [] { return picturefixtures::png (8192, 8192); }, 3 });
-    classes.push_back ({ "png_64x48_20_ztxt", [] { return picturefixtures::pngWithTextChunks (64, 48, 20); }, 3 });
-    classes.push_back ({ "png_64x48_900_ztxt", [] { return picturefixtures::pngWithTextChunks (64, 48, 900); }, 1 });
+    classes.push_back ({ "png_8192x8192", [] { return picturecontent::artPng (8192, 8192); }, 3 });
+    classes.push_back ({ "png_64x48_20_ztxt", [] { return picturecontent::artPngWithTextChunks (64, 48, 20); }, 3 });
+    classes.push_back ({ "png_64x48_900_ztxt", [] { return picturecontent::artPngWithTextChunks (64, 48, 900); }, 1 });
     for (const int repeats : { 150, 1000 })
         classes.push_back ({ repeats == 150 ? "progressive_flat_24MP_scan_x150" : "progressive_flat_24MP_scan_x1000",
                              [repeats] {
-                                 const auto flat = picturefixtures::jpeg (6000, 4000, JpegStyle { true, false, true });
-                                 return picturefixtures::withLastScanRepeated (flat, repeats);
+                                 const auto flat = picturecontent::flatProgressiveJpeg (6000, 4000);
+                                 return picturefixtures::withRepeatedLastScan (flat, repeats);
                              },
                              3 });
 

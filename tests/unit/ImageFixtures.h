@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <jpeglib.h>
 #include <vector>
 
@@ -26,16 +27,26 @@ inline juce::MemoryBlock png (int w, int h, juce::Colour colour = juce::Colours:
     return encode (f, w, h, colour);
 }
 
-struct JpegStyle
+/** A JPEG as libjpeg-turbo writes it: baseline or progressive, 4:2:0 or
+    4:4:4, stored as colour, grey, CMYK or YCCK. */
+struct JpegRecipe
 {
+    int width = 64;
+    int height = 48;
     bool progressive = false;
-    bool grey = false;
-    bool gradient = false; // a diagonal ramp, else the colour alone
-    int quality = 85;
+    bool fullChroma = false; // 4:4:4, else the encoder's 4:2:0
+    J_COLOR_SPACE stored = JCS_YCbCr; // JCS_GRAYSCALE for one channel, JCS_CMYK or JCS_YCCK for four
+    int quality = 75;
+    /** Every pixel, unless pixel or row is given. */
+    juce::Colour colour = juce::Colours::teal;
+    /** The pixel at (x, y); a grey picture takes its red. */
+    std::function<juce::Colour (int, int)> pixel;
+    /** Fills row y as the encoder takes it (1, 3 or 4 bytes a pixel): one
+        call a row, for pictures of tens of megapixels. */
+    std::function<void (int y, unsigned char* row)> row;
 };
 
-/** A JPEG written by libjpeg-turbo: baseline or progressive, colour or grey. */
-inline juce::MemoryBlock libjpeg (int w, int h, JpegStyle style, juce::Colour colour = juce::Colours::teal)
+inline juce::MemoryBlock encodeJpeg (const JpegRecipe& r)
 {
     jpeg_compress_struct cinfo {};
     jpeg_error_mgr errors {};
@@ -44,31 +55,42 @@ inline juce::MemoryBlock libjpeg (int w, int h, JpegStyle style, juce::Colour co
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
     jpeg_mem_dest (&cinfo, &out, &outSize);
-    cinfo.image_width = (JDIMENSION) w;
-    cinfo.image_height = (JDIMENSION) h;
-    cinfo.input_components = style.grey ? 1 : 3;
-    cinfo.in_color_space = style.grey ? JCS_GRAYSCALE : JCS_RGB;
+    const bool grey = r.stored == JCS_GRAYSCALE;
+    const bool four = r.stored == JCS_CMYK || r.stored == JCS_YCCK;
+    cinfo.image_width = (JDIMENSION) r.width;
+    cinfo.image_height = (JDIMENSION) r.height;
+    cinfo.input_components = grey ? 1 : four ? 4 : 3;
+    cinfo.in_color_space = grey ? JCS_GRAYSCALE : four ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults (&cinfo);
-    jpeg_set_quality (&cinfo, style.quality, TRUE);
-    if (style.progressive)
+    jpeg_set_colorspace (&cinfo, r.stored);
+    jpeg_set_quality (&cinfo, r.quality, TRUE);
+    if (r.fullChroma)
+        for (int c = 0; c < cinfo.num_components; ++c)
+            cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    if (r.progressive)
         jpeg_simple_progression (&cinfo);
     jpeg_start_compress (&cinfo, TRUE);
 
-    std::vector<unsigned char> row ((size_t) w * (size_t) cinfo.input_components);
+    const auto components = (size_t) cinfo.input_components;
+    std::vector<unsigned char> row ((size_t) r.width * components);
     while (cinfo.next_scanline < cinfo.image_height)
     {
         const int y = (int) cinfo.next_scanline;
-        for (int x = 0; x < w; ++x)
-        {
-            const auto ramp = (unsigned char) ((x + y) * 255 / juce::jmax (1, w + h - 2));
-            const unsigned char rgb[3] = { style.gradient ? ramp : colour.getRed(),
-                                           style.gradient ? (unsigned char) (255 - ramp) : colour.getGreen(),
-                                           style.gradient ? (unsigned char) (ramp / 2 + 40) : colour.getBlue() };
-            if (style.grey)
-                row[(size_t) x] = rgb[0];
-            else
-                std::memcpy (row.data() + 3 * (size_t) x, rgb, 3);
-        }
+        if (r.row)
+            r.row (y, row.data());
+        else
+            for (int x = 0; x < r.width; ++x)
+            {
+                const auto c = r.pixel ? r.pixel (x, y) : r.colour;
+                auto* px = row.data() + (size_t) x * components;
+                px[0] = c.getRed();
+                if (grey)
+                    continue;
+                px[1] = c.getGreen();
+                px[2] = c.getBlue();
+                if (four)
+                    px[3] = 0;
+            }
         JSAMPROW rows[] = { row.data() };
         jpeg_write_scanlines (&cinfo, rows, 1);
     }
@@ -77,6 +99,32 @@ inline juce::MemoryBlock libjpeg (int w, int h, JpegStyle style, juce::Colour co
     jpeg_destroy_compress (&cinfo);
     std::free (out);
     return bytes;
+}
+
+struct JpegStyle
+{
+    bool progressive = false;
+    bool grey = false;
+    bool gradient = false; // a diagonal ramp, else the colour alone
+    int quality = 85;
+};
+
+/** A small JPEG: baseline or progressive, colour or grey. */
+inline juce::MemoryBlock libjpeg (int w, int h, JpegStyle style, juce::Colour colour = juce::Colours::teal)
+{
+    JpegRecipe r;
+    r.width = w;
+    r.height = h;
+    r.progressive = style.progressive;
+    r.stored = style.grey ? JCS_GRAYSCALE : JCS_YCbCr;
+    r.quality = style.quality;
+    r.colour = colour;
+    if (style.gradient)
+        r.pixel = [w, h] (int x, int y) {
+            const auto ramp = (juce::uint8) ((x + y) * 255 / juce::jmax (1, w + h - 2));
+            return juce::Colour (ramp, (juce::uint8) (255 - ramp), (juce::uint8) (ramp / 2 + 40));
+        };
+    return encodeJpeg (r);
 }
 
 inline juce::MemoryBlock jpeg (int w, int h, juce::Colour colour = juce::Colours::teal)

@@ -1,81 +1,18 @@
 #pragma once
 
+#include "ImageFixtures.h"
+
 #include <juce_graphics/juce_graphics.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <jpeglib.h>
 #include <vector>
 #include <zlib.h>
 
-/** Pictures shaped as cameras, editors and hostile files shape them, made by
-    libjpeg-turbo's and zlib's encoders in the test: large progressive photos
-    with chosen chroma sampling, CMYK and YCCK, EXIF orientation segments,
-    repeated scans and PNGs full of compressed text. */
+/** Pictures shaped as cameras, editors and hostile files shape them, from
+    pictures imagefixtures::encodeJpeg and a PNG encoder wrote: EXIF
+    orientation segments, repeated scans and PNGs full of text zlib
+    compressed. */
 namespace picturefixtures
 {
-struct JpegRecipe
-{
-    int width = 64;
-    int height = 48;
-    bool progressive = false;
-    bool fullChroma = false; // 4:4:4, else the encoder's 4:2:0
-    J_COLOR_SPACE stored = JCS_YCbCr; // JCS_CMYK or JCS_YCCK for four-channel files
-    int quality = 75;
-    /** The pixel at (x, y); flat teal when empty. */
-    std::function<juce::Colour (int, int)> pixel;
-};
-
-inline juce::MemoryBlock encodeJpeg (const JpegRecipe& r)
-{
-    jpeg_compress_struct cinfo {};
-    jpeg_error_mgr errors {};
-    cinfo.err = jpeg_std_error (&errors);
-    jpeg_create_compress (&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest (&cinfo, &out, &outSize);
-    const bool four = r.stored == JCS_CMYK || r.stored == JCS_YCCK;
-    cinfo.image_width = (JDIMENSION) r.width;
-    cinfo.image_height = (JDIMENSION) r.height;
-    cinfo.input_components = four ? 4 : 3;
-    cinfo.in_color_space = four ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults (&cinfo);
-    jpeg_set_colorspace (&cinfo, r.stored);
-    jpeg_set_quality (&cinfo, r.quality, TRUE);
-    if (r.fullChroma)
-        for (int c = 0; c < cinfo.num_components; ++c)
-            cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
-    if (r.progressive)
-        jpeg_simple_progression (&cinfo);
-    jpeg_start_compress (&cinfo, TRUE);
-
-    std::vector<unsigned char> row ((size_t) r.width * (size_t) cinfo.input_components);
-    const auto flat = juce::Colours::teal;
-    while (cinfo.next_scanline < cinfo.image_height)
-    {
-        const int y = (int) cinfo.next_scanline;
-        for (int x = 0; x < r.width; ++x)
-        {
-            const auto c = r.pixel ? r.pixel (x, y) : flat;
-            auto* px = row.data() + (size_t) x * (size_t) cinfo.input_components;
-            px[0] = c.getRed();
-            px[1] = c.getGreen();
-            px[2] = c.getBlue();
-            if (four)
-                px[3] = 0;
-        }
-        JSAMPROW rows[] = { row.data() };
-        jpeg_write_scanlines (&cinfo, rows, 1);
-    }
-    jpeg_finish_compress (&cinfo);
-    juce::MemoryBlock bytes (out, (size_t) outSize);
-    jpeg_destroy_compress (&cinfo);
-    std::free (out);
-    return bytes;
-}
-
 /** The JPEG with an APP1 Exif segment right after its start marker, whose
     first directory holds the orientation tag (a SHORT) after another tag, in
     the byte order asked for. */

@@ -130,16 +130,16 @@ TEST_F (PngCheck, AJpegIsMeasuredUpright)
     // Stored 400 x 200 and tagged as turned a quarter: upright it is the
     // 200 x 400 a slider thumb takes, and only upright is it a thumbnail of
     // the right size for the role either way round.
-    picturefixtures::JpegRecipe recipe;
+    imagefixtures::JpegRecipe recipe;
     recipe.width = 400;
     recipe.height = 200;
-    const auto turned = picturefixtures::withExifOrientation (picturefixtures::encodeJpeg (recipe), 6);
+    const auto turned = picturefixtures::withExifOrientation (imagefixtures::encodeJpeg (recipe), 6);
     const auto upright = validateCustomPng ("slider_thumb", put ("thumb.png", turned), 1400, 725);
     EXPECT_TRUE (upright.ok) << upright.message;
     EXPECT_EQ (upright.width, 200);
     EXPECT_EQ (upright.height, 400);
 
-    const auto asStored = picturefixtures::encodeJpeg (recipe);
+    const auto asStored = imagefixtures::encodeJpeg (recipe);
     EXPECT_EQ (validateCustomPng ("slider_thumb", put ("flat.png", asStored), 1400, 725).message,
                "Slider thumb PNG must be 200 x 400.");
 }

@@ -138,10 +138,10 @@ TEST (ImageHeader, DecodesPngAndJpegWithinLimits)
 TEST (ImageHeader, EachRefusalNamesItsReasonInTheFormatGiven)
 {
     auto cmyk = [] (J_COLOR_SPACE stored) {
-        picturefixtures::JpegRecipe r;
+        imagefixtures::JpegRecipe r;
         r.width = r.height = 16;
         r.stored = stored;
-        return picturefixtures::encodeJpeg (r);
+        return imagefixtures::encodeJpeg (r);
     };
     struct Case { const char* what; juce::MemoryBlock bytes; ImageFault fault; const char* text; };
     const Case cases[] = {

@@ -14,13 +14,13 @@ const juce::Colour orientationQuarters[2][2] = { { juce::Colour (230, 20, 20), j
 
 juce::MemoryBlock orientationQuartersJpeg (int w, int h, bool progressive = false)
 {
-    picturefixtures::JpegRecipe r;
+    imagefixtures::JpegRecipe r;
     r.width = w;
     r.height = h;
     r.progressive = progressive;
     r.quality = 95;
     r.pixel = [w, h] (int x, int y) { return orientationQuarters[y * 2 / h][x * 2 / w]; };
-    return picturefixtures::encodeJpeg (r);
+    return imagefixtures::encodeJpeg (r);
 }
 
 bool orientationColourNear (juce::Colour a, juce::Colour b)
@@ -78,12 +78,12 @@ TEST (JpegOrientation, APortraitPhonePhotoIsTurnedPixelForPixel)
 {
     // Orientation 6: the stored rows become the picture's columns, the first
     // one on the right. Every pixel, with a height that leaves a part band.
-    picturefixtures::JpegRecipe r;
+    imagefixtures::JpegRecipe r;
     r.width = 70;
     r.height = 37;
     r.quality = 90;
     r.pixel = [] (int x, int y) { return juce::Colour ((juce::uint8) (x * 3), (juce::uint8) (y * 6), (juce::uint8) ((x + y) * 2)); };
-    const auto stored = picturefixtures::encodeJpeg (r);
+    const auto stored = imagefixtures::encodeJpeg (r);
     const auto plain = decodeOriented (stored);
     const auto upright = decodeOriented (picturefixtures::withExifOrientation (stored, 6));
     ASSERT_TRUE (plain.isValid());

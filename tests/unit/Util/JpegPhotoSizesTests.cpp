@@ -12,9 +12,9 @@ using namespace marivolute;
 // stay out of the sanitizer runs.
 namespace
 {
-picturefixtures::JpegRecipe cameraPhotoRecipe (int w, int h, bool progressive, bool fullChroma)
+imagefixtures::JpegRecipe cameraPhotoRecipe (int w, int h, bool progressive, bool fullChroma)
 {
-    picturefixtures::JpegRecipe r;
+    imagefixtures::JpegRecipe r;
     r.width = w;
     r.height = h;
     r.progressive = progressive;
@@ -41,7 +41,7 @@ TEST (JpegPhotoSizes, ProgressiveFullChromaCameraPhotosDecode)
     for (auto [w, h] : { std::pair { 6000, 4000 }, std::pair { 7000, 5000 } })
     {
         SCOPED_TRACE (testing::Message() << w << " x " << h);
-        const auto bytes = picturefixtures::encodeJpeg (cameraPhotoRecipe (w, h, true, true));
+        const auto bytes = imagefixtures::encodeJpeg (cameraPhotoRecipe (w, h, true, true));
         const auto checked = loadCheckedImage (bytes.getData(), bytes.getSize());
         ASSERT_EQ (checked.fault, ImageFault::none);
         ASSERT_EQ (checked.image.getWidth(), w);
@@ -74,11 +74,11 @@ TEST (JpegPhotoSizes, ManyScansOverALargeFrameAreRefusedBeforeTheyAreDecoded)
 {
     // A flat 6000 x 4000 progressive picture whose last scan is repeated:
     // 150 repeats (148 KB) took 3.8 s to accept, 1000 took 2.3 s to refuse.
-    picturefixtures::JpegRecipe flat;
+    imagefixtures::JpegRecipe flat;
     flat.width = 6000;
     flat.height = 4000;
     flat.progressive = true;
-    const auto base = picturefixtures::encodeJpeg (flat);
+    const auto base = imagefixtures::encodeJpeg (flat);
 
     for (int repeats : { 150, 1000 })
     {

@@ -308,12 +308,12 @@ TEST_F (CreateSessionLibrary, APhonePhotoIsStoredUpright)
 {
     // Stored 30 x 20, red on the left and blue on the right, tagged as turned
     // a quarter clockwise: upright it is 20 x 30, red on top.
-    picturefixtures::JpegRecipe recipe;
+    imagefixtures::JpegRecipe recipe;
     recipe.width = 30;
     recipe.height = 20;
     recipe.quality = 95;
     recipe.pixel = [] (int x, int) { return x < 15 ? juce::Colour (220, 20, 20) : juce::Colour (20, 20, 220); };
-    const auto photo = put ("portrait.jpg", picturefixtures::withExifOrientation (picturefixtures::encodeJpeg (recipe), 6));
+    const auto photo = put ("portrait.jpg", picturefixtures::withExifOrientation (imagefixtures::encodeJpeg (recipe), 6));
 
     EXPECT_EQ (session->importAssetFile (photo, {}), "");
     const auto stored = marivolute::listUserAssets();
