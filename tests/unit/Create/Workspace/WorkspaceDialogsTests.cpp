@@ -434,12 +434,7 @@ TEST_F (WorkspacePanelTest, AConvertedJpegIsTheRowSelectedAfterImport)
     UITEST_REQUIRE_DISPLAY();
     auto s = state();
     const auto earlier = storeArt ("library_asset", juce::Colours::green);
-    panel->showAssetsPage();
-    panel->showImportAssetDialog();
-    auto* form = dynamic_cast<AssetImportForm*> (s.importForm());
-    ASSERT_NE (form, nullptr);
-    form->getRoleBox().setSelectedItemIndex (20, juce::sendNotificationSync);
-    dismiss (s.importWindow(), 1);
+    ASSERT_TRUE (chooseImportRole (20));
     answer (imagefixtures::write (folders.home().getChildFile ("photo.jpg"), imagefixtures::jpeg (24, 24)));
     ASSERT_TRUE (waitForAssetWork());
 
@@ -462,19 +457,11 @@ TEST_F (WorkspacePanelTest, PicturesAreReadOffTheMessageThreadOneImportAtATime)
 {
     UITEST_REQUIRE_DISPLAY();
     auto s = state();
-    auto openChooser = [&] (int role) {
-        panel->showAssetsPage();
-        panel->showImportAssetDialog();
-        auto* form = dynamic_cast<AssetImportForm*> (s.importForm());
-        ASSERT_NE (form, nullptr);
-        form->getRoleBox().setSelectedItemIndex (role, juce::sendNotificationSync);
-        dismiss (s.importWindow(), 1);
-    };
     const juce::String idleBlurb = "Choose artwork for your engine, or Import your own.";
 
     {
         HeldAssetWorker worker;
-        openChooser (20); // a library asset: one picture
+        ASSERT_TRUE (chooseImportRole (20)); // a library asset: one picture
         answer (imagefixtures::write (folders.home().getChildFile ("photo.jpg"), imagefixtures::jpeg (24, 24)));
         ASSERT_TRUE (worker.waitUntilHeld());
         uitest::pumpPending();
@@ -508,7 +495,7 @@ TEST_F (WorkspacePanelTest, PicturesAreReadOffTheMessageThreadOneImportAtATime)
     // A sheet's grid dialog waits for its decode the same way.
     {
         HeldAssetWorker worker;
-        openChooser (3); // a knob: a sheet
+        ASSERT_TRUE (chooseImportRole (3)); // a knob: a sheet
         answer (imagefixtures::write (folders.home().getChildFile ("sheet.png"), imagefixtures::png (64, 32)));
         ASSERT_TRUE (worker.waitUntilHeld());
         EXPECT_FALSE (worker.heldOnMessageThread.load());
@@ -525,7 +512,6 @@ TEST_F (WorkspacePanelTest, PicturesAreReadOffTheMessageThreadOneImportAtATime)
 TEST_F (WorkspacePanelTest, APanelClosedDuringAnImportStoresAndShowsNothing)
 {
     UITEST_REQUIRE_DISPLAY();
-    auto s = state();
     // The job waits until the closing panel says it is no longer wanted, then runs on.
     std::atomic<bool> toldToStop { false };
     AssetImportWorker::setHoldForTesting ([&toldToStop] (const AssetImportWorker::StillWanted& stillWanted) {
@@ -533,12 +519,7 @@ TEST_F (WorkspacePanelTest, APanelClosedDuringAnImportStoresAndShowsNothing)
             juce::Thread::sleep (5);
         toldToStop = ! stillWanted();
     });
-    panel->showAssetsPage();
-    panel->showImportAssetDialog();
-    auto* form = dynamic_cast<AssetImportForm*> (s.importForm());
-    ASSERT_NE (form, nullptr);
-    form->getRoleBox().setSelectedItemIndex (20, juce::sendNotificationSync);
-    dismiss (s.importWindow(), 1);
+    ASSERT_TRUE (chooseImportRole (20));
     answer (imagefixtures::write (folders.home().getChildFile ("photo.jpg"), imagefixtures::jpeg (24, 24)));
 
     dropPanel();
@@ -566,13 +547,7 @@ TEST_F (WorkspacePanelTest, APanelClosedDuringADecodeThatNeverAsksReturnsAtOnce)
     const std::vector<Case> cases {
         { "My Assets",
           [this] {
-              auto s = state();
-              panel->showAssetsPage();
-              panel->showImportAssetDialog();
-              auto* form = dynamic_cast<AssetImportForm*> (s.importForm());
-              ASSERT_NE (form, nullptr);
-              form->getRoleBox().setSelectedItemIndex (20, juce::sendNotificationSync);
-              dismiss (s.importWindow(), 1);
+              ASSERT_TRUE (chooseImportRole (20));
               answer (imagefixtures::write (folders.home().getChildFile ("photo.png"), imagefixtures::png (24, 24)));
           } },
         { "a core panel",
@@ -683,13 +658,8 @@ TEST_F (WorkspacePanelTest, ASheetTooLargeOrDamagedIsRefusedBeforeTheGridDialog)
     constexpr int knobRole = 3, libraryRole = 20; // a knob is a sheet; a library asset a single picture
     auto choose = [&] (int role, const juce::String& name, const juce::MemoryBlock& bytes)
     {
-        panel->showAssetsPage();
-        panel->showImportAssetDialog();
-        auto* form = dynamic_cast<AssetImportForm*> (s.importForm());
-        if (form == nullptr)
+        if (! chooseImportRole (role))
             return juce::String ("no import form");
-        form->getRoleBox().setSelectedItemIndex (role, juce::sendNotificationSync);
-        dismiss (s.importWindow(), 1);
         const auto serial = panel->getCurrentBoxSerial();
         answer (imagefixtures::write (folders.home().getChildFile (name), bytes));
         if (! waitForAssetWork())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Create/Workspace/EnginePanelFixture.h"
+#include "Create/Workspace/AssetImportForms.h"
 #include "Create/Workspace/WorkspaceFileChooser.h"
 #include "UI/WindowTestKit.h"
 
@@ -103,6 +104,20 @@ protected:
         panel->openAssetCategory (group);
         state().selectedAssetKey() = marivolute::getAssetKey (ref);
         panel->refreshFromSession();
+    }
+
+    /** Opens My Assets' import dialog, picks the role at that index and
+        confirms it, which opens the file chooser; false without a form. */
+    bool chooseImportRole (int role)
+    {
+        panel->showAssetsPage();
+        panel->showImportAssetDialog();
+        auto* form = dynamic_cast<marivolute::create::AssetImportForm*> (state().importForm());
+        if (form == nullptr)
+            return false;
+        form->getRoleBox().setSelectedItemIndex (role, juce::sendNotificationSync);
+        dismiss (state().importWindow(), 1);
+        return true;
     }
 
     /** Pumps the message loop until the panel's picture job has answered. */
