@@ -5,7 +5,7 @@
 // page's shown choice taken by Next, and Create's Save and Close kept
 // when the dock covers the faceplate.
 
-#include "PluginEditorFixture.h"
+#include "DockedEditorFixture.h"
 
 #include "Create/Dock/CreateDockPanel.h"
 #include "Create/Dock/CreateTutorialOverlay.h"
@@ -21,7 +21,6 @@
 
 #include <limits>
 
-using editortest::EditorTest;
 using marivolute::create::CreateEnginePanel;
 using Probe = MarivolutePluginEditorProbe;
 namespace mc = marivolute::create;
@@ -59,18 +58,15 @@ juce::Button* tabTitled (juce::Component& header, const juce::String& title)
 
 /** The docked editor at a forced UI scale, Create opened by the flask
     button on a new draft. */
-class CreateDockedDraft : public EditorTest, public ::testing::WithParamInterface<const char*>
+class CreateDockedDraft : public editortest::DockedEditorTest
 {
 protected:
     CreateEnginePanel& openDraft()
     {
-        auto& e = openEditor();
-        e.finishLoadingScreen();
-        e.toggleCreate();
-        EXPECT_TRUE (e.isCreateOpen());
-        e.getCreateSession()->newEngineDraft();
+        auto& panel = openDocked().getEnginePanel();
+        editor->getCreateSession()->newEngineDraft();
         uitest::pumpPending();
-        return e.getCreateDock()->getEnginePanel();
+        return panel;
     }
 
     /** The part of the panel the dock's viewport shows before any scroll. */
@@ -92,8 +88,6 @@ protected:
                 top = juce::jmin (top, c->getY());
         return top == std::numeric_limits<int>::max() ? -1 : top - headingBottom;
     }
-
-    editortest::ScopedQaScale scale { GetParam() };
 };
 } // namespace
 
@@ -246,13 +240,12 @@ TEST_P (CreateDockedDraft, TheTourHighlightsTheControlsOfTheStepItExplains)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Scales, CreateDockedDraft, ::testing::Values ("1.0", "1.5"),
-                          [] (const auto& info) { return juce::String (info.param).replace (".", "_").toStdString(); });
+INSTANTIATE_TEST_SUITE_P (Scales, CreateDockedDraft, ::testing::Values ("1.0", "1.5"), editortest::scaleName);
 
 //==============================================================================
 namespace
 {
-class CreateOverlayDraft : public EditorTest
+class CreateOverlayDraft : public editortest::EditorTest
 {
 };
 } // namespace

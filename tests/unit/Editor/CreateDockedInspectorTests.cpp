@@ -3,7 +3,7 @@
 // faceplate control and a factory or user core's detail show what they are
 // for in their first view, and what their hints name is there.
 
-#include "PluginEditorFixture.h"
+#include "DockedEditorFixture.h"
 
 #include "Create/Dock/CreateDockPanel.h"
 #include "Create/Dock/CreateSelectionOverlay.h"
@@ -20,7 +20,6 @@
 #include "UI/UiTestKit.h"
 #include "UI/WindowTestKit.h"
 
-using editortest::EditorTest;
 using Probe = MarivolutePluginEditorProbe;
 using marivolute::create::CreateDockPanel;
 using marivolute::create::CreateEnginePanel;
@@ -34,18 +33,9 @@ using R = juce::Rectangle<int>;
     and its content. */
 constexpr int largestBand = 48;
 
-class CreateDockedInspector : public EditorTest, public ::testing::WithParamInterface<const char*>
+class CreateDockedInspector : public editortest::DockedEditorTest
 {
 protected:
-    CreateDockPanel& openDocked()
-    {
-        auto& e = openEditor();
-        e.finishLoadingScreen();
-        e.toggleCreate();
-        EXPECT_TRUE (e.isCreateOpen());
-        return *e.getCreateDock();
-    }
-
     CreateDockPanel& dock() { return *editor->getCreateDock(); }
     CreateSession& session() { return *editor->getCreateSession(); }
 
@@ -82,18 +72,6 @@ protected:
         intersection with the viewport's bounds. */
     R inView (juce::Component& c, R r) { return dock().getBodyViewport().getLocalArea (&c, r); }
     R viewBounds() { return dock().getBodyViewport().getLocalBounds(); }
-
-    /** A click on a card of the engine panel, as the user's. */
-    static void click (CreateEnginePanel& panel, const juce::String& id)
-    {
-        const auto r = panel.getHitTargetBounds (id);
-        ASSERT_FALSE (r.isEmpty()) << id;
-        panel.mouseDown (uitest::mouseEvent (panel, r.getCentre().toFloat()));
-        panel.mouseUp (uitest::mouseEvent (panel, r.getCentre().toFloat()));
-        uitest::pumpPending();
-    }
-
-    editortest::ScopedQaScale scale { GetParam() };
 };
 } // namespace
 
@@ -168,10 +146,7 @@ TEST_P (CreateDockedInspector, AControlPickedWhileTheSoundPageShowsOpensItsInspe
 TEST_P (CreateDockedInspector, AFactoryCoresDetailOffersTheDuplicateItsHintNames)
 {
     auto& panel = openDocked().getEnginePanel();
-    editor->onLibraryCores();
-    uitest::pumpPending();
-    click (panel, "core-family:0");
-    click (panel, "core-card:0");
+    openFirstCore (panel, "core-family:0");
 
     const auto detail = panel.getScrolledCoreDetailBounds();
     const auto tab = marivolute::create::getFactoryCoreDuplicateTabBounds (detail);
@@ -201,10 +176,7 @@ TEST_P (CreateDockedInspector, AUserCoresLfoCurveKeepsClearOfItsShapeButtons)
     ASSERT_EQ (recipe.recipe.components[0].component, "motion.macro_lfo");
     ASSERT_TRUE (::UserCoreLibrary::saveUserCore (recipe).wasOk());
     auto& panel = openDocked().getEnginePanel();
-    editor->onLibraryCores();
-    uitest::pumpPending();
-    click (panel, "core-family:5");
-    click (panel, "core-card:0");
+    openFirstCore (panel, "core-family:5");
     const auto area = panel.getMacroLfoEditorBounds();
     ASSERT_FALSE (area.isEmpty());
 
@@ -249,5 +221,4 @@ TEST_P (CreateDockedInspector, AUserCoresLfoCurveKeepsClearOfItsShapeButtons)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Scales, CreateDockedInspector, ::testing::Values ("1.0", "1.5"),
-                          [] (const auto& param) { return juce::String (param.param).replaceCharacter ('.', '_').toStdString(); });
+INSTANTIATE_TEST_SUITE_P (Scales, CreateDockedInspector, ::testing::Values ("1.0", "1.5"), editortest::scaleName);

@@ -5,7 +5,7 @@
 // bar), a tooltip on every card that names it, and the page header's owner
 // filters and page number readable beside the page arrows.
 
-#include "PluginEditorFixture.h"
+#include "DockedEditorFixture.h"
 
 #include "Create/Dock/CreateDockPanel.h"
 #include "Create/Model/UserCoreLibrary.h"
@@ -17,7 +17,6 @@
 #include "UI/UiTestKit.h"
 #include "UI/WindowTestKit.h"
 
-using editortest::EditorTest;
 using marivolute::create::CreateEnginePanel;
 
 namespace
@@ -71,7 +70,7 @@ std::vector<uitest::DrawnGlyph> glyphsIn (const std::vector<uitest::DrawnGlyph>&
     return in;
 }
 
-class CreateDockedLibraryCards : public EditorTest, public ::testing::WithParamInterface<const char*>
+class CreateDockedLibraryCards : public editortest::DockedEditorTest
 {
 protected:
     void SetUp() override
@@ -88,26 +87,15 @@ protected:
             entry.name = name;
             ASSERT_TRUE (::UserCoreLibrary::saveUserCore (entry).wasOk()) << name;
         }
-    }
 
-    /** The docked editor with Create opened by the flask button; null where
-        the dock shows only its card that opens the builder. */
-    CreateEnginePanel* openDocked()
-    {
-        auto& e = openEditor();
-        e.finishLoadingScreen();
-        e.toggleCreate();
-        EXPECT_TRUE (e.isCreateOpen());
-        auto& panel = e.getCreateDock()->getEnginePanel();
-        for (juce::Component* c = &panel; c != nullptr && c != editor.get(); c = c->getParentComponent())
-            if (! c->isVisible())
-                return nullptr;
+        panel = &openDocked().getEnginePanel();
+        if (! shownInEditor (*panel))
+            GTEST_SKIP() << "the dock shows its compact card at this scale";
         // The pointer stays off the pages (a card under it retitles the header).
-        panel.mousePosition = [] { return juce::Point<int> { -100, -100 }; };
-        return &panel;
+        panel->mousePosition = [] { return juce::Point<int> { -100, -100 }; };
     }
 
-    void walk (CreateEnginePanel& panel, const PageWalk& p)
+    void walk (const PageWalk& p)
     {
         const juce::String tab (p.tab);
         if (tab == "engines")
@@ -118,53 +106,44 @@ protected:
             editor->onLibraryCores();
         uitest::pumpPending();
         if (p.card != nullptr)
-        {
-            const auto r = panel.getHitTargetBounds (p.card);
-            ASSERT_FALSE (r.isEmpty()) << p.card;
-            panel.mouseDown (uitest::mouseEvent (panel, r.getCentre().toFloat()));
-            panel.mouseUp (uitest::mouseEvent (panel, r.getCentre().toFloat()));
-            uitest::pumpPending();
-        }
+            click (*panel, p.card);
     }
 
     /** The part of the panel its scrolling body shows before any scrolling. */
-    static R firstView (CreateEnginePanel& panel)
+    R firstView() const
     {
-        auto* viewport = panel.findParentComponentOfClass<juce::Viewport>();
+        auto* viewport = panel->findParentComponentOfClass<juce::Viewport>();
         if (viewport == nullptr)
-            return panel.getLocalBounds();
+            return panel->getLocalBounds();
         const auto view = viewport->getViewArea();
-        return view.translated (-panel.getX(), -panel.getY()).getIntersection (panel.getLocalBounds());
+        return view.translated (-panel->getX(), -panel->getY()).getIntersection (panel->getLocalBounds());
     }
 
     /** The hit ids of the cards on the page shown. */
-    static juce::StringArray shownCards (CreateEnginePanel& panel, const juce::String& prefix)
+    juce::StringArray shownCards (const juce::String& prefix) const
     {
         juce::StringArray ids;
         for (int i = 0; i < 64; ++i)
-            if (! panel.getHitTargetBounds (prefix + juce::String (i)).isEmpty())
+            if (! panel->getHitTargetBounds (prefix + juce::String (i)).isEmpty())
                 ids.add (prefix + juce::String (i));
         return ids;
     }
 
-    editortest::ScopedQaScale scale { GetParam() };
+    /** The library pages of the docked editor, opened for each test. */
+    CreateEnginePanel* panel = nullptr;
 };
 } // namespace
 
 TEST_P (CreateDockedLibraryCards, EachPageShowsItsCardsUnderItsHeaderInTheFirstView)
 {
-    auto* panel = openDocked();
-    if (panel == nullptr)
-        GTEST_SKIP() << "the dock shows its compact card at this scale";
-
     for (const auto& p : pages)
     {
         SCOPED_TRACE (p.name);
-        walk (*panel, p);
-        const auto cards = shownCards (*panel, p.prefix);
+        walk (p);
+        const auto cards = shownCards (p.prefix);
         ASSERT_FALSE (cards.isEmpty());
 
-        const auto view = firstView (*panel);
+        const auto view = firstView();
         int firstCardTop = panel->getHeight();
         for (const auto& id : cards)
         {
@@ -184,17 +163,13 @@ TEST_P (CreateDockedLibraryCards, EachPageShowsItsCardsUnderItsHeaderInTheFirstV
 
 TEST_P (CreateDockedLibraryCards, EveryCardIsWideEnoughToDrawItsNameInsideItself)
 {
-    auto* panel = openDocked();
-    if (panel == nullptr)
-        GTEST_SKIP() << "the dock shows its compact card at this scale";
-
     for (const auto& p : pages)
     {
         SCOPED_TRACE (p.name);
-        walk (*panel, p);
+        walk (p);
         const auto glyphs = uitest::paintAndRecordGlyphs (*panel);
         const bool recipes = juce::String (p.name).endsWith ("Your Cores");
-        for (const auto& id : shownCards (*panel, p.prefix))
+        for (const auto& id : shownCards (p.prefix))
         {
             const auto r = panel->getHitTargetBounds (id);
             const auto name = panel->getLibraryHeaderText (id).first;
@@ -218,15 +193,11 @@ TEST_P (CreateDockedLibraryCards, EveryCardIsWideEnoughToDrawItsNameInsideItself
 
 TEST_P (CreateDockedLibraryCards, EveryCardsTooltipNamesIt)
 {
-    auto* panel = openDocked();
-    if (panel == nullptr)
-        GTEST_SKIP() << "the dock shows its compact card at this scale";
-
     for (const auto& p : pages)
     {
         SCOPED_TRACE (p.name);
-        walk (*panel, p);
-        for (const auto& id : shownCards (*panel, p.prefix))
+        walk (p);
+        for (const auto& id : shownCards (p.prefix))
         {
             const auto at = panel->getHitTargetBounds (id).getCentre().toFloat();
             const auto name = panel->getLibraryHeaderText (id).first;
@@ -239,16 +210,12 @@ TEST_P (CreateDockedLibraryCards, EveryCardsTooltipNamesIt)
 
 TEST_P (CreateDockedLibraryCards, TheEnginePagesFiltersAndPageNumberAreReadableBesideItsArrows)
 {
-    auto* panel = openDocked();
-    if (panel == nullptr)
-        GTEST_SKIP() << "the dock shows its compact card at this scale";
-
     for (const auto& p : { pages[0], pages[2] })
     {
         SCOPED_TRACE (p.name);
-        walk (*panel, p);
+        walk (p);
         const auto glyphs = uitest::paintAndRecordGlyphs (*panel);
-        const auto view = firstView (*panel);
+        const auto view = firstView();
 
         R previous, next;
         std::vector<std::pair<juce::String, R>> chips;
@@ -292,5 +259,4 @@ TEST_P (CreateDockedLibraryCards, TheEnginePagesFiltersAndPageNumberAreReadableB
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Scales, CreateDockedLibraryCards, ::testing::Values ("1.0", "1.5"),
-                          [] (const auto& param) { return juce::String (param.param).replaceCharacter ('.', '_').toStdString(); });
+INSTANTIATE_TEST_SUITE_P (Scales, CreateDockedLibraryCards, ::testing::Values ("1.0", "1.5"), editortest::scaleName);

@@ -3,7 +3,7 @@
 // nothing the page draws over the header's title and blurb, one Back on an
 // open asset group, and the profile's thumbnail and texts inside its header.
 
-#include "PluginEditorFixture.h"
+#include "DockedEditorFixture.h"
 
 #include "Assets/AssetLibraryModel.h"
 #include "Create/Dock/CreateDockPanel.h"
@@ -17,7 +17,6 @@
 #include "UI/UiTestKit.h"
 #include "UI/WindowTestKit.h"
 
-using editortest::EditorTest;
 using marivolute::create::CreateEnginePanel;
 
 namespace
@@ -25,27 +24,14 @@ namespace
 using R = juce::Rectangle<int>;
 
 /** The docked editor at a forced UI scale, Create opened by the flask button. */
-class CreateDockedLibrary : public EditorTest, public ::testing::WithParamInterface<const char*>
+class CreateDockedLibrary : public editortest::DockedEditorTest
 {
 protected:
-    CreateEnginePanel& openDocked()
-    {
-        auto& e = openEditor();
-        e.finishLoadingScreen();
-        e.toggleCreate();
-        EXPECT_TRUE (e.isCreateOpen());
-        return e.getCreateDock()->getEnginePanel();
-    }
+    CreateEnginePanel& openPages() { return openDocked().getEnginePanel(); }
 
     /** False where the dock is too small for its pages and shows only its
         card that opens the builder. */
-    bool pagesShown (CreateEnginePanel& panel) const
-    {
-        for (juce::Component* c = &panel; c != nullptr && c != editor.get(); c = c->getParentComponent())
-            if (! c->isVisible())
-                return false;
-        return panel.getWidth() > 0;
-    }
+    bool pagesShown (CreateEnginePanel& panel) const { return shownInEditor (panel) && panel.getWidth() > 0; }
 
     /** Opens the profile of the first engine card, as its click does. */
     static void openProfile (CreateEnginePanel& panel)
@@ -54,19 +40,6 @@ protected:
         // The grid's cards are no targets once the profile replaces it.
         ASSERT_TRUE (panel.getHitTargetBounds ("engine-card:0").isEmpty());
     }
-
-    /** A click on a card of the panel, as the user's. */
-    static void click (CreateEnginePanel& panel, const juce::String& id)
-    {
-        const auto r = panel.getHitTargetBounds (id);
-        ASSERT_FALSE (r.isEmpty()) << id;
-        panel.mouseDown (uitest::mouseEvent (panel, r.getCentre().toFloat()));
-        panel.mouseUp (uitest::mouseEvent (panel, r.getCentre().toFloat()));
-        // What a click leaves for the message loop (refreshes after a layout).
-        uitest::pumpPending();
-    }
-
-    editortest::ScopedQaScale scale { GetParam() };
 };
 
 /** What the page draws in its header besides the title and blurb. */
@@ -115,7 +88,7 @@ void expectHeaderClear (CreateEnginePanel& panel, const juce::String& state, boo
 
 TEST_P (CreateDockedLibrary, HeaderTextClearsTheActionBarBackAndWhatLiesBelow)
 {
-    auto& panel = openDocked();
+    auto& panel = openPages();
     auto& e = *editor;
     if (! pagesShown (panel))
         GTEST_SKIP() << "the dock shows its compact card at this scale";
@@ -139,7 +112,7 @@ TEST_P (CreateDockedLibrary, HeaderTextClearsTheActionBarBackAndWhatLiesBelow)
 
 TEST_P (CreateDockedLibrary, AnOpenAssetGroupHasOneBack)
 {
-    auto& panel = openDocked();
+    auto& panel = openPages();
     if (! pagesShown (panel))
         GTEST_SKIP() << "the dock shows its compact card at this scale";
     editor->onLibraryAssets();
@@ -157,7 +130,7 @@ TEST_P (CreateDockedLibrary, AnOpenAssetGroupHasOneBack)
 
 TEST_P (CreateDockedLibrary, TheProfileKeepsItsThumbnailAndTextsInsideItsHeader)
 {
-    auto& panel = openDocked();
+    auto& panel = openPages();
     if (! pagesShown (panel))
         GTEST_SKIP() << "the dock shows its compact card at this scale";
     editor->onLibraryEngines();
@@ -182,16 +155,14 @@ TEST_P (CreateDockedLibrary, AnOpenCoresHeaderHoldsBackItsActionsEyebrowAndName)
 {
     auto recipe = ::UserCoreLibrary::makeRecipeFromFactoryCore (0);
     ASSERT_TRUE (::UserCoreLibrary::saveUserCore (recipe).wasOk());
-    auto& panel = openDocked();
+    auto& panel = openPages();
     if (! pagesShown (panel))
         GTEST_SKIP() << "the dock shows its compact card at this scale";
 
     for (const bool user : { false, true })
     {
         SCOPED_TRACE (user ? "user core" : "factory core");
-        editor->onLibraryCores();
-        click (panel, user ? "core-family:5" : "core-family:0");
-        click (panel, "core-card:0");
+        openFirstCore (panel, user ? "core-family:5" : "core-family:0");
         const auto header = panel.getCoreDetailHeaderBounds();
         ASSERT_FALSE (header.isEmpty());
 
@@ -211,5 +182,4 @@ TEST_P (CreateDockedLibrary, AnOpenCoresHeaderHoldsBackItsActionsEyebrowAndName)
 
 // At 0.5 the dock is too small for its pages and shows only the card that
 // opens the builder (the tests skip there).
-INSTANTIATE_TEST_SUITE_P (Scales, CreateDockedLibrary, ::testing::Values ("0.5", "1.0", "1.5"),
-                          [] (const auto& param) { return juce::String (param.param).replaceCharacter ('.', '_').toStdString(); });
+INSTANTIATE_TEST_SUITE_P (Scales, CreateDockedLibrary, ::testing::Values ("0.5", "1.0", "1.5"), editortest::scaleName);

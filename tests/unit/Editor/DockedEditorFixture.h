@@ -1,0 +1,69 @@
+#pragma once
+
+#include "PluginEditorFixture.h"
+
+#include "Create/Dock/CreateDockPanel.h"
+#include "Create/Workspace/CreateEnginePanel.h"
+#include "UI/UiTestKit.h"
+#include "UI/WindowTestKit.h"
+
+#include <string>
+
+namespace editortest
+{
+/** The real editor at a forced UI scale (the test's parameter, "1.5"),
+    Create docked beside the faceplate as the flask button opens it. */
+class DockedEditorTest : public EditorTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    /** Opens the editor past its loading screen, then Create. */
+    marivolute::create::CreateDockPanel& openDocked()
+    {
+        auto& e = openEditor();
+        e.finishLoadingScreen();
+        e.toggleCreate();
+        EXPECT_TRUE (e.isCreateOpen());
+        return *e.getCreateDock();
+    }
+
+    /** False where the component or a parent of it in the editor is hidden:
+        where the dock is too small for its pages it hides them and shows
+        only its card that opens the builder. */
+    bool shownInEditor (juce::Component& component) const
+    {
+        for (auto* c = &component; c != nullptr && c != editor.get(); c = c->getParentComponent())
+            if (! c->isVisible())
+                return false;
+        return true;
+    }
+
+    /** A click on a card of the panel, as the user's. */
+    static void click (marivolute::create::CreateEnginePanel& panel, const juce::String& id)
+    {
+        const auto r = panel.getHitTargetBounds (id);
+        ASSERT_FALSE (r.isEmpty()) << id;
+        panel.mouseDown (uitest::mouseEvent (panel, r.getCentre().toFloat()));
+        panel.mouseUp (uitest::mouseEvent (panel, r.getCentre().toFloat()));
+        // What a click leaves for the message loop (refreshes after a layout).
+        uitest::pumpPending();
+    }
+
+    /** Opens the first core of a family on the Cores page, as the user's
+        clicks do ("core-family:5" is the user's own cores). */
+    void openFirstCore (marivolute::create::CreateEnginePanel& panel, const juce::String& family)
+    {
+        editor->onLibraryCores();
+        uitest::pumpPending();
+        click (panel, family);
+        click (panel, "core-card:0");
+    }
+
+    ScopedQaScale scale { GetParam() };
+};
+
+/** Names an instance by its scale: "1.5" is 1_5. */
+inline std::string scaleName (const ::testing::TestParamInfo<const char*>& info)
+{
+    return juce::String (info.param).replaceCharacter ('.', '_').toStdString();
+}
+} // namespace editortest
