@@ -135,9 +135,14 @@ const char* faultName (int fault)
 {
     switch ((marivolute::ImageFault) fault)
     {
-        case marivolute::ImageFault::none:       return "decoded";
-        case marivolute::ImageFault::tooLarge:   return "refused: too large";
-        case marivolute::ImageFault::unreadable: return "refused: unreadable";
+        case marivolute::ImageFault::none:                return "decoded";
+        case marivolute::ImageFault::unreadable:          return "refused: unreadable";
+        case marivolute::ImageFault::fileTooLarge:        return "refused: file too large";
+        case marivolute::ImageFault::tooLarge:            return "refused: too large";
+        case marivolute::ImageFault::progressiveTooLarge: return "refused: progressive too large";
+        case marivolute::ImageFault::emptyFrame:          return "refused: empty frame";
+        case marivolute::ImageFault::unsupportedColour:   return "refused: colour model";
+        case marivolute::ImageFault::tooMuchWork:         return "refused: too much work";
     }
     return "?";
 }
