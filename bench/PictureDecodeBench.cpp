@@ -213,6 +213,9 @@ void registerPictureClasses()
                                      3 });
             }
 
+    // The largest progressive picture the loader takes: its coefficients
+    // are kept whole, so this is the worst peak of any accepted JPEG.
+    classes.push_back ({ "progressive_40MP_444", [] { return picturecontent::photoJpeg (8000, 5000, true, true); }, 3 });
     classes.push_back ({ "png_8192x8192", [] { return picturecontent::artPng (8192, 8192); }, 3 });
     classes.push_back ({ "png_64x48_20_ztxt", [] { return picturecontent::artPngWithTextChunks (64, 48, 20); }, 3 });
     classes.push_back ({ "png_64x48_900_ztxt", [] { return picturecontent::artPngWithTextChunks (64, 48, 900); }, 1 });
