@@ -83,9 +83,6 @@ struct ArrangementInput
     const EditorLayout* layout = nullptr;
     const CustomEngineVisual* visual = nullptr;
     int engineIndex = 0;          // the processor's engine colour 0 .. 4
-    /** A custom engine plays. The look no longer depends on it (see
-        factoryLook); callers still say it. */
-    bool customEngineActive = false;
     float layoutScale = 0.9114286f;  // UI scale x 638 / 700
     juce::Rectangle<int> faceplate;
     CaptionWidths captionWidths;

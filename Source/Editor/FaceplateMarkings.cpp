@@ -48,7 +48,6 @@ PanelMarkings factoryPanelMarkings (int panelIndex, const juce::Font& captionFon
     in.layout = &layout;
     in.visual = &visual;
     in.engineIndex = index < 5 ? index : 0;
-    in.customEngineActive = index == 5;
     in.layoutScale = panelLayoutScale;
     in.faceplate = { 0, 0, fa::panelWidth, fa::panelHeight };
     in.captionWidths = measureCaptionWidths (captionFont);

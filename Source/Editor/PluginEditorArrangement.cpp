@@ -19,7 +19,6 @@ void MarivolutePluginEditor::applyEngineSkinToControls()
     in.layout = &layout;
     in.visual = &currentVisual;
     in.engineIndex = processor.getActiveEngineIndex();
-    in.customEngineActive = ! processor.getCustomEngineId().isNull();
     in.layoutScale = layoutScale;
     in.faceplate = getFaceplateBounds();
     in.captionWidths = faceplate::measureCaptionWidths (captionFont);

@@ -57,12 +57,11 @@ struct Arrange
         return *this;
     }
 
-    FaceplateArrangement operator() (int engine = 0, bool customEngine = false)
+    FaceplateArrangement operator() (int engine = 0)
     {
         input.layout = &layout;
         input.visual = &visual;
         input.engineIndex = engine;
-        input.customEngineActive = customEngine;
         return arrangeFaceplate (input);
     }
 };
@@ -101,9 +100,9 @@ TEST (FaceplateArrangement, CanvasClassesFollowTheAspect)
 TEST (FaceplateArrangement, FactoryEngineOnTheStandardCanvas)
 {
     Arrange arrange;
-    const auto factory = arrange (0, false);
+    const auto factory = arrange (0);
     // A panel of the user's own takes the custom look.
-    const auto custom = arrange.withUserPanel() (0, true);
+    const auto custom = arrange.withUserPanel() (0);
 
     // Layout values of Green at layout scale 0.9114286: the rate knob's
     // computed square and readout box.
@@ -163,12 +162,10 @@ TEST (FaceplateArrangement, TheLookFollowsThePanelShownNotWhetherTheEngineIsCust
         arrange.visual.background_set = c.backgroundSet;
         if (c.userRole != nullptr)
             arrange.visual.assets.push_back (userRef (c.userRole));
-        const auto preview = arrange (0, false);
-        const auto saved = arrange (0, true);
+        // A draft previewed and the same engine once saved show the same
+        // visual, and nothing else reaches the arrangement.
+        const auto saved = arrange (0);
         EXPECT_EQ (saved.factoryLook, c.factoryLook);
-        EXPECT_EQ (preview.factoryLook, saved.factoryLook);
-        EXPECT_EQ (preview.controls, saved.controls);
-        EXPECT_EQ (preview.readouts, saved.readouts);
         // The Color readout never sits on the slider its thumb runs along.
         EXPECT_FALSE (saved.readouts[color].intersects (saved.controls[color]));
     }
@@ -180,7 +177,7 @@ TEST (FaceplateArrangement, EveryEngineUsesItsOwnColourValues)
     arrange.withUserPanel();
     for (int e = 0; e < 5; ++e)
     {
-        const auto a = arrange (e, true);
+        const auto a = arrange (e);
         const int m = juce::roundToInt (arrange.layout.forEngine ("mainKnobSize", e) * unitScale);
         EXPECT_EQ (a.controls[rate].getWidth(), m) << e;
         EXPECT_EQ (a.knobsUnclipped, e == 3) << e; // Purple paints outside its bounds
@@ -195,7 +192,7 @@ TEST (FaceplateArrangement, CustomCanvasUsesTheProportionalLayout)
     Arrange arrange;
     arrange.visual = arrangementCanvas (1000, 1000);
     arrange.input.faceplate = { 0, 56, 456, 456 };
-    const auto square = arrange (0, false);
+    const auto square = arrange (0);
 
     EXPECT_FALSE (square.factoryLook);
     EXPECT_EQ (square.readoutJustification, juce::Justification (juce::Justification::centredRight));
@@ -212,7 +209,7 @@ TEST (FaceplateArrangement, CustomCanvasUsesTheProportionalLayout)
     {
         arrange.visual = arrangementCanvas (c.w, c.h);
         arrange.input.faceplate = c.face;
-        EXPECT_EQ (arrange (1, false).controls[depth].getWidth(), c.side) << c.w << "x" << c.h;
+        EXPECT_EQ (arrange (1).controls[depth].getWidth(), c.side) << c.w << "x" << c.h;
     }
 
     // Landscape puts all four knobs on one row; portrait stacks them two by two.
@@ -267,8 +264,8 @@ TEST (FaceplateArrangement, VisualScalesOffsetsAndFeelAreClamped)
     arrange.visual.depth_scroll_wheel_sensitivity_pct = 999;
     arrange.visual.mix_value_text_size_scale = 5.0f;
 
-    const auto base = Arrange().withUserPanel() (0, true);
-    const auto a = arrange (0, true);
+    const auto base = Arrange().withUserPanel() (0);
+    const auto a = arrange (0);
 
     EXPECT_EQ (a.controls[rate].getWidth(), juce::roundToInt (132 * 1.6));
     EXPECT_EQ (a.controls[depth].getWidth(), juce::roundToInt (base.controls[depth].getWidth() * 0.5));
