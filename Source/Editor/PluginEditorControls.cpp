@@ -5,7 +5,6 @@
 
 #include "PluginEditor.h"
 #include "PluginEditorOverlays.h"
-#include "ReadoutText.h"
 
 #include "../Processor/PluginProcessor.h"
 #include "../UI/RateSyncOverlay.h"
@@ -178,15 +177,11 @@ void MarivolutePluginEditor::setupHqSwitchAndReadouts()
 //==============================================================================
 bool MarivolutePluginEditor::commitTypedValue (juce::Slider& slider, const juce::String& id, const juce::String& text)
 {
-    const float typed = marivolute::readout::parseTypedValue (text, id);
-    if (! (typed >= 0.0f))
+    // The host reads typed text by the same rules.
+    const auto value = processor.parseParameterText (id, text);
+    if (! value)
         return false;
-
-    const float a = processor.mapToTunedValue (id, (float) slider.getMinimum());
-    const float b = processor.mapToTunedValue (id, (float) slider.getMaximum());
-    const float lo = juce::jmin (a, b), hi = juce::jmax (a, b);
-    const double p = juce::jlimit (slider.getMinimum(), slider.getMaximum(),
-                                   (double) processor.mapFromTunedValue (id, juce::jlimit (lo, hi, typed)));
+    const double p = juce::jlimit (slider.getMinimum(), slider.getMaximum(), (double) *value);
 
     if (auto* param = processor.getParameters().getParameter (id))
     {

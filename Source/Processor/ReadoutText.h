@@ -1,15 +1,20 @@
 #pragma once
 
-// The faceplate readouts' text: a tuned value shown as text, and typed text
-// read back as a tuned value.
+// The text of a control's value, as the faceplate's readouts and the host
+// show it, and typed text read back as a value. Both the editor and the
+// host parameters use these, so the two never disagree.
 
 #include <juce_core/juce_core.h>
+
+#include <optional>
 
 namespace marivolute::readout
 {
 /** "rate": 2 decimals below 1 Hz, else 1, then " Hz"; "depth", "width",
-    "color", "mix": the whole percent (cut, not rounded) and "%"; "offset":
-    the whole degrees and "°"; empty for any other id. */
+    "color", "mix": the percent rounded to the nearest whole one and "%";
+    "offset": the degrees rounded to the nearest whole one and "°"; empty
+    for any other id. Rounded, not cut: a value that float arithmetic left
+    a hair below a whole percent still reads as that percent. */
 juce::String formatTunedValue (const juce::String& parameterId, float tunedValue);
 
 /** The tuned value typed, or -1 when the text is not acceptable. Rate takes
@@ -20,4 +25,13 @@ juce::String formatTunedValue (const juce::String& parameterId, float tunedValue
     refuse. A text that does not begin with a number is refused for every
     control. */
 float parseTypedValue (const juce::String& text, const juce::String& parameterId);
+
+/** The output trim: "0.00 dB" within 0.005 of zero; otherwise "+" for
+    positive values, two decimals and " dB" (negative values carry their
+    own minus). */
+juce::String formatTrimDecibels (float dB);
+
+/** Decibels typed for the output trim ("+3", "-6.5 dB", "2db"); nothing
+    for a text that does not begin with a finite number. */
+std::optional<float> parseTrimDecibels (const juce::String& text);
 } // namespace marivolute::readout

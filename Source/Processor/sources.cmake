@@ -13,4 +13,5 @@ set(ROOM_SOURCES
   ProcessorCreateAudition.cpp
   ProcessorEngineSelection.cpp
   ProcessorState.cpp
+  ReadoutText.cpp
 )
