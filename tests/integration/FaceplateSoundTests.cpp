@@ -137,11 +137,12 @@ TEST_P (EveryEngine, NoChangeNorTheHostsBypassClicks)
 // sweep whose width steps at every block edge buzzes at the block rate).
 TEST_P (EveryEngine, ADepthMoveAddsNoHighFrequencyBuzz)
 {
-    auto moving = loadOn (engine(), hq(), { { "depth", "10" } });
-    auto held = loadOn (engine(), hq(), { { "depth", "100" } });
+    // Normalised: depth 0.1 on the parameter's skewed scale is 0.1^0.7.
+    auto moving = loadOn (engine(), hq(), { { "depth", "norm:0.19953" } });
+    auto held = loadOn (engine(), hq(), { { "depth", "norm:1" } });
     ASSERT_TRUE (moving != nullptr && held != nullptr);
-    const auto a = renderSine (*moving, 220.0, 4.5, { { 2.0, "depth", "100" } });
-    const auto b = renderSine (*held, 220.0, 4.5, { { 2.0, "depth", "100" } });
+    const auto a = renderSine (*moving, 220.0, 4.5, { { 2.0, "depth", "norm:1" } });
+    const auto b = renderSine (*held, 220.0, 4.5, { { 2.0, "depth", "norm:1" } });
     for (int ch = 0; ch < 2; ++ch)
     {
         const int from = (int) (2.0 * rate) / block * block, to = (int) (4.5 * rate);
