@@ -367,8 +367,10 @@ bool MarivoluteAudioProcessor::restoreHostValuesUnderProfile()
             // which a profile written silently leaves as the host's own
             // value from before the change. That repeat is no new edit while
             // the host has not heard the profile: the profile stays, and the
-            // host still hears it.
-            if (! written.announced && ! ledger.writtenAfter (indexOf (row.param), written.since))
+            // host still hears it. A restore since (whose values the tree may
+            // drop the same way) ends the profile's claim.
+            if (! written.announced && ! ledger.writtenAfter (indexOf (row.param), written.since)
+                && ledger.lastRestore() < written.since)
             {
                 param->setValue (written.normalised);
                 announcements.addDeferred (announceBitOf (*param));

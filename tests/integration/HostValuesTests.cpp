@@ -165,6 +165,26 @@ TEST_F (MarivoluteVst3, RestoredStateBeforeTheFirstBlockIsPlayedAndSavedAgain)
         EXPECT_NEAR (stateValue (resaved, s.id), s.plain, 1e-4) << s.id;
 }
 
+// A host's engine change writes the engine's values without a word to the
+// host at first; a state restored meanwhile holds the values it holds, also
+// one equal to what the host last saw there (the parameter tree passes no
+// such repeat on).
+TEST_F (MarivoluteVst3, AStateRestoredAfterAnEngineChangeKeepsItsValues)
+{
+    ASSERT_TRUE (host->setParameter ("mix", "norm:1").wasOk());
+    ASSERT_TRUE (host->setParameter ("depth", "norm:1").wasOk());
+    renderNoise (*host);
+    const auto saved = host->getState();
+    ASSERT_NEAR (stateValue (saved, "mix"), 1.0, 1e-4);
+
+    ASSERT_TRUE (host->setParameter ("engineColor", "Purple").wasOk());
+    ASSERT_TRUE (host->setState (saved).wasOk());
+    renderNoise (*host); // the plug-in's timer settles what it recorded
+    const auto resaved = host->getState();
+    for (const auto* id : { "mix", "depth", "engineColor" })
+        EXPECT_NEAR (stateValue (resaved, id), stateValue (saved, id), 1e-4) << id;
+}
+
 TEST_F (MarivoluteVst3, ProgramChosenBeforeTheFirstBlockIsPlayedSavedAndRestored)
 {
     const int numPrograms = host->getInstance().getNumPrograms();
