@@ -8,6 +8,7 @@
 #include "ChangeLedger.h"
 #include "Analyzer/Analyzer.h"
 #include "StateSnapshot.h"
+#include "ProcessorCreateHost.h"
 #include "../Util/ThemePreloadOwner.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -192,6 +193,9 @@ public:
     CustomEngineManager* getCustomEngineManager() noexcept { return customEngineManager.get(); }
     int64_t getInstanceId() const noexcept { return instanceId; }
     MarivoluteAnalyzer& getAnalyzer() noexcept { return *analyzer; }
+    /** The processor as the engine designer's model and the signed exchange
+        see it; valid as long as the processor. */
+    marivolute::CreateHost& getCreateHost() noexcept { return createHost; }
 
     /** Rate-limits the output anomaly report; true when a report may be
         written now (more than 2000 ms since the last one). */
@@ -387,6 +391,7 @@ private:
     std::array<std::atomic<float>*, numHostParams> rawValueTable {};
     int64_t lastAnomalyTimeMs = 0;
     std::unique_ptr<MarivoluteAnalyzer> analyzer;
+    ProcessorCreateHost createHost { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarivoluteAudioProcessor)
 };
