@@ -260,6 +260,10 @@ private:
     std::array<marivolute::ui::LabelWithContainer*, 6> captionLabels() noexcept;
     void updateValueReadout (marivolute::ui::LabelWithContainer& readout, float value, const juce::String& parameterId);
     void feedHqStateToLookAndFeel();
+    /** Where the Rate knob goes for a rate in Hz (limited to low..high),
+        on the knob's own grid. */
+    double rateKnobValueFor (double hz, double low, double high) const;
+    double snapRateKnobValue (double value) const;
     void onRateSyncSelected (double hz, double low, double high);
     void dismissRateSyncOverlay();
 

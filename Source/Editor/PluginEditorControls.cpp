@@ -10,6 +10,8 @@
 #include "../Processor/PluginProcessor.h"
 #include "../UI/RateSyncOverlay.h"
 
+#include <cmath>
+
 namespace
 {
 struct ControlText
@@ -221,8 +223,16 @@ void MarivolutePluginEditor::showRateSyncOverlay (juce::Slider& rate)
     const double low = juce::jmin (a, b);
     const double high = juce::jmin (juce::jmax (a, b), highestSyncRateHz);
 
+    // A division is the one in use when choosing it would leave the knob
+    // where it is: the knob moves on the parameter's grid, which lies
+    // further apart in Hz than any fixed tolerance at the fast end.
+    const double knobNow = snapRateKnobValue (rate.getValue());
+    const double sameSetting = 1.0e-4 * juce::jmax (1.0, rate.getMaximum() - rate.getMinimum());
+    const auto inUse = [this, low, high, knobNow, sameSetting] (double hz)
+    { return std::abs (rateKnobValueFor (hz, low, high) - knobNow) <= sameSetting; };
+
     rateSyncOverlay = std::make_unique<marivolute::ui::RateSyncOverlay>();
-    rateSyncOverlay->setTempoAndRange (bpm, current, low, high);
+    rateSyncOverlay->setTempoAndRange (bpm, current, low, high, inUse);
     rateSyncOverlay->setAnchor (rate.getBounds().getCentre());
 
     juce::Component::SafePointer<MarivolutePluginEditor> weak (this);
@@ -242,11 +252,8 @@ void MarivolutePluginEditor::showRateSyncOverlay (juce::Slider& rate)
     rateSyncOverlay->grabKeyboardFocus();
 }
 
-void MarivolutePluginEditor::onRateSyncSelected (double hz, double low, double high)
+double MarivolutePluginEditor::rateKnobValueFor (double hz, double low, double high) const
 {
-    if (! (hz > 0.0))
-        return;
-
     const double target = juce::jlimit (low, high, hz);
     double lo = rateKnob.getMinimum(), hi = rateKnob.getMaximum();
     for (int step = 0; step < 30; ++step)
@@ -257,7 +264,23 @@ void MarivolutePluginEditor::onRateSyncSelected (double hz, double low, double h
         else
             hi = mid;
     }
-    const double value = juce::jlimit (rateKnob.getMinimum(), rateKnob.getMaximum(), (lo + hi) / 2.0);
+    return snapRateKnobValue (juce::jlimit (rateKnob.getMinimum(), rateKnob.getMaximum(), (lo + hi) / 2.0));
+}
+
+double MarivolutePluginEditor::snapRateKnobValue (double value) const
+{
+    // The knob takes what the parameter stores, which lies on its grid.
+    if (auto* param = processor.getParameters().getParameter ("rate"))
+        return (double) param->getNormalisableRange().snapToLegalValue ((float) value);
+    return value;
+}
+
+void MarivolutePluginEditor::onRateSyncSelected (double hz, double low, double high)
+{
+    if (! (hz > 0.0))
+        return;
+
+    const double value = rateKnobValueFor (hz, low, high);
 
     // The attachment sets "rate" when the slider moves; the gesture around
     // it tells the host that this is one edit.
