@@ -16,13 +16,6 @@ namespace marivolute::ui
 {
 namespace
 {
-std::unique_ptr<juce::Drawable> iconResource (const char* name)
-{
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource (name, size);
-    return data != nullptr ? createIconFromSvg (data, size) : nullptr;
-}
-
 juce::Image imageResource (const char* name)
 {
     int size = 0;
@@ -68,8 +61,8 @@ TopHeaderBar::TopHeaderBar (MarivoluteAudioProcessor& p, PresetManager& presets)
     : processor (p), presetManager (presets), levelSnapshot (std::make_unique<AnalyzerSnapshot>())
 {
     takeWordmarkWhenDecoded();
-    chevronDownIcon = iconResource ("header_icon_chevron_down_svg");
-    chevronUpIcon = iconResource ("header_icon_chevron_up_svg");
+    chevronDownIcon = createIconFromResource ("header_icon_chevron_down_svg");
+    chevronUpIcon = createIconFromResource ("header_icon_chevron_up_svg");
 
     addAndMakeVisible (wordmarkButton);
     addMouseListener (this, true);
@@ -487,6 +480,7 @@ void TopHeaderBar::resized()
                                     (juce::Component*) &wordmarkButton, (juce::Component*) engineSelector })
             if (c != nullptr)
                 place (*c, {}, false, false);
+        setPresetActionsInMenu (false);
     }
     else
     {
@@ -503,6 +497,7 @@ void TopHeaderBar::resized()
         }
         wordmarkButton.setBounds (face.wordmark);
         wordmarkButton.setVisible (face.wordmarkShown);
+        setPresetActionsInMenu (face.savePresetInMenu);
     }
 
     const auto in = createLayoutInput();

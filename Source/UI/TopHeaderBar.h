@@ -61,6 +61,10 @@ public:
         current preset is not a user preset. Returns at once. */
     void showDeletePresetDialog();
 
+    /** Where the header is too narrow for "+" and "−", the preset box's menu
+        ends with these two items, which open the same dialogs. */
+    static constexpr int savePresetItemId = 0x7ff00001, deletePresetItemId = 0x7ff00002;
+
     // Queries
     int getHeaderHeight() const noexcept { return headerHeight; }
     juce::Rectangle<int> getOptionsButtonScreenBounds() const;
@@ -131,6 +135,7 @@ private:
     void toggleTools();
     void updateToolsToggleText();
     void onPresetBoxChanged();
+    void setPresetActionsInMenu (bool inMenu);
     void savePresetNamed (const juce::String& name);
     void saveAndReport (const juce::String& name);
     /** Deletes the user preset of that name as the list stands now; nothing
@@ -152,6 +157,7 @@ private:
     float uiScale = 1.0f;
     int headerHeight = 56;
     bool suppressPresetChange = false;
+    bool presetActionsInMenu = false;
     juce::Colour engineAccent { 0xff80ef80 };
     /** Takes the decoded wordmark once it is there (and repaints it). */
     void takeWordmarkWhenDecoded();

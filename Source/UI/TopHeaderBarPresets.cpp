@@ -96,8 +96,22 @@ void TopHeaderBar::rebuildPresetList()
     presetBox.clear (juce::dontSendNotification);
     for (int i = 0; i < names.size(); ++i)
         presetBox.addItem (names[i], i + 1);
+    if (presetActionsInMenu)
+    {
+        presetBox.addSeparator();
+        presetBox.addItem (juce::String::fromUTF8 ("Save Preset\xe2\x80\xa6"), savePresetItemId);
+        presetBox.addItem (juce::String::fromUTF8 ("Delete Preset\xe2\x80\xa6"), deletePresetItemId);
+    }
     suppressPresetChange = false;
     syncPresetSelection();
+}
+
+void TopHeaderBar::setPresetActionsInMenu (bool inMenu)
+{
+    if (inMenu == presetActionsInMenu)
+        return;
+    presetActionsInMenu = inMenu;
+    rebuildPresetList();
 }
 
 void TopHeaderBar::syncPresetSelection()
@@ -118,6 +132,8 @@ void TopHeaderBar::syncPresetSelection()
         deletePresetButton.setEnabled (deletable);
         repaint (0, 0, faceplateWidth(), headerHeight);
     }
+    if (presetActionsInMenu)
+        presetBox.setItemEnabled (deletePresetItemId, deletable);
     suppressPresetChange = wasSuppressed;
 }
 
@@ -128,6 +144,15 @@ void TopHeaderBar::onPresetBoxChanged()
     const int id = presetBox.getSelectedId();
     if (id <= 0)
         return;
+    if (id == savePresetItemId || id == deletePresetItemId)
+    {
+        syncPresetSelection(); // the box goes back to the preset in use
+        if (id == savePresetItemId)
+            showSavePresetDialog();
+        else
+            showDeletePresetDialog();
+        return;
+    }
     if (! presetManager.loadPreset (id - 1))
     {
         syncPresetSelection();

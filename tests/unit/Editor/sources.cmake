@@ -17,5 +17,6 @@ set(ROOM_SOURCES
   PluginEditorControlsTests.cpp
   PluginEditorCreateTests.cpp
   PluginEditorDrawerTests.cpp
+  PluginEditorHeaderTests.cpp
   PluginEditorTests.cpp
 )
