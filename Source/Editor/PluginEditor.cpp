@@ -236,8 +236,8 @@ void MarivolutePluginEditor::setupToolDrawer()
     applyAccentColour (engineAccentColour (juce::jlimit (0, 4, processor.getActiveEngineIndex())));
 
     drawer.createButton.onClick = [this] { toggleCreate(); };
-    drawer.helpButton.onClick = [] { marivolute::ui::showHelpDialog(); };
-    drawer.feedbackButton.onClick = [this] { marivolute::ui::showBugReportDialog (buildDiagnosticsText()); };
+    drawer.helpButton.onClick = [this] { marivolute::ui::showHelpDialog (this); };
+    drawer.feedbackButton.onClick = [this] { marivolute::ui::showBugReportDialog (buildDiagnosticsText(), this); };
 
     drawer.setBounds (0, 0, unscaledFaceplateWidth, headerHeight());
     addAndMakeVisible (drawer, -1);

@@ -82,6 +82,7 @@ TopHeaderBar::TopHeaderBar (MarivoluteAudioProcessor& p, PresetManager& presets)
     props.set ("headerSelectedTextXOffset", 0);
     props.set ("headerSelectedTextYOffset", 0);
     presetBox.onChange = [this] { onPresetBoxChanged(); };
+    presetBox.beforePopup = [this] { markPresetsThatCannotLoad(); };
     addAndMakeVisible (presetBox);
 
     struct ButtonSpec
@@ -329,7 +330,7 @@ void TopHeaderBar::applyEngineColours (juce::Colour engineColour)
     engineAccent = engineColour;
     getHeaderLookAndFeel().applyColourScheme();
 
-    for (auto* box : { &presetBox, engineSelector })
+    for (juce::ComboBox* box : { (juce::ComboBox*) &presetBox, engineSelector })
     {
         if (box == nullptr)
             continue;

@@ -116,6 +116,19 @@ public:
         timeoutMs for it (tools and tests that paint at once). */
     bool waitForWordmark (int timeoutMs);
 
+    /** The preset box: brings its menu up to date just before it opens. */
+    class PresetBox : public juce::ComboBox
+    {
+    public:
+        std::function<void()> beforePopup;
+        void showPopup() override
+        {
+            if (beforePopup)
+                beforePopup();
+            juce::ComboBox::showPopup();
+        }
+    };
+
     /** Reserves the rectangle the wordmark is painted in; draws nothing. */
     class LogoLinkButton : public juce::Button
     {
@@ -136,6 +149,8 @@ private:
     void updateToolsToggleText();
     void onPresetBoxChanged();
     void setPresetActionsInMenu (bool inMenu);
+    /** Greys out the user presets that cannot be loaded and says why. */
+    void markPresetsThatCannotLoad();
     void savePresetNamed (const juce::String& name);
     void saveAndReport (const juce::String& name);
     /** Deletes the user preset of that name as the list stands now; nothing
@@ -168,7 +183,7 @@ private:
     std::unique_ptr<juce::Drawable> chevronDownIcon, chevronUpIcon;
     LogoLinkButton wordmarkButton;
     juce::ComboBox* engineSelector = nullptr;
-    juce::ComboBox presetBox;
+    PresetBox presetBox;
     juce::TextButton savePresetButton { "+" }, deletePresetButton { juce::String::fromUTF8 ("\xe2\x88\x92") };
     juce::TextButton homeTab { "Home" }, newDraftTab { "New" }, draftTab { "Draft" }, controlsTab { "Controls" },
         dspTab { "DSP" }, guideTab { "Guide" }, optionsTab { "Options" }, saveDraftTab { "Save" },
