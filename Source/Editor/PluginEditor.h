@@ -147,6 +147,11 @@ public:
     /** The tooltip of a control's parameter id, or null. */
     static const char* controlTooltip (const juce::String& parameterId);
 
+    /** The tooltips that depend on what plays: Rate names the knob's real
+        range; HQ switches a factory engine's quality, and chooses between a
+        custom engine's two cores. */
+    void refreshControlTooltips (bool factoryEngine);
+
     /** What the bug report is pre-filled with: the surface showing and the
         session log's recent events. */
     juce::String buildDiagnosticsText() const;

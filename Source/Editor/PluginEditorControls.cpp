@@ -22,9 +22,10 @@ struct ControlText
 };
 
 const ControlText controlTexts[6] = {
+    // The range is written in from the knob's tuning (rateTooltip).
     { "rate", "RATE",
-      "LFO Speed: Controls the modulation rate from 0.01 Hz (slow, lush) to 20 Hz (fast, vibrato). Lower values create "
-      "classic chorus, higher values add movement." },
+      "LFO Speed: Controls the modulation rate from %low% Hz (slow, lush) to %high% Hz (fast, vibrato). Lower values "
+      "create classic chorus, higher values add movement." },
     { "depth", "DEPTH",
       "Modulation Depth: Controls how much the delay time is modulated. 0% = no delay-time modulation, not bypass. "
       "100% = maximum modulation. Engine-specific scaling applied." },
@@ -42,7 +43,17 @@ const ControlText controlTexts[6] = {
       "Dry/Wet Mix: Blends the original signal (0%) with the processed signal (100%). 50% = equal blend." },
 };
 
-const char* const hqTooltip = "Core Switch: Chooses core 1 or core 2 for switchable engines.";
+const char* const factoryHqTooltip = "HQ: Switches this engine between its normal and its high-quality form.";
+const char* const coreSwitchTooltip = "Core Switch: Chooses core 1 or core 2 for switchable engines.";
+
+/** A rate in Hz as a musician reads it: up to three decimals, no trailing zeros. */
+juce::String hzText (float hz)
+{
+    auto text = juce::String (hz, 3);
+    if (text.containsChar ('.'))
+        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    return text;
+}
 
 constexpr double defaultTempoBpm = 120.0;
 constexpr double highestSyncRateHz = 20.0;
@@ -83,7 +94,7 @@ void MarivolutePluginEditor::setupFaceplateControl (marivolute::ui::SmoothedSlid
     addAndMakeVisible (slider);
     setupCaption (caption, captionText);
 
-    if (auto* tip = controlTooltip (id))
+    if (auto* tip = controlTooltip (id); tip != nullptr && id != "rate")
         slider.setTooltip (juce::String::fromUTF8 (tip));
 
     if (auto* param = processor.getParameters().getParameter (id))
@@ -144,7 +155,6 @@ void MarivolutePluginEditor::setupHqSwitch()
     hqLabel.setColour (juce::Label::textColourId, juce::Colours::white);
     hqLabel.setJustificationType (juce::Justification::centred);
     hqLabel.setVisible (false); // the faceplate art carries the caption
-    hqSwitch.setTooltip (hqTooltip);
 
     auto onState = [this]
     {
@@ -161,6 +171,20 @@ void MarivolutePluginEditor::setupHqSwitch()
     applyEngineSkinToControls();
 }
 
+void MarivolutePluginEditor::refreshControlTooltips (bool factoryEngine)
+{
+    if (auto* param = processor.getParameters().getParameter ("rate"))
+    {
+        const auto& range = param->getNormalisableRange();
+        const float a = processor.mapToTunedValue ("rate", range.start);
+        const float b = processor.mapToTunedValue ("rate", range.end);
+        rateKnob.setTooltip (juce::String (controlTooltip ("rate"))
+                                 .replace ("%low%", hzText (juce::jmin (a, b)))
+                                 .replace ("%high%", hzText (juce::jmax (a, b))));
+    }
+    hqSwitch.setTooltip (factoryEngine ? factoryHqTooltip : coreSwitchTooltip);
+}
+
 void MarivolutePluginEditor::feedHqStateToLookAndFeel()
 {
     customLookAndFeel.setHqSwitchState (hqSwitch.getOnAmount(), hqSwitch.isAnimating(), hqSwitch.getValue() >= 0.5);
@@ -172,6 +196,7 @@ void MarivolutePluginEditor::setupHqSwitchAndReadouts()
     hqAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.getParameters(), "hq",
                                                                                            hqSwitch);
     feedHqStateToLookAndFeel();
+    refreshControlTooltips (processor.getCustomEngineId().isNull());
     setupReadouts();
     hideCaptions();
     connectReadouts();

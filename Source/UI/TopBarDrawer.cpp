@@ -81,6 +81,13 @@ void TopBarDrawer::startTimerIfStopped()
         startTimerHz (60);
 }
 
+juce::String TopBarDrawer::getTooltip()
+{
+    if (! handleRect().contains (localMouse().toFloat()))
+        return {};
+    return shown && opening ? "Close the tools" : "Open the tools: Help and Report Bug";
+}
+
 juce::Point<int> TopBarDrawer::localMouse() const
 {
     return getLocalPoint (nullptr, mouseScreenPosition ? mouseScreenPosition() : juce::Desktop::getMousePosition());

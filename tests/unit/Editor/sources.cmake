@@ -19,4 +19,5 @@ set(ROOM_SOURCES
   PluginEditorDrawerTests.cpp
   PluginEditorHeaderTests.cpp
   PluginEditorTests.cpp
+  StandaloneSettingsTests.cpp
 )
