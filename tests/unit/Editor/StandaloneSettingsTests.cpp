@@ -60,13 +60,11 @@ juce::Image labelPicture (juce::Label& label, juce::LookAndFeel& look)
     return image;
 }
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
+juce::MemoryBlock pngOf (const juce::Image& image)
 {
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat().writeImageToStream (image, out);
+    return out.getMemoryBlock();
 }
 
 /** The device boxes of a selector: every combo box whose last item is
@@ -141,7 +139,7 @@ TEST_F (StandaloneSettings, WithNoAudioDeviceTheDeviceBoxesSaySoAndTheSilentMete
         auto* label = labelOf (*box);
         ASSERT_NE (label, nullptr);
         ASSERT_GT (label->getWidth(), 0);
-        EXPECT_FALSE (samePixels (labelPicture (*label, look), labelPicture (*label, plain)))
+        EXPECT_NE (pngOf (labelPicture (*label, look)), pngOf (labelPicture (*label, plain)))
             << "the box draws something other than JUCE's \"" << label->getText() << "\"";
     }
 }

@@ -84,6 +84,15 @@ protected:
         EXPECT_EQ (editor->getText(), name);
     }
 
+    /** "+", the name typed, Return. */
+    void saveAs (const juce::String& name)
+    {
+        auto* alert = openSaveDialog();
+        ASSERT_NE (alert, nullptr);
+        typeName (*alert, name);
+        pressKey (*alert, juce::KeyPress (juce::KeyPress::returnKey));
+    }
+
     void setRate (float normalised)
     {
         processor->getParameters().getParameter ("rate")->setValueNotifyingHost (normalised);
@@ -414,20 +423,8 @@ TEST_F (PresetDialogTest, WarningDialogsShowTheirWholeIconInsideTheWindow)
         std::function<void()> open;
     } cases[] = {
         { "Delete Preset", [&] { header->showDeletePresetDialog(); } },
-        { "Factory Preset Name Reserved",
-          [&] {
-              auto* alert = openSaveDialog();
-              ASSERT_NE (alert, nullptr);
-              typeName (*alert, factoryName);
-              pressKey (*alert, juce::KeyPress (juce::KeyPress::returnKey));
-          } },
-        { "Overwrite User Preset",
-          [&] {
-              auto* alert = openSaveDialog();
-              ASSERT_NE (alert, nullptr);
-              typeName (*alert, "Mine");
-              pressKey (*alert, juce::KeyPress (juce::KeyPress::returnKey));
-          } },
+        { "Factory Preset Name Reserved", [&] { saveAs (factoryName); } },
+        { "Overwrite User Preset", [&] { saveAs ("Mine"); } },
     };
     for (const auto& c : cases)
     {
@@ -454,12 +451,7 @@ TEST_F (PresetDialogTest, WarningDialogsShowTheirWholeIconInsideTheWindow)
 TEST_F (PresetDialogTest, DialogsOpenOverThePlugInNotTheMiddleOfTheScreen)
 {
     // The header tops an editor window placed away from the screen's centre.
-    juce::Component editor;
-    editor.setBounds (60, 70, 638, 386);
-    editor.addAndMakeVisible (*header);
-    header->setBounds (0, 0, 638, 56);
-    editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    editor.setVisible (true);
+    HeaderWindow editor (*header, { 60, 70, 638, 386 });
     pump();
     ASSERT_TRUE (presets->saveUserPreset ("Mine"));
     ASSERT_TRUE (presets->saveUserPreset ("Broken"));
@@ -482,11 +474,10 @@ TEST_F (PresetDialogTest, DialogsOpenOverThePlugInNotTheMiddleOfTheScreen)
         auto* alert = waitForAlert (c.title);
         ASSERT_NE (alert, nullptr) << c.title;
         const auto centre = alert->getScreenBounds().getCentre();
-        EXPECT_TRUE (editor.getScreenBounds().contains (centre))
-            << c.title << " centred at " << centre.toString() << ", the plug-in at " << editor.getScreenBounds().toString();
+        EXPECT_TRUE (editor.window.getScreenBounds().contains (centre))
+            << c.title << " centred at " << centre.toString() << ", the plug-in at " << editor.window.getScreenBounds().toString();
         closeAllModals();
     }
-    editor.removeChildComponent (header.get());
 }
 
 TEST_F (PresetDialogTest, TooNarrowForPlusAndMinusThePresetMenuSavesAndDeletes)

@@ -317,12 +317,7 @@ std::vector<MenuRow> shownPresetMenu (juce::ComboBox& box)
 TEST_F (HeaderTest, ThePresetMenuSeparatesFactoryFromUserPresetsAndSaysWhichFilesCannotLoad)
 {
     UITEST_REQUIRE_DISPLAY();
-    juce::Component window;
-    window.setBounds (40, 40, 638, 120);
-    window.addAndMakeVisible (*header);
-    header->setBounds (0, 0, 638, 56);
-    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    window.setVisible (true);
+    HeaderWindow window (*header, { 40, 40, 638, 120 }); // a menu opens from a box on the screen
 
     const int factory = presets->getAllPresetNames().size();
     auto rows = shownPresetMenu (probe->presetBox());
@@ -395,7 +390,6 @@ TEST_F (HeaderTest, ThePresetMenuSeparatesFactoryFromUserPresetsAndSaysWhichFile
     for (const auto& row : rows)
         if (row.id > 0 && names[row.id - 1] == "Empty")
             EXPECT_TRUE (row.enabled && row.text == "Empty") << row.text;
-    window.removeChildComponent (header.get());
 }
 
 TEST_F (HeaderTest, PaintDrawsTheDarkStripTheMeterAndTheCreateSection)
