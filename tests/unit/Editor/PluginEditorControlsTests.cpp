@@ -5,6 +5,8 @@
 
 #include "Processor/ReadoutText.h"
 #include "UI/RateSyncOverlay.h"
+#include "UI/TopHeaderBar.h"
+#include "UI/UiTestKit.h"
 
 using editortest::EditorTest;
 using Probe = MarivolutePluginEditorProbe;
@@ -91,6 +93,89 @@ TEST_F (EditorTest, TheRateSyncPopUpGetsTheHostTempoAndAPickIsOneGesture)
 
     Probe::onRateSyncSelected (e, 500.0, 0.005, 20.0);
     EXPECT_NEAR (processor->mapToTunedValue ("rate", (float) rate.getValue()), 20.0f, 0.01f) << "limited to the range";
+}
+
+TEST_F (EditorTest, APickedDivisionIsMarkedWhenThePopUpOpensAgain)
+{
+    auto& e = openEditor();
+    auto& rate = Probe::slider (e, 0);
+    const auto clickAt = [] (juce::Component& c, juce::Point<int> p) { c.mouseDown (uitest::mouseEvent (c, p.toFloat())); };
+
+    struct Case
+    {
+        int tab;
+        const char* label;
+    };
+    const Case cases[] = { { 0, "1/4" }, { 1, "1/8T" }, { 2, "1/16." }, { 0, "4 Bars" }, { 0, "1/32" }, { 2, "1/1." } };
+    for (const auto& c : cases)
+    {
+        e.showRateSyncOverlay (rate);
+        auto* popup = Probe::rateSync (e);
+        ASSERT_NE (popup, nullptr);
+        auto card = popup->getCardBounds();
+        clickAt (*popup, { card.getX() + 73 * c.tab + 10, card.getY() + 30 });
+        ASSERT_EQ (popup->getColumn(), c.tab);
+        card = popup->getCardBounds();
+
+        const auto& rows = popup->getRows (c.tab);
+        int row = -1;
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (rows[r].label == c.label)
+                row = (int) r;
+        ASSERT_GE (row, 0) << c.label;
+        clickAt (*popup, { card.getX() + 60, card.getY() + 56 + 22 * row + 11 });
+        ASSERT_TRUE (editortest::pumpUntil ([&e] { return Probe::rateSync (e) == nullptr; })) << c.label;
+
+        e.showRateSyncOverlay (rate);
+        popup = Probe::rateSync (e);
+        ASSERT_NE (popup, nullptr);
+        EXPECT_EQ (popup->getColumn(), c.tab) << c.label << ": opens where the division in use is";
+        juce::StringArray marked;
+        for (int tab = 0; tab < 3; ++tab)
+            for (const auto& r : popup->getRows (tab))
+                if (r.isCurrent)
+                    marked.add (r.label);
+        EXPECT_EQ (marked.joinIntoString (", "), juce::String (c.label)) << "knob at " << processor->mapToTunedValue ("rate", (float) rate.getValue()) << " Hz";
+        popup->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        ASSERT_TRUE (editortest::pumpUntil ([&e] { return Probe::rateSync (e) == nullptr; }));
+    }
+}
+
+TEST_F (EditorTest, TheRateTooltipNamesTheKnobsRealRangeAndHQSaysWhatItSwitches)
+{
+    auto& e = openEditor();
+    auto& rate = Probe::slider (e, 0);
+    const float lowest = processor->mapToTunedValue ("rate", (float) rate.getMinimum());
+    const float highest = processor->mapToTunedValue ("rate", (float) rate.getMaximum());
+    ASSERT_NEAR (lowest, 0.005f, 1e-6f);
+    ASSERT_NEAR (highest, 20.0f, 1e-4f);
+    EXPECT_TRUE (rate.getTooltip().contains ("from 0.005 Hz")) << rate.getTooltip();
+    EXPECT_TRUE (rate.getTooltip().contains ("to 20 Hz")) << rate.getTooltip();
+
+    // On a factory engine the switch turns its high-quality form on or off.
+    auto& selector = Probe::selector (e);
+    for (int engine = 0; engine < 5; ++engine)
+    {
+        selector.setSelectedId (engine + 1, juce::sendNotificationSync);
+        const auto tip = Probe::hqSwitch (e).getTooltip();
+        EXPECT_TRUE (tip.startsWith ("HQ")) << engine << ": " << tip;
+        EXPECT_FALSE (tip.containsIgnoreCase ("core 1 or core 2")) << engine << ": " << tip;
+    }
+
+    // A custom engine's switch picks between its two cores.
+    auto* library = processor->getCustomEngineManager();
+    ASSERT_NE (library, nullptr);
+    const auto id = library->createEngine ("Two Cores");
+    ASSERT_FALSE (id.isNull());
+    Probe::header (e)->refreshEngineMenu (library);
+    const int position = library->indexOfEngine (id);
+    ASSERT_GE (position, 0);
+    selector.setSelectedId (position + 1, juce::sendNotificationSync);
+    ASSERT_EQ (processor->getCustomEngineId(), id);
+    EXPECT_TRUE (Probe::hqSwitch (e).getTooltip().containsIgnoreCase ("core 1 or core 2"));
+
+    selector.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_TRUE (Probe::hqSwitch (e).getTooltip().startsWith ("HQ")) << "back on a factory engine";
 }
 
 TEST_F (EditorTest, ProcessBlockKeepsTheHostTempoForTheMessageThread)
