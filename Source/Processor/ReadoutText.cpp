@@ -51,7 +51,12 @@ float readFraction (juce::String t, float upper)
 juce::String formatTunedValue (const juce::String& id, float v)
 {
     if (id == "rate")
-        return juce::String (v, v < 1.0f ? 2 : 1) + " Hz";
+    {
+        // The slowest rates sit below a hundredth of a hertz: two places would
+        // show the minimum as "0.00 Hz", a rate that does not move.
+        const int places = v < 0.0095f ? 3 : (v < 1.0f ? 2 : 1);
+        return juce::String (v, places) + " Hz";
+    }
     if (id == "depth" || id == "width" || id == "color" || id == "mix")
         return nearestWhole ((double) v * 100.0) + "%";
     if (id == "offset")

@@ -16,7 +16,8 @@ TEST (ReadoutText, TunedValuesShowInTheirUnitsRoundedToTheShownDigit)
     struct Case { const char* id; float value; juce::String text; };
     const Case cases[] = {
         { "rate", 0.5f, "0.50 Hz" },   { "rate", 1.0f, "1.0 Hz" },       { "rate", 12.345f, "12.3 Hz" },
-        { "rate", 0.9984f, "1.00 Hz" }, { "depth", 0.999f, "100%" },     { "depth", 0.994f, "99%" },
+        { "rate", 0.9984f, "1.00 Hz" }, { "rate", 0.005f, "0.005 Hz" }, { "rate", 0.007f, "0.007 Hz" },
+        { "rate", 0.0099f, "0.01 Hz" }, { "rate", 0.01f, "0.01 Hz" },     { "depth", 0.999f, "100%" },     { "depth", 0.994f, "99%" },
         { "depth", 0.29999998f, "30%" }, { "depth", 0.0199999f, "2%" },  { "width", 0.0299999f, "3%" },
         { "width", 1.5f, "150%" },     { "mix", 0.0f, "0%" },            { "mix", 0.004f, "0%" },
         { "offset", 179.9f, "180" + deg }, { "offset", 44.5f, "45" + deg }, { "offset", 0.2f, "0" + deg },
