@@ -187,11 +187,11 @@ public:
     }
 
     /** The message thread: what to announce now. tick: a timer tick has
-        passed; force: everything, deferred or not. */
-    uint32_t take (bool tick, bool force) noexcept
+        passed; everything: the deferred ones too. */
+    uint32_t take (bool tick, bool everything) noexcept
     {
         auto bits = now.exchange (0);
-        if (force || (tick && deferred.load() != 0 && tickCounts() && ticksLeft.fetch_sub (1) <= 1))
+        if (everything || (tick && deferred.load() != 0 && tickCounts() && ticksLeft.fetch_sub (1) <= 1))
             bits |= deferred.exchange (0);
         return bits;
     }
