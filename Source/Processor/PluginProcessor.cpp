@@ -482,9 +482,9 @@ void MarivoluteAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, bo
         buffer.clear (ch, 0, n);
 
     // The editor reads the tempo from here: the play head belongs to this thread.
-    if (auto* playHead = getPlayHead())
+    if (auto* head = getPlayHead())
     {
-        const auto position = playHead->getPosition();
+        const auto position = head->getPosition();
         noteHostTempo (position.hasValue() ? position->getBpm() : juce::Optional<double>());
     }
 

@@ -285,9 +285,13 @@ TEST (SettleOrder, ValuesSetAfterAnEngineChangeStandOverItsProfileInTheHostsOrde
             EXPECT_NEAR (processor.getCurrentParameterValue (HostParam::rate), 2.5f, 0.006f);
             EXPECT_NEAR (processor.getCurrentParameterValue (HostParam::width), 0.3f, 0.006f);
             for (const auto& row : hostParamTable)
+            {
                 if (row.profileValue != nullptr && std::find (std::begin (kept), std::end (kept), row.param) == std::end (kept))
+                {
                     EXPECT_NEAR (processor.getCurrentParameterValue (row.param), blue.*row.profileValue, 0.006f * (row.end - row.start))
                         << row.id << " comes from Blue's profile";
+                }
+            }
 
             // Green keeps what it had before the change; Blue remembers the host's values.
             EXPECT_NEAR (processor.getEngineParamProfile (0).rate, 6.5f, 1e-4f);
@@ -581,8 +585,10 @@ TEST (SettleOrder, AHostValueStoredBeforeAProfileWriteAndHeardAfterItStandsOverT
         EXPECT_NEAR (processor.getEngineParamProfile (1).rate, expected, 0.006f) << "Blue remembers it";
         EXPECT_NEAR (processor.getCurrentParameterValue (HostParam::depth), blue.depth, 0.01f) << "the profile stands where the host left it";
         if (before != BeforeTheNextSettle::aRestore)
+        {
             EXPECT_NEAR (copy.of (HostParam::rate), processor.getParameter (HostParam::rate)->getValue(), 1e-4f)
                 << "the host's copy holds what plays";
+        }
     }
 }
 
