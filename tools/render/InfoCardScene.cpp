@@ -38,7 +38,7 @@ int runHelpCard (const juce::StringArray& args)
 
 int runBugCard (const juce::StringArray& args)
 {
-    ui::BugReportDialog card ("preset: Wide Sky\nengine: Violet");
+    ui::BugReportDialog card ("preset: Wide Sky\nengine: Purple");
     return renderCard (args, card);
 }
 } // namespace marivolute::render
