@@ -453,6 +453,9 @@ private:
     void deleteUserCore (const UserCoreEntry& copy);
     /** The grid the shown page pages through, for the grid-area shrink. */
     GridPageSpec getShownGridSpec() const;
+    /** The Engines page shows owner filters that fit its header's row only
+        without the page arrows beside them. */
+    bool ownerFiltersCrowdedByArrows (juce::Rectangle<int> content) const;
     GridLayout getAssetOverviewLayout() const;
     GridLayout getAssetGridLayout (int selectedItem) const;
     void resetSlotCoreChoices();

@@ -37,13 +37,28 @@ protected:
         return true;
     }
 
-    /** A click on a card of the panel, as the user's. */
+    /** A click on a card of the panel, as the user's: on a grid of several
+        pages, the next page's arrow first until the card shows. */
     static void click (marivolute::create::CreateEnginePanel& panel, const juce::String& id)
     {
+        for (int page = 0; page < 8 && panel.getHitTargetBounds (id).isEmpty(); ++page)
+        {
+            const auto next = panel.getActivePageArrowBounds (false);
+            if (next.isEmpty())
+                break;
+            clickAt (panel, next.getCentre());
+            // The cards of the new page are clicked where they come to rest.
+            uitest::pumpUntil ([&panel] { return ! panel.isPageSlideActive(); });
+        }
         const auto r = panel.getHitTargetBounds (id);
         ASSERT_FALSE (r.isEmpty()) << id;
-        panel.mouseDown (uitest::mouseEvent (panel, r.getCentre().toFloat()));
-        panel.mouseUp (uitest::mouseEvent (panel, r.getCentre().toFloat()));
+        clickAt (panel, r.getCentre());
+    }
+
+    static void clickAt (marivolute::create::CreateEnginePanel& panel, juce::Point<int> at)
+    {
+        panel.mouseDown (uitest::mouseEvent (panel, at.toFloat()));
+        panel.mouseUp (uitest::mouseEvent (panel, at.toFloat()));
         // What a click leaves for the message loop (refreshes after a layout).
         uitest::pumpPending();
     }
