@@ -423,6 +423,12 @@ private:
     void relayoutSetup();
     void applySetupMove (const SetupMove& move);
     juce::Rectangle<int> getMenuAnchorOnScreen() const;
+    /** The part of a child control the dock's scrolled view shows, on
+        screen; empty when it is scrolled away or has no size. */
+    juce::Rectangle<int> getShownScreenArea (const juce::Component& control) const;
+    /** A menu dropping from the control that opens it, inside the plug-in's
+        window: from the swap button, or from More when that one is not shown. */
+    juce::PopupMenu::Options getSwapMenuOptions();
     // The library buttons' click actions, by page (the first matching case).
     void newEngineClicked();
     void loadClicked();

@@ -5,6 +5,7 @@ set(ROOM_SOURCES
   CreateDockedInspectorTests.cpp
   CreateDockedLibraryCardsTests.cpp
   CreateDockedLibraryTests.cpp
+  CreateDockedMenusTests.cpp
   CreateHostRulesTests.cpp
   CustomSkinArtTests.cpp
   EditorDiagnosticsTests.cpp
