@@ -70,7 +70,6 @@ CreateDockPanel::CreateDockPanel (CreateSession& s)
         };
     }
 
-    openEngineBuilderButton.setTooltip ("Open Engine Builder in its own resizable window");
     openEngineBuilderButton.setExplicitFocusOrder (15);
     openEngineBuilderButton.onClick = [this] { fire (onDetachRequested); };
     addChildComponent (openEngineBuilderButton);
@@ -163,6 +162,7 @@ void CreateDockPanel::refreshFromSession()
     }
 
     enginePanel.refreshFromSession();
+    updateEngineBuilderButton();
 
     // Copies: the calls below may change the session's selection.
     const auto selection = session->getSelection();
@@ -634,6 +634,28 @@ void CreateDockPanel::paint (juce::Graphics& g)
         paintHomeCard (g);
 }
 
+juce::String CreateDockPanel::getOpenDraftName() const
+{
+    const auto* draft = session->getActiveDraft();
+    if (draft == nullptr)
+        draft = session->getSuspendedDraft();
+    if (draft == nullptr)
+        return {};
+    const auto name = draft->name.trim();
+    return name.isNotEmpty() ? name : juce::String ("New Engine");
+}
+
+void CreateDockPanel::updateEngineBuilderButton()
+{
+    // A draft in the middle of its making is continued, not started.
+    const bool draft = getOpenDraftName().isNotEmpty();
+    openEngineBuilderButton.setButtonText (draft ? "Continue in Window" : "Open Engine Builder");
+    openEngineBuilderButton.setTooltip (draft ? "Continue this draft in the Engine Builder's own resizable window"
+                                              : "Open Engine Builder in its own resizable window");
+    if (docklayout::isCompact (getWidth(), getHeight()))
+        repaint();
+}
+
 void CreateDockPanel::paintHomeCard (juce::Graphics& g)
 {
     const int iw = juce::jmax (getWidth() - 36, 0), ih = juce::jmax (getHeight() - 36, 0);
@@ -644,18 +666,24 @@ void CreateDockPanel::paintHomeCard (juce::Graphics& g)
     const int cardX = (iw - cw) / 2 + 18, cardY = (ih - ch) / 2 + 18;
     CreateStyle::fillHeaderBand (g, { cardX, cardY, cw, ch });
 
+    // With a draft open (the header and the faceplate show it) the card
+    // names it and says where it goes on; otherwise it invites to start.
+    const auto draftName = getOpenDraftName();
+    const bool draft = draftName.isNotEmpty();
+
     const int textW = juce::jmax (cw - 32, 0);
     const int th = juce::jmin (juce::jmax (ch - 26, 0), 22);
     g.setColour (CreateStyle::textPrimary());
     g.setFont (marivolute::ui::makeUiCondensedBoldFont (14.0f));
-    g.drawFittedText ("BUILD YOUR OWN ENGINE", { cardX + 16, cardY + 13, textW, th }, juce::Justification::centred, 1,
-                      0.82f);
+    g.drawFittedText (draft ? draftName : juce::String ("BUILD YOUR OWN ENGINE"), { cardX + 16, cardY + 13, textW, th },
+                      juce::Justification::centred, 1, 0.82f);
 
     const int rest = juce::jmax (ch - 26, 0) - th;
     const int gap = juce::jmin (rest, 4);
     g.setColour (CreateStyle::textSecondary());
     g.setFont (marivolute::ui::makeUiFont (10.5f, false));
-    g.drawFittedText ("Choose a chorus sound, customize its look, and save it. Open the editor to get started.",
+    g.drawFittedText (draft ? "Your engine draft is open. Continue it in the Engine Builder window to shape and save it."
+                            : "Choose a chorus sound, customize its look, and save it. Open the editor to get started.",
                       { cardX + 16, cardY + 13 + th + gap, textW, juce::jmin (rest - gap, 42) },
                       juce::Justification::centred, 3, 0.86f);
 }

@@ -113,6 +113,11 @@ private:
     void updatePanelVisibility();
     void layoutBody();
     void paintHomeCard (juce::Graphics& g);
+    /** The name of the draft open (active, else parked while the library
+        is browsed); empty when none is. */
+    juce::String getOpenDraftName() const;
+    /** The compact card's button: open the builder, or continue the draft. */
+    void updateEngineBuilderButton();
 
     /** Parks or closes drafts before a library section shows. */
     void handleDraftsForLibrary();

@@ -91,6 +91,9 @@ TEST_P (CreateDockedMenus, EachMenuDropsFromTheButtonThatOpenedItInsideTheWindow
     ASSERT_NE (more, nullptr);
     ASSERT_TRUE (swap->isShowing());
     ASSERT_TRUE (more->isShowing());
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor->getScreenBounds());
+    if (display == nullptr || ! display->userArea.contains (editor->getScreenBounds()))
+        GTEST_SKIP() << "the screen is too small for the window at this scale (the test run's holds it)";
 
     struct Road
     {

@@ -1,6 +1,7 @@
 # Unit tests of Editor.
 set(ROOM_SOURCES
   BackpanelCacheTests.cpp
+  CreateDockedCompactCardTests.cpp
   CreateDockedDraftTests.cpp
   CreateDockedInspectorTests.cpp
   CreateDockedLibraryCardsTests.cpp
