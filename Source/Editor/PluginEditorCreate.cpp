@@ -367,6 +367,9 @@ bool MarivolutePluginEditor::saveCreateDraft()
     showLibraryEngineInUse();
     createSavedEngine = true;
     logCreate (ch::logline::savedDraft);
+    // The Save pressed goes away with nothing left to save: say it worked.
+    if (createDock != nullptr)
+        createDock->showSavedNotice ("Saved to your library");
     return true;
 }
 

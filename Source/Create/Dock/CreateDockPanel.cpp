@@ -82,6 +82,8 @@ CreateDockPanel::CreateDockPanel (CreateSession& s)
 
     // The workspace's requests, as the editor understands them.
     enginePanel.onSaveRequested = [this] { fire (onSaveRequested); };
+    // A recipe saves each edit itself, with no Save to press: say so.
+    enginePanel.onUserCoreSaved = [this] { showSavedNotice ("Saved to Your Cores"); };
     enginePanel.onShowVisualEditor = [this] { showVisualEditor(); };
     enginePanel.onSectionChanged = [this] (const juce::String& section)
     {
@@ -116,6 +118,8 @@ CreateDockPanel::CreateDockPanel (CreateSession& s)
         resized();
         repaint();
     };
+
+    addChildComponent (savedNotice);
 
     refreshFromSession();
 }
@@ -580,6 +584,7 @@ void CreateDockPanel::resized()
         openEngineBuilderButton.setVisible (true);
         openEngineBuilderButton.setBounds (frame.engineBuilderButton);
         tutorialOverlay.setBounds ({});
+        placeSavedNotice();
         return;
     }
 
@@ -593,6 +598,24 @@ void CreateDockPanel::resized()
     layoutBody();
     tutorialOverlay.toFront (false);
     syncGuidedTour();
+    placeSavedNotice();
+}
+
+void CreateDockPanel::showSavedNotice (const juce::String& text)
+{
+    savedNotice.show (text);
+    placeSavedNotice();
+}
+
+void CreateDockPanel::placeSavedNotice()
+{
+    // Centred over the top of the body (of the whole dock when it shows its
+    // compact card), above the tour's card.
+    const auto area = bodyViewport.isVisible() ? bodyViewport.getBounds() : getLocalBounds().reduced (8, 10);
+    const int w = juce::jmin (savedNotice.getIdealWidth(), juce::jmax (area.getWidth() - 16, 0));
+    savedNotice.setBounds (area.getX() + (area.getWidth() - w) / 2, area.getY() + 8, w, juce::jmin (28, area.getHeight()));
+    if (savedNotice.isVisible())
+        savedNotice.toFront (false);
 }
 
 void CreateDockPanel::layoutBody()

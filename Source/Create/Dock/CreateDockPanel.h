@@ -11,6 +11,7 @@
 #include "DockViewState.h"
 
 #include "Create/Look/CreatePanelLookAndFeel.h"
+#include "Create/Look/FadingNotice.h"
 #include "Create/Workspace/CreateEnginePanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -107,12 +108,18 @@ public:
     juce::TextButton& getInspectorTabButton (int tab) noexcept { return inspectorTabButtons[(size_t) tab]; }
     juce::TextButton& getOpenEngineBuilderButton() noexcept { return openEngineBuilderButton; }
     juce::Viewport& getBodyViewport() noexcept { return bodyViewport; }
+    /** The word after a save, over the top of what the dock shows. */
+    FadingNotice& getSavedNotice() noexcept { return savedNotice; }
+    /** Confirms a save at the top of what the dock shows, whatever its body
+        is scrolled to; it fades by itself. */
+    void showSavedNotice (const juce::String& text);
     juce::Component& getBodyContent() noexcept { return bodyContent; }
 
 private:
     void updatePanelVisibility();
     void layoutBody();
     void paintHomeCard (juce::Graphics& g);
+    void placeSavedNotice();
     /** The name of the draft open (active, else parked while the library
         is browsed); empty when none is. */
     juce::String getOpenDraftName() const;
@@ -152,6 +159,7 @@ private:
     CreateSoundChainPanel soundChainPanel;
     CreateTopologyPanel topologyPanel;
     CreateTutorialOverlay tutorialOverlay;
+    FadingNotice savedNotice;
 
     bool usesHostChrome = false;
     bool overlayMode = false;

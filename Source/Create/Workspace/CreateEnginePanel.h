@@ -62,6 +62,8 @@ public:
     /** Pointer position the painters and the header text follow (default:
         the real mouse); tests and renders place their own. */
     std::function<juce::Point<int>()> mousePosition;
+    /** After an edit of a user recipe was written to the library. */
+    std::function<void()> onUserCoreSaved;
 
     //==============================================================================
     /** True when the session has no active draft. */
@@ -165,6 +167,8 @@ public:
     /** Saves an edited recipe; one whose save fails stays laid over every
         reload until a save of it succeeds. */
     juce::Result saveUserCoreEdits (UserCoreEntry& entry);
+    /** Tells the owner a recipe was written (onUserCoreSaved). */
+    void announceUserCoreSaved();
     /** The Cores page below its frame: the family overview, a family's core
         grid with its header, the open core's frame and the page's buttons. */
     void paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds);

@@ -71,7 +71,16 @@ void CreateEnginePanel::reloadUserCores()
 
 juce::Result CreateEnginePanel::saveUserCoreEdits (UserCoreEntry& entry)
 {
-    return unsavedUserCores.save (entry);
+    const auto result = unsavedUserCores.save (entry);
+    if (result.wasOk())
+        announceUserCoreSaved();
+    return result;
+}
+
+void CreateEnginePanel::announceUserCoreSaved()
+{
+    if (onUserCoreSaved != nullptr)
+        onUserCoreSaved();
 }
 
 void CreateEnginePanel::selectCoreFamily (int family)
@@ -122,6 +131,7 @@ void CreateEnginePanel::createUserCoreFromFactoryCore()
     }
 
     reloadUserCores();
+    announceUserCoreSaved();
     coreFamily = yourCoresFamily;
     factoryCoreId = noFactoryCore;
     selectedUserCoreId = core.id;
