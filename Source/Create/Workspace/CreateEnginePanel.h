@@ -426,6 +426,8 @@ private:
     /** The "the three calls" after a setup move: buttons, layout, paint. */
     void relayoutSetup();
     void applySetupMove (const SetupMove& move);
+    /** Auditions the core whose look the setup page shown is about. */
+    void auditionCoreOfSetupPage();
     juce::Rectangle<int> getMenuAnchorOnScreen() const;
     /** The part of a child control the dock's scrolled view shows, on
         screen; empty when it is scrolled away or has no size. */
