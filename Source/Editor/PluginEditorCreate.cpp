@@ -10,6 +10,7 @@
 #include "CreateHostRules.h"
 #include "DetachedCreateWindow.h"
 #include "EditorGeometry.h"
+#include "ReadoutText.h"
 
 #include "../Create/Dock/CreateDockPanel.h"
 #include "../Create/Dock/CreateSelectionOverlay.h"
@@ -38,6 +39,26 @@ juce::LookAndFeel& MarivolutePluginEditor::createDialogLookAndFeel()
 int MarivolutePluginEditor::getDockWidth() const
 {
     return marivolute::editorgeometry::dockWidthForScale (uiScale);
+}
+
+juce::String MarivolutePluginEditor::readoutTextFor (const juce::String& parameterId)
+{
+    static const char* const ids[6] = { "rate", "depth", "offset", "width", "color", "mix" };
+    const auto sliders = faceplateSliders();
+    for (size_t i = 0; i < 6; ++i)
+        if (parameterId == ids[i])
+            return marivolute::readout::formatTunedValue (parameterId,
+                                                          processor.mapToTunedValue (parameterId, (float) sliders[i]->getValue()));
+    return {};
+}
+
+void MarivolutePluginEditor::followValueInTextPreview (const juce::String& parameterId)
+{
+    if (createDock == nullptr)
+        return;
+    auto& text = createDock->getValueTextPanel();
+    if (text.getTarget().parameter == parameterId)
+        text.updatePreview();
 }
 
 void MarivolutePluginEditor::takeDockedSize()
@@ -96,6 +117,7 @@ void MarivolutePluginEditor::createCreateWorkspace()
     if (createDock == nullptr)
     {
         createDock = std::make_unique<marivolute::create::CreateDockPanel> (*createSession);
+        createDock->getValueTextPanel().valueTextFor = [this] (const juce::String& id) { return readoutTextFor (id); };
         createDock->setUsesHostChrome (true);
         createDock->setLiveAnalysisEnabled (liveVisualizersEnabled);
         createDock->onDetachRequested = [this] { detachCreateWindow(); };

@@ -79,6 +79,7 @@ void MarivolutePluginEditor::updateValueReadout (marivolute::ui::LabelWithContai
                                                  const juce::String& id)
 {
     readout.setTextAnimated (marivolute::readout::formatTunedValue (id, processor.mapToTunedValue (id, value)));
+    followValueInTextPreview (id);
 }
 
 void MarivolutePluginEditor::applyValueReadoutColours (const marivolute::CustomEngineVisual& visual)

@@ -221,4 +221,32 @@ TEST_P (CreateDockedInspector, AUserCoresLfoCurveKeepsClearOfItsShapeButtons)
     }
 }
 
+TEST_P (CreateDockedInspector, TheTextTabPreviewsTheValueItsControlReads)
+{
+    openDocked();
+    startDraft();
+    auto& preview = dock().getValueTextPanel().getPreviewLabel();
+
+    // Rate, Offset and Mix at two settings each: the sample in the Text tab
+    // is what the control's readout shows.
+    for (const int control : { 0, 2, 5 })
+    {
+        auto& slider = Probe::slider (*editor, control);
+        auto& readout = Probe::readout (*editor, control);
+        auto flip = readout.getFlipAnimation();
+        flip.enabled = false; // the readout's text at once, not mid-flip
+        readout.setFlipAnimation (flip);
+        clickControl (slider);
+        pressTab (marivolute::create::InspectorTab::text);
+        ASSERT_TRUE (dock().getValueTextPanel().isVisible());
+        for (const double proportion : { 0.2, 0.85 })
+        {
+            SCOPED_TRACE (juce::String (control) + " at " + juce::String (proportion));
+            slider.setValue (slider.proportionOfLengthToValue (proportion), juce::sendNotificationSync);
+            uitest::pumpPending();
+            EXPECT_EQ (preview.getText(), readout.getText());
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Scales, CreateDockedInspector, ::testing::Values ("1.0", "1.5"), editortest::scaleName);
