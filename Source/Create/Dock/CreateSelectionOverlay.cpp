@@ -350,8 +350,10 @@ void CreateSelectionOverlay::paintSelectionFrame (juce::Graphics& g) const
         }
         case kindLinear:
         {
-            const juce::Rectangle<float> r (b.getX() + 0.11f * w - 1.0f, b.getY() + 0.4f * h - 1.0f,
-                                            std::max (0.0f, 0.78f * w) + 2.0f, std::max (0.0f, 0.2f * h) + 2.0f);
+            // Along the whole track the control lies on, not only the part
+            // its thumb travels.
+            const juce::Rectangle<float> r (b.getX() - 1.0f, b.getY() + 0.4f * h - 1.0f, w + 2.0f,
+                                            std::max (0.0f, 0.2f * h) + 2.0f);
             shape (r, std::max (r.getHeight() / 2.0f, 4.0f), 0.1f);
             break;
         }
