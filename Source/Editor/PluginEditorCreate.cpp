@@ -451,8 +451,6 @@ void MarivolutePluginEditor::detachCreateWindow()
     overlayMode = false;
     if (header != nullptr)
         header->setCreateModeActive (false, baseWidth);
-    if (selectionOverlay != nullptr)
-        selectionOverlay->setVisible (false);
 
     createDock->setOverlayMode (false);
     createDock->setUsesHostChrome (true);
@@ -471,6 +469,7 @@ void MarivolutePluginEditor::detachCreateWindow()
     applyResizeLimits();
     setSize (baseWidth, baseHeight);
     resized();
+    updateSelectionOverlayVisibility();
 }
 
 void MarivolutePluginEditor::dockCreateWindow()
@@ -536,11 +535,16 @@ void MarivolutePluginEditor::layoutCreateWorkspace()
             assetPreviewOverlay->toFront (false);
         createDock->toFront (false);
     }
-    else if (assetPreviewOverlay != nullptr)
+    else
     {
-        assetPreviewOverlay->setBounds (placed.previewOverlay);
-        if (assetPreviewOverlay->isVisible())
-            assetPreviewOverlay->toFront (false);
+        // Over the faceplate to frame the selection; it takes no clicks here.
+        selectionOverlay->toFront (false);
+        if (assetPreviewOverlay != nullptr)
+        {
+            assetPreviewOverlay->setBounds (placed.previewOverlay);
+            if (assetPreviewOverlay->isVisible())
+                assetPreviewOverlay->toFront (false);
+        }
     }
 
     if (header != nullptr)

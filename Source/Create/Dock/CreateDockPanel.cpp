@@ -186,11 +186,7 @@ void CreateDockPanel::refreshFromSession()
         }
     }
 
-    targetLabel.setText (selection.label, juce::dontSendNotification);
-    targetDetailLabel.setText (selection.parameter.isNotEmpty()
-                                   ? juce::String (elementKindName ((int) selection.kind)) + " / " + selection.parameter
-                                   : juce::String(),
-                               juce::dontSendNotification);
+    updateTargetLabels (selection);
 
     appearancePanel.setTarget (selection);
     placementPanel.setSelectedTarget (selection);
@@ -599,6 +595,27 @@ void CreateDockPanel::resized()
     tutorialOverlay.toFront (false);
     syncGuidedTour();
     placeSavedNotice();
+}
+
+void CreateDockPanel::setFaceplatePicking (bool offered)
+{
+    if (offered == faceplatePicking)
+        return;
+    faceplatePicking = offered;
+    updateTargetLabels (session->getSelection());
+}
+
+void CreateDockPanel::updateTargetLabels (const CreateSelectedTarget& selection)
+{
+    targetLabel.setText (selection.label, juce::dontSendNotification);
+    auto detail = selection.parameter.isNotEmpty()
+                      ? juce::String (elementKindName ((int) selection.kind)) + " / " + selection.parameter
+                      : juce::String();
+    // Away from the faceplate a click on it picks nothing: the window's
+    // own list of controls does.
+    if (! faceplatePicking && isRealSelection (selection))
+        detail << (detail.isEmpty() ? "" : "  -  ") << "Detached: choose controls with All Controls";
+    targetDetailLabel.setText (detail, juce::dontSendNotification);
 }
 
 void CreateDockPanel::showSavedNotice (const juce::String& text)

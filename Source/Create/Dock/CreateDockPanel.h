@@ -108,6 +108,10 @@ public:
     juce::TextButton& getInspectorTabButton (int tab) noexcept { return inspectorTabButtons[(size_t) tab]; }
     juce::TextButton& getOpenEngineBuilderButton() noexcept { return openEngineBuilderButton; }
     juce::Viewport& getBodyViewport() noexcept { return bodyViewport; }
+    /** Whether a click on the live faceplate picks a control (docked) or
+        not (in the Engine Builder's own window): the inspector says so. */
+    void setFaceplatePicking (bool offered);
+
     /** The word after a save, over the top of what the dock shows. */
     FadingNotice& getSavedNotice() noexcept { return savedNotice; }
     /** Confirms a save at the top of what the dock shows, whatever its body
@@ -120,6 +124,7 @@ private:
     void layoutBody();
     void paintHomeCard (juce::Graphics& g);
     void placeSavedNotice();
+    void updateTargetLabels (const CreateSelectedTarget& selection);
     /** The name of the draft open (active, else parked while the library
         is browsed); empty when none is. */
     juce::String getOpenDraftName() const;
@@ -162,6 +167,7 @@ private:
     FadingNotice savedNotice;
 
     bool usesHostChrome = false;
+    bool faceplatePicking = true;
     bool overlayMode = false;
     bool showAllControls = false;
     bool gridVisible = false;

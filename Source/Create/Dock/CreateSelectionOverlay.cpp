@@ -155,6 +155,12 @@ void CreateSelectionOverlay::setTargets (std::vector<CreateSelectionTarget> list
     repaint();
 }
 
+void CreateSelectionOverlay::setPicking (bool picks)
+{
+    picking = picks;
+    setInterceptsMouseClicks (picks, false);
+}
+
 void CreateSelectionOverlay::setGridVisible (bool visible)
 {
     if (visible == gridVisible)
@@ -195,7 +201,7 @@ juce::String CreateSelectionOverlay::registeredIdAbove (juce::Component* start) 
 
 void CreateSelectionOverlay::pick (const juce::MouseEvent& e)
 {
-    if (! isVisible())
+    if (! isVisible() || ! picking)
         return;
     // A panel drawn over the faceplate takes its own clicks: what lies
     // beneath it is not what the user pointed at.
