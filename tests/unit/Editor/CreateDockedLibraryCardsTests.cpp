@@ -19,6 +19,7 @@
 #include "UI/UiTestKit.h"
 #include "UI/WindowTestKit.h"
 
+using editortest::glyphsIn;
 using marivolute::create::CreateEnginePanel;
 
 namespace
@@ -60,16 +61,6 @@ int longestBlankBand (const juce::Image& image, int x0, int x1, int y0, int y1)
         best = std::max (best, run);
     }
     return best;
-}
-
-/** The glyphs drawn with their centres inside r. */
-std::vector<uitest::DrawnGlyph> glyphsIn (const std::vector<uitest::DrawnGlyph>& glyphs, R r)
-{
-    std::vector<uitest::DrawnGlyph> in;
-    for (const auto& g : glyphs)
-        if (r.toFloat().contains (g.bounds.getCentre()))
-            in.push_back (g);
-    return in;
 }
 
 class CreateDockedLibraryCards : public editortest::DockedEditorTest

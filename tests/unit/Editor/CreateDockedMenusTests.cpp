@@ -18,24 +18,9 @@ using marivolute::create::CreateEnginePanel;
 
 namespace
 {
-using R = juce::Rectangle<int>;
-
-/** The glyphs drawn with their centres inside r. */
-std::vector<uitest::DrawnGlyph> glyphsInside (const std::vector<uitest::DrawnGlyph>& glyphs, R r)
-{
-    std::vector<uitest::DrawnGlyph> in;
-    for (const auto& g : glyphs)
-        if (r.toFloat().contains (g.bounds.getCentre()))
-            in.push_back (g);
-    return in;
-}
-
 juce::Button* buttonWithTooltip (CreateEnginePanel& panel, const juce::String& tooltip)
 {
-    for (auto* child : panel.getChildren())
-        if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getTooltip() == tooltip)
-            return b;
-    return nullptr;
+    return editortest::findChildButton (panel, [&tooltip] (juce::Button& b) { return b.getTooltip() == tooltip; });
 }
 
 class CreateDockedMenus : public editortest::DockedEditorTest
@@ -137,8 +122,8 @@ TEST_P (CreateDockedMenus, SwappingAComponentHasOneName)
     // The caption drawn on the button, the actions menu's item that clicks
     // it, and the title of the menu both open.
     const auto glyphs = uitest::paintAndRecordGlyphs (panel);
-    EXPECT_TRUE (uitest::glyphsSpell (glyphsInside (glyphs, swap->getBounds()), "SWAP"));
-    EXPECT_FALSE (uitest::glyphsSpell (glyphsInside (glyphs, swap->getBounds()), "MODIFY"));
+    EXPECT_TRUE (uitest::glyphsSpell (editortest::glyphsIn (glyphs, swap->getBounds()), "SWAP"));
+    EXPECT_FALSE (uitest::glyphsSpell (editortest::glyphsIn (glyphs, swap->getBounds()), "MODIFY"));
 
     marivolute::create::ActionsMenuState s;
     s.page = 2;

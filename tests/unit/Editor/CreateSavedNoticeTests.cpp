@@ -26,10 +26,7 @@ using R = juce::Rectangle<int>;
 
 juce::Button* tabTitled (juce::Component& header, const juce::String& title)
 {
-    for (auto* c : header.getChildren())
-        if (auto* b = dynamic_cast<juce::Button*> (c); b != nullptr && b->getTitle() == title)
-            return b;
-    return nullptr;
+    return editortest::findChildButton (header, [&title] (juce::Button& b) { return b.getTitle() == title; });
 }
 
 class CreateSavedNotice : public editortest::DockedEditorTest
@@ -40,11 +37,7 @@ protected:
     /** The glyphs the dock draws (with what lies over it) inside its part r. */
     static bool dockDraws (marivolute::create::CreateDockPanel& dock, R r, const juce::String& text)
     {
-        std::vector<uitest::DrawnGlyph> in;
-        for (const auto& g : uitest::paintAndRecordGlyphs (dock))
-            if (r.toFloat().contains (g.bounds.getCentre()))
-                in.push_back (g);
-        return uitest::glyphsSpell (in, text);
+        return uitest::glyphsSpell (editortest::glyphsIn (uitest::paintAndRecordGlyphs (dock), r), text);
     }
 
     /** The top of what the dock's body shows, where a word after a save is

@@ -4,10 +4,13 @@
 
 #include "Create/Dock/CreateDockPanel.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "UI/DrawnGlyphs.h"
 #include "UI/UiTestKit.h"
 #include "UI/WindowTestKit.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace editortest
 {
@@ -75,6 +78,25 @@ protected:
 
     ScopedQaScale scale { GetParam() };
 };
+
+/** The glyphs drawn with their centres inside r. */
+inline std::vector<uitest::DrawnGlyph> glyphsIn (const std::vector<uitest::DrawnGlyph>& glyphs, juce::Rectangle<int> r)
+{
+    std::vector<uitest::DrawnGlyph> in;
+    for (const auto& g : glyphs)
+        if (r.toFloat().contains (g.bounds.getCentre()))
+            in.push_back (g);
+    return in;
+}
+
+/** The first child button of parent that is the one wanted; null when none. */
+inline juce::Button* findChildButton (juce::Component& parent, const std::function<bool (juce::Button&)>& wanted)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && wanted (*b))
+            return b;
+    return nullptr;
+}
 
 /** Names an instance by its scale: "1.5" is 1_5. */
 inline std::string scaleName (const ::testing::TestParamInfo<const char*>& info)
