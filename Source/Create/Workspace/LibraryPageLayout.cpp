@@ -286,7 +286,7 @@ juce::Rectangle<int> CreateEnginePanel::getActionBarBounds (int width) const
         // An open core's actions sit in its header card: the strip, and when
         // the card gives its actions a row of their own under the text, that
         // whole row beside the art (a narrow card's strip would leave no
-        // room for Modify beside Back and More).
+        // room for Swap beside Back and More).
         const auto S = computeSectionCardLayout (header, 44, true, true);
         row = S.actionsBelow ? S.actions.withLeft (std::min (S.text.getX(), S.actions.getX())) : S.actions;
     }

@@ -473,8 +473,12 @@ TEST_F (LibraryPagesTest, ActionsAndChipsFollowTheWidthClasses)
                 placed.add (b->getBounds());
             }
         if (c.chipWidth > 0)
+        {
             for (const bool previous : { true, false })
+            {
                 EXPECT_FALSE (s.engineChip (2).getBounds().intersects (panel->getActivePageArrowBounds (previous)));
+            }
+        }
     }
 
     // The Assets group bar: without a pick the page's Back alone leaves the
