@@ -10,7 +10,6 @@
 #include "CreateHostRules.h"
 #include "DetachedCreateWindow.h"
 #include "EditorGeometry.h"
-#include "ReadoutText.h"
 
 #include "../Create/Dock/CreateDockPanel.h"
 #include "../Create/Dock/CreateSelectionOverlay.h"
@@ -47,8 +46,7 @@ juce::String MarivolutePluginEditor::readoutTextFor (const juce::String& paramet
     const auto sliders = faceplateSliders();
     for (size_t i = 0; i < 6; ++i)
         if (parameterId == ids[i])
-            return marivolute::readout::formatTunedValue (parameterId,
-                                                          processor.mapToTunedValue (parameterId, (float) sliders[i]->getValue()));
+            return processor.formatParameterValue (parameterId, (float) sliders[i]->getValue());
     return {};
 }
 
@@ -85,7 +83,7 @@ void MarivolutePluginEditor::createCreateWorkspace()
 {
     if (createSession == nullptr)
     {
-        createSession = std::make_unique<CreateSession> (processor);
+        createSession = std::make_unique<CreateSession> (processor.getCreateHost());
         createSession->onChanged = [this]
         {
             updateBreadcrumbs();

@@ -20,5 +20,7 @@ set(ROOM_SOURCES
   PluginEditorControlsTests.cpp
   PluginEditorCreateTests.cpp
   PluginEditorDrawerTests.cpp
+  PluginEditorHeaderTests.cpp
   PluginEditorTests.cpp
+  StandaloneSettingsTests.cpp
 )
