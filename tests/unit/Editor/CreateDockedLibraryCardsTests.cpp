@@ -317,4 +317,4 @@ TEST_P (CreateDockedLibraryAtEveryScale, AnOpenAssetGroupShowsItsPageNumberAndOf
 
 INSTANTIATE_TEST_SUITE_P (Scales, CreateDockedLibraryCards, ::testing::Values ("1.0", "1.5"), editortest::scaleName);
 INSTANTIATE_TEST_SUITE_P (Scales, CreateDockedLibraryAtEveryScale,
-                          ::testing::Values ("0.8", "0.85", "0.9", "0.95", "1.0", "1.5"), editortest::scaleName);
+                          ::testing::Values ("0.8", "0.85", "0.9", "0.95", "0.98", "1.0", "1.5"), editortest::scaleName);
