@@ -79,7 +79,8 @@ void FadingNotice::paint (juce::Graphics& g)
     if (r.isEmpty())
         return;
     const float radius = r.getHeight() / 2.0f;
-    g.setColour (CreateStyle::nearBlack().withAlpha (0.92f));
+    // Opaque: nothing beneath reads through the word while it is held.
+    g.setColour (CreateStyle::nearBlack());
     g.fillRoundedRectangle (r, radius);
     g.setColour (CreateStyle::success().withAlpha (0.9f));
     g.drawRoundedRectangle (r, radius, 1.2f);

@@ -65,4 +65,26 @@ TEST_P (CreateDockedCompactCard, AnOpenDraftIsNamedAndOfferedToContinue)
     EXPECT_EQ (button.getButtonText(), "Open Engine Builder");
 }
 
+TEST_P (CreateDockedCompactCard, AWordAfterASaveCoversTheCardsTextWholeOrNotAtAll)
+{
+    auto& dock = openCompact();
+    auto& session = *editor->getCreateSession();
+    session.newEngineDraft();
+    session.setDraftName ("Glass Choir");
+    uitest::pumpPending();
+
+    dock.showSavedNotice ("Saved to your library");
+    auto& notice = dock.getSavedNotice();
+    ASSERT_TRUE (notice.isVisible());
+    const auto over = notice.getBounds().toFloat();
+    ASSERT_FALSE (over.isEmpty());
+
+    // What the card draws beneath the word: no line half hidden under it.
+    notice.setVisible (false);
+    const auto beneath = uitest::paintAndRecordGlyphs (dock);
+    for (const auto& g : beneath)
+        EXPECT_TRUE (! over.intersects (g.bounds) || over.contains (g.bounds))
+            << "a glyph at " << g.bounds.toString() << " half under the word at " << over.toString();
+}
+
 INSTANTIATE_TEST_SUITE_P (Scales, CreateDockedCompactCard, ::testing::Values ("0.5", "0.75"), editortest::scaleName);

@@ -41,8 +41,13 @@ protected:
     }
 
     /** The top of what the dock's body shows, where a word after a save is
-        seen whatever the body is scrolled to. */
-    R topOfView() { return dock().getBodyViewport().getBounds().withHeight (48); }
+        seen whatever the body is scrolled to; the whole dock where it shows
+        only its compact card. */
+    R topOfView()
+    {
+        auto& body = dock().getBodyViewport();
+        return body.isVisible() ? body.getBounds().withHeight (48) : dock().getLocalBounds();
+    }
 
     /** Lets the notice's time run out. */
     void expectFadesOut()
@@ -130,4 +135,4 @@ TEST_P (CreateSavedNotice, ARecipeThatSavesItsEditIsConfirmedWhereItIsEdited)
     expectFadesOut();
 }
 
-INSTANTIATE_TEST_SUITE_P (Scales, CreateSavedNotice, ::testing::Values ("0.9", "1.0", "1.5"), editortest::scaleName);
+INSTANTIATE_TEST_SUITE_P (Scales, CreateSavedNotice, ::testing::Values ("0.5", "0.9", "1.0", "1.5"), editortest::scaleName);
