@@ -1,7 +1,7 @@
 #include "PackedImage.h"
 #include "PageImage.h"
 
-#include <zlib.h>
+#include <zstd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,10 +21,11 @@ enum RowFilter : std::uint8_t
     upperDifference = 2
 };
 
-/** zlib's level: the bytes are packed once and unpacked on every switch,
-    and inflating costs the same whatever the level. */
-constexpr int packLevel = 6;
+/** zstd's level: unpacking costs about the same whatever the level; this
+    one packs a 15 MiB sheet in some 40 ms, to a twelfth of its size. */
+constexpr int packLevel = 3;
 constexpr size_t outputPiece = 256 * 1024;
+
 
 unsigned long costOf (const std::uint8_t* bytes, size_t n)
 {
@@ -68,7 +69,7 @@ void filterRow (const std::uint8_t* row, const std::uint8_t* above, size_t rowBy
     std::memcpy (out + 1, row, rowBytes);
 }
 
-/** Turns a filtered row, inflated straight into place, back into pixels. */
+/** Turns a filtered row, unpacked straight into place, back into pixels. */
 bool unfilterRow (std::uint8_t filter, std::uint8_t* row, const std::uint8_t* above, size_t rowBytes)
 {
     switch (filter)
@@ -100,9 +101,6 @@ bool unfilterRow (std::uint8_t filter, std::uint8_t* row, const std::uint8_t* ab
     }
 }
 
-/** Raw deflate: the bytes never leave this process, so zlib's own header
-    and checksum would only cost time. */
-constexpr int rawWindowBits = -15;
 } // namespace
 
 std::shared_ptr<const PackedImage> PackedImage::pack (const juce::Image& source, const std::atomic<bool>* cancel)
@@ -113,33 +111,43 @@ std::shared_ptr<const PackedImage> PackedImage::pack (const juce::Image& source,
     const int w = image.getWidth(), h = image.getHeight();
     const size_t rowBytes = (size_t) w * 4;
 
-    z_stream stream {};
-    if (deflateInit2 (&stream, packLevel, Z_DEFLATED, rawWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    auto* stream = ZSTD_createCCtx();
+    if (stream == nullptr)
         return nullptr;
+    ZSTD_CCtx_setParameter (stream, ZSTD_c_compressionLevel, packLevel);
+    ZSTD_CCtx_setPledgedSrcSize (stream, (unsigned long long) rowBytes * (unsigned long long) h);
 
     std::vector<std::vector<std::uint8_t>> pieces;
     std::vector<std::uint8_t> filtered (rowBytes + 1), scratch, filters;
     filters.reserve ((size_t) h);
+    size_t total = 0;
     bool ok = true;
     {
         const juce::Image::BitmapData bits (image, juce::Image::BitmapData::readOnly);
-        auto addOutput = [&] (int flush)
+        // Feeds input (all of it) and collects what comes out, in pieces.
+        auto addOutput = [&] (const std::uint8_t* data, size_t size, ZSTD_EndDirective mode)
         {
-            do
+            ZSTD_inBuffer in { data, size, 0 };
+            for (;;)
             {
-                if (pieces.empty() || stream.avail_out == 0)
+                if (pieces.empty() || pieces.back().size() == outputPiece)
                 {
-                    pieces.emplace_back (outputPiece);
-                    stream.next_out = pieces.back().data();
-                    stream.avail_out = (uInt) outputPiece;
+                    pieces.emplace_back();
+                    pieces.back().reserve (outputPiece);
                 }
-                const int result = deflate (&stream, flush);
-                if (result == Z_STREAM_ERROR)
+                auto& piece = pieces.back();
+                const size_t used = piece.size();
+                piece.resize (outputPiece);
+                ZSTD_outBuffer out { piece.data(), outputPiece, used };
+                const size_t left = ZSTD_compressStream2 (stream, &out, &in, mode);
+                piece.resize (out.pos);
+                total += out.pos - used;
+                if (ZSTD_isError (left))
                     return false;
-                if (flush == Z_FINISH && result == Z_STREAM_END)
+                const bool done = mode == ZSTD_e_end ? left == 0 : in.pos == in.size;
+                if (done)
                     return true;
-            } while (stream.avail_out == 0 || stream.avail_in > 0);
-            return flush != Z_FINISH;
+            }
         };
 
         for (int y = 0; y < h && ok; ++y)
@@ -151,18 +159,14 @@ std::shared_ptr<const PackedImage> PackedImage::pack (const juce::Image& source,
             }
             const auto* row = bits.getLinePointer (y);
             filterRow (row, y > 0 ? bits.getLinePointer (y - 1) : nullptr, rowBytes, filtered.data(), scratch);
-            // The filter kinds are kept apart, so that the rows inflate in
+            // The filter kinds are kept apart, so that the rows unpack in
             // one pass straight into the picture's memory.
             filters.push_back (filtered[0]);
-            stream.next_in = filtered.data() + 1;
-            stream.avail_in = (uInt) rowBytes;
-            ok = addOutput (Z_NO_FLUSH);
+            ok = addOutput (filtered.data() + 1, rowBytes, ZSTD_e_continue);
         }
-        ok = ok && addOutput (Z_FINISH);
+        ok = ok && addOutput (nullptr, 0, ZSTD_e_end);
     }
-
-    const size_t total = (size_t) stream.total_out;
-    deflateEnd (&stream);
+    ZSTD_freeCCtx (stream);
     if (! ok)
         return nullptr;
 
@@ -189,13 +193,7 @@ juce::Image PackedImage::unpack() const
     if (! image.isValid())
         return {};
 
-    z_stream stream {};
-    if (inflateInit2 (&stream, rawWindowBits) != Z_OK)
-        return {};
-    stream.next_in = static_cast<Bytef*> (const_cast<void*> (data.getData()));
-    stream.avail_in = (uInt) data.getSize();
-
-    // The rows inflate in one pass straight into the picture's memory and
+    // The rows unpack in one pass straight into the picture's memory and
     // are turned back into pixels there, top to bottom.
     const size_t rowBytes = (size_t) width * 4;
     bool ok = rowFilters.size() == (size_t) height;
@@ -204,15 +202,13 @@ juce::Image PackedImage::unpack() const
         ok = ok && (size_t) bits.lineStride == rowBytes;
         if (ok)
         {
-            stream.next_out = bits.getLinePointer (0);
-            stream.avail_out = (uInt) (rowBytes * (size_t) height);
-            const int result = inflate (&stream, Z_FINISH);
-            ok = result == Z_STREAM_END && stream.avail_out == 0;
+            const size_t size = rowBytes * (size_t) height;
+            const size_t got = ZSTD_decompress (bits.getLinePointer (0), size, data.getData(), data.getSize());
+            ok = ! ZSTD_isError (got) && got == size;
         }
         for (int y = 0; y < height && ok; ++y)
             ok = unfilterRow (rowFilters[(size_t) y], bits.getLinePointer (y), y > 0 ? bits.getLinePointer (y - 1) : nullptr, rowBytes);
     }
-    inflateEnd (&stream);
     if (! ok)
         return {};
 

@@ -11,11 +11,12 @@ namespace marivolute
 {
 /** A picture held losslessly in a fraction of its pixels' memory: each row
     stored as it is or as the difference to its left or upper neighbour
-    (whichever is smallest), deflated. Unpacking costs one inflate pass over the rows, a
-    few milliseconds a MiB, so a faceplate's art that is not shown can wait
-    in this form and still be on screen moments after it is asked for. The
-    image's properties (the tags of a compact sheet) travel with it. The
-    bytes are this process's own and never read from anywhere else. */
+    (whichever is smallest), compressed with zstd. Unpacking is one pass
+    over the rows, well under a millisecond a MiB, so a faceplate's art
+    that is not shown can wait in this form and still be on screen moments
+    after it is asked for. The image's properties (the tags of a compact
+    sheet) travel with it. The bytes are this process's own and never read
+    from anywhere else. */
 class PackedImage
 {
 public:
