@@ -30,6 +30,7 @@ void MarivolutePluginEditor::applyFactoryEngine (int engineIndex)
         showEngineArt (e, *art);
     else
         requestEngineArt (e);
+    refreshControlTooltips (true);
     finishReskin();
 }
 
@@ -40,6 +41,7 @@ void MarivolutePluginEditor::applyCustomEngineVisual (const marivolute::CustomEn
     currentVisual = visual;
     takeValueTextSettings (currentVisual);
     requestCustomSkinArt();
+    refreshControlTooltips (false);
     finishReskin();
 }
 
