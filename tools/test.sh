@@ -54,6 +54,7 @@ ASAN_FILTER_PATTERNS=(
   'ThemePreload*'
   'EditorTest.TheFirstPaintPreloads*'
   'EditorTest.ClosingDuringThePreload*'
+  'EditorTest.ASwitchAfterThePreload*'
   'SoundChainModel*'
   'SoundChainPanelTest.BadInput*'
   'SignedExchange.*'

@@ -21,7 +21,7 @@ class PackedImage
 {
 public:
     /** Packs an image (any format; kept as premultiplied ARGB). Null for a
-        null image, when zlib refuses, or once cancel is raised. */
+        null image, when zstd refuses, or once cancel is raised. */
     static std::shared_ptr<const PackedImage> pack (const juce::Image& image, const std::atomic<bool>* cancel = nullptr);
 
     /** The pixels again, in pages of their own (makePageImage), with the
