@@ -259,6 +259,15 @@ bool lookInPlace (MarivolutePluginEditor& editor, int engine)
     return lnf != nullptr && lnf->getActiveEngine() == engine && lnf->getShownEnginePack() == engine && ! editor.isSkinArtPending();
 }
 
+/** CPU time of the whole process (every thread) so far, in milliseconds:
+    what a switch costs whatever else the machine runs. */
+double processCpuMs()
+{
+    timespec t {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+}
+
 /** A knob of the faceplate would be drawn by the fallback (no picture). */
 bool standInsShown (MarivolutePluginEditor& editor)
 {
@@ -273,7 +282,8 @@ bool standInsShown (MarivolutePluginEditor& editor)
 // long before), switched to each other factory colour, back to Green and
 // to a custom engine of the library whose 13 pictures are full-size user
 // files, as the engine selector switches: the time from the switch until
-// its art is in place, whether any knob was drawn without a picture
+// its art is in place (and the CPU time the process spent meanwhile, on
+// every thread), whether any knob was drawn without a picture
 // meanwhile, and the resident memory before the switches and at its
 // highest while they ran. Run it on its own (--benchmark_filter=BM_EditorSwitch).
 void BM_EditorSwitchAfterPreload (benchmark::State& state)
@@ -315,13 +325,13 @@ void BM_EditorSwitchAfterPreload (benchmark::State& state)
         const int unpackedBefore = marivolute::ArtStore::getInstance().getUnpackCount();
         long highest = settled;
         int standInPumps = 0;
-        double slowest = 0.0;
+        double slowest = 0.0, costliest = 0.0;
         editorLongestMessageMs = 0.0;
         const std::pair<const char*, int> targets[] = { { "blue", 1 }, { "red", 2 }, { "purple", 3 }, { "black", 4 },
                                                         { "green", 0 }, { "custom", -1 } };
         for (const auto& [name, engine] : targets)
         {
-            const double start = nowMs();
+            const double start = nowMs(), cpuStart = processCpuMs();
             if (engine >= 0)
             {
                 processor->setActiveEngine (engine);
@@ -343,13 +353,16 @@ void BM_EditorSwitchAfterPreload (benchmark::State& state)
                 state.SkipWithError ("a look's art never arrived");
                 return;
             }
-            const double took = nowMs() - start;
+            const double took = nowMs() - start, cpu = processCpuMs() - cpuStart;
             slowest = std::max (slowest, took);
+            costliest = std::max (costliest, cpu);
             state.counters[std::string ("to_") + name + "_ms"] = took;
+            state.counters[std::string ("to_") + name + "_cpu_ms"] = cpu;
             paintOnce (*editor);
         }
 
         state.counters["slowest_switch_ms"] = slowest;
+        state.counters["costliest_switch_cpu_ms"] = costliest;
         state.counters["pieces_decoded"] = marivolute::ArtStore::getInstance().getMakeCount() - madeBefore;
         state.counters["pieces_unpacked"] = marivolute::ArtStore::getInstance().getUnpackCount() - unpackedBefore;
         state.counters["stand_in_pumps"] = standInPumps;
