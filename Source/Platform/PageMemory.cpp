@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace marivolute::platform
 {
@@ -28,11 +29,16 @@ PageBlock::PageBlock (size_t size)
     auto* start = static_cast<unsigned char*> (p);
     if (large)
     {
-        // Keep exactly [aligned, aligned + size): the rest goes back at once.
+        // Keep the whole pages of [aligned, aligned + size): the rest goes
+        // back at once. munmap takes only page-aligned addresses, so the
+        // tail starts at the next page boundary; cut anywhere else it would
+        // stay mapped for the life of the process.
+        const auto page = (size_t) sysconf (_SC_PAGESIZE);
+        const size_t kept = (size + page - 1) / page * page;
         auto* aligned = reinterpret_cast<unsigned char*> ((reinterpret_cast<std::uintptr_t> (start) + hugePage - 1) & ~(std::uintptr_t) (hugePage - 1));
         if (aligned > start)
             munmap (start, (size_t) (aligned - start));
-        if (auto* end = aligned + size; end < start + mapped)
+        if (auto* end = aligned + kept; end < start + mapped)
             munmap (end, (size_t) (start + mapped - end));
         start = aligned;
         // Only advice: without huge pages the block works the same.
