@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 namespace marivolute::render
@@ -25,7 +26,9 @@ juce::Image readRender (const juce::File& file)
     constexpr juce::int64 largestFile = 256 * 1024 * 1024;
     constexpr int largestSide = 16384;
     juce::MemoryBlock bytes;
-    if (! file.existsAsFile() || file.getSize() > largestFile || ! file.loadFileAsData (bytes))
+    std::error_code error;
+    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error) || file.getSize() > largestFile
+        || ! file.loadFileAsData (bytes))
         return {};
     return decodePngImage (bytes.getData(), bytes.getSize(), largestSide);
 }
