@@ -2,7 +2,7 @@
 
 #include "BenchSupport.h"
 
-#include "UI/CustomLookAndFeel.h"
+#include "Editor/PluginEditor.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -36,15 +36,12 @@ private:
     long rss0, heap0;
 };
 
-/** Whether the editor's look has every colour's art installed: until then
-    its preload decodes in the background, and that growth would read as
-    whatever a benchmark runs meanwhile. */
+/** Whether the editor's preload has readied every look: until then it
+    decodes in the background, and that growth would read as whatever a
+    benchmark runs meanwhile. */
 inline bool allColoursInstalled (juce::Component& editor)
 {
-    auto* lnf = dynamic_cast<marivolute::ui::CustomLookAndFeel*> (&editor.getLookAndFeel());
-    for (int c = 0; c < 5; ++c)
-        if (lnf == nullptr || ! lnf->isEnginePackLoaded (c))
-            return false;
-    return true;
+    auto* e = dynamic_cast<MarivolutePluginEditor*> (&editor);
+    return e != nullptr && e->isPreloadFinished();
 }
 } // namespace benchsupport

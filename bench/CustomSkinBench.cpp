@@ -1,7 +1,7 @@
 #include "Assets/AssetRepository.h"
 #include "Assets/FactoryArt.h"
 #include "Assets/UserAssetStore.h"
-#include "Assets/UserImageDecodes.h"
+#include "Assets/ArtStore.h"
 #include "Editor/CustomSkinArt.h"
 #include "Editor/PluginEditor.h"
 #include "Engines/CustomEngineManager.h"
@@ -10,6 +10,7 @@
 
 #include "BenchMessageLoop.h"
 #include "BenchSupport.h"
+#include "UserArtFixture.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -30,63 +31,14 @@ using benchsupport::nowMs;
 using benchsupport::paintOnce;
 using benchsupport::pointAtGeneratedPack;
 using benchsupport::useScratchFolders;
+using benchsupport::fullSizeUserVisual;
 
 double skinLongestMessageMs = 0.0;
 bool pumpSkinUntil (const std::function<bool()>& done) { return benchsupport::pumpUntil (done, &skinLongestMessageMs); }
 
-/** The generated pack's file of a pack path. */
-juce::File packFile (const juce::String& path)
-{
-    return juce::File (juce::SystemStats::getEnvironmentVariable ("MARIVOLUTE_ASSET_PACK_DIR", {})).getChildFile (path);
-}
-
-/** Stores a copy of a pack file as a user asset of the role, under a name
-    no other run shares (so nothing is decoded already). */
-bool storeAs (std::vector<marivolute::EngineAssetRef>& refs, const juce::String& role, const juce::String& path)
-{
-    juce::MemoryBlock bytes;
-    if (! packFile (path).loadFileAsData (bytes))
-        return false;
-    static int counter = 0;
-    const auto hash = juce::String::toHexString ((juce::int64) 0xbe0c000000 + ++counter).paddedLeft ('0', 64);
-    marivolute::getUserAssetsFolder().createDirectory();
-    if (! marivolute::getUserAssetsFolder().getChildFile (hash + ".png").replaceWithData (bytes.getData(), bytes.getSize()))
-        return false;
-    marivolute::EngineAssetRef ref;
-    ref.role = role;
-    ref.source = "user";
-    ref.id = "sha256:" + hash;
-    ref.path = "assets/" + hash + ".png";
-    refs.push_back (ref);
-    return true;
-}
-
-/** A visual with every faceplate picture the user's own, taken from the
-    factory colour art (a colour none of the runs shows as a factory colour). */
-std::optional<marivolute::CustomEngineVisual> fullSizeUserVisual (int colour)
-{
-    marivolute::CustomEngineVisual visual;
-    const auto paths = marivolute::ui::factoryThemePackPaths (colour);
-    const char* knobs[] = { "rate", "depth", "offset", "width" };
-    bool ok = true;
-    for (int k = 0; k < 4; ++k)
-    {
-        ok = ok && storeAs (visual.assets, juce::String (knobs[k]) + "_knob_off", paths[(size_t) (marivolute::ui::rateOffSlot + k)]);
-        ok = ok && storeAs (visual.assets, juce::String (knobs[k]) + "_knob_on", paths[(size_t) (marivolute::ui::rateOnSlot + k)]);
-    }
-    ok = ok && storeAs (visual.assets, "mix_knob", paths[marivolute::ui::mixSheetSlot]);
-    ok = ok && storeAs (visual.assets, "slider_thumb", paths[marivolute::ui::sliderThumbSlot]);
-    ok = ok && storeAs (visual.assets, "background_off", marivolute::factoryart::backpanelArtPath (colour, false));
-    ok = ok && storeAs (visual.assets, "background_on", marivolute::factoryart::backpanelArtPath (colour, true));
-    ok = ok && storeAs (visual.assets, "hq_switch", marivolute::factoryart::switchArtPath (colour));
-    return ok ? std::optional<marivolute::CustomEngineVisual> (visual) : std::nullopt;
-}
-
 juce::Uuid activate (MarivoluteAudioProcessor& processor, const marivolute::CustomEngineVisual& visual)
 {
-    auto* library = processor.getCustomEngineManager();
-    const auto id = library->createEngine ("Full size");
-    library->findEngine (id)->visual = visual;
+    const auto id = benchsupport::addCustomEngine (processor, visual);
     processor.activateCustomEngine (id);
     return id;
 }
@@ -94,7 +46,7 @@ juce::Uuid activate (MarivoluteAudioProcessor& processor, const marivolute::Cust
 bool cold()
 {
     return AssetRepository::getInstance().getMemoryUse().images == 0
-           && marivolute::UserImageDecodes::getInstance().getDecodeCount() == 0;
+           && marivolute::ArtStore::getInstance().getMakeCount() == 0;
 }
 
 std::unique_ptr<MarivolutePluginEditor> openEditor (MarivoluteAudioProcessor& processor)
@@ -135,7 +87,7 @@ void BM_CustomSkinFirstOpen (benchmark::State& state)
         state.counters["longest_message_ms"] = skinLongestMessageMs;
         state.counters["art_installed_ms"] = installed - start;
         state.counters["first_paint_ms"] = nowMs() - p0;
-        state.counters["user_decodes"] = marivolute::UserImageDecodes::getInstance().getDecodeCount();
+        state.counters["pieces_made"] = marivolute::ArtStore::getInstance().getMakeCount();
     }
 }
 BENCHMARK (BM_CustomSkinFirstOpen)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();

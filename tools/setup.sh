@@ -10,7 +10,7 @@ if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
 PACKAGES=(
   build-essential cmake pkg-config ccache git ca-certificates
   juce-modules-source
-  libsodium-dev libjpeg62-turbo-dev libpng-dev libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev
+  libsodium-dev libjpeg62-turbo-dev libpng-dev libzstd-dev libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev
   libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev
   libxext-dev libxcomposite-dev libxrender-dev libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -347,14 +347,19 @@ AssetResolution AssetRepository::loadAsset (const juce::String& path)
             auto future = it->second;
             // Waiting happens without the lock: another thread reads the file.
             lock.unlock();
-            return future.get();
+            auto answer = future.get();
+            // The bytes were not kept: a file found before is read again,
+            // and checked again (it may have changed on disk since).
+            return answer.status == 1 ? readAndLogAssetFile (path) : answer;
         }
 
         resolutions.emplace (path, promise.get_future().share());
     }
 
-    const auto res = readAndLogAssetFile (path);
-    promise.set_value (res);
+    auto res = readAndLogAssetFile (path);
+    auto outcome = res;
+    outcome.data.reset();
+    promise.set_value (outcome);
     return res;
 }
 
@@ -443,20 +448,6 @@ AssetResolution AssetRepository::readAssetFile (const juce::String& path)
     if (res.data.isEmpty() && rejection.isEmpty())
         res.detail = "asset_missing";
     return res;
-}
-
-AssetResolution AssetRepository::readAssetUncached (const juce::String& path)
-{
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        if (! packSearched)
-            searchPackLocked();
-        if (auto it = resolutions.find (path);
-            it != resolutions.end() && it->second.wait_for (std::chrono::seconds (0)) == std::future_status::ready)
-            return it->second.get();
-    }
-
-    return readAndLogAssetFile (path);
 }
 
 AssetImageResolution AssetRepository::decodeImage (const juce::String& path, const Decoder& decode)
@@ -570,18 +561,6 @@ std::optional<juce::Image> AssetRepository::findDecodedImage (const juce::String
     return answer.image;
 }
 
-std::optional<juce::Image> AssetRepository::findCompactSheet (const juce::String& path, int side) const
-{
-    if (side <= 0)
-        return findDecodedImage (path);
-    const std::lock_guard<std::mutex> lock (mutex);
-    const auto it = compactSheets.find (path + "|" + juce::String (side));
-    if (it == compactSheets.end() || it->second.wait_for (std::chrono::seconds (0)) != std::future_status::ready
-        || it->second.get().status == abandonedStatus)
-        return std::nullopt;
-    return it->second.get().image;
-}
-
 int AssetRepository::maxDecodeThreads()
 {
     // Leave room for the host's own threads; a PNG decode is one core's work.
@@ -609,28 +588,58 @@ void AssetRepository::prefetch (const juce::StringArray& paths)
     runOnWorkers (std::move (jobs));
 }
 
-void AssetRepository::prefetchCompactSheets (const juce::StringArray& paths, const GridChooser& gridFor, int side)
-{
-    if (side <= 0)
-        return prefetch (paths);
-
-    std::vector<WorkerJob> jobs;
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        for (const auto& path : paths)
-            if (path.isNotEmpty())
-                if (auto claim = claimCompactLocked (path, side))
-                    jobs.push_back ({ [this, path, claim, gridFor, side] { runClaimedCompact (path, gridFor, side, *claim); },
-                                      [claim] { giveUp (*claim); } });
-    }
-    runOnWorkers (std::move (jobs));
-}
-
 void AssetRepository::runOnDecodeWorker (std::function<void()> run, std::function<void()> abandon)
 {
     std::vector<WorkerJob> jobs;
     jobs.push_back ({ std::move (run), std::move (abandon) });
     runOnWorkers (std::move (jobs));
+}
+
+void AssetRepository::runSideBySide (std::vector<std::function<void()>> jobs)
+{
+    struct Latch
+    {
+        std::mutex lock;
+        std::condition_variable done;
+        size_t remaining = 0;
+        std::vector<std::function<void()>> givenUp;
+    };
+    auto latch = std::make_shared<Latch>();
+    latch->remaining = jobs.size();
+
+    std::vector<WorkerJob> queued;
+    for (auto& job : jobs)
+    {
+        auto shared = std::make_shared<std::function<void()>> (std::move (job));
+        queued.push_back ({ [latch, shared]
+                            {
+                                try
+                                {
+                                    (*shared)();
+                                }
+                                catch (...)
+                                {
+                                }
+                                const std::lock_guard<std::mutex> lock (latch->lock);
+                                --latch->remaining;
+                                latch->done.notify_all();
+                            },
+                            [latch, shared]
+                            {
+                                const std::lock_guard<std::mutex> lock (latch->lock);
+                                latch->givenUp.push_back (*shared);
+                                --latch->remaining;
+                                latch->done.notify_all();
+                            } });
+    }
+    runOnWorkers (std::move (queued));
+
+    std::unique_lock<std::mutex> lock (latch->lock);
+    latch->done.wait (lock, [&latch] { return latch->remaining == 0; });
+    auto left = std::move (latch->givenUp);
+    lock.unlock();
+    for (auto& job : left)
+        job();
 }
 
 void AssetRepository::runOnWorkers (std::vector<WorkerJob> jobs)
@@ -706,64 +715,35 @@ void AssetRepository::runOnWorkers (std::vector<WorkerJob> jobs)
 }
 
 //==============================================================================
-std::shared_ptr<std::promise<AssetImageResolution>> AssetRepository::claimCompactLocked (const juce::String& path, int side)
+namespace
 {
-    return claimLocked (compactSheets, path + "|" + juce::String (side));
+/** The compact sheet of PNG bytes: straight to the frames' size, a band of
+    rows at a time; the whole picture when that cannot give the same pixels,
+    made compact afterwards when a grid fits. */
+juce::Image compactSheetFromBytes (const void* data, size_t size, const AssetRepository::GridChooser& gridFor, int side)
+{
+    if (auto compact = marivolute::decodeCompactFrameSheet (data, size, gridFor, side, maxAssetPackImageSide); compact.isValid())
+        return compact;
+    auto whole = marivolute::decodePngImage (data, size, maxAssetPackImageSide);
+    if (whole.isValid() && gridFor != nullptr)
+        if (const auto grid = gridFor (whole.getWidth(), whole.getHeight());
+            grid.has_value() && side < juce::jmax (grid->frameWidth, grid->frameHeight))
+            if (auto compact = marivolute::makeCompactFrameSheet (whole, *grid, side); compact.isValid())
+                return compact;
+    return whole;
+}
+} // namespace
+
+AssetImageResolution AssetRepository::decodeUncached (const juce::String& path, const Decoder& decode)
+{
+    return decodeImage (path, decode);
 }
 
-AssetImageResolution AssetRepository::runClaimedCompact (const juce::String& path, const GridChooser& gridFor, int side,
-                                                         std::promise<AssetImageResolution>& promise)
+AssetImageResolution AssetRepository::decodeCompactSheetUncached (const juce::String& path, const GridChooser& gridFor, int side)
 {
-    return fulfil (promise, path, [&]
-    {
-        AssetImageResolution answer;
-        // A full decode someone keeps anyway is used as it is; otherwise
-        // the full picture lives only while its frames are resampled.
-        if (auto full = findDecodedImage (path); full.has_value() && full->isValid())
-        {
-            answer.image = *full;
-            answer.status = 1;
-            answer.path = path;
-        }
-        else
-        {
-            // Straight to the frames' size, a band of rows at a time; the
-            // whole picture only when that cannot give the same pixels.
-            answer = decodeImage (path, [&] (const void* data, size_t size)
-            {
-                if (auto compact = marivolute::decodeCompactFrameSheet (data, size, gridFor, side, maxAssetPackImageSide);
-                    compact.isValid())
-                    return compact;
-                return marivolute::decodePngImage (data, size, maxAssetPackImageSide);
-            });
-        }
-
-        if (answer.image.isValid() && gridFor != nullptr && marivolute::compactFrameSide (answer.image) == 0)
-            if (const auto grid = gridFor (answer.image.getWidth(), answer.image.getHeight());
-                grid.has_value() && side < juce::jmax (grid->frameWidth, grid->frameHeight))
-                if (auto compact = marivolute::makeCompactFrameSheet (answer.image, *grid, side); compact.isValid())
-                    answer.image = compact;
-        return answer;
-    });
-}
-
-AssetImageResolution AssetRepository::getCompactSheet (const juce::String& path, const GridChooser& gridFor, int side)
-{
-    if (side <= 0)
-        return getImage (path, true);
-    return shareOrRun (compactSheets, path + "|" + juce::String (side),
-                       [&] (auto& promise) { return runClaimedCompact (path, gridFor, side, promise); });
-}
-
-void AssetRepository::dropCompactSheetsBelow (int side)
-{
-    const std::lock_guard<std::mutex> lock (mutex);
-    for (auto it = compactSheets.begin(); it != compactSheets.end();)
-    {
-        const int keySide = it->first.fromLastOccurrenceOf ("|", false, false).getIntValue();
-        const bool ready = it->second.wait_for (std::chrono::seconds (0)) == std::future_status::ready;
-        it = (ready && keySide < side) ? compactSheets.erase (it) : std::next (it);
-    }
+    if (side <= 0 || gridFor == nullptr)
+        return decodeImage (path);
+    return decodeImage (path, [&] (const void* data, size_t size) { return compactSheetFromBytes (data, size, gridFor, side); });
 }
 
 void AssetRepository::logResolution (const juce::String& path, int status, const juce::String& detail)
@@ -789,7 +769,6 @@ void AssetRepository::resetForTests()
     manifestLoaded = false;
     resolutions.clear();
     images.clear();
-    compactSheets.clear();
     loggedKeys.clear();
 }
 
@@ -806,8 +785,6 @@ AssetRepository::MemoryUse AssetRepository::getMemoryUse() const
     std::set<const void*> seen;
     std::vector<const ImageFuture*> all;
     for (const auto& [key, answer] : images)
-        all.push_back (&answer);
-    for (const auto& [key, answer] : compactSheets)
         all.push_back (&answer);
     for (const auto* future : all)
     {

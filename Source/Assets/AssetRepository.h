@@ -88,11 +88,14 @@ inline constexpr juce::int64 maxAssetLogBytes = 1024 * 1024;
     lines. Any thread; a line that cannot be written is dropped. */
 void writeAssetLogLine (const juce::String& line);
 
-/** Finds the external asset pack once per process, reads each of its files
-    at most once and decodes each image at most once, and logs one line per
-    path and outcome. Safe to call from any thread. Every file and every image
-    has one shared answer: the first asker reads or decodes it (outside the
-    lock) and everyone who asks meanwhile waits for that same answer. */
+/** Finds the external asset pack once per process, checks each file it
+    reads against the manifest, decodes each image getImage is asked for at
+    most once, and logs one line per path and outcome. Safe to call from any
+    thread. Every image has one shared answer: the first asker decodes it
+    (outside the lock) and everyone who asks meanwhile waits for that same
+    answer. File bytes are never kept: whoever needs them again has them
+    read (and checked) again, and the faceplate's art keeps its own forms
+    (ArtStore) through decodeUncached. */
 class AssetRepository
 {
 public:
@@ -104,18 +107,14 @@ public:
 
     /** The bytes of a pack file. A file whose size or digest differs from
         its manifest entry, or a PNG whose header is not a PNG, too large or
-        not the size the manifest gives, is refused: status 0, no data. */
+        not the size the manifest gives, is refused: status 0, no data.
+        Only the outcome is remembered, never the bytes: the caller holds
+        the only copy, and a path found before is read (and checked) again. */
     AssetResolution loadAsset (const juce::String& path);
     /** The decoded image of a pack PNG (a software image for either variant;
         both share one decode); null when missing or undecodable. Waits when
         another thread is decoding the same file. */
     AssetImageResolution getImage (const juce::String& path, bool software);
-
-    /** The bytes of a pack file, checked as loadAsset checks them, without
-        keeping them: the answer loadAsset keeps when it has one, else a read
-        of its own that only the caller holds (a preview needs a file's
-        bytes once, for as long as it decodes them). */
-    AssetResolution readAssetUncached (const juce::String& path);
 
     /** The image when its decode has finished, else nothing; never waits
         and never starts a decode (the message thread asks this). */
@@ -128,21 +127,17 @@ public:
 
     /** Which grid of frames a sheet of this size holds, if any. */
     using GridChooser = std::function<std::optional<marivolute::FrameGrid> (int width, int height)>;
+    /** Makes a picture from a file's bytes. */
+    using Decoder = std::function<juce::Image (const void* data, size_t size)>;
 
-    /** A sheet kept at the size it is shown: each frame of the grid that
-        gridFor picks resampled into cells of side x side
-        (makeCompactFrameSheet). Made once per path and side, from a decode
-        that is not kept unless the full image was asked for anyway. A side
-        of 0, a sheet without such a grid or frames no larger than side give
-        the full image. Waits like getImage. */
-    AssetImageResolution getCompactSheet (const juce::String& path, const GridChooser& gridFor, int side);
-    /** The compact sheet of path at side when it is made already (the full
-        image for side 0); never waits. */
-    std::optional<juce::Image> findCompactSheet (const juce::String& path, int side) const;
-    /** prefetch for compact sheets. */
-    void prefetchCompactSheets (const juce::StringArray& paths, const GridChooser& gridFor, int side);
-    /** Forgets finished compact sheets of a smaller side (the editor grew). */
-    void dropCompactSheetsBelow (int side);
+    /** Reads, checks and decodes a pack image as getImage does, keeping
+        nothing: the caller holds the only result. decode makes the picture
+        from the bytes (the whole picture when none is given). */
+    AssetImageResolution decodeUncached (const juce::String& path, const Decoder& decode = nullptr);
+    /** decodeUncached into a compact sheet: each frame of gridFor's grid at
+        side x side, read a band of rows at a time; the whole picture when
+        side is 0, no grid fits or the frames are no larger than side. */
+    AssetImageResolution decodeCompactSheetUncached (const juce::String& path, const GridChooser& gridFor, int side);
 
     /** Runs a job on a thread of its own that the plug-in joins before it
         unloads; the flag is raised when the job should give up. Replaceable
@@ -156,6 +151,11 @@ public:
         away, or no thread could start) abandon runs instead of run. */
     void runOnDecodeWorker (std::function<void()> run, std::function<void()> abandon);
 
+    /** Runs the jobs side by side on the decode workers and returns once
+        all of them have run; a job the workers give up runs on the calling
+        thread. Never call it from a job on those workers. */
+    void runSideBySide (std::vector<std::function<void()>> jobs);
+
     /** Threads a prefetch uses at most. */
     static int maxDecodeThreads();
 
@@ -166,7 +166,8 @@ public:
     /** How many PNG decodes this repository has run (each file once). */
     int getDecodeCount() const noexcept { return decodeCount.load(); }
 
-    /** Bytes of file data and of decoded pixels held right now. */
+    /** Bytes of file data (none since bytes are never kept) and of decoded
+        pixels held right now. */
     struct MemoryUse
     {
         size_t fileBytes = 0;
@@ -192,7 +193,6 @@ private:
     AssetResolution readAndLogAssetFile (const juce::String& path);
     /** Reads path and decodes it with decode (the whole picture when none
         is given); a null result is logged as undecodable. */
-    using Decoder = std::function<juce::Image (const void* data, size_t size)>;
     AssetImageResolution decodeImage (const juce::String& path, const Decoder& decode = nullptr);
     /** Registers a decode of path that the caller must complete; null when
         someone already did or is doing it. Called with the mutex held. */
@@ -206,9 +206,6 @@ private:
     static AssetImageResolution fulfil (std::promise<AssetImageResolution>& promise, const juce::String& path,
                                         const std::function<AssetImageResolution()>& make);
     AssetImageResolution runClaimedDecode (const juce::String& path, std::promise<AssetImageResolution>& promise);
-    std::shared_ptr<std::promise<AssetImageResolution>> claimCompactLocked (const juce::String& path, int side);
-    AssetImageResolution runClaimedCompact (const juce::String& path, const GridChooser& gridFor, int side,
-                                            std::promise<AssetImageResolution>& promise);
     void runOnWorkers (std::vector<WorkerJob> jobs);
 
     mutable std::mutex mutex;
@@ -218,7 +215,6 @@ private:
     bool manifestLoaded = false;
     std::map<juce::String, FileFuture> resolutions;
     std::map<juce::String, ImageFuture> images;
-    std::map<juce::String, ImageFuture> compactSheets; // "path|side"
     std::set<juce::String> loggedKeys;
     std::atomic<int> decodeCount { 0 };
     WorkerStarter workerStarter;

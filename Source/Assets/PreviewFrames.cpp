@@ -180,7 +180,7 @@ struct PreviewFrames::State : std::enable_shared_from_this<State>
             }
             else
             {
-                const auto file = repository.readAssetUncached (request.path);
+                const auto file = repository.loadAsset (request.path);
                 int w = 0, h = 0;
                 if (! file.data.isEmpty() && readPngDimensions (file.data.getData(), file.data.getSize(), w, h))
                 {

@@ -1,5 +1,6 @@
 # Assets: the size rules of art roles, factory art, the asset repository and the user asset store.
 set(ROOM_SOURCES
+  ArtStore.cpp
   AssetLibraryModel.cpp
   AssetRepository.cpp
   AssetRoles.cpp

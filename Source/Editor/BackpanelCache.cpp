@@ -1,68 +1,46 @@
-// Process-wide cache of the factory backpanel pairs: a critical section
-// around six pairs and their loaded flags; images decode outside it.
+// The factory backpanel pairs as art store pieces of kind background.
 
 #include "BackpanelCache.h"
 
-#include "../Assets/AssetRepository.h"
 #include "../Assets/FactoryArt.h"
 
 namespace
 {
+using marivolute::ui::SheetKind;
+
 int clampSet (int index)
 {
     return juce::jlimit (0, numBackpanelSets - 1, index);
 }
+
+juce::String pathOf (int index, bool lightOn)
+{
+    return marivolute::factoryart::backpanelArtPath (clampSet (index), lightOn);
+}
 } // namespace
 
-BackpanelPair loadFactoryBackpanelImages (int index)
+BackpanelPair loadFactoryBackpanels (int index, const marivolute::ui::SkinArtSizes& sizes)
 {
-    auto& repository = AssetRepository::getInstance();
-    const int set = clampSet (index);
-    return { repository.getImage (marivolute::factoryart::backpanelArtPath (set, false), true).image,
-             repository.getImage (marivolute::factoryart::backpanelArtPath (set, true), true).image };
+    return { marivolute::ui::loadSkinPiece (pathOf (index, false), SheetKind::background, sizes),
+             marivolute::ui::loadSkinPiece (pathOf (index, true), SheetKind::background, sizes) };
+}
+
+std::optional<BackpanelPair> findFactoryBackpanels (int index, const marivolute::ui::SkinArtSizes& sizes)
+{
+    auto off = marivolute::ui::findSkinPiece (pathOf (index, false), SheetKind::background, sizes);
+    auto on = marivolute::ui::findSkinPiece (pathOf (index, true), SheetKind::background, sizes);
+    if (! off.has_value() || ! on.has_value())
+        return std::nullopt;
+    return BackpanelPair { *off, *on };
+}
+
+void parkFactoryBackpanels (int index, const marivolute::ui::SkinArtSizes& sizes, const std::atomic<bool>* cancel)
+{
+    marivolute::ui::parkSkinPiece (pathOf (index, false), SheetKind::background, sizes, cancel);
+    marivolute::ui::parkSkinPiece (pathOf (index, true), SheetKind::background, sizes, cancel);
 }
 
 BackpanelPair getFactoryBackpanelImages (int index)
 {
-    return marivolute::BackpanelCache::getInstance().get (index);
+    return loadFactoryBackpanels (index, {});
 }
-
-namespace marivolute
-{
-BackpanelCache& BackpanelCache::getInstance()
-{
-    static BackpanelCache cache { &loadFactoryBackpanelImages };
-    return cache;
-}
-
-BackpanelCache::BackpanelCache (Loader l) : loader (std::move (l))
-{
-}
-
-BackpanelPair BackpanelCache::get (int index)
-{
-    const auto set = (size_t) clampSet (index);
-
-    {
-        const juce::ScopedLock sl (lock);
-        if (loaded[set])
-            return pairs[set];
-    }
-
-    auto fresh = loader != nullptr ? loader ((int) set) : BackpanelPair();
-
-    const juce::ScopedLock sl (lock);
-    if (! loaded[set])
-    {
-        pairs[set] = std::move (fresh);
-        loaded[set] = true;
-    }
-    return pairs[set];
-}
-
-bool BackpanelCache::isLoaded (int index) const
-{
-    const juce::ScopedLock sl (lock);
-    return loaded[(size_t) clampSet (index)];
-}
-} // namespace marivolute

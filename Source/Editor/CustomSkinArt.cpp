@@ -1,63 +1,170 @@
 #include "CustomSkinArt.h"
 
 #include "../Assets/AssetRepository.h"
+#include "../Assets/FactoryArt.h"
 #include "../Assets/UserAssetStore.h"
-#include "../Assets/UserImageDecodes.h"
 #include "../Engines/AssetSets.h"
+
+#include <algorithm>
+#include <mutex>
 
 namespace marivolute
 {
 namespace
 {
-juce::Image readSharedStill (const juce::File& file)
-{
-    return UserImageDecodes::getInstance().get (file);
-}
+using ui::SheetKind;
 
 /** The roles a custom faceplate reads user pictures for, with the kind of
-    sheet each is kept as. */
-std::vector<std::pair<juce::String, ui::SheetKind>> faceplateUserRoles()
+    picture each is kept as. */
+std::vector<std::pair<juce::String, SheetKind>> faceplateUserRoles()
 {
-    std::vector<std::pair<juce::String, ui::SheetKind>> roles;
+    std::vector<std::pair<juce::String, SheetKind>> roles;
     for (const char* knob : { "rate", "depth", "offset", "width" })
         for (const char* state : { "", "_off", "_on" })
-            roles.push_back ({ juce::String (knob) + "_knob" + state, ui::SheetKind::knob });
-    roles.push_back ({ "mix_knob", ui::SheetKind::mix });
-    for (const char* still : { "slider_thumb", "background", "background_off", "background_on", "hq_switch",
-                               "hq_switch_off", "hq_switch_on" })
-        roles.push_back ({ still, ui::SheetKind::still });
+            roles.push_back ({ juce::String (knob) + "_knob" + state, SheetKind::knob });
+    roles.push_back ({ "mix_knob", SheetKind::mix });
+    roles.push_back ({ "slider_thumb", SheetKind::still });
+    for (const char* role : { "background", "background_off", "background_on" })
+        roles.push_back ({ role, SheetKind::background });
+    for (const char* role : { "hq_switch", "hq_switch_off", "hq_switch_on" })
+        roles.push_back ({ role, SheetKind::hqSwitch });
     return roles;
 }
 
-/** Starts the user file shown for each role decoding on the repository's
-    workers, side by side, so that the reads below find or wait for them. */
-void prefetchUserFiles (const CustomEngineVisual& visual)
+bool hasUserArt (const CustomEngineVisual& visual, const char* role)
 {
-    auto& repository = AssetRepository::getInstance();
-    for (const auto& [role, kind] : faceplateUserRoles())
+    const auto* ref = findAssetRefByRole (visual.assets, role);
+    return ref != nullptr && ref->source == "user";
+}
+
+/** Every piece a custom faceplate shows, to make, pack or look for side by
+    side: the user's files by role, the factory pictures its indices choose
+    for the slots those leave empty, and the factory backgrounds and switch
+    sheet when the user's art does not stand in for them. */
+struct CustomPieces
+{
+    std::vector<std::pair<juce::File, SheetKind>> user;
+    std::vector<std::pair<juce::String, SheetKind>> factory;
+    bool backgroundOff = false, backgroundOn = false, hqSwitch = false;
+    int backgroundSet = 0;
+
+    explicit CustomPieces (const CustomEngineVisual& visual)
+        : factory (ui::customVisualFactoryPieces (visual)), backgroundSet (visual.background_set)
     {
-        const auto* ref = findAssetRefByRole (visual.assets, role);
-        if (ref == nullptr || ref->source != "user")
-            continue;
-        if (const auto file = getUserAssetFile (*ref); file != juce::File())
-            repository.runOnDecodeWorker ([file, k = kind] { ui::readSharedUserImage (file, k); }, [] {});
+        for (const auto& [role, kind] : faceplateUserRoles())
+        {
+            const auto* ref = findAssetRefByRole (visual.assets, role);
+            if (ref == nullptr || ref->source != "user")
+                continue;
+            if (const auto file = getUserAssetFile (*ref); file != juce::File())
+                if (std::find (user.begin(), user.end(), std::make_pair (file, kind)) == user.end())
+                    user.push_back ({ file, kind });
+        }
+        const bool base = hasUserArt (visual, "background"), off = hasUserArt (visual, "background_off");
+        backgroundOff = ! (off || base);
+        backgroundOn = ! (off || base || hasUserArt (visual, "background_on"));
+        hqSwitch = ! (hasUserArt (visual, "hq_switch") || hasUserArt (visual, "hq_switch_off") || hasUserArt (visual, "hq_switch_on"));
     }
+
+    juce::String backgroundPath (bool lightOn) const
+    {
+        return factoryart::backpanelArtPath (juce::jlimit (0, 5, backgroundSet), lightOn);
+    }
+
+    /** One job per piece: run (make, unpack or pack it) names the piece
+        by its user file or factory path. */
+    std::vector<std::function<void()>> jobs (const std::function<void (const juce::File*, const juce::String*, SheetKind)>& run) const
+    {
+        std::vector<std::function<void()>> all;
+        for (const auto& [file, kind] : user)
+            all.push_back ([run, file = file, kind = kind] { run (&file, nullptr, kind); });
+        for (const auto& [path, kind] : factory)
+            all.push_back ([run, path = path, kind = kind] { run (nullptr, &path, kind); });
+        if (backgroundOff)
+            all.push_back ([run, path = backgroundPath (false)] { run (nullptr, &path, SheetKind::background); });
+        if (backgroundOn)
+            all.push_back ([run, path = backgroundPath (true)] { run (nullptr, &path, SheetKind::background); });
+        if (hqSwitch)
+            all.push_back ([run, path = factoryart::switchArtPath (backgroundSet)] { run (nullptr, &path, SheetKind::hqSwitch); });
+        return all;
+    }
+};
+
+/** Factory pictures of the custom look: knob and mix sheets as custom looks
+    take them, the rest as the factory colours do (the same pieces). */
+juce::Image loadFactoryForCustom (const juce::String& path, SheetKind kind, const ui::SkinArtSizes& sizes)
+{
+    return kind == SheetKind::knob || kind == SheetKind::mix || kind == SheetKind::still
+               ? ui::loadCustomFactoryPiece (path, kind, sizes)
+               : ui::loadSkinPiece (path, kind, sizes);
 }
 } // namespace
 
-CustomSkinArt loadCustomSkinArt (const CustomEngineVisual& visual, const std::atomic<bool>* cancel)
+CustomSkinArt loadCustomSkinArt (const CustomEngineVisual& visual, const ui::SkinArtSizes& sizes, const std::atomic<bool>* cancel)
 {
     CustomSkinArt art;
-    prefetchUserFiles (visual);
-    art.pack = ui::buildCustomVisualPack (visual, &ui::readSharedUserImage);
+    art.pack.sizes = sizes;
+
+    // Every piece side by side first, held here until the look is put
+    // together from them.
+    const CustomPieces pieces (visual);
+    std::mutex heldLock;
+    std::vector<juce::Image> held;
+    AssetRepository::getInstance().runSideBySide (pieces.jobs (
+        [&] (const juce::File* file, const juce::String* path, SheetKind kind)
+        {
+            if (cancel != nullptr && cancel->load())
+                return;
+            auto image = file != nullptr ? ui::loadUserPiece (*file, kind, sizes) : loadFactoryForCustom (*path, kind, sizes);
+            const std::lock_guard<std::mutex> lock (heldLock);
+            held.push_back (std::move (image));
+        }));
     if (cancel != nullptr && cancel->load())
     {
         art.pack.complete = false;
         return art;
     }
-    art.backgrounds = skin::resolveBackgrounds (visual, getFactoryBackpanelImages (visual.background_set), &readSharedStill);
-    art.hqSwitch = skin::chooseHqSwitchArt (visual, skin::loadFactoryPackImage, &readSharedStill);
+
+    auto readUser = [&sizes] (SheetKind kind)
+    { return [&sizes, kind] (const juce::File& file) { return ui::loadUserPiece (file, kind, sizes); }; };
+    art.pack = ui::buildCustomVisualPack (visual, [&sizes] (const juce::File& file, SheetKind kind)
+                                          { return ui::loadUserPiece (file, kind, sizes); }, &sizes);
+    // Only the factory backgrounds the user's art leaves to them.
+    const BackpanelPair factory { pieces.backgroundOff ? ui::loadSkinPiece (pieces.backgroundPath (false), SheetKind::background, sizes) : juce::Image(),
+                                  pieces.backgroundOn ? ui::loadSkinPiece (pieces.backgroundPath (true), SheetKind::background, sizes) : juce::Image() };
+    art.backgrounds = skin::resolveBackgrounds (visual, factory, readUser (SheetKind::background));
+    art.hqSwitch = skin::chooseHqSwitchArt (visual, [&sizes] (const juce::String& path) { return ui::loadHqSwitchSheet (path, sizes); },
+                                            readUser (SheetKind::hqSwitch));
     return art;
+}
+
+void parkCustomSkinArt (const CustomEngineVisual& visual, const ui::SkinArtSizes& sizes, const std::atomic<bool>* cancel)
+{
+    AssetRepository::getInstance().runSideBySide (CustomPieces (visual).jobs (
+        [&] (const juce::File* file, const juce::String* path, SheetKind kind)
+        {
+            if (file != nullptr)
+                ui::parkUserPiece (*file, kind, sizes, cancel);
+            else if (kind == SheetKind::knob || kind == SheetKind::mix || kind == SheetKind::still)
+                ui::parkCustomFactoryPiece (*path, kind, sizes, cancel);
+            else
+                ui::parkSkinPiece (*path, kind, sizes, cancel);
+        }));
+}
+
+bool isCustomSkinArtReady (const CustomEngineVisual& visual, const ui::SkinArtSizes& sizes)
+{
+    const CustomPieces pieces (visual);
+    for (const auto& [file, kind] : pieces.user)
+        if (! ui::isUserPieceReady (file, kind, sizes))
+            return false;
+    for (const auto& [path, kind] : pieces.factory)
+        if (! ui::isCustomFactoryPieceReady (path, kind, sizes))
+            return false;
+    return (! pieces.backgroundOff || ui::isSkinPieceReady (pieces.backgroundPath (false), SheetKind::background, sizes))
+           && (! pieces.backgroundOn || ui::isSkinPieceReady (pieces.backgroundPath (true), SheetKind::background, sizes))
+           && (! pieces.hqSwitch
+               || ui::isSkinPieceReady (factoryart::switchArtPath (pieces.backgroundSet), SheetKind::hqSwitch, sizes));
 }
 
 CustomSkinArt loadCustomSkinArtOnMessageThread (const CustomEngineVisual& visual)

@@ -5,11 +5,11 @@
 #include "FaceplateSkin.h"
 #include "FaceplateMarkings.h"
 
-#include "../Assets/AssetRepository.h"
 #include "../Engines/AssetSets.h"
 #include "../Assets/FactoryArt.h"
 #include "../Assets/UserAssetStore.h"
 #include "../Engines/CustomEngineDefinition.h"
+#include "../Util/FrameGrid.h"
 
 juce::Colour engineAccentColour (int index)
 {
@@ -85,7 +85,7 @@ BackpanelPair resolveBackgrounds (const CustomEngineVisual& visual, const Backpa
 
 juce::Image loadFactoryPackImage (const juce::String& path)
 {
-    return AssetRepository::getInstance().getImage (path, true).image;
+    return ui::loadSkinImage (path);
 }
 
 juce::StringArray factoryEngineSwitchPaths (int engineIndex)
@@ -104,7 +104,9 @@ HqSwitchArt chooseHqSwitchArt (const CustomEngineVisual& visual, const FactoryIm
 
     HqSwitchArt art;
     const auto candidate = firstValid ({ userSheet, userOff, userOn });
-    if (candidate.isValid() && candidate.getWidth() >= 1024 && candidate.getHeight() >= 1024)
+    // Measured as the file has it: a sheet may be kept at the size shown.
+    const auto size = compactSourceSize (candidate);
+    if (candidate.isValid() && size.x >= 1024 && size.y >= 1024)
     {
         art.sheet = candidate;
         return art;

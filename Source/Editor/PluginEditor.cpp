@@ -10,6 +10,7 @@
 #include "../Create/Dock/CreateSelectionOverlay.h"
 #include "../Create/Model/CreateSession.h"
 
+#include "../Assets/ArtStore.h"
 #include "../Engines/CustomEngineManager.h"
 #include "../Processor/PluginProcessor.h"
 #include "../Processor/Presets/PresetManager.h"
@@ -221,6 +222,10 @@ MarivolutePluginEditor::~MarivolutePluginEditor()
     setLookAndFeel (nullptr);
     if (dynamic_cast<marivolute::ui::StandaloneLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()) != nullptr)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    // What this editor showed waits packed once its members have gone,
+    // unless another editor shows it too.
+    juce::MessageManager::callAsync ([] { marivolute::ArtStore::getInstance().releaseUnheld(); });
 }
 
 std::array<marivolute::ui::SmoothedSlider*, 6> MarivolutePluginEditor::faceplateSliders() noexcept

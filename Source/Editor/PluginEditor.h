@@ -17,6 +17,8 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class MarivoluteAudioProcessor;
@@ -96,19 +98,43 @@ public:
     struct ThemePackMessage;
     void onThemePackLoaded (const ThemePackMessage& message);
 
-    /** Decodes a factory colour's art on worker threads (once per colour
-        while it runs) and, on the message thread, installs it and re-skins
-        when that colour is shown. */
+    /** Everything a factory colour shows from pictures, at one set of sizes. */
+    struct EngineArt
+    {
+        marivolute::ui::ThemeAssetPack pack;
+        std::pair<juce::Image, juce::Image> backgrounds;
+        juce::Image switchSheet, defaultSwitchSheet;
+    };
+
+    /** Makes a factory colour's art at the sizes it is drawn on worker
+        threads (unpacked when it waits packed; once per colour while it
+        runs) and, on the message thread, puts it in place when that colour
+        is shown. */
     void requestEngineArt (int engineIndex);
-    /** The colour's skin pack, backgrounds and switch art are all decoded. */
-    bool isFactoryEngineArtReady (int engineIndex) const;
+    /** The colour's art at the sizes drawn when all of it is expanded
+        already (never waits). */
+    std::optional<EngineArt> findEngineArt (int engineIndex) const;
     struct EngineArtMessage;
-    void onEngineArtLoaded (int engineIndex, const marivolute::ui::ThemeAssetPack& pack);
-    /** Keeps the skin sheets at the size the knobs are shown at (raised
-        when they grow; the shown colour is then made again). */
+    void onEngineArtLoaded (int engineIndex, const EngineArt& art);
+    /** Keeps the art at the sizes the controls are drawn at: the look shown
+        is made again when it grows, and the preload readies the others at
+        their new sizes. */
     void updateSkinFrameSide();
     /** Art of the colour shown is still on its way (tools wait for it). */
     bool isSkinArtPending() const noexcept;
+    /** The preload has readied every factory colour and the library's
+        custom engines. */
+    bool isPreloadFinished() const noexcept;
+    /** A colour the preload has readied (packed or shown). */
+    bool isColourPreloaded (int engineIndex) const noexcept { return preloadedColours[(size_t) juce::jlimit (0, 4, engineIndex)]; }
+    /** The sizes a look's pictures are drawn at in this editor: its knobs,
+        mix knob and HQ switch as the arrangement places them for it, and
+        its faceplate, in pixels of the display. */
+    marivolute::ui::SkinArtSizes artSizesFor (const marivolute::CustomEngineVisual& visual, int engineIndex) const;
+    marivolute::ui::SkinArtSizes factoryArtSizes (int engineIndex) const;
+    /** A custom look's sizes: the largest its controls take under any
+        colour's layout. */
+    marivolute::ui::SkinArtSizes customArtSizes (const marivolute::CustomEngineVisual& visual) const;
     /** Decodes the custom visual shown (currentVisual) on a worker; its
         arrival installs it, unless another visual was shown meanwhile. */
     void requestCustomSkinArt();
@@ -119,7 +145,6 @@ public:
     // Engine changes and skins
     void applyFactoryEngine (int engineIndex);
     void applyCustomEngineVisual (const marivolute::CustomEngineVisual& visual);
-    void applyFactoryBackgrounds (int index);
     void resetHqLitOverlayCache();
     void repaintHqLitOverlay();
 
@@ -243,6 +268,12 @@ private:
 
     // Theme loading
     void runFirstPaintSteps();
+    bool controlsHaveTheirSize() const;
+    marivolute::ui::SkinArtSizes currentArtSizes() const;
+    bool shownArtTooSmall() const;
+    bool preloadOutOfDate() const;
+    void showEngineArt (int engineIndex, const EngineArt& art);
+    void letGoOfArtNotShown();
 
     // Engine changes and skins
     void handleEngineChange (int engineIndex, bool presetLoading);
@@ -282,6 +313,8 @@ private:
     bool isCreateDocked() const noexcept;
     int headerHeight() const noexcept;
     void applyCanvasSize();
+    /** The faceplate's bounds when visual is shown. */
+    juce::Rectangle<int> faceplateBoundsFor (const marivolute::CustomEngineVisual& visual) const;
     void applyResizeLimits();
     void applyReadoutArrangement (const marivolute::faceplate::FaceplateArrangement&, const juce::Font& captionFont);
 
@@ -317,8 +350,12 @@ private:
     std::shared_ptr<std::atomic<bool>> themeCancelFlag;
     std::shared_ptr<std::atomic<bool>> artCancelFlag = std::make_shared<std::atomic<bool>> (false);
     std::array<bool, 5> engineArtRequested {};
+    std::array<bool, 5> preloadedColours {};
+    std::array<marivolute::ui::SkinArtSizes, 5> preloadSizes;
+    bool themePreloadFinished = false;
     bool holdArtRequests = true;
     bool artRefreshScheduled = false;
+    int artRefreshTicket = 0;
     std::array<bool, 5> heldArtRequests {};
     int customArtTicket = 0;
     bool customArtPending = false, customArtHeld = false, customArtInFlight = false;

@@ -45,9 +45,10 @@ void MarivolutePluginEditor::startCustomSkinArtLoad()
     {
         customArtInFlight = true;
         marivolute::ThemePreloadOwner::getInstance().start (cancel, [cancel, weak, ticket = customArtTicket,
-                                                                     visual = currentVisual]
+                                                                     visual = currentVisual,
+                                                                     sizes = customArtSizes (currentVisual)]
         {
-            auto art = marivolute::loadCustomSkinArt (visual, cancel.get());
+            auto art = marivolute::loadCustomSkinArt (visual, sizes, cancel.get());
             if (cancel->load())
                 return;
             auto* message = new CustomArtMessage();
@@ -76,9 +77,13 @@ void MarivolutePluginEditor::onCustomSkinArtLoaded (int ticket, const marivolute
         return;
     }
     customArtPending = false;
-    customLookAndFeel.applyCustomEngineSkin (currentVisual, art.pack);
-    hqSwitch.setSwitchImages (art.hqSwitch.sheet, art.hqSwitch.off, art.hqSwitch.on);
-    std::tie (backgroundOff, backgroundOn) = art.backgrounds;
-    resetHqLitOverlayCache();
-    finishReskin();
+    if (art.pack.complete)
+    {
+        customLookAndFeel.applyCustomEngineSkin (currentVisual, art.pack);
+        hqSwitch.setSwitchImages (art.hqSwitch.sheet, art.hqSwitch.off, art.hqSwitch.on);
+        std::tie (backgroundOff, backgroundOn) = art.backgrounds;
+        resetHqLitOverlayCache();
+        finishReskin();
+    }
+    letGoOfArtNotShown();
 }

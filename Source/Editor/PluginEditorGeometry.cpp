@@ -44,6 +44,11 @@ void MarivolutePluginEditor::updateUiScale()
 
 juce::Rectangle<int> MarivolutePluginEditor::getFaceplateBounds() const
 {
+    return faceplateBoundsFor (currentVisual);
+}
+
+juce::Rectangle<int> MarivolutePluginEditor::faceplateBoundsFor (const marivolute::CustomEngineVisual& visual) const
+{
     geometry::FaceplateBoundsInput in;
     in.editorWidth = getWidth();
     in.editorHeight = getHeight();
@@ -51,9 +56,10 @@ juce::Rectangle<int> MarivolutePluginEditor::getFaceplateBounds() const
     in.baseHeight = baseHeight;
     in.headerHeight = headerHeight();
     in.dockedCreate = isCreateDocked();
-    in.visual = &currentVisual;
+    in.visual = &visual;
+    // The picture's size as its file has it: it may be kept at the size drawn.
     if (backgroundOff.isValid())
-        in.backgroundSize = { backgroundOff.getWidth(), backgroundOff.getHeight() };
+        in.backgroundSize = marivolute::compactSourceSize (backgroundOff);
     return geometry::faceplateBounds (in);
 }
 

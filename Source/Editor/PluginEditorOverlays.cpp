@@ -169,6 +169,15 @@ void MarivolutePluginEditor::HQLitOverlay::paint (juce::Graphics& g)
         return;
 
     const int W = getWidth(), H = getHeight();
+    // A background kept at the size drawn is drawn as it is: a resampled
+    // copy of it would be the same pixels twice.
+    if (lit.getWidth() == W && lit.getHeight() == H)
+    {
+        litCache = {};
+        g.setOpacity (a);
+        g.drawImageAt (lit, 0, 0);
+        return;
+    }
     if (W > 0 && H > 0
         && (! litCache.isValid() || W != cachedWidth || H != cachedHeight || lit.getWidth() != cachedSourceWidth
             || lit.getHeight() != cachedSourceHeight))

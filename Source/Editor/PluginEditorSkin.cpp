@@ -17,30 +17,18 @@
 
 void MarivolutePluginEditor::applyFactoryEngine (int engineIndex)
 {
-    // Nothing is decoded here: art that is not ready yet is asked for, and
-    // its arrival runs this again (onEngineArtLoaded).
+    // Nothing is decoded here: art that is not at hand is asked for, and
+    // the pictures on show stay until it arrives (onEngineArtLoaded).
     const int e = juce::jlimit (0, 4, engineIndex);
     // A custom visual's art still on its way is no longer wanted.
     ++customArtTicket;
     customArtPending = customArtHeld = false;
     customLookAndFeel.setActiveEngine (e);
-    bool missing = ! customLookAndFeel.isEnginePackLoaded (e);
-    if (marivolute::BackpanelCache::getInstance().isLoaded (e))
-    {
-        applyFactoryBackgrounds (e);
-    }
-    else
-    {
-        backgroundOff = backgroundOn = {};
-        resetHqLitOverlayCache();
-        missing = true;
-    }
     currentVisual = marivolute::getFactoryEngineVisual (e);
     takeValueTextSettings (currentVisual);
-    const auto art = marivolute::skin::chooseHqSwitchArt (currentVisual, [&missing] (const juce::String& path)
-                                                          { return marivolute::ui::findHqSwitchSheet (path, &missing); });
-    hqSwitch.setSwitchImages (art.sheet, art.off, art.on);
-    if (missing)
+    if (auto art = findEngineArt (e))
+        showEngineArt (e, *art);
+    else
         requestEngineArt (e);
     refreshControlTooltips (true);
     finishReskin();
@@ -111,12 +99,6 @@ void MarivolutePluginEditor::syncEngineSkinFromProcessor()
         applyCustomEngineVisual (entry->visual);
     for (auto* slider : faceplateSliders())
         slider->repaint();
-}
-
-void MarivolutePluginEditor::applyFactoryBackgrounds (int index)
-{
-    std::tie (backgroundOff, backgroundOn) = getFactoryBackpanelImages (index);
-    resetHqLitOverlayCache();
 }
 
 void MarivolutePluginEditor::resetHqLitOverlayCache()

@@ -1,32 +1,59 @@
-// Loading the engine colours' skin art off the message thread: a request per
-// colour whenever a colour is shown without its art (the first at
-// construction, once the knobs' size is known), and after the first paint one
-// thread that walks all five colours, the active one first. Each colour's
-// files decode side by side on the asset repository's workers, and every
-// finished colour reaches the message thread as a message.
+// Loading the engine colours' skin art off the message thread, at the sizes
+// the faceplate draws it: a request whenever a look is shown without its art
+// (the first at construction, once the controls' sizes are known), and after
+// the first paint one thread that readies every other look for a quick
+// switch, the active colour first, then the custom engines of the library.
+// A look that is not shown is kept packed in the art store; showing it
+// unpacks it on workers. Every finished look reaches the message thread as
+// a message; the faceplate keeps the pictures it shows until then.
 
 #include "PluginEditor.h"
 #include "PluginEditorOverlays.h"
+#include "CustomSkinArt.h"
+#include "FaceplateArrangement.h"
 #include "FaceplateSkin.h"
 
 #include "../Processor/PluginProcessor.h"
+#include "../Assets/ArtStore.h"
 #include "../Assets/AssetRepository.h"
 #include "../Assets/FactoryArt.h"
 #include "../Engines/CustomEngineDefinition.h"
+#include "../Engines/CustomEngineManager.h"
 #include "../Util/ThemePreloadOwner.h"
+
+#include <cmath>
+
+using marivolute::ui::SheetKind;
+using marivolute::ui::SkinArtSizes;
 
 namespace
 {
+/** A custom engine of the library to ready, at the sizes it is drawn. */
+struct CustomLookToPark
+{
+    marivolute::CustomEngineVisual visual;
+    SkinArtSizes sizes;
+};
+
 /** What the preload thread owns while it runs. */
 struct ThemePreloadStart
 {
     juce::WeakReference<juce::Component> editor;
     std::shared_ptr<std::atomic<bool>> cancelFlag;
     int activeEngine = 0;
+    std::array<SkinArtSizes, 5> sizes;
+    std::vector<CustomLookToPark> customLooks;
 };
+
+/** The switch sheets a colour may show: its own and the default one. */
+juce::StringArray switchPathsOf (int engine)
+{
+    return marivolute::skin::factoryEngineSwitchPaths (engine);
+}
 } // namespace
 
-/** One loaded colour on its way to the message thread. */
+/** One readied colour on its way to the message thread: its art when it is
+    the colour shown first, else only the news that it waits packed. */
 struct MarivolutePluginEditor::ThemePackMessage : juce::MessageManager::MessageBase
 {
     void messageCallback() override
@@ -38,8 +65,8 @@ struct MarivolutePluginEditor::ThemePackMessage : juce::MessageManager::MessageB
     juce::WeakReference<juce::Component> editor;
     int engineIndex = 0;
     int activeEngine = 0;
-    marivolute::ui::ThemeAssetPack pack;
-    juce::Image backpanelOff, backpanelOn;
+    bool lastOfThePreload = false;
+    std::optional<EngineArt> art;
 };
 
 std::vector<int> themePreloadOrder (int activeEngine)
@@ -52,92 +79,166 @@ std::vector<int> themePreloadOrder (int activeEngine)
     return order;
 }
 
-/** One factory colour's art, decoded on request, on its way to the message thread. */
+/** One factory colour's art, made on request, on its way to the message thread. */
 struct MarivolutePluginEditor::EngineArtMessage : juce::MessageManager::MessageBase
 {
     void messageCallback() override
     {
         if (auto* target = dynamic_cast<MarivolutePluginEditor*> (editor.get()))
-            target->onEngineArtLoaded (engineIndex, pack);
+            target->onEngineArtLoaded (engineIndex, art);
     }
 
     juce::WeakReference<juce::Component> editor;
     int engineIndex = 0;
-    marivolute::ui::ThemeAssetPack pack;
+    EngineArt art;
 };
 
 namespace
 {
-/** Starts decoding, on the repository's workers, what a colour shows
-    beside its skin pack: both backgrounds and its switch sheets. */
-void prefetchEngineStills (int engine)
+/** Makes everything a colour shows at sizes, side by side on the
+    repository's workers, and waits for it: unpacked when it waits packed,
+    decoded from the pack otherwise. */
+MarivolutePluginEditor::EngineArt loadEngineArt (int engine, const SkinArtSizes& sizes, const std::atomic<bool>& cancel)
 {
-    AssetRepository::getInstance().prefetch ({ marivolute::factoryart::backpanelArtPath (engine, false),
-                                               marivolute::factoryart::backpanelArtPath (engine, true) });
-    marivolute::ui::prefetchHqSwitchSheets (marivolute::skin::factoryEngineSwitchPaths (engine));
+    MarivolutePluginEditor::EngineArt art;
+    auto jobs = marivolute::ui::factoryThemePackJobs (engine, sizes, art.pack, &cancel);
+    const auto switches = switchPathsOf (engine);
+    for (auto* background : { &art.backgrounds.first, &art.backgrounds.second })
+        jobs.push_back ([&, background]
+        {
+            const bool lightOn = background == &art.backgrounds.second;
+            *background = marivolute::ui::loadSkinPiece (marivolute::factoryart::backpanelArtPath (engine, lightOn),
+                                                         SheetKind::background, sizes);
+        });
+    jobs.push_back ([&] { art.switchSheet = marivolute::ui::loadHqSwitchSheet (switches[0], sizes); });
+    jobs.push_back ([&] { art.defaultSwitchSheet = marivolute::ui::loadHqSwitchSheet (marivolute::factoryart::defaultSwitchArtPath, sizes); });
+    AssetRepository::getInstance().runSideBySide (std::move (jobs));
+    art.pack.complete = ! cancel.load();
+    return art;
 }
 
-/** Decodes everything a colour shows, side by side on the repository's
-    workers, and waits for it; afterwards every piece is in its cache. Gives
-    up between pictures once cancel is raised (the editor closed). */
-marivolute::ui::ThemeAssetPack loadEngineArt (int engine, const std::atomic<bool>& cancel)
+/** Packs everything a colour shows at sizes without keeping its pixels. */
+void parkEngineArt (int engine, const SkinArtSizes& sizes, const std::atomic<bool>& cancel)
 {
-    prefetchEngineStills (engine);
-    auto pack = marivolute::ui::CustomLookAndFeel::loadThemeAssetPack (engine, &cancel);
-    if (cancel.load())
-        return pack;
-    getFactoryBackpanelImages (engine);
-    for (const auto& path : marivolute::skin::factoryEngineSwitchPaths (engine))
-        if (! cancel.load())
-            marivolute::ui::loadHqSwitchSheet (path);
-    return pack;
+    std::vector<std::function<void()>> jobs;
+    const auto paths = marivolute::ui::factoryThemePackPaths (engine);
+    for (int slot = 0; slot < marivolute::ui::numSkinSlots; ++slot)
+        if (paths[(size_t) slot].isNotEmpty())
+            jobs.push_back ([&, slot] { marivolute::ui::parkSkinPiece (paths[(size_t) slot], marivolute::ui::sheetKindOfSlot (slot), sizes, &cancel); });
+    for (const bool lightOn : { false, true })
+        jobs.push_back ([&, lightOn]
+                        { marivolute::ui::parkSkinPiece (marivolute::factoryart::backpanelArtPath (engine, lightOn), SheetKind::background, sizes, &cancel); });
+    for (const auto& path : switchPathsOf (engine))
+        jobs.push_back ([&, path] { marivolute::ui::parkSkinPiece (path, SheetKind::hqSwitch, sizes, &cancel); });
+    AssetRepository::getInstance().runSideBySide (std::move (jobs));
+}
+
+void postThemeMessage (const ThemePreloadStart& block, int engine, std::optional<MarivolutePluginEditor::EngineArt> art, bool last)
+{
+    auto* message = new MarivolutePluginEditor::ThemePackMessage();
+    message->editor = block.editor;
+    message->engineIndex = engine;
+    message->activeEngine = block.activeEngine;
+    message->art = std::move (art);
+    message->lastOfThePreload = last;
+    message->post();
 }
 
 void themePreloadThreadMain (std::unique_ptr<ThemePreloadStart> block)
 {
-    for (const int c : themePreloadOrder (block->activeEngine))
+    const auto& cancel = *block->cancelFlag;
+    const auto order = themePreloadOrder (block->activeEngine);
+    for (size_t i = 0; i < order.size(); ++i)
     {
-        if (block->cancelFlag->load())
-            break;
-        prefetchEngineStills (c);
-        auto backpanels = getFactoryBackpanelImages (c);
-        if (block->cancelFlag->load())
-            break;
-        auto pack = marivolute::ui::CustomLookAndFeel::loadThemeAssetPack (c, block->cancelFlag.get());
-        if (block->cancelFlag->load())
-            break;
+        const int c = order[i];
+        if (cancel.load())
+            return;
+        std::optional<MarivolutePluginEditor::EngineArt> art;
+        if (c == block->activeEngine)
+            art = loadEngineArt (c, block->sizes[(size_t) c], cancel);
+        // The colour shown is packed too, so that leaving it frees its pixels.
+        parkEngineArt (c, block->sizes[(size_t) c], cancel);
+        if (cancel.load())
+            return;
+        postThemeMessage (*block, c, std::move (art), block->customLooks.empty() && i + 1 == order.size());
+    }
 
-        auto* message = new MarivolutePluginEditor::ThemePackMessage();
-        message->editor = block->editor;
-        message->engineIndex = c;
-        message->activeEngine = block->activeEngine;
-        message->pack = std::move (pack);
-        message->backpanelOff = backpanels.first;
-        message->backpanelOn = backpanels.second;
-        message->post();
+    for (size_t i = 0; i < block->customLooks.size(); ++i)
+    {
+        if (cancel.load())
+            return;
+        const auto& look = block->customLooks[i];
+        marivolute::parkCustomSkinArt (look.visual, look.sizes, &cancel);
+        if (i + 1 == block->customLooks.size() && ! cancel.load())
+            postThemeMessage (*block, -1, std::nullopt, true);
     }
 }
 } // namespace
 
-void MarivolutePluginEditor::startActiveThemeLoad()
+//==============================================================================
+SkinArtSizes MarivolutePluginEditor::artSizesFor (const marivolute::CustomEngineVisual& visual, int engineIndex) const
 {
-    // Whatever a later step finds missing asks again; the request is
-    // only made once per colour while it runs.
-    customLookAndFeel.setPackRequester ([this] (int engine) { requestEngineArt (engine); });
-    if (! isFactoryEngineArtReady (themeEngineIndex))
-        requestEngineArt (themeEngineIndex);
+    namespace faceplate = marivolute::faceplate;
+    const auto captionFont = productTypefaces->getFont (2, faceplate::captionFontHeight (layoutScale), 10.5f);
+
+    faceplate::ArrangementInput in;
+    in.layout = &layout;
+    in.visual = &visual;
+    in.engineIndex = juce::jlimit (0, 4, engineIndex);
+    in.layoutScale = layoutScale;
+    in.faceplate = faceplateBoundsFor (visual);
+    in.captionWidths = faceplate::measureCaptionWidths (captionFont);
+    const auto a = faceplate::arrangeFaceplate (in);
+
+    // Pixels on the display: a knob of 140 points on a density-2 screen shows 280.
+    const float density = juce::jmax (1.0f, juce::Component::getApproximateScaleFactorForComponent (this));
+    auto pixels = [density] (int points) { return (int) std::ceil ((float) points * density); };
+    auto sideOf = [] (juce::Rectangle<int> r) { return juce::jmax (r.getWidth(), r.getHeight()); };
+
+    SkinArtSizes sizes;
+    for (const int c : { faceplate::rate, faceplate::depth, faceplate::offset, faceplate::width })
+        sizes.knob = juce::jmax (sizes.knob, pixels (sideOf (a.controls[(size_t) c])));
+    sizes.mix = pixels (sideOf (a.controls[faceplate::mix]));
+    sizes.hqSwitch = pixels (sideOf (a.hqSwitch));
+    sizes.background = { pixels (in.faceplate.getWidth()), pixels (in.faceplate.getHeight()) };
+    return sizes;
 }
 
-bool MarivolutePluginEditor::isFactoryEngineArtReady (int engineIndex) const
+SkinArtSizes MarivolutePluginEditor::factoryArtSizes (int engineIndex) const
 {
     const int e = juce::jlimit (0, 4, engineIndex);
-    if (! marivolute::ui::CustomLookAndFeel::findCachedThemeAssetPack (e).has_value()
-        || ! marivolute::BackpanelCache::getInstance().isLoaded (e))
-        return false;
+    return artSizesFor (marivolute::getFactoryEngineVisual (e), e);
+}
+
+bool MarivolutePluginEditor::controlsHaveTheirSize() const
+{
+    return ! holdArtRequests && getWidth() > 0 && rateKnob.getWidth() > 0;
+}
+
+void MarivolutePluginEditor::startActiveThemeLoad()
+{
+    // The editor asks for the art of the colours it shows itself
+    // (applyFactoryEngine); the look-and-feel never builds one here.
+    customLookAndFeel.setPackRequester ([] (int) {});
+}
+
+std::optional<MarivolutePluginEditor::EngineArt> MarivolutePluginEditor::findEngineArt (int engineIndex) const
+{
+    if (! controlsHaveTheirSize())
+        return std::nullopt;
+    const int e = juce::jlimit (0, 4, engineIndex);
+    const auto sizes = factoryArtSizes (e);
+    auto pack = marivolute::ui::findFactoryThemePack (e, sizes);
+    auto backgrounds = findFactoryBackpanels (e, sizes);
+    if (! pack.has_value() || ! backgrounds.has_value())
+        return std::nullopt;
     bool missing = false;
-    for (const auto& path : marivolute::skin::factoryEngineSwitchPaths (e))
-        marivolute::ui::findHqSwitchSheet (path, &missing);
-    return ! missing;
+    const auto paths = switchPathsOf (e);
+    EngineArt art { std::move (*pack), *backgrounds, marivolute::ui::findHqSwitchSheet (paths[0], sizes, &missing),
+                    marivolute::ui::findHqSwitchSheet (marivolute::factoryart::defaultSwitchArtPath, sizes, &missing) };
+    if (missing)
+        return std::nullopt;
+    return art;
 }
 
 void MarivolutePluginEditor::requestEngineArt (int engineIndex)
@@ -145,7 +246,7 @@ void MarivolutePluginEditor::requestEngineArt (int engineIndex)
     const int e = juce::jlimit (0, 4, engineIndex);
     if (holdArtRequests)
     {
-        // The constructor sends them once the knobs' size is known.
+        // The constructor sends them once the controls' sizes are known.
         heldArtRequests[(size_t) e] = true;
         return;
     }
@@ -157,15 +258,15 @@ void MarivolutePluginEditor::requestEngineArt (int engineIndex)
     juce::WeakReference<juce::Component> weak (this);
     try
     {
-        marivolute::ThemePreloadOwner::getInstance().start (cancel, [cancel, weak, e]
+        marivolute::ThemePreloadOwner::getInstance().start (cancel, [cancel, weak, e, sizes = factoryArtSizes (e)]
         {
-            auto pack = loadEngineArt (e, *cancel);
+            auto art = loadEngineArt (e, sizes, *cancel);
             if (cancel->load())
                 return;
             auto* message = new EngineArtMessage();
             message->editor = weak;
             message->engineIndex = e;
-            message->pack = std::move (pack);
+            message->art = std::move (art);
             message->post();
         });
     }
@@ -184,10 +285,14 @@ bool MarivolutePluginEditor::isSkinArtPending() const noexcept
     return holdArtRequests || artRefreshScheduled || customArtPending;
 }
 
+bool MarivolutePluginEditor::isPreloadFinished() const noexcept
+{
+    return themePreloadFinished;
+}
+
 void MarivolutePluginEditor::releaseHeldArtRequests()
 {
     holdArtRequests = false;
-    updateSkinFrameSide();
     for (int e = 0; e < 5; ++e)
         if (std::exchange (heldArtRequests[(size_t) e], false))
             requestEngineArt (e);
@@ -195,48 +300,100 @@ void MarivolutePluginEditor::releaseHeldArtRequests()
         requestCustomSkinArt();
 }
 
+SkinArtSizes MarivolutePluginEditor::customArtSizes (const marivolute::CustomEngineVisual& visual) const
+{
+    // A custom look is placed by the layout of whichever colour plays when
+    // it is chosen: its art is kept at the largest of the five, so that one
+    // readied form serves them all.
+    auto sizes = artSizesFor (visual, 0);
+    for (int e = 1; e < 5; ++e)
+    {
+        const auto other = artSizesFor (visual, e);
+        sizes.knob = juce::jmax (sizes.knob, other.knob);
+        sizes.mix = juce::jmax (sizes.mix, other.mix);
+        sizes.hqSwitch = juce::jmax (sizes.hqSwitch, other.hqSwitch);
+    }
+    return sizes;
+}
+
+SkinArtSizes MarivolutePluginEditor::currentArtSizes() const
+{
+    const int shown = customLookAndFeel.getActiveEngine();
+    return shown >= 0 ? factoryArtSizes (shown) : customArtSizes (currentVisual);
+}
+
+bool MarivolutePluginEditor::shownArtTooSmall() const
+{
+    // Art on its way is made at the sizes of the moment it was asked for.
+    const int shown = customLookAndFeel.getActiveEngine();
+    if (shown >= 0 ? engineArtRequested[(size_t) shown] : customArtPending)
+        return false;
+    return ! customLookAndFeel.getShownSizes().covers (currentArtSizes());
+}
+
+bool MarivolutePluginEditor::preloadOutOfDate() const
+{
+    if (! themePreloadStarted || ! processor.getCustomEngineId().isNull())
+        return false;
+    for (int c = 0; c < 5; ++c)
+        if (factoryArtSizes (c) != preloadSizes[(size_t) c])
+            return true;
+    return false;
+}
+
 void MarivolutePluginEditor::updateSkinFrameSide()
 {
-    if (holdArtRequests)
-        return;
-    int largest = 0;
-    for (auto* knob : { &rateKnob, &depthKnob, &offsetKnob, &widthKnob, &mixKnob })
-        largest = juce::jmax (largest, knob->getWidth(), knob->getHeight());
-    if (largest <= 0)
-        return;
-    // Pixels on the display: a knob of 140 points on a density-2 screen shows 280.
-    const float density = juce::jmax (1.0f, juce::Component::getApproximateScaleFactorForComponent (this));
-    if (! marivolute::ui::raiseSkinFrameSide ((int) std::ceil ((float) largest * density)))
+    if (holdArtRequests || (! shownArtTooSmall() && ! preloadOutOfDate()))
         return;
 
-    // The packs made smaller are gone from the cache; the one shown is made
-    // again at the new size (the others when they are shown), once the size
-    // has stopped growing for a moment (a window being dragged larger).
-    const int side = marivolute::ui::getSkinFrameSide();
+    // Once the size has stopped changing for a moment (a window being
+    // dragged larger), the look shown is made again at it and the preload
+    // readies the others at theirs.
     artRefreshScheduled = true;
-    juce::Timer::callAfterDelay (250, [weak = juce::Component::SafePointer<MarivolutePluginEditor> (this), side]
+    const auto ticket = ++artRefreshTicket;
+    juce::Timer::callAfterDelay (250, [weak = juce::Component::SafePointer<MarivolutePluginEditor> (this), ticket]
     {
-        if (weak == nullptr || marivolute::ui::getSkinFrameSide() != side)
+        if (weak == nullptr || weak->artRefreshTicket != ticket)
             return;
         weak->artRefreshScheduled = false;
-        AssetRepository::getInstance().dropCompactSheetsBelow (side);
-        if (const int shown = weak->customLookAndFeel.getActiveEngine(); shown >= 0)
-            weak->requestEngineArt (shown);
-        else
-            weak->requestCustomSkinArt();
+        if (weak->shownArtTooSmall())
+        {
+            if (const int shown = weak->customLookAndFeel.getActiveEngine(); shown >= 0)
+                weak->requestEngineArt (shown);
+            else
+                weak->requestCustomSkinArt();
+        }
+        if (weak->preloadOutOfDate())
+            weak->startThemePreload (juce::jlimit (0, 4, weak->customLookAndFeel.getActiveEngine()));
     });
 }
 
-void MarivolutePluginEditor::onEngineArtLoaded (int engineIndex, const marivolute::ui::ThemeAssetPack& pack)
+void MarivolutePluginEditor::showEngineArt (int engineIndex, const EngineArt& art)
+{
+    customLookAndFeel.installThemeAssetPack (engineIndex, art.pack);
+    std::tie (backgroundOff, backgroundOn) = art.backgrounds;
+    hqSwitch.setDefaultSheet (art.defaultSwitchSheet);
+    hqSwitch.setSwitchImages (art.switchSheet, {}, {});
+    resetHqLitOverlayCache();
+}
+
+void MarivolutePluginEditor::onEngineArtLoaded (int engineIndex, const EngineArt& art)
 {
     const int e = juce::jlimit (0, 4, engineIndex);
     engineArtRequested[(size_t) e] = false;
-    // A pack made before the knobs grew is shown until the one at their size
-    // arrives: showing it asks for that one (setActiveEngine).
-    customLookAndFeel.installThemeAssetPack (e, pack);
-    // Shown now: put the rest of its art (backgrounds, switch) in place too.
-    if (customLookAndFeel.getActiveEngine() == e && processor.getCustomEngineId().isNull())
-        applyFactoryEngine (e);
+    // Shown now: all of its art goes in place at once.
+    if (customLookAndFeel.getActiveEngine() == e && processor.getCustomEngineId().isNull() && art.pack.complete)
+    {
+        showEngineArt (e, art);
+        finishReskin();
+    }
+    letGoOfArtNotShown();
+}
+
+void MarivolutePluginEditor::letGoOfArtNotShown()
+{
+    // The pictures of the look left behind go, unless another editor shows them.
+    marivolute::ArtStore::getInstance().releaseUnheld();
 }
 
 void MarivolutePluginEditor::runFirstPaintSteps()
@@ -267,11 +424,19 @@ void MarivolutePluginEditor::startThemePreload (int activeEngine)
 {
     marivolute::ThemePreloadOwner::cancel (themeCancelFlag);
     themeCancelFlag = std::make_shared<std::atomic<bool>> (false);
+    themePreloadFinished = false;
 
     auto block = std::make_unique<ThemePreloadStart>();
     block->editor = this;
     block->cancelFlag = themeCancelFlag;
     block->activeEngine = juce::jlimit (0, 4, activeEngine);
+    for (int c = 0; c < 5; ++c)
+        block->sizes[(size_t) c] = preloadSizes[(size_t) c] = factoryArtSizes (c);
+    // The library's own engines, so that switching to one is as quick.
+    if (auto* library = processor.getCustomEngineManager())
+        for (const auto& engine : library->engines)
+            if (! engine.isFactory)
+                block->customLooks.push_back ({ engine.visual, customArtSizes (engine.visual) });
 
     marivolute::ThemePreloadOwner::getInstance().start (themeCancelFlag,
                                                         [b = std::shared_ptr<ThemePreloadStart> (std::move (block))]() mutable
@@ -290,13 +455,16 @@ void MarivolutePluginEditor::stopThemePreload()
 
 void MarivolutePluginEditor::onThemePackLoaded (const ThemePackMessage& message)
 {
-    customLookAndFeel.installThemeAssetPack (message.engineIndex, message.pack);
-    if (message.engineIndex != message.activeEngine)
+    if (message.lastOfThePreload)
+        themePreloadFinished = true;
+    if (message.engineIndex >= 0)
+        preloadedColours[(size_t) juce::jlimit (0, 4, message.engineIndex)] = true;
+    if (message.engineIndex != message.activeEngine || ! message.art.has_value())
         return;
 
-    backgroundOff = message.backpanelOff;
-    backgroundOn = message.backpanelOn;
-    resetHqLitOverlayCache();
+    const auto& art = *message.art;
+    if (customLookAndFeel.getActiveEngine() == message.engineIndex && processor.getCustomEngineId().isNull() && art.pack.complete)
+        showEngineArt (message.engineIndex, art);
     traceSince ("editor_active_theme_ready_ms", constructionStartMs, "engine=" + juce::String (message.engineIndex));
     repaint();
 }

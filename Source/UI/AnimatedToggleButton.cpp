@@ -1,8 +1,6 @@
 #include "AnimatedToggleButton.h"
-#include "SkinPacks.h"
 #include "../Util/FrameGrid.h"
 
-#include "../Assets/AssetRepository.h"
 #include "../Util/Rounding.h"
 #include <cmath>
 
@@ -61,33 +59,17 @@ AnimatedToggleButton::AnimatedToggleButton()
     setOpaque (false);
     setPaintingIsUnclipped (false);
 
-    // The default sheet is made on a worker (at the skin's frame size when
-    // an editor has set one); until it is there the switch draws nothing and
-    // its owner repaints when the art arrives.
-    takeDefaultSheetWhenDecoded();
-    if (defaultSheetPending)
-        prefetchHqSwitchSheets ({ factoryart::defaultSwitchArtPath });
-
     onValueChange = [this] { startAnimationToValue(); };
 }
 
-void AnimatedToggleButton::takeDefaultSheetWhenDecoded()
+void AnimatedToggleButton::setDefaultSheet (const juce::Image& newDefault)
 {
-    if (! defaultSheetPending)
-        return;
-    bool missing = false;
-    const auto decoded = findHqSwitchSheet (factoryart::defaultSwitchArtPath, &missing);
-    if (missing)
-    {
-        prefetchHqSwitchSheets ({ factoryart::defaultSwitchArtPath });
-        return;
-    }
-    defaultSheetPending = false;
-    defaultSheet = decoded;
+    defaultSheet = newDefault;
     if (usesDefaultSheet)
     {
         sheet = defaultSheet;
         clearFrameCache();
+        repaint();
     }
 }
 
@@ -300,7 +282,6 @@ const juce::Image& AnimatedToggleButton::cachedFrame (int k)
 
 void AnimatedToggleButton::paint (juce::Graphics& g)
 {
-    takeDefaultSheetWhenDecoded();
     const float target = targetFrame();
     if (! isTimerRunning() && std::abs (framePosition - target) > 0.01f)
         framePosition = target;

@@ -33,6 +33,9 @@ public:
     /** The sheet when valid, and optional off and on stills; with none of
         the three, the pack's default sheet. */
     void setSwitchImages (const juce::Image& newSheet, const juce::Image& offStill, const juce::Image& onStill);
+    /** The pack's default sheet (made by the owner at the size shown), drawn
+        while no art of its own is set; without it such a switch is blank. */
+    void setDefaultSheet (const juce::Image& newDefault);
 
     float getFramePosition() const noexcept { return framePosition; }
     bool isAnimating() const noexcept { return animating; }
@@ -79,8 +82,7 @@ private:
     bool pressed = false, toggledByDrag = false;
 
     juce::Image defaultSheet, sheet, offImage, onImage;
-    bool defaultSheetPending = true, usesDefaultSheet = true;
-    void takeDefaultSheetWhenDecoded();
+    bool usesDefaultSheet = true;
     /** Where frame k lies in the sheet held (full or kept at the size shown). */
     juce::Rectangle<int> frameOfSheet (int frame) const;
     std::array<juce::Image, numFrames> frameCache;

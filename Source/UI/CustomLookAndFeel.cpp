@@ -1,6 +1,5 @@
 #include "CustomLookAndFeel.h"
 
-#include <limits>
 
 namespace marivolute::ui
 {
@@ -20,97 +19,34 @@ juce::Colour CustomLookAndFeel::engineAccentColour (int engineIndex)
     return juce::Colour (accents[clampEngine (engineIndex)]);
 }
 
-CustomLookAndFeel::ThemeAssetPack CustomLookAndFeel::loadThemeAssetPack (int engineIndex, const std::atomic<bool>* cancel)
-{
-    const int engine = clampEngine (engineIndex);
-    auto& cache = getThemeAssetCache();
-
-    {
-        const juce::ScopedLock sl (cache.lock);
-        if (cache.loaded[(size_t) engine] && isThemePackCurrent (cache.packs[(size_t) engine]))
-            return cache.packs[(size_t) engine];
-    }
-
-    // Decoding runs without the lock, so several colours can build at once;
-    // when two threads build the same colour, the first to store wins.
-    auto built = buildFactoryThemePack (engine, cancel);
-    if (! built.complete)
-        return built;
-
-    const juce::ScopedLock sl (cache.lock);
-    if (! cache.loaded[(size_t) engine] || ! isThemePackCurrent (cache.packs[(size_t) engine]))
-    {
-        cache.packs[(size_t) engine] = std::move (built);
-        cache.loaded[(size_t) engine] = true;
-    }
-    return cache.packs[(size_t) engine];
-}
-
 void CustomLookAndFeel::installThemeAssetPack (int engineIndex, ThemeAssetPack pack)
 {
-    const auto engine = (size_t) clampEngine (engineIndex);
-    // A pack made at a smaller size (a loader that started before the knobs
-    // grew) never replaces a larger one.
-    auto detail = [] (const ThemeAssetPack& p) { return p.frameSide == 0 ? std::numeric_limits<int>::max() : p.frameSide; };
-    if (! enginePackLoaded[engine] || detail (pack) >= detail (enginePacks[engine]))
-        enginePacks[engine] = std::move (pack);
-    enginePackLoaded[engine] = true;
-
-    {
-        auto& cache = getThemeAssetCache();
-        const juce::ScopedLock sl (cache.lock);
-        if (! cache.loaded[engine] || detail (enginePacks[engine]) >= detail (cache.packs[engine]))
-            cache.packs[engine] = enginePacks[engine];
-        cache.loaded[engine] = true;
-    }
-
-    if ((int) engine == activeEngine)
-        applyThemeAssetPack (enginePacks[engine]);
+    const int engine = clampEngine (engineIndex);
+    // Only the colour shown keeps its pixels here; the others wait packed
+    // in the art store.
+    if (engine != activeEngine || ! pack.complete)
+        return;
+    applyThemeAssetPack (pack);
+    shownEngine = engine;
 }
 
 void CustomLookAndFeel::setActiveEngine (int engineIndex)
 {
     const int engine = clampEngine (engineIndex);
-
-    const bool current = enginePackLoaded[(size_t) engine] && isThemePackCurrent (enginePacks[(size_t) engine]);
-    if (engine == activeEngine && current)
+    if (engine == activeEngine && shownEngine == engine)
         return;
 
     activeEngine = engine;
     accentColour = engineAccentColour (engine);
+    if (shownEngine == engine)
+        return;
 
-    if (! current)
+    if (packRequester != nullptr)
     {
-        if (auto cached = findCachedThemeAssetPack (engine))
-        {
-            enginePacks[(size_t) engine] = std::move (*cached);
-        }
-        else if (packRequester != nullptr)
-        {
-            // The art arrives through installThemeAssetPack; until then the
-            // faceplate keeps a pack made smaller, or draws without one.
-            applyThemeAssetPack (enginePackLoaded[(size_t) engine] ? enginePacks[(size_t) engine] : ThemeAssetPack());
-            packRequester (engine);
-            return;
-        }
-        else
-        {
-            enginePacks[(size_t) engine] = loadThemeAssetPack (engine);
-        }
-        enginePackLoaded[(size_t) engine] = true;
+        packRequester (engine);
+        return;
     }
-
-    applyThemeAssetPack (enginePacks[(size_t) engine]);
-}
-
-std::optional<CustomLookAndFeel::ThemeAssetPack> CustomLookAndFeel::findCachedThemeAssetPack (int engineIndex)
-{
-    const auto engine = (size_t) clampEngine (engineIndex);
-    auto& cache = getThemeAssetCache();
-    const juce::ScopedLock sl (cache.lock);
-    if (! cache.loaded[engine] || ! isThemePackCurrent (cache.packs[engine]))
-        return std::nullopt;
-    return cache.packs[engine];
+    installThemeAssetPack (engine, buildFactoryThemePack (engine, {}));
 }
 
 void CustomLookAndFeel::applyCustomEngineSkin (const CustomEngineVisual& visual)
@@ -123,16 +59,13 @@ void CustomLookAndFeel::applyCustomEngineSkin (const CustomEngineVisual& visual,
     applyThemeAssetPack (pack);
     accentColour = visual.accent_colour;
     activeEngine = -1;
+    shownEngine = -1;
 }
 
 void CustomLookAndFeel::applyThemeAssetPack (const ThemeAssetPack& pack)
 {
     skinImages = pack.images;
-}
-
-bool CustomLookAndFeel::isEnginePackLoaded (int engineIndex) const
-{
-    return enginePackLoaded[(size_t) clampEngine (engineIndex)];
+    shownSizes = pack.sizes;
 }
 
 void CustomLookAndFeel::setHqSwitchState (float onAmount, bool animating, bool on)

@@ -21,27 +21,20 @@ public:
 
     //==============================================================================
     // Skins
-    /** A factory engine's pack, from the process cache or built (and cached)
-        here. Any thread. A loader whose cancel flag is raised stops between
-        pictures; what it built then is neither cached nor complete. */
-    static ThemeAssetPack loadThemeAssetPack (int engineIndex, const std::atomic<bool>* cancel = nullptr);
-
-    /** Keeps a pack a loader built for this instance and the cache, and
-        shows it when that engine is active. */
+    /** Shows a pack a loader built, when its engine is the active one. */
     void installThemeAssetPack (int engineIndex, ThemeAssetPack pack);
 
-    /** Shows a factory engine's pack: this instance's, else the process
-        cache's; when neither has it, the pack requester is asked for it (and
-        the skin stays empty until installThemeAssetPack brings it), or
-        without a requester it is built here. */
+    /** Makes a factory engine the active one: its accent at once, its
+        pictures when installThemeAssetPack brings them (the pack requester is
+        asked for them); until then the pictures on show stay, so the
+        faceplate never draws stand-ins for art on its way. Without a
+        requester (a tool drawing one look) the pack is built here, whole. */
     void setActiveEngine (int engineIndex);
 
     /** Who builds a missing pack off this thread (the editor); it must end
         in installThemeAssetPack on the message thread. */
     void setPackRequester (std::function<void (int engineIndex)> requester) { packRequester = std::move (requester); }
 
-    /** The process cache's pack of an engine, without building it. */
-    static std::optional<ThemeAssetPack> findCachedThemeAssetPack (int engineIndex);
     void applyCustomEngineSkin (const CustomEngineVisual& visual);
     /** The same with the look's art decoded already (on a worker). */
     void applyCustomEngineSkin (const CustomEngineVisual& visual, const ThemeAssetPack& pack);
@@ -53,7 +46,11 @@ public:
 
     int getActiveEngine() const noexcept { return activeEngine; }
     const juce::Image& getSkinImage (int slot) const { return skinImages[(size_t) slot]; }
-    bool isEnginePackLoaded (int engineIndex) const;
+    /** The factory engine whose pack is on show, or -1 (a custom look, or
+        nothing yet). */
+    int getShownEnginePack() const noexcept { return shownEngine; }
+    /** The sizes the pictures on show were made at. */
+    const SkinArtSizes& getShownSizes() const noexcept { return shownSizes; }
 
     juce::Colour getAccentColour() const;
     juce::Colour getPanelColour() const;
@@ -120,9 +117,9 @@ private:
     float hqSwitchOnAmount = 0.0f;
     bool hqSwitchAnimating = false;
     bool hqSwitchOn = false;
-    std::array<ThemeAssetPack, numFactoryEngines> enginePacks;
-    std::array<bool, numFactoryEngines> enginePackLoaded {};
     int activeEngine = -1;
+    int shownEngine = -1;
+    SkinArtSizes shownSizes;
     juce::Colour accentColour { 0xff80ef80 };
     std::function<void (int)> packRequester;
 

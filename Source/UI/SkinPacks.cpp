@@ -1,5 +1,6 @@
 #include "SkinPacks.h"
 
+#include "../Assets/ArtStore.h"
 #include "../Assets/AssetRepository.h"
 #include "../Engines/AssetSets.h"
 #include "../Assets/FactoryArt.h"
@@ -7,6 +8,9 @@
 #include "../Assets/UserImageDecodes.h"
 
 #include "../Util/FrameGrid.h"
+#include "../Util/PageImage.h"
+#include "../Util/PngImage.h"
+#include "../Util/PngRegion.h"
 
 #include <atomic>
 #include <tuple>
@@ -22,15 +26,106 @@ const char* const knobNames[4] = { "rate", "depth", "offset", "width" };
 
 juce::Image loadFromRepository (const juce::String& path)
 {
-    return AssetRepository::getInstance().getImage (path, true).image;
+    return AssetRepository::getInstance().decodeUncached (path).image;
 }
 
 std::atomic<SkinImageLoader> skinImageLoader { &loadFromRepository };
-std::atomic<int> skinFrameSide { 0 };
 
 FrameGrid gridOf (const factoryart::SheetGeometry& g)
 {
     return { g.columns, g.frames, g.frameWidth, g.frameHeight, g.padding, g.padding, g.stride };
+}
+
+const char* kindName (SheetKind kind)
+{
+    switch (kind)
+    {
+        case SheetKind::knob: return "knob";
+        case SheetKind::mix: return "mix";
+        case SheetKind::hqSwitch: return "switch";
+        case SheetKind::background: return "background";
+        case SheetKind::still: break;
+    }
+    return "still";
+}
+
+/** The part of a key that names the size: the cell side, the background
+    size, or nothing for stills kept whole. */
+juce::String sizeTag (SheetKind kind, const SkinArtSizes& sizes)
+{
+    if (kind == SheetKind::background)
+        return juce::String (sizes.background.x) + "x" + juce::String (sizes.background.y);
+    return juce::String (sizes.sideOf (kind));
+}
+
+/** A background resampled into exactly width x height, as the faceplate's
+    paint resamples it. */
+juce::Image resampleBackground (const juce::Image& picture, int width, int height)
+{
+    auto out = makePageImage (width, height);
+    if (! out.isValid())
+        return picture;
+    {
+        juce::Graphics g (out);
+        g.drawImage (picture, 0, 0, width, height, 0, 0, picture.getWidth(), picture.getHeight(), false);
+    }
+    tagSourceSize (out, compactSourceSize (picture));
+    return out;
+}
+
+/** Whether a factory knob or mix sheet has a half-transparent probe pixel
+    (the custom looks make such sheets opaque). Worked out once per path and
+    kept in the art store as a one-pixel piece. */
+bool factorySheetNeedsRepair (const juce::String& path)
+{
+    const auto probe = ArtStore::getInstance().get ("pack:" + path + "|probe", [path]
+    {
+        int alpha = 255;
+        if (skinImageLoader.load() == &loadFromRepository)
+        {
+            // Only the rows down to the probe are read.
+            const auto file = AssetRepository::getInstance().loadAsset (path);
+            int w = 0, h = 0;
+            if (readPngDimensions (file.data.getData(), file.data.getSize(), w, h) && w > 0 && h > 0)
+                if (const auto pixel = readPngPixel (file.data.getData(), file.data.getSize(), juce::jmin (w - 1, 192),
+                                                     juce::jmin (h - 1, 192), maxAssetPackImageSide))
+                    alpha = pixel->getAlpha();
+        }
+        else if (const auto whole = loadSkinImage (path); whole.isValid() && whole.getFormat() == juce::Image::ARGB)
+        {
+            alpha = whole.getPixelAt (juce::jmin (whole.getWidth() - 1, 192), juce::jmin (whole.getHeight() - 1, 192)).getAlpha();
+        }
+        juce::Image pixel (juce::Image::ARGB, 1, 1, true, juce::SoftwareImageType());
+        pixel.setPixelAt (0, 0, juce::Colours::black.withAlpha ((juce::uint8) alpha));
+        return pixel;
+    });
+    const auto alpha = probe.isValid() ? probe.getPixelAt (0, 0).getAlpha() : 255;
+    return alpha >= 1 && alpha <= 254;
+}
+
+ArtStore::Maker factoryMaker (const juce::String& path, SheetKind kind, const SkinArtSizes& sizes)
+{
+    return [path, kind, sizes]() -> juce::Image
+    {
+        const int side = sizes.sideOf (kind);
+        if (side > 0 && skinImageLoader.load() == &loadFromRepository)
+            // Straight to the cells, a band of the sheet's rows at a time.
+            return AssetRepository::getInstance()
+                .decodeCompactSheetUncached (path, [kind] (int w, int h) { return factorySheetGrid (kind, w, h); }, side)
+                .image;
+        return fitToSkinSize (loadSkinImage (path), kind, sizes);
+    };
+}
+
+/** The key and maker of a factory picture as a custom look takes it:
+    knob and mix sheets made opaque first when their probe says so. */
+std::pair<juce::String, ArtStore::Maker> customFactoryPiece (const juce::String& path, SheetKind kind, const SkinArtSizes& sizes)
+{
+    const bool sheet = kind == SheetKind::knob || kind == SheetKind::mix;
+    if (! sheet || ! factorySheetNeedsRepair (path))
+        return { factoryPieceKey (path, kind, sizes), factoryMaker (path, kind, sizes) };
+    return { factoryPieceKey (path, kind, sizes) + "|opaque",
+             [path, kind, sizes] { return fitToSkinSize (loadKnobSkinImage (path), kind, sizes); } };
 }
 
 /** The user's own image for a role, when the visual's first ref of that
@@ -73,12 +168,138 @@ void applyUserKnobArt (ThemeAssetPack& pack, const CustomEngineVisual& visual, i
         pack[onSlot] = userBase;
     }
 }
+
+/** The factory paths a custom look's indices choose, by slot. */
+std::array<juce::String, numSkinSlots> customFactoryPaths (const CustomEngineVisual& visual)
+{
+    const int knobArt[4] = { visual.rate_knob_sprite, visual.depth_knob_sprite, visual.offset_knob_sprite,
+                             visual.width_knob_sprite };
+    std::array<juce::String, numSkinSlots> paths;
+    for (int knob = 0; knob < 4; ++knob)
+        std::tie (paths[(size_t) (rateOffSlot + knob)], paths[(size_t) (rateOnSlot + knob)]) = getFactoryKnobArtPaths (knobArt[knob]);
+    paths[mixSheetSlot] = getFactoryMixArtPath (visual.mix_knob_sprite);
+    paths[sliderThumbSlot] = getFactoryThumbArtPath (visual.slider_thumb_sprite);
+    return paths;
+}
 } // namespace
 
-ThemeAssetCache& getThemeAssetCache()
+//==============================================================================
+int SkinArtSizes::sideOf (SheetKind kind) const noexcept
 {
-    static ThemeAssetCache cache;
-    return cache;
+    switch (kind)
+    {
+        case SheetKind::knob: return knob;
+        case SheetKind::mix: return mix;
+        case SheetKind::hqSwitch: return hqSwitch;
+        case SheetKind::still:
+        case SheetKind::background: break;
+    }
+    return 0;
+}
+
+bool SkinArtSizes::covers (const SkinArtSizes& wanted) const noexcept
+{
+    auto atLeast = [] (int have, int want) { return have == 0 || (want != 0 && have >= want); };
+    return atLeast (knob, wanted.knob) && atLeast (mix, wanted.mix) && atLeast (hqSwitch, wanted.hqSwitch)
+           && atLeast (background.x, wanted.background.x) && atLeast (background.y, wanted.background.y);
+}
+
+bool SkinArtSizes::operator== (const SkinArtSizes& other) const noexcept
+{
+    return knob == other.knob && mix == other.mix && hqSwitch == other.hqSwitch && background == other.background;
+}
+
+SheetKind sheetKindOfSlot (int slot) noexcept
+{
+    if (slot >= rateOffSlot && slot <= widthOnSlot)
+        return SheetKind::knob;
+    return slot == mixSheetSlot ? SheetKind::mix : SheetKind::still;
+}
+
+std::optional<FrameGrid> factorySheetGrid (SheetKind kind, int width, int height)
+{
+    switch (kind)
+    {
+        case SheetKind::knob:
+            return gridOf (factoryart::knobSheet);
+        case SheetKind::mix:
+            if (width == factoryart::mixSheet.sheetWidth() && height == factoryart::mixSheet.sheetWidth())
+                return gridOf (factoryart::mixSheet);
+            return gridOf (factoryart::largeMixSheet);
+        case SheetKind::hqSwitch:
+            return gridOf (factoryart::switchSheet);
+        case SheetKind::still:
+        case SheetKind::background:
+            break;
+    }
+    return std::nullopt;
+}
+
+juce::Image fitToSkinSize (const juce::Image& picture, SheetKind kind, const SkinArtSizes& sizes)
+{
+    if (! picture.isValid())
+        return picture;
+    if (kind == SheetKind::background)
+    {
+        const auto size = sizes.background;
+        if (size.x <= 0 || size.y <= 0 || (size.x == picture.getWidth() && size.y == picture.getHeight()))
+            return picture;
+        return resampleBackground (picture, size.x, size.y);
+    }
+    const int side = sizes.sideOf (kind);
+    if (side <= 0 || compactFrameSide (picture) > 0)
+        return picture;
+    const auto grid = factorySheetGrid (kind, picture.getWidth(), picture.getHeight());
+    if (! grid.has_value() || side >= juce::jmax (grid->frameWidth, grid->frameHeight))
+        return picture;
+    auto compact = makeCompactFrameSheet (picture, *grid, side);
+    return compact.isValid() ? compact : picture;
+}
+
+//==============================================================================
+juce::String factoryPieceKey (const juce::String& path, SheetKind kind, const SkinArtSizes& sizes)
+{
+    return "pack:" + path + "|" + kindName (kind) + "|" + sizeTag (kind, sizes);
+}
+
+juce::Image loadSkinPiece (const juce::String& path, SheetKind kind, const SkinArtSizes& sizes)
+{
+    if (path.isEmpty())
+        return {};
+    return ArtStore::getInstance().get (factoryPieceKey (path, kind, sizes), factoryMaker (path, kind, sizes));
+}
+
+std::optional<juce::Image> findSkinPiece (const juce::String& path, SheetKind kind, const SkinArtSizes& sizes)
+{
+    if (path.isEmpty())
+        return juce::Image();
+    return ArtStore::getInstance().find (factoryPieceKey (path, kind, sizes));
+}
+
+void parkSkinPiece (const juce::String& path, SheetKind kind, const SkinArtSizes& sizes, const std::atomic<bool>* cancel)
+{
+    if (path.isNotEmpty())
+        ArtStore::getInstance().park (factoryPieceKey (path, kind, sizes), factoryMaker (path, kind, sizes),
+                                      ArtStore::Keep::always, cancel);
+}
+
+bool isSkinPieceReady (const juce::String& path, SheetKind kind, const SkinArtSizes& sizes)
+{
+    return path.isEmpty() || ArtStore::getInstance().isReady (factoryPieceKey (path, kind, sizes));
+}
+
+juce::Image findHqSwitchSheet (const juce::String& path, const SkinArtSizes& sizes, bool* missing)
+{
+    if (auto image = findSkinPiece (path, SheetKind::hqSwitch, sizes))
+        return *image;
+    if (missing != nullptr)
+        *missing = true;
+    return {};
+}
+
+juce::Image loadHqSwitchSheet (const juce::String& path, const SkinArtSizes& sizes)
+{
+    return loadSkinPiece (path, SheetKind::hqSwitch, sizes);
 }
 
 std::array<juce::String, numSkinSlots> factoryThemePackPaths (int engineIndex)
@@ -114,13 +335,6 @@ juce::String getFactoryThumbArtPath (int artIndex)
 SkinImageLoader setSkinImageLoader (SkinImageLoader loader)
 {
     return skinImageLoader.exchange (loader != nullptr ? loader : &loadFromRepository);
-}
-
-void prefetchSkinImages (const juce::StringArray& paths)
-{
-    // Only the repository decodes; a test loader serves its images at once.
-    if (skinImageLoader.load() == &loadFromRepository)
-        AssetRepository::getInstance().prefetch (paths);
 }
 
 juce::Image loadSkinImage (const juce::String& path)
@@ -175,173 +389,129 @@ juce::Image loadKnobSkinImage (const juce::String& path)
     return (alpha >= 1 && alpha <= 254) ? makeSemiTransparentPixelsOpaque (image) : image;
 }
 
-int getSkinFrameSide() noexcept
+//==============================================================================
+std::vector<std::function<void()>> factoryThemePackJobs (int engineIndex, const SkinArtSizes& sizes, ThemeAssetPack& pack,
+                                                         const std::atomic<bool>* cancel)
 {
-    return skinFrameSide.load();
-}
-
-void setSkinFrameSide (int side)
-{
-    skinFrameSide.store (juce::jmax (0, side));
-}
-
-bool raiseSkinFrameSide (int side)
-{
-    const int largest = juce::jmax (factoryart::knobSheet.frameWidth, factoryart::largeMixSheet.frameWidth);
-    // Exactly the size shown: drawn 1:1, a frame keeps the pixels the full
-    // sheet would give; a larger cell would resample it a second time.
-    const int rounded = juce::jlimit (0, largest, side);
-    if (rounded <= 0)
-        return false;
-    int current = skinFrameSide.load();
-    do
-    {
-        if (current >= rounded)
-            return false;
-    } while (! skinFrameSide.compare_exchange_weak (current, rounded));
-
-    auto& cache = getThemeAssetCache();
-    const juce::ScopedLock sl (cache.lock);
-    for (int e = 0; e < numFactoryEngines; ++e)
-        if (cache.loaded[(size_t) e] && ! isThemePackCurrent (cache.packs[(size_t) e]))
-        {
-            cache.packs[(size_t) e] = {};
-            cache.loaded[(size_t) e] = false;
-        }
-    return true;
-}
-
-bool isThemePackCurrent (const ThemeAssetPack& pack) noexcept
-{
-    return pack.frameSide == 0 || pack.frameSide >= skinFrameSide.load();
-}
-
-SheetKind sheetKindOfSlot (int slot) noexcept
-{
-    if (slot >= rateOffSlot && slot <= widthOnSlot)
-        return SheetKind::knob;
-    return slot == mixSheetSlot ? SheetKind::mix : SheetKind::still;
-}
-
-std::optional<FrameGrid> factorySheetGrid (SheetKind kind, int width, int height)
-{
-    switch (kind)
-    {
-        case SheetKind::knob:
-            return gridOf (factoryart::knobSheet);
-        case SheetKind::mix:
-            if (width == factoryart::mixSheet.sheetWidth() && height == factoryart::mixSheet.sheetWidth())
-                return gridOf (factoryart::mixSheet);
-            return gridOf (factoryart::largeMixSheet);
-        case SheetKind::hqSwitch:
-            return gridOf (factoryart::switchSheet);
-        case SheetKind::still:
-            break;
-    }
-    return std::nullopt;
-}
-
-juce::Image findHqSwitchSheet (const juce::String& path, bool* missing)
-{
-    if (auto image = AssetRepository::getInstance().findCompactSheet (path, getSkinFrameSide()))
-        return *image;
-    if (missing != nullptr)
-        *missing = true;
-    return {};
-}
-
-juce::Image loadHqSwitchSheet (const juce::String& path)
-{
-    return AssetRepository::getInstance()
-        .getCompactSheet (path, [] (int w, int h) { return factorySheetGrid (SheetKind::hqSwitch, w, h); }, getSkinFrameSide())
-        .image;
-}
-
-void prefetchHqSwitchSheets (const juce::StringArray& paths)
-{
-    AssetRepository::getInstance().prefetchCompactSheets (
-        paths, [] (int w, int h) { return factorySheetGrid (SheetKind::hqSwitch, w, h); }, getSkinFrameSide());
-}
-
-juce::Image loadSkinSheet (const juce::String& path, SheetKind kind, int side)
-{
-    if (path.isEmpty())
-        return {};
-    if (kind == SheetKind::still || side <= 0)
-        return loadSkinImage (path);
-
-    auto gridFor = [kind] (int w, int h) { return factorySheetGrid (kind, w, h); };
-    if (skinImageLoader.load() == &loadFromRepository)
-        return AssetRepository::getInstance().getCompactSheet (path, gridFor, side).image;
-
-    auto full = loadSkinImage (path);
-    if (! full.isValid())
-        return full;
-    const auto grid = gridFor (full.getWidth(), full.getHeight());
-    if (! grid.has_value() || side >= juce::jmax (grid->frameWidth, grid->frameHeight))
-        return full;
-    auto compact = makeCompactFrameSheet (full, *grid, side);
-    return compact.isValid() ? compact : full;
-}
-
-ThemeAssetPack buildFactoryThemePack (int engineIndex, const std::atomic<bool>* cancel)
-{
+    pack.sizes = sizes;
     const auto paths = factoryThemePackPaths (engineIndex);
-    const int side = getSkinFrameSide();
-
-    if (skinImageLoader.load() == &loadFromRepository)
-    {
-        // Every sheet decodes side by side on the repository's workers.
-        auto& repository = AssetRepository::getInstance();
-        juce::StringArray knobs, mix, stills;
-        for (int slot = 0; slot < numSkinSlots; ++slot)
-        {
-            const auto& path = paths[(size_t) slot];
-            if (path.isEmpty())
-                continue;
-            const auto kind = sheetKindOfSlot (slot);
-            (kind == SheetKind::knob ? knobs : kind == SheetKind::mix ? mix : stills).add (path);
-        }
-        if (side > 0)
-        {
-            repository.prefetchCompactSheets (knobs, [] (int w, int h) { return factorySheetGrid (SheetKind::knob, w, h); }, side);
-            repository.prefetchCompactSheets (mix, [] (int w, int h) { return factorySheetGrid (SheetKind::mix, w, h); }, side);
-        }
-        else
-        {
-            stills.addArray (knobs);
-            stills.addArray (mix);
-        }
-        repository.prefetch (stills);
-    }
-
-    ThemeAssetPack pack;
-    pack.frameSide = side;
+    std::vector<std::function<void()>> jobs;
     for (int slot = 0; slot < numSkinSlots; ++slot)
-    {
-        if (cancel != nullptr && cancel->load())
-        {
-            pack.complete = false;
-            break;
-        }
         if (paths[(size_t) slot].isNotEmpty())
-            pack[slot] = loadSkinSheet (paths[(size_t) slot], sheetKindOfSlot (slot), side);
-    }
+            jobs.push_back ([&pack, path = paths[(size_t) slot], slot, sizes, cancel]
+            {
+                // What a raised flag skips is the pack's loss, not the
+                // store's: nothing half-made is kept.
+                if (cancel == nullptr || ! cancel->load())
+                    pack[slot] = loadSkinPiece (path, sheetKindOfSlot (slot), sizes);
+            });
+    return jobs;
+}
 
+ThemeAssetPack buildFactoryThemePack (int engineIndex, const SkinArtSizes& sizes, const std::atomic<bool>* cancel)
+{
+    ThemeAssetPack pack;
+    // Every picture side by side on the repository's workers.
+    AssetRepository::getInstance().runSideBySide (factoryThemePackJobs (engineIndex, sizes, pack, cancel));
+    pack.complete = cancel == nullptr || ! cancel->load();
     return pack;
 }
 
+std::optional<ThemeAssetPack> findFactoryThemePack (int engineIndex, const SkinArtSizes& sizes)
+{
+    const auto paths = factoryThemePackPaths (engineIndex);
+    ThemeAssetPack pack;
+    pack.sizes = sizes;
+    for (int slot = 0; slot < numSkinSlots; ++slot)
+    {
+        if (paths[(size_t) slot].isEmpty())
+            continue;
+        auto image = findSkinPiece (paths[(size_t) slot], sheetKindOfSlot (slot), sizes);
+        if (! image.has_value())
+            return std::nullopt;
+        pack[slot] = *image;
+    }
+    return pack;
+}
+
+void parkFactoryThemePack (int engineIndex, const SkinArtSizes& sizes, const std::atomic<bool>* cancel)
+{
+    const auto paths = factoryThemePackPaths (engineIndex);
+    std::vector<std::function<void()>> jobs;
+    for (int slot = 0; slot < numSkinSlots; ++slot)
+        if (paths[(size_t) slot].isNotEmpty())
+            jobs.push_back ([path = paths[(size_t) slot], slot, sizes, cancel]
+                            { parkSkinPiece (path, sheetKindOfSlot (slot), sizes, cancel); });
+    AssetRepository::getInstance().runSideBySide (std::move (jobs));
+}
+
+bool isFactoryThemePackReady (int engineIndex, const SkinArtSizes& sizes)
+{
+    const auto paths = factoryThemePackPaths (engineIndex);
+    for (int slot = 0; slot < numSkinSlots; ++slot)
+        if (! isSkinPieceReady (paths[(size_t) slot], sheetKindOfSlot (slot), sizes))
+            return false;
+    return true;
+}
+
+//==============================================================================
 juce::Image readUserImageOnMessageThread (const juce::File& file, SheetKind)
 {
     return AssetImageCache::getInstance().getImage (file);
 }
 
-juce::Image readSharedUserImage (const juce::File& file, SheetKind kind)
+juce::String userPieceKey (const juce::File& file, SheetKind kind, const SkinArtSizes& sizes)
 {
-    if (kind != SheetKind::knob && kind != SheetKind::mix)
-        return UserImageDecodes::getInstance().get (file);
-    return UserImageDecodes::getInstance().get (file, [kind] (int w, int h) { return factorySheetGrid (kind, w, h); },
-                                                getSkinFrameSide());
+    return "user:" + file.getFullPathName() + "|" + juce::String (file.getLastModificationTime().toMilliseconds()) + "|"
+           + juce::String (file.getSize()) + "|" + kindName (kind) + "|" + sizeTag (kind, sizes);
+}
+
+namespace
+{
+ArtStore::Maker userMaker (const juce::File& file, SheetKind kind, const SkinArtSizes& sizes)
+{
+    return [file, kind, sizes]() -> juce::Image
+    {
+        const int side = sizes.sideOf (kind);
+        auto picture = side > 0 ? decodeUserPicture (file, [kind] (int w, int h) { return factorySheetGrid (kind, w, h); }, side)
+                                : decodeUserPicture (file, nullptr, 0);
+        return fitToSkinSize (picture, kind, sizes);
+    };
+}
+
+/** A user file stored anew under the same path makes the pieces of its
+    old contents useless: they go. */
+void forgetOlderContents (const juce::File& file, const juce::String& key)
+{
+    const auto prefix = "user:" + file.getFullPathName() + "|";
+    const auto current = key.upToLastOccurrenceOf ("|", false, false).upToLastOccurrenceOf ("|", false, false);
+    ArtStore::getInstance().forget ([&] (const juce::String& k) { return k.startsWith (prefix) && ! k.startsWith (current); });
+}
+} // namespace
+
+juce::Image loadUserPiece (const juce::File& file, SheetKind kind, const SkinArtSizes& sizes)
+{
+    if (! file.existsAsFile())
+        return {};
+    const auto key = userPieceKey (file, kind, sizes);
+    if (! ArtStore::getInstance().isReady (key))
+        forgetOlderContents (file, key);
+    return ArtStore::getInstance().get (key, userMaker (file, kind, sizes), ArtStore::Keep::withinBudget);
+}
+
+bool isUserPieceReady (const juce::File& file, SheetKind kind, const SkinArtSizes& sizes)
+{
+    return ! file.existsAsFile() || ArtStore::getInstance().isReady (userPieceKey (file, kind, sizes));
+}
+
+void parkUserPiece (const juce::File& file, SheetKind kind, const SkinArtSizes& sizes, const std::atomic<bool>* cancel)
+{
+    if (! file.existsAsFile())
+        return;
+    const auto key = userPieceKey (file, kind, sizes);
+    if (! ArtStore::getInstance().isReady (key))
+        forgetOlderContents (file, key);
+    ArtStore::getInstance().park (key, userMaker (file, kind, sizes), ArtStore::Keep::withinBudget, cancel);
 }
 
 juce::Array<juce::File> customVisualUserFiles (const CustomEngineVisual& visual)
@@ -354,11 +524,39 @@ juce::Array<juce::File> customVisualUserFiles (const CustomEngineVisual& visual)
     return files;
 }
 
-ThemeAssetPack buildCustomVisualPack (const CustomEngineVisual& visual, const UserImageReader& readUser)
+std::vector<std::pair<juce::String, SheetKind>> customVisualFactoryPieces (const CustomEngineVisual& visual)
+{
+    // The slots the user's art fills need no factory picture.
+    auto hasUser = [&visual] (const juce::String& role)
+    {
+        const auto* ref = findAssetRefByRole (visual.assets, role);
+        return ref != nullptr && ref->source == "user";
+    };
+    const auto paths = customFactoryPaths (visual);
+    std::vector<std::pair<juce::String, SheetKind>> pieces;
+    for (int knob = 0; knob < 4; ++knob)
+    {
+        const juce::String base = juce::String (knobNames[knob]) + "_knob";
+        const bool off = hasUser (base + "_off"), on = hasUser (base + "_on"), both = hasUser (base);
+        if (! (off || both))
+            pieces.push_back ({ paths[(size_t) (rateOffSlot + knob)], SheetKind::knob });
+        if (! (off || on || both))
+            pieces.push_back ({ paths[(size_t) (rateOnSlot + knob)], SheetKind::knob });
+    }
+    if (! hasUser ("mix_knob"))
+        pieces.push_back ({ paths[mixSheetSlot], SheetKind::mix });
+    if (! hasUser ("slider_thumb"))
+        pieces.push_back ({ paths[sliderThumbSlot], SheetKind::still });
+    return pieces;
+}
+
+ThemeAssetPack buildCustomVisualPack (const CustomEngineVisual& visual, const UserImageReader& readUser, const SkinArtSizes* sizes)
 {
     // The user's own art first: only the slots it leaves empty read factory
     // art, so a look made of full-size user sheets decodes nothing twice.
     ThemeAssetPack pack;
+    if (sizes != nullptr)
+        pack.sizes = *sizes;
     for (int knob = 0; knob < 4; ++knob)
         applyUserKnobArt (pack, visual, knob, readUser);
 
@@ -368,26 +566,47 @@ ThemeAssetPack buildCustomVisualPack (const CustomEngineVisual& visual, const Us
     if (const auto thumb = userImageForRole (visual, "slider_thumb", SheetKind::still, readUser); thumb.isValid())
         pack[sliderThumbSlot] = thumb;
 
-    const int knobArt[4] = { visual.rate_knob_sprite, visual.depth_knob_sprite, visual.offset_knob_sprite,
-                             visual.width_knob_sprite };
-    std::array<juce::String, numSkinSlots> factoryPaths;
-    for (int knob = 0; knob < 4; ++knob)
-        std::tie (factoryPaths[(size_t) (rateOffSlot + knob)], factoryPaths[(size_t) (rateOnSlot + knob)]) =
-            getFactoryKnobArtPaths (knobArt[knob]);
-    factoryPaths[mixSheetSlot] = getFactoryMixArtPath (visual.mix_knob_sprite);
-    factoryPaths[sliderThumbSlot] = getFactoryThumbArtPath (visual.slider_thumb_sprite);
+    const auto factoryPaths = customFactoryPaths (visual);
+    auto loadFactory = [sizes] (const juce::String& path, int slot)
+    {
+        const auto kind = sheetKindOfSlot (slot);
+        if (sizes == nullptr)
+            return slot == sliderThumbSlot ? loadSkinImage (path) : loadKnobSkinImage (path);
+        return loadCustomFactoryPiece (path, kind, *sizes);
+    };
 
-    juce::StringArray wanted;
+    std::vector<std::function<void()>> jobs;
     for (int slot = 0; slot < numSkinSlots; ++slot)
         if (factoryPaths[(size_t) slot].isNotEmpty() && ! pack[slot].isValid())
-            wanted.addIfNotAlreadyThere (factoryPaths[(size_t) slot]);
-    prefetchSkinImages (wanted);
+            jobs.push_back ([&pack, &factoryPaths, &loadFactory, slot] { pack[slot] = loadFactory (factoryPaths[(size_t) slot], slot); });
 
-    for (int slot = 0; slot < numSkinSlots; ++slot)
-        if (factoryPaths[(size_t) slot].isNotEmpty() && ! pack[slot].isValid())
-            pack[slot] = slot == sliderThumbSlot ? loadSkinImage (factoryPaths[(size_t) slot])
-                                                 : loadKnobSkinImage (factoryPaths[(size_t) slot]);
+    if (sizes != nullptr)
+        AssetRepository::getInstance().runSideBySide (std::move (jobs));
+    else
+        for (auto& job : jobs)
+            job();
 
     return pack;
+}
+
+juce::Image loadCustomFactoryPiece (const juce::String& path, SheetKind kind, const SkinArtSizes& sizes)
+{
+    if (path.isEmpty())
+        return {};
+    const auto [key, maker] = customFactoryPiece (path, kind, sizes);
+    return ArtStore::getInstance().get (key, maker);
+}
+
+void parkCustomFactoryPiece (const juce::String& path, SheetKind kind, const SkinArtSizes& sizes, const std::atomic<bool>* cancel)
+{
+    if (path.isEmpty())
+        return;
+    const auto [key, maker] = customFactoryPiece (path, kind, sizes);
+    ArtStore::getInstance().park (key, maker, ArtStore::Keep::always, cancel);
+}
+
+bool isCustomFactoryPieceReady (const juce::String& path, SheetKind kind, const SkinArtSizes& sizes)
+{
+    return path.isEmpty() || ArtStore::getInstance().isReady (customFactoryPiece (path, kind, sizes).first);
 }
 } // namespace marivolute::ui

@@ -1,8 +1,7 @@
 #include "FrameGrid.h"
 #include "PngRegion.h"
-#include "../Platform/PageMemory.h"
+#include "PageImage.h"
 
-#include <cstring>
 
 namespace marivolute
 {
@@ -20,59 +19,15 @@ bool gridFitsSheet (const FrameGrid& grid, int width, int height, int side)
     return sheet.contains (grid.frameBounds (grid.frames - 1)) && sheet.contains (grid.frameBounds (0));
 }
 
-/** ARGB pixels in a page block of their own: the band a sheet is read
-    through is several MiB on each decode worker, and from the allocator it
-    would stay resident in that worker's arena once the sheet is done. */
-class BandPixelData final : public juce::ImagePixelData
-{
-public:
-    BandPixelData (int w, int h)
-        : juce::ImagePixelData (juce::Image::ARGB, w, h), lineStride (4 * juce::jmax (1, w)),
-          block ((size_t) lineStride * (size_t) juce::jmax (1, h))
-    {
-    }
-
-    bool isValid() const noexcept { return block.data() != nullptr; }
-
-    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
-    {
-        sendDataChangeMessage();
-        return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (juce::Image (*this));
-    }
-
-    void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y, juce::Image::BitmapData::ReadWriteMode mode) override
-    {
-        const auto offset = (size_t) x * 4 + (size_t) y * (size_t) lineStride;
-        bitmap.data = block.data() + offset;
-        bitmap.size = block.size() - offset;
-        bitmap.pixelFormat = pixelFormat;
-        bitmap.lineStride = lineStride;
-        bitmap.pixelStride = 4;
-        if (mode != juce::Image::BitmapData::readOnly)
-            sendDataChangeMessage();
-    }
-
-    juce::ImagePixelData::Ptr clone() override
-    {
-        juce::Image copy (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
-        juce::Image::BitmapData to (copy, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < height; ++y)
-            std::memcpy (to.getLinePointer (y), block.data() + (size_t) y * (size_t) lineStride, (size_t) width * 4);
-        return copy.getPixelData();
-    }
-
-    std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
-
-private:
-    const int lineStride;
-    platform::PageBlock block;
-};
-
 int frameRowsOf (const FrameGrid& grid) { return (grid.frames + grid.columns - 1) / grid.columns; }
 
 juce::Image makeEmptyCompactSheet (const FrameGrid& grid, int side, int sourceWidth, int sourceHeight)
 {
-    juce::Image compact (juce::Image::ARGB, grid.columns * side, frameRowsOf (grid) * side, true, juce::SoftwareImageType());
+    // In pages of its own: made on a worker, it is often packed and let go
+    // at once, and from the allocator it would stay in that worker's arena.
+    auto compact = makePageImage (grid.columns * side, frameRowsOf (grid) * side);
+    if (! compact.isValid())
+        compact = juce::Image (juce::Image::ARGB, grid.columns * side, frameRowsOf (grid) * side, true, juce::SoftwareImageType());
     if (auto* props = compact.getProperties())
     {
         props->set (sideKey, side);
@@ -123,9 +78,9 @@ juce::Image decodeCompactFrameSheet (const void* data, size_t size,
         || ! gridFitsSheet (*grid, width, height, side) || (frameRowsOf (*grid) > 1 && grid->frameHeight > grid->stride))
         return {};
 
-    auto* bandPixels = new BandPixelData (width, grid->frameHeight);
-    const juce::Image band { juce::ImagePixelData::Ptr (bandPixels) };
-    if (! bandPixels->isValid())
+    // The band is several MiB on each worker: pages, handed back at once.
+    const auto band = makePageImage (width, grid->frameHeight);
+    if (! band.isValid())
         return {};
     auto compact = makeEmptyCompactSheet (*grid, side, width, height);
     juce::Graphics g (compact);
@@ -156,10 +111,19 @@ int compactFrameSide (const juce::Image& sheet)
 
 juce::Point<int> compactSourceSize (const juce::Image& sheet)
 {
-    if (compactFrameSide (sheet) <= 0)
+    const auto* props = sheet.isValid() ? sheet.getProperties() : nullptr;
+    if (props == nullptr || ! props->contains (sourceWidthKey))
         return { sheet.getWidth(), sheet.getHeight() };
-    const auto* props = sheet.getProperties();
     return { (int) props->getWithDefault (sourceWidthKey, 0), (int) props->getWithDefault (sourceHeightKey, 0) };
+}
+
+void tagSourceSize (juce::Image& picture, juce::Point<int> sourceSize)
+{
+    if (auto* props = picture.isValid() ? picture.getProperties() : nullptr)
+    {
+        props->set (sourceWidthKey, sourceSize.x);
+        props->set (sourceHeightKey, sourceSize.y);
+    }
 }
 
 FrameGrid frameGridOf (const juce::Image& sheet, const FrameGrid& fullGrid)

@@ -50,9 +50,13 @@ juce::Image decodeCompactFrameSheet (const void* data, size_t size,
 /** The cell side of a compact sheet, or 0 for any other image. */
 int compactFrameSide (const juce::Image& sheet);
 
-/** The size of the sheet a compact sheet was made from; the image's own
-    size for any other image. */
+/** The size of the picture a compact sheet (or a picture resampled with
+    tagSourceSize) was made from; the image's own size for any other image. */
 juce::Point<int> compactSourceSize (const juce::Image& sheet);
+
+/** Remembers on a resampled picture the size of the file's picture it was
+    made from (compactSourceSize gives it back). */
+void tagSourceSize (juce::Image& picture, juce::Point<int> sourceSize);
 
 /** Where frames lie in an image: the grid as given for a full sheet, the
     tight grid of cells for a compact one. */

@@ -187,4 +187,15 @@ juce::Image decodePngRegion (const void* data, size_t size, juce::Rectangle<int>
     }
     return ok ? image : juce::Image();
 }
+std::optional<juce::PixelARGB> readPngPixel (const void* data, size_t size, int x, int y, int maxSide)
+{
+    PngRowReader reader (data, size, maxSide);
+    if (! reader.isReady() || x < 0 || y < 0 || x >= reader.getWidth() || y >= reader.getHeight())
+        return std::nullopt;
+    juce::PixelARGB pixel;
+    if (! reader.readRows (y, nullptr, 0, 0, 0)
+        || ! reader.readRows (1, reinterpret_cast<unsigned char*> (&pixel), 4, x, 1))
+        return std::nullopt;
+    return pixel;
+}
 } // namespace marivolute

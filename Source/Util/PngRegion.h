@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <memory>
+#include <optional>
 
 namespace marivolute
 {
@@ -53,4 +54,9 @@ private:
     rectangle does not lie wholly inside the picture; an empty rectangle
     means the whole picture. */
 juce::Image decodePngRegion (const void* data, size_t size, juce::Rectangle<int> area, int maxSide);
+
+/** One pixel of PNG bytes (premultiplied), reading the rows down to it
+    only; nothing when the bytes are damaged, the pixel lies outside or the
+    picture is interlaced. */
+std::optional<juce::PixelARGB> readPngPixel (const void* data, size_t size, int x, int y, int maxSide);
 } // namespace marivolute

@@ -6,6 +6,8 @@ set(ROOM_SOURCES
   ImageHeader.cpp
   JpegImage.cpp
   JsonText.cpp
+  PackedImage.cpp
+  PageImage.cpp
   PngChunkFilter.cpp
   PngImage.cpp
   PngRegion.cpp

@@ -168,9 +168,11 @@ void drawHqSwitches (juce::Graphics& g, const juce::Font& labelFont, juce::Colou
 {
     double clock = 1000.0;
     const std::pair<const char*, double> states[] = { { "HQ off", -1.0 }, { "HQ travel", 280.0 }, { "HQ on", -1.0 } };
-    // The switch takes its sheet only once a worker has made it: the picture
-    // waits for it here, as an editor waits behind its loading screen.
-    loadHqSwitchSheet (marivolute::factoryart::defaultSwitchArtPath);
+    // The switch's default sheet at the size it is drawn, as an editor
+    // hands it over once a worker has made it.
+    marivolute::ui::SkinArtSizes sizes;
+    sizes.hqSwitch = knobSize;
+    const auto defaultSheet = loadHqSwitchSheet (marivolute::factoryart::defaultSwitchArtPath, sizes);
 
     for (int i = 0; i < 3; ++i)
     {
@@ -178,6 +180,7 @@ void drawHqSwitches (juce::Graphics& g, const juce::Font& labelFont, juce::Colou
         hq.nowMs = [&clock] { return clock; };
         hq.mouseScreenPosition = [] { return juce::Point<int>(); };
         hq.setBounds (origin.x + i * knobPitch, origin.y + 22, knobSize, knobSize);
+        hq.setDefaultSheet (defaultSheet);
 
         if (i > 0)
         {

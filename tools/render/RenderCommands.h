@@ -35,4 +35,6 @@ int runInspectorPanel (const juce::StringArray& args);
 int runCreateDock (const juce::StringArray& args);
 int runAssetForms (const juce::StringArray& args);
 int runCoreCards (const juce::StringArray& args);
+/** Mean absolute difference per channel of two renders. */
+int runCompare (const juce::StringArray& args);
 } // namespace marivolute::render

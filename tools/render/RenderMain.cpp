@@ -80,6 +80,9 @@ const Command commands[] = {
     { "core-cards", "core-cards --png c.png [--fixture] [--pack DIR]   the Cores page's family, core and recipe cards, core "
       "art, visualizer glyphs, engine profiles and surface swatches; --fixture adds user engines and core recipes",
       &marivolute::render::runCoreCards },
+    { "compare", "compare a.png b.png [--max L] [--from-row N]   mean absolute difference per colour channel of two renders, "
+      "in 8-bit levels, from row N down; exits 1 when a channel's is above L (default 1.0)",
+      &marivolute::render::runCompare },
 };
 
 void printUsage (std::ostream& out)

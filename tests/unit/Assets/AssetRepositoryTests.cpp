@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <regex>
 #include <thread>
@@ -240,12 +241,10 @@ TEST_F (RepositoryTest, AnswersAreCachedForTheProcessAndLoggedOncePerPathAndStat
     AssetRepository repo;
 
     const auto first = repo.loadAsset ("a.png");
-    // The file changes (even disappears) after the first read: the first
-    // answer stands.
-    base.getChildFile ("a.png").deleteFile();
+    EXPECT_EQ (first.status, 1);
+    EXPECT_EQ (repo.getMemoryUse().fileBytes, 0u) << "the bytes are the caller's alone";
     const auto second = repo.loadAsset ("a.png");
-    EXPECT_EQ (second.status, 1);
-    EXPECT_EQ (second.data, first.data);
+    EXPECT_EQ (second.data, first.data) << "read again, the same bytes";
 
     const auto soft = repo.getImage ("a.png", true);
     const auto native = repo.getImage ("a.png", false);
@@ -263,6 +262,36 @@ TEST_F (RepositoryTest, AnswersAreCachedForTheProcessAndLoggedOncePerPathAndStat
     const auto missing = log.linesContaining ("nope.png");
     ASSERT_EQ (missing.size(), 1);
     EXPECT_EQ (missing[0], "AssetRepository: nope.png -> missing (asset_missing)");
+}
+
+TEST_F (RepositoryTest, AFileReadAgainIsCheckedAgain)
+{
+    PackFixture pack (base);
+    pack.add ("a.png", makePng (4, 4)).writeManifest();
+    ScopedPackDir env (base);
+    AssetRepository repo;
+    ASSERT_EQ (repo.loadAsset ("a.png").status, 1);
+
+    // Changed on disk after the first read: the second read is refused, not
+    // taken on trust; a file gone is missing.
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        { "other bytes", [&] { pack.writeFile ("a.png", makePng (4, 4, juce::Colours::blue)); } },
+        { "a file cut short", [&] { const auto png = makePng (4, 4); pack.writeFile ("a.png", juce::MemoryBlock (png.getData(), 20)); } },
+        { "gone", [&] { base.getChildFile ("a.png").deleteFile(); } },
+    };
+    for (const auto& c : cases)
+    {
+        pack.writeFile ("a.png", makePng (4, 4));
+        ASSERT_EQ (repo.loadAsset ("a.png").status, 1) << c.what;
+        c.change();
+        const auto again = repo.loadAsset ("a.png");
+        EXPECT_EQ (again.status, 0) << c.what;
+        EXPECT_TRUE (again.data.isEmpty()) << c.what;
+    }
 }
 
 TEST_F (RepositoryTest, TheSearchRunsOnceSoAPackInstalledLaterIsNotSeen)
@@ -661,7 +690,7 @@ TEST_F (RepositoryTest, WithoutWorkerThreadsTheAskersDecodeThemselves)
     EXPECT_EQ (repo.getDecodeCount(), 2);
 }
 
-TEST_F (RepositoryTest, CompactSheetsKeepEveryFrameAtTheSideAskedAndNotTheFullPicture)
+TEST_F (RepositoryTest, UncachedDecodesKeepNothingAndGiveCompactSheetsAtTheSideAsked)
 {
     PackFixture pack (base);
     const auto full = makeGridSheet (4, 8, 60, 6);
@@ -671,7 +700,7 @@ TEST_F (RepositoryTest, CompactSheetsKeepEveryFrameAtTheSideAskedAndNotTheFullPi
     AssetRepository repo;
     auto gridFor = [] (int, int) -> std::optional<marivolute::FrameGrid> { return gridOf4x8; };
 
-    const auto compact = repo.getCompactSheet ("grid.png", gridFor, 24).image;
+    const auto compact = repo.decodeCompactSheetUncached ("grid.png", gridFor, 24).image;
     ASSERT_TRUE (compact.isValid());
     EXPECT_EQ (compact.getWidth(), 4 * 24);
     EXPECT_EQ (compact.getHeight(), 2 * 24);
@@ -682,18 +711,17 @@ TEST_F (RepositoryTest, CompactSheetsKeepEveryFrameAtTheSideAskedAndNotTheFullPi
     const auto inFrame = full.getPixelAt (6 + 1 * 66 + 15, 6 + 1 * 66 + 30);
     EXPECT_NEAR (inCell.getBrightness(), inFrame.getBrightness(), 0.05f);
 
-    // Asked again: the same pixels, no new decode; the full sheet is not held.
-    EXPECT_EQ (repo.getCompactSheet ("grid.png", gridFor, 24).image.getPixelData(), compact.getPixelData());
-    EXPECT_EQ (repo.getDecodeCount(), 1);
-    EXPECT_EQ (repo.getMemoryUse().pixelBytes, (size_t) (4 * 24 * 2 * 24 * 4));
+    // The caller holds the only copy: the repository keeps neither pixels
+    // nor bytes, and a second ask decodes again.
+    EXPECT_EQ (repo.getMemoryUse().pixelBytes, 0u);
+    EXPECT_EQ (repo.getMemoryUse().fileBytes, 0u);
+    EXPECT_NE (repo.decodeCompactSheetUncached ("grid.png", gridFor, 24).image.getPixelData(), compact.getPixelData());
+    EXPECT_EQ (repo.getDecodeCount(), 2);
 
-    // A larger side is made anew; frames no larger than the side stay full.
-    EXPECT_EQ (repo.getCompactSheet ("grid.png", gridFor, 48).image.getWidth(), 4 * 48);
-    EXPECT_EQ (repo.getCompactSheet ("grid.png", gridFor, 64).image.getWidth(), full.getWidth());
-    // A sheet without a grid is kept whole.
-    EXPECT_EQ (repo.getCompactSheet ("still.png", [] (int, int) { return std::optional<marivolute::FrameGrid>(); }, 24)
+    // Frames no larger than the side, no side, or no grid: the whole picture.
+    EXPECT_EQ (repo.decodeCompactSheetUncached ("grid.png", gridFor, 64).image.getWidth(), full.getWidth());
+    EXPECT_EQ (repo.decodeCompactSheetUncached ("grid.png", gridFor, 0).image.getWidth(), full.getWidth());
+    EXPECT_EQ (repo.decodeCompactSheetUncached ("still.png", [] (int, int) { return std::optional<marivolute::FrameGrid>(); }, 24)
                    .image.getWidth(), 50);
-
-    repo.dropCompactSheetsBelow (48);
-    EXPECT_EQ (repo.getCompactSheet ("grid.png", gridFor, 24).image.getWidth(), 4 * 24); // made again
+    EXPECT_FALSE (repo.decodeUncached ("absent.png").image.isValid());
 }

@@ -1,5 +1,6 @@
 # Unit tests of Assets.
 set(ROOM_SOURCES
+  ArtStoreTests.cpp
   AssetLibraryModelTests.cpp
   AssetRepositoryTests.cpp
   AssetRolesTests.cpp

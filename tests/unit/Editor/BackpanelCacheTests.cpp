@@ -1,111 +1,138 @@
 #include "Editor/BackpanelCache.h"
+#include "Assets/ArtStore.h"
 #include "Assets/FactoryArt.h"
 #include "Assets/PackFixture.h"
 #include "TestSupport.h"
+#include "Util/ThemePreloadOwner.h"
 
 #include <gtest/gtest.h>
-#include <atomic>
-#include <mutex>
-#include <thread>
-#include <vector>
-
-using marivolute::BackpanelCache;
+#include <algorithm>
+#include <cstdlib>
 
 namespace
 {
-juce::Image solid (juce::Colour c)
+namespace fa = marivolute::factoryart;
+using marivolute::ui::SkinArtSizes;
+
+/** A panel with fine stripes and noise: resampling it any other way than
+    the faceplate's paint does shows in its pixels. */
+juce::Image texturedPanel (int w, int h, juce::Colour tint)
 {
-    juce::Image image (juce::Image::ARGB, 4, 2, true);
-    image.clear (image.getBounds(), c);
+    juce::Image image (juce::Image::ARGB, w, h, false);
+    juce::Random random (w * 31 + h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixelAt (x, y, tint.withBrightness ((float) ((x * 7 + y * 3) % 11) / 11.0f * 0.6f + random.nextFloat() * 0.4f));
     return image;
+}
+
+struct BackpanelTest : ::testing::Test
+{
+    testsupport::ScopedUserFolders folders;
+    testsupport::PackFixture pack { folders.tmp().getChildFile ("pack") };
+    juce::Image redOff = texturedPanel (140, 72, juce::Colours::red);
+    juce::Image redOn = texturedPanel (140, 72, juce::Colours::orange);
+
+    void SetUp() override
+    {
+        pack.add (fa::backpanelArtPath (2, false), testsupport::pngOf (redOff))
+            .add (fa::backpanelArtPath (2, true), testsupport::pngOf (redOn))
+            .add (fa::backpanelArtPath (5, false), testsupport::makePng (14, 7, juce::Colours::white))
+            .writeManifest();
+        AssetRepository::getInstance().resetForTests();
+        marivolute::ArtStore::getInstance().clear();
+    }
+
+    void TearDown() override
+    {
+        marivolute::ThemePreloadOwner::getInstance().cancelAndJoinAll();
+        AssetRepository::getInstance().resetForTests();
+        marivolute::ArtStore::getInstance().clear();
+    }
+
+    std::unique_ptr<testsupport::ScopedPackDir> dir = std::make_unique<testsupport::ScopedPackDir> (pack.root);
+};
+
+SkinArtSizes drawnAt (int w, int h)
+{
+    SkinArtSizes sizes;
+    sizes.background = { w, h };
+    return sizes;
 }
 } // namespace
 
-TEST (BackpanelCache, DecodesOnlyTheSetAskedForAndOnlyOnce)
+TEST_F (BackpanelTest, APanelKeptAtTheSizeDrawnPutsTheSamePixelsOnScreen)
 {
-    std::vector<int> calls;
-    BackpanelCache cache ([&calls] (int index)
-                          {
-                              calls.push_back (index);
-                              return BackpanelPair { solid (juce::Colours::red), solid (juce::Colours::blue) };
-                          });
+    // The faceplate paints its background into its bounds, below the header.
+    const juce::Rectangle<int> face (5, 23, 61, 31);
+    const auto kept = loadFactoryBackpanels (2, drawnAt (face.getWidth(), face.getHeight()));
+    ASSERT_TRUE (kept.first.isValid());
+    EXPECT_EQ (kept.first.getWidth(), 61);
+    EXPECT_EQ (kept.first.getHeight(), 31);
+    EXPECT_EQ (marivolute::compactSourceSize (kept.first), juce::Point<int> (140, 72)) << "the file's size is remembered";
 
-    const auto first = cache.get (2);
-    const auto again = cache.get (2);
-    EXPECT_EQ (calls, std::vector<int> { 2 });
-    EXPECT_TRUE (first.first == again.first);   // same pixels, not a second decode
-    EXPECT_TRUE (first.second == again.second);
-    for (int i = 0; i < numBackpanelSets; ++i)
-        EXPECT_EQ (cache.isLoaded (i), i == 2) << i;
-
-    // Indices outside the table take its ends.
-    cache.get (-3);
-    cache.get (99);
-    cache.get (5);
-    EXPECT_EQ (calls, (std::vector<int> { 2, 0, 5 }));
-}
-
-TEST (BackpanelCache, AMissingPairIsRememberedAsMissing)
-{
-    int calls = 0;
-    BackpanelCache cache ([&calls] (int) { ++calls; return BackpanelPair(); });
-    EXPECT_FALSE (cache.get (1).first.isValid());
-    EXPECT_FALSE (cache.get (1).second.isValid());
-    EXPECT_EQ (calls, 1);
-}
-
-TEST (BackpanelCache, ThreadsRacingForOneSetAllGetTheFirstStoredPair)
-{
-    constexpr int numThreads = 6;
-    std::atomic<int> inside { 0 };
-    BackpanelCache cache ([&inside] (int)
-                          {
-                              // Every thread decodes before any stores: the race the lock must settle.
-                              ++inside;
-                              while (inside.load() < numThreads)
-                                  std::this_thread::yield();
-                              return BackpanelPair { solid (juce::Colours::green), solid (juce::Colours::white) };
-                          });
-
-    std::vector<BackpanelPair> results ((size_t) numThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < numThreads; ++t)
-        threads.emplace_back ([&cache, &results, t] { results[(size_t) t] = cache.get (3); });
-    for (auto& t : threads)
-        t.join();
-
-    EXPECT_EQ (inside.load(), numThreads);
-    for (const auto& r : results)
+    for (const auto& [file, small] : { std::pair (redOff, kept.first), std::pair (redOn, kept.second) })
     {
-        EXPECT_TRUE (r.first == results.front().first);
-        EXPECT_TRUE (r.second == results.front().second);
+        juce::Image fromFile (juce::Image::ARGB, 80, 60, true), fromKept (juce::Image::ARGB, 80, 60, true);
+        {
+            juce::Graphics g (fromFile);
+            g.drawImage (file, face.getX(), face.getY(), face.getWidth(), face.getHeight(), 0, 0, file.getWidth(), file.getHeight());
+        }
+        {
+            juce::Graphics g (fromKept);
+            g.drawImage (small, face.getX(), face.getY(), face.getWidth(), face.getHeight(), 0, 0, small.getWidth(), small.getHeight());
+        }
+        // The renderer's rounding follows where on its canvas a pixel lies
+        // (drawing the file's picture into canvases of two sizes differs
+        // as much): a grey level or two at a few pixels, nothing on average.
+        double total = 0.0;
+        int largest = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 80; ++x)
+            {
+                const auto a = fromKept.getPixelAt (x, y), b = fromFile.getPixelAt (x, y);
+                for (const int d : { a.getRed() - b.getRed(), a.getGreen() - b.getGreen(), a.getBlue() - b.getBlue() })
+                {
+                    total += std::abs (d);
+                    largest = std::max (largest, std::abs (d));
+                }
+            }
+        EXPECT_LE (largest, 2);
+        EXPECT_LT (total / (80.0 * 60.0 * 3.0), 0.1);
     }
-    EXPECT_TRUE (cache.get (3).first == results.front().first);
+
+    // Asked again: the same pixels, not a second decode.
+    const int made = marivolute::ArtStore::getInstance().getMakeCount();
+    EXPECT_EQ (loadFactoryBackpanels (2, drawnAt (face.getWidth(), face.getHeight())).first.getPixelData(), kept.first.getPixelData());
+    EXPECT_EQ (marivolute::ArtStore::getInstance().getMakeCount(), made);
 }
 
-TEST (BackpanelCache, FactoryPairsComeFromThePack)
+TEST_F (BackpanelTest, SetsAreClampedAndMissingPicturesStayNull)
 {
-    testsupport::ScopedUserFolders folders;
-    testsupport::PackFixture pack (folders.tmp().getChildFile ("pack"));
-    namespace fa = marivolute::factoryart;
-    pack.add (fa::backpanelArtPath (2, false), testsupport::makePng (14, 7, juce::Colours::red))
-        .add (fa::backpanelArtPath (2, true), testsupport::makePng (14, 7, juce::Colours::orange))
-        .add (fa::backpanelArtPath (5, false), testsupport::makePng (14, 7, juce::Colours::white))
-        .writeManifest();
-    testsupport::ScopedPackDir dir (pack.root);
-    AssetRepository::getInstance().resetForTests();
-
-    const auto red = loadFactoryBackpanelImages (2);
-    ASSERT_TRUE (red.first.isValid());
-    ASSERT_TRUE (red.second.isValid());
-    EXPECT_EQ (red.first.getPixelAt (3, 3), juce::Colours::red);
-    EXPECT_EQ (red.second.getPixelAt (3, 3), juce::Colours::orange);
-
     // The white set clamps from above; its missing "on" picture stays null.
-    const auto white = loadFactoryBackpanelImages (17);
+    const auto white = loadFactoryBackpanels (17, {});
     EXPECT_EQ (white.first.getPixelAt (0, 0), juce::Colours::white);
     EXPECT_FALSE (white.second.isValid());
+    EXPECT_FALSE (loadFactoryBackpanels (-4, {}).first.isValid()) << "green: not in this pack";
 
-    EXPECT_FALSE (loadFactoryBackpanelImages (0).first.isValid()); // not in this pack
-    AssetRepository::getInstance().resetForTests();
+    // Known to be missing: found without a decode.
+    const auto found = findFactoryBackpanels (5, {});
+    ASSERT_TRUE (found.has_value());
+    EXPECT_FALSE (found->second.isValid());
+}
+
+TEST_F (BackpanelTest, AParkedPairHoldsNoPixelsAndUnpacksWithoutADecode)
+{
+    const auto sizes = drawnAt (70, 36);
+    parkFactoryBackpanels (2, sizes);
+    auto& store = marivolute::ArtStore::getInstance();
+    store.releaseUnheld();
+    EXPECT_FALSE (findFactoryBackpanels (2, sizes).has_value());
+    EXPECT_EQ (store.getMemoryUse().expanded, 0);
+
+    const int made = store.getMakeCount();
+    const auto pair = loadFactoryBackpanels (2, sizes);
+    EXPECT_EQ (store.getMakeCount(), made);
+    EXPECT_EQ (pair.first.getWidth(), 70);
+    EXPECT_TRUE (findFactoryBackpanels (2, sizes).has_value()) << "shown while someone holds it";
 }

@@ -1,5 +1,5 @@
 #include "Assets/UserAssetStore.h"
-#include "Assets/UserImageDecodes.h"
+#include "Assets/ArtStore.h"
 #include "Editor/CustomSkinArt.h"
 #include "Engines/CustomEngineManager.h"
 #include "UI/SpriteSheets.h"
@@ -97,16 +97,11 @@ double psnr (const juce::Image& a, const juce::Image& b)
 class CustomSkinArtTest : public editortest::EditorTest
 {
 protected:
-    void SetUp() override
-    {
-        marivolute::UserImageDecodes::getInstance().clear();
-        setSkinFrameSide (0);
-    }
+    void SetUp() override { marivolute::ArtStore::getInstance().clear(); }
     void TearDown() override
     {
         uitest::ScopedSkinImages::setHook ({});
         editortest::EditorTest::TearDown();
-        setSkinFrameSide (0);
     }
 
     /** A custom engine with these assets, active in the processor. */
@@ -128,7 +123,6 @@ protected:
 TEST_F (CustomSkinArtTest, TheFirstEditorOpensBeforeTheUserSheetsDecodeAndShowsTheirPixelsOnceTheyArrive)
 {
     activateCustomEngine ({ fullSheetRef ("rate_knob"), fullSheetRef ("mix_knob") });
-    const int decodesBefore = marivolute::UserImageDecodes::getInstance().getDecodeCount();
 
     auto& e = openEditor();
     auto& lnf = Probe::lookAndFeel (e);
@@ -136,14 +130,12 @@ TEST_F (CustomSkinArtTest, TheFirstEditorOpensBeforeTheUserSheetsDecodeAndShowsT
     EXPECT_NE (marivolute::compactSourceSize (lnf.getSkinImage (rateOffSlot)).x, 3132) << "not decoded by the constructor";
 
     ASSERT_TRUE (editortest::pumpUntil ([&] { return ! e.isSkinArtPending(); }));
-    const int side = getSkinFrameSide();
+    const int side = e.customArtSizes (Probe::visual (e)).knob;
     ASSERT_GT (side, 0);
     const auto& rateOff = lnf.getSkinImage (rateOffSlot);
     EXPECT_EQ (marivolute::compactFrameSide (rateOff), side) << "kept at the size the knobs are shown";
     EXPECT_EQ (marivolute::compactSourceSize (rateOff), juce::Point<int> (3132, 3132));
     EXPECT_EQ (lnf.getSkinImage (rateOnSlot), rateOff) << "the base role fills both states from one decode";
-    EXPECT_EQ (marivolute::UserImageDecodes::getInstance().getDecodeCount() - decodesBefore, 2)
-        << "each file decoded once";
 
     // Drawn from the compact sheet as from the whole user frame.
     auto& knob = Probe::slider (e, 0);
@@ -167,6 +159,31 @@ TEST_F (CustomSkinArtTest, TheFirstEditorOpensBeforeTheUserSheetsDecodeAndShowsT
     }
 }
 
+TEST_F (CustomSkinArtTest, TheLibrarysCustomEnginesAreReadiedSoThatSwitchingToOneDecodesNothing)
+{
+    auto* library = processor->getCustomEngineManager();
+    const auto id = library->createEngine ("Mine");
+    auto& visual = library->findEngine (id)->visual;
+    visual.assets = { fullSheetRef ("rate_knob"), storeUserPicture ("background", flat (64, 33, juce::Colours::teal)) };
+
+    auto& e = openEditor();
+    e.finishLoadingScreen();
+    paintEditor();
+    ASSERT_TRUE (editortest::pumpUntil ([&] { return e.isPreloadFinished() && ! e.isSkinArtPending(); }));
+    const auto sizes = e.customArtSizes (visual);
+    EXPECT_TRUE (marivolute::isCustomSkinArtReady (visual, sizes));
+
+    auto& store = marivolute::ArtStore::getInstance();
+    const int made = store.getMakeCount();
+    auto& lnf = Probe::lookAndFeel (e);
+    processor->activateCustomEngine (id);
+    e.syncEngineSkinFromProcessor();
+    ASSERT_TRUE (editortest::pumpUntil ([&] { return lnf.getActiveEngine() == -1 && ! e.isSkinArtPending(); }));
+    EXPECT_EQ (store.getMakeCount(), made) << "unpacked, no file decoded";
+    EXPECT_EQ (marivolute::compactFrameSide (lnf.getSkinImage (rateOffSlot)), sizes.knob);
+    EXPECT_EQ (Probe::backgroundOff (e).getPixelAt (1, 1), juce::Colours::teal);
+}
+
 TEST_F (CustomSkinArtTest, UserArtDecodedOnWorkersEqualsTheMessageThreadReadAndBadFilesFallBackAlike)
 {
     const auto good = pngOf (uitest::makeFrameSheet (knobSheetLayout, 3132, 3132));
@@ -185,11 +202,10 @@ TEST_F (CustomSkinArtTest, UserArtDecodedOnWorkersEqualsTheMessageThreadReadAndB
     marivolute::getUserAssetFile (missing).deleteFile();
     visual.assets.push_back (missing);
 
-    // Whole pictures (no frame side yet), so both reads must agree exactly.
-    setSkinFrameSide (0);
+    // Whole pictures (sizes of 0), so both reads must agree exactly.
     const auto expected = marivolute::loadCustomSkinArtOnMessageThread (visual);
     marivolute::CustomSkinArt onWorker;
-    std::thread worker ([&] { onWorker = marivolute::loadCustomSkinArt (visual); });
+    std::thread worker ([&] { onWorker = marivolute::loadCustomSkinArt (visual, {}); });
     worker.join();
 
     for (int slot = 0; slot < numSkinSlots; ++slot)
@@ -257,10 +273,14 @@ TEST_F (CustomSkinArtTest, ASwitchKeepsTheArtShownUntilItsOwnArrivesAndALaterCho
     EXPECT_EQ (lnf.getActiveEngine(), -1);
     EXPECT_EQ (lnf.getSkinImage (sliderThumbSlot).getPixelAt (1, 1), juce::Colours::purple);
 
-    // A factory colour chosen while a custom look is on its way wins.
+    // A factory colour chosen while a custom look is on its way wins (a
+    // look with art not made yet, so that its worker is held again).
     released = false;
     held = 0;
-    e.applyCustomEngineVisual (visual);
+    marivolute::CustomEngineVisual third;
+    third.rate_knob_sprite = 9;
+    third.assets = { storeUserPicture ("slider_thumb", flat (30, 50, juce::Colours::orange)) };
+    e.applyCustomEngineVisual (third);
     ASSERT_TRUE (editortest::pumpUntil ([&] { return held.load() > 0; }));
     e.applyFactoryEngine (2);
     EXPECT_FALSE (e.isSkinArtPending() && lnf.getActiveEngine() != 2);

@@ -3,6 +3,7 @@
 // threads, the loading screen, and what it paints.
 
 #include "PluginEditorFixture.h"
+#include "Assets/ArtStore.h"
 
 #include "Engines/CustomEngineManager.h"
 #include "Platform/Platform.h"
@@ -217,13 +218,22 @@ TEST_F (EditorTest, TheFirstPaintPreloadsEveryColourAndOnlyTheActiveOneSetsTheBa
     auto& lnf = Probe::lookAndFeel (e);
     ASSERT_TRUE (editortest::pumpUntil ([&]
     {
-        for (int c = 0; c < 5; ++c)
-            if (! lnf.isEnginePackLoaded (c))
-                return false;
-        return ! editortest::traceNotes ("editor_active_theme_ready_ms").isEmpty();
+        return e.isPreloadFinished() && ! editortest::traceNotes ("editor_active_theme_ready_ms").isEmpty();
     }));
     EXPECT_EQ (editortest::traceNotes ("editor_active_theme_ready_ms"), juce::StringArray ({ "engine=3" }));
-    EXPECT_EQ (lnf.getActiveEngine(), 3) << "packs of other colours are kept, not shown";
+    EXPECT_EQ (lnf.getActiveEngine(), 3);
+    EXPECT_EQ (lnf.getShownEnginePack(), 3);
+
+    // Every colour is readied; only the one shown keeps its pixels, the
+    // others wait packed.
+    editortest::pumpUntil ([] { return ! juce::dispatchNextMessageOnSystemQueue (true); });
+    marivolute::ArtStore::getInstance().releaseUnheld();
+    for (int c = 0; c < 5; ++c)
+    {
+        EXPECT_TRUE (e.isColourPreloaded (c)) << c;
+        EXPECT_TRUE (marivolute::ui::isFactoryThemePackReady (c, e.factoryArtSizes (c))) << c;
+        EXPECT_EQ (marivolute::ui::findFactoryThemePack (c, e.factoryArtSizes (c)).has_value(), c == 3) << c;
+    }
 
     paintEditor();
     EXPECT_EQ (editortest::traceNotes ("editor_first_paint_ms").size(), 1) << "the first-paint steps run once";
@@ -244,17 +254,46 @@ TEST_F (EditorTest, OpeningAndSwitchingEnginesLoadNoArtOnTheMessageThread)
     // The skin arrives by message, the knobs no larger than they are shown.
     ASSERT_TRUE (editortest::pumpUntil ([&] { return lnf.getSkinImage (marivolute::ui::rateOffSlot).isValid(); }));
     EXPECT_GT (onWorkers.load(), 0);
-    EXPECT_GE (marivolute::ui::getSkinFrameSide(), Probe::slider (e, 0).getWidth());
+    EXPECT_EQ (lnf.getShownSizes().knob, Probe::slider (e, 0).getWidth());
 
     // A colour not loaded yet: the switch returns at once, its art follows.
     param ("engineColor").setValueNotifyingHost (param ("engineColor").convertTo0to1 (4.0f));
     Probe::deliverEngineChange (e);
     ASSERT_TRUE (editortest::pumpUntil ([&] {
-        return lnf.getActiveEngine() == 4 && lnf.isEnginePackLoaded (4)
+        return lnf.getActiveEngine() == 4 && lnf.getShownEnginePack() == 4
                && lnf.getSkinImage (marivolute::ui::rateOffSlot).isValid();
     }));
     EXPECT_EQ (onMessageThread.load(), 0);
     uitest::ScopedSkinImages::setHook ({});
+}
+
+TEST_F (EditorTest, ASwitchAfterThePreloadUnpacksTheColourAndKeepsTheOldArtUntilItIsThere)
+{
+    processor->setActiveEngine (0);
+    auto& e = openEditor();
+    e.finishLoadingScreen();
+    paintEditor();
+    ASSERT_TRUE (editortest::pumpUntil ([&] { return e.isPreloadFinished() && ! e.isSkinArtPending(); }));
+
+    auto& lnf = Probe::lookAndFeel (e);
+    auto& store = marivolute::ArtStore::getInstance();
+    const int made = store.getMakeCount(), unpacked = store.getUnpackCount();
+    const auto green = lnf.getSkinImage (marivolute::ui::rateOffSlot);
+    ASSERT_TRUE (green.isValid());
+
+    param ("engineColor").setValueNotifyingHost (param ("engineColor").convertTo0to1 (2.0f));
+    Probe::deliverEngineChange (e);
+    EXPECT_EQ (lnf.getSkinImage (marivolute::ui::rateOffSlot), green) << "the art shown stays while the new art unpacks";
+    int standIns = 0;
+    ASSERT_TRUE (editortest::pumpUntil ([&]
+    {
+        for (int slot = marivolute::ui::rateOffSlot; slot <= marivolute::ui::mixSheetSlot; ++slot)
+            standIns += lnf.getSkinImage (slot).isValid() ? 0 : 1;
+        return lnf.getShownEnginePack() == 2 && ! e.isSkinArtPending();
+    }));
+    EXPECT_EQ (standIns, 0) << "no knob drawn without its picture";
+    EXPECT_EQ (store.getMakeCount(), made) << "unpacked, nothing decoded from the pack";
+    EXPECT_GT (store.getUnpackCount(), unpacked);
 }
 
 TEST_F (EditorTest, NoPreloadWhileACustomEngineIsActive)

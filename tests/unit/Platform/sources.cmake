@@ -1,5 +1,6 @@
 # Unit tests of Platform.
 set(ROOM_SOURCES
   CrashMarkerTests.cpp
+  PageMemoryTests.cpp
   PlatformTests.cpp
 )

@@ -1,9 +1,11 @@
 #pragma once
 
-// Serves factory skin art from memory instead of the asset pack, and resets
-// the process-wide pack cache around each test that uses it.
+// Serves factory skin art from memory instead of the asset pack, and clears
+// the process-wide art store around each test that uses it.
 
+#include "Assets/ArtStore.h"
 #include "UI/SkinPacks.h"
+#include "Util/ThemePreloadOwner.h"
 
 #include <atomic>
 #include <functional>
@@ -26,14 +28,15 @@ public:
             state().requested.clear();
         }
         previous = marivolute::ui::setSkinImageLoader (&load);
-        marivolute::ui::setSkinFrameSide (0);
         clearThemeCache();
     }
 
     ~ScopedSkinImages()
     {
         marivolute::ui::setSkinImageLoader (previous);
-        marivolute::ui::setSkinFrameSide (0);
+        // The decode workers it woke end here, so the next test starts with
+        // none (the plug-in joins them when its last processor goes).
+        marivolute::ThemePreloadOwner::getInstance().cancelAndJoinAll();
         clearThemeCache();
         const std::lock_guard<std::mutex> lock (state().mutex);
         state().make = {};
@@ -66,13 +69,9 @@ public:
         return state().requested;
     }
 
-    static void clearThemeCache()
-    {
-        auto& cache = marivolute::ui::getThemeAssetCache();
-        const juce::ScopedLock sl (cache.lock);
-        cache.packs = {};
-        cache.loaded = {};
-    }
+    /** Forgets every piece of art the process keeps (they were made from
+        another test's images). */
+    static void clearThemeCache() { marivolute::ArtStore::getInstance().clear(); }
 
     /** A small image whose top-left pixel encodes a number. */
     static juce::Image tagged (int tag)

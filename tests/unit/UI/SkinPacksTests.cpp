@@ -1,10 +1,13 @@
 #include "UI/CustomLookAndFeel.h"
+#include "Assets/ArtStore.h"
+#include "Assets/FactoryArt.h"
 #include "Assets/UserAssetStore.h"
 #include "SkinFixture.h"
 #include "TestSupport.h"
 #include "UiTestKit.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <condition_variable>
 #include <thread>
 
@@ -91,14 +94,18 @@ TEST (SkinPacks, FactoryPackLoadsItsTenPicturesAndKeepsWhatFails)
     ScopedSkinImages images ([] (const juce::String& path)
                              { return path.contains ("/depth/") ? juce::Image() : ScopedSkinImages::tagged (2); });
 
-    const auto pack = buildFactoryThemePack (3);
-    const std::vector<juce::String> expectedOrder = {
+    const auto pack = buildFactoryThemePack (3, {});
+    // Side by side on workers: each picture once, in no set order.
+    std::vector<juce::String> expected = {
         "purple/purple_slider_thumb.png",   "purple/rate/purple_1_off.png",  "purple/depth/purple_2_off.png",
         "purple/offset/purple_3_off.png",   "purple/width/purple_4_off.png", "purple/rate/purple_1_on.png",
         "purple/depth/purple_2_on.png",     "purple/offset/purple_3_on.png", "purple/width/purple_4_on.png",
         "purple/purple_mix_knob_spritesheet.png",
     };
-    EXPECT_EQ (ScopedSkinImages::requested(), expectedOrder);
+    auto requested = ScopedSkinImages::requested();
+    std::sort (requested.begin(), requested.end());
+    std::sort (expected.begin(), expected.end());
+    EXPECT_EQ (requested, expected);
 
     for (int slot = 0; slot < numSkinSlots; ++slot)
     {
@@ -134,7 +141,7 @@ TEST (SkinPacks, HalfTransparentKnobSheetsAreMadeOpaqueForCustomLooksOnly)
     EXPECT_EQ (ScopedSkinImages::servedFor ("green/rate/green_1_off.png").getPixelAt (192, 192).getAlpha(), 128);
 
     // A factory pack uses its sheets as they are.
-    const auto pack = buildFactoryThemePack (0);
+    const auto pack = buildFactoryThemePack (0, {});
     EXPECT_EQ (pack[rateOffSlot], ScopedSkinImages::servedFor ("green/rate/green_1_off.png"));
 
     // A custom look repairs its knob and mix sheets.
@@ -275,20 +282,63 @@ TEST_F (UserArtTest, UserMixAndThumbReplaceTheirSlotsWhenTheyLoad)
     EXPECT_EQ (tagOf (pack[offsetOffSlot]), 1);
 }
 
+TEST_F (UserArtTest, AskersOfAUserPictureShareOneDecodeAndNewContentsUnderItsPathAreDecodedAgain)
+{
+    const auto file = marivolute::getUserAssetFile (storeUserArt ("slider_thumb", 31));
+    auto& store = marivolute::ArtStore::getInstance();
+    const int made = store.getMakeCount();
+
+    std::vector<juce::Image> got (6);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < got.size(); ++i)
+        threads.emplace_back ([&, i] { got[i] = loadUserPiece (file, SheetKind::still, {}); });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ (store.getMakeCount() - made, 1);
+    for (const auto& image : got)
+        EXPECT_EQ (image, got[0]);
+    EXPECT_EQ (tagOf (got[0]), 31);
+
+    // The file is stored anew under its name: its new contents are read,
+    // and what was made of the old ones goes.
+    const auto oldKey = userPieceKey (file, SheetKind::still, {});
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (ScopedSkinImages::tagged (32), png);
+    file.replaceWithData (png.getData(), png.getDataSize());
+    file.setLastModificationTime (file.getLastModificationTime() + juce::RelativeTime::seconds (5));
+    EXPECT_EQ (tagOf (loadUserPiece (file, SheetKind::still, {})), 32);
+    EXPECT_EQ (store.getMakeCount() - made, 2);
+    EXPECT_FALSE (store.isReady (oldKey));
+
+    EXPECT_FALSE (loadUserPiece (file.getSiblingFile ("missing.png"), SheetKind::still, {}).isValid());
+}
+
 //==============================================================================
-TEST (ThemeAssetCache, TwoThreadsLoadingOneEngineGetTheFirstStoredPack)
+/** A knob sheet of the factory grid (10 x 10 frames of 300), each frame
+    its own grey, so cells can be told apart. */
+juce::Image factoryKnobSheet (const juce::String&)
+{
+    const auto& g = marivolute::factoryart::knobSheet;
+    juce::Image sheet (juce::Image::ARGB, g.sheetWidth(), g.sheetHeight(), true, juce::SoftwareImageType());
+    for (int k = 0; k < g.frames; ++k)
+        sheet.clear ({ g.padding + (k % g.columns) * g.stride, g.padding + (k / g.columns) * g.stride, g.frameWidth, g.frameHeight },
+                     juce::Colour::greyLevel ((float) k / (float) g.frames));
+    return sheet;
+}
+
+TEST (SkinArtStore, TwoThreadsBuildingOneEngineShareOneDecodeOfEachPicture)
 {
     ScopedSkinImages images (&freshImage);
 
-    // Hold both builders inside their first decode until both are there: if
-    // the cache lock were held while decoding, the second could never arrive.
+    // Hold both builders inside a decode until both are there: if the store
+    // were locked while decoding, the second could never arrive.
     std::mutex m;
     std::condition_variable cv;
     int arrived = 0;
     bool bothArrived = false;
     ScopedSkinImages::setHook ([&] (const juce::String& path)
                                {
-                                   if (! path.endsWith ("slider_thumb.png"))
+                                   if (! path.endsWith ("slider_thumb.png") && ! path.endsWith ("1_off.png"))
                                        return;
                                    std::unique_lock<std::mutex> lock (m);
                                    ++arrived;
@@ -296,28 +346,23 @@ TEST (ThemeAssetCache, TwoThreadsLoadingOneEngineGetTheFirstStoredPack)
                                    bothArrived = cv.wait_for (lock, std::chrono::seconds (10), [&] { return arrived >= 2; });
                                });
 
-    CustomLookAndFeel::ThemeAssetPack first, second;
-    std::thread a ([&] { first = CustomLookAndFeel::loadThemeAssetPack (2); });
-    std::thread b ([&] { second = CustomLookAndFeel::loadThemeAssetPack (2); });
+    ThemeAssetPack first, second;
+    std::thread a ([&] { first = buildFactoryThemePack (2, {}); });
+    std::thread b ([&] { second = buildFactoryThemePack (2, {}); });
     a.join();
     b.join();
 
     EXPECT_TRUE (bothArrived);
-    EXPECT_EQ (ScopedSkinImages::calls(), 20); // both decoded, outside the lock
+    EXPECT_EQ (ScopedSkinImages::calls(), 10) << "each picture decoded once, the other builder waits for it";
     for (int slot = 0; slot < numSkinSlots; ++slot)
         EXPECT_EQ (first[slot], second[slot]) << slot;
-
-    auto& cache = getThemeAssetCache();
-    const juce::ScopedLock sl (cache.lock);
-    EXPECT_TRUE (cache.loaded[2]);
-    EXPECT_EQ (cache.packs[2][rateOffSlot], first[rateOffSlot]);
     EXPECT_TRUE (first[rateOffSlot].isValid());
 }
 
-TEST (ThemeAssetCache, ALoaderCancelledPartWayStopsAndLeavesNothingCached)
+TEST (SkinArtStore, ABuilderCancelledPartWayStopsAndTheNextDecodesOnlyWhatIsLeft)
 {
     ScopedSkinImages images (&freshImage);
-    // The editor closes while its loader is on the third picture.
+    // The editor closes while its builder is on the third picture.
     std::atomic<bool> cancel { false };
     ScopedSkinImages::setHook ([&] (const juce::String&)
                                {
@@ -325,30 +370,54 @@ TEST (ThemeAssetCache, ALoaderCancelledPartWayStopsAndLeavesNothingCached)
                                        cancel.store (true);
                                });
 
-    const auto cut = CustomLookAndFeel::loadThemeAssetPack (1, &cancel);
+    const auto cut = buildFactoryThemePack (1, {}, &cancel);
     EXPECT_FALSE (cut.complete);
-    EXPECT_EQ (ScopedSkinImages::calls(), 3);
-    EXPECT_FALSE (CustomLookAndFeel::findCachedThemeAssetPack (1).has_value());
+    const int decoded = ScopedSkinImages::calls();
+    EXPECT_LT (decoded, 10);
+    EXPECT_FALSE (findFactoryThemePack (1, {}).has_value());
 
-    // The next loader builds the whole pack and keeps it.
     ScopedSkinImages::setHook (nullptr);
-    const auto whole = CustomLookAndFeel::loadThemeAssetPack (1);
+    const auto whole = buildFactoryThemePack (1, {});
     EXPECT_TRUE (whole.complete);
-    EXPECT_EQ (ScopedSkinImages::calls(), 13);
-    ASSERT_TRUE (CustomLookAndFeel::findCachedThemeAssetPack (1).has_value());
-    EXPECT_EQ ((*CustomLookAndFeel::findCachedThemeAssetPack (1))[mixSheetSlot], whole[mixSheetSlot]);
+    EXPECT_EQ (ScopedSkinImages::calls(), 10) << "what the first builder made is not made again";
+    ASSERT_TRUE (findFactoryThemePack (1, {}).has_value());
+    EXPECT_EQ ((*findFactoryThemePack (1, {}))[mixSheetSlot], whole[mixSheetSlot]);
 }
 
-TEST (ThemeAssetCache, LaterLoadsCopyTheCachedPackWithoutDecoding)
+TEST (SkinArtStore, APackNobodyShowsWaitsPackedAndComesBackWithTheSamePixels)
 {
-    ScopedSkinImages images (&freshImage);
-    const auto first = CustomLookAndFeel::loadThemeAssetPack (9); // clamped to Black
-    EXPECT_EQ (ScopedSkinImages::calls(), 10);
-    EXPECT_TRUE (ScopedSkinImages::requested().front().startsWith ("black/"));
+    ScopedSkinImages images (&factoryKnobSheet);
+    auto& store = marivolute::ArtStore::getInstance();
+    SkinArtSizes sizes;
+    sizes.knob = 30;
+    sizes.mix = 20;
 
-    const auto again = CustomLookAndFeel::loadThemeAssetPack (4);
-    EXPECT_EQ (ScopedSkinImages::calls(), 10);
-    EXPECT_EQ (again[mixSheetSlot], first[mixSheetSlot]);
+    auto shown = buildFactoryThemePack (9, sizes); // clamped to Black
+    EXPECT_TRUE (ScopedSkinImages::requested().front().startsWith ("black/"));
+    ASSERT_EQ (marivolute::compactFrameSide (shown[rateOffSlot]), 30) << "kept at the size drawn";
+    EXPECT_EQ (shown[rateOffSlot].getWidth(), 10 * 30);
+    const auto before = shown[rateOffSlot].createCopy();
+
+    parkFactoryThemePack (4, sizes);
+    EXPECT_TRUE (isFactoryThemePackReady (4, sizes));
+    shown = {};
+    store.releaseUnheld();
+    // (The thumb and mix pictures, kept whole, are still held by the fixture
+    // that served them.)
+    const auto paths = factoryThemePackPaths (4);
+    for (int slot = rateOffSlot; slot <= widthOnSlot; ++slot)
+        EXPECT_FALSE (findSkinPiece (paths[(size_t) slot], SheetKind::knob, sizes).has_value()) << "no pixels kept for " << slot;
+    EXPECT_EQ (store.getMemoryUse().expanded, 2);
+    EXPECT_FALSE (findFactoryThemePack (4, sizes).has_value());
+
+    const int unpacks = store.getUnpackCount();
+    const auto again = buildFactoryThemePack (4, sizes);
+    EXPECT_EQ (ScopedSkinImages::calls(), 10) << "nothing decoded again";
+    EXPECT_EQ (store.getUnpackCount() - unpacks, 8);
+    EXPECT_EQ (marivolute::compactFrameSide (again[rateOffSlot]), 30) << "the tags travel with the pixels";
+    for (int y = 0; y < before.getHeight(); y += 7)
+        for (int x = 0; x < before.getWidth(); x += 7)
+            ASSERT_EQ (again[rateOffSlot].getPixelAt (x, y), before.getPixelAt (x, y)) << x << "," << y;
 }
 
 //==============================================================================
@@ -412,31 +481,55 @@ TEST (CustomLookAndFeelSkins, SelectingTheShownEngineAgainChangesNothingUntilACu
     EXPECT_EQ (ScopedSkinImages::calls(), callsAfterCustom); // its pack was at hand
 }
 
-TEST (CustomLookAndFeelSkins, InstalledPacksReachTheCacheAndShowWhenActive)
+TEST (CustomLookAndFeelSkins, AnInstalledPackShowsOnlyForTheActiveEngine)
 {
     ScopedSkinImages images (&freshImage);
     CustomLookAndFeel lnf;
     lnf.setActiveEngine (1);
+    const auto shown = lnf.getSkinImage (rateOffSlot);
 
     CustomLookAndFeel::ThemeAssetPack pack;
     pack[rateOffSlot] = ScopedSkinImages::tagged (77);
 
     lnf.installThemeAssetPack (3, pack);
-    EXPECT_TRUE (lnf.isEnginePackLoaded (3));
-    EXPECT_NE (lnf.getSkinImage (rateOffSlot), pack[rateOffSlot]); // engine 3 is not shown
+    EXPECT_EQ (lnf.getSkinImage (rateOffSlot), shown) << "engine 3 is not shown";
+    EXPECT_EQ (lnf.getShownEnginePack(), 1);
 
     lnf.installThemeAssetPack (1, pack);
     EXPECT_EQ (lnf.getSkinImage (rateOffSlot), pack[rateOffSlot]);
 
-    // Installing overwrites the cache entry even when it was loaded already.
-    auto& cache = getThemeAssetCache();
-    const juce::ScopedLock sl (cache.lock);
-    EXPECT_TRUE (cache.loaded[1]);
-    EXPECT_EQ (cache.packs[1][rateOffSlot], pack[rateOffSlot]);
-    EXPECT_EQ (cache.packs[3][rateOffSlot], pack[rateOffSlot]);
+    // A pack its loader gave up on is never shown.
+    auto cut = pack;
+    cut[rateOffSlot] = ScopedSkinImages::tagged (78);
+    cut.complete = false;
+    lnf.installThemeAssetPack (1, cut);
+    EXPECT_EQ (lnf.getSkinImage (rateOffSlot), pack[rateOffSlot]);
 }
 
-TEST (CustomLookAndFeelSkins, WithoutArtEverySlotIsEmptyAndPacksStillCountAsLoaded)
+TEST (CustomLookAndFeelSkins, WithARequesterTheArtShownStaysUntilTheNewPackArrives)
+{
+    ScopedSkinImages images (&freshImage);
+    CustomLookAndFeel lnf;
+    lnf.setActiveEngine (0);
+    const auto green = lnf.getSkinImage (rateOffSlot);
+    ASSERT_TRUE (green.isValid());
+
+    std::vector<int> asked;
+    lnf.setPackRequester ([&] (int engine) { asked.push_back (engine); });
+    const int calls = ScopedSkinImages::calls();
+    lnf.setActiveEngine (2);
+    EXPECT_EQ (asked, std::vector<int> { 2 });
+    EXPECT_EQ (ScopedSkinImages::calls(), calls) << "nothing decoded on this thread";
+    EXPECT_EQ (lnf.getAccentColour(), juce::Colour (0xffff8d8b)) << "the accent follows at once";
+    EXPECT_EQ (lnf.getSkinImage (rateOffSlot), green) << "no knob drawn without its picture meanwhile";
+
+    CustomLookAndFeel::ThemeAssetPack red;
+    red[rateOffSlot] = ScopedSkinImages::tagged (5);
+    lnf.installThemeAssetPack (2, red);
+    EXPECT_EQ (lnf.getSkinImage (rateOffSlot), red[rateOffSlot]);
+}
+
+TEST (CustomLookAndFeelSkins, WithoutArtEverySlotIsEmptyAndNotLookedUpAgain)
 {
     ScopedSkinImages images; // every path missing
     CustomLookAndFeel lnf;
@@ -444,12 +537,12 @@ TEST (CustomLookAndFeelSkins, WithoutArtEverySlotIsEmptyAndPacksStillCountAsLoad
     for (int engine = 0; engine < 5; ++engine)
     {
         lnf.setActiveEngine (engine);
-        EXPECT_TRUE (lnf.isEnginePackLoaded (engine));
+        EXPECT_EQ (lnf.getShownEnginePack(), engine);
         for (int slot = 0; slot < numSkinSlots; ++slot)
             EXPECT_FALSE (lnf.getSkinImage (slot).isValid()) << engine << "/" << slot;
     }
 
-    // Loaded means not looked up again.
+    // Known to be missing: not looked up again.
     const int calls = ScopedSkinImages::calls();
     CustomLookAndFeel other;
     other.setActiveEngine (3);

@@ -8,6 +8,7 @@ set(ROOM_SOURCES
   JpegOrientationTests.cpp
   JpegPhotoSizesTests.cpp
   JsonTextTests.cpp
+  PackedImageTests.cpp
   PngChunkFilterTests.cpp
   PngImageTests.cpp
   PngRegionTests.cpp

@@ -454,7 +454,7 @@ TEST_F (CreateSessionLibrary, DamagedPicturesAreRefusedByEveryPathThatDecodesUse
                 const auto answer = session->importAssetFile (file, ref);
                 expect (answer == marivolute::describeImageRefusal (marivolute::loadCheckedImage (c.bytes.getData(), c.bytes.getSize()))
                             && answer.isNotEmpty(), "My Assets");
-                expect (! marivolute::UserImageDecodes::getInstance().get (file).isValid(), "editor decode");
+                expect (! marivolute::decodeUserPicture (file).isValid(), "editor decode");
                 expect (! marivolute::AssetImageCache::getInstance().getImage (file).isValid(), "image cache");
                 // The role imports take only PNG names; the store takes any.
                 if (file.hasFileExtension ("png"))
