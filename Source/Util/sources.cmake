@@ -12,4 +12,7 @@ set(ROOM_SOURCES
   ThemePreloadOwner.cpp
   UntrustedText.cpp
   UserDocuments.cpp
+  PictureJobQueue.cpp
+  PictureWork.cpp
+  PngEncoder.cpp
 )
