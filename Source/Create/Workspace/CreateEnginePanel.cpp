@@ -3,9 +3,13 @@
 #include "Create/Look/CreateStyle.h"
 #include "UI/UiFonts.h"
 #include "UI/UiIcons.h"
+#include "Util/ThemePreloadOwner.h"
 
 #include <BinaryData.h>
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <system_error>
 #include <utility>
 
 namespace marivolute::create
@@ -37,6 +41,34 @@ WorkspaceViewState draftReturnEntry (int setupStep, int setupSubStep)
     entry.setupSubStep = setupSubStep;
     return entry;
 }
+/** Lets a pool go without waiting for its job: queued jobs are dropped and
+    the running one is told to stop, here and now; a pool still running one
+    is then destroyed on a thread of the process's worker owner once the job
+    has ended (the owner joins it when the last processor goes). An idle
+    pool goes at once: its threads wake and end. */
+void retireExportPool (std::unique_ptr<juce::ThreadPool> pool)
+{
+    if (pool == nullptr)
+        return;
+    if (pool->removeAllJobs (true, 0))
+        return;
+
+    std::shared_ptr<juce::ThreadPool> retired (pool.release());
+    auto flag = std::make_shared<std::atomic<bool>> (false);
+    try
+    {
+        marivolute::ThemePreloadOwner::getInstance().start (flag, [retired]() mutable
+        {
+            retired->removeAllJobs (true, -1);
+            retired.reset();
+        });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: wait here rather than have a job killed.
+        retired->removeAllJobs (true, -1);
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -60,9 +92,9 @@ CreateEnginePanel::CreateEnginePanel (CreateSession& s)
 CreateEnginePanel::~CreateEnginePanel()
 {
     // A running export is asked to stop now (its signing request is
-    // cancelled, nothing is written) instead of being killed when the pool
-    // gives up waiting; its completion finds the panel gone.
-    exportPool.removeAllJobs (true, 5000);
+    // cancelled, nothing is written) and its completion finds the panel
+    // gone; the pool ends in the background.
+    retireExportPool (std::move (exportPool));
     // A box must not keep drawing with a look-and-feel that may go with the owner.
     closeCurrentBox();
 }
