@@ -10,4 +10,5 @@ set(ROOM_SOURCES
   StagingFolder.cpp
   UserAssetStore.cpp
   UserImageDecodes.cpp
+  LegacyPictures.cpp
 )

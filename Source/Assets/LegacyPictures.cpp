@@ -1,0 +1,179 @@
+#include "LegacyPictures.h"
+#include "UserAssetStore.h"
+#include "../Platform/Platform.h"
+#include "../Util/ImageHeader.h"
+
+#include <juce_events/juce_events.h>
+#include <set>
+#include <system_error>
+
+namespace marivolute
+{
+namespace
+{
+bool startsAsJpeg (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    juce::uint8 first[3] {};
+    return in.openedOk() && in.read (first, 3) == 3 && first[0] == 0xff && first[1] == 0xd8 && first[2] == 0xff;
+}
+
+/** The store's digest of a user ref, or empty for any other ref. */
+juce::String userDigestOf (const EngineAssetRef& ref)
+{
+    return ref.source == "user" ? getAssetContentHash (ref) : juce::String();
+}
+
+bool namesAny (const CustomEngineDefinition& engine, const std::set<juce::String>& digests)
+{
+    for (const auto& ref : engine.visual.assets)
+        if (digests.count (userDigestOf (ref)) > 0)
+            return true;
+    return false;
+}
+} // namespace
+
+std::vector<juce::File> findLegacyJpegAssets()
+{
+    std::vector<juce::File> found;
+    for (const auto& png : getUserAssetsFolder().findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*.png"))
+        // Regular files only: opening a FIFO would block for ever.
+        if (platform::getFileStamp (png).exists && startsAsJpeg (png))
+            found.push_back (png);
+    return found;
+}
+
+MovedPictures convertLegacyJpegAssets (const StillWanted& stillWanted)
+{
+    MovedPictures moved;
+    for (const auto& old : findLegacyJpegAssets())
+    {
+        if (! isStillWanted (stillWanted))
+            break;
+        juce::MemoryBlock bytes;
+        if (readPictureFile (old, bytes) != ImageFault::none)
+            continue;
+        const auto decoded = loadCheckedImage (bytes.getData(), bytes.getSize(), stillWanted);
+        // Damaged or refused: left as it is, listed and refused as before.
+        if (decoded.format != ImageHeaderFormat::jpeg || ! decoded.image.isValid())
+            continue;
+        bytes.reset();
+
+        juce::String hex;
+        if (storePictureAsPng (decoded.image, hex, stillWanted).failed())
+            continue;
+
+        // The sidecar of the new picture says what the old one said; the
+        // picture came as a JPEG, now upright.
+        auto record = readUserAssetRecord (old);
+        const auto oldHex = getAssetContentHash (record);
+        record.id = "sha256:" + hex;
+        record.path = "assets/" + hex + ".png";
+        record.kind = "image/jpeg";
+        if (record.width > 0 && record.height > 0)
+        {
+            record.width = decoded.image.getWidth();
+            record.height = decoded.image.getHeight();
+        }
+        writeUserAssetSidecar (record);
+        moved[oldHex] = hex;
+    }
+    return moved;
+}
+
+bool repointMovedPictures (std::vector<EngineAssetRef>& refs, const MovedPictures& moved)
+{
+    bool changed = false;
+    for (auto& ref : refs)
+    {
+        const auto it = moved.find (userDigestOf (ref));
+        if (it == moved.end())
+            continue;
+        ref.id = "sha256:" + it->second;
+        ref.path = "assets/" + it->second + ".png";
+        changed = true;
+    }
+    return changed;
+}
+
+void finishMovedPictures (CustomEngineManager& library, const MovedPictures& moved)
+{
+    if (moved.empty())
+        return;
+    std::set<juce::String> oldDigests;
+    for (const auto& m : moved)
+        oldDigests.insert (m.first);
+
+    // Ids first: saving may reorder nothing, but it replaces records.
+    std::vector<juce::Uuid> ids;
+    for (const auto& engine : library.engines)
+        if (! engine.isFactory && namesAny (engine, oldDigests))
+            ids.push_back (engine.id);
+    for (const auto& id : ids)
+        library.saveEditedEngine (id, [&moved] (CustomEngineDefinition& engine) { repointMovedPictures (engine.visual.assets, moved); });
+
+    // An engine that could not be saved (another instance holds or changed
+    // it) still names the old picture, which then stays for the next read.
+    for (const auto& engine : library.engines)
+        for (const auto& ref : engine.visual.assets)
+            oldDigests.erase (userDigestOf (ref));
+    for (const auto& hex : oldDigests)
+    {
+        EngineAssetRef old;
+        old.source = "user";
+        old.id = "sha256:" + hex;
+        const auto png = getUserAssetFile (old);
+        // Removed only while the new picture is there to stand for it.
+        const auto it = moved.find (hex);
+        EngineAssetRef made;
+        made.source = "user";
+        made.id = "sha256:" + it->second;
+        if (png != juce::File() && getUserAssetFile (made).existsAsFile() && startsAsJpeg (png))
+        {
+            png.deleteFile();
+            png.withFileExtension ("json").deleteFile();
+        }
+    }
+}
+
+LegacyPictureMigration::LegacyPictureMigration (CustomEngineManager& l, ThemePreloadOwner& o) : library (l), owner (o) {}
+
+LegacyPictureMigration::~LegacyPictureMigration()
+{
+    alive->store (false);
+    cancelled->store (true);
+}
+
+bool LegacyPictureMigration::start()
+{
+    if (findLegacyJpegAssets().empty())
+        return false;
+
+    PictureJobQueue::Job job;
+    job.cancelled = cancelled;
+    job.run = [this, token = alive, flag = cancelled]
+    {
+        const StillWanted stillWanted = [flag] { return ! flag->load(); };
+        auto moved = std::make_shared<MovedPictures> (convertLegacyJpegAssets (stillWanted));
+        if (! stillWanted())
+            return;
+        juce::MessageManager::callAsync ([this, token, moved]
+        {
+            if (! token->load())
+                return;
+            finishMovedPictures (library, *moved);
+            if (onFinished)
+                onFinished (*moved);
+        });
+    };
+    try
+    {
+        owner.getPictureJobs().submit (std::move (job));
+    }
+    catch (const std::system_error&)
+    {
+        return false;
+    }
+    return true;
+}
+} // namespace marivolute
