@@ -70,7 +70,14 @@ marivolute::JsonTransport FakeSigningService::transport()
 void FakeSigningService::holdSignReplies()
 {
     released.reset();
+    pastExit = false;
     held = true;
+}
+
+void FakeSigningService::holdSignRepliesPastExit()
+{
+    holdSignReplies();
+    pastExit = true;
 }
 
 void FakeSigningService::release()
@@ -85,7 +92,7 @@ bool FakeSigningService::waitWhileHeld()
     holding = held.load();
     while (held)
     {
-        if (job != nullptr && job->shouldExit())
+        if (job != nullptr && job->shouldExit() && ! pastExit)
         {
             holding = false;
             return false;

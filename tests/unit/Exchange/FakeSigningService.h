@@ -56,6 +56,10 @@ public:
         unless the pool job sending it is asked to exit, which cancels it
         the way the network client does (no reply). */
     void holdSignReplies();
+    /** As holdSignReplies, but the held request does not end when its job
+        is asked to exit, as a connection stuck below the client's reach
+        (a name lookup, say) does not: only release() ends it. */
+    void holdSignRepliesPastExit();
     void release();
     /** A sign request is waiting in the hold. */
     bool isHoldingARequest() const { return holding.load(); }
@@ -66,7 +70,7 @@ private:
 
     mutable std::mutex lock;
     std::vector<Call> received;
-    std::atomic<bool> held { false }, holding { false };
+    std::atomic<bool> held { false }, holding { false }, pastExit { false };
     juce::WaitableEvent released { true };
 };
 

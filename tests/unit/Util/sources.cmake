@@ -8,7 +8,10 @@ set(ROOM_SOURCES
   JpegOrientationTests.cpp
   JpegPhotoSizesTests.cpp
   JsonTextTests.cpp
+  PictureCancellationTests.cpp
+  PictureJobQueueTests.cpp
   PngChunkFilterTests.cpp
+  PngEncoderTests.cpp
   PngImageTests.cpp
   PngRegionTests.cpp
   RoundingTests.cpp

@@ -1,5 +1,10 @@
 #include "Create/Workspace/AssetImportWorker.h"
 #include "UI/WindowTestKit.h"
+#include "Assets/UserAssetStore.h"
+#include "Create/Model/CreateSession.h"
+#include "Util/PacedPictureWork.h"
+#include "ImageFixtures.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -166,4 +171,40 @@ TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAskingJobsAndWaitsForTh
     // The unwanted answer is not run; the worker only leaves its pending state.
     ASSERT_TRUE (uitest::pumpUntil ([&] { return ! worker.isRunning(); }, 20000));
     EXPECT_FALSE (job.answered.load());
+}
+
+TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAnImportWithin100msInItsDecodeOrItsEncode)
+{
+    testsupport::ScopedUserFolders folders;
+    imagefixtures::JpegStyle style;
+    style.gradient = true;
+    const auto photo = imagefixtures::write (folders.home().getChildFile ("photo.jpg"), imagefixtures::libjpeg (1200, 900, style));
+
+    for (const auto piece : { marivolute::PicturePiece::decode, marivolute::PicturePiece::encode })
+    {
+        SCOPED_TRACE (piece == marivolute::PicturePiece::decode ? "held in the decode" : "held in the encode");
+        // 20 ms a piece: the decode takes seconds, and so does the encode.
+        testsupport::PacedPictureWork paced (20);
+        auto processor = std::make_unique<ThemePreloadOwner::ProcessorHold> (owner);
+        AssetImportWorker worker (owner);
+        std::atomic<bool> jobEnded { false };
+        ASSERT_TRUE (worker.start ("Importing photo.jpg...", [&] (const AssetImportWorker::StillWanted& stillWanted) {
+            marivolute::EngineAssetRef ref;
+            ref.role = "library_asset";
+            ref.layout = "single";
+            CreateSession::storeAssetFile (photo, ref, stillWanted);
+            jobEnded = true;
+            return std::function<void()>();
+        }));
+        ASSERT_TRUE (paced.waitForPieces (piece, 3));
+
+        // A host closing its project: the processor's destructor, on its thread.
+        EXPECT_LT (millisecondsToRun ([&] { processor.reset(); }), 100.0);
+        EXPECT_TRUE (jobEnded.load()) << "the job ended; no thread was left running or killed";
+        EXPECT_EQ (owner.getNumThreads(), 0);
+        EXPECT_TRUE (marivolute::listUserAssets().empty()) << "an import stopped part-way stores nothing";
+        EXPECT_EQ (marivolute::getUserAssetsFolder().findChildFiles (juce::File::findFiles, false).size(), 0)
+            << "not even a staged file is left";
+        ASSERT_TRUE (uitest::pumpUntil ([&] { return ! worker.isRunning(); }, 20000));
+    }
 }
