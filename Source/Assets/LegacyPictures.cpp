@@ -36,7 +36,11 @@ bool namesAny (const CustomEngineDefinition& engine, const std::set<juce::String
 std::vector<juce::File> findLegacyJpegAssets()
 {
     std::vector<juce::File> found;
-    for (const auto& png : getUserAssetsFolder().findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*.png"))
+    // Looked at, never created: reading the library writes nothing.
+    const auto folder = platform::getLibraryDirectory().getChildFile ("UserAssets");
+    if (! folder.isDirectory())
+        return found;
+    for (const auto& png : folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*.png"))
         // Regular files only: opening a FIFO would block for ever.
         if (platform::getFileStamp (png).exists && startsAsJpeg (png))
             found.push_back (png);
