@@ -8,7 +8,7 @@ using marivolute::ImageFault;
 
 namespace
 {
-juce::MemoryBlock noisyPng (int w, int h)
+juce::MemoryBlock noisyPngToStop (int w, int h)
 {
     juce::Image image (juce::Image::ARGB, w, h, false, juce::SoftwareImageType());
     juce::Random random (7);
@@ -20,7 +20,7 @@ juce::MemoryBlock noisyPng (int w, int h)
     return bytes;
 }
 
-juce::MemoryBlock gradientJpeg (int w, int h, bool progressive)
+juce::MemoryBlock gradientJpegToStop (int w, int h, bool progressive)
 {
     imagefixtures::JpegStyle style;
     style.progressive = progressive;
@@ -28,23 +28,23 @@ juce::MemoryBlock gradientJpeg (int w, int h, bool progressive)
     return imagefixtures::libjpeg (w, h, style);
 }
 
-struct Picture
+struct PictureToStop
 {
     const char* what;
     juce::MemoryBlock bytes;
 };
 
-std::vector<Picture> pictures()
+std::vector<PictureToStop> picturesToStop()
 {
-    return { { "baseline JPEG", gradientJpeg (640, 480, false) },
-             { "progressive JPEG", gradientJpeg (640, 480, true) },
-             { "PNG", noisyPng (640, 480) } };
+    return { { "baseline JPEG", gradientJpegToStop (640, 480, false) },
+             { "progressive JPEG", gradientJpegToStop (640, 480, true) },
+             { "PNG", noisyPngToStop (640, 480) } };
 }
 } // namespace
 
 TEST (PictureCancellation, ADecodeAsksBetweenPiecesAndStopsAtTheFirstNo)
 {
-    for (const auto& p : pictures())
+    for (const auto& p : picturesToStop())
     {
         SCOPED_TRACE (p.what);
         int whole = 0;

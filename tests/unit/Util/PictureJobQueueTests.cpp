@@ -12,7 +12,7 @@ using marivolute::PictureJobQueue;
 
 namespace
 {
-PictureJobQueue::CancelFlag newFlag()
+PictureJobQueue::CancelFlag newQueueFlag()
 {
     return std::make_shared<std::atomic<bool>> (false);
 }
@@ -60,7 +60,7 @@ struct JobLog
     }
 };
 
-double millisecondsOf (const std::function<void()>& f)
+double queueMillisecondsOf (const std::function<void()>& f)
 {
     const auto start = std::chrono::steady_clock::now();
     f();
@@ -73,14 +73,14 @@ TEST (PictureJobQueue, JobsRunOneAtATimeInTheOrderQueuedOffTheCallersThread)
     PictureJobQueue queue;
     JobLog log;
     for (int id = 0; id < 5; ++id)
-        queue.submit (log.job (id, newFlag()));
+        queue.submit (log.job (id, newQueueFlag()));
     ASSERT_TRUE (log.waitForEnded (5));
     EXPECT_EQ (log.started, (std::vector<int> { 0, 1, 2, 3, 4 }));
     EXPECT_EQ (log.peakRunning.load(), 1);
     EXPECT_FALSE (log.ranOnCaller.load());
 
     // The thread ends when the line is empty; a later job starts another.
-    queue.submit (log.job (5, newFlag()));
+    queue.submit (log.job (5, newQueueFlag()));
     ASSERT_TRUE (log.waitForEnded (6));
     EXPECT_EQ (log.started.back(), 5);
 }
@@ -89,7 +89,7 @@ TEST (PictureJobQueue, AJobWhoseAskerHasGoneNeverStarts)
 {
     PictureJobQueue queue;
     JobLog log;
-    auto first = newFlag(), gone = newFlag(), last = newFlag();
+    auto first = newQueueFlag(), gone = newQueueFlag(), last = newQueueFlag();
     queue.submit (log.job (0, first, 50));
     queue.submit (log.job (1, gone));
     queue.submit (log.job (2, last));
@@ -104,14 +104,14 @@ TEST (PictureJobQueue, CancelStopsTheRunningJobDropsTheRestAndWaitsOnlyForThePie
 {
     PictureJobQueue queue;
     JobLog log;
-    auto running = newFlag(), waiting = newFlag();
+    auto running = newQueueFlag(), waiting = newQueueFlag();
     queue.submit (log.job (0, running, 100000)); // minutes of pieces
     queue.submit (log.job (1, waiting));
     for (int i = 0; i < 5000 && log.running.load() == 0; ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     ASSERT_EQ (log.running.load(), 1);
 
-    EXPECT_LT (millisecondsOf ([&] { queue.cancelAndJoin(); }), 100.0);
+    EXPECT_LT (queueMillisecondsOf ([&] { queue.cancelAndJoin(); }), 100.0);
     EXPECT_TRUE (running->load());
     EXPECT_TRUE (waiting->load());
     EXPECT_EQ (log.ended.load(), 1);
@@ -119,7 +119,7 @@ TEST (PictureJobQueue, CancelStopsTheRunningJobDropsTheRestAndWaitsOnlyForThePie
     EXPECT_EQ (queue.getNumQueued(), 0);
 
     // The queue takes jobs again afterwards.
-    queue.submit (log.job (2, newFlag()));
+    queue.submit (log.job (2, newQueueFlag()));
     ASSERT_TRUE (log.waitForEnded (2));
     EXPECT_EQ (log.started.back(), 2);
 }

@@ -11,7 +11,7 @@ namespace
 {
 /** A picture whose every pixel differs from its neighbours: a ramp with a
     hash on top, so that a wrong row, column or channel shows. */
-juce::Image patterned (juce::Image::PixelFormat format, int w, int h, bool withAlpha)
+juce::Image patternedPicture (juce::Image::PixelFormat format, int w, int h, bool withAlpha)
 {
     juce::Image image (format, w, h, false, juce::SoftwareImageType());
     for (int y = 0; y < h; ++y)
@@ -25,7 +25,7 @@ juce::Image patterned (juce::Image::PixelFormat format, int w, int h, bool withA
     return image;
 }
 
-juce::MemoryBlock encode (const juce::Image& image, const marivolute::StillWanted& stillWanted = {},
+juce::MemoryBlock encodedBytes (const juce::Image& image, const marivolute::StillWanted& stillWanted = {},
                           PngEncodeOutcome* outcome = nullptr)
 {
     juce::MemoryBlock bytes;
@@ -36,7 +36,7 @@ juce::MemoryBlock encode (const juce::Image& image, const marivolute::StillWante
 }
 
 /** The PNG colour type from IHDR: 2 RGB, 6 RGBA. */
-int colourTypeOf (const juce::MemoryBlock& png)
+int pngColourType (const juce::MemoryBlock& png)
 {
     return png.getSize() > 25 ? (int) static_cast<const juce::uint8*> (png.getData())[25] : -1;
 }
@@ -49,23 +49,23 @@ TEST (PngEncoder, EveryPixelComesBackThroughTheCheckedDecoder)
         const char* what;
         juce::Image image;
         int colourType;
-        int tolerance; // straight alpha made premultiplied again rounds
+        int tolerance; // premultiplied, made straight and premultiplied again, rounds twice
     };
     const Case cases[] = {
-        { "an opaque ARGB picture (a decoded photo) is written as RGB", patterned (juce::Image::ARGB, 67, 45, false), 2, 0 },
-        { "a picture with transparency keeps its alpha", patterned (juce::Image::ARGB, 67, 45, true), 6, 1 },
-        { "an RGB picture", patterned (juce::Image::RGB, 33, 70, false), 2, 0 },
-        { "one pixel", patterned (juce::Image::ARGB, 1, 1, false), 2, 0 },
-        { "one row of more than a band's width", patterned (juce::Image::ARGB, 500, 1, false), 2, 0 },
-        { "a column taller than a band", patterned (juce::Image::ARGB, 1, marivolute::pngEncodeBandRows * 3 + 5, false), 2, 0 },
+        { "an opaque ARGB picture (a decoded photo) is written as RGB", patternedPicture (juce::Image::ARGB, 67, 45, false), 2, 0 },
+        { "a picture with transparency keeps its alpha", patternedPicture (juce::Image::ARGB, 67, 45, true), 6, 2 },
+        { "an RGB picture", patternedPicture (juce::Image::RGB, 33, 70, false), 2, 0 },
+        { "one pixel", patternedPicture (juce::Image::ARGB, 1, 1, false), 2, 0 },
+        { "one row of more than a band's width", patternedPicture (juce::Image::ARGB, 500, 1, false), 2, 0 },
+        { "a column taller than a band", patternedPicture (juce::Image::ARGB, 1, marivolute::pngEncodeBandRows * 3 + 5, false), 2, 0 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         PngEncodeOutcome outcome {};
-        const auto png = encode (c.image, {}, &outcome);
+        const auto png = encodedBytes (c.image, {}, &outcome);
         ASSERT_EQ (outcome, PngEncodeOutcome::written);
-        EXPECT_EQ (colourTypeOf (png), c.colourType);
+        EXPECT_EQ (pngColourType (png), c.colourType);
         const auto back = marivolute::loadCheckedImage (png.getData(), png.getSize());
         ASSERT_TRUE (back.image.isValid());
         ASSERT_EQ (back.image.getBounds(), c.image.getBounds());
@@ -86,30 +86,30 @@ TEST (PngEncoder, TheSamePixelsGiveTheSameBytes)
 {
     // The store names a converted picture by the digest of these bytes: a
     // picture converted twice must land on the same file.
-    const auto image = patterned (juce::Image::ARGB, 120, 90, false);
-    EXPECT_EQ (encode (image), encode (image.createCopy()));
+    const auto image = patternedPicture (juce::Image::ARGB, 120, 90, false);
+    EXPECT_EQ (encodedBytes (image), encodedBytes (image.createCopy()));
 }
 
 TEST (PngEncoder, ItAsksBetweenBandsAndStopsAtTheFirstNo)
 {
-    const auto image = patterned (juce::Image::ARGB, 64, marivolute::pngEncodeBandRows * 10, false);
-    const auto whole = encode (image);
+    const auto image = patternedPicture (juce::Image::ARGB, 64, marivolute::pngEncodeBandRows * 10, false);
+    const auto whole = encodedBytes (image);
 
     int asked = 0;
     PngEncodeOutcome outcome {};
-    const auto part = encode (image, [&asked] { return ++asked < 4; }, &outcome);
+    const auto part = encodedBytes (image, [&asked] { return ++asked < 4; }, &outcome);
     EXPECT_EQ (outcome, PngEncodeOutcome::cancelled);
     EXPECT_EQ (asked, 4) << "no band after the no";
     EXPECT_LT (part.getSize(), whole.getSize());
 
     asked = 0;
-    encode (image, [&asked] { ++asked; return true; });
+    encodedBytes (image, [&asked] { ++asked; return true; });
     EXPECT_EQ (asked, 10) << "once a band";
 }
 
 TEST (PngEncoder, ARefusingSinkOrNoPictureFails)
 {
-    const auto image = patterned (juce::Image::ARGB, 64, 64, false);
+    const auto image = patternedPicture (juce::Image::ARGB, 64, 64, false);
     size_t taken = 0;
     EXPECT_EQ (encodePng (image, [&taken] (const void*, size_t n) { taken += n; return taken < 100; }), PngEncodeOutcome::failed);
     EXPECT_EQ (encodePng (juce::Image(), [] (const void*, size_t) { return true; }), PngEncodeOutcome::failed);

@@ -151,8 +151,9 @@ TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAskingJobsAndWaitsForTh
     StubbornJob job;
     AssetImportWorker worker (owner);
 
-    std::atomic<bool> sawUnwanted { false };
+    std::atomic<bool> sawUnwanted { false }, entered { false };
     AssetImportWorker::setHoldForTesting ([&] (const AssetImportWorker::StillWanted& stillWanted) {
+        entered = true;
         // A decode that checks between its rows.
         for (int row = 0; row < 4000 && stillWanted(); ++row)
             juce::Thread::sleep (5);
@@ -160,6 +161,8 @@ TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAskingJobsAndWaitsForTh
     });
     ASSERT_TRUE (worker.start ("Importing a.png...", job.job()));
     job.latch.signal();
+    // The job runs (one still queued would be dropped unrun).
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return entered.load(); }, 20000));
 
     // The plug-in's end: the job is told to stop, and waited for.
     processor.reset();

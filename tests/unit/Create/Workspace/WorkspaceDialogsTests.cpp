@@ -545,14 +545,17 @@ TEST_F (WorkspacePanelTest, APanelClosedDuringAnImportStoresAndShowsNothing)
 {
     UITEST_REQUIRE_DISPLAY();
     // The job waits until the closing panel says it is no longer wanted, then runs on.
-    std::atomic<bool> toldToStop { false };
-    AssetImportWorker::setHoldForTesting ([&toldToStop] (const AssetImportWorker::StillWanted& stillWanted) {
+    std::atomic<bool> toldToStop { false }, entered { false };
+    AssetImportWorker::setHoldForTesting ([&toldToStop, &entered] (const AssetImportWorker::StillWanted& stillWanted) {
+        entered = true;
         for (int i = 0; i < 4000 && stillWanted(); ++i)
             juce::Thread::sleep (5);
         toldToStop = ! stillWanted();
     });
     ASSERT_TRUE (chooseImportRole (20));
     answer (imagefixtures::write (folders.home().getChildFile ("photo.jpg"), imagefixtures::jpeg (24, 24)));
+    // Closed once the job runs (a job still queued would never start).
+    ASSERT_TRUE (uitest::pumpUntil ([&entered] { return entered.load(); }, 20000));
 
     dropPanel();
     ASSERT_TRUE (waitForImportThreads());
