@@ -4,6 +4,7 @@
 #include "../Util/ImageHeader.h"
 
 #include <juce_events/juce_events.h>
+#include <mutex>
 #include <set>
 #include <system_error>
 
@@ -57,6 +58,9 @@ MovedPictures convertLegacyJpegAssets (const StillWanted& stillWanted)
         juce::MemoryBlock bytes;
         if (readPictureFile (old, bytes) != ImageFault::none)
             continue;
+        // Its record is read with its bytes: another library's conversion
+        // of the same picture may finish and remove both meanwhile.
+        auto record = readUserAssetRecord (old);
         const auto decoded = loadCheckedImage (bytes.getData(), bytes.getSize(), stillWanted);
         // Damaged or refused: left as it is, listed and refused as before.
         if (decoded.format != ImageHeaderFormat::jpeg || ! decoded.image.isValid())
@@ -68,8 +72,9 @@ MovedPictures convertLegacyJpegAssets (const StillWanted& stillWanted)
             continue;
 
         // The sidecar of the new picture says what the old one said; the
-        // picture came as a JPEG, now upright.
-        auto record = readUserAssetRecord (old);
+        // picture came as a JPEG, now upright. A sidecar already there was
+        // written so by a conversion before this one, and may have been
+        // edited since: it stays.
         const auto oldHex = getAssetContentHash (record);
         record.id = "sha256:" + hex;
         record.path = "assets/" + hex + ".png";
@@ -79,7 +84,8 @@ MovedPictures convertLegacyJpegAssets (const StillWanted& stillWanted)
             record.width = decoded.image.getWidth();
             record.height = decoded.image.getHeight();
         }
-        writeUserAssetSidecar (record);
+        if (! getUserAssetFile (record).withFileExtension ("json").existsAsFile())
+            writeUserAssetSidecar (record);
         moved[oldHex] = hex;
     }
     return moved;
@@ -144,7 +150,12 @@ LegacyPictureMigration::LegacyPictureMigration (CustomEngineManager& l, ThemePre
 
 LegacyPictureMigration::~LegacyPictureMigration()
 {
-    alive->store (false);
+    {
+        // A host may destroy its processor on a thread of its own: a finish
+        // under way on the message thread ends first, and none starts after.
+        const std::lock_guard<std::mutex> lock (life->mutex);
+        life->alive = false;
+    }
     cancelled->store (true);
 }
 
@@ -155,19 +166,17 @@ bool LegacyPictureMigration::start()
 
     PictureJobQueue::Job job;
     job.cancelled = cancelled;
-    job.run = [this, token = alive, flag = cancelled]
+    job.run = [&lib = library, life = life, flag = cancelled]
     {
         const StillWanted stillWanted = [flag] { return ! flag->load(); };
         auto moved = std::make_shared<MovedPictures> (convertLegacyJpegAssets (stillWanted));
         if (! stillWanted())
             return;
-        juce::MessageManager::callAsync ([this, token, moved]
+        juce::MessageManager::callAsync ([&lib, life, moved]
         {
-            if (! token->load())
-                return;
-            finishMovedPictures (library, *moved);
-            if (onFinished)
-                onFinished (*moved);
+            const std::lock_guard<std::mutex> lock (life->mutex);
+            if (life->alive)
+                finishMovedPictures (lib, *moved);
         });
     };
     try

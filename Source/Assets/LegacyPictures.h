@@ -18,9 +18,9 @@
 
 #include <juce_core/juce_core.h>
 #include <atomic>
-#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace marivolute
@@ -50,9 +50,11 @@ bool repointMovedPictures (std::vector<EngineAssetRef>& refs, const MovedPicture
 void finishMovedPictures (CustomEngineManager& library, const MovedPictures& moved);
 
 /** The conversion of one library's legacy pictures, off the message thread
-    through the process's picture queue. Going away never waits: the job
-    stops at its next question and its answer is dropped; an old file is
-    then simply converted at the next read of the library. */
+    through the process's picture queue. Going away never waits for the
+    conversion: the job stops at its next question and its answer is
+    dropped; an old file is then simply converted at the next read of the
+    library. It waits only for a finish under way on the message thread
+    (a few engine documents written). */
 class LegacyPictureMigration
 {
 public:
@@ -66,16 +68,19 @@ public:
         the message thread only, when the conversion has finished. */
     bool start();
 
-    /** Called on the message thread after the library was pointed at the
-        converted pictures. */
-    std::function<void (const MovedPictures&)> onFinished;
-
 private:
+    struct Life
+    {
+        std::mutex mutex;
+        /** Cleared under mutex when the migration goes (on whichever thread
+            destroys it); the finish on the message thread holds mutex. */
+        bool alive = true;
+    };
+
     CustomEngineManager& library;
     ThemePreloadOwner& owner;
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>> (false);
-    /** Cleared when this object goes (on whichever thread destroys it). */
-    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+    std::shared_ptr<Life> life = std::make_shared<Life>();
 
     JUCE_DECLARE_NON_COPYABLE (LegacyPictureMigration)
 };

@@ -96,6 +96,35 @@ TEST (LegacyPictures, AJpegUnderAPngNameBecomesARealPngAndTheLibraryFollowsIt)
     EXPECT_TRUE (findLegacyJpegAssets().empty()) << "converted once";
 }
 
+TEST (LegacyPictures, ASecondConversionOverlappingTheFirstsFinishKeepsThePicturesRecord)
+{
+    // Two processors of one host each convert the library they read: the
+    // second conversion may still be decoding when the first one's finish
+    // removes the old picture and its sidecar.
+    testsupport::ScopedUserFolders folders;
+    CustomEngineManager library { juce::String() };
+    const auto old = storeLegacyJpeg (squareJpeg(), "engine_thumbnail", "Holiday");
+    engineUsing (library, old);
+    const auto first = convertLegacyJpegAssets();
+    ASSERT_EQ (first.size(), 1u);
+
+    // Asked once before the picture is read, then during its decode.
+    int asked = 0;
+    const auto second = convertLegacyJpegAssets ([&] {
+        if (++asked == 2)
+            finishMovedPictures (library, first);
+        return true;
+    });
+    ASSERT_GE (asked, 2);
+    ASSERT_FALSE (getUserAssetFile (old).existsAsFile());
+    EXPECT_EQ (second, first) << "the same picture, stored once";
+
+    const auto listed = listUserAssets();
+    ASSERT_EQ (listed.size(), 1u);
+    EXPECT_EQ (listed[0].name, "Holiday");
+    EXPECT_EQ (listed[0].role, "engine_thumbnail");
+}
+
 TEST (LegacyPictures, ADamagedOrUnwritablePictureIsLeftAsItWas)
 {
     testsupport::ScopedUserFolders folders;
