@@ -41,16 +41,16 @@ WorkspaceViewState draftReturnEntry (int setupStep, int setupSubStep)
     entry.setupSubStep = setupSubStep;
     return entry;
 }
-/** Lets a pool go without waiting for its job: queued jobs are dropped and
-    the running one is told to stop, here and now; a pool still running one
-    is then destroyed on a thread of the process's worker owner once the job
-    has ended (the owner joins it when the last processor goes). An idle
-    pool goes at once: its threads wake and end. */
+/** Lets a pool go without waiting for its job. An idle pool goes at once
+    (its thread wakes and ends). A pool with a job goes to a thread of the
+    process's worker owner, which tells the job to stop there, not here:
+    telling it cancels its signing request, and the network client's cancel
+    may itself wait (for a name lookup under way). That thread destroys the
+    pool once the job has ended; the owner joins it when the last processor
+    goes. */
 void retireExportPool (std::unique_ptr<juce::ThreadPool> pool)
 {
-    if (pool == nullptr)
-        return;
-    if (pool->removeAllJobs (true, 0))
+    if (pool == nullptr || pool->getNumJobs() == 0)
         return;
 
     std::shared_ptr<juce::ThreadPool> retired (pool.release());
@@ -91,9 +91,9 @@ CreateEnginePanel::CreateEnginePanel (CreateSession& s)
 
 CreateEnginePanel::~CreateEnginePanel()
 {
-    // A running export is asked to stop now (its signing request is
-    // cancelled, nothing is written) and its completion finds the panel
-    // gone; the pool ends in the background.
+    // A running export is asked to stop at once, in the background (its
+    // signing request is cancelled, nothing is written), and its completion
+    // finds the panel gone.
     retireExportPool (std::move (exportPool));
     // A box must not keep drawing with a look-and-feel that may go with the owner.
     closeCurrentBox();

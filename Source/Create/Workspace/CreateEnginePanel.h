@@ -517,8 +517,8 @@ private:
     std::unique_ptr<juce::FileChooser> fileChooser;
 
     /** Runs signed exports, one at a time. When the panel goes during an
-        export, the pool goes to the process's worker owner with its job told
-        to stop: closing never waits for it, and no thread is stopped by
+        export, the pool goes to the process's worker owner, which tells its
+        job to stop: closing never waits for it, and no thread is stopped by
         force. */
     std::unique_ptr<juce::ThreadPool> exportPool = std::make_unique<juce::ThreadPool> (1);
     bool exportRunning = false;

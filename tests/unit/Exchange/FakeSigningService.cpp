@@ -86,9 +86,33 @@ void FakeSigningService::release()
     released.signal();
 }
 
+namespace
+{
+/** The network client's cancel of a request stuck in a name lookup: it
+    runs on the thread that signals the job to exit, and waits there. */
+struct StuckCancel : juce::Thread::Listener
+{
+    StuckCancel (juce::ThreadPoolJob* j, juce::WaitableEvent& lookupEnded) : job (j), ended (lookupEnded)
+    {
+        if (job != nullptr)
+            job->addListener (this);
+    }
+    ~StuckCancel() override
+    {
+        if (job != nullptr)
+            job->removeListener (this);
+    }
+    void exitSignalSent() override { ended.wait (FakeSigningService::stuckCancelMs); }
+
+    juce::ThreadPoolJob* job;
+    juce::WaitableEvent& ended;
+};
+} // namespace
+
 bool FakeSigningService::waitWhileHeld()
 {
     auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
+    const StuckCancel stuckCancel (pastExit ? job : nullptr, released);
     holding = held.load();
     while (held)
     {

@@ -56,10 +56,12 @@ public:
         unless the pool job sending it is asked to exit, which cancels it
         the way the network client does (no reply). */
     void holdSignReplies();
-    /** As holdSignReplies, but the held request does not end when its job
-        is asked to exit, as a connection stuck below the client's reach
-        (a name lookup, say) does not: only release() ends it. */
+    /** As holdSignReplies, but the request is stuck in a name lookup: the
+        cancel that the job's exit signal sends (as the network client does,
+        on the thread that signals) waits for the lookup, up to
+        stuckCancelMs or release(), and the request ends only at release(). */
     void holdSignRepliesPastExit();
+    static constexpr int stuckCancelMs = 3000;
     void release();
     /** A sign request is waiting in the hold. */
     bool isHoldingARequest() const { return holding.load(); }

@@ -207,8 +207,10 @@ TEST_F (WorkspaceSignedExchange, ClosingThePanelMidExportWritesNothingAndTellsNo
     const auto folder = startHeldExport ("Held", false);
     ASSERT_TRUE (service.isHoldingARequest());
 
-    // The dock goes away while the service still holds its reply.
+    // The dock goes away while the service still holds its reply; the
+    // request is cancelled in the background.
     dropPanel();
+    ASSERT_TRUE (uitest::pumpUntil ([this] { return ! service.isHoldingARequest(); }, 20000));
     service.release();
     uitest::pumpPending();
     EXPECT_EQ (fileNames (folder), "") << "neither the file nor a temporary sibling";
@@ -216,11 +218,11 @@ TEST_F (WorkspaceSignedExchange, ClosingThePanelMidExportWritesNothingAndTellsNo
 
 TEST_F (WorkspaceSignedExchange, ClosingThePanelNeverWaitsForAnExportThatCannotStopAtOnce)
 {
-    // The request is stuck where a cancel does not reach it at once.
+    // The request is stuck in a name lookup: its cancel waits for the
+    // lookup on whichever thread sends it, and the request ends only after.
     const auto folder = startHeldExport ("Stuck", true);
     ASSERT_TRUE (service.isHoldingARequest());
 
-    // Waited for up to 5 s before, and then the pool's thread was killed.
     EXPECT_LT (testsupport::millisecondsToRun ([this] { dropPanel(); }), 100.0);
 
     // The job ends on its own once the request returns; nothing is written
