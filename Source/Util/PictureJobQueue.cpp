@@ -1,5 +1,6 @@
 #include "PictureJobQueue.h"
 
+#include <exception>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -81,8 +82,15 @@ void PictureJobQueue::runJobs (unsigned ownGeneration)
             drop (j);
         unwanted.clear();
 
-        if (job.run)
-            job.run();
+        // A job that cannot finish (out of memory) ends there; the line goes on.
+        try
+        {
+            if (job.run)
+                job.run();
+        }
+        catch (const std::exception&)
+        {
+        }
         job = {};
 
         const std::lock_guard<std::mutex> lock (mutex);

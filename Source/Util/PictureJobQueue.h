@@ -22,7 +22,8 @@ public:
     {
         /** Raised by whoever stops wanting the job (not null). */
         CancelFlag cancelled;
-        /** The work; asks its flag between pieces and stops when raised. */
+        /** The work; asks its flag between pieces and stops when raised. An
+            exception it lets out ends it, and the next job runs. */
         std::function<void()> run;
         /** Called instead of run for a job dropped before its turn (its flag
             raised, or the queue cancelled), on whichever thread drops it;

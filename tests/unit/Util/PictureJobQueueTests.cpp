@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -122,4 +123,17 @@ TEST (PictureJobQueue, CancelStopsTheRunningJobDropsTheRestAndWaitsOnlyForThePie
     queue.submit (log.job (2, newQueueFlag()));
     ASSERT_TRUE (log.waitForEnded (2));
     EXPECT_EQ (log.started.back(), 2);
+}
+
+TEST (PictureJobQueue, AJobThatThrowsEndsAndTheNextRuns)
+{
+    PictureJobQueue queue;
+    JobLog log;
+    PictureJobQueue::Job failing;
+    failing.cancelled = newQueueFlag();
+    failing.run = [] { throw std::bad_alloc(); }; // a decode out of memory
+    queue.submit (std::move (failing));
+    queue.submit (log.job (1, newQueueFlag()));
+    ASSERT_TRUE (log.waitForEnded (1));
+    EXPECT_EQ (log.started, (std::vector<int> { 1 }));
 }
