@@ -16,6 +16,7 @@
 #include <functional>
 #include <malloc.h>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 #include <string>
@@ -297,13 +298,23 @@ void emptyTheStore()
     marivolute::getUserAssetsFolder().deleteRecursively();
 }
 
+/** What the store holds after one import into an empty store: its one PNG's
+    size, read from the file's header; a failure otherwise. */
+WorkResult storedPicture (bool imported)
+{
+    const auto stored = marivolute::getUserAssetsFolder().findChildFiles (juce::File::findFiles, false, "*.png");
+    const auto header = stored.size() == 1 ? marivolute::readImageHeader (stored.getFirst()) : std::nullopt;
+    if (! imported || ! header || header->format != marivolute::ImageHeaderFormat::png)
+        return { 1 };
+    return { 0, header->width, header->height };
+}
+
 WorkResult importAsMyAssetsDoes (const juce::File& photo, const marivolute::StillWanted& stillWanted = {})
 {
     marivolute::EngineAssetRef ref;
     ref.role = "library_asset";
     ref.layout = "single";
-    const auto error = CreateSession::storeAssetFile (photo, ref, stillWanted);
-    return { error.isEmpty() ? 0 : 1, ref.width, ref.height };
+    return storedPicture (CreateSession::storeAssetFile (photo, ref, stillWanted).isEmpty());
 }
 
 /** The store's former conversion, for comparison: JUCE's PNG encoder (zlib's
@@ -323,14 +334,13 @@ WorkResult importThroughJuceEncoder (const juce::File& photo, const std::atomic<
     if (! format.writeImageToStream (decoded.image, png))
         return { 1 };
     const auto hex = marivolute::sha256Hex (png.getData(), png.getDataSize());
-    const bool written = marivolute::writeBytesFileAtomically (marivolute::getUserAssetsFolder().getChildFile (hex + ".png"),
-                                                               png.getData(), png.getDataSize());
-    return { written ? 0 : 1, decoded.image.getWidth(), decoded.image.getHeight() };
+    return storedPicture (marivolute::writeBytesFileAtomically (marivolute::getUserAssetsFolder().getChildFile (hex + ".png"),
+                                                                png.getData(), png.getDataSize()));
 }
 
 std::string importLabel (const WorkResult& r)
 {
-    return r.fault == 0 ? "stored " + std::to_string (r.width) + "x" + std::to_string (r.height) : std::string ("failed");
+    return r.fault == 0 ? "stored a PNG of " + std::to_string (r.width) + "x" + std::to_string (r.height) : std::string ("failed");
 }
 
 constexpr int panelCloseMs = 150;
