@@ -67,7 +67,7 @@ struct DetailRig
             entry.name = "Bench Recipe " + juce::String (base);
             UserCoreLibrary::saveUserCore (entry);
         }
-        session = std::make_unique<CreateSession> (*processor);
+        session = std::make_unique<CreateSession> (processor->getCreateHost());
         panel = std::make_unique<CreateEnginePanel> (*session);
         panel->setLookAndFeel (&look);
         panel->nowMs = [this] { return clock; };

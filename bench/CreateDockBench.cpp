@@ -25,7 +25,7 @@ struct DockRig
     {
         benchsupport::useScratchFolders();
         processor = std::make_unique<MarivoluteAudioProcessor>();
-        session = std::make_unique<CreateSession> (*processor);
+        session = std::make_unique<CreateSession> (processor->getCreateHost());
     }
 
     ~DockRig()

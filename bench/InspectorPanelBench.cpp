@@ -32,7 +32,7 @@ struct AppearanceRig
         setenv ("MARIVOLUTE_ASSET_PACK_DIR", MARIVOLUTE_BENCH_ASSET_PACK_DIR, 0);
 #endif
         processor = std::make_unique<MarivoluteAudioProcessor>();
-        session = std::make_unique<CreateSession> (*processor);
+        session = std::make_unique<CreateSession> (processor->getCreateHost());
         session->startDraft ((int) EngineDraftOrigin::factoryEngine, {});
         if (id == "background")
             session->setSelectedTarget ({ marivolute::create::CreateElementKind::background, "background", "Background", {} });

@@ -35,7 +35,7 @@ struct SetupRig
         setenv ("MARIVOLUTE_ASSET_PACK_DIR", MARIVOLUTE_BENCH_ASSET_PACK_DIR, 0);
 #endif
         processor = std::make_unique<MarivoluteAudioProcessor>();
-        session = std::make_unique<CreateSession> (*processor);
+        session = std::make_unique<CreateSession> (processor->getCreateHost());
         panel = std::make_unique<CreateEnginePanel> (*session);
         panel->setLookAndFeel (&look);
         panel->mousePosition = [] { return juce::Point<int> { -1, -1 }; };

@@ -23,7 +23,7 @@ struct SoundChainRig
     {
         benchsupport::useScratchFolders();
         processor = std::make_unique<MarivoluteAudioProcessor>();
-        session = std::make_unique<CreateSession> (*processor);
+        session = std::make_unique<CreateSession> (processor->getCreateHost());
         session->startDraft ((int) EngineDraftOrigin::factoryEngine, {});
     }
 

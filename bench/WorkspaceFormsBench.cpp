@@ -56,7 +56,7 @@ void BM_WorkspacePanelResize (benchmark::State& state)
     benchsupport::useScratchFolders();
     juce::ScopedJuceInitialiser_GUI gui;
     MarivoluteAudioProcessor processor;
-    CreateSession session (processor);
+    CreateSession session (processor.getCreateHost());
     CreatePanelLookAndFeel lookAndFeel;
     {
         CreateEnginePanel panel (session);

@@ -36,7 +36,7 @@ struct WorkspaceRig
         auto& library = *processor->getCustomEngineManager();
         for (int i = 0; i < userEngines; ++i)
             library.saveEngine (library.createEngine ("Bench Engine " + juce::String (i)));
-        session = std::make_unique<CreateSession> (*processor);
+        session = std::make_unique<CreateSession> (processor->getCreateHost());
         panel = std::make_unique<CreateEnginePanel> (*session);
         panel->setLookAndFeel (&look);
         panel->nowMs = [this] { return clock; };

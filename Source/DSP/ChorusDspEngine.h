@@ -51,6 +51,9 @@ public:
     void setColor (float color);
     void setMix (float mix);
     void setOutputTrimDb (float dB);
+    /** The host's bypass: the output glides over 10 ms to the input,
+        delayed by the latency the host is told, and back. */
+    void setHostBypassed (bool bypassed) noexcept { output.setHostBypassed (bypassed); }
     /** Also prepares the cores the assignments name, unless the engine is
         told its setters run on the audio thread (setRealtimeSettersOnly). */
     void setCoreAssignments (const uint8_t* tenCoreIds);

@@ -15,6 +15,7 @@
 #include "../Processor/Presets/PresetManager.h"
 #include "../UI/InfoDialogs.h"
 #include "../UI/RateSyncOverlay.h"
+#include "../UI/StandaloneLookAndFeel.h"
 #include "../UI/TopHeaderBar.h"
 #include "../Util/Rounding.h"
 
@@ -91,6 +92,11 @@ MarivolutePluginEditor::MarivolutePluginEditor (MarivoluteAudioProcessor& p)
 {
     constructionStartMs = nowMs();
     setLookAndFeel (&customLookAndFeel);
+
+    // JUCE's standalone wrapper draws its window and audio settings with the
+    // default look: an instance running standalone provides that look.
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        juce::LookAndFeel::setDefaultLookAndFeel (&marivolute::ui::getStandaloneLookAndFeel());
 
     hqLitOverlay = std::make_unique<HQLitOverlay> (*this);
     addAndMakeVisible (*hqLitOverlay, -1);
@@ -213,6 +219,8 @@ MarivolutePluginEditor::~MarivolutePluginEditor()
         header->attachEngineSelector (nullptr);
     header.reset();
     setLookAndFeel (nullptr);
+    if (dynamic_cast<marivolute::ui::StandaloneLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()) != nullptr)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 std::array<marivolute::ui::SmoothedSlider*, 6> MarivolutePluginEditor::faceplateSliders() noexcept
@@ -232,12 +240,14 @@ void MarivolutePluginEditor::setupToolDrawer()
     drawer.setUiScale (faceplateFactor);
     drawer.setDrawerEnabled (true);
     drawer.createButton.setTooltip (createButtonTooltip);
+    drawer.helpButton.setTooltip ("Help: guides, documentation and support");
+    drawer.feedbackButton.setTooltip ("Report Bug: a pre-filled e-mail with diagnostics to review before sending");
 
     applyAccentColour (engineAccentColour (juce::jlimit (0, 4, processor.getActiveEngineIndex())));
 
     drawer.createButton.onClick = [this] { toggleCreate(); };
-    drawer.helpButton.onClick = [] { marivolute::ui::showHelpDialog(); };
-    drawer.feedbackButton.onClick = [this] { marivolute::ui::showBugReportDialog (buildDiagnosticsText()); };
+    drawer.helpButton.onClick = [this] { marivolute::ui::showHelpDialog (this); };
+    drawer.feedbackButton.onClick = [this] { marivolute::ui::showBugReportDialog (buildDiagnosticsText(), this); };
 
     drawer.setBounds (0, 0, unscaledFaceplateWidth, headerHeight());
     addAndMakeVisible (drawer, -1);

@@ -147,6 +147,11 @@ public:
     /** The tooltip of a control's parameter id, or null. */
     static const char* controlTooltip (const juce::String& parameterId);
 
+    /** The tooltips that depend on what plays: Rate names the knob's real
+        range; HQ switches a factory engine's quality, and chooses between a
+        custom engine's two cores. */
+    void refreshControlTooltips (bool factoryEngine);
+
     /** What the bug report is pre-filled with: the surface showing and the
         session log's recent events. */
     juce::String buildDiagnosticsText() const;
@@ -260,6 +265,10 @@ private:
     std::array<marivolute::ui::LabelWithContainer*, 6> captionLabels() noexcept;
     void updateValueReadout (marivolute::ui::LabelWithContainer& readout, float value, const juce::String& parameterId);
     void feedHqStateToLookAndFeel();
+    /** Where the Rate knob goes for a rate in Hz (limited to low..high),
+        on the knob's own grid. */
+    double rateKnobValueFor (double hz, double low, double high) const;
+    double snapRateKnobValue (double value) const;
     void onRateSyncSelected (double hz, double low, double high);
     void dismissRateSyncOverlay();
 

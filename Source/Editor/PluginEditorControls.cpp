@@ -5,10 +5,11 @@
 
 #include "PluginEditor.h"
 #include "PluginEditorOverlays.h"
-#include "ReadoutText.h"
 
 #include "../Processor/PluginProcessor.h"
 #include "../UI/RateSyncOverlay.h"
+
+#include <cmath>
 
 namespace
 {
@@ -20,9 +21,10 @@ struct ControlText
 };
 
 const ControlText controlTexts[6] = {
+    // The range is written in from the knob's tuning (rateTooltip).
     { "rate", "RATE",
-      "LFO Speed: Controls the modulation rate from 0.01 Hz (slow, lush) to 20 Hz (fast, vibrato). Lower values create "
-      "classic chorus, higher values add movement." },
+      "LFO Speed: Controls the modulation rate from %low% Hz (slow, lush) to %high% Hz (fast, vibrato). Lower values "
+      "create classic chorus, higher values add movement." },
     { "depth", "DEPTH",
       "Modulation Depth: Controls how much the delay time is modulated. 0% = no delay-time modulation, not bypass. "
       "100% = maximum modulation. Engine-specific scaling applied." },
@@ -40,7 +42,17 @@ const ControlText controlTexts[6] = {
       "Dry/Wet Mix: Blends the original signal (0%) with the processed signal (100%). 50% = equal blend." },
 };
 
-const char* const hqTooltip = "Core Switch: Chooses core 1 or core 2 for switchable engines.";
+const char* const factoryHqTooltip = "HQ: Switches this engine between its normal and its high-quality form.";
+const char* const coreSwitchTooltip = "Core Switch: Chooses core 1 or core 2 for switchable engines.";
+
+/** A rate in Hz as a musician reads it: up to three decimals, no trailing zeros. */
+juce::String hzText (float hz)
+{
+    auto text = juce::String (hz, 3);
+    if (text.containsChar ('.'))
+        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    return text;
+}
 
 constexpr double defaultTempoBpm = 120.0;
 constexpr double highestSyncRateHz = 20.0;
@@ -81,7 +93,7 @@ void MarivolutePluginEditor::setupFaceplateControl (marivolute::ui::SmoothedSlid
     addAndMakeVisible (slider);
     setupCaption (caption, captionText);
 
-    if (auto* tip = controlTooltip (id))
+    if (auto* tip = controlTooltip (id); tip != nullptr && id != "rate")
         slider.setTooltip (juce::String::fromUTF8 (tip));
 
     if (auto* param = processor.getParameters().getParameter (id))
@@ -142,7 +154,6 @@ void MarivolutePluginEditor::setupHqSwitch()
     hqLabel.setColour (juce::Label::textColourId, juce::Colours::white);
     hqLabel.setJustificationType (juce::Justification::centred);
     hqLabel.setVisible (false); // the faceplate art carries the caption
-    hqSwitch.setTooltip (hqTooltip);
 
     auto onState = [this]
     {
@@ -159,6 +170,20 @@ void MarivolutePluginEditor::setupHqSwitch()
     applyEngineSkinToControls();
 }
 
+void MarivolutePluginEditor::refreshControlTooltips (bool factoryEngine)
+{
+    if (auto* param = processor.getParameters().getParameter ("rate"))
+    {
+        const auto& range = param->getNormalisableRange();
+        const float a = processor.mapToTunedValue ("rate", range.start);
+        const float b = processor.mapToTunedValue ("rate", range.end);
+        rateKnob.setTooltip (juce::String (controlTooltip ("rate"))
+                                 .replace ("%low%", hzText (juce::jmin (a, b)))
+                                 .replace ("%high%", hzText (juce::jmax (a, b))));
+    }
+    hqSwitch.setTooltip (factoryEngine ? factoryHqTooltip : coreSwitchTooltip);
+}
+
 void MarivolutePluginEditor::feedHqStateToLookAndFeel()
 {
     customLookAndFeel.setHqSwitchState (hqSwitch.getOnAmount(), hqSwitch.isAnimating(), hqSwitch.getValue() >= 0.5);
@@ -170,6 +195,7 @@ void MarivolutePluginEditor::setupHqSwitchAndReadouts()
     hqAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.getParameters(), "hq",
                                                                                            hqSwitch);
     feedHqStateToLookAndFeel();
+    refreshControlTooltips (processor.getCustomEngineId().isNull());
     setupReadouts();
     hideCaptions();
     connectReadouts();
@@ -178,15 +204,11 @@ void MarivolutePluginEditor::setupHqSwitchAndReadouts()
 //==============================================================================
 bool MarivolutePluginEditor::commitTypedValue (juce::Slider& slider, const juce::String& id, const juce::String& text)
 {
-    const float typed = marivolute::readout::parseTypedValue (text, id);
-    if (! (typed >= 0.0f))
+    // The host reads typed text by the same rules.
+    const auto value = processor.parseParameterText (id, text);
+    if (! value)
         return false;
-
-    const float a = processor.mapToTunedValue (id, (float) slider.getMinimum());
-    const float b = processor.mapToTunedValue (id, (float) slider.getMaximum());
-    const float lo = juce::jmin (a, b), hi = juce::jmax (a, b);
-    const double p = juce::jlimit (slider.getMinimum(), slider.getMaximum(),
-                                   (double) processor.mapFromTunedValue (id, juce::jlimit (lo, hi, typed)));
+    const double p = juce::jlimit (slider.getMinimum(), slider.getMaximum(), (double) *value);
 
     if (auto* param = processor.getParameters().getParameter (id))
     {
@@ -221,8 +243,16 @@ void MarivolutePluginEditor::showRateSyncOverlay (juce::Slider& rate)
     const double low = juce::jmin (a, b);
     const double high = juce::jmin (juce::jmax (a, b), highestSyncRateHz);
 
+    // A division is the one in use when choosing it would leave the knob
+    // where it is: the knob moves on the parameter's grid, which lies
+    // further apart in Hz than any fixed tolerance at the fast end.
+    const double knobNow = snapRateKnobValue (rate.getValue());
+    const double sameSetting = 1.0e-4 * juce::jmax (1.0, rate.getMaximum() - rate.getMinimum());
+    const auto inUse = [this, low, high, knobNow, sameSetting] (double hz)
+    { return std::abs (rateKnobValueFor (hz, low, high) - knobNow) <= sameSetting; };
+
     rateSyncOverlay = std::make_unique<marivolute::ui::RateSyncOverlay>();
-    rateSyncOverlay->setTempoAndRange (bpm, current, low, high);
+    rateSyncOverlay->setTempoAndRange (bpm, current, low, high, inUse);
     rateSyncOverlay->setAnchor (rate.getBounds().getCentre());
 
     juce::Component::SafePointer<MarivolutePluginEditor> weak (this);
@@ -242,11 +272,8 @@ void MarivolutePluginEditor::showRateSyncOverlay (juce::Slider& rate)
     rateSyncOverlay->grabKeyboardFocus();
 }
 
-void MarivolutePluginEditor::onRateSyncSelected (double hz, double low, double high)
+double MarivolutePluginEditor::rateKnobValueFor (double hz, double low, double high) const
 {
-    if (! (hz > 0.0))
-        return;
-
     const double target = juce::jlimit (low, high, hz);
     double lo = rateKnob.getMinimum(), hi = rateKnob.getMaximum();
     for (int step = 0; step < 30; ++step)
@@ -257,7 +284,23 @@ void MarivolutePluginEditor::onRateSyncSelected (double hz, double low, double h
         else
             hi = mid;
     }
-    const double value = juce::jlimit (rateKnob.getMinimum(), rateKnob.getMaximum(), (lo + hi) / 2.0);
+    return snapRateKnobValue (juce::jlimit (rateKnob.getMinimum(), rateKnob.getMaximum(), (lo + hi) / 2.0));
+}
+
+double MarivolutePluginEditor::snapRateKnobValue (double value) const
+{
+    // The knob takes what the parameter stores, which lies on its grid.
+    if (auto* param = processor.getParameters().getParameter ("rate"))
+        return (double) param->getNormalisableRange().snapToLegalValue ((float) value);
+    return value;
+}
+
+void MarivolutePluginEditor::onRateSyncSelected (double hz, double low, double high)
+{
+    if (! (hz > 0.0))
+        return;
+
+    const double value = rateKnobValueFor (hz, low, high);
 
     // The attachment sets "rate" when the slider moves; the gesture around
     // it tells the host that this is one edit.

@@ -64,7 +64,7 @@ void MarivolutePluginEditor::createCreateWorkspace()
 {
     if (createSession == nullptr)
     {
-        createSession = std::make_unique<CreateSession> (processor);
+        createSession = std::make_unique<CreateSession> (processor.getCreateHost());
         createSession->onChanged = [this]
         {
             updateBreadcrumbs();

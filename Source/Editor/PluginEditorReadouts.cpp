@@ -4,7 +4,6 @@
 #include "PluginEditor.h"
 #include "FaceplateArrangement.h"
 #include "FaceplateSkin.h"
-#include "ReadoutText.h"
 
 #include "../Processor/PluginProcessor.h"
 
@@ -78,7 +77,8 @@ void MarivolutePluginEditor::connectReadouts()
 void MarivolutePluginEditor::updateValueReadout (marivolute::ui::LabelWithContainer& readout, float value,
                                                  const juce::String& id)
 {
-    readout.setTextAnimated (marivolute::readout::formatTunedValue (id, processor.mapToTunedValue (id, value)));
+    // The host shows the same text for the parameter.
+    readout.setTextAnimated (processor.formatParameterValue (id, value));
 }
 
 void MarivolutePluginEditor::applyValueReadoutColours (const marivolute::CustomEngineVisual& visual)

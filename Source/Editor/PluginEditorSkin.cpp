@@ -42,6 +42,7 @@ void MarivolutePluginEditor::applyFactoryEngine (int engineIndex)
     hqSwitch.setSwitchImages (art.sheet, art.off, art.on);
     if (missing)
         requestEngineArt (e);
+    refreshControlTooltips (true);
     finishReskin();
 }
 
@@ -52,6 +53,7 @@ void MarivolutePluginEditor::applyCustomEngineVisual (const marivolute::CustomEn
     currentVisual = visual;
     takeValueTextSettings (currentVisual);
     requestCustomSkinArt();
+    refreshControlTooltips (false);
     finishReskin();
 }
 

@@ -29,5 +29,4 @@ set(ROOM_SOURCES
   PluginEditorSelector.cpp
   PluginEditorSkin.cpp
   PluginEditorTheme.cpp
-  ReadoutText.cpp
 )

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "ReadoutText.h"
 
 #include "Presets/DefaultsPersistence.h"
 #include "Presets/PresetManager.h"
@@ -76,7 +77,7 @@ float mapFromTuned (float y, float lo, float hi, float min, float max, float cur
 } // namespace tuning
 
 //==============================================================================
-juce::AudioProcessorValueTreeState::ParameterLayout MarivoluteAudioProcessor::createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout MarivoluteAudioProcessor::createParameterLayout (const MarivoluteAudioProcessor& owner)
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
@@ -88,8 +89,16 @@ juce::AudioProcessorValueTreeState::ParameterLayout MarivoluteAudioProcessor::cr
             case HostParamKind::value:
             {
                 const float defaultValue = row.defaultFromRateCurve ? DefaultsPersistence::getRateParameterDefault() : row.defaultValue;
+                // The host shows and reads what the faceplate does; ids,
+                // ranges and normalised values stay as saved projects hold them.
+                const auto param = row.param;
+                const auto attributes = juce::AudioParameterFloatAttributes()
+                                            .withStringFromValueFunction ([&owner, param] (float value, int)
+                                                                          { return owner.formatParameterValue (param, value); })
+                                            .withValueFromStringFunction ([&owner, param] (const juce::String& text)
+                                                                          { return owner.parseParameterText (param, text).value_or (owner.getCurrentParameterValue (param)); });
                 layout.add (std::make_unique<juce::AudioParameterFloat> (
-                    id, row.name, juce::NormalisableRange<float> (row.start, row.end, row.step, row.skew), defaultValue));
+                    id, row.name, juce::NormalisableRange<float> (row.start, row.end, row.step, row.skew), defaultValue, attributes));
                 break;
             }
             case HostParamKind::engineChoice:
@@ -116,7 +125,7 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       sessionLog (std::make_unique<SessionLog>()),
-      parameters (*this, nullptr, "Marivolute", createParameterLayout()),
+      parameters (*this, nullptr, "Marivolute", createParameterLayout (*this)),
       dspEngine (std::make_unique<ChorusDspEngine>())
 {
     isMessageThreadNow();
@@ -250,6 +259,49 @@ float MarivoluteAudioProcessor::mapFromTunedValue (HostParam param, float tunedV
     const auto& row = rowOf (param);
     const auto& r = tuningRanges[(size_t) slot];
     return tuning::mapFromTuned (tunedValue, row.start, row.end, r.min.load(), r.max.load(), r.curve.load());
+}
+
+juce::String MarivoluteAudioProcessor::formatParameterValue (HostParam param, float value) const
+{
+    const auto& row = rowOf (param);
+    if (param == HostParam::outputTrim)
+        return marivolute::readout::formatTrimDecibels (value);
+    if (! row.tuned)
+        return {};
+    return marivolute::readout::formatTunedValue (row.id, mapToTunedValue (param, value));
+}
+
+juce::String MarivoluteAudioProcessor::formatParameterValue (juce::StringRef parameterId, float value) const
+{
+    const auto* row = findHostParam (parameterId.text.getAddress());
+    return row == nullptr ? juce::String() : formatParameterValue (row->param, value);
+}
+
+std::optional<float> MarivoluteAudioProcessor::parseParameterText (HostParam param, const juce::String& text) const
+{
+    const auto& row = rowOf (param);
+    if (param == HostParam::outputTrim)
+    {
+        if (const auto dB = marivolute::readout::parseTrimDecibels (text))
+            return juce::jlimit (row.start, row.end, *dB);
+        return std::nullopt;
+    }
+    if (! row.tuned)
+        return std::nullopt;
+
+    const float typed = marivolute::readout::parseTypedValue (text, row.id);
+    if (! (typed >= 0.0f))
+        return std::nullopt;
+    // A value beyond the tuned range is limited to it, then read back.
+    const float a = mapToTunedValue (param, row.start), b = mapToTunedValue (param, row.end);
+    const float tuned = juce::jlimit (std::min (a, b), std::max (a, b), typed);
+    return juce::jlimit (row.start, row.end, mapFromTunedValue (param, tuned));
+}
+
+std::optional<float> MarivoluteAudioProcessor::parseParameterText (juce::StringRef parameterId, const juce::String& text) const
+{
+    const auto* row = findHostParam (parameterId.text.getAddress());
+    return row == nullptr ? std::nullopt : parseParameterText (row->param, text);
 }
 
 juce::RangedAudioParameter* MarivoluteAudioProcessor::findParameter (const char* id) const noexcept
@@ -404,6 +456,16 @@ void MarivoluteAudioProcessor::noteHostTempo (const juce::Optional<double>& bpm)
 
 void MarivoluteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    renderBlock (buffer, false);
+}
+
+void MarivoluteAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    renderBlock (buffer, true);
+}
+
+void MarivoluteAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, bool hostBypassed)
+{
     juce::ScopedNoDenormals noDenormals;
     // Changes this thread makes are only recorded (see parameterChanged),
     // also when it held the control before.
@@ -455,6 +517,7 @@ void MarivoluteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     if (auto* internals = dspEngine->getTuning().getMailbox().readLatest())
         dspEngine->getTuning().applySnapshot (*internals);
 
+    dspEngine->setHostBypassed (hostBypassed);
     dspEngine->process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, n);
 
     float outL = numOut >= 1 ? buffer.getMagnitude (0, 0, n) : 0.0f;

@@ -8,6 +8,7 @@
 #include "ChangeLedger.h"
 #include "Analyzer/Analyzer.h"
 #include "StateSnapshot.h"
+#include "ProcessorCreateHost.h"
 #include "../Util/ThemePreloadOwner.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class SessionLog;
 class PresetManager;
@@ -58,7 +60,16 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.1; }
+    /** The host's bypass (its own parameter, kept as hosts know it): the
+        engine runs on and its output glides to the input, latency aligned,
+        and back when processBlock is called again, so neither edge clicks. */
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
+    /** The longest any core rings after the input stops, to -120 dBFS,
+        with room for tuning: the flange-hybrid core's feedback, the
+        longest, dies away within 0.72 s; the engines' default cores
+        within 0.31 s. Hosts stop feeding or cut the plug-in after this. */
+    double getTailLengthSeconds() const override { return 1.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override;
@@ -77,7 +88,9 @@ public:
 
     //==============================================================================
     // Parameters and tuning curves
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    /** The nine parameters; the value parameters show and read their values
+        as owner's faceplate does (formatParameterValue, parseParameterText). */
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (const MarivoluteAudioProcessor& owner);
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
     void initTuningRanges();
     TuningRange* getTuningRange (juce::StringRef parameterId) noexcept;
@@ -87,6 +100,16 @@ public:
     float mapFromTunedValue (juce::StringRef parameterId, float tunedValue) const noexcept;
     float mapToTunedValue (HostParam param, float value) const noexcept;
     float mapFromTunedValue (HostParam param, float tunedValue) const noexcept;
+    /** A value parameter's value in its own units as text, through its
+        tuning curve: what the faceplate's readout and the host show. Empty
+        for the engine and HQ, which keep their names. */
+    juce::String formatParameterValue (HostParam param, float value) const;
+    juce::String formatParameterValue (juce::StringRef parameterId, float value) const;
+    /** Typed text as a value of the parameter in its own units, limited to
+        its range: the faceplate's rules (the tuned value typed, read back
+        through the curve); nothing when the text is refused. */
+    std::optional<float> parseParameterText (HostParam param, const juce::String& text) const;
+    std::optional<float> parseParameterText (juce::StringRef parameterId, const juce::String& text) const;
     bool isHqEnabled() const noexcept;
     int getActiveEngineIndex() const noexcept;
     static int clampEngineIndex (int index) noexcept { return index < 0 ? 0 : (index > 4 ? 4 : index); }
@@ -174,6 +197,9 @@ public:
     CustomEngineManager* getCustomEngineManager() noexcept { return customEngineManager.get(); }
     int64_t getInstanceId() const noexcept { return instanceId; }
     MarivoluteAnalyzer& getAnalyzer() noexcept { return *analyzer; }
+    /** The processor as the engine designer's model and the signed exchange
+        see it; valid as long as the processor. */
+    marivolute::CreateHost& getCreateHost() noexcept { return createHost; }
 
     /** Rate-limits the output anomaly report; true when a report may be
         written now (more than 2000 ms since the last one). */
@@ -254,7 +280,7 @@ private:
         the profile was being written (between the ledger's answer and the
         write, or stored before the write and recorded after it). The holder
         of the control, while busy. */
-    void restoreHostValuesUnderProfile();
+    bool restoreHostValuesUnderProfile();
     /** Settles at once when this thread may take the control (a thread that
         held it before and is not processing audio). */
     void settleNowIfThisThreadMay();
@@ -281,6 +307,7 @@ private:
     void readHostValues (ParameterSnapshot& snapshot) const noexcept;
 
     void timerCallback() override;
+    void renderBlock (juce::AudioBuffer<float>& buffer, bool hostBypassed);
     void logEvent (int eventType, const char* text);
     EngineInternals* liveSourceRecord (int engineIndex, bool hq) noexcept;
     void writeBackCustomInternals();
@@ -371,6 +398,7 @@ private:
     std::array<std::atomic<float>*, numHostParams> rawValueTable {};
     int64_t lastAnomalyTimeMs = 0;
     std::unique_ptr<MarivoluteAnalyzer> analyzer;
+    ProcessorCreateHost createHost { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarivoluteAudioProcessor)
 };

@@ -263,15 +263,12 @@ void MarivoluteAudioProcessor::settleRequests()
         return;
     }
 
-    bool publish = false;
-    if (storeAsked)
-    {
-        // A value recorded just now may have been stored before the last
-        // profile write and recorded after it.
-        const bool wasSwitching = switchingEngine.exchange (true);
-        restoreHostValuesUnderProfile();
-        switchingEngine.store (wasSwitching);
-    }
+    // A value recorded just now may have been stored before the last
+    // profile write and recorded after it; one repeated by the host's
+    // wrapper may have reached the parameter without being recorded.
+    const bool wasSwitching = switchingEngine.exchange (true);
+    bool publish = restoreHostValuesUnderProfile();
+    switchingEngine.store (wasSwitching);
     if (playsCore2 (e, hq) != liveInternalsHq)
     {
         syncEngineInternals();
@@ -353,7 +350,7 @@ void MarivoluteAudioProcessor::switchEngine (int engineIndex, const ChangeLedger
     publishParameterSnapshot();
 }
 
-void MarivoluteAudioProcessor::restoreHostValuesUnderProfile()
+bool MarivoluteAudioProcessor::restoreHostValuesUnderProfile()
 {
     bool restored = false;
     for (const auto& row : hostParamTable)
@@ -362,10 +359,26 @@ void MarivoluteAudioProcessor::restoreHostValuesUnderProfile()
         auto* param = getParameter (row.param);
         if (written.since == 0 || param == nullptr)
             continue;
-        // Written since by anyone (the host, the user, a restore): the
-        // profile's value is gone and the newer one stands.
         if (param->getValue() != written.normalised)
         {
+            // Moved without a word to the processor: a host delivers each of
+            // its values twice (with an audio block and to the controller),
+            // and the parameter tree drops a repeat of the value it saw last,
+            // which a profile written silently leaves as the host's own
+            // value from before the change. That repeat is no new edit while
+            // the host has not heard the profile: the profile stays, and the
+            // host still hears it. A restore since (whose values the tree may
+            // drop the same way) ends the profile's claim.
+            if (! written.announced && ! ledger.writtenAfter (indexOf (row.param), written.since)
+                && ledger.lastRestore() < written.since)
+            {
+                param->setValue (written.normalised);
+                announcements.addDeferred (announceBitOf (*param));
+                restored = true;
+                continue;
+            }
+            // Written since by anyone (the host, the user, a restore): the
+            // profile's value is gone and the newer one stands.
             written.since = 0;
             continue;
         }
@@ -389,6 +402,7 @@ void MarivoluteAudioProcessor::restoreHostValuesUnderProfile()
     }
     if (restored)
         storeActiveEngineProfile (lastEngineIndex);
+    return restored;
 }
 
 void MarivoluteAudioProcessor::writeAnnouncedValue (juce::RangedAudioParameter& param, float normalised)
@@ -441,7 +455,12 @@ void MarivoluteAudioProcessor::announcePendingValues (bool tick, bool force)
         const juce::ScopedValueSetter<bool> quiet (announcing, true);
         for (size_t i = 0; i < parameterTable.size(); ++i)
             if ((bits & (1u << i)) != 0 && parameterTable[i] != nullptr)
+            {
                 parameterTable[i]->sendValueChangedMessageToListeners (parameterTable[i]->getValue());
+                // From now on the host knows the profile's value: the same
+                // value as before from it is an edit of its own.
+                profileWrites[i].announced = true;
+            }
     }
     announcements.inFlight.store (false);
 }

@@ -11,6 +11,8 @@ set(ROOM_SOURCES
   Presets/PresetManager.cpp
   Presets/ProcessorDefaults.cpp
   ProcessorCreateAudition.cpp
+  ProcessorCreateHost.cpp
   ProcessorEngineSelection.cpp
   ProcessorState.cpp
+  ReadoutText.cpp
 )

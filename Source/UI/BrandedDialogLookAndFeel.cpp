@@ -35,7 +35,7 @@ void applyBrandProperties (juce::Button& button, bool primary)
     button.setColour (juce::TextButton::textColourOffId, primary ? juce::Colours::white : juce::Colour (brand::text));
 }
 
-void drawIconBadge (juce::Graphics& g, const BrandedDialogLookAndFeel& look, juce::MessageBoxIconType icon,
+void drawIconBadge (juce::Graphics& g, const juce::Font& glyphFont, juce::MessageBoxIconType icon,
                     juce::Rectangle<int> circle)
 {
     const auto tint = juce::Colour (icon == juce::MessageBoxIconType::WarningIcon ? brand::warning : brand::accent);
@@ -45,7 +45,7 @@ void drawIconBadge (juce::Graphics& g, const BrandedDialogLookAndFeel& look, juc
     g.fillEllipse (c.getX() - 5.0f, c.getY() - 5.0f, 36.0f, 36.0f);
     g.setColour (tint.withAlpha (0.82f));
     g.drawEllipse (c, 1.2f);
-    g.setFont (look.getBrandFont (17.0f, true));
+    g.setFont (glyphFont);
     g.drawFittedText (icon == juce::MessageBoxIconType::WarningIcon ? "!" : "i", circle,
                       juce::Justification::centred, 1);
 }
@@ -70,6 +70,13 @@ juce::Font BrandedDialogLookAndFeel::getBrandFont (float height, bool bold) cons
     if (typefaces == nullptr)
         return makeFontFromTypeface (nullptr, height, minimumFontHeight, bold);
     return typefaces->getFont (weight, height, minimumFontHeight);
+}
+
+juce::Font BrandedDialogLookAndFeel::getBrandMonoFont (float height) const
+{
+    if (typefaces == nullptr)
+        return makeFontFromTypeface (nullptr, height, minimumFontHeight, false);
+    return typefaces->getMonoFont (0, height, minimumFontHeight);
 }
 
 void BrandedDialogLookAndFeel::styleLabel (juce::Label& label, const juce::String& text, float height, bool bold,
@@ -148,6 +155,12 @@ juce::Array<int> BrandedDialogLookAndFeel::getWidthsForTextButtons (juce::AlertW
 void BrandedDialogLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert,
                                              const juce::Rectangle<int>& textArea, juce::TextLayout& layout)
 {
+    paintBrandAlertBox (g, alert, textArea, layout, getBrandFont (17.0f, true));
+}
+
+void paintBrandAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                         juce::TextLayout& layout, const juce::Font& glyphFont)
+{
     const auto p = panelRect (alert.getLocalBounds());
     const auto i = p.reduced (7.0f);
 
@@ -197,7 +210,7 @@ void BrandedDialogLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindo
         const int column = juce::jmin (42, band.getWidth());
         const juce::Rectangle<int> circle (band.getX() + (column - 26) / 2,
                                            bandTop + ((bandBottom - bandTop) - 26) / 2, 26, 26);
-        drawIconBadge (g, *this, alert.getAlertType(), circle);
+        drawIconBadge (g, glyphFont, alert.getAlertType(), circle);
         band.removeFromLeft (column);
     }
 
@@ -254,9 +267,13 @@ void paintBrandPanel (juce::Graphics& g, juce::Rectangle<int> r, const juce::Ima
                                                            colour (brand::accent, 0.34f), p.getBottom()));
         g.fillRect (p);
 
+        // The right band darkens the card's right third; it fades in over
+        // the band's own width, so no hard edge runs down the card.
         const auto bandWidth = juce::jmin (0.34f * p.getWidth(), p.getWidth());
-        g.setColour (colour (brand::background, 0.28f));
-        g.fillRect (p.withLeft (p.getRight() - bandWidth));
+        const float fadeStart = p.getRight() - 1.5f * bandWidth, fadeEnd = p.getRight() - 0.5f * bandWidth;
+        g.setGradientFill (juce::ColourGradient (colour (brand::background, 0.0f), fadeStart, 0.0f,
+                                                 colour (brand::background, 0.28f), fadeEnd, 0.0f, false));
+        g.fillRect (p.withLeft (juce::jmax (p.getX(), fadeStart)));
     }
 
     g.setColour (colour (brand::accent, 0.7f));
@@ -312,7 +329,10 @@ void showBrandedMessageBox (juce::Component* parent, juce::MessageBoxIconType ic
     alert->setMessage (message.isEmpty() ? juce::String (" ") : juce::String());
     alert->setMessage (message);
 
-    alert->centreAroundComponent (parent, alert->getWidth(), alert->getHeight()); // null: the screen
+    // Over the window the parent sits in (the plug-in's editor, not one strip
+    // of it); without a parent, the screen.
+    alert->centreAroundComponent (parent != nullptr ? parent->getTopLevelComponent() : nullptr, alert->getWidth(),
+                                  alert->getHeight());
 
     alert->setVisible (true);
     alert->enterModalState (true, new MessageBoxDismissal (alert, look), false);

@@ -51,6 +51,8 @@ public:
 
     /** The product face, semibold or regular, at the height clamped to 11.5 .. 36. */
     juce::Font getBrandFont (float height, bool bold) const;
+    /** The product's monospaced face, regular, clamped the same way. */
+    juce::Font getBrandMonoFont (float height) const;
 
     /** Text (no notification), brand font, justification and text colour. */
     void styleLabel (juce::Label&, const juce::String& text, float height, bool bold, juce::Colour colour,
@@ -63,6 +65,13 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrandedDialogLookAndFeel)
 };
+
+/** The branded alert window: a dark body with the accent bar, a footer
+    behind the buttons, the icon as a small badge inside the text band (never
+    cut by the window's edge) and the title and message beside it.
+    glyphFont draws the badge's "!" or "i". */
+void paintBrandAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&,
+                         const juce::Font& glyphFont);
 
 /** Puts a button into the branded look: the look-and-feel, the primary flag,
     semibold text at 12.6 (primary) or 12.0, the pointing-hand cursor and
@@ -82,7 +91,7 @@ juce::TextButton* findAlertButton (juce::AlertWindow&, const juce::String& butto
 void paintBrandPanel (juce::Graphics&, juce::Rectangle<int> bounds, const juce::Image& background);
 
 /** A branded one-button ("OK", Return and Escape) message box, 420 x 186,
-    centred on the parent (on the screen without one). Returns at once; the
+    centred over the window the parent sits in (on the screen without one). Returns at once; the
     box deletes itself and its look-and-feel when dismissed. */
 void showBrandedMessageBox (juce::Component* parent, juce::MessageBoxIconType icon, const juce::String& title,
                             const juce::String& message);

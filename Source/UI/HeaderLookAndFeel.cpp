@@ -1,5 +1,7 @@
 #include "HeaderLookAndFeel.h"
 
+#include "BrandedDialogLookAndFeel.h"
+
 #include "HeaderPalette.h"
 #include "UiFonts.h"
 
@@ -263,6 +265,12 @@ void HeaderLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     g.setFont (font);
     g.drawFittedText (label.getText(), area, label.getJustificationType(), linesFor (area, font),
                       label.getMinimumHorizontalScale());
+}
+
+void HeaderLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                                      juce::TextLayout& layout)
+{
+    paintBrandAlertBox (g, alert, textArea, layout, makeUiFont (17.0f, true));
 }
 
 HeaderLookAndFeel& getHeaderLookAndFeel()

@@ -50,6 +50,11 @@ public:
 
     void drawLabel (juce::Graphics&, juce::Label&) override;
 
+    /** The preset dialogs share the branded alert's drawing, whose warning
+        badge sits whole inside the window. */
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout&) override;
+
     /** True for a button that sits in an alert window: those draw a body and text. */
     static bool isDialogButton (const juce::Component& button);
 };

@@ -4,13 +4,6 @@
 
 namespace marivolute::ui
 {
-juce::String formatTrimDecibels (float dB)
-{
-    if (std::abs (dB) < 0.005f)
-        return "0.00 dB";
-    return (dB > 0.0f ? "+" : "") + juce::String (dB, 2) + " dB";
-}
-
 float meterFractionForLevel (float levelDb) noexcept
 {
     if (! std::isfinite (levelDb))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../Processor/ReadoutText.h"
+
 #include <juce_graphics/juce_graphics.h>
 #include <array>
 
@@ -9,9 +11,8 @@
 
 namespace marivolute::ui
 {
-/** "0.00 dB" within 0.005 of zero; otherwise "+" for positive values, two
-    decimals and " dB" (negative values carry their own minus). */
-juce::String formatTrimDecibels (float dB);
+/** The trim's text, the one the host shows for the parameter too. */
+using marivolute::readout::formatTrimDecibels;
 
 /** Lowest level the meter shows; 0 dB fills it. */
 constexpr float meterFloorDb = -54.0f;

@@ -81,13 +81,29 @@ BugReportSystemInfo BugReportSystemInfo::current()
     return { juce::SystemStats::getOperatingSystemName(), juce::SystemStats::getCpuVendor() };
 }
 
+namespace
+{
+juce::String systemLines (const BugReportSystemInfo& system)
+{
+    return juce::String ("Version: Commercial v1.0.5\n") + "OS: " + system.operatingSystem + "\n" + "CPU: "
+           + system.cpuVendor + "\n";
+}
+} // namespace
+
+juce::String composeBugReportDiagnostics (const juce::String& diagnosticContext, const BugReportSystemInfo& system)
+{
+    auto text = systemLines (system);
+    const auto context = diagnosticContext.trim();
+    if (context.isNotEmpty())
+        text << "\n" << context << "\n";
+    return text;
+}
+
 juce::String composeBugReportBody (const juce::String& diagnosticContext, const BugReportSystemInfo& system)
 {
     juce::String body;
     body << "Marivolute Bug Report\n\n"
-         << "Version: " << "Commercial v1.0.5" << "\n"
-         << "OS: " << system.operatingSystem << "\n"
-         << "CPU: " << system.cpuVendor << "\n\n"
+         << systemLines (system) << "\n"
          << "DAW / host:\n"
          << "Plugin format (AU/VST3/Standalone):\n"
          << "Sample rate / buffer size:\n\n"
@@ -250,6 +266,24 @@ BugReportDialog::BugReportDialog (const juce::String& context) : diagnosticConte
     for (auto* l : { &header, &title, &intro, &draftNote, &checklist })
         addAndMakeVisible (l);
 
+    // What the mail will carry, shown where the note asks for it to be reviewed.
+    diagnostics.setMultiLine (true, false);
+    diagnostics.setReadOnly (true);
+    diagnostics.setCaretVisible (false);
+    diagnostics.setScrollbarsShown (true);
+    diagnostics.setPopupMenuEnabled (true); // "Copy" stays available
+    diagnostics.setFont (lookAndFeel.getBrandMonoFont (11.5f));
+    diagnostics.setColour (juce::TextEditor::backgroundColourId, brandColour (brand::background, 0.62f));
+    diagnostics.setColour (juce::TextEditor::textColourId, brandColour (brand::text, 0.86f));
+    diagnostics.setColour (juce::TextEditor::outlineColourId, brandColour (brand::accent, 0.3f));
+    diagnostics.setColour (juce::TextEditor::focusedOutlineColourId, brandColour (brand::accent, 0.55f));
+    diagnostics.setColour (juce::TextEditor::highlightColourId, brandColour (brand::accent, 0.3f));
+    diagnostics.setIndents (8, 6);
+    diagnostics.setText (composeBugReportDiagnostics (diagnosticContext, BugReportSystemInfo::current()), false);
+    diagnostics.setCaretPosition (0);
+    diagnostics.setTitle ("Diagnostics the bug report carries");
+    addAndMakeVisible (diagnostics);
+
     styleBrandButton (emailButton, lookAndFeel, true);
     styleBrandButton (closeButton, lookAndFeel, false);
     emailButton.onClick = [this]
@@ -262,7 +296,7 @@ BugReportDialog::BugReportDialog (const juce::String& context) : diagnosticConte
     addAndMakeVisible (logo);
     addAndMakeVisible (emailButton);
     addAndMakeVisible (closeButton);
-    setSize (540, 360);
+    setSize (540, 480);
 }
 
 BugReportDialog::~BugReportDialog()
@@ -288,10 +322,17 @@ void BugReportDialog::resized()
 
     area.removeFromTop (8);
     intro.setBounds (area.removeFromTop (50));
-    area.removeFromTop (20);
+    area.removeFromTop (12);
     draftNote.setBounds (area.removeFromTop (46));
-    area.removeFromTop (10);
-    checklist.setBounds (area.removeFromTop (24));
+    area.removeFromTop (6);
+
+    // From the bottom: the button row, the checklist above it, and the
+    // diagnostics box in what is left between the note and the checklist.
+    area.removeFromBottom (34);
+    area.removeFromBottom (8);
+    checklist.setBounds (area.removeFromBottom (24));
+    area.removeFromBottom (8);
+    diagnostics.setBounds (area);
 
     layButtonRow (content, { { &closeButton, 92 }, { &emailButton, 154 } });
 }
@@ -299,7 +340,7 @@ void BugReportDialog::resized()
 //==============================================================================
 namespace
 {
-void launchCard (juce::Component* card, const juce::String& title)
+void launchCard (juce::Component* card, const juce::String& title, juce::Component* over)
 {
     juce::DialogWindow::LaunchOptions options;
     options.content.setOwned (card);
@@ -309,18 +350,18 @@ void launchCard (juce::Component* card, const juce::String& title)
     options.useNativeTitleBar = true;
     options.resizable = false;
     options.useBottomRightCornerResizer = false;
-    options.componentToCentreAround = nullptr;
+    options.componentToCentreAround = over != nullptr ? over->getTopLevelComponent() : nullptr;
     options.launchAsync();
 }
 } // namespace
 
-void showHelpDialog()
+void showHelpDialog (juce::Component* over)
 {
-    launchCard (new HelpDialog(), "Marivolute Help");
+    launchCard (new HelpDialog(), "Marivolute Help", over);
 }
 
-void showBugReportDialog (const juce::String& diagnosticContext)
+void showBugReportDialog (const juce::String& diagnosticContext, juce::Component* over)
 {
-    launchCard (new BugReportDialog (diagnosticContext), "Report Bug");
+    launchCard (new BugReportDialog (diagnosticContext), "Report Bug", over);
 }
 } // namespace marivolute::ui

@@ -33,6 +33,11 @@ struct BugReportSystemInfo
     under its own heading when it is not blank. */
 juce::String composeBugReportBody (const juce::String& diagnosticContext, const BugReportSystemInfo&);
 
+/** What the program writes into the mail for the user to review: the
+    version, system and processor lines, then the diagnostic context,
+    trimmed, when it is not blank. */
+juce::String composeBugReportDiagnostics (const juce::String& diagnosticContext, const BugReportSystemInfo&);
+
 /** The "mailto:" URL of the bug report: subject and body escaped as URL
     parameters (round brackets kept), so no character of the user's text
     reaches the opener unescaped. */
@@ -68,7 +73,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HelpDialog)
 };
 
-/** The Report Bug card, 540 x 360. */
+/** The Report Bug card, 540 x 480: it shows, read-only, the diagnostics
+    the mail will carry, so that the user can review them before sending. */
 class BugReportDialog : public juce::Component
 {
 public:
@@ -81,6 +87,7 @@ public:
     juce::ImageComponent logo;
     juce::Image background;
     juce::Label header, title, intro, draftNote, checklist;
+    juce::TextEditor diagnostics;
     juce::TextButton emailButton { "Email Bug Report" }, closeButton { "Close" };
 
 private:
@@ -91,8 +98,9 @@ private:
 };
 
 /** Each shows its card in a modal dialog window ("Marivolute Help",
-    "Report Bug") centred on the screen and returns at once; Escape closes
-    it, and the window is deleted when it is dismissed. */
-void showHelpDialog();
-void showBugReportDialog (const juce::String& diagnosticContext);
+    "Report Bug") centred over the window that `over` sits in (the plug-in's
+    editor; the screen when null) and returns at once; Escape closes it, and
+    the window is deleted when it is dismissed. */
+void showHelpDialog (juce::Component* over = nullptr);
+void showBugReportDialog (const juce::String& diagnosticContext, juce::Component* over = nullptr);
 } // namespace marivolute::ui

@@ -41,7 +41,8 @@ const std::vector<RateSyncRow>& RateSyncOverlay::getRows (int tab) const
     return tab == 1 ? tripletRows : tab == 2 ? dottedRows : straightRows;
 }
 
-void RateSyncOverlay::setTempoAndRange (double newBpm, double current, double minHz, double maxHz)
+void RateSyncOverlay::setTempoAndRange (double newBpm, double current, double minHz, double maxHz,
+                                        const std::function<bool (double)>& isCurrentRate)
 {
     bpm = newBpm;
     std::vector<RateSyncRow>* lists[3] = { &straightRows, &tripletRows, &dottedRows };
@@ -61,15 +62,22 @@ void RateSyncOverlay::setTempoAndRange (double newBpm, double current, double mi
             row.beats = division.beats;
             row.hz = bpm / (division.beats * 60.0);
             row.inRange = minHz <= row.hz && row.hz <= maxHz;
-            row.isCurrent = std::abs (row.hz - current) <= 0.01;
+            row.isCurrent = isCurrentRate ? isCurrentRate (row.hz) : std::abs (row.hz - current) <= 0.01;
             rows.push_back (row);
         }
     }
+
+    column = 0;
+    for (int tab = 2; tab >= 0; --tab)
+        for (const auto& row : *lists[tab])
+            if (row.isCurrent)
+                column = tab;
+    hoverIndex = -1;
 }
 
 void RateSyncOverlay::resized()
 {
-    const int n = (int) shownRows().size();
+    const int n = (int) juce::jmax (straightRows.size(), tripletRows.size(), dottedRows.size());
     const int height = rowHeight * n + 62;
 
     const int centred = anchor.x - cardWidth / 2;
@@ -132,7 +140,6 @@ void RateSyncOverlay::mouseDown (const juce::MouseEvent& e)
         {
             column = tab;
             hoverIndex = -1;
-            resized();
             repaint();
             return;
         }

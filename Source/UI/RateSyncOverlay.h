@@ -29,8 +29,13 @@ public:
     std::function<void (double)> onRateSelected;
     std::function<void()> onDismiss;
 
-    /** Rebuilds the tabs for a tempo, the current rate and the Rate range. */
-    void setTempoAndRange (double bpm, double current, double minHz, double maxHz);
+    /** Rebuilds the tabs for a tempo, the current rate and the Rate range,
+        and shows the first tab that holds a current division. A division is
+        current when isCurrentRate says so (the owner knows the knob's grid:
+        a division is current when choosing it would leave the knob where it
+        is); without it, when its rate lies within 0.01 Hz of current. */
+    void setTempoAndRange (double bpm, double current, double minHz, double maxHz,
+                           const std::function<bool (double hz)>& isCurrentRate = {});
 
     /** The point the card is placed against (the Rate knob's centre). */
     void setAnchor (juce::Point<int> point) { anchor = point; }
@@ -47,6 +52,8 @@ public:
     static constexpr int rowsTop = 56;
     static constexpr int tabWidth = cardWidth / 3;
 
+    /** The card keeps the height of the longest tab, so switching tabs
+        never moves the tabs from under the pointer. */
     void resized() override;
     void paint (juce::Graphics&) override;
     void mouseMove (const juce::MouseEvent&) override;

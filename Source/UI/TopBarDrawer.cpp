@@ -3,7 +3,6 @@
 #include "../Util/Rounding.h"
 #include "UiIcons.h"
 
-#include <BinaryData.h>
 #include <cmath>
 
 namespace marivolute::ui
@@ -12,13 +11,6 @@ namespace
 {
 constexpr float tickStep = 1.0f / 21.0f;   // a full opening or closing takes 21 ticks
 constexpr float openThreshold = 0.985f;
-
-std::unique_ptr<juce::Drawable> iconResource (const char* name)
-{
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource (name, size);
-    return data != nullptr ? createIconFromSvg (data, size) : nullptr;
-}
 
 /** amount moves toward target by the fraction, snapping within 0.01. */
 float approach (float amount, float target, float fraction)
@@ -40,11 +32,11 @@ TopBarDrawer::TopBarDrawer()
     helpButton.setName ("help");
     feedbackButton.setName ("feedback");
 
-    icons[0] = iconResource ("header_icon_flask_svg");
-    icons[1] = iconResource ("header_icon_question_svg");
-    icons[2] = iconResource ("header_icon_bug_svg");
-    chevronRight = iconResource ("header_icon_chevron_right_svg");
-    chevronLeft = iconResource ("header_icon_chevron_left_svg");
+    icons[0] = createIconFromResource ("header_icon_flask_svg");
+    icons[1] = createIconFromResource ("header_icon_question_svg");
+    icons[2] = createIconFromResource ("header_icon_bug_svg");
+    chevronRight = createIconFromResource ("header_icon_chevron_right_svg");
+    chevronLeft = createIconFromResource ("header_icon_chevron_left_svg");
 
     setInterceptsMouseClicks (true, true);
 
@@ -87,6 +79,13 @@ void TopBarDrawer::startTimerIfStopped()
 {
     if (! isTimerRunning())
         startTimerHz (60);
+}
+
+juce::String TopBarDrawer::getTooltip()
+{
+    if (! handleRect().contains (localMouse().toFloat()))
+        return {};
+    return shown && opening ? "Close the tools" : "Open the tools: Help and Report Bug";
 }
 
 juce::Point<int> TopBarDrawer::localMouse() const

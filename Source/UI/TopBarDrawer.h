@@ -14,14 +14,19 @@ namespace marivolute::ui
     callbacks and the Create tooltip. Everything scales with the drawer's
     own height (56 at scale 1). Message thread only. */
 class TopBarDrawer : public juce::Component,
+                     public juce::TooltipClient,
                      private juce::Timer
 {
 public:
     TopBarDrawer();
     ~TopBarDrawer() override;
 
-    /** The owner sets their onClick and the Create button's tooltip. */
+    /** The owner sets their onClick and tooltips. */
     juce::ImageButton createButton, helpButton, feedbackButton;
+
+    /** The handle is painted, not a child: over it the drawer itself says
+        what a click does (the icons answer for themselves). */
+    juce::String getTooltip() override;
 
     /** The mouse as the drawer reads it outside its own events (default:
         the desktop's mouse, and whether a button is held on the drawer

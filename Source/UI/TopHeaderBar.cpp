@@ -16,13 +16,6 @@ namespace marivolute::ui
 {
 namespace
 {
-std::unique_ptr<juce::Drawable> iconResource (const char* name)
-{
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource (name, size);
-    return data != nullptr ? createIconFromSvg (data, size) : nullptr;
-}
-
 juce::Image imageResource (const char* name)
 {
     int size = 0;
@@ -68,8 +61,8 @@ TopHeaderBar::TopHeaderBar (MarivoluteAudioProcessor& p, PresetManager& presets)
     : processor (p), presetManager (presets), levelSnapshot (std::make_unique<AnalyzerSnapshot>())
 {
     takeWordmarkWhenDecoded();
-    chevronDownIcon = iconResource ("header_icon_chevron_down_svg");
-    chevronUpIcon = iconResource ("header_icon_chevron_up_svg");
+    chevronDownIcon = createIconFromResource ("header_icon_chevron_down_svg");
+    chevronUpIcon = createIconFromResource ("header_icon_chevron_up_svg");
 
     addAndMakeVisible (wordmarkButton);
     addMouseListener (this, true);
@@ -89,6 +82,7 @@ TopHeaderBar::TopHeaderBar (MarivoluteAudioProcessor& p, PresetManager& presets)
     props.set ("headerSelectedTextXOffset", 0);
     props.set ("headerSelectedTextYOffset", 0);
     presetBox.onChange = [this] { onPresetBoxChanged(); };
+    presetBox.beforePopup = [this] { markPresetsThatCannotLoad(); };
     addAndMakeVisible (presetBox);
 
     struct ButtonSpec
@@ -336,7 +330,7 @@ void TopHeaderBar::applyEngineColours (juce::Colour engineColour)
     engineAccent = engineColour;
     getHeaderLookAndFeel().applyColourScheme();
 
-    for (auto* box : { &presetBox, engineSelector })
+    for (juce::ComboBox* box : { (juce::ComboBox*) &presetBox, engineSelector })
     {
         if (box == nullptr)
             continue;
@@ -487,6 +481,7 @@ void TopHeaderBar::resized()
                                     (juce::Component*) &wordmarkButton, (juce::Component*) engineSelector })
             if (c != nullptr)
                 place (*c, {}, false, false);
+        setPresetActionsInMenu (false);
     }
     else
     {
@@ -503,6 +498,7 @@ void TopHeaderBar::resized()
         }
         wordmarkButton.setBounds (face.wordmark);
         wordmarkButton.setVisible (face.wordmarkShown);
+        setPresetActionsInMenu (face.savePresetInMenu);
     }
 
     const auto in = createLayoutInput();

@@ -61,6 +61,10 @@ public:
         current preset is not a user preset. Returns at once. */
     void showDeletePresetDialog();
 
+    /** Where the header is too narrow for "+" and "−", the preset box's menu
+        ends with these two items, which open the same dialogs. */
+    static constexpr int savePresetItemId = 0x7ff00001, deletePresetItemId = 0x7ff00002;
+
     // Queries
     int getHeaderHeight() const noexcept { return headerHeight; }
     juce::Rectangle<int> getOptionsButtonScreenBounds() const;
@@ -112,6 +116,19 @@ public:
         timeoutMs for it (tools and tests that paint at once). */
     bool waitForWordmark (int timeoutMs);
 
+    /** The preset box: brings its menu up to date just before it opens. */
+    class PresetBox : public juce::ComboBox
+    {
+    public:
+        std::function<void()> beforePopup;
+        void showPopup() override
+        {
+            if (beforePopup)
+                beforePopup();
+            juce::ComboBox::showPopup();
+        }
+    };
+
     /** Reserves the rectangle the wordmark is painted in; draws nothing. */
     class LogoLinkButton : public juce::Button
     {
@@ -131,6 +148,9 @@ private:
     void toggleTools();
     void updateToolsToggleText();
     void onPresetBoxChanged();
+    void setPresetActionsInMenu (bool inMenu);
+    /** Greys out the user presets that cannot be loaded and says why. */
+    void markPresetsThatCannotLoad();
     void savePresetNamed (const juce::String& name);
     void saveAndReport (const juce::String& name);
     /** Deletes the user preset of that name as the list stands now; nothing
@@ -152,6 +172,7 @@ private:
     float uiScale = 1.0f;
     int headerHeight = 56;
     bool suppressPresetChange = false;
+    bool presetActionsInMenu = false;
     juce::Colour engineAccent { 0xff80ef80 };
     /** Takes the decoded wordmark once it is there (and repaints it). */
     void takeWordmarkWhenDecoded();
@@ -162,7 +183,7 @@ private:
     std::unique_ptr<juce::Drawable> chevronDownIcon, chevronUpIcon;
     LogoLinkButton wordmarkButton;
     juce::ComboBox* engineSelector = nullptr;
-    juce::ComboBox presetBox;
+    PresetBox presetBox;
     juce::TextButton savePresetButton { "+" }, deletePresetButton { juce::String::fromUTF8 ("\xe2\x88\x92") };
     juce::TextButton homeTab { "Home" }, newDraftTab { "New" }, draftTab { "Draft" }, controlsTab { "Controls" },
         dspTab { "DSP" }, guideTab { "Guide" }, optionsTab { "Options" }, saveDraftTab { "Save" },

@@ -35,56 +35,94 @@ HeaderFaceplateLayout layoutHeaderFaceplate (int F, int H, bool selectorAttached
     const int gapSmall = juce::jmax (rnd (4 * s), 2);
     const int gapTrim = juce::jmax (rnd (8 * s), 4);
     const int gapBox = juce::jmax (F < rnd (520 * s) ? rnd (10 * s) : rnd (16 * s), 8);
-    int leftX = rnd (60 * s) + gapSmall + pad;
+    const int tightGap = juce::jmax (rnd (8 * s), 4);
+    const int leftX = rnd (60 * s) + gapSmall + pad;
+    const int buttonsW = 2 * (gapSmall + ctrlH);
+    // The open tool drawer covers the header up to here: the preset box
+    // starts at or after it wherever the row has room.
+    const int drawerEdge = rnd (150 * s);
 
-    out.presetButtonsShown = F >= rnd (600 * s);
-    out.trimShown = F >= rnd (390 * s);
-    out.selectorShown = selectorAttached && F >= rnd (320 * s);
+    const int presetFloor = rnd (78 * s), trimFloor = rnd (84 * s);
+    const int selectorFloor = selectorAttached ? rnd (72 * s) : 0;
+    const int compactFloor = rnd (40 * s);
+    const int boxXWithButtons = juce::jmax (leftX + buttonsW, drawerEdge);
 
+    // What the row needs with every control at its floor and no wordmark:
+    // the box, one gap, the selector, the trim and the right margin.
+    const auto needs = [&] (int boxX, bool trim, int gap, int margin)
+    {
+        const bool anyRight = selectorAttached || trim;
+        return boxX + presetFloor + (anyRight ? gap : 0) + selectorFloor
+               + (trim ? trimFloor + (selectorAttached ? gapTrim : 0) : 0) + margin;
+    };
+
+    out.presetButtonsShown = F >= needs (boxXWithButtons, false, tightGap, tightGap);
+    out.savePresetInMenu = ! out.presetButtonsShown;
+    out.trimShown = out.presetButtonsShown && F >= needs (boxXWithButtons, true, gapBox, pad);
+    out.selectorShown = selectorAttached;
+
+    const int boxX = out.presetButtonsShown ? boxXWithButtons : leftX;
     int presetW = rnd (136 * s);
     int trimW = out.trimShown ? rnd (128 * s) : 0;
-    int selectorW = out.selectorShown ? rnd (112 * s) : 0;
-    const int wordmarkReserve = F >= rnd (560 * s) ? rnd (128 * s) : F >= rnd (480 * s) ? rnd (72 * s) : 0;
-    const int buttonsW = out.presetButtonsShown ? 2 * (gapSmall + ctrlH) : 0;
+    int selectorW = selectorAttached ? rnd (112 * s) : 0;
+    int wordmarkW = F >= rnd (560 * s) ? rnd (128 * s) : F >= rnd (480 * s) ? rnd (72 * s) : 0;
+    const bool anyRight = selectorAttached || out.trimShown;
+    int gapLeft = gapBox;                     // after the preset box
+    int gapRight = anyRight ? gapBox : 0;     // before the selector (or the trim)
+    int gapBetween = selectorAttached && out.trimShown ? gapTrim : 0;
+    int margin = pad;
 
-    const int rightLimit = F - pad - (out.trimShown ? gapTrim + trimW : 0) - (out.selectorShown ? gapBox + selectorW : 0);
-    int overflow = leftX + buttonsW + presetW + gapBox + wordmarkReserve - rightLimit;
-
+    int overflow = boxX + presetW + gapLeft + wordmarkW + gapRight + selectorW + gapBetween + trimW + margin - F;
     const auto shrink = [&overflow] (int& value, int floor)
     {
-        const int take = juce::jlimit (0, juce::jmax (value - floor, 0), overflow);
+        const int take = juce::jlimit (0, juce::jmax (value - floor, 0), juce::jmax (overflow, 0));
         value -= take;
         overflow -= take;
     };
-    if (overflow > 0)
-        shrink (presetW, rnd (78 * s));
-    if (overflow > 0 && out.trimShown)
-        shrink (trimW, rnd (84 * s));
-    if (overflow > 0 && out.selectorShown)
-        shrink (selectorW, rnd (72 * s));
+
+    // Short of room: the preset box, the trim and the selector give way to
+    // their floors, then the wordmark goes, then the gaps close up.
+    shrink (presetW, presetFloor);
+    shrink (trimW, trimFloor);
+    shrink (selectorW, selectorFloor);
+    shrink (wordmarkW, 0);
+    if (wordmarkW == 0 && anyRight)
+        shrink (gapRight, 0);
+    shrink (gapLeft, tightGap);
+    shrink (margin, tightGap);
+    // Narrower than any default faceplate (a narrow custom canvas at a small
+    // scale): the box and the selector share what is left.
+    while (overflow > 0 && (presetW > compactFloor || selectorW > compactFloor))
+    {
+        const int before = overflow;
+        shrink (presetW, juce::jmax (compactFloor, presetW - (overflow + 1) / 2));
+        shrink (selectorW, selectorAttached ? compactFloor : 0);
+        if (overflow == before)
+            break;
+    }
 
     if (out.presetButtonsShown)
     {
         out.deleteButton = { leftX, topY, ctrlH, ctrlH };
         out.saveButton = { leftX + ctrlH + gapSmall, topY, ctrlH, ctrlH };
-        leftX += buttonsW;
     }
+    out.presetBox = { boxX, topY, presetW, ctrlH };
 
-    out.presetBox = { leftX, topY, presetW, ctrlH };
-    leftX += presetW + gapBox;
-
-    int right = F - pad;
+    int right = F - margin;
     if (out.trimShown)
     {
         out.trim = { right - trimW, topY - rnd (s), trimW, ctrlH + rnd (3 * s) };
-        right -= trimW + gapTrim;
+        right -= trimW + gapBetween;
     }
     if (out.selectorShown)
     {
         out.selector = { right - selectorW, topY, selectorW, ctrlH };
-        right -= selectorW + gapBox;
+        right -= selectorW;
     }
-    out.wordmark = { leftX, 0, juce::jmax (juce::jmax (leftX, right) - leftX, 0), H };
+    right -= gapRight;
+
+    const int wordmarkX = out.presetBox.getRight() + gapLeft;
+    out.wordmark = { wordmarkX, 0, juce::jmax (right - wordmarkX, 0), H };
     out.wordmarkShown = out.wordmark.getWidth() >= rnd ((float) minWordmarkWidth * s);
     return out;
 }

@@ -23,13 +23,20 @@ struct HeaderFaceplateLayout
     bool presetButtonsShown = false, trimShown = false, selectorShown = false;
     /** The wordmark is drawn only where its rectangle is wide enough to read. */
     bool wordmarkShown = false;
+    /** Too narrow for the "+" and "−" buttons: the preset box's menu offers
+        saving and deleting instead. */
+    bool savePresetInMenu = false;
     juce::Rectangle<int> deleteButton, saveButton, presetBox, trim, selector, wordmark;
 };
 
 /** The faceplate section's rectangles for faceplate width F. Wide enough,
     every control gets its full width; short of room the preset box shrinks
-    first, then the trim, then the selector, each to a floor; narrower still,
-    the preset buttons, the trim and the selector drop out at fixed widths. */
+    first, then the trim, then the selector, each to a floor, then the
+    wordmark and the trim give way. The preset box always starts clear of
+    the open tool drawer, and the selector and the preset buttons stay at
+    every width a default faceplate has; below that (a narrow custom canvas
+    at a small scale) the buttons' actions move into the preset menu and
+    the box and the selector share the row. */
 HeaderFaceplateLayout layoutHeaderFaceplate (int F, int headerHeight, bool selectorAttached) noexcept;
 
 /** Narrowest wordmark rectangle, in header units, that the wordmark is drawn in. */

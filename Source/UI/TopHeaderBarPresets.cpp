@@ -49,10 +49,12 @@ private:
     Action action;
 };
 
-std::unique_ptr<juce::AlertWindow> makeHeaderAlert (const juce::String& title, const juce::String& message,
-                                                    juce::MessageBoxIconType icon)
+/** A dialog of the header, centred over the window the header sits in (the
+    plug-in's editor), not over the middle of the screen. */
+std::unique_ptr<juce::AlertWindow> makeHeaderAlert (juce::Component& header, const juce::String& title,
+                                                    const juce::String& message, juce::MessageBoxIconType icon)
 {
-    auto alert = std::make_unique<juce::AlertWindow> (title, message, icon, nullptr);
+    auto alert = std::make_unique<juce::AlertWindow> (title, message, icon, header.getTopLevelComponent());
     alert->setLookAndFeel (&getHeaderLookAndFeel());
     return alert;
 }
@@ -71,6 +73,8 @@ void showHeaderDialog (std::unique_ptr<juce::AlertWindow> alert, HeaderDialogCal
 }
 
 juce::String quoted (const juce::String& name) { return "\"" + name + "\""; }
+
+const char* const blankNameMessage = "A preset needs a name. Type one, then press Save.";
 } // namespace
 
 //==============================================================================
@@ -92,12 +96,50 @@ void TopHeaderBar::refreshEngineMenu (CustomEngineManager* library)
 void TopHeaderBar::rebuildPresetList()
 {
     const auto names = presetManager.getAllPresetNames();
+    const int userCount = presetManager.getUserPresetNames().size();
     suppressPresetChange = true;
     presetBox.clear (juce::dontSendNotification);
     for (int i = 0; i < names.size(); ++i)
+    {
+        if (i == names.size() - userCount && i > 0)
+            presetBox.addSeparator(); // the factory bank above, the user's presets below
         presetBox.addItem (names[i], i + 1);
+    }
+    if (presetActionsInMenu)
+    {
+        presetBox.addSeparator();
+        presetBox.addItem (juce::String::fromUTF8 ("Save Preset\xe2\x80\xa6"), savePresetItemId);
+        presetBox.addItem (juce::String::fromUTF8 ("Delete Preset\xe2\x80\xa6"), deletePresetItemId);
+    }
     suppressPresetChange = false;
     syncPresetSelection();
+}
+
+void TopHeaderBar::markPresetsThatCannotLoad()
+{
+    // Damaged files stay listed, so that a preset never vanishes without a
+    // word, but they cannot be picked and their line says why.
+    const auto& userNames = presetManager.getUserPresetNames();
+    const int firstId = presetManager.getAllPresetNames().size() - userNames.size() + 1;
+    for (int i = 0; i < userNames.size(); ++i)
+    {
+        const int id = firstId + i;
+        if (presetBox.indexOfItemId (id) < 0)
+            continue;
+        const auto problem = presetManager.getUserPresetProblem (i);
+        presetBox.changeItemText (id, problem.isEmpty() ? userNames[i]
+                                                        : userNames[i] + juce::String::fromUTF8 (" \xe2\x80\x94 cannot load: ")
+                                                              + problem);
+        presetBox.setItemEnabled (id, problem.isEmpty());
+    }
+}
+
+void TopHeaderBar::setPresetActionsInMenu (bool inMenu)
+{
+    if (inMenu == presetActionsInMenu)
+        return;
+    presetActionsInMenu = inMenu;
+    rebuildPresetList();
 }
 
 void TopHeaderBar::syncPresetSelection()
@@ -118,6 +160,8 @@ void TopHeaderBar::syncPresetSelection()
         deletePresetButton.setEnabled (deletable);
         repaint (0, 0, faceplateWidth(), headerHeight);
     }
+    if (presetActionsInMenu)
+        presetBox.setItemEnabled (deletePresetItemId, deletable);
     suppressPresetChange = wasSuppressed;
 }
 
@@ -128,6 +172,15 @@ void TopHeaderBar::onPresetBoxChanged()
     const int id = presetBox.getSelectedId();
     if (id <= 0)
         return;
+    if (id == savePresetItemId || id == deletePresetItemId)
+    {
+        syncPresetSelection(); // the box goes back to the preset in use
+        if (id == savePresetItemId)
+            showSavePresetDialog();
+        else
+            showDeletePresetDialog();
+        return;
+    }
     if (! presetManager.loadPreset (id - 1))
     {
         syncPresetSelection();
@@ -138,7 +191,7 @@ void TopHeaderBar::onPresetBoxChanged()
 //==============================================================================
 void TopHeaderBar::showSavePresetDialog()
 {
-    auto alert = makeHeaderAlert ("Save Preset", "Enter a name for the preset:", juce::MessageBoxIconType::NoIcon);
+    auto alert = makeHeaderAlert (*this, "Save Preset", "Enter a name for the preset:", juce::MessageBoxIconType::NoIcon);
     alert->addTextEditor ("name", presetManager.getCurrentPresetName(), "Preset name:", false);
     addConfirmButtons (*alert, "Save");
 
@@ -146,8 +199,13 @@ void TopHeaderBar::showSavePresetDialog()
     showHeaderDialog (std::move (alert),
                       [self] (int result, const juce::String& field)
                       {
-                          const auto name = result == 1 ? field.trim() : juce::String();
-                          if (result == 1 && self != nullptr && name.isNotEmpty())
+                          if (result != 1 || self == nullptr)
+                              return;
+                          const auto name = field.trim();
+                          if (name.isEmpty())
+                              showBrandedMessageBox (self, juce::MessageBoxIconType::WarningIcon, "Preset Not Saved",
+                                                     blankNameMessage);
+                          else
                               self->savePresetNamed (name);
                       });
 }
@@ -156,7 +214,7 @@ void TopHeaderBar::savePresetNamed (const juce::String& name)
 {
     if (presetManager.isFactoryPresetName (name))
     {
-        auto alert = makeHeaderAlert ("Factory Preset Name Reserved",
+        auto alert = makeHeaderAlert (*this, "Factory Preset Name Reserved",
                                       quoted (name) + " is a factory preset name.\n\n"
                                           "Choose a new name for your user preset instead of overwriting the factory bank.",
                                       juce::MessageBoxIconType::WarningIcon);
@@ -167,7 +225,7 @@ void TopHeaderBar::savePresetNamed (const juce::String& name)
 
     if (presetManager.userPresetExists (name))
     {
-        auto alert = makeHeaderAlert ("Overwrite User Preset", "Overwrite your existing preset " + quoted (name) + "?",
+        auto alert = makeHeaderAlert (*this, "Overwrite User Preset", "Overwrite your existing preset " + quoted (name) + "?",
                                       juce::MessageBoxIconType::WarningIcon);
         addConfirmButtons (*alert, "Overwrite");
         juce::Component::SafePointer<TopHeaderBar> self (this);
@@ -199,7 +257,7 @@ void TopHeaderBar::showDeletePresetDialog()
     // open (a preset saved elsewhere, a program change from the host) may
     // move the preset, and the confirmation must never delete another one.
     const auto name = presetManager.getCurrentPresetName();
-    auto alert = makeHeaderAlert ("Delete Preset", "Delete " + quoted (name) + "?\nThis cannot be undone.",
+    auto alert = makeHeaderAlert (*this, "Delete Preset", "Delete " + quoted (name) + "?\nThis cannot be undone.",
                                   juce::MessageBoxIconType::WarningIcon);
     addConfirmButtons (*alert, "Delete");
 

@@ -2,6 +2,8 @@
 
 #include "../Util/Rounding.h"
 
+#include <BinaryData.h>
+
 namespace marivolute::ui
 {
 std::unique_ptr<juce::Drawable> createIconFromSvg (const void* data, int size)
@@ -32,5 +34,12 @@ void drawTintedIcon (juce::Graphics& g, const juce::Drawable* icon, juce::Rectan
 
     copy->drawWithin (g, snapped, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
                       juce::jlimit (0.0f, 1.0f, tint.getFloatAlpha() * opacity));
+}
+
+std::unique_ptr<juce::Drawable> createIconFromResource (const char* resourceName)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (resourceName, size);
+    return data != nullptr ? createIconFromSvg (data, size) : nullptr;
 }
 } // namespace marivolute::ui

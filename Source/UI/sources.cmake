@@ -15,6 +15,7 @@ set(ROOM_SOURCES
   SkinPacks.cpp
   SmoothedSlider.cpp
   SpriteSheets.cpp
+  StandaloneLookAndFeel.cpp
   TopBarDrawer.cpp
   TopBarDrawerPaint.cpp
   TopHeaderBar.cpp

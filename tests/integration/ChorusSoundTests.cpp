@@ -68,7 +68,7 @@ TEST_P (ChorusSound, EveryEngineModulatesTheDelayInStereo)
     selectEngine (engine, hq);
     ASSERT_TRUE (host->setParameter ("mix", "1").wasOk());
     ASSERT_TRUE (host->setParameter ("depth", "0.8").wasOk());
-    ASSERT_TRUE (host->setParameter ("rate", "6").wasOk());
+    ASSERT_TRUE (host->setParameter ("rate", "2.16").wasOk()); // Hz
 
     juce::AudioBuffer<float> buffer (2, (int) (sampleRate * 3.0));
     SignalSpec sine;

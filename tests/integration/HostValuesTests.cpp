@@ -88,7 +88,7 @@ struct Setting
 
 // Every value lies away from the default and from every factory profile.
 const Setting settings[] = {
-    { "rate", "2.5", 2.5 },      { "depth", "0.93", 0.93 }, { "offset", "31", 31.0 },
+    { "rate", "norm:0.5", 2.51 },      { "depth", "0.93", 0.93 }, { "offset", "31", 31.0 },
     { "width", "0", 0.0 },       { "color", "0.87", 0.87 }, { "engineColor", "Purple", 3.0 },
     { "hq", "norm:1", 1.0 },     { "mix", "0", 0.0 },       { "outputTrim", "-12", -12.0 },
 };
@@ -163,6 +163,26 @@ TEST_F (MarivoluteVst3, RestoredStateBeforeTheFirstBlockIsPlayedAndSavedAgain)
     const auto resaved = fresh->getState();
     for (const auto& s : settings)
         EXPECT_NEAR (stateValue (resaved, s.id), s.plain, 1e-4) << s.id;
+}
+
+// A host's engine change writes the engine's values without a word to the
+// host at first; a state restored meanwhile holds the values it holds, also
+// one equal to what the host last saw there (the parameter tree passes no
+// such repeat on).
+TEST_F (MarivoluteVst3, AStateRestoredAfterAnEngineChangeKeepsItsValues)
+{
+    ASSERT_TRUE (host->setParameter ("mix", "norm:1").wasOk());
+    ASSERT_TRUE (host->setParameter ("depth", "norm:1").wasOk());
+    renderNoise (*host);
+    const auto saved = host->getState();
+    ASSERT_NEAR (stateValue (saved, "mix"), 1.0, 1e-4);
+
+    ASSERT_TRUE (host->setParameter ("engineColor", "Purple").wasOk());
+    ASSERT_TRUE (host->setState (saved).wasOk());
+    renderNoise (*host); // the plug-in's timer settles what it recorded
+    const auto resaved = host->getState();
+    for (const auto* id : { "mix", "depth", "engineColor" })
+        EXPECT_NEAR (stateValue (resaved, id), stateValue (saved, id), 1e-4) << id;
 }
 
 TEST_F (MarivoluteVst3, ProgramChosenBeforeTheFirstBlockIsPlayedSavedAndRestored)

@@ -44,15 +44,19 @@ TEST_F (MarivoluteVst3, PublishesExactlyTheNineParametersInOrder)
 
 TEST_F (MarivoluteVst3, ContinuousRangesAndDefaults)
 {
-    struct Case { const char* id; double start, end, skew, defaultValue; };
+    // The host shows each value in the faceplate's units, so the ends, the
+    // skew (the value at the normalised midpoint) and the default are read
+    // from those texts; rate shows its tuned Hz.
+    const juce::String deg = juce::String::fromUTF8 ("\xc2\xb0");
+    struct Case { const char* id; double start, end, skew, defaultValue; juce::String atStart, atEnd, atMid, atDefault; };
     const Case cases[] = {
-        { "depth",      0.0,   1.0, 0.7, 0.5 },
-        { "offset",     0.0, 180.0, 1.0, 90.0 },
-        { "width",      0.0,   2.0, 1.0, 1.0 },
-        { "color",      0.0,   1.0, 1.0, 0.5 },
-        { "mix",        0.0,   1.0, 1.0, 0.5 },
-        { "outputTrim", -12.0, 12.0, 1.0, 0.0 },
-        { "rate",       0.01, 10.0, 0.5, 1.0 },
+        { "depth",      0.0,   1.0, 0.7, 0.5, "0%", "100%", "37%", "50%" },
+        { "offset",     0.0, 180.0, 1.0, 90.0, "0" + deg, "180" + deg, "90" + deg, "90" + deg },
+        { "width",      0.0,   2.0, 1.0, 1.0, "0%", "200%", "100%", "100%" },
+        { "color",      0.0,   1.0, 1.0, 0.5, "0%", "100%", "50%", "50%" },
+        { "mix",        0.0,   1.0, 1.0, 0.5, "0%", "100%", "50%", "50%" },
+        { "outputTrim", -12.0, 12.0, 1.0, 0.0, "-12.00 dB", "+12.00 dB", "0.00 dB", "0.00 dB" },
+        { "rate",       0.01, 10.0, 0.5, 1.0, {}, "20.0 Hz", "0.05 Hz", "1.00 Hz" },
     };
 
     for (const auto& c : cases)
@@ -60,26 +64,22 @@ TEST_F (MarivoluteVst3, ContinuousRangesAndDefaults)
         auto* p = host->findParameter (c.id);
         ASSERT_NE (p, nullptr) << c.id;
 
-        EXPECT_NEAR (p->getText (0.0f, 64).getDoubleValue(), c.start, 1e-6) << c.id;
-        EXPECT_NEAR (p->getText (1.0f, 64).getDoubleValue(), c.end, 1e-6) << c.id;
+        if (c.atStart.isNotEmpty())
+            EXPECT_EQ (p->getText (0.0f, 64), c.atStart) << c.id;
+        EXPECT_EQ (p->getText (1.0f, 64), c.atEnd) << c.id;
+        EXPECT_EQ (p->getText (0.5f, 64), c.atMid) << c.id;
+        EXPECT_EQ (p->getText (p->getDefaultValue(), 64), c.atDefault) << c.id;
 
-        // Skew: the plain value at the normalised midpoint.
-        const double mid = c.start + (c.end - c.start) * std::pow (0.5, 1.0 / c.skew);
-        EXPECT_NEAR (p->getText (0.5f, 64).getDoubleValue(), mid, (c.end - c.start) * 0.006) << c.id;
-
-        const double plainDefault = p->getText (p->getDefaultValue(), 64).getDoubleValue();
-
-        if (juce::String (c.id) == "rate")
+        if (juce::String (c.id) != "rate")
         {
-            // The shipped factory document's rate curve puts a tuned 1 Hz
-            // at the parameter value of about 5.02.
-            EXPECT_NEAR (plainDefault, 5.02, 0.011) << "rate default";
+            const double expectedNorm = std::pow ((c.defaultValue - c.start) / (c.end - c.start), c.skew);
+            EXPECT_NEAR (p->getDefaultValue(), expectedNorm, 1e-4) << c.id;
         }
         else
         {
-            EXPECT_NEAR (plainDefault, c.defaultValue, 1e-6) << c.id;
-            const double expectedNorm = std::pow ((c.defaultValue - c.start) / (c.end - c.start), c.skew);
-            EXPECT_NEAR (p->getDefaultValue(), expectedNorm, 1e-4) << c.id;
+            // The shipped factory document's rate curve puts a tuned 1 Hz
+            // at the parameter value of about 5.02.
+            EXPECT_NEAR (p->getDefaultValue(), std::pow ((5.02 - c.start) / (c.end - c.start), c.skew), 1e-3) << "rate default";
         }
     }
 }

@@ -57,7 +57,7 @@ int runCreatePanel (const juce::StringArray& arguments)
     int result = 1;
     {
         MarivoluteAudioProcessor processor;
-        CreateSession session (processor);
+        CreateSession session (processor.getCreateHost());
         if (! noDraft)
         {
             if (! startFactoryDraft (session))

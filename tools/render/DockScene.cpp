@@ -85,7 +85,7 @@ int runCreateDock (const juce::StringArray& arguments)
     int result = 1;
     {
         MarivoluteAudioProcessor processor;
-        CreateSession session (processor);
+        CreateSession session (processor.getCreateHost());
         {
             create::CreateDockPanel dock (session);
             session.onChanged = [&dock] { dock.refreshFromSession(); };

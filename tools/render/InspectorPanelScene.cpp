@@ -82,7 +82,7 @@ int runInspectorPanel (const juce::StringArray& arguments)
     int result = 1;
     {
         MarivoluteAudioProcessor processor;
-        CreateSession session (processor);
+        CreateSession session (processor.getCreateHost());
         if (! noDraft && ! startFactoryDraft (session))
             return 1;
         if (element >= 0)

@@ -48,7 +48,7 @@ int runCreateSound (const juce::StringArray& arguments)
     int result = 1;
     {
         MarivoluteAudioProcessor processor;
-        CreateSession session (processor);
+        CreateSession session (processor.getCreateHost());
         if (! startFactoryDraft (session))
             return 1;
         if (oneCore)

@@ -143,7 +143,7 @@ int runStagePictures (const juce::StringArray& arguments)
     if (live)
     {
         MarivoluteAudioProcessor processor;
-        CreateSession session (processor);
+        CreateSession session (processor.getCreateHost());
         analysis = analyseTestSignal (processor, session);
         if (! analysis.valid)
             return fail ("the processor's analysis gave no picture");

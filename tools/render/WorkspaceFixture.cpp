@@ -152,7 +152,7 @@ int LibrarySheet::open (const juce::StringArray& arguments, const juce::String& 
         if (const auto error = WorkspaceFixture().fill (*processor); error.isNotEmpty())
             return fail ("the fixture could not be made: " + error);
 
-    session = std::make_unique<CreateSession> (*processor);
+    session = std::make_unique<CreateSession> (processor->getCreateHost());
     engines = session->listLibraryEngines();
     if (engines.empty())
         return fail ("the library lists no engine");

@@ -137,7 +137,7 @@ int runWorkspace (const juce::StringArray& arguments)
         if (const auto error = fixture.fill (processor); error.isNotEmpty())
             return fail ("the fixture could not be made: " + error);
 
-    CreateSession session (processor);
+    CreateSession session (processor.getCreateHost());
     CreatePanelLookAndFeel lookAndFeel;
     CreateEnginePanel panel (session);
     panel.setLookAndFeel (&lookAndFeel);

@@ -4,33 +4,34 @@
 
 #include "Engines/CustomEngineManager.h"
 #include "Engines/EngineDocument.h"
-#include "Processor/PluginProcessor.h"
+#include "Processor/CreateHost.h"
 #include "Processor/Diagnostics/SessionLog.h"
 
 namespace
 {
 constexpr const char* genericDraftName = "Untitled Engine";
+constexpr int numFactoryEngines = 5;
 constexpr const char* valueParameterIds[6] = { "rate", "depth", "offset", "width", "color", "mix" };
 
-std::unique_ptr<EngineDraft> makeDraftFromCurrentEngine (MarivoluteAudioProcessor& processor, CustomEngineManager& library)
+std::unique_ptr<EngineDraft> makeDraftFromCurrentEngine (marivolute::CreateHost& host, CustomEngineManager& library)
 {
-    const auto customId = processor.getCustomEngineId();
+    const auto customId = host.getCustomEngineId();
     if (! customId.isNull())
         if (const auto* record = library.findEngine (customId))
             return makeDraftFromLibraryRecord (*record);
-    return makeDraftFromFactoryEngine (processor, processor.getActiveEngineIndex());
+    return makeDraftFromFactoryEngine (host, host.getActiveEngineIndex());
 }
 } // namespace
 
 //==============================================================================
-CreateSession::CreateSession (MarivoluteAudioProcessor& p) : processor (&p)
+CreateSession::CreateSession (marivolute::CreateHost& h) : host (&h)
 {
 }
 
 CreateSession::~CreateSession()
 {
     // Whatever was auditioned and not saved goes with the session.
-    processor->endCreateAudition();
+    host->endCreateAudition();
 }
 
 void CreateSession::notifyChanged()
@@ -47,7 +48,7 @@ void CreateSession::notifyVisualChanged (const EngineDraft& draft)
 
 void CreateSession::logEvent (const juce::String& message)
 {
-    if (auto* log = processor->getSessionLog())
+    if (auto* log = host->getSessionLog())
         log->log (SessionLog::EventType::BUILDER_BETA, message);
 }
 
@@ -70,12 +71,12 @@ void CreateSession::dropSuspended()
 
 void CreateSession::endAudition()
 {
-    processor->endCreateAudition();
+    host->endCreateAudition();
 }
 
 void CreateSession::startDraft (int origin, const juce::Uuid& libraryId)
 {
-    auto* library = processor->getCustomEngineManager();
+    auto* library = host->getEngineLibrary();
     if (library == nullptr)
         return;
 
@@ -90,12 +91,12 @@ void CreateSession::startDraft (int origin, const juce::Uuid& libraryId)
     switch (origin)
     {
         case (int) EngineDraftOrigin::copyOfCurrent:
-            draft = makeDraftFromCurrentEngine (*processor, *library);
+            draft = makeDraftFromCurrentEngine (*host, *library);
             break;
         case (int) EngineDraftOrigin::libraryEngine:
             if (const auto* record = libraryId.isNull() ? nullptr : library->findEngine (libraryId))
             {
-                draft = record->isFactory ? makeDraftFromFactoryEngine (*processor, record->factoryIndex)
+                draft = record->isFactory ? makeDraftFromFactoryEngine (*host, record->factoryIndex)
                                           : makeDraftFromLibraryRecord (*record);
                 if (draft != nullptr)
                 {
@@ -106,15 +107,15 @@ void CreateSession::startDraft (int origin, const juce::Uuid& libraryId)
             }
             if (draft == nullptr)
             {
-                draft = makeDraftFromCurrentEngine (*processor, *library);
+                draft = makeDraftFromCurrentEngine (*host, *library);
                 used = (int) EngineDraftOrigin::copyOfCurrent;
             }
             break;
         case (int) EngineDraftOrigin::factoryEngine:
-            draft = makeDraftFromFactoryEngine (*processor, processor->getActiveEngineIndex());
+            draft = makeDraftFromFactoryEngine (*host, host->getActiveEngineIndex());
             break;
         case (int) EngineDraftOrigin::newEngine:
-            draft = makeDraftFromFactoryEngine (*processor, 5);
+            draft = makeDraftFromFactoryEngine (*host, 5);
             break;
         default:
             break;
@@ -132,7 +133,7 @@ void CreateSession::startDraft (int origin, const juce::Uuid& libraryId)
         draft->factoryIndex = -1;
         draft->defaults.hq = false;
     }
-    else if (used == (int) EngineDraftOrigin::copyOfCurrent && processor->getCustomEngineId().isNull())
+    else if (used == (int) EngineDraftOrigin::copyOfCurrent && host->getCustomEngineId().isNull())
     {
         draft->sourceEngineId = juce::Uuid::null();
     }
@@ -162,7 +163,7 @@ void CreateSession::openDraft (std::unique_ptr<EngineDraft> draft)
 
 void CreateSession::openLibraryEngineAsDraft (const juce::Uuid& id)
 {
-    auto* library = processor->getCustomEngineManager();
+    auto* library = host->getEngineLibrary();
     const auto* record = library != nullptr ? library->findEngine (id) : nullptr;
     if (record == nullptr)
         return;
@@ -171,18 +172,18 @@ void CreateSession::openLibraryEngineAsDraft (const juce::Uuid& id)
     // like every other factory draft, this one starts from what plays now,
     // so saving it unedited changes nothing the user hears.
     if (record->isFactory)
-        draft->defaults = captureProcessorDefaults (*processor);
+        draft->defaults = captureProcessorDefaults (*host);
     openDraft (std::move (draft));
 }
 
 void CreateSession::duplicateLibraryEngine (const juce::Uuid& id)
 {
-    auto* library = processor->getCustomEngineManager();
+    auto* library = host->getEngineLibrary();
     const auto* record = library != nullptr ? library->findEngine (id) : nullptr;
     if (record == nullptr)
         return;
 
-    auto draft = record->isFactory ? makeDraftFromFactoryEngine (*processor, record->factoryIndex)
+    auto draft = record->isFactory ? makeDraftFromFactoryEngine (*host, record->factoryIndex)
                                    : makeDraftFromLibraryRecord (*record);
     draft->sourceEngineId = record->id;
     draft->factoryDerived = record->isFactory;
@@ -269,21 +270,21 @@ bool CreateSession::hasUnsavedChanges() const
 int CreateSession::draftEngineSlot() const
 {
     if (activeDraft != nullptr && activeDraft->factoryIndex >= 0)
-        return MarivoluteAudioProcessor::clampEngineIndex (activeDraft->factoryIndex);
-    return processor->getActiveEngineIndex();
+        return juce::jlimit (0, numFactoryEngines - 1, activeDraft->factoryIndex);
+    return host->getActiveEngineIndex();
 }
 
 int CreateSession::auditionDraftSlot()
 {
     const int slot = draftEngineSlot();
-    processor->beginCreateAudition (slot);
-    processor->setCreateAuditionOneCore (slot, activeDraft->visual.hq_control_hidden);
+    host->beginCreateAudition (slot);
+    host->setCreateAuditionOneCore (slot, activeDraft->visual.hq_control_hidden);
     return slot;
 }
 
 void CreateSession::setParameterNormalised (const char* id, float normalised)
 {
-    if (auto* parameter = processor->getParameters().getParameter (id))
+    if (auto* parameter = host->getParameter (id))
         parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
 }
 
@@ -307,9 +308,9 @@ void CreateSession::applyValuesToProcessor (const EngineDefaultValues& values)
 {
     const float tuned[6] = { values.rate, values.depth, values.offset, values.width, values.color, values.mix };
     for (int i = 0; i < 6; ++i)
-        if (auto* parameter = processor->getParameters().getParameter (valueParameterIds[i]))
+        if (auto* parameter = host->getParameter (valueParameterIds[i]))
             parameter->setValueNotifyingHost (
-                juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (processor->mapFromTunedValue (valueParameterIds[i], tuned[i]))));
+                juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (host->mapFromTunedValue (valueParameterIds[i], tuned[i]))));
     pushHqAuditionToProcessor();
 }
 
@@ -324,9 +325,9 @@ void CreateSession::applyLaneCoreToProcessor (int lane, uint8_t coreId)
     if (activeDraft == nullptr)
         return;
     const int slot = auditionDraftSlot();
-    processor->setModularCoresEnabled (true);
-    processor->setCoreAssignment (slot, lane != 0, coreId);
-    processor->refreshEngineInternals();
+    host->setModularCoresEnabled (true);
+    host->setCoreAssignment (slot, lane != 0, coreId);
+    host->refreshEngineInternals();
 }
 
 void CreateSession::applyLaneTuningToProcessor (int lane)
@@ -334,15 +335,15 @@ void CreateSession::applyLaneTuningToProcessor (int lane)
     if (activeDraft == nullptr)
         return;
     const int slot = auditionDraftSlot();
-    processor->setModularCoresEnabled (true);
+    host->setModularCoresEnabled (true);
     const auto& block = lane != 0 ? *activeDraft->hqTuning : *activeDraft->nqTuning;
-    if (auto* target = processor->getEngineInternals (slot, lane != 0 ? 1 : 0))
+    if (auto* target = host->getEngineInternals (slot, lane != 0 ? 1 : 0))
         marivolute::engineTuningFromVar (marivolute::engineTuningToVar (block), *target);
     // Published when the lane is heard: the one auditioned, or the one the
     // processor plays when its core switch was moved outside Create (else
     // the next switch would save the stale live tuning over the edit).
-    if ((lane != 0) == hqAudition || (lane != 0) == processor->isHqEnabled())
-        processor->refreshEngineInternals();
+    if ((lane != 0) == hqAudition || (lane != 0) == host->isHqEnabled())
+        host->refreshEngineInternals();
 }
 
 void CreateSession::pushWholeDraftToProcessor()

@@ -12,7 +12,10 @@
 #include <utility>
 #include <vector>
 
-class MarivoluteAudioProcessor;
+namespace marivolute
+{
+class CreateHost;
+}
 
 /** The controller of the engine designer. It owns the drafts being edited
     (the active one with its baseline, a suspended one with its baseline and
@@ -31,7 +34,7 @@ class MarivoluteAudioProcessor;
 class CreateSession
 {
 public:
-    explicit CreateSession (MarivoluteAudioProcessor& processor);
+    explicit CreateSession (marivolute::CreateHost& host);
     ~CreateSession();
 
     CreateSession (const CreateSession&) = delete;
@@ -46,7 +49,6 @@ public:
     //==============================================================================
     // Read access for panels and the workspace; the pointers are valid until
     // the next operation.
-    MarivoluteAudioProcessor& getProcessor() const noexcept { return *processor; }
     EngineDraft* getActiveDraft() const noexcept { return activeDraft.get(); }
     EngineDraft* getActiveBaseline() const noexcept { return activeBaseline.get(); }
     EngineDraft* getSuspendedDraft() const noexcept { return suspendedDraft.get(); }
@@ -282,7 +284,7 @@ private:
     void logEvent (const juce::String& message);
     juce::Uuid createSaveTarget (const juce::String& name);
 
-    MarivoluteAudioProcessor* processor;
+    marivolute::CreateHost* host;
     std::unique_ptr<EngineDraft> activeDraft;
     std::unique_ptr<EngineDraft> activeBaseline;
     std::unique_ptr<EngineDraft> suspendedDraft;

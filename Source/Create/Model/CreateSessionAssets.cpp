@@ -5,7 +5,7 @@
 #include "Assets/UserAssetStore.h"
 #include "Engines/CustomEngineManager.h"
 #include "Engines/EngineDocument.h"
-#include "Processor/PluginProcessor.h"
+#include "Processor/CreateHost.h"
 #include "Util/ImageHeader.h"
 
 // The art of the selected element, the asset preview on the parked draft and
@@ -318,13 +318,13 @@ void CreateSession::setTwoCoreEngine (bool twoCores)
     }
     // A draft already heard follows at once: the host's HQ value then
     // selects its Core 2 only while the draft has one.
-    processor->setCreateAuditionOneCore (draftEngineSlot(), ! twoCores);
+    host->setCreateAuditionOneCore (draftEngineSlot(), ! twoCores);
     notifyActiveVisualEdited();
 }
 
 juce::String CreateSession::assignAssetToEngine (const juce::Uuid& engineId, EngineAssetRef ref, const juce::String& roleOverride)
 {
-    auto* library = processor->getCustomEngineManager();
+    auto* library = host->getEngineLibrary();
     if (library == nullptr)
         return "No engine library is available.";
     if (engineId.isNull())
@@ -352,8 +352,8 @@ juce::String CreateSession::assignAssetToEngine (const juce::Uuid& engineId, Eng
         return "This artwork assignment remains unsaved. Another plugin instance may have changed or deleted the "
                "engine, or the library could not be written. Reopening the plugin would discard the unsaved assignment.";
 
-    if (processor->getCustomEngineId() == engineId)
-        processor->activateCustomEngine (engineId);
+    if (host->getCustomEngineId() == engineId)
+        host->activateCustomEngine (engineId);
 
     if (const auto* saved = library->findEngine (engineId); saved != nullptr && onVisualChanged)
         onVisualChanged (saved->visual);

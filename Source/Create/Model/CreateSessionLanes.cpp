@@ -2,7 +2,8 @@
 
 #include "TuningBlockNames.h"
 
-#include "Processor/PluginProcessor.h"
+#include "Processor/CreateHost.h"
+#include "Processor/Analyzer/Analyzer.h"
 
 namespace
 {
@@ -143,22 +144,22 @@ void CreateSession::auditionUserCore (const UserCoreEntry& entry, int lane)
     hqAudition = lane == 1;
     pushHqAuditionToProcessor();
 
-    const int engine = processor->getActiveEngineIndex();
-    processor->beginCreateAudition (engine);
+    const int engine = host->getActiveEngineIndex();
+    host->beginCreateAudition (engine);
     // A recipe asked for on Core 2 is heard there, one-core draft or not.
     if (lane == 1)
-        processor->setCreateAuditionOneCore (engine, false);
-    processor->setModularCoresEnabled (true);
-    processor->setCoreAssignment (engine, lane == 1, entry.baseCore);
-    if (auto* block = processor->getEngineInternals (engine, lane))
+        host->setCreateAuditionOneCore (engine, false);
+    host->setModularCoresEnabled (true);
+    host->setCoreAssignment (engine, lane == 1, entry.baseCore);
+    if (auto* block = host->getEngineInternals (engine, lane))
         laneFromUserCore (entry, (uint8_t) lane).applyToTuningBlock (*block);
-    processor->refreshEngineInternals();
+    host->refreshEngineInternals();
     notifyChanged();
 }
 
 void CreateSession::setLiveAnalysisEnabled (bool on)
 {
-    processor->getAnalyzer().setAnalyzerViewsVisible (on, on, on, on);
+    host->setAnalyzerViewsVisible (on, on, on, on);
 }
 
 bool CreateSession::getAnalyzerSnapshot (CreateLiveAnalysis& out) const
@@ -166,6 +167,6 @@ bool CreateSession::getAnalyzerSnapshot (CreateLiveAnalysis& out) const
     // On the stack: the live view polls this on its timer and must not
     // allocate.
     AnalyzerSnapshot snapshot;
-    processor->getAnalyzer().copyAnalyzerSnapshot (snapshot);
+    host->copyAnalyzerSnapshot (snapshot);
     return fillCreateLiveAnalysis (snapshot, out);
 }

@@ -7,8 +7,7 @@
 #include "Exchange/DvnBundle.h"
 #include "Exchange/DvnExport.h"
 #include "Exchange/DvnImport.h"
-#include "Processor/PluginProcessor.h"
-#include "Processor/ProcessorExchangeHost.h"
+#include "Processor/CreateHost.h"
 #include "Util/ImageHeader.h"
 
 // The Engines and My Assets pages of the Create workspace: listing, loading,
@@ -75,12 +74,12 @@ bool isBundleFileName (const juce::File& file)
 std::vector<CreateEngineListItem> CreateSession::listLibraryEngines() const
 {
     std::vector<CreateEngineListItem> rows;
-    auto* library = processor->getCustomEngineManager();
+    auto* library = host->getEngineLibrary();
     if (library == nullptr)
         return rows;
 
-    const auto customId = processor->getCustomEngineId();
-    const int activeIndex = processor->getActiveEngineIndex();
+    const auto customId = host->getCustomEngineId();
+    const int activeIndex = host->getActiveEngineIndex();
     rows.reserve (library->engines.size());
     for (const auto& engine : library->engines)
     {
@@ -100,7 +99,7 @@ std::vector<CreateAssetListItem> CreateSession::listAssets() const
     if (suspendedDraft != nullptr)
         for (const auto& ref : suspendedDraft->assets)
             appendAssetListItem (rows, ref, "suspended draft");
-    if (auto* library = processor->getCustomEngineManager())
+    if (auto* library = host->getEngineLibrary())
         for (const auto& engine : library->engines)
             for (const auto& ref : engine.visual.assets)
                 appendAssetListItem (rows, ref, engine.name);
@@ -121,7 +120,7 @@ std::vector<CreateAssetListItem> CreateSession::listAssets() const
 
 void CreateSession::loadLibraryEngine (const juce::Uuid& id)
 {
-    auto* library = processor->getCustomEngineManager();
+    auto* library = host->getEngineLibrary();
     if (library == nullptr)
         return;
     const auto* engine = library->findEngine (id);
@@ -129,9 +128,9 @@ void CreateSession::loadLibraryEngine (const juce::Uuid& id)
         return;
 
     if (engine->isFactory)
-        processor->setActiveEngine (engine->factoryIndex);
+        host->setActiveEngine (engine->factoryIndex);
     else
-        processor->activateCustomEngine (id);
+        host->activateCustomEngine (id);
 
     if (const auto* current = library->findEngine (id); current != nullptr && onVisualChanged)
         onVisualChanged (current->visual);
@@ -140,7 +139,7 @@ void CreateSession::loadLibraryEngine (const juce::Uuid& id)
 
 bool CreateSession::deleteLibraryEngine (const juce::Uuid& id)
 {
-    auto* library = processor->getCustomEngineManager();
+    auto* library = host->getEngineLibrary();
     if (library == nullptr || ! library->deleteEngine (id))
         return false;
     notifyChanged();
@@ -155,26 +154,25 @@ void CreateSession::exportLibraryEngine (juce::ThreadPool& pool, const juce::Uui
             done (message);
     };
 
-    auto* library = processor->getCustomEngineManager();
+    auto* library = host->getEngineLibrary();
     if (library == nullptr)
         return report ("No engine library is available.");
     const auto* engine = library->findEngine (engineId);
     if (engine == nullptr)
         return report ("Choose an engine to export.");
 
-    ProcessorExchangeHost host (*processor);
-    exportSignedEngine (pool, *engine, host, destination,
+    exportSignedEngine (pool, *engine, *host, destination,
                         [report] (const DvnExportResult& result) { report (result.ok ? juce::String() : result.message); });
 }
 
 juce::String CreateSession::importEngineFile (const juce::File& file)
 {
-    ProcessorExchangeHost host (*processor);
+    auto& exchange = *host;
     const auto result = isBundleFileName (file)
-                            ? importSignedBundle (host, file, [&host] (const juce::File& engineFile) {
-                                  return importEnginePayload (host, engineFile);
+                            ? importSignedBundle (exchange, file, [&exchange] (const juce::File& engineFile) {
+                                  return importEnginePayload (exchange, engineFile);
                               })
-                            : importEnginePayload (host, file);
+                            : importEnginePayload (exchange, file);
     if (! result.ok)
         return result.message;
     notifyChanged();

@@ -1,7 +1,7 @@
 #include "CreateSession.h"
 
 #include "Engines/CustomEngineManager.h"
-#include "Processor/PluginProcessor.h"
+#include "Processor/CreateHost.h"
 
 namespace
 {
@@ -19,7 +19,7 @@ ReviewSummary CreateSession::reviewDraft() const
 
 juce::Uuid CreateSession::createSaveTarget (const juce::String& name)
 {
-    auto& library = *processor->getCustomEngineManager();
+    auto& library = *host->getEngineLibrary();
 
     // An engine that an earlier failed save of this draft made and could not
     // remove is used again, so retries never pile up engines.
@@ -33,7 +33,7 @@ juce::Uuid CreateSession::createSaveTarget (const juce::String& name)
 
 juce::String CreateSession::saveDraft()
 {
-    auto* library = processor->getCustomEngineManager();
+    auto* library = host->getEngineLibrary();
     if (activeDraft == nullptr || library == nullptr)
         return noDocumentMessage;
 
@@ -77,7 +77,7 @@ juce::String CreateSession::saveDraft()
     if (leftoverSaveTarget == target)
         leftoverSaveTarget = juce::Uuid::null();
 
-    processor->activateCustomEngine (target);
+    host->activateCustomEngine (target);
     activeDraft->sourceEngineId = target;
     activeDraft->factoryDerived = false;
     activeDraft->unsaved = false;

@@ -2,7 +2,7 @@
 
 #include "Engines/AssetSets.h"
 #include "Engines/EngineDocument.h"
-#include "Processor/PluginProcessor.h"
+#include "Processor/CreateHost.h"
 
 namespace frontpanel = marivolute::create::frontpanel;
 using marivolute::create::CreateElementKind;
@@ -79,7 +79,7 @@ void CreateSession::setSelectedValue (double value)
     const auto& id = selection.parameter;
     const auto range = frontpanel::rangeOf (id);
     const auto clamped = (float) juce::jlimit (range.getStart(), range.getEnd(), value);
-    auto* parameter = processor->getParameters().getParameter (id);
+    auto* parameter = host->getParameter (id);
 
     if (id == "hq")
     {
@@ -94,7 +94,7 @@ void CreateSession::setSelectedValue (double value)
         *defaultsField (activeDraft->defaults, id) = clamped;
         if (parameter != nullptr)
             parameter->setValueNotifyingHost (
-                juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (processor->mapFromTunedValue (id, clamped))));
+                juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (host->mapFromTunedValue (id, clamped))));
     }
     notifyChanged();
 }

@@ -3,7 +3,7 @@
 #include "Engines/AssetSets.h"
 #include "Engines/CustomEngineManager.h"
 #include "Engines/EngineDocument.h"
-#include "Processor/PluginProcessor.h"
+#include "Processor/CreateHost.h"
 
 namespace
 {
@@ -162,13 +162,13 @@ std::unique_ptr<EngineDraft> makeDraftFromLibraryRecord (const CustomEngineDefin
     return draft;
 }
 
-std::unique_ptr<EngineDraft> makeDraftFromFactoryEngine (MarivoluteAudioProcessor& processor, int family)
+std::unique_ptr<EngineDraft> makeDraftFromFactoryEngine (marivolute::CreateHost& host, int family)
 {
     auto draft = std::make_unique<EngineDraft>();
     const bool factory = family < blankTemplateFamily;
 
     if (factory)
-        if (auto* library = processor.getCustomEngineManager())
+        if (auto* library = host.getEngineLibrary())
             if (const auto* record = library->getFactoryEngine (family))
                 draft->loadFromLibraryRecord (*record);
 
@@ -191,19 +191,18 @@ std::unique_ptr<EngineDraft> makeDraftFromFactoryEngine (MarivoluteAudioProcesso
     // Factory and blank drafts start from the art their visual names.
     draft->assets = marivolute::factoryAssetRefsForVisual (draft->visual);
     draft->syncAssetRefs();
-    draft->defaults = captureProcessorDefaults (processor);
+    draft->defaults = captureProcessorDefaults (host);
     return draft;
 }
 
-EngineDefaultValues captureProcessorDefaults (MarivoluteAudioProcessor& processor)
+EngineDefaultValues captureProcessorDefaults (marivolute::CreateHost& host)
 {
     EngineDefaultValues values;
-    auto& parameters = processor.getParameters();
 
     const auto capture = [&] (const char* id, float& field)
     {
-        if (const auto* raw = parameters.getRawParameterValue (id))
-            field = processor.mapToTunedValue (id, raw->load());
+        if (const auto raw = host.getRawParameterValue (id))
+            field = host.mapToTunedValue (id, *raw);
     };
 
     capture ("rate", values.rate);
@@ -212,6 +211,6 @@ EngineDefaultValues captureProcessorDefaults (MarivoluteAudioProcessor& processo
     capture ("width", values.width);
     capture ("color", values.color);
     capture ("mix", values.mix);
-    values.hq = processor.isHqEnabled();
+    values.hq = host.isHqEnabled();
     return values;
 }

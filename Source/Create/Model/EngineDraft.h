@@ -9,7 +9,10 @@
 #include <memory>
 #include <vector>
 
-class MarivoluteAudioProcessor;
+namespace marivolute
+{
+class CreateHost;
+}
 
 /** How a draft was started. */
 enum class EngineDraftOrigin : int
@@ -74,9 +77,9 @@ struct EngineDraft
 
 /** A draft of factory engine family 0..4 (Green .. Black); 5 or more gives
     the blank white template. Its defaults are what the processor shows now. */
-std::unique_ptr<EngineDraft> makeDraftFromFactoryEngine (MarivoluteAudioProcessor& processor, int family);
+std::unique_ptr<EngineDraft> makeDraftFromFactoryEngine (marivolute::CreateHost& host, int family);
 
 std::unique_ptr<EngineDraft> makeDraftFromLibraryRecord (const CustomEngineDefinition& record);
 
 /** The processor's current front-panel values. */
-EngineDefaultValues captureProcessorDefaults (MarivoluteAudioProcessor& processor);
+EngineDefaultValues captureProcessorDefaults (marivolute::CreateHost& host);

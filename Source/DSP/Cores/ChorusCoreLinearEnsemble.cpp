@@ -78,38 +78,37 @@ void ChorusCoreLinearEnsemble::process (const CoreContext& context, const juce::
     const float* right = mono ? left : context.lfoRight;
     const int mask = rings.mask;
 
-    // 3. Per channel, in passes. One colour glide serves the whole core and
-    // steps once per channel and sample. Once a step no longer moves it, no
-    // later step can either, and the glide is filled in without stepping.
+    // 3. In passes. One colour glide serves every channel: each sample steps
+    // it once, and every channel reads the same value at that sample (a
+    // glide stepped again for each channel would run ahead on the later
+    // channels and jump at every block edge). Once a step no longer moves
+    // it, no later step can either, and the glide is filled in without
+    // stepping.
     float t = smoothedColour;
     float glide[passLength], delayA[passLength], delayB[passLength], mix[passLength];
-    for (int ch = 0; ch < numChannels; ++ch)
+    for (int start = 0; start < n; start += passLength)
     {
-        const float* own = ch == 0 ? left : right;
-        const float* other = ch == 0 ? right : left;
-        float* samples = block.getChannelPointer ((size_t) ch);
-        float* ring = rings.rings[(size_t) ch].data();
-        int wp = rings.writePositions[(size_t) ch];
-
-        for (int start = 0; start < n; start += passLength)
+        const int m = std::min (passLength, n - start);
+        if (t + (c - t) * colourCoeff == t)
         {
-            const int m = std::min (passLength, n - start);
-            const float* ownPart = own + start;
-            const float* otherPart = other + start;
-            float* x = samples + start;
+            std::fill (glide, glide + m, t);
+        }
+        else
+        {
+            for (int i = 0; i < m; ++i)
+            {
+                t += (c - t) * colourCoeff;
+                glide[i] = t;
+            }
+        }
 
-            if (t + (c - t) * colourCoeff == t)
-            {
-                std::fill (glide, glide + m, t);
-            }
-            else
-            {
-                for (int i = 0; i < m; ++i)
-                {
-                    t += (c - t) * colourCoeff;
-                    glide[i] = t;
-                }
-            }
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float* ownPart = (ch == 0 ? left : right) + start;
+            const float* otherPart = (ch == 0 ? right : left) + start;
+            float* x = block.getChannelPointer ((size_t) ch) + start;
+            float* ring = rings.rings[(size_t) ch].data();
+            int wp = rings.writePositions[(size_t) ch];
 
             // Both delays and the mix of every sample, in the order of the
             // per-sample form.
@@ -137,9 +136,8 @@ void ChorusCoreLinearEnsemble::process (const CoreContext& context, const juce::
                 wp = (wp + 1) & mask;
                 x[i] = B * mix[i] + (1.0f - mix[i]) * A;
             }
+            rings.writePositions[(size_t) ch] = wp;
         }
-
-        rings.writePositions[(size_t) ch] = wp;
     }
     smoothedColour = t;
 }

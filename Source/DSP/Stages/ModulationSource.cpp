@@ -134,8 +134,12 @@ ModulationFrame ModulationSource::next (int n, int numChannels, const ChorusCore
     }
 
     lfoFrequency.setTargetValue (frame.firstRate);
+    // The sweep's width glides from the last sub-block's value to this one's
+    // over the sub-block: a step at the block edge would tick at the block
+    // rate while the depth moves.
+    const float fromAmplitude = lfoAmplitude.getCurrentValue();
     lfoAmplitude.setTargetValue (0.5f * effectiveDepth);
-    renderLfo (n, lfoAmplitude.getNextValue());
+    renderLfo (n, fromAmplitude, lfoAmplitude.getNextValue());
     renderRight (n, numChannels);
 
     frame.lfoLeft = leftLfo.getReadPointer (0);
@@ -146,11 +150,32 @@ ModulationFrame ModulationSource::next (int n, int numChannels, const ChorusCore
     return frame;
 }
 
-void ModulationSource::renderLfo (int n, float amp) noexcept
+void ModulationSource::renderLfo (int n, float fromAmp, float amp) noexcept
 {
-    // One phase gives the sine (left) and its cosine.
     float* left = leftLfo.getWritePointer (0);
     float* cosine = cosineLfo.getWritePointer (0);
+    if (fromAmp == amp)
+    {
+        renderOscillator (n, left, cosine, amp);
+        return;
+    }
+
+    // The amplitude moves: the oscillator runs at unit amplitude and sample
+    // i (0-based) takes the amplitude after i + 1 of n steps, so the
+    // sub-block ends exactly on the new value.
+    renderOscillator (n, left, cosine, 1.0f);
+    const float step = (amp - fromAmp) / (float) n;
+    for (int i = 0; i < n; ++i)
+    {
+        const float a = i + 1 < n ? fromAmp + step * (float) (i + 1) : amp;
+        left[i] *= a;
+        cosine[i] *= a;
+    }
+}
+
+void ModulationSource::renderOscillator (int n, float* left, float* cosine, float amp) noexcept
+{
+    // One phase gives the sine (left) and its cosine.
     const double baseInc = juce::MathConstants<double>::twoPi / sampleRate;
     constexpr double twoPi = juce::MathConstants<double>::twoPi;
     constexpr double pi = juce::MathConstants<double>::pi;

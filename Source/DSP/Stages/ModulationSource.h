@@ -84,7 +84,10 @@ public:
     const float* getRightLfo() const noexcept { return rightLfo.getNumSamples() > 0 ? rightLfo.getReadPointer (0) : nullptr; }
 
 private:
-    void renderLfo (int n, float amplitude) noexcept;
+    /** Renders both LFO outputs over n samples, the amplitude gliding from
+        fromAmplitude to amplitude across them. */
+    void renderLfo (int n, float fromAmplitude, float amplitude) noexcept;
+    void renderOscillator (int n, float* left, float* cosine, float amplitude) noexcept;
     void renderRight (int n, int numChannels) noexcept;
 
     double sampleRate = 0.0;

@@ -9,6 +9,9 @@ void OutputStage::prepare (const juce::dsp::ProcessSpec& spec, int maxLatencySam
     const int channels = (int) spec.numChannels;
     bypassAmount.reset (sampleRate, 0.01);
     bypassAmount.setCurrentAndTargetValue (bypassed ? 1.0f : 0.0f);
+    const float hostBypass = hostBypassAmount.getTargetValue();
+    hostBypassAmount.reset (sampleRate, 0.01);
+    hostBypassAmount.setCurrentAndTargetValue (hostBypass);
     bypassLine.prepare (channels, maxLatencySamples, (int) spec.maximumBlockSize);
     limiter.prepare (sampleRate, channels);
     trimSmoothed.reset (sampleRate, 0.01);
@@ -22,6 +25,7 @@ void OutputStage::reset (bool bypassed) noexcept
 {
     bypassLine.reset();
     bypassAmount.setCurrentAndTargetValue (bypassed ? 1.0f : 0.0f);
+    hostBypassAmount.setCurrentAndTargetValue (hostBypassAmount.getTargetValue());
     trimSmoothed.setCurrentAndTargetValue (trimSmoothed.getTargetValue());
     widthSmoothed.setCurrentAndTargetValue (widthSmoothed.getTargetValue());
     outputLowPass.reset();
@@ -84,6 +88,21 @@ void OutputStage::process (const juce::dsp::AudioBlock<float>& block, bool silen
                 float* out = block.getChannelPointer ((size_t) ch);
                 const float dry = bypassLine.getSample (ch, i);
                 out[i] += b * (g * dry - out[i]);
+            }
+        }
+    }
+
+    // Last, so that the host hears its input as it gave it, whatever the
+    // mix, trim and width.
+    if (hostBypassAmount.isSmoothing() || hostBypassAmount.getCurrentValue() > 0.0f)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float h = hostBypassAmount.getNextValue();
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                float* out = block.getChannelPointer ((size_t) ch);
+                out[i] += h * (bypassLine.getSample (ch, i) - out[i]);
             }
         }
     }

@@ -5,8 +5,9 @@
 #include "Limiter.h"
 
 /** The stages after the mix: limiter, output trim, output low-pass (with
-    coefficient ramps), stereo width, and the blend to the aligned, trimmed
-    dry signal that bypasses the effect when the mix is 0. */
+    coefficient ramps), stereo width, the blend to the aligned, trimmed
+    dry signal that bypasses the effect when the mix is 0, and the host's
+    bypass, a blend to the aligned input itself. */
 class OutputStage
 {
 public:
@@ -19,6 +20,9 @@ public:
     void setWidthSmoothingMs (float ms) noexcept;
     /** The bypass blend glides (10 ms) towards the dry signal or away from it. */
     void setBypassed (bool bypassed) noexcept { bypassAmount.setTargetValue (bypassed ? 1.0f : 0.0f); }
+    /** The host's bypass: glides (10 ms) to the aligned input as it came in,
+        untrimmed, or back. */
+    void setHostBypassed (bool bypassed) noexcept { hostBypassAmount.setTargetValue (bypassed ? 1.0f : 0.0f); }
     RampedBiquad& lowPass() noexcept { return outputLowPass; }
 
     /** Captures the input for the bypass blend, delayed through the tap.
@@ -32,6 +36,7 @@ public:
     void process (const juce::dsp::AudioBlock<float>& block, bool silentMix) noexcept;
 
     float getBypassAmount() const noexcept { return bypassAmount.getCurrentValue(); }
+    float getHostBypassAmount() const noexcept { return hostBypassAmount.getCurrentValue(); }
     int getLowPassRampRemaining() const noexcept { return outputLowPass.getRampRemaining(); }
 
 private:
@@ -41,5 +46,5 @@ private:
     Limiter limiter;
     RampedBiquad outputLowPass;
     DryDelayLine bypassLine;
-    juce::SmoothedValue<float> trimSmoothed { 1.0f }, widthSmoothed { 1.0f }, bypassAmount;
+    juce::SmoothedValue<float> trimSmoothed { 1.0f }, widthSmoothed { 1.0f }, bypassAmount, hostBypassAmount;
 };

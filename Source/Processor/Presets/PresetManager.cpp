@@ -197,6 +197,7 @@ void PresetManager::rescan()
         userPresetNames.add (file.getFileNameWithoutExtension());
         userPresetFiles.add (file);
     }
+    userPresetProblems.assign ((size_t) userPresetFiles.size(), std::nullopt);
 
     if (hadUserPreset)
     {
@@ -208,10 +209,9 @@ void PresetManager::rescan()
 }
 
 //==============================================================================
-std::unique_ptr<juce::XmlElement> PresetManager::readUserPresetXml (const juce::File& file)
+std::unique_ptr<juce::XmlElement> PresetManager::readCheckedUserPreset (const juce::File& file, juce::String& problem)
 {
-    if (! file.existsAsFile())
-        return nullptr;
+    problem.clear();
 
     // JUCE's XML reader recurses once per element level: a hostile file of
     // deeply nested elements would exhaust the stack.
@@ -219,9 +219,42 @@ std::unique_ptr<juce::XmlElement> PresetManager::readUserPresetXml (const juce::
     if (! read.ok())
     {
         marivolute::userdocs::logSkippedOnce ("Presets", file, read.problem);
+        problem = read.problem.contains ("more than") ? "too large for a preset"
+                  : read.problem == "not a regular file" ? "not a regular file"
+                                                         : "the file cannot be read";
         return nullptr;
     }
-    return marivolute::untrusted::parseXml (read.text, maxXmlNesting);
+    if (read.text.trim().isEmpty())
+    {
+        problem = "the file is empty";
+        return nullptr;
+    }
+
+    auto xml = marivolute::untrusted::parseXml (read.text, maxXmlNesting);
+    auto& parameters = processor.getParameters();
+    if (xml == nullptr)
+        problem = "damaged or cut short";
+    else if (! xml->hasTagName (parameters.state.getType().toString()))
+        problem = "not a Marivolute preset";
+    else if (! validatePresetXml (*xml, parameters) || ! applyPresetExtras (*xml, parameters))
+        problem = "a setting is missing or out of range";
+
+    return problem.isEmpty() ? std::move (xml) : nullptr;
+}
+
+juce::String PresetManager::getUserPresetProblem (int position)
+{
+    if (position < 0 || position >= userPresetFiles.size() || (size_t) position >= userPresetProblems.size())
+        return {};
+
+    auto& known = userPresetProblems[(size_t) position];
+    if (! known.has_value())
+    {
+        juce::String problem;
+        readCheckedUserPreset (userPresetFiles[position], problem);
+        known = problem;
+    }
+    return *known;
 }
 
 bool PresetManager::loadPreset (int combinedIndex)
@@ -240,11 +273,12 @@ bool PresetManager::loadPreset (int combinedIndex)
 
     if (combinedIndex >= f)
     {
-        auto& parameters = processor.getParameters();
-        auto xml = readUserPresetXml (userPresetFiles[combinedIndex - f]);
+        juce::String problem;
+        auto xml = readCheckedUserPreset (userPresetFiles[combinedIndex - f], problem);
+        if ((size_t) (combinedIndex - f) < userPresetProblems.size())
+            userPresetProblems[(size_t) (combinedIndex - f)] = problem; // what the menu says next
 
-        if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString())
-            || ! validatePresetXml (*xml, parameters) || ! applyPresetExtras (*xml, parameters))
+        if (xml == nullptr)
         {
             lastError = messageUnreadable;
             return false;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
+#include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -36,6 +38,12 @@ public:
     const juce::Array<juce::File>& getUserPresetFiles() const noexcept { return userPresetFiles; }
 
     void rescan();
+
+    /** Why the user preset at this position of the user list cannot be
+        loaded, in a few words for the preset menu ("the file is empty");
+        empty when it loads. Each file is read and checked the first time it
+        is asked about after a rescan, with the checks a load makes. */
+    juce::String getUserPresetProblem (int position);
     bool loadPreset (int combinedIndex);
     bool saveUserPreset (const juce::String& name);
     bool deleteUserPreset (int combinedIndex);
@@ -70,8 +78,9 @@ public:
 
 private:
     int getNumFactoryPresets();
-    /** Parses and checks a user preset file; null when it fails. */
-    std::unique_ptr<juce::XmlElement> readUserPresetXml (const juce::File& file);
+    /** Reads, parses and checks a user preset file: its checked (and
+        rewritten) XML, or null with the reason in problem. */
+    std::unique_ptr<juce::XmlElement> readCheckedUserPreset (const juce::File& file, juce::String& problem);
 
     MarivoluteAudioProcessor& processor;
     juce::File presetFolder;
@@ -87,6 +96,8 @@ public:
 private:
     juce::StringArray userPresetNames;
     juce::Array<juce::File> userPresetFiles;
+    /** getUserPresetProblem's answers, parallel to the files; unknown until asked. */
+    std::vector<std::optional<juce::String>> userPresetProblems;
     juce::ListenerList<Listener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)

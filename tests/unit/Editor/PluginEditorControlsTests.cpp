@@ -3,8 +3,10 @@
 
 #include "PluginEditorFixture.h"
 
-#include "Editor/ReadoutText.h"
+#include "Processor/ReadoutText.h"
 #include "UI/RateSyncOverlay.h"
+#include "UI/TopHeaderBar.h"
+#include "UI/UiTestKit.h"
 
 using editortest::EditorTest;
 using Probe = MarivolutePluginEditorProbe;
@@ -30,31 +32,6 @@ struct GestureLog : juce::AudioProcessorParameter::Listener
     bool inGesture = false;
 };
 } // namespace
-
-TEST (ReadoutText, TunedValuesShowInTheirUnits)
-{
-    struct Case { const char* id; float value; juce::String text; };
-    const Case cases[] = { { "rate", 0.5f, "0.50 Hz" },  { "rate", 1.0f, "1.0 Hz" },    { "rate", 12.345f, "12.3 Hz" },
-                           { "depth", 0.999f, "99%" },   { "width", 1.5f, "150%" },     { "mix", 0.0f, "0%" },
-                           { "offset", 179.9f, "179" + deg }, { "hq", 1.0f, "" },        { "color", 1e30f, "1000000000000000%" } };
-    for (const auto& c : cases)
-        EXPECT_EQ (formatTunedValue (c.id, c.value), c.text) << c.id << " " << c.value;
-}
-
-TEST (ReadoutText, TypedTextReadsAsATunedValueOrIsRefused)
-{
-    struct Case { const char* id; const char* text; float value; };
-    const Case cases[] = {
-        { "depth", "1", 1.0f },      { "depth", "50", 0.5f },     { "depth", "1.5", 0.015f }, { "depth", "-3", -1.0f },
-        { "depth", "1%", 0.01f },    { "mix", "0.5 %", 0.005f },  { "color", "100%", 1.0f },  { "width", "2", 2.0f },
-        { "width", "150", 1.5f },    { "width", "1.5%", 0.015f }, { "rate", "5hz", 5.0f },    { "rate", "0", -1.0f },
-        { "rate", " 0.25 Hz ", 0.25f }, { "rate", "1e999", -1.0f }, { "offset", "90 deg", 90.0f }, { "offset", "90DEG", 90.0f },
-        { "offset", "-20", -20.0f }, { "offset", "500", 500.0f }, { "hq", "1", -1.0f },       { "depth", "nan", -1.0f },
-    };
-    for (const auto& c : cases)
-        EXPECT_NEAR (parseTypedValue (juce::String::fromUTF8 (c.text), c.id), c.value, 1e-6f) << c.id << " \"" << c.text << "\"";
-    EXPECT_NEAR (parseTypedValue ("90" + deg, "offset"), 90.0f, 1e-6f);
-}
 
 TEST_F (EditorTest, ATypedValueIsOneHostGestureAndARefusedOneChangesNothing)
 {
@@ -118,6 +95,89 @@ TEST_F (EditorTest, TheRateSyncPopUpGetsTheHostTempoAndAPickIsOneGesture)
     EXPECT_NEAR (processor->mapToTunedValue ("rate", (float) rate.getValue()), 20.0f, 0.01f) << "limited to the range";
 }
 
+TEST_F (EditorTest, APickedDivisionIsMarkedWhenThePopUpOpensAgain)
+{
+    auto& e = openEditor();
+    auto& rate = Probe::slider (e, 0);
+    const auto clickAt = [] (juce::Component& c, juce::Point<int> p) { c.mouseDown (uitest::mouseEvent (c, p.toFloat())); };
+
+    struct Case
+    {
+        int tab;
+        const char* label;
+    };
+    const Case cases[] = { { 0, "1/4" }, { 1, "1/8T" }, { 2, "1/16." }, { 0, "4 Bars" }, { 0, "1/32" }, { 2, "1/1." } };
+    for (const auto& c : cases)
+    {
+        e.showRateSyncOverlay (rate);
+        auto* popup = Probe::rateSync (e);
+        ASSERT_NE (popup, nullptr);
+        auto card = popup->getCardBounds();
+        clickAt (*popup, { card.getX() + 73 * c.tab + 10, card.getY() + 30 });
+        ASSERT_EQ (popup->getColumn(), c.tab);
+        card = popup->getCardBounds();
+
+        const auto& rows = popup->getRows (c.tab);
+        int row = -1;
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (rows[r].label == c.label)
+                row = (int) r;
+        ASSERT_GE (row, 0) << c.label;
+        clickAt (*popup, { card.getX() + 60, card.getY() + 56 + 22 * row + 11 });
+        ASSERT_TRUE (editortest::pumpUntil ([&e] { return Probe::rateSync (e) == nullptr; })) << c.label;
+
+        e.showRateSyncOverlay (rate);
+        popup = Probe::rateSync (e);
+        ASSERT_NE (popup, nullptr);
+        EXPECT_EQ (popup->getColumn(), c.tab) << c.label << ": opens where the division in use is";
+        juce::StringArray marked;
+        for (int tab = 0; tab < 3; ++tab)
+            for (const auto& r : popup->getRows (tab))
+                if (r.isCurrent)
+                    marked.add (r.label);
+        EXPECT_EQ (marked.joinIntoString (", "), juce::String (c.label)) << "knob at " << processor->mapToTunedValue ("rate", (float) rate.getValue()) << " Hz";
+        popup->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        ASSERT_TRUE (editortest::pumpUntil ([&e] { return Probe::rateSync (e) == nullptr; }));
+    }
+}
+
+TEST_F (EditorTest, TheRateTooltipNamesTheKnobsRealRangeAndHQSaysWhatItSwitches)
+{
+    auto& e = openEditor();
+    auto& rate = Probe::slider (e, 0);
+    const float lowest = processor->mapToTunedValue ("rate", (float) rate.getMinimum());
+    const float highest = processor->mapToTunedValue ("rate", (float) rate.getMaximum());
+    ASSERT_NEAR (lowest, 0.005f, 1e-6f);
+    ASSERT_NEAR (highest, 20.0f, 1e-4f);
+    EXPECT_TRUE (rate.getTooltip().contains ("from 0.005 Hz")) << rate.getTooltip();
+    EXPECT_TRUE (rate.getTooltip().contains ("to 20 Hz")) << rate.getTooltip();
+
+    // On a factory engine the switch turns its high-quality form on or off.
+    auto& selector = Probe::selector (e);
+    for (int engine = 0; engine < 5; ++engine)
+    {
+        selector.setSelectedId (engine + 1, juce::sendNotificationSync);
+        const auto tip = Probe::hqSwitch (e).getTooltip();
+        EXPECT_TRUE (tip.startsWith ("HQ")) << engine << ": " << tip;
+        EXPECT_FALSE (tip.containsIgnoreCase ("core 1 or core 2")) << engine << ": " << tip;
+    }
+
+    // A custom engine's switch picks between its two cores.
+    auto* library = processor->getCustomEngineManager();
+    ASSERT_NE (library, nullptr);
+    const auto id = library->createEngine ("Two Cores");
+    ASSERT_FALSE (id.isNull());
+    Probe::header (e)->refreshEngineMenu (library);
+    const int position = library->indexOfEngine (id);
+    ASSERT_GE (position, 0);
+    selector.setSelectedId (position + 1, juce::sendNotificationSync);
+    ASSERT_EQ (processor->getCustomEngineId(), id);
+    EXPECT_TRUE (Probe::hqSwitch (e).getTooltip().containsIgnoreCase ("core 1 or core 2"));
+
+    selector.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_TRUE (Probe::hqSwitch (e).getTooltip().startsWith ("HQ")) << "back on a factory engine";
+}
+
 TEST_F (EditorTest, ProcessBlockKeepsTheHostTempoForTheMessageThread)
 {
     struct FixedHead : juce::AudioPlayHead
@@ -179,6 +239,33 @@ TEST_F (EditorTest, ReadoutsFollowTheirSlidersAndTakeTypedText)
     param ("mix").setValueNotifyingHost (0.25f);
     editortest::pumpUntil ([&] { return Probe::readout (e, 5).getText() == "25%"; });
     EXPECT_EQ (Probe::readout (e, 5).getText(), "25%");
+}
+
+TEST_F (EditorTest, WhatIsTypedOrRecalledReadsBackAsItIs)
+{
+    auto& e = openEditor();
+    // Readout index, typed text, what it must read.
+    const struct { int readout; const char* typed; const char* reads; } typed[] = {
+        { 1, "30", "30%" }, { 3, "30", "30%" }, { 4, "30", "30%" }, { 5, "30", "30%" }, { 1, "2", "2%" },
+        { 3, "3", "3%" },   { 1, "57%", "57%" }, { 2, "33", "33\xc2\xb0" }, { 0, "2.5", "2.5 Hz" }, { 0, "0.37", "0.37 Hz" },
+    };
+    for (const auto& c : typed)
+    {
+        auto& readout = Probe::readout (e, c.readout);
+        EXPECT_TRUE (readout.onValueEntered (c.typed)) << c.typed;
+        EXPECT_EQ (readout.getText(), juce::String::fromUTF8 (c.reads)) << "typed " << c.typed << " into readout " << c.readout;
+    }
+
+    // Values a preset recalls, as the parameters hold them.
+    const struct { const char* id; int readout; float value; const char* reads; } recalled[] = {
+        { "depth", 1, 0.8f, "80%" }, { "color", 4, 0.9f, "90%" }, { "mix", 5, 0.7f, "70%" }, { "width", 3, 0.29f, "29%" },
+    };
+    for (const auto& c : recalled)
+    {
+        param (c.id).setValueNotifyingHost (param (c.id).convertTo0to1 (c.value));
+        editortest::pumpUntil ([&] { return Probe::readout (e, c.readout).getText() == c.reads; });
+        EXPECT_EQ (Probe::readout (e, c.readout).getText(), c.reads) << c.id << " " << c.value;
+    }
 }
 
 TEST_F (EditorTest, TextWithoutANumberIsRefusedByEveryReadout)

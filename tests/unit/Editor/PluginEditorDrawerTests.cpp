@@ -151,8 +151,8 @@ TEST_F (EditorTest, TheDrawerStaysVioletWithItsCreateTooltipThroughEveryEngine)
     auto& drawer = Probe::drawer (e);
     EXPECT_EQ (drawer.getAccent(), juce::Colour (marivolute::ui::TopBarDrawer::accentArgb));
     EXPECT_EQ (drawer.createButton.getTooltip(), createTooltip);
-    EXPECT_TRUE (drawer.helpButton.getTooltip().isEmpty());
-    EXPECT_TRUE (drawer.feedbackButton.getTooltip().isEmpty());
+    EXPECT_TRUE (drawer.helpButton.getTooltip().containsIgnoreCase ("help"));
+    EXPECT_TRUE (drawer.feedbackButton.getTooltip().containsIgnoreCase ("bug"));
     EXPECT_TRUE (drawer.createButton.isVisible()) << "enabled at construction";
 
     for (int engine : { 2, 4, 0, 3, 1 })
@@ -161,20 +161,42 @@ TEST_F (EditorTest, TheDrawerStaysVioletWithItsCreateTooltipThroughEveryEngine)
         ASSERT_EQ (Probe::lookAndFeel (e).getActiveEngine(), engine);
         EXPECT_EQ (drawer.getAccent(), juce::Colour (marivolute::ui::TopBarDrawer::accentArgb)) << engine;
         EXPECT_EQ (drawer.createButton.getTooltip(), createTooltip) << engine;
+        EXPECT_FALSE (drawer.helpButton.getTooltip().isEmpty()) << engine;
+        EXPECT_FALSE (drawer.feedbackButton.getTooltip().isEmpty()) << engine;
     }
 }
 
 //==============================================================================
 // What the icons open
 
-TEST_F (EditorDrawerWindows, HelpOpensTheHelpWindow)
+TEST_F (EditorDrawerWindows, HelpAndReportBugOpenTheirWindowsOverThePlugIn)
 {
     auto& e = openEditor();
-    Probe::drawer (e).helpButton.triggerClick();
-    auto* window = shownWindow();
-    ASSERT_NE (window, nullptr);
-    EXPECT_EQ (window->getName(), "Marivolute Help");
-    EXPECT_NE (dynamic_cast<marivolute::ui::HelpDialog*> (window->getContentComponent()), nullptr);
+    // A host puts the plug-in anywhere: here well away from the screen's centre.
+    e.setTopLeftPosition (60, 70);
+    e.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    e.setVisible (true);
+    uitest::pumpPending();
+
+    const struct
+    {
+        juce::Button& icon;
+        const char* title;
+    } cases[] = { { Probe::drawer (e).helpButton, "Marivolute Help" },
+                  { Probe::drawer (e).feedbackButton, "Report Bug" } };
+    for (const auto& c : cases)
+    {
+        c.icon.triggerClick();
+        auto* window = shownWindow();
+        ASSERT_NE (window, nullptr) << c.title;
+        EXPECT_EQ (window->getName(), c.title);
+        EXPECT_NE (window->getContentComponent(), nullptr);
+        const auto centre = window->getScreenBounds().getCentre();
+        EXPECT_TRUE (e.getScreenBounds().contains (centre))
+            << c.title << " centred at " << centre.toString() << ", the plug-in at " << e.getScreenBounds().toString();
+        uitest::closeModals<juce::DialogWindow>();
+        uitest::pumpPending();
+    }
 }
 
 TEST_F (EditorDrawerWindows, TheBugIconOpensTheReportPrefilledWithTheEditorsDiagnostics)

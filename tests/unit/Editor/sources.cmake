@@ -17,5 +17,7 @@ set(ROOM_SOURCES
   PluginEditorControlsTests.cpp
   PluginEditorCreateTests.cpp
   PluginEditorDrawerTests.cpp
+  PluginEditorHeaderTests.cpp
   PluginEditorTests.cpp
+  StandaloneSettingsTests.cpp
 )

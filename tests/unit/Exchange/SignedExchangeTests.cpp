@@ -4,7 +4,7 @@
 #include "Engines/AssetSets.h"
 #include "Assets/UserAssetStore.h"
 #include "Engines/CustomEngineManager.h"
-#include "Processor/ProcessorExchangeHost.h"
+#include "Processor/PluginProcessor.h"
 #include "FakeSigningService.h"
 #include "TestSigningKey.h"
 #include "TestSupport.h"
@@ -48,7 +48,7 @@ protected:
     testsupport::ScopedTestSigningKey trustedKey;
     testsupport::FakeSigningService service;
     std::unique_ptr<MarivoluteAudioProcessor> processor = std::make_unique<MarivoluteAudioProcessor>();
-    std::unique_ptr<ProcessorExchangeHost> host = std::make_unique<ProcessorExchangeHost> (*processor);
+    ExchangeHost* host = &processor->getCreateHost();
     std::unique_ptr<juce::ThreadPool> pool = std::make_unique<juce::ThreadPool> (1);
     juce::File outbox = folders.home().getChildFile ("Exports");
 
@@ -61,12 +61,12 @@ protected:
     void moveToAnotherMachine()
     {
         pool.reset();
-        host.reset();
+        host = nullptr;
         processor.reset();
         folders.configHome().deleteRecursively();
         folders.configHome().createDirectory();
         processor = std::make_unique<MarivoluteAudioProcessor>();
-        host = std::make_unique<ProcessorExchangeHost> (*processor);
+        host = &processor->getCreateHost();
         pool = std::make_unique<juce::ThreadPool> (1);
     }
 

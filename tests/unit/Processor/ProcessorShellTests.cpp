@@ -2,7 +2,10 @@
 #include "DSP/ChorusDspEngine.h"
 #include "Processor/Diagnostics/SessionLog.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <vector>
 #include <thread>
 
 //==============================================================================
@@ -226,7 +229,11 @@ TEST_F (ProcessorTest, ProcessBlockNeitherAllocatesNorLocks)
             buffer.setSample (1, i, rng.nextFloat() * 2.0f - 1.0f);
         }
         testsupport::AudioThreadGuard guard;
-        processor->processBlock (buffer, midi);
+        // The host's bypass comes and goes between blocks too.
+        if (round % 3 == 1)
+            processor->processBlockBypassed (buffer, midi);
+        else
+            processor->processBlock (buffer, midi);
         allocations += guard.allocations();
         locks += guard.locks();
     }
@@ -255,5 +262,71 @@ TEST_F (ProcessorTest, HardClippedOutputIsLoggedOnceThroughTheAudioPath)
     const int first = events.indexOf ("[DSP_ANOMALY] Hard clip: L=");
     ASSERT_GE (first, 0) << events;
     EXPECT_LT (events.indexOf (first + 1, "[DSP_ANOMALY]"), 0) << "one report per 2000 ms";
+    processor->releaseResources();
+}
+
+//==============================================================================
+// Hosts stop feeding, or cut, a plug-in once its declared tail has passed
+// after the input went silent: every engine's output, in every core a slot
+// can run, must have died away (below -120 dBFS) by then.
+TEST_F (ProcessorTest, NoCoreRingsLongerThanTheDeclaredTail)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int block = 512;
+    const int tailLimit = (int) std::ceil (processor->getTailLengthSeconds() * sampleRate);
+    processor->prepareToPlay (sampleRate, block);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    juce::Random rng (7);
+    setParam ("mix", 1.0f);
+    setParam ("depth", 1.0f);
+    setParam ("color", 1.0f);
+
+    // Every default slot, then every core in the slots of two engines.
+    struct Run { int engine; bool hq; int core; };
+    std::vector<Run> runs;
+    for (int slot = 0; slot < 10; ++slot)
+        runs.push_back ({ slot / 2, slot % 2 == 1, -1 });
+    for (int core = 0; core < 17; ++core)
+        for (const auto& [engine, hq] : { std::pair { 0, false }, std::pair { 4, true } })
+            runs.push_back ({ engine, hq, core });
+
+    int longest = 0;
+    for (const auto& run : runs)
+    {
+        setParam ("engineColor", (float) run.engine);
+        setParam ("hq", run.hq ? 1.0f : 0.0f);
+        processor->setModularCoresEnabled (run.core >= 0);
+        if (run.core >= 0)
+            processor->setCoreAssignment (run.engine, run.hq, run.core);
+        setParam ("mix", 1.0f);
+        setParam ("depth", 1.0f);
+        setParam ("color", 1.0f);
+
+        // Half a second of loud noise (past any core switch), then silence.
+        for (int b = 0; b < (int) (sampleRate * 0.5) / block; ++b)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block; ++i)
+                    buffer.setSample (ch, i, 0.9f * (rng.nextFloat() * 2.0f - 1.0f));
+            processor->processBlock (buffer, midi);
+        }
+        int lastAudible = 0;
+        const int silentBlocks = (int) (sampleRate * 1.5) / block;
+        for (int b = 0; b < silentBlocks; ++b)
+        {
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block; ++i)
+                    if (std::abs (buffer.getSample (ch, i)) > 1.0e-6f)
+                        lastAudible = b * block + i + 1;
+        }
+        EXPECT_LE (lastAudible, tailLimit) << "engine " << run.engine << (run.hq ? " HQ" : " NQ") << " core " << run.core
+                                           << " rings for " << lastAudible / sampleRate << " s";
+        longest = std::max (longest, lastAudible);
+    }
+    RecordProperty ("longestTailSeconds", juce::String (longest / sampleRate, 3).toStdString());
+    std::printf ("longest tail to -120 dBFS: %.3f s\n", longest / sampleRate);
     processor->releaseResources();
 }

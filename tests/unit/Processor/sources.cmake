@@ -14,6 +14,7 @@ set(ROOM_SOURCES
   Presets/PresetManagerTests.cpp
   Presets/ProcessorDefaultsTests.cpp
   ProcessorShellTests.cpp
+  ReadoutTextTests.cpp
   SettleOrderTests.cpp
   ThreadOwnershipTests.cpp
 )

@@ -182,6 +182,38 @@ TEST (BrandedPanel, ALargePictureIsCroppedToCoverTheCard)
     }
 }
 
+TEST (BrandedPanel, NoHardVerticalSeamCrossesTheCard)
+{
+    // Over an even picture, neighbouring columns of the card differ by a
+    // level or two at most: the darker right side fades in.
+    juce::Image picture (juce::Image::RGB, 2500, 1400, false, juce::SoftwareImageType());
+    picture.clear (picture.getBounds(), juce::Colour (0xff8a8a8a));
+    for (const auto size : { juce::Point<int> (560, 430), juce::Point<int> (540, 480), juce::Point<int> (540, 360) })
+    {
+        juce::Image card (juce::Image::ARGB, size.x, size.y, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (card);
+            paintBrandPanel (g, card.getBounds(), picture);
+        }
+        int worst = 0, worstX = -1;
+        for (const int y : { size.y / 4, size.y / 2, 3 * size.y / 4 })
+            for (int x = 16; x < size.x - 17; ++x)
+            {
+                const auto a = card.getPixelAt (x, y), b = card.getPixelAt (x + 1, y);
+                const int step = std::abs ((int) brightness (a) - (int) brightness (b));
+                if (step > worst)
+                {
+                    worst = step;
+                    worstX = x;
+                }
+            }
+        EXPECT_LE (worst, 6) << size.toString() << ": a step of " << worst << " at x = " << worstX;
+        // The right side still ends darker than the middle.
+        EXPECT_LT (brightness (card.getPixelAt (size.x - 20, size.y / 2)), brightness (card.getPixelAt (size.x / 2, size.y / 2)))
+            << size.toString();
+    }
+}
+
 //==============================================================================
 // Alert windows: these need a display.
 

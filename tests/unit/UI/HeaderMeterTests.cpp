@@ -6,16 +6,6 @@
 
 using namespace marivolute::ui;
 
-TEST (HeaderTrimText, FormatsDecibelsWithSignAndTwoDecimals)
-{
-    const struct { float dB; const char* text; } cases[] = {
-        { 0.0f, "0.00 dB" }, { 0.004f, "0.00 dB" }, { -0.004f, "0.00 dB" }, { 0.01f, "+0.01 dB" },
-        { -3.5f, "-3.50 dB" }, { 12.0f, "+12.00 dB" }, { -12.0f, "-12.00 dB" },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (formatTrimDecibels (c.dB), juce::String (c.text)) << c.dB;
-}
-
 TEST (HeaderClipLatch, LightsOnceAtTheThresholdAndIgnoresNonFiniteLevels)
 {
     constexpr float inf = std::numeric_limits<float>::infinity();

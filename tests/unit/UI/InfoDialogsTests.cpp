@@ -109,16 +109,17 @@ TEST (InfoCardLayout, HelpCardAtItsDesignSize)
 TEST (InfoCardLayout, BugReportCardAtItsDesignSize)
 {
     BugReportDialog card ("");
-    ASSERT_EQ (card.getBounds(), juce::Rectangle<int> (0, 0, 540, 360));
+    ASSERT_EQ (card.getBounds(), juce::Rectangle<int> (0, 0, 540, 480));
     const struct
     {
         juce::Component& c;
         juce::Rectangle<int> bounds;
     } cases[] = {
-        { card.logo, { 32, 38, 54, 54 } },      { card.header, { 104, 24, 408, 18 } },
-        { card.title, { 104, 42, 408, 32 } },   { card.intro, { 28, 114, 484, 50 } },
-        { card.draftNote, { 28, 184, 484, 46 } }, { card.checklist, { 28, 240, 484, 24 } },
-        { card.emailButton, { 258, 305, 154, 28 } }, { card.closeButton, { 420, 305, 92, 28 } },
+        { card.logo, { 32, 38, 54, 54 } },          { card.header, { 104, 24, 408, 18 } },
+        { card.title, { 104, 42, 408, 32 } },       { card.intro, { 28, 114, 484, 50 } },
+        { card.draftNote, { 28, 176, 484, 46 } },   { card.diagnostics, { 28, 228, 484, 154 } },
+        { card.checklist, { 28, 390, 484, 24 } },   { card.emailButton, { 258, 425, 154, 28 } },
+        { card.closeButton, { 420, 425, 92, 28 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.c.getBounds(), c.bounds) << c.bounds.toString();
@@ -175,6 +176,41 @@ TEST (InfoCardContent, LabelsButtonsAndPicturesAreSetUp)
     bool interceptsSelf = true, interceptsChildren = true;
     help.logo.getInterceptsMouseClicks (interceptsSelf, interceptsChildren);
     EXPECT_FALSE (interceptsSelf || interceptsChildren);
+}
+
+TEST (InfoCardContent, TheBugCardShowsTheDiagnosticsItAsksTheUserToReview)
+{
+    const juce::String context = "Engine Builder Beta diagnostics\nRecent local session events:\n2024-05-01 10:00:00 [ENGINE] Violet";
+    BugReportDialog card ("\n" + context + "\n");
+    juce::TextEditor* shown = nullptr;
+    for (auto* child : card.getChildren())
+        if (auto* editor = dynamic_cast<juce::TextEditor*> (child))
+            shown = editor;
+    ASSERT_NE (shown, nullptr) << "the card says to review the diagnostics: it shows them";
+
+    const auto system = BugReportSystemInfo::current();
+    const auto text = shown->getText();
+    for (const auto& line : { juce::String ("Version: Commercial v1.0.5"), "OS: " + system.operatingSystem,
+                              "CPU: " + system.cpuVendor, context })
+        EXPECT_TRUE (text.contains (line)) << line << "\n--- shown:\n" << text;
+    const auto body = composeBugReportBody (context, system);
+    for (const auto& line : juce::StringArray::fromLines (text))
+        EXPECT_TRUE (body.contains (line)) << "shown but not in the mail: " << line;
+
+    EXPECT_TRUE (shown->isVisible());
+    EXPECT_TRUE (shown->isReadOnly());
+    EXPECT_TRUE (shown->isMultiLine());
+    EXPECT_TRUE (card.getLocalBounds().contains (shown->getBounds()));
+    EXPECT_GE (shown->getHeight(), 100);
+    for (auto* other : card.getChildren())
+        if (other != shown && other != &card.logo)
+            EXPECT_FALSE (other->getBounds().intersects (shown->getBounds())) << other->getBounds().toString();
+
+    // With nothing recorded the box still shows the system lines.
+    BugReportDialog empty ("   ");
+    for (auto* child : empty.getChildren())
+        if (auto* editor = dynamic_cast<juce::TextEditor*> (child))
+            EXPECT_TRUE (editor->getText().startsWith ("Version: Commercial v1.0.5\nOS: "));
 }
 
 //==============================================================================
@@ -254,7 +290,7 @@ protected:
     }
 };
 
-TEST_F (InfoDialogWindows, HelpOpensCentredOnTheScreenAndEscapeClosesIt)
+TEST_F (InfoDialogWindows, HelpWithoutAPlugInToOpenOverIsCentredOnTheScreenAndEscapeClosesIt)
 {
     showHelpDialog();
     auto* window = shownWindow();

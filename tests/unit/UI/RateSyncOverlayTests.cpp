@@ -122,17 +122,61 @@ TEST_F (RateSyncCard, CardIsPlacedBesideTheAnchorInsideTheEditor)
     }
 }
 
-TEST_F (RateSyncCard, SwitchingTabsRePlacesTheCard)
+TEST_F (RateSyncCard, SwitchingTabsKeepsTheCardWhereItIs)
 {
-    open ({ 300, 300 });
-    EXPECT_EQ (overlay.getCardBounds().getHeight(), 260);
-    click ({ overlay.getCardBounds().getX() + 73 + 10, overlay.getCardBounds().getY() + 30 }); // "Triplet"
-    EXPECT_EQ (overlay.getColumn(), 1);
-    EXPECT_EQ (overlay.getCardBounds(), juce::Rectangle<int> (190, 98, 220, 194));
-    EXPECT_TRUE (calls.empty());
+    // Tabs of six rows keep the nine-row card: the tabs stay under the
+    // pointer, so a second click lands on the next tab, not outside.
+    for (const auto anchor : { juce::Point<int> (300, 300), juce::Point<int> (300, 100) })
+    {
+        overlay.setTempoAndRange (120.0, 2.0, 0.005, 20.0);
+        open (anchor);
+        const auto card = overlay.getCardBounds();
+        EXPECT_EQ (card.getHeight(), 260);
 
-    click ({ overlay.getCardBounds().getX() + 219, overlay.getCardBounds().getY() + 49 }); // "Dotted", last pixel
-    EXPECT_EQ (overlay.getColumn(), 2);
+        const juce::Point<int> triplet (card.getX() + 73 + 10, card.getY() + 30);
+        click (triplet);
+        EXPECT_EQ (overlay.getColumn(), 1);
+        EXPECT_EQ (overlay.getCardBounds(), card) << anchor.toString();
+
+        click (triplet.translated (73, 0)); // where "Dotted" was
+        EXPECT_EQ (overlay.getColumn(), 2);
+        EXPECT_EQ (overlay.getCardBounds(), card) << anchor.toString();
+        click ({ card.getX() + 10, card.getY() + 30 }); // back to "Straight"
+        EXPECT_EQ (overlay.getColumn(), 0);
+        EXPECT_TRUE (calls.empty()) << anchor.toString();
+    }
+
+    // Rows below a short tab's last one are empty card, not a choice.
+    click ({ overlay.getCardBounds().getX() + 73 + 10, overlay.getCardBounds().getY() + 30 });
+    EXPECT_EQ (overlay.rowAt (rowPoint (6)), -1);
+    click (rowPoint (7));
+    EXPECT_TRUE (calls.empty());
+}
+
+TEST_F (RateSyncCard, OpensOnTheTabThatHoldsTheCurrentDivision)
+{
+    struct Case
+    {
+        double current;
+        int tab;
+    };
+    // At 120 BPM: 1/4 is 2 Hz, 1/8T 6 Hz, 1/16. 5.33 Hz; 5.55 Hz is none.
+    const Case cases[] = { { 2.0, 0 }, { 6.0, 1 }, { 16.0 / 3.0, 2 }, { 5.55, 0 } };
+    for (const auto& c : cases)
+    {
+        RateSyncOverlay fresh;
+        fresh.setTempoAndRange (120.0, c.current, 0.005, 20.0);
+        EXPECT_EQ (fresh.getColumn(), c.tab) << c.current;
+    }
+}
+
+TEST_F (RateSyncCard, TheOwnerDecidesWhichRateCountsAsCurrent)
+{
+    // The owner knows the knob's grid: a division counts as current when it
+    // would set the knob where it is, however far that is in Hz.
+    overlay.setTempoAndRange (120.0, 2.04, 0.005, 20.0, [] (double hz) { return std::abs (hz - 2.04) < 0.05; });
+    EXPECT_TRUE (findRow (overlay, 0, "1/4")->isCurrent);
+    EXPECT_FALSE (findRow (overlay, 0, "1/2")->isCurrent);
 }
 
 TEST_F (RateSyncCard, RowHitTest)

@@ -288,6 +288,29 @@ TEST (TopBarDrawerAccent, AnyEngineColourLeavesTheDrawerVioletAndTheTooltipAlone
     }
 }
 
+TEST (TopBarDrawerTooltip, TheHandleSaysWhatItOpensOrCloses)
+{
+    Drawer d;
+    auto* client = dynamic_cast<juce::TooltipClient*> (&d.drawer);
+    ASSERT_NE (client, nullptr) << "the handle is painted, so the drawer itself answers for it";
+
+    d.mouse = d.handleCentre();
+    const auto closedTip = client->getTooltip();
+    EXPECT_TRUE (closedTip.containsIgnoreCase ("open")) << closedTip;
+    EXPECT_TRUE (closedTip.containsIgnoreCase ("help")) << closedTip;
+
+    d.press (d.handleCentre());
+    d.release (d.handleCentre());
+    d.settle();
+    ASSERT_FLOAT_EQ (d.drawer.getProgress(), 1.0f);
+    d.mouse = d.handleCentre();
+    EXPECT_TRUE (client->getTooltip().containsIgnoreCase ("close")) << client->getTooltip();
+
+    // Elsewhere on the drawer the icons' own tooltips speak.
+    d.mouse = { 100, 5 };
+    EXPECT_TRUE (client->getTooltip().isEmpty());
+}
+
 TEST (TopBarDrawerEnable, DisablingHidesCreateAndDropsItsHoverAndPress)
 {
     Drawer d;

@@ -61,6 +61,24 @@ inline void press (juce::Button& button)
         button.onClick();
 }
 
+/** A window on the screen with the header across its top, as the editor
+    holds it; the header leaves the window with it. */
+struct HeaderWindow
+{
+    HeaderWindow (TopHeaderBar& h, juce::Rectangle<int> bounds) : header (h)
+    {
+        window.setBounds (bounds);
+        window.addAndMakeVisible (header);
+        header.setBounds (0, 0, bounds.getWidth(), header.getHeaderHeight());
+        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        window.setVisible (true);
+    }
+    ~HeaderWindow() { window.removeChildComponent (&header); }
+
+    TopHeaderBar& header;
+    juce::Component window;
+};
+
 class HeaderTest : public ::testing::Test
 {
 protected:

@@ -1,6 +1,7 @@
 #include "UI/TopHeaderBarGeometry.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace marivolute::ui;
 
@@ -15,42 +16,108 @@ TEST (HeaderFaceplateLayout, FullWidthShrinksPresetBoxThenTrimToMakeRoomForTheWo
     EXPECT_EQ (l.wordmark, juce::Rectangle<int> (244, 0, 128, 56));
 }
 
-TEST (HeaderFaceplateLayout, ControlsDropOutAtTheirWidths)
+namespace
 {
-    const struct { int F; bool selector; bool buttons, trim, selectorShown; } cases[] = {
-        { 600, true, true, true, true },   { 599, true, false, true, true },
-        { 390, true, false, true, true },  { 389, true, false, false, true },
-        { 320, true, false, false, true }, { 319, true, false, false, false },
-        { 900, false, true, true, false },
+/** The shown controls of the faceplate section, left to right. */
+std::vector<juce::Rectangle<int>> shownControls (const HeaderFaceplateLayout& l)
+{
+    std::vector<juce::Rectangle<int>> r;
+    if (l.presetButtonsShown)
+    {
+        r.push_back (l.deleteButton);
+        r.push_back (l.saveButton);
+    }
+    r.push_back (l.presetBox);
+    if (l.wordmarkShown)
+        r.push_back (l.wordmark);
+    if (l.selectorShown)
+        r.push_back (l.selector);
+    if (l.trimShown)
+        r.push_back (l.trim);
+    return r;
+}
+
+constexpr int openDrawerRight = 150; // the open tool drawer's panel ends here
+} // namespace
+
+TEST (HeaderFaceplateLayout, EveryEditorWidthKeepsTheEngineSelectorAndThePresetButtonsClearOfTheDrawer)
+{
+    // 319 is the default faceplate at scale 0.5; 957 at 1.5.
+    for (int F = 316; F <= 1400; ++F)
+    {
+        const auto l = layoutHeaderFaceplate (F, 56, true);
+        ASSERT_TRUE (l.selectorShown) << F;
+        ASSERT_TRUE (l.presetButtonsShown) << F;
+        EXPECT_FALSE (l.savePresetInMenu) << F;
+        EXPECT_GE (l.selector.getWidth(), 72) << F;
+        EXPECT_GE (l.presetBox.getWidth(), 78) << F;
+        EXPECT_GE (l.presetBox.getX(), openDrawerRight) << F << ": the open drawer would cover the preset box";
+        EXPECT_LE (l.deleteButton.getRight(), l.saveButton.getX()) << F;
+
+        const auto controls = shownControls (l);
+        for (size_t i = 0; i < controls.size(); ++i)
+        {
+            EXPECT_GE (controls[i].getX(), 0) << F;
+            EXPECT_LE (controls[i].getRight(), F) << F;
+            if (i > 0)
+                EXPECT_LE (controls[i - 1].getRight(), controls[i].getX()) << F << " control " << i;
+        }
+    }
+}
+
+TEST (HeaderFaceplateLayout, TheTrimAndTheWordmarkGiveWayFirst)
+{
+    const struct { int F; bool trim, wordmark; } cases[] = {
+        { 319, false, false }, { 415, false, false }, { 416, true, false },
+        { 479, true, false },  { 560, true, true },   { 638, true, true },
     };
     for (const auto& c : cases)
     {
-        const auto l = layoutHeaderFaceplate (c.F, 56, c.selector);
-        EXPECT_EQ (l.presetButtonsShown, c.buttons) << c.F;
+        const auto l = layoutHeaderFaceplate (c.F, 56, true);
         EXPECT_EQ (l.trimShown, c.trim) << c.F;
-        EXPECT_EQ (l.selectorShown, c.selectorShown) << c.F;
-        EXPECT_EQ (l.deleteButton.isEmpty(), ! c.buttons) << c.F;
         EXPECT_EQ (l.trim.isEmpty(), ! c.trim) << c.F;
-        EXPECT_EQ (l.selector.isEmpty(), ! c.selectorShown) << c.F;
+        EXPECT_EQ (l.wordmarkShown, c.wordmark) << c.F;
     }
+
+    // At the smallest default size the selector sits at the right edge, and
+    // at 0.75 the trim keeps its meter beside it.
+    EXPECT_EQ (layoutHeaderFaceplate (319, 56, true).selector, juce::Rectangle<int> (236, 12, 72, 32));
+    EXPECT_EQ (layoutHeaderFaceplate (479, 56, true).trim.getRight(), 465);
+}
+
+TEST (HeaderFaceplateLayout, NarrowerSectionsMoveSaveAndDeleteIntoThePresetMenuAndKeepTheSelector)
+{
+    // A custom engine's narrow canvas at a small scale gives such widths.
+    for (int F = 182; F < 316; ++F)
+    {
+        const auto l = layoutHeaderFaceplate (F, 56, true);
+        EXPECT_FALSE (l.presetButtonsShown) << F;
+        EXPECT_TRUE (l.savePresetInMenu) << F;
+        EXPECT_TRUE (l.deleteButton.isEmpty()) << F;
+        ASSERT_TRUE (l.selectorShown) << F;
+        EXPECT_GE (l.selector.getWidth(), 40) << F;
+        EXPECT_GE (l.presetBox.getWidth(), 40) << F;
+        EXPECT_LE (l.presetBox.getRight(), l.selector.getX()) << F;
+        EXPECT_LE (l.selector.getRight(), F) << F;
+    }
+
+    // Without a selector the box has the row to itself.
+    const auto alone = layoutHeaderFaceplate (250, 56, false);
+    EXPECT_FALSE (alone.selectorShown);
+    EXPECT_LE (alone.presetBox.getRight(), 250);
 }
 
 TEST (HeaderFaceplateLayout, NarrowSectionsKeepEveryWidthAtItsFloorAndNeverNegative)
 {
-    EXPECT_EQ (layoutHeaderFaceplate (400, 56, true).wordmark.getWidth(), 0);
-
     for (int F = 0; F <= 1200; F += 7)
     {
         const auto l = layoutHeaderFaceplate (F, 56, true);
-        EXPECT_GE (l.presetBox.getWidth(), 78) << F;
+        EXPECT_GE (l.presetBox.getWidth(), 0) << F;
         if (l.trimShown)
         {
             EXPECT_GE (l.trim.getWidth(), 84) << F;
         }
-        if (l.selectorShown)
-        {
-            EXPECT_GE (l.selector.getWidth(), 72) << F;
-        }
+        EXPECT_GE (l.selector.getWidth(), 0) << F;
         EXPECT_GE (l.wordmark.getWidth(), 0) << F;
         if (l.trimShown && l.selectorShown)
         {
@@ -210,7 +277,7 @@ TEST (HeaderFaceplateLayout, WordmarkShowsOnlyWhereItsRectangleCanHoldItReadably
 {
     EXPECT_FALSE (layoutHeaderFaceplate (389, 56, true).wordmarkShown);
     EXPECT_FALSE (layoutHeaderFaceplate (400, 56, true).wordmarkShown);
-    EXPECT_TRUE (layoutHeaderFaceplate (480, 56, true).wordmarkShown);
+    EXPECT_TRUE (layoutHeaderFaceplate (520, 56, true).wordmarkShown);
     EXPECT_TRUE (layoutHeaderFaceplate (638, 56, true).wordmarkShown);
     for (int F = 0; F <= 1600; F += 3)
         for (bool selector : { false, true })

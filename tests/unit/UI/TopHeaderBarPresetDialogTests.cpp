@@ -84,6 +84,15 @@ protected:
         EXPECT_EQ (editor->getText(), name);
     }
 
+    /** "+", the name typed, Return. */
+    void saveAs (const juce::String& name)
+    {
+        auto* alert = openSaveDialog();
+        ASSERT_NE (alert, nullptr);
+        typeName (*alert, name);
+        pressKey (*alert, juce::KeyPress (juce::KeyPress::returnKey));
+    }
+
     void setRate (float normalised)
     {
         processor->getParameters().getParameter ("rate")->setValueNotifyingHost (normalised);
@@ -154,15 +163,15 @@ TEST_F (PresetDialogTest, ReturnSavesTheTypedNameAndTheBoxShowsIt)
     EXPECT_TRUE (probe->deleteButton().isEnabled());
 }
 
-TEST_F (PresetDialogTest, EscapeCancelAndBlankNamesSaveNothing)
+TEST_F (PresetDialogTest, EscapeSavesNothingAndABlankNameSaysWhyNothingWasSaved)
 {
     ASSERT_TRUE (presets->saveUserPreset ("Existing"));
     const auto before = folderContents (folder());
 
-    const struct { const char* name; int key; } cases[] = {
-        { "Cancelled", juce::KeyPress::escapeKey },
-        { "   ", juce::KeyPress::returnKey },
-        { "", juce::KeyPress::returnKey },
+    const struct { const char* name; int key; bool explained; } cases[] = {
+        { "Cancelled", juce::KeyPress::escapeKey, false },
+        { "   ", juce::KeyPress::returnKey, true },
+        { "", juce::KeyPress::returnKey, true },
     };
     for (const auto& c : cases)
     {
@@ -172,7 +181,15 @@ TEST_F (PresetDialogTest, EscapeCancelAndBlankNamesSaveNothing)
         typeName (*alert, c.name);
         EXPECT_TRUE (pressKey (*alert, juce::KeyPress (c.key)));
         pump();
-        EXPECT_EQ (topAlert(), nullptr) << "'" << c.name << "': no further dialog";
+        if (c.explained)
+        {
+            auto* why = waitForAlert ("Preset Not Saved");
+            ASSERT_NE (why, nullptr) << "'" << c.name << "'";
+            EXPECT_TRUE (why->getDescription().containsIgnoreCase ("name")) << why->getDescription();
+            pressKey (*why, juce::KeyPress (juce::KeyPress::returnKey));
+            pump();
+        }
+        EXPECT_EQ (topAlert(), nullptr) << "'" << c.name << "'";
         EXPECT_EQ (folderContents (folder()), before) << "'" << c.name << "'";
     }
 }
@@ -384,4 +401,113 @@ TEST_F (PresetDialogTest, FailedSavesAndLoadsShowTheirWarningWithTheManagersText
         EXPECT_EQ (presets->currentIndex, keeperIndex) << c.what;
         EXPECT_EQ (probe->presetBox().getSelectedId(), keeperIndex + 1) << c.what;
     }
+}
+
+namespace
+{
+/** Pixels of the warning colours: red far above green and blue. */
+bool isWarningRed (juce::Colour c)
+{
+    return c.getAlpha() > 0 && c.getRed() > 90 && c.getRed() > c.getGreen() + 50 && c.getRed() > c.getBlue() + 50;
+}
+} // namespace
+
+TEST_F (PresetDialogTest, WarningDialogsShowTheirWholeIconInsideTheWindow)
+{
+    ASSERT_TRUE (presets->saveUserPreset ("Mine"));
+    const auto factoryName = presets->getAllPresetNames()[0];
+
+    const struct
+    {
+        const char* title;
+        std::function<void()> open;
+    } cases[] = {
+        { "Delete Preset", [&] { header->showDeletePresetDialog(); } },
+        { "Factory Preset Name Reserved", [&] { saveAs (factoryName); } },
+        { "Overwrite User Preset", [&] { saveAs ("Mine"); } },
+    };
+    for (const auto& c : cases)
+    {
+        c.open();
+        auto* alert = waitForAlert (c.title);
+        ASSERT_NE (alert, nullptr) << c.title;
+        const auto picture = uitest::render (*alert);
+
+        int red = 0, redAtTheEdge = 0;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                if (isWarningRed (picture.getPixelAt (x, y)))
+                {
+                    ++red;
+                    const bool nearEdge = x < 10 || y < 10 || x >= picture.getWidth() - 10 || y >= picture.getHeight() - 10;
+                    redAtTheEdge += nearEdge ? 1 : 0;
+                }
+        EXPECT_GT (red, 40) << c.title << ": the warning icon is drawn";
+        EXPECT_EQ (redAtTheEdge, 0) << c.title << ": the icon is cut by the window's edge";
+        closeAllModals();
+    }
+}
+
+TEST_F (PresetDialogTest, DialogsOpenOverThePlugInNotTheMiddleOfTheScreen)
+{
+    // The header tops an editor window placed away from the screen's centre.
+    HeaderWindow editor (*header, { 60, 70, 638, 386 });
+    pump();
+    ASSERT_TRUE (presets->saveUserPreset ("Mine"));
+    ASSERT_TRUE (presets->saveUserPreset ("Broken"));
+    ASSERT_TRUE (folder().getChildFile ("Broken.xml").replaceWithText ("<Marivolute/>"));
+
+    const struct
+    {
+        const char* title;
+        std::function<void()> open;
+    } cases[] = {
+        { "Delete Preset", [&] { header->showDeletePresetDialog(); } },
+        { "Save Preset", [&] { header->showSavePresetDialog(); } },
+        { "Preset Not Loaded",
+          [&] { probe->presetBox().setSelectedId (presets->getAllPresetNames().indexOf ("Broken") + 1, juce::sendNotificationSync); } },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (presets->loadPreset (presets->getAllPresetNames().indexOf ("Mine")));
+        c.open();
+        auto* alert = waitForAlert (c.title);
+        ASSERT_NE (alert, nullptr) << c.title;
+        const auto centre = alert->getScreenBounds().getCentre();
+        EXPECT_TRUE (editor.window.getScreenBounds().contains (centre))
+            << c.title << " centred at " << centre.toString() << ", the plug-in at " << editor.window.getScreenBounds().toString();
+        closeAllModals();
+    }
+}
+
+TEST_F (PresetDialogTest, TooNarrowForPlusAndMinusThePresetMenuSavesAndDeletes)
+{
+    header->attachEngineSelector (&selector);
+    header->setSize (250, 56); // a narrow custom canvas at a small scale
+    ASSERT_FALSE (probe->saveButton().isVisible());
+    auto& box = probe->presetBox();
+    ASSERT_NE (box.indexOfItemId (TopHeaderBar::savePresetItemId), -1);
+    ASSERT_NE (box.indexOfItemId (TopHeaderBar::deletePresetItemId), -1);
+    EXPECT_FALSE (box.isItemEnabled (TopHeaderBar::deletePresetItemId)) << "no user preset is current";
+
+    box.setSelectedId (TopHeaderBar::savePresetItemId, juce::sendNotificationSync);
+    auto* alert = waitForAlert ("Save Preset");
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (box.getSelectedId(), 0) << "the box goes back to the preset in use";
+    typeName (*alert, "Narrow");
+    pressKey (*alert, juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil ([&] { return folder().getChildFile ("Narrow.xml").existsAsFile(); }));
+    pump();
+    EXPECT_TRUE (box.isItemEnabled (TopHeaderBar::deletePresetItemId));
+
+    box.setSelectedId (TopHeaderBar::deletePresetItemId, juce::sendNotificationSync);
+    auto* confirm = waitForAlert ("Delete Preset");
+    ASSERT_NE (confirm, nullptr);
+    pressKey (*confirm, juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil ([&] { return ! folder().getChildFile ("Narrow.xml").existsAsFile(); }));
+
+    // Wide enough for the buttons, the menu lists presets only.
+    header->setSize (638, 56);
+    EXPECT_EQ (box.indexOfItemId (TopHeaderBar::savePresetItemId), -1);
+    EXPECT_EQ (box.indexOfItemId (TopHeaderBar::deletePresetItemId), -1);
 }

@@ -19,11 +19,15 @@ TEST_F (HeaderTest, FaceplateChildrenTakeTheLayoutRectangles)
     EXPECT_TRUE ((bool) selector.getProperties()["preserveSelectedTextColourOnHover"]);
 
     header->setSize (599, 56);
+    EXPECT_TRUE (probe->saveButton().isVisible());
+    header->setSize (319, 56);
+    EXPECT_TRUE (selector.isVisible());
+    EXPECT_TRUE (probe->saveButton().isVisible());
+    EXPECT_FALSE (probe->trim().isVisible());
+    header->setSize (250, 56);
+    EXPECT_TRUE (selector.isVisible());
     EXPECT_FALSE (probe->saveButton().isVisible());
     EXPECT_TRUE (probe->saveButton().getBounds().isEmpty());
-    header->setSize (319, 56);
-    EXPECT_FALSE (selector.isVisible());
-    EXPECT_FALSE (probe->trim().isVisible());
 }
 
 TEST_F (HeaderTest, DetachedWindowHidesTheFaceplateSectionAndShowsCreateAcrossTheWholeWidth)
@@ -285,6 +289,109 @@ TEST_F (HeaderTest, PresetThatFailsToLoadLeavesTheBoxOnTheCurrentPresetAndTheFil
     EXPECT_EQ (brokenFile.loadFileAsString(), juce::String ("<Marivolute><PARAM id=\"rate\" value=\"nan\"/>"));
 }
 
+namespace
+{
+/** The preset menu as the box shows it: ids, texts, enabled flags and
+    separators ("-") in order. */
+struct MenuRow
+{
+    int id;
+    juce::String text;
+    bool enabled;
+};
+
+std::vector<MenuRow> shownPresetMenu (juce::ComboBox& box)
+{
+    box.showPopup(); // the menu is brought up to date as it opens
+    std::vector<MenuRow> rows;
+    for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu()); it.next();)
+    {
+        const auto& item = it.getItem();
+        rows.push_back ({ item.itemID, item.isSeparator ? juce::String ("-") : item.text, item.isEnabled });
+    }
+    box.hidePopup();
+    return rows;
+}
+} // namespace
+
+TEST_F (HeaderTest, ThePresetMenuSeparatesFactoryFromUserPresetsAndSaysWhichFilesCannotLoad)
+{
+    UITEST_REQUIRE_DISPLAY();
+    HeaderWindow window (*header, { 40, 40, 638, 120 }); // a menu opens from a box on the screen
+
+    const int factory = presets->getAllPresetNames().size();
+    auto rows = shownPresetMenu (probe->presetBox());
+    ASSERT_EQ ((int) rows.size(), factory) << "no user presets: no separator";
+
+    ASSERT_TRUE (presets->saveUserPreset ("Good"));
+    const auto folder = presets->getPresetFolder();
+    const auto goodText = folder.getChildFile ("Good.xml").loadFileAsString();
+    const auto withRate = [&goodText] (const juce::String& value)
+    {
+        auto xml = juce::parseXML (goodText);
+        for (auto* p : xml->getChildWithTagNameIterator ("PARAM"))
+            if (p->getStringAttribute ("id") == "rate")
+                p->setAttribute ("value", value);
+        return xml->toString();
+    };
+    juce::MemoryBlock noise;
+    juce::Random random (7);
+    for (int i = 0; i < 300; ++i)
+        noise.append (juce::String::charToString ((juce::juce_wchar) (random.nextInt (255) + 1)).toRawUTF8(), 1);
+
+    struct Damaged
+    {
+        const char* name;
+        juce::String reason;
+    };
+    const Damaged damaged[] = { { "Empty", "empty" }, { "Noise", "damaged" }, { "Cut", "damaged" },
+                                { "NaN rate", "out of range" }, { "Far rate", "out of range" }, { "Other", "not a" } };
+    ASSERT_TRUE (folder.getChildFile ("Empty.xml").replaceWithText (""));
+    ASSERT_TRUE (folder.getChildFile ("Noise.xml").replaceWithData (noise.getData(), noise.getSize()));
+    ASSERT_TRUE (folder.getChildFile ("Cut.xml").replaceWithText (goodText.substring (0, goodText.length() / 2)));
+    ASSERT_TRUE (folder.getChildFile ("NaN rate.xml").replaceWithText (withRate ("nan")));
+    ASSERT_TRUE (folder.getChildFile ("Far rate.xml").replaceWithText (withRate ("99")));
+    ASSERT_TRUE (folder.getChildFile ("Other.xml").replaceWithText ("<shopping><item>milk</item></shopping>"));
+    presets->rescan();
+    ASSERT_TRUE (presets->loadPreset (presets->getAllPresetNames().indexOf ("Good")));
+
+    rows = shownPresetMenu (probe->presetBox());
+    const auto names = presets->getAllPresetNames();
+    ASSERT_EQ (rows.size(), (size_t) names.size() + 1);
+    for (int i = 0; i < factory; ++i)
+        EXPECT_EQ (rows[(size_t) i].id, i + 1);
+    EXPECT_EQ (rows[(size_t) factory].text, "-") << "factory presets, then a separator, then the user's";
+
+    for (size_t r = (size_t) factory + 1; r < rows.size(); ++r)
+    {
+        const auto& row = rows[r];
+        const auto name = names[row.id - 1];
+        const Damaged* expected = nullptr;
+        for (const auto& d : damaged)
+            if (name == d.name)
+                expected = &d;
+        if (expected == nullptr)
+        {
+            EXPECT_EQ (name, "Good");
+            EXPECT_TRUE (row.enabled);
+            EXPECT_EQ (row.text, "Good");
+            continue;
+        }
+        EXPECT_FALSE (row.enabled) << name << ": cannot be picked";
+        EXPECT_TRUE (row.text.startsWith (name)) << row.text;
+        EXPECT_TRUE (row.text.containsIgnoreCase (expected->reason)) << row.text;
+    }
+    EXPECT_EQ (probe->presetBox().getText(), juce::String ("Good")) << "the current preset keeps its plain name";
+
+    // A file mended outside the program is offered again at the next look.
+    ASSERT_TRUE (folder.getChildFile ("Empty.xml").replaceWithText (goodText));
+    presets->rescan();
+    rows = shownPresetMenu (probe->presetBox());
+    for (const auto& row : rows)
+        if (row.id > 0 && names[row.id - 1] == "Empty")
+            EXPECT_TRUE (row.enabled && row.text == "Empty") << row.text;
+}
+
 TEST_F (HeaderTest, PaintDrawsTheDarkStripTheMeterAndTheCreateSection)
 {
     header->attachEngineSelector (&selector);
@@ -349,7 +456,7 @@ TEST_F (HeaderTest, TrimReadoutIsPaintedInsideTheHeaderHoweverWideItGrows)
 {
     header->attachEngineSelector (&selector);
     probe->trim().setValue (-11.5, juce::dontSendNotification);
-    for (int width : { 390, 638, 957, 1200, 1600 })
+    for (int width : { 416, 638, 957, 1200, 1600 })
     {
         header->setSize (width, 56);
         const auto trim = probe->trim().getBounds();
@@ -380,7 +487,7 @@ TEST_F (HeaderTest, TheWordmarkIsLeftOutWhereItWouldBeTooSmallToRead)
     EXPECT_TRUE (probe->wordmark().isVisible());
     EXPECT_GT (brightPixels (uitest::render (*header), probe->wordmark().getBounds()), 50);
 
-    header->setSize (389, 56);
+    header->setSize (490, 56);
     const auto squeezed = probe->wordmark().getBounds();
     ASSERT_GT (squeezed.getWidth(), 0);
     EXPECT_LT (squeezed.getWidth(), minWordmarkWidth);

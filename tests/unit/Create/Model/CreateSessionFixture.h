@@ -19,7 +19,7 @@ protected:
     {
         ProcessorTest::SetUp();
         warmedUp = false;
-        session = std::make_unique<CreateSession> (*processor);
+        session = std::make_unique<CreateSession> (processor->getCreateHost());
         session->onChanged = [this] { ++notices; };
         session->onVisualChanged = [this] (const marivolute::CustomEngineVisual&) { ++visuals; };
         session->onEngineSaved = [this] (const juce::Uuid& id) { saved.push_back (id); };

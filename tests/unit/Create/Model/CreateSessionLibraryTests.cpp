@@ -12,7 +12,6 @@
 #include "Assets/PngCheck.h"
 #include "Assets/UserImageDecodes.h"
 #include "Util/ImageHeader.h"
-#include "Processor/ProcessorExchangeHost.h"
 
 #include <optional>
 
@@ -359,9 +358,8 @@ protected:
     /** Signs a library engine through the exchange with the test key. */
     void exportEngine (const juce::Uuid& id, const juce::File& destination)
     {
-        ProcessorExchangeHost host (*processor);
         marivolute::ExportJob job;
-        ASSERT_TRUE (marivolute::buildExportPayload (*library().findEngine (id), host, job).ok);
+        ASSERT_TRUE (marivolute::buildExportPayload (*library().findEngine (id), processor->getCreateHost(), job).ok);
         job.endpoints = testsupport::fakeSigningEndpoints();
         job.transport = service.transport();
 
@@ -386,7 +384,7 @@ protected:
         folders.home().deleteRecursively();
         ASSERT_TRUE (suitcase.moveFileTo (folders.home()));
         processor = std::make_unique<MarivoluteAudioProcessor>();
-        session = std::make_unique<CreateSession> (*processor);
+        session = std::make_unique<CreateSession> (processor->getCreateHost());
         session->onChanged = [this] { ++notices; };
     }
 

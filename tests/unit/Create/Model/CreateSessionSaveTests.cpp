@@ -155,7 +155,7 @@ TEST_F (CreateSessionSave, EditOfAFactoryEngineSavedUneditedChangesNoHostValueAn
         std::array<float, numHostParams> before {};
         for (const auto& row : hostParamTable)
             before[(size_t) indexOf (row.param)] = processor->getParameter (row.param)->getValue();
-        const auto faceplate = captureProcessorDefaults (*processor);
+        const auto faceplate = captureProcessorDefaults (processor->getCreateHost());
 
         session->openLibraryEngineAsDraft (library().getFactoryEngine (e)->id);
         ASSERT_EQ (session->saveDraft(), "");

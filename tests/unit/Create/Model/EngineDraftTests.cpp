@@ -37,7 +37,7 @@ TEST_F (EngineDraftMakers, FactoryAndBlankDrafts)
     setParam ("offset", 33.0f);
     setParam ("mix", 0.27f);
     // Stored defaults are tuned values, as presets apply them.
-    const auto current = captureProcessorDefaults (*processor);
+    const auto current = captureProcessorDefaults (processor->getCreateHost());
     EXPECT_EQ (current.rate, processor->mapToTunedValue ("rate", param ("rate")));
     EXPECT_EQ (current.depth, processor->mapToTunedValue ("depth", param ("depth")));
     EXPECT_EQ (current.offset, processor->mapToTunedValue ("offset", param ("offset")));
@@ -61,7 +61,7 @@ TEST_F (EngineDraftMakers, FactoryAndBlankDrafts)
     for (const auto& r : rows)
     {
         SCOPED_TRACE (r.family);
-        const auto draft = makeDraftFromFactoryEngine (*processor, r.family);
+        const auto draft = makeDraftFromFactoryEngine (processor->getCreateHost(), r.family);
         EXPECT_EQ (draft->name, r.name);
         EXPECT_TRUE (draft->factoryDerived);
         EXPECT_TRUE (draft->unsaved);
@@ -373,7 +373,7 @@ TEST_F (EngineDraftLibrary, DraftSavedAndReloadedGivesTheSameText)
     for (int family : { 0, 3, 5 })
     {
         SCOPED_TRACE (family);
-        auto draft = makeDraftFromFactoryEngine (*processor, family);
+        auto draft = makeDraftFromFactoryEngine (processor->getCreateHost(), family);
         draft->name = "Saved " + juce::String (family);
         draft->tags = { "Lush", "Wide" };
         for (const auto& c : draft->lanes[0].components)

@@ -7,6 +7,7 @@
 #include <set>
 
 using lanetest::expectSameLane;
+using lanetest::keysOf;
 
 namespace
 {
@@ -21,15 +22,6 @@ juce::var parse (const char* text)
 juce::var throughText (const juce::var& value)
 {
     return juce::JSON::parse (juce::JSON::toString (value));
-}
-
-juce::StringArray keysOf (const juce::var& object)
-{
-    juce::StringArray keys;
-    if (auto* o = object.getDynamicObject())
-        for (const auto& p : o->getProperties())
-            keys.add (p.name.toString());
-    return keys;
 }
 
 juce::StringArray ids (const LaneRecipe& lane)

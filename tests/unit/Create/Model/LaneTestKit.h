@@ -53,4 +53,14 @@ inline void expectSameLane (const LaneRecipe& a, const LaneRecipe& b)
         }
     }
 }
+
+/** The property names of a JSON object in order; none for anything else. */
+inline juce::StringArray keysOf (const juce::var& object)
+{
+    juce::StringArray keys;
+    if (auto* o = object.getDynamicObject())
+        for (const auto& p : o->getProperties())
+            keys.add (p.name.toString());
+    return keys;
+}
 } // namespace lanetest

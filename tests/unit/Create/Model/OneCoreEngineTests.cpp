@@ -57,7 +57,7 @@ protected:
     {
         session.reset();
         processor = std::make_unique<MarivoluteAudioProcessor>();
-        session = std::make_unique<CreateSession> (*processor);
+        session = std::make_unique<CreateSession> (processor->getCreateHost());
         warmedUp = false;
     }
 };

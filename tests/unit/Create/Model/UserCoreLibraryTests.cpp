@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 using lanetest::expectSameLane;
+using lanetest::keysOf;
 
 namespace
 {
@@ -22,14 +23,6 @@ const juce::String busyOnDelete = "The core library is busy or could not be writ
 juce::var parse (const juce::String& text)
 {
     return juce::JSON::parse (text);
-}
-
-juce::StringArray keysOf (const juce::var& object)
-{
-    juce::StringArray keys;
-    for (const auto& p : object.getDynamicObject()->getProperties())
-        keys.add (p.name.toString());
-    return keys;
 }
 
 class UserCores : public ::testing::Test

@@ -7,6 +7,7 @@ set(ROOM_SOURCES
   CreateSessionAuditionTests.cpp
   CreateSessionDraftTests.cpp
   CreateSessionFaceplateTests.cpp
+  CreateSessionHostTests.cpp
   CreateSessionLibraryTests.cpp
   CreateSessionSaveTests.cpp
   CreateSessionValueTests.cpp

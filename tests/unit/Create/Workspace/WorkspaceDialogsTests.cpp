@@ -186,7 +186,7 @@ TEST_F (WorkspaceSignedExchange, ExportedThroughThePanelImportsThroughItOnAnothe
     folders.configHome().deleteRecursively();
     folders.home().deleteRecursively();
     processor = std::make_unique<MarivoluteAudioProcessor>();
-    session = std::make_unique<CreateSession> (*processor);
+    session = std::make_unique<CreateSession> (processor->getCreateHost());
     makePanel();
     const auto before = library().engines.size();
 

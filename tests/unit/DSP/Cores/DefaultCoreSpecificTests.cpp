@@ -653,7 +653,9 @@ TEST (DefaultCoresEnsemble, MonoUsesOneLfoForBothTaps)
     EXPECT_EQ (maxChannelDifference (a.run (input), 0, b.run (stereoIn), 0), 0.0f);
 }
 
-TEST (DefaultCoresEnsemble, ColourGlideStepsOncePerChannelAndSample)
+// One glide for all channels, stepped once per sample: a glide stepped for
+// each channel in turn runs ahead on the second and jumps at block edges.
+TEST (DefaultCoresEnsemble, ColourGlideStepsOncePerSampleWhateverTheChannels)
 {
     for (int channels : { 1, 2 })
     {
@@ -669,7 +671,7 @@ TEST (DefaultCoresEnsemble, ColourGlideStepsOncePerChannelAndSample)
         rig.harness.setControls (s.rate, s.depth, 1.0f);
         rig.run (specificNoise (channels, 100, 0.1f, 2));
         const double k = 1.0 - std::exp (-1.0 / (48000.0 * 0.005));
-        const double expected = 1.0 - std::pow (1.0 - k, 100.0 * channels);
+        const double expected = 1.0 - std::pow (1.0 - k, 100.0);
         EXPECT_NEAR (rig.as<ChorusCoreLinearEnsemble>().getSmoothedColour(), expected, 1.0e-4);
     }
 }

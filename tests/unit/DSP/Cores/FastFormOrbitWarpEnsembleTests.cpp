@@ -247,12 +247,15 @@ public:
         const float* left = context.lfoLeft;
         const float* right = block.getNumChannels() < 2 ? left : context.lfoRight;
 
-        float t = smoothedColour;
+        // One glide for every channel, stepped once per sample.
+        const float start = smoothedColour;
+        float t = start;
         for (int ch = 0; ch < numChannels; ++ch)
         {
             const float* own = ch == 0 ? left : right;
             const float* other = ch == 0 ? right : left;
             float* samples = block.getChannelPointer ((size_t) ch);
+            t = start;
             for (int i = 0; i < n; ++i)
             {
                 t += (c - t) * colourCoeff;

@@ -3,6 +3,7 @@
 #include "Processor/PluginProcessor.h"
 #include "Processor/Presets/PresetManager.h"
 #include "Processor/StateSnapshot.h"
+#include "Util/UserDocuments.h"
 
 #include "Processor/Presets/DefaultsPersistence.h"
 #include <gtest/gtest.h>
@@ -375,6 +376,47 @@ TEST_F (PresetTest, FaultyUserPresetsAreRefusedAndTheSoundIsKept)
         EXPECT_FALSE (m->isLoadingPreset) << label;
         EXPECT_TRUE (recorder.events.empty()) << label;
     }
+}
+
+TEST_F (PresetTest, EachUserPresetSaysWhyItCannotLoad)
+{
+    const auto full = makePresetXml()->toString();
+    writePreset ("good");
+    writePreset ("empty", juce::String ("  \n"));
+    writePreset ("cut", full.substring (0, full.length() / 2));
+    writePreset ("nan", setValue ("rate", "nan"));
+    writePreset ("tree", juce::String ("<VALUETREE/>"));
+    writePreset ("huge", juce::String::repeatedString ("x", (int) marivolute::userdocs::maxDocumentBytes + 1));
+    auto m = makeManager();
+
+    const struct { const char* name; const char* problem; } cases[] = {
+        { "good", "" },
+        { "empty", "the file is empty" },
+        { "cut", "damaged or cut short" },
+        { "nan", "a setting is missing or out of range" },
+        { "tree", "not a Marivolute preset" },
+        { "huge", "too large for a preset" },
+    };
+    for (const auto& c : cases)
+    {
+        const int position = m->getUserPresetNames().indexOf (c.name);
+        ASSERT_GE (position, 0) << c.name;
+        EXPECT_EQ (m->getUserPresetProblem (position), c.problem) << c.name;
+        // The menu and a load agree.
+        EXPECT_EQ (m->loadPreset (numFactory + position), juce::String (c.problem).isEmpty()) << c.name;
+    }
+    EXPECT_EQ (m->getUserPresetProblem (-1), juce::String());
+    EXPECT_EQ (m->getUserPresetProblem (99), juce::String());
+
+    // A file mended outside the program reads well after the next scan,
+    // and a file broken since the last look answers for itself when loaded.
+    writePreset ("empty");
+    writePreset ("good", juce::String());
+    m->rescan();
+    EXPECT_EQ (m->getUserPresetProblem (m->getUserPresetNames().indexOf ("empty")), juce::String());
+    const int good = m->getUserPresetNames().indexOf ("good");
+    EXPECT_FALSE (m->loadPreset (numFactory + good));
+    EXPECT_EQ (m->getUserPresetProblem (good), "the file is empty");
 }
 
 TEST_F (PresetTest, TolerancesThatStillLoad)

@@ -9,12 +9,14 @@ namespace
 {
 const juce::String degreeSign = juce::String::fromUTF8 ("\xc2\xb0");
 
-/** The whole part of v, cut toward zero and kept inside the int range. */
-juce::String wholePart (double v)
+/** v rounded to the nearest whole number (halves away from zero), kept
+    inside the int range; never "-0". */
+juce::String nearestWhole (double v)
 {
     if (! std::isfinite (v))
         return "0";
-    return juce::String ((juce::int64) juce::jlimit (-1.0e15, 1.0e15, std::trunc (v)));
+    const auto whole = (juce::int64) juce::jlimit (-1.0e15, 1.0e15, std::round (v));
+    return juce::String (whole == 0 ? (juce::int64) 0 : whole);
 }
 
 /** The number a text begins with (after white space): a sign, then digits
@@ -49,11 +51,16 @@ float readFraction (juce::String t, float upper)
 juce::String formatTunedValue (const juce::String& id, float v)
 {
     if (id == "rate")
-        return juce::String (v, v < 1.0f ? 2 : 1) + " Hz";
+    {
+        // The slowest rates sit below a hundredth of a hertz: two places would
+        // show the minimum as "0.00 Hz", a rate that does not move.
+        const int places = v < 0.0095f ? 3 : (v < 1.0f ? 2 : 1);
+        return juce::String (v, places) + " Hz";
+    }
     if (id == "depth" || id == "width" || id == "color" || id == "mix")
-        return wholePart ((double) v * 100.0) + "%";
+        return nearestWhole ((double) v * 100.0) + "%";
     if (id == "offset")
-        return wholePart (v) + degreeSign;
+        return nearestWhole (v) + degreeSign;
     return {};
 }
 
@@ -81,5 +88,23 @@ float parseTypedValue (const juce::String& text, const juce::String& id)
         return (float) juce::jlimit (-1.0e30, 1.0e30, *v);
     }
     return -1.0f;
+}
+
+juce::String formatTrimDecibels (float dB)
+{
+    if (std::abs (dB) < 0.005f)
+        return "0.00 dB";
+    return (dB > 0.0f ? "+" : "") + juce::String (dB, 2) + " dB";
+}
+
+std::optional<float> parseTrimDecibels (const juce::String& text)
+{
+    auto t = text.trim();
+    if (t.endsWithIgnoreCase ("db"))
+        t = t.dropLastCharacters (2).trim();
+    const auto v = leadingNumber (t);
+    if (! v || ! std::isfinite (*v))
+        return std::nullopt;
+    return (float) juce::jlimit (-1.0e30, 1.0e30, *v);
 }
 } // namespace marivolute::readout

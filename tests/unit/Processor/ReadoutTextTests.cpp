@@ -1,0 +1,101 @@
+// The text of a control's value both ways: what the faceplate's readouts and
+// the host show, and typed text read back.
+
+#include "ProcessorFixture.h"
+#include "Processor/ReadoutText.h"
+
+using namespace marivolute::readout;
+
+namespace
+{
+const juce::String deg = juce::String::fromUTF8 ("\xc2\xb0");
+} // namespace
+
+TEST (ReadoutText, TunedValuesShowInTheirUnitsRoundedToTheShownDigit)
+{
+    struct Case { const char* id; float value; juce::String text; };
+    const Case cases[] = {
+        { "rate", 0.5f, "0.50 Hz" },   { "rate", 1.0f, "1.0 Hz" },       { "rate", 12.345f, "12.3 Hz" },
+        { "rate", 0.9984f, "1.00 Hz" }, { "rate", 0.005f, "0.005 Hz" }, { "rate", 0.007f, "0.007 Hz" },
+        { "rate", 0.0099f, "0.01 Hz" }, { "rate", 0.01f, "0.01 Hz" },     { "depth", 0.999f, "100%" },     { "depth", 0.994f, "99%" },
+        { "depth", 0.29999998f, "30%" }, { "depth", 0.0199999f, "2%" },  { "width", 0.0299999f, "3%" },
+        { "width", 1.5f, "150%" },     { "mix", 0.0f, "0%" },            { "mix", 0.004f, "0%" },
+        { "offset", 179.9f, "180" + deg }, { "offset", 44.5f, "45" + deg }, { "offset", 0.2f, "0" + deg },
+        { "hq", 1.0f, "" },            { "color", 1e30f, "1000000000000000%" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (formatTunedValue (c.id, c.value), c.text) << c.id << " " << c.value;
+}
+
+TEST (ReadoutText, TypedTextReadsAsATunedValueOrIsRefused)
+{
+    struct Case { const char* id; const char* text; float value; };
+    const Case cases[] = {
+        { "depth", "1", 1.0f },      { "depth", "50", 0.5f },     { "depth", "1.5", 0.015f }, { "depth", "-3", -1.0f },
+        { "depth", "1%", 0.01f },    { "mix", "0.5 %", 0.005f },  { "color", "100%", 1.0f },  { "width", "2", 2.0f },
+        { "width", "150", 1.5f },    { "width", "1.5%", 0.015f }, { "rate", "5hz", 5.0f },    { "rate", "0", -1.0f },
+        { "rate", " 0.25 Hz ", 0.25f }, { "rate", "1e999", -1.0f }, { "offset", "90 deg", 90.0f }, { "offset", "90DEG", 90.0f },
+        { "offset", "-20", -20.0f }, { "offset", "500", 500.0f }, { "hq", "1", -1.0f },       { "depth", "nan", -1.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (parseTypedValue (juce::String::fromUTF8 (c.text), c.id), c.value, 1e-6f) << c.id << " \"" << c.text << "\"";
+    EXPECT_NEAR (parseTypedValue ("90" + deg, "offset"), 90.0f, 1e-6f);
+}
+
+TEST (ReadoutText, TrimDecibelsBothWays)
+{
+    const struct { float dB; const char* text; } shown[] = {
+        { 0.0f, "0.00 dB" }, { 0.004f, "0.00 dB" }, { -0.004f, "0.00 dB" }, { 0.01f, "+0.01 dB" },
+        { -3.5f, "-3.50 dB" }, { 12.0f, "+12.00 dB" }, { -12.0f, "-12.00 dB" },
+    };
+    for (const auto& c : shown)
+        EXPECT_EQ (formatTrimDecibels (c.dB), juce::String (c.text)) << c.dB;
+
+    const struct { const char* text; float dB; } typed[] = { { "+3", 3.0f }, { "-6.5 dB", -6.5f }, { "2db", 2.0f }, { " 0.00 dB ", 0.0f } };
+    for (const auto& c : typed)
+    {
+        const auto v = parseTrimDecibels (c.text);
+        ASSERT_TRUE (v.has_value()) << c.text;
+        EXPECT_FLOAT_EQ (*v, c.dB) << c.text;
+    }
+    for (const char* refused : { "", "dB", "abc", "nan", "+" })
+        EXPECT_FALSE (parseTrimDecibels (refused).has_value()) << refused;
+}
+
+// The host's text of every value parameter goes through the tuning curves,
+// and what the host types reads back as the same text: the faceplate and a
+// DAW's generic editor agree.
+TEST_F (ProcessorTest, HostTextIsTheFaceplatesTextBothWays)
+{
+    auto& params = processor->getParameters();
+    struct Case { const char* id; float plain; juce::String text; };
+    const Case cases[] = {
+        { "rate", processor->mapFromTunedValue ("rate", 0.5f), "0.50 Hz" }, { "depth", 0.5f, "50%" },
+        { "offset", 90.0f, "90" + deg },  { "width", 1.0f, "100%" }, { "color", 0.8f, "80%" }, { "mix", 0.7f, "70%" },
+        { "outputTrim", 0.0f, "0.00 dB" }, { "outputTrim", -3.5f, "-3.50 dB" },
+    };
+    for (const auto& c : cases)
+    {
+        auto* p = params.getParameter (c.id);
+        ASSERT_NE (p, nullptr) << c.id;
+        const auto normalised = p->convertTo0to1 (c.plain);
+        EXPECT_EQ (p->getText (normalised, 64), c.text) << c.id;
+        // Snapped to the parameter's grid, as the host stores it.
+        const auto read = p->convertTo0to1 (p->convertFrom0to1 (p->getValueForText (c.text)));
+        EXPECT_EQ (p->getText (read, 64), c.text) << c.id << " reads its own text back";
+    }
+
+    // Typed values in the units shown; text that is refused leaves the value.
+    setParam ("depth", 0.4f);
+    const struct { const char* id; const char* typed; juce::String text; } typed[] = {
+        { "rate", "2.5 Hz", "2.5 Hz" }, { "rate", "100", "20.0 Hz" }, { "depth", "30", "30%" }, { "depth", "2", "2%" },
+        { "width", "3", "3%" },         { "width", "500", "200%" },   { "offset", "45", "45" + deg }, { "mix", "0.9", "90%" },
+        { "outputTrim", "+6 dB", "+6.00 dB" }, { "outputTrim", "40", "+12.00 dB" }, { "depth", "abc", "40%" }, { "depth", "-5", "40%" },
+    };
+    for (const auto& c : typed)
+    {
+        auto* p = params.getParameter (c.id);
+        const auto read = p->convertTo0to1 (p->convertFrom0to1 (p->getValueForText (c.typed)));
+        EXPECT_EQ (p->getText (read, 64), c.text) << c.id << " \"" << c.typed << "\"";
+    }
+}
