@@ -71,6 +71,7 @@ void FakeSigningService::holdSignReplies()
 {
     released.reset();
     pastExit = false;
+    cancelSent = false;
     held = true;
 }
 
@@ -92,7 +93,8 @@ namespace
     runs on the thread that signals the job to exit, and waits there. */
 struct StuckCancel : juce::Thread::Listener
 {
-    StuckCancel (juce::ThreadPoolJob* j, juce::WaitableEvent& lookupEnded) : job (j), ended (lookupEnded)
+    StuckCancel (juce::ThreadPoolJob* j, juce::WaitableEvent& lookupEnded, std::atomic<bool>& sent)
+        : job (j), ended (lookupEnded), cancelSent (sent)
     {
         if (job != nullptr)
             job->addListener (this);
@@ -102,17 +104,22 @@ struct StuckCancel : juce::Thread::Listener
         if (job != nullptr)
             job->removeListener (this);
     }
-    void exitSignalSent() override { ended.wait (FakeSigningService::stuckCancelMs); }
+    void exitSignalSent() override
+    {
+        cancelSent = true;
+        ended.wait (FakeSigningService::stuckCancelMs);
+    }
 
     juce::ThreadPoolJob* job;
     juce::WaitableEvent& ended;
+    std::atomic<bool>& cancelSent;
 };
 } // namespace
 
 bool FakeSigningService::waitWhileHeld()
 {
     auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
-    const StuckCancel stuckCancel (pastExit ? job : nullptr, released);
+    const StuckCancel stuckCancel (pastExit ? job : nullptr, released, cancelSent);
     holding = held.load();
     while (held)
     {
@@ -124,7 +131,8 @@ bool FakeSigningService::waitWhileHeld()
         released.wait (5);
     }
     holding = false;
-    return true;
+    // A request cancelled while stuck ends without a reply, as the client's does.
+    return job == nullptr || ! job->shouldExit();
 }
 
 namespace

@@ -225,8 +225,9 @@ TEST_F (WorkspaceSignedExchange, ClosingThePanelNeverWaitsForAnExportThatCannotS
 
     EXPECT_LT (testsupport::millisecondsToRun ([this] { dropPanel(); }), 100.0);
 
-    // The job ends on its own once the request returns; nothing is written
-    // and nobody is told.
+    // The job ends on its own once the lookup and the cancel waiting for it
+    // end; nothing is written and nobody is told.
+    ASSERT_TRUE (uitest::pumpUntil ([this] { return service.wasCancelSent(); }, 20000));
     service.release();
     marivolute::ThemePreloadOwner::getInstance().cancelAndJoinAll();
     uitest::pumpPending();
