@@ -4,6 +4,7 @@
 #include "../Util/ImageHeader.h"
 
 #include <juce_events/juce_events.h>
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -31,6 +32,30 @@ bool namesAny (const CustomEngineDefinition& engine, const std::set<juce::String
         if (digests.count (userDigestOf (ref)) > 0)
             return true;
     return false;
+}
+
+bool isStored (const juce::String& hex)
+{
+    EngineAssetRef ref;
+    ref.source = "user";
+    ref.id = "sha256:" + hex;
+    const auto file = getUserAssetFile (ref);
+    return file != juce::File() && file.existsAsFile();
+}
+
+/** Every picture converted in this process. Another processor's library,
+    read before that conversion finished, still names the old digests, and
+    its own conversion may then find the old files gone. */
+struct ProcessMoves
+{
+    std::mutex mutex;
+    MovedPictures moved;
+};
+
+ProcessMoves& processMoves()
+{
+    static ProcessMoves moves;
+    return moves;
 }
 } // namespace
 
@@ -87,8 +112,20 @@ MovedPictures convertLegacyJpegAssets (const StillWanted& stillWanted)
         if (! getUserAssetFile (record).withFileExtension ("json").existsAsFile())
             writeUserAssetSidecar (record);
         moved[oldHex] = hex;
+        const std::lock_guard<std::mutex> lock (processMoves().mutex);
+        processMoves().moved[oldHex] = hex;
     }
     return moved;
+}
+
+MovedPictures picturesMovedInThisProcess()
+{
+    MovedPictures stored;
+    const std::lock_guard<std::mutex> lock (processMoves().mutex);
+    for (const auto& m : processMoves().moved)
+        if (isStored (m.second))
+            stored.insert (m);
+    return stored;
 }
 
 bool repointMovedPictures (std::vector<EngineAssetRef>& refs, const MovedPictures& moved)
@@ -119,14 +156,28 @@ void finishMovedPictures (CustomEngineManager& library, const MovedPictures& mov
     for (const auto& engine : library.engines)
         if (! engine.isFactory && namesAny (engine, oldDigests))
             ids.push_back (engine.id);
+    std::set<juce::String> kept;
     for (const auto& id : ids)
-        library.saveEditedEngine (id, [&moved] (CustomEngineDefinition& engine) { repointMovedPictures (engine.visual.assets, moved); });
+    {
+        if (library.saveEditedEngine (id, [&moved] (CustomEngineDefinition& engine) { repointMovedPictures (engine.visual.assets, moved); }))
+            continue;
+        // Not saved: another instance holds or changed the document (it may
+        // have pointed it at the new pictures itself). Its old pictures stay
+        // for the next read, and the copy in memory shows the new ones,
+        // which hold the same pixels.
+        if (auto* engine = library.findEngine (id))
+        {
+            for (const auto& ref : engine->visual.assets)
+                kept.insert (userDigestOf (ref));
+            repointMovedPictures (engine->visual.assets, moved);
+        }
+    }
 
-    // An engine that could not be saved (another instance holds or changed
-    // it) still names the old picture, which then stays for the next read.
     for (const auto& engine : library.engines)
         for (const auto& ref : engine.visual.assets)
-            oldDigests.erase (userDigestOf (ref));
+            kept.insert (userDigestOf (ref));
+    for (const auto& hex : kept)
+        oldDigests.erase (hex);
     for (const auto& hex : oldDigests)
     {
         EngineAssetRef old;
@@ -161,7 +212,12 @@ LegacyPictureMigration::~LegacyPictureMigration()
 
 bool LegacyPictureMigration::start()
 {
-    if (findLegacyJpegAssets().empty())
+    std::set<juce::String> movedBefore;
+    for (const auto& m : picturesMovedInThisProcess())
+        movedBefore.insert (m.first);
+    const bool namesMoved = std::any_of (library.engines.begin(), library.engines.end(),
+                                         [&movedBefore] (const auto& e) { return ! e.isFactory && namesAny (e, movedBefore); });
+    if (! namesMoved && findLegacyJpegAssets().empty())
         return false;
 
     PictureJobQueue::Job job;
@@ -172,6 +228,8 @@ bool LegacyPictureMigration::start()
         auto moved = std::make_shared<MovedPictures> (convertLegacyJpegAssets (stillWanted));
         if (! stillWanted())
             return;
+        // What another library's conversion moved before this one looked.
+        moved->merge (picturesMovedInThisProcess());
         juce::MessageManager::callAsync ([&lib, life, moved]
         {
             const std::lock_guard<std::mutex> lock (life->mutex);

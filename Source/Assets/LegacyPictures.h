@@ -39,14 +39,18 @@ using MovedPictures = std::map<juce::String, juce::String>;
     there (what was converted before is given). */
 MovedPictures convertLegacyJpegAssets (const StillWanted& stillWanted = {});
 
+/** Every conversion this process made whose new picture is in the store. */
+MovedPictures picturesMovedInThisProcess();
+
 /** Points every user ref whose digest moved at the new picture; true when
     any changed. */
 bool repointMovedPictures (std::vector<EngineAssetRef>& refs, const MovedPictures& moved);
 
 /** Points the library's user engines at the moved pictures (each saved as
-    an edit, so another instance's change is never overwritten), then
-    removes the old files of every picture no engine of the library names
-    any more. Message thread. */
+    an edit, so another instance's change is never overwritten; an engine
+    that cannot be saved is pointed in memory only, and its old pictures
+    stay), then removes the old files of every picture no engine of the
+    library names any more. Message thread. */
 void finishMovedPictures (CustomEngineManager& library, const MovedPictures& moved);
 
 /** The conversion of one library's legacy pictures, off the message thread

@@ -125,6 +125,33 @@ TEST (LegacyPictures, ASecondConversionOverlappingTheFirstsFinishKeepsThePicture
     EXPECT_EQ (listed[0].role, "engine_thumbnail");
 }
 
+TEST (LegacyPictures, ALibraryReadBeforeAnothersConversionFinishedFollowsItToo)
+{
+    // Two processors of one host read the library before either converted
+    // it: the first one's finish points the documents at the new picture and
+    // removes the old one, which the second still names in memory.
+    testsupport::ScopedUserFolders folders;
+    const auto old = storeLegacyJpeg (squareJpeg(), "engine_thumbnail", "Holiday");
+    juce::Uuid id;
+    {
+        CustomEngineManager writer { juce::String() };
+        id = engineUsing (writer, old);
+    }
+    CustomEngineManager first { juce::String() }, second { juce::String() };
+    first.reload();
+    second.reload();
+    finishMovedPictures (first, convertLegacyJpegAssets());
+    ASSERT_FALSE (getUserAssetFile (old).existsAsFile());
+    ASSERT_NE (userRef (first, id)->id, old.id);
+
+    ThemePreloadOwner owner;
+    LegacyPictureMigration migration (second, owner);
+    ASSERT_TRUE (migration.start());
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return userRef (second, id)->id != old.id; }, 20000));
+    EXPECT_EQ (userRef (second, id)->id, userRef (first, id)->id);
+    EXPECT_TRUE (getUserAssetFile (*userRef (second, id)).existsAsFile());
+}
+
 TEST (LegacyPictures, ADamagedOrUnwritablePictureIsLeftAsItWas)
 {
     testsupport::ScopedUserFolders folders;
