@@ -176,6 +176,15 @@ TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAskingJobsAndWaitsForTh
     EXPECT_FALSE (job.answered.load());
 }
 
+// Builds under a sanitizer run several times slower and on a loaded machine:
+// there the bound still tells a stop within a few pieces from a wait for the
+// whole picture (seconds in the decode, over half a second in the encode).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double lastReleaseBoundMs = 300.0;
+#else
+constexpr double lastReleaseBoundMs = 100.0;
+#endif
+
 TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAnImportWithin100msInItsDecodeOrItsEncode)
 {
     testsupport::ScopedUserFolders folders;
@@ -202,7 +211,7 @@ TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAnImportWithin100msInIt
         ASSERT_TRUE (paced.waitForPieces (piece, 3));
 
         // A host closing its project: the processor's destructor, on its thread.
-        EXPECT_LT (millisecondsToRun ([&] { processor.reset(); }), 100.0);
+        EXPECT_LT (millisecondsToRun ([&] { processor.reset(); }), lastReleaseBoundMs);
         EXPECT_TRUE (jobEnded.load()) << "the job ended; no thread was left running or killed";
         EXPECT_EQ (owner.getNumThreads(), 0);
         EXPECT_TRUE (marivolute::listUserAssets().empty()) << "an import stopped part-way stores nothing";
