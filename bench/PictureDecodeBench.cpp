@@ -1,5 +1,11 @@
 #include "Util/ImageHeader.h"
+#include "Util/AtomicFiles.h"
+#include "Util/Digest.h"
+#include "Assets/UserAssetStore.h"
+#include "Create/Model/CreateSession.h"
+#include "Create/Workspace/AssetImportWorker.h"
 
+#include "BenchSupport.h"
 #include "PictureContent.h"
 
 #include <benchmark/benchmark.h>
@@ -9,18 +15,24 @@
 #include <cstring>
 #include <functional>
 #include <malloc.h>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 // Time and peak memory of the checked loader (the one path user pictures
-// are decoded by) for each class of picture a user may bring. Each decode
-// runs in a child process forked for it: the child resets its peak resident
-// size, decodes, and reports the wall and CPU time of the decode and how far
-// its resident size rose above where it started. A child is held to 2 GiB
-// more address space and 60 s of CPU, so a picture the loader does not bound
-// cannot take the machine with it; such a run is reported as stopped.
+// are decoded by) for each class of picture a user may bring, of a whole
+// import (a photo file to the PNG in the store), and of four panels closed
+// in turn while each imports a photo. Each run is a child process forked for
+// it: the child resets its peak resident size, does the work, and reports
+// its wall and CPU time and how far its resident size rose above where it
+// started. A child is held to 2 GiB more address space and 60 s of CPU, so a
+// picture the loader does not bound cannot take the machine with it; such a
+// run is reported as stopped.
 
 namespace picturedecodebench
 {
@@ -59,7 +71,15 @@ double cpuMsOf (const rusage& r)
     return (double) (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 + (double) (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
 }
 
-[[noreturn]] void runChild (const Bytes& picture, int reportFd)
+/** What the work of a child gives back besides its time and memory. */
+struct WorkResult
+{
+    int fault = -1, width = 0, height = 0;
+};
+
+using Work = std::function<WorkResult()>;
+
+[[noreturn]] void runChild (const Work& work, int reportFd)
 {
     const rlimit noCore { 0, 0 };
     setrlimit (RLIMIT_CORE, &noCore);
@@ -83,16 +103,16 @@ double cpuMsOf (const rusage& r)
     rusage before {}, after {};
     getrusage (RUSAGE_SELF, &before);
     const auto t0 = std::chrono::steady_clock::now();
-    const auto checked = marivolute::loadCheckedImage (picture.getData(), picture.getSize());
+    const auto result = work();
     const auto t1 = std::chrono::steady_clock::now();
     getrusage (RUSAGE_SELF, &after);
 
     report.wallMs = std::chrono::duration<double, std::milli> (t1 - t0).count();
     report.cpuMs = cpuMsOf (after) - cpuMsOf (before);
     report.peakGrowthBytes = statusBytes ("VmHWM") - startResident;
-    report.fault = (int) checked.fault;
-    report.width = checked.image.getWidth();
-    report.height = checked.image.getHeight();
+    report.fault = result.fault;
+    report.width = result.width;
+    report.height = result.height;
     [[maybe_unused]] const auto written = write (reportFd, &report, sizeof (report));
     _exit (0);
 }
@@ -104,7 +124,7 @@ struct Outcome
     int signal = 0;
 };
 
-Outcome decodeInChild (const Bytes& picture)
+Outcome runInChild (const Work& work)
 {
     Outcome outcome;
     int fds[2];
@@ -116,7 +136,7 @@ Outcome decodeInChild (const Bytes& picture)
     if (pid == 0)
     {
         close (fds[0]);
-        runChild (picture, fds[1]);
+        runChild (work, fds[1]);
     }
     close (fds[1]);
     if (pid > 0)
@@ -143,8 +163,44 @@ const char* faultName (int fault)
         case marivolute::ImageFault::emptyFrame:          return "refused: empty frame";
         case marivolute::ImageFault::unsupportedColour:   return "refused: colour model";
         case marivolute::ImageFault::tooMuchWork:         return "refused: too much work";
+        case marivolute::ImageFault::cancelled:           return "cancelled";
     }
     return "?";
+}
+
+/** Runs work in a child once an iteration (after prepare, in the parent)
+    and reports its time, CPU time and peak; label names the outcome. */
+void measureInChildren (benchmark::State& state, const Work& work, const std::function<std::string (const WorkResult&)>& label,
+                        const std::function<void()>& prepare = {})
+{
+    double peakMiB = 0, cpuMs = 0;
+    std::string text;
+    for (auto _ : state)
+    {
+        if (prepare)
+            prepare();
+        const auto outcome = runInChild (work);
+        if (! outcome.reported)
+        {
+            text = outcome.signal == SIGXCPU ? "stopped at the bench's CPU limit"
+                                             : "stopped by signal " + std::to_string (outcome.signal)
+                                                   + " (the bench's memory limit, most likely)";
+            state.SetIterationTime (0);
+            continue;
+        }
+        const auto& r = outcome.report;
+        state.SetIterationTime (r.wallMs / 1e3);
+        peakMiB = std::max (peakMiB, (double) r.peakGrowthBytes / (1024.0 * 1024.0));
+        cpuMs = std::max (cpuMs, r.cpuMs);
+        text = label ({ r.fault, r.width, r.height });
+        // Allocations beyond the limit failed: the decoder may have skipped
+        // what it could not hold, and the figures are the limit's, not its own.
+        if ((double) r.peakGrowthBytes > 0.9 * (double) childExtraAddressSpace)
+            text += " (held at the bench's memory limit)";
+    }
+    state.SetLabel (text);
+    state.counters["peak_MiB"] = peakMiB;
+    state.counters["cpu_ms"] = cpuMs;
 }
 
 void decodeClass (benchmark::State& state, const std::function<Bytes()>& make)
@@ -155,36 +211,19 @@ void decodeClass (benchmark::State& state, const std::function<Bytes()>& make)
         state.SkipWithError ("the picture could not be generated");
         return;
     }
-
-    double peakMiB = 0, cpuMs = 0;
-    std::string label;
-    for (auto _ : state)
-    {
-        const auto outcome = decodeInChild (picture);
-        if (! outcome.reported)
-        {
-            label = outcome.signal == SIGXCPU ? "stopped at the bench's CPU limit"
-                                              : "stopped by signal " + std::to_string (outcome.signal)
-                                                    + " (the bench's memory limit, most likely)";
-            state.SetIterationTime (0);
-            continue;
-        }
-        const auto& r = outcome.report;
-        state.SetIterationTime (r.wallMs / 1e3);
-        peakMiB = std::max (peakMiB, (double) r.peakGrowthBytes / (1024.0 * 1024.0));
-        cpuMs = std::max (cpuMs, r.cpuMs);
-        label = faultName (r.fault);
-        if (r.fault == (int) marivolute::ImageFault::none)
-            label += " " + std::to_string (r.width) + "x" + std::to_string (r.height);
-        // Allocations beyond the limit failed: the decoder may have skipped
-        // what it could not hold, and the figures are the limit's, not its own.
-        if ((double) r.peakGrowthBytes > 0.9 * (double) childExtraAddressSpace)
-            label += " (held at the bench's memory limit)";
-    }
-    state.SetLabel (label);
+    measureInChildren (
+        state,
+        [&picture] {
+            const auto checked = marivolute::loadCheckedImage (picture.getData(), picture.getSize());
+            return WorkResult { (int) checked.fault, checked.image.getWidth(), checked.image.getHeight() };
+        },
+        [] (const WorkResult& r) {
+            auto text = std::string (faultName (r.fault));
+            if (r.fault == (int) marivolute::ImageFault::none)
+                text += " " + std::to_string (r.width) + "x" + std::to_string (r.height);
+            return text;
+        });
     state.counters["file_KiB"] = (double) picture.getSize() / 1024.0;
-    state.counters["peak_MiB"] = peakMiB;
-    state.counters["cpu_ms"] = cpuMs;
 }
 
 struct PictureClass
@@ -235,5 +274,155 @@ void registerPictureClasses()
             ->Iterations (c.iterations);
 }
 
-const bool registered = (registerPictureClasses(), true);
+//==============================================================================
+// Imports: a photo file to its PNG in the store, as the worker of My Assets
+// does it (one read, the decode, the layout check, the PNG encoding, the
+// digest and the write), and four panels closed in turn during imports.
+
+/** A photo file in the scratch folder, written once. */
+juce::File photoFile (const std::string& name, int w, int h, bool progressive, bool fullChroma)
+{
+    benchsupport::useScratchFolders();
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("photos/" + juce::String (name) + ".jpg");
+    if (! file.existsAsFile())
+    {
+        file.getParentDirectory().createDirectory();
+        const auto bytes = picturecontent::photoJpeg (w, h, progressive, fullChroma);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+    return file;
+}
+
+void emptyTheStore()
+{
+    marivolute::getUserAssetsFolder().deleteRecursively();
+}
+
+/** What the store holds after one import into an empty store: its one PNG's
+    size, read from the file's header; a failure otherwise. */
+WorkResult storedPicture (bool imported)
+{
+    const auto stored = marivolute::getUserAssetsFolder().findChildFiles (juce::File::findFiles, false, "*.png");
+    const auto header = stored.size() == 1 ? marivolute::readImageHeader (stored.getFirst()) : std::nullopt;
+    if (! imported || ! header || header->format != marivolute::ImageHeaderFormat::png)
+        return { 1 };
+    return { 0, header->width, header->height };
+}
+
+WorkResult importAsMyAssetsDoes (const juce::File& photo, const marivolute::StillWanted& stillWanted = {})
+{
+    marivolute::EngineAssetRef ref;
+    ref.role = "library_asset";
+    ref.layout = "single";
+    return storedPicture (CreateSession::storeAssetFile (photo, ref, stillWanted).isEmpty());
+}
+
+/** The store's former conversion, for comparison: JUCE's PNG encoder (zlib's
+    default level, libpng's adaptive filters, RGBA for a decoded photo) into
+    memory, then the digest of those bytes and one atomic write. Asked
+    whether still wanted only before the encoding, as it was. */
+WorkResult importThroughJuceEncoder (const juce::File& photo, const std::atomic<bool>* unwanted = nullptr)
+{
+    juce::MemoryBlock bytes;
+    if (marivolute::readPictureFile (photo, bytes) != marivolute::ImageFault::none)
+        return { 1 };
+    const auto decoded = marivolute::loadCheckedImage (bytes.getData(), bytes.getSize());
+    if (! decoded.image.isValid() || (unwanted != nullptr && unwanted->load()))
+        return { 1 };
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat format;
+    if (! format.writeImageToStream (decoded.image, png))
+        return { 1 };
+    const auto hex = marivolute::sha256Hex (png.getData(), png.getDataSize());
+    return storedPicture (marivolute::writeBytesFileAtomically (marivolute::getUserAssetsFolder().getChildFile (hex + ".png"),
+                                                                png.getData(), png.getDataSize()));
+}
+
+std::string importLabel (const WorkResult& r)
+{
+    return r.fault == 0 ? "stored a PNG of " + std::to_string (r.width) + "x" + std::to_string (r.height) : std::string ("failed");
+}
+
+constexpr int panelCloseMs = 150;
+
+/** Four panels in turn: each starts importing the photo and is closed
+    150 ms later; the run ends when every job has ended. */
+WorkResult fourPanelsClosedMidImport (const juce::File& photo)
+{
+    using marivolute::create::AssetImportWorker;
+    marivolute::ThemePreloadOwner owner;
+    for (int i = 0; i < 4; ++i)
+    {
+        auto panel = std::make_unique<AssetImportWorker> (owner);
+        panel->start ("Importing...", [photo] (const AssetImportWorker::StillWanted& stillWanted) {
+            importAsMyAssetsDoes (photo, stillWanted);
+            return std::function<void()>();
+        });
+        std::this_thread::sleep_for (std::chrono::milliseconds (panelCloseMs));
+    }
+    while (AssetImportWorker::getJobsInFlight() > 0)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    owner.cancelAndJoinAll();
+    return { 0 };
+}
+
+/** The same four closes as imports ran before the queue: a thread each,
+    the decode never asking, the encoding skipped once unwanted. */
+WorkResult fourPanelsClosedMidImportAsBefore (const juce::File& photo)
+{
+    std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<std::atomic<bool>>> flags;
+    for (int i = 0; i < 4; ++i)
+    {
+        flags.push_back (std::make_unique<std::atomic<bool>> (false));
+        threads.emplace_back ([photo, flag = flags.back().get()] { importThroughJuceEncoder (photo, flag); });
+        std::this_thread::sleep_for (std::chrono::milliseconds (panelCloseMs));
+        flags.back()->store (true);
+    }
+    for (auto& t : threads)
+        t.join();
+    return { 0 };
+}
+
+void registerImports()
+{
+    struct Photo { const char* name; int w, h; bool progressive, fullChroma; };
+    const Photo photos[] = { { "12MP_phone", 4000, 3000, false, false },
+                             { "24MP", 6000, 4000, false, false },
+                             { "40MP", 8000, 5000, false, false },
+                             { "40MP_progressive_444", 8000, 5000, true, true } };
+    for (const auto& p : photos)
+    {
+        for (const bool former : { false, true })
+            benchmark::RegisterBenchmark ((std::string ("BM_PictureImport/") + (former ? "juce_encoder_" : "") + p.name).c_str(),
+                                          [p, former] (benchmark::State& state) {
+                                              const auto photo = photoFile (p.name, p.w, p.h, p.progressive, p.fullChroma);
+                                              measureInChildren (
+                                                  state,
+                                                  [photo, former] { return former ? importThroughJuceEncoder (photo) : importAsMyAssetsDoes (photo); },
+                                                  importLabel, emptyTheStore);
+                                              state.counters["file_KiB"] = (double) photo.getSize() / 1024.0;
+                                          })
+                ->UseManualTime()
+                ->Unit (benchmark::kMillisecond)
+                ->Iterations (3);
+    }
+
+    for (const bool former : { false, true })
+        benchmark::RegisterBenchmark (former ? "BM_PictureImportFourPanelsClosed/a_thread_each_as_before"
+                                             : "BM_PictureImportFourPanelsClosed/one_queue",
+                                      [former] (benchmark::State& state) {
+                                          const auto photo = photoFile ("40MP_progressive_444", 8000, 5000, true, true);
+                                          measureInChildren (
+                                              state,
+                                              [photo, former] { return former ? fourPanelsClosedMidImportAsBefore (photo) : fourPanelsClosedMidImport (photo); },
+                                              [] (const WorkResult&) { return std::string ("40 MP progressive 4:4:4, each closed after 150 ms"); },
+                                              emptyTheStore);
+                                      })
+            ->UseManualTime()
+            ->Unit (benchmark::kMillisecond)
+            ->Iterations (2);
+}
+
+const bool registered = (registerPictureClasses(), registerImports(), true);
 } // namespace picturedecodebench

@@ -8,6 +8,9 @@ BUILD_DIR="${BUILD_DIR:-build}"
 JOBS="${JOBS:-$(nproc)}"
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD_DIR" -j "$JOBS"
+# Every source file compiles on its own, without the precompiled headers and
+# the unity batches the build above leans on (cmake/CompileAlone.cmake).
+cmake --build "$BUILD_DIR" -j "$JOBS" --target marivolute_compile_alone
 # The sanitizer builds embed the resources this build generated from the same
 # sources, rather than compiling and running the generator under a sanitizer.
 RESOURCES="$(cd "$BUILD_DIR" && pwd)/marivolute_resources"
@@ -80,6 +83,10 @@ ASAN_FILTER_PATTERNS=(
   'AppearancePanelTest.AChosenPngIsReadOff*'
   'AppearancePanelTest.APanelClosedDuring*'
   'AssetImportWorkerTest.*'
+  'PictureJobQueue.*'
+  'PictureCancellation.*'
+  'PngEncoder.*'
+  'LegacyPictures.*'
   'CoreArtwork.FloodFill*'
   'CoreArtwork.ContentBounds*'
   'PanelSurface.AnEmptyOrAbsurd*'
@@ -131,6 +138,7 @@ ASAN_DISPLAY_FILTER_PATTERNS=(
   'WorkspacePanelTest.PicturesAreReadOff*'
   'WorkspacePanelTest.APanelClosedDuring*'
   'WorkspacePanelTest.ACorePanelIsReadOff*'
+  'WorkspacePanelTest.FourPanelsClosedInTurn*'
   'CreateHostingWindows.*'
   'MacroLfoHandlersTest.*'
 )

@@ -73,15 +73,28 @@ PngCheckResult validateCustomPng (const juce::String& role, const juce::File& fi
     return validateCustomPng (role, file, canvasWidth, canvasHeight, bytes, decoded);
 }
 
+juce::String describeWrongExtension (const juce::File& file)
+{
+    // Only the header is read: enough to tell a PNG under another name from
+    // the other pictures, which keep the plain refusal.
+    const auto header = readImageHeader (file);
+    if (! header || header->format != ImageHeaderFormat::png)
+        return "Custom assets must be PNG files.";
+    const auto extension = file.getFileExtension();
+    if (extension.isEmpty())
+        return "This file holds a PNG image named without an extension: rename it to " + file.getFileName() + ".png.";
+    return "This file holds a PNG image named " + extension + ": rename it to .png.";
+}
+
 PngCheckResult validateCustomPng (const juce::String& role, const juce::File& file, int canvasWidth, int canvasHeight,
-                                  juce::MemoryBlock& bytes, juce::Image& decodedImage)
+                                  juce::MemoryBlock& bytes, juce::Image& decodedImage, const StillWanted& stillWanted)
 {
     bytes.reset();
     decodedImage = {};
     if (! file.existsAsFile())
         return failedPngCheck ("Choose a PNG file that exists on disk.");
     if (! file.hasFileExtension ("png"))
-        return failedPngCheck ("Custom assets must be PNG files.");
+        return failedPngCheck (describeWrongExtension (file));
 
     const auto fileBytes = file.getSize();
     if (fileBytes < 1 || fileBytes > maxUserAssetPngBytes)
@@ -123,7 +136,7 @@ PngCheckResult validateCustomPng (const juce::String& role, const juce::File& fi
     if (! isDecodableImageSize (header->width, header->height))
         return failedPngCheck (describeImageRefusal (refusal (ImageFault::tooLarge, *header)));
 
-    const auto decoded = loadCheckedImage (bytes.getData(), bytes.getSize());
+    const auto decoded = loadCheckedImage (bytes.getData(), bytes.getSize(), stillWanted);
     const auto& image = decoded.image;
     if (decoded.fault != ImageFault::none && decoded.fault != ImageFault::unreadable)
         return failedPngCheck (describeImageRefusal (decoded));

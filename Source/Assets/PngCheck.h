@@ -29,7 +29,8 @@ inline constexpr const char* pngTooLargeMessage = "PNG is too large for a real-t
 /** Largest PNG the store takes from a faceplate import or a bundle. */
 constexpr juce::int64 maxUserAssetPngBytes = 25165824;
 
-/** Checks a PNG for a faceplate role: existence, extension, 1 byte .. 24 MiB,
+/** Checks a PNG for a faceplate role: existence, extension (a PNG named
+    otherwise is told to be renamed), 1 byte .. 24 MiB,
     the format its bytes hold (checkCustomPngFormat), the size its header
     declares against the role's size rule (the canvas for panels, the sheet
     size for knobs, switch and thumb, a square thumbnail) and the decode
@@ -40,9 +41,16 @@ PngCheckResult validateCustomPng (const juce::String& role, const juce::File& fi
 /** validateCustomPng, handing back what it read and decoded: the file's
     bytes (one bounded read of a regular file) and, when the check passed,
     the decoded picture, so that a caller stores exactly the bytes that were
-    checked, whatever happens to the file meanwhile. */
+    checked, whatever happens to the file meanwhile. stillWanted is asked
+    between pieces of the decode; a no fails the check with "The import was
+    cancelled.". */
 PngCheckResult validateCustomPng (const juce::String& role, const juce::File& file, int canvasWidth, int canvasHeight,
-                                  juce::MemoryBlock& bytes, juce::Image& decoded);
+                                  juce::MemoryBlock& bytes, juce::Image& decoded, const StillWanted& stillWanted = {});
+
+/** The refusal of a file whose name does not end in .png: a PNG under
+    another name is told to be renamed; anything else "Custom assets must be
+    PNG files.". */
+juce::String describeWrongExtension (const juce::File& file);
 
 /** Empty when a picture whose bytes hold this format can become faceplate
     art: a PNG, or a JPEG the store converts to PNG. Otherwise why not, naming

@@ -4,6 +4,7 @@
 #include "../Util/AtomicFiles.h"
 #include "../Util/ImageHeader.h"
 #include "../Util/Digest.h"
+#include "../Util/PngEncoder.h"
 #include "../Util/JsonText.h"
 #include "../Util/UserDocuments.h"
 
@@ -111,23 +112,6 @@ std::optional<ImageHeaderFormat> formatOfBytes (const juce::MemoryBlock& bytes)
     return header ? std::optional<ImageHeaderFormat> (header->format) : std::nullopt;
 }
 
-/** The PNG a non-PNG picture is stored as. */
-bool encodeStorePng (const juce::Image& image, juce::MemoryOutputStream& png)
-{
-    juce::PNGImageFormat format;
-    return image.isValid() && format.writeImageToStream (image, png);
-}
-
-juce::Result writeConvertedPng (const juce::MemoryOutputStream& png, juce::String& hex)
-{
-    // Named by the PNG bytes stored, so the file's digest equals its name.
-    hex = sha256Hex (png.getData(), png.getDataSize());
-    const auto target = storeChild (hex, ".png");
-    if (! target.existsAsFile() && ! writeBytesFileAtomically (target, png.getData(), png.getDataSize()))
-        return failWith ("Could not create a converted PNG in the Marivolute asset store.");
-    return juce::Result::ok();
-}
-
 /** The record and sidecar of a picture stored under hex. The kind names
     the format the picture came in, as its bytes show it. */
 void recordStoredAsset (const juce::File& source, ImageHeaderFormat given, const juce::String& hex, EngineAssetRef& ref)
@@ -145,6 +129,35 @@ void recordStoredAsset (const juce::File& source, ImageHeaderFormat given, const
     writeUserAssetSidecar (ref);
 }
 } // namespace
+
+juce::Result storePictureAsPng (const juce::Image& image, juce::String& hex, const StillWanted& stillWanted)
+{
+    hex.clear();
+    // Encoded straight into a staged file and hashed on the way: no copy of
+    // the PNG is held in memory, and the name is the digest of the bytes.
+    StagedFile staged (getUserAssetsFolder());
+    Sha256Hasher hasher;
+    bool sinkFailed = false;
+    const auto outcome = encodePng (image, [&] (const void* data, size_t size) {
+        hasher.update (data, size);
+        sinkFailed = ! staged.write (data, size);
+        return ! sinkFailed;
+    }, stillWanted);
+
+    if (outcome == PngEncodeOutcome::cancelled)
+        return failWith ("The import was cancelled.");
+    if (outcome != PngEncodeOutcome::written)
+        return failWith (sinkFailed ? "Could not create a converted PNG in the Marivolute asset store."
+                                    : "Could not convert the image to PNG for the Marivolute asset store.");
+
+    const auto digest = hasher.finishHex();
+    const auto target = storeChild (digest, ".png");
+    // The same picture stored before: its file stands; the staged copy goes.
+    if (! target.existsAsFile() && ! staged.commit (target))
+        return failWith ("Could not create a converted PNG in the Marivolute asset store.");
+    hex = digest;
+    return juce::Result::ok();
+}
 
 juce::Result importUserAsset (const juce::File& source, EngineAssetRef& ref)
 {
@@ -189,17 +202,8 @@ juce::Result importUserAssetBytes (const juce::File& source, const juce::MemoryB
         // damaged, unknown) is not stored at all.
         if (! image.isValid() || format != ImageHeaderFormat::jpeg)
             return failWith ("Could not decode that image file.");
-        // The conversion takes seconds for the largest pictures: an owner
-        // going away should not wait for one nobody will see.
-        if (! wanted())
-            return failWith ("The import was cancelled.");
-        juce::MemoryOutputStream png;
-        if (! encodeStorePng (image, png))
-            return failWith ("Could not convert the image to PNG for the Marivolute asset store.");
-        if (! wanted())
-            return failWith ("The import was cancelled.");
-        if (const auto written = writeConvertedPng (png, hex); written.failed())
-            return written;
+        if (const auto stored = storePictureAsPng (image, hex, stillWanted); stored.failed())
+            return stored;
     }
 
     recordStoredAsset (source, *format, hex, ref);
@@ -337,7 +341,7 @@ PngImportResult importPngAsLibraryAsset (const juce::String& role, const juce::F
 
     juce::MemoryBlock bytes;
     juce::Image decoded;
-    const auto check = validateCustomPng (role, png, canvasWidth, canvasHeight, bytes, decoded);
+    const auto check = validateCustomPng (role, png, canvasWidth, canvasHeight, bytes, decoded, stillWanted);
     if (! check.ok)
     {
         result.error = check.message;

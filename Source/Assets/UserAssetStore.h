@@ -44,10 +44,18 @@ juce::Result importUserAsset (const juce::File& source, EngineAssetRef& ref);
     stored exactly; JPEG bytes are stored as the PNG encoding of image;
     other bytes are refused, whatever the file is called. source gives the
     name only and is not read again. stillWanted, when given, is asked
-    before anything is written; false writes nothing and fails. Safe on a
-    worker thread while no other thread writes the same picture. */
+    before anything is written and between bands of the PNG encoding; false
+    writes nothing and fails. Safe on a worker thread while no other thread
+    writes the same picture. */
 juce::Result importUserAssetBytes (const juce::File& source, const juce::MemoryBlock& bytes, const juce::Image& image,
-                                   EngineAssetRef& ref, const std::function<bool()>& stillWanted = {});
+                                   EngineAssetRef& ref, const StillWanted& stillWanted = {});
+
+/** Stores a decoded picture as a PNG in the store (encodePng, written through
+    a staged file), named by the digest of the PNG's bytes, which it gives in
+    hex. A picture stored before keeps its file. stillWanted is asked
+    between bands of rows; a no stores nothing ("The import was cancelled.").
+    Any thread. */
+juce::Result storePictureAsPng (const juce::Image& image, juce::String& hex, const StillWanted& stillWanted = {});
 
 /** Rewrites "<hex>.json" for the ref's digest (nothing without one). */
 void writeUserAssetSidecar (const EngineAssetRef& ref);

@@ -11,4 +11,5 @@ set(ROOM_SOURCES
   StagingFolder.cpp
   UserAssetStore.cpp
   UserImageDecodes.cpp
+  LegacyPictures.cpp
 )

@@ -7,6 +7,7 @@
 #include "../DSP/ChorusDspEngine.h"
 #include "EditorFactory.h"
 #include "../Engines/CustomEngineManager.h"
+#include "../Assets/LegacyPictures.h"
 #include "../Platform/CrashMarker.h"
 
 #include <cmath>
@@ -142,6 +143,8 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
     presetManager = std::make_unique<PresetManager> (*this);
     customEngineManager = std::make_unique<CustomEngineManager> (juce::String());
     customEngineManager->reload();
+    legacyPictures = std::make_unique<marivolute::LegacyPictureMigration> (*customEngineManager);
+    legacyPictures->start();
 
     installCrashMarkerFilter (SessionLog::getCleanShutdownMarkerFile());
     instanceId = instanceCounter.fetch_add (1);

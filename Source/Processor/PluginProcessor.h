@@ -21,6 +21,10 @@
 class SessionLog;
 class PresetManager;
 class CustomEngineManager;
+namespace marivolute
+{
+class LegacyPictureMigration;
+}
 class ChorusDspEngine;
 
 /** Host-facing "hq": the host reads exactly 0 or 1. */
@@ -318,6 +322,9 @@ private:
     std::unique_ptr<SessionLog> sessionLog;
     std::unique_ptr<PresetManager> presetManager;
     std::unique_ptr<CustomEngineManager> customEngineManager;
+    // Converts pictures older builds stored as JPEG bytes under a PNG name,
+    // off the message thread; goes before the library it points at.
+    std::unique_ptr<marivolute::LegacyPictureMigration> legacyPictures;
     juce::AudioProcessorValueTreeState parameters;
     std::unique_ptr<ChorusDspEngine> dspEngine;
     SnapshotMailbox<ParameterSnapshot> parameterMailbox;

@@ -116,6 +116,48 @@ bool copyFileAtomically (const juce::File& source, const juce::File& target,
     }, acceptCopy);
 }
 
+StagedFile::StagedFile (const juce::File& folder)
+    : temp (folder.getChildFile ("staged"), juce::TemporaryFile::useHiddenFile)
+{
+    const auto& file = temp.getFile();
+    if (! folder.isDirectory() || file.exists())
+        return;
+    // No buffer, as above: a short write fails where it happens.
+    out = std::make_unique<juce::FileOutputStream> (file, 0);
+    ok = out->openedOk() && out->getPosition() == 0;
+}
+
+StagedFile::~StagedFile()
+{
+    out.reset();
+    if (! committed)
+        temp.getFile().deleteFile();
+}
+
+bool StagedFile::write (const void* data, size_t numBytes)
+{
+    if (! ok || committed)
+        return false;
+    ok = numBytes == 0 || writeAll (*out, temp.getFile(), static_cast<const char*> (data), numBytes);
+    if (ok)
+        written += (juce::int64) numBytes;
+    return ok;
+}
+
+bool StagedFile::commit (const juce::File& target)
+{
+    if (! ok || committed || target == juce::File() || target.isDirectory() || target.getParentDirectory() != temp.getFile().getParentDirectory())
+        return false;
+    out->flush(); // fsync: the bytes are on the medium before the rename
+    ok = out->getStatus().wasOk();
+    out.reset();
+    const auto& file = temp.getFile();
+    if (! ok || file.getSize() != written)
+        return false;
+    committed = std::rename (file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    return committed;
+}
+
 void atomicfile::setWriteFaultForTesting (WriteFault fault)
 {
     writeFault() = std::move (fault);

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 /** The one way this product replaces a whole file: the new content goes into
     a hidden temporary sibling of the target; every byte written and flushed
@@ -24,6 +25,39 @@ bool writeBytesFileAtomically (const juce::File& target, const juce::MemoryBlock
     it before it may replace target. */
 bool copyFileAtomically (const juce::File& source, const juce::File& target,
                          const std::function<bool (const juce::File& copy)>& acceptCopy = {});
+
+/** A file written piece by piece whose name is known only once it is whole
+    (a picture named by the digest of its bytes), by the same rules: the
+    bytes go into a hidden temporary file in the target's folder, each write
+    checked; commit flushes them to the medium and renames the file onto its
+    target in one step. Until then the target is untouched, and a staged file
+    that is not committed (a failure, a cancel, a crash) never takes a
+    target's name. Destroying it uncommitted removes the temporary file. */
+class StagedFile
+{
+public:
+    /** Stages in folder, which must exist. */
+    explicit StagedFile (const juce::File& folder);
+    ~StagedFile();
+
+    /** False once any write has failed; nothing is written after that. */
+    bool write (const void* data, size_t numBytes);
+
+    /** Flushes and renames onto target (replacing a file there); false when
+        a write failed, the flush fails or the rename does, and the temporary
+        file is removed. Once only. */
+    bool commit (const juce::File& target);
+
+    juce::int64 getBytesWritten() const noexcept { return written; }
+
+private:
+    juce::TemporaryFile temp;
+    std::unique_ptr<juce::FileOutputStream> out;
+    juce::int64 written = 0;
+    bool ok = false, committed = false;
+
+    JUCE_DECLARE_NON_COPYABLE (StagedFile)
+};
 
 namespace atomicfile
 {

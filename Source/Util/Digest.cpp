@@ -11,6 +11,16 @@ juce::String sha256Hex (const void* data, size_t size)
     return juce::String::toHexString (digest, (int) sizeof (digest), 0).toLowerCase();
 }
 
+namespace
+{
+juce::String hexOf (crypto_hash_sha256_state& state)
+{
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final (&state, digest);
+    return juce::String::toHexString (digest, (int) sizeof (digest), 0).toLowerCase();
+}
+} // namespace
+
 juce::String sha256Hex (juce::InputStream& in)
 {
     crypto_hash_sha256_state state;
@@ -26,9 +36,28 @@ juce::String sha256Hex (juce::InputStream& in)
             break;
         crypto_hash_sha256_update (&state, buffer, (unsigned long long) got);
     }
+    return hexOf (state);
+}
 
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256_final (&state, digest);
-    return juce::String::toHexString (digest, (int) sizeof (digest), 0).toLowerCase();
+struct Sha256Hasher::State
+{
+    crypto_hash_sha256_state sha;
+};
+
+Sha256Hasher::Sha256Hasher() : state (std::make_unique<State>())
+{
+    crypto_hash_sha256_init (&state->sha);
+}
+
+Sha256Hasher::~Sha256Hasher() = default;
+
+void Sha256Hasher::update (const void* data, size_t size)
+{
+    crypto_hash_sha256_update (&state->sha, static_cast<const unsigned char*> (data), (unsigned long long) size);
+}
+
+juce::String Sha256Hasher::finishHex()
+{
+    return hexOf (state->sha);
 }
 } // namespace marivolute

@@ -142,7 +142,7 @@ std::optional<ImageHeaderInfo> readGifHeader (juce::InputStream& in, const juce:
 
 // Only libpng and libjpeg-turbo ever see the bytes. GIF (and JUCE's own
 // JPEG and GIF readers, which crash on damaged files) are never used.
-CheckedImage decodeBytes (const void* data, size_t numBytes)
+CheckedImage decodeBytes (const void* data, size_t numBytes, const StillWanted& stillWanted)
 {
     CheckedImage result;
     if (data == nullptr || numBytes == 0)
@@ -170,15 +170,19 @@ CheckedImage decodeBytes (const void* data, size_t numBytes)
 
     if (header->format == ImageHeaderFormat::jpeg)
     {
-        auto decoded = decodeCheckedJpeg (data, numBytes, maxDecodedImageSide, maxDecodedImagePixels);
+        auto decoded = decodeCheckedJpeg (data, numBytes, maxDecodedImageSide, maxDecodedImagePixels, maxJpegDecoderMemory,
+                                          stillWanted);
         result.image = decoded.image;
         result.fault = decoded.fault;
         return result;
     }
 
-    result.image = decodePngImage (data, numBytes, maxDecodedImageSide);
+    bool unwanted = false;
+    result.image = decodePngImage (data, numBytes, maxDecodedImageSide, stillWanted, &unwanted);
     if (result.image.isValid())
         result.fault = ImageFault::none;
+    else if (unwanted)
+        result.fault = ImageFault::cancelled;
     return result;
 }
 
@@ -271,12 +275,12 @@ CheckedImage loadCheckedImage (const juce::File& file)
         refused.fault = fault;
         return refused;
     }
-    return decodeBytes (bytes.getData(), bytes.getSize());
+    return decodeBytes (bytes.getData(), bytes.getSize(), {});
 }
 
-CheckedImage loadCheckedImage (const void* data, size_t numBytes)
+CheckedImage loadCheckedImage (const void* data, size_t numBytes, const StillWanted& stillWanted)
 {
-    return decodeBytes (data, numBytes);
+    return decodeBytes (data, numBytes, stillWanted);
 }
 
 juce::String describeImageRefusal (const CheckedImage& refused)
@@ -304,6 +308,8 @@ juce::String describeImageRefusal (const CheckedImage& refused)
             return "JPEG is in CMYK or another colour model that cannot be imported: save it as RGB or greyscale.";
         case ImageFault::tooMuchWork:
             return "JPEG has too many scans to decode in time for its size: save it again as a standard JPEG.";
+        case ImageFault::cancelled:
+            return "The import was cancelled.";
     }
     return "That image could not be read.";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PictureWork.h"
 #include <juce_graphics/juce_graphics.h>
 #include <optional>
 
@@ -56,6 +57,8 @@ enum class ImageFault
     /** A JPEG whose scans ask for more decoding work than maxJpegDecodeWork
         (JpegImage.h), or more scans than any encoder writes. */
     tooMuchWork,
+    /** Stopped part-way: whoever asked for the picture no longer wants it. */
+    cancelled,
 };
 
 struct CheckedImage
@@ -82,9 +85,11 @@ juce::String describeImageRefusal (const CheckedImage& refused);
     orientation. Peak memory: the picture's ARGB pixels (4 bytes a pixel),
     for a progressive JPEG its coefficients too (see JpegImage.h), and the
     file's bytes while it decodes; a PNG's text and other ancillary chunks
-    are never inflated. */
+    are never inflated. stillWanted, when given, is asked between pieces of
+    the decode (bands of rows, a JPEG's rows of blocks, a PNG's reads of
+    compressed data); a no ends it there with the fault cancelled. */
 CheckedImage loadCheckedImage (const juce::File& file);
-CheckedImage loadCheckedImage (const void* data, size_t numBytes);
+CheckedImage loadCheckedImage (const void* data, size_t numBytes, const StillWanted& stillWanted = {});
 
 /** The file loadCheckedImage (file) reads, as it reads it (a regular file of
     at most maxDecodedImageFileBytes, its size read first): none with bytes

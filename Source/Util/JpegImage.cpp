@@ -1,4 +1,5 @@
 #include "JpegImage.h"
+#include "PictureWork.h"
 
 #include <array>
 #include <csetjmp>
@@ -53,6 +54,10 @@ struct JpegDecodeState
 
     int scanSeen = 0;
     juce::uint64 work = 0;
+
+    /** Asked each time libjpeg reports progress: a row band read, or a row
+        of blocks of a scan taken in. */
+    const StillWanted* stillWanted = nullptr;
 };
 
 JpegDecodeState& stateOf (j_common_ptr cinfo)
@@ -104,6 +109,10 @@ void watchJpegWork (j_common_ptr common)
         return;
     auto* cinfo = reinterpret_cast<j_decompress_ptr> (common);
     auto& s = stateOf (common);
+    // Called between pieces of a few milliseconds each, so a decode nobody
+    // wants any more ends within one of them.
+    if (s.stillWanted != nullptr && *s.stillWanted && ! isPieceWanted (*s.stillWanted, PicturePiece::decode))
+        refuse (common, ImageFault::cancelled);
     if (cinfo->input_scan_number != s.scanSeen)
     {
         s.scanSeen = cinfo->input_scan_number;
@@ -431,13 +440,16 @@ int readExifOrientation (const juce::uint8* p, size_t size) noexcept
     return 1;
 }
 
-CheckedImage decodeCheckedJpeg (const void* data, size_t size, int maxSide, juce::int64 maxPixels, long maxDecoderMemory)
+CheckedImage decodeCheckedJpeg (const void* data, size_t size, int maxSide, juce::int64 maxPixels, long maxDecoderMemory,
+                                const StillWanted& stillWanted)
 {
     CheckedImage result;
     if (data == nullptr || size < 4 || size > (size_t) std::numeric_limits<unsigned long>::max())
         return result;
 
+    const ScopedPictureDecode running;
     auto state = std::make_unique<JpegDecodeState>();
+    state->stillWanted = &stillWanted;
     if (startJpegDecode (*state, data, size, maxSide, maxPixels, maxDecoderMemory, result))
     {
         const int storedWidth = (int) state->cinfo.output_width, storedHeight = (int) state->cinfo.output_height;

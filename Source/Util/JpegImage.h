@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImageHeader.h"
+#include "PictureWork.h"
 
 namespace marivolute
 {
@@ -47,9 +48,11 @@ constexpr juce::uint64 maxJpegDecodeWork = 2500000000ull;
     maxJpegScans scans (tooMuchWork), an empty frame; damaged data or data
     that ends before the picture does is unreadable. Errors return here: the
     library never ends the process. format, width and height are those of the
-    frame header when it was read. */
+    frame header when it was read. stillWanted is asked between pieces of a
+    few milliseconds (each band of rows, each row of blocks of a scan); a no
+    ends the decode there (cancelled). */
 CheckedImage decodeCheckedJpeg (const void* data, size_t size, int maxSide, juce::int64 maxPixels,
-                                long maxDecoderMemory = maxJpegDecoderMemory);
+                                long maxDecoderMemory = maxJpegDecoderMemory, const StillWanted& stillWanted = {});
 
 /** decodeCheckedJpeg's picture: null for any refusal. */
 juce::Image decodeJpegImage (const void* data, size_t size, int maxSide, juce::int64 maxPixels,

@@ -1,6 +1,7 @@
 #include "PngChunkFilter.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace marivolute
 {

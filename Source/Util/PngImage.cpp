@@ -10,19 +10,33 @@ namespace
 {
 // The simplified reader takes its bytes from a stdio stream here, one that
 // serves them through the chunk filter: libpng never meets a text chunk, so
-// it neither inflates nor keeps one.
+// it neither inflates nor keeps one. A read refused because nobody wants
+// the picture any more is a read error: libpng stops with it.
+struct FilteredSource
+{
+    PngChunkFilter filter;
+    const StillWanted& stillWanted;
+    bool unwanted = false;
+};
+
 ssize_t readFiltered (void* cookie, char* out, size_t count)
 {
-    return (ssize_t) static_cast<PngChunkFilter*> (cookie)->read (out, count);
+    auto& source = *static_cast<FilteredSource*> (cookie);
+    if (source.unwanted || (source.stillWanted && ! isPieceWanted (source.stillWanted, PicturePiece::decode)))
+    {
+        source.unwanted = true;
+        return -1;
+    }
+    return (ssize_t) source.filter.read (out, count);
 }
 
 struct FilteredStream
 {
-    explicit FilteredStream (PngChunkFilter& filter)
+    explicit FilteredStream (FilteredSource& source)
     {
         cookie_io_functions_t io {};
         io.read = readFiltered;
-        stream = fopencookie (&filter, "r", io);
+        stream = fopencookie (&source, "r", io);
     }
     ~FilteredStream()
     {
@@ -57,24 +71,32 @@ bool readPngDimensions (const void* data, size_t size, int& width, int& height)
     return true;
 }
 
-juce::Image decodePngImage (const void* data, size_t size, int maxSide)
+juce::Image decodePngImage (const void* data, size_t size, int maxSide, const StillWanted& stillWanted, bool* unwanted)
 {
+    if (unwanted != nullptr)
+        *unwanted = false;
     int w = 0, h = 0;
     if (! readPngDimensions (data, size, w, h) || w > maxSide || h > maxSide)
         return {};
 
+    const ScopedPictureDecode running;
     // libpng's simplified reader keeps its error jumps to itself and reports
     // failure by its result.
-    PngChunkFilter filter (data, size);
-    FilteredStream in (filter);
+    FilteredSource source { PngChunkFilter (data, size), stillWanted };
+    FilteredStream in (source);
     if (in.stream == nullptr)
         return {};
+    const auto stopped = [&source, unwanted] {
+        if (unwanted != nullptr)
+            *unwanted = source.unwanted;
+        return juce::Image();
+    };
 
     png_image png;
     std::memset (&png, 0, sizeof (png));
     png.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_stdio (&png, in.stream) == 0)
-        return {};
+        return stopped();
     if ((int) png.width != w || (int) png.height != h)
     {
         png_image_free (&png);
@@ -88,10 +110,16 @@ juce::Image decodePngImage (const void* data, size_t size, int maxSide)
         if (bits.pixelStride != 4 || png_image_finish_read (&png, nullptr, bits.data, (png_int_32) bits.lineStride, nullptr) == 0)
         {
             png_image_free (&png);
-            return {};
+            return stopped();
         }
         for (int y = 0; y < h; ++y)
         {
+            if (y % 64 == 0 && stillWanted && ! isPieceWanted (stillWanted, PicturePiece::decode))
+            {
+                png_image_free (&png);
+                source.unwanted = true;
+                return stopped();
+            }
             auto* px = reinterpret_cast<juce::PixelARGB*> (bits.getLinePointer (y));
             for (int x = 0; x < w; ++x)
                 px[x].premultiply();

@@ -74,6 +74,9 @@ void ThemePreloadOwner::cancelAndJoinAll()
     for (auto& w : all)
         cancel (w.cancelFlag);
 
+    // Picture jobs ask between pieces of tens of milliseconds: this waits
+    // about that long, while the theme threads end too.
+    pictureJobs.cancelAndJoin();
     join (all);
 }
 

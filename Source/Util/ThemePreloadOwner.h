@@ -1,11 +1,15 @@
 #pragma once
 
 // Owns the background threads that preload editor themes, for the whole
-// process. An editor that closes only raises its thread's cancel flag and
-// returns at once; the thread ends at its next check. The threads are joined
-// when the last processor goes (each processor holds a ProcessorHold), so
-// none of them can still be running when the plug-in module's statics are
-// destroyed. Finished threads are joined whenever a new one starts.
+// process, and the one queue that picture imports run through. An editor
+// that closes only raises its thread's cancel flag and returns at once; the
+// thread ends at its next check. The threads and the queue's thread are
+// joined when the last processor goes (each processor holds a
+// ProcessorHold), so none of them can still be running when the plug-in
+// module's statics are destroyed. Finished threads are joined whenever a new
+// one starts.
+
+#include "PictureJobQueue.h"
 
 #include <atomic>
 #include <functional>
@@ -35,8 +39,12 @@ public:
     /** Raises the flag; never waits (an editor closing). */
     static void cancel (const CancelFlag& cancelFlag) noexcept;
 
-    /** Raises every thread's flag and waits for all of them to end. */
+    /** Raises every thread's flag and waits for all of them to end; the
+        picture queue drops what waits and stops its running job. */
     void cancelAndJoinAll();
+
+    /** The process's one queue of picture imports (one job at a time). */
+    PictureJobQueue& getPictureJobs() noexcept { return pictureJobs; }
 
     /** Threads started and not joined yet (finished ones included). */
     int getNumThreads() const;
@@ -71,6 +79,7 @@ private:
     mutable std::mutex mutex;
     std::vector<Worker> workers;
     int processors = 0;
+    PictureJobQueue pictureJobs;
 
     ThemePreloadOwner (const ThemePreloadOwner&) = delete;
     ThemePreloadOwner& operator= (const ThemePreloadOwner&) = delete;

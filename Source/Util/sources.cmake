@@ -14,4 +14,7 @@ set(ROOM_SOURCES
   ThemePreloadOwner.cpp
   UntrustedText.cpp
   UserDocuments.cpp
+  PictureJobQueue.cpp
+  PictureWork.cpp
+  PngEncoder.cpp
 )

@@ -193,7 +193,7 @@ juce::String CreateSession::storeAssetFile (const juce::File& file, EngineAssetR
     CheckedImage decoded;
     decoded.fault = readPictureFile (file, bytes);
     if (decoded.fault == ImageFault::none)
-        decoded = loadCheckedImage (bytes.getData(), bytes.getSize());
+        decoded = loadCheckedImage (bytes.getData(), bytes.getSize(), stillWanted);
     if (! decoded.image.isValid())
         return describeImageRefusal (decoded);
 

@@ -14,6 +14,14 @@ std::mutex assetWorkerHoldMutex;
 std::function<void (const AssetImportWorker::StillWanted&)> assetWorkerHold;
 std::atomic<int> jobsInFlight { 0 };
 
+struct JobInFlight
+{
+    JobInFlight() noexcept { ++jobsInFlight; }
+    ~JobInFlight() { --jobsInFlight; }
+    JobInFlight (const JobInFlight&) = delete;
+    JobInFlight& operator= (const JobInFlight&) = delete;
+};
+
 void holdAssetWorkerForTesting (const AssetImportWorker::StillWanted& stillWanted)
 {
     std::function<void (const AssetImportWorker::StillWanted&)> hold;
@@ -53,43 +61,52 @@ bool AssetImportWorker::start (const juce::String& newStatus, Job job)
         return false;
 
     auto flag = std::make_shared<std::atomic<bool>> (false);
-    ++jobsInFlight;
+    // Counts the job in until the queue is done with it, run or dropped.
+    auto inFlight = std::make_shared<JobInFlight>();
+
+    // The pending state ends by a message, whether the job ran or was
+    // dropped unrun (the last processor going); token is shared with the
+    // owner and read on the message thread only, where the owner also clears
+    // it. An answer nobody wants any more is not run.
+    auto deliver = [this, token = alive] (bool wanted, std::function<void()> answer)
+    {
+        juce::MessageManager::callAsync ([this, token, wanted, answer = std::move (answer)]
+        {
+            if (! *token)
+                return;
+            finish();
+            if (wanted && answer)
+                answer();
+        });
+    };
+
+    PictureJobQueue::Job queued;
+    queued.cancelled = flag;
+    queued.run = [flag, inFlight, deliver, job = std::move (job)]
+    {
+        const StillWanted stillWanted = [flag] { return ! flag->load(); };
+        std::function<void()> answer;
+        try
+        {
+            holdAssetWorkerForTesting (stillWanted);
+            answer = job (stillWanted);
+        }
+        catch (const std::exception&)
+        {
+            // A job that could not finish (out of memory) has nothing to
+            // tell; the page only leaves its pending state.
+            answer = nullptr;
+        }
+        deliver (stillWanted(), std::move (answer));
+    };
+    queued.dropped = [inFlight, deliver] { deliver (false, nullptr); };
+
     try
     {
-        threads.start (flag, [this, token = alive, flag, job = std::move (job)]
-        {
-            const StillWanted stillWanted = [flag] { return ! flag->load(); };
-            std::function<void()> answer;
-            try
-            {
-                holdAssetWorkerForTesting (stillWanted);
-                answer = job (stillWanted);
-            }
-            catch (const std::exception&)
-            {
-                // A job that could not finish (out of memory) has nothing to
-                // tell; the page only leaves its pending state.
-                answer = nullptr;
-            }
-
-            // token is shared with the owner; it is read on the message
-            // thread only, where the owner also clears it. An answer nobody
-            // wants any more (the plug-in is closing) ends the pending state
-            // and is not run.
-            juce::MessageManager::callAsync ([this, token, wanted = stillWanted(), answer = std::move (answer)]
-            {
-                if (! *token)
-                    return;
-                finish();
-                if (wanted && answer)
-                    answer();
-            });
-            --jobsInFlight;
-        });
+        threads.getPictureJobs().submit (std::move (queued));
     }
     catch (const std::system_error&)
     {
-        --jobsInFlight;
         return false;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Util/PictureWork.h"
 #include "Util/ThemePreloadOwner.h"
 
 #include <juce_core/juce_core.h>
@@ -10,21 +11,24 @@ namespace marivolute::create
 {
 /** Runs the picture work of an import (a sheet decoded for its grid preview,
     a picture stored into My Assets or bound to a role of the draft) off the
-    message thread, one job at a time, so that the message thread never
-    waits for a decode. A job is refused while another is pending; its
-    answer runs on the message thread only while this object still exists.
+    message thread, so that the message thread never waits for a decode. A
+    job is refused while another of this worker is pending; its answer runs
+    on the message thread only while this object still exists.
 
-    The job's thread belongs to the process's worker owner, not to this
-    object: going away never waits and never stops a thread. It tells the
-    running job it is no longer wanted (a job asks before it writes) and
-    drops its answer; the job ends on its own, and the owner waits for it
-    only when the last processor goes. Message thread only, but for the jobs
-    themselves. */
+    Jobs of every worker wait in the process's one picture queue (held by
+    the worker owner), which runs one at a time: however many panels import
+    at once, one picture is decoded. Going away never waits and never stops
+    a thread: it tells the job it is no longer wanted and drops its answer.
+    A job still queued then never starts; a running one stops at its next
+    question (a decode and an encode ask between pieces of tens of
+    milliseconds), and the owner waits for it only when the last processor
+    goes. Message thread only, but for the jobs themselves. */
 class AssetImportWorker
 {
 public:
-    /** Asked by a job before it writes; false once its owner is going away. */
-    using StillWanted = std::function<bool()>;
+    /** Asked by a job between the pieces of its work and before it writes;
+        false once its owner is going away. */
+    using StillWanted = marivolute::StillWanted;
     /** Runs on the worker and gives what is to run on the message thread. */
     using Job = std::function<std::function<void()> (const StillWanted&)>;
 
@@ -32,9 +36,9 @@ public:
     /** Returns at once, whatever the job is doing. */
     ~AssetImportWorker();
 
-    /** Starts job with status as the text the page shows meanwhile; false,
-        and nothing runs, while a job is pending or when no thread can be
-        started. */
+    /** Queues job with status as the text the page shows meanwhile (queued
+        or running); false, and nothing runs, while a job is pending or when
+        no thread can be started. */
     bool start (const juce::String& status, Job job);
 
     /** True from start until the job's answer has arrived. */
@@ -51,7 +55,7 @@ public:
         default) does nothing. */
     static void setHoldForTesting (std::function<void (const StillWanted&)> hold);
 
-    /** Jobs of every worker whose thread has not finished yet, the ones
+    /** Jobs of every worker not done with yet (queued or running), the ones
         whose owner went away included. */
     static int getJobsInFlight() noexcept;
 

@@ -3,9 +3,13 @@
 #include "Create/Look/CreateStyle.h"
 #include "UI/UiFonts.h"
 #include "UI/UiIcons.h"
+#include "Util/ThemePreloadOwner.h"
 
 #include <BinaryData.h>
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <system_error>
 #include <utility>
 
 namespace marivolute::create
@@ -37,6 +41,34 @@ WorkspaceViewState draftReturnEntry (int setupStep, int setupSubStep)
     entry.setupSubStep = setupSubStep;
     return entry;
 }
+/** Lets a pool go without waiting for its job. An idle pool goes at once
+    (its thread wakes and ends). A pool with a job goes to a thread of the
+    process's worker owner, which tells the job to stop there, not here:
+    telling it cancels its signing request, and the network client's cancel
+    may itself wait (for a name lookup under way). That thread destroys the
+    pool once the job has ended; the owner joins it when the last processor
+    goes. */
+void retireExportPool (std::unique_ptr<juce::ThreadPool> pool)
+{
+    if (pool == nullptr || pool->getNumJobs() == 0)
+        return;
+
+    std::shared_ptr<juce::ThreadPool> retired (pool.release());
+    auto flag = std::make_shared<std::atomic<bool>> (false);
+    try
+    {
+        marivolute::ThemePreloadOwner::getInstance().start (flag, [retired]() mutable
+        {
+            retired->removeAllJobs (true, -1);
+            retired.reset();
+        });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: wait here rather than have a job killed.
+        retired->removeAllJobs (true, -1);
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -59,10 +91,10 @@ CreateEnginePanel::CreateEnginePanel (CreateSession& s)
 
 CreateEnginePanel::~CreateEnginePanel()
 {
-    // A running export is asked to stop now (its signing request is
-    // cancelled, nothing is written) instead of being killed when the pool
-    // gives up waiting; its completion finds the panel gone.
-    exportPool.removeAllJobs (true, 5000);
+    // A running export is asked to stop at once, in the background (its
+    // signing request is cancelled, nothing is written), and its completion
+    // finds the panel gone.
+    retireExportPool (std::move (exportPool));
     // A box must not keep drawing with a look-and-feel that may go with the owner.
     closeCurrentBox();
 }

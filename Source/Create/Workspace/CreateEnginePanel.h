@@ -531,7 +531,11 @@ private:
 
     std::unique_ptr<juce::FileChooser> fileChooser;
 
-    juce::ThreadPool exportPool { 1 };
+    /** Runs signed exports, one at a time. When the panel goes during an
+        export, the pool goes to the process's worker owner, which tells its
+        job to stop: closing never waits for it, and no thread is stopped by
+        force. */
+    std::unique_ptr<juce::ThreadPool> exportPool = std::make_unique<juce::ThreadPool> (1);
     bool exportRunning = false;
     /** Decodes and stores the pictures of the asset and core panel imports;
         while it runs the import buttons are disabled and the Assets header

@@ -279,7 +279,7 @@ void WorkspaceDialogs::onExportFileChosen (CreateEnginePanel& panel, const juce:
     panel.exportRunning = true;
     panel.setEnabled (false);
     Panel weak (&panel);
-    panel.session->exportLibraryEngine (panel.exportPool, panel.selectedEngineId, file,
+    panel.session->exportLibraryEngine (*panel.exportPool, panel.selectedEngineId, file,
                                         [weak, file] (juce::String error) { onSignedExportFinished (weak, file, error); });
 }
 

@@ -120,9 +120,10 @@ TEST_F (PngCheck, TheBytesDecideTheFormatUnderAPngName)
         EXPECT_EQ (r.ok, juce::String (c.message).isEmpty()) << c.role;
     }
 
-    // The name is still the first gate: a PNG under another name is refused.
+    // The name is still the first gate: a PNG under another name is refused,
+    // and told what to do.
     EXPECT_EQ (validateCustomPng ("library_asset", put ("art.jpg", imagefixtures::png (8, 8)), 0, 0).message,
-               "Custom assets must be PNG files.");
+               "This file holds a PNG image named .jpg: rename it to .png.");
 }
 
 TEST_F (PngCheck, AJpegIsMeasuredUpright)

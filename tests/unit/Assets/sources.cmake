@@ -7,6 +7,7 @@ set(ROOM_SOURCES
   EngineArtworkTests.cpp
   FactoryArtTests.cpp
   GeneratedPackTests.cpp
+  LegacyPicturesTests.cpp
   PngCheckTests.cpp
   PreviewFramesTests.cpp
   UserAssetStoreTests.cpp

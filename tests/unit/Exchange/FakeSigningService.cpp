@@ -70,7 +70,15 @@ marivolute::JsonTransport FakeSigningService::transport()
 void FakeSigningService::holdSignReplies()
 {
     released.reset();
+    pastExit = false;
+    cancelSent = false;
     held = true;
+}
+
+void FakeSigningService::holdSignRepliesPastExit()
+{
+    holdSignReplies();
+    pastExit = true;
 }
 
 void FakeSigningService::release()
@@ -79,13 +87,43 @@ void FakeSigningService::release()
     released.signal();
 }
 
+namespace
+{
+/** The network client's cancel of a request stuck in a name lookup: it
+    runs on the thread that signals the job to exit, and waits there. */
+struct StuckCancel : juce::Thread::Listener
+{
+    StuckCancel (juce::ThreadPoolJob* j, juce::WaitableEvent& lookupEnded, std::atomic<bool>& sent)
+        : job (j), ended (lookupEnded), cancelSent (sent)
+    {
+        if (job != nullptr)
+            job->addListener (this);
+    }
+    ~StuckCancel() override
+    {
+        if (job != nullptr)
+            job->removeListener (this);
+    }
+    void exitSignalSent() override
+    {
+        cancelSent = true;
+        ended.wait (FakeSigningService::stuckCancelMs);
+    }
+
+    juce::ThreadPoolJob* job;
+    juce::WaitableEvent& ended;
+    std::atomic<bool>& cancelSent;
+};
+} // namespace
+
 bool FakeSigningService::waitWhileHeld()
 {
     auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
+    const StuckCancel stuckCancel (pastExit ? job : nullptr, released, cancelSent);
     holding = held.load();
     while (held)
     {
-        if (job != nullptr && job->shouldExit())
+        if (job != nullptr && job->shouldExit() && ! pastExit)
         {
             holding = false;
             return false;
@@ -93,7 +131,8 @@ bool FakeSigningService::waitWhileHeld()
         released.wait (5);
     }
     holding = false;
-    return true;
+    // A request cancelled while stuck ends without a reply, as the client's does.
+    return job == nullptr || ! job->shouldExit();
 }
 
 namespace

@@ -56,9 +56,18 @@ public:
         unless the pool job sending it is asked to exit, which cancels it
         the way the network client does (no reply). */
     void holdSignReplies();
+    /** As holdSignReplies, but the request is stuck in a name lookup: the
+        cancel that the job's exit signal sends (as the network client does,
+        on the thread that signals) waits for the lookup, up to
+        stuckCancelMs or release(), and the request ends only at release(),
+        with no reply once it was cancelled. */
+    void holdSignRepliesPastExit();
+    static constexpr int stuckCancelMs = 3000;
     void release();
     /** A sign request is waiting in the hold. */
     bool isHoldingARequest() const { return holding.load(); }
+    /** The held request's job was told to exit (its cancel was sent). */
+    bool wasCancelSent() const { return cancelSent.load(); }
 
 private:
     juce::String signReplyFor (const juce::String& requestBody);
@@ -66,7 +75,7 @@ private:
 
     mutable std::mutex lock;
     std::vector<Call> received;
-    std::atomic<bool> held { false }, holding { false };
+    std::atomic<bool> held { false }, holding { false }, pastExit { false }, cancelSent { false };
     juce::WaitableEvent released { true };
 };
 

@@ -9,7 +9,10 @@ set(ROOM_SOURCES
   JpegPhotoSizesTests.cpp
   JsonTextTests.cpp
   PackedImageTests.cpp
+  PictureCancellationTests.cpp
+  PictureJobQueueTests.cpp
   PngChunkFilterTests.cpp
+  PngEncoderTests.cpp
   PngImageTests.cpp
   PngRegionTests.cpp
   RoundingTests.cpp

@@ -397,6 +397,39 @@ TEST_F (CreateSessionArt, RoleImportsStoreARealPngWhateverTheNameSays)
     EXPECT_EQ (draftJsonText (draft()), before);
 }
 
+TEST_F (CreateSessionArt, APngUnderAnotherNameIsToldToBeRenamedByBothImports)
+{
+    // The name still decides here; the message says what the file is and
+    // what to do with it.
+    const auto& visual = draft().visual;
+    const auto panel = imagefixtures::png (visual.canvas_width, visual.canvas_height);
+    const auto thumb = imagefixtures::png (200, 400);
+    struct Case
+    {
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "art.jpg", "This file holds a PNG image named .jpg: rename it to .png." },
+        { "art.JPEG", "This file holds a PNG image named .JPEG: rename it to .png." },
+        { "art", "This file holds a PNG image named without an extension: rename it to art.png." },
+    };
+    const auto before = draftJsonText (draft());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        select ("color");
+        EXPECT_EQ (session->importAssetForSelectedRole (put (c.name, thumb)), c.message);
+        EXPECT_EQ (session->importBackpanelPng (false, put (c.name, panel)), c.message);
+    }
+    // Other pictures under a name other than .png keep the plain refusal.
+    select ("color");
+    EXPECT_EQ (session->importAssetForSelectedRole (put ("photo.jpg", imagefixtures::jpeg (200, 400))),
+               "Custom assets must be PNG files.");
+    EXPECT_EQ (draftJsonText (draft()), before);
+    EXPECT_TRUE (marivolute::listUserAssets().empty());
+}
+
 TEST_F (CreateSessionArt, AssigningArtToASavedEngine)
 {
     const auto mine = makeUserEngine ("Mine");

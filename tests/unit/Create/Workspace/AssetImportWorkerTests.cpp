@@ -1,5 +1,10 @@
 #include "Create/Workspace/AssetImportWorker.h"
 #include "UI/WindowTestKit.h"
+#include "Assets/UserAssetStore.h"
+#include "Create/Model/CreateSession.h"
+#include "Util/PacedPictureWork.h"
+#include "ImageFixtures.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -146,8 +151,9 @@ TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAskingJobsAndWaitsForTh
     StubbornJob job;
     AssetImportWorker worker (owner);
 
-    std::atomic<bool> sawUnwanted { false };
+    std::atomic<bool> sawUnwanted { false }, entered { false };
     AssetImportWorker::setHoldForTesting ([&] (const AssetImportWorker::StillWanted& stillWanted) {
+        entered = true;
         // A decode that checks between its rows.
         for (int row = 0; row < 4000 && stillWanted(); ++row)
             juce::Thread::sleep (5);
@@ -155,6 +161,8 @@ TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAskingJobsAndWaitsForTh
     });
     ASSERT_TRUE (worker.start ("Importing a.png...", job.job()));
     job.latch.signal();
+    // The job runs (one still queued would be dropped unrun).
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return entered.load(); }, 20000));
 
     // The plug-in's end: the job is told to stop, and waited for.
     processor.reset();
@@ -166,4 +174,49 @@ TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAskingJobsAndWaitsForTh
     // The unwanted answer is not run; the worker only leaves its pending state.
     ASSERT_TRUE (uitest::pumpUntil ([&] { return ! worker.isRunning(); }, 20000));
     EXPECT_FALSE (job.answered.load());
+}
+
+// Builds under a sanitizer run several times slower and on a loaded machine:
+// there the bound still tells a stop within a few pieces from a wait for the
+// whole picture (seconds in the decode, over half a second in the encode).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double lastReleaseBoundMs = 300.0;
+#else
+constexpr double lastReleaseBoundMs = 100.0;
+#endif
+
+TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAnImportWithin100msInItsDecodeOrItsEncode)
+{
+    testsupport::ScopedUserFolders folders;
+    imagefixtures::JpegStyle style;
+    style.gradient = true;
+    const auto photo = imagefixtures::write (folders.home().getChildFile ("photo.jpg"), imagefixtures::libjpeg (1200, 900, style));
+
+    for (const auto piece : { marivolute::PicturePiece::decode, marivolute::PicturePiece::encode })
+    {
+        SCOPED_TRACE (piece == marivolute::PicturePiece::decode ? "held in the decode" : "held in the encode");
+        // 20 ms a piece: the decode takes seconds, and so does the encode.
+        testsupport::PacedPictureWork paced (20);
+        auto processor = std::make_unique<ThemePreloadOwner::ProcessorHold> (owner);
+        AssetImportWorker worker (owner);
+        std::atomic<bool> jobEnded { false };
+        ASSERT_TRUE (worker.start ("Importing photo.jpg...", [&] (const AssetImportWorker::StillWanted& stillWanted) {
+            marivolute::EngineAssetRef ref;
+            ref.role = "library_asset";
+            ref.layout = "single";
+            CreateSession::storeAssetFile (photo, ref, stillWanted);
+            jobEnded = true;
+            return std::function<void()>();
+        }));
+        ASSERT_TRUE (paced.waitForPieces (piece, 3));
+
+        // A host closing its project: the processor's destructor, on its thread.
+        EXPECT_LT (millisecondsToRun ([&] { processor.reset(); }), lastReleaseBoundMs);
+        EXPECT_TRUE (jobEnded.load()) << "the job ended; no thread was left running or killed";
+        EXPECT_EQ (owner.getNumThreads(), 0);
+        EXPECT_TRUE (marivolute::listUserAssets().empty()) << "an import stopped part-way stores nothing";
+        EXPECT_EQ (marivolute::getUserAssetsFolder().findChildFiles (juce::File::findFiles, false).size(), 0)
+            << "not even a staged file is left";
+        ASSERT_TRUE (uitest::pumpUntil ([&] { return ! worker.isRunning(); }, 20000));
+    }
 }

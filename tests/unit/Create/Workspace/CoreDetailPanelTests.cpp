@@ -2,6 +2,7 @@
 #include "Create/Workspace/CoreRecipes.h"
 #include "Create/Workspace/CreateEnginePanel.h"
 #include "Create/Workspace/EnginePanelFixture.h"
+#include "Create/Workspace/PaintingKit.h"
 #include "Create/Workspace/TuningDragMapping.h"
 #include "Create/Workspace/WorkspaceGrid.h"
 #include "TestSupport.h"

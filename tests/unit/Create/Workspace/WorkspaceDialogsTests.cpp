@@ -7,6 +7,7 @@
 #include "DamagedPictures.h"
 #include "Util/ImageHeader.h"
 #include "Create/Workspace/HeldImportJobs.h"
+#include "Util/PacedPictureWork.h"
 
 using namespace marivolute::create;
 
@@ -124,6 +125,27 @@ TEST_F (WorkspacePanelTest, ExportSuggestsALegalNameInsideTheDesktop)
 class WorkspaceSignedExchange : public WorkspacePanelTest
 {
 protected:
+    /** Exports a new user engine of that name into a new folder "Out" with
+        the service holding its sign reply; gives the folder. */
+    juce::File startHeldExport (const juce::String& name, bool pastExit)
+    {
+        auto s = state();
+        const auto id = makeUserEngine (name);
+        panel->refreshFromSession();
+        s.selectedEngineId() = id;
+        const auto folder = folders.home().getChildFile ("Out");
+        EXPECT_TRUE (folder.createDirectory());
+
+        if (pastExit)
+            service.holdSignRepliesPastExit();
+        else
+            service.holdSignReplies();
+        panel->chooseExportFile();
+        answer (folder.getChildFile (name + ".dvn"));
+        EXPECT_TRUE (uitest::pumpUntil ([&] { return service.isHoldingARequest(); }, 20000));
+        return folder;
+    }
+
     testsupport::ScopedTestSigningKey trustedKey;
     testsupport::FakeSigningService service;
     testsupport::ScopedSigningServiceOverride signing { service };
@@ -182,23 +204,36 @@ TEST_F (WorkspaceSignedExchange, ExportedThroughThePanelImportsThroughItOnAnothe
 
 TEST_F (WorkspaceSignedExchange, ClosingThePanelMidExportWritesNothingAndTellsNoOne)
 {
-    auto s = state();
-    const auto held = makeUserEngine ("Held");
-    panel->refreshFromSession();
-    s.selectedEngineId() = held;
-    const auto folder = folders.home().getChildFile ("Out");
-    ASSERT_TRUE (folder.createDirectory());
+    const auto folder = startHeldExport ("Held", false);
+    ASSERT_TRUE (service.isHoldingARequest());
 
-    service.holdSignReplies();
-    panel->chooseExportFile();
-    answer (folder.getChildFile ("Held.dvn"));
-    ASSERT_TRUE (uitest::pumpUntil ([&] { return service.isHoldingARequest(); }, 20000));
-
-    // The dock goes away while the service still holds its reply.
+    // The dock goes away while the service still holds its reply; the
+    // request is cancelled in the background.
     dropPanel();
+    ASSERT_TRUE (uitest::pumpUntil ([this] { return ! service.isHoldingARequest(); }, 20000));
     service.release();
     uitest::pumpPending();
     EXPECT_EQ (fileNames (folder), "") << "neither the file nor a temporary sibling";
+}
+
+TEST_F (WorkspaceSignedExchange, ClosingThePanelNeverWaitsForAnExportThatCannotStopAtOnce)
+{
+    // The request is stuck in a name lookup: its cancel waits for the
+    // lookup on whichever thread sends it, and the request ends only after.
+    const auto folder = startHeldExport ("Stuck", true);
+    ASSERT_TRUE (service.isHoldingARequest());
+
+    EXPECT_LT (testsupport::millisecondsToRun ([this] { dropPanel(); }), 100.0);
+
+    // The job ends on its own once the lookup and the cancel waiting for it
+    // end; nothing is written and nobody is told.
+    ASSERT_TRUE (uitest::pumpUntil ([this] { return service.wasCancelSent(); }, 20000));
+    service.release();
+    marivolute::ThemePreloadOwner::getInstance().cancelAndJoinAll();
+    uitest::pumpPending();
+    EXPECT_FALSE (service.isHoldingARequest());
+    EXPECT_EQ (fileNames (folder), "") << "neither the file nor a temporary sibling";
+    EXPECT_EQ (uitest::modalCount(), 0);
 }
 
 TEST_F (WorkspaceSignedExchange, AHostileFileIsRefusedWithTheSessionsWords)
@@ -513,14 +548,17 @@ TEST_F (WorkspacePanelTest, APanelClosedDuringAnImportStoresAndShowsNothing)
 {
     UITEST_REQUIRE_DISPLAY();
     // The job waits until the closing panel says it is no longer wanted, then runs on.
-    std::atomic<bool> toldToStop { false };
-    AssetImportWorker::setHoldForTesting ([&toldToStop] (const AssetImportWorker::StillWanted& stillWanted) {
+    std::atomic<bool> toldToStop { false }, entered { false };
+    AssetImportWorker::setHoldForTesting ([&toldToStop, &entered] (const AssetImportWorker::StillWanted& stillWanted) {
+        entered = true;
         for (int i = 0; i < 4000 && stillWanted(); ++i)
             juce::Thread::sleep (5);
         toldToStop = ! stillWanted();
     });
     ASSERT_TRUE (chooseImportRole (20));
     answer (imagefixtures::write (folders.home().getChildFile ("photo.jpg"), imagefixtures::jpeg (24, 24)));
+    // Closed once the job runs (a job still queued would never start).
+    ASSERT_TRUE (uitest::pumpUntil ([&entered] { return entered.load(); }, 20000));
 
     dropPanel();
     ASSERT_TRUE (waitForImportThreads());
@@ -588,6 +626,40 @@ TEST_F (WorkspacePanelTest, APanelClosedDuringADecodeThatNeverAsksReturnsAtOnce)
         EXPECT_EQ (uitest::modalCount(), 0);
         makePanel();
     }
+}
+
+TEST_F (WorkspacePanelTest, FourPanelsClosedInTurnDuringImportsDecodeOnePictureAtATime)
+{
+    // Every piece of picture work is slowed, so that the imports overlap
+    // for certain: four decodes at once held four pictures in memory.
+    testsupport::PacedPictureWork paced (5);
+    imagefixtures::JpegStyle style;
+    style.gradient = true;
+    const auto photo = imagefixtures::write (folders.home().getChildFile ("photo.jpg"), imagefixtures::libjpeg (1200, 900, style));
+
+    std::vector<std::unique_ptr<CreateEnginePanel>> panels;
+    for (int i = 0; i < 4; ++i)
+    {
+        panels.push_back (std::make_unique<CreateEnginePanel> (*session));
+        marivolute::EngineAssetRef ref;
+        ref.role = "library_asset";
+        ref.layout = "single";
+        WorkspaceDialogs::importChosenAssetFile (*panels.back(), photo, ref);
+        ASSERT_TRUE (panels.back()->isAssetImportRunning());
+    }
+    ASSERT_TRUE (paced.waitForPieces (marivolute::PicturePiece::decode, 1));
+
+    for (auto& p : panels)
+    {
+        const auto until = juce::Time::getMillisecondCounterHiRes() + 150.0;
+        uitest::pumpUntil ([until] { return juce::Time::getMillisecondCounterHiRes() >= until; }, 1000);
+        EXPECT_LT (millisecondsToRun ([&p] { p.reset(); }), 100.0);
+    }
+    ASSERT_TRUE (waitForImportThreads());
+    uitest::pumpPending();
+    EXPECT_EQ (paced.peakDecodes.load(), 1);
+    EXPECT_EQ (marivolute::getPictureDecodesRunning(), 0);
+    EXPECT_EQ (fileNames (marivolute::getUserAssetsFolder()), "") << "an import nobody wants stores nothing";
 }
 
 //==============================================================================

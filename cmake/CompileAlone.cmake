@@ -1,0 +1,92 @@
+# Every source file compiles on its own: it includes what it uses, rather
+# than leaning on the precompiled JUCE headers or on the files batched before
+# it. The build uses both, so it cannot tell; this check compiles each of our
+# files that the build compiles under a precompiled header or in a batch
+# alone, with its program's flags, no precompiled header and no batch, as far
+# as the compiler's front end (-fsyntax-only: no code is made, so nothing is
+# linked or kept). tools/test.sh runs it:
+#
+#   cmake --build build --target marivolute_compile_alone
+#
+# A file the build already compiles alone (a program without the precompiled
+# header and batches, such as the host and the resource generator) is left
+# to the build, and a file of several programs is checked once. Only files
+# of this repository are checked; JUCE's module sources and generated files
+# are not ours.
+#
+# The check goes through the build's compiler cache: the cache keys a verdict
+# on the file, its flags and every header it reads, and keeps only successes,
+# so a rerun (another build folder of the same sources, a fresh clone beside
+# it) compiles again only the files whose inputs changed, and a fault is
+# always reported anew. Warnings are the build's to report, not repeated here.
+
+add_custom_target(marivolute_compile_alone)
+
+# True when the build compiles file (a source of target, from its folder dir)
+# without a precompiled header and outside any batch.
+function(_marivolute_compiled_alone out target dir file)
+  get_target_property(_pch ${target} PRECOMPILE_HEADERS)
+  get_target_property(_reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  get_target_property(_unity ${target} UNITY_BUILD)
+  get_source_file_property(_skip_pch "${file}" DIRECTORY "${dir}" SKIP_PRECOMPILE_HEADERS)
+  get_source_file_property(_skip_unity "${file}" DIRECTORY "${dir}" SKIP_UNITY_BUILD_INCLUSION)
+  set(_alone TRUE)
+  if((_pch OR _reuse) AND NOT _skip_pch)
+    set(_alone FALSE)
+  endif()
+  if(_unity AND NOT _skip_unity)
+    set(_alone FALSE)
+  endif()
+  set(${out} ${_alone} PARENT_SCOPE)
+endfunction()
+
+# marivolute_compile_alone_check(<target>...): adds the targets' own .cpp
+# files that need it to the check, each compiled with its target's include
+# paths, definitions and options. Give the targets that compile their files
+# alone first, so that a file they share with another is not checked again.
+function(marivolute_compile_alone_check)
+  foreach(target IN LISTS ARGN)
+    if(NOT TARGET ${target})
+      continue()
+    endif()
+    get_target_property(_sources ${target} SOURCES)
+    get_target_property(_dir ${target} SOURCE_DIR)
+    get_property(_covered GLOBAL PROPERTY MARIVOLUTE_COMPILE_ALONE_COVERED)
+    set(_ours "")
+    foreach(_file IN LISTS _sources)
+      if(_file MATCHES "\\$<")
+        continue()
+      endif()
+      get_filename_component(_file "${_file}" ABSOLUTE BASE_DIR "${_dir}")
+      if(NOT _file MATCHES "\\.(cpp|cxx|cc)$")
+        continue()
+      endif()
+      file(RELATIVE_PATH _rel "${PROJECT_SOURCE_DIR}" "${_file}")
+      if(_rel MATCHES "^\\.\\." OR _file MATCHES "^${PROJECT_BINARY_DIR}/")
+        continue()
+      endif()
+      if("${_file}" IN_LIST _covered)
+        continue()
+      endif()
+      list(APPEND _covered "${_file}")
+      _marivolute_compiled_alone(_alone ${target} "${_dir}" "${_file}")
+      if(NOT _alone)
+        list(APPEND _ours "${_file}")
+      endif()
+    endforeach()
+    set_property(GLOBAL PROPERTY MARIVOLUTE_COMPILE_ALONE_COVERED "${_covered}")
+    if(NOT _ours)
+      continue()
+    endif()
+
+    set(_check ${target}_compile_alone)
+    add_library(${_check} OBJECT EXCLUDE_FROM_ALL ${_ours})
+    target_include_directories(${_check} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${_check} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+    target_compile_options(${_check} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS> -fsyntax-only -w)
+    set_target_properties(${_check} PROPERTIES UNITY_BUILD OFF)
+    # Generated headers (the embedded resources) exist once the library is built.
+    add_dependencies(${_check} Marivolute)
+    add_dependencies(marivolute_compile_alone ${_check})
+  endforeach()
+endfunction()
