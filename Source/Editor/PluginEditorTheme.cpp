@@ -220,7 +220,7 @@ void MarivolutePluginEditor::updateSkinFrameSide()
             return;
         weak->artRefreshScheduled = false;
         AssetRepository::getInstance().dropCompactSheetsBelow (side);
-        if (const int shown = weak->customLookAndFeel.getActiveEngine(); shown >= 0)
+        if (const int shown = weak->customLookAndFeel.getActiveEngine(); shown >= 0 && ! weak->customArtPending)
             weak->requestEngineArt (shown);
         else
             weak->requestCustomSkinArt();
@@ -235,7 +235,9 @@ void MarivolutePluginEditor::onEngineArtLoaded (int engineIndex, const marivolut
     // arrives: showing it asks for that one (setActiveEngine).
     customLookAndFeel.installThemeAssetPack (e, pack);
     // Shown now: put the rest of its art (backgrounds, switch) in place too.
-    if (customLookAndFeel.getActiveEngine() == e && processor.getCustomEngineId().isNull())
+    // The look-and-feel keeps the colour it shows until a custom look's art
+    // arrives: a custom look on its way is shown already and stays.
+    if (customLookAndFeel.getActiveEngine() == e && ! customArtPending && processor.getCustomEngineId().isNull())
         applyFactoryEngine (e);
 }
 
@@ -291,7 +293,8 @@ void MarivolutePluginEditor::stopThemePreload()
 void MarivolutePluginEditor::onThemePackLoaded (const ThemePackMessage& message)
 {
     customLookAndFeel.installThemeAssetPack (message.engineIndex, message.pack);
-    if (message.engineIndex != message.activeEngine)
+    if (message.engineIndex != message.activeEngine || message.engineIndex != customLookAndFeel.getActiveEngine()
+        || customArtPending)
         return;
 
     backgroundOff = message.backpanelOff;

@@ -271,3 +271,50 @@ TEST_F (CustomSkinArtTest, ASwitchKeepsTheArtShownUntilItsOwnArrivesAndALaterCho
     EXPECT_NE (lnf.getSkinImage (sliderThumbSlot).getPixelAt (1, 1), juce::Colours::orange);
 }
 } // namespace
+
+TEST_F (CustomSkinArtTest, AFactoryColoursArtArrivingWhileACustomLookIsOnItsWayLeavesTheCustomLookShown)
+{
+    auto& e = openEditor();
+    e.finishLoadingScreen();
+    ASSERT_TRUE (editortest::pumpUntil ([&] { return ! e.isSkinArtPending(); }));
+    auto& lnf = Probe::lookAndFeel (e);
+    const int shown = lnf.getActiveEngine();
+    ASSERT_GE (shown, 0);
+    const auto shownPack = CustomLookAndFeel::findCachedThemeAssetPack (shown);
+    ASSERT_TRUE (shownPack.has_value());
+
+    // The custom look's worker is held inside its first picture.
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+    std::atomic<int> held { 0 };
+    uitest::ScopedSkinImages::setHook ([&] (const juce::String&)
+    {
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            return;
+        ++held;
+        std::unique_lock<std::mutex> lock (m);
+        cv.wait (lock, [&] { return released; });
+    });
+
+    marivolute::CustomEngineVisual visual;
+    visual.assets = { storeUserPicture ("slider_thumb", flat (30, 50, juce::Colours::orange)) };
+    e.applyCustomEngineVisual (visual);
+    ASSERT_TRUE (editortest::pumpUntil ([&] { return held.load() > 0; }));
+    EXPECT_EQ (lnf.getActiveEngine(), shown) << "the colour shown stays until the custom art arrives";
+
+    // The shown colour's art arrives meanwhile (a request made before the
+    // custom look, or a refresh at a larger knob size): the custom look is
+    // still the one wanted.
+    e.onEngineArtLoaded (shown, *shownPack);
+    EXPECT_TRUE (e.isSkinArtPending()) << "the custom look is still on its way";
+
+    {
+        const std::lock_guard<std::mutex> lock (m);
+        released = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE (editortest::pumpUntil ([&] { return ! e.isSkinArtPending(); }));
+    EXPECT_EQ (lnf.getActiveEngine(), -1);
+    EXPECT_EQ (lnf.getSkinImage (sliderThumbSlot).getPixelAt (1, 1), juce::Colours::orange);
+}
