@@ -264,6 +264,12 @@ private:
     std::array<marivolute::ui::LabelWithContainer*, 6> readoutLabels() noexcept;
     std::array<marivolute::ui::LabelWithContainer*, 6> captionLabels() noexcept;
     void updateValueReadout (marivolute::ui::LabelWithContainer& readout, float value, const juce::String& parameterId);
+    /** The text a faceplate control's readout shows for its value now; empty
+        for an id that is none of the six. */
+    juce::String readoutTextFor (const juce::String& parameterId);
+    /** Create's Text tab previews the selected control's value: it follows a
+        change of that control. */
+    void followValueInTextPreview (const juce::String& parameterId);
     void feedHqStateToLookAndFeel();
     /** Where the Rate knob goes for a rate in Hz (limited to low..high),
         on the knob's own grid. */

@@ -40,6 +40,25 @@ int MarivolutePluginEditor::getDockWidth() const
     return marivolute::editorgeometry::dockWidthForScale (uiScale);
 }
 
+juce::String MarivolutePluginEditor::readoutTextFor (const juce::String& parameterId)
+{
+    static const char* const ids[6] = { "rate", "depth", "offset", "width", "color", "mix" };
+    const auto sliders = faceplateSliders();
+    for (size_t i = 0; i < 6; ++i)
+        if (parameterId == ids[i])
+            return processor.formatParameterValue (parameterId, (float) sliders[i]->getValue());
+    return {};
+}
+
+void MarivolutePluginEditor::followValueInTextPreview (const juce::String& parameterId)
+{
+    if (createDock == nullptr)
+        return;
+    auto& text = createDock->getValueTextPanel();
+    if (text.getTarget().parameter == parameterId)
+        text.updatePreview();
+}
+
 void MarivolutePluginEditor::takeDockedSize()
 {
     const int dockWidth = getDockWidth();
@@ -96,6 +115,7 @@ void MarivolutePluginEditor::createCreateWorkspace()
     if (createDock == nullptr)
     {
         createDock = std::make_unique<marivolute::create::CreateDockPanel> (*createSession);
+        createDock->getValueTextPanel().valueTextFor = [this] (const juce::String& id) { return readoutTextFor (id); };
         createDock->setUsesHostChrome (true);
         createDock->setLiveAnalysisEnabled (liveVisualizersEnabled);
         createDock->onDetachRequested = [this] { detachCreateWindow(); };
@@ -367,6 +387,9 @@ bool MarivolutePluginEditor::saveCreateDraft()
     showLibraryEngineInUse();
     createSavedEngine = true;
     logCreate (ch::logline::savedDraft);
+    // The Save pressed goes away with nothing left to save: say it worked.
+    if (createDock != nullptr)
+        createDock->showSavedNotice ("Saved to your library");
     return true;
 }
 
@@ -426,8 +449,6 @@ void MarivolutePluginEditor::detachCreateWindow()
     overlayMode = false;
     if (header != nullptr)
         header->setCreateModeActive (false, baseWidth);
-    if (selectionOverlay != nullptr)
-        selectionOverlay->setVisible (false);
 
     createDock->setOverlayMode (false);
     createDock->setUsesHostChrome (true);
@@ -446,6 +467,7 @@ void MarivolutePluginEditor::detachCreateWindow()
     applyResizeLimits();
     setSize (baseWidth, baseHeight);
     resized();
+    updateSelectionOverlayVisibility();
 }
 
 void MarivolutePluginEditor::dockCreateWindow()
@@ -511,11 +533,16 @@ void MarivolutePluginEditor::layoutCreateWorkspace()
             assetPreviewOverlay->toFront (false);
         createDock->toFront (false);
     }
-    else if (assetPreviewOverlay != nullptr)
+    else
     {
-        assetPreviewOverlay->setBounds (placed.previewOverlay);
-        if (assetPreviewOverlay->isVisible())
-            assetPreviewOverlay->toFront (false);
+        // Over the faceplate to frame the selection; it takes no clicks here.
+        selectionOverlay->toFront (false);
+        if (assetPreviewOverlay != nullptr)
+        {
+            assetPreviewOverlay->setBounds (placed.previewOverlay);
+            if (assetPreviewOverlay->isVisible())
+                assetPreviewOverlay->toFront (false);
+        }
     }
 
     if (header != nullptr)

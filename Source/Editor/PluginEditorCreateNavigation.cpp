@@ -328,7 +328,13 @@ void MarivolutePluginEditor::updateSelectionOverlayVisibility()
     if (selectionOverlay == nullptr)
         return;
     const bool draftOpen = createSession != nullptr && createSession->getActiveDraft() != nullptr;
-    selectionOverlay->setVisible (selectionOverlayEnabled && createOpen && createDetached == 0 && draftOpen);
+    // Detached, the faceplate keeps showing what is selected but plays as
+    // usual: controls are picked in the window, as its inspector says.
+    const bool docked = createDetached == 0;
+    selectionOverlay->setPicking (docked);
+    selectionOverlay->setVisible (selectionOverlayEnabled && createOpen && draftOpen);
+    if (createDock != nullptr)
+        createDock->setFaceplatePicking (docked);
     if (draftOpen)
         selectionOverlay->setSelectedTarget (createSession->getSelection());
 }

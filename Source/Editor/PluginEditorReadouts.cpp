@@ -79,6 +79,7 @@ void MarivolutePluginEditor::updateValueReadout (marivolute::ui::LabelWithContai
 {
     // The host shows the same text for the parameter.
     readout.setTextAnimated (processor.formatParameterValue (id, value));
+    followValueInTextPreview (id);
 }
 
 void MarivolutePluginEditor::applyValueReadoutColours (const marivolute::CustomEngineVisual& visual)

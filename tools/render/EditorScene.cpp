@@ -183,8 +183,18 @@ juce::String clickFaceplateTarget (MarivolutePluginEditor& editor, const juce::S
     auto* overlay = MarivolutePluginEditorProbe::selectionOverlay (editor);
     if (overlay == nullptr || ! overlay->isVisible())
         return "the selection overlay is not shown (a draft must be open in the docked editor)";
-    if (create::findSelectionTarget (overlay->getTargets(), id) < 0)
+    const int target = create::findSelectionTarget (overlay->getTargets(), id);
+    if (target < 0)
         return "--select, --hidden and --locked name one of rate, depth, offset, width, color, mix, hq, background";
+    if (! overlay->isPicking())
+    {
+        // Detached, the faceplate picks nothing: the control is chosen in the
+        // window, as its All Controls list does.
+        if (auto* session = editor.getCreateSession())
+            session->setSelectedTarget (overlay->getTargets()[(size_t) target].toSelectedTarget());
+        runPendingMessages();
+        return {};
+    }
 
     auto* control = faceplateControl (editor, id);
     juce::Component& clicked = control != nullptr ? *control : static_cast<juce::Component&> (editor);

@@ -38,11 +38,27 @@ int parseFamily (const juce::String& text)
 
 juce::String clickHitTarget (CreateEnginePanel& panel, const juce::String& id)
 {
+    const auto clickAt = [&panel] (juce::Point<int> at)
+    {
+        panel.mouseDown (mouseEventAt (panel, at));
+        panel.mouseUp (mouseEventAt (panel, at));
+    };
+    // A card on a later page of the grid: the next page's arrow first, as
+    // the user turns the pages.
+    for (int page = 0; page < 8 && panel.getHitTargetBounds (id).isEmpty(); ++page)
+    {
+        const auto next = panel.getActivePageArrowBounds (false);
+        if (next.isEmpty())
+            break;
+        clickAt (next.getCentre());
+        // The cards of the new page are clicked where they come to rest.
+        for (int wait = 0; wait < 100 && panel.isPageSlideActive(); ++wait)
+            juce::Thread::sleep (10);
+    }
     const auto r = panel.getHitTargetBounds (id);
     if (r.isEmpty())
-        return "no card \"" + id + "\" on the first page";
-    panel.mouseDown (mouseEventAt (panel, r.getCentre()));
-    panel.mouseUp (mouseEventAt (panel, r.getCentre()));
+        return "no card \"" + id + "\" on any page";
+    clickAt (r.getCentre());
     return {};
 }
 

@@ -70,7 +70,6 @@ CreateDockPanel::CreateDockPanel (CreateSession& s)
         };
     }
 
-    openEngineBuilderButton.setTooltip ("Open Engine Builder in its own resizable window");
     openEngineBuilderButton.setExplicitFocusOrder (15);
     openEngineBuilderButton.onClick = [this] { fire (onDetachRequested); };
     addChildComponent (openEngineBuilderButton);
@@ -83,6 +82,8 @@ CreateDockPanel::CreateDockPanel (CreateSession& s)
 
     // The workspace's requests, as the editor understands them.
     enginePanel.onSaveRequested = [this] { fire (onSaveRequested); };
+    // A recipe saves each edit itself, with no Save to press: say so.
+    enginePanel.onUserCoreSaved = [this] { showSavedNotice ("Saved to Your Cores"); };
     enginePanel.onShowVisualEditor = [this] { showVisualEditor(); };
     enginePanel.onSectionChanged = [this] (const juce::String& section)
     {
@@ -117,6 +118,8 @@ CreateDockPanel::CreateDockPanel (CreateSession& s)
         resized();
         repaint();
     };
+
+    addChildComponent (savedNotice);
 
     refreshFromSession();
 }
@@ -163,6 +166,7 @@ void CreateDockPanel::refreshFromSession()
     }
 
     enginePanel.refreshFromSession();
+    updateEngineBuilderButton();
 
     // Copies: the calls below may change the session's selection.
     const auto selection = session->getSelection();
@@ -182,11 +186,7 @@ void CreateDockPanel::refreshFromSession()
         }
     }
 
-    targetLabel.setText (selection.label, juce::dontSendNotification);
-    targetDetailLabel.setText (selection.parameter.isNotEmpty()
-                                   ? juce::String (elementKindName ((int) selection.kind)) + " / " + selection.parameter
-                                   : juce::String(),
-                               juce::dontSendNotification);
+    updateTargetLabels (selection);
 
     appearancePanel.setTarget (selection);
     placementPanel.setSelectedTarget (selection);
@@ -580,6 +580,7 @@ void CreateDockPanel::resized()
         openEngineBuilderButton.setVisible (true);
         openEngineBuilderButton.setBounds (frame.engineBuilderButton);
         tutorialOverlay.setBounds ({});
+        placeSavedNotice();
         return;
     }
 
@@ -593,6 +594,45 @@ void CreateDockPanel::resized()
     layoutBody();
     tutorialOverlay.toFront (false);
     syncGuidedTour();
+    placeSavedNotice();
+}
+
+void CreateDockPanel::setFaceplatePicking (bool offered)
+{
+    if (offered == faceplatePicking)
+        return;
+    faceplatePicking = offered;
+    updateTargetLabels (session->getSelection());
+}
+
+void CreateDockPanel::updateTargetLabels (const CreateSelectedTarget& selection)
+{
+    targetLabel.setText (selection.label, juce::dontSendNotification);
+    auto detail = selection.parameter.isNotEmpty()
+                      ? juce::String (elementKindName ((int) selection.kind)) + " / " + selection.parameter
+                      : juce::String();
+    // Away from the faceplate a click on it picks nothing: the window's
+    // own list of controls does.
+    if (! faceplatePicking && isRealSelection (selection))
+        detail << (detail.isEmpty() ? "" : "  -  ") << "Detached: choose controls with All Controls";
+    targetDetailLabel.setText (detail, juce::dontSendNotification);
+}
+
+void CreateDockPanel::showSavedNotice (const juce::String& text)
+{
+    savedNotice.show (text);
+    placeSavedNotice();
+}
+
+void CreateDockPanel::placeSavedNotice()
+{
+    // Centred over the top of the body (of the whole dock when it shows its
+    // compact card), above the tour's card.
+    const auto area = bodyViewport.isVisible() ? bodyViewport.getBounds() : getLocalBounds().reduced (8, 10);
+    const int w = juce::jmin (savedNotice.getIdealWidth(), juce::jmax (area.getWidth() - 16, 0));
+    savedNotice.setBounds (area.getX() + (area.getWidth() - w) / 2, area.getY() + 8, w, juce::jmin (28, area.getHeight()));
+    if (savedNotice.isVisible())
+        savedNotice.toFront (false);
 }
 
 void CreateDockPanel::layoutBody()
@@ -634,6 +674,28 @@ void CreateDockPanel::paint (juce::Graphics& g)
         paintHomeCard (g);
 }
 
+juce::String CreateDockPanel::getOpenDraftName() const
+{
+    const auto* draft = session->getActiveDraft();
+    if (draft == nullptr)
+        draft = session->getSuspendedDraft();
+    if (draft == nullptr)
+        return {};
+    const auto name = draft->name.trim();
+    return name.isNotEmpty() ? name : juce::String ("New Engine");
+}
+
+void CreateDockPanel::updateEngineBuilderButton()
+{
+    // A draft in the middle of its making is continued, not started.
+    const bool draft = getOpenDraftName().isNotEmpty();
+    openEngineBuilderButton.setButtonText (draft ? "Continue in Window" : "Open Engine Builder");
+    openEngineBuilderButton.setTooltip (draft ? "Continue this draft in the Engine Builder's own resizable window"
+                                              : "Open Engine Builder in its own resizable window");
+    if (docklayout::isCompact (getWidth(), getHeight()))
+        repaint();
+}
+
 void CreateDockPanel::paintHomeCard (juce::Graphics& g)
 {
     const int iw = juce::jmax (getWidth() - 36, 0), ih = juce::jmax (getHeight() - 36, 0);
@@ -644,18 +706,24 @@ void CreateDockPanel::paintHomeCard (juce::Graphics& g)
     const int cardX = (iw - cw) / 2 + 18, cardY = (ih - ch) / 2 + 18;
     CreateStyle::fillHeaderBand (g, { cardX, cardY, cw, ch });
 
+    // With a draft open (the header and the faceplate show it) the card
+    // names it and says where it goes on; otherwise it invites to start.
+    const auto draftName = getOpenDraftName();
+    const bool draft = draftName.isNotEmpty();
+
     const int textW = juce::jmax (cw - 32, 0);
     const int th = juce::jmin (juce::jmax (ch - 26, 0), 22);
     g.setColour (CreateStyle::textPrimary());
     g.setFont (marivolute::ui::makeUiCondensedBoldFont (14.0f));
-    g.drawFittedText ("BUILD YOUR OWN ENGINE", { cardX + 16, cardY + 13, textW, th }, juce::Justification::centred, 1,
-                      0.82f);
+    g.drawFittedText (draft ? draftName : juce::String ("BUILD YOUR OWN ENGINE"), { cardX + 16, cardY + 13, textW, th },
+                      juce::Justification::centred, 1, 0.82f);
 
     const int rest = juce::jmax (ch - 26, 0) - th;
     const int gap = juce::jmin (rest, 4);
     g.setColour (CreateStyle::textSecondary());
     g.setFont (marivolute::ui::makeUiFont (10.5f, false));
-    g.drawFittedText ("Choose a chorus sound, customize its look, and save it. Open the editor to get started.",
+    g.drawFittedText (draft ? "Your engine draft is open. Continue it in the Engine Builder window to shape and save it."
+                            : "Choose a chorus sound, customize its look, and save it. Open the editor to get started.",
                       { cardX + 16, cardY + 13 + th + gap, textW, juce::jmin (rest - gap, 42) },
                       juce::Justification::centred, 3, 0.86f);
 }

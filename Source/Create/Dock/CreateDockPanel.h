@@ -11,6 +11,7 @@
 #include "DockViewState.h"
 
 #include "Create/Look/CreatePanelLookAndFeel.h"
+#include "Create/Look/FadingNotice.h"
 #include "Create/Workspace/CreateEnginePanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -107,12 +108,28 @@ public:
     juce::TextButton& getInspectorTabButton (int tab) noexcept { return inspectorTabButtons[(size_t) tab]; }
     juce::TextButton& getOpenEngineBuilderButton() noexcept { return openEngineBuilderButton; }
     juce::Viewport& getBodyViewport() noexcept { return bodyViewport; }
+    /** Whether a click on the live faceplate picks a control (docked) or
+        not (in the Engine Builder's own window): the inspector says so. */
+    void setFaceplatePicking (bool offered);
+
+    /** The word after a save, over the top of what the dock shows. */
+    FadingNotice& getSavedNotice() noexcept { return savedNotice; }
+    /** Confirms a save at the top of what the dock shows, whatever its body
+        is scrolled to; it fades by itself. */
+    void showSavedNotice (const juce::String& text);
     juce::Component& getBodyContent() noexcept { return bodyContent; }
 
 private:
     void updatePanelVisibility();
     void layoutBody();
     void paintHomeCard (juce::Graphics& g);
+    void placeSavedNotice();
+    void updateTargetLabels (const CreateSelectedTarget& selection);
+    /** The name of the draft open (active, else parked while the library
+        is browsed); empty when none is. */
+    juce::String getOpenDraftName() const;
+    /** The compact card's button: open the builder, or continue the draft. */
+    void updateEngineBuilderButton();
 
     /** Parks or closes drafts before a library section shows. */
     void handleDraftsForLibrary();
@@ -147,8 +164,10 @@ private:
     CreateSoundChainPanel soundChainPanel;
     CreateTopologyPanel topologyPanel;
     CreateTutorialOverlay tutorialOverlay;
+    FadingNotice savedNotice;
 
     bool usesHostChrome = false;
+    bool faceplatePicking = true;
     bool overlayMode = false;
     bool showAllControls = false;
     bool gridVisible = false;

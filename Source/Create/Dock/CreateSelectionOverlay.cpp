@@ -155,6 +155,12 @@ void CreateSelectionOverlay::setTargets (std::vector<CreateSelectionTarget> list
     repaint();
 }
 
+void CreateSelectionOverlay::setPicking (bool picks)
+{
+    picking = picks;
+    setInterceptsMouseClicks (picks, false);
+}
+
 void CreateSelectionOverlay::setGridVisible (bool visible)
 {
     if (visible == gridVisible)
@@ -195,7 +201,7 @@ juce::String CreateSelectionOverlay::registeredIdAbove (juce::Component* start) 
 
 void CreateSelectionOverlay::pick (const juce::MouseEvent& e)
 {
-    if (! isVisible())
+    if (! isVisible() || ! picking)
         return;
     // A panel drawn over the faceplate takes its own clicks: what lies
     // beneath it is not what the user pointed at.
@@ -350,8 +356,10 @@ void CreateSelectionOverlay::paintSelectionFrame (juce::Graphics& g) const
         }
         case kindLinear:
         {
-            const juce::Rectangle<float> r (b.getX() + 0.11f * w - 1.0f, b.getY() + 0.4f * h - 1.0f,
-                                            std::max (0.0f, 0.78f * w) + 2.0f, std::max (0.0f, 0.2f * h) + 2.0f);
+            // Along the whole track the control lies on, not only the part
+            // its thumb travels.
+            const juce::Rectangle<float> r (b.getX() - 1.0f, b.getY() + 0.4f * h - 1.0f, w + 2.0f,
+                                            std::max (0.0f, 0.2f * h) + 2.0f);
             shape (r, std::max (r.getHeight() / 2.0f, 4.0f), 0.1f);
             break;
         }

@@ -99,6 +99,11 @@ public:
     void setSelectedTarget (const CreateSelectedTarget& target);
     const CreateSelectedTarget& getSelectedTarget() const noexcept { return selected; }
 
+    /** Off: the overlay still frames the selection (and draws the grid) but
+        takes no click and picks nothing, so the controls beneath play. */
+    void setPicking (bool picks);
+    bool isPicking() const noexcept { return picking; }
+
 private:
     struct Registered
     {
@@ -118,6 +123,7 @@ private:
     std::vector<juce::Component::SafePointer<juce::Component>> nonPicking;
     CreateSelectedTarget selected;
     bool gridVisible = false;
+    bool picking = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CreateSelectionOverlay)
 };

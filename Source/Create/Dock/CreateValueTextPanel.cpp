@@ -169,7 +169,11 @@ void CreateValueTextPanel::refreshFromSession()
 
 void CreateValueTextPanel::updatePreview()
 {
-    previewLabel.setText (sampleTextFor (target.parameter), juce::dontSendNotification);
+    // What the control reads now, so the style is judged on its own value.
+    auto text = valueTextFor != nullptr && target.parameter.isNotEmpty() ? valueTextFor (target.parameter) : juce::String();
+    if (text.isEmpty())
+        text = sampleTextFor (target.parameter);
+    previewLabel.setText (text, juce::dontSendNotification);
     previewLabel.setColour (juce::Label::textColourId, session.getSelectedValueColour());
     previewLabel.setFont (marivolute::ui::makeValueTextFont (typefaces.get(),
                                                              previewFontHeight (session.getSelectedValueSizeScale()),

@@ -60,6 +60,10 @@ public:
     /** Replaces how "Pick" opens its picker (tests answer with a colour). */
     void setPickerLauncher (PickerLauncher launcher);
 
+    /** The text a parameter's readout shows now (the owner knows the
+        controls); the preview shows it, else a sample when it gives none. */
+    std::function<juce::String (const juce::String& parameter)> valueTextFor;
+
     const CreateSelectedTarget& getTarget() const noexcept { return target; }
     juce::Label& getPreviewLabel() noexcept { return previewLabel; }
     juce::ComboBox& getFontBox() noexcept { return fontBox; }

@@ -79,7 +79,7 @@ constexpr CaptionIcon captionIcons[] = {
     { "CANCEL", 30 },
     { "PREVIEW", 12 },
     { "INSPECT", 13 },
-    { "MODIFY", 14 },     { "ADVANCED", 14 },
+    { "MODIFY", 14 },     { "ADVANCED", 14 },        { "SWAP", 14 },
     { "BACK", 15 },       { "RETURN", 15 },
     { "...", 17 },        { "MORE", 17 },
     { "CLONE", 18 },

@@ -4,4 +4,5 @@ set(ROOM_SOURCES
   CreateIcons.cpp
   CreatePanelLookAndFeel.cpp
   CreateStyle.cpp
+  FadingNotice.cpp
 )

@@ -34,7 +34,7 @@ CoreDetailLayout computeCoreDetailLayout (juce::Rectangle<int> bounds)
     };
 
     // The header card puts its 34 px action row (the page's Back, More and
-    // Modify) under its text: below 68 px the eyebrow and the name have no
+    // Swap) under its text: below 68 px the eyebrow and the name have no
     // room left above that row and are drawn over each other and the row.
     L.header = take (coreDetailHeaderHeight);
     take (small ? 6 : medium ? 8 : 12);

@@ -136,7 +136,7 @@ void CreateEnginePanel::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int
     if (factoryOpen || ! open)
         tab (g, newEngineButton, factoryOpen ? "DUPLICATE" : newEngineButton.getWidth() > 63 ? "NEW CORE" : "NEW", true);
     if (userOpen)
-        tab (g, editButton, "MODIFY", true);
+        tab (g, editButton, "SWAP", true);
 
     const bool small = content.getWidth() < 220 || content.getHeight() < 230;
     bool squeezed = false;

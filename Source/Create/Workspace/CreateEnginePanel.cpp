@@ -378,6 +378,18 @@ GridPageSpec CreateEnginePanel::getShownGridSpec() const
         return spec;
     const auto content = getInsetContentBounds (*this);
     spec.headerBottom = getPageHeaderRowsBottom (content, row);
+    if (row == PageHeaderRow::single && spec.headerBottom > 0 && ownerFiltersCrowdedByArrows (content))
+    {
+        // The filters take a row of their own where the grid pages and its
+        // arrows leave them no room beside them: fewer rows of cards never
+        // page less.
+        const auto area = marivolute::create::getGridCardArea (computeGridBounds (content, &spec));
+        if (computeLibraryGrid (content, area, spec.itemCount, -1, spec.page, spec.gap, spec.maxCardHeight).pageCount > 1)
+        {
+            spec.headerBottom = getPageHeaderRowsBottom (content, PageHeaderRow::singleAndFilters);
+            spec.filterRow = true;
+        }
+    }
     if (row != PageHeaderRow::single)
     {
         // A grid of several pages shows its arrows in the header's row: the

@@ -62,6 +62,8 @@ public:
     /** Pointer position the painters and the header text follow (default:
         the real mouse); tests and renders place their own. */
     std::function<juce::Point<int>()> mousePosition;
+    /** After an edit of a user recipe was written to the library. */
+    std::function<void()> onUserCoreSaved;
 
     //==============================================================================
     /** True when the session has no active draft. */
@@ -165,6 +167,8 @@ public:
     /** Saves an edited recipe; one whose save fails stays laid over every
         reload until a save of it succeeds. */
     juce::Result saveUserCoreEdits (UserCoreEntry& entry);
+    /** Tells the owner a recipe was written (onUserCoreSaved). */
+    void announceUserCoreSaved();
     /** The Cores page below its frame: the family overview, a family's core
         grid with its header, the open core's frame and the page's buttons. */
     void paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds);
@@ -422,7 +426,15 @@ private:
     /** The "the three calls" after a setup move: buttons, layout, paint. */
     void relayoutSetup();
     void applySetupMove (const SetupMove& move);
+    /** Auditions the core whose look the setup page shown is about. */
+    void auditionCoreOfSetupPage();
     juce::Rectangle<int> getMenuAnchorOnScreen() const;
+    /** The part of a child control the dock's scrolled view shows, on
+        screen; empty when it is scrolled away or has no size. */
+    juce::Rectangle<int> getShownScreenArea (const juce::Component& control) const;
+    /** A menu dropping from the control that opens it, inside the plug-in's
+        window: from the swap button, or from More when that one is not shown. */
+    juce::PopupMenu::Options getSwapMenuOptions();
     // The library buttons' click actions, by page (the first matching case).
     void newEngineClicked();
     void loadClicked();
@@ -453,6 +465,9 @@ private:
     void deleteUserCore (const UserCoreEntry& copy);
     /** The grid the shown page pages through, for the grid-area shrink. */
     GridPageSpec getShownGridSpec() const;
+    /** The Engines page shows owner filters that fit its header's row only
+        without the page arrows beside them. */
+    bool ownerFiltersCrowdedByArrows (juce::Rectangle<int> content) const;
     GridLayout getAssetOverviewLayout() const;
     GridLayout getAssetGridLayout (int selectedItem) const;
     void resetSlotCoreChoices();

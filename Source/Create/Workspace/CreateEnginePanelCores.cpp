@@ -5,6 +5,9 @@
 #include "CreateEnginePanel.h"
 
 #include "CoreRecipes.h"
+#include "WorkspaceMenus.h"
+
+#include "Create/Model/SoundModule.h"
 
 #include <numeric>
 
@@ -68,7 +71,16 @@ void CreateEnginePanel::reloadUserCores()
 
 juce::Result CreateEnginePanel::saveUserCoreEdits (UserCoreEntry& entry)
 {
-    return unsavedUserCores.save (entry);
+    const auto result = unsavedUserCores.save (entry);
+    if (result.wasOk())
+        announceUserCoreSaved();
+    return result;
+}
+
+void CreateEnginePanel::announceUserCoreSaved()
+{
+    if (onUserCoreSaved != nullptr)
+        onUserCoreSaved();
 }
 
 void CreateEnginePanel::selectCoreFamily (int family)
@@ -119,6 +131,7 @@ void CreateEnginePanel::createUserCoreFromFactoryCore()
     }
 
     reloadUserCores();
+    announceUserCoreSaved();
     coreFamily = yourCoresFamily;
     factoryCoreId = noFactoryCore;
     selectedUserCoreId = core.id;
@@ -156,18 +169,19 @@ void CreateEnginePanel::showStageModuleSwapMenu()
     if (current == nullptr || ! current->swappable)
         return;
 
-    juce::PopupMenu menu;
-    menu.setLookAndFeel (&getLookAndFeel());
     std::vector<juce::String> candidates;
+    std::vector<SwapMenuCandidate> items;
     for (const auto& module : getSoundModuleCatalogue())
         if (module.swappable && module.stage == current->stage)
         {
             candidates.push_back (module.id);
-            menu.addItem ((int) candidates.size(), module.name, true, module.id == component.component);
+            items.push_back ({ module.name, module.id == component.component });
         }
+    auto menu = makePopupMenu (buildStageSwapMenuEntries (stageDisplayName (current->stage), items));
+    menu.setLookAndFeel (&getLookAndFeel());
 
     juce::Component::SafePointer<CreateEnginePanel> weak (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+    menu.showMenuAsync (getSwapMenuOptions(),
                         [weak, coreId = core->id, componentId = component.id, candidates] (int result)
                         {
                             if (auto* panel = weak.getComponent())

@@ -13,11 +13,36 @@ MenuButtonState menuStateOf (const juce::Button& button)
 }
 } // namespace
 
+juce::Rectangle<int> CreateEnginePanel::getShownScreenArea (const juce::Component& control) const
+{
+    if (! control.isVisible() || control.getBounds().isEmpty())
+        return {};
+    auto area = control.getScreenBounds();
+    // The panel scrolls in the dock's view: what lies outside it is off screen.
+    if (const auto* view = findParentComponentOfClass<juce::Viewport>())
+        area = area.getIntersection (view->getScreenBounds());
+    return area;
+}
+
 juce::Rectangle<int> CreateEnginePanel::getMenuAnchorOnScreen() const
 {
-    if (! moreActionsButton.getBounds().isEmpty())
-        return moreActionsButton.getScreenBounds();
-    return localAreaToGlobal (fallbackMenuAnchor (getLocalBounds()));
+    if (const auto shown = getShownScreenArea (moreActionsButton); ! shown.isEmpty())
+        return shown;
+    auto local = getLocalBounds();
+    if (const auto* view = findParentComponentOfClass<juce::Viewport>())
+        local = getLocalArea (view, view->getLocalBounds()).getIntersection (local);
+    return localAreaToGlobal (fallbackMenuAnchor (local));
+}
+
+juce::PopupMenu::Options CreateEnginePanel::getSwapMenuOptions()
+{
+    const auto swapShown = getShownScreenArea (editButton);
+    auto& control = swapShown.isEmpty() ? static_cast<juce::Component&> (moreActionsButton) : editButton;
+    return juce::PopupMenu::Options()
+        .withTargetComponent (&control)
+        .withTargetScreenArea (swapShown.isEmpty() ? getMenuAnchorOnScreen() : swapShown)
+        .withParentComponent (getTopLevelComponent())
+        .withMinimumWidth (std::max (control.getWidth(), 154));
 }
 
 void CreateEnginePanel::showActionsMenu()

@@ -186,7 +186,21 @@ void CreateEnginePanel::applySetupMove (const SetupMove& move)
         return;
     setupStep = move.to.step;
     setupSubStep = move.to.subStep;
+    auditionCoreOfSetupPage();
     relayoutSetup();
+}
+
+void CreateEnginePanel::auditionCoreOfSetupPage()
+{
+    // The faceplate and the header's breadcrumb show the auditioned core:
+    // on the pages of the panel's size and first panel that is Core 1, on
+    // the second panel's page Core 2, whichever sound was chosen last.
+    if (setupStep != 0 || session->getActiveDraft() == nullptr)
+        return;
+    if (setupSubStep == choosePanelSize || setupSubStep == importPanelArt)
+        session->setHqAudition (false);
+    else if (setupSubStep == importCore2Art)
+        session->setHqAudition (true);
 }
 
 static bool activeDraftIsOneCore (const CreateSession& session)
@@ -268,8 +282,12 @@ void CreateEnginePanel::openReviewItem (const juce::String& key)
             if (target.subStep >= 0)
                 setupSubStep = target.subStep;
             if (setupStep == target.step)
+            {
+                auditionCoreOfSetupPage();
                 return;
+            }
             setupStep = target.step;
+            auditionCoreOfSetupPage();
             relayoutSetup();
             return;
     }

@@ -252,6 +252,7 @@ void CreateEnginePanel::duplicateCoreForSlot (int slot)
     }
 
     reloadUserCores();
+    announceUserCoreSaved();
     slotCoreChosen[slot] = true;
     slotUserCoreIds[slot] = recipe.id;
     // The local recipe, never an entry of the cache the notice replaces.

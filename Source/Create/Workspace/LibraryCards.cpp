@@ -232,8 +232,14 @@ void paintAssetCategoryCard (juce::Graphics& g, juce::Rectangle<int> r, const ma
         g.setFont (makeUiFont (11.8f, false));
         drawLine (g, group.title, { x, top, tw, titleHeight }, juce::Justification::centred);
 
+        // The red needs its reason: the missing uploads take the factory
+        // count's place on this one line.
         juce::String counts;
-        counts << yours << " Yours / " << factory << " Factory";
+        counts << yours << " Yours / ";
+        if (missing > 0)
+            counts << missing << " missing";
+        else
+            counts << factory << " Factory";
         g.setColour (countsColour);
         g.setFont (makeUiFont (10.4f, false));
         drawLine (g, counts, { x, top + titleHeight, tw, a - titleHeight }, juce::Justification::centred);

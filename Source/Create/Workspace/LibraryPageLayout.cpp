@@ -87,6 +87,14 @@ void placeActionButton (juce::Component& component, juce::Rectangle<int>& row, i
     row.removeFromLeft (std::min (gap, row.getWidth()));
 }
 
+int ownerFilterChipWidth (int available)
+{
+    if (available >= 244)
+        return 78;
+    const int third = (available - 10) / 3;
+    return third >= 50 ? third : 0;
+}
+
 int indexOfSelectedEngine (const std::vector<int>& visible, const std::vector<CreateEngineListItem>& engines,
                            const juce::Uuid& selected)
 {
@@ -252,6 +260,19 @@ PageHeaderLimits CreateEnginePanel::getPageHeaderLimits() const
     return limits;
 }
 
+bool CreateEnginePanel::ownerFiltersCrowdedByArrows (juce::Rectangle<int> content) const
+{
+    // An open asset group keeps its filters in the header's row or in the
+    // actions menu: a row more would push its second row of cards out of
+    // the dock's first view.
+    const auto firstArrow = getPageArrowBounds (true);
+    if (page != enginesPage || profileOpen || actionWidthClass (content) == 0 || firstArrow.isEmpty())
+        return false;
+    const int available = content.getWidth() - 44;
+    const int beside = std::min (available, firstArrow.getX() - 6 - (content.getX() + 22));
+    return ownerFilterChipWidth (beside) == 0 && ownerFilterChipWidth (available) > 0;
+}
+
 //==============================================================================
 juce::Rectangle<int> CreateEnginePanel::getActionBarBounds (int width) const
 {
@@ -265,7 +286,7 @@ juce::Rectangle<int> CreateEnginePanel::getActionBarBounds (int width) const
         // An open core's actions sit in its header card: the strip, and when
         // the card gives its actions a row of their own under the text, that
         // whole row beside the art (a narrow card's strip would leave no
-        // room for Modify beside Back and More).
+        // room for Swap beside Back and More).
         const auto S = computeSectionCardLayout (header, 44, true, true);
         row = S.actionsBelow ? S.actions.withLeft (std::min (S.text.getX(), S.actions.getX())) : S.actions;
     }
@@ -453,19 +474,19 @@ void CreateEnginePanel::layoutLibraryActions()
     moreActionsButton.setTooltip (moreName);
     moreActionsButton.setTitle (moreName);
 
-    // 11. Filter chips in the header row, clear of the page arrows.
+    // 11. Filter chips in the header row, clear of the page arrows, or on a
+    // row of their own under it where the arrows leave them no room.
     const int hh = std::min (content.getHeight() - 16, gridHeaderHeight (content.getHeight()));
     const int m = std::min (hh, 27);
-    const int chipY = content.getY() + 8 + hh - m + (m - 24) / 2;
+    const bool ownRow = getShownGridSpec().filterRow;
+    const int chipY = ownRow ? getPageFilterRowBounds (content).getY() : content.getY() + 8 + hh - m + (m - 24) / 2;
     const bool arrows = ! getActivePageArrowBounds (true).isEmpty() || ! getActivePageArrowBounds (false).isEmpty();
     const auto firstArrow = getPageArrowBounds (true);
     auto placeChips = [&] (juce::TextButton* chips, int x, int available, bool shown)
     {
-        if (arrows && ! firstArrow.isEmpty())
+        if (arrows && ! firstArrow.isEmpty() && ! ownRow)
             available = std::min (available, firstArrow.getX() - 6 - x);
-        // Narrower chips beside the page arrows rather than none: "Factory"
-        // still fits its 10.8 px font in 50 px.
-        const int chipWidth = available >= 244 ? 78 : (available - 10) / 3 >= 50 ? (available - 10) / 3 : 0;
+        const int chipWidth = ownerFilterChipWidth (available);
         int remaining = std::max (available, 0);
         for (int i = 0; i < 3; ++i)
         {

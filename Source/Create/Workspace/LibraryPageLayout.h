@@ -14,6 +14,11 @@ namespace marivolute::create
     area (alpha 0): the page painters draw its face. */
 void placeActionButton (juce::Component& component, juce::Rectangle<int>& row, int width, int gap);
 
+/** The width of each of the three owner filter chips in a row that many px
+    wide: 78, or narrower down to 50 ("Factory" still fits its font), or 0
+    when they do not fit. */
+int ownerFilterChipWidth (int available);
+
 /** Position of the selected engine in a list of visible engine indices; -1
     when it is not among them (or null). */
 int indexOfSelectedEngine (const std::vector<int>& visible, const std::vector<CreateEngineListItem>& engines,

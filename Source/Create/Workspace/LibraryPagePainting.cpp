@@ -198,6 +198,12 @@ juce::Rectangle<int> getPageHeaderTextBounds (juce::Rectangle<int> b)
     return { b.getX() + 22, b.getY() + 8 + t - m + (m - 24) / 2, std::max (b.getWidth() - 44, 0), 24 };
 }
 
+juce::Rectangle<int> getPageFilterRowBounds (juce::Rectangle<int> b)
+{
+    const auto row = getPageHeaderTextBounds (b);
+    return row.withY (row.getBottom() + 4);
+}
+
 juce::Rectangle<int> getPageSubHeaderBounds (juce::Rectangle<int> b)
 {
     // Under the title and under the action bar's tabs beside it (they end
@@ -218,6 +224,8 @@ int getPageHeaderRowsBottom (juce::Rectangle<int> b, PageHeaderRow row)
     }
     else if (row == PageHeaderRow::single)
         bottom = getPageHeaderTextBounds (b).getBottom();
+    else if (row == PageHeaderRow::singleAndFilters)
+        bottom = getPageFilterRowBounds (b).getBottom();
     else
         bottom = getPageSubHeaderBounds (b).getBottom();
     return std::max (bottom - b.getY(), 0);

@@ -44,12 +44,18 @@ juce::Rectangle<int> getPageHeaderTextBounds (juce::Rectangle<int> bounds);
     blurb, under the title row and the action bar. */
 juce::Rectangle<int> getPageSubHeaderBounds (juce::Rectangle<int> bounds);
 
+/** The owner filters' own row, under the 24 px text row, where they do not
+    fit beside the page arrows. */
+juce::Rectangle<int> getPageFilterRowBounds (juce::Rectangle<int> bounds);
+
 /** What a library page's header draws under its title: its blurb, the blurb
-    and the 24 px row, or an open family's two lines (name and blurb). */
+    and the 24 px row, that row and the filters' own row under it, or an
+    open family's two lines (name and blurb). */
 enum class PageHeaderRow
 {
     none,
     single,
+    singleAndFilters,
     twoLines
 };
 

@@ -344,7 +344,10 @@ void WorkspaceDialogs::panelImageImported (CreateEnginePanel& panel, const Creat
         if (import.core2 || oneCore)
             panel.setSetupStep (1);
         else
+        {
             panel.setupSubStep = importCore2Art;
+            panel.auditionCoreOfSetupPage();
+        }
     }
     panel.refreshFromSession();
 }

@@ -185,6 +185,12 @@ GridLayout computeGridLayout (juce::Rectangle<int> contentBounds, juce::Rectangl
             }
             L.perPage = std::max (perPage, 1);
             L.rows = std::max (ceilDiv (L.perPage, cols), 1);
+            // A single page of fewer items than it holds gets only the rows
+            // they fill: the area shrinks to those rows, and rows for items
+            // that are not there would leave each card too low to carry
+            // its name.
+            if (count > 0 && count < L.perPage)
+                L.rows = std::min (L.rows, std::max (ceilDiv (count, cols), 1));
 
             int rowH = std::max ((std::max (H - 8, 1) - (L.rows - 1) * gap) / L.rows, 1);
             int target = targetForWidth (L.cardWidth);
@@ -275,7 +281,7 @@ juce::Rectangle<int> computeGridBounds (juce::Rectangle<int> c, const GridPageSp
     // The header only as tall as the rows it draws: a band reserved for rows
     // that are not there pushes the cards out of the first view.
     if (spec != nullptr && spec->headerBottom > 0)
-        hd = std::min (hd, spec->headerBottom - 1);
+        hd = spec->filterRow ? spec->headerBottom - 1 : std::min (hd, spec->headerBottom - 1);
     const int avail = ch > 18 ? ch - 18 : 0;
     const int top = std::min (avail, hd);
     const int y = c.getY() + top + 9;

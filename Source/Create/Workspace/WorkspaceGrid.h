@@ -68,8 +68,11 @@ struct GridPageSpec
     int maxCardHeight = 0;
     /** Where the rows the page header draws end, from the content's top;
         0 for the standard header height. The grid starts 8 px below (never
-        lower than under the standard header). */
+        lower than under the standard header, unless filterRow). */
     int headerBottom = 0;
+    /** The owner filters take a row of their own under the header's row
+        (they do not fit beside the page arrows): the grid starts under it. */
+    bool filterRow = false;
 };
 
 /** The grid area under the page header. Given a page's grid, the area is

@@ -148,6 +148,16 @@ MenuEntries buildAdvancedMenuEntries()
              { MenuEntry::Kind::item, "Core Recipes", 2, true, false } };
 }
 
+MenuEntries buildStageSwapMenuEntries (const juce::String& stageName, const std::vector<SwapMenuCandidate>& candidates)
+{
+    EntryList m;
+    m.heading ("SWAP " + stageName.toUpperCase() + " COMPONENT:", headingActions);
+    int id = 0;
+    for (const auto& c : candidates)
+        m.item (c.name, ++id, true, c.current);
+    return std::move (m.entries);
+}
+
 juce::PopupMenu makePopupMenu (const MenuEntries& entries)
 {
     juce::PopupMenu menu;

@@ -4,10 +4,10 @@
 #include <optional>
 #include <vector>
 
-/** The workspace's two pop-up menus as data: the items of the "More
-    actions" menu for a page and its state, the two items of an engine
-    profile's "Advanced" menu, what each result does, and where a menu
-    opens. Pure; the panel fills the state, shows the menu and acts. */
+/** The workspace's pop-up menus as data: the items of the "More actions"
+    menu for a page and its state, the two items of an engine profile's
+    "Advanced" menu, a recipe stage's swap menu, what each result does, and
+    where a menu opens. Pure; the panel fills the state, shows the menu and acts. */
 namespace marivolute::create
 {
 struct MenuEntry
@@ -51,6 +51,18 @@ struct ActionsMenuState
 
 MenuEntries buildActionsMenuEntries (const ActionsMenuState& state);
 MenuEntries buildAdvancedMenuEntries();
+
+/** A module the selected stage of a recipe can take. */
+struct SwapMenuCandidate
+{
+    juce::String name;
+    /** The module the stage has now. */
+    bool current = false;
+};
+
+/** The component swap menu of a recipe's stage: titled for the stage, one
+    item per candidate (ids from 1 in order), the current one ticked. */
+MenuEntries buildStageSwapMenuEntries (const juce::String& stageName, const std::vector<SwapMenuCandidate>& candidates);
 
 /** The pop-up menu of the entries: headings and separators as such. */
 juce::PopupMenu makePopupMenu (const MenuEntries& entries);

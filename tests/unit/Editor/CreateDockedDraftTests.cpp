@@ -24,6 +24,7 @@
 using marivolute::create::CreateEnginePanel;
 using Probe = MarivolutePluginEditorProbe;
 namespace mc = marivolute::create;
+namespace ch = marivolute::createhost;
 
 namespace
 {
@@ -237,6 +238,37 @@ TEST_P (CreateDockedDraft, TheTourHighlightsTheControlsOfTheStepItExplains)
                 EXPECT_FALSE (tour.getTargetBounds().intersects (tour.getLocalArea (&panel, child->getBounds())))
                     << "over the name field";
             }
+    }
+}
+
+TEST_P (CreateDockedDraft, TheBreadcrumbAndTheFaceplateShowTheCoreOfTheStepShown)
+{
+    auto& panel = openDraft();
+    auto& session = *editor->getCreateSession();
+    panel.chooseCoreCount (true);
+    for (int slot = 0; slot < 2; ++slot)
+        panel.applySlotCoreChoice (slot, 100 + session.getLaneCore (slot));
+    uitest::pumpPending();
+    ASSERT_TRUE (session.getHqAudition()) << "the sound chosen last is heard";
+
+    // Next, page by page: the size is the panel's, shown as Core 1 shows it;
+    // each panel's art page shows and names its own core.
+    struct Step
+    {
+        const char* page;
+        const char* core;
+    };
+    const Step steps[] = { { "the panel size", "Core 1" }, { "the Core 1 panel", "Core 1" }, { "the Core 2 panel", "Core 2" } };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.page);
+        panel.advanceSetup();
+        uitest::pumpPending();
+        const bool core2 = juce::String (step.core) == "Core 2";
+        EXPECT_TRUE (ch::sessionBreadcrumb (session).subtitle.endsWith (step.core)) << ch::sessionBreadcrumb (session).subtitle;
+        EXPECT_EQ (session.getHqAudition(), core2);
+        // The faceplate's lit state follows the processor's HQ switch.
+        EXPECT_EQ (param ("hq").getValue() > 0.5f, core2);
     }
 }
 

@@ -221,4 +221,61 @@ TEST_P (CreateDockedInspector, AUserCoresLfoCurveKeepsClearOfItsShapeButtons)
     }
 }
 
+TEST_P (CreateDockedInspector, TheColourSlidersOutlineSpansItsTrack)
+{
+    openDocked();
+    startDraft();
+    auto& slider = Probe::slider (*editor, 4); // Color: the control lies along its track
+    clickControl (slider);
+    auto* overlay = editor->getSelectionOverlay();
+    ASSERT_EQ (overlay->getSelectedTarget().id, "color");
+
+    // What the overlay draws on the slider's middle row, from end to end.
+    juce::Image image (juce::Image::ARGB, overlay->getWidth(), overlay->getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        overlay->paintEntireComponent (g, false);
+    }
+    const auto track = overlay->getLocalArea (slider.getParentComponent(), slider.getBounds());
+    const int y = track.getCentreY();
+    int first = -1, last = -1;
+    for (int x = 0; x < image.getWidth(); ++x)
+        if (image.getPixelAt (x, y).getAlpha() > 64)
+        {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    ASSERT_GE (first, 0) << "no outline on the slider's row";
+    EXPECT_NEAR (first, track.getX(), 3) << "outline " << first << ".." << last << ", track " << track.toString();
+    EXPECT_NEAR (last, track.getRight() - 1, 3) << "outline " << first << ".." << last << ", track " << track.toString();
+}
+
+TEST_P (CreateDockedInspector, TheTextTabPreviewsTheValueItsControlReads)
+{
+    openDocked();
+    startDraft();
+    auto& preview = dock().getValueTextPanel().getPreviewLabel();
+
+    // Rate, Offset and Mix at two settings each: the sample in the Text tab
+    // is what the control's readout shows.
+    for (const int control : { 0, 2, 5 })
+    {
+        auto& slider = Probe::slider (*editor, control);
+        auto& readout = Probe::readout (*editor, control);
+        auto flip = readout.getFlipAnimation();
+        flip.enabled = false; // the readout's text at once, not mid-flip
+        readout.setFlipAnimation (flip);
+        clickControl (slider);
+        pressTab (marivolute::create::InspectorTab::text);
+        ASSERT_TRUE (dock().getValueTextPanel().isVisible());
+        for (const double proportion : { 0.2, 0.85 })
+        {
+            SCOPED_TRACE (juce::String (control) + " at " + juce::String (proportion));
+            slider.setValue (slider.proportionOfLengthToValue (proportion), juce::sendNotificationSync);
+            uitest::pumpPending();
+            EXPECT_EQ (preview.getText(), readout.getText());
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Scales, CreateDockedInspector, ::testing::Values ("1.0", "1.5"), editortest::scaleName);

@@ -3,7 +3,9 @@
 // under its header and whole in the first view, every card wide enough to
 // carry its name and drawing it inside itself (clear of a recipe's colour
 // bar), a tooltip on every card that names it, and the page header's owner
-// filters and page number readable beside the page arrows.
+// filters and page number readable at every scale the dock shows the
+// library at: beside the page arrows where they fit, on a row of their own
+// where they do not.
 
 #include "DockedEditorFixture.h"
 
@@ -17,6 +19,7 @@
 #include "UI/UiTestKit.h"
 #include "UI/WindowTestKit.h"
 
+using editortest::glyphsIn;
 using marivolute::create::CreateEnginePanel;
 
 namespace
@@ -60,16 +63,6 @@ int longestBlankBand (const juce::Image& image, int x0, int x1, int y0, int y1)
     return best;
 }
 
-/** The glyphs drawn with their centres inside r. */
-std::vector<uitest::DrawnGlyph> glyphsIn (const std::vector<uitest::DrawnGlyph>& glyphs, R r)
-{
-    std::vector<uitest::DrawnGlyph> in;
-    for (const auto& g : glyphs)
-        if (r.toFloat().contains (g.bounds.getCentre()))
-            in.push_back (g);
-    return in;
-}
-
 class CreateDockedLibraryCards : public editortest::DockedEditorTest
 {
 protected:
@@ -80,7 +73,10 @@ protected:
         auto* library = processor->getCustomEngineManager();
         ASSERT_NE (library, nullptr);
         for (const auto* name : { "Fixture Two Core", "Fixture One Core" })
-            ASSERT_TRUE (library->saveEngine (library->createEngine (name))) << name;
+        {
+            userEngines.push_back (library->createEngine (name));
+            ASSERT_TRUE (library->saveEngine (userEngines.back())) << name;
+        }
         for (const auto& [core, name] : { std::pair<int, const char*> { 4, "Fixture Warm Recipe" }, { 10, "Fixture Grain Recipe" } })
         {
             auto entry = ::UserCoreLibrary::makeRecipeFromFactoryCore ((uint8_t) core);
@@ -131,7 +127,38 @@ protected:
 
     /** The library pages of the docked editor, opened for each test. */
     CreateEnginePanel* panel = nullptr;
+    std::vector<juce::Uuid> userEngines;
 };
+
+/** The same library at every scale the dock shows it at rather than its
+    compact card: from 0.8 up. */
+class CreateDockedLibraryAtEveryScale : public CreateDockedLibraryCards
+{
+};
+
+/** The shown page arrows and owner filter chips of the panel. */
+struct HeaderControls
+{
+    R previous, next;
+    std::vector<std::pair<juce::String, R>> chips;
+};
+
+HeaderControls headerControls (CreateEnginePanel& panel)
+{
+    HeaderControls h;
+    for (auto* child : panel.getChildren())
+        if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->isVisible() && ! b->getBounds().isEmpty())
+        {
+            const auto text = b->getButtonText();
+            if (text == "Previous page" || b->getTooltip() == "Previous page")
+                h.previous = b->getBounds();
+            else if (text == "Next page" || b->getTooltip() == "Next page")
+                h.next = b->getBounds();
+            else if (juce::StringArray { "All", "Yours", "Factory" }.contains (text))
+                h.chips.push_back ({ text, b->getBounds() });
+        }
+    return h;
+}
 } // namespace
 
 TEST_P (CreateDockedLibraryCards, EachPageShowsItsCardsUnderItsHeaderInTheFirstView)
@@ -161,7 +188,7 @@ TEST_P (CreateDockedLibraryCards, EachPageShowsItsCardsUnderItsHeaderInTheFirstV
     }
 }
 
-TEST_P (CreateDockedLibraryCards, EveryCardIsWideEnoughToDrawItsNameInsideItself)
+TEST_P (CreateDockedLibraryAtEveryScale, EveryCardIsWideEnoughToDrawItsNameInsideItself)
 {
     for (const auto& p : pages)
     {
@@ -208,55 +235,86 @@ TEST_P (CreateDockedLibraryCards, EveryCardsTooltipNamesIt)
     }
 }
 
-TEST_P (CreateDockedLibraryCards, TheEnginePagesFiltersAndPageNumberAreReadableBesideItsArrows)
+namespace
 {
-    for (const auto& p : { pages[0], pages[2] })
+/** Each of the three owner filters inside the first view, its caption
+    drawn whole inside its chip, and clear of the page arrows, the page
+    number and the cards. */
+void expectFiltersReadable (CreateEnginePanel& panel, const HeaderControls& h, R view,
+                            const std::vector<uitest::DrawnGlyph>& glyphs, const juce::StringArray& cardIds)
+{
+    ASSERT_EQ (h.chips.size(), 3u) << "the owner filters are not all shown";
+    const auto arrows = h.previous.isEmpty() ? R() : h.previous.getUnion (h.next);
+    for (const auto& [text, r] : h.chips)
     {
-        SCOPED_TRACE (p.name);
-        walk (p);
-        const auto glyphs = uitest::paintAndRecordGlyphs (*panel);
-        const auto view = firstView();
+        EXPECT_TRUE (view.contains (r)) << text << " " << r.toString();
+        EXPECT_FALSE (r.intersects (arrows)) << text << " over the page arrows";
+        const auto drawn = glyphsIn (glyphs, r);
+        EXPECT_TRUE (uitest::glyphsSpell (drawn, text)) << text;
+        for (const auto& g : drawn)
+            EXPECT_TRUE (r.toFloat().contains (g.bounds)) << text << " " << g.bounds.toString();
+        for (const auto& id : cardIds)
+            EXPECT_FALSE (r.intersects (panel.getHitTargetBounds (id))) << text << " over " << id;
+    }
+}
+} // namespace
 
-        R previous, next;
-        std::vector<std::pair<juce::String, R>> chips;
-        for (auto* child : panel->getChildren())
-            if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->isVisible() && ! b->getBounds().isEmpty())
-            {
-                const auto text = b->getButtonText();
-                if (text == "Previous page" || b->getTooltip() == "Previous page")
-                    previous = b->getBounds();
-                else if (text == "Next page" || b->getTooltip() == "Next page")
-                    next = b->getBounds();
-                else if (juce::StringArray { "All", "Yours", "Factory" }.contains (text))
-                    chips.push_back ({ text, b->getBounds() });
-            }
-        ASSERT_FALSE (previous.isEmpty());
-        ASSERT_FALSE (next.isEmpty());
-        EXPECT_TRUE (view.contains (previous.getUnion (next)));
-
-        // The page number whole between the arrows, over neither.
-        const R between { previous.getRight(), previous.getY(), next.getX() - previous.getRight(), previous.getHeight() };
-        const auto numberGlyphs = glyphsIn (glyphs, between);
-        EXPECT_TRUE (uitest::glyphsSpell (numberGlyphs, "PAGE 1/" + juce::String (panel->getEnginePageCount()))
-                     || uitest::glyphsSpell (numberGlyphs, "PAGE 1/" + juce::String (panel->getAssetPageCount())));
-        for (const auto& g : numberGlyphs)
-            EXPECT_TRUE (between.toFloat().contains (g.bounds)) << g.bounds.toString();
-
-        if (p.card == nullptr)
+TEST_P (CreateDockedLibraryAtEveryScale, TheFiltersAndPageNumberAreReadableWithAndWithoutUserEngines)
+{
+    for (const bool withUserEngines : { true, false })
+    {
+        SCOPED_TRACE (withUserEngines ? "with user engines" : "factory engines only");
+        if (! withUserEngines)
         {
-            // The owner filters, each caption inside its chip and clear of the arrows.
-            ASSERT_EQ (chips.size(), 3u);
-            for (const auto& [text, r] : chips)
-            {
-                EXPECT_TRUE (view.contains (r)) << text;
-                EXPECT_FALSE (r.intersects (previous)) << text;
-                const auto drawn = glyphsIn (glyphs, r);
-                EXPECT_TRUE (uitest::glyphsSpell (drawn, text)) << text;
-                for (const auto& g : drawn)
-                    EXPECT_TRUE (r.toFloat().contains (g.bounds)) << text << " " << g.bounds.toString();
-            }
+            for (const auto& id : userEngines)
+                ASSERT_TRUE (processor->getCustomEngineManager()->deleteEngine (id));
+            editor->getCreateDock()->refreshFromSession();
+        }
+        walk (pages[0]);
+        const auto glyphs = uitest::paintAndRecordGlyphs (*panel);
+        const auto h = headerControls (*panel);
+        expectFiltersReadable (*panel, h, firstView(), glyphs, shownCards ("engine-card:"));
+
+        // A grid of several pages shows its number whole between its arrows.
+        if (panel->getEnginePageCount() > 1)
+        {
+            ASSERT_FALSE (h.previous.isEmpty());
+            ASSERT_FALSE (h.next.isEmpty());
+            EXPECT_TRUE (firstView().contains (h.previous.getUnion (h.next)));
+            const R between { h.previous.getRight(), h.previous.getY(), h.next.getX() - h.previous.getRight(),
+                              h.previous.getHeight() };
+            const auto numberGlyphs = glyphsIn (glyphs, between);
+            EXPECT_TRUE (uitest::glyphsSpell (numberGlyphs, "PAGE 1/" + juce::String (panel->getEnginePageCount())));
+            for (const auto& g : numberGlyphs)
+                EXPECT_TRUE (between.toFloat().contains (g.bounds)) << g.bounds.toString();
         }
     }
 }
 
+TEST_P (CreateDockedLibraryAtEveryScale, AnOpenAssetGroupShowsItsPageNumberAndOffersItsFilters)
+{
+    walk (pages[3]); // Assets > Knobs: a factory group of several pages
+    const auto glyphs = uitest::paintAndRecordGlyphs (*panel);
+    const auto h = headerControls (*panel);
+    ASSERT_FALSE (h.previous.isEmpty());
+    const R between { h.previous.getRight(), h.previous.getY(), h.next.getX() - h.previous.getRight(), h.previous.getHeight() };
+    EXPECT_TRUE (uitest::glyphsSpell (glyphsIn (glyphs, between), "PAGE 1/" + juce::String (panel->getAssetPageCount())));
+
+    // The filters beside the group's title where they fit; else the actions
+    // menu carries them, behind its button in the header.
+    if (h.chips.size() == 3u)
+        expectFiltersReadable (*panel, h, firstView(), glyphs, shownCards ("asset-card:"));
+    else
+    {
+        EXPECT_TRUE (h.chips.empty());
+        bool menuShown = false;
+        for (auto* child : panel->getChildren())
+            if (auto* b = dynamic_cast<juce::Button*> (child))
+                menuShown = menuShown || (b->getTooltip() == "Asset actions" && b->isVisible() && ! b->getBounds().isEmpty());
+        EXPECT_TRUE (menuShown);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Scales, CreateDockedLibraryCards, ::testing::Values ("1.0", "1.5"), editortest::scaleName);
+INSTANTIATE_TEST_SUITE_P (Scales, CreateDockedLibraryAtEveryScale,
+                          ::testing::Values ("0.8", "0.85", "0.9", "0.95", "0.98", "1.0", "1.5"), editortest::scaleName);

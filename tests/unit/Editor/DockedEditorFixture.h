@@ -4,10 +4,13 @@
 
 #include "Create/Dock/CreateDockPanel.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "UI/DrawnGlyphs.h"
 #include "UI/UiTestKit.h"
 #include "UI/WindowTestKit.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace editortest
 {
@@ -37,13 +40,28 @@ protected:
         return true;
     }
 
-    /** A click on a card of the panel, as the user's. */
+    /** A click on a card of the panel, as the user's: on a grid of several
+        pages, the next page's arrow first until the card shows. */
     static void click (marivolute::create::CreateEnginePanel& panel, const juce::String& id)
     {
+        for (int page = 0; page < 8 && panel.getHitTargetBounds (id).isEmpty(); ++page)
+        {
+            const auto next = panel.getActivePageArrowBounds (false);
+            if (next.isEmpty())
+                break;
+            clickAt (panel, next.getCentre());
+            // The cards of the new page are clicked where they come to rest.
+            uitest::pumpUntil ([&panel] { return ! panel.isPageSlideActive(); });
+        }
         const auto r = panel.getHitTargetBounds (id);
         ASSERT_FALSE (r.isEmpty()) << id;
-        panel.mouseDown (uitest::mouseEvent (panel, r.getCentre().toFloat()));
-        panel.mouseUp (uitest::mouseEvent (panel, r.getCentre().toFloat()));
+        clickAt (panel, r.getCentre());
+    }
+
+    static void clickAt (marivolute::create::CreateEnginePanel& panel, juce::Point<int> at)
+    {
+        panel.mouseDown (uitest::mouseEvent (panel, at.toFloat()));
+        panel.mouseUp (uitest::mouseEvent (panel, at.toFloat()));
         // What a click leaves for the message loop (refreshes after a layout).
         uitest::pumpPending();
     }
@@ -60,6 +78,25 @@ protected:
 
     ScopedQaScale scale { GetParam() };
 };
+
+/** The glyphs drawn with their centres inside r. */
+inline std::vector<uitest::DrawnGlyph> glyphsIn (const std::vector<uitest::DrawnGlyph>& glyphs, juce::Rectangle<int> r)
+{
+    std::vector<uitest::DrawnGlyph> in;
+    for (const auto& g : glyphs)
+        if (r.toFloat().contains (g.bounds.getCentre()))
+            in.push_back (g);
+    return in;
+}
+
+/** The first child button of parent that is the one wanted; null when none. */
+inline juce::Button* findChildButton (juce::Component& parent, const std::function<bool (juce::Button&)>& wanted)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && wanted (*b))
+            return b;
+    return nullptr;
+}
 
 /** Names an instance by its scale: "1.5" is 1_5. */
 inline std::string scaleName (const ::testing::TestParamInfo<const char*>& info)

@@ -566,6 +566,55 @@ TEST_F (CreateHostingWindows, DetachingMovesTheDockIntoItsOwnWindowAndBack)
     EXPECT_EQ (joined (newLines()), "");
 }
 
+TEST_F (CreateHostingWindows, DetachedTheFaceplateKeepsShowingTheSelectionAndTheInspectorSaysWhereToPick)
+{
+    auto& e = openFinished();
+    e.openCreate();
+    startDraft();
+    auto* overlay = e.getSelectionOverlay();
+    auto click = [overlay] (juce::Component& control)
+    {
+        const auto centre = control.getLocalBounds().getCentre().toFloat();
+        overlay->mouseDown (uitest::mouseEvent (control, centre));
+        overlay->mouseUp (uitest::mouseEvent (control, centre));
+        uitest::pumpPending();
+    };
+    click (Probe::slider (e, 0));
+    ASSERT_EQ (session().getSelection().id, "rate");
+    EXPECT_FALSE (dock().getTargetDetailLabel().getText().contains ("All Controls"));
+
+    e.detachCreateWindow();
+    ASSERT_TRUE (e.isCreateDetached());
+    uitest::pumpPending();
+
+    // The plug-in's window still marks the selected control, over the
+    // faceplate's controls...
+    EXPECT_TRUE (overlay->isVisible());
+    EXPECT_EQ (overlay->getSelectedTarget().id, "rate");
+    EXPECT_GT (e.getIndexOfChildComponent (overlay), e.getIndexOfChildComponent (&Probe::slider (e, 0)));
+    // ...but takes no click from them: a click plays the faceplate and picks nothing.
+    bool clicks = true, childClicks = true;
+    overlay->getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_FALSE (clicks);
+    click (Probe::slider (e, 1));
+    EXPECT_EQ (session().getSelection().id, "rate");
+
+    // The window's inspector says where controls are chosen instead, and
+    // that choice is on screen.
+    EXPECT_TRUE (dock().getTargetDetailLabel().getText().contains ("All Controls"))
+        << dock().getTargetDetailLabel().getText();
+    EXPECT_TRUE (dock().getAllControlsButton().isShowing());
+
+    // Docked again, a click on the faceplate picks as before.
+    e.dockCreateWindow();
+    uitest::pumpPending();
+    overlay->getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_TRUE (clicks);
+    click (Probe::slider (e, 1));
+    EXPECT_EQ (session().getSelection().id, "depth");
+    EXPECT_FALSE (dock().getTargetDetailLabel().getText().contains ("All Controls"));
+}
+
 TEST_F (CreateHostingWindows, TheWindowsCloseButtonClosesCreateAfterTheQuestion)
 {
     auto& e = openFinished();

@@ -1,11 +1,14 @@
 # Unit tests of Editor.
 set(ROOM_SOURCES
   BackpanelCacheTests.cpp
+  CreateDockedCompactCardTests.cpp
   CreateDockedDraftTests.cpp
   CreateDockedInspectorTests.cpp
   CreateDockedLibraryCardsTests.cpp
   CreateDockedLibraryTests.cpp
+  CreateDockedMenusTests.cpp
   CreateHostRulesTests.cpp
+  CreateSavedNoticeTests.cpp
   CustomSkinArtTests.cpp
   EditorDiagnosticsTests.cpp
   EditorGeometryTests.cpp

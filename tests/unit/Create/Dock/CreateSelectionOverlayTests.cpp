@@ -514,7 +514,7 @@ TEST_F (SelectionOverlayPaintTest, TheSelectionFrameHasTheShapeAndAlphasOfItsKin
             // The outline straddles the shape's edge by half its thickness.
             juce::Rectangle<int> shape;
             if (c.kind == linear)
-                shape = { 110, 89, 80, 22 }; // (x + 0.11 w - 1, y + 0.4 h - 1, 0.78 w + 2, 0.2 h + 2)
+                shape = { 99, 89, 102, 22 }; // along the whole track: (x - 1, y + 0.4 h - 1, w + 2, 0.2 h + 2)
             else if (c.kind == toggle)
                 shape = { 138, 77, 24, 46 }; // 24 x 46 centred on (150, 100)
             else if (c.kind == background)

@@ -4,4 +4,5 @@ set(ROOM_SOURCES
   CreateIconsTests.cpp
   CreatePanelLookAndFeelTests.cpp
   CreateStyleTests.cpp
+  FadingNoticeTests.cpp
 )

@@ -1,6 +1,7 @@
 #include "Create/Workspace/AssetCategoryIcon.h"
 #include "Create/Workspace/CardUtilities.h"
 #include "Create/Workspace/LibraryCards.h"
+#include "UI/DrawnGlyphs.h"
 #include "WorkspacePaintTestKit.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,35 @@ TEST (LibraryCards, CategoryCardToneFollowsItsCounts)
         EXPECT_GT (countDrawn (image, size), 0) << size.toString();
         EXPECT_EQ (countDrawn (image, size.expanded (1), false), 0) << size.toString();
     }
+}
+
+TEST (LibraryCards, ARoomyCategoryCardInRedSaysWhy)
+{
+    // The red of a missing upload comes with its reason in words; the card
+    // the docked Assets page draws at its default size.
+    const R r { 5, 5, 91, 97 };
+    auto text = [&r] (int yours, int missing)
+    {
+        struct Card : juce::Component
+        {
+            int yours = 0, missing = 0;
+            R r;
+            void paint (juce::Graphics& g) override
+            {
+                paintAssetCategoryCard (g, r, roleGroup ("Mix Knob"), yours, missing, 6, false, -1.0f);
+            }
+        } card;
+        card.yours = yours;
+        card.missing = missing;
+        card.r = r;
+        card.setSize (110, 110);
+        return uitest::paintAndRecordGlyphs (card);
+    };
+    const auto lost = text (1, 1);
+    EXPECT_TRUE (uitest::glyphsSpell (lost, "1 missing")) << "red counts without a reason";
+    const auto fine = text (1, 0);
+    EXPECT_TRUE (uitest::glyphsSpell (fine, "1 Yours / 6 Factory"));
+    EXPECT_FALSE (uitest::glyphsSpell (fine, "missing"));
 }
 
 TEST (LibraryCards, NavButtonCaptions)

@@ -442,13 +442,15 @@ TEST_F (LibraryPagesTest, ActionsAndChipsFollowTheWidthClasses)
     struct Case
     {
         int w, h;
-        bool buttons, chips, moreShown;
+        bool buttons;
+        int chipWidth; // 0: no chips
+        bool moreShown;
     };
     // Content is the panel less 16 px across and 21..26 px down.
     const Case cases[] = {
-        { 230, 520, false, false, true },  // compact (content under 220): More alone
-        { 300, 260, true, false, true },   // class 1: buttons, no room for chips beside the arrows
-        { 640, 520, true, true, true },    // class 4: everything
+        { 230, 520, false, 0, true },  // compact (content under 220): More alone
+        { 300, 260, true, 76, true },  // class 1: buttons, the chips on a row of their own under the arrows
+        { 640, 520, true, 78, true },  // class 4: everything in the header's row
     };
     for (const auto& c : cases)
     {
@@ -457,7 +459,7 @@ TEST_F (LibraryPagesTest, ActionsAndChipsFollowTheWidthClasses)
         panel->showEnginesPage();
         EXPECT_EQ (! s.button ("new").getBounds().isEmpty(), c.buttons);
         EXPECT_EQ (! s.button ("load").getBounds().isEmpty(), c.buttons);
-        EXPECT_EQ (! s.engineChip (0).getBounds().isEmpty(), c.chips);
+        EXPECT_EQ (s.engineChip (0).getWidth(), c.chipWidth);
         EXPECT_EQ (s.button ("more").isVisible() && ! s.button ("more").getBounds().isEmpty(), c.moreShown);
         // Nothing placed overlaps another control or leaves the panel.
         juce::Array<juce::Rectangle<int>> placed;
@@ -470,10 +472,12 @@ TEST_F (LibraryPagesTest, ActionsAndChipsFollowTheWidthClasses)
                     EXPECT_FALSE (r.intersects (b->getBounds()));
                 placed.add (b->getBounds());
             }
-        if (c.chips)
+        if (c.chipWidth > 0)
         {
-            EXPECT_EQ (s.engineChip (0).getWidth(), 78);
-            EXPECT_FALSE (s.engineChip (2).getBounds().intersects (panel->getActivePageArrowBounds (true)));
+            for (const bool previous : { true, false })
+            {
+                EXPECT_FALSE (s.engineChip (2).getBounds().intersects (panel->getActivePageArrowBounds (previous)));
+            }
         }
     }
 

@@ -181,3 +181,11 @@ TEST (WorkspaceMenus, PopupMenuCarriesHeadingsDisabled)
     EXPECT_EQ (headings, 2);
     EXPECT_EQ (items, 12);
 }
+
+TEST (WorkspaceMenus, TheSwapMenuIsTitledForItsStageAndTicksTheModuleInPlace)
+{
+    const std::vector<SwapMenuCandidate> candidates { { "Macro LFO", true }, { "Tape Transport", false }, { "Phase Field", false } };
+    EXPECT_EQ (describe (buildStageSwapMenuEntries ("Movement", candidates)).joinIntoString ("\n"),
+               juce::StringArray ({ "#SWAP MOVEMENT COMPONENT:", "Macro LFO|1|e|t", "Tape Transport|2|e", "Phase Field|3|e" })
+                   .joinIntoString ("\n"));
+}
