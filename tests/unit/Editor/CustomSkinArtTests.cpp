@@ -7,6 +7,7 @@
 #include "PluginEditorFixture.h"
 #include "UI/UiTestKit.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -93,6 +94,37 @@ double psnr (const juce::Image& a, const juce::Image& b)
     const double mse = sumSq / (a.getWidth() * a.getHeight() * 4.0);
     return mse <= 0.0 ? 99.0 : 10.0 * std::log10 (255.0 * 255.0 / mse);
 }
+
+/** Holds every worker that reads a skin picture inside that read until
+    released; the message thread's reads pass. */
+struct HeldSkinWorkers
+{
+    HeldSkinWorkers()
+    {
+        uitest::ScopedSkinImages::setHook ([this] (const juce::String&)
+        {
+            if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+                return;
+            ++held;
+            std::unique_lock<std::mutex> lock (m);
+            cv.wait (lock, [this] { return released; });
+        });
+    }
+
+    void release()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (m);
+            released = true;
+        }
+        cv.notify_all();
+    }
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+    std::atomic<int> held { 0 };
+};
 
 class CustomSkinArtTest : public editortest::EditorTest
 {
@@ -220,31 +252,12 @@ TEST_F (CustomSkinArtTest, ASwitchKeepsTheArtShownUntilItsOwnArrivesAndALaterCho
     const auto before = lnf.getSkinImage (rateOffSlot);
 
     // The worker is held inside its first factory picture until released.
-    std::mutex m;
-    std::condition_variable cv;
-    bool released = false;
-    std::atomic<int> held { 0 };
-    uitest::ScopedSkinImages::setHook ([&] (const juce::String&)
-    {
-        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-            return;
-        ++held;
-        std::unique_lock<std::mutex> lock (m);
-        cv.wait (lock, [&] { return released; });
-    });
-    auto release = [&]
-    {
-        {
-            const std::lock_guard<std::mutex> lock (m);
-            released = true;
-        }
-        cv.notify_all();
-    };
+    HeldSkinWorkers workers;
 
     marivolute::CustomEngineVisual visual;
     visual.assets = { storeUserPicture ("slider_thumb", flat (30, 50, juce::Colours::orange)) };
     e.applyCustomEngineVisual (visual);
-    ASSERT_TRUE (editortest::pumpUntil ([&] { return held.load() > 0; }));
+    ASSERT_TRUE (editortest::pumpUntil ([&] { return workers.held.load() > 0; }));
     EXPECT_TRUE (e.isSkinArtPending());
     EXPECT_EQ (lnf.getSkinImage (rateOffSlot), before) << "the art shown stays meanwhile";
 
@@ -252,19 +265,19 @@ TEST_F (CustomSkinArtTest, ASwitchKeepsTheArtShownUntilItsOwnArrivesAndALaterCho
     marivolute::CustomEngineVisual second;
     second.assets = { storeUserPicture ("slider_thumb", flat (30, 50, juce::Colours::purple)) };
     e.applyCustomEngineVisual (second);
-    release();
+    workers.release();
     ASSERT_TRUE (editortest::pumpUntil ([&] { return ! e.isSkinArtPending(); }));
     EXPECT_EQ (lnf.getActiveEngine(), -1);
     EXPECT_EQ (lnf.getSkinImage (sliderThumbSlot).getPixelAt (1, 1), juce::Colours::purple);
 
     // A factory colour chosen while a custom look is on its way wins.
-    released = false;
-    held = 0;
+    workers.released = false;
+    workers.held = 0;
     e.applyCustomEngineVisual (visual);
-    ASSERT_TRUE (editortest::pumpUntil ([&] { return held.load() > 0; }));
+    ASSERT_TRUE (editortest::pumpUntil ([&] { return workers.held.load() > 0; }));
     e.applyFactoryEngine (2);
     EXPECT_FALSE (e.isSkinArtPending() && lnf.getActiveEngine() != 2);
-    release();
+    workers.release();
     editortest::pumpUntil ([] { return ! juce::dispatchNextMessageOnSystemQueue (true); });
     ASSERT_TRUE (editortest::pumpUntil ([&] { return ! e.isSkinArtPending(); }));
     EXPECT_EQ (lnf.getActiveEngine(), 2);
@@ -284,23 +297,12 @@ TEST_F (CustomSkinArtTest, AFactoryColoursArtArrivingWhileACustomLookIsOnItsWayL
     ASSERT_TRUE (shownPack.has_value());
 
     // The custom look's worker is held inside its first picture.
-    std::mutex m;
-    std::condition_variable cv;
-    bool released = false;
-    std::atomic<int> held { 0 };
-    uitest::ScopedSkinImages::setHook ([&] (const juce::String&)
-    {
-        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-            return;
-        ++held;
-        std::unique_lock<std::mutex> lock (m);
-        cv.wait (lock, [&] { return released; });
-    });
+    HeldSkinWorkers workers;
 
     marivolute::CustomEngineVisual visual;
     visual.assets = { storeUserPicture ("slider_thumb", flat (30, 50, juce::Colours::orange)) };
     e.applyCustomEngineVisual (visual);
-    ASSERT_TRUE (editortest::pumpUntil ([&] { return held.load() > 0; }));
+    ASSERT_TRUE (editortest::pumpUntil ([&] { return workers.held.load() > 0; }));
     EXPECT_EQ (lnf.getActiveEngine(), shown) << "the colour shown stays until the custom art arrives";
 
     // The shown colour's art arrives meanwhile (a request made before the
@@ -309,11 +311,7 @@ TEST_F (CustomSkinArtTest, AFactoryColoursArtArrivingWhileACustomLookIsOnItsWayL
     e.onEngineArtLoaded (shown, *shownPack);
     EXPECT_TRUE (e.isSkinArtPending()) << "the custom look is still on its way";
 
-    {
-        const std::lock_guard<std::mutex> lock (m);
-        released = true;
-    }
-    cv.notify_all();
+    workers.release();
     ASSERT_TRUE (editortest::pumpUntil ([&] { return ! e.isSkinArtPending(); }));
     EXPECT_EQ (lnf.getActiveEngine(), -1);
     EXPECT_EQ (lnf.getSkinImage (sliderThumbSlot).getPixelAt (1, 1), juce::Colours::orange);
