@@ -41,6 +41,24 @@ int AssetRoleGroup::countRefs (const std::vector<EngineAssetRef>& refs) const
     return count;
 }
 
+int AssetRoleGroup::countPresentItems (const std::vector<CreateAssetListItem>& items) const
+{
+    int count = 0;
+    for (const auto& item : items)
+        if (containsRole (item.asset.role) && ! item.missing)
+            ++count;
+    return count;
+}
+
+int AssetRoleGroup::countMissingItems (const std::vector<CreateAssetListItem>& items) const
+{
+    int count = 0;
+    for (const auto& item : items)
+        if (containsRole (item.asset.role) && item.missing)
+            ++count;
+    return count;
+}
+
 const EngineAssetRef* AssetRoleGroup::findFirstRef (const std::vector<EngineAssetRef>& refs) const
 {
     for (const auto& ref : refs)

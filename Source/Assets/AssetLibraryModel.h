@@ -1,13 +1,11 @@
 #pragma once
 
+#include "AssetListItem.h"
 #include "../Engines/EngineAssetRef.h"
 
 #include <juce_core/juce_core.h>
 #include <array>
 #include <vector>
-
-/** A row of the session's asset list; the Create model defines it. */
-struct CreateAssetListItem;
 
 /** The model behind the asset library page: which roles form each of the six
     asset groups, the identity key that names an asset across lists and
@@ -32,8 +30,7 @@ struct AssetRoleGroup
     /** The first ref countRefs would count; null when none. */
     const EngineAssetRef* findFirstRef (const std::vector<EngineAssetRef>& refs) const;
     /** List rows whose role is exactly one of the group's roles and whose
-        stored file is present, respectively missing. Defined beside the
-        pages that show them, where the list row is known. */
+        stored file is present, respectively missing. */
     int countPresentItems (const std::vector<CreateAssetListItem>& items) const;
     int countMissingItems (const std::vector<CreateAssetListItem>& items) const;
 };

@@ -1,4 +1,5 @@
 #include "EngineInternals.h"
+#include "FactoryDefaultsTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,4 +130,16 @@ void parseEngineInternals (const juce::var& object, EngineInternals& target)
             f = EngineInternals::normaliseTapeToneSmoothing (f);
         target.set (i, f);
     }
+}
+
+void EngineInternals::applyRedNqDefaults() noexcept
+{
+    for (const auto& f : marivolute::factorydefaults::getRedFields())
+        set (f.index, f.nq);
+}
+
+void EngineInternals::applyRedHqDefaults() noexcept
+{
+    for (const auto& f : marivolute::factorydefaults::getRedFields())
+        set (f.index, f.hq);
 }

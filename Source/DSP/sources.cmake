@@ -24,6 +24,7 @@ set(ROOM_SOURCES
   Cores/ChorusCoreTapeStages.cpp
   Cores/ChorusCoreThiran.cpp
   EngineInternals.cpp
+  FactoryDefaultsTable.cpp
   RealFft.cpp
   Stages/Biquad.cpp
   Stages/ColourStages.cpp

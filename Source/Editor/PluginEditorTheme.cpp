@@ -358,7 +358,9 @@ void MarivolutePluginEditor::updateSkinFrameSide()
         weak->artRefreshScheduled = false;
         if (weak->shownArtTooSmall())
         {
-            if (const int shown = weak->customLookAndFeel.getActiveEngine(); shown >= 0)
+            // While a custom look is on its way the look-and-feel still
+            // reports the colour it stands in for: the custom look is asked for.
+            if (const int shown = weak->customLookAndFeel.getActiveEngine(); shown >= 0 && ! weak->customArtPending)
                 weak->requestEngineArt (shown);
             else
                 weak->requestCustomSkinArt();
@@ -381,8 +383,10 @@ void MarivolutePluginEditor::onEngineArtLoaded (int engineIndex, const EngineArt
 {
     const int e = juce::jlimit (0, 4, engineIndex);
     engineArtRequested[(size_t) e] = false;
-    // Shown now: all of its art goes in place at once.
-    if (customLookAndFeel.getActiveEngine() == e && processor.getCustomEngineId().isNull() && art.pack.complete)
+    // Shown now: all of its art goes in place at once. A custom look on its
+    // way is shown already and stays.
+    if (customLookAndFeel.getActiveEngine() == e && ! customArtPending && processor.getCustomEngineId().isNull()
+        && art.pack.complete)
     {
         showEngineArt (e, art);
         finishReskin();
@@ -463,7 +467,8 @@ void MarivolutePluginEditor::onThemePackLoaded (const ThemePackMessage& message)
         return;
 
     const auto& art = *message.art;
-    if (customLookAndFeel.getActiveEngine() == message.engineIndex && processor.getCustomEngineId().isNull() && art.pack.complete)
+    if (customLookAndFeel.getActiveEngine() == message.engineIndex && ! customArtPending
+        && processor.getCustomEngineId().isNull() && art.pack.complete)
         showEngineArt (message.engineIndex, art);
     traceSince ("editor_active_theme_ready_ms", constructionStartMs, "engine=" + juce::String (message.engineIndex));
     repaint();

@@ -7,7 +7,6 @@ set(ROOM_SOURCES
   ParameterSnapshot.cpp
   PluginProcessor.cpp
   Presets/DefaultsPersistence.cpp
-  Presets/FactoryDefaultsTable.cpp
   Presets/PresetManager.cpp
   Presets/ProcessorDefaults.cpp
   ProcessorCreateAudition.cpp

@@ -147,6 +147,17 @@ juce::Component* openCreateAs (MarivolutePluginEditor& editor, const juce::Strin
         auto* window = editor.getDetachedCreateWindow();
         if (window == nullptr || window->getContentComponent() == nullptr)
             return fail ("the Create window did not open"), nullptr;
+        // The display's pointer rests where the server put it, which may be
+        // over the window: a hover there, and a tooltip once its delay has
+        // passed, would make the render depend on time. It goes to the
+        // screen corner farthest from the window.
+        const auto area = window->getScreenBounds();
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        {
+            const auto screen = display->totalArea;
+            juce::Desktop::setMousePosition ({ area.getCentreX() < screen.getCentreX() ? screen.getRight() - 1 : screen.getX(),
+                                               area.getCentreY() < screen.getCentreY() ? screen.getBottom() - 1 : screen.getY() });
+        }
         return window->getContentComponent();
     }
     return &editor;

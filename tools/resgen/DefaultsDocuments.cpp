@@ -5,7 +5,7 @@
 
 #include "Editor/EditorLayoutTable.h"
 #include "DSP/EngineInternals.h"
-#include "Processor/Presets/FactoryDefaultsTable.h"
+#include "DSP/FactoryDefaultsTable.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Assets/AssetListItem.h"
 #include "Assets/AssetRoles.h"
 #include "Engines/CustomEngineDefinition.h"
 
@@ -22,16 +23,6 @@ struct CreateEngineListItem
     uint8_t core2 = 1;
     bool oneCore = false;
     std::vector<marivolute::EngineAssetRef> assets;
-};
-
-/** One row of the My Assets page: a user asset in one role, with who uses it. */
-struct CreateAssetListItem
-{
-    marivolute::EngineAssetRef asset;
-    juce::String roleLabel;
-    juce::String detail;
-    int useCount = 0;
-    bool missing = false;
 };
 
 namespace marivolute::create

@@ -24,21 +24,21 @@ void CreateEnginePanel::paintCoreDetail (juce::Graphics& g)
     {
         CreateLiveAnalysis live;
         const bool valid = session->getAnalyzerSnapshot (live);
-        paintUserCoreRecipe (g, bounds, *core, stageIndex, lfoDragNode, lfoDragActive, tuningDragActive && tuningDragInVisual,
+        paintUserCoreRecipe (g, bounds, *core, view.stageIndex, lfoDragNode, lfoDragActive, tuningDragActive && tuningDragInVisual,
                              tuningDragKey, valid ? &live : nullptr, hovered);
         return;
     }
 
     const auto* draft = session->getSuspendedDraft() != nullptr ? session->getSuspendedDraft() : session->getActiveDraft();
-    const auto& info = getChorusCoreInfo (factoryCoreId);
+    const auto& info = getChorusCoreInfo (view.factoryCoreId);
     if (pickingCoreForSlot && draft != nullptr)
     {
         const int slot = juce::jlimit (0, 1, (int) pickSlot);
-        paintCoreRecipeView (g, bounds, factoryCoreId, draft->lanes[(size_t) slot], stageIndex,
+        paintCoreRecipeView (g, bounds, view.factoryCoreId, draft->lanes[(size_t) slot], view.stageIndex,
                              slot == 0 ? "CORE 1 RECIPE" : "CORE 2 RECIPE", info.displayName, info.description,
                              "LIVE LANE", true, false, hovered);
         return;
     }
-    paintLockedFactoryCore (g, bounds, factoryCoreId, stageIndex, hovered);
+    paintLockedFactoryCore (g, bounds, view.factoryCoreId, view.stageIndex, hovered);
 }
 } // namespace marivolute::create

@@ -13,7 +13,7 @@ int CreateEnginePanel::getSelectedUserStageIndex() const
     const auto* core = getSelectedUserCore();
     if (core == nullptr || core->recipe.components.empty())
         return -1;
-    return juce::jlimit (0, (int) core->recipe.components.size() - 1, stageIndex);
+    return juce::jlimit (0, (int) core->recipe.components.size() - 1, view.stageIndex);
 }
 
 void CreateEnginePanel::assignCachedUserCore (const UserCoreEntry& copy)

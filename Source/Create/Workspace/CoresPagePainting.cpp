@@ -38,12 +38,12 @@ void CreateEnginePanel::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int
     const auto under = [&] (juce::Rectangle<int> r, int offset)
     { return area.contains (pointer) && r.translated (offset, 0).contains (pointer); };
 
-    if (coreFamily < 0)
+    if (view.coreFamily < 0)
     {
         const auto L = getCoreGridLayout (getFactoryCoreFamilyCount() + 1);
-        corePage = L.pageIndex;
+        view.corePage = L.pageIndex;
         const int recipes = (int) userCores.size();
-        paintGridPages (g, "core-families", area, corePage, [&] (int, int offset)
+        paintGridPages (g, "core-families", area, view.corePage, [&] (int, int offset)
         {
             const auto layout = getCoreGridLayout (getFactoryCoreFamilyCount() + 1);
             for (int i = 0; i <= getFactoryCoreFamilyCount(); ++i)
@@ -60,7 +60,7 @@ void CreateEnginePanel::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int
 
     const bool your = isYourCoresFamilySelected();
     const auto* userCore = getSelectedUserCore();
-    const bool factoryOpen = factoryCoreId < noFactoryCore;
+    const bool factoryOpen = view.factoryCoreId < noFactoryCore;
     const bool open = factoryOpen || userCore != nullptr;
     const auto ids = getFamilyCoreIds();
     const auto users = getUserCoreIndices();
@@ -69,7 +69,7 @@ void CreateEnginePanel::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int
 
     if (! open)
     {
-        const auto& family = coreFamilyTable[(size_t) juce::jlimit (0, getFactoryCoreFamilyCount() - 1, coreFamily)];
+        const auto& family = coreFamilyTable[(size_t) juce::jlimit (0, getFactoryCoreFamilyCount() - 1, view.coreFamily)];
         if (L.widthClass != 0 && ! getHitIdAt (pointer).startsWith ("core-card:"))
         {
             auto r = getPageSubHeaderBounds (bounds);
@@ -87,8 +87,8 @@ void CreateEnginePanel::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int
                               { r.getX(), r.getY() + 17, r.getWidth(), 15 }, juce::Justification::centredLeft, 1);
         }
 
-        corePage = L.pageIndex;
-        paintGridPages (g, "core-grid", area, corePage, [&] (int, int offset)
+        view.corePage = L.pageIndex;
+        paintGridPages (g, "core-grid", area, view.corePage, [&] (int, int offset)
         {
             const auto layout = getCoreGridLayout (count);
             for (int i = 0; i < count; ++i)
@@ -100,10 +100,10 @@ void CreateEnginePanel::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int
                 if (your)
                 {
                     const auto& core = userCores[(size_t) users[(size_t) i]];
-                    paintUserCoreCard (g, r, core, core.id == selectedUserCoreId, under (r, offset), progress);
+                    paintUserCoreCard (g, r, core, core.id == view.selectedUserCoreId, under (r, offset), progress);
                 }
                 else
-                    paintFactoryCoreCard (g, r, getChorusCoreInfo (ids[(size_t) i]), ids[(size_t) i] == factoryCoreId,
+                    paintFactoryCoreCard (g, r, getChorusCoreInfo (ids[(size_t) i]), ids[(size_t) i] == view.factoryCoreId,
                                           under (r, offset), progress);
             }
         });

@@ -142,12 +142,12 @@ void CreateEnginePanel::refreshOnce()
         {
             lastDraftId = draft->draftId;
             const bool fromLibrary = ! draft->sourceEngineId.isNull();
-            setupStep = fromLibrary ? 3 : 0;
-            setupSubStep = fromLibrary ? 1 : 0;
+            view.setupStep = fromLibrary ? 3 : 0;
+            view.setupSubStep = fromLibrary ? 1 : 0;
             coreCountChosen = canvasChosen = fromLibrary;
             resetSlotCoreChoices();
             if (fromLibrary)
-                slotCoreChosen[0] = slotCoreChosen[1] = true;
+                view.slotCoreChosen[0] = view.slotCoreChosen[1] = true;
         }
 
         if (onEndAssetPreview != nullptr)
@@ -170,11 +170,11 @@ void CreateEnginePanel::refreshOnce()
         lastDraftId = juce::Uuid::null();
         syncEngineSelection();
 
-        if (page == assetsPage && assetCategory >= 0)
+        if (view.page == assetsPage && view.assetCategory >= 0)
         {
             const auto items = getCategoryAssetIndices();
             if (findSelectedAssetItemIndex (items) < 0)
-                selectedAssetKey = items.empty() ? juce::String() : getAssetKeyAt (items.front());
+                view.selectedAssetKey = items.empty() ? juce::String() : getAssetKeyAt (items.front());
             ensureSelectedAssetVisible (false);
         }
         previewSelectedAsset();
@@ -189,51 +189,51 @@ void CreateEnginePanel::refreshOnce()
 void CreateEnginePanel::notifySectionChanged()
 {
     if (onSectionChanged != nullptr)
-        onSectionChanged (page == 0 ? "engines" : page == assetsPage ? "assets" : "cores");
+        onSectionChanged (view.page == 0 ? "engines" : view.page == assetsPage ? "assets" : "cores");
 }
 
 void CreateEnginePanel::showEnginesPage()
 {
-    history.clear();
+    navigator.history.clear();
     if (session->getSuspendedDraft() != nullptr)
-        history.push_back (draftReturnEntry (setupStep, setupSubStep));
-    page = 0;
+        navigator.history.push_back (draftReturnEntry (view.setupStep, view.setupSubStep));
+    view.page = 0;
     wheelAccumulator = 0.0f;
-    enginePage = 0;
-    profileOpen = false;
+    view.enginePage = 0;
+    view.profileOpen = false;
     notifySectionChanged();
     refreshFromSession();
 }
 
 void CreateEnginePanel::showAssetsPage()
 {
-    history.clear();
+    navigator.history.clear();
     if (session->getSuspendedDraft() != nullptr)
-        history.push_back (draftReturnEntry (setupStep, setupSubStep));
-    page = assetsPage;
+        navigator.history.push_back (draftReturnEntry (view.setupStep, view.setupSubStep));
+    view.page = assetsPage;
     wheelAccumulator = 0.0f;
-    profileOpen = false;
-    assetOwnerFilter = ownerAll;
-    assetCategory = -1;
-    assetPage = 0;
-    selectedAssetKey.clear();
+    view.profileOpen = false;
+    view.assetOwnerFilter = ownerAll;
+    view.assetCategory = -1;
+    view.assetPage = 0;
+    view.selectedAssetKey.clear();
     notifySectionChanged();
     refreshFromSession();
 }
 
 void CreateEnginePanel::showCoresPage()
 {
-    history.clear();
+    navigator.history.clear();
     if (session->getSuspendedDraft() != nullptr)
-        history.push_back (draftReturnEntry (setupStep, setupSubStep));
-    page = coresPage;
+        navigator.history.push_back (draftReturnEntry (view.setupStep, view.setupSubStep));
+    view.page = coresPage;
     wheelAccumulator = 0.0f;
-    profileOpen = false;
-    coreFamily = -1;
-    factoryCoreId = 17;
-    stageIndex = 0;
-    selectedUserCoreId = juce::Uuid::null();
-    corePage = 0;
+    view.profileOpen = false;
+    view.coreFamily = -1;
+    view.factoryCoreId = 17;
+    view.stageIndex = 0;
+    view.selectedUserCoreId = juce::Uuid::null();
+    view.corePage = 0;
     notifySectionChanged();
     refreshFromSession();
 }
@@ -375,38 +375,38 @@ void styleWorkspaceTextEditor (juce::TextEditor& editor, const juce::String& pla
 // Grids and paging
 int CreateEnginePanel::getCoreGridItemCount() const
 {
-    return coreFamily == 5 ? (int) userCores.size() : (int) getFamilyCoreIds().size();
+    return view.coreFamily == 5 ? (int) userCores.size() : (int) getFamilyCoreIds().size();
 }
 
 GridPageSpec CreateEnginePanel::getShownGridSpec() const
 {
     GridPageSpec spec;
     auto row = PageHeaderRow::none;
-    if (page == assetsPage)
+    if (view.page == assetsPage)
     {
-        if (assetCategory < 0)
-            spec = { assetRoleGroupCount, assetPage, 8, 0, 0 };
+        if (view.assetCategory < 0)
+            spec = { assetRoleGroupCount, view.assetPage, 8, 0, 0 };
         else
         {
-            spec = { (int) getCategoryAssetIndices().size(), assetPage, 7, 192, 0 };
+            spec = { (int) getCategoryAssetIndices().size(), view.assetPage, 7, 192, 0 };
             row = PageHeaderRow::single; // the group's title and filters
         }
     }
-    else if (page == coresPage)
+    else if (view.page == coresPage)
     {
-        spec = coreFamily < 0 ? GridPageSpec { 6, corePage, 8, 0, 0 } : GridPageSpec { getCoreGridItemCount(), corePage, 8, 0, 0 };
-        if (coreFamily >= 0)
+        spec = view.coreFamily < 0 ? GridPageSpec { 6, view.corePage, 8, 0, 0 } : GridPageSpec { getCoreGridItemCount(), view.corePage, 8, 0, 0 };
+        if (view.coreFamily >= 0)
             row = PageHeaderRow::twoLines;
     }
     else
     {
-        spec = { (int) filterEngineIndices (engineItems, engineFilter).size(), enginePage, 8, 0, 0 };
+        spec = { (int) filterEngineIndices (engineItems, view.engineFilter).size(), view.enginePage, 8, 0, 0 };
         row = PageHeaderRow::single; // the owner filters and page arrows
     }
 
     // The header is as tall as the rows it draws. With the profile open the
     // engines grid only sizes the profile, under the standard header.
-    if (page == enginesPage && profileOpen)
+    if (view.page == enginesPage && view.profileOpen)
         return spec;
     const auto content = getInsetContentBounds (*this);
     spec.headerBottom = getPageHeaderRowsBottom (content, row);
@@ -451,14 +451,14 @@ juce::Rectangle<int> CreateEnginePanel::getGridCardArea() const
 int CreateEnginePanel::getEnginePageCount() const
 {
     return computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(),
-                               (int) filterEngineIndices (engineItems, engineFilter).size(), -1, enginePage, 8, 0)
+                               (int) filterEngineIndices (engineItems, view.engineFilter).size(), -1, view.enginePage, 8, 0)
         .pageCount;
 }
 
 int CreateEnginePanel::getCorePageCount() const
 {
-    const int count = coreFamily < 0 ? 6 : getCoreGridItemCount();
-    return computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(), count, -1, corePage, 8, 0).pageCount;
+    const int count = view.coreFamily < 0 ? 6 : getCoreGridItemCount();
+    return computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(), count, -1, view.corePage, 8, 0).pageCount;
 }
 
 juce::Rectangle<int> CreateEnginePanel::getPageArrowBounds (bool previous) const
@@ -468,8 +468,8 @@ juce::Rectangle<int> CreateEnginePanel::getPageArrowBounds (bool previous) const
 
 juce::Rectangle<int> CreateEnginePanel::getActivePageArrowBounds (bool previous) const
 {
-    const bool pages = page == 0            ? ! profileOpen && getEnginePageCount() > 1
-                     : page == assetsPage   ? getAssetPageCount() > 1
+    const bool pages = view.page == 0            ? ! view.profileOpen && getEnginePageCount() > 1
+                     : view.page == assetsPage   ? getAssetPageCount() > 1
                                             : ! isCoreDetailOpen() && getCorePageCount() > 1;
     return pages ? getPageArrowBounds (previous) : juce::Rectangle<int>();
 }
@@ -484,23 +484,23 @@ bool CreateEnginePanel::handlePageArrowClick (juce::Point<int> point)
     int* pageMember = nullptr;
     int pages = 0;
     juce::String gridId;
-    if (page == 0 && ! profileOpen)
+    if (view.page == 0 && ! view.profileOpen)
     {
-        pageMember = &enginePage;
+        pageMember = &view.enginePage;
         pages = getEnginePageCount();
         gridId = "engine-grid";
     }
-    else if (page == assetsPage)
+    else if (view.page == assetsPage)
     {
-        pageMember = &assetPage;
+        pageMember = &view.assetPage;
         pages = getAssetPageCount();
-        gridId = assetCategory < 0 ? "asset-categories" : "asset-grid";
+        gridId = view.assetCategory < 0 ? "asset-categories" : "asset-grid";
     }
-    else if (page == coresPage && ! isCoreDetailOpen())
+    else if (view.page == coresPage && ! isCoreDetailOpen())
     {
-        pageMember = &corePage;
+        pageMember = &view.corePage;
         pages = getCorePageCount();
-        gridId = coreFamily < 0 ? "core-families" : "core-grid";
+        gridId = view.coreFamily < 0 ? "core-families" : "core-grid";
     }
     if (pageMember == nullptr || pages <= 1)
         return false;
@@ -519,9 +519,9 @@ bool CreateEnginePanel::handlePageArrowClick (juce::Point<int> point)
     updatePageButtons();
     // The selection moves onto the page shown, so the next layout, which
     // brings the page onto the selection, keeps it there.
-    if (page == 0)
+    if (view.page == 0)
         selectFirstEngineOnPage();
-    if (page == assetsPage && assetCategory >= 0)
+    if (view.page == assetsPage && view.assetCategory >= 0)
         selectFirstAssetOfPage();
     repaint();
     return true;
@@ -530,20 +530,20 @@ bool CreateEnginePanel::handlePageArrowClick (juce::Point<int> point)
 void CreateEnginePanel::updatePageButtons()
 {
     int pages = 0, shownPage = 0;
-    if (page == 0)
+    if (view.page == 0)
     {
-        pages = profileOpen ? 0 : getEnginePageCount();
-        shownPage = profileOpen ? 0 : enginePage;
+        pages = view.profileOpen ? 0 : getEnginePageCount();
+        shownPage = view.profileOpen ? 0 : view.enginePage;
     }
-    else if (page == assetsPage)
+    else if (view.page == assetsPage)
     {
         pages = getAssetPageCount();
-        shownPage = assetPage;
+        shownPage = view.assetPage;
     }
     else
     {
         pages = isCoreDetailOpen() ? 0 : getCorePageCount();
-        shownPage = corePage;
+        shownPage = view.corePage;
     }
 
     const auto prev = getActivePageArrowBounds (true), next = getActivePageArrowBounds (false);
@@ -565,63 +565,53 @@ void CreateEnginePanel::updatePageButtons()
 
 void CreateEnginePanel::startPageSlide (const juce::String& gridId, int fromPage, int toPage)
 {
-    if (gridId.isEmpty() || fromPage == toPage)
-        return;
-    slideGridId = gridId;
-    slideFromPage = fromPage;
-    slideDirection = fromPage < toPage ? 1 : -1;
-    slideStartMs = now();
-    if (! isTimerRunning())
+    if (navigator.startPageSlide (gridId, fromPage, toPage) && ! isTimerRunning())
         startTimerHz (60);
 }
 
 bool CreateEnginePanel::isPageSlideActive() const
 {
-    return slideGridId.isNotEmpty() && now() - slideStartMs < pageSlideMs;
+    return navigator.isPageSlideActive();
 }
 
 bool CreateEnginePanel::isGridSliding (const juce::String& gridId) const
 {
-    return isPageSlideActive() && gridId.isNotEmpty() && gridId == slideGridId;
+    return navigator.isGridSliding (gridId);
 }
 
 float CreateEnginePanel::getPageSlideProgress() const
 {
-    return slideGridId.isEmpty() ? 1.0f : pageSlideProgress (now() - slideStartMs);
+    return navigator.getPageSlideProgress();
 }
 
 bool CreateEnginePanel::tickPageSlide()
 {
-    if (slideGridId.isEmpty())
+    if (navigator.slideGridId.isEmpty())
         return false;
     repaint();
-    if (now() - slideStartMs < pageSlideMs)
-        return true;
-    slideGridId.clear();
-    slideFromPage = 0;
-    return false;
+    return navigator.tickPageSlide();
 }
 
 int CreateEnginePanel::findSelectedAssetItemIndex (const std::vector<int>& items) const
 {
-    return findAssetItemIndex (items, selectedAssetKey, assetCategory, assetItems);
+    return findAssetItemIndex (items, view.selectedAssetKey, view.assetCategory, assetItems);
 }
 
 //==============================================================================
 // Asset lists and selection
 std::vector<int> CreateEnginePanel::getCategoryAssetIndices() const
 {
-    return listAssetGridItems (assetCategory, assetOwnerFilter, assetItems);
+    return listAssetGridItems (view.assetCategory, view.assetOwnerFilter, assetItems);
 }
 
 juce::String CreateEnginePanel::getAssetKeyAt (int item) const
 {
-    return assetKeyOfItem (item, assetCategory, assetItems);
+    return assetKeyOfItem (item, view.assetCategory, assetItems);
 }
 
 marivolute::EngineAssetRef CreateEnginePanel::getFactoryAssetAt (int item) const
 {
-    return assetRefOfItem (item, assetCategory, assetItems);
+    return assetRefOfItem (item, view.assetCategory, assetItems);
 }
 
 juce::String CreateEnginePanel::getListItemAssetKey (const CreateAssetListItem& item) const
@@ -631,23 +621,23 @@ juce::String CreateEnginePanel::getListItemAssetKey (const CreateAssetListItem& 
 
 const CreateAssetListItem* CreateEnginePanel::getSelectedAsset() const
 {
-    return findAssetListItem (assetItems, selectedAssetKey);
+    return findAssetListItem (assetItems, view.selectedAssetKey);
 }
 
 bool CreateEnginePanel::hasProfileReturnEntry() const
 {
-    return findProfileReturnEntry (history) != nullptr;
+    return findProfileReturnEntry (navigator.history) != nullptr;
 }
 
 GridLayout CreateEnginePanel::getAssetOverviewLayout() const
 {
-    return computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(), assetRoleGroupCount, -1, assetPage, 8, 0);
+    return computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(), assetRoleGroupCount, -1, view.assetPage, 8, 0);
 }
 
 GridLayout CreateEnginePanel::getAssetGridLayout (int selectedItem) const
 {
     return computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(), (int) getCategoryAssetIndices().size(),
-                               selectedItem, assetPage, 7, 192);
+                               selectedItem, view.assetPage, 7, 192);
 }
 
 juce::Rectangle<int> CreateEnginePanel::getAssetCategoryCardBounds (int position) const
@@ -662,18 +652,18 @@ juce::Rectangle<int> CreateEnginePanel::getAssetCardBounds (int position) const
 
 int CreateEnginePanel::getAssetPageCount() const
 {
-    return assetCategory < 0 ? getAssetOverviewLayout().pageCount : getAssetGridLayout (-1).pageCount;
+    return view.assetCategory < 0 ? getAssetOverviewLayout().pageCount : getAssetGridLayout (-1).pageCount;
 }
 
 void CreateEnginePanel::openAssetCategory (int group)
 {
-    assetCategory = group;
+    view.assetCategory = group;
     wheelAccumulator = 0.0f;
-    assetPage = 0;
-    selectedAssetKey.clear();
+    view.assetPage = 0;
+    view.selectedAssetKey.clear();
     const auto items = getCategoryAssetIndices();
     if (! items.empty())
-        selectedAssetKey = getAssetKeyAt (items.front());
+        view.selectedAssetKey = getAssetKeyAt (items.front());
     previewSelectedAsset();
     resized();
     repaint();
@@ -681,10 +671,10 @@ void CreateEnginePanel::openAssetCategory (int group)
 
 void CreateEnginePanel::closeAssetCategory()
 {
-    assetCategory = -1;
+    view.assetCategory = -1;
     wheelAccumulator = 0.0f;
-    assetPage = 0;
-    selectedAssetKey.clear();
+    view.assetPage = 0;
+    view.selectedAssetKey.clear();
     if (onEndAssetPreview != nullptr)
         onEndAssetPreview();
     resized();
@@ -695,28 +685,28 @@ void CreateEnginePanel::selectFirstAssetOfPage()
 {
     const auto items = getCategoryAssetIndices();
     const auto L = getAssetGridLayout (-1);
-    assetPage = L.pageIndex;
+    view.assetPage = L.pageIndex;
     const int j = L.pageIndex * L.perPage;
-    selectedAssetKey = j >= 0 && j < (int) items.size() ? getAssetKeyAt (items[(size_t) j]) : juce::String();
+    view.selectedAssetKey = j >= 0 && j < (int) items.size() ? getAssetKeyAt (items[(size_t) j]) : juce::String();
     previewSelectedAsset();
 }
 
 void CreateEnginePanel::ensureSelectedAssetVisible (bool clearFilterWhenHidden)
 {
-    if (page == assetsPage && assetCategory >= 0 && selectedAssetKey.isNotEmpty())
+    if (view.page == assetsPage && view.assetCategory >= 0 && view.selectedAssetKey.isNotEmpty())
     {
         auto items = getCategoryAssetIndices();
         int j = findSelectedAssetItemIndex (items);
-        if (j < 0 && clearFilterWhenHidden && assetOwnerFilter != ownerAll)
+        if (j < 0 && clearFilterWhenHidden && view.assetOwnerFilter != ownerAll)
         {
-            assetOwnerFilter = ownerAll;
+            view.assetOwnerFilter = ownerAll;
             items = getCategoryAssetIndices();
             j = findSelectedAssetItemIndex (items);
         }
-        assetPage = getAssetGridLayout (j).pageIndex;
+        view.assetPage = getAssetGridLayout (j).pageIndex;
         return;
     }
-    assetPage = juce::jlimit (0, std::max (getAssetPageCount() - 1, 0), assetPage);
+    view.assetPage = juce::jlimit (0, std::max (getAssetPageCount() - 1, 0), view.assetPage);
 }
 
 void CreateEnginePanel::previewSelectedAsset()
@@ -727,12 +717,12 @@ void CreateEnginePanel::previewSelectedAsset()
             onEndAssetPreview();
     };
 
-    if (page != assetsPage || assetCategory < 0 || selectedAssetKey.isEmpty())
+    if (view.page != assetsPage || view.assetCategory < 0 || view.selectedAssetKey.isEmpty())
         return endPreview();
 
     for (const int item : getCategoryAssetIndices())
     {
-        if (getAssetKeyAt (item) != selectedAssetKey)
+        if (getAssetKeyAt (item) != view.selectedAssetKey)
             continue;
         if (item >= 0 && assetItems[(size_t) item].missing)
             return endPreview();
@@ -745,8 +735,8 @@ void CreateEnginePanel::previewSelectedAsset()
 
 void CreateEnginePanel::linkSelectedAssetToProfileEngine()
 {
-    const auto* entry = findProfileReturnEntry (history);
-    if (entry == nullptr || selectedAssetKey.isEmpty() || assetCategory < 0 || assetCategory >= assetRoleGroupCount)
+    const auto* entry = findProfileReturnEntry (navigator.history);
+    if (entry == nullptr || view.selectedAssetKey.isEmpty() || view.assetCategory < 0 || view.assetCategory >= assetRoleGroupCount)
         return;
     const auto target = entry->selectedEngineId;
 
@@ -757,17 +747,17 @@ void CreateEnginePanel::linkSelectedAssetToProfileEngine()
     const auto asset = getFactoryAssetAt (items[(size_t) j]);
 
     // The session refreshes this panel before it returns: only copies cross it.
-    const auto error = session->assignAssetToEngine (target, asset, linkRoleOverride (asset, assetCategory));
+    const auto error = session->assignAssetToEngine (target, asset, linkRoleOverride (asset, view.assetCategory));
     if (error.isNotEmpty())
     {
         showMessageBox (juce::MessageBoxIconType::WarningIcon, "Create Asset Link Failed", error);
         return;
     }
 
-    history.clear();
-    selectedEngineId = target;
-    page = 0;
-    profileOpen = true;
+    navigator.history.clear();
+    view.selectedEngineId = target;
+    view.page = 0;
+    view.profileOpen = true;
     wheelAccumulator = 0.0f;
     notifySectionChanged();
     refreshFromSession();
@@ -775,7 +765,7 @@ void CreateEnginePanel::linkSelectedAssetToProfileEngine()
 
 void CreateEnginePanel::linkSelectedAssetToDraft()
 {
-    if (selectedAssetKey.isEmpty() || assetCategory < 0 || assetCategory >= assetRoleGroupCount)
+    if (view.selectedAssetKey.isEmpty() || view.assetCategory < 0 || view.assetCategory >= assetRoleGroupCount)
         return;
     const auto items = getCategoryAssetIndices();
     const int j = findSelectedAssetItemIndex (items);
@@ -783,7 +773,7 @@ void CreateEnginePanel::linkSelectedAssetToDraft()
         return;
     const auto asset = getFactoryAssetAt (items[(size_t) j]);
 
-    const auto error = session->commitAssetToSuspendedDraft (asset, linkRoleOverride (asset, assetCategory));
+    const auto error = session->commitAssetToSuspendedDraft (asset, linkRoleOverride (asset, view.assetCategory));
     if (error.isNotEmpty())
         return showMessageBox (juce::MessageBoxIconType::WarningIcon, "Create Asset Link Failed", error);
     // Back to the draft, on the setup step it was left at.

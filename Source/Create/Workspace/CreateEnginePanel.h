@@ -7,7 +7,7 @@
 #include "UnsavedUserCores.h"
 #include "SetupFlow.h"
 #include "WorkspaceGrid.h"
-#include "WorkspaceViewState.h"
+#include "WorkspaceNavigator.h"
 #include "Create/Model/CreateSession.h"
 #include "UI/PreviewRepainter.h"
 
@@ -281,7 +281,7 @@ public:
     void openProfileAssetCategory (int group);
     void selectFactoryCore (uint8_t coreId);
     void openSelectedEngineAtStep (int step);
-    const std::vector<WorkspaceViewState>& getHistory() const noexcept { return history; }
+    const std::vector<WorkspaceViewState>& getHistory() const noexcept { return navigator.history; }
 
     //==============================================================================
     // Guided tour services, by step kind (CreateTutorialStep::Kind): the
@@ -527,8 +527,6 @@ private:
     std::vector<UserCoreEntry> userCores;
     UnsavedUserCores unsavedUserCores;
 
-    juce::Uuid selectedEngineId = juce::Uuid::null();
-
     std::unique_ptr<juce::FileChooser> fileChooser;
 
     /** Runs signed exports, one at a time. When the panel goes during an
@@ -547,29 +545,15 @@ private:
     std::unique_ptr<juce::AlertWindow> renameAssetDialog, moveAssetDialog, deleteAssetDialog;
     std::unique_ptr<juce::AlertWindow> alertWindow;
 
-    // Page and setup state.
-    int page = 0;
-    int engineFilter = 0;
-    int assetOwnerFilter = 0;
-    int setupStep = 0;
-    int setupSubStep = 0;
+    /** The view shown (page, selections, setup step and slot choices), its
+        history and the page slide; view names the navigator's. */
+    WorkspaceNavigator navigator { [this] { return now(); } };
+    WorkspaceView& view = navigator.view;
+
+    // Setup state outside the view history.
     bool coreCountChosen = false;
     bool canvasChosen = false;
-    bool slotCoreChosen[2] { false, false };
-    juce::Uuid slotUserCoreIds[2] { juce::Uuid::null(), juce::Uuid::null() };
     juce::Uuid lastDraftId = juce::Uuid::null();
-
-    // Library selection.
-    int enginePage = 0;
-    bool profileOpen = false;
-    int assetCategory = -1;
-    int assetPage = 0;
-    juce::String selectedAssetKey;
-    int coreFamily = -1;
-    int corePage = 0;
-    uint8_t factoryCoreId = 17;
-    int stageIndex = 0;
-    juce::Uuid selectedUserCoreId = juce::Uuid::null();
 
     // Core picking and core editing.
     bool pickingCoreForSlot = false;
@@ -583,8 +567,6 @@ private:
     juce::String tuningDragKey;
     int detailScroll = 0;
 
-    std::vector<WorkspaceViewState> history;
-
     float wheelAccumulator = 0.0f;
 
     // Card hover effect: the card under the pointer, the running entry
@@ -594,12 +576,6 @@ private:
     // Asset cards paint factory art as previews made on workers: each
     // arrival paints the page again.
     marivolute::ui::PreviewRepainter previewRepainter { *this };
-
-    // Page slide.
-    juce::String slideGridId;
-    int slideFromPage = 0;
-    int slideDirection = 0;
-    double slideStartMs = 0.0;
 
     /** Set while the panel writes into its own controls, whose change
         handlers then ignore what they are told. */

@@ -203,7 +203,7 @@ void CreateEnginePanel::buildSetupControls()
     hitArea (importCore2Button);
     importCore1Button.onClick = [this]
     {
-        if (setupStep == 0 && setupSubStep == importPanelArt && ! canvasChosen)
+        if (view.setupStep == 0 && view.setupSubStep == importPanelArt && ! canvasChosen)
             return stepSetupSubStepBack();
         choosePanelImage (0);
     };
@@ -275,17 +275,17 @@ void CreateEnginePanel::finishControlSetup()
 // Click actions of the library buttons
 bool CreateEnginePanel::isCoresFamilyOpen() const
 {
-    return isHomeMode() && page == coresPage && coreFamily >= 0;
+    return isHomeMode() && view.page == coresPage && view.coreFamily >= 0;
 }
 
 bool CreateEnginePanel::isAssetGroupOpen() const
 {
-    return isHomeMode() && page == assetsPage && assetCategory >= 0;
+    return isHomeMode() && view.page == assetsPage && view.assetCategory >= 0;
 }
 
 bool CreateEnginePanel::isProfileOpenHome() const
 {
-    return isHomeMode() && page == enginesPage && profileOpen;
+    return isHomeMode() && view.page == enginesPage && view.profileOpen;
 }
 
 void CreateEnginePanel::newEngineClicked()
@@ -309,14 +309,14 @@ void CreateEnginePanel::loadClicked()
     }
     if (isCoresFamilyOpen())
     {
-        const bool coreSelected = factoryCoreId != 17 || getSelectedUserCore() != nullptr;
+        const bool coreSelected = view.factoryCoreId != 17 || getSelectedUserCore() != nullptr;
         if (! pickingCoreForSlot || ! coreSelected)
             return stepBackOnCoresPage();
         return goBack();
     }
     if (isProfileOpenHome())
         return openSelectedEngineAtStep (1);
-    session->loadLibraryEngine (selectedEngineId);
+    session->loadLibraryEngine (view.selectedEngineId);
 }
 
 void CreateEnginePanel::editClicked()
@@ -328,13 +328,13 @@ void CreateEnginePanel::editClicked()
     if (isProfileOpenHome())
     {
         openSelectedEngineAtStep (0);
-        setupSubStep = chooseSound;
+        view.setupSubStep = chooseSound;
         updatePanelSetupButtons();
         resized();
         repaint();
         return;
     }
-    session->openLibraryEngineAsDraft (selectedEngineId);
+    session->openLibraryEngineAsDraft (view.selectedEngineId);
 }
 
 void CreateEnginePanel::duplicateClicked()
@@ -343,7 +343,7 @@ void CreateEnginePanel::duplicateClicked()
         return showMoveAssetDialog();
     if (isProfileOpenHome())
         return openSelectedEngineAtStep (2);
-    session->duplicateLibraryEngine (selectedEngineId);
+    session->duplicateLibraryEngine (view.selectedEngineId);
 }
 
 void CreateEnginePanel::exportClicked()
@@ -363,7 +363,7 @@ void CreateEnginePanel::requestDeleteSelected()
         return confirmDeleteAsset();
     if (isProfileOpenHome())
         return showAdvancedMenu();
-    confirmDeleteEngine (selectedEngineId);
+    confirmDeleteEngine (view.selectedEngineId);
 }
 
 void CreateEnginePanel::confirmDeleteEngine (const juce::Uuid& id)
@@ -385,10 +385,10 @@ void CreateEnginePanel::confirmDeleteEngine (const juce::Uuid& id)
 
 void CreateEnginePanel::applyEngineFilter (int filter)
 {
-    engineFilter = filter;
+    view.engineFilter = filter;
     const auto visible = getVisibleEngineIndices();
     const bool shown = std::any_of (visible.begin(), visible.end(), [this] (int i) {
-        return i >= 0 && i < (int) engineItems.size() && engineItems[(size_t) i].id == selectedEngineId;
+        return i >= 0 && i < (int) engineItems.size() && engineItems[(size_t) i].id == view.selectedEngineId;
     });
     if (shown)
     {
@@ -396,7 +396,7 @@ void CreateEnginePanel::applyEngineFilter (int filter)
     }
     else
     {
-        enginePage = 0;
+        view.enginePage = 0;
         selectFirstEngineOnPage();
     }
     resized();
@@ -405,8 +405,8 @@ void CreateEnginePanel::applyEngineFilter (int filter)
 
 void CreateEnginePanel::setAssetOwnerFilter (int filter)
 {
-    const auto remembered = selectedAssetKey;
-    assetOwnerFilter = filter;
+    const auto remembered = view.selectedAssetKey;
+    view.assetOwnerFilter = filter;
 
     const auto items = getCategoryAssetIndices();
     bool kept = false;
@@ -418,16 +418,16 @@ void CreateEnginePanel::setAssetOwnerFilter (int filter)
         }
     if (kept)
     {
-        selectedAssetKey = remembered;
+        view.selectedAssetKey = remembered;
         ensureSelectedAssetVisible (false);
     }
     else
     {
-        assetPage = 0;
-        selectedAssetKey.clear();
+        view.assetPage = 0;
+        view.selectedAssetKey.clear();
     }
-    if (selectedAssetKey.isEmpty() && ! items.empty())
-        selectedAssetKey = getAssetKeyAt (items.front());
+    if (view.selectedAssetKey.isEmpty() && ! items.empty())
+        view.selectedAssetKey = getAssetKeyAt (items.front());
 
     updateButtonsForPage();
     previewSelectedAsset();
@@ -445,7 +445,7 @@ void CreateEnginePanel::handleActionsMenuResult (int result)
             button.triggerClick();
     };
 
-    const auto r = actionForMenuResult (result, profileOpen);
+    const auto r = actionForMenuResult (result, view.profileOpen);
     switch (r.action)
     {
         case MenuAction::none: return;
@@ -457,8 +457,8 @@ void CreateEnginePanel::handleActionsMenuResult (int result)
         case MenuAction::clickDelete: return click (deleteButton);
         case MenuAction::clickImportAsset: return click (importAssetButton);
         case MenuAction::duplicateSelectedEngine:
-            if (! selectedEngineId.isNull())
-                session->duplicateLibraryEngine (selectedEngineId);
+            if (! view.selectedEngineId.isNull())
+                session->duplicateLibraryEngine (view.selectedEngineId);
             return;
         case MenuAction::importSignedEngine: return chooseSignedEngineToImport();
         case MenuAction::exportSelectedEngine: return chooseExportFile();
@@ -466,9 +466,9 @@ void CreateEnginePanel::handleActionsMenuResult (int result)
         {
             // Factory engines cannot be deleted: the item is offered for the user's own only.
             const auto row = std::find_if (engineItems.begin(), engineItems.end(),
-                                           [this] (const auto& e) { return e.id == selectedEngineId; });
+                                           [this] (const auto& e) { return e.id == view.selectedEngineId; });
             if (row != engineItems.end() && ! row->isFactory)
-                confirmDeleteEngine (selectedEngineId);
+                confirmDeleteEngine (view.selectedEngineId);
             return;
         }
         case MenuAction::engineFilter: return engineFilterButtons[r.argument].triggerClick();
@@ -480,26 +480,26 @@ void CreateEnginePanel::handleActionsMenuResult (int result)
 
 void CreateEnginePanel::stepPage (int delta)
 {
-    if (page == enginesPage && ! profileOpen)
+    if (view.page == enginesPage && ! view.profileOpen)
     {
-        const int old = enginePage;
-        enginePage = juce::jlimit (0, std::max (getEnginePageCount() - 1, 0), enginePage + delta);
-        startPageSlide ("engine-grid", old, enginePage);
+        const int old = view.enginePage;
+        view.enginePage = juce::jlimit (0, std::max (getEnginePageCount() - 1, 0), view.enginePage + delta);
+        startPageSlide ("engine-grid", old, view.enginePage);
         selectFirstEngineOnPage();
     }
-    else if (page == assetsPage)
+    else if (view.page == assetsPage)
     {
-        const int old = assetPage;
-        assetPage = juce::jlimit (0, std::max (getAssetPageCount() - 1, 0), assetPage + delta);
-        startPageSlide (assetCategory < 0 ? "asset-categories" : "asset-grid", old, assetPage);
-        if (assetCategory >= 0)
+        const int old = view.assetPage;
+        view.assetPage = juce::jlimit (0, std::max (getAssetPageCount() - 1, 0), view.assetPage + delta);
+        startPageSlide (view.assetCategory < 0 ? "asset-categories" : "asset-grid", old, view.assetPage);
+        if (view.assetCategory >= 0)
             selectFirstAssetOfPage();
     }
-    else if (page == coresPage)
+    else if (view.page == coresPage)
     {
-        const int old = corePage;
-        corePage = juce::jlimit (0, std::max (getCorePageCount() - 1, 0), corePage + delta);
-        startPageSlide (coreFamily < 0 ? "core-families" : "core-grid", old, corePage);
+        const int old = view.corePage;
+        view.corePage = juce::jlimit (0, std::max (getCorePageCount() - 1, 0), view.corePage + delta);
+        startPageSlide (view.coreFamily < 0 ? "core-families" : "core-grid", old, view.corePage);
     }
     resized();
     repaint();
@@ -515,7 +515,7 @@ void CreateEnginePanel::handleAdvancedMenuResult (int result, const juce::Uuid& 
     session->openLibraryEngineAsDraft (engineId);
     pickingCoreForSlot = false;
     detailScroll = 0;
-    history.clear();
+    navigator.history.clear();
     wheelAccumulator = 0.0f;
     if (result == 1 && onShowVisualEditor != nullptr)
         onShowVisualEditor();

@@ -15,18 +15,18 @@ namespace marivolute::create
 {
 bool CreateEnginePanel::isYourCoresFamilySelected() const
 {
-    return coreFamily == yourCoresFamily;
+    return view.coreFamily == yourCoresFamily;
 }
 
 std::vector<uint8_t> CreateEnginePanel::getFamilyCoreIds() const
 {
-    return familyCoreIds (coreFamily);
+    return familyCoreIds (view.coreFamily);
 }
 
 std::vector<int> CreateEnginePanel::getUserCoreIndices() const
 {
     std::vector<int> indices;
-    if (coreFamily == yourCoresFamily)
+    if (view.coreFamily == yourCoresFamily)
     {
         indices.resize (userCores.size());
         std::iota (indices.begin(), indices.end(), 0);
@@ -36,10 +36,10 @@ std::vector<int> CreateEnginePanel::getUserCoreIndices() const
 
 UserCoreEntry* CreateEnginePanel::getSelectedUserCore()
 {
-    if (selectedUserCoreId.isNull())
+    if (view.selectedUserCoreId.isNull())
         return nullptr;
     for (auto& core : userCores)
-        if (core.id == selectedUserCoreId)
+        if (core.id == view.selectedUserCoreId)
             return &core;
     return nullptr;
 }
@@ -51,7 +51,7 @@ const UserCoreEntry* CreateEnginePanel::getSelectedUserCore() const
 
 GridLayout CreateEnginePanel::getCoreGridLayout (int itemCount) const
 {
-    return computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(), itemCount, -1, corePage, 8, 0);
+    return computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(), itemCount, -1, view.corePage, 8, 0);
 }
 
 juce::Rectangle<int> CreateEnginePanel::getCoreFamilyCardBounds (int position) const
@@ -85,31 +85,31 @@ void CreateEnginePanel::announceUserCoreSaved()
 
 void CreateEnginePanel::selectCoreFamily (int family)
 {
-    coreFamily = family;
+    view.coreFamily = family;
     wheelAccumulator = 0.0f;
-    stageIndex = 0;
-    factoryCoreId = noFactoryCore;
-    selectedUserCoreId = juce::Uuid::null();
+    view.stageIndex = 0;
+    view.factoryCoreId = noFactoryCore;
+    view.selectedUserCoreId = juce::Uuid::null();
     detailScroll = 0;
-    corePage = 0;
+    view.corePage = 0;
     resized();
     repaint();
 }
 
 void CreateEnginePanel::stepBackOnCoresPage()
 {
-    if (factoryCoreId != noFactoryCore || getSelectedUserCore() != nullptr)
+    if (view.factoryCoreId != noFactoryCore || getSelectedUserCore() != nullptr)
     {
-        factoryCoreId = noFactoryCore;
-        selectedUserCoreId = juce::Uuid::null();
-        stageIndex = 0;
+        view.factoryCoreId = noFactoryCore;
+        view.selectedUserCoreId = juce::Uuid::null();
+        view.stageIndex = 0;
     }
     else
     {
-        coreFamily = -1;
-        corePage = 0;
-        stageIndex = 0;
-        selectedUserCoreId = juce::Uuid::null();
+        view.coreFamily = -1;
+        view.corePage = 0;
+        view.stageIndex = 0;
+        view.selectedUserCoreId = juce::Uuid::null();
     }
     detailScroll = 0;
     wheelAccumulator = 0.0f;
@@ -119,7 +119,7 @@ void CreateEnginePanel::stepBackOnCoresPage()
 
 void CreateEnginePanel::createUserCoreFromFactoryCore()
 {
-    const uint8_t base = factoryCoreId < noFactoryCore ? factoryCoreId : (uint8_t) 0;
+    const uint8_t base = view.factoryCoreId < noFactoryCore ? view.factoryCoreId : (uint8_t) 0;
     const auto existing = UserCoreLibrary::loadAll();
     auto core = UserCoreLibrary::makeRecipeFromFactoryCore (base);
     core.name = makeUniqueUserCoreName (core.name, existing);
@@ -132,12 +132,12 @@ void CreateEnginePanel::createUserCoreFromFactoryCore()
 
     reloadUserCores();
     announceUserCoreSaved();
-    coreFamily = yourCoresFamily;
-    factoryCoreId = noFactoryCore;
-    selectedUserCoreId = core.id;
-    stageIndex = 0;
+    view.coreFamily = yourCoresFamily;
+    view.factoryCoreId = noFactoryCore;
+    view.selectedUserCoreId = core.id;
+    view.stageIndex = 0;
     detailScroll = 0;
-    corePage = 0;
+    view.corePage = 0;
 
     const bool picking = pickingCoreForSlot;
     const int slot = juce::jlimit (0, 1, (int) pickSlot);
@@ -145,7 +145,7 @@ void CreateEnginePanel::createUserCoreFromFactoryCore()
     {
         // The draft waits suspended while its slot's recipe is picked here:
         // the choice goes into its lane and into the entry that resumes it.
-        for (auto& entry : history)
+        for (auto& entry : navigator.history)
             if (entry.isDraftReturn)
             {
                 entry.slotCoreChosen[slot] = true;
@@ -162,9 +162,9 @@ void CreateEnginePanel::createUserCoreFromFactoryCore()
 void CreateEnginePanel::showStageModuleSwapMenu()
 {
     const auto* core = getSelectedUserCore();
-    if (core == nullptr || stageIndex < 0 || stageIndex >= (int) core->recipe.components.size())
+    if (core == nullptr || view.stageIndex < 0 || view.stageIndex >= (int) core->recipe.components.size())
         return;
-    const auto& component = core->recipe.components[(size_t) stageIndex];
+    const auto& component = core->recipe.components[(size_t) view.stageIndex];
     const auto* current = findSoundModule (component.component);
     if (current == nullptr || ! current->swappable)
         return;
@@ -193,9 +193,9 @@ bool CreateEnginePanel::handleStageModuleSwapResult (int result, const juce::Uui
                                                      const std::vector<juce::String>& candidates)
 {
     auto* core = getSelectedUserCore();
-    if (result <= 0 || core == nullptr || core->id != coreId || stageIndex < 0
-        || stageIndex >= (int) core->recipe.components.size() || result - 1 >= (int) candidates.size()
-        || core->recipe.components[(size_t) stageIndex].id != componentId)
+    if (result <= 0 || core == nullptr || core->id != coreId || view.stageIndex < 0
+        || view.stageIndex >= (int) core->recipe.components.size() || result - 1 >= (int) candidates.size()
+        || core->recipe.components[(size_t) view.stageIndex].id != componentId)
         return false;
 
     // Saved even when the module did not change (the current one chosen).
@@ -242,8 +242,8 @@ void CreateEnginePanel::deleteUserCore (const UserCoreEntry& copy)
 
     unsavedUserCores.forget (copy.id);
     reloadUserCores();
-    selectedUserCoreId = juce::Uuid::null();
-    stageIndex = 0;
+    view.selectedUserCoreId = juce::Uuid::null();
+    view.stageIndex = 0;
     detailScroll = 0;
     resized();
     repaint();

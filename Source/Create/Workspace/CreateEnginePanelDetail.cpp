@@ -12,7 +12,7 @@ namespace marivolute::create
 {
 bool CreateEnginePanel::isCoreDetailOpen() const
 {
-    return page == coresPage && coreFamily >= 0 && (factoryCoreId != noFactoryCore || getSelectedUserCore() != nullptr);
+    return view.page == coresPage && view.coreFamily >= 0 && (view.factoryCoreId != noFactoryCore || getSelectedUserCore() != nullptr);
 }
 
 int CreateEnginePanel::getCoreDetailScrollRange() const
@@ -75,17 +75,17 @@ int CreateEnginePanel::findDetailStageCard (juce::Point<int> p) const
 bool CreateEnginePanel::hitTuningControl (const juce::MouseEvent& e)
 {
     const auto* core = getSelectedUserCore();
-    if (core == nullptr || stageIndex < 0 || stageIndex >= (int) core->recipe.components.size())
+    if (core == nullptr || view.stageIndex < 0 || view.stageIndex >= (int) core->recipe.components.size())
         return false;
-    const auto& stage = core->recipe.components[(size_t) stageIndex];
+    const auto& stage = core->recipe.components[(size_t) view.stageIndex];
     if (findSoundModule (stage.component) == nullptr)
         return false;
 
-    const auto area = getTuningControlAreaBounds (getStageVisualBounds (getScrolledCoreDetailBounds(), *core, stageIndex));
+    const auto area = getTuningControlAreaBounds (getStageVisualBounds (getScrolledCoreDetailBounds(), *core, view.stageIndex));
     const auto p = e.getPosition();
     if (area.isEmpty() || ! area.contains (p))
         return false;
-    const auto key = pickVisualDragKey (*core, stage, stageIndex, area, p);
+    const auto key = pickVisualDragKey (*core, stage, view.stageIndex, area, p);
     if (key.isEmpty())
         return false;
 
@@ -101,8 +101,8 @@ bool CreateEnginePanel::beginTuningDrag (const juce::MouseEvent& e)
     const auto* core = getSelectedUserCore();
     if (core == nullptr)
         return false;
-    const auto cards = getTuningControlBounds (getScrolledCoreDetailBounds(), *core, stageIndex);
-    const auto keys = getEditableTuningKeys (*core, stageIndex);
+    const auto cards = getTuningControlBounds (getScrolledCoreDetailBounds(), *core, view.stageIndex);
+    const auto keys = getEditableTuningKeys (*core, view.stageIndex);
     const auto p = e.getPosition();
     for (size_t i = 0; i < std::min (cards.size(), keys.size()); ++i)
         if (cards[i].contains (p))
@@ -121,9 +121,9 @@ bool CreateEnginePanel::dragTuningControl (juce::Point<int> mouse)
     if (! tuningDragActive || tuningDragKey.isEmpty())
         return false;
     auto* core = getSelectedUserCore();
-    if (core == nullptr || stageIndex < 0 || stageIndex >= (int) core->recipe.components.size())
+    if (core == nullptr || view.stageIndex < 0 || view.stageIndex >= (int) core->recipe.components.size())
         return false;
-    auto& stage = core->recipe.components[(size_t) stageIndex];
+    auto& stage = core->recipe.components[(size_t) view.stageIndex];
     const auto* param = findStageParam (stage, tuningDragKey);
     if (param == nullptr)
         return false; // a recipe older than its module's keys: inert
@@ -133,13 +133,13 @@ bool CreateEnginePanel::dragTuningControl (juce::Point<int> mouse)
     float value = 0.0f;
     if (tuningDragInVisual && module != nullptr)
     {
-        const auto area = getTuningControlAreaBounds (getStageVisualBounds (bounds, *core, stageIndex));
+        const auto area = getTuningControlAreaBounds (getStageVisualBounds (bounds, *core, view.stageIndex));
         value = visualValueFromDrag (area, mouse, *param, module->visualFamily);
     }
     else
     {
-        const auto cards = getTuningControlBounds (bounds, *core, stageIndex);
-        const auto keys = getEditableTuningKeys (*core, stageIndex);
+        const auto cards = getTuningControlBounds (bounds, *core, view.stageIndex);
+        const auto keys = getEditableTuningKeys (*core, view.stageIndex);
         int found = -1;
         for (size_t i = 0; i < std::min (cards.size(), keys.size()) && found < 0; ++i)
             if (keys[i] == tuningDragKey)

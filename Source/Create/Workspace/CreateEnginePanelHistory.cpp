@@ -10,56 +10,22 @@
 
 namespace marivolute::create
 {
-namespace
-{
-constexpr size_t historyCapacity = 8;
-} // namespace
-
 void CreateEnginePanel::pushViewState()
 {
-    WorkspaceViewState e;
-    e.page = page;
-    e.engineFilter = engineFilter;
-    e.assetOwnerFilter = assetOwnerFilter;
-    e.selectedEngineId = selectedEngineId;
-    e.enginePage = enginePage;
-    e.profileOpen = profileOpen;
-    e.assetCategory = assetCategory;
-    e.assetPage = assetPage;
-    e.selectedAssetKey = selectedAssetKey;
-    e.coreFamily = coreFamily;
-    e.corePage = corePage;
-    e.factoryCoreId = factoryCoreId;
-    e.stageIndex = stageIndex;
-    e.selectedUserCoreId = selectedUserCoreId;
-    e.setupSubStep = setupSubStep;
-    for (int i = 0; i < 2; ++i)
-    {
-        e.slotCoreChosen[i] = slotCoreChosen[i];
-        e.slotUserCoreIds[i] = slotUserCoreIds[i];
-    }
-    history.push_back (e);
-    if (history.size() > historyCapacity)
-        history.erase (history.begin());
+    navigator.pushView();
 }
 
 void CreateEnginePanel::popViewState()
 {
-    if (history.empty())
+    if (navigator.history.empty())
         return;
-    const auto e = history.back();
-    history.pop_back();
+    const auto e = navigator.history.back();
+    navigator.history.pop_back();
 
     if (e.isDraftReturn)
     {
         session->resumeSuspendedDraft();
-        setupStep = e.setupStep;
-        setupSubStep = e.setupSubStep;
-        for (int i = 0; i < 2; ++i)
-        {
-            slotCoreChosen[i] = e.slotCoreChosen[i];
-            slotUserCoreIds[i] = e.slotUserCoreIds[i];
-        }
+        static_cast<WorkspaceSetupView&> (view) = e;
         populateSlotCoreMenus();
         pickingCoreForSlot = false;
         wheelAccumulator = 0.0f;
@@ -69,20 +35,7 @@ void CreateEnginePanel::popViewState()
         return;
     }
 
-    page = e.page;
-    engineFilter = e.engineFilter;
-    assetOwnerFilter = e.assetOwnerFilter;
-    selectedEngineId = e.selectedEngineId;
-    enginePage = e.enginePage;
-    profileOpen = e.profileOpen;
-    assetCategory = e.assetCategory;
-    assetPage = e.assetPage;
-    selectedAssetKey = e.selectedAssetKey;
-    coreFamily = e.coreFamily;
-    corePage = e.corePage;
-    factoryCoreId = e.factoryCoreId;
-    stageIndex = e.stageIndex;
-    selectedUserCoreId = e.selectedUserCoreId;
+    static_cast<WorkspaceLibraryView&> (view) = e;
     detailScroll = 0;
     wheelAccumulator = 0.0f;
     notifySectionChanged();
@@ -91,39 +44,36 @@ void CreateEnginePanel::popViewState()
 
 void CreateEnginePanel::goBack()
 {
-    if (! history.empty())
+    if (! navigator.history.empty())
         return popViewState();
 
-    if (page == enginesPage && profileOpen)
+    if (view.page == enginesPage && view.profileOpen)
     {
-        profileOpen = false;
+        view.profileOpen = false;
         wheelAccumulator = 0.0f;
         ensureSelectedEngineVisible (false);
         resized();
         repaint();
     }
-    else if (page == assetsPage && assetCategory >= 0)
+    else if (view.page == assetsPage && view.assetCategory >= 0)
         closeAssetCategory();
-    else if (page == coresPage && coreFamily >= 0)
+    else if (view.page == coresPage && view.coreFamily >= 0)
         stepBackOnCoresPage();
 }
 
 bool CreateEnginePanel::hasDraftReturnEntry() const
 {
-    for (const auto& e : history)
-        if (e.isDraftReturn)
-            return true;
-    return false;
+    return navigator.hasDraftReturnEntry();
 }
 
 juce::Rectangle<int> CreateEnginePanel::getBackButtonBounds() const
 {
-    const bool innerLevel = (page == enginesPage && profileOpen) || (page == assetsPage && assetCategory >= 0)
-                            || (page == coresPage && coreFamily >= 0);
-    if (history.empty() && ! innerLevel)
+    const bool innerLevel = (view.page == enginesPage && view.profileOpen) || (view.page == assetsPage && view.assetCategory >= 0)
+                            || (view.page == coresPage && view.coreFamily >= 0);
+    if (navigator.history.empty() && ! innerLevel)
         return {};
 
-    const bool wide = page == assetsPage && assetCategory >= 0 && (hasDraftReturnEntry() || hasProfileReturnEntry());
+    const bool wide = view.page == assetsPage && view.assetCategory >= 0 && (hasDraftReturnEntry() || hasProfileReturnEntry());
     const int w = wide ? 58 : 44;
 
     // Over the engine profile or an open core's detail: in the end slot of
@@ -163,25 +113,25 @@ void CreateEnginePanel::openDraftAssetCategory (int group)
             break;
         }
 
-    history.clear();
+    navigator.history.clear();
     WorkspaceViewState entry;
     entry.isDraftReturn = true;
     entry.setupStep = 1;
-    entry.setupSubStep = setupSubStep;
-    history.push_back (entry);
+    entry.setupSubStep = view.setupSubStep;
+    navigator.history.push_back (entry);
 
-    page = assetsPage;
+    view.page = assetsPage;
     wheelAccumulator = 0.0f;
-    profileOpen = false;
-    assetOwnerFilter = ownerAll;
-    assetCategory = group;
-    assetPage = 0;
-    selectedAssetKey = key;
-    coreFamily = -1;
-    factoryCoreId = 17;
-    stageIndex = 0;
-    selectedUserCoreId = juce::Uuid::null();
-    corePage = 0;
+    view.profileOpen = false;
+    view.assetOwnerFilter = ownerAll;
+    view.assetCategory = group;
+    view.assetPage = 0;
+    view.selectedAssetKey = key;
+    view.coreFamily = -1;
+    view.factoryCoreId = 17;
+    view.stageIndex = 0;
+    view.selectedUserCoreId = juce::Uuid::null();
+    view.corePage = 0;
     detailScroll = 0;
     pickingCoreForSlot = false;
 
@@ -201,12 +151,12 @@ void CreateEnginePanel::openProfileAssetCategory (int group)
     if (const auto* engine = getSelectedEngineSummary())
         refs = engine->assets;
 
-    page = assetsPage;
+    view.page = assetsPage;
     wheelAccumulator = 0.0f;
-    assetOwnerFilter = ownerAll;
-    assetCategory = group;
-    assetPage = 0;
-    selectedAssetKey.clear();
+    view.assetOwnerFilter = ownerAll;
+    view.assetCategory = group;
+    view.assetPage = 0;
+    view.selectedAssetKey.clear();
 
     const auto& roles = marivolute::assetRoleGroups[(size_t) group];
     const auto items = getCategoryAssetIndices();
@@ -218,15 +168,15 @@ void CreateEnginePanel::openProfileAssetCategory (int group)
         for (size_t j = 0; j < items.size(); ++j)
             if (getAssetKeyAt (items[j]) == key)
             {
-                selectedAssetKey = key;
-                assetPage = getAssetGridLayout ((int) j).pageIndex;
+                view.selectedAssetKey = key;
+                view.assetPage = getAssetGridLayout ((int) j).pageIndex;
                 break;
             }
-        if (selectedAssetKey.isNotEmpty())
+        if (view.selectedAssetKey.isNotEmpty())
             break;
     }
 
-    profileOpen = false;
+    view.profileOpen = false;
     pickingCoreForSlot = false;
     notifySectionChanged();
     refreshFromSession();
@@ -234,17 +184,17 @@ void CreateEnginePanel::openProfileAssetCategory (int group)
 
 void CreateEnginePanel::openSelectedEngineAtStep (int step)
 {
-    if (selectedEngineId.isNull())
+    if (view.selectedEngineId.isNull())
         return;
-    session->openLibraryEngineAsDraft (selectedEngineId);
-    setupStep = step;
+    session->openLibraryEngineAsDraft (view.selectedEngineId);
+    view.setupStep = step;
     if (step == 0)
     {
-        setupSubStep = 0;
+        view.setupSubStep = 0;
         coreCountChosen = canvasChosen = true;
     }
     pickingCoreForSlot = false;
-    history.clear();
+    navigator.history.clear();
     wheelAccumulator = 0.0f;
     resized();
     repaint();
@@ -259,24 +209,24 @@ void CreateEnginePanel::openCorePickerForSlot (int slot, int returnStep)
     if (family < 0)
         return;
 
-    history.clear();
+    navigator.history.clear();
     WorkspaceViewState entry;
     entry.isDraftReturn = true;
     entry.setupStep = returnStep;
-    entry.setupSubStep = setupSubStep;
-    history.push_back (entry);
+    entry.setupSubStep = view.setupSubStep;
+    navigator.history.push_back (entry);
 
-    page = coresPage;
+    view.page = coresPage;
     wheelAccumulator = 0.0f;
-    profileOpen = false;
-    assetCategory = -1;
-    assetPage = 0;
-    selectedAssetKey.clear();
-    coreFamily = family;
-    factoryCoreId = core;
-    stageIndex = 0;
-    selectedUserCoreId = juce::Uuid::null();
-    corePage = 0;
+    view.profileOpen = false;
+    view.assetCategory = -1;
+    view.assetPage = 0;
+    view.selectedAssetKey.clear();
+    view.coreFamily = family;
+    view.factoryCoreId = core;
+    view.stageIndex = 0;
+    view.selectedUserCoreId = juce::Uuid::null();
+    view.corePage = 0;
     detailScroll = 0;
     pickingCoreForSlot = true;
     pickSlot = (uint8_t) slot;
@@ -292,15 +242,15 @@ void CreateEnginePanel::selectFactoryCore (uint8_t coreId)
     if (family < 0)
         return;
     pushViewState();
-    page = coresPage;
+    view.page = coresPage;
     wheelAccumulator = 0.0f;
-    stageIndex = 0;
-    coreFamily = family;
-    factoryCoreId = coreId;
-    selectedUserCoreId = juce::Uuid::null();
-    corePage = 0;
+    view.stageIndex = 0;
+    view.coreFamily = family;
+    view.factoryCoreId = coreId;
+    view.selectedUserCoreId = juce::Uuid::null();
+    view.corePage = 0;
     detailScroll = 0;
-    profileOpen = false;
+    view.profileOpen = false;
     pickingCoreForSlot = false;
     notifySectionChanged();
     refreshFromSession();

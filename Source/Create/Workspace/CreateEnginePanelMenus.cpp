@@ -51,25 +51,25 @@ void CreateEnginePanel::showActionsMenu()
         return;
 
     ActionsMenuState s;
-    s.page = page;
-    s.profileOpen = profileOpen;
+    s.page = view.page;
+    s.profileOpen = view.profileOpen;
     const auto engine = std::find_if (engineItems.begin(), engineItems.end(),
-                                      [this] (const auto& row) { return row.id == selectedEngineId; });
+                                      [this] (const auto& row) { return row.id == view.selectedEngineId; });
     s.engineSelected = engine != engineItems.end();
     s.userEngineSelected = s.engineSelected && ! engine->isFactory;
-    s.engineFilter = engineFilter;
-    s.assetOwnerFilter = assetOwnerFilter;
-    s.enginePage = enginePage;
+    s.engineFilter = view.engineFilter;
+    s.assetOwnerFilter = view.assetOwnerFilter;
+    s.enginePage = view.enginePage;
     s.enginePageCount = getEnginePageCount();
-    s.assetCategory = assetCategory;
-    s.assetPage = assetPage;
+    s.assetCategory = view.assetCategory;
+    s.assetPage = view.assetPage;
     s.assetPageCount = getAssetPageCount();
-    s.coreFamily = coreFamily;
+    s.coreFamily = view.coreFamily;
     s.coreDetailOpen = isCoreDetailOpen();
-    s.userCoreSelected = ! selectedUserCoreId.isNull()
+    s.userCoreSelected = ! view.selectedUserCoreId.isNull()
                          && std::any_of (userCores.begin(), userCores.end(),
-                                         [this] (const auto& e) { return e.id == selectedUserCoreId; });
-    s.corePage = corePage;
+                                         [this] (const auto& e) { return e.id == view.selectedUserCoreId; });
+    s.corePage = view.corePage;
     s.corePageCount = getCorePageCount();
     s.newEngine = menuStateOf (newEngineButton);
     s.load = menuStateOf (loadButton);
@@ -102,12 +102,12 @@ void CreateEnginePanel::showActionsMenu()
 
 void CreateEnginePanel::showAdvancedMenu()
 {
-    if (selectedEngineId.isNull())
+    if (view.selectedEngineId.isNull())
         return;
     const auto engine = std::find_if (engineItems.begin(), engineItems.end(),
-                                      [this] (const auto& row) { return row.id == selectedEngineId; });
+                                      [this] (const auto& row) { return row.id == view.selectedEngineId; });
     const uint8_t core1 = engine != engineItems.end() ? engine->core1 : 0;
-    const auto id = selectedEngineId;
+    const auto id = view.selectedEngineId;
 
     auto menu = makePopupMenu (buildAdvancedMenuEntries());
     menu.setLookAndFeel (&getLookAndFeel());

@@ -41,27 +41,27 @@ juce::Rectangle<int> CreateEnginePanel::getHitTargetBounds (const juce::String& 
 
     juce::Rectangle<int> r;
     juce::String gridId;
-    if (id.startsWith ("engine-card:") && page == enginesPage && ! profileOpen)
+    if (id.startsWith ("engine-card:") && view.page == enginesPage && ! view.profileOpen)
     {
         r = getEngineCardBounds (i);
         gridId = "engine-grid";
     }
-    else if (id.startsWith ("asset-category:") && page == assetsPage && assetCategory < 0)
+    else if (id.startsWith ("asset-category:") && view.page == assetsPage && view.assetCategory < 0)
     {
         r = getAssetCategoryCardBounds (i);
         gridId = "asset-categories";
     }
-    else if (id.startsWith ("asset-card:") && page == assetsPage && assetCategory >= 0)
+    else if (id.startsWith ("asset-card:") && view.page == assetsPage && view.assetCategory >= 0)
     {
         r = getAssetCardBounds (i);
         gridId = "asset-grid";
     }
-    else if (id.startsWith ("core-family:") && page == coresPage && coreFamily < 0)
+    else if (id.startsWith ("core-family:") && view.page == coresPage && view.coreFamily < 0)
     {
         r = getCoreFamilyCardBounds (i);
         gridId = "core-families";
     }
-    else if (id.startsWith ("core-card:") && page == coresPage && coreFamily >= 0 && ! isCoreDetailOpen())
+    else if (id.startsWith ("core-card:") && view.page == coresPage && view.coreFamily >= 0 && ! isCoreDetailOpen())
     {
         r = computeCoreGridLayout (i);
         gridId = "core-grid";
@@ -82,7 +82,7 @@ juce::Rectangle<int> CreateEnginePanel::getHitTargetBounds (const juce::String& 
     // What is clicked is what is painted: the page as it stands mid-slide,
     // clipped to the card area like the painter.
     const auto area = getGridCardArea();
-    return r.translated (currentPageOffset (*this, gridId, area.getWidth(), slideDirection), 0).getIntersection (area);
+    return r.translated (currentPageOffset (*this, gridId, area.getWidth(), navigator.slideDirection), 0).getIntersection (area);
 }
 
 juce::String CreateEnginePanel::getHitIdAt (juce::Point<int> p) const
@@ -101,17 +101,17 @@ juce::String CreateEnginePanel::getHitIdAt (juce::Point<int> p) const
         }
         return {};
     };
-    if (page == enginesPage)
-        return profileOpen ? juce::String() : firstHit ("engine-card:", (int) getVisibleEngineIndices().size(), getEngineGridLayout());
-    if (page == assetsPage)
+    if (view.page == enginesPage)
+        return view.profileOpen ? juce::String() : firstHit ("engine-card:", (int) getVisibleEngineIndices().size(), getEngineGridLayout());
+    if (view.page == assetsPage)
     {
-        if (assetCategory < 0)
+        if (view.assetCategory < 0)
             return firstHit ("asset-category:", assetRoleGroupCount, getAssetOverviewLayout());
         return firstHit ("asset-card:", (int) getCategoryAssetIndices().size(), getAssetGridLayout (-1));
     }
-    if (page == coresPage)
+    if (view.page == coresPage)
     {
-        if (coreFamily < 0)
+        if (view.coreFamily < 0)
             return firstHit ("core-family:", getFactoryCoreFamilyCount() + 1,
                              getCoreGridLayout (getFactoryCoreFamilyCount() + 1));
         if (! isCoreDetailOpen())
@@ -163,7 +163,7 @@ juce::String CreateEnginePanel::describeHitTarget (const juce::String& id) const
     }
     if (id.startsWith ("core-card:"))
     {
-        if (coreFamily == 5)
+        if (view.coreFamily == 5)
             return i < (int) userCores.size() ? joinTooltipParts (userCores[(size_t) i].name, "User core") : juce::String();
         const auto ids = getFamilyCoreIds();
         if (i >= (int) ids.size())
@@ -175,7 +175,7 @@ juce::String CreateEnginePanel::describeHitTarget (const juce::String& id) const
     {
         if (i >= 5)
             return {};
-        return i == stageIndex ? juce::String (stageNames[i]) : joinTooltipParts (stageNames[i], stageBlurbs[i]);
+        return i == view.stageIndex ? juce::String (stageNames[i]) : joinTooltipParts (stageNames[i], stageBlurbs[i]);
     }
     return {};
 }
@@ -253,7 +253,7 @@ void CreateEnginePanel::timerCallback()
         // The live parts of the open recipe: its stage picture, else the
         // whole detail (the macro LFO editor has no picture rectangle).
         const auto bounds = getScrolledCoreDetailBounds();
-        if (const auto visual = getStageVisualBounds (bounds, *getSelectedUserCore(), stageIndex); ! visual.isEmpty())
+        if (const auto visual = getStageVisualBounds (bounds, *getSelectedUserCore(), view.stageIndex); ! visual.isEmpty())
             repaint (visual.expanded (20));
         else
             repaint (bounds.expanded (2));
@@ -262,7 +262,7 @@ void CreateEnginePanel::timerCallback()
 
 bool CreateEnginePanel::isLiveCoreDetailShown() const
 {
-    return isHomeMode() && page == coresPage && coreFamily >= 0 && getSelectedUserCore() != nullptr
+    return isHomeMode() && view.page == coresPage && view.coreFamily >= 0 && getSelectedUserCore() != nullptr
         && getInsetContentBounds (*this).getWidth() >= 220;
 }
 
@@ -280,7 +280,7 @@ juce::MouseCursor CreateEnginePanel::getMouseCursor()
     if (getBackButtonBounds().contains (p) || hitPageArrow (p))
         return hand;
 
-    if (page == enginesPage && profileOpen)
+    if (view.page == enginesPage && view.profileOpen)
     {
         const auto* engine = getSelectedEngineSummary();
         if (engine == nullptr)
@@ -295,7 +295,7 @@ juce::MouseCursor CreateEnginePanel::getMouseCursor()
                 return hand;
         return juce::MouseCursor::NormalCursor;
     }
-    if (page == coresPage && isCoreDetailOpen())
+    if (view.page == coresPage && isCoreDetailOpen())
         return getCoreDetailCursor (p);
     return getHitIdAt (p).isNotEmpty() ? hand : juce::MouseCursor (juce::MouseCursor::NormalCursor);
 }
@@ -313,13 +313,13 @@ juce::MouseCursor CreateEnginePanel::getCoreDetailCursor (juce::Point<int> p) co
         return hand;
     if (core != nullptr)
     {
-        for (const auto& card : getTuningControlBounds (bounds, *core, stageIndex))
+        for (const auto& card : getTuningControlBounds (bounds, *core, view.stageIndex))
             if (card.contains (p))
                 return hand;
     }
     if (findDetailStageCard (p) >= 0)
         return hand;
-    if (core != nullptr && getStageVisualBounds (bounds, *core, stageIndex).contains (p))
+    if (core != nullptr && getStageVisualBounds (bounds, *core, view.stageIndex).contains (p))
         return juce::MouseCursor::CrosshairCursor;
     return juce::MouseCursor::NormalCursor;
 }
@@ -335,7 +335,7 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
     if (handlePageArrowClick (p))
         return;
 
-    if (page == enginesPage && ! profileOpen)
+    if (view.page == enginesPage && ! view.profileOpen)
     {
         const auto id = getHitIdAt (p);
         const auto visible = getVisibleEngineIndices();
@@ -344,7 +344,7 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    if (page == enginesPage)
+    if (view.page == enginesPage)
     {
         const auto* engine = getSelectedEngineSummary();
         if (engine == nullptr)
@@ -364,7 +364,7 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
 
     const auto id = getHitIdAt (p);
     const int i = parseHitIndex (id);
-    if (page == assetsPage)
+    if (view.page == assetsPage)
     {
         if (id.startsWith ("asset-category:") && i < assetRoleGroupCount)
             openAssetCategory (marivolute::assetRoleGroupDisplayOrder[(size_t) i]);
@@ -373,7 +373,7 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
             const auto items = getCategoryAssetIndices();
             if (i < (int) items.size())
             {
-                selectedAssetKey = getAssetKeyAt (items[(size_t) i]);
+                view.selectedAssetKey = getAssetKeyAt (items[(size_t) i]);
                 previewSelectedAsset();
                 resized();
                 repaint();
@@ -382,38 +382,38 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    if (page != coresPage)
+    if (view.page != coresPage)
         return;
     if (isCoreDetailOpen())
         return pressCoreDetail (e);
     if (id.startsWith ("core-family:") && i <= getFactoryCoreFamilyCount())
         return selectCoreFamily (i);
-    if (id.startsWith ("core-card:") && coreFamily >= 0 && coreFamily < getFactoryCoreFamilyCount())
+    if (id.startsWith ("core-card:") && view.coreFamily >= 0 && view.coreFamily < getFactoryCoreFamilyCount())
     {
         const auto ids = getFamilyCoreIds();
         if (i >= (int) ids.size())
             return;
-        factoryCoreId = ids[(size_t) i];
-        selectedUserCoreId = juce::Uuid::null();
-        stageIndex = 0;
+        view.factoryCoreId = ids[(size_t) i];
+        view.selectedUserCoreId = juce::Uuid::null();
+        view.stageIndex = 0;
         detailScroll = 0;
         if (pickingCoreForSlot)
         {
             notePickInDraftReturn (juce::Uuid::null());
-            session->setSuspendedLaneCore (pickSlot, factoryCoreId);
+            session->setSuspendedLaneCore (pickSlot, view.factoryCoreId);
         }
         resized();
         repaint();
         return;
     }
-    if (id.startsWith ("core-card:") && coreFamily == 5 && i < (int) userCores.size())
+    if (id.startsWith ("core-card:") && view.coreFamily == 5 && i < (int) userCores.size())
     {
         // The session refreshes this panel (and so replaces userCores) while
         // it writes the lane: hand it a copy and find the entry again by id.
         const auto core = userCores[(size_t) i];
-        selectedUserCoreId = core.id;
-        factoryCoreId = 17;
-        stageIndex = 0;
+        view.selectedUserCoreId = core.id;
+        view.factoryCoreId = 17;
+        view.stageIndex = 0;
         detailScroll = 0;
         const int lane = pickingCoreForSlot ? (int) pickSlot : (session->getHqAudition() ? 1 : 0);
         if (pickingCoreForSlot)
@@ -461,7 +461,7 @@ void CreateEnginePanel::pressCoreDetail (const juce::MouseEvent& e)
     const int stage = findDetailStageCard (p);
     if (stage < 0)
         return;
-    stageIndex = stage;
+    view.stageIndex = stage;
     if (const auto* core = getSelectedUserCore())
     {
         // The audition refreshes this panel: the session gets a copy.
@@ -475,14 +475,14 @@ void CreateEnginePanel::pressCoreDetail (const juce::MouseEvent& e)
 // The core detail's editors take drags on the Cores page; nothing else drags.
 void CreateEnginePanel::mouseDrag (const juce::MouseEvent& e)
 {
-    if (isHomeMode() && page == coresPage && getInsetContentBounds (*this).getWidth() >= 220)
+    if (isHomeMode() && view.page == coresPage && getInsetContentBounds (*this).getWidth() >= 220)
         if (! dragMacroLfoNode (e.getPosition()))
             dragTuningControl (e.getPosition());
 }
 
 void CreateEnginePanel::mouseUp (const juce::MouseEvent&)
 {
-    if (isHomeMode() && page == coresPage)
+    if (isHomeMode() && view.page == coresPage)
     {
         // A gesture's end saves an LFO edit, or retries one whose save failed.
         if (lfoDragActive || lfoEditPending)
@@ -497,23 +497,23 @@ int* CreateEnginePanel::findWheelGrid (juce::Point<int> p, int& pages, juce::Str
 {
     if (! getGridCardArea().contains (p))
         return nullptr;
-    if (page == enginesPage && ! profileOpen)
+    if (view.page == enginesPage && ! view.profileOpen)
     {
         pages = getEnginePageCount();
         gridId = "engine-grid";
-        return &enginePage;
+        return &view.enginePage;
     }
-    if (page == assetsPage && assetCategory >= 0)
+    if (view.page == assetsPage && view.assetCategory >= 0)
     {
         pages = getAssetPageCount();
         gridId = "asset-grid";
-        return &assetPage;
+        return &view.assetPage;
     }
-    if (page == coresPage && coreFamily >= 0 && ! isCoreDetailOpen())
+    if (view.page == coresPage && view.coreFamily >= 0 && ! isCoreDetailOpen())
     {
         pages = getCorePageCount();
         gridId = "core-grid";
-        return &corePage;
+        return &view.corePage;
     }
     return nullptr;
 }
@@ -553,9 +553,9 @@ void CreateEnginePanel::mouseWheelMove (const juce::MouseEvent& e, const juce::M
     if (*pageMember == old)
         return;
     startPageSlide (gridId, old, *pageMember);
-    if (page == enginesPage)
+    if (view.page == enginesPage)
         selectFirstEngineOnPage();
-    else if (page == assetsPage)
+    else if (view.page == assetsPage)
         selectFirstAssetOfPage();
     resized();
     repaint();

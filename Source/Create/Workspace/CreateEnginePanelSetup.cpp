@@ -54,23 +54,23 @@ void CreateEnginePanel::updateButtonsForPage()
 {
     LibraryButtonContext c;
     c.home = isHomeMode();
-    c.page = page;
-    c.profileOpen = profileOpen;
-    c.assetCategory = assetCategory;
+    c.page = view.page;
+    c.profileOpen = view.profileOpen;
+    c.assetCategory = view.assetCategory;
     c.returnEntry = hasProfileReturnEntry()
-                    || std::any_of (history.begin(), history.end(), [] (const auto& e) { return e.isDraftReturn; });
+                    || std::any_of (navigator.history.begin(), navigator.history.end(), [] (const auto& e) { return e.isDraftReturn; });
     const auto* asset = getSelectedAsset();
     c.assetSelected = asset != nullptr;
     c.assetMissing = asset != nullptr && asset->missing;
     c.assetLinked = asset != nullptr && asset->useCount > 0;
-    c.assetKeyEmpty = selectedAssetKey.isEmpty();
-    c.coreFamily = coreFamily;
-    c.userCoreSelected = ! selectedUserCoreId.isNull()
+    c.assetKeyEmpty = view.selectedAssetKey.isEmpty();
+    c.coreFamily = view.coreFamily;
+    c.userCoreSelected = ! view.selectedUserCoreId.isNull()
                          && std::any_of (userCores.begin(), userCores.end(),
-                                         [this] (const auto& e) { return e.id == selectedUserCoreId; });
-    c.factoryCoreShown = factoryCoreId != 17;
+                                         [this] (const auto& e) { return e.id == view.selectedUserCoreId; });
+    c.factoryCoreShown = view.factoryCoreId != 17;
     c.pickingCoreForSlot = pickingCoreForSlot;
-    const auto* engine = findEngineRow (engineItems, selectedEngineId);
+    const auto* engine = findEngineRow (engineItems, view.selectedEngineId);
     c.engineSelected = engine != nullptr;
     c.userEngineSelected = engine != nullptr && ! engine->isFactory;
     c.oneCoreEngine = engine != nullptr && engine->oneCore;
@@ -113,7 +113,7 @@ void CreateEnginePanel::updatePanelSetupButtons()
     }
     // The size page shows the draft's size as the selected card: seen there,
     // it is the choice, and Next takes it without a click on that card.
-    if (setupStep == 0 && setupSubStep == choosePanelSize && profileShownSelected
+    if (view.setupStep == 0 && view.setupSubStep == choosePanelSize && profileShownSelected
         && isCanvasSizeValid (visual.canvas_width, visual.canvas_height))
         canvasChosen = true;
 
@@ -121,7 +121,7 @@ void CreateEnginePanel::updatePanelSetupButtons()
     importCore2Button.setButtonText (importCore2Caption (*draft));
     populateSlotCoreMenus();
 
-    if (setupStep == 0 && setupSubStep == importPanelArt && ! canvasChosen)
+    if (view.setupStep == 0 && view.setupSubStep == importPanelArt && ! canvasChosen)
     {
         importCore1Button.setButtonText ("Choose Size");
         importCore1Button.setTooltip ("Return to Canvas size before importing panel art");
@@ -136,11 +136,11 @@ void CreateEnginePanel::updatePanelSetupButtons()
 
     backStepButton.setButtonText ("Back");
     backStepButton.setTooltip ("Previous setup step");
-    backStepButton.setEnabled (setupStep != 0 || setupSubStep != 0);
+    backStepButton.setEnabled (view.setupStep != 0 || view.setupSubStep != 0);
 
     const auto review = session->reviewDraft();
     SetupNextInputs in;
-    in.at = { setupStep, setupSubStep };
+    in.at = { view.setupStep, view.setupSubStep };
     in.oneCore = oneCore;
     in.allSlotsChosen = areAllSlotCoresChosen();
     in.canvasChosen = canvasChosen;
@@ -169,7 +169,7 @@ void CreateEnginePanel::updatePanelSetupButtons()
 bool CreateEnginePanel::areAllSlotCoresChosen() const
 {
     const auto* draft = session->getActiveDraft();
-    return draft != nullptr && slotCoreChosen[0] && (isOneCoreDraft (*draft) || slotCoreChosen[1]);
+    return draft != nullptr && view.slotCoreChosen[0] && (isOneCoreDraft (*draft) || view.slotCoreChosen[1]);
 }
 
 //==============================================================================
@@ -184,8 +184,8 @@ void CreateEnginePanel::applySetupMove (const SetupMove& move)
 {
     if (! move.moved)
         return;
-    setupStep = move.to.step;
-    setupSubStep = move.to.subStep;
+    view.setupStep = move.to.step;
+    view.setupSubStep = move.to.subStep;
     auditionCoreOfSetupPage();
     relayoutSetup();
 }
@@ -195,11 +195,11 @@ void CreateEnginePanel::auditionCoreOfSetupPage()
     // The faceplate and the header's breadcrumb show the auditioned core:
     // on the pages of the panel's size and first panel that is Core 1, on
     // the second panel's page Core 2, whichever sound was chosen last.
-    if (setupStep != 0 || session->getActiveDraft() == nullptr)
+    if (view.setupStep != 0 || session->getActiveDraft() == nullptr)
         return;
-    if (setupSubStep == choosePanelSize || setupSubStep == importPanelArt)
+    if (view.setupSubStep == choosePanelSize || view.setupSubStep == importPanelArt)
         session->setHqAudition (false);
-    else if (setupSubStep == importCore2Art)
+    else if (view.setupSubStep == importCore2Art)
         session->setHqAudition (true);
 }
 
@@ -211,7 +211,7 @@ static bool activeDraftIsOneCore (const CreateSession& session)
 
 void CreateEnginePanel::setSetupStep (int step)
 {
-    applySetupMove (setSetupStepPosition ({ setupStep, setupSubStep }, step, activeDraftIsOneCore (*session)));
+    applySetupMove (setSetupStepPosition ({ view.setupStep, view.setupSubStep }, step, activeDraftIsOneCore (*session)));
 }
 
 void CreateEnginePanel::advanceSetup()
@@ -226,7 +226,7 @@ void CreateEnginePanel::advanceSetup()
     if (draft == nullptr)
         return;
 
-    if (setupStep == 3)
+    if (view.setupStep == 3)
     {
         if (! session->reviewDraft().canSave)
             return;
@@ -238,28 +238,28 @@ void CreateEnginePanel::advanceSetup()
         }
         const auto id = draft->sourceEngineId;
         session->closeAllDrafts();
-        history.clear();
-        page = libraryPageEngines;
-        selectedEngineId = id;
-        profileOpen = ! id.isNull();
-        enginePage = 0;
+        navigator.history.clear();
+        view.page = libraryPageEngines;
+        view.selectedEngineId = id;
+        view.profileOpen = ! id.isNull();
+        view.enginePage = 0;
         notifySectionChanged();
         ensureSelectedEngineVisible (true);
         refreshFromSession();
         return;
     }
 
-    applySetupMove (advanceSetupPosition ({ setupStep, setupSubStep }, isOneCoreDraft (*draft)));
+    applySetupMove (advanceSetupPosition ({ view.setupStep, view.setupSubStep }, isOneCoreDraft (*draft)));
 }
 
 void CreateEnginePanel::stepSetupBack()
 {
-    applySetupMove (stepSetupPositionBack ({ setupStep, setupSubStep }, activeDraftIsOneCore (*session)));
+    applySetupMove (stepSetupPositionBack ({ view.setupStep, view.setupSubStep }, activeDraftIsOneCore (*session)));
 }
 
 void CreateEnginePanel::stepSetupSubStepBack()
 {
-    applySetupMove (stepSubStepBack ({ setupStep, setupSubStep }));
+    applySetupMove (stepSubStepBack ({ view.setupStep, view.setupSubStep }));
 }
 
 void CreateEnginePanel::openReviewItem (const juce::String& key)
@@ -270,9 +270,9 @@ void CreateEnginePanel::openReviewItem (const juce::String& key)
         case ReviewItemTarget::Kind::none:
             return;
         case ReviewItemTarget::Kind::visualEditor:
-            if (setupStep != target.step)
+            if (view.setupStep != target.step)
             {
-                setupStep = target.step;
+                view.setupStep = target.step;
                 relayoutSetup();
             }
             if (onShowVisualEditor != nullptr)
@@ -280,13 +280,13 @@ void CreateEnginePanel::openReviewItem (const juce::String& key)
             return;
         case ReviewItemTarget::Kind::step:
             if (target.subStep >= 0)
-                setupSubStep = target.subStep;
-            if (setupStep == target.step)
+                view.setupSubStep = target.subStep;
+            if (view.setupStep == target.step)
             {
                 auditionCoreOfSetupPage();
                 return;
             }
-            setupStep = target.step;
+            view.setupStep = target.step;
             auditionCoreOfSetupPage();
             relayoutSetup();
             return;
@@ -298,7 +298,7 @@ void CreateEnginePanel::chooseCoreCount (bool twoCores)
     session->setTwoCoreEngine (twoCores);
     coreCountChosen = true;
     resetSlotCoreChoices();
-    setupSubStep = chooseSound;
+    view.setupSubStep = chooseSound;
     relayoutSetup();
 }
 

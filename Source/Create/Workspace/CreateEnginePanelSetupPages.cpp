@@ -82,7 +82,7 @@ void CreateEnginePanel::paintSetupFlow (juce::Graphics& g)
     if (draft == nullptr)
         return;
     const auto review = session->reviewDraft();
-    const auto frame = computeSetupFrame (getLocalBounds(), setupStep);
+    const auto frame = computeSetupFrame (getLocalBounds(), view.setupStep);
 
     if (! frame.identityRow.isEmpty())
     {
@@ -119,14 +119,14 @@ void CreateEnginePanel::paintSetupFlow (juce::Graphics& g)
         const auto& chip = stepChipButtons[i];
         if (chip.getWidth() <= 0)
             continue;
-        const bool selected = i == setupStep;
+        const bool selected = i == view.setupStep;
         const auto colour = selected ? CreateStyle::accent() : reviewStateColour (getStepReviewStateOf (review, i));
         paintSelectableChip (g, chip.getBounds().expanded (0, 1), i, stepChipCaptions[i], colour, selected,
                              isPointerOn (chip));
     }
 
     auto pageArea = frame.page;
-    switch (setupStep)
+    switch (view.setupStep)
     {
         case 0: paintSetupPage (g, pageArea, *draft, review); break;
         case 1: paintVisualsPage (g, pageArea, *draft); break;
@@ -144,7 +144,7 @@ void CreateEnginePanel::layoutSetupFlow()
     const juce::ScopedValueSetter<bool> writing (syncing, true);
     const bool oneCore = isOneCoreDraft (*draft);
     const bool customCanvas = draft->visual.canvas_custom;
-    const int step = setupStep, sub = setupSubStep;
+    const int step = view.setupStep, sub = view.setupSubStep;
     const bool sizePage = step == 0 && sub == choosePanelSize;
 
     // Visibility first.
@@ -377,7 +377,7 @@ void CreateEnginePanel::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>&
     const int width = draft.visual.canvas_width, height = draft.visual.canvas_height;
     const auto sizeText = juce::String (width) + " x " + juce::String (height);
 
-    switch (setupSubStep)
+    switch (view.setupSubStep)
     {
         case SetupSubStep::chooseCoreCount:
         {
@@ -518,7 +518,7 @@ void CreateEnginePanel::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>&
         case importPanelArt:
         case importCore2Art:
         {
-            const bool core2 = setupSubStep == importCore2Art;
+            const bool core2 = view.setupSubStep == importCore2Art;
             juce::Rectangle<int> card;
             if (! core2)
             {

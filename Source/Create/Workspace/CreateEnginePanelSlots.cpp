@@ -37,15 +37,15 @@ bool isFactoryCoreId (int coreId)
 //==============================================================================
 bool CreateEnginePanel::isSlotCoreChosen (int slot) const
 {
-    return isSlotUsable (*session, slot) && slotCoreChosen[slot];
+    return isSlotUsable (*session, slot) && view.slotCoreChosen[slot];
 }
 
 const UserCoreEntry* CreateEnginePanel::getSlotUserCore (int slot) const
 {
-    if (slot < 0 || slot > 1 || slotUserCoreIds[slot].isNull())
+    if (slot < 0 || slot > 1 || view.slotUserCoreIds[slot].isNull())
         return nullptr;
     for (const auto& core : userCores)
-        if (core.id == slotUserCoreIds[slot])
+        if (core.id == view.slotUserCoreIds[slot])
             return &core;
     return nullptr;
 }
@@ -54,16 +54,16 @@ void CreateEnginePanel::markSlotCoreChosen (int slot, const juce::Uuid& userCore
 {
     if (! isSlotUsable (*session, slot))
         return;
-    slotCoreChosen[slot] = true;
-    slotUserCoreIds[slot] = userCoreId;
+    view.slotCoreChosen[slot] = true;
+    view.slotUserCoreIds[slot] = userCoreId;
 }
 
 void CreateEnginePanel::resetSlotCoreChoices()
 {
     for (int i = 0; i < 2; ++i)
     {
-        slotCoreChosen[i] = false;
-        slotUserCoreIds[i] = juce::Uuid::null();
+        view.slotCoreChosen[i] = false;
+        view.slotUserCoreIds[i] = juce::Uuid::null();
     }
     populateSlotCoreMenus();
 }
@@ -73,7 +73,7 @@ void CreateEnginePanel::notePickInDraftReturn (const juce::Uuid& userCoreId)
     // Only an entry that carries the slot as chosen follows the pick: the
     // entries the core picker makes start unchosen and stay so.
     const int slot = pickSlot == 1 ? 1 : 0;
-    for (auto& entry : history)
+    for (auto& entry : navigator.history)
         if (entry.isDraftReturn && entry.slotCoreChosen[slot])
             entry.slotUserCoreIds[slot] = userCoreId;
 }
@@ -110,7 +110,7 @@ void CreateEnginePanel::populateSlotCoreMenus()
         int selected = 0;
         if (isSlotCoreChosen (s))
         {
-            if (slotUserCoreIds[s].isNull())
+            if (view.slotUserCoreIds[s].isNull())
             {
                 // A core id outside the factory range names no item: the
                 // menu shows its "choose" text rather than a blank.
@@ -121,7 +121,7 @@ void CreateEnginePanel::populateSlotCoreMenus()
             {
                 selected = 0;
                 for (size_t i = 0; i < userCores.size(); ++i)
-                    if (userCores[i].id == slotUserCoreIds[s])
+                    if (userCores[i].id == view.slotUserCoreIds[s])
                     {
                         selected = userItemBase + (int) i;
                         break;
@@ -129,8 +129,8 @@ void CreateEnginePanel::populateSlotCoreMenus()
                 if (selected == 0)
                 {
                     // The recipe left the library (another instance deleted it).
-                    slotUserCoreIds[s] = juce::Uuid::null();
-                    slotCoreChosen[s] = false;
+                    view.slotUserCoreIds[s] = juce::Uuid::null();
+                    view.slotCoreChosen[s] = false;
                 }
             }
         }
@@ -148,14 +148,14 @@ void CreateEnginePanel::applySlotCoreChoice (int slot, int itemId)
         // A copy: the session's change notice refreshes this panel and
         // replaces the cache while the lane is written.
         const auto core = userCores[(size_t) (itemId - userItemBase)];
-        slotCoreChosen[slot] = true;
-        slotUserCoreIds[slot] = core.id;
+        view.slotCoreChosen[slot] = true;
+        view.slotUserCoreIds[slot] = core.id;
         session->setLaneFromUserCore (slot, core);
     }
     else if (itemId >= factoryItemBase && itemId <= factoryItemBase + lastFactoryCore)
     {
-        slotCoreChosen[slot] = true;
-        slotUserCoreIds[slot] = juce::Uuid::null();
+        view.slotCoreChosen[slot] = true;
+        view.slotUserCoreIds[slot] = juce::Uuid::null();
         session->setLaneCore (slot, (uint8_t) (itemId - factoryItemBase));
     }
     else
@@ -199,32 +199,32 @@ void CreateEnginePanel::inspectSlotCore (int slot)
             return;
     }
 
-    history.clear();
+    navigator.history.clear();
     WorkspaceViewState entry;
     entry.isDraftReturn = true;
     entry.setupStep = 0;
     entry.setupSubStep = chooseSound;
     for (int i = 0; i < 2; ++i)
     {
-        entry.slotCoreChosen[i] = slotCoreChosen[i];
-        entry.slotUserCoreIds[i] = slotUserCoreIds[i];
+        entry.slotCoreChosen[i] = view.slotCoreChosen[i];
+        entry.slotUserCoreIds[i] = view.slotUserCoreIds[i];
     }
-    history.push_back (entry);
+    navigator.history.push_back (entry);
 
-    page = coresPage;
+    view.page = coresPage;
     wheelAccumulator = 0.0f;
-    profileOpen = false;
-    assetCategory = -1;
-    assetPage = 0;
-    selectedAssetKey.clear();
-    stageIndex = 0;
+    view.profileOpen = false;
+    view.assetCategory = -1;
+    view.assetPage = 0;
+    view.selectedAssetKey.clear();
+    view.stageIndex = 0;
     detailScroll = 0;
-    corePage = 0;
+    view.corePage = 0;
     pickingCoreForSlot = true;
     pickSlot = (uint8_t) slot;
-    coreFamily = family;
-    factoryCoreId = factoryCore;
-    selectedUserCoreId = userCoreId;
+    view.coreFamily = family;
+    view.factoryCoreId = factoryCore;
+    view.selectedUserCoreId = userCoreId;
 
     session->suspendActiveDraft();
     notifySectionChanged();
@@ -253,8 +253,8 @@ void CreateEnginePanel::duplicateCoreForSlot (int slot)
 
     reloadUserCores();
     announceUserCoreSaved();
-    slotCoreChosen[slot] = true;
-    slotUserCoreIds[slot] = recipe.id;
+    view.slotCoreChosen[slot] = true;
+    view.slotUserCoreIds[slot] = recipe.id;
     // The local recipe, never an entry of the cache the notice replaces.
     session->setLaneFromUserCore (slot, recipe);
     inspectSlotCore (slot);
@@ -280,7 +280,7 @@ void CreateEnginePanel::hideSlotCoreControls()
 void CreateEnginePanel::layoutSlotCoreRows (juce::Rectangle<int> area)
 {
     hideSlotCoreControls();
-    if (setupStep != 0 || setupSubStep != chooseSound)
+    if (view.setupStep != 0 || view.setupSubStep != chooseSound)
         return;
 
     const auto* draft = session->getActiveDraft();

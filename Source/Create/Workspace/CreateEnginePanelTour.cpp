@@ -58,26 +58,26 @@ void CreateEnginePanel::performTourAction (int kind)
         case Kind::coreStages:
             if (session->getActiveDraft() != nullptr)
                 openCorePickerForSlot (0, 0);
-            if (isHomeMode() && page == coresPage && coreFamily >= 0)
+            if (isHomeMode() && view.page == coresPage && view.coreFamily >= 0)
             {
                 if (kind == Kind::coreLibraryPick)
                 {
-                    factoryCoreId = noFactoryCore;
-                    selectedUserCoreId = juce::Uuid::null();
-                    corePage = 0;
+                    view.factoryCoreId = noFactoryCore;
+                    view.selectedUserCoreId = juce::Uuid::null();
+                    view.corePage = 0;
                 }
                 resized();
                 repaint();
             }
             return;
 
-        case Kind::coreCount: setupStep = 0; setupSubStep = 0; break;
-        case Kind::panelSize: setupStep = 0; setupSubStep = 4; break;
-        case Kind::panelImport: setupStep = 0; setupSubStep = 2; break;
-        case Kind::visualParts: setupStep = 1; break;
-        case Kind::coreChoice: setupStep = 0; setupSubStep = 1; break;
-        case Kind::details: setupStep = 2; break;
-        case Kind::reviewSave: setupStep = 3; break;
+        case Kind::coreCount: view.setupStep = 0; view.setupSubStep = 0; break;
+        case Kind::panelSize: view.setupStep = 0; view.setupSubStep = 4; break;
+        case Kind::panelImport: view.setupStep = 0; view.setupSubStep = 2; break;
+        case Kind::visualParts: view.setupStep = 1; break;
+        case Kind::coreChoice: view.setupStep = 0; view.setupSubStep = 1; break;
+        case Kind::details: view.setupStep = 2; break;
+        case Kind::reviewSave: view.setupStep = 3; break;
         default: break;
     }
 
@@ -90,9 +90,9 @@ void CreateEnginePanel::performTourAction (int kind)
 juce::String CreateEnginePanel::getTourRequirement (int kind) const
 {
     const auto* draft = session->getActiveDraft();
-    const auto atSubStep = [&] (int subStep) { return draft != nullptr && setupStep == 0 && setupSubStep == subStep; };
-    const bool noCorePicked = page == coresPage && coreFamily >= 0 && factoryCoreId == noFactoryCore
-                              && selectedUserCoreId.isNull();
+    const auto atSubStep = [&] (int subStep) { return draft != nullptr && view.setupStep == 0 && view.setupSubStep == subStep; };
+    const bool noCorePicked = view.page == coresPage && view.coreFamily >= 0 && view.factoryCoreId == noFactoryCore
+                              && view.selectedUserCoreId.isNull();
 
     switch (kind)
     {
@@ -138,7 +138,7 @@ juce::Rectangle<int> CreateEnginePanel::getTourTargetBounds (int kind) const
 {
     const auto setupTab = stepChipButtons[0].getBounds(), visualsTab = stepChipButtons[1].getBounds(),
                detailsTab = stepChipButtons[2].getBounds(), reviewTab = stepChipButtons[3].getBounds();
-    const bool familyShown = page == coresPage && coreFamily >= 0;
+    const bool familyShown = view.page == coresPage && view.coreFamily >= 0;
 
     switch (kind)
     {
@@ -172,7 +172,7 @@ juce::Rectangle<int> CreateEnginePanel::getTourTargetBounds (int kind) const
         {
             if (! familyShown)
                 return {};
-            if (factoryCoreId != noFactoryCore || ! selectedUserCoreId.isNull())
+            if (view.factoryCoreId != noFactoryCore || ! view.selectedUserCoreId.isNull())
                 return orFallback (uniteShown ({ &loadButton }), getGridCardArea());
 
             const int count = isYourCoresFamilySelected() ? (int) getUserCoreIndices().size()

@@ -2,27 +2,6 @@
 
 #include <array>
 
-// The asset group counters are declared with the group table, which knows
-// nothing of the Create model's rows; they live here, beside the pages that
-// show them.
-int marivolute::AssetRoleGroup::countPresentItems (const std::vector<CreateAssetListItem>& items) const
-{
-    int count = 0;
-    for (const auto& item : items)
-        if (containsRole (item.asset.role) && ! item.missing)
-            ++count;
-    return count;
-}
-
-int marivolute::AssetRoleGroup::countMissingItems (const std::vector<CreateAssetListItem>& items) const
-{
-    int count = 0;
-    for (const auto& item : items)
-        if (containsRole (item.asset.role) && item.missing)
-            ++count;
-    return count;
-}
-
 namespace marivolute::create
 {
 std::vector<int> filterEngineIndices (const std::vector<CreateEngineListItem>& engines, int ownerFilter)

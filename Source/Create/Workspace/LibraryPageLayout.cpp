@@ -117,10 +117,10 @@ juce::Point<int> CreateEnginePanel::getPointerPosition() const
 std::pair<juce::String, juce::String> CreateEnginePanel::getLibraryHeaderText (const juce::String& id) const
 {
     std::pair<juce::String, juce::String> text;
-    if (page == assetsPage)
+    if (view.page == assetsPage)
         text = { "Assets", assetImports.isRunning() ? assetImports.getStatus()
                                                     : juce::String ("Choose artwork for your engine, or Import your own.") };
-    else if (page == coresPage)
+    else if (view.page == coresPage)
         text = { "Cores", "Explore sound algorithms. Duplicate a core to customize it." };
     else
         text = { "Engines", "Choose an engine. Load to hear it, or Edit to customize." };
@@ -176,7 +176,7 @@ std::pair<juce::String, juce::String> CreateEnginePanel::getLibraryHeaderText (c
     }
     if (id.startsWith ("core-card:"))
     {
-        if (coreFamily == 5)
+        if (view.coreFamily == 5)
         {
             if (i >= (int) userCores.size())
                 return text;
@@ -214,9 +214,9 @@ void CreateEnginePanel::paintLibraryBrowser (juce::Graphics& g)
     const auto [title, blurb] = getLibraryHeaderText (getHitIdAt (getPointerPosition()));
     paintLibraryPageFrame (g, content, title, blurb, true, getGridBounds(), getPageHeaderLimits());
 
-    if (page == assetsPage)
+    if (view.page == assetsPage)
         paintAssetGrid (g, content);
-    else if (page == enginesPage)
+    else if (view.page == enginesPage)
         paintEngineGrid (g, content);
     else
         paintCoreBrowser (g, content);
@@ -243,17 +243,17 @@ PageHeaderLimits CreateEnginePanel::getPageHeaderLimits() const
                        || std::any_of (std::begin (assetFilterButtons), std::end (assetFilterButtons),
                                        [] (const juce::TextButton& b) { return b.isVisible() && ! b.getBounds().isEmpty(); });
     const bool arrows = ! getActivePageArrowBounds (true).isEmpty() || ! getActivePageArrowBounds (false).isEmpty();
-    const bool subHeader = (page == assetsPage && assetCategory >= 0) || (page == coresPage && coreFamily >= 0);
+    const bool subHeader = (view.page == assetsPage && view.assetCategory >= 0) || (view.page == coresPage && view.coreFamily >= 0);
     if (chips || arrows || subHeader)
         limits.bottom = getPageHeaderTextBounds (content).getY();
     // An open family's name and blurb take the place of the page's blurb,
     // except while a core card under the pointer has the header name it.
-    if (page == coresPage && coreFamily >= 0 && ! isCoreDetailOpen() && actionWidthClass (content) > 0
+    if (view.page == coresPage && view.coreFamily >= 0 && ! isCoreDetailOpen() && actionWidthClass (content) > 0
         && ! getHitIdAt (getPointerPosition()).startsWith ("core-card:"))
         limits.bottom = std::min (limits.bottom, getPageSubHeaderBounds (content).getY());
-    if (page == enginesPage && profileOpen)
+    if (view.page == enginesPage && view.profileOpen)
         limits.bottom = std::min (limits.bottom, getProfileViewBounds().getY());
-    if (page == coresPage && isCoreDetailOpen())
+    if (view.page == coresPage && isCoreDetailOpen())
         limits.bottom = std::min (limits.bottom, getScrolledCoreDetailBounds().getY());
     else if (getShownGridSpec().headerBottom > 0)
         limits.separator = getGridBounds().getY() - 5; // between the header's rows and the grid
@@ -266,7 +266,7 @@ bool CreateEnginePanel::ownerFiltersCrowdedByArrows (juce::Rectangle<int> conten
     // actions menu: a row more would push its second row of cards out of
     // the dock's first view.
     const auto firstArrow = getPageArrowBounds (true);
-    if (page != enginesPage || profileOpen || actionWidthClass (content) == 0 || firstArrow.isEmpty())
+    if (view.page != enginesPage || view.profileOpen || actionWidthClass (content) == 0 || firstArrow.isEmpty())
         return false;
     const int available = content.getWidth() - 44;
     const int beside = std::min (available, firstArrow.getX() - 6 - (content.getX() + 22));
@@ -319,16 +319,16 @@ void CreateEnginePanel::layoutLibraryActions()
     hideSlotCoreControls();
 
     // 2. Owner filters.
-    const bool engineChips = page == enginesPage && ! profileOpen;
-    const bool assetChips = page == assetsPage && assetCategory >= 0;
+    const bool engineChips = view.page == enginesPage && ! view.profileOpen;
+    const bool assetChips = view.page == assetsPage && view.assetCategory >= 0;
     for (int i = 0; i < 3; ++i)
     {
         engineFilterButtons[i].setVisible (engineChips);
         engineFilterButtons[i].setAlpha (0.0f);
-        engineFilterButtons[i].setToggleState (engineFilter == i, juce::dontSendNotification);
+        engineFilterButtons[i].setToggleState (view.engineFilter == i, juce::dontSendNotification);
         assetFilterButtons[i].setVisible (assetChips);
         assetFilterButtons[i].setAlpha (0.0f);
-        assetFilterButtons[i].setToggleState (assetOwnerFilter == i, juce::dontSendNotification);
+        assetFilterButtons[i].setToggleState (view.assetOwnerFilter == i, juce::dontSendNotification);
     }
 
     // 3.
@@ -340,22 +340,22 @@ void CreateEnginePanel::layoutLibraryActions()
     // 4, 5.
     const auto content = getInsetContentBounds (*this);
     const int ac = actionWidthClass (content);
-    if (! profileOpen)
+    if (! view.profileOpen)
         ensureSelectedEngineVisible (false);
-    if (page == assetsPage)
+    if (view.page == assetsPage)
     {
-        if (assetCategory < 0)
-            assetPage = juce::jlimit (0, std::max (getAssetPageCount() - 1, 0), assetPage);
+        if (view.assetCategory < 0)
+            view.assetPage = juce::jlimit (0, std::max (getAssetPageCount() - 1, 0), view.assetPage);
         else
             ensureSelectedAssetVisible (false);
     }
-    else if (page == coresPage && ! isCoreDetailOpen())
-        corePage = juce::jlimit (0, std::max (getCorePageCount() - 1, 0), corePage);
+    else if (view.page == coresPage && ! isCoreDetailOpen())
+        view.corePage = juce::jlimit (0, std::max (getCorePageCount() - 1, 0), view.corePage);
 
     for (auto* b : { &newEngineButton, &loadButton, &editButton, &exportButton, &duplicateButton, &deleteButton })
         b->setBounds ({});
 
-    if (page == enginesPage && profileOpen)
+    if (view.page == enginesPage && view.profileOpen)
     {
         // 6. The profile's bar: Assets and Cores tabs beside More.
         auto bar = getActionBarBounds (156);
@@ -378,7 +378,7 @@ void CreateEnginePanel::layoutLibraryActions()
             placeLeftIfRoom (editButton, bar, 36);
         }
     }
-    const bool onEngines = page == enginesPage;
+    const bool onEngines = view.page == enginesPage;
     newEngineButton.setVisible (onEngines);
     loadButton.setVisible (onEngines);
     editButton.setVisible (onEngines);
@@ -387,10 +387,10 @@ void CreateEnginePanel::layoutLibraryActions()
     exportButton.setVisible (false);
     deleteButton.setVisible (false);
 
-    if (page == assetsPage)
+    if (view.page == assetsPage)
     {
         // 8.
-        if (assetCategory < 0)
+        if (view.assetCategory < 0)
         {
             auto bar = getActionBarBounds (76);
             if (ac > 0 && bar.getWidth() >= 58)
@@ -431,17 +431,17 @@ void CreateEnginePanel::layoutLibraryActions()
             hideAndEmpty (*b);
         importAssetButton.setAlpha (0.0f);
         importAssetButton.setVisible (true);
-        loadButton.setVisible (assetCategory >= 0 && (hasDraftReturnEntry() || hasProfileReturnEntry()));
-        moreActionsButton.setVisible (assetCategory >= 0);
+        loadButton.setVisible (view.assetCategory >= 0 && (hasDraftReturnEntry() || hasProfileReturnEntry()));
+        moreActionsButton.setVisible (view.assetCategory >= 0);
     }
     else
         hideAndEmpty (importAssetButton);
 
-    if (page == coresPage && coreFamily >= 0)
+    if (view.page == coresPage && view.coreFamily >= 0)
     {
         // 9.
-        const bool userCore = ! selectedUserCoreId.isNull();
-        const bool factoryCore = factoryCoreId <= 16;
+        const bool userCore = ! view.selectedUserCoreId.isNull();
+        const bool factoryCore = view.factoryCoreId <= 16;
         const bool picking = pickingCoreForSlot && (factoryCore || userCore);
         const int barWidth = picking ? (userCore ? 180 : 192) : (userCore ? 102 : 114);
         auto bar = getActionBarBounds (barWidth);
@@ -470,7 +470,7 @@ void CreateEnginePanel::layoutLibraryActions()
     }
 
     // 10.
-    const juce::String moreName = page == coresPage ? "Recipe actions" : page == assetsPage ? "Asset actions" : "More actions";
+    const juce::String moreName = view.page == coresPage ? "Recipe actions" : view.page == assetsPage ? "Asset actions" : "More actions";
     moreActionsButton.setTooltip (moreName);
     moreActionsButton.setTitle (moreName);
 
@@ -511,12 +511,12 @@ void CreateEnginePanel::layoutLibraryActions()
     // 12. What the page cannot show goes into the actions menu.
     auto noPreviousArrow = getActivePageArrowBounds (true).isEmpty();
     bool needsMenu = false;
-    if (page == enginesPage && ! profileOpen)
+    if (view.page == enginesPage && ! view.profileOpen)
         needsMenu = ac == 0 || engineFilterButtons[0].getWidth() == 0 || (getEnginePageCount() > 1 && noPreviousArrow);
-    else if (page == assetsPage)
-        needsMenu = ac == 0 || (assetCategory >= 0 && assetFilterButtons[0].getWidth() == 0)
+    else if (view.page == assetsPage)
+        needsMenu = ac == 0 || (view.assetCategory >= 0 && assetFilterButtons[0].getWidth() == 0)
                     || (getAssetPageCount() > 1 && noPreviousArrow);
-    else if (page == coresPage)
+    else if (view.page == coresPage)
         needsMenu = ac == 0 || (! isCoreDetailOpen() && getCorePageCount() > 1 && noPreviousArrow);
     if (needsMenu)
     {
@@ -539,82 +539,82 @@ void CreateEnginePanel::layoutLibraryActions()
 // Engine selection and geometry
 std::vector<int> CreateEnginePanel::getVisibleEngineIndices() const
 {
-    return filterEngineIndices (engineItems, engineFilter);
+    return filterEngineIndices (engineItems, view.engineFilter);
 }
 
 const CreateEngineListItem* CreateEnginePanel::getSelectedEngineSummary() const
 {
-    if (selectedEngineId.isNull())
+    if (view.selectedEngineId.isNull())
         return nullptr;
     for (const auto& e : engineItems)
-        if (e.id == selectedEngineId)
+        if (e.id == view.selectedEngineId)
             return &e;
     return nullptr;
 }
 
 bool CreateEnginePanel::isProfileShown() const
 {
-    return page == enginesPage && profileOpen && getSelectedEngineSummary() != nullptr;
+    return view.page == enginesPage && view.profileOpen && getSelectedEngineSummary() != nullptr;
 }
 
 GridLayout CreateEnginePanel::getEngineGridLayout() const
 {
     return computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(), (int) getVisibleEngineIndices().size(),
-                               -1, enginePage, 8, 0);
+                               -1, view.enginePage, 8, 0);
 }
 
 void CreateEnginePanel::ensureSelectedEngineVisible (bool clearFilter)
 {
-    if (page != enginesPage || selectedEngineId.isNull())
+    if (view.page != enginesPage || view.selectedEngineId.isNull())
         return;
     auto visible = getVisibleEngineIndices();
-    int j = indexOfSelectedEngine (visible, engineItems, selectedEngineId);
-    if (j < 0 && clearFilter && engineFilter != ownerAll)
+    int j = indexOfSelectedEngine (visible, engineItems, view.selectedEngineId);
+    if (j < 0 && clearFilter && view.engineFilter != ownerAll)
     {
-        engineFilter = ownerAll;
+        view.engineFilter = ownerAll;
         visible = getVisibleEngineIndices();
-        j = indexOfSelectedEngine (visible, engineItems, selectedEngineId);
+        j = indexOfSelectedEngine (visible, engineItems, view.selectedEngineId);
     }
-    enginePage = computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(), (int) visible.size(), j,
-                                     enginePage, 8, 0)
+    view.enginePage = computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(), (int) visible.size(), j,
+                                     view.enginePage, 8, 0)
                      .pageIndex;
 }
 
 void CreateEnginePanel::selectFirstEngineOnPage()
 {
-    if (page != enginesPage)
+    if (view.page != enginesPage)
         return;
     const auto visible = getVisibleEngineIndices();
     if (visible.empty())
-        selectedEngineId = juce::Uuid::null();
+        view.selectedEngineId = juce::Uuid::null();
     else
     {
         const auto L = getEngineGridLayout();
-        enginePage = L.pageIndex;
+        view.enginePage = L.pageIndex;
         const int j = juce::jlimit (0, (int) visible.size() - 1, L.pageIndex * L.perPage);
-        selectedEngineId = engineItems[(size_t) visible[(size_t) j]].id;
+        view.selectedEngineId = engineItems[(size_t) visible[(size_t) j]].id;
     }
 }
 
 void CreateEnginePanel::syncEngineSelection()
 {
-    if (profileOpen)
+    if (view.profileOpen)
     {
         if (getSelectedEngineSummary() != nullptr)
         {
             ensureSelectedEngineVisible (true);
             return;
         }
-        profileOpen = false;
+        view.profileOpen = false;
     }
     for (const auto& e : engineItems)
         if (e.isCurrent)
         {
-            selectedEngineId = e.id;
+            view.selectedEngineId = e.id;
             break;
         }
     if (getSelectedEngineSummary() == nullptr)
-        selectedEngineId = engineItems.empty() ? juce::Uuid::null() : engineItems.front().id;
+        view.selectedEngineId = engineItems.empty() ? juce::Uuid::null() : engineItems.front().id;
     ensureSelectedEngineVisible (true);
 }
 
@@ -622,16 +622,16 @@ void CreateEnginePanel::loadEngineAndShowProfile (const juce::Uuid& id)
 {
     if (id.isNull())
         return;
-    selectedEngineId = id;
+    view.selectedEngineId = id;
     session->loadLibraryEngine (id);
     engineItems = session->listLibraryEngines();
     for (const auto& e : engineItems)
         if (e.isCurrent)
         {
-            selectedEngineId = e.id;
+            view.selectedEngineId = e.id;
             break;
         }
-    profileOpen = true;
+    view.profileOpen = true;
     wheelAccumulator = 0.0f;
     ensureSelectedEngineVisible (true);
     resized();

@@ -324,8 +324,8 @@ void CreateEnginePanel::paintGridPages (juce::Graphics& g, const juce::String& g
     {
         const int span = cardArea.getWidth() + 8;
         const float p = getPageSlideProgress();
-        paintOne (slideFromPage, -juce::roundToInt (p * (float) span) * slideDirection);
-        paintOne (pageMember, slideDirection * juce::roundToInt ((1.0f - p) * (float) span));
+        paintOne (navigator.slideFromPage, -juce::roundToInt (p * (float) span) * navigator.slideDirection);
+        paintOne (pageMember, navigator.slideDirection * juce::roundToInt ((1.0f - p) * (float) span));
     }
     else
         paintOne (pageMember, 0);
@@ -362,7 +362,7 @@ void CreateEnginePanel::paintPageIndicator (juce::Graphics& g, const GridLayout&
 
 void CreateEnginePanel::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
 {
-    if (profileOpen)
+    if (view.profileOpen)
     {
         if (const auto* engine = getSelectedEngineSummary())
         {
@@ -377,26 +377,26 @@ void CreateEnginePanel::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int>
                 paintNavButton (g, back, "BACK");
             return;
         }
-        profileOpen = false;
+        view.profileOpen = false;
     }
 
     const auto visible = getVisibleEngineIndices();
     const auto area = getGridCardArea();
     const auto L = getEngineGridLayout();
-    enginePage = L.pageIndex;
+    view.enginePage = L.pageIndex;
 
     if (L.widthClass != 0)
         for (int i = 0; i < 3; ++i)
             if (! engineFilterButtons[i].getBounds().isEmpty())
                 paintFilterSegment (g, engineFilterButtons[i].getBounds(), i == 0 ? "All" : i == 1 ? "Yours" : "Factory",
-                                    engineFilter == i);
+                                    view.engineFilter == i);
 
     bool anyCurrent = false;
     for (const int index : visible)
         anyCurrent = anyCurrent || engineItems[(size_t) index].isCurrent;
 
     const auto pointer = getPointerPosition();
-    paintGridPages (g, "engine-grid", area, enginePage, [&] (int, int offset)
+    paintGridPages (g, "engine-grid", area, view.enginePage, [&] (int, int offset)
     {
         const auto layout = getEngineGridLayout();
         for (int i = 0; i < (int) visible.size(); ++i)
@@ -405,7 +405,7 @@ void CreateEnginePanel::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int>
             if (r.isEmpty() || ! r.intersects (area))
                 continue;
             const auto& row = engineItems[(size_t) visible[(size_t) i]];
-            const bool selected = anyCurrent ? row.isCurrent : row.id == selectedEngineId;
+            const bool selected = anyCurrent ? row.isCurrent : row.id == view.selectedEngineId;
             const bool under = area.contains (pointer) && r.translated (offset, 0).contains (pointer);
             paintEngineCard (g, r, row, selected, under, getCardEffectProgress ("engine-card:" + juce::String (i)));
         }
@@ -441,11 +441,11 @@ void CreateEnginePanel::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> 
     const auto pointer = getPointerPosition();
     const bool picking = hasDraftReturnEntry() || hasProfileReturnEntry();
 
-    if (assetCategory < 0)
+    if (view.assetCategory < 0)
     {
         const auto L = getAssetOverviewLayout();
-        assetPage = L.pageIndex;
-        paintGridPages (g, "asset-categories", area, assetPage, [&] (int, int offset)
+        view.assetPage = L.pageIndex;
+        paintGridPages (g, "asset-categories", area, view.assetPage, [&] (int, int offset)
         {
             const auto layout = getAssetOverviewLayout();
             for (int i = 0; i < assetRoleGroupCount; ++i)
@@ -467,15 +467,15 @@ void CreateEnginePanel::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> 
     {
         const auto items = getCategoryAssetIndices();
         const auto L = getAssetGridLayout (-1);
-        assetPage = L.pageIndex;
+        view.assetPage = L.pageIndex;
         const auto header = getPageHeaderTextBounds (bounds);
         const bool overCard = getHitIdAt (pointer).startsWith ("asset-card:");
 
-        if (L.widthClass != 0 && ! overCard && assetCategory < assetRoleGroupCount)
+        if (L.widthClass != 0 && ! overCard && view.assetCategory < assetRoleGroupCount)
         {
             g.setColour (CreateStyle::textPrimary().withAlpha (0.95f));
             g.setFont (makeUiFont (12.8f, false));
-            g.drawFittedText (marivolute::assetRoleGroups[(size_t) assetCategory].title,
+            g.drawFittedText (marivolute::assetRoleGroups[(size_t) view.assetCategory].title,
                               { bounds.getX() + 22, header.getY(), std::max (std::min (bounds.getWidth() - 44, 110), 0), 24 },
                               juce::Justification::centredLeft, 1);
         }
@@ -483,9 +483,9 @@ void CreateEnginePanel::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> 
             for (int i = 0; i < 3; ++i)
                 if (! assetFilterButtons[i].getBounds().isEmpty())
                     paintFilterSegment (g, assetFilterButtons[i].getBounds(), i == 0 ? "All" : i == 1 ? "Yours" : "Factory",
-                                        assetOwnerFilter == i);
+                                        view.assetOwnerFilter == i);
 
-        paintGridPages (g, "asset-grid", area, assetPage, [&] (int, int offset)
+        paintGridPages (g, "asset-grid", area, view.assetPage, [&] (int, int offset)
         {
             const auto layout = getAssetGridLayout (-1);
             for (int i = 0; i < (int) items.size(); ++i)
@@ -494,7 +494,7 @@ void CreateEnginePanel::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> 
                 if (r.isEmpty())
                     continue;
                 const int item = items[(size_t) i];
-                const bool selected = selectedAssetKey.isNotEmpty() && getAssetKeyAt (item) == selectedAssetKey;
+                const bool selected = view.selectedAssetKey.isNotEmpty() && getAssetKeyAt (item) == view.selectedAssetKey;
                 const bool under = area.contains (pointer) && r.translated (offset, 0).contains (pointer);
                 const float progress = getCardEffectProgress ("asset-card:" + juce::String (i));
                 if (item >= 0 && item < (int) assetItems.size())
@@ -504,8 +504,8 @@ void CreateEnginePanel::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> 
             }
         });
 
-        if (items.empty() && assetCategory < assetRoleGroupCount)
-            paintEmptyAssetGroup (g, area, assetOwnerFilter, marivolute::assetRoleGroups[(size_t) assetCategory].title);
+        if (items.empty() && view.assetCategory < assetRoleGroupCount)
+            paintEmptyAssetGroup (g, area, view.assetOwnerFilter, marivolute::assetRoleGroups[(size_t) view.assetCategory].title);
         paintPageIndicator (g, L, bounds, true);
     }
 
@@ -514,7 +514,7 @@ void CreateEnginePanel::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> 
             CreateStyle::paintTabButton (g, tabs, false);
 
     const auto content = getInsetContentBounds (*this);
-    if (assetCategory < 0)
+    if (view.assetCategory < 0)
     {
         paintTab (g, importAssetButton, "IMPORT", true);
         paintTab (g, moreActionsButton, "...", ! isShown (importAssetButton));
@@ -529,6 +529,6 @@ void CreateEnginePanel::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> 
     }
 
     if (const auto back = getBackButtonBounds(); ! back.isEmpty())
-        paintNavButton (g, back, assetCategory >= 0 && picking ? "CANCEL" : "BACK");
+        paintNavButton (g, back, view.assetCategory >= 0 && picking ? "CANCEL" : "BACK");
 }
 } // namespace marivolute::create

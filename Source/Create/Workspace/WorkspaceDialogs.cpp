@@ -263,10 +263,10 @@ void WorkspaceDialogs::assetImportFinished (CreateEnginePanel& panel, const juce
             break;
         }
 
-    panel.assetCategory = marivolute::getAssetCategoryForRole (made.role);
-    panel.assetOwnerFilter = 1;
-    panel.assetPage = 0;
-    panel.selectedAssetKey = key;
+    panel.view.assetCategory = marivolute::getAssetCategoryForRole (made.role);
+    panel.view.assetOwnerFilter = 1;
+    panel.view.assetPage = 0;
+    panel.view.selectedAssetKey = key;
     panel.refreshFromSession();
 }
 
@@ -279,7 +279,7 @@ void WorkspaceDialogs::onExportFileChosen (CreateEnginePanel& panel, const juce:
     panel.exportRunning = true;
     panel.setEnabled (false);
     Panel weak (&panel);
-    panel.session->exportLibraryEngine (*panel.exportPool, panel.selectedEngineId, file,
+    panel.session->exportLibraryEngine (*panel.exportPool, panel.view.selectedEngineId, file,
                                         [weak, file] (juce::String error) { onSignedExportFinished (weak, file, error); });
 }
 
@@ -345,7 +345,7 @@ void WorkspaceDialogs::panelImageImported (CreateEnginePanel& panel, const Creat
             panel.setSetupStep (1);
         else
         {
-            panel.setupSubStep = importCore2Art;
+            panel.view.setupSubStep = importCore2Art;
             panel.auditionCoreOfSetupPage();
         }
     }
@@ -374,12 +374,12 @@ void WorkspaceDialogs::moveAnswered (CreateEnginePanel& panel, juce::AlertWindow
         }
         else
         {
-            panel.assetCategory = choice.category;
-            if (panel.assetOwnerFilter == 2)
-                panel.assetOwnerFilter = 0;
+            panel.view.assetCategory = choice.category;
+            if (panel.view.assetOwnerFilter == 2)
+                panel.view.assetOwnerFilter = 0;
             auto moved = asset;
             moved.role = choice.role;
-            panel.selectedAssetKey = marivolute::getAssetKey (moved);
+            panel.view.selectedAssetKey = marivolute::getAssetKey (moved);
             panel.ensureSelectedAssetVisible (true);
         }
         panel.refreshFromSession();
@@ -424,7 +424,7 @@ void WorkspaceDialogs::deleteAnswered (CreateEnginePanel& panel, juce::AlertWind
         }
         else
         {
-            panel.selectedAssetKey.clear();
+            panel.view.selectedAssetKey.clear();
             panel.refreshFromSession();
         }
     }
@@ -457,7 +457,7 @@ void CreateEnginePanel::chooseExportFile()
     if (exportRunning)
         return;
     const auto row = std::find_if (engineItems.begin(), engineItems.end(),
-                                   [this] (const auto& item) { return item.id == selectedEngineId; });
+                                   [this] (const auto& item) { return item.id == view.selectedEngineId; });
     if (row == engineItems.end())
         return;
 
@@ -502,12 +502,12 @@ void CreateEnginePanel::showImportAssetDialog()
 
     int initial = 0;
     juce::String message;
-    if (assetCategory >= 0 && assetCategory < marivolute::assetRoleGroupCount)
+    if (view.assetCategory >= 0 && view.assetCategory < marivolute::assetRoleGroupCount)
     {
         juce::String role;
-        if (selectedAssetKey.isNotEmpty())
+        if (view.selectedAssetKey.isNotEmpty())
             for (const int item : getCategoryAssetIndices())
-                if (getAssetKeyAt (item) == selectedAssetKey)
+                if (getAssetKeyAt (item) == view.selectedAssetKey)
                 {
                     role = getFactoryAssetAt (item).role;
                     break;

@@ -5,10 +5,9 @@
 
 namespace marivolute::create
 {
-/** One entry of the workspace's view history: a library view to return to,
-    or (isDraftReturn) the suspended engine draft at a setup step. The fields
-    mirror the panel's members of the same names. */
-struct WorkspaceViewState
+/** What the library pages show: the page, its filters, its selections and
+    the page each grid is on. */
+struct WorkspaceLibraryView
 {
     int page = 0;
     int engineFilter = 0;
@@ -24,10 +23,27 @@ struct WorkspaceViewState
     uint8_t factoryCoreId = 17;
     int stageIndex = 0;
     juce::Uuid selectedUserCoreId = juce::Uuid::null();
-    bool isDraftReturn = false;
+};
+
+/** Where the setup of the open draft stands: its step and sub-step, and
+    which core slots have their core chosen. */
+struct WorkspaceSetupView
+{
     int setupStep = 0;
     int setupSubStep = 0;
     bool slotCoreChosen[2] { false, false };
     juce::Uuid slotUserCoreIds[2] { juce::Uuid::null(), juce::Uuid::null() };
+};
+
+/** The workspace's whole view state, as one value. */
+struct WorkspaceView : WorkspaceLibraryView, WorkspaceSetupView
+{
+};
+
+/** One entry of the workspace's view history: a library view to return to,
+    or (isDraftReturn) the suspended engine draft at a setup step. */
+struct WorkspaceViewState : WorkspaceView
+{
+    bool isDraftReturn = false;
 };
 } // namespace marivolute::create

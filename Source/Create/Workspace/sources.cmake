@@ -47,4 +47,5 @@ set(ROOM_SOURCES
   WorkspaceFileChooser.cpp
   WorkspaceGrid.cpp
   WorkspaceMenus.cpp
+  WorkspaceNavigator.cpp
 )

@@ -3,7 +3,7 @@
 #include "../../Util/UntrustedText.h"
 #include "../../Util/UserDocuments.h"
 
-#include "FactoryDefaultsTable.h"
+#include "DSP/FactoryDefaultsTable.h"
 #include "Platform/Platform.h"
 #include "../StateSnapshot.h"
 

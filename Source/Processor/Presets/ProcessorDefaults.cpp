@@ -3,7 +3,7 @@
 
 #include "DefaultsPersistence.h"
 #include "DSP/ChorusDspEngine.h"
-#include "FactoryDefaultsTable.h"
+#include "DSP/FactoryDefaultsTable.h"
 #include "../StateSnapshot.h"
 
 #include <cmath>
@@ -26,18 +26,6 @@ bool isKnownBrokenRedNq (const EngineInternals& rec) noexcept
         && rec.get (EngineInternals::bbdDelaySmoothingMs) >= 150.0f;
 }
 } // namespace
-
-void EngineInternals::applyRedNqDefaults() noexcept
-{
-    for (const auto& f : fd::getRedFields())
-        set (f.index, f.nq);
-}
-
-void EngineInternals::applyRedHqDefaults() noexcept
-{
-    for (const auto& f : fd::getRedFields())
-        set (f.index, f.hq);
-}
 
 void MarivoluteAudioProcessor::seedBundledDefaults()
 {

@@ -7,6 +7,7 @@
 #include "PluginEditorFixture.h"
 #include "UI/UiTestKit.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -93,6 +94,51 @@ double psnr (const juce::Image& a, const juce::Image& b)
     const double mse = sumSq / (a.getWidth() * a.getHeight() * 4.0);
     return mse <= 0.0 ? 99.0 : 10.0 * std::log10 (255.0 * 255.0 / mse);
 }
+
+/** Holds every worker that reads a skin picture inside that read until
+    released; the message thread's reads pass. */
+struct HeldSkinWorkers
+{
+    HeldSkinWorkers()
+    {
+        uitest::ScopedSkinImages::setHook ([this] (const juce::String&)
+        {
+            if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+                return;
+            ++held;
+            std::unique_lock<std::mutex> lock (m);
+            cv.wait (lock, [this] { return released; });
+        });
+    }
+
+    ~HeldSkinWorkers()
+    {
+        release();
+        uitest::ScopedSkinImages::setHook ({});
+    }
+
+    void release()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (m);
+            released = true;
+        }
+        cv.notify_all();
+    }
+
+    /** The next worker to read a picture is held again. */
+    void holdAgain()
+    {
+        const std::lock_guard<std::mutex> lock (m);
+        released = false;
+        held = 0;
+    }
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+    std::atomic<int> held { 0 };
+};
 
 class CustomSkinArtTest : public editortest::EditorTest
 {
@@ -236,31 +282,12 @@ TEST_F (CustomSkinArtTest, ASwitchKeepsTheArtShownUntilItsOwnArrivesAndALaterCho
     const auto before = lnf.getSkinImage (rateOffSlot);
 
     // The worker is held inside its first factory picture until released.
-    std::mutex m;
-    std::condition_variable cv;
-    bool released = false;
-    std::atomic<int> held { 0 };
-    uitest::ScopedSkinImages::setHook ([&] (const juce::String&)
-    {
-        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-            return;
-        ++held;
-        std::unique_lock<std::mutex> lock (m);
-        cv.wait (lock, [&] { return released; });
-    });
-    auto release = [&]
-    {
-        {
-            const std::lock_guard<std::mutex> lock (m);
-            released = true;
-        }
-        cv.notify_all();
-    };
+    HeldSkinWorkers workers;
 
     marivolute::CustomEngineVisual visual;
     visual.assets = { storeUserPicture ("slider_thumb", flat (30, 50, juce::Colours::orange)) };
     e.applyCustomEngineVisual (visual);
-    ASSERT_TRUE (editortest::pumpUntil ([&] { return held.load() > 0; }));
+    ASSERT_TRUE (editortest::pumpUntil ([&] { return workers.held.load() > 0; }));
     EXPECT_TRUE (e.isSkinArtPending());
     EXPECT_EQ (lnf.getSkinImage (rateOffSlot), before) << "the art shown stays meanwhile";
 
@@ -268,26 +295,57 @@ TEST_F (CustomSkinArtTest, ASwitchKeepsTheArtShownUntilItsOwnArrivesAndALaterCho
     marivolute::CustomEngineVisual second;
     second.assets = { storeUserPicture ("slider_thumb", flat (30, 50, juce::Colours::purple)) };
     e.applyCustomEngineVisual (second);
-    release();
+    workers.release();
     ASSERT_TRUE (editortest::pumpUntil ([&] { return ! e.isSkinArtPending(); }));
     EXPECT_EQ (lnf.getActiveEngine(), -1);
     EXPECT_EQ (lnf.getSkinImage (sliderThumbSlot).getPixelAt (1, 1), juce::Colours::purple);
 
     // A factory colour chosen while a custom look is on its way wins (a
     // look with art not made yet, so that its worker is held again).
-    released = false;
-    held = 0;
+    workers.holdAgain();
     marivolute::CustomEngineVisual third;
     third.rate_knob_sprite = 9;
     third.assets = { storeUserPicture ("slider_thumb", flat (30, 50, juce::Colours::orange)) };
     e.applyCustomEngineVisual (third);
-    ASSERT_TRUE (editortest::pumpUntil ([&] { return held.load() > 0; }));
+    ASSERT_TRUE (editortest::pumpUntil ([&] { return workers.held.load() > 0; }));
     e.applyFactoryEngine (2);
     EXPECT_FALSE (e.isSkinArtPending() && lnf.getActiveEngine() != 2);
-    release();
+    workers.release();
     editortest::pumpUntil ([] { return ! juce::dispatchNextMessageOnSystemQueue (true); });
     ASSERT_TRUE (editortest::pumpUntil ([&] { return ! e.isSkinArtPending(); }));
     EXPECT_EQ (lnf.getActiveEngine(), 2);
     EXPECT_NE (lnf.getSkinImage (sliderThumbSlot).getPixelAt (1, 1), juce::Colours::orange);
 }
 } // namespace
+
+TEST_F (CustomSkinArtTest, AFactoryColoursArtArrivingWhileACustomLookIsOnItsWayLeavesTheCustomLookShown)
+{
+    auto& e = openEditor();
+    e.finishLoadingScreen();
+    ASSERT_TRUE (editortest::pumpUntil ([&] { return ! e.isSkinArtPending(); }));
+    auto& lnf = Probe::lookAndFeel (e);
+    const int shown = lnf.getActiveEngine();
+    ASSERT_GE (shown, 0);
+    const auto shownPack = CustomLookAndFeel::findCachedThemeAssetPack (shown);
+    ASSERT_TRUE (shownPack.has_value());
+
+    // The custom look's worker is held inside its first picture.
+    HeldSkinWorkers workers;
+
+    marivolute::CustomEngineVisual visual;
+    visual.assets = { storeUserPicture ("slider_thumb", flat (30, 50, juce::Colours::orange)) };
+    e.applyCustomEngineVisual (visual);
+    ASSERT_TRUE (editortest::pumpUntil ([&] { return workers.held.load() > 0; }));
+    EXPECT_EQ (lnf.getActiveEngine(), shown) << "the colour shown stays until the custom art arrives";
+
+    // The shown colour's art arrives meanwhile (a request made before the
+    // custom look, or a refresh at a larger knob size): the custom look is
+    // still the one wanted.
+    e.onEngineArtLoaded (shown, *shownPack);
+    EXPECT_TRUE (e.isSkinArtPending()) << "the custom look is still on its way";
+
+    workers.release();
+    ASSERT_TRUE (editortest::pumpUntil ([&] { return ! e.isSkinArtPending(); }));
+    EXPECT_EQ (lnf.getActiveEngine(), -1);
+    EXPECT_EQ (lnf.getSkinImage (sliderThumbSlot).getPixelAt (1, 1), juce::Colours::orange);
+}

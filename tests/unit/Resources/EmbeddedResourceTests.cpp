@@ -1,5 +1,5 @@
 #include "Editor/EditorLayoutTable.h"
-#include "Processor/Presets/FactoryDefaultsTable.h"
+#include "DSP/FactoryDefaultsTable.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>

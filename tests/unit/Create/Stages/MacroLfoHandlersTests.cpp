@@ -14,8 +14,8 @@ namespace marivolute::create
 struct MacroLfoEditorTestAccess
 {
     CreateEnginePanel& p;
-    juce::Uuid& selectedUserCoreId() { return p.selectedUserCoreId; }
-    int& stageIndex() { return p.stageIndex; }
+    juce::Uuid& selectedUserCoreId() { return p.view.selectedUserCoreId; }
+    int& stageIndex() { return p.view.stageIndex; }
     bool& pickingCoreForSlot() { return p.pickingCoreForSlot; }
     uint8_t& pickSlot() { return p.pickSlot; }
 };

@@ -16,10 +16,10 @@ namespace marivolute::create
 struct CoreDetailTestAccess
 {
     CreateEnginePanel& p;
-    int& coreFamily() { return p.coreFamily; }
-    uint8_t& factoryCoreId() { return p.factoryCoreId; }
-    juce::Uuid& selectedUserCoreId() { return p.selectedUserCoreId; }
-    int& stageIndex() { return p.stageIndex; }
+    int& coreFamily() { return p.view.coreFamily; }
+    uint8_t& factoryCoreId() { return p.view.factoryCoreId; }
+    juce::Uuid& selectedUserCoreId() { return p.view.selectedUserCoreId; }
+    int& stageIndex() { return p.view.stageIndex; }
     int& detailScroll() { return p.detailScroll; }
     bool& tuningDragEdited() { return p.tuningDragEdited; }
     bool& pickingCoreForSlot() { return p.pickingCoreForSlot; }

@@ -12,14 +12,14 @@ namespace marivolute::create
 struct CoresPageTestAccess
 {
     CreateEnginePanel& p;
-    int& coreFamily() { return p.coreFamily; }
-    int& corePage() { return p.corePage; }
-    uint8_t& factoryCoreId() { return p.factoryCoreId; }
-    juce::Uuid& selectedUserCoreId() { return p.selectedUserCoreId; }
-    int& stageIndex() { return p.stageIndex; }
+    int& coreFamily() { return p.view.coreFamily; }
+    int& corePage() { return p.view.corePage; }
+    uint8_t& factoryCoreId() { return p.view.factoryCoreId; }
+    juce::Uuid& selectedUserCoreId() { return p.view.selectedUserCoreId; }
+    int& stageIndex() { return p.view.stageIndex; }
     bool& pickingCoreForSlot() { return p.pickingCoreForSlot; }
     uint8_t& pickSlot() { return p.pickSlot; }
-    std::vector<WorkspaceViewState>& history() { return p.history; }
+    std::vector<WorkspaceViewState>& history() { return p.navigator.history; }
     std::vector<UserCoreEntry>& userCores() { return p.userCores; }
 };
 } // namespace marivolute::create

@@ -15,22 +15,22 @@ namespace marivolute::create
 struct CreateEnginePanelTestAccess
 {
     CreateEnginePanel& p;
-    int& setupStep() { return p.setupStep; }
-    int& setupSubStep() { return p.setupSubStep; }
+    int& setupStep() { return p.view.setupStep; }
+    int& setupSubStep() { return p.view.setupSubStep; }
     bool& coreCountChosen() { return p.coreCountChosen; }
     bool& canvasChosen() { return p.canvasChosen; }
-    bool* slotCoreChosen() { return p.slotCoreChosen; }
+    bool* slotCoreChosen() { return p.view.slotCoreChosen; }
     juce::Uuid& lastDraftId() { return p.lastDraftId; }
-    int& page() { return p.page; }
-    int& assetCategory() { return p.assetCategory; }
-    int& assetOwnerFilter() { return p.assetOwnerFilter; }
-    int& assetPage() { return p.assetPage; }
-    juce::String& selectedAssetKey() { return p.selectedAssetKey; }
-    int& engineFilter() { return p.engineFilter; }
-    juce::Uuid& selectedEngineId() { return p.selectedEngineId; }
-    bool& profileOpen() { return p.profileOpen; }
-    uint8_t& factoryCoreId() { return p.factoryCoreId; }
-    std::vector<WorkspaceViewState>& history() { return p.history; }
+    int& page() { return p.view.page; }
+    int& assetCategory() { return p.view.assetCategory; }
+    int& assetOwnerFilter() { return p.view.assetOwnerFilter; }
+    int& assetPage() { return p.view.assetPage; }
+    juce::String& selectedAssetKey() { return p.view.selectedAssetKey; }
+    int& engineFilter() { return p.view.engineFilter; }
+    juce::Uuid& selectedEngineId() { return p.view.selectedEngineId; }
+    bool& profileOpen() { return p.view.profileOpen; }
+    uint8_t& factoryCoreId() { return p.view.factoryCoreId; }
+    std::vector<WorkspaceViewState>& history() { return p.navigator.history; }
     const std::vector<CreateEngineListItem>& engineItems() { return p.engineItems; }
     const std::vector<CreateAssetListItem>& assetItems() { return p.assetItems; }
     const std::vector<UserCoreEntry>& userCores() { return p.userCores; }
@@ -39,7 +39,7 @@ struct CreateEnginePanelTestAccess
     juce::TextButton& previousPageButton() { return p.previousPageButton; }
     juce::TextButton& nextPageButton() { return p.nextPageButton; }
     juce::TextButton& reviewFixButton (int i) { return p.reviewFixButtons[i]; }
-    const juce::String& slideGridId() { return p.slideGridId; }
+    const juce::String& slideGridId() { return p.navigator.slideGridId; }
 };
 } // namespace marivolute::create
 

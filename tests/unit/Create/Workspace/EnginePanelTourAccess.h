@@ -9,15 +9,15 @@ namespace marivolute::create
 struct CreateEnginePanelTourAccess
 {
     CreateEnginePanel& p;
-    int& page() { return p.page; }
-    int& setupStep() { return p.setupStep; }
-    int& setupSubStep() { return p.setupSubStep; }
+    int& page() { return p.view.page; }
+    int& setupStep() { return p.view.setupStep; }
+    int& setupSubStep() { return p.view.setupSubStep; }
     bool& canvasChosen() { return p.canvasChosen; }
-    bool* slotCoreChosen() { return p.slotCoreChosen; }
-    int& coreFamily() { return p.coreFamily; }
-    int& corePage() { return p.corePage; }
-    uint8_t& factoryCoreId() { return p.factoryCoreId; }
-    juce::Uuid& selectedUserCoreId() { return p.selectedUserCoreId; }
+    bool* slotCoreChosen() { return p.view.slotCoreChosen; }
+    int& coreFamily() { return p.view.coreFamily; }
+    int& corePage() { return p.view.corePage; }
+    uint8_t& factoryCoreId() { return p.view.factoryCoreId; }
+    juce::Uuid& selectedUserCoreId() { return p.view.selectedUserCoreId; }
     juce::TextButton& newEngineButton() { return p.newEngineButton; }
     juce::TextButton& editButton() { return p.editButton; }
     juce::TextButton& loadButton() { return p.loadButton; }

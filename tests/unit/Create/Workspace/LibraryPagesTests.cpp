@@ -16,26 +16,26 @@ namespace marivolute::create
 struct WorkspacePagesTestAccess
 {
     CreateEnginePanel& p;
-    int& page() { return p.page; }
-    int& engineFilter() { return p.engineFilter; }
-    int& enginePage() { return p.enginePage; }
-    bool& profileOpen() { return p.profileOpen; }
-    juce::Uuid& selectedEngineId() { return p.selectedEngineId; }
-    int& assetCategory() { return p.assetCategory; }
-    int& assetOwnerFilter() { return p.assetOwnerFilter; }
-    int& assetPage() { return p.assetPage; }
-    juce::String& selectedAssetKey() { return p.selectedAssetKey; }
-    int& coreFamily() { return p.coreFamily; }
-    int& corePage() { return p.corePage; }
-    uint8_t& factoryCoreId() { return p.factoryCoreId; }
-    juce::Uuid& selectedUserCoreId() { return p.selectedUserCoreId; }
-    int& stageIndex() { return p.stageIndex; }
-    int& setupStep() { return p.setupStep; }
-    int& setupSubStep() { return p.setupSubStep; }
+    int& page() { return p.view.page; }
+    int& engineFilter() { return p.view.engineFilter; }
+    int& enginePage() { return p.view.enginePage; }
+    bool& profileOpen() { return p.view.profileOpen; }
+    juce::Uuid& selectedEngineId() { return p.view.selectedEngineId; }
+    int& assetCategory() { return p.view.assetCategory; }
+    int& assetOwnerFilter() { return p.view.assetOwnerFilter; }
+    int& assetPage() { return p.view.assetPage; }
+    juce::String& selectedAssetKey() { return p.view.selectedAssetKey; }
+    int& coreFamily() { return p.view.coreFamily; }
+    int& corePage() { return p.view.corePage; }
+    uint8_t& factoryCoreId() { return p.view.factoryCoreId; }
+    juce::Uuid& selectedUserCoreId() { return p.view.selectedUserCoreId; }
+    int& stageIndex() { return p.view.stageIndex; }
+    int& setupStep() { return p.view.setupStep; }
+    int& setupSubStep() { return p.view.setupSubStep; }
     bool& pickingCoreForSlot() { return p.pickingCoreForSlot; }
     uint8_t& pickSlot() { return p.pickSlot; }
     float& wheelAccumulator() { return p.wheelAccumulator; }
-    std::vector<WorkspaceViewState>& history() { return p.history; }
+    std::vector<WorkspaceViewState>& history() { return p.navigator.history; }
     const std::vector<CreateEngineListItem>& engineItems() { return p.engineItems; }
     const std::vector<UserCoreEntry>& userCores() { return p.userCores; }
     juce::TextButton& button (const char* name)

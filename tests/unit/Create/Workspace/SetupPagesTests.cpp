@@ -11,8 +11,8 @@ namespace marivolute::create
 struct SetupPagesTestAccess
 {
     CreateEnginePanel& p;
-    int& step() { return p.setupStep; }
-    int& subStep() { return p.setupSubStep; }
+    int& step() { return p.view.setupStep; }
+    int& subStep() { return p.view.setupSubStep; }
     juce::TextButton& fix (int i) { return p.reviewFixButtons[i]; }
     juce::TextButton& chip (int i) { return p.stepChipButtons[i]; }
     juce::TextButton& group (int position) { return p.assetGroupButtons[position]; }

@@ -14,17 +14,17 @@ namespace marivolute::create
 struct SlotCoreChoiceTestAccess
 {
     CreateEnginePanel& p;
-    int& setupStep() { return p.setupStep; }
-    int& setupSubStep() { return p.setupSubStep; }
-    bool* slotCoreChosen() { return p.slotCoreChosen; }
-    juce::Uuid* slotUserCoreIds() { return p.slotUserCoreIds; }
-    int& page() { return p.page; }
-    int& coreFamily() { return p.coreFamily; }
-    uint8_t& factoryCoreId() { return p.factoryCoreId; }
-    juce::Uuid& selectedUserCoreId() { return p.selectedUserCoreId; }
+    int& setupStep() { return p.view.setupStep; }
+    int& setupSubStep() { return p.view.setupSubStep; }
+    bool* slotCoreChosen() { return p.view.slotCoreChosen; }
+    juce::Uuid* slotUserCoreIds() { return p.view.slotUserCoreIds; }
+    int& page() { return p.view.page; }
+    int& coreFamily() { return p.view.coreFamily; }
+    uint8_t& factoryCoreId() { return p.view.factoryCoreId; }
+    juce::Uuid& selectedUserCoreId() { return p.view.selectedUserCoreId; }
     bool& pickingCoreForSlot() { return p.pickingCoreForSlot; }
     uint8_t& pickSlot() { return p.pickSlot; }
-    std::vector<WorkspaceViewState>& history() { return p.history; }
+    std::vector<WorkspaceViewState>& history() { return p.navigator.history; }
     std::vector<UserCoreEntry>& userCores() { return p.userCores; }
     juce::ComboBox& menu (int s) { return p.slotRecipeBoxes[s]; }
     juce::TextButton& card (int s) { return p.slotCoreButtons[s]; }

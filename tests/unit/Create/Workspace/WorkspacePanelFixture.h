@@ -14,20 +14,20 @@ namespace marivolute::create
 struct WorkspaceControlsTestAccess
 {
     CreateEnginePanel& p;
-    int& page() { return p.page; }
-    int& setupStep() { return p.setupStep; }
-    int& setupSubStep() { return p.setupSubStep; }
+    int& page() { return p.view.page; }
+    int& setupStep() { return p.view.setupStep; }
+    int& setupSubStep() { return p.view.setupSubStep; }
     bool& canvasChosen() { return p.canvasChosen; }
     bool& coreCountChosen() { return p.coreCountChosen; }
-    bool* slotCoreChosen() { return p.slotCoreChosen; }
-    int& assetCategory() { return p.assetCategory; }
-    int& assetOwnerFilter() { return p.assetOwnerFilter; }
-    int& assetPage() { return p.assetPage; }
-    int& engineFilter() { return p.engineFilter; }
-    bool& profileOpen() { return p.profileOpen; }
-    juce::String& selectedAssetKey() { return p.selectedAssetKey; }
-    juce::Uuid& selectedEngineId() { return p.selectedEngineId; }
-    std::vector<WorkspaceViewState>& history() { return p.history; }
+    bool* slotCoreChosen() { return p.view.slotCoreChosen; }
+    int& assetCategory() { return p.view.assetCategory; }
+    int& assetOwnerFilter() { return p.view.assetOwnerFilter; }
+    int& assetPage() { return p.view.assetPage; }
+    int& engineFilter() { return p.view.engineFilter; }
+    bool& profileOpen() { return p.view.profileOpen; }
+    juce::String& selectedAssetKey() { return p.view.selectedAssetKey; }
+    juce::Uuid& selectedEngineId() { return p.view.selectedEngineId; }
+    std::vector<WorkspaceViewState>& history() { return p.navigator.history; }
     juce::AlertWindow* importWindow() { return p.assetImportWindow.get(); }
     juce::Component* importForm() { return p.assetImportForm.get(); }
     juce::AlertWindow* moveDialog() { return p.moveAssetDialog.get(); }

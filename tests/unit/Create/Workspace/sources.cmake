@@ -31,4 +31,5 @@ set(ROOM_SOURCES
   WorkspaceDialogsTests.cpp
   WorkspaceGridTests.cpp
   WorkspaceMenusTests.cpp
+  WorkspaceNavigatorTests.cpp
 )

@@ -1,6 +1,6 @@
 #include "DSP/ChorusDspEngine.h"
 #include "Processor/Presets/DefaultsPersistence.h"
-#include "Processor/Presets/FactoryDefaultsTable.h"
+#include "DSP/FactoryDefaultsTable.h"
 #include "Processor/PluginProcessor.h"
 #include "TestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "FactoryDefaultsTable.h"
-#include "../../DSP/TuningFields.h"
+#include "TuningFields.h"
 
 #include <algorithm>
 #include <cmath>
