@@ -326,8 +326,8 @@ TEST_F (CustomSkinArtTest, AFactoryColoursArtArrivingWhileACustomLookIsOnItsWayL
     auto& lnf = Probe::lookAndFeel (e);
     const int shown = lnf.getActiveEngine();
     ASSERT_GE (shown, 0);
-    const auto shownPack = CustomLookAndFeel::findCachedThemeAssetPack (shown);
-    ASSERT_TRUE (shownPack.has_value());
+    const auto shownArt = e.findEngineArt (shown);
+    ASSERT_TRUE (shownArt.has_value());
 
     // The custom look's worker is held inside its first picture.
     HeldSkinWorkers workers;
@@ -341,7 +341,7 @@ TEST_F (CustomSkinArtTest, AFactoryColoursArtArrivingWhileACustomLookIsOnItsWayL
     // The shown colour's art arrives meanwhile (a request made before the
     // custom look, or a refresh at a larger knob size): the custom look is
     // still the one wanted.
-    e.onEngineArtLoaded (shown, *shownPack);
+    e.onEngineArtLoaded (shown, *shownArt);
     EXPECT_TRUE (e.isSkinArtPending()) << "the custom look is still on its way";
 
     workers.release();
