@@ -55,7 +55,8 @@ bool ArtStore::isReady (const juce::String& key) const
 {
     const std::lock_guard<std::mutex> lock (mutex);
     const auto it = entries.find (key);
-    return it != entries.end() && (it->second.noPicture || it->second.packed != nullptr || it->second.expanded.isValid());
+    return it != entries.end() && ! it->second.forgotten
+           && (it->second.noPicture || it->second.packed != nullptr || it->second.expanded.isValid());
 }
 
 ArtStore::Entry& ArtStore::claimLocked (std::unique_lock<std::mutex>& lock, const juce::String& key, Keep keep)
@@ -74,9 +75,11 @@ ArtStore::Entry& ArtStore::claimLocked (std::unique_lock<std::mutex>& lock, cons
     }
 }
 
-void ArtStore::finishLocked (Entry& entry)
+void ArtStore::finishLocked (const juce::String& key, Entry& entry)
 {
     entry.busy = false;
+    if (entry.forgotten)
+        entries.erase (key);
     keepWithinBudgetLocked();
     changed.notify_all();
 }
@@ -88,7 +91,7 @@ juce::Image ArtStore::get (const juce::String& key, const Maker& maker, Keep kee
     if (entry.noPicture || entry.expanded.isValid())
     {
         auto image = entry.expanded;
-        finishLocked (entry);
+        finishLocked (key, entry);
         return image;
     }
 
@@ -123,7 +126,7 @@ juce::Image ArtStore::get (const juce::String& key, const Maker& maker, Keep kee
     const bool packSoon = packed == nullptr && image.isValid() && packLater != nullptr;
     if (packSoon)
         ++pendingPacks;
-    finishLocked (entry);
+    finishLocked (key, entry);
     lock.unlock();
 
     if (packSoon)
@@ -159,7 +162,7 @@ void ArtStore::packHeld (const juce::String& key)
                 if (entry.packed == nullptr)
                     entry.packed = std::move (packed);
             }
-            finishLocked (entry);
+            finishLocked (key, entry);
         }
     }
     endPendingPack();
@@ -179,7 +182,7 @@ void ArtStore::park (const juce::String& key, const Maker& maker, Keep keep, con
         return;
     auto& entry = claimLocked (lock, key, keep);
     if (entry.packed != nullptr || entry.noPicture)
-        return finishLocked (entry);
+        return finishLocked (key, entry);
 
     const auto held = entry.expanded;
     lock.unlock();
@@ -214,7 +217,7 @@ void ArtStore::park (const juce::String& key, const Maker& maker, Keep keep, con
         entry.packed = std::move (packed);
         entry.noPicture = noPicture;
     }
-    finishLocked (entry);
+    finishLocked (key, entry);
 }
 
 void ArtStore::releaseUnheld()
@@ -229,8 +232,17 @@ void ArtStore::releaseUnheld()
 void ArtStore::forget (const std::function<bool (const juce::String&)>& which)
 {
     const std::lock_guard<std::mutex> lock (mutex);
+    // A piece being made or packed is forgotten once that work ends, so that
+    // a file stored anew never leaves its old contents behind.
     for (auto it = entries.begin(); it != entries.end();)
-        it = (! it->second.busy && which (it->first)) ? entries.erase (it) : std::next (it);
+    {
+        if (! which (it->first))
+            it = std::next (it);
+        else if (it->second.busy)
+            (it++)->second.forgotten = true;
+        else
+            it = entries.erase (it);
+    }
 }
 
 void ArtStore::clear()

@@ -105,13 +105,15 @@ private:
         juce::Image expanded;
         bool noPicture = false;
         bool busy = false;
+        /** Forgotten while busy: it goes when the work on it ends. */
+        bool forgotten = false;
         bool budgeted = false;
         std::uint64_t lastUse = 0;
     };
 
     /** The entry of key, waiting until nobody works on it; busy set for the caller. */
     Entry& claimLocked (std::unique_lock<std::mutex>& lock, const juce::String& key, Keep keep);
-    void finishLocked (Entry& entry);
+    void finishLocked (const juce::String& key, Entry& entry);
     void packHeld (const juce::String& key);
     void endPendingPack();
     void keepWithinBudgetLocked();
