@@ -5,6 +5,7 @@
 #include "Create/Workspace/CoreDetailLayout.h"
 #include "Create/Workspace/CoreRecipes.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Stages/CoreDetailView.h"
 #include "Create/Workspace/PaintingClock.h"
 #include "Processor/PluginProcessor.h"
 #include "UI/UiTestKit.h"
@@ -68,7 +69,7 @@ struct DetailRig
             UserCoreLibrary::saveUserCore (entry);
         }
         session = std::make_unique<CreateSession> (processor->getCreateHost());
-        panel = std::make_unique<CreateEnginePanel> (*session);
+        panel = std::make_unique<CreateEnginePanel> (*session, marivolute::create::makeCoreDetailView);
         panel->setLookAndFeel (&look);
         panel->nowMs = [this] { return clock; };
         panel->mousePosition = [] { return juce::Point<int> (-1, -1); };

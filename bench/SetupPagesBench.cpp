@@ -5,6 +5,7 @@
 #include "Create/Model/CreateSession.h"
 #include "Create/Workspace/AssetReadiness.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Stages/CoreDetailView.h"
 #include "Processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -36,7 +37,7 @@ struct SetupRig
 #endif
         processor = std::make_unique<MarivoluteAudioProcessor>();
         session = std::make_unique<CreateSession> (processor->getCreateHost());
-        panel = std::make_unique<CreateEnginePanel> (*session);
+        panel = std::make_unique<CreateEnginePanel> (*session, marivolute::create::makeCoreDetailView);
         panel->setLookAndFeel (&look);
         panel->mousePosition = [] { return juce::Point<int> { -1, -1 }; };
         session->onChanged = [this] { panel->refreshFromSession(); };

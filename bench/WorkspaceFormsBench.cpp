@@ -2,6 +2,7 @@
 #include "Create/Model/CreateSession.h"
 #include "Create/Workspace/AssetImportForms.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Stages/CoreDetailView.h"
 #include "Processor/PluginProcessor.h"
 
 #include "BenchSupport.h"
@@ -59,7 +60,7 @@ void BM_WorkspacePanelResize (benchmark::State& state)
     CreateSession session (processor.getCreateHost());
     CreatePanelLookAndFeel lookAndFeel;
     {
-        CreateEnginePanel panel (session);
+        CreateEnginePanel panel (session, marivolute::create::makeCoreDetailView);
         panel.setLookAndFeel (&lookAndFeel);
         panel.refreshFromSession();
         juce::Image canvas (juce::Image::ARGB, 1200, 800, true, juce::SoftwareImageType());

@@ -5,6 +5,7 @@
 #include "Create/Look/CreatePanelLookAndFeel.h"
 #include "Create/Model/CreateSession.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Stages/CoreDetailView.h"
 #include "Engines/CustomEngineManager.h"
 #include "Processor/PluginProcessor.h"
 
@@ -37,7 +38,7 @@ struct WorkspaceRig
         for (int i = 0; i < userEngines; ++i)
             library.saveEngine (library.createEngine ("Bench Engine " + juce::String (i)));
         session = std::make_unique<CreateSession> (processor->getCreateHost());
-        panel = std::make_unique<CreateEnginePanel> (*session);
+        panel = std::make_unique<CreateEnginePanel> (*session, marivolute::create::makeCoreDetailView);
         panel->setLookAndFeel (&look);
         panel->nowMs = [this] { return clock; };
         panel->mousePosition = [this] { return pointer; };

@@ -14,6 +14,7 @@
 #include "Create/Workspace/TuningDragMapping.h"
 #include "Create/Workspace/WorkspaceGrid.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Stages/CoreDetailView.h"
 #include "Create/Workspace/PaintingClock.h"
 #include "Create/Workspace/WorkspaceControls.h"
 #include "Processor/PluginProcessor.h"
@@ -139,7 +140,7 @@ int runWorkspace (const juce::StringArray& arguments)
 
     CreateSession session (processor.getCreateHost());
     CreatePanelLookAndFeel lookAndFeel;
-    CreateEnginePanel panel (session);
+    CreateEnginePanel panel (session, makeCoreDetailView);
     panel.setLookAndFeel (&lookAndFeel);
     double clock = 1000.0;
     juce::Point<int> pointer { -1, -1 };

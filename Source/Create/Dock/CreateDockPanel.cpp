@@ -4,6 +4,7 @@
 
 #include "Create/Look/CreateStyle.h"
 #include "Create/Model/CreateSession.h"
+#include "Create/Stages/CoreDetailView.h"
 #include "Engines/EngineAssetRef.h"
 #include "UI/UiFonts.h"
 
@@ -53,7 +54,7 @@ HomeCardArea homeCardArea (int width, int height)
 //==============================================================================
 CreateDockPanel::CreateDockPanel (CreateSession& s)
     : session (&s),
-      enginePanel (s),
+      enginePanel (s, makeCoreDetailView),
       appearancePanel (s),
       placementPanel (&s),
       valueTextPanel (s),

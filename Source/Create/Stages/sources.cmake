@@ -4,6 +4,7 @@ set(ROOM_SOURCES
   BloomResponse.cpp
   CoreDetailHandover.cpp
   CoreDetailPainting.cpp
+  CoreDetailView.cpp
   CoreStageGraphs.cpp
   CreateEnginePanelLfo.cpp
   MacroLfoEditor.cpp

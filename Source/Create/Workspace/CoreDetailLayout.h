@@ -76,4 +76,8 @@ std::vector<juce::Rectangle<int>> getTuningControlBounds (juce::Rectangle<int> b
     how far it scrolls inside insetBounds (0 under 220 px wide). */
 int coreDetailDesignHeight (int insetWidth);
 int coreDetailScrollRange (juce::Rectangle<int> insetBounds);
+
+/** Stage card 0..4 (Movement to Output) of the core detail laid out in
+    bounds; empty for other indices. */
+juce::Rectangle<int> getRecipeStageCardBounds (juce::Rectangle<int> bounds, int stageIndex);
 } // namespace marivolute::create

@@ -16,21 +16,6 @@ namespace marivolute::create
 {
 namespace
 {
-std::unique_ptr<juce::Drawable> embeddedIcon (const char* resourceName)
-{
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource (resourceName, size);
-    return marivolute::ui::createIconFromSvg (data, size);
-}
-
-juce::TextButton* findButtonByText (juce::AlertWindow& window, const juce::String& text)
-{
-    for (auto* child : window.getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
-            return button;
-    return nullptr;
-}
-
 /** The entry a library page starts its history with while a draft waits
     suspended: Back from the page returns to the draft at its step. */
 WorkspaceViewState draftReturnEntry (int setupStep, int setupSubStep)
@@ -72,12 +57,40 @@ void retireExportPool (std::unique_ptr<juce::ThreadPool> pool)
 } // namespace
 
 //==============================================================================
-CreateEnginePanel::CreateEnginePanel (CreateSession& s)
-    : session (&s),
-      newIcon (embeddedIcon ("header_icon_plus_small_svg")),
-      loadIcon (embeddedIcon ("header_icon_received_inbox_svg")),
-      editIcon (embeddedIcon ("header_icon_square_pencil_svg"))
+class CreateEnginePanel::Shell final : public WorkspaceShell
 {
+public:
+    explicit Shell (CreateEnginePanel& owner) : panel (owner) {}
+
+    void refreshFromSession() override { panel.refreshFromSession(); }
+    void setSetupStep (int step) override { panel.setSetupStep (step); }
+    void auditionCoreOfSetupPage() override { panel.auditionCoreOfSetupPage(); }
+    void ensureSelectedAssetVisible (bool clearFilter) override { panel.ensureSelectedAssetVisible (clearFilter); }
+
+    // Engines page
+
+    // Assets page
+
+    // Cores page
+
+    // Core detail
+
+    // Setup
+
+    // Slot core choice
+
+private:
+    CreateEnginePanel& panel;
+};
+
+//==============================================================================
+CreateEnginePanel::CreateEnginePanel (CreateSession& s, const CoreDetailFactory& makeCoreDetail)
+    : WorkspaceContext (s, *this),
+      shellForwards (std::make_unique<Shell> (*this)),
+      coreDetail (makeCoreDetail (*this))
+{
+    jassert (coreDetail != nullptr);
+    shell = shellForwards.get();
     buildMetadataControls();
     buildLibraryControls();
     buildSetupControls();
@@ -96,12 +109,7 @@ CreateEnginePanel::~CreateEnginePanel()
     // finds the panel gone.
     retireExportPool (std::move (exportPool));
     // A box must not keep drawing with a look-and-feel that may go with the owner.
-    closeCurrentBox();
-}
-
-double CreateEnginePanel::now() const
-{
-    return nowMs != nullptr ? nowMs() : juce::Time::getMillisecondCounterHiRes();
+    boxes.closeCurrentBox();
 }
 
 bool CreateEnginePanel::isHomeMode() const
@@ -186,6 +194,23 @@ void CreateEnginePanel::refreshOnce()
     repaint();
 }
 
+void CreateEnginePanel::showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
+{
+    boxes.showMessageBox (icon, title, message);
+}
+
+void CreateEnginePanel::showConfirmation (const juce::String& title, const juce::String& message,
+                                          const juce::String& confirmText, std::function<void()> onConfirm,
+                                          juce::MessageBoxIconType icon)
+{
+    boxes.showConfirmation (title, message, confirmText, std::move (onConfirm), icon);
+}
+
+void CreateEnginePanel::confirmationDismissed (int serial, int result, const std::function<void()>& onConfirm)
+{
+    boxes.confirmationDismissed (serial, result, onConfirm);
+}
+
 void CreateEnginePanel::notifySectionChanged()
 {
     if (onSectionChanged != nullptr)
@@ -263,112 +288,6 @@ void CreateEnginePanel::resized()
     {
         layoutSetupFlow();
     }
-}
-
-//==============================================================================
-// Boxes
-void CreateEnginePanel::closeCurrentBox()
-{
-    if (alertWindow != nullptr)
-    {
-        alertWindow->setLookAndFeel (nullptr);
-        alertWindow.reset();
-    }
-}
-
-juce::AlertWindow& CreateEnginePanel::openBox (const juce::String& title, const juce::String& message,
-                                              juce::MessageBoxIconType icon)
-{
-    closeCurrentBox();
-    alertWindow = std::make_unique<juce::AlertWindow> (title, message, icon);
-    alertWindow->setLookAndFeel (&getLookAndFeel());
-    ++boxSerial;
-    return *alertWindow;
-}
-
-void CreateEnginePanel::showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
-{
-    auto& box = openBox (title, message, icon);
-    box.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
-    styleWorkspaceAlert (box, "OK", false);
-    box.centreAroundComponent (this, 420, 186);
-    box.setVisible (true);
-
-    const int serial = boxSerial;
-    juce::Component::SafePointer<CreateEnginePanel> weak (this);
-    box.enterModalState (true, juce::ModalCallbackFunction::create ([weak, serial] (int result) {
-                             if (auto* panel = weak.getComponent())
-                                 panel->messageBoxDismissed (serial, result);
-                         }),
-                         false);
-}
-
-void CreateEnginePanel::showConfirmation (const juce::String& title, const juce::String& message,
-                                          const juce::String& confirmText, std::function<void()> onConfirm,
-                                          juce::MessageBoxIconType icon)
-{
-    auto& box = openBox (title, message, icon);
-    box.addButton (confirmText, 1, juce::KeyPress (juce::KeyPress::returnKey));
-    box.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    styleWorkspaceAlert (box, confirmText, icon == juce::MessageBoxIconType::WarningIcon);
-    box.centreAroundComponent (this, 430, 192);
-    box.setVisible (true);
-
-    const int serial = boxSerial;
-    juce::Component::SafePointer<CreateEnginePanel> weak (this);
-    box.enterModalState (true, juce::ModalCallbackFunction::create ([weak, serial, onConfirm] (int result) {
-                             if (auto* panel = weak.getComponent())
-                                 panel->confirmationDismissed (serial, result, onConfirm);
-                         }),
-                         false);
-}
-
-void CreateEnginePanel::messageBoxDismissed (int serial, int)
-{
-    if (alertWindow != nullptr && serial == boxSerial)
-        closeCurrentBox();
-}
-
-void CreateEnginePanel::confirmationDismissed (int serial, int result, const std::function<void()>& onConfirm)
-{
-    // A box replaced while shown was deleted and finishes with 0: it neither
-    // closes its successor nor confirms.
-    if (alertWindow == nullptr || serial != boxSerial)
-        return;
-    closeCurrentBox();
-    if (result == 1 && onConfirm != nullptr)
-        onConfirm();
-}
-
-void styleWorkspaceAlert (juce::AlertWindow& window, const juce::String& confirmButtonName, bool destructive)
-{
-    window.setColour (juce::AlertWindow::backgroundColourId, CreateStyle::panelBase());
-    window.setColour (juce::AlertWindow::textColourId, CreateStyle::textPrimary());
-    window.setColour (juce::AlertWindow::outlineColourId, CreateStyle::accentStrong());
-
-    if (auto* confirm = findButtonByText (window, confirmButtonName))
-    {
-        confirm->setColour (juce::TextButton::buttonColourId,
-                            destructive ? CreateStyle::danger().withAlpha (0.78f) : CreateStyle::accent().withAlpha (0.68f));
-        confirm->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-    }
-    if (auto* cancel = findButtonByText (window, "Cancel"))
-    {
-        cancel->setColour (juce::TextButton::buttonColourId, CreateStyle::cardFillDark().withAlpha (0.78f));
-        cancel->setColour (juce::TextButton::textColourOffId, CreateStyle::textPrimary().withAlpha (0.86f));
-    }
-}
-
-void styleWorkspaceTextEditor (juce::TextEditor& editor, const juce::String& placeholder)
-{
-    editor.setSelectAllWhenFocused (false);
-    editor.setFont (marivolute::ui::makeUiFont (9.4f, false));
-    editor.setColour (juce::TextEditor::backgroundColourId, CreateStyle::cardFillDark());
-    editor.setColour (juce::TextEditor::outlineColourId, CreateStyle::borderStrong());
-    editor.setColour (juce::TextEditor::focusedOutlineColourId, CreateStyle::accent());
-    editor.setColour (juce::TextEditor::textColourId, CreateStyle::textPrimary());
-    editor.setTextToShowWhenEmpty (placeholder, CreateStyle::textSecondary().withAlpha (0.7f));
-    editor.setScrollbarsShown (false);
 }
 
 //==============================================================================

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "AssetImportWorker.h"
-#include "CardHover.h"
+#include "AssetsPage.h"
+#include "CoreDetail.h"
+#include "CoresPage.h"
+#include "DraftSetupPage.h"
+#include "EnginesPage.h"
 #include "LibraryPagePainting.h"
-#include "LibraryLists.h"
-#include "UnsavedUserCores.h"
 #include "SetupFlow.h"
+#include "SlotCoreChooser.h"
+#include "WorkspaceContext.h"
 #include "WorkspaceGrid.h"
-#include "WorkspaceNavigator.h"
-#include "Create/Model/CreateSession.h"
-#include "UI/PreviewRepainter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
@@ -18,9 +18,6 @@
 
 namespace marivolute::create
 {
-/** The library pages, in the order of the page bar. */
-inline constexpr int enginesPage = 0, assetsPage = 1, coresPage = 2;
-
 /** The engine workspace of Create: the large painted panel the dock shows
     when no faceplate element is selected. Without an active engine draft in
     the session it is a library browser (Engines, Assets and Cores pages of
@@ -38,10 +35,14 @@ inline constexpr int enginesPage = 0, assetsPage = 1, coresPage = 2;
     thread only, but for one signed export job at a time on exportPool and
     one picture job (the Assets page's import or a core panel's) at a time
     on assetImports. */
-class CreateEnginePanel : public juce::Component, public juce::SettableTooltipClient, public juce::Timer
+class CreateEnginePanel : public juce::Component,
+                          public juce::SettableTooltipClient,
+                          public juce::Timer,
+                          private WorkspaceContext
 {
 public:
-    explicit CreateEnginePanel (CreateSession& session);
+    /** makeCoreDetail builds the open core's detail view (makeCoreDetailView). */
+    CreateEnginePanel (CreateSession& session, const CoreDetailFactory& makeCoreDetail);
     ~CreateEnginePanel() override;
 
     //==============================================================================
@@ -56,12 +57,8 @@ public:
     std::function<void (const marivolute::EngineAssetRef&)> onPreviewAsset;
     std::function<void()> onEndAssetPreview;
 
-    /** Millisecond clock of the page slide and the hover effects (default:
-        the high-resolution counter); tests step their own. */
-    std::function<double()> nowMs;
-    /** Pointer position the painters and the header text follow (default:
-        the real mouse); tests and renders place their own. */
-    std::function<juce::Point<int>()> mousePosition;
+    using WorkspaceContext::nowMs;
+    using WorkspaceContext::mousePosition;
     /** After an edit of a user recipe was written to the library. */
     std::function<void()> onUserCoreSaved;
 
@@ -83,22 +80,23 @@ public:
     void resized() override;
     void timerCallback() override;
 
-    /** A box with one "OK" button; it replaces any box shown now. */
+    /** The workspace's message boxes (see WorkspaceMessageBoxes). */
     void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message);
-    /** A box with confirmText and "Cancel"; onConfirm runs when confirmText
-        is chosen and the panel still exists. It replaces any box shown now. */
     void showConfirmation (const juce::String& title, const juce::String& message, const juce::String& confirmText,
                            std::function<void()> onConfirm, juce::MessageBoxIconType icon);
+    void messageBoxDismissed (int serial, int result) { boxes.messageBoxDismissed (serial, result); }
+    void confirmationDismissed (int serial, int result, const std::function<void()>& onConfirm);
+    juce::AlertWindow* getCurrentBox() const noexcept { return boxes.getCurrentBox(); }
+    int getCurrentBoxSerial() const noexcept { return boxes.getCurrentBoxSerial(); }
 
-    /** The completions of the boxes, by the box's serial number. A completion
-        closes only its own box: a box replaced while shown finishes later
-        with result 0 and must not close the box that replaced it (nor
-        confirm anything). */
-    void messageBoxDismissed (int boxSerial, int result);
-    void confirmationDismissed (int boxSerial, int result, const std::function<void()>& onConfirm);
-    /** The box shown now, or null; its serial number (0 with none). */
-    juce::AlertWindow* getCurrentBox() const noexcept { return alertWindow.get(); }
-    int getCurrentBoxSerial() const noexcept { return alertWindow != nullptr ? boxSerial : 0; }
+    /** What the pages share, and the pages, for tests that look into them. */
+    WorkspaceContext& getContext() noexcept { return *this; }
+    EnginesPage& getEnginesPage() noexcept { return enginesPageView; }
+    AssetsPage& getAssetsPage() noexcept { return assetsPageView; }
+    CoresPage& getCoresPage() noexcept { return coresPageView; }
+    CoreDetail& getCoreDetail() noexcept { return *coreDetail; }
+    DraftSetupPage& getSetupPage() noexcept { return setupPage; }
+    SlotCoreChooser& getSlotCoreChooser() noexcept { return slotCoreChooser; }
 
     /** Sends onSectionChanged with the name of the shown page. */
     void notifySectionChanged();
@@ -247,9 +245,6 @@ public:
                          const std::function<void (int pageIndex, int offsetX)>& paintPage);
     /** The arrows, or the "2/5" count in the header row; nothing for one page. */
     void paintPageIndicator (juce::Graphics& g, const GridLayout& layout, juce::Rectangle<int> content, bool withPageText);
-    /** The pointer relative to the panel: mousePosition when set, else the
-        main mouse source's. */
-    juce::Point<int> getPointerPosition() const;
 
     //==============================================================================
     // Pointer and hover
@@ -408,16 +403,6 @@ public:
     int getLfoDragNode() const noexcept { return lfoDragNode; }
 
 private:
-    friend struct CreateEnginePanelTestAccess;
-    friend struct WorkspacePagesTestAccess;
-    friend struct CoresPageTestAccess;
-    friend struct CoreDetailTestAccess;
-    friend struct CreateEnginePanelTourAccess;
-    friend struct WorkspaceControlsTestAccess;
-    friend struct SetupPagesTestAccess;
-    friend struct WorkspaceDialogs;
-    friend struct SlotCoreChoiceTestAccess;
-    friend struct MacroLfoEditorTestAccess;
 
     void buildMetadataControls();
     void buildLibraryControls();
@@ -449,7 +434,6 @@ private:
     /** The paging items of the actions menu: one page back or on. */
     void stepPage (int delta);
 
-    double now() const;
     /** A press in the open core detail: the duplicate tab, the tuning
         controls, then the stage cards. */
     void pressCoreDetail (const juce::MouseEvent& e);
@@ -490,115 +474,24 @@ private:
     /** The page's paged grid under the pointer: its page member, page count
         and slide id; null page member when the point pages nothing. */
     int* findWheelGrid (juce::Point<int> point, int& pages, juce::String& gridId);
-    /** Closes and deletes the box shown now. */
-    void closeCurrentBox();
-    juce::AlertWindow& openBox (const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon);
 
-    //==============================================================================
-    // The session, not owned; it outlives the panel.
-    CreateSession* session;
+    /** Answers the pages' requests (WorkspaceShell) by forwarding here. */
+    class Shell;
+    std::unique_ptr<Shell> shellForwards;
 
-    /** Repaints the panel when a button whose face it paints changes state;
-        declared before the buttons so that it outlives them. */
-    std::unique_ptr<juce::Button::Listener> repaintOnStateChange;
+    // The pages, which paint on this panel and share its context.
+    EnginesPage enginesPageView { *this };
+    AssetsPage assetsPageView { *this };
+    CoresPage coresPageView { *this };
+    std::unique_ptr<CoreDetail> coreDetail;
+    DraftSetupPage setupPage { *this };
+    SlotCoreChooser slotCoreChooser { *this };
 
-    // Child controls, in the order of construction; their captions, handlers
-    // and placement come with the controls of each page.
-    juce::TextEditor nameEditor, descriptionEditor, tagsEditor;
-    juce::TextButton saveEngineButton, newEngineButton, loadButton, editButton, duplicateButton, exportButton,
-        deleteButton, moreActionsButton, previousPageButton, nextPageButton;
-    juce::TextButton engineFilterButtons[3], assetFilterButtons[3];
-    juce::TextButton importAssetButton, backStepButton, nextStepButton;
-    juce::TextButton stepChipButtons[4], reviewFixButtons[6], coreCountButtons[2], slotCoreButtons[2];
-    /** The review key each fix button opens now; empty while it is hidden. */
-    juce::String reviewFixKeys[6];
-    juce::ComboBox slotRecipeBoxes[2];
-    juce::TextButton slotPreviewButtons[2], slotInspectButtons[2], slotModifyButtons[2], canvasProfileButtons[6],
-        assetGroupButtons[6];
-    juce::TextEditor canvasWidthEditor, canvasHeightEditor;
-    juce::TextButton applyCanvasButton, importCore1Button, importCore2Button;
-
-    // Icons of the Engines page's NEW, LOAD and EDIT tabs.
-    std::unique_ptr<juce::Drawable> newIcon, loadIcon, editIcon;
-
-    // What the pages are drawn from, replaced by every refresh.
-    std::vector<CreateEngineListItem> engineItems;
-    std::vector<CreateAssetListItem> assetItems;
-    std::vector<UserCoreEntry> userCores;
-    UnsavedUserCores unsavedUserCores;
-
-    std::unique_ptr<juce::FileChooser> fileChooser;
-
-    /** Runs signed exports, one at a time. When the panel goes during an
-        export, the pool goes to the process's worker owner, which tells its
-        job to stop: closing never waits for it, and no thread is stopped by
-        force. */
-    std::unique_ptr<juce::ThreadPool> exportPool = std::make_unique<juce::ThreadPool> (1);
-    bool exportRunning = false;
-    /** Decodes and stores the pictures of the asset and core panel imports;
-        while it runs the import buttons are disabled and the Assets header
-        and the panel card show its status. Going away never waits for it. */
-    AssetImportWorker assetImports;
-
-    std::unique_ptr<juce::AlertWindow> assetImportWindow;
-    std::unique_ptr<juce::Component> assetImportForm;
-    std::unique_ptr<juce::AlertWindow> renameAssetDialog, moveAssetDialog, deleteAssetDialog;
-    std::unique_ptr<juce::AlertWindow> alertWindow;
-
-    /** The view shown (page, selections, setup step and slot choices), its
-        history and the page slide; view names the navigator's. */
-    WorkspaceNavigator navigator { [this] { return now(); } };
-    WorkspaceView& view = navigator.view;
-
-    // Setup state outside the view history.
-    bool coreCountChosen = false;
-    bool canvasChosen = false;
-    juce::Uuid lastDraftId = juce::Uuid::null();
-
-    // Core picking and core editing.
-    bool pickingCoreForSlot = false;
-    uint8_t pickSlot = 0;
-    bool lfoEditPending = false;
-    bool lfoDragActive = false;
-    int lfoDragNode = -1;
-    bool tuningDragActive = false;
-    bool tuningDragInVisual = false;
-    bool tuningDragEdited = false;
-    juce::String tuningDragKey;
-    int detailScroll = 0;
-
-    float wheelAccumulator = 0.0f;
-
-    // Card hover effect: the card under the pointer, the running entry
-    // effect and one exit fade.
-    CardHover hover;
-
-    // Asset cards paint factory art as previews made on workers: each
-    // arrival paints the page again.
-    marivolute::ui::PreviewRepainter previewRepainter { *this };
-
-    /** Set while the panel writes into its own controls, whose change
-        handlers then ignore what they are told. */
-    bool syncing = false;
     /** refreshFromSession is running; a nested call sets refreshAgain. */
     bool refreshing = false, refreshAgain = false;
     void refreshOnce();
 
-    /** Serial number of the box in alertWindow; each new box gets the next. */
-    int boxSerial = 0;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CreateEnginePanel)
 };
 
-/** Stage card 0..4 (Movement to Output) of the core detail laid out in
-    bounds; empty for other indices. */
-juce::Rectangle<int> getRecipeStageCardBounds (juce::Rectangle<int> bounds, int stageIndex);
-
-/** Workspace styling of a description or tags editor: font, colours,
-    placeholder, no select-all on focus, no scroll bars. */
-void styleWorkspaceTextEditor (juce::TextEditor& editor, const juce::String& placeholder);
-
-/** The confirm button (found by its text) in the accent, or in the danger
-    colour when destructive, and "Cancel" in the dark card colour. */
-void styleWorkspaceAlert (juce::AlertWindow& window, const juce::String& confirmButtonName, bool destructive);
 } // namespace marivolute::create

@@ -4,6 +4,7 @@
 // panel and keep none of their own.
 
 #include "CreateEnginePanel.h"
+#include "CoreDetailLayout.h"
 #include "CoreRecipes.h"
 
 #include "Create/Model/CreateTutorialStep.h"

@@ -107,13 +107,6 @@ int indexOfSelectedEngine (const std::vector<int>& visible, const std::vector<Cr
 }
 
 //==============================================================================
-juce::Point<int> CreateEnginePanel::getPointerPosition() const
-{
-    if (mousePosition != nullptr)
-        return mousePosition();
-    return getMouseXYRelative();
-}
-
 std::pair<juce::String, juce::String> CreateEnginePanel::getLibraryHeaderText (const juce::String& id) const
 {
     std::pair<juce::String, juce::String> text;

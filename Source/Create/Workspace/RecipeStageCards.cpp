@@ -3,7 +3,6 @@
 // layout the detail's painters use.
 
 #include "CoreDetailLayout.h"
-#include "CreateEnginePanel.h"
 
 namespace marivolute::create
 {

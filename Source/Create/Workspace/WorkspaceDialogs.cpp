@@ -1,4 +1,5 @@
 #include "WorkspaceDialogs.h"
+#include "CreateEnginePanel.h"
 #include "WorkspaceFileChooser.h"
 
 #include "Assets/AssetLibraryModel.h"
@@ -35,20 +36,20 @@ void styleFormLabel (juce::Label& label, float alpha, float fontHeight)
     label.setFont (marivolute::ui::makeUiFont (fontHeight, true));
 }
 
-std::unique_ptr<juce::AlertWindow> makeDialog (CreateEnginePanel& panel, const juce::String& title,
+std::unique_ptr<juce::AlertWindow> makeDialog (WorkspaceContext& panel, const juce::String& title,
                                                const juce::String& message)
 {
     auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon, nullptr);
-    window->setLookAndFeel (&panel.getLookAndFeel());
+    window->setLookAndFeel (&panel.surface.getLookAndFeel());
     return window;
 }
 
 /** Shows a dialog centred on the panel, modal with focus; answer runs with
     the result while the panel exists. */
-void openDialog (CreateEnginePanel& panel, juce::AlertWindow& window, int width, int height,
-                 std::function<void (CreateEnginePanel&, int)> answer)
+void openDialog (WorkspaceContext& panel, juce::AlertWindow& window, int width, int height,
+                 std::function<void (WorkspaceContext&, int)> answer)
 {
-    window.centreAroundComponent (&panel, width, height);
+    window.centreAroundComponent (&panel.surface, width, height);
     window.setVisible (true);
     WorkspaceDialogs::Panel weak (&panel);
     window.enterModalState (true, juce::ModalCallbackFunction::create ([weak, answer] (int result) {
@@ -76,7 +77,7 @@ void WorkspaceDialogs::dropWindow (std::unique_ptr<juce::AlertWindow>& slot)
     slot.reset();
 }
 
-void WorkspaceDialogs::dropImportWindow (CreateEnginePanel& panel)
+void WorkspaceDialogs::dropImportWindow (WorkspaceContext& panel)
 {
     if (panel.assetImportWindow != nullptr)
         while (panel.assetImportWindow->getNumCustomComponents() > 0)
@@ -92,7 +93,7 @@ void WorkspaceDialogs::dropImportWindow (CreateEnginePanel& panel)
 
 //==============================================================================
 // The asset import chain
-void WorkspaceDialogs::showAssetImportDialog (CreateEnginePanel& panel, const juce::String& title,
+void WorkspaceDialogs::showAssetImportDialog (WorkspaceContext& panel, const juce::String& title,
                                               const juce::String& message, const juce::StringArray& names,
                                               std::vector<AssetRoleChoice> choices, int initialIndex)
 {
@@ -104,7 +105,7 @@ void WorkspaceDialogs::showAssetImportDialog (CreateEnginePanel& panel, const ju
     panel.assetImportWindow = makeDialog (panel, title, message);
     auto form = std::make_unique<AssetImportForm> (names, choices, initialIndex);
     for (auto* box : { &form->getRoleBox(), &form->getTypeBox() })
-        styleFormCombo (*box, panel.getLookAndFeel());
+        styleFormCombo (*box, panel.surface.getLookAndFeel());
     for (auto* label : { &form->getRoleLabel(), &form->getTypeLabel() })
         styleFormLabel (*label, 0.88f, 10.0f);
 
@@ -116,7 +117,7 @@ void WorkspaceDialogs::showAssetImportDialog (CreateEnginePanel& panel, const ju
     styleAssetImportDialog (window);
 
     const WindowRef shown (&window);
-    openDialog (panel, window, 460, 248, [shown, choices] (CreateEnginePanel& p, int result) {
+    openDialog (panel, window, 460, 248, [shown, choices] (WorkspaceContext& p, int result) {
         if (shown == nullptr || p.assetImportWindow.get() != shown.getComponent())
             return;
         marivolute::EngineAssetRef ref;
@@ -130,7 +131,7 @@ void WorkspaceDialogs::showAssetImportDialog (CreateEnginePanel& panel, const ju
     });
 }
 
-void WorkspaceDialogs::chooseAssetImageFile (CreateEnginePanel& panel, marivolute::EngineAssetRef ref)
+void WorkspaceDialogs::chooseAssetImageFile (WorkspaceContext& panel, marivolute::EngineAssetRef ref)
 {
     if (ref.role.isEmpty())
         ref.role = "library_asset";
@@ -145,7 +146,7 @@ void WorkspaceDialogs::chooseAssetImageFile (CreateEnginePanel& panel, marivolut
     });
 }
 
-void WorkspaceDialogs::onAssetImageChosen (CreateEnginePanel& panel, const marivolute::EngineAssetRef& ref,
+void WorkspaceDialogs::onAssetImageChosen (WorkspaceContext& panel, const marivolute::EngineAssetRef& ref,
                                            const juce::File& file)
 {
     if (file == juce::File())
@@ -166,11 +167,11 @@ void WorkspaceDialogs::onAssetImageChosen (CreateEnginePanel& panel, const mariv
                               });
 }
 
-void WorkspaceDialogs::showSheetGridDialog (CreateEnginePanel& panel, const marivolute::EngineAssetRef& ref,
+void WorkspaceDialogs::showSheetGridDialog (WorkspaceContext& panel, const marivolute::EngineAssetRef& ref,
                                             const juce::File& file, const marivolute::CheckedImage& decoded)
 {
     if (! decoded.image.isValid())
-        return panel.showMessageBox (Icon::WarningIcon, "Import Failed", marivolute::describeImageRefusal (decoded));
+        return panel.boxes.showMessageBox (Icon::WarningIcon, "Import Failed", marivolute::describeImageRefusal (decoded));
     const auto& image = decoded.image;
 
     dropImportWindow (panel);
@@ -195,7 +196,7 @@ void WorkspaceDialogs::showSheetGridDialog (CreateEnginePanel& panel, const mari
     styleAssetImportDialog (window);
 
     const WindowRef shown (&window);
-    openDialog (panel, window, 610, 520, [shown, file] (CreateEnginePanel& p, int result) {
+    openDialog (panel, window, 610, 520, [shown, file] (WorkspaceContext& p, int result) {
         if (shown == nullptr || p.assetImportWindow.get() != shown.getComponent())
             return;
         marivolute::EngineAssetRef grid;
@@ -209,7 +210,7 @@ void WorkspaceDialogs::showSheetGridDialog (CreateEnginePanel& panel, const mari
     });
 }
 
-void WorkspaceDialogs::importChosenAssetFile (CreateEnginePanel& panel, const juce::File& file,
+void WorkspaceDialogs::importChosenAssetFile (WorkspaceContext& panel, const juce::File& file,
                                               const marivolute::EngineAssetRef& ref)
 {
     if (panel.assetImports.isRunning())
@@ -232,12 +233,12 @@ void WorkspaceDialogs::importChosenAssetFile (CreateEnginePanel& panel, const ju
                               });
 }
 
-void WorkspaceDialogs::assetImportFinished (CreateEnginePanel& panel, const juce::File& file,
+void WorkspaceDialogs::assetImportFinished (WorkspaceContext& panel, const juce::File& file,
                                             const marivolute::EngineAssetRef& ref, const std::set<juce::String>& before,
                                             const juce::String& error, const juce::String& hex)
 {
     if (error.isNotEmpty())
-        return panel.showMessageBox (Icon::WarningIcon, "Import Failed", error);
+        return panel.boxes.showMessageBox (Icon::WarningIcon, "Import Failed", error);
 
     auto& session = *panel.session;
     session.assetImported();
@@ -267,17 +268,17 @@ void WorkspaceDialogs::assetImportFinished (CreateEnginePanel& panel, const juce
     panel.view.assetOwnerFilter = 1;
     panel.view.assetPage = 0;
     panel.view.selectedAssetKey = key;
-    panel.refreshFromSession();
+    panel.shell->refreshFromSession();
 }
 
 //==============================================================================
 // Chooser completions
-void WorkspaceDialogs::onExportFileChosen (CreateEnginePanel& panel, const juce::File& file)
+void WorkspaceDialogs::onExportFileChosen (WorkspaceContext& panel, const juce::File& file)
 {
     if (file == juce::File())
         return;
     panel.exportRunning = true;
-    panel.setEnabled (false);
+    panel.surface.setEnabled (false);
     Panel weak (&panel);
     panel.session->exportLibraryEngine (*panel.exportPool, panel.view.selectedEngineId, file,
                                         [weak, file] (juce::String error) { onSignedExportFinished (weak, file, error); });
@@ -289,33 +290,33 @@ void WorkspaceDialogs::onSignedExportFinished (Panel weak, const juce::File& fil
     if (panel == nullptr)
         return;
     panel->exportRunning = false;
-    panel->setEnabled (true);
+    panel->surface.setEnabled (true);
     if (error.isNotEmpty())
-        panel->showMessageBox (Icon::WarningIcon, "Signed Export Failed", error);
+        panel->boxes.showMessageBox (Icon::WarningIcon, "Signed Export Failed", error);
     else
-        panel->showMessageBox (Icon::InfoIcon, "Signed Engine Exported",
+        panel->boxes.showMessageBox (Icon::InfoIcon, "Signed Engine Exported",
                                "Created " + file.getFileName() + ". It can now be shared with another Marivolute user.");
 }
 
-void WorkspaceDialogs::onSignedEngineFileChosen (CreateEnginePanel& panel, const juce::File& file)
+void WorkspaceDialogs::onSignedEngineFileChosen (WorkspaceContext& panel, const juce::File& file)
 {
     if (file == juce::File())
         return;
     const auto error = panel.session->importEngineFile (file);
     if (error.isNotEmpty())
-        return panel.showMessageBox (Icon::WarningIcon, "Signed Import Failed", error);
-    panel.refreshFromSession();
-    panel.showMessageBox (Icon::InfoIcon, "Signed Engine Imported",
+        return panel.boxes.showMessageBox (Icon::WarningIcon, "Signed Import Failed", error);
+    panel.shell->refreshFromSession();
+    panel.boxes.showMessageBox (Icon::InfoIcon, "Signed Engine Imported",
                           importedEngineLabel (file) + " is now available in My Engines.");
 }
 
-void WorkspaceDialogs::onPanelImageChosen (CreateEnginePanel& panel, bool core2, const juce::File& file)
+void WorkspaceDialogs::onPanelImageChosen (WorkspaceContext& panel, bool core2, const juce::File& file)
 {
     if (file == juce::File() || panel.assetImports.isRunning())
         return;
     CreateSession::ArtImport import;
     if (const auto error = panel.session->beginBackpanelImport (core2, import); error.isNotEmpty())
-        return panel.showMessageBox (Icon::WarningIcon, "Import Failed", error);
+        return panel.boxes.showMessageBox (Icon::WarningIcon, "Import Failed", error);
 
     // Read, checked and stored on the worker; the draft takes the panel
     // when the answer arrives, if it is still the draft it was chosen for.
@@ -330,31 +331,31 @@ void WorkspaceDialogs::onPanelImageChosen (CreateEnginePanel& panel, bool core2,
                               });
 }
 
-void WorkspaceDialogs::panelImageImported (CreateEnginePanel& panel, const CreateSession::ArtImport& import)
+void WorkspaceDialogs::panelImageImported (WorkspaceContext& panel, const CreateSession::ArtImport& import)
 {
     if (! panel.session->isArtImportCurrent (import))
         return;
     const auto error = panel.session->finishArtImport (import);
     if (error.isNotEmpty())
-        return panel.showMessageBox (Icon::WarningIcon, "Import Failed", error);
+        return panel.boxes.showMessageBox (Icon::WarningIcon, "Import Failed", error);
     if (const auto* draft = panel.session->getActiveDraft())
     {
         const bool oneCore = isOneCoreDraft (*draft);
         panel.session->clearSelection();
         if (import.core2 || oneCore)
-            panel.setSetupStep (1);
+            panel.shell->setSetupStep (1);
         else
         {
             panel.view.setupSubStep = importCore2Art;
-            panel.auditionCoreOfSetupPage();
+            panel.shell->auditionCoreOfSetupPage();
         }
     }
-    panel.refreshFromSession();
+    panel.shell->refreshFromSession();
 }
 
 //==============================================================================
 // Answers of the asset windows
-void WorkspaceDialogs::moveAnswered (CreateEnginePanel& panel, juce::AlertWindow* window, int result,
+void WorkspaceDialogs::moveAnswered (WorkspaceContext& panel, juce::AlertWindow* window, int result,
                                      const marivolute::EngineAssetRef& asset,
                                      const std::vector<AssetRoleChoice>& choices, int initialIndex)
 {
@@ -370,7 +371,7 @@ void WorkspaceDialogs::moveAnswered (CreateEnginePanel& panel, juce::AlertWindow
         const auto error = panel.session->moveAsset (asset, choice.role);
         if (error.isNotEmpty())
         {
-            panel.showMessageBox (Icon::WarningIcon, "Move Failed", error);
+            panel.boxes.showMessageBox (Icon::WarningIcon, "Move Failed", error);
         }
         else
         {
@@ -380,14 +381,14 @@ void WorkspaceDialogs::moveAnswered (CreateEnginePanel& panel, juce::AlertWindow
             auto moved = asset;
             moved.role = choice.role;
             panel.view.selectedAssetKey = marivolute::getAssetKey (moved);
-            panel.ensureSelectedAssetVisible (true);
+            panel.shell->ensureSelectedAssetVisible (true);
         }
-        panel.refreshFromSession();
+        panel.shell->refreshFromSession();
     }
     dropWindow (panel.moveAssetDialog);
 }
 
-void WorkspaceDialogs::renameAnswered (CreateEnginePanel& panel, juce::AlertWindow* window, int result,
+void WorkspaceDialogs::renameAnswered (WorkspaceContext& panel, juce::AlertWindow* window, int result,
                                        const marivolute::EngineAssetRef& asset)
 {
     // A window replaced or deleted while open answers 0 later: not ours.
@@ -398,19 +399,19 @@ void WorkspaceDialogs::renameAnswered (CreateEnginePanel& panel, juce::AlertWind
         const auto name = window->getTextEditorContents ("name").trim();
         if (name.isEmpty())
         {
-            panel.showMessageBox (Icon::WarningIcon, "Rename Failed", "Asset name cannot be empty.");
+            panel.boxes.showMessageBox (Icon::WarningIcon, "Rename Failed", "Asset name cannot be empty.");
         }
         else
         {
             if (const auto error = panel.session->renameAsset (asset, name); error.isNotEmpty())
-                panel.showMessageBox (Icon::WarningIcon, "Rename Failed", error);
-            panel.refreshFromSession();
+                panel.boxes.showMessageBox (Icon::WarningIcon, "Rename Failed", error);
+            panel.shell->refreshFromSession();
         }
     }
     dropWindow (panel.renameAssetDialog);
 }
 
-void WorkspaceDialogs::deleteAnswered (CreateEnginePanel& panel, juce::AlertWindow* window, int result,
+void WorkspaceDialogs::deleteAnswered (WorkspaceContext& panel, juce::AlertWindow* window, int result,
                                        const marivolute::EngineAssetRef& asset)
 {
     // A window replaced or deleted while open answers 0 later: not ours.
@@ -420,12 +421,12 @@ void WorkspaceDialogs::deleteAnswered (CreateEnginePanel& panel, juce::AlertWind
     {
         if (const auto error = panel.session->deleteAsset (asset); error.isNotEmpty())
         {
-            panel.showMessageBox (Icon::WarningIcon, "Delete Failed", error);
+            panel.boxes.showMessageBox (Icon::WarningIcon, "Delete Failed", error);
         }
         else
         {
             panel.view.selectedAssetKey.clear();
-            panel.refreshFromSession();
+            panel.shell->refreshFromSession();
         }
     }
     dropWindow (panel.deleteAssetDialog);
@@ -553,7 +554,7 @@ void CreateEnginePanel::showMoveAssetDialog()
     styleAssetActionDialog (window);
 
     const WindowRef shown (&window);
-    openDialog (*this, window, 380, 190, [shown, asset, choices, initial] (CreateEnginePanel& p, int result) {
+    openDialog (*this, window, 380, 190, [shown, asset, choices, initial] (WorkspaceContext& p, int result) {
         WorkspaceDialogs::moveAnswered (p, shown.getComponent(), result, asset, choices, initial);
     });
 }
@@ -580,7 +581,7 @@ void CreateEnginePanel::showRenameAssetDialog()
     styleAssetActionDialog (window);
 
     const WindowRef shown (&window);
-    openDialog (*this, window, 320, 190, [shown, asset] (CreateEnginePanel& p, int result) {
+    openDialog (*this, window, 320, 190, [shown, asset] (WorkspaceContext& p, int result) {
         WorkspaceDialogs::renameAnswered (p, shown.getComponent(), result, asset);
     });
 }
@@ -606,7 +607,7 @@ void CreateEnginePanel::confirmDeleteAsset()
     styleAssetActionDialog (window);
 
     const WindowRef shown (&window);
-    openDialog (*this, window, 360, 170, [shown, asset] (CreateEnginePanel& p, int result) {
+    openDialog (*this, window, 360, 170, [shown, asset] (WorkspaceContext& p, int result) {
         WorkspaceDialogs::deleteAnswered (p, shown.getComponent(), result, asset);
     });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AssetImportForms.h"
-#include "CreateEnginePanel.h"
+#include "WorkspaceContext.h"
 #include "Util/ImageHeader.h"
 
 #include <set>
@@ -18,46 +18,57 @@ namespace marivolute::create
 {
 struct WorkspaceDialogs
 {
-    using Panel = juce::Component::SafePointer<CreateEnginePanel>;
+    /** The workspace while its surface exists: a completion that outlives
+        the panel finds null. */
+    class Panel
+    {
+    public:
+        Panel (WorkspaceContext* context) : surface (&context->surface), workspace (context) {}
+        WorkspaceContext* getComponent() const { return surface != nullptr ? workspace : nullptr; }
 
-    static void showAssetImportDialog (CreateEnginePanel& panel, const juce::String& title, const juce::String& message,
+    private:
+        juce::Component::SafePointer<juce::Component> surface;
+        WorkspaceContext* workspace;
+    };
+
+    static void showAssetImportDialog (WorkspaceContext& panel, const juce::String& title, const juce::String& message,
                                        const juce::StringArray& names, std::vector<AssetRoleChoice> choices,
                                        int initialIndex);
-    static void chooseAssetImageFile (CreateEnginePanel& panel, marivolute::EngineAssetRef ref);
-    static void onAssetImageChosen (CreateEnginePanel& panel, const marivolute::EngineAssetRef& ref, const juce::File& file);
+    static void chooseAssetImageFile (WorkspaceContext& panel, marivolute::EngineAssetRef ref);
+    static void onAssetImageChosen (WorkspaceContext& panel, const marivolute::EngineAssetRef& ref, const juce::File& file);
     /** The sheet's grid dialog once its picture is decoded, or the refusal. */
-    static void showSheetGridDialog (CreateEnginePanel& panel, const marivolute::EngineAssetRef& ref,
+    static void showSheetGridDialog (WorkspaceContext& panel, const marivolute::EngineAssetRef& ref,
                                      const juce::File& file, const marivolute::CheckedImage& decoded);
     /** Starts the import on the panel's worker; nothing while one runs. */
-    static void importChosenAssetFile (CreateEnginePanel& panel, const juce::File& file,
+    static void importChosenAssetFile (WorkspaceContext& panel, const juce::File& file,
                                        const marivolute::EngineAssetRef& ref);
     /** The import's answer on the message thread: the refusal, or the new
         asset shown selected. before: the asset keys listed at its start. */
-    static void assetImportFinished (CreateEnginePanel& panel, const juce::File& file,
+    static void assetImportFinished (WorkspaceContext& panel, const juce::File& file,
                                      const marivolute::EngineAssetRef& ref, const std::set<juce::String>& before,
                                      const juce::String& error, const juce::String& hex);
 
-    static void onExportFileChosen (CreateEnginePanel& panel, const juce::File& file);
+    static void onExportFileChosen (WorkspaceContext& panel, const juce::File& file);
     static void onSignedExportFinished (Panel panel, const juce::File& file, const juce::String& error);
-    static void onSignedEngineFileChosen (CreateEnginePanel& panel, const juce::File& file);
+    static void onSignedEngineFileChosen (WorkspaceContext& panel, const juce::File& file);
     /** Starts the core panel's import on the panel's worker; nothing while
         one runs. */
-    static void onPanelImageChosen (CreateEnginePanel& panel, bool core2, const juce::File& file);
+    static void onPanelImageChosen (WorkspaceContext& panel, bool core2, const juce::File& file);
     /** Its answer on the message thread: dropped when another draft (or
         canvas) is open now, else the refusal or the setup moved on. */
-    static void panelImageImported (CreateEnginePanel& panel, const CreateSession::ArtImport& import);
+    static void panelImageImported (WorkspaceContext& panel, const CreateSession::ArtImport& import);
 
-    static void moveAnswered (CreateEnginePanel& panel, juce::AlertWindow* window, int result,
+    static void moveAnswered (WorkspaceContext& panel, juce::AlertWindow* window, int result,
                               const marivolute::EngineAssetRef& asset, const std::vector<AssetRoleChoice>& choices,
                               int initialIndex);
-    static void renameAnswered (CreateEnginePanel& panel, juce::AlertWindow* window, int result,
+    static void renameAnswered (WorkspaceContext& panel, juce::AlertWindow* window, int result,
                                 const marivolute::EngineAssetRef& asset);
-    static void deleteAnswered (CreateEnginePanel& panel, juce::AlertWindow* window, int result,
+    static void deleteAnswered (WorkspaceContext& panel, juce::AlertWindow* window, int result,
                                 const marivolute::EngineAssetRef& asset);
 
     /** Empties a dialog slot: custom components out, look-and-feel cleared. */
     static void dropWindow (std::unique_ptr<juce::AlertWindow>& slot);
     /** The import window and its form. */
-    static void dropImportWindow (CreateEnginePanel& panel);
+    static void dropImportWindow (WorkspaceContext& panel);
 };
 } // namespace marivolute::create

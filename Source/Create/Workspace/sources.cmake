@@ -2,9 +2,10 @@
 # pages, cards and the procedural panel surface.
 set(ROOM_SOURCES
   AssetCategoryIcon.cpp
-  AssetReadiness.cpp
   AssetImportForms.cpp
   AssetImportWorker.cpp
+  AssetReadiness.cpp
+  AssetsPage.cpp
   CardHover.cpp
   CardUtilities.cpp
   CoreArtwork.cpp
@@ -12,20 +13,23 @@ set(ROOM_SOURCES
   CoreDetailLayout.cpp
   CoreFamilies.cpp
   CoreRecipes.cpp
+  CoresPage.cpp
   CoresPagePainting.cpp
   CreateEnginePanel.cpp
   CreateEnginePanelControls.cpp
   CreateEnginePanelCores.cpp
   CreateEnginePanelDetail.cpp
-  CreateEnginePanelMenus.cpp
   CreateEnginePanelHistory.cpp
+  CreateEnginePanelMenus.cpp
   CreateEnginePanelPointer.cpp
   CreateEnginePanelSetup.cpp
-  CreateEnginePanelSlots.cpp
   CreateEnginePanelSetupPages.cpp
+  CreateEnginePanelSlots.cpp
   CreateEnginePanelTour.cpp
+  DraftSetupPage.cpp
   EngineProfileLayout.cpp
   EngineProfilePainting.cpp
+  EnginesPage.cpp
   LibraryButtonStates.cpp
   LibraryCards.cpp
   LibraryLists.cpp
@@ -39,13 +43,16 @@ set(ROOM_SOURCES
   SetupFlow.cpp
   SetupLayout.cpp
   SetupReview.cpp
+  SlotCoreChooser.cpp
   SlotCoreRows.cpp
   TuningDragMapping.cpp
   UnsavedUserCores.cpp
+  WorkspaceContext.cpp
   WorkspaceControls.cpp
   WorkspaceDialogs.cpp
   WorkspaceFileChooser.cpp
   WorkspaceGrid.cpp
   WorkspaceMenus.cpp
+  WorkspaceMessageBoxes.cpp
   WorkspaceNavigator.cpp
 )

@@ -13,7 +13,8 @@ namespace marivolute::create
 /** The selection the Cores page's pointer code sets. */
 struct MacroLfoEditorTestAccess
 {
-    CreateEnginePanel& p;
+    MacroLfoEditorTestAccess (CreateEnginePanel& panel) : p (panel.getContext()) {}
+    WorkspaceContext& p;
     juce::Uuid& selectedUserCoreId() { return p.view.selectedUserCoreId; }
     int& stageIndex() { return p.view.stageIndex; }
     bool& pickingCoreForSlot() { return p.pickingCoreForSlot; }

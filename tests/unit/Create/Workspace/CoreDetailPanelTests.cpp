@@ -15,7 +15,8 @@ namespace marivolute::create
 {
 struct CoreDetailTestAccess
 {
-    CreateEnginePanel& p;
+    CoreDetailTestAccess (CreateEnginePanel& panel) : p (panel.getContext()) {}
+    WorkspaceContext& p;
     int& coreFamily() { return p.view.coreFamily; }
     uint8_t& factoryCoreId() { return p.view.factoryCoreId; }
     juce::Uuid& selectedUserCoreId() { return p.view.selectedUserCoreId; }

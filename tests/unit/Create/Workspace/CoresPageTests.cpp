@@ -11,7 +11,8 @@ namespace marivolute::create
 /** The Cores page's state that only pointer clicks and the setup flow set. */
 struct CoresPageTestAccess
 {
-    CreateEnginePanel& p;
+    CoresPageTestAccess (CreateEnginePanel& panel) : p (panel.getContext()) {}
+    WorkspaceContext& p;
     int& coreFamily() { return p.view.coreFamily; }
     int& corePage() { return p.view.corePage; }
     uint8_t& factoryCoreId() { return p.view.factoryCoreId; }

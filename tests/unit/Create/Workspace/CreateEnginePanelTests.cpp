@@ -14,7 +14,8 @@ namespace marivolute::create
 /** Reads and sets the panel's state where no public operation reaches it. */
 struct CreateEnginePanelTestAccess
 {
-    CreateEnginePanel& p;
+    CreateEnginePanelTestAccess (CreateEnginePanel& panel) : p (panel.getContext()) {}
+    WorkspaceContext& p;
     int& setupStep() { return p.view.setupStep; }
     int& setupSubStep() { return p.view.setupSubStep; }
     bool& coreCountChosen() { return p.coreCountChosen; }

@@ -1,5 +1,6 @@
 #include "Create/Model/CreateTutorialStep.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Workspace/CoreDetailLayout.h"
 #include "Create/Workspace/EnginePanelFixture.h"
 #include "Create/Workspace/EnginePanelTourAccess.h"
 

@@ -4,6 +4,7 @@
 #include "Create/Look/CreatePixelProbe.h"
 #include "Create/Model/CreateSessionFixture.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Stages/CoreDetailView.h"
 #include "Assets/UserAssetStore.h"
 #include "ImageFixtures.h"
 #include "UI/WindowTestKit.h"
@@ -29,7 +30,7 @@ protected:
     /** A new panel of that size, styled and following the session. */
     void makePanel (int width, int height)
     {
-        panel = std::make_unique<marivolute::create::CreateEnginePanel> (*session);
+        panel = std::make_unique<marivolute::create::CreateEnginePanel> (*session, marivolute::create::makeCoreDetailView);
         panel->setLookAndFeel (&lookAndFeel);
         panel->setSize (width, height);
         session->onChanged = [this] {

@@ -8,7 +8,8 @@ namespace marivolute::create
     controls they highlight. */
 struct CreateEnginePanelTourAccess
 {
-    CreateEnginePanel& p;
+    CreateEnginePanelTourAccess (CreateEnginePanel& panel) : p (panel.getContext()) {}
+    WorkspaceContext& p;
     int& page() { return p.view.page; }
     int& setupStep() { return p.view.setupStep; }
     int& setupSubStep() { return p.view.setupSubStep; }

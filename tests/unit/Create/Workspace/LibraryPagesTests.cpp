@@ -15,7 +15,8 @@ namespace marivolute::create
 /** Reads and sets the panel's page state where no public operation reaches it. */
 struct WorkspacePagesTestAccess
 {
-    CreateEnginePanel& p;
+    WorkspacePagesTestAccess (CreateEnginePanel& panel) : p (panel.getContext()) {}
+    WorkspaceContext& p;
     int& page() { return p.view.page; }
     int& engineFilter() { return p.view.engineFilter; }
     int& enginePage() { return p.view.enginePage; }

@@ -10,7 +10,8 @@ namespace marivolute::create
 /** The setup controls the tests look at. */
 struct SetupPagesTestAccess
 {
-    CreateEnginePanel& p;
+    SetupPagesTestAccess (CreateEnginePanel& panel) : p (panel.getContext()) {}
+    WorkspaceContext& p;
     int& step() { return p.view.setupStep; }
     int& subStep() { return p.view.setupSubStep; }
     juce::TextButton& fix (int i) { return p.reviewFixButtons[i]; }

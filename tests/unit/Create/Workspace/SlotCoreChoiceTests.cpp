@@ -13,7 +13,8 @@ namespace marivolute::create
 /** The slot controls and the state only the setup and the pointer set. */
 struct SlotCoreChoiceTestAccess
 {
-    CreateEnginePanel& p;
+    SlotCoreChoiceTestAccess (CreateEnginePanel& panel) : p (panel.getContext()) {}
+    WorkspaceContext& p;
     int& setupStep() { return p.view.setupStep; }
     int& setupSubStep() { return p.view.setupSubStep; }
     bool* slotCoreChosen() { return p.view.slotCoreChosen; }

@@ -1,4 +1,5 @@
 #include "WorkspacePanelFixture.h"
+#include "Create/Stages/CoreDetailView.h"
 #include "Create/Workspace/AssetImportForms.h"
 #include "Create/Workspace/WorkspaceDialogs.h"
 #include "Exchange/FakeSigningService.h"
@@ -514,7 +515,7 @@ TEST_F (WorkspacePanelTest, PicturesAreReadOffTheMessageThreadOneImportAtATime)
         marivolute::EngineAssetRef single;
         single.role = "library_asset";
         WorkspaceDialogs::importChosenAssetFile (
-            *panel, imagefixtures::write (folders.home().getChildFile ("second.png"), imagefixtures::png (8, 8)), single);
+            panel->getContext(), imagefixtures::write (folders.home().getChildFile ("second.png"), imagefixtures::png (8, 8)), single);
 
         worker.release.signal();
         ASSERT_TRUE (waitForAssetWork());
@@ -640,11 +641,11 @@ TEST_F (WorkspacePanelTest, FourPanelsClosedInTurnDuringImportsDecodeOnePictureA
     std::vector<std::unique_ptr<CreateEnginePanel>> panels;
     for (int i = 0; i < 4; ++i)
     {
-        panels.push_back (std::make_unique<CreateEnginePanel> (*session));
+        panels.push_back (std::make_unique<CreateEnginePanel> (*session, makeCoreDetailView));
         marivolute::EngineAssetRef ref;
         ref.role = "library_asset";
         ref.layout = "single";
-        WorkspaceDialogs::importChosenAssetFile (*panels.back(), photo, ref);
+        WorkspaceDialogs::importChosenAssetFile (panels.back()->getContext(), photo, ref);
         ASSERT_TRUE (panels.back()->isAssetImportRunning());
     }
     ASSERT_TRUE (paced.waitForPieces (marivolute::PicturePiece::decode, 1));

@@ -13,7 +13,9 @@ namespace marivolute::create
 /** The panel's state where no public operation reaches it. */
 struct WorkspaceControlsTestAccess
 {
-    CreateEnginePanel& p;
+    WorkspaceControlsTestAccess (CreateEnginePanel& owner) : panel (owner), p (owner.getContext()) {}
+    CreateEnginePanel& panel;
+    WorkspaceContext& p;
     int& page() { return p.view.page; }
     int& setupStep() { return p.view.setupStep; }
     int& setupSubStep() { return p.view.setupSubStep; }
@@ -51,7 +53,7 @@ struct WorkspaceControlsTestAccess
     juce::TextButton& exportButton() { return p.exportButton; }
     juce::TextButton& moreActionsButton() { return p.moreActionsButton; }
     juce::TextButton& importAssetButton() { return p.importAssetButton; }
-    juce::String libraryHeaderBlurb() { return p.getLibraryHeaderText ({}).second; }
+    juce::String libraryHeaderBlurb() { return panel.getLibraryHeaderText ({}).second; }
 };
 } // namespace marivolute::create
 

@@ -1,0 +1,1 @@
+#include "CoresPage.h"

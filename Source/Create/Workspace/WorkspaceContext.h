@@ -1,0 +1,147 @@
+#pragma once
+
+#include "AssetImportWorker.h"
+#include "CardHover.h"
+#include "LibraryLists.h"
+#include "UnsavedUserCores.h"
+#include "WorkspaceMessageBoxes.h"
+#include "WorkspaceNavigator.h"
+#include "WorkspaceShell.h"
+#include "Create/Model/CreateSession.h"
+#include "UI/PreviewRepainter.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace marivolute::create
+{
+/** The library pages, in the order of the page bar. */
+inline constexpr int enginesPage = 0, assetsPage = 1, coresPage = 2;
+
+/** What the workspace's pages share: the session, the surface they paint on
+    and its child controls, what the pages are drawn from (replaced by every
+    refresh), the view and its history, the pointer, the clock, the hover
+    effect and the message boxes. Owned by the panel; message thread only.
+
+    The session's notice is synchronous, so a session call made here returns
+    only after the panel has refreshed: across such a call nothing holds a
+    pointer or reference into engineItems, assetItems or userCores (copy,
+    then find by id). Members are declared in the order the panel built them:
+    construction order is the order children were added, which sets the hit
+    order, and repaintOnStateChange comes before the buttons so that it
+    outlives them. */
+struct WorkspaceContext
+{
+    WorkspaceContext (CreateSession& session, juce::Component& surface);
+
+    /** nowMs when set, else the high-resolution counter. */
+    double now() const;
+    /** The pointer relative to the surface: mousePosition when set, else the
+        main mouse source's. */
+    juce::Point<int> getPointerPosition() const;
+
+    /** Millisecond clock of the page slide and the hover effects (default:
+        the high-resolution counter); tests step their own. */
+    std::function<double()> nowMs;
+    /** Pointer position the painters and the header text follow (default:
+        the real mouse); tests and renders place their own. */
+    std::function<juce::Point<int>()> mousePosition;
+
+    // The session, not owned; it outlives the panel.
+    CreateSession* session;
+    juce::Component& surface;
+    /** Set by the panel once it is built; it outlives every page. */
+    WorkspaceShell* shell = nullptr;
+
+    /** Repaints the panel when a button whose face it paints changes state;
+        declared before the buttons so that it outlives them. */
+    std::unique_ptr<juce::Button::Listener> repaintOnStateChange;
+
+    // Child controls, in the order of construction; their captions, handlers
+    // and placement come with the controls of each page.
+    juce::TextEditor nameEditor, descriptionEditor, tagsEditor;
+    juce::TextButton saveEngineButton, newEngineButton, loadButton, editButton, duplicateButton, exportButton,
+        deleteButton, moreActionsButton, previousPageButton, nextPageButton;
+    juce::TextButton engineFilterButtons[3], assetFilterButtons[3];
+    juce::TextButton importAssetButton, backStepButton, nextStepButton;
+    juce::TextButton stepChipButtons[4], reviewFixButtons[6], coreCountButtons[2], slotCoreButtons[2];
+    /** The review key each fix button opens now; empty while it is hidden. */
+    juce::String reviewFixKeys[6];
+    juce::ComboBox slotRecipeBoxes[2];
+    juce::TextButton slotPreviewButtons[2], slotInspectButtons[2], slotModifyButtons[2], canvasProfileButtons[6],
+        assetGroupButtons[6];
+    juce::TextEditor canvasWidthEditor, canvasHeightEditor;
+    juce::TextButton applyCanvasButton, importCore1Button, importCore2Button;
+
+    // Icons of the Engines page's NEW, LOAD and EDIT tabs.
+    std::unique_ptr<juce::Drawable> newIcon, loadIcon, editIcon;
+
+    // What the pages are drawn from, replaced by every refresh.
+    std::vector<CreateEngineListItem> engineItems;
+    std::vector<CreateAssetListItem> assetItems;
+    std::vector<UserCoreEntry> userCores;
+    UnsavedUserCores unsavedUserCores;
+
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+    /** Runs signed exports, one at a time. When the panel goes during an
+        export, the pool goes to the process's worker owner, which tells its
+        job to stop: closing never waits for it, and no thread is stopped by
+        force. */
+    std::unique_ptr<juce::ThreadPool> exportPool = std::make_unique<juce::ThreadPool> (1);
+    bool exportRunning = false;
+    /** Decodes and stores the pictures of the asset and core panel imports;
+        while it runs the import buttons are disabled and the Assets header
+        and the panel card show its status. Going away never waits for it. */
+    AssetImportWorker assetImports;
+
+    std::unique_ptr<juce::AlertWindow> assetImportWindow;
+    std::unique_ptr<juce::Component> assetImportForm;
+    std::unique_ptr<juce::AlertWindow> renameAssetDialog, moveAssetDialog, deleteAssetDialog;
+    WorkspaceMessageBoxes boxes { surface };
+
+    /** The view shown (page, selections, setup step and slot choices), its
+        history and the page slide; view names the navigator's. */
+    WorkspaceNavigator navigator { [this] { return now(); } };
+    WorkspaceView& view = navigator.view;
+
+    // Setup state outside the view history.
+    bool coreCountChosen = false;
+    bool canvasChosen = false;
+    juce::Uuid lastDraftId = juce::Uuid::null();
+
+    // Core picking and core editing.
+    bool pickingCoreForSlot = false;
+    uint8_t pickSlot = 0;
+    bool lfoEditPending = false;
+    bool lfoDragActive = false;
+    int lfoDragNode = -1;
+    bool tuningDragActive = false;
+    bool tuningDragInVisual = false;
+    bool tuningDragEdited = false;
+    juce::String tuningDragKey;
+    int detailScroll = 0;
+
+    float wheelAccumulator = 0.0f;
+
+    // Card hover effect: the card under the pointer, the running entry
+    // effect and one exit fade.
+    CardHover hover;
+
+    // Asset cards paint factory art as previews made on workers: each
+    // arrival paints the page again.
+    marivolute::ui::PreviewRepainter previewRepainter { surface };
+
+    /** Set while the panel writes into its own controls, whose change
+        handlers then ignore what they are told. */
+    bool syncing = false;
+
+    JUCE_DECLARE_NON_COPYABLE (WorkspaceContext)
+};
+
+/** Workspace styling of a description or tags editor: font, colours,
+    placeholder, no select-all on focus, no scroll bars. */
+void styleWorkspaceTextEditor (juce::TextEditor& editor, const juce::String& placeholder);
+} // namespace marivolute::create

@@ -1,0 +1,109 @@
+#include "WorkspaceMessageBoxes.h"
+
+#include "Create/Look/CreateStyle.h"
+
+namespace marivolute::create
+{
+namespace
+{
+juce::TextButton* findButtonByText (juce::AlertWindow& window, const juce::String& text)
+{
+    for (auto* child : window.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+    return nullptr;
+}
+} // namespace
+
+void WorkspaceMessageBoxes::closeCurrentBox()
+{
+    if (alertWindow != nullptr)
+    {
+        alertWindow->setLookAndFeel (nullptr);
+        alertWindow.reset();
+    }
+}
+
+juce::AlertWindow& WorkspaceMessageBoxes::openBox (const juce::String& title, const juce::String& message,
+                                              juce::MessageBoxIconType icon)
+{
+    closeCurrentBox();
+    alertWindow = std::make_unique<juce::AlertWindow> (title, message, icon);
+    alertWindow->setLookAndFeel (&owner.getLookAndFeel());
+    ++boxSerial;
+    return *alertWindow;
+}
+
+void WorkspaceMessageBoxes::showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
+{
+    auto& box = openBox (title, message, icon);
+    box.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    styleWorkspaceAlert (box, "OK", false);
+    box.centreAroundComponent (&owner, 420, 186);
+    box.setVisible (true);
+
+    const int serial = boxSerial;
+    juce::Component::SafePointer<juce::Component> weak (&owner);
+    box.enterModalState (true, juce::ModalCallbackFunction::create ([this, weak, serial] (int result) {
+                             if (weak != nullptr)
+                                 messageBoxDismissed (serial, result);
+                         }),
+                         false);
+}
+
+void WorkspaceMessageBoxes::showConfirmation (const juce::String& title, const juce::String& message,
+                                          const juce::String& confirmText, std::function<void()> onConfirm,
+                                          juce::MessageBoxIconType icon)
+{
+    auto& box = openBox (title, message, icon);
+    box.addButton (confirmText, 1, juce::KeyPress (juce::KeyPress::returnKey));
+    box.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    styleWorkspaceAlert (box, confirmText, icon == juce::MessageBoxIconType::WarningIcon);
+    box.centreAroundComponent (&owner, 430, 192);
+    box.setVisible (true);
+
+    const int serial = boxSerial;
+    juce::Component::SafePointer<juce::Component> weak (&owner);
+    box.enterModalState (true, juce::ModalCallbackFunction::create ([this, weak, serial, onConfirm] (int result) {
+                             if (weak != nullptr)
+                                 confirmationDismissed (serial, result, onConfirm);
+                         }),
+                         false);
+}
+
+void WorkspaceMessageBoxes::messageBoxDismissed (int serial, int)
+{
+    if (alertWindow != nullptr && serial == boxSerial)
+        closeCurrentBox();
+}
+
+void WorkspaceMessageBoxes::confirmationDismissed (int serial, int result, const std::function<void()>& onConfirm)
+{
+    // A box replaced while shown was deleted and finishes with 0: it neither
+    // closes its successor nor confirms.
+    if (alertWindow == nullptr || serial != boxSerial)
+        return;
+    closeCurrentBox();
+    if (result == 1 && onConfirm != nullptr)
+        onConfirm();
+}
+
+void styleWorkspaceAlert (juce::AlertWindow& window, const juce::String& confirmButtonName, bool destructive)
+{
+    window.setColour (juce::AlertWindow::backgroundColourId, CreateStyle::panelBase());
+    window.setColour (juce::AlertWindow::textColourId, CreateStyle::textPrimary());
+    window.setColour (juce::AlertWindow::outlineColourId, CreateStyle::accentStrong());
+
+    if (auto* confirm = findButtonByText (window, confirmButtonName))
+    {
+        confirm->setColour (juce::TextButton::buttonColourId,
+                            destructive ? CreateStyle::danger().withAlpha (0.78f) : CreateStyle::accent().withAlpha (0.68f));
+        confirm->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+    }
+    if (auto* cancel = findButtonByText (window, "Cancel"))
+    {
+        cancel->setColour (juce::TextButton::buttonColourId, CreateStyle::cardFillDark().withAlpha (0.78f));
+        cancel->setColour (juce::TextButton::textColourOffId, CreateStyle::textPrimary().withAlpha (0.86f));
+    }
+}
+} // namespace marivolute::create

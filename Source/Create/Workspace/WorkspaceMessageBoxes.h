@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <memory>
+
+namespace marivolute::create
+{
+/** The workspace's one message box at a time: a box with "OK", or a
+    confirmation with its own confirm text and "Cancel". A new box replaces
+    the one shown. Each box carries a serial number, and its completion closes
+    only its own box: a box replaced while shown finishes later with result 0
+    and must not close the box that replaced it (nor confirm anything).
+    Boxes are centred over, and drawn with the look of, the owner; their
+    completions do nothing once the owner is gone. Message thread only. */
+class WorkspaceMessageBoxes
+{
+public:
+    explicit WorkspaceMessageBoxes (juce::Component& ownerToUse) : owner (ownerToUse) {}
+    ~WorkspaceMessageBoxes() { closeCurrentBox(); }
+
+    void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message);
+    /** onConfirm runs when confirmText is chosen and the owner still exists. */
+    void showConfirmation (const juce::String& title, const juce::String& message, const juce::String& confirmText,
+                           std::function<void()> onConfirm, juce::MessageBoxIconType icon);
+    void messageBoxDismissed (int serial, int result);
+    void confirmationDismissed (int serial, int result, const std::function<void()>& onConfirm);
+
+    /** Closes and deletes the box shown now. */
+    void closeCurrentBox();
+    juce::AlertWindow* getCurrentBox() const noexcept { return alertWindow.get(); }
+    int getCurrentBoxSerial() const noexcept { return alertWindow != nullptr ? boxSerial : 0; }
+
+private:
+    juce::AlertWindow& openBox (const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon);
+
+    juce::Component& owner;
+    std::unique_ptr<juce::AlertWindow> alertWindow;
+    /** Serial number of the box in alertWindow; each new box gets the next. */
+    int boxSerial = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (WorkspaceMessageBoxes)
+};
+
+/** The confirm button (found by its text) in the accent, or in the danger
+    colour when destructive, and "Cancel" in the dark card colour. */
+void styleWorkspaceAlert (juce::AlertWindow& window, const juce::String& confirmButtonName, bool destructive);
+} // namespace marivolute::create
