@@ -65,11 +65,36 @@ public:
     void refreshFromSession() override { panel.refreshFromSession(); }
     void setSetupStep (int step) override { panel.setSetupStep (step); }
     void auditionCoreOfSetupPage() override { panel.auditionCoreOfSetupPage(); }
-    void ensureSelectedAssetVisible (bool clearFilter) override { panel.ensureSelectedAssetVisible (clearFilter); }
+    void ensureSelectedAssetVisible (bool clearFilter) override { panel.assetsPageView.ensureSelectedAssetVisible (clearFilter); }
 
     // Engines page
 
     // Assets page
+    bool isHomeMode() const override { return panel.isHomeMode(); }
+    void updateButtonsForPage() override { panel.updateButtonsForPage(); }
+    void notifySectionChanged() override { panel.notifySectionChanged(); }
+    void goBack() override { panel.goBack(); }
+    bool hasDraftReturnEntry() const override { return panel.hasDraftReturnEntry(); }
+    juce::Rectangle<int> getBackButtonBounds() const override { return panel.getBackButtonBounds(); }
+    juce::Rectangle<int> getGridCardArea() const override { return panel.getGridCardArea(); }
+    juce::String getHitIdAt (juce::Point<int> point) const override { return panel.getHitIdAt (point); }
+    float getCardEffectProgress (const juce::String& id) const override { return panel.getCardEffectProgress (id); }
+    void paintGridPages (juce::Graphics& g, const juce::String& gridId, juce::Rectangle<int> cardArea, int& pageMember,
+                         const std::function<void (int, int)>& paintPage) override
+    {
+        panel.paintGridPages (g, gridId, cardArea, pageMember, paintPage);
+    }
+    void paintPageIndicator (juce::Graphics& g, const GridLayout& layout, juce::Rectangle<int> content,
+                             bool withPageText) override
+    {
+        panel.paintPageIndicator (g, layout, content, withPageText);
+    }
+    void previewAsset (const marivolute::EngineAssetRef& asset) override
+    {
+        if (panel.onPreviewAsset != nullptr)
+            panel.onPreviewAsset (asset);
+    }
+    void endAssetPreview() override { if (panel.onEndAssetPreview != nullptr) panel.onEndAssetPreview(); }
 
     // Cores page
 
@@ -180,12 +205,12 @@ void CreateEnginePanel::refreshOnce()
 
         if (view.page == assetsPage && view.assetCategory >= 0)
         {
-            const auto items = getCategoryAssetIndices();
-            if (findSelectedAssetItemIndex (items) < 0)
-                view.selectedAssetKey = items.empty() ? juce::String() : getAssetKeyAt (items.front());
-            ensureSelectedAssetVisible (false);
+            const auto items = assetsPageView.getCategoryAssetIndices();
+            if (assetsPageView.findSelectedAssetItemIndex (items) < 0)
+                view.selectedAssetKey = items.empty() ? juce::String() : assetsPageView.getAssetKeyAt (items.front());
+            assetsPageView.ensureSelectedAssetVisible (false);
         }
-        previewSelectedAsset();
+        assetsPageView.previewSelectedAsset();
     }
 
     updateButtonsForPage();
@@ -307,7 +332,7 @@ GridPageSpec CreateEnginePanel::getShownGridSpec() const
             spec = { assetRoleGroupCount, view.assetPage, 8, 0, 0 };
         else
         {
-            spec = { (int) getCategoryAssetIndices().size(), view.assetPage, 7, 192, 0 };
+            spec = { (int) assetsPageView.getCategoryAssetIndices().size(), view.assetPage, 7, 192, 0 };
             row = PageHeaderRow::single; // the group's title and filters
         }
     }
@@ -388,7 +413,7 @@ juce::Rectangle<int> CreateEnginePanel::getPageArrowBounds (bool previous) const
 juce::Rectangle<int> CreateEnginePanel::getActivePageArrowBounds (bool previous) const
 {
     const bool pages = view.page == 0            ? ! view.profileOpen && getEnginePageCount() > 1
-                     : view.page == assetsPage   ? getAssetPageCount() > 1
+                     : view.page == assetsPage   ? assetsPageView.getAssetPageCount() > 1
                                             : ! isCoreDetailOpen() && getCorePageCount() > 1;
     return pages ? getPageArrowBounds (previous) : juce::Rectangle<int>();
 }
@@ -412,7 +437,7 @@ bool CreateEnginePanel::handlePageArrowClick (juce::Point<int> point)
     else if (view.page == assetsPage)
     {
         pageMember = &view.assetPage;
-        pages = getAssetPageCount();
+        pages = assetsPageView.getAssetPageCount();
         gridId = view.assetCategory < 0 ? "asset-categories" : "asset-grid";
     }
     else if (view.page == coresPage && ! isCoreDetailOpen())
@@ -441,7 +466,7 @@ bool CreateEnginePanel::handlePageArrowClick (juce::Point<int> point)
     if (view.page == 0)
         selectFirstEngineOnPage();
     if (view.page == assetsPage && view.assetCategory >= 0)
-        selectFirstAssetOfPage();
+        assetsPageView.selectFirstAssetOfPage();
     repaint();
     return true;
 }
@@ -456,7 +481,7 @@ void CreateEnginePanel::updatePageButtons()
     }
     else if (view.page == assetsPage)
     {
-        pages = getAssetPageCount();
+        pages = assetsPageView.getAssetPageCount();
         shownPage = view.assetPage;
     }
     else
@@ -509,193 +534,5 @@ bool CreateEnginePanel::tickPageSlide()
         return false;
     repaint();
     return navigator.tickPageSlide();
-}
-
-int CreateEnginePanel::findSelectedAssetItemIndex (const std::vector<int>& items) const
-{
-    return findAssetItemIndex (items, view.selectedAssetKey, view.assetCategory, assetItems);
-}
-
-//==============================================================================
-// Asset lists and selection
-std::vector<int> CreateEnginePanel::getCategoryAssetIndices() const
-{
-    return listAssetGridItems (view.assetCategory, view.assetOwnerFilter, assetItems);
-}
-
-juce::String CreateEnginePanel::getAssetKeyAt (int item) const
-{
-    return assetKeyOfItem (item, view.assetCategory, assetItems);
-}
-
-marivolute::EngineAssetRef CreateEnginePanel::getFactoryAssetAt (int item) const
-{
-    return assetRefOfItem (item, view.assetCategory, assetItems);
-}
-
-juce::String CreateEnginePanel::getListItemAssetKey (const CreateAssetListItem& item) const
-{
-    return marivolute::getAssetKey (item.asset);
-}
-
-const CreateAssetListItem* CreateEnginePanel::getSelectedAsset() const
-{
-    return findAssetListItem (assetItems, view.selectedAssetKey);
-}
-
-bool CreateEnginePanel::hasProfileReturnEntry() const
-{
-    return findProfileReturnEntry (navigator.history) != nullptr;
-}
-
-GridLayout CreateEnginePanel::getAssetOverviewLayout() const
-{
-    return computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(), assetRoleGroupCount, -1, view.assetPage, 8, 0);
-}
-
-GridLayout CreateEnginePanel::getAssetGridLayout (int selectedItem) const
-{
-    return computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(), (int) getCategoryAssetIndices().size(),
-                               selectedItem, view.assetPage, 7, 192);
-}
-
-juce::Rectangle<int> CreateEnginePanel::getAssetCategoryCardBounds (int position) const
-{
-    return getAssetOverviewLayout().getCardBounds (position);
-}
-
-juce::Rectangle<int> CreateEnginePanel::getAssetCardBounds (int position) const
-{
-    return getAssetGridLayout (-1).getCardBounds (position);
-}
-
-int CreateEnginePanel::getAssetPageCount() const
-{
-    return view.assetCategory < 0 ? getAssetOverviewLayout().pageCount : getAssetGridLayout (-1).pageCount;
-}
-
-void CreateEnginePanel::openAssetCategory (int group)
-{
-    view.assetCategory = group;
-    wheelAccumulator = 0.0f;
-    view.assetPage = 0;
-    view.selectedAssetKey.clear();
-    const auto items = getCategoryAssetIndices();
-    if (! items.empty())
-        view.selectedAssetKey = getAssetKeyAt (items.front());
-    previewSelectedAsset();
-    resized();
-    repaint();
-}
-
-void CreateEnginePanel::closeAssetCategory()
-{
-    view.assetCategory = -1;
-    wheelAccumulator = 0.0f;
-    view.assetPage = 0;
-    view.selectedAssetKey.clear();
-    if (onEndAssetPreview != nullptr)
-        onEndAssetPreview();
-    resized();
-    repaint();
-}
-
-void CreateEnginePanel::selectFirstAssetOfPage()
-{
-    const auto items = getCategoryAssetIndices();
-    const auto L = getAssetGridLayout (-1);
-    view.assetPage = L.pageIndex;
-    const int j = L.pageIndex * L.perPage;
-    view.selectedAssetKey = j >= 0 && j < (int) items.size() ? getAssetKeyAt (items[(size_t) j]) : juce::String();
-    previewSelectedAsset();
-}
-
-void CreateEnginePanel::ensureSelectedAssetVisible (bool clearFilterWhenHidden)
-{
-    if (view.page == assetsPage && view.assetCategory >= 0 && view.selectedAssetKey.isNotEmpty())
-    {
-        auto items = getCategoryAssetIndices();
-        int j = findSelectedAssetItemIndex (items);
-        if (j < 0 && clearFilterWhenHidden && view.assetOwnerFilter != ownerAll)
-        {
-            view.assetOwnerFilter = ownerAll;
-            items = getCategoryAssetIndices();
-            j = findSelectedAssetItemIndex (items);
-        }
-        view.assetPage = getAssetGridLayout (j).pageIndex;
-        return;
-    }
-    view.assetPage = juce::jlimit (0, std::max (getAssetPageCount() - 1, 0), view.assetPage);
-}
-
-void CreateEnginePanel::previewSelectedAsset()
-{
-    auto endPreview = [this]
-    {
-        if (onEndAssetPreview != nullptr)
-            onEndAssetPreview();
-    };
-
-    if (view.page != assetsPage || view.assetCategory < 0 || view.selectedAssetKey.isEmpty())
-        return endPreview();
-
-    for (const int item : getCategoryAssetIndices())
-    {
-        if (getAssetKeyAt (item) != view.selectedAssetKey)
-            continue;
-        if (item >= 0 && assetItems[(size_t) item].missing)
-            return endPreview();
-        if (onPreviewAsset != nullptr)
-            onPreviewAsset (getFactoryAssetAt (item));
-        return;
-    }
-    endPreview();
-}
-
-void CreateEnginePanel::linkSelectedAssetToProfileEngine()
-{
-    const auto* entry = findProfileReturnEntry (navigator.history);
-    if (entry == nullptr || view.selectedAssetKey.isEmpty() || view.assetCategory < 0 || view.assetCategory >= assetRoleGroupCount)
-        return;
-    const auto target = entry->selectedEngineId;
-
-    const auto items = getCategoryAssetIndices();
-    const int j = findSelectedAssetItemIndex (items);
-    if (j < 0)
-        return;
-    const auto asset = getFactoryAssetAt (items[(size_t) j]);
-
-    // The session refreshes this panel before it returns: only copies cross it.
-    const auto error = session->assignAssetToEngine (target, asset, linkRoleOverride (asset, view.assetCategory));
-    if (error.isNotEmpty())
-    {
-        showMessageBox (juce::MessageBoxIconType::WarningIcon, "Create Asset Link Failed", error);
-        return;
-    }
-
-    navigator.history.clear();
-    view.selectedEngineId = target;
-    view.page = 0;
-    view.profileOpen = true;
-    wheelAccumulator = 0.0f;
-    notifySectionChanged();
-    refreshFromSession();
-}
-
-void CreateEnginePanel::linkSelectedAssetToDraft()
-{
-    if (view.selectedAssetKey.isEmpty() || view.assetCategory < 0 || view.assetCategory >= assetRoleGroupCount)
-        return;
-    const auto items = getCategoryAssetIndices();
-    const int j = findSelectedAssetItemIndex (items);
-    if (j < 0)
-        return;
-    const auto asset = getFactoryAssetAt (items[(size_t) j]);
-
-    const auto error = session->commitAssetToSuspendedDraft (asset, linkRoleOverride (asset, view.assetCategory));
-    if (error.isNotEmpty())
-        return showMessageBox (juce::MessageBoxIconType::WarningIcon, "Create Asset Link Failed", error);
-    // Back to the draft, on the setup step it was left at.
-    goBack();
 }
 } // namespace marivolute::create

@@ -116,28 +116,11 @@ public:
     float getPageSlideProgress() const;
     /** One timer step of the slide: true while it runs. */
     bool tickPageSlide();
-    int findSelectedAssetItemIndex (const std::vector<int>& items) const;
-
-    //==============================================================================
-    // Asset lists and selection
-    std::vector<int> getCategoryAssetIndices() const;
-    juce::String getAssetKeyAt (int item) const;
-    marivolute::EngineAssetRef getFactoryAssetAt (int item) const;
-    juce::String getListItemAssetKey (const CreateAssetListItem& item) const;
-    const CreateAssetListItem* getSelectedAsset() const;
-    bool hasProfileReturnEntry() const;
     juce::Rectangle<int> getGridCardArea() const;
-    juce::Rectangle<int> getAssetCategoryCardBounds (int position) const;
-    juce::Rectangle<int> getAssetCardBounds (int position) const;
-    int getAssetPageCount() const;
     juce::Rectangle<int> getPageArrowBounds (bool previous) const;
-    void openAssetCategory (int group);
-    void closeAssetCategory();
-    void selectFirstAssetOfPage();
-    void ensureSelectedAssetVisible (bool clearFilterWhenHidden);
-    void previewSelectedAsset();
-    void linkSelectedAssetToProfileEngine();
-    void linkSelectedAssetToDraft();
+    int getAssetPageCount() const { return assetsPageView.getAssetPageCount(); }
+    void openAssetCategory (int group) { assetsPageView.openAssetCategory (group); }
+    void setAssetOwnerFilter (int filter) { assetsPageView.setAssetOwnerFilter (filter); }
 
     //==============================================================================
     // Cores page: core families and user core recipes
@@ -305,7 +288,6 @@ public:
     void requestDeleteSelected();
     /** A click on an engine filter button: 0 All, 1 Yours, 2 Factory. */
     void applyEngineFilter (int filter);
-    void setAssetOwnerFilter (int filter);
 
     void updateButtonsForPage();
     void updatePanelSetupButtons();
@@ -367,13 +349,7 @@ public:
     void choosePanelImage (int slot);
     void chooseExportFile();
     void chooseSignedEngineToImport();
-    void showImportAssetDialog();
-    void showMoveAssetDialog();
-    void showRenameAssetDialog();
-    void confirmDeleteAsset();
     bool isExportRunning() const noexcept { return exportRunning; }
-    /** True while a picture of the Assets page or a core panel is read or stored. */
-    bool isAssetImportRunning() const noexcept { return assetImports.isRunning(); }
 
     //==============================================================================
     // The macro LFO editor of a user core's movement stage; defined with the
@@ -427,7 +403,6 @@ private:
     void duplicateClicked();
     void exportClicked();
     bool isCoresFamilyOpen() const;
-    bool isAssetGroupOpen() const;
     bool isProfileOpenHome() const;
     /** Asks, then deletes the library engine of that id. */
     void confirmDeleteEngine (const juce::Uuid& id);
@@ -452,8 +427,6 @@ private:
     /** The Engines page shows owner filters that fit its header's row only
         without the page arrows beside them. */
     bool ownerFiltersCrowdedByArrows (juce::Rectangle<int> content) const;
-    GridLayout getAssetOverviewLayout() const;
-    GridLayout getAssetGridLayout (int selectedItem) const;
     void resetSlotCoreChoices();
     /** A core picked on the Cores page for pickSlot: a draft-return entry
         that marks the slot chosen follows it (null id: a factory core). */
@@ -467,7 +440,6 @@ private:
         slot, else the session's audition lane. */
     int getUserCoreAuditionLane() const;
     void paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bounds);
-    void paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> bounds);
     GridLayout getEngineGridLayout() const;
     /** The engine profile is shown: profile flag set and its engine listed. */
     bool isProfileShown() const;

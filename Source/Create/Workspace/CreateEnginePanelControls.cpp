@@ -66,24 +66,24 @@ void CreateEnginePanel::buildLibraryControls()
         juce::TextButton& button;
         const char* caption;
         const char* tooltip;
-        void (CreateEnginePanel::*action)();
+        std::function<void()> action;
     } actions[] = {
-        { newEngineButton, "New Engine", "New engine", &CreateEnginePanel::newEngineClicked },
-        { loadButton, "Load", "Load selected engine", &CreateEnginePanel::loadClicked },
-        { editButton, "Edit", "Edit selected engine", &CreateEnginePanel::editClicked },
-        { duplicateButton, "Duplicate", "Duplicate selected engine", &CreateEnginePanel::duplicateClicked },
-        { exportButton, "Export", "Export selected engine", &CreateEnginePanel::exportClicked },
-        { deleteButton, "Delete", "", &CreateEnginePanel::requestDeleteSelected },
-        { moreActionsButton, "More actions", "More actions", &CreateEnginePanel::showActionsMenu },
-        { importAssetButton, "Import Asset", "", &CreateEnginePanel::showImportAssetDialog },
-        { backStepButton, "Back", "Move to the previous engine-building stage", &CreateEnginePanel::stepSetupBack },
-        { nextStepButton, "Next", "Move to the next engine-building stage", &CreateEnginePanel::advanceSetup },
+        { newEngineButton, "New Engine", "New engine", [this] { newEngineClicked(); } },
+        { loadButton, "Load", "Load selected engine", [this] { loadClicked(); } },
+        { editButton, "Edit", "Edit selected engine", [this] { editClicked(); } },
+        { duplicateButton, "Duplicate", "Duplicate selected engine", [this] { duplicateClicked(); } },
+        { exportButton, "Export", "Export selected engine", [this] { exportClicked(); } },
+        { deleteButton, "Delete", "", [this] { requestDeleteSelected(); } },
+        { moreActionsButton, "More actions", "More actions", [this] { showActionsMenu(); } },
+        { importAssetButton, "Import Asset", "", [this] { assetsPageView.showImportAssetDialog(); } },
+        { backStepButton, "Back", "Move to the previous engine-building stage", [this] { stepSetupBack(); } },
+        { nextStepButton, "Next", "Move to the next engine-building stage", [this] { advanceSetup(); } },
     };
     for (const auto& a : actions)
     {
         a.button.setButtonText (a.caption);
         a.button.setTooltip (a.tooltip);
-        a.button.onClick = [this, action = a.action] { (this->*action)(); };
+        a.button.onClick = a.action;
         addAndMakeVisible (a.button);
     }
     moreActionsButton.setTitle ("More actions");
@@ -101,7 +101,7 @@ void CreateEnginePanel::buildLibraryControls()
         engineFilterButtons[i].setRadioGroupId (7103);
         assetFilterButtons[i].setRadioGroupId (7104);
         engineFilterButtons[i].onClick = [this, i] { applyEngineFilter (i); };
-        assetFilterButtons[i].onClick = [this, i] { setAssetOwnerFilter (i); };
+        assetFilterButtons[i].onClick = [this, i] { assetsPageView.setAssetOwnerFilter (i); };
     }
 }
 
@@ -278,11 +278,6 @@ bool CreateEnginePanel::isCoresFamilyOpen() const
     return isHomeMode() && view.page == coresPage && view.coreFamily >= 0;
 }
 
-bool CreateEnginePanel::isAssetGroupOpen() const
-{
-    return isHomeMode() && view.page == assetsPage && view.assetCategory >= 0;
-}
-
 bool CreateEnginePanel::isProfileOpenHome() const
 {
     return isHomeMode() && view.page == enginesPage && view.profileOpen;
@@ -299,13 +294,13 @@ void CreateEnginePanel::newEngineClicked()
 
 void CreateEnginePanel::loadClicked()
 {
-    if (isAssetGroupOpen())
+    if (assetsPageView.isAssetGroupOpen())
     {
         if (hasDraftReturnEntry())
-            return linkSelectedAssetToDraft();
-        if (hasProfileReturnEntry())
-            return linkSelectedAssetToProfileEngine();
-        return closeAssetCategory();
+            return assetsPageView.linkSelectedAssetToDraft();
+        if (assetsPageView.hasProfileReturnEntry())
+            return assetsPageView.linkSelectedAssetToProfileEngine();
+        return assetsPageView.closeAssetCategory();
     }
     if (isCoresFamilyOpen())
     {
@@ -323,8 +318,8 @@ void CreateEnginePanel::editClicked()
 {
     if (isCoresFamilyOpen() && getSelectedUserCore() != nullptr)
         return showStageModuleSwapMenu();
-    if (isAssetGroupOpen())
-        return showRenameAssetDialog();
+    if (assetsPageView.isAssetGroupOpen())
+        return assetsPageView.showRenameAssetDialog();
     if (isProfileOpenHome())
     {
         openSelectedEngineAtStep (0);
@@ -339,8 +334,8 @@ void CreateEnginePanel::editClicked()
 
 void CreateEnginePanel::duplicateClicked()
 {
-    if (isAssetGroupOpen())
-        return showMoveAssetDialog();
+    if (assetsPageView.isAssetGroupOpen())
+        return assetsPageView.showMoveAssetDialog();
     if (isProfileOpenHome())
         return openSelectedEngineAtStep (2);
     session->duplicateLibraryEngine (view.selectedEngineId);
@@ -359,8 +354,8 @@ void CreateEnginePanel::requestDeleteSelected()
 {
     if (isCoresFamilyOpen() && getSelectedUserCore() != nullptr)
         return confirmDeleteSelectedUserCore();
-    if (isAssetGroupOpen())
-        return confirmDeleteAsset();
+    if (assetsPageView.isAssetGroupOpen())
+        return assetsPageView.confirmDeleteAsset();
     if (isProfileOpenHome())
         return showAdvancedMenu();
     confirmDeleteEngine (view.selectedEngineId);
@@ -399,38 +394,6 @@ void CreateEnginePanel::applyEngineFilter (int filter)
         view.enginePage = 0;
         selectFirstEngineOnPage();
     }
-    resized();
-    repaint();
-}
-
-void CreateEnginePanel::setAssetOwnerFilter (int filter)
-{
-    const auto remembered = view.selectedAssetKey;
-    view.assetOwnerFilter = filter;
-
-    const auto items = getCategoryAssetIndices();
-    bool kept = false;
-    for (const int item : items)
-        if (getAssetKeyAt (item) == remembered)
-        {
-            kept = true;
-            break;
-        }
-    if (kept)
-    {
-        view.selectedAssetKey = remembered;
-        ensureSelectedAssetVisible (false);
-    }
-    else
-    {
-        view.assetPage = 0;
-        view.selectedAssetKey.clear();
-    }
-    if (view.selectedAssetKey.isEmpty() && ! items.empty())
-        view.selectedAssetKey = getAssetKeyAt (items.front());
-
-    updateButtonsForPage();
-    previewSelectedAsset();
     resized();
     repaint();
 }
@@ -490,10 +453,10 @@ void CreateEnginePanel::stepPage (int delta)
     else if (view.page == assetsPage)
     {
         const int old = view.assetPage;
-        view.assetPage = juce::jlimit (0, std::max (getAssetPageCount() - 1, 0), view.assetPage + delta);
+        view.assetPage = juce::jlimit (0, std::max (assetsPageView.getAssetPageCount() - 1, 0), view.assetPage + delta);
         startPageSlide (view.assetCategory < 0 ? "asset-categories" : "asset-grid", old, view.assetPage);
         if (view.assetCategory >= 0)
-            selectFirstAssetOfPage();
+            assetsPageView.selectFirstAssetOfPage();
     }
     else if (view.page == coresPage)
     {

@@ -56,7 +56,7 @@ void CreateEnginePanel::goBack()
         repaint();
     }
     else if (view.page == assetsPage && view.assetCategory >= 0)
-        closeAssetCategory();
+        assetsPageView.closeAssetCategory();
     else if (view.page == coresPage && view.coreFamily >= 0)
         stepBackOnCoresPage();
 }
@@ -73,7 +73,7 @@ juce::Rectangle<int> CreateEnginePanel::getBackButtonBounds() const
     if (navigator.history.empty() && ! innerLevel)
         return {};
 
-    const bool wide = view.page == assetsPage && view.assetCategory >= 0 && (hasDraftReturnEntry() || hasProfileReturnEntry());
+    const bool wide = view.page == assetsPage && view.assetCategory >= 0 && (hasDraftReturnEntry() || assetsPageView.hasProfileReturnEntry());
     const int w = wide ? 58 : 44;
 
     // Over the engine profile or an open core's detail: in the end slot of
@@ -159,17 +159,17 @@ void CreateEnginePanel::openProfileAssetCategory (int group)
     view.selectedAssetKey.clear();
 
     const auto& roles = marivolute::assetRoleGroups[(size_t) group];
-    const auto items = getCategoryAssetIndices();
+    const auto items = assetsPageView.getCategoryAssetIndices();
     for (const auto& ref : refs)
     {
         if (! roles.containsRole (ref.role))
             continue;
         const auto key = marivolute::getAssetKey (ref);
         for (size_t j = 0; j < items.size(); ++j)
-            if (getAssetKeyAt (items[j]) == key)
+            if (assetsPageView.getAssetKeyAt (items[j]) == key)
             {
                 view.selectedAssetKey = key;
-                view.assetPage = getAssetGridLayout ((int) j).pageIndex;
+                view.assetPage = assetsPageView.getAssetGridLayout ((int) j).pageIndex;
                 break;
             }
         if (view.selectedAssetKey.isNotEmpty())

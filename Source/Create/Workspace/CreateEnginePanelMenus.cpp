@@ -63,7 +63,7 @@ void CreateEnginePanel::showActionsMenu()
     s.enginePageCount = getEnginePageCount();
     s.assetCategory = view.assetCategory;
     s.assetPage = view.assetPage;
-    s.assetPageCount = getAssetPageCount();
+    s.assetPageCount = assetsPageView.getAssetPageCount();
     s.coreFamily = view.coreFamily;
     s.coreDetailOpen = isCoreDetailOpen();
     s.userCoreSelected = ! view.selectedUserCoreId.isNull()

@@ -48,12 +48,12 @@ juce::Rectangle<int> CreateEnginePanel::getHitTargetBounds (const juce::String& 
     }
     else if (id.startsWith ("asset-category:") && view.page == assetsPage && view.assetCategory < 0)
     {
-        r = getAssetCategoryCardBounds (i);
+        r = assetsPageView.getAssetCategoryCardBounds (i);
         gridId = "asset-categories";
     }
     else if (id.startsWith ("asset-card:") && view.page == assetsPage && view.assetCategory >= 0)
     {
-        r = getAssetCardBounds (i);
+        r = assetsPageView.getAssetCardBounds (i);
         gridId = "asset-grid";
     }
     else if (id.startsWith ("core-family:") && view.page == coresPage && view.coreFamily < 0)
@@ -106,8 +106,8 @@ juce::String CreateEnginePanel::getHitIdAt (juce::Point<int> p) const
     if (view.page == assetsPage)
     {
         if (view.assetCategory < 0)
-            return firstHit ("asset-category:", assetRoleGroupCount, getAssetOverviewLayout());
-        return firstHit ("asset-card:", (int) getCategoryAssetIndices().size(), getAssetGridLayout (-1));
+            return firstHit ("asset-category:", assetRoleGroupCount, assetsPageView.getAssetOverviewLayout());
+        return firstHit ("asset-card:", (int) assetsPageView.getCategoryAssetIndices().size(), assetsPageView.getAssetGridLayout (-1));
     }
     if (view.page == coresPage)
     {
@@ -145,10 +145,10 @@ juce::String CreateEnginePanel::describeHitTarget (const juce::String& id) const
     }
     if (id.startsWith ("asset-card:"))
     {
-        const auto items = getCategoryAssetIndices();
+        const auto items = assetsPageView.getCategoryAssetIndices();
         if (i >= (int) items.size())
             return {};
-        const auto ref = getFactoryAssetAt (items[(size_t) i]);
+        const auto ref = assetsPageView.getFactoryAssetAt (items[(size_t) i]);
         const auto role = marivolute::getAssetRoleDisplayName (ref.role);
         return joinTooltipParts (ref.name.isNotEmpty() ? ref.name : role, role);
     }
@@ -367,14 +367,14 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
     if (view.page == assetsPage)
     {
         if (id.startsWith ("asset-category:") && i < assetRoleGroupCount)
-            openAssetCategory (marivolute::assetRoleGroupDisplayOrder[(size_t) i]);
+            assetsPageView.openAssetCategory (marivolute::assetRoleGroupDisplayOrder[(size_t) i]);
         else if (id.startsWith ("asset-card:"))
         {
-            const auto items = getCategoryAssetIndices();
+            const auto items = assetsPageView.getCategoryAssetIndices();
             if (i < (int) items.size())
             {
-                view.selectedAssetKey = getAssetKeyAt (items[(size_t) i]);
-                previewSelectedAsset();
+                view.selectedAssetKey = assetsPageView.getAssetKeyAt (items[(size_t) i]);
+                assetsPageView.previewSelectedAsset();
                 resized();
                 repaint();
             }
@@ -505,7 +505,7 @@ int* CreateEnginePanel::findWheelGrid (juce::Point<int> p, int& pages, juce::Str
     }
     if (view.page == assetsPage && view.assetCategory >= 0)
     {
-        pages = getAssetPageCount();
+        pages = assetsPageView.getAssetPageCount();
         gridId = "asset-grid";
         return &view.assetPage;
     }
@@ -556,7 +556,7 @@ void CreateEnginePanel::mouseWheelMove (const juce::MouseEvent& e, const juce::M
     if (view.page == enginesPage)
         selectFirstEngineOnPage();
     else if (view.page == assetsPage)
-        selectFirstAssetOfPage();
+        assetsPageView.selectFirstAssetOfPage();
     resized();
     repaint();
 }

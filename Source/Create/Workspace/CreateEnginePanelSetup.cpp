@@ -57,9 +57,9 @@ void CreateEnginePanel::updateButtonsForPage()
     c.page = view.page;
     c.profileOpen = view.profileOpen;
     c.assetCategory = view.assetCategory;
-    c.returnEntry = hasProfileReturnEntry()
+    c.returnEntry = assetsPageView.hasProfileReturnEntry()
                     || std::any_of (navigator.history.begin(), navigator.history.end(), [] (const auto& e) { return e.isDraftReturn; });
-    const auto* asset = getSelectedAsset();
+    const auto* asset = assetsPageView.getSelectedAsset();
     c.assetSelected = asset != nullptr;
     c.assetMissing = asset != nullptr && asset->missing;
     c.assetLinked = asset != nullptr && asset->useCount > 0;

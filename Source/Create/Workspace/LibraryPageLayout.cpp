@@ -142,11 +142,11 @@ std::pair<juce::String, juce::String> CreateEnginePanel::getLibraryHeaderText (c
     }
     if (id.startsWith ("asset-card:"))
     {
-        const auto items = getCategoryAssetIndices();
+        const auto items = assetsPageView.getCategoryAssetIndices();
         if (i >= (int) items.size())
             return text;
         const int item = items[(size_t) i];
-        const auto ref = getFactoryAssetAt (item);
+        const auto ref = assetsPageView.getFactoryAssetAt (item);
         const auto roleName = marivolute::getAssetRoleDisplayName (ref.role);
         auto title = ref.name.isNotEmpty() ? ref.name : roleName.isNotEmpty() ? roleName : juce::String ("Asset");
         auto blurb = juce::String (item >= 0 && ref.source == "user" ? "User asset" : "Factory asset");
@@ -208,7 +208,7 @@ void CreateEnginePanel::paintLibraryBrowser (juce::Graphics& g)
     paintLibraryPageFrame (g, content, title, blurb, true, getGridBounds(), getPageHeaderLimits());
 
     if (view.page == assetsPage)
-        paintAssetGrid (g, content);
+        assetsPageView.paintAssetGrid (g, content);
     else if (view.page == enginesPage)
         paintEngineGrid (g, content);
     else
@@ -338,9 +338,9 @@ void CreateEnginePanel::layoutLibraryActions()
     if (view.page == assetsPage)
     {
         if (view.assetCategory < 0)
-            view.assetPage = juce::jlimit (0, std::max (getAssetPageCount() - 1, 0), view.assetPage);
+            view.assetPage = juce::jlimit (0, std::max (assetsPageView.getAssetPageCount() - 1, 0), view.assetPage);
         else
-            ensureSelectedAssetVisible (false);
+            assetsPageView.ensureSelectedAssetVisible (false);
     }
     else if (view.page == coresPage && ! isCoreDetailOpen())
         view.corePage = juce::jlimit (0, std::max (getCorePageCount() - 1, 0), view.corePage);
@@ -403,7 +403,7 @@ void CreateEnginePanel::layoutLibraryActions()
         {
             // Leaving the group is the page's Back: the bar's load button
             // only shows to pick an asset for a draft or a profile.
-            const bool picking = hasDraftReturnEntry() || hasProfileReturnEntry();
+            const bool picking = hasDraftReturnEntry() || assetsPageView.hasProfileReturnEntry();
             const int loadWidth = picking ? 70 : 0, importWidth = picking ? 58 : 42;
             auto bar = getActionBarBounds (importWidth + 44 + loadWidth);
             placeRight (moreActionsButton, bar, 36);
@@ -424,7 +424,7 @@ void CreateEnginePanel::layoutLibraryActions()
             hideAndEmpty (*b);
         importAssetButton.setAlpha (0.0f);
         importAssetButton.setVisible (true);
-        loadButton.setVisible (view.assetCategory >= 0 && (hasDraftReturnEntry() || hasProfileReturnEntry()));
+        loadButton.setVisible (view.assetCategory >= 0 && (hasDraftReturnEntry() || assetsPageView.hasProfileReturnEntry()));
         moreActionsButton.setVisible (view.assetCategory >= 0);
     }
     else
@@ -508,7 +508,7 @@ void CreateEnginePanel::layoutLibraryActions()
         needsMenu = ac == 0 || engineFilterButtons[0].getWidth() == 0 || (getEnginePageCount() > 1 && noPreviousArrow);
     else if (view.page == assetsPage)
         needsMenu = ac == 0 || (view.assetCategory >= 0 && assetFilterButtons[0].getWidth() == 0)
-                    || (getAssetPageCount() > 1 && noPreviousArrow);
+                    || (assetsPageView.getAssetPageCount() > 1 && noPreviousArrow);
     else if (view.page == coresPage)
         needsMenu = ac == 0 || (! isCoreDetailOpen() && getCorePageCount() > 1 && noPreviousArrow);
     if (needsMenu)

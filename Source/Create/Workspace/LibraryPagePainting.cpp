@@ -21,8 +21,8 @@ namespace marivolute::create
 namespace
 {
 using marivolute::ui::makeUiFont;
+} // namespace
 
-/** The union of the non-empty bounds of the components, grown for a tab group. */
 juce::Rectangle<int> tabGroupBounds (std::initializer_list<const juce::Component*> components)
 {
     juce::Rectangle<int> u;
@@ -38,12 +38,14 @@ bool isShown (const juce::Component& c)
 }
 
 void paintTab (juce::Graphics& g, const juce::Button& b, const juce::String& caption, bool primary,
-               const juce::Drawable* icon = nullptr)
+               const juce::Drawable* icon)
 {
     if (isShown (b))
         paintWorkspaceTabs (g, b.getBounds(), caption, primary, icon, b.isEnabled(), b.hasKeyboardFocus (false));
 }
 
+namespace
+{
 /** The frame, title and detail line shared by the user and factory cards. */
 struct AssetCardStyle
 {
@@ -433,102 +435,5 @@ void CreateEnginePanel::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int>
 
     if (const auto back = getBackButtonBounds(); ! back.isEmpty())
         paintNavButton (g, back, "BACK");
-}
-
-void CreateEnginePanel::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
-{
-    const auto area = getGridCardArea();
-    const auto pointer = getPointerPosition();
-    const bool picking = hasDraftReturnEntry() || hasProfileReturnEntry();
-
-    if (view.assetCategory < 0)
-    {
-        const auto L = getAssetOverviewLayout();
-        view.assetPage = L.pageIndex;
-        paintGridPages (g, "asset-categories", area, view.assetPage, [&] (int, int offset)
-        {
-            const auto layout = getAssetOverviewLayout();
-            for (int i = 0; i < assetRoleGroupCount; ++i)
-            {
-                const auto r = layout.getCardBounds (i);
-                if (r.isEmpty())
-                    continue;
-                const int groupIndex = marivolute::assetRoleGroupDisplayOrder[(size_t) i];
-                const auto& group = marivolute::assetRoleGroups[(size_t) groupIndex];
-                const bool under = area.contains (pointer) && r.translated (offset, 0).contains (pointer);
-                paintAssetCategoryCard (g, r, group, group.countPresentItems (assetItems), group.countMissingItems (assetItems),
-                                        (int) factoryAssetsOfGroup (groupIndex).size(), under,
-                                        getCardEffectProgress ("asset-category:" + juce::String (i)));
-            }
-        });
-        paintPageIndicator (g, L, bounds, true);
-    }
-    else
-    {
-        const auto items = getCategoryAssetIndices();
-        const auto L = getAssetGridLayout (-1);
-        view.assetPage = L.pageIndex;
-        const auto header = getPageHeaderTextBounds (bounds);
-        const bool overCard = getHitIdAt (pointer).startsWith ("asset-card:");
-
-        if (L.widthClass != 0 && ! overCard && view.assetCategory < assetRoleGroupCount)
-        {
-            g.setColour (CreateStyle::textPrimary().withAlpha (0.95f));
-            g.setFont (makeUiFont (12.8f, false));
-            g.drawFittedText (marivolute::assetRoleGroups[(size_t) view.assetCategory].title,
-                              { bounds.getX() + 22, header.getY(), std::max (std::min (bounds.getWidth() - 44, 110), 0), 24 },
-                              juce::Justification::centredLeft, 1);
-        }
-        if (L.widthClass != 0)
-            for (int i = 0; i < 3; ++i)
-                if (! assetFilterButtons[i].getBounds().isEmpty())
-                    paintFilterSegment (g, assetFilterButtons[i].getBounds(), i == 0 ? "All" : i == 1 ? "Yours" : "Factory",
-                                        view.assetOwnerFilter == i);
-
-        paintGridPages (g, "asset-grid", area, view.assetPage, [&] (int, int offset)
-        {
-            const auto layout = getAssetGridLayout (-1);
-            for (int i = 0; i < (int) items.size(); ++i)
-            {
-                const auto r = layout.getCardBounds (i);
-                if (r.isEmpty())
-                    continue;
-                const int item = items[(size_t) i];
-                const bool selected = view.selectedAssetKey.isNotEmpty() && getAssetKeyAt (item) == view.selectedAssetKey;
-                const bool under = area.contains (pointer) && r.translated (offset, 0).contains (pointer);
-                const float progress = getCardEffectProgress ("asset-card:" + juce::String (i));
-                if (item >= 0 && item < (int) assetItems.size())
-                    paintUserAssetCard (g, r, assetItems[(size_t) item], selected, under, progress);
-                else if (item < 0)
-                    paintFactoryAssetCard (g, r, getFactoryAssetAt (item), selected, under, progress);
-            }
-        });
-
-        if (items.empty() && view.assetCategory < assetRoleGroupCount)
-            paintEmptyAssetGroup (g, area, view.assetOwnerFilter, marivolute::assetRoleGroups[(size_t) view.assetCategory].title);
-        paintPageIndicator (g, L, bounds, true);
-    }
-
-    if (! importAssetButton.getBounds().isEmpty())
-        if (const auto tabs = tabGroupBounds ({ &importAssetButton, &loadButton, &moreActionsButton }); ! tabs.isEmpty())
-            CreateStyle::paintTabButton (g, tabs, false);
-
-    const auto content = getInsetContentBounds (*this);
-    if (view.assetCategory < 0)
-    {
-        paintTab (g, importAssetButton, "IMPORT", true);
-        paintTab (g, moreActionsButton, "...", ! isShown (importAssetButton));
-    }
-    else
-    {
-        paintTab (g, loadButton, picking ? "SELECT" : "BACK", picking);
-        paintTab (g, importAssetButton, "IMPORT", true);
-        paintTab (g, moreActionsButton, "...",
-                  (picking && ! isShown (loadButton)) || ! isShown (importAssetButton) || content.getWidth() < 220
-                      || content.getHeight() < 230);
-    }
-
-    if (const auto back = getBackButtonBounds(); ! back.isEmpty())
-        paintNavButton (g, back, view.assetCategory >= 0 && picking ? "CANCEL" : "BACK");
 }
 } // namespace marivolute::create

@@ -3,6 +3,7 @@
 #include "Create/Model/CreateLibraryItems.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <initializer_list>
 #include <limits>
 
 /** The painters of the Engines and Assets library pages that need no panel:
@@ -73,4 +74,12 @@ void paintFactoryAssetCard (juce::Graphics& g, juce::Rectangle<int> r, const mar
 
 /** The card shown in an asset group with no items under the owner filter. */
 void paintEmptyAssetGroup (juce::Graphics& g, juce::Rectangle<int> cardArea, int ownerFilter, const juce::String& groupTitle);
+
+/** The union of the non-empty bounds of the components, grown for a tab group. */
+juce::Rectangle<int> tabGroupBounds (std::initializer_list<const juce::Component*> components);
+/** Visible and with a size. */
+bool isShown (const juce::Component& c);
+/** The tab face of an action bar button, while it is shown. */
+void paintTab (juce::Graphics& g, const juce::Button& b, const juce::String& caption, bool primary,
+               const juce::Drawable* icon = nullptr);
 } // namespace marivolute::create

@@ -36,18 +36,24 @@ void styleFormLabel (juce::Label& label, float alpha, float fontHeight)
     label.setFont (marivolute::ui::makeUiFont (fontHeight, true));
 }
 
-std::unique_ptr<juce::AlertWindow> makeDialog (WorkspaceContext& panel, const juce::String& title,
-                                               const juce::String& message)
+juce::String keyOf (const CreateAssetListItem& row)
+{
+    return marivolute::getAssetKey (row.asset);
+}
+} // namespace
+
+//==============================================================================
+// Windows
+std::unique_ptr<juce::AlertWindow> WorkspaceDialogs::makeDialog (WorkspaceContext& panel, const juce::String& title,
+                                                                 const juce::String& message)
 {
     auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon, nullptr);
     window->setLookAndFeel (&panel.surface.getLookAndFeel());
     return window;
 }
 
-/** Shows a dialog centred on the panel, modal with focus; answer runs with
-    the result while the panel exists. */
-void openDialog (WorkspaceContext& panel, juce::AlertWindow& window, int width, int height,
-                 std::function<void (WorkspaceContext&, int)> answer)
+void WorkspaceDialogs::openDialog (WorkspaceContext& panel, juce::AlertWindow& window, int width, int height,
+                                   std::function<void (WorkspaceContext&, int)> answer)
 {
     window.centreAroundComponent (&panel.surface, width, height);
     window.setVisible (true);
@@ -59,14 +65,6 @@ void openDialog (WorkspaceContext& panel, juce::AlertWindow& window, int width, 
                             false);
 }
 
-juce::String keyOf (const CreateAssetListItem& row)
-{
-    return marivolute::getAssetKey (row.asset);
-}
-} // namespace
-
-//==============================================================================
-// Windows
 void WorkspaceDialogs::dropWindow (std::unique_ptr<juce::AlertWindow>& slot)
 {
     if (slot == nullptr)
@@ -489,126 +487,6 @@ void CreateEnginePanel::chooseSignedEngineToImport()
     launchFileChooser (request, fileChooser, [weak] (const juce::File& file) {
         if (auto* p = weak.getComponent())
             WorkspaceDialogs::onSignedEngineFileChosen (*p, file);
-    });
-}
-
-void CreateEnginePanel::showImportAssetDialog()
-{
-    // One import at a time: the button is disabled meanwhile.
-    if (assetImports.isRunning())
-        return;
-    juce::StringArray names;
-    std::vector<AssetRoleChoice> choices;
-    buildAssetRoleChoices (names, choices);
-
-    int initial = 0;
-    juce::String message;
-    if (view.assetCategory >= 0 && view.assetCategory < marivolute::assetRoleGroupCount)
-    {
-        juce::String role;
-        if (view.selectedAssetKey.isNotEmpty())
-            for (const int item : getCategoryAssetIndices())
-                if (getAssetKeyAt (item) == view.selectedAssetKey)
-                {
-                    role = getFactoryAssetAt (item).role;
-                    break;
-                }
-        initial = findAssetRoleChoice (choices, role);
-        message = "Choose the role and source type. Spritesheets and filmstrips open a live grid preview after you "
-                  "pick the image.";
-    }
-    else
-    {
-        message = "Choose where this image belongs. Spritesheets and filmstrips open a live grid preview after you "
-                  "pick the image.";
-    }
-    WorkspaceDialogs::showAssetImportDialog (*this, "Import Asset", message, names, std::move (choices), initial);
-}
-
-void CreateEnginePanel::showMoveAssetDialog()
-{
-    const auto* row = getSelectedAsset();
-    if (row == nullptr)
-        return;
-    if (row->missing)
-        return showMessageBox (juce::MessageBoxIconType::WarningIcon, "Move Blocked",
-                               "The source image is missing from disk. Restore it before moving the asset.");
-    if (row->useCount > 0)
-        return showMessageBox (juce::MessageBoxIconType::WarningIcon, "Move Blocked",
-                               "This asset is linked by an engine. Remove those links before moving it.");
-    const auto asset = row->asset;
-
-    juce::StringArray names;
-    std::vector<AssetRoleChoice> choices;
-    buildAssetRoleChoices (names, choices);
-    const int initial = findAssetRoleChoice (choices, asset.role);
-
-    WorkspaceDialogs::dropWindow (moveAssetDialog);
-    moveAssetDialog = makeDialog (*this, "Move Asset", "Choose the destination role");
-    auto& window = *moveAssetDialog;
-    window.addComboBox ("destination", names, "Destination:");
-    if (auto* box = window.getComboBoxComponent ("destination"))
-        box->setSelectedItemIndex (initial, juce::dontSendNotification);
-    window.addButton ("Move", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    styleAssetActionDialog (window);
-
-    const WindowRef shown (&window);
-    openDialog (*this, window, 380, 190, [shown, asset, choices, initial] (WorkspaceContext& p, int result) {
-        WorkspaceDialogs::moveAnswered (p, shown.getComponent(), result, asset, choices, initial);
-    });
-}
-
-void CreateEnginePanel::showRenameAssetDialog()
-{
-    const auto* row = getSelectedAsset();
-    if (row == nullptr)
-        return;
-    if (row->missing)
-        return showMessageBox (juce::MessageBoxIconType::WarningIcon, "Rename Blocked",
-                               "The source image is missing from disk. Restore it before renaming.");
-    if (row->useCount > 0)
-        return showMessageBox (juce::MessageBoxIconType::WarningIcon, "Rename Blocked",
-                               "This asset is linked by an engine. Remove those links before renaming it.");
-    const auto asset = row->asset;
-
-    WorkspaceDialogs::dropWindow (renameAssetDialog);
-    renameAssetDialog = makeDialog (*this, "Rename Asset", "Asset display name");
-    auto& window = *renameAssetDialog;
-    window.addTextEditor ("name", asset.name, "Name:", false);
-    window.addButton ("Rename", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    styleAssetActionDialog (window);
-
-    const WindowRef shown (&window);
-    openDialog (*this, window, 320, 190, [shown, asset] (WorkspaceContext& p, int result) {
-        WorkspaceDialogs::renameAnswered (p, shown.getComponent(), result, asset);
-    });
-}
-
-void CreateEnginePanel::confirmDeleteAsset()
-{
-    const auto* row = getSelectedAsset();
-    if (row == nullptr)
-        return;
-    if (row->useCount > 0)
-        return showMessageBox (juce::MessageBoxIconType::WarningIcon, "Delete Blocked",
-                               "This asset is linked by an engine. Remove those links before deleting it.");
-    if (row->missing)
-        return showMessageBox (juce::MessageBoxIconType::WarningIcon, "Delete Blocked",
-                               "The source image is missing from disk. Restore it before deleting.");
-    const auto asset = row->asset;
-
-    WorkspaceDialogs::dropWindow (deleteAssetDialog);
-    deleteAssetDialog = makeDialog (*this, "Delete Asset", "Delete this unused asset from the Marivolute asset library?");
-    auto& window = *deleteAssetDialog;
-    window.addButton ("Delete", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    styleAssetActionDialog (window);
-
-    const WindowRef shown (&window);
-    openDialog (*this, window, 360, 170, [shown, asset] (WorkspaceContext& p, int result) {
-        WorkspaceDialogs::deleteAnswered (p, shown.getComponent(), result, asset);
     });
 }
 } // namespace marivolute::create

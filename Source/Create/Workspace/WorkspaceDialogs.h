@@ -4,6 +4,8 @@
 #include "WorkspaceContext.h"
 #include "Util/ImageHeader.h"
 
+#include <functional>
+#include <memory>
 #include <set>
 
 /** The chain of the asset import (role form, image chooser, grid form,
@@ -66,6 +68,13 @@ struct WorkspaceDialogs
     static void deleteAnswered (WorkspaceContext& panel, juce::AlertWindow* window, int result,
                                 const marivolute::EngineAssetRef& asset);
 
+    /** An empty dialog in the panel's look-and-feel. */
+    static std::unique_ptr<juce::AlertWindow> makeDialog (WorkspaceContext& panel, const juce::String& title,
+                                                          const juce::String& message);
+    /** Shows a dialog centred on the panel, modal with focus; answer runs with
+        the result while the panel exists. */
+    static void openDialog (WorkspaceContext& panel, juce::AlertWindow& window, int width, int height,
+                            std::function<void (WorkspaceContext&, int)> answer);
     /** Empties a dialog slot: custom components out, look-and-feel cleared. */
     static void dropWindow (std::unique_ptr<juce::AlertWindow>& slot);
     /** The import window and its form. */

@@ -1,5 +1,11 @@
 #pragma once
 
+#include "WorkspaceGrid.h"
+#include "Engines/EngineAssetRef.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+
 namespace marivolute::create
 {
 /** What a page of the workspace asks of the panel that shows it: a refresh
@@ -21,6 +27,26 @@ public:
     // The Engines page's verbs other pages use.
 
     // The Assets page's.
+    virtual bool isHomeMode() const = 0;
+    virtual void updateButtonsForPage() = 0;
+    virtual void notifySectionChanged() = 0;
+    virtual void goBack() = 0;
+    virtual bool hasDraftReturnEntry() const = 0;
+    virtual juce::Rectangle<int> getBackButtonBounds() const = 0;
+    virtual juce::Rectangle<int> getGridCardArea() const = 0;
+    virtual juce::String getHitIdAt (juce::Point<int> point) const = 0;
+    virtual float getCardEffectProgress (const juce::String& id) const = 0;
+    /** Paints the shown page of a grid, or during its slide the page left and
+        the page entered; pageMember holds the page painted while paintPage runs. */
+    virtual void paintGridPages (juce::Graphics& g, const juce::String& gridId, juce::Rectangle<int> cardArea,
+                                 int& pageMember, const std::function<void (int pageIndex, int offsetX)>& paintPage) = 0;
+    /** The arrows, or the "2/5" count in the header row; nothing for one page. */
+    virtual void paintPageIndicator (juce::Graphics& g, const GridLayout& layout, juce::Rectangle<int> content,
+                                     bool withPageText) = 0;
+    /** The owner's onPreviewAsset with the asset, when set. */
+    virtual void previewAsset (const marivolute::EngineAssetRef& asset) = 0;
+    /** The owner's onEndAssetPreview, when set. */
+    virtual void endAssetPreview() = 0;
 
     // The Cores page's.
 

@@ -6,6 +6,8 @@ set(ROOM_SOURCES
   AssetImportWorker.cpp
   AssetReadiness.cpp
   AssetsPage.cpp
+  AssetsPageDialogs.cpp
+  AssetsPagePainting.cpp
   CardHover.cpp
   CardUtilities.cpp
   CoreArtwork.cpp
