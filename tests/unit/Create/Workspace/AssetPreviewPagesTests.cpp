@@ -77,7 +77,7 @@ protected:
     std::vector<juce::Point<int>> artPointsOfPage()
     {
         std::vector<juce::Point<int>> points;
-        const int count = (int) panel->getCategoryAssetIndices().size();
+        const int count = (int) panel->getAssetsPage().getCategoryAssetIndices().size();
         for (int i = 0; i < count; ++i)
             if (const auto r = panel->getHitTargetBounds ("asset-card:" + juce::String (i)); ! r.isEmpty())
                 points.push_back ({ r.getCentreX(), r.getY() + r.getHeight() * 35 / 100 });

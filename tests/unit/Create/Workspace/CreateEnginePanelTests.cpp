@@ -153,21 +153,21 @@ TEST_F (CreateEnginePanelTest, AssetSelectionFollowsTheGroupThroughRefreshes)
     EXPECT_EQ (sections.joinIntoString (","), "assets");
 
     panel->openAssetCategory (2);
-    const auto items = panel->getCategoryAssetIndices();
+    const auto items = panel->getAssetsPage().getCategoryAssetIndices();
     ASSERT_EQ (items.size(), 2u + 6u);
-    const auto firstKey = panel->getAssetKeyAt (items[0]);
+    const auto firstKey = panel->getAssetsPage().getAssetKeyAt (items[0]);
     EXPECT_EQ (s.selectedAssetKey(), firstKey);
     ASSERT_FALSE (previews.isEmpty());
     EXPECT_EQ (previews[previews.size() - 1], firstKey);
 
     // The selected asset leaves the group: the group's first item is selected.
-    const auto* row = panel->getSelectedAsset();
+    const auto* row = panel->getAssetsPage().getSelectedAsset();
     ASSERT_NE (row, nullptr);
     const auto selectedRef = row->asset; // a copy: the session call below replaces the cache
     EXPECT_TRUE (session->deleteAsset (selectedRef).isEmpty());
-    const auto remaining = panel->getCategoryAssetIndices();
+    const auto remaining = panel->getAssetsPage().getCategoryAssetIndices();
     ASSERT_EQ (remaining.size(), 1u + 6u);
-    EXPECT_EQ (s.selectedAssetKey(), panel->getAssetKeyAt (remaining[0]));
+    EXPECT_EQ (s.selectedAssetKey(), panel->getAssetsPage().getAssetKeyAt (remaining[0]));
     EXPECT_NE (s.selectedAssetKey(), firstKey);
     juce::ignoreUnused (first, second);
 
@@ -193,11 +193,11 @@ TEST_F (CreateEnginePanelTest, AUserAssetWhosePngIsGoneIsNotPreviewed)
 
     panel->showAssetsPage();
     panel->openAssetCategory (4);
-    ASSERT_NE (panel->getSelectedAsset(), nullptr);
-    EXPECT_TRUE (panel->getSelectedAsset()->missing);
+    ASSERT_NE (panel->getAssetsPage().getSelectedAsset(), nullptr);
+    EXPECT_TRUE (panel->getAssetsPage().getSelectedAsset()->missing);
     EXPECT_EQ (s.selectedAssetKey(), marivolute::getAssetKey (lost));
     const int previewsBefore = previews.size(), endsBefore = previewEnds;
-    panel->previewSelectedAsset();
+    panel->getAssetsPage().previewSelectedAsset();
     EXPECT_EQ (previews.size(), previewsBefore);
     EXPECT_EQ (previewEnds, endsBefore + 1);
 }
@@ -213,11 +213,11 @@ TEST_F (CreateEnginePanelTest, HiddenSelectionReleasesTheOwnerFilterOnlyWhenAske
 
     s.assetOwnerFilter() = ownerFactory;
     s.assetPage() = 40;
-    panel->ensureSelectedAssetVisible (false);
+    panel->getAssetsPage().ensureSelectedAssetVisible (false);
     EXPECT_EQ (s.assetOwnerFilter(), ownerFactory);
     EXPECT_EQ (s.assetPage(), panel->getAssetPageCount() - 1) << "only clamped";
 
-    panel->ensureSelectedAssetVisible (true);
+    panel->getAssetsPage().ensureSelectedAssetVisible (true);
     EXPECT_EQ (s.assetOwnerFilter(), ownerAll);
     EXPECT_EQ (s.assetPage(), 0) << "paged to the user asset, the group's first item";
 }
@@ -282,13 +282,13 @@ TEST_F (CreateEnginePanelTest, PageArrowsPageTheShownGridAndSlide)
     EXPECT_EQ (s.assetPage(), 0);
     EXPECT_FALSE (panel->isPageSlideActive());
 
-    const auto items = panel->getCategoryAssetIndices();
+    const auto items = panel->getAssetsPage().getCategoryAssetIndices();
     EXPECT_TRUE (panel->handlePageArrowClick (panel->getActivePageArrowBounds (false).getCentre()));
     EXPECT_EQ (s.assetPage(), 1);
     EXPECT_TRUE (s.previousPageButton().isEnabled());
-    EXPECT_TRUE (panel->getAssetCardBounds (0).isEmpty()) << "card 0 is not on page 1";
-    EXPECT_EQ (s.selectedAssetKey(), panel->getAssetKeyAt (items[6])) << "the first card of the new page is selected";
-    EXPECT_FALSE (panel->getAssetCardBounds (6).isEmpty());
+    EXPECT_TRUE (panel->getAssetsPage().getAssetCardBounds (0).isEmpty()) << "card 0 is not on page 1";
+    EXPECT_EQ (s.selectedAssetKey(), panel->getAssetsPage().getAssetKeyAt (items[6])) << "the first card of the new page is selected";
+    EXPECT_FALSE (panel->getAssetsPage().getAssetCardBounds (6).isEmpty());
 
     EXPECT_TRUE (panel->isGridSliding ("asset-grid"));
     EXPECT_FALSE (panel->isGridSliding ("engine-grid"));
@@ -346,11 +346,11 @@ TEST_F (CreateEnginePanelTest, LinkingAnAssetReturnsToTheEngineProfile)
     profile.profileOpen = true;
     profile.selectedEngineId = engineId;
     s.history().push_back (profile);
-    EXPECT_TRUE (panel->hasProfileReturnEntry());
+    EXPECT_TRUE (panel->getAssetsPage().hasProfileReturnEntry());
 
     panel->openAssetCategory (5);
     ASSERT_EQ (s.selectedAssetKey(), marivolute::getAssetKey (art));
-    panel->linkSelectedAssetToProfileEngine();
+    panel->getAssetsPage().linkSelectedAssetToProfileEngine();
 
     EXPECT_TRUE (s.history().empty());
     EXPECT_EQ (s.page(), 0);
@@ -468,7 +468,7 @@ TEST_F (CreateEnginePanelTest, FailedLinksAreShownInTheMessageBox)
     panel->openAssetCategory (2);
 
     // No draft waits for the asset.
-    panel->linkSelectedAssetToDraft();
+    panel->getAssetsPage().linkSelectedAssetToDraft();
     ASSERT_NE (panel->getCurrentBox(), nullptr);
     EXPECT_EQ (panel->getCurrentBox()->getName(), "Create Asset Link Failed");
 
@@ -483,7 +483,7 @@ TEST_F (CreateEnginePanelTest, FailedLinksAreShownInTheMessageBox)
     s.history().push_back (profile);
     panel->messageBoxDismissed (panel->getCurrentBoxSerial(), 1);
     ASSERT_EQ (panel->getCurrentBox(), nullptr);
-    panel->linkSelectedAssetToProfileEngine();
+    panel->getAssetsPage().linkSelectedAssetToProfileEngine();
     ASSERT_NE (panel->getCurrentBox(), nullptr);
     EXPECT_EQ (panel->getCurrentBox()->getName(), "Create Asset Link Failed");
     EXPECT_EQ (s.page(), 1) << "the page does not change";

@@ -264,10 +264,10 @@ TEST_F (LibraryPagesTest, AssetPressesOpenGroupsAndSelectCards)
     panel->showAssetsPage();
     clickId ("asset-category:3"); // display position 3: Slider Thumb, table group 4
     EXPECT_EQ (s.assetCategory(), 4);
-    const auto items = panel->getCategoryAssetIndices();
+    const auto items = panel->getAssetsPage().getCategoryAssetIndices();
     ASSERT_GT (items.size(), 2u);
     clickId ("asset-card:2");
-    EXPECT_EQ (s.selectedAssetKey(), panel->getAssetKeyAt (items[2]));
+    EXPECT_EQ (s.selectedAssetKey(), panel->getAssetsPage().getAssetKeyAt (items[2]));
     panel->goBack();
     EXPECT_EQ (s.assetCategory(), -1);
     EXPECT_TRUE (panel->getBackButtonBounds().isEmpty());
@@ -615,14 +615,14 @@ TEST_F (LibraryPagesTest, AProfileJumpSelectsTheEnginesOwnAssetOfTheGroup)
     // Its own knob art is selected, on the page that shows it.
     panel->loadEngineAndShowProfile (withArt);
     panel->openProfileAssetCategory (1);
-    const auto items = panel->getCategoryAssetIndices();
+    const auto items = panel->getAssetsPage().getCategoryAssetIndices();
     int at = -1;
     for (size_t j = 0; j < items.size(); ++j)
-        if (panel->getAssetKeyAt (items[j]) == marivolute::getAssetKey (art))
+        if (panel->getAssetsPage().getAssetKeyAt (items[j]) == marivolute::getAssetKey (art))
             at = (int) j;
     ASSERT_GE (at, 0);
     EXPECT_EQ (s.selectedAssetKey(), marivolute::getAssetKey (art));
-    EXPECT_FALSE (panel->getAssetCardBounds (at).isEmpty()) << "the page shows it";
+    EXPECT_FALSE (panel->getAssetsPage().getAssetCardBounds (at).isEmpty()) << "the page shows it";
 
     // An engine with its factory knobs: the first of them, page 0.
     panel->goBack();
@@ -641,8 +641,8 @@ TEST_F (LibraryPagesTest, AProfileJumpSelectsTheEnginesOwnAssetOfTheGroup)
     panel->goBack();
     panel->openProfileAssetCategory (5);
     EXPECT_EQ (s.assetPage(), 0);
-    const auto thumbs = panel->getCategoryAssetIndices();
-    EXPECT_EQ (s.selectedAssetKey(), thumbs.empty() ? juce::String() : panel->getAssetKeyAt (thumbs.front()));
+    const auto thumbs = panel->getAssetsPage().getCategoryAssetIndices();
+    EXPECT_EQ (s.selectedAssetKey(), thumbs.empty() ? juce::String() : panel->getAssetsPage().getAssetKeyAt (thumbs.front()));
 
     // Groups outside 0..5 change nothing.
     const auto before = s.history().size();

@@ -137,7 +137,7 @@ TEST_F (WorkspacePanelTest, LibraryButtonsOnAFactoryAsset)
     panel->showAssetsPage();
     panel->openAssetCategory (2);
     ASSERT_FALSE (s.selectedAssetKey().isEmpty()) << "the group's first (factory) asset";
-    ASSERT_EQ (panel->getSelectedAsset(), nullptr);
+    ASSERT_EQ (panel->getAssetsPage().getSelectedAsset(), nullptr);
     panel->updateButtonsForPage();
     EXPECT_FALSE (s.editButton().isEnabled() || s.duplicateButton().isEnabled() || s.deleteButton().isEnabled());
     EXPECT_EQ (s.editButton().getTooltip(), "Factory assets are locked. Import a copy before editing.");

@@ -268,7 +268,7 @@ TEST_F (WorkspacePanelTest, AssetActionsRefuseMissingAndLinkedArtInTheirOwnOrder
     ASSERT_EQ (session->assignAssetToEngine (engine, ref, {}), "");
     ASSERT_TRUE (stored.deleteFile());
     selectAsset (2, ref);
-    ASSERT_NE (panel->getSelectedAsset(), nullptr);
+    ASSERT_NE (panel->getAssetsPage().getSelectedAsset(), nullptr);
 
     const struct
     {
@@ -290,15 +290,15 @@ TEST_F (WorkspacePanelTest, AssetActionsRefuseMissingAndLinkedArtInTheirOwnOrder
     }
 
     // A factory asset selected: nothing at all.
-    panel->closeAssetCategory();
+    panel->getAssetsPage().closeAssetCategory();
     panel->openAssetCategory (2);
     panel->messageBoxDismissed (panel->getCurrentBoxSerial(), 0);
-    const auto items = panel->getCategoryAssetIndices();
-    state().selectedAssetKey() = panel->getAssetKeyAt (items.back());
-    ASSERT_EQ (panel->getSelectedAsset(), nullptr);
-    panel->showMoveAssetDialog();
-    panel->showRenameAssetDialog();
-    panel->confirmDeleteAsset();
+    const auto items = panel->getAssetsPage().getCategoryAssetIndices();
+    state().selectedAssetKey() = panel->getAssetsPage().getAssetKeyAt (items.back());
+    ASSERT_EQ (panel->getAssetsPage().getSelectedAsset(), nullptr);
+    panel->getAssetsPage().showMoveAssetDialog();
+    panel->getAssetsPage().showRenameAssetDialog();
+    panel->getAssetsPage().confirmDeleteAsset();
     EXPECT_EQ (currentBox(), "");
     EXPECT_EQ (uitest::modalCount(), 0);
 }
@@ -311,7 +311,7 @@ TEST_F (WorkspacePanelTest, RenameMoveAndDeleteAnswer)
     selectAsset (2, ref);
 
     // Rename: blanks are refused without a refresh; a name is stored.
-    panel->showRenameAssetDialog();
+    panel->getAssetsPage().showRenameAssetDialog();
     auto* rename = s.renameDialog();
     ASSERT_NE (rename, nullptr);
     EXPECT_EQ (rename->getName(), "Rename Asset");
@@ -324,25 +324,25 @@ TEST_F (WorkspacePanelTest, RenameMoveAndDeleteAnswer)
     EXPECT_EQ (s.renameDialog(), nullptr);
     panel->messageBoxDismissed (panel->getCurrentBoxSerial(), 0);
 
-    panel->showRenameAssetDialog();
+    panel->getAssetsPage().showRenameAssetDialog();
     s.renameDialog()->getTextEditor ("name")->setText ("  Fresh Name ");
     dismiss (s.renameDialog(), 1);
     EXPECT_EQ (currentBox(), "");
-    ASSERT_NE (panel->getSelectedAsset(), nullptr);
-    EXPECT_EQ (panel->getSelectedAsset()->asset.name, "Fresh Name");
-    const auto renamed = panel->getSelectedAsset()->asset;
+    ASSERT_NE (panel->getAssetsPage().getSelectedAsset(), nullptr);
+    EXPECT_EQ (panel->getAssetsPage().getSelectedAsset()->asset.name, "Fresh Name");
+    const auto renamed = panel->getAssetsPage().getSelectedAsset()->asset;
 
     // Cancel changes nothing and drops the window.
-    panel->showMoveAssetDialog();
+    panel->getAssetsPage().showMoveAssetDialog();
     ASSERT_NE (s.moveDialog(), nullptr);
     EXPECT_EQ (s.moveDialog()->getComboBoxComponent ("destination")->getSelectedItemIndex(), 18);
     dismiss (s.moveDialog(), 0);
     EXPECT_EQ (s.moveDialog(), nullptr);
-    EXPECT_EQ (panel->getSelectedAsset()->asset.role, "mix_knob");
+    EXPECT_EQ (panel->getAssetsPage().getSelectedAsset()->asset.role, "mix_knob");
 
     // Move to a thumbnail: its group opens with the asset selected, Factory becomes All.
     s.assetOwnerFilter() = 2;
-    panel->showMoveAssetDialog();
+    panel->getAssetsPage().showMoveAssetDialog();
     s.moveDialog()->getComboBoxComponent ("destination")->setSelectedItemIndex (20, juce::dontSendNotification);
     dismiss (s.moveDialog(), 1);
     EXPECT_EQ (currentBox(), "");
@@ -351,15 +351,15 @@ TEST_F (WorkspacePanelTest, RenameMoveAndDeleteAnswer)
     auto moved = renamed;
     moved.role = "library_asset";
     EXPECT_EQ (s.selectedAssetKey(), marivolute::getAssetKey (moved));
-    ASSERT_NE (panel->getSelectedAsset(), nullptr);
-    EXPECT_EQ (panel->getSelectedAsset()->asset.role, "library_asset");
+    ASSERT_NE (panel->getAssetsPage().getSelectedAsset(), nullptr);
+    EXPECT_EQ (panel->getAssetsPage().getSelectedAsset()->asset.role, "library_asset");
 
     // Delete: Cancel keeps it; Delete removes the file's record and the selection.
-    panel->confirmDeleteAsset();
+    panel->getAssetsPage().confirmDeleteAsset();
     ASSERT_NE (s.deleteDialog(), nullptr);
     dismiss (s.deleteDialog(), 0);
-    EXPECT_NE (panel->getSelectedAsset(), nullptr);
-    panel->confirmDeleteAsset();
+    EXPECT_NE (panel->getAssetsPage().getSelectedAsset(), nullptr);
+    panel->getAssetsPage().confirmDeleteAsset();
     EXPECT_EQ (s.deleteDialog()->getName(), "Delete Asset");
     dismiss (s.deleteDialog(), 1);
     EXPECT_EQ (s.deleteDialog(), nullptr);
@@ -373,7 +373,7 @@ TEST_F (WorkspacePanelTest, AnAssetLinkedWhileTheDialogIsOpenIsRefusedBySession)
     auto s = state();
     const auto ref = storeArt ("mix_knob", juce::Colours::red);
     selectAsset (2, ref);
-    panel->confirmDeleteAsset();
+    panel->getAssetsPage().confirmDeleteAsset();
     ASSERT_NE (s.deleteDialog(), nullptr);
     const auto engine = makeUserEngine ("Late Linker");
     ASSERT_EQ (session->assignAssetToEngine (engine, ref, {}), "");
@@ -388,8 +388,8 @@ TEST_F (WorkspacePanelTest, AWindowReplacedWhileOpenNeverClosesItsSuccessor)
     UITEST_REQUIRE_DISPLAY();
     auto s = state();
     selectAsset (2, storeArt ("mix_knob", juce::Colours::red));
-    panel->showRenameAssetDialog();
-    panel->showRenameAssetDialog();
+    panel->getAssetsPage().showRenameAssetDialog();
+    panel->getAssetsPage().showRenameAssetDialog();
     auto* second = s.renameDialog();
     uitest::pumpPending(); // the first window's late answer (0) arrives
     EXPECT_EQ (s.renameDialog(), second);
@@ -404,7 +404,7 @@ TEST_F (WorkspacePanelTest, ImportFormPreselectsTheSelectedAssetsRole)
     UITEST_REQUIRE_DISPLAY();
     auto s = state();
     selectAsset (2, storeArt ("mix_knob", juce::Colours::red));
-    panel->showImportAssetDialog();
+    panel->getAssetsPage().showImportAssetDialog();
     auto* form = dynamic_cast<AssetImportForm*> (s.importForm());
     ASSERT_NE (form, nullptr);
     EXPECT_EQ (s.importWindow()->getName(), "Import Asset");
@@ -419,7 +419,7 @@ TEST_F (WorkspacePanelTest, ImportFormPreselectsTheSelectedAssetsRole)
 
     // Group open, nothing selected: the first choice.
     s.selectedAssetKey().clear();
-    panel->showImportAssetDialog();
+    panel->getAssetsPage().showImportAssetDialog();
     form = dynamic_cast<AssetImportForm*> (s.importForm());
     ASSERT_NE (form, nullptr);
     EXPECT_EQ (form->getRoleBox().getSelectedItemIndex(), 0);
@@ -437,7 +437,7 @@ TEST_F (WorkspacePanelTest, ASheetGoesThroughTheGridAndIsSelectedAfterImport)
     UITEST_REQUIRE_DISPLAY();
     auto s = state();
     panel->showAssetsPage();
-    panel->showImportAssetDialog();
+    panel->getAssetsPage().showImportAssetDialog();
     auto* form = dynamic_cast<AssetImportForm*> (s.importForm());
     ASSERT_NE (form, nullptr);
     form->getRoleBox().setSelectedItemIndex (20, juce::sendNotificationSync); // Thumbnails / Library asset
@@ -476,7 +476,7 @@ TEST_F (WorkspacePanelTest, AConvertedJpegIsTheRowSelectedAfterImport)
 
     EXPECT_EQ (currentBox(), "");
     ASSERT_EQ (session->listAssets().size(), 2u);
-    const auto* selected = panel->getSelectedAsset();
+    const auto* selected = panel->getAssetsPage().getSelectedAsset();
     ASSERT_NE (selected, nullptr) << "the key built from the JPEG's digest would miss the stored PNG";
     EXPECT_EQ (selected->asset.name, "photo");
     EXPECT_NE (s.selectedAssetKey(), marivolute::getAssetKey (earlier));
@@ -504,13 +504,13 @@ TEST_F (WorkspacePanelTest, PicturesAreReadOffTheMessageThreadOneImportAtATime)
         EXPECT_FALSE (worker.heldOnMessageThread.load());
 
         // The loop runs while the worker is held: the page shows the pending import.
-        EXPECT_TRUE (panel->isAssetImportRunning());
+        EXPECT_TRUE (panel->getAssetsPage().isAssetImportRunning());
         EXPECT_FALSE (s.importAssetButton().isEnabled());
         EXPECT_EQ (s.libraryHeaderBlurb(), "Importing photo.jpg...");
         EXPECT_TRUE (session->listAssets().empty()) << "nothing is stored before the worker has run";
 
         // A second import meanwhile is refused: no dialog, nothing queued.
-        panel->showImportAssetDialog();
+        panel->getAssetsPage().showImportAssetDialog();
         EXPECT_EQ (s.importWindow(), nullptr);
         marivolute::EngineAssetRef single;
         single.role = "library_asset";
@@ -523,8 +523,8 @@ TEST_F (WorkspacePanelTest, PicturesAreReadOffTheMessageThreadOneImportAtATime)
     }
     EXPECT_EQ (currentBox(), "");
     ASSERT_EQ (session->listAssets().size(), 1u) << "the refused second import never ran";
-    ASSERT_NE (panel->getSelectedAsset(), nullptr);
-    EXPECT_EQ (panel->getSelectedAsset()->asset.name, "photo");
+    ASSERT_NE (panel->getAssetsPage().getSelectedAsset(), nullptr);
+    EXPECT_EQ (panel->getAssetsPage().getSelectedAsset()->asset.name, "photo");
     EXPECT_TRUE (s.importAssetButton().isEnabled());
     EXPECT_EQ (s.libraryHeaderBlurb(), idleBlurb);
 
@@ -608,7 +608,7 @@ TEST_F (WorkspacePanelTest, APanelClosedDuringADecodeThatNeverAsksReturnsAtOnce)
         HeldAssetWorker worker (3000);
         c.begin();
         ASSERT_TRUE (worker.waitUntilHeld());
-        ASSERT_TRUE (panel->isAssetImportRunning());
+        ASSERT_TRUE (panel->getAssetsPage().isAssetImportRunning());
         const auto panelArtKey = [this] {
             const auto* draft = session->getActiveDraft();
             const auto* ref = draft != nullptr ? marivolute::findAssetRefByRole (draft->assets, "background_off") : nullptr;
@@ -646,7 +646,7 @@ TEST_F (WorkspacePanelTest, FourPanelsClosedInTurnDuringImportsDecodeOnePictureA
         ref.role = "library_asset";
         ref.layout = "single";
         WorkspaceDialogs::importChosenAssetFile (panels.back()->getContext(), photo, ref);
-        ASSERT_TRUE (panels.back()->isAssetImportRunning());
+        ASSERT_TRUE (panels.back()->getAssetsPage().isAssetImportRunning());
     }
     ASSERT_TRUE (paced.waitForPieces (marivolute::PicturePiece::decode, 1));
 
@@ -690,7 +690,7 @@ TEST_F (WorkspacePanelTest, ACorePanelIsReadOffTheMessageThreadAndBoundWhenItArr
         EXPECT_FALSE (worker.heldOnMessageThread.load());
 
         // Pending: nothing is bound or stored yet, the import buttons wait.
-        EXPECT_TRUE (panel->isAssetImportRunning());
+        EXPECT_TRUE (panel->getAssetsPage().isAssetImportRunning());
         EXPECT_FALSE (userPanel());
         EXPECT_TRUE (session->listAssets().empty());
         EXPECT_FALSE (s.importCore1Button().isEnabled());

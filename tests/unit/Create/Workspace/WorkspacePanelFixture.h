@@ -113,7 +113,7 @@ protected:
     bool chooseImportRole (int role)
     {
         panel->showAssetsPage();
-        panel->showImportAssetDialog();
+        panel->getAssetsPage().showImportAssetDialog();
         auto* form = dynamic_cast<marivolute::create::AssetImportForm*> (state().importForm());
         if (form == nullptr)
             return false;
@@ -125,7 +125,7 @@ protected:
     /** Pumps the message loop until the panel's picture job has answered. */
     bool waitForAssetWork()
     {
-        return uitest::pumpUntil ([this] { return ! panel->isAssetImportRunning(); }, 20000);
+        return uitest::pumpUntil ([this] { return ! panel->getAssetsPage().isAssetImportRunning(); }, 20000);
     }
 
     /** The box the panel shows now: "Title. Message", or "" without one. */
