@@ -74,6 +74,10 @@ public:
     // Cores page
 
     // Core detail
+    bool isHomeMode() override { return panel.isHomeMode(); }
+    UserCoreEntry* getSelectedUserCore() override { return panel.getSelectedUserCore(); }
+    juce::Result saveUserCoreEdits (UserCoreEntry& entry) override { return panel.saveUserCoreEdits (entry); }
+    void createUserCoreFromFactoryCore() override { panel.createUserCoreFromFactoryCore(); }
 
     // Setup
 
@@ -356,7 +360,7 @@ GridPageSpec CreateEnginePanel::getShownGridSpec() const
 juce::Rectangle<int> CreateEnginePanel::getGridBounds() const
 {
     const auto content = getInsetContentBounds (*this);
-    if (isCoreDetailOpen())
+    if (coreDetail->isCoreDetailOpen())
         return computeGridBounds (content, nullptr);
     const auto spec = getShownGridSpec();
     return computeGridBounds (content, &spec);
@@ -389,7 +393,7 @@ juce::Rectangle<int> CreateEnginePanel::getActivePageArrowBounds (bool previous)
 {
     const bool pages = view.page == 0            ? ! view.profileOpen && getEnginePageCount() > 1
                      : view.page == assetsPage   ? getAssetPageCount() > 1
-                                            : ! isCoreDetailOpen() && getCorePageCount() > 1;
+                                            : ! coreDetail->isCoreDetailOpen() && getCorePageCount() > 1;
     return pages ? getPageArrowBounds (previous) : juce::Rectangle<int>();
 }
 
@@ -415,7 +419,7 @@ bool CreateEnginePanel::handlePageArrowClick (juce::Point<int> point)
         pages = getAssetPageCount();
         gridId = view.assetCategory < 0 ? "asset-categories" : "asset-grid";
     }
-    else if (view.page == coresPage && ! isCoreDetailOpen())
+    else if (view.page == coresPage && ! coreDetail->isCoreDetailOpen())
     {
         pageMember = &view.corePage;
         pages = getCorePageCount();
@@ -461,7 +465,7 @@ void CreateEnginePanel::updatePageButtons()
     }
     else
     {
-        pages = isCoreDetailOpen() ? 0 : getCorePageCount();
+        pages = coreDetail->isCoreDetailOpen() ? 0 : getCorePageCount();
         shownPage = view.corePage;
     }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
+struct UserCoreEntry;
+
 namespace marivolute::create
 {
 /** What a page of the workspace asks of the panel that shows it: a refresh
@@ -25,6 +29,15 @@ public:
     // The Cores page's.
 
     // The core detail's.
+    /** True when the session has no active draft. */
+    virtual bool isHomeMode() = 0;
+    /** The Cores page's selected user core: points into the cache of
+        recipes, valid until the next reload; null for none. */
+    virtual UserCoreEntry* getSelectedUserCore() = 0;
+    /** Saves an edited recipe (see CreateEnginePanel::saveUserCoreEdits). */
+    virtual juce::Result saveUserCoreEdits (UserCoreEntry& entry) = 0;
+    /** New Core: a recipe from the chosen factory core. */
+    virtual void createUserCoreFromFactoryCore() = 0;
 
     // The setup's.
 

@@ -18,7 +18,6 @@ set(ROOM_SOURCES
   CreateEnginePanel.cpp
   CreateEnginePanelControls.cpp
   CreateEnginePanelCores.cpp
-  CreateEnginePanelDetail.cpp
   CreateEnginePanelHistory.cpp
   CreateEnginePanelMenus.cpp
   CreateEnginePanelPointer.cpp
