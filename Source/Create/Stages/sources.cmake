@@ -2,11 +2,11 @@
 # user core recipes.
 set(ROOM_SOURCES
   BloomResponse.cpp
-  CoreDetailHandover.cpp
   CoreDetailPainting.cpp
   CoreDetailView.cpp
+  CoreDetailViewLfo.cpp
+  CoreDetailViewPainting.cpp
   CoreStageGraphs.cpp
-  CreateEnginePanelLfo.cpp
   MacroLfoEditor.cpp
   ModuleBadges.cpp
   ModuleExplanation.cpp

@@ -112,7 +112,7 @@ void CreateEnginePanel::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int
     }
     else
     {
-        paintCoreDetail (g);
+        coreDetail->paintCoreDetail (g);
         if (userCore != nullptr && ! isTimerRunning())
             startTimerHz (30); // the open recipe's live parts animate
     }

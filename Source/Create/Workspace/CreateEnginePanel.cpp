@@ -99,6 +99,9 @@ public:
     // Cores page
 
     // Core detail
+    UserCoreEntry* getSelectedUserCore() override { return panel.getSelectedUserCore(); }
+    juce::Result saveUserCoreEdits (UserCoreEntry& entry) override { return panel.saveUserCoreEdits (entry); }
+    void createUserCoreFromFactoryCore() override { panel.createUserCoreFromFactoryCore(); }
 
     // Setup
 
@@ -381,7 +384,7 @@ GridPageSpec CreateEnginePanel::getShownGridSpec() const
 juce::Rectangle<int> CreateEnginePanel::getGridBounds() const
 {
     const auto content = getInsetContentBounds (*this);
-    if (isCoreDetailOpen())
+    if (coreDetail->isCoreDetailOpen())
         return computeGridBounds (content, nullptr);
     const auto spec = getShownGridSpec();
     return computeGridBounds (content, &spec);
@@ -414,7 +417,7 @@ juce::Rectangle<int> CreateEnginePanel::getActivePageArrowBounds (bool previous)
 {
     const bool pages = view.page == 0            ? ! view.profileOpen && getEnginePageCount() > 1
                      : view.page == assetsPage   ? assetsPageView.getAssetPageCount() > 1
-                                            : ! isCoreDetailOpen() && getCorePageCount() > 1;
+                                            : ! coreDetail->isCoreDetailOpen() && getCorePageCount() > 1;
     return pages ? getPageArrowBounds (previous) : juce::Rectangle<int>();
 }
 
@@ -440,7 +443,7 @@ bool CreateEnginePanel::handlePageArrowClick (juce::Point<int> point)
         pages = assetsPageView.getAssetPageCount();
         gridId = view.assetCategory < 0 ? "asset-categories" : "asset-grid";
     }
-    else if (view.page == coresPage && ! isCoreDetailOpen())
+    else if (view.page == coresPage && ! coreDetail->isCoreDetailOpen())
     {
         pageMember = &view.corePage;
         pages = getCorePageCount();
@@ -486,7 +489,7 @@ void CreateEnginePanel::updatePageButtons()
     }
     else
     {
-        pages = isCoreDetailOpen() ? 0 : getCorePageCount();
+        pages = coreDetail->isCoreDetailOpen() ? 0 : getCorePageCount();
         shownPage = view.corePage;
     }
 

@@ -154,40 +154,12 @@ public:
         grid with its header, the open core's frame and the page's buttons. */
     void paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds);
 
-    //==============================================================================
-    // Core detail: the open core's recipe below the Cores page header
-    /** Cores page, a family open, and a factory core or a user core chosen. */
-    bool isCoreDetailOpen() const;
-    /** How far the detail scrolls: 0 while closed or narrower than 220 px. */
-    int getCoreDetailScrollRange() const;
-    /** Brings the scroll into 0..range; returns the range. */
-    int clampCoreDetailScroll();
-    /** Where the whole detail is painted and hit, scrolled (the inset content
-        bounds while closed). */
-    juce::Rectangle<int> getScrolledCoreDetailBounds() const;
-    /** The header card of the open, scrolled core detail, which holds the
-        page's Back and action bar; empty when no detail is open or it only
-        shows its narrow notice. */
-    juce::Rectangle<int> getCoreDetailHeaderBounds() const;
-    /** The selected stage's picture in the detail laid out in bounds; empty
-        for a missing stage, an unknown module, one without a picture or the
-        macro LFO. */
-    juce::Rectangle<int> getStageVisualBounds (juce::Rectangle<int> bounds, const UserCoreEntry& core, int stage) const;
-    /** The stage card under the point (0..4), -1 for none. */
-    int findDetailStageCard (juce::Point<int> point) const;
-    /** Tuning drags of the selected user core's stage: a press on a handle
-        of its picture, a press on a tuning card, each move, the release
-        (which saves). Every move is heard through the session. */
-    bool hitTuningControl (const juce::MouseEvent& e);
-    bool beginTuningDrag (const juce::MouseEvent& e);
-    bool dragTuningControl (juce::Point<int> mouse);
-    void finishTuningDrag();
-    bool isTuningDragActive() const noexcept { return tuningDragActive; }
-    const juce::String& getTuningDragKey() const noexcept { return tuningDragKey; }
-    /** Paints the open detail into the scrolled bounds, clipped to the inset
-        content (the locked factory core, a draft's live lane or the user
-        recipe). */
-    void paintCoreDetail (juce::Graphics& g);
+    // The core detail (CoreDetail)
+    bool isCoreDetailOpen() const { return coreDetail->isCoreDetailOpen(); }
+    juce::Rectangle<int> getScrolledCoreDetailBounds() const { return coreDetail->getScrolledCoreDetailBounds(); }
+    juce::Rectangle<int> getStageVisualBounds (juce::Rectangle<int> b, const UserCoreEntry& c, int s) const { return coreDetail->getStageVisualBounds (b, c, s); }
+    bool isTuningDragActive() const noexcept { return coreDetail->isTuningDragActive(); }
+    const juce::String& getTuningDragKey() const noexcept { return coreDetail->getTuningDragKey(); }
 
     //==============================================================================
     // Library page layout and the engine selection
@@ -351,33 +323,6 @@ public:
     void chooseSignedEngineToImport();
     bool isExportRunning() const noexcept { return exportRunning; }
 
-    //==============================================================================
-    // The macro LFO editor of a user core's movement stage; defined with the
-    // stage painters. Message thread.
-    /** The editor's area in the scrolled detail: empty unless a user core is
-        selected, the detail is at least 220 px wide and the selected stage
-        is the macro LFO. */
-    juce::Rectangle<int> getMacroLfoEditorBounds() const;
-    /** A press: shape buttons, "+" and "-" (both save at once), a node
-        (Alt removes it) or empty plot space (adds a node) starts a drag.
-        True when the editor took the press. */
-    bool handleMacroLfoMouseDown (const juce::MouseEvent& e);
-    bool handleMacroLfoPress (juce::Point<int> position, bool removeModifier);
-    /** Moves the dragged node and auditions the edit; saves nothing. */
-    bool dragMacroLfoNode (juce::Point<int> mouse);
-    /** Ends a drag and saves a pending edit (again after a failed save). */
-    void endLfoDrag();
-    /** Shape button 0..4: a preset's points, or Draw's five nodes. */
-    void applyLfoShape (int shape);
-    /** Saves a copy of the edited recipe; on success the cache takes the
-        copy and the session auditions it (on the slot's lane while a core is
-        picked for a slot). A failed save shows "Core Save Failed", keeps the
-        edit laid over every reload, and gives false. */
-    bool commitUserCoreEdit (CreateSession& session, UserCoreEntry& core, bool pickingForSlot, int slotLane);
-    bool isLfoEditPending() const noexcept { return lfoEditPending; }
-    bool isLfoDragActive() const noexcept { return lfoDragActive; }
-    int getLfoDragNode() const noexcept { return lfoDragNode; }
-
 private:
 
     void buildMetadataControls();
@@ -409,12 +354,6 @@ private:
     /** The paging items of the actions menu: one page back or on. */
     void stepPage (int delta);
 
-    /** A press in the open core detail: the duplicate tab, the tuning
-        controls, then the stage cards. */
-    void pressCoreDetail (const juce::MouseEvent& e);
-    juce::MouseCursor getCoreDetailCursor (juce::Point<int> p) const;
-    /** A user recipe's detail with its live parts is on screen. */
-    bool isLiveCoreDetailShown() const;
     /** The items of the core grid of the open family (user cores for "Your
         Cores"); the factory families are listed with the Cores page. */
     int getCoreGridItemCount() const;
@@ -431,14 +370,6 @@ private:
     /** A core picked on the Cores page for pickSlot: a draft-return entry
         that marks the slot chosen follows it (null id: a factory core). */
     void notePickInDraftReturn (const juce::Uuid& userCoreId);
-    /** The selected user core's stage index clamped to its stages, -1 for none. */
-    int getSelectedUserStageIndex() const;
-    /** The cached entry of that id takes the copy (found again by id: a
-        session call may have replaced the cache). */
-    void assignCachedUserCore (const UserCoreEntry& copy);
-    /** The lane an edit is heard on: the slot's while a core is picked for a
-        slot, else the session's audition lane. */
-    int getUserCoreAuditionLane() const;
     void paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bounds);
     GridLayout getEngineGridLayout() const;
     /** The engine profile is shown: profile flag set and its engine listed. */

@@ -477,7 +477,7 @@ void CreateEnginePanel::handleAdvancedMenuResult (int result, const juce::Uuid& 
 
     session->openLibraryEngineAsDraft (engineId);
     pickingCoreForSlot = false;
-    detailScroll = 0;
+    coreDetail->setDetailScroll (0);
     navigator.history.clear();
     wheelAccumulator = 0.0f;
     if (result == 1 && onShowVisualEditor != nullptr)

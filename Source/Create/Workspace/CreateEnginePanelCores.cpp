@@ -90,7 +90,7 @@ void CreateEnginePanel::selectCoreFamily (int family)
     view.stageIndex = 0;
     view.factoryCoreId = noFactoryCore;
     view.selectedUserCoreId = juce::Uuid::null();
-    detailScroll = 0;
+    coreDetail->setDetailScroll (0);
     view.corePage = 0;
     resized();
     repaint();
@@ -111,7 +111,7 @@ void CreateEnginePanel::stepBackOnCoresPage()
         view.stageIndex = 0;
         view.selectedUserCoreId = juce::Uuid::null();
     }
-    detailScroll = 0;
+    coreDetail->setDetailScroll (0);
     wheelAccumulator = 0.0f;
     resized();
     repaint();
@@ -136,7 +136,7 @@ void CreateEnginePanel::createUserCoreFromFactoryCore()
     view.factoryCoreId = noFactoryCore;
     view.selectedUserCoreId = core.id;
     view.stageIndex = 0;
-    detailScroll = 0;
+    coreDetail->setDetailScroll (0);
     view.corePage = 0;
 
     const bool picking = pickingCoreForSlot;
@@ -244,7 +244,7 @@ void CreateEnginePanel::deleteUserCore (const UserCoreEntry& copy)
     reloadUserCores();
     view.selectedUserCoreId = juce::Uuid::null();
     view.stageIndex = 0;
-    detailScroll = 0;
+    coreDetail->setDetailScroll (0);
     resized();
     repaint();
 }

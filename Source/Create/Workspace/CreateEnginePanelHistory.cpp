@@ -36,7 +36,7 @@ void CreateEnginePanel::popViewState()
     }
 
     static_cast<WorkspaceLibraryView&> (view) = e;
-    detailScroll = 0;
+    coreDetail->setDetailScroll (0);
     wheelAccumulator = 0.0f;
     notifySectionChanged();
     refreshFromSession();
@@ -81,7 +81,7 @@ juce::Rectangle<int> CreateEnginePanel::getBackButtonBounds() const
     juce::Rectangle<int> s;
     if (isProfileShown())
         s = computeSectionCardLayout (getProfileLayout (getProfileViewBounds()).title, 44, true, true).endAction;
-    else if (const auto header = getCoreDetailHeaderBounds(); ! header.isEmpty())
+    else if (const auto header = coreDetail->getCoreDetailHeaderBounds(); ! header.isEmpty())
         s = computeSectionCardLayout (header, 44, true, true).endAction;
     if (! s.isEmpty())
     {
@@ -132,7 +132,7 @@ void CreateEnginePanel::openDraftAssetCategory (int group)
     view.stageIndex = 0;
     view.selectedUserCoreId = juce::Uuid::null();
     view.corePage = 0;
-    detailScroll = 0;
+    coreDetail->setDetailScroll (0);
     pickingCoreForSlot = false;
 
     session->suspendActiveDraft();
@@ -227,7 +227,7 @@ void CreateEnginePanel::openCorePickerForSlot (int slot, int returnStep)
     view.stageIndex = 0;
     view.selectedUserCoreId = juce::Uuid::null();
     view.corePage = 0;
-    detailScroll = 0;
+    coreDetail->setDetailScroll (0);
     pickingCoreForSlot = true;
     pickSlot = (uint8_t) slot;
 
@@ -249,7 +249,7 @@ void CreateEnginePanel::selectFactoryCore (uint8_t coreId)
     view.factoryCoreId = coreId;
     view.selectedUserCoreId = juce::Uuid::null();
     view.corePage = 0;
-    detailScroll = 0;
+    coreDetail->setDetailScroll (0);
     view.profileOpen = false;
     pickingCoreForSlot = false;
     notifySectionChanged();

@@ -65,7 +65,7 @@ void CreateEnginePanel::showActionsMenu()
     s.assetPage = view.assetPage;
     s.assetPageCount = assetsPageView.getAssetPageCount();
     s.coreFamily = view.coreFamily;
-    s.coreDetailOpen = isCoreDetailOpen();
+    s.coreDetailOpen = coreDetail->isCoreDetailOpen();
     s.userCoreSelected = ! view.selectedUserCoreId.isNull()
                          && std::any_of (userCores.begin(), userCores.end(),
                                          [this] (const auto& e) { return e.id == view.selectedUserCoreId; });

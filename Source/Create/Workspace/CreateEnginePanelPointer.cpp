@@ -10,7 +10,6 @@
 #include "CoreDetailLayout.h"
 #include "CoreRecipes.h"
 #include "EngineProfileLayout.h"
-#include "TuningDragMapping.h"
 
 namespace marivolute::create
 {
@@ -61,17 +60,17 @@ juce::Rectangle<int> CreateEnginePanel::getHitTargetBounds (const juce::String& 
         r = getCoreFamilyCardBounds (i);
         gridId = "core-families";
     }
-    else if (id.startsWith ("core-card:") && view.page == coresPage && view.coreFamily >= 0 && ! isCoreDetailOpen())
+    else if (id.startsWith ("core-card:") && view.page == coresPage && view.coreFamily >= 0 && ! coreDetail->isCoreDetailOpen())
     {
         r = computeCoreGridLayout (i);
         gridId = "core-grid";
     }
-    else if (id.startsWith ("core-stage:") && isCoreDetailOpen())
+    else if (id.startsWith ("core-stage:") && coreDetail->isCoreDetailOpen())
     {
         // The detail scrolls under the inset content's clip.
         const auto* core = getSelectedUserCore();
         const int cards = core != nullptr ? juce::jmax (juce::jmin ((int) core->recipe.components.size(), 5), 1) : 5;
-        const auto detail = getScrolledCoreDetailBounds();
+        const auto detail = coreDetail->getScrolledCoreDetailBounds();
         if (i >= cards || isCompactWidth (detail))
             return {};
         return getRecipeStageCardBounds (detail, i).getIntersection (getInsetContentBounds (*this));
@@ -114,9 +113,9 @@ juce::String CreateEnginePanel::getHitIdAt (juce::Point<int> p) const
         if (view.coreFamily < 0)
             return firstHit ("core-family:", getFactoryCoreFamilyCount() + 1,
                              getCoreGridLayout (getFactoryCoreFamilyCount() + 1));
-        if (! isCoreDetailOpen())
+        if (! coreDetail->isCoreDetailOpen())
             return firstHit ("core-card:", getCoreGridItemCount(), getCoreGridLayout (getCoreGridItemCount()));
-        if (const int stage = findDetailStageCard (p); stage >= 0)
+        if (const int stage = coreDetail->findDetailStageCard (p); stage >= 0)
             return "core-stage:" + juce::String (stage);
     }
     return {};
@@ -214,7 +213,7 @@ void CreateEnginePanel::setHoverTarget (juce::Point<int> p)
         if (! isTimerRunning())
             startTimerHz (60);
     }
-    else if (isTimerRunning() && ! isPageSlideActive() && ! isLiveCoreDetailShown())
+    else if (isTimerRunning() && ! isPageSlideActive() && ! coreDetail->isLiveCoreDetailShown())
         stopTimer();
 
     repaintHoverCards (old);
@@ -237,7 +236,7 @@ void CreateEnginePanel::timerCallback()
     const bool fading = hover.isFadeRunning (t);
     const auto previous = hover.tick (t);
 
-    const bool live = isLiveCoreDetailShown();
+    const bool live = coreDetail->isLiveCoreDetailShown();
     if (hovering || fading || sliding)
         repaintHoverCards (previous);
     else
@@ -252,18 +251,12 @@ void CreateEnginePanel::timerCallback()
     {
         // The live parts of the open recipe: its stage picture, else the
         // whole detail (the macro LFO editor has no picture rectangle).
-        const auto bounds = getScrolledCoreDetailBounds();
-        if (const auto visual = getStageVisualBounds (bounds, *getSelectedUserCore(), view.stageIndex); ! visual.isEmpty())
+        const auto bounds = coreDetail->getScrolledCoreDetailBounds();
+        if (const auto visual = coreDetail->getStageVisualBounds (bounds, *getSelectedUserCore(), view.stageIndex); ! visual.isEmpty())
             repaint (visual.expanded (20));
         else
             repaint (bounds.expanded (2));
     }
-}
-
-bool CreateEnginePanel::isLiveCoreDetailShown() const
-{
-    return isHomeMode() && view.page == coresPage && view.coreFamily >= 0 && getSelectedUserCore() != nullptr
-        && getInsetContentBounds (*this).getWidth() >= 220;
 }
 
 //==============================================================================
@@ -295,33 +288,9 @@ juce::MouseCursor CreateEnginePanel::getMouseCursor()
                 return hand;
         return juce::MouseCursor::NormalCursor;
     }
-    if (view.page == coresPage && isCoreDetailOpen())
-        return getCoreDetailCursor (p);
+    if (view.page == coresPage && coreDetail->isCoreDetailOpen())
+        return coreDetail->getCoreDetailCursor (p);
     return getHitIdAt (p).isNotEmpty() ? hand : juce::MouseCursor (juce::MouseCursor::NormalCursor);
-}
-
-juce::MouseCursor CreateEnginePanel::getCoreDetailCursor (juce::Point<int> p) const
-{
-    const auto bounds = getScrolledCoreDetailBounds();
-    if (isCompactWidth (bounds) || ! getInsetContentBounds (*this).contains (p))
-        return juce::MouseCursor::NormalCursor;
-    const juce::MouseCursor hand (juce::MouseCursor::PointingHandCursor);
-    const auto* core = getSelectedUserCore();
-    if (core == nullptr && ! pickingCoreForSlot && getFactoryCoreDuplicateTabBounds (bounds).contains (p))
-        return hand;
-    if (core != nullptr && getMacroLfoEditorBounds().contains (p))
-        return hand;
-    if (core != nullptr)
-    {
-        for (const auto& card : getTuningControlBounds (bounds, *core, view.stageIndex))
-            if (card.contains (p))
-                return hand;
-    }
-    if (findDetailStageCard (p) >= 0)
-        return hand;
-    if (core != nullptr && getStageVisualBounds (bounds, *core, view.stageIndex).contains (p))
-        return juce::MouseCursor::CrosshairCursor;
-    return juce::MouseCursor::NormalCursor;
 }
 
 void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
@@ -384,8 +353,8 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
 
     if (view.page != coresPage)
         return;
-    if (isCoreDetailOpen())
-        return pressCoreDetail (e);
+    if (coreDetail->isCoreDetailOpen())
+        return coreDetail->pressCoreDetail (e);
     if (id.startsWith ("core-family:") && i <= getFactoryCoreFamilyCount())
         return selectCoreFamily (i);
     if (id.startsWith ("core-card:") && view.coreFamily >= 0 && view.coreFamily < getFactoryCoreFamilyCount())
@@ -396,7 +365,7 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
         view.factoryCoreId = ids[(size_t) i];
         view.selectedUserCoreId = juce::Uuid::null();
         view.stageIndex = 0;
-        detailScroll = 0;
+        coreDetail->setDetailScroll (0);
         if (pickingCoreForSlot)
         {
             notePickInDraftReturn (juce::Uuid::null());
@@ -414,7 +383,7 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
         view.selectedUserCoreId = core.id;
         view.factoryCoreId = 17;
         view.stageIndex = 0;
-        detailScroll = 0;
+        coreDetail->setDetailScroll (0);
         const int lane = pickingCoreForSlot ? (int) pickSlot : (session->getHqAudition() ? 1 : 0);
         if (pickingCoreForSlot)
         {
@@ -445,39 +414,12 @@ void CreateEnginePanel::mouseExit (const juce::MouseEvent&)
         setHoverTarget ({ -1, -1 });
 }
 
-void CreateEnginePanel::pressCoreDetail (const juce::MouseEvent& e)
-{
-    const auto p = e.getPosition();
-    const auto bounds = getScrolledCoreDetailBounds();
-    if (isCompactWidth (bounds) || ! getInsetContentBounds (*this).contains (p))
-        return;
-
-    if (getSelectedUserCore() == nullptr && ! pickingCoreForSlot && getFactoryCoreDuplicateTabBounds (bounds).contains (p))
-        return createUserCoreFromFactoryCore();
-    // The macro LFO editor first, then the tuning drags.
-    if (handleMacroLfoMouseDown (e) || hitTuningControl (e) || beginTuningDrag (e))
-        return;
-
-    const int stage = findDetailStageCard (p);
-    if (stage < 0)
-        return;
-    view.stageIndex = stage;
-    if (const auto* core = getSelectedUserCore())
-    {
-        // The audition refreshes this panel: the session gets a copy.
-        const auto copy = *core;
-        session->auditionUserCore (copy, pickingCoreForSlot ? juce::jlimit (0, 1, (int) pickSlot)
-                                                            : (session->getHqAudition() ? 1 : 0));
-    }
-    repaint();
-}
-
 // The core detail's editors take drags on the Cores page; nothing else drags.
 void CreateEnginePanel::mouseDrag (const juce::MouseEvent& e)
 {
     if (isHomeMode() && view.page == coresPage && getInsetContentBounds (*this).getWidth() >= 220)
-        if (! dragMacroLfoNode (e.getPosition()))
-            dragTuningControl (e.getPosition());
+        if (! coreDetail->dragMacroLfoNode (e.getPosition()))
+            coreDetail->dragTuningControl (e.getPosition());
 }
 
 void CreateEnginePanel::mouseUp (const juce::MouseEvent&)
@@ -485,9 +427,9 @@ void CreateEnginePanel::mouseUp (const juce::MouseEvent&)
     if (isHomeMode() && view.page == coresPage)
     {
         // A gesture's end saves an LFO edit, or retries one whose save failed.
-        if (lfoDragActive || lfoEditPending)
-            endLfoDrag();
-        finishTuningDrag();
+        if (coreDetail->isLfoDragActive() || coreDetail->isLfoEditPending())
+            coreDetail->endLfoDrag();
+        coreDetail->finishTuningDrag();
     }
 }
 
@@ -509,7 +451,7 @@ int* CreateEnginePanel::findWheelGrid (juce::Point<int> p, int& pages, juce::Str
         gridId = "asset-grid";
         return &view.assetPage;
     }
-    if (view.page == coresPage && view.coreFamily >= 0 && ! isCoreDetailOpen())
+    if (view.page == coresPage && view.coreFamily >= 0 && ! coreDetail->isCoreDetailOpen())
     {
         pages = getCorePageCount();
         gridId = "core-grid";
@@ -529,11 +471,11 @@ void CreateEnginePanel::mouseWheelMove (const juce::MouseEvent& e, const juce::M
 
     // The open detail scrolls when it is taller than the page shows.
     const auto inset = getInsetContentBounds (*this);
-    if (const int range = getCoreDetailScrollRange(); range > 0 && inset.contains (e.getPosition()))
+    if (const int range = coreDetail->getCoreDetailScrollRange(); range > 0 && inset.contains (e.getPosition()))
     {
-        const int old = detailScroll;
-        detailScroll = juce::jlimit (0, range, detailScroll + 24 * n);
-        if (detailScroll != old)
+        const int old = coreDetail->getDetailScroll();
+        coreDetail->setDetailScroll (juce::jlimit (0, range, coreDetail->getDetailScroll() + 24 * n));
+        if (coreDetail->getDetailScroll() != old)
         {
             // Back and the action bar ride in the detail's header card.
             layoutLibraryActions();

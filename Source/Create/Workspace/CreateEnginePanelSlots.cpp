@@ -218,7 +218,7 @@ void CreateEnginePanel::inspectSlotCore (int slot)
     view.assetPage = 0;
     view.selectedAssetKey.clear();
     view.stageIndex = 0;
-    detailScroll = 0;
+    coreDetail->setDetailScroll (0);
     view.corePage = 0;
     pickingCoreForSlot = true;
     pickSlot = (uint8_t) slot;

@@ -189,7 +189,7 @@ juce::Rectangle<int> CreateEnginePanel::getTourTargetBounds (int kind) const
         {
             if (! familyShown)
                 return {};
-            const auto detail = getScrolledCoreDetailBounds();
+            const auto detail = coreDetail->getScrolledCoreDetailBounds();
             juce::Rectangle<int> cards;
             for (int i = 0; i < 5; ++i)
                 if (const auto card = getRecipeStageCardBounds (detail, i); ! card.isEmpty())

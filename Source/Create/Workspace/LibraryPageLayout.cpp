@@ -241,13 +241,13 @@ PageHeaderLimits CreateEnginePanel::getPageHeaderLimits() const
         limits.bottom = getPageHeaderTextBounds (content).getY();
     // An open family's name and blurb take the place of the page's blurb,
     // except while a core card under the pointer has the header name it.
-    if (view.page == coresPage && view.coreFamily >= 0 && ! isCoreDetailOpen() && actionWidthClass (content) > 0
+    if (view.page == coresPage && view.coreFamily >= 0 && ! coreDetail->isCoreDetailOpen() && actionWidthClass (content) > 0
         && ! getHitIdAt (getPointerPosition()).startsWith ("core-card:"))
         limits.bottom = std::min (limits.bottom, getPageSubHeaderBounds (content).getY());
     if (view.page == enginesPage && view.profileOpen)
         limits.bottom = std::min (limits.bottom, getProfileViewBounds().getY());
-    if (view.page == coresPage && isCoreDetailOpen())
-        limits.bottom = std::min (limits.bottom, getScrolledCoreDetailBounds().getY());
+    if (view.page == coresPage && coreDetail->isCoreDetailOpen())
+        limits.bottom = std::min (limits.bottom, coreDetail->getScrolledCoreDetailBounds().getY());
     else if (getShownGridSpec().headerBottom > 0)
         limits.separator = getGridBounds().getY() - 5; // between the header's rows and the grid
     return limits;
@@ -274,7 +274,7 @@ juce::Rectangle<int> CreateEnginePanel::getActionBarBounds (int width) const
                                std::max (std::min (v.getHeight() - 18, 34) - 6, 0) };
     if (isProfileShown())
         row = computeSectionCardLayout (getProfileLayout (getProfileViewBounds()).title, 44, true, true).actions;
-    else if (const auto header = getCoreDetailHeaderBounds(); ! header.isEmpty())
+    else if (const auto header = coreDetail->getCoreDetailHeaderBounds(); ! header.isEmpty())
     {
         // An open core's actions sit in its header card: the strip, and when
         // the card gives its actions a row of their own under the text, that
@@ -342,7 +342,7 @@ void CreateEnginePanel::layoutLibraryActions()
         else
             assetsPageView.ensureSelectedAssetVisible (false);
     }
-    else if (view.page == coresPage && ! isCoreDetailOpen())
+    else if (view.page == coresPage && ! coreDetail->isCoreDetailOpen())
         view.corePage = juce::jlimit (0, std::max (getCorePageCount() - 1, 0), view.corePage);
 
     for (auto* b : { &newEngineButton, &loadButton, &editButton, &exportButton, &duplicateButton, &deleteButton })
@@ -510,7 +510,7 @@ void CreateEnginePanel::layoutLibraryActions()
         needsMenu = ac == 0 || (view.assetCategory >= 0 && assetFilterButtons[0].getWidth() == 0)
                     || (assetsPageView.getAssetPageCount() > 1 && noPreviousArrow);
     else if (view.page == coresPage)
-        needsMenu = ac == 0 || (! isCoreDetailOpen() && getCorePageCount() > 1 && noPreviousArrow);
+        needsMenu = ac == 0 || (! coreDetail->isCoreDetailOpen() && getCorePageCount() > 1 && noPreviousArrow);
     if (needsMenu)
     {
         if (moreActionsButton.getWidth() == 0 || moreActionsButton.getHeight() == 0)

@@ -112,17 +112,9 @@ struct WorkspaceContext
     bool canvasChosen = false;
     juce::Uuid lastDraftId = juce::Uuid::null();
 
-    // Core picking and core editing.
+    // Core picking.
     bool pickingCoreForSlot = false;
     uint8_t pickSlot = 0;
-    bool lfoEditPending = false;
-    bool lfoDragActive = false;
-    int lfoDragNode = -1;
-    bool tuningDragActive = false;
-    bool tuningDragInVisual = false;
-    bool tuningDragEdited = false;
-    juce::String tuningDragKey;
-    int detailScroll = 0;
 
     float wheelAccumulator = 0.0f;
 

@@ -6,6 +6,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
+struct UserCoreEntry;
+
 namespace marivolute::create
 {
 /** What a page of the workspace asks of the panel that shows it: a refresh
@@ -51,6 +53,13 @@ public:
     // The Cores page's.
 
     // The core detail's.
+    /** The Cores page's selected user core: points into the cache of
+        recipes, valid until the next reload; null for none. */
+    virtual UserCoreEntry* getSelectedUserCore() = 0;
+    /** Saves an edited recipe (see CreateEnginePanel::saveUserCoreEdits). */
+    virtual juce::Result saveUserCoreEdits (UserCoreEntry& entry) = 0;
+    /** New Core: a recipe from the chosen factory core. */
+    virtual void createUserCoreFromFactoryCore() = 0;
 
     // The setup's.
 

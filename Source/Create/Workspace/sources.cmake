@@ -20,7 +20,6 @@ set(ROOM_SOURCES
   CreateEnginePanel.cpp
   CreateEnginePanelControls.cpp
   CreateEnginePanelCores.cpp
-  CreateEnginePanelDetail.cpp
   CreateEnginePanelHistory.cpp
   CreateEnginePanelMenus.cpp
   CreateEnginePanelPointer.cpp

@@ -12,6 +12,7 @@
 #include "Create/Model/CreateSession.h"
 #include "Create/Model/LfoShape.h"
 #include "Create/Model/UserCoreLibrary.h"
+#include "Create/Stages/CoreDetailView.h"
 #include "Create/Stages/MacroLfoEditor.h"
 #include "Create/Stages/StageDetailPainters.h"
 #include "Create/Workspace/CoreDetailLayout.h"
@@ -152,7 +153,7 @@ TEST_P (CreateDockedInspector, AFactoryCoresDetailOffersTheDuplicateItsHintNames
     const auto tab = marivolute::create::getFactoryCoreDuplicateTabBounds (detail);
     ASSERT_FALSE (tab.isEmpty()) << "the hint reads \"" << marivolute::create::factoryStageHint (false) << "\"";
     EXPECT_TRUE (marivolute::create::factoryStageHint (true).contains ("Duplicate to edit"));
-    EXPECT_TRUE (panel.getCoreDetailHeaderBounds().contains (tab));
+    EXPECT_TRUE (panel.getCoreDetail().getCoreDetailHeaderBounds().contains (tab));
     EXPECT_TRUE (viewBounds().contains (inView (panel, tab)));
     // Clear of Back, More and every other button over the header.
     for (auto* child : panel.getChildren())
@@ -177,7 +178,8 @@ TEST_P (CreateDockedInspector, AUserCoresLfoCurveKeepsClearOfItsShapeButtons)
     ASSERT_TRUE (::UserCoreLibrary::saveUserCore (recipe).wasOk());
     auto& panel = openDocked().getEnginePanel();
     openFirstCore (panel, "core-family:5");
-    const auto area = panel.getMacroLfoEditorBounds();
+    // A checked cast: the dock builds the panel's detail as the view.
+    const auto area = dynamic_cast<marivolute::create::CoreDetailView&> (panel.getCoreDetail()).getMacroLfoEditorBounds();
     ASSERT_FALSE (area.isEmpty());
 
     // The editor at its docked size with the curve at its top and at its

@@ -163,7 +163,7 @@ TEST_P (CreateDockedLibrary, AnOpenCoresHeaderHoldsBackItsActionsEyebrowAndName)
     {
         SCOPED_TRACE (user ? "user core" : "factory core");
         openFirstCore (panel, user ? "core-family:5" : "core-family:0");
-        const auto header = panel.getCoreDetailHeaderBounds();
+        const auto header = panel.getCoreDetail().getCoreDetailHeaderBounds();
         ASSERT_FALSE (header.isEmpty());
 
         // Nothing straddles the card's edge, and the name row under the

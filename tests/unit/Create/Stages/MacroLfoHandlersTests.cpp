@@ -1,4 +1,5 @@
 #include "Create/Model/LfoNodeEditing.h"
+#include "Create/Stages/CoreDetailView.h"
 #include "Create/Stages/MacroLfoEditor.h"
 #include "Create/Workspace/CoreRecipes.h"
 #include "Create/Workspace/CreateEnginePanel.h"
@@ -7,6 +8,7 @@
 #include "UI/WindowTestKit.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace marivolute::create
 {
@@ -45,12 +47,21 @@ protected:
         access().selectedUserCoreId() = core.id;
         access().stageIndex() = 0;
         ASSERT_EQ (core.recipe.components[0].component, "motion.macro_lfo");
-        editor = panel->getMacroLfoEditorBounds();
+        editor = detail().getMacroLfoEditorBounds();
         ASSERT_FALSE (editor.isEmpty());
         plot = getLfoCurvePlotBounds (editor);
     }
 
     MacroLfoEditorTestAccess access() { return { *panel }; }
+
+    /** The panel's core detail as the view it is, for the view's own members. */
+    CoreDetailView& detail() const
+    {
+        auto* view = dynamic_cast<CoreDetailView*> (&panel->getCoreDetail());
+        if (view == nullptr)
+            throw std::logic_error ("the panel's core detail is not a CoreDetailView");
+        return *view;
+    }
 
     static juce::File recipeFile (const juce::Uuid& id)
     {
@@ -82,8 +93,8 @@ protected:
         return count;
     }
 
-    bool press (juce::Rectangle<int> r, bool alt = false) { return panel->handleMacroLfoPress (r.getCentre(), alt); }
-    bool press (juce::Point<int> p, bool alt = false) { return panel->handleMacroLfoPress (p, alt); }
+    bool press (juce::Rectangle<int> r, bool alt = false) { return detail().handleMacroLfoPress (r.getCentre(), alt); }
+    bool press (juce::Point<int> p, bool alt = false) { return detail().handleMacroLfoPress (p, alt); }
 
     /** Where node i of the stage shown sits for the pointer code. */
     juce::Point<int> nodePoint (int i) const
@@ -113,7 +124,7 @@ TEST_F (MacroLfoHandlersTest, ShapeButtonsStoreAndSaveAtOnce)
     for (int i = 0; i < lfoPointCount; ++i)
         EXPECT_EQ (points[(size_t) i], i < 8 ? 0.18f : 0.82f) << i;
     EXPECT_FALSE (disk.factoryDefault);
-    EXPECT_FALSE (panel->isLfoEditPending());
+    EXPECT_FALSE (detail().isLfoEditPending());
 
     // Draw: the Square's points become five editable nodes.
     ASSERT_TRUE (press (getLfoEditorButtonBounds (editor, 4)));
@@ -139,7 +150,7 @@ TEST_F (MacroLfoHandlersTest, PlusAndMinusStayBetweenTwoAndEightNodes)
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE (press (getLfoRemoveNodeButtonBounds (editor))) << "consumed even when nothing changes";
     EXPECT_EQ (nodeCount (stageOnDisk()), 2);
-    EXPECT_FALSE (panel->isLfoEditPending());
+    EXPECT_FALSE (detail().isLfoEditPending());
 }
 
 TEST_F (MacroLfoHandlersTest, ADragIsHeardOnEveryMoveAndSavedOnceOnRelease)
@@ -151,10 +162,10 @@ TEST_F (MacroLfoHandlersTest, ADragIsHeardOnEveryMoveAndSavedOnceOnRelease)
     // under the shape buttons, which take the press first); drag it to the
     // top right.
     ASSERT_TRUE (press (nodePoint (1)));
-    EXPECT_TRUE (panel->isLfoDragActive());
-    EXPECT_EQ (panel->getLfoDragNode(), 1);
+    EXPECT_TRUE (detail().isLfoDragActive());
+    EXPECT_EQ (detail().getLfoDragNode(), 1);
     const int noticesBefore = notices;
-    EXPECT_TRUE (panel->dragMacroLfoNode ({ plot.getRight() - 10, plot.getY() }));
+    EXPECT_TRUE (detail().dragMacroLfoNode ({ plot.getRight() - 10, plot.getY() }));
     EXPECT_GT (notices, noticesBefore) << "the move is auditioned";
     EXPECT_EQ (recipeFile (core.id).loadFileAsString(), before) << "nothing saved during the drag";
     int count = 0;
@@ -162,13 +173,13 @@ TEST_F (MacroLfoHandlersTest, ADragIsHeardOnEveryMoveAndSavedOnceOnRelease)
     EXPECT_EQ (nodes[1].y, 1.0f) << "the shown recipe keeps the edit across the audition's refresh";
     EXPECT_FLOAT_EQ (nodes[1].x, nodes[2].x - 0.025f) << "held 0.025 from its neighbour";
 
-    panel->endLfoDrag();
-    EXPECT_FALSE (panel->isLfoDragActive());
-    EXPECT_EQ (panel->getLfoDragNode(), -1);
-    EXPECT_FALSE (panel->isLfoEditPending());
+    detail().endLfoDrag();
+    EXPECT_FALSE (detail().isLfoDragActive());
+    EXPECT_EQ (detail().getLfoDragNode(), -1);
+    EXPECT_FALSE (detail().isLfoEditPending());
     nodes = readLfoNodes (stageOnDisk(), count);
     EXPECT_EQ (nodes[1].y, 1.0f);
-    EXPECT_FALSE (panel->dragMacroLfoNode ({ plot.getX(), plot.getY() })) << "no drag after release";
+    EXPECT_FALSE (detail().dragMacroLfoNode ({ plot.getX(), plot.getY() })) << "no drag after release";
 }
 
 TEST_F (MacroLfoHandlersTest, EmptySpaceAddsANodeAndAltClickRemovesOneUnlessTwoRemain)
@@ -178,19 +189,19 @@ TEST_F (MacroLfoHandlersTest, EmptySpaceAddsANodeAndAltClickRemovesOneUnlessTwoR
     // node, dragged.
     const juce::Point<int> empty (plot.getX() + 10 + (plot.getWidth() - 20) / 8, plot.getY() + 8 + (plot.getHeight() - 16) / 4);
     ASSERT_TRUE (press (empty));
-    EXPECT_EQ (panel->getLfoDragNode(), 1);
-    panel->endLfoDrag();
+    EXPECT_EQ (detail().getLfoDragNode(), 1);
+    detail().endLfoDrag();
     EXPECT_EQ (nodeCount (stageOnDisk()), 6);
 
     ASSERT_TRUE (press (nodePoint (1), true));
-    EXPECT_FALSE (panel->isLfoDragActive()) << "Alt-click removes, starts no drag";
+    EXPECT_FALSE (detail().isLfoDragActive()) << "Alt-click removes, starts no drag";
     EXPECT_EQ (nodeCount (stageOnDisk()), 5);
 
     while (nodeCount (stageShown()) > 2)
         ASSERT_TRUE (press (getLfoRemoveNodeButtonBounds (editor)));
     ASSERT_TRUE (press (nodePoint (1), true));
-    EXPECT_TRUE (panel->isLfoDragActive()) << "with two nodes Alt-click drags instead";
-    panel->endLfoDrag();
+    EXPECT_TRUE (detail().isLfoDragActive()) << "with two nodes Alt-click drags instead";
+    detail().endLfoDrag();
     EXPECT_EQ (nodeCount (stageOnDisk()), 2);
 }
 
@@ -200,21 +211,21 @@ TEST_F (MacroLfoHandlersTest, PressesOutsideTheEditorOrOnAnotherStageAreNotTaken
     EXPECT_FALSE (press (juce::Point<int> (editor.getCentreX(), editor.getBottom() + 40)));
 
     access().stageIndex() = 1; // the voice stage
-    EXPECT_TRUE (panel->getMacroLfoEditorBounds().isEmpty());
+    EXPECT_TRUE (detail().getMacroLfoEditorBounds().isEmpty());
     EXPECT_FALSE (press (plot.getCentre()));
     const auto before = recipeFile (core.id).loadFileAsString();
-    panel->applyLfoShape (3);
+    detail().applyLfoShape (3);
     EXPECT_EQ (recipeFile (core.id).loadFileAsString(), before);
     EXPECT_EQ (readLfoTuningValue (stageOnDisk(), "lfoShapeIndex", -1.0f), 0.0f);
 
     // A negative stage index is the first stage, as painted.
     access().stageIndex() = -4;
-    EXPECT_EQ (panel->getMacroLfoEditorBounds(), editor);
+    EXPECT_EQ (detail().getMacroLfoEditorBounds(), editor);
 
     access().selectedUserCoreId() = juce::Uuid();
-    EXPECT_TRUE (panel->getMacroLfoEditorBounds().isEmpty());
+    EXPECT_TRUE (detail().getMacroLfoEditorBounds().isEmpty());
     EXPECT_FALSE (press (plot.getCentre()));
-    EXPECT_FALSE (panel->dragMacroLfoNode (plot.getCentre()));
+    EXPECT_FALSE (detail().dragMacroLfoNode (plot.getCentre()));
 }
 
 TEST_F (MacroLfoHandlersTest, AFailedSaveKeepsEveryEditUntilASaveSucceeds)
@@ -228,7 +239,7 @@ TEST_F (MacroLfoHandlersTest, AFailedSaveKeepsEveryEditUntilASaveSucceeds)
         ASSERT_NE (held, nullptr);
         ASSERT_TRUE (press (getLfoAddNodeButtonBounds (editor)));
         EXPECT_EQ (boxTitle(), "Core Save Failed");
-        EXPECT_TRUE (panel->isLfoEditPending());
+        EXPECT_TRUE (detail().isLfoEditPending());
         EXPECT_EQ (nodeCount (stageOnDisk()), 5);
 
         // A refresh in between (a stage click auditions, so reloads): the edit stays.
@@ -241,9 +252,9 @@ TEST_F (MacroLfoHandlersTest, AFailedSaveKeepsEveryEditUntilASaveSucceeds)
     // Released: the next gesture's end saves both edits.
     // Nodes now at 0, 0.125, 0.25, 0.5, 0.75, 1: drag the one at 0.75 down.
     ASSERT_TRUE (press (nodePoint (4)));
-    EXPECT_TRUE (panel->dragMacroLfoNode ({ nodePoint (4).x, plot.getBottom() }));
-    panel->endLfoDrag();
-    EXPECT_FALSE (panel->isLfoEditPending());
+    EXPECT_TRUE (detail().dragMacroLfoNode ({ nodePoint (4).x, plot.getBottom() }));
+    detail().endLfoDrag();
+    EXPECT_FALSE (detail().isLfoEditPending());
     const auto disk = stageOnDisk();
     int count = 0;
     const auto nodes = readLfoNodes (disk, count);
@@ -259,7 +270,7 @@ TEST_F (MacroLfoHandlersTest, WhilePickingForASlotTheEditIsHeardOnThatSlotsLane)
     access().pickingCoreForSlot() = true;
     access().pickSlot() = 1;
     ASSERT_TRUE (press (getLfoEditorButtonBounds (editor, 2)));
-    EXPECT_FALSE (panel->isLfoEditPending());
+    EXPECT_FALSE (detail().isLfoEditPending());
     EXPECT_EQ (readLfoTuningValue (stageOnDisk(), "lfoShapeIndex", -1.0f), 2.0f);
 }
 
@@ -278,12 +289,12 @@ TEST_F (MacroLfoHandlersTest, ThePanelsPointerGesturesReachTheEditor)
     const auto start = nodePoint (2);
     const juce::Point<int> end (start.x, plot.getBottom());
     panel->mouseDown (uitest::mouseEvent (*panel, at (start)));
-    EXPECT_TRUE (panel->isLfoDragActive());
+    EXPECT_TRUE (detail().isLfoDragActive());
     const auto before = recipeFile (core.id).loadFileAsString();
     panel->mouseDrag (uitest::mouseEvent (*panel, at (end)));
     EXPECT_EQ (recipeFile (core.id).loadFileAsString(), before);
     panel->mouseUp (uitest::mouseEvent (*panel, at (end)));
-    EXPECT_FALSE (panel->isLfoDragActive());
+    EXPECT_FALSE (detail().isLfoDragActive());
     int count = 0;
     EXPECT_EQ (readLfoNodes (stageOnDisk(), count)[2].y, 0.0f);
 }

@@ -1,3 +1,4 @@
+#include "Create/Stages/CoreDetailView.h"
 #include "Create/Workspace/CoreDetailLayout.h"
 #include "Create/Workspace/CoreRecipes.h"
 #include "Create/Workspace/CreateEnginePanel.h"
@@ -10,6 +11,7 @@
 #include "UI/WindowTestKit.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace marivolute::create
 {
@@ -21,8 +23,6 @@ struct CoreDetailTestAccess
     uint8_t& factoryCoreId() { return p.view.factoryCoreId; }
     juce::Uuid& selectedUserCoreId() { return p.view.selectedUserCoreId; }
     int& stageIndex() { return p.view.stageIndex; }
-    int& detailScroll() { return p.detailScroll; }
-    bool& tuningDragEdited() { return p.tuningDragEdited; }
     bool& pickingCoreForSlot() { return p.pickingCoreForSlot; }
     std::vector<UserCoreEntry>& userCores() { return p.userCores; }
     juce::Button& editButton() { return p.editButton; }
@@ -47,6 +47,15 @@ protected:
     }
 
     CoreDetailTestAccess access() { return { *panel }; }
+
+    /** The panel's core detail as the view it is, for the view's own members. */
+    CoreDetailView& detail()
+    {
+        auto* view = dynamic_cast<CoreDetailView*> (&panel->getCoreDetail());
+        if (view == nullptr)
+            throw std::logic_error ("the panel's core detail is not a CoreDetailView");
+        return *view;
+    }
 
     /** A saved recipe of a factory core, opened in Your Cores. */
     UserCoreEntry openRecipe (uint8_t coreId = 0)
@@ -168,7 +177,7 @@ TEST_F (CoreDetailPanelTest, OpenOnlyWithAFamilyAndACoreThatExists)
     access().selectedUserCoreId() = juce::Uuid();
     EXPECT_FALSE (panel->isCoreDetailOpen());
     EXPECT_EQ (panel->getScrolledCoreDetailBounds(), getInsetContentBounds (*panel));
-    EXPECT_EQ (panel->getCoreDetailScrollRange(), 0);
+    EXPECT_EQ (detail().getCoreDetailScrollRange(), 0);
 }
 
 TEST_F (CoreDetailPanelTest, ScrollRangeClampAndWheel)
@@ -177,27 +186,27 @@ TEST_F (CoreDetailPanelTest, ScrollRangeClampAndWheel)
     panel->selectCoreFamily (0);
     access().factoryCoreId() = 1;
     const auto inset = getInsetContentBounds (*panel);
-    const int range = panel->getCoreDetailScrollRange();
+    const int range = detail().getCoreDetailScrollRange();
     ASSERT_EQ (range, juce::jmax (0, coreDetailDesignHeight (inset.getWidth()) - inset.getHeight()));
     ASSERT_GT (range, 24);
 
     // Past the range: clamped on the next paint.
-    access().detailScroll() = range + 500;
+    detail().setDetailScroll (range + 500);
     juce::Image image (juce::Image::ARGB, 700, 300, true);
     {
         juce::Graphics g (image);
         panel->paint (g);
     }
-    EXPECT_EQ (access().detailScroll(), range);
-    access().detailScroll() = -40;
-    EXPECT_EQ (panel->clampCoreDetailScroll(), range);
-    EXPECT_EQ (access().detailScroll(), 0);
+    EXPECT_EQ (detail().getDetailScroll(), range);
+    detail().setDetailScroll (-40);
+    EXPECT_EQ (detail().clampCoreDetailScroll(), range);
+    EXPECT_EQ (detail().getDetailScroll(), 0);
 
     // One wheel step down scrolls 24 px; the detail moves as one piece.
     const auto before = panel->getScrolledCoreDetailBounds();
     EXPECT_EQ (before, R (inset.getX(), inset.getY(), inset.getWidth(), inset.getHeight() + range));
     panel->mouseWheelMove (uitest::mouseEvent (*panel, inset.getCentre().toFloat()), { 0.0f, -0.08f, false, false, false });
-    EXPECT_EQ (access().detailScroll(), 24);
+    EXPECT_EQ (detail().getDetailScroll(), 24);
     EXPECT_EQ (panel->getScrolledCoreDetailBounds(), before.translated (0, -24));
     EXPECT_EQ (panel->getHitTargetBounds ("core-stage:0"),
                getRecipeStageCardBounds (before.translated (0, -24), 0).getIntersection (inset));
@@ -205,15 +214,15 @@ TEST_F (CoreDetailPanelTest, ScrollRangeClampAndWheel)
     // Many steps stop at the range; outside the content nothing scrolls.
     for (int i = 0; i < 40; ++i)
         panel->mouseWheelMove (uitest::mouseEvent (*panel, inset.getCentre().toFloat()), { 0.0f, -0.08f, false, false, false });
-    EXPECT_EQ (access().detailScroll(), range);
+    EXPECT_EQ (detail().getDetailScroll(), range);
     panel->mouseWheelMove (uitest::mouseEvent (*panel, { 1.0f, 1.0f }), { 0.0f, 0.5f, false, false, false });
-    EXPECT_EQ (access().detailScroll(), range);
+    EXPECT_EQ (detail().getDetailScroll(), range);
 
     // A page tall enough has no range.
     panel->setSize (700, 900);
-    EXPECT_EQ (panel->getCoreDetailScrollRange(), 0);
-    EXPECT_EQ (panel->clampCoreDetailScroll(), 0);
-    EXPECT_EQ (access().detailScroll(), 0);
+    EXPECT_EQ (detail().getCoreDetailScrollRange(), 0);
+    EXPECT_EQ (detail().clampCoreDetailScroll(), 0);
+    EXPECT_EQ (detail().getDetailScroll(), 0);
 }
 
 TEST_F (CoreDetailPanelTest, StageCardsAreHitSelectedAndDescribed)
@@ -279,11 +288,11 @@ TEST_F (CoreDetailPanelTest, ACardDragIsHeardAtOnceAndSavedOnRelease)
     drag ({ c.getRight() + 400, c.getCentreY() + 300 }); // the key stays while the pointer leaves the card
     EXPECT_EQ (valueOf (*panel->getSelectedUserCore(), stage, key), param->max);
     EXPECT_EQ (valueOf (onDisk (core.id), stage, key), valueOf (fileBefore, stage, key)) << "nothing saved while held";
-    EXPECT_TRUE (access().tuningDragEdited());
+    EXPECT_TRUE (detail().isTuningDragEdited());
 
     release ({ c.getRight(), c.getCentreY() });
     EXPECT_FALSE (panel->isTuningDragActive());
-    EXPECT_FALSE (access().tuningDragEdited());
+    EXPECT_FALSE (detail().isTuningDragEdited());
     EXPECT_EQ (valueOf (onDisk (core.id), stage, key), param->max);
     EXPECT_EQ (boxTitle(), juce::String());
 }
@@ -333,7 +342,7 @@ TEST_F (CoreDetailPanelTest, AnUnsavedDragSurvivesAStageClickAndIsSavedWithTheNe
         clickStage (first);
         dragCardAcross (card (first, firstCard));
         EXPECT_EQ (boxTitle(), "Core Save Failed");
-        EXPECT_TRUE (access().tuningDragEdited());
+        EXPECT_TRUE (detail().isTuningDragEdited());
         panel->messageBoxDismissed (panel->getCurrentBoxSerial(), 1);
         ASSERT_EQ (boxTitle(), juce::String());
 
@@ -353,7 +362,7 @@ TEST_F (CoreDetailPanelTest, AnUnsavedDragSurvivesAStageClickAndIsSavedWithTheNe
     const auto saved = onDisk (core.id);
     EXPECT_EQ (valueOf (saved, first, firstKey), firstMax);
     EXPECT_EQ (valueOf (saved, second, secondKey), secondMax);
-    EXPECT_FALSE (access().tuningDragEdited());
+    EXPECT_FALSE (detail().isTuningDragEdited());
 }
 
 TEST_F (CoreDetailPanelTest, DragsWhilePickingGiveTheSessionCopies)
@@ -405,20 +414,20 @@ TEST_F (CoreDetailPanelTest, InertDragsChangeNothing)
     const int before = notices;
     dragCardAcross (c);
     EXPECT_EQ (notices, before) << "no audition";
-    EXPECT_FALSE (access().tuningDragEdited());
+    EXPECT_FALSE (detail().isTuningDragEdited());
 
     // Stage indices out of range and a drag with no press.
     for (int bad : { -3, 99 })
     {
         access().stageIndex() = bad;
         press (c.getCentre());
-        EXPECT_FALSE (panel->dragTuningControl (c.getCentre()));
+        EXPECT_FALSE (detail().dragTuningControl (c.getCentre()));
         release (c.getCentre());
         juce::Image image (juce::Image::ARGB, 900, 700, true);
         juce::Graphics g (image);
         panel->paint (g);
     }
-    EXPECT_FALSE (panel->dragTuningControl ({ 10, 10 }));
+    EXPECT_FALSE (detail().dragTuningControl ({ 10, 10 }));
     EXPECT_EQ (UserCoreLibrary::getFolder().getChildFile (core.id.toString() + ".json").loadFileAsString(), text);
 }
 
@@ -494,7 +503,7 @@ TEST_F (CoreDetailPanelTest, BackAndTheActionBarSitInTheHeaderClearOfItsEyebrowA
     auto check = [&] (const juce::String& state, bool userCore)
     {
         SCOPED_TRACE (state);
-        const auto header = panel->getCoreDetailHeaderBounds();
+        const auto header = detail().getCoreDetailHeaderBounds();
         ASSERT_FALSE (header.isEmpty());
         // Inside the card's padding: nothing straddles its edge or chamfer.
         const auto inner = header.reduced (8, 4);
@@ -540,16 +549,16 @@ TEST_F (CoreDetailPanelTest, BackAndTheActionBarSitInTheHeaderClearOfItsEyebrowA
         check ("user core at " + size.toString(), true);
 
         // The bar and Back ride with the header when the detail scrolls.
-        if (panel->getCoreDetailScrollRange() > 0)
+        if (detail().getCoreDetailScrollRange() > 0)
         {
             const auto back = panel->getBackButtonBounds();
             const auto inset = getInsetContentBounds (*panel);
             panel->mouseWheelMove (uitest::mouseEvent (*panel, inset.getCentre().toFloat()), { 0.0f, -0.08f, false, false, false });
-            const int moved = access().detailScroll();
+            const int moved = detail().getDetailScroll();
             ASSERT_GT (moved, 0);
             EXPECT_EQ (panel->getBackButtonBounds(), back.translated (0, -moved));
             check ("user core scrolled at " + size.toString(), true);
-            access().detailScroll() = 0;
+            detail().setDetailScroll (0);
         }
     }
 }

@@ -1,24 +1,24 @@
-// The macro LFO editor's handlers of the engine workspace panel. They live
-// with the stage painters, whose geometry they share; the panel only
-// declares them.
+// The macro LFO editor's handlers of the core detail. They live with the
+// stage painters, whose geometry they share.
+
+#include "CoreDetailView.h"
 
 #include "MacroLfoEditor.h"
 #include "Create/Workspace/CoreDetailLayout.h"
-#include "Create/Workspace/CreateEnginePanel.h"
 
 namespace marivolute::create
 {
-int CreateEnginePanel::getSelectedUserStageIndex() const
+int CoreDetailView::getSelectedUserStageIndex() const
 {
-    const auto* core = getSelectedUserCore();
+    const auto* core = context.shell->getSelectedUserCore();
     if (core == nullptr || core->recipe.components.empty())
         return -1;
-    return juce::jlimit (0, (int) core->recipe.components.size() - 1, view.stageIndex);
+    return juce::jlimit (0, (int) core->recipe.components.size() - 1, context.view.stageIndex);
 }
 
-void CreateEnginePanel::assignCachedUserCore (const UserCoreEntry& copy)
+void CoreDetailView::assignCachedUserCore (const UserCoreEntry& copy)
 {
-    for (auto& entry : userCores)
+    for (auto& entry : context.userCores)
         if (entry.id == copy.id)
         {
             entry = copy;
@@ -26,28 +26,28 @@ void CreateEnginePanel::assignCachedUserCore (const UserCoreEntry& copy)
         }
 }
 
-int CreateEnginePanel::getUserCoreAuditionLane() const
+int CoreDetailView::getUserCoreAuditionLane() const
 {
-    if (pickingCoreForSlot)
-        return juce::jlimit (0, 1, (int) pickSlot);
-    return session->getHqAudition() ? 1 : 0;
+    if (context.pickingCoreForSlot)
+        return juce::jlimit (0, 1, (int) context.pickSlot);
+    return context.session->getHqAudition() ? 1 : 0;
 }
 
-juce::Rectangle<int> CreateEnginePanel::getMacroLfoEditorBounds() const
+juce::Rectangle<int> CoreDetailView::getMacroLfoEditorBounds() const
 {
-    const auto* core = getSelectedUserCore();
+    const auto* core = context.shell->getSelectedUserCore();
     const auto detail = getScrolledCoreDetailBounds();
     if (core == nullptr || detail.getWidth() < 220)
         return {};
     return computeMacroLfoEditorBounds (detail, *core, getSelectedUserStageIndex());
 }
 
-bool CreateEnginePanel::handleMacroLfoMouseDown (const juce::MouseEvent& e)
+bool CoreDetailView::handleMacroLfoMouseDown (const juce::MouseEvent& e)
 {
     return handleMacroLfoPress (e.getPosition(), e.mods.isAltDown());
 }
 
-bool CreateEnginePanel::handleMacroLfoPress (juce::Point<int> position, bool removeModifier)
+bool CoreDetailView::handleMacroLfoPress (juce::Point<int> position, bool removeModifier)
 {
     const auto editor = getMacroLfoEditorBounds();
     if (editor.isEmpty())
@@ -66,7 +66,7 @@ bool CreateEnginePanel::handleMacroLfoPress (juce::Point<int> position, bool rem
     if (! inAdd && ! inRemove && ! plot.expanded (8).contains (position))
         return false;
 
-    auto* core = getSelectedUserCore();
+    auto* core = context.shell->getSelectedUserCore();
     const int s = getSelectedUserStageIndex();
     if (core == nullptr || s < 0 || core->recipe.components[(size_t) s].component != macroLfoModuleId)
         return false;
@@ -87,8 +87,8 @@ bool CreateEnginePanel::handleMacroLfoPress (juce::Point<int> position, bool rem
             lfoDragActive = false;
             lfoEditPending = true;
             lfoDragNode = -1;
-            lfoEditPending = ! commitUserCoreEdit (*session, *core, pickingCoreForSlot, getUserCoreAuditionLane());
-            repaint();
+            lfoEditPending = ! commitUserCoreEdit (*context.session, *core, context.pickingCoreForSlot, getUserCoreAuditionLane());
+            context.surface.repaint();
         }
         return true;
     }
@@ -118,12 +118,12 @@ bool CreateEnginePanel::handleMacroLfoPress (juce::Point<int> position, bool rem
     return true;
 }
 
-bool CreateEnginePanel::dragMacroLfoNode (juce::Point<int> mouse)
+bool CoreDetailView::dragMacroLfoNode (juce::Point<int> mouse)
 {
     if (! lfoDragActive || lfoDragNode < 0)
         return false;
     const auto plot = getLfoCurvePlotBounds (getMacroLfoEditorBounds());
-    auto* core = getSelectedUserCore();
+    auto* core = context.shell->getSelectedUserCore();
     const int s = getSelectedUserStageIndex();
     if (plot.isEmpty() || core == nullptr || s < 0)
         return false;
@@ -141,24 +141,24 @@ bool CreateEnginePanel::dragMacroLfoNode (juce::Point<int> mouse)
     // The audition's change notice reloads the cache: hand the session a
     // copy and put the edit back by id afterwards (it is not saved yet).
     const auto edited = *core;
-    session->auditionUserCore (edited, getUserCoreAuditionLane());
+    context.session->auditionUserCore (edited, getUserCoreAuditionLane());
     assignCachedUserCore (edited);
-    repaint();
+    context.surface.repaint();
     return true;
 }
 
-void CreateEnginePanel::endLfoDrag()
+void CoreDetailView::endLfoDrag()
 {
     lfoDragActive = false;
     lfoDragNode = -1;
     if (lfoEditPending)
-        if (auto* core = getSelectedUserCore())
-            lfoEditPending = ! commitUserCoreEdit (*session, *core, pickingCoreForSlot, getUserCoreAuditionLane());
+        if (auto* core = context.shell->getSelectedUserCore())
+            lfoEditPending = ! commitUserCoreEdit (*context.session, *core, context.pickingCoreForSlot, getUserCoreAuditionLane());
 }
 
-void CreateEnginePanel::applyLfoShape (int shape)
+void CoreDetailView::applyLfoShape (int shape)
 {
-    auto* core = getSelectedUserCore();
+    auto* core = context.shell->getSelectedUserCore();
     const int s = getSelectedUserStageIndex();
     if (core == nullptr || s < 0 || core->recipe.components[(size_t) s].component != macroLfoModuleId)
         return;
@@ -169,19 +169,19 @@ void CreateEnginePanel::applyLfoShape (int shape)
         writeLfoNodes (stage, lfoNodesFromPoints (readLfoPoints (stage), lfoDefaultNodeCount), lfoDefaultNodeCount);
     else
         writeLfoPresetShape (stage, chosen);
-    lfoEditPending = ! commitUserCoreEdit (*session, *core, pickingCoreForSlot, getUserCoreAuditionLane());
+    lfoEditPending = ! commitUserCoreEdit (*context.session, *core, context.pickingCoreForSlot, getUserCoreAuditionLane());
 }
 
-bool CreateEnginePanel::commitUserCoreEdit (CreateSession& target, UserCoreEntry& core, bool pickingForSlot,
-                                             int slotLane)
+bool CoreDetailView::commitUserCoreEdit (CreateSession& target, UserCoreEntry& core, bool pickingForSlot,
+                                          int slotLane)
 {
     // A failed save keeps the copy laid over every reload, so a refresh
     // between gestures (a stage click auditions) cannot drop the edit.
     auto copy = core;
-    const auto saved = saveUserCoreEdits (copy);
+    const auto saved = context.shell->saveUserCoreEdits (copy);
     if (saved.failed())
     {
-        showMessageBox (juce::MessageBoxIconType::WarningIcon, "Core Save Failed", saved.getErrorMessage());
+        context.boxes.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Core Save Failed", saved.getErrorMessage());
         return false;
     }
 
@@ -193,7 +193,7 @@ bool CreateEnginePanel::commitUserCoreEdit (CreateSession& target, UserCoreEntry
         target.setSuspendedLaneFromUserCore (lane, copy);
     }
     target.auditionUserCore (copy, lane);
-    repaint();
+    context.surface.repaint();
     return true;
 }
 } // namespace marivolute::create
