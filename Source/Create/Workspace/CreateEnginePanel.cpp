@@ -78,6 +78,10 @@ public:
     // Setup
 
     // Slot core choice
+    void updatePanelSetupButtons() override { panel.updatePanelSetupButtons(); }
+    void notifySectionChanged() override { panel.notifySectionChanged(); }
+    void reloadUserCores() override { panel.reloadUserCores(); }
+    void announceUserCoreSaved() override { panel.announceUserCoreSaved(); }
 
 private:
     CreateEnginePanel& panel;
@@ -153,7 +157,7 @@ void CreateEnginePanel::refreshOnce()
             view.setupStep = fromLibrary ? 3 : 0;
             view.setupSubStep = fromLibrary ? 1 : 0;
             coreCountChosen = canvasChosen = fromLibrary;
-            resetSlotCoreChoices();
+            slotCoreChooser.resetSlotCoreChoices();
             if (fromLibrary)
                 view.slotCoreChosen[0] = view.slotCoreChosen[1] = true;
         }
@@ -281,7 +285,7 @@ void CreateEnginePanel::resized()
     }
     if (isHomeMode())
     {
-        hideSlotCoreControls();
+        slotCoreChooser.hideSlotCoreControls();
         layoutLibraryActions();
     }
     else

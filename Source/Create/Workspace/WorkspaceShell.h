@@ -29,5 +29,12 @@ public:
     // The setup's.
 
     // The slot core choice's.
+    virtual void updatePanelSetupButtons() = 0;
+    /** Sends the panel's onSectionChanged with the name of the shown page. */
+    virtual void notifySectionChanged() = 0;
+    /** The recipes on disk with the unsaved edits laid over them. */
+    virtual void reloadUserCores() = 0;
+    /** Tells the owner a recipe was written (onUserCoreSaved). */
+    virtual void announceUserCoreSaved() = 0;
 };
 } // namespace marivolute::create
