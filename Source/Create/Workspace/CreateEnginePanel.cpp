@@ -66,6 +66,7 @@ public:
     void setSetupStep (int step) override { panel.setSetupStep (step); }
     void auditionCoreOfSetupPage() override { panel.auditionCoreOfSetupPage(); }
     void ensureSelectedAssetVisible (bool clearFilter) override { panel.assetsPageView.ensureSelectedAssetVisible (clearFilter); }
+    void setDetailScroll (int scroll) override { panel.coreDetail->setDetailScroll (scroll); }
 
     // Engines page
 
@@ -106,6 +107,9 @@ public:
     // Setup
 
     // Slot core choice
+    void updatePanelSetupButtons() override { panel.updatePanelSetupButtons(); }
+    void reloadUserCores() override { panel.reloadUserCores(); }
+    void announceUserCoreSaved() override { panel.announceUserCoreSaved(); }
 
 private:
     CreateEnginePanel& panel;
@@ -181,7 +185,7 @@ void CreateEnginePanel::refreshOnce()
             view.setupStep = fromLibrary ? 3 : 0;
             view.setupSubStep = fromLibrary ? 1 : 0;
             coreCountChosen = canvasChosen = fromLibrary;
-            resetSlotCoreChoices();
+            slotCoreChooser.resetSlotCoreChoices();
             if (fromLibrary)
                 view.slotCoreChosen[0] = view.slotCoreChosen[1] = true;
         }
@@ -309,7 +313,7 @@ void CreateEnginePanel::resized()
     }
     if (isHomeMode())
     {
-        hideSlotCoreControls();
+        slotCoreChooser.hideSlotCoreControls();
         layoutLibraryActions();
     }
     else

@@ -275,32 +275,7 @@ public:
         has one core. */
     bool areAllSlotCoresChosen() const;
 
-    //==============================================================================
-    // Core-slot choice of the setup: slot 0 is Core 1 (lane 0), slot 1 is
-    // Core 2 (lane 1, two-core engines only). A slot is usable while a draft
-    // is open and the engine has that core.
-    bool isSlotCoreChosen (int slot) const;
-    /** The cached user core the slot runs; null for a factory core, a slot
-        out of range or a recipe no longer cached. Valid until the next reload. */
-    const UserCoreEntry* getSlotUserCore (int slot) const;
-    /** Marks a usable slot of the open draft chosen (null id: its factory core). */
-    void markSlotCoreChosen (int slot, const juce::Uuid& userCoreId);
-    /** Fills both recipe menus (factory cores by family, then Your Cores)
-        and selects each slot's choice, without notification. */
-    void populateSlotCoreMenus();
-    /** A recipe menu's change: 100 + core id or 1000 + user core index. */
-    void applySlotCoreChoice (int slot, int itemId);
-    void previewSlotCore (int slot);
-    /** Shows the slot's recipe on the Cores page, the draft waiting behind
-        a draft-return entry. */
-    void inspectSlotCore (int slot);
-    /** "Modify": a factory core becomes a saved user recipe on the slot,
-        then opens; a user recipe just opens. */
-    void duplicateCoreForSlot (int slot);
-    void hideSlotCoreControls();
-    /** The slot rows of "Choose sound" in area; every slot control hidden
-        on any other step. */
-    void layoutSlotCoreRows (juce::Rectangle<int> area);
+    void applySlotCoreChoice (int slot, int itemId) { slotCoreChooser.applySlotCoreChoice (slot, itemId); }
 
     //==============================================================================
     // Draft mode: the setup frame, the placement of the setup controls and
@@ -366,10 +341,6 @@ private:
     /** The Engines page shows owner filters that fit its header's row only
         without the page arrows beside them. */
     bool ownerFiltersCrowdedByArrows (juce::Rectangle<int> content) const;
-    void resetSlotCoreChoices();
-    /** A core picked on the Cores page for pickSlot: a draft-return entry
-        that marks the slot chosen follows it (null id: a factory core). */
-    void notePickInDraftReturn (const juce::Uuid& userCoreId);
     void paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bounds);
     GridLayout getEngineGridLayout() const;
     /** The engine profile is shown: profile flag set and its engine listed. */

@@ -175,16 +175,16 @@ void CreateEnginePanel::buildSetupControls()
         slotCoreButtons[s].setInterceptsMouseClicks (false, false);
         slotCoreButtons[s].onClick = [this, s] { openCorePickerForSlot (s, 0); };
         slotRecipeBoxes[s].setTooltip ("Choose the core recipe for " + core);
-        slotRecipeBoxes[s].onChange = [this, s] { applySlotCoreChoice (s, slotRecipeBoxes[s].getSelectedId()); };
+        slotRecipeBoxes[s].onChange = [this, s] { slotCoreChooser.applySlotCoreChoice (s, slotRecipeBoxes[s].getSelectedId()); };
         slotPreviewButtons[s].setButtonText ("Preview");
         slotPreviewButtons[s].setTooltip ("Preview " + core + " in the live draft");
         slotInspectButtons[s].setButtonText ("Inspect");
         slotInspectButtons[s].setTooltip ("Inspect " + core + " components and signal chain");
         slotModifyButtons[s].setButtonText ("Modify");
         slotModifyButtons[s].setTooltip ("Clone or edit " + core + " as a safe user recipe");
-        slotPreviewButtons[s].onClick = [this, s] { previewSlotCore (s); };
-        slotInspectButtons[s].onClick = [this, s] { inspectSlotCore (s); };
-        slotModifyButtons[s].onClick = [this, s] { duplicateCoreForSlot (s); };
+        slotPreviewButtons[s].onClick = [this, s] { slotCoreChooser.previewSlotCore (s); };
+        slotInspectButtons[s].onClick = [this, s] { slotCoreChooser.inspectSlotCore (s); };
+        slotModifyButtons[s].onClick = [this, s] { slotCoreChooser.duplicateCoreForSlot (s); };
     }
 
     for (auto* editor : { &canvasWidthEditor, &canvasHeightEditor })

@@ -26,7 +26,7 @@ void CreateEnginePanel::popViewState()
     {
         session->resumeSuspendedDraft();
         static_cast<WorkspaceSetupView&> (view) = e;
-        populateSlotCoreMenus();
+        slotCoreChooser.populateSlotCoreMenus();
         pickingCoreForSlot = false;
         wheelAccumulator = 0.0f;
         updatePanelSetupButtons();

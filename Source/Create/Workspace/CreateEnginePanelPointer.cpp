@@ -368,7 +368,7 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
         coreDetail->setDetailScroll (0);
         if (pickingCoreForSlot)
         {
-            notePickInDraftReturn (juce::Uuid::null());
+            slotCoreChooser.notePickInDraftReturn (juce::Uuid::null());
             session->setSuspendedLaneCore (pickSlot, view.factoryCoreId);
         }
         resized();
@@ -387,7 +387,7 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
         const int lane = pickingCoreForSlot ? (int) pickSlot : (session->getHqAudition() ? 1 : 0);
         if (pickingCoreForSlot)
         {
-            notePickInDraftReturn (core.id);
+            slotCoreChooser.notePickInDraftReturn (core.id);
             session->setSuspendedLaneFromUserCore (pickSlot, core);
         }
         for (const auto& entry : userCores)

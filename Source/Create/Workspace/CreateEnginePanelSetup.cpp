@@ -119,7 +119,7 @@ void CreateEnginePanel::updatePanelSetupButtons()
 
     importCore1Button.setButtonText (importCore1Caption (*draft));
     importCore2Button.setButtonText (importCore2Caption (*draft));
-    populateSlotCoreMenus();
+    slotCoreChooser.populateSlotCoreMenus();
 
     if (view.setupStep == 0 && view.setupSubStep == importPanelArt && ! canvasChosen)
     {
@@ -297,7 +297,7 @@ void CreateEnginePanel::chooseCoreCount (bool twoCores)
 {
     session->setTwoCoreEngine (twoCores);
     coreCountChosen = true;
-    resetSlotCoreChoices();
+    slotCoreChooser.resetSlotCoreChoices();
     view.setupSubStep = chooseSound;
     relayoutSetup();
 }

@@ -161,7 +161,7 @@ void CreateEnginePanel::layoutSetupFlow()
         hideAndEmpty (engineFilterButtons[i]);
         hideAndEmpty (assetFilterButtons[i]);
     }
-    hideSlotCoreControls();
+    slotCoreChooser.hideSlotCoreControls();
 
     nameEditor.setVisible (step == 1 || step == 2);
     saveEngineButton.setVisible (step == 3);
@@ -288,7 +288,7 @@ void CreateEnginePanel::layoutSetupFlow()
                 break;
             }
             case chooseSound:
-                layoutSlotCoreRows (p);
+                slotCoreChooser.layoutSlotCoreRows (p);
                 break;
             case importPanelArt:
             case importCore2Art:
@@ -397,17 +397,17 @@ void CreateEnginePanel::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>&
                 paintSetupIntro (g, area, "Choose your two chorus sounds",
                                  "Choose a sound for each position of the core switch.");
 
-            const auto* user0 = getSlotUserCore (0);
-            const auto* user1 = getSlotUserCore (1);
-            const bool same = isSlotCoreChosen (0) && isSlotCoreChosen (1)
+            const auto* user0 = slotCoreChooser.getSlotUserCore (0);
+            const auto* user1 = slotCoreChooser.getSlotUserCore (1);
+            const bool same = slotCoreChooser.isSlotCoreChosen (0) && slotCoreChooser.isSlotCoreChosen (1)
                               && ((user0 == nullptr && user1 == nullptr && draft.nqCore == draft.hqCore)
                                   || (user0 != nullptr && user1 != nullptr && user0->id == user1->id));
             const int slots = oneCore ? 1 : 2;
             juce::Rectangle<int> cards;
             for (int s = 0; s < slots; ++s)
             {
-                const bool chosen = isSlotCoreChosen (s);
-                const auto* user = getSlotUserCore (s);
+                const bool chosen = slotCoreChooser.isSlotCoreChosen (s);
+                const auto* user = slotCoreChooser.getSlotUserCore (s);
                 const uint8_t coreId = s == 0 ? draft.nqCore : draft.hqCore;
                 const juce::String label = oneCore ? "Core" : s == 0 ? "Core 1" : "Core 2";
                 juce::String name = "Choose from dropdown", detail = "Selection required";
@@ -448,7 +448,7 @@ void CreateEnginePanel::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>&
                 if (ready)
                     message = same ? "Same recipe on both states; switch either dropdown anytime before continuing."
                                    : "Preview, inspect, modify, or switch before continuing.";
-                else if (isSlotCoreChosen (0))
+                else if (slotCoreChooser.isSlotCoreChosen (0))
                     message = "Choose Core 2 from its dropdown before continuing.";
                 else
                     message = oneCore ? "Choose a core from the dropdown before continuing."

@@ -309,7 +309,7 @@ void CreateEnginePanel::layoutLibraryActions()
         hideAndEmpty (b);
     for (auto& b : assetGroupButtons)
         hideAndEmpty (b);
-    hideSlotCoreControls();
+    slotCoreChooser.hideSlotCoreControls();
 
     // 2. Owner filters.
     const bool engineChips = view.page == enginesPage && ! view.profileOpen;

@@ -25,6 +25,8 @@ public:
     /** Auditions the core whose look the setup page shown is about. */
     virtual void auditionCoreOfSetupPage() = 0;
     virtual void ensureSelectedAssetVisible (bool clearFilterWhenHidden) = 0;
+    /** Scrolls the core detail to its top. */
+    virtual void setDetailScroll (int scroll) = 0;
 
     // The Engines page's verbs other pages use.
 
@@ -64,5 +66,10 @@ public:
     // The setup's.
 
     // The slot core choice's.
+    virtual void updatePanelSetupButtons() = 0;
+    /** The recipes on disk with the unsaved edits laid over them. */
+    virtual void reloadUserCores() = 0;
+    /** Tells the owner a recipe was written (onUserCoreSaved). */
+    virtual void announceUserCoreSaved() = 0;
 };
 } // namespace marivolute::create

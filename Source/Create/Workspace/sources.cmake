@@ -25,7 +25,6 @@ set(ROOM_SOURCES
   CreateEnginePanelPointer.cpp
   CreateEnginePanelSetup.cpp
   CreateEnginePanelSetupPages.cpp
-  CreateEnginePanelSlots.cpp
   CreateEnginePanelTour.cpp
   DraftSetupPage.cpp
   EngineProfileLayout.cpp

@@ -131,6 +131,7 @@ class SlotCoreChoiceTest : public WorkspacePanelTest
 {
 protected:
     SlotCoreChoiceTestAccess slots() { return { *panel }; }
+    SlotCoreChooser& chooser() { return panel->getSlotCoreChooser(); }
 
     EngineDraft& draft()
     {
@@ -252,19 +253,19 @@ TEST_F (SlotCoreChoiceTest, MenuSelectionFollowsEachSlotsChoice)
     };
     const Case cases[] = {
         { "nothing chosen yet", true, [] {}, { 0, 0 }, { false, false } },
-        { "a factory core on Core 1", true, [this] { panel->applySlotCoreChoice (0, 105); }, { 105, 0 }, { true, false } },
-        { "the recipe on Core 2", true, [&, this] { panel->applySlotCoreChoice (1, userItemId (recipe.id)); }, { 0, -1 },
+        { "a factory core on Core 1", true, [this] { chooser().applySlotCoreChoice (0, 105); }, { 105, 0 }, { true, false } },
+        { "the recipe on Core 2", true, [&, this] { chooser().applySlotCoreChoice (1, userItemId (recipe.id)); }, { 0, -1 },
           { false, true } },
         { "Core 2 of a one-core engine is never chosen", false,
-          [&, this] { panel->applySlotCoreChoice (0, 103); panel->applySlotCoreChoice (1, 104); }, { 103, 0 }, { true, false } },
+          [&, this] { chooser().applySlotCoreChoice (0, 103); chooser().applySlotCoreChoice (1, 104); }, { 103, 0 }, { true, false } },
         { "both slots, the same factory core", true,
-          [this] { panel->applySlotCoreChoice (0, 116); panel->applySlotCoreChoice (1, 116); }, { 116, 116 }, { true, true } },
+          [this] { chooser().applySlotCoreChoice (0, 116); chooser().applySlotCoreChoice (1, 116); }, { 116, 116 }, { true, true } },
         { "ids outside both ranges change nothing", true,
           [this] {
               for (int id : { 0, -5, 99, 117, 500, 999, 1001, 5000 })
-                  panel->applySlotCoreChoice (0, id);
-              panel->applySlotCoreChoice (2, 101);
-              panel->applySlotCoreChoice (-1, 101);
+                  chooser().applySlotCoreChoice (0, id);
+              chooser().applySlotCoreChoice (2, 101);
+              chooser().applySlotCoreChoice (-1, 101);
           },
           { 0, 0 }, { false, false } },
     };
@@ -277,7 +278,7 @@ TEST_F (SlotCoreChoiceTest, MenuSelectionFollowsEachSlotsChoice)
         {
             const int want = c.selected[s] < 0 ? userItemId (recipe.id) : c.selected[s];
             EXPECT_EQ (slots().menu (s).getSelectedId(), want) << "slot " << s;
-            EXPECT_EQ (panel->isSlotCoreChosen (s), c.chosen[s]) << "slot " << s;
+            EXPECT_EQ (chooser().isSlotCoreChosen (s), c.chosen[s]) << "slot " << s;
         }
         EXPECT_EQ (panel->areAllSlotCoresChosen(), c.chosen[0] && (! c.twoCores || c.chosen[1]));
         EXPECT_EQ (slots().nextStep().isEnabled(), panel->areAllSlotCoresChosen());
@@ -290,24 +291,24 @@ TEST_F (SlotCoreChoiceTest, ChoosingPutsTheCoreOnTheSlotsLaneAndAuditionsIt)
     const auto recipe = saveRecipe ("Bright", 12, 0.3f);
     openBlankDraft (true);
 
-    panel->applySlotCoreChoice (1, 100 + 9);
+    chooser().applySlotCoreChoice (1, 100 + 9);
     EXPECT_EQ (draft().hqCore, 9);
     EXPECT_EQ (session->getLaneCore (1), 9);
     EXPECT_TRUE (session->getHqAudition()) << "Core 2 is the one heard";
-    EXPECT_TRUE (panel->getSlotUserCore (1) == nullptr);
+    EXPECT_TRUE (chooser().getSlotUserCore (1) == nullptr);
 
-    panel->applySlotCoreChoice (0, userItemId (recipe.id));
+    chooser().applySlotCoreChoice (0, userItemId (recipe.id));
     EXPECT_EQ (draft().nqCore, 12);
     EXPECT_FLOAT_EQ (laneValueOfRecipe (0, recipe), tunedValue (recipe)) << "the recipe's tuning is on lane 0";
     EXPECT_FALSE (session->getHqAudition());
-    ASSERT_NE (panel->getSlotUserCore (0), nullptr);
-    EXPECT_EQ (panel->getSlotUserCore (0)->id, recipe.id);
+    ASSERT_NE (chooser().getSlotUserCore (0), nullptr);
+    EXPECT_EQ (chooser().getSlotUserCore (0)->id, recipe.id);
     EXPECT_EQ (draft().hqCore, 9) << "the other lane keeps its core";
 
     // Preview switches what is heard without touching the lanes.
-    panel->previewSlotCore (1);
+    chooser().previewSlotCore (1);
     EXPECT_TRUE (session->getHqAudition());
-    panel->previewSlotCore (0);
+    chooser().previewSlotCore (0);
     EXPECT_FALSE (session->getHqAudition());
     EXPECT_EQ (draft().nqCore, 12);
     EXPECT_EQ (draft().hqCore, 9);
@@ -320,9 +321,9 @@ TEST_F (SlotCoreChoiceTest, UnchosenSlotsIgnoreTheirButtons)
     const bool audition = session->getHqAudition();
     for (int s : { 0, 1, 2, -1 })
     {
-        panel->previewSlotCore (s);
-        panel->inspectSlotCore (s);
-        panel->duplicateCoreForSlot (s);
+        chooser().previewSlotCore (s);
+        chooser().inspectSlotCore (s);
+        chooser().duplicateCoreForSlot (s);
     }
     EXPECT_NE (session->getActiveDraft(), nullptr) << "nothing suspended the draft";
     EXPECT_EQ (session->getHqAudition(), audition);
@@ -334,10 +335,10 @@ TEST_F (SlotCoreChoiceTest, UnchosenSlotsIgnoreTheirButtons)
     // Nor does Core 2 of a one-core engine, even with its flag left set.
     session->setTwoCoreEngine (false);
     slots().slotCoreChosen()[1] = true;
-    EXPECT_FALSE (panel->isSlotCoreChosen (1));
-    panel->inspectSlotCore (1);
+    EXPECT_FALSE (chooser().isSlotCoreChosen (1));
+    chooser().inspectSlotCore (1);
     slots().slotCoreChosen()[1] = false;
-    panel->markSlotCoreChosen (1, juce::Uuid());
+    chooser().markSlotCoreChosen (1, juce::Uuid());
     EXPECT_FALSE (slots().slotCoreChosen()[1]);
     EXPECT_TRUE (slots().slotUserCoreIds()[1].isNull());
     EXPECT_NE (session->getActiveDraft(), nullptr);
@@ -346,8 +347,8 @@ TEST_F (SlotCoreChoiceTest, UnchosenSlotsIgnoreTheirButtons)
 TEST_F (SlotCoreChoiceTest, TheRowsShowTheButtonsOnlyForChosenSlotsAndOnlyWhileChoosingTheSound)
 {
     openBlankDraft (true);
-    panel->applySlotCoreChoice (1, 102);
-    panel->layoutSlotCoreRows ({ 0, 0, 400, 200 });
+    chooser().applySlotCoreChoice (1, 102);
+    chooser().layoutSlotCoreRows ({ 0, 0, 400, 200 });
     EXPECT_TRUE (shown (slots().menu (0)));
     EXPECT_TRUE (shown (slots().menu (1)));
     for (auto* b : { &slots().preview (0), &slots().inspect (0), &slots().modify (0) })
@@ -360,14 +361,14 @@ TEST_F (SlotCoreChoiceTest, TheRowsShowTheButtonsOnlyForChosenSlotsAndOnlyWhileC
 
     // A one-core engine has one row.
     session->setTwoCoreEngine (false);
-    panel->layoutSlotCoreRows ({ 0, 0, 400, 200 });
+    chooser().layoutSlotCoreRows ({ 0, 0, 400, 200 });
     EXPECT_TRUE (shown (slots().menu (0)));
     EXPECT_FALSE (slots().menu (1).isVisible());
     EXPECT_TRUE (slots().menu (1).getBounds().isEmpty());
 
     // Any other sub-step hides every slot control.
     slots().setupSubStep() = importPanelArt;
-    panel->layoutSlotCoreRows ({ 0, 0, 400, 200 });
+    chooser().layoutSlotCoreRows ({ 0, 0, 400, 200 });
     for (int s = 0; s < 2; ++s)
         for (juce::Component* c : { (juce::Component*) &slots().menu (s), (juce::Component*) &slots().preview (s),
                                     (juce::Component*) &slots().inspect (s), (juce::Component*) &slots().modify (s) })
@@ -376,7 +377,7 @@ TEST_F (SlotCoreChoiceTest, TheRowsShowTheButtonsOnlyForChosenSlotsAndOnlyWhileC
 
     // So does the library.
     slots().setupSubStep() = chooseSound;
-    panel->layoutSlotCoreRows ({ 0, 0, 400, 200 });
+    chooser().layoutSlotCoreRows ({ 0, 0, 400, 200 });
     session->closeAllDrafts();
     panel->showEnginesPage();
     EXPECT_FALSE (slots().menu (0).isVisible());
@@ -387,11 +388,11 @@ TEST_F (SlotCoreChoiceTest, InspectShowsTheSlotsCoreAndBackRestoresTheChoice)
 {
     const auto recipe = saveRecipe ("Warm", 3);
     openBlankDraft (true);
-    panel->applySlotCoreChoice (0, 110);
-    panel->applySlotCoreChoice (1, userItemId (recipe.id));
+    chooser().applySlotCoreChoice (0, 110);
+    chooser().applySlotCoreChoice (1, userItemId (recipe.id));
 
     // A factory core: its family with the core open.
-    panel->inspectSlotCore (0);
+    chooser().inspectSlotCore (0);
     EXPECT_TRUE (panel->isHomeMode());
     ASSERT_NE (session->getSuspendedDraft(), nullptr);
     EXPECT_EQ (slots().page(), 2);
@@ -416,7 +417,7 @@ TEST_F (SlotCoreChoiceTest, InspectShowsTheSlotsCoreAndBackRestoresTheChoice)
     EXPECT_EQ (slots().menu (1).getSelectedId(), userItemId (recipe.id));
 
     // A user recipe: Your Cores with the recipe open.
-    panel->inspectSlotCore (1);
+    chooser().inspectSlotCore (1);
     EXPECT_EQ (slots().coreFamily(), yourCoresFamily);
     EXPECT_EQ (slots().factoryCoreId(), noFactoryCore);
     EXPECT_EQ (slots().selectedUserCoreId(), recipe.id);
@@ -432,14 +433,14 @@ TEST_F (SlotCoreChoiceTest, APickWhileInspectingIsWhatTheMenuShowsAfterBack)
     const auto recipeA = saveRecipe ("A recipe", 2, 0.2f);
     const auto recipeB = saveRecipe ("B recipe", 7, 0.4f);
     openBlankDraft (true);
-    panel->applySlotCoreChoice (0, 100);
-    panel->applySlotCoreChoice (1, userItemId (recipeA.id));
+    chooser().applySlotCoreChoice (0, 100);
+    chooser().applySlotCoreChoice (1, userItemId (recipeA.id));
 
     struct Pick { int slot; bool user; };
     for (const auto& pick : { Pick { 0, false }, Pick { 1, true }, Pick { 0, true }, Pick { 1, false } })
     {
         SCOPED_TRACE (juce::String (pick.slot) + (pick.user ? " user" : " factory"));
-        panel->inspectSlotCore (pick.slot);
+        chooser().inspectSlotCore (pick.slot);
         ASSERT_TRUE (panel->isHomeMode());
         juce::String card;
         if (pick.user)
@@ -461,16 +462,16 @@ TEST_F (SlotCoreChoiceTest, APickWhileInspectingIsWhatTheMenuShowsAfterBack)
         EXPECT_EQ (pick.slot == 0 ? waiting->nqCore : waiting->hqCore, pick.user ? 7 : 13) << "the suspended lane took it";
 
         backToDraft();
-        EXPECT_TRUE (panel->isSlotCoreChosen (pick.slot));
+        EXPECT_TRUE (chooser().isSlotCoreChosen (pick.slot));
         EXPECT_EQ (slots().menu (pick.slot).getSelectedId(), pick.user ? userItemId (recipeB.id) : 113);
         if (pick.user)
         {
-            ASSERT_NE (panel->getSlotUserCore (pick.slot), nullptr);
-            EXPECT_EQ (panel->getSlotUserCore (pick.slot)->id, recipeB.id);
+            ASSERT_NE (chooser().getSlotUserCore (pick.slot), nullptr);
+            EXPECT_EQ (chooser().getSlotUserCore (pick.slot)->id, recipeB.id);
             EXPECT_FLOAT_EQ (laneValueOfRecipe (pick.slot, recipeB), tunedValue (recipeB));
         }
         else
-            EXPECT_EQ (panel->getSlotUserCore (pick.slot), nullptr);
+            EXPECT_EQ (chooser().getSlotUserCore (pick.slot), nullptr);
     }
 
     // The core picker's entry starts unchosen, and a pick leaves it so.
@@ -485,7 +486,7 @@ TEST_F (SlotCoreChoiceTest, APickWhileInspectingIsWhatTheMenuShowsAfterBack)
     panel->mouseDown (uitest::mouseEvent (*panel, r.getCentre().toFloat()));
     backToDraft();
     EXPECT_EQ (draft().nqCore, ids.back());
-    EXPECT_FALSE (panel->isSlotCoreChosen (0));
+    EXPECT_FALSE (chooser().isSlotCoreChosen (0));
     EXPECT_EQ (slots().menu (0).getSelectedId(), 0);
 }
 
@@ -512,10 +513,10 @@ TEST_F (SlotCoreChoiceTest, ModifyMakesUniquelyNamedRecipesAndOpensThem)
             saveRecipe (name, 0);
 
         openBlankDraft (true);
-        panel->applySlotCoreChoice (0, 105);
-        panel->applySlotCoreChoice (1, 105);
+        chooser().applySlotCoreChoice (0, 105);
+        chooser().applySlotCoreChoice (1, 105);
 
-        panel->duplicateCoreForSlot (0);
+        chooser().duplicateCoreForSlot (0);
         ASSERT_TRUE (panel->isHomeMode()) << "the new recipe opens on the Cores page";
         EXPECT_EQ (slots().coreFamily(), yourCoresFamily);
         const auto* first = panel->getSelectedUserCore();
@@ -527,20 +528,20 @@ TEST_F (SlotCoreChoiceTest, ModifyMakesUniquelyNamedRecipesAndOpensThem)
         EXPECT_EQ (slots().history().front().slotUserCoreIds[0], firstId);
 
         backToDraft();
-        ASSERT_NE (panel->getSlotUserCore (0), nullptr);
-        EXPECT_EQ (panel->getSlotUserCore (0)->id, firstId);
+        ASSERT_NE (chooser().getSlotUserCore (0), nullptr);
+        EXPECT_EQ (chooser().getSlotUserCore (0)->id, firstId);
         EXPECT_EQ (slots().menu (0).getSelectedId(), userItemId (firstId));
 
-        panel->duplicateCoreForSlot (1);
+        chooser().duplicateCoreForSlot (1);
         const auto* second = panel->getSelectedUserCore();
         ASSERT_NE (second, nullptr);
         EXPECT_EQ (second->name, c.second);
         backToDraft();
-        EXPECT_EQ (panel->getSlotUserCore (1)->id, slots().selectedUserCoreId());
+        EXPECT_EQ (chooser().getSlotUserCore (1)->id, slots().selectedUserCoreId());
 
         // Modify on a slot that runs a recipe only opens it.
         const auto count = UserCoreLibrary::loadAll().size();
-        panel->duplicateCoreForSlot (0);
+        chooser().duplicateCoreForSlot (0);
         EXPECT_EQ (slots().selectedUserCoreId(), firstId);
         EXPECT_EQ (UserCoreLibrary::loadAll().size(), count);
         backToDraft();
@@ -552,7 +553,7 @@ TEST_F (SlotCoreChoiceTest, AFailedModifySaysSoAndChangesNothing)
 {
     UITEST_REQUIRE_DISPLAY();
     openBlankDraft (true);
-    panel->applySlotCoreChoice (1, 108);
+    chooser().applySlotCoreChoice (1, 108);
     const bool audition = session->getHqAudition();
 
     // The recipe locks cannot be made: the locks' folder is a plain file.
@@ -560,13 +561,13 @@ TEST_F (SlotCoreChoiceTest, AFailedModifySaysSoAndChangesNothing)
     locks.deleteRecursively();
     ASSERT_TRUE (locks.replaceWithText ("not a folder"));
 
-    panel->duplicateCoreForSlot (1);
+    chooser().duplicateCoreForSlot (1);
     ASSERT_NE (panel->getCurrentBox(), nullptr);
     EXPECT_TRUE (currentBox().startsWith ("Core Save Failed")) << currentBox();
     EXPECT_NE (session->getActiveDraft(), nullptr) << "the draft stays open";
     EXPECT_TRUE (slots().history().empty());
-    EXPECT_TRUE (panel->isSlotCoreChosen (1));
-    EXPECT_EQ (panel->getSlotUserCore (1), nullptr);
+    EXPECT_TRUE (chooser().isSlotCoreChosen (1));
+    EXPECT_EQ (chooser().getSlotUserCore (1), nullptr);
     EXPECT_EQ (draft().hqCore, 8);
     EXPECT_EQ (session->getHqAudition(), audition);
     EXPECT_TRUE (UserCoreLibrary::loadAll().empty());
@@ -577,16 +578,16 @@ TEST_F (SlotCoreChoiceTest, AChosenRecipeDeletedElsewhereUnchoosesItsSlot)
     const auto recipe = saveRecipe ("Gone soon", 11, 0.35f);
     const auto other = saveRecipe ("Stays", 1);
     openBlankDraft (true);
-    panel->applySlotCoreChoice (0, 104);
-    panel->applySlotCoreChoice (1, userItemId (recipe.id));
+    chooser().applySlotCoreChoice (0, 104);
+    chooser().applySlotCoreChoice (1, userItemId (recipe.id));
     ASSERT_TRUE (panel->areAllSlotCoresChosen());
 
     // Another instance deletes the recipe file.
     ASSERT_TRUE (UserCoreLibrary::getFolder().getChildFile (recipe.id.toString() + ".json").deleteFile());
     panel->refreshFromSession();
 
-    EXPECT_FALSE (panel->isSlotCoreChosen (1));
-    EXPECT_EQ (panel->getSlotUserCore (1), nullptr);
+    EXPECT_FALSE (chooser().isSlotCoreChosen (1));
+    EXPECT_EQ (chooser().getSlotUserCore (1), nullptr);
     EXPECT_EQ (slots().menu (1).getSelectedId(), 0);
     EXPECT_FALSE (panel->areAllSlotCoresChosen());
     EXPECT_FALSE (slots().nextStep().isEnabled());
@@ -601,8 +602,8 @@ TEST_F (SlotCoreChoiceTest, AChosenRecipeDeletedElsewhereUnchoosesItsSlot)
 TEST_F (SlotCoreChoiceTest, ACoreIdBeyondTheFactoryRangeShowsNoItemAndOpensNothing)
 {
     openBlankDraft (true);
-    panel->applySlotCoreChoice (0, 100);
-    panel->applySlotCoreChoice (1, 101);
+    chooser().applySlotCoreChoice (0, 100);
+    chooser().applySlotCoreChoice (1, 101);
     for (const int bad : { 17, 200, 255 })
     {
         SCOPED_TRACE (bad);
@@ -611,8 +612,8 @@ TEST_F (SlotCoreChoiceTest, ACoreIdBeyondTheFactoryRangeShowsNoItemAndOpensNothi
         EXPECT_EQ (slots().menu (0).getSelectedId(), 0);
         EXPECT_EQ ((int) slots().menu (0).getSelectedIdAsValue().getValue(), 0) << "the menu shows its choose text";
         EXPECT_EQ (slots().menu (1).getSelectedId(), 101);
-        panel->inspectSlotCore (0);
-        panel->duplicateCoreForSlot (0);
+        chooser().inspectSlotCore (0);
+        chooser().duplicateCoreForSlot (0);
         EXPECT_NE (session->getActiveDraft(), nullptr);
         EXPECT_TRUE (slots().history().empty());
         EXPECT_TRUE (UserCoreLibrary::loadAll().empty());
@@ -631,17 +632,17 @@ TEST_F (SlotCoreChoiceTest, TheSessionGetsCopiesOfCachedRecipes)
         for (const auto& core : saved)
         {
             const int slot = (int) (&core - saved.data()) % 2;
-            panel->applySlotCoreChoice (slot, userItemId (core.id));
+            chooser().applySlotCoreChoice (slot, userItemId (core.id));
             EXPECT_FLOAT_EQ (laneValueOfRecipe (slot, core), tunedValue (core));
         }
 
     // Modify hands the session its new recipe while the cache is reloaded.
-    panel->applySlotCoreChoice (0, 103);
-    panel->duplicateCoreForSlot (0);
+    chooser().applySlotCoreChoice (0, 103);
+    chooser().duplicateCoreForSlot (0);
     ASSERT_NE (session->getSuspendedDraft(), nullptr);
     EXPECT_EQ (session->getSuspendedDraft()->nqCore, 3);
     backToDraft();
-    EXPECT_NE (panel->getSlotUserCore (0), nullptr);
+    EXPECT_NE (chooser().getSlotUserCore (0), nullptr);
 }
 
 TEST_F (SlotCoreChoiceTest, ADraftFromTheLibraryStartsWithBothSlotsChosen)
@@ -655,7 +656,7 @@ TEST_F (SlotCoreChoiceTest, ADraftFromTheLibraryStartsWithBothSlotsChosen)
     EXPECT_EQ (slots().menu (1).getSelectedId(), 108);
 
     // Inspect from there, Back: the choice is still both factory cores.
-    panel->inspectSlotCore (1);
+    chooser().inspectSlotCore (1);
     EXPECT_EQ (slots().coreFamily(), coreFamilyOfCore (8));
     EXPECT_EQ (slots().factoryCoreId(), 8);
     backToDraft();
@@ -665,7 +666,7 @@ TEST_F (SlotCoreChoiceTest, ADraftFromTheLibraryStartsWithBothSlotsChosen)
     // A new blank draft starts over.
     session->closeAllDrafts();
     openBlankDraft (true);
-    EXPECT_FALSE (panel->isSlotCoreChosen (0));
+    EXPECT_FALSE (chooser().isSlotCoreChosen (0));
     EXPECT_EQ (slots().menu (0).getSelectedId(), 0);
 }
 
@@ -675,11 +676,11 @@ TEST_F (SlotCoreChoiceTest, TheControlsReachTheirActions)
     // A menu change the user makes (the panel's own fills never notify).
     slots().menu (1).setSelectedId (107, juce::sendNotificationSync);
     EXPECT_EQ (draft().hqCore, 7);
-    EXPECT_TRUE (panel->isSlotCoreChosen (1));
+    EXPECT_TRUE (chooser().isSlotCoreChosen (1));
 
     slots().preview (0).onClick();
     EXPECT_TRUE (session->getHqAudition()) << "unchosen Core 1: nothing";
-    panel->applySlotCoreChoice (0, 101);
+    chooser().applySlotCoreChoice (0, 101);
     slots().preview (0).onClick();
     EXPECT_FALSE (session->getHqAudition());
     slots().preview (1).onClick();
