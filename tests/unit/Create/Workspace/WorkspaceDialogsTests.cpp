@@ -272,19 +272,19 @@ TEST_F (WorkspacePanelTest, AssetActionsRefuseMissingAndLinkedArtInTheirOwnOrder
 
     const struct
     {
-        void (CreateEnginePanel::*open)();
+        void (AssetsPage::*open)();
         const char* box;
     } both[] = {
-        { &CreateEnginePanel::showMoveAssetDialog,
+        { &AssetsPage::showMoveAssetDialog,
           "Move Blocked. The source image is missing from disk. Restore it before moving the asset." },
-        { &CreateEnginePanel::showRenameAssetDialog,
+        { &AssetsPage::showRenameAssetDialog,
           "Rename Blocked. The source image is missing from disk. Restore it before renaming." },
-        { &CreateEnginePanel::confirmDeleteAsset,
+        { &AssetsPage::confirmDeleteAsset,
           "Delete Blocked. This asset is linked by an engine. Remove those links before deleting it." },
     };
     for (const auto& c : both)
     {
-        (panel.get()->*c.open)();
+        (panel->getAssetsPage().*c.open)();
         EXPECT_EQ (currentBox(), c.box);
         EXPECT_EQ (uitest::topModal<juce::AlertWindow>(), panel->getCurrentBox()) << "no dialog behind the refusal";
     }
