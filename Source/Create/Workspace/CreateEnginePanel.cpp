@@ -63,8 +63,8 @@ public:
     explicit Shell (CreateEnginePanel& owner) : panel (owner) {}
 
     void refreshFromSession() override { panel.refreshFromSession(); }
-    void setSetupStep (int step) override { panel.setSetupStep (step); }
-    void auditionCoreOfSetupPage() override { panel.auditionCoreOfSetupPage(); }
+    void setSetupStep (int step) override { panel.setupPage.setSetupStep (step); }
+    void auditionCoreOfSetupPage() override { panel.setupPage.auditionCoreOfSetupPage(); }
     void ensureSelectedAssetVisible (bool clearFilter) override { panel.ensureSelectedAssetVisible (clearFilter); }
 
     // Engines page
@@ -76,6 +76,16 @@ public:
     // Core detail
 
     // Setup
+    void notifySectionChanged() override { panel.notifySectionChanged(); }
+    void ensureSelectedEngineVisible (bool clearFilter) override { panel.ensureSelectedEngineVisible (clearFilter); }
+    void requestSave() override { if (panel.onSaveRequested != nullptr) panel.onSaveRequested(); }
+    void showVisualEditor() override { if (panel.onShowVisualEditor != nullptr) panel.onShowVisualEditor(); }
+    bool isSlotCoreChosen (int slot) const override { return panel.isSlotCoreChosen (slot); }
+    const UserCoreEntry* getSlotUserCore (int slot) const override { return panel.getSlotUserCore (slot); }
+    void populateSlotCoreMenus() override { panel.populateSlotCoreMenus(); }
+    void resetSlotCoreChoices() override { panel.resetSlotCoreChoices(); }
+    void hideSlotCoreControls() override { panel.hideSlotCoreControls(); }
+    void layoutSlotCoreRows (juce::Rectangle<int> area) override { panel.layoutSlotCoreRows (area); }
 
     // Slot core choice
 
@@ -97,7 +107,7 @@ CreateEnginePanel::CreateEnginePanel (CreateSession& s, const CoreDetailFactory&
     finishControlSetup();
     assetImports.onRunningChanged = [this] {
         updateButtonsForPage();
-        updatePanelSetupButtons();
+        setupPage.updatePanelSetupButtons();
         repaint();
     };
 }
@@ -189,7 +199,7 @@ void CreateEnginePanel::refreshOnce()
     }
 
     updateButtonsForPage();
-    updatePanelSetupButtons();
+    setupPage.updatePanelSetupButtons();
     resized();
     repaint();
 }
@@ -269,7 +279,7 @@ void CreateEnginePanel::paint (juce::Graphics& g)
     if (isHomeMode())
         paintLibraryBrowser (g);
     else
-        paintSetupFlow (g);
+        setupPage.paintSetupFlow (g);
 }
 
 void CreateEnginePanel::resized()
@@ -286,7 +296,7 @@ void CreateEnginePanel::resized()
     }
     else
     {
-        layoutSetupFlow();
+        setupPage.layoutSetupFlow();
     }
 }
 

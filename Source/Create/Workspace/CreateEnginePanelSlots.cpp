@@ -167,7 +167,7 @@ void CreateEnginePanel::applySlotCoreChoice (int slot, int itemId)
         session->setHqAudition (slot == 1);
         repaint();
     }
-    updatePanelSetupButtons();
+    setupPage.updatePanelSetupButtons();
     resized();
     repaint();
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <juce_graphics/juce_graphics.h>
+
+struct UserCoreEntry;
+
 namespace marivolute::create
 {
 /** What a page of the workspace asks of the panel that shows it: a refresh
@@ -27,6 +31,20 @@ public:
     // The core detail's.
 
     // The setup's.
+    /** Sends the panel's onSectionChanged with the name of the shown page. */
+    virtual void notifySectionChanged() = 0;
+    virtual void ensureSelectedEngineVisible (bool clearFilter) = 0;
+    /** Asks the owner to save the open draft (onSaveRequested, when set). */
+    virtual void requestSave() = 0;
+    /** Asks the owner for the visual editor (onShowVisualEditor, when set). */
+    virtual void showVisualEditor() = 0;
+    virtual bool isSlotCoreChosen (int slot) const = 0;
+    /** The cached user core the slot runs; null for a factory core. */
+    virtual const UserCoreEntry* getSlotUserCore (int slot) const = 0;
+    virtual void populateSlotCoreMenus() = 0;
+    virtual void resetSlotCoreChoices() = 0;
+    virtual void hideSlotCoreControls() = 0;
+    virtual void layoutSlotCoreRows (juce::Rectangle<int> area) = 0;
 
     // The slot core choice's.
 };

@@ -279,8 +279,8 @@ TEST_F (SlotCoreChoiceTest, MenuSelectionFollowsEachSlotsChoice)
             EXPECT_EQ (slots().menu (s).getSelectedId(), want) << "slot " << s;
             EXPECT_EQ (panel->isSlotCoreChosen (s), c.chosen[s]) << "slot " << s;
         }
-        EXPECT_EQ (panel->areAllSlotCoresChosen(), c.chosen[0] && (! c.twoCores || c.chosen[1]));
-        EXPECT_EQ (slots().nextStep().isEnabled(), panel->areAllSlotCoresChosen());
+        EXPECT_EQ (panel->getSetupPage().areAllSlotCoresChosen(), c.chosen[0] && (! c.twoCores || c.chosen[1]));
+        EXPECT_EQ (slots().nextStep().isEnabled(), panel->getSetupPage().areAllSlotCoresChosen());
         session->closeAllDrafts();
     }
 }
@@ -411,7 +411,7 @@ TEST_F (SlotCoreChoiceTest, InspectShowsTheSlotsCoreAndBackRestoresTheChoice)
     backToDraft();
     EXPECT_EQ (slots().setupStep(), 0);
     EXPECT_EQ (slots().setupSubStep(), (int) chooseSound);
-    EXPECT_TRUE (panel->areAllSlotCoresChosen());
+    EXPECT_TRUE (panel->getSetupPage().areAllSlotCoresChosen());
     EXPECT_EQ (slots().menu (0).getSelectedId(), 110);
     EXPECT_EQ (slots().menu (1).getSelectedId(), userItemId (recipe.id));
 
@@ -579,7 +579,7 @@ TEST_F (SlotCoreChoiceTest, AChosenRecipeDeletedElsewhereUnchoosesItsSlot)
     openBlankDraft (true);
     panel->applySlotCoreChoice (0, 104);
     panel->applySlotCoreChoice (1, userItemId (recipe.id));
-    ASSERT_TRUE (panel->areAllSlotCoresChosen());
+    ASSERT_TRUE (panel->getSetupPage().areAllSlotCoresChosen());
 
     // Another instance deletes the recipe file.
     ASSERT_TRUE (UserCoreLibrary::getFolder().getChildFile (recipe.id.toString() + ".json").deleteFile());
@@ -588,7 +588,7 @@ TEST_F (SlotCoreChoiceTest, AChosenRecipeDeletedElsewhereUnchoosesItsSlot)
     EXPECT_FALSE (panel->isSlotCoreChosen (1));
     EXPECT_EQ (panel->getSlotUserCore (1), nullptr);
     EXPECT_EQ (slots().menu (1).getSelectedId(), 0);
-    EXPECT_FALSE (panel->areAllSlotCoresChosen());
+    EXPECT_FALSE (panel->getSetupPage().areAllSlotCoresChosen());
     EXPECT_FALSE (slots().nextStep().isEnabled());
     EXPECT_EQ (slots().menu (0).getSelectedId(), 104) << "the other slot keeps its choice";
     EXPECT_FLOAT_EQ (laneValueOfRecipe (1, recipe), tunedValue (recipe)) << "the lane keeps what it runs";
@@ -650,7 +650,7 @@ TEST_F (SlotCoreChoiceTest, ADraftFromTheLibraryStartsWithBothSlotsChosen)
     panel->refreshFromSession();
     session->openLibraryEngineAsDraft (id);
     ASSERT_NE (session->getActiveDraft(), nullptr);
-    EXPECT_TRUE (panel->areAllSlotCoresChosen());
+    EXPECT_TRUE (panel->getSetupPage().areAllSlotCoresChosen());
     EXPECT_EQ (slots().menu (0).getSelectedId(), 103);
     EXPECT_EQ (slots().menu (1).getSelectedId(), 108);
 
