@@ -63,8 +63,8 @@ public:
     explicit Shell (CreateEnginePanel& owner) : panel (owner) {}
 
     void refreshFromSession() override { panel.refreshFromSession(); }
-    void setSetupStep (int step) override { panel.setSetupStep (step); }
-    void auditionCoreOfSetupPage() override { panel.auditionCoreOfSetupPage(); }
+    void setSetupStep (int step) override { panel.setupPage.setSetupStep (step); }
+    void auditionCoreOfSetupPage() override { panel.setupPage.auditionCoreOfSetupPage(); }
     void ensureSelectedAssetVisible (bool clearFilter) override { panel.assetsPageView.ensureSelectedAssetVisible (clearFilter); }
     void setDetailScroll (int scroll) override { panel.coreDetail->setDetailScroll (scroll); }
 
@@ -105,9 +105,18 @@ public:
     void createUserCoreFromFactoryCore() override { panel.createUserCoreFromFactoryCore(); }
 
     // Setup
+    void ensureSelectedEngineVisible (bool clearFilter) override { panel.ensureSelectedEngineVisible (clearFilter); }
+    void requestSave() override { if (panel.onSaveRequested != nullptr) panel.onSaveRequested(); }
+    void showVisualEditor() override { if (panel.onShowVisualEditor != nullptr) panel.onShowVisualEditor(); }
+    bool isSlotCoreChosen (int slot) const override { return panel.slotCoreChooser.isSlotCoreChosen (slot); }
+    const UserCoreEntry* getSlotUserCore (int slot) const override { return panel.slotCoreChooser.getSlotUserCore (slot); }
+    void populateSlotCoreMenus() override { panel.slotCoreChooser.populateSlotCoreMenus(); }
+    void resetSlotCoreChoices() override { panel.slotCoreChooser.resetSlotCoreChoices(); }
+    void hideSlotCoreControls() override { panel.slotCoreChooser.hideSlotCoreControls(); }
+    void layoutSlotCoreRows (juce::Rectangle<int> area) override { panel.slotCoreChooser.layoutSlotCoreRows (area); }
 
     // Slot core choice
-    void updatePanelSetupButtons() override { panel.updatePanelSetupButtons(); }
+    void updatePanelSetupButtons() override { panel.setupPage.updatePanelSetupButtons(); }
     void reloadUserCores() override { panel.reloadUserCores(); }
     void announceUserCoreSaved() override { panel.announceUserCoreSaved(); }
 
@@ -129,7 +138,7 @@ CreateEnginePanel::CreateEnginePanel (CreateSession& s, const CoreDetailFactory&
     finishControlSetup();
     assetImports.onRunningChanged = [this] {
         updateButtonsForPage();
-        updatePanelSetupButtons();
+        setupPage.updatePanelSetupButtons();
         repaint();
     };
 }
@@ -221,7 +230,7 @@ void CreateEnginePanel::refreshOnce()
     }
 
     updateButtonsForPage();
-    updatePanelSetupButtons();
+    setupPage.updatePanelSetupButtons();
     resized();
     repaint();
 }
@@ -301,7 +310,7 @@ void CreateEnginePanel::paint (juce::Graphics& g)
     if (isHomeMode())
         paintLibraryBrowser (g);
     else
-        paintSetupFlow (g);
+        setupPage.paintSetupFlow (g);
 }
 
 void CreateEnginePanel::resized()
@@ -318,7 +327,7 @@ void CreateEnginePanel::resized()
     }
     else
     {
-        layoutSetupFlow();
+        setupPage.layoutSetupFlow();
     }
 }
 

@@ -252,48 +252,18 @@ public:
         captured when it opened. */
     void handleAdvancedMenuResult (int result, const juce::Uuid& engineId, uint8_t core1);
 
-    /** The metadata editors into the active draft; nothing while syncing. */
-    void commitDraftName();
-    void commitDraftDescription();
-    void commitDraftTags();
-
     void requestDeleteSelected();
     /** A click on an engine filter button: 0 All, 1 Yours, 2 Factory. */
     void applyEngineFilter (int filter);
 
     void updateButtonsForPage();
-    void updatePanelSetupButtons();
-    void setSetupStep (int step);
-    void advanceSetup();
-    void stepSetupBack();
-    void stepSetupSubStepBack();
-    void openReviewItem (const juce::String& key);
-    void chooseCoreCount (bool twoCores);
-    void applyCustomCanvasSize();
-    int getStepReviewState (int step) const;
-    /** A draft is open, Core 1 is chosen, and Core 2 too unless the engine
-        has one core. */
-    bool areAllSlotCoresChosen() const;
+    void setSetupStep (int step) { setupPage.setSetupStep (step); }
+    void advanceSetup() { setupPage.advanceSetup(); }
+    void openReviewItem (const juce::String& key) { setupPage.openReviewItem (key); }
+    void chooseCoreCount (bool twoCores) { setupPage.chooseCoreCount (twoCores); }
 
     void applySlotCoreChoice (int slot, int itemId) { slotCoreChooser.applySlotCoreChoice (slot, itemId); }
 
-    //==============================================================================
-    // Draft mode: the setup frame, the placement of the setup controls and
-    // the page of each step, painted around those controls.
-    void paintSetupFlow (juce::Graphics& g);
-    void layoutSetupFlow();
-    /** The current sub-step of "1 Setup"; each page painter takes what it
-        uses off the top of area. */
-    void paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& area, const EngineDraft& draft,
-                         const ReviewSummary& review);
-    void paintVisualsPage (juce::Graphics& g, juce::Rectangle<int>& area, const EngineDraft& draft);
-    void paintDetailsPage (juce::Graphics& g, juce::Rectangle<int>& area, const EngineDraft& draft);
-    void paintReviewPage (juce::Graphics& g, juce::Rectangle<int>& area, const ReviewSummary& review);
-    /** Places Save and the fix buttons of the rows that need action (six
-        at most) on the Review page's rows. */
-    void layoutReviewRowButtons (juce::Rectangle<int> area, const ReviewSummary& review);
-
-    void choosePanelImage (int slot);
     void chooseExportFile();
     void chooseSignedEngineToImport();
     bool isExportRunning() const noexcept { return exportRunning; }
@@ -304,11 +274,6 @@ private:
     void buildLibraryControls();
     void buildSetupControls();
     void finishControlSetup();
-    /** The "the three calls" after a setup move: buttons, layout, paint. */
-    void relayoutSetup();
-    void applySetupMove (const SetupMove& move);
-    /** Auditions the core whose look the setup page shown is about. */
-    void auditionCoreOfSetupPage();
     juce::Rectangle<int> getMenuAnchorOnScreen() const;
     /** The part of a child control the dock's scrolled view shows, on
         screen; empty when it is scrolled away or has no size. */

@@ -2,6 +2,7 @@
 // click actions, the delete flow, the filters, and what the actions and
 // advanced menus do with their results.
 #include "CreateEnginePanel.h"
+#include "LibraryButtonStates.h"
 #include "WorkspaceControls.h"
 #include "WorkspaceMenus.h"
 
@@ -29,6 +30,23 @@ void hitArea (juce::Button& button)
 {
     button.setAlpha (0.0f);
 }
+
+const CreateEngineListItem* findEngineRow (const std::vector<CreateEngineListItem>& rows, const juce::Uuid& id)
+{
+    for (const auto& row : rows)
+        if (row.id == id)
+            return &row;
+    return nullptr;
+}
+
+void applyFace (juce::Button& button, const ButtonFace& face)
+{
+    if (face.caption.isNotEmpty())
+        button.setButtonText (face.caption);
+    button.setTooltip (face.tooltip);
+    button.setVisible (face.visible);
+    button.setEnabled (face.enabled);
+}
 } // namespace
 
 //==============================================================================
@@ -42,18 +60,18 @@ void CreateEnginePanel::buildMetadataControls()
     nameEditor.setColour (juce::TextEditor::outlineColourId, CreateStyle::borderStrong());
     nameEditor.setColour (juce::TextEditor::focusedOutlineColourId, CreateStyle::accent());
     nameEditor.setColour (juce::TextEditor::textColourId, CreateStyle::textPrimary());
-    nameEditor.onReturnKey = [this] { commitDraftName(); };
-    nameEditor.onFocusLost = [this] { commitDraftName(); };
+    nameEditor.onReturnKey = [this] { setupPage.commitDraftName(); };
+    nameEditor.onFocusLost = [this] { setupPage.commitDraftName(); };
 
     descriptionEditor.setMultiLine (true, true);
     descriptionEditor.setReturnKeyStartsNewLine (true);
     styleWorkspaceTextEditor (descriptionEditor, "e.g. A lush slow chorus with wide movement.");
-    descriptionEditor.onFocusLost = [this] { commitDraftDescription(); };
+    descriptionEditor.onFocusLost = [this] { setupPage.commitDraftDescription(); };
 
     tagsEditor.setMultiLine (false);
     styleWorkspaceTextEditor (tagsEditor, "chorus, wide, slow - comma separated");
-    tagsEditor.onReturnKey = [this] { commitDraftTags(); };
-    tagsEditor.onFocusLost = [this] { commitDraftTags(); };
+    tagsEditor.onReturnKey = [this] { setupPage.commitDraftTags(); };
+    tagsEditor.onFocusLost = [this] { setupPage.commitDraftTags(); };
 
     for (auto* editor : { &nameEditor, &descriptionEditor, &tagsEditor })
         addAndMakeVisible (*editor);
@@ -76,8 +94,8 @@ void CreateEnginePanel::buildLibraryControls()
         { deleteButton, "Delete", "", [this] { requestDeleteSelected(); } },
         { moreActionsButton, "More actions", "More actions", [this] { showActionsMenu(); } },
         { importAssetButton, "Import Asset", "", [this] { assetsPageView.showImportAssetDialog(); } },
-        { backStepButton, "Back", "Move to the previous engine-building stage", [this] { stepSetupBack(); } },
-        { nextStepButton, "Next", "Move to the next engine-building stage", [this] { advanceSetup(); } },
+        { backStepButton, "Back", "Move to the previous engine-building stage", [this] { setupPage.stepSetupBack(); } },
+        { nextStepButton, "Next", "Move to the next engine-building stage", [this] { setupPage.advanceSetup(); } },
     };
     for (const auto& a : actions)
     {
@@ -118,7 +136,7 @@ void CreateEnginePanel::buildSetupControls()
         {
             const auto& p = *getCanvasProfile (i);
             if (p.custom)
-                return applyCustomCanvasSize();
+                return setupPage.applyCustomCanvasSize();
             canvasChosen = true;
             session->setCanvasSize (p.id, p.label, p.width, p.height, false);
         };
@@ -132,7 +150,7 @@ void CreateEnginePanel::buildSetupControls()
         chip.setClickingTogglesState (true);
         chip.setRadioGroupId (7102);
         hitArea (chip);
-        chip.onClick = [this, i] { setSetupStep (i); };
+        chip.onClick = [this, i] { setupPage.setSetupStep (i); };
     }
 
     for (auto& fix : reviewFixButtons)
@@ -160,7 +178,7 @@ void CreateEnginePanel::buildSetupControls()
         coreCountButtons[i].setButtonText (countCaptions[i]);
         coreCountButtons[i].setTooltip (countTips[i]);
         hitArea (coreCountButtons[i]);
-        coreCountButtons[i].onClick = [this, i] { chooseCoreCount (i == 1); };
+        coreCountButtons[i].onClick = [this, i] { setupPage.chooseCoreCount (i == 1); };
     }
 
     for (int s = 0; s < 2; ++s)
@@ -191,11 +209,11 @@ void CreateEnginePanel::buildSetupControls()
     {
         styleDimensionEditor (*editor);
         editor->setTooltip (customCanvasRangeText);
-        editor->onReturnKey = [this] { applyCustomCanvasSize(); };
+        editor->onReturnKey = [this] { setupPage.applyCustomCanvasSize(); };
     }
     applyCanvasButton.setButtonText ("Apply");
     applyCanvasButton.setTooltip (customCanvasRangeText);
-    applyCanvasButton.onClick = [this] { applyCustomCanvasSize(); };
+    applyCanvasButton.onClick = [this] { setupPage.applyCustomCanvasSize(); };
 
     importCore1Button.setButtonText ("Import Core 1");
     importCore2Button.setButtonText ("Import Core 2");
@@ -204,10 +222,10 @@ void CreateEnginePanel::buildSetupControls()
     importCore1Button.onClick = [this]
     {
         if (view.setupStep == 0 && view.setupSubStep == importPanelArt && ! canvasChosen)
-            return stepSetupSubStepBack();
-        choosePanelImage (0);
+            return setupPage.stepSetupSubStepBack();
+        setupPage.choosePanelImage (0);
     };
-    importCore2Button.onClick = [this] { choosePanelImage (1); };
+    importCore2Button.onClick = [this] { setupPage.choosePanelImage (1); };
 
     for (auto* c : std::initializer_list<juce::Component*> { &applyCanvasButton, &canvasWidthEditor, &canvasHeightEditor,
                                                              &importCore1Button, &importCore2Button })
@@ -262,9 +280,9 @@ void CreateEnginePanel::finishControlSetup()
             session->closeAllDrafts();
             return showEnginesPage();
         }
-        commitDraftName();
-        commitDraftDescription();
-        commitDraftTags();
+        setupPage.commitDraftName();
+        setupPage.commitDraftDescription();
+        setupPage.commitDraftTags();
         if (onSaveRequested != nullptr)
             onSaveRequested();
     };
@@ -324,7 +342,7 @@ void CreateEnginePanel::editClicked()
     {
         openSelectedEngineAtStep (0);
         view.setupSubStep = chooseSound;
-        updatePanelSetupButtons();
+        setupPage.updatePanelSetupButtons();
         resized();
         repaint();
         return;
@@ -482,5 +500,44 @@ void CreateEnginePanel::handleAdvancedMenuResult (int result, const juce::Uuid& 
     wheelAccumulator = 0.0f;
     if (result == 1 && onShowVisualEditor != nullptr)
         onShowVisualEditor();
+}
+
+//==============================================================================
+void CreateEnginePanel::updateButtonsForPage()
+{
+    LibraryButtonContext c;
+    c.home = isHomeMode();
+    c.page = view.page;
+    c.profileOpen = view.profileOpen;
+    c.assetCategory = view.assetCategory;
+    c.returnEntry = assetsPageView.hasProfileReturnEntry()
+                    || std::any_of (navigator.history.begin(), navigator.history.end(), [] (const auto& e) { return e.isDraftReturn; });
+    const auto* asset = assetsPageView.getSelectedAsset();
+    c.assetSelected = asset != nullptr;
+    c.assetMissing = asset != nullptr && asset->missing;
+    c.assetLinked = asset != nullptr && asset->useCount > 0;
+    c.assetKeyEmpty = view.selectedAssetKey.isEmpty();
+    c.coreFamily = view.coreFamily;
+    c.userCoreSelected = ! view.selectedUserCoreId.isNull()
+                         && std::any_of (userCores.begin(), userCores.end(),
+                                         [this] (const auto& e) { return e.id == view.selectedUserCoreId; });
+    c.factoryCoreShown = view.factoryCoreId != 17;
+    c.pickingCoreForSlot = pickingCoreForSlot;
+    const auto* engine = findEngineRow (engineItems, view.selectedEngineId);
+    c.engineSelected = engine != nullptr;
+    c.userEngineSelected = engine != nullptr && ! engine->isFactory;
+    c.oneCoreEngine = engine != nullptr && engine->oneCore;
+
+    const auto s = computeLibraryButtonStates (c);
+    applyFace (newEngineButton, s.newEngine);
+    applyFace (loadButton, s.load);
+    applyFace (editButton, s.edit);
+    applyFace (duplicateButton, s.duplicate);
+    applyFace (exportButton, s.exportEngine);
+    applyFace (deleteButton, s.remove);
+    importAssetButton.setVisible (s.importAsset.visible);
+    importAssetButton.setEnabled (! assetImports.isRunning());
+    applyFace (moreActionsButton, s.moreActions);
+    moreActionsButton.setTitle (s.moreActions.tooltip);
 }
 } // namespace marivolute::create

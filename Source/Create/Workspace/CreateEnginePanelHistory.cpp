@@ -29,7 +29,7 @@ void CreateEnginePanel::popViewState()
         slotCoreChooser.populateSlotCoreMenus();
         pickingCoreForSlot = false;
         wheelAccumulator = 0.0f;
-        updatePanelSetupButtons();
+        setupPage.updatePanelSetupButtons();
         resized();
         repaint();
         return;

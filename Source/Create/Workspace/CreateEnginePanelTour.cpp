@@ -83,7 +83,7 @@ void CreateEnginePanel::performTourAction (int kind)
     }
 
     updateButtonsForPage();
-    updatePanelSetupButtons();
+    setupPage.updatePanelSetupButtons();
     resized();
     repaint();
 }
@@ -115,8 +115,9 @@ juce::String CreateEnginePanel::getTourRequirement (int kind) const
 
         case Kind::coreChoice:
         {
-            return atSubStep (1) && ! areAllSlotCoresChosen() ? "Choose the required core recipe from the dropdown first."
-                                                : juce::String();
+            return atSubStep (1) && ! setupPage.areAllSlotCoresChosen()
+                       ? "Choose the required core recipe from the dropdown first."
+                       : juce::String();
         }
 
         case Kind::coreLibraryPick:

@@ -1,1 +1,285 @@
+// The setup walk of an open draft and the states of the setup buttons: the
+// page's side of SetupFlow.
 #include "DraftSetupPage.h"
+#include "WorkspaceControls.h"
+#include "WorkspaceDialogs.h"
+#include "WorkspaceFileChooser.h"
+
+#include "Create/Look/CreateStyle.h"
+
+namespace marivolute::create
+{
+namespace
+{
+constexpr int libraryPageEngines = 0;
+} // namespace
+
+//==============================================================================
+void DraftSetupPage::commitDraftName()
+{
+    if (! context.syncing)
+        context.session->setDraftName (context.nameEditor.getText());
+}
+
+void DraftSetupPage::commitDraftDescription()
+{
+    if (! context.syncing)
+        context.session->setDraftDescription (context.descriptionEditor.getText());
+}
+
+void DraftSetupPage::commitDraftTags()
+{
+    if (! context.syncing)
+        context.session->setDraftTags (tokeniseDraftTags (context.tagsEditor.getText()));
+}
+
+void DraftSetupPage::updatePanelSetupButtons()
+{
+    const auto* draft = context.session->getActiveDraft();
+    if (draft == nullptr)
+        return;
+    const bool oneCore = isOneCoreDraft (*draft);
+    const auto& visual = draft->visual;
+
+    context.canvasWidthEditor.setText (juce::String (visual.canvas_width), false);
+    context.canvasHeightEditor.setText (juce::String (visual.canvas_height), false);
+
+    bool profileShownSelected = false;
+    for (int i = 0; i < canvasProfileCount; ++i)
+    {
+        const auto* profile = getCanvasProfile (i);
+        const bool selected = profile != nullptr
+                              && (visual.canvas_shape_id == profile->id || (profile->custom && visual.canvas_custom));
+        profileShownSelected = profileShownSelected || selected;
+        auto& button = context.canvasProfileButtons[i];
+        button.setToggleState (selected, juce::dontSendNotification);
+        button.setColour (juce::TextButton::textColourOffId,
+                          selected ? CreateStyle::textBright() : CreateStyle::textPrimary().withAlpha (0.86f));
+    }
+    // The size page shows the draft's size as the selected card: seen there,
+    // it is the choice, and Next takes it without a click on that card.
+    if (context.view.setupStep == 0 && context.view.setupSubStep == choosePanelSize && profileShownSelected
+        && isCanvasSizeValid (visual.canvas_width, visual.canvas_height))
+        context.canvasChosen = true;
+
+    context.importCore1Button.setButtonText (importCore1Caption (*draft));
+    context.importCore2Button.setButtonText (importCore2Caption (*draft));
+    context.shell->populateSlotCoreMenus();
+
+    if (context.view.setupStep == 0 && context.view.setupSubStep == importPanelArt && ! context.canvasChosen)
+    {
+        context.importCore1Button.setButtonText ("Choose Size");
+        context.importCore1Button.setTooltip ("Return to Canvas size before importing panel art");
+    }
+    else
+    {
+        context.importCore1Button.setTooltip ("Import or replace the core panel PNG");
+    }
+    // One picture import at a time, here and on the Assets page.
+    context.importCore1Button.setEnabled (! context.assetImports.isRunning());
+    context.importCore2Button.setEnabled (! context.assetImports.isRunning());
+
+    context.backStepButton.setButtonText ("Back");
+    context.backStepButton.setTooltip ("Previous setup step");
+    context.backStepButton.setEnabled (context.view.setupStep != 0 || context.view.setupSubStep != 0);
+
+    const auto review = context.session->reviewDraft();
+    SetupNextInputs in;
+    in.at = { context.view.setupStep, context.view.setupSubStep };
+    in.oneCore = oneCore;
+    in.allSlotsChosen = areAllSlotCoresChosen();
+    in.canvasChosen = context.canvasChosen;
+    in.sizeValid = isCanvasSizeValid (visual.canvas_width, visual.canvas_height);
+    in.panelsOk = getAssetReadiness (review, "backpanels") != 2;
+    in.canSave = review.canSave;
+    in.unsaved = context.session->hasUnsavedChanges();
+    const auto next = computeSetupNextState (in);
+    context.nextStepButton.setButtonText ("Next");
+    context.nextStepButton.setTooltip (next.tooltip);
+    context.nextStepButton.setEnabled (next.enabled);
+
+    context.saveEngineButton.setEnabled (review.canSave);
+    context.saveEngineButton.setButtonText (in.unsaved ? "Save Engine" : "Open Library");
+    juce::String saveTip = in.unsaved ? "Save engine draft" : "Open your engine library";
+    if (! review.canSave)
+        for (const auto& item : review.items)
+            if (item.status == ReviewStatus::blocker)
+            {
+                saveTip = item.title + ": " + item.detail;
+                break;
+            }
+    context.saveEngineButton.setTooltip (saveTip);
+}
+
+bool DraftSetupPage::areAllSlotCoresChosen() const
+{
+    const auto* draft = context.session->getActiveDraft();
+    return draft != nullptr && context.view.slotCoreChosen[0]
+           && (isOneCoreDraft (*draft) || context.view.slotCoreChosen[1]);
+}
+
+//==============================================================================
+void DraftSetupPage::relayoutSetup()
+{
+    updatePanelSetupButtons();
+    context.surface.resized();
+    context.surface.repaint();
+}
+
+void DraftSetupPage::applySetupMove (const SetupMove& move)
+{
+    if (! move.moved)
+        return;
+    context.view.setupStep = move.to.step;
+    context.view.setupSubStep = move.to.subStep;
+    auditionCoreOfSetupPage();
+    relayoutSetup();
+}
+
+void DraftSetupPage::auditionCoreOfSetupPage()
+{
+    // The faceplate and the header's breadcrumb show the auditioned core:
+    // on the pages of the panel's size and first panel that is Core 1, on
+    // the second panel's page Core 2, whichever sound was chosen last.
+    if (context.view.setupStep != 0 || context.session->getActiveDraft() == nullptr)
+        return;
+    if (context.view.setupSubStep == choosePanelSize || context.view.setupSubStep == importPanelArt)
+        context.session->setHqAudition (false);
+    else if (context.view.setupSubStep == importCore2Art)
+        context.session->setHqAudition (true);
+}
+
+static bool activeDraftIsOneCore (const CreateSession& session)
+{
+    const auto* draft = session.getActiveDraft();
+    return draft != nullptr && isOneCoreDraft (*draft);
+}
+
+void DraftSetupPage::setSetupStep (int step)
+{
+    applySetupMove (setSetupStepPosition ({ context.view.setupStep, context.view.setupSubStep }, step,
+                                          activeDraftIsOneCore (*context.session)));
+}
+
+void DraftSetupPage::advanceSetup()
+{
+    if (context.session->getActiveDraft() == nullptr)
+        return;
+    commitDraftName();
+    commitDraftDescription();
+    commitDraftTags();
+    // The commits refreshed the panel; the draft may be gone.
+    const auto* draft = context.session->getActiveDraft();
+    if (draft == nullptr)
+        return;
+
+    if (context.view.setupStep == 3)
+    {
+        if (! context.session->reviewDraft().canSave)
+            return;
+        if (context.session->hasUnsavedChanges())
+        {
+            context.shell->requestSave();
+            return;
+        }
+        const auto id = draft->sourceEngineId;
+        context.session->closeAllDrafts();
+        context.navigator.history.clear();
+        context.view.page = libraryPageEngines;
+        context.view.selectedEngineId = id;
+        context.view.profileOpen = ! id.isNull();
+        context.view.enginePage = 0;
+        context.shell->notifySectionChanged();
+        context.shell->ensureSelectedEngineVisible (true);
+        context.shell->refreshFromSession();
+        return;
+    }
+
+    applySetupMove (advanceSetupPosition ({ context.view.setupStep, context.view.setupSubStep },
+                                          isOneCoreDraft (*draft)));
+}
+
+void DraftSetupPage::stepSetupBack()
+{
+    applySetupMove (stepSetupPositionBack ({ context.view.setupStep, context.view.setupSubStep },
+                                           activeDraftIsOneCore (*context.session)));
+}
+
+void DraftSetupPage::stepSetupSubStepBack()
+{
+    applySetupMove (stepSubStepBack ({ context.view.setupStep, context.view.setupSubStep }));
+}
+
+void DraftSetupPage::openReviewItem (const juce::String& key)
+{
+    const auto target = reviewItemTarget (key);
+    switch (target.kind)
+    {
+        case ReviewItemTarget::Kind::none:
+            return;
+        case ReviewItemTarget::Kind::visualEditor:
+            if (context.view.setupStep != target.step)
+            {
+                context.view.setupStep = target.step;
+                relayoutSetup();
+            }
+            context.shell->showVisualEditor();
+            return;
+        case ReviewItemTarget::Kind::step:
+            if (target.subStep >= 0)
+                context.view.setupSubStep = target.subStep;
+            if (context.view.setupStep == target.step)
+            {
+                auditionCoreOfSetupPage();
+                return;
+            }
+            context.view.setupStep = target.step;
+            auditionCoreOfSetupPage();
+            relayoutSetup();
+            return;
+    }
+}
+
+void DraftSetupPage::chooseCoreCount (bool twoCores)
+{
+    context.session->setTwoCoreEngine (twoCores);
+    context.coreCountChosen = true;
+    context.shell->resetSlotCoreChoices();
+    context.view.setupSubStep = chooseSound;
+    relayoutSetup();
+}
+
+void DraftSetupPage::applyCustomCanvasSize()
+{
+    const auto size = fitCustomCanvasSize (context.canvasWidthEditor.getText(), context.canvasHeightEditor.getText());
+    context.canvasWidthEditor.setText (juce::String (size.x), false);
+    context.canvasHeightEditor.setText (juce::String (size.y), false);
+    context.canvasChosen = true;
+    context.session->setCanvasSize ("custom", "Custom", size.x, size.y, true);
+}
+
+int DraftSetupPage::getStepReviewState (int step) const
+{
+    return getStepReviewStateOf (context.session->reviewDraft(), step);
+}
+
+//==============================================================================
+void DraftSetupPage::choosePanelImage (int slot)
+{
+    // One picture import at a time: the import buttons are disabled meanwhile.
+    if (context.session->getActiveDraft() == nullptr || context.assetImports.isRunning())
+        return;
+    const bool core2 = slot == 1;
+    context.session->selectCoreBackpanel (core2);
+
+    FileChooserRequest request;
+    request.title = juce::String ("Import ") + (core2 ? "core 2 light-on panel PNG" : "core panel PNG");
+    request.initialLocation = juce::File::getSpecialLocation (juce::File::userPicturesDirectory);
+    request.patterns = "*.png";
+    WorkspaceDialogs::Panel weak (&context);
+    launchFileChooser (request, context.fileChooser, [weak, core2] (const juce::File& file) {
+        if (auto* p = weak.getComponent())
+            WorkspaceDialogs::onPanelImageChosen (*p, core2, file);
+    });
+}
+} // namespace marivolute::create

@@ -432,25 +432,6 @@ void WorkspaceDialogs::deleteAnswered (WorkspaceContext& panel, juce::AlertWindo
 
 //==============================================================================
 // The panel's openers
-void CreateEnginePanel::choosePanelImage (int slot)
-{
-    // One picture import at a time: the import buttons are disabled meanwhile.
-    if (session->getActiveDraft() == nullptr || assetImports.isRunning())
-        return;
-    const bool core2 = slot == 1;
-    session->selectCoreBackpanel (core2);
-
-    FileChooserRequest request;
-    request.title = juce::String ("Import ") + (core2 ? "core 2 light-on panel PNG" : "core panel PNG");
-    request.initialLocation = juce::File::getSpecialLocation (juce::File::userPicturesDirectory);
-    request.patterns = "*.png";
-    WorkspaceDialogs::Panel weak (this);
-    launchFileChooser (request, fileChooser, [weak, core2] (const juce::File& file) {
-        if (auto* p = weak.getComponent())
-            WorkspaceDialogs::onPanelImageChosen (*p, core2, file);
-    });
-}
-
 void CreateEnginePanel::chooseExportFile()
 {
     if (exportRunning)

@@ -64,6 +64,18 @@ public:
     virtual void createUserCoreFromFactoryCore() = 0;
 
     // The setup's.
+    virtual void ensureSelectedEngineVisible (bool clearFilter) = 0;
+    /** Asks the owner to save the open draft (onSaveRequested, when set). */
+    virtual void requestSave() = 0;
+    /** Asks the owner for the visual editor (onShowVisualEditor, when set). */
+    virtual void showVisualEditor() = 0;
+    virtual bool isSlotCoreChosen (int slot) const = 0;
+    /** The cached user core the slot runs; null for a factory core. */
+    virtual const UserCoreEntry* getSlotUserCore (int slot) const = 0;
+    virtual void populateSlotCoreMenus() = 0;
+    virtual void resetSlotCoreChoices() = 0;
+    virtual void hideSlotCoreControls() = 0;
+    virtual void layoutSlotCoreRows (juce::Rectangle<int> area) = 0;
 
     // The slot core choice's.
     virtual void updatePanelSetupButtons() = 0;

@@ -23,10 +23,9 @@ set(ROOM_SOURCES
   CreateEnginePanelHistory.cpp
   CreateEnginePanelMenus.cpp
   CreateEnginePanelPointer.cpp
-  CreateEnginePanelSetup.cpp
-  CreateEnginePanelSetupPages.cpp
   CreateEnginePanelTour.cpp
   DraftSetupPage.cpp
+  DraftSetupPagePainting.cpp
   EngineProfileLayout.cpp
   EngineProfilePainting.cpp
   EnginesPage.cpp
@@ -56,3 +55,6 @@ set(ROOM_SOURCES
   WorkspaceMessageBoxes.cpp
   WorkspaceNavigator.cpp
 )
+# Its anonymous helpers share names with those of the library pages' layout.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/DraftSetupPagePainting.cpp
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -125,7 +125,7 @@ TEST_F (SetupPagesTest, ABlankDraftWalksFromSetupToReviewAndSavesOnlyWithoutBloc
     check ({ 2, 0, "name details next" });
 
     s.name().setText ("", false);
-    panel->commitDraftName();
+    panel->getSetupPage().commitDraftName();
     s.next().onClick();
     check ({ 3, 0, "save" });
 
@@ -247,7 +247,7 @@ TEST_F (SetupPagesTest, MoreRowsNeedingActionThanButtonsFillTheFirstSix)
     review.items.push_back ({ "name", "Ready row", "detail", ReviewStatus::ready });
 
     const R area { 12, 120, 876, 470 };
-    panel->layoutReviewRowButtons (area, review);
+    panel->getSetupPage().layoutReviewRowButtons (area, review);
     auto rest = area;
     const auto layout = computeReviewLayout (rest);
     const auto ordered = getOrderedReviewItems (review, layout.wide);
@@ -269,7 +269,7 @@ TEST_F (SetupPagesTest, MoreRowsNeedingActionThanButtonsFillTheFirstSix)
 
     // A shorter review hides and disarms the buttons it no longer needs.
     review.items.resize (2);
-    panel->layoutReviewRowButtons (area, review);
+    panel->getSetupPage().layoutReviewRowButtons (area, review);
     EXPECT_TRUE (s.fix (1).isVisible());
     EXPECT_FALSE (s.fix (2).isVisible());
     EXPECT_TRUE (s.fix (2).getBounds().isEmpty());

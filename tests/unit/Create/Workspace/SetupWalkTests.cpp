@@ -21,7 +21,7 @@ TEST_F (WorkspacePanelTest, CoreCountAndCustomCanvasDriveTheSession)
 
     s.canvasWidthEditor().setText ("5000", false);
     s.canvasHeightEditor().setText ("100", false);
-    panel->applyCustomCanvasSize();
+    panel->getSetupPage().applyCustomCanvasSize();
     const auto& visual = session->getActiveDraft()->visual;
     EXPECT_EQ (visual.canvas_width, 1120);
     EXPECT_EQ (visual.canvas_height, 560);
@@ -35,10 +35,10 @@ TEST_F (WorkspacePanelTest, CoreCountAndCustomCanvasDriveTheSession)
     // button returns to the size.
     s.canvasChosen() = false;
     s.setupSubStep() = 2;
-    panel->updatePanelSetupButtons();
+    panel->getSetupPage().updatePanelSetupButtons();
     EXPECT_EQ (s.importCore1Button().getButtonText(), "Choose Size");
     EXPECT_EQ (s.importCore1Button().getTooltip(), "Return to Canvas size before importing panel art");
-    panel->stepSetupSubStepBack();
+    panel->getSetupPage().stepSetupSubStepBack();
     EXPECT_EQ (s.setupSubStep(), 4);
     EXPECT_EQ (s.importCore1Button().getButtonText(), "Import Panel");
 }
@@ -50,11 +50,11 @@ TEST_F (WorkspacePanelTest, MetadataEditorsCommitTheirText)
     // Each editor commits on its own (Return or focus loss); the refresh that
     // follows writes the session's text back into the others.
     s.nameEditor().setText ("Wide Thing", false);
-    panel->commitDraftName();
+    panel->getSetupPage().commitDraftName();
     s.descriptionEditor().setText ("Two lines\nof text", false);
-    panel->commitDraftDescription();
+    panel->getSetupPage().commitDraftDescription();
     s.tagsEditor().setText ("Chorus;wide\nslow,,  ", false);
-    panel->commitDraftTags();
+    panel->getSetupPage().commitDraftTags();
     const auto* draft = session->getActiveDraft();
     EXPECT_EQ (juce::StringArray (draft->tags.data(), (int) draft->tags.size()).joinIntoString ("|"), "Chorus|wide|slow");
     EXPECT_EQ (draft->name, "Wide Thing");
@@ -77,8 +77,8 @@ TEST_F (WorkspacePanelTest, SaveButtonNamesTheFirstBlocker)
                                        [] (const auto& i) { return i.status == ReviewStatus::blocker; });
     EXPECT_FALSE (s.saveEngineButton().isEnabled());
     EXPECT_EQ (s.saveEngineButton().getTooltip(), first.title + ": " + first.detail);
-    EXPECT_EQ (panel->getStepReviewState (3), 2);
-    EXPECT_EQ (panel->getStepReviewState (7), 1);
+    EXPECT_EQ (panel->getSetupPage().getStepReviewState (3), 2);
+    EXPECT_EQ (panel->getSetupPage().getStepReviewState (7), 1);
 }
 
 TEST_F (WorkspacePanelTest, ReviewOfASavedLibraryDraftReturnsToItsProfile)

@@ -280,8 +280,8 @@ TEST_F (SlotCoreChoiceTest, MenuSelectionFollowsEachSlotsChoice)
             EXPECT_EQ (slots().menu (s).getSelectedId(), want) << "slot " << s;
             EXPECT_EQ (chooser().isSlotCoreChosen (s), c.chosen[s]) << "slot " << s;
         }
-        EXPECT_EQ (panel->areAllSlotCoresChosen(), c.chosen[0] && (! c.twoCores || c.chosen[1]));
-        EXPECT_EQ (slots().nextStep().isEnabled(), panel->areAllSlotCoresChosen());
+        EXPECT_EQ (panel->getSetupPage().areAllSlotCoresChosen(), c.chosen[0] && (! c.twoCores || c.chosen[1]));
+        EXPECT_EQ (slots().nextStep().isEnabled(), panel->getSetupPage().areAllSlotCoresChosen());
         session->closeAllDrafts();
     }
 }
@@ -412,7 +412,7 @@ TEST_F (SlotCoreChoiceTest, InspectShowsTheSlotsCoreAndBackRestoresTheChoice)
     backToDraft();
     EXPECT_EQ (slots().setupStep(), 0);
     EXPECT_EQ (slots().setupSubStep(), (int) chooseSound);
-    EXPECT_TRUE (panel->areAllSlotCoresChosen());
+    EXPECT_TRUE (panel->getSetupPage().areAllSlotCoresChosen());
     EXPECT_EQ (slots().menu (0).getSelectedId(), 110);
     EXPECT_EQ (slots().menu (1).getSelectedId(), userItemId (recipe.id));
 
@@ -580,7 +580,7 @@ TEST_F (SlotCoreChoiceTest, AChosenRecipeDeletedElsewhereUnchoosesItsSlot)
     openBlankDraft (true);
     chooser().applySlotCoreChoice (0, 104);
     chooser().applySlotCoreChoice (1, userItemId (recipe.id));
-    ASSERT_TRUE (panel->areAllSlotCoresChosen());
+    ASSERT_TRUE (panel->getSetupPage().areAllSlotCoresChosen());
 
     // Another instance deletes the recipe file.
     ASSERT_TRUE (UserCoreLibrary::getFolder().getChildFile (recipe.id.toString() + ".json").deleteFile());
@@ -589,7 +589,7 @@ TEST_F (SlotCoreChoiceTest, AChosenRecipeDeletedElsewhereUnchoosesItsSlot)
     EXPECT_FALSE (chooser().isSlotCoreChosen (1));
     EXPECT_EQ (chooser().getSlotUserCore (1), nullptr);
     EXPECT_EQ (slots().menu (1).getSelectedId(), 0);
-    EXPECT_FALSE (panel->areAllSlotCoresChosen());
+    EXPECT_FALSE (panel->getSetupPage().areAllSlotCoresChosen());
     EXPECT_FALSE (slots().nextStep().isEnabled());
     EXPECT_EQ (slots().menu (0).getSelectedId(), 104) << "the other slot keeps its choice";
     EXPECT_FLOAT_EQ (laneValueOfRecipe (1, recipe), tunedValue (recipe)) << "the lane keeps what it runs";
@@ -651,7 +651,7 @@ TEST_F (SlotCoreChoiceTest, ADraftFromTheLibraryStartsWithBothSlotsChosen)
     panel->refreshFromSession();
     session->openLibraryEngineAsDraft (id);
     ASSERT_NE (session->getActiveDraft(), nullptr);
-    EXPECT_TRUE (panel->areAllSlotCoresChosen());
+    EXPECT_TRUE (panel->getSetupPage().areAllSlotCoresChosen());
     EXPECT_EQ (slots().menu (0).getSelectedId(), 103);
     EXPECT_EQ (slots().menu (1).getSelectedId(), 108);
 

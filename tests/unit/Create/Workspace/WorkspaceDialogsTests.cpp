@@ -32,12 +32,12 @@ TEST_F (WorkspacePanelTest, PanelArtChooserMovesTheSetupOn)
 {
     UITEST_REQUIRE_DISPLAY();
     auto s = state();
-    panel->choosePanelImage (0);
+    panel->getSetupPage().choosePanelImage (0);
     EXPECT_TRUE (requests.empty()) << "no draft: no chooser";
 
     session->newEngineDraft();
     session->setTwoCoreEngine (true);
-    panel->choosePanelImage (0);
+    panel->getSetupPage().choosePanelImage (0);
     ASSERT_EQ (requests.size(), 1u);
     EXPECT_EQ (requests[0].title, "Import core panel PNG");
     EXPECT_EQ (requests[0].patterns, "*.png");
@@ -49,7 +49,7 @@ TEST_F (WorkspacePanelTest, PanelArtChooserMovesTheSetupOn)
     EXPECT_EQ (s.setupSubStep(), 0);
 
     // A panel of the wrong size: the session's message, nothing changes.
-    panel->choosePanelImage (0);
+    panel->getSetupPage().choosePanelImage (0);
     answer (imagefixtures::write (folders.home().getChildFile ("small.png"), imagefixtures::png (20, 20)));
     ASSERT_TRUE (waitForAssetWork());
     EXPECT_TRUE (currentBox().startsWith ("Import Failed. Backpanel PNG must match")) << currentBox();
@@ -57,7 +57,7 @@ TEST_F (WorkspacePanelTest, PanelArtChooserMovesTheSetupOn)
     const auto& visual = session->getActiveDraft()->visual;
     const auto fitting = imagefixtures::write (folders.home().getChildFile ("panel.png"),
                                                imagefixtures::png (visual.canvas_width, visual.canvas_height));
-    panel->choosePanelImage (0);
+    panel->getSetupPage().choosePanelImage (0);
     answer (fitting);
     ASSERT_TRUE (waitForAssetWork());
     EXPECT_EQ (s.setupStep(), 0);
@@ -65,7 +65,7 @@ TEST_F (WorkspacePanelTest, PanelArtChooserMovesTheSetupOn)
     EXPECT_EQ (session->getSelection().id, "") << "the selection is cleared";
     EXPECT_EQ (s.importCore1Button().getButtonText(), "Replace Base");
 
-    panel->choosePanelImage (1);
+    panel->getSetupPage().choosePanelImage (1);
     EXPECT_EQ (requests.back().title, "Import core 2 light-on panel PNG");
     answer (fitting);
     ASSERT_TRUE (waitForAssetWork());
@@ -74,7 +74,7 @@ TEST_F (WorkspacePanelTest, PanelArtChooserMovesTheSetupOn)
     // One core: straight on to "2 Visuals".
     session->newEngineDraft();
     session->setTwoCoreEngine (false);
-    panel->choosePanelImage (0);
+    panel->getSetupPage().choosePanelImage (0);
     answer (fitting);
     ASSERT_TRUE (waitForAssetWork());
     EXPECT_EQ (s.setupStep(), 1);
@@ -593,7 +593,7 @@ TEST_F (WorkspacePanelTest, APanelClosedDuringADecodeThatNeverAsksReturnsAtOnce)
           [this] {
               session->newEngineDraft();
               const auto& visual = session->getActiveDraft()->visual;
-              panel->choosePanelImage (0);
+              panel->getSetupPage().choosePanelImage (0);
               answer (imagefixtures::write (folders.home().getChildFile ("panel.png"),
                                             imagefixtures::png (visual.canvas_width, visual.canvas_height)));
           } },
@@ -683,7 +683,7 @@ TEST_F (WorkspacePanelTest, ACorePanelIsReadOffTheMessageThreadAndBoundWhenItArr
     const int subStepBefore = s.setupSubStep();
     {
         HeldAssetWorker worker;
-        panel->choosePanelImage (0);
+        panel->getSetupPage().choosePanelImage (0);
         answer (fitting);
         ASSERT_TRUE (worker.waitUntilHeld());
         uitest::pumpPending();
@@ -699,7 +699,7 @@ TEST_F (WorkspacePanelTest, ACorePanelIsReadOffTheMessageThreadAndBoundWhenItArr
 
         // A second choice meanwhile opens nothing.
         const auto chooserCount = requests.size();
-        panel->choosePanelImage (1);
+        panel->getSetupPage().choosePanelImage (1);
         EXPECT_EQ (requests.size(), chooserCount);
 
         worker.release.signal();
@@ -713,7 +713,7 @@ TEST_F (WorkspacePanelTest, ACorePanelIsReadOffTheMessageThreadAndBoundWhenItArr
     // An answer for a draft that is no longer open is dropped: no binding, no box.
     {
         HeldAssetWorker worker;
-        panel->choosePanelImage (1);
+        panel->getSetupPage().choosePanelImage (1);
         answer (imagefixtures::write (folders.home().getChildFile ("small.png"), imagefixtures::png (20, 20)));
         ASSERT_TRUE (worker.waitUntilHeld());
         session->newEngineDraft();

@@ -1,7 +1,7 @@
 // Draft mode of the engine workspace: the setup frame (identity row, step
 // strip), the placement of every setup control for the current step, and
 // the four step pages painted around those controls.
-#include "CreateEnginePanel.h"
+#include "DraftSetupPage.h"
 
 #include "AssetReadiness.h"
 #include "CardUtilities.h"
@@ -12,6 +12,7 @@
 #include "WorkspaceControls.h"
 #include "Assets/EngineArtwork.h"
 #include "Create/Look/CreateStyle.h"
+#include "Create/Model/UserCoreLibrary.h"
 #include "DSP/ChorusCoreRegistry.h"
 #include "Engines/AssetSets.h"
 #include "UI/UiFonts.h"
@@ -76,13 +77,13 @@ const char* const stepChipCaptions[4] { "Setup", "Visuals", "Details", "Review" 
 //==============================================================================
 // Frame
 
-void CreateEnginePanel::paintSetupFlow (juce::Graphics& g)
+void DraftSetupPage::paintSetupFlow (juce::Graphics& g)
 {
-    const auto* draft = session->getActiveDraft();
+    const auto* draft = context.session->getActiveDraft();
     if (draft == nullptr)
         return;
-    const auto review = session->reviewDraft();
-    const auto frame = computeSetupFrame (getLocalBounds(), view.setupStep);
+    const auto review = context.session->reviewDraft();
+    const auto frame = computeSetupFrame (context.surface.getLocalBounds(), context.view.setupStep);
 
     if (! frame.identityRow.isEmpty())
     {
@@ -107,7 +108,7 @@ void CreateEnginePanel::paintSetupFlow (juce::Graphics& g)
         g.drawRoundedRectangle (body, 6.0f, 0.65f);
     }
 
-    const auto first = stepChipButtons[0].getBounds(), last = stepChipButtons[3].getBounds();
+    const auto first = context.stepChipButtons[0].getBounds(), last = context.stepChipButtons[3].getBounds();
     if (! first.isEmpty() && ! last.isEmpty())
     {
         g.setColour (CreateStyle::borderStrong().withAlpha (0.38f));
@@ -116,17 +117,17 @@ void CreateEnginePanel::paintSetupFlow (juce::Graphics& g)
     }
     for (int i = 0; i < 4; ++i)
     {
-        const auto& chip = stepChipButtons[i];
+        const auto& chip = context.stepChipButtons[i];
         if (chip.getWidth() <= 0)
             continue;
-        const bool selected = i == view.setupStep;
+        const bool selected = i == context.view.setupStep;
         const auto colour = selected ? CreateStyle::accent() : reviewStateColour (getStepReviewStateOf (review, i));
         paintSelectableChip (g, chip.getBounds().expanded (0, 1), i, stepChipCaptions[i], colour, selected,
                              isPointerOn (chip));
     }
 
     auto pageArea = frame.page;
-    switch (view.setupStep)
+    switch (context.view.setupStep)
     {
         case 0: paintSetupPage (g, pageArea, *draft, review); break;
         case 1: paintVisualsPage (g, pageArea, *draft); break;
@@ -136,54 +137,56 @@ void CreateEnginePanel::paintSetupFlow (juce::Graphics& g)
     }
 }
 
-void CreateEnginePanel::layoutSetupFlow()
+void DraftSetupPage::layoutSetupFlow()
 {
-    const auto* draft = session->getActiveDraft();
+    const auto* draft = context.session->getActiveDraft();
     if (draft == nullptr)
         return;
-    const juce::ScopedValueSetter<bool> writing (syncing, true);
+    const juce::ScopedValueSetter<bool> writing (context.syncing, true);
     const bool oneCore = isOneCoreDraft (*draft);
     const bool customCanvas = draft->visual.canvas_custom;
-    const int step = view.setupStep, sub = view.setupSubStep;
+    const int step = context.view.setupStep, sub = context.view.setupSubStep;
     const bool sizePage = step == 0 && sub == choosePanelSize;
 
     // Visibility first.
-    for (auto* b : { &newEngineButton, &loadButton, &editButton, &duplicateButton, &exportButton, &deleteButton,
-                     &importAssetButton, &moreActionsButton })
+    for (auto* b : { &context.newEngineButton, &context.loadButton, &context.editButton, &context.duplicateButton,
+                     &context.exportButton, &context.deleteButton, &context.importAssetButton,
+                     &context.moreActionsButton })
         b->setVisible (false);
-    for (auto* b : { &previousPageButton, &nextPageButton })
+    for (auto* b : { &context.previousPageButton, &context.nextPageButton })
     {
         hideAndEmpty (*b);
         b->setAlpha (0.0f);
     }
     for (int i = 0; i < 3; ++i)
     {
-        hideAndEmpty (engineFilterButtons[i]);
-        hideAndEmpty (assetFilterButtons[i]);
+        hideAndEmpty (context.engineFilterButtons[i]);
+        hideAndEmpty (context.assetFilterButtons[i]);
     }
-    slotCoreChooser.hideSlotCoreControls();
+    context.shell->hideSlotCoreControls();
 
-    nameEditor.setVisible (step == 1 || step == 2);
-    saveEngineButton.setVisible (step == 3);
-    for (auto* c : std::initializer_list<juce::Component*> { &canvasWidthEditor, &canvasHeightEditor, &applyCanvasButton })
+    context.nameEditor.setVisible (step == 1 || step == 2);
+    context.saveEngineButton.setVisible (step == 3);
+    for (auto* c : std::initializer_list<juce::Component*> { &context.canvasWidthEditor, &context.canvasHeightEditor,
+                                                             &context.applyCanvasButton })
         c->setVisible (sizePage && customCanvas);
-    descriptionEditor.setVisible (step == 2);
-    tagsEditor.setVisible (step == 2);
-    importCore1Button.setVisible (step == 0 && sub == importPanelArt);
-    importCore2Button.setVisible (step == 0 && sub == importCore2Art);
-    for (auto& b : canvasProfileButtons)
+    context.descriptionEditor.setVisible (step == 2);
+    context.tagsEditor.setVisible (step == 2);
+    context.importCore1Button.setVisible (step == 0 && sub == importPanelArt);
+    context.importCore2Button.setVisible (step == 0 && sub == importCore2Art);
+    for (auto& b : context.canvasProfileButtons)
         b.setVisible (sizePage);
-    for (auto& b : coreCountButtons)
+    for (auto& b : context.coreCountButtons)
     {
         b.setVisible (step == 0 && sub == SetupSubStep::chooseCoreCount);
         b.setAlpha (0.0f);
     }
-    for (auto& b : slotCoreButtons)
+    for (auto& b : context.slotCoreButtons)
         b.setAlpha (0.0f);
     for (int k = 0; k < marivolute::assetRoleGroupCount; ++k)
     {
         const int group = marivolute::assetRoleGroupDisplayOrder[(size_t) k];
-        auto& b = assetGroupButtons[k];
+        auto& b = context.assetGroupButtons[k];
         b.setAlpha (0.0f);
         b.setTooltip ("Open " + juce::String (marivolute::assetRoleGroups[(size_t) group].title) + " in the Assets bay");
         if (step == 1 && ! (oneCore && group == switchesGroup))
@@ -193,12 +196,12 @@ void CreateEnginePanel::layoutSetupFlow()
     }
     for (int i = 0; i < 4; ++i)
     {
-        stepChipButtons[i].setVisible (true);
-        stepChipButtons[i].setAlpha (0.0f);
-        stepChipButtons[i].setToggleState (i == step, juce::dontSendNotification);
+        context.stepChipButtons[i].setVisible (true);
+        context.stepChipButtons[i].setAlpha (0.0f);
+        context.stepChipButtons[i].setToggleState (i == step, juce::dontSendNotification);
     }
-    backStepButton.setVisible (true);
-    nextStepButton.setVisible (step != 3);
+    context.backStepButton.setVisible (true);
+    context.nextStepButton.setVisible (step != 3);
 
     // Chip tooltips.
     juce::String firstTip = "Step 1 - Setup: choose the sound recipe, panel size, and panel art.";
@@ -214,68 +217,70 @@ void CreateEnginePanel::layoutSetupFlow()
             default: break;
         }
     }
-    stepChipButtons[0].setTooltip (firstTip);
-    stepChipButtons[1].setTooltip ("Step 2 - Visuals: choose the knobs, switches, slider, and thumbnail.");
-    stepChipButtons[2].setTooltip ("Step 3 - Details: set the engine name, thumbnail, description, and tags.");
-    stepChipButtons[3].setTooltip ("Step 4 - Review: fix anything required, then save the engine.");
+    context.stepChipButtons[0].setTooltip (firstTip);
+    context.stepChipButtons[1].setTooltip ("Step 2 - Visuals: choose the knobs, switches, slider, and thumbnail.");
+    context.stepChipButtons[2].setTooltip ("Step 3 - Details: set the engine name, thumbnail, description, and tags.");
+    context.stepChipButtons[3].setTooltip ("Step 4 - Review: fix anything required, then save the engine.");
 
     // Identity row, step strip, page.
-    const auto frame = computeSetupFrame (getLocalBounds(), step);
-    nameEditor.setBounds (frame.identityRow.isEmpty() ? juce::Rectangle<int>() : identityNameEditorBounds (frame.identityRow));
+    const auto frame = computeSetupFrame (context.surface.getLocalBounds(), step);
+    context.nameEditor.setBounds (frame.identityRow.isEmpty() ? juce::Rectangle<int>()
+                                                              : identityNameEditorBounds (frame.identityRow));
     const auto strip = layoutStepStrip (frame.strip, step != 3);
-    backStepButton.setBounds (strip.back);
+    context.backStepButton.setBounds (strip.back);
     for (int i = 0; i < 4; ++i)
-        stepChipButtons[i].setBounds (strip.chips[(size_t) i]);
-    nextStepButton.setBounds (strip.next);
+        context.stepChipButtons[i].setBounds (strip.chips[(size_t) i]);
+    context.nextStepButton.setBounds (strip.next);
     const auto p = frame.controls;
 
     if (step != 0)
     {
-        for (auto* c : std::initializer_list<juce::Component*> { &coreCountButtons[0], &coreCountButtons[1],
-                                                                 &slotCoreButtons[0], &slotCoreButtons[1],
-                                                                 &applyCanvasButton, &canvasWidthEditor,
-                                                                 &canvasHeightEditor })
+        for (auto* c : std::initializer_list<juce::Component*> { &context.coreCountButtons[0], &context.coreCountButtons[1],
+                                                                 &context.slotCoreButtons[0], &context.slotCoreButtons[1],
+                                                                 &context.applyCanvasButton, &context.canvasWidthEditor,
+                                                                 &context.canvasHeightEditor })
             c->setBounds ({});
-        for (auto& b : canvasProfileButtons)
+        for (auto& b : context.canvasProfileButtons)
             b.setBounds ({});
     }
 
     if (step == 1)
     {
         std::vector<juce::TextButton*> shown;
-        for (auto& b : assetGroupButtons)
+        for (auto& b : context.assetGroupButtons)
             if (b.isVisible())
                 shown.push_back (&b);
         const auto cells = layoutAssetGroupGrid (p, (int) shown.size());
         for (size_t k = 0; k < shown.size(); ++k)
             shown[k]->setBounds (cells[k]);
-        importCore1Button.setBounds ({});
-        importCore2Button.setBounds ({});
+        context.importCore1Button.setBounds ({});
+        context.importCore2Button.setBounds ({});
     }
     else if (step == 2)
     {
-        importCore1Button.setBounds ({});
-        importCore2Button.setBounds ({});
+        context.importCore1Button.setBounds ({});
+        context.importCore2Button.setBounds ({});
         const auto editors = layoutDetailsEditors (p);
-        descriptionEditor.setBounds (editors.description);
-        tagsEditor.setBounds (editors.tags);
+        context.descriptionEditor.setBounds (editors.description);
+        context.tagsEditor.setBounds (editors.tags);
     }
     else if (step == 3)
     {
-        descriptionEditor.setBounds ({});
-        tagsEditor.setBounds ({});
-        importCore1Button.setBounds ({});
-        importCore2Button.setBounds ({});
-        layoutReviewRowButtons (p, session->reviewDraft());
+        context.descriptionEditor.setBounds ({});
+        context.tagsEditor.setBounds ({});
+        context.importCore1Button.setBounds ({});
+        context.importCore2Button.setBounds ({});
+        layoutReviewRowButtons (p, context.session->reviewDraft());
     }
     else
     {
-        for (auto& b : canvasProfileButtons)
+        for (auto& b : context.canvasProfileButtons)
             b.setBounds ({});
-        for (auto* c : std::initializer_list<juce::Component*> { &applyCanvasButton, &canvasWidthEditor, &canvasHeightEditor })
+        for (auto* c : std::initializer_list<juce::Component*> { &context.applyCanvasButton, &context.canvasWidthEditor,
+                                                                 &context.canvasHeightEditor })
             c->setBounds ({});
         if (sub != SetupSubStep::chooseCoreCount)
-            for (auto& b : coreCountButtons)
+            for (auto& b : context.coreCountButtons)
                 b.setBounds ({});
 
         switch (sub)
@@ -284,17 +289,17 @@ void CreateEnginePanel::layoutSetupFlow()
             {
                 const auto cards = splitCoreCountCards (p);
                 for (int i = 0; i < 2; ++i)
-                    coreCountButtons[i].setBounds (cards[(size_t) i].reduced (1));
+                    context.coreCountButtons[i].setBounds (cards[(size_t) i].reduced (1));
                 break;
             }
             case chooseSound:
-                slotCoreChooser.layoutSlotCoreRows (p);
+                context.shell->layoutSlotCoreRows (p);
                 break;
             case importPanelArt:
             case importCore2Art:
             {
-                auto& shown = sub == importPanelArt ? importCore1Button : importCore2Button;
-                auto& other = sub == importPanelArt ? importCore2Button : importCore1Button;
+                auto& shown = sub == importPanelArt ? context.importCore1Button : context.importCore2Button;
+                auto& other = sub == importPanelArt ? context.importCore2Button : context.importCore1Button;
                 shown.setBounds (panelImportCardBounds (p));
                 shown.setAlpha (0.0f);
                 other.setBounds ({});
@@ -304,10 +309,10 @@ void CreateEnginePanel::layoutSetupFlow()
             {
                 const auto canvas = layoutCanvasSizePage (p, customCanvas);
                 for (int k = 0; k < canvasProfileCount; ++k)
-                    canvasProfileButtons[k].setBounds (canvas.profiles[(size_t) k]);
-                canvasWidthEditor.setBounds (canvas.widthEditor);
-                canvasHeightEditor.setBounds (canvas.heightEditor);
-                applyCanvasButton.setBounds (canvas.applyButton);
+                    context.canvasProfileButtons[k].setBounds (canvas.profiles[(size_t) k]);
+                context.canvasWidthEditor.setBounds (canvas.widthEditor);
+                context.canvasHeightEditor.setBounds (canvas.heightEditor);
+                context.applyCanvasButton.setBounds (canvas.applyButton);
                 break;
             }
             default:
@@ -315,8 +320,8 @@ void CreateEnginePanel::layoutSetupFlow()
         }
         if (sub != importPanelArt && sub != importCore2Art)
         {
-            importCore1Button.setBounds ({});
-            importCore2Button.setBounds ({});
+            context.importCore1Button.setBounds ({});
+            context.importCore2Button.setBounds ({});
         }
     }
 }
@@ -324,20 +329,20 @@ void CreateEnginePanel::layoutSetupFlow()
 //==============================================================================
 // Review row buttons
 
-void CreateEnginePanel::layoutReviewRowButtons (juce::Rectangle<int> area, const ReviewSummary& review)
+void DraftSetupPage::layoutReviewRowButtons (juce::Rectangle<int> area, const ReviewSummary& review)
 {
     for (int i = 0; i < 6; ++i)
     {
-        auto& fix = reviewFixButtons[i];
+        auto& fix = context.reviewFixButtons[i];
         hideAndEmpty (fix);
-        reviewFixKeys[i].clear();
+        context.reviewFixKeys[i].clear();
         // Wired once: a click reads the key of the row the button stands on
         // now, so a layout run from inside the click never replaces the
         // function that is running.
         if (fix.onClick == nullptr)
             fix.onClick = [this, i]
             {
-                const auto key = reviewFixKeys[i];
+                const auto key = context.reviewFixKeys[i];
                 if (key.isNotEmpty())
                     openReviewItem (key);
             };
@@ -345,8 +350,8 @@ void CreateEnginePanel::layoutReviewRowButtons (juce::Rectangle<int> area, const
 
     auto rest = area;
     const auto l = computeReviewLayout (rest);
-    saveEngineButton.setBounds (l.saveButton);
-    saveEngineButton.setVisible (true);
+    context.saveEngineButton.setBounds (l.saveButton);
+    context.saveEngineButton.setVisible (true);
 
     const auto items = getOrderedReviewItems (review, l.wide);
     const auto rows = layoutReviewRows (l.rows, (int) items.size());
@@ -356,8 +361,8 @@ void CreateEnginePanel::layoutReviewRowButtons (juce::Rectangle<int> area, const
         const auto& item = *items[i];
         if (item.status == ReviewStatus::ready)
             continue;
-        auto& fix = reviewFixButtons[used];
-        reviewFixKeys[used] = item.key;
+        auto& fix = context.reviewFixButtons[used];
+        context.reviewFixKeys[used] = item.key;
         ++used;
         fix.setButtonText (item.status == ReviewStatus::blocker ? "Fix" : "Edit");
         fix.setTooltip ("Open " + item.title);
@@ -370,22 +375,22 @@ void CreateEnginePanel::layoutReviewRowButtons (juce::Rectangle<int> area, const
 //==============================================================================
 // "1 Setup"
 
-void CreateEnginePanel::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& area, const EngineDraft& draft,
-                                        const ReviewSummary& review)
+void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& area, const EngineDraft& draft,
+                                     const ReviewSummary& review)
 {
     const bool oneCore = isOneCoreDraft (draft);
     const int width = draft.visual.canvas_width, height = draft.visual.canvas_height;
     const auto sizeText = juce::String (width) + " x " + juce::String (height);
 
-    switch (view.setupSubStep)
+    switch (context.view.setupSubStep)
     {
         case SetupSubStep::chooseCoreCount:
         {
             paintSetupIntro (g, area, "One sound or two?", "A core creates the chorus sound. Choose how yours will work.");
-            paintCoreCountCard (g, coreCountButtons[0].getBounds(), "One Core", "One chorus sound, always active",
-                                coreCountChosen && oneCore, isPointerOn (coreCountButtons[0]));
-            paintCoreCountCard (g, coreCountButtons[1].getBounds(), "Two Cores", "Switch between two chorus sounds",
-                                coreCountChosen && ! oneCore, isPointerOn (coreCountButtons[1]));
+            paintCoreCountCard (g, context.coreCountButtons[0].getBounds(), "One Core", "One chorus sound, always active",
+                                context.coreCountChosen && oneCore, isPointerOn (context.coreCountButtons[0]));
+            paintCoreCountCard (g, context.coreCountButtons[1].getBounds(), "Two Cores", "Switch between two chorus sounds",
+                                context.coreCountChosen && ! oneCore, isPointerOn (context.coreCountButtons[1]));
             return;
         }
 
@@ -397,17 +402,17 @@ void CreateEnginePanel::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>&
                 paintSetupIntro (g, area, "Choose your two chorus sounds",
                                  "Choose a sound for each position of the core switch.");
 
-            const auto* user0 = slotCoreChooser.getSlotUserCore (0);
-            const auto* user1 = slotCoreChooser.getSlotUserCore (1);
-            const bool same = slotCoreChooser.isSlotCoreChosen (0) && slotCoreChooser.isSlotCoreChosen (1)
+            const auto* user0 = context.shell->getSlotUserCore (0);
+            const auto* user1 = context.shell->getSlotUserCore (1);
+            const bool same = context.shell->isSlotCoreChosen (0) && context.shell->isSlotCoreChosen (1)
                               && ((user0 == nullptr && user1 == nullptr && draft.nqCore == draft.hqCore)
                                   || (user0 != nullptr && user1 != nullptr && user0->id == user1->id));
             const int slots = oneCore ? 1 : 2;
             juce::Rectangle<int> cards;
             for (int s = 0; s < slots; ++s)
             {
-                const bool chosen = slotCoreChooser.isSlotCoreChosen (s);
-                const auto* user = slotCoreChooser.getSlotUserCore (s);
+                const bool chosen = context.shell->isSlotCoreChosen (s);
+                const auto* user = context.shell->getSlotUserCore (s);
                 const uint8_t coreId = s == 0 ? draft.nqCore : draft.hqCore;
                 const juce::String label = oneCore ? "Core" : s == 0 ? "Core 1" : "Core 2";
                 juce::String name = "Choose from dropdown", detail = "Selection required";
@@ -417,7 +422,7 @@ void CreateEnginePanel::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>&
                     detail = user != nullptr ? "User recipe / base " + coreDisplayName (user->baseCore)
                                              : juce::String (getChorusCoreInfo (coreId).macrosLabel);
                 }
-                const auto r = slotCoreButtons[s].getBounds();
+                const auto r = context.slotCoreButtons[s].getBounds();
                 paintCoreSlotCard (g, r, label, name, detail, chosen, s == 1 && same);
                 if (! r.isEmpty())
                     cards = cards.isEmpty() ? r : cards.getUnion (r);
@@ -448,7 +453,7 @@ void CreateEnginePanel::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>&
                 if (ready)
                     message = same ? "Same recipe on both states; switch either dropdown anytime before continuing."
                                    : "Preview, inspect, modify, or switch before continuing.";
-                else if (slotCoreChooser.isSlotCoreChosen (0))
+                else if (context.shell->isSlotCoreChosen (0))
                     message = "Choose Core 2 from its dropdown before continuing.";
                 else
                     message = oneCore ? "Choose a core from the dropdown before continuing."
@@ -475,7 +480,7 @@ void CreateEnginePanel::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>&
                 const auto* profile = getCanvasProfile (k);
                 if (profile == nullptr)
                     continue;
-                const auto& button = canvasProfileButtons[k];
+                const auto& button = context.canvasProfileButtons[k];
                 const bool selected = draft.visual.canvas_shape_id == profile->id
                                       || (profile->custom && draft.visual.canvas_custom);
                 paintCanvasProfileCard (g, button.getBounds(), *profile, selected, isPointerOn (button));
@@ -484,8 +489,9 @@ void CreateEnginePanel::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>&
             }
 
             juce::Rectangle<int> editors;
-            for (const auto* c : std::initializer_list<const juce::Component*> { &canvasWidthEditor, &canvasHeightEditor,
-                                                                                 &applyCanvasButton })
+            for (const auto* c : std::initializer_list<const juce::Component*> { &context.canvasWidthEditor,
+                                                                                 &context.canvasHeightEditor,
+                                                                                 &context.applyCanvasButton })
                 if (! c->getBounds().isEmpty())
                     editors = editors.isEmpty() ? c->getBounds() : editors.getUnion (c->getBounds());
 
@@ -509,16 +515,16 @@ void CreateEnginePanel::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>&
                           CreateStyle::textSecondary().withAlpha (0.8f));
                 rowY = customBox.getBottom() + 7;
             }
-            paintSizeInfoRow (g, { area.getX(), rowY, area.getWidth(), 30 }, canvasChosen ? "Selected" : "Required",
+            paintSizeInfoRow (g, { area.getX(), rowY, area.getWidth(), 30 }, context.canvasChosen ? "Selected" : "Required",
                               getPanelLayoutText (draft) + " / " + sizeText,
-                              canvasChosen ? getAssetReadiness (review, "canvas") : 1);
+                              context.canvasChosen ? getAssetReadiness (review, "canvas") : 1);
             return;
         }
 
         case importPanelArt:
         case importCore2Art:
         {
-            const bool core2 = view.setupSubStep == importCore2Art;
+            const bool core2 = context.view.setupSubStep == importCore2Art;
             juce::Rectangle<int> card;
             if (! core2)
             {
@@ -527,29 +533,31 @@ void CreateEnginePanel::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>&
                 else
                     paintSetupIntro (g, area, "Core 1 panel",
                                      "Keep the supplied first panel with Next, or import your own PNG.");
-                card = importCore1Button.getBounds();
+                card = context.importCore1Button.getBounds();
                 paintPanelImportCard (g, card, oneCore ? "Core Panel" : "Core 1 Panel",
                                       "PNG panel must match " + sizeText + ".",
-                                      assetImports.isRunning() ? assetImports.getStatus()
-                                      : canvasChosen           ? getPanelRoleStatus (draft, "background_off")
-                                                               : juce::String ("Choose size first"),
-                                      canvasChosen ? getAssetReadiness (review, "backpanels") : 1, ! oneCore, canvasChosen,
+                                      context.assetImports.isRunning() ? context.assetImports.getStatus()
+                                      : context.canvasChosen ? getPanelRoleStatus (draft, "background_off")
+                                                             : juce::String ("Choose size first"),
+                                      context.canvasChosen ? getAssetReadiness (review, "backpanels") : 1, ! oneCore,
+                                      context.canvasChosen,
                                       setupPanelArtOf (draft, "background_off"));
             }
             else
             {
                 paintSetupIntro (g, area, "Core 2 panel", "Keep the supplied second panel with Next, or import your own PNG.");
-                card = importCore2Button.getBounds();
+                card = context.importCore2Button.getBounds();
                 paintPanelImportCard (g, card, "Core 2 Panel",
                                       "Light-on artwork for the second core. Must match the canvas size.",
-                                      assetImports.isRunning() ? assetImports.getStatus() : getPanelRoleStatus (draft, "background_on"),
+                                      context.assetImports.isRunning() ? context.assetImports.getStatus()
+                                                                       : getPanelRoleStatus (draft, "background_on"),
                                       getAssetReadiness (review, "backpanels"),
                                       true, true, setupPanelArtOf (draft, "background_on"));
             }
 
             auto below = juce::Rectangle<int> (card.getX(), card.getBottom() + 8, card.getWidth(), area.getHeight());
             const auto row = below.removeFromTop (std::min (below.getHeight(), 30));
-            juce::String label = canvasChosen ? "Selected size" : "Current default";
+            juce::String label = context.canvasChosen ? "Selected size" : "Current default";
             juce::String value = draft.visual.canvas_shape_label + " / " + sizeText;
             if (core2)
             {
@@ -568,7 +576,7 @@ void CreateEnginePanel::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>&
 //==============================================================================
 // "2 Visuals"
 
-void CreateEnginePanel::paintVisualsPage (juce::Graphics& g, juce::Rectangle<int>& area, const EngineDraft& draft)
+void DraftSetupPage::paintVisualsPage (juce::Graphics& g, juce::Rectangle<int>& area, const EngineDraft& draft)
 {
     const bool oneCore = isOneCoreDraft (draft);
     int considered = 0, ready = 0;
@@ -586,7 +594,7 @@ void CreateEnginePanel::paintVisualsPage (juce::Graphics& g, juce::Rectangle<int
 
     for (int k = 0; k < marivolute::assetRoleGroupCount; ++k)
     {
-        const auto& button = assetGroupButtons[k];
+        const auto& button = context.assetGroupButtons[k];
         if (! button.isVisible())
             continue;
         const int group = marivolute::assetRoleGroupDisplayOrder[(size_t) k];
@@ -597,11 +605,11 @@ void CreateEnginePanel::paintVisualsPage (juce::Graphics& g, juce::Rectangle<int
 //==============================================================================
 // "3 Details"
 
-void CreateEnginePanel::paintDetailsPage (juce::Graphics& g, juce::Rectangle<int>& area, const EngineDraft& draft)
+void DraftSetupPage::paintDetailsPage (juce::Graphics& g, juce::Rectangle<int>& area, const EngineDraft& draft)
 {
     paintSetupIntro (g, area, "Name and details", "Add a clear name, short description, and searchable tags.");
     const bool compact = area.getHeight() < 188;
-    const int editorsBottom = std::max (descriptionEditor.getBottom(), tagsEditor.getBottom());
+    const int editorsBottom = std::max (context.descriptionEditor.getBottom(), context.tagsEditor.getBottom());
     const int cardH = compact ? area.getHeight()
                               : std::min (area.getHeight(), std::max (188, editorsBottom - area.getY() + 12));
     const auto card = area.removeFromTop (cardH);
@@ -626,8 +634,8 @@ void CreateEnginePanel::paintDetailsPage (juce::Graphics& g, juce::Rectangle<int
                   labelFont, labelColour);
         drawText (g, note, row, juce::Justification::centredRight, labelFont, labelColour);
     };
-    labelRow (descriptionEditor, 82, "DESCRIPTION", juce::String (draft.description.length()) + " / 120");
-    labelRow (tagsEditor, 44, "TAGS",
+    labelRow (context.descriptionEditor, 82, "DESCRIPTION", juce::String (draft.description.length()) + " / 120");
+    labelRow (context.tagsEditor, 44, "TAGS",
               draft.tags.empty() ? juce::String ("comma separated") : juce::String ((int) draft.tags.size()) + " tags");
 
     if (compact)
@@ -658,11 +666,11 @@ void CreateEnginePanel::paintDetailsPage (juce::Graphics& g, juce::Rectangle<int
 //==============================================================================
 // "4 Review"
 
-void CreateEnginePanel::paintReviewPage (juce::Graphics& g, juce::Rectangle<int>& area, const ReviewSummary& review)
+void DraftSetupPage::paintReviewPage (juce::Graphics& g, juce::Rectangle<int>& area, const ReviewSummary& review)
 {
     const auto entry = area;
     const bool blockers = ! review.canSave;
-    const bool saved = ! blockers && ! session->hasUnsavedChanges();
+    const bool saved = ! blockers && ! context.session->hasUnsavedChanges();
 
     auto top = area.removeFromTop (std::min (area.getHeight(), 44));
     drawText (g, saved ? "Your engine is saved" : ! blockers ? "Ready to make it yours" : "Finish your engine",
@@ -676,7 +684,7 @@ void CreateEnginePanel::paintReviewPage (juce::Graphics& g, juce::Rectangle<int>
     area.removeFromTop (std::min (area.getHeight(), 10));
 
     const auto l = computeReviewLayout (area);
-    const auto* draft = session->getActiveDraft();
+    const auto* draft = context.session->getActiveDraft();
 
     if (l.wide)
     {
