@@ -20,7 +20,7 @@ void CreateEnginePanel::paintCoreDetail (juce::Graphics& g)
     const juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (getInsetContentBounds (*this));
 
-    if (const auto* core = getSelectedUserCore())
+    if (const auto* core = coresPageView.getSelectedUserCore())
     {
         CreateLiveAnalysis live;
         const bool valid = session->getAnalyzerSnapshot (live);

@@ -10,7 +10,7 @@ namespace marivolute::create
 {
 int CreateEnginePanel::getSelectedUserStageIndex() const
 {
-    const auto* core = getSelectedUserCore();
+    const auto* core = coresPageView.getSelectedUserCore();
     if (core == nullptr || core->recipe.components.empty())
         return -1;
     return juce::jlimit (0, (int) core->recipe.components.size() - 1, view.stageIndex);
@@ -35,7 +35,7 @@ int CreateEnginePanel::getUserCoreAuditionLane() const
 
 juce::Rectangle<int> CreateEnginePanel::getMacroLfoEditorBounds() const
 {
-    const auto* core = getSelectedUserCore();
+    const auto* core = coresPageView.getSelectedUserCore();
     const auto detail = getScrolledCoreDetailBounds();
     if (core == nullptr || detail.getWidth() < 220)
         return {};
@@ -66,7 +66,7 @@ bool CreateEnginePanel::handleMacroLfoPress (juce::Point<int> position, bool rem
     if (! inAdd && ! inRemove && ! plot.expanded (8).contains (position))
         return false;
 
-    auto* core = getSelectedUserCore();
+    auto* core = coresPageView.getSelectedUserCore();
     const int s = getSelectedUserStageIndex();
     if (core == nullptr || s < 0 || core->recipe.components[(size_t) s].component != macroLfoModuleId)
         return false;
@@ -123,7 +123,7 @@ bool CreateEnginePanel::dragMacroLfoNode (juce::Point<int> mouse)
     if (! lfoDragActive || lfoDragNode < 0)
         return false;
     const auto plot = getLfoCurvePlotBounds (getMacroLfoEditorBounds());
-    auto* core = getSelectedUserCore();
+    auto* core = coresPageView.getSelectedUserCore();
     const int s = getSelectedUserStageIndex();
     if (plot.isEmpty() || core == nullptr || s < 0)
         return false;
@@ -152,13 +152,13 @@ void CreateEnginePanel::endLfoDrag()
     lfoDragActive = false;
     lfoDragNode = -1;
     if (lfoEditPending)
-        if (auto* core = getSelectedUserCore())
+        if (auto* core = coresPageView.getSelectedUserCore())
             lfoEditPending = ! commitUserCoreEdit (*session, *core, pickingCoreForSlot, getUserCoreAuditionLane());
 }
 
 void CreateEnginePanel::applyLfoShape (int shape)
 {
-    auto* core = getSelectedUserCore();
+    auto* core = coresPageView.getSelectedUserCore();
     const int s = getSelectedUserStageIndex();
     if (core == nullptr || s < 0 || core->recipe.components[(size_t) s].component != macroLfoModuleId)
         return;
@@ -178,7 +178,7 @@ bool CreateEnginePanel::commitUserCoreEdit (CreateSession& target, UserCoreEntry
     // A failed save keeps the copy laid over every reload, so a refresh
     // between gestures (a stage click auditions) cannot drop the edit.
     auto copy = core;
-    const auto saved = saveUserCoreEdits (copy);
+    const auto saved = coresPageView.saveUserCoreEdits (copy);
     if (saved.failed())
     {
         showMessageBox (juce::MessageBoxIconType::WarningIcon, "Core Save Failed", saved.getErrorMessage());

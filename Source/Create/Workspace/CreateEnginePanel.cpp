@@ -72,6 +72,38 @@ public:
     // Assets page
 
     // Cores page
+    bool isHomeMode() const override { return panel.isHomeMode(); }
+    juce::Rectangle<int> getGridCardArea() const override { return panel.getGridCardArea(); }
+    void paintGridPages (juce::Graphics& g, const juce::String& gridId, juce::Rectangle<int> cardArea, int& pageMember,
+                         const std::function<void (int, int)>& paintPage) override
+    {
+        panel.paintGridPages (g, gridId, cardArea, pageMember, paintPage);
+    }
+    void paintPageIndicator (juce::Graphics& g, const GridLayout& layout, juce::Rectangle<int> content,
+                             bool withPageText) override
+    {
+        panel.paintPageIndicator (g, layout, content, withPageText);
+    }
+    float getCardEffectProgress (const juce::String& id) const override { return panel.getCardEffectProgress (id); }
+    juce::Rectangle<int> getBackButtonBounds() const override { return panel.getBackButtonBounds(); }
+    juce::String getHitIdAt (juce::Point<int> point) const override { return panel.getHitIdAt (point); }
+    juce::Rectangle<int> getActivePageArrowBounds (bool previous) const override
+    {
+        return panel.getActivePageArrowBounds (previous);
+    }
+    void paintCoreDetail (juce::Graphics& g) override { panel.paintCoreDetail (g); }
+    bool isTimerRunning() const override { return panel.isTimerRunning(); }
+    void startTimerHz (int hz) override { panel.startTimerHz (hz); }
+    juce::Rectangle<int> getMenuAnchorOnScreen() const override { return panel.getMenuAnchorOnScreen(); }
+    juce::Rectangle<int> getShownScreenArea (const juce::Component& control) const override
+    {
+        return panel.getShownScreenArea (control);
+    }
+    void sendUserCoreSaved() override
+    {
+        if (panel.onUserCoreSaved != nullptr)
+            panel.onUserCoreSaved();
+    }
 
     // Core detail
 
@@ -142,7 +174,7 @@ void CreateEnginePanel::refreshOnce()
 
     engineItems = session->listLibraryEngines();
     assetItems = session->listAssets();
-    reloadUserCores();
+    coresPageView.reloadUserCores();
 
     if (const auto* draft = session->getActiveDraft())
     {
@@ -292,11 +324,6 @@ void CreateEnginePanel::resized()
 
 //==============================================================================
 // Grids and paging
-int CreateEnginePanel::getCoreGridItemCount() const
-{
-    return view.coreFamily == 5 ? (int) userCores.size() : (int) getFamilyCoreIds().size();
-}
-
 GridPageSpec CreateEnginePanel::getShownGridSpec() const
 {
     GridPageSpec spec;
@@ -313,7 +340,7 @@ GridPageSpec CreateEnginePanel::getShownGridSpec() const
     }
     else if (view.page == coresPage)
     {
-        spec = view.coreFamily < 0 ? GridPageSpec { 6, view.corePage, 8, 0, 0 } : GridPageSpec { getCoreGridItemCount(), view.corePage, 8, 0, 0 };
+        spec = view.coreFamily < 0 ? GridPageSpec { 6, view.corePage, 8, 0, 0 } : GridPageSpec { coresPageView.getCoreGridItemCount(), view.corePage, 8, 0, 0 };
         if (view.coreFamily >= 0)
             row = PageHeaderRow::twoLines;
     }
@@ -374,12 +401,6 @@ int CreateEnginePanel::getEnginePageCount() const
         .pageCount;
 }
 
-int CreateEnginePanel::getCorePageCount() const
-{
-    const int count = view.coreFamily < 0 ? 6 : getCoreGridItemCount();
-    return computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(), count, -1, view.corePage, 8, 0).pageCount;
-}
-
 juce::Rectangle<int> CreateEnginePanel::getPageArrowBounds (bool previous) const
 {
     return computePageArrowBounds (getInsetContentBounds (*this), previous);
@@ -389,7 +410,7 @@ juce::Rectangle<int> CreateEnginePanel::getActivePageArrowBounds (bool previous)
 {
     const bool pages = view.page == 0            ? ! view.profileOpen && getEnginePageCount() > 1
                      : view.page == assetsPage   ? getAssetPageCount() > 1
-                                            : ! isCoreDetailOpen() && getCorePageCount() > 1;
+                                            : ! isCoreDetailOpen() && coresPageView.getCorePageCount() > 1;
     return pages ? getPageArrowBounds (previous) : juce::Rectangle<int>();
 }
 
@@ -418,7 +439,7 @@ bool CreateEnginePanel::handlePageArrowClick (juce::Point<int> point)
     else if (view.page == coresPage && ! isCoreDetailOpen())
     {
         pageMember = &view.corePage;
-        pages = getCorePageCount();
+        pages = coresPageView.getCorePageCount();
         gridId = view.coreFamily < 0 ? "core-families" : "core-grid";
     }
     if (pageMember == nullptr || pages <= 1)
@@ -461,7 +482,7 @@ void CreateEnginePanel::updatePageButtons()
     }
     else
     {
-        pages = isCoreDetailOpen() ? 0 : getCorePageCount();
+        pages = isCoreDetailOpen() ? 0 : coresPageView.getCorePageCount();
         shownPage = view.corePage;
     }
 

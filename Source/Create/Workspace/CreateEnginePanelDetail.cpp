@@ -12,7 +12,7 @@ namespace marivolute::create
 {
 bool CreateEnginePanel::isCoreDetailOpen() const
 {
-    return view.page == coresPage && view.coreFamily >= 0 && (view.factoryCoreId != noFactoryCore || getSelectedUserCore() != nullptr);
+    return view.page == coresPage && view.coreFamily >= 0 && (view.factoryCoreId != noFactoryCore || coresPageView.getSelectedUserCore() != nullptr);
 }
 
 int CreateEnginePanel::getCoreDetailScrollRange() const
@@ -63,7 +63,7 @@ int CreateEnginePanel::findDetailStageCard (juce::Point<int> p) const
         return -1;
     // A user recipe shows a card per stage it has (at least one); a factory
     // recipe always five.
-    const auto* core = getSelectedUserCore();
+    const auto* core = coresPageView.getSelectedUserCore();
     const int cards = core != nullptr ? juce::jmax (juce::jmin ((int) core->recipe.components.size(), 5), 1) : 5;
     for (int i = 0; i < cards; ++i)
         if (getRecipeStageCardBounds (bounds, i).contains (p))
@@ -74,7 +74,7 @@ int CreateEnginePanel::findDetailStageCard (juce::Point<int> p) const
 //==============================================================================
 bool CreateEnginePanel::hitTuningControl (const juce::MouseEvent& e)
 {
-    const auto* core = getSelectedUserCore();
+    const auto* core = coresPageView.getSelectedUserCore();
     if (core == nullptr || view.stageIndex < 0 || view.stageIndex >= (int) core->recipe.components.size())
         return false;
     const auto& stage = core->recipe.components[(size_t) view.stageIndex];
@@ -98,7 +98,7 @@ bool CreateEnginePanel::hitTuningControl (const juce::MouseEvent& e)
 
 bool CreateEnginePanel::beginTuningDrag (const juce::MouseEvent& e)
 {
-    const auto* core = getSelectedUserCore();
+    const auto* core = coresPageView.getSelectedUserCore();
     if (core == nullptr)
         return false;
     const auto cards = getTuningControlBounds (getScrolledCoreDetailBounds(), *core, view.stageIndex);
@@ -120,7 +120,7 @@ bool CreateEnginePanel::dragTuningControl (juce::Point<int> mouse)
 {
     if (! tuningDragActive || tuningDragKey.isEmpty())
         return false;
-    auto* core = getSelectedUserCore();
+    auto* core = coresPageView.getSelectedUserCore();
     if (core == nullptr || view.stageIndex < 0 || view.stageIndex >= (int) core->recipe.components.size())
         return false;
     auto& stage = core->recipe.components[(size_t) view.stageIndex];
@@ -164,7 +164,7 @@ bool CreateEnginePanel::dragTuningControl (juce::Point<int> mouse)
     if (picking)
         session->setSuspendedLaneFromUserCore (slot, copy);
     session->auditionUserCore (copy, picking ? slot : (session->getHqAudition() ? 1 : 0));
-    if (auto* again = getSelectedUserCore(); again != nullptr && again->id == copy.id)
+    if (auto* again = coresPageView.getSelectedUserCore(); again != nullptr && again->id == copy.id)
         *again = copy;
     repaint();
     return true;
@@ -176,19 +176,19 @@ void CreateEnginePanel::finishTuningDrag()
     tuningDragInVisual = false;
     tuningDragKey = {};
 
-    const auto* core = getSelectedUserCore();
+    const auto* core = coresPageView.getSelectedUserCore();
     if (! tuningDragEdited || core == nullptr)
         return;
 
     auto copy = *core;
-    if (const auto saved = saveUserCoreEdits (copy); saved.failed())
+    if (const auto saved = coresPageView.saveUserCoreEdits (copy); saved.failed())
     {
         // Kept by the unsaved entries; the next finished drag tries again.
         showMessageBox (juce::MessageBoxIconType::WarningIcon, "Core Save Failed", saved.getErrorMessage());
         return;
     }
 
-    if (auto* again = getSelectedUserCore(); again != nullptr && again->id == copy.id)
+    if (auto* again = coresPageView.getSelectedUserCore(); again != nullptr && again->id == copy.id)
         *again = copy; // now with the text the file holds
     if (pickingCoreForSlot)
         session->setSuspendedLaneFromUserCore (juce::jlimit (0, 1, (int) pickSlot), copy);

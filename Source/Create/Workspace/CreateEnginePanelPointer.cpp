@@ -58,18 +58,18 @@ juce::Rectangle<int> CreateEnginePanel::getHitTargetBounds (const juce::String& 
     }
     else if (id.startsWith ("core-family:") && view.page == coresPage && view.coreFamily < 0)
     {
-        r = getCoreFamilyCardBounds (i);
+        r = coresPageView.getCoreFamilyCardBounds (i);
         gridId = "core-families";
     }
     else if (id.startsWith ("core-card:") && view.page == coresPage && view.coreFamily >= 0 && ! isCoreDetailOpen())
     {
-        r = computeCoreGridLayout (i);
+        r = coresPageView.computeCoreGridLayout (i);
         gridId = "core-grid";
     }
     else if (id.startsWith ("core-stage:") && isCoreDetailOpen())
     {
         // The detail scrolls under the inset content's clip.
-        const auto* core = getSelectedUserCore();
+        const auto* core = coresPageView.getSelectedUserCore();
         const int cards = core != nullptr ? juce::jmax (juce::jmin ((int) core->recipe.components.size(), 5), 1) : 5;
         const auto detail = getScrolledCoreDetailBounds();
         if (i >= cards || isCompactWidth (detail))
@@ -113,9 +113,9 @@ juce::String CreateEnginePanel::getHitIdAt (juce::Point<int> p) const
     {
         if (view.coreFamily < 0)
             return firstHit ("core-family:", getFactoryCoreFamilyCount() + 1,
-                             getCoreGridLayout (getFactoryCoreFamilyCount() + 1));
+                             coresPageView.getCoreGridLayout (getFactoryCoreFamilyCount() + 1));
         if (! isCoreDetailOpen())
-            return firstHit ("core-card:", getCoreGridItemCount(), getCoreGridLayout (getCoreGridItemCount()));
+            return firstHit ("core-card:", coresPageView.getCoreGridItemCount(), coresPageView.getCoreGridLayout (coresPageView.getCoreGridItemCount()));
         if (const int stage = findDetailStageCard (p); stage >= 0)
             return "core-stage:" + juce::String (stage);
     }
@@ -165,7 +165,7 @@ juce::String CreateEnginePanel::describeHitTarget (const juce::String& id) const
     {
         if (view.coreFamily == 5)
             return i < (int) userCores.size() ? joinTooltipParts (userCores[(size_t) i].name, "User core") : juce::String();
-        const auto ids = getFamilyCoreIds();
+        const auto ids = coresPageView.getFamilyCoreIds();
         if (i >= (int) ids.size())
             return {};
         const auto& info = getChorusCoreInfo (ids[(size_t) i]);
@@ -253,7 +253,7 @@ void CreateEnginePanel::timerCallback()
         // The live parts of the open recipe: its stage picture, else the
         // whole detail (the macro LFO editor has no picture rectangle).
         const auto bounds = getScrolledCoreDetailBounds();
-        if (const auto visual = getStageVisualBounds (bounds, *getSelectedUserCore(), view.stageIndex); ! visual.isEmpty())
+        if (const auto visual = getStageVisualBounds (bounds, *coresPageView.getSelectedUserCore(), view.stageIndex); ! visual.isEmpty())
             repaint (visual.expanded (20));
         else
             repaint (bounds.expanded (2));
@@ -262,7 +262,7 @@ void CreateEnginePanel::timerCallback()
 
 bool CreateEnginePanel::isLiveCoreDetailShown() const
 {
-    return isHomeMode() && view.page == coresPage && view.coreFamily >= 0 && getSelectedUserCore() != nullptr
+    return isHomeMode() && view.page == coresPage && view.coreFamily >= 0 && coresPageView.getSelectedUserCore() != nullptr
         && getInsetContentBounds (*this).getWidth() >= 220;
 }
 
@@ -306,7 +306,7 @@ juce::MouseCursor CreateEnginePanel::getCoreDetailCursor (juce::Point<int> p) co
     if (isCompactWidth (bounds) || ! getInsetContentBounds (*this).contains (p))
         return juce::MouseCursor::NormalCursor;
     const juce::MouseCursor hand (juce::MouseCursor::PointingHandCursor);
-    const auto* core = getSelectedUserCore();
+    const auto* core = coresPageView.getSelectedUserCore();
     if (core == nullptr && ! pickingCoreForSlot && getFactoryCoreDuplicateTabBounds (bounds).contains (p))
         return hand;
     if (core != nullptr && getMacroLfoEditorBounds().contains (p))
@@ -387,10 +387,10 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
     if (isCoreDetailOpen())
         return pressCoreDetail (e);
     if (id.startsWith ("core-family:") && i <= getFactoryCoreFamilyCount())
-        return selectCoreFamily (i);
+        return coresPageView.selectCoreFamily (i);
     if (id.startsWith ("core-card:") && view.coreFamily >= 0 && view.coreFamily < getFactoryCoreFamilyCount())
     {
-        const auto ids = getFamilyCoreIds();
+        const auto ids = coresPageView.getFamilyCoreIds();
         if (i >= (int) ids.size())
             return;
         view.factoryCoreId = ids[(size_t) i];
@@ -452,8 +452,8 @@ void CreateEnginePanel::pressCoreDetail (const juce::MouseEvent& e)
     if (isCompactWidth (bounds) || ! getInsetContentBounds (*this).contains (p))
         return;
 
-    if (getSelectedUserCore() == nullptr && ! pickingCoreForSlot && getFactoryCoreDuplicateTabBounds (bounds).contains (p))
-        return createUserCoreFromFactoryCore();
+    if (coresPageView.getSelectedUserCore() == nullptr && ! pickingCoreForSlot && getFactoryCoreDuplicateTabBounds (bounds).contains (p))
+        return coresPageView.createUserCoreFromFactoryCore();
     // The macro LFO editor first, then the tuning drags.
     if (handleMacroLfoMouseDown (e) || hitTuningControl (e) || beginTuningDrag (e))
         return;
@@ -462,7 +462,7 @@ void CreateEnginePanel::pressCoreDetail (const juce::MouseEvent& e)
     if (stage < 0)
         return;
     view.stageIndex = stage;
-    if (const auto* core = getSelectedUserCore())
+    if (const auto* core = coresPageView.getSelectedUserCore())
     {
         // The audition refreshes this panel: the session gets a copy.
         const auto copy = *core;
@@ -511,7 +511,7 @@ int* CreateEnginePanel::findWheelGrid (juce::Point<int> p, int& pages, juce::Str
     }
     if (view.page == coresPage && view.coreFamily >= 0 && ! isCoreDetailOpen())
     {
-        pages = getCorePageCount();
+        pages = coresPageView.getCorePageCount();
         gridId = "core-grid";
         return &view.corePage;
     }

@@ -251,8 +251,8 @@ void CreateEnginePanel::duplicateCoreForSlot (int slot)
         return;
     }
 
-    reloadUserCores();
-    announceUserCoreSaved();
+    coresPageView.reloadUserCores();
+    coresPageView.announceUserCoreSaved();
     view.slotCoreChosen[slot] = true;
     view.slotUserCoreIds[slot] = recipe.id;
     // The local recipe, never an entry of the cache the notice replaces.

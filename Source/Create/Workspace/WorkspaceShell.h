@@ -1,5 +1,10 @@
 #pragma once
 
+#include "WorkspaceGrid.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+
 namespace marivolute::create
 {
 /** What a page of the workspace asks of the panel that shows it: a refresh
@@ -23,6 +28,27 @@ public:
     // The Assets page's.
 
     // The Cores page's.
+    virtual bool isHomeMode() const = 0;
+    virtual juce::Rectangle<int> getGridCardArea() const = 0;
+    /** See CreateEnginePanel::paintGridPages. */
+    virtual void paintGridPages (juce::Graphics& g, const juce::String& gridId, juce::Rectangle<int> cardArea,
+                                 int& pageMember, const std::function<void (int pageIndex, int offsetX)>& paintPage) = 0;
+    virtual void paintPageIndicator (juce::Graphics& g, const GridLayout& layout, juce::Rectangle<int> content,
+                                     bool withPageText) = 0;
+    virtual float getCardEffectProgress (const juce::String& id) const = 0;
+    virtual juce::Rectangle<int> getBackButtonBounds() const = 0;
+    virtual juce::String getHitIdAt (juce::Point<int> point) const = 0;
+    virtual juce::Rectangle<int> getActivePageArrowBounds (bool previous) const = 0;
+    /** The open core's detail (see CoreDetail). */
+    virtual void paintCoreDetail (juce::Graphics& g) = 0;
+    /** The panel's timer, which also runs the slide and the hover. */
+    virtual bool isTimerRunning() const = 0;
+    virtual void startTimerHz (int timerFrequencyHz) = 0;
+    /** The shared menu helpers (see CreateEnginePanel::getMenuAnchorOnScreen). */
+    virtual juce::Rectangle<int> getMenuAnchorOnScreen() const = 0;
+    virtual juce::Rectangle<int> getShownScreenArea (const juce::Component& control) const = 0;
+    /** Calls the owner's onUserCoreSaved, when set. */
+    virtual void sendUserCoreSaved() = 0;
 
     // The core detail's.
 

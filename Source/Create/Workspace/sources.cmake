@@ -17,7 +17,6 @@ set(ROOM_SOURCES
   CoresPagePainting.cpp
   CreateEnginePanel.cpp
   CreateEnginePanelControls.cpp
-  CreateEnginePanelCores.cpp
   CreateEnginePanelDetail.cpp
   CreateEnginePanelHistory.cpp
   CreateEnginePanelMenus.cpp
