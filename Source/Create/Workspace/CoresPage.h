@@ -1,6 +1,10 @@
 #pragma once
 
 #include "WorkspaceContext.h"
+#include "WorkspaceGrid.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <vector>
 
 namespace marivolute::create
 {
@@ -14,8 +18,55 @@ class CoresPage
 public:
     explicit CoresPage (WorkspaceContext& contextToUse) : context (contextToUse) {}
 
+    bool isYourCoresFamilySelected() const;
+    /** The open factory family's core ids (none for Your Cores or no family). */
+    std::vector<uint8_t> getFamilyCoreIds() const;
+    /** 0 .. n - 1 over the user core recipes while Your Cores is open. */
+    std::vector<int> getUserCoreIndices() const;
+    /** Points into the cache of recipes: valid until the next reload. */
+    UserCoreEntry* getSelectedUserCore();
+    const UserCoreEntry* getSelectedUserCore() const;
+    /** The items of the core grid of the open family (user cores for "Your
+        Cores"); the factory families are listed with the Cores page. */
+    int getCoreGridItemCount() const;
+    int getCorePageCount() const;
+    GridLayout getCoreGridLayout (int itemCount) const;
+    juce::Rectangle<int> getCoreFamilyCardBounds (int position) const;
+    juce::Rectangle<int> computeCoreGridLayout (int position) const;
+    /** Home mode, the Cores page, a family open. */
+    bool isCoresFamilyOpen() const;
+
+    /** The recipes on disk with the unsaved edits laid over them. */
+    void reloadUserCores();
+    /** Saves an edited recipe; one whose save fails stays laid over every
+        reload until a save of it succeeds. */
+    juce::Result saveUserCoreEdits (UserCoreEntry& entry);
+    /** Tells the owner a recipe was written (onUserCoreSaved). */
+    void announceUserCoreSaved();
+
+    void selectCoreFamily (int family);
+    void stepBackOnCoresPage();
+    /** New Core: a recipe from the chosen factory core (core 0 without one). */
+    void createUserCoreFromFactoryCore();
+    void showStageModuleSwapMenu();
+    /** The swap menu's result (1-based candidate, 0 dismissed) for the
+        recipe, stage component and candidates it was opened with; false when
+        it no longer applies. */
+    bool handleStageModuleSwapResult (int result, const juce::Uuid& coreId, const juce::String& componentId,
+                                      const std::vector<juce::String>& candidates);
+    void confirmDeleteSelectedUserCore();
+
+    /** The Cores page below its frame: the family overview, a family's core
+        grid with its header, the open core's frame and the page's buttons. */
+    void paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds);
+
 private:
     WorkspaceContext& context;
+
+    /** A menu dropping from the control that opens it, inside the plug-in's
+        window: from the swap button, or from More when that one is not shown. */
+    juce::PopupMenu::Options getSwapMenuOptions();
+    void deleteUserCore (const UserCoreEntry& copy);
 
     JUCE_DECLARE_NON_COPYABLE (CoresPage)
 };

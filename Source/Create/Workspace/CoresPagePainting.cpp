@@ -2,10 +2,11 @@
 // its header, the empty "Your Cores" card, the open core's scroll frame and
 // the page's buttons.
 
-#include "CreateEnginePanel.h"
+#include "CoresPage.h"
 
 #include "CoreArtwork.h"
 #include "CoreCards.h"
+#include "CoreFamilies.h"
 #include "CoreRecipes.h"
 #include "LibraryCards.h"
 #include "LibraryPagePainting.h"
@@ -14,6 +15,8 @@
 #include "Create/Look/CreateStyle.h"
 #include "DSP/ChorusCoreRegistry.h"
 #include "UI/UiFonts.h"
+
+#include <algorithm>
 
 namespace marivolute::create
 {
@@ -31,36 +34,36 @@ void tab (juce::Graphics& g, const juce::Button& b, const juce::String& caption,
 }
 } // namespace
 
-void CreateEnginePanel::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds)
+void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds)
 {
-    const auto area = getGridCardArea();
-    const auto pointer = getPointerPosition();
+    const auto area = context.shell->getGridCardArea();
+    const auto pointer = context.getPointerPosition();
     const auto under = [&] (juce::Rectangle<int> r, int offset)
     { return area.contains (pointer) && r.translated (offset, 0).contains (pointer); };
 
-    if (view.coreFamily < 0)
+    if (context.view.coreFamily < 0)
     {
         const auto L = getCoreGridLayout (getFactoryCoreFamilyCount() + 1);
-        view.corePage = L.pageIndex;
-        const int recipes = (int) userCores.size();
-        paintGridPages (g, "core-families", area, view.corePage, [&] (int, int offset)
+        context.view.corePage = L.pageIndex;
+        const int recipes = (int) context.userCores.size();
+        context.shell->paintGridPages (g, "core-families", area, context.view.corePage, [&] (int, int offset)
         {
             const auto layout = getCoreGridLayout (getFactoryCoreFamilyCount() + 1);
             for (int i = 0; i <= getFactoryCoreFamilyCount(); ++i)
                 if (const auto r = layout.getCardBounds (i); ! r.isEmpty())
                     paintCoreFamilyCard (g, r, i, recipes, under (r, offset),
-                                         getCardEffectProgress ("core-family:" + juce::String (i)));
+                                         context.shell->getCardEffectProgress ("core-family:" + juce::String (i)));
         });
-        paintPageIndicator (g, L, bounds, true);
-        tab (g, moreActionsButton, "...", true);
-        if (const auto back = getBackButtonBounds(); ! back.isEmpty())
+        context.shell->paintPageIndicator (g, L, bounds, true);
+        tab (g, context.moreActionsButton, "...", true);
+        if (const auto back = context.shell->getBackButtonBounds(); ! back.isEmpty())
             paintNavButton (g, back, "BACK");
         return;
     }
 
     const bool your = isYourCoresFamilySelected();
     const auto* userCore = getSelectedUserCore();
-    const bool factoryOpen = view.factoryCoreId < noFactoryCore;
+    const bool factoryOpen = context.view.factoryCoreId < noFactoryCore;
     const bool open = factoryOpen || userCore != nullptr;
     const auto ids = getFamilyCoreIds();
     const auto users = getUserCoreIndices();
@@ -69,14 +72,14 @@ void CreateEnginePanel::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int
 
     if (! open)
     {
-        const auto& family = coreFamilyTable[(size_t) juce::jlimit (0, getFactoryCoreFamilyCount() - 1, view.coreFamily)];
-        if (L.widthClass != 0 && ! getHitIdAt (pointer).startsWith ("core-card:"))
+        const auto& family = coreFamilyTable[(size_t) juce::jlimit (0, getFactoryCoreFamilyCount() - 1, context.view.coreFamily)];
+        if (L.widthClass != 0 && ! context.shell->getHitIdAt (pointer).startsWith ("core-card:"))
         {
             auto r = getPageSubHeaderBounds (bounds);
             // Clear of the page arrows at the row's right.
-            if (const auto arrow = getActivePageArrowBounds (true); ! arrow.isEmpty())
+            if (const auto arrow = context.shell->getActivePageArrowBounds (true); ! arrow.isEmpty())
                 r.setRight (std::max (r.getX(), std::min (r.getRight(), arrow.getX() - 6)));
-            const auto title = your ? "Your Cores - " + juce::String ((int) userCores.size())
+            const auto title = your ? "Your Cores - " + juce::String ((int) context.userCores.size())
                                     : juce::String (family.name) + " - " + juce::String (family.count) + " factory";
             g.setColour (CreateStyle::textPrimary().withAlpha (0.96f));
             g.setFont (marivolute::ui::makeUiFont (12.8f, false));
@@ -87,8 +90,8 @@ void CreateEnginePanel::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int
                               { r.getX(), r.getY() + 17, r.getWidth(), 15 }, juce::Justification::centredLeft, 1);
         }
 
-        view.corePage = L.pageIndex;
-        paintGridPages (g, "core-grid", area, view.corePage, [&] (int, int offset)
+        context.view.corePage = L.pageIndex;
+        context.shell->paintGridPages (g, "core-grid", area, context.view.corePage, [&] (int, int offset)
         {
             const auto layout = getCoreGridLayout (count);
             for (int i = 0; i < count; ++i)
@@ -96,58 +99,58 @@ void CreateEnginePanel::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int
                 const auto r = layout.getCardBounds (i);
                 if (r.isEmpty())
                     continue;
-                const float progress = getCardEffectProgress ("core-card:" + juce::String (i));
+                const float progress = context.shell->getCardEffectProgress ("core-card:" + juce::String (i));
                 if (your)
                 {
-                    const auto& core = userCores[(size_t) users[(size_t) i]];
-                    paintUserCoreCard (g, r, core, core.id == view.selectedUserCoreId, under (r, offset), progress);
+                    const auto& core = context.userCores[(size_t) users[(size_t) i]];
+                    paintUserCoreCard (g, r, core, core.id == context.view.selectedUserCoreId, under (r, offset), progress);
                 }
                 else
-                    paintFactoryCoreCard (g, r, getChorusCoreInfo (ids[(size_t) i]), ids[(size_t) i] == view.factoryCoreId,
+                    paintFactoryCoreCard (g, r, getChorusCoreInfo (ids[(size_t) i]), ids[(size_t) i] == context.view.factoryCoreId,
                                           under (r, offset), progress);
             }
         });
-        if (your && userCores.empty())
+        if (your && context.userCores.empty())
             paintEmptyYourCores (g, area);
     }
     else
     {
-        coreDetail->paintCoreDetail (g);
-        if (userCore != nullptr && ! isTimerRunning())
-            startTimerHz (30); // the open recipe's live parts animate
+        context.shell->paintCoreDetail (g);
+        if (userCore != nullptr && ! context.shell->isTimerRunning())
+            context.shell->startTimerHz (30); // the open recipe's live parts animate
     }
 
     // The buttons. Over an open detail they sit in its header card and
     // scroll away with it under the same clip.
-    const auto content = getInsetContentBounds (*this);
+    const auto content = getInsetContentBounds (context.surface);
     juce::Graphics::ScopedSaveState clipToDetail (g);
     if (open)
         g.reduceClipRegion (content);
     juce::Rectangle<int> group;
-    for (const auto* b : { &newEngineButton, &editButton, &loadButton, &moreActionsButton })
+    for (const auto* b : { &context.newEngineButton, &context.editButton, &context.loadButton, &context.moreActionsButton })
         if (! b->getBounds().isEmpty())
             group = group.isEmpty() ? b->getBounds() : group.getUnion (b->getBounds());
     if (! group.isEmpty())
         CreateStyle::paintTabButton (g, group.expanded (4, 3), false);
 
     const bool userOpen = userCore != nullptr && ! factoryOpen;
-    if (open && pickingCoreForSlot)
-        tab (g, loadButton, "USE CORE", true);
+    if (open && context.pickingCoreForSlot)
+        tab (g, context.loadButton, "USE CORE", true);
     if (factoryOpen || ! open)
-        tab (g, newEngineButton, factoryOpen ? "DUPLICATE" : newEngineButton.getWidth() > 63 ? "NEW CORE" : "NEW", true);
+        tab (g, context.newEngineButton, factoryOpen ? "DUPLICATE" : context.newEngineButton.getWidth() > 63 ? "NEW CORE" : "NEW", true);
     if (userOpen)
-        tab (g, editButton, "SWAP", true);
+        tab (g, context.editButton, "SWAP", true);
 
     const bool small = content.getWidth() < 220 || content.getHeight() < 230;
     bool squeezed = false;
-    for (const auto* b : { &newEngineButton, &editButton, &loadButton })
+    for (const auto* b : { &context.newEngineButton, &context.editButton, &context.loadButton })
         squeezed = squeezed || (b->isVisible() && b->getBounds().isEmpty());
-    tab (g, moreActionsButton, "...", small || squeezed);
+    tab (g, context.moreActionsButton, "...", small || squeezed);
 
     if (! open)
-        paintPageIndicator (g, L, bounds, true);
+        context.shell->paintPageIndicator (g, L, bounds, true);
 
-    if (const auto back = getBackButtonBounds(); ! back.isEmpty())
+    if (const auto back = context.shell->getBackButtonBounds(); ! back.isEmpty())
         paintNavButton (g, back, "BACK");
 }
 } // namespace marivolute::create

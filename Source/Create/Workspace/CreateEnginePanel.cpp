@@ -98,11 +98,28 @@ public:
     void endAssetPreview() override { if (panel.onEndAssetPreview != nullptr) panel.onEndAssetPreview(); }
 
     // Cores page
+    juce::Rectangle<int> getActivePageArrowBounds (bool previous) const override
+    {
+        return panel.getActivePageArrowBounds (previous);
+    }
+    void paintCoreDetail (juce::Graphics& g) override { panel.coreDetail->paintCoreDetail (g); }
+    bool isTimerRunning() const override { return panel.isTimerRunning(); }
+    void startTimerHz (int hz) override { panel.startTimerHz (hz); }
+    juce::Rectangle<int> getMenuAnchorOnScreen() const override { return panel.getMenuAnchorOnScreen(); }
+    juce::Rectangle<int> getShownScreenArea (const juce::Component& control) const override
+    {
+        return panel.getShownScreenArea (control);
+    }
+    void sendUserCoreSaved() override
+    {
+        if (panel.onUserCoreSaved != nullptr)
+            panel.onUserCoreSaved();
+    }
 
     // Core detail
-    UserCoreEntry* getSelectedUserCore() override { return panel.getSelectedUserCore(); }
-    juce::Result saveUserCoreEdits (UserCoreEntry& entry) override { return panel.saveUserCoreEdits (entry); }
-    void createUserCoreFromFactoryCore() override { panel.createUserCoreFromFactoryCore(); }
+    UserCoreEntry* getSelectedUserCore() override { return panel.coresPageView.getSelectedUserCore(); }
+    juce::Result saveUserCoreEdits (UserCoreEntry& entry) override { return panel.coresPageView.saveUserCoreEdits (entry); }
+    void createUserCoreFromFactoryCore() override { panel.coresPageView.createUserCoreFromFactoryCore(); }
 
     // Setup
     void ensureSelectedEngineVisible (bool clearFilter) override { panel.ensureSelectedEngineVisible (clearFilter); }
@@ -117,8 +134,8 @@ public:
 
     // Slot core choice
     void updatePanelSetupButtons() override { panel.setupPage.updatePanelSetupButtons(); }
-    void reloadUserCores() override { panel.reloadUserCores(); }
-    void announceUserCoreSaved() override { panel.announceUserCoreSaved(); }
+    void reloadUserCores() override { panel.coresPageView.reloadUserCores(); }
+    void announceUserCoreSaved() override { panel.coresPageView.announceUserCoreSaved(); }
 
 private:
     CreateEnginePanel& panel;
@@ -183,7 +200,7 @@ void CreateEnginePanel::refreshOnce()
 
     engineItems = session->listLibraryEngines();
     assetItems = session->listAssets();
-    reloadUserCores();
+    coresPageView.reloadUserCores();
 
     if (const auto* draft = session->getActiveDraft())
     {
@@ -333,11 +350,6 @@ void CreateEnginePanel::resized()
 
 //==============================================================================
 // Grids and paging
-int CreateEnginePanel::getCoreGridItemCount() const
-{
-    return view.coreFamily == 5 ? (int) userCores.size() : (int) getFamilyCoreIds().size();
-}
-
 GridPageSpec CreateEnginePanel::getShownGridSpec() const
 {
     GridPageSpec spec;
@@ -354,7 +366,7 @@ GridPageSpec CreateEnginePanel::getShownGridSpec() const
     }
     else if (view.page == coresPage)
     {
-        spec = view.coreFamily < 0 ? GridPageSpec { 6, view.corePage, 8, 0, 0 } : GridPageSpec { getCoreGridItemCount(), view.corePage, 8, 0, 0 };
+        spec = view.coreFamily < 0 ? GridPageSpec { 6, view.corePage, 8, 0, 0 } : GridPageSpec { coresPageView.getCoreGridItemCount(), view.corePage, 8, 0, 0 };
         if (view.coreFamily >= 0)
             row = PageHeaderRow::twoLines;
     }
@@ -415,12 +427,6 @@ int CreateEnginePanel::getEnginePageCount() const
         .pageCount;
 }
 
-int CreateEnginePanel::getCorePageCount() const
-{
-    const int count = view.coreFamily < 0 ? 6 : getCoreGridItemCount();
-    return computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(), count, -1, view.corePage, 8, 0).pageCount;
-}
-
 juce::Rectangle<int> CreateEnginePanel::getPageArrowBounds (bool previous) const
 {
     return computePageArrowBounds (getInsetContentBounds (*this), previous);
@@ -430,7 +436,7 @@ juce::Rectangle<int> CreateEnginePanel::getActivePageArrowBounds (bool previous)
 {
     const bool pages = view.page == 0            ? ! view.profileOpen && getEnginePageCount() > 1
                      : view.page == assetsPage   ? assetsPageView.getAssetPageCount() > 1
-                                            : ! coreDetail->isCoreDetailOpen() && getCorePageCount() > 1;
+                                            : ! coreDetail->isCoreDetailOpen() && coresPageView.getCorePageCount() > 1;
     return pages ? getPageArrowBounds (previous) : juce::Rectangle<int>();
 }
 
@@ -459,7 +465,7 @@ bool CreateEnginePanel::handlePageArrowClick (juce::Point<int> point)
     else if (view.page == coresPage && ! coreDetail->isCoreDetailOpen())
     {
         pageMember = &view.corePage;
-        pages = getCorePageCount();
+        pages = coresPageView.getCorePageCount();
         gridId = view.coreFamily < 0 ? "core-families" : "core-grid";
     }
     if (pageMember == nullptr || pages <= 1)
@@ -502,7 +508,7 @@ void CreateEnginePanel::updatePageButtons()
     }
     else
     {
-        pages = coreDetail->isCoreDetailOpen() ? 0 : getCorePageCount();
+        pages = coreDetail->isCoreDetailOpen() ? 0 : coresPageView.getCorePageCount();
         shownPage = view.corePage;
     }
 

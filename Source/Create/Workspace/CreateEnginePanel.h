@@ -105,7 +105,6 @@ public:
     // Grids and paging
     juce::Rectangle<int> getGridBounds() const;
     int getEnginePageCount() const;
-    int getCorePageCount() const;
     juce::Rectangle<int> getActivePageArrowBounds (bool previous) const;
     bool hitPageArrow (juce::Point<int> point) const;
     bool handlePageArrowClick (juce::Point<int> point);
@@ -124,35 +123,10 @@ public:
 
     //==============================================================================
     // Cores page: core families and user core recipes
-    bool isYourCoresFamilySelected() const;
-    /** The open factory family's core ids (none for Your Cores or no family). */
-    std::vector<uint8_t> getFamilyCoreIds() const;
-    /** 0 .. n - 1 over the user core recipes while Your Cores is open. */
-    std::vector<int> getUserCoreIndices() const;
-    /** Points into the cache of recipes: valid until the next reload. */
-    UserCoreEntry* getSelectedUserCore();
-    const UserCoreEntry* getSelectedUserCore() const;
-    juce::Rectangle<int> getCoreFamilyCardBounds (int position) const;
-    juce::Rectangle<int> computeCoreGridLayout (int position) const;
-    void selectCoreFamily (int family);
-    void stepBackOnCoresPage();
-    /** New Core: a recipe from the chosen factory core (core 0 without one). */
-    void createUserCoreFromFactoryCore();
-    void showStageModuleSwapMenu();
-    /** The swap menu's result (1-based candidate, 0 dismissed) for the
-        recipe, stage component and candidates it was opened with; false when
-        it no longer applies. */
-    bool handleStageModuleSwapResult (int result, const juce::Uuid& coreId, const juce::String& componentId,
-                                      const std::vector<juce::String>& candidates);
-    void confirmDeleteSelectedUserCore();
-    /** Saves an edited recipe; one whose save fails stays laid over every
-        reload until a save of it succeeds. */
-    juce::Result saveUserCoreEdits (UserCoreEntry& entry);
-    /** Tells the owner a recipe was written (onUserCoreSaved). */
-    void announceUserCoreSaved();
-    /** The Cores page below its frame: the family overview, a family's core
-        grid with its header, the open core's frame and the page's buttons. */
-    void paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds);
+    std::vector<uint8_t> getFamilyCoreIds() const { return coresPageView.getFamilyCoreIds(); }
+    UserCoreEntry* getSelectedUserCore() { return coresPageView.getSelectedUserCore(); }
+    const UserCoreEntry* getSelectedUserCore() const { return coresPageView.getSelectedUserCore(); }
+    void selectCoreFamily (int family) { coresPageView.selectCoreFamily (family); }
 
     // The core detail (CoreDetail)
     bool isCoreDetailOpen() const { return coreDetail->isCoreDetailOpen(); }
@@ -278,29 +252,18 @@ private:
     /** The part of a child control the dock's scrolled view shows, on
         screen; empty when it is scrolled away or has no size. */
     juce::Rectangle<int> getShownScreenArea (const juce::Component& control) const;
-    /** A menu dropping from the control that opens it, inside the plug-in's
-        window: from the swap button, or from More when that one is not shown. */
-    juce::PopupMenu::Options getSwapMenuOptions();
     // The library buttons' click actions, by page (the first matching case).
     void newEngineClicked();
     void loadClicked();
     void editClicked();
     void duplicateClicked();
     void exportClicked();
-    bool isCoresFamilyOpen() const;
     bool isProfileOpenHome() const;
     /** Asks, then deletes the library engine of that id. */
     void confirmDeleteEngine (const juce::Uuid& id);
     /** The paging items of the actions menu: one page back or on. */
     void stepPage (int delta);
 
-    /** The items of the core grid of the open family (user cores for "Your
-        Cores"); the factory families are listed with the Cores page. */
-    int getCoreGridItemCount() const;
-    GridLayout getCoreGridLayout (int itemCount) const;
-    /** The recipes on disk with the unsaved edits laid over them. */
-    void reloadUserCores();
-    void deleteUserCore (const UserCoreEntry& copy);
     /** The grid the shown page pages through, for the grid-area shrink. */
     GridPageSpec getShownGridSpec() const;
     /** The Engines page shows owner filters that fit its header's row only

@@ -291,11 +291,6 @@ void CreateEnginePanel::finishControlSetup()
 
 //==============================================================================
 // Click actions of the library buttons
-bool CreateEnginePanel::isCoresFamilyOpen() const
-{
-    return isHomeMode() && view.page == coresPage && view.coreFamily >= 0;
-}
-
 bool CreateEnginePanel::isProfileOpenHome() const
 {
     return isHomeMode() && view.page == enginesPage && view.profileOpen;
@@ -303,8 +298,8 @@ bool CreateEnginePanel::isProfileOpenHome() const
 
 void CreateEnginePanel::newEngineClicked()
 {
-    if (isCoresFamilyOpen())
-        return createUserCoreFromFactoryCore();
+    if (coresPageView.isCoresFamilyOpen())
+        return coresPageView.createUserCoreFromFactoryCore();
     if (isProfileOpenHome())
         return openSelectedEngineAtStep (0);
     session->newEngineDraft();
@@ -320,11 +315,11 @@ void CreateEnginePanel::loadClicked()
             return assetsPageView.linkSelectedAssetToProfileEngine();
         return assetsPageView.closeAssetCategory();
     }
-    if (isCoresFamilyOpen())
+    if (coresPageView.isCoresFamilyOpen())
     {
-        const bool coreSelected = view.factoryCoreId != 17 || getSelectedUserCore() != nullptr;
+        const bool coreSelected = view.factoryCoreId != 17 || coresPageView.getSelectedUserCore() != nullptr;
         if (! pickingCoreForSlot || ! coreSelected)
-            return stepBackOnCoresPage();
+            return coresPageView.stepBackOnCoresPage();
         return goBack();
     }
     if (isProfileOpenHome())
@@ -334,8 +329,8 @@ void CreateEnginePanel::loadClicked()
 
 void CreateEnginePanel::editClicked()
 {
-    if (isCoresFamilyOpen() && getSelectedUserCore() != nullptr)
-        return showStageModuleSwapMenu();
+    if (coresPageView.isCoresFamilyOpen() && coresPageView.getSelectedUserCore() != nullptr)
+        return coresPageView.showStageModuleSwapMenu();
     if (assetsPageView.isAssetGroupOpen())
         return assetsPageView.showRenameAssetDialog();
     if (isProfileOpenHome())
@@ -370,8 +365,8 @@ void CreateEnginePanel::exportClicked()
 // Delete and filters
 void CreateEnginePanel::requestDeleteSelected()
 {
-    if (isCoresFamilyOpen() && getSelectedUserCore() != nullptr)
-        return confirmDeleteSelectedUserCore();
+    if (coresPageView.isCoresFamilyOpen() && coresPageView.getSelectedUserCore() != nullptr)
+        return coresPageView.confirmDeleteSelectedUserCore();
     if (assetsPageView.isAssetGroupOpen())
         return assetsPageView.confirmDeleteAsset();
     if (isProfileOpenHome())
@@ -479,7 +474,7 @@ void CreateEnginePanel::stepPage (int delta)
     else if (view.page == coresPage)
     {
         const int old = view.corePage;
-        view.corePage = juce::jlimit (0, std::max (getCorePageCount() - 1, 0), view.corePage + delta);
+        view.corePage = juce::jlimit (0, std::max (coresPageView.getCorePageCount() - 1, 0), view.corePage + delta);
         startPageSlide (view.coreFamily < 0 ? "core-families" : "core-grid", old, view.corePage);
     }
     resized();

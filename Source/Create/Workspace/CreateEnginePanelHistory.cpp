@@ -58,7 +58,7 @@ void CreateEnginePanel::goBack()
     else if (view.page == assetsPage && view.assetCategory >= 0)
         assetsPageView.closeAssetCategory();
     else if (view.page == coresPage && view.coreFamily >= 0)
-        stepBackOnCoresPage();
+        coresPageView.stepBackOnCoresPage();
 }
 
 bool CreateEnginePanel::hasDraftReturnEntry() const

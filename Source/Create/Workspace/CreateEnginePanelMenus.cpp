@@ -34,17 +34,6 @@ juce::Rectangle<int> CreateEnginePanel::getMenuAnchorOnScreen() const
     return localAreaToGlobal (fallbackMenuAnchor (local));
 }
 
-juce::PopupMenu::Options CreateEnginePanel::getSwapMenuOptions()
-{
-    const auto swapShown = getShownScreenArea (editButton);
-    auto& control = swapShown.isEmpty() ? static_cast<juce::Component&> (moreActionsButton) : editButton;
-    return juce::PopupMenu::Options()
-        .withTargetComponent (&control)
-        .withTargetScreenArea (swapShown.isEmpty() ? getMenuAnchorOnScreen() : swapShown)
-        .withParentComponent (getTopLevelComponent())
-        .withMinimumWidth (std::max (control.getWidth(), 154));
-}
-
 void CreateEnginePanel::showActionsMenu()
 {
     if (! isHomeMode())
@@ -70,7 +59,7 @@ void CreateEnginePanel::showActionsMenu()
                          && std::any_of (userCores.begin(), userCores.end(),
                                          [this] (const auto& e) { return e.id == view.selectedUserCoreId; });
     s.corePage = view.corePage;
-    s.corePageCount = getCorePageCount();
+    s.corePageCount = coresPageView.getCorePageCount();
     s.newEngine = menuStateOf (newEngineButton);
     s.load = menuStateOf (loadButton);
     s.edit = menuStateOf (editButton);

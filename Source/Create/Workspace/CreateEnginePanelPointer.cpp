@@ -57,18 +57,18 @@ juce::Rectangle<int> CreateEnginePanel::getHitTargetBounds (const juce::String& 
     }
     else if (id.startsWith ("core-family:") && view.page == coresPage && view.coreFamily < 0)
     {
-        r = getCoreFamilyCardBounds (i);
+        r = coresPageView.getCoreFamilyCardBounds (i);
         gridId = "core-families";
     }
     else if (id.startsWith ("core-card:") && view.page == coresPage && view.coreFamily >= 0 && ! coreDetail->isCoreDetailOpen())
     {
-        r = computeCoreGridLayout (i);
+        r = coresPageView.computeCoreGridLayout (i);
         gridId = "core-grid";
     }
     else if (id.startsWith ("core-stage:") && coreDetail->isCoreDetailOpen())
     {
         // The detail scrolls under the inset content's clip.
-        const auto* core = getSelectedUserCore();
+        const auto* core = coresPageView.getSelectedUserCore();
         const int cards = core != nullptr ? juce::jmax (juce::jmin ((int) core->recipe.components.size(), 5), 1) : 5;
         const auto detail = coreDetail->getScrolledCoreDetailBounds();
         if (i >= cards || isCompactWidth (detail))
@@ -112,9 +112,9 @@ juce::String CreateEnginePanel::getHitIdAt (juce::Point<int> p) const
     {
         if (view.coreFamily < 0)
             return firstHit ("core-family:", getFactoryCoreFamilyCount() + 1,
-                             getCoreGridLayout (getFactoryCoreFamilyCount() + 1));
+                             coresPageView.getCoreGridLayout (getFactoryCoreFamilyCount() + 1));
         if (! coreDetail->isCoreDetailOpen())
-            return firstHit ("core-card:", getCoreGridItemCount(), getCoreGridLayout (getCoreGridItemCount()));
+            return firstHit ("core-card:", coresPageView.getCoreGridItemCount(), coresPageView.getCoreGridLayout (coresPageView.getCoreGridItemCount()));
         if (const int stage = coreDetail->findDetailStageCard (p); stage >= 0)
             return "core-stage:" + juce::String (stage);
     }
@@ -164,7 +164,7 @@ juce::String CreateEnginePanel::describeHitTarget (const juce::String& id) const
     {
         if (view.coreFamily == 5)
             return i < (int) userCores.size() ? joinTooltipParts (userCores[(size_t) i].name, "User core") : juce::String();
-        const auto ids = getFamilyCoreIds();
+        const auto ids = coresPageView.getFamilyCoreIds();
         if (i >= (int) ids.size())
             return {};
         const auto& info = getChorusCoreInfo (ids[(size_t) i]);
@@ -252,7 +252,7 @@ void CreateEnginePanel::timerCallback()
         // The live parts of the open recipe: its stage picture, else the
         // whole detail (the macro LFO editor has no picture rectangle).
         const auto bounds = coreDetail->getScrolledCoreDetailBounds();
-        if (const auto visual = coreDetail->getStageVisualBounds (bounds, *getSelectedUserCore(), view.stageIndex); ! visual.isEmpty())
+        if (const auto visual = coreDetail->getStageVisualBounds (bounds, *coresPageView.getSelectedUserCore(), view.stageIndex); ! visual.isEmpty())
             repaint (visual.expanded (20));
         else
             repaint (bounds.expanded (2));
@@ -356,10 +356,10 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
     if (coreDetail->isCoreDetailOpen())
         return coreDetail->pressCoreDetail (e);
     if (id.startsWith ("core-family:") && i <= getFactoryCoreFamilyCount())
-        return selectCoreFamily (i);
+        return coresPageView.selectCoreFamily (i);
     if (id.startsWith ("core-card:") && view.coreFamily >= 0 && view.coreFamily < getFactoryCoreFamilyCount())
     {
-        const auto ids = getFamilyCoreIds();
+        const auto ids = coresPageView.getFamilyCoreIds();
         if (i >= (int) ids.size())
             return;
         view.factoryCoreId = ids[(size_t) i];
@@ -453,7 +453,7 @@ int* CreateEnginePanel::findWheelGrid (juce::Point<int> p, int& pages, juce::Str
     }
     if (view.page == coresPage && view.coreFamily >= 0 && ! coreDetail->isCoreDetailOpen())
     {
-        pages = getCorePageCount();
+        pages = coresPageView.getCorePageCount();
         gridId = "core-grid";
         return &view.corePage;
     }

@@ -177,11 +177,11 @@ juce::Rectangle<int> CreateEnginePanel::getTourTargetBounds (int kind) const
             if (view.factoryCoreId != noFactoryCore || ! view.selectedUserCoreId.isNull())
                 return orFallback (uniteShown ({ &loadButton }), getGridCardArea());
 
-            const int count = isYourCoresFamilySelected() ? (int) getUserCoreIndices().size()
-                                                          : (int) getFamilyCoreIds().size();
+            const int count = coresPageView.isYourCoresFamilySelected() ? (int) coresPageView.getUserCoreIndices().size()
+                                                          : (int) coresPageView.getFamilyCoreIds().size();
             juce::Rectangle<int> cards;
             for (int i = 0; i < juce::jmin (count, 3); ++i)
-                if (const auto card = computeCoreGridLayout (i); ! card.isEmpty())
+                if (const auto card = coresPageView.computeCoreGridLayout (i); ! card.isEmpty())
                     cards = cards.isEmpty() ? card : cards.getUnion (card);
             return orFallback (cards, getGridCardArea());
         }

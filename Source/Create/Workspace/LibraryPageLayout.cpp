@@ -178,7 +178,7 @@ std::pair<juce::String, juce::String> CreateEnginePanel::getLibraryHeaderText (c
                                     ? core.description
                                     : "User recipe - based on " + juce::String (getChorusCoreInfo (core.baseCore).displayName) };
         }
-        const auto ids = getFamilyCoreIds();
+        const auto ids = coresPageView.getFamilyCoreIds();
         if (i >= (int) ids.size())
             return text;
         const auto& info = getChorusCoreInfo (ids[(size_t) i]);
@@ -212,7 +212,7 @@ void CreateEnginePanel::paintLibraryBrowser (juce::Graphics& g)
     else if (view.page == enginesPage)
         paintEngineGrid (g, content);
     else
-        paintCoreBrowser (g, content);
+        coresPageView.paintCoreBrowser (g, content);
 }
 
 PageHeaderLimits CreateEnginePanel::getPageHeaderLimits() const
@@ -343,7 +343,7 @@ void CreateEnginePanel::layoutLibraryActions()
             assetsPageView.ensureSelectedAssetVisible (false);
     }
     else if (view.page == coresPage && ! coreDetail->isCoreDetailOpen())
-        view.corePage = juce::jlimit (0, std::max (getCorePageCount() - 1, 0), view.corePage);
+        view.corePage = juce::jlimit (0, std::max (coresPageView.getCorePageCount() - 1, 0), view.corePage);
 
     for (auto* b : { &newEngineButton, &loadButton, &editButton, &exportButton, &duplicateButton, &deleteButton })
         b->setBounds ({});
@@ -510,7 +510,7 @@ void CreateEnginePanel::layoutLibraryActions()
         needsMenu = ac == 0 || (view.assetCategory >= 0 && assetFilterButtons[0].getWidth() == 0)
                     || (assetsPageView.getAssetPageCount() > 1 && noPreviousArrow);
     else if (view.page == coresPage)
-        needsMenu = ac == 0 || (! coreDetail->isCoreDetailOpen() && getCorePageCount() > 1 && noPreviousArrow);
+        needsMenu = ac == 0 || (! coreDetail->isCoreDetailOpen() && coresPageView.getCorePageCount() > 1 && noPreviousArrow);
     if (needsMenu)
     {
         if (moreActionsButton.getWidth() == 0 || moreActionsButton.getHeight() == 0)

@@ -53,6 +53,17 @@ public:
     virtual void endAssetPreview() = 0;
 
     // The Cores page's.
+    virtual juce::Rectangle<int> getActivePageArrowBounds (bool previous) const = 0;
+    /** The open core's detail (see CoreDetail). */
+    virtual void paintCoreDetail (juce::Graphics& g) = 0;
+    /** The panel's timer, which also runs the slide and the hover. */
+    virtual bool isTimerRunning() const = 0;
+    virtual void startTimerHz (int timerFrequencyHz) = 0;
+    /** The shared menu helpers (see CreateEnginePanel::getMenuAnchorOnScreen). */
+    virtual juce::Rectangle<int> getMenuAnchorOnScreen() const = 0;
+    virtual juce::Rectangle<int> getShownScreenArea (const juce::Component& control) const = 0;
+    /** Calls the owner's onUserCoreSaved, when set. */
+    virtual void sendUserCoreSaved() = 0;
 
     // The core detail's.
     /** The Cores page's selected user core: points into the cache of

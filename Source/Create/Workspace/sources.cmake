@@ -19,7 +19,6 @@ set(ROOM_SOURCES
   CoresPagePainting.cpp
   CreateEnginePanel.cpp
   CreateEnginePanelControls.cpp
-  CreateEnginePanelCores.cpp
   CreateEnginePanelHistory.cpp
   CreateEnginePanelMenus.cpp
   CreateEnginePanelPointer.cpp

@@ -128,7 +128,7 @@ TEST_P (CreateSavedNotice, ARecipeThatSavesItsEditIsConfirmedWhereItIsEdited)
             candidates.push_back (m.id);
     ASSERT_GE (candidates.size(), 2u);
     const int other = candidates[0] == component.component ? 2 : 1;
-    ASSERT_TRUE (panel.handleStageModuleSwapResult (other, core->id, component.id, candidates));
+    ASSERT_TRUE (panel.getCoresPage().handleStageModuleSwapResult (other, core->id, component.id, candidates));
     uitest::pumpPending();
 
     EXPECT_TRUE (dockDraws (dock(), topOfView(), "Saved to Your Cores"));

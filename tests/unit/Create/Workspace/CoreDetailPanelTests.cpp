@@ -481,7 +481,7 @@ TEST_F (CoreDetailPanelTest, AnOpenRecipeKeepsItsFrameTimerUntilItCloses)
     }
 
     // Closed (Back to the grid): the next tick stops it.
-    panel->stepBackOnCoresPage();
+    panel->getCoresPage().stepBackOnCoresPage();
     ASSERT_FALSE (panel->isCoreDetailOpen());
     clock += 33.3;
     panel->timerCallback();

@@ -83,6 +83,7 @@ protected:
     }
 
     CoresPageTestAccess access() { return { *panel }; }
+    CoresPage& page() { return panel->getCoresPage(); }
 
     /** A saved recipe of a factory core, selected in Your Cores. */
     UserCoreEntry makeSelectedRecipe (uint8_t coreId = 0)
@@ -149,37 +150,37 @@ TEST_F (CoresPageTest, FamiliesGridsAndBack)
     std::vector<juce::Rectangle<int>> cards;
     for (int p = 0; p < 6; ++p)
     {
-        cards.push_back (panel->getCoreFamilyCardBounds (p));
+        cards.push_back (page().getCoreFamilyCardBounds (p));
         EXPECT_FALSE (cards.back().isEmpty()) << p;
         for (int q = 0; q < p; ++q)
             EXPECT_FALSE (cards[(size_t) q].intersects (cards.back())) << q << " and " << p;
     }
-    EXPECT_EQ (panel->getCorePageCount(), 1);
+    EXPECT_EQ (page().getCorePageCount(), 1);
 
     panel->selectCoreFamily (1);
     EXPECT_EQ (panel->getFamilyCoreIds(), (std::vector<uint8_t> { 4, 5 }));
-    EXPECT_TRUE (panel->getUserCoreIndices().empty());
-    EXPECT_FALSE (panel->computeCoreGridLayout (1).isEmpty());
-    EXPECT_TRUE (panel->computeCoreGridLayout (2).isEmpty()) << "two cores, two cards";
+    EXPECT_TRUE (page().getUserCoreIndices().empty());
+    EXPECT_FALSE (page().computeCoreGridLayout (1).isEmpty());
+    EXPECT_TRUE (page().computeCoreGridLayout (2).isEmpty()) << "two cores, two cards";
 
     // Back closes an open core first, then the family.
     access().factoryCoreId() = 5;
     access().stageIndex() = 3;
-    panel->stepBackOnCoresPage();
+    page().stepBackOnCoresPage();
     EXPECT_EQ (access().factoryCoreId(), noFactoryCore);
     EXPECT_EQ (access().stageIndex(), 0);
     EXPECT_EQ (access().coreFamily(), 1);
-    panel->stepBackOnCoresPage();
+    page().stepBackOnCoresPage();
     EXPECT_EQ (access().coreFamily(), -1);
 
     // Your Cores lists the recipes and no factory ids; a stale selection is none.
     makeSelectedRecipe (2);
-    EXPECT_TRUE (panel->isYourCoresFamilySelected());
+    EXPECT_TRUE (page().isYourCoresFamilySelected());
     EXPECT_TRUE (panel->getFamilyCoreIds().empty());
-    EXPECT_EQ (panel->getUserCoreIndices(), (std::vector<int> { 0 }));
+    EXPECT_EQ (page().getUserCoreIndices(), (std::vector<int> { 0 }));
     access().selectedUserCoreId() = juce::Uuid();
     EXPECT_EQ (panel->getSelectedUserCore(), nullptr);
-    panel->stepBackOnCoresPage();
+    page().stepBackOnCoresPage();
     EXPECT_EQ (access().coreFamily(), -1) << "no recipe was open, so Back leaves the family";
 }
 
@@ -187,7 +188,7 @@ TEST_F (CoresPageTest, NewCoreSavesARecipeAndOpensIt)
 {
     // No factory core chosen: a recipe of core 0; the second gets " 2".
     panel->selectCoreFamily (0);
-    panel->createUserCoreFromFactoryCore();
+    page().createUserCoreFromFactoryCore();
     const auto* first = panel->getSelectedUserCore();
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (first->baseCore, 0);
@@ -197,14 +198,14 @@ TEST_F (CoresPageTest, NewCoreSavesARecipeAndOpensIt)
     EXPECT_EQ (access().factoryCoreId(), noFactoryCore);
 
     panel->selectCoreFamily (0);
-    panel->createUserCoreFromFactoryCore();
+    page().createUserCoreFromFactoryCore();
     ASSERT_NE (panel->getSelectedUserCore(), nullptr);
     EXPECT_EQ (panel->getSelectedUserCore()->name, "Lagrange 3rd Recipe 2");
 
     // From an open factory core: that core's recipe, heard on the audition lane.
     panel->selectCoreFamily (1);
     access().factoryCoreId() = 5;
-    panel->createUserCoreFromFactoryCore();
+    page().createUserCoreFromFactoryCore();
     ASSERT_NE (panel->getSelectedUserCore(), nullptr);
     EXPECT_EQ (panel->getSelectedUserCore()->baseCore, 5);
     EXPECT_EQ (onDisk (panel->getSelectedUserCore()->id).baseCore, 5);
@@ -222,7 +223,7 @@ TEST_F (CoresPageTest, NewCoreWhilePickingMarksTheSlotInTheDraftReturnEntry)
 
     panel->selectCoreFamily (2);
     access().factoryCoreId() = 7;
-    panel->createUserCoreFromFactoryCore();
+    page().createUserCoreFromFactoryCore();
 
     ASSERT_NE (panel->getSelectedUserCore(), nullptr);
     const auto id = panel->getSelectedUserCore()->id;
@@ -264,14 +265,14 @@ TEST_F (CoresPageTest, ASwapResultThatNoLongerAppliesChangesNothing)
         access().selectedUserCoreId() = core.id;
         access().stageIndex() = stage;
         c.change();
-        EXPECT_FALSE (panel->handleStageModuleSwapResult (c.result, core.id, c.component, candidates));
+        EXPECT_FALSE (page().handleStageModuleSwapResult (c.result, core.id, c.component, candidates));
         EXPECT_EQ (recipeFile (core.id).loadFileAsString(), before);
     }
 
     // Applied: the file holds the new module, no longer the factory default.
     access().selectedUserCoreId() = core.id;
     access().stageIndex() = stage;
-    EXPECT_TRUE (panel->handleStageModuleSwapResult (pick, core.id, componentId, candidates));
+    EXPECT_TRUE (page().handleStageModuleSwapResult (pick, core.id, componentId, candidates));
     const auto saved = onDisk (core.id);
     ASSERT_EQ (saved.recipe.components.size(), core.recipe.components.size());
     EXPECT_EQ (saved.recipe.components[(size_t) stage].component, candidates[(size_t) pick - 1]);
@@ -304,7 +305,7 @@ TEST_F (CoresPageTest, AnUnsavedSwapSurvivesARefreshAndIsSavedWithTheNextEdit)
         auto held = UserCoreLibrary::lockFile (recipeFile (core.id));
         ASSERT_NE (held, nullptr);
         access().stageIndex() = first;
-        EXPECT_TRUE (panel->handleStageModuleSwapResult (firstPick, core.id, core.recipe.components[(size_t) first].id, firstCandidates));
+        EXPECT_TRUE (page().handleStageModuleSwapResult (firstPick, core.id, core.recipe.components[(size_t) first].id, firstCandidates));
         EXPECT_EQ (boxTitle(), "Core Save Failed");
         panel->refreshFromSession();
         ASSERT_NE (panel->getSelectedUserCore(), nullptr);
@@ -317,7 +318,7 @@ TEST_F (CoresPageTest, AnUnsavedSwapSurvivesARefreshAndIsSavedWithTheNextEdit)
 
     // Released: the next swap saves both edits.
     access().stageIndex() = second;
-    EXPECT_TRUE (panel->handleStageModuleSwapResult (secondPick, core.id, core.recipe.components[(size_t) second].id, secondCandidates));
+    EXPECT_TRUE (page().handleStageModuleSwapResult (secondPick, core.id, core.recipe.components[(size_t) second].id, secondCandidates));
     const auto saved = onDisk (core.id);
     EXPECT_EQ (saved.recipe.components[(size_t) first].component, firstCandidates[(size_t) firstPick - 1]);
     EXPECT_EQ (saved.recipe.components[(size_t) second].component, secondCandidates[(size_t) secondPick - 1]);
@@ -338,14 +339,14 @@ TEST_F (CoresPageTest, DeleteAsksFirstAndRefusesARecipeChangedElsewhere)
     const auto core = makeSelectedRecipe (3);
 
     // Cancel keeps it.
-    panel->confirmDeleteSelectedUserCore();
+    page().confirmDeleteSelectedUserCore();
     ASSERT_EQ (boxTitle(), "Delete Core");
     panel->getCurrentBox()->exitModalState (0);
     uitest::pumpPending();
     EXPECT_TRUE (recipeFile (core.id).existsAsFile());
 
     // Changed by another instance after this one read it: refused, kept selected.
-    panel->confirmDeleteSelectedUserCore();
+    page().confirmDeleteSelectedUserCore();
     auto elsewhere = onDisk (core.id);
     elsewhere.name = "Changed Elsewhere";
     ASSERT_TRUE (UserCoreLibrary::saveUserCore (elsewhere).wasOk());
@@ -359,7 +360,7 @@ TEST_F (CoresPageTest, DeleteAsksFirstAndRefusesARecipeChangedElsewhere)
     panel->refreshFromSession();
     {
         auto held = UserCoreLibrary::lockFile (recipeFile (core.id));
-        panel->confirmDeleteSelectedUserCore();
+        page().confirmDeleteSelectedUserCore();
         panel->getCurrentBox()->exitModalState (1);
         uitest::pumpPending();
         EXPECT_EQ (boxTitle(), "Core Was Not Deleted");
@@ -367,13 +368,13 @@ TEST_F (CoresPageTest, DeleteAsksFirstAndRefusesARecipeChangedElsewhere)
     }
 
     // Confirmed: gone, and the Your Cores grid shows again.
-    panel->confirmDeleteSelectedUserCore();
+    page().confirmDeleteSelectedUserCore();
     panel->getCurrentBox()->exitModalState (1);
     uitest::pumpPending();
     EXPECT_FALSE (recipeFile (core.id).existsAsFile());
     EXPECT_EQ (panel->getSelectedUserCore(), nullptr);
     EXPECT_EQ (access().coreFamily(), yourCoresFamily);
-    EXPECT_TRUE (panel->getUserCoreIndices().empty());
+    EXPECT_TRUE (page().getUserCoreIndices().empty());
 }
 
 TEST_F (CoresPageTest, AFailedNewCoreChangesNothing)
@@ -386,7 +387,7 @@ TEST_F (CoresPageTest, AFailedNewCoreChangesNothing)
 
     panel->selectCoreFamily (3);
     access().factoryCoreId() = 9;
-    panel->createUserCoreFromFactoryCore();
+    page().createUserCoreFromFactoryCore();
     EXPECT_EQ (boxTitle(), "Core Save Failed");
     EXPECT_EQ (access().coreFamily(), 3);
     EXPECT_EQ (access().factoryCoreId(), 9);
@@ -420,11 +421,11 @@ TEST_F (CoresPageTest, TheSwapMenuOpensOnlyForASwappableKnownModule)
     const int before = uitest::modalCount();
     panel->getSelectedUserCore()->recipe.components[(size_t) stage].component = "no_such_module";
     access().stageIndex() = stage;
-    panel->showStageModuleSwapMenu();
+    page().showStageModuleSwapMenu();
     uitest::pumpPending();
     EXPECT_EQ (uitest::modalCount(), before) << "no menu for an unknown module";
     access().stageIndex() = 99;
-    panel->showStageModuleSwapMenu();
+    page().showStageModuleSwapMenu();
     uitest::pumpPending();
     EXPECT_EQ (uitest::modalCount(), before) << "no menu for a stage the recipe lacks";
 
@@ -432,7 +433,7 @@ TEST_F (CoresPageTest, TheSwapMenuOpensOnlyForASwappableKnownModule)
     panel->refreshFromSession();
     panel->getSelectedUserCore()->recipe.components[(size_t) stage].component = candidates.front();
     access().stageIndex() = stage;
-    panel->showStageModuleSwapMenu();
+    page().showStageModuleSwapMenu();
     EXPECT_TRUE (uitest::pumpUntil ([before] { return uitest::modalCount() == before + 1; }, 5000));
     juce::PopupMenu::dismissAllActiveMenus();
     uitest::pumpPending();
@@ -465,13 +466,13 @@ TEST_F (CoresPageTest, ThePagePaintsWhatItsCardsHold)
     const auto after = paintPanel();
     const auto changed = differingArea (before, after);
     EXPECT_FALSE (changed.isEmpty());
-    EXPECT_TRUE (panel->getCoreFamilyCardBounds (5).contains (changed)) << changed.toString();
+    EXPECT_TRUE (page().getCoreFamilyCardBounds (5).contains (changed)) << changed.toString();
 
     // A family grid: its header goes while the pointer is over a core card.
     panel->selectCoreFamily (3);
     const auto header = getPageHeaderTextBounds (getInsetContentBounds (*panel));
     const auto plain = paintPanel();
-    pointer = panel->computeCoreGridLayout (0).getCentre();
+    pointer = page().computeCoreGridLayout (0).getCentre();
     const auto overCard = paintPanel();
     EXPECT_FALSE (differingArea (plain.getClippedImage (header), overCard.getClippedImage (header)).isEmpty());
     pointer = { -1, -1 };

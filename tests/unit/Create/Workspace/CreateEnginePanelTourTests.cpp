@@ -323,7 +323,7 @@ TEST_F (EnginePanelTourTest, CorePickHighlightsTheFirstCardsThenTheLoadButton)
 
     R cards;
     for (int i = 0; i < juce::jmin ((int) ids.size(), 3); ++i)
-        cards = cards.isEmpty() ? panel->computeCoreGridLayout (i) : cards.getUnion (panel->computeCoreGridLayout (i));
+        cards = cards.isEmpty() ? panel->getCoresPage().computeCoreGridLayout (i) : cards.getUnion (panel->getCoresPage().computeCoreGridLayout (i));
     ASSERT_FALSE (cards.isEmpty());
     EXPECT_EQ (panel->getTourTargetBounds (Kind::coreLibraryPick), cards);
 
