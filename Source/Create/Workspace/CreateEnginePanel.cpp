@@ -68,6 +68,28 @@ public:
     void ensureSelectedAssetVisible (bool clearFilter) override { panel.ensureSelectedAssetVisible (clearFilter); }
 
     // Engines page
+    bool isHomeMode() override { return panel.isHomeMode(); }
+    juce::Rectangle<int> getGridCardArea() override { return panel.getGridCardArea(); }
+    juce::Rectangle<int> getPageArrowBounds (bool previous) override { return panel.getPageArrowBounds (previous); }
+    void paintGridPages (juce::Graphics& g, const juce::String& gridId, juce::Rectangle<int> cardArea, int& pageMember,
+                         const std::function<void (int, int)>& paintPage) override
+    {
+        panel.paintGridPages (g, gridId, cardArea, pageMember, paintPage);
+    }
+    void paintPageIndicator (juce::Graphics& g, const GridLayout& layout, juce::Rectangle<int> content,
+                             bool withPageText) override
+    {
+        panel.paintPageIndicator (g, layout, content, withPageText);
+    }
+    float getCardEffectProgress (const juce::String& id) override { return panel.getCardEffectProgress (id); }
+    juce::Rectangle<int> getBackButtonBounds() override { return panel.getBackButtonBounds(); }
+    juce::Rectangle<int> getMenuAnchorOnScreen() override { return panel.getMenuAnchorOnScreen(); }
+    void selectFactoryCore (uint8_t coreId) override { panel.selectFactoryCore (coreId); }
+    void showVisualEditor() override
+    {
+        if (panel.onShowVisualEditor != nullptr)
+            panel.onShowVisualEditor();
+    }
 
     // Assets page
 
@@ -176,7 +198,7 @@ void CreateEnginePanel::refreshOnce()
     else
     {
         lastDraftId = juce::Uuid::null();
-        syncEngineSelection();
+        enginesPageView.syncEngineSelection();
 
         if (view.page == assetsPage && view.assetCategory >= 0)
         {
@@ -329,7 +351,7 @@ GridPageSpec CreateEnginePanel::getShownGridSpec() const
         return spec;
     const auto content = getInsetContentBounds (*this);
     spec.headerBottom = getPageHeaderRowsBottom (content, row);
-    if (row == PageHeaderRow::single && spec.headerBottom > 0 && ownerFiltersCrowdedByArrows (content))
+    if (row == PageHeaderRow::single && spec.headerBottom > 0 && enginesPageView.ownerFiltersCrowdedByArrows (content))
     {
         // The filters take a row of their own where the grid pages and its
         // arrows leave them no room beside them: fewer rows of cards never
@@ -367,13 +389,6 @@ juce::Rectangle<int> CreateEnginePanel::getGridCardArea() const
     return marivolute::create::getGridCardArea (getGridBounds());
 }
 
-int CreateEnginePanel::getEnginePageCount() const
-{
-    return computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(),
-                               (int) filterEngineIndices (engineItems, view.engineFilter).size(), -1, view.enginePage, 8, 0)
-        .pageCount;
-}
-
 int CreateEnginePanel::getCorePageCount() const
 {
     const int count = view.coreFamily < 0 ? 6 : getCoreGridItemCount();
@@ -387,7 +402,7 @@ juce::Rectangle<int> CreateEnginePanel::getPageArrowBounds (bool previous) const
 
 juce::Rectangle<int> CreateEnginePanel::getActivePageArrowBounds (bool previous) const
 {
-    const bool pages = view.page == 0            ? ! view.profileOpen && getEnginePageCount() > 1
+    const bool pages = view.page == 0            ? ! view.profileOpen && enginesPageView.getEnginePageCount() > 1
                      : view.page == assetsPage   ? getAssetPageCount() > 1
                                             : ! isCoreDetailOpen() && getCorePageCount() > 1;
     return pages ? getPageArrowBounds (previous) : juce::Rectangle<int>();
@@ -406,7 +421,7 @@ bool CreateEnginePanel::handlePageArrowClick (juce::Point<int> point)
     if (view.page == 0 && ! view.profileOpen)
     {
         pageMember = &view.enginePage;
-        pages = getEnginePageCount();
+        pages = enginesPageView.getEnginePageCount();
         gridId = "engine-grid";
     }
     else if (view.page == assetsPage)
@@ -439,7 +454,7 @@ bool CreateEnginePanel::handlePageArrowClick (juce::Point<int> point)
     // The selection moves onto the page shown, so the next layout, which
     // brings the page onto the selection, keeps it there.
     if (view.page == 0)
-        selectFirstEngineOnPage();
+        enginesPageView.selectFirstEngineOnPage();
     if (view.page == assetsPage && view.assetCategory >= 0)
         selectFirstAssetOfPage();
     repaint();
@@ -451,7 +466,7 @@ void CreateEnginePanel::updatePageButtons()
     int pages = 0, shownPage = 0;
     if (view.page == 0)
     {
-        pages = view.profileOpen ? 0 : getEnginePageCount();
+        pages = view.profileOpen ? 0 : enginesPageView.getEnginePageCount();
         shownPage = view.profileOpen ? 0 : view.enginePage;
     }
     else if (view.page == assetsPage)

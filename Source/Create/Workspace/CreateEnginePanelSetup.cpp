@@ -244,7 +244,7 @@ void CreateEnginePanel::advanceSetup()
         view.profileOpen = ! id.isNull();
         view.enginePage = 0;
         notifySectionChanged();
-        ensureSelectedEngineVisible (true);
+        enginesPageView.ensureSelectedEngineVisible (true);
         refreshFromSession();
         return;
     }

@@ -21,8 +21,8 @@ namespace marivolute::create
 namespace
 {
 using marivolute::ui::makeUiFont;
+} // namespace
 
-/** The union of the non-empty bounds of the components, grown for a tab group. */
 juce::Rectangle<int> tabGroupBounds (std::initializer_list<const juce::Component*> components)
 {
     juce::Rectangle<int> u;
@@ -38,12 +38,14 @@ bool isShown (const juce::Component& c)
 }
 
 void paintTab (juce::Graphics& g, const juce::Button& b, const juce::String& caption, bool primary,
-               const juce::Drawable* icon = nullptr)
+               const juce::Drawable* icon)
 {
     if (isShown (b))
         paintWorkspaceTabs (g, b.getBounds(), caption, primary, icon, b.isEnabled(), b.hasKeyboardFocus (false));
 }
 
+namespace
+{
 /** The frame, title and detail line shared by the user and factory cards. */
 struct AssetCardStyle
 {
@@ -358,81 +360,6 @@ void CreateEnginePanel::paintPageIndicator (juce::Graphics& g, const GridLayout&
     g.setColour (CreateStyle::textSecondary().withAlpha (0.74f));
     g.setFont (makeUiFont (8.4f, true));
     g.drawFittedText (text, { row.getRight() - w, row.getY(), w, row.getHeight() }, juce::Justification::centredRight, 1);
-}
-
-void CreateEnginePanel::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
-{
-    if (view.profileOpen)
-    {
-        if (const auto* engine = getSelectedEngineSummary())
-        {
-            paintEngineProfileCard (g, getProfileViewBounds(), *engine);
-            if (const auto tabs = tabGroupBounds ({ &loadButton, &editButton, &exportButton, &moreActionsButton }); ! tabs.isEmpty())
-                CreateStyle::paintTabButton (g, tabs, false);
-            paintTab (g, loadButton, "Assets", true);
-            paintTab (g, editButton, "Cores", false);
-            paintTab (g, exportButton, "Review", false);
-            paintTab (g, moreActionsButton, "...", ! isShown (loadButton) || ! isShown (editButton));
-            if (const auto back = getBackButtonBounds(); ! back.isEmpty())
-                paintNavButton (g, back, "BACK");
-            return;
-        }
-        view.profileOpen = false;
-    }
-
-    const auto visible = getVisibleEngineIndices();
-    const auto area = getGridCardArea();
-    const auto L = getEngineGridLayout();
-    view.enginePage = L.pageIndex;
-
-    if (L.widthClass != 0)
-        for (int i = 0; i < 3; ++i)
-            if (! engineFilterButtons[i].getBounds().isEmpty())
-                paintFilterSegment (g, engineFilterButtons[i].getBounds(), i == 0 ? "All" : i == 1 ? "Yours" : "Factory",
-                                    view.engineFilter == i);
-
-    bool anyCurrent = false;
-    for (const int index : visible)
-        anyCurrent = anyCurrent || engineItems[(size_t) index].isCurrent;
-
-    const auto pointer = getPointerPosition();
-    paintGridPages (g, "engine-grid", area, view.enginePage, [&] (int, int offset)
-    {
-        const auto layout = getEngineGridLayout();
-        for (int i = 0; i < (int) visible.size(); ++i)
-        {
-            const auto r = layout.getCardBounds (i);
-            if (r.isEmpty() || ! r.intersects (area))
-                continue;
-            const auto& row = engineItems[(size_t) visible[(size_t) i]];
-            const bool selected = anyCurrent ? row.isCurrent : row.id == view.selectedEngineId;
-            const bool under = area.contains (pointer) && r.translated (offset, 0).contains (pointer);
-            paintEngineCard (g, r, row, selected, under, getCardEffectProgress ("engine-card:" + juce::String (i)));
-        }
-    });
-
-    if (engineItems.empty())
-    {
-        g.setColour (CreateStyle::textSecondary().withAlpha (0.78f));
-        g.setFont (makeUiFont (9.6f, false));
-        g.drawFittedText ("No engines yet. Choose New Engine to build your first sound.",
-                          { bounds.getX() + 18, bounds.getY() + 82, std::max (bounds.getWidth() - 36, 0),
-                            std::max (bounds.getHeight() - 164, 0) },
-                          juce::Justification::centred, 3);
-    }
-
-    if (const auto tabs = tabGroupBounds ({ &newEngineButton, &loadButton, &editButton, &moreActionsButton }); ! tabs.isEmpty())
-        CreateStyle::paintTabButton (g, tabs, false);
-    paintPageIndicator (g, L, bounds, true);
-
-    const bool allThree = isShown (newEngineButton) && isShown (loadButton) && isShown (editButton);
-    paintTab (g, newEngineButton, "NEW", true, newIcon.get());
-    paintTab (g, loadButton, "LOAD", false, loadIcon.get());
-    paintTab (g, editButton, "EDIT", false, editIcon.get());
-    paintTab (g, moreActionsButton, "...", ! (allThree && L.widthClass != 0));
-
-    if (const auto back = getBackButtonBounds(); ! back.isEmpty())
-        paintNavButton (g, back, "BACK");
 }
 
 void CreateEnginePanel::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> bounds)

@@ -3,6 +3,7 @@
 #include "Create/Model/CreateLibraryItems.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <initializer_list>
 #include <limits>
 
 /** The painters of the Engines and Assets library pages that need no panel:
@@ -63,6 +64,16 @@ enum class PageHeaderRow
     lines (the title without a blurb) or the row below them; 0 on panels too
     small for the header row, which keep the standard header. */
 int getPageHeaderRowsBottom (juce::Rectangle<int> bounds, PageHeaderRow row);
+
+/** The union of the non-empty bounds of the components, grown for a tab group. */
+juce::Rectangle<int> tabGroupBounds (std::initializer_list<const juce::Component*> components);
+
+/** Visible with non-empty bounds. */
+bool isShown (const juce::Component& c);
+
+/** The face of a library action button (a transparent hit area), when shown. */
+void paintTab (juce::Graphics& g, const juce::Button& b, const juce::String& caption, bool primary,
+               const juce::Drawable* icon = nullptr);
 
 /** A user asset: the danger colour and "Missing source file" when its PNG is gone. */
 void paintUserAssetCard (juce::Graphics& g, juce::Rectangle<int> r, const CreateAssetListItem& item, bool selected,

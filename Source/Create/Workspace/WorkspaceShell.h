@@ -1,7 +1,13 @@
 #pragma once
 
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <cstdint>
+#include <functional>
+
 namespace marivolute::create
 {
+struct GridLayout;
+
 /** What a page of the workspace asks of the panel that shows it: a refresh
     from the session, the state of the buttons, and the verbs of other pages
     an action leads to. The panel answers by forwarding, so a page depends on
@@ -19,6 +25,23 @@ public:
     virtual void ensureSelectedAssetVisible (bool clearFilterWhenHidden) = 0;
 
     // The Engines page's verbs other pages use.
+    virtual bool isHomeMode() = 0;
+    /** Where the shown page's cards go, under its header. */
+    virtual juce::Rectangle<int> getGridCardArea() = 0;
+    virtual juce::Rectangle<int> getPageArrowBounds (bool previous) = 0;
+    /** Paints the shown page of a grid, or both pages during its slide (see
+        CreateEnginePanel::paintGridPages). */
+    virtual void paintGridPages (juce::Graphics& g, const juce::String& gridId, juce::Rectangle<int> cardArea,
+                                 int& pageMember, const std::function<void (int pageIndex, int offsetX)>& paintPage) = 0;
+    virtual void paintPageIndicator (juce::Graphics& g, const GridLayout& layout, juce::Rectangle<int> content,
+                                     bool withPageText) = 0;
+    virtual float getCardEffectProgress (const juce::String& id) = 0;
+    virtual juce::Rectangle<int> getBackButtonBounds() = 0;
+    /** Where the page's pop-up menus drop from, on screen. */
+    virtual juce::Rectangle<int> getMenuAnchorOnScreen() = 0;
+    virtual void selectFactoryCore (uint8_t coreId) = 0;
+    /** Asks the owner for the open draft's visual editor (onShowVisualEditor). */
+    virtual void showVisualEditor() = 0;
 
     // The Assets page's.
 
