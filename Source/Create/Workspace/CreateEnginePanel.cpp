@@ -63,21 +63,19 @@ public:
     explicit Shell (CreateEnginePanel& owner) : panel (owner) {}
 
     void refreshFromSession() override { panel.refreshFromSession(); }
-    void setSetupStep (int step) override { panel.setupPage.setSetupStep (step); }
-    void auditionCoreOfSetupPage() override { panel.setupPage.auditionCoreOfSetupPage(); }
-    void ensureSelectedAssetVisible (bool clearFilter) override { panel.assetsPageView.ensureSelectedAssetVisible (clearFilter); }
-    void setDetailScroll (int scroll) override { panel.coreDetail->setDetailScroll (scroll); }
-
-    // Engines page
-
-    // Assets page
     bool isHomeMode() const override { return panel.isHomeMode(); }
     void updateButtonsForPage() override { panel.updateButtonsForPage(); }
     void notifySectionChanged() override { panel.notifySectionChanged(); }
     void goBack() override { panel.goBack(); }
     bool hasDraftReturnEntry() const override { return panel.hasDraftReturnEntry(); }
+    void selectFactoryCore (uint8_t coreId) override { panel.selectFactoryCore (coreId); }
     juce::Rectangle<int> getBackButtonBounds() const override { return panel.getBackButtonBounds(); }
     juce::Rectangle<int> getGridCardArea() const override { return panel.getGridCardArea(); }
+    juce::Rectangle<int> getPageArrowBounds (bool previous) const override { return panel.getPageArrowBounds (previous); }
+    juce::Rectangle<int> getActivePageArrowBounds (bool previous) const override
+    {
+        return panel.getActivePageArrowBounds (previous);
+    }
     juce::String getHitIdAt (juce::Point<int> point) const override { return panel.getHitIdAt (point); }
     float getCardEffectProgress (const juce::String& id) const override { return panel.getCardEffectProgress (id); }
     void paintGridPages (juce::Graphics& g, const juce::String& gridId, juce::Rectangle<int> cardArea, int& pageMember,
@@ -90,19 +88,6 @@ public:
     {
         panel.paintPageIndicator (g, layout, content, withPageText);
     }
-    void previewAsset (const marivolute::EngineAssetRef& asset) override
-    {
-        if (panel.onPreviewAsset != nullptr)
-            panel.onPreviewAsset (asset);
-    }
-    void endAssetPreview() override { if (panel.onEndAssetPreview != nullptr) panel.onEndAssetPreview(); }
-
-    // Cores page
-    juce::Rectangle<int> getActivePageArrowBounds (bool previous) const override
-    {
-        return panel.getActivePageArrowBounds (previous);
-    }
-    void paintCoreDetail (juce::Graphics& g) override { panel.coreDetail->paintCoreDetail (g); }
     bool isTimerRunning() const override { return panel.isTimerRunning(); }
     void startTimerHz (int hz) override { panel.startTimerHz (hz); }
     juce::Rectangle<int> getMenuAnchorOnScreen() const override { return panel.getMenuAnchorOnScreen(); }
@@ -110,32 +95,51 @@ public:
     {
         return panel.getShownScreenArea (control);
     }
+
+    void previewAsset (const marivolute::EngineAssetRef& asset) override
+    {
+        if (panel.onPreviewAsset != nullptr)
+            panel.onPreviewAsset (asset);
+    }
+    void endAssetPreview() override
+    {
+        if (panel.onEndAssetPreview != nullptr)
+            panel.onEndAssetPreview();
+    }
+    void requestSave() override
+    {
+        if (panel.onSaveRequested != nullptr)
+            panel.onSaveRequested();
+    }
+    void showVisualEditor() override
+    {
+        if (panel.onShowVisualEditor != nullptr)
+            panel.onShowVisualEditor();
+    }
     void sendUserCoreSaved() override
     {
         if (panel.onUserCoreSaved != nullptr)
             panel.onUserCoreSaved();
     }
 
-    // Core detail
+    void ensureSelectedEngineVisible (bool clearFilter) override { panel.enginesPageView.ensureSelectedEngineVisible (clearFilter); }
+    void ensureSelectedAssetVisible (bool clearFilter) override { panel.assetsPageView.ensureSelectedAssetVisible (clearFilter); }
     UserCoreEntry* getSelectedUserCore() override { return panel.coresPageView.getSelectedUserCore(); }
     juce::Result saveUserCoreEdits (UserCoreEntry& entry) override { return panel.coresPageView.saveUserCoreEdits (entry); }
     void createUserCoreFromFactoryCore() override { panel.coresPageView.createUserCoreFromFactoryCore(); }
-
-    // Setup
-    void ensureSelectedEngineVisible (bool clearFilter) override { panel.ensureSelectedEngineVisible (clearFilter); }
-    void requestSave() override { if (panel.onSaveRequested != nullptr) panel.onSaveRequested(); }
-    void showVisualEditor() override { if (panel.onShowVisualEditor != nullptr) panel.onShowVisualEditor(); }
+    void reloadUserCores() override { panel.coresPageView.reloadUserCores(); }
+    void announceUserCoreSaved() override { panel.coresPageView.announceUserCoreSaved(); }
+    void setDetailScroll (int scroll) override { panel.coreDetail->setDetailScroll (scroll); }
+    void paintCoreDetail (juce::Graphics& g) override { panel.coreDetail->paintCoreDetail (g); }
+    void setSetupStep (int step) override { panel.setupPage.setSetupStep (step); }
+    void auditionCoreOfSetupPage() override { panel.setupPage.auditionCoreOfSetupPage(); }
+    void updatePanelSetupButtons() override { panel.setupPage.updatePanelSetupButtons(); }
     bool isSlotCoreChosen (int slot) const override { return panel.slotCoreChooser.isSlotCoreChosen (slot); }
     const UserCoreEntry* getSlotUserCore (int slot) const override { return panel.slotCoreChooser.getSlotUserCore (slot); }
     void populateSlotCoreMenus() override { panel.slotCoreChooser.populateSlotCoreMenus(); }
     void resetSlotCoreChoices() override { panel.slotCoreChooser.resetSlotCoreChoices(); }
     void hideSlotCoreControls() override { panel.slotCoreChooser.hideSlotCoreControls(); }
     void layoutSlotCoreRows (juce::Rectangle<int> area) override { panel.slotCoreChooser.layoutSlotCoreRows (area); }
-
-    // Slot core choice
-    void updatePanelSetupButtons() override { panel.setupPage.updatePanelSetupButtons(); }
-    void reloadUserCores() override { panel.coresPageView.reloadUserCores(); }
-    void announceUserCoreSaved() override { panel.coresPageView.announceUserCoreSaved(); }
 
 private:
     CreateEnginePanel& panel;
@@ -234,7 +238,7 @@ void CreateEnginePanel::refreshOnce()
     else
     {
         lastDraftId = juce::Uuid::null();
-        syncEngineSelection();
+        enginesPageView.syncEngineSelection();
 
         if (view.page == assetsPage && view.assetCategory >= 0)
         {
@@ -382,7 +386,7 @@ GridPageSpec CreateEnginePanel::getShownGridSpec() const
         return spec;
     const auto content = getInsetContentBounds (*this);
     spec.headerBottom = getPageHeaderRowsBottom (content, row);
-    if (row == PageHeaderRow::single && spec.headerBottom > 0 && ownerFiltersCrowdedByArrows (content))
+    if (row == PageHeaderRow::single && spec.headerBottom > 0 && enginesPageView.ownerFiltersCrowdedByArrows (content))
     {
         // The filters take a row of their own where the grid pages and its
         // arrows leave them no room beside them: fewer rows of cards never
@@ -420,13 +424,6 @@ juce::Rectangle<int> CreateEnginePanel::getGridCardArea() const
     return marivolute::create::getGridCardArea (getGridBounds());
 }
 
-int CreateEnginePanel::getEnginePageCount() const
-{
-    return computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(),
-                               (int) filterEngineIndices (engineItems, view.engineFilter).size(), -1, view.enginePage, 8, 0)
-        .pageCount;
-}
-
 juce::Rectangle<int> CreateEnginePanel::getPageArrowBounds (bool previous) const
 {
     return computePageArrowBounds (getInsetContentBounds (*this), previous);
@@ -434,7 +431,7 @@ juce::Rectangle<int> CreateEnginePanel::getPageArrowBounds (bool previous) const
 
 juce::Rectangle<int> CreateEnginePanel::getActivePageArrowBounds (bool previous) const
 {
-    const bool pages = view.page == 0            ? ! view.profileOpen && getEnginePageCount() > 1
+    const bool pages = view.page == 0            ? ! view.profileOpen && enginesPageView.getEnginePageCount() > 1
                      : view.page == assetsPage   ? assetsPageView.getAssetPageCount() > 1
                                             : ! coreDetail->isCoreDetailOpen() && coresPageView.getCorePageCount() > 1;
     return pages ? getPageArrowBounds (previous) : juce::Rectangle<int>();
@@ -453,7 +450,7 @@ bool CreateEnginePanel::handlePageArrowClick (juce::Point<int> point)
     if (view.page == 0 && ! view.profileOpen)
     {
         pageMember = &view.enginePage;
-        pages = getEnginePageCount();
+        pages = enginesPageView.getEnginePageCount();
         gridId = "engine-grid";
     }
     else if (view.page == assetsPage)
@@ -486,7 +483,7 @@ bool CreateEnginePanel::handlePageArrowClick (juce::Point<int> point)
     // The selection moves onto the page shown, so the next layout, which
     // brings the page onto the selection, keeps it there.
     if (view.page == 0)
-        selectFirstEngineOnPage();
+        enginesPageView.selectFirstEngineOnPage();
     if (view.page == assetsPage && view.assetCategory >= 0)
         assetsPageView.selectFirstAssetOfPage();
     repaint();
@@ -498,7 +495,7 @@ void CreateEnginePanel::updatePageButtons()
     int pages = 0, shownPage = 0;
     if (view.page == 0)
     {
-        pages = view.profileOpen ? 0 : getEnginePageCount();
+        pages = view.profileOpen ? 0 : enginesPageView.getEnginePageCount();
         shownPage = view.profileOpen ? 0 : view.enginePage;
     }
     else if (view.page == assetsPage)

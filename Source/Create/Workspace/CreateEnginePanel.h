@@ -101,10 +101,13 @@ public:
     /** Sends onSectionChanged with the name of the shown page. */
     void notifySectionChanged();
 
+    std::vector<int> getVisibleEngineIndices() const { return enginesPageView.getVisibleEngineIndices(); }
+    int getEnginePageCount() const { return enginesPageView.getEnginePageCount(); }
+    void applyEngineFilter (int filter) { enginesPageView.applyEngineFilter (filter); }
+
     //==============================================================================
     // Grids and paging
     juce::Rectangle<int> getGridBounds() const;
-    int getEnginePageCount() const;
     juce::Rectangle<int> getActivePageArrowBounds (bool previous) const;
     bool hitPageArrow (juce::Point<int> point) const;
     bool handlePageArrowClick (juce::Point<int> point);
@@ -147,20 +150,6 @@ public:
     /** Where the page header's title and blurb stop: before the action bar
         and Back, above what the page draws below the title. */
     PageHeaderLimits getPageHeaderLimits() const;
-    std::vector<int> getVisibleEngineIndices() const;
-    /** The cached row of the selected engine; null for none. */
-    const CreateEngineListItem* getSelectedEngineSummary() const;
-    void ensureSelectedEngineVisible (bool clearFilter);
-    void selectFirstEngineOnPage();
-    /** Re-selects after a refresh: the processor's engine, else the first. */
-    void syncEngineSelection();
-    /** Makes the engine the processor's engine and shows its profile. */
-    void loadEngineAndShowProfile (const juce::Uuid& id);
-    juce::Rectangle<int> getEngineCardBounds (int visiblePosition) const;
-    juce::Rectangle<int> getProfileViewBounds() const;
-    juce::Rectangle<int> getProfileGroupCardRect (int position) const;
-    /** 0: the Core 1 chip, 1: the Core 2 chip of a two-core engine. */
-    juce::Rectangle<int> getProfileActionRect (int index) const;
     /** The page's default header, or that of the card the id names. */
     std::pair<juce::String, juce::String> getLibraryHeaderText (const juce::String& hitId) const;
 
@@ -220,15 +209,8 @@ public:
         handleActionsMenuResult while the panel exists. */
     void showActionsMenu();
     void handleActionsMenuResult (int result);
-    /** The two-item menu of an engine profile's "Advanced" action. */
-    void showAdvancedMenu();
-    /** What the advanced menu's result does with the engine and core it
-        captured when it opened. */
-    void handleAdvancedMenuResult (int result, const juce::Uuid& engineId, uint8_t core1);
 
     void requestDeleteSelected();
-    /** A click on an engine filter button: 0 All, 1 Yours, 2 Factory. */
-    void applyEngineFilter (int filter);
 
     void updateButtonsForPage();
     void setSetupStep (int step) { setupPage.setSetupStep (step); }
@@ -238,8 +220,6 @@ public:
 
     void applySlotCoreChoice (int slot, int itemId) { slotCoreChooser.applySlotCoreChoice (slot, itemId); }
 
-    void chooseExportFile();
-    void chooseSignedEngineToImport();
     bool isExportRunning() const noexcept { return exportRunning; }
 
 private:
@@ -258,21 +238,11 @@ private:
     void editClicked();
     void duplicateClicked();
     void exportClicked();
-    bool isProfileOpenHome() const;
-    /** Asks, then deletes the library engine of that id. */
-    void confirmDeleteEngine (const juce::Uuid& id);
     /** The paging items of the actions menu: one page back or on. */
     void stepPage (int delta);
 
     /** The grid the shown page pages through, for the grid-area shrink. */
     GridPageSpec getShownGridSpec() const;
-    /** The Engines page shows owner filters that fit its header's row only
-        without the page arrows beside them. */
-    bool ownerFiltersCrowdedByArrows (juce::Rectangle<int> content) const;
-    void paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bounds);
-    GridLayout getEngineGridLayout() const;
-    /** The engine profile is shown: profile flag set and its engine listed. */
-    bool isProfileShown() const;
     /** The page's paged grid under the pointer: its page member, page count
         and slide id; null page member when the point pages nothing. */
     int* findWheelGrid (juce::Point<int> point, int& pages, juce::String& gridId);

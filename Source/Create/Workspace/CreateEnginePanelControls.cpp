@@ -1,6 +1,6 @@
 // The panel's child controls: their construction, captions, tooltips and
-// click actions, the delete flow, the filters, and what the actions and
-// advanced menus do with their results.
+// click actions, the delete flow, the asset filter, and what the actions
+// menu does with its result.
 #include "CreateEnginePanel.h"
 #include "LibraryButtonStates.h"
 #include "WorkspaceControls.h"
@@ -118,7 +118,7 @@ void CreateEnginePanel::buildLibraryControls()
         }
         engineFilterButtons[i].setRadioGroupId (7103);
         assetFilterButtons[i].setRadioGroupId (7104);
-        engineFilterButtons[i].onClick = [this, i] { applyEngineFilter (i); };
+        engineFilterButtons[i].onClick = [this, i] { enginesPageView.applyEngineFilter (i); };
         assetFilterButtons[i].onClick = [this, i] { assetsPageView.setAssetOwnerFilter (i); };
     }
 }
@@ -291,16 +291,11 @@ void CreateEnginePanel::finishControlSetup()
 
 //==============================================================================
 // Click actions of the library buttons
-bool CreateEnginePanel::isProfileOpenHome() const
-{
-    return isHomeMode() && view.page == enginesPage && view.profileOpen;
-}
-
 void CreateEnginePanel::newEngineClicked()
 {
     if (coresPageView.isCoresFamilyOpen())
         return coresPageView.createUserCoreFromFactoryCore();
-    if (isProfileOpenHome())
+    if (enginesPageView.isProfileOpenHome())
         return openSelectedEngineAtStep (0);
     session->newEngineDraft();
 }
@@ -322,7 +317,7 @@ void CreateEnginePanel::loadClicked()
             return coresPageView.stepBackOnCoresPage();
         return goBack();
     }
-    if (isProfileOpenHome())
+    if (enginesPageView.isProfileOpenHome())
         return openSelectedEngineAtStep (1);
     session->loadLibraryEngine (view.selectedEngineId);
 }
@@ -333,7 +328,7 @@ void CreateEnginePanel::editClicked()
         return coresPageView.showStageModuleSwapMenu();
     if (assetsPageView.isAssetGroupOpen())
         return assetsPageView.showRenameAssetDialog();
-    if (isProfileOpenHome())
+    if (enginesPageView.isProfileOpenHome())
     {
         openSelectedEngineAtStep (0);
         view.setupSubStep = chooseSound;
@@ -349,16 +344,16 @@ void CreateEnginePanel::duplicateClicked()
 {
     if (assetsPageView.isAssetGroupOpen())
         return assetsPageView.showMoveAssetDialog();
-    if (isProfileOpenHome())
+    if (enginesPageView.isProfileOpenHome())
         return openSelectedEngineAtStep (2);
     session->duplicateLibraryEngine (view.selectedEngineId);
 }
 
 void CreateEnginePanel::exportClicked()
 {
-    if (isProfileOpenHome())
+    if (enginesPageView.isProfileOpenHome())
         return openSelectedEngineAtStep (3);
-    chooseExportFile();
+    enginesPageView.chooseExportFile();
 }
 
 //==============================================================================
@@ -369,46 +364,9 @@ void CreateEnginePanel::requestDeleteSelected()
         return coresPageView.confirmDeleteSelectedUserCore();
     if (assetsPageView.isAssetGroupOpen())
         return assetsPageView.confirmDeleteAsset();
-    if (isProfileOpenHome())
-        return showAdvancedMenu();
-    confirmDeleteEngine (view.selectedEngineId);
-}
-
-void CreateEnginePanel::confirmDeleteEngine (const juce::Uuid& id)
-{
-    juce::Component::SafePointer<CreateEnginePanel> weak (this);
-    showConfirmation ("Delete Engine", "Delete this custom engine?", "Delete",
-                      [weak, id]
-                      {
-                          auto* panel = weak.getComponent();
-                          if (panel == nullptr || panel->session->deleteLibraryEngine (id))
-                              return;
-                          panel->showMessageBox (juce::MessageBoxIconType::WarningIcon, "Engine Was Not Deleted",
-                                                 "The engine may have changed in another plugin instance, or the "
-                                                 "library could not be written. This delete request made no changes. "
-                                                 "Your current sound and open draft are unchanged.");
-                      },
-                      juce::MessageBoxIconType::WarningIcon);
-}
-
-void CreateEnginePanel::applyEngineFilter (int filter)
-{
-    view.engineFilter = filter;
-    const auto visible = getVisibleEngineIndices();
-    const bool shown = std::any_of (visible.begin(), visible.end(), [this] (int i) {
-        return i >= 0 && i < (int) engineItems.size() && engineItems[(size_t) i].id == view.selectedEngineId;
-    });
-    if (shown)
-    {
-        ensureSelectedEngineVisible (false);
-    }
-    else
-    {
-        view.enginePage = 0;
-        selectFirstEngineOnPage();
-    }
-    resized();
-    repaint();
+    if (enginesPageView.isProfileOpenHome())
+        return enginesPageView.showAdvancedMenu();
+    enginesPageView.confirmDeleteEngine (view.selectedEngineId);
 }
 
 //==============================================================================
@@ -436,15 +394,15 @@ void CreateEnginePanel::handleActionsMenuResult (int result)
             if (! view.selectedEngineId.isNull())
                 session->duplicateLibraryEngine (view.selectedEngineId);
             return;
-        case MenuAction::importSignedEngine: return chooseSignedEngineToImport();
-        case MenuAction::exportSelectedEngine: return chooseExportFile();
+        case MenuAction::importSignedEngine: return enginesPageView.chooseSignedEngineToImport();
+        case MenuAction::exportSelectedEngine: return enginesPageView.chooseExportFile();
         case MenuAction::deleteSelectedEngine:
         {
             // Factory engines cannot be deleted: the item is offered for the user's own only.
             const auto row = std::find_if (engineItems.begin(), engineItems.end(),
                                            [this] (const auto& e) { return e.id == view.selectedEngineId; });
             if (row != engineItems.end() && ! row->isFactory)
-                confirmDeleteEngine (view.selectedEngineId);
+                enginesPageView.confirmDeleteEngine (view.selectedEngineId);
             return;
         }
         case MenuAction::engineFilter: return engineFilterButtons[r.argument].triggerClick();
@@ -459,9 +417,9 @@ void CreateEnginePanel::stepPage (int delta)
     if (view.page == enginesPage && ! view.profileOpen)
     {
         const int old = view.enginePage;
-        view.enginePage = juce::jlimit (0, std::max (getEnginePageCount() - 1, 0), view.enginePage + delta);
+        view.enginePage = juce::jlimit (0, std::max (enginesPageView.getEnginePageCount() - 1, 0), view.enginePage + delta);
         startPageSlide ("engine-grid", old, view.enginePage);
-        selectFirstEngineOnPage();
+        enginesPageView.selectFirstEngineOnPage();
     }
     else if (view.page == assetsPage)
     {
@@ -479,22 +437,6 @@ void CreateEnginePanel::stepPage (int delta)
     }
     resized();
     repaint();
-}
-
-void CreateEnginePanel::handleAdvancedMenuResult (int result, const juce::Uuid& engineId, uint8_t core1)
-{
-    if (result == 0 || engineId.isNull())
-        return;
-    if (result == 2)
-        return selectFactoryCore (core1);
-
-    session->openLibraryEngineAsDraft (engineId);
-    pickingCoreForSlot = false;
-    coreDetail->setDetailScroll (0);
-    navigator.history.clear();
-    wheelAccumulator = 0.0f;
-    if (result == 1 && onShowVisualEditor != nullptr)
-        onShowVisualEditor();
 }
 
 //==============================================================================

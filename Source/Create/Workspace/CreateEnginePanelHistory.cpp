@@ -51,7 +51,7 @@ void CreateEnginePanel::goBack()
     {
         view.profileOpen = false;
         wheelAccumulator = 0.0f;
-        ensureSelectedEngineVisible (false);
+        enginesPageView.ensureSelectedEngineVisible (false);
         resized();
         repaint();
     }
@@ -79,8 +79,8 @@ juce::Rectangle<int> CreateEnginePanel::getBackButtonBounds() const
     // Over the engine profile or an open core's detail: in the end slot of
     // the header card, so Back stays inside the card it belongs to.
     juce::Rectangle<int> s;
-    if (isProfileShown())
-        s = computeSectionCardLayout (getProfileLayout (getProfileViewBounds()).title, 44, true, true).endAction;
+    if (enginesPageView.isProfileShown())
+        s = computeSectionCardLayout (getProfileLayout (enginesPageView.getProfileViewBounds()).title, 44, true, true).endAction;
     else if (const auto header = coreDetail->getCoreDetailHeaderBounds(); ! header.isEmpty())
         s = computeSectionCardLayout (header, 44, true, true).endAction;
     if (! s.isEmpty())
@@ -148,7 +148,7 @@ void CreateEnginePanel::openProfileAssetCategory (int group)
 
     // Copy: the refresh below replaces the engine list.
     std::vector<marivolute::EngineAssetRef> refs;
-    if (const auto* engine = getSelectedEngineSummary())
+    if (const auto* engine = enginesPageView.getSelectedEngineSummary())
         refs = engine->assets;
 
     view.page = assetsPage;

@@ -1,4 +1,4 @@
-// The panel's two pop-up menus: built from WorkspaceMenus' tables over the
+// The panel's actions menu, built from WorkspaceMenus' tables over the
 // panel's page, selections and button states, shown asynchronously.
 #include "CreateEnginePanel.h"
 #include "WorkspaceMenus.h"
@@ -49,7 +49,7 @@ void CreateEnginePanel::showActionsMenu()
     s.engineFilter = view.engineFilter;
     s.assetOwnerFilter = view.assetOwnerFilter;
     s.enginePage = view.enginePage;
-    s.enginePageCount = getEnginePageCount();
+    s.enginePageCount = enginesPageView.getEnginePageCount();
     s.assetCategory = view.assetCategory;
     s.assetPage = view.assetPage;
     s.assetPageCount = assetsPageView.getAssetPageCount();
@@ -86,29 +86,6 @@ void CreateEnginePanel::showActionsMenu()
     menu.showMenuAsync (options, [weak] (int result) {
         if (auto* panel = weak.getComponent())
             panel->handleActionsMenuResult (result);
-    });
-}
-
-void CreateEnginePanel::showAdvancedMenu()
-{
-    if (view.selectedEngineId.isNull())
-        return;
-    const auto engine = std::find_if (engineItems.begin(), engineItems.end(),
-                                      [this] (const auto& row) { return row.id == view.selectedEngineId; });
-    const uint8_t core1 = engine != engineItems.end() ? engine->core1 : 0;
-    const auto id = view.selectedEngineId;
-
-    auto menu = makePopupMenu (buildAdvancedMenuEntries());
-    menu.setLookAndFeel (&getLookAndFeel());
-    auto options = juce::PopupMenu::Options()
-                       .withTargetComponent (&moreActionsButton)
-                       .withTargetScreenArea (getMenuAnchorOnScreen())
-                       .withParentComponent (getTopLevelComponent())
-                       .withMinimumWidth (154);
-    juce::Component::SafePointer<CreateEnginePanel> weak (this);
-    menu.showMenuAsync (options, [weak, id, core1] (int result) {
-        if (auto* panel = weak.getComponent())
-            panel->handleAdvancedMenuResult (result, id, core1);
     });
 }
 } // namespace marivolute::create

@@ -42,7 +42,7 @@ juce::Rectangle<int> CreateEnginePanel::getHitTargetBounds (const juce::String& 
     juce::String gridId;
     if (id.startsWith ("engine-card:") && view.page == enginesPage && ! view.profileOpen)
     {
-        r = getEngineCardBounds (i);
+        r = enginesPageView.getEngineCardBounds (i);
         gridId = "engine-grid";
     }
     else if (id.startsWith ("asset-category:") && view.page == assetsPage && view.assetCategory < 0)
@@ -101,7 +101,7 @@ juce::String CreateEnginePanel::getHitIdAt (juce::Point<int> p) const
         return {};
     };
     if (view.page == enginesPage)
-        return view.profileOpen ? juce::String() : firstHit ("engine-card:", (int) getVisibleEngineIndices().size(), getEngineGridLayout());
+        return view.profileOpen ? juce::String() : firstHit ("engine-card:", (int) enginesPageView.getVisibleEngineIndices().size(), enginesPageView.getEngineGridLayout());
     if (view.page == assetsPage)
     {
         if (view.assetCategory < 0)
@@ -129,7 +129,7 @@ juce::String CreateEnginePanel::describeHitTarget (const juce::String& id) const
 
     if (id.startsWith ("engine-card:"))
     {
-        const auto visible = getVisibleEngineIndices();
+        const auto visible = enginesPageView.getVisibleEngineIndices();
         if (i >= (int) visible.size())
             return {};
         const auto& e = engineItems[(size_t) visible[(size_t) i]];
@@ -275,16 +275,16 @@ juce::MouseCursor CreateEnginePanel::getMouseCursor()
 
     if (view.page == enginesPage && view.profileOpen)
     {
-        const auto* engine = getSelectedEngineSummary();
+        const auto* engine = enginesPageView.getSelectedEngineSummary();
         if (engine == nullptr)
             return juce::MouseCursor::NormalCursor;
-        const auto layout = getProfileLayout (getProfileViewBounds());
+        const auto layout = getProfileLayout (enginesPageView.getProfileViewBounds());
         const bool overCore = engine->oneCore ? layout.band.contains (p)
-                                              : getProfileActionRect (0).contains (p) || getProfileActionRect (1).contains (p);
+                                              : enginesPageView.getProfileActionRect (0).contains (p) || enginesPageView.getProfileActionRect (1).contains (p);
         if (overCore)
             return hand;
         for (int position = 0; position < assetRoleGroupCount; ++position)
-            if (! (engine->oneCore && position == 2) && getProfileGroupCardRect (position).contains (p))
+            if (! (engine->oneCore && position == 2) && enginesPageView.getProfileGroupCardRect (position).contains (p))
                 return hand;
         return juce::MouseCursor::NormalCursor;
     }
@@ -307,26 +307,26 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
     if (view.page == enginesPage && ! view.profileOpen)
     {
         const auto id = getHitIdAt (p);
-        const auto visible = getVisibleEngineIndices();
+        const auto visible = enginesPageView.getVisibleEngineIndices();
         if (const int i = parseHitIndex (id); id.startsWith ("engine-card:") && i >= 0 && i < (int) visible.size())
-            loadEngineAndShowProfile (engineItems[(size_t) visible[(size_t) i]].id);
+            enginesPageView.loadEngineAndShowProfile (engineItems[(size_t) visible[(size_t) i]].id);
         return;
     }
 
     if (view.page == enginesPage)
     {
-        const auto* engine = getSelectedEngineSummary();
+        const auto* engine = enginesPageView.getSelectedEngineSummary();
         if (engine == nullptr)
             return;
         // Copies: the jumps below refresh the caches.
         const uint8_t core1 = engine->core1, core2 = engine->core2;
         const bool oneCore = engine->oneCore;
-        if (oneCore ? getProfileLayout (getProfileViewBounds()).band.contains (p) : getProfileActionRect (0).contains (p))
+        if (oneCore ? getProfileLayout (enginesPageView.getProfileViewBounds()).band.contains (p) : enginesPageView.getProfileActionRect (0).contains (p))
             return selectFactoryCore (core1);
-        if (! oneCore && getProfileActionRect (1).contains (p))
+        if (! oneCore && enginesPageView.getProfileActionRect (1).contains (p))
             return selectFactoryCore (core2);
         for (int position = 0; position < assetRoleGroupCount; ++position)
-            if (! (oneCore && position == 2) && getProfileGroupCardRect (position).contains (p))
+            if (! (oneCore && position == 2) && enginesPageView.getProfileGroupCardRect (position).contains (p))
                 return openProfileAssetCategory (marivolute::assetRoleGroupDisplayOrder[(size_t) position]);
         return;
     }
@@ -441,7 +441,7 @@ int* CreateEnginePanel::findWheelGrid (juce::Point<int> p, int& pages, juce::Str
         return nullptr;
     if (view.page == enginesPage && ! view.profileOpen)
     {
-        pages = getEnginePageCount();
+        pages = enginesPageView.getEnginePageCount();
         gridId = "engine-grid";
         return &view.enginePage;
     }
@@ -496,7 +496,7 @@ void CreateEnginePanel::mouseWheelMove (const juce::MouseEvent& e, const juce::M
         return;
     startPageSlide (gridId, old, *pageMember);
     if (view.page == enginesPage)
-        selectFirstEngineOnPage();
+        enginesPageView.selectFirstEngineOnPage();
     else if (view.page == assetsPage)
         assetsPageView.selectFirstAssetOfPage();
     resized();

@@ -1,6 +1,5 @@
-// The library pages' frame and controls: the header text, the action bar,
-// the filter chips, the engine selection and the engine grid and profile
-// rectangles of CreateEnginePanel.
+// The library pages' frame and controls: the header text, the action bar
+// and the filter chips of CreateEnginePanel.
 
 #include "CreateEnginePanel.h"
 
@@ -20,16 +19,6 @@ namespace
 int gridHeaderHeight (int h)
 {
     return h <= 149 ? 42 : h <= 229 ? 50 : h <= 309 ? 60 : 70;
-}
-
-/** 0 (compact: only the More-actions button) .. 4 by content size. */
-int actionWidthClass (juce::Rectangle<int> v)
-{
-    if (v.getWidth() < 220 || v.getHeight() < 230)
-        return 0;
-    if (v.getWidth() < 285 || v.getHeight() < 310)
-        return 1;
-    return v.getWidth() < 410 ? 2 : v.getWidth() < 535 ? 3 : 4;
 }
 
 void hideAndEmpty (juce::Component& c)
@@ -73,6 +62,15 @@ juce::String coreText (const CreateEngineListItem& e)
 } // namespace
 
 //==============================================================================
+int actionWidthClass (juce::Rectangle<int> v)
+{
+    if (v.getWidth() < 220 || v.getHeight() < 230)
+        return 0;
+    if (v.getWidth() < 285 || v.getHeight() < 310)
+        return 1;
+    return v.getWidth() < 410 ? 2 : v.getWidth() < 535 ? 3 : 4;
+}
+
 void placeActionButton (juce::Component& component, juce::Rectangle<int>& row, int width, int gap)
 {
     if (row.getWidth() < width)
@@ -124,7 +122,7 @@ std::pair<juce::String, juce::String> CreateEnginePanel::getLibraryHeaderText (c
 
     if (id.startsWith ("engine-card:"))
     {
-        const auto visible = getVisibleEngineIndices();
+        const auto visible = enginesPageView.getVisibleEngineIndices();
         if (i >= (int) visible.size())
             return text;
         const auto& e = engineItems[(size_t) visible[(size_t) i]];
@@ -210,7 +208,7 @@ void CreateEnginePanel::paintLibraryBrowser (juce::Graphics& g)
     if (view.page == assetsPage)
         assetsPageView.paintAssetGrid (g, content);
     else if (view.page == enginesPage)
-        paintEngineGrid (g, content);
+        enginesPageView.paintEngineGrid (g, content);
     else
         coresPageView.paintCoreBrowser (g, content);
 }
@@ -245,25 +243,12 @@ PageHeaderLimits CreateEnginePanel::getPageHeaderLimits() const
         && ! getHitIdAt (getPointerPosition()).startsWith ("core-card:"))
         limits.bottom = std::min (limits.bottom, getPageSubHeaderBounds (content).getY());
     if (view.page == enginesPage && view.profileOpen)
-        limits.bottom = std::min (limits.bottom, getProfileViewBounds().getY());
+        limits.bottom = std::min (limits.bottom, enginesPageView.getProfileViewBounds().getY());
     if (view.page == coresPage && coreDetail->isCoreDetailOpen())
         limits.bottom = std::min (limits.bottom, coreDetail->getScrolledCoreDetailBounds().getY());
     else if (getShownGridSpec().headerBottom > 0)
         limits.separator = getGridBounds().getY() - 5; // between the header's rows and the grid
     return limits;
-}
-
-bool CreateEnginePanel::ownerFiltersCrowdedByArrows (juce::Rectangle<int> content) const
-{
-    // An open asset group keeps its filters in the header's row or in the
-    // actions menu: a row more would push its second row of cards out of
-    // the dock's first view.
-    const auto firstArrow = getPageArrowBounds (true);
-    if (view.page != enginesPage || view.profileOpen || actionWidthClass (content) == 0 || firstArrow.isEmpty())
-        return false;
-    const int available = content.getWidth() - 44;
-    const int beside = std::min (available, firstArrow.getX() - 6 - (content.getX() + 22));
-    return ownerFilterChipWidth (beside) == 0 && ownerFilterChipWidth (available) > 0;
 }
 
 //==============================================================================
@@ -272,8 +257,8 @@ juce::Rectangle<int> CreateEnginePanel::getActionBarBounds (int width) const
     const auto v = getInsetContentBounds (*this);
     juce::Rectangle<int> row { v.getX() + 14, v.getY() + 12, std::max (v.getWidth() - 28, 0),
                                std::max (std::min (v.getHeight() - 18, 34) - 6, 0) };
-    if (isProfileShown())
-        row = computeSectionCardLayout (getProfileLayout (getProfileViewBounds()).title, 44, true, true).actions;
+    if (enginesPageView.isProfileShown())
+        row = computeSectionCardLayout (getProfileLayout (enginesPageView.getProfileViewBounds()).title, 44, true, true).actions;
     else if (const auto header = coreDetail->getCoreDetailHeaderBounds(); ! header.isEmpty())
     {
         // An open core's actions sit in its header card: the strip, and when
@@ -334,7 +319,7 @@ void CreateEnginePanel::layoutLibraryActions()
     const auto content = getInsetContentBounds (*this);
     const int ac = actionWidthClass (content);
     if (! view.profileOpen)
-        ensureSelectedEngineVisible (false);
+        enginesPageView.ensureSelectedEngineVisible (false);
     if (view.page == assetsPage)
     {
         if (view.assetCategory < 0)
@@ -505,7 +490,7 @@ void CreateEnginePanel::layoutLibraryActions()
     auto noPreviousArrow = getActivePageArrowBounds (true).isEmpty();
     bool needsMenu = false;
     if (view.page == enginesPage && ! view.profileOpen)
-        needsMenu = ac == 0 || engineFilterButtons[0].getWidth() == 0 || (getEnginePageCount() > 1 && noPreviousArrow);
+        needsMenu = ac == 0 || engineFilterButtons[0].getWidth() == 0 || (enginesPageView.getEnginePageCount() > 1 && noPreviousArrow);
     else if (view.page == assetsPage)
         needsMenu = ac == 0 || (view.assetCategory >= 0 && assetFilterButtons[0].getWidth() == 0)
                     || (assetsPageView.getAssetPageCount() > 1 && noPreviousArrow);
@@ -526,134 +511,5 @@ void CreateEnginePanel::layoutLibraryActions()
     if (moreActionsButton.isVisible())
         moreActionsButton.toFront (false);
     updatePageButtons();
-}
-
-//==============================================================================
-// Engine selection and geometry
-std::vector<int> CreateEnginePanel::getVisibleEngineIndices() const
-{
-    return filterEngineIndices (engineItems, view.engineFilter);
-}
-
-const CreateEngineListItem* CreateEnginePanel::getSelectedEngineSummary() const
-{
-    if (view.selectedEngineId.isNull())
-        return nullptr;
-    for (const auto& e : engineItems)
-        if (e.id == view.selectedEngineId)
-            return &e;
-    return nullptr;
-}
-
-bool CreateEnginePanel::isProfileShown() const
-{
-    return view.page == enginesPage && view.profileOpen && getSelectedEngineSummary() != nullptr;
-}
-
-GridLayout CreateEnginePanel::getEngineGridLayout() const
-{
-    return computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(), (int) getVisibleEngineIndices().size(),
-                               -1, view.enginePage, 8, 0);
-}
-
-void CreateEnginePanel::ensureSelectedEngineVisible (bool clearFilter)
-{
-    if (view.page != enginesPage || view.selectedEngineId.isNull())
-        return;
-    auto visible = getVisibleEngineIndices();
-    int j = indexOfSelectedEngine (visible, engineItems, view.selectedEngineId);
-    if (j < 0 && clearFilter && view.engineFilter != ownerAll)
-    {
-        view.engineFilter = ownerAll;
-        visible = getVisibleEngineIndices();
-        j = indexOfSelectedEngine (visible, engineItems, view.selectedEngineId);
-    }
-    view.enginePage = computeLibraryGrid (getInsetContentBounds (*this), getGridCardArea(), (int) visible.size(), j,
-                                     view.enginePage, 8, 0)
-                     .pageIndex;
-}
-
-void CreateEnginePanel::selectFirstEngineOnPage()
-{
-    if (view.page != enginesPage)
-        return;
-    const auto visible = getVisibleEngineIndices();
-    if (visible.empty())
-        view.selectedEngineId = juce::Uuid::null();
-    else
-    {
-        const auto L = getEngineGridLayout();
-        view.enginePage = L.pageIndex;
-        const int j = juce::jlimit (0, (int) visible.size() - 1, L.pageIndex * L.perPage);
-        view.selectedEngineId = engineItems[(size_t) visible[(size_t) j]].id;
-    }
-}
-
-void CreateEnginePanel::syncEngineSelection()
-{
-    if (view.profileOpen)
-    {
-        if (getSelectedEngineSummary() != nullptr)
-        {
-            ensureSelectedEngineVisible (true);
-            return;
-        }
-        view.profileOpen = false;
-    }
-    for (const auto& e : engineItems)
-        if (e.isCurrent)
-        {
-            view.selectedEngineId = e.id;
-            break;
-        }
-    if (getSelectedEngineSummary() == nullptr)
-        view.selectedEngineId = engineItems.empty() ? juce::Uuid::null() : engineItems.front().id;
-    ensureSelectedEngineVisible (true);
-}
-
-void CreateEnginePanel::loadEngineAndShowProfile (const juce::Uuid& id)
-{
-    if (id.isNull())
-        return;
-    view.selectedEngineId = id;
-    session->loadLibraryEngine (id);
-    engineItems = session->listLibraryEngines();
-    for (const auto& e : engineItems)
-        if (e.isCurrent)
-        {
-            view.selectedEngineId = e.id;
-            break;
-        }
-    view.profileOpen = true;
-    wheelAccumulator = 0.0f;
-    ensureSelectedEngineVisible (true);
-    resized();
-    repaint();
-}
-
-juce::Rectangle<int> CreateEnginePanel::getEngineCardBounds (int i) const
-{
-    return getEngineGridLayout().getCardBounds (i);
-}
-
-juce::Rectangle<int> CreateEnginePanel::getProfileViewBounds() const
-{
-    const auto v = getInsetContentBounds (*this);
-    const auto a = getGridCardArea();
-    const int top = v.getY() + 42;
-    const int bottom = std::min (a.getBottom() + 2, top + std::max (v.getHeight() - 84, 0));
-    return { v.getX() + 14, std::min (top, bottom), std::max (v.getWidth() - 28, 0), std::max (bottom - top, 0) };
-}
-
-juce::Rectangle<int> CreateEnginePanel::getProfileGroupCardRect (int position) const
-{
-    return getProfileGroupCardBounds (getProfileLayout (getProfileViewBounds()), position);
-}
-
-juce::Rectangle<int> CreateEnginePanel::getProfileActionRect (int index) const
-{
-    if (index < 0 || index > 1)
-        return {};
-    return getProfileActionBounds (getProfileLayout (getProfileViewBounds()), index == 1);
 }
 } // namespace marivolute::create

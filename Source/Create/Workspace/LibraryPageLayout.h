@@ -8,6 +8,9 @@
 /** Small helpers of the library page layout of the engine workspace. */
 namespace marivolute::create
 {
+/** 0 (compact: only the More-actions button) .. 4 by content size. */
+int actionWidthClass (juce::Rectangle<int> v);
+
 /** Places component at the left of row (1 px inset top and bottom) and takes
     width + min(gap, what is left) from the row; a row narrower than width
     gives the component empty bounds. The component is a transparent hit

@@ -65,6 +65,16 @@ enum class PageHeaderRow
     small for the header row, which keep the standard header. */
 int getPageHeaderRowsBottom (juce::Rectangle<int> bounds, PageHeaderRow row);
 
+/** The union of the non-empty bounds of the components, grown for a tab group. */
+juce::Rectangle<int> tabGroupBounds (std::initializer_list<const juce::Component*> components);
+
+/** Visible with non-empty bounds. */
+bool isShown (const juce::Component& c);
+
+/** The face of a library action button (a transparent hit area), when shown. */
+void paintTab (juce::Graphics& g, const juce::Button& b, const juce::String& caption, bool primary,
+               const juce::Drawable* icon = nullptr);
+
 /** A user asset: the danger colour and "Missing source file" when its PNG is gone. */
 void paintUserAssetCard (juce::Graphics& g, juce::Rectangle<int> r, const CreateAssetListItem& item, bool selected,
                          bool underPointer, float sheenProgress);
@@ -74,12 +84,4 @@ void paintFactoryAssetCard (juce::Graphics& g, juce::Rectangle<int> r, const mar
 
 /** The card shown in an asset group with no items under the owner filter. */
 void paintEmptyAssetGroup (juce::Graphics& g, juce::Rectangle<int> cardArea, int ownerFilter, const juce::String& groupTitle);
-
-/** The union of the non-empty bounds of the components, grown for a tab group. */
-juce::Rectangle<int> tabGroupBounds (std::initializer_list<const juce::Component*> components);
-/** Visible and with a size. */
-bool isShown (const juce::Component& c);
-/** The tab face of an action bar button, while it is shown. */
-void paintTab (juce::Graphics& g, const juce::Button& b, const juce::String& caption, bool primary,
-               const juce::Drawable* icon = nullptr);
 } // namespace marivolute::create

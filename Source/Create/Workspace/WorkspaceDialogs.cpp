@@ -1,5 +1,4 @@
 #include "WorkspaceDialogs.h"
-#include "CreateEnginePanel.h"
 #include "WorkspaceFileChooser.h"
 
 #include "Assets/AssetLibraryModel.h"
@@ -428,46 +427,5 @@ void WorkspaceDialogs::deleteAnswered (WorkspaceContext& panel, juce::AlertWindo
         }
     }
     dropWindow (panel.deleteAssetDialog);
-}
-
-//==============================================================================
-// The panel's openers
-void CreateEnginePanel::chooseExportFile()
-{
-    if (exportRunning)
-        return;
-    const auto row = std::find_if (engineItems.begin(), engineItems.end(),
-                                   [this] (const auto& item) { return item.id == view.selectedEngineId; });
-    if (row == engineItems.end())
-        return;
-
-    FileChooserRequest request;
-    request.title = "Export Engine";
-    request.initialLocation = suggestedExportFile (juce::File::getSpecialLocation (juce::File::userDesktopDirectory),
-                                                   row->name, marivolute::hasUserAssetRefs (row->assets));
-    request.patterns = "*.dvn;*.dvn.zip";
-    request.save = true;
-    // Replacing a file the user already has is theirs to confirm.
-    request.warnAboutOverwriting = true;
-    WorkspaceDialogs::Panel weak (this);
-    launchFileChooser (request, fileChooser, [weak] (const juce::File& file) {
-        if (auto* p = weak.getComponent())
-            WorkspaceDialogs::onExportFileChosen (*p, file);
-    });
-}
-
-void CreateEnginePanel::chooseSignedEngineToImport()
-{
-    if (exportRunning)
-        return;
-    FileChooserRequest request;
-    request.title = "Import Signed Marivolute Engine";
-    request.initialLocation = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
-    request.patterns = "*.dvn;*.dvn.zip;*.zip";
-    WorkspaceDialogs::Panel weak (this);
-    launchFileChooser (request, fileChooser, [weak] (const juce::File& file) {
-        if (auto* p = weak.getComponent())
-            WorkspaceDialogs::onSignedEngineFileChosen (*p, file);
-    });
 }
 } // namespace marivolute::create

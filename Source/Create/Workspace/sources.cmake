@@ -28,6 +28,7 @@ set(ROOM_SOURCES
   EngineProfileLayout.cpp
   EngineProfilePainting.cpp
   EnginesPage.cpp
+  EnginesPagePainting.cpp
   LibraryButtonStates.cpp
   LibraryCards.cpp
   LibraryLists.cpp

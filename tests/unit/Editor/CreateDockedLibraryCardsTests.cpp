@@ -276,7 +276,7 @@ TEST_P (CreateDockedLibraryAtEveryScale, TheFiltersAndPageNumberAreReadableWithA
         expectFiltersReadable (*panel, h, firstView(), glyphs, shownCards ("engine-card:"));
 
         // A grid of several pages shows its number whole between its arrows.
-        if (panel->getEnginePageCount() > 1)
+        if (panel->getEnginesPage().getEnginePageCount() > 1)
         {
             ASSERT_FALSE (h.previous.isEmpty());
             ASSERT_FALSE (h.next.isEmpty());
@@ -284,7 +284,7 @@ TEST_P (CreateDockedLibraryAtEveryScale, TheFiltersAndPageNumberAreReadableWithA
             const R between { h.previous.getRight(), h.previous.getY(), h.next.getX() - h.previous.getRight(),
                               h.previous.getHeight() };
             const auto numberGlyphs = glyphsIn (glyphs, between);
-            EXPECT_TRUE (uitest::glyphsSpell (numberGlyphs, "PAGE 1/" + juce::String (panel->getEnginePageCount())));
+            EXPECT_TRUE (uitest::glyphsSpell (numberGlyphs, "PAGE 1/" + juce::String (panel->getEnginesPage().getEnginePageCount())));
             for (const auto& g : numberGlyphs)
                 EXPECT_TRUE (between.toFloat().contains (g.bounds)) << g.bounds.toString();
         }

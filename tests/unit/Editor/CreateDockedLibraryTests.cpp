@@ -76,7 +76,7 @@ void expectHeaderClear (CreateEnginePanel& panel, const juce::String& state, boo
     }
     if (profile)
     {
-        EXPECT_LE (blurb.getBottom(), panel.getProfileViewBounds().getY());
+        EXPECT_LE (blurb.getBottom(), panel.getEnginesPage().getProfileViewBounds().getY());
     }
     // A blurb row holds whole lines of its 12 px font.
     if (! blurb.isEmpty())
@@ -136,7 +136,7 @@ TEST_P (CreateDockedLibrary, TheProfileKeepsItsThumbnailAndTextsInsideItsHeader)
     editor->onLibraryEngines();
     openProfile (panel);
 
-    const auto L = marivolute::create::getProfileLayout (panel.getProfileViewBounds());
+    const auto L = marivolute::create::getProfileLayout (panel.getEnginesPage().getProfileViewBounds());
     const auto thumbnail = marivolute::create::getProfileThumbnailBounds (L);
     EXPECT_TRUE (L.title.contains (thumbnail)) << thumbnail.toString() << " in " << L.title.toString();
 

@@ -499,14 +499,14 @@ TEST_F (CreateEnginePanelTest, SixtyFourUserEnginesPageAndTheFilterDecides)
     ASSERT_EQ (s.engineItems().size(), 64u + 5u);
 
     s.engineFilter() = ownerYours;
-    EXPECT_EQ (panel->getEnginePageCount(), 11) << "six cards a page at this size";
+    EXPECT_EQ (panel->getEnginesPage().getEnginePageCount(), 11) << "six cards a page at this size";
     panel->updatePageButtons();
     EXPECT_TRUE (s.nextPageButton().isVisible());
     EXPECT_TRUE (panel->handlePageArrowClick (panel->getActivePageArrowBounds (false).getCentre()));
     EXPECT_TRUE (panel->isGridSliding ("engine-grid"));
 
     s.engineFilter() = ownerFactory;
-    EXPECT_EQ (panel->getEnginePageCount(), 1);
+    EXPECT_EQ (panel->getEnginesPage().getEnginePageCount(), 1);
     EXPECT_TRUE (panel->getActivePageArrowBounds (false).isEmpty());
     EXPECT_FALSE (panel->hitPageArrow (panel->getPageArrowBounds (false).getCentre()));
 }

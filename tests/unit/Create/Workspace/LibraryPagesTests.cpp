@@ -193,7 +193,7 @@ TEST_F (LibraryPagesTest, MalformedAndForeignIdsNameNothing)
     // The header follows the card under the pointer; a same-core engine reads "1 core".
     const auto sameCore = makeUserEngine ("Twin", 5, 5);
     panel->refreshFromSession();
-    const auto visible = panel->getVisibleEngineIndices();
+    const auto visible = panel->getEnginesPage().getVisibleEngineIndices();
     int twin = -1;
     for (size_t i = 0; i < visible.size(); ++i)
         if (state().engineItems()[(size_t) visible[i]].id == sameCore)
@@ -210,7 +210,7 @@ TEST_F (LibraryPagesTest, ClickingAnEngineCardLoadsItAndBackWalksTheProfileJumps
     const auto ids = makeEngines (2);
     auto s = state();
     panel->showEnginesPage();
-    const auto visible = panel->getVisibleEngineIndices();
+    const auto visible = panel->getEnginesPage().getVisibleEngineIndices();
     int target = -1;
     for (size_t i = 0; i < visible.size(); ++i)
         if (s.engineItems()[(size_t) visible[i]].id == ids[1])
@@ -219,16 +219,16 @@ TEST_F (LibraryPagesTest, ClickingAnEngineCardLoadsItAndBackWalksTheProfileJumps
 
     // Card i may sit on another page: bring it into view first.
     s.selectedEngineId() = ids[1];
-    panel->ensureSelectedEngineVisible (false);
+    panel->getEnginesPage().ensureSelectedEngineVisible (false);
     clickId ("engine-card:" + juce::String (target));
     EXPECT_EQ (processor->getCustomEngineId(), ids[1]) << "the click made it the processor's engine";
     EXPECT_TRUE (s.profileOpen());
     EXPECT_EQ (s.selectedEngineId(), ids[1]);
-    EXPECT_TRUE (panel->getHitIdAt (panel->getProfileViewBounds().getCentre()).isEmpty()) << "no ids on the profile";
+    EXPECT_TRUE (panel->getHitIdAt (panel->getEnginesPage().getProfileViewBounds().getCentre()).isEmpty()) << "no ids on the profile";
     EXPECT_FALSE (panel->getBackButtonBounds().isEmpty());
 
     // The Knobs card of the profile: Assets page on the group, one entry to return to.
-    click (panel->getProfileGroupCardRect (1).getCentre());
+    click (panel->getEnginesPage().getProfileGroupCardRect (1).getCentre());
     EXPECT_EQ (s.page(), 1);
     EXPECT_EQ (s.assetCategory(), 1);
     ASSERT_EQ (s.history().size(), 1u);
@@ -243,7 +243,7 @@ TEST_F (LibraryPagesTest, ClickingAnEngineCardLoadsItAndBackWalksTheProfileJumps
     EXPECT_TRUE (s.history().empty());
 
     // The Core 2 chip: the Cores page on that factory core, then Back again.
-    click (panel->getProfileActionRect (1).getCentre());
+    click (panel->getEnginesPage().getProfileActionRect (1).getCentre());
     EXPECT_EQ (s.page(), 2);
     EXPECT_EQ (s.factoryCoreId(), 8);
     EXPECT_EQ (s.coreFamily(), coreFamilyOfCore (8));
@@ -327,7 +327,7 @@ TEST_F (LibraryPagesTest, HistoryKeepsTheLatestEightAndBackPopsThemInOrder)
     const auto ids = makeEngines (1);
     auto s = state();
     panel->showEnginesPage();
-    panel->loadEngineAndShowProfile (ids[0]);
+    panel->getEnginesPage().loadEngineAndShowProfile (ids[0]);
     // Nine jumps from the profile; each records where it left from.
     for (int i = 0; i < 9; ++i)
     {
@@ -409,7 +409,7 @@ TEST_F (LibraryPagesTest, AnEntryWhoseEngineWentClosesTheProfileAndTheSelectionM
     const auto ids = makeEngines (3);
     auto s = state();
     panel->showEnginesPage();
-    panel->loadEngineAndShowProfile (ids[2]);
+    panel->getEnginesPage().loadEngineAndShowProfile (ids[2]);
     panel->openProfileAssetCategory (0);
     ASSERT_EQ (s.history().size(), 1u);
 
@@ -420,17 +420,17 @@ TEST_F (LibraryPagesTest, AnEntryWhoseEngineWentClosesTheProfileAndTheSelectionM
     EXPECT_EQ (s.page(), 0);
     EXPECT_FALSE (s.profileOpen());
     EXPECT_NE (s.selectedEngineId(), ids[2]);
-    EXPECT_NE (panel->getSelectedEngineSummary(), nullptr);
+    EXPECT_NE (panel->getEnginesPage().getSelectedEngineSummary(), nullptr);
     (void) paintPanel(); // paints the grid, no stale profile
 
     // A filter that hides the selected engine is released by the refresh.
-    panel->loadEngineAndShowProfile (ids[0]);
+    panel->getEnginesPage().loadEngineAndShowProfile (ids[0]);
     panel->goBack();
     s.engineFilter() = ownerFactory;
     panel->refreshFromSession();
     EXPECT_EQ (s.engineFilter(), ownerAll);
     EXPECT_EQ (s.selectedEngineId(), ids[0]) << "the processor's engine is selected";
-    const auto visible = panel->getVisibleEngineIndices();
+    const auto visible = panel->getEnginesPage().getVisibleEngineIndices();
     EXPECT_EQ (indexOfSelectedEngine (visible, s.engineItems(), ids[0]) / 6, s.enginePage());
 }
 
@@ -534,7 +534,7 @@ TEST_F (LibraryPagesTest, TheWheelPagesTheGridUnderThePointer)
     makeEngines (14);
     auto s = state();
     panel->showEnginesPage();
-    ASSERT_GE (panel->getEnginePageCount(), 3);
+    ASSERT_GE (panel->getEnginesPage().getEnginePageCount(), 3);
     s.enginePage() = 0;
     const auto inGrid = panel->getGridCardArea().getCentre().toFloat();
     auto wheel = [&] (juce::Point<float> at, float dy, bool reversed = false)
@@ -547,7 +547,7 @@ TEST_F (LibraryPagesTest, TheWheelPagesTheGridUnderThePointer)
     EXPECT_TRUE (panel->isGridSliding ("engine-grid"));
     EXPECT_NEAR (s.wheelAccumulator(), 0.02f, 1e-5);
     const auto selected = s.selectedEngineId();
-    EXPECT_EQ (indexOfSelectedEngine (panel->getVisibleEngineIndices(), s.engineItems(), selected), 6)
+    EXPECT_EQ (indexOfSelectedEngine (panel->getEnginesPage().getVisibleEngineIndices(), s.engineItems(), selected), 6)
         << "the selection follows the page";
 
     wheel (inGrid, -0.2f, true); // reversed: back
@@ -566,7 +566,7 @@ TEST_F (LibraryPagesTest, TheWheelPagesTheGridUnderThePointer)
     EXPECT_EQ (s.enginePage(), 1);
     panel->resized();
     EXPECT_EQ (s.enginePage(), 1);
-    EXPECT_EQ (indexOfSelectedEngine (panel->getVisibleEngineIndices(), s.engineItems(), s.selectedEngineId()), 6);
+    EXPECT_EQ (indexOfSelectedEngine (panel->getEnginesPage().getVisibleEngineIndices(), s.engineItems(), s.selectedEngineId()), 6);
 }
 
 TEST_F (LibraryPagesTest, EveryEngineIsOnExactlyOnePageWhateverTheLastPageHolds)
@@ -582,16 +582,16 @@ TEST_F (LibraryPagesTest, EveryEngineIsOnExactlyOnePageWhateverTheLastPageHolds)
             SCOPED_TRACE (juce::String (extra) + " more at " + size.toString());
             panel->setSize (size.x, size.y);
             panel->showEnginesPage();
-            const int count = (int) panel->getVisibleEngineIndices().size();
+            const int count = (int) panel->getEnginesPage().getVisibleEngineIndices().size();
             s.enginePage() = 0;
-            const int pages = panel->getEnginePageCount();
+            const int pages = panel->getEnginesPage().getEnginePageCount();
             std::vector<int> seen ((size_t) count, 0);
             for (int p = 0; p < pages; ++p)
             {
                 s.enginePage() = p;
-                EXPECT_EQ (panel->getEnginePageCount(), pages) << "page " << p;
+                EXPECT_EQ (panel->getEnginesPage().getEnginePageCount(), pages) << "page " << p;
                 for (int i = 0; i < count; ++i)
-                    if (! panel->getEngineCardBounds (i).isEmpty())
+                    if (! panel->getEnginesPage().getEngineCardBounds (i).isEmpty())
                         ++seen[(size_t) i];
             }
             for (int i = 0; i < count; ++i)
@@ -613,7 +613,7 @@ TEST_F (LibraryPagesTest, AProfileJumpSelectsTheEnginesOwnAssetOfTheGroup)
     panel->showEnginesPage();
 
     // Its own knob art is selected, on the page that shows it.
-    panel->loadEngineAndShowProfile (withArt);
+    panel->getEnginesPage().loadEngineAndShowProfile (withArt);
     panel->openProfileAssetCategory (1);
     const auto items = panel->getAssetsPage().getCategoryAssetIndices();
     int at = -1;
@@ -627,8 +627,8 @@ TEST_F (LibraryPagesTest, AProfileJumpSelectsTheEnginesOwnAssetOfTheGroup)
     // An engine with its factory knobs: the first of them, page 0.
     panel->goBack();
     panel->goBack();
-    panel->loadEngineAndShowProfile (without);
-    const auto* plain = panel->getSelectedEngineSummary();
+    panel->getEnginesPage().loadEngineAndShowProfile (without);
+    const auto* plain = panel->getEnginesPage().getSelectedEngineSummary();
     ASSERT_NE (plain, nullptr);
     const auto* firstKnob = marivolute::assetRoleGroups[1].findFirstRef (plain->assets);
     ASSERT_NE (firstKnob, nullptr);

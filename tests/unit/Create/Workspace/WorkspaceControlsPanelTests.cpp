@@ -54,14 +54,14 @@ TEST_F (WorkspacePanelTest, LibraryButtonsActByPage)
     panel->showEnginesPage();
     s.selectedEngineId() = id;
     s.profileOpen() = true;
-    panel->handleAdvancedMenuResult (2, id, 7);
+    panel->getEnginesPage().handleAdvancedMenuResult (2, id, 7);
     EXPECT_EQ (s.page(), 2) << "Core Recipes opens the Cores page";
-    panel->handleAdvancedMenuResult (0, id, 7);
-    panel->handleAdvancedMenuResult (1, juce::Uuid::null(), 7);
+    panel->getEnginesPage().handleAdvancedMenuResult (0, id, 7);
+    panel->getEnginesPage().handleAdvancedMenuResult (1, juce::Uuid::null(), 7);
     EXPECT_TRUE (panel->isHomeMode());
     int visualEditors = 0;
     panel->onShowVisualEditor = [&visualEditors] { ++visualEditors; };
-    panel->handleAdvancedMenuResult (1, id, 7);
+    panel->getEnginesPage().handleAdvancedMenuResult (1, id, 7);
     EXPECT_FALSE (panel->isHomeMode());
     EXPECT_EQ (visualEditors, 1);
     EXPECT_TRUE (s.history().empty());
@@ -147,7 +147,7 @@ TEST_F (WorkspacePanelTest, MenusOpenUnderADisplay)
     panel->showActionsMenu();
     EXPECT_TRUE (uitest::pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(), true; }));
     s.profileOpen() = true;
-    panel->showAdvancedMenu();
+    panel->getEnginesPage().showAdvancedMenu();
     juce::PopupMenu::dismissAllActiveMenus();
     uitest::pumpPending();
     EXPECT_TRUE (panel->isHomeMode()) << "a dismissed menu does nothing";

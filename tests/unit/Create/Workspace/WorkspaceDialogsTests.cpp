@@ -86,9 +86,9 @@ TEST_F (WorkspacePanelTest, ExportSuggestsALegalNameInsideTheDesktop)
 {
     auto s = state();
     s.selectedEngineId() = juce::Uuid::null();
-    panel->chooseExportFile();
+    panel->getEnginesPage().chooseExportFile();
     s.selectedEngineId() = juce::Uuid();
-    panel->chooseExportFile();
+    panel->getEnginesPage().chooseExportFile();
     EXPECT_TRUE (requests.empty()) << "no engine, or an id the list lacks: nothing opens";
 
     const struct
@@ -102,7 +102,7 @@ TEST_F (WorkspacePanelTest, ExportSuggestsALegalNameInsideTheDesktop)
         const auto id = makeUserEngine (n.name);
         panel->refreshFromSession();
         s.selectedEngineId() = id;
-        panel->chooseExportFile();
+        panel->getEnginesPage().chooseExportFile();
         ASSERT_FALSE (requests.empty());
         const auto& r = requests.back();
         EXPECT_EQ (r.initialLocation.getParentDirectory(), desktop()) << n.name;
@@ -119,7 +119,7 @@ TEST_F (WorkspacePanelTest, ExportSuggestsALegalNameInsideTheDesktop)
     library().saveEngine (id);
     panel->refreshFromSession();
     s.selectedEngineId() = id;
-    panel->chooseExportFile();
+    panel->getEnginesPage().chooseExportFile();
     EXPECT_EQ (requests.back().initialLocation.getFileName(), "Arty.dvn.zip");
 }
 
@@ -141,7 +141,7 @@ protected:
             service.holdSignRepliesPastExit();
         else
             service.holdSignReplies();
-        panel->chooseExportFile();
+        panel->getEnginesPage().chooseExportFile();
         answer (folder.getChildFile (name + ".dvn"));
         EXPECT_TRUE (uitest::pumpUntil ([&] { return service.isHoldingARequest(); }, 20000));
         return folder;
@@ -162,14 +162,14 @@ TEST_F (WorkspaceSignedExchange, ExportedThroughThePanelImportsThroughItOnAnothe
 
     const auto out = folders.home().getChildFile ("Out/Lush.dvn");
     ASSERT_TRUE (out.getParentDirectory().createDirectory());
-    panel->chooseExportFile();
+    panel->getEnginesPage().chooseExportFile();
     answer (out);
     EXPECT_TRUE (panel->isExportRunning());
     EXPECT_FALSE (panel->isEnabled()) << "the panel takes no input while the export runs";
 
     const auto asked = requests.size();
-    panel->chooseExportFile();
-    panel->chooseSignedEngineToImport();
+    panel->getEnginesPage().chooseExportFile();
+    panel->getEnginesPage().chooseSignedEngineToImport();
     EXPECT_EQ (requests.size(), asked) << "no second export or import while one runs";
 
     ASSERT_TRUE (uitest::pumpUntil ([&] { return ! panel->isExportRunning(); }, 20000));
@@ -193,7 +193,7 @@ TEST_F (WorkspaceSignedExchange, ExportedThroughThePanelImportsThroughItOnAnothe
 
     const auto inbox = folders.home().getChildFile ("Lush.dvn");
     ASSERT_TRUE (inbox.getParentDirectory().createDirectory() && carried.copyFileTo (inbox));
-    panel->chooseSignedEngineToImport();
+    panel->getEnginesPage().chooseSignedEngineToImport();
     EXPECT_EQ (requests.back().title, "Import Signed Marivolute Engine");
     EXPECT_EQ (requests.back().patterns, "*.dvn;*.dvn.zip;*.zip");
     answer (inbox);
@@ -245,12 +245,12 @@ TEST_F (WorkspaceSignedExchange, AHostileFileIsRefusedWithTheSessionsWords)
     {
         const auto file = folders.home().getChildFile (name);
         ASSERT_TRUE (file.replaceWithText ("{\"not\": \"an engine\"}"));
-        panel->chooseSignedEngineToImport();
+        panel->getEnginesPage().chooseSignedEngineToImport();
         answer (file);
         EXPECT_TRUE (currentBox().startsWith ("Signed Import Failed. ")) << currentBox();
         EXPECT_EQ (library().engines.size(), before);
     }
-    panel->chooseSignedEngineToImport();
+    panel->getEnginesPage().chooseSignedEngineToImport();
     answer ({});
     EXPECT_EQ (library().engines.size(), before);
 }

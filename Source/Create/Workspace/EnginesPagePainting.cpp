@@ -1,0 +1,97 @@
+// The Engines page's painter: the engine grid or the open engine's profile,
+// with the page's filters, tabs, page indicator and Back.
+#include "EnginesPage.h"
+
+#include "Create/Look/CreateStyle.h"
+#include "EngineProfilePainting.h"
+#include "LibraryCards.h"
+#include "LibraryPagePainting.h"
+#include "PaintingKit.h"
+#include "UI/UiFonts.h"
+
+#include <algorithm>
+
+namespace marivolute::create
+{
+void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
+{
+    using marivolute::ui::makeUiFont;
+    auto& view = context.view;
+    auto& shell = *context.shell;
+    if (view.profileOpen)
+    {
+        if (const auto* engine = getSelectedEngineSummary())
+        {
+            paintEngineProfileCard (g, getProfileViewBounds(), *engine);
+            if (const auto tabs = tabGroupBounds ({ &context.loadButton, &context.editButton, &context.exportButton,
+                                                    &context.moreActionsButton });
+                ! tabs.isEmpty())
+                CreateStyle::paintTabButton (g, tabs, false);
+            paintTab (g, context.loadButton, "Assets", true);
+            paintTab (g, context.editButton, "Cores", false);
+            paintTab (g, context.exportButton, "Review", false);
+            paintTab (g, context.moreActionsButton, "...", ! isShown (context.loadButton) || ! isShown (context.editButton));
+            if (const auto back = shell.getBackButtonBounds(); ! back.isEmpty())
+                paintNavButton (g, back, "BACK");
+            return;
+        }
+        view.profileOpen = false;
+    }
+
+    const auto visible = getVisibleEngineIndices();
+    const auto area = shell.getGridCardArea();
+    const auto L = getEngineGridLayout();
+    view.enginePage = L.pageIndex;
+
+    if (L.widthClass != 0)
+        for (int i = 0; i < 3; ++i)
+            if (! context.engineFilterButtons[i].getBounds().isEmpty())
+                paintFilterSegment (g, context.engineFilterButtons[i].getBounds(),
+                                    i == 0 ? "All" : i == 1 ? "Yours" : "Factory", view.engineFilter == i);
+
+    bool anyCurrent = false;
+    for (const int index : visible)
+        anyCurrent = anyCurrent || context.engineItems[(size_t) index].isCurrent;
+
+    const auto pointer = context.getPointerPosition();
+    shell.paintGridPages (g, "engine-grid", area, view.enginePage, [&] (int, int offset)
+    {
+        const auto layout = getEngineGridLayout();
+        for (int i = 0; i < (int) visible.size(); ++i)
+        {
+            const auto r = layout.getCardBounds (i);
+            if (r.isEmpty() || ! r.intersects (area))
+                continue;
+            const auto& row = context.engineItems[(size_t) visible[(size_t) i]];
+            const bool selected = anyCurrent ? row.isCurrent : row.id == view.selectedEngineId;
+            const bool under = area.contains (pointer) && r.translated (offset, 0).contains (pointer);
+            paintEngineCard (g, r, row, selected, under, shell.getCardEffectProgress ("engine-card:" + juce::String (i)));
+        }
+    });
+
+    if (context.engineItems.empty())
+    {
+        g.setColour (CreateStyle::textSecondary().withAlpha (0.78f));
+        g.setFont (makeUiFont (9.6f, false));
+        g.drawFittedText ("No engines yet. Choose New Engine to build your first sound.",
+                          { bounds.getX() + 18, bounds.getY() + 82, std::max (bounds.getWidth() - 36, 0),
+                            std::max (bounds.getHeight() - 164, 0) },
+                          juce::Justification::centred, 3);
+    }
+
+    if (const auto tabs = tabGroupBounds ({ &context.newEngineButton, &context.loadButton, &context.editButton,
+                                            &context.moreActionsButton });
+        ! tabs.isEmpty())
+        CreateStyle::paintTabButton (g, tabs, false);
+    shell.paintPageIndicator (g, L, bounds, true);
+
+    const bool allThree = isShown (context.newEngineButton) && isShown (context.loadButton) && isShown (context.editButton);
+    paintTab (g, context.newEngineButton, "NEW", true, context.newIcon.get());
+    paintTab (g, context.loadButton, "LOAD", false, context.loadIcon.get());
+    paintTab (g, context.editButton, "EDIT", false, context.editIcon.get());
+    paintTab (g, context.moreActionsButton, "...", ! (allThree && L.widthClass != 0));
+
+    if (const auto back = shell.getBackButtonBounds(); ! back.isEmpty())
+        paintNavButton (g, back, "BACK");
+}
+} // namespace marivolute::create
