@@ -77,7 +77,7 @@ struct DetailRig
         panel->setSize (900, 700);
         panel->refreshFromSession();
         panel->showCoresPage();
-        panel->selectCoreFamily (yourCoresFamily);
+        panel->getCoresPage().selectCoreFamily (yourCoresFamily);
         const auto card = panel->getHitTargetBounds ("core-card:0");
         panel->mouseDown (uitest::mouseEvent (*panel, card.getCentre().toFloat()));
         session->setLiveAnalysisEnabled (true);
@@ -140,9 +140,9 @@ void BM_CoreDetailFrame (benchmark::State& state)
     const int stage = (int) state.range (0);
     r.selectStage (stage);
     juce::Image image (juce::Image::ARGB, 900, 700, true, juce::SoftwareImageType());
-    const auto* core = r.panel->getSelectedUserCore();
-    const auto detail = r.panel->getScrolledCoreDetailBounds();
-    auto area = core != nullptr ? r.panel->getStageVisualBounds (detail, *core, stage) : juce::Rectangle<int>();
+    const auto* core = r.panel->getCoresPage().getSelectedUserCore ();
+    const auto detail = r.panel->getCoreDetail().getScrolledCoreDetailBounds ();
+    auto area = core != nullptr ? r.panel->getCoreDetail().getStageVisualBounds (detail, *core, stage) : juce::Rectangle<int>();
     area = area.isEmpty() ? detail.expanded (2) : area.expanded (20);
 
     CreateLiveAnalysis live;
@@ -170,9 +170,9 @@ void BM_CoreDetailDrag60 (benchmark::State& state)
     for (int s = 0; s < 5 && stage < 0; ++s)
     {
         r.selectStage (s);
-        if (const auto* core = r.panel->getSelectedUserCore())
+        if (const auto* core = r.panel->getCoresPage().getSelectedUserCore ())
         {
-            const auto cards = getTuningControlBounds (r.panel->getScrolledCoreDetailBounds(), *core, s);
+            const auto cards = getTuningControlBounds (r.panel->getCoreDetail().getScrolledCoreDetailBounds (), *core, s);
             if (! cards.empty())
                 stage = s, card = cards.front();
         }

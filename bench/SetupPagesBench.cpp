@@ -45,7 +45,7 @@ struct SetupRig
         panel->refreshFromSession();
 
         session->newEngineDraft();
-        panel->chooseCoreCount (true);
+        panel->getSetupPage().chooseCoreCount (true);
         session->setCanvasSize ("custom", "Custom", 2400, 1800, true);
         for (const bool core2 : { false, true })
         {
@@ -80,14 +80,14 @@ struct SetupRig
         review items do. */
     void show (int step, int subStep)
     {
-        panel->setSetupStep (step);
+        panel->getSetupPage().setSetupStep (step);
         if (step == 0)
         {
             const char* const keys[] { "", "lanes", "backpanels", "backpanels", "canvas" };
             if (subStep > 0)
-                panel->openReviewItem (keys[subStep]);
+                panel->getSetupPage().openReviewItem (keys[subStep]);
             if (subStep == 3)
-                panel->advanceSetup();
+                panel->getSetupPage().advanceSetup ();
         }
         panel->resized();
     }

@@ -91,8 +91,8 @@ void BM_EnginesPage64UserEngines (benchmark::State& state)
     rig.paint (image); // the thumbnails into their caches
     for (auto _ : state)
         rig.paint (image);
-    state.counters["engines"] = (double) rig.panel->getVisibleEngineIndices().size();
-    state.counters["pages"] = rig.panel->getEnginePageCount();
+    state.counters["engines"] = (double) rig.panel->getEnginesPage().getVisibleEngineIndices ().size();
+    state.counters["pages"] = rig.panel->getEnginesPage().getEnginePageCount ();
 }
 
 void BM_EnginesPageHoverFrame (benchmark::State& state)
@@ -121,8 +121,8 @@ void BM_KnobsGroupPaging (benchmark::State& state)
     {
         WorkspaceRig rig (0);
         rig.panel->showAssetsPage();
-        rig.panel->openAssetCategory (1); // Knobs, All filter
-        const int pages = std::min (rig.panel->getAssetPageCount(), 12);
+        rig.panel->getAssetsPage().openAssetCategory (1); // Knobs, All filter
+        const int pages = std::min (rig.panel->getAssetsPage().getAssetPageCount (), 12);
         juce::Image image (juce::Image::ARGB, 640, 520, true, juce::SoftwareImageType());
         double pageTotal = 0.0, pageMax = 0.0, shownTotal = 0.0, shownMax = 0.0;
         const auto before = benchsupport::residentBytes();

@@ -90,7 +90,7 @@ juce::String openCoresView (CreateEnginePanel& panel, const Options& options)
     juce::String card;
     if (core >= 0)
     {
-        const auto ids = panel.getFamilyCoreIds();
+        const auto ids = panel.getCoresPage().getFamilyCoreIds ();
         const auto it = std::find (ids.begin(), ids.end(), (uint8_t) core);
         if (it == ids.end())
             return "core " + juce::String (core) + " is not in that family";
@@ -145,14 +145,14 @@ juce::String openDraftView (CreateSession& session, CreateEnginePanel& panel, co
     {
         session.newEngineDraft();
         if (*step > 0 || *sub > 0)
-            panel.chooseCoreCount (two);
+            panel.getSetupPage().chooseCoreCount (two);
         // Past the sound sub-step each slot has its recipe: the lane's core.
         if (*step > 0 || (*sub != chooseCoreCount && *sub != chooseSound))
             for (int slot = 0; slot < (two ? 2 : 1); ++slot)
-                panel.applySlotCoreChoice (slot, 100 + session.getLaneCore (slot));
+                panel.getSlotCoreChooser().applySlotCoreChoice (slot, 100 + session.getLaneCore (slot));
         const bool pastSize = *step > 0 || *sub == importPanelArt || *sub == importCore2Art;
         if (pastSize || *sub == choosePanelSize)
-            panel.openReviewItem ("canvas");
+            panel.getSetupPage().openReviewItem ("canvas");
         if (pastSize)
         {
             auto* standard = findPanelButtonCaptioned (panel, getCanvasProfile (0)->label);
@@ -179,18 +179,18 @@ juce::String openDraftView (CreateSession& session, CreateEnginePanel& panel, co
 
     if (*step > 0)
     {
-        panel.setSetupStep (*step);
+        panel.getSetupPage().setSetupStep (*step);
         return {};
     }
-    panel.setSetupStep (0);
+    panel.getSetupPage().setSetupStep (0);
     switch (*sub)
     {
-        case choosePanelSize: panel.openReviewItem ("canvas"); break;
-        case chooseSound: panel.openReviewItem ("lanes"); break;
-        case importPanelArt: panel.openReviewItem ("backpanels"); break;
+        case choosePanelSize: panel.getSetupPage().openReviewItem ("canvas"); break;
+        case chooseSound: panel.getSetupPage().openReviewItem ("lanes"); break;
+        case importPanelArt: panel.getSetupPage().openReviewItem ("backpanels"); break;
         case importCore2Art:
-            panel.openReviewItem ("backpanels");
-            panel.advanceSetup();
+            panel.getSetupPage().openReviewItem ("backpanels");
+            panel.getSetupPage().advanceSetup ();
             break;
         default:
             if (kind == "library")

@@ -37,7 +37,7 @@ int parseFilter (const juce::String& text)
 juce::String operateCoreDetail (CreateEnginePanel& panel, const Options& options)
 {
     const bool any = options.has ("stage") || options.has ("scroll") || options.has ("drag");
-    if (any && ! panel.isCoreDetailOpen())
+    if (any && ! panel.getCoreDetail().isCoreDetailOpen ())
         return "--stage, --scroll and --drag need an open core (--core or --user-core)";
     if (options.has ("scroll"))
     {
@@ -60,10 +60,10 @@ juce::String operateCoreDetail (CreateEnginePanel& panel, const Options& options
     if (options.has ("drag"))
     {
         const auto key = options.get ("drag");
-        const auto* core = panel.getSelectedUserCore();
+        const auto* core = panel.getCoresPage().getSelectedUserCore ();
         if (core == nullptr)
             return "--drag needs a user core (--user-core)";
-        const auto detail = panel.getScrolledCoreDetailBounds();
+        const auto detail = panel.getCoreDetail().getScrolledCoreDetailBounds ();
         const auto stage = juce::jlimit (0, juce::jmax ((int) core->recipe.components.size() - 1, 0),
                                          options.get ("stage").getIntValue());
         if (stage >= (int) core->recipe.components.size())
@@ -75,10 +75,10 @@ juce::String operateCoreDetail (CreateEnginePanel& panel, const Options& options
             return "the stage has no tuning value \"" + key + "\"";
 
         // The handle in the picture first, then the key's card.
-        const auto area = getTuningControlAreaBounds (panel.getStageVisualBounds (detail, *core, stage));
+        const auto area = getTuningControlAreaBounds (panel.getCoreDetail().getStageVisualBounds (detail, *core, stage));
         if (const auto handle = getVisualDragHandle (area, *param, module->visualFamily); handle && ! area.isEmpty())
             panel.mouseDown (mouseEventAt (panel, handle->roundToInt()));
-        if (! panel.isTuningDragActive() || panel.getTuningDragKey() != key)
+        if (! panel.getCoreDetail().isTuningDragActive () || panel.getCoreDetail().getTuningDragKey () != key)
         {
             panel.mouseUp (mouseEventAt (panel, { 0, 0 }));
             const auto keys = getEditableTuningKeys (*core, stage);
@@ -87,7 +87,7 @@ juce::String operateCoreDetail (CreateEnginePanel& panel, const Options& options
                 if (keys[i] == key)
                     panel.mouseDown (mouseEventAt (panel, cards[i].getCentre()));
         }
-        if (! panel.isTuningDragActive())
+        if (! panel.getCoreDetail().isTuningDragActive ())
             return "no handle or card of \"" + key + "\" is on screen";
     }
     return {};
@@ -176,7 +176,7 @@ int runWorkspace (const juce::StringArray& arguments)
     {
         panel.showAssetsPage();
         if (group >= 0)
-            panel.openAssetCategory (group);
+            panel.getAssetsPage().openAssetCategory (group);
     }
     else
     {
@@ -192,9 +192,9 @@ int runWorkspace (const juce::StringArray& arguments)
     {
         // What a click on the owner chip does.
         if (pageName == "engines")
-            panel.applyEngineFilter (filter);
+            panel.getEnginesPage().applyEngineFilter (filter);
         else if (pageName == "assets")
-            panel.setAssetOwnerFilter (filter);
+            panel.getAssetsPage().setAssetOwnerFilter (filter);
         else
             return fail ("--filter is for the engines and assets pages"), 2;
     }

@@ -256,23 +256,6 @@ void CreateEnginePanel::refreshOnce()
     repaint();
 }
 
-void CreateEnginePanel::showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
-{
-    boxes.showMessageBox (icon, title, message);
-}
-
-void CreateEnginePanel::showConfirmation (const juce::String& title, const juce::String& message,
-                                          const juce::String& confirmText, std::function<void()> onConfirm,
-                                          juce::MessageBoxIconType icon)
-{
-    boxes.showConfirmation (title, message, confirmText, std::move (onConfirm), icon);
-}
-
-void CreateEnginePanel::confirmationDismissed (int serial, int result, const std::function<void()>& onConfirm)
-{
-    boxes.confirmationDismissed (serial, result, onConfirm);
-}
-
 void CreateEnginePanel::notifySectionChanged()
 {
     if (onSectionChanged != nullptr)
@@ -535,16 +518,6 @@ void CreateEnginePanel::startPageSlide (const juce::String& gridId, int fromPage
 bool CreateEnginePanel::isPageSlideActive() const
 {
     return navigator.isPageSlideActive();
-}
-
-bool CreateEnginePanel::isGridSliding (const juce::String& gridId) const
-{
-    return navigator.isGridSliding (gridId);
-}
-
-float CreateEnginePanel::getPageSlideProgress() const
-{
-    return navigator.getPageSlideProgress();
 }
 
 bool CreateEnginePanel::tickPageSlide()

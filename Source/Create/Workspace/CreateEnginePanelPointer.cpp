@@ -23,11 +23,11 @@ constexpr const char* stageBlurbs[] = { "modulation motion and time-varying cont
                                         "wet blend, output trim, and safety" };
 
 /** Where the shown page of a sliding grid is drawn now. */
-int currentPageOffset (const CreateEnginePanel& panel, const juce::String& gridId, int cardAreaWidth, int direction)
+int currentPageOffset (const WorkspaceNavigator& navigator, const juce::String& gridId, int cardAreaWidth, int direction)
 {
-    if (! panel.isGridSliding (gridId))
+    if (! navigator.isGridSliding (gridId))
         return 0;
-    return direction * juce::roundToInt ((1.0f - panel.getPageSlideProgress()) * (float) (cardAreaWidth + 8));
+    return direction * juce::roundToInt ((1.0f - navigator.getPageSlideProgress()) * (float) (cardAreaWidth + 8));
 }
 } // namespace
 
@@ -81,7 +81,7 @@ juce::Rectangle<int> CreateEnginePanel::getHitTargetBounds (const juce::String& 
     // What is clicked is what is painted: the page as it stands mid-slide,
     // clipped to the card area like the painter.
     const auto area = getGridCardArea();
-    return r.translated (currentPageOffset (*this, gridId, area.getWidth(), navigator.slideDirection), 0).getIntersection (area);
+    return r.translated (currentPageOffset (navigator, gridId, area.getWidth(), navigator.slideDirection), 0).getIntersection (area);
 }
 
 juce::String CreateEnginePanel::getHitIdAt (juce::Point<int> p) const

@@ -322,10 +322,10 @@ void CreateEnginePanel::paintGridPages (juce::Graphics& g, const juce::String& g
         paintPage (pageIndex, offset);
     };
 
-    if (isGridSliding (gridId))
+    if (navigator.isGridSliding (gridId))
     {
         const int span = cardArea.getWidth() + 8;
-        const float p = getPageSlideProgress();
+        const float p = navigator.getPageSlideProgress();
         paintOne (navigator.slideFromPage, -juce::roundToInt (p * (float) span) * navigator.slideDirection);
         paintOne (pageMember, navigator.slideDirection * juce::roundToInt ((1.0f - p) * (float) span));
     }

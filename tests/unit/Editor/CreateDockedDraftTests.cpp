@@ -107,17 +107,17 @@ TEST_P (CreateDockedDraft, EachSetupPageShowsItsChoiceUnderItsHeadingInTheFirstV
     };
     const std::vector<Page> pages {
         { "one sound or two", 0, [] {}, { "One Core", "Two Cores" } },
-        { "the sound", 0, [&] { panel.chooseCoreCount (true); }, {} },
+        { "the sound", 0, [&] { panel.getSetupPage().chooseCoreCount (true); }, {} },
         { "the panel size", 0,
           [&]
           {
               for (int slot = 0; slot < 2; ++slot)
                   panel.getSlotCoreChooser().applySlotCoreChoice (slot, 100 + session.getLaneCore (slot));
-              panel.advanceSetup();
+              panel.getSetupPage().advanceSetup ();
           },
           {} },
-        { "visual parts", 1, [&] { panel.setSetupStep (1); }, { "Panels", "Knobs", "Switches" } },
-        { "details", 2, [&] { panel.setSetupStep (2); }, {} },
+        { "visual parts", 1, [&] { panel.getSetupPage().setSetupStep (1); }, { "Panels", "Knobs", "Switches" } },
+        { "details", 2, [&] { panel.getSetupPage().setSetupStep (2); }, {} },
     };
 
     for (const auto& page : pages)
@@ -146,7 +146,7 @@ TEST_P (CreateDockedDraft, TheSizePageTakesTheSizeItShowsSelected)
 {
     auto& panel = openDraft();
     auto& session = *editor->getCreateSession();
-    panel.chooseCoreCount (false);
+    panel.getSetupPage().chooseCoreCount (false);
     panel.getSlotCoreChooser().applySlotCoreChoice (0, 100 + session.getLaneCore (0));
     auto* next = buttonCaptioned (panel, "Next");
     ASSERT_NE (next, nullptr);
@@ -174,7 +174,7 @@ TEST_P (CreateDockedDraft, TheTourHighlightsTheControlsOfTheStepItExplains)
     auto& panel = openDraft();
     auto& dock = *editor->getCreateDock();
     auto& tour = dock.getTutorialOverlay();
-    panel.chooseCoreCount (true);
+    panel.getSetupPage().chooseCoreCount (true);
     dock.startGuidedTour();
     uitest::pumpPending();
 
@@ -245,7 +245,7 @@ TEST_P (CreateDockedDraft, TheBreadcrumbAndTheFaceplateShowTheCoreOfTheStepShown
 {
     auto& panel = openDraft();
     auto& session = *editor->getCreateSession();
-    panel.chooseCoreCount (true);
+    panel.getSetupPage().chooseCoreCount (true);
     for (int slot = 0; slot < 2; ++slot)
         panel.getSlotCoreChooser().applySlotCoreChoice (slot, 100 + session.getLaneCore (slot));
     uitest::pumpPending();
@@ -262,7 +262,7 @@ TEST_P (CreateDockedDraft, TheBreadcrumbAndTheFaceplateShowTheCoreOfTheStepShown
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.page);
-        panel.advanceSetup();
+        panel.getSetupPage().advanceSetup ();
         uitest::pumpPending();
         const bool core2 = juce::String (step.core) == "Core 2";
         EXPECT_TRUE (ch::sessionBreadcrumb (session).subtitle.endsWith (step.core)) << ch::sessionBreadcrumb (session).subtitle;

@@ -149,7 +149,7 @@ TEST_P (CreateDockedInspector, AFactoryCoresDetailOffersTheDuplicateItsHintNames
     auto& panel = openDocked().getEnginePanel();
     openFirstCore (panel, "core-family:0");
 
-    const auto detail = panel.getScrolledCoreDetailBounds();
+    const auto detail = panel.getCoreDetail().getScrolledCoreDetailBounds ();
     const auto tab = marivolute::create::getFactoryCoreDuplicateTabBounds (detail);
     ASSERT_FALSE (tab.isEmpty()) << "the hint reads \"" << marivolute::create::factoryStageHint (false) << "\"";
     EXPECT_TRUE (marivolute::create::factoryStageHint (true).contains ("Duplicate to edit"));

@@ -298,7 +298,7 @@ TEST_P (CreateDockedLibraryAtEveryScale, AnOpenAssetGroupShowsItsPageNumberAndOf
     const auto h = headerControls (*panel);
     ASSERT_FALSE (h.previous.isEmpty());
     const R between { h.previous.getRight(), h.previous.getY(), h.next.getX() - h.previous.getRight(), h.previous.getHeight() };
-    EXPECT_TRUE (uitest::glyphsSpell (glyphsIn (glyphs, between), "PAGE 1/" + juce::String (panel->getAssetPageCount())));
+    EXPECT_TRUE (uitest::glyphsSpell (glyphsIn (glyphs, between), "PAGE 1/" + juce::String (panel->getAssetsPage().getAssetPageCount ())));
 
     // The filters beside the group's title where they fit; else the actions
     // menu carries them, behind its button in the header.

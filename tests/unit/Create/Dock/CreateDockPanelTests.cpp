@@ -558,7 +558,7 @@ TEST_F (CreateDockPanelTest, TourRunsFromNewEngineToASavedEngine)
     ASSERT_FALSE (card.isEmpty());
     workspacePanel.mouseDown (uitest::mouseEvent (workspacePanel, card.getCentre().toFloat()));
     const auto picked = session->getSuspendedDraft()->nqCore;
-    EXPECT_EQ (workspacePanel.getFamilyCoreIds()[1], picked);
+    EXPECT_EQ (workspacePanel.getCoresPage().getFamilyCoreIds ()[1], picked);
     next();
     ASSERT_EQ (tourStepId(), "core_recipe_components");
     EXPECT_EQ (tour().getRequirement(), "");

@@ -43,7 +43,7 @@ protected:
         core = UserCoreLibrary::makeRecipeFromFactoryCore (0);
         ASSERT_TRUE (UserCoreLibrary::saveUserCore (core).wasOk());
         panel->refreshFromSession();
-        panel->selectCoreFamily (yourCoresFamily);
+        panel->getCoresPage().selectCoreFamily (yourCoresFamily);
         access().selectedUserCoreId() = core.id;
         access().stageIndex() = 0;
         ASSERT_EQ (core.recipe.components[0].component, "motion.macro_lfo");
@@ -81,7 +81,7 @@ protected:
     /** The macro LFO stage as the panel shows it. */
     LaneComponent stageShown() const
     {
-        const auto* shown = panel->getSelectedUserCore();
+        const auto* shown = panel->getCoresPage().getSelectedUserCore ();
         EXPECT_NE (shown, nullptr);
         return shown != nullptr ? shown->recipe.components[0] : LaneComponent {};
     }
@@ -107,7 +107,7 @@ protected:
 
     juce::String boxTitle() const
     {
-        return panel->getCurrentBox() != nullptr ? panel->getCurrentBox()->getName() : juce::String();
+        return panel->getContext().boxes.getCurrentBox () != nullptr ? panel->getContext().boxes.getCurrentBox ()->getName() : juce::String();
     }
 
     UserCoreEntry core;
@@ -243,7 +243,7 @@ TEST_F (MacroLfoHandlersTest, AFailedSaveKeepsEveryEditUntilASaveSucceeds)
         EXPECT_EQ (nodeCount (stageOnDisk()), 5);
 
         // A refresh in between (a stage click auditions, so reloads): the edit stays.
-        session->auditionUserCore (*panel->getSelectedUserCore(), 0);
+        session->auditionUserCore (*panel->getCoresPage().getSelectedUserCore (), 0);
         panel->refreshFromSession();
         EXPECT_EQ (nodeCount (stageShown()), 6);
         uitest::closeModals<juce::AlertWindow>();

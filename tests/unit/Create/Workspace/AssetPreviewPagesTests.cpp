@@ -47,7 +47,7 @@ protected:
         useTestPointer();
         panel->refreshFromSession();
         panel->showAssetsPage();
-        panel->openAssetCategory (1); // Knobs, All filter: factory sheets of 3132 x 3132
+        panel->getAssetsPage().openAssetCategory (1); // Knobs, All filter: factory sheets of 3132 x 3132
 #endif
     }
 
@@ -131,7 +131,7 @@ TEST_F (AssetPreviewPagesTest, APagePaintsAtOnceWithEmptyWellsAndThenWithItsFram
 
 TEST_F (AssetPreviewPagesTest, TwelvePagesOfKnobsShowTheirFramesWithinABoundedMemory)
 {
-    ASSERT_GE (panel->getAssetPageCount(), 12);
+    ASSERT_GE (panel->getAssetsPage().getAssetPageCount (), 12);
     const int decodesBefore = AssetRepository::getInstance().getDecodeCount();
     for (int page = 0; page < 12; ++page)
     {

@@ -63,7 +63,7 @@ protected:
         auto core = UserCoreLibrary::makeRecipeFromFactoryCore (coreId);
         EXPECT_TRUE (UserCoreLibrary::saveUserCore (core).wasOk());
         panel->refreshFromSession();
-        panel->selectCoreFamily (yourCoresFamily);
+        panel->getCoresPage().selectCoreFamily (yourCoresFamily);
         access().selectedUserCoreId() = core.id;
         panel->resized();
         return core;
@@ -132,7 +132,7 @@ protected:
 
     R card (int stage, int index)
     {
-        const auto cards = getTuningControlBounds (panel->getScrolledCoreDetailBounds(), *panel->getSelectedUserCore(), stage);
+        const auto cards = getTuningControlBounds (panel->getCoreDetail().getScrolledCoreDetailBounds (), *panel->getCoresPage().getSelectedUserCore (), stage);
         return index < (int) cards.size() ? cards[(size_t) index] : R();
     }
 
@@ -158,7 +158,7 @@ protected:
 
     juce::String boxTitle() const
     {
-        return panel->getCurrentBox() != nullptr ? panel->getCurrentBox()->getName() : juce::String();
+        return panel->getContext().boxes.getCurrentBox () != nullptr ? panel->getContext().boxes.getCurrentBox ()->getName() : juce::String();
     }
 
 };
@@ -166,24 +166,24 @@ protected:
 
 TEST_F (CoreDetailPanelTest, OpenOnlyWithAFamilyAndACoreThatExists)
 {
-    EXPECT_FALSE (panel->isCoreDetailOpen());
-    panel->selectCoreFamily (0);
-    EXPECT_FALSE (panel->isCoreDetailOpen());
+    EXPECT_FALSE (panel->getCoreDetail().isCoreDetailOpen ());
+    panel->getCoresPage().selectCoreFamily (0);
+    EXPECT_FALSE (panel->getCoreDetail().isCoreDetailOpen ());
     access().factoryCoreId() = 3;
-    EXPECT_TRUE (panel->isCoreDetailOpen());
+    EXPECT_TRUE (panel->getCoreDetail().isCoreDetailOpen ());
 
     // A user core id that names no recipe (deleted elsewhere) opens nothing.
     access().factoryCoreId() = noFactoryCore;
     access().selectedUserCoreId() = juce::Uuid();
-    EXPECT_FALSE (panel->isCoreDetailOpen());
-    EXPECT_EQ (panel->getScrolledCoreDetailBounds(), getInsetContentBounds (*panel));
+    EXPECT_FALSE (panel->getCoreDetail().isCoreDetailOpen ());
+    EXPECT_EQ (panel->getCoreDetail().getScrolledCoreDetailBounds (), getInsetContentBounds (*panel));
     EXPECT_EQ (detail().getCoreDetailScrollRange(), 0);
 }
 
 TEST_F (CoreDetailPanelTest, ScrollRangeClampAndWheel)
 {
     panel->setSize (700, 300);
-    panel->selectCoreFamily (0);
+    panel->getCoresPage().selectCoreFamily (0);
     access().factoryCoreId() = 1;
     const auto inset = getInsetContentBounds (*panel);
     const int range = detail().getCoreDetailScrollRange();
@@ -203,11 +203,11 @@ TEST_F (CoreDetailPanelTest, ScrollRangeClampAndWheel)
     EXPECT_EQ (detail().getDetailScroll(), 0);
 
     // One wheel step down scrolls 24 px; the detail moves as one piece.
-    const auto before = panel->getScrolledCoreDetailBounds();
+    const auto before = panel->getCoreDetail().getScrolledCoreDetailBounds ();
     EXPECT_EQ (before, R (inset.getX(), inset.getY(), inset.getWidth(), inset.getHeight() + range));
     panel->mouseWheelMove (uitest::mouseEvent (*panel, inset.getCentre().toFloat()), { 0.0f, -0.08f, false, false, false });
     EXPECT_EQ (detail().getDetailScroll(), 24);
-    EXPECT_EQ (panel->getScrolledCoreDetailBounds(), before.translated (0, -24));
+    EXPECT_EQ (panel->getCoreDetail().getScrolledCoreDetailBounds (), before.translated (0, -24));
     EXPECT_EQ (panel->getHitTargetBounds ("core-stage:0"),
                getRecipeStageCardBounds (before.translated (0, -24), 0).getIntersection (inset));
 
@@ -227,7 +227,7 @@ TEST_F (CoreDetailPanelTest, ScrollRangeClampAndWheel)
 
 TEST_F (CoreDetailPanelTest, StageCardsAreHitSelectedAndDescribed)
 {
-    panel->selectCoreFamily (0);
+    panel->getCoresPage().selectCoreFamily (0);
     access().factoryCoreId() = 2;
     for (int i = 0; i < 5; ++i)
     {
@@ -243,7 +243,7 @@ TEST_F (CoreDetailPanelTest, StageCardsAreHitSelectedAndDescribed)
 
     // A user recipe shows a card per stage it has: two stages, two cards.
     auto core = openRecipe (0);
-    auto* cached = panel->getSelectedUserCore();
+    auto* cached = panel->getCoresPage().getSelectedUserCore ();
     ASSERT_NE (cached, nullptr);
     cached->recipe.components.resize (2);
     EXPECT_FALSE (panel->getHitTargetBounds ("core-stage:1").isEmpty());
@@ -257,9 +257,9 @@ TEST_F (CoreDetailPanelTest, StageCardsAreHitSelectedAndDescribed)
 
 TEST_F (CoreDetailPanelTest, TheDuplicateTabMakesARecipeOnlyOutsidePicking)
 {
-    panel->selectCoreFamily (0);
+    panel->getCoresPage().selectCoreFamily (0);
     access().factoryCoreId() = 1;
-    const auto tab = getFactoryCoreDuplicateTabBounds (panel->getScrolledCoreDetailBounds());
+    const auto tab = getFactoryCoreDuplicateTabBounds (panel->getCoreDetail().getScrolledCoreDetailBounds ());
     ASSERT_FALSE (tab.isEmpty());
     EXPECT_EQ (panel->getMouseCursor(), juce::MouseCursor::NormalCursor); // pointer outside
 
@@ -283,15 +283,15 @@ TEST_F (CoreDetailPanelTest, ACardDragIsHeardAtOnceAndSavedOnRelease)
     const auto fileBefore = onDisk (core.id);
 
     press ({ c.getX() + 11, c.getCentreY() });
-    EXPECT_TRUE (panel->isTuningDragActive());
-    EXPECT_EQ (panel->getTuningDragKey(), key);
+    EXPECT_TRUE (panel->getCoreDetail().isTuningDragActive ());
+    EXPECT_EQ (panel->getCoreDetail().getTuningDragKey (), key);
     drag ({ c.getRight() + 400, c.getCentreY() + 300 }); // the key stays while the pointer leaves the card
-    EXPECT_EQ (valueOf (*panel->getSelectedUserCore(), stage, key), param->max);
+    EXPECT_EQ (valueOf (*panel->getCoresPage().getSelectedUserCore (), stage, key), param->max);
     EXPECT_EQ (valueOf (onDisk (core.id), stage, key), valueOf (fileBefore, stage, key)) << "nothing saved while held";
     EXPECT_TRUE (detail().isTuningDragEdited());
 
     release ({ c.getRight(), c.getCentreY() });
-    EXPECT_FALSE (panel->isTuningDragActive());
+    EXPECT_FALSE (panel->getCoreDetail().isTuningDragActive ());
     EXPECT_FALSE (detail().isTuningDragEdited());
     EXPECT_EQ (valueOf (onDisk (core.id), stage, key), param->max);
     EXPECT_EQ (boxTitle(), juce::String());
@@ -343,22 +343,22 @@ TEST_F (CoreDetailPanelTest, AnUnsavedDragSurvivesAStageClickAndIsSavedWithTheNe
         dragCardAcross (card (first, firstCard));
         EXPECT_EQ (boxTitle(), "Core Save Failed");
         EXPECT_TRUE (detail().isTuningDragEdited());
-        panel->messageBoxDismissed (panel->getCurrentBoxSerial(), 1);
+        panel->getContext().boxes.messageBoxDismissed (panel->getContext().boxes.getCurrentBoxSerial (), 1);
         ASSERT_EQ (boxTitle(), juce::String());
 
         // A stage click auditions, and so reloads the recipes from disk.
         const int before = notices;
         clickStage (second);
         EXPECT_GT (notices, before);
-        EXPECT_EQ (valueOf (*panel->getSelectedUserCore(), first, firstKey), firstMax) << "the unsaved edit is still shown";
+        EXPECT_EQ (valueOf (*panel->getCoresPage().getSelectedUserCore (), first, firstKey), firstMax) << "the unsaved edit is still shown";
         EXPECT_NE (valueOf (onDisk (core.id), first, firstKey), firstMax);
         // (That click's release tried the save again, still locked out.)
-        panel->messageBoxDismissed (panel->getCurrentBoxSerial(), 1);
+        panel->getContext().boxes.messageBoxDismissed (panel->getContext().boxes.getCurrentBoxSerial (), 1);
     }
 
     // Released: the next drag's release saves both edits.
     dragCardAcross (card (second, secondCard));
-    EXPECT_EQ (boxTitle(), juce::String()) << (panel->getCurrentBox() != nullptr ? panel->getCurrentBox()->getDescription() : "");
+    EXPECT_EQ (boxTitle(), juce::String()) << (panel->getContext().boxes.getCurrentBox () != nullptr ? panel->getContext().boxes.getCurrentBox ()->getDescription() : "");
     const auto saved = onDisk (core.id);
     EXPECT_EQ (valueOf (saved, first, firstKey), firstMax);
     EXPECT_EQ (valueOf (saved, second, secondKey), secondMax);
@@ -374,7 +374,7 @@ TEST_F (CoreDetailPanelTest, DragsWhilePickingGiveTheSessionCopies)
     session->newEngineDraft();
     panel->openCorePickerForSlot (1, 0);
     ASSERT_NE (session->getSuspendedDraft(), nullptr);
-    panel->selectCoreFamily (yourCoresFamily);
+    panel->getCoresPage().selectCoreFamily (yourCoresFamily);
     access().pickingCoreForSlot() = true;
     const auto r = panel->getHitTargetBounds ("core-card:0");
     ASSERT_FALSE (r.isEmpty());
@@ -391,8 +391,8 @@ TEST_F (CoreDetailPanelTest, DragsWhilePickingGiveTheSessionCopies)
     for (int x = c.getX(); x <= c.getRight(); x += 7)
         drag ({ x, c.getCentreY() });
     const float max = findStageParam (entry.recipe.components[(size_t) stage], key)->max;
-    ASSERT_NE (panel->getSelectedUserCore(), nullptr);
-    EXPECT_EQ (valueOf (*panel->getSelectedUserCore(), stage, key), max);
+    ASSERT_NE (panel->getCoresPage().getSelectedUserCore (), nullptr);
+    EXPECT_EQ (valueOf (*panel->getCoresPage().getSelectedUserCore (), stage, key), max);
     const auto& lane = session->getSuspendedDraft()->lanes[1];
     const auto& laneStage = lane.components[(size_t) stage];
     ASSERT_NE (findStageParam (laneStage, key), nullptr);
@@ -408,7 +408,7 @@ TEST_F (CoreDetailPanelTest, InertDragsChangeNothing)
     const auto text = UserCoreLibrary::getFolder().getChildFile (core.id.toString() + ".json").loadFileAsString();
 
     // A recipe written before its module had the key: the drag stays inert.
-    auto& cached = panel->getSelectedUserCore()->recipe.components[(size_t) stage].tuning;
+    auto& cached = panel->getCoresPage().getSelectedUserCore ()->recipe.components[(size_t) stage].tuning;
     cached.erase (std::remove_if (cached.begin(), cached.end(), [&] (const TuningParam& p) { return p.key == key; }),
                   cached.end());
     const int before = notices;
@@ -482,7 +482,7 @@ TEST_F (CoreDetailPanelTest, AnOpenRecipeKeepsItsFrameTimerUntilItCloses)
 
     // Closed (Back to the grid): the next tick stops it.
     panel->getCoresPage().stepBackOnCoresPage();
-    ASSERT_FALSE (panel->isCoreDetailOpen());
+    ASSERT_FALSE (panel->getCoreDetail().isCoreDetailOpen ());
     clock += 33.3;
     panel->timerCallback();
     EXPECT_FALSE (panel->isTimerRunning());
@@ -536,14 +536,14 @@ TEST_F (CoreDetailPanelTest, BackAndTheActionBarSitInTheHeaderClearOfItsEyebrowA
     for (const auto& size : sizes)
     {
         panel->setSize (size.getWidth(), size.getHeight());
-        panel->selectCoreFamily (0);
+        panel->getCoresPage().selectCoreFamily (0);
         const auto card = panel->getHitTargetBounds ("core-card:0");
         ASSERT_FALSE (card.isEmpty());
         press (card.getCentre());
         release (card.getCentre());
         check ("factory core at " + size.toString(), false);
 
-        panel->selectCoreFamily (yourCoresFamily);
+        panel->getCoresPage().selectCoreFamily (yourCoresFamily);
         access().selectedUserCoreId() = recipe.id;
         panel->resized();
         check ("user core at " + size.toString(), true);

@@ -91,7 +91,7 @@ protected:
         auto core = UserCoreLibrary::makeRecipeFromFactoryCore (coreId);
         EXPECT_TRUE (UserCoreLibrary::saveUserCore (core).wasOk());
         panel->refreshFromSession();
-        panel->selectCoreFamily (yourCoresFamily);
+        panel->getCoresPage().selectCoreFamily (yourCoresFamily);
         access().selectedUserCoreId() = core.id;
         return core;
     }
@@ -139,7 +139,7 @@ protected:
 
     juce::String boxTitle() const
     {
-        return panel->getCurrentBox() != nullptr ? panel->getCurrentBox()->getName() : juce::String();
+        return panel->getContext().boxes.getCurrentBox () != nullptr ? panel->getContext().boxes.getCurrentBox ()->getName() : juce::String();
     }
 };
 } // namespace
@@ -157,8 +157,8 @@ TEST_F (CoresPageTest, FamiliesGridsAndBack)
     }
     EXPECT_EQ (page().getCorePageCount(), 1);
 
-    panel->selectCoreFamily (1);
-    EXPECT_EQ (panel->getFamilyCoreIds(), (std::vector<uint8_t> { 4, 5 }));
+    panel->getCoresPage().selectCoreFamily (1);
+    EXPECT_EQ (panel->getCoresPage().getFamilyCoreIds (), (std::vector<uint8_t> { 4, 5 }));
     EXPECT_TRUE (page().getUserCoreIndices().empty());
     EXPECT_FALSE (page().computeCoreGridLayout (1).isEmpty());
     EXPECT_TRUE (page().computeCoreGridLayout (2).isEmpty()) << "two cores, two cards";
@@ -176,10 +176,10 @@ TEST_F (CoresPageTest, FamiliesGridsAndBack)
     // Your Cores lists the recipes and no factory ids; a stale selection is none.
     makeSelectedRecipe (2);
     EXPECT_TRUE (page().isYourCoresFamilySelected());
-    EXPECT_TRUE (panel->getFamilyCoreIds().empty());
+    EXPECT_TRUE (panel->getCoresPage().getFamilyCoreIds ().empty());
     EXPECT_EQ (page().getUserCoreIndices(), (std::vector<int> { 0 }));
     access().selectedUserCoreId() = juce::Uuid();
-    EXPECT_EQ (panel->getSelectedUserCore(), nullptr);
+    EXPECT_EQ (panel->getCoresPage().getSelectedUserCore (), nullptr);
     page().stepBackOnCoresPage();
     EXPECT_EQ (access().coreFamily(), -1) << "no recipe was open, so Back leaves the family";
 }
@@ -187,9 +187,9 @@ TEST_F (CoresPageTest, FamiliesGridsAndBack)
 TEST_F (CoresPageTest, NewCoreSavesARecipeAndOpensIt)
 {
     // No factory core chosen: a recipe of core 0; the second gets " 2".
-    panel->selectCoreFamily (0);
+    panel->getCoresPage().selectCoreFamily (0);
     page().createUserCoreFromFactoryCore();
-    const auto* first = panel->getSelectedUserCore();
+    const auto* first = panel->getCoresPage().getSelectedUserCore ();
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (first->baseCore, 0);
     EXPECT_EQ (first->name, "Lagrange 3rd Recipe");
@@ -197,18 +197,18 @@ TEST_F (CoresPageTest, NewCoreSavesARecipeAndOpensIt)
     EXPECT_EQ (access().coreFamily(), yourCoresFamily);
     EXPECT_EQ (access().factoryCoreId(), noFactoryCore);
 
-    panel->selectCoreFamily (0);
+    panel->getCoresPage().selectCoreFamily (0);
     page().createUserCoreFromFactoryCore();
-    ASSERT_NE (panel->getSelectedUserCore(), nullptr);
-    EXPECT_EQ (panel->getSelectedUserCore()->name, "Lagrange 3rd Recipe 2");
+    ASSERT_NE (panel->getCoresPage().getSelectedUserCore (), nullptr);
+    EXPECT_EQ (panel->getCoresPage().getSelectedUserCore ()->name, "Lagrange 3rd Recipe 2");
 
     // From an open factory core: that core's recipe, heard on the audition lane.
-    panel->selectCoreFamily (1);
+    panel->getCoresPage().selectCoreFamily (1);
     access().factoryCoreId() = 5;
     page().createUserCoreFromFactoryCore();
-    ASSERT_NE (panel->getSelectedUserCore(), nullptr);
-    EXPECT_EQ (panel->getSelectedUserCore()->baseCore, 5);
-    EXPECT_EQ (onDisk (panel->getSelectedUserCore()->id).baseCore, 5);
+    ASSERT_NE (panel->getCoresPage().getSelectedUserCore (), nullptr);
+    EXPECT_EQ (panel->getCoresPage().getSelectedUserCore ()->baseCore, 5);
+    EXPECT_EQ (onDisk (panel->getCoresPage().getSelectedUserCore ()->id).baseCore, 5);
     EXPECT_EQ (UserCoreLibrary::loadAll().size(), 3u);
 }
 
@@ -221,12 +221,12 @@ TEST_F (CoresPageTest, NewCoreWhilePickingMarksTheSlotInTheDraftReturnEntry)
     access().pickingCoreForSlot() = true;
     access().pickSlot() = 1;
 
-    panel->selectCoreFamily (2);
+    panel->getCoresPage().selectCoreFamily (2);
     access().factoryCoreId() = 7;
     page().createUserCoreFromFactoryCore();
 
-    ASSERT_NE (panel->getSelectedUserCore(), nullptr);
-    const auto id = panel->getSelectedUserCore()->id;
+    ASSERT_NE (panel->getCoresPage().getSelectedUserCore (), nullptr);
+    const auto id = panel->getCoresPage().getSelectedUserCore ()->id;
     ASSERT_EQ (access().history().size(), 1u);
     EXPECT_TRUE (access().history()[0].slotCoreChosen[1]);
     EXPECT_EQ (access().history()[0].slotUserCoreIds[1], id);
@@ -308,8 +308,8 @@ TEST_F (CoresPageTest, AnUnsavedSwapSurvivesARefreshAndIsSavedWithTheNextEdit)
         EXPECT_TRUE (page().handleStageModuleSwapResult (firstPick, core.id, core.recipe.components[(size_t) first].id, firstCandidates));
         EXPECT_EQ (boxTitle(), "Core Save Failed");
         panel->refreshFromSession();
-        ASSERT_NE (panel->getSelectedUserCore(), nullptr);
-        EXPECT_EQ (panel->getSelectedUserCore()->recipe.components[(size_t) first].component,
+        ASSERT_NE (panel->getCoresPage().getSelectedUserCore (), nullptr);
+        EXPECT_EQ (panel->getCoresPage().getSelectedUserCore ()->recipe.components[(size_t) first].component,
                    firstCandidates[(size_t) firstPick - 1])
             << "the unsaved edit is still shown after a reload";
         EXPECT_EQ (onDisk (core.id).recipe.components[(size_t) first].component,
@@ -329,8 +329,8 @@ TEST_F (CoresPageTest, AnUnsavedSwapSurvivesARefreshAndIsSavedWithTheNextEdit)
     elsewhere.name = "Renamed Elsewhere";
     ASSERT_TRUE (UserCoreLibrary::saveUserCore (elsewhere).wasOk());
     panel->refreshFromSession();
-    ASSERT_NE (panel->getSelectedUserCore(), nullptr);
-    EXPECT_EQ (panel->getSelectedUserCore()->name, "Renamed Elsewhere");
+    ASSERT_NE (panel->getCoresPage().getSelectedUserCore (), nullptr);
+    EXPECT_EQ (panel->getCoresPage().getSelectedUserCore ()->name, "Renamed Elsewhere");
 }
 
 TEST_F (CoresPageTest, DeleteAsksFirstAndRefusesARecipeChangedElsewhere)
@@ -341,7 +341,7 @@ TEST_F (CoresPageTest, DeleteAsksFirstAndRefusesARecipeChangedElsewhere)
     // Cancel keeps it.
     page().confirmDeleteSelectedUserCore();
     ASSERT_EQ (boxTitle(), "Delete Core");
-    panel->getCurrentBox()->exitModalState (0);
+    panel->getContext().boxes.getCurrentBox ()->exitModalState (0);
     uitest::pumpPending();
     EXPECT_TRUE (recipeFile (core.id).existsAsFile());
 
@@ -350,7 +350,7 @@ TEST_F (CoresPageTest, DeleteAsksFirstAndRefusesARecipeChangedElsewhere)
     auto elsewhere = onDisk (core.id);
     elsewhere.name = "Changed Elsewhere";
     ASSERT_TRUE (UserCoreLibrary::saveUserCore (elsewhere).wasOk());
-    panel->getCurrentBox()->exitModalState (1);
+    panel->getContext().boxes.getCurrentBox ()->exitModalState (1);
     uitest::pumpPending();
     EXPECT_EQ (boxTitle(), "Core Was Not Deleted");
     EXPECT_TRUE (recipeFile (core.id).existsAsFile());
@@ -361,7 +361,7 @@ TEST_F (CoresPageTest, DeleteAsksFirstAndRefusesARecipeChangedElsewhere)
     {
         auto held = UserCoreLibrary::lockFile (recipeFile (core.id));
         page().confirmDeleteSelectedUserCore();
-        panel->getCurrentBox()->exitModalState (1);
+        panel->getContext().boxes.getCurrentBox ()->exitModalState (1);
         uitest::pumpPending();
         EXPECT_EQ (boxTitle(), "Core Was Not Deleted");
         EXPECT_TRUE (recipeFile (core.id).existsAsFile());
@@ -369,10 +369,10 @@ TEST_F (CoresPageTest, DeleteAsksFirstAndRefusesARecipeChangedElsewhere)
 
     // Confirmed: gone, and the Your Cores grid shows again.
     page().confirmDeleteSelectedUserCore();
-    panel->getCurrentBox()->exitModalState (1);
+    panel->getContext().boxes.getCurrentBox ()->exitModalState (1);
     uitest::pumpPending();
     EXPECT_FALSE (recipeFile (core.id).existsAsFile());
-    EXPECT_EQ (panel->getSelectedUserCore(), nullptr);
+    EXPECT_EQ (panel->getCoresPage().getSelectedUserCore (), nullptr);
     EXPECT_EQ (access().coreFamily(), yourCoresFamily);
     EXPECT_TRUE (page().getUserCoreIndices().empty());
 }
@@ -385,7 +385,7 @@ TEST_F (CoresPageTest, AFailedNewCoreChangesNothing)
     locks.deleteRecursively();
     ASSERT_TRUE (locks.replaceWithText ("not a folder"));
 
-    panel->selectCoreFamily (3);
+    panel->getCoresPage().selectCoreFamily (3);
     access().factoryCoreId() = 9;
     page().createUserCoreFromFactoryCore();
     EXPECT_EQ (boxTitle(), "Core Save Failed");
@@ -413,13 +413,13 @@ TEST_F (CoresPageTest, TheSwapMenuOpensOnlyForASwappableKnownModule)
     odd.baseCore = 40;
     ASSERT_TRUE (UserCoreLibrary::saveUserCore (odd).wasOk());
     panel->refreshFromSession();
-    ASSERT_NE (panel->getSelectedUserCore(), nullptr);
-    EXPECT_LE (panel->getSelectedUserCore()->baseCore, 16);
+    ASSERT_NE (panel->getCoresPage().getSelectedUserCore (), nullptr);
+    EXPECT_LE (panel->getCoresPage().getSelectedUserCore ()->baseCore, 16);
 
     // A stage whose module the catalogue lacks offers no swap, nor does a
     // stage the recipe does not have.
     const int before = uitest::modalCount();
-    panel->getSelectedUserCore()->recipe.components[(size_t) stage].component = "no_such_module";
+    panel->getCoresPage().getSelectedUserCore ()->recipe.components[(size_t) stage].component = "no_such_module";
     access().stageIndex() = stage;
     page().showStageModuleSwapMenu();
     uitest::pumpPending();
@@ -431,7 +431,7 @@ TEST_F (CoresPageTest, TheSwapMenuOpensOnlyForASwappableKnownModule)
 
     // A known swappable module opens the menu.
     panel->refreshFromSession();
-    panel->getSelectedUserCore()->recipe.components[(size_t) stage].component = candidates.front();
+    panel->getCoresPage().getSelectedUserCore ()->recipe.components[(size_t) stage].component = candidates.front();
     access().stageIndex() = stage;
     page().showStageModuleSwapMenu();
     EXPECT_TRUE (uitest::pumpUntil ([before] { return uitest::modalCount() == before + 1; }, 5000));
@@ -469,7 +469,7 @@ TEST_F (CoresPageTest, ThePagePaintsWhatItsCardsHold)
     EXPECT_TRUE (page().getCoreFamilyCardBounds (5).contains (changed)) << changed.toString();
 
     // A family grid: its header goes while the pointer is over a core card.
-    panel->selectCoreFamily (3);
+    panel->getCoresPage().selectCoreFamily (3);
     const auto header = getPageHeaderTextBounds (getInsetContentBounds (*panel));
     const auto plain = paintPanel();
     pointer = page().computeCoreGridLayout (0).getCentre();
@@ -480,7 +480,7 @@ TEST_F (CoresPageTest, ThePagePaintsWhatItsCardsHold)
     // Your Cores without recipes: the empty card where the first card would be.
     ASSERT_TRUE (UserCoreLibrary::deleteUserCore (core).wasOk());
     panel->refreshFromSession();
-    panel->selectCoreFamily (yourCoresFamily);
+    panel->getCoresPage().selectCoreFamily (yourCoresFamily);
     const auto empty = paintPanel();
     const auto area = panel->getGridCardArea();
     const R card { area.getX() + 16, area.getY() + 12, std::min (area.getWidth() - 32, 260), std::min (area.getHeight() - 24, 104) };

@@ -152,7 +152,7 @@ TEST_F (CreateEnginePanelTest, AssetSelectionFollowsTheGroupThroughRefreshes)
     panel->showAssetsPage();
     EXPECT_EQ (sections.joinIntoString (","), "assets");
 
-    panel->openAssetCategory (2);
+    panel->getAssetsPage().openAssetCategory (2);
     const auto items = panel->getAssetsPage().getCategoryAssetIndices();
     ASSERT_EQ (items.size(), 2u + 6u);
     const auto firstKey = panel->getAssetsPage().getAssetKeyAt (items[0]);
@@ -173,12 +173,12 @@ TEST_F (CreateEnginePanelTest, AssetSelectionFollowsTheGroupThroughRefreshes)
 
     // A group without items has no selection and ends the preview.
     const int endsBefore = previewEnds;
-    panel->openAssetCategory (5);
+    panel->getAssetsPage().openAssetCategory (5);
     EXPECT_TRUE (s.selectedAssetKey().isEmpty());
     EXPECT_GT (previewEnds, endsBefore);
 
     // A factory asset is previewed as its reference.
-    panel->openAssetCategory (4);
+    panel->getAssetsPage().openAssetCategory (4);
     EXPECT_EQ (previews[previews.size() - 1], "factory|slider_thumb|0");
 }
 
@@ -192,7 +192,7 @@ TEST_F (CreateEnginePanelTest, AUserAssetWhosePngIsGoneIsNotPreviewed)
     ASSERT_TRUE (marivolute::getUserAssetFile (lost).deleteFile());
 
     panel->showAssetsPage();
-    panel->openAssetCategory (4);
+    panel->getAssetsPage().openAssetCategory (4);
     ASSERT_NE (panel->getAssetsPage().getSelectedAsset(), nullptr);
     EXPECT_TRUE (panel->getAssetsPage().getSelectedAsset()->missing);
     EXPECT_EQ (s.selectedAssetKey(), marivolute::getAssetKey (lost));
@@ -207,7 +207,7 @@ TEST_F (CreateEnginePanelTest, HiddenSelectionReleasesTheOwnerFilterOnlyWhenAske
     auto s = state();
     storeArt ("rate_knob", juce::Colours::orange);
     panel->showAssetsPage();
-    panel->openAssetCategory (1);
+    panel->getAssetsPage().openAssetCategory (1);
     const auto userKey = s.selectedAssetKey();
     ASSERT_FALSE (userKey.startsWith ("factory|"));
 
@@ -215,7 +215,7 @@ TEST_F (CreateEnginePanelTest, HiddenSelectionReleasesTheOwnerFilterOnlyWhenAske
     s.assetPage() = 40;
     panel->getAssetsPage().ensureSelectedAssetVisible (false);
     EXPECT_EQ (s.assetOwnerFilter(), ownerFactory);
-    EXPECT_EQ (s.assetPage(), panel->getAssetPageCount() - 1) << "only clamped";
+    EXPECT_EQ (s.assetPage(), panel->getAssetsPage().getAssetPageCount () - 1) << "only clamped";
 
     panel->getAssetsPage().ensureSelectedAssetVisible (true);
     EXPECT_EQ (s.assetOwnerFilter(), ownerAll);
@@ -270,8 +270,8 @@ TEST_F (CreateEnginePanelTest, PageArrowsPageTheShownGridAndSlide)
 {
     auto s = state();
     panel->showAssetsPage();
-    panel->openAssetCategory (1); // the Knobs group: 72 factory sheets
-    const int pages = panel->getAssetPageCount();
+    panel->getAssetsPage().openAssetCategory (1); // the Knobs group: 72 factory sheets
+    const int pages = panel->getAssetsPage().getAssetPageCount ();
     ASSERT_GT (pages, 1);
     panel->updatePageButtons();
     EXPECT_TRUE (s.nextPageButton().isVisible());
@@ -290,11 +290,11 @@ TEST_F (CreateEnginePanelTest, PageArrowsPageTheShownGridAndSlide)
     EXPECT_EQ (s.selectedAssetKey(), panel->getAssetsPage().getAssetKeyAt (items[6])) << "the first card of the new page is selected";
     EXPECT_FALSE (panel->getAssetsPage().getAssetCardBounds (6).isEmpty());
 
-    EXPECT_TRUE (panel->isGridSliding ("asset-grid"));
-    EXPECT_FALSE (panel->isGridSliding ("engine-grid"));
+    EXPECT_TRUE (panel->getContext().navigator.isGridSliding ("asset-grid"));
+    EXPECT_FALSE (panel->getContext().navigator.isGridSliding ("engine-grid"));
     EXPECT_TRUE (panel->isTimerRunning());
     clock += 122.5;
-    EXPECT_FLOAT_EQ (panel->getPageSlideProgress(), 0.5f);
+    EXPECT_FLOAT_EQ (panel->getContext().navigator.getPageSlideProgress (), 0.5f);
     panel->timerCallback();
     EXPECT_TRUE (panel->isTimerRunning());
     clock += 130.0;
@@ -302,7 +302,7 @@ TEST_F (CreateEnginePanelTest, PageArrowsPageTheShownGridAndSlide)
     EXPECT_FALSE (panel->isPageSlideActive());
     EXPECT_TRUE (s.slideGridId().isEmpty());
     EXPECT_FALSE (panel->isTimerRunning());
-    EXPECT_FLOAT_EQ (panel->getPageSlideProgress(), 1.0f);
+    EXPECT_FLOAT_EQ (panel->getContext().navigator.getPageSlideProgress (), 1.0f);
 
     // A click outside both arrows is not taken.
     EXPECT_FALSE (panel->handlePageArrowClick ({ 1, 1 }));
@@ -348,7 +348,7 @@ TEST_F (CreateEnginePanelTest, LinkingAnAssetReturnsToTheEngineProfile)
     s.history().push_back (profile);
     EXPECT_TRUE (panel->getAssetsPage().hasProfileReturnEntry());
 
-    panel->openAssetCategory (5);
+    panel->getAssetsPage().openAssetCategory (5);
     ASSERT_EQ (s.selectedAssetKey(), marivolute::getAssetKey (art));
     panel->getAssetsPage().linkSelectedAssetToProfileEngine();
 
@@ -367,8 +367,8 @@ TEST_F (CreateEnginePanelTest, LinkingAnAssetReturnsToTheEngineProfile)
 TEST_F (CreateEnginePanelTest, ANewBoxReplacesTheOneShown)
 {
     UITEST_REQUIRE_DISPLAY();
-    panel->showMessageBox (juce::MessageBoxIconType::InfoIcon, "First", "one");
-    juce::Component::SafePointer<juce::AlertWindow> first (panel->getCurrentBox());
+    panel->getContext().boxes.showMessageBox (juce::MessageBoxIconType::InfoIcon, "First", "one");
+    juce::Component::SafePointer<juce::AlertWindow> first (panel->getContext().boxes.getCurrentBox ());
     ASSERT_NE (first.getComponent(), nullptr);
     EXPECT_EQ (first->getNumButtons(), 1);
     int okButtons = 0;
@@ -378,13 +378,13 @@ TEST_F (CreateEnginePanelTest, ANewBoxReplacesTheOneShown)
     EXPECT_EQ (okButtons, 1);
     EXPECT_EQ (first->getBounds().getWidth(), 420);
 
-    panel->showMessageBox (juce::MessageBoxIconType::WarningIcon, "Second", "two");
+    panel->getContext().boxes.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Second", "two");
     EXPECT_EQ (first.getComponent(), nullptr) << "the first box is gone at once";
-    ASSERT_NE (panel->getCurrentBox(), nullptr);
-    EXPECT_EQ (panel->getCurrentBox()->getName(), "Second");
+    ASSERT_NE (panel->getContext().boxes.getCurrentBox (), nullptr);
+    EXPECT_EQ (panel->getContext().boxes.getCurrentBox ()->getName(), "Second");
 
-    panel->messageBoxDismissed (panel->getCurrentBoxSerial(), 1);
-    EXPECT_EQ (panel->getCurrentBox(), nullptr);
+    panel->getContext().boxes.messageBoxDismissed (panel->getContext().boxes.getCurrentBoxSerial (), 1);
+    EXPECT_EQ (panel->getContext().boxes.getCurrentBox (), nullptr);
 }
 
 TEST_F (CreateEnginePanelTest, ALateCompletionClosesOnlyItsOwnBoxAndNeverConfirms)
@@ -392,25 +392,25 @@ TEST_F (CreateEnginePanelTest, ALateCompletionClosesOnlyItsOwnBoxAndNeverConfirm
     UITEST_REQUIRE_DISPLAY();
     int confirmed = 0;
     const auto confirm = [&confirmed] { ++confirmed; };
-    panel->showConfirmation ("Delete Engine", "Delete it?", "Delete", confirm, juce::MessageBoxIconType::WarningIcon);
-    const int replaced = panel->getCurrentBoxSerial();
-    panel->showMessageBox (juce::MessageBoxIconType::WarningIcon, "Core Save Failed", "The core library is busy.");
+    panel->getContext().boxes.showConfirmation ("Delete Engine", "Delete it?", "Delete", confirm, juce::MessageBoxIconType::WarningIcon);
+    const int replaced = panel->getContext().boxes.getCurrentBoxSerial ();
+    panel->getContext().boxes.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Core Save Failed", "The core library is busy.");
 
     // The replaced confirmation finishes now, with 0, through JUCE's own
     // modal callback; then its completion is called again by hand, even with 1.
     uitest::pumpPending();
-    panel->confirmationDismissed (replaced, 0, confirm);
-    panel->confirmationDismissed (replaced, 1, confirm);
-    ASSERT_NE (panel->getCurrentBox(), nullptr);
-    EXPECT_EQ (panel->getCurrentBox()->getName(), "Core Save Failed");
+    panel->getContext().boxes.confirmationDismissed (replaced, 0, confirm);
+    panel->getContext().boxes.confirmationDismissed (replaced, 1, confirm);
+    ASSERT_NE (panel->getContext().boxes.getCurrentBox (), nullptr);
+    EXPECT_EQ (panel->getContext().boxes.getCurrentBox ()->getName(), "Core Save Failed");
     EXPECT_EQ (confirmed, 0);
 
     // The current confirmation: 0 closes without confirming, 1 confirms once.
     for (const int result : { 0, 1 })
     {
-        panel->showConfirmation ("Delete Engine", "Delete it?", "Delete", confirm, juce::MessageBoxIconType::QuestionIcon);
-        panel->confirmationDismissed (panel->getCurrentBoxSerial(), result, confirm);
-        EXPECT_EQ (panel->getCurrentBox(), nullptr);
+        panel->getContext().boxes.showConfirmation ("Delete Engine", "Delete it?", "Delete", confirm, juce::MessageBoxIconType::QuestionIcon);
+        panel->getContext().boxes.confirmationDismissed (panel->getContext().boxes.getCurrentBoxSerial (), result, confirm);
+        EXPECT_EQ (panel->getContext().boxes.getCurrentBox (), nullptr);
         EXPECT_EQ (confirmed, result);
     }
 }
@@ -419,9 +419,9 @@ TEST_F (CreateEnginePanelTest, AConfirmationOutlivingItsPanelRunsNothing)
 {
     UITEST_REQUIRE_DISPLAY();
     int confirmed = 0;
-    panel->showConfirmation ("Delete Engine", "Delete it?", "Delete", [&confirmed] { ++confirmed; },
+    panel->getContext().boxes.showConfirmation ("Delete Engine", "Delete it?", "Delete", [&confirmed] { ++confirmed; },
                              juce::MessageBoxIconType::WarningIcon);
-    juce::Component::SafePointer<juce::AlertWindow> box (panel->getCurrentBox());
+    juce::Component::SafePointer<juce::AlertWindow> box (panel->getContext().boxes.getCurrentBox ());
     panel->setLookAndFeel (nullptr);
     panel.reset();
     uitest::pumpPending();
@@ -447,8 +447,8 @@ TEST_F (CreateEnginePanelTest, BoxesAreStyledByTheirKind)
     };
     for (const auto& [icon, colour] : cases)
     {
-        panel->showConfirmation ("Title", "Message", "Go", {}, icon);
-        auto& box = *panel->getCurrentBox();
+        panel->getContext().boxes.showConfirmation ("Title", "Message", "Go", {}, icon);
+        auto& box = *panel->getContext().boxes.getCurrentBox ();
         EXPECT_EQ (box.getBounds().getWidth(), 430);
         EXPECT_EQ (box.findColour (juce::AlertWindow::backgroundColourId), CreateStyle::panelBase());
         EXPECT_EQ (&box.getLookAndFeel(), &lookAndFeel);
@@ -465,12 +465,12 @@ TEST_F (CreateEnginePanelTest, FailedLinksAreShownInTheMessageBox)
     UITEST_REQUIRE_DISPLAY();
     storeArt ("mix_knob", juce::Colours::yellow);
     panel->showAssetsPage();
-    panel->openAssetCategory (2);
+    panel->getAssetsPage().openAssetCategory (2);
 
     // No draft waits for the asset.
     panel->getAssetsPage().linkSelectedAssetToDraft();
-    ASSERT_NE (panel->getCurrentBox(), nullptr);
-    EXPECT_EQ (panel->getCurrentBox()->getName(), "Create Asset Link Failed");
+    ASSERT_NE (panel->getContext().boxes.getCurrentBox (), nullptr);
+    EXPECT_EQ (panel->getContext().boxes.getCurrentBox ()->getName(), "Create Asset Link Failed");
 
     // A factory engine's profile: the session refuses.
     auto s = state();
@@ -481,11 +481,11 @@ TEST_F (CreateEnginePanelTest, FailedLinksAreShownInTheMessageBox)
     profile.profileOpen = true;
     profile.selectedEngineId = factory->id;
     s.history().push_back (profile);
-    panel->messageBoxDismissed (panel->getCurrentBoxSerial(), 1);
-    ASSERT_EQ (panel->getCurrentBox(), nullptr);
+    panel->getContext().boxes.messageBoxDismissed (panel->getContext().boxes.getCurrentBoxSerial (), 1);
+    ASSERT_EQ (panel->getContext().boxes.getCurrentBox (), nullptr);
     panel->getAssetsPage().linkSelectedAssetToProfileEngine();
-    ASSERT_NE (panel->getCurrentBox(), nullptr);
-    EXPECT_EQ (panel->getCurrentBox()->getName(), "Create Asset Link Failed");
+    ASSERT_NE (panel->getContext().boxes.getCurrentBox (), nullptr);
+    EXPECT_EQ (panel->getContext().boxes.getCurrentBox ()->getName(), "Create Asset Link Failed");
     EXPECT_EQ (s.page(), 1) << "the page does not change";
     EXPECT_FALSE (s.history().empty());
 }
@@ -503,7 +503,7 @@ TEST_F (CreateEnginePanelTest, SixtyFourUserEnginesPageAndTheFilterDecides)
     panel->updatePageButtons();
     EXPECT_TRUE (s.nextPageButton().isVisible());
     EXPECT_TRUE (panel->handlePageArrowClick (panel->getActivePageArrowBounds (false).getCentre()));
-    EXPECT_TRUE (panel->isGridSliding ("engine-grid"));
+    EXPECT_TRUE (panel->getContext().navigator.isGridSliding ("engine-grid"));
 
     s.engineFilter() = ownerFactory;
     EXPECT_EQ (panel->getEnginesPage().getEnginePageCount(), 1);

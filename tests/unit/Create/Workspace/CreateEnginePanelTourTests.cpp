@@ -306,7 +306,7 @@ TEST_F (EnginePanelTourTest, CoreHighlightsNeedAnOpenFamily)
     // The stage strip of the open detail, where its painter puts it.
     s.coreFamily() = 1;
     s.factoryCoreId() = 3;
-    const auto detail = panel->getScrolledCoreDetailBounds();
+    const auto detail = panel->getCoreDetail().getScrolledCoreDetailBounds ();
     R strip;
     for (int i = 0; i < 5; ++i)
         strip = strip.isEmpty() ? getRecipeStageCardBounds (detail, i) : strip.getUnion (getRecipeStageCardBounds (detail, i));
@@ -317,8 +317,8 @@ TEST_F (EnginePanelTourTest, CoreHighlightsNeedAnOpenFamily)
 TEST_F (EnginePanelTourTest, CorePickHighlightsTheFirstCardsThenTheLoadButton)
 {
     panel->showCoresPage();
-    panel->selectCoreFamily (0);
-    const auto ids = panel->getFamilyCoreIds();
+    panel->getCoresPage().selectCoreFamily (0);
+    const auto ids = panel->getCoresPage().getFamilyCoreIds ();
     ASSERT_FALSE (ids.empty());
 
     R cards;

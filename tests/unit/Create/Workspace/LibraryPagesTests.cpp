@@ -120,7 +120,7 @@ TEST_F (LibraryPagesTest, EveryCardIsHitWhereItIsPaintedOnEveryPageAndMidSlide)
     const Page pages[] = {
         { "engines", [&] { panel->showEnginesPage(); s.enginePage() = 1; panel->resized(); }, "engine-card:", engines, "engine-grid" },
         { "asset groups", [&] { panel->showAssetsPage(); }, "asset-category:", 6, "asset-categories" },
-        { "knobs", [&] { panel->showAssetsPage(); panel->openAssetCategory (1); s.assetPage() = 2; panel->resized(); },
+        { "knobs", [&] { panel->showAssetsPage(); panel->getAssetsPage().openAssetCategory (1); s.assetPage() = 2; panel->resized(); },
           "asset-card:", 72, "asset-grid" },
         { "core families", [&] { panel->showCoresPage(); }, "core-family:", 6, "core-families" },
     };
@@ -487,7 +487,7 @@ TEST_F (LibraryPagesTest, ActionsAndChipsFollowTheWidthClasses)
     // (SELECT) and Import widen.
     panel->setSize (640, 520);
     panel->showAssetsPage();
-    panel->openAssetCategory (0);
+    panel->getAssetsPage().openAssetCategory (0);
     EXPECT_EQ (s.button ("load").getWidth(), 0);
     EXPECT_FALSE (panel->getBackButtonBounds().isEmpty());
     EXPECT_EQ (s.button ("import").getWidth(), 42);
@@ -544,7 +544,7 @@ TEST_F (LibraryPagesTest, TheWheelPagesTheGridUnderThePointer)
     EXPECT_EQ (s.enginePage(), 0);
     wheel (inGrid, -0.05f);
     EXPECT_EQ (s.enginePage(), 1);
-    EXPECT_TRUE (panel->isGridSliding ("engine-grid"));
+    EXPECT_TRUE (panel->getContext().navigator.isGridSliding ("engine-grid"));
     EXPECT_NEAR (s.wheelAccumulator(), 0.02f, 1e-5);
     const auto selected = s.selectedEngineId();
     EXPECT_EQ (indexOfSelectedEngine (panel->getEnginesPage().getVisibleEngineIndices(), s.engineItems(), selected), 6)

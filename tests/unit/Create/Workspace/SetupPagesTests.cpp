@@ -174,8 +174,8 @@ TEST_F (SetupPagesTest, OneCoreVisualsShowFiveGroupsWithoutSwitches)
 {
     auto s = pages();
     session->newEngineDraft();
-    panel->chooseCoreCount (false);
-    panel->setSetupStep (1);
+    panel->getSetupPage().chooseCoreCount (false);
+    panel->getSetupPage().setSetupStep (1);
     ASSERT_EQ (s.step(), 1);
     std::vector<R> shown;
     for (int k = 0; k < 6; ++k)
@@ -205,11 +205,11 @@ TEST_F (SetupPagesTest, VisualsCardsKeepTheirBadgesClearOfThePreviewAtEveryPanel
     // once lay over "READY" and "SUPPLIED".
     auto s = pages();
     session->newEngineDraft();
-    panel->chooseCoreCount (false);
+    panel->getSetupPage().chooseCoreCount (false);
     for (const auto size : { R (0, 0, 166, 260), R (0, 0, 316, 470), R (0, 0, 474, 720), R (0, 0, 900, 600) })
     {
         panel->setBounds (size);
-        panel->setSetupStep (1);
+        panel->getSetupPage().setSetupStep (1);
         ASSERT_EQ (s.step(), 1);
         for (int k = 0; k < 6; ++k)
         {
@@ -239,7 +239,7 @@ TEST_F (SetupPagesTest, MoreRowsNeedingActionThanButtonsFillTheFirstSix)
 {
     auto s = pages();
     session->newEngineDraft();
-    panel->setSetupStep (3);
+    panel->getSetupPage().setSetupStep (3);
     ReviewSummary review;
     const char* keys[] = { "canvas", "lanes", "backpanels", "readouts", "profile", "name", "canvas", "lanes" };
     for (int i = 0; i < 8; ++i)
@@ -281,9 +281,9 @@ TEST_F (SetupPagesTest, AFixButtonOpensItsPlaceAndTheLayoutItRunsRewiresTheButto
 {
     auto s = pages();
     session->newEngineDraft();
-    panel->chooseCoreCount (true);
+    panel->getSetupPage().chooseCoreCount (true);
     session->setDraftName ("");
-    panel->setSetupStep (3);
+    panel->getSetupPage().setSetupStep (3);
     ASSERT_EQ (s.step(), 3);
     const auto review = session->reviewDraft();
     const auto row = std::find_if (review.items.begin(), review.items.end(), [] (const auto& i) { return i.key == "name"; });
@@ -309,7 +309,7 @@ TEST_F (SetupPagesTest, OddPanelSizesLayOutAndPaintEveryStepWithoutNegativeRecta
 {
     auto s = pages();
     session->newEngineDraft();
-    panel->chooseCoreCount (true);
+    panel->getSetupPage().chooseCoreCount (true);
     const std::pair<int, int> sizes[] = { { 0, 0 }, { 1, 1 }, { 23, 57 }, { 37, 2000 }, { 5000, 30 }, { 300, 45 }, { 301, 187 }, { 2400, 1800 } };
     const std::pair<int, int> positions[] = { { 0, 0 }, { 0, 1 }, { 0, 4 }, { 0, 2 }, { 0, 3 }, { 1, 0 }, { 2, 0 }, { 3, 0 } };
     for (const auto& [w, h] : sizes)
@@ -457,7 +457,7 @@ TEST_F (AssetReadinessTest, TheVisualsPageShowsAMissingKnobFileInRed)
 {
     auto s = pages();
     session->newEngineDraft();
-    panel->chooseCoreCount (true);
+    panel->getSetupPage().chooseCoreCount (true);
     auto knob = storeArt ("rate_knob", juce::Colours::green, 64);
     auto* draft = session->getActiveDraft();
     for (auto& ref : draft->assets)
@@ -468,7 +468,7 @@ TEST_F (AssetReadinessTest, TheVisualsPageShowsAMissingKnobFileInRed)
             ref.role = role;
         }
     ASSERT_TRUE (marivolute::getUserAssetFile (knob).deleteFile());
-    panel->setSetupStep (1);
+    panel->getSetupPage().setSetupStep (1);
     ASSERT_EQ (s.step(), 1);
 
     const auto image = paintPanel();

@@ -9,10 +9,10 @@ TEST_F (WorkspacePanelTest, CoreCountAndCustomCanvasDriveTheSession)
     EXPECT_FALSE (s.nextStepButton().isEnabled());
     EXPECT_FALSE (s.backStepButton().isEnabled()) << "nothing before the first sub-step";
 
-    panel->advanceSetup();
+    panel->getSetupPage().advanceSetup ();
     EXPECT_EQ (s.setupSubStep(), 0) << "only the core count buttons move on";
 
-    panel->chooseCoreCount (false);
+    panel->getSetupPage().chooseCoreCount (false);
     EXPECT_TRUE (s.coreCountChosen());
     EXPECT_EQ (s.setupSubStep(), 1);
     EXPECT_TRUE (session->getActiveDraft()->visual.hq_control_hidden);
@@ -93,7 +93,7 @@ TEST_F (WorkspacePanelTest, ReviewOfASavedLibraryDraftReturnsToItsProfile)
 
     int saveRequests = 0;
     panel->onSaveRequested = [&saveRequests] { ++saveRequests; };
-    panel->advanceSetup();
+    panel->getSetupPage().advanceSetup ();
     EXPECT_TRUE (panel->isHomeMode());
     EXPECT_EQ (saveRequests, 0) << "nothing to save";
     EXPECT_EQ (s.page(), 0);
@@ -104,11 +104,11 @@ TEST_F (WorkspacePanelTest, ReviewOfASavedLibraryDraftReturnsToItsProfile)
     // Unsaved changes ask the owner to save, and stay in the draft.
     session->openLibraryEngineAsDraft (id);
     session->setDraftName ("Changed Name");
-    panel->advanceSetup();
+    panel->getSetupPage().advanceSetup ();
     EXPECT_EQ (saveRequests, 1);
     EXPECT_FALSE (panel->isHomeMode());
     panel->onSaveRequested = nullptr;
-    panel->advanceSetup();
+    panel->getSetupPage().advanceSetup ();
     EXPECT_FALSE (panel->isHomeMode()) << "without a save handler Next does nothing";
 }
 
@@ -119,15 +119,15 @@ TEST_F (WorkspacePanelTest, ReviewItemsOpenTheirSetting)
     int visualEditors = 0;
     panel->onShowVisualEditor = [&visualEditors] { ++visualEditors; };
     s.setupStep() = 3;
-    panel->openReviewItem ("canvas");
+    panel->getSetupPage().openReviewItem ("canvas");
     EXPECT_EQ (s.setupStep(), 0);
     EXPECT_EQ (s.setupSubStep(), 4);
-    panel->openReviewItem ("readouts");
+    panel->getSetupPage().openReviewItem ("readouts");
     EXPECT_EQ (s.setupStep(), 1);
     EXPECT_EQ (visualEditors, 1);
-    panel->openReviewItem ("nonsense");
+    panel->getSetupPage().openReviewItem ("nonsense");
     EXPECT_EQ (s.setupStep(), 1);
-    panel->setSetupStep (3);
+    panel->getSetupPage().setSetupStep (3);
     EXPECT_EQ (s.setupStep(), 3);
 }
 
@@ -135,7 +135,7 @@ TEST_F (WorkspacePanelTest, LibraryButtonsOnAFactoryAsset)
 {
     auto s = state();
     panel->showAssetsPage();
-    panel->openAssetCategory (2);
+    panel->getAssetsPage().openAssetCategory (2);
     ASSERT_FALSE (s.selectedAssetKey().isEmpty()) << "the group's first (factory) asset";
     ASSERT_EQ (panel->getAssetsPage().getSelectedAsset(), nullptr);
     panel->updateButtonsForPage();

@@ -144,7 +144,7 @@ protected:
     void openBlankDraft (bool twoCores)
     {
         session->newEngineDraft();
-        panel->chooseCoreCount (twoCores);
+        panel->getSetupPage().chooseCoreCount (twoCores);
         ASSERT_EQ (slots().setupStep(), 0);
         ASSERT_EQ (slots().setupSubStep(), (int) chooseSound);
     }
@@ -445,12 +445,12 @@ TEST_F (SlotCoreChoiceTest, APickWhileInspectingIsWhatTheMenuShowsAfterBack)
         juce::String card;
         if (pick.user)
         {
-            panel->selectCoreFamily (yourCoresFamily);
+            panel->getCoresPage().selectCoreFamily (yourCoresFamily);
             card = "core-card:" + juce::String (userItemId (recipeB.id) - 1000);
         }
         else
         {
-            panel->selectCoreFamily (coreFamilyOfCore (13));
+            panel->getCoresPage().selectCoreFamily (coreFamilyOfCore (13));
             const auto ids = familyCoreIds (coreFamilyOfCore (13));
             card = "core-card:" + juce::String ((int) (std::find (ids.begin(), ids.end(), (uint8_t) 13) - ids.begin()));
         }
@@ -519,7 +519,7 @@ TEST_F (SlotCoreChoiceTest, ModifyMakesUniquelyNamedRecipesAndOpensThem)
         chooser().duplicateCoreForSlot (0);
         ASSERT_TRUE (panel->isHomeMode()) << "the new recipe opens on the Cores page";
         EXPECT_EQ (slots().coreFamily(), yourCoresFamily);
-        const auto* first = panel->getSelectedUserCore();
+        const auto* first = panel->getCoresPage().getSelectedUserCore ();
         ASSERT_NE (first, nullptr);
         EXPECT_EQ (first->name, c.first);
         EXPECT_EQ (first->baseCore, 5);
@@ -533,7 +533,7 @@ TEST_F (SlotCoreChoiceTest, ModifyMakesUniquelyNamedRecipesAndOpensThem)
         EXPECT_EQ (slots().menu (0).getSelectedId(), userItemId (firstId));
 
         chooser().duplicateCoreForSlot (1);
-        const auto* second = panel->getSelectedUserCore();
+        const auto* second = panel->getCoresPage().getSelectedUserCore ();
         ASSERT_NE (second, nullptr);
         EXPECT_EQ (second->name, c.second);
         backToDraft();
@@ -562,7 +562,7 @@ TEST_F (SlotCoreChoiceTest, AFailedModifySaysSoAndChangesNothing)
     ASSERT_TRUE (locks.replaceWithText ("not a folder"));
 
     chooser().duplicateCoreForSlot (1);
-    ASSERT_NE (panel->getCurrentBox(), nullptr);
+    ASSERT_NE (panel->getContext().boxes.getCurrentBox (), nullptr);
     EXPECT_TRUE (currentBox().startsWith ("Core Save Failed")) << currentBox();
     EXPECT_NE (session->getActiveDraft(), nullptr) << "the draft stays open";
     EXPECT_TRUE (slots().history().empty());
@@ -690,6 +690,6 @@ TEST_F (SlotCoreChoiceTest, TheControlsReachTheirActions)
     EXPECT_EQ (slots().factoryCoreId(), 7);
     backToDraft();
     slots().modify (0).onClick();
-    ASSERT_NE (panel->getSelectedUserCore(), nullptr);
-    EXPECT_EQ (panel->getSelectedUserCore()->baseCore, 1);
+    ASSERT_NE (panel->getCoresPage().getSelectedUserCore (), nullptr);
+    EXPECT_EQ (panel->getCoresPage().getSelectedUserCore ()->baseCore, 1);
 }

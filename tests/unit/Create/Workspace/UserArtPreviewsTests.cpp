@@ -68,7 +68,7 @@ protected:
     void visualsPageWithUserPanels (juce::Colour core1, juce::Colour core2)
     {
         session->newEngineDraft();
-        panel->chooseCoreCount (true);
+        panel->getSetupPage().chooseCoreCount (true);
         session->setCanvasSize ("custom", "Custom", 1200, 900, true);
         for (const bool second : { false, true })
         {
@@ -76,7 +76,7 @@ protected:
                                                     imagefixtures::png (1200, 900, second ? core2 : core1));
             ASSERT_EQ (session->importBackpanelPng (second, file), "");
         }
-        panel->setSetupStep (1);
+        panel->getSetupPage().setSetupStep (1);
         panel->resized();
     }
 };

@@ -105,15 +105,15 @@ TEST_F (WorkspacePanelTest, DeleteEngineFromTheMenuSparesFactoryEngines)
     ASSERT_NE (factory, library().engines.end());
     s.selectedEngineId() = factory->id;
     panel->handleActionsMenuResult (18);
-    EXPECT_EQ (panel->getCurrentBox(), nullptr) << "no box that could only end in a refusal";
+    EXPECT_EQ (panel->getContext().boxes.getCurrentBox (), nullptr) << "no box that could only end in a refusal";
 
     const auto id = makeUserEngine ("Doomed");
     panel->refreshFromSession();
     s.selectedEngineId() = id;
     panel->handleActionsMenuResult (18);
-    ASSERT_NE (panel->getCurrentBox(), nullptr);
-    EXPECT_EQ (panel->getCurrentBox()->getName(), "Delete Engine");
-    panel->confirmationDismissed (panel->getCurrentBoxSerial(), 1, [this, id] {});
+    ASSERT_NE (panel->getContext().boxes.getCurrentBox (), nullptr);
+    EXPECT_EQ (panel->getContext().boxes.getCurrentBox ()->getName(), "Delete Engine");
+    panel->getContext().boxes.confirmationDismissed (panel->getContext().boxes.getCurrentBoxSerial (), 1, [this, id] {});
 }
 
 TEST_F (WorkspacePanelTest, AssetOwnerFilterKeepsOrMovesTheSelection)
@@ -121,16 +121,16 @@ TEST_F (WorkspacePanelTest, AssetOwnerFilterKeepsOrMovesTheSelection)
     auto s = state();
     const auto mine = storeArt ("mix_knob", juce::Colours::red);
     selectAsset (2, mine);
-    panel->setAssetOwnerFilter (1);
+    panel->getAssetsPage().setAssetOwnerFilter (1);
     EXPECT_EQ (s.selectedAssetKey(), marivolute::getAssetKey (mine)) << "still passes the filter";
-    panel->setAssetOwnerFilter (2);
+    panel->getAssetsPage().setAssetOwnerFilter (2);
     EXPECT_NE (s.selectedAssetKey(), marivolute::getAssetKey (mine));
     EXPECT_EQ (s.assetPage(), 0);
     EXPECT_FALSE (s.selectedAssetKey().isEmpty()) << "the first factory asset";
 
     // An empty filtered group selects nothing.
-    panel->openAssetCategory (5);
-    panel->setAssetOwnerFilter (1);
+    panel->getAssetsPage().openAssetCategory (5);
+    panel->getAssetsPage().setAssetOwnerFilter (1);
     EXPECT_TRUE (s.selectedAssetKey().isEmpty());
 }
 

@@ -286,13 +286,13 @@ TEST_F (WorkspacePanelTest, AssetActionsRefuseMissingAndLinkedArtInTheirOwnOrder
     {
         (panel->getAssetsPage().*c.open)();
         EXPECT_EQ (currentBox(), c.box);
-        EXPECT_EQ (uitest::topModal<juce::AlertWindow>(), panel->getCurrentBox()) << "no dialog behind the refusal";
+        EXPECT_EQ (uitest::topModal<juce::AlertWindow>(), panel->getContext().boxes.getCurrentBox ()) << "no dialog behind the refusal";
     }
 
     // A factory asset selected: nothing at all.
     panel->getAssetsPage().closeAssetCategory();
-    panel->openAssetCategory (2);
-    panel->messageBoxDismissed (panel->getCurrentBoxSerial(), 0);
+    panel->getAssetsPage().openAssetCategory (2);
+    panel->getContext().boxes.messageBoxDismissed (panel->getContext().boxes.getCurrentBoxSerial (), 0);
     const auto items = panel->getAssetsPage().getCategoryAssetIndices();
     state().selectedAssetKey() = panel->getAssetsPage().getAssetKeyAt (items.back());
     ASSERT_EQ (panel->getAssetsPage().getSelectedAsset(), nullptr);
@@ -322,7 +322,7 @@ TEST_F (WorkspacePanelTest, RenameMoveAndDeleteAnswer)
     EXPECT_EQ (currentBox(), "Rename Failed. Asset name cannot be empty.");
     EXPECT_EQ (notices, before);
     EXPECT_EQ (s.renameDialog(), nullptr);
-    panel->messageBoxDismissed (panel->getCurrentBoxSerial(), 0);
+    panel->getContext().boxes.messageBoxDismissed (panel->getContext().boxes.getCurrentBoxSerial (), 0);
 
     panel->getAssetsPage().showRenameAssetDialog();
     s.renameDialog()->getTextEditor ("name")->setText ("  Fresh Name ");
@@ -733,11 +733,11 @@ TEST_F (WorkspacePanelTest, ASheetTooLargeOrDamagedIsRefusedBeforeTheGridDialog)
     {
         if (! chooseImportRole (role))
             return juce::String ("no import form");
-        const auto serial = panel->getCurrentBoxSerial();
+        const auto serial = panel->getContext().boxes.getCurrentBoxSerial ();
         answer (imagefixtures::write (folders.home().getChildFile (name), bytes));
         if (! waitForAssetWork())
             return juce::String ("the picture job never answered");
-        return panel->getCurrentBoxSerial() == serial ? juce::String ("no new box") : currentBox();
+        return panel->getContext().boxes.getCurrentBoxSerial () == serial ? juce::String ("no new box") : currentBox();
     };
     auto chooseSheet = [&] (const juce::String& name, const juce::MemoryBlock& bytes) { return choose (knobRole, name, bytes); };
 

@@ -103,7 +103,7 @@ protected:
     void selectAsset (int group, const marivolute::EngineAssetRef& ref)
     {
         panel->showAssetsPage();
-        panel->openAssetCategory (group);
+        panel->getAssetsPage().openAssetCategory (group);
         state().selectedAssetKey() = marivolute::getAssetKey (ref);
         panel->refreshFromSession();
     }
@@ -131,7 +131,7 @@ protected:
     /** The box the panel shows now: "Title. Message", or "" without one. */
     juce::String currentBox()
     {
-        auto* box = panel->getCurrentBox();
+        auto* box = panel->getContext().boxes.getCurrentBox ();
         return box == nullptr ? juce::String() : box->getDescription();
     }
 
