@@ -1,4 +1,5 @@
 #include "WorkspaceDialogs.h"
+#include "SetupFlow.h"
 #include "WorkspaceFileChooser.h"
 
 #include "Assets/AssetLibraryModel.h"
