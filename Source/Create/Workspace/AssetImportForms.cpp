@@ -1,4 +1,5 @@
 #include "AssetImportForms.h"
+#include "WorkspaceMessageBoxes.h"
 
 #include "Assets/AssetLibraryModel.h"
 #include "Assets/AssetRoles.h"
@@ -12,14 +13,6 @@ namespace marivolute::create
 {
 namespace
 {
-juce::TextButton* findDialogButton (juce::AlertWindow& window, const juce::String& text)
-{
-    for (auto* child : window.getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
-            return button;
-    return nullptr;
-}
-
 int saturatedInt (juce::int64 value)
 {
     return (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), value);
@@ -428,13 +421,13 @@ void styleAssetImportDialog (juce::AlertWindow& window)
     window.setColour (juce::AlertWindow::outlineColourId, CreateStyle::borderMuted());
 
     for (const char* name : { "Choose Image", "Import" })
-        if (auto* button = findDialogButton (window, name))
+        if (auto* button = findAlertButton (window, name))
         {
             button->setColour (juce::TextButton::buttonColourId, CreateStyle::success().darker (0.3f));
             button->setColour (juce::TextButton::textColourOffId, CreateStyle::textPrimary());
             button->setColour (juce::TextButton::textColourOnId, CreateStyle::textPrimary());
         }
-    if (auto* cancel = findDialogButton (window, "Cancel"))
+    if (auto* cancel = findAlertButton (window, "Cancel"))
     {
         cancel->setColour (juce::TextButton::buttonColourId, CreateStyle::textMuted().darker (0.65f));
         cancel->setColour (juce::TextButton::textColourOffId, CreateStyle::textSecondary().brighter (0.1f));
@@ -464,12 +457,12 @@ void styleAssetActionDialog (juce::AlertWindow& window)
         box->setLookAndFeel (&window.getLookAndFeel());
     }
     for (const char* name : { "Rename", "Move" })
-        if (auto* button = findDialogButton (window, name))
+        if (auto* button = findAlertButton (window, name))
         {
             button->setColour (juce::TextButton::buttonColourId, CreateStyle::accent().withAlpha (0.68f));
             button->setColour (juce::TextButton::textColourOffId, CreateStyle::textPrimary());
         }
-    if (auto* button = findDialogButton (window, "Delete"))
+    if (auto* button = findAlertButton (window, "Delete"))
     {
         button->setColour (juce::TextButton::buttonColourId, CreateStyle::danger().withAlpha (0.78f));
         button->setColour (juce::TextButton::textColourOffId, juce::Colours::white);

@@ -4,16 +4,13 @@
 
 namespace marivolute::create
 {
-namespace
-{
-juce::TextButton* findButtonByText (juce::AlertWindow& window, const juce::String& text)
+juce::TextButton* findAlertButton (juce::AlertWindow& window, const juce::String& text)
 {
     for (auto* child : window.getChildren())
         if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
             return button;
     return nullptr;
 }
-} // namespace
 
 void WorkspaceMessageBoxes::closeCurrentBox()
 {
@@ -94,13 +91,13 @@ void styleWorkspaceAlert (juce::AlertWindow& window, const juce::String& confirm
     window.setColour (juce::AlertWindow::textColourId, CreateStyle::textPrimary());
     window.setColour (juce::AlertWindow::outlineColourId, CreateStyle::accentStrong());
 
-    if (auto* confirm = findButtonByText (window, confirmButtonName))
+    if (auto* confirm = findAlertButton (window, confirmButtonName))
     {
         confirm->setColour (juce::TextButton::buttonColourId,
                             destructive ? CreateStyle::danger().withAlpha (0.78f) : CreateStyle::accent().withAlpha (0.68f));
         confirm->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
     }
-    if (auto* cancel = findButtonByText (window, "Cancel"))
+    if (auto* cancel = findAlertButton (window, "Cancel"))
     {
         cancel->setColour (juce::TextButton::buttonColourId, CreateStyle::cardFillDark().withAlpha (0.78f));
         cancel->setColour (juce::TextButton::textColourOffId, CreateStyle::textPrimary().withAlpha (0.86f));

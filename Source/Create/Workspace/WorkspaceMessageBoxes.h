@@ -42,6 +42,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE (WorkspaceMessageBoxes)
 };
 
+/** The alert window's text button with that text; null when it has none. */
+juce::TextButton* findAlertButton (juce::AlertWindow& window, const juce::String& text);
+
 /** The confirm button (found by its text) in the accent, or in the danger
     colour when destructive, and "Cancel" in the dark card colour. */
 void styleWorkspaceAlert (juce::AlertWindow& window, const juce::String& confirmButtonName, bool destructive);
