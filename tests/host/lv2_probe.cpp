@@ -8,6 +8,7 @@
 //   lv2_probe join LEFT.wav RIGHT.wav OUT.wav           two mono files as one stereo file
 //   lv2_probe state BUNDLE                              state round trip and bad states
 //   lv2_probe state-values STATE.ttl                    the values in a state a host saved
+//   lv2_probe bench BUNDLE [--block N] [--frames N]     lv2bench's measure, for plug-ins it cannot load
 //   lv2_probe editor BUNDLE OUT.png [--scale S]         the X11 UI in a window of ours
 //
 // Exit 0: passed; 1: a check failed; 2: the probe could not run.
@@ -677,6 +678,24 @@ private:
     int checks = 0, failures = 0;
 };
 
+/** What lv2bench measures (silence in, the defaults, 48 kHz; seconds for all
+    frames), in its full output's form. lv2bench (lilv 0.24) offers no options
+    feature, which JUCE 7.0.5's LV2 plug-ins need. */
+int commandBench (const std::string& bundlePath, uint32_t block, size_t frames)
+{
+    const Bundle bundle (bundlePath);
+    UridMap map;
+    Instance plug (bundle, map, 48000.0);
+    for (auto& ch : plug.inputs)
+        std::fill (ch.begin(), ch.end(), 0.0f);
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t done = 0; done < frames; done += block)
+        plug.run ((uint32_t) std::min<size_t> (block, frames - done));
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    std::printf ("# Block Samples Time Plugin\n%u %zu %f %s\n", block, frames, elapsed.count(), bundle.uri.c_str());
+    return 0;
+}
+
 /** Each parameter's value and the custom engine of a state a host saved in
     its state.ttl, one "id=value" a line. */
 int printStateValues (const std::string& ttlPath)
@@ -873,6 +892,9 @@ int main (int argc, char** argv)
         writeWav (positional[3], left);
         return 0;
     }
+    if (command == "bench" && positional.size() == 2)
+        return commandBench (positional[1], (uint32_t) std::clamp (option ("--block", 512.0), 1.0, 4096.0),
+                             (size_t) std::max (1.0, option ("--frames", 524288.0)));
     if (command == "state-values" && positional.size() == 2)
         return printStateValues (positional[1]);
     if (command == "state" && positional.size() == 2)
