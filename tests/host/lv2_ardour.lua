@@ -8,6 +8,8 @@
 --
 -- usage: ardour7-lua lv2_ardour.lua   (SESSION_DIR, OUT_DIR and PHASE=create|check in the environment)
 
+dofile (os.getenv ("DAW_HELPERS"))
+
 local dir = os.getenv ("SESSION_DIR")
 local out = os.getenv ("OUT_DIR")
 local phase = os.getenv ("PHASE")
@@ -21,18 +23,6 @@ local wanted = {
 	{ "engineColor", 2.0 }, { "rate", 2.5 }, { "depth", 0.3 }, { "offset", 45.0 }, { "width", 1.5 },
 	{ "color", 0.3 }, { "hq", 1.0 }, { "mix", 0.7 }, { "outputTrim", -3.0 },
 }
-
-local function settle (ms) ARDOUR.LuaAPI.usleep (ms * 1000) end
-
-local function ours (route)
-	local i = 0
-	while true do
-		local proc = route:nth_plugin (i)
-		if proc:isnil () then return nil end
-		if proc:display_name () == "Marivolute" then return proc end
-		i = i + 1
-	end
-end
 
 -- The DAW makes a control for each LV2 parameter the plug-in declares
 -- writable, keyed by the parameter's URID in the DAW's own map and named
@@ -93,12 +83,9 @@ if phase == "create" then
 	end
 	settle (1000)
 	check ("before saving", proc)
-	Session:save_state ("", false, false, false, false, false)
-	close_session ()
+	save_and_close ()
 elseif phase == "check" then
-	local s = load_session (dir, name)
-	assert (s, "the session did not open")
-	settle (1000)
+	reopen (dir, name)
 	local track = nil
 	for r in Session:get_routes ():iter () do
 		if ours (r) ~= nil then track = r:to_track () end

@@ -22,7 +22,7 @@ mkdir -p "$HOME/.lv2"
 cp -RL "$bundle" "$HOME/.lv2/"
 export LV2_PATH="$HOME/.lv2"
 
-export SESSION_DIR="$work/session" OUT_DIR="$work"
+export DAW_HELPERS="$here/daw_helpers.lua" SESSION_DIR="$work/session" OUT_DIR="$work"
 PHASE=create timeout 300 ardour7-lua "$here/lv2_ardour.lua"
 PHASE=check timeout 300 ardour7-lua "$here/lv2_ardour.lua" | tee "$work/check.txt"
 
