@@ -17,10 +17,10 @@ local name = "lv2"
 local uri = "https://dorvan-dsp.example/plugins/marivolute"
 
 -- The values the session is given, in the parameters' own units: none of
--- them the default. The engine comes first: choosing an engine brings back
+-- them the default but the depth (see the bounce below). The engine comes first: choosing an engine brings back
 -- the values it last had, as on the faceplate.
 local wanted = {
-	{ "engineColor", 2.0 }, { "rate", 2.5 }, { "depth", 0.3 }, { "offset", 45.0 }, { "width", 1.5 },
+	{ "engineColor", 2.0 }, { "rate", 2.5 }, { "depth", 0.0 }, { "offset", 45.0 }, { "width", 1.5 },
 	{ "color", 0.3 }, { "hq", 1.0 }, { "mix", 0.7 }, { "outputTrim", -3.0 },
 }
 
@@ -96,10 +96,27 @@ elseif phase == "check" then
 	-- sent; after reopening they read 0 whatever the plug-in restored. The
 	-- plug-in's own state, saved again below, is what lv2_ardour.sh checks.
 
-	-- Two seconds, dry and wet, written where the shell script finds them.
+	-- The plug-in's own state as the reopened session holds it.
+	Session:save_state ("reopened", false, false, false, false, false)
+
+	-- The bounce. The DAW has run the plug-in in real time since the session
+	-- opened, so the bounce starts wherever its modulation happens to be: the
+	-- third engine without depth has none, once HQ (whose cores drift) is
+	-- off again. Two seconds of the generator bounced dry become the track's
+	-- region; without the generator, the track bounces it through the plug-in.
+	controls (proc)["hq"]:set_value (0, PBD.GroupControlDisposition.NoGroup)
+	settle (1000)
 	local sine = track:nth_plugin (0)
 	local len = 2 * Session:nominal_sample_rate ()
+	print (string.format ("block %d", Session:get_block_size ()))
 	local dry = track:bounce_range (0, len, ARDOUR.InterThreadInfo (), sine, true, "dry", false)
+	assert (not dry:isnil (), "the dry bounce failed")
+	-- A region's default fades would shape the input the VST3 does not get.
+	dry:to_audioregion ():set_fade_in_active (false)
+	dry:to_audioregion ():set_fade_out_active (false)
+	track:playlist ():add_region (dry, dry:position (), 1, false, 0, 0, false)
+	track:remove_processor (sine, nil, true)
+	settle (500)
 	local wet = track:bounce_range (0, len, ARDOUR.InterThreadInfo (), proc, true, "wet", false)
 	for _, r in ipairs ({ { dry, "dry" }, { wet, "wet" } }) do
 		assert (not r[1]:isnil (), "the " .. r[2] .. " bounce failed")
@@ -109,8 +126,6 @@ elseif phase == "check" then
 		end
 		file:close ()
 	end
-	-- The plug-in's own state as the reopened session holds it.
-	Session:save_state ("reopened", false, false, false, false, false)
 	close_session ()
 else
 	error ("PHASE must be create or check")
