@@ -60,6 +60,13 @@ params="$(grep -c "a lv2:Parameter" "$dsp")"
 for label in Rate Depth Offset Width Color "Engine Color" HQ Mix "Output Trim"; do
   grep -q "rdfs:label \"$label\"" "$dsp"; check "parameter \"$label\"" $?
 done
+# The engine is an enumeration of its names, each with the value hosts send
+# for it: its index (the parameter runs from 0 to 4).
+index=0
+for engine in Green Blue Red Purple Black; do
+  grep -A1 "rdfs:label \"$engine\"" "$dsp" | grep -q "rdf:value $index ;"; check "engine $engine is choice $index" $?
+  index=$((index + 1))
+done
 writable="$(awk '/patch:writable/ { on = 1 } on && /plug:/ { n++ } on && /;$/ && !/patch:writable/ { on = 0 } END { print n + 0 }' "$dsp")"
 [ "$writable" = 9 ]; check "all nine are writable by the host (got $writable)" $?
 
