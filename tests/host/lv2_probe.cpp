@@ -753,6 +753,31 @@ bool writePng (const std::string& path, XImage* image, int width, int height)
     return true;
 }
 
+/** How much of a window is drawn: its distinct colours and the share of the
+    first engine's green panel, sampled every third pixel. */
+struct Drawn
+{
+    size_t colours = 0;
+    double greenShare = 0.0;
+    bool looksLikeTheFaceplate() const { return colours > 200 && greenShare > 0.3; }
+};
+
+Drawn measureDrawn (XImage* image, int width, int height)
+{
+    std::map<unsigned long, int> colours;
+    size_t samples = 0, green = 0;
+    for (int y = 0; y < height; y += 3)
+        for (int x = 0; x < width; x += 3)
+        {
+            const auto pixel = XGetPixel (image, x, y) & 0xFFFFFF;
+            ++colours[pixel];
+            const int r = (int) (pixel >> 16), g = (int) ((pixel >> 8) & 0xFF), b = (int) (pixel & 0xFF);
+            green += g > r + 8 && g > b + 8 ? 1 : 0;
+            ++samples;
+        }
+    return { colours.size(), (double) green / (double) std::max<size_t> (1, samples) };
+}
+
 int commandEditor (const std::string& bundlePath, const std::string& pngPath, float scale)
 {
     const Bundle bundle (bundlePath);
@@ -805,9 +830,12 @@ int commandEditor (const std::string& bundlePath, const std::string& pngPath, fl
         die ("the UI has no idle interface");
 
     // A host runs the UI's idle at its frame rate and follows its resizes.
+    // The faceplate comes once its art is loaded: up to 30 s on a busy machine.
     Size applied;
+    Drawn drawn;
     const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::seconds (10))
+    auto lastLook = start;
+    while (! drawn.looksLikeTheFaceplate() && std::chrono::steady_clock::now() - start < std::chrono::seconds (30))
     {
         idle->idle (handle);
         if (requested.width > 0 && (requested.width != applied.width || requested.height != applied.height))
@@ -822,30 +850,25 @@ int commandEditor (const std::string& bundlePath, const std::string& pngPath, fl
             XNextEvent (display, &event);
         }
         std::this_thread::sleep_for (std::chrono::milliseconds (16));
-    }
-    XSync (display, False);
-    int result = 1;
-    if (applied.width > 0)
-    {
-        XImage* image = XGetImage (display, parent, 0, 0, (unsigned) applied.width, (unsigned) applied.height, AllPlanes, ZPixmap);
-        if (image != nullptr)
+        if (applied.width > 0 && std::chrono::steady_clock::now() - lastLook > std::chrono::milliseconds (500))
         {
-            // A drawn faceplate: many distinct colours, not a blank window.
-            std::map<unsigned long, int> colours;
-            for (int y = 0; y < applied.height; y += 3)
-                for (int x = 0; x < applied.width; x += 3)
-                    ++colours[XGetPixel (image, x, y) & 0xFFFFFF];
-            const bool saved = writePng (pngPath, image, applied.width, applied.height);
-            std::printf ("editor %dx%d at scale %.2f, %zu colours, %s\n", applied.width, applied.height, scale,
-                         colours.size(), saved ? pngPath.c_str() : "not saved");
-            result = saved && colours.size() > 200 ? 0 : 1;
-            XDestroyImage (image);
+            lastLook = std::chrono::steady_clock::now();
+            XSync (display, False);
+            if (XImage* image = XGetImage (display, parent, 0, 0, (unsigned) applied.width, (unsigned) applied.height, AllPlanes, ZPixmap))
+            {
+                drawn = measureDrawn (image, applied.width, applied.height);
+                if (drawn.looksLikeTheFaceplate())
+                    std::printf ("editor %dx%d at scale %.2f, %zu colours, %.0f%% green, %s\n", applied.width, applied.height, scale,
+                                 drawn.colours, 100.0 * drawn.greenShare,
+                                 writePng (pngPath, image, applied.width, applied.height) ? pngPath.c_str() : "not saved");
+                XDestroyImage (image);
+            }
         }
     }
-    else
-    {
-        std::printf ("the UI never asked for a size\n");
-    }
+    const int result = drawn.looksLikeTheFaceplate() ? 0 : 1;
+    if (result != 0)
+        std::printf ("no faceplate after 30 s (%dx%d, %zu colours, %.0f%% green)\n", applied.width, applied.height,
+                     drawn.colours, 100.0 * drawn.greenShare);
     ui->cleanup (handle);
     XDestroyWindow (display, parent);
     XCloseDisplay (display);
