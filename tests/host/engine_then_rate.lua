@@ -5,6 +5,8 @@
 --
 -- usage: ardour7-lua engine_then_rate.lua   (SESSION_DIR and PHASE=create|check in the environment)
 
+dofile (os.getenv ("DAW_HELPERS"))
+
 local dir = os.getenv ("SESSION_DIR")
 local phase = os.getenv ("PHASE")
 local name = "settle"
@@ -28,16 +30,6 @@ local function control_index (proc, wanted)
 	error ("no parameter " .. wanted)
 end
 
-local function ours (route)
-	local i = 0
-	while true do
-		local proc = route:nth_plugin (i)
-		if proc:isnil () then return nil end
-		if proc:display_name () == "Marivolute" then return proc end
-		i = i + 1
-	end
-end
-
 -- The instances in the order of their tracks' numbers ("t", "t1", "t2", ...),
 -- the same before saving and after opening again.
 local function instances_by_track ()
@@ -53,8 +45,6 @@ local function instances_by_track ()
 	for i, f in ipairs (found) do procs[i] = f.proc end
 	return procs
 end
-
-local function settle (ms) ARDOUR.LuaAPI.usleep (ms * 1000) end
 
 -- The DAW speaks the plug-in's normalised values: the engine choice is e / 4,
 -- the rate (0.01 to 10 Hz, skew 0.5) ((hz - 0.01) / 9.99) ^ 0.5.
@@ -100,12 +90,9 @@ if phase == "create" then
 	end
 	settle (1000)
 	check ("before saving", procs)
-	Session:save_state ("", false, false, false, false, false)
-	close_session ()
+	save_and_close ()
 elseif phase == "check" then
-	local s = load_session (dir, name)
-	assert (s, "the session did not open")
-	settle (1000)
+	reopen (dir, name)
 	local procs = instances_by_track ()
 	assert (#procs == instances, "instances found: " .. #procs)
 	check ("reopened", procs)

@@ -26,6 +26,6 @@ done
 find "$HOME/.vst3" -name '*.so' -exec touch -d '-1 min' {} +
 LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -q "$HOME/.vst3/$(basename "$bundle")"
 
-export SESSION_DIR="$work/session"
+export DAW_HELPERS="$here/daw_helpers.lua" SESSION_DIR="$work/session"
 PHASE=create timeout 600 ardour7-lua "$here/engine_then_rate.lua"
 PHASE=check timeout 600 ardour7-lua "$here/engine_then_rate.lua"
