@@ -127,7 +127,9 @@ TEST (ParameterSnapshotLatency, PhaseVocoderInTheActiveModularSlotMeans1024)
 TEST_F (ProcessorTest, LatencyIsReportedOnlyFromTheMessageThread)
 {
     processor->prepareToPlay (48000.0, 512);
-    EXPECT_EQ (processor->getLatencySamples(), 0);
+    // Every core's latency comes on top of the output limiter's look-ahead.
+    const int lookahead = Limiter::lookaheadSamplesFor (48000.0);
+    EXPECT_EQ (processor->getLatencySamples(), lookahead);
 
     std::thread other ([&]
     {
@@ -135,14 +137,14 @@ TEST_F (ProcessorTest, LatencyIsReportedOnlyFromTheMessageThread)
         processor->setCoreAssignment (0, false, 16);
     });
     other.join();
-    EXPECT_EQ (processor->getLatencySamplesToReport(), 1024);
-    EXPECT_EQ (processor->getLatencySamples(), 0) << "another thread never reports latency to the host";
+    EXPECT_EQ (processor->getLatencySamplesToReport(), 1024 + lookahead);
+    EXPECT_EQ (processor->getLatencySamples(), lookahead) << "another thread never reports latency to the host";
 
     processor->publishParameterSnapshot();
-    EXPECT_EQ (processor->getLatencySamples(), 1024);
+    EXPECT_EQ (processor->getLatencySamples(), 1024 + lookahead);
 
     processor->setModularCoresEnabled (false);
-    EXPECT_EQ (processor->getLatencySamples(), 0);
+    EXPECT_EQ (processor->getLatencySamples(), lookahead);
     processor->releaseResources();
 }
 
