@@ -51,7 +51,7 @@ TEST (DspSignal, MixLawByImpulse)
         const auto out = r->render (impulse (1024, 0, 0.5f));
         EXPECT_NEAR (std::sqrt (bandEnergy (out, 0, 300) / dryRef), c.dryGain, 1e-3) << c.mix;
         EXPECT_NEAR (std::sqrt (bandEnergy (out, 300, 800) / wetRef), c.wetGain, 1e-3) << c.mix;
-        EXPECT_EQ (peakIndex (out, 0, 300, 800), 384) << c.mix;
+        EXPECT_EQ (peakIndex (out, 0, 300, 800), 384 + r->engine().getOutputStage().getLatencySamples()) << c.mix;
     }
 }
 
@@ -69,13 +69,15 @@ TEST (DspSignal, MixZeroIsTrimmedLatencyAlignedInput)
         EXPECT_EQ (r->engine().getSwitcher().getWetLatencySamples(), c.latency);
         EXPECT_EQ (r->engine().getSwitcher().getDryLatencySamples(), c.latency);
 
-        const auto in = noise (8192, 0.5f);
+        // The output limiter's look-ahead comes on top of the core's latency.
+        const int late = c.latency + r->engine().getOutputStage().getLatencySamples();
+        const auto in = noise (8192, 0.45f); // under the ceiling at +6 dB
         const auto out = r->render (in);
         const float g = std::pow (10.0f, c.trimDb / 20.0f);
         double err = 0.0;
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = c.latency; i < 8192; ++i)
-                err = std::max (err, std::abs ((double) out.getSample (ch, i) - g * in.getSample (ch, i - c.latency)));
+            for (int i = late; i < 8192; ++i)
+                err = std::max (err, std::abs ((double) out.getSample (ch, i) - g * in.getSample (ch, i - late)));
         EXPECT_LT (err, 1e-5) << "core " << c.core;
     }
 }

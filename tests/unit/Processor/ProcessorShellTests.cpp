@@ -247,7 +247,8 @@ TEST_F (ProcessorTest, ProcessBlockNeitherAllocatesNorLocks)
 TEST_F (ProcessorTest, HardClippedOutputIsLoggedOnceThroughTheAudioPath)
 {
     processor->prepareToPlay (48000.0, 512);
-    setParam ("mix", 0.0f); // the bypass path passes the loud input through
+    // The effect holds its output under full scale; the host's bypass passes
+    // the loud input through as it came.
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
     auto loudBlock = [&]
@@ -255,7 +256,7 @@ TEST_F (ProcessorTest, HardClippedOutputIsLoggedOnceThroughTheAudioPath)
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < 512; ++i)
                 buffer.setSample (ch, i, (i % 2 == 0 ? 3.0f : -3.0f));
-        processor->processBlock (buffer, midi);
+        processor->processBlockBypassed (buffer, midi);
     };
     for (int b = 0; b < 30; ++b)
         loudBlock();
