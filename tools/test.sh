@@ -48,6 +48,7 @@ ASAN_FILTER_PATTERNS=(
   'FastFormCores*'
   'FastFormSine*'
   'RealFft*'
+  'Limiter.*'
   'DefaultCoresCommon*'
   'FacelessCoreCommon*'
   'RepositoryTest*'

@@ -233,5 +233,5 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
         if (switcher.endSubBlock (n))
             chains.promote();
     }
-    output.process (block, mixTarget <= bypassThreshold && ! mixSmoothed.isSmoothing());
+    output.process (block);
 }

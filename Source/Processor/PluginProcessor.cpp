@@ -364,7 +364,8 @@ void MarivoluteAudioProcessor::publishParameterSnapshot()
     if (! parameterMailbox.publish (snapshot))
         snapshotDirty.store (true);
 
-    latencySamples.store (snapshot.computeLatencySamples());
+    // The core's latency and the output limiter's look-ahead.
+    latencySamples.store (snapshot.computeLatencySamples() + dspEngine->getOutputStage().getLatencySamples());
 
     if (isMessageThreadNow())
         setLatencySamples (latencySamples.load());
@@ -511,7 +512,7 @@ void MarivoluteAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, bo
     if (changed)
     {
         applyParameterSnapshotToEngine (playing, *dspEngine);
-        latencySamples.store (playing.computeLatencySamples());
+        latencySamples.store (playing.computeLatencySamples() + dspEngine->getOutputStage().getLatencySamples());
     }
 
     if (auto* internals = dspEngine->getTuning().getMailbox().readLatest())

@@ -39,6 +39,7 @@ double stateValue (const juce::MemoryBlock& hostState, const juce::String& id)
 struct Render
 {
     juce::AudioBuffer<float> input, output;
+    int latency = 0; ///< as the plug-in declared it
 };
 
 /** One second of reproducible noise through the instance, from its first block on. */
@@ -58,15 +59,17 @@ Render renderNoise (PluginHost& h, double seconds = 1.0)
     juce::AudioBuffer<float> more (2, block * 4);
     more.clear();
     h.process (more, block);
+    r.latency = h.getLatencySamples();
     return r;
 }
 
-float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from)
+/** Largest difference from sample `from` on, a compared with b that many samples earlier. */
+float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from, int lag = 0)
 {
     float worst = 0.0f;
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = from; i < a.getNumSamples(); ++i)
-            worst = std::max (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+        for (int i = from + lag; i < a.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i - lag)));
     return worst;
 }
 
@@ -117,7 +120,7 @@ TEST_F (MarivoluteVst3, EachValueSetBeforeTheFirstBlockIsPlayedAndSaved)
 
         const juce::String id (s.id);
         if (id == "mix")
-            EXPECT_LT (maxDifference (r.output, r.input, 0), 1e-6f) << "mix 0 gives the input back";
+            EXPECT_LT (maxDifference (r.output, r.input, 0, r.latency), 1e-6f) << "mix 0 gives the input back";
         else if (id == "outputTrim")
             EXPECT_NEAR (rmsFrom (r.output, tail) / rmsFrom (defaults.output, tail), std::pow (10.0, -12.0 / 20.0), 0.02);
         else if (id == "width")
@@ -157,9 +160,10 @@ TEST_F (MarivoluteVst3, RestoredStateBeforeTheFirstBlockIsPlayedAndSavedAgain)
     ASSERT_TRUE (fresh->setState (edited).wasOk());
     auto r = renderNoise (*fresh);
 
-    // Mix 0 gives the input back, through the output trim of -12 dB.
+    // Mix 0 gives the input back, later by the declared latency, through the
+    // output trim of -12 dB.
     r.input.applyGain ((float) std::pow (10.0, -12.0 / 20.0));
-    EXPECT_LT (maxDifference (r.output, r.input, 0), 1e-6f);
+    EXPECT_LT (maxDifference (r.output, r.input, 0, r.latency), 1e-6f);
     const auto resaved = fresh->getState();
     for (const auto& s : settings)
         EXPECT_NEAR (stateValue (resaved, s.id), s.plain, 1e-4) << s.id;

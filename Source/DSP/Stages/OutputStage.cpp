@@ -14,6 +14,7 @@ void OutputStage::prepare (const juce::dsp::ProcessSpec& spec, int maxLatencySam
     hostBypassAmount.setCurrentAndTargetValue (hostBypass);
     bypassLine.prepare (channels, maxLatencySamples, (int) spec.maximumBlockSize);
     limiter.prepare (sampleRate, channels);
+    hostDryDelay.prepare (channels, limiter.getLatencySamples(), (int) spec.maximumBlockSize);
     trimSmoothed.reset (sampleRate, 0.01);
     trimSmoothed.setCurrentAndTargetValue (1.0f);
     // The short form: the output low-pass sits after the cores, where the
@@ -30,6 +31,7 @@ void OutputStage::reset (bool bypassed) noexcept
     widthSmoothed.setCurrentAndTargetValue (widthSmoothed.getTargetValue());
     outputLowPass.reset();
     limiter.reset();
+    hostDryDelay.reset();
 }
 
 void OutputStage::setTrimDb (float clampedDb) noexcept
@@ -42,18 +44,13 @@ void OutputStage::setWidthSmoothingMs (float ms) noexcept
     retimeSmoothedValue (widthSmoothed, ms, sampleRate);
 }
 
-void OutputStage::process (const juce::dsp::AudioBlock<float>& block, bool silentMix) noexcept
+void OutputStage::process (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const int n = (int) block.getNumSamples();
     const int numChannels = (int) block.getNumChannels();
     const bool bypassActive = bypassAmount.isSmoothing() || bypassAmount.getCurrentValue() > 0.0f;
     // The bypassed signal gets the trim of the same samples.
     const auto trimForBypass = trimSmoothed;
-
-    if (silentMix)
-        limiter.reset();
-    else
-        limiter.process (block);
 
     if (trimSmoothed.isSmoothing())
     {
@@ -92,20 +89,26 @@ void OutputStage::process (const juce::dsp::AudioBlock<float>& block, bool silen
         }
     }
 
+    // After every stage that can add gain, the trimmed dry of a zero mix included.
+    limiter.process (block);
+
     // Last, so that the host hears its input as it gave it, whatever the
-    // mix, trim and width.
-    if (hostBypassAmount.isSmoothing() || hostBypassAmount.getCurrentValue() > 0.0f)
+    // mix, trim and width. The dry line runs every block so that its
+    // look-ahead history is there when the bypass starts.
+    const bool hostBypassActive = hostBypassAmount.isSmoothing() || hostBypassAmount.getCurrentValue() > 0.0f;
+    auto glide = hostBypassAmount;
+    for (int ch = 0; ch < numChannels; ++ch)
     {
+        const float* dry = hostDryDelay.process (ch, bypassLine.getChannel (ch), n);
+        if (! hostBypassActive)
+            continue;
+        glide = hostBypassAmount;
+        float* out = block.getChannelPointer ((size_t) ch);
         for (int i = 0; i < n; ++i)
-        {
-            const float h = hostBypassAmount.getNextValue();
-            for (int ch = 0; ch < numChannels; ++ch)
-            {
-                float* out = block.getChannelPointer ((size_t) ch);
-                out[i] += h * (bypassLine.getSample (ch, i) - out[i]);
-            }
-        }
+            out[i] += glide.getNextValue() * (dry[i] - out[i]);
     }
+    if (hostBypassActive)
+        hostBypassAmount = glide;
 }
 
 void OutputStage::applyWidth (const juce::dsp::AudioBlock<float>& block) noexcept

@@ -51,7 +51,7 @@ TEST (DspSignal, MixLawByImpulse)
         const auto out = r->render (impulse (1024, 0, 0.5f));
         EXPECT_NEAR (std::sqrt (bandEnergy (out, 0, 300) / dryRef), c.dryGain, 1e-3) << c.mix;
         EXPECT_NEAR (std::sqrt (bandEnergy (out, 300, 800) / wetRef), c.wetGain, 1e-3) << c.mix;
-        EXPECT_EQ (peakIndex (out, 0, 300, 800), 384) << c.mix;
+        EXPECT_EQ (peakIndex (out, 0, 300, 800), 384 + r->engine().getOutputStage().getLatencySamples()) << c.mix;
     }
 }
 
@@ -69,13 +69,15 @@ TEST (DspSignal, MixZeroIsTrimmedLatencyAlignedInput)
         EXPECT_EQ (r->engine().getSwitcher().getWetLatencySamples(), c.latency);
         EXPECT_EQ (r->engine().getSwitcher().getDryLatencySamples(), c.latency);
 
-        const auto in = noise (8192, 0.5f);
+        // The output limiter's look-ahead comes on top of the core's latency.
+        const int late = c.latency + r->engine().getOutputStage().getLatencySamples();
+        const auto in = noise (8192, 0.45f); // under the ceiling at +6 dB
         const auto out = r->render (in);
         const float g = std::pow (10.0f, c.trimDb / 20.0f);
         double err = 0.0;
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = c.latency; i < 8192; ++i)
-                err = std::max (err, std::abs ((double) out.getSample (ch, i) - g * in.getSample (ch, i - c.latency)));
+            for (int i = late; i < 8192; ++i)
+                err = std::max (err, std::abs ((double) out.getSample (ch, i) - g * in.getSample (ch, i - late)));
         EXPECT_LT (err, 1e-5) << "core " << c.core;
     }
 }
@@ -116,25 +118,22 @@ TEST (DspSignal, InputHighPassAndOutputLowPassResponses)
     }
 }
 
-TEST (DspSignal, LimiterCurveIsSoftKneeNotACeiling)
+TEST (DspSignal, TheOutputStaysUnderFullScaleAndQuietLevelsAreUntouched)
 {
-    EXPECT_NEAR (Limiter::gainReductionDb (1.0f), 1.0f, 1e-5f);
-    EXPECT_NEAR (Limiter::gainReductionDb (std::pow (10.0f, -2.0f / 20.0f)), 0.25f, 1e-4f);
-    EXPECT_NEAR (Limiter::gainReductionDb (std::pow (10.0f, 2.0f / 20.0f)), 2.0f, 1e-4f);
-    EXPECT_EQ (Limiter::gainReductionDb (std::pow (10.0f, -4.0f / 20.0f)), 0.0f);
-    EXPECT_EQ (Limiter::gainReductionDb (0.1f), 0.0f);
-
-    // Well above the knee, 6 dB more input gives about 3 dB more output (2:1).
-    auto level = [] (float amplitude)
+    // Below the ceiling 6 dB more in is 6 dB more out; far over full scale
+    // in, with the trim at +12 dB, the output still stays under -0.1 dBFS.
+    auto level = [] (float amplitude, float trimDb)
     {
         auto r = makeStaticRenderer (1.0f);
+        r->params.trimDb = trimDb;
+        r->applyParams();
+        r->settle (0.3);
         const auto out = r->render (sine (48000.0, 1000.0, 24000, amplitude));
-        return rmsDb (out, 0, 12000, 24000);
+        return std::pair { rmsDb (out, 0, 12000, 24000), juce::Decibels::gainToDecibels ((float) std::max (peak (out, 0), peak (out, 1))) };
     };
-    const double quiet = level (0.1f), a = level (2.0f), b = level (4.0f);
-    EXPECT_NEAR (level (0.2f) - quiet, 6.02, 0.05); // below the knee: untouched
-    EXPECT_NEAR (b - a, 3.0, 0.3);
-    EXPECT_GT (b, 0.0); // far above full scale in, still above it out: no ceiling
+    EXPECT_NEAR (level (0.2f, 0.0f).first - level (0.1f, 0.0f).first, 6.02, 0.05);
+    for (const float amplitude : { 1.0f, 4.0f })
+        EXPECT_LE (level (amplitude, 12.0f).second, -0.1f) << amplitude;
 }
 
 TEST (DspSignal, WidthStage)

@@ -34,6 +34,7 @@ set(ROOM_SOURCES
   Stages/CoreSwitcherTests.cpp
   Stages/DryWetMixerTests.cpp
   Stages/InputStageTests.cpp
+  Stages/LimiterTests.cpp
   Stages/OutputStageTests.cpp
   Stages/TuningDeriverTests.cpp
   TuningFieldsTests.cpp

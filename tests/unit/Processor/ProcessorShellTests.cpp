@@ -127,7 +127,9 @@ TEST (ParameterSnapshotLatency, PhaseVocoderInTheActiveModularSlotMeans1024)
 TEST_F (ProcessorTest, LatencyIsReportedOnlyFromTheMessageThread)
 {
     processor->prepareToPlay (48000.0, 512);
-    EXPECT_EQ (processor->getLatencySamples(), 0);
+    // Every core's latency comes on top of the output limiter's look-ahead.
+    const int lookahead = Limiter::lookaheadSamplesFor (48000.0);
+    EXPECT_EQ (processor->getLatencySamples(), lookahead);
 
     std::thread other ([&]
     {
@@ -135,14 +137,14 @@ TEST_F (ProcessorTest, LatencyIsReportedOnlyFromTheMessageThread)
         processor->setCoreAssignment (0, false, 16);
     });
     other.join();
-    EXPECT_EQ (processor->getLatencySamplesToReport(), 1024);
-    EXPECT_EQ (processor->getLatencySamples(), 0) << "another thread never reports latency to the host";
+    EXPECT_EQ (processor->getLatencySamplesToReport(), 1024 + lookahead);
+    EXPECT_EQ (processor->getLatencySamples(), lookahead) << "another thread never reports latency to the host";
 
     processor->publishParameterSnapshot();
-    EXPECT_EQ (processor->getLatencySamples(), 1024);
+    EXPECT_EQ (processor->getLatencySamples(), 1024 + lookahead);
 
     processor->setModularCoresEnabled (false);
-    EXPECT_EQ (processor->getLatencySamples(), 0);
+    EXPECT_EQ (processor->getLatencySamples(), lookahead);
     processor->releaseResources();
 }
 
@@ -245,7 +247,8 @@ TEST_F (ProcessorTest, ProcessBlockNeitherAllocatesNorLocks)
 TEST_F (ProcessorTest, HardClippedOutputIsLoggedOnceThroughTheAudioPath)
 {
     processor->prepareToPlay (48000.0, 512);
-    setParam ("mix", 0.0f); // the bypass path passes the loud input through
+    // The effect holds its output under full scale; the host's bypass passes
+    // the loud input through as it came.
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
     auto loudBlock = [&]
@@ -253,7 +256,7 @@ TEST_F (ProcessorTest, HardClippedOutputIsLoggedOnceThroughTheAudioPath)
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < 512; ++i)
                 buffer.setSample (ch, i, (i % 2 == 0 ? 3.0f : -3.0f));
-        processor->processBlock (buffer, midi);
+        processor->processBlockBypassed (buffer, midi);
     };
     for (int b = 0; b < 30; ++b)
         loudBlock();

@@ -56,7 +56,8 @@ TEST (RampedBiquad, RampsOverTwentyMillisecondsAndIgnoresUnusableDesigns)
 TEST (OutputStage, BypassedOutputIsTheAlignedTrimmedDry)
 {
     // Bypassed (mix 0): whatever the wet path made, the output is the input
-    // delayed by the tap and trimmed, in both channels, width notwithstanding.
+    // delayed by the tap and the limiter's look-ahead and trimmed, in both
+    // channels, width notwithstanding.
     OutputStage stage;
     stage.prepare ({ outputRate, (juce::uint32) outputBlock, 2 }, 1024, new BiquadCoefficients (AC::makeLowPass (outputRate, 20000.0f, 0.707f)), true);
     stage.reset (true);
@@ -79,13 +80,49 @@ TEST (OutputStage, BypassedOutputIsTheAlignedTrimmedDry)
         }
         juce::dsp::AudioBlock<float> inBlock (in), ioBlock (io);
         stage.pushDrySamples (inBlock, DryTap { delay, delay });
-        stage.process (ioBlock, true);
+        stage.process (ioBlock);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < outputBlock; ++i)
             {
-                const int k = b * outputBlock + i - delay;
+                const int k = b * outputBlock + i - delay - stage.getLatencySamples();
                 const float expected = k < 0 ? 0.0f : trim * (ch == 0 ? std::sin (0.1f * (float) k) : 0.5f * std::cos (0.07f * (float) k));
                 EXPECT_NEAR (io.getSample (ch, i), expected, 1e-6f) << ch << " " << k;
             }
     }
+}
+
+TEST (OutputStage, TheHostsBypassIsTheUntouchedInputAlignedWithTheLimitedOutput)
+{
+    // Trim +12 dB on a full-scale input: the effect's output is held under
+    // full scale, and the host's bypass glides to the input itself, later by
+    // the same tap and look-ahead, neither trimmed nor limited.
+    OutputStage stage;
+    stage.prepare ({ outputRate, (juce::uint32) outputBlock, 2 }, 1024, new BiquadCoefficients (AC::makeLowPass (outputRate, 20000.0f, 0.707f)), true);
+    stage.setTrimDb (12.0f);
+    stage.reset (true);
+    const int delay = 10, latency = delay + stage.getLatencySamples();
+    auto input = [] (int k) { return k < 0 ? 0.0f : (float) std::sin (0.05 * k); };
+
+    juce::AudioBuffer<float> in (2, outputBlock), io (2, outputBlock);
+    float effectPeak = 0.0f;
+    for (int b = 0; b < 40; ++b)
+    {
+        if (b == 20)
+            stage.setHostBypassed (true);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < outputBlock; ++i)
+                in.setSample (ch, i, input (b * outputBlock + i));
+        io.clear();
+        juce::dsp::AudioBlock<float> inBlock (in), ioBlock (io);
+        stage.pushDrySamples (inBlock, DryTap { delay, delay });
+        stage.process (ioBlock);
+        if (b < 20)
+            effectPeak = std::max (effectPeak, io.getMagnitude (0, outputBlock));
+        if (b >= 30)
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < outputBlock; ++i)
+                    ASSERT_NEAR (io.getSample (ch, i), input (b * outputBlock + i - latency), 1e-6f) << b << " " << i;
+    }
+    EXPECT_GT (effectPeak, 0.9f);
+    EXPECT_LE (effectPeak, std::pow (10.0f, -0.1f / 20.0f));
 }
