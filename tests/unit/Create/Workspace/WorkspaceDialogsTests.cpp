@@ -248,6 +248,7 @@ TEST_F (WorkspaceSignedExchange, TheLastProcessorsReleaseAbandonsAnExportStuckIn
     session.reset();
     const auto releaseMs = testsupport::millisecondsToRun ([this] { processor.reset(); });
     EXPECT_LE (releaseMs, 100.0);
+    RecordProperty ("releaseMs", juce::String (releaseMs, 1).toStdString());
     EXPECT_TRUE (service.isHoldingARequest()) << "the request was left running, not waited for";
 
     // Once the lookup ends the job finds itself stopped: nothing is written.

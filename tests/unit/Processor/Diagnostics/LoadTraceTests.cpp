@@ -82,6 +82,7 @@ TEST_F (ProcessorTest, TheLoadTraceStaysUnderAMegabyteOverTenThousandStateRounds
     }
     const auto total = traceFile().getSize() + previous.getSize();
     EXPECT_LT (total, 1024 * 1024);
+    RecordProperty ("traceBytes", juce::String (total).toStdString());
     EXPECT_GT (previous.getSize(), 0) << "the trace moved aside at least once";
     const auto records = readRecords (traceFile());
     ASSERT_GT (records.size(), 0);
