@@ -126,6 +126,8 @@ ASAN_FILTER_PATTERNS=(
   'UserDocuments.*'
   'UserCores.ScansOpen*'
   'UserCores.RecipesOfMore*'
+  'StateFuzz.*'
+  'ProcessorTest.NonFiniteHostStateValues*'
 )
 ASAN_FILTER="$(IFS=:; echo "${ASAN_FILTER_PATTERNS[*]}")"
 # The value text panel closing its open colour picker needs a real call-out

@@ -97,14 +97,18 @@ PngCheckResult validateCustomPng (const juce::String& role, const juce::File& fi
         return failedPngCheck (describeWrongExtension (file));
 
     const auto fileBytes = file.getSize();
-    if (fileBytes < 1 || fileBytes > maxUserAssetPngBytes)
+    if (fileBytes < 1)
+        return failedPngCheck (pngEmptyMessage);
+    if (fileBytes > maxUserAssetPngBytes)
         return failedPngCheck (pngTooLargeMessage);
 
     // One bounded read: the header looked at, the pixels decoded and the
     // bytes a caller stores are the same bytes.
     if (const auto fault = readPictureFile (file, bytes); fault != ImageFault::none)
         return failedPngCheck (fault == ImageFault::unreadable ? undecodableMessage : pngTooLargeMessage);
-    if (bytes.getSize() < 1 || (juce::int64) bytes.getSize() > maxUserAssetPngBytes)
+    if (bytes.getSize() < 1)
+        return failedPngCheck (pngEmptyMessage);
+    if ((juce::int64) bytes.getSize() > maxUserAssetPngBytes)
         return failedPngCheck (pngTooLargeMessage);
 
     // The decode step starts from the header: the role's size rule and the

@@ -26,6 +26,9 @@ PngCheckResult failedPngCheck (juce::String message);
 /** The answer for a picture beyond the size rules, whatever path brought it. */
 inline constexpr const char* pngTooLargeMessage = "PNG is too large for a real-time plugin asset.";
 
+/** The answer for a file of no bytes at all. */
+inline constexpr const char* pngEmptyMessage = "That file is empty: it holds no picture.";
+
 /** Largest PNG the store takes from a faceplate import or a bundle. */
 constexpr juce::int64 maxUserAssetPngBytes = 25165824;
 

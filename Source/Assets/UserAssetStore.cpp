@@ -79,12 +79,12 @@ juce::File getUserAssetFile (const EngineAssetRef& ref)
     return storeChild (getAssetContentHash (ref), ".png");
 }
 
-void writeUserAssetSidecar (const EngineAssetRef& ref)
+bool writeUserAssetSidecar (const EngineAssetRef& ref)
 {
     const auto hex = getAssetContentHash (ref);
     const auto file = storeChild (hex, ".json");
     if (file == juce::File())
-        return;
+        return false;
 
     auto* o = new juce::DynamicObject();
     o->setProperty ("source", "user");
@@ -97,8 +97,7 @@ void writeUserAssetSidecar (const EngineAssetRef& ref)
     for (size_t i = 0; i < std::size (sidecarIntegerKeys); ++i)
         o->setProperty (sidecarIntegerKeys[i], ref.*sidecarIntegerMembers[i]);
 
-    // A sidecar that cannot be written leaves the asset listed with defaults.
-    writeUtf8Atomically (file, jsontext::toText (juce::var (o), jsontext::Layout::oneLine, 15));
+    return writeUtf8Atomically (file, jsontext::toText (juce::var (o), jsontext::Layout::oneLine, 15));
 }
 
 namespace
@@ -112,9 +111,11 @@ std::optional<ImageHeaderFormat> formatOfBytes (const juce::MemoryBlock& bytes)
     return header ? std::optional<ImageHeaderFormat> (header->format) : std::nullopt;
 }
 
-/** The record and sidecar of a picture stored under hex. The kind names
-    the format the picture came in, as its bytes show it. */
-void recordStoredAsset (const juce::File& source, ImageHeaderFormat given, const juce::String& hex, EngineAssetRef& ref)
+/** The record of a picture to be stored under hex, and its sidecar,
+    written before the picture so that a picture never appears without its
+    name and role. The kind names the format the picture came in, as its
+    bytes show it. */
+bool recordStoredAsset (const juce::File& source, ImageHeaderFormat given, const juce::String& hex, EngineAssetRef& ref)
 {
     ref.source = "user";
     ref.id = "sha256:" + hex;
@@ -126,11 +127,24 @@ void recordStoredAsset (const juce::File& source, ImageHeaderFormat given, const
     if (ref.role.isEmpty())
         ref.role = "library_asset";
 
-    writeUserAssetSidecar (ref);
+    return writeUserAssetSidecar (ref);
 }
-} // namespace
 
-juce::Result storePictureAsPng (const juce::Image& image, juce::String& hex, const StillWanted& stillWanted)
+const char* const fullVolumeMessage = "The disk is full: the picture was not imported. Free some space and try again.";
+const char* const sidecarFailedMessage = "Could not write the picture's record in the Marivolute asset store.";
+
+/** Removes a sidecar written for a picture that then could not be stored
+    (unless the picture was there before and keeps its record). */
+void dropNewSidecar (const juce::String& hex, bool pictureWasThere)
+{
+    if (! pictureWasThere)
+        storeChild (hex, ".json").deleteFile();
+}
+
+using BeforeCommit = std::function<bool (const juce::String& hex)>;
+
+juce::Result storeEncodedPng (const juce::Image& image, juce::String& hex, const StillWanted& stillWanted,
+                              const BeforeCommit& beforeCommit)
 {
     hex.clear();
     // Encoded straight into a staged file and hashed on the way: no copy of
@@ -152,11 +166,24 @@ juce::Result storePictureAsPng (const juce::Image& image, juce::String& hex, con
 
     const auto digest = hasher.finishHex();
     const auto target = storeChild (digest, ".png");
+    const bool wasThere = target.existsAsFile();
+    if (beforeCommit && ! beforeCommit (digest))
+        return failWith (sidecarFailedMessage);
     // The same picture stored before: its file stands; the staged copy goes.
-    if (! target.existsAsFile() && ! staged.commit (target))
+    if (! wasThere && ! staged.commit (target))
+    {
+        if (beforeCommit)
+            dropNewSidecar (digest, wasThere);
         return failWith ("Could not create a converted PNG in the Marivolute asset store.");
+    }
     hex = digest;
     return juce::Result::ok();
+}
+} // namespace
+
+juce::Result storePictureAsPng (const juce::Image& image, juce::String& hex, const StillWanted& stillWanted)
+{
+    return storeEncodedPng (image, hex, stillWanted, {});
 }
 
 juce::Result importUserAsset (const juce::File& source, EngineAssetRef& ref)
@@ -183,17 +210,31 @@ juce::Result importUserAssetBytes (const juce::File& source, const juce::MemoryB
 {
     const auto wanted = [&stillWanted] { return stillWanted == nullptr || stillWanted(); };
     const auto format = formatOfBytes (bytes);
-    juce::String hex;
+    const atomicfile::FullVolumeWatch watch;
+    const auto failed = [&watch] (const juce::Result& result)
+    {
+        return watch.sawFullVolume() ? failWith (fullVolumeMessage) : result;
+    };
+    // The sidecar goes first and the picture last: a picture is listed only
+    // once its record is whole, and a kill in between leaves a record
+    // without a picture, which the next start sweeps.
+    auto stored = ref;
     if (format == ImageHeaderFormat::png)
     {
         // The bytes that were decoded are the bytes stored: nothing read
         // again from a source that may have changed since.
-        hex = sha256Hex (bytes.getData(), bytes.getSize());
+        const auto hex = sha256Hex (bytes.getData(), bytes.getSize());
         const auto target = storeChild (hex, ".png");
         if (! wanted())
             return failWith ("The import was cancelled.");
-        if (! target.existsAsFile() && ! writeBytesFileAtomically (target, bytes))
-            return failWith ("Could not copy asset into the Marivolute asset store.");
+        const bool wasThere = target.existsAsFile();
+        if (! recordStoredAsset (source, *format, hex, stored))
+            return failed (failWith (sidecarFailedMessage));
+        if (! wasThere && ! writeBytesFileAtomically (target, bytes))
+        {
+            dropNewSidecar (hex, wasThere);
+            return failed (failWith ("Could not copy asset into the Marivolute asset store."));
+        }
     }
     else
     {
@@ -202,11 +243,14 @@ juce::Result importUserAssetBytes (const juce::File& source, const juce::MemoryB
         // damaged, unknown) is not stored at all.
         if (! image.isValid() || format != ImageHeaderFormat::jpeg)
             return failWith ("Could not decode that image file.");
-        if (const auto stored = storePictureAsPng (image, hex, stillWanted); stored.failed())
-            return stored;
+        juce::String hex;
+        const auto result = storeEncodedPng (image, hex, stillWanted, [&] (const juce::String& digest)
+                                             { return recordStoredAsset (source, *format, digest, stored); });
+        if (result.failed())
+            return failed (result);
     }
 
-    recordStoredAsset (source, *format, hex, ref);
+    ref = stored;
     return juce::Result::ok();
 }
 
@@ -253,6 +297,22 @@ EngineAssetRef readUserAssetRecord (const juce::File& png)
     return ref;
 }
 
+juce::StringArray sweepOrphanSidecars (juce::Time cutoff)
+{
+    juce::StringArray removed;
+    for (const auto& entry : juce::RangedDirectoryIterator (getUserAssetsFolder(), false, "*.json", juce::File::findFiles))
+    {
+        const auto& sidecar = entry.getFile();
+        if (sidecar.isHidden() || entry.getModificationTime() >= cutoff)
+            continue;
+        const auto png = storeChild (sidecar.getFileNameWithoutExtension(), ".png");
+        if (png != juce::File() && ! png.exists() && sidecar.deleteFile())
+            removed.add (sidecar.getFileName());
+    }
+    removed.sort (true);
+    return removed;
+}
+
 std::vector<EngineAssetRef> listUserAssets()
 {
     std::vector<EngineAssetRef> refs;
@@ -273,7 +333,8 @@ juce::Result moveUserAsset (const EngineAssetRef& ref, const juce::String& newRo
 
     auto moved = ref;
     moved.role = newRole;
-    writeUserAssetSidecar (moved);
+    if (! writeUserAssetSidecar (moved))
+        return failWith (sidecarFailedMessage);
     return juce::Result::ok();
 }
 
@@ -289,7 +350,8 @@ juce::Result renameUserAsset (const EngineAssetRef& ref, const juce::String& new
 
     auto renamed = ref;
     renamed.name = name;
-    writeUserAssetSidecar (renamed);
+    if (! writeUserAssetSidecar (renamed))
+        return failWith (sidecarFailedMessage);
     return juce::Result::ok();
 }
 

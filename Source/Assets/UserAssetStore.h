@@ -57,8 +57,13 @@ juce::Result importUserAssetBytes (const juce::File& source, const juce::MemoryB
     Any thread. */
 juce::Result storePictureAsPng (const juce::Image& image, juce::String& hex, const StillWanted& stillWanted = {});
 
-/** Rewrites "<hex>.json" for the ref's digest (nothing without one). */
-void writeUserAssetSidecar (const EngineAssetRef& ref);
+/** Rewrites "<hex>.json" for the ref's digest (nothing without one); false
+    when it could not be written. */
+bool writeUserAssetSidecar (const EngineAssetRef& ref);
+
+/** Removes the sidecars last modified before cutoff whose picture is not in
+    the store (an import killed between the two); gives their names. */
+juce::StringArray sweepOrphanSidecars (juce::Time cutoff);
 
 /** The record of a stored PNG: identity from its file name, the rest from
     its sidecar where that parses. */

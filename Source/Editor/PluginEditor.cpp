@@ -14,6 +14,8 @@
 #include "../Engines/CustomEngineManager.h"
 #include "../Processor/PluginProcessor.h"
 #include "../Processor/Presets/PresetManager.h"
+#include "../Processor/Diagnostics/StartupRecovery.h"
+#include "../UI/BrandedDialogLookAndFeel.h"
 #include "../UI/InfoDialogs.h"
 #include "../UI/RateSyncOverlay.h"
 #include "../UI/StandaloneLookAndFeel.h"
@@ -379,6 +381,11 @@ void MarivolutePluginEditor::onLoadingFinished()
     applyEngineSkinToControls();
     repaint();
     resized();
+
+    // What the start found of the last session (a crash, unfinished saves
+    // swept away) is told once, by the first editor that opens.
+    if (const auto notice = marivolute::recovery::takeStartupNotice(); notice.isNotEmpty())
+        marivolute::ui::showBrandedMessageBox (this, juce::MessageBoxIconType::InfoIcon, "Recovered After the Last Session", notice);
 }
 
 void MarivolutePluginEditor::finishLoadingScreen()

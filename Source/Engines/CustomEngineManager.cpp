@@ -249,10 +249,18 @@ CustomEngineDefinition* CustomEngineManager::getFactoryEngine (int index)
     return nullptr;
 }
 
-juce::Uuid CustomEngineManager::createEngine (const juce::String& name)
+juce::Uuid CustomEngineManager::createEngine (const juce::String& name, const std::function<void (CustomEngineDefinition&)>& fill)
 {
     CustomEngineDefinition record;
     record.name = name.isEmpty() ? juce::String ("New Engine") : name;
+    if (fill)
+    {
+        const auto id = record.id;
+        fill (record);
+        record.id = id;
+        record.isFactory = false;
+        record.factoryIndex = -1;
+    }
 
     if (! writeEngineFile (record, true))
         return juce::Uuid::null();

@@ -39,9 +39,11 @@ public:
     /** The factory engine at positions 0..4, null otherwise. */
     CustomEngineDefinition* getFactoryEngine (int index);
 
-    /** A new user engine named name ("New Engine" when empty); a null Uuid
-        when its document cannot be written. */
-    juce::Uuid createEngine (const juce::String& name);
+    /** A new user engine named name ("New Engine" when empty), filled in by
+        fill when given before its document is first written: the engine
+        appears on disk whole or not at all. A null Uuid when its document
+        cannot be written. */
+    juce::Uuid createEngine (const juce::String& name, const std::function<void (CustomEngineDefinition&)>& fill = {});
     /** Rewrites the engine's document and the index; false for factory
         engines, a held lock, or a document changed on disk since read. */
     bool saveEngine (const juce::Uuid& id);

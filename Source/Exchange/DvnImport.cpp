@@ -7,6 +7,8 @@
 #include "../Engines/DocumentValues.h"
 #include "../Engines/EngineDocument.h"
 
+#include <cmath>
+#include <limits>
 #include <optional>
 
 namespace marivolute
@@ -25,8 +27,9 @@ bool isNumber (const juce::var& v)
 /** A number member as a double, else the fallback (also for non-finite). */
 double numberOr (const juce::var& object, const char* key, double fallback)
 {
+    // A number a float cannot hold (1e999 reads as infinity) is no value.
     const auto& v = object[key];
-    return isNumber (v) ? (double) v : fallback;
+    return isNumber (v) && std::abs ((double) v) <= (double) std::numeric_limits<float>::max() ? (double) v : fallback;
 }
 
 bool boolOr (const juce::var& object, const char* key, bool fallback)
@@ -257,63 +260,50 @@ DvnImportResult importEnginePayload (ExchangeHost& host, const juce::File& file)
     if (userEngineCount (*library) >= maxUserEngines)
         return DvnImportResult::failure ("Maximum custom engine limit (" + juce::String (maxUserEngines) + ") reached");
 
-    const auto id = library->createEngine (name);
-    auto* engine = id.isNull() ? nullptr : library->findEngine (id);
-    if (engine == nullptr)
-        return DvnImportResult::failure ("Failed to create engine");
-
-    engine->nqCore = nqCore;
-    engine->hqCore = hqCore;
-    if (def["description"].isString())
-        engine->description = def["description"].toString();
-    engine->tags = parseProfileTags (def);
-    engine->knobTheme = juce::jlimit (0, 4, truncatedInt (numberOr (def, "knob_theme", 0.0)));
-    engine->accentTheme = juce::jlimit (0, 4, truncatedInt (numberOr (def, "accent_theme", 0.0)));
-
-    if (hasVisual)
-        readSignedEngineVisual (visual, engine->visual);
-    else
-        applyLegacyThemeVisual (engine->visual, engine->knobTheme);
-
-    tuningFromJson (def["nq_tuning"], *engine->nqTuning);
-    tuningFromJson (def["hq_tuning"], *engine->hqTuning);
-    if (def["lanes"].getDynamicObject() != nullptr)
-        engine->lanes = def["lanes"];
-
-    auto refs = assetRefsFromVar (payload["assets"]);
-    if (refs.empty())
-        refs = factoryAssetRefsForVisual (engine->visual);
-    engine->visual.assets = completeAssetRefs (engine->visual, refs);
-
-    if (! library->saveEngine (id))
+    // The engine's first document holds all of it: an import cut short never
+    // leaves a blank engine under the imported name.
+    const auto& preset = payload["default_preset"];
+    const bool hasPreset = preset.getDynamicObject() != nullptr;
+    const auto presetValues = hasPreset ? readValues (preset, 150.0) : ImportedValues {};
+    const auto fill = [&] (CustomEngineDefinition& engine)
     {
-        // The record on disk is the blank one createEngine wrote; it is taken
-        // back so that no half-imported engine stays. When it cannot be
-        // removed, the engine counts as kept and its art is left in place.
-        auto failed = DvnImportResult::failure ("The imported engine could not be saved. Another instance may have changed or deleted it.");
-        failed.enginePersisted = ! library->deleteEngine (id);
-        return failed;
-    }
+        engine.nqCore = nqCore;
+        engine.hqCore = hqCore;
+        if (def["description"].isString())
+            engine.description = def["description"].toString();
+        engine.tags = parseProfileTags (def);
+        engine.knobTheme = juce::jlimit (0, 4, truncatedInt (numberOr (def, "knob_theme", 0.0)));
+        engine.accentTheme = juce::jlimit (0, 4, truncatedInt (numberOr (def, "accent_theme", 0.0)));
+
+        if (hasVisual)
+            readSignedEngineVisual (visual, engine.visual);
+        else
+            applyLegacyThemeVisual (engine.visual, engine.knobTheme);
+
+        tuningFromJson (def["nq_tuning"], *engine.nqTuning);
+        tuningFromJson (def["hq_tuning"], *engine.hqTuning);
+        if (def["lanes"].getDynamicObject() != nullptr)
+            engine.lanes = def["lanes"];
+
+        auto refs = assetRefsFromVar (payload["assets"]);
+        if (refs.empty())
+            refs = factoryAssetRefsForVisual (engine.visual);
+        engine.visual.assets = completeAssetRefs (engine.visual, refs);
+
+        if (hasPreset)
+        {
+            const auto& v = presetValues;
+            engine.defaultPreset = { true, v.rate, v.depth, v.offset, v.width, v.color, v.mix, v.hq };
+        }
+    };
+
+    const auto id = library->createEngine (name, fill);
+    if (id.isNull())
+        return DvnImportResult::failure ("The imported engine could not be saved. Another instance may have changed or deleted it.");
 
     host.activateCustomEngine (id);
-
-    const auto& preset = payload["default_preset"];
-    if (preset.getDynamicObject() != nullptr)
-    {
-        const auto v = readValues (preset, 150.0);
-        if (auto* e = library->findEngine (id))
-        {
-            e->defaultPreset = { true, v.rate, v.depth, v.offset, v.width, v.color, v.mix, v.hq };
-            if (! library->saveEngine (id))
-            {
-                auto failed = DvnImportResult::failure ("The engine was added and selected, but its imported defaults remain unsaved. "
-                                                        "The library may have changed in another instance or could not be written.");
-                failed.enginePersisted = true;
-                return failed;
-            }
-        }
-        applyValues (host, v);
-    }
+    if (hasPreset)
+        applyValues (host, presetValues);
 
     DvnImportResult ok;
     ok.ok = true;

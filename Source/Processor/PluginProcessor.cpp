@@ -4,6 +4,7 @@
 #include "Presets/DefaultsPersistence.h"
 #include "Presets/PresetManager.h"
 #include "Diagnostics/SessionLog.h"
+#include "Diagnostics/StartupRecovery.h"
 #include "../DSP/ChorusDspEngine.h"
 #include "EditorFactory.h"
 #include "../Engines/CustomEngineManager.h"
@@ -140,6 +141,8 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
         rec = std::make_unique<EngineInternals>();
     analyzer = std::make_unique<MarivoluteAnalyzer> (*this);
 
+    // What a save cut short by the last session left goes before any list is read.
+    marivolute::recovery::recordStartOfProcess (sessionLog->foundCrashAtStart());
     presetManager = std::make_unique<PresetManager> (*this);
     customEngineManager = std::make_unique<CustomEngineManager> (juce::String());
     customEngineManager->reload();

@@ -58,6 +58,52 @@ int leadingInt (const juce::String& text)
     return 0;
 }
 
+/** A state's PARAM values, checked before the tree takes them: a value that
+    is no finite number keeps the parameter's present value, and a number
+    outside its parameter's range is clamped into it. The tree would hand
+    anything else ("nan", "inf", "1e999") to the parameter as it is, and the
+    next state and preset would carry it on. */
+void sanitiseStateParams (juce::XmlElement& root, const juce::AudioProcessor& processor)
+{
+    // The tree gives each parameter the first child carrying its id, of any
+    // tag; a later one would travel on into states and presets, which hold
+    // one PARAM per parameter.
+    juce::StringArray seen;
+    for (auto* child = root.getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        const auto id = child->getStringAttribute ("id");
+        if (findHostParam (id.toRawUTF8()) != nullptr)
+        {
+            if (seen.contains (id))
+                root.removeChildElement (child, true);
+            else
+                child->setTagName ("PARAM");
+            seen.add (id);
+        }
+        child = next;
+    }
+
+    for (auto* child : root.getChildIterator())
+    {
+        const auto id = child->getStringAttribute ("id");
+        const auto* row = findHostParam (id.toRawUTF8());
+        if (row == nullptr)
+            continue;
+        const juce::RangedAudioParameter* p = nullptr;
+        for (auto* candidate : processor.getParameters())
+            if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (candidate); ranged != nullptr && ranged->paramID == id)
+                p = ranged;
+        const auto d = leadingNumber (child->getStringAttribute ("value"));
+        double value = d ? *d : (p != nullptr ? (double) p->convertFrom0to1 (p->getValue()) : (double) row->defaultValue);
+        if (! std::isfinite (value))
+            value = row->defaultValue;
+        value = juce::jlimit ((double) row->start, (double) row->end, value);
+        if (! d || value != *d)
+            child->setAttribute ("value", value);
+    }
+}
+
 juce::XmlElement* findChildWithId (const juce::XmlElement& root, const juce::String& id)
 {
     for (auto* child : root.getChildIterator())
@@ -326,7 +372,12 @@ void MarivoluteAudioProcessor::writeStateInformation (juce::MemoryBlock& destDat
     for (auto child : state)
         if (child.hasType ("PARAM"))
             if (auto* param = findParameter (child.getProperty ("id").toString().toRawUTF8()))
-                child.setProperty ("value", param->convertFrom0to1 (param->getValue()), nullptr);
+            {
+                // A host may automate a parameter to anything; a state never
+                // carries a value that would be refused when read back.
+                const auto v = param->convertFrom0to1 (param->getValue());
+                child.setProperty ("value", std::isfinite (v) ? v : param->convertFrom0to1 (param->getDefaultValue()), nullptr);
+            }
     state.setProperty ("currentProgram", currentProgram.load(), nullptr);
     state.setProperty ("modularCoresEnabled", modularCoresEnabled, nullptr);
     state.setProperty ("coreAssignmentsJson", marivolute::jsontext::toText (coreAssignmentsToVar (coreAssignments), marivolute::jsontext::Layout::linesCrLf, 15), nullptr);
@@ -357,6 +408,7 @@ void MarivoluteAudioProcessor::setStateInformation (const void* data, int sizeIn
 
     if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
     {
+        sanitiseStateParams (*xml, *this);
         restoringState.store (true);
         // What other threads recorded before the restore is void: a settle
         // that runs after it never writes older values over the restored ones.

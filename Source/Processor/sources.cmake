@@ -4,6 +4,7 @@ set(ROOM_SOURCES
   ChangeLedger.cpp
   Diagnostics/ProcessorLoadTrace.cpp
   Diagnostics/SessionLog.cpp
+  Diagnostics/StartupRecovery.cpp
   ParameterSnapshot.cpp
   PluginProcessor.cpp
   Presets/DefaultsPersistence.cpp

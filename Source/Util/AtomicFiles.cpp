@@ -1,5 +1,6 @@
 #include "AtomicFiles.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace marivolute
@@ -10,6 +11,28 @@ atomicfile::WriteFault& writeFault()
 {
     static atomicfile::WriteFault fault;
     return fault;
+}
+
+atomicfile::StepHook& stepHook()
+{
+    static atomicfile::StepHook hook;
+    return hook;
+}
+
+void step()
+{
+    if (const auto& hook = stepHook())
+        hook();
+}
+
+thread_local atomicfile::FullVolumeWatch* innermostWatch = nullptr;
+
+/** A failed write or flush: errno tells a full volume from other faults; a
+    short write that reported no error is the volume filling up. */
+void noteWriteFailure (const juce::FileOutputStream& out, int error)
+{
+    if (error == ENOSPC || error == EDQUOT || out.getStatus().wasOk())
+        atomicfile::noteFullVolume();
 }
 
 /** Writes all of data through out, whose unbuffered writes report a short
@@ -25,12 +48,44 @@ bool writeAll (juce::FileOutputStream& out, const juce::File& temporary, const c
         if (const auto& fault = writeFault())
             accepted = std::min (chunk, fault (temporary, chunk));
 
+        errno = 0;
         if (accepted > 0 && ! out.write (data + done, accepted))
+        {
+            noteWriteFailure (out, errno);
             return false;
+        }
         if (accepted < chunk)
+        {
+            atomicfile::noteFullVolume(); // the seam stands for a full volume
             return false;
+        }
         done += chunk;
+        step();
     }
+    return true;
+}
+
+/** fsync: the bytes are on the medium before the rename. A volume that
+    runs out of space may say so only here. */
+bool flushToMedium (juce::FileOutputStream& out)
+{
+    errno = 0;
+    out.flush();
+    if (out.getStatus().failed())
+    {
+        if (errno == ENOSPC || errno == EDQUOT)
+            atomicfile::noteFullVolume();
+        return false;
+    }
+    step();
+    return true;
+}
+
+bool renameInto (const juce::File& temporary, const juce::File& target)
+{
+    if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        return false;
+    step();
     return true;
 }
 
@@ -55,12 +110,9 @@ bool writeThroughTemporary (const juce::File& target, juce::int64 expectedSize, 
         juce::FileOutputStream out (temporary, 0);
         if (! out.openedOk() || out.getPosition() != 0)
             return false;
+        step();
 
-        if (! body (out, temporary))
-            return false;
-
-        out.flush(); // fsync: the bytes are on the medium before the rename
-        if (out.getStatus().failed())
+        if (! body (out, temporary) || ! flushToMedium (out))
             return false;
     }
 
@@ -71,7 +123,7 @@ bool writeThroughTemporary (const juce::File& target, juce::int64 expectedSize, 
         return false;
 
     // rename() replaces the target in one step; readers never see it missing.
-    return std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    return renameInto (temporary, target);
 }
 } // namespace
 
@@ -125,6 +177,8 @@ StagedFile::StagedFile (const juce::File& folder)
     // No buffer, as above: a short write fails where it happens.
     out = std::make_unique<juce::FileOutputStream> (file, 0);
     ok = out->openedOk() && out->getPosition() == 0;
+    if (ok)
+        step();
 }
 
 StagedFile::~StagedFile()
@@ -148,18 +202,68 @@ bool StagedFile::commit (const juce::File& target)
 {
     if (! ok || committed || target == juce::File() || target.isDirectory() || target.getParentDirectory() != temp.getFile().getParentDirectory())
         return false;
-    out->flush(); // fsync: the bytes are on the medium before the rename
-    ok = out->getStatus().wasOk();
+    ok = flushToMedium (*out);
     out.reset();
     const auto& file = temp.getFile();
     if (! ok || file.getSize() != written)
         return false;
-    committed = std::rename (file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    committed = renameInto (file, target);
     return committed;
 }
 
 void atomicfile::setWriteFaultForTesting (WriteFault fault)
 {
     writeFault() = std::move (fault);
+}
+
+void atomicfile::setStepHookForTesting (StepHook hook)
+{
+    stepHook() = std::move (hook);
+}
+
+atomicfile::FullVolumeWatch::FullVolumeWatch() : outer (innermostWatch)
+{
+    innermostWatch = this;
+}
+
+atomicfile::FullVolumeWatch::~FullVolumeWatch()
+{
+    innermostWatch = outer;
+}
+
+void atomicfile::noteFullVolume() noexcept
+{
+    for (auto* watch = innermostWatch; watch != nullptr; watch = watch->outer)
+        watch->full = true;
+}
+
+bool atomicfile::isTemporaryFile (const juce::File& file)
+{
+    // juce::TemporaryFile's hidden form: "." + stem + "_temp" + hex + extension.
+    const auto name = file.getFileName();
+    if (! name.startsWithChar ('.'))
+        return false;
+    const auto at = name.lastIndexOf ("_temp");
+    if (at < 1)
+        return false;
+    const auto rest = name.substring (at + 5);
+    const auto digits = rest.upToFirstOccurrenceOf (".", false, false);
+    return digits.isNotEmpty() && digits.length() <= 16 && digits.containsOnly ("0123456789abcdefABCDEF")
+        && ! rest.substring (digits.length() + 1).containsChar ('.');
+}
+
+juce::StringArray atomicfile::sweepTemporaryFiles (const juce::File& folder, juce::Time cutoff)
+{
+    juce::StringArray removed;
+    if (! folder.isDirectory())
+        return removed;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+    {
+        const auto& file = entry.getFile();
+        if (isTemporaryFile (file) && ! entry.isDirectory() && entry.getModificationTime() < cutoff && file.deleteFile())
+            removed.add (file.getFileName());
+    }
+    removed.sort (true);
+    return removed;
 }
 } // namespace marivolute

@@ -61,6 +61,45 @@ private:
 
 namespace atomicfile
 {
+/** True for a name this writer gives its temporary files: hidden, with
+    "_temp" and hex digits before the extension (".name_temp1a2b.json"). Such
+    a file is never a document, whatever its extension. */
+bool isTemporaryFile (const juce::File& file);
+
+/** Removes the temporary files directly inside folder that were last
+    modified before cutoff (left by a save that never finished: a kill, a
+    crash); a later one may belong to a save under way in another process.
+    Gives the names removed. */
+juce::StringArray sweepTemporaryFiles (const juce::File& folder, juce::Time cutoff);
+
+/** While one lives, it learns whether a write of this writer on its thread
+    failed because the volume was full (or the user's quota spent), so that
+    a caller can say so instead of guessing. Watches nest. */
+class FullVolumeWatch
+{
+public:
+    FullVolumeWatch();
+    ~FullVolumeWatch();
+    bool sawFullVolume() const noexcept { return full; }
+
+private:
+    FullVolumeWatch* outer;
+    bool full = false;
+    friend void noteFullVolume() noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE (FullVolumeWatch)
+};
+
+/** Tells every watch on this thread that a write found the volume full. */
+void noteFullVolume() noexcept;
+
+/** Test seam standing for a kill: called at every step of every write of
+    this writer (temporary file created, each piece written, flushed,
+    renamed into place), on the writing thread. A test child process exits
+    from it at the step it wants to be killed at. */
+using StepHook = std::function<void()>;
+void setStepHookForTesting (StepHook hook);
+
 /** How many of bytesToWrite bytes the medium takes in one write to the
     temporary file; fewer than asked fails the write as a full volume does. */
 using WriteFault = std::function<size_t (const juce::File& temporary, size_t bytesToWrite)>;

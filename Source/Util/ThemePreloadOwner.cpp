@@ -4,6 +4,7 @@
 #include "ThemePreloadOwner.h"
 
 #include <cassert>
+#include <chrono>
 
 namespace marivolute
 {
@@ -19,6 +20,16 @@ ThemePreloadOwner::~ThemePreloadOwner()
 }
 
 void ThemePreloadOwner::start (CancelFlag cancelFlag, std::function<void()> job)
+{
+    startWorker (std::move (cancelFlag), std::move (job), false);
+}
+
+void ThemePreloadOwner::startAbandonable (CancelFlag cancelFlag, std::function<void()> job)
+{
+    startWorker (std::move (cancelFlag), std::move (job), true);
+}
+
+void ThemePreloadOwner::startWorker (CancelFlag cancelFlag, std::function<void()> job, bool abandonable)
 {
     assert (cancelFlag != nullptr);
     if (cancelFlag == nullptr)
@@ -54,7 +65,7 @@ void ThemePreloadOwner::start (CancelFlag cancelFlag, std::function<void()> job)
                             job();
                             finished->store (true);
                         });
-    workers.push_back ({ std::move (thread), std::move (cancelFlag), std::move (finished) });
+    workers.push_back ({ std::move (thread), std::move (cancelFlag), std::move (finished), abandonable });
 }
 
 void ThemePreloadOwner::cancel (const CancelFlag& cancelFlag) noexcept
@@ -64,6 +75,11 @@ void ThemePreloadOwner::cancel (const CancelFlag& cancelFlag) noexcept
 }
 
 void ThemePreloadOwner::cancelAndJoinAll()
+{
+    cancelAndJoinAll (-1);
+}
+
+void ThemePreloadOwner::cancelAndJoinAll (int waitMs)
 {
     std::vector<Worker> all;
     {
@@ -77,6 +93,38 @@ void ThemePreloadOwner::cancelAndJoinAll()
     // Picture jobs ask between pieces of tens of milliseconds: this waits
     // about that long, while the theme threads end too.
     pictureJobs.cancelAndJoin();
+
+    if (waitMs >= 0)
+    {
+        // Abandonable threads get until the deadline; one still running
+        // then goes back to the list, to be joined once it has ended.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (waitMs);
+        std::vector<Worker> left;
+        for (auto it = all.begin(); it != all.end();)
+        {
+            if (! it->abandonable)
+            {
+                ++it;
+                continue;
+            }
+            while (! it->finished->load() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            if (it->finished->load())
+            {
+                ++it;
+                continue;
+            }
+            left.push_back (std::move (*it));
+            it = all.erase (it);
+        }
+        if (! left.empty())
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            for (auto& w : left)
+                workers.push_back (std::move (w));
+        }
+    }
+
     join (all);
 }
 
@@ -119,7 +167,7 @@ void ThemePreloadOwner::releaseProcessor()
     }
 
     if (last)
-        cancelAndJoinAll();
+        cancelAndJoinAll (abandonAfterMs);
 }
 
 ThemePreloadOwner::ProcessorHold::ProcessorHold (ThemePreloadOwner& o) : owner (o)

@@ -36,12 +36,25 @@ public:
         raises. Raises std::system_error when no thread can be started. */
     void start (CancelFlag cancelFlag, std::function<void()> job);
 
+    /** As start, for a job that may be stuck in something no flag can
+        interrupt at once (a network request in a name lookup): the last
+        processor's release raises its flag and waits for it at most
+        abandonAfterMs, then leaves it to end on its own; it is joined by
+        a later start once finished, or when the module goes. */
+    void startAbandonable (CancelFlag cancelFlag, std::function<void()> job);
+
+    static constexpr int abandonAfterMs = 50;
+
     /** Raises the flag; never waits (an editor closing). */
     static void cancel (const CancelFlag& cancelFlag) noexcept;
 
     /** Raises every thread's flag and waits for all of them to end; the
         picture queue drops what waits and stops its running job. */
     void cancelAndJoinAll();
+
+    /** As cancelAndJoinAll, but an abandonable thread still running after
+        waitMs is left running (and joined later) instead of waited for. */
+    void cancelAndJoinAll (int waitMs);
 
     /** The process's one queue of picture imports (one job at a time). */
     PictureJobQueue& getPictureJobs() noexcept { return pictureJobs; }
@@ -72,8 +85,10 @@ private:
         std::thread thread;
         CancelFlag cancelFlag;
         std::shared_ptr<std::atomic<bool>> finished;
+        bool abandonable = false;
     };
 
+    void startWorker (CancelFlag cancelFlag, std::function<void()> job, bool abandonable);
     static void join (std::vector<Worker>& workers);
 
     mutable std::mutex mutex;

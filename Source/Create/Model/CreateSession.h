@@ -282,7 +282,6 @@ private:
     void notifyVisualChanged (const EngineDraft& draft);
     void setParameterNormalised (const char* id, float normalised);
     void logEvent (const juce::String& message);
-    juce::Uuid createSaveTarget (const juce::String& name);
 
     marivolute::CreateHost* host;
     std::unique_ptr<EngineDraft> activeDraft;
@@ -295,11 +294,6 @@ private:
     bool activity = false;
     bool hqAudition = false;
     bool suspendedHqAudition = false;
-
-    /** A library engine that a failed save created and could not remove,
-        with the draft it was made for: that draft's next save reuses it. */
-    juce::Uuid leftoverSaveTarget = juce::Uuid::null();
-    juce::Uuid leftoverSaveDraft = juce::Uuid::null();
 
     // ---- Private helpers of the library, asset, faceplate and art operations ----
     bool selectedIsReadout() const;

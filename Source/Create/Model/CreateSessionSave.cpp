@@ -2,6 +2,7 @@
 
 #include "Engines/CustomEngineManager.h"
 #include "Processor/CreateHost.h"
+#include "Util/AtomicFiles.h"
 
 namespace
 {
@@ -10,25 +11,14 @@ constexpr const char* cannotSaveMessage = "Could not save this engine.";
 constexpr const char* writeFailedMessage =
     "Your draft is still open and unsaved. Another plugin instance may have changed or deleted this engine, "
     "or the library could not be written. Keep your draft open; reopening the plugin would discard these unsaved changes.";
+constexpr const char* diskFullMessage =
+    "Your draft is still open and unsaved: the disk is full. Free some space and save again; "
+    "reopening the plugin would discard these unsaved changes.";
 } // namespace
 
 ReviewSummary CreateSession::reviewDraft() const
 {
     return reviewEngineDraft (activeDraft.get());
-}
-
-juce::Uuid CreateSession::createSaveTarget (const juce::String& name)
-{
-    auto& library = *host->getEngineLibrary();
-
-    // An engine that an earlier failed save of this draft made and could not
-    // remove is used again, so retries never pile up engines.
-    if (! leftoverSaveTarget.isNull() && leftoverSaveDraft == activeDraft->draftId)
-        if (const auto* leftover = library.findEngine (leftoverSaveTarget); leftover != nullptr && ! leftover->isFactory)
-            return leftoverSaveTarget;
-
-    leftoverSaveTarget = juce::Uuid::null();
-    return library.createEngine (name);
 }
 
 juce::String CreateSession::saveDraft()
@@ -44,38 +34,29 @@ juce::String CreateSession::saveDraft()
         if (item.status == ReviewStatus::blocker)
             return "Resolve Review blocker: " + item.title + " - " + item.detail;
 
-    auto target = activeDraft->sourceEngineId;
-    const bool makesNewEngine = activeDraft->factoryDerived || activeDraft->unsaved || target.isNull();
-    if (makesNewEngine)
-        target = createSaveTarget (activeDraft->name);
-
-    const auto* record = library->findEngine (target);
-    if (record == nullptr || record->isFactory)
-        return cannotSaveMessage;
-
-    // The library's record changes only once its file was written.
+    const marivolute::atomicfile::FullVolumeWatch watch;
     const auto& draft = *activeDraft;
-    if (! library->saveEditedEngine (target, [&draft] (CustomEngineDefinition& copy) { draft.writeToLibraryRecord (copy); }))
+    const auto fill = [&draft] (CustomEngineDefinition& record) { draft.writeToLibraryRecord (record); };
+    auto target = activeDraft->sourceEngineId;
+    bool written = false;
+    if (activeDraft->factoryDerived || activeDraft->unsaved || target.isNull())
     {
-        if (makesNewEngine)
-        {
-            // The engine made for this attempt goes again; when it cannot,
-            // the next attempt saves into it.
-            if (library->deleteEngine (target))
-            {
-                leftoverSaveTarget = juce::Uuid::null();
-            }
-            else
-            {
-                leftoverSaveTarget = target;
-                leftoverSaveDraft = activeDraft->draftId;
-            }
-        }
-        return writeFailedMessage;
+        // A new engine's first document is the whole draft: a save cut
+        // short never leaves an empty engine under the draft's name.
+        target = library->createEngine (activeDraft->name, fill);
+        written = ! target.isNull();
+    }
+    else
+    {
+        const auto* record = library->findEngine (target);
+        if (record == nullptr || record->isFactory)
+            return cannotSaveMessage;
+        // The library's record changes only once its file was written.
+        written = library->saveEditedEngine (target, fill);
     }
 
-    if (leftoverSaveTarget == target)
-        leftoverSaveTarget = juce::Uuid::null();
+    if (! written)
+        return watch.sawFullVolume() ? diskFullMessage : writeFailedMessage;
 
     host->activateCustomEngine (target);
     activeDraft->sourceEngineId = target;

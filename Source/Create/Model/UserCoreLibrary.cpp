@@ -163,8 +163,14 @@ void UserCoreLibrary::writeIndex (const std::vector<UserCoreEntry>& entries)
     json.getDynamicObject()->setProperty ("version", 1);
     json.getDynamicObject()->setProperty ("cores", ids);
 
-    // No lock: two instances writing at once leave one whole index.
-    marivolute::writeTextFileAtomically (childOf (getFolder(), indexFileName), singleLine (json));
+    // Written only when it changes: a scan (every refresh of the workspace)
+    // never rewrites a file. No lock: two instances writing at once leave
+    // one whole index.
+    const auto file = childOf (getFolder(), indexFileName);
+    const auto text = singleLine (json);
+    if (const auto present = marivolute::userdocs::readText (file); present.ok() && present.text == text)
+        return;
+    marivolute::writeTextFileAtomically (file, text);
 }
 
 std::vector<UserCoreEntry> UserCoreLibrary::loadAll()
@@ -175,7 +181,7 @@ std::vector<UserCoreEntry> UserCoreLibrary::loadAll()
 
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.json"))
     {
-        if (file == index || ! file.existsAsFile())
+        if (file == index || marivolute::atomicfile::isTemporaryFile (file) || ! file.existsAsFile())
             continue;
 
         // Each file that cannot be used says why, once per process: scans

@@ -32,7 +32,8 @@ WorkspaceViewState draftReturnEntry (int setupStep, int setupSubStep)
     telling it cancels its signing request, and the network client's cancel
     may itself wait (for a name lookup under way). That thread destroys the
     pool once the job has ended; the owner joins it when the last processor
-    goes. */
+    goes, for at most a tenth of a second: a request still stuck then is
+    left to end on its own (told to stop, it writes nothing). */
 void retireExportPool (std::unique_ptr<juce::ThreadPool> pool)
 {
     if (pool == nullptr || pool->getNumJobs() == 0)
@@ -42,7 +43,7 @@ void retireExportPool (std::unique_ptr<juce::ThreadPool> pool)
     auto flag = std::make_shared<std::atomic<bool>> (false);
     try
     {
-        marivolute::ThemePreloadOwner::getInstance().start (flag, [retired]() mutable
+        marivolute::ThemePreloadOwner::getInstance().startAbandonable (flag, [retired]() mutable
         {
             retired->removeAllJobs (true, -1);
             retired.reset();

@@ -46,6 +46,20 @@ juce::File loadTraceFile()
 {
     return marivolute::platform::getConfigDirectory().getChildFile ("load_trace.ndjson");
 }
+
+/** Past this size the trace moves aside to "load_trace.1.ndjson" (replacing
+    the one moved there before) and starts again: the two never hold much
+    more than twice this, however long the host runs. */
+constexpr juce::int64 maxLoadTraceBytes = 256 * 1024;
+
+void rotateWhenFull (const juce::File& file)
+{
+    if (file.getSize() < maxLoadTraceBytes)
+        return;
+    const auto previous = file.getSiblingFile ("load_trace.1.ndjson");
+    if (! file.moveFileTo (previous))
+        file.deleteFile(); // never let a trace that cannot move grow on
+}
 } // namespace
 
 void MarivoluteAudioProcessor::appendLoadTrace (const juce::String& event, double elapsedMs, const juce::String& note)
@@ -81,6 +95,7 @@ void MarivoluteAudioProcessor::appendLoadTrace (const juce::String& event, doubl
     if (note.isNotEmpty())
         record->setProperty ("notes", note);
 
+    rotateWhenFull (file);
     file.appendText (marivolute::jsontext::toText (holder, marivolute::jsontext::Layout::linesCrLf, 15) + "\n", false, false, nullptr);
 }
 

@@ -55,7 +55,7 @@ SessionLog::SessionLog()
 
     if (previous == 0)
     {
-        checkForPreviousCrash();
+        crashFound = checkForPreviousCrash();
         getCleanShutdownMarkerFile().deleteFile();
     }
 
@@ -315,12 +315,13 @@ void SessionLog::markCleanShutdown()
     getSessionLogFile().deleteFile();
 }
 
-void SessionLog::checkForPreviousCrash()
+bool SessionLog::checkForPreviousCrash()
 {
     const auto folder = getConfigDirectory();
+    bool reported = false;
 
     if (! folder.isDirectory())
-        return;
+        return reported;
 
     const auto ownPid = pidText();
     const auto sessionFiles = folder.findChildFiles (juce::File::findFiles, false, "session_log_*.json");
@@ -367,8 +368,25 @@ void SessionLog::checkForPreviousCrash()
                                         + content + "\n";
             folder.createDirectory();
             getPendingCrashReportFile().appendText (report, false, false, "\r\n");
+            reported = true;
         }
 
         file.deleteFile();
     }
+
+    // A clean shutdown leaves its marker and no log; once its process has
+    // gone the marker says nothing more. Without this sweep every host
+    // process ever run would leave one behind.
+    for (const auto& marker : folder.findChildFiles (juce::File::findFiles, false, ".clean_shutdown_*"))
+    {
+        const auto pid = marker.getFileName().fromLastOccurrenceOf ("_", false, false);
+        if (pid == ownPid || folder.getChildFile ("session_log_" + pid + ".json").exists())
+            continue;
+        const auto pidValue = pid.getLargeIntValue();
+        if (pid.containsOnly ("0123456789") && pidValue > 0 && pidValue <= std::numeric_limits<int>::max()
+            && marivolute::platform::isProcessAlive ((int) pidValue))
+            continue;
+        marker.deleteFile();
+    }
+    return reported;
 }

@@ -84,6 +84,10 @@ public:
     static juce::File getCleanShutdownMarkerFile();
     static juce::File getPendingCrashReportFile();
     static bool hasPendingCrashReport();
+    /** True when this log, starting as the process's first, found a process
+        that died without a clean shutdown and kept its log in the pending
+        report. */
+    bool foundCrashAtStart() const noexcept { return crashFound; }
     static juce::String readPendingCrashReport();
     /** Writes "ok" into this process's marker and removes its session file. */
     static void markCleanShutdown();
@@ -111,7 +115,8 @@ private:
     void drainPendingLocked();
     juce::String formatRingLocked() const;
     bool enqueue (int type, const char* text, int textLength) noexcept;
-    static void checkForPreviousCrash();
+    /** True when it kept a report of a process that died. */
+    static bool checkForPreviousCrash();
 
     std::array<Event, ringSize> ring;
     int nextSlot = 0;
@@ -125,6 +130,7 @@ private:
     std::atomic<uint64_t> dequeuePosition { 0 };
 
     bool sessionEnded = false;
+    bool crashFound = false;
 
     static std::atomic<int> liveInstances;
 

@@ -194,6 +194,9 @@ void PresetManager::rescan()
 
     for (const auto& file : files)
     {
+        // A save under way (or cut short) writes a hidden temporary ".xml" here.
+        if (marivolute::atomicfile::isTemporaryFile (file))
+            continue;
         userPresetNames.add (file.getFileNameWithoutExtension());
         userPresetFiles.add (file);
     }
@@ -381,6 +384,15 @@ bool PresetManager::saveUserPreset (const juce::String& name)
     if (xml == nullptr || ! folder.createDirectory())
     {
         lastError = messageFolderNotWritable;
+        return false;
+    }
+
+    // What this save would write must pass the checks of a load: a preset
+    // that could never be loaded is not reported as saved.
+    if (juce::XmlElement check (*xml); ! validatePresetXml (check, processor.getParameters())
+                                        || ! applyPresetExtras (check, processor.getParameters()))
+    {
+        lastError = messageSaveUnloadable;
         return false;
     }
 

@@ -74,6 +74,7 @@ public:
     static constexpr const char* messageBadName = "Choose a preset name without slashes or special filename characters.";
     static constexpr const char* messageFactoryName = "That name belongs to a factory preset. Choose a new name.";
     static constexpr const char* messageFolderNotWritable = "The preset folder could not be written. Check its permissions and try again.";
+    static constexpr const char* messageSaveUnloadable = "The preset was not saved: a setting is out of range. Your current sound has been kept.";
     static constexpr const char* messageSaveFailed = "The preset could not be saved. Check available disk space and folder permissions.";
 
 private:

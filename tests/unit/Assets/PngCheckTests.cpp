@@ -84,8 +84,7 @@ TEST_F (PngCheck, FileSizeLimitHoldsAtItsBoundary)
                "PNG is too large for a real-time plugin asset.");
 
     const auto empty = put ("x.png", {});
-    EXPECT_EQ (validateCustomPng ("library_asset", empty, 1400, 725).message,
-               "PNG is too large for a real-time plugin asset.");
+    EXPECT_EQ (validateCustomPng ("library_asset", empty, 1400, 725).message, "That file is empty: it holds no picture.");
 }
 
 TEST_F (PngCheck, ExtensionAndDecodeMessages)

@@ -4,6 +4,7 @@
 #include "ImageFixtures.h"
 #include "TestSupport.h"
 #include "Util/Digest.h"
+#include "Util/AtomicFiles.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -235,6 +236,47 @@ TEST_F (UserAssetStore, ImportFailuresWriteNothing)
     EXPECT_TRUE (storeNames().isEmpty());
 }
 
+TEST_F (UserAssetStore, AFullDiskImportsNothingAndSaysSo)
+{
+    // The disk fills up at the record, or at the picture after its record:
+    // either way nothing is listed, no record stays behind, and the import
+    // says the disk is full.
+    const struct
+    {
+        const char* fullAt;
+        const char* file;
+        juce::MemoryBlock bytes;
+    } cases[] = {
+        { ".json", "Glow.png", imagefixtures::png (16, 16) },
+        { ".png", "Glow.png", imagefixtures::png (16, 16) },
+        { ".json", "Photo.jpg", imagefixtures::jpeg (16, 16) },
+        { "staged", "Photo.jpg", imagefixtures::jpeg (16, 16) },
+    };
+    for (const auto& c : cases)
+    {
+        const juce::String fullAt (c.fullAt);
+        marivolute::atomicfile::setWriteFaultForTesting ([fullAt] (const juce::File& temporary, size_t bytes) {
+            return temporary.getFileName().contains (fullAt) ? (size_t) 0 : bytes;
+        });
+        EngineAssetRef ref;
+        const auto r = importUserAsset (put (c.file, c.bytes), ref);
+        marivolute::atomicfile::setWriteFaultForTesting ({});
+        EXPECT_EQ (r.getErrorMessage(), "The disk is full: the picture was not imported. Free some space and try again.")
+            << c.file << " full at " << c.fullAt;
+        EXPECT_EQ (ref.source, "factory") << c.file;
+        EXPECT_TRUE (listUserAssets().empty()) << c.file << " full at " << c.fullAt;
+        EXPECT_TRUE (storeNames().isEmpty()) << storeNames().joinIntoString (", ");
+    }
+
+    // A record that cannot be rewritten is a failed move or rename, not a success.
+    const auto stored = importOk (put ("Kept.png", imagefixtures::png (8, 8)));
+    marivolute::atomicfile::setWriteFaultForTesting ([] (const juce::File&, size_t) { return (size_t) 0; });
+    EXPECT_TRUE (moveUserAsset (stored, "knob_mix").failed());
+    EXPECT_TRUE (renameUserAsset (stored, "Other").failed());
+    marivolute::atomicfile::setWriteFaultForTesting ({});
+    EXPECT_EQ (listUserAssets().front().name, "Kept");
+}
+
 TEST_F (UserAssetStore, ListedRecordsTakeIdentityFromTheFileNameAndTheRestFromTheSidecar)
 {
     const auto hexA = juce::String::repeatedString ("a", 64);
@@ -389,7 +431,7 @@ TEST_F (UserAssetStore, FaceplatePngCheckMessages)
     const Case cases[] = {
         { "rate_knob", inbox.getChildFile ("none.png"), 1400, 725, "Choose a PNG file that exists on disk." },
         { "rate_knob", jpg, 1400, 725, "Custom assets must be PNG files." },
-        { "rate_knob", empty, 1400, 725, "PNG is too large for a real-time plugin asset." },
+        { "rate_knob", empty, 1400, 725, "That file is empty: it holds no picture." },
         { "library_asset", oversized, 1400, 725, "PNG is too large for a real-time plugin asset." },
         { "rate_knob", broken, 1400, 725, "PNG could not be decoded." },
         { "background_off", panel, 1600, 900, "Background PNG must be exactly 1600 x 900 for the selected body profile." },

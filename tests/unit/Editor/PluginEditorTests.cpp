@@ -8,6 +8,8 @@
 #include "Engines/CustomEngineManager.h"
 #include "Platform/Platform.h"
 #include "Processor/Presets/PresetManager.h"
+#include "Processor/Diagnostics/StartupRecovery.h"
+#include "UI/DialogTestKit.h"
 #include "UI/UiTestKit.h"
 
 #include <thread>
@@ -583,4 +585,23 @@ TEST_F (EditorTest, TheHqGlowFollowsTheSwitchAndRebuildsAfterABackgroundChange)
 
     Probe::setBackgrounds (e, flat (juce::Colours::black), {});
     EXPECT_TRUE (uitest::isBlank (render())) << "no lit picture, no glow";
+}
+
+TEST_F (EditorTest, TheFirstEditorToOpenTellsOnceWhatTheStartFoundOfTheLastSession)
+{
+    UITEST_REQUIRE_DISPLAY();
+    marivolute::recovery::StartupReport report;
+    report.previousSessionCrashed = true;
+    report.removed.add ("Presets/.Lush_temp1a2b.xml");
+    marivolute::recovery::keepStartupNotice (report);
+
+    openEditor().finishLoadingScreen();
+    auto* alert = dialogtest::waitForAlert ("Recovered After the Last Session");
+    ASSERT_NE (alert, nullptr);
+    dialogtest::closeAllModals();
+
+    closeEditor();
+    openEditor().finishLoadingScreen();
+    dialogtest::pump();
+    EXPECT_EQ (dialogtest::topAlert(), nullptr) << "the notice is told once";
 }

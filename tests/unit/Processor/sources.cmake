@@ -6,6 +6,7 @@ set(ROOM_SOURCES
   CustomEngineTests.cpp
   Diagnostics/LoadTraceTests.cpp
   Diagnostics/SessionLogTests.cpp
+  Diagnostics/StartupRecoveryTests.cpp
   EngineSelectionTests.cpp
   HostParameterTableTests.cpp
   HostStateTests.cpp
@@ -16,5 +17,6 @@ set(ROOM_SOURCES
   ProcessorShellTests.cpp
   ReadoutTextTests.cpp
   SettleOrderTests.cpp
+  StateFuzzTests.cpp
   ThreadOwnershipTests.cpp
 )

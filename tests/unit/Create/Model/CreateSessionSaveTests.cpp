@@ -15,23 +15,27 @@ const char* const hpf = "hpfCutoffHz";
 const char* const writeFailed =
     "Your draft is still open and unsaved. Another plugin instance may have changed or deleted this engine, "
     "or the library could not be written. Keep your draft open; reopening the plugin would discard these unsaved changes.";
+const char* const diskFull =
+    "Your draft is still open and unsaved: the disk is full. Free some space and save again; "
+    "reopening the plugin would discard these unsaved changes.";
 
 juce::String tuningText (const EngineInternals& block)
 {
     return juce::JSON::toString (marivolute::engineTuningToVar (block), true);
 }
 
-/** Fails every write of the document of an engine the library already
-    holds (a save; a new engine's first document still goes through), and
-    can first change that document on disk as another instance would. */
+/** Fails, as a full disk does, every write of the document of an engine the
+    library already holds (a save), or of any engine's document (a new
+    engine's first too), and can first change that document on disk as
+    another instance would. */
 struct FailingSaves
 {
-    FailingSaves (CustomEngineManager& lib, bool alsoChangeOnDisk) : library (lib)
+    FailingSaves (CustomEngineManager& lib, bool alsoChangeOnDisk, bool newEnginesToo = false) : library (lib)
     {
-        marivolute::atomicfile::setWriteFaultForTesting ([this, alsoChangeOnDisk] (const juce::File& temporary, size_t bytes) -> size_t
+        marivolute::atomicfile::setWriteFaultForTesting ([this, alsoChangeOnDisk, newEnginesToo] (const juce::File& temporary, size_t bytes) -> size_t
         {
             const juce::Uuid id (temporary.getFileName().substring (1, 33));
-            if (id.isNull() || library.findEngine (id) == nullptr)
+            if (id.isNull() || (library.findEngine (id) == nullptr && ! newEnginesToo))
                 return bytes;
             ++failed;
             if (alsoChangeOnDisk)
@@ -192,12 +196,13 @@ TEST_F (CreateSessionSave, AFailedSaveAddsNoEngineAndTheRetryAddsOne)
     startSavableDraft();
     const auto before = engineCount();
     {
-        FailingSaves failing (library(), false);
+        FailingSaves failing (library(), false, true);
         for (int attempt = 0; attempt < 3; ++attempt)
         {
             resetCounts();
-            EXPECT_EQ (session->saveDraft(), writeFailed);
-            EXPECT_EQ (engineCount(), before) << "the engine made for the attempt is removed again";
+            EXPECT_EQ (session->saveDraft(), diskFull);
+            EXPECT_EQ (engineCount(), before) << "no engine is made by a save that failed";
+            EXPECT_EQ (CustomEngineManager::listEngineIds (library().getEnginesFolder()).size(), 0u) << "nor left on disk";
         }
         EXPECT_EQ (failing.failed, 3);
     }
@@ -211,18 +216,21 @@ TEST_F (CreateSessionSave, AFailedSaveAddsNoEngineAndTheRetryAddsOne)
     EXPECT_EQ (engineCount(), before + 1);
 }
 
-TEST_F (CreateSessionSave, AnEngineThatCannotBeRemovedIsTheNextTarget)
+TEST_F (CreateSessionSave, AFullDiskIsNamedAndAChangeOnDiskIsBlamedOnAnotherInstance)
 {
-    startSavableDraft();
+    const auto mine = makeUserEngine ("Mine");
+    session->openLibraryEngineAsDraft (mine);
+    session->setDraftName ("Renamed");
     const auto before = engineCount();
     {
-        // The document changes on disk: the save and the removal are refused.
+        // The disk is full as the document is written, and meanwhile another
+        // instance changes it: the retry meets the change before writing.
         FailingSaves failing (library(), true);
+        EXPECT_EQ (session->saveDraft(), diskFull);
         EXPECT_EQ (session->saveDraft(), writeFailed);
-        EXPECT_EQ (session->saveDraft(), writeFailed);
-        EXPECT_EQ (failing.failed, 1) << "the retry met the changed document before writing";
+        EXPECT_EQ (failing.failed, 1);
     }
-    EXPECT_EQ (engineCount(), before + 1) << "one leftover engine, not one per attempt";
+    EXPECT_EQ (engineCount(), before);
 }
 
 TEST_F (CreateSessionSave, AFailedSaveLeavesTheLibraryRecordAsItWas)
@@ -236,7 +244,7 @@ TEST_F (CreateSessionSave, AFailedSaveLeavesTheLibraryRecordAsItWas)
     const auto lanesBefore = juce::JSON::toString (library().findEngine (mine)->lanes);
     {
         FailingSaves failing (library(), false);
-        EXPECT_EQ (session->saveDraft(), writeFailed);
+        EXPECT_EQ (session->saveDraft(), diskFull);
     }
     const auto* record = library().findEngine (mine);
     EXPECT_EQ (record->name, "Mine");

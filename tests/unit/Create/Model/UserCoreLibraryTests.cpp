@@ -214,10 +214,17 @@ TEST_F (UserCores, SaveLoadAndIndex)
     ASSERT_TRUE (UserCoreLibrary::saveUserCore (a).wasOk());
     EXPECT_EQ (UserCoreLibrary::loadAll()[0].recipe.getTuningValue ("nq.voice.lagrange3", "centreDelayBaseMs", 0.0f), 12.0f);
 
-    // Every scan rewrites the index, also one that changes nothing.
-    folder().getChildFile ("cores.json").deleteFile();
+    // A scan restores a missing index, and never rewrites one that holds
+    // what it would write.
+    const auto index = folder().getChildFile ("cores.json");
+    index.deleteFile();
     UserCoreLibrary::loadAll();
     EXPECT_EQ (indexIds().size(), 2);
+    const juce::Time longAgo (2001, 0, 1, 0, 0);
+    ASSERT_TRUE (index.setLastModificationTime (longAgo));
+    for (int i = 0; i < 3; ++i)
+        UserCoreLibrary::loadAll();
+    EXPECT_EQ (index.getLastModificationTime(), longAgo) << "reading the library wrote its index";
 }
 
 TEST_F (UserCores, SavingNormalisesTheEntry)

@@ -237,6 +237,31 @@ TEST_F (WorkspaceSignedExchange, ClosingThePanelNeverWaitsForAnExportThatCannotS
     EXPECT_EQ (uitest::modalCount(), 0);
 }
 
+TEST_F (WorkspaceSignedExchange, TheLastProcessorsReleaseAbandonsAnExportStuckInANameLookup)
+{
+    const auto folder = startHeldExport ("Stuck", true);
+    dropPanel();
+    ASSERT_TRUE (uitest::pumpUntil ([this] { return service.wasCancelSent(); }, 20000));
+
+    // The host closes the plug-in while the request still waits for its
+    // lookup: the release tells it to stop and goes on without it.
+    session.reset();
+    const auto releaseMs = testsupport::millisecondsToRun ([this] { processor.reset(); });
+    EXPECT_LE (releaseMs, 100.0);
+    RecordProperty ("releaseMs", juce::String (releaseMs, 1).toStdString());
+    EXPECT_TRUE (service.isHoldingARequest()) << "the request was left running, not waited for";
+
+    // Once the lookup ends the job finds itself stopped: nothing is written.
+    service.release();
+    ASSERT_TRUE (uitest::pumpUntil ([this] { return ! service.isHoldingARequest(); }, 20000));
+    marivolute::ThemePreloadOwner::getInstance().cancelAndJoinAll();
+    uitest::pumpPending();
+    EXPECT_EQ (fileNames (folder), "") << "neither the file nor a temporary sibling";
+    EXPECT_EQ (uitest::modalCount(), 0);
+    processor = std::make_unique<MarivoluteAudioProcessor>(); // for the fixture's tear-down
+    session = std::make_unique<CreateSession> (processor->getCreateHost());
+}
+
 TEST_F (WorkspaceSignedExchange, AHostileFileIsRefusedWithTheSessionsWords)
 {
     UITEST_REQUIRE_DISPLAY();

@@ -70,3 +70,21 @@ TEST_F (ProcessorTest, ConstructionTracesItsStepsAndTheStartupLine)
     for (int i = 3; i < 9; ++i)
         EXPECT_EQ (parts[i].fromFirstOccurrenceOf (".", false, false).length(), 4) << parts[i];
 }
+
+TEST_F (ProcessorTest, TheLoadTraceStaysUnderAMegabyteOverTenThousandStateRounds)
+{
+    const auto previous = traceFile().getSiblingFile ("load_trace.1.ndjson");
+    juce::MemoryBlock block;
+    for (int round = 0; round < 10000; ++round)
+    {
+        processor->getStateInformation (block);
+        processor->setStateInformation (block.getData(), (int) block.getSize());
+    }
+    const auto total = traceFile().getSize() + previous.getSize();
+    EXPECT_LT (total, 1024 * 1024);
+    RecordProperty ("traceBytes", juce::String (total).toStdString());
+    EXPECT_GT (previous.getSize(), 0) << "the trace moved aside at least once";
+    const auto records = readRecords (traceFile());
+    ASSERT_GT (records.size(), 0);
+    EXPECT_EQ (records.getLast()["event"].toString(), "processor_post_state_params") << "the newest records are kept";
+}

@@ -389,7 +389,7 @@ TEST_F (SessionLogTest, LeftoverWithItsCleanMarkerIsRemovedWithoutReport)
     const auto marker = configFile (".clean_shutdown_" + juce::String (pid));
     writeRaw (leftover, "something\r\n");
     writeRaw (marker, "ok");
-    // A marker of another process without a session file stays.
+    // A marker of another process that has gone, without a session file, goes too.
     const auto otherMarker = configFile (".clean_shutdown_" + juce::String (deadPid()));
     writeRaw (otherMarker, "ok");
     {
@@ -399,7 +399,7 @@ TEST_F (SessionLogTest, LeftoverWithItsCleanMarkerIsRemovedWithoutReport)
 
     EXPECT_FALSE (leftover.exists());
     EXPECT_FALSE (marker.exists());
-    EXPECT_TRUE (otherMarker.existsAsFile());
+    EXPECT_FALSE (otherMarker.exists());
     EXPECT_FALSE (SessionLog::hasPendingCrashReport());
 }
 
@@ -523,4 +523,31 @@ TEST_F (SessionLogTest, ACrashedProcessLosesItsMarkerAndIsReportedNextTime)
     const auto report = SessionLog::readPendingCrashReport();
     EXPECT_TRUE (report.startsWith ("=== Marivolute Crash Report (PID " + juce::String ((int) child) + ") ===\r\n"));
     EXPECT_TRUE (report.contains ("[ENGINE] Engine -> Red\r\n"));
+}
+
+TEST_F (SessionLogTest, MarkersOfProcessesThatHaveGoneAreSweptAtTheFirstStart)
+{
+    SessionLog::getConfigDirectory().createDirectory();
+    const pid_t child = fork();
+    if (child == 0)
+        ::_exit (0);
+    int status = 0;
+    waitpid (child, &status, 0);
+
+    const auto dead = configFile (".clean_shutdown_" + juce::String ((int) child));
+    const auto junk = configFile (".clean_shutdown_x12");
+    const auto live = configFile (".clean_shutdown_" + juce::String ((int) getppid()));
+    for (const auto& marker : { dead, junk, live })
+        ASSERT_TRUE (marker.replaceWithText ("ok"));
+
+    {
+        SessionLog log;
+        log.endSession();
+    }
+
+    EXPECT_FALSE (dead.exists());
+    EXPECT_FALSE (junk.exists());
+    EXPECT_TRUE (live.exists()) << "a process still running may start a session again";
+    EXPECT_TRUE (SessionLog::getCleanShutdownMarkerFile().existsAsFile()) << "this process's own marker";
+    EXPECT_EQ (SessionLog::getConfigDirectory().findChildFiles (juce::File::findFiles, false, ".clean_shutdown_*").size(), 2);
 }
