@@ -124,7 +124,8 @@ BENCHMARK (BM_ProcessorInstances)->Arg (1)->Arg (16)->Unit (benchmark::kMillisec
 // arg 0 with nothing showing it (a session's usual instance), arg 1 with an
 // editor open. Before the analyzer waited for something to show it, every
 // instance paid what arg 1 pays. "audio_us_per_block" is the processing
-// thread's CPU, "all_threads_us_per_block" adds the worker's.
+// thread's CPU, "other_threads_us_per_block" that of every other thread
+// (the analyzer's worker among them).
 static void BM_ProcessorAnalyzerCost (benchmark::State& state)
 {
     useScratchFolders();
@@ -145,7 +146,7 @@ static void BM_ProcessorAnalyzerCost (benchmark::State& state)
     for (auto _ : state)
     {
         double audioCpu = 0.0;
-        const double all0 = cpuSeconds();
+        const double all0 = cpuSeconds(), main0 = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
         const double start = juce::Time::getMillisecondCounterHiRes();
         for (int b = 0; b < blocks; ++b)
         {
@@ -153,13 +154,13 @@ static void BM_ProcessorAnalyzerCost (benchmark::State& state)
             const double t0 = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
             processor.processBlock (buffer, midi);
             audioCpu += cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - t0;
-            const double due = start + (b + 1) * blockMs;
-            while (juce::Time::getMillisecondCounterHiRes() < due)
-                juce::Thread::sleep (1);
+            const double wait = start + (b + 1) * blockMs - juce::Time::getMillisecondCounterHiRes();
+            if (wait >= 1.0)
+                juce::Thread::sleep ((int) wait);
         }
-        const double all = cpuSeconds() - all0;
+        const double others = (cpuSeconds() - all0) - (cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - main0);
         state.counters["audio_us_per_block"] = audioCpu * 1.0e6 / blocks;
-        state.counters["all_threads_us_per_block"] = all * 1.0e6 / blocks;
+        state.counters["other_threads_us_per_block"] = others * 1.0e6 / blocks;
         state.counters["worker_running"] = processor.getAnalyzer().isWorkerRunning() ? 1.0 : 0.0;
     }
     if (shown)
