@@ -141,83 +141,25 @@ private:
 /** Parameters written without telling the host, waiting for the message
     thread to announce them (bit = parameter index). Lock-free.
 
-    Values the processor moves itself (a program, a preset) are announced at
-    the next follow-up. An engine's profile, written for an engine change the
-    host asked for, waits until it has been left alone for a few timer ticks:
-    a value the host set after its engine change may still be on its way
-    here (hosts deliver their values with a later audio block), and an
-    announcement of the older profile value would reach the host as a newer
-    edit than its own. A value the host sets meanwhile is not announced at
-    all: the host knows it.
-
-    While audio runs, a tick counts towards the quiet ones only when a block
-    began since the tick before (or since the profile was written): a host
-    that delivers its values with blocks has then delivered what it set
-    before that tick, however late its audio thread runs. Without audio (not
-    prepared, or no block yet since being prepared) every tick counts. A
-    host that stops processing releases the processor; one that only pauses
-    hears the profile when it reads the state or processes again. */
+    Values the processor moves itself off the message thread (a program, a
+    preset, a recalled profile) are announced at the next follow-up. A value
+    the host sets meanwhile is not announced at all: the host knows it. */
 class PendingAnnouncements
 {
 public:
-    static constexpr int quietTicks = 3;
-
     void addNow (uint32_t bits) noexcept { now.fetch_or (bits); }
-    void addDeferred (uint32_t bits) noexcept
-    {
-        blocksAtLastTick.store (blocks.load());
-        ticksLeft.store (quietTicks);
-        deferred.fetch_or (bits);
-    }
-
-    /** The audio thread, as a block begins: the host's values for it have
-        arrived. Lock-free. */
-    void noteAudioBlock() noexcept { blocks.fetch_add (1); }
-    /** Audio may run from now (prepared) or not (released). */
-    void setAudioPrepared (bool prepared) noexcept
-    {
-        blocksAtPrepare.store (blocks.load());
-        audioPrepared.store (prepared);
-    }
     /** The host set these itself. */
-    void cancel (uint32_t bits) noexcept
-    {
-        now.fetch_and (~bits);
-        deferred.fetch_and (~bits);
-    }
+    void cancel (uint32_t bits) noexcept { now.fetch_and (~bits); }
 
-    /** The message thread: what to announce now. tick: a timer tick has
-        passed; everything: the deferred ones too. */
-    uint32_t take (bool tick, bool everything) noexcept
-    {
-        auto bits = now.exchange (0);
-        if (everything || (tick && deferred.load() != 0 && tickCounts() && ticksLeft.fetch_sub (1) <= 1))
-            bits |= deferred.exchange (0);
-        return bits;
-    }
+    /** The message thread: what to announce now. */
+    uint32_t take() noexcept { return now.exchange (0); }
 
-    bool any() const noexcept { return now.load() != 0 || deferred.load() != 0; }
-
-    /** A host thread asks the next follow-up to announce everything. */
-    void requestForce() noexcept { force.store (true); }
-    bool takeForce() noexcept { return force.exchange (false); }
+    bool any() const noexcept { return now.load() != 0; }
 
     /** Set by the announcing thread around its announcements, so that a
         thread waiting for them knows when the host has heard them. */
     std::atomic<bool> inFlight { false };
 
 private:
-    bool tickCounts() noexcept
-    {
-        const auto seen = blocks.load();
-        if (! audioPrepared.load() || seen == blocksAtPrepare.load())
-            return true;
-        return blocksAtLastTick.exchange (seen) != seen;
-    }
-
-    std::atomic<uint32_t> now { 0 }, deferred { 0 };
-    std::atomic<int> ticksLeft { 0 };
-    std::atomic<bool> force { false };
-    std::atomic<uint64_t> blocks { 0 }, blocksAtLastTick { 0 }, blocksAtPrepare { 0 };
-    std::atomic<bool> audioPrepared { false };
+    std::atomic<uint32_t> now { 0 };
 };

@@ -6,6 +6,7 @@
 #include "Diagnostics/SessionLog.h"
 #include "Diagnostics/StartupRecovery.h"
 #include "../DSP/ChorusDspEngine.h"
+#include "../DSP/FactoryDefaultsTable.h"
 #include "EditorFactory.h"
 #include "../Engines/CustomEngineManager.h"
 #include "../Assets/LegacyPictures.h"
@@ -35,8 +36,20 @@ struct MarivoluteAudioProcessor::FollowUp : juce::AsyncUpdater
 {
     explicit FollowUp (MarivoluteAudioProcessor& p) : owner (p) {}
     ~FollowUp() override { cancelPendingUpdate(); }
-    void handleAsyncUpdate() override { owner.runFollowUp (false); }
+    void handleAsyncUpdate() override { owner.followUpOnMessageThread(); }
     MarivoluteAudioProcessor& owner;
+};
+
+/** Counts an editor out of the analyzer's viewers when it goes. */
+struct MarivoluteAudioProcessor::EditorWatch : juce::ComponentListener
+{
+    explicit EditorWatch (MarivoluteAnalyzer& a) : analyzer (a) {}
+    void componentBeingDeleted (juce::Component& editor) override
+    {
+        editor.removeComponentListener (this);
+        analyzer.removeViewer();
+    }
+    MarivoluteAnalyzer& analyzer;
 };
 
 void MarivoluteAudioProcessor::requestFollowUp()
@@ -78,6 +91,42 @@ float mapFromTuned (float y, float lo, float hi, float min, float max, float cur
 } // namespace tuning
 
 //==============================================================================
+juce::NormalisableRange<float> MarivoluteAudioProcessor::makeRateRange()
+{
+    // The knob and the host travel evenly in octaves over what the engine
+    // plays, rateLowestHz to rateHighestHz. The parameter's own value (what
+    // states, presets and profiles store) keeps its meaning through the
+    // factory rate curve; values below the lowest rate, which the engine
+    // always played at the lowest, now read as it. The factory curve, not
+    // the live one: the host reads the range while the processor is built.
+    namespace fd = marivolute::factorydefaults;
+    const auto& row = rowOf (HostParam::rate);
+    const auto toHz = [] (float value)
+    {
+        const auto& curve = fd::getTuningEntries()[0];
+        const double t = juce::jlimit (0.0, 1.0, ((double) value - fd::rateParameterMin) / (fd::rateParameterMax - fd::rateParameterMin));
+        return (float) (curve.min + (curve.max - curve.min) * std::pow (t, std::max (curve.curve, 0.001)));
+    };
+    const auto octaves = std::log2 (rateHighestHz / rateLowestHz);
+
+    juce::NormalisableRange<float> range (
+        juce::jlimit (row.start, row.end, (float) fd::rateParameterForHz (rateLowestHz)), row.end,
+        [octaves] (float start, float end, float normalised)
+        {
+            const double hz = rateLowestHz * std::exp2 (octaves * juce::jlimit (0.0f, 1.0f, normalised));
+            return juce::jlimit (start, end, (float) fd::rateParameterForHz (hz));
+        },
+        [toHz, octaves] (float start, float end, float value)
+        {
+            const float hz = juce::jlimit (rateLowestHz, rateHighestHz, toHz (juce::jlimit (start, end, value)));
+            return juce::jlimit (0.0f, 1.0f, std::log2 (hz / rateLowestHz) / octaves);
+        },
+        [step = row.step] (float start, float end, float value)
+        { return juce::jlimit (start, end, std::round (value / step) * step); });
+    range.interval = row.step;
+    return range;
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout MarivoluteAudioProcessor::createParameterLayout (const MarivoluteAudioProcessor& owner)
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
@@ -98,8 +147,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout MarivoluteAudioProcessor::cr
                                                                           { return owner.formatParameterValue (param, value); })
                                             .withValueFromStringFunction ([&owner, param] (const juce::String& text)
                                                                           { return owner.parseParameterText (param, text).value_or (owner.getCurrentParameterValue (param)); });
-                layout.add (std::make_unique<juce::AudioParameterFloat> (
-                    id, row.name, juce::NormalisableRange<float> (row.start, row.end, row.step, row.skew), defaultValue, attributes));
+                auto range = row.param == HostParam::rate ? makeRateRange()
+                                                          : juce::NormalisableRange<float> (row.start, row.end, row.step, row.skew);
+                layout.add (std::make_unique<juce::AudioParameterFloat> (id, row.name, std::move (range), defaultValue, attributes));
                 break;
             }
             case HostParamKind::engineChoice:
@@ -292,13 +342,16 @@ std::optional<float> MarivoluteAudioProcessor::parseParameterText (HostParam par
     if (! row.tuned)
         return std::nullopt;
 
-    const float typed = marivolute::readout::parseTypedValue (text, row.id);
-    if (! (typed >= 0.0f))
+    const auto typed = marivolute::readout::parseTypedValue (text, row.id);
+    if (! typed)
         return std::nullopt;
     // A value beyond the tuned range is limited to it, then read back.
-    const float a = mapToTunedValue (param, row.start), b = mapToTunedValue (param, row.end);
-    const float tuned = juce::jlimit (std::min (a, b), std::max (a, b), typed);
-    return juce::jlimit (row.start, row.end, mapFromTunedValue (param, tuned));
+    const auto* parameter = getParameter (param);
+    const float lo = parameter != nullptr ? parameter->getNormalisableRange().start : row.start;
+    const float hi = parameter != nullptr ? parameter->getNormalisableRange().end : row.end;
+    const float a = mapToTunedValue (param, lo), b = mapToTunedValue (param, hi);
+    const float tuned = juce::jlimit (std::min (a, b), std::max (a, b), *typed);
+    return juce::jlimit (lo, hi, mapFromTunedValue (param, tuned));
 }
 
 std::optional<float> MarivoluteAudioProcessor::parseParameterText (juce::StringRef parameterId, const juce::String& text) const
@@ -410,14 +463,13 @@ void MarivoluteAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
     setLatencySamples (latencySamples.load());
 
     analyzer->prepare (std::max (samplesPerBlock, 8192));
-    analyzer->startWorker();
+    analyzer->setAudioPrepared (true);
 
     if (sessionLog != nullptr)
         sessionLog->log (SessionLog::EventType::HOST_INFO,
                          juce::PluginHostType().getHostDescription() + juce::String (" (")
                              + juce::AudioProcessor::getWrapperTypeDescription (wrapperType) + ") "
                              + juce::String (sampleRate, 0) + " Hz / " + juce::String (samplesPerBlock) + " samp");
-    announcements.setAudioPrepared (true);
     startTimerHz (10);
     timerRuns.store (true);
 }
@@ -425,9 +477,8 @@ void MarivoluteAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
 void MarivoluteAudioProcessor::releaseResources()
 {
     timerRuns.store (false);
-    announcements.setAudioPrepared (false);
     stopTimer();
-    analyzer->stopWorker();
+    analyzer->setAudioPrepared (false);
     dspEngine->reset();
 }
 
@@ -476,8 +527,6 @@ void MarivoluteAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, bo
     const auto self = juce::Thread::getCurrentThreadId();
     audioThread.store (self, std::memory_order_relaxed);
     controlThreads.forget (self);
-    // The host delivered this block's values before calling here.
-    announcements.noteAudioBlock();
     const juce::ScopedValueSetter<bool> inside (insideProcessBlock, true);
 
     const int numIn = getTotalNumInputChannels();
@@ -559,6 +608,14 @@ juce::AudioProcessorEditor* MarivoluteAudioProcessor::createEditor()
     isMessageThreadNow();
     const double t0 = juce::Time::getMillisecondCounterHiRes();
     auto* editor = createMarivoluteEditor (*this);
+    // The analyzer works while an editor shows it.
+    if (editor != nullptr)
+    {
+        if (editorWatch == nullptr)
+            editorWatch = std::make_unique<EditorWatch> (*analyzer);
+        editor->addComponentListener (editorWatch.get());
+        analyzer->addViewer();
+    }
     appendLoadTrace ("processor_create_editor_ms", msSince (t0), {});
     return editor;
 }
@@ -582,6 +639,7 @@ void MarivoluteAudioProcessor::setCurrentProgram (int index)
     currentProgram = index;
     applyFactoryProgram (index);
     lastEngineIndex = getActiveEngineIndex();
+    programEdited.store (false);
     applyingSnapshot.store (false);
 }
 

@@ -75,7 +75,11 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
     int getNumPrograms() override;
-    int getCurrentProgram() override { return currentProgram.load(); }
+    /** The program whose values are in place: -1 once a value was changed
+        since it was chosen, so that choosing it again (a host's program list
+        passes on only a choice that differs from this) reloads it. A
+        restored state names its program again. */
+    int getCurrentProgram() override { return programEdited.load() ? -1 : currentProgram.load(); }
     void setCurrentProgram (int index) override;
     /** Records index as the current program after a factory preset was applied from its checked snapshot. */ void noteCurrentProgram (int index) noexcept;
     const juce::String getProgramName (int index) override;
@@ -91,6 +95,11 @@ public:
     /** The nine parameters; the value parameters show and read their values
         as owner's faceplate does (formatParameterValue, parseParameterText). */
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (const MarivoluteAudioProcessor& owner);
+    /** The rates the Rate control offers, and the engine plays, in Hz. */
+    static constexpr float rateLowestHz = 0.01f, rateHighestHz = 20.0f;
+    /** Rate's host range: from the parameter value that plays rateLowestHz
+        to the top, its normalised value even in octaves of the rate. */
+    static juce::NormalisableRange<float> makeRateRange();
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
     void initTuningRanges();
     TuningRange* getTuningRange (juce::StringRef parameterId) noexcept;
@@ -143,8 +152,12 @@ public:
     EngineInternals* getEngineInternals (int engineIndex, int quality) noexcept;
     void activateCustomEngine (const juce::Uuid& id);
     void clearCustomEngine();
+    /** The musician chose engineIndex (the faceplate, Create): the engine
+        changes and its remembered profile comes back, each value reaching
+        the host as a gesture. A change the host makes to "engineColor"
+        itself (automation, a restored state, a generic editor) switches
+        the engine and leaves every value as the host has it. */
     void setActiveEngine (int engineIndex);
-    void setEngineColorParameter (int engineIndex);
     bool setCoreAssignment (int engineIndex, bool hq, int coreId);
     void setCoreAssignments (const std::array<uint8_t, 10>& ids);
     void setModularCoresEnabled (bool enabled);
@@ -272,30 +285,28 @@ private:
     void settleRequests();
     /** Switches to engineIndex for a change the ledger recorded (or one made
         by the holder now): the outgoing engine keeps the values it had when
-        the change was asked for, and the incoming engine's profile goes to
-        every parameter not written since. */
-    void switchEngine (int engineIndex, const ChangeLedger::EngineChange& change, bool hostAsked);
-    /** Puts back the values the host set after an engine change that the
-        change's profile landed on: a value arriving on another thread while
-        the profile was being written (between the ledger's answer and the
-        write, or stored before the write and recorded after it). The holder
-        of the control, while busy. */
+        the change was asked for. With recallProfile (the musician's choice)
+        the incoming engine's profile goes to every parameter not written
+        since; otherwise every value stays and the incoming engine
+        remembers them. */
+    void switchEngine (int engineIndex, const ChangeLedger::EngineChange& change, bool recallProfile);
+    /** Puts back the values the host set after a recalled profile landed on
+        them: a value arriving on another thread while the profile was being
+        written (between the ledger's answer and the write, or stored before
+        the write and recorded after it). The holder of the control, while
+        busy. */
     bool restoreHostValuesUnderProfile();
     /** Settles at once when this thread may take the control (a thread that
         held it before and is not processing audio). */
     void settleNowIfThisThreadMay();
     /** Writes a value the host must hear of: at once from the message
-        thread; from any other thread silently, announced by the message
-        thread afterwards. */
-    void writeAnnouncedValue (juce::RangedAudioParameter& param, float normalised);
-    /** Writes an engine profile's value for a change the host asked for:
-        silently, announced once the host has left it alone a while. */
-    void writeDeferredValue (juce::RangedAudioParameter& param, float normalised);
+        thread (asGesture: wrapped in a change gesture, so that an automation
+        pass records it); from any other thread silently, announced by the
+        message thread afterwards. */
+    void writeAnnouncedValue (juce::RangedAudioParameter& param, float normalised, bool asGesture = false);
     /** The parameter's bit in the announcement masks. */
     uint32_t announceBitOf (const juce::RangedAudioParameter& param) const noexcept;
-    /** The message thread's follow-up; tick: a timer tick has passed. */
-    void runFollowUp (bool tick);
-    void announcePendingValues (bool tick, bool force);
+    void announcePendingValues();
     /** Host threads: waits (bounded) until the message thread has announced
         the values written silently so far; the message thread announces
         them itself, at once. */
@@ -335,6 +346,8 @@ private:
     int liveInternalsEngine = 0;
     bool liveInternalsHq = false;
     std::atomic<int> currentProgram { 0 };
+    /** A value was changed since the current program was chosen or restored. */
+    std::atomic<bool> programEdited { false };
     int64_t instanceId = 0;
     juce::Uuid customEngineId { juce::Uuid::null() };
     /** The running custom engine has one core (its faceplate hides the core switch). */
@@ -378,14 +391,15 @@ private:
     std::atomic<uint32_t> hostValueEdits { 0 };
     /** Parameters written silently, to be announced by the message thread. */
     PendingAnnouncements announcements;
-    /** What the last engine change's profile wrote to each parameter, for
+    /** What the last recalled profile wrote to each parameter, for
         restoreHostValuesUnderProfile (the holder of the control only). */
     struct ProfileWrite
     {
         ChangeLedger::Stamp since = 0; // the change's stamp; 0: nothing to check
         float normalised = 0.0f;       // as the parameter read right after the write
-        bool announced = false;        // the host heard it (not a deferred write)
     };
+    /** Set while the holder carries out the musician's choice of engine. */
+    bool faceplateChoice = false;
     std::array<ProfileWrite, numHostParams> profileWrites {};
     /** Set while prepared: the timer runs, so the message thread settles and announces. */
     std::atomic<bool> timerRuns { false };
@@ -398,6 +412,8 @@ private:
     std::array<std::atomic<float>*, numHostParams> rawValueTable {};
     int64_t lastAnomalyTimeMs = 0;
     std::unique_ptr<MarivoluteAnalyzer> analyzer;
+    struct EditorWatch;
+    std::unique_ptr<EditorWatch> editorWatch;
     ProcessorCreateHost createHost { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarivoluteAudioProcessor)

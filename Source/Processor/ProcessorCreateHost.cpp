@@ -91,7 +91,9 @@ EngineInternals* ProcessorCreateHost::getEngineInternals (int engineIndex, int q
 
 void ProcessorCreateHost::setAnalyzerViewsVisible (bool modulation, bool spectrum, bool transfer, bool levels)
 {
-    processor.getAnalyzer().setAnalyzerViewsVisible (modulation, spectrum, transfer, levels);
+    auto& analyzer = processor.getAnalyzer();
+    analyzer.setAnalyzerViewsVisible (modulation, spectrum, transfer, levels);
+    analyzer.setLiveViewsRequested (modulation || spectrum || transfer || levels);
 }
 
 bool ProcessorCreateHost::copyAnalyzerSnapshot (AnalyzerSnapshot& destination) const

@@ -128,6 +128,10 @@ void MarivoluteAudioProcessor::parameterChanged (const juce::String& parameterID
     const auto* row = findHostParam (parameterID.toRawUTF8());
     if (row == nullptr)
         return;
+    // A value a program carries, moved by anyone but a restore, a program or
+    // a preset (busy) or an announcement of one of their silent writes.
+    if (row->stateKey != nullptr && ! isBusy() && ! (ownsControl() && announcing))
+        programEdited.store (true);
 
     if (ownsControl())
     {
@@ -201,7 +205,7 @@ void MarivoluteAudioProcessor::onOwnChange (const HostParamRow& row, float newVa
                 // written until now.
                 auto change = ledger.takeEngineChange();
                 change.at = ledger.now();
-                switchEngine (e, change, false);
+                switchEngine (e, change, faceplateChoice);
             }
             return;
         }
@@ -257,9 +261,9 @@ void MarivoluteAudioProcessor::settleRequests()
     // where the processor must be now.
     if (e != lastEngineIndex)
     {
-        // The host asked for this change on a thread of its own: its
-        // values may still be on their way.
-        switchEngine (e, change, true);
+        // Recorded on another thread: the host's change, or a faceplate
+        // choice written silently off the message thread.
+        switchEngine (e, change, faceplateChoice);
         return;
     }
 
@@ -285,7 +289,7 @@ void MarivoluteAudioProcessor::settleRequests()
         publishParameterSnapshot();
 }
 
-void MarivoluteAudioProcessor::switchEngine (int engineIndex, const ChangeLedger::EngineChange& change, bool hostAsked)
+void MarivoluteAudioProcessor::switchEngine (int engineIndex, const ChangeLedger::EngineChange& change, bool recallProfile)
 {
     const int e = clampEngineIndex (engineIndex);
     switchingEngine.store (true);
@@ -302,8 +306,7 @@ void MarivoluteAudioProcessor::switchEngine (int engineIndex, const ChangeLedger
     syncEngineInternals();
 
     // The outgoing engine keeps the values it had when the change was asked
-    // for; values written after that belong to the incoming engine and stay,
-    // as if its profile had been written at the change.
+    // for; values written after that belong to the incoming engine.
     if (change.hasOutgoing)
     {
         auto& outgoing = engineParamProfiles[(size_t) clampEngineIndex (lastEngineIndex)];
@@ -318,32 +321,40 @@ void MarivoluteAudioProcessor::switchEngine (int engineIndex, const ChangeLedger
     }
 
     lastEngineIndex = e;
-    const auto since = change.at != 0 ? change.at : ledger.now();
-    const auto profile = activeOrFactoryProfile (e);
-    bool kept = false;
-    for (const auto& row : hostParamTable)
-    {
-        if (row.profileValue == nullptr)
-            continue;
-        auto& written = profileWrites[(size_t) indexOf (row.param)];
+    for (auto& written : profileWrites)
         written = {};
-        if (ledger.writtenAfter (indexOf (row.param), since))
-            kept = true;
-        else if (auto* param = getParameter (row.param))
+
+    if (recallProfile)
+    {
+        // The musician chose the engine: its profile goes to every value not
+        // written since the choice, as one gesture the host can record.
+        const auto since = change.at != 0 ? change.at : ledger.now();
+        const auto profile = activeOrFactoryProfile (e);
+        bool kept = false;
+        for (const auto& row : hostParamTable)
         {
-            const auto normalised = param->convertTo0to1 (profile.*row.profileValue);
-            if (hostAsked)
-                writeDeferredValue (*param, normalised);
-            else
-                writeAnnouncedValue (*param, normalised);
-            written = { since, param->getValue(), ! hostAsked };
+            if (row.profileValue == nullptr)
+                continue;
+            if (ledger.writtenAfter (indexOf (row.param), since))
+                kept = true;
+            else if (auto* param = getParameter (row.param))
+            {
+                writeAnnouncedValue (*param, param->convertTo0to1 (profile.*row.profileValue), true);
+                profileWrites[(size_t) indexOf (row.param)] = { since, param->getValue() };
+            }
         }
+        // The ledger's answer and the write are two steps: a host value that
+        // came in between goes back now (or at the settle its record asks for).
+        restoreHostValuesUnderProfile();
+        if (kept)
+            storeActiveEngineProfile (e);
     }
-    // The ledger's answer and the write are two steps: a host value that
-    // came in between goes back now (or at the settle its record asks for).
-    restoreHostValuesUnderProfile();
-    if (kept)
+    else
+    {
+        // The host's change (automation, a generic editor): every value it
+        // has set or sends stays, and the incoming engine remembers them.
         storeActiveEngineProfile (e);
+    }
 
     selectInternals (e, isHqEnabled());
     publishInternals();
@@ -361,22 +372,6 @@ bool MarivoluteAudioProcessor::restoreHostValuesUnderProfile()
             continue;
         if (param->getValue() != written.normalised)
         {
-            // Moved without a word to the processor: a host delivers each of
-            // its values twice (with an audio block and to the controller),
-            // and the parameter tree drops a repeat of the value it saw last,
-            // which a profile written silently leaves as the host's own
-            // value from before the change. That repeat is no new edit while
-            // the host has not heard the profile: the profile stays, and the
-            // host still hears it. A restore since (whose values the tree may
-            // drop the same way) ends the profile's claim.
-            if (! written.announced && ! ledger.writtenAfter (indexOf (row.param), written.since)
-                && ledger.lastRestore() < written.since)
-            {
-                param->setValue (written.normalised);
-                announcements.addDeferred (announceBitOf (*param));
-                restored = true;
-                continue;
-            }
             // Written since by anyone (the host, the user, a restore): the
             // profile's value is gone and the newer one stands.
             written.since = 0;
@@ -387,16 +382,8 @@ bool MarivoluteAudioProcessor::restoreHostValuesUnderProfile()
         const auto host = ledger.hostValueOf (indexOf (row.param));
         if (host.at <= written.since || host.at <= ledger.lastRestore())
             continue;
-        const auto normalised = param->convertTo0to1 (host.value);
-        if (written.announced)
-        {
-            writeAnnouncedValue (*param, normalised); // the host heard the profile: it hears its own value again
-        }
-        else
-        {
-            announcements.cancel (announceBitOf (*param)); // the host knows its own value
-            param->setValue (normalised);
-        }
+        // The host heard the profile: it hears its own value again.
+        writeAnnouncedValue (*param, param->convertTo0to1 (host.value));
         written.since = 0;
         restored = true;
     }
@@ -405,11 +392,15 @@ bool MarivoluteAudioProcessor::restoreHostValuesUnderProfile()
     return restored;
 }
 
-void MarivoluteAudioProcessor::writeAnnouncedValue (juce::RangedAudioParameter& param, float normalised)
+void MarivoluteAudioProcessor::writeAnnouncedValue (juce::RangedAudioParameter& param, float normalised, bool asGesture)
 {
     if (isMessageThreadNow())
     {
+        if (asGesture)
+            param.beginChangeGesture();
         param.setValueNotifyingHost (normalised);
+        if (asGesture)
+            param.endChangeGesture();
         return;
     }
 
@@ -419,12 +410,6 @@ void MarivoluteAudioProcessor::writeAnnouncedValue (juce::RangedAudioParameter& 
     param.setValue (normalised);
     announcements.addNow (announceBitOf (param));
     requestFollowUp();
-}
-
-void MarivoluteAudioProcessor::writeDeferredValue (juce::RangedAudioParameter& param, float normalised)
-{
-    param.setValue (normalised);
-    announcements.addDeferred (announceBitOf (param));
 }
 
 uint32_t MarivoluteAudioProcessor::announceBitOf (const juce::RangedAudioParameter& param) const noexcept
@@ -437,30 +422,20 @@ uint32_t MarivoluteAudioProcessor::announceBitOf (const juce::RangedAudioParamet
 
 void MarivoluteAudioProcessor::followUpOnMessageThread()
 {
-    runFollowUp (true);
-}
-
-void MarivoluteAudioProcessor::runFollowUp (bool tick)
-{
     isMessageThreadNow();
     const ControlScope control (*this);
-    announcePendingValues (tick, announcements.takeForce());
+    announcePendingValues();
 }
 
-void MarivoluteAudioProcessor::announcePendingValues (bool tick, bool force)
+void MarivoluteAudioProcessor::announcePendingValues()
 {
     announcements.inFlight.store (true);
-    if (const auto bits = announcements.take (tick, force); bits != 0)
+    if (const auto bits = announcements.take(); bits != 0)
     {
         const juce::ScopedValueSetter<bool> quiet (announcing, true);
         for (size_t i = 0; i < parameterTable.size(); ++i)
             if ((bits & (1u << i)) != 0 && parameterTable[i] != nullptr)
-            {
                 parameterTable[i]->sendValueChangedMessageToListeners (parameterTable[i]->getValue());
-                // From now on the host knows the profile's value: the same
-                // value as before from it is an edit of its own.
-                profileWrites[i].announced = true;
-            }
     }
     announcements.inFlight.store (false);
 }
@@ -477,16 +452,14 @@ void MarivoluteAudioProcessor::awaitAnnouncements()
     if (isMessageThreadNow())
     {
         // The host reads its own copy of the values right after: it must
-        // hear now what the state it was given holds, also the profile of
-        // an engine change still waiting for its quiet ticks. A value it
-        // sets later still wins: it reaches the processor after this.
+        // hear now what the state it was given holds. A value it sets later
+        // still wins: it reaches the processor after this.
         const ControlScope control (*this);
-        announcePendingValues (false, true);
+        announcePendingValues();
         return;
     }
     if (! timerRuns.load())
         return;
-    announcements.requestForce();
     requestFollowUp();
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) announcementWaitMs;
     while (waiting() && juce::Time::getMillisecondCounter() < deadline)
@@ -759,16 +732,12 @@ void MarivoluteAudioProcessor::setActiveEngine (int engineIndex)
     unresolvedCustomEngineId.clear();
     if (! customEngineId.isNull())
         clearCustomEngine();
-    setEngineColorParameter (engineIndex);
-}
-
-void MarivoluteAudioProcessor::setEngineColorParameter (int engineIndex)
-{
-    // From another thread than the message thread the write is silent, and
-    // the control's holder switches when it settles.
-    const ControlScope control (*this);
+    // The musician's choice: the engine's profile comes back. Off the message
+    // thread the write is silent, so it is settled here, still as the choice.
+    const juce::ScopedValueSetter<bool> choosing (faceplateChoice, true);
     if (auto* p = getParameter (HostParam::engineColor))
-        writeAnnouncedValue (*p, p->convertTo0to1 ((float) clampEngineIndex (engineIndex)));
+        writeAnnouncedValue (*p, p->convertTo0to1 ((float) clampEngineIndex (engineIndex)), true);
+    settleRequests();
 }
 
 //==============================================================================

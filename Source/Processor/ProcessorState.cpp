@@ -490,6 +490,8 @@ void MarivoluteAudioProcessor::setStateInformation (const void* data, int sizeIn
 
     if (applied)
     {
+        // The state names its program again, as it was saved.
+        programEdited.store (false);
         lastEngineIndex = getActiveEngineIndex();
         storeActiveEngineProfile (lastEngineIndex);
         selectInternals (lastEngineIndex, isHqEnabled());
@@ -522,6 +524,8 @@ bool MarivoluteAudioProcessor::applyStateSnapshot (const StateSnapshot& s, int s
     const bool wasApplying = applyingSnapshot.exchange (true);
     // A state, program or preset voids what other threads recorded before it.
     ledger.supersede();
+    // Values other than the current program's, until a program names them.
+    programEdited.store (true);
     endCreateAudition();
 
     // A host restores a state knowing its values; a program or preset moves

@@ -34,17 +34,13 @@ std::optional<double> leadingNumber (const juce::String& text)
     return text.getDoubleValue();
 }
 
-/** A fraction with an upper end: above it (or with "%") a percentage. */
-float readFraction (juce::String t, float upper)
+/** A finite number the text begins with, limited to a range a float holds. */
+std::optional<float> finiteNumber (const juce::String& text)
 {
-    const bool percent = t.containsChar ('%');
-    const auto number = leadingNumber (t.removeCharacters ("%"));
-    if (! number)
-        return -1.0f;
-    const double v = *number;
-    if (! std::isfinite (v) || v < 0.0)
-        return -1.0f;
-    return (float) (percent || v > upper ? v / 100.0 : v);
+    const auto v = leadingNumber (text);
+    if (! v || ! std::isfinite (*v))
+        return std::nullopt;
+    return (float) juce::jlimit (-1.0e30, 1.0e30, *v);
 }
 } // namespace
 
@@ -64,30 +60,27 @@ juce::String formatTunedValue (const juce::String& id, float v)
     return {};
 }
 
-float parseTypedValue (const juce::String& text, const juce::String& id)
+std::optional<float> parseTypedValue (const juce::String& text, const juce::String& id)
 {
     auto t = text.trim();
 
     if (id == "rate")
+        return finiteNumber (t.removeCharacters ("Hz"));
+    if (id == "depth" || id == "color" || id == "mix" || id == "width")
     {
-        const auto v = leadingNumber (t.removeCharacters ("Hz"));
-        return v && std::isfinite (*v) && *v > 0.0 ? (float) juce::jmin (*v, 1.0e30) : -1.0f;
+        // Shown as a percentage, typed as one: "1" is 1 %, whatever the range.
+        if (const auto percent = finiteNumber (t.removeCharacters ("%")))
+            return *percent / 100.0f;
+        return std::nullopt;
     }
-    if (id == "depth" || id == "color" || id == "mix")
-        return readFraction (t, 1.0f);
-    if (id == "width")
-        return readFraction (t, 2.0f);
     if (id == "offset")
     {
         t = t.replace (degreeSign, "").trim();
         if (t.endsWithIgnoreCase ("deg"))
             t = t.dropLastCharacters (3).trim();
-        const auto v = leadingNumber (t);
-        if (! v || ! std::isfinite (*v))
-            return -1.0f;
-        return (float) juce::jlimit (-1.0e30, 1.0e30, *v);
+        return finiteNumber (t);
     }
-    return -1.0f;
+    return std::nullopt;
 }
 
 juce::String formatTrimDecibels (float dB)
@@ -102,9 +95,6 @@ std::optional<float> parseTrimDecibels (const juce::String& text)
     auto t = text.trim();
     if (t.endsWithIgnoreCase ("db"))
         t = t.dropLastCharacters (2).trim();
-    const auto v = leadingNumber (t);
-    if (! v || ! std::isfinite (*v))
-        return std::nullopt;
-    return (float) juce::jlimit (-1.0e30, 1.0e30, *v);
+    return finiteNumber (t);
 }
 } // namespace marivolute::readout

@@ -17,14 +17,12 @@ namespace marivolute::readout
     a hair below a whole percent still reads as that percent. */
 juce::String formatTunedValue (const juce::String& parameterId, float tunedValue);
 
-/** The tuned value typed, or -1 when the text is not acceptable. Rate takes
-    a positive number of Hz; depth, color and mix a fraction 0..1 or a
-    percentage above 1, width a fraction 0..2 or a percentage above 2; a
-    text with "%" is always a percentage. Offset takes degrees ("°" or "deg"
-    may follow); a negative offset comes back unchanged for the caller to
-    refuse. A text that does not begin with a number is refused for every
-    control. */
-float parseTypedValue (const juce::String& text, const juce::String& parameterId);
+/** The tuned value typed, in the units the readout shows, or nothing when
+    the text does not begin with a finite number. Rate takes Hz ("Hz" may
+    follow); depth, width, color and mix a percentage ("%" may follow: "1"
+    is 1 %, "150" 150 %); offset degrees ("°" or "deg" may follow). The
+    value comes back as typed, also out of range, for the caller to limit. */
+std::optional<float> parseTypedValue (const juce::String& text, const juce::String& parameterId);
 
 /** The output trim: "0.00 dB" within 0.005 of zero; otherwise "+" for
     positive values, two decimals and " dB" (negative values carry their

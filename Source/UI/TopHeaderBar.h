@@ -148,6 +148,8 @@ private:
     void toggleTools();
     void updateToolsToggleText();
     void onPresetBoxChanged();
+    /** The preset in use chosen again from the menu: it is loaded again. */
+    void onPresetChosenAgain (int index);
     void setPresetActionsInMenu (bool inMenu);
     /** Greys out the user presets that cannot be loaded and says why. */
     void markPresetsThatCannotLoad();

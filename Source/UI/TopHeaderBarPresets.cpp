@@ -103,7 +103,15 @@ void TopHeaderBar::rebuildPresetList()
     {
         if (i == names.size() - userCount && i > 0)
             presetBox.addSeparator(); // the factory bank above, the user's presets below
-        presetBox.addItem (names[i], i + 1);
+        // The box reports only a choice that differs from its own; the
+        // item's action, run once the menu closes and before the box's
+        // change arrives, catches the preset in use chosen again: it reloads.
+        juce::Component::SafePointer<TopHeaderBar> self (this);
+        presetBox.getRootMenu()->addItem (juce::PopupMenu::Item (names[i]).setID (i + 1).setAction ([self, i]
+        {
+            if (self != nullptr && self->presetManager.currentIndex == i)
+                self->onPresetChosenAgain (i);
+        }));
     }
     if (presetActionsInMenu)
     {
@@ -182,6 +190,16 @@ void TopHeaderBar::onPresetBoxChanged()
         return;
     }
     if (! presetManager.loadPreset (id - 1))
+    {
+        syncPresetSelection();
+        showPresetFailure ("Preset Not Loaded");
+    }
+}
+
+void TopHeaderBar::onPresetChosenAgain (int index)
+{
+    // A tweak is reverted by choosing the preset again.
+    if (! presetManager.loadPreset (index))
     {
         syncPresetSelection();
         showPresetFailure ("Preset Not Loaded");

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <vector>
 
 using namespace marivolute::host;
 using namespace marivolute::host::testing;
@@ -66,8 +68,8 @@ TEST_P (ChorusSound, EveryEngineModulatesTheDelayInStereo)
 {
     const auto [engine, hq] = GetParam();
     selectEngine (engine, hq);
-    ASSERT_TRUE (host->setParameter ("mix", "1").wasOk());
-    ASSERT_TRUE (host->setParameter ("depth", "0.8").wasOk());
+    ASSERT_TRUE (host->setParameter ("mix", "100").wasOk());
+    ASSERT_TRUE (host->setParameter ("depth", "80").wasOk());
     ASSERT_TRUE (host->setParameter ("rate", "2.16").wasOk()); // Hz
 
     juce::AudioBuffer<float> buffer (2, (int) (sampleRate * 3.0));
@@ -100,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P (AllEngines, ChorusSound,
 
 TEST_F (MarivoluteVst3, EngineSwitchesDuringAudioAreClickFree)
 {
-    ASSERT_TRUE (host->setParameter ("mix", "0.5").wasOk());
+    ASSERT_TRUE (host->setParameter ("mix", "50").wasOk());
     host->prepare (sampleRate, 64);
 
     const int segment = (int) sampleRate / 2;
@@ -138,4 +140,116 @@ TEST_F (MarivoluteVst3, EngineSwitchesDuringAudioAreClickFree)
         }
     ASSERT_TRUE (std::isfinite (worstStep));
     EXPECT_LT (worstStep, toneStep * peak * 1.6f) << "a switch left a step beyond the tone's own slope";
+}
+
+namespace
+{
+/** The tone's phase through the output, one value per tone period, unwrapped
+    sample by sample: complex demodulation at the tone, averaged over whole
+    periods. A modulated delay moves it at the LFO's rate. */
+std::vector<double> phaseTrajectory (const float* x, int numSamples, double rate, double tone, int skip)
+{
+    const int period = (int) std::lround (rate / tone);
+    std::vector<double> trajectory;
+    double unwrapped = 0.0, previous = 0.0;
+    bool first = true;
+    for (int start = skip; start + period <= numSamples; start += period)
+    {
+        std::complex<double> sum;
+        for (int i = start; i < start + period; ++i)
+        {
+            const double w = 2.0 * juce::MathConstants<double>::pi * tone * (double) i / rate;
+            sum += (double) x[i] * std::complex<double> (std::cos (w), -std::sin (w));
+        }
+        const double p = std::arg (sum);
+        unwrapped = first ? p : unwrapped + std::remainder (p - previous, 2.0 * juce::MathConstants<double>::pi);
+        previous = p;
+        first = false;
+        trajectory.push_back (unwrapped);
+    }
+    return trajectory;
+}
+
+/** The frequency in [lo, hi] whose sine (any phase, plus an offset) fits the
+    trajectory best, by least squares on a fine grid. */
+double bestFittingHz (const std::vector<double>& y, double step, double lo, double hi)
+{
+    double best = lo, bestFit = -1.0;
+    const double n = (double) y.size();
+    for (double f = lo; f <= hi; f += (hi - lo) / 2000.0)
+    {
+        // Normal equations of y = a sin + b cos + c.
+        double ss = 0, cc = 0, sc = 0, s1 = 0, c1 = 0, ys = 0, yc = 0, y1 = 0;
+        for (size_t k = 0; k < y.size(); ++k)
+        {
+            const double w = 2.0 * juce::MathConstants<double>::pi * f * (double) k * step;
+            const double s = std::sin (w), c = std::cos (w);
+            ss += s * s; cc += c * c; sc += s * c; s1 += s; c1 += c;
+            ys += y[k] * s; yc += y[k] * c; y1 += y[k];
+        }
+        const double m[3][4] = { { ss, sc, s1, ys }, { sc, cc, c1, yc }, { s1, c1, n, y1 } };
+        double a[3][4];
+        std::memcpy (a, m, sizeof (a));
+        for (int i = 0; i < 3; ++i)
+            for (int j = i + 1; j < 3; ++j)
+            {
+                const double r = a[j][i] / a[i][i];
+                for (int k = i; k < 4; ++k)
+                    a[j][k] -= r * a[i][k];
+            }
+        double sol[3];
+        for (int i = 2; i >= 0; --i)
+        {
+            sol[i] = a[i][3];
+            for (int k = i + 1; k < 3; ++k)
+                sol[i] -= a[i][k] * sol[k];
+            sol[i] /= a[i][i];
+        }
+        const double fit = sol[0] * ys + sol[1] * yc + sol[2] * y1; // explained sum of squares
+        if (fit > bestFit)
+        {
+            bestFit = fit;
+            best = f;
+        }
+    }
+    return best;
+}
+} // namespace
+
+// Rate's lowest and highest settings, measured from what the engine plays:
+// the tone's phase swings at the LFO's rate.
+TEST_F (MarivoluteVst3, RatePlaysItsLowestAndHighestSettings)
+{
+    // The highest rate the engine plays today. Once the engine plays the
+    // whole range, this is the shown top itself (20 Hz).
+    constexpr double enginePlaysUpToHz = 10.0;
+
+    ASSERT_TRUE (host->setParameter ("mix", "100").wasOk());
+    ASSERT_TRUE (host->setParameter ("color", "0").wasOk());
+    const struct { float normalised; const char* shown; double seconds, rate, tone; } settings[] = {
+        { 1.0f, "20.0 Hz", 3.0, 48000.0, 1000.0 },
+        { 0.0f, "0.01 Hz", 150.0, 8000.0, 200.0 },
+    };
+    for (const auto& s : settings)
+    {
+        SCOPED_TRACE (s.shown);
+        ASSERT_TRUE (host->setParameterNormalised ("rate", s.normalised).wasOk());
+        // A small depth at the top keeps the tone's phase steps below a turn.
+        ASSERT_TRUE (host->setParameter ("depth", s.normalised > 0.5f ? "10" : "100").wasOk());
+        processSome (*host);
+        EXPECT_EQ (host->findParameter ("rate")->getCurrentValueAsText(), s.shown);
+
+        host->prepare (s.rate, 512);
+        juce::AudioBuffer<float> buffer (2, (int) (s.rate * s.seconds));
+        SignalSpec sine;
+        sine.frequency = s.tone;
+        generateSignal (sine, 0.4f, s.rate, buffer);
+        host->process (buffer, 512);
+
+        const double expected = std::min ((double) juce::String (s.shown).getDoubleValue(), enginePlaysUpToHz);
+        const auto trajectory = phaseTrajectory (buffer.getReadPointer (0), buffer.getNumSamples(), s.rate, s.tone, (int) (s.rate / 2));
+        const double step = std::lround (s.rate / s.tone) / s.rate;
+        const double measured = bestFittingHz (trajectory, step, expected * 0.5, expected * 1.5);
+        EXPECT_NEAR (measured, expected, expected * 0.05) << "plays " << measured << " Hz";
+    }
 }

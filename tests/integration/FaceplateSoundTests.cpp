@@ -212,7 +212,8 @@ TEST_F (MarivoluteVst3, TheHostShowsAndReadsTheFaceplatesTexts)
     }
 
     const struct { const char* id; const char* typed; juce::String shown; float normalised; } typed[] = {
-        { "depth", "30", "30%", -1.0f },     { "width", "3", "3%", 0.015f },  { "mix", "0.7", "70%", 0.7f },
+        { "depth", "30", "30%", -1.0f },     { "depth", "1", "1%", -1.0f },   { "width", "2", "2%", 0.01f },
+        { "width", "150", "150%", 0.75f },   { "width", "3", "3%", 0.015f },  { "mix", "70", "70%", 0.7f },
         { "color", "80%", "80%", 0.8f },     { "offset", "45", "45" + deg, 0.25f }, { "outputTrim", "-6 dB", "-6.00 dB", 0.25f },
         { "rate", "2.5 Hz", "2.5 Hz", -1.0f }, { "rate", "0.25", "0.25 Hz", -1.0f },
     };

@@ -91,8 +91,8 @@ struct Setting
 
 // Every value lies away from the default and from every factory profile.
 const Setting settings[] = {
-    { "rate", "norm:0.5", 2.51 },      { "depth", "0.93", 0.93 }, { "offset", "31", 31.0 },
-    { "width", "0", 0.0 },       { "color", "0.87", 0.87 }, { "engineColor", "Purple", 3.0 },
+    { "rate", "norm:0.5", 4.17 },      { "depth", "93", 0.93 }, { "offset", "31", 31.0 },
+    { "width", "0", 0.0 },       { "color", "87", 0.87 }, { "engineColor", "Purple", 3.0 },
     { "hq", "norm:1", 1.0 },     { "mix", "0", 0.0 },       { "outputTrim", "-12", -12.0 },
 };
 } // namespace
@@ -223,4 +223,111 @@ TEST_F (MarivoluteVst3, ProgramChosenBeforeTheFirstBlockIsPlayedSavedAndRestored
     ASSERT_EQ (fresh->getInstance().getCurrentProgram(), 0);
     ASSERT_TRUE (fresh->setState (saved).wasOk());
     EXPECT_EQ (fresh->getInstance().getCurrentProgram(), program);
+}
+
+namespace
+{
+/** A session as a DAW replays it: lanes that set the rate and the engine at
+    the start and move both at the same moment 3 s in. */
+Render playSession (PluginHost& h)
+{
+    RenderSettings s;
+    s.signal = "sine:1000";
+    s.seconds = 6.0;
+    s.sampleRate = rate;
+    s.blockSize = block;
+    s.automation = { { 0.0, "rate=1" }, { 0.0, "engineColor=Green" }, { 3.0, "rate=5" }, { 3.0, "engineColor=Blue" } };
+    Render r;
+    r.input.setSize (2, (int) (rate * s.seconds));
+    SignalSpec sine;
+    sine.frequency = 1000.0;
+    generateSignal (sine, s.level, rate, r.input);
+    r.output.makeCopyOf (r.input);
+
+    // The lanes, as render () plays them, on a buffer the test keeps; their
+    // values at the start are set before playback starts, as a DAW does
+    // when it locates.
+    for (const auto& [seconds, assignment] : s.automation)
+        if (seconds <= 0.0)
+            EXPECT_TRUE (h.setParameter (assignment).wasOk()) << assignment;
+    pumpMessages (250);
+    h.prepare (rate, block);
+    int done = 0;
+    for (const auto& [seconds, assignment] : s.automation)
+    {
+        if (seconds <= 0.0)
+            continue;
+        const int at = (int) std::ceil (seconds * rate / block) * block;
+        if (at > done)
+        {
+            juce::AudioBuffer<float> part (r.output.getArrayOfWritePointers(), 2, done, at - done);
+            h.process (part, block);
+            done = at;
+        }
+        EXPECT_TRUE (h.setParameter (assignment).wasOk()) << assignment;
+        pumpMessages (250);
+    }
+    juce::AudioBuffer<float> rest (r.output.getArrayOfWritePointers(), 2, done, r.output.getNumSamples() - done);
+    h.process (rest, block);
+    pumpMessages (250);
+    return r;
+}
+
+double energyDb (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    double signal = 0.0, difference = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+        {
+            signal += (double) a.getSample (ch, i) * a.getSample (ch, i);
+            difference += std::pow ((double) a.getSample (ch, i) - b.getSample (ch, i), 2.0);
+        }
+    return difference == 0.0 ? -400.0 : 10.0 * std::log10 (difference / signal);
+}
+} // namespace
+
+// A change of engine the host makes leaves the values it has set or sends
+// for the same moment: the session saved after playing replays the same.
+TEST_F (MarivoluteVst3, AnEngineLaneBesideARateLaneReplaysTheSameAfterSaveAndReopen)
+{
+    ASSERT_TRUE (host->setParameter ("mix", "norm:1").wasOk());
+    ASSERT_TRUE (host->setParameter ("depth", "norm:1").wasOk());
+    const auto played = playSession (*host);
+    const auto saved = host->getState();
+    EXPECT_NEAR (stateValue (saved, "depth"), 1.0, 1e-4);
+    EXPECT_NEAR (stateValue (saved, "mix"), 1.0, 1e-4);
+    EXPECT_NEAR (stateValue (saved, "engineColor"), 1.0, 1e-4);
+    auto* rateParam = host->findParameter ("rate");
+    EXPECT_EQ (rateParam->getText (rateParam->getValue(), 64), "5.0 Hz");
+
+    auto reopened = loadPlugin();
+    ASSERT_NE (reopened, nullptr);
+    ASSERT_TRUE (reopened->setState (saved).wasOk());
+    const auto replayed = playSession (*reopened);
+    EXPECT_LT (energyDb (played.output, replayed.output), -90.0);
+}
+
+// Choosing the program in use again from the host's list brings its values
+// back; the host's list passes on only a choice it sees as a change.
+TEST_F (MarivoluteVst3, ChoosingTheCurrentProgramAgainReloadsIt)
+{
+    auto& instance = host->getInstance();
+    const int program = instance.getNumPrograms() - 1;
+    instance.setCurrentProgram (program);
+    processSome (*host, 2);
+    pumpMessages (100);
+    const auto chosen = host->getState();
+
+    ASSERT_TRUE (host->setParameter ("depth", "7").wasOk());
+    processSome (*host, 2);
+    pumpMessages (100);
+    ASSERT_NEAR (stateValue (host->getState(), "depth"), 0.07, 0.011);
+
+    instance.setCurrentProgram (program);
+    processSome (*host, 2);
+    pumpMessages (100);
+    const auto reloaded = host->getState();
+    for (const auto* id : expectedIds)
+        EXPECT_NEAR (stateValue (reloaded, id), stateValue (chosen, id), 1e-4) << id;
+    EXPECT_EQ (instance.getCurrentProgram(), program);
 }

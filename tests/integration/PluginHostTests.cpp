@@ -56,7 +56,7 @@ TEST_F (MarivoluteVst3, ContinuousRangesAndDefaults)
         { "color",      0.0,   1.0, 1.0, 0.5, "0%", "100%", "50%", "50%" },
         { "mix",        0.0,   1.0, 1.0, 0.5, "0%", "100%", "50%", "50%" },
         { "outputTrim", -12.0, 12.0, 1.0, 0.0, "-12.00 dB", "+12.00 dB", "0.00 dB", "0.00 dB" },
-        { "rate",       0.01, 10.0, 0.5, 1.0, {}, "20.0 Hz", "0.05 Hz", "1.00 Hz" },
+        { "rate",       0.01, 10.0, 0.5, 1.0, "0.01 Hz", "20.0 Hz", "0.45 Hz", "1.00 Hz" },
     };
 
     for (const auto& c : cases)
@@ -77,9 +77,9 @@ TEST_F (MarivoluteVst3, ContinuousRangesAndDefaults)
         }
         else
         {
-            // The shipped factory document's rate curve puts a tuned 1 Hz
-            // at the parameter value of about 5.02.
-            EXPECT_NEAR (p->getDefaultValue(), std::pow ((5.02 - c.start) / (c.end - c.start), c.skew), 1e-3) << "rate default";
+            // The rate travels evenly in octaves from 0.01 to 20 Hz: 1 Hz
+            // lies log2 (100) / log2 (2000) of the way.
+            EXPECT_NEAR (p->getDefaultValue(), std::log2 (100.0) / std::log2 (2000.0), 1e-3) << "rate default";
         }
     }
 }
@@ -178,8 +178,8 @@ TEST_F (MarivoluteVst3, SineInputGivesFiniteNonSilentOutput)
 
 TEST_F (MarivoluteVst3, ChangedParametersKeepAudioFinite)
 {
-    for (const auto* assignment : { "rate=10", "depth=1", "offset=180", "width=2", "color=1", "engineColor=Black",
-                                    "hq=norm:1", "mix=1", "outputTrim=12" })
+    for (const auto* assignment : { "rate=20", "depth=100", "offset=180", "width=200", "color=100", "engineColor=Black",
+                                    "hq=norm:1", "mix=100", "outputTrim=12" })
         ASSERT_TRUE (host->setParameter (assignment).wasOk()) << assignment;
 
     RenderSettings s;
@@ -211,19 +211,17 @@ TEST_F (MarivoluteVst3, ANumberGivenToAChoiceOrSwitchIsItsIndex)
 
 TEST_F (MarivoluteVst3, SavedStateRestoresInFreshInstance)
 {
-    // The engine comes first: an engine change writes that engine's own
-    // rate, depth, offset, width, colour and mix into the parameters.
+    // The engine comes first, then the values.
     ASSERT_TRUE (host->setParameter ("engineColor", "Red").wasOk());
     ASSERT_TRUE (host->setParameter ("hq", "norm:1").wasOk());
     processSome (*host);
-    // After an engine change the plug-in re-announces the engine's values
-    // from its timer; let that settle before the host writes its own.
+    // Let the plug-in's timer settle the engine change first.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
     processSome (*host);
 
     const std::pair<const char*, const char*> settings[] = {
-        { "rate", "0.3" }, { "depth", "0.8" }, { "offset", "45" }, { "width", "1.5" },
-        { "color", "0.2" }, { "mix", "0.75" }, { "outputTrim", "-3" },
+        { "rate", "0.3" }, { "depth", "80" }, { "offset", "45" }, { "width", "150" },
+        { "color", "20" }, { "mix", "75" }, { "outputTrim", "-3" },
     };
 
     for (const auto& [id, text] : settings)
@@ -302,7 +300,7 @@ TEST (MarivoluteHostCommand, RenderPrintsLevelsAndWritesWav)
     juce::ChildProcess child;
     ASSERT_TRUE (child.start (juce::StringArray { MARIVOLUTE_HOST_EXE, "render", bundleFile.getFullPathName(),
                                                   "--signal", "sine:440", "--seconds", "0.5", "--rate", "44100",
-                                                  "--block", "128", "--set", "mix=0.25", "--out",
+                                                  "--block", "128", "--set", "mix=25", "--out",
                                                   out.getFullPathName(), "--state-out", state.getFullPathName() }));
     const auto text = child.readAllProcessOutput();
     child.waitForProcessToFinish (60000);

@@ -50,7 +50,8 @@ class MarivoluteAnalyzer::AnalyzerWorker : public juce::Thread
 {
 public:
     explicit AnalyzerWorker (MarivoluteAnalyzer& a) : juce::Thread ("MarivoluteAnalyzer"), analyzer (a) {}
-    ~AnalyzerWorker() override { stopThread (500); }
+    // Joined without a time-out: a time-out would kill the thread.
+    ~AnalyzerWorker() override { stopThread (-1); }
 
     void run() override
     {
@@ -59,7 +60,7 @@ public:
 
         while (! threadShouldExit())
         {
-            if (analyzer.isAnyViewVisible())
+            if (analyzer.isShown() && analyzer.isAnyViewVisible())
             {
                 if (resources == nullptr)
                     resources = std::make_unique<PassResources>();
@@ -161,7 +162,7 @@ int MarivoluteAnalyzer::getWaitMilliseconds() const noexcept
 //==============================================================================
 bool MarivoluteAnalyzer::isCaptureEnabled() const noexcept
 {
-    return captureCapacity > 0 && (isSpectrumViewVisible() || isTransferViewVisible() || isLevelsViewVisible());
+    return captureCapacity > 0 && isShown() && (isSpectrumViewVisible() || isTransferViewVisible() || isLevelsViewVisible());
 }
 
 void MarivoluteAnalyzer::captureInput (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
@@ -258,18 +259,54 @@ void MarivoluteAnalyzer::resetSnapshots() noexcept
 
 void MarivoluteAnalyzer::startWorker()
 {
+    const std::lock_guard<std::mutex> lock (workerMutex);
     if (worker != nullptr && ! worker->isThreadRunning())
         worker->startThread (juce::Thread::Priority::low);
 }
 
 void MarivoluteAnalyzer::stopWorker()
 {
+    const std::lock_guard<std::mutex> lock (workerMutex);
     if (worker == nullptr)
         return;
 
+    // The worker checks between passes and wakes from its wait at once.
     worker->signalThreadShouldExit();
     worker->notify();
-    worker->stopThread (500);
+    worker->stopThread (-1);
+}
+
+void MarivoluteAnalyzer::updateWorker()
+{
+    if (audioPrepared.load() && isShown())
+        startWorker();
+    else
+        stopWorker();
+}
+
+void MarivoluteAnalyzer::setAudioPrepared (bool prepared)
+{
+    audioPrepared.store (prepared);
+    updateWorker();
+}
+
+void MarivoluteAnalyzer::addViewer()
+{
+    editorViewers.fetch_add (1);
+    updateWorker();
+}
+
+void MarivoluteAnalyzer::removeViewer()
+{
+    if (editorViewers.fetch_sub (1) <= 1)
+        editorViewers.store (0);
+    updateWorker();
+}
+
+void MarivoluteAnalyzer::setLiveViewsRequested (bool requested)
+{
+    if (liveViewsRequested.exchange (requested) != requested)
+        updateWorker();
 }
 
 bool MarivoluteAnalyzer::isWorkerRunning() const

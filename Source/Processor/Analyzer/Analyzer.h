@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class MarivoluteAudioProcessor;
 
@@ -43,9 +44,14 @@ struct AnalyzerSnapshot
 /** The processor's analyzer: the audio thread copies input, wet estimate and
     output into three ring pairs; a worker thread turns the newest 2048
     samples into the back one of two snapshots and makes it the front one;
-    the user interface copies the front snapshot. No locks anywhere: the
-    rings publish their sample counts with release stores, the snapshots flip
-    through one atomic index. */
+    the user interface copies the front snapshot. No locks on the audio
+    thread or in the user interface's reads: the rings publish their sample
+    counts with release stores, the snapshots flip through one atomic index.
+
+    It works only while something shows it (an open editor, Create's live
+    views): otherwise nothing is captured and no worker runs. The worker is
+    told to stop and joined, never killed; a pass is short, so the join is
+    too. */
 class MarivoluteAnalyzer
 {
 public:
@@ -77,8 +83,8 @@ public:
 
     //==============================================================================
     // Audio thread
-    /** Whether this block should be captured: a view that needs audio is on
-        and the capture scratch exists. */
+    /** Whether this block should be captured: something shows the analyzer,
+        a view that needs audio is on and the capture scratch exists. */
     bool isCaptureEnabled() const noexcept;
     /** Dry input, before processing. */
     void captureInput (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
@@ -90,7 +96,20 @@ public:
     /** Stops the worker, sizes the capture scratch for blocks of up to
         capacity samples, clears rings and snapshots. */
     void prepare (int capacity);
+    /** Audio may run (prepared) or not: the worker runs while audio may run
+        and something shows the analyzer. */
+    void setAudioPrepared (bool prepared);
+    /** An editor opened or closed; counted, so that a second one (a host
+        asking whether there is an editor) changes nothing. */
+    void addViewer();
+    void removeViewer();
+    /** Create's live views asked for the analyzer or withdrew. */
+    void setLiveViewsRequested (bool requested);
+    /** An editor is open or Create's live views asked for the analyzer. */
+    bool isShown() const noexcept { return editorViewers.load (std::memory_order_relaxed) > 0 || liveViewsRequested.load (std::memory_order_relaxed); }
+    /** Starts the worker whatever shows (tests, offline use). */
     void startWorker();
+    /** Tells the worker to stop and joins it, without a time-out. */
     void stopWorker();
     bool isWorkerRunning() const;
 
@@ -127,6 +146,8 @@ public:
 private:
     void analyse (PassResources& resources);
     void resetSnapshots() noexcept;
+    /** Runs the worker exactly while audio may run and something shows. */
+    void updateWorker();
 
     MarivoluteAudioProcessor& processor;
     std::atomic<float>* mixRaw = nullptr;
@@ -142,6 +163,10 @@ private:
     std::atomic<int> frontIndex { 0 };
     std::atomic<int64_t> passCounter { 0 };
 
+    std::atomic<int> editorViewers { 0 };
+    std::atomic<bool> liveViewsRequested { false }, audioPrepared { false };
+    /** Starts and stops of the worker, from the message and host threads. */
+    std::mutex workerMutex;
     std::unique_ptr<AnalyzerWorker> worker;
     std::unique_ptr<PassResources> callerResources;
 

@@ -636,4 +636,5 @@ bool validateEngineParamProfilesVar (const juce::var& value, juce::AudioProcesso
 void MarivoluteAudioProcessor::noteCurrentProgram (int index) noexcept
 {
     currentProgram = index;
+    programEdited.store (false);
 }

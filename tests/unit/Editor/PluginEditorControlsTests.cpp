@@ -46,10 +46,14 @@ TEST_F (EditorTest, ATypedValueIsOneHostGestureAndARefusedOneChangesNothing)
     EXPECT_EQ (log.events, "[v]");
 
     const float before = processor->getCurrentParameterValue ("depth");
-    for (const char* refused : { "-3", "-0.5%" })
+    for (const char* refused : { "abc", "%", "" })
         EXPECT_FALSE (e.commitTypedValue (slider, "depth", refused)) << refused;
     EXPECT_EQ (processor->getCurrentParameterValue ("depth"), before);
     EXPECT_EQ (log.events, "[v]");
+
+    // Below the range: the range's start.
+    ASSERT_TRUE (e.commitTypedValue (slider, "depth", "-3"));
+    EXPECT_NEAR (processor->getCurrentParameterValue ("depth"), (float) slider.getMinimum(), 1e-6f);
 
     // Beyond the tuned range: the range's end.
     ASSERT_TRUE (e.commitTypedValue (Probe::slider (e, 2), "offset", "500"));
@@ -247,7 +251,7 @@ TEST_F (EditorTest, WhatIsTypedOrRecalledReadsBackAsItIs)
     // Readout index, typed text, what it must read.
     const struct { int readout; const char* typed; const char* reads; } typed[] = {
         { 1, "30", "30%" }, { 3, "30", "30%" }, { 4, "30", "30%" }, { 5, "30", "30%" }, { 1, "2", "2%" },
-        { 3, "3", "3%" },   { 1, "57%", "57%" }, { 2, "33", "33\xc2\xb0" }, { 0, "2.5", "2.5 Hz" }, { 0, "0.37", "0.37 Hz" },
+        { 3, "3", "3%" },   { 1, "1", "1%" },    { 3, "2", "2%" },   { 3, "150", "150%" }, { 5, "0.5", "1%" }, { 1, "57%", "57%" }, { 2, "33", "33\xc2\xb0" }, { 0, "2.5", "2.5 Hz" }, { 0, "0.37", "0.37 Hz" },
     };
     for (const auto& c : typed)
     {

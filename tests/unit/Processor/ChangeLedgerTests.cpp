@@ -1,14 +1,11 @@
 // The ledger alone: which writes came after an engine change, which outgoing
-// values a change keeps, and what a restore voids; and which silent writes
-// are announced when. Also built into marivolute_race_tests for
-// ThreadSanitizer.
+// values a change keeps, and what a restore voids. Also built into
+// marivolute_race_tests for ThreadSanitizer.
 
 #include "Processor/ChangeLedger.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
-#include <functional>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -146,91 +143,4 @@ TEST (KnownThreads, RemembersTheLastFewThreads)
     threads.forget (&ids[5]);
     EXPECT_FALSE (threads.contains (&ids[5])) << "a thread seen processing audio";
     EXPECT_TRUE (threads.contains (&ids[6]));
-}
-
-TEST (PendingAnnouncements, AProfileWaitsForQuietTicksAndWhatTheHostSetIsNeverAnnounced)
-{
-    constexpr int q = PendingAnnouncements::quietTicks;
-    static_assert (q >= 2, "the host needs a tick at least to deliver its next values");
-
-    struct Case
-    {
-        const char* name;
-        std::function<void (PendingAnnouncements&)> before; // after addDeferred (0b110)
-        int ticks;
-        bool force;
-        uint32_t expected;
-    };
-    const Case cases[] = {
-        { "one tick short", [] (auto&) {}, q - 1, false, 0u },
-        { "left alone for the quiet ticks", [] (auto&) {}, q, false, 0b110u },
-        { "a second profile write starts the wait again",
-          [] (auto& a) { a.take (true, false); a.addDeferred (0b001); }, q - 1, false, 0u },
-        { "the host set one of them meanwhile", [] (auto& a) { a.cancel (0b010); }, q, false, 0b100u },
-        { "the host set all of them", [] (auto& a) { a.cancel (0b110); }, q + 2, false, 0u },
-        { "forced: a host is waiting for them", [] (auto&) {}, 0, true, 0b110u },
-        { "follow-ups without a tick do not count", [] (auto&) {}, 0, false, 0u },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        PendingAnnouncements a;
-        a.addDeferred (0b110);
-        c.before (a);
-        uint32_t announced = a.take (false, c.force);
-        for (int t = 0; t < c.ticks; ++t)
-            announced |= a.take (true, false);
-        EXPECT_EQ (announced, c.expected);
-    }
-
-    // Values the processor moves itself go out at the next follow-up,
-    // while a profile keeps waiting.
-    PendingAnnouncements a;
-    a.addDeferred (0b10);
-    a.addNow (0b01);
-    EXPECT_EQ (a.take (false, false), 0b01u);
-    EXPECT_TRUE (a.any());
-    EXPECT_TRUE (a.takeForce() == false);
-    a.requestForce();
-    EXPECT_TRUE (a.takeForce());
-    EXPECT_FALSE (a.takeForce()) << "taken once";
-}
-
-TEST (PendingAnnouncements, WhileAudioRunsOnlyTicksAfterABlockCount)
-{
-    constexpr int q = PendingAnnouncements::quietTicks;
-
-    struct Case
-    {
-        const char* name;
-        bool prepared, audioRan;
-        std::string ticks; // per tick: 'b' a block then the tick, '.' the tick alone
-        bool announced;
-    };
-    const Case cases[] = {
-        { "released: no block is coming", false, true, std::string (q, '.'), true },
-        { "prepared, no block yet", true, false, std::string (q, '.'), true },
-        { "audio runs late, however long", true, true, std::string (100, '.'), false },
-        { "a block before each tick", true, true, std::string (q, 'b'), true },
-        { "blocks before only some of the ticks", true, true, "b..b....", false },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        PendingAnnouncements a;
-        a.setAudioPrepared (true);
-        if (c.audioRan)
-            a.noteAudioBlock();
-        if (! c.prepared)
-            a.setAudioPrepared (false);
-        a.addDeferred (0b1);
-        uint32_t announced = 0;
-        for (const char t : c.ticks)
-        {
-            if (t == 'b')
-                a.noteAudioBlock();
-            announced |= a.take (true, false);
-        }
-        EXPECT_EQ (announced != 0, c.announced);
-    }
 }

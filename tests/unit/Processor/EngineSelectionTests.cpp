@@ -1,21 +1,62 @@
 #include "ProcessorFixture.h"
 #include "DSP/ChorusDspEngine.h"
 
-TEST_F (ProcessorTest, EngineSwitchSwapsProfilesAndKeepsTrimOutOfThem)
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+/** What a host's client hears, in order: "b3" begins a gesture on
+    parameter 3, "s3" sets it, "e3" ends it. */
+struct GestureLog : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { heard.push_back ("s" + std::to_string (index)); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { heard.push_back ("b" + std::to_string (index)); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { heard.push_back ("e" + std::to_string (index)); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    std::vector<std::string> heard;
+};
+} // namespace
+
+TEST_F (ProcessorTest, TheHostsEngineChangeKeepsItsValuesAndTheFaceplatesRecallsTheProfile)
 {
     setParam ("rate", 7.0f);
     setParam ("mix", 0.9f);
     setParam ("outputTrim", 3.0f);
+    const auto blue = processor->getFactoryEngineProfile (1);
+    ASSERT_GT (std::abs (blue.mix - 0.9f), 0.1f);
+
+    // The host (automation, a generic editor) changes the engine: its values stay.
     setParam ("engineColor", 1.0f);
-    EXPECT_TRUE (processor->getEngineParamProfile (0).valid);
+    EXPECT_EQ (processor->buildParameterSnapshot().engineIndex, 1);
+    EXPECT_NEAR (param ("rate"), 7.0f, 1e-4f);
+    EXPECT_NEAR (param ("mix"), 0.9f, 1e-4f);
     EXPECT_NEAR (processor->getEngineParamProfile (0).rate, 7.0f, 1e-4f);
-    EXPECT_NEAR (param ("outputTrim"), 3.0f, 1e-4f) << "trim stays across engines";
+    EXPECT_NEAR (processor->getEngineParamProfile (1).mix, 0.9f, 1e-4f) << "Blue remembers what it played";
 
     setParam ("rate", 2.0f);
-    setParam ("engineColor", 0.0f);
+    setParam ("mix", 0.3f);
+    GestureLog log;
+    processor->addListener (&log);
+
+    // The musician chooses Green: its profile comes back, every write a gesture.
+    processor->setActiveEngine (0);
+    EXPECT_EQ (processor->buildParameterSnapshot().engineIndex, 0);
     EXPECT_NEAR (param ("rate"), 7.0f, 1e-4f) << "Green's rate comes back";
     EXPECT_NEAR (param ("mix"), 0.9f, 1e-4f);
+    EXPECT_NEAR (param ("outputTrim"), 3.0f, 1e-4f) << "trim stays across engines";
     EXPECT_NEAR (processor->getEngineParamProfile (1).rate, 2.0f, 1e-4f);
+    processor->removeListener (&log);
+
+    for (const auto* id : { "engineColor", "rate", "mix" })
+    {
+        const auto n = std::to_string (processor->getParameters().getParameter (id)->getParameterIndex());
+        const auto at = [&] (const std::string& what) { return std::find (log.heard.begin(), log.heard.end(), what) - log.heard.begin(); };
+        EXPECT_LT (at ("b" + n), at ("s" + n)) << id;
+        EXPECT_LT (at ("s" + n), at ("e" + n)) << id;
+        EXPECT_LT (at ("e" + n), (long) log.heard.size()) << id;
+    }
 }
 
 TEST_F (ProcessorTest, ChangesWhileRestoringOnlyTrackTheEngine)

@@ -101,3 +101,26 @@ TEST_F (ProcessorTest, ProgramTravelsWithTheStateAndOlderStatesKeepTheCurrentOne
         EXPECT_EQ (fresh.getCurrentProgram(), 1) << "program \"" << value << "\"";
     }
 }
+
+// A host's program list passes on a choice only when it differs from the
+// current program: once a value moved, none is current, so choosing the
+// same program again reaches the processor and reloads it.
+TEST_F (ProcessorTest, ChoosingTheCurrentProgramAgainRevertsATweak)
+{
+    processor->setCurrentProgram (2);
+    const float depth = param ("depth");
+    EXPECT_EQ (processor->getCurrentProgram(), 2);
+
+    setParam ("depth", depth > 0.5f ? 0.07f : 0.93f);
+    EXPECT_EQ (processor->getCurrentProgram(), -1) << "no program is what plays";
+    juce::MemoryBlock tweaked;
+    processor->getStateInformation (tweaked);
+
+    processor->setCurrentProgram (2);
+    EXPECT_NEAR (param ("depth"), depth, 1e-4f);
+    EXPECT_EQ (processor->getCurrentProgram(), 2);
+
+    // A restored state names its program again (the host reads it right after).
+    processor->setStateInformation (tweaked.getData(), (int) tweaked.getSize());
+    EXPECT_EQ (processor->getCurrentProgram(), 2);
+}

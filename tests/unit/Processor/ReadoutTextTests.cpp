@@ -4,6 +4,8 @@
 #include "ProcessorFixture.h"
 #include "Processor/ReadoutText.h"
 
+#include <optional>
+
 using namespace marivolute::readout;
 
 namespace
@@ -27,19 +29,30 @@ TEST (ReadoutText, TunedValuesShowInTheirUnitsRoundedToTheShownDigit)
         EXPECT_EQ (formatTunedValue (c.id, c.value), c.text) << c.id << " " << c.value;
 }
 
-TEST (ReadoutText, TypedTextReadsAsATunedValueOrIsRefused)
+TEST (ReadoutText, TypedTextReadsInTheUnitsShownOrIsRefused)
 {
-    struct Case { const char* id; const char* text; float value; };
+    // A percent control reads every number as a percentage, so typing is
+    // monotonic: "1" is 1 %, "2" 2 %, "150" 150 %. Limiting to the range is
+    // the caller's: out-of-range numbers come back as typed.
+    struct Case { const char* id; const char* text; std::optional<float> value; };
     const Case cases[] = {
-        { "depth", "1", 1.0f },      { "depth", "50", 0.5f },     { "depth", "1.5", 0.015f }, { "depth", "-3", -1.0f },
-        { "depth", "1%", 0.01f },    { "mix", "0.5 %", 0.005f },  { "color", "100%", 1.0f },  { "width", "2", 2.0f },
-        { "width", "150", 1.5f },    { "width", "1.5%", 0.015f }, { "rate", "5hz", 5.0f },    { "rate", "0", -1.0f },
-        { "rate", " 0.25 Hz ", 0.25f }, { "rate", "1e999", -1.0f }, { "offset", "90 deg", 90.0f }, { "offset", "90DEG", 90.0f },
-        { "offset", "-20", -20.0f }, { "offset", "500", 500.0f }, { "hq", "1", -1.0f },       { "depth", "nan", -1.0f },
+        { "depth", "1", 0.01f },     { "depth", "2", 0.02f },     { "depth", "50", 0.5f },    { "depth", "0.5", 0.005f },
+        { "depth", "1%", 0.01f },    { "mix", "0.5 %", 0.005f },  { "color", "100%", 1.0f },  { "width", "2", 0.02f },
+        { "width", "150", 1.5f },    { "width", "1.5%", 0.015f }, { "depth", "-3", -0.03f },  { "width", "900", 9.0f },
+        { "rate", "5hz", 5.0f },     { "rate", " 0.25 Hz ", 0.25f }, { "rate", "0", 0.0f },   { "rate", "1e999", std::nullopt },
+        { "offset", "90 deg", 90.0f }, { "offset", "90DEG", 90.0f }, { "offset", "-20", -20.0f }, { "offset", "500", 500.0f },
+        { "hq", "1", std::nullopt }, { "depth", "nan", std::nullopt }, { "depth", "%", std::nullopt }, { "mix", "abc", std::nullopt },
     };
     for (const auto& c : cases)
-        EXPECT_NEAR (parseTypedValue (juce::String::fromUTF8 (c.text), c.id), c.value, 1e-6f) << c.id << " \"" << c.text << "\"";
-    EXPECT_NEAR (parseTypedValue ("90" + deg, "offset"), 90.0f, 1e-6f);
+    {
+        const auto v = parseTypedValue (juce::String::fromUTF8 (c.text), c.id);
+        ASSERT_EQ (v.has_value(), c.value.has_value()) << c.id << " \"" << c.text << "\"";
+        if (v)
+        {
+            EXPECT_NEAR (*v, *c.value, 1e-6f) << c.id << " \"" << c.text << "\"";
+        }
+    }
+    EXPECT_NEAR (parseTypedValue ("90" + deg, "offset").value_or (-1.0f), 90.0f, 1e-6f);
 }
 
 TEST (ReadoutText, TrimDecibelsBothWays)
@@ -85,17 +98,34 @@ TEST_F (ProcessorTest, HostTextIsTheFaceplatesTextBothWays)
         EXPECT_EQ (p->getText (read, 64), c.text) << c.id << " reads its own text back";
     }
 
-    // Typed values in the units shown; text that is refused leaves the value.
+    // Typed values in the units shown, limited to the range; text that is
+    // refused leaves the value. The faceplate's typed entry reads text
+    // through the same function (parseParameterText).
     setParam ("depth", 0.4f);
     const struct { const char* id; const char* typed; juce::String text; } typed[] = {
-        { "rate", "2.5 Hz", "2.5 Hz" }, { "rate", "100", "20.0 Hz" }, { "depth", "30", "30%" }, { "depth", "2", "2%" },
-        { "width", "3", "3%" },         { "width", "500", "200%" },   { "offset", "45", "45" + deg }, { "mix", "0.9", "90%" },
-        { "outputTrim", "+6 dB", "+6.00 dB" }, { "outputTrim", "40", "+12.00 dB" }, { "depth", "abc", "40%" }, { "depth", "-5", "40%" },
+        { "rate", "2.5 Hz", "2.5 Hz" }, { "rate", "100", "20.0 Hz" }, { "depth", "30", "30%" }, { "depth", "1", "1%" },
+        { "depth", "2", "2%" },         { "width", "2", "2%" },       { "width", "3", "3%" },   { "width", "150", "150%" },
+        { "width", "500", "200%" },     { "mix", "0.9", "1%" },       { "mix", "90", "90%" },   { "color", "-5", "0%" },
+        { "offset", "45", "45" + deg }, { "offset", "-20", "0" + deg }, { "offset", "900", "180" + deg },
+        { "outputTrim", "+6 dB", "+6.00 dB" }, { "outputTrim", "40", "+12.00 dB" }, { "depth", "abc", "40%" },
     };
     for (const auto& c : typed)
     {
         auto* p = params.getParameter (c.id);
         const auto read = p->convertTo0to1 (p->convertFrom0to1 (p->getValueForText (c.typed)));
         EXPECT_EQ (p->getText (read, 64), c.text) << c.id << " \"" << c.typed << "\"";
+    }
+
+    // Monotonic: a larger number typed never reads as a smaller value.
+    for (const char* id : { "depth", "width", "mix", "color", "offset", "rate" })
+    {
+        auto* p = params.getParameter (id);
+        float previous = -1.0f;
+        for (double typedNumber = 0.0; typedNumber <= 300.0; typedNumber += 0.25)
+        {
+            const float v = p->getValueForText (juce::String (typedNumber));
+            EXPECT_GE (v, previous) << id << " at " << typedNumber;
+            previous = v;
+        }
     }
 }

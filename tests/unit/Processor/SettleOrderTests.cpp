@@ -1,7 +1,8 @@
 // When a change recorded on one thread is settled on another, the result is
 // what the host's order of calls says, wherever the settle falls: a restore
-// (host state, program, preset) leaves exactly its own values, and values a
-// host sets after an engine change stand over the incoming engine's profile.
+// (host state, program, preset) leaves exactly its own values, a host's
+// change of engine leaves every value as the host has it, and values a host
+// sets while the musician's choice of engine recalls a profile stand over it.
 //
 // The settle points are chosen, not hoped for: host automation comes from a
 // thread that never held the processor's control (it only records), state
@@ -88,7 +89,7 @@ float randomPlain (HostParam param, juce::Random& random)
 }
 
 /** Random values for every parameter in host order, the engine among them;
-    the engine is always moved, so its change has a profile to write. */
+    the engine is always moved. */
 std::vector<std::pair<HostParam, float>> randomPass (const MarivoluteAudioProcessor& p, juce::Random& random)
 {
     std::vector<std::pair<HostParam, float>> pass;
@@ -235,7 +236,7 @@ enum class Later { automationThread, messageThread, controlThread };
 enum class SettleWhen { atTheEnd, afterTheEngine, afterTheRate, twice };
 } // namespace
 
-TEST (SettleOrder, ValuesSetAfterAnEngineChangeStandOverItsProfileInTheHostsOrder)
+TEST (SettleOrder, AHostsEngineChangeKeepsEveryValueAndTheHostsLaterValuesWhereverTheSettleFalls)
 {
     testsupport::ScopedUserFolders folders;
     const HostParam kept[] = { HostParam::rate, HostParam::width };
@@ -257,9 +258,11 @@ TEST (SettleOrder, ValuesSetAfterAnEngineChangeStandOverItsProfileInTheHostsOrde
             hostWrite (processor, HostParam::depth, 0.15f);
             hostWrite (processor, HostParam::width, 1.8f);
             processor.followUpOnMessageThread();
+            std::map<HostParam, float> before;
+            for (const auto& row : hostParamTable)
+                before[row.param] = processor.getCurrentParameterValue (row.param);
             const auto blue = processor.getFactoryEngineProfile (1);
-            ASSERT_GT (std::abs (blue.rate - 2.5f), 0.1f);
-            ASSERT_GT (std::abs (blue.width - 0.3f), 0.1f);
+            ASSERT_GT (std::abs (blue.depth - 0.15f), 0.05f) << "a recalled profile would show";
 
             automation.run ([&] { hostWrite (processor, HostParam::engineColor, 1.0f); });
             if (when == SettleWhen::afterTheEngine || when == SettleWhen::twice)
@@ -288,16 +291,17 @@ TEST (SettleOrder, ValuesSetAfterAnEngineChangeStandOverItsProfileInTheHostsOrde
             {
                 if (row.profileValue != nullptr && std::find (std::begin (kept), std::end (kept), row.param) == std::end (kept))
                 {
-                    EXPECT_NEAR (processor.getCurrentParameterValue (row.param), blue.*row.profileValue, 0.006f * (row.end - row.start))
-                        << row.id << " comes from Blue's profile";
+                    EXPECT_NEAR (processor.getCurrentParameterValue (row.param), before[row.param], 1e-4f * (row.end - row.start))
+                        << row.id << " stays as the host left it";
                 }
             }
 
-            // Green keeps what it had before the change; Blue remembers the host's values.
+            // Green keeps what it had before the change; Blue remembers what it plays.
             EXPECT_NEAR (processor.getEngineParamProfile (0).rate, 6.5f, 1e-4f);
             EXPECT_NEAR (processor.getEngineParamProfile (0).depth, 0.15f, 1e-4f);
             EXPECT_NEAR (processor.getEngineParamProfile (1).rate, 2.5f, 0.006f);
             EXPECT_NEAR (processor.getEngineParamProfile (1).width, 0.3f, 0.006f);
+            EXPECT_NEAR (processor.getEngineParamProfile (1).depth, 0.15f, 1e-4f);
         }
 }
 
@@ -306,7 +310,6 @@ TEST (SettleOrder, AHostThreadThatHeldTheControlSettlesItsEngineChangeAtOnce)
     testsupport::ScopedUserFolders folders;
     HostThread host, automation;
     MarivoluteAudioProcessor processor;
-    const auto red = processor.getFactoryEngineProfile (2);
 
     // A thread that never held the control only records: the message thread
     // settles later.
@@ -316,16 +319,16 @@ TEST (SettleOrder, AHostThreadThatHeldTheControlSettlesItsEngineChangeAtOnce)
     EXPECT_EQ (processor.buildParameterSnapshot().engineIndex, 2);
 
     // A host thread that held it (it read the state) switches in the call
-    // itself: the profile is there before the host's next call.
+    // itself: the engine plays before the host's next call.
     juce::MemoryBlock state;
+    int playedInTheCall = -1;
     host.run ([&]
     {
         processor.getStateInformation (state);
-        hostWrite (processor, HostParam::engineColor, 0.0f);
-        hostWrite (processor, HostParam::engineColor, 2.0f);
+        hostWrite (processor, HostParam::engineColor, 4.0f);
+        playedInTheCall = processor.buildParameterSnapshot().engineIndex;
     });
-    EXPECT_EQ (processor.buildParameterSnapshot().engineIndex, 2);
-    EXPECT_NEAR (processor.getCurrentParameterValue (HostParam::offset), red.offset, 0.5f);
+    EXPECT_EQ (playedInTheCall, 4);
 
     // Once it processes audio it is the audio thread and only records.
     processor.prepareToPlay (48000.0, 64);
@@ -335,11 +338,11 @@ TEST (SettleOrder, AHostThreadThatHeldTheControlSettlesItsEngineChangeAtOnce)
         buffer.clear();
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);
-        hostWrite (processor, HostParam::engineColor, 4.0f);
+        hostWrite (processor, HostParam::engineColor, 1.0f);
     });
-    EXPECT_EQ (processor.buildParameterSnapshot().engineIndex, 2);
-    processor.followUpOnMessageThread();
     EXPECT_EQ (processor.buildParameterSnapshot().engineIndex, 4);
+    processor.followUpOnMessageThread();
+    EXPECT_EQ (processor.buildParameterSnapshot().engineIndex, 1);
     processor.releaseResources();
 }
 
@@ -366,43 +369,33 @@ struct HeardLog : juce::AudioProcessorListener
 };
 } // namespace
 
-TEST (SettleOrder, TheHostHearsAProfileOnlyForValuesItLeftAloneAndNeverOverItsOwnNewerOnes)
+TEST (SettleOrder, TheHostHearsNothingOfAProfileForItsOwnEngineChange)
 {
     // A host delivers its values with audio blocks: the rate it set after its
-    // engine change may reach the processor after the change was settled. The
-    // profile's rate must not be announced meanwhile, or the host would take
-    // it as an edit newer than its own rate.
+    // engine change may reach the processor after the change was settled.
+    // Nothing may be announced meanwhile, or the host would take it as an
+    // edit newer than its own values.
     testsupport::ScopedUserFolders folders;
     HostThread automation;
     MarivoluteAudioProcessor processor;
-    const auto blue = processor.getFactoryEngineProfile (1);
+    const float offset = processor.getCurrentParameterValue (HostParam::offset);
+    ASSERT_GT (std::abs (processor.getFactoryEngineProfile (1).offset - offset), 1.0f);
     HeardLog log;
     processor.addListener (&log);
 
     automation.run ([&] { hostWrite (processor, HostParam::engineColor, 1.0f); });
     log.take();
-    processor.followUpOnMessageThread(); // settled: Blue plays its profile
+    processor.followUpOnMessageThread();
     EXPECT_EQ (processor.buildParameterSnapshot().engineIndex, 1);
-    EXPECT_TRUE (log.take().empty()) << "nothing announced while the host's values may be on their way";
 
     automation.run ([&] { hostWrite (processor, HostParam::rate, 2.5f); }); // arrives late
     log.take();
-    for (int tick = 0; tick < PendingAnnouncements::quietTicks; ++tick)
+    for (int tick = 0; tick < 4; ++tick)
         processor.followUpOnMessageThread();
 
-    const auto heard = log.take();
-    auto heardOf = [&] (HostParam p)
-    {
-        std::vector<float> values;
-        for (const auto& [index, value] : heard)
-            if (index == processor.getParameter (p)->getParameterIndex())
-                values.push_back (processor.getParameter (p)->convertFrom0to1 (value));
-        return values;
-    };
-    EXPECT_TRUE (heardOf (HostParam::rate).empty()) << "the host set the rate itself";
-    ASSERT_EQ (heardOf (HostParam::offset).size(), 1u);
-    EXPECT_NEAR (heardOf (HostParam::offset)[0], blue.offset, 0.5f);
+    EXPECT_TRUE (log.take().empty());
     EXPECT_NEAR (processor.getCurrentParameterValue (HostParam::rate), 2.5f, 0.006f);
+    EXPECT_NEAR (processor.getCurrentParameterValue (HostParam::offset), offset, 1e-3f);
     processor.removeListener (&log);
 }
 
@@ -526,12 +519,12 @@ enum class BeforeTheNextSettle { nothing, aNewerHostValue, aRestore };
 
 TEST (SettleOrder, AHostValueStoredBeforeAProfileWriteAndHeardAfterItStandsOverTheProfile)
 {
-    // A host thread has stored its rate in the parameter when the message
-    // thread settles the engine change it asked for before: the ledger does
-    // not know the rate yet, so the profile is written over it; the record
-    // of the host's value arrives just after. The host's value must come
-    // back, since the host set it after its engine change; but not over a
-    // newer value, nor over a restore that came in between.
+    // A host thread has stored its rate in the parameter when the musician
+    // chooses Blue on the faceplate: the ledger does not know the rate yet,
+    // so Blue's profile is written over it; the record of the host's value
+    // arrives just after. The host's value must come back, since the host
+    // set it after the choice; but not over a newer value, nor over a
+    // restore that came in between.
     testsupport::ScopedUserFolders folders;
     for (const auto before : { BeforeTheNextSettle::nothing, BeforeTheNextSettle::aNewerHostValue, BeforeTheNextSettle::aRestore })
     {
@@ -550,7 +543,6 @@ TEST (SettleOrder, AHostValueStoredBeforeAProfileWriteAndHeardAfterItStandsOverT
         }
 
         HostCopy copy (processor);
-        automation.run ([&] { hostWrite (processor, HostParam::engineColor, 1.0f); });
 
         HoldBeforeTheProcessorHears hold;
         processor.getParameters().addParameterListener ("rate", &hold);
@@ -561,7 +553,7 @@ TEST (SettleOrder, AHostValueStoredBeforeAProfileWriteAndHeardAfterItStandsOverT
             hostWrite (processor, HostParam::rate, 2.5f);
         });
         hold.awaitReached();
-        processor.followUpOnMessageThread(); // the settle, between the store and the record
+        processor.setActiveEngine (1); // the choice, between the store and the record
         hold.release();
         host.join();
         processor.getParameters().removeParameterListener ("rate", &hold);
@@ -577,8 +569,7 @@ TEST (SettleOrder, AHostValueStoredBeforeAProfileWriteAndHeardAfterItStandsOverT
             automation.run ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); });
             expected = 8.5f;
         }
-        for (int tick = 0; tick <= PendingAnnouncements::quietTicks; ++tick)
-            processor.followUpOnMessageThread();
+        processor.followUpOnMessageThread();
 
         EXPECT_EQ (processor.buildParameterSnapshot().engineIndex, 1);
         EXPECT_NEAR (processor.getCurrentParameterValue (HostParam::rate), expected, 0.006f);
@@ -663,20 +654,21 @@ struct BlockDeliveringHost : juce::AudioProcessorListener
 };
 } // namespace
 
-TEST (SettleOrder, AProfileWaitsForTheAudioThreadThatBringsTheHostsNextValues)
+TEST (SettleOrder, AnEngineChangeDeliveredWithBlocksLeavesTheHostsCopyAsItIs)
 {
     // The host changes the engine, its audio thread delivers the change, the
     // message thread settles it; then the host sets the rate, but its audio
-    // thread runs late and the timer ticks on. Announcing the profile's rate
-    // now would reach the host as an edit newer than its own rate, which it
-    // would then deliver in place of its own.
+    // thread runs late and the timer ticks on. Whatever the order, the
+    // values that play are the host's copy.
     testsupport::ScopedUserFolders folders;
     HostThread audio;
     MarivoluteAudioProcessor processor;
-    const auto blue = processor.getFactoryEngineProfile (1);
     BlockDeliveringHost host (processor);
     processor.prepareToPlay (48000.0, 64);
     host.block (audio);
+    std::map<HostParam, float> before;
+    for (const auto& row : hostParamTable)
+        before[row.param] = host.plainOf (row.param);
 
     host.set (HostParam::engineColor, 1.0f);
     host.block (audio);
@@ -684,9 +676,9 @@ TEST (SettleOrder, AProfileWaitsForTheAudioThreadThatBringsTheHostsNextValues)
     ASSERT_EQ (processor.buildParameterSnapshot().engineIndex, 1);
 
     host.set (HostParam::rate, 2.5f);
-    for (int tick = 0; tick < PendingAnnouncements::quietTicks + 3; ++tick)
+    for (int tick = 0; tick < 6; ++tick)
         processor.followUpOnMessageThread(); // no block meanwhile
-    for (int tick = 0; tick <= PendingAnnouncements::quietTicks; ++tick)
+    for (int tick = 0; tick < 4; ++tick)
     {
         host.block (audio);
         processor.followUpOnMessageThread();
@@ -697,8 +689,8 @@ TEST (SettleOrder, AProfileWaitsForTheAudioThreadThatBringsTheHostsNextValues)
     for (const auto& row : hostParamTable)
         if (row.profileValue != nullptr && row.param != HostParam::rate)
         {
-            EXPECT_NEAR (processor.getCurrentParameterValue (row.param), blue.*row.profileValue, 0.006f * (row.end - row.start)) << row.id;
-            EXPECT_NEAR (host.plainOf (row.param), blue.*row.profileValue, 0.006f * (row.end - row.start)) << row.id << ": the host heard the profile";
+            EXPECT_NEAR (processor.getCurrentParameterValue (row.param), before[row.param], 1e-4f * (row.end - row.start)) << row.id;
+            EXPECT_NEAR (host.plainOf (row.param), before[row.param], 1e-4f * (row.end - row.start)) << row.id;
         }
     processor.releaseResources();
 }

@@ -67,7 +67,7 @@ float stateValue (const juce::MemoryBlock& state, const char* id)
 }
 } // namespace
 
-TEST_F (ProcessorTest, EngineAutomationOnTheAudioThreadIsRecordedThenSettledAndAnnouncedByTheMessageThread)
+TEST_F (ProcessorTest, EngineAutomationOnTheAudioThreadIsRecordedThenSettledByTheMessageThreadOverTheHostsValues)
 {
     processor->prepareToPlay (48000.0, 256);
     setParam ("rate", 4.0f);
@@ -97,23 +97,16 @@ TEST_F (ProcessorTest, EngineAutomationOnTheAudioThreadIsRecordedThenSettledAndA
 
     ASSERT_TRUE (processor->getParameterMailbox().tryRead());
     const auto playing = processor->getParameterMailbox().getCurrent();
-    EXPECT_TRUE (log.from (juce::Thread::getCurrentThreadId()).empty())
-        << "the profile waits: values the host set after its engine change may still be on their way";
     EXPECT_EQ (playing.engineIndex, 1);
     EXPECT_TRUE (playing.hq);
-    // Rates land on the parameter's 0.01 grid.
-    EXPECT_NEAR (processor->getCurrentParameterValue ("rate"), blueRate, 0.006f);
-    EXPECT_NEAR (playing.rate, processor->mapToTunedValue ("rate", processor->getCurrentParameterValue ("rate")), 1e-5f);
+    // The host's change of engine leaves every value as the host has it.
+    EXPECT_NEAR (processor->getCurrentParameterValue ("rate"), 4.0f, 1e-4f);
+    EXPECT_NEAR (playing.rate, processor->mapToTunedValue ("rate", 4.0f), 1e-5f);
     EXPECT_NEAR (processor->getEngineParamProfile (0).rate, 4.0f, 1e-4f) << "Green keeps its rate";
-
-    // The host hears the profile from the message thread, as real changes,
-    // once the values were left alone for a few timer ticks.
-    for (int tick = 0; tick < PendingAnnouncements::quietTicks; ++tick)
+    EXPECT_NEAR (processor->getEngineParamProfile (1).rate, 4.0f, 1e-4f) << "Blue remembers what it played";
+    for (int tick = 0; tick < 4; ++tick)
         processor->followUpOnMessageThread();
-    const auto fromMessageThread = log.from (juce::Thread::getCurrentThreadId());
-    for (auto* id : { "rate", "depth", "offset", "width", "color", "mix" })
-        EXPECT_NE (std::find (fromMessageThread.begin(), fromMessageThread.end(), indexOf (*processor, id)), fromMessageThread.end()) << id;
-
+    EXPECT_TRUE (log.from (juce::Thread::getCurrentThreadId()).empty()) << "nothing of Blue's profile reaches the host";
     processor->removeListener (&log);
     processor->releaseResources();
 }
@@ -121,6 +114,8 @@ TEST_F (ProcessorTest, EngineAutomationOnTheAudioThreadIsRecordedThenSettledAndA
 TEST_F (ProcessorTest, ValuesAHostThreadSetsAfterAnEngineChangeBelongToTheNewEngine)
 {
     const float greenRate = processor->getCurrentParameterValue ("rate");
+    const float greenOffset = processor->getCurrentParameterValue ("offset");
+    ASSERT_GT (std::abs (processor->getFactoryEngineProfile (2).offset - greenOffset), 1.0f);
     AnnouncementLog log;
     processor->addListener (&log);
 
@@ -137,15 +132,13 @@ TEST_F (ProcessorTest, ValuesAHostThreadSetsAfterAnEngineChangeBelongToTheNewEng
 
     EXPECT_NEAR (stateValue (state, "engineColor"), 2.0f, 1e-6f);
     EXPECT_NEAR (stateValue (state, "rate"), 3.0f, 1e-4f) << "the host's rate came after its engine change";
-    EXPECT_NEAR (stateValue (state, "offset"), processor->getFactoryEngineProfile (2).offset, 1e-3f) << "Red's own offset";
+    EXPECT_NEAR (stateValue (state, "offset"), greenOffset, 1e-3f) << "the offset the host left stays";
     EXPECT_NEAR (processor->getEngineParamProfile (0).rate, greenRate, 1e-4f) << "Green keeps the rate it had";
     EXPECT_EQ (log.from (hostThread).size(), 2u) << "a host thread announces only the host's own changes";
 
-    for (int tick = 0; tick < PendingAnnouncements::quietTicks; ++tick)
+    for (int tick = 0; tick < 4; ++tick)
         processor->followUpOnMessageThread();
-    const auto fromMessageThread = log.from (juce::Thread::getCurrentThreadId());
-    EXPECT_EQ (std::count (fromMessageThread.begin(), fromMessageThread.end(), indexOf (*processor, "rate")), 0);
-    EXPECT_EQ (std::count (fromMessageThread.begin(), fromMessageThread.end(), indexOf (*processor, "offset")), 1);
+    EXPECT_TRUE (log.from (juce::Thread::getCurrentThreadId()).empty());
     processor->removeListener (&log);
 }
 

@@ -192,3 +192,23 @@ TEST_F (HeaderOnDesktopTest, PresetsAreChosenSavedOverwrittenAndDeletedByMouseAn
     EXPECT_EQ (probe->presetBox().getSelectedId(), 0);
     EXPECT_FALSE (probe->deleteButton().isEnabled());
 }
+
+TEST_F (HeaderOnDesktopTest, ChoosingThePresetInUseAgainReloadsIt)
+{
+    ASSERT_TRUE (presets->loadPreset (0));
+    auto* depth = processor->getParameters().getParameter ("depth");
+    const float loaded = depth->getValue();
+    depth->setValueNotifyingHost (loaded > 0.5f ? 0.07f : 0.93f); // a tweak
+
+    // The menu, the first item (the preset in use) again.
+    ASSERT_TRUE (clickOn (probe->presetBox()));
+    ASSERT_TRUE (pumpUntil ([&] { return probe->presetBox().isPopupActive() && juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
+    auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+    ASSERT_NE (menu, nullptr);
+    pressKey (*menu, juce::KeyPress (juce::KeyPress::downKey));
+    pressKey (*menu, juce::KeyPress (juce::KeyPress::returnKey));
+
+    EXPECT_TRUE (pumpUntil ([&] { return depth->getValue() == loaded; })) << "the tweak is reverted";
+    EXPECT_EQ (presets->currentIndex, 0);
+    EXPECT_EQ (probe->presetBox().getSelectedId(), 1);
+}

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -27,6 +29,7 @@ protected:
         processor = std::make_unique<MarivoluteAudioProcessor>();
         processor->setRateAndBufferSizeDetails (sampleRate, 512);
         analyzer().prepare (8192);
+        analyzer().addViewer(); // as an open editor does
     }
 
     void TearDown() override
@@ -418,4 +421,98 @@ TEST_F (AnalyzerTest, WorkerPublishesSnapshotsAndStops)
     analyzer().prepare (8192);
     EXPECT_FALSE (analyzer().copyAnalyzerSnapshot (s));
     EXPECT_EQ (pass().sequence, 1);
+}
+
+//==============================================================================
+namespace
+{
+/** Blocks of a quiet sine through the processor, as a host plays them. */
+void play (MarivoluteAudioProcessor& p, int blocks)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, 0.25f * std::sin (0.05f * (float) (b * 512 + i)));
+        p.processBlock (buffer, midi);
+    }
+}
+} // namespace
+
+TEST (AnalyzerShowing, ItCapturesAndRunsItsWorkerOnlyWhileSomethingShowsIt)
+{
+    testsupport::ScopedUserFolders folders;
+    MarivoluteAudioProcessor processor;
+    auto& analyzer = processor.getAnalyzer();
+    processor.prepareToPlay (sampleRate, 512);
+    const auto captured = [&] { return analyzer.getInputRing().count.load(); };
+
+    play (processor, 8);
+    EXPECT_EQ (captured(), 0u) << "no editor, no Create view: nothing captured";
+    EXPECT_FALSE (analyzer.isWorkerRunning());
+
+    struct Step { const char* name; std::function<void()> change; bool shown; };
+    auto& create = processor.getCreateHost();
+    const Step steps[] = {
+        { "an editor opens", [&] { analyzer.addViewer(); }, true },
+        { "a second one (a host asking if there is one)", [&] { analyzer.addViewer(); }, true },
+        { "the second goes", [&] { analyzer.removeViewer(); }, true },
+        { "the editor closes", [&] { analyzer.removeViewer(); }, false },
+        { "Create's live views ask", [&] { create.setAnalyzerViewsVisible (true, true, true, true); }, true },
+        { "they withdraw", [&] { create.setAnalyzerViewsVisible (false, false, false, false); }, false },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        step.change();
+        const auto before = captured();
+        play (processor, 2);
+        EXPECT_EQ (captured() - before, step.shown ? 1024u : 0u);
+        EXPECT_EQ (analyzer.isWorkerRunning(), step.shown);
+    }
+
+    // Shown but not prepared: no worker until audio may run again.
+    analyzer.addViewer();
+    processor.releaseResources();
+    EXPECT_FALSE (analyzer.isWorkerRunning());
+    processor.prepareToPlay (sampleRate, 512);
+    EXPECT_TRUE (analyzer.isWorkerRunning());
+    analyzer.removeViewer();
+    EXPECT_FALSE (analyzer.isWorkerRunning());
+    processor.releaseResources();
+}
+
+TEST (AnalyzerShowing, InstancesComeAndGoUnderLoadAndEachWorkerIsJoined)
+{
+    // A busy machine delays the worker's wake-ups; its owner still waits for
+    // it to finish its pass and never kills it, so nothing aborts later.
+    testsupport::ScopedUserFolders folders;
+    std::atomic<bool> loaded { true };
+    std::vector<std::thread> load;
+    for (unsigned i = 0; i < std::max (2u, std::thread::hardware_concurrency()); ++i)
+        load.emplace_back ([&loaded]
+        {
+            volatile double x = 1.0;
+            while (loaded.load (std::memory_order_relaxed))
+                x = x * 1.0000001 + 1.0e-9;
+        });
+
+    int workersSeen = 0;
+    for (int cycle = 0; cycle < 200; ++cycle)
+    {
+        auto processor = std::make_unique<MarivoluteAudioProcessor>();
+        processor->prepareToPlay (sampleRate, 512);
+        processor->getAnalyzer().addViewer();
+        play (*processor, 6);
+        workersSeen += processor->getAnalyzer().isWorkerRunning() ? 1 : 0;
+        if (cycle % 2 == 0)
+            processor->releaseResources(); // half go with their audio released first
+        processor.reset();
+    }
+    loaded.store (false);
+    for (auto& t : load)
+        t.join();
+    EXPECT_EQ (workersSeen, 200);
 }
