@@ -207,9 +207,9 @@ TEST (DspEngine, FreshEngineRunsCoreZeroAndSettersClamp)
     EXPECT_EQ (e.getSwitcher().getActiveCore(), e.getSwitcher().getDefaultCore (0));
 
     e.setRate (0.0f);
-    EXPECT_EQ (e.getModulation().getRateTarget(), 0.01f);
+    EXPECT_EQ (e.getModulation().getRateTarget(), lfoMinRateHz);
     e.setRate (50.0f);
-    EXPECT_EQ (e.getModulation().getRateTarget(), 10.0f);
+    EXPECT_EQ (e.getModulation().getRateTarget(), ChorusDspEngine::maxRateHz);
     e.setOffset (200.0f);
     EXPECT_EQ (e.getModulation().getOffsetTarget(), 180.0f);
     e.setWidth (-1.0f);
