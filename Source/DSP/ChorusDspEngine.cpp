@@ -1,6 +1,7 @@
 #include "ChorusDspEngine.h"
 #include "Stages/Smoothing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -163,7 +164,19 @@ void ChorusDspEngine::setEngineIndex (int index)
 
 void ChorusDspEngine::requestCore (const CoreSelection& selection) noexcept
 {
-    if (switcher.request (selection, { modulation.hold(), tuning.derivedValues() }, tuning.getMailbox()))
+    // The modulation holds its step's end; inside a step, the LFO the core
+    // that fades out keeps starts from the last sample played.
+    auto held = modulation.hold();
+    const float* left = modulation.getLeftLfo();
+    if (stepPosition > 0 && stepPosition < stepLength && left != nullptr)
+    {
+        const float l = left[stepPosition - 1];
+        const float amplitude = std::max (held.lfoAmplitude, std::abs (l));
+        const float slope = left[stepPosition] - l;
+        const float q = std::copysign (std::sqrt (std::max (amplitude * amplitude - l * l, 0.0f)), slope);
+        held.lfoPhase = std::atan2 (l, q);
+    }
+    if (switcher.request (selection, { held, tuning.derivedValues() }, tuning.getMailbox()))
         chains.startPending();
 }
 
