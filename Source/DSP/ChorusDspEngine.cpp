@@ -1,6 +1,7 @@
 #include "ChorusDspEngine.h"
 #include "Stages/Smoothing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -17,20 +18,26 @@ ChorusDspEngine::ChorusDspEngine()
 ChorusDspEngine::~ChorusDspEngine() = default;
 
 //==============================================================================
+int ChorusDspEngine::controlStepSamples (double sampleRate) noexcept
+{
+    return juce::jlimit (16, 1024, (int) std::lround (sampleRate * controlStepSeconds));
+}
+
 void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
     spec = newSpec;
     const double sr = spec.sampleRate;
     const int channels = (int) spec.numChannels;
-    const int block = (int) spec.maximumBlockSize;
     preparedChannels = channels;
+    stepLength = controlStepSamples (sr);
+    maxSubBlock = std::max (1, std::min (stepLength, (int) spec.maximumBlockSize));
 
     // Cores size themselves from the tuning as it stands now.
     const auto tuningNow = tuning.copyLive();
     switcher.prepare (spec, TuningView (tuningNow));
 
-    modulation.prepare (sr, block);
-    chains.prepare (channels, block);
+    modulation.prepare (sr, stepLength);
+    chains.prepare (channels, stepLength);
 
     // Dry/wet mixing: balanced law, gains glide over 50 ms; the dry signal and
     // the bypass signal are delayed to line up with the wet signal.
@@ -38,31 +45,26 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     // Filters.
     using AC = juce::dsp::IIR::ArrayCoefficients<float>;
-    preEmphasis.prepare (sr, channels, block);
+    preEmphasis.prepare (sr, channels, stepLength);
     input.prepare (sr, new BiquadCoefficients (AC::makeHighPass (sr, clampCutoffHz (sr, 30.0f), 0.707f)), channels);
     output.prepare (spec, maxCoreWetLatencySamples, new BiquadCoefficients (AC::makeLowPass (sr, clampCutoffHz (sr, 20000.0f), 0.707f)),
                     mixTarget <= bypassThreshold);
-
-    subBlockSize = block;
 
     colourStages.prepare (sr, channels);
 
     // A new prepare may change the sample rate: every group is derived again.
     tuning.prepare (sr);
 
-    const float depth = modulation.getDepthTarget();
-    modulation.start (computeCentreDelayMs (depth), scaleDepthForCore (depth) * 0.5f);
-
     mixSmoothed.reset (sr, 0.06);
-    mixSmoothed.setCurrentAndTargetValue (mixTarget);
-
     reset();
 }
 
 void ChorusDspEngine::reset()
 {
     switcher.reset();
-    modulation.reset();
+    // Every control starts at the value set or restored before playback.
+    modulation.reset (getChorusCoreInfo (switcher.getActive().id), tuning.derivedValues());
+    stepPosition = 0;
 
     mixSmoothed.setCurrentAndTargetValue (mixTarget);
     output.reset (mixTarget <= bypassThreshold);
@@ -162,16 +164,23 @@ void ChorusDspEngine::setEngineIndex (int index)
 
 void ChorusDspEngine::requestCore (const CoreSelection& selection) noexcept
 {
-    if (switcher.request (selection, { modulation.hold(), tuning.derivedValues() }, tuning.getMailbox()))
+    // The modulation holds its step's end; inside a step, the LFO the core
+    // that fades out keeps starts from the last sample played.
+    auto held = modulation.hold();
+    const float* left = modulation.getLeftLfo();
+    if (stepPosition > 0 && stepPosition < stepLength && left != nullptr)
+    {
+        const float l = left[stepPosition - 1];
+        const float amplitude = std::max (held.lfoAmplitude, std::abs (l));
+        const float slope = left[stepPosition] - l;
+        const float q = std::copysign (std::sqrt (std::max (amplitude * amplitude - l * l, 0.0f)), slope);
+        held.lfoPhase = std::atan2 (l, q);
+    }
+    if (switcher.request (selection, { held, tuning.derivedValues() }, tuning.getMailbox()))
         chains.startPending();
 }
 
 //==============================================================================
-float ChorusDspEngine::computeCentreDelayMs (float x) const noexcept
-{
-    return tuning.getDerived (EngineInternals::centreDelayBaseMs) + tuning.getDerived (EngineInternals::centreDelayScale) * x;
-}
-
 float clampCutoffHz (double sampleRate, float hz) noexcept
 {
     const float L = std::max (0.999f * (float) std::max (sampleRate / 2.0, 1.0), 1.0f);
@@ -179,11 +188,6 @@ float clampCutoffHz (double sampleRate, float hz) noexcept
     if (std::isnan (hz))
         return lo;
     return hz < lo ? lo : std::min (L, hz);
-}
-
-float ChorusDspEngine::scaleDepthForCore (float x) const noexcept
-{
-    return getChorusCoreInfo (switcher.getActiveCoreId()).has (scaledDepth) ? x * 0.45f : x;
 }
 
 //==============================================================================
@@ -198,14 +202,27 @@ void ChorusDspEngine::process (float* const* channels, int numChannels, int star
 void ChorusDspEngine::process (const juce::dsp::AudioBlock<float>& fullBlock) noexcept
 {
     const int n = (int) fullBlock.getNumSamples();
-    if (n <= 0 || subBlockSize <= 0 || spec.sampleRate <= 0.0 || preparedChannels <= 0)
+    if (n <= 0 || spec.sampleRate <= 0.0 || preparedChannels <= 0)
         return;
 
     // Channels beyond the prepared count have no buffers: they are left as they are.
     const auto block = fullBlock.getSubsetChannelBlock (0, std::min (fullBlock.getNumChannels(), (size_t) preparedChannels));
 
-    for (int start = 0; start < n; start += subBlockSize)
-        processSubBlock (block.getSubBlock ((size_t) start, (size_t) std::min (subBlockSize, n - start)));
+    // The call is cut where control steps begin, so every step's controls
+    // are worked out at the same sample whatever the host's block.
+    for (int start = 0; start < n;)
+    {
+        const int length = std::min ({ stepLength - stepPosition, n - start, maxSubBlock });
+        processSubBlock (block.getSubBlock ((size_t) start, (size_t) length));
+        start += length;
+    }
+}
+
+void ChorusDspEngine::beginStep (int numChannels) noexcept
+{
+    const auto& activeInfo = getChorusCoreInfo (switcher.getActive().id);
+    stepFrame = modulation.next (stepLength, numChannels, activeInfo, tuning.derivedValues());
+    mixer.setWetMixProportion (firstOfSteps (mixSmoothed, stepLength));
 }
 
 void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -225,13 +242,14 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
         preEmphasis.lookaheadDone();
     if (numChannels > 0)
     {
-        const auto frame = modulation.next (n, numChannels, activeInfo, tuning.derivedValues());
-        mixer.setWetMixProportion (firstOfSteps (mixSmoothed, n));
+        if (stepPosition == 0)
+            beginStep (numChannels);
         mixer.pushDrySamples (block, switcher.dryTap());
-        chains.process (switcher, modulation, frame, { tuning.derivedValues(), tuning.facelessValues() }, block);
+        chains.process (switcher, modulation, stepFrame.at (stepPosition), { tuning.derivedValues(), tuning.facelessValues() }, block);
         mixer.mixWetSamples (block);
         if (switcher.endSubBlock (n))
             chains.promote();
     }
     output.process (block);
+    stepPosition = (stepPosition + n) % stepLength;
 }

@@ -24,10 +24,24 @@
 /** The chorus engine the processor owns: a driver over its parts (input
     high-pass, modulation, core switcher and core chains, dry/wet mixer,
     output stage) and the tuning they run with. process() and the setters run
-    on the audio thread only and never allocate or lock. */
+    on the audio thread only and never allocate or lock.
+
+    Control work runs on the engine's own grid: steps of a fixed time,
+    counted across process() calls. Each step's controls are worked out at
+    its first sample from the values set by then and ramp per sample inside
+    it, so the host's block only decides where a call begins and ends, never
+    what is computed: a value set before sample s plays from the first step
+    that starts at or after s. */
 class ChorusDspEngine
 {
 public:
+    /** The highest LFO rate the engine plays (Hz). */
+    static constexpr float maxRateHz = lfoMaxRateHz;
+    /** The length of one control step. */
+    static constexpr double controlStepSeconds = 256.0 / 48000.0;
+    /** One control step in samples at a sample rate. */
+    static int controlStepSamples (double sampleRate) noexcept;
+
     ChorusDspEngine();
     ~ChorusDspEngine();
 
@@ -74,6 +88,9 @@ public:
     const TuningDeriver& getTuning() const noexcept { return tuning; }
     const CoreSwitcher& getSwitcher() const noexcept { return switcher; }
     const ModulationSource& getModulation() const noexcept { return modulation; }
+    /** Samples in one control step, and how far into the current one the engine stands. */
+    int getControlStepLength() const noexcept { return stepLength; }
+    int getControlStepPosition() const noexcept { return stepPosition; }
     const InputStage& getInputStage() const noexcept { return input; }
     const OutputStage& getOutputStage() const noexcept { return output; }
 
@@ -84,17 +101,20 @@ public:
 private:
     //==============================================================================
     void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+    /** A run of samples inside one control step. */
     void processSubBlock (const juce::dsp::AudioBlock<float>& block) noexcept;
+    /** Works out the controls of the step that starts now. */
+    void beginStep (int numChannels) noexcept;
     /** Asks the switcher for a selection's core, holding on to the audible
         core's modulation and tuning. */
     void requestCore (const CoreSelection& selection) noexcept;
-    float computeCentreDelayMs (float x) const noexcept;
-    float scaleDepthForCore (float x) const noexcept;
 
     //==============================================================================
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     bool realtimeSettersOnly = false;
-    int subBlockSize = 2048;
+    int maxSubBlock = 2048;
+    int stepLength = 256, stepPosition = 0;
+    ModulationFrame stepFrame;
     int preparedChannels = 0;
 
     InputStage input;

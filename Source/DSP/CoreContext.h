@@ -79,6 +79,11 @@ struct CoreContext
     float subBlockColour = 0.5f;  // colour of the sub-block's first sample
     float smoothedDepth = 0.5f;   // depth after smoothing and rate limiting
 
+    /** Where the call lies in the engine's control grid: its first sample is
+        stepOffset samples into a step of stepLength. 0: the call is a step. */
+    int stepOffset = 0;
+    int stepLength = 0;
+
     /** Derived (clamped) tuning, fields 0..102. */
     const float* derived = nullptr;
     /** Faceless tuning, fields 103..133, each already held to its range. */

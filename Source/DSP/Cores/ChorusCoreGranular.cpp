@@ -5,7 +5,7 @@
 
 ChorusCoreGranular::ChorusCoreGranular()
 {
-    random.setSeedRandomly();
+    random.setSeed (playbackSeed);
 }
 
 void ChorusCoreGranular::prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView& view)
@@ -36,6 +36,7 @@ void ChorusCoreGranular::prepare (const juce::dsp::ProcessSpec& newSpec, const T
 
 void ChorusCoreGranular::reset()
 {
+    random.setSeed (playbackSeed);
     for (auto& ring : rings)
         std::fill (ring.begin(), ring.end(), 0.0f);
     std::fill (writeIndices.begin(), writeIndices.end(), 0);

@@ -47,7 +47,11 @@ public:
                      float pitchScatterCents, float stereoSpread, int numChannels) noexcept;
 
     /** Makes the random sequence repeatable (tests only). */
-    void setRandomSeedForTesting (uint64_t seed) noexcept { random.setSeed ((juce::int64) seed); }
+    void setRandomSeedForTesting (uint64_t seed) noexcept
+    {
+        playbackSeed = (juce::int64) seed;
+        random.setSeed (playbackSeed);
+    }
 
     int getRingSize() const noexcept { return ringSize; }
     int getCapacity() const noexcept { return capacity; }
@@ -64,6 +68,9 @@ private:
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;
     juce::Random random;
+    /** Each instance draws its own sequence, and every reset starts it
+        again: a bounce from the start plays what was heard from there. */
+    juce::int64 playbackSeed = juce::Random::getSystemRandom().nextInt64();
     int spawnCounter = 0;
     int slotCursor = 0;
 };

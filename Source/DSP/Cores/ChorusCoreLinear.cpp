@@ -53,9 +53,13 @@ void ChorusCoreLinear::process (const CoreContext& context, const juce::dsp::Aud
     const float* centreBuffer = context.centreBuffer (n);
     const float sr = (float) spec.sampleRate;
 
-    const float depthFactor = (std::max (tuning (context, EngineInternals::blackNqDepthScale), 0.0f) * c
-                               + std::max (tuning (context, EngineInternals::blackNqDepthBase), 0.0f)) * 20.0f;
-    const float modSpan = (float) ((double) depthFactor * spec.sampleRate / 1000.0);
+    // The sweep's span follows the colour sample by sample, so a colour
+    // glide moves it smoothly (held per call, it would step at every call).
+    const float msToSamples = (float) (20.0 * spec.sampleRate / 1000.0);
+    const float spanScale = std::max (tuning (context, EngineInternals::blackNqDepthScale), 0.0f) * msToSamples;
+    const float spanBase = std::max (tuning (context, EngineInternals::blackNqDepthBase), 0.0f) * msToSamples;
+    const float* colour = context.colourBuffer (n);
+    const float fixedSpan = spanScale * c + spanBase;
 
     const float glideMs = std::max (tuning (context, EngineInternals::blackNqDelayGlideMs), 0.0f);
     if (std::abs (glideMs - lastGlideMs) > 0.001f)
@@ -81,6 +85,7 @@ void ChorusCoreLinear::process (const CoreContext& context, const juce::dsp::Aud
             delayLine.pushSample (ch, samples[i]);
 
             const float centre = coresupport::centreAt (centreBuffer, i, centreDelayMs);
+            const float modSpan = colour != nullptr ? spanScale * juce::jlimit (0.0f, 1.0f, colour[i]) + spanBase : fixedSpan;
             const float target = limit (coresupport::modulatedDelay (sr, centre, modSpan, own[i]), -targetBound, targetBound);
             if (ready)
             {

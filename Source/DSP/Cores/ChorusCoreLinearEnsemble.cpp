@@ -63,8 +63,10 @@ void ChorusCoreLinearEnsemble::process (const CoreContext& context, const juce::
     const float mixScale = tuning (context, EngineInternals::blackHqTap2MixScale);
     const float depthBase = tuning (context, EngineInternals::blackHqSecondTapDepthBase);
     const float depthScale = tuning (context, EngineInternals::blackHqSecondTapDepthScale);
-    const float offsetBase = tuning (context, EngineInternals::blackHqSecondTapDelayOffsetBase);
-    const float offsetScale = tuning (context, EngineInternals::blackHqSecondTapDelayOffsetScale);
+    // The second tap's offset is tuned in samples at 48 kHz: the same time at every rate.
+    const float samplesPer48k = sr / 48000.0f;
+    const float offsetBase = tuning (context, EngineInternals::blackHqSecondTapDelayOffsetBase) * samplesPer48k;
+    const float offsetScale = tuning (context, EngineInternals::blackHqSecondTapDelayOffsetScale) * samplesPer48k;
 
     // 2. The first call after a reset starts the colour glide at the colour.
     if (! colourInitialised)

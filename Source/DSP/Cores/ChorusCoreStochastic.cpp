@@ -5,7 +5,7 @@
 
 ChorusCoreStochastic::ChorusCoreStochastic()
 {
-    random.setSeedRandomly();
+    random.setSeed (playbackSeed);
 }
 
 void ChorusCoreStochastic::prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView&)
@@ -31,6 +31,7 @@ void ChorusCoreStochastic::prepare (const juce::dsp::ProcessSpec& newSpec, const
 
 void ChorusCoreStochastic::reset()
 {
+    random.setSeed (playbackSeed);
     line.reset();
     const int flatLength = (int) (spec.sampleRate * 300.0 / 1000.0);
     for (auto& s : segments)

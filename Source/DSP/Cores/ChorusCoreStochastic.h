@@ -33,7 +33,11 @@ public:
     float getMaxDelaySamples() const override { return (float) capacity - 2.0f; }
 
     /** Makes the random sequence repeatable (tests only). */
-    void setRandomSeedForTesting (uint64_t seed) noexcept { random.setSeed ((juce::int64) seed); }
+    void setRandomSeedForTesting (uint64_t seed) noexcept
+    {
+        playbackSeed = (juce::int64) seed;
+        random.setSeed (playbackSeed);
+    }
 
     int getCapacity() const noexcept { return capacity; }
     const Segment& getSegment (int channel) const noexcept { return segments[(size_t) channel]; }
@@ -45,4 +49,7 @@ private:
     int capacity = 0;
     std::vector<Segment> segments;
     juce::Random random;
+    /** Each instance draws its own sequence, and every reset starts it
+        again: a bounce from the start plays what was heard from there. */
+    juce::int64 playbackSeed = juce::Random::getSystemRandom().nextInt64();
 };

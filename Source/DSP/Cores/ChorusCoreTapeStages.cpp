@@ -207,8 +207,15 @@ Settings Settings::fromTuning (const CoreContext& context, float sampleRate, flo
         std::swap (s.ratioMin, s.ratioMax);
     s.driveScale = context.tuning (F::tapeDriveScale);
     s.lfoRatioScale = context.tuning (F::tapeLfoRatioScale);
-    s.lfoModCoeff = context.tuning (F::tapeLfoModSmoothingCoeff);
-    s.ratioCoeff = context.tuning (F::tapeRatioSmoothingCoeff);
+    // The two speed smoothers are tuned as per-sample coefficients at
+    // 48 kHz: the time each stands for is kept at every rate.
+    const auto perSampleHere = [fs] (float at48k)
+    {
+        const double keep = 1.0 - juce::jlimit (0.0, 1.0, (double) at48k);
+        return (float) (1.0 - std::pow (keep, 48000.0 / std::max ((double) fs, 1.0)));
+    };
+    s.lfoModCoeff = perSampleHere (context.tuning (F::tapeLfoModSmoothingCoeff));
+    s.ratioCoeff = perSampleHere (context.tuning (F::tapeRatioSmoothingCoeff));
     // Held to the range the internals derivation gives it, so a raw value
     // can never blow the interpolator up.
     s.tension = juce::jlimit (0.0f, 1.0f, context.tuning (F::tapeHermiteTension));

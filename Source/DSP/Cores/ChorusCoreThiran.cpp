@@ -74,6 +74,10 @@ void ChorusCoreThiran::prepare (const juce::dsp::ProcessSpec& newSpec, const Tun
         resetChannel (channels[ch], (int) ch);
 
     const float sr = (float) spec.sampleRate;
+    const float samplesPer48k = sr > 0.0f ? sr / 48000.0f : 1.0f;
+    for (int j = 0; j < numSatellites; ++j)
+        tapOffsets[(size_t) j] = tapOffsetsAt48k[(size_t) j] * samplesPer48k;
+    stereoSpread = stereoSpreadAt48k * samplesPer48k;
     if (sr > 0.0f)
     {
         centreCoeff = 1.0f - std::exp (-1.0f / (sr * 0.003f));

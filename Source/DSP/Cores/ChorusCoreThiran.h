@@ -60,9 +60,13 @@ private:
     float centreCoeff = 0.0f;
     coresupport::LoopWidth loopWidth = coresupport::widestLoops();
 
-    const std::array<float, numSatellites> tapOffsets { 28.0f, -24.0f, 63.0f, -74.0f };
+    /** The satellites' offsets from the main tap and their stereo spread,
+        in samples at 48 kHz; prepare() turns them into this rate's samples. */
+    static constexpr std::array<float, numSatellites> tapOffsetsAt48k { 28.0f, -24.0f, 63.0f, -74.0f };
+    static constexpr float stereoSpreadAt48k = 9.0f;
+    std::array<float, numSatellites> tapOffsets = tapOffsetsAt48k;
+    float stereoSpread = stereoSpreadAt48k;
     const std::array<float, numSatellites> tapDepths { 0.07f, 0.08f, 0.055f, 0.06f };
-    const float stereoSpread = 9.0f;
     const float mainWeight = 0.5f;
     const std::array<float, numSatellites> tapWeights { 0.17f, 0.13f, 0.11f, 0.09f };
 };

@@ -103,6 +103,8 @@ void CoreChains::process (CoreSwitcher& switcher, ModulationSource& modulation, 
     activeContext.currentColour = frame.lastColour;
     activeContext.subBlockColour = c0;
     activeContext.derived = tuning.derived;
+    activeContext.stepOffset = frame.stepOffset;
+    activeContext.stepLength = frame.stepLength;
 
     // A core that is not the audible one sees its colour held over the
     // sub-block, and the audible core keeps the tuning, LFO, rate and colour

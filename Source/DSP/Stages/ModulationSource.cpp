@@ -16,51 +16,46 @@ ModulationSource::ModulationSource()
     offsetSmoothed.setCurrentAndTargetValue (offsetTarget);
 }
 
-void ModulationSource::prepare (double sr, int maxBlock)
+void ModulationSource::prepare (double sr, int stepLength)
 {
     sampleRate = sr;
     lfoFrequency.reset (sr, 0.05);
-    lfoFrequency.setCurrentAndTargetValue (1.0f);
+    lfoFrequency.setCurrentAndTargetValue (rateTarget);
     lfoPhase = 0.0;
     lfoAmplitude.reset (0);
     lfoAmplitude.setCurrentAndTargetValue (0.125f);
+    offsetSmoothed.reset (sampleRate, 0.06);
 
     for (auto* b : { &leftLfo, &rightLfo, &centreDelayBuffer, &colourBuffer, &cosineLfo, &heldLeft, &heldRight })
     {
-        b->setSize (1, maxBlock);
+        b->setSize (1, stepLength);
         b->clear();
     }
 }
 
-void ModulationSource::start (float centreMs, float amplitude) noexcept
-{
-    smoothedDepth = rateLimitedDepth = depthTarget;
-    rateSmoothed.setCurrentAndTargetValue (rateTarget);
-    centreDelaySmoothed.setCurrentAndTargetValue (centreMs);
-    colourSmoothed.setCurrentAndTargetValue (colourTarget);
-    offsetSmoothed.reset (sampleRate, 0.06);
-    offsetSmoothed.setCurrentAndTargetValue (offsetTarget);
-    lfoFrequency.setTargetValue (rateTarget);
-    lfoAmplitude.setCurrentAndTargetValue (amplitude);
-}
-
-void ModulationSource::reset() noexcept
+void ModulationSource::reset (const ChorusCoreInfo& activeInfo, const float* derived) noexcept
 {
     // Both LFO outputs share one phase and one frequency, so left and right
     // keep exactly the offset between them from the first sample on.
     lfoPhase = 0.0;
-    lfoFrequency.setCurrentAndTargetValue (lfoFrequency.getTargetValue());
-    lfoAmplitude.reset (0);
-    lfoAmplitude.setCurrentAndTargetValue (depthTarget * 0.5f);
-    offsetSmoothed.setCurrentAndTargetValue (offsetTarget);
-    lastLfoPhase = lastLfoMagnitude = 0.0f;
     smoothedDepth = rateLimitedDepth = depthTarget;
+    rateSmoothed.setCurrentAndTargetValue (rateTarget);
+    lfoFrequency.setCurrentAndTargetValue (rateTarget);
+    colourSmoothed.setCurrentAndTargetValue (colourTarget);
+    offsetSmoothed.setCurrentAndTargetValue (offsetTarget);
+    if (derived != nullptr)
+        centreDelaySmoothed.setCurrentAndTargetValue (centreTargetFor (activeInfo, derived, depthTarget, colourTarget));
+    lfoAmplitude.reset (0);
+    lfoAmplitude.setCurrentAndTargetValue (derived != nullptr ? 0.5f * effectiveDepthFor (activeInfo, derived, depthTarget, colourTarget)
+                                                              : 0.5f * depthTarget);
+    lastLfoPhase = lastLfoMagnitude = 0.0f;
+    lastLfoOffset = offsetTarget;
 }
 
 //==============================================================================
 void ModulationSource::setRate (float hz) noexcept
 {
-    rateTarget = juce::jlimit (0.01f, 10.0f, std::isnan (hz) ? rateTarget : hz);
+    rateTarget = juce::jlimit (lfoMinRateHz, lfoMaxRateHz, std::isnan (hz) ? rateTarget : hz);
     rateSmoothed.setTargetValue (rateTarget);
 }
 
@@ -99,7 +94,6 @@ ModulationFrame ModulationSource::next (int n, int numChannels, const ChorusCore
     rateLimitedDepth += juce::jlimit (-maxMove, maxMove, depthTarget - rateLimitedDepth);
     const float kn = std::pow (depthCoeff, (float) n);
     smoothedDepth = (1.0f - kn) * rateLimitedDepth + kn * smoothedDepth;
-    float effectiveDepth = activeInfo.has (scaledDepth) ? smoothedDepth * 0.45f : smoothedDepth;
 
     frame.firstRate = firstOfSteps (rateSmoothed, n);
 
@@ -113,15 +107,8 @@ ModulationFrame ModulationSource::next (int n, int numChannels, const ChorusCore
         frame.firstColour = firstOfSteps (colourSmoothed, n);
     }
 
-    using F = EngineInternals;
-    const float c0 = frame.firstColour;
-    const float shaped = std::pow (juce::jlimit (0.0f, 1.0f, c0), std::max (derived[F::greenBloomExponent], 0.1f));
-    if (activeInfo.has (depthBloom))
-        effectiveDepth *= 1.0f + shaped * std::max (derived[F::greenBloomDepthScale], 0.0f);
-    float centreTarget = derived[F::centreDelayBaseMs] + derived[F::centreDelayScale] * effectiveDepth;
-    if (activeInfo.has (centreBloom))
-        centreTarget += shaped * std::max (derived[F::greenBloomCentreOffsetMs], 0.0f);
-    centreDelaySmoothed.setTargetValue (centreTarget);
+    const float effectiveDepth = effectiveDepthFor (activeInfo, derived, smoothedDepth, frame.firstColour);
+    centreDelaySmoothed.setTargetValue (centreTargetFor (activeInfo, derived, smoothedDepth, frame.firstColour));
 
     if (centreDelayBuffer.getNumSamples() >= n)
     {
@@ -147,7 +134,30 @@ ModulationFrame ModulationSource::next (int n, int numChannels, const ChorusCore
     frame.lastRate = rateSmoothed.getCurrentValue();
     frame.lastColour = colourSmoothed.getCurrentValue();
     frame.smoothedDepth = smoothedDepth;
+    frame.stepLength = n;
     return frame;
+}
+
+float ModulationSource::effectiveDepthFor (const ChorusCoreInfo& info, const float* derived, float depth, float colour) const noexcept
+{
+    using F = EngineInternals;
+    float effective = info.has (scaledDepth) ? depth * 0.45f : depth;
+    if (info.has (depthBloom))
+    {
+        const float shaped = std::pow (juce::jlimit (0.0f, 1.0f, colour), std::max (derived[F::greenBloomExponent], 0.1f));
+        effective *= 1.0f + shaped * std::max (derived[F::greenBloomDepthScale], 0.0f);
+    }
+    return effective;
+}
+
+float ModulationSource::centreTargetFor (const ChorusCoreInfo& info, const float* derived, float depth, float colour) const noexcept
+{
+    using F = EngineInternals;
+    float centre = derived[F::centreDelayBaseMs] + derived[F::centreDelayScale] * effectiveDepthFor (info, derived, depth, colour);
+    if (info.has (centreBloom))
+        centre += std::pow (juce::jlimit (0.0f, 1.0f, colour), std::max (derived[F::greenBloomExponent], 0.1f))
+                  * std::max (derived[F::greenBloomCentreOffsetMs], 0.0f);
+    return centre;
 }
 
 void ModulationSource::renderLfo (int n, float fromAmp, float amp) noexcept

@@ -4,9 +4,14 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-/** The controls of one sub-block as the cores read them. The buffers hold
-    the sub-block's samples; centre and colour are null when the sub-block
-    is longer than the buffers. */
+/** The LFO rates the engine plays (Hz): every rate the Rate control can hold. */
+constexpr float lfoMinRateHz = 0.005f;
+constexpr float lfoMaxRateHz = 20.0f;
+
+/** The controls of one step of the engine's control grid as the cores read
+    them. The buffers hold the step's samples; centre and colour are null
+    when the step is longer than the buffers. A call that covers part of a
+    step reads the frame at() its first sample. */
 struct ModulationFrame
 {
     const float* centreDelayMs = nullptr;
@@ -19,6 +24,21 @@ struct ModulationFrame
     float lastColour = 0.5f;     // ... and after the last
     float firstCentreMs = 8.0f;  // centre delay after the first step
     float smoothedDepth = 0.5f;  // depth after smoothing and rate limiting
+    int stepOffset = 0;          // the first sample's place in the step
+    int stepLength = 0;          // the step's length in samples
+
+    /** The frame from sample offset of its step on. */
+    ModulationFrame at (int offset) const noexcept
+    {
+        ModulationFrame f = *this;
+        const auto shift = [offset] (const float* p) { return p != nullptr ? p + offset : nullptr; };
+        f.centreDelayMs = shift (centreDelayMs);
+        f.colour = shift (colour);
+        f.lfoLeft = shift (lfoLeft);
+        f.lfoRight = shift (lfoRight);
+        f.stepOffset = offset;
+        return f;
+    }
 };
 
 /** The audible core's modulation when a switch was requested: the core that
@@ -38,11 +58,14 @@ class ModulationSource
 public:
     ModulationSource();
 
-    void prepare (double sampleRate, int maxBlock);
-    /** Once the tuning is derived: every control starts at its target, the
-        centre delay at centreMs and the LFO at amplitude lfoAmplitude. */
-    void start (float centreMs, float lfoAmplitude) noexcept;
-    void reset() noexcept;
+    /** stepLength: the samples of one step of the control grid, the
+        longest run next() renders. */
+    void prepare (double sampleRate, int stepLength);
+    /** Playback starts where the values are: every control and the LFO's
+        frequency, depth and offset jump to their targets, the centre delay
+        to the one the audible core's traits and the derived tuning give,
+        and the LFO to its start phase. */
+    void reset (const ChorusCoreInfo& activeInfo, const float* derived) noexcept;
 
     // Targets (each clamped to its range; NaN keeps the last one)
     void setRate (float hz) noexcept;
@@ -79,11 +102,16 @@ public:
     float getSmoothedDepth() const noexcept { return smoothedDepth; }
     float getRateLimitedDepth() const noexcept { return rateLimitedDepth; }
     float getDepthRateLimit() const noexcept { return depthRateLimit; }
+    /** The LFO's phase (radians, 0..2 pi) at the end of the last step. */
+    double getLfoPhase() const noexcept { return lfoPhase; }
     /** The LFO buffers of the last sub-block (left, and right shifted by the offset). */
     const float* getLeftLfo() const noexcept { return leftLfo.getNumSamples() > 0 ? leftLfo.getReadPointer (0) : nullptr; }
     const float* getRightLfo() const noexcept { return rightLfo.getNumSamples() > 0 ? rightLfo.getReadPointer (0) : nullptr; }
 
 private:
+    /** The depth the cores play and the centre delay it gives. */
+    float effectiveDepthFor (const ChorusCoreInfo& info, const float* derived, float depth, float colour) const noexcept;
+    float centreTargetFor (const ChorusCoreInfo& info, const float* derived, float depth, float colour) const noexcept;
     /** Renders both LFO outputs over n samples, the amplitude gliding from
         fromAmplitude to amplitude across them. */
     void renderLfo (int n, float fromAmplitude, float amplitude) noexcept;

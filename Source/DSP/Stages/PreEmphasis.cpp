@@ -2,8 +2,17 @@
 
 #include <cmath>
 
+namespace
+{
+/** The level smoothing coefficient in the tuning holds per 64 samples at
+    48 kHz (about 26 ms at 0.95): that time is kept at every rate and step. */
+constexpr double levelSmoothingSeconds = 64.0 / 48000.0;
+}
+
 void PreEmphasis::prepare (double sr, int numChannels, int maxBlock)
 {
+    sampleRate = sr > 0.0 ? sr : 48000.0;
+    amounts.assign ((size_t) std::max (1, maxBlock), 0.0f);
     using AC = juce::dsp::IIR::ArrayCoefficients<float>;
     coefficients = new BiquadCoefficients (AC::makePeakFilter (sr, clampCutoffHz (sr, 3000.0f), 0.707f, 1.2f));
     for (auto& set : sets)
@@ -22,7 +31,7 @@ void PreEmphasis::reset() noexcept
     for (auto& set : sets)
         set.reset();
     slotSet = { 0, 1, 2 };
-    quietLevels = { 0.0f, 0.0f, 0.0f };
+    followers = {};
     setWasBlending = { false, false, false };
     lookaheadReady = false;
 }
@@ -62,20 +71,20 @@ void PreEmphasis::setDesign (const std::array<float, 6>& design) noexcept
 void PreEmphasis::startPending() noexcept
 {
     sets[(size_t) slotSet[pendingSlot]].reset();
-    quietLevels[pendingSlot] = quietLevels[activeSlot];
+    followers[pendingSlot] = followers[activeSlot];
 }
 
 void PreEmphasis::promote() noexcept
 {
     // Slot rotation: previous <- active, active <- pending, and the old
     // previous filter set becomes the (cleared) pending one.
-    quietLevels[previousSlot] = quietLevels[activeSlot];
+    followers[previousSlot] = followers[activeSlot];
     const int oldPreviousSet = slotSet[previousSlot];
     slotSet[previousSlot] = slotSet[activeSlot];
     slotSet[activeSlot] = slotSet[pendingSlot];
     slotSet[pendingSlot] = oldPreviousSet;
     sets[(size_t) oldPreviousSet].reset();
-    quietLevels[activeSlot] = quietLevels[pendingSlot];
+    followers[activeSlot] = followers[pendingSlot];
 }
 
 void PreEmphasis::process (const ChorusCoreInfo& info, CoreSlot slot, const CoreContext& context, const juce::dsp::AudioBlock<float>& block) noexcept
@@ -87,14 +96,16 @@ void PreEmphasis::process (const ChorusCoreInfo& info, CoreSlot slot, const Core
 
     const bool ahead = lookaheadReady && lookaheadSamples == n && lookaheadChannels == numChannels;
 
-    // Two channels' sums run side by side (each keeps its own order of
+    // Each channel's sum of squares over the call joins the step's. Two
+    // channels' sums run side by side (each keeps its own order of
     // additions) so the two dependency chains overlap.
-    double levelSum = 0.0;
+    auto& follower = followers[(size_t) slot];
+    const int counted = std::min (numChannels, Follower::maxChannels);
     int c = 0;
     if (ahead)
-        for (; c < numChannels; ++c)
-            levelSum += std::sqrt (sums[(size_t) c] / n);
-    for (; c + 1 < numChannels; c += 2)
+        for (; c < counted; ++c)
+            follower.sums[(size_t) c] += sums[(size_t) c];
+    for (; c + 1 < counted; c += 2)
     {
         const float* x = block.getChannelPointer ((size_t) c);
         const float* y = block.getChannelPointer ((size_t) c + 1);
@@ -104,29 +115,49 @@ void PreEmphasis::process (const ChorusCoreInfo& info, CoreSlot slot, const Core
             sumX += (double) x[i] * x[i];
             sumY += (double) y[i] * y[i];
         }
-        levelSum += std::sqrt (sumX / n);
-        levelSum += std::sqrt (sumY / n);
+        follower.sums[(size_t) c] += sumX;
+        follower.sums[(size_t) c + 1] += sumY;
     }
-    for (; c < numChannels; ++c)
+    for (; c < counted; ++c)
     {
         const float* x = block.getChannelPointer ((size_t) c);
         double sum = 0.0;
         for (int i = 0; i < n; ++i)
             sum += (double) x[i] * x[i];
-        levelSum += std::sqrt (sum / n);
+        follower.sums[(size_t) c] += sum;
     }
-    const float level = (float) (levelSum / numChannels);
 
-    const float s = juce::jlimit (0.0f, 1.0f, context.derivedValue (EngineInternals::preEmphasisLevelSmoothing));
-    float& follower = quietLevels[(size_t) slot];
-    follower = level * (1.0f - s) + s * follower;
+    // The blend of this call ramps between the amounts its step started with.
+    const int stepLength = context.stepLength > 0 ? context.stepLength : n;
+    const int stepOffset = context.stepLength > 0 ? context.stepOffset : 0;
+    const float fromAmount = follower.fromAmount, toAmount = follower.toAmount;
 
-    const float q = context.derivedValue (EngineInternals::preEmphasisQuietThreshold);
-    const float amount = (q > 0.0f && follower < q) ? (q - follower) / q * context.derivedValue (EngineInternals::preEmphasisMaxAmount) : 0.0f;
+    // At the step's end the follower takes the step's level and sets the
+    // amount the next step ramps to.
+    if (stepOffset + n >= stepLength)
+    {
+        double levelSum = 0.0;
+        for (int ch = 0; ch < counted; ++ch)
+            levelSum += std::sqrt (follower.sums[(size_t) ch] / stepLength);
+        follower.sums = {};
+        const float level = (float) (levelSum / counted);
+        const double perTime = juce::jlimit (0.0, 1.0, (double) context.derivedValue (EngineInternals::preEmphasisLevelSmoothing));
+        const float s = (float) std::pow (perTime, (double) stepLength / sampleRate / levelSmoothingSeconds);
+        follower.level = level * (1.0f - s) + s * follower.level;
+
+        const float q = context.derivedValue (EngineInternals::preEmphasisQuietThreshold);
+        follower.fromAmount = toAmount;
+        follower.toAmount = (q > 0.0f && follower.level < q) ? (q - follower.level) / q * context.derivedValue (EngineInternals::preEmphasisMaxAmount) : 0.0f;
+    }
+
     const int setIndex = slotSet[(size_t) slot];
-    setWasBlending[(size_t) setIndex] = amount > 0.0f;
-    if (! (amount > 0.0f))
+    setWasBlending[(size_t) setIndex] = follower.fromAmount > 0.0f || follower.toAmount > 0.0f;
+    if (! (fromAmount > 0.0f || toAmount > 0.0f) || n > (int) amounts.size())
         return;
+    const float amountStep = (toAmount - fromAmount) / (float) stepLength;
+    for (int i = 0; i < n; ++i)
+        amounts[(size_t) i] = fromAmount + amountStep * (float) (stepOffset + i + 1);
+    const float* amount = amounts.data();
 
     auto& set = sets[(size_t) setIndex];
     const int filtered = std::min ({ numChannels, set.numChannels(), scratch.getNumChannels() });
@@ -143,7 +174,7 @@ void PreEmphasis::process (const ChorusCoreInfo& info, CoreSlot slot, const Core
             float* x = block.getChannelPointer ((size_t) ch);
             const float* wet = lookahead.filtered[ch];
             for (int i = 0; i < n; ++i)
-                x[i] = x[i] + amount * (wet[i] - x[i]);
+                x[i] = x[i] + amount[i] * (wet[i] - x[i]);
             auto st = lookaheadState[(size_t) ch];
             BiquadTaps::snap (st[0]);
             BiquadTaps::snap (st[1]);
@@ -161,6 +192,6 @@ void PreEmphasis::process (const ChorusCoreInfo& info, CoreSlot slot, const Core
         float* x = target.getChannelPointer ((size_t) ch);
         const float* dry = dryCopy.getChannelPointer ((size_t) ch);
         for (int i = 0; i < n; ++i)
-            x[i] = dry[i] + amount * (x[i] - dry[i]);
+            x[i] = dry[i] + amount[i] * (x[i] - dry[i]);
     }
 }

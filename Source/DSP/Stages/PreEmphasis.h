@@ -7,7 +7,9 @@
 
 /** Quiet-signal pre-emphasis before a core: a peak filter blended in as the
     core's input level falls below a threshold. Each core slot has its own
-    level follower and filter memory. */
+    level follower and filter memory. The follower steps once per control
+    step (its time constant a time, whatever the host's block) and the blend
+    ramps per sample across the next step to the amount it gives. */
 class PreEmphasis
 {
 public:
@@ -47,7 +49,17 @@ private:
     BiquadCoefficients::Ptr coefficients;
     std::array<BiquadBank, numCoreSlots> sets;
     std::array<int, numCoreSlots> slotSet { 0, 1, 2 };
-    std::array<float, numCoreSlots> quietLevels { 0.0f, 0.0f, 0.0f };
+    /** One slot's level follower: the step's sums of squares so far, the
+        smoothed level and the blend amounts the current step ramps between. */
+    struct Follower
+    {
+        static constexpr int maxChannels = 8;
+        std::array<double, maxChannels> sums {};
+        float level = 0.0f, fromAmount = 0.0f, toAmount = 0.0f;
+    };
+    std::array<Follower, numCoreSlots> followers {};
+    double sampleRate = 48000.0;
+    std::vector<float> amounts;
     juce::AudioBuffer<float> scratch;
 
     // The lookahead of the current sub-block.

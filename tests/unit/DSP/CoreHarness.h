@@ -5,6 +5,7 @@
 // buffers, and fills the context a core reads while it processes.
 
 #include "DSP/ChorusCore.h"
+#include "DSP/Stages/ModulationSource.h"
 
 #include <array>
 #include <vector>
@@ -51,7 +52,7 @@ public:
     /** Rate, colour and depth held to the ranges the engine's setters use. */
     void setControls (float rate, float depth, float colour)
     {
-        context.rate = juce::jlimit (0.01f, 10.0f, rate);
+        context.rate = juce::jlimit (lfoMinRateHz, lfoMaxRateHz, rate);
         context.smoothedDepth = juce::jlimit (0.0f, 1.0f, depth);
         context.currentColour = context.subBlockColour = juce::jlimit (0.0f, 1.0f, colour);
     }

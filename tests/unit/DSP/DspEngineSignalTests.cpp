@@ -187,15 +187,17 @@ TEST (DspSignal, LfoPeriodAndRightLeadsLeftByOffset)
         r.applyParams();
         r.engine().prepare ({ 48000.0, 64, 2 }); // controls at their targets, LFO phase 0
 
+        // The LFO buffers hold one control step.
+        const int step = r.engine().getControlStepLength();
         const int total = 4800 + (int) (2.5 * 48000.0 / c.rate);
         std::vector<float> left, right;
-        Buffer buf (2, 64);
-        for (int start = 0; start < total; start += 64)
+        Buffer buf (2, step);
+        for (int start = 0; start < total; start += step)
         {
             buf.clear();
-            r.engine().process (buf.getArrayOfWritePointers(), 2, 0, 64);
-            left.insert (left.end(), r.engine().getModulation().getLeftLfo(), r.engine().getModulation().getLeftLfo() + 64);
-            right.insert (right.end(), r.engine().getModulation().getRightLfo(), r.engine().getModulation().getRightLfo() + 64);
+            r.engine().process (buf.getArrayOfWritePointers(), 2, 0, step);
+            left.insert (left.end(), r.engine().getModulation().getLeftLfo(), r.engine().getModulation().getLeftLfo() + step);
+            right.insert (right.end(), r.engine().getModulation().getRightLfo(), r.engine().getModulation().getRightLfo() + step);
         }
 
         // Period from upward zero crossings after the 50 ms glide.

@@ -207,9 +207,9 @@ TEST (DspEngine, FreshEngineRunsCoreZeroAndSettersClamp)
     EXPECT_EQ (e.getSwitcher().getActiveCore(), e.getSwitcher().getDefaultCore (0));
 
     e.setRate (0.0f);
-    EXPECT_EQ (e.getModulation().getRateTarget(), 0.01f);
+    EXPECT_EQ (e.getModulation().getRateTarget(), lfoMinRateHz);
     e.setRate (50.0f);
-    EXPECT_EQ (e.getModulation().getRateTarget(), 10.0f);
+    EXPECT_EQ (e.getModulation().getRateTarget(), ChorusDspEngine::maxRateHz);
     e.setOffset (200.0f);
     EXPECT_EQ (e.getModulation().getOffsetTarget(), 180.0f);
     e.setWidth (-1.0f);
@@ -226,13 +226,13 @@ TEST (DspEngine, PrepareSetsControlsWithoutRamps)
 {
     ChorusDspEngine e;
     e.setDepth (0.8f);
-    e.setColor (0.3f);
+    e.setColor (0.0f); // no green bloom on the centre
     e.setRate (2.0f);
     e.prepare ({ 48000.0, 4096, 2 });
     EXPECT_EQ (e.getModulation().getSmoothedDepth(), 0.8f);
     EXPECT_EQ (e.getModulation().getRateLimitedDepth(), 0.8f);
     EXPECT_EQ (e.getModulation().getCurrentRate(), 2.0f);
-    EXPECT_EQ (e.getModulation().getCurrentColour(), 0.3f);
+    EXPECT_EQ (e.getModulation().getCurrentColour(), 0.0f);
     EXPECT_FLOAT_EQ (e.getModulation().getCurrentCentreDelayMs(), 8.0f + 10.0f * 0.8f);
 }
 

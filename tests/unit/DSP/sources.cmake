@@ -20,6 +20,7 @@ set(ROOM_SOURCES
   Cores/TapDelayLineTests.cpp
   Cores/TapeStageTests.cpp
   DefaultCoreSwitchTests.cpp
+  DspControlGridTests.cpp
   DspCoreSwitchTests.cpp
   DspEngineSignalTests.cpp
   DspEngineStateTests.cpp

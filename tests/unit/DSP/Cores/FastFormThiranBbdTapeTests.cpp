@@ -44,7 +44,7 @@ double relativeDifference (const Buffer& a, const Buffer& b)
 struct ExactThiran
 {
     static constexpr int taps = 4;
-    const float offsets[taps] { 28.0f, -24.0f, 63.0f, -74.0f };
+    const float offsets[taps] { 28.0f, -24.0f, 63.0f, -74.0f }; // samples at 48 kHz
     const float depths[taps] { 0.07f, 0.08f, 0.055f, 0.06f };
     const float weights[taps] { 0.17f, 0.13f, 0.11f, 0.09f };
     const float rates[taps] { 0.71f, 1.09f, 0.47f, 1.61f };
@@ -94,6 +94,7 @@ struct ExactThiran
             const float* own = (mono || ch == 0) ? context.lfoLeft : context.lfoRight;
             const float* other = mono ? context.lfoLeft : (ch == 0 ? context.lfoRight : context.lfoLeft);
             const float otherSign = mono ? -1.0f : 1.0f, s = ch == 0 ? 1.0f : -1.0f;
+            const float at48k = (float) sampleRate / 48000.0f;
             if (! st.started)
             {
                 st.centre = c;
@@ -117,10 +118,10 @@ struct ExactThiran
                 }
                 const float d[taps + 1] {
                     st.t,
-                    dspmath::limit (st.t + offsets[0] + span * depths[0] * w[0] + 0.025f * span * own[i], lo, hi),
-                    dspmath::limit (st.t + offsets[1] + span * depths[1] * w[1] - 0.02f * span * (otherSign * other[i]), lo, hi),
-                    dspmath::limit (st.t + offsets[2] + 9.0f * s + span * depths[2] * w[2], lo, hi),
-                    dspmath::limit (st.t + offsets[3] - 9.0f * s + span * depths[3] * w[3], lo, hi)
+                    dspmath::limit (st.t + at48k * offsets[0] + span * depths[0] * w[0] + 0.025f * span * own[i], lo, hi),
+                    dspmath::limit (st.t + at48k * offsets[1] + span * depths[1] * w[1] - 0.02f * span * (otherSign * other[i]), lo, hi),
+                    dspmath::limit (st.t + at48k * (offsets[2] + 9.0f * s) + span * depths[2] * w[2], lo, hi),
+                    dspmath::limit (st.t + at48k * (offsets[3] - 9.0f * s) + span * depths[3] * w[3], lo, hi)
                 };
                 float sum = 0.0f;
                 for (int j = 0; j <= taps; ++j)

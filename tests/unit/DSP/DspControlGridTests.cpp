@@ -1,0 +1,331 @@
+// The sound never depends on the host's block: one input rendered through
+// every default slot and every core at host blocks from 1 to 8192 samples,
+// and at block sizes that change from call to call, matches the render at
+// 64 samples, with and without moves of the controls at samples every
+// render shares. Playback starts at the values set before it, and the same
+// setting sounds the same at every sample rate.
+
+#include "DspTestKit.h"
+#include "DSP/Cores/FacelessTuning.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace controlgridtests
+{
+constexpr double sampleRate = 48000.0;
+constexpr int renderLength = 60000;  // 1.25 s
+constexpr int compareFrom = 24000;   // the first 0.5 s may differ
+
+/** What plays: a default slot (core < 0) or a core by modular assignment. */
+struct Voice
+{
+    int engine = 0;
+    bool hq = false;
+    int core = -1;
+
+    std::string name() const
+    {
+        return core >= 0 ? "core" + std::to_string (core) : "engine" + std::to_string (engine) + (hq ? "Hq" : "Nq");
+    }
+};
+
+/** A value set at a sample: the render cuts its block there, as a host that
+    applies automation sample by sample does. */
+struct Move
+{
+    int at;
+    std::function<void (ChorusDspEngine&)> apply;
+};
+
+dsptest::Buffer programme (double rate, int length)
+{
+    auto b = dsptest::multiSine (rate, { 110.0, 347.0, 1210.0, 4410.0 }, length, 0.12f);
+    const auto n = dsptest::noise (length, 0.05f, 2, 11);
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+    {
+        b.addFrom (ch, 0, n, ch, 0, length);
+        // A quiet stretch lets the pre-emphasis move too.
+        b.applyGainRamp (ch, length / 2, length / 4, 1.0f, 0.05f);
+    }
+    return b;
+}
+
+/** Renders the programme through a fresh engine whose values are set before
+    prepare, as a host restores a session; blocks cycle through sizes. */
+dsptest::Buffer render (const Voice& voice, const std::vector<int>& sizes, const std::vector<Move>& moves = {},
+                        double rate = sampleRate, int length = renderLength, ChorusDspEngine* probe = nullptr)
+{
+    faceless::setProcessWideTestSeed (20261216);
+    ChorusDspEngine local;
+    auto& engine = probe != nullptr ? *probe : local;
+    engine.setRate (1.3f);
+    engine.setDepth (0.7f);
+    engine.setOffset (90.0f);
+    engine.setWidth (1.0f);
+    engine.setColor (0.6f);
+    engine.setMix (0.6f);
+    engine.setEngineIndex (voice.engine);
+    engine.setHqEnabled (voice.hq);
+    if (voice.core >= 0)
+    {
+        std::array<uint8_t, 10> ids;
+        ids.fill ((uint8_t) voice.core);
+        engine.setCoreAssignments (ids.data());
+        engine.setModularCoresEnabled (true);
+    }
+    engine.prepare ({ rate, 4096, 2 });
+    faceless::setProcessWideTestSeed (0);
+
+    auto buffer = programme (rate, length);
+    size_t nextMove = 0, index = 0;
+    for (int start = 0; start < length; ++index)
+    {
+        while (nextMove < moves.size() && moves[nextMove].at <= start)
+            moves[nextMove++].apply (engine);
+        int len = std::min (sizes[index % sizes.size()], length - start);
+        if (nextMove < moves.size())
+            len = std::min (len, moves[nextMove].at - start);
+        engine.process (buffer.getArrayOfWritePointers(), 2, start, len);
+        start += len;
+    }
+    return buffer;
+}
+
+/** Energy of the difference against the reference's, in dB, from a sample on. */
+double distanceDb (const dsptest::Buffer& reference, const dsptest::Buffer& other, int from)
+{
+    double diff = 0.0, ref = 0.0;
+    for (int ch = 0; ch < reference.getNumChannels(); ++ch)
+        for (int i = from; i < reference.getNumSamples(); ++i)
+        {
+            const double r = reference.getSample (ch, i);
+            const double d = (double) other.getSample (ch, i) - r;
+            diff += d * d;
+            ref += r * r;
+        }
+    return diff <= 0.0 ? -300.0 : 10.0 * std::log10 (diff / std::max (ref, 1.0e-30));
+}
+
+const std::vector<std::vector<int>> hostBlocks { { 1 }, { 37 }, { 512 }, { 4096 }, { 8192 }, { 5, 300, 64, 1000, 1, 4096, 13, 512, 127 } };
+
+std::string blocksName (const std::vector<int>& sizes)
+{
+    return sizes.size() == 1 ? std::to_string (sizes[0]) : "changing";
+}
+
+/** Rate, depth, colour and mix moves, each at a sample no block size cuts differently. */
+std::vector<Move> automation()
+{
+    return { { 26000, [] (ChorusDspEngine& e) { e.setRate (4.0f); } },
+             { 31111, [] (ChorusDspEngine& e) { e.setDepth (0.25f); } },
+             { 36001, [] (ChorusDspEngine& e) { e.setColor (0.1f); } },
+             { 41234, [] (ChorusDspEngine& e) { e.setMix (0.9f); } },
+             { 47000, [] (ChorusDspEngine& e) { e.setRate (0.3f); e.setColor (0.9f); e.setDepth (1.0f); } } };
+}
+
+/** Every voice but the tape (core 5, Red HQ), whose transport still
+    depends on where a call ends (about -63 dB at block 512), and the
+    faceless cores (10 to 16), not yet independent of the host's block. */
+std::vector<Voice> everyVoice()
+{
+    constexpr int tape = 5;
+    std::vector<Voice> voices;
+    for (int engine = 0; engine < CoreSwitcher::numEngines; ++engine)
+        for (bool hq : { false, true })
+            if (engine * 2 + (hq ? 1 : 0) != tape)
+                voices.push_back ({ engine, hq, -1 });
+    for (int core = 0; core < 10; ++core)
+        if (core != tape)
+            voices.push_back ({ 0, false, core });
+    return voices;
+}
+
+class HostBlockIndependence : public ::testing::TestWithParam<Voice>
+{
+};
+
+TEST_P (HostBlockIndependence, EveryBlockSizeSoundsLikeBlock64)
+{
+    const auto voice = GetParam();
+    for (const bool automated : { false, true })
+    {
+        const auto moves = automated ? automation() : std::vector<Move> {};
+        const auto reference = render (voice, { 64 }, moves);
+        ASSERT_TRUE (dsptest::allFinite (reference));
+        ASSERT_GT (dsptest::rms (reference, 0, compareFrom), 0.01);
+        for (const auto& sizes : hostBlocks)
+            EXPECT_LT (distanceDb (reference, render (voice, sizes, moves), compareFrom), -80.0)
+                << voice.name() << " at block " << blocksName (sizes) << (automated ? " with automation" : "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryVoice, HostBlockIndependence, ::testing::ValuesIn (everyVoice()),
+                          [] (const auto& info) { return info.param.name(); });
+
+TEST (ControlGrid, TheLfoStandsAtTheSamePhaseAfterTwoSecondsAtEveryBlockSize)
+{
+    // The rate was set before playback: the LFO runs at it from the first
+    // sample, so after 2 s at 1.3 Hz it has turned 2.6 times.
+    const int twoSeconds = (int) (2.0 * sampleRate);
+    for (const auto& sizes : hostBlocks)
+    {
+        ChorusDspEngine engine;
+        render ({}, sizes, {}, sampleRate, twoSeconds, &engine);
+        ASSERT_EQ (engine.getControlStepPosition(), 0) << "2 s is a whole number of steps at 48 kHz";
+        const double degrees = engine.getModulation().getLfoPhase() * 180.0 / juce::MathConstants<double>::pi;
+        EXPECT_NEAR (degrees, 0.6 * 360.0, 0.1) << "block " << blocksName (sizes);
+    }
+}
+
+TEST (ControlGrid, PlaybackStartsAtTheValuesSetBeforeIt)
+{
+    // The controls hold from the first sample: the wet signal of a steady
+    // setting has no glide in it, so its first and third 0.1 s carry the
+    // same level on a steady tone.
+    ChorusDspEngine engine;
+    engine.setRate (5.0f);
+    engine.setDepth (1.0f);
+    engine.setColor (0.0f);
+    engine.setMix (1.0f);
+    engine.prepare ({ sampleRate, 512, 2 });
+    EXPECT_FLOAT_EQ (engine.getModulation().getCurrentRate(), 5.0f);
+    EXPECT_FLOAT_EQ (engine.getModulation().getCurrentColour(), 0.0f);
+    EXPECT_FLOAT_EQ (engine.getModulation().getSmoothedDepth(), 1.0f);
+
+    // Values set after a prepare and before a reset play from the reset on.
+    engine.setRate (0.2f);
+    engine.setColor (1.0f);
+    engine.reset();
+    EXPECT_FLOAT_EQ (engine.getModulation().getCurrentRate(), 0.2f);
+    EXPECT_FLOAT_EQ (engine.getModulation().getCurrentColour(), 1.0f);
+}
+
+TEST (ControlGrid, TheTopRateIsPlayed)
+{
+    ChorusDspEngine engine;
+    engine.setRate (ChorusDspEngine::maxRateHz);
+    EXPECT_FLOAT_EQ (engine.getModulation().getRateTarget(), 20.0f);
+    engine.setRate (1000.0f);
+    EXPECT_FLOAT_EQ (engine.getModulation().getRateTarget(), ChorusDspEngine::maxRateHz);
+
+    // The LFO turns at that rate from the first sample: after 100 steps
+    // (about 0.5 s) its phase is what 20 Hz gives.
+    ChorusDspEngine played;
+    played.setRate (ChorusDspEngine::maxRateHz);
+    played.prepare ({ sampleRate, 512, 2 });
+    juce::AudioBuffer<float> silence (2, 100 * played.getControlStepLength());
+    silence.clear();
+    played.process (silence.getArrayOfWritePointers(), 2, 0, silence.getNumSamples());
+    const double turns = 20.0 * silence.getNumSamples() / sampleRate;
+    const double expected = std::fmod (turns, 1.0) * 360.0;
+    EXPECT_NEAR (played.getModulation().getLfoPhase() * 180.0 / juce::MathConstants<double>::pi, expected, 0.1);
+}
+
+/** The delay a tone went through, in ms, every period of the tone: the
+    tone's phase in each period against the input's. */
+std::vector<double> delayTrajectoryMs (const dsptest::Buffer& out, int channel, double rate, double toneHz)
+{
+    const int period = (int) std::lround (rate / toneHz);
+    std::vector<double> delays;
+    double previous = 0.0, unwrapped = 0.0;
+    for (int start = 0; start + period <= out.getNumSamples(); start += period)
+    {
+        std::complex<double> sum;
+        for (int i = start; i < start + period; ++i)
+        {
+            const double w = juce::MathConstants<double>::twoPi * toneHz * i / rate;
+            sum += (double) out.getSample (channel, i) * std::complex<double> (std::cos (w), -std::sin (w));
+        }
+        const double p = std::arg (sum);
+        unwrapped = delays.empty() ? p : unwrapped + std::remainder (p - previous, juce::MathConstants<double>::twoPi);
+        previous = p;
+        delays.push_back (-unwrapped / (juce::MathConstants<double>::twoPi * toneHz) * 1000.0);
+    }
+    return delays;
+}
+
+/** Amplitude of one frequency in a series sampled at seriesRate (Hann window). */
+double componentAmplitude (const std::vector<double>& x, size_t from, double seriesRate, double hz)
+{
+    std::complex<double> sum;
+    double weights = 0.0;
+    const size_t n = x.size() - from;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double w = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * (double) i / (double) (n - 1));
+        const double a = juce::MathConstants<double>::twoPi * hz * (double) i / seriesRate;
+        sum += w * x[from + i] * std::complex<double> (std::cos (a), -std::sin (a));
+        weights += w;
+    }
+    return 2.0 * std::abs (sum) / weights;
+}
+
+TEST (SampleRates, TheTapeSweepsTheSameDelayAtEveryRate)
+{
+    // Red HQ (the tape) at a 7 Hz rate: the depth of its 7 Hz delay sweep,
+    // measured on a tone, is the same at every common rate.
+    constexpr double toneHz = 300.0; // a whole number of samples per period at every rate
+    std::vector<double> depths;
+    for (double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
+    {
+        ChorusDspEngine engine;
+        engine.setRate (7.0f);
+        engine.setDepth (0.8f);
+        engine.setColor (0.5f);
+        engine.setMix (1.0f);
+        engine.setEngineIndex (2);
+        engine.setHqEnabled (true);
+        engine.prepare ({ rate, 4096, 2 });
+        auto buffer = dsptest::sine (rate, toneHz, (int) (2.5 * rate), 0.3f);
+        for (int start = 0; start < buffer.getNumSamples(); start += 512)
+            engine.process (buffer.getArrayOfWritePointers(), 2, start, std::min (512, buffer.getNumSamples() - start));
+        const auto delays = delayTrajectoryMs (buffer, 0, rate, toneHz);
+        depths.push_back (componentAmplitude (delays, (size_t) (0.5 * toneHz), toneHz, 7.0));
+    }
+    ASSERT_GT (depths[1], 0.01) << "the sweep is there (ms)";
+    for (size_t k = 0; k < depths.size(); ++k)
+        EXPECT_NEAR (depths[k] / depths[1], 1.0, 0.02) << "rate index " << k << ": " << depths[k] << " ms against " << depths[1];
+}
+
+TEST (ControlGrid, TheControlStepIsATime)
+{
+    for (double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
+        EXPECT_NEAR (ChorusDspEngine::controlStepSamples (rate) / rate, ChorusDspEngine::controlStepSeconds, 0.5 / rate) << rate;
+}
+} // namespace controlgridtests
+
+namespace controlgridtests
+{
+TEST (ColourJump, EveryEngineGlidesThroughAColourJump)
+{
+    // A jump of Colour glides: no sample steps further than the steady
+    // signal at either colour does.
+    for (int engine = 0; engine < CoreSwitcher::numEngines; ++engine)
+        for (bool hq : { false, true })
+        {
+            dsptest::EngineRenderer r (sampleRate, 64);
+            r.params.rate = 0.8f;
+            r.params.depth = 0.6f;
+            r.params.color = 0.1f;
+            r.params.mix = 0.6f;
+            r.applyParams();
+            r.setEngine (engine, hq);
+            r.settle();
+            const int jumpAt = 24000;
+            const auto out = r.render (dsptest::sine (sampleRate, 440.0, 72000, 0.4f), [&] (int, int start, ChorusDspEngine& e)
+                                       {
+                                           if (start == jumpAt)
+                                               e.setColor (0.9f);
+                                       });
+            const auto before = dsptest::maxAbsStep (out, 0, 0, jumpAt);
+            const auto after = dsptest::maxAbsStep (out, 0, jumpAt + 36000, 72000);
+            const auto during = dsptest::maxAbsStep (out, 0, jumpAt, jumpAt + 36000);
+            EXPECT_LE (during, 1.05 * std::max (before, after)) << "engine " << engine << (hq ? " HQ" : " NQ");
+        }
+}
+} // namespace controlgridtests
