@@ -75,15 +75,17 @@ PngCheckResult validateCustomPng (const juce::String& role, const juce::File& fi
 
 juce::String describeWrongExtension (const juce::File& file)
 {
-    // Only the header is read: enough to tell a PNG under another name from
-    // the other pictures, which keep the plain refusal.
+    // Only the header is read: enough to tell a picture the imports take
+    // under another name from the other files, which keep the plain refusal.
     const auto header = readImageHeader (file);
-    if (! header || header->format != ImageHeaderFormat::png)
-        return "Custom assets must be PNG files.";
+    if (! header || (header->format != ImageHeaderFormat::png && header->format != ImageHeaderFormat::jpeg))
+        return "Custom assets must be PNG or JPEG files.";
+    const bool png = header->format == ImageHeaderFormat::png;
+    const juce::String kind (png ? "PNG" : "JPEG"), wanted (png ? ".png" : ".jpg");
     const auto extension = file.getFileExtension();
     if (extension.isEmpty())
-        return "This file holds a PNG image named without an extension: rename it to " + file.getFileName() + ".png.";
-    return "This file holds a PNG image named " + extension + ": rename it to .png.";
+        return "This file holds a " + kind + " image named without an extension: rename it to " + file.getFileName() + wanted + ".";
+    return "This file holds a " + kind + " image named " + extension + ": rename it to " + wanted + ".";
 }
 
 PngCheckResult validateCustomPng (const juce::String& role, const juce::File& file, int canvasWidth, int canvasHeight,
@@ -93,7 +95,7 @@ PngCheckResult validateCustomPng (const juce::String& role, const juce::File& fi
     decodedImage = {};
     if (! file.existsAsFile())
         return failedPngCheck ("Choose a PNG file that exists on disk.");
-    if (! file.hasFileExtension ("png"))
+    if (! file.hasFileExtension (acceptedPictureExtensions))
         return failedPngCheck (describeWrongExtension (file));
 
     const auto fileBytes = file.getSize();
@@ -169,9 +171,9 @@ juce::String checkCustomPngFormat (ImageHeaderFormat format)
         case ImageHeaderFormat::jpeg:
             return {};
         case ImageHeaderFormat::gif:
-            return "Custom assets must be PNG files. This file holds a GIF image.";
+            return "Custom assets must be PNG or JPEG files. This file holds a GIF image.";
     }
-    return "Custom assets must be PNG files.";
+    return "Custom assets must be PNG or JPEG files.";
 }
 
 juce::String normalizeAssetRole (const juce::String& role)

@@ -32,8 +32,13 @@ inline constexpr const char* pngEmptyMessage = "That file is empty: it holds no 
 /** Largest PNG the store takes from a faceplate import or a bundle. */
 constexpr juce::int64 maxUserAssetPngBytes = 25165824;
 
-/** Checks a PNG for a faceplate role: existence, extension (a PNG named
-    otherwise is told to be renamed), 1 byte .. 24 MiB,
+/** The file names every picture import of the faceplate takes, as a file
+    chooser's patterns (also what File::hasFileExtension reads). */
+inline constexpr const char* acceptedPictureExtensions = "png;jpg;jpeg";
+inline constexpr const char* acceptedPicturePatterns = "*.png;*.jpg;*.jpeg";
+
+/** Checks a PNG or JPEG for a faceplate role: existence, extension (a
+    picture named otherwise is told to be renamed), 1 byte .. 24 MiB,
     the format its bytes hold (checkCustomPngFormat), the size its header
     declares against the role's size rule (the canvas for panels, the sheet
     size for knobs, switch and thumb, a square thumbnail) and the decode
@@ -50,9 +55,9 @@ PngCheckResult validateCustomPng (const juce::String& role, const juce::File& fi
 PngCheckResult validateCustomPng (const juce::String& role, const juce::File& file, int canvasWidth, int canvasHeight,
                                   juce::MemoryBlock& bytes, juce::Image& decoded, const StillWanted& stillWanted = {});
 
-/** The refusal of a file whose name does not end in .png: a PNG under
-    another name is told to be renamed; anything else "Custom assets must be
-    PNG files.". */
+/** The refusal of a file whose name is none of acceptedPictureExtensions:
+    a PNG or JPEG under another name is told to be renamed; anything else
+    "Custom assets must be PNG or JPEG files.". */
 juce::String describeWrongExtension (const juce::File& file);
 
 /** Empty when a picture whose bytes hold this format can become faceplate

@@ -82,6 +82,9 @@ public:
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
+    /** While Create is open, its Undo and Redo keys reach it from anywhere
+        in the editor. */
+    bool keyPressed (const juce::KeyPress& key) override;
 
     /** Host automation, a preset or the processor changed "engineColor".
         Any thread: only atomics are written here; the re-skin runs on the

@@ -103,6 +103,16 @@ void MarivolutePluginEditor::createCreateWorkspace()
             createSavedEngine = true;
             showLibraryEngineInUse();
         };
+        createSession->onEngineDeleted = [this] (bool)
+        {
+            // The deleted engine leaves the header's list at once; the
+            // faceplate follows the processor unless a draft is shown on it.
+            if (createSession->getActiveDraft() == nullptr && createSession->getSuspendedDraft() == nullptr)
+                return showLibraryEngineInUse();
+            engineSelector.library = processor.getCustomEngineManager();
+            if (header != nullptr)
+                header->refreshEngineMenu (engineSelector.library);
+        };
         createSession->onVisualChanged = [this] (const marivolute::CustomEngineVisual& visual)
         {
             applyCustomEngineVisual (visual);

@@ -72,6 +72,11 @@ void MarivolutePluginEditor::onCreateHome()
     goHome (homeEngines);
 }
 
+bool MarivolutePluginEditor::keyPressed (const juce::KeyPress& key)
+{
+    return createOpen && createDock != nullptr && createDock->keyPressed (key);
+}
+
 void MarivolutePluginEditor::onLibraryEngines()
 {
     goHome (libraryEngines);
@@ -97,8 +102,15 @@ void MarivolutePluginEditor::onCreateNewDraft()
 void MarivolutePluginEditor::onCreateDraftOverview()
 {
     logCreate ("draft overview");
+    // The walk itself, whatever the dock showed (All Controls, the sound
+    // chain, an inspector).
     if (createSession != nullptr && createSession->getActiveDraft() != nullptr)
-        createSession->clearSelection();
+    {
+        if (createDock != nullptr)
+            createDock->showDraftOverview();
+        else
+            createSession->clearSelection();
+    }
 }
 
 void MarivolutePluginEditor::onCreateVisualTopology()

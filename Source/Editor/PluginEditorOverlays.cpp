@@ -1,30 +1,21 @@
 #include "PluginEditorOverlays.h"
 
-#include "../Engines/AssetSets.h"
+#include "../Util/ImageFit.h"
 #include "../Util/Rounding.h"
 
+#include <algorithm>
 #include <cmath>
 
 using marivolute::roundHalfEven;
 
-namespace
-{
-bool hasDefaultCanvas (const marivolute::CustomEngineVisual& v)
-{
-    return ! v.canvas_custom && (v.canvas_shape_id.isEmpty() || v.canvas_shape_id == "marivolute_standard")
-           && v.canvas_width == 1400 && v.canvas_height == 725;
-}
-} // namespace
-
 //==============================================================================
-bool visualNeedsCheckerBackground (const marivolute::CustomEngineVisual& v)
+void drawCovering (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<int> area)
 {
-    if (hasDefaultCanvas (v))
-        return false;
-    for (const char* role : { "background", "background_off", "background_on" })
-        if (const auto* ref = marivolute::findAssetRefByRole (v.assets, role); ref != nullptr && ref->source == "user")
-            return false;
-    return true;
+    if (! picture.isValid() || area.isEmpty())
+        return;
+    const auto source = marivolute::coveringSourceArea (picture.getWidth(), picture.getHeight(), area.getWidth(), area.getHeight());
+    g.drawImage (picture, area.getX(), area.getY(), area.getWidth(), area.getHeight(), source.getX(), source.getY(),
+                 source.getWidth(), source.getHeight(), false);
 }
 
 void paintTransparencyChecker (juce::Graphics& g, juce::Rectangle<int> area, float scale)
@@ -116,11 +107,13 @@ void MarivolutePluginEditor::paint (juce::Graphics& g)
 
     g.fillAll (juce::Colour (0xff000000));
     const auto faceplate = getFaceplateBounds();
-    if (visualNeedsCheckerBackground (currentVisual))
+    // Any canvas keeps a drawn faceplate: a panel made for another shape
+    // (the factory's, on a canvas of the user's) covers it, centred; the
+    // checkerboard is only for a faceplate with no panel at all.
+    if (backgroundOff.isValid())
+        drawCovering (g, backgroundOff, faceplate);
+    else
         paintTransparencyChecker (g, faceplate, layoutScale);
-    else if (backgroundOff.isValid())
-        g.drawImage (backgroundOff, faceplate.getX(), faceplate.getY(), faceplate.getWidth(), faceplate.getHeight(), 0,
-                     0, backgroundOff.getWidth(), backgroundOff.getHeight(), false);
 }
 
 void MarivolutePluginEditor::paintOverChildren (juce::Graphics& g)
@@ -161,7 +154,7 @@ void MarivolutePluginEditor::HQLitOverlay::resized()
 void MarivolutePluginEditor::HQLitOverlay::paint (juce::Graphics& g)
 {
     const auto& lit = editor.backgroundOn;
-    if (! lit.isValid() || visualNeedsCheckerBackground (editor.currentVisual))
+    if (! lit.isValid())
         return;
 
     const float a = editor.hqSwitch.getOnAmount();
@@ -185,7 +178,7 @@ void MarivolutePluginEditor::HQLitOverlay::paint (juce::Graphics& g)
         litCache = juce::Image (juce::Image::ARGB, W, H, true, juce::SoftwareImageType());
         juce::Graphics cg (litCache);
         cg.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        cg.drawImage (lit, 0, 0, W, H, 0, 0, lit.getWidth(), lit.getHeight());
+        drawCovering (cg, lit, { 0, 0, W, H });
         cachedWidth = W;
         cachedHeight = H;
         cachedSourceWidth = lit.getWidth();

@@ -8,9 +8,9 @@
 
 #include <functional>
 
-/** True when a visual's faceplate shows the transparency checkerboard: a
-    custom canvas without the user's own background art. */
-bool visualNeedsCheckerBackground (const marivolute::CustomEngineVisual& visual);
+/** Draws picture over area as marivolute::coveringSourceArea cuts it: a
+    panel made for another canvas still fills the faceplate, undistorted. */
+void drawCovering (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<int> area);
 
 /** A dark checkerboard with a vignette and an outline, cells [16 x scale]
     (at least 8) pixels. */

@@ -3,6 +3,7 @@ set(ROOM_SOURCES
   AtomicFiles.cpp
   Digest.cpp
   FrameGrid.cpp
+  ImageFit.cpp
   ImageHeader.cpp
   JpegImage.cpp
   JsonText.cpp

@@ -220,7 +220,7 @@ juce::String navigateCreate (MarivolutePluginEditor& editor, const Options& opti
     const auto page = options.has ("page") ? options.get ("page") : juce::String ("engines");
     if (! juce::StringArray { "engines", "assets", "cores" }.contains (page))
         return "--page is engines, assets or cores";
-    const bool setupWalk = options.has ("step") || options.has ("substep") || options.has ("cores");
+    const bool setupWalk = options.has ("step") || options.has ("substep") || options.has ("cores") || options.has ("canvas");
     if (setupWalk && ! draft)
         return "--step, --substep and --cores walk a draft's setup: add --draft";
     const bool coresWalk = options.has ("family") || options.has ("core") || options.has ("user-core");
@@ -230,11 +230,11 @@ juce::String navigateCreate (MarivolutePluginEditor& editor, const Options& opti
     if (draft && setupWalk)
     {
         juce::StringArray walk { "--draft", "blank" };
-        for (const char* name : { "cores", "step", "substep" })
+        for (const char* name : { "cores", "step", "substep", "canvas" })
             if (options.has (name))
                 walk.addArray ({ "--" + juce::String (name), options.get (name) });
         Options walkOptions;
-        if (! walkOptions.parse (walk, { "draft", "cores", "step", "substep" }))
+        if (! walkOptions.parse (walk, { "draft", "cores", "step", "substep", "canvas" }))
             return "the setup walk could not be read";
         if (const auto error = openDraftView (session, panel, walkOptions, nullptr); error.isNotEmpty())
             return error;
@@ -392,7 +392,7 @@ struct EditorFlags
 
 /** The options that walk open Create, and every option of the editor scenes. */
 const juce::StringArray createWalkOptions { "page", "group", "family", "core", "user-core", "profile", "cores", "step",
-                                            "substep", "select", "tab", "hidden", "locked" };
+                                            "substep", "canvas", "select", "tab", "hidden", "locked" };
 const juce::StringArray editorOptions = []
 {
     juce::StringArray all { "engine", "scale", "png", "pack", "create" };

@@ -153,12 +153,16 @@ juce::String openDraftView (CreateSession& session, CreateEnginePanel& panel, co
         const bool pastSize = *step > 0 || *sub == importPanelArt || *sub == importCore2Art;
         if (pastSize || *sub == choosePanelSize)
             panel.getSetupPage().openReviewItem ("canvas");
-        if (pastSize)
+        if (pastSize || options.has ("canvas"))
         {
-            auto* standard = findPanelButtonCaptioned (panel, getCanvasProfile (0)->label);
-            if (standard == nullptr || standard->onClick == nullptr)
+            // The size card clicked: the standard one unless --canvas names another.
+            const auto canvas = options.has ("canvas") ? options.getInt ("canvas", 0, canvasProfileCount - 2) : std::optional<int> (0);
+            if (! canvas)
+                return "--canvas is a size card 0.." + juce::String (canvasProfileCount - 2);
+            auto* card = findPanelButtonCaptioned (panel, getCanvasProfile (*canvas)->label);
+            if (card == nullptr || card->onClick == nullptr)
                 return "the panel size cards are missing";
-            standard->onClick();
+            card->onClick();
         }
     }
     else

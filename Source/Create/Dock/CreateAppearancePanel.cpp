@@ -3,6 +3,7 @@
 #include "InspectorStyling.h"
 
 #include "Assets/EngineArtwork.h"
+#include "Assets/PngCheck.h"
 #include "Create/Look/CreateStyle.h"
 #include "Create/Model/CreateSession.h"
 #include "Engines/EngineAssetRef.h"
@@ -153,7 +154,8 @@ void CreateAppearancePanel::openChooser()
 {
     fileChooser.reset();
     fileChooser = std::make_unique<juce::FileChooser> (
-        "Choose PNG asset", juce::File::getSpecialLocation (juce::File::userDesktopDirectory), "*.png", true, false,
+        "Choose a PNG or JPEG picture", juce::File::getSpecialLocation (juce::File::userDesktopDirectory),
+        marivolute::acceptedPicturePatterns, true, false,
         nullptr);
 
     const juce::Component::SafePointer<CreateAppearancePanel> self (this);

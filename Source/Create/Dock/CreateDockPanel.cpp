@@ -102,6 +102,7 @@ CreateDockPanel::CreateDockPanel (CreateSession& s)
     enginePanel.onSaveRequested = [this] { fire (onSaveRequested); };
     // A recipe saves each edit itself, with no Save to press: say so.
     enginePanel.onUserCoreSaved = [this] { showSavedNotice ("Saved to Your Cores"); };
+    enginePanel.onWalkChanged = [this] { syncGuidedTour(); };
     enginePanel.onShowVisualEditor = [this] { showVisualEditor(); };
     enginePanel.onSectionChanged = [this] (const juce::String& section)
     {
@@ -695,6 +696,23 @@ void CreateDockPanel::layoutBody()
 }
 
 //==============================================================================
+bool CreateDockPanel::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (! mods.isCommandDown() || mods.isAltDown())
+        return false;
+    const int code = key.getKeyCode();
+    const bool z = code == 'Z' || code == 'z', y = code == 'Y' || code == 'y';
+    if (z && ! mods.isShiftDown())
+        session->undo();
+    else if ((z && mods.isShiftDown()) || (y && ! mods.isShiftDown()))
+        session->redo();
+    else
+        return false;
+    return true;
+}
+
+//==============================================================================
 void CreateDockPanel::paint (juce::Graphics& g)
 {
     CreateStyle::paintPanelBackground (g, getLocalBounds(), overlayMode);
@@ -747,7 +765,7 @@ void CreateDockPanel::paintHomeCard (juce::Graphics& g)
     g.setColour (CreateStyle::textSecondary());
     g.setFont (marivolute::ui::makeUiFont (10.5f, false));
     g.drawFittedText (draft ? "Your engine draft is open. Continue it in the Engine Builder window to shape and save it."
-                            : "Choose a chorus sound, customize its look, and save it. Open the editor to get started.",
+                            : "Choose a chorus sound, customize its look, and save it. Open the Engine Builder to get started.",
                       { title.getX(), title.getBottom() + gap, title.getWidth(), juce::jmin (rest - gap, 42) },
                       juce::Justification::centred, 3, 0.86f);
 }

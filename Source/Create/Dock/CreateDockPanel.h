@@ -81,6 +81,9 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    /** Ctrl+Z undoes the open draft's latest edit, Ctrl+Shift+Z (or Ctrl+Y)
+        redoes it (Cmd on a Mac); false for any other key. */
+    bool keyPressed (const juce::KeyPress& key) override;
 
     //==============================================================================
     // Read access for the editor's layout and for tests.

@@ -36,6 +36,7 @@ CreateSession::~CreateSession()
 
 void CreateSession::notifyChanged()
 {
+    recordUndoStep();
     if (onChanged)
         onChanged();
 }

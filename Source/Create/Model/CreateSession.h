@@ -43,6 +43,9 @@ public:
     std::function<void()> onChanged;
     std::function<void (const juce::Uuid&)> onEngineSaved;
     std::function<void (const marivolute::CustomEngineVisual&)> onVisualChanged;
+    /** A library engine was deleted; the argument says whether it was the
+        one that played (the host then plays the factory engine of its slot). */
+    std::function<void (bool wasPlaying)> onEngineDeleted;
 
     void notifyChanged();
 
@@ -75,6 +78,22 @@ public:
         the engine that ran before Create auditioned anything. */
     void closeAllDrafts();
     void revertDraft();
+
+    //==============================================================================
+    // Undo and Redo of the open draft's edits: every change the session
+    // notices is a step (edits closer together than undoMergeMs, a drag say,
+    // are one), the newest undoDepth kept. Opening or closing a draft starts
+    // its history afresh; setting it aside keeps it.
+    static constexpr size_t undoDepth = 100;
+    static constexpr double undoMergeMs = 400.0;
+    bool canUndo() const noexcept { return ! undoSnapshots.empty(); }
+    bool canRedo() const noexcept { return ! redoSnapshots.empty(); }
+    /** The draft as it was before its latest step; false with none. */
+    bool undo();
+    /** The step undone last, again; false with none. */
+    bool redo();
+    /** The clock that tells apart steps (milliseconds); tests set it. */
+    std::function<double()> undoClock;
     bool hasUnsavedChanges() const;
     void setActivityFlag (bool value);
 
@@ -214,15 +233,28 @@ public:
         juce::String role;
         int canvasWidth = 0, canvasHeight = 0;
         bool backpanel = false, core2 = false;
+        /** A panel picture of another size is scaled to cover the canvas and
+            cropped to it, centred, instead of refused. */
+        bool fitToCanvas = false;
         /** Filled by storeArtImport: the refusal, else the stored asset. */
         juce::String error;
         marivolute::EngineAssetRef ref;
+        /** A panel refused only for its size: a fit can be offered, its
+            picture's size and the fitted panel, small, to preview it. */
+        bool fitOffered = false;
+        juce::Point<int> pictureSize;
+        juce::Image fitPreview;
     };
     juce::String beginBackpanelImport (bool core2, ArtImport& import) const;
     juce::String beginSelectedRoleImport (ArtImport& import) const;
     /** stillWanted is asked before anything is written; false stores
         nothing. */
     static void storeArtImport (ArtImport& import, const juce::File& file, const std::function<bool()>& stillWanted = {});
+    /** Fills a refused panel import's fit offer: the picture's size and the
+        fitted panel's preview (nothing for a picture that does not decode). */
+    static void offerFit (ArtImport& import, const juce::File& file);
+    /** Stores the picture scaled and cropped to the import's canvas. */
+    static void storeFittedPanel (ArtImport& import, const juce::File& file, const std::function<bool()>& stillWanted);
     /** True while the draft the import began for is open with the same
         canvas: an answer for any other draft is dropped. */
     bool isArtImportCurrent (const ArtImport& import) const;
@@ -241,7 +273,12 @@ public:
     std::vector<CreateEngineListItem> listLibraryEngines() const;
     std::vector<CreateAssetListItem> listAssets() const;
     void loadLibraryEngine (const juce::Uuid& id);
+    /** Deleting the engine that plays hands the sound to the factory engine
+        of its slot, so nothing keeps playing an engine the library lost. */
     bool deleteLibraryEngine (const juce::Uuid& id);
+    /** The factory engine that takes over when the playing engine id is
+        deleted; empty when deleting it changes nothing that plays. */
+    juce::String factoryEngineAfterDeleting (const juce::Uuid& id) const;
     /** onDone gets "" after a signed export, else the message; it is called
         at once when there is nothing to export. */
     void exportLibraryEngine (juce::ThreadPool& pool, const juce::Uuid& engineId, const juce::File& destination,
@@ -283,6 +320,11 @@ private:
     void setParameterNormalised (const char* id, float normalised);
     void logEvent (const juce::String& message);
 
+    /** Takes the active draft's state as a step when it changed since the
+        last one (notifyChanged calls it). */
+    void recordUndoStep();
+    void restoreSnapshot (std::vector<std::unique_ptr<EngineDraft>>& from, std::vector<std::unique_ptr<EngineDraft>>& to);
+
     marivolute::CreateHost* host;
     std::unique_ptr<EngineDraft> activeDraft;
     std::unique_ptr<EngineDraft> activeBaseline;
@@ -294,6 +336,13 @@ private:
     bool activity = false;
     bool hqAudition = false;
     bool suspendedHqAudition = false;
+
+    /** Older states of the draft (newest last), the states undone, and the
+        state last taken with its text and time. */
+    std::vector<std::unique_ptr<EngineDraft>> undoSnapshots, redoSnapshots;
+    std::unique_ptr<EngineDraft> undoCurrent;
+    juce::String undoCurrentText;
+    double undoCurrentMs = 0.0;
 
     // ---- Private helpers of the library, asset, faceplate and art operations ----
     bool selectedIsReadout() const;

@@ -6,7 +6,11 @@
 #include "Engines/CustomEngineManager.h"
 #include "Engines/EngineDocument.h"
 #include "Processor/CreateHost.h"
+#include "Util/AtomicFiles.h"
+#include "Util/ImageFit.h"
 #include "Util/ImageHeader.h"
+#include "Util/PngEncoder.h"
+#include "Util/Rounding.h"
 
 // The art of the selected element, the asset preview on the parked draft and
 // the binding of PNGs to faceplate roles of a draft or a saved engine.
@@ -207,8 +211,14 @@ void CreateSession::storeArtImport (ArtImport& import, const juce::File& file, c
                                && header->height == canvasWidth;
         if ((header->width != canvasWidth || header->height != canvasHeight) && ! turnedCanvas)
         {
-            import.error = "Backpanel PNG must match the selected panel size: " + juce::String (canvasWidth) + " x "
-                         + juce::String (canvasHeight) + ". Choose the matching canvas profile or apply Custom size before importing.";
+            if (! import.fitToCanvas)
+            {
+                import.error = "Backpanel PNG must match the selected panel size: " + juce::String (canvasWidth) + " x "
+                             + juce::String (canvasHeight) + ". Choose the matching canvas profile or apply Custom size before importing.";
+                offerFit (import, file);
+                return;
+            }
+            storeFittedPanel (import, file, stillWanted);
             return;
         }
     }
@@ -225,6 +235,63 @@ void CreateSession::storeArtImport (ArtImport& import, const juce::File& file, c
         return;
     }
     import.ref = imported.ref;
+}
+
+void CreateSession::offerFit (ArtImport& import, const juce::File& file)
+{
+    // The picture decodes within the loader's limits or is refused as the
+    // size rule said; its preview is the fitted panel at a dialog's size.
+    const auto decoded = loadCheckedImage (file);
+    if (! decoded.image.isValid())
+        return;
+    import.fitOffered = true;
+    import.pictureSize = { decoded.image.getWidth(), decoded.image.getHeight() };
+    const int previewWidth = 320;
+    const int previewHeight = std::max (1, roundHalfEven (previewWidth * (double) import.canvasHeight / import.canvasWidth));
+    import.fitPreview = fitPictureToSize (decoded.image, previewWidth, previewHeight);
+}
+
+void CreateSession::storeFittedPanel (ArtImport& import, const juce::File& file, const std::function<bool()>& stillWanted)
+{
+    const auto decoded = loadCheckedImage (file);
+    if (! decoded.image.isValid())
+    {
+        import.error = describeImageRefusal (decoded);
+        return;
+    }
+    const auto fitted = fitPictureToSize (decoded.image, import.canvasWidth, import.canvasHeight);
+    juce::MemoryBlock png;
+    const auto outcome = encodePng (fitted, [&png] (const void* data, size_t size) { png.append (data, size); return true; },
+                                    stillWanted);
+    if (outcome != PngEncodeOutcome::written)
+    {
+        import.error = outcome == PngEncodeOutcome::cancelled ? "The import was cancelled." : "The fitted panel could not be made.";
+        return;
+    }
+
+    // The fitted panel goes through the store's own check, under the
+    // picture's name, from a folder of its own that is removed afterwards.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("marivolute-fit-" + juce::Uuid().toDashedString());
+    if (! folder.createDirectory())
+    {
+        import.error = "The fitted panel could not be written.";
+        return;
+    }
+    const auto made = folder.getChildFile (file.getFileNameWithoutExtension() + ".png");
+    if (writeBytesFileAtomically (made, png))
+    {
+        const auto imported = importPngAsLibraryAsset (import.role, made, import.canvasWidth, import.canvasHeight, stillWanted);
+        if (imported.ok)
+            import.ref = imported.ref;
+        else
+            import.error = imported.error;
+    }
+    else
+    {
+        import.error = "The fitted panel could not be written.";
+    }
+    folder.deleteRecursively();
 }
 
 bool CreateSession::isArtImportCurrent (const ArtImport& import) const

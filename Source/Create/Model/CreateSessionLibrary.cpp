@@ -142,8 +142,22 @@ bool CreateSession::deleteLibraryEngine (const juce::Uuid& id)
     auto* library = host->getEngineLibrary();
     if (library == nullptr || ! library->deleteEngine (id))
         return false;
+    const bool wasPlaying = host->getCustomEngineId() == id;
+    if (wasPlaying)
+        host->setActiveEngine (host->getActiveEngineIndex());
+    if (onEngineDeleted)
+        onEngineDeleted (wasPlaying);
     notifyChanged();
     return true;
+}
+
+juce::String CreateSession::factoryEngineAfterDeleting (const juce::Uuid& id) const
+{
+    auto* library = host->getEngineLibrary();
+    if (library == nullptr || id.isNull() || host->getCustomEngineId() != id)
+        return {};
+    const auto* factory = library->getFactoryEngine (host->getActiveEngineIndex());
+    return factory != nullptr ? factory->name : juce::String();
 }
 
 void CreateSession::exportLibraryEngine (juce::ThreadPool& pool, const juce::Uuid& engineId, const juce::File& destination,

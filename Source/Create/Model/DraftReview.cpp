@@ -5,6 +5,8 @@
 #include "DSP/ChorusCoreRegistry.h"
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 
 namespace
 {
@@ -20,6 +22,8 @@ ReviewItem nameRow (const EngineDraft& draft)
     return { "name", "Engine name", name, ReviewStatus::ready };
 }
 
+ReviewItem panelsPresence (const EngineDraft& draft);
+
 ReviewItem canvasRow (const EngineDraft& draft)
 {
     const int w = draft.visual.canvas_width;
@@ -29,7 +33,55 @@ ReviewItem canvasRow (const EngineDraft& draft)
     return { "canvas", "Canvas", "Custom range: 800-2400 W, 560-1800 H, aspect 3:4 to 2:1.", ReviewStatus::blocker };
 }
 
+/** The size a panel was drawn for: its own, or the factory canvas's for
+    factory art, which carries none. */
+juce::Point<int> panelSize (const marivolute::EngineAssetRef& ref)
+{
+    if (ref.width > 0 && ref.height > 0)
+        return { ref.width, ref.height };
+    const marivolute::CustomEngineVisual factoryCanvas;
+    return { factoryCanvas.canvas_width, factoryCanvas.canvas_height };
+}
+
+/** "" when every panel has the canvas's shape; else what the faceplate cuts
+    off, so a fitted canvas never passes for a fitted picture. */
+juce::String panelFitNote (const EngineDraft& draft, std::initializer_list<const marivolute::EngineAssetRef*> panels)
+{
+    const int w = draft.visual.canvas_width, h = draft.visual.canvas_height;
+    if (w <= 0 || h <= 0)
+        return {};
+    for (const auto* ref : panels)
+    {
+        if (ref == nullptr)
+            continue;
+        const auto size = panelSize (*ref);
+        const double ratio = ((double) size.x / size.y) / ((double) w / h);
+        if (std::abs (ratio - 1.0) < 0.005)
+            continue;
+        const auto canvas = juce::String (w) + " x " + juce::String (h);
+        return juce::String (ref->source == "user" ? "A panel" : "The factory panel") + " is " + juce::String (size.x) + " x "
+               + juce::String (size.y) + ": its " + (ratio > 1.0 ? "sides" : "top and bottom") + " are cut to fill the "
+               + canvas + " canvas. Import a " + canvas + " panel for a full fit.";
+    }
+    return {};
+}
+
 ReviewItem panelsRow (const EngineDraft& draft)
+{
+    auto row = panelsPresence (draft);
+    if (row.status == ReviewStatus::blocker)
+        return row;
+    const auto note = panelFitNote (draft, { marivolute::findAssetRefByRole (draft.assets, "background_off"),
+                                             marivolute::findAssetRefByRole (draft.assets, "background_on") });
+    if (note.isNotEmpty())
+    {
+        row.detail = note;
+        row.status = ReviewStatus::polish;
+    }
+    return row;
+}
+
+ReviewItem panelsPresence (const EngineDraft& draft)
 {
     const auto* off = marivolute::findAssetRefByRole (draft.assets, "background_off");
     const auto* on = marivolute::findAssetRefByRole (draft.assets, "background_on");

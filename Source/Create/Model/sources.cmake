@@ -9,6 +9,7 @@ set(ROOM_SOURCES
   CreateSessionLanes.cpp
   CreateSessionLibrary.cpp
   CreateSessionSave.cpp
+  CreateSessionUndo.cpp
   CreateSessionValues.cpp
   CreateTutorialStep.cpp
   DraftReview.cpp

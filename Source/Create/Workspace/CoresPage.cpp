@@ -138,7 +138,12 @@ void CoresPage::stepBackOnCoresPage()
 
 void CoresPage::createUserCoreFromFactoryCore()
 {
-    const uint8_t base = context.view.factoryCoreId < noFactoryCore ? context.view.factoryCoreId : (uint8_t) 0;
+    // The core shown, else the first of the family open, so a new recipe
+    // starts in the family it was asked for in.
+    const int family = context.view.coreFamily;
+    const uint8_t base = context.view.factoryCoreId < noFactoryCore ? context.view.factoryCoreId
+                         : family >= 0 && family < getFactoryCoreFamilyCount() ? coreFamilyTable[(size_t) family].coreIds[0]
+                                                                                : (uint8_t) 0;
     const auto existing = UserCoreLibrary::loadAll();
     auto core = UserCoreLibrary::makeRecipeFromFactoryCore (base);
     core.name = makeUniqueUserCoreName (core.name, existing);

@@ -17,13 +17,13 @@ namespace marivolute::create
 namespace
 {
 /** The entry a library page starts its history with while a draft waits
-    suspended: Back from the page returns to the draft at its step. */
-WorkspaceViewState draftReturnEntry (int setupStep, int setupSubStep)
+    suspended: Back from the page returns to the draft as it was, at its
+    step and with every slot's choice. */
+WorkspaceViewState draftReturnEntry (const WorkspaceSetupView& setup)
 {
     WorkspaceViewState entry;
+    static_cast<WorkspaceSetupView&> (entry) = setup;
     entry.isDraftReturn = true;
-    entry.setupStep = setupStep;
-    entry.setupSubStep = setupSubStep;
     return entry;
 }
 /** Lets a pool go without waiting for its job. An idle pool goes at once
@@ -135,6 +135,11 @@ public:
     void setSetupStep (int step) override { panel.setupPage.setSetupStep (step); }
     void auditionCoreOfSetupPage() override { panel.setupPage.auditionCoreOfSetupPage(); }
     void updatePanelSetupButtons() override { panel.setupPage.updatePanelSetupButtons(); }
+    void walkMoved() override
+    {
+        if (panel.onWalkChanged != nullptr)
+            panel.onWalkChanged();
+    }
     bool isSlotCoreChosen (int slot) const override { return panel.slotCoreChooser.isSlotCoreChosen (slot); }
     const UserCoreEntry* getSlotUserCore (int slot) const override { return panel.slotCoreChooser.getSlotUserCore (slot); }
     void populateSlotCoreMenus() override { panel.slotCoreChooser.populateSlotCoreMenus(); }
@@ -238,7 +243,10 @@ void CreateEnginePanel::refreshOnce()
     }
     else
     {
-        lastDraftId = juce::Uuid::null();
+        // A draft set aside while the library is browsed keeps what was
+        // chosen in its walk (its size, its core count) for its return.
+        if (const auto* suspended = session->getSuspendedDraft(); suspended == nullptr || suspended->draftId != lastDraftId)
+            lastDraftId = juce::Uuid::null();
         enginesPageView.syncEngineSelection();
 
         if (view.page == assetsPage && view.assetCategory >= 0)
@@ -267,7 +275,7 @@ void CreateEnginePanel::showEnginesPage()
 {
     navigator.history.clear();
     if (session->getSuspendedDraft() != nullptr)
-        navigator.history.push_back (draftReturnEntry (view.setupStep, view.setupSubStep));
+        navigator.history.push_back (draftReturnEntry (view));
     view.page = 0;
     wheelAccumulator = 0.0f;
     view.enginePage = 0;
@@ -280,7 +288,7 @@ void CreateEnginePanel::showAssetsPage()
 {
     navigator.history.clear();
     if (session->getSuspendedDraft() != nullptr)
-        navigator.history.push_back (draftReturnEntry (view.setupStep, view.setupSubStep));
+        navigator.history.push_back (draftReturnEntry (view));
     view.page = assetsPage;
     wheelAccumulator = 0.0f;
     view.profileOpen = false;
@@ -296,7 +304,7 @@ void CreateEnginePanel::showCoresPage()
 {
     navigator.history.clear();
     if (session->getSuspendedDraft() != nullptr)
-        navigator.history.push_back (draftReturnEntry (view.setupStep, view.setupSubStep));
+        navigator.history.push_back (draftReturnEntry (view));
     view.page = coresPage;
     wheelAccumulator = 0.0f;
     view.profileOpen = false;
@@ -328,6 +336,9 @@ void CreateEnginePanel::resized()
     if (isHomeMode())
     {
         slotCoreChooser.hideSlotCoreControls();
+        // A page's own moves (a family opened, a step back) only lay out:
+        // the action buttons' states follow what they show here.
+        updateButtonsForPage();
         layoutLibraryActions();
     }
     else

@@ -53,6 +53,9 @@ public:
 
     /** After an edit of a user recipe was written to the library. */
     std::function<void()> onUserCoreSaved;
+    /** The walk of the open draft moved, by a step or a choice made in it:
+        what follows the walk (the tour) reads it again. */
+    std::function<void()> onWalkChanged;
     using WorkspaceContext::nowMs;
     using WorkspaceContext::mousePosition;
 

@@ -115,9 +115,9 @@ void CreateEnginePanel::openDraftAssetCategory (int group)
 
     navigator.history.clear();
     WorkspaceViewState entry;
+    static_cast<WorkspaceSetupView&> (entry) = view; // Back returns with the draft's choices
     entry.isDraftReturn = true;
-    entry.setupStep = 1;
-    entry.setupSubStep = view.setupSubStep;
+    entry.setupStep = 1; // the visuals step the groups are chosen on
     navigator.history.push_back (entry);
 
     view.page = assetsPage;
@@ -211,9 +211,9 @@ void CreateEnginePanel::openCorePickerForSlot (int slot, int returnStep)
 
     navigator.history.clear();
     WorkspaceViewState entry;
+    static_cast<WorkspaceSetupView&> (entry) = view;
     entry.isDraftReturn = true;
     entry.setupStep = returnStep;
-    entry.setupSubStep = view.setupSubStep;
     navigator.history.push_back (entry);
 
     view.page = coresPage;

@@ -5,6 +5,7 @@
 #include "WorkspaceDialogs.h"
 #include "WorkspaceFileChooser.h"
 
+#include "Assets/PngCheck.h"
 #include "Create/Look/CreateStyle.h"
 
 namespace marivolute::create
@@ -124,6 +125,7 @@ void DraftSetupPage::relayoutSetup()
     updatePanelSetupButtons();
     context.surface.resized();
     context.surface.repaint();
+    context.shell->walkMoved();
 }
 
 void DraftSetupPage::applySetupMove (const SetupMove& move)
@@ -242,10 +244,16 @@ void DraftSetupPage::openReviewItem (const juce::String& key)
 
 void DraftSetupPage::chooseCoreCount (bool twoCores)
 {
-    context.session->setTwoCoreEngine (twoCores);
+    // The walk moves before the session's notice, so whatever that notice
+    // refreshes (the tour's requirement) reads the choice as made.
+    // The same count chosen again keeps the cores chosen for it.
+    const auto* draft = context.session->getActiveDraft();
+    const bool sameCount = context.coreCountChosen && draft != nullptr && isOneCoreDraft (*draft) == ! twoCores;
     context.coreCountChosen = true;
-    context.shell->resetSlotCoreChoices();
     context.view.setupSubStep = chooseSound;
+    context.session->setTwoCoreEngine (twoCores);
+    if (! sameCount)
+        context.shell->resetSlotCoreChoices();
     relayoutSetup();
 }
 
@@ -273,9 +281,9 @@ void DraftSetupPage::choosePanelImage (int slot)
     context.session->selectCoreBackpanel (core2);
 
     FileChooserRequest request;
-    request.title = juce::String ("Import ") + (core2 ? "core 2 light-on panel PNG" : "core panel PNG");
+    request.title = juce::String ("Import ") + (core2 ? "core 2 light-on panel (PNG or JPEG)" : "core panel (PNG or JPEG)");
     request.initialLocation = juce::File::getSpecialLocation (juce::File::userPicturesDirectory);
-    request.patterns = "*.png";
+    request.patterns = marivolute::acceptedPicturePatterns;
     WorkspaceDialogs::Panel weak (&context);
     launchFileChooser (request, context.fileChooser, [weak, core2] (const juce::File& file) {
         if (auto* p = weak.getComponent())

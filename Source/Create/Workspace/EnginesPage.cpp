@@ -203,7 +203,13 @@ bool EnginesPage::ownerFiltersCrowdedByArrows (juce::Rectangle<int> content) con
 void EnginesPage::confirmDeleteEngine (const juce::Uuid& id)
 {
     WorkspaceDialogs::Panel weak (&context);
-    context.boxes.showConfirmation ("Delete Engine", "Delete this custom engine?", "Delete",
+    // Deleting the engine that plays hands the sound to a factory engine:
+    // the question names it, so the change of sound is no surprise.
+    const auto fallback = context.session->factoryEngineAfterDeleting (id);
+    const auto question = fallback.isEmpty() ? juce::String ("Delete this custom engine?")
+                                             : "Delete this custom engine? It is playing now; the faceplate will switch to "
+                                                   + fallback + ".";
+    context.boxes.showConfirmation ("Delete Engine", question, "Delete",
                                     [weak, id]
                                     {
                                         auto* panel = weak.getComponent();

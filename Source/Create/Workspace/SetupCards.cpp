@@ -471,11 +471,27 @@ void paintPanelImportCard (juce::Graphics& g, juce::Rectangle<int> r, const juce
             const int rest = std::max (inner.getWidth() - pw, 0);
             const int gap = std::min (rest, 18);
             const int textX = inner.getX() + pw + gap, textW = rest - gap;
-            const int blockH = std::min (inner.getHeight(), 104);
-            const int blockY = inner.getY() + (inner.getHeight() - blockH) / 2;
             const int bw = std::min (textW, 112);
-            button = box (textX + textW - bw, blockY + (blockH - 34) / 2, bw, 34);
-            text = box (textX, blockY, textW - bw - std::min (textW - bw, 18), blockH);
+            // Beside the button the text keeps what is left of the column;
+            // where that would cut the title or the status, the button goes
+            // under the text, which then has the column's whole width.
+            const int besideW = textW - bw - std::min (textW - bw, 18);
+            const int needed = (int) std::ceil (std::max ({ fonts.title.getStringWidthFloat (title),
+                                                             fonts.status.getStringWidthFloat (status), 150.0f }));
+            if (besideW >= needed)
+            {
+                const int blockH = std::min (inner.getHeight(), 104);
+                const int blockY = inner.getY() + (inner.getHeight() - blockH) / 2;
+                button = box (textX + textW - bw, blockY + (blockH - 34) / 2, bw, 34);
+                text = box (textX, blockY, besideW, blockH);
+            }
+            else
+            {
+                const int blockH = std::min (inner.getHeight(), 104 + 42);
+                const int blockY = inner.getY() + (inner.getHeight() - blockH) / 2;
+                button = box (textX + textW - bw, blockY + blockH - 34, bw, 34);
+                text = box (textX, blockY, textW, blockH - 42);
+            }
         }
         else
         {

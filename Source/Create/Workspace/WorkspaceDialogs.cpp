@@ -136,7 +136,7 @@ void WorkspaceDialogs::chooseAssetImageFile (WorkspaceContext& panel, marivolute
     FileChooserRequest request;
     request.title = "Import image into My Assets";
     request.initialLocation = juce::File::getSpecialLocation (juce::File::userPicturesDirectory);
-    request.patterns = "*.png;*.jpg;*.jpeg";
+    request.patterns = marivolute::acceptedPicturePatterns;
     Panel weak (&panel);
     launchFileChooser (request, panel.fileChooser, [weak, ref] (const juce::File& file) {
         if (auto* p = weak.getComponent())
@@ -308,13 +308,16 @@ void WorkspaceDialogs::onSignedEngineFileChosen (WorkspaceContext& panel, const 
                           importedEngineLabel (file) + " is now available in My Engines.");
 }
 
-void WorkspaceDialogs::onPanelImageChosen (WorkspaceContext& panel, bool core2, const juce::File& file)
+void WorkspaceDialogs::onPanelImageChosen (WorkspaceContext& panel, bool core2, const juce::File& file, bool fitToCanvas)
 {
-    if (file == juce::File() || panel.assetImports.isRunning())
+    if (file == juce::File())
+        return returnToWalk (panel);
+    if (panel.assetImports.isRunning())
         return;
     CreateSession::ArtImport import;
     if (const auto error = panel.session->beginBackpanelImport (core2, import); error.isNotEmpty())
         return panel.boxes.showMessageBox (Icon::WarningIcon, "Import Failed", error);
+    import.fitToCanvas = fitToCanvas;
 
     // Read, checked and stored on the worker; the draft takes the panel
     // when the answer arrives, if it is still the draft it was chosen for.
@@ -322,20 +325,26 @@ void WorkspaceDialogs::onPanelImageChosen (WorkspaceContext& panel, bool core2, 
     panel.assetImports.start ("Importing " + file.getFileName() + "...",
                               [weak, file, import] (const AssetImportWorker::StillWanted& stillWanted) mutable -> std::function<void()> {
                                   CreateSession::storeArtImport (import, file, stillWanted);
-                                  return [weak, import] {
+                                  return [weak, import, file] {
                                       if (auto* p = weak.getComponent())
-                                          panelImageImported (*p, import);
+                                          panelImageImported (*p, import, file);
                                   };
                               });
 }
 
-void WorkspaceDialogs::panelImageImported (WorkspaceContext& panel, const CreateSession::ArtImport& import)
+void WorkspaceDialogs::panelImageImported (WorkspaceContext& panel, const CreateSession::ArtImport& import,
+                                           const juce::File& file)
 {
     if (! panel.session->isArtImportCurrent (import))
         return;
+    if (import.fitOffered && ! import.fitToCanvas)
+        return offerPanelFit (panel, import, file);
     const auto error = panel.session->finishArtImport (import);
     if (error.isNotEmpty())
+    {
+        returnToWalk (panel);
         return panel.boxes.showMessageBox (Icon::WarningIcon, "Import Failed", error);
+    }
     if (const auto* draft = panel.session->getActiveDraft())
     {
         const bool oneCore = isOneCoreDraft (*draft);
@@ -349,6 +358,33 @@ void WorkspaceDialogs::panelImageImported (WorkspaceContext& panel, const Create
         }
     }
     panel.shell->refreshFromSession();
+}
+
+void WorkspaceDialogs::offerPanelFit (WorkspaceContext& panel, const CreateSession::ArtImport& import, const juce::File& file)
+{
+    const auto size = [] (int w, int h) { return juce::String (w) + " x " + juce::String (h); };
+    const auto message = file.getFileName() + " is " + size (import.pictureSize.x, import.pictureSize.y) + "; the panel is "
+                         + size (import.canvasWidth, import.canvasHeight)
+                         + ". Fit scales the picture to cover the panel and crops what lies outside it, as shown.";
+    Panel weak (&panel);
+    const bool core2 = import.core2;
+    panel.boxes.showConfirmation ("Fit Picture to Panel", message, "Fit",
+                                  [weak, core2, file]
+                                  {
+                                      if (auto* p = weak.getComponent())
+                                          onPanelImageChosen (*p, core2, file, true);
+                                  },
+                                  Icon::QuestionIcon, import.fitPreview);
+    // Cancel leaves the walk as it was; Fit takes the selection again.
+    returnToWalk (panel);
+}
+
+void WorkspaceDialogs::returnToWalk (WorkspaceContext& panel)
+{
+    // The panel picked shows on the faceplate while the user chooses; with
+    // nothing imported the walk comes back where it was.
+    if (panel.session->getActiveDraft() != nullptr)
+        panel.session->clearSelection();
 }
 
 //==============================================================================

@@ -55,10 +55,15 @@ struct WorkspaceDialogs
     static void onSignedEngineFileChosen (WorkspaceContext& panel, const juce::File& file);
     /** Starts the core panel's import on the panel's worker; nothing while
         one runs. */
-    static void onPanelImageChosen (WorkspaceContext& panel, bool core2, const juce::File& file);
+    static void onPanelImageChosen (WorkspaceContext& panel, bool core2, const juce::File& file, bool fitToCanvas = false);
     /** Its answer on the message thread: dropped when another draft (or
         canvas) is open now, else the refusal or the setup moved on. */
-    static void panelImageImported (WorkspaceContext& panel, const CreateSession::ArtImport& import);
+    static void panelImageImported (WorkspaceContext& panel, const CreateSession::ArtImport& import, const juce::File& file);
+    /** A panel picture of another size than the canvas: offers to fit it,
+        with the fitted panel previewed; Fit imports it fitted. */
+    static void offerPanelFit (WorkspaceContext& panel, const CreateSession::ArtImport& import, const juce::File& file);
+    /** Gives the walk back after a panel import that imported nothing. */
+    static void returnToWalk (WorkspaceContext& panel);
 
     static void moveAnswered (WorkspaceContext& panel, juce::AlertWindow* window, int result,
                               const marivolute::EngineAssetRef& asset, const std::vector<AssetRoleChoice>& choices,

@@ -19,6 +19,7 @@ void WorkspaceMessageBoxes::closeCurrentBox()
         alertWindow->setLookAndFeel (nullptr);
         alertWindow.reset();
     }
+    previewComponent.reset();
 }
 
 juce::AlertWindow& WorkspaceMessageBoxes::openBox (const juce::String& title, const juce::String& message,
@@ -50,13 +51,23 @@ void WorkspaceMessageBoxes::showMessageBox (juce::MessageBoxIconType icon, const
 
 void WorkspaceMessageBoxes::showConfirmation (const juce::String& title, const juce::String& message,
                                           const juce::String& confirmText, std::function<void()> onConfirm,
-                                          juce::MessageBoxIconType icon)
+                                          juce::MessageBoxIconType icon, const juce::Image& preview)
 {
     auto& box = openBox (title, message, icon);
+    if (preview.isValid())
+    {
+        previewComponent = std::make_unique<juce::ImageComponent> ("preview");
+        previewComponent->setImage (preview, juce::RectanglePlacement::centred);
+        previewComponent->setSize (preview.getWidth(), preview.getHeight());
+        box.addCustomComponent (previewComponent.get());
+    }
     box.addButton (confirmText, 1, juce::KeyPress (juce::KeyPress::returnKey));
     box.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     styleWorkspaceAlert (box, confirmText, icon == juce::MessageBoxIconType::WarningIcon);
-    box.centreAroundComponent (&owner, 430, 192);
+    if (preview.isValid())
+        box.centreAroundComponent (&owner, std::max (430, preview.getWidth() + 60), 192 + preview.getHeight() + 12);
+    else
+        box.centreAroundComponent (&owner, 430, 192);
     box.setVisible (true);
 
     const int serial = boxSerial;

@@ -20,9 +20,10 @@ public:
     ~WorkspaceMessageBoxes() { closeCurrentBox(); }
 
     void showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message);
-    /** onConfirm runs when confirmText is chosen and the owner still exists. */
+    /** onConfirm runs when confirmText is chosen and the owner still exists;
+        a valid preview is shown under the message. */
     void showConfirmation (const juce::String& title, const juce::String& message, const juce::String& confirmText,
-                           std::function<void()> onConfirm, juce::MessageBoxIconType icon);
+                           std::function<void()> onConfirm, juce::MessageBoxIconType icon, const juce::Image& preview = {});
     void messageBoxDismissed (int serial, int result);
     void confirmationDismissed (int serial, int result, const std::function<void()>& onConfirm);
 
@@ -36,6 +37,8 @@ private:
 
     juce::Component& owner;
     std::unique_ptr<juce::AlertWindow> alertWindow;
+    /** The preview the box shows, if any; it goes with the box. */
+    std::unique_ptr<juce::ImageComponent> previewComponent;
     /** Serial number of the box in alertWindow; each new box gets the next. */
     int boxSerial = 0;
 

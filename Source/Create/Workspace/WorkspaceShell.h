@@ -78,6 +78,8 @@ public:
     virtual void setSetupStep (int step) = 0;
     virtual void auditionCoreOfSetupPage() = 0;
     virtual void updatePanelSetupButtons() = 0;
+    /** The walk of the open draft moved (a step, a sub-step or a choice). */
+    virtual void walkMoved() = 0;
     virtual bool isSlotCoreChosen (int slot) const = 0;
     virtual const UserCoreEntry* getSlotUserCore (int slot) const = 0;
     virtual void populateSlotCoreMenus() = 0;

@@ -109,8 +109,8 @@ TEST_F (PngCheck, TheBytesDecideTheFormatUnderAPngName)
     const Case cases[] = {
         { "engine_thumbnail", imagefixtures::jpeg (64, 64), "" },
         { "slider_thumb", imagefixtures::libjpeg (200, 400, { true }), "" },
-        { "engine_thumbnail", imagefixtures::gif1x1(), "Custom assets must be PNG files. This file holds a GIF image." },
-        { "slider_thumb", imagefixtures::gif1x1(), "Custom assets must be PNG files. This file holds a GIF image." },
+        { "engine_thumbnail", imagefixtures::gif1x1(), "Custom assets must be PNG or JPEG files. This file holds a GIF image." },
+        { "slider_thumb", imagefixtures::gif1x1(), "Custom assets must be PNG or JPEG files. This file holds a GIF image." },
     };
     for (const auto& c : cases)
     {
@@ -119,10 +119,12 @@ TEST_F (PngCheck, TheBytesDecideTheFormatUnderAPngName)
         EXPECT_EQ (r.ok, juce::String (c.message).isEmpty()) << c.role;
     }
 
-    // The name is still the first gate: a PNG under another name is refused,
-    // and told what to do.
-    EXPECT_EQ (validateCustomPng ("library_asset", put ("art.jpg", imagefixtures::png (8, 8)), 0, 0).message,
-               "This file holds a PNG image named .jpg: rename it to .png.");
+    // The name is still the first gate: a picture under a name no chooser
+    // offers is refused, and told what to do; .png, .jpg and .jpeg all pass.
+    EXPECT_EQ (validateCustomPng ("library_asset", put ("art.gif", imagefixtures::png (8, 8)), 0, 0).message,
+               "This file holds a PNG image named .gif: rename it to .png.");
+    for (const char* name : { "art.jpg", "art.JPEG", "art.png" })
+        EXPECT_TRUE (validateCustomPng ("engine_thumbnail", put (name, imagefixtures::jpeg (64, 64)), 1400, 725).ok) << name;
 }
 
 TEST_F (PngCheck, AJpegIsMeasuredUpright)

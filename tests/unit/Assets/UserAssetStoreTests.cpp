@@ -423,14 +423,14 @@ TEST_F (UserAssetStore, FaceplatePngCheckMessages)
     const auto small = put ("small.png", imagefixtures::png (40, 30));
     const auto panel = put ("panel.png", imagefixtures::png (1400, 725));
     const auto empty = put ("empty.png", {});
-    const auto jpg = put ("photo.jpg", imagefixtures::jpeg (4, 4));
+    const auto jpg = put ("photo.bmp", imagefixtures::jpeg (4, 4));
     const auto broken = put ("broken.png", juce::MemoryBlock ("\x89PNG", 4));
     const auto oversized = put ("over.png", imagefixtures::withPngSize (imagefixtures::png (2, 2), 9000, 9000));
 
     struct Case { const char* role; juce::File file; int cw, ch; const char* message; };
     const Case cases[] = {
         { "rate_knob", inbox.getChildFile ("none.png"), 1400, 725, "Choose a PNG file that exists on disk." },
-        { "rate_knob", jpg, 1400, 725, "Custom assets must be PNG files." },
+        { "rate_knob", jpg, 1400, 725, "This file holds a JPEG image named .bmp: rename it to .jpg." },
         { "rate_knob", empty, 1400, 725, "That file is empty: it holds no picture." },
         { "library_asset", oversized, 1400, 725, "PNG is too large for a real-time plugin asset." },
         { "rate_knob", broken, 1400, 725, "PNG could not be decoded." },

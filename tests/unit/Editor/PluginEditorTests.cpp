@@ -523,26 +523,6 @@ TEST (EditorPainting, CheckerCellsFollowTheScaleWithAnEightPixelFloor)
     }
 }
 
-TEST (EditorPainting, OnlyACustomCanvasWithoutUserBackgroundShowsTheChecker)
-{
-    marivolute::CustomEngineVisual visual;
-    EXPECT_FALSE (visualNeedsCheckerBackground (visual));
-
-    visual.canvas_custom = true;
-    visual.canvas_width = 1000;
-    visual.canvas_height = 1000;
-    EXPECT_TRUE (visualNeedsCheckerBackground (visual));
-
-    marivolute::EngineAssetRef ref;
-    ref.role = "background_on";
-    ref.source = "factory";
-    visual.assets.push_back (ref);
-    EXPECT_TRUE (visualNeedsCheckerBackground (visual)) << "factory art does not count";
-
-    visual.assets.back().source = "user";
-    EXPECT_FALSE (visualNeedsCheckerBackground (visual));
-}
-
 TEST_F (EditorTest, TheHqGlowFollowsTheSwitchAndRebuildsAfterABackgroundChange)
 {
     auto& e = openEditor();

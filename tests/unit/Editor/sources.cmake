@@ -8,6 +8,7 @@ set(ROOM_SOURCES
   CreateDockedLibraryTests.cpp
   CreateDockedMenusTests.cpp
   CreateHostRulesTests.cpp
+  CreateJourneysTests.cpp
   CreateSavedNoticeTests.cpp
   CustomSkinArtTests.cpp
   EditorDiagnosticsTests.cpp

@@ -3,6 +3,7 @@ set(ROOM_SOURCES
   AtomicFilesTests.cpp
   AtomicTextFileTests.cpp
   FrameGridTests.cpp
+  ImageFitTests.cpp
   ImageHeaderTests.cpp
   JpegImageTests.cpp
   JpegOrientationTests.cpp

@@ -390,44 +390,51 @@ TEST_F (CreateSessionArt, RoleImportsStoreARealPngWhateverTheNameSays)
     // A GIF is refused as a GIF, by both imports, before its size is measured.
     const auto before = draftJsonText (draft());
     const auto gif = put ("anim.png", imagefixtures::gif1x1());
-    const juce::String gifMessage = "Custom assets must be PNG files. This file holds a GIF image.";
+    const juce::String gifMessage = "Custom assets must be PNG or JPEG files. This file holds a GIF image.";
     select ("color");
     EXPECT_EQ (session->importAssetForSelectedRole (gif), gifMessage);
     EXPECT_EQ (session->importBackpanelPng (false, gif), gifMessage);
     EXPECT_EQ (draftJsonText (draft()), before);
 }
 
-TEST_F (CreateSessionArt, APngUnderAnotherNameIsToldToBeRenamedByBothImports)
+TEST_F (CreateSessionArt, AJpegNamedJpgIsTakenByBothImportsAndOtherNamesAreToldToBeRenamed)
 {
-    // The name still decides here; the message says what the file is and
-    // what to do with it.
+    // A JPEG is taken wherever a JPEG is taken elsewhere: named .jpg or
+    // .jpeg as a camera names it, by the role and the panel imports alike.
     const auto& visual = draft().visual;
-    const auto panel = imagefixtures::png (visual.canvas_width, visual.canvas_height);
-    const auto thumb = imagefixtures::png (200, 400);
+    const int w = visual.canvas_width, h = visual.canvas_height;
+    for (const char* name : { "photo.jpg", "photo.JPEG" })
+    {
+        SCOPED_TRACE (name);
+        select ("color");
+        EXPECT_EQ (session->importAssetForSelectedRole (put (name, imagefixtures::jpeg (200, 400))), "");
+        EXPECT_EQ (sourceOf (draft().assets, "slider_thumb"), "user");
+        EXPECT_EQ (session->importBackpanelPng (false, put (name, imagefixtures::jpeg (w, h))), "");
+        EXPECT_EQ (sourceOf (draft().assets, "background_off"), "user");
+    }
+
+    // A picture under a name no chooser offers is told what it holds and
+    // what to call it; nothing changes.
+    const auto before = draftJsonText (draft());
     struct Case
     {
         const char* name;
+        juce::MemoryBlock thumb, panel;
         const char* message;
     };
     const Case cases[] = {
-        { "art.jpg", "This file holds a PNG image named .jpg: rename it to .png." },
-        { "art.JPEG", "This file holds a PNG image named .JPEG: rename it to .png." },
-        { "art", "This file holds a PNG image named without an extension: rename it to art.png." },
+        { "art.bmp", imagefixtures::png (200, 400), imagefixtures::png (w, h), "This file holds a PNG image named .bmp: rename it to .png." },
+        { "art", imagefixtures::png (200, 400), imagefixtures::png (w, h), "This file holds a PNG image named without an extension: rename it to art.png." },
+        { "photo.tif", imagefixtures::jpeg (200, 400), imagefixtures::jpeg (w, h), "This file holds a JPEG image named .tif: rename it to .jpg." },
     };
-    const auto before = draftJsonText (draft());
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         select ("color");
-        EXPECT_EQ (session->importAssetForSelectedRole (put (c.name, thumb)), c.message);
-        EXPECT_EQ (session->importBackpanelPng (false, put (c.name, panel)), c.message);
+        EXPECT_EQ (session->importAssetForSelectedRole (put (c.name, c.thumb)), c.message);
+        EXPECT_EQ (session->importBackpanelPng (false, put (c.name, c.panel)), c.message);
     }
-    // Other pictures under a name other than .png keep the plain refusal.
-    select ("color");
-    EXPECT_EQ (session->importAssetForSelectedRole (put ("photo.jpg", imagefixtures::jpeg (200, 400))),
-               "Custom assets must be PNG files.");
     EXPECT_EQ (draftJsonText (draft()), before);
-    EXPECT_TRUE (marivolute::listUserAssets().empty());
 }
 
 TEST_F (CreateSessionArt, AssigningArtToASavedEngine)

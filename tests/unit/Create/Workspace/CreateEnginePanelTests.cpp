@@ -248,7 +248,7 @@ TEST_F (CreateEnginePanelTest, LibraryPagesLeaveOneDraftReturnEntryForASuspended
         EXPECT_TRUE (entry.isDraftReturn);
         EXPECT_EQ (entry.setupStep, 2);
         EXPECT_EQ (entry.setupSubStep, 1);
-        EXPECT_FALSE (entry.slotCoreChosen[0]);
+        EXPECT_TRUE (entry.slotCoreChosen[0]) << "the slot's choice comes back with the draft";
     }
 
     session->closeAllDrafts();

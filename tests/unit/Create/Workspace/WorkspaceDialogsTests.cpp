@@ -39,20 +39,52 @@ TEST_F (WorkspacePanelTest, PanelArtChooserMovesTheSetupOn)
     session->setTwoCoreEngine (true);
     panel->getSetupPage().choosePanelImage (0);
     ASSERT_EQ (requests.size(), 1u);
-    EXPECT_EQ (requests[0].title, "Import core panel PNG");
-    EXPECT_EQ (requests[0].patterns, "*.png");
+    EXPECT_EQ (requests[0].title, "Import core panel (PNG or JPEG)");
+    EXPECT_EQ (requests[0].patterns, "*.png;*.jpg;*.jpeg") << "the chooser shows every picture the import takes";
     EXPECT_FALSE (requests[0].save);
     EXPECT_EQ (session->getSelection().id, "background") << "the faceplate shows the core's panel while the user picks";
 
     answer ({});
-    EXPECT_EQ (session->getSelection().id, "background") << "a cancelled chooser leaves the backpanel selected";
+    EXPECT_EQ (session->getSelection().id, "") << "a cancelled chooser gives the walk back";
     EXPECT_EQ (s.setupSubStep(), 0);
 
-    // A panel of the wrong size: the session's message, nothing changes.
+    // A picture of another size is offered a fit, previewed; Cancel leaves
+    // the draft and the walk as they were.
+    const auto before = session->getActiveDraft()->assets.size();
+    const auto beforeRef = *marivolute::findAssetRefByRole (session->getActiveDraft()->assets, "background_off");
     panel->getSetupPage().choosePanelImage (0);
-    answer (imagefixtures::write (folders.home().getChildFile ("small.png"), imagefixtures::png (20, 20)));
+    answer (imagefixtures::write (folders.home().getChildFile ("small.png"), imagefixtures::png (40, 30)));
     ASSERT_TRUE (waitForAssetWork());
-    EXPECT_TRUE (currentBox().startsWith ("Import Failed. Backpanel PNG must match")) << currentBox();
+    EXPECT_TRUE (currentBox().startsWith ("Fit Picture to Panel. small.png is 40 x 30; the panel is ")) << currentBox();
+    auto* box = panel->getContext().boxes.getCurrentBox();
+    ASSERT_NE (box, nullptr);
+    ASSERT_NE (findAlertButton (*box, "Fit"), nullptr);
+    bool previewShown = false;
+    for (auto* child : box->getChildren())
+        if (auto* image = dynamic_cast<juce::ImageComponent*> (child))
+            previewShown = image->getImage().isValid() && image->getImage().getWidth() == 320;
+    EXPECT_TRUE (previewShown);
+    EXPECT_EQ (session->getSelection().id, "") << "the walk shows under the offer";
+    dismiss (box, 0);
+    EXPECT_EQ (session->getActiveDraft()->assets.size(), before);
+    EXPECT_EQ (marivolute::findAssetRefByRole (session->getActiveDraft()->assets, "background_off")->source, beforeRef.source);
+    EXPECT_EQ (s.setupSubStep(), 0);
+
+    // Fit stores the picture at the canvas's size.
+    panel->getSetupPage().choosePanelImage (0);
+    answer (folders.home().getChildFile ("small.png"));
+    ASSERT_TRUE (waitForAssetWork());
+    box = panel->getContext().boxes.getCurrentBox();
+    ASSERT_NE (box, nullptr);
+    dismiss (box, 1);
+    ASSERT_TRUE (waitForAssetWork());
+    const auto* fitted = marivolute::findAssetRefByRole (session->getActiveDraft()->assets, "background_off");
+    ASSERT_NE (fitted, nullptr);
+    EXPECT_EQ (fitted->source, "user");
+    EXPECT_EQ (fitted->width, session->getActiveDraft()->visual.canvas_width);
+    EXPECT_EQ (fitted->height, session->getActiveDraft()->visual.canvas_height);
+    EXPECT_EQ (s.setupSubStep(), 3) << "two cores: the second core's art comes next";
+    s.setupSubStep() = 0;
 
     const auto& visual = session->getActiveDraft()->visual;
     const auto fitting = imagefixtures::write (folders.home().getChildFile ("panel.png"),
@@ -66,7 +98,7 @@ TEST_F (WorkspacePanelTest, PanelArtChooserMovesTheSetupOn)
     EXPECT_EQ (s.importCore1Button().getButtonText(), "Replace Base");
 
     panel->getSetupPage().choosePanelImage (1);
-    EXPECT_EQ (requests.back().title, "Import core 2 light-on panel PNG");
+    EXPECT_EQ (requests.back().title, "Import core 2 light-on panel (PNG or JPEG)");
     answer (fitting);
     ASSERT_TRUE (waitForAssetWork());
     EXPECT_EQ (s.setupStep(), 1);
