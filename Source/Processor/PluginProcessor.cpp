@@ -8,6 +8,7 @@
 #include "EditorFactory.h"
 #include "../Engines/CustomEngineManager.h"
 #include "../Assets/LegacyPictures.h"
+#include "../Assets/UserAssetIndex.h"
 #include "../Platform/CrashMarker.h"
 
 #include <cmath>
@@ -141,8 +142,9 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
     analyzer = std::make_unique<MarivoluteAnalyzer> (*this);
 
     presetManager = std::make_unique<PresetManager> (*this);
-    customEngineManager = std::make_unique<CustomEngineManager> (juce::String());
-    customEngineManager->reload();
+    customEngineManager = CustomEngineManager::getShared();
+    userAssetIndex = std::make_unique<juce::SharedResourcePointer<marivolute::UserAssetIndex>>();
+    (*userAssetIndex)->startBackgroundScan();
     legacyPictures = std::make_unique<marivolute::LegacyPictureMigration> (*customEngineManager);
     legacyPictures->start();
 

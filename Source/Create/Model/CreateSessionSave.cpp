@@ -10,6 +10,9 @@ constexpr const char* cannotSaveMessage = "Could not save this engine.";
 constexpr const char* writeFailedMessage =
     "Your draft is still open and unsaved. Another plugin instance may have changed or deleted this engine, "
     "or the library could not be written. Keep your draft open; reopening the plugin would discard these unsaved changes.";
+constexpr const char* replacedOtherSaveMessage =
+    "Saved. This engine had been saved in another window of the plug-in since you opened it; "
+    "your version now replaces that one.";
 } // namespace
 
 ReviewSummary CreateSession::reviewDraft() const
@@ -34,6 +37,7 @@ juce::Uuid CreateSession::createSaveTarget (const juce::String& name)
 juce::String CreateSession::saveDraft()
 {
     auto* library = host->getEngineLibrary();
+    lastSaveWarning.clear();
     if (activeDraft == nullptr || library == nullptr)
         return noDocumentMessage;
 
@@ -52,6 +56,11 @@ juce::String CreateSession::saveDraft()
     const auto* record = library->findEngine (target);
     if (record == nullptr || record->isFactory)
         return cannotSaveMessage;
+
+    // Instances of one process share the library: another one's save since
+    // this draft opened is replaced (the last Save wins), and the user told.
+    const bool savedElsewhere = ! makesNewEngine && activeDraft->sourceRevision != 0
+                             && library->getRevision (target) != activeDraft->sourceRevision;
 
     // The library's record changes only once its file was written.
     const auto& draft = *activeDraft;
@@ -82,7 +91,10 @@ juce::String CreateSession::saveDraft()
     activeDraft->factoryDerived = false;
     activeDraft->unsaved = false;
     activeDraft->factoryIndex = -1;
+    activeDraft->sourceRevision = library->getRevision (target);
     activeBaseline = activeDraft->clone();
+    if (savedElsewhere)
+        lastSaveWarning = replacedOtherSaveMessage;
 
     if (onEngineSaved)
         onEngineSaved (target);

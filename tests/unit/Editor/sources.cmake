@@ -21,6 +21,7 @@ set(ROOM_SOURCES
   PluginEditorCreateTests.cpp
   PluginEditorDrawerTests.cpp
   PluginEditorHeaderTests.cpp
+  LargeLibraryEditorTests.cpp
   PluginEditorTests.cpp
   StandaloneSettingsTests.cpp
 )
