@@ -60,7 +60,7 @@ std::shared_ptr<const UserAssetIndex::Listing> UserAssetIndex::listing()
     }
 
     const auto folder = getUserAssetsFolder();
-    if (! (readBefore && folder.getFullPathName() == folderPath && folderscan::folderStamp (folder) == folderStamp))
+    if (! (readBefore && folder.getFullPathName() == folderPath && platform::getFolderStamp (folder) == folderStamp))
     {
         refresh (false);
         const juce::ScopedLock sl (lock);
@@ -81,7 +81,7 @@ bool UserAssetIndex::refresh (bool fromWorker)
     }
 
     // Taken before the listing: a change made while it runs shows next time.
-    const auto stampBefore = folderscan::folderStamp (folder);
+    const auto stampBefore = platform::getFolderStamp (folder);
     std::map<juce::String, platform::FileStamp> sidecars;
     for (auto& e : folderscan::listFiles (folder, ".json"))
         sidecars[e.name.dropLastCharacters (5)] = e.stamp;

@@ -166,7 +166,7 @@ void CustomEngineManager::reload()
         engines.push_back (marivolute::makeFactoryEngine (i));
 
     const auto folder = getEnginesFolder();
-    folderStamp = marivolute::folderscan::folderStamp (folder);
+    folderStamp = marivolute::platform::getFolderStamp (folder);
     for (const auto& found : findDocuments (folder))
     {
         if (findEngine (found.id) != nullptr)
@@ -181,7 +181,7 @@ void CustomEngineManager::reload()
 bool CustomEngineManager::refreshFromDisk()
 {
     const auto folder = getEnginesFolder();
-    const auto stamp = marivolute::folderscan::folderStamp (folder);
+    const auto stamp = marivolute::platform::getFolderStamp (folder);
     if (stamp == folderStamp)
         return false;
     folderStamp = stamp;

@@ -7,7 +7,7 @@
 
 /** A cheap look at a library folder, so lists built from its files are read
     once and then re-read only where something changed. A folder's own
-    stamp (platform::getFileStamp) moves whenever an entry is added, removed
+    stamp (platform::getFolderStamp) moves whenever an entry is added, removed
     or renamed in it, and every atomic write renames into it. Any thread. */
 namespace marivolute::folderscan
 {
@@ -16,10 +16,6 @@ struct Entry
     juce::String name;
     platform::FileStamp stamp;
 };
-
-/** The stamp of a folder (platform::getFileStamp answers for regular files
-    only); exists is false when it is missing. */
-platform::FileStamp folderStamp (const juce::File& folder);
 
 /** The entries but folders (a FIFO or device too: readers refuse those
     themselves) directly in folder whose names end with suffix, hidden

@@ -224,7 +224,7 @@ std::vector<UserCoreEntry> UserCoreLibrary::loadAll()
 {
     const auto folder = getFolder();
     auto& cache = recipeCache();
-    const auto stamp = marivolute::folderscan::folderStamp (folder);
+    const auto stamp = marivolute::platform::getFolderStamp (folder);
     if (cache.valid && cache.folderPath == folder.getFullPathName() && cache.folderStamp == stamp)
         return cache.sorted;
 
@@ -265,7 +265,7 @@ std::vector<UserCoreEntry> UserCoreLibrary::loadAll()
 
     cache.files = std::move (next);
     cache.sorted = entries;
-    cache.folderStamp = marivolute::folderscan::folderStamp (folder);
+    cache.folderStamp = marivolute::platform::getFolderStamp (folder);
     cache.valid = true;
     return entries;
 }
