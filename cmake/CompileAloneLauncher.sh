@@ -6,7 +6,7 @@
 # A file is checked by compiling it alone (-fsyntax-only), which costs the
 # parse of every header it reads. The verdict depends only on the compiler,
 # its flags and the preprocessed text, so the launcher preprocesses the file
-# (a tenth of the cost) and hashes that text, the flags and the compiler's
+# (an eighth of the cost) and hashes that text, the flags and the compiler's
 # version, with the clone's and the build folder's paths taken out. A key
 # that RECORD (committed) or STATE (this build folder) lists passed before;
 # any other file is compiled, and only a success is written down. A file
