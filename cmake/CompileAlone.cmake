@@ -14,13 +14,25 @@
 # of this repository are checked; JUCE's module sources and generated files
 # are not ours.
 #
-# The check goes through the build's compiler cache: the cache keys a verdict
-# on the file, its flags and every header it reads, and keeps only successes,
-# so a rerun (another build folder of the same sources, a fresh clone beside
-# it) compiles again only the files whose inputs changed, and a fault is
-# always reported anew. Warnings are the build's to report, not repeated here.
+# Compiling a file alone costs the parse of every JUCE header it reads, about
+# 4.6 CPU-seconds a file. A verdict depends only on the compiler, the flags
+# and the preprocessed text, so the launcher (CompileAloneLauncher.sh) keys
+# each file on a hash of those (preprocessing costs an eighth of the check) and
+# compiles only a file whose key is not in the committed record
+# cmake/compile-alone-passed.txt or this build folder's own. After a full
+# pass the record is rewritten with the current keys: committed with a
+# change, it lets a fresh clone (CI's) skip every file the change did not
+# touch. A failure is never written down, so a fault is always reported anew,
+# and warnings are the build's to report, not repeated here.
 
-add_custom_target(marivolute_compile_alone)
+set(MARIVOLUTE_COMPILE_ALONE_RECORD "${PROJECT_SOURCE_DIR}/cmake/compile-alone-passed.txt")
+set(_marivolute_alone_state "${PROJECT_BINARY_DIR}/compile_alone")
+set(_marivolute_alone_list "${_marivolute_alone_state}/sources.txt")
+file(WRITE "${_marivolute_alone_list}" "")
+add_custom_target(marivolute_compile_alone
+  COMMAND bash "${PROJECT_SOURCE_DIR}/cmake/CompileAloneLauncher.sh" --write
+          "${MARIVOLUTE_COMPILE_ALONE_RECORD}" "${_marivolute_alone_state}/verdicts" "${_marivolute_alone_list}"
+  VERBATIM)
 
 # True when the build compiles file (a source of target, from its folder dir)
 # without a precompiled header and outside any batch.
@@ -84,9 +96,14 @@ function(marivolute_compile_alone_check)
     target_include_directories(${_check} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
     target_compile_definitions(${_check} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
     target_compile_options(${_check} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS> -fsyntax-only -w)
-    set_target_properties(${_check} PROPERTIES UNITY_BUILD OFF)
-    # Generated headers (the embedded resources) exist once the library is built.
-    add_dependencies(${_check} Marivolute)
+    set_target_properties(${_check} PROPERTIES UNITY_BUILD OFF
+      CXX_COMPILER_LAUNCHER "bash;${PROJECT_SOURCE_DIR}/cmake/CompileAloneLauncher.sh;${MARIVOLUTE_COMPILE_ALONE_RECORD};${_marivolute_alone_state}/verdicts;${PROJECT_SOURCE_DIR};${PROJECT_BINARY_DIR}")
+    foreach(_file IN LISTS _ours)
+      file(RELATIVE_PATH _rel "${PROJECT_SOURCE_DIR}" "${_file}")
+      file(APPEND "${_marivolute_alone_list}" "${_rel}\n")
+    endforeach()
+    # The generated headers (the embedded resources) come first.
+    add_dependencies(${_check} MarivoluteBinaryData)
     add_dependencies(marivolute_compile_alone ${_check})
   endforeach()
 endfunction()

@@ -9,7 +9,10 @@ JOBS="${JOBS:-$(nproc)}"
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD_DIR" -j "$JOBS"
 # Every source file compiles on its own, without the precompiled headers and
-# the unity batches the build above leans on (cmake/CompileAlone.cmake).
+# the unity batches the build above leans on (cmake/CompileAlone.cmake). A
+# file whose preprocessed text, flags and compiler passed before, as the
+# committed record cmake/compile-alone-passed.txt lists, is not compiled
+# again; a full pass rewrites the record.
 cmake --build "$BUILD_DIR" -j "$JOBS" --target marivolute_compile_alone
 # The sanitizer builds embed the resources this build generated from the same
 # sources, rather than compiling and running the generator under a sanitizer.

@@ -129,10 +129,22 @@ CustomSkinArt loadCustomSkinArt (const CustomEngineVisual& visual, const ui::Ski
     { return [&sizes, kind] (const juce::File& file) { return ui::loadUserPiece (file, kind, sizes); }; };
     art.pack = ui::buildCustomVisualPack (visual, [&sizes] (const juce::File& file, SheetKind kind)
                                           { return ui::loadUserPiece (file, kind, sizes); }, &sizes);
-    // Only the factory backgrounds the user's art leaves to them.
-    const BackpanelPair factory { pieces.backgroundOff ? ui::loadSkinPiece (pieces.backgroundPath (false), SheetKind::background, sizes) : juce::Image(),
-                                  pieces.backgroundOn ? ui::loadSkinPiece (pieces.backgroundPath (true), SheetKind::background, sizes) : juce::Image() };
+    // Only the factory backgrounds the user's art leaves to them, unless a
+    // stored user backpanel no longer decodes: then the factory one shows,
+    // as in the synchronous form.
+    auto factoryBackground = [&] (bool lightOn)
+    { return ui::loadSkinPiece (pieces.backgroundPath (lightOn), SheetKind::background, sizes); };
+    BackpanelPair factory { pieces.backgroundOff ? factoryBackground (false) : juce::Image(),
+                            pieces.backgroundOn ? factoryBackground (true) : juce::Image() };
     art.backgrounds = skin::resolveBackgrounds (visual, factory, readUser (SheetKind::background));
+    if (! art.backgrounds.first.isValid() || ! art.backgrounds.second.isValid())
+    {
+        if (! factory.first.isValid())
+            factory.first = factoryBackground (false);
+        if (! factory.second.isValid())
+            factory.second = factoryBackground (true);
+        art.backgrounds = skin::resolveBackgrounds (visual, factory, readUser (SheetKind::background));
+    }
     art.hqSwitch = skin::chooseHqSwitchArt (visual, [&sizes] (const juce::String& path) { return ui::loadHqSwitchSheet (path, sizes); },
                                             readUser (SheetKind::hqSwitch));
     return art;

@@ -27,10 +27,10 @@ bool boolProperty (const juce::Component& c, const char* name, bool fallback)
 
 float lineThickness (float scale) { return (scale > 0.0f ? scale : 1.0f) * 0.5f; }
 
-int linesFor (juce::Rectangle<int> area, const juce::Font& font)
-{
-    return juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight()));
-}
+// A header box's text keeps to one line: a name too long for the box is
+// squeezed, then shortened, never wrapped ("Untitled / Engine") into a box
+// whose height allows two.
+constexpr int boxTextLines = 1;
 } // namespace
 
 HeaderLookAndFeel::HeaderLookAndFeel() { applyColourScheme(); }
@@ -229,7 +229,7 @@ void HeaderLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, 
                           .translated (intProperty (box, "headerNothingSelectedTextXOffset", 0),
                                        intProperty (box, "headerNothingSelectedTextYOffset", 0));
 
-    g.drawFittedText (box.getTextWhenNothingSelected(), area, label.getJustificationType(), linesFor (area, font),
+    g.drawFittedText (box.getTextWhenNothingSelected(), area, label.getJustificationType(), boxTextLines,
                       label.getMinimumHorizontalScale());
 }
 
@@ -263,7 +263,7 @@ void HeaderLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
     g.setColour (colour);
     g.setFont (font);
-    g.drawFittedText (label.getText(), area, label.getJustificationType(), linesFor (area, font),
+    g.drawFittedText (label.getText(), area, label.getJustificationType(), boxTextLines,
                       label.getMinimumHorizontalScale());
 }
 

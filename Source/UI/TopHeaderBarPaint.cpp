@@ -77,20 +77,24 @@ float glyphWidth (const juce::Font& font, juce::juce_wchar ch)
     return ga.getBoundingBox (0, -1, true).getWidth();
 }
 
+// The glyphs keep their fractional positions: each placed in a box rounded
+// to whole pixels shifts it by up to a pixel against its neighbours, which
+// at small scales opens a visible gap inside a word ("TR IM").
 void drawSpacedTextFrom (juce::Graphics& g, const juce::String& text, float x, juce::Rectangle<float> area,
                          const juce::Font& font, float spacing, bool stopAtRight)
 {
-    g.setFont (font);
+    const float baseline = area.getY() + (area.getHeight() - font.getHeight()) / 2.0f + font.getAscent();
+    juce::GlyphArrangement glyphs;
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto ch = *p;
         const float w = glyphWidth (font, ch);
-        g.drawText (juce::String::charToString (ch), juce::Rectangle<int> (rnd (x), rnd (area.getY()), rnd (w + 1.0f), rnd (area.getHeight())),
-                    juce::Justification::centred, false);
+        glyphs.addLineOfText (font, juce::String::charToString (ch), x + 0.5f, baseline);
         x += w + spacing;
         if (stopAtRight && x > area.getRight())
             break;
     }
+    glyphs.draw (g);
 }
 
 void drawSpacedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,

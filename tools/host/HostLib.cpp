@@ -10,6 +10,14 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+
+namespace juce
+{
+// JUCE's Linux message loop: handles whatever is pending, returning false
+// when nothing was (declared by JUCE only for its plug-in wrappers).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace marivolute::host
 {
@@ -89,12 +97,15 @@ int ignoreXError (::Display*, XErrorEvent*)
     return 0;
 }
 
-// JUCE 7's window embedding answers a resize of the plug-in's window with a
+// JUCE 7.0.5's window embedding (XEmbedComponent, which holds a VST3
+// editor's view on Linux) answers a resize of the plug-in's window with a
 // posted call holding a raw pointer to the embedding: deleting the window
 // before that call has run makes it run on freed memory. A resize comes
 // from the host or from the plug-in (which corrects its size a moment after
-// a change), so the host closes a window only once its size has stayed still
-// for a while and every call posted until then has run.
+// a change, and resizes its view when Create opens), so the host lets the
+// size stay still for a while before closing a window
+// (waitForWindowToSettle), then deletes it only through
+// deleteEditorWhenIdle. The fault is JUCE's; this works around it here.
 void waitForWindowToSettle (juce::Component& window, int stillMilliseconds, int maxMilliseconds)
 {
     const auto start = juce::Time::getMillisecondCounter();
@@ -122,6 +133,20 @@ void waitForWindowToSettle (juce::Component& window, int stillMilliseconds, int 
 
         pumpMessages (20);
     }
+}
+
+/** Deletes a hosted editor once every X event and message already pending
+    has been handled, dispatching nothing between the last of them and the
+    delete: an embedding's posted call then always runs while the embedding
+    exists, and after the delete no event reaches it to post another. A
+    plug-in that keeps the queue busy for 10 s is closed regardless. */
+void deleteEditorWhenIdle (std::unique_ptr<juce::AudioProcessorEditor> editor)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    while (juce::dispatchNextMessageOnSystemQueue (true) && juce::Time::getMillisecondCounter() - start < 10000)
+    {
+    }
+    editor.reset();
 }
 } // namespace
 
@@ -316,7 +341,7 @@ PluginHost::~PluginHost()
     if (instance != nullptr)
     {
         if (auto* editor = instance->getActiveEditor())
-            delete editor;
+            deleteEditorWhenIdle (std::unique_ptr<juce::AudioProcessorEditor> (editor));
 
         release();
         instance.reset();
@@ -825,7 +850,7 @@ EditorResult PluginHost::openEditorOffscreen (int runMilliseconds)
     // Deleting the editor detaches the plug-in's view while our window still
     // exists; taking the window down first leaves the plug-in holding a dead
     // X window, which ends the process with BadWindow.
-    editor.reset();
+    deleteEditorWhenIdle (std::move (editor));
     pumpMessages (20);
 
     r.ok = r.width > 0 && r.height > 0;
@@ -1014,7 +1039,7 @@ EditorResult PluginHost::openEditorOnScreen (const OnScreenEditorSettings& setti
     waitForWindowToSettle (*editor, 300, 10000);
 
     // As in openEditorOffscreen: the editor goes before its window.
-    editor.reset();
+    deleteEditorWhenIdle (std::move (editor));
     pumpMessages (20);
     if (settings.windowTitle.isNotEmpty())
     {

@@ -318,7 +318,7 @@ juce::String navigateCreate (MarivolutePluginEditor& editor, const Options& opti
     all the user's own at full size: the pack's knob, mix, thumb and switch
     art of the colour after engine, over engine's backgrounds, stored as
     user assets. */
-bool activateFullSizeUserEngine (MarivoluteAudioProcessor& processor, int engine)
+bool activateFullSizeUserEngine (MarivoluteAudioProcessor& processor, int engine, bool damagedBackpanel)
 {
     auto& repository = AssetRepository::getInstance();
     CustomEngineVisual visual;
@@ -329,7 +329,9 @@ bool activateFullSizeUserEngine (MarivoluteAudioProcessor& processor, int engine
             return false;
         const auto hash = juce::String::toHexString (role.hashCode64()).paddedLeft ('0', 64);
         getUserAssetsFolder().createDirectory();
-        if (! getUserAssetsFolder().getChildFile (hash + ".png").replaceWithData (bytes.data.getData(), bytes.data.getSize()))
+        // A damaged backpanel is stored cut short, as a half-written file is.
+        const auto size = damagedBackpanel && role.startsWith ("background") ? bytes.data.getSize() / 3 : bytes.data.getSize();
+        if (! getUserAssetsFolder().getChildFile (hash + ".png").replaceWithData (bytes.data.getData(), size))
             return false;
         EngineAssetRef ref;
         ref.role = role;
@@ -383,6 +385,8 @@ struct EditorFlags
     bool drawerOpen = false;
     bool draft = false;
     bool customFixture = false;
+    /** The custom fixture's backpanel files no longer decode. */
+    bool damagedBackpanel = false;
     /** The library filled with user engines, assets and core recipes. */
     bool libraryFixture = false;
     bool grid = false;
@@ -453,7 +457,7 @@ int renderEditor (const Options& options, const EditorFlags& flags)
     {
         MarivoluteAudioProcessor processor;
         processor.setActiveEngine (*engine);
-        if (flags.customFixture && ! activateFullSizeUserEngine (processor, *engine))
+        if (flags.customFixture && ! activateFullSizeUserEngine (processor, *engine, flags.damagedBackpanel))
             return fail ("the custom engine fixture could not be made (is the pack there?)");
         if (flags.libraryFixture)
             if (const auto error = WorkspaceFixture().fill (processor); error.isNotEmpty())
@@ -509,7 +513,8 @@ int runEditor (const juce::StringArray& arguments)
     EditorFlags flags;
     flags.drawerOpen = takeFlag (args, "--drawer-open");
     flags.draft = takeFlag (args, "--draft");
-    flags.customFixture = takeFlag (args, "--custom-fixture");
+    flags.damagedBackpanel = takeFlag (args, "--damaged-backpanel");
+    flags.customFixture = takeFlag (args, "--custom-fixture") || flags.damagedBackpanel;
     flags.libraryFixture = takeFixtureFlag (args);
     flags.grid = takeFlag (args, "--grid");
 

@@ -1,5 +1,6 @@
 #include "Assets/UserAssetStore.h"
 #include "Assets/ArtStore.h"
+#include "Editor/BackpanelCache.h"
 #include "Editor/CustomSkinArt.h"
 #include "Engines/CustomEngineManager.h"
 #include "UI/SpriteSheets.h"
@@ -9,7 +10,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 using Probe = MarivolutePluginEditorProbe;
 using namespace marivolute::ui;
@@ -271,6 +275,50 @@ TEST_F (CustomSkinArtTest, UserArtDecodedOnWorkersEqualsTheMessageThreadReadAndB
     EXPECT_EQ (onWorker.pack[sliderThumbSlot].getPixelAt (1, 1), juce::Colours::orange);
     EXPECT_EQ (onWorker.backgrounds.second.getPixelAt (1, 1), juce::Colours::teal);
     EXPECT_EQ (onWorker.hqSwitch.on.getPixelAt (1, 1), juce::Colours::yellow);
+}
+
+TEST_F (CustomSkinArtTest, AStoredUserBackpanelThatNoLongerDecodesGivesWayToTheFactoryBackpanel)
+{
+    const auto good = pngOf (flat (60, 40, juce::Colours::teal));
+    const juce::String text ("this is not a picture");
+    struct Damage
+    {
+        const char* name;
+        std::function<marivolute::EngineAssetRef (const juce::String& role)> store;
+    };
+    const std::vector<Damage> damages {
+        { "truncated", [&] (const juce::String& role) { return storeUserFile (role, good.getData(), good.getSize() / 3); } },
+        { "not a PNG", [&] (const juce::String& role) { return storeUserFile (role, text.toRawUTF8(), text.getNumBytesAsUTF8()); } },
+        { "deleted",
+          [&] (const juce::String& role)
+          {
+              auto ref = storeUserFile (role, good.getData(), good.getSize());
+              marivolute::getUserAssetFile (ref).deleteFile();
+              return ref;
+          } },
+    };
+
+    for (const char* role : { "background", "background_off", "background_on" })
+        for (const auto& damage : damages)
+            for (const int set : { 0, 3 })
+            {
+                SCOPED_TRACE (juce::String (role) + ", " + damage.name + ", set " + juce::String (set));
+                marivolute::CustomEngineVisual visual;
+                visual.background_set = set;
+                visual.assets = { damage.store (role) };
+
+                const auto factory = getFactoryBackpanelImages (set);
+                ASSERT_TRUE (factory.first.isValid() && factory.second.isValid());
+                marivolute::CustomSkinArt onWorker;
+                std::thread worker ([&] { onWorker = marivolute::loadCustomSkinArt (visual, {}); });
+                worker.join();
+                EXPECT_TRUE (samePixels (onWorker.backgrounds.first, factory.first));
+                EXPECT_TRUE (samePixels (onWorker.backgrounds.second, factory.second));
+                // The synchronous form agrees.
+                const auto expected = marivolute::loadCustomSkinArtOnMessageThread (visual);
+                EXPECT_TRUE (samePixels (onWorker.backgrounds.first, expected.backgrounds.first));
+                EXPECT_TRUE (samePixels (onWorker.backgrounds.second, expected.backgrounds.second));
+            }
 }
 
 TEST_F (CustomSkinArtTest, ASwitchKeepsTheArtShownUntilItsOwnArrivesAndALaterChoiceWins)
