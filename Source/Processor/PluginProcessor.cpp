@@ -6,7 +6,6 @@
 #include "Diagnostics/SessionLog.h"
 #include "Diagnostics/StartupRecovery.h"
 #include "../DSP/ChorusDspEngine.h"
-#include "../DSP/FactoryDefaultsTable.h"
 #include "EditorFactory.h"
 #include "../Engines/CustomEngineManager.h"
 #include "../Assets/LegacyPictures.h"
@@ -92,42 +91,6 @@ float mapFromTuned (float y, float lo, float hi, float min, float max, float cur
 } // namespace tuning
 
 //==============================================================================
-juce::NormalisableRange<float> MarivoluteAudioProcessor::makeRateRange()
-{
-    // The knob and the host travel evenly in octaves over what the engine
-    // plays, rateLowestHz to rateHighestHz. The parameter's own value (what
-    // states, presets and profiles store) keeps its meaning through the
-    // factory rate curve; values below the lowest rate, which the engine
-    // always played at the lowest, now read as it. The factory curve, not
-    // the live one: the host reads the range while the processor is built.
-    namespace fd = marivolute::factorydefaults;
-    const auto& row = rowOf (HostParam::rate);
-    const auto toHz = [] (float value)
-    {
-        const auto& curve = fd::getTuningEntries()[0];
-        const double t = juce::jlimit (0.0, 1.0, ((double) value - fd::rateParameterMin) / (fd::rateParameterMax - fd::rateParameterMin));
-        return (float) (curve.min + (curve.max - curve.min) * std::pow (t, std::max (curve.curve, 0.001)));
-    };
-    const auto octaves = std::log2 (rateHighestHz / rateLowestHz);
-
-    juce::NormalisableRange<float> range (
-        juce::jlimit (row.start, row.end, (float) fd::rateParameterForHz (rateLowestHz)), row.end,
-        [octaves] (float start, float end, float normalised)
-        {
-            const double hz = rateLowestHz * std::exp2 (octaves * juce::jlimit (0.0f, 1.0f, normalised));
-            return juce::jlimit (start, end, (float) fd::rateParameterForHz (hz));
-        },
-        [toHz, octaves] (float start, float end, float value)
-        {
-            const float hz = juce::jlimit (rateLowestHz, rateHighestHz, toHz (juce::jlimit (start, end, value)));
-            return juce::jlimit (0.0f, 1.0f, std::log2 (hz / rateLowestHz) / octaves);
-        },
-        [step = row.step] (float start, float end, float value)
-        { return juce::jlimit (start, end, std::round (value / step) * step); });
-    range.interval = row.step;
-    return range;
-}
-
 juce::AudioProcessorValueTreeState::ParameterLayout MarivoluteAudioProcessor::createParameterLayout (const MarivoluteAudioProcessor& owner)
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
@@ -148,9 +111,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout MarivoluteAudioProcessor::cr
                                                                           { return owner.formatParameterValue (param, value); })
                                             .withValueFromStringFunction ([&owner, param] (const juce::String& text)
                                                                           { return owner.parseParameterText (param, text).value_or (owner.getCurrentParameterValue (param)); });
-                auto range = row.param == HostParam::rate ? makeRateRange()
-                                                          : juce::NormalisableRange<float> (row.start, row.end, row.step, row.skew);
-                layout.add (std::make_unique<juce::AudioParameterFloat> (id, row.name, std::move (range), defaultValue, attributes));
+                layout.add (std::make_unique<juce::AudioParameterFloat> (
+                    id, row.name, juce::NormalisableRange<float> (row.start, row.end, row.step, row.skew), defaultValue, attributes));
                 break;
             }
             case HostParamKind::engineChoice:

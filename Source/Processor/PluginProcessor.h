@@ -96,11 +96,6 @@ public:
     /** The nine parameters; the value parameters show and read their values
         as owner's faceplate does (formatParameterValue, parseParameterText). */
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (const MarivoluteAudioProcessor& owner);
-    /** The rates the Rate control offers, and the engine plays, in Hz. */
-    static constexpr float rateLowestHz = 0.01f, rateHighestHz = 20.0f;
-    /** Rate's host range: from the parameter value that plays rateLowestHz
-        to the top, its normalised value even in octaves of the rate. */
-    static juce::NormalisableRange<float> makeRateRange();
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
     void initTuningRanges();
     TuningRange* getTuningRange (juce::StringRef parameterId) noexcept;

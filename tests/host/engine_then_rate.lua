@@ -13,9 +13,9 @@ local name = "settle"
 local instances = 32
 
 -- What instance i is given: an engine other than the start-up one, and a
--- rate (as the DAW's normalised value) the new engine's profile does not hold.
+-- rate the new engine's profile does not hold.
 local function expected (i)
-	return { engine = 1 + (i % 4), rate = 0.1 + 0.025 * i, delay_ms = (i * 37) % 101 }
+	return { engine = 1 + (i % 4), rate = 0.25 + 0.3 * i, delay_ms = (i * 37) % 101 }
 end
 
 local function control_index (proc, wanted)
@@ -46,10 +46,12 @@ local function instances_by_track ()
 	return procs
 end
 
--- The DAW speaks the plug-in's normalised values: the engine choice is e / 4;
--- the rate is compared as it is (its grid moves it by less than 0.005).
+-- The DAW speaks the plug-in's normalised values: the engine choice is e / 4,
+-- the rate (0.01 to 10 Hz, skew 0.5) ((hz - 0.01) / 9.99) ^ 0.5.
 local function engine_to_host (e) return e / 4 end
 local function engine_from_host (v) return math.floor (v * 4 + 0.5) end
+local function rate_to_host (hz) return ((hz - 0.01) / 9.99) ^ 0.5 end
+local function rate_from_host (v) return 0.01 + 9.99 * v * v end
 
 AudioEngine:set_backend ("None (Dummy)", "", "")
 
@@ -58,10 +60,10 @@ local function check (when, procs)
 	for i, proc in ipairs (procs) do
 		local want = expected (i)
 		local engine = engine_from_host (ARDOUR.LuaAPI.get_processor_param (proc, control_index (proc, "Engine Color"), true))
-		local rate = ARDOUR.LuaAPI.get_processor_param (proc, control_index (proc, "Rate"), true)
+		local rate = rate_from_host (ARDOUR.LuaAPI.get_processor_param (proc, control_index (proc, "Rate"), true))
 		if engine ~= want.engine or math.abs (rate - want.rate) > 0.006 then
 			failures = failures + 1
-			print (string.format ("%s: instance %d reads engine %d rate %.4f, was given engine %d rate %.4f (rate %d ms after the engine)",
+			print (string.format ("%s: instance %d reads engine %d rate %.3f Hz, was given engine %d rate %.3f Hz (rate %d ms after the engine)",
 			                      when, i, engine, rate, want.engine, want.rate, want.delay_ms))
 		end
 	end
@@ -84,7 +86,7 @@ if phase == "create" then
 		local want = expected (i)
 		assert (ARDOUR.LuaAPI.set_processor_param (proc, control_index (proc, "Engine Color"), engine_to_host (want.engine)))
 		settle (want.delay_ms)
-		assert (ARDOUR.LuaAPI.set_processor_param (proc, control_index (proc, "Rate"), want.rate))
+		assert (ARDOUR.LuaAPI.set_processor_param (proc, control_index (proc, "Rate"), rate_to_host (want.rate)))
 	end
 	settle (1000)
 	check ("before saving", procs)

@@ -220,15 +220,11 @@ double bestFittingHz (const std::vector<double>& y, double step, double lo, doub
 // the tone's phase swings at the LFO's rate.
 TEST_F (MarivoluteVst3, RatePlaysItsLowestAndHighestSettings)
 {
-    // The highest rate the engine plays today. Once the engine plays the
-    // whole range, this is the shown top itself (20 Hz).
-    constexpr double enginePlaysUpToHz = 10.0;
-
     ASSERT_TRUE (host->setParameter ("mix", "100").wasOk());
     ASSERT_TRUE (host->setParameter ("color", "0").wasOk());
     const struct { float normalised; const char* shown; double seconds, rate, tone; } settings[] = {
         { 1.0f, "20.0 Hz", 3.0, 48000.0, 1000.0 },
-        { 0.0f, "0.01 Hz", 150.0, 8000.0, 200.0 },
+        { 0.0f, "0.005 Hz", 150.0, 8000.0, 200.0 },
     };
     for (const auto& s : settings)
     {
@@ -246,7 +242,7 @@ TEST_F (MarivoluteVst3, RatePlaysItsLowestAndHighestSettings)
         generateSignal (sine, 0.4f, s.rate, buffer);
         host->process (buffer, 512);
 
-        const double expected = std::min ((double) juce::String (s.shown).getDoubleValue(), enginePlaysUpToHz);
+        const double expected = juce::String (s.shown).getDoubleValue();
         const auto trajectory = phaseTrajectory (buffer.getReadPointer (0), buffer.getNumSamples(), s.rate, s.tone, (int) (s.rate / 2));
         const double step = std::lround (s.rate / s.tone) / s.rate;
         const double measured = bestFittingHz (trajectory, step, expected * 0.5, expected * 1.5);

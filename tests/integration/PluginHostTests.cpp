@@ -56,7 +56,7 @@ TEST_F (MarivoluteVst3, ContinuousRangesAndDefaults)
         { "color",      0.0,   1.0, 1.0, 0.5, "0%", "100%", "50%", "50%" },
         { "mix",        0.0,   1.0, 1.0, 0.5, "0%", "100%", "50%", "50%" },
         { "outputTrim", -12.0, 12.0, 1.0, 0.0, "-12.00 dB", "+12.00 dB", "0.00 dB", "0.00 dB" },
-        { "rate",       0.01, 10.0, 0.5, 1.0, "0.01 Hz", "20.0 Hz", "0.45 Hz", "1.00 Hz" },
+        { "rate",       0.01, 10.0, 0.5, 1.0, {}, "20.0 Hz", "0.05 Hz", "1.00 Hz" },
     };
 
     for (const auto& c : cases)
@@ -77,9 +77,9 @@ TEST_F (MarivoluteVst3, ContinuousRangesAndDefaults)
         }
         else
         {
-            // The rate travels evenly in octaves from 0.01 to 20 Hz: 1 Hz
-            // lies log2 (100) / log2 (2000) of the way.
-            EXPECT_NEAR (p->getDefaultValue(), std::log2 (100.0) / std::log2 (2000.0), 1e-3) << "rate default";
+            // The shipped factory document's rate curve puts a tuned 1 Hz
+            // at the parameter value of about 5.02.
+            EXPECT_NEAR (p->getDefaultValue(), std::pow ((5.02 - c.start) / (c.end - c.start), c.skew), 1e-3) << "rate default";
         }
     }
 }
@@ -178,7 +178,7 @@ TEST_F (MarivoluteVst3, SineInputGivesFiniteNonSilentOutput)
 
 TEST_F (MarivoluteVst3, ChangedParametersKeepAudioFinite)
 {
-    for (const auto* assignment : { "rate=20", "depth=100", "offset=180", "width=200", "color=100", "engineColor=Black",
+    for (const auto* assignment : { "rate=10", "depth=100", "offset=180", "width=200", "color=100", "engineColor=Black",
                                     "hq=norm:1", "mix=100", "outputTrim=12" })
         ASSERT_TRUE (host->setParameter (assignment).wasOk()) << assignment;
 

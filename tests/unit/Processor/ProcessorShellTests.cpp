@@ -45,7 +45,7 @@ TEST_F (ProcessorTest, ParameterLayoutHasTheNineParametersInOrder)
 {
     struct Expected { const char* id; const char* name; float lo, hi, def; };
     const Expected expected[] = {
-        { "rate", "Rate", processor->mapFromTunedValue ("rate", 0.01f), 10.0f, -1.0f }, { "depth", "Depth", 0.0f, 1.0f, 0.5f },
+        { "rate", "Rate", 0.01f, 10.0f, -1.0f },     { "depth", "Depth", 0.0f, 1.0f, 0.5f },
         { "offset", "Offset", 0.0f, 180.0f, 90.0f }, { "width", "Width", 0.0f, 2.0f, 1.0f },
         { "color", "Color", 0.0f, 1.0f, 0.5f },      { "engineColor", "Engine Color", 0.0f, 4.0f, 0.0f },
         { "hq", "HQ", 0.0f, 1.0f, 0.0f },            { "mix", "Mix", 0.0f, 1.0f, 0.5f },
@@ -332,36 +332,4 @@ TEST_F (ProcessorTest, NoCoreRingsLongerThanTheDeclaredTail)
     RecordProperty ("longestTailSeconds", juce::String (longest / sampleRate, 3).toStdString());
     std::printf ("longest tail to -120 dBFS: %.3f s\n", longest / sampleRate);
     processor->releaseResources();
-}
-
-// Rate's knob and the host's lane run evenly in octaves from the lowest to
-// the highest rate the engine plays; what a state stores (the parameter's
-// own value) keeps the rate it played.
-TEST_F (ProcessorTest, RateTravelsEvenlyInOctavesOverWhatTheEnginePlays)
-{
-    auto* rate = processor->getParameters().getParameter ("rate");
-    const auto hzAt = [&] (float normalised) { return processor->mapToTunedValue ("rate", rate->convertFrom0to1 (normalised)); };
-    EXPECT_NEAR (hzAt (0.0f), MarivoluteAudioProcessor::rateLowestHz, 1e-4f);
-    EXPECT_NEAR (hzAt (1.0f), MarivoluteAudioProcessor::rateHighestHz, 1e-3f);
-    EXPECT_EQ (rate->getText (0.0f, 64), "0.01 Hz");
-    EXPECT_EQ (rate->getText (1.0f, 64), "20.0 Hz");
-
-    // Every tenth of the travel is the same number of octaves (within the
-    // 0.01 grid of the parameter's own value).
-    const double octaves = std::log2 (MarivoluteAudioProcessor::rateHighestHz / MarivoluteAudioProcessor::rateLowestHz);
-    for (int i = 0; i <= 10; ++i)
-    {
-        const float n = (float) i / 10.0f;
-        EXPECT_NEAR (std::log2 (hzAt (n) / MarivoluteAudioProcessor::rateLowestHz) / octaves, n, 0.01) << n;
-        EXPECT_NEAR (rate->convertTo0to1 (rate->convertFrom0to1 (n)), n, 0.005f) << n;
-    }
-
-    // States store the parameter's own value: 1 Hz stays 1 Hz, and a value
-    // below the lowest rate (which the engine always played at the lowest)
-    // reads as the lowest.
-    const float oneHz = processor->mapFromTunedValue ("rate", 1.0f);
-    setParam ("rate", oneHz);
-    EXPECT_NEAR (processor->mapToTunedValue ("rate", param ("rate")), 1.0f, 0.01f);
-    setParam ("rate", 0.01f);
-    EXPECT_NEAR (processor->mapToTunedValue ("rate", param ("rate")), MarivoluteAudioProcessor::rateLowestHz, 1e-4f);
 }

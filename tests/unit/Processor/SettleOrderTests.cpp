@@ -379,7 +379,6 @@ TEST (SettleOrder, TheHostHearsNothingOfAProfileForItsOwnEngineChange)
     HostThread automation;
     MarivoluteAudioProcessor processor;
     const float offset = processor.getCurrentParameterValue (HostParam::offset);
-    ASSERT_GT (std::abs (processor.getFactoryEngineProfile (1).offset - offset), 1.0f);
     HeardLog log;
     processor.addListener (&log);
 
@@ -474,113 +473,6 @@ TEST (SettleOrder, AStateReadOnTheMessageThreadIsWhatTheHostsCopyHoldsAndRestore
         EXPECT_NEAR (processor.getParameter (row.param)->getValue(), original, 1e-6f) << row.id << " not restored";
     }
     processor.releaseResources();
-}
-
-namespace
-{
-/** Holds a host thread inside the notification of its own write: the
-    parameter holds the host's value, the processor has not heard of it yet
-    (the value tree calls the listeners added last first), and the message
-    thread runs its follow-up meanwhile. */
-struct HoldBeforeTheProcessorHears : juce::AudioProcessorValueTreeState::Listener
-{
-    void parameterChanged (const juce::String&, float) override
-    {
-        if (std::this_thread::get_id() != holder || ! armed.exchange (false))
-            return;
-        std::unique_lock<std::mutex> lock (mutex);
-        reached = true;
-        changed.notify_all();
-        changed.wait (lock, [this] { return released; });
-    }
-
-    void awaitReached()
-    {
-        std::unique_lock<std::mutex> lock (mutex);
-        changed.wait (lock, [this] { return reached; });
-    }
-
-    void release()
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        released = true;
-        changed.notify_all();
-    }
-
-    std::thread::id holder;
-    std::atomic<bool> armed { false };
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool reached = false, released = false;
-};
-
-enum class BeforeTheNextSettle { nothing, aNewerHostValue, aRestore };
-} // namespace
-
-TEST (SettleOrder, AHostValueStoredBeforeAProfileWriteAndHeardAfterItStandsOverTheProfile)
-{
-    // A host thread has stored its rate in the parameter when the musician
-    // chooses Blue on the faceplate: the ledger does not know the rate yet,
-    // so Blue's profile is written over it; the record of the host's value
-    // arrives just after. The host's value must come back, since the host
-    // set it after the choice; but not over a newer value, nor over a
-    // restore that came in between.
-    testsupport::ScopedUserFolders folders;
-    for (const auto before : { BeforeTheNextSettle::nothing, BeforeTheNextSettle::aNewerHostValue, BeforeTheNextSettle::aRestore })
-    {
-        SCOPED_TRACE ((int) before);
-        HostThread automation;
-        MarivoluteAudioProcessor processor;
-        const auto blue = processor.getFactoryEngineProfile (1);
-        ASSERT_GT (std::abs (blue.rate - 2.5f), 0.1f);
-
-        juce::MemoryBlock state; // rate 8.5 with Blue
-        {
-            MarivoluteAudioProcessor author;
-            author.setActiveEngine (1);
-            hostWrite (author, HostParam::rate, 8.5f);
-            author.getStateInformation (state);
-        }
-
-        HostCopy copy (processor);
-
-        HoldBeforeTheProcessorHears hold;
-        processor.getParameters().addParameterListener ("rate", &hold);
-        std::thread host ([&]
-        {
-            hold.holder = std::this_thread::get_id();
-            hold.armed = true;
-            hostWrite (processor, HostParam::rate, 2.5f);
-        });
-        hold.awaitReached();
-        processor.setActiveEngine (1); // the choice, between the store and the record
-        hold.release();
-        host.join();
-        processor.getParameters().removeParameterListener ("rate", &hold);
-
-        float expected = 2.5f;
-        if (before == BeforeTheNextSettle::aNewerHostValue)
-        {
-            automation.run ([&] { hostWrite (processor, HostParam::rate, 4.0f); });
-            expected = 4.0f;
-        }
-        else if (before == BeforeTheNextSettle::aRestore)
-        {
-            automation.run ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); });
-            expected = 8.5f;
-        }
-        processor.followUpOnMessageThread();
-
-        EXPECT_EQ (processor.buildParameterSnapshot().engineIndex, 1);
-        EXPECT_NEAR (processor.getCurrentParameterValue (HostParam::rate), expected, 0.006f);
-        EXPECT_NEAR (processor.getEngineParamProfile (1).rate, expected, 0.006f) << "Blue remembers it";
-        EXPECT_NEAR (processor.getCurrentParameterValue (HostParam::depth), blue.depth, 0.01f) << "the profile stands where the host left it";
-        if (before != BeforeTheNextSettle::aRestore)
-        {
-            EXPECT_NEAR (copy.of (HostParam::rate), processor.getParameter (HostParam::rate)->getValue(), 1e-4f)
-                << "the host's copy holds what plays";
-        }
-    }
 }
 
 namespace

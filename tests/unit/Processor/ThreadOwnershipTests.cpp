@@ -115,7 +115,6 @@ TEST_F (ProcessorTest, ValuesAHostThreadSetsAfterAnEngineChangeBelongToTheNewEng
 {
     const float greenRate = processor->getCurrentParameterValue ("rate");
     const float greenOffset = processor->getCurrentParameterValue ("offset");
-    ASSERT_GT (std::abs (processor->getFactoryEngineProfile (2).offset - greenOffset), 1.0f);
     AnnouncementLog log;
     processor->addListener (&log);
 
