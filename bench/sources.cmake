@@ -17,7 +17,6 @@ set(ROOM_SOURCES
   EditorBench.cpp
   HeaderBench.cpp
   InspectorPanelBench.cpp
-  LargeLibraryBench.cpp
   LimiterBench.cpp
   PictureDecodeBench.cpp
   ProcessorBench.cpp

@@ -9,7 +9,6 @@ set(ROOM_SOURCES
   PngCheck.cpp
   PreviewFrames.cpp
   StagingFolder.cpp
-  UserAssetIndex.cpp
   UserAssetStore.cpp
   UserImageDecodes.cpp
   LegacyPictures.cpp

@@ -9,7 +9,6 @@
 #include "EditorFactory.h"
 #include "../Engines/CustomEngineManager.h"
 #include "../Assets/LegacyPictures.h"
-#include "../Assets/UserAssetIndex.h"
 #include "../Platform/CrashMarker.h"
 
 #include <cmath>
@@ -157,9 +156,8 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
     // What a save cut short by the last session left goes before any list is read.
     marivolute::recovery::recordStartOfProcess (sessionLog->foundCrashAtStart());
     presetManager = std::make_unique<PresetManager> (*this);
-    customEngineManager = CustomEngineManager::getShared();
-    userAssetIndex = std::make_unique<juce::SharedResourcePointer<marivolute::UserAssetIndex>>();
-    (*userAssetIndex)->startBackgroundScan();
+    customEngineManager = std::make_unique<CustomEngineManager> (juce::String());
+    customEngineManager->reload();
     legacyPictures = std::make_unique<marivolute::LegacyPictureMigration> (*customEngineManager);
     legacyPictures->start();
 

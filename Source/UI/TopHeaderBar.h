@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Engines/CustomEngineManager.h"
 #include "Processor/Presets/PresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,6 +7,7 @@
 #include <memory>
 
 class MarivoluteAudioProcessor;
+class CustomEngineManager;
 struct AnalyzerSnapshot;
 
 namespace marivolute::ui
@@ -23,8 +23,7 @@ struct HeaderCreateInput;
     children give mouse handling, tooltips, accessibility and rectangles. */
 class TopHeaderBar : public juce::Component,
                      public PresetManager::Listener,
-                     public juce::Timer,
-                     private CustomEngineManager::Listener
+                     public juce::Timer
 {
 public:
     TopHeaderBar (MarivoluteAudioProcessor& processor, PresetManager& presetManager);
@@ -91,7 +90,6 @@ public:
     // PresetManager::Listener
     void currentPresetChanged (const juce::String& name) override;
     void presetListChanged() override;
-    void engineLibraryChanged() override;
 
     // juce::Timer
     void timerCallback() override;

@@ -2,7 +2,6 @@
 set(ROOM_SOURCES
   AtomicFiles.cpp
   Digest.cpp
-  FolderScan.cpp
   FrameGrid.cpp
   ImageFit.cpp
   ImageHeader.cpp

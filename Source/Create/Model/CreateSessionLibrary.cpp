@@ -1,6 +1,5 @@
 #include "CreateSession.h"
 #include "CreateLibraryItems.h"
-#include "CreateLibraryWatch.h"
 
 #include "Assets/PngCheck.h"
 #include "Assets/UserAssetStore.h"
@@ -79,9 +78,6 @@ std::vector<CreateEngineListItem> CreateSession::listLibraryEngines() const
     if (library == nullptr)
         return rows;
 
-    // One look at the folder: what another process changed comes in first.
-    library->refreshFromDisk();
-
     const auto customId = host->getCustomEngineId();
     const int activeIndex = host->getActiveEngineIndex();
     rows.reserve (library->engines.size());
@@ -96,27 +92,30 @@ std::vector<CreateEngineListItem> CreateSession::listLibraryEngines() const
 
 std::vector<CreateAssetListItem> CreateSession::listAssets() const
 {
-    // The store's records come from the process's index (read once, then
-    // only what changed), and each row is found again by its key: the
-    // list costs what the library holds, once.
-    const auto stored = libraryWatch->pictures().listing();
-    AssetListBuilder rows ([&stored] (const EngineAssetRef& ref) { return stored->isStored (ref); });
+    std::vector<CreateAssetListItem> rows;
     if (activeDraft != nullptr)
         for (const auto& ref : activeDraft->assets)
-            rows.add (ref, "current draft");
+            appendAssetListItem (rows, ref, "current draft");
     if (suspendedDraft != nullptr)
         for (const auto& ref : suspendedDraft->assets)
-            rows.add (ref, "suspended draft");
+            appendAssetListItem (rows, ref, "suspended draft");
     if (auto* library = host->getEngineLibrary())
         for (const auto& engine : library->engines)
             for (const auto& ref : engine.visual.assets)
-                rows.add (ref, engine.name);
+                appendAssetListItem (rows, ref, engine.name);
 
-    for (const auto& record : stored->records)
-        if (record.id.isEmpty() || ! rows.listsId (record.id))
-            rows.add (record, {});
+    for (const auto& stored : listUserAssets())
+    {
+        const bool listed = stored.id.isNotEmpty()
+                         && std::any_of (rows.begin(), rows.end(), [&stored] (const CreateAssetListItem& row) {
+                                return row.asset.id == stored.id;
+                            });
+        if (! listed)
+            appendAssetListItem (rows, stored, {});
+    }
 
-    return rows.takeSortedRows();
+    sortAssetListItems (rows);
+    return rows;
 }
 
 void CreateSession::loadLibraryEngine (const juce::Uuid& id)

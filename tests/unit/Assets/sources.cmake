@@ -10,7 +10,6 @@ set(ROOM_SOURCES
   LegacyPicturesTests.cpp
   PngCheckTests.cpp
   PreviewFramesTests.cpp
-  UserAssetIndexTests.cpp
   UserAssetStoreTests.cpp
   UserImageDecodesTests.cpp
 )

@@ -22,7 +22,6 @@ set(ROOM_SOURCES
   PluginEditorCreateTests.cpp
   PluginEditorDrawerTests.cpp
   PluginEditorHeaderTests.cpp
-  LargeLibraryEditorTests.cpp
   PluginEditorTests.cpp
   StandaloneSettingsTests.cpp
 )
