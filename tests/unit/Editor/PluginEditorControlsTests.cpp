@@ -236,7 +236,10 @@ TEST_F (EditorTest, ReadoutsFollowTheirSlidersAndTakeTypedText)
     ASSERT_TRUE (depth.onValueEntered);
     EXPECT_TRUE (depth.onValueEntered ("50"));
     EXPECT_EQ (depth.getText(), "50%");
-    EXPECT_FALSE (depth.onValueEntered ("-3"));
+    EXPECT_TRUE (depth.onValueEntered ("-3"));
+    EXPECT_EQ (depth.getText(), "0%") << "a value below the range clamps to its start";
+    EXPECT_TRUE (depth.onValueEntered ("50"));
+    EXPECT_FALSE (depth.onValueEntered ("deep"));
     EXPECT_EQ (depth.getText(), "50%") << "a refused value leaves the readout as it was";
 
     // A host change reaches the readout through the slider.
