@@ -4,7 +4,8 @@
 //
 //   lv2_probe sine OUT.wav [--seconds S] [--rate R]    a stereo 440 Hz sine, float WAV
 //   lv2_probe render BUNDLE IN.wav OUT.wav [--block N] [--set id=value]...
-//   lv2_probe compare A.wav B.wav [--limit DB] [--from S]  difference against A, in dB, from S seconds on
+//   lv2_probe compare A.wav B.wav [--limit DB] [--from S] [--lag N]  difference against A, in dB, from S seconds on
+//       (A lagging B by N frames: a render whose latency the host did not compensate)
 //   lv2_probe join LEFT.wav RIGHT.wav OUT.wav           two mono files as one stereo file
 //   lv2_probe state BUNDLE                              state round trip and bad states
 //   lv2_probe state-values STATE.ttl                    the values in a state a host saved
@@ -13,6 +14,7 @@
 //
 // Exit 0: passed; 1: a check failed; 2: the probe could not run.
 
+#include <algorithm>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
@@ -31,6 +33,7 @@
 #include <png.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -435,17 +438,18 @@ int commandRender (const std::string& bundlePath, const std::string& in, const s
     return 0;
 }
 
-int commandCompare (const std::string& pathA, const std::string& pathB, double limitDb, double fromSeconds)
+int commandCompare (const std::string& pathA, const std::string& pathB, double limitDb, double fromSeconds, double lagFrames)
 {
     const auto a = readWav (pathA), b = readWav (pathB);
     if (a.channels.size() != b.channels.size() || a.frames() != b.frames() || a.frames() == 0)
         die ("the files differ in channels or length");
+    const auto lag = (size_t) std::clamp (lagFrames, 0.0, (double) a.frames());
     double ref = 0.0, diff = 0.0;
     for (size_t c = 0; c < a.channels.size(); ++c)
-        for (auto i = (size_t) std::max (0.0, fromSeconds * a.rate); i < a.frames(); ++i)
+        for (auto i = (size_t) std::max (0.0, fromSeconds * a.rate); i + lag < a.frames(); ++i)
         {
-            ref += (double) a.channels[c][i] * a.channels[c][i];
-            const double d = (double) a.channels[c][i] - b.channels[c][i];
+            ref += (double) a.channels[c][i + lag] * a.channels[c][i + lag];
+            const double d = (double) a.channels[c][i + lag] - b.channels[c][i];
             diff += std::isfinite (d) ? d * d : 1.0e30;
         }
     const double db = 10.0 * std::log10 (std::max (diff, 1.0e-30) / std::max (ref, 1.0e-30));
@@ -904,7 +908,7 @@ int main (int argc, char** argv)
     if (command == "render" && positional.size() == 4)
         return commandRender (positional[1], positional[2], positional[3], (uint32_t) std::clamp (option ("--block", 512.0), 1.0, 4096.0), parseSets (sets));
     if (command == "compare" && positional.size() == 3)
-        return commandCompare (positional[1], positional[2], option ("--limit", -60.0), option ("--from", 0.0));
+        return commandCompare (positional[1], positional[2], option ("--limit", -60.0), option ("--from", 0.0), option ("--lag", 0.0));
     if (command == "join" && positional.size() == 4)
     {
         auto left = readWav (positional[1]);
