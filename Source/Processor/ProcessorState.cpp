@@ -315,6 +315,29 @@ std::optional<StateSnapshot> decodeHostState (const void* data, int sizeInBytes)
     return std::nullopt;
 }
 
+/** Whether the values playing are factory program index's: every value it
+    carries, the engine, HQ and the cores, and no custom engine. */
+static bool playsFactoryProgram (const MarivoluteAudioProcessor& processor, int index)
+{
+    const auto program = makeFactoryPresetSnapshot (index);
+    if (! program || ! processor.getCustomEngineId().isNull())
+        return false;
+    // Compared as the host sees them (normalised): a state carries each
+    // value as text, so a value read back may differ in its last digits.
+    const auto same = [&processor] (HostParam id, float plain)
+    {
+        const auto* p = processor.getParameter (id);
+        return p != nullptr && std::abs (p->getValue() - juce::jlimit (0.0f, 1.0f, p->convertTo0to1 (plain))) <= 1.0e-4f;
+    };
+    for (const auto& row : hostParamTable)
+        if (row.stateKey != nullptr && row.value != nullptr && ! same (row.param, (*program).*row.value))
+            return false;
+    return same (HostParam::engineColor, (float) juce::jlimit (0, numEngineChoices - 1, (int) program->engineIndex))
+           && same (HostParam::hq, program->hq ? 1.0f : 0.0f)
+           && processor.getModularCoresEnabled() == program->modularCoresEnabled
+           && processor.getCoreAssignments() == program->coreAssignments;
+}
+
 std::optional<StateSnapshot> makeFactoryPresetSnapshot (int index)
 {
     const auto preset = DefaultsPersistence::loadFactoryPresetRecord (index);
@@ -490,8 +513,11 @@ void MarivoluteAudioProcessor::setStateInformation (const void* data, int sizeIn
 
     if (applied)
     {
-        // The state names its program again, as it was saved.
-        programEdited.store (false);
+        // The state names its program; it is current only while the values
+        // restored are the program's. A session saved after a tweak leaves
+        // none current, so choosing that program in the host's list (which
+        // passes on a choice only when it differs) reloads it.
+        programEdited.store (! playsFactoryProgram (*this, currentProgram.load()));
         lastEngineIndex = getActiveEngineIndex();
         storeActiveEngineProfile (lastEngineIndex);
         selectInternals (lastEngineIndex, isHqEnabled());

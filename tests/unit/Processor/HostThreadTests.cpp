@@ -85,10 +85,12 @@ TEST_F (ProcessorTest, ProgramTravelsWithTheStateAndOlderStatesKeepTheCurrentOne
     EXPECT_EQ (fresh.getCurrentProgram(), 2);
 
     // States without the program, or with one this build does not have, keep
-    // the current program.
-    auto xml = juce::AudioProcessor::getXmlFromBinary (withProgram.getData(), (int) withProgram.getSize());
-    ASSERT_NE (xml, nullptr);
+    // the current program (here with its values, so that it is what plays).
     fresh.setCurrentProgram (1);
+    juce::MemoryBlock atProgramOne;
+    fresh.getStateInformation (atProgramOne);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (atProgramOne.getData(), (int) atProgramOne.getSize());
+    ASSERT_NE (xml, nullptr);
     for (const juce::String value : { juce::String(), juce::String (fresh.getNumPrograms()), juce::String ("-1"), juce::String ("two") })
     {
         if (value.isEmpty())
@@ -120,7 +122,19 @@ TEST_F (ProcessorTest, ChoosingTheCurrentProgramAgainRevertsATweak)
     EXPECT_NEAR (param ("depth"), depth, 1e-4f);
     EXPECT_EQ (processor->getCurrentProgram(), 2);
 
-    // A restored state names its program again (the host reads it right after).
-    processor->setStateInformation (tweaked.getData(), (int) tweaked.getSize());
-    EXPECT_EQ (processor->getCurrentProgram(), 2);
+    // A project saved with the tweak and reopened: its program is not what
+    // plays, so the host's list passes the choice on and it reloads.
+    MarivoluteAudioProcessor reopened;
+    reopened.setStateInformation (tweaked.getData(), (int) tweaked.getSize());
+    EXPECT_EQ (reopened.getCurrentProgram(), -1) << "the restored values are not the program's";
+    reopened.setCurrentProgram (2);
+    EXPECT_NEAR (reopened.getCurrentParameterValue ("depth"), depth, 1e-4f);
+    EXPECT_EQ (reopened.getCurrentProgram(), 2);
+
+    // Saved untouched, the program is current again after the reopen.
+    juce::MemoryBlock untouched;
+    processor->getStateInformation (untouched);
+    MarivoluteAudioProcessor again;
+    again.setStateInformation (untouched.getData(), (int) untouched.getSize());
+    EXPECT_EQ (again.getCurrentProgram(), 2);
 }
