@@ -11,10 +11,12 @@ bool isOverlayMode (int editorWidth, int baseWidth, int dockWidth) noexcept
     return editorWidth < baseWidth + dockWidth - 8;
 }
 
-int headerCreateSplit (int editorWidth, int baseWidth, int dockWidth, bool overlayMode) noexcept
+int headerCreateSplit (int editorWidth, int baseWidth, int dockWidth, bool overlayMode, int drawerWidth) noexcept
 {
-    // The dock's own left edge in overlay mode (as layoutWorkspace puts it).
-    return overlayMode ? juce::jmax (editorWidth - dockWidth, 0) : baseWidth;
+    if (! overlayMode)
+        return baseWidth;
+    // The dock's own left edge (as layoutWorkspace puts it), or the drawer's.
+    return juce::jlimit (0, juce::jmax (editorWidth, 0), juce::jmax (editorWidth - dockWidth, drawerWidth));
 }
 
 juce::Point<int> detachedWindowSize (int dockWidth, int baseHeight, float uiScale)

@@ -41,8 +41,11 @@ bool isOverlayMode (int editorWidth, int baseWidth, int dockWidth) noexcept;
 /** Where the header's faceplate section ends and Create's section (the
     draft's name, Tools, Save, Close) begins while Create is hosted in the
     editor: beside the faceplate when docked, above the dock where it covers
-    the faceplate (overlay mode), so Create keeps its Save and Close there. */
-int headerCreateSplit (int editorWidth, int baseWidth, int dockWidth, bool overlayMode) noexcept;
+    the faceplate (overlay mode), so Create keeps its Save and Close there.
+    In overlay mode the faceplate section keeps at least drawerWidth (the
+    open tool drawer's panel), so the Create button keeps its place where
+    the dock is about as wide as the editor. */
+int headerCreateSplit (int editorWidth, int baseWidth, int dockWidth, bool overlayMode, int drawerWidth = 0) noexcept;
 
 /** The detached window's size: the dock with 160 px of room (at the UI
     scale), at least 480 wide; the faceplate's height with 120 px, at least

@@ -13,6 +13,7 @@
 
 #include "../Create/Dock/CreateDockPanel.h"
 #include "../Create/Dock/CreateSelectionOverlay.h"
+#include "../Create/Dock/DockLayout.h"
 #include "../Create/Look/CreateStyle.h"
 #include "../Create/Model/CreateSession.h"
 #include "../Engines/CustomEngineManager.h"
@@ -532,6 +533,12 @@ void MarivolutePluginEditor::layoutCreateWorkspace()
 
     selectionOverlay->setBounds (placed.selectionOverlay);
     createDock->setLiveFaceplateBounds (getFaceplateBounds());
+
+    // A dock too small for the library's pages shows one card: the
+    // header's library tabs would all lead to it.
+    if (header != nullptr)
+        header->setLibraryTabsOffered (! in.docked
+                                       || ! marivolute::create::docklayout::isCompact (placed.dock.getWidth(), placed.dock.getHeight()));
 
     if (in.docked)
     {

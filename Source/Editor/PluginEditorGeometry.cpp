@@ -5,6 +5,7 @@
 #include "PluginEditorOverlays.h"
 #include "EditorGeometry.h"
 #include "CreateHostRules.h"
+#include "../Util/Rounding.h"
 
 #include "../Create/Dock/CreateDockPanel.h"
 
@@ -140,10 +141,11 @@ void MarivolutePluginEditor::resized()
 
     // Docked Create takes the header's right part, beside the faceplate or,
     // in overlay mode, above the dock.
-    const int split = marivolute::createhost::headerCreateSplit (getWidth(), baseWidth, getDockWidth(), overlayMode);
+    const int drawerWidth = marivolute::roundHalfEven (150.0 * h0 / 56.0);
+    const int split = marivolute::createhost::headerCreateSplit (getWidth(), baseWidth, getDockWidth(), overlayMode, drawerWidth);
     if (header != nullptr)
     {
-        header->setCreateModeActive (isCreateDocked(), split);
+        header->setCreateModeActive (isCreateDocked(), split, isCreateDocked() && overlayMode);
         header->setBounds (0, 0, getWidth(), h0);
     }
 

@@ -236,17 +236,27 @@ void TopHeaderBar::setLibrarySectionCallbacks (std::function<void()> engines, st
     onShowCores = std::move (cores);
 }
 
-void TopHeaderBar::setCreateModeActive (bool open, int faceplateWidthIn)
+void TopHeaderBar::setCreateModeActive (bool open, int faceplateWidthIn, bool covered)
 {
     const bool wasOpen = createOpen;
     createOpen = open;
     createFaceplateWidth = faceplateWidthIn;
+    faceplateCovered = open && covered;
     if (! wasOpen || ! open)
     {
         toolsOpen = false;
         toolsAnim = toolsTarget = 0.0f;
     }
     updateToolsToggleText();
+    resized();
+    repaint();
+}
+
+void TopHeaderBar::setLibraryTabsOffered (bool offered)
+{
+    if (offered == libraryTabsOffered)
+        return;
+    libraryTabsOffered = offered;
     resized();
     repaint();
 }
@@ -366,6 +376,7 @@ HeaderCreateInput TopHeaderBar::createLayoutInput() const noexcept
     in.draftUnsaved = draftUnsaved;
     in.toolsOpen = toolsOpen;
     in.toolsAnim = toolsAnim;
+    in.libraryOffered = libraryTabsOffered;
     return in;
 }
 
@@ -485,11 +496,11 @@ void TopHeaderBar::resized()
     }
     else
     {
-        const auto face = layoutHeaderFaceplate (F, headerHeight, engineSelector != nullptr);
+        const auto face = layoutHeaderFaceplate (F, headerHeight, engineSelector != nullptr, faceplateCovered);
         place (deletePresetButton, face.deleteButton, face.presetButtonsShown, face.presetButtonsShown);
         place (savePresetButton, face.saveButton, face.presetButtonsShown, face.presetButtonsShown);
         presetBox.setBounds (face.presetBox);
-        presetBox.setVisible (true);
+        presetBox.setVisible (face.presetBoxShown);
         place (trimSlider, face.trim, face.trimShown, face.trimShown);
         if (engineSelector != nullptr)
         {

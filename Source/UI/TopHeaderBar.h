@@ -38,7 +38,11 @@ public:
                                    std::function<void()> close);
     void setLibrarySectionCallbacks (std::function<void()> engines, std::function<void()> assets,
                                      std::function<void()> cores);
-    void setCreateModeActive (bool open, int faceplateWidth);
+    /** faceplateCovered: Create's dock lies over the faceplate (overlay mode). */
+    void setCreateModeActive (bool open, int faceplateWidth, bool faceplateCovered = false);
+    /** Whether the library's tabs are offered (not while the dock below is
+        too small to show the library's pages). */
+    void setLibraryTabsOffered (bool offered);
     void setHostedInDetachedWindow (bool detached);
     void setLibrarySection (const juce::String& section);
     void setBreadcrumb (const juce::String& title, const juce::String& subtitle, bool draftIsOpen, bool unsaved);
@@ -196,6 +200,7 @@ private:
     bool clipLatched = false;
     int trimHoldTicks = 0;
     float trimPopupAlpha = 0.0f;
+    bool faceplateCovered = false, libraryTabsOffered = true;
     bool createOpen = false, hostedInDetachedWindow = false, draftOpen = false, draftUnsaved = false, toolsOpen = false;
     float toolsAnim = 0.0f, toolsTarget = 0.0f;
     int createFaceplateWidth = 0;

@@ -24,7 +24,7 @@ int headerFaceplateWidth (int width, bool createOpen, bool detached, int createF
 
 float headerSectionScale (int headerHeight) noexcept { return juce::jmax ((float) headerHeight / 56.0f, 0.25f); }
 
-HeaderFaceplateLayout layoutHeaderFaceplate (int F, int H, bool selectorAttached) noexcept
+HeaderFaceplateLayout layoutHeaderFaceplate (int F, int H, bool selectorAttached, bool faceplateCovered) noexcept
 {
     const float s = headerSectionScale (H);
     HeaderFaceplateLayout out;
@@ -124,6 +124,13 @@ HeaderFaceplateLayout layoutHeaderFaceplate (int F, int H, bool selectorAttached
     const int wordmarkX = out.presetBox.getRight() + gapLeft;
     out.wordmark = { wordmarkX, 0, juce::jmax (right - wordmarkX, 0), H };
     out.wordmarkShown = out.wordmark.getWidth() >= rnd ((float) minWordmarkWidth * s);
+
+    if (faceplateCovered && (presetW < presetFloor || (selectorAttached && selectorW < selectorFloor)))
+    {
+        out.presetBoxShown = out.selectorShown = false;
+        out.presetBox = out.selector = out.wordmark = {};
+        out.wordmarkShown = false;
+    }
     return out;
 }
 
@@ -151,7 +158,7 @@ HeaderCreateFlags headerCreateFlags (const HeaderCreateInput& in) noexcept
     f.saveShown = f.tabsShown && in.draftOpen && in.draftUnsaved && cw >= rnd (158 * s);
     f.soundRoom = f.tabsShown && in.draftOpen && cw >= rnd (184 * s);
     f.toolsShown = f.tabsShown && in.toolsAnim > 0.035f;
-    f.libraryShown = f.tabsShown && ! in.draftOpen && cw >= rnd (196 * s);
+    f.libraryShown = f.tabsShown && ! in.draftOpen && in.libraryOffered && cw >= rnd (196 * s);
     return f;
 }
 

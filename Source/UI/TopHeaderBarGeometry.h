@@ -26,6 +26,8 @@ struct HeaderFaceplateLayout
     /** Too narrow for the "+" and "−" buttons: the preset box's menu offers
         saving and deleting instead. */
     bool savePresetInMenu = false;
+    /** False only over a covered faceplate (below). */
+    bool presetBoxShown = true;
     juce::Rectangle<int> deleteButton, saveButton, presetBox, trim, selector, wordmark;
 };
 
@@ -36,8 +38,12 @@ struct HeaderFaceplateLayout
     the open tool drawer, and the selector and the preset buttons stay at
     every width a default faceplate has; below that (a narrow custom canvas
     at a small scale) the buttons' actions move into the preset menu and
-    the box and the selector share the row. */
-HeaderFaceplateLayout layoutHeaderFaceplate (int F, int headerHeight, bool selectorAttached) noexcept;
+    the box and the selector share the row. Over a faceplate that Create's
+    dock covers (overlay mode) the faceplate is out of reach anyway: there the
+    box and the selector are left out where they cannot keep their floors,
+    never cut to a fragment. */
+HeaderFaceplateLayout layoutHeaderFaceplate (int F, int headerHeight, bool selectorAttached,
+                                             bool faceplateCovered = false) noexcept;
 
 /** Narrowest wordmark rectangle, in header units, that the wordmark is drawn in. */
 inline constexpr int minWordmarkWidth = 72;
@@ -71,6 +77,9 @@ struct HeaderCreateInput
 {
     int width = 0, faceplateWidth = 0, headerHeight = 56;
     bool createOpen = false, draftOpen = false, draftUnsaved = false, toolsOpen = false;
+    /** False while the dock below is too small for the library's pages: its
+        tabs would all lead to the same card. */
+    bool libraryOffered = true;
     float toolsAnim = 0.0f;
 };
 

@@ -8,6 +8,7 @@
 #include "Create/Dock/CreateDockPanel.h"
 #include "Create/Model/CreateSession.h"
 #include "UI/DrawnGlyphs.h"
+#include "UI/TopHeaderBar.h"
 #include "UI/UiTestKit.h"
 
 namespace
@@ -35,8 +36,9 @@ TEST_P (CreateDockedCompactCard, AnOpenDraftIsNamedAndOfferedToContinue)
     auto& session = *editor->getCreateSession();
     auto& button = dock.getOpenEngineBuilderButton();
 
-    // No draft: the invitation to start one.
+    // No draft: the invitation to start one, naming the button under it.
     EXPECT_TRUE (draws (dock, "BUILD YOUR OWN ENGINE"));
+    EXPECT_TRUE (draws (dock, "Open the Engine Builder to get started."));
     EXPECT_EQ (button.getButtonText(), "Open Engine Builder");
 
     // A draft open in the header and on the faceplate: the card names it and
@@ -85,6 +87,31 @@ TEST_P (CreateDockedCompactCard, AWordAfterASaveCoversTheCardsTextWholeOrNotAtAl
     for (const auto& g : beneath)
         EXPECT_TRUE (! over.intersects (g.bounds) || over.contains (g.bounds))
             << "a glyph at " << g.bounds.toString() << " half under the word at " << over.toString();
+}
+
+// The card stands in for the whole library: the header offers no library
+// tabs that would all lead to it, beside the faceplate or over it.
+TEST_P (CreateDockedCompactCard, TheHeaderOffersNoLibraryTabsThatAllLeadToTheCard)
+{
+    openCompact();
+    auto* header = MarivolutePluginEditorProbe::header (*editor);
+    ASSERT_NE (header, nullptr);
+    const auto libraryTabsShown = [header]
+    {
+        int shown = 0;
+        for (auto* c : header->getChildren())
+            if (auto* b = dynamic_cast<juce::Button*> (c); b != nullptr && c->isVisible()
+                && juce::StringArray { "Engines library", "Assets library", "Core library" }.contains (b->getTitle()))
+                ++shown;
+        return shown;
+    };
+    EXPECT_EQ (libraryTabsShown(), 0);
+
+    ASSERT_TRUE (narrowToOverlay()) << editor->getWidth();
+    EXPECT_EQ (libraryTabsShown(), 0) << "over the faceplate";
+    const auto glyphs = uitest::paintAndRecordGlyphs (*header);
+    for (const char* tab : { "ENGINES", "ASSETS", "CORES" })
+        EXPECT_FALSE (uitest::glyphsSpell (glyphs, tab)) << tab;
 }
 
 INSTANTIATE_TEST_SUITE_P (Scales, CreateDockedCompactCard, ::testing::Values ("0.5", "0.75"), editortest::scaleName);

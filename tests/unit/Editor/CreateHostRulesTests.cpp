@@ -23,6 +23,26 @@ TEST (CreateHostLayout, OverlayModeStartsEightPixelsBeforeTheDockFits)
         EXPECT_EQ (ch::isOverlayMode (c.width, 638, 360), c.overlay) << c.width;
 }
 
+TEST (CreateHostLayout, InOverlayModeTheHeaderKeepsTheDrawerLeftOfCreatesSection)
+{
+    struct Case
+    {
+        int width, dock;
+        bool overlay;
+        int drawer, split;
+    };
+    const Case cases[] = {
+        { 998, 360, false, 150, 638 }, // beside the faceplate: the faceplate's width
+        { 638, 360, true, 150, 278 },  // over it: above the dock's left edge
+        { 478, 318, true, 150, 160 },
+        { 319, 320, true, 150, 150 },  // the dock as wide as the editor: the drawer keeps its room
+        { 319, 320, true, 0, 0 },
+        { 100, 320, true, 150, 100 },  // never past the editor
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (ch::headerCreateSplit (c.width, 638, c.dock, c.overlay, c.drawer), c.split) << c.width << " " << c.drawer;
+}
+
 TEST (CreateHostLayout, TheDockSitsBesideTheFaceplateOrAgainstTheRightEdgeInOverlayMode)
 {
     ch::WorkspaceLayoutInput in;

@@ -29,6 +29,18 @@ protected:
         return *e.getCreateDock();
     }
 
+    /** Create over the faceplate: the host window dragged narrower by the
+        dock's width once the skin art has arrived (a reskin takes the
+        docked width again). True when the dock covers the faceplate. */
+    bool narrowToOverlay()
+    {
+        pumpUntil ([this] { return ! editor->isSkinArtPending(); });
+        uitest::pumpPending();
+        editor->setSize (editor->getWidth() - editor->getDockWidth(), editor->getHeight());
+        uitest::pumpPending();
+        return editor->isCreateOverlayMode();
+    }
+
     /** False where the component or a parent of it in the editor is hidden:
         where the dock is too small for its pages it hides them and shows
         only its card that opens the builder. */

@@ -126,6 +126,29 @@ TEST (HeaderFaceplateLayout, NarrowSectionsKeepEveryWidthAtItsFloorAndNeverNegat
     }
 }
 
+TEST (HeaderFaceplateLayout, OverACoveredFaceplateTheBoxAndSelectorKeepTheirFloorsOrStepAside)
+{
+    // Over the dock in overlay mode the section can be as narrow as the
+    // tool drawer: a box narrower than its floor would read "...".
+    for (int F = 150; F <= 700; ++F)
+    {
+        const auto l = layoutHeaderFaceplate (F, 56, true, true);
+        EXPECT_EQ (l.presetBoxShown, l.selectorShown) << F;
+        if (l.presetBoxShown)
+        {
+            EXPECT_GE (l.presetBox.getWidth(), 78) << F;
+            EXPECT_GE (l.selector.getWidth(), 72) << F;
+            EXPECT_LE (l.selector.getRight(), F) << F;
+        }
+        else
+        {
+            EXPECT_TRUE (l.presetBox.isEmpty() && l.selector.isEmpty()) << F;
+        }
+    }
+    EXPECT_FALSE (layoutHeaderFaceplate (160, 56, true, true).presetBoxShown);
+    EXPECT_TRUE (layoutHeaderFaceplate (280, 56, true, true).presetBoxShown);
+}
+
 TEST (HeaderFaceplateLayout, FaceplateWidthFollowsTheMode)
 {
     const struct { int width; bool open, detached; int requested, expected; } cases[] = {
@@ -182,6 +205,13 @@ TEST (HeaderCreateLayout, SectionWidthDecidesWhichControlsExist)
         EXPECT_EQ (f.soundRoom, c.sound) << c.cw;
         EXPECT_EQ (f.libraryShown, c.library) << c.cw;
     }
+
+    // A dock too small for the library's pages: no library tabs at any width.
+    auto withoutLibrary = createInput (460);
+    withoutLibrary.libraryOffered = false;
+    EXPECT_FALSE (headerCreateFlags (withoutLibrary).libraryShown);
+    EXPECT_FALSE (layoutHeaderCreate (withoutLibrary).libraryTabsFit);
+    EXPECT_TRUE (headerCreateFlags (withoutLibrary).tabsShown);
 
     auto closed = createInput (460);
     closed.createOpen = false;
