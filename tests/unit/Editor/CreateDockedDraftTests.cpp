@@ -316,3 +316,112 @@ TEST_F (CreateOverlayDraft, ADraftOverTheFaceplateKeepsItsNameSaveAndClose)
     }
     EXPECT_TRUE (tabTitled (*header, "Save engine draft")->isEnabled()) << "an unsaved draft can be saved";
 }
+
+//==============================================================================
+// The panel art cards of a two-core draft at each scale Create opens at:
+// docked where the dock has room for its pages, else in the builder's own
+// window. Each card paints its title, what the panel must match and its
+// status whole, never cut short with dots.
+namespace
+{
+class CreateDraftArtCards : public CreateDockedDraft
+{
+};
+} // namespace
+
+TEST_P (CreateDraftArtCards, EachCardShowsItsWholeText)
+{
+    auto& dock = openDocked();
+    if (! shownInEditor (dock.getBodyViewport()))
+    {
+        UITEST_REQUIRE_DISPLAY();
+        editor->detachCreateWindow();
+        ASSERT_NE (editor->getDetachedCreateWindow(), nullptr);
+        uitest::pumpPending();
+    }
+    ASSERT_TRUE (dock.getBodyViewport().isVisible()) << "the dock shows its pages";
+    auto& panel = dock.getEnginePanel();
+    auto& session = *editor->getCreateSession();
+    session.newEngineDraft();
+    panel.getSetupPage().chooseCoreCount (true);
+    for (int slot = 0; slot < 2; ++slot)
+        panel.getSlotCoreChooser().applySlotCoreChoice (slot, 100 + session.getLaneCore (slot));
+    panel.getSetupPage().advanceSetup(); // the panel size, shown selected
+    uitest::pumpPending();
+
+    const auto size = mc::getCanvasProfile (0);
+    ASSERT_NE (size, nullptr);
+    const juce::String sizeText = juce::String (size->width) + " x " + juce::String (size->height);
+    struct Card
+    {
+        const char* title;
+        juce::String description;
+    };
+    const Card cards[] = { { "Core 1 Panel", "PNG panel must match " + sizeText + "." },
+                           { "Core 2 Panel", "Light-on artwork for the second core. Must match the canvas size." } };
+    for (const auto& card : cards)
+    {
+        SCOPED_TRACE (card.title);
+        panel.getSetupPage().advanceSetup();
+        uitest::pumpPending();
+        const auto glyphs = uitest::paintAndRecordGlyphs (panel);
+        for (const auto& text : { juce::String (card.title), card.description, juce::String ("Polish / Factory base") })
+            EXPECT_TRUE (uitest::glyphsSpell (glyphs, text)) << "not drawn whole: " << text;
+        EXPECT_FALSE (uitest::glyphsSpell (glyphs, "...")) << "a text cut short";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, CreateDraftArtCards, ::testing::Values ("0.75", "1.0", "1.5"), editortest::scaleName);
+
+//==============================================================================
+// Create over the faceplate (the editor narrowed by the dock's width) at
+// each scale: the header keeps the drawer's Create button and Create's
+// Close, and leaves a control out rather than cut it to a fragment.
+namespace
+{
+class CreateOverlayAtEachScale : public editortest::DockedEditorTest
+{
+};
+} // namespace
+
+TEST_P (CreateOverlayAtEachScale, TheHeaderKeepsCreateAndCloseAndCutsNothingToAFragment)
+{
+    auto& dock = openDocked();
+    ASSERT_TRUE (narrowToOverlay()) << editor->getWidth();
+    auto* header = Probe::header (*editor);
+    ASSERT_NE (header, nullptr);
+    auto& drawer = Probe::drawer (*editor);
+    const auto inEditor = [this] (juce::Component& c)
+    { return editor->getLocalArea (c.getParentComponent(), c.getBounds()); };
+
+    // The Create button, on the header's left, clear of the dock's tabs.
+    ASSERT_TRUE (drawer.isVisible());
+    ASSERT_TRUE (drawer.createButton.isVisible());
+    const auto create = inEditor (drawer.createButton);
+    EXPECT_FALSE (create.isEmpty());
+    EXPECT_TRUE (editor->getLocalBounds().contains (create)) << create.toString();
+
+    // Close, where a click reaches it, and the click closes Create.
+    auto* close = tabTitled (*header, "Close Create");
+    ASSERT_NE (close, nullptr);
+    ASSERT_TRUE (close->isVisible());
+    const auto closeArea = inEditor (*close);
+    EXPECT_FALSE (closeArea.isEmpty());
+    EXPECT_TRUE (editor->getLocalBounds().contains (closeArea)) << closeArea.toString();
+    EXPECT_FALSE (closeArea.intersects (create));
+    EXPECT_GE (closeArea.getX(), inEditor (drawer).getRight()) << "Close under the drawer";
+
+    // Every text of the header whole: no control shrunk to "..." or a letter.
+    const auto glyphs = uitest::paintAndRecordGlyphs (*header);
+    EXPECT_FALSE (uitest::glyphsSpell (glyphs, "...")) << "a text in the header cut short";
+    for (auto* c : header->getChildren())
+        if (auto* box = dynamic_cast<juce::ComboBox*> (c); box != nullptr && box->isVisible() && ! box->getBounds().isEmpty())
+            EXPECT_TRUE (uitest::glyphsSpell (glyphs, box->getText())) << "the box shows part of \"" << box->getText() << "\"";
+    EXPECT_TRUE (dock.isVisible());
+
+    close->triggerClick();
+    uitest::pumpPending();
+    EXPECT_FALSE (editor->isCreateOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, CreateOverlayAtEachScale, ::testing::Values ("0.5", "0.75", "1.0", "1.5"), editortest::scaleName);
