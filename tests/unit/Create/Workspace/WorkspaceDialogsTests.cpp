@@ -256,7 +256,8 @@ TEST_F (WorkspaceSignedExchange, ClosingThePanelNeverWaitsForAnExportThatCannotS
     const auto folder = startHeldExport ("Stuck", true);
     ASSERT_TRUE (service.isHoldingARequest());
 
-    EXPECT_LT (testsupport::millisecondsToRun ([this] { dropPanel(); }), 100.0);
+    // The lookup never ends by itself here: a close that waited would hang.
+    EXPECT_LT (testsupport::millisecondsToRun ([this] { dropPanel(); }), 2000.0);
 
     // The job ends on its own once the lookup and the cancel waiting for it
     // end; nothing is written and nobody is told.
@@ -278,8 +279,12 @@ TEST_F (WorkspaceSignedExchange, TheLastProcessorsReleaseAbandonsAnExportStuckIn
     // The host closes the plug-in while the request still waits for its
     // lookup: the release tells it to stop and goes on without it.
     session.reset();
+    // The request is held until the test lets it go, so a release that
+    // waited for it would never return by itself; the bound only has to
+    // tell "waited" from "went on", also under a sanitizer on a busy
+    // machine. The time itself is recorded (about 60 ms in a release build).
     const auto releaseMs = testsupport::millisecondsToRun ([this] { processor.reset(); });
-    EXPECT_LE (releaseMs, 100.0);
+    EXPECT_LE (releaseMs, 2000.0);
     RecordProperty ("releaseMs", juce::String (releaseMs, 1).toStdString());
     EXPECT_TRUE (service.isHoldingARequest()) << "the request was left running, not waited for";
 
