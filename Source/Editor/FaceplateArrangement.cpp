@@ -231,7 +231,9 @@ FaceplateArrangement arrangeFaceplate (const ArrangementInput& in)
     // a custom one: a draft previewed on a factory panel and the same engine
     // once saved place their knobs and readouts alike.
     out.factoryLook = ! customLayout && showsFactoryPanel (v);
-    out.namesDrawn = customLayout || ! showsPrintedPanel (v);
+    // A factory panel covering a canvas of another shape still shows its
+    // printed captions: drawing a second set would name every control twice.
+    out.namesDrawn = ! showsPrintedPanel (v);
 
     // Layout values of the engine colour.
     BasePositions p;

@@ -95,9 +95,8 @@ struct FaceplateArrangement
         background of the user's own) on the standard canvas, whether or not
         a custom engine plays. */
     bool factoryLook = true;
-    /** The panel shown prints no captions where these controls sit (a
-        picture of the user's own, or any panel on a canvas of another
-        shape): the faceplate shows its own caption above each control and
+    /** The panel shown is a picture of the user's own, which prints no
+        captions: the faceplate shows its own caption above each control and
         under the HQ switch, and backs its readouts and the Color slider. */
     bool namesDrawn = false;
     /** Which of those captions the faceplate draws: one with no room clear

@@ -506,6 +506,13 @@ TEST_P (CreateJourneys, TheTourMovesOnOnceTheCoreCountIsPickedAndAsksOnlyForItsO
         // Step 3 shows the core dropdowns it asks about.
         EXPECT_FALSE (tour.getTargetBounds().isEmpty());
         EXPECT_TRUE (shown (panel.getContext().slotRecipeBoxes[0]));
+
+        // Back to step 2: the pick is remembered, and Next goes on again.
+        press (tour.getBackButton());
+        ASSERT_EQ (tour.getCurrentIndex(), countStep);
+        EXPECT_TRUE (tour.getRequirement().isEmpty()) << tour.getRequirement();
+        press (tour.getNextButton());
+        EXPECT_EQ (tour.getCurrentIndex(), coreStep);
         dock.hideGuidedTour();
     }
 }

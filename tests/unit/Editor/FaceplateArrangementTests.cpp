@@ -450,7 +450,9 @@ TEST (FaceplateArrangement, OnlyAPanelThatPrintsTheCaptionsLeavesThemToTheArt)
     arrange.visual.background_set = 5;
     EXPECT_FALSE (arrange (0).namesDrawn) << "the neutral panel prints them too";
     arrange.visual = arrangementCanvas (1200, 900);
-    EXPECT_TRUE (arrange (0).namesDrawn) << "a factory panel cut to another canvas";
+    EXPECT_FALSE (arrange (0).namesDrawn) << "a factory panel cut to another canvas keeps its printed names";
+    arrange.withUserPanel();
+    EXPECT_TRUE (arrange (0).namesDrawn) << "the user's own panel on another canvas";
     arrange.visual = {};
     arrange.withUserPanel();
     EXPECT_TRUE (arrange (0).namesDrawn) << "the user's own panel";
