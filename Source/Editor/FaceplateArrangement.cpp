@@ -99,8 +99,10 @@ struct CanvasFractions
 
 const CanvasFractions& fractionsFor (CanvasClass c)
 {
-    static const CanvasFractions portrait { 0.2, 0.31, 0.69, 0.31, 0.69, 0.25, 0.49, 0.2, 0.8, 0.7, 0.77, 0.5, 0.5, 0.87, 0.5, 0.61 };
-    static const CanvasFractions square { 0.205, 0.28, 0.72, 0.28, 0.72, 0.32, 0.59, 0.23, 0.77, 0.77, 0.84, 0.5, 0.86, 0.83, 0.5, 0.47 };
+    // Portrait and square: the Color slider clear of the lower knobs'
+    // readouts, the HQ switch in a lower corner, Mix in the other.
+    static const CanvasFractions portrait { 0.2, 0.31, 0.69, 0.31, 0.69, 0.25, 0.49, 0.2, 0.8, 0.72, 0.78, 0.5, 0.8, 0.89, 0.2, 0.89 };
+    static const CanvasFractions square { 0.205, 0.28, 0.72, 0.28, 0.72, 0.32, 0.59, 0.23, 0.77, 0.79, 0.85, 0.5, 0.88, 0.85, 0.12, 0.9 };
     // Landscape: the knobs spaced so that a full-size knob on a 4:3 canvas
     // clears its neighbours, and the HQ switch in the free lower left
     // corner, the Mix knob's mirror, away from the row of knobs.

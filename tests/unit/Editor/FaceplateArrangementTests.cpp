@@ -397,17 +397,30 @@ std::vector<std::pair<juce::String, juce::Rectangle<int>>> drawnTexts (const Fac
     parts.push_back ({ "hq caption", a.hqLabel });
     return parts;
 }
+
+/** The same with the controls and the HQ switch: on a custom canvas each
+    control's art fills its box. */
+std::vector<std::pair<juce::String, juce::Rectangle<int>>> drawnParts (const FaceplateArrangement& a)
+{
+    auto parts = drawnTexts (a);
+    for (int c = 0; c < numControls; ++c)
+        parts.push_back ({ juce::String (controlNames[c]) + " control", a.controls[(size_t) c] });
+    parts.push_back ({ "hq switch", a.hqSwitch });
+    return parts;
+}
 } // namespace
 
 TEST (FaceplateArrangement, APictureOfTheUsersOwnGetsCaptionsAndNoTextOverText)
 {
     // Each canvas Create offers, with the user's own panel, at the scales
     // the editor is used at: the faceplate names its controls, and no
-    // readout or caption lies on another or leaves the faceplate. On the
-    // landscape canvases a photo comes in (4:3, 16:9) every caption shows.
+    // readout or caption lies on another or leaves the faceplate; on a
+    // canvas of its own shape no control lies on another either. Every
+    // caption shows, but on the square canvas, whose lower knobs' captions
+    // have no room under the upper knobs' readouts.
     const struct { int w, h; bool standard; bool everyCaption; } canvases[] = {
         { 1400, 725, true, false }, { 1600, 900, false, true }, { 1200, 900, false, true },
-        { 900, 1200, false, false }, { 1000, 1000, false, false },
+        { 900, 1200, false, true }, { 1000, 1000, false, false },
     };
     for (const auto& canvas : canvases)
         for (float scale : { 0.75f, 1.0f, 1.5f })
@@ -431,7 +444,7 @@ TEST (FaceplateArrangement, APictureOfTheUsersOwnGetsCaptionsAndNoTextOverText)
                 if (canvas.everyCaption)
                     for (int c = 0; c < numControls; ++c)
                         EXPECT_TRUE (a.captionShown[(size_t) c]) << controlNames[c];
-                const auto parts = drawnTexts (a);
+                const auto parts = canvas.standard ? drawnTexts (a) : drawnParts (a);
                 for (size_t i = 0; i < parts.size(); ++i)
                 {
                     EXPECT_TRUE (arrange.input.faceplate.contains (parts[i].second)) << parts[i].first.toStdString();
