@@ -99,9 +99,14 @@ struct CanvasFractions
 
 const CanvasFractions& fractionsFor (CanvasClass c)
 {
-    static const CanvasFractions portrait { 0.2, 0.31, 0.69, 0.31, 0.69, 0.25, 0.49, 0.2, 0.8, 0.7, 0.77, 0.5, 0.5, 0.87, 0.5, 0.61 };
-    static const CanvasFractions square { 0.205, 0.28, 0.72, 0.28, 0.72, 0.32, 0.59, 0.23, 0.77, 0.77, 0.84, 0.5, 0.86, 0.83, 0.5, 0.47 };
-    static const CanvasFractions landscape { 0.27, 0.18, 0.38, 0.62, 0.82, 0.42, 0.42, 0.31, 0.69, 0.7, 0.77, 0.5, 0.88, 0.78, 0.5, 0.55 };
+    // Portrait and square: the Color slider clear of the lower knobs'
+    // readouts, the HQ switch in a lower corner, Mix in the other.
+    static const CanvasFractions portrait { 0.2, 0.31, 0.69, 0.31, 0.69, 0.25, 0.49, 0.2, 0.8, 0.72, 0.78, 0.5, 0.8, 0.89, 0.2, 0.89 };
+    static const CanvasFractions square { 0.205, 0.28, 0.72, 0.28, 0.72, 0.32, 0.59, 0.23, 0.77, 0.79, 0.85, 0.5, 0.88, 0.85, 0.12, 0.9 };
+    // Landscape: the knobs spaced so that a full-size knob on a 4:3 canvas
+    // clears its neighbours, and the HQ switch in the free lower left
+    // corner, the Mix knob's mirror, away from the row of knobs.
+    static const CanvasFractions landscape { 0.27, 0.15, 0.37, 0.63, 0.85, 0.42, 0.42, 0.31, 0.69, 0.7, 0.77, 0.5, 0.88, 0.78, 0.12, 0.82 };
     return c == CanvasClass::portrait ? portrait : (c == CanvasClass::square ? square : landscape);
 }
 
@@ -116,6 +121,14 @@ bool hasUserRef (const CustomEngineVisual& v, const char* role)
 bool showsFactoryPanel (const CustomEngineVisual& v)
 {
     return v.background_set >= 0 && v.background_set <= 4 && ! hasUserRef (v, "background_off")
+           && ! hasUserRef (v, "background_on") && ! hasUserRef (v, "background");
+}
+
+/** The panel shown is a factory panel (a colour's or the neutral white
+    one), which prints every caption where the standard canvas puts it. */
+bool showsPrintedPanel (const CustomEngineVisual& v)
+{
+    return v.background_set >= 0 && v.background_set <= 5 && ! hasUserRef (v, "background_off")
            && ! hasUserRef (v, "background_on") && ! hasUserRef (v, "background");
 }
 
@@ -220,6 +233,9 @@ FaceplateArrangement arrangeFaceplate (const ArrangementInput& in)
     // a custom one: a draft previewed on a factory panel and the same engine
     // once saved place their knobs and readouts alike.
     out.factoryLook = ! customLayout && showsFactoryPanel (v);
+    // A factory panel covering a canvas of another shape still shows its
+    // printed captions: drawing a second set would name every control twice.
+    out.namesDrawn = ! showsPrintedPanel (v);
 
     // Layout values of the engine colour.
     BasePositions p;
@@ -358,6 +374,12 @@ FaceplateArrangement arrangeFaceplate (const ArrangementInput& in)
         out.captions[mix] = { p.mixX + vx[mix] - mw / 2, fy0 + p.mixReadoutTop + p.mixReadoutH + vy[mix] + r (4), mw, captionH };
     }
 
+    // Captions the faceplate draws itself sit just above their knobs, clear
+    // of the knob art.
+    if (out.namesDrawn)
+        for (int k = 0; k < 4; ++k)
+            out.captions[(size_t) k].setY (out.controls[(size_t) k].getY() - captionH - juce::jmax (1, r (2)));
+
     // Readouts.
     for (int k = 0; k < 4; ++k)
     {
@@ -402,6 +424,24 @@ FaceplateArrangement arrangeFaceplate (const ArrangementInput& in)
     if (auto& colour = out.readouts[color]; ! customLayout && colour.intersects (out.controls[color]))
         colour.setY (out.controls[color].getBottom() + juce::jmax (1, r (2)));
 
+    // Captions drawn over a picture: Color's and Mix's under their readouts
+    // wherever those went. One that would still meet a readout, another
+    // caption or the faceplate's edge is left out rather than drawn over text.
+    if (out.namesDrawn)
+    {
+        for (int c : { (int) color, (int) mix })
+            out.captions[(size_t) c].setY (out.readouts[(size_t) c].getBottom() + juce::jmax (1, r (2)));
+        for (int c = 0; c < numControls; ++c)
+        {
+            const auto caption = out.captions[(size_t) c];
+            bool clear = face.contains (caption);
+            for (int o = 0; o < numControls && clear; ++o)
+                clear = ! caption.intersects (out.readouts[(size_t) o])
+                        && (o >= c || ! out.captionShown[(size_t) o] || ! caption.intersects (out.captions[(size_t) o]));
+            out.captionShown[(size_t) c] = clear;
+        }
+    }
+
     // Readout fonts.
     const float fontSizes[numControls] = { (float) l.get ("knobValueFontSize"), (float) l.get ("knobValueFontSize"),
                                            (float) l.get ("knobValueFontSize"), (float) l.get ("knobValueFontSize"),
@@ -423,7 +463,11 @@ FaceplateArrangement arrangeFaceplate (const ArrangementInput& in)
                            && ! hasUserRef (v, "hq_switch") && ! hasUserRef (v, "hq_switch_off") && ! hasUserRef (v, "hq_switch_on");
     {
         const juce::int64 units = (juce::int64) l.get ("hqSwitchSize") - (out.factorySwitchArt ? 20 : 0);
-        const int size = juce::jmax (r (16), px ((double) r ((double) units) * clampScale (v.hq_control_scale, 0.5f, 1.6f)));
+        int size = juce::jmax (r (16), px ((double) r ((double) units) * clampScale (v.hq_control_scale, 0.5f, 1.6f)));
+        // On a custom canvas the switch is a little smaller than a knob: its
+        // place is sized for one, with its caption under it.
+        if (customLayout)
+            size = juce::jmin (size, juce::jmax (r (16), px (p.knobSize * 0.9 * (double) clampScale (v.hq_control_scale, 0.5f, 1.6f))));
 
         int baseX = p.hqX, baseY = p.hqY;
         if (! customLayout)

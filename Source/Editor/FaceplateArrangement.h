@@ -95,6 +95,13 @@ struct FaceplateArrangement
         background of the user's own) on the standard canvas, whether or not
         a custom engine plays. */
     bool factoryLook = true;
+    /** The panel shown is a picture of the user's own, which prints no
+        captions: the faceplate shows its own caption above each control and
+        under the HQ switch, and backs its readouts and the Color slider. */
+    bool namesDrawn = false;
+    /** Which of those captions the faceplate draws: one with no room clear
+        of the readouts and the other captions is left out. */
+    std::array<bool, numControls> captionShown {};
 
     std::array<juce::Rectangle<int>, numControls> controls;
     std::array<juce::Rectangle<int>, numControls> readouts;

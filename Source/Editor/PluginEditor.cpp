@@ -104,6 +104,7 @@ MarivolutePluginEditor::MarivolutePluginEditor (MarivoluteAudioProcessor& p)
     hqLitOverlay = std::make_unique<HQLitOverlay> (*this);
     addAndMakeVisible (*hqLitOverlay, -1);
     hqLitOverlay->toBack();
+    hqLitOverlay->addAndMakeVisible (faceplatePlates);
 
     themeEngineIndex = processor.getActiveEngineIndex();
     startActiveThemeLoad();

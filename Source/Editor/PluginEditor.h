@@ -3,6 +3,7 @@
 #include "EditorLayout.h"
 #include "EngineSelectorMenu.h"
 #include "FaceplateConstrainer.h"
+#include "FaceplatePlates.h"
 #include "../Engines/CustomEngineVisual.h"
 #include "../UI/AnimatedToggleButton.h"
 #include "../UI/CustomLookAndFeel.h"
@@ -331,6 +332,8 @@ private:
     marivolute::ui::CustomLookAndFeel customLookAndFeel;
     juce::Image backgroundOff, backgroundOn;
     std::unique_ptr<HQLitOverlay> hqLitOverlay;
+    /** Inside hqLitOverlay: above the panel in either HQ state, under every control. */
+    marivolute::FaceplatePlates faceplatePlates;
     marivolute::ui::SmoothedSlider rateKnob, depthKnob, offsetKnob, widthKnob, colorSlider, mixKnob;
     marivolute::ui::LabelWithContainer rateCaption, depthCaption, offsetCaption, widthCaption, colorCaption, mixCaption;
     marivolute::ui::LabelWithContainer rateReadout, depthReadout, offsetReadout, widthReadout, colorReadout, mixReadout;

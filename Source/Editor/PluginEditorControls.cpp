@@ -153,7 +153,7 @@ void MarivolutePluginEditor::setupHqSwitch()
     hqLabel.setText ("HQ", juce::dontSendNotification);
     hqLabel.setColour (juce::Label::textColourId, juce::Colours::white);
     hqLabel.setJustificationType (juce::Justification::centred);
-    hqLabel.setVisible (false); // the faceplate art carries the caption
+    hqLabel.setVisible (false); // the factory art carries the caption; the arrangement shows it over a picture of the user's
 
     auto onState = [this]
     {

@@ -149,6 +149,8 @@ void MarivolutePluginEditor::HQLitOverlay::dropCache()
 void MarivolutePluginEditor::HQLitOverlay::resized()
 {
     dropCache();
+    for (auto* child : getChildren())
+        child->setBounds (getLocalBounds());
 }
 
 void MarivolutePluginEditor::HQLitOverlay::paint (juce::Graphics& g)

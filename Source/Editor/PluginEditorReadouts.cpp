@@ -92,6 +92,7 @@ void MarivolutePluginEditor::applyValueReadoutColours (const marivolute::CustomE
         readouts[(size_t) c]->setValueTextColour (colour);
         readouts[(size_t) c]->repaint();
     }
+    faceplatePlates.repaint();
 }
 
 void MarivolutePluginEditor::applyReadoutArrangement (const faceplate::FaceplateArrangement& a, const juce::Font& captionFont)
@@ -107,6 +108,8 @@ void MarivolutePluginEditor::applyReadoutArrangement (const faceplate::Faceplate
         readout.setFont (marivolute::ui::makeValueTextFont (productTypefaces.get(), a.readoutFontHeights[(size_t) c],
                                                             a.readoutFontIds[(size_t) c], valueTextBold));
         captions[(size_t) c]->setBounds (a.captions[(size_t) c]);
+        captions[(size_t) c]->setFont (captionFont);
+        captions[(size_t) c]->setVisible (a.namesDrawn && a.captionShown[(size_t) c] && a.visible[(size_t) c]);
     }
 
     const int engine = processor.getActiveEngineIndex();
@@ -117,4 +120,23 @@ void MarivolutePluginEditor::applyReadoutArrangement (const faceplate::Faceplate
 
     hqLabel.setFont (captionFont);
     hqLabel.setBounds (a.hqLabel);
+    hqLabel.setVisible (a.namesDrawn && a.hqVisible);
+
+    // Plates under the readouts and the Color slider where the panel is a
+    // picture that prints none, in the faceplate's coordinates.
+    std::vector<marivolute::FaceplatePlates::Plate> plates;
+    if (a.namesDrawn)
+    {
+        const auto origin = getFaceplateBounds().getPosition();
+        for (int c = 0; c < faceplate::numControls; ++c)
+            if (a.visible[(size_t) c])
+                plates.push_back ({ a.readouts[(size_t) c] - origin, {}, 3.0f, readouts[(size_t) c] });
+        if (a.visible[faceplate::color])
+        {
+            const auto track = a.controls[faceplate::color] - origin;
+            // Light, so the thumb's dark metal stands out of it, with the slot it runs in.
+            plates.push_back ({ track, juce::Colour (0xffe4e0d8).withAlpha (0.95f), (float) track.getHeight() * 0.5f, nullptr, true });
+        }
+    }
+    faceplatePlates.setPlates (std::move (plates));
 }

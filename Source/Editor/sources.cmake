@@ -15,6 +15,7 @@ set(ROOM_SOURCES
   FaceplateArrangement.cpp
   FaceplateConstrainer.cpp
   FaceplateMarkings.cpp
+  FaceplatePlates.cpp
   FaceplateSkin.cpp
   LoadingPictures.cpp
   PluginEditor.cpp

@@ -363,6 +363,72 @@ bool activateFullSizeUserEngine (MarivoluteAudioProcessor& processor, int engine
 }
 } // namespace
 
+namespace
+{
+/** A busy photo: blocks of light, dark and saturated colours with thin
+    stripes across them, so any text colour meets a backdrop like itself. */
+juce::File writeBusyPhoto (const juce::File& folder)
+{
+    juce::Image photo (juce::Image::RGB, 2400, 1800, true);
+    const juce::Colour tones[] = { juce::Colours::white, juce::Colours::black, juce::Colour (0xffe8d44d),
+                                   juce::Colour (0xff9dbd78), juce::Colour (0xff7f7f7f), juce::Colour (0xffc0392b),
+                                   juce::Colour (0xff2e86c1), juce::Colour (0xfff5f5dc) };
+    juce::Graphics g (photo);
+    for (int y = 0; y < photo.getHeight(); y += 45)
+        for (int x = 0; x < photo.getWidth(); x += 45)
+        {
+            g.setColour (tones[(size_t) ((x / 45 * 3 + y / 45 * 5) % 8)]);
+            g.fillRect (x, y, 45, 45);
+        }
+    for (int x = 0; x < photo.getWidth(); x += 14)
+    {
+        g.setColour (tones[(size_t) ((x / 14) % 8)].withAlpha (0.7f));
+        g.fillRect (x, 0, 3, photo.getHeight());
+    }
+    const auto file = folder.getChildFile ("busy-photo.jpg");
+    juce::FileOutputStream out (file);
+    juce::JPEGImageFormat jpeg;
+    jpeg.setQuality (0.9f);
+    if (! out.openedOk() || ! jpeg.writeImageToStream (photo, out))
+        return {};
+    return file;
+}
+
+juce::String saveEngineFromPhoto (MarivolutePluginEditor& editor)
+{
+    // As the walk makes it: a new two-core draft on the 4:3 canvas whose
+    // panels are the photo, fitted to it, saved and played.
+    if (! editor.isCreateOpen())
+        editor.toggleCreate();
+    auto* session = editor.getCreateSession();
+    if (session == nullptr)
+        return "Create did not open";
+    const auto photo = writeBusyPhoto (juce::File::getSpecialLocation (juce::File::tempDirectory));
+    if (photo == juce::File())
+        return "the photo could not be written";
+    session->newEngineDraft();
+    session->setDraftName ("Photo Engine");
+    session->setTwoCoreEngine (true);
+    session->setCanvasSize ("classic_4_3", "4:3", 1200, 900, false);
+    for (bool core2 : { false, true })
+    {
+        CreateSession::ArtImport import;
+        if (auto error = session->beginBackpanelImport (core2, import); error.isNotEmpty())
+            return error;
+        import.fitToCanvas = true;
+        CreateSession::storeArtImport (import, photo);
+        if (auto error = session->finishArtImport (import); error.isNotEmpty())
+            return error;
+    }
+    if (auto error = session->saveDraft(); error.isNotEmpty())
+        return error;
+    runPendingMessages();
+    editor.toggleCreate();
+    runPendingMessages();
+    return editor.isCreateOpen() ? "Create did not close" : "";
+}
+} // namespace
+
 std::unique_ptr<juce::AudioProcessorEditor> openSettledEditor (MarivoluteAudioProcessor& processor)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
@@ -392,6 +458,10 @@ struct EditorFlags
     bool grid = false;
     /** Paint only as far as the faceplate reaches (the dock left out). */
     bool faceplateOnly = false;
+    /** An engine saved from a busy photo plays on the faceplate. */
+    bool photoFixture = false;
+    /** The guided tour started, as its menu item starts it, once Create shows what was asked. */
+    bool tour = false;
 };
 
 /** The options that walk open Create, and every option of the editor scenes. */
@@ -421,8 +491,8 @@ int renderEditor (const Options& options, const EditorFlags& flags)
         for (const auto& name : createWalkOptions)
             if (options.has (name))
                 return fail ("--" + name + " needs --create"), 2;
-        if (flags.draft || flags.grid || flags.libraryFixture)
-            return fail ("--draft, --grid and --fixture need --create"), 2;
+        if (flags.draft || flags.grid || flags.libraryFixture || flags.tour)
+            return fail ("--draft, --grid, --fixture and --tour need --create"), 2;
     }
 
     const auto engine = options.getInt ("engine", 0, 4);
@@ -469,6 +539,13 @@ int renderEditor (const Options& options, const EditorFlags& flags)
                 return 1;
             if (flags.drawerOpen && ! openDrawer (*faceplate))
                 return fail ("the editor's drawer did not open");
+            if (flags.photoFixture)
+            {
+                if (const auto error = saveEngineFromPhoto (*faceplate); error.isNotEmpty())
+                    return fail ("the photo engine could not be made: " + error);
+                if (! letArtArrive (*faceplate) || ! letReadoutsSettle (*editor))
+                    return fail ("the editor did not settle on the photo engine");
+            }
 
             juce::Component* shown = editor.get();
             if (options.has ("create"))
@@ -478,6 +555,8 @@ int renderEditor (const Options& options, const EditorFlags& flags)
                     return 1;
                 if (const auto error = navigateCreate (*faceplate, options, flags.draft, flags.grid); error.isNotEmpty())
                     return fail (error), 2;
+                if (flags.tour)
+                    faceplate->onCreateGuidedTour();
                 if (! letArtArrive (*faceplate) || ! letReadoutsSettle (*editor))
                     return fail ("the editor did not settle with Create open");
                 runPendingMessages();
@@ -517,6 +596,8 @@ int runEditor (const juce::StringArray& arguments)
     flags.customFixture = takeFlag (args, "--custom-fixture") || flags.damagedBackpanel;
     flags.libraryFixture = takeFixtureFlag (args);
     flags.grid = takeFlag (args, "--grid");
+    flags.photoFixture = takeFlag (args, "--photo-engine");
+    flags.tour = takeFlag (args, "--tour");
 
     Options options;
     if (! options.parse (args, editorOptions))

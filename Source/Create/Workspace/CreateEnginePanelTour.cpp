@@ -98,7 +98,9 @@ juce::String CreateEnginePanel::getTourRequirement (int kind) const
     switch (kind)
     {
         case Kind::coreCount:
-            return atSubStep (0) ? "Pick One Core or Two Cores first." : juce::String();
+            // A count picked before (the tour started later, or Back to this
+            // step) is a count picked: the tour asks only while none is.
+            return atSubStep (0) && ! coreCountChosen ? "Pick One Core or Two Cores first." : juce::String();
 
         case Kind::panelSize:
         {

@@ -9,6 +9,8 @@
 #include "Create/Model/DraftReview.h"
 #include "Create/Model/EngineDraftJson.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Workspace/CoreDetail.h"
+#include "Create/Workspace/CoreDetailLayout.h"
 #include "Create/Workspace/CoreFamilies.h"
 #include "Create/Workspace/CoreRecipes.h"
 #include "Create/Model/UserCoreLibrary.h"
@@ -22,6 +24,7 @@
 #include "ImageFixtures.h"
 
 #include <optional>
+#include <typeinfo>
 #include "Create/Workspace/WorkspaceMessageBoxes.h"
 #include "Editor/EngineSelectorMenu.h"
 #include "Engines/CustomEngineManager.h"
@@ -33,15 +36,101 @@ using Probe = MarivolutePluginEditorProbe;
 
 namespace
 {
+double relativeLuminance (juce::Colour c)
+{
+    auto lin = [] (juce::uint8 v)
+    {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin (c.getRed()) + 0.7152 * lin (c.getGreen()) + 0.0722 * lin (c.getBlue());
+}
+
+double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const double la = relativeLuminance (a), lb = relativeLuminance (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
+
+/** The pixels a component paints for its text: where its own picture with
+    the text differs from the same without it (plates and boxes cancel). */
+std::vector<juce::Point<int>> textPixels (juce::Label& label)
+{
+    const auto text = label.getText();
+    const auto with = label.createComponentSnapshot (label.getLocalBounds(), true, 1.0f);
+    label.setText ({}, juce::dontSendNotification);
+    const auto without = label.createComponentSnapshot (label.getLocalBounds(), true, 1.0f);
+    label.setText (text, juce::dontSendNotification);
+    std::vector<juce::Point<int>> pixels;
+    for (int y = 0; y < with.getHeight(); ++y)
+        for (int x = 0; x < with.getWidth(); ++x)
+        {
+            const auto a = with.getPixelAt (x, y), b = without.getPixelAt (x, y);
+            if (std::abs ((int) a.getAlpha() - (int) b.getAlpha()) + std::abs ((int) a.getRed() - (int) b.getRed())
+                    + std::abs ((int) a.getGreen() - (int) b.getGreen()) + std::abs ((int) a.getBlue() - (int) b.getBlue())
+                > 120)
+                pixels.push_back ({ x, y });
+        }
+    return pixels;
+}
+
+/** The tenth percentile of values (the worst tenth's best). */
+double lowTenth (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort (values.begin(), values.end());
+    return values[values.size() / 10];
+}
+
 class CreateJourneys : public editortest::DockedEditorTest
 {
 protected:
+    /** Create opened as the user opens it: docked, and where the dock is
+        too small for its pages (0.75), on into the Engine Builder window
+        its card offers. */
     CreateEnginePanel& openLibrary()
     {
-        auto& panel = openDocked().getEnginePanel();
+        auto& dock = openDocked();
+        if (dock.getOpenEngineBuilderButton().isVisible())
+        {
+            press (dock.getOpenEngineBuilderButton());
+            EXPECT_NE (editor->getDetachedCreateWindow(), nullptr);
+        }
+        auto& panel = editor->getCreateDock()->getEnginePanel();
         // The pointer stays off the pages (a card under it retitles the header).
         panel.mousePosition = [] { return juce::Point<int> { -100, -100 }; };
         return panel;
+    }
+
+    /** What a click at a point of a window reaches, as the window's own
+        dispatch finds it (children front to back, their hit tests). */
+    static juce::Component* componentAt (juce::Component& window, juce::Point<int> at)
+    {
+        for (int i = window.getNumChildComponents(); --i >= 0;)
+        {
+            auto* child = window.getChildComponent (i);
+            if (auto* hit = child->getComponentAt (child->getLocalPoint (&window, at)))
+                return hit;
+        }
+        return &window;
+    }
+
+    /** The page's BACK, as the user's click on it. */
+    static void back (CreateEnginePanel& panel)
+    {
+        ASSERT_FALSE (panel.getBackButtonBounds().isEmpty());
+        clickAt (panel, panel.getBackButtonBounds().getCentre());
+    }
+
+    /** True where the component and every parent of it below its window
+        (the editor, or the Engine Builder's window) are visible. */
+    static bool shown (juce::Component& component)
+    {
+        for (auto* c = &component; c->getParentComponent() != nullptr; c = c->getParentComponent())
+            if (! c->isVisible())
+                return false;
+        return true;
     }
 
     /** The card's hit id of a library engine on the Engines page. */
@@ -72,6 +161,131 @@ protected:
             texts.add (combo.getItemText (i));
         return texts;
     }
+
+    /** A press on a button as the user's: the dock scrolls it into view when
+        it lies below the fold, and the click at its centre must reach it
+        (not a card, the tour's overlay or another control over it). */
+    void press (juce::Button& button)
+    {
+        ASSERT_TRUE (shown (button)) << button.getButtonText();
+        if (auto* viewport = button.findParentComponentOfClass<juce::Viewport>())
+        {
+            const auto inContent = viewport->getViewedComponent()->getLocalArea (&button, button.getLocalBounds());
+            if (! viewport->getViewArea().contains (inContent))
+                viewport->setViewPosition (viewport->getViewPositionX(), juce::jmax (0, inContent.getY() - 8));
+        }
+        auto* window = button.getTopLevelComponent();
+        const auto at = window->getLocalPoint (&button, button.getLocalBounds().getCentre());
+        auto* hit = componentAt (*window, at);
+        ASSERT_EQ (hit, &button) << button.getButtonText() << " is covered by " << typeid (*hit).name() << " "
+                                 << hit->getName() << " " << hit->getBounds().toString();
+        ASSERT_TRUE (button.isEnabled()) << button.getButtonText() << ": " << button.getTooltip();
+        button.triggerClick();
+        uitest::pumpPending();
+    }
+
+    /** A photo as busy as they come: blocks of white, black, saturated and
+        mid tones with thin stripes across, so that any text colour meets a
+        backdrop like itself somewhere. */
+    juce::File writeBusyPhoto (int w, int h)
+    {
+        juce::Image photo (juce::Image::RGB, w, h, true);
+        const juce::Colour tones[] = { juce::Colours::white, juce::Colours::black, juce::Colour (0xffe8d44d),
+                                       juce::Colour (0xff9dbd78), juce::Colour (0xff7f7f7f), juce::Colour (0xffc0392b),
+                                       juce::Colour (0xff2e86c1), juce::Colour (0xfff5f5dc) };
+        {
+            juce::Graphics g (photo);
+            for (int y = 0; y < h; y += 45)
+                for (int x = 0; x < w; x += 45)
+                {
+                    g.setColour (tones[(size_t) ((x / 45 * 3 + y / 45 * 5) % 8)]);
+                    g.fillRect (x, y, 45, 45);
+                }
+            for (int x = 0; x < w; x += 14)
+            {
+                g.setColour (tones[(size_t) ((x / 14) % 8)].withAlpha (0.7f));
+                g.fillRect (x, 0, 3, h);
+            }
+        }
+        juce::MemoryOutputStream out;
+        juce::JPEGImageFormat jpeg;
+        jpeg.setQuality (0.9f);
+        EXPECT_TRUE (jpeg.writeImageToStream (photo, out));
+        return imagefixtures::write (folders.home().getChildFile ("busy photo.jpg"), out.getMemoryBlock());
+    }
+
+    /** Next on the walk, pressed until the setup stands at step (bounded). */
+    void nextUntilStep (CreateEnginePanel& panel, int step)
+    {
+        auto& context = panel.getContext();
+        for (int i = 0; i < 8 && context.view.setupStep < step; ++i)
+            press (context.nextStepButton);
+        ASSERT_EQ (context.view.setupStep, step) << context.nextStepButton.getTooltip();
+    }
+
+    /** A new engine from a photo, by the walk's clicks: Two Cores, their
+        recipes, the 4:3 size, the photo imported and fitted as both cores'
+        panels, saved. */
+    void buildEngineFromPhoto (CreateEnginePanel& panel, const juce::String& name)
+    {
+        using namespace marivolute::create;
+        auto& context = panel.getContext();
+        auto& session = *editor->getCreateSession();
+        editor->onLibraryEngines();
+        uitest::pumpPending();
+        press (context.newEngineButton);
+        ASSERT_NE (session.getActiveDraft(), nullptr);
+        session.setDraftName (name);
+        press (context.coreCountButtons[1]);
+        for (auto& recipes : context.slotRecipeBoxes)
+        {
+            ASSERT_GT (recipes.getNumItems(), 1);
+            recipes.setSelectedItemIndex (1, juce::sendNotificationSync); // a choice from its dropdown
+            uitest::pumpPending();
+        }
+        press (context.nextStepButton);
+        ASSERT_EQ (context.view.setupSubStep, choosePanelSize);
+        for (int i = 0; i < canvasProfileCount; ++i)
+            if (getCanvasProfile (i)->width == 1200 && getCanvasProfile (i)->height == 900)
+                press (context.canvasProfileButtons[i]);
+        ASSERT_EQ (session.getActiveDraft()->visual.canvas_width, 1200);
+        press (context.nextStepButton);
+        ASSERT_EQ (context.view.setupSubStep, importPanelArt);
+
+        // The chooser answers with the photo; the walk offers a fit, and Fit takes it.
+        const auto photo = writeBusyPhoto (2400, 1800);
+        juce::String patterns;
+        ScopedFileChooserLauncher chooser ([&] (const FileChooserRequest& request, std::unique_ptr<juce::FileChooser>&,
+                                                FileChosenCallback done)
+                                           {
+                                               patterns = request.patterns;
+                                               done (photo);
+                                           });
+        // Both cores' panels: the walk goes from the first to the second.
+        for (auto* import : { &context.importCore1Button, &context.importCore2Button })
+        {
+            const bool last = import == &context.importCore2Button;
+            press (*import);
+            EXPECT_TRUE (patterns.contains ("*.jpg")) << patterns;
+            ASSERT_TRUE (uitest::pumpUntil ([&] { return context.boxes.getCurrentBox() != nullptr; }, 20000));
+            answerBox (panel, "Fit");
+            ASSERT_TRUE (uitest::pumpUntil ([&] { return ! context.assetImports.isRunning()
+                                                         && (last ? context.view.setupStep == 1 : context.view.setupSubStep == importCore2Art); },
+                                            20000))
+                << (context.boxes.getCurrentBox() != nullptr ? context.boxes.getCurrentBox()->getDescription() : juce::String());
+            EXPECT_EQ (context.boxes.getCurrentBox(), nullptr) << "no refusal";
+        }
+
+        nextUntilStep (panel, 3);
+        press (context.saveEngineButton);
+        ASSERT_FALSE (session.hasUnsavedChanges()) << (context.boxes.getCurrentBox() != nullptr ? context.boxes.getCurrentBox()->getDescription() : juce::String());
+    }
+
+    /** The ids of the user's core recipes on disk. */
+    static std::vector<UserCoreEntry> userCores()
+    {
+        return UserCoreLibrary::loadAll();
+    }
 };
 
 TEST_P (CreateJourneys, DeletingThePlayingEngineHandsTheFaceplateToTheFactoryEngineItNames)
@@ -82,8 +296,6 @@ TEST_P (CreateJourneys, DeletingThePlayingEngineHandsTheFaceplateToTheFactoryEng
     processor->setActiveEngine (1);
 
     auto& panel = openLibrary();
-    if (! shownInEditor (panel))
-        GTEST_SKIP() << "the dock shows its compact card at this scale";
     editor->onLibraryEngines();
     uitest::pumpPending();
     const auto card = engineCard (panel, doomed);
@@ -250,5 +462,238 @@ TEST_P (CreateJourneys, UndoAndRedoWalkThroughEachKindOfDraftEdit)
 }
 
 
-INSTANTIATE_TEST_SUITE_P (Scales, CreateJourneys, ::testing::Values ("1.0", "1.5"), editortest::scaleName);
+TEST_P (CreateJourneys, TheTourMovesOnOnceTheCoreCountIsPickedAndAsksOnlyForItsOwnStep)
+{
+    using marivolute::create::CreateTutorialStep;
+    auto& panel = openLibrary();
+    auto& dock = *editor->getCreateDock();
+    auto& tour = dock.getTutorialOverlay();
+    auto& session = *editor->getCreateSession();
+    const int countStep = CreateTutorialStep::findIndex ("panels_mode");
+    const int coreStep = CreateTutorialStep::findIndex ("sound_core_choice");
+
+    for (int pick : { 0, 1 })
+    {
+        SCOPED_TRACE (pick == 0 ? "One Core" : "Two Cores");
+        session.closeAllDrafts();
+        uitest::pumpPending();
+        editor->onCreateGuidedTour();
+        uitest::pumpPending();
+        ASSERT_TRUE (tour.isActive());
+        ASSERT_EQ (tour.getCurrentIndex(), CreateTutorialStep::findIndex ("home_new_engine"));
+
+        // Step 1's own action makes the draft and shows step 2.
+        press (tour.getActionButton());
+        ASSERT_NE (session.getActiveDraft(), nullptr);
+        ASSERT_EQ (tour.getCurrentIndex(), countStep);
+
+        // Step 2 asks for its own task only, and Next waits for it.
+        EXPECT_EQ (tour.getRequirement(), "Pick One Core or Two Cores first.");
+        press (tour.getNextButton());
+        EXPECT_EQ (tour.getCurrentIndex(), countStep) << "moved on with nothing picked";
+
+        // The pick, by a click on its card through the tour's dimming.
+        press (panel.getContext().coreCountButtons[pick]);
+        EXPECT_EQ (session.getActiveDraft() != nullptr && marivolute::create::isOneCoreDraft (*session.getActiveDraft()),
+                   pick == 0);
+        EXPECT_EQ (tour.getCurrentIndex(), countStep) << "the tour waits for Next";
+        EXPECT_TRUE (tour.getRequirement().isEmpty()) << tour.getRequirement();
+        EXPECT_EQ (tour.getNextButton().getAlpha(), 1.0f) << "Next still looks disabled";
+        EXPECT_TRUE (tour.getNextButton().getTooltip().isEmpty());
+
+        press (tour.getNextButton());
+        EXPECT_EQ (tour.getCurrentIndex(), coreStep);
+        // Step 3 shows the core dropdowns it asks about.
+        EXPECT_FALSE (tour.getTargetBounds().isEmpty());
+        EXPECT_TRUE (shown (panel.getContext().slotRecipeBoxes[0]));
+
+        // Back to step 2: the pick is remembered, and Next goes on again.
+        press (tour.getBackButton());
+        ASSERT_EQ (tour.getCurrentIndex(), countStep);
+        EXPECT_TRUE (tour.getRequirement().isEmpty()) << tour.getRequirement();
+        press (tour.getNextButton());
+        EXPECT_EQ (tour.getCurrentIndex(), coreStep);
+        dock.hideGuidedTour();
+    }
+}
+
+TEST_P (CreateJourneys, NewCoreWorksAfterADuplicateAndStartsInTheFamilyItIsPressedIn)
+{
+    using namespace marivolute::create;
+    auto& panel = openLibrary();
+    auto& context = panel.getContext();
+    const int vintage = 1;
+    ASSERT_EQ (juce::String (coreFamilyTable[(size_t) vintage].name), "VINTAGE MEMORY");
+
+    // Fresh session: New Core in the family grid makes a recipe of that family.
+    openFirstCore (panel, "core-family:" + juce::String (vintage));
+    ASSERT_EQ (context.newEngineButton.getButtonText(), "Duplicate to edit");
+    back (panel); // the family's grid, nothing chosen
+    ASSERT_EQ (context.newEngineButton.getButtonText(), "New Core");
+    press (context.newEngineButton);
+    auto cores = userCores();
+    ASSERT_EQ (cores.size(), 1u);
+    EXPECT_EQ (coreFamilyOfCore (cores[0].baseCore), vintage) << cores[0].name;
+
+    // Duplicate to edit, then back out to the families and New Core in the
+    // family again: it still works and still makes that family's recipe.
+    editor->onLibraryCores();
+    uitest::pumpPending();
+    click (panel, "core-family:" + juce::String (vintage));
+    click (panel, "core-card:1");
+    ASSERT_EQ (context.newEngineButton.getButtonText(), "Duplicate to edit");
+    if (! context.newEngineButton.getBounds().isEmpty())
+        press (context.newEngineButton);
+    else // a narrow page offers it as the tab in the core's header
+        clickAt (panel, marivolute::create::getFactoryCoreDuplicateTabBounds (panel.getCoreDetail().getScrolledCoreDetailBounds())
+                            .getCentre());
+    ASSERT_EQ (userCores().size(), 2u);
+    ASSERT_NE (panel.getCoresPage().getSelectedUserCore(), nullptr) << "the copy opens for editing";
+
+    for (int step = 0; step < 2; ++step)
+        back (panel);
+    ASSERT_LT (context.view.coreFamily, 0) << "the family overview";
+    click (panel, "core-family:" + juce::String (vintage));
+    ASSERT_EQ (context.newEngineButton.getButtonText(), "New Core");
+    press (context.newEngineButton);
+    cores = userCores();
+    ASSERT_EQ (cores.size(), 3u);
+    for (const auto& core : cores)
+        EXPECT_EQ (coreFamilyOfCore (core.baseCore), vintage) << core.name;
+}
+
+TEST_P (CreateJourneys, AnEngineBuiltFromABusyPhotoNamesItsControlsReadablyWithNothingOverAnother)
+{
+    auto& panel = openLibrary();
+    buildEngineFromPhoto (panel, "Busy Photo");
+    if (HasFatalFailure())
+        return;
+    const auto saved = processor->getCustomEngineId();
+    ASSERT_FALSE (saved.isNull());
+    editor->closeCreate();
+    uitest::pumpPending();
+    ASSERT_FALSE (editor->isCreateOpen());
+    ASSERT_TRUE (editortest::pumpUntil ([this] { return ! editor->isSkinArtPending(); }));
+    uitest::pumpPending();
+    ASSERT_EQ (processor->getCustomEngineId(), saved);
+
+    // What the faceplate shows of the controls, by name.
+    struct Part { juce::String name; juce::Component* component; };
+    std::vector<Part> parts;
+    std::vector<juce::Label*> texts;
+    const char* names[] = { "rate", "depth", "offset", "width", "color", "mix" };
+    for (int c = 0; c < 6; ++c)
+    {
+        auto& readout = Probe::readout (*editor, c);
+        auto* caption = &Probe::caption (*editor, c);
+        parts.push_back ({ juce::String (names[c]) + " control", &Probe::slider (*editor, c) });
+        parts.push_back ({ juce::String (names[c]) + " readout", &readout });
+        parts.push_back ({ juce::String (names[c]) + " caption", caption });
+        texts.push_back (&readout);
+        texts.push_back (caption);
+        EXPECT_TRUE (caption->isVisible()) << names[c];
+        EXPECT_EQ (caption->getText(), juce::String (names[c]).toUpperCase());
+    }
+    auto& hqCaption = Probe::hqCaption (*editor);
+    parts.push_back ({ "hq switch", &Probe::hqSwitch (*editor) });
+    parts.push_back ({ "hq caption", &hqCaption });
+    texts.push_back (&hqCaption);
+    EXPECT_TRUE (hqCaption.isVisible());
+
+    // Nothing over anything else, nothing off the faceplate.
+    const auto face = editor->getFaceplateBounds();
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        ASSERT_TRUE (parts[i].component->isVisible()) << parts[i].name;
+        const auto r = parts[i].component->getBounds();
+        EXPECT_TRUE (face.contains (r)) << parts[i].name << " " << r.toString();
+        for (size_t j = i + 1; j < parts.size(); ++j)
+            EXPECT_FALSE (r.intersects (parts[j].component->getBounds()))
+                << parts[i].name << " " << r.toString() << " over " << parts[j].name << " "
+                << parts[j].component->getBounds().toString();
+    }
+
+    // Each name and readout reads at 3 : 1 or better over what lies under
+    // its letters, for nine in ten of its letters' pixels.
+    std::vector<std::vector<juce::Point<int>>> letters;
+    for (auto* label : texts)
+        letters.push_back (textPixels (*label));
+    std::vector<juce::String> held;
+    for (auto* label : texts)
+    {
+        held.push_back (label->getText());
+        label->setText ({}, juce::dontSendNotification);
+    }
+    const auto backdrop = paintEditor();
+    for (size_t i = 0; i < texts.size(); ++i)
+        texts[i]->setText (held[i], juce::dontSendNotification);
+
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        auto* label = texts[i];
+        SCOPED_TRACE (label->getText());
+        ASSERT_GT (letters[i].size(), 10u) << "no letters drawn";
+        const auto ink = label->findColour (juce::Label::textColourId);
+        const auto origin = editor->getLocalPoint (label, juce::Point<int>());
+        std::vector<double> contrasts;
+        for (const auto& p : letters[i])
+            contrasts.push_back (contrastRatio (ink, backdrop.getPixelAt (origin.x + p.x, origin.y + p.y)));
+        EXPECT_GE (lowTenth (contrasts), 3.0);
+    }
+
+    // The Color thumb runs on a calm slot, not on the bare photo: along
+    // the slider, above and below its groove, what lies under the thumb
+    // barely changes, where the photo there runs from black to white.
+    auto& thumb = Probe::slider (*editor, 4);
+    thumb.setVisible (false);
+    const auto underThumb = paintEditor();
+    thumb.setVisible (true);
+    const auto track = thumb.getBounds();
+    for (float at : { 0.25f, 0.75f })
+    {
+        const int y = track.getY() + juce::roundToInt ((float) track.getHeight() * at);
+        double low = 1.0, high = 0.0;
+        for (int x = track.getX() + track.getHeight(); x < track.getRight() - track.getHeight(); ++x)
+        {
+            const double l = relativeLuminance (underThumb.getPixelAt (x, y));
+            low = juce::jmin (low, l);
+            high = juce::jmax (high, l);
+        }
+        EXPECT_LT (high - low, 0.15) << "row " << at;
+    }
+}
+
+TEST_P (CreateJourneys, ADuplicatedEngineWalksToItsSaveAndPlaysAsTheUsersOwn)
+{
+    auto& panel = openLibrary();
+    auto& session = *editor->getCreateSession();
+    auto& context = panel.getContext();
+    auto* library = processor->getCustomEngineManager();
+    editor->onLibraryEngines();
+    uitest::pumpPending();
+    const auto* original = library->getFactoryEngine (0);
+    ASSERT_NE (original, nullptr);
+    const auto card = engineCard (panel, original->id);
+    ASSERT_TRUE (card.isNotEmpty());
+    click (panel, card);
+
+    // "Duplicate" from the actions menu of the card's view.
+    panel.handleActionsMenuResult (context.view.profileOpen ? 15 : 1);
+    uitest::pumpPending();
+    ASSERT_NE (session.getActiveDraft(), nullptr);
+    const auto name = session.getActiveDraft()->name;
+    EXPECT_EQ (name, original->name + " Copy");
+
+    nextUntilStep (panel, 3);
+    press (context.saveEngineButton);
+    ASSERT_FALSE (session.hasUnsavedChanges())
+        << (context.boxes.getCurrentBox() != nullptr ? context.boxes.getCurrentBox()->getDescription() : juce::String());
+    const auto* copy = library->findEngine (processor->getCustomEngineId());
+    ASSERT_NE (copy, nullptr);
+    EXPECT_EQ (copy->name, name);
+    EXPECT_FALSE (copy->isFactory);
+    EXPECT_EQ (Probe::selector (*editor).getText(), name) << "the faceplate names the copy it plays";
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, CreateJourneys, ::testing::Values ("0.75", "1.0", "1.5"), editortest::scaleName);
 } // namespace

@@ -1,4 +1,5 @@
 #include "Editor/FaceplateArrangement.h"
+#include "Editor/EditorGeometry.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -378,4 +379,94 @@ TEST (FaceplateArrangement, CaptionWidthCountsWhiteSpaceAndPadding)
     EXPECT_GT (widths.controls[offset], widths.controls[mix]);
     EXPECT_FLOAT_EQ (captionFontHeight (unitScale), 12.25f * unitScale);
     EXPECT_FLOAT_EQ (captionFontHeight (0.5f), 10.5f);
+}
+
+namespace
+{
+/** The named boxes of the text a faceplate that names its own controls draws. */
+std::vector<std::pair<juce::String, juce::Rectangle<int>>> drawnTexts (const FaceplateArrangement& a)
+{
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> parts;
+    for (int c = 0; c < numControls; ++c)
+    {
+        const juce::String name (controlNames[c]);
+        parts.push_back ({ name + " readout", a.readouts[(size_t) c] });
+        if (a.captionShown[(size_t) c])
+            parts.push_back ({ name + " caption", a.captions[(size_t) c] });
+    }
+    parts.push_back ({ "hq caption", a.hqLabel });
+    return parts;
+}
+
+/** The same with the controls and the HQ switch: on a custom canvas each
+    control's art fills its box. */
+std::vector<std::pair<juce::String, juce::Rectangle<int>>> drawnParts (const FaceplateArrangement& a)
+{
+    auto parts = drawnTexts (a);
+    for (int c = 0; c < numControls; ++c)
+        parts.push_back ({ juce::String (controlNames[c]) + " control", a.controls[(size_t) c] });
+    parts.push_back ({ "hq switch", a.hqSwitch });
+    return parts;
+}
+} // namespace
+
+TEST (FaceplateArrangement, APictureOfTheUsersOwnGetsCaptionsAndNoTextOverText)
+{
+    // Each canvas Create offers, with the user's own panel, at the scales
+    // the editor is used at: the faceplate names its controls, and no
+    // readout or caption lies on another or leaves the faceplate; on a
+    // canvas of its own shape no control lies on another either. Every
+    // caption shows, but on the square canvas, whose lower knobs' captions
+    // have no room under the upper knobs' readouts.
+    const struct { int w, h; bool standard; bool everyCaption; } canvases[] = {
+        { 1400, 725, true, false }, { 1600, 900, false, true }, { 1200, 900, false, true },
+        { 900, 1200, false, true }, { 1000, 1000, false, false },
+    };
+    for (const auto& canvas : canvases)
+        for (float scale : { 0.75f, 1.0f, 1.5f })
+            for (int engine = 0; engine < 5; ++engine)
+            {
+                SCOPED_TRACE (juce::String (canvas.w) + "x" + juce::String (canvas.h) + " at " + juce::String (scale)
+                              + ", engine " + juce::String (engine));
+                Arrange arrange;
+                arrange.withUserPanel();
+                arrange.visual.canvas_custom = ! canvas.standard;
+                arrange.visual.canvas_width = canvas.w;
+                arrange.visual.canvas_height = canvas.h;
+                const auto size = editorgeometry::unscaledFaceplateSize (canvas.w, canvas.h);
+                arrange.input.layoutScale = scale * unitScale;
+                arrange.input.faceplate = { 0, 56, juce::roundToInt ((float) size.x * scale), juce::roundToInt ((float) size.y * scale) };
+                const auto font = juce::Font (captionFontHeight (arrange.input.layoutScale), juce::Font::bold);
+                arrange.input.captionWidths = measureCaptionWidths (font);
+                const auto a = arrange (engine);
+
+                EXPECT_TRUE (a.namesDrawn);
+                if (canvas.everyCaption)
+                    for (int c = 0; c < numControls; ++c)
+                        EXPECT_TRUE (a.captionShown[(size_t) c]) << controlNames[c];
+                const auto parts = canvas.standard ? drawnTexts (a) : drawnParts (a);
+                for (size_t i = 0; i < parts.size(); ++i)
+                {
+                    EXPECT_TRUE (arrange.input.faceplate.contains (parts[i].second)) << parts[i].first.toStdString();
+                    for (size_t j = i + 1; j < parts.size(); ++j)
+                        EXPECT_FALSE (parts[i].second.intersects (parts[j].second))
+                            << parts[i].first.toStdString() << " " << parts[i].second.toString().toStdString() << " over "
+                            << parts[j].first.toStdString() << " " << parts[j].second.toString().toStdString();
+                }
+            }
+}
+
+TEST (FaceplateArrangement, OnlyAPanelThatPrintsTheCaptionsLeavesThemToTheArt)
+{
+    Arrange arrange;
+    EXPECT_FALSE (arrange (0).namesDrawn) << "a factory colour's panel";
+    arrange.visual.background_set = 5;
+    EXPECT_FALSE (arrange (0).namesDrawn) << "the neutral panel prints them too";
+    arrange.visual = arrangementCanvas (1200, 900);
+    EXPECT_FALSE (arrange (0).namesDrawn) << "a factory panel cut to another canvas keeps its printed names";
+    arrange.withUserPanel();
+    EXPECT_TRUE (arrange (0).namesDrawn) << "the user's own panel on another canvas";
+    arrange.visual = {};
+    arrange.withUserPanel();
+    EXPECT_TRUE (arrange (0).namesDrawn) << "the user's own panel";
 }

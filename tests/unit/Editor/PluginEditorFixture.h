@@ -34,6 +34,8 @@ struct MarivolutePluginEditorProbe
     static EngineSelectorComboBox& selector (E& e) { return e.engineSelector; }
     static marivolute::ui::SmoothedSlider& slider (E& e, int i) { return *e.faceplateSliders()[(size_t) i]; }
     static marivolute::ui::LabelWithContainer& readout (E& e, int i) { return *e.readoutLabels()[(size_t) i]; }
+    static marivolute::ui::LabelWithContainer& caption (E& e, int i) { return *e.captionLabels()[(size_t) i]; }
+    static marivolute::ui::LabelWithContainer& hqCaption (E& e) { return e.hqLabel; }
     static marivolute::ui::AnimatedToggleButton& hqSwitch (E& e) { return e.hqSwitch; }
     static marivolute::ui::TopBarDrawer& drawer (E& e) { return e.drawer; }
     static marivolute::ui::TopHeaderBar* header (E& e) { return e.header.get(); }
