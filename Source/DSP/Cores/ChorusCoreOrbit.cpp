@@ -101,10 +101,10 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
     const float angleRate = std::max (tuning (context, EngineInternals::purpleOrbitThetaRateScaleHz), 0.0f) * c
                             + std::max (tuning (context, EngineInternals::purpleOrbitThetaRateBaseHz), 0.0f);
     const float rate = context.rate;
-    const float orbitIncrement = std::isfinite (rate) ? (float) ((double) rate / spec.sampleRate) : 0.0f;
-    const float firstIncrement = (float) ((double) angleRate / spec.sampleRate);
-    const float secondIncrement = (float) ((double) std::max (tuning (context, EngineInternals::purpleOrbitThetaRate2Ratio), 0.1f)
-                                           * (double) angleRate / spec.sampleRate);
+    const double orbitIncrement = std::isfinite (rate) ? (double) rate / spec.sampleRate : 0.0;
+    const double firstIncrement = (double) angleRate / spec.sampleRate;
+    const double secondIncrement = (double) std::max (tuning (context, EngineInternals::purpleOrbitThetaRate2Ratio), 0.1f)
+                                   * (double) angleRate / spec.sampleRate;
     const float e1 = std::max (tuning (context, EngineInternals::purpleOrbitEccentricity), 0.0f) * c;
     const float e2 = std::max (tuning (context, EngineInternals::purpleOrbitEccentricity2Ratio), 0.0f) * e1;
     const float mix = juce::jlimit (0.0f, 1.0f, tuning (context, EngineInternals::purpleOrbitMix1));
@@ -135,7 +135,7 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
         float* samples[lanes];
         float offset[lanes];
         int wp[lanes];
-        float orbitPhase[lanes], firstPhase[lanes], secondPhase[lanes];
+        double orbitPhase[lanes], firstPhase[lanes], secondPhase[lanes];
         TargetGlide first[lanes], second[lanes];
 
         for (int k = 0; k < count; ++k)
@@ -149,9 +149,10 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
             if (! state.initialised)
             {
                 float sinK = 0.0f, cosK = 0.0f, a = 0.0f, b = 0.0f;
-                orbitSinCos (&state.orbitPhase, &sinK, &cosK, 1, LoopWidth::baseline);
-                projections (&sinK, &cosK, &state.firstAnglePhase, &state.secondAnglePhase, &a, &b, 1, offset[k], e1, e2,
-                             LoopWidth::baseline);
+                float orbitAt = (float) state.orbitPhase, firstAt = (float) state.firstAnglePhase,
+                      secondAt = (float) state.secondAnglePhase;
+                orbitSinCos (&orbitAt, &sinK, &cosK, 1, LoopWidth::baseline);
+                projections (&sinK, &cosK, &firstAt, &secondAt, &a, &b, 1, offset[k], e1, e2, LoopWidth::baseline);
                 firstSmoothers[(size_t) ch].setCurrentAndTarget (delayAt (0, a));
                 secondSmoothers[(size_t) ch].setCurrentAndTarget (delayAt (0, b));
                 state.initialised = true;
@@ -169,7 +170,7 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
         // start a block at the same phase share its sines and cosines.
         bool sameOrbit = false;
         if constexpr (count == 2)
-            sameOrbit = std::memcmp (&orbitPhase[0], &orbitPhase[1], sizeof (float)) == 0;
+            sameOrbit = std::memcmp (&orbitPhase[0], &orbitPhase[1], sizeof (double)) == 0;
 
         for (int start = 0; start < n; start += passLength)
         {
@@ -179,12 +180,12 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
             {
                 for (int k = 0; k < count; ++k)
                 {
-                    orbitPhase[k] = dspmath::wrapPhase (orbitPhase[k] + orbitIncrement, 1.0f);
-                    firstPhase[k] = dspmath::wrapPhase (firstPhase[k] + firstIncrement, 1.0f);
-                    secondPhase[k] = dspmath::wrapPhase (secondPhase[k] + secondIncrement, 1.0f);
-                    orbitPh[k][i] = orbitPhase[k];
-                    firstPh[k][i] = firstPhase[k];
-                    secondPh[k][i] = secondPhase[k];
+                    orbitPhase[k] = dspmath::wrapPhase (orbitPhase[k] + orbitIncrement, 1.0);
+                    firstPhase[k] = dspmath::wrapPhase (firstPhase[k] + firstIncrement, 1.0);
+                    secondPhase[k] = dspmath::wrapPhase (secondPhase[k] + secondIncrement, 1.0);
+                    orbitPh[k][i] = (float) orbitPhase[k];
+                    firstPh[k][i] = (float) firstPhase[k];
+                    secondPh[k][i] = (float) secondPhase[k];
                 }
             }
 

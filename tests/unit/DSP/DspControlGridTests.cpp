@@ -128,20 +128,16 @@ std::vector<Move> automation()
              { 47000, [] (ChorusDspEngine& e) { e.setRate (0.3f); e.setColor (0.9f); e.setDepth (1.0f); } } };
 }
 
-/** Every voice but the tape (core 5, Red HQ), whose transport still
-    depends on where a call ends (about -63 dB at block 512), and the
-    faceless cores (10 to 16), not yet independent of the host's block. */
+/** Every default slot and the cores 0 to 9; the faceless cores (10 to 16)
+    are not yet independent of the host's block. */
 std::vector<Voice> everyVoice()
 {
-    constexpr int tape = 5;
     std::vector<Voice> voices;
     for (int engine = 0; engine < CoreSwitcher::numEngines; ++engine)
         for (bool hq : { false, true })
-            if (engine * 2 + (hq ? 1 : 0) != tape)
-                voices.push_back ({ engine, hq, -1 });
+            voices.push_back ({ engine, hq, -1 });
     for (int core = 0; core < 10; ++core)
-        if (core != tape)
-            voices.push_back ({ 0, false, core });
+        voices.push_back ({ 0, false, core });
     return voices;
 }
 
@@ -166,6 +162,26 @@ TEST_P (HostBlockIndependence, EveryBlockSizeSoundsLikeBlock64)
 
 INSTANTIATE_TEST_SUITE_P (EveryVoice, HostBlockIndependence, ::testing::ValuesIn (everyVoice()),
                           [] (const auto& info) { return info.param.name(); });
+
+TEST (ControlGrid, EveryVoiceReplaysTheSameFromEveryPrepare)
+{
+    // One engine prepared again plays the same input the same: nothing a
+    // core or stage carries (a glide's length, a filter's corner, a glide
+    // shared by the channels) survives into the next start.
+    std::vector<Voice> voices;
+    for (int engine = 0; engine < CoreSwitcher::numEngines; ++engine)
+        for (bool hq : { false, true })
+            voices.push_back ({ engine, hq, -1 });
+    for (int core = 0; core < numChorusCores; ++core)
+        voices.push_back ({ 0, false, core });
+    for (const auto& voice : voices)
+    {
+        ChorusDspEngine engine;
+        const auto first = render (voice, { 64 }, automation(), sampleRate, renderLength, &engine);
+        const auto second = render (voice, { 64 }, automation(), sampleRate, renderLength, &engine);
+        EXPECT_LT (distanceDb (first, second, 0), -100.0) << voice.name();
+    }
+}
 
 TEST (ControlGrid, TheLfoStandsAtTheSamePhaseAfterTwoSecondsAtEveryBlockSize)
 {
