@@ -177,6 +177,8 @@ TEST (ControlGrid, EveryVoiceReplaysTheSameFromEveryPrepare)
     for (const auto& voice : voices)
     {
         ChorusDspEngine engine;
+        // Red's own delay glide, which differs from the glide a core starts with.
+        engine.getTuning().getLive().set (EngineInternals::bbdDelaySmoothingMs, 52.2f);
         const auto first = render (voice, { 64 }, automation(), sampleRate, renderLength, &engine);
         const auto second = render (voice, { 64 }, automation(), sampleRate, renderLength, &engine);
         EXPECT_LT (distanceDb (first, second, 0), -100.0) << voice.name();
