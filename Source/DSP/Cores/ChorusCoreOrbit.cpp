@@ -101,10 +101,26 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
     const float angleRate = std::max (tuning (context, EngineInternals::purpleOrbitThetaRateScaleHz), 0.0f) * c
                             + std::max (tuning (context, EngineInternals::purpleOrbitThetaRateBaseHz), 0.0f);
     const float rate = context.rate;
-    const double orbitIncrement = std::isfinite (rate) ? (double) rate / spec.sampleRate : 0.0;
-    const double firstIncrement = (double) angleRate / spec.sampleRate;
-    const double secondIncrement = (double) std::max (tuning (context, EngineInternals::purpleOrbitThetaRate2Ratio), 0.1f)
-                                   * (double) angleRate / spec.sampleRate;
+    // Turns per sample, below half a turn (a faster turn folds back anyway).
+    const auto perSample = [this] (double hz) { return std::isfinite (hz) ? juce::jlimit (0.0, 0.5, hz / spec.sampleRate) : 0.0; };
+    const double orbitIncrement = perSample ((double) rate);
+    const double firstIncrement = perSample ((double) angleRate);
+    const double secondIncrement = perSample ((double) std::max (tuning (context, EngineInternals::purpleOrbitThetaRate2Ratio), 0.1f)
+                                              * (double) angleRate);
+
+    // The phases of a pass, each from the pass's start: no sample waits for
+    // the one before, and no rounding builds up over the pass.
+    const auto turn = [] (double& phase, double increment, float* out, int m) noexcept
+    {
+        const double from = phase;
+        for (int i = 0; i < m; ++i)
+        {
+            const double q = from + (double) (i + 1) * increment;
+            out[i] = (float) (q - (double) (int) q);
+        }
+        const double end = from + (double) m * increment;
+        phase = end - (double) (int) end;
+    };
     const float e1 = std::max (tuning (context, EngineInternals::purpleOrbitEccentricity), 0.0f) * c;
     const float e2 = std::max (tuning (context, EngineInternals::purpleOrbitEccentricity2Ratio), 0.0f) * e1;
     const float mix = juce::jlimit (0.0f, 1.0f, tuning (context, EngineInternals::purpleOrbitMix1));
@@ -176,17 +192,11 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
         {
             const int m = std::min (passLength, n - start);
 
-            for (int i = 0; i < m; ++i)
+            for (int k = 0; k < count; ++k)
             {
-                for (int k = 0; k < count; ++k)
-                {
-                    orbitPhase[k] = dspmath::wrapPhase (orbitPhase[k] + orbitIncrement, 1.0);
-                    firstPhase[k] = dspmath::wrapPhase (firstPhase[k] + firstIncrement, 1.0);
-                    secondPhase[k] = dspmath::wrapPhase (secondPhase[k] + secondIncrement, 1.0);
-                    orbitPh[k][i] = (float) orbitPhase[k];
-                    firstPh[k][i] = (float) firstPhase[k];
-                    secondPh[k][i] = (float) secondPhase[k];
-                }
+                turn (orbitPhase[k], orbitIncrement, orbitPh[k], m);
+                turn (firstPhase[k], firstIncrement, firstPh[k], m);
+                turn (secondPhase[k], secondIncrement, secondPh[k], m);
             }
 
             for (int k = 0; k < count; ++k)
