@@ -6,6 +6,7 @@
 // every common sample rate sweeps the same delays at the same times.
 
 #include "IntegrationFixture.h"
+#include "../ToneDelay.h"
 
 #include <cmath>
 #include <complex>
@@ -198,33 +199,6 @@ std::vector<Voice> everyEngine()
 INSTANTIATE_TEST_SUITE_P (AllEngines, EveryEngineAutomated, ::testing::ValuesIn (everyEngine()),
                           [] (const auto& info) { return voiceName (info.param); });
 
-namespace
-{
-/** The delay (ms) a 300 Hz tone went through in each of its periods, the
-    reported latency taken out: its phase in the period against the input's. */
-std::vector<double> toneDelaysMs (const juce::AudioBuffer<float>& out, int channel, double rate, int latency)
-{
-    constexpr double toneHz = 300.0; // a whole number of samples per period at every common rate
-    const int period = (int) std::lround (rate / toneHz);
-    std::vector<double> delays;
-    double previous = 0.0, unwrapped = 0.0;
-    for (int start = 0; start + period <= out.getNumSamples(); start += period)
-    {
-        std::complex<double> sum;
-        for (int i = start; i < start + period; ++i)
-        {
-            const double w = juce::MathConstants<double>::twoPi * toneHz * (double) (i - latency) / rate;
-            sum += (double) out.getSample (channel, i) * std::complex<double> (std::cos (w), -std::sin (w));
-        }
-        const double p = std::arg (sum);
-        unwrapped = delays.empty() ? p : unwrapped + std::remainder (p - previous, juce::MathConstants<double>::twoPi);
-        previous = p;
-        delays.push_back (-unwrapped / (juce::MathConstants<double>::twoPi * toneHz) * 1000.0);
-    }
-    return delays;
-}
-} // namespace
-
 class EveryEngineSampleRate : public BlockSizeSound, public ::testing::WithParamInterface<Voice>
 {
 };
@@ -253,8 +227,8 @@ TEST_P (EveryEngineSampleRate, EveryRateSweepsTheSameDelaysAtTheSameTimes)
             juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), 2, start, std::min (512, length - start));
             host->process (part, part.getNumSamples());
         }
-        auto left = toneDelaysMs (buffer, 0, rate, host->getLatencySamples());
-        const auto right = toneDelaysMs (buffer, 1, rate, host->getLatencySamples());
+        auto left = tonedelay::delaysMs (buffer, 0, rate, 300.0, host->getLatencySamples());
+        const auto right = tonedelay::delaysMs (buffer, 1, rate, 300.0, host->getLatencySamples());
         left.insert (left.end(), right.begin(), right.end());
         sweeps.push_back (std::move (left));
     }

@@ -6,6 +6,7 @@
 // setting sounds the same at every sample rate.
 
 #include "DspTestKit.h"
+#include "../../ToneDelay.h"
 #include "DSP/Cores/FacelessTuning.h"
 
 #include <gtest/gtest.h>
@@ -244,29 +245,6 @@ TEST (ControlGrid, TheTopRateIsPlayed)
     EXPECT_NEAR (played.getModulation().getLfoPhase() * 180.0 / juce::MathConstants<double>::pi, expected, 0.1);
 }
 
-/** The delay a tone went through, in ms, every period of the tone: the
-    tone's phase in each period against the input's. */
-std::vector<double> delayTrajectoryMs (const dsptest::Buffer& out, int channel, double rate, double toneHz)
-{
-    const int period = (int) std::lround (rate / toneHz);
-    std::vector<double> delays;
-    double previous = 0.0, unwrapped = 0.0;
-    for (int start = 0; start + period <= out.getNumSamples(); start += period)
-    {
-        std::complex<double> sum;
-        for (int i = start; i < start + period; ++i)
-        {
-            const double w = juce::MathConstants<double>::twoPi * toneHz * i / rate;
-            sum += (double) out.getSample (channel, i) * std::complex<double> (std::cos (w), -std::sin (w));
-        }
-        const double p = std::arg (sum);
-        unwrapped = delays.empty() ? p : unwrapped + std::remainder (p - previous, juce::MathConstants<double>::twoPi);
-        previous = p;
-        delays.push_back (-unwrapped / (juce::MathConstants<double>::twoPi * toneHz) * 1000.0);
-    }
-    return delays;
-}
-
 /** Amplitude of one frequency in a series sampled at seriesRate (Hann window). */
 double componentAmplitude (const std::vector<double>& x, size_t from, double seriesRate, double hz)
 {
@@ -302,7 +280,7 @@ TEST (SampleRates, TheTapeSweepsTheSameDelayAtEveryRate)
         auto buffer = dsptest::sine (rate, toneHz, (int) (2.5 * rate), 0.3f);
         for (int start = 0; start < buffer.getNumSamples(); start += 512)
             engine.process (buffer.getArrayOfWritePointers(), 2, start, std::min (512, buffer.getNumSamples() - start));
-        const auto delays = delayTrajectoryMs (buffer, 0, rate, toneHz);
+        const auto delays = tonedelay::delaysMs (buffer, 0, rate, toneHz);
         depths.push_back (componentAmplitude (delays, (size_t) (0.5 * toneHz), toneHz, 7.0));
     }
     ASSERT_GT (depths[1], 0.01) << "the sweep is there (ms)";
