@@ -65,6 +65,8 @@ struct HostParamRow
     const char* id;
     const char* name;
     HostParamKind kind;
+    /** The travel of the normalised value; Rate's own (even in octaves of
+        the rate it plays) is made by the processor. */
     float start, end, step, skew;
     /** For "rate" the fallback: the layout takes the default from the
         factory document's rate curve. */
@@ -87,7 +89,7 @@ inline constexpr const char* engineChoiceNames[numEngineChoices] = { "Green", "B
 
 inline constexpr std::array<HostParamRow, numHostParams> hostParamTable { {
     //  param                    id             name            kind                          start   end     step   skew  default rateCurve tuned  profile                       stateKey            host value
-    { HostParam::rate,        "rate",        "Rate",         HostParamKind::value,        0.01f,  10.0f,  0.01f, 0.5f, 1.0f,   true,  true,  &EngineParamProfile::rate,   "rate",             &HostValues::rate },
+    { HostParam::rate,        "rate",        "Rate",         HostParamKind::value,        0.01f,  10.0f,  0.01f, 1.0f, 1.0f,   true,  true,  &EngineParamProfile::rate,   "rate",             &HostValues::rate },
     { HostParam::depth,       "depth",       "Depth",        HostParamKind::value,        0.0f,   1.0f,   0.01f, 0.7f, 0.5f,   false, true,  &EngineParamProfile::depth,  "depth",            &HostValues::depth },
     { HostParam::offset,      "offset",      "Offset",       HostParamKind::value,        0.0f,   180.0f, 1.0f,  1.0f, 90.0f,  false, true,  &EngineParamProfile::offset, "offset",           &HostValues::offset },
     { HostParam::width,       "width",       "Width",        HostParamKind::value,        0.0f,   2.0f,   0.01f, 1.0f, 1.0f,   false, true,  &EngineParamProfile::width,  "width",            &HostValues::width },

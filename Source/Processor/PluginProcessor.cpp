@@ -6,6 +6,7 @@
 #include "Diagnostics/SessionLog.h"
 #include "Diagnostics/StartupRecovery.h"
 #include "../DSP/ChorusDspEngine.h"
+#include "../DSP/FactoryDefaultsTable.h"
 #include "EditorFactory.h"
 #include "../Engines/CustomEngineManager.h"
 #include "../Assets/LegacyPictures.h"
@@ -27,6 +28,42 @@ int tuningSlotOfId (juce::StringRef id) noexcept
 }
 
 double msSince (double t0) { return juce::Time::getMillisecondCounterHiRes() - t0; }
+
+/** Rate's host range. The parameter's own value (what states, presets and
+    profiles store) keeps its range and, through the factory rate curve, the
+    rate it plays; the knob and the host's normalised value travel evenly in
+    octaves from the curve's lowest rate to its highest, which are the rates
+    the engine plays. The factory curve, not the live one: the host reads the
+    range while the processor is built. */
+juce::NormalisableRange<float> makeRateRange (const HostParamRow& row)
+{
+    namespace fd = marivolute::factorydefaults;
+    const auto& curve = fd::getTuningEntries()[0];
+    const double lowestHz = std::min (curve.min, curve.max), highestHz = std::max (curve.min, curve.max);
+    const double octaves = std::log2 (highestHz / lowestHz);
+    const auto toHz = [&curve, lowestHz, highestHz] (double value)
+    {
+        const double t = juce::jlimit (0.0, 1.0, (value - fd::rateParameterMin) / (fd::rateParameterMax - fd::rateParameterMin));
+        return juce::jlimit (lowestHz, highestHz, curve.min + (curve.max - curve.min) * std::pow (t, std::max (curve.curve, 0.001)));
+    };
+
+    juce::NormalisableRange<float> range (
+        row.start, row.end,
+        [lowestHz, octaves] (float start, float end, float normalised)
+        {
+            const double hz = lowestHz * std::exp2 (octaves * juce::jlimit (0.0, 1.0, (double) normalised));
+            return juce::jlimit (start, end, (float) fd::rateParameterForHz (hz));
+        },
+        [toHz, lowestHz, octaves] (float start, float end, float value)
+        {
+            const double hz = toHz (juce::jlimit ((double) start, (double) end, (double) value));
+            return (float) juce::jlimit (0.0, 1.0, std::log2 (hz / lowestHz) / octaves);
+        },
+        [step = row.step] (float start, float end, float value)
+        { return juce::jlimit (start, end, std::round (value / step) * step); });
+    range.interval = row.step;
+    return range;
+}
 } // namespace
 
 /** Runs the message thread's follow-up soon after a host thread wrote values
@@ -110,8 +147,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout MarivoluteAudioProcessor::cr
                                                                           { return owner.formatParameterValue (param, value); })
                                             .withValueFromStringFunction ([&owner, param] (const juce::String& text)
                                                                           { return owner.parseParameterText (param, text).value_or (owner.getCurrentParameterValue (param)); });
-                layout.add (std::make_unique<juce::AudioParameterFloat> (
-                    id, row.name, juce::NormalisableRange<float> (row.start, row.end, row.step, row.skew), defaultValue, attributes));
+                auto range = row.param == HostParam::rate ? makeRateRange (row)
+                                                          : juce::NormalisableRange<float> (row.start, row.end, row.step, row.skew);
+                layout.add (std::make_unique<juce::AudioParameterFloat> (id, row.name, std::move (range), defaultValue, attributes));
                 break;
             }
             case HostParamKind::engineChoice:

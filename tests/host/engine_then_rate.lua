@@ -47,11 +47,19 @@ local function instances_by_track ()
 end
 
 -- The DAW speaks the plug-in's normalised values: the engine choice is e / 4,
--- the rate (0.01 to 10 Hz, skew 0.5) ((hz - 0.01) / 9.99) ^ 0.5.
+-- the rate's own value (0.01 to 10, playing 0.005 + 19.995 t ^ 4.35 Hz with
+-- t = (value - 0.01) / 9.99) travels evenly in octaves from 0.005 to 20 Hz.
 local function engine_to_host (e) return e / 4 end
 local function engine_from_host (v) return math.floor (v * 4 + 0.5) end
-local function rate_to_host (hz) return ((hz - 0.01) / 9.99) ^ 0.5 end
-local function rate_from_host (v) return 0.01 + 9.99 * v * v end
+local octaves = math.log (20 / 0.005) / math.log (2)
+local function rate_to_host (value)
+	local hz = 0.005 + 19.995 * ((value - 0.01) / 9.99) ^ 4.35
+	return math.log (hz / 0.005) / math.log (2) / octaves
+end
+local function rate_from_host (v)
+	local hz = 0.005 * 2 ^ (octaves * v)
+	return 0.01 + 9.99 * ((hz - 0.005) / 19.995) ^ (1 / 4.35)
+end
 
 AudioEngine:set_backend ("None (Dummy)", "", "")
 

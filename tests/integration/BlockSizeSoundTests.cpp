@@ -6,6 +6,7 @@
 // every common sample rate sweeps the same delays at the same times.
 
 #include "IntegrationFixture.h"
+#include "../ToneDelay.h"
 
 #include <cmath>
 #include <complex>
@@ -134,11 +135,6 @@ protected:
 
     void expectEveryBlockSizeMatches (const Voice& voice, const std::vector<Move>& moves)
     {
-        // Known open: Red's own profile does not yet replay the same from one
-        // fresh start to the next (two renders at block 64 differ), and its HQ
-        // tape voice holds only -74 dB across blocks.
-        if (voice.core < 0 && voice.engine == 2)
-            GTEST_SKIP() << "Red's profile does not yet replay identically from a fresh start";
         choose (voice);
         const auto reference = render ({ 64 }, moves);
         for (const auto& [ch, rms] : { std::pair { 0, reference.getRMSLevel (0, compareFrom, renderLength - compareFrom) },
@@ -201,4 +197,69 @@ std::vector<Voice> everyEngine()
 }
 
 INSTANTIATE_TEST_SUITE_P (AllEngines, EveryEngineAutomated, ::testing::ValuesIn (everyEngine()),
+                          [] (const auto& info) { return voiceName (info.param); });
+
+class EveryEngineSampleRate : public BlockSizeSound, public ::testing::WithParamInterface<Voice>
+{
+};
+
+// One setting played at 44.1 to 192 kHz: the wet tone sweeps the same
+// delays at the same moments, period by period, as at 48 kHz.
+TEST_P (EveryEngineSampleRate, EveryRateSweepsTheSameDelaysAtTheSameTimes)
+{
+    const auto voice = GetParam();
+    constexpr double seconds = 2.0, compareFromSeconds = 0.5;
+    std::vector<std::vector<double>> sweeps;
+    std::vector<double> rates { 48000.0, 44100.0, 88200.0, 96000.0, 192000.0 };
+    for (double rate : rates)
+    {
+        choose (voice);
+        ASSERT_TRUE (host->setParameterNormalised ("mix", 1.0f).wasOk());
+        pumpMessages (100);
+        host->prepare (rate, 512);
+        const int length = (int) (seconds * rate);
+        juce::AudioBuffer<float> buffer (2, length);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+                buffer.setSample (ch, i, 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 300.0 * i / rate));
+        for (int start = 0; start < length; start += 512)
+        {
+            juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), 2, start, std::min (512, length - start));
+            host->process (part, part.getNumSamples());
+        }
+        auto left = tonedelay::delaysMs (buffer, 0, rate, 300.0, host->getLatencySamples());
+        const auto right = tonedelay::delaysMs (buffer, 1, rate, 300.0, host->getLatencySamples());
+        left.insert (left.end(), right.begin(), right.end());
+        sweeps.push_back (std::move (left));
+    }
+
+    const auto& reference = sweeps[0];
+    const size_t perChannel = reference.size() / 2, from = (size_t) (compareFromSeconds * 300.0);
+    double lo = 1e9, hi = -1e9;
+    for (size_t k = from; k < perChannel; ++k)
+    {
+        lo = std::min (lo, reference[k]);
+        hi = std::max (hi, reference[k]);
+    }
+    ASSERT_GT (hi - lo, 0.2) << "the tone is swept (ms)";
+    for (size_t r = 1; r < sweeps.size(); ++r)
+    {
+        ASSERT_EQ (sweeps[r].size(), reference.size());
+        // Apart by whole periods of the tone is the same phase: where the
+        // tone nearly cancels, its phase may be unwrapped a turn either way.
+        double worst = 0.0, sum = 0.0;
+        for (size_t ch = 0; ch < 2; ++ch)
+            for (size_t k = from; k < perChannel; ++k)
+            {
+                const double apart = std::abs (std::remainder (sweeps[r][ch * perChannel + k] - reference[ch * perChannel + k], 1000.0 / 300.0));
+                worst = std::max (worst, apart);
+                sum += apart * apart;
+            }
+        const double rms = std::sqrt (sum / (double) (2 * (perChannel - from)));
+        EXPECT_LT (worst, 0.02 * (hi - lo)) << voiceName (voice) << " at " << rates[r] << " Hz: " << worst << " ms (rms " << rms
+                                           << ") apart in a sweep of " << (hi - lo) << " ms";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (AllEngines, EveryEngineSampleRate, ::testing::ValuesIn (everyEngine()),
                           [] (const auto& info) { return voiceName (info.param); });

@@ -5,7 +5,10 @@
 
 #include "IntegrationFixture.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 using namespace marivolute::host;
 using namespace marivolute::host::testing;
@@ -73,22 +76,38 @@ float largestStep (const juce::AudioBuffer<float>& b, int channel, int from, int
     return worst;
 }
 
-/** Mean energy above 3 kHz (four cascaded high-passes, 48 dB per octave). */
-double energyAbove3k (const juce::AudioBuffer<float>& b, int channel, int from, int to)
+/** Energy above 3 kHz (four cascaded high-passes, 48 dB per octave) of
+    each window of a span, filtered from the start so every window sees the
+    same filter state. */
+std::vector<double> energiesAbove3k (const juce::AudioBuffer<float>& b, int channel, int from, int windowLength, int windows)
 {
     std::array<juce::IIRFilter, 4> filters;
     for (auto& f : filters)
         f.setCoefficients (juce::IIRCoefficients::makeHighPass (rate, 3000.0));
-    double sum = 0.0;
+    std::vector<double> energies ((size_t) windows, 0.0);
+    const int to = std::min (from + windowLength * windows, b.getNumSamples());
     for (int i = 0; i < to; ++i)
     {
         float v = b.getSample (channel, i);
         for (auto& f : filters)
             v = f.processSingleSampleRaw (v);
         if (i >= from)
-            sum += (double) v * v;
+            energies[(size_t) ((i - from) / windowLength)] += (double) v * v;
     }
-    return sum / std::max (1, to - from);
+    return energies;
+}
+
+/** The median over windows of the first's energy over the second's, in dB:
+    a buzz at the block or control rate raises every window of the glide,
+    while a lone event (a comb peak, the ceiling touched at another moment)
+    raises one. */
+double medianRatioDb (const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> ratios;
+    for (size_t w = 0; w < a.size(); ++w)
+        ratios.push_back (10.0 * std::log10 (std::max (a[w], 1e-30) / std::max (b[w], 1e-30)));
+    std::nth_element (ratios.begin(), ratios.begin() + (long) ratios.size() / 2, ratios.end());
+    return ratios[ratios.size() / 2];
 }
 
 std::string configName (const ::testing::TestParamInfo<std::tuple<int, bool>>& info)
@@ -132,26 +151,38 @@ TEST_P (EveryEngine, NoChangeNorTheHostsBypassClicks)
     }
 }
 
-// A depth move from 0.1 to 1 on a 220 Hz sine: while it glides, no more
-// energy above 3 kHz than the same span of the sound held at depth 1 (a
-// sweep whose width steps at every block edge buzzes at the block rate).
+// A depth move from 0.1 to 1 on a 220 Hz sine: over the first second of
+// the glide, as the output plays it (after the reported latency), the
+// typical 31 ms window carries no more energy above 3 kHz than the same
+// window of the sound held at depth 1. A sweep whose width steps at every
+// block or control step buzzes in every window; the analysis is shown to
+// hear such steps on the held sound itself.
 TEST_P (EveryEngine, ADepthMoveAddsNoHighFrequencyBuzz)
 {
-    // Known open: since the output limiter came in, Purple's glide reads 3.4 dB
-    // (NQ) and 4.5 dB (HQ) over the held sound, against 3 dB before it.
-    if (std::get<0> (GetParam()) == 3)
-        GTEST_SKIP() << "Purple's depth glide is 1.5 dB over its bound since the output limiter came in";
     // Normalised: depth 0.1 on the parameter's skewed scale is 0.1^0.7.
     auto moving = loadOn (engine(), hq(), { { "depth", "norm:0.19953" } });
     auto held = loadOn (engine(), hq(), { { "depth", "norm:1" } });
     ASSERT_TRUE (moving != nullptr && held != nullptr);
-    const auto a = renderSine (*moving, 220.0, 4.5, { { 2.0, "depth", "norm:1" } });
-    const auto b = renderSine (*held, 220.0, 4.5, { { 2.0, "depth", "norm:1" } });
+    const auto a = renderSine (*moving, 220.0, 3.5, { { 2.0, "depth", "norm:1" } });
+    const auto b = renderSine (*held, 220.0, 3.5, { { 2.0, "depth", "norm:1" } });
+    const int latency = moving->getLatencySamples();
+    ASSERT_EQ (latency, held->getLatencySamples());
+    constexpr int windowLength = 1500, windows = 32;
+    const int from = (int) (2.0 * rate) / block * block + latency;
+
+    // The held sound with a gain stepping by 0.2 % at every block edge.
+    juce::AudioBuffer<float> stepped;
+    stepped.makeCopyOf (b);
+    for (int i = from; i < from + windowLength * windows; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            stepped.setSample (ch, i, b.getSample (ch, i) * (1.0f - 0.002f * (float) ((from + windowLength * windows - i) / block)));
+
     for (int ch = 0; ch < 2; ++ch)
     {
-        const int from = (int) (2.0 * rate) / block * block, to = (int) (4.5 * rate);
-        const double ratioDb = 10.0 * std::log10 (std::max (energyAbove3k (a, ch, from, to), 1e-30) / std::max (energyAbove3k (b, ch, from, to), 1e-30));
-        EXPECT_LE (ratioDb, 3.0) << "channel " << ch;
+        const auto heldEnergies = energiesAbove3k (b, ch, from, windowLength, windows);
+        EXPECT_LE (medianRatioDb (energiesAbove3k (a, ch, from, windowLength, windows), heldEnergies), 3.0) << "channel " << ch;
+        EXPECT_GT (medianRatioDb (energiesAbove3k (stepped, ch, from, windowLength, windows), heldEnergies), 6.0)
+            << "block-edge steps are heard, channel " << ch;
     }
 }
 

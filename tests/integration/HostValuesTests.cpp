@@ -91,7 +91,7 @@ struct Setting
 
 // Every value lies away from the default and from every factory profile.
 const Setting settings[] = {
-    { "rate", "norm:0.5", 2.51 },      { "depth", "93", 0.93 }, { "offset", "31", 31.0 },
+    { "rate", "norm:0.5", 3.85 },      { "depth", "93", 0.93 }, { "offset", "31", 31.0 },
     { "width", "0", 0.0 },       { "color", "87", 0.87 }, { "engineColor", "Purple", 3.0 },
     { "hq", "norm:1", 1.0 },     { "mix", "0", 0.0 },       { "outputTrim", "-12", -12.0 },
 };

@@ -56,7 +56,7 @@ TEST_F (MarivoluteVst3, ContinuousRangesAndDefaults)
         { "color",      0.0,   1.0, 1.0, 0.5, "0%", "100%", "50%", "50%" },
         { "mix",        0.0,   1.0, 1.0, 0.5, "0%", "100%", "50%", "50%" },
         { "outputTrim", -12.0, 12.0, 1.0, 0.0, "-12.00 dB", "+12.00 dB", "0.00 dB", "0.00 dB" },
-        { "rate",       0.01, 10.0, 0.5, 1.0, {}, "20.0 Hz", "0.05 Hz", "1.00 Hz" },
+        { "rate",       0.01, 10.0, 1.0, 1.0, "0.005 Hz", "20.0 Hz", "0.32 Hz", "1.00 Hz" },
     };
 
     for (const auto& c : cases)
@@ -77,9 +77,9 @@ TEST_F (MarivoluteVst3, ContinuousRangesAndDefaults)
         }
         else
         {
-            // The shipped factory document's rate curve puts a tuned 1 Hz
-            // at the parameter value of about 5.02.
-            EXPECT_NEAR (p->getDefaultValue(), std::pow ((5.02 - c.start) / (c.end - c.start), c.skew), 1e-3) << "rate default";
+            // The rate travels evenly in octaves from 0.005 to 20 Hz; the
+            // default, the parameter value 5.02, plays 0.998 Hz.
+            EXPECT_NEAR (p->getDefaultValue(), std::log2 (0.9984 / 0.005) / std::log2 (20.0 / 0.005), 1e-3) << "rate default";
         }
     }
 }

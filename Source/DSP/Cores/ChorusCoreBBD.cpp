@@ -87,6 +87,9 @@ void ChorusCoreBBD::prepare (const juce::dsp::ProcessSpec& newSpec, const Tuning
     spec = newSpec;
     capacity = computeChorusCoreCapacity (spec.sampleRate);
     channelRecords.resize ((size_t) spec.numChannels);
+    // The glides below start at the default ramp: the first block re-times
+    // them from the tuning, after every prepare alike.
+    lastDelaySmoothingMs = -1.0f;
 
     int stages = 1024;
     float delayMaxSeconds = 0.1f;
@@ -129,6 +132,7 @@ void ChorusCoreBBD::reset()
         record.delayMs.settle (defaultDelayMs);
         record.corner = { 0.0f, -1.0f, 0 };
     }
+    lastDelaySmoothingMs = -1.0f;
 }
 
 //==============================================================================

@@ -101,10 +101,26 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
     const float angleRate = std::max (tuning (context, EngineInternals::purpleOrbitThetaRateScaleHz), 0.0f) * c
                             + std::max (tuning (context, EngineInternals::purpleOrbitThetaRateBaseHz), 0.0f);
     const float rate = context.rate;
-    const float orbitIncrement = std::isfinite (rate) ? (float) ((double) rate / spec.sampleRate) : 0.0f;
-    const float firstIncrement = (float) ((double) angleRate / spec.sampleRate);
-    const float secondIncrement = (float) ((double) std::max (tuning (context, EngineInternals::purpleOrbitThetaRate2Ratio), 0.1f)
-                                           * (double) angleRate / spec.sampleRate);
+    // Turns per sample, below half a turn (a faster turn folds back anyway).
+    const auto perSample = [this] (double hz) { return std::isfinite (hz) ? juce::jlimit (0.0, 0.5, hz / spec.sampleRate) : 0.0; };
+    const double orbitIncrement = perSample ((double) rate);
+    const double firstIncrement = perSample ((double) angleRate);
+    const double secondIncrement = perSample ((double) std::max (tuning (context, EngineInternals::purpleOrbitThetaRate2Ratio), 0.1f)
+                                              * (double) angleRate);
+
+    // The phases of a pass, each from the pass's start: no sample waits for
+    // the one before, and no rounding builds up over the pass.
+    const auto turn = [] (double& phase, double increment, float* out, int m) noexcept
+    {
+        const double from = phase;
+        for (int i = 0; i < m; ++i)
+        {
+            const double q = from + (double) (i + 1) * increment;
+            out[i] = (float) (q - (double) (int) q);
+        }
+        const double end = from + (double) m * increment;
+        phase = end - (double) (int) end;
+    };
     const float e1 = std::max (tuning (context, EngineInternals::purpleOrbitEccentricity), 0.0f) * c;
     const float e2 = std::max (tuning (context, EngineInternals::purpleOrbitEccentricity2Ratio), 0.0f) * e1;
     const float mix = juce::jlimit (0.0f, 1.0f, tuning (context, EngineInternals::purpleOrbitMix1));
@@ -135,7 +151,7 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
         float* samples[lanes];
         float offset[lanes];
         int wp[lanes];
-        float orbitPhase[lanes], firstPhase[lanes], secondPhase[lanes];
+        double orbitPhase[lanes], firstPhase[lanes], secondPhase[lanes];
         TargetGlide first[lanes], second[lanes];
 
         for (int k = 0; k < count; ++k)
@@ -149,9 +165,10 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
             if (! state.initialised)
             {
                 float sinK = 0.0f, cosK = 0.0f, a = 0.0f, b = 0.0f;
-                orbitSinCos (&state.orbitPhase, &sinK, &cosK, 1, LoopWidth::baseline);
-                projections (&sinK, &cosK, &state.firstAnglePhase, &state.secondAnglePhase, &a, &b, 1, offset[k], e1, e2,
-                             LoopWidth::baseline);
+                float orbitAt = (float) state.orbitPhase, firstAt = (float) state.firstAnglePhase,
+                      secondAt = (float) state.secondAnglePhase;
+                orbitSinCos (&orbitAt, &sinK, &cosK, 1, LoopWidth::baseline);
+                projections (&sinK, &cosK, &firstAt, &secondAt, &a, &b, 1, offset[k], e1, e2, LoopWidth::baseline);
                 firstSmoothers[(size_t) ch].setCurrentAndTarget (delayAt (0, a));
                 secondSmoothers[(size_t) ch].setCurrentAndTarget (delayAt (0, b));
                 state.initialised = true;
@@ -169,23 +186,17 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
         // start a block at the same phase share its sines and cosines.
         bool sameOrbit = false;
         if constexpr (count == 2)
-            sameOrbit = std::memcmp (&orbitPhase[0], &orbitPhase[1], sizeof (float)) == 0;
+            sameOrbit = std::memcmp (&orbitPhase[0], &orbitPhase[1], sizeof (double)) == 0;
 
         for (int start = 0; start < n; start += passLength)
         {
             const int m = std::min (passLength, n - start);
 
-            for (int i = 0; i < m; ++i)
+            for (int k = 0; k < count; ++k)
             {
-                for (int k = 0; k < count; ++k)
-                {
-                    orbitPhase[k] = dspmath::wrapPhase (orbitPhase[k] + orbitIncrement, 1.0f);
-                    firstPhase[k] = dspmath::wrapPhase (firstPhase[k] + firstIncrement, 1.0f);
-                    secondPhase[k] = dspmath::wrapPhase (secondPhase[k] + secondIncrement, 1.0f);
-                    orbitPh[k][i] = orbitPhase[k];
-                    firstPh[k][i] = firstPhase[k];
-                    secondPh[k][i] = secondPhase[k];
-                }
+                turn (orbitPhase[k], orbitIncrement, orbitPh[k], m);
+                turn (firstPhase[k], firstIncrement, firstPh[k], m);
+                turn (secondPhase[k], secondIncrement, secondPh[k], m);
             }
 
             for (int k = 0; k < count; ++k)

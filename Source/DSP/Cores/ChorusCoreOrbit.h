@@ -38,7 +38,9 @@ public:
 private:
     struct OrbitState
     {
-        float orbitPhase = 0.0f, firstAnglePhase = 0.0f, secondAnglePhase = 0.0f;   // cycles
+        // Cycles, accumulated in double: a float phase rounds each step of a
+        // slow turn by up to a few percent, differently at every sample rate.
+        double orbitPhase = 0.0, firstAnglePhase = 0.0, secondAnglePhase = 0.0;
         bool initialised = false;
     };
 

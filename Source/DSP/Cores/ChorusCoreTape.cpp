@@ -34,8 +34,7 @@ void ChorusCoreTape::reset()
     std::fill (transports.begin(), transports.end(), Transport {});
     for (auto& o : oscillators)
         o.wowPhase = o.flutterPhase = 0.0f;
-    for (auto& t : tones)
-        t.stage1 = t.stage2 = 0.0f;
+    std::fill (tones.begin(), tones.end(), Tone {});
     baseDelay = {};
     shared = {};
 }
@@ -61,6 +60,9 @@ void ChorusCoreTape::process (const CoreContext& context, const juce::dsp::Audio
 
     const float* colourBuffer = context.colourBuffer (n);
     const bool mono = block.getNumChannels() < 2;
+    // Every channel steps the shared glides over the same samples from the
+    // same start, so where a call ends never changes how far they moved.
+    const SharedGlides glidesAtStart = shared;
     // Longest chunk whose samples can all go onto the tape before its reads.
     const int chunkLength = std::max (1, std::min (chunkSize, rings.size - capacity));
 
@@ -73,6 +75,7 @@ void ChorusCoreTape::process (const CoreContext& context, const juce::dsp::Audio
         float* samples = block.getChannelPointer ((size_t) ch);
         const float* lfo = context.lfoFor (ch, mono ? 1 : 2);
         osc.tune (ch, settings);
+        shared = glidesAtStart;
 
         for (int start = 0; start < n; start += chunkLength)
         {

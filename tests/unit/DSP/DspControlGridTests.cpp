@@ -6,6 +6,7 @@
 // setting sounds the same at every sample rate.
 
 #include "DspTestKit.h"
+#include "../../ToneDelay.h"
 #include "DSP/Cores/FacelessTuning.h"
 
 #include <gtest/gtest.h>
@@ -128,20 +129,16 @@ std::vector<Move> automation()
              { 47000, [] (ChorusDspEngine& e) { e.setRate (0.3f); e.setColor (0.9f); e.setDepth (1.0f); } } };
 }
 
-/** Every voice but the tape (core 5, Red HQ), whose transport still
-    depends on where a call ends (about -63 dB at block 512), and the
-    faceless cores (10 to 16), not yet independent of the host's block. */
+/** Every default slot and the cores 0 to 9; the faceless cores (10 to 16)
+    are not yet independent of the host's block. */
 std::vector<Voice> everyVoice()
 {
-    constexpr int tape = 5;
     std::vector<Voice> voices;
     for (int engine = 0; engine < CoreSwitcher::numEngines; ++engine)
         for (bool hq : { false, true })
-            if (engine * 2 + (hq ? 1 : 0) != tape)
-                voices.push_back ({ engine, hq, -1 });
+            voices.push_back ({ engine, hq, -1 });
     for (int core = 0; core < 10; ++core)
-        if (core != tape)
-            voices.push_back ({ 0, false, core });
+        voices.push_back ({ 0, false, core });
     return voices;
 }
 
@@ -166,6 +163,28 @@ TEST_P (HostBlockIndependence, EveryBlockSizeSoundsLikeBlock64)
 
 INSTANTIATE_TEST_SUITE_P (EveryVoice, HostBlockIndependence, ::testing::ValuesIn (everyVoice()),
                           [] (const auto& info) { return info.param.name(); });
+
+TEST (ControlGrid, EveryVoiceReplaysTheSameFromEveryPrepare)
+{
+    // One engine prepared again plays the same input the same: nothing a
+    // core or stage carries (a glide's length, a filter's corner, a glide
+    // shared by the channels) survives into the next start.
+    std::vector<Voice> voices;
+    for (int engine = 0; engine < CoreSwitcher::numEngines; ++engine)
+        for (bool hq : { false, true })
+            voices.push_back ({ engine, hq, -1 });
+    for (int core = 0; core < numChorusCores; ++core)
+        voices.push_back ({ 0, false, core });
+    for (const auto& voice : voices)
+    {
+        ChorusDspEngine engine;
+        // Red's own delay glide, which differs from the glide a core starts with.
+        engine.getTuning().getLive().set (EngineInternals::bbdDelaySmoothingMs, 52.2f);
+        const auto first = render (voice, { 64 }, automation(), sampleRate, renderLength, &engine);
+        const auto second = render (voice, { 64 }, automation(), sampleRate, renderLength, &engine);
+        EXPECT_LT (distanceDb (first, second, 0), -100.0) << voice.name();
+    }
+}
 
 TEST (ControlGrid, TheLfoStandsAtTheSamePhaseAfterTwoSecondsAtEveryBlockSize)
 {
@@ -226,29 +245,6 @@ TEST (ControlGrid, TheTopRateIsPlayed)
     EXPECT_NEAR (played.getModulation().getLfoPhase() * 180.0 / juce::MathConstants<double>::pi, expected, 0.1);
 }
 
-/** The delay a tone went through, in ms, every period of the tone: the
-    tone's phase in each period against the input's. */
-std::vector<double> delayTrajectoryMs (const dsptest::Buffer& out, int channel, double rate, double toneHz)
-{
-    const int period = (int) std::lround (rate / toneHz);
-    std::vector<double> delays;
-    double previous = 0.0, unwrapped = 0.0;
-    for (int start = 0; start + period <= out.getNumSamples(); start += period)
-    {
-        std::complex<double> sum;
-        for (int i = start; i < start + period; ++i)
-        {
-            const double w = juce::MathConstants<double>::twoPi * toneHz * i / rate;
-            sum += (double) out.getSample (channel, i) * std::complex<double> (std::cos (w), -std::sin (w));
-        }
-        const double p = std::arg (sum);
-        unwrapped = delays.empty() ? p : unwrapped + std::remainder (p - previous, juce::MathConstants<double>::twoPi);
-        previous = p;
-        delays.push_back (-unwrapped / (juce::MathConstants<double>::twoPi * toneHz) * 1000.0);
-    }
-    return delays;
-}
-
 /** Amplitude of one frequency in a series sampled at seriesRate (Hann window). */
 double componentAmplitude (const std::vector<double>& x, size_t from, double seriesRate, double hz)
 {
@@ -284,7 +280,7 @@ TEST (SampleRates, TheTapeSweepsTheSameDelayAtEveryRate)
         auto buffer = dsptest::sine (rate, toneHz, (int) (2.5 * rate), 0.3f);
         for (int start = 0; start < buffer.getNumSamples(); start += 512)
             engine.process (buffer.getArrayOfWritePointers(), 2, start, std::min (512, buffer.getNumSamples() - start));
-        const auto delays = delayTrajectoryMs (buffer, 0, rate, toneHz);
+        const auto delays = tonedelay::delaysMs (buffer, 0, rate, toneHz);
         depths.push_back (componentAmplitude (delays, (size_t) (0.5 * toneHz), toneHz, 7.0));
     }
     ASSERT_GT (depths[1], 0.01) << "the sweep is there (ms)";

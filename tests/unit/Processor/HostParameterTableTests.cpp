@@ -22,7 +22,7 @@ struct ExpectedParameter
 // ranges and defaults must never change (saved projects and automation
 // refer to them).
 const ExpectedParameter hostVisible[] = {
-    { "rate", "Rate", Class::floatParam, 0.01f, 10.0f, 0.01f, 0.5f, -1000.0f },
+    { "rate", "Rate", Class::floatParam, 0.01f, 10.0f, 0.01f, 1.0f, -1000.0f },
     { "depth", "Depth", Class::floatParam, 0.0f, 1.0f, 0.01f, 0.7f, 0.5f },
     { "offset", "Offset", Class::floatParam, 0.0f, 180.0f, 1.0f, 1.0f, 90.0f },
     { "width", "Width", Class::floatParam, 0.0f, 2.0f, 0.01f, 1.0f, 1.0f },

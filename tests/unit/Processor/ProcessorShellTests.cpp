@@ -333,3 +333,39 @@ TEST_F (ProcessorTest, NoCoreRingsLongerThanTheDeclaredTail)
     std::printf ("longest tail to -120 dBFS: %.3f s\n", longest / sampleRate);
     processor->releaseResources();
 }
+
+// Rate's knob and the host's normalised value run evenly in octaves over
+// the rates the engine plays, 0.005 to 20 Hz, and show them; what a state
+// stores (the parameter's own value) plays the rate it played before.
+TEST_F (ProcessorTest, RateTravelsEvenlyInOctavesAndStoredValuesKeepTheirRate)
+{
+    auto* rate = processor->getParameters().getParameter ("rate");
+    const auto hzAt = [&] (float normalised) { return processor->mapToTunedValue ("rate", rate->convertFrom0to1 (normalised)); };
+    EXPECT_NEAR (hzAt (0.0f), 0.005f, 1e-6f);
+    EXPECT_NEAR (hzAt (1.0f), 20.0f, 1e-3f);
+    EXPECT_EQ (rate->getText (0.0f, 64), "0.005 Hz");
+    EXPECT_EQ (rate->getText (1.0f, 64), "20.0 Hz");
+
+    // Every tenth of the travel is a tenth of the twelve octaves (within the
+    // 0.01 grid of the parameter's own value).
+    const double octaves = std::log2 (20.0 / 0.005);
+    for (int i = 0; i <= 10; ++i)
+    {
+        const float n = (float) i / 10.0f;
+        EXPECT_NEAR (std::log2 (hzAt (n) / 0.005) / octaves, n, 0.01) << n;
+        EXPECT_NEAR (rate->convertTo0to1 (rate->convertFrom0to1 (n)), n, 0.005f) << n;
+    }
+
+    // Values states stored before, and the rates they played then.
+    const struct { float stored; double hz; } stored[] = {
+        { 0.01f, 0.005 }, { 0.5f, 0.0050403 }, { 1.5f, 0.0100836 }, { 2.51f, 0.0532893 },
+        { 5.02f, 0.9983577 }, { 7.5f, 5.7172531 }, { 10.0f, 20.0 },
+    };
+    for (const auto& s : stored)
+    {
+        const auto json = "{\"rate\": " + juce::String (s.stored) + "}";
+        processor->setStateInformation (json.toRawUTF8(), (int) json.getNumBytesAsUTF8());
+        EXPECT_NEAR (param ("rate"), s.stored, 1e-4f) << json;
+        EXPECT_NEAR (processor->mapToTunedValue ("rate", param ("rate")), s.hz, s.hz * 1e-4) << json;
+    }
+}

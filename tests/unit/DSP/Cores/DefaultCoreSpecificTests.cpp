@@ -418,9 +418,10 @@ TEST (DefaultCoresTape, ToneSmoothingValueIsAFewMillisecondsNotACoefficient)
     CoreRig rig (tape, s);
     rig.setDerived (F::tapeToneSmoothingCoeff, 1000.0f);   // 1 s
     rig.run (specificNoise (2, 256, 0.1f, 1));
-    // One shared corner stepped once per channel and sample: 512 steps.
-    const double expected = 16000.0 - 2000.0 * std::pow (std::exp (-1.0 / 48000.0), 512.0);
-    EXPECT_NEAR (rig.as<ChorusCoreTape>().getSmoothedToneCorner(), expected, 0.05);
+    // One shared corner stepped once per sample, whatever the channels: 256
+    // steps (within the float rounding of the step; 512 steps would be 10 Hz on).
+    const double expected = 16000.0 - 2000.0 * std::pow (std::exp (-1.0 / 48000.0), 256.0);
+    EXPECT_NEAR (rig.as<ChorusCoreTape>().getSmoothedToneCorner(), expected, 0.2);
 }
 
 //==============================================================================
@@ -506,12 +507,12 @@ TEST (DefaultCoresOrbit, MixPicksTheTapAndEachTapTurnsAtItsOwnRate)
         rig.centreMs = 30.0f;
         auto out = rig.run (ramp (1, 48000));
 
-        const auto orbitPhases = floatPhases ((float) (3.0 / 48000.0), 48000);
-        const auto anglePhases = floatPhases ((float) ((row.mix > 0.5f ? 2.0 : 1.3 * 2.0) / 48000.0), 48000);
+        // The phases turn at exactly their rates (sample i is the (i + 1)-th step).
+        const double angleHz = row.mix > 0.5f ? 2.0 : 1.3 * 2.0;
         auto expected = [&] (int i)
         {
-            const double K = twoPi * orbitPhases[(size_t) i];
-            const double M = twoPi * anglePhases[(size_t) i];
+            const double K = twoPi * std::fmod (3.0 * (i + 1) / 48000.0, 1.0);
+            const double M = twoPi * std::fmod (angleHz * (i + 1) / 48000.0, 1.0);
             return 1440.0 + 960.0 * std::sin (K + M) - 1.0;
         };
         EXPECT_LT (maxDelayError (out, 0, 4000, 48000, expected), 0.2);

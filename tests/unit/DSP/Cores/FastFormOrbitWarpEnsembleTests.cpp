@@ -133,10 +133,10 @@ public:
         const float c = juce::jlimit (0.0f, 1.0f, context.currentColour);
         const float angleRate = std::max (tuning (context, F::purpleOrbitThetaRateScaleHz), 0.0f) * c
                                 + std::max (tuning (context, F::purpleOrbitThetaRateBaseHz), 0.0f);
-        const float orbitIncrement = (float) ((double) context.rate / spec.sampleRate);
-        const float firstIncrement = (float) ((double) angleRate / spec.sampleRate);
-        const float secondIncrement = (float) ((double) std::max (tuning (context, F::purpleOrbitThetaRate2Ratio), 0.1f)
-                                               * (double) angleRate / spec.sampleRate);
+        const double orbitIncrement = (double) context.rate / spec.sampleRate;
+        const double firstIncrement = (double) angleRate / spec.sampleRate;
+        const double secondIncrement = (double) std::max (tuning (context, F::purpleOrbitThetaRate2Ratio), 0.1f)
+                                       * (double) angleRate / spec.sampleRate;
         const float e1 = std::max (tuning (context, F::purpleOrbitEccentricity), 0.0f) * c;
         const float e2 = std::max (tuning (context, F::purpleOrbitEccentricity2Ratio), 0.0f) * e1;
         const float mix = juce::jlimit (0.0f, 1.0f, tuning (context, F::purpleOrbitMix1));
@@ -146,7 +146,8 @@ public:
 
         auto tapDelays = [&] (const State& s, float offset, int i, float& d1, float& d2)
         {
-            const float K = twoPiFloat * s.orbit, M = twoPiFloat * (s.angle1 + offset), R = twoPiFloat * (s.angle2 + offset);
+            const float K = twoPiFloat * (float) s.orbit, M = twoPiFloat * ((float) s.angle1 + offset),
+                        R = twoPiFloat * ((float) s.angle2 + offset);
             const float sinK = std::sin (K), cosK = std::cos (K);
             d1 = delayAt (i, sinK * std::cos (M) + (1.0f - e1) * cosK * std::sin (M));
             d2 = delayAt (i, sinK * std::cos (R) + (1.0f - e2) * cosK * std::sin (R));
@@ -175,9 +176,9 @@ public:
             {
                 ring[wp] = samples[i];
                 wp = (wp + 1) & rings.mask;
-                s.orbit = dspmath::wrapPhase (s.orbit + orbitIncrement, 1.0f);
-                s.angle1 = dspmath::wrapPhase (s.angle1 + firstIncrement, 1.0f);
-                s.angle2 = dspmath::wrapPhase (s.angle2 + secondIncrement, 1.0f);
+                s.orbit = dspmath::wrapPhase (s.orbit + orbitIncrement, 1.0);
+                s.angle1 = dspmath::wrapPhase (s.angle1 + firstIncrement, 1.0);
+                s.angle2 = dspmath::wrapPhase (s.angle2 + secondIncrement, 1.0);
                 float t1 = 0.0f, t2 = 0.0f;
                 tapDelays (s, offset, i, t1, t2);
                 const float d1 = coresupport::stepTowards (first[(size_t) ch], t1);
@@ -191,7 +192,7 @@ public:
     float getMaxDelaySamples() const override { return (float) capacity - 2.0f; }
 
 private:
-    struct State { float orbit = 0.0f, angle1 = 0.0f, angle2 = 0.0f; bool initialised = false; };
+    struct State { double orbit = 0.0, angle1 = 0.0, angle2 = 0.0; bool initialised = false; };
     coresupport::Rings rings;
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;

@@ -190,8 +190,12 @@ struct ExactTape
         const float ratioMax = std::max (tuning (context, F::tapeRatioMin), tuning (context, F::tapeRatioMax));
         const float tension = juce::jlimit (0.0f, 1.0f, tuning (context, F::tapeHermiteTension));
         const float colour = juce::jlimit (0.0f, 1.0f, context.subBlockColour);
+        // The shared glides step once per sample: every channel from the same start.
+        const float cornerAtStart = toneCorner, depthAtStart = depth;
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         {
+            toneCorner = cornerAtStart;
+            depth = depthAtStart;
             auto& c = channels[(size_t) ch];
             const float fi = (float) ch;
             const float wowStep = (tuning (context, F::tapeWowFreqBase) + fi * tuning (context, F::tapeWowFreqSpread)) / fs;
