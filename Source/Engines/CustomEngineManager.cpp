@@ -1,11 +1,13 @@
 #include "CustomEngineManager.h"
 #include "DocumentValues.h"
 #include "../Util/AtomicFiles.h"
+#include "../Util/FolderScan.h"
 #include "../Util/JsonText.h"
 #include "../Util/UntrustedText.h"
 #include "../Util/UserDocuments.h"
 
 #include <algorithm>
+#include <set>
 
 namespace
 {
@@ -32,9 +34,88 @@ juce::String readDocumentText (const juce::File& file)
     return read.text;
 }
 
-bool containsId (const std::vector<juce::Uuid>& ids, const juce::Uuid& id)
+/** Why a document the index does not list is not an engine; empty when it is one. */
+juce::String documentProblem (const juce::var& doc, const juce::Uuid& id)
 {
-    return std::find (ids.begin(), ids.end(), id) != ids.end();
+    auto* obj = doc.getDynamicObject();
+    if (obj == nullptr)
+        return "not a JSON object";
+    const int version = marivolute::docvalues::toInt (obj->getProperty ("version"), 0);
+    if (version != 1 && version != 2)
+        return "document version " + juce::String (version) + " is not 1 or 2";
+    if (juce::Uuid (textOf (obj->getProperty ("id"))) != id || ! obj->getProperty ("name").isString())
+        return "its id is not its file name or it has no name";
+    return {};
+}
+
+/** The id a document's file name gives; null for any other name. */
+juce::Uuid idOfFileName (const juce::String& fileName)
+{
+    const auto stem = fileName.upToLastOccurrenceOf (".", false, false);
+    const juce::Uuid id (stem);
+    return ! id.isNull() && id.toString() == stem ? id : juce::Uuid::null();
+}
+
+/** A document of the folder, read and parsed once. */
+struct FoundDocument
+{
+    juce::Uuid id;
+    juce::String text;
+    juce::var doc;
+    marivolute::platform::FileStamp stamp;
+};
+
+/** The user engines' documents in library order: the index's entries that
+    name a document, then the other well-formed documents by file name. */
+std::vector<FoundDocument> findDocuments (const juce::File& folder)
+{
+    std::vector<FoundDocument> found;
+    std::set<juce::String> taken;
+    std::map<juce::String, marivolute::platform::FileStamp> files;
+    for (auto& entry : marivolute::folderscan::listFiles (folder, ".json"))
+        files.emplace (entry.name, entry.stamp);
+
+    auto take = [&] (const juce::Uuid& id, bool checked)
+    {
+        const auto name = id.toString() + ".json";
+        const auto file = files.find (name);
+        if (id.isNull() || file == files.end() || ! taken.insert (id.toString()).second)
+            return;
+
+        const auto path = documentFileIn (folder, id);
+        FoundDocument d { id, readDocumentText (path), {}, file->second };
+        d.doc = marivolute::docvalues::parseJsonDocument (d.text);
+        if (checked)
+        {
+            if (const auto problem = documentProblem (d.doc, id); problem.isNotEmpty())
+            {
+                if (d.text.isNotEmpty())
+                    marivolute::userdocs::logSkippedOnce (logName, path, problem);
+                taken.erase (id.toString());
+                return;
+            }
+        }
+        found.push_back (std::move (d));
+    };
+
+    // The index first, in its own order. Its entries are trusted to name
+    // documents; the documents themselves are checked when read.
+    if (files.count (indexFileName) > 0)
+    {
+        const auto index = marivolute::docvalues::parseJsonDocument (
+            readDocumentText (juce::File (folder.getFullPathName() + "/" + indexFileName)));
+        if (auto* list = index.getProperty ("engines", {}).getArray())
+            for (const auto& entry : *list)
+                if (entry.getDynamicObject() != nullptr)
+                    take (juce::Uuid (textOf (entry.getProperty ("id", {}))), false);
+    }
+
+    // Then any other well-formed document the index does not know about.
+    for (const auto& [name, stamp] : files)
+        if (const auto id = idOfFileName (name); ! id.isNull())
+            take (id, true);
+
+    return found;
 }
 } // namespace
 
@@ -59,110 +140,153 @@ juce::File CustomEngineManager::getEngineFile (const juce::Uuid& id) const
 }
 
 //==============================================================================
+std::shared_ptr<CustomEngineManager> CustomEngineManager::getShared()
+{
+    static std::mutex mutex;
+    static std::map<juce::String, std::weak_ptr<CustomEngineManager>> libraries;
+
+    const std::lock_guard<std::mutex> guard (mutex);
+    const auto folder = marivolute::platform::getLibraryDirectory().getChildFile ("Engines").getFullPathName();
+    auto& slot = libraries[folder];
+    if (auto library = slot.lock())
+        return library;
+    auto library = std::make_shared<CustomEngineManager> (folder);
+    slot = library;
+    return library;
+}
+
 void CustomEngineManager::reload()
 {
     engines.clear();
     loadedTexts.clear();
+    documentStamps.clear();
+    revisions.clear();
 
     for (int i = 0; i < 5; ++i)
         engines.push_back (marivolute::makeFactoryEngine (i));
 
-    for (const auto& id : listEngineIds (getEnginesFolder()))
+    const auto folder = getEnginesFolder();
+    folderStamp = marivolute::platform::getFolderStamp (folder);
+    for (const auto& found : findDocuments (folder))
     {
-        if (findEngine (id) != nullptr)
+        if (findEngine (found.id) != nullptr)
             continue;
 
         CustomEngineDefinition record;
-        if (readEngineFile (id, record))
+        if (adoptDocument (found.id, found.text, found.doc, found.stamp, record))
             engines.push_back (std::move (record));
     }
+}
+
+bool CustomEngineManager::refreshFromDisk()
+{
+    const auto folder = getEnginesFolder();
+    const auto stamp = marivolute::platform::getFolderStamp (folder);
+    if (stamp == folderStamp)
+        return false;
+    folderStamp = stamp;
+
+    bool changed = false;
+    std::set<juce::String> onDisk;
+    for (const auto& entry : marivolute::folderscan::listFiles (folder, ".json"))
+    {
+        const auto id = idOfFileName (entry.name);
+        if (id.isNull())
+            continue;
+        const auto key = id.toString();
+        onDisk.insert (key);
+        if (const auto known = documentStamps.find (key); known != documentStamps.end() && known->second == entry.stamp)
+            continue;
+
+        auto* existing = findEngine (id);
+        if (existing != nullptr && existing->isFactory)
+            continue;
+
+        const auto text = readDocumentText (documentFileIn (folder, id));
+        documentStamps[key] = entry.stamp; // a document that is no engine is not read again until it changes
+        if (const auto loaded = loadedTexts.find (key); existing != nullptr && loaded != loadedTexts.end() && loaded->second == text)
+            continue;
+
+        const auto doc = marivolute::docvalues::parseJsonDocument (text);
+        if (existing == nullptr && documentProblem (doc, id).isNotEmpty())
+            continue;
+
+        CustomEngineDefinition record;
+        if (! adoptDocument (id, text, doc, entry.stamp, record))
+            continue;
+        if (existing != nullptr)
+            *existing = std::move (record);
+        else
+            engines.push_back (std::move (record));
+        changed = true;
+    }
+
+    for (auto it = engines.begin(); it != engines.end();)
+    {
+        const auto key = it->id.toString();
+        if (it->isFactory || onDisk.count (key) > 0)
+        {
+            ++it;
+            continue;
+        }
+        loadedTexts.erase (key);
+        documentStamps.erase (key);
+        revisions.erase (key);
+        it = engines.erase (it);
+        changed = true;
+    }
+
+    if (changed)
+        listeners.call ([] (Listener& l) { l.engineLibraryChanged(); });
+    return changed;
+}
+
+juce::int64 CustomEngineManager::getRevision (const juce::Uuid& id) const
+{
+    const auto it = revisions.find (id.toString());
+    return it != revisions.end() ? it->second : 0;
 }
 
 std::vector<juce::Uuid> CustomEngineManager::listEngineIds (const juce::File& folder)
 {
     std::vector<juce::Uuid> ids;
-
-    auto addIfPresent = [&ids, &folder] (const juce::Uuid& id)
-    {
-        if (! id.isNull() && ! containsId (ids, id) && documentFileIn (folder, id).existsAsFile())
-            ids.push_back (id);
-    };
-
-    // The index first, in its own order. Its entries are trusted to name
-    // documents; the documents themselves are checked when read.
-    const auto indexFile = juce::File (folder.getFullPathName() + "/" + indexFileName);
-    if (indexFile.existsAsFile())
-    {
-        const auto index = marivolute::docvalues::parseJsonDocument (readDocumentText (indexFile));
-        if (auto* list = index.getProperty ("engines", {}).getArray())
-            for (const auto& entry : *list)
-                if (entry.getDynamicObject() != nullptr)
-                    addIfPresent (juce::Uuid (textOf (entry.getProperty ("id", {}))));
-    }
-
-    // Then any other well-formed document the index does not know about.
-    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.json");
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-               { return a.getFullPathName() < b.getFullPathName(); });
-
-    for (const auto& file : files)
-    {
-        const auto stem = file.getFileNameWithoutExtension();
-        const juce::Uuid id (stem);
-        if (id.isNull() || id.toString() != stem || containsId (ids, id))
-            continue;
-
-        auto read = marivolute::userdocs::readText (file);
-        if (! read.ok())
-        {
-            marivolute::userdocs::logSkippedOnce (logName, file, read.problem);
-            continue;
-        }
-
-        const auto doc = marivolute::docvalues::parseJsonDocument (read.text);
-        auto* obj = doc.getDynamicObject();
-        if (obj == nullptr)
-        {
-            marivolute::userdocs::logSkippedOnce (logName, file, "not a JSON object");
-            continue;
-        }
-
-        const int version = marivolute::docvalues::toInt (obj->getProperty ("version"), 0);
-        if (version != 1 && version != 2)
-        {
-            marivolute::userdocs::logSkippedOnce (logName, file, "document version " + juce::String (version) + " is not 1 or 2");
-            continue;
-        }
-        if (juce::Uuid (textOf (obj->getProperty ("id"))) != id || ! obj->getProperty ("name").isString())
-        {
-            marivolute::userdocs::logSkippedOnce (logName, file, "its id is not its file name or it has no name");
-            continue;
-        }
-
-        addIfPresent (id);
-    }
-
+    for (const auto& found : findDocuments (folder))
+        ids.push_back (found.id);
     return ids;
 }
 
 bool CustomEngineManager::readEngineFile (const juce::Uuid& id, CustomEngineDefinition& record)
 {
     const auto file = getEngineFile (id);
-    if (! file.existsAsFile())
+    const auto stamp = marivolute::platform::getFileStamp (file);
+    if (! stamp.exists)
         return false;
 
     const auto text = readDocumentText (file);
-    const auto doc = marivolute::docvalues::parseJsonDocument (text);
+    return adoptDocument (id, text, marivolute::docvalues::parseJsonDocument (text), stamp, record);
+}
+
+bool CustomEngineManager::adoptDocument (const juce::Uuid& id, const juce::String& text, const juce::var& doc,
+                                         const marivolute::platform::FileStamp& stamp, CustomEngineDefinition& record)
+{
     if (doc.getDynamicObject() == nullptr)
     {
         if (text.isNotEmpty())
-            marivolute::userdocs::logSkippedOnce (logName, file, "not a JSON object");
+            marivolute::userdocs::logSkippedOnce (logName, getEngineFile (id), "not a JSON object");
         return false;
     }
 
     loadedTexts[id.toString()] = text;
+    documentStamps[id.toString()] = stamp;
+    revisions[id.toString()] = ++lastRevision;
     record.id = id; // the document's own "id" is not trusted over its file name
     return marivolute::readEngineDocument (doc, record);
+}
+
+void CustomEngineManager::noteStored (const juce::Uuid& id, const juce::File& file)
+{
+    documentStamps[id.toString()] = marivolute::platform::getFileStamp (file);
+    revisions[id.toString()] = ++lastRevision;
 }
 
 bool CustomEngineManager::documentUnchangedSinceRead (const juce::Uuid& id, const juce::File& file) const
@@ -192,6 +316,7 @@ bool CustomEngineManager::writeEngineFile (const CustomEngineDefinition& record,
         return false;
 
     loadedTexts[record.id.toString()] = text;
+    noteStored (record.id, file);
     return true;
 }
 
@@ -200,19 +325,16 @@ void CustomEngineManager::writeIndex()
     const auto folder = getEnginesFolder();
     juce::Array<juce::var> list;
 
-    for (const auto& id : listEngineIds (folder))
+    // From the records: every user engine here was read from or written to
+    // its document.
+    for (const auto& e : engines)
     {
-        if (const auto* e = findEngine (id); e != nullptr && e->isFactory)
+        if (e.isFactory)
             continue;
-
-        const auto doc = marivolute::docvalues::parseJsonDocument (readDocumentText (documentFileIn (folder, id)));
-        if (auto* obj = doc.getDynamicObject())
-        {
-            auto* entry = new juce::DynamicObject();
-            entry->setProperty ("id", id.toString());
-            entry->setProperty ("name", textOf (obj->getProperty ("name")));
-            list.add (juce::var (entry));
-        }
+        auto* entry = new juce::DynamicObject();
+        entry->setProperty ("id", e.id.toString());
+        entry->setProperty ("name", e.name);
+        list.add (juce::var (entry));
     }
 
     auto* index = new juce::DynamicObject();
@@ -279,6 +401,7 @@ bool CustomEngineManager::saveEngine (const juce::Uuid& id)
         return false;
 
     writeIndex();
+    listeners.call ([&id] (Listener& l) { l.engineSaved (id); });
     return true;
 }
 
@@ -299,6 +422,7 @@ bool CustomEngineManager::saveEditedEngine (const juce::Uuid& id, const std::fun
 
     *record = std::move (edited);
     writeIndex();
+    listeners.call ([&id] (Listener& l) { l.engineSaved (id); });
     return true;
 }
 
@@ -319,6 +443,8 @@ bool CustomEngineManager::deleteEngine (const juce::Uuid& id)
     }
 
     loadedTexts.erase (id.toString());
+    documentStamps.erase (id.toString());
+    revisions.erase (id.toString());
     engines.erase (engines.begin() + position);
     writeIndex();
     listeners.call ([] (Listener& l) { l.engineLibraryChanged(); });

@@ -24,6 +24,7 @@ class CustomEngineManager;
 namespace marivolute
 {
 class LegacyPictureMigration;
+class UserAssetIndex;
 }
 class ChorusDspEngine;
 
@@ -327,7 +328,12 @@ private:
 
     std::unique_ptr<SessionLog> sessionLog;
     std::unique_ptr<PresetManager> presetManager;
-    std::unique_ptr<CustomEngineManager> customEngineManager;
+    // One library for every instance of the process: each sees the others'
+    // engines and hears of their changes.
+    std::shared_ptr<CustomEngineManager> customEngineManager;
+    // Holds the process's index of the user's pictures, whose first read
+    // starts at load, off the message thread, so Create finds it ready.
+    std::unique_ptr<juce::SharedResourcePointer<marivolute::UserAssetIndex>> userAssetIndex;
     // Converts pictures older builds stored as JPEG bytes under a PNG name,
     // off the message thread; goes before the library it points at.
     std::unique_ptr<marivolute::LegacyPictureMigration> legacyPictures;

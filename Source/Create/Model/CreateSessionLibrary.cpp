@@ -1,5 +1,6 @@
 #include "CreateSession.h"
 #include "CreateLibraryItems.h"
+#include "CreateLibraryWatch.h"
 
 #include "Assets/PngCheck.h"
 #include "Assets/UserAssetStore.h"
@@ -78,6 +79,9 @@ std::vector<CreateEngineListItem> CreateSession::listLibraryEngines() const
     if (library == nullptr)
         return rows;
 
+    // One look at the folder: what another process changed comes in first.
+    library->refreshFromDisk();
+
     const auto customId = host->getCustomEngineId();
     const int activeIndex = host->getActiveEngineIndex();
     rows.reserve (library->engines.size());
@@ -92,30 +96,27 @@ std::vector<CreateEngineListItem> CreateSession::listLibraryEngines() const
 
 std::vector<CreateAssetListItem> CreateSession::listAssets() const
 {
-    std::vector<CreateAssetListItem> rows;
+    // The store's records come from the process's index (read once, then
+    // only what changed), and each row is found again by its key: the
+    // list costs what the library holds, once.
+    const auto stored = libraryWatch->pictures().listing();
+    AssetListBuilder rows ([&stored] (const EngineAssetRef& ref) { return stored->isStored (ref); });
     if (activeDraft != nullptr)
         for (const auto& ref : activeDraft->assets)
-            appendAssetListItem (rows, ref, "current draft");
+            rows.add (ref, "current draft");
     if (suspendedDraft != nullptr)
         for (const auto& ref : suspendedDraft->assets)
-            appendAssetListItem (rows, ref, "suspended draft");
+            rows.add (ref, "suspended draft");
     if (auto* library = host->getEngineLibrary())
         for (const auto& engine : library->engines)
             for (const auto& ref : engine.visual.assets)
-                appendAssetListItem (rows, ref, engine.name);
+                rows.add (ref, engine.name);
 
-    for (const auto& stored : listUserAssets())
-    {
-        const bool listed = stored.id.isNotEmpty()
-                         && std::any_of (rows.begin(), rows.end(), [&stored] (const CreateAssetListItem& row) {
-                                return row.asset.id == stored.id;
-                            });
-        if (! listed)
-            appendAssetListItem (rows, stored, {});
-    }
+    for (const auto& record : stored->records)
+        if (record.id.isEmpty() || ! rows.listsId (record.id))
+            rows.add (record, {});
 
-    sortAssetListItems (rows);
-    return rows;
+    return rows.takeSortedRows();
 }
 
 void CreateSession::loadLibraryEngine (const juce::Uuid& id)
