@@ -321,6 +321,8 @@ private:
     void applyStartupEngineProfile (int engineIndex);
     EngineParamProfile activeOrFactoryProfile (int engineIndex) const;
     void restoreCustomEngineId (const juce::String& text);
+    /** Whether the library holds id, looking at the folder again on a miss. */
+    bool findInstalledEngine (const juce::Uuid& id);
 
     // Counts this processor in; the last one to go joins the editors'
     // theme preload threads before the module's statics can be destroyed.

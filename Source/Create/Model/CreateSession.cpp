@@ -39,6 +39,9 @@ CreateSession::~CreateSession()
 
 void CreateSession::notifyChanged()
 {
+    // One action, one notice: the library's own notice of a change this
+    // session made would arrive as a second one.
+    libraryWatch->changeAnnounced();
     recordUndoStep();
     if (onChanged)
         onChanged();

@@ -81,6 +81,7 @@ std::vector<CreateEngineListItem> CreateSession::listLibraryEngines() const
 
     // One look at the folder: what another process changed comes in first.
     library->refreshFromDisk();
+    libraryWatch->enginesListed();
 
     const auto customId = host->getCustomEngineId();
     const int activeIndex = host->getActiveEngineIndex();
@@ -99,7 +100,7 @@ std::vector<CreateAssetListItem> CreateSession::listAssets() const
     // The store's records come from the process's index (read once, then
     // only what changed), and each row is found again by its key: the
     // list costs what the library holds, once.
-    const auto stored = libraryWatch->pictures().listing();
+    const auto stored = libraryWatch->picturesForListing();
     AssetListBuilder rows ([&stored] (const EngineAssetRef& ref) { return stored->isStored (ref); });
     if (activeDraft != nullptr)
         for (const auto& ref : activeDraft->assets)
