@@ -3,11 +3,14 @@
 #include "../Util/AtomicFiles.h"
 #include "../Util/FolderScan.h"
 #include "../Util/JsonText.h"
+#include "../Util/ThemePreloadOwner.h"
 #include "../Util/UntrustedText.h"
 #include "../Util/UserDocuments.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
+#include <system_error>
 
 namespace
 {
@@ -67,7 +70,7 @@ struct FoundDocument
 
 /** The user engines' documents in library order: the index's entries that
     name a document, then the other well-formed documents by file name. */
-std::vector<FoundDocument> findDocuments (const juce::File& folder)
+std::vector<FoundDocument> findDocuments (const juce::File& folder, const std::atomic<bool>* stop = nullptr)
 {
     std::vector<FoundDocument> found;
     std::set<juce::String> taken;
@@ -77,6 +80,8 @@ std::vector<FoundDocument> findDocuments (const juce::File& folder)
 
     auto take = [&] (const juce::Uuid& id, bool checked)
     {
+        if (stop != nullptr && stop->load())
+            return;
         const auto name = id.toString() + ".json";
         const auto file = files.find (name);
         if (id.isNull() || file == files.end() || ! taken.insert (id.toString()).second)
@@ -150,9 +155,141 @@ std::shared_ptr<CustomEngineManager> CustomEngineManager::getShared()
     auto& slot = libraries[folder];
     if (auto library = slot.lock())
         return library;
-    auto library = std::make_shared<CustomEngineManager> (folder);
+    std::shared_ptr<CustomEngineManager> library (new CustomEngineManager (folder, DeferredLoad {}));
     slot = library;
     return library;
+}
+
+/** The first read of a large folder: documents read and parsed, and their
+    records made, on a worker; taken in on the message thread. */
+struct CustomEngineManager::BackgroundLoad
+{
+    struct Loaded
+    {
+        FoundDocument found;
+        CustomEngineDefinition record;
+    };
+
+    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>> (false);
+    std::mutex mutex;
+    std::function<void()> wake; // cleared when the library goes
+    std::vector<Loaded> loaded;
+    marivolute::platform::FileStamp stampBefore;
+    bool done = false;
+    /** Engines deleted here while the read ran (message thread). */
+    std::set<juce::String> removed;
+};
+
+CustomEngineManager::CustomEngineManager (const juce::String& root, DeferredLoad)
+    : rootFolder (root)
+{
+    if (const auto documents = marivolute::folderscan::listFiles (getEnginesFolder(), ".json").size();
+        (int) documents > documentsReadAtOnce)
+        startBackgroundLoad (documents);
+    else
+        reload();
+}
+
+CustomEngineManager::~CustomEngineManager()
+{
+    if (pendingLoad != nullptr)
+    {
+        // The worker ends at its next document and finds nobody to tell.
+        pendingLoad->cancelled->store (true);
+        const std::lock_guard<std::mutex> guard (pendingLoad->mutex);
+        pendingLoad->wake = nullptr;
+    }
+    cancelPendingUpdate();
+}
+
+void CustomEngineManager::startBackgroundLoad (size_t documents)
+{
+    engines.clear();
+    // Room for every document, so a record looked up meanwhile (findEngine
+    // appends it) never moves the others.
+    engines.reserve (5 + documents + 64);
+    for (int i = 0; i < 5; ++i)
+        engines.push_back (marivolute::makeFactoryEngine (i));
+
+    auto load = std::make_shared<BackgroundLoad>();
+    load->wake = [this] { triggerAsyncUpdate(); };
+    pendingLoad = load;
+    const auto folder = getEnginesFolder();
+    try
+    {
+        marivolute::ThemePreloadOwner::getInstance().start (load->cancelled, [load, folder]
+        {
+            const auto stamp = marivolute::platform::getFolderStamp (folder);
+            std::vector<BackgroundLoad::Loaded> read;
+            for (auto& found : findDocuments (folder, load->cancelled.get()))
+            {
+                if (load->cancelled->load())
+                    return;
+                BackgroundLoad::Loaded entry { std::move (found), {} };
+                entry.record.id = entry.found.id; // the document's own "id" is not trusted over its file name
+                if (entry.found.doc.getDynamicObject() != nullptr && marivolute::readEngineDocument (entry.found.doc, entry.record))
+                    read.push_back (std::move (entry));
+            }
+            const std::lock_guard<std::mutex> guard (load->mutex);
+            load->loaded = std::move (read);
+            load->stampBefore = stamp;
+            load->done = true;
+            if (load->wake)
+                load->wake();
+        });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: read it here.
+        pendingLoad.reset();
+        reload();
+    }
+}
+
+void CustomEngineManager::handleAsyncUpdate()
+{
+    auto load = pendingLoad;
+    if (load == nullptr)
+        return;
+    std::vector<BackgroundLoad::Loaded> loaded;
+    {
+        const std::lock_guard<std::mutex> guard (load->mutex);
+        if (! load->done)
+            return;
+        loaded = std::move (load->loaded);
+    }
+    pendingLoad.reset();
+
+    // The read's order, with the records made or read meanwhile kept as
+    // they are, then those the read did not see.
+    std::vector<CustomEngineDefinition> next;
+    next.reserve (engines.size() + loaded.size());
+    std::set<juce::String> placed;
+    for (auto& e : engines)
+        if (e.isFactory)
+            next.push_back (std::move (e));
+    for (auto& entry : loaded)
+    {
+        const auto key = entry.found.id.toString();
+        if (load->removed.count (key) > 0 || ! placed.insert (key).second)
+            continue;
+        if (auto* known = findEngine (entry.found.id); known != nullptr && ! known->isFactory)
+        {
+            next.push_back (std::move (*known));
+            continue;
+        }
+        loadedTexts[key] = entry.found.text;
+        documentStamps[key] = entry.found.stamp;
+        revisions[key] = ++lastRevision;
+        next.push_back (std::move (entry.record));
+    }
+    for (auto& e : engines)
+        if (! e.isFactory && ! e.id.isNull() && placed.count (e.id.toString()) == 0)
+            next.push_back (std::move (e));
+    engines = std::move (next);
+    folderStamp = load->stampBefore; // what changed during the read shows at the next look
+    ++lastRevision;
+    listeners.call ([] (Listener& l) { l.engineLibraryChanged(); });
 }
 
 void CustomEngineManager::reload()
@@ -180,6 +317,8 @@ void CustomEngineManager::reload()
 
 bool CustomEngineManager::refreshFromDisk()
 {
+    if (isLoading())
+        return false; // the first read takes in what it finds
     const auto folder = getEnginesFolder();
     const auto stamp = marivolute::platform::getFolderStamp (folder);
     if (stamp == folderStamp)
@@ -232,6 +371,7 @@ bool CustomEngineManager::refreshFromDisk()
         loadedTexts.erase (key);
         documentStamps.erase (key);
         revisions.erase (key);
+        ++lastRevision;
         it = engines.erase (it);
         changed = true;
     }
@@ -322,6 +462,9 @@ bool CustomEngineManager::writeEngineFile (const CustomEngineDefinition& record,
 
 void CustomEngineManager::writeIndex()
 {
+    // Written from a partial list, it would reorder the library.
+    if (isLoading())
+        return;
     const auto folder = getEnginesFolder();
     juce::Array<juce::var> list;
 
@@ -353,7 +496,14 @@ CustomEngineDefinition* CustomEngineManager::findEngine (const juce::Uuid& id)
     for (auto& e : engines)
         if (e.id == id)
             return &e;
-    return nullptr;
+
+    if (! isLoading() || id.isNull())
+        return nullptr;
+    CustomEngineDefinition record;
+    if (! readEngineFile (id, record))
+        return nullptr;
+    engines.push_back (std::move (record));
+    return &engines.back();
 }
 
 int CustomEngineManager::indexOfEngine (const juce::Uuid& id) const
@@ -445,6 +595,9 @@ bool CustomEngineManager::deleteEngine (const juce::Uuid& id)
     loadedTexts.erase (id.toString());
     documentStamps.erase (id.toString());
     revisions.erase (id.toString());
+    ++lastRevision;
+    if (pendingLoad != nullptr)
+        pendingLoad->removed.insert (id.toString());
     engines.erase (engines.begin() + position);
     writeIndex();
     listeners.call ([] (Listener& l) { l.engineLibraryChanged(); });

@@ -3,6 +3,7 @@
 #include "CustomEngineDefinition.h"
 #include "EngineDocument.h"
 #include "../Platform/Platform.h"
+#include <juce_events/juce_events.h>
 #include <functional>
 #include <mutex>
 #include <map>
@@ -18,8 +19,12 @@
     the engine's exclusive lock file and first checks that the document on
     disk still holds exactly the text this library last read or wrote, so
     another process's change is never overwritten or removed; refreshFromDisk
-    takes in what other processes changed. Message thread only. */
-class CustomEngineManager
+    takes in what other processes changed. Message thread only.
+
+    The shared library reads a large folder on a worker: until that read
+    ends, engines holds what is known so far (an engine looked up by id is
+    read alone), and listeners hear when the rest arrives. */
+class CustomEngineManager : private juce::AsyncUpdater
 {
 public:
     struct Listener
@@ -40,6 +45,14 @@ public:
     /** An empty root uses <library folder>/Engines; otherwise root is the
         Engines folder itself. Loads the library. */
     explicit CustomEngineManager (const juce::String& rootFolder);
+    ~CustomEngineManager() override;
+
+    /** Folders holding more documents than this are read on a worker by
+        the shared library; smaller ones are read at once. */
+    static constexpr int documentsReadAtOnce = 200;
+
+    /** True while the shared library's first read still runs. */
+    bool isLoading() const noexcept { return pendingLoad != nullptr; }
 
     /** Rebuilds the library from the factory engines and the folder, each
         document read once. Never writes the index. */
@@ -55,7 +68,10 @@ public:
         so an editor can tell that someone else saved it meanwhile; 0 for an
         unknown id. */
     juce::int64 getRevision (const juce::Uuid& id) const;
+    /** Moves whenever an engine is added, removed, saved or read again. */
+    juce::int64 getLibraryRevision() const noexcept { return lastRevision; }
 
+    /** While the first read runs, an id not known yet is looked for on disk. */
     CustomEngineDefinition* findEngine (const juce::Uuid& id);
     int indexOfEngine (const juce::Uuid& id) const;
     /** The factory engine at positions 0..4, null otherwise. */
@@ -114,6 +130,16 @@ private:
     juce::int64 lastRevision = 0;
     marivolute::platform::FileStamp folderStamp;
     juce::ListenerList<Listener> listeners;
+
+    struct BackgroundLoad;
+    std::shared_ptr<BackgroundLoad> pendingLoad;
+
+    /** The shared library: starts the first read on a worker when the
+        folder is large, else reads it at once. */
+    struct DeferredLoad {};
+    CustomEngineManager (const juce::String& rootFolder, DeferredLoad);
+    void startBackgroundLoad (size_t documents);
+    void handleAsyncUpdate() override;
 
     bool documentUnchangedSinceRead (const juce::Uuid& id, const juce::File& file) const;
     /** Takes a read document as the record of id; false when it is not one. */

@@ -281,6 +281,9 @@ public:
     // The Engines and My Assets library pages.
     std::vector<CreateEngineListItem> listLibraryEngines() const;
     std::vector<CreateAssetListItem> listAssets() const;
+    /** The user's cores as far as they are read (a large folder is read on
+        a worker, and its arrival is a change notice). */
+    std::vector<UserCoreEntry> listUserCores() const;
     void loadLibraryEngine (const juce::Uuid& id);
     /** Deleting the engine that plays hands the sound to the factory engine
         of its slot, so nothing keeps playing an engine the library lost. */

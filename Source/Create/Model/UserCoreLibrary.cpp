@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <optional>
 
 using marivolute::untrusted::textOf;
@@ -91,6 +92,13 @@ struct RecipeCache
     std::vector<UserCoreEntry> sorted;
     bool valid = false;
 };
+
+/** Guards the cache: a worker may read the folder for a large library. */
+std::mutex& recipeCacheMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
 
 RecipeCache& recipeCache()
 {
@@ -226,8 +234,23 @@ void UserCoreLibrary::writeIndex (const std::vector<UserCoreEntry>& entries)
     marivolute::writeTextFileAtomically (file, text);
 }
 
+bool UserCoreLibrary::loadAllIfCurrent (std::vector<UserCoreEntry>& out)
+{
+    const std::unique_lock<std::mutex> guard (recipeCacheMutex(), std::try_to_lock);
+    if (! guard.owns_lock())
+        return false;
+    const auto folder = getFolder();
+    const auto& cache = recipeCache();
+    if (! (cache.valid && cache.folderPath == folder.getFullPathName()
+           && cache.folderStamp == marivolute::platform::getFolderStamp (folder)))
+        return false;
+    out = cache.sorted;
+    return true;
+}
+
 std::vector<UserCoreEntry> UserCoreLibrary::loadAll()
 {
+    const std::lock_guard<std::mutex> guard (recipeCacheMutex());
     const auto folder = getFolder();
     auto& cache = recipeCache();
     const auto stamp = marivolute::platform::getFolderStamp (folder);

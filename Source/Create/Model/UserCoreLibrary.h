@@ -42,6 +42,10 @@ struct UserCoreLibrary
         lists changed or it is missing. Files that
         cannot be used are skipped and left on disk. */
     static std::vector<UserCoreEntry> loadAll();
+    /** What loadAll gives when its last read still matches the folder,
+        without reading anything; false when a read is due or one runs on
+        another thread. Any thread. */
+    static bool loadAllIfCurrent (std::vector<UserCoreEntry>& out);
 
     /** Stores the entry under its lock; on success the caller's entry holds
         the stored form and the new loaded text. */

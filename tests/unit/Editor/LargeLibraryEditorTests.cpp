@@ -57,7 +57,12 @@ protected:
 
 TEST_F (LargeLibraryEditor, CreateOpensAndSwitchesPagesWithoutRereadingTheLibrary)
 {
-    EXPECT_EQ (processor->getCustomEngineManager()->engines.size(), 5u + (size_t) librarySize.engines);
+    // A library this large is read on a worker: the processor is there at
+    // once with the factory engines, and the rest arrives on a message.
+    auto* library = processor->getCustomEngineManager();
+    EXPECT_TRUE (library->isLoading());
+    runCounted ([] {}, [library] { return ! library->isLoading(); });
+    EXPECT_EQ (library->engines.size(), 5u + (size_t) librarySize.engines);
 
     auto& e = openEditor();
     e.finishLoadingScreen();
