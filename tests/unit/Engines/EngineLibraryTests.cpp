@@ -1,5 +1,7 @@
 #include "Engines/CustomEngineManager.h"
+#include "LargeLibraryFixture.h"
 #include "TestSupport.h"
+#include "UI/WindowTestKit.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -443,4 +445,42 @@ TEST_F (EngineLibrary, TheProcessSharesOneLibraryPerFolder)
     second.reset();
     auto again = CustomEngineManager::getShared();
     EXPECT_NE (again->findEngine (id), nullptr);
+}
+
+TEST_F (EngineLibrary, ALargeSharedLibraryArrivesFromAWorkerWithWhatChangedMeanwhile)
+{
+    constexpr int documents = CustomEngineManager::documentsReadAtOnce + 50;
+    ASSERT_TRUE (testsupport::writeLargeLibrary ({ documents, 0, 0, 0 }));
+    const auto onDisk = CustomEngineManager::listEngineIds (CustomEngineManager::getShared()->getEnginesFolder());
+    ASSERT_EQ (onDisk.size(), (size_t) documents);
+
+    auto library = CustomEngineManager::getShared();
+    ASSERT_TRUE (library->isLoading());
+    struct Heard : CustomEngineManager::Listener
+    {
+        int changes = 0;
+        void engineLibraryChanged() override { ++changes; }
+    } heard;
+    library->addListener (&heard);
+
+    // Meanwhile: an engine asked for by id is read alone, one is made and
+    // the one read alone is deleted again.
+    const auto wanted = onDisk[(size_t) documents / 2];
+    ASSERT_NE (library->findEngine (wanted), nullptr);
+    ASSERT_NE (library->findEngine (onDisk.front()), nullptr);
+    EXPECT_TRUE (library->deleteEngine (onDisk.front()));
+    const auto made = library->createEngine ("Made meanwhile");
+    ASSERT_FALSE (made.isNull());
+    heard.changes = 0;
+
+    ASSERT_TRUE (uitest::pumpUntil ([&library] { return ! library->isLoading(); }, 20000));
+    library->removeListener (&heard);
+
+    EXPECT_EQ (heard.changes, 1);
+    EXPECT_EQ (library->engines.size(), 5u + (size_t) documents);
+    EXPECT_EQ (library->findEngine (onDisk.front()), nullptr) << "a delete made during the read stands";
+    EXPECT_NE (library->findEngine (made), nullptr);
+    EXPECT_NE (library->findEngine (wanted), nullptr);
+    EXPECT_EQ (std::count_if (library->engines.begin(), library->engines.end(),
+                              [&wanted] (const CustomEngineDefinition& e) { return e.id == wanted; }), 1);
 }
