@@ -17,6 +17,7 @@ set(ROOM_SOURCES
   EditorBench.cpp
   HeaderBench.cpp
   InspectorPanelBench.cpp
+  LargeLibraryBench.cpp
   LimiterBench.cpp
   PictureDecodeBench.cpp
   ProcessorBench.cpp

@@ -217,16 +217,16 @@ bool LegacyPictureMigration::start()
         movedBefore.insert (m.first);
     const bool namesMoved = std::any_of (library.engines.begin(), library.engines.end(),
                                          [&movedBefore] (const auto& e) { return ! e.isFactory && namesAny (e, movedBefore); });
-    if (! namesMoved && findLegacyJpegAssets().empty())
-        return false;
 
+    // The look for legacy pictures opens every stored picture: it runs on
+    // the worker, never on the thread that loads the plug-in.
     PictureJobQueue::Job job;
     job.cancelled = cancelled;
-    job.run = [&lib = library, life = life, flag = cancelled]
+    job.run = [&lib = library, life = life, flag = cancelled, namesMoved]
     {
         const StillWanted stillWanted = [flag] { return ! flag->load(); };
         auto moved = std::make_shared<MovedPictures> (convertLegacyJpegAssets (stillWanted));
-        if (! stillWanted())
+        if (! stillWanted() || (moved->empty() && ! namesMoved))
             return;
         // What another library's conversion moved before this one looked.
         moved->merge (picturesMovedInThisProcess());

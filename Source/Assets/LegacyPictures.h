@@ -66,9 +66,8 @@ public:
                                      ThemePreloadOwner& owner = ThemePreloadOwner::getInstance());
     ~LegacyPictureMigration();
 
-    /** Looks for legacy pictures (a few bytes of each stored picture) and,
-        when there are any, queues their conversion; false when there are
-        none or no thread can be had. Any thread; the library is touched on
+    /** Queues the look for legacy pictures (a few bytes of each stored
+        picture) and their conversion; false when no thread can be had. Any thread; the library is touched on
         the message thread only, when the conversion has finished. */
     bool start();
 

@@ -9,6 +9,7 @@ set(ROOM_SOURCES
   PngCheck.cpp
   PreviewFrames.cpp
   StagingFolder.cpp
+  UserAssetIndex.cpp
   UserAssetStore.cpp
   UserImageDecodes.cpp
   LegacyPictures.cpp

@@ -399,8 +399,12 @@ bool MarivolutePluginEditor::saveCreateDraft()
     createSavedEngine = true;
     logCreate (ch::logline::savedDraft);
     // The Save pressed goes away with nothing left to save: say it worked.
+    // A save that replaced another window's save of the same engine says so.
     if (createDock != nullptr)
-        createDock->showSavedNotice ("Saved to your library");
+    {
+        const auto& warning = createSession->getLastSaveWarning();
+        createDock->showSavedNotice (warning.isNotEmpty() ? warning : juce::String ("Saved to your library"));
+    }
     return true;
 }
 

@@ -3,7 +3,9 @@
 #include "CustomEngineDefinition.h"
 #include "EngineDocument.h"
 #include "../Platform/Platform.h"
+#include <juce_events/juce_events.h>
 #include <functional>
+#include <mutex>
 #include <map>
 #include <memory>
 #include <vector>
@@ -11,29 +13,65 @@
 /** The engine library: the five factory engines, then the user's engines,
     one document per engine in the Engines folder with an index beside them.
 
-    Several plug-in instances share the folder. Each document write and each
-    delete holds the engine's exclusive lock file and first checks that the
-    document on disk still holds exactly the text this library last read or
-    wrote, so another instance's change is never overwritten or removed.
-    Message thread only. */
-class CustomEngineManager
+    The instances of one process share one library object (getShared), so
+    each sees every engine and hears of every change the others make. Other
+    processes share the folder: each document write and each delete holds
+    the engine's exclusive lock file and first checks that the document on
+    disk still holds exactly the text this library last read or wrote, so
+    another process's change is never overwritten or removed; refreshFromDisk
+    takes in what other processes changed. Message thread only.
+
+    The shared library reads a large folder on a worker: until that read
+    ends, engines holds what is known so far (an engine looked up by id is
+    read alone), and listeners hear when the rest arrives. */
+class CustomEngineManager : private juce::AsyncUpdater
 {
 public:
     struct Listener
     {
         virtual ~Listener() = default;
-        /** After an engine was created or deleted. */
+        /** After an engine was created or deleted, or engines were read
+            again from disk. */
         virtual void engineLibraryChanged() = 0;
+        /** After an engine's document was saved. */
+        virtual void engineSaved (const juce::Uuid&) {}
     };
+
+    /** The library of the default Engines folder that every holder in this
+        process shares; made (and loaded) by the first caller, gone with the
+        last holder. */
+    static std::shared_ptr<CustomEngineManager> getShared();
 
     /** An empty root uses <library folder>/Engines; otherwise root is the
         Engines folder itself. Loads the library. */
     explicit CustomEngineManager (const juce::String& rootFolder);
+    ~CustomEngineManager() override;
 
-    /** Rebuilds the library from the factory engines and the folder. Never
-        writes the index. */
+    /** Folders holding more documents than this are read on a worker by
+        the shared library; smaller ones are read at once. */
+    static constexpr int documentsReadAtOnce = 200;
+
+    /** True while the shared library's first read still runs. */
+    bool isLoading() const noexcept { return pendingLoad != nullptr; }
+
+    /** Rebuilds the library from the factory engines and the folder, each
+        document read once. Never writes the index. */
     void reload();
 
+    /** One look at the folder's stamp; when another process added, removed
+        or rewrote documents since, reads those documents again (a record
+        whose document is unchanged stays as it is) and tells the
+        listeners. True when the library changed. */
+    bool refreshFromDisk();
+
+    /** Moves whenever the engine's record is saved or read again from disk,
+        so an editor can tell that someone else saved it meanwhile; 0 for an
+        unknown id. */
+    juce::int64 getRevision (const juce::Uuid& id) const;
+    /** Moves whenever an engine is added, removed, saved or read again. */
+    juce::int64 getLibraryRevision() const noexcept { return lastRevision; }
+
+    /** While the first read runs, an id not known yet is looked for on disk. */
     CustomEngineDefinition* findEngine (const juce::Uuid& id);
     int indexOfEngine (const juce::Uuid& id) const;
     /** The factory engine at positions 0..4, null otherwise. */
@@ -85,9 +123,29 @@ public:
 private:
     /** Per user engine (32-digit id text): the document text last read or written. */
     std::map<juce::String, juce::String> loadedTexts;
+    /** Per user engine: its document's stamp when last read or written, and
+        its record's revision. */
+    std::map<juce::String, marivolute::platform::FileStamp> documentStamps;
+    std::map<juce::String, juce::int64> revisions;
+    juce::int64 lastRevision = 0;
+    marivolute::platform::FileStamp folderStamp;
     juce::ListenerList<Listener> listeners;
 
+    struct BackgroundLoad;
+    std::shared_ptr<BackgroundLoad> pendingLoad;
+
+    /** The shared library: starts the first read on a worker when the
+        folder is large, else reads it at once. */
+    struct DeferredLoad {};
+    CustomEngineManager (const juce::String& rootFolder, DeferredLoad);
+    void startBackgroundLoad (size_t documents);
+    void handleAsyncUpdate() override;
+
     bool documentUnchangedSinceRead (const juce::Uuid& id, const juce::File& file) const;
+    /** Takes a read document as the record of id; false when it is not one. */
+    bool adoptDocument (const juce::Uuid& id, const juce::String& text, const juce::var& doc,
+                        const marivolute::platform::FileStamp& stamp, CustomEngineDefinition& record);
+    void noteStored (const juce::Uuid& id, const juce::File& file);
 
     JUCE_DECLARE_NON_COPYABLE (CustomEngineManager)
 };

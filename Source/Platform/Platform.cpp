@@ -282,12 +282,11 @@ int getCurrentProcessId() noexcept
     return (int) ::getpid();
 }
 
-FileStamp getFileStamp (const juce::File& file) noexcept
+namespace
+{
+FileStamp stampFromStat (const struct stat& st) noexcept
 {
     FileStamp stamp;
-    struct stat st;
-    if (::stat (file.getFullPathName().toRawUTF8(), &st) != 0 || ! S_ISREG (st.st_mode))
-        return stamp;
     stamp.exists = true;
     stamp.device = (juce::uint64) st.st_dev;
     stamp.inode = (juce::uint64) st.st_ino;
@@ -295,6 +294,31 @@ FileStamp getFileStamp (const juce::File& file) noexcept
     stamp.modifiedNs = (juce::int64) st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
     stamp.changedNs = (juce::int64) st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec;
     return stamp;
+}
+} // namespace
+
+FileStamp getFileStamp (const juce::File& file) noexcept
+{
+    struct stat st;
+    if (::stat (file.getFullPathName().toRawUTF8(), &st) != 0 || ! S_ISREG (st.st_mode))
+        return {};
+    return stampFromStat (st);
+}
+
+FileStamp getFolderStamp (const juce::File& folder) noexcept
+{
+    struct stat st;
+    if (::stat (folder.getFullPathName().toRawUTF8(), &st) != 0 || ! S_ISDIR (st.st_mode))
+        return {};
+    return stampFromStat (st);
+}
+
+FileStamp getEntryStamp (int folderFd, const char* name) noexcept
+{
+    struct stat st;
+    if (::fstatat (folderFd, name, &st, 0) != 0 || S_ISDIR (st.st_mode))
+        return {};
+    return stampFromStat (st);
 }
 
 BoundedFileRead readRegularFile (const juce::File& file, juce::int64 maxBytes)

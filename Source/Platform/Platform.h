@@ -39,6 +39,12 @@ struct FileStamp
     bool operator!= (const FileStamp& o) const noexcept { return ! operator== (o); }
 };
 FileStamp getFileStamp (const juce::File& file) noexcept;
+/** The stamp of a folder; exists is false when it is missing or no folder.
+    It moves whenever an entry is added, removed or renamed in it. */
+FileStamp getFolderStamp (const juce::File& folder) noexcept;
+/** The stamp of an entry of an open folder (its descriptor) that is not a
+    folder: FIFOs and devices too, for readers that refuse them themselves. */
+FileStamp getEntryStamp (int folderFd, const char* name) noexcept;
 
 /** Appends text to a regular file in one O_APPEND write (created 0644 when
     missing, parent folders too), so lines that several processes append at

@@ -10,6 +10,7 @@
 #include "EditorFactory.h"
 #include "../Engines/CustomEngineManager.h"
 #include "../Assets/LegacyPictures.h"
+#include "../Assets/UserAssetIndex.h"
 #include "../Platform/CrashMarker.h"
 
 #include <cmath>
@@ -194,8 +195,9 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
     // What a save cut short by the last session left goes before any list is read.
     marivolute::recovery::recordStartOfProcess (sessionLog->foundCrashAtStart());
     presetManager = std::make_unique<PresetManager> (*this);
-    customEngineManager = std::make_unique<CustomEngineManager> (juce::String());
-    customEngineManager->reload();
+    customEngineManager = CustomEngineManager::getShared();
+    userAssetIndex = std::make_unique<juce::SharedResourcePointer<marivolute::UserAssetIndex>>();
+    (*userAssetIndex)->startBackgroundScan();
     legacyPictures = std::make_unique<marivolute::LegacyPictureMigration> (*customEngineManager);
     legacyPictures->start();
 

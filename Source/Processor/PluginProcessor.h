@@ -24,6 +24,7 @@ class CustomEngineManager;
 namespace marivolute
 {
 class LegacyPictureMigration;
+class UserAssetIndex;
 }
 class ChorusDspEngine;
 
@@ -320,6 +321,8 @@ private:
     void applyStartupEngineProfile (int engineIndex);
     EngineParamProfile activeOrFactoryProfile (int engineIndex) const;
     void restoreCustomEngineId (const juce::String& text);
+    /** Whether the library holds id, looking at the folder again on a miss. */
+    bool findInstalledEngine (const juce::Uuid& id);
 
     // Counts this processor in; the last one to go joins the editors'
     // theme preload threads before the module's statics can be destroyed.
@@ -327,7 +330,12 @@ private:
 
     std::unique_ptr<SessionLog> sessionLog;
     std::unique_ptr<PresetManager> presetManager;
-    std::unique_ptr<CustomEngineManager> customEngineManager;
+    // One library for every instance of the process: each sees the others'
+    // engines and hears of their changes.
+    std::shared_ptr<CustomEngineManager> customEngineManager;
+    // Holds the process's index of the user's pictures, whose first read
+    // starts at load, off the message thread, so Create finds it ready.
+    std::unique_ptr<juce::SharedResourcePointer<marivolute::UserAssetIndex>> userAssetIndex;
     // Converts pictures older builds stored as JPEG bytes under a PNG name,
     // off the message thread; goes before the library it points at.
     std::unique_ptr<marivolute::LegacyPictureMigration> legacyPictures;

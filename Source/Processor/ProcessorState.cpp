@@ -527,6 +527,19 @@ void MarivoluteAudioProcessor::setStateInformation (const void* data, int sizeIn
     }
 }
 
+bool MarivoluteAudioProcessor::findInstalledEngine (const juce::Uuid& id)
+{
+    if (customEngineManager == nullptr)
+        return false;
+    if (customEngineManager->findEngine (id) != nullptr)
+        return true;
+    // The library is the process's, read when its first instance loaded: an
+    // engine installed since is on disk but not yet in it. One look at the
+    // folder's stamp, and only what changed is read.
+    customEngineManager->refreshFromDisk();
+    return customEngineManager->findEngine (id) != nullptr;
+}
+
 void MarivoluteAudioProcessor::restoreCustomEngineId (const juce::String& text)
 {
     const auto trimmed = text.trim();
@@ -535,7 +548,7 @@ void MarivoluteAudioProcessor::restoreCustomEngineId (const juce::String& text)
     const juce::Uuid id (trimmed);
     if (id.isNull())
         return;
-    if (customEngineManager != nullptr && customEngineManager->findEngine (id) != nullptr)
+    if (findInstalledEngine (id))
         activateCustomEngine (id);
     else
         unresolvedCustomEngineId = id.toString(); // keep it for the next save
@@ -587,7 +600,7 @@ bool MarivoluteAudioProcessor::applyStateSnapshot (const StateSnapshot& s, int s
     if (! s.customEngineId.empty())
     {
         const juce::Uuid id (juce::String (s.customEngineId).trim());
-        if (! id.isNull() && customEngineManager != nullptr && customEngineManager->findEngine (id) != nullptr)
+        if (! id.isNull() && findInstalledEngine (id))
             activateCustomEngine (id);
         else
         {

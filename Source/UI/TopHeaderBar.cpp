@@ -162,6 +162,10 @@ TopHeaderBar::TopHeaderBar (MarivoluteAudioProcessor& p, PresetManager& presets)
         processor.getParameters(), "outputTrim", trimSlider);
 
     presetManager.addListener (this);
+    // Other instances of the process share the library: their new and
+    // removed engines show in this menu too.
+    if (auto* library = processor.getCustomEngineManager())
+        library->addListener (this);
 
     applyEngineColours (engineAccent);
     rebuildPresetList();
@@ -184,6 +188,8 @@ TopHeaderBar::~TopHeaderBar()
                      &guideTab, &optionsTab, &saveDraftTab, &closeTab, &enginesTab, &assetsTab, &coresTab, &toolsToggle })
         b->setLookAndFeel (nullptr);
     presetManager.removeListener (this);
+    if (auto* library = processor.getCustomEngineManager())
+        library->removeListener (this);
 }
 
 void TopHeaderBar::takeWordmarkWhenDecoded()

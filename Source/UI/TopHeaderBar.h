@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engines/CustomEngineManager.h"
 #include "Processor/Presets/PresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,7 +8,6 @@
 #include <memory>
 
 class MarivoluteAudioProcessor;
-class CustomEngineManager;
 struct AnalyzerSnapshot;
 
 namespace marivolute::ui
@@ -23,7 +23,8 @@ struct HeaderCreateInput;
     children give mouse handling, tooltips, accessibility and rectangles. */
 class TopHeaderBar : public juce::Component,
                      public PresetManager::Listener,
-                     public juce::Timer
+                     public juce::Timer,
+                     private CustomEngineManager::Listener
 {
 public:
     TopHeaderBar (MarivoluteAudioProcessor& processor, PresetManager& presetManager);
@@ -94,6 +95,7 @@ public:
     // PresetManager::Listener
     void currentPresetChanged (const juce::String& name) override;
     void presetListChanged() override;
+    void engineLibraryChanged() override;
 
     // juce::Timer
     void timerCallback() override;

@@ -87,6 +87,8 @@ void TopHeaderBar::presetListChanged()
         refreshEngineMenu (processor.getCustomEngineManager());
 }
 
+void TopHeaderBar::engineLibraryChanged() { refreshEngineMenu (processor.getCustomEngineManager()); }
+
 void TopHeaderBar::refreshEngineMenu (CustomEngineManager* library)
 {
     if (engineSelector != nullptr)

@@ -2,6 +2,7 @@
 set(ROOM_SOURCES
   AtomicFiles.cpp
   Digest.cpp
+  FolderScan.cpp
   FrameGrid.cpp
   ImageFit.cpp
   ImageHeader.cpp

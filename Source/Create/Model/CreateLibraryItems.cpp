@@ -73,32 +73,46 @@ CreateEngineListItem makeEngineListItem (const CustomEngineDefinition& engine, b
     return item;
 }
 
-void appendAssetListItem (std::vector<CreateAssetListItem>& rows, const marivolute::EngineAssetRef& ref,
-                          const juce::String& ownerLabel)
+AssetListBuilder::AssetListBuilder (std::function<bool (const marivolute::EngineAssetRef&)> stored)
+    : isStored (stored != nullptr ? std::move (stored)
+                                  : [] (const marivolute::EngineAssetRef& ref) { return ! isMissingUserAsset (ref); })
+{
+}
+
+void AssetListBuilder::add (const marivolute::EngineAssetRef& ref, const juce::String& ownerLabel)
 {
     if (ref.source != "user")
         return;
 
-    const auto key = assetRowKey (ref);
-    const auto existing = std::find_if (rows.begin(), rows.end(),
-                                        [&key] (const CreateAssetListItem& row) { return assetRowKey (row.asset) == key; });
-    if (existing == rows.end())
+    const auto [slot, isNew] = rowByKey.try_emplace (assetRowKey (ref), rows.size());
+    if (isNew)
     {
         CreateAssetListItem row;
         row.asset = ref;
         row.roleLabel = marivolute::getAssetRoleDisplayName (ref.role);
         row.useCount = ownerLabel.isNotEmpty() ? 1 : 0;
-        row.missing = isMissingUserAsset (ref);
+        row.missing = ! isStored (ref);
         row.detail = firstAssetDetail (ref, ownerLabel, row.missing);
         rows.push_back (std::move (row));
+        if (ref.id.isNotEmpty())
+            ids.insert (ref.id);
         return;
     }
 
-    ++existing->useCount;
-    if (! existing->missing)
-        existing->missing = isMissingUserAsset (ref);
-    if (ownerLabel.isNotEmpty() && ! existing->detail.contains (ownerLabel))
-        existing->detail << " / " << ownerLabel;
+    auto& existing = rows[slot->second];
+    ++existing.useCount;
+    if (! existing.missing)
+        existing.missing = ! isStored (ref);
+    if (ownerLabel.isNotEmpty() && ! existing.detail.contains (ownerLabel))
+        existing.detail << " / " << ownerLabel;
+}
+
+std::vector<CreateAssetListItem> AssetListBuilder::takeSortedRows()
+{
+    rowByKey.clear();
+    ids.clear();
+    sortAssetListItems (rows);
+    return std::move (rows);
 }
 
 void sortAssetListItems (std::vector<CreateAssetListItem>& rows)

@@ -5,6 +5,9 @@
 #include "Engines/CustomEngineDefinition.h"
 
 #include <juce_graphics/juce_graphics.h>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 /** One row of the Engines library page. */
@@ -30,11 +33,32 @@ namespace marivolute::create
 /** The Engines page row of a library engine. */
 CreateEngineListItem makeEngineListItem (const CustomEngineDefinition& engine, bool isCurrent);
 
-/** Adds one use of a ref by an owner ("current draft", an engine's name, or
-    empty for an asset nobody uses) to the asset rows: factory refs are
-    skipped; a ref already listed in the same role counts one more use. */
-void appendAssetListItem (std::vector<CreateAssetListItem>& rows, const marivolute::EngineAssetRef& ref,
-                          const juce::String& ownerLabel);
+/** The asset rows being gathered: one row per picture and role, found again
+    by its key in constant time, however large the library. */
+class AssetListBuilder
+{
+public:
+    /** isStored tells whether a user ref's picture is in the store; by
+        default its file is looked for on disk. */
+    explicit AssetListBuilder (std::function<bool (const marivolute::EngineAssetRef&)> isStored = {});
+
+    /** Adds one use of a ref by an owner ("current draft", an engine's name,
+        or empty for an asset nobody uses): factory refs are skipped; a ref
+        already listed in the same role counts one more use. */
+    void add (const marivolute::EngineAssetRef& ref, const juce::String& ownerLabel);
+    /** Whether a row holds a picture of this id. */
+    bool listsId (const juce::String& id) const { return ids.count (id) > 0; }
+
+    const std::vector<CreateAssetListItem>& getRows() const noexcept { return rows; }
+    /** The rows, sorted as sortAssetListItems does. */
+    std::vector<CreateAssetListItem> takeSortedRows();
+
+private:
+    std::function<bool (const marivolute::EngineAssetRef&)> isStored;
+    std::vector<CreateAssetListItem> rows;
+    std::unordered_map<juce::String, size_t> rowByKey;
+    std::unordered_set<juce::String> ids;
+};
 
 /** Orders asset rows by role label, then name, ignoring case. */
 void sortAssetListItems (std::vector<CreateAssetListItem>& rows);

@@ -1,4 +1,5 @@
 #include "CreateSession.h"
+#include "CreateLibraryWatch.h"
 
 #include "EngineDraftJson.h"
 
@@ -24,7 +25,9 @@ std::unique_ptr<EngineDraft> makeDraftFromCurrentEngine (marivolute::CreateHost&
 } // namespace
 
 //==============================================================================
-CreateSession::CreateSession (marivolute::CreateHost& h) : host (&h)
+CreateSession::CreateSession (marivolute::CreateHost& h)
+    : host (&h),
+      libraryWatch (std::make_unique<marivolute::create::CreateLibraryWatch> (h.getEngineLibrary(), [this] { notifyChanged(); }))
 {
 }
 
@@ -36,6 +39,9 @@ CreateSession::~CreateSession()
 
 void CreateSession::notifyChanged()
 {
+    // One action, one notice: the library's own notice of a change this
+    // session made would arrive as a second one.
+    libraryWatch->changeAnnounced();
     recordUndoStep();
     if (onChanged)
         onChanged();
@@ -155,6 +161,8 @@ void CreateSession::openDraft (std::unique_ptr<EngineDraft> draft)
     // The draft it replaces is dropped unsaved: what it auditioned goes too.
     endAudition();
     activeDraft = std::move (draft);
+    if (auto* library = host->getEngineLibrary())
+        activeDraft->sourceRevision = library->getRevision (activeDraft->sourceEngineId);
     activeBaseline = activeDraft->clone();
     selection = {};
     activity = true;

@@ -15,6 +15,10 @@
 namespace marivolute
 {
 class CreateHost;
+namespace create
+{
+class CreateLibraryWatch;
+}
 }
 
 /** The controller of the engine designer. It owns the drafts being edited
@@ -144,6 +148,11 @@ public:
     ReviewSummary reviewDraft() const;
     /** "" once the draft is the saved, running engine; else the message to show. */
     juce::String saveDraft();
+    /** After a successful saveDraft: what the user must know although the
+        save worked (another instance of the plug-in had saved the same
+        engine since this draft was opened, and this save replaced it);
+        empty otherwise. */
+    const juce::String& getLastSaveWarning() const noexcept { return lastSaveWarning; }
 
     //==============================================================================
     // ---- Library, asset, faceplate and art operations -------------------------
@@ -272,6 +281,9 @@ public:
     // The Engines and My Assets library pages.
     std::vector<CreateEngineListItem> listLibraryEngines() const;
     std::vector<CreateAssetListItem> listAssets() const;
+    /** The user's cores as far as they are read (a large folder is read on
+        a worker, and its arrival is a change notice). */
+    std::vector<UserCoreEntry> listUserCores() const;
     void loadLibraryEngine (const juce::Uuid& id);
     /** Deleting the engine that plays hands the sound to the factory engine
         of its slot, so nothing keeps playing an engine the library lost. */
@@ -326,6 +338,10 @@ private:
     void restoreSnapshot (std::vector<std::unique_ptr<EngineDraft>>& from, std::vector<std::unique_ptr<EngineDraft>>& to);
 
     marivolute::CreateHost* host;
+    /** Refreshes the pages when the library or the pictures change under
+        them (another instance, or a first read of the pictures ending). */
+    std::unique_ptr<marivolute::create::CreateLibraryWatch> libraryWatch;
+    juce::String lastSaveWarning;
     std::unique_ptr<EngineDraft> activeDraft;
     std::unique_ptr<EngineDraft> activeBaseline;
     std::unique_ptr<EngineDraft> suspendedDraft;

@@ -1,5 +1,6 @@
 #include "CreateSession.h"
 #include "CreateLibraryItems.h"
+#include "CreateLibraryWatch.h"
 
 #include "Assets/PngCheck.h"
 #include "Assets/UserAssetStore.h"
@@ -9,6 +10,8 @@
 #include "Exchange/DvnImport.h"
 #include "Processor/CreateHost.h"
 #include "Util/ImageHeader.h"
+
+#include <algorithm>
 
 // The Engines and My Assets pages of the Create workspace: listing, loading,
 // deleting, exporting and importing library engines, and importing, moving,
@@ -37,25 +40,35 @@ const AssetEditTexts deleteTexts { "Factory assets cannot be deleted.",
                                    "The source image is missing from disk. Restore it before deleting.",
                                    "This asset is linked by an engine. Remove those links before deleting it." };
 
+/** Whether a draft or a library engine uses the stored picture of this id. */
+bool storedArtInUse (const CreateSession& session, CustomEngineManager* library, const juce::String& id)
+{
+    auto uses = [&id] (const std::vector<EngineAssetRef>& art) {
+        return std::any_of (art.begin(), art.end(), [&id] (const EngineAssetRef& r) { return r.source == "user" && r.id == id; });
+    };
+    for (const auto* draft : { session.getActiveDraft(), session.getSuspendedDraft() })
+        if (draft != nullptr && uses (draft->assets))
+            return true;
+    if (library != nullptr)
+        for (const auto& engine : library->engines)
+            if (uses (engine.visual.assets))
+                return true;
+    return false;
+}
+
 /** The guards every edit of a stored asset passes, in order: a user asset,
     its PNG on disk, no draft or engine using it; then the store operation. */
-juce::String guardedAssetEdit (CreateSession& session, const EngineAssetRef& asset, const AssetEditTexts& texts,
-                               const std::function<juce::Result()>& storeOperation)
+juce::String guardedAssetEdit (CreateSession& session, CustomEngineManager* library, const EngineAssetRef& asset,
+                               const AssetEditTexts& texts, const std::function<juce::Result()>& storeOperation)
 {
     if (asset.source != "user")
         return texts.factory;
     if (! getUserAssetFile (asset).existsAsFile())
         return texts.missing;
-
-    if (asset.id.isNotEmpty())
-    {
-        const auto rows = session.listAssets();
-        const auto row = std::find_if (rows.begin(), rows.end(), [&asset] (const CreateAssetListItem& r) {
-            return r.asset.id.isNotEmpty() && r.asset.id == asset.id;
-        });
-        if (row != rows.end() && row->useCount > 0)
-            return texts.linked;
-    }
+    // Asked of the drafts and the library themselves, never of a list that
+    // may still be in the making.
+    if (asset.id.isNotEmpty() && storedArtInUse (session, library, asset.id))
+        return texts.linked;
 
     const auto result = storeOperation();
     if (result.failed())
@@ -73,49 +86,17 @@ bool isBundleFileName (const juce::File& file)
 
 std::vector<CreateEngineListItem> CreateSession::listLibraryEngines() const
 {
-    std::vector<CreateEngineListItem> rows;
-    auto* library = host->getEngineLibrary();
-    if (library == nullptr)
-        return rows;
-
-    const auto customId = host->getCustomEngineId();
-    const int activeIndex = host->getActiveEngineIndex();
-    rows.reserve (library->engines.size());
-    for (const auto& engine : library->engines)
-    {
-        const bool current = engine.isFactory ? customId.isNull() && activeIndex == engine.factoryIndex
-                                              : customId == engine.id;
-        rows.push_back (makeEngineListItem (engine, current));
-    }
-    return rows;
+    return libraryWatch->engineRows (host->getCustomEngineId(), host->getActiveEngineIndex());
 }
 
 std::vector<CreateAssetListItem> CreateSession::listAssets() const
 {
-    std::vector<CreateAssetListItem> rows;
-    if (activeDraft != nullptr)
-        for (const auto& ref : activeDraft->assets)
-            appendAssetListItem (rows, ref, "current draft");
-    if (suspendedDraft != nullptr)
-        for (const auto& ref : suspendedDraft->assets)
-            appendAssetListItem (rows, ref, "suspended draft");
-    if (auto* library = host->getEngineLibrary())
-        for (const auto& engine : library->engines)
-            for (const auto& ref : engine.visual.assets)
-                appendAssetListItem (rows, ref, engine.name);
+    return libraryWatch->assetRows (activeDraft.get(), suspendedDraft.get());
+}
 
-    for (const auto& stored : listUserAssets())
-    {
-        const bool listed = stored.id.isNotEmpty()
-                         && std::any_of (rows.begin(), rows.end(), [&stored] (const CreateAssetListItem& row) {
-                                return row.asset.id == stored.id;
-                            });
-        if (! listed)
-            appendAssetListItem (rows, stored, {});
-    }
-
-    sortAssetListItems (rows);
-    return rows;
+std::vector<UserCoreEntry> CreateSession::listUserCores() const
+{
+    return libraryWatch->coreRows();
 }
 
 void CreateSession::loadLibraryEngine (const juce::Uuid& id)
@@ -229,15 +210,15 @@ juce::String CreateSession::importAssetFile (const juce::File& file, EngineAsset
 
 juce::String CreateSession::moveAsset (const EngineAssetRef& asset, const juce::String& collection)
 {
-    return guardedAssetEdit (*this, asset, moveTexts, [&] { return moveUserAsset (asset, collection); });
+    return guardedAssetEdit (*this, host->getEngineLibrary(), asset, moveTexts, [&] { return moveUserAsset (asset, collection); });
 }
 
 juce::String CreateSession::renameAsset (const EngineAssetRef& asset, const juce::String& name)
 {
-    return guardedAssetEdit (*this, asset, renameTexts, [&] { return renameUserAsset (asset, name); });
+    return guardedAssetEdit (*this, host->getEngineLibrary(), asset, renameTexts, [&] { return renameUserAsset (asset, name); });
 }
 
 juce::String CreateSession::deleteAsset (const EngineAssetRef& asset)
 {
-    return guardedAssetEdit (*this, asset, deleteTexts, [&] { return deleteUserAsset (asset); });
+    return guardedAssetEdit (*this, host->getEngineLibrary(), asset, deleteTexts, [&] { return deleteUserAsset (asset); });
 }

@@ -14,6 +14,9 @@ constexpr const char* writeFailedMessage =
 constexpr const char* diskFullMessage =
     "Your draft is still open and unsaved: the disk is full. Free some space and save again; "
     "reopening the plugin would discard these unsaved changes.";
+constexpr const char* replacedOtherSaveMessage =
+    "Saved. This engine had been saved in another window of the plug-in since you opened it; "
+    "your version now replaces that one.";
 } // namespace
 
 ReviewSummary CreateSession::reviewDraft() const
@@ -24,6 +27,7 @@ ReviewSummary CreateSession::reviewDraft() const
 juce::String CreateSession::saveDraft()
 {
     auto* library = host->getEngineLibrary();
+    lastSaveWarning.clear();
     if (activeDraft == nullptr || library == nullptr)
         return noDocumentMessage;
 
@@ -39,6 +43,7 @@ juce::String CreateSession::saveDraft()
     const auto fill = [&draft] (CustomEngineDefinition& record) { draft.writeToLibraryRecord (record); };
     auto target = activeDraft->sourceEngineId;
     bool written = false;
+    bool savedElsewhere = false;
     if (activeDraft->factoryDerived || activeDraft->unsaved || target.isNull())
     {
         // A new engine's first document is the whole draft: a save cut
@@ -51,6 +56,9 @@ juce::String CreateSession::saveDraft()
         const auto* record = library->findEngine (target);
         if (record == nullptr || record->isFactory)
             return cannotSaveMessage;
+        // Instances of one process share the library: another one's save since
+        // this draft opened is replaced (the last Save wins), and the user told.
+        savedElsewhere = activeDraft->sourceRevision != 0 && library->getRevision (target) != activeDraft->sourceRevision;
         // The library's record changes only once its file was written.
         written = library->saveEditedEngine (target, fill);
     }
@@ -63,7 +71,10 @@ juce::String CreateSession::saveDraft()
     activeDraft->factoryDerived = false;
     activeDraft->unsaved = false;
     activeDraft->factoryIndex = -1;
+    activeDraft->sourceRevision = library->getRevision (target);
     activeBaseline = activeDraft->clone();
+    if (savedElsewhere)
+        lastSaveWarning = replacedOtherSaveMessage;
 
     if (onEngineSaved)
         onEngineSaved (target);

@@ -108,6 +108,7 @@ std::unique_ptr<EngineDraft> EngineDraft::clone() const
 {
     auto copy = std::make_unique<EngineDraft>();
     copy->sourceEngineId = sourceEngineId;
+    copy->sourceRevision = sourceRevision;
     copy->draftId = draftId;
     copy->factoryDerived = factoryDerived;
     copy->unsaved = unsaved;

@@ -57,6 +57,9 @@ struct EngineDraft
     void syncAssetRefs();
 
     juce::Uuid sourceEngineId = juce::Uuid::null();
+    /** The library's revision of the source engine when this draft was
+        opened from it: a later one means someone else saved it since. */
+    juce::int64 sourceRevision = 0;
     juce::Uuid draftId;
     bool factoryDerived = false;
     bool unsaved = true;

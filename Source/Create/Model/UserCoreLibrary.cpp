@@ -5,11 +5,15 @@
 #include "Engines/DocumentValues.h"
 #include "Engines/EngineDocument.h"
 #include "Util/AtomicFiles.h"
+#include "Util/FolderScan.h"
 #include "Util/JsonText.h"
 #include "Util/UntrustedText.h"
 #include "Util/UserDocuments.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <optional>
 
 using marivolute::untrusted::textOf;
 
@@ -70,6 +74,63 @@ juce::String recipeProblem (const juce::var& json)
     if (const auto recipe = json.getProperty ("recipe", {}); recipe.getDynamicObject() != nullptr)
         return laneRecipeProblem (recipe);
     return {};
+}
+/** The recipes as last read, by file name, with each file's stamp (an
+    unusable file has no entry): a list is read again only where a file
+    changed, and only when the folder's own stamp moved. */
+struct RecipeCache
+{
+    struct Known
+    {
+        marivolute::platform::FileStamp stamp;
+        std::optional<UserCoreEntry> entry;
+    };
+
+    juce::String folderPath;
+    marivolute::platform::FileStamp folderStamp;
+    std::map<juce::String, Known> files;
+    std::vector<UserCoreEntry> sorted;
+    bool valid = false;
+};
+
+/** Guards the cache: a worker may read the folder for a large library. */
+std::mutex& recipeCacheMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+RecipeCache& recipeCache()
+{
+    static RecipeCache cache;
+    return cache;
+}
+
+/** Reads one recipe file; empty (and said why, once) when it cannot be used. */
+std::optional<UserCoreEntry> readRecipeFile (const juce::File& file)
+{
+    auto read = marivolute::userdocs::readText (file);
+    if (! read.ok())
+    {
+        marivolute::userdocs::logSkippedOnce ("User cores", file, read.problem);
+        return std::nullopt;
+    }
+
+    const auto json = marivolute::docvalues::parseJsonDocument (read.text);
+    UserCoreEntry entry;
+    if (! UserCoreLibrary::readRecipe (json, entry))
+    {
+        marivolute::userdocs::logSkippedOnce ("User cores", file, recipeProblem (json));
+        return std::nullopt;
+    }
+    if (file.getFileNameWithoutExtension() != entry.id.toString())
+    {
+        marivolute::userdocs::logSkippedOnce ("User cores", file, "its id is not its file name");
+        return std::nullopt;
+    }
+
+    entry.loadedText = read.text;
+    return entry;
 }
 } // namespace
 
@@ -173,45 +234,71 @@ void UserCoreLibrary::writeIndex (const std::vector<UserCoreEntry>& entries)
     marivolute::writeTextFileAtomically (file, text);
 }
 
+bool UserCoreLibrary::loadAllIfCurrent (std::vector<UserCoreEntry>& out)
+{
+    const std::unique_lock<std::mutex> guard (recipeCacheMutex(), std::try_to_lock);
+    if (! guard.owns_lock())
+        return false;
+    const auto folder = getFolder();
+    const auto& cache = recipeCache();
+    if (! (cache.valid && cache.folderPath == folder.getFullPathName()
+           && cache.folderStamp == marivolute::platform::getFolderStamp (folder)))
+        return false;
+    out = cache.sorted;
+    return true;
+}
+
 std::vector<UserCoreEntry> UserCoreLibrary::loadAll()
 {
+    const std::lock_guard<std::mutex> guard (recipeCacheMutex());
     const auto folder = getFolder();
-    const auto index = childOf (folder, indexFileName);
-    std::vector<UserCoreEntry> entries;
+    auto& cache = recipeCache();
+    const auto stamp = marivolute::platform::getFolderStamp (folder);
+    if (cache.valid && cache.folderPath == folder.getFullPathName() && cache.folderStamp == stamp)
+        return cache.sorted;
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.json"))
+    if (cache.folderPath != folder.getFullPathName())
     {
-        if (file == index || marivolute::atomicfile::isTemporaryFile (file) || ! file.existsAsFile())
-            continue;
-
-        // Each file that cannot be used says why, once per process: scans
-        // run on every refresh of the workspace.
-        auto read = marivolute::userdocs::readText (file);
-        if (! read.ok())
-        {
-            marivolute::userdocs::logSkippedOnce ("User cores", file, read.problem);
-            continue;
-        }
-
-        const auto json = marivolute::docvalues::parseJsonDocument (read.text);
-        UserCoreEntry entry;
-        if (! readRecipe (json, entry))
-        {
-            marivolute::userdocs::logSkippedOnce ("User cores", file, recipeProblem (json));
-            continue;
-        }
-        if (file.getFileNameWithoutExtension() != entry.id.toString())
-        {
-            marivolute::userdocs::logSkippedOnce ("User cores", file, "its id is not its file name");
-            continue;
-        }
-
-        entry.loadedText = read.text;
-        entries.push_back (std::move (entry));
+        cache.files.clear();
+        cache.sorted.clear();
+        cache.folderPath = folder.getFullPathName();
     }
 
-    std::sort (entries.begin(), entries.end(), [] (const UserCoreEntry& a, const UserCoreEntry& b) { return a.name < b.name; });
-    writeIndex (entries);
+    std::map<juce::String, RecipeCache::Known> next;
+    bool indexPresent = false;
+    for (const auto& file : marivolute::folderscan::listFiles (folder, ".json"))
+    {
+        if (file.name == indexFileName)
+        {
+            indexPresent = true;
+            continue;
+        }
+        // A save under way (or one a kill cut short) is never a recipe.
+        if (marivolute::atomicfile::isTemporaryFile (childOf (folder, file.name)))
+            continue;
+        if (const auto known = cache.files.find (file.name); known != cache.files.end() && known->second.stamp == file.stamp)
+            next.emplace (file.name, std::move (known->second));
+        else
+            next.emplace (file.name, RecipeCache::Known { file.stamp, readRecipeFile (childOf (folder, file.name)) });
+    }
+
+    std::vector<UserCoreEntry> entries;
+    for (const auto& [name, known] : next)
+        if (known.entry)
+            entries.push_back (*known.entry);
+    std::stable_sort (entries.begin(), entries.end(), [] (const UserCoreEntry& a, const UserCoreEntry& b) { return a.name < b.name; });
+
+    // The index is written only when what it lists changed: reading the
+    // library leaves the folder as it was.
+    const bool sameIds = std::equal (entries.begin(), entries.end(), cache.sorted.begin(), cache.sorted.end(),
+                                     [] (const UserCoreEntry& a, const UserCoreEntry& b) { return a.id == b.id; });
+    if (! indexPresent || ! sameIds)
+        writeIndex (entries);
+
+    cache.files = std::move (next);
+    cache.sorted = entries;
+    cache.folderStamp = marivolute::platform::getFolderStamp (folder);
+    cache.valid = true;
     return entries;
 }
 

@@ -28,7 +28,9 @@ struct UserCoreEntry
 
 /** The user's own cores, one "<id>.json" recipe each in the shared
     UserCores folder, with an index "cores.json" and per-recipe lock files.
-    Stateless: every list comes from a fresh scan. Saves and deletes hold
+    A list is read once and then kept in step with the folder: one look at
+    its stamp, and only files that changed (here or in another process) are
+    read again. Saves and deletes hold
     the recipe's lock and refuse to touch a file that another plug-in
     instance changed since this one last read or wrote it. Message thread. */
 struct UserCoreLibrary
@@ -36,9 +38,14 @@ struct UserCoreLibrary
     /** The UserCores folder, created (with its parents) on every call. */
     static juce::File getFolder();
 
-    /** Every usable recipe, sorted by name; rewrites the index. Files that
+    /** Every usable recipe, sorted by name; writes the index when what it
+        lists changed or it is missing. Files that
         cannot be used are skipped and left on disk. */
     static std::vector<UserCoreEntry> loadAll();
+    /** What loadAll gives when its last read still matches the folder,
+        without reading anything; false when a read is due or one runs on
+        another thread. Any thread. */
+    static bool loadAllIfCurrent (std::vector<UserCoreEntry>& out);
 
     /** Stores the entry under its lock; on success the caller's entry holds
         the stored form and the new loaded text. */

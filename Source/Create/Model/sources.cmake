@@ -1,6 +1,7 @@
 # Create/Model: the Create session, drafts, catalogue, recipes and user cores.
 set(ROOM_SOURCES
   CreateLibraryItems.cpp
+  CreateLibraryWatch.cpp
   CreateLiveAnalysis.cpp
   CreateSelection.cpp
   CreateSession.cpp

@@ -86,7 +86,7 @@ bool CoresPage::isCoresFamilyOpen() const
 
 void CoresPage::reloadUserCores()
 {
-    context.userCores = context.unsavedUserCores.overlay (UserCoreLibrary::loadAll());
+    context.userCores = context.unsavedUserCores.overlay (context.session->listUserCores());
 }
 
 juce::Result CoresPage::saveUserCoreEdits (UserCoreEntry& entry)

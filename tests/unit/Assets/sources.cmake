@@ -10,6 +10,7 @@ set(ROOM_SOURCES
   LegacyPicturesTests.cpp
   PngCheckTests.cpp
   PreviewFramesTests.cpp
+  UserAssetIndexTests.cpp
   UserAssetStoreTests.cpp
   UserImageDecodesTests.cpp
 )

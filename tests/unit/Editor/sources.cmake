@@ -22,6 +22,7 @@ set(ROOM_SOURCES
   PluginEditorCreateTests.cpp
   PluginEditorDrawerTests.cpp
   PluginEditorHeaderTests.cpp
+  LargeLibraryEditorTests.cpp
   PluginEditorTests.cpp
   StandaloneSettingsTests.cpp
 )

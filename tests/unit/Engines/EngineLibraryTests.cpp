@@ -1,7 +1,10 @@
 #include "Engines/CustomEngineManager.h"
+#include "LargeLibraryFixture.h"
 #include "TestSupport.h"
+#include "UI/WindowTestKit.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -366,4 +369,118 @@ TEST_F (EngineLibrary, ControlCharactersInNamesAreWrittenAsStandardJson)
     const auto* loaded = again.findEngine (id);
     ASSERT_NE (loaded, nullptr);
     EXPECT_EQ (loaded->name, name);
+}
+
+TEST_F (EngineLibrary, AnotherProcessesChangesAreTakenInAtTheNextLook)
+{
+    CustomEngineManager mine (folder.getFullPathName());
+    const auto kept = mine.createEngine ("Kept");
+    const auto edited = mine.createEngine ("Edited");
+    const auto revision = mine.getRevision (edited);
+    EXPECT_NE (revision, 0);
+    EXPECT_FALSE (mine.refreshFromDisk()); // its own writes are no news
+
+    CountingListener listener;
+    mine.addListener (&listener);
+
+    // Another process adds one, edits one and removes one.
+    CustomEngineManager theirs (folder.getFullPathName());
+    const auto added = theirs.createEngine ("Added");
+    theirs.findEngine (edited)->description = "their edit";
+    ASSERT_TRUE (theirs.saveEngine (edited));
+    const auto removed = theirs.createEngine ("Removed");
+
+    EXPECT_TRUE (mine.refreshFromDisk());
+    EXPECT_EQ (listener.calls, 1);
+    // New documents come after the known ones, in file-name order.
+    auto names = userNames (mine);
+    ASSERT_EQ (names.size(), 4u);
+    std::sort (names.begin() + 2, names.end());
+    EXPECT_EQ (names, (std::vector<juce::String> { "Kept", "Edited", "Added", "Removed" }));
+    EXPECT_EQ (mine.findEngine (edited)->description, "their edit");
+    EXPECT_NE (mine.getRevision (edited), revision);
+    const auto keptRevision = mine.getRevision (kept);
+
+    ASSERT_TRUE (theirs.deleteEngine (removed));
+    EXPECT_TRUE (mine.refreshFromDisk());
+    EXPECT_EQ (mine.findEngine (removed), nullptr);
+    EXPECT_EQ (mine.getRevision (removed), 0);
+    EXPECT_EQ (mine.getRevision (kept), keptRevision); // untouched documents are not read again
+    EXPECT_NE (mine.findEngine (added), nullptr);
+
+    // Nothing changed since: the look is one stat and no news.
+    EXPECT_FALSE (mine.refreshFromDisk());
+    EXPECT_EQ (listener.calls, 2);
+
+    // Having taken in their text, this library may write the engine again.
+    mine.findEngine (edited)->description = "my edit";
+    EXPECT_TRUE (mine.saveEngine (edited));
+    mine.removeListener (&listener);
+}
+
+TEST_F (EngineLibrary, TheProcessSharesOneLibraryPerFolder)
+{
+    auto first = CustomEngineManager::getShared();
+    auto second = CustomEngineManager::getShared();
+    ASSERT_EQ (first.get(), second.get());
+    EXPECT_EQ (first->getEnginesFolder().getFullPathName(),
+               folders.configHome().getFullPathName() + "/Dorvan DSP/Marivolute/Engines");
+
+    struct SavedListener : CustomEngineManager::Listener
+    {
+        std::vector<juce::Uuid> saved;
+        int changes = 0;
+        void engineLibraryChanged() override { ++changes; }
+        void engineSaved (const juce::Uuid& id) override { saved.push_back (id); }
+    } heard;
+    second->addListener (&heard);
+    const auto id = first->createEngine ("Shared");
+    ASSERT_TRUE (first->saveEngine (id));
+    EXPECT_EQ (heard.changes, 1);
+    EXPECT_EQ (heard.saved, std::vector<juce::Uuid> { id });
+    second->removeListener (&heard);
+
+    // Gone with its last holder; the next one reads the folder afresh.
+    first.reset();
+    second.reset();
+    auto again = CustomEngineManager::getShared();
+    EXPECT_NE (again->findEngine (id), nullptr);
+}
+
+TEST_F (EngineLibrary, ALargeSharedLibraryArrivesFromAWorkerWithWhatChangedMeanwhile)
+{
+    constexpr int documents = CustomEngineManager::documentsReadAtOnce + 50;
+    ASSERT_TRUE (testsupport::writeLargeLibrary ({ documents, 0, 0, 0 }));
+    const auto onDisk = CustomEngineManager::listEngineIds (CustomEngineManager::getShared()->getEnginesFolder());
+    ASSERT_EQ (onDisk.size(), (size_t) documents);
+
+    auto library = CustomEngineManager::getShared();
+    ASSERT_TRUE (library->isLoading());
+    struct Heard : CustomEngineManager::Listener
+    {
+        int changes = 0;
+        void engineLibraryChanged() override { ++changes; }
+    } heard;
+    library->addListener (&heard);
+
+    // Meanwhile: an engine asked for by id is read alone, one is made and
+    // the one read alone is deleted again.
+    const auto wanted = onDisk[(size_t) documents / 2];
+    ASSERT_NE (library->findEngine (wanted), nullptr);
+    ASSERT_NE (library->findEngine (onDisk.front()), nullptr);
+    EXPECT_TRUE (library->deleteEngine (onDisk.front()));
+    const auto made = library->createEngine ("Made meanwhile");
+    ASSERT_FALSE (made.isNull());
+    heard.changes = 0;
+
+    ASSERT_TRUE (uitest::pumpUntil ([&library] { return ! library->isLoading(); }, 20000));
+    library->removeListener (&heard);
+
+    EXPECT_EQ (heard.changes, 1);
+    EXPECT_EQ (library->engines.size(), 5u + (size_t) documents);
+    EXPECT_EQ (library->findEngine (onDisk.front()), nullptr) << "a delete made during the read stands";
+    EXPECT_NE (library->findEngine (made), nullptr);
+    EXPECT_NE (library->findEngine (wanted), nullptr);
+    EXPECT_EQ (std::count_if (library->engines.begin(), library->engines.end(),
+                              [&wanted] (const CustomEngineDefinition& e) { return e.id == wanted; }), 1);
 }

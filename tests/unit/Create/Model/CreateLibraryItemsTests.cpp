@@ -137,19 +137,20 @@ TEST_F (AssetList, OneRowPerAssetAndRoleCountsItsOwners)
 {
     const auto stored = storedAsset ("rate_knob_off");
 
-    std::vector<CreateAssetListItem> rows;
-    appendAssetListItem (rows, stored, "current draft");
-    appendAssetListItem (rows, stored, "Warm Chorus");
-    appendAssetListItem (rows, stored, "Tape Wide");
-    appendAssetListItem (rows, stored, "Warm Chorus"); // counted again, named once
+    AssetListBuilder builder;
+    const auto& rows = builder.getRows();
+    builder.add (stored, "current draft");
+    builder.add (stored, "Warm Chorus");
+    builder.add (stored, "Tape Wide");
+    builder.add (stored, "Warm Chorus"); // counted again, named once
 
     EngineAssetRef factory;
     factory.role = "rate_knob_off";
-    appendAssetListItem (rows, factory, "current draft");
+    builder.add (factory, "current draft");
 
     auto otherRole = stored;
     otherRole.role = "engine_thumbnail";
-    appendAssetListItem (rows, otherRole, "");
+    builder.add (otherRole, "");
 
     ASSERT_EQ (rows.size(), 2u);
     EXPECT_EQ (rows[0].roleLabel, "Rate NQ");
@@ -166,19 +167,20 @@ TEST_F (AssetList, RowKeysDetailsAndMissingFiles)
     auto stored = storedAsset ("library_asset");
     stored.width = stored.height = stored.frames = 0;
 
-    std::vector<CreateAssetListItem> rows;
-    appendAssetListItem (rows, stored, "");
+    AssetListBuilder builder;
+    const auto& rows = builder.getRows();
+    builder.add (stored, "");
     ASSERT_EQ (rows.size(), 1u);
     EXPECT_EQ (rows[0].detail, "Stored PNG");
 
     // Without an id the path keys the row, without both the name.
     auto byPath = stored;
     byPath.id = "";
-    appendAssetListItem (rows, byPath, "draft");
-    appendAssetListItem (rows, byPath, "Tape Wide");
+    builder.add (byPath, "draft");
+    builder.add (byPath, "Tape Wide");
     auto byName = byPath;
     byName.path = "";
-    appendAssetListItem (rows, byName, "");
+    builder.add (byName, "");
     ASSERT_EQ (rows.size(), 3u);
     EXPECT_EQ (rows[1].useCount, 2);
     EXPECT_EQ (rows[1].detail, "draft / Tape Wide");
@@ -189,15 +191,16 @@ TEST_F (AssetList, RowKeysDetailsAndMissingFiles)
     const auto png = marivolute::getUserAssetFile (stored);
     const auto saved = folders.root().getChildFile ("saved.png");
     ASSERT_TRUE (png.moveFileTo (saved));
-    appendAssetListItem (rows, stored, "");
+    builder.add (stored, "");
     EXPECT_TRUE (rows[0].missing);
     ASSERT_TRUE (saved.moveFileTo (png));
-    appendAssetListItem (rows, stored, "");
+    builder.add (stored, "");
     EXPECT_TRUE (rows[0].missing);
 
-    std::vector<CreateAssetListItem> gone;
+    AssetListBuilder goneBuilder;
+    const auto& gone = goneBuilder.getRows();
     ASSERT_TRUE (png.deleteFile());
-    appendAssetListItem (gone, stored, "current draft");
+    goneBuilder.add (stored, "current draft");
     EXPECT_TRUE (gone[0].missing);
     EXPECT_EQ (gone[0].detail, "current draft / missing file");
 }

@@ -117,6 +117,41 @@ TEST_F (CreateSessionLibrary, EnginesInLibraryOrderWithTheRunningOneMarked)
     EXPECT_EQ (processor->getActiveEngineIndex(), 3);
 }
 
+TEST_F (CreateSessionLibrary, EightInstancesOfOneProcessEachListEveryEngine)
+{
+    // One engine was on disk before; each of eight instances adds ten.
+    const auto before = makeUserEngine ("Before");
+    std::vector<std::unique_ptr<MarivoluteAudioProcessor>> others;
+    for (int i = 0; i < 7; ++i)
+        others.push_back (std::make_unique<MarivoluteAudioProcessor>());
+
+    std::vector<MarivoluteAudioProcessor*> instances { processor.get() };
+    for (auto& p : others)
+        instances.push_back (p.get());
+    for (size_t i = 0; i < instances.size(); ++i)
+        for (int e = 0; e < 10; ++e)
+            ASSERT_FALSE (instances[i]->getCustomEngineManager()->createEngine ("I" + juce::String ((int) i) + " E" + juce::String (e)).isNull());
+
+    for (auto* instance : instances)
+    {
+        CreateSession create (instance->getCreateHost());
+        const auto rows = create.listLibraryEngines();
+        ASSERT_EQ (rows.size(), 5u + 81u);
+        EXPECT_EQ (rows[5].id, before);
+        EXPECT_EQ (rows.back().name, "I7 E9");
+    }
+
+    // Another process's engine shows at the next look of every instance.
+    CustomEngineManager elsewhere (library().getEnginesFolder().getFullPathName());
+    const auto theirs = elsewhere.createEngine ("From another process");
+    for (auto* instance : instances)
+    {
+        CreateSession create (instance->getCreateHost());
+        EXPECT_EQ (create.listLibraryEngines().back().id, theirs);
+    }
+    others.clear();
+}
+
 TEST_F (CreateSessionLibrary, DeletingEngines)
 {
     const auto a = makeUserEngine ("Alpha");

@@ -297,3 +297,38 @@ TEST_F (CreateSessionSave, SavingTheRunningEngineKeepsTheSavedTuningEverywhere)
     processor->setActiveEngine (0);
     EXPECT_FLOAT_EQ (library().findEngine (mine)->hqTuning->get (EngineInternals::hpfCutoffHz), 1600.0f);
 }
+
+TEST_F (CreateSessionSave, AnEngineEditedInTwoInstancesIsSavedByTheLastSaveWithAWarning)
+{
+    const auto id = makeUserEngine ("Shared");
+    // A second instance of the plug-in in this process, with its own Create.
+    auto otherProcessor = std::make_unique<MarivoluteAudioProcessor>();
+    ASSERT_EQ (otherProcessor->getCustomEngineManager(), &library());
+    {
+        CreateSession other (otherProcessor->getCreateHost());
+        session->openLibraryEngineAsDraft (id);
+        other.openLibraryEngineAsDraft (id);
+
+        session->setDraftDescription ("first window");
+        ASSERT_EQ (session->saveDraft(), "");
+        EXPECT_EQ (session->getLastSaveWarning(), "");
+
+        other.setDraftDescription ("second window");
+        ASSERT_EQ (other.saveDraft(), "");
+        EXPECT_TRUE (other.getLastSaveWarning().contains ("another window")) << other.getLastSaveWarning();
+        EXPECT_EQ (library().findEngine (id)->description, "second window");
+        EXPECT_TRUE (library().getEngineFile (id).loadFileAsString().contains ("second window"));
+
+        // Saving again from the window that saved last is no conflict; the
+        // first window's next save replaces it, and says so.
+        other.setDraftDescription ("second window again");
+        ASSERT_EQ (other.saveDraft(), "");
+        EXPECT_EQ (other.getLastSaveWarning(), "");
+        session->setDraftDescription ("first window again");
+        ASSERT_EQ (session->saveDraft(), "");
+        EXPECT_NE (session->getLastSaveWarning(), "");
+        EXPECT_EQ (CustomEngineManager (library().getEnginesFolder().getFullPathName()).findEngine (id)->description,
+                   "first window again");
+    }
+    otherProcessor.reset();
+}

@@ -214,9 +214,11 @@ TEST_F (UserCores, SaveLoadAndIndex)
     ASSERT_TRUE (UserCoreLibrary::saveUserCore (a).wasOk());
     EXPECT_EQ (UserCoreLibrary::loadAll()[0].recipe.getTuningValue ("nq.voice.lagrange3", "centreDelayBaseMs", 0.0f), 12.0f);
 
-    // A scan restores a missing index, and never rewrites one that holds
-    // what it would write.
+    // A scan writes the index only when it is missing or lists other cores.
     const auto index = folder().getChildFile ("cores.json");
+    const auto indexStamp = marivolute::platform::getFileStamp (index);
+    UserCoreLibrary::loadAll();
+    EXPECT_EQ (marivolute::platform::getFileStamp (index), indexStamp);
     index.deleteFile();
     UserCoreLibrary::loadAll();
     EXPECT_EQ (indexIds().size(), 2);
@@ -225,6 +227,33 @@ TEST_F (UserCores, SaveLoadAndIndex)
     for (int i = 0; i < 3; ++i)
         UserCoreLibrary::loadAll();
     EXPECT_EQ (index.getLastModificationTime(), longAgo) << "reading the library wrote its index";
+}
+
+TEST_F (UserCores, ALoadReadsAgainOnlyWhatChangedOnDisk)
+{
+    auto a = stored (0, "Alpha");
+    auto b = stored (5, "Beta");
+    ASSERT_EQ (UserCoreLibrary::loadAll().size(), 2u);
+
+    // Another process renames one recipe and adds one.
+    auto renamed = b;
+    renamed.name = "Aardvark";
+    ASSERT_TRUE (fileOf (b).replaceWithText (juce::JSON::toString (UserCoreLibrary::writeRecipe (renamed), true), false, false, nullptr));
+    auto c = UserCoreLibrary::makeRecipeFromFactoryCore (9);
+    c.id = juce::Uuid();
+    c.name = "Gamma";
+    ASSERT_TRUE (fileOf (c).replaceWithText (juce::JSON::toString (UserCoreLibrary::writeRecipe (c), true), false, false, nullptr));
+
+    const auto all = UserCoreLibrary::loadAll();
+    ASSERT_EQ (all.size(), 3u);
+    EXPECT_EQ (all[0].name, "Aardvark");
+    EXPECT_EQ (all[0].loadedText, fileOf (b).loadFileAsString());
+    EXPECT_EQ (all[1].name, "Alpha");
+    EXPECT_EQ (all[2].name, "Gamma");
+    EXPECT_EQ (indexIds(), juce::StringArray (b.id.toString(), a.id.toString(), c.id.toString()));
+
+    ASSERT_TRUE (fileOf (a).deleteFile());
+    EXPECT_EQ (UserCoreLibrary::loadAll().size(), 2u);
 }
 
 TEST_F (UserCores, SavingNormalisesTheEntry)

@@ -1,0 +1,243 @@
+#include "CreateLibraryWatch.h"
+
+#include "Util/FolderScan.h"
+#include "Util/ThemePreloadOwner.h"
+
+#include <atomic>
+#include <system_error>
+#include <tuple>
+
+namespace marivolute::create
+{
+namespace
+{
+bool sameArt (const std::vector<EngineAssetRef>& a, const std::vector<EngineAssetRef>& b)
+{
+    auto fields = [] (const EngineAssetRef& r) {
+        return std::tie (r.role, r.source, r.index, r.name, r.id, r.kind, r.layout, r.path, r.width, r.height,
+                         r.frames, r.frame_width, r.frame_height, r.columns, r.rows, r.padding, r.margin);
+    };
+    return std::equal (a.begin(), a.end(), b.begin(), b.end(),
+                       [&] (const EngineAssetRef& x, const EngineAssetRef& y) { return fields (x) == fields (y); });
+}
+
+/** One owner of art references, by the label its rows show. */
+struct ArtOwner
+{
+    juce::String label;
+    std::vector<EngineAssetRef> art;
+};
+
+/** The asset rows: the owners' references (each counts a use), then every
+    stored picture no row lists yet. Any thread. */
+std::vector<CreateAssetListItem> buildAssetRows (const std::vector<ArtOwner>& owners, const UserAssetIndex::Listing& stored)
+{
+    AssetListBuilder rows ([&stored] (const EngineAssetRef& ref) { return stored.isStored (ref); });
+    for (const auto& owner : owners)
+        for (const auto& ref : owner.art)
+            rows.add (ref, owner.label);
+    for (const auto& record : stored.records)
+        if (record.id.isEmpty() || ! rows.listsId (record.id))
+            rows.add (record, {});
+    return rows.takeSortedRows();
+}
+} // namespace
+
+bool CreateLibraryWatch::EngineRowsKey::operator== (const EngineRowsKey& o) const
+{
+    return revision == o.revision && engines == o.engines && customId == o.customId && activeIndex == o.activeIndex;
+}
+
+bool CreateLibraryWatch::AssetRowsKey::operator== (const AssetRowsKey& o) const
+{
+    return pictures == o.pictures && revision == o.revision && engines == o.engines && hasDraft == o.hasDraft
+        && hasSuspended == o.hasSuspended && sameArt (draftArt, o.draftArt) && sameArt (suspendedArt, o.suspendedArt);
+}
+CreateLibraryWatch::CreateLibraryWatch (CustomEngineManager* l, std::function<void()> change)
+    : library (l), onChange (std::move (change))
+{
+    pictureIndex->addListener (this);
+    if (library != nullptr)
+        library->addListener (this);
+}
+
+CreateLibraryWatch::~CreateLibraryWatch()
+{
+    cancelPendingUpdate();
+    pictureIndex->removeListener (this);
+    if (library != nullptr)
+        library->removeListener (this);
+}
+
+std::shared_ptr<const UserAssetIndex::Listing> CreateLibraryWatch::picturesForListing()
+{
+    shownPictures = pictureIndex->listing();
+    picturesStale = false;
+    return shownPictures;
+}
+
+const std::vector<CreateEngineListItem>& CreateLibraryWatch::engineRows (const juce::Uuid& customId, int activeIndex)
+{
+    enginesStale = false;
+    if (library == nullptr)
+    {
+        engineRowsCache.clear();
+        return engineRowsCache;
+    }
+
+    // One look at the folder: what another process changed comes in first.
+    library->refreshFromDisk();
+    const EngineRowsKey key { library->getLibraryRevision(), library->engines.size(), customId, activeIndex };
+    if (key == engineRowsKey)
+        return engineRowsCache;
+
+    engineRowsCache.clear();
+    engineRowsCache.reserve (library->engines.size());
+    for (const auto& engine : library->engines)
+    {
+        const bool current = engine.isFactory ? customId.isNull() && activeIndex == engine.factoryIndex
+                                              : customId == engine.id;
+        engineRowsCache.push_back (makeEngineListItem (engine, current));
+    }
+    engineRowsKey = key;
+    return engineRowsCache;
+}
+
+const std::vector<CreateAssetListItem>& CreateLibraryWatch::assetRows (const EngineDraft* active, const EngineDraft* suspended)
+{
+    AssetRowsKey key;
+    key.pictures = picturesForListing();
+    key.revision = library != nullptr ? library->getLibraryRevision() : 0;
+    key.engines = library != nullptr ? library->engines.size() : 0;
+    key.hasDraft = active != nullptr;
+    key.hasSuspended = suspended != nullptr;
+    if (active != nullptr)
+        key.draftArt = active->assets;
+    if (suspended != nullptr)
+        key.suspendedArt = suspended->assets;
+
+    if (assetRowsKey != nullptr && *assetRowsKey == key)
+        return assetRowsCache;
+    if (assetRowsWanted != nullptr)
+        return assetRowsCache; // its answer asks again when it is out of date
+
+    std::vector<ArtOwner> owners;
+    size_t refs = key.pictures->records.size();
+    if (active != nullptr)
+        owners.push_back ({ "current draft", active->assets });
+    if (suspended != nullptr)
+        owners.push_back ({ "suspended draft", suspended->assets });
+    if (library != nullptr)
+        for (const auto& engine : library->engines)
+            if (! engine.visual.assets.empty())
+                owners.push_back ({ engine.name, engine.visual.assets });
+    for (const auto& owner : owners)
+        refs += owner.art.size();
+
+    if (refs <= assetRefsBuiltAtOnce)
+    {
+        assetRowsCache = buildAssetRows (owners, *key.pictures);
+        assetRowsKey = std::make_unique<AssetRowsKey> (std::move (key));
+        return assetRowsCache;
+    }
+
+    assetRowsWanted = std::make_unique<AssetRowsKey> (key);
+    auto job = [owners = std::move (owners), stored = key.pictures, key, weak = std::weak_ptr<int> (alive), this]() mutable
+    {
+        auto rows = buildAssetRows (owners, *stored);
+        juce::MessageManager::callAsync ([weak, this, key = std::move (key), rows = std::move (rows)]() mutable {
+            if (weak.lock() != nullptr)
+                adoptAssetRows (std::move (key), std::move (rows));
+        });
+    };
+    try
+    {
+        // Nothing to cancel: the build ends on its own, and only its answer
+        // is dropped when the watch is gone.
+        ThemePreloadOwner::getInstance().start (std::make_shared<std::atomic<bool>> (false), std::move (job));
+    }
+    catch (const std::system_error&)
+    {
+        assetRowsWanted.reset();
+    }
+    return assetRowsCache;
+}
+
+const std::vector<UserCoreEntry>& CreateLibraryWatch::coreRows()
+{
+    std::vector<UserCoreEntry> current;
+    if (UserCoreLibrary::loadAllIfCurrent (current))
+    {
+        coreRowsCache = std::move (current);
+        return coreRowsCache;
+    }
+    if (coreReadRunning)
+        return coreRowsCache;
+
+    if ((int) folderscan::listFiles (UserCoreLibrary::getFolder(), ".json").size() <= CustomEngineManager::documentsReadAtOnce)
+    {
+        coreRowsCache = UserCoreLibrary::loadAll();
+        return coreRowsCache;
+    }
+
+    coreReadRunning = true;
+    try
+    {
+        ThemePreloadOwner::getInstance().start (std::make_shared<std::atomic<bool>> (false),
+                                                [weak = std::weak_ptr<int> (alive), this]
+        {
+            UserCoreLibrary::loadAll(); // fills the library's cache
+            juce::MessageManager::callAsync ([weak, this] {
+                if (weak.lock() == nullptr)
+                    return;
+                coreReadRunning = false;
+                coresArrived = true;
+                triggerAsyncUpdate();
+            });
+        });
+    }
+    catch (const std::system_error&)
+    {
+        coreReadRunning = false;
+    }
+    return coreRowsCache;
+}
+
+void CreateLibraryWatch::adoptAssetRows (AssetRowsKey key, std::vector<CreateAssetListItem> rows)
+{
+    assetRowsWanted.reset();
+    assetRowsCache = std::move (rows);
+    assetRowsKey = std::make_unique<AssetRowsKey> (std::move (key));
+    assetRowsArrived = true;
+    triggerAsyncUpdate();
+}
+
+void CreateLibraryWatch::changeAnnounced()
+{
+    enginesStale = picturesStale = assetRowsArrived = coresArrived = false;
+    cancelPendingUpdate();
+}
+
+void CreateLibraryWatch::markEnginesStale()
+{
+    enginesStale = true;
+    triggerAsyncUpdate();
+}
+
+void CreateLibraryWatch::userAssetsIndexed()
+{
+    // Only a list built from a partial read can miss something.
+    if (shownPictures == nullptr || shownPictures->complete)
+        return;
+    if (pictureIndex->listing()->hashes == shownPictures->hashes)
+        return;
+    picturesStale = true;
+    triggerAsyncUpdate();
+}
+
+void CreateLibraryWatch::handleAsyncUpdate()
+{
+    if ((enginesStale || picturesStale || assetRowsArrived || coresArrived) && onChange)
+        onChange();
+}
+} // namespace marivolute::create

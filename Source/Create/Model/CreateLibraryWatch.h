@@ -1,0 +1,102 @@
+#pragma once
+
+#include "CreateLibraryItems.h"
+#include "EngineDraft.h"
+#include "UserCoreLibrary.h"
+
+#include "Assets/UserAssetIndex.h"
+#include "Engines/CustomEngineManager.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace marivolute::create
+{
+/** What a Create session keeps an eye on: the engine library (which other
+    instances of the process change too) and the index of the user's
+    pictures (whose first read may still run). A change its lists do not
+    show yet reaches onChange once, on a later message, so a page shows what
+    was ready and fills in the rest; a change the session's lists already
+    took in (its own, or one listed since) sends nothing.
+
+    It also keeps the lists the pages show, built again only when what they
+    are made of moved. A large asset list is built on a worker: until it
+    arrives the last one built stands, and its arrival is a notice like the
+    others. Message thread. */
+class CreateLibraryWatch : private UserAssetIndex::Listener,
+                           private CustomEngineManager::Listener,
+                           private juce::AsyncUpdater
+{
+public:
+    CreateLibraryWatch (CustomEngineManager* library, std::function<void()> onChange);
+    ~CreateLibraryWatch() override;
+
+    /** The pictures' records for a list the session builds; a later notice
+        is only sent when the first full read ends with more than this
+        showed. */
+    std::shared_ptr<const UserAssetIndex::Listing> picturesForListing();
+    /** The Engines page's rows, after one look at the engine folder. */
+    const std::vector<CreateEngineListItem>& engineRows (const juce::Uuid& customEngineId, int activeEngineIndex);
+
+    /** The asset rows of the drafts' and engines' art and every stored
+        picture; the last built while a larger list is made on a worker. */
+    const std::vector<CreateAssetListItem>& assetRows (const EngineDraft* activeDraft, const EngineDraft* suspendedDraft);
+
+    /** The user's cores; for a large folder not read yet, the last known
+        while a worker reads it. */
+    const std::vector<UserCoreEntry>& coreRows();
+
+    /** Lists with more art references and pictures than this are built on a worker. */
+    static constexpr size_t assetRefsBuiltAtOnce = 2000;
+
+    /** The session just told its listeners of a change, so every list is
+        built again: a pending notice (often the echo of that same change)
+        is covered by it. */
+    void changeAnnounced();
+
+private:
+    juce::SharedResourcePointer<UserAssetIndex> pictureIndex;
+    CustomEngineManager* library;
+    std::function<void()> onChange;
+    std::shared_ptr<const UserAssetIndex::Listing> shownPictures;
+    bool enginesStale = false, picturesStale = false, assetRowsArrived = false;
+    bool coreReadRunning = false, coresArrived = false;
+    std::vector<UserCoreEntry> coreRowsCache;
+
+    struct EngineRowsKey
+    {
+        juce::int64 revision = -1;
+        size_t engines = 0;
+        juce::Uuid customId;
+        int activeIndex = -1;
+        bool operator== (const EngineRowsKey& o) const;
+    };
+    struct AssetRowsKey
+    {
+        std::shared_ptr<const UserAssetIndex::Listing> pictures;
+        juce::int64 revision = -1;
+        size_t engines = 0;
+        bool hasDraft = false, hasSuspended = false;
+        std::vector<EngineAssetRef> draftArt, suspendedArt;
+        bool operator== (const AssetRowsKey& o) const;
+    };
+
+    EngineRowsKey engineRowsKey;
+    std::vector<CreateEngineListItem> engineRowsCache;
+    std::unique_ptr<AssetRowsKey> assetRowsKey, assetRowsWanted; // built; under way on a worker
+    std::vector<CreateAssetListItem> assetRowsCache;
+    /** Gone with the watch: a worker's answer finds nobody to tell. */
+    std::shared_ptr<int> alive = std::make_shared<int> (0);
+
+    void adoptAssetRows (AssetRowsKey key, std::vector<CreateAssetListItem> rows);
+
+    void userAssetsIndexed() override;
+    void engineLibraryChanged() override { markEnginesStale(); }
+    void engineSaved (const juce::Uuid&) override { markEnginesStale(); }
+    void markEnginesStale();
+    void handleAsyncUpdate() override;
+
+    JUCE_DECLARE_NON_COPYABLE (CreateLibraryWatch)
+};
+} // namespace marivolute::create

@@ -1,0 +1,31 @@
+#include "FolderScan.h"
+
+#include <algorithm>
+#include <dirent.h>
+
+namespace marivolute::folderscan
+{
+std::vector<Entry> listFiles (const juce::File& folder, const juce::String& suffix)
+{
+    std::vector<Entry> entries;
+    DIR* dir = ::opendir (folder.getFullPathName().toRawUTF8());
+    if (dir == nullptr)
+        return entries;
+
+    const int fd = ::dirfd (dir);
+    while (const auto* d = ::readdir (dir))
+    {
+        if (d->d_name[0] == '.')
+            continue;
+        const auto name = juce::String::fromUTF8 (d->d_name);
+        if (! name.endsWith (suffix))
+            continue;
+        if (const auto stamp = platform::getEntryStamp (fd, d->d_name); stamp.exists)
+            entries.push_back ({ name, stamp });
+    }
+    ::closedir (dir);
+
+    std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b) { return a.name < b.name; });
+    return entries;
+}
+} // namespace marivolute::folderscan

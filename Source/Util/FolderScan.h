@@ -1,0 +1,24 @@
+#pragma once
+
+#include "../Platform/Platform.h"
+
+#include <juce_core/juce_core.h>
+#include <vector>
+
+/** A cheap look at a library folder, so lists built from its files are read
+    once and then re-read only where something changed. A folder's own
+    stamp (platform::getFolderStamp) moves whenever an entry is added, removed
+    or renamed in it, and every atomic write renames into it. Any thread. */
+namespace marivolute::folderscan
+{
+struct Entry
+{
+    juce::String name;
+    platform::FileStamp stamp;
+};
+
+/** The entries but folders (a FIFO or device too: readers refuse those
+    themselves) directly in folder whose names end with suffix, hidden
+    ones (a leading '.') skipped, each with its stamp, sorted by name. */
+std::vector<Entry> listFiles (const juce::File& folder, const juce::String& suffix);
+} // namespace marivolute::folderscan

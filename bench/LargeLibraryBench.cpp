@@ -1,0 +1,99 @@
+#include "Create/Dock/CreateDockPanel.h"
+#include "Create/Workspace/CreateEnginePanel.h"
+#include "Editor/PluginEditor.h"
+#include "Processor/PluginProcessor.h"
+
+#include "BenchMessageLoop.h"
+#include "BenchSupport.h"
+#include "LargeLibraryFixture.h"
+#include "TestSupport.h"
+
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <memory>
+
+// A heavy user's library (1,000 engines, 5,000 pictures, 500 cores, written
+// into a scratch library first) through the real processor and editor: the
+// plug-in's load (the first processor of the process, then a second one),
+// and the longest single message the host's message thread runs while Create
+// opens and while the workspace switches between its pages. After each
+// action the message loop runs for a while, so work the action left to
+// later messages counts too. Run alone under xvfb-run -a
+// (--benchmark_filter=BM_LargeLibrary): it wants a process that has loaded
+// no library yet.
+
+namespace
+{
+using benchsupport::nowMs;
+using benchsupport::pumpUntil;
+
+/** Runs action as one message, then the loop for settleMs; the longest
+    message of the two. */
+double longestMessageAround (const std::function<void()>& action, double settleMs)
+{
+    const double t0 = nowMs();
+    action();
+    double longest = nowMs() - t0;
+    const double until = nowMs() + settleMs;
+    pumpUntil ([until] { return nowMs() > until; }, &longest);
+    return longest;
+}
+
+void BM_LargeLibrary (benchmark::State& state)
+{
+    benchsupport::useScratchFolders();
+    benchsupport::pointAtGeneratedPack();
+    testsupport::prepareBareXDisplay();
+    const double w0 = nowMs();
+    if (! testsupport::writeLargeLibrary())
+    {
+        state.SkipWithError ("the library could not be written");
+        return;
+    }
+    state.counters["write_library_ms"] = nowMs() - w0;
+
+    for (auto _ : state)
+    {
+        double t = nowMs();
+        auto processor = std::make_unique<MarivoluteAudioProcessor>();
+        state.counters["load_first_ms"] = nowMs() - t;
+        t = nowMs();
+        auto second = std::make_unique<MarivoluteAudioProcessor>();
+        state.counters["load_second_ms"] = nowMs() - t;
+
+        std::unique_ptr<MarivolutePluginEditor> editor (dynamic_cast<MarivolutePluginEditor*> (processor->createEditor()));
+        editor->finishLoadingScreen();
+        if (! pumpUntil ([&] { return ! editor->isSkinArtPending(); }))
+        {
+            state.SkipWithError ("the editor did not settle");
+            return;
+        }
+        benchsupport::drainMessages();
+
+        state.counters["open_create_longest_ms"] = longestMessageAround ([&] { editor->openCreate(); }, 2000.0);
+        auto* dock = editor->getCreateDock();
+        if (dock == nullptr)
+        {
+            state.SkipWithError ("Create did not open");
+            return;
+        }
+        auto& panel = dock->getEnginePanel();
+        double switchLongest = 0.0;
+        for (int round = 0; round < 2; ++round)
+            for (auto show : { &marivolute::create::CreateEnginePanel::showAssetsPage,
+                               &marivolute::create::CreateEnginePanel::showCoresPage,
+                               &marivolute::create::CreateEnginePanel::showEnginesPage })
+                switchLongest = juce::jmax (switchLongest, longestMessageAround ([&] { (panel.*show)(); }, 300.0));
+        state.counters["page_switch_longest_ms"] = switchLongest;
+
+        state.PauseTiming();
+        editor->closeCreate();
+        editor.reset();
+        second.reset();
+        processor.reset();
+        benchsupport::drainMessages();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_LargeLibrary)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+} // namespace

@@ -1,0 +1,104 @@
+// Create over a large library, through the real editor: opening it and
+// switching between its pages reads nothing that grows with the library on
+// the message thread (the file calls they make are counted), and each page
+// fills in with every engine, picture and core. The longest message of the
+// run is recorded as a property; its target lives in the benchmark
+// (BM_LargeLibrary).
+
+#include "PluginEditorFixture.h"
+
+#include "Create/Dock/CreateDockPanel.h"
+#include "Create/Workspace/CreateEnginePanel.h"
+#include "Engines/CustomEngineManager.h"
+#include "LargeLibraryFixture.h"
+
+namespace
+{
+constexpr testsupport::LargeLibrarySize librarySize { 300, 1500, 150, 5 };
+
+class LargeLibraryEditor : public editortest::EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        processor.reset();
+        ASSERT_TRUE (testsupport::writeLargeLibrary (librarySize));
+        processor = std::make_unique<MarivoluteAudioProcessor>();
+    }
+
+    /** Runs action, then the message loop until settled() holds, keeping
+        the longest single message; the file calls the message thread made. */
+    long runCounted (const std::function<void()>& action, const std::function<bool()>& settled)
+    {
+        long files = 0;
+        const double t0 = juce::Time::getMillisecondCounterHiRes();
+        {
+            const testsupport::AudioThreadGuard guard;
+            action();
+            files = guard.fileAccesses();
+        }
+        longestMs = juce::jmax (longestMs, juce::Time::getMillisecondCounterHiRes() - t0);
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (! settled() && juce::Time::getMillisecondCounter() < deadline)
+        {
+            const double t = juce::Time::getMillisecondCounterHiRes();
+            if (juce::dispatchNextMessageOnSystemQueue (true))
+                longestMs = juce::jmax (longestMs, juce::Time::getMillisecondCounterHiRes() - t);
+            else
+                juce::Thread::sleep (1);
+        }
+        EXPECT_TRUE (settled());
+        return files;
+    }
+
+    double longestMs = 0.0;
+};
+} // namespace
+
+TEST_F (LargeLibraryEditor, CreateOpensAndSwitchesPagesWithoutRereadingTheLibrary)
+{
+    // A library this large is read on a worker: the processor is there at
+    // once with the factory engines, and the rest arrives on a message.
+    auto* library = processor->getCustomEngineManager();
+    EXPECT_TRUE (library->isLoading());
+    runCounted ([] {}, [library] { return ! library->isLoading(); });
+    EXPECT_EQ (library->engines.size(), 5u + (size_t) librarySize.engines);
+
+    auto& e = openEditor();
+    e.finishLoadingScreen();
+    auto everythingListed = [&e]
+    {
+        auto* dock = e.getCreateDock();
+        if (dock == nullptr)
+            return false;
+        const auto& context = dock->getEnginePanel().getContext();
+        return context.engineItems.size() == 5u + (size_t) librarySize.engines
+            && context.assetItems.size() >= (size_t) librarySize.pictures
+            && context.userCores.size() == (size_t) librarySize.cores;
+    };
+
+    runCounted ([&e] { e.toggleCreate(); }, everythingListed);
+    ASSERT_TRUE (e.isCreateOpen());
+    {
+        const auto& context = e.getCreateDock()->getEnginePanel().getContext();
+        ASSERT_EQ (context.engineItems.size(), 5u + (size_t) librarySize.engines);
+        // Every stored picture, and the engines' uses of them.
+        ASSERT_GE (context.assetItems.size(), (size_t) librarySize.pictures);
+        ASSERT_EQ (context.userCores.size(), (size_t) librarySize.cores);
+    }
+    for (const auto& row : e.getCreateDock()->getEnginePanel().getContext().assetItems)
+        ASSERT_FALSE (row.missing) << row.asset.name;
+
+    // Each switch looks at the folders' stamps and reads nothing else of
+    // the library: far fewer file calls than the library holds files.
+    for (int round = 0; round < 2; ++round)
+        for (auto page : { &MarivolutePluginEditor::onLibraryAssets, &MarivolutePluginEditor::onLibraryCores,
+                           &MarivolutePluginEditor::onLibraryEngines })
+        {
+            const auto files = runCounted ([&] { (e.*page)(); }, everythingListed);
+            if (testsupport::AudioThreadGuard::countsLocksAndFiles())
+                EXPECT_LT (files, 100) << "page switch " << round;
+        }
+
+    RecordProperty ("longest_message_ms", juce::String (longestMs, 1).toStdString());
+}
