@@ -43,8 +43,8 @@ juce::Point<int> panelSize (const marivolute::EngineAssetRef& ref)
     return { factoryCanvas.canvas_width, factoryCanvas.canvas_height };
 }
 
-/** "" when every panel has the canvas's shape; else what the faceplate cuts
-    off, so a fitted canvas never passes for a fitted picture. */
+/** "" when every panel has the canvas's shape; else that the faceplate
+    stretches it, so a fitted canvas never passes for a fitted picture. */
 juce::String panelFitNote (const EngineDraft& draft, std::initializer_list<const marivolute::EngineAssetRef*> panels)
 {
     const int w = draft.visual.canvas_width, h = draft.visual.canvas_height;
@@ -58,10 +58,9 @@ juce::String panelFitNote (const EngineDraft& draft, std::initializer_list<const
         const double ratio = ((double) size.x / size.y) / ((double) w / h);
         if (std::abs (ratio - 1.0) < 0.005)
             continue;
-        const auto canvas = juce::String (w) + " x " + juce::String (h);
-        return juce::String (ref->source == "user" ? "A panel" : "The factory panel") + " is " + juce::String (size.x) + " x "
-               + juce::String (size.y) + ": its " + (ratio > 1.0 ? "sides" : "top and bottom") + " are cut to fill the "
-               + canvas + " canvas. Import a " + canvas + " panel for a full fit.";
+        // Short enough for one line of the review's row beside its button.
+        return "Made for " + juce::String (size.x) + " x " + juce::String (size.y) + ", stretched on " + juce::String (w)
+               + " x " + juce::String (h) + ". Import your own.";
     }
     return {};
 }
@@ -77,6 +76,7 @@ ReviewItem panelsRow (const EngineDraft& draft)
     {
         row.detail = note;
         row.status = ReviewStatus::polish;
+        row.panelMisfit = true;
     }
     return row;
 }

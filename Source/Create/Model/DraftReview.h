@@ -19,6 +19,9 @@ struct ReviewItem
     juce::String title;
     juce::String detail;
     ReviewStatus status = ReviewStatus::ready;
+    /** A panel's shape is not the canvas's; the detail says what the
+        faceplate makes of it. Only on the "backpanels" row. */
+    bool panelMisfit = false;
 };
 
 struct ReviewSummary

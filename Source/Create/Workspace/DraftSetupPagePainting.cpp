@@ -529,13 +529,13 @@ void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& ar
             if (! core2)
             {
                 if (oneCore)
-                    paintSetupIntro (g, area, "Core panel", "Keep the supplied artwork with Next, or import your own PNG.");
+                    paintSetupIntro (g, area, "Core panel", "Keep the supplied artwork with Next, or import your own PNG or JPEG.");
                 else
                     paintSetupIntro (g, area, "Core 1 panel",
-                                     "Keep the supplied first panel with Next, or import your own PNG.");
+                                     "Keep the supplied first panel with Next, or import your own PNG or JPEG.");
                 card = context.importCore1Button.getBounds();
                 paintPanelImportCard (g, card, oneCore ? "Core Panel" : "Core 1 Panel",
-                                      "PNG panel must match " + sizeText + ".",
+                                      "PNG or JPEG panel, " + sizeText + " or fitted to it.",
                                       context.assetImports.isRunning() ? context.assetImports.getStatus()
                                       : context.canvasChosen ? getPanelRoleStatus (draft, "background_off")
                                                              : juce::String ("Choose size first"),
@@ -545,10 +545,10 @@ void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& ar
             }
             else
             {
-                paintSetupIntro (g, area, "Core 2 panel", "Keep the supplied second panel with Next, or import your own PNG.");
+                paintSetupIntro (g, area, "Core 2 panel", "Keep the supplied second panel with Next, or import your own PNG or JPEG.");
                 card = context.importCore2Button.getBounds();
                 paintPanelImportCard (g, card, "Core 2 Panel",
-                                      "Light-on artwork for the second core. Must match the canvas size.",
+                                      "Light-on artwork for the second core, canvas size or fitted to it.",
                                       context.assetImports.isRunning() ? context.assetImports.getStatus()
                                                                        : getPanelRoleStatus (draft, "background_on"),
                                       getAssetReadiness (review, "backpanels"),

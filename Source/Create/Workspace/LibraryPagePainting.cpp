@@ -114,8 +114,27 @@ namespace
 {
 /** One line of the 12 px blurb font. */
 constexpr int pageBlurbLineHeight = 15;
+/** The same font's lines set closer under a raised title. */
+constexpr int tightBlurbLineHeight = 13;
 /** An open family's name (17 px) and blurb (15 px) lines. */
 constexpr int pageSubHeaderHeight = 32;
+
+/** A tall page whose header row right under the blurb (filter chips, page
+    arrows) leaves the standard rows one blurb line, too few for a blurb
+    beside a wide action bar: the title rises by 4 px into a 20 px row and
+    the blurb gets two closer lines, so it wraps instead of being cut. */
+bool raisesTitleForBlurb (juce::Rectangle<int> b, PageHeaderLimits limits)
+{
+    const int y = b.getY();
+    if (b.getWidth() <= 299 || b.getHeight() < 310)
+        return false;
+    return limits.bottom - (y + 34) < 2 * pageBlurbLineHeight && limits.bottom - (y + 26) >= 2 * tightBlurbLineHeight;
+}
+
+int blurbLineHeight (juce::Rectangle<int> b, PageHeaderLimits limits)
+{
+    return raisesTitleForBlurb (b, limits) ? tightBlurbLineHeight : pageBlurbLineHeight;
+}
 } // namespace
 
 juce::Rectangle<int> getPageTitleRow (juce::Rectangle<int> b, PageHeaderLimits limits)
@@ -125,6 +144,8 @@ juce::Rectangle<int> getPageTitleRow (juce::Rectangle<int> b, PageHeaderLimits l
     // Clear of the action bar and Back, which are drawn over the header's right.
     if (limits.right < x + 16 + width)
         width = std::max (limits.right - (x + 16), 0);
+    if (raisesTitleForBlurb (b, limits))
+        return { x + 16, y + 6, width, 20 };
     return { x + 16, y + 10, width, std::max (std::min (h - 20, 24), 0) };
 }
 
@@ -138,7 +159,7 @@ juce::Rectangle<int> getPageBlurbRow (juce::Rectangle<int> b, PageHeaderLimits l
     int height = std::min (rest, h < 310 ? 16 : 30);
     // Whole lines only, above whatever the page draws below the title.
     height = std::min (height, limits.bottom - title.getBottom());
-    const int lines = std::min (height / pageBlurbLineHeight, h < 310 ? 1 : 2);
+    const int lines = std::min (height / blurbLineHeight (b, limits), h < 310 ? 1 : 2);
     if (lines < 1 || title.getWidth() <= 0)
         return {};
     return { title.getX(), title.getBottom(), title.getWidth(), height };
@@ -180,7 +201,8 @@ void paintLibraryPageFrame (juce::Graphics& g, juce::Rectangle<int> b, const juc
     {
         g.setColour (CreateStyle::textSecondary().withAlpha (0.88f));
         g.setFont (makeUiFont (12.0f, false));
-        g.drawFittedText (blurb, blurbRow, juce::Justification::topLeft, std::max (blurbRow.getHeight() / pageBlurbLineHeight, 1));
+        g.drawFittedText (blurb, blurbRow, juce::Justification::topLeft,
+                          std::max (blurbRow.getHeight() / blurbLineHeight (b, limits), 1));
         blurbDrawn = true;
     }
 

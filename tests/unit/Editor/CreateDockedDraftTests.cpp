@@ -320,7 +320,7 @@ TEST_F (CreateOverlayDraft, ADraftOverTheFaceplateKeepsItsNameSaveAndClose)
 //==============================================================================
 // The panel art cards of a two-core draft at each scale Create opens at:
 // docked where the dock has room for its pages, else in the builder's own
-// window. Each card paints its title, what the panel must match and its
+// window. Each card paints its title, what a panel may be and its
 // status whole, never cut short with dots.
 namespace
 {
@@ -331,16 +331,10 @@ class CreateDraftArtCards : public CreateDockedDraft
 
 TEST_P (CreateDraftArtCards, EachCardShowsItsWholeText)
 {
-    auto& dock = openDocked();
-    if (! shownInEditor (dock.getBodyViewport()))
-    {
-        UITEST_REQUIRE_DISPLAY();
-        editor->detachCreateWindow();
-        ASSERT_NE (editor->getDetachedCreateWindow(), nullptr);
-        uitest::pumpPending();
-    }
-    ASSERT_TRUE (dock.getBodyViewport().isVisible()) << "the dock shows its pages";
-    auto& panel = dock.getEnginePanel();
+    if (! openWherePagesShow())
+        GTEST_SKIP() << "needs an X display for the builder's window";
+    ASSERT_TRUE (editor->getCreateDock()->getBodyViewport().isVisible()) << "the dock shows its pages";
+    auto& panel = editor->getCreateDock()->getEnginePanel();
     auto& session = *editor->getCreateSession();
     session.newEngineDraft();
     panel.getSetupPage().chooseCoreCount (true);
@@ -357,8 +351,8 @@ TEST_P (CreateDraftArtCards, EachCardShowsItsWholeText)
         const char* title;
         juce::String description;
     };
-    const Card cards[] = { { "Core 1 Panel", "PNG panel must match " + sizeText + "." },
-                           { "Core 2 Panel", "Light-on artwork for the second core. Must match the canvas size." } };
+    const Card cards[] = { { "Core 1 Panel", "PNG or JPEG panel, " + sizeText + " or fitted to it." },
+                           { "Core 2 Panel", "Light-on artwork for the second core, canvas size or fitted to it." } };
     for (const auto& card : cards)
     {
         SCOPED_TRACE (card.title);

@@ -183,3 +183,48 @@ TEST_P (CreateDockedLibrary, AnOpenCoresHeaderHoldsBackItsActionsEyebrowAndName)
 // At 0.5 the dock is too small for its pages and shows only the card that
 // opens the builder (the tests skip there).
 INSTANTIATE_TEST_SUITE_P (Scales, CreateDockedLibrary, ::testing::Values ("0.5", "1.0", "1.5"), editortest::scaleName);
+
+//==============================================================================
+// Each library page's title and blurb at each scale Create opens at: docked
+// where the dock has room for its pages, else in the builder's own window.
+// Both are painted whole, the blurb on a second line where one is too short.
+namespace
+{
+class CreateLibraryHeaders : public editortest::DockedEditorTest
+{
+};
+} // namespace
+
+TEST_P (CreateLibraryHeaders, EachPageShowsItsWholeTitleAndBlurb)
+{
+    if (! openWherePagesShow())
+        GTEST_SKIP() << "needs an X display for the builder's window";
+    auto& dock = *editor->getCreateDock();
+    ASSERT_TRUE (dock.getBodyViewport().isVisible()) << "the dock shows its pages";
+    auto& panel = dock.getEnginePanel();
+    // The header names a card under the pointer: keep the real pointer off.
+    panel.mousePosition = [] { return juce::Point<int> { -100, -100 }; };
+
+    struct Page
+    {
+        const char* title;
+        const char* blurb;
+        void (MarivolutePluginEditor::*open)();
+    };
+    const Page pages[] = {
+        { "Engines", "Choose an engine. Load to hear it, or Edit to customize.", &MarivolutePluginEditor::onLibraryEngines },
+        { "Assets", "Choose artwork for your engine, or Import your own.", &MarivolutePluginEditor::onLibraryAssets },
+        { "Cores", "Explore sound algorithms. Duplicate a core to customize it.", &MarivolutePluginEditor::onLibraryCores },
+    };
+    for (const auto& page : pages)
+    {
+        SCOPED_TRACE (page.title);
+        (editor.get()->*page.open)();
+        uitest::pumpPending();
+        const auto glyphs = uitest::paintAndRecordGlyphs (panel);
+        EXPECT_TRUE (uitest::glyphsSpell (glyphs, page.title)) << "title not drawn whole";
+        EXPECT_TRUE (uitest::glyphsSpell (glyphs, page.blurb)) << "blurb not drawn whole";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, CreateLibraryHeaders, ::testing::Values ("0.75", "1.0", "1.5"), editortest::scaleName);

@@ -17,6 +17,7 @@
 #include "Create/Dock/CreateTutorialOverlay.h"
 #include "Create/Model/CreateTutorialStep.h"
 #include "Create/Workspace/SetupFlow.h"
+#include "Create/Workspace/SetupReview.h"
 #include "Create/Workspace/SlotCoreChooser.h"
 #include "Create/Workspace/WorkspaceControls.h"
 #include "Create/Workspace/WorkspaceFileChooser.h"
@@ -324,7 +325,7 @@ TEST_P (CreateJourneys, DeletingThePlayingEngineHandsTheFaceplateToTheFactoryEng
         EXPECT_NE (item.name, "Doomed Engine");
 }
 
-TEST_P (CreateJourneys, EveryOfferedCanvasIsSavableAndTheReviewSaysWhatOfThePanelIsCut)
+TEST_P (CreateJourneys, EveryOfferedCanvasIsSavableAndTheReviewSaysWhenThePanelIsStretched)
 {
     auto& panel = openLibrary();
     auto& session = *editor->getCreateSession();
@@ -341,10 +342,18 @@ TEST_P (CreateJourneys, EveryOfferedCanvasIsSavableAndTheReviewSaysWhatOfThePane
         uitest::pumpPending();
         ASSERT_EQ (session.getActiveDraft()->visual.canvas_width, profile.width);
 
+        const bool misfit = profile.width * 725 != profile.height * 1400;
         const auto review = reviewEngineDraft (session.getActiveDraft());
         for (const auto& row : review.items)
             if (row.key == "backpanels")
-                EXPECT_EQ (row.detail.contains ("cut to fill"), profile.width * 725 != profile.height * 1400) << row.detail;
+            {
+                EXPECT_EQ (row.detail.contains ("stretched"), misfit) << row.detail;
+                // The review page's row says it too, and still only as advice.
+                const auto shown = marivolute::create::reviewRowDetail (row);
+                EXPECT_EQ (shown.contains ("stretched"), misfit) << shown;
+                EXPECT_EQ (shown.contains ("Supplied artwork selected"), ! misfit) << shown;
+                EXPECT_EQ (marivolute::create::reviewRowTitle (row), "Panel artwork / Optional");
+            }
         EXPECT_TRUE (review.canSave);
     }
 }

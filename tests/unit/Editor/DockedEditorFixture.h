@@ -52,6 +52,22 @@ protected:
         return true;
     }
 
+    /** Opens Create where its pages show: docked, or in the builder's own
+        window where the dock is too small for them. False only when that
+        takes a window and there is no display for one. */
+    bool openWherePagesShow()
+    {
+        auto& dock = openDocked();
+        if (! shownInEditor (dock.getBodyViewport()))
+        {
+            if (! uitest::hasDisplay())
+                return false;
+            editor->detachCreateWindow();
+            uitest::pumpPending();
+        }
+        return true;
+    }
+
     /** A click on a card of the panel, as the user's: on a grid of several
         pages, the next page's arrow first until the card shows. */
     static void click (marivolute::create::CreateEnginePanel& panel, const juce::String& id)

@@ -55,7 +55,7 @@ TEST (SetupCards, EveryCardDrawsInsideItsRectangleWhateverTheSize)
         { "slot card", [] (auto& g, R r) { paintCoreSlotCard (g, r, "Core 1", "Lagrange", "Macros", true, false); } },
         { "canvas card", [standard] (auto& g, R r) { paintCanvasProfileCard (g, r, *standard, false, true); } },
         { "custom canvas card", [custom] (auto& g, R r) { paintCanvasProfileCard (g, r, *custom, true, false); } },
-        { "import card", [] (auto& g, R r) { paintPanelImportCard (g, r, "Core 1 Panel", "PNG panel must match 1400 x 725.", "Factory base", 1, true, true); } },
+        { "import card", [] (auto& g, R r) { paintPanelImportCard (g, r, "Core 1 Panel", "PNG or JPEG panel, 1400 x 725 or fitted to it.", "Factory base", 1, true, true); } },
         { "import card, custom", [] (auto& g, R r) { paintPanelImportCard (g, r, "Core Panel", "d", "Custom PNG", 0, false, true); } },
     };
     // Hidden controls have empty bounds: their cards draw nothing at all.
