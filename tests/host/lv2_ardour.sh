@@ -47,11 +47,11 @@ mapfile -t wet < "$work/wet.txt"
 "$probe" join "${dry[0]}" "${dry[1]}" "$work/dry.wav"
 "$probe" join "${wet[0]}" "${wet[1]}" "$work/wet.wav"
 # The values the bounce played with (HQ off again), each in its normalised form.
-norm() { awk -v v="$1" -v lo="$2" -v hi="$3" -v skew="$4" 'BEGIN { printf "norm:%.8f", ((v - lo) / (hi - lo)) ^ skew }'; }
+source "$(dirname "$0")/norm.sh"
 # The DAW's bounce is compensated for the plug-in's latency; the host tool's
 # render is not, so it is compared the latency it reports later.
 "$host" render "$vst3" --in "$work/dry.wav" --block "$block" --out "$work/vst3.wav" \
-  --set engineColor=2 --set rate="$(norm 2.5 0.01 10 0.5)" --set depth=norm:0 --set offset="$(norm 45 0 180 1)" \
+  --set engineColor=2 --set rate="$(rate_norm 2.5)" --set depth=norm:0 --set offset="$(norm 45 0 180 1)" \
   --set width="$(norm 1.5 0 2 1)" --set color="$(norm 0.3 0 1 1)" --set hq=norm:0 \
   --set mix="$(norm 0.7 0 1 1)" --set outputTrim="$(norm -3 -12 12 1)" > "$work/render.txt"
 lag="$(sed -n 's/^latency: *\([0-9]*\) samples.*/\1/p' "$work/render.txt")"

@@ -18,11 +18,7 @@ mkdir -p "$HOME"
 # control port), as a VST3 host's automation does: the VST3 gets the values
 # as automation at 0 s, each in its normalised form (marivolute-host reads a
 # text as the faceplate shows the tuned value).
-norm() { awk -v v="$1" -v lo="$2" -v hi="$3" -v skew="$4" 'BEGIN { printf "norm:%.8f", ((v - lo) / (hi - lo)) ^ skew }'; }
-# Rate's host value travels in octaves of the rate it plays: the stored value
-# (0.01 to 10) becomes hertz through the factory rate curve (0.005 to 20 Hz,
-# power 4.35), and the knob's position is that rate's octave above 0.005 Hz.
-rate_norm() { awk -v v="$1" 'BEGIN { hz = 0.005 + 19.995 * ((v - 0.01) / 9.99) ^ 4.35; printf "norm:%.8f", log(hz / 0.005) / log(4000) }'; }
+source "$(dirname "$0")/norm.sh"
 "$host" render "$vst3" --in "$work/in.wav" --block 512 --out "$work/vst3.wav" \
   --automate 0:engineColor=norm:0.5 --automate 0:rate="$(rate_norm 2.5)" \
   --automate 0:depth="$(norm 0.8 0 1 0.7)" --automate 0:width="$(norm 1.5 0 2 1)" \
