@@ -14,6 +14,9 @@
 #include "Create/Dock/CreateDockPanel.h"
 #include "Create/Dock/CreateSelectionOverlay.h"
 #include "Create/Model/CreateSession.h"
+#include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Workspace/WorkspaceFileChooser.h"
+#include "Create/Workspace/WorkspaceMessageBoxes.h"
 #include "Assets/AssetRepository.h"
 #include "Assets/FactoryArt.h"
 #include "Assets/UserAssetStore.h"
@@ -367,9 +370,9 @@ namespace
 {
 /** A busy photo: blocks of light, dark and saturated colours with thin
     stripes across them, so any text colour meets a backdrop like itself. */
-juce::File writeBusyPhoto (const juce::File& folder)
+juce::File writeBusyPhoto (const juce::File& folder, int width = 2400, int height = 1800)
 {
-    juce::Image photo (juce::Image::RGB, 2400, 1800, true);
+    juce::Image photo (juce::Image::RGB, width, height, true);
     const juce::Colour tones[] = { juce::Colours::white, juce::Colours::black, juce::Colour (0xffe8d44d),
                                    juce::Colour (0xff9dbd78), juce::Colour (0xff7f7f7f), juce::Colour (0xffc0392b),
                                    juce::Colour (0xff2e86c1), juce::Colour (0xfff5f5dc) };
@@ -385,7 +388,7 @@ juce::File writeBusyPhoto (const juce::File& folder)
         g.setColour (tones[(size_t) ((x / 14) % 8)].withAlpha (0.7f));
         g.fillRect (x, 0, 3, photo.getHeight());
     }
-    const auto file = folder.getChildFile ("busy-photo.jpg");
+    const auto file = folder.getChildFile ("busy-photo-" + juce::String (width) + "x" + juce::String (height) + ".jpg");
     juce::FileOutputStream out (file);
     juce::JPEGImageFormat jpeg;
     jpeg.setQuality (0.9f);
@@ -427,6 +430,113 @@ juce::String saveEngineFromPhoto (MarivolutePluginEditor& editor)
     runPendingMessages();
     return editor.isCreateOpen() ? "Create did not close" : "";
 }
+
+/** The id of "Delete Engine..." in the Engines page's actions menu. */
+constexpr int deleteEngineMenuItem = 18;
+
+/** Runs the message loop until done() holds; false after the timeout. */
+bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
+    }
+    return true;
+}
+
+/** The engine the fixture plays, loaded from its card on the Engines page,
+    then deleted through the page's actions menu with the confirmation's
+    Delete pressed, as the user does it. */
+juce::String deletePlayingEngine (MarivolutePluginEditor& editor, MarivoluteAudioProcessor& processor, const juce::Uuid& id)
+{
+    auto& panel = editor.getCreateDock()->getEnginePanel();
+    auto& context = panel.getContext();
+    editor.onLibraryEngines();
+    runPendingMessages();
+    const auto visible = panel.getEnginesPage().getVisibleEngineIndices();
+    juce::String card;
+    for (size_t i = 0; i < visible.size(); ++i)
+        if (context.engineItems[(size_t) visible[i]].id == id)
+            card = "engine-card:" + juce::String ((int) i);
+    if (card.isEmpty())
+        return "the fixture's engine has no card on the Engines page";
+    if (const auto error = clickHitTarget (panel, card); error.isNotEmpty())
+        return error;
+    runPendingMessages();
+    if (processor.getCustomEngineId() != id)
+        return "the engine's card did not make it play";
+
+    panel.handleActionsMenuResult (deleteEngineMenuItem);
+    runPendingMessages();
+    auto* box = context.boxes.getCurrentBox();
+    if (box == nullptr)
+        return "deleting the engine asked nothing";
+    auto* confirm = create::findAlertButton (*box, "Delete");
+    if (confirm == nullptr)
+        return "the delete confirmation has no Delete button";
+    confirm->triggerClick();
+    runPendingMessages();
+    if (processor.getCustomEngineId() == id || processor.getCustomEngineManager()->findEngine (id) != nullptr)
+        return "the engine was not deleted";
+    return {};
+}
+
+/** The open draft set aside by the header's Engines tab, then brought back
+    by the page's Back: it must come back with its size and its Next as they were. */
+juce::String setDraftAsideAndResume (MarivolutePluginEditor& editor)
+{
+    auto& panel = editor.getCreateDock()->getEnginePanel();
+    auto& context = panel.getContext();
+    auto& session = *editor.getCreateSession();
+    if (session.getActiveDraft() == nullptr)
+        return "no draft is open to set aside";
+    const int width = session.getActiveDraft()->visual.canvas_width;
+    const bool nextOpen = context.nextStepButton.isEnabled();
+
+    editor.onLibraryEngines();
+    runPendingMessages();
+    if (session.getActiveDraft() != nullptr || session.getSuspendedDraft() == nullptr)
+        return "visiting the Engines page did not set the draft aside";
+    const auto back = panel.getBackButtonBounds();
+    if (back.isEmpty())
+        return "the Engines page offers no Back to the draft";
+    panel.mouseDown (mouseEventAt (panel, back.getCentre()));
+    panel.mouseUp (mouseEventAt (panel, back.getCentre()));
+    runPendingMessages();
+    if (session.getActiveDraft() == nullptr)
+        return "Back did not resume the draft";
+    if (session.getActiveDraft()->visual.canvas_width != width || context.nextStepButton.isEnabled() != nextOpen)
+        return "the resumed draft lost its size or its Next";
+    return {};
+}
+
+/** A 4000 x 3000 photo, whose shape is not the panel's, chosen for core 1's
+    panel as the file chooser would answer: the box that offers to fit it. */
+juce::AlertWindow* importMisfitPanel (MarivolutePluginEditor& editor, juce::String& error)
+{
+    auto& context = editor.getCreateDock()->getEnginePanel().getContext();
+    const auto photo = writeBusyPhoto (juce::File::getSpecialLocation (juce::File::tempDirectory), 4000, 3000);
+    if (photo == juce::File())
+        return error = "the photo could not be written", nullptr;
+    // The docked editor is on no desktop, so "showing" is asked of each
+    // parent below the editor or the Create window.
+    bool offered = context.importCore1Button.isEnabled();
+    for (juce::Component* c = &context.importCore1Button; c->getParentComponent() != nullptr; c = c->getParentComponent())
+        offered = offered && c->isVisible();
+    if (! offered)
+        return error = "the panel import is not offered here (--draft --step 0 --substep 2)", nullptr;
+    create::ScopedFileChooserLauncher chooser ([photo] (const create::FileChooserRequest&, std::unique_ptr<juce::FileChooser>&,
+                                                        create::FileChosenCallback done) { done (photo); });
+    context.importCore1Button.triggerClick();
+    if (! pumpUntil ([&context] { return context.boxes.getCurrentBox() != nullptr; }, 20000))
+        return error = "importing the photo offered nothing", nullptr;
+    runPendingMessages();
+    return context.boxes.getCurrentBox();
+}
 } // namespace
 
 std::unique_ptr<juce::AudioProcessorEditor> openSettledEditor (MarivoluteAudioProcessor& processor)
@@ -462,6 +572,12 @@ struct EditorFlags
     bool photoFixture = false;
     /** The guided tour started, as its menu item starts it, once Create shows what was asked. */
     bool tour = false;
+    /** The fixture's two-core engine played, then deleted from the Engines page. */
+    bool deletePlaying = false;
+    /** The draft set aside by a visit to the Engines page, then resumed. */
+    bool resumeDraft = false;
+    /** A photo of another shape imported as the panel: its fit offer is painted. */
+    bool fitOffer = false;
 };
 
 /** The options that walk open Create, and every option of the editor scenes. */
@@ -491,9 +607,15 @@ int renderEditor (const Options& options, const EditorFlags& flags)
         for (const auto& name : createWalkOptions)
             if (options.has (name))
                 return fail ("--" + name + " needs --create"), 2;
-        if (flags.draft || flags.grid || flags.libraryFixture || flags.tour)
-            return fail ("--draft, --grid, --fixture and --tour need --create"), 2;
+        if (flags.draft || flags.grid || flags.libraryFixture || flags.tour || flags.deletePlaying || flags.resumeDraft || flags.fitOffer)
+            return fail ("--draft, --grid, --fixture, --tour, --delete-playing, --resume-draft and --fit-offer need --create"), 2;
     }
+    if ((int) flags.deletePlaying + (int) flags.resumeDraft + (int) flags.fitOffer > 1)
+        return fail ("--delete-playing, --resume-draft and --fit-offer are one walk each"), 2;
+    if (flags.deletePlaying && (! flags.libraryFixture || flags.draft))
+        return fail ("--delete-playing needs --fixture and no --draft"), 2;
+    if ((flags.resumeDraft || flags.fitOffer) && ! flags.draft)
+        return fail ("--resume-draft and --fit-offer walk a draft: add --draft"), 2;
 
     const auto engine = options.getInt ("engine", 0, 4);
     if (! engine)
@@ -529,8 +651,9 @@ int renderEditor (const Options& options, const EditorFlags& flags)
         processor.setActiveEngine (*engine);
         if (flags.customFixture && ! activateFullSizeUserEngine (processor, *engine, flags.damagedBackpanel))
             return fail ("the custom engine fixture could not be made (is the pack there?)");
+        WorkspaceFixture fixture;
         if (flags.libraryFixture)
-            if (const auto error = WorkspaceFixture().fill (processor); error.isNotEmpty())
+            if (const auto error = fixture.fill (processor); error.isNotEmpty())
                 return fail ("the fixture could not be made: " + error);
         {
             auto editor = openSettledEditor (processor);
@@ -555,6 +678,29 @@ int renderEditor (const Options& options, const EditorFlags& flags)
                     return 1;
                 if (const auto error = navigateCreate (*faceplate, options, flags.draft, flags.grid); error.isNotEmpty())
                     return fail (error), 2;
+                // The walks' boxes are windows of their own: the display
+                // must be ready for them, as a detached Create's is.
+                if (flags.deletePlaying || flags.fitOffer)
+                {
+                    if (std::getenv ("DISPLAY") == nullptr)
+                        return fail ("--delete-playing and --fit-offer need a display (xvfb-run)");
+                    prepareBareXDisplay();
+                }
+                if (flags.deletePlaying)
+                    if (const auto error = deletePlayingEngine (*faceplate, processor, fixture.twoCoreEngine); error.isNotEmpty())
+                        return fail (error);
+                if (flags.resumeDraft)
+                    if (const auto error = setDraftAsideAndResume (*faceplate); error.isNotEmpty())
+                        return fail (error);
+                if (flags.fitOffer)
+                {
+                    // The offer is a box of its own on the desktop, which no
+                    // picture of the editor holds: it is painted alone.
+                    juce::String error;
+                    shown = importMisfitPanel (*faceplate, error);
+                    if (shown == nullptr)
+                        return fail (error);
+                }
                 if (flags.tour)
                     faceplate->onCreateGuidedTour();
                 if (! letArtArrive (*faceplate) || ! letReadoutsSettle (*editor))
@@ -598,6 +744,9 @@ int runEditor (const juce::StringArray& arguments)
     flags.grid = takeFlag (args, "--grid");
     flags.photoFixture = takeFlag (args, "--photo-engine");
     flags.tour = takeFlag (args, "--tour");
+    flags.deletePlaying = takeFlag (args, "--delete-playing");
+    flags.resumeDraft = takeFlag (args, "--resume-draft");
+    flags.fitOffer = takeFlag (args, "--fit-offer");
 
     Options options;
     if (! options.parse (args, editorOptions))
