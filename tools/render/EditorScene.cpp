@@ -31,6 +31,7 @@
 #include "UI/TopHeaderBar.h"
 
 #include <cstdlib>
+#include <iostream>
 
 namespace juce
 {
@@ -514,14 +515,11 @@ juce::String setDraftAsideAndResume (MarivolutePluginEditor& editor)
     return {};
 }
 
-/** A 4000 x 3000 photo, whose shape is not the panel's, chosen for core 1's
-    panel as the file chooser would answer: the box that offers to fit it. */
-juce::AlertWindow* importMisfitPanel (MarivolutePluginEditor& editor, juce::String& error)
+/** The file chosen for core 1's panel as the file chooser would answer:
+    the box the import shows. */
+juce::AlertWindow* importPanelFile (MarivolutePluginEditor& editor, const juce::File& file, juce::String& error)
 {
     auto& context = editor.getCreateDock()->getEnginePanel().getContext();
-    const auto photo = writeBusyPhoto (juce::File::getSpecialLocation (juce::File::tempDirectory), 4000, 3000);
-    if (photo == juce::File())
-        return error = "the photo could not be written", nullptr;
     // The docked editor is on no desktop, so "showing" is asked of each
     // parent below the editor or the Create window.
     bool offered = context.importCore1Button.isEnabled();
@@ -529,13 +527,50 @@ juce::AlertWindow* importMisfitPanel (MarivolutePluginEditor& editor, juce::Stri
         offered = offered && c->isVisible();
     if (! offered)
         return error = "the panel import is not offered here (--draft --step 0 --substep 2)", nullptr;
-    create::ScopedFileChooserLauncher chooser ([photo] (const create::FileChooserRequest&, std::unique_ptr<juce::FileChooser>&,
-                                                        create::FileChosenCallback done) { done (photo); });
+    create::ScopedFileChooserLauncher chooser ([file] (const create::FileChooserRequest&, std::unique_ptr<juce::FileChooser>&,
+                                                       create::FileChosenCallback done) { done (file); });
     context.importCore1Button.triggerClick();
     if (! pumpUntil ([&context] { return context.boxes.getCurrentBox() != nullptr; }, 20000))
-        return error = "importing the photo offered nothing", nullptr;
+        return error = "importing " + file.getFileName() + " showed nothing", nullptr;
     runPendingMessages();
     return context.boxes.getCurrentBox();
+}
+
+/** A 4000 x 3000 photo, whose shape is not the panel's, chosen for core 1's
+    panel: the box that offers to fit it. */
+juce::AlertWindow* importMisfitPanel (MarivolutePluginEditor& editor, juce::String& error)
+{
+    const auto photo = writeBusyPhoto (juce::File::getSpecialLocation (juce::File::tempDirectory), 4000, 3000);
+    if (photo == juce::File())
+        return error = "the photo could not be written", nullptr;
+    return importPanelFile (editor, photo, error);
+}
+
+/** A PNG cut short chosen for core 1's panel: the refusal is answered as a
+    user would, and the walk is left where it was. */
+juce::String refuseDamagedPanel (MarivolutePluginEditor& editor)
+{
+    const auto damaged = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("damaged-panel.png");
+    const unsigned char cut[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0 };
+    if (! damaged.replaceWithData (cut, sizeof (cut)))
+        return "the damaged picture could not be written";
+    juce::String error;
+    auto* box = importPanelFile (editor, damaged, error);
+    if (box == nullptr)
+        return error;
+    std::cerr << "refused: " << box->getName() << "\n";
+    juce::TextButton* answer = nullptr;
+    for (auto* child : box->getChildren())
+        if (answer == nullptr)
+            answer = dynamic_cast<juce::TextButton*> (child);
+    if (answer == nullptr)
+        return "the refusal offers no button";
+    answer->triggerClick();
+    auto& context = editor.getCreateDock()->getEnginePanel().getContext();
+    if (! pumpUntil ([&context] { return context.boxes.getCurrentBox() == nullptr; }, 20000))
+        return "the refusal did not close";
+    runPendingMessages();
+    return {};
 }
 } // namespace
 
@@ -578,6 +613,8 @@ struct EditorFlags
     bool resumeDraft = false;
     /** A photo of another shape imported as the panel: its fit offer is painted. */
     bool fitOffer = false;
+    /** A damaged picture imported as the panel, its refusal answered: the walk as it is left. */
+    bool refusedImport = false;
 };
 
 /** The options that walk open Create, and every option of the editor scenes. */
@@ -607,15 +644,16 @@ int renderEditor (const Options& options, const EditorFlags& flags)
         for (const auto& name : createWalkOptions)
             if (options.has (name))
                 return fail ("--" + name + " needs --create"), 2;
-        if (flags.draft || flags.grid || flags.libraryFixture || flags.tour || flags.deletePlaying || flags.resumeDraft || flags.fitOffer)
-            return fail ("--draft, --grid, --fixture, --tour, --delete-playing, --resume-draft and --fit-offer need --create"), 2;
+        if (flags.draft || flags.grid || flags.libraryFixture || flags.tour || flags.deletePlaying || flags.resumeDraft || flags.fitOffer
+            || flags.refusedImport)
+            return fail ("--draft, --grid, --fixture, --tour and the walks need --create"), 2;
     }
-    if ((int) flags.deletePlaying + (int) flags.resumeDraft + (int) flags.fitOffer > 1)
-        return fail ("--delete-playing, --resume-draft and --fit-offer are one walk each"), 2;
+    if ((int) flags.deletePlaying + (int) flags.resumeDraft + (int) flags.fitOffer + (int) flags.refusedImport > 1)
+        return fail ("--delete-playing, --resume-draft, --fit-offer and --refused-import are one walk each"), 2;
     if (flags.deletePlaying && (! flags.libraryFixture || flags.draft))
         return fail ("--delete-playing needs --fixture and no --draft"), 2;
-    if ((flags.resumeDraft || flags.fitOffer) && ! flags.draft)
-        return fail ("--resume-draft and --fit-offer walk a draft: add --draft"), 2;
+    if ((flags.resumeDraft || flags.fitOffer || flags.refusedImport) && ! flags.draft)
+        return fail ("--resume-draft, --fit-offer and --refused-import walk a draft: add --draft"), 2;
 
     const auto engine = options.getInt ("engine", 0, 4);
     if (! engine)
@@ -680,10 +718,10 @@ int renderEditor (const Options& options, const EditorFlags& flags)
                     return fail (error), 2;
                 // The walks' boxes are windows of their own: the display
                 // must be ready for them, as a detached Create's is.
-                if (flags.deletePlaying || flags.fitOffer)
+                if (flags.deletePlaying || flags.fitOffer || flags.refusedImport)
                 {
                     if (std::getenv ("DISPLAY") == nullptr)
-                        return fail ("--delete-playing and --fit-offer need a display (xvfb-run)");
+                        return fail ("--delete-playing, --fit-offer and --refused-import need a display (xvfb-run)");
                     prepareBareXDisplay();
                 }
                 if (flags.deletePlaying)
@@ -701,6 +739,9 @@ int renderEditor (const Options& options, const EditorFlags& flags)
                     if (shown == nullptr)
                         return fail (error);
                 }
+                if (flags.refusedImport)
+                    if (const auto error = refuseDamagedPanel (*faceplate); error.isNotEmpty())
+                        return fail (error);
                 if (flags.tour)
                     faceplate->onCreateGuidedTour();
                 if (! letArtArrive (*faceplate) || ! letReadoutsSettle (*editor))
@@ -747,6 +788,7 @@ int runEditor (const juce::StringArray& arguments)
     flags.deletePlaying = takeFlag (args, "--delete-playing");
     flags.resumeDraft = takeFlag (args, "--resume-draft");
     flags.fitOffer = takeFlag (args, "--fit-offer");
+    flags.refusedImport = takeFlag (args, "--refused-import");
 
     Options options;
     if (! options.parse (args, editorOptions))

@@ -27,7 +27,7 @@ const Command commands[] = {
     { "bug", "bug --png out.png   the Report Bug card", &marivolute::render::runBugCard },
     { "editor", "editor --engine N --png e.png [--scale S] [--pack DIR] [--drawer-open] [--custom-fixture [--damaged-backpanel]] [--photo-engine] [--create docked|overlay|detached "
       "[--fixture] [--page engines|assets|cores [--group G] [--family F] [--core C | --user-core I] [--profile K]] [--draft [--cores 1|2] [--step S] [--substep U] [--canvas N]] "
-      "[--select ID [--tab T]] [--hidden ID] [--locked ID] [--grid] [--tour] [--delete-playing | --resume-draft | --fit-offer]]   the whole editor after loading, S 0.5 .. 1.5; with Create "
+      "[--select ID [--tab T]] [--hidden ID] [--locked ID] [--grid] [--tour] [--delete-playing | --resume-draft | --fit-offer | --refused-import]]   the whole editor after loading, S 0.5 .. 1.5; with Create "
       "opened as the flask button opens it, beside the faceplate, over it (the editor narrowed by the dock) or in its own window "
       "(its content is drawn; needs a display), then walked by the calls a user's clicks make: a library page, its asset group G "
       "(a title or 0..5), core family F (a name, 0..4 or your) with factory core C or Your Cores card I opened, or engine K's profile (its card clicked); a new draft, walked to setup "
@@ -39,7 +39,8 @@ const Command commands[] = {
       "--delete-playing (with --fixture) loads the fixture's two-core engine from its card and deletes it from the Engines page, "
       "confirmed, so the faceplate falls back to a factory engine; --resume-draft (with --draft) sets the draft aside by visiting "
       "the Engines page and brings it back with Back; --fit-offer (with --draft --step 0 --substep 2) imports a 4000 x 3000 photo "
-      "as core 1's panel and paints the fit offer it brings, alone, as it is a window of its own)",
+      "as core 1's panel and paints the fit offer it brings, alone, as it is a window of its own; --refused-import (the same "
+      "step) imports a PNG cut short, answers its refusal and paints the walk where it was left)",
       &marivolute::render::runEditor },
     { "create-sound", "create-sound --png s.png [--view lane|chain|module|visual|tune] [--width W --height H] [--core2] "
       "[--one-core] [--select ID] [--live on|off]   the sound chain page of Create on a factory-engine draft",
