@@ -6,6 +6,7 @@
 // every common sample rate sweeps the same delays at the same times.
 
 #include "IntegrationFixture.h"
+#include "../BufferDistance.h"
 #include "../ToneDelay.h"
 
 #include <cmath>
@@ -49,20 +50,7 @@ struct Move
     float value;
 };
 
-/** Energy of the difference against the reference's, in dB, from a sample on. */
-double distanceDb (const juce::AudioBuffer<float>& reference, const juce::AudioBuffer<float>& other, int from)
-{
-    double diff = 0.0, ref = 0.0;
-    for (int ch = 0; ch < reference.getNumChannels(); ++ch)
-        for (int i = from; i < reference.getNumSamples(); ++i)
-        {
-            const double r = reference.getSample (ch, i);
-            const double d = (double) other.getSample (ch, i) - r;
-            diff += d * d;
-            ref += r * r;
-        }
-    return diff <= 0.0 ? -300.0 : 10.0 * std::log10 (diff / std::max (ref, 1.0e-30));
-}
+using bufferdistance::distanceDb;
 } // namespace
 
 class BlockSizeSound : public MarivoluteVst3

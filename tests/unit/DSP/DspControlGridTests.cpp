@@ -6,6 +6,7 @@
 // setting sounds the same at every sample rate.
 
 #include "DspTestKit.h"
+#include "../../BufferDistance.h"
 #include "../../ToneDelay.h"
 #include "DSP/Cores/FacelessTuning.h"
 
@@ -97,20 +98,7 @@ dsptest::Buffer render (const Voice& voice, const std::vector<int>& sizes, const
     return buffer;
 }
 
-/** Energy of the difference against the reference's, in dB, from a sample on. */
-double distanceDb (const dsptest::Buffer& reference, const dsptest::Buffer& other, int from)
-{
-    double diff = 0.0, ref = 0.0;
-    for (int ch = 0; ch < reference.getNumChannels(); ++ch)
-        for (int i = from; i < reference.getNumSamples(); ++i)
-        {
-            const double r = reference.getSample (ch, i);
-            const double d = (double) other.getSample (ch, i) - r;
-            diff += d * d;
-            ref += r * r;
-        }
-    return diff <= 0.0 ? -300.0 : 10.0 * std::log10 (diff / std::max (ref, 1.0e-30));
-}
+using bufferdistance::distanceDb;
 
 const std::vector<std::vector<int>> hostBlocks { { 1 }, { 37 }, { 512 }, { 4096 }, { 8192 }, { 5, 300, 64, 1000, 1, 4096, 13, 512, 127 } };
 
