@@ -71,10 +71,8 @@ int AssetsPage::getAssetPageCount() const
 
 void AssetsPage::openAssetCategory (int group)
 {
-    context.view.assetCategory = group;
+    context.view.openAssetCategory (group, {});
     context.wheelAccumulator = 0.0f;
-    context.view.assetPage = 0;
-    context.view.selectedAssetKey.clear();
     const auto items = getCategoryAssetIndices();
     if (! items.empty())
         context.view.selectedAssetKey = getAssetKeyAt (items.front());
@@ -85,10 +83,8 @@ void AssetsPage::openAssetCategory (int group)
 
 void AssetsPage::closeAssetCategory()
 {
-    context.view.assetCategory = -1;
+    context.view.clearAssetSelection();
     context.wheelAccumulator = 0.0f;
-    context.view.assetPage = 0;
-    context.view.selectedAssetKey.clear();
     context.shell->endAssetPreview();
     context.surface.resized();
     context.surface.repaint();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreFamilies.h"
+#include "WorkspaceViewState.h"
 
 #include "Create/Model/UserCoreLibrary.h"
 
@@ -12,7 +13,6 @@ namespace marivolute::create
 {
 /** The family index of the user's own recipes on the Cores page. */
 inline constexpr int yourCoresFamily = 5;
-inline constexpr uint8_t noFactoryCore = 17;
 
 /** The family's core ids in table order (none for any other index). */
 std::vector<uint8_t> familyCoreIds (int family);

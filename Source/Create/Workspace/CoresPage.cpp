@@ -104,13 +104,9 @@ void CoresPage::announceUserCoreSaved()
 
 void CoresPage::selectCoreFamily (int family)
 {
-    context.view.coreFamily = family;
+    context.view.openCore (family, noFactoryCore, juce::Uuid::null());
     context.wheelAccumulator = 0.0f;
-    context.view.stageIndex = 0;
-    context.view.factoryCoreId = noFactoryCore;
-    context.view.selectedUserCoreId = juce::Uuid::null();
     context.shell->setDetailScroll (0);
-    context.view.corePage = 0;
     context.surface.resized();
     context.surface.repaint();
 }
@@ -118,18 +114,9 @@ void CoresPage::selectCoreFamily (int family)
 void CoresPage::stepBackOnCoresPage()
 {
     if (context.view.factoryCoreId != noFactoryCore || getSelectedUserCore() != nullptr)
-    {
-        context.view.factoryCoreId = noFactoryCore;
-        context.view.selectedUserCoreId = juce::Uuid::null();
-        context.view.stageIndex = 0;
-    }
+        context.view.clearCoreSelection();
     else
-    {
-        context.view.coreFamily = -1;
-        context.view.corePage = 0;
-        context.view.stageIndex = 0;
-        context.view.selectedUserCoreId = juce::Uuid::null();
-    }
+        context.view.closeCoreFamily();
     context.shell->setDetailScroll (0);
     context.wheelAccumulator = 0.0f;
     context.surface.resized();
@@ -156,12 +143,8 @@ void CoresPage::createUserCoreFromFactoryCore()
 
     reloadUserCores();
     announceUserCoreSaved();
-    context.view.coreFamily = yourCoresFamily;
-    context.view.factoryCoreId = noFactoryCore;
-    context.view.selectedUserCoreId = core.id;
-    context.view.stageIndex = 0;
+    context.view.openCore (yourCoresFamily, noFactoryCore, core.id);
     context.shell->setDetailScroll (0);
-    context.view.corePage = 0;
 
     const bool picking = context.pickingCoreForSlot;
     const int slot = juce::jlimit (0, 1, (int) context.pickSlot);

@@ -19,12 +19,9 @@ namespace
 /** The entry a library page starts its history with while a draft waits
     suspended: Back from the page returns to the draft as it was, at its
     step and with every slot's choice. */
-WorkspaceViewState draftReturnEntry (const WorkspaceSetupView& setup)
+WorkspaceViewState draftReturnEntry (const WorkspaceView& view)
 {
-    WorkspaceViewState entry;
-    static_cast<WorkspaceSetupView&> (entry) = setup;
-    entry.isDraftReturn = true;
-    return entry;
+    return WorkspaceView::draftReturn (view.setupStep, view.setupSubStep, view);
 }
 /** Lets a pool go without waiting for its job. An idle pool goes at once
     (its thread wakes and ends). A pool with a job goes to a thread of the
@@ -276,10 +273,9 @@ void CreateEnginePanel::showEnginesPage()
     navigator.history.clear();
     if (session->getSuspendedDraft() != nullptr)
         navigator.history.push_back (draftReturnEntry (view));
-    view.page = 0;
+    view.showLibraryPage (enginesPage);
     wheelAccumulator = 0.0f;
     view.enginePage = 0;
-    view.profileOpen = false;
     notifySectionChanged();
     refreshFromSession();
 }
@@ -289,13 +285,10 @@ void CreateEnginePanel::showAssetsPage()
     navigator.history.clear();
     if (session->getSuspendedDraft() != nullptr)
         navigator.history.push_back (draftReturnEntry (view));
-    view.page = assetsPage;
+    view.showLibraryPage (assetsPage);
     wheelAccumulator = 0.0f;
-    view.profileOpen = false;
     view.assetOwnerFilter = ownerAll;
-    view.assetCategory = -1;
-    view.assetPage = 0;
-    view.selectedAssetKey.clear();
+    view.clearAssetSelection();
     notifySectionChanged();
     refreshFromSession();
 }
@@ -305,14 +298,9 @@ void CreateEnginePanel::showCoresPage()
     navigator.history.clear();
     if (session->getSuspendedDraft() != nullptr)
         navigator.history.push_back (draftReturnEntry (view));
-    view.page = coresPage;
+    view.showLibraryPage (coresPage);
     wheelAccumulator = 0.0f;
-    view.profileOpen = false;
-    view.coreFamily = -1;
-    view.factoryCoreId = 17;
-    view.stageIndex = 0;
-    view.selectedUserCoreId = juce::Uuid::null();
-    view.corePage = 0;
+    view.closeCoreFamily();
     notifySectionChanged();
     refreshFromSession();
 }

@@ -312,7 +312,7 @@ void CreateEnginePanel::loadClicked()
     }
     if (coresPageView.isCoresFamilyOpen())
     {
-        const bool coreSelected = view.factoryCoreId != 17 || coresPageView.getSelectedUserCore() != nullptr;
+        const bool coreSelected = view.factoryCoreId != noFactoryCore || coresPageView.getSelectedUserCore() != nullptr;
         if (! pickingCoreForSlot || ! coreSelected)
             return coresPageView.stepBackOnCoresPage();
         return goBack();
@@ -458,7 +458,7 @@ void CreateEnginePanel::updateButtonsForPage()
     c.userCoreSelected = ! view.selectedUserCoreId.isNull()
                          && std::any_of (userCores.begin(), userCores.end(),
                                          [this] (const auto& e) { return e.id == view.selectedUserCoreId; });
-    c.factoryCoreShown = view.factoryCoreId != 17;
+    c.factoryCoreShown = view.factoryCoreId != noFactoryCore;
     c.pickingCoreForSlot = pickingCoreForSlot;
     const auto* engine = findEngineRow (engineItems, view.selectedEngineId);
     c.engineSelected = engine != nullptr;

@@ -113,25 +113,16 @@ void CreateEnginePanel::openDraftAssetCategory (int group)
             break;
         }
 
+    // Back returns with the draft's choices, on the visuals step the groups
+    // are chosen on.
     navigator.history.clear();
-    WorkspaceViewState entry;
-    static_cast<WorkspaceSetupView&> (entry) = view; // Back returns with the draft's choices
-    entry.isDraftReturn = true;
-    entry.setupStep = 1; // the visuals step the groups are chosen on
-    navigator.history.push_back (entry);
+    navigator.history.push_back (WorkspaceView::draftReturn (1, view.setupSubStep, view));
 
-    view.page = assetsPage;
+    view.showLibraryPage (assetsPage);
     wheelAccumulator = 0.0f;
-    view.profileOpen = false;
     view.assetOwnerFilter = ownerAll;
-    view.assetCategory = group;
-    view.assetPage = 0;
-    view.selectedAssetKey = key;
-    view.coreFamily = -1;
-    view.factoryCoreId = 17;
-    view.stageIndex = 0;
-    view.selectedUserCoreId = juce::Uuid::null();
-    view.corePage = 0;
+    view.openAssetCategory (group, key);
+    view.closeCoreFamily();
     coreDetail->setDetailScroll (0);
     pickingCoreForSlot = false;
 
@@ -151,12 +142,10 @@ void CreateEnginePanel::openProfileAssetCategory (int group)
     if (const auto* engine = enginesPageView.getSelectedEngineSummary())
         refs = engine->assets;
 
-    view.page = assetsPage;
+    view.showLibraryPage (assetsPage);
     wheelAccumulator = 0.0f;
     view.assetOwnerFilter = ownerAll;
-    view.assetCategory = group;
-    view.assetPage = 0;
-    view.selectedAssetKey.clear();
+    view.openAssetCategory (group, {});
 
     const auto& roles = marivolute::assetRoleGroups[(size_t) group];
     const auto items = assetsPageView.getCategoryAssetIndices();
@@ -176,7 +165,6 @@ void CreateEnginePanel::openProfileAssetCategory (int group)
             break;
     }
 
-    view.profileOpen = false;
     pickingCoreForSlot = false;
     notifySectionChanged();
     refreshFromSession();
@@ -210,23 +198,12 @@ void CreateEnginePanel::openCorePickerForSlot (int slot, int returnStep)
         return;
 
     navigator.history.clear();
-    WorkspaceViewState entry;
-    static_cast<WorkspaceSetupView&> (entry) = view;
-    entry.isDraftReturn = true;
-    entry.setupStep = returnStep;
-    navigator.history.push_back (entry);
+    navigator.history.push_back (WorkspaceView::draftReturn (returnStep, view.setupSubStep, view));
 
-    view.page = coresPage;
+    view.showLibraryPage (coresPage);
     wheelAccumulator = 0.0f;
-    view.profileOpen = false;
-    view.assetCategory = -1;
-    view.assetPage = 0;
-    view.selectedAssetKey.clear();
-    view.coreFamily = family;
-    view.factoryCoreId = core;
-    view.stageIndex = 0;
-    view.selectedUserCoreId = juce::Uuid::null();
-    view.corePage = 0;
+    view.clearAssetSelection();
+    view.openCore (family, core, juce::Uuid::null());
     coreDetail->setDetailScroll (0);
     pickingCoreForSlot = true;
     pickSlot = (uint8_t) slot;
@@ -242,15 +219,10 @@ void CreateEnginePanel::selectFactoryCore (uint8_t coreId)
     if (family < 0)
         return;
     pushViewState();
-    view.page = coresPage;
+    view.showLibraryPage (coresPage);
     wheelAccumulator = 0.0f;
-    view.stageIndex = 0;
-    view.coreFamily = family;
-    view.factoryCoreId = coreId;
-    view.selectedUserCoreId = juce::Uuid::null();
-    view.corePage = 0;
+    view.openCore (family, coreId, juce::Uuid::null());
     coreDetail->setDetailScroll (0);
-    view.profileOpen = false;
     pickingCoreForSlot = false;
     notifySectionChanged();
     refreshFromSession();

@@ -362,9 +362,8 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
         const auto ids = coresPageView.getFamilyCoreIds();
         if (i >= (int) ids.size())
             return;
+        view.clearCoreSelection();
         view.factoryCoreId = ids[(size_t) i];
-        view.selectedUserCoreId = juce::Uuid::null();
-        view.stageIndex = 0;
         coreDetail->setDetailScroll (0);
         if (pickingCoreForSlot)
         {
@@ -380,9 +379,8 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
         // The session refreshes this panel (and so replaces userCores) while
         // it writes the lane: hand it a copy and find the entry again by id.
         const auto core = userCores[(size_t) i];
+        view.clearCoreSelection();
         view.selectedUserCoreId = core.id;
-        view.factoryCoreId = 17;
-        view.stageIndex = 0;
         coreDetail->setDetailScroll (0);
         const int lane = pickingCoreForSlot ? (int) pickSlot : (session->getHqAudition() ? 1 : 0);
         if (pickingCoreForSlot)

@@ -63,8 +63,7 @@ void CreateEnginePanel::performTourAction (int kind)
             {
                 if (kind == Kind::coreLibraryPick)
                 {
-                    view.factoryCoreId = noFactoryCore;
-                    view.selectedUserCoreId = juce::Uuid::null();
+                    view.clearCoreSelection();
                     view.corePage = 0;
                 }
                 resized();

@@ -203,31 +203,15 @@ void SlotCoreChooser::inspectSlotCore (int slot)
     }
 
     context.navigator.history.clear();
-    WorkspaceViewState entry;
-    entry.isDraftReturn = true;
-    entry.setupStep = 0;
-    entry.setupSubStep = chooseSound;
-    for (int i = 0; i < 2; ++i)
-    {
-        entry.slotCoreChosen[i] = context.view.slotCoreChosen[i];
-        entry.slotUserCoreIds[i] = context.view.slotUserCoreIds[i];
-    }
-    context.navigator.history.push_back (entry);
+    context.navigator.history.push_back (WorkspaceView::draftReturn (0, chooseSound, context.view));
 
-    context.view.page = coresPage;
+    context.view.showLibraryPage (coresPage);
     context.wheelAccumulator = 0.0f;
-    context.view.profileOpen = false;
-    context.view.assetCategory = -1;
-    context.view.assetPage = 0;
-    context.view.selectedAssetKey.clear();
-    context.view.stageIndex = 0;
+    context.view.clearAssetSelection();
+    context.view.openCore (family, factoryCore, userCoreId);
     context.shell->setDetailScroll (0);
-    context.view.corePage = 0;
     context.pickingCoreForSlot = true;
     context.pickSlot = (uint8_t) slot;
-    context.view.coreFamily = family;
-    context.view.factoryCoreId = factoryCore;
-    context.view.selectedUserCoreId = userCoreId;
 
     context.session->suspendActiveDraft();
     context.shell->notifySectionChanged();

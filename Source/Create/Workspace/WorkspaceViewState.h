@@ -5,6 +5,11 @@
 
 namespace marivolute::create
 {
+/** The factory core id that stands for none (the ids run 0 to 16). */
+inline constexpr uint8_t noFactoryCore = 17;
+
+struct WorkspaceViewState;
+
 /** What the library pages show: the page, its filters, its selections and
     the page each grid is on. */
 struct WorkspaceLibraryView
@@ -20,7 +25,7 @@ struct WorkspaceLibraryView
     juce::String selectedAssetKey;
     int coreFamily = -1;
     int corePage = 0;
-    uint8_t factoryCoreId = 17;
+    uint8_t factoryCoreId = noFactoryCore;
     int stageIndex = 0;
     juce::Uuid selectedUserCoreId = juce::Uuid::null();
 };
@@ -35,9 +40,55 @@ struct WorkspaceSetupView
     juce::Uuid slotUserCoreIds[2] { juce::Uuid::null(), juce::Uuid::null() };
 };
 
-/** The workspace's whole view state, as one value. */
+/** The workspace's whole view state, as one value, and the moves the pages
+    make on it: each names what it resets, so no page writes a reset out. */
 struct WorkspaceView : WorkspaceLibraryView, WorkspaceSetupView
 {
+    /** A library page at its first level; the profile closes. */
+    void showLibraryPage (int libraryPage)
+    {
+        page = libraryPage;
+        profileOpen = false;
+    }
+
+    /** An asset group opened at its first page, with key selected (empty
+        for none). */
+    void openAssetCategory (int group, const juce::String& key)
+    {
+        assetCategory = group;
+        assetPage = 0;
+        selectedAssetKey = key;
+    }
+
+    /** Back to the asset groups: no group open, nothing selected. */
+    void clearAssetSelection() { openAssetCategory (-1, {}); }
+
+    /** A core family opened at its first page, with a factory core
+        (noFactoryCore for none) or a user core (null for none) shown from
+        its first stage. */
+    void openCore (int family, uint8_t factoryCore, const juce::Uuid& userCore)
+    {
+        coreFamily = family;
+        corePage = 0;
+        factoryCoreId = factoryCore;
+        selectedUserCoreId = userCore;
+        stageIndex = 0;
+    }
+
+    /** The open core closes; its family stays open at its page. */
+    void clearCoreSelection()
+    {
+        factoryCoreId = noFactoryCore;
+        selectedUserCoreId = juce::Uuid::null();
+        stageIndex = 0;
+    }
+
+    /** Back to the core families: nothing open. */
+    void closeCoreFamily() { openCore (-1, noFactoryCore, juce::Uuid::null()); }
+
+    /** The history entry that resumes a suspended draft at step and subStep,
+        with the slot choices of slots. */
+    static WorkspaceViewState draftReturn (int step, int subStep, const WorkspaceSetupView& slots);
 };
 
 /** One entry of the workspace's view history: a library view to return to,
@@ -46,4 +97,14 @@ struct WorkspaceViewState : WorkspaceView
 {
     bool isDraftReturn = false;
 };
+
+inline WorkspaceViewState WorkspaceView::draftReturn (int step, int subStep, const WorkspaceSetupView& slots)
+{
+    WorkspaceViewState entry;
+    static_cast<WorkspaceSetupView&> (entry) = slots;
+    entry.setupStep = step;
+    entry.setupSubStep = subStep;
+    entry.isDraftReturn = true;
+    return entry;
+}
 } // namespace marivolute::create
