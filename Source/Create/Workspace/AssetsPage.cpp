@@ -161,13 +161,11 @@ void AssetsPage::linkSelectedAssetToProfileEngine()
         return;
     }
 
-    context.navigator.history.clear();
-    context.view.selectedEngineId = target;
-    context.view.page = 0;
-    context.view.profileOpen = true;
-    context.wheelAccumulator = 0.0f;
-    context.shell->notifySectionChanged();
-    context.shell->refreshFromSession();
+    auto profile = context.view;
+    profile.selectedEngineId = target;
+    profile.page = enginesPage;
+    profile.profileOpen = true;
+    context.navigator.goTo (profile, WorkspaceNavigator::Jump::forget);
 }
 
 void AssetsPage::linkSelectedAssetToDraft()

@@ -20,7 +20,7 @@ void AssetsPage::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
 {
     const auto area = context.shell->getGridCardArea();
     const auto pointer = context.getPointerPosition();
-    const bool picking = context.shell->hasDraftReturnEntry() || hasProfileReturnEntry();
+    const bool picking = context.navigator.hasDraftReturnEntry() || hasProfileReturnEntry();
 
     if (context.view.assetCategory < 0)
     {

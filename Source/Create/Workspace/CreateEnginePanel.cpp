@@ -16,13 +16,6 @@ namespace marivolute::create
 {
 namespace
 {
-/** The entry a library page starts its history with while a draft waits
-    suspended: Back from the page returns to the draft as it was, at its
-    step and with every slot's choice. */
-WorkspaceViewState draftReturnEntry (const WorkspaceView& view)
-{
-    return WorkspaceView::draftReturn (view.setupStep, view.setupSubStep, view);
-}
 /** Lets a pool go without waiting for its job. An idle pool goes at once
     (its thread wakes and ends). A pool with a job goes to a thread of the
     process's worker owner, which tells the job to stop there, not here:
@@ -55,7 +48,7 @@ void retireExportPool (std::unique_ptr<juce::ThreadPool> pool)
 } // namespace
 
 //==============================================================================
-class CreateEnginePanel::Shell final : public WorkspaceShell
+class CreateEnginePanel::Shell final : public WorkspaceShell, public WorkspaceNavigator::Sink
 {
 public:
     explicit Shell (CreateEnginePanel& owner) : panel (owner) {}
@@ -65,8 +58,6 @@ public:
     void updateButtonsForPage() override { panel.updateButtonsForPage(); }
     void notifySectionChanged() override { panel.notifySectionChanged(); }
     void goBack() override { panel.goBack(); }
-    bool hasDraftReturnEntry() const override { return panel.hasDraftReturnEntry(); }
-    void selectFactoryCore (uint8_t coreId) override { panel.selectFactoryCore (coreId); }
     juce::Rectangle<int> getBackButtonBounds() const override { return panel.getBackButtonBounds(); }
     juce::Rectangle<int> getGridCardArea() const override { return panel.getGridCardArea(); }
     juce::Rectangle<int> getPageArrowBounds (bool previous) const override { return panel.getPageArrowBounds (previous); }
@@ -120,7 +111,6 @@ public:
             panel.onUserCoreSaved();
     }
 
-    void ensureSelectedEngineVisible (bool clearFilter) override { panel.enginesPageView.ensureSelectedEngineVisible (clearFilter); }
     void ensureSelectedAssetVisible (bool clearFilter) override { panel.assetsPageView.ensureSelectedAssetVisible (clearFilter); }
     UserCoreEntry* getSelectedUserCore() override { return panel.coresPageView.getSelectedUserCore(); }
     juce::Result saveUserCoreEdits (UserCoreEntry& entry) override { return panel.coresPageView.saveUserCoreEdits (entry); }
@@ -144,6 +134,35 @@ public:
     void hideSlotCoreControls() override { panel.slotCoreChooser.hideSlotCoreControls(); }
     void layoutSlotCoreRows (juce::Rectangle<int> area) override { panel.slotCoreChooser.layoutSlotCoreRows (area); }
 
+    //==============================================================================
+    // What the navigator tells
+    bool isDraftSuspended() const override { return panel.session->getSuspendedDraft() != nullptr; }
+    void suspendDraft() override { panel.session->suspendActiveDraft(); }
+    void resumeDraft() override { panel.session->resumeSuspendedDraft(); }
+    void draftShown (bool resumed) override
+    {
+        if (resumed)
+        {
+            panel.slotCoreChooser.populateSlotCoreMenus();
+            panel.setupPage.updatePanelSetupButtons();
+        }
+        panel.resized();
+        panel.repaint();
+    }
+    void corePickChanged (int slot) override
+    {
+        panel.pickingCoreForSlot = slot >= 0;
+        if (slot >= 0)
+            panel.pickSlot = (uint8_t) slot;
+    }
+    void viewJumped() override
+    {
+        panel.wheelAccumulator = 0.0f;
+        panel.coreDetail->setDetailScroll (0);
+    }
+    void sectionChanged() override { panel.notifySectionChanged(); }
+    void refresh() override { panel.refreshFromSession(); }
+
 private:
     CreateEnginePanel& panel;
 };
@@ -156,6 +175,7 @@ CreateEnginePanel::CreateEnginePanel (CreateSession& s, const CoreDetailFactory&
 {
     jassert (coreDetail != nullptr);
     shell = shellForwards.get();
+    navigator.setSink (*shellForwards);
     buildMetadataControls();
     buildLibraryControls();
     buildSetupControls();
@@ -270,39 +290,27 @@ void CreateEnginePanel::notifySectionChanged()
 
 void CreateEnginePanel::showEnginesPage()
 {
-    navigator.history.clear();
-    if (session->getSuspendedDraft() != nullptr)
-        navigator.history.push_back (draftReturnEntry (view));
-    view.showLibraryPage (enginesPage);
-    wheelAccumulator = 0.0f;
-    view.enginePage = 0;
-    notifySectionChanged();
-    refreshFromSession();
+    auto target = view;
+    target.showLibraryPage (enginesPage);
+    target.enginePage = 0;
+    navigator.goTo (target, WorkspaceNavigator::Jump::page);
 }
 
 void CreateEnginePanel::showAssetsPage()
 {
-    navigator.history.clear();
-    if (session->getSuspendedDraft() != nullptr)
-        navigator.history.push_back (draftReturnEntry (view));
-    view.showLibraryPage (assetsPage);
-    wheelAccumulator = 0.0f;
-    view.assetOwnerFilter = ownerAll;
-    view.clearAssetSelection();
-    notifySectionChanged();
-    refreshFromSession();
+    auto target = view;
+    target.showLibraryPage (assetsPage);
+    target.assetOwnerFilter = ownerAll;
+    target.clearAssetSelection();
+    navigator.goTo (target, WorkspaceNavigator::Jump::page);
 }
 
 void CreateEnginePanel::showCoresPage()
 {
-    navigator.history.clear();
-    if (session->getSuspendedDraft() != nullptr)
-        navigator.history.push_back (draftReturnEntry (view));
-    view.showLibraryPage (coresPage);
-    wheelAccumulator = 0.0f;
-    view.closeCoreFamily();
-    notifySectionChanged();
-    refreshFromSession();
+    auto target = view;
+    target.showLibraryPage (coresPage);
+    target.closeCoreFamily();
+    navigator.goTo (target, WorkspaceNavigator::Jump::page);
 }
 
 void CreateEnginePanel::paint (juce::Graphics& g)

@@ -124,16 +124,10 @@ public:
 
     //==============================================================================
     // View history
-    void pushViewState();
-    void popViewState();
+    /** Back: the newest history entry, else one level up on the page. */
     void goBack();
-    bool hasDraftReturnEntry() const;
     juce::Rectangle<int> getBackButtonBounds() const;
-    void openCorePickerForSlot (int slot, int returnStep);
-    void openDraftAssetCategory (int group);
-    void openProfileAssetCategory (int group);
-    void selectFactoryCore (uint8_t coreId);
-    void openSelectedEngineAtStep (int step);
+    WorkspaceNavigator& getNavigator() noexcept { return navigator; }
 
     //==============================================================================
     // Guided tour services, by step kind (CreateTutorialStep::Kind): the
@@ -178,7 +172,8 @@ private:
         page count and slide id. */
     int* findWheelGrid (juce::Point<int> point, int& pages, juce::String& gridId);
 
-    /** Answers the pages' requests (WorkspaceShell) by forwarding here. */
+    /** Answers the pages' requests (WorkspaceShell) and the navigator's
+        news (WorkspaceNavigator::Sink) by forwarding here. */
     class Shell;
     std::unique_ptr<Shell> shellForwards;
 

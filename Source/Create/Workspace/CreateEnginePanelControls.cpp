@@ -167,7 +167,7 @@ void CreateEnginePanel::buildSetupControls()
         button.setButtonText (title);
         button.setTooltip ("Open " + title + " in the Assets bay");
         hitArea (button);
-        button.onClick = [this, group] { openDraftAssetCategory (group); };
+        button.onClick = [this, group] { setupPage.openDraftAssetCategory (group); };
     }
 
     const char* const countCaptions[2] { "One Core", "Two Cores" };
@@ -191,7 +191,7 @@ void CreateEnginePanel::buildSetupControls()
         // The panel's own pointer handling takes the mouse; keyboard and
         // accessibility still reach the button.
         slotCoreButtons[s].setInterceptsMouseClicks (false, false);
-        slotCoreButtons[s].onClick = [this, s] { openCorePickerForSlot (s, 0); };
+        slotCoreButtons[s].onClick = [this, s] { slotCoreChooser.openCorePicker (s, 0); };
         slotRecipeBoxes[s].setTooltip ("Choose the core recipe for " + core);
         slotRecipeBoxes[s].onChange = [this, s] { slotCoreChooser.applySlotCoreChoice (s, slotRecipeBoxes[s].getSelectedId()); };
         slotPreviewButtons[s].setButtonText ("Preview");
@@ -296,7 +296,7 @@ void CreateEnginePanel::newEngineClicked()
     if (coresPageView.isCoresFamilyOpen())
         return coresPageView.createUserCoreFromFactoryCore();
     if (enginesPageView.isProfileOpenHome())
-        return openSelectedEngineAtStep (0);
+        return enginesPageView.openSelectedEngineAtStep (0);
     session->newEngineDraft();
 }
 
@@ -304,7 +304,7 @@ void CreateEnginePanel::loadClicked()
 {
     if (assetsPageView.isAssetGroupOpen())
     {
-        if (hasDraftReturnEntry())
+        if (navigator.hasDraftReturnEntry())
             return assetsPageView.linkSelectedAssetToDraft();
         if (assetsPageView.hasProfileReturnEntry())
             return assetsPageView.linkSelectedAssetToProfileEngine();
@@ -318,7 +318,7 @@ void CreateEnginePanel::loadClicked()
         return goBack();
     }
     if (enginesPageView.isProfileOpenHome())
-        return openSelectedEngineAtStep (1);
+        return enginesPageView.openSelectedEngineAtStep (1);
     session->loadLibraryEngine (view.selectedEngineId);
 }
 
@@ -330,7 +330,7 @@ void CreateEnginePanel::editClicked()
         return assetsPageView.showRenameAssetDialog();
     if (enginesPageView.isProfileOpenHome())
     {
-        openSelectedEngineAtStep (0);
+        enginesPageView.openSelectedEngineAtStep (0);
         view.setupSubStep = chooseSound;
         setupPage.updatePanelSetupButtons();
         resized();
@@ -345,14 +345,14 @@ void CreateEnginePanel::duplicateClicked()
     if (assetsPageView.isAssetGroupOpen())
         return assetsPageView.showMoveAssetDialog();
     if (enginesPageView.isProfileOpenHome())
-        return openSelectedEngineAtStep (2);
+        return enginesPageView.openSelectedEngineAtStep (2);
     session->duplicateLibraryEngine (view.selectedEngineId);
 }
 
 void CreateEnginePanel::exportClicked()
 {
     if (enginesPageView.isProfileOpenHome())
-        return openSelectedEngineAtStep (3);
+        return enginesPageView.openSelectedEngineAtStep (3);
     enginesPageView.chooseExportFile();
 }
 
@@ -448,7 +448,7 @@ void CreateEnginePanel::updateButtonsForPage()
     c.profileOpen = view.profileOpen;
     c.assetCategory = view.assetCategory;
     c.returnEntry = assetsPageView.hasProfileReturnEntry()
-                    || std::any_of (navigator.history.begin(), navigator.history.end(), [] (const auto& e) { return e.isDraftReturn; });
+                    || navigator.hasDraftReturnEntry();
     const auto* asset = assetsPageView.getSelectedAsset();
     c.assetSelected = asset != nullptr;
     c.assetMissing = asset != nullptr && asset->missing;

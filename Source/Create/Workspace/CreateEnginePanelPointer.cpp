@@ -322,12 +322,12 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
         const uint8_t core1 = engine->core1, core2 = engine->core2;
         const bool oneCore = engine->oneCore;
         if (oneCore ? getProfileLayout (enginesPageView.getProfileViewBounds()).band.contains (p) : enginesPageView.getProfileActionRect (0).contains (p))
-            return selectFactoryCore (core1);
+            return navigator.selectFactoryCore (core1);
         if (! oneCore && enginesPageView.getProfileActionRect (1).contains (p))
-            return selectFactoryCore (core2);
+            return navigator.selectFactoryCore (core2);
         for (int position = 0; position < assetRoleGroupCount; ++position)
             if (! (oneCore && position == 2) && enginesPageView.getProfileGroupCardRect (position).contains (p))
-                return openProfileAssetCategory (marivolute::assetRoleGroupDisplayOrder[(size_t) position]);
+                return enginesPageView.openProfileAssetCategory (marivolute::assetRoleGroupDisplayOrder[(size_t) position]);
         return;
     }
 

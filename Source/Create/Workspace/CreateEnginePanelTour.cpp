@@ -58,7 +58,7 @@ void CreateEnginePanel::performTourAction (int kind)
         case Kind::coreLibraryPick:
         case Kind::coreStages:
             if (session->getActiveDraft() != nullptr)
-                openCorePickerForSlot (0, 0);
+                slotCoreChooser.openCorePicker (0, 0);
             if (isHomeMode() && view.page == coresPage && view.coreFamily >= 0)
             {
                 if (kind == Kind::coreLibraryPick)

@@ -1,6 +1,7 @@
 // The setup walk of an open draft and the states of the setup buttons: the
 // page's side of SetupFlow.
 #include "DraftSetupPage.h"
+#include "LibraryLists.h"
 #include "WorkspaceControls.h"
 #include "WorkspaceDialogs.h"
 #include "WorkspaceFileChooser.h"
@@ -10,11 +11,6 @@
 
 namespace marivolute::create
 {
-namespace
-{
-constexpr int libraryPageEngines = 0;
-} // namespace
-
 //==============================================================================
 void DraftSetupPage::commitDraftName()
 {
@@ -186,19 +182,44 @@ void DraftSetupPage::advanceSetup()
         }
         const auto id = draft->sourceEngineId;
         context.session->closeAllDrafts();
-        context.navigator.history.clear();
-        context.view.page = libraryPageEngines;
-        context.view.selectedEngineId = id;
-        context.view.profileOpen = ! id.isNull();
-        context.view.enginePage = 0;
-        context.shell->notifySectionChanged();
-        context.shell->ensureSelectedEngineVisible (true);
-        context.shell->refreshFromSession();
+        // The refresh brings the engine's page into view.
+        auto library = context.view;
+        library.page = enginesPage;
+        library.selectedEngineId = id;
+        library.profileOpen = ! id.isNull();
+        library.enginePage = 0;
+        context.navigator.goTo (library, WorkspaceNavigator::Jump::forget);
         return;
     }
 
     applySetupMove (advanceSetupPosition ({ context.view.setupStep, context.view.setupSubStep },
                                           isOneCoreDraft (*draft)));
+}
+
+void DraftSetupPage::openDraftAssetCategory (int group)
+{
+    const auto* draft = context.session->getActiveDraft();
+    if (draft == nullptr || group < 0 || group >= assetRoleGroupCount)
+        return;
+
+    const auto& roles = marivolute::assetRoleGroups[(size_t) group];
+    juce::String key;
+    for (const auto& ref : draft->assets)
+        if (roles.containsRole (ref.role) || roles.containsRole (marivolute::toBaseAssetRole (ref.role)))
+        {
+            key = marivolute::getAssetKey (ref);
+            break;
+        }
+
+    // Back returns with the draft's choices, on the visuals step the groups
+    // are chosen on.
+    auto target = context.view;
+    target.setupStep = 1;
+    target.showLibraryPage (assetsPage);
+    target.assetOwnerFilter = ownerAll;
+    target.openAssetCategory (group, key);
+    target.closeCoreFamily();
+    context.navigator.jumpFromDraft (target);
 }
 
 void DraftSetupPage::stepSetupBack()

@@ -25,6 +25,9 @@ public:
     void updatePanelSetupButtons();
     void setSetupStep (int step);
     void advanceSetup();
+    /** The Assets page at group, on the draft's asset of the group; the
+        draft waits set aside and Back returns to its visuals step. */
+    void openDraftAssetCategory (int group);
     void stepSetupBack();
     void stepSetupSubStepBack();
     void openReviewItem (const juce::String& key);

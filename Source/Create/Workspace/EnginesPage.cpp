@@ -253,15 +253,55 @@ void EnginesPage::handleAdvancedMenuResult (int result, const juce::Uuid& engine
     if (result == 0 || engineId.isNull())
         return;
     if (result == 2)
-        return context.shell->selectFactoryCore (core1);
+        return context.navigator.selectFactoryCore (core1);
 
     context.session->openLibraryEngineAsDraft (engineId);
-    context.pickingCoreForSlot = false;
-    context.shell->setDetailScroll (0);
-    context.navigator.history.clear();
-    context.wheelAccumulator = 0.0f;
+    context.navigator.enterDraft (-1);
     if (result == 1)
         context.shell->showVisualEditor();
+}
+
+void EnginesPage::openSelectedEngineAtStep (int step)
+{
+    if (context.view.selectedEngineId.isNull())
+        return;
+    context.session->openLibraryEngineAsDraft (context.view.selectedEngineId);
+    if (step == 0)
+        context.coreCountChosen = context.canvasChosen = true;
+    context.navigator.enterDraft (step);
+}
+
+void EnginesPage::openProfileAssetCategory (int group)
+{
+    if (group < 0 || group >= assetRoleGroupCount)
+        return;
+
+    // The first of the engine's assets in the group that the group lists;
+    // the refresh after the jump brings its page into view.
+    const auto& roles = marivolute::assetRoleGroups[(size_t) group];
+    const auto items = listAssetGridItems (group, ownerAll, context.assetItems);
+    juce::String key;
+    if (const auto* engine = getSelectedEngineSummary())
+        for (const auto& ref : engine->assets)
+        {
+            if (! roles.containsRole (ref.role))
+                continue;
+            const auto candidate = marivolute::getAssetKey (ref);
+            for (const int item : items)
+                if (assetKeyOfItem (item, group, context.assetItems) == candidate)
+                {
+                    key = candidate;
+                    break;
+                }
+            if (key.isNotEmpty())
+                break;
+        }
+
+    auto target = context.view;
+    target.showLibraryPage (assetsPage);
+    target.assetOwnerFilter = ownerAll;
+    target.openAssetCategory (group, key);
+    context.navigator.goTo (target, WorkspaceNavigator::Jump::remember);
 }
 
 void EnginesPage::chooseExportFile()

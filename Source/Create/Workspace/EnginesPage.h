@@ -60,6 +60,11 @@ public:
     /** What the advanced menu's result does with the engine and core it
         captured when it opened. */
     void handleAdvancedMenuResult (int result, const juce::Uuid& engineId, uint8_t core1);
+    /** Opens the selected engine as a draft, its walk at step. */
+    void openSelectedEngineAtStep (int step);
+    /** The Assets page at group, on the profile engine's asset of the group
+        when the group lists one; Back returns to the profile. */
+    void openProfileAssetCategory (int group);
     void chooseExportFile();
     void chooseSignedEngineToImport();
 

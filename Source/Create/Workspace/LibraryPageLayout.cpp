@@ -388,7 +388,7 @@ void CreateEnginePanel::layoutLibraryActions()
         {
             // Leaving the group is the page's Back: the bar's load button
             // only shows to pick an asset for a draft or a profile.
-            const bool picking = hasDraftReturnEntry() || assetsPageView.hasProfileReturnEntry();
+            const bool picking = navigator.hasDraftReturnEntry() || assetsPageView.hasProfileReturnEntry();
             const int loadWidth = picking ? 70 : 0, importWidth = picking ? 58 : 42;
             auto bar = getActionBarBounds (importWidth + 44 + loadWidth);
             placeRight (moreActionsButton, bar, 36);
@@ -409,7 +409,7 @@ void CreateEnginePanel::layoutLibraryActions()
             hideAndEmpty (*b);
         importAssetButton.setAlpha (0.0f);
         importAssetButton.setVisible (true);
-        loadButton.setVisible (view.assetCategory >= 0 && (hasDraftReturnEntry() || assetsPageView.hasProfileReturnEntry()));
+        loadButton.setVisible (view.assetCategory >= 0 && (navigator.hasDraftReturnEntry() || assetsPageView.hasProfileReturnEntry()));
         moreActionsButton.setVisible (view.assetCategory >= 0);
     }
     else

@@ -202,20 +202,32 @@ void SlotCoreChooser::inspectSlotCore (int slot)
             return;
     }
 
-    context.navigator.history.clear();
-    context.navigator.history.push_back (WorkspaceView::draftReturn (0, chooseSound, context.view));
+    // Back returns to the choice of sound, with the slots' choices.
+    auto target = context.view;
+    target.setupStep = 0;
+    target.setupSubStep = chooseSound;
+    target.showLibraryPage (coresPage);
+    target.clearAssetSelection();
+    target.openCore (family, factoryCore, userCoreId);
+    context.navigator.jumpFromDraft (target, slot);
+}
 
-    context.view.showLibraryPage (coresPage);
-    context.wheelAccumulator = 0.0f;
-    context.view.clearAssetSelection();
-    context.view.openCore (family, factoryCore, userCoreId);
-    context.shell->setDetailScroll (0);
-    context.pickingCoreForSlot = true;
-    context.pickSlot = (uint8_t) slot;
+void SlotCoreChooser::openCorePicker (int slot, int returnStep)
+{
+    const auto* draft = context.session->getActiveDraft();
+    if (draft == nullptr || slot < 0 || slot > 1)
+        return;
+    const uint8_t core = draftCoreOfSlot (*draft, slot);
+    const int family = coreFamilyOfCore (core);
+    if (family < 0)
+        return;
 
-    context.session->suspendActiveDraft();
-    context.shell->notifySectionChanged();
-    context.shell->refreshFromSession();
+    auto target = context.view;
+    target.setupStep = returnStep;
+    target.showLibraryPage (coresPage);
+    target.clearAssetSelection();
+    target.openCore (family, core, juce::Uuid::null());
+    context.navigator.jumpFromDraft (target, slot);
 }
 
 void SlotCoreChooser::duplicateCoreForSlot (int slot)

@@ -37,6 +37,9 @@ public:
     /** Shows the slot's recipe on the Cores page, the draft waiting behind
         a draft-return entry. */
     void inspectSlotCore (int slot);
+    /** The Cores page on the slot's factory core, picking the slot's core;
+        Back returns to the draft at returnStep. */
+    void openCorePicker (int slot, int returnStep);
     /** "Modify": a factory core becomes a saved user recipe on the slot,
         then opens; a user recipe just opens. */
     void duplicateCoreForSlot (int slot);

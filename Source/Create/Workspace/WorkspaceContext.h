@@ -17,9 +17,6 @@
 
 namespace marivolute::create
 {
-/** The library pages, in the order of the page bar. */
-inline constexpr int enginesPage = 0, assetsPage = 1, coresPage = 2;
-
 /** What the workspace's pages share: the session, the surface they paint on
     and its child controls, what the pages are drawn from (replaced by every
     refresh), the view and its history, the pointer, the clock, the hover

@@ -1,5 +1,6 @@
 #include "WorkspaceNavigator.h"
 
+#include "CoreFamilies.h"
 #include "WorkspaceGrid.h"
 
 #include <utility>
@@ -9,10 +10,98 @@ namespace marivolute::create
 namespace
 {
 constexpr size_t historyCapacity = 8;
+constexpr int coresPageIndex = 2;
 } // namespace
 
 WorkspaceNavigator::WorkspaceNavigator (std::function<double()> c) : clock (std::move (c))
 {
+}
+
+void WorkspaceNavigator::arrive (const WorkspaceView& target)
+{
+    static_cast<WorkspaceLibraryView&> (view) = target;
+    sink->viewJumped();
+}
+
+void WorkspaceNavigator::goTo (const WorkspaceView& target, Jump mode)
+{
+    jassert (sink != nullptr);
+    if (mode == Jump::remember)
+    {
+        pushView();
+        sink->corePickChanged (-1);
+    }
+    else
+    {
+        history.clear();
+        if (mode == Jump::page && sink->isDraftSuspended())
+            history.push_back (WorkspaceView::draftReturn (view.setupStep, view.setupSubStep, view));
+    }
+    arrive (target);
+    sink->sectionChanged();
+    sink->refresh();
+}
+
+void WorkspaceNavigator::jumpFromDraft (const WorkspaceView& target, int pickSlot)
+{
+    jassert (sink != nullptr);
+    history.clear();
+    history.push_back (WorkspaceView::draftReturn (target.setupStep, target.setupSubStep, target));
+    arrive (target);
+    sink->corePickChanged (pickSlot);
+    sink->suspendDraft();
+    sink->sectionChanged();
+    sink->refresh();
+}
+
+bool WorkspaceNavigator::back()
+{
+    jassert (sink != nullptr);
+    if (history.empty())
+        return false;
+    const auto entry = history.back();
+    history.pop_back();
+
+    if (entry.isDraftReturn)
+    {
+        sink->resumeDraft();
+        static_cast<WorkspaceSetupView&> (view) = entry;
+        sink->corePickChanged (-1);
+        sink->viewJumped();
+        sink->draftShown (true);
+        return true;
+    }
+
+    arrive (entry);
+    sink->sectionChanged();
+    sink->refresh();
+    return true;
+}
+
+void WorkspaceNavigator::enterDraft (int step)
+{
+    jassert (sink != nullptr);
+    if (step >= 0)
+    {
+        view.setupStep = step;
+        if (step == 0)
+            view.setupSubStep = 0;
+    }
+    sink->corePickChanged (-1);
+    history.clear();
+    sink->viewJumped();
+    sink->draftShown (false);
+}
+
+void WorkspaceNavigator::selectFactoryCore (uint8_t coreId)
+{
+    const int family = coreFamilyOfCore (coreId);
+    if (family < 0)
+        return;
+    auto target = view;
+    target.showLibraryPage (coresPageIndex);
+    target.openCore (family, coreId, juce::Uuid::null());
+    goTo (target, Jump::remember);
 }
 
 void WorkspaceNavigator::pushView()
@@ -31,7 +120,6 @@ bool WorkspaceNavigator::hasDraftReturnEntry() const
             return true;
     return false;
 }
-
 bool WorkspaceNavigator::startPageSlide (const juce::String& gridId, int fromPage, int toPage)
 {
     if (gridId.isEmpty() || fromPage == toPage)

@@ -32,8 +32,6 @@ public:
     /** Sends the owner's onSectionChanged with the name of the shown page. */
     virtual void notifySectionChanged() = 0;
     virtual void goBack() = 0;
-    virtual bool hasDraftReturnEntry() const = 0;
-    virtual void selectFactoryCore (uint8_t coreId) = 0;
     virtual juce::Rectangle<int> getBackButtonBounds() const = 0;
     virtual juce::Rectangle<int> getGridCardArea() const = 0;
     virtual juce::Rectangle<int> getPageArrowBounds (bool previous) const = 0;
@@ -64,7 +62,6 @@ public:
 
     //==============================================================================
     // Other pages' verbs (see each page)
-    virtual void ensureSelectedEngineVisible (bool clearFilter) = 0;
     virtual void ensureSelectedAssetVisible (bool clearFilterWhenHidden) = 0;
     /** The Cores page's selected user core: points into the cache of
         recipes, valid until the next reload; null for none. */

@@ -5,6 +5,9 @@
 
 namespace marivolute::create
 {
+/** The library pages, in the order of the page bar. */
+inline constexpr int enginesPage = 0, assetsPage = 1, coresPage = 2;
+
 /** The factory core id that stands for none (the ids run 0 to 16). */
 inline constexpr uint8_t noFactoryCore = 17;
 

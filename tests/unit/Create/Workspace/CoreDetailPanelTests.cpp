@@ -372,7 +372,7 @@ TEST_F (CoreDetailPanelTest, DragsWhilePickingGiveTheSessionCopies)
     auto entry = UserCoreLibrary::makeRecipeFromFactoryCore (6);
     ASSERT_TRUE (UserCoreLibrary::saveUserCore (entry).wasOk());
     session->newEngineDraft();
-    panel->openCorePickerForSlot (1, 0);
+    panel->getSlotCoreChooser().openCorePicker (1, 0);
     ASSERT_NE (session->getSuspendedDraft(), nullptr);
     panel->getCoresPage().selectCoreFamily (yourCoresFamily);
     access().pickingCoreForSlot() = true;

@@ -294,7 +294,7 @@ TEST_F (LibraryPagesTest, PickingAUserCoreWritesTheSuspendedLaneFromACopy)
     }
     auto s = state();
     session->newEngineDraft();
-    panel->openCorePickerForSlot (1, 0);
+    panel->getSlotCoreChooser().openCorePicker (1, 0);
     ASSERT_TRUE (panel->isHomeMode());
     ASSERT_NE (session->getSuspendedDraft(), nullptr);
     EXPECT_TRUE (s.pickingCoreForSlot());
@@ -334,7 +334,7 @@ TEST_F (LibraryPagesTest, HistoryKeepsTheLatestEightAndBackPopsThemInOrder)
         s.page() = 0;
         s.profileOpen() = true;
         s.stageIndex() = i; // a marker of each entry
-        panel->selectFactoryCore ((uint8_t) i);
+        panel->getNavigator().selectFactoryCore ((uint8_t) i);
         EXPECT_EQ (s.factoryCoreId(), i);
     }
     ASSERT_EQ (s.history().size(), 8u);
@@ -358,17 +358,17 @@ TEST_F (LibraryPagesTest, DraftJumpsSuspendAndBackResumesAtTheStoredStep)
     const auto draftId = session->getActiveDraft()->draftId;
     s.setupStep() = 2;
     s.setupSubStep() = 1;
-    panel->openDraftAssetCategory (4);
+    panel->getSetupPage().openDraftAssetCategory (4);
     EXPECT_TRUE (panel->isHomeMode());
     EXPECT_EQ (s.page(), 1);
     EXPECT_EQ (s.assetCategory(), 4);
     ASSERT_EQ (s.history().size(), 1u);
-    EXPECT_TRUE (panel->hasDraftReturnEntry());
+    EXPECT_TRUE (panel->getNavigator().hasDraftReturnEntry());
     EXPECT_EQ (panel->getBackButtonBounds().getWidth(), 58);
 
     // A library jump stacks above the draft return and is walked first.
     s.profileOpen() = false;
-    panel->selectFactoryCore (3);
+    panel->getNavigator().selectFactoryCore (3);
     EXPECT_EQ (s.history().size(), 2u);
     panel->goBack();
     EXPECT_EQ (s.page(), 1);
@@ -383,12 +383,12 @@ TEST_F (LibraryPagesTest, DraftJumpsSuspendAndBackResumesAtTheStoredStep)
     // Guards: no draft, a group outside 0..5, a slot outside 0..1.
     session->closeAllDrafts();
     s.history().clear();
-    panel->openDraftAssetCategory (1);
-    panel->openCorePickerForSlot (0, 0);
+    panel->getSetupPage().openDraftAssetCategory (1);
+    panel->getSlotCoreChooser().openCorePicker (0, 0);
     EXPECT_TRUE (s.history().empty());
     session->newEngineDraft();
-    panel->openDraftAssetCategory (6);
-    panel->openCorePickerForSlot (2, 0);
+    panel->getSetupPage().openDraftAssetCategory (6);
+    panel->getSlotCoreChooser().openCorePicker (2, 0);
     EXPECT_FALSE (panel->isHomeMode());
     EXPECT_TRUE (s.history().empty());
 
@@ -398,7 +398,7 @@ TEST_F (LibraryPagesTest, DraftJumpsSuspendAndBackResumesAtTheStoredStep)
     panel->refreshFromSession();
     s.selectedEngineId() = id;
     s.history().resize (2);
-    panel->openSelectedEngineAtStep (0);
+    panel->getEnginesPage().openSelectedEngineAtStep (0);
     ASSERT_NE (session->getActiveDraft(), nullptr);
     EXPECT_EQ (s.setupStep(), 0);
     EXPECT_TRUE (s.history().empty());
@@ -410,7 +410,7 @@ TEST_F (LibraryPagesTest, AnEntryWhoseEngineWentClosesTheProfileAndTheSelectionM
     auto s = state();
     panel->showEnginesPage();
     panel->getEnginesPage().loadEngineAndShowProfile (ids[2]);
-    panel->openProfileAssetCategory (0);
+    panel->getEnginesPage().openProfileAssetCategory (0);
     ASSERT_EQ (s.history().size(), 1u);
 
     // The engine goes while the Assets page is shown; Back cannot reopen it.
@@ -614,7 +614,7 @@ TEST_F (LibraryPagesTest, AProfileJumpSelectsTheEnginesOwnAssetOfTheGroup)
 
     // Its own knob art is selected, on the page that shows it.
     panel->getEnginesPage().loadEngineAndShowProfile (withArt);
-    panel->openProfileAssetCategory (1);
+    panel->getEnginesPage().openProfileAssetCategory (1);
     const auto items = panel->getAssetsPage().getCategoryAssetIndices();
     int at = -1;
     for (size_t j = 0; j < items.size(); ++j)
@@ -633,20 +633,20 @@ TEST_F (LibraryPagesTest, AProfileJumpSelectsTheEnginesOwnAssetOfTheGroup)
     const auto* firstKnob = marivolute::assetRoleGroups[1].findFirstRef (plain->assets);
     ASSERT_NE (firstKnob, nullptr);
     const auto firstKnobKey = marivolute::getAssetKey (*firstKnob);
-    panel->openProfileAssetCategory (1);
+    panel->getEnginesPage().openProfileAssetCategory (1);
     EXPECT_EQ (s.assetPage(), 0);
     EXPECT_EQ (s.selectedAssetKey(), firstKnobKey);
 
     // Nothing of the group (no thumbnail): the refresh selects the first item, page 0.
     panel->goBack();
-    panel->openProfileAssetCategory (5);
+    panel->getEnginesPage().openProfileAssetCategory (5);
     EXPECT_EQ (s.assetPage(), 0);
     const auto thumbs = panel->getAssetsPage().getCategoryAssetIndices();
     EXPECT_EQ (s.selectedAssetKey(), thumbs.empty() ? juce::String() : panel->getAssetsPage().getAssetKeyAt (thumbs.front()));
 
     // Groups outside 0..5 change nothing.
     const auto before = s.history().size();
-    panel->openProfileAssetCategory (6);
-    panel->openProfileAssetCategory (-1);
+    panel->getEnginesPage().openProfileAssetCategory (6);
+    panel->getEnginesPage().openProfileAssetCategory (-1);
     EXPECT_EQ (s.history().size(), before);
 }

@@ -477,7 +477,7 @@ TEST_F (SlotCoreChoiceTest, APickWhileInspectingIsWhatTheMenuShowsAfterBack)
     // The core picker's entry starts unchosen, and a pick leaves it so.
     session->closeAllDrafts();
     openBlankDraft (true);
-    panel->openCorePickerForSlot (0, 0);
+    panel->getSlotCoreChooser().openCorePicker (0, 0);
     const auto ids = familyCoreIds (slots().coreFamily());
     slots().factoryCoreId() = noFactoryCore;
     panel->resized();

@@ -58,3 +58,163 @@ TEST (WorkspaceNavigator, APageSlideRunsForItsTimeOnTheGridItNamesThenClears)
     EXPECT_EQ (nav.slideFromPage, 0);
     EXPECT_FLOAT_EQ (nav.getPageSlideProgress(), 1.0f);
 }
+
+//==============================================================================
+namespace
+{
+/** Writes down what the navigator tells, in order, and answers whether a
+    draft waits set aside. */
+struct RecordingSink final : WorkspaceNavigator::Sink
+{
+    bool suspended = false;
+    juce::StringArray told;
+
+    bool isDraftSuspended() const override { return suspended; }
+    void suspendDraft() override { suspended = true; told.add ("suspend"); }
+    void resumeDraft() override { suspended = false; told.add ("resume"); }
+    void draftShown (bool resumed) override { told.add (resumed ? "draft resumed" : "draft shown"); }
+    void corePickChanged (int slot) override { told.add ("pick " + juce::String (slot)); }
+    void viewJumped() override { told.add ("jumped"); }
+    void sectionChanged() override { told.add ("section"); }
+    void refresh() override { told.add ("refresh"); }
+
+    juce::String take()
+    {
+        const auto s = told.joinIntoString (", ");
+        told.clear();
+        return s;
+    }
+};
+
+struct NavigatorFixture : ::testing::Test
+{
+    NavigatorFixture() { nav.setSink (sink); }
+
+    WorkspaceNavigator nav { [] { return 0.0; } };
+    RecordingSink sink;
+};
+} // namespace
+
+TEST_F (NavigatorFixture, AJumpFromTheDraftSetsItAsideAndBackResumesItAtTheTargetsStepAndChoices)
+{
+    nav.view.setupStep = 2;
+    nav.view.setupSubStep = 3;
+    nav.view.slotCoreChosen[0] = true;
+    nav.pushView(); // an older entry goes: the draft's return starts the history
+
+    auto target = nav.view;
+    target.setupStep = 0; // Back returns here, not to the step shown
+    target.setupSubStep = 1;
+    target.slotCoreChosen[1] = true;
+    target.showLibraryPage (coresPage);
+    target.openCore (1, 4, juce::Uuid::null());
+    nav.jumpFromDraft (target, 1);
+
+    EXPECT_EQ (sink.take(), "jumped, pick 1, suspend, section, refresh");
+    ASSERT_EQ (nav.history.size(), 1u);
+    EXPECT_TRUE (nav.history[0].isDraftReturn);
+    EXPECT_EQ (nav.view.page, coresPage);
+    EXPECT_EQ (nav.view.factoryCoreId, 4);
+    EXPECT_EQ (nav.view.setupStep, 2) << "the walk shown is left as it was";
+
+    // Browsing on in the library: Back walks through it, then to the draft.
+    nav.selectFactoryCore (7);
+    EXPECT_EQ (nav.history.size(), 2u);
+    sink.take();
+    ASSERT_TRUE (nav.back());
+    EXPECT_EQ (sink.take(), "jumped, section, refresh");
+    EXPECT_EQ (nav.view.factoryCoreId, 4);
+
+    ASSERT_TRUE (nav.back());
+    EXPECT_EQ (sink.take(), "resume, pick -1, jumped, draft resumed");
+    EXPECT_TRUE (nav.history.empty());
+    EXPECT_EQ (nav.view.setupStep, 0);
+    EXPECT_EQ (nav.view.setupSubStep, 1);
+    EXPECT_TRUE (nav.view.slotCoreChosen[0]);
+    EXPECT_TRUE (nav.view.slotCoreChosen[1]);
+
+    EXPECT_FALSE (nav.back()) << "nothing left to return to";
+    EXPECT_EQ (sink.take(), "");
+}
+
+TEST_F (NavigatorFixture, EachJumpModeTreatsTheHistoryAsItSays)
+{
+    struct Case
+    {
+        WorkspaceNavigator::Jump mode;
+        bool draftWaits;
+        size_t entriesAfter;
+        bool firstReturnsToDraft;
+        const char* told;
+    };
+    using Jump = WorkspaceNavigator::Jump;
+    const Case cases[] = {
+        { Jump::page, false, 0, false, "jumped, section, refresh" },
+        { Jump::page, true, 1, true, "jumped, section, refresh" },
+        { Jump::forget, true, 0, false, "jumped, section, refresh" },
+        { Jump::remember, false, 3, false, "pick -1, jumped, section, refresh" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.mode) + (c.draftWaits ? " draft waits" : ""));
+        nav.history.clear();
+        nav.view = {};
+        nav.pushView();
+        nav.pushView();
+        sink.suspended = c.draftWaits;
+        sink.take();
+
+        auto target = nav.view;
+        target.showLibraryPage (assetsPage);
+        target.openAssetCategory (2, "k");
+        nav.goTo (target, c.mode);
+
+        EXPECT_EQ (sink.take(), c.told);
+        ASSERT_EQ (nav.history.size(), c.entriesAfter);
+        if (c.entriesAfter > 0)
+            EXPECT_EQ (nav.history.front().isDraftReturn, c.firstReturnsToDraft);
+        EXPECT_EQ (nav.view.page, assetsPage);
+        EXPECT_EQ (nav.view.selectedAssetKey, "k");
+    }
+}
+
+TEST_F (NavigatorFixture, BackReturnsToTheLibraryViewLeftAndAnUnknownCoreGoesNowhere)
+{
+    nav.view.showLibraryPage (enginesPage);
+    nav.view.profileOpen = true;
+    nav.view.enginePage = 2;
+
+    nav.selectFactoryCore (noFactoryCore);
+    EXPECT_TRUE (nav.history.empty());
+    EXPECT_EQ (sink.take(), "");
+
+    nav.selectFactoryCore (3);
+    EXPECT_EQ (nav.view.page, coresPage);
+    EXPECT_FALSE (nav.view.profileOpen);
+    EXPECT_EQ (nav.view.factoryCoreId, 3);
+    EXPECT_GE (nav.view.coreFamily, 0);
+    sink.take();
+
+    ASSERT_TRUE (nav.back());
+    EXPECT_EQ (sink.take(), "jumped, section, refresh");
+    EXPECT_EQ (nav.view.page, enginesPage);
+    EXPECT_TRUE (nav.view.profileOpen);
+    EXPECT_EQ (nav.view.enginePage, 2);
+}
+
+TEST_F (NavigatorFixture, OpeningADraftForgetsTheHistoryAndPlacesTheWalk)
+{
+    nav.pushView();
+    nav.view.setupSubStep = 3;
+    nav.enterDraft (0);
+    EXPECT_TRUE (nav.history.empty());
+    EXPECT_EQ (nav.view.setupStep, 0);
+    EXPECT_EQ (nav.view.setupSubStep, 0);
+    EXPECT_EQ (sink.take(), "pick -1, jumped, draft shown");
+
+    nav.view.setupStep = 3;
+    nav.view.setupSubStep = 1;
+    nav.enterDraft (-1);
+    EXPECT_EQ (nav.view.setupStep, 3) << "the step the draft opened at stays";
+    EXPECT_EQ (nav.view.setupSubStep, 1);
+}
