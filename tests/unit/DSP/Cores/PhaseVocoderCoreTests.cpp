@@ -58,6 +58,28 @@ TEST (PhaseVocoderCore, StateSizesAndTheStartingReadIndex)
     EXPECT_FLOAT_EQ (v.core.getWindow()[256], 0.5f);
 }
 
+TEST (PhaseVocoderCore, TheFrameIsTheNearestPowerOfTwoTo23Milliseconds)
+{
+    struct Case { double rate; int frame; };
+    const Case cases[] = { { 22050.0, 512 },   { 44100.0, 1024 },  { 48000.0, 1024 }, { 88200.0, 2048 },
+                           { 96000.0, 2048 },  { 176400.0, 4096 }, { 192000.0, 4096 }, { 384000.0, 4096 },
+                           { 8000.0, 256 },    { 0.0, 1024 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (ChorusCorePhaseVocoder::frameSizeFor (c.rate), c.frame) << c.rate;
+
+    // A prepare at another rate sizes every ring and the window to that frame.
+    EngineHost host (192000.0, 2);
+    ChorusCorePhaseVocoder core;
+    prepareCore (core, host);
+    const auto& s = core.getChannelState (0);
+    EXPECT_EQ (core.getFrameSize(), 4096);
+    EXPECT_EQ (core.getHopSize(), 1024);
+    EXPECT_EQ (s.transform.size(), 8192u);
+    EXPECT_EQ (s.magnitudes.size(), 2049u);
+    EXPECT_EQ (s.outputReadIndex, (int) s.outputRing.size() - 1024);
+    EXPECT_FLOAT_EQ (core.getWindow()[2048], 1.0f);
+}
+
 TEST (PhaseVocoderCore, FirstHopIsSilentAndTheFirstFrameFollowsAtOnce)
 {
     // The first frame is computed on the 256th sample and its output starts
