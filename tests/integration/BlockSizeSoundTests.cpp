@@ -285,19 +285,6 @@ juce::AudioBuffer<float> toneBurst (double rate, int length)
     return b;
 }
 
-/** Centre (in samples) of a channel's energy. */
-double energyCentre (const juce::AudioBuffer<float>& b, int channel)
-{
-    double sum = 0.0, weighted = 0.0;
-    for (int i = 0; i < b.getNumSamples(); ++i)
-    {
-        const double e = (double) b.getSample (channel, i) * b.getSample (channel, i);
-        sum += e;
-        weighted += e * i;
-    }
-    return weighted / sum;
-}
-
 /** The lag (0 .. maxLag) at which b best matches a, over a's samples [from, to). */
 int bestLag (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channel, int from, int to, int maxLag)
 {
@@ -382,7 +369,7 @@ TEST_F (PhaseVocoderAtEveryRate, TheHostIsToldTheLagAndTheDryMeetsTheWet)
         // The two voices beat, so the wet's energy is centred on its lag only
         // to within a fraction of a hop (the vocoder's own grid).
         for (int ch = 0; ch < 2; ++ch)
-            EXPECT_NEAR (energyCentre (wet, ch) - energyCentre (input, ch), latency, c.frame / 8) << "wet, channel " << ch;
+            EXPECT_NEAR (tonedelay::energyCentre (wet, ch) - tonedelay::energyCentre (input, ch), latency, c.frame / 8) << "wet, channel " << ch;
 
         // At 50 % the dry and the wet play at full gain: what the wet alone
         // did not play is the dry, and it lies where the wet does.

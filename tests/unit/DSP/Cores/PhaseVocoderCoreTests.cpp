@@ -1,6 +1,7 @@
 #include "FacelessTestUtil.h"
 #include "DSP/Cores/ChorusCorePhaseVocoder.h"
 #include "DSP/DspTestKit.h"
+#include "../../../ToneDelay.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -28,18 +29,6 @@ struct Vocoder
 
 constexpr double binHz = 48000.0 / 1024.0;
 
-/** Energy centroid (in samples) of a channel. */
-double energyCentroid (const juce::AudioBuffer<float>& b, int channel)
-{
-    double sum = 0, weighted = 0;
-    for (int i = 0; i < b.getNumSamples(); ++i)
-    {
-        const double e = (double) b.getSample (channel, i) * b.getSample (channel, i);
-        sum += e;
-        weighted += e * i;
-    }
-    return weighted / sum;
-}
 } // namespace
 
 TEST (PhaseVocoderCore, StateSizesAndTheStartingReadIndex)
@@ -114,10 +103,10 @@ TEST (PhaseVocoderCore, OutputLagsTheInputBy1024Samples)
         buffer.setSample (0, i, x);
         buffer.setSample (1, i, x);
     }
-    const double inputCentroid = energyCentroid (buffer, 0);
+    const double inputCentroid = tonedelay::energyCentre (buffer, 0);
     run (v.core, v.host, buffer, 64, 0.0f);
-    EXPECT_NEAR (energyCentroid (buffer, 0) - inputCentroid, 1024.0, 2.0);
-    EXPECT_NEAR (energyCentroid (buffer, 1) - inputCentroid, 1024.0, 2.0);
+    EXPECT_NEAR (tonedelay::energyCentre (buffer, 0) - inputCentroid, 1024.0, 2.0);
+    EXPECT_NEAR (tonedelay::energyCentre (buffer, 1) - inputCentroid, 1024.0, 2.0);
 }
 
 TEST (PhaseVocoderCore, VoicesMoveTheToneByTheDetune)
