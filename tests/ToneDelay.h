@@ -33,4 +33,18 @@ inline std::vector<double> delaysMs (const juce::AudioBuffer<float>& out, int ch
     }
     return delays;
 }
+
+/** Centre (in samples) of a channel's energy: a burst's delay is how far
+    its centre moved, whatever happened to its phase. */
+inline double energyCentre (const juce::AudioBuffer<float>& b, int channel)
+{
+    double sum = 0.0, weighted = 0.0;
+    for (int i = 0; i < b.getNumSamples(); ++i)
+    {
+        const double e = (double) b.getSample (channel, i) * b.getSample (channel, i);
+        sum += e;
+        weighted += e * i;
+    }
+    return weighted / sum;
+}
 } // namespace tonedelay

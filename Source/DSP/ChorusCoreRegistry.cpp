@@ -76,9 +76,16 @@ int coreSwitchFadeClass (int coreId) noexcept
     return coreId >= 0 && coreId < numChorusCores ? chorusCoreRegistry[(std::size_t) coreId].fadeClass : 3;
 }
 
-int coreWetLatencySamples (int coreId) noexcept
+int coreWetLatencySamples (int coreId, double sampleRate) noexcept
 {
-    return coreId >= 0 && coreId < numChorusCores ? chorusCoreRegistry[(std::size_t) coreId].wetLatencySamples : 0;
+    // Only the phase vocoder lags its input: by its analysis frame.
+    const bool lags = coreId >= 0 && coreId < numChorusCores && chorusCoreRegistry[(std::size_t) coreId].wetLatencySamples > 0;
+    return lags ? ChorusCorePhaseVocoder::frameSizeFor (sampleRate) : 0;
+}
+
+int maxCoreWetLatencySamplesAt (double sampleRate) noexcept
+{
+    return ChorusCorePhaseVocoder::frameSizeFor (sampleRate);
 }
 
 std::unique_ptr<ChorusCore> createChorusCore (uint8_t coreId)

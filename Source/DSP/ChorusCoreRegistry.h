@@ -39,7 +39,8 @@ struct ChorusCoreInfo
     /** Switch fade class (1..4): the longer class of a switch's two cores
         picks the fade time. */
     int fadeClass;
-    /** Samples the core adds to the wet signal. */
+    /** Samples the core adds to the wet signal at 44.1 and 48 kHz; 0 for a
+        core that adds none. At other rates see coreWetLatencySamples. */
     int wetLatencySamples;
     /** The tuning fields beside the common ones that tune it (a signed
         engine carries those two sections). */
@@ -60,7 +61,11 @@ const ChorusCoreInfo& getChorusCoreInfo (int coreId) noexcept;
 /** Switch fade class of a core id; ids outside the registry give class 3. */
 int coreSwitchFadeClass (int coreId) noexcept;
 
-/** The longest wet latency of any core (the phase vocoder's analysis window). */
+/** The longest wet latency of any core at 44.1 and 48 kHz (the phase
+    vocoder's analysis frame). */
 constexpr int maxCoreWetLatencySamples = 1024;
-/** Latency in samples a core adds to the wet signal; 0 for ids outside the registry. */
-int coreWetLatencySamples (int coreId) noexcept;
+/** Latency in samples a core adds to the wet signal at a sample rate (the
+    phase vocoder's frame is a time); 0 for ids outside the registry. */
+int coreWetLatencySamples (int coreId, double sampleRate) noexcept;
+/** The longest wet latency of any core at a sample rate. */
+int maxCoreWetLatencySamplesAt (double sampleRate) noexcept;

@@ -41,13 +41,13 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     // Dry/wet mixing: balanced law, gains glide over 50 ms; the dry signal and
     // the bypass signal are delayed to line up with the wet signal.
-    mixer.prepare (spec, maxCoreWetLatencySamples);
+    mixer.prepare (spec, maxCoreWetLatencySamplesAt (sr));
 
     // Filters.
     using AC = juce::dsp::IIR::ArrayCoefficients<float>;
     preEmphasis.prepare (sr, channels, stepLength);
     input.prepare (sr, new BiquadCoefficients (AC::makeHighPass (sr, clampCutoffHz (sr, 30.0f), 0.707f)), channels);
-    output.prepare (spec, maxCoreWetLatencySamples, new BiquadCoefficients (AC::makeLowPass (sr, clampCutoffHz (sr, 20000.0f), 0.707f)),
+    output.prepare (spec, maxCoreWetLatencySamplesAt (sr), new BiquadCoefficients (AC::makeLowPass (sr, clampCutoffHz (sr, 20000.0f), 0.707f)),
                     mixTarget <= bypassThreshold);
 
     colourStages.prepare (sr, channels);

@@ -15,12 +15,12 @@ struct ParameterSnapshot : HostValues
     /** The processor's count of host value changes when this was built. */
     uint32_t hostValueEdits = 0;
 
-    /** The wet latency of the core that plays the active slot. */
-    int computeLatencySamples() const noexcept
+    /** The wet latency at a sample rate of the core that plays the active slot. */
+    int computeLatencySamples (double sampleRate) const noexcept
     {
         const int e = engineIndex < 0 ? 0 : (engineIndex > 4 ? 4 : engineIndex);
         const int slot = 2 * e + (hq ? 1 : 0);
-        return coreWetLatencySamples (modularCoresEnabled ? (int) coreAssignments[(size_t) slot] : slot);
+        return coreWetLatencySamples (modularCoresEnabled ? (int) coreAssignments[(size_t) slot] : slot, sampleRate);
     }
 };
 

@@ -423,7 +423,7 @@ void MarivoluteAudioProcessor::publishParameterSnapshot()
         snapshotDirty.store (true);
 
     // The core's latency and the output limiter's look-ahead.
-    latencySamples.store (snapshot.computeLatencySamples() + dspEngine->getOutputStage().getLatencySamples());
+    latencySamples.store (snapshot.computeLatencySamples (dspEngine->getSwitcher().getPreparedSampleRate()) + dspEngine->getOutputStage().getLatencySamples());
 
     if (isMessageThreadNow())
         setLatencySamples (latencySamples.load());
@@ -566,7 +566,7 @@ void MarivoluteAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, bo
     if (changed)
     {
         applyParameterSnapshotToEngine (playing, *dspEngine);
-        latencySamples.store (playing.computeLatencySamples() + dspEngine->getOutputStage().getLatencySamples());
+        latencySamples.store (playing.computeLatencySamples (dspEngine->getSwitcher().getPreparedSampleRate()) + dspEngine->getOutputStage().getLatencySamples());
     }
 
     if (auto* internals = dspEngine->getTuning().getMailbox().readLatest())

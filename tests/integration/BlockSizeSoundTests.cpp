@@ -3,7 +3,9 @@
 // from call to call, matches the render at 64 samples for every engine in
 // both qualities and for every core, also with Rate, Depth, Colour and Mix
 // automated at samples every render shares; and one setting played at
-// every common sample rate sweeps the same delays at the same times.
+// every common sample rate sweeps the same delays at the same times, the
+// phase vocoder lagging by the time it tells the host and moving a tone by
+// the same cents.
 
 #include "IntegrationFixture.h"
 #include "../BufferDistance.h"
@@ -66,7 +68,7 @@ protected:
         if (voice.core >= 0)
         {
             const auto state = host->getState();
-            auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+            auto xml = pluginState (state);
             ASSERT_NE (xml, nullptr);
             juce::String table = "{";
             for (int e = 0; e < 5; ++e)
@@ -75,10 +77,11 @@ protected:
             table << "}";
             xml->setAttribute ("modularCoresEnabled", 1);
             xml->setAttribute ("coreAssignmentsJson", table);
-            juce::MemoryBlock changed;
-            juce::AudioProcessor::copyXmlToBinary (*xml, changed);
-            ASSERT_TRUE (host->setState (changed).wasOk());
+            ASSERT_TRUE (host->setState (withPluginState (state, *xml)).wasOk());
             pumpMessages (200);
+            const auto taken = pluginState (host->getState());
+            ASSERT_NE (taken, nullptr);
+            ASSERT_EQ (taken->getIntAttribute ("modularCoresEnabled"), 1) << "the plug-in took the core assignments";
         }
         ASSERT_TRUE (host->setParameter ("rate", "1.3").wasOk());
         for (const auto& [id, value] : { std::pair { "depth", 0.7f }, std::pair { "color", 0.6f }, std::pair { "mix", 0.6f } })
@@ -251,3 +254,164 @@ TEST_P (EveryEngineSampleRate, EveryRateSweepsTheSameDelaysAtTheSameTimes)
 
 INSTANTIATE_TEST_SUITE_P (AllEngines, EveryEngineSampleRate, ::testing::ValuesIn (everyEngine()),
                           [] (const auto& info) { return voiceName (info.param); });
+
+namespace
+{
+/** The rates a host commonly runs at, with the phase vocoder's frame at each:
+    the power of two nearest 23.2 ms. */
+struct RateFrame
+{
+    double rate;
+    int frame;
+};
+constexpr RateFrame phaseVocoderFrames[] { { 44100.0, 1024 }, { 48000.0, 1024 }, { 96000.0, 2048 }, { 192000.0, 4096 } };
+
+/** Four tones between 0.7 and 1.5 kHz under a Gaussian envelope (sigma 40 ms)
+    centred at 0.3 s, peaking near -12 dBFS: far below the limiter's knee at
+    any mix, and clear of the input and output filters' phase turns. */
+juce::AudioBuffer<float> toneBurst (double rate, int length)
+{
+    juce::AudioBuffer<float> b (2, length);
+    const double centre = 0.3 * rate, sigma = 0.04 * rate;
+    for (int i = 0; i < length; ++i)
+    {
+        const double env = std::exp (-0.5 * std::pow ((i - centre) / sigma, 2.0));
+        double x = 0.0;
+        for (const double f : { 701.0, 907.0, 1181.0, 1459.0 })
+            x += std::sin (juce::MathConstants<double>::twoPi * f * i / rate + f);
+        for (int ch = 0; ch < 2; ++ch)
+            b.setSample (ch, i, (float) (0.06 * env * x));
+    }
+    return b;
+}
+
+/** The lag (0 .. maxLag) at which b best matches a, over a's samples [from, to). */
+int bestLag (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channel, int from, int to, int maxLag)
+{
+    int best = 0;
+    double bestSum = -1e300;
+    const float* x = a.getReadPointer (channel);
+    const float* y = b.getReadPointer (channel);
+    for (int lag = 0; lag <= maxLag; ++lag)
+    {
+        double sum = 0.0;
+        for (int i = from; i < to && i + lag < b.getNumSamples(); ++i)
+            sum += (double) x[i] * y[i + lag];
+        if (sum > bestSum)
+        {
+            bestSum = sum;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+/** Where a spectral peak lies (cents from f, searched from lo to hi cents),
+    from a Hann-windowed transform of a channel's samples [from, end). */
+double peakCents (const juce::AudioBuffer<float>& b, int channel, double rate, double f, double lo, double hi, int from)
+{
+    const int n = b.getNumSamples() - from;
+    std::vector<double> windowed ((size_t) n);
+    for (int i = 0; i < n; ++i)
+        windowed[(size_t) i] = (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / n)) * b.getSample (channel, from + i);
+    double best = lo, bestMagnitude = -1.0;
+    for (double cents = lo; cents <= hi; cents += 0.25)
+    {
+        const double w = juce::MathConstants<double>::twoPi * f * std::pow (2.0, cents / 1200.0) / rate;
+        const std::complex<double> turn (std::cos (w), -std::sin (w));
+        std::complex<double> sum, phasor (1.0, 0.0);
+        for (int i = 0; i < n; ++i)
+        {
+            sum += windowed[(size_t) i] * phasor;
+            phasor *= turn;
+        }
+        if (std::abs (sum) > bestMagnitude)
+        {
+            bestMagnitude = std::abs (sum);
+            best = cents;
+        }
+    }
+    return best;
+}
+} // namespace
+
+class PhaseVocoderAtEveryRate : public BlockSizeSound
+{
+protected:
+    /** The input through the phase vocoder at a mix, from a fresh prepare. */
+    juce::AudioBuffer<float> play (const juce::AudioBuffer<float>& input, double rate, float mix)
+    {
+        choose ({ 0, false, 16 });
+        EXPECT_TRUE (host->setParameterNormalised ("mix", mix).wasOk());
+        pumpMessages (100);
+        host->release();
+        host->prepare (rate, 512);
+        auto buffer = input;
+        host->process (buffer, 512);
+        return buffer;
+    }
+};
+
+// The frame is a time: at every rate the host is told the lag the wet
+// signal really has, and the dry signal meets it both in the mix (no comb at
+// 50 %) and in bypass.
+TEST_F (PhaseVocoderAtEveryRate, TheHostIsToldTheLagAndTheDryMeetsTheWet)
+{
+    for (const auto& c : phaseVocoderFrames)
+    {
+        SCOPED_TRACE (juce::String (c.rate) + " Hz");
+        const int length = (int) (0.6 * c.rate);
+        const auto input = toneBurst (c.rate, length);
+
+        const auto wet = play (input, c.rate, 1.0f);
+        const int latency = host->getLatencySamples();
+        EXPECT_EQ (latency, c.frame + (int) std::lround (c.rate * 0.0015)); // one frame and the limiter's look-ahead
+        // The two voices beat, so the wet's energy is centred on its lag only
+        // to within a fraction of a hop (the vocoder's own grid).
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_NEAR (tonedelay::energyCentre (wet, ch) - tonedelay::energyCentre (input, ch), latency, c.frame / 8) << "wet, channel " << ch;
+
+        // At 50 % the dry and the wet play at full gain: what the wet alone
+        // did not play is the dry, and it lies where the wet does.
+        auto dry = play (input, c.rate, 0.5f);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            juce::FloatVectorOperations::subtract (dry.getWritePointer (ch), wet.getReadPointer (ch), length);
+            const int from = (int) (0.18 * c.rate), to = (int) (0.42 * c.rate);
+            EXPECT_NEAR (bestLag (input, dry, ch, from, to, 2 * c.frame), latency, 0.00005 * c.rate) << "dry at 50 %, channel " << ch;
+        }
+
+        const auto bypassed = play (input, c.rate, 0.0f);
+        float worst = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = latency + 512; i < length; ++i)
+                worst = std::max (worst, std::abs (bypassed.getSample (ch, i) - input.getSample (ch, i - latency)));
+        EXPECT_LT (worst, 1.0e-6f) << "mix 0 is the input, later by the latency";
+    }
+}
+
+// The frame is a time: a sine is moved by the same cents at every rate.
+TEST_F (PhaseVocoderAtEveryRate, ASineIsMovedByTheSameCentsAtEveryRate)
+{
+    constexpr double tone = 2000.0;
+    std::vector<std::pair<double, double>> moved; // cents up, cents down
+    for (const auto& c : phaseVocoderFrames)
+    {
+        const int length = (int) (1.5 * c.rate);
+        juce::AudioBuffer<float> input (2, length);
+        for (int i = 0; i < length; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                input.setSample (ch, i, 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * tone * i / c.rate));
+        const auto out = play (input, c.rate, 1.0f);
+        moved.emplace_back (peakCents (out, 0, c.rate, tone, 3.0, 60.0, (int) (0.5 * c.rate)),
+                            peakCents (out, 0, c.rate, tone, -60.0, -3.0, (int) (0.5 * c.rate)));
+    }
+    const auto [up48, down48] = moved[1];
+    EXPECT_GT (up48, 5.0);
+    EXPECT_LT (down48, -5.0);
+    for (size_t r = 0; r < moved.size(); ++r)
+    {
+        EXPECT_NEAR (moved[r].first, up48, 1.0) << phaseVocoderFrames[r].rate << " Hz, the voice moved up";
+        EXPECT_NEAR (moved[r].second, down48, 1.0) << phaseVocoderFrames[r].rate << " Hz, the voice moved down";
+    }
+}

@@ -14,18 +14,6 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int block = 512;
 
-/** The plug-in's own state inside what the host keeps: JUCE's VST3 hosting
-    wraps the component's block, in base64, in an XML document of its own. */
-std::unique_ptr<juce::XmlElement> pluginState (const juce::MemoryBlock& hostState)
-{
-    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
-        return {};
-    juce::MemoryBlock component;
-    if (! component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText()))
-        return {};
-    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
-}
 
 /** A parameter's plain value inside a saved state; NaN when it is missing. */
 double stateValue (const juce::MemoryBlock& hostState, const juce::String& id)
@@ -141,19 +129,13 @@ TEST_F (MarivoluteVst3, RestoredStateBeforeTheFirstBlockIsPlayedAndSavedAgain)
     // away from their defaults: the plug-in's own block, edited, goes back
     // into the host's wrapper.
     const auto original = host->getState();
-    auto wrapper = juce::AudioProcessor::getXmlFromBinary (original.getData(), (int) original.getSize());
     auto xml = pluginState (original);
     ASSERT_NE (xml, nullptr);
     for (auto* child : xml->getChildIterator())
         for (const auto& s : settings)
             if (child->getStringAttribute ("id") == s.id)
                 child->setAttribute ("value", s.plain);
-    juce::MemoryBlock component;
-    juce::AudioProcessor::copyXmlToBinary (*xml, component);
-    wrapper->getChildByName ("IComponent")->deleteAllTextElements();
-    wrapper->getChildByName ("IComponent")->addTextElement (component.toBase64Encoding());
-    juce::MemoryBlock edited;
-    juce::AudioProcessor::copyXmlToBinary (*wrapper, edited);
+    const auto edited = withPluginState (original, *xml);
 
     auto fresh = loadPlugin();
     ASSERT_NE (fresh, nullptr);

@@ -12,6 +12,34 @@
 namespace marivolute::host::testing
 {
 
+/** The plug-in's own state inside what the host keeps: JUCE's VST3 hosting
+    wraps the component's block, in base64, in an XML document of its own. */
+inline std::unique_ptr<juce::XmlElement> pluginState (const juce::MemoryBlock& hostState)
+{
+    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
+        return {};
+    juce::MemoryBlock component;
+    if (! component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText()))
+        return {};
+    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+}
+
+/** A host state holding another plug-in state in place of its own. */
+inline juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostState, const juce::XmlElement& plugin)
+{
+    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
+        return {};
+    juce::MemoryBlock component;
+    juce::AudioProcessor::copyXmlToBinary (plugin, component);
+    wrapper->getChildByName ("IComponent")->deleteAllTextElements();
+    wrapper->getChildByName ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock edited;
+    juce::AudioProcessor::copyXmlToBinary (*wrapper, edited);
+    return edited;
+}
+
 inline const juce::File bundleFile { juce::File (MARIVOLUTE_VST3_BUNDLE).getLinkedTarget() };
 
 /** Points XDG_CONFIG_HOME, HOME and TMPDIR at a fresh folder before the

@@ -34,13 +34,37 @@ inline void measureDeviations (const float* __restrict phases, float* __restrict
 
 ChorusCorePhaseVocoder::ChorusCorePhaseVocoder() = default;
 
+int ChorusCorePhaseVocoder::frameSizeFor (double sampleRate) noexcept
+{
+    // The power of two nearest 23.2 ms, on a log scale.
+    constexpr double frameSeconds = 0.0232;
+    if (! (sampleRate > 0.0 && sampleRate < 1.0e7))
+        return 1 << 10;
+    const int order = (int) std::lround (std::log2 (sampleRate * frameSeconds));
+    return 1 << juce::jlimit (minFftOrder, maxFftOrder, order);
+}
+
 void ChorusCorePhaseVocoder::prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView&)
 {
     spec = newSpec;
     capacity = computeChorusCoreCapacity (spec.sampleRate);
 
+    frameSize = frameSizeFor (spec.sampleRate);
+    fftOrder = juce::roundToInt (std::log2 ((double) frameSize));
+    hopSize = frameSize / 4;
+    numBins = frameSize / 2 + 1;
+    inputRingSize = frameSize + 8;
+    outputRingSize = 4 * frameSize;
+    if (fft.getSize() != frameSize)
+        fft.prepare (fftOrder);
+
+    window.resize ((size_t) frameSize);
     for (int k = 0; k < frameSize; ++k)
         window[(size_t) k] = (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) k / (float) frameSize)) * 0.5f;
+
+    for (auto* v : { &trueBins, &deviations, &steps, &stepAt, &real, &imag, &binPhaseSteps[0], &binPhaseSteps[1] })
+        v->assign ((size_t) numBins, 0.0f);
+    targets.assign ((size_t) numBins, 0);
 
     // No ratio seen yet: the first frame fills the tables.
     binPhaseStepRatios.fill (std::numeric_limits<float>::quiet_NaN());
@@ -48,24 +72,24 @@ void ChorusCorePhaseVocoder::prepare (const juce::dsp::ProcessSpec& newSpec, con
     channels.resize ((size_t) spec.numChannels);
     for (auto& s : channels)
     {
-        s.inputRing.assign (inputRingSize, 0.0f);
-        s.transform.assign (2 * frameSize, 0.0f);
-        s.magnitudes.assign (numBins, 0.0f);
-        s.phases.assign (numBins, 0.0f);
-        s.previousPhases.assign (numBins, 0.0f);
+        s.inputRing.assign ((size_t) inputRingSize, 0.0f);
+        s.transform.assign ((size_t) (2 * frameSize), 0.0f);
+        s.magnitudes.assign ((size_t) numBins, 0.0f);
+        s.phases.assign ((size_t) numBins, 0.0f);
+        s.previousPhases.assign ((size_t) numBins, 0.0f);
         for (auto& v : s.voices)
         {
-            v.synthesisMagnitudes.assign (numBins, 0.0f);
-            v.synthesisPhases.assign (numBins, 0.0f);
-            v.previousSynthesisPhases.assign (numBins, 0.0f);
+            v.synthesisMagnitudes.assign ((size_t) numBins, 0.0f);
+            v.synthesisPhases.assign ((size_t) numBins, 0.0f);
+            v.previousSynthesisPhases.assign ((size_t) numBins, 0.0f);
         }
-        s.synthesis.assign (2 * frameSize, 0.0f);
-        s.outputRing.assign (outputRingSize, 0.0f);
+        s.synthesis.assign ((size_t) (2 * frameSize), 0.0f);
+        s.outputRing.assign ((size_t) outputRingSize, 0.0f);
         clearState (s);
     }
 }
 
-void ChorusCorePhaseVocoder::clearState (ChannelState& s) noexcept
+void ChorusCorePhaseVocoder::clearState (ChannelState& s) const noexcept
 {
     for (auto* v : { &s.inputRing, &s.transform, &s.magnitudes, &s.phases, &s.previousPhases, &s.synthesis, &s.outputRing })
         std::fill (v->begin(), v->end(), 0.0f);
@@ -76,7 +100,7 @@ void ChorusCorePhaseVocoder::clearState (ChannelState& s) noexcept
     s.hopCounter = 0;
     s.outputWritePosition = 0;
     s.outputRingSizeValue = outputRingSize;
-    s.outputReadIndex = s.outputRingSizeValue - hopSize; // 256 behind the first frame's output
+    s.outputReadIndex = s.outputRingSizeValue - hopSize; // one hop behind the first frame's output
 }
 
 void ChorusCorePhaseVocoder::reset()
@@ -91,12 +115,13 @@ void ChorusCorePhaseVocoder::updatePhaseSteps (int voice, float ratio) noexcept
     binPhaseStepRatios[(size_t) voice] = ratio;
     if (! (ratio > 0.0f && ratio < 1.0e3f))
     {
-        table.fill (0.0f); // no bin can land anywhere with such a ratio
+        std::fill (table.begin(), table.end(), 0.0f); // no bin can land anywhere with such a ratio
         return;
     }
     constexpr double quarterTurn = 1.57079632679489661923;
     constexpr double turn = 6.28318530717958647692;
-    for (int k = 0; k < numBins; ++k)
+    const int bins = numBins;
+    for (int k = 0; k < bins; ++k)
     {
         const double x = (double) ratio * (double) k * quarterTurn; // >= 0
         const double whole = (double) (long long) (x * (1.0 / turn) + 0.5);
@@ -111,24 +136,27 @@ void ChorusCorePhaseVocoder::processFrame (ChannelState& s, float up, float down
 
 MARIVOLUTE_LOOP inline void ChorusCorePhaseVocoder::frameLoops (ChannelState& s, float up, float down) noexcept
 {
+    const int n = frameSize;
+    const int bins = numBins;
+    const int topBin = bins - 2; // the highest bin resynthesised (Nyquist stays 0)
     float* const buffer = s.transform.data();
     const float* const w = window.data();
     {
-        // The newest 1024 samples, oldest first: at most two straight runs
-        // round the ring.
+        // The newest frame of samples, oldest first: at most two straight
+        // runs round the ring.
         const float* ring = s.inputRing.data();
-        int first = s.inputWriteIndex - frameSize;
+        int first = s.inputWriteIndex - n;
         if (first < 0)
             first += inputRingSize;
-        const int firstRun = std::min (frameSize, inputRingSize - first);
+        const int firstRun = std::min (n, inputRingSize - first);
         for (int k = 0; k < firstRun; ++k)
             buffer[k] = ring[first + k] * w[k];
-        for (int k = firstRun; k < frameSize; ++k)
+        for (int k = firstRun; k < n; ++k)
             buffer[k] = ring[k - firstRun] * w[k];
-        std::fill (buffer + frameSize, buffer + 2 * frameSize, 0.0f);
+        std::fill (buffer + n, buffer + 2 * n, 0.0f);
     }
 
-    fft.forward (buffer); // bins 0 .. 512, interleaved
+    fft.forward (buffer); // bins 0 .. n/2, interleaved
 
     // Everything a bin's measurement gives is the same for both voices:
     // magnitude, phase, and its frequency in bins from the phase advance.
@@ -137,18 +165,20 @@ MARIVOLUTE_LOOP inline void ChorusCorePhaseVocoder::frameLoops (ChannelState& s,
         float* const phases = s.phases.data();
         float* const previous = s.previousPhases.data();
         float* const dev = deviations.data();
-        float* const bins = trueBins.data();
-        for (int k = 0; k < numBins; ++k)
+        float* const trueBin = trueBins.data();
+        for (int k = 0; k < bins; ++k)
         {
             const float re = buffer[2 * k];
             const float im = buffer[2 * k + 1];
             mags[k] = re * re + im * im; // square roots below, four at a time
             phases[k] = fastmath::atan2 (im, re);
         }
-        measureDeviations (phases, previous, dev, bins, numBins);
-        fastmath::sqrtInPlace (mags, numBins);
+        measureDeviations (phases, previous, dev, trueBin, bins);
+        fastmath::sqrtInPlace (mags, bins);
     }
 
+    float* __restrict const re = real.data();
+    float* __restrict const im = imag.data();
     const float ratios[2] = { up, down };
     for (int vi = 0; vi < 2; ++vi)
     {
@@ -157,20 +187,22 @@ MARIVOLUTE_LOOP inline void ChorusCorePhaseVocoder::frameLoops (ChannelState& s,
         if (! (ratio == binPhaseStepRatios[(size_t) vi]))
             updatePhaseSteps (vi, ratio);
 
+        int* __restrict const to = targets.data();
+        float* __restrict const step = steps.data();
+
         // Where each bin goes and the phase advance it brings there:
         // h * pi/2 for the moved bin h = (deviation / (pi/2) + k) * ratio,
         // summed as ratio * deviation + ratio * k * pi/2 so that neither
         // part is ever a large float.
         {
-            const float* const bins = trueBins.data();
-            const float* const dev = deviations.data();
-            const float* const binSteps = binPhaseSteps[(size_t) vi].data();
-            int* const to = targets.data();
-            float* const step = steps.data();
-            for (int k = 1; k <= 511; ++k)
+            const float* __restrict const trueBin = trueBins.data();
+            const float* __restrict const dev = deviations.data();
+            const float* __restrict const binSteps = binPhaseSteps[(size_t) vi].data();
+            const float limit = (float) (topBin + 1);
+            for (int k = 1; k <= topBin; ++k)
             {
-                const float targetF = bins[k] * ratio + 0.5f;
-                const bool kept = (targetF >= 1.0f) & (targetF < 512.0f); // no branch: the loop vectorises
+                const float targetF = trueBin[k] * ratio + 0.5f;
+                const bool kept = (targetF >= 1.0f) & (targetF < limit); // no branch: the loop vectorises
                 to[k] = (int) (kept ? targetF : 0.0f); // bin 0 collects the dropped ones
                 step[k] = fastmath::wrapPi (ratio * dev[k] + binSteps[k]);
             }
@@ -178,17 +210,17 @@ MARIVOLUTE_LOOP inline void ChorusCorePhaseVocoder::frameLoops (ChannelState& s,
 
         // Bins landing together add their magnitudes; the last one sets the
         // phase advance.
-        float* const synthMags = voice.synthesisMagnitudes.data();
-        float* const landed = stepAt.data();
-        std::fill (voice.synthesisMagnitudes.begin(), voice.synthesisMagnitudes.end(), 0.0f);
-        std::fill (stepAt.begin(), stepAt.end(), 0.0f);
+        float* __restrict const synthMags = voice.synthesisMagnitudes.data();
+        float* __restrict const landed = stepAt.data();
+        std::fill (synthMags, synthMags + bins, 0.0f);
+        std::fill (landed, landed + bins, 0.0f);
         {
-            const float* const mags = s.magnitudes.data();
-            for (int k = 1; k <= 511; ++k)
+            const float* __restrict const mags = s.magnitudes.data();
+            for (int k = 1; k <= topBin; ++k)
             {
-                const int t = targets[(size_t) k];
+                const int t = to[k];
                 synthMags[t] += mags[k];
-                landed[t] = steps[(size_t) k];
+                landed[t] = step[k];
             }
         }
         synthMags[0] = 0.0f;
@@ -198,9 +230,9 @@ MARIVOLUTE_LOOP inline void ChorusCorePhaseVocoder::frameLoops (ChannelState& s,
         // and an ever-growing phase would lose its precision. A bin nothing
         // landed on keeps its phase (its step is 0).
         {
-            float* const phases = voice.synthesisPhases.data();
-            float* const previous = voice.previousSynthesisPhases.data();
-            for (int m = 0; m < numBins; ++m)
+            float* __restrict const phases = voice.synthesisPhases.data();
+            float* __restrict const previous = voice.previousSynthesisPhases.data();
+            for (int m = 0; m < bins; ++m)
             {
                 const float p = fastmath::wrapPi (previous[m] + landed[m]);
                 phases[m] = p;
@@ -209,15 +241,13 @@ MARIVOLUTE_LOOP inline void ChorusCorePhaseVocoder::frameLoops (ChannelState& s,
         }
 
         {
-            const float* const phases = voice.synthesisPhases.data();
-            float* const re = real.data();
-            float* const im = imag.data();
+            const float* __restrict const phases = voice.synthesisPhases.data();
             if (vi == 0)
             {
-                std::fill (real.begin(), real.end(), 0.0f);
-                std::fill (imag.begin(), imag.end(), 0.0f);
+                std::fill (re, re + bins, 0.0f);
+                std::fill (im, im + bins, 0.0f);
             }
-            for (int m = 1; m <= 511; ++m)
+            for (int m = 1; m <= topBin; ++m)
             {
                 float sn, cs;
                 fastmath::sinCos (phases[m], sn, cs);
@@ -230,24 +260,24 @@ MARIVOLUTE_LOOP inline void ChorusCorePhaseVocoder::frameLoops (ChannelState& s,
 
     // The average of the two voices; DC and Nyquist stay 0.
     float* const spectrum = s.synthesis.data();
-    std::fill (s.synthesis.begin(), s.synthesis.end(), 0.0f);
-    for (int m = 1; m <= 511; ++m)
+    std::fill (spectrum, spectrum + 2 * n, 0.0f);
+    for (int m = 1; m <= topBin; ++m)
     {
-        spectrum[2 * m] = real[(size_t) m] * 0.5f;
-        spectrum[2 * m + 1] = imag[(size_t) m] * 0.5f;
+        spectrum[2 * m] = re[m] * 0.5f;
+        spectrum[2 * m + 1] = im[m] * 0.5f;
     }
 
-    fft.inverse (spectrum); // scaled by 1/1024
+    fft.inverse (spectrum); // scaled by 1/n
 
     constexpr float overlapGain = 0.6666667f; // four overlapping squared Hann windows sum to 1.5
     const int size = s.outputRingSizeValue;
     // The frame wraps round the ring at most once: two straight runs.
-    const int firstRun = std::min (frameSize, size - s.outputWritePosition);
+    const int firstRun = std::min (n, size - s.outputWritePosition);
     float* const out = s.outputRing.data();
     float* const outHere = out + s.outputWritePosition;
     for (int k = 0; k < firstRun; ++k)
         outHere[k] += spectrum[k] * w[k] * overlapGain;
-    for (int k = firstRun; k < frameSize; ++k)
+    for (int k = firstRun; k < n; ++k)
         out[k - firstRun] += spectrum[k] * w[k] * overlapGain;
 
     s.outputWritePosition = (s.outputWritePosition + hopSize) % size;

@@ -66,7 +66,7 @@ void CoreSwitcher::reset() noexcept
     pendingHq = hqEnabled;
     pendingModular = modularEnabled;
 
-    wetLatency = dryLatency = dryLatencyOld = coreWetLatencySamples (activeCoreId);
+    wetLatency = dryLatency = dryLatencyOld = coreWetLatencySamples (activeCoreId, sampleRate);
     dryTapCrossfade = false;
 }
 
@@ -190,7 +190,7 @@ bool CoreSwitcher::request (const CoreSelection& selection, const Moment& now, S
 
     // The latency the host is told follows the latest request; the dry
     // signal itself follows the audible core and moves at promotion.
-    wetLatency = coreWetLatencySamples (t);
+    wetLatency = coreWetLatencySamples (t, sampleRate);
 
     if (target == activeCore)
     {
@@ -252,7 +252,7 @@ bool CoreSwitcher::request (const CoreSelection& selection, const Moment& now, S
         preRollRemaining = preRollLength = 0;
         crossfadeActive = false;
         kept.saved = false;
-        dryLatency = dryLatencyOld = coreWetLatencySamples (t);
+        dryLatency = dryLatencyOld = coreWetLatencySamples (t, sampleRate);
         dryTapCrossfade = false;
     }
     return true;
@@ -333,7 +333,7 @@ void CoreSwitcher::promote() noexcept
         // The dry signal moves to the new core's latency over the same
         // crossfade, so each half of the wet crossfade meets its own dry.
         dryLatencyOld = dryLatency;
-        dryLatency = coreWetLatencySamples (activeCoreId);
+        dryLatency = coreWetLatencySamples (activeCoreId, sampleRate);
         dryTapCrossfade = dryLatencyOld != dryLatency;
     }
     else
@@ -342,7 +342,7 @@ void CoreSwitcher::promote() noexcept
         crossfadeActive = false;
         crossfadeRemaining = crossfadeLength = crossfadeSamples = 0;
         kept.saved = false;
-        dryLatency = dryLatencyOld = coreWetLatencySamples (activeCoreId);
+        dryLatency = dryLatencyOld = coreWetLatencySamples (activeCoreId, sampleRate);
         dryTapCrossfade = false;
     }
 }

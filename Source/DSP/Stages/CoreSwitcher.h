@@ -142,6 +142,8 @@ public:
     int getCrossfadeRemaining() const noexcept { return crossfadeRemaining; }
     /** Latency the host is told: the latest request's core's wet latency. */
     int getWetLatencySamples() const noexcept { return wetLatency; }
+    /** The sample rate of the last prepare (0 before any). */
+    double getPreparedSampleRate() const noexcept { return sampleRate; }
     /** Latency of the dry signal right now: the active core's wet latency,
         moving to a new core's latency over the crossfade that promotes it. */
     int getDryLatencySamples() const noexcept { return dryLatency; }

@@ -42,9 +42,10 @@ TEST (DspRegistry, RowsMatchIdsAndFlags)
     for (int id = 0; id < numChorusCores; ++id)
     {
         EXPECT_NE (chorusCoreRegistry[(size_t) id].create(), nullptr) << id;
-        EXPECT_EQ (coreWetLatencySamples (id), id == 16 ? maxCoreWetLatencySamples : 0) << id;
+        EXPECT_EQ (coreWetLatencySamples (id, 48000.0), id == 16 ? maxCoreWetLatencySamples : 0) << id;
+        EXPECT_EQ (coreWetLatencySamples (id, 192000.0), id == 16 ? 4 * maxCoreWetLatencySamples : 0) << id;
     }
-    EXPECT_EQ (coreWetLatencySamples (17), 0);
+    EXPECT_EQ (coreWetLatencySamples (17, 48000.0), 0);
 }
 
 TEST (DspRegistry, FadeClasses)

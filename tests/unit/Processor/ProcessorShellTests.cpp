@@ -106,12 +106,15 @@ TEST_F (ProcessorTest, EngineIndexIsClampedAndHqThresholdIsHalf)
 }
 
 //==============================================================================
-TEST (ParameterSnapshotLatency, PhaseVocoderInTheActiveModularSlotMeans1024)
+TEST (ParameterSnapshotLatency, PhaseVocoderInTheActiveModularSlotMeansItsFrame)
 {
-    struct Case { bool modular; int engine; bool hq; int slot; int core; int latency; };
+    struct Case { bool modular; int engine; bool hq; int slot; int core; double rate; int latency; };
     const Case cases[] = {
-        { true, 2, true, 5, 16, 1024 }, { true, 2, false, 4, 4, 0 }, { false, 2, true, 5, 16, 0 },
-        { true, 2, false, 5, 16, 0 },   { true, 9, true, 9, 16, 1024 }, { true, -4, false, 0, 16, 1024 },
+        { true, 2, true, 5, 16, 48000.0, 1024 },  { true, 2, false, 4, 4, 48000.0, 0 },
+        { false, 2, true, 5, 16, 48000.0, 0 },    { true, 2, false, 5, 16, 48000.0, 0 },
+        { true, 9, true, 9, 16, 44100.0, 1024 },  { true, -4, false, 0, 16, 48000.0, 1024 },
+        { true, 2, true, 5, 16, 96000.0, 2048 },  { true, 2, true, 5, 16, 192000.0, 4096 },
+        { false, 2, true, 5, 16, 192000.0, 0 },
     };
     for (const auto& c : cases)
     {
@@ -120,7 +123,7 @@ TEST (ParameterSnapshotLatency, PhaseVocoderInTheActiveModularSlotMeans1024)
         s.engineIndex = c.engine;
         s.hq = c.hq;
         s.coreAssignments[(size_t) c.slot] = (uint8_t) c.core;
-        EXPECT_EQ (s.computeLatencySamples(), c.latency) << c.engine << "/" << c.hq << "/" << c.slot;
+        EXPECT_EQ (s.computeLatencySamples (c.rate), c.latency) << c.engine << "/" << c.hq << "/" << c.slot << " at " << c.rate;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "FacelessTestUtil.h"
 #include "DSP/Cores/ChorusCorePhaseVocoder.h"
 #include "DSP/DspTestKit.h"
+#include "../../../ToneDelay.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -28,18 +29,6 @@ struct Vocoder
 
 constexpr double binHz = 48000.0 / 1024.0;
 
-/** Energy centroid (in samples) of a channel. */
-double energyCentroid (const juce::AudioBuffer<float>& b, int channel)
-{
-    double sum = 0, weighted = 0;
-    for (int i = 0; i < b.getNumSamples(); ++i)
-    {
-        const double e = (double) b.getSample (channel, i) * b.getSample (channel, i);
-        sum += e;
-        weighted += e * i;
-    }
-    return weighted / sum;
-}
 } // namespace
 
 TEST (PhaseVocoderCore, StateSizesAndTheStartingReadIndex)
@@ -56,6 +45,28 @@ TEST (PhaseVocoderCore, StateSizesAndTheStartingReadIndex)
     EXPECT_EQ (v.core.getWindow()[0], 0.0f);
     EXPECT_FLOAT_EQ (v.core.getWindow()[512], 1.0f);
     EXPECT_FLOAT_EQ (v.core.getWindow()[256], 0.5f);
+}
+
+TEST (PhaseVocoderCore, TheFrameIsTheNearestPowerOfTwoTo23Milliseconds)
+{
+    struct Case { double rate; int frame; };
+    const Case cases[] = { { 22050.0, 512 },   { 44100.0, 1024 },  { 48000.0, 1024 }, { 88200.0, 2048 },
+                           { 96000.0, 2048 },  { 176400.0, 4096 }, { 192000.0, 4096 }, { 384000.0, 4096 },
+                           { 8000.0, 256 },    { 0.0, 1024 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (ChorusCorePhaseVocoder::frameSizeFor (c.rate), c.frame) << c.rate;
+
+    // A prepare at another rate sizes every ring and the window to that frame.
+    EngineHost host (192000.0, 2);
+    ChorusCorePhaseVocoder core;
+    prepareCore (core, host);
+    const auto& s = core.getChannelState (0);
+    EXPECT_EQ (core.getFrameSize(), 4096);
+    EXPECT_EQ (core.getHopSize(), 1024);
+    EXPECT_EQ (s.transform.size(), 8192u);
+    EXPECT_EQ (s.magnitudes.size(), 2049u);
+    EXPECT_EQ (s.outputReadIndex, (int) s.outputRing.size() - 1024);
+    EXPECT_FLOAT_EQ (core.getWindow()[2048], 1.0f);
 }
 
 TEST (PhaseVocoderCore, FirstHopIsSilentAndTheFirstFrameFollowsAtOnce)
@@ -92,10 +103,10 @@ TEST (PhaseVocoderCore, OutputLagsTheInputBy1024Samples)
         buffer.setSample (0, i, x);
         buffer.setSample (1, i, x);
     }
-    const double inputCentroid = energyCentroid (buffer, 0);
+    const double inputCentroid = tonedelay::energyCentre (buffer, 0);
     run (v.core, v.host, buffer, 64, 0.0f);
-    EXPECT_NEAR (energyCentroid (buffer, 0) - inputCentroid, 1024.0, 2.0);
-    EXPECT_NEAR (energyCentroid (buffer, 1) - inputCentroid, 1024.0, 2.0);
+    EXPECT_NEAR (tonedelay::energyCentre (buffer, 0) - inputCentroid, 1024.0, 2.0);
+    EXPECT_NEAR (tonedelay::energyCentre (buffer, 1) - inputCentroid, 1024.0, 2.0);
 }
 
 TEST (PhaseVocoderCore, VoicesMoveTheToneByTheDetune)
