@@ -297,12 +297,18 @@ public:
                               std::function<void (juce::String)> onDone);
     juce::String importEngineFile (const juce::File& file);
     juce::String importAssetFile (const juce::File& file, marivolute::EngineAssetRef asset);
+    /** A picture storeAssetFile stored, as the store lists it, or why not. */
+    struct StoredAsset
+    {
+        juce::String error;
+        marivolute::EngineAssetRef asset;
+    };
     /** importAssetFile's work without its change notice, for a worker
         thread: the file is read and decoded once, checked and stored; it
         touches no session state. stillWanted is asked before anything is
-        written (false: nothing is, and the text says so). "" once stored. */
-    static juce::String storeAssetFile (const juce::File& file, marivolute::EngineAssetRef asset,
-                                        const std::function<bool()>& stillWanted = {});
+        written (false: nothing is, and the error says so). */
+    static StoredAsset storeAssetFile (const juce::File& file, marivolute::EngineAssetRef asset,
+                                       const std::function<bool()>& stillWanted = {});
     /** A picture storeAssetFile stored on a worker is now in My Assets. */
     void assetImported() { notifyChanged(); }
     juce::String moveAsset (const marivolute::EngineAssetRef& asset, const juce::String& collection);
