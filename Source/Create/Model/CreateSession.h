@@ -45,7 +45,6 @@ public:
     CreateSession& operator= (const CreateSession&) = delete;
 
     std::function<void()> onChanged;
-    std::function<void (const juce::Uuid&)> onEngineSaved;
     std::function<void (const marivolute::CustomEngineVisual&)> onVisualChanged;
     /** A library engine was deleted; the argument says whether it was the
         one that played (the host then plays the factory engine of its slot). */
@@ -146,7 +145,9 @@ public:
     //==============================================================================
     // Review and saving
     ReviewSummary reviewDraft() const;
-    /** "" once the draft is the saved, running engine; else the message to show. */
+    /** "" once the draft is the saved, running engine; else the message to
+        show. The answer is the caller's word of the save: a save that
+        worked sends onChanged once and no other notice. */
     juce::String saveDraft();
     /** After a successful saveDraft: what the user must know although the
         save worked (another instance of the plug-in had saved the same
