@@ -43,7 +43,7 @@ void BM_AssetImportLargestLegalJpeg (benchmark::State& state)
         state.PauseTiming();
         marivolute::getUserAssetsFolder().deleteRecursively();
         state.ResumeTiming();
-        const auto error = CreateSession::storeAssetFile (source, ref);
+        const auto error = CreateSession::storeAssetFile (source, ref).error;
         if (error.isNotEmpty())
             state.SkipWithError (error.toRawUTF8());
     }

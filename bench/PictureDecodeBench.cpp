@@ -314,7 +314,7 @@ WorkResult importAsMyAssetsDoes (const juce::File& photo, const marivolute::Stil
     marivolute::EngineAssetRef ref;
     ref.role = "library_asset";
     ref.layout = "single";
-    return storedPicture (CreateSession::storeAssetFile (photo, ref, stillWanted).isEmpty());
+    return storedPicture (CreateSession::storeAssetFile (photo, ref, stillWanted).error.isEmpty());
 }
 
 /** The store's former conversion, for comparison: JUCE's PNG encoder (zlib's

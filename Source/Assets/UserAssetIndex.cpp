@@ -81,14 +81,21 @@ bool UserAssetIndex::refresh (bool fromWorker)
     }
 
     // Taken before the listing: a change made while it runs shows next time.
+    // One pass over the folder gives both the pictures and their sidecars.
     const auto stampBefore = platform::getFolderStamp (folder);
     std::map<juce::String, platform::FileStamp> sidecars;
-    for (auto& e : folderscan::listFiles (folder, ".json"))
-        sidecars[e.name.dropLastCharacters (5)] = e.stamp;
+    std::vector<folderscan::Entry> pngs;
+    for (auto& e : folderscan::listFiles (folder, {}))
+    {
+        if (e.name.endsWith (".json"))
+            sidecars[e.name.dropLastCharacters (5)] = e.stamp;
+        else if (e.name.endsWith (".png"))
+            pngs.push_back (std::move (e));
+    }
 
     std::map<juce::String, Known> next;
     int readSinceShown = 0;
-    for (const auto& png : folderscan::listFiles (folder, ".png"))
+    for (const auto& png : pngs)
     {
         if (fromWorker && threadShouldExit())
             return false;

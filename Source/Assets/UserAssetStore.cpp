@@ -1,6 +1,7 @@
 #include "UserAssetStore.h"
 #include "../Util/UntrustedText.h"
 #include "../Platform/Platform.h"
+#include "../Platform/FileTraffic.h"
 #include "../Util/AtomicFiles.h"
 #include "../Util/ImageHeader.h"
 #include "../Util/Digest.h"
@@ -57,6 +58,7 @@ juce::String hashAssetFile (const juce::File& file)
     if (! file.existsAsFile())
         return {};
 
+    filetraffic::note (filetraffic::Kind::read, file);
     juce::FileInputStream in (file);
     if (! in.openedOk())
         return {};

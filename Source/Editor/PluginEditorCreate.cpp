@@ -99,11 +99,6 @@ void MarivolutePluginEditor::createCreateWorkspace()
             if (assetPreviewOverlay != nullptr && assetPreviewOverlay->isVisible())
                 assetPreviewOverlay->repaint();
         };
-        createSession->onEngineSaved = [this] (const juce::Uuid&)
-        {
-            createSavedEngine = true;
-            showLibraryEngineInUse();
-        };
         createSession->onEngineDeleted = [this] (bool)
         {
             // The deleted engine leaves the header's list at once; the

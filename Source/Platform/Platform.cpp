@@ -1,4 +1,5 @@
 #include "Platform.h"
+#include "FileTraffic.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -325,6 +326,7 @@ BoundedFileRead readRegularFile (const juce::File& file, juce::int64 maxBytes)
 {
     using Status = BoundedFileRead::Status;
     BoundedFileRead result;
+    filetraffic::note (filetraffic::Kind::read, file);
 
     const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)

@@ -1,4 +1,5 @@
 #include "AtomicFiles.h"
+#include "../Platform/FileTraffic.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -98,6 +99,7 @@ bool writeThroughTemporary (const juce::File& target, juce::int64 expectedSize, 
     // delete an empty one: a folder in the target's place is a failure.
     if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().isDirectory())
         return false;
+    filetraffic::note (filetraffic::Kind::write, target);
 
     juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
     const auto& temporary = temp.getFile();
@@ -202,6 +204,7 @@ bool StagedFile::commit (const juce::File& target)
 {
     if (! ok || committed || target == juce::File() || target.isDirectory() || target.getParentDirectory() != temp.getFile().getParentDirectory())
         return false;
+    filetraffic::note (filetraffic::Kind::write, target);
     ok = flushToMedium (*out);
     out.reset();
     const auto& file = temp.getFile();

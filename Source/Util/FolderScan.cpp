@@ -1,4 +1,5 @@
 #include "FolderScan.h"
+#include "../Platform/FileTraffic.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -8,6 +9,7 @@ namespace marivolute::folderscan
 std::vector<Entry> listFiles (const juce::File& folder, const juce::String& suffix)
 {
     std::vector<Entry> entries;
+    filetraffic::note (filetraffic::Kind::listing, folder);
     DIR* dir = ::opendir (folder.getFullPathName().toRawUTF8());
     if (dir == nullptr)
         return entries;

@@ -18,7 +18,7 @@ struct Entry
 };
 
 /** The entries but folders (a FIFO or device too: readers refuse those
-    themselves) directly in folder whose names end with suffix, hidden
+    themselves) directly in folder whose names end with suffix (all of them for an empty one), hidden
     ones (a leading '.') skipped, each with its stamp, sorted by name. */
 std::vector<Entry> listFiles (const juce::File& folder, const juce::String& suffix);
 } // namespace marivolute::folderscan

@@ -424,8 +424,8 @@ juce::String saveEngineFromPhoto (MarivolutePluginEditor& editor)
         if (auto error = session->finishArtImport (import); error.isNotEmpty())
             return error;
     }
-    if (auto error = session->saveDraft(); error.isNotEmpty())
-        return error;
+    if (! editor.saveCreateDraft())
+        return "the draft could not be saved";
     runPendingMessages();
     editor.toggleCreate();
     runPendingMessages();

@@ -45,7 +45,6 @@ public:
     CreateSession& operator= (const CreateSession&) = delete;
 
     std::function<void()> onChanged;
-    std::function<void (const juce::Uuid&)> onEngineSaved;
     std::function<void (const marivolute::CustomEngineVisual&)> onVisualChanged;
     /** A library engine was deleted; the argument says whether it was the
         one that played (the host then plays the factory engine of its slot). */
@@ -146,7 +145,9 @@ public:
     //==============================================================================
     // Review and saving
     ReviewSummary reviewDraft() const;
-    /** "" once the draft is the saved, running engine; else the message to show. */
+    /** "" once the draft is the saved, running engine; else the message to
+        show. The answer is the caller's word of the save: a save that
+        worked sends onChanged once and no other notice. */
     juce::String saveDraft();
     /** After a successful saveDraft: what the user must know although the
         save worked (another instance of the plug-in had saved the same
@@ -297,12 +298,18 @@ public:
                               std::function<void (juce::String)> onDone);
     juce::String importEngineFile (const juce::File& file);
     juce::String importAssetFile (const juce::File& file, marivolute::EngineAssetRef asset);
+    /** A picture storeAssetFile stored, as the store lists it, or why not. */
+    struct StoredAsset
+    {
+        juce::String error;
+        marivolute::EngineAssetRef asset;
+    };
     /** importAssetFile's work without its change notice, for a worker
         thread: the file is read and decoded once, checked and stored; it
         touches no session state. stillWanted is asked before anything is
-        written (false: nothing is, and the text says so). "" once stored. */
-    static juce::String storeAssetFile (const juce::File& file, marivolute::EngineAssetRef asset,
-                                        const std::function<bool()>& stillWanted = {});
+        written (false: nothing is, and the error says so). */
+    static StoredAsset storeAssetFile (const juce::File& file, marivolute::EngineAssetRef asset,
+                                       const std::function<bool()>& stillWanted = {});
     /** A picture storeAssetFile stored on a worker is now in My Assets. */
     void assetImported() { notifyChanged(); }
     juce::String moveAsset (const marivolute::EngineAssetRef& asset, const juce::String& collection);

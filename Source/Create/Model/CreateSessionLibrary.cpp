@@ -174,13 +174,13 @@ juce::String CreateSession::importEngineFile (const juce::File& file)
     return {};
 }
 
-juce::String CreateSession::storeAssetFile (const juce::File& file, EngineAssetRef asset,
-                                            const std::function<bool()>& stillWanted)
+CreateSession::StoredAsset CreateSession::storeAssetFile (const juce::File& file, EngineAssetRef asset,
+                                                          const std::function<bool()>& stillWanted)
 {
     if (! file.existsAsFile())
-        return "Choose an image asset to import.";
+        return { "Choose an image asset to import.", {} };
     if (! isSupportedImageFile (file))
-        return "My Assets accepts PNG, JPG, and JPEG images.";
+        return { "My Assets accepts PNG, JPG, and JPEG images.", {} };
 
     // Read once and decoded once, only after its header showed a size within
     // the decode limits; the bytes decoded are the bytes stored.
@@ -190,22 +190,26 @@ juce::String CreateSession::storeAssetFile (const juce::File& file, EngineAssetR
     if (decoded.fault == ImageFault::none)
         decoded = loadCheckedImage (bytes.getData(), bytes.getSize(), stillWanted);
     if (! decoded.image.isValid())
-        return describeImageRefusal (decoded);
+        return { describeImageRefusal (decoded), {} };
 
     asset.kind = decoded.format == ImageHeaderFormat::jpeg ? "image/jpeg" : "image/png";
     if (auto layoutMessage = validateAssetLayout (asset, decoded.image); layoutMessage.isNotEmpty())
-        return layoutMessage;
+        return { layoutMessage, {} };
 
+    // The store fills in the name it gave the picture (a converted JPEG is
+    // named by the digest of the PNG written, not of the source).
     const auto stored = importUserAssetBytes (file, bytes, decoded.image, asset, stillWanted);
-    return stored.failed() ? stored.getErrorMessage() : juce::String();
+    if (stored.failed())
+        return { stored.getErrorMessage(), {} };
+    return { {}, asset };
 }
 
 juce::String CreateSession::importAssetFile (const juce::File& file, EngineAssetRef asset)
 {
-    const auto error = storeAssetFile (file, std::move (asset));
-    if (error.isEmpty())
+    const auto stored = storeAssetFile (file, std::move (asset));
+    if (stored.error.isEmpty())
         notifyChanged();
-    return error;
+    return stored.error;
 }
 
 juce::String CreateSession::moveAsset (const EngineAssetRef& asset, const juce::String& collection)

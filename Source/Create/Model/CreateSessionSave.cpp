@@ -76,8 +76,6 @@ juce::String CreateSession::saveDraft()
     if (savedElsewhere)
         lastSaveWarning = replacedOtherSaveMessage;
 
-    if (onEngineSaved)
-        onEngineSaved (target);
     notifyChanged();
     return {};
 }

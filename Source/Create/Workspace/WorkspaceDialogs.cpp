@@ -10,7 +10,6 @@
 #include "UI/UiFonts.h"
 #include "Util/ImageHeader.h"
 
-#include <set>
 
 namespace marivolute::create
 {
@@ -34,11 +33,6 @@ void styleFormLabel (juce::Label& label, float alpha, float fontHeight)
 {
     label.setColour (juce::Label::textColourId, CreateStyle::textPrimary().withAlpha (alpha));
     label.setFont (marivolute::ui::makeUiFont (fontHeight, true));
-}
-
-juce::String keyOf (const CreateAssetListItem& row)
-{
-    return marivolute::getAssetKey (row.asset);
 }
 } // namespace
 
@@ -213,60 +207,33 @@ void WorkspaceDialogs::importChosenAssetFile (WorkspaceContext& panel, const juc
 {
     if (panel.assetImports.isRunning())
         return;
-    std::set<juce::String> before;
-    for (const auto& row : panel.session->listAssets())
-        before.insert (keyOf (row));
 
     // Read, decoded, converted and written on the worker; the page learns
-    // the outcome by a message.
+    // the outcome, and the picture as the store named it, by a message.
     Panel weak (&panel);
     panel.assetImports.start ("Importing " + file.getFileName() + "...",
-                              [weak, file, ref, before] (const AssetImportWorker::StillWanted& stillWanted) -> std::function<void()> {
-                                  auto error = CreateSession::storeAssetFile (file, ref, stillWanted);
-                                  auto hex = error.isEmpty() ? marivolute::hashAssetFile (file) : juce::String();
-                                  return [weak, file, ref, before, error, hex] {
+                              [weak, file, ref] (const AssetImportWorker::StillWanted& stillWanted) -> std::function<void()> {
+                                  auto stored = CreateSession::storeAssetFile (file, ref, stillWanted);
+                                  return [weak, stored] {
                                       if (auto* p = weak.getComponent())
-                                          assetImportFinished (*p, file, ref, before, error, hex);
+                                          assetImportFinished (*p, stored);
                                   };
                               });
 }
 
-void WorkspaceDialogs::assetImportFinished (WorkspaceContext& panel, const juce::File& file,
-                                            const marivolute::EngineAssetRef& ref, const std::set<juce::String>& before,
-                                            const juce::String& error, const juce::String& hex)
+void WorkspaceDialogs::assetImportFinished (WorkspaceContext& panel, const CreateSession::StoredAsset& stored)
 {
-    if (error.isNotEmpty())
-        return panel.boxes.showMessageBox (Icon::WarningIcon, "Import Failed", error);
+    if (stored.error.isNotEmpty())
+        return panel.boxes.showMessageBox (Icon::WarningIcon, "Import Failed", stored.error);
 
-    auto& session = *panel.session;
-    session.assetImported();
-
-    marivolute::EngineAssetRef made;
-    made.role = ref.role.isNotEmpty() ? ref.role : juce::String ("library_asset");
-    made.source = "user";
-    made.index = 0;
-    made.name = file.getFileNameWithoutExtension();
-    if (hex.isNotEmpty())
-    {
-        made.id = "sha256:" + hex;
-        made.path = "assets/" + hex + ".png";
-    }
-    auto key = marivolute::getAssetKey (made);
-
-    // The store names a converted image by the digest of the PNG it wrote,
-    // not of the source: select the row this import added.
-    for (const auto& row : session.listAssets())
-        if (before.count (keyOf (row)) == 0 && row.asset.role == made.role)
-        {
-            key = keyOf (row);
-            break;
-        }
-
+    const auto& made = stored.asset;
+    const auto key = marivolute::getAssetKey (made);
     panel.view.assetCategory = marivolute::getAssetCategoryForRole (made.role);
     panel.view.assetOwnerFilter = 1;
     panel.view.assetPage = 0;
     panel.view.selectedAssetKey = key;
-    panel.shell->refreshFromSession();
+    // Its change notice refreshes the workspace, now showing the new row.
+    panel.session->assetImported();
 }
 
 //==============================================================================

@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 
 /** The chain of the asset import (role form, image chooser, grid form,
     import), the answers of the move, rename and delete windows, and the
@@ -44,11 +43,9 @@ struct WorkspaceDialogs
     /** Starts the import on the panel's worker; nothing while one runs. */
     static void importChosenAssetFile (WorkspaceContext& panel, const juce::File& file,
                                        const marivolute::EngineAssetRef& ref);
-    /** The import's answer on the message thread: the refusal, or the new
-        asset shown selected. before: the asset keys listed at its start. */
-    static void assetImportFinished (WorkspaceContext& panel, const juce::File& file,
-                                     const marivolute::EngineAssetRef& ref, const std::set<juce::String>& before,
-                                     const juce::String& error, const juce::String& hex);
+    /** The import's answer on the message thread: the refusal, or the
+        stored asset shown selected. */
+    static void assetImportFinished (WorkspaceContext& panel, const CreateSession::StoredAsset& stored);
 
     static void onExportFileChosen (WorkspaceContext& panel, const juce::File& file);
     static void onSignedExportFinished (Panel panel, const juce::File& file, const juce::String& error);

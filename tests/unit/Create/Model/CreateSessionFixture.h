@@ -22,7 +22,6 @@ protected:
         session = std::make_unique<CreateSession> (processor->getCreateHost());
         session->onChanged = [this] { ++notices; };
         session->onVisualChanged = [this] (const marivolute::CustomEngineVisual&) { ++visuals; };
-        session->onEngineSaved = [this] (const juce::Uuid& id) { saved.push_back (id); };
     }
 
     void TearDown() override
@@ -137,5 +136,4 @@ protected:
     std::unique_ptr<CreateSession> session;
     int notices = 0, visuals = 0;
     bool warmedUp = false;
-    std::vector<juce::Uuid> saved;
 };

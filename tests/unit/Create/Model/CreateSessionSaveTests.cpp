@@ -3,6 +3,7 @@
 #include "Create/Model/TuningBlockNames.h"
 #include "DSP/ChorusDspEngine.h"
 #include "Engines/EngineDocument.h"
+#include "Platform/FileTrafficLog.h"
 #include "Util/AtomicFiles.h"
 
 #include <array>
@@ -96,11 +97,21 @@ TEST_F (CreateSessionSave, ANewDraftBecomesTheRunningEngineOnceAndIsOverwrittenA
     const auto before = engineCount();
 
     resetCounts();
-    ASSERT_EQ (session->saveDraft(), "");
-    ASSERT_EQ (engineCount(), before + 1);
+    const auto folder = library().getEnginesFolder();
+    {
+        // The engine is made from the finished record: one document and one
+        // index written, the index from the records, no document read back.
+        FileTrafficLog traffic;
+        ASSERT_EQ (session->saveDraft(), "");
+        ASSERT_EQ (engineCount(), before + 1);
+        const auto made = library().engines.back().id;
+        EXPECT_EQ (traffic.count (FileTrafficLog::Kind::write, library().getEngineFile (made)), 1);
+        EXPECT_EQ (traffic.count (FileTrafficLog::Kind::write, folder.getChildFile ("engines.json")), 1);
+        EXPECT_EQ (traffic.countIn (FileTrafficLog::Kind::write, folder), 2) << "nothing else is written";
+        EXPECT_EQ (traffic.countIn (FileTrafficLog::Kind::read, folder), 0);
+    }
     const auto id = library().engines.back().id;
-    EXPECT_EQ (saved, std::vector<juce::Uuid> { id });
-    EXPECT_EQ (notices, 1);
+    EXPECT_EQ (notices, 1) << "one notice, the session's change";
     EXPECT_EQ (processor->getCustomEngineId(), id);
     EXPECT_EQ (library().findEngine (id)->name, "Glass Choir");
     EXPECT_EQ (library().findEngine (id)->nqCore, 7);
@@ -207,7 +218,6 @@ TEST_F (CreateSessionSave, AFailedSaveAddsNoEngineAndTheRetryAddsOne)
         EXPECT_EQ (failing.failed, 3);
     }
     EXPECT_EQ (notices, 0);
-    EXPECT_TRUE (saved.empty());
     EXPECT_TRUE (session->getActiveDraft()->unsaved) << "the draft stays open and dirty";
     EXPECT_TRUE (session->hasUnsavedChanges());
     EXPECT_TRUE (processor->getCustomEngineId().isNull());

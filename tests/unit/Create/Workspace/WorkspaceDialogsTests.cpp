@@ -8,6 +8,7 @@
 #include "DamagedPictures.h"
 #include "Util/ImageHeader.h"
 #include "Create/Workspace/HeldImportJobs.h"
+#include "Platform/FileTrafficLog.h"
 #include "Util/PacedPictureWork.h"
 
 using namespace marivolute::create;
@@ -533,8 +534,18 @@ TEST_F (WorkspacePanelTest, AConvertedJpegIsTheRowSelectedAfterImport)
     auto s = state();
     const auto earlier = storeArt ("library_asset", juce::Colours::green);
     ASSERT_TRUE (chooseImportRole (20));
-    answer (imagefixtures::write (folders.home().getChildFile ("photo.jpg"), imagefixtures::jpeg (24, 24)));
-    ASSERT_TRUE (waitForAssetWork());
+    const auto photo = imagefixtures::write (folders.home().getChildFile ("photo.jpg"), imagefixtures::jpeg (24, 24));
+    {
+        // The store answers with what it stored: the photo is read once and
+        // the page needs no listing of its own to find the new row.
+        FileTrafficLog traffic;
+        notices = 0;
+        answer (photo);
+        ASSERT_TRUE (waitForAssetWork());
+        EXPECT_EQ (traffic.count (FileTrafficLog::Kind::read, photo), 1);
+        EXPECT_LE (traffic.count (FileTrafficLog::Kind::listing, marivolute::getUserAssetsFolder(), true), 1);
+        EXPECT_EQ (notices, 1) << "one notice, which refreshes the page";
+    }
 
     EXPECT_EQ (currentBox(), "");
     ASSERT_EQ (session->listAssets().size(), 2u);
