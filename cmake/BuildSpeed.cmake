@@ -3,8 +3,13 @@
 # the file's own code, so:
 #  - the JUCE headers are precompiled once per configuration, on the plug-in's
 #    library, and every program that links the library reuses that header;
-#  - the files of one folder are compiled in small unity batches, so the
-#    headers are parsed once per batch rather than once per file.
+#  - the files of one folder are compiled in unity batches, so the headers
+#    are parsed once per batch rather than once per file. A batch pays about
+#    seven CPU-seconds before its own code, half of it the system's time to
+#    map the 330 MB precompiled header. The library, which tools/test.sh
+#    compiles three times (Release and both sanitizers), takes batches four
+#    times as large as the programs: most of its folders make one. The test
+#    files keep small batches: their many file-local helpers would clash.
 # JUCE's own module sources are neither precompiled nor batched: each is a
 # unity file already and sets macros before its first include.
 
@@ -25,9 +30,9 @@ set(MARIVOLUTE_PCH_HEADERS
   <juce_audio_processors/juce_audio_processors.h>
   <juce_dsp/juce_dsp.h>)
 
-# marivolute_unity_batches(<sources>...)
-# Puts the files of each folder into batches of MARIVOLUTE_UNITY_BATCH in the
-# order given, so that a file added to one folder moves no other folder's
+# marivolute_unity_batches([LIBRARY] <sources>...)
+# Puts the files of each folder into batches of MARIVOLUTE_UNITY_BATCH (four
+# times that with LIBRARY) in the order given, so that a file added to one folder moves no other folder's
 # batches. Files in different folders are never batched together. A file that
 # cannot share a batch carries SKIP_UNITY_BUILD_INCLUSION in its folder's list.
 # Source file properties belong to the calling directory: call it where the
@@ -36,7 +41,12 @@ function(marivolute_unity_batches)
   if(NOT MARIVOLUTE_UNITY_BATCH OR MARIVOLUTE_UNITY_BATCH LESS 2)
     return()
   endif()
-  foreach(_file IN LISTS ARGN)
+  cmake_parse_arguments(_unity "LIBRARY" "" "" ${ARGN})
+  set(_size ${MARIVOLUTE_UNITY_BATCH})
+  if(_unity_LIBRARY)
+    math(EXPR _size "${_size} * 4")
+  endif()
+  foreach(_file IN LISTS _unity_UNPARSED_ARGUMENTS)
     get_filename_component(_file "${_file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     if(NOT _file MATCHES "\\.(cpp|cxx|cc)$")
       continue()
@@ -54,7 +64,7 @@ function(marivolute_unity_batches)
     if(NOT DEFINED _count_${_key})
       set(_count_${_key} 0)
     endif()
-    math(EXPR _batch "${_count_${_key}} / ${MARIVOLUTE_UNITY_BATCH}")
+    math(EXPR _batch "${_count_${_key}} / ${_size}")
     set_source_files_properties("${_file}" PROPERTIES UNITY_GROUP "${_key}_${_batch}")
     math(EXPR _count_${_key} "${_count_${_key}} + 1")
   endforeach()
@@ -97,12 +107,19 @@ function(marivolute_reuse_juce_pch target)
 endfunction()
 
 # JUCE's module sources in a target compile without the precompiled header.
+# Under AddressSanitizer they keep its checks, which catch our calls that make
+# JUCE read or write out of bounds, but leave out UndefinedBehaviorSanitizer's:
+# those are for our code, and instrumenting JUCE's with them doubles the cost
+# of compiling it (juce_gui_basics alone: 135 CPU-seconds against 73).
 function(marivolute_juce_sources_unprecompiled)
   file(GLOB _juce_module_sources "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
   if(NOT _juce_module_sources)
     file(GLOB _juce_module_sources "/usr/share/juce/modules/juce_*/juce_*.cpp")
   endif()
   set_source_files_properties(${_juce_module_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+  if(MARIVOLUTE_SANITIZE STREQUAL "address")
+    set_source_files_properties(${_juce_module_sources} PROPERTIES COMPILE_OPTIONS -fno-sanitize=undefined)
+  endif()
 endfunction()
 
 # Test programs compile their own code at -O1 in every configuration. What

@@ -5,13 +5,18 @@
 #
 # A file is checked by compiling it alone (-fsyntax-only), which costs the
 # parse of every header it reads. The verdict depends only on the compiler,
-# its flags and the preprocessed text, so the launcher preprocesses the file
-# (an eighth of the cost) and hashes that text, the flags and the compiler's
-# version, with the clone's and the build folder's paths taken out. A key
-# that RECORD (committed) or STATE (this build folder) lists passed before;
-# any other file is compiled, and only a success is written down. A file
-# that loses an include changes its preprocessed text, so it is compiled
-# again and fails.
+# its flags and the text of the files it reads, so the launcher keys the file
+# on a hash of those, with the clone's and the build folder's paths taken
+# out. CompileAloneInputs.awk lists the files of ours it may read (every
+# #include followed, whatever #if surrounds it) and the includes it takes
+# from elsewhere (JUCE, the system, the libraries); each of those is keyed by
+# its preprocessed text under the same flags, computed once per build folder
+# and shared by every file that includes it. That costs a few hundredths of
+# the preprocessing of every file on its own, which an include the list
+# cannot follow (a macro) still falls back to. A key that RECORD (committed)
+# or STATE (this build folder) lists passed before; any other file is
+# compiled, and only a success is written down. A file that loses an include
+# changes its text, so it is compiled again and fails.
 #
 #   CompileAloneLauncher.sh --write RECORD STATE LIST
 #
@@ -73,13 +78,69 @@ rel="${source#"$src_root"/}"
 mkdir -p "$state" "$(dirname "$object")"
 entry="$(state_file "$state" "$rel")"
 
-# Preprocessing also writes the depfile, so that the build reruns this file
-# when a header it reads changes.
-key="$({
-  "${command[0]}" --version | head -n 1
-  printf '%s\n' "${flags[@]}" | "${normalise[@]}"
-  "${preprocess[@]}" -E "$source" | "${normalise[@]}"
-} | sha256sum | cut -d' ' -f1)" || key=""
+# The include folders of ours, in the compiler's order, and the flags that
+# preprocess without writing a depfile.
+dirs="" probe=() depfile="" deptarget=""
+i=0
+while [ "$i" -lt "${#preprocess[@]}" ]; do
+  arg="${preprocess[$i]}"
+  case "$arg" in
+    -MT) deptarget="${preprocess[$((i + 1))]}"; i=$((i + 2)); continue ;;
+    -MF) depfile="${preprocess[$((i + 1))]}"; i=$((i + 2)); continue ;;
+    -MD|-MMD) i=$((i + 1)); continue ;;
+    -I?*|-iquote?*)
+      dir="${arg#-I}"; dir="${dir#-iquote}"
+      case "$dir" in "$src_root"/*|"$build_root"/*) dirs="$dirs${dirs:+:}$dir" ;; esac ;;
+  esac
+  probe+=("$arg")
+  i=$((i + 1))
+done
+
+# The key of an include from elsewhere: its preprocessed text under these
+# flags, kept in the build folder for the next file that includes it.
+system_key() {
+  local cache
+  cache="$state/includes/$({ printf '%s\n' "${flags[@]}"; printf '%s\n' "$1"; } | "${normalise[@]}" | sha256sum | cut -d' ' -f1)"
+  if [ ! -s "$cache" ]; then
+    mkdir -p "$state/includes"
+    if ! printf '#include %s\n' "$1" | "${probe[@]}" -E -x c++ - 2>/dev/null | "${normalise[@]}" \
+        | sha256sum | cut -d' ' -f1 >"$cache.$$"; then
+      rm -f "$cache.$$"
+      return 1
+    fi
+    mv -f "$cache.$$" "$cache"
+  fi
+  cat "$cache"
+}
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+inputs="$(awk -v dirs="$dirs" -f "$here/CompileAloneInputs.awk" "$source")" || inputs="M"
+key=""
+if ! grep -qx M <<<"$inputs"; then
+  mapfile -t ours < <(sed -n 's/^F //p' <<<"$inputs" | LC_ALL=C sort -u)
+  key="$({
+    "${command[0]}" --version | head -n 1
+    printf '%s\n' "${flags[@]}" | "${normalise[@]}"
+    sha256sum "${ours[@]}" | "${normalise[@]}"
+    while IFS= read -r name; do
+      included="$(system_key "$name")" || exit 1
+      printf '%s %s\n' "$name" "$included"
+    done < <(sed -n 's/^S //p' <<<"$inputs" | LC_ALL=C sort -u)
+  } | sha256sum | cut -d' ' -f1; exit "${PIPESTATUS[0]}")" || key=""
+  # The build reruns this file when a file of ours it reads changes.
+  if [ -n "$key" ] && [ -n "$depfile" ] && [ -n "$deptarget" ]; then
+    { printf '%s:' "$deptarget"; printf ' \\\n  %s' "${ours[@]// /\\ }"; printf '\n'; } >"$depfile"
+  fi
+fi
+if [ -z "$key" ]; then
+  # Preprocessing also writes the depfile, so that the build reruns this
+  # file when a header it reads changes.
+  key="$({
+    "${command[0]}" --version | head -n 1
+    printf '%s\n' "${flags[@]}" | "${normalise[@]}"
+    "${preprocess[@]}" -E "$source" | "${normalise[@]}"
+  } | sha256sum | cut -d' ' -f1)" || key=""
+fi
 
 if [ -n "$key" ] && { grep -q "^$key " "$record" 2>/dev/null || grep -q "^$key " "$entry" 2>/dev/null; }; then
   printf '%s %s\n' "$key" "$rel" >"$entry"

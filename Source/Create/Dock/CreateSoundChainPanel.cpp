@@ -20,7 +20,6 @@ namespace
 {
 constexpr int chainCoreRadioGroup = 902;
 constexpr int viewRadioGroup = 903;
-constexpr int wideModuleFrom = 760;
 const juce::String middleDot = juce::String::fromUTF8 ("  \xc2\xb7  ");
 
 struct ViewTab
@@ -532,7 +531,7 @@ void CreateSoundChainPanel::layoutInspectorControls()
     }
 
     const auto a = soundChainInspectorArea (soundChainViewArea (getLocalBounds(), false), view);
-    const bool wide = a.getWidth() >= wideModuleFrom;
+    const bool wide = a.getWidth() >= soundChainWideModuleFrom;
     const auto m = computeModuleTuneLayout (a);
 
     // Side column: Reset or Revert in its top row; the wide Module view

@@ -11,7 +11,6 @@ constexpr int tabHeight = 34;
 constexpr int tabRowPitch = 38;
 constexpr int cardGap = 6;
 constexpr int maxInspectorWidth = 1060;
-constexpr int wideModuleFrom = 760;
 } // namespace
 
 int soundChainHeadingBand (int contentHeight, int panelWidth) noexcept
@@ -124,7 +123,7 @@ ModuleLayout computeModuleViewLayout (juce::Rectangle<int> area) noexcept
 
 ModuleLayout computeModuleTuneLayout (juce::Rectangle<int> area) noexcept
 {
-    if (area.getWidth() >= wideModuleFrom)
+    if (area.getWidth() >= soundChainWideModuleFrom)
         return computeModuleViewLayout (area);
 
     ModuleLayout layout;
@@ -208,7 +207,7 @@ juce::Rectangle<int> soundChainInspectorArea (juce::Rectangle<int> viewArea, Sou
     if (a.getWidth() > maxInspectorWidth)
         a = a.withX (a.getX() + (a.getWidth() - maxInspectorWidth) / 2).withWidth (maxInspectorWidth);
     if (view == SoundChainView::module)
-        a = a.withHeight (std::min (a.getHeight(), a.getWidth() < wideModuleFrom ? 520 : 420));
+        a = a.withHeight (std::min (a.getHeight(), a.getWidth() < soundChainWideModuleFrom ? 520 : 420));
     return a;
 }
 

@@ -34,6 +34,9 @@ struct SoundChainLayout
 /** Below this panel width every size of the panel takes its narrow form. */
 constexpr int soundChainWideFrom = 620;
 
+/** From this inspector width the Tune view takes the Module view's wide layout. */
+constexpr int soundChainWideModuleFrom = 760;
+
 /** Height of the lane heading band at the top of the content. */
 int soundChainHeadingBand (int contentHeight, int panelWidth) noexcept;
 

@@ -15,11 +15,6 @@ using J = juce::Justification;
 const juce::Colour labelColour (0xffa8afbbu);
 const juce::Colour spectrumColour (0xff9aaec2u);
 
-juce::String frequencyLabel (int hz)
-{
-    return hz >= 1000 ? juce::String (hz / 1000) + "k" : juce::String (hz);
-}
-
 void paintHandle (juce::Graphics& g, juce::Point<float> c, juce::Colour accent)
 {
     g.setColour (accent.withAlpha (0.13f));
@@ -90,7 +85,7 @@ void paintBloomSpectrumBackdrop (juce::Graphics& g, juce::Rectangle<int> plot, c
         if (f == 10000 && p.getWidth() < 350.0f)
             continue;
         const float x = p.getX() + p.getWidth() * std::log ((float) f / 20.0f) / std::log (1200.0f);
-        stagekit::fittedText (g, frequencyLabel (f), { juce::roundToInt (x) - 16, plot.getY() - 16, 32, 12 },
+        stagekit::fittedText (g, stagekit::frequencyLabel (f), { juce::roundToInt (x) - 16, plot.getY() - 16, 32, 12 },
                               spectrumColour.withAlpha (0.8f), 9.0f, false, J::centred);
     }
 }

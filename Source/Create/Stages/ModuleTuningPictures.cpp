@@ -14,6 +14,7 @@ namespace marivolute::create
 namespace
 {
 using stagekit::curvedButt;
+using stagekit::frequencyLabel;
 using stagekit::frequencyPosition;
 using stagekit::inset;
 using stagekit::tuningValue;
@@ -39,11 +40,6 @@ float logFrequency (float u)
 {
     static const float lo = std::log10 (20.0f), hi = std::log10 (24000.0f);
     return std::pow (10.0f, lo + u * (hi - lo));
-}
-
-juce::String frequencyLabel (int hz)
-{
-    return hz >= 1000 ? juce::String (hz / 1000) + "k" : juce::String (hz);
 }
 } // namespace
 

@@ -49,6 +49,11 @@ juce::String formatValueText (float value, const juce::String& unit)
     return juce::String (v) + unit;
 }
 
+juce::String frequencyLabel (int hz)
+{
+    return hz >= 1000 ? juce::String (hz / 1000) + "k" : juce::String (hz);
+}
+
 float frequencyPosition (float hz)
 {
     static const float lo = std::log10 (20.0f);

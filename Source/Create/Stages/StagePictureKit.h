@@ -59,6 +59,9 @@ bool hasAnyTuningKey (const std::vector<TuningParam>& tuning, std::initializer_l
     before the unit. */
 juce::String formatValueText (float value, const juce::String& unit);
 
+/** A frequency axis label: "500", "2k". */
+juce::String frequencyLabel (int hz);
+
 /** 0..1 position of a frequency on the 20 Hz .. 24 kHz logarithmic axis
     (clamped at both ends; NaN lands at the left). */
 float frequencyPosition (float hz);
