@@ -176,16 +176,14 @@ TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAskingJobsAndWaitsForTh
     EXPECT_FALSE (job.answered.load());
 }
 
-// Builds under a sanitizer run several times slower and on a loaded machine:
-// there the bound still tells a stop within a few pieces from a wait for the
-// whole picture (seconds in the decode, over half a second in the encode).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double lastReleaseBoundMs = 300.0;
-#else
-constexpr double lastReleaseBoundMs = 100.0;
-#endif
+// The release is told apart from a wait for the whole picture by the pieces
+// of work it lets run, not by its time, which a loaded machine or a sanitizer
+// stretches: the piece under way may finish and one more may start, where a
+// wait would run the dozens left (seconds in the decode, over half a second
+// in the encode).
+constexpr int piecesARelease = 2;
 
-TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAnImportWithin100msInItsDecodeOrItsEncode)
+TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAnImportWithinAPieceInItsDecodeOrItsEncode)
 {
     testsupport::ScopedUserFolders folders;
     imagefixtures::JpegStyle style;
@@ -211,7 +209,10 @@ TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAnImportWithin100msInIt
         ASSERT_TRUE (paced.waitForPieces (piece, 3));
 
         // A host closing its project: the processor's destructor, on its thread.
-        EXPECT_LT (millisecondsToRun ([&] { processor.reset(); }), lastReleaseBoundMs);
+        const int before = paced.decodePieces.load() + paced.encodePieces.load();
+        const auto ms = millisecondsToRun ([&] { processor.reset(); });
+        EXPECT_LE (paced.decodePieces.load() + paced.encodePieces.load() - before, piecesARelease);
+        RecordProperty (piece == marivolute::PicturePiece::decode ? "releaseMsInDecode" : "releaseMsInEncode", juce::String (ms, 1).toStdString());
         EXPECT_TRUE (jobEnded.load()) << "the job ended; no thread was left running or killed";
         EXPECT_EQ (owner.getNumThreads(), 0);
         EXPECT_TRUE (marivolute::listUserAssets().empty()) << "an import stopped part-way stores nothing";
