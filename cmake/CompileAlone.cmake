@@ -16,8 +16,9 @@
 #
 # Compiling a file alone costs the parse of every JUCE header it reads, about
 # 4.6 CPU-seconds a file. A verdict depends only on the compiler, the flags
-# and the preprocessed text, so the launcher (CompileAloneLauncher.sh) keys
-# each file on a hash of those (preprocessing costs an eighth of the check) and
+# and the text of the files read, so the launcher (CompileAloneLauncher.sh)
+# keys each file on a hash of those (our files followed through their
+# includes, each outside include preprocessed once per build folder) and
 # compiles only a file whose key is not in the committed record
 # cmake/compile-alone-passed.txt or this build folder's own. After a full
 # pass the record is rewritten with the current keys: committed with a
