@@ -65,23 +65,14 @@ BEGIN {
                 continue
             rest = line
             sub(/^[ \t]*#[ \t]*include[ \t]*/, "", rest)
-            if (match(rest, /^"[^"]+"/))
+            if (match(rest, /^"[^"]+"/) || match(rest, /^<[^>]+>/))
             {
-                name = substr(rest, 2, RLENGTH - 2)
-                found = resolve(fromDir, name, 1)
+                spelled = substr(rest, 1, RLENGTH)
+                found = resolve(fromDir, substr(spelled, 2, RLENGTH - 2), spelled ~ /^"/)
                 if (found != "")
                     enqueue(found)
                 else
-                    system_includes["\"" name "\""] = 1
-            }
-            else if (match(rest, /^<[^>]+>/))
-            {
-                name = substr(rest, 2, RLENGTH - 2)
-                found = resolve(fromDir, name, 0)
-                if (found != "")
-                    enqueue(found)
-                else
-                    system_includes["<" name ">"] = 1
+                    system_includes[spelled] = 1
             }
             else
                 macro = 1
