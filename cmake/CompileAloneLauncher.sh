@@ -96,13 +96,17 @@ while [ "$i" -lt "${#preprocess[@]}" ]; do
   i=$((i + 1))
 done
 
-# The key of an include from elsewhere: its preprocessed text under these
-# flags, kept in the build folder for the next file that includes it.
+# The keys of the includes from elsewhere under these flags live in one
+# folder, a file each named by the include's spelling, so that a known one
+# costs no process: a file reads dozens of them.
+includes_dir="$state/includes/$(printf '%s\n' "${flags[@]}" | "${normalise[@]}" | sha256sum | cut -d' ' -f1)"
+
+# Sets included_key to the key of an include from elsewhere: its preprocessed
+# text under these flags, kept for the next file that includes it.
 system_key() {
-  local cache
-  cache="$state/includes/$({ printf '%s\n' "${flags[@]}"; printf '%s\n' "$1"; } | "${normalise[@]}" | sha256sum | cut -d' ' -f1)"
+  local cache="$includes_dir/${1//\//%}"
   if [ ! -s "$cache" ]; then
-    mkdir -p "$state/includes"
+    mkdir -p "$includes_dir"
     if ! printf '#include %s\n' "$1" | "${probe[@]}" -E -x c++ - 2>/dev/null | "${normalise[@]}" \
         | sha256sum | cut -d' ' -f1 >"$cache.$$"; then
       rm -f "$cache.$$"
@@ -110,7 +114,7 @@ system_key() {
     fi
     mv -f "$cache.$$" "$cache"
   fi
-  cat "$cache"
+  read -r included_key <"$cache"
 }
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -123,8 +127,8 @@ if ! grep -qx M <<<"$inputs"; then
     printf '%s\n' "${flags[@]}" | "${normalise[@]}"
     sha256sum "${ours[@]}" | "${normalise[@]}"
     while IFS= read -r name; do
-      included="$(system_key "$name")" || exit 1
-      printf '%s %s\n' "$name" "$included"
+      system_key "$name" || exit 1
+      printf '%s %s\n' "$name" "$included_key"
     done < <(sed -n 's/^S //p' <<<"$inputs" | LC_ALL=C sort -u)
   } | sha256sum | cut -d' ' -f1; exit "${PIPESTATUS[0]}")" || key=""
   # The build reruns this file when a file of ours it reads changes.
