@@ -528,6 +528,12 @@ void MarivoluteAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, bo
     // also when it held the control before.
     const auto self = juce::Thread::getCurrentThreadId();
     audioThread.store (self, std::memory_order_relaxed);
+    // A bounce may wait for the control: an engine or quality the host
+    // changed before this block plays from it, not from whenever the timer
+    // next runs. Live, the audio thread never waits, and the change lands
+    // at the timer's next tick.
+    if (isNonRealtime() && (ledger.isEngineChangePending() || hqRequested.load()))
+        const ControlScope settleFirst (*this);
     controlThreads.forget (self);
     const juce::ScopedValueSetter<bool> inside (insideProcessBlock, true);
 

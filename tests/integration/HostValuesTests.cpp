@@ -209,7 +209,7 @@ TEST_F (MarivoluteVst3, ProgramChosenBeforeTheFirstBlockIsPlayedSavedAndRestored
 
 namespace
 {
-/** A session as a DAW replays it: lanes that set the rate and the engine at
+/** A session as a DAW bounces it: lanes that set the rate and the engine at
     the start and move both at the same moment 3 s in. */
 Render playSession (PluginHost& h)
 {
@@ -233,6 +233,7 @@ Render playSession (PluginHost& h)
         if (seconds <= 0.0)
             EXPECT_TRUE (h.setParameter (assignment).wasOk()) << assignment;
     pumpMessages (250);
+    h.setNonRealtime (true);
     h.prepare (rate, block);
     int done = 0;
     for (const auto& [seconds, assignment] : s.automation)
@@ -312,4 +313,41 @@ TEST_F (MarivoluteVst3, ChoosingTheCurrentProgramAgainReloadsIt)
     for (const auto* id : expectedIds)
         EXPECT_NEAR (stateValue (reloaded, id), stateValue (chosen, id), 1e-4) << id;
     EXPECT_EQ (instance.getCurrentProgram(), program);
+}
+
+// In a bounce, an engine the host changes between two blocks plays from the
+// next block, whether or not the plug-in's own timer has run since: the
+// bounce does not depend on how fast the machine renders it.
+TEST_F (MarivoluteVst3, InABounceAnEngineTheHostChangesBetweenBlocksPlaysFromTheNextBlock)
+{
+    auto play = [this] (bool pumpAfterTheChange)
+    {
+        auto h = loadPlugin();
+        EXPECT_NE (h, nullptr);
+        Render r;
+        if (h == nullptr)
+            return r;
+        h->setNonRealtime (true);
+        EXPECT_TRUE (h->setParameter ("mix", "norm:1").wasOk());
+        EXPECT_TRUE (h->setParameter ("depth", "norm:1").wasOk());
+        EXPECT_TRUE (h->setParameter ("engineColor", "Green").wasOk());
+        r.input.setSize (2, (int) rate);
+        SignalSpec sine;
+        sine.frequency = 1000.0;
+        generateSignal (sine, 0.25f, rate, r.input);
+        r.output.makeCopyOf (r.input);
+        h->prepare (rate, block);
+        const int half = (r.output.getNumSamples() / 2 / block) * block;
+        juce::AudioBuffer<float> first (r.output.getArrayOfWritePointers(), 2, 0, half);
+        h->process (first, block);
+        EXPECT_TRUE (h->setParameter ("engineColor", "Blue").wasOk());
+        if (pumpAfterTheChange)
+            pumpMessages (250);
+        juce::AudioBuffer<float> second (r.output.getArrayOfWritePointers(), 2, half, r.output.getNumSamples() - half);
+        h->process (second, block);
+        return r;
+    };
+    const auto settled = play (true);
+    const auto direct = play (false);
+    EXPECT_LT (energyDb (settled.output, direct.output), -90.0);
 }

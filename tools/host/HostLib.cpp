@@ -509,6 +509,11 @@ void PluginHost::prepare (double sampleRate, int blockSize)
     pumpMessages (20);
 }
 
+void PluginHost::setNonRealtime (bool offline)
+{
+    instance->setNonRealtime (offline);
+}
+
 void PluginHost::release()
 {
     if (preparedRate > 0.0)
@@ -639,6 +644,10 @@ RenderResult PluginHost::render (const RenderSettings& s)
     r.numSamples = buffer.getNumSamples();
     r.input = measure (juce::AudioBuffer<float> (buffer.getArrayOfWritePointers(), numIn, buffer.getNumSamples()));
 
+    // A render is a bounce: the plug-in is told so, as a DAW's export does.
+    const bool wasOffline = instance->isNonRealtime();
+    instance->setNonRealtime (true);
+    const juce::ScopeGuard live { [this, wasOffline] { instance->setNonRealtime (wasOffline); } };
     prepare (r.sampleRate, s.blockSize);
     auto automation = s.automation;
     std::stable_sort (automation.begin(), automation.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });

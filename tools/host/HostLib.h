@@ -178,6 +178,9 @@ public:
     /** Prepares for processing (main buses as they are); idempotent while the
         rate and block size stay the same. */
     void prepare (double sampleRate, int blockSize);
+    /** Tells the plug-in it renders offline (a bounce) or plays live; hosts
+        say so with every block, so it may change between blocks. */
+    void setNonRealtime (bool offline);
     void release();
 
     /** Processes the buffer in place, block by block; the buffer must have

@@ -4,6 +4,7 @@
 // script runs under ThreadSanitizer.
 
 #include "ProcessorFixture.h"
+#include "DSP/ChorusDspEngine.h"
 #include "Processor/Presets/PresetManager.h"
 
 #include <iostream>
@@ -233,5 +234,54 @@ TEST (ProcessorThreadOwnership, AutomationOnTheAudioThreadWhileTheMessageThreadL
     ASSERT_TRUE (processor.getParameterMailbox().tryRead());
     EXPECT_EQ (processor.getParameterMailbox().getCurrent().engineIndex, engine);
     EXPECT_EQ (processor.getParameterMailbox().getCurrent().hq, processor.isHqEnabled());
+    processor.releaseResources();
+}
+
+// In a bounce the audio thread may wait: the engine and quality the host set
+// before a block are the ones that block asks the cores for, while the
+// message thread keeps taking the control for its own work.
+TEST (ProcessorThreadOwnership, InABounceEachBlockAsksForTheEngineAndQualityTheHostSetBeforeIt)
+{
+    testsupport::ScopedUserFolders folders;
+    MarivoluteAudioProcessor processor;
+    processor.setNonRealtime (true);
+    processor.prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> audioDone { false };
+    std::vector<std::pair<int, bool>> asked, heard;
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        for (int change = 0; change < 12; ++change)
+        {
+            const int engine = (change * 3 + 1) % 5;
+            const bool hq = change % 2 == 1;
+            automate (processor, "engineColor", (float) engine);
+            automate (processor, "hq", hq ? 1.0f : 0.0f);
+            asked.emplace_back (engine, hq);
+            // Long enough for any crossfade to end before the next change.
+            for (int b = 0; b < 40; ++b)
+            {
+                buffer.clear();
+                processor.processBlock (buffer, midi);
+                if (b == 0)
+                {
+                    const auto selection = processor.getDspEngine().getSwitcher().getSelection();
+                    heard.emplace_back (selection.engine, selection.hq);
+                }
+            }
+        }
+        audioDone.store (true);
+    });
+
+    while (! audioDone.load())
+    {
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        processor.followUpOnMessageThread(); // what the timer does
+    }
+    audio.join();
+    EXPECT_EQ (heard, asked);
     processor.releaseResources();
 }
