@@ -221,8 +221,7 @@ void CoresPage::deleteUserCore (const UserCoreEntry& copy)
         return;
     }
 
-    context.view.selectedUserCoreId = juce::Uuid::null();
-    context.view.stageIndex = 0;
+    context.view.clearCoreSelection();
     context.shell->setDetailScroll (0);
     context.surface.resized();
     context.surface.repaint();
