@@ -60,7 +60,7 @@ juce::String operateCoreDetail (CreateEnginePanel& panel, const Options& options
     if (options.has ("drag"))
     {
         const auto key = options.get ("drag");
-        const auto* core = panel.getCoresPage().getSelectedUserCore ();
+        const auto* core = panel.getUserCores().getSelected();
         if (core == nullptr)
             return "--drag needs a user core (--user-core)";
         const auto detail = panel.getCoreDetail().getScrolledCoreDetailBounds ();

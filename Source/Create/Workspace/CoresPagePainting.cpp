@@ -45,7 +45,7 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
     {
         const auto L = getCoreGridLayout (getFactoryCoreFamilyCount() + 1);
         context.view.corePage = L.pageIndex;
-        const int recipes = (int) context.userCores.size();
+        const int recipes = (int) userCores.size();
         context.shell->paintGridPages (g, "core-families", area, context.view.corePage, [&] (int, int offset)
         {
             const auto layout = getCoreGridLayout (getFactoryCoreFamilyCount() + 1);
@@ -62,7 +62,7 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
     }
 
     const bool your = isYourCoresFamilySelected();
-    const auto* userCore = getSelectedUserCore();
+    const auto* userCore = userCores.getSelected();
     const bool factoryOpen = context.view.factoryCoreId < noFactoryCore;
     const bool open = factoryOpen || userCore != nullptr;
     const auto ids = getFamilyCoreIds();
@@ -79,7 +79,7 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
             // Clear of the page arrows at the row's right.
             if (const auto arrow = context.shell->getActivePageArrowBounds (true); ! arrow.isEmpty())
                 r.setRight (std::max (r.getX(), std::min (r.getRight(), arrow.getX() - 6)));
-            const auto title = your ? "Your Cores - " + juce::String ((int) context.userCores.size())
+            const auto title = your ? "Your Cores - " + juce::String ((int) userCores.size())
                                     : juce::String (family.name) + " - " + juce::String (family.count) + " factory";
             g.setColour (CreateStyle::textPrimary().withAlpha (0.96f));
             g.setFont (marivolute::ui::makeUiFont (12.8f, false));
@@ -102,7 +102,7 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
                 const float progress = context.shell->getCardEffectProgress ("core-card:" + juce::String (i));
                 if (your)
                 {
-                    const auto& core = context.userCores[(size_t) users[(size_t) i]];
+                    const auto& core = userCores[(size_t) users[(size_t) i]];
                     paintUserCoreCard (g, r, core, core.id == context.view.selectedUserCoreId, under (r, offset), progress);
                 }
                 else
@@ -110,7 +110,7 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
                                           under (r, offset), progress);
             }
         });
-        if (your && context.userCores.empty())
+        if (your && userCores.empty())
             paintEmptyYourCores (g, area);
     }
     else

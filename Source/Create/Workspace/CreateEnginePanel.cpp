@@ -105,18 +105,9 @@ public:
         if (panel.onShowVisualEditor != nullptr)
             panel.onShowVisualEditor();
     }
-    void sendUserCoreSaved() override
-    {
-        if (panel.onUserCoreSaved != nullptr)
-            panel.onUserCoreSaved();
-    }
 
     void ensureSelectedAssetVisible (bool clearFilter) override { panel.assetsPageView.ensureSelectedAssetVisible (clearFilter); }
-    UserCoreEntry* getSelectedUserCore() override { return panel.coresPageView.getSelectedUserCore(); }
-    juce::Result saveUserCoreEdits (UserCoreEntry& entry) override { return panel.coresPageView.saveUserCoreEdits (entry); }
     void createUserCoreFromFactoryCore() override { panel.coresPageView.createUserCoreFromFactoryCore(); }
-    void reloadUserCores() override { panel.coresPageView.reloadUserCores(); }
-    void announceUserCoreSaved() override { panel.coresPageView.announceUserCoreSaved(); }
     void setDetailScroll (int scroll) override { panel.coreDetail->setDetailScroll (scroll); }
     void paintCoreDetail (juce::Graphics& g) override { panel.coreDetail->paintCoreDetail (g); }
     void setSetupStep (int step) override { panel.setupPage.setSetupStep (step); }
@@ -128,7 +119,6 @@ public:
             panel.onWalkChanged();
     }
     bool isSlotCoreChosen (int slot) const override { return panel.slotCoreChooser.isSlotCoreChosen (slot); }
-    const UserCoreEntry* getSlotUserCore (int slot) const override { return panel.slotCoreChooser.getSlotUserCore (slot); }
     void populateSlotCoreMenus() override { panel.slotCoreChooser.populateSlotCoreMenus(); }
     void resetSlotCoreChoices() override { panel.slotCoreChooser.resetSlotCoreChoices(); }
     void hideSlotCoreControls() override { panel.slotCoreChooser.hideSlotCoreControls(); }
@@ -176,6 +166,10 @@ CreateEnginePanel::CreateEnginePanel (CreateSession& s, const CoreDetailFactory&
     jassert (coreDetail != nullptr);
     shell = shellForwards.get();
     navigator.setSink (*shellForwards);
+    userCores.onSaved = [this] {
+        if (onUserCoreSaved != nullptr)
+            onUserCoreSaved();
+    };
     buildMetadataControls();
     buildLibraryControls();
     buildSetupControls();
@@ -227,7 +221,7 @@ void CreateEnginePanel::refreshOnce()
 
     engineItems = session->listLibraryEngines();
     assetItems = session->listAssets();
-    coresPageView.reloadUserCores();
+    userCores.reload();
 
     if (const auto* draft = session->getActiveDraft())
     {

@@ -82,6 +82,7 @@ public:
     CoreDetail& getCoreDetail() noexcept { return *coreDetail; }
     DraftSetupPage& getSetupPage() noexcept { return setupPage; }
     SlotCoreChooser& getSlotCoreChooser() noexcept { return slotCoreChooser; }
+    UserCoreCache& getUserCores() noexcept { return userCores; }
 
     /** Sends onSectionChanged with the name of the shown page. */
     void notifySectionChanged();

@@ -312,7 +312,7 @@ void CreateEnginePanel::loadClicked()
     }
     if (coresPageView.isCoresFamilyOpen())
     {
-        const bool coreSelected = view.factoryCoreId != noFactoryCore || coresPageView.getSelectedUserCore() != nullptr;
+        const bool coreSelected = view.factoryCoreId != noFactoryCore || userCores.getSelected() != nullptr;
         if (! pickingCoreForSlot || ! coreSelected)
             return coresPageView.stepBackOnCoresPage();
         return goBack();
@@ -324,7 +324,7 @@ void CreateEnginePanel::loadClicked()
 
 void CreateEnginePanel::editClicked()
 {
-    if (coresPageView.isCoresFamilyOpen() && coresPageView.getSelectedUserCore() != nullptr)
+    if (coresPageView.isCoresFamilyOpen() && userCores.getSelected() != nullptr)
         return coresPageView.showStageModuleSwapMenu();
     if (assetsPageView.isAssetGroupOpen())
         return assetsPageView.showRenameAssetDialog();
@@ -360,7 +360,7 @@ void CreateEnginePanel::exportClicked()
 // Delete and filters
 void CreateEnginePanel::requestDeleteSelected()
 {
-    if (coresPageView.isCoresFamilyOpen() && coresPageView.getSelectedUserCore() != nullptr)
+    if (coresPageView.isCoresFamilyOpen() && userCores.getSelected() != nullptr)
         return coresPageView.confirmDeleteSelectedUserCore();
     if (assetsPageView.isAssetGroupOpen())
         return assetsPageView.confirmDeleteAsset();
@@ -455,9 +455,7 @@ void CreateEnginePanel::updateButtonsForPage()
     c.assetLinked = asset != nullptr && asset->useCount > 0;
     c.assetKeyEmpty = view.selectedAssetKey.isEmpty();
     c.coreFamily = view.coreFamily;
-    c.userCoreSelected = ! view.selectedUserCoreId.isNull()
-                         && std::any_of (userCores.begin(), userCores.end(),
-                                         [this] (const auto& e) { return e.id == view.selectedUserCoreId; });
+    c.userCoreSelected = userCores.getSelected() != nullptr;
     c.factoryCoreShown = view.factoryCoreId != noFactoryCore;
     c.pickingCoreForSlot = pickingCoreForSlot;
     const auto* engine = findEngineRow (engineItems, view.selectedEngineId);

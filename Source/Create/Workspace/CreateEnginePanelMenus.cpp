@@ -55,9 +55,7 @@ void CreateEnginePanel::showActionsMenu()
     s.assetPageCount = assetsPageView.getAssetPageCount();
     s.coreFamily = view.coreFamily;
     s.coreDetailOpen = coreDetail->isCoreDetailOpen();
-    s.userCoreSelected = ! view.selectedUserCoreId.isNull()
-                         && std::any_of (userCores.begin(), userCores.end(),
-                                         [this] (const auto& e) { return e.id == view.selectedUserCoreId; });
+    s.userCoreSelected = userCores.getSelected() != nullptr;
     s.corePage = view.corePage;
     s.corePageCount = coresPageView.getCorePageCount();
     s.newEngine = menuStateOf (newEngineButton);

@@ -68,7 +68,7 @@ juce::Rectangle<int> CreateEnginePanel::getHitTargetBounds (const juce::String& 
     else if (id.startsWith ("core-stage:") && coreDetail->isCoreDetailOpen())
     {
         // The detail scrolls under the inset content's clip.
-        const auto* core = coresPageView.getSelectedUserCore();
+        const auto* core = userCores.getSelected();
         const int cards = core != nullptr ? juce::jmax (juce::jmin ((int) core->recipe.components.size(), 5), 1) : 5;
         const auto detail = coreDetail->getScrolledCoreDetailBounds();
         if (i >= cards || isCompactWidth (detail))
@@ -252,7 +252,7 @@ void CreateEnginePanel::timerCallback()
         // The live parts of the open recipe: its stage picture, else the
         // whole detail (the macro LFO editor has no picture rectangle).
         const auto bounds = coreDetail->getScrolledCoreDetailBounds();
-        if (const auto visual = coreDetail->getStageVisualBounds (bounds, *coresPageView.getSelectedUserCore(), view.stageIndex); ! visual.isEmpty())
+        if (const auto visual = coreDetail->getStageVisualBounds (bounds, *userCores.getSelected(), view.stageIndex); ! visual.isEmpty())
             repaint (visual.expanded (20));
         else
             repaint (bounds.expanded (2));
@@ -388,13 +388,11 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
             slotCoreChooser.notePickInDraftReturn (core.id);
             session->setSuspendedLaneFromUserCore (pickSlot, core);
         }
-        for (const auto& entry : userCores)
-            if (entry.id == core.id)
-            {
-                const auto fresh = entry;
-                session->auditionUserCore (fresh, lane);
-                break;
-            }
+        if (const auto* entry = userCores.find (core.id))
+        {
+            const auto fresh = *entry;
+            session->auditionUserCore (fresh, lane);
+        }
         resized();
         repaint();
     }

@@ -3,7 +3,7 @@
 #include "AssetImportWorker.h"
 #include "CardHover.h"
 #include "LibraryLists.h"
-#include "UnsavedUserCores.h"
+#include "UserCoreCache.h"
 #include "WorkspaceMessageBoxes.h"
 #include "WorkspaceNavigator.h"
 #include "WorkspaceShell.h"
@@ -78,8 +78,6 @@ struct WorkspaceContext
     // What the pages are drawn from, replaced by every refresh.
     std::vector<CreateEngineListItem> engineItems;
     std::vector<CreateAssetListItem> assetItems;
-    std::vector<UserCoreEntry> userCores;
-    UnsavedUserCores unsavedUserCores;
 
     std::unique_ptr<juce::FileChooser> fileChooser;
 
@@ -103,6 +101,9 @@ struct WorkspaceContext
         history and the page slide; view names the navigator's. */
     WorkspaceNavigator navigator { [this] { return now(); } };
     WorkspaceView& view = navigator.view;
+
+    /** The user core recipes, reloaded by every refresh, and the selected one. */
+    UserCoreCache userCores { *session, view };
 
     // Setup state outside the view history.
     bool coreCountChosen = false;

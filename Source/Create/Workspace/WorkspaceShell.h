@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <functional>
 
-struct UserCoreEntry;
-
 namespace marivolute::create
 {
 /** What a page of the workspace asks of the panel that shows it: a refresh
@@ -58,18 +56,11 @@ public:
     virtual void endAssetPreview() = 0;
     virtual void requestSave() = 0;
     virtual void showVisualEditor() = 0;
-    virtual void sendUserCoreSaved() = 0;
 
     //==============================================================================
     // Other pages' verbs (see each page)
     virtual void ensureSelectedAssetVisible (bool clearFilterWhenHidden) = 0;
-    /** The Cores page's selected user core: points into the cache of
-        recipes, valid until the next reload; null for none. */
-    virtual UserCoreEntry* getSelectedUserCore() = 0;
-    virtual juce::Result saveUserCoreEdits (UserCoreEntry& entry) = 0;
     virtual void createUserCoreFromFactoryCore() = 0;
-    virtual void reloadUserCores() = 0;
-    virtual void announceUserCoreSaved() = 0;
     virtual void setDetailScroll (int scroll) = 0;
     virtual void paintCoreDetail (juce::Graphics& g) = 0;
     virtual void setSetupStep (int step) = 0;
@@ -78,7 +69,6 @@ public:
     /** The walk of the open draft moved (a step, a sub-step or a choice). */
     virtual void walkMoved() = 0;
     virtual bool isSlotCoreChosen (int slot) const = 0;
-    virtual const UserCoreEntry* getSlotUserCore (int slot) const = 0;
     virtual void populateSlotCoreMenus() = 0;
     virtual void resetSlotCoreChoices() = 0;
     virtual void hideSlotCoreControls() = 0;

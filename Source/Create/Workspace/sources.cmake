@@ -46,6 +46,7 @@ set(ROOM_SOURCES
   SlotCoreRows.cpp
   TuningDragMapping.cpp
   UnsavedUserCores.cpp
+  UserCoreCache.cpp
   WorkspaceContext.cpp
   WorkspaceControls.cpp
   WorkspaceDialogs.cpp

@@ -557,7 +557,7 @@ TEST_P (CreateJourneys, NewCoreWorksAfterADuplicateAndStartsInTheFamilyItIsPress
         clickAt (panel, marivolute::create::getFactoryCoreDuplicateTabBounds (panel.getCoreDetail().getScrolledCoreDetailBounds())
                             .getCentre());
     ASSERT_EQ (userCores().size(), 2u);
-    ASSERT_NE (panel.getCoresPage().getSelectedUserCore(), nullptr) << "the copy opens for editing";
+    ASSERT_NE (panel.getUserCores().getSelected(), nullptr) << "the copy opens for editing";
 
     for (int step = 0; step < 2; ++step)
         back (panel);

@@ -74,7 +74,7 @@ TEST_F (LargeLibraryEditor, CreateOpensAndSwitchesPagesWithoutRereadingTheLibrar
         const auto& context = dock->getEnginePanel().getContext();
         return context.engineItems.size() == 5u + (size_t) librarySize.engines
             && context.assetItems.size() >= (size_t) librarySize.pictures
-            && context.userCores.size() == (size_t) librarySize.cores;
+            && dock->getEnginePanel().getUserCores().size() == (size_t) librarySize.cores;
     };
 
     runCounted ([&e] { e.toggleCreate(); }, everythingListed);
@@ -84,7 +84,7 @@ TEST_F (LargeLibraryEditor, CreateOpensAndSwitchesPagesWithoutRereadingTheLibrar
         ASSERT_EQ (context.engineItems.size(), 5u + (size_t) librarySize.engines);
         // Every stored picture, and the engines' uses of them.
         ASSERT_GE (context.assetItems.size(), (size_t) librarySize.pictures);
-        ASSERT_EQ (context.userCores.size(), (size_t) librarySize.cores);
+        ASSERT_EQ (e.getCreateDock()->getEnginePanel().getUserCores().size(), (size_t) librarySize.cores);
     }
     for (const auto& row : e.getCreateDock()->getEnginePanel().getContext().assetItems)
         ASSERT_FALSE (row.missing) << row.asset.name;

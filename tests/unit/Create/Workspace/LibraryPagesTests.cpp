@@ -38,7 +38,6 @@ struct WorkspacePagesTestAccess
     float& wheelAccumulator() { return p.wheelAccumulator; }
     std::vector<WorkspaceViewState>& history() { return p.navigator.history; }
     const std::vector<CreateEngineListItem>& engineItems() { return p.engineItems; }
-    const std::vector<UserCoreEntry>& userCores() { return p.userCores; }
     juce::TextButton& button (const char* name)
     {
         const juce::String n (name);
@@ -304,8 +303,8 @@ TEST_F (LibraryPagesTest, PickingAUserCoreWritesTheSuspendedLaneFromACopy)
     s.coreFamily() = 5;
     s.factoryCoreId() = 17;
     panel->resized();
-    ASSERT_EQ (s.userCores().size(), 2u);
-    const auto picked = s.userCores()[1];
+    ASSERT_EQ (panel->getUserCores().size(), 2u);
+    const auto picked = panel->getUserCores()[1];
     clickId ("core-card:1");
     EXPECT_EQ (s.selectedUserCoreId(), picked.id);
     ASSERT_NE (session->getSuspendedDraft(), nullptr);

@@ -26,6 +26,7 @@ set(ROOM_SOURCES
   SlotCoreChoiceTests.cpp
   TuningDragMappingTests.cpp
   UserArtPreviewsTests.cpp
+  UserCoreCacheTests.cpp
   WorkspaceControlsPanelTests.cpp
   WorkspaceControlsTests.cpp
   WorkspaceDialogsTests.cpp
