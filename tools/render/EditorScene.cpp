@@ -461,7 +461,7 @@ juce::String deletePlayingEngine (MarivolutePluginEditor& editor, MarivoluteAudi
     const auto visible = panel.getEnginesPage().getVisibleEngineIndices();
     juce::String card;
     for (size_t i = 0; i < visible.size(); ++i)
-        if (context.engineItems[(size_t) visible[i]].id == id)
+        if (panel.getEnginesPage().getItems()[(size_t) visible[i]].id == id)
             card = "engine-card:" + juce::String ((int) i);
     if (card.isEmpty())
         return "the fixture's engine has no card on the Engines page";

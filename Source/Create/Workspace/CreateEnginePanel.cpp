@@ -3,50 +3,14 @@
 #include "Create/Look/CreateStyle.h"
 #include "UI/UiFonts.h"
 #include "UI/UiIcons.h"
-#include "Util/ThemePreloadOwner.h"
 
 #include <BinaryData.h>
-#include <atomic>
 #include <cmath>
 #include <memory>
-#include <system_error>
 #include <utility>
 
 namespace marivolute::create
 {
-namespace
-{
-/** Lets a pool go without waiting for its job. An idle pool goes at once
-    (its thread wakes and ends). A pool with a job goes to a thread of the
-    process's worker owner, which tells the job to stop there, not here:
-    telling it cancels its signing request, and the network client's cancel
-    may itself wait (for a name lookup under way). That thread destroys the
-    pool once the job has ended; the owner joins it when the last processor
-    goes, for at most a tenth of a second: a request still stuck then is
-    left to end on its own (told to stop, it writes nothing). */
-void retireExportPool (std::unique_ptr<juce::ThreadPool> pool)
-{
-    if (pool == nullptr || pool->getNumJobs() == 0)
-        return;
-
-    std::shared_ptr<juce::ThreadPool> retired (pool.release());
-    auto flag = std::make_shared<std::atomic<bool>> (false);
-    try
-    {
-        marivolute::ThemePreloadOwner::getInstance().startAbandonable (flag, [retired]() mutable
-        {
-            retired->removeAllJobs (true, -1);
-            retired.reset();
-        });
-    }
-    catch (const std::system_error&)
-    {
-        // No thread to be had: wait here rather than have a job killed.
-        retired->removeAllJobs (true, -1);
-    }
-}
-} // namespace
-
 //==============================================================================
 class CreateEnginePanel::Shell final : public WorkspaceShell, public WorkspaceNavigator::Sink
 {
@@ -183,10 +147,6 @@ CreateEnginePanel::CreateEnginePanel (CreateSession& s, const CoreDetailFactory&
 
 CreateEnginePanel::~CreateEnginePanel()
 {
-    // A running export is asked to stop at once, in the background (its
-    // signing request is cancelled, nothing is written), and its completion
-    // finds the panel gone.
-    retireExportPool (std::move (exportPool));
     // A box must not keep drawing with a look-and-feel that may go with the owner.
     boxes.closeCurrentBox();
 }
@@ -219,7 +179,7 @@ void CreateEnginePanel::refreshOnce()
 {
     const juce::ScopedValueSetter<bool> writing (syncing, true);
 
-    engineItems = session->listLibraryEngines();
+    enginesPageView.reloadItems();
     assetItems = session->listAssets();
     userCores.reload();
 
@@ -333,6 +293,7 @@ void CreateEnginePanel::resized()
     }
     else
     {
+        enginesPageView.hideControls();
         setupPage.layoutSetupFlow();
     }
 }
@@ -361,7 +322,7 @@ GridPageSpec CreateEnginePanel::getShownGridSpec() const
     }
     else
     {
-        spec = { (int) filterEngineIndices (engineItems, view.engineFilter).size(), view.enginePage, 8, 0, 0 };
+        spec = { (int) enginesPageView.getVisibleEngineIndices().size(), view.enginePage, 8, 0, 0 };
         row = PageHeaderRow::single; // the owner filters and page arrows
     }
 

@@ -142,7 +142,6 @@ public:
     void showActionsMenu();
     void handleActionsMenuResult (int result);
     void updateButtonsForPage();
-    bool isExportRunning() const noexcept { return exportRunning; }
 
 private:
     void paintLibraryBrowser (juce::Graphics& g);

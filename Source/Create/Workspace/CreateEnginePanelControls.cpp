@@ -31,14 +31,6 @@ void hitArea (juce::Button& button)
     button.setAlpha (0.0f);
 }
 
-const CreateEngineListItem* findEngineRow (const std::vector<CreateEngineListItem>& rows, const juce::Uuid& id)
-{
-    for (const auto& row : rows)
-        if (row.id == id)
-            return &row;
-    return nullptr;
-}
-
 void applyFace (juce::Button& button, const ButtonFace& face)
 {
     if (face.caption.isNotEmpty())
@@ -90,7 +82,7 @@ void CreateEnginePanel::buildLibraryControls()
         { loadButton, "Load", "Load selected engine", [this] { loadClicked(); } },
         { editButton, "Edit", "Edit selected engine", [this] { editClicked(); } },
         { duplicateButton, "Duplicate", "Duplicate selected engine", [this] { duplicateClicked(); } },
-        { exportButton, "Export", "Export selected engine", [this] { exportClicked(); } },
+        { enginesPageView.getExportButton(), "Export", "Export selected engine", [this] { exportClicked(); } },
         { deleteButton, "Delete", "", [this] { requestDeleteSelected(); } },
         { moreActionsButton, "More actions", "More actions", [this] { showActionsMenu(); } },
         { importAssetButton, "Import Asset", "", [this] { assetsPageView.showImportAssetDialog(); } },
@@ -107,6 +99,7 @@ void CreateEnginePanel::buildLibraryControls()
     moreActionsButton.setTitle ("More actions");
 
     const char* const filterCaptions[3] { "All", "Yours", "Factory" };
+    auto& engineFilterButtons = enginesPageView.getFilterButtons();
     for (int i = 0; i < 3; ++i)
     {
         for (auto* button : { &engineFilterButtons[i], &assetFilterButtons[i] })
@@ -264,7 +257,7 @@ void CreateEnginePanel::finishControlSetup()
     }
 
     repaintOnStateChange = std::make_unique<RepaintOnStateChange> (*this);
-    for (auto* button : { &newEngineButton, &loadButton, &editButton, &duplicateButton, &exportButton, &deleteButton,
+    for (auto* button : { &newEngineButton, &loadButton, &editButton, &duplicateButton, &enginesPageView.getExportButton(), &deleteButton,
                           &moreActionsButton, &previousPageButton, &nextPageButton, &importAssetButton, &backStepButton,
                           &nextStepButton, &saveEngineButton, &applyCanvasButton, &importCore1Button, &importCore2Button })
         button->addListener (repaintOnStateChange.get());
@@ -387,7 +380,7 @@ void CreateEnginePanel::handleActionsMenuResult (int result)
         case MenuAction::clickLoad: return click (loadButton);
         case MenuAction::clickEdit: return click (editButton);
         case MenuAction::clickDuplicate: return click (duplicateButton);
-        case MenuAction::clickExport: return click (exportButton);
+        case MenuAction::clickExport: return click (enginesPageView.getExportButton());
         case MenuAction::clickDelete: return click (deleteButton);
         case MenuAction::clickImportAsset: return click (importAssetButton);
         case MenuAction::duplicateSelectedEngine:
@@ -399,13 +392,12 @@ void CreateEnginePanel::handleActionsMenuResult (int result)
         case MenuAction::deleteSelectedEngine:
         {
             // Factory engines cannot be deleted: the item is offered for the user's own only.
-            const auto row = std::find_if (engineItems.begin(), engineItems.end(),
-                                           [this] (const auto& e) { return e.id == view.selectedEngineId; });
-            if (row != engineItems.end() && ! row->isFactory)
+            const auto* row = enginesPageView.getSelectedEngineSummary();
+            if (row != nullptr && ! row->isFactory)
                 enginesPageView.confirmDeleteEngine (view.selectedEngineId);
             return;
         }
-        case MenuAction::engineFilter: return engineFilterButtons[r.argument].triggerClick();
+        case MenuAction::engineFilter: return enginesPageView.getFilterButtons()[r.argument].triggerClick();
         case MenuAction::assetOwnerFilter: return assetFilterButtons[r.argument].triggerClick();
         case MenuAction::previousPage:
         case MenuAction::nextPage: return stepPage (r.action == MenuAction::nextPage ? 1 : -1);
@@ -458,7 +450,7 @@ void CreateEnginePanel::updateButtonsForPage()
     c.userCoreSelected = userCores.getSelected() != nullptr;
     c.factoryCoreShown = view.factoryCoreId != noFactoryCore;
     c.pickingCoreForSlot = pickingCoreForSlot;
-    const auto* engine = findEngineRow (engineItems, view.selectedEngineId);
+    const auto* engine = enginesPageView.getSelectedEngineSummary();
     c.engineSelected = engine != nullptr;
     c.userEngineSelected = engine != nullptr && ! engine->isFactory;
     c.oneCoreEngine = engine != nullptr && engine->oneCore;
@@ -468,7 +460,7 @@ void CreateEnginePanel::updateButtonsForPage()
     applyFace (loadButton, s.load);
     applyFace (editButton, s.edit);
     applyFace (duplicateButton, s.duplicate);
-    applyFace (exportButton, s.exportEngine);
+    applyFace (enginesPageView.getExportButton(), s.exportEngine);
     applyFace (deleteButton, s.remove);
     importAssetButton.setVisible (s.importAsset.visible);
     importAssetButton.setEnabled (! assetImports.isRunning());

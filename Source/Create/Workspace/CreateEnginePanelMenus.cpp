@@ -42,9 +42,8 @@ void CreateEnginePanel::showActionsMenu()
     ActionsMenuState s;
     s.page = view.page;
     s.profileOpen = view.profileOpen;
-    const auto engine = std::find_if (engineItems.begin(), engineItems.end(),
-                                      [this] (const auto& row) { return row.id == view.selectedEngineId; });
-    s.engineSelected = engine != engineItems.end();
+    const auto* engine = enginesPageView.getSelectedEngineSummary();
+    s.engineSelected = engine != nullptr;
     s.userEngineSelected = s.engineSelected && ! engine->isFactory;
     s.engineFilter = view.engineFilter;
     s.assetOwnerFilter = view.assetOwnerFilter;
@@ -62,7 +61,7 @@ void CreateEnginePanel::showActionsMenu()
     s.load = menuStateOf (loadButton);
     s.edit = menuStateOf (editButton);
     s.duplicate = menuStateOf (duplicateButton);
-    s.exportEngine = menuStateOf (exportButton);
+    s.exportEngine = menuStateOf (enginesPageView.getExportButton());
     s.remove = menuStateOf (deleteButton);
     s.importAsset = menuStateOf (importAssetButton);
 

@@ -129,11 +129,10 @@ juce::String CreateEnginePanel::describeHitTarget (const juce::String& id) const
 
     if (id.startsWith ("engine-card:"))
     {
-        const auto visible = enginesPageView.getVisibleEngineIndices();
-        if (i >= (int) visible.size())
+        const auto* e = enginesPageView.getVisibleEngine (i);
+        if (e == nullptr)
             return {};
-        const auto& e = engineItems[(size_t) visible[(size_t) i]];
-        return joinTooltipParts (e.name, e.oneCore ? "1 Core" : "2 Cores");
+        return joinTooltipParts (e->name, e->oneCore ? "1 Core" : "2 Cores");
     }
     if (id.startsWith ("asset-category:"))
     {
@@ -307,9 +306,8 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
     if (view.page == enginesPage && ! view.profileOpen)
     {
         const auto id = getHitIdAt (p);
-        const auto visible = enginesPageView.getVisibleEngineIndices();
-        if (const int i = parseHitIndex (id); id.startsWith ("engine-card:") && i >= 0 && i < (int) visible.size())
-            enginesPageView.loadEngineAndShowProfile (engineItems[(size_t) visible[(size_t) i]].id);
+        if (const auto* engine = id.startsWith ("engine-card:") ? enginesPageView.getVisibleEngine (parseHitIndex (id)) : nullptr)
+            enginesPageView.loadEngineAndShowProfile (engine->id);
         return;
     }
 

@@ -148,9 +148,9 @@ void DraftSetupPage::layoutSetupFlow()
     const int step = context.view.setupStep, sub = context.view.setupSubStep;
     const bool sizePage = step == 0 && sub == choosePanelSize;
 
-    // Visibility first.
+    // Visibility first (the Engines page's own controls are hidden by the panel).
     for (auto* b : { &context.newEngineButton, &context.loadButton, &context.editButton, &context.duplicateButton,
-                     &context.exportButton, &context.deleteButton, &context.importAssetButton,
+                     &context.deleteButton, &context.importAssetButton,
                      &context.moreActionsButton })
         b->setVisible (false);
     for (auto* b : { &context.previousPageButton, &context.nextPageButton })
@@ -159,10 +159,7 @@ void DraftSetupPage::layoutSetupFlow()
         b->setAlpha (0.0f);
     }
     for (int i = 0; i < 3; ++i)
-    {
-        hideAndEmpty (context.engineFilterButtons[i]);
         hideAndEmpty (context.assetFilterButtons[i]);
-    }
     context.shell->hideSlotCoreControls();
 
     context.nameEditor.setVisible (step == 1 || step == 2);

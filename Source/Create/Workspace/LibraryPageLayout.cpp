@@ -122,14 +122,13 @@ std::pair<juce::String, juce::String> CreateEnginePanel::getLibraryHeaderText (c
 
     if (id.startsWith ("engine-card:"))
     {
-        const auto visible = enginesPageView.getVisibleEngineIndices();
-        if (i >= (int) visible.size())
+        const auto* e = enginesPageView.getVisibleEngine (i);
+        if (e == nullptr)
             return text;
-        const auto& e = engineItems[(size_t) visible[(size_t) i]];
-        const auto blurb = e.description.isNotEmpty()
-                               ? e.description
-                               : juce::String (e.isFactory ? "Factory engine" : "User engine") + " - " + coreText (e);
-        return { e.name, blurb };
+        const auto blurb = e->description.isNotEmpty()
+                               ? e->description
+                               : juce::String (e->isFactory ? "Factory engine" : "User engine") + " - " + coreText (*e);
+        return { e->name, blurb };
     }
     if (id.startsWith ("asset-category:"))
     {
@@ -219,6 +218,8 @@ PageHeaderLimits CreateEnginePanel::getPageHeaderLimits() const
     PageHeaderLimits limits;
 
     // The action bar's tab group reaches 4 px past its buttons; keep 6 px more.
+    const auto& exportButton = enginesPageView.getExportButton();
+    const auto& engineFilterButtons = enginesPageView.getFilterButtons();
     for (const auto* c : std::initializer_list<const juce::Component*> { &newEngineButton, &loadButton, &editButton,
                                                                          &exportButton, &duplicateButton, &deleteButton,
                                                                          &moreActionsButton, &importAssetButton })
@@ -280,6 +281,8 @@ juce::Rectangle<int> CreateEnginePanel::getActionBarBounds (int width) const
 void CreateEnginePanel::layoutLibraryActions()
 {
     const juce::ScopedValueSetter<bool> writing (syncing, true);
+    auto& exportButton = enginesPageView.getExportButton();
+    auto& engineFilterButtons = enginesPageView.getFilterButtons();
 
     // 1. Nothing of the setup shows on a library page.
     for (auto* c : std::initializer_list<juce::Component*> { &nameEditor, &saveEngineButton, &canvasWidthEditor,

@@ -24,7 +24,7 @@ namespace marivolute::create
 
     The session's notice is synchronous, so a session call made here returns
     only after the panel has refreshed: across such a call nothing holds a
-    pointer or reference into engineItems, assetItems or userCores (copy,
+    pointer or reference into a page's list, assetItems or userCores (copy,
     then find by id). Members are declared in the order the panel built them:
     construction order is the order children were added, which sets the hit
     order, and repaintOnStateChange comes before the buttons so that it
@@ -59,9 +59,9 @@ struct WorkspaceContext
     // Child controls, in the order of construction; their captions, handlers
     // and placement come with the controls of each page.
     juce::TextEditor nameEditor, descriptionEditor, tagsEditor;
-    juce::TextButton saveEngineButton, newEngineButton, loadButton, editButton, duplicateButton, exportButton,
+    juce::TextButton saveEngineButton, newEngineButton, loadButton, editButton, duplicateButton,
         deleteButton, moreActionsButton, previousPageButton, nextPageButton;
-    juce::TextButton engineFilterButtons[3], assetFilterButtons[3];
+    juce::TextButton assetFilterButtons[3];
     juce::TextButton importAssetButton, backStepButton, nextStepButton;
     juce::TextButton stepChipButtons[4], reviewFixButtons[6], coreCountButtons[2], slotCoreButtons[2];
     /** The review key each fix button opens now; empty while it is hidden. */
@@ -72,21 +72,11 @@ struct WorkspaceContext
     juce::TextEditor canvasWidthEditor, canvasHeightEditor;
     juce::TextButton applyCanvasButton, importCore1Button, importCore2Button;
 
-    // Icons of the Engines page's NEW, LOAD and EDIT tabs.
-    std::unique_ptr<juce::Drawable> newIcon, loadIcon, editIcon;
-
     // What the pages are drawn from, replaced by every refresh.
-    std::vector<CreateEngineListItem> engineItems;
     std::vector<CreateAssetListItem> assetItems;
 
     std::unique_ptr<juce::FileChooser> fileChooser;
 
-    /** Runs signed exports, one at a time. When the panel goes during an
-        export, the pool goes to the process's worker owner, which tells its
-        job to stop: closing never waits for it, and no thread is stopped by
-        force. */
-    std::unique_ptr<juce::ThreadPool> exportPool = std::make_unique<juce::ThreadPool> (1);
-    bool exportRunning = false;
     /** Decodes and stores the pictures of the asset and core panel imports;
         while it runs the import buttons are disabled and the Assets header
         and the panel card show its status. Going away never waits for it. */

@@ -47,9 +47,6 @@ struct WorkspaceDialogs
         stored asset shown selected. */
     static void assetImportFinished (WorkspaceContext& panel, const CreateSession::StoredAsset& stored);
 
-    static void onExportFileChosen (WorkspaceContext& panel, const juce::File& file);
-    static void onSignedExportFinished (Panel panel, const juce::File& file, const juce::String& error);
-    static void onSignedEngineFileChosen (WorkspaceContext& panel, const juce::File& file);
     /** Starts the core panel's import on the panel's worker; nothing while
         one runs. */
     static void onPanelImageChosen (WorkspaceContext& panel, bool core2, const juce::File& file, bool fitToCanvas = false);

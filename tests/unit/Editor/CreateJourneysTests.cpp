@@ -139,7 +139,7 @@ protected:
     {
         const auto visible = panel.getEnginesPage().getVisibleEngineIndices();
         for (size_t i = 0; i < visible.size(); ++i)
-            if (panel.getContext().engineItems[(size_t) visible[i]].id == id)
+            if (panel.getEnginesPage().getItems()[(size_t) visible[i]].id == id)
                 return "engine-card:" + juce::String ((int) i);
         return {};
     }
@@ -321,7 +321,7 @@ TEST_P (CreateJourneys, DeletingThePlayingEngineHandsTheFaceplateToTheFactoryEng
     EXPECT_EQ (selector.getText(), fallback);
     EXPECT_FALSE (selectorItems (selector).contains ("Doomed Engine"));
     EXPECT_TRUE (engineCard (panel, doomed).isEmpty());
-    for (const auto& item : panel.getContext().engineItems)
+    for (const auto& item : panel.getEnginesPage().getItems())
         EXPECT_NE (item.name, "Doomed Engine");
 }
 

@@ -71,8 +71,9 @@ TEST_F (LargeLibraryEditor, CreateOpensAndSwitchesPagesWithoutRereadingTheLibrar
         auto* dock = e.getCreateDock();
         if (dock == nullptr)
             return false;
-        const auto& context = dock->getEnginePanel().getContext();
-        return context.engineItems.size() == 5u + (size_t) librarySize.engines
+        auto& panel = dock->getEnginePanel();
+        const auto& context = panel.getContext();
+        return panel.getEnginesPage().getItems().size() == 5u + (size_t) librarySize.engines
             && context.assetItems.size() >= (size_t) librarySize.pictures
             && dock->getEnginePanel().getUserCores().size() == (size_t) librarySize.cores;
     };
@@ -80,8 +81,9 @@ TEST_F (LargeLibraryEditor, CreateOpensAndSwitchesPagesWithoutRereadingTheLibrar
     runCounted ([&e] { e.toggleCreate(); }, everythingListed);
     ASSERT_TRUE (e.isCreateOpen());
     {
-        const auto& context = e.getCreateDock()->getEnginePanel().getContext();
-        ASSERT_EQ (context.engineItems.size(), 5u + (size_t) librarySize.engines);
+        auto& panel = e.getCreateDock()->getEnginePanel();
+        const auto& context = panel.getContext();
+        ASSERT_EQ (panel.getEnginesPage().getItems().size(), 5u + (size_t) librarySize.engines);
         // Every stored picture, and the engines' uses of them.
         ASSERT_GE (context.assetItems.size(), (size_t) librarySize.pictures);
         ASSERT_EQ (e.getCreateDock()->getEnginePanel().getUserCores().size(), (size_t) librarySize.cores);

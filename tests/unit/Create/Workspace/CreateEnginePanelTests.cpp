@@ -14,8 +14,9 @@ namespace marivolute::create
 /** Reads and sets the panel's state where no public operation reaches it. */
 struct CreateEnginePanelTestAccess
 {
-    CreateEnginePanelTestAccess (CreateEnginePanel& panel) : p (panel.getContext()) {}
+    CreateEnginePanelTestAccess (CreateEnginePanel& panel) : p (panel.getContext()), engines (panel.getEnginesPage()) {}
     WorkspaceContext& p;
+    EnginesPage& engines;
     int& setupStep() { return p.view.setupStep; }
     int& setupSubStep() { return p.view.setupSubStep; }
     bool& coreCountChosen() { return p.coreCountChosen; }
@@ -32,7 +33,7 @@ struct CreateEnginePanelTestAccess
     bool& profileOpen() { return p.view.profileOpen; }
     uint8_t& factoryCoreId() { return p.view.factoryCoreId; }
     std::vector<WorkspaceViewState>& history() { return p.navigator.history; }
-    const std::vector<CreateEngineListItem>& engineItems() { return p.engineItems; }
+    const std::vector<CreateEngineListItem>& engineItems() { return engines.getItems(); }
     const std::vector<CreateAssetListItem>& assetItems() { return p.assetItems; }
     juce::TextEditor& nameEditor() { return p.nameEditor; }
     juce::TextEditor& descriptionEditor() { return p.descriptionEditor; }

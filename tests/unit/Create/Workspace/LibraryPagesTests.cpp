@@ -15,8 +15,9 @@ namespace marivolute::create
 /** Reads and sets the panel's page state where no public operation reaches it. */
 struct WorkspacePagesTestAccess
 {
-    WorkspacePagesTestAccess (CreateEnginePanel& panel) : p (panel.getContext()) {}
+    WorkspacePagesTestAccess (CreateEnginePanel& panel) : p (panel.getContext()), engines (panel.getEnginesPage()) {}
     WorkspaceContext& p;
+    EnginesPage& engines;
     int& page() { return p.view.page; }
     int& engineFilter() { return p.view.engineFilter; }
     int& enginePage() { return p.view.enginePage; }
@@ -37,14 +38,14 @@ struct WorkspacePagesTestAccess
     uint8_t& pickSlot() { return p.pickSlot; }
     float& wheelAccumulator() { return p.wheelAccumulator; }
     std::vector<WorkspaceViewState>& history() { return p.navigator.history; }
-    const std::vector<CreateEngineListItem>& engineItems() { return p.engineItems; }
+    const std::vector<CreateEngineListItem>& engineItems() { return engines.getItems(); }
     juce::TextButton& button (const char* name)
     {
         const juce::String n (name);
         return n == "new" ? p.newEngineButton : n == "load" ? p.loadButton : n == "edit" ? p.editButton
-             : n == "more" ? p.moreActionsButton : n == "import" ? p.importAssetButton : p.exportButton;
+             : n == "more" ? p.moreActionsButton : n == "import" ? p.importAssetButton : engines.getExportButton();
     }
-    juce::TextButton& engineChip (int i) { return p.engineFilterButtons[i]; }
+    juce::TextButton& engineChip (int i) { return engines.getFilterButtons()[i]; }
     juce::TextButton& assetChip (int i) { return p.assetFilterButtons[i]; }
 };
 } // namespace marivolute::create
