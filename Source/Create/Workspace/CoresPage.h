@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LibraryFrame.h"
 #include "WorkspaceContext.h"
 #include "WorkspaceGrid.h"
 
@@ -11,12 +12,12 @@ namespace marivolute::create
 /** The Cores page: the core families, a family's grid, the user recipes,
     New Core, the stage swap and delete.
     A plain object the panel dispatches to; it depends on the workspace's
-    context and asks for anything else through context.shell. Message
-    thread only. */
+    context and the library frame, and asks for anything else through
+    context.shell. Message thread only. */
 class CoresPage
 {
 public:
-    explicit CoresPage (WorkspaceContext& contextToUse) : context (contextToUse) {}
+    CoresPage (WorkspaceContext& contextToUse, LibraryFrame& frameToUse) : context (contextToUse), frame (frameToUse) {}
 
     bool isYourCoresFamilySelected() const;
     /** The open factory family's core ids (none for Your Cores or no family). */
@@ -62,6 +63,7 @@ public:
 
 private:
     WorkspaceContext& context;
+    LibraryFrame& frame;
 
     /** A menu dropping from the control that opens it, inside the plug-in's
         window: from the swap button, or from More when that one is not shown. */

@@ -45,13 +45,13 @@ bool EnginesPage::isProfileOpenHome() const
 
 GridLayout EnginesPage::getEngineGridLayout() const
 {
-    return computeLibraryGrid (getInsetContentBounds (context.surface), context.shell->getGridCardArea(),
+    return computeLibraryGrid (getInsetContentBounds (context.surface), frame.getGridCardArea(),
                                (int) getVisibleEngineIndices().size(), -1, context.view.enginePage, 8, 0);
 }
 
 int EnginesPage::getEnginePageCount() const
 {
-    return computeLibraryGrid (getInsetContentBounds (context.surface), context.shell->getGridCardArea(),
+    return computeLibraryGrid (getInsetContentBounds (context.surface), frame.getGridCardArea(),
                                (int) filterEngineIndices (context.engineItems, context.view.engineFilter).size(), -1,
                                context.view.enginePage, 8, 0)
         .pageCount;
@@ -70,7 +70,7 @@ void EnginesPage::ensureSelectedEngineVisible (bool clearFilter)
         visible = getVisibleEngineIndices();
         j = indexOfSelectedEngine (visible, context.engineItems, view.selectedEngineId);
     }
-    view.enginePage = computeLibraryGrid (getInsetContentBounds (context.surface), context.shell->getGridCardArea(),
+    view.enginePage = computeLibraryGrid (getInsetContentBounds (context.surface), frame.getGridCardArea(),
                                           (int) visible.size(), j, view.enginePage, 8, 0)
                           .pageIndex;
 }
@@ -130,7 +130,7 @@ void EnginesPage::loadEngineAndShowProfile (const juce::Uuid& id)
             break;
         }
     view.profileOpen = true;
-    context.wheelAccumulator = 0.0f;
+    frame.resetWheel();
     ensureSelectedEngineVisible (true);
     context.surface.resized();
     context.surface.repaint();
@@ -166,7 +166,7 @@ juce::Rectangle<int> EnginesPage::getEngineCardBounds (int i) const
 juce::Rectangle<int> EnginesPage::getProfileViewBounds() const
 {
     const auto v = getInsetContentBounds (context.surface);
-    const auto a = context.shell->getGridCardArea();
+    const auto a = frame.getGridCardArea();
     const int top = v.getY() + 42;
     const int bottom = std::min (a.getBottom() + 2, top + std::max (v.getHeight() - 84, 0));
     return { v.getX() + 14, std::min (top, bottom), std::max (v.getWidth() - 28, 0), std::max (bottom - top, 0) };
@@ -189,7 +189,7 @@ bool EnginesPage::ownerFiltersCrowdedByArrows (juce::Rectangle<int> content) con
     // An open asset group keeps its filters in the header's row or in the
     // actions menu: a row more would push its second row of cards out of
     // the dock's first view.
-    const auto firstArrow = context.shell->getPageArrowBounds (true);
+    const auto firstArrow = frame.getPageArrowBounds (true);
     if (context.view.page != enginesPage || context.view.profileOpen || actionWidthClass (content) == 0
         || firstArrow.isEmpty())
         return false;
@@ -237,7 +237,7 @@ void EnginesPage::showAdvancedMenu()
     menu.setLookAndFeel (&context.surface.getLookAndFeel());
     auto options = juce::PopupMenu::Options()
                        .withTargetComponent (&context.moreActionsButton)
-                       .withTargetScreenArea (context.shell->getMenuAnchorOnScreen())
+                       .withTargetScreenArea (frame.getMenuAnchorOnScreen())
                        .withParentComponent (context.surface.getTopLevelComponent())
                        .withMinimumWidth (154);
     // The page lives as long as the surface it paints on.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LibraryFrame.h"
 #include "WorkspaceContext.h"
 #include "WorkspaceGrid.h"
 
@@ -11,12 +12,12 @@ namespace marivolute::create
 /** The Engines page: the grid of library engines, its owner filter, the
     engine profile, and New, Load, Edit, Duplicate, Export and Delete.
     A plain object the panel dispatches to; it depends on the workspace's
-    context and asks for anything else through context.shell. Message
-    thread only. */
+    context and the library frame, and asks for anything else through
+    context.shell. Message thread only. */
 class EnginesPage
 {
 public:
-    explicit EnginesPage (WorkspaceContext& contextToUse) : context (contextToUse) {}
+    EnginesPage (WorkspaceContext& contextToUse, LibraryFrame& frameToUse) : context (contextToUse), frame (frameToUse) {}
 
     //==============================================================================
     // The engine list and the selection
@@ -70,6 +71,7 @@ public:
 
 private:
     WorkspaceContext& context;
+    LibraryFrame& frame;
 
     JUCE_DECLARE_NON_COPYABLE (EnginesPage)
 };

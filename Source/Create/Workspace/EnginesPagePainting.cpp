@@ -17,7 +17,6 @@ void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bound
 {
     using marivolute::ui::makeUiFont;
     auto& view = context.view;
-    auto& shell = *context.shell;
     if (view.profileOpen)
     {
         if (const auto* engine = getSelectedEngineSummary())
@@ -31,7 +30,7 @@ void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bound
             paintTab (g, context.editButton, "Cores", false);
             paintTab (g, context.exportButton, "Review", false);
             paintTab (g, context.moreActionsButton, "...", ! isShown (context.loadButton) || ! isShown (context.editButton));
-            if (const auto back = shell.getBackButtonBounds(); ! back.isEmpty())
+            if (const auto back = frame.getBackButtonBounds(); ! back.isEmpty())
                 paintNavButton (g, back, "BACK");
             return;
         }
@@ -39,7 +38,7 @@ void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bound
     }
 
     const auto visible = getVisibleEngineIndices();
-    const auto area = shell.getGridCardArea();
+    const auto area = frame.getGridCardArea();
     const auto L = getEngineGridLayout();
     view.enginePage = L.pageIndex;
 
@@ -54,7 +53,7 @@ void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bound
         anyCurrent = anyCurrent || context.engineItems[(size_t) index].isCurrent;
 
     const auto pointer = context.getPointerPosition();
-    shell.paintGridPages (g, "engine-grid", area, view.enginePage, [&] (int, int offset)
+    frame.paintGridPages (g, "engine-grid", area, view.enginePage, [&] (int, int offset)
     {
         const auto layout = getEngineGridLayout();
         for (int i = 0; i < (int) visible.size(); ++i)
@@ -65,7 +64,7 @@ void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bound
             const auto& row = context.engineItems[(size_t) visible[(size_t) i]];
             const bool selected = anyCurrent ? row.isCurrent : row.id == view.selectedEngineId;
             const bool under = area.contains (pointer) && r.translated (offset, 0).contains (pointer);
-            paintEngineCard (g, r, row, selected, under, shell.getCardEffectProgress ("engine-card:" + juce::String (i)));
+            paintEngineCard (g, r, row, selected, under, frame.getCardEffectProgress ("engine-card:" + juce::String (i)));
         }
     });
 
@@ -83,7 +82,7 @@ void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bound
                                             &context.moreActionsButton });
         ! tabs.isEmpty())
         CreateStyle::paintTabButton (g, tabs, false);
-    shell.paintPageIndicator (g, L, bounds, true);
+    frame.paintPageIndicator (g, L, bounds, true);
 
     const bool allThree = isShown (context.newEngineButton) && isShown (context.loadButton) && isShown (context.editButton);
     paintTab (g, context.newEngineButton, "NEW", true, context.newIcon.get());
@@ -91,7 +90,7 @@ void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bound
     paintTab (g, context.editButton, "EDIT", false, context.editIcon.get());
     paintTab (g, context.moreActionsButton, "...", ! (allThree && L.widthClass != 0));
 
-    if (const auto back = shell.getBackButtonBounds(); ! back.isEmpty())
+    if (const auto back = frame.getBackButtonBounds(); ! back.isEmpty())
         paintNavButton (g, back, "BACK");
 }
 } // namespace marivolute::create
