@@ -502,7 +502,7 @@ juce::String setDraftAsideAndResume (MarivolutePluginEditor& editor)
     runPendingMessages();
     if (session.getActiveDraft() != nullptr || session.getSuspendedDraft() == nullptr)
         return "visiting the Engines page did not set the draft aside";
-    const auto back = panel.getBackButtonBounds();
+    const auto back = panel.getFrame().getBackButtonBounds();
     if (back.isEmpty())
         return "the Engines page offers no Back to the draft";
     panel.mouseDown (mouseEventAt (panel, back.getCentre()));

@@ -202,8 +202,8 @@ int runWorkspace (const juce::StringArray& arguments)
     if (slideMs)
     {
         // One wheel step forward over the grid, then the clock at the slide's time.
-        panel.mouseWheelMove (mouseEventAt (panel, panel.getGridCardArea().getCentre()), { 0.0f, -0.08f, false, false, false });
-        if (! panel.isPageSlideActive())
+        panel.mouseWheelMove (mouseEventAt (panel, panel.getFrame().getGridCardArea().getCentre()), { 0.0f, -0.08f, false, false, false });
+        if (! panel.getFrame().isPageSlideActive())
             std::cerr << "marivolute-render: the shown grid has one page; nothing slides\n";
         clock += *slideMs;
     }

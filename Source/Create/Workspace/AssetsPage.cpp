@@ -45,12 +45,13 @@ bool AssetsPage::hasProfileReturnEntry() const
 
 GridLayout AssetsPage::getAssetOverviewLayout() const
 {
-    return computeLibraryGrid (getInsetContentBounds (context.surface), context.shell->getGridCardArea(), assetRoleGroupCount, -1, context.view.assetPage, 8, 0);
+    return computeLibraryGrid (getInsetContentBounds (context.surface), frame.getGridCardArea(), assetRoleGroupCount, -1,
+                               context.view.assetPage, 8, 0);
 }
 
 GridLayout AssetsPage::getAssetGridLayout (int selectedItem) const
 {
-    return computeLibraryGrid (getInsetContentBounds (context.surface), context.shell->getGridCardArea(), (int) getCategoryAssetIndices().size(),
+    return computeLibraryGrid (getInsetContentBounds (context.surface), frame.getGridCardArea(), (int) getCategoryAssetIndices().size(),
                                selectedItem, context.view.assetPage, 7, 192);
 }
 
@@ -72,7 +73,7 @@ int AssetsPage::getAssetPageCount() const
 void AssetsPage::openAssetCategory (int group)
 {
     context.view.openAssetCategory (group, {});
-    context.wheelAccumulator = 0.0f;
+    frame.resetWheel();
     const auto items = getCategoryAssetIndices();
     if (! items.empty())
         context.view.selectedAssetKey = getAssetKeyAt (items.front());
@@ -84,7 +85,7 @@ void AssetsPage::openAssetCategory (int group)
 void AssetsPage::closeAssetCategory()
 {
     context.view.clearAssetSelection();
-    context.wheelAccumulator = 0.0f;
+    frame.resetWheel();
     context.shell->endAssetPreview();
     context.surface.resized();
     context.surface.repaint();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LibraryLists.h"
+#include "LibraryFrame.h"
 #include "WorkspaceContext.h"
 #include "WorkspaceGrid.h"
 #include "Engines/EngineAssetRef.h"
@@ -13,12 +14,12 @@ namespace marivolute::create
 /** The Assets page: the asset groups, a group's filtered grid, the selected
     asset's preview and link, the asset dialogs and the picture worker.
     A plain object the panel dispatches to; it depends on the workspace's
-    context and asks for anything else through context.shell. Message
-    thread only. */
+    context and the library frame, and asks for anything else through
+    context.shell. Message thread only. */
 class AssetsPage
 {
 public:
-    explicit AssetsPage (WorkspaceContext& contextToUse) : context (contextToUse) {}
+    AssetsPage (WorkspaceContext& contextToUse, LibraryFrame& frameToUse) : context (contextToUse), frame (frameToUse) {}
 
     //==============================================================================
     // Asset lists and selection
@@ -57,6 +58,7 @@ public:
 
 private:
     WorkspaceContext& context;
+    LibraryFrame& frame;
 
     JUCE_DECLARE_NON_COPYABLE (AssetsPage)
 };

@@ -44,14 +44,15 @@ int CoresPage::getCoreGridItemCount() const
 int CoresPage::getCorePageCount() const
 {
     const int count = context.view.coreFamily < 0 ? 6 : getCoreGridItemCount();
-    return computeLibraryGrid (getInsetContentBounds (context.surface), context.shell->getGridCardArea(), count, -1,
+    return computeLibraryGrid (getInsetContentBounds (context.surface), frame.getGridCardArea(), count, -1,
                                context.view.corePage, 8, 0)
         .pageCount;
 }
 
 GridLayout CoresPage::getCoreGridLayout (int itemCount) const
 {
-    return computeLibraryGrid (getInsetContentBounds (context.surface), context.shell->getGridCardArea(), itemCount, -1, context.view.corePage, 8, 0);
+    return computeLibraryGrid (getInsetContentBounds (context.surface), frame.getGridCardArea(), itemCount, -1,
+                               context.view.corePage, 8, 0);
 }
 
 juce::Rectangle<int> CoresPage::getCoreFamilyCardBounds (int position) const
@@ -72,7 +73,7 @@ bool CoresPage::isCoresFamilyOpen() const
 void CoresPage::selectCoreFamily (int family)
 {
     context.view.openCore (family, noFactoryCore, juce::Uuid::null());
-    context.wheelAccumulator = 0.0f;
+    frame.resetWheel();
     context.shell->setDetailScroll (0);
     context.surface.resized();
     context.surface.repaint();
@@ -85,7 +86,7 @@ void CoresPage::stepBackOnCoresPage()
     else
         context.view.closeCoreFamily();
     context.shell->setDetailScroll (0);
-    context.wheelAccumulator = 0.0f;
+    frame.resetWheel();
     context.surface.resized();
     context.surface.repaint();
 }
@@ -130,11 +131,11 @@ void CoresPage::createUserCoreFromFactoryCore()
 
 juce::PopupMenu::Options CoresPage::getSwapMenuOptions()
 {
-    const auto swapShown = context.shell->getShownScreenArea (context.editButton);
+    const auto swapShown = frame.getShownScreenArea (context.editButton);
     auto& control = swapShown.isEmpty() ? static_cast<juce::Component&> (context.moreActionsButton) : context.editButton;
     return juce::PopupMenu::Options()
         .withTargetComponent (&control)
-        .withTargetScreenArea (swapShown.isEmpty() ? context.shell->getMenuAnchorOnScreen() : swapShown)
+        .withTargetScreenArea (swapShown.isEmpty() ? frame.getMenuAnchorOnScreen() : swapShown)
         .withParentComponent (context.surface.getTopLevelComponent())
         .withMinimumWidth (std::max (control.getWidth(), 154));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LibraryFrame.h"
 #include "WorkspaceContext.h"
 #include "WorkspaceGrid.h"
 
@@ -11,12 +12,16 @@ namespace marivolute::create
 /** The Cores page: the core families, a family's grid, the user recipes,
     New Core, the stage swap and delete.
     A plain object the panel dispatches to; it depends on the workspace's
-    context, reads and writes the recipes through the shared cache, and
-    asks for anything else through context.shell. Message thread only. */
+    context and the library frame, reads and writes the recipes through the
+    shared cache, and asks for anything else through context.shell. Message
+    thread only. */
 class CoresPage
 {
 public:
-    explicit CoresPage (WorkspaceContext& contextToUse) : context (contextToUse), userCores (contextToUse.userCores) {}
+    CoresPage (WorkspaceContext& contextToUse, LibraryFrame& frameToUse)
+        : context (contextToUse), userCores (contextToUse.userCores), frame (frameToUse)
+    {
+    }
 
     bool isYourCoresFamilySelected() const;
     /** The open factory family's core ids (none for Your Cores or no family). */
@@ -52,6 +57,7 @@ public:
 private:
     WorkspaceContext& context;
     UserCoreCache& userCores;
+    LibraryFrame& frame;
 
     /** A menu dropping from the control that opens it, inside the plug-in's
         window: from the swap button, or from More when that one is not shown. */

@@ -36,7 +36,7 @@ void tab (juce::Graphics& g, const juce::Button& b, const juce::String& caption,
 
 void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds)
 {
-    const auto area = context.shell->getGridCardArea();
+    const auto area = frame.getGridCardArea();
     const auto pointer = context.getPointerPosition();
     const auto under = [&] (juce::Rectangle<int> r, int offset)
     { return area.contains (pointer) && r.translated (offset, 0).contains (pointer); };
@@ -46,17 +46,17 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
         const auto L = getCoreGridLayout (getFactoryCoreFamilyCount() + 1);
         context.view.corePage = L.pageIndex;
         const int recipes = (int) userCores.size();
-        context.shell->paintGridPages (g, "core-families", area, context.view.corePage, [&] (int, int offset)
+        frame.paintGridPages (g, "core-families", area, context.view.corePage, [&] (int, int offset)
         {
             const auto layout = getCoreGridLayout (getFactoryCoreFamilyCount() + 1);
             for (int i = 0; i <= getFactoryCoreFamilyCount(); ++i)
                 if (const auto r = layout.getCardBounds (i); ! r.isEmpty())
                     paintCoreFamilyCard (g, r, i, recipes, under (r, offset),
-                                         context.shell->getCardEffectProgress ("core-family:" + juce::String (i)));
+                                         frame.getCardEffectProgress ("core-family:" + juce::String (i)));
         });
-        context.shell->paintPageIndicator (g, L, bounds, true);
+        frame.paintPageIndicator (g, L, bounds, true);
         tab (g, context.moreActionsButton, "...", true);
-        if (const auto back = context.shell->getBackButtonBounds(); ! back.isEmpty())
+        if (const auto back = frame.getBackButtonBounds(); ! back.isEmpty())
             paintNavButton (g, back, "BACK");
         return;
     }
@@ -73,11 +73,11 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
     if (! open)
     {
         const auto& family = coreFamilyTable[(size_t) juce::jlimit (0, getFactoryCoreFamilyCount() - 1, context.view.coreFamily)];
-        if (L.widthClass != 0 && ! context.shell->getHitIdAt (pointer).startsWith ("core-card:"))
+        if (L.widthClass != 0 && ! frame.getHitIdAt (pointer).startsWith ("core-card:"))
         {
             auto r = getPageSubHeaderBounds (bounds);
             // Clear of the page arrows at the row's right.
-            if (const auto arrow = context.shell->getActivePageArrowBounds (true); ! arrow.isEmpty())
+            if (const auto arrow = frame.getActivePageArrowBounds (true); ! arrow.isEmpty())
                 r.setRight (std::max (r.getX(), std::min (r.getRight(), arrow.getX() - 6)));
             const auto title = your ? "Your Cores - " + juce::String ((int) userCores.size())
                                     : juce::String (family.name) + " - " + juce::String (family.count) + " factory";
@@ -91,7 +91,7 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
         }
 
         context.view.corePage = L.pageIndex;
-        context.shell->paintGridPages (g, "core-grid", area, context.view.corePage, [&] (int, int offset)
+        frame.paintGridPages (g, "core-grid", area, context.view.corePage, [&] (int, int offset)
         {
             const auto layout = getCoreGridLayout (count);
             for (int i = 0; i < count; ++i)
@@ -99,7 +99,7 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
                 const auto r = layout.getCardBounds (i);
                 if (r.isEmpty())
                     continue;
-                const float progress = context.shell->getCardEffectProgress ("core-card:" + juce::String (i));
+                const float progress = frame.getCardEffectProgress ("core-card:" + juce::String (i));
                 if (your)
                 {
                     const auto& core = userCores[(size_t) users[(size_t) i]];
@@ -116,8 +116,8 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
     else
     {
         context.shell->paintCoreDetail (g);
-        if (userCore != nullptr && ! context.shell->isTimerRunning())
-            context.shell->startTimerHz (30); // the open recipe's live parts animate
+        if (userCore != nullptr)
+            frame.startTimerUnlessRunning (30); // the open recipe's live parts animate
     }
 
     // The buttons. Over an open detail they sit in its header card and
@@ -148,9 +148,9 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
     tab (g, context.moreActionsButton, "...", small || squeezed);
 
     if (! open)
-        context.shell->paintPageIndicator (g, L, bounds, true);
+        frame.paintPageIndicator (g, L, bounds, true);
 
-    if (const auto back = context.shell->getBackButtonBounds(); ! back.isEmpty())
+    if (const auto back = frame.getBackButtonBounds(); ! back.isEmpty())
         paintNavButton (g, back, "BACK");
 }
 } // namespace marivolute::create

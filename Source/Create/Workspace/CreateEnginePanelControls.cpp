@@ -239,22 +239,10 @@ void CreateEnginePanel::buildSetupControls()
 
 void CreateEnginePanel::finishControlSetup()
 {
-    previousPageButton.setButtonText ("Previous page");
-    nextPageButton.setButtonText ("Next page");
-    for (auto* pageButton : { &previousPageButton, &nextPageButton })
-    {
-        const bool previous = pageButton == &previousPageButton;
-        pageButton->setTooltip (pageButton->getButtonText());
-        pageButton->setTitle (pageButton->getButtonText());
-        hitArea (*pageButton);
-        pageButton->onClick = [this, previous]
-        {
-            const auto arrow = getActivePageArrowBounds (previous);
-            if (arrow.getWidth() > 0 && arrow.getHeight() > 0)
-                handlePageArrowClick (arrow.getCentre());
-        };
-        addAndMakeVisible (*pageButton);
-    }
+    auto& previousPageButton = frame.getPageButton (true);
+    auto& nextPageButton = frame.getPageButton (false);
+    addAndMakeVisible (previousPageButton);
+    addAndMakeVisible (nextPageButton);
 
     repaintOnStateChange = std::make_unique<RepaintOnStateChange> (*this);
     for (auto* button : { &newEngineButton, &loadButton, &editButton, &duplicateButton, &enginesPageView.getExportButton(), &deleteButton,
@@ -410,14 +398,14 @@ void CreateEnginePanel::stepPage (int delta)
     {
         const int old = view.enginePage;
         view.enginePage = juce::jlimit (0, std::max (enginesPageView.getEnginePageCount() - 1, 0), view.enginePage + delta);
-        startPageSlide ("engine-grid", old, view.enginePage);
+        frame.startPageSlide ("engine-grid", old, view.enginePage);
         enginesPageView.selectFirstEngineOnPage();
     }
     else if (view.page == assetsPage)
     {
         const int old = view.assetPage;
         view.assetPage = juce::jlimit (0, std::max (assetsPageView.getAssetPageCount() - 1, 0), view.assetPage + delta);
-        startPageSlide (view.assetCategory < 0 ? "asset-categories" : "asset-grid", old, view.assetPage);
+        frame.startPageSlide (view.assetCategory < 0 ? "asset-categories" : "asset-grid", old, view.assetPage);
         if (view.assetCategory >= 0)
             assetsPageView.selectFirstAssetOfPage();
     }
@@ -425,7 +413,7 @@ void CreateEnginePanel::stepPage (int delta)
     {
         const int old = view.corePage;
         view.corePage = juce::jlimit (0, std::max (coresPageView.getCorePageCount() - 1, 0), view.corePage + delta);
-        startPageSlide (view.coreFamily < 0 ? "core-families" : "core-grid", old, view.corePage);
+        frame.startPageSlide (view.coreFamily < 0 ? "core-families" : "core-grid", old, view.corePage);
     }
     resized();
     repaint();

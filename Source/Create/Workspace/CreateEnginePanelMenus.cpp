@@ -13,27 +13,6 @@ MenuButtonState menuStateOf (const juce::Button& button)
 }
 } // namespace
 
-juce::Rectangle<int> CreateEnginePanel::getShownScreenArea (const juce::Component& control) const
-{
-    if (! control.isVisible() || control.getBounds().isEmpty())
-        return {};
-    auto area = control.getScreenBounds();
-    // The panel scrolls in the dock's view: what lies outside it is off screen.
-    if (const auto* view = findParentComponentOfClass<juce::Viewport>())
-        area = area.getIntersection (view->getScreenBounds());
-    return area;
-}
-
-juce::Rectangle<int> CreateEnginePanel::getMenuAnchorOnScreen() const
-{
-    if (const auto shown = getShownScreenArea (moreActionsButton); ! shown.isEmpty())
-        return shown;
-    auto local = getLocalBounds();
-    if (const auto* view = findParentComponentOfClass<juce::Viewport>())
-        local = getLocalArea (view, view->getLocalBounds()).getIntersection (local);
-    return localAreaToGlobal (fallbackMenuAnchor (local));
-}
-
 void CreateEnginePanel::showActionsMenu()
 {
     if (! isHomeMode())
@@ -68,7 +47,7 @@ void CreateEnginePanel::showActionsMenu()
     auto menu = makePopupMenu (buildActionsMenuEntries (s));
     menu.setLookAndFeel (&getLookAndFeel());
 
-    const auto anchor = getMenuAnchorOnScreen();
+    const auto anchor = frame.getMenuAnchorOnScreen();
     std::optional<juce::Rectangle<int>> userArea;
     const auto strip = menuTargetStrip (anchor, std::nullopt);
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (strip.getCentre(), false))

@@ -80,7 +80,7 @@ juce::Rectangle<int> CreateEnginePanel::getHitTargetBounds (const juce::String& 
 
     // What is clicked is what is painted: the page as it stands mid-slide,
     // clipped to the card area like the painter.
-    const auto area = getGridCardArea();
+    const auto area = frame.getGridCardArea();
     return r.translated (currentPageOffset (navigator, gridId, area.getWidth(), navigator.slideDirection), 0).getIntersection (area);
 }
 
@@ -180,15 +180,10 @@ juce::String CreateEnginePanel::describeHitTarget (const juce::String& id) const
 
 //==============================================================================
 // Hover
-float CreateEnginePanel::getCardEffectProgress (const juce::String& id) const
-{
-    return hover.getEffectProgress (id, now());
-}
-
 void CreateEnginePanel::repaintHoverCards (const juce::String& id)
 {
     juce::Rectangle<int> u;
-    const juce::String cards[] { hover.hoverEffectId, hover.fadeId, id };
+    const juce::String cards[] { frame.getHover().hoverEffectId, frame.getHover().fadeId, id };
     for (const auto& card : cards)
         if (const auto r = getHitTargetBounds (card); ! r.isEmpty())
             u = u.isEmpty() ? r : u.getUnion (r);
@@ -201,18 +196,15 @@ void CreateEnginePanel::repaintHoverCards (const juce::String& id)
 void CreateEnginePanel::setHoverTarget (juce::Point<int> p)
 {
     const auto id = getHitIdAt (p);
-    const auto left = hover.moveTo (id, now());
+    const auto left = frame.moveHover (id);
     if (! left.has_value())
         return;
     const auto old = *left;
     setTooltip (describeHitTarget (id));
 
-    if (hover.hasAnimatedSlots())
-    {
-        if (! isTimerRunning())
-            startTimerHz (60);
-    }
-    else if (isTimerRunning() && ! isPageSlideActive() && ! coreDetail->isLiveCoreDetailShown())
+    if (frame.getHover().hasAnimatedSlots())
+        frame.startTimerUnlessRunning (60);
+    else if (isTimerRunning() && ! frame.isPageSlideActive() && ! coreDetail->isLiveCoreDetailShown())
         stopTimer();
 
     repaintHoverCards (old);
@@ -229,14 +221,11 @@ void CreateEnginePanel::setHoverTarget (juce::Point<int> p)
 
 void CreateEnginePanel::timerCallback()
 {
-    const double t = now();
-    const bool sliding = tickPageSlide();
-    const bool hovering = hover.isEffectRunning (t);
-    const bool fading = hover.isFadeRunning (t);
-    const auto previous = hover.tick (t);
+    juce::String previous;
+    const bool animating = frame.tickAnimations (previous);
 
     const bool live = coreDetail->isLiveCoreDetailShown();
-    if (hovering || fading || sliding)
+    if (animating)
         repaintHoverCards (previous);
     else
     {
@@ -269,7 +258,7 @@ juce::MouseCursor CreateEnginePanel::getMouseCursor()
         return juce::MouseCursor::NormalCursor;
 
     const juce::MouseCursor hand (juce::MouseCursor::PointingHandCursor);
-    if (getBackButtonBounds().contains (p) || hitPageArrow (p))
+    if (frame.getBackButtonBounds().contains (p) || frame.hitPageArrow (p))
         return hand;
 
     if (view.page == enginesPage && view.profileOpen)
@@ -298,9 +287,9 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
         return;
     const auto p = e.getPosition();
 
-    if (getBackButtonBounds().contains (p))
+    if (frame.getBackButtonBounds().contains (p))
         return goBack();
-    if (handlePageArrowClick (p))
+    if (frame.handlePageArrowClick (p))
         return;
 
     if (view.page == enginesPage && ! view.profileOpen)
@@ -429,37 +418,12 @@ void CreateEnginePanel::mouseUp (const juce::MouseEvent&)
 
 //==============================================================================
 // Wheel
-int* CreateEnginePanel::findWheelGrid (juce::Point<int> p, int& pages, juce::String& gridId)
-{
-    if (! getGridCardArea().contains (p))
-        return nullptr;
-    if (view.page == enginesPage && ! view.profileOpen)
-    {
-        pages = enginesPageView.getEnginePageCount();
-        gridId = "engine-grid";
-        return &view.enginePage;
-    }
-    if (view.page == assetsPage && view.assetCategory >= 0)
-    {
-        pages = assetsPageView.getAssetPageCount();
-        gridId = "asset-grid";
-        return &view.assetPage;
-    }
-    if (view.page == coresPage && view.coreFamily >= 0 && ! coreDetail->isCoreDetailOpen())
-    {
-        pages = coresPageView.getCorePageCount();
-        gridId = "core-grid";
-        return &view.corePage;
-    }
-    return nullptr;
-}
-
 void CreateEnginePanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     if (! isHomeMode())
         return juce::Component::mouseWheelMove (e, wheel);
 
-    const int n = takeWheelSteps (wheelAccumulator, wheel);
+    const int n = frame.takeWheelSteps (wheel);
     if (n == 0)
         return;
 
@@ -478,22 +442,10 @@ void CreateEnginePanel::mouseWheelMove (const juce::MouseEvent& e, const juce::M
         return;
     }
 
-    int pages = 0;
-    juce::String gridId;
-    int* pageMember = findWheelGrid (e.getPosition(), pages, gridId);
-    if (pageMember == nullptr || pages < 2)
-        return;
-
-    const int old = *pageMember;
-    *pageMember = juce::jlimit (0, pages - 1, old + n);
-    if (*pageMember == old)
-        return;
-    startPageSlide (gridId, old, *pageMember);
-    if (view.page == enginesPage)
-        enginesPageView.selectFirstEngineOnPage();
-    else if (view.page == assetsPage)
-        assetsPageView.selectFirstAssetOfPage();
-    resized();
-    repaint();
+    if (frame.turnPageByWheel (e.getPosition(), n))
+    {
+        resized();
+        repaint();
+    }
 }
 } // namespace marivolute::create

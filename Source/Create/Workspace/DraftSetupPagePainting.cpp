@@ -153,11 +153,6 @@ void DraftSetupPage::layoutSetupFlow()
                      &context.deleteButton, &context.importAssetButton,
                      &context.moreActionsButton })
         b->setVisible (false);
-    for (auto* b : { &context.previousPageButton, &context.nextPageButton })
-    {
-        hideAndEmpty (*b);
-        b->setAlpha (0.0f);
-    }
     for (int i = 0; i < 3; ++i)
         hideAndEmpty (context.assetFilterButtons[i]);
     context.shell->hideSlotCoreControls();

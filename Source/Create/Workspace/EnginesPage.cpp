@@ -63,8 +63,9 @@ void retireExportPool (std::unique_ptr<juce::ThreadPool> pool)
 
 //==============================================================================
 // What the page owns
-EnginesPage::EnginesPage (WorkspaceContext& contextToUse)
+EnginesPage::EnginesPage (WorkspaceContext& contextToUse, LibraryFrame& frameToUse)
     : context (contextToUse),
+      frame (frameToUse),
       view (contextToUse.view),
       surface (contextToUse.surface),
       newIcon (embeddedIcon ("header_icon_plus_small_svg")),
@@ -133,7 +134,7 @@ bool EnginesPage::isProfileOpenHome() const
 
 GridLayout EnginesPage::getEngineGridLayout() const
 {
-    return computeLibraryGrid (getInsetContentBounds (surface), context.shell->getGridCardArea(),
+    return computeLibraryGrid (getInsetContentBounds (surface), frame.getGridCardArea(),
                                (int) getVisibleEngineIndices().size(), -1, view.enginePage, 8, 0);
 }
 
@@ -154,7 +155,7 @@ void EnginesPage::ensureSelectedEngineVisible (bool clearFilter)
         visible = getVisibleEngineIndices();
         j = indexOfSelectedEngine (visible, items, view.selectedEngineId);
     }
-    view.enginePage = computeLibraryGrid (getInsetContentBounds (surface), context.shell->getGridCardArea(),
+    view.enginePage = computeLibraryGrid (getInsetContentBounds (surface), frame.getGridCardArea(),
                                           (int) visible.size(), j, view.enginePage, 8, 0)
                           .pageIndex;
 }
@@ -211,7 +212,7 @@ void EnginesPage::loadEngineAndShowProfile (juce::Uuid id)
             break;
         }
     view.profileOpen = true;
-    context.wheelAccumulator = 0.0f;
+    frame.resetWheel();
     ensureSelectedEngineVisible (true);
     surface.resized();
     surface.repaint();
@@ -245,7 +246,7 @@ juce::Rectangle<int> EnginesPage::getEngineCardBounds (int i) const
 juce::Rectangle<int> EnginesPage::getProfileViewBounds() const
 {
     const auto v = getInsetContentBounds (surface);
-    const auto a = context.shell->getGridCardArea();
+    const auto a = frame.getGridCardArea();
     const int top = v.getY() + 42;
     const int bottom = std::min (a.getBottom() + 2, top + std::max (v.getHeight() - 84, 0));
     return { v.getX() + 14, std::min (top, bottom), std::max (v.getWidth() - 28, 0), std::max (bottom - top, 0) };
@@ -268,7 +269,7 @@ bool EnginesPage::ownerFiltersCrowdedByArrows (juce::Rectangle<int> content) con
     // An open asset group keeps its filters in the header's row or in the
     // actions menu: a row more would push its second row of cards out of
     // the dock's first view.
-    const auto firstArrow = context.shell->getPageArrowBounds (true);
+    const auto firstArrow = frame.getPageArrowBounds (true);
     if (view.page != enginesPage || view.profileOpen || actionWidthClass (content) == 0
         || firstArrow.isEmpty())
         return false;
@@ -314,7 +315,7 @@ void EnginesPage::showAdvancedMenu()
     menu.setLookAndFeel (&surface.getLookAndFeel());
     auto options = juce::PopupMenu::Options()
                        .withTargetComponent (&context.moreActionsButton)
-                       .withTargetScreenArea (context.shell->getMenuAnchorOnScreen())
+                       .withTargetScreenArea (frame.getMenuAnchorOnScreen())
                        .withParentComponent (surface.getTopLevelComponent())
                        .withMinimumWidth (154);
     // The page lives as long as the surface it paints on.

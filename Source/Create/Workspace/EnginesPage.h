@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LibraryFrame.h"
 #include "WorkspaceContext.h"
 #include "WorkspaceFileChooser.h"
 #include "WorkspaceGrid.h"
@@ -16,11 +17,12 @@ namespace marivolute::create
     filter chips, its Export button, its tab icons and the signed export;
     the panel adds its controls to the surface among the others, in the
     order that sets the hit order. It depends on the workspace's context
-    and asks for anything else through context.shell. Message thread only. */
+    and the library frame, and asks for anything else through context.shell.
+    Message thread only. */
 class EnginesPage
 {
 public:
-    explicit EnginesPage (WorkspaceContext& contextToUse);
+    EnginesPage (WorkspaceContext& contextToUse, LibraryFrame& frameToUse);
     /** A running export goes on without the page: it is told to stop
         elsewhere, and its completion finds the page gone. */
     ~EnginesPage();
@@ -109,6 +111,7 @@ private:
     void importSignedEngine (const juce::File& file);
 
     WorkspaceContext& context;
+    LibraryFrame& frame;
     // The view shown (the navigator's) and the surface painted on: both
     // outlive the page.
     WorkspaceView& view;

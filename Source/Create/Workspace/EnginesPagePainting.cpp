@@ -16,7 +16,6 @@ namespace marivolute::create
 void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
 {
     using marivolute::ui::makeUiFont;
-    auto& shell = *context.shell;
     if (view.profileOpen)
     {
         if (const auto* engine = getSelectedEngineSummary())
@@ -30,7 +29,7 @@ void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bound
             paintTab (g, context.editButton, "Cores", false);
             paintTab (g, exportButton, "Review", false);
             paintTab (g, context.moreActionsButton, "...", ! isShown (context.loadButton) || ! isShown (context.editButton));
-            if (const auto back = shell.getBackButtonBounds(); ! back.isEmpty())
+            if (const auto back = frame.getBackButtonBounds(); ! back.isEmpty())
                 paintNavButton (g, back, "BACK");
             return;
         }
@@ -38,7 +37,7 @@ void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bound
     }
 
     const auto visible = getVisibleEngineIndices();
-    const auto area = shell.getGridCardArea();
+    const auto area = frame.getGridCardArea();
     const auto L = getEngineGridLayout();
     view.enginePage = L.pageIndex;
 
@@ -53,7 +52,7 @@ void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bound
         anyCurrent = anyCurrent || items[(size_t) index].isCurrent;
 
     const auto pointer = context.getPointerPosition();
-    shell.paintGridPages (g, "engine-grid", area, view.enginePage, [&] (int, int offset)
+    frame.paintGridPages (g, "engine-grid", area, view.enginePage, [&] (int, int offset)
     {
         const auto layout = getEngineGridLayout();
         for (int i = 0; i < (int) visible.size(); ++i)
@@ -64,7 +63,7 @@ void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bound
             const auto& row = items[(size_t) visible[(size_t) i]];
             const bool selected = anyCurrent ? row.isCurrent : row.id == view.selectedEngineId;
             const bool under = area.contains (pointer) && r.translated (offset, 0).contains (pointer);
-            paintEngineCard (g, r, row, selected, under, shell.getCardEffectProgress ("engine-card:" + juce::String (i)));
+            paintEngineCard (g, r, row, selected, under, frame.getCardEffectProgress ("engine-card:" + juce::String (i)));
         }
     });
 
@@ -82,7 +81,7 @@ void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bound
                                             &context.moreActionsButton });
         ! tabs.isEmpty())
         CreateStyle::paintTabButton (g, tabs, false);
-    shell.paintPageIndicator (g, L, bounds, true);
+    frame.paintPageIndicator (g, L, bounds, true);
 
     const bool allThree = isShown (context.newEngineButton) && isShown (context.loadButton) && isShown (context.editButton);
     paintTab (g, context.newEngineButton, "NEW", true, newIcon.get());
@@ -90,7 +89,7 @@ void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bound
     paintTab (g, context.editButton, "EDIT", false, editIcon.get());
     paintTab (g, context.moreActionsButton, "...", ! (allThree && L.widthClass != 0));
 
-    if (const auto back = shell.getBackButtonBounds(); ! back.isEmpty())
+    if (const auto back = frame.getBackButtonBounds(); ! back.isEmpty())
         paintNavButton (g, back, "BACK");
 }
 } // namespace marivolute::create

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "AssetImportWorker.h"
-#include "CardHover.h"
 #include "LibraryLists.h"
 #include "UserCoreCache.h"
 #include "WorkspaceMessageBoxes.h"
@@ -19,8 +18,8 @@ namespace marivolute::create
 {
 /** What the workspace's pages share: the session, the surface they paint on
     and its child controls, what the pages are drawn from (replaced by every
-    refresh), the view and its history, the pointer, the clock, the hover
-    effect and the message boxes. Owned by the panel; message thread only.
+    refresh), the view and its history, the pointer, the clock and the
+    message boxes. Owned by the panel; message thread only.
 
     The session's notice is synchronous, so a session call made here returns
     only after the panel has refreshed: across such a call nothing holds a
@@ -60,7 +59,7 @@ struct WorkspaceContext
     // and placement come with the controls of each page.
     juce::TextEditor nameEditor, descriptionEditor, tagsEditor;
     juce::TextButton saveEngineButton, newEngineButton, loadButton, editButton, duplicateButton,
-        deleteButton, moreActionsButton, previousPageButton, nextPageButton;
+        deleteButton, moreActionsButton;
     juce::TextButton assetFilterButtons[3];
     juce::TextButton importAssetButton, backStepButton, nextStepButton;
     juce::TextButton stepChipButtons[4], reviewFixButtons[6], coreCountButtons[2], slotCoreButtons[2];
@@ -103,12 +102,6 @@ struct WorkspaceContext
     // Core picking.
     bool pickingCoreForSlot = false;
     uint8_t pickSlot = 0;
-
-    float wheelAccumulator = 0.0f;
-
-    // Card hover effect: the card under the pointer, the running entry
-    // effect and one exit fade.
-    CardHover hover;
 
     // Asset cards paint factory art as previews made on workers: each
     // arrival paints the page again.

@@ -31,6 +31,7 @@ set(ROOM_SOURCES
   EnginesPagePainting.cpp
   LibraryButtonStates.cpp
   LibraryCards.cpp
+  LibraryFrame.cpp
   LibraryLists.cpp
   LibraryPageLayout.cpp
   LibraryPagePainting.cpp

@@ -120,8 +120,8 @@ protected:
     /** The page's BACK, as the user's click on it. */
     static void back (CreateEnginePanel& panel)
     {
-        ASSERT_FALSE (panel.getBackButtonBounds().isEmpty());
-        clickAt (panel, panel.getBackButtonBounds().getCentre());
+        ASSERT_FALSE (panel.getFrame().getBackButtonBounds().isEmpty());
+        clickAt (panel, panel.getFrame().getBackButtonBounds().getCentre());
     }
 
     /** True where the component and every parent of it below its window
@@ -400,8 +400,8 @@ TEST_P (CreateJourneys, ADraftSetAsideForTheLibraryComesBackWithEveryChoiceMade)
         ASSERT_NE (session.getSuspendedDraft(), nullptr);
 
         // One Back brings the draft back where it was.
-        ASSERT_FALSE (panel.getBackButtonBounds().isEmpty());
-        clickAt (panel, panel.getBackButtonBounds().getCentre());
+        ASSERT_FALSE (panel.getFrame().getBackButtonBounds().isEmpty());
+        clickAt (panel, panel.getFrame().getBackButtonBounds().getCentre());
         ASSERT_NE (session.getActiveDraft(), nullptr);
         EXPECT_EQ (session.getActiveDraft()->visual.canvas_width, 1200);
         EXPECT_EQ (context.view.setupStep, before.setupStep);
@@ -410,7 +410,7 @@ TEST_P (CreateJourneys, ADraftSetAsideForTheLibraryComesBackWithEveryChoiceMade)
         EXPECT_TRUE (context.coreCountChosen);
         EXPECT_TRUE (context.canvasChosen);
         EXPECT_TRUE (context.nextStepButton.isEnabled()) << context.nextStepButton.getTooltip();
-        EXPECT_TRUE (panel.getBackButtonBounds().isEmpty()) << "nothing left to go back to";
+        EXPECT_TRUE (panel.getFrame().getBackButtonBounds().isEmpty()) << "nothing left to go back to";
     }
 }
 

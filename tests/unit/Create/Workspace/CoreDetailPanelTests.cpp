@@ -507,7 +507,7 @@ TEST_F (CoreDetailPanelTest, BackAndTheActionBarSitInTheHeaderClearOfItsEyebrowA
         ASSERT_FALSE (header.isEmpty());
         // Inside the card's padding: nothing straddles its edge or chamfer.
         const auto inner = header.reduced (8, 4);
-        const auto back = panel->getBackButtonBounds();
+        const auto back = panel->getFrame().getBackButtonBounds();
         EXPECT_TRUE (inner.contains (back)) << back.toString() << " in " << header.toString();
 
         // The painter's text column: a 9 px eyebrow over a name row that
@@ -551,12 +551,12 @@ TEST_F (CoreDetailPanelTest, BackAndTheActionBarSitInTheHeaderClearOfItsEyebrowA
         // The bar and Back ride with the header when the detail scrolls.
         if (detail().getCoreDetailScrollRange() > 0)
         {
-            const auto back = panel->getBackButtonBounds();
+            const auto back = panel->getFrame().getBackButtonBounds();
             const auto inset = getInsetContentBounds (*panel);
             panel->mouseWheelMove (uitest::mouseEvent (*panel, inset.getCentre().toFloat()), { 0.0f, -0.08f, false, false, false });
             const int moved = detail().getDetailScroll();
             ASSERT_GT (moved, 0);
-            EXPECT_EQ (panel->getBackButtonBounds(), back.translated (0, -moved));
+            EXPECT_EQ (panel->getFrame().getBackButtonBounds(), back.translated (0, -moved));
             check ("user core scrolled at " + size.toString(), true);
             detail().setDetailScroll (0);
         }

@@ -481,7 +481,7 @@ TEST_F (CoresPageTest, ThePagePaintsWhatItsCardsHold)
     panel->refreshFromSession();
     panel->getCoresPage().selectCoreFamily (yourCoresFamily);
     const auto empty = paintPanel();
-    const auto area = panel->getGridCardArea();
+    const auto area = panel->getFrame().getGridCardArea();
     const R card { area.getX() + 16, area.getY() + 12, std::min (area.getWidth() - 32, 260), std::min (area.getHeight() - 24, 104) };
     EXPECT_NE (empty.getPixelAt (card.getX() + 4, card.getCentreY()), empty.getPixelAt (card.getRight() + 8, card.getCentreY()));
 
