@@ -149,7 +149,7 @@ juce::String openDraftView (CreateSession& session, CreateEnginePanel& panel, co
         // Past the sound sub-step each slot has its recipe: the lane's core.
         if (*step > 0 || (*sub != chooseCoreCount && *sub != chooseSound))
             for (int slot = 0; slot < (two ? 2 : 1); ++slot)
-                panel.getSlotCoreChooser().applySlotCoreChoice (slot, 100 + session.getLaneCore (slot));
+                panel.getSetupPage().getSlotCoreChooser().applySlotCoreChoice (slot, 100 + session.getLaneCore (slot));
         const bool pastSize = *step > 0 || *sub == importPanelArt || *sub == importCore2Art;
         if (pastSize || *sub == choosePanelSize)
             panel.getSetupPage().openReviewItem ("canvas");

@@ -165,7 +165,7 @@ int runWorkspace (const juce::StringArray& arguments)
             if (! slot)
                 return 2;
             session.newEngineDraft();
-            panel.getSlotCoreChooser().openCorePicker (*slot, 0);
+            panel.getSetupPage().getSlotCoreChooser().openCorePicker (*slot, 0);
         }
         if (const auto error = openCoresView (panel, options); error.isNotEmpty())
             return fail (error), 2;

@@ -166,11 +166,9 @@ bool CoreDetailView::dragTuningControl (juce::Point<int> mouse)
     // The session refreshes this panel, replacing the cache, during each
     // call: it gets a copy, and the entry is found by id afterwards.
     const auto copy = *core;
-    const int slot = juce::jlimit (0, 1, (int) context.pickSlot);
-    const bool picking = context.pickingCoreForSlot;
-    if (picking)
-        context.session->setSuspendedLaneFromUserCore (slot, copy);
-    context.session->auditionUserCore (copy, picking ? slot : (context.session->getHqAudition() ? 1 : 0));
+    if (context.navigator.isPickingCore())
+        context.session->setSuspendedLaneFromUserCore (context.navigator.getPickSlot(), copy);
+    context.session->auditionUserCore (copy, context.navigator.getPickLaneOr (context.session->getHqAudition() ? 1 : 0));
     if (auto* again = userCores.getSelected(); again != nullptr && again->id == copy.id)
         *again = copy;
     context.surface.repaint();
@@ -197,8 +195,8 @@ void CoreDetailView::finishTuningDrag()
 
     if (auto* again = userCores.getSelected(); again != nullptr && again->id == copy.id)
         *again = copy; // now with the text the file holds
-    if (context.pickingCoreForSlot)
-        context.session->setSuspendedLaneFromUserCore (juce::jlimit (0, 1, (int) context.pickSlot), copy);
+    if (context.navigator.isPickingCore())
+        context.session->setSuspendedLaneFromUserCore (context.navigator.getPickSlot(), copy);
     tuningDragEdited = false;
     context.surface.repaint();
 }
@@ -218,7 +216,7 @@ juce::MouseCursor CoreDetailView::getCoreDetailCursor (juce::Point<int> p) const
         return juce::MouseCursor::NormalCursor;
     const juce::MouseCursor hand (juce::MouseCursor::PointingHandCursor);
     const auto* core = userCores.getSelected();
-    if (core == nullptr && ! context.pickingCoreForSlot && getFactoryCoreDuplicateTabBounds (bounds).contains (p))
+    if (core == nullptr && ! context.navigator.isPickingCore() && getFactoryCoreDuplicateTabBounds (bounds).contains (p))
         return hand;
     if (core != nullptr && getMacroLfoEditorBounds().contains (p))
         return hand;
@@ -242,7 +240,7 @@ void CoreDetailView::pressCoreDetail (const juce::MouseEvent& e)
     if (isCompactWidth (bounds) || ! getInsetContentBounds (context.surface).contains (p))
         return;
 
-    if (userCores.getSelected() == nullptr && ! context.pickingCoreForSlot && getFactoryCoreDuplicateTabBounds (bounds).contains (p))
+    if (userCores.getSelected() == nullptr && ! context.navigator.isPickingCore() && getFactoryCoreDuplicateTabBounds (bounds).contains (p))
         return context.shell->createUserCoreFromFactoryCore();
     // The macro LFO editor first, then the tuning drags.
     if (handleMacroLfoMouseDown (e) || hitTuningControl (e) || beginTuningDrag (e))
@@ -256,8 +254,7 @@ void CoreDetailView::pressCoreDetail (const juce::MouseEvent& e)
     {
         // The audition refreshes this panel: the session gets a copy.
         const auto copy = *core;
-        context.session->auditionUserCore (copy, context.pickingCoreForSlot ? juce::jlimit (0, 1, (int) context.pickSlot)
-                                                            : (context.session->getHqAudition() ? 1 : 0));
+        context.session->auditionUserCore (copy, context.navigator.getPickLaneOr (context.session->getHqAudition() ? 1 : 0));
     }
     context.surface.repaint();
 }

@@ -18,9 +18,7 @@ int CoreDetailView::getSelectedUserStageIndex() const
 
 int CoreDetailView::getUserCoreAuditionLane() const
 {
-    if (context.pickingCoreForSlot)
-        return juce::jlimit (0, 1, (int) context.pickSlot);
-    return context.session->getHqAudition() ? 1 : 0;
+    return context.navigator.getPickLaneOr (context.session->getHqAudition() ? 1 : 0);
 }
 
 juce::Rectangle<int> CoreDetailView::getMacroLfoEditorBounds() const
@@ -77,7 +75,7 @@ bool CoreDetailView::handleMacroLfoPress (juce::Point<int> position, bool remove
             lfoDragActive = false;
             lfoEditPending = true;
             lfoDragNode = -1;
-            lfoEditPending = ! commitUserCoreEdit (*context.session, *core, context.pickingCoreForSlot, getUserCoreAuditionLane());
+            lfoEditPending = ! commitUserCoreEdit (*context.session, *core, context.navigator.isPickingCore(), getUserCoreAuditionLane());
             context.surface.repaint();
         }
         return true;
@@ -143,7 +141,7 @@ void CoreDetailView::endLfoDrag()
     lfoDragNode = -1;
     if (lfoEditPending)
         if (auto* core = userCores.getSelected())
-            lfoEditPending = ! commitUserCoreEdit (*context.session, *core, context.pickingCoreForSlot, getUserCoreAuditionLane());
+            lfoEditPending = ! commitUserCoreEdit (*context.session, *core, context.navigator.isPickingCore(), getUserCoreAuditionLane());
 }
 
 void CoreDetailView::applyLfoShape (int shape)
@@ -159,7 +157,7 @@ void CoreDetailView::applyLfoShape (int shape)
         writeLfoNodes (stage, lfoNodesFromPoints (readLfoPoints (stage), lfoDefaultNodeCount), lfoDefaultNodeCount);
     else
         writeLfoPresetShape (stage, chosen);
-    lfoEditPending = ! commitUserCoreEdit (*context.session, *core, context.pickingCoreForSlot, getUserCoreAuditionLane());
+    lfoEditPending = ! commitUserCoreEdit (*context.session, *core, context.navigator.isPickingCore(), getUserCoreAuditionLane());
 }
 
 bool CoreDetailView::commitUserCoreEdit (CreateSession& target, UserCoreEntry& core, bool pickingForSlot,

@@ -32,9 +32,9 @@ void CoreDetailView::paintCoreDetail (juce::Graphics& g)
 
     const auto* draft = context.session->getSuspendedDraft() != nullptr ? context.session->getSuspendedDraft() : context.session->getActiveDraft();
     const auto& info = getChorusCoreInfo (context.view.factoryCoreId);
-    if (context.pickingCoreForSlot && draft != nullptr)
+    if (context.navigator.isPickingCore() && draft != nullptr)
     {
-        const int slot = juce::jlimit (0, 1, (int) context.pickSlot);
+        const int slot = context.navigator.getPickSlot();
         paintCoreRecipeView (g, bounds, context.view.factoryCoreId, draft->lanes[(size_t) slot], context.view.stageIndex,
                              slot == 0 ? "CORE 1 RECIPE" : "CORE 2 RECIPE", info.displayName, info.description,
                              "LIVE LANE", true, false, hovered);

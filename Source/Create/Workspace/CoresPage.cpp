@@ -109,10 +109,9 @@ void CoresPage::createUserCoreFromFactoryCore()
     context.view.openCore (yourCoresFamily, noFactoryCore, core.id);
     context.shell->setDetailScroll (0);
 
-    const bool picking = context.pickingCoreForSlot;
-    const int slot = juce::jlimit (0, 1, (int) context.pickSlot);
-    if (picking)
+    if (context.navigator.isPickingCore())
     {
+        const int slot = context.navigator.getPickSlot();
         // The draft waits suspended while its slot's recipe is picked here:
         // the choice goes into its lane and into the entry that resumes it.
         for (auto& entry : context.navigator.history)
@@ -123,7 +122,7 @@ void CoresPage::createUserCoreFromFactoryCore()
             }
         context.session->setSuspendedLaneFromUserCore (slot, core);
     }
-    context.session->auditionUserCore (core, picking ? slot : (context.session->getHqAudition() ? 1 : 0));
+    context.session->auditionUserCore (core, context.navigator.getPickLaneOr (context.session->getHqAudition() ? 1 : 0));
 
     context.surface.resized();
     context.surface.repaint();
@@ -187,8 +186,7 @@ bool CoresPage::handleStageModuleSwapResult (int result, const juce::Uuid& coreI
     // The audition's change notice refreshes the panel and replaces the
     // cache: nothing may point into it across the call.
     const auto edited = *core;
-    context.session->auditionUserCore (edited, context.pickingCoreForSlot ? juce::jlimit (0, 1, (int) context.pickSlot)
-                                                          : (context.session->getHqAudition() ? 1 : 0));
+    context.session->auditionUserCore (edited, context.navigator.getPickLaneOr (context.session->getHqAudition() ? 1 : 0));
 
     if (saved.failed())
         context.boxes.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Core Save Failed", saved.getErrorMessage());

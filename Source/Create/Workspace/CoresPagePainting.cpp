@@ -134,7 +134,7 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
         CreateStyle::paintTabButton (g, group.expanded (4, 3), false);
 
     const bool userOpen = userCore != nullptr && ! factoryOpen;
-    if (open && context.pickingCoreForSlot)
+    if (open && context.navigator.isPickingCore())
         tab (g, context.loadButton, "USE CORE", true);
     if (factoryOpen || ! open)
         tab (g, context.newEngineButton, factoryOpen ? "DUPLICATE" : context.newEngineButton.getWidth() > 63 ? "NEW CORE" : "NEW", true);

@@ -52,16 +52,6 @@ public:
     void setSetupStep (int step) override { panel.setupPage.setSetupStep (step); }
     void auditionCoreOfSetupPage() override { panel.setupPage.auditionCoreOfSetupPage(); }
     void updatePanelSetupButtons() override { panel.setupPage.updatePanelSetupButtons(); }
-    void walkMoved() override
-    {
-        if (panel.onWalkChanged != nullptr)
-            panel.onWalkChanged();
-    }
-    bool isSlotCoreChosen (int slot) const override { return panel.slotCoreChooser.isSlotCoreChosen (slot); }
-    void populateSlotCoreMenus() override { panel.slotCoreChooser.populateSlotCoreMenus(); }
-    void resetSlotCoreChoices() override { panel.slotCoreChooser.resetSlotCoreChoices(); }
-    void hideSlotCoreControls() override { panel.slotCoreChooser.hideSlotCoreControls(); }
-    void layoutSlotCoreRows (juce::Rectangle<int> area) override { panel.slotCoreChooser.layoutSlotCoreRows (area); }
 
     //==============================================================================
     // What the navigator tells
@@ -72,17 +62,11 @@ public:
     {
         if (resumed)
         {
-            panel.slotCoreChooser.populateSlotCoreMenus();
+            panel.setupPage.getSlotCoreChooser().populateSlotCoreMenus();
             panel.setupPage.updatePanelSetupButtons();
         }
         panel.resized();
         panel.repaint();
-    }
-    void corePickChanged (int slot) override
-    {
-        panel.pickingCoreForSlot = slot >= 0;
-        if (slot >= 0)
-            panel.pickSlot = (uint8_t) slot;
     }
     void viewJumped() override
     {
@@ -147,6 +131,10 @@ CreateEnginePanel::CreateEnginePanel (CreateSession& s, const CoreDetailFactory&
     jassert (coreDetail != nullptr);
     shell = shellForwards.get();
     navigator.setSink (*shellForwards);
+    setupPage.onWalkMoved = [this] {
+        if (onWalkChanged != nullptr)
+            onWalkChanged();
+    };
     userCores.onSaved = [this] {
         if (onUserCoreSaved != nullptr)
             onUserCoreSaved();
@@ -209,7 +197,7 @@ void CreateEnginePanel::refreshOnce()
             view.setupStep = fromLibrary ? 3 : 0;
             view.setupSubStep = fromLibrary ? 1 : 0;
             coreCountChosen = canvasChosen = fromLibrary;
-            slotCoreChooser.resetSlotCoreChoices();
+            setupPage.getSlotCoreChooser().resetSlotCoreChoices();
             if (fromLibrary)
                 view.slotCoreChosen[0] = view.slotCoreChosen[1] = true;
         }
@@ -302,7 +290,7 @@ void CreateEnginePanel::resized()
     }
     if (isHomeMode())
     {
-        slotCoreChooser.hideSlotCoreControls();
+        setupPage.getSlotCoreChooser().hideSlotCoreControls();
         // A page's own moves (a family opened, a step back) only lay out:
         // the action buttons' states follow what they show here.
         updateButtonsForPage();

@@ -7,7 +7,6 @@
 #include "EnginesPage.h"
 #include "LibraryFrame.h"
 #include "LibraryPagePainting.h"
-#include "SlotCoreChooser.h"
 #include "WorkspaceContext.h"
 #include "WorkspaceGrid.h"
 
@@ -85,7 +84,6 @@ public:
     CoresPage& getCoresPage() noexcept { return coresPageView; }
     CoreDetail& getCoreDetail() noexcept { return *coreDetail; }
     DraftSetupPage& getSetupPage() noexcept { return setupPage; }
-    SlotCoreChooser& getSlotCoreChooser() noexcept { return slotCoreChooser; }
     UserCoreCache& getUserCores() noexcept { return userCores; }
 
     /** Sends onSectionChanged with the name of the shown page. */
@@ -166,7 +164,6 @@ private:
     CoresPage coresPageView { *this, frame };
     std::unique_ptr<CoreDetail> coreDetail;
     DraftSetupPage setupPage { *this };
-    SlotCoreChooser slotCoreChooser { *this };
 
     /** refreshFromSession is running; a nested call sets refreshAgain. */
     bool refreshing = false, refreshAgain = false;

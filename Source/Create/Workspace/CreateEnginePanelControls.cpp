@@ -14,8 +14,6 @@ namespace marivolute::create
 {
 namespace
 {
-const char* const slotNames[2] { "Core 1", "Core 2" };
-
 /** Repaints the whole panel on every state change of a button whose face
     the panel paints (hover, press, toggle). */
 struct RepaintOnStateChange final : juce::Button::Listener
@@ -174,30 +172,6 @@ void CreateEnginePanel::buildSetupControls()
         coreCountButtons[i].onClick = [this, i] { setupPage.chooseCoreCount (i == 1); };
     }
 
-    for (int s = 0; s < 2; ++s)
-    {
-        const juce::String core (slotNames[s]);
-        const juce::String state (s == 0 ? "light-off" : "light-on");
-        slotCoreButtons[s].setButtonText (core);
-        slotCoreButtons[s].setTooltip ("Open the " + state + " core in Cores");
-        hitArea (slotCoreButtons[s]);
-        // The panel's own pointer handling takes the mouse; keyboard and
-        // accessibility still reach the button.
-        slotCoreButtons[s].setInterceptsMouseClicks (false, false);
-        slotCoreButtons[s].onClick = [this, s] { slotCoreChooser.openCorePicker (s, 0); };
-        slotRecipeBoxes[s].setTooltip ("Choose the core recipe for " + core);
-        slotRecipeBoxes[s].onChange = [this, s] { slotCoreChooser.applySlotCoreChoice (s, slotRecipeBoxes[s].getSelectedId()); };
-        slotPreviewButtons[s].setButtonText ("Preview");
-        slotPreviewButtons[s].setTooltip ("Preview " + core + " in the live draft");
-        slotInspectButtons[s].setButtonText ("Inspect");
-        slotInspectButtons[s].setTooltip ("Inspect " + core + " components and signal chain");
-        slotModifyButtons[s].setButtonText ("Modify");
-        slotModifyButtons[s].setTooltip ("Clone or edit " + core + " as a safe user recipe");
-        slotPreviewButtons[s].onClick = [this, s] { slotCoreChooser.previewSlotCore (s); };
-        slotInspectButtons[s].onClick = [this, s] { slotCoreChooser.inspectSlotCore (s); };
-        slotModifyButtons[s].onClick = [this, s] { slotCoreChooser.duplicateCoreForSlot (s); };
-    }
-
     for (auto* editor : { &canvasWidthEditor, &canvasHeightEditor })
     {
         styleDimensionEditor (*editor);
@@ -231,10 +205,12 @@ void CreateEnginePanel::buildSetupControls()
     for (auto& fix : reviewFixButtons)
         addChildComponent (fix);
     for (int s = 0; s < 2; ++s)
-        for (auto* c : std::initializer_list<juce::Component*> { &coreCountButtons[s], &slotCoreButtons[s], &slotRecipeBoxes[s],
-                                                                 &slotPreviewButtons[s], &slotInspectButtons[s],
-                                                                 &slotModifyButtons[s] })
+    {
+        auto& row = setupPage.getSlotCoreChooser().getControls (s);
+        for (auto* c : std::initializer_list<juce::Component*> { &coreCountButtons[s], &row.card, &row.menu, &row.preview,
+                                                                 &row.inspect, &row.modify })
             addAndMakeVisible (*c);
+    }
 }
 
 void CreateEnginePanel::finishControlSetup()
@@ -294,7 +270,7 @@ void CreateEnginePanel::loadClicked()
     if (coresPageView.isCoresFamilyOpen())
     {
         const bool coreSelected = view.factoryCoreId != noFactoryCore || userCores.getSelected() != nullptr;
-        if (! pickingCoreForSlot || ! coreSelected)
+        if (! navigator.isPickingCore() || ! coreSelected)
             return coresPageView.stepBackOnCoresPage();
         return goBack();
     }
@@ -437,7 +413,7 @@ void CreateEnginePanel::updateButtonsForPage()
     c.coreFamily = view.coreFamily;
     c.userCoreSelected = userCores.getSelected() != nullptr;
     c.factoryCoreShown = view.factoryCoreId != noFactoryCore;
-    c.pickingCoreForSlot = pickingCoreForSlot;
+    c.pickingCoreForSlot = navigator.isPickingCore();
     const auto* engine = enginesPageView.getSelectedEngineSummary();
     c.engineSelected = engine != nullptr;
     c.userEngineSelected = engine != nullptr && ! engine->isFactory;

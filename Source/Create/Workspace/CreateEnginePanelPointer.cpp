@@ -352,10 +352,10 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
         view.clearCoreSelection();
         view.factoryCoreId = ids[(size_t) i];
         coreDetail->setDetailScroll (0);
-        if (pickingCoreForSlot)
+        if (navigator.isPickingCore())
         {
-            slotCoreChooser.notePickInDraftReturn (juce::Uuid::null());
-            session->setSuspendedLaneCore (pickSlot, view.factoryCoreId);
+            navigator.notePickedCore (juce::Uuid::null());
+            session->setSuspendedLaneCore (navigator.getPickSlot(), view.factoryCoreId);
         }
         resized();
         repaint();
@@ -369,11 +369,11 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
         view.clearCoreSelection();
         view.selectedUserCoreId = core.id;
         coreDetail->setDetailScroll (0);
-        const int lane = pickingCoreForSlot ? (int) pickSlot : (session->getHqAudition() ? 1 : 0);
-        if (pickingCoreForSlot)
+        const int lane = navigator.getPickLaneOr (session->getHqAudition() ? 1 : 0);
+        if (navigator.isPickingCore())
         {
-            slotCoreChooser.notePickInDraftReturn (core.id);
-            session->setSuspendedLaneFromUserCore (pickSlot, core);
+            navigator.notePickedCore (core.id);
+            session->setSuspendedLaneFromUserCore (navigator.getPickSlot(), core);
         }
         if (const auto* entry = userCores.find (core.id))
         {

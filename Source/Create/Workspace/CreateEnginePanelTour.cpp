@@ -58,7 +58,7 @@ void CreateEnginePanel::performTourAction (int kind)
         case Kind::coreLibraryPick:
         case Kind::coreStages:
             if (session->getActiveDraft() != nullptr)
-                slotCoreChooser.openCorePicker (0, 0);
+                setupPage.getSlotCoreChooser().openCorePicker (0, 0);
             if (isHomeMode() && view.page == coresPage && view.coreFamily >= 0)
             {
                 if (kind == Kind::coreLibraryPick)
@@ -166,10 +166,13 @@ juce::Rectangle<int> CreateEnginePanel::getTourTargetBounds (int kind) const
                                visualsTab);
 
         case Kind::coreChoice:
-            return orFallback (uniteShown ({ &slotRecipeBoxes[0], &slotRecipeBoxes[1], &slotPreviewButtons[0],
-                                             &slotPreviewButtons[1], &slotInspectButtons[0], &slotInspectButtons[1],
-                                             &slotModifyButtons[0], &slotModifyButtons[1] }),
+        {
+            auto& rows = setupPage.getSlotCoreChooser();
+            auto &row0 = rows.getControls (0), &row1 = rows.getControls (1);
+            return orFallback (uniteShown ({ &row0.menu, &row1.menu, &row0.preview, &row1.preview, &row0.inspect, &row1.inspect,
+                                             &row0.modify, &row1.modify }),
                                setupTab);
+        }
 
         case Kind::coreLibraryPick:
         {

@@ -61,7 +61,7 @@ void DraftSetupPage::updatePanelSetupButtons()
 
     context.importCore1Button.setButtonText (importCore1Caption (*draft));
     context.importCore2Button.setButtonText (importCore2Caption (*draft));
-    context.shell->populateSlotCoreMenus();
+    slotChooser.populateSlotCoreMenus();
 
     if (context.view.setupStep == 0 && context.view.setupSubStep == importPanelArt && ! context.canvasChosen)
     {
@@ -121,7 +121,8 @@ void DraftSetupPage::relayoutSetup()
     updatePanelSetupButtons();
     context.surface.resized();
     context.surface.repaint();
-    context.shell->walkMoved();
+    if (onWalkMoved != nullptr)
+        onWalkMoved();
 }
 
 void DraftSetupPage::applySetupMove (const SetupMove& move)
@@ -274,7 +275,7 @@ void DraftSetupPage::chooseCoreCount (bool twoCores)
     context.view.setupSubStep = chooseSound;
     context.session->setTwoCoreEngine (twoCores);
     if (! sameCount)
-        context.shell->resetSlotCoreChoices();
+        slotChooser.resetSlotCoreChoices();
     relayoutSetup();
 }
 

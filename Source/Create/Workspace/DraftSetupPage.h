@@ -1,9 +1,11 @@
 #pragma once
 
 #include "SetupFlow.h"
+#include "SlotCoreChooser.h"
 #include "WorkspaceContext.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 
 namespace marivolute::create
 {
@@ -16,6 +18,13 @@ class DraftSetupPage
 {
 public:
     explicit DraftSetupPage (WorkspaceContext& contextToUse) : context (contextToUse) {}
+
+    /** The walk of the open draft moved (a step, a sub-step or a choice). */
+    std::function<void()> onWalkMoved;
+
+    /** The choice of the core of each slot, on "Choose sound". */
+    SlotCoreChooser& getSlotCoreChooser() noexcept { return slotChooser; }
+    const SlotCoreChooser& getSlotCoreChooser() const noexcept { return slotChooser; }
 
     /** The metadata editors into the active draft; nothing while syncing. */
     void commitDraftName();
@@ -64,6 +73,7 @@ public:
 
 private:
     WorkspaceContext& context;
+    SlotCoreChooser slotChooser { context, [this] { updatePanelSetupButtons(); } };
 
     JUCE_DECLARE_NON_COPYABLE (DraftSetupPage)
 };

@@ -155,7 +155,7 @@ void DraftSetupPage::layoutSetupFlow()
         b->setVisible (false);
     for (int i = 0; i < 3; ++i)
         hideAndEmpty (context.assetFilterButtons[i]);
-    context.shell->hideSlotCoreControls();
+    slotChooser.hideSlotCoreControls();
 
     context.nameEditor.setVisible (step == 1 || step == 2);
     context.saveEngineButton.setVisible (step == 3);
@@ -173,8 +173,8 @@ void DraftSetupPage::layoutSetupFlow()
         b.setVisible (step == 0 && sub == SetupSubStep::chooseCoreCount);
         b.setAlpha (0.0f);
     }
-    for (auto& b : context.slotCoreButtons)
-        b.setAlpha (0.0f);
+    for (int s = 0; s < 2; ++s)
+        slotChooser.getControls (s).card.setAlpha (0.0f);
     for (int k = 0; k < marivolute::assetRoleGroupCount; ++k)
     {
         const int group = marivolute::assetRoleGroupDisplayOrder[(size_t) k];
@@ -228,7 +228,7 @@ void DraftSetupPage::layoutSetupFlow()
     if (step != 0)
     {
         for (auto* c : std::initializer_list<juce::Component*> { &context.coreCountButtons[0], &context.coreCountButtons[1],
-                                                                 &context.slotCoreButtons[0], &context.slotCoreButtons[1],
+                                                                 &slotChooser.getControls (0).card, &slotChooser.getControls (1).card,
                                                                  &context.applyCanvasButton, &context.canvasWidthEditor,
                                                                  &context.canvasHeightEditor })
             c->setBounds ({});
@@ -285,7 +285,7 @@ void DraftSetupPage::layoutSetupFlow()
                 break;
             }
             case chooseSound:
-                context.shell->layoutSlotCoreRows (p);
+                slotChooser.layoutSlotCoreRows (p);
                 break;
             case importPanelArt:
             case importCore2Art:
@@ -396,14 +396,14 @@ void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& ar
 
             const auto* user0 = context.userCores.getSlotCore (0);
             const auto* user1 = context.userCores.getSlotCore (1);
-            const bool same = context.shell->isSlotCoreChosen (0) && context.shell->isSlotCoreChosen (1)
+            const bool same = slotChooser.isSlotCoreChosen (0) && slotChooser.isSlotCoreChosen (1)
                               && ((user0 == nullptr && user1 == nullptr && draft.nqCore == draft.hqCore)
                                   || (user0 != nullptr && user1 != nullptr && user0->id == user1->id));
             const int slots = oneCore ? 1 : 2;
             juce::Rectangle<int> cards;
             for (int s = 0; s < slots; ++s)
             {
-                const bool chosen = context.shell->isSlotCoreChosen (s);
+                const bool chosen = slotChooser.isSlotCoreChosen (s);
                 const auto* user = context.userCores.getSlotCore (s);
                 const uint8_t coreId = s == 0 ? draft.nqCore : draft.hqCore;
                 const juce::String label = oneCore ? "Core" : s == 0 ? "Core 1" : "Core 2";
@@ -414,7 +414,7 @@ void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& ar
                     detail = user != nullptr ? "User recipe / base " + coreDisplayName (user->baseCore)
                                              : juce::String (getChorusCoreInfo (coreId).macrosLabel);
                 }
-                const auto r = context.slotCoreButtons[s].getBounds();
+                const auto r = slotChooser.getControls (s).card.getBounds();
                 paintCoreSlotCard (g, r, label, name, detail, chosen, s == 1 && same);
                 if (! r.isEmpty())
                     cards = cards.isEmpty() ? r : cards.getUnion (r);
@@ -445,7 +445,7 @@ void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& ar
                 if (ready)
                     message = same ? "Same recipe on both states; switch either dropdown anytime before continuing."
                                    : "Preview, inspect, modify, or switch before continuing.";
-                else if (context.shell->isSlotCoreChosen (0))
+                else if (slotChooser.isSlotCoreChosen (0))
                     message = "Choose Core 2 from its dropdown before continuing.";
                 else
                     message = oneCore ? "Choose a core from the dropdown before continuing."

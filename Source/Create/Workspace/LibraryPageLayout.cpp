@@ -271,7 +271,7 @@ void CreateEnginePanel::layoutLibraryActions()
         hideAndEmpty (b);
     for (auto& b : assetGroupButtons)
         hideAndEmpty (b);
-    slotCoreChooser.hideSlotCoreControls();
+    setupPage.getSlotCoreChooser().hideSlotCoreControls();
 
     // 2. Owner filters.
     const bool engineChips = view.page == enginesPage && ! view.profileOpen;
@@ -397,7 +397,7 @@ void CreateEnginePanel::layoutLibraryActions()
         // 9.
         const bool userCore = ! view.selectedUserCoreId.isNull();
         const bool factoryCore = view.factoryCoreId <= 16;
-        const bool picking = pickingCoreForSlot && (factoryCore || userCore);
+        const bool picking = navigator.isPickingCore() && (factoryCore || userCore);
         const int barWidth = picking ? (userCore ? 180 : 192) : (userCore ? 102 : 114);
         auto bar = frame.getActionBarBounds (barWidth);
         placeRight (moreActionsButton, bar, 36);

@@ -1,6 +1,6 @@
 // The setup's core-slot choice: which recipe each core of the draft runs,
 // the two recipe menus, the Preview, Inspect and Modify buttons and the
-// slot rows. The choice lives in the panel; the draft keeps only its lanes.
+// slot rows. The choice lives in the view; the draft keeps only its lanes.
 
 #include "SlotCoreChooser.h"
 
@@ -11,6 +11,8 @@
 
 #include "Create/Model/UserCoreLibrary.h"
 #include "DSP/ChorusCoreRegistry.h"
+
+#include <utility>
 
 namespace marivolute::create
 {
@@ -38,6 +40,36 @@ bool isFactoryCoreId (int coreId)
 } // namespace
 
 //==============================================================================
+SlotCoreChooser::SlotCoreChooser (WorkspaceContext& contextToUse, std::function<void()> choiceApplied)
+    : context (contextToUse), userCores (contextToUse.userCores), onChoiceApplied (std::move (choiceApplied))
+{
+    for (int s = 0; s < 2; ++s)
+    {
+        auto& row = controls[s];
+        const juce::String core (s == 0 ? "Core 1" : "Core 2");
+        const juce::String state (s == 0 ? "light-off" : "light-on");
+        row.card.setButtonText (core);
+        row.card.setTooltip ("Open the " + state + " core in Cores");
+        // A hit area whose face the setup painter draws.
+        row.card.setAlpha (0.0f);
+        // The panel's own pointer handling takes the mouse; keyboard and
+        // accessibility still reach the button.
+        row.card.setInterceptsMouseClicks (false, false);
+        row.card.onClick = [this, s] { openCorePicker (s, 0); };
+        row.menu.setTooltip ("Choose the core recipe for " + core);
+        row.menu.onChange = [this, s] { applySlotCoreChoice (s, controls[s].menu.getSelectedId()); };
+        row.preview.setButtonText ("Preview");
+        row.preview.setTooltip ("Preview " + core + " in the live draft");
+        row.inspect.setButtonText ("Inspect");
+        row.inspect.setTooltip ("Inspect " + core + " components and signal chain");
+        row.modify.setButtonText ("Modify");
+        row.modify.setTooltip ("Clone or edit " + core + " as a safe user recipe");
+        row.preview.onClick = [this, s] { previewSlotCore (s); };
+        row.inspect.onClick = [this, s] { inspectSlotCore (s); };
+        row.modify.onClick = [this, s] { duplicateCoreForSlot (s); };
+    }
+}
+
 bool SlotCoreChooser::isSlotCoreChosen (int slot) const
 {
     return isSlotUsable (*context.session, slot) && context.view.slotCoreChosen[slot];
@@ -61,16 +93,6 @@ void SlotCoreChooser::resetSlotCoreChoices()
     populateSlotCoreMenus();
 }
 
-void SlotCoreChooser::notePickInDraftReturn (const juce::Uuid& userCoreId)
-{
-    // Only an entry that carries the slot as chosen follows the pick: the
-    // entries the core picker makes start unchosen and stay so.
-    const int slot = context.pickSlot == 1 ? 1 : 0;
-    for (auto& entry : context.navigator.history)
-        if (entry.isDraftReturn && entry.slotCoreChosen[slot])
-            entry.slotUserCoreIds[slot] = userCoreId;
-}
-
 //==============================================================================
 void SlotCoreChooser::populateSlotCoreMenus()
 {
@@ -80,7 +102,7 @@ void SlotCoreChooser::populateSlotCoreMenus()
 
     for (int s = 0; s < 2; ++s)
     {
-        auto& menu = context.slotRecipeBoxes[s];
+        auto& menu = controls[s].menu;
         menu.clear (juce::dontSendNotification);
         menu.setTextWhenNothingSelected (oneCore ? "Choose Core" : s == 0 ? "Choose Core 1" : "Choose Core 2");
         menu.setTextWhenNoChoicesAvailable ("No core recipes");
@@ -160,7 +182,7 @@ void SlotCoreChooser::applySlotCoreChoice (int slot, int itemId)
         context.session->setHqAudition (slot == 1);
         context.surface.repaint();
     }
-    context.shell->updatePanelSetupButtons();
+    onChoiceApplied();
     context.surface.resized();
     context.surface.repaint();
 }
@@ -250,15 +272,15 @@ void SlotCoreChooser::hideSlotCoreControls()
 {
     for (int s = 0; s < 2; ++s)
     {
-        for (juce::Component* c : { static_cast<juce::Component*> (&context.slotRecipeBoxes[s]),
-                                    static_cast<juce::Component*> (&context.slotCoreButtons[s]) })
+        auto& row = controls[s];
+        for (juce::Component* c : { static_cast<juce::Component*> (&row.menu), static_cast<juce::Component*> (&row.card) })
         {
             c->setVisible (false);
             c->setBounds ({});
         }
-        context.slotPreviewButtons[s].setVisible (false);
-        context.slotInspectButtons[s].setVisible (false);
-        context.slotModifyButtons[s].setVisible (false);
+        row.preview.setVisible (false);
+        row.inspect.setVisible (false);
+        row.modify.setVisible (false);
     }
 }
 
@@ -274,9 +296,9 @@ void SlotCoreChooser::layoutSlotCoreRows (juce::Rectangle<int> area)
     {
         const auto& row = layout.rows[r];
         // The card is painted with the setup cards; its button stays hidden.
-        context.slotCoreButtons[r].setBounds (row.row);
+        controls[r].card.setBounds (row.row);
 
-        auto& menu = context.slotRecipeBoxes[r];
+        auto& menu = controls[r].menu;
         menu.setBounds (row.menu);
         menu.setVisible (true);
         menu.setEnabled (true);
@@ -284,8 +306,7 @@ void SlotCoreChooser::layoutSlotCoreRows (juce::Rectangle<int> area)
         if (! row.withButtons)
             continue;
         const bool chosen = isSlotCoreChosen (r);
-        juce::TextButton* buttons[3] { &context.slotPreviewButtons[r], &context.slotInspectButtons[r],
-                                       &context.slotModifyButtons[r] };
+        juce::TextButton* buttons[3] { &controls[r].preview, &controls[r].inspect, &controls[r].modify };
         for (int i = 0; i < 3; ++i)
         {
             buttons[i]->setBounds (row.buttons[i]);

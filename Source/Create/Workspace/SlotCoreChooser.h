@@ -2,13 +2,16 @@
 
 #include "WorkspaceContext.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+
 namespace marivolute::create
 {
-/** The choice of each core slot of a draft: the slot menus, preview,
-    inspect and modify, and a core picked for a slot on the Cores page.
-    A plain object the panel dispatches to; it depends on the workspace's
-    context, finds the recipes in the shared cache, and asks for anything
-    else through context.shell. Message thread only.
+/** The choice of each core slot of a draft: the slot rows' controls (the
+    card, the recipe menu, Preview, Inspect and Modify) and what they do.
+    Owned by the setup page; it depends on the workspace's context, finds
+    the recipes in the shared cache and starts a core pick through the
+    navigator. Message thread only.
 
     Core-slot choice of the setup: slot 0 is Core 1 (lane 0), slot 1 is
     Core 2 (lane 1, two-core engines only). A slot is usable while a draft
@@ -16,15 +19,26 @@ namespace marivolute::create
 class SlotCoreChooser
 {
 public:
-    explicit SlotCoreChooser (WorkspaceContext& contextToUse) : context (contextToUse), userCores (contextToUse.userCores) {}
+    /** choiceApplied runs after a menu's choice went into the draft: the
+        setup's buttons follow it. */
+    SlotCoreChooser (WorkspaceContext& contextToUse, std::function<void()> choiceApplied);
+
+    /** The controls of a slot row. The panel adds them in this order, which
+        sets the hit order. */
+    struct SlotControls
+    {
+        /** The card's hit area; the card is painted with the setup cards. */
+        juce::TextButton card;
+        juce::ComboBox menu;
+        juce::TextButton preview, inspect, modify;
+    };
+    SlotControls& getControls (int slot) noexcept { return controls[slot == 1 ? 1 : 0]; }
+    const SlotControls& getControls (int slot) const noexcept { return controls[slot == 1 ? 1 : 0]; }
 
     bool isSlotCoreChosen (int slot) const;
     /** Marks a usable slot of the open draft chosen (null id: its factory core). */
     void markSlotCoreChosen (int slot, const juce::Uuid& userCoreId);
     void resetSlotCoreChoices();
-    /** A core picked on the Cores page for pickSlot: a draft-return entry
-        that marks the slot chosen follows it (null id: a factory core). */
-    void notePickInDraftReturn (const juce::Uuid& userCoreId);
     /** Fills both recipe menus (factory cores by family, then Your Cores)
         and selects each slot's choice, without notification. */
     void populateSlotCoreMenus();
@@ -48,6 +62,8 @@ public:
 private:
     WorkspaceContext& context;
     UserCoreCache& userCores;
+    std::function<void()> onChoiceApplied;
+    SlotControls controls[2];
 
     JUCE_DECLARE_NON_COPYABLE (SlotCoreChooser)
 };

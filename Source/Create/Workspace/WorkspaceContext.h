@@ -62,12 +62,10 @@ struct WorkspaceContext
         deleteButton, moreActionsButton;
     juce::TextButton assetFilterButtons[3];
     juce::TextButton importAssetButton, backStepButton, nextStepButton;
-    juce::TextButton stepChipButtons[4], reviewFixButtons[6], coreCountButtons[2], slotCoreButtons[2];
+    juce::TextButton stepChipButtons[4], reviewFixButtons[6], coreCountButtons[2];
     /** The review key each fix button opens now; empty while it is hidden. */
     juce::String reviewFixKeys[6];
-    juce::ComboBox slotRecipeBoxes[2];
-    juce::TextButton slotPreviewButtons[2], slotInspectButtons[2], slotModifyButtons[2], canvasProfileButtons[6],
-        assetGroupButtons[6];
+    juce::TextButton canvasProfileButtons[6], assetGroupButtons[6];
     juce::TextEditor canvasWidthEditor, canvasHeightEditor;
     juce::TextButton applyCanvasButton, importCore1Button, importCore2Button;
 
@@ -98,10 +96,6 @@ struct WorkspaceContext
     bool coreCountChosen = false;
     bool canvasChosen = false;
     juce::Uuid lastDraftId = juce::Uuid::null();
-
-    // Core picking.
-    bool pickingCoreForSlot = false;
-    uint8_t pickSlot = 0;
 
     // Asset cards paint factory art as previews made on workers: each
     // arrival paints the page again.

@@ -29,7 +29,7 @@ void WorkspaceNavigator::goTo (const WorkspaceView& target, Jump mode)
     if (mode == Jump::remember)
     {
         pushView();
-        sink->corePickChanged (-1);
+        pickSlot = -1;
     }
     else
     {
@@ -42,13 +42,13 @@ void WorkspaceNavigator::goTo (const WorkspaceView& target, Jump mode)
     sink->refresh();
 }
 
-void WorkspaceNavigator::jumpFromDraft (const WorkspaceView& target, int pickSlot)
+void WorkspaceNavigator::jumpFromDraft (const WorkspaceView& target, int slot)
 {
     jassert (sink != nullptr);
     history.clear();
     history.push_back (WorkspaceView::draftReturn (target.setupStep, target.setupSubStep, target));
     arrive (target);
-    sink->corePickChanged (pickSlot);
+    pickSlot = slot < 0 ? -1 : juce::jmin (slot, 1);
     sink->suspendDraft();
     sink->sectionChanged();
     sink->refresh();
@@ -66,7 +66,7 @@ bool WorkspaceNavigator::back()
     {
         sink->resumeDraft();
         static_cast<WorkspaceSetupView&> (view) = entry;
-        sink->corePickChanged (-1);
+        pickSlot = -1;
         sink->viewJumped();
         sink->draftShown (true);
         return true;
@@ -87,7 +87,7 @@ void WorkspaceNavigator::enterDraft (int step)
         if (step == 0)
             view.setupSubStep = 0;
     }
-    sink->corePickChanged (-1);
+    pickSlot = -1;
     history.clear();
     sink->viewJumped();
     sink->draftShown (false);
@@ -119,6 +119,15 @@ bool WorkspaceNavigator::hasDraftReturnEntry() const
         if (e.isDraftReturn)
             return true;
     return false;
+}
+
+void WorkspaceNavigator::notePickedCore (const juce::Uuid& userCoreId)
+{
+    if (pickSlot < 0)
+        return;
+    for (auto& entry : history)
+        if (entry.isDraftReturn && entry.slotCoreChosen[pickSlot])
+            entry.slotUserCoreIds[pickSlot] = userCoreId;
 }
 bool WorkspaceNavigator::startPageSlide (const juce::String& gridId, int fromPage, int toPage)
 {

@@ -32,8 +32,6 @@ public:
         /** The draft's walk shows again at the view's step; resumed when it
             came back from the library with its slot choices. */
         virtual void draftShown (bool resumed) = 0;
-        /** A pick of a core for a draft's slot began (the slot) or ended (-1). */
-        virtual void corePickChanged (int slot) = 0;
         /** The view jumped: what scrolls starts over. */
         virtual void viewJumped() = 0;
         /** The library page shown may have changed. */
@@ -64,8 +62,8 @@ public:
     void goTo (const WorkspaceView& target, Jump mode);
     /** Sets the open draft aside and shows target's library view; Back
         returns to the draft at target's setup step, sub-step and slot
-        choices. pickSlot names the slot whose core is picked, -1 for none. */
-    void jumpFromDraft (const WorkspaceView& target, int pickSlot = -1);
+        choices. slot names the slot whose core is picked, -1 for none. */
+    void jumpFromDraft (const WorkspaceView& target, int slot = -1);
     /** Returns to the newest history entry: false when there is none. */
     bool back();
     /** A draft was opened from the library: the history starts over and the
@@ -80,6 +78,21 @@ public:
     void pushView();
     /** Some entry returns to a suspended draft. */
     bool hasDraftReturnEntry() const;
+
+    //==============================================================================
+    // The core pick: the Cores page picks the core of a slot of the draft set
+    // aside. A jump from the draft that names a slot starts it; a remembered
+    // jump, the return to the draft and a draft opened end it.
+    bool isPickingCore() const noexcept { return pickSlot >= 0; }
+    /** The slot the core is picked for (0 or 1), -1 while no pick runs. */
+    int getPickSlot() const noexcept { return pickSlot; }
+    /** The lane an edit of a core is heard on: the picked slot's while a
+        pick runs, else fallback. */
+    int getPickLaneOr (int fallback) const noexcept { return pickSlot >= 0 ? pickSlot : fallback; }
+    /** A core was picked (null id: a factory core): the draft-return entries
+        that carry the slot as chosen follow it. The entries a pick makes
+        start unchosen and stay so. */
+    void notePickedCore (const juce::Uuid& userCoreId);
 
     //==============================================================================
     // Page slide: the grid slid, the page it left, the direction (1 on,
@@ -103,5 +116,6 @@ private:
 
     std::function<double()> clock;
     Sink* sink = nullptr;
+    int pickSlot = -1;
 };
 } // namespace marivolute::create

@@ -45,12 +45,5 @@ public:
     virtual void setSetupStep (int step) = 0;
     virtual void auditionCoreOfSetupPage() = 0;
     virtual void updatePanelSetupButtons() = 0;
-    /** The walk of the open draft moved (a step, a sub-step or a choice). */
-    virtual void walkMoved() = 0;
-    virtual bool isSlotCoreChosen (int slot) const = 0;
-    virtual void populateSlotCoreMenus() = 0;
-    virtual void resetSlotCoreChoices() = 0;
-    virtual void hideSlotCoreControls() = 0;
-    virtual void layoutSlotCoreRows (juce::Rectangle<int> area) = 0;
 };
 } // namespace marivolute::create

@@ -112,7 +112,7 @@ TEST_P (CreateDockedDraft, EachSetupPageShowsItsChoiceUnderItsHeadingInTheFirstV
           [&]
           {
               for (int slot = 0; slot < 2; ++slot)
-                  panel.getSlotCoreChooser().applySlotCoreChoice (slot, 100 + session.getLaneCore (slot));
+                  panel.getSetupPage().getSlotCoreChooser().applySlotCoreChoice (slot, 100 + session.getLaneCore (slot));
               panel.getSetupPage().advanceSetup ();
           },
           {} },
@@ -147,7 +147,7 @@ TEST_P (CreateDockedDraft, TheSizePageTakesTheSizeItShowsSelected)
     auto& panel = openDraft();
     auto& session = *editor->getCreateSession();
     panel.getSetupPage().chooseCoreCount (false);
-    panel.getSlotCoreChooser().applySlotCoreChoice (0, 100 + session.getLaneCore (0));
+    panel.getSetupPage().getSlotCoreChooser().applySlotCoreChoice (0, 100 + session.getLaneCore (0));
     auto* next = buttonCaptioned (panel, "Next");
     ASSERT_NE (next, nullptr);
     ASSERT_TRUE (next->isEnabled()) << "the sound is chosen";
@@ -247,7 +247,7 @@ TEST_P (CreateDockedDraft, TheBreadcrumbAndTheFaceplateShowTheCoreOfTheStepShown
     auto& session = *editor->getCreateSession();
     panel.getSetupPage().chooseCoreCount (true);
     for (int slot = 0; slot < 2; ++slot)
-        panel.getSlotCoreChooser().applySlotCoreChoice (slot, 100 + session.getLaneCore (slot));
+        panel.getSetupPage().getSlotCoreChooser().applySlotCoreChoice (slot, 100 + session.getLaneCore (slot));
     uitest::pumpPending();
     ASSERT_TRUE (session.getHqAudition()) << "the sound chosen last is heard";
 
@@ -339,7 +339,7 @@ TEST_P (CreateDraftArtCards, EachCardShowsItsWholeText)
     session.newEngineDraft();
     panel.getSetupPage().chooseCoreCount (true);
     for (int slot = 0; slot < 2; ++slot)
-        panel.getSlotCoreChooser().applySlotCoreChoice (slot, 100 + session.getLaneCore (slot));
+        panel.getSetupPage().getSlotCoreChooser().applySlotCoreChoice (slot, 100 + session.getLaneCore (slot));
     panel.getSetupPage().advanceSetup(); // the panel size, shown selected
     uitest::pumpPending();
 

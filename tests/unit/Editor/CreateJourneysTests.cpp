@@ -238,8 +238,9 @@ protected:
         ASSERT_NE (session.getActiveDraft(), nullptr);
         session.setDraftName (name);
         press (context.coreCountButtons[1]);
-        for (auto& recipes : context.slotRecipeBoxes)
+        for (int slot = 0; slot < 2; ++slot)
         {
+            auto& recipes = panel.getSetupPage().getSlotCoreChooser().getControls (slot).menu;
             ASSERT_GT (recipes.getNumItems(), 1);
             recipes.setSelectedItemIndex (1, juce::sendNotificationSync); // a choice from its dropdown
             uitest::pumpPending();
@@ -371,7 +372,7 @@ TEST_P (CreateJourneys, ADraftSetAsideForTheLibraryComesBackWithEveryChoiceMade)
     context.coreCountButtons[1].triggerClick();
     uitest::pumpPending();
     for (int slot = 0; slot < 2; ++slot)
-        panel.getSlotCoreChooser().applySlotCoreChoice (slot, 100 + session.getLaneCore (slot));
+        panel.getSetupPage().getSlotCoreChooser().applySlotCoreChoice (slot, 100 + session.getLaneCore (slot));
     context.nextStepButton.triggerClick();
     uitest::pumpPending();
     ASSERT_EQ (context.view.setupSubStep, marivolute::create::choosePanelSize);
@@ -514,7 +515,7 @@ TEST_P (CreateJourneys, TheTourMovesOnOnceTheCoreCountIsPickedAndAsksOnlyForItsO
         EXPECT_EQ (tour.getCurrentIndex(), coreStep);
         // Step 3 shows the core dropdowns it asks about.
         EXPECT_FALSE (tour.getTargetBounds().isEmpty());
-        EXPECT_TRUE (shown (panel.getContext().slotRecipeBoxes[0]));
+        EXPECT_TRUE (shown (panel.getSetupPage().getSlotCoreChooser().getControls (0).menu));
 
         // Back to step 2: the pick is remembered, and Next goes on again.
         press (tour.getBackButton());

@@ -19,8 +19,6 @@ struct MacroLfoEditorTestAccess
     WorkspaceContext& p;
     juce::Uuid& selectedUserCoreId() { return p.view.selectedUserCoreId; }
     int& stageIndex() { return p.view.stageIndex; }
-    bool& pickingCoreForSlot() { return p.pickingCoreForSlot; }
-    uint8_t& pickSlot() { return p.pickSlot; }
 };
 } // namespace marivolute::create
 
@@ -267,8 +265,9 @@ TEST_F (MacroLfoHandlersTest, WhilePickingForASlotTheEditIsHeardOnThatSlotsLane)
 {
     // The save goes through the slot's branch (its lane and the suspended
     // draft's slot) as it would while a core is picked for a slot.
-    access().pickingCoreForSlot() = true;
-    access().pickSlot() = 1;
+    auto& navigator = panel->getNavigator();
+    navigator.jumpFromDraft (navigator.view, 1);
+    ASSERT_EQ (navigator.getPickSlot(), 1);
     ASSERT_TRUE (press (getLfoEditorButtonBounds (editor, 2)));
     EXPECT_FALSE (detail().isLfoEditPending());
     EXPECT_EQ (readLfoTuningValue (stageOnDisk(), "lfoShapeIndex", -1.0f), 2.0f);

@@ -23,7 +23,6 @@ struct CoreDetailTestAccess
     uint8_t& factoryCoreId() { return p.view.factoryCoreId; }
     juce::Uuid& selectedUserCoreId() { return p.view.selectedUserCoreId; }
     int& stageIndex() { return p.view.stageIndex; }
-    bool& pickingCoreForSlot() { return p.pickingCoreForSlot; }
     juce::Button& editButton() { return p.editButton; }
 };
 } // namespace marivolute::create
@@ -263,10 +262,15 @@ TEST_F (CoreDetailPanelTest, TheDuplicateTabMakesARecipeOnlyOutsidePicking)
     ASSERT_FALSE (tab.isEmpty());
     EXPECT_EQ (panel->getMouseCursor(), juce::MouseCursor::NormalCursor); // pointer outside
 
-    access().pickingCoreForSlot() = true;
+    // A pick for slot 0 starts on the view shown, then a remembered jump to
+    // the same view ends it.
+    auto& navigator = panel->getNavigator();
+    navigator.jumpFromDraft (navigator.view, 0);
+    ASSERT_TRUE (navigator.isPickingCore());
     press (tab.getCentre());
     EXPECT_TRUE (UserCoreLibrary::loadAll().empty());
-    access().pickingCoreForSlot() = false;
+    navigator.goTo (navigator.view, WorkspaceNavigator::Jump::remember);
+    ASSERT_FALSE (navigator.isPickingCore());
     press (tab.getCentre());
     const auto all = UserCoreLibrary::loadAll();
     ASSERT_EQ (all.size(), 1u);
@@ -372,10 +376,10 @@ TEST_F (CoreDetailPanelTest, DragsWhilePickingGiveTheSessionCopies)
     auto entry = UserCoreLibrary::makeRecipeFromFactoryCore (6);
     ASSERT_TRUE (UserCoreLibrary::saveUserCore (entry).wasOk());
     session->newEngineDraft();
-    panel->getSlotCoreChooser().openCorePicker (1, 0);
+    panel->getSetupPage().getSlotCoreChooser().openCorePicker (1, 0);
     ASSERT_NE (session->getSuspendedDraft(), nullptr);
     panel->getCoresPage().selectCoreFamily (yourCoresFamily);
-    access().pickingCoreForSlot() = true;
+    ASSERT_EQ (panel->getNavigator().getPickSlot(), 1);
     const auto r = panel->getHitTargetBounds ("core-card:0");
     ASSERT_FALSE (r.isEmpty());
     press (r.getCentre());

@@ -18,8 +18,6 @@ struct CoresPageTestAccess
     uint8_t& factoryCoreId() { return p.view.factoryCoreId; }
     juce::Uuid& selectedUserCoreId() { return p.view.selectedUserCoreId; }
     int& stageIndex() { return p.view.stageIndex; }
-    bool& pickingCoreForSlot() { return p.pickingCoreForSlot; }
-    uint8_t& pickSlot() { return p.pickSlot; }
     std::vector<WorkspaceViewState>& history() { return p.navigator.history; }
 };
 } // namespace marivolute::create
@@ -213,12 +211,12 @@ TEST_F (CoresPageTest, NewCoreSavesARecipeAndOpensIt)
 
 TEST_F (CoresPageTest, NewCoreWhilePickingMarksTheSlotInTheDraftReturnEntry)
 {
-    WorkspaceViewState entry;
-    entry.isDraftReturn = true;
-    entry.setupStep = 2;
-    access().history() = { entry };
-    access().pickingCoreForSlot() = true;
-    access().pickSlot() = 1;
+    // A pick for slot 1 whose draft returns at step 2.
+    auto& navigator = panel->getNavigator();
+    auto target = navigator.view;
+    target.setupStep = 2;
+    navigator.jumpFromDraft (target, 1);
+    ASSERT_EQ (navigator.getPickSlot(), 1);
 
     panel->getCoresPage().selectCoreFamily (2);
     access().factoryCoreId() = 7;

@@ -8,8 +8,12 @@ namespace marivolute::create
     controls they highlight. */
 struct CreateEnginePanelTourAccess
 {
-    CreateEnginePanelTourAccess (CreateEnginePanel& panel) : p (panel.getContext()) {}
+    CreateEnginePanelTourAccess (CreateEnginePanel& panel)
+        : p (panel.getContext()), slots (panel.getSetupPage().getSlotCoreChooser())
+    {
+    }
     WorkspaceContext& p;
+    SlotCoreChooser& slots;
     int& page() { return p.view.page; }
     int& setupStep() { return p.view.setupStep; }
     int& setupSubStep() { return p.view.setupSubStep; }
@@ -28,8 +32,8 @@ struct CreateEnginePanelTourAccess
     juce::TextButton& coreCountButton (int i) { return p.coreCountButtons[i]; }
     juce::TextButton& canvasButton (int i) { return p.canvasProfileButtons[i]; }
     juce::TextButton& importCore2Button() { return p.importCore2Button; }
-    juce::ComboBox& slotRecipeBox (int i) { return p.slotRecipeBoxes[i]; }
-    juce::TextButton& slotModifyButton (int i) { return p.slotModifyButtons[i]; }
+    juce::ComboBox& slotRecipeBox (int i) { return slots.getControls (i).menu; }
+    juce::TextButton& slotModifyButton (int i) { return slots.getControls (i).modify; }
     juce::TextEditor& tagsEditor() { return p.tagsEditor; }
 };
 } // namespace marivolute::create

@@ -15,9 +15,13 @@ namespace marivolute::create
 /** Reads and sets the panel's page state where no public operation reaches it. */
 struct WorkspacePagesTestAccess
 {
-    WorkspacePagesTestAccess (CreateEnginePanel& panel) : p (panel.getContext()), engines (panel.getEnginesPage()) {}
+    WorkspacePagesTestAccess (CreateEnginePanel& panel)
+        : p (panel.getContext()), engines (panel.getEnginesPage()), navigator (panel.getNavigator())
+    {
+    }
     WorkspaceContext& p;
     EnginesPage& engines;
+    WorkspaceNavigator& navigator;
     int& page() { return p.view.page; }
     int& engineFilter() { return p.view.engineFilter; }
     int& enginePage() { return p.view.enginePage; }
@@ -34,8 +38,7 @@ struct WorkspacePagesTestAccess
     int& stageIndex() { return p.view.stageIndex; }
     int& setupStep() { return p.view.setupStep; }
     int& setupSubStep() { return p.view.setupSubStep; }
-    bool& pickingCoreForSlot() { return p.pickingCoreForSlot; }
-    uint8_t& pickSlot() { return p.pickSlot; }
+    bool pickingCoreForSlot() const { return navigator.isPickingCore(); }
     std::vector<WorkspaceViewState>& history() { return p.navigator.history; }
     const std::vector<CreateEngineListItem>& engineItems() { return engines.getItems(); }
     juce::TextButton& button (const char* name)
@@ -293,7 +296,7 @@ TEST_F (LibraryPagesTest, PickingAUserCoreWritesTheSuspendedLaneFromACopy)
     }
     auto s = state();
     session->newEngineDraft();
-    panel->getSlotCoreChooser().openCorePicker (1, 0);
+    panel->getSetupPage().getSlotCoreChooser().openCorePicker (1, 0);
     ASSERT_TRUE (panel->isHomeMode());
     ASSERT_NE (session->getSuspendedDraft(), nullptr);
     EXPECT_TRUE (s.pickingCoreForSlot());
@@ -383,11 +386,11 @@ TEST_F (LibraryPagesTest, DraftJumpsSuspendAndBackResumesAtTheStoredStep)
     session->closeAllDrafts();
     s.history().clear();
     panel->getSetupPage().openDraftAssetCategory (1);
-    panel->getSlotCoreChooser().openCorePicker (0, 0);
+    panel->getSetupPage().getSlotCoreChooser().openCorePicker (0, 0);
     EXPECT_TRUE (s.history().empty());
     session->newEngineDraft();
     panel->getSetupPage().openDraftAssetCategory (6);
-    panel->getSlotCoreChooser().openCorePicker (2, 0);
+    panel->getSetupPage().getSlotCoreChooser().openCorePicker (2, 0);
     EXPECT_FALSE (panel->isHomeMode());
     EXPECT_TRUE (s.history().empty());
 

@@ -76,8 +76,8 @@ protected:
     /** Both slots' recipes picked from their menus. */
     void chooseSlots()
     {
-        panel->getSlotCoreChooser().applySlotCoreChoice (0, 100 + 3);
-        panel->getSlotCoreChooser().applySlotCoreChoice (1, 100 + 8);
+        panel->getSetupPage().getSlotCoreChooser().applySlotCoreChoice (0, 100 + 3);
+        panel->getSetupPage().getSlotCoreChooser().applySlotCoreChoice (1, 100 + 8);
     }
 };
 

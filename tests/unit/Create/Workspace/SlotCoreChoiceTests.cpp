@@ -13,8 +13,13 @@ namespace marivolute::create
 /** The slot controls and the state only the setup and the pointer set. */
 struct SlotCoreChoiceTestAccess
 {
-    SlotCoreChoiceTestAccess (CreateEnginePanel& panel) : p (panel.getContext()) {}
+    SlotCoreChoiceTestAccess (CreateEnginePanel& panel)
+        : p (panel.getContext()), navigator (panel.getNavigator()), chooser (panel.getSetupPage().getSlotCoreChooser())
+    {
+    }
     WorkspaceContext& p;
+    WorkspaceNavigator& navigator;
+    SlotCoreChooser& chooser;
     int& setupStep() { return p.view.setupStep; }
     int& setupSubStep() { return p.view.setupSubStep; }
     bool* slotCoreChosen() { return p.view.slotCoreChosen; }
@@ -23,14 +28,14 @@ struct SlotCoreChoiceTestAccess
     int& coreFamily() { return p.view.coreFamily; }
     uint8_t& factoryCoreId() { return p.view.factoryCoreId; }
     juce::Uuid& selectedUserCoreId() { return p.view.selectedUserCoreId; }
-    bool& pickingCoreForSlot() { return p.pickingCoreForSlot; }
-    uint8_t& pickSlot() { return p.pickSlot; }
-    std::vector<WorkspaceViewState>& history() { return p.navigator.history; }
-    juce::ComboBox& menu (int s) { return p.slotRecipeBoxes[s]; }
-    juce::TextButton& card (int s) { return p.slotCoreButtons[s]; }
-    juce::TextButton& preview (int s) { return p.slotPreviewButtons[s]; }
-    juce::TextButton& inspect (int s) { return p.slotInspectButtons[s]; }
-    juce::TextButton& modify (int s) { return p.slotModifyButtons[s]; }
+    bool pickingCoreForSlot() const { return navigator.isPickingCore(); }
+    int pickSlot() const { return navigator.getPickSlot(); }
+    std::vector<WorkspaceViewState>& history() { return navigator.history; }
+    juce::ComboBox& menu (int s) { return chooser.getControls (s).menu; }
+    juce::TextButton& card (int s) { return chooser.getControls (s).card; }
+    juce::TextButton& preview (int s) { return chooser.getControls (s).preview; }
+    juce::TextButton& inspect (int s) { return chooser.getControls (s).inspect; }
+    juce::TextButton& modify (int s) { return chooser.getControls (s).modify; }
     juce::TextButton& nextStep() { return p.nextStepButton; }
 };
 } // namespace marivolute::create
@@ -130,7 +135,7 @@ class SlotCoreChoiceTest : public WorkspacePanelTest
 {
 protected:
     SlotCoreChoiceTestAccess slots() { return { *panel }; }
-    SlotCoreChooser& chooser() { return panel->getSlotCoreChooser(); }
+    SlotCoreChooser& chooser() { return panel->getSetupPage().getSlotCoreChooser(); }
 
     EngineDraft& draft()
     {
@@ -476,7 +481,7 @@ TEST_F (SlotCoreChoiceTest, APickWhileInspectingIsWhatTheMenuShowsAfterBack)
     // The core picker's entry starts unchosen, and a pick leaves it so.
     session->closeAllDrafts();
     openBlankDraft (true);
-    panel->getSlotCoreChooser().openCorePicker (0, 0);
+    panel->getSetupPage().getSlotCoreChooser().openCorePicker (0, 0);
     const auto ids = familyCoreIds (slots().coreFamily());
     slots().factoryCoreId() = noFactoryCore;
     panel->resized();

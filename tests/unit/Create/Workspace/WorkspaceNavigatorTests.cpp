@@ -63,20 +63,32 @@ TEST (WorkspaceNavigator, APageSlideRunsForItsTimeOnTheGridItNamesThenClears)
 namespace
 {
 /** Writes down what the navigator tells, in order, and answers whether a
-    draft waits set aside. */
+    draft waits set aside. A change of the core pick is written down before
+    the first notice that follows it ("pick 1", "pick -1"): what the notice
+    runs must see the pick as it is. */
 struct RecordingSink final : WorkspaceNavigator::Sink
 {
+    explicit RecordingSink (const WorkspaceNavigator& n) : nav (n) {}
+
+    const WorkspaceNavigator& nav;
+    int pickSeen = -1;
     bool suspended = false;
     juce::StringArray told;
 
+    void note (const char* what)
+    {
+        if (nav.getPickSlot() != pickSeen)
+            told.add ("pick " + juce::String (pickSeen = nav.getPickSlot()));
+        told.add (what);
+    }
+
     bool isDraftSuspended() const override { return suspended; }
-    void suspendDraft() override { suspended = true; told.add ("suspend"); }
-    void resumeDraft() override { suspended = false; told.add ("resume"); }
-    void draftShown (bool resumed) override { told.add (resumed ? "draft resumed" : "draft shown"); }
-    void corePickChanged (int slot) override { told.add ("pick " + juce::String (slot)); }
-    void viewJumped() override { told.add ("jumped"); }
-    void sectionChanged() override { told.add ("section"); }
-    void refresh() override { told.add ("refresh"); }
+    void suspendDraft() override { suspended = true; note ("suspend"); }
+    void resumeDraft() override { suspended = false; note ("resume"); }
+    void draftShown (bool resumed) override { note (resumed ? "draft resumed" : "draft shown"); }
+    void viewJumped() override { note ("jumped"); }
+    void sectionChanged() override { note ("section"); }
+    void refresh() override { note ("refresh"); }
 
     juce::String take()
     {
@@ -91,7 +103,7 @@ struct NavigatorFixture : ::testing::Test
     NavigatorFixture() { nav.setSink (sink); }
 
     WorkspaceNavigator nav { [] { return 0.0; } };
-    RecordingSink sink;
+    RecordingSink sink { nav };
 };
 } // namespace
 
@@ -118,15 +130,16 @@ TEST_F (NavigatorFixture, AJumpFromTheDraftSetsItAsideAndBackResumesItAtTheTarge
     EXPECT_EQ (nav.view.setupStep, 2) << "the walk shown is left as it was";
 
     // Browsing on in the library: Back walks through it, then to the draft.
+    // A remembered jump ends the pick.
     nav.selectFactoryCore (7);
     EXPECT_EQ (nav.history.size(), 2u);
-    sink.take();
+    EXPECT_EQ (sink.take(), "pick -1, jumped, section, refresh");
     ASSERT_TRUE (nav.back());
     EXPECT_EQ (sink.take(), "jumped, section, refresh");
     EXPECT_EQ (nav.view.factoryCoreId, 4);
 
     ASSERT_TRUE (nav.back());
-    EXPECT_EQ (sink.take(), "resume, pick -1, jumped, draft resumed");
+    EXPECT_EQ (sink.take(), "resume, jumped, draft resumed");
     EXPECT_TRUE (nav.history.empty());
     EXPECT_EQ (nav.view.setupStep, 0);
     EXPECT_EQ (nav.view.setupSubStep, 1);
@@ -135,6 +148,14 @@ TEST_F (NavigatorFixture, AJumpFromTheDraftSetsItAsideAndBackResumesItAtTheTarge
 
     EXPECT_FALSE (nav.back()) << "nothing left to return to";
     EXPECT_EQ (sink.take(), "");
+
+    // The return to the draft ends a pick; a slot past Core 2 picks Core 2.
+    target.setupStep = 0;
+    nav.jumpFromDraft (target, 2);
+    EXPECT_EQ (sink.take(), "jumped, pick 1, suspend, section, refresh");
+    ASSERT_TRUE (nav.back());
+    EXPECT_EQ (sink.take(), "resume, pick -1, jumped, draft resumed");
+    EXPECT_FALSE (nav.isPickingCore());
 }
 
 TEST_F (NavigatorFixture, EachJumpModeTreatsTheHistoryAsItSays)
@@ -152,7 +173,7 @@ TEST_F (NavigatorFixture, EachJumpModeTreatsTheHistoryAsItSays)
         { Jump::page, false, 0, false, "jumped, section, refresh" },
         { Jump::page, true, 1, true, "jumped, section, refresh" },
         { Jump::forget, true, 0, false, "jumped, section, refresh" },
-        { Jump::remember, false, 3, false, "pick -1, jumped, section, refresh" },
+        { Jump::remember, false, 3, false, "jumped, section, refresh" },
     };
     for (const auto& c : cases)
     {
@@ -204,8 +225,10 @@ TEST_F (NavigatorFixture, BackReturnsToTheLibraryViewLeftAndAnUnknownCoreGoesNow
 
 TEST_F (NavigatorFixture, OpeningADraftForgetsTheHistoryAndPlacesTheWalk)
 {
+    nav.jumpFromDraft (nav.view, 0);
     nav.pushView();
     nav.view.setupSubStep = 3;
+    sink.take();
     nav.enterDraft (0);
     EXPECT_TRUE (nav.history.empty());
     EXPECT_EQ (nav.view.setupStep, 0);
