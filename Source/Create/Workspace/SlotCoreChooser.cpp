@@ -41,7 +41,12 @@ bool isFactoryCoreId (int coreId)
 
 //==============================================================================
 SlotCoreChooser::SlotCoreChooser (WorkspaceContext& contextToUse, std::function<void()> choiceApplied)
-    : context (contextToUse), userCores (contextToUse.userCores), onChoiceApplied (std::move (choiceApplied))
+    : context (contextToUse),
+      session (*contextToUse.session),
+      view (contextToUse.view),
+      surface (contextToUse.surface),
+      userCores (contextToUse.userCores),
+      onChoiceApplied (std::move (choiceApplied))
 {
     for (int s = 0; s < 2; ++s)
     {
@@ -72,23 +77,23 @@ SlotCoreChooser::SlotCoreChooser (WorkspaceContext& contextToUse, std::function<
 
 bool SlotCoreChooser::isSlotCoreChosen (int slot) const
 {
-    return isSlotUsable (*context.session, slot) && context.view.slotCoreChosen[slot];
+    return isSlotUsable (session, slot) && view.slotCoreChosen[slot];
 }
 
 void SlotCoreChooser::markSlotCoreChosen (int slot, const juce::Uuid& userCoreId)
 {
-    if (! isSlotUsable (*context.session, slot))
+    if (! isSlotUsable (session, slot))
         return;
-    context.view.slotCoreChosen[slot] = true;
-    context.view.slotUserCoreIds[slot] = userCoreId;
+    view.slotCoreChosen[slot] = true;
+    view.slotUserCoreIds[slot] = userCoreId;
 }
 
 void SlotCoreChooser::resetSlotCoreChoices()
 {
     for (int i = 0; i < 2; ++i)
     {
-        context.view.slotCoreChosen[i] = false;
-        context.view.slotUserCoreIds[i] = juce::Uuid::null();
+        view.slotCoreChosen[i] = false;
+        view.slotUserCoreIds[i] = juce::Uuid::null();
     }
     populateSlotCoreMenus();
 }
@@ -97,7 +102,7 @@ void SlotCoreChooser::resetSlotCoreChoices()
 void SlotCoreChooser::populateSlotCoreMenus()
 {
     const juce::ScopedValueSetter<bool> writing (context.syncing, true);
-    const auto* draft = context.session->getActiveDraft();
+    const auto* draft = session.getActiveDraft();
     const bool oneCore = draft != nullptr && isOneCoreDraft (*draft);
 
     for (int s = 0; s < 2; ++s)
@@ -125,7 +130,7 @@ void SlotCoreChooser::populateSlotCoreMenus()
         int selected = 0;
         if (isSlotCoreChosen (s))
         {
-            if (context.view.slotUserCoreIds[s].isNull())
+            if (view.slotUserCoreIds[s].isNull())
             {
                 // A core id outside the factory range names no item: the
                 // menu shows its "choose" text rather than a blank.
@@ -136,7 +141,7 @@ void SlotCoreChooser::populateSlotCoreMenus()
             {
                 selected = 0;
                 for (size_t i = 0; i < userCores.size(); ++i)
-                    if (userCores[i].id == context.view.slotUserCoreIds[s])
+                    if (userCores[i].id == view.slotUserCoreIds[s])
                     {
                         selected = userItemBase + (int) i;
                         break;
@@ -144,8 +149,8 @@ void SlotCoreChooser::populateSlotCoreMenus()
                 if (selected == 0)
                 {
                     // The recipe left the library (another instance deleted it).
-                    context.view.slotUserCoreIds[s] = juce::Uuid::null();
-                    context.view.slotCoreChosen[s] = false;
+                    view.slotUserCoreIds[s] = juce::Uuid::null();
+                    view.slotCoreChosen[s] = false;
                 }
             }
         }
@@ -155,7 +160,7 @@ void SlotCoreChooser::populateSlotCoreMenus()
 
 void SlotCoreChooser::applySlotCoreChoice (int slot, int itemId)
 {
-    if (context.syncing || ! isSlotUsable (*context.session, slot) || itemId <= 0)
+    if (context.syncing || ! isSlotUsable (session, slot) || itemId <= 0)
         return;
 
     if (itemId >= userItemBase && itemId < userItemBase + (int) userCores.size())
@@ -163,15 +168,15 @@ void SlotCoreChooser::applySlotCoreChoice (int slot, int itemId)
         // A copy: the session's change notice refreshes this panel and
         // replaces the cache while the lane is written.
         const auto core = userCores[(size_t) (itemId - userItemBase)];
-        context.view.slotCoreChosen[slot] = true;
-        context.view.slotUserCoreIds[slot] = core.id;
-        context.session->setLaneFromUserCore (slot, core);
+        view.slotCoreChosen[slot] = true;
+        view.slotUserCoreIds[slot] = core.id;
+        session.setLaneFromUserCore (slot, core);
     }
     else if (itemId >= factoryItemBase && itemId <= factoryItemBase + lastFactoryCore)
     {
-        context.view.slotCoreChosen[slot] = true;
-        context.view.slotUserCoreIds[slot] = juce::Uuid::null();
-        context.session->setLaneCore (slot, (uint8_t) (itemId - factoryItemBase));
+        view.slotCoreChosen[slot] = true;
+        view.slotUserCoreIds[slot] = juce::Uuid::null();
+        session.setLaneCore (slot, (uint8_t) (itemId - factoryItemBase));
     }
     else
         return;
@@ -179,20 +184,20 @@ void SlotCoreChooser::applySlotCoreChoice (int slot, int itemId)
     if (isSlotCoreChosen (slot))
     {
         // The chosen core is the one heard and edited.
-        context.session->setHqAudition (slot == 1);
-        context.surface.repaint();
+        session.setHqAudition (slot == 1);
+        surface.repaint();
     }
     onChoiceApplied();
-    context.surface.resized();
-    context.surface.repaint();
+    surface.resized();
+    surface.repaint();
 }
 
 void SlotCoreChooser::previewSlotCore (int slot)
 {
     if (! isSlotCoreChosen (slot))
         return;
-    context.session->setHqAudition (slot == 1);
-    context.surface.repaint();
+    session.setHqAudition (slot == 1);
+    surface.repaint();
 }
 
 void SlotCoreChooser::inspectSlotCore (int slot)
@@ -207,7 +212,7 @@ void SlotCoreChooser::inspectSlotCore (int slot)
         userCoreId = core->id;
     else
     {
-        factoryCore = draftCoreOfSlot (*context.session->getActiveDraft(), slot);
+        factoryCore = draftCoreOfSlot (*session.getActiveDraft(), slot);
         family = coreFamilyOfCore (factoryCore);
         // A core id no family holds has nothing to show.
         if (family < 0)
@@ -215,7 +220,7 @@ void SlotCoreChooser::inspectSlotCore (int slot)
     }
 
     // Back returns to the choice of sound, with the slots' choices.
-    auto target = context.view;
+    auto target = view;
     target.setupStep = 0;
     target.setupSubStep = chooseSound;
     target.showLibraryPage (coresPage);
@@ -226,7 +231,7 @@ void SlotCoreChooser::inspectSlotCore (int slot)
 
 void SlotCoreChooser::openCorePicker (int slot, int returnStep)
 {
-    const auto* draft = context.session->getActiveDraft();
+    const auto* draft = session.getActiveDraft();
     if (draft == nullptr || slot < 0 || slot > 1)
         return;
     const uint8_t core = draftCoreOfSlot (*draft, slot);
@@ -234,7 +239,7 @@ void SlotCoreChooser::openCorePicker (int slot, int returnStep)
     if (family < 0)
         return;
 
-    auto target = context.view;
+    auto target = view;
     target.setupStep = returnStep;
     target.showLibraryPage (coresPage);
     target.clearAssetSelection();
@@ -249,7 +254,7 @@ void SlotCoreChooser::duplicateCoreForSlot (int slot)
     if (userCores.getSlotCore (slot) != nullptr)
         return inspectSlotCore (slot);
 
-    const int base = draftCoreOfSlot (*context.session->getActiveDraft(), slot);
+    const int base = draftCoreOfSlot (*session.getActiveDraft(), slot);
     if (coreFamilyOfCore (base) < 0)
         return;
 
@@ -260,10 +265,10 @@ void SlotCoreChooser::duplicateCoreForSlot (int slot)
         return;
     }
 
-    context.view.slotCoreChosen[slot] = true;
-    context.view.slotUserCoreIds[slot] = recipe.id;
+    view.slotCoreChosen[slot] = true;
+    view.slotUserCoreIds[slot] = recipe.id;
     // The local recipe, never an entry of the cache the notice replaces.
-    context.session->setLaneFromUserCore (slot, recipe);
+    session.setLaneFromUserCore (slot, recipe);
     inspectSlotCore (slot);
 }
 
@@ -287,10 +292,10 @@ void SlotCoreChooser::hideSlotCoreControls()
 void SlotCoreChooser::layoutSlotCoreRows (juce::Rectangle<int> area)
 {
     hideSlotCoreControls();
-    if (context.view.setupStep != 0 || context.view.setupSubStep != chooseSound)
+    if (view.setupStep != 0 || view.setupSubStep != chooseSound)
         return;
 
-    const auto* draft = context.session->getActiveDraft();
+    const auto* draft = session.getActiveDraft();
     const auto layout = computeSlotCoreRows (area, draft != nullptr && isOneCoreDraft (*draft));
     for (int r = 0; r < layout.rowCount; ++r)
     {

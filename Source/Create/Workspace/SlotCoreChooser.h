@@ -61,6 +61,11 @@ public:
 
 private:
     WorkspaceContext& context;
+    // The session, the view shown (the navigator's) and the surface painted
+    // on, the cache of the user recipes: all outlive the chooser.
+    CreateSession& session;
+    WorkspaceView& view;
+    juce::Component& surface;
     UserCoreCache& userCores;
     std::function<void()> onChoiceApplied;
     SlotControls controls[2];
