@@ -10,7 +10,9 @@
 # the headers found in its folder or in dirs), "S <name>" or "S "name"" for
 # each include found in none of them (JUCE's, the system's, the libraries'),
 # and "M" when an #include names a macro, which only the preprocessor can
-# follow.
+# follow. Each kind comes sorted byte by byte (run it with LC_ALL=C), as
+# `sort -u` would give them, so that a key never depends on the order in
+# which files are reached.
 function readable(path,    line, status)
 {
     status = (getline line < path)
@@ -35,6 +37,21 @@ function resolve(fromDir, name, quoted,    i, path)
     return ""
 }
 
+# Prints prefix and each of the count names in list, sorted byte by byte;
+# lists are a few dozen names long.
+function print_sorted(prefix, list, count,    i, j, name)
+{
+    for (i = 2; i <= count; ++i)
+    {
+        name = list[i]
+        for (j = i - 1; j >= 1 && list[j] > name; --j)
+            list[j + 1] = list[j]
+        list[j + 1] = name
+    }
+    for (i = 1; i <= count; ++i)
+        print prefix list[i]
+}
+
 function enqueue(path)
 {
     if (!(path in seen))
@@ -55,7 +72,6 @@ BEGIN {
     for (head = 1; head <= tail; ++head)
     {
         file = queue[head]
-        print "F " file
         fromDir = file
         if (!sub(/\/[^\/]*$/, "", fromDir))
             fromDir = "."
@@ -80,8 +96,11 @@ BEGIN {
         close(file)
     }
 
+    print_sorted("F ", queue, tail)
+    num_system = 0
     for (name in system_includes)
-        print "S " name
+        system_list[++num_system] = name
+    print_sorted("S ", system_list, num_system)
     if (macro)
         print "M"
 }

@@ -23,14 +23,11 @@
 # rewrites RECORD with the keys of the files in LIST, once all have passed.
 set -uo pipefail
 
-# The line of the state file of a source path, one file per source.
-state_file() { printf '%s/%s.key' "$1" "$(printf '%s' "$2" | tr '/' '%')"; }
-
 if [ "${1:-}" = "--write" ]; then
   record="$2" state="$3" list="$4"
   tmp="$(mktemp)"
   while IFS= read -r rel; do
-    f="$(state_file "$state" "$rel")"
+    f="$state/${rel//\//%}.key"
     if [ ! -f "$f" ]; then
       echo "compile-alone: no verdict for $rel" >&2
       rm -f "$tmp"
@@ -50,8 +47,16 @@ record="$1" state="$2" src_root="$3" build_root="$4"
 shift 4
 command=("$@")
 
+# The check runs this for hundreds of files, and starting a process costs
+# more than hashing a file's inputs, so what a shell can do without one it
+# does here: a file whose key is known costs awk's walk and two hashes.
+
+# REPLY: the text with the build folder's and the clone's paths taken out.
+normalise() {
+  REPLY="${1//"$build_root"/@BUILD@}"
+  REPLY="${REPLY//"$src_root"/@SOURCE@}"
+}
 escape() { printf '%s' "$1" | sed 's/[][\.*^$|/]/\\&/g'; }
-normalise=(sed -e "s/$(escape "$build_root")/@BUILD@/g" -e "s/$(escape "$src_root")/@SOURCE@/g")
 
 # The command without its output, depfile target, source and -fsyntax-only:
 # what preprocesses the file, and what its key holds of the flags.
@@ -75,8 +80,10 @@ if [ -z "$source" ] || [ -z "$object" ]; then
   exit 2
 fi
 rel="${source#"$src_root"/}"
-mkdir -p "$state" "$(dirname "$object")"
-entry="$(state_file "$state" "$rel")"
+object_dir=.
+case "$object" in */*) object_dir="${object%/*}" ;; esac
+[ -d "$state" ] && [ -d "$object_dir" ] || mkdir -p "$state" "$object_dir"
+entry="$state/${rel//\//%}.key"
 
 # The include folders of ours, in the compiler's order, and the flags that
 # preprocess without writing a depfile.
@@ -96,18 +103,27 @@ while [ "$i" -lt "${#preprocess[@]}" ]; do
   i=$((i + 1))
 done
 
-# The keys of the includes from elsewhere under these flags live in one
-# folder, a file each named by the include's spelling, so that a known one
-# costs no process: a file reads dozens of them.
-includes_dir="$state/includes/$(printf '%s\n' "${flags[@]}" | "${normalise[@]}" | sha256sum | cut -d' ' -f1)"
+printf -v flag_text '%s\n' "${flags[@]}"
+normalise "$flag_text"
+flag_text="$REPLY"
+
+# The compiler's first line of --version, asked again only when the
+# compiler is newer than the answer kept in the build folder.
+version_file="$state/version.${command[0]//\//%}"
+if [ ! -s "$version_file" ] || [ "${command[0]}" -nt "$version_file" ]; then
+  "${command[0]}" --version | head -n 1 >"$version_file.$$" && mv -f "$version_file.$$" "$version_file"
+fi
+read -r version <"$version_file" || version=""
 
 # Sets included_key to the key of an include from elsewhere: its preprocessed
-# text under these flags, kept for the next file that includes it.
+# text under these flags, kept in includes_dir (one folder per set of flags,
+# a file each named by the include's spelling) for the next file.
 system_key() {
   local cache="$includes_dir/${1//\//%}"
   if [ ! -s "$cache" ]; then
     mkdir -p "$includes_dir"
-    if ! printf '#include %s\n' "$1" | "${probe[@]}" -E -x c++ - 2>/dev/null | "${normalise[@]}" \
+    if ! printf '#include %s\n' "$1" | "${probe[@]}" -E -x c++ - 2>/dev/null \
+        | sed -e "s/$(escape "$build_root")/@BUILD@/g" -e "s/$(escape "$src_root")/@SOURCE@/g" \
         | sha256sum | cut -d' ' -f1 >"$cache.$$"; then
       rm -f "$cache.$$"
       return 1
@@ -117,20 +133,37 @@ system_key() {
   read -r included_key <"$cache"
 }
 
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-inputs="$(awk -v dirs="$dirs" -f "$here/CompileAloneInputs.awk" "$source")" || inputs="M"
+here=.
+case "${BASH_SOURCE[0]}" in */*) here="${BASH_SOURCE[0]%/*}" ;; esac
+mapfile -t inputs < <(LC_ALL=C awk -v dirs="$dirs" -f "$here/CompileAloneInputs.awk" "$source" || echo M)
+ours=() outside=() macro=0
+for line in "${inputs[@]}"; do
+  case "$line" in
+    "F "*) ours+=("${line#F }") ;;
+    "S "*) outside+=("${line#S }") ;;
+    M) macro=1 ;;
+  esac
+done
+
 key=""
-if ! grep -qx M <<<"$inputs"; then
-  mapfile -t ours < <(sed -n 's/^F //p' <<<"$inputs" | LC_ALL=C sort -u)
-  key="$({
-    "${command[0]}" --version | head -n 1
-    printf '%s\n' "${flags[@]}" | "${normalise[@]}"
-    sha256sum "${ours[@]}" | "${normalise[@]}"
-    while IFS= read -r name; do
-      system_key "$name" || exit 1
-      printf '%s %s\n' "$name" "$included_key"
-    done < <(sed -n 's/^S //p' <<<"$inputs" | LC_ALL=C sort -u)
-  } | sha256sum | cut -d' ' -f1; exit "${PIPESTATUS[0]}")" || key=""
+if [ "$macro" = 0 ] && [ "${#ours[@]}" -gt 0 ]; then
+  # One hash program for the flags (the name of includes_dir) and every file
+  # of ours, in the order awk reached them.
+  mapfile -t sums < <(sha256sum - "${ours[@]}" <<<"${flag_text%$'\n'}")
+  if [ "${#sums[@]}" = $(( ${#ours[@]} + 1 )) ]; then
+    includes_dir="$state/includes/${sums[0]%% *}"
+    printf -v text '%s\n' "$version" "${flag_text%$'\n'}" "${sums[@]:1}"
+    normalise "$text"
+    text="$REPLY"
+    ok=1
+    for name in "${outside[@]}"; do
+      system_key "$name" || { ok=0; break; }
+      text+="$name $included_key"$'\n'
+    done
+    if [ "$ok" = 1 ]; then
+      read -r key _ < <(sha256sum <<<"${text%$'\n'}")
+    fi
+  fi
   # The build reruns this file when a file of ours it reads changes.
   if [ -n "$key" ] && [ -n "$depfile" ] && [ -n "$deptarget" ]; then
     { printf '%s:' "$deptarget"; printf ' \\\n  %s' "${ours[@]// /\\ }"; printf '\n'; } >"$depfile"
@@ -140,13 +173,20 @@ if [ -z "$key" ]; then
   # Preprocessing also writes the depfile, so that the build reruns this
   # file when a header it reads changes.
   key="$({
-    "${command[0]}" --version | head -n 1
-    printf '%s\n' "${flags[@]}" | "${normalise[@]}"
-    "${preprocess[@]}" -E "$source" | "${normalise[@]}"
+    printf '%s\n%s' "$version" "$flag_text"
+    "${preprocess[@]}" -E "$source" | sed -e "s/$(escape "$build_root")/@BUILD@/g" -e "s/$(escape "$src_root")/@SOURCE@/g"
   } | sha256sum | cut -d' ' -f1)" || key=""
 fi
 
-if [ -n "$key" ] && { grep -q "^$key " "$record" 2>/dev/null || grep -q "^$key " "$entry" 2>/dev/null; }; then
+# Whether a key is listed in a file of "KEY PATH" lines.
+listed() {
+  local text=""
+  [ -f "$2" ] || return 1
+  IFS= read -r -d '' text <"$2"
+  [[ $'\n'"$text" == *$'\n'"$1 "* ]]
+}
+
+if [ -n "$key" ] && { listed "$key" "$record" || listed "$key" "$entry"; }; then
   printf '%s %s\n' "$key" "$rel" >"$entry"
   : >"$object"
   exit 0

@@ -8,7 +8,7 @@ SUDO=""
 if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
 
 PACKAGES=(
-  build-essential cmake pkg-config ccache git ca-certificates
+  build-essential cmake ninja-build pkg-config ccache git ca-certificates
   juce-modules-source
   libsodium-dev libjpeg62-turbo-dev libpng-dev libzstd-dev libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev
   libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev

@@ -6,7 +6,18 @@ ROOT="$(pwd)"
 bash tools/setup.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 JOBS="${JOBS:-$(nproc)}"
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
+# A new build folder uses Ninja: make starts a process of cmake's own for
+# every file's progress line, and on a small machine starting processes is
+# a good part of what a build costs. A folder made before keeps its generator.
+configure() {
+  local dir="$1"; shift
+  local generator=()
+  if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
+    generator=(-G Ninja)
+  fi
+  cmake "${generator[@]}" -B "$dir" "$@"
+}
+configure "$BUILD_DIR" -S . -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD_DIR" -j "$JOBS"
 # Every source file compiles on its own, without the precompiled headers and
 # the unity batches the build above leans on (cmake/CompileAlone.cmake). A
@@ -150,7 +161,7 @@ ASAN_DISPLAY_FILTER_PATTERNS=(
 )
 ASAN_DISPLAY_FILTER="$(IFS=:; echo "${ASAN_DISPLAY_FILTER_PATTERNS[*]}")"
 ASAN_BUILD_DIR="${ASAN_BUILD_DIR:-build-asan}"
-cmake -S . -B "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Sanitized -DMARIVOLUTE_SANITIZE=address -DMARIVOLUTE_BUILD_BENCH=OFF -DMARIVOLUTE_BUILD_ASSET_PACK=OFF \
+configure "$ASAN_BUILD_DIR" -S . -DCMAKE_BUILD_TYPE=Sanitized -DMARIVOLUTE_SANITIZE=address -DMARIVOLUTE_BUILD_BENCH=OFF -DMARIVOLUTE_BUILD_ASSET_PACK=OFF \
     -DMARIVOLUTE_PREBUILT_RESOURCES="$RESOURCES"
 cmake --build "$ASAN_BUILD_DIR" -j "$JOBS" --target marivolute_asan_tests
 ASAN_TESTS="$ASAN_BUILD_DIR/tests/marivolute_asan_tests"
@@ -188,7 +199,7 @@ xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$CTEST_JOB
 # ThreadSanitizer: its own build folder, only the plug-in's library and the
 # one small test program that needs it, at -O1.
 TSAN_DIR="${TSAN_BUILD_DIR:-$ROOT/build-tsan}"
-cmake -S "$ROOT" -B "$TSAN_DIR" -DCMAKE_BUILD_TYPE=Sanitized -DMARIVOLUTE_SANITIZE=thread -DMARIVOLUTE_BUILD_BENCH=OFF -DMARIVOLUTE_BUILD_ASSET_PACK=OFF \
+configure "$TSAN_DIR" -S "$ROOT" -DCMAKE_BUILD_TYPE=Sanitized -DMARIVOLUTE_SANITIZE=thread -DMARIVOLUTE_BUILD_BENCH=OFF -DMARIVOLUTE_BUILD_ASSET_PACK=OFF \
     -DMARIVOLUTE_PREBUILT_RESOURCES="$RESOURCES"
 cmake --build "$TSAN_DIR" -j "$JOBS" --target marivolute_race_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a bash "$ROOT/tools/run-shards.sh" "$JOBS" "$TSAN_DIR/tests/marivolute_race_tests" --gtest_brief=1
