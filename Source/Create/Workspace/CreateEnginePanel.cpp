@@ -111,7 +111,6 @@ public:
             panel.onUserCoreSaved();
     }
 
-    void ensureSelectedAssetVisible (bool clearFilter) override { panel.assetsPageView.ensureSelectedAssetVisible (clearFilter); }
     UserCoreEntry* getSelectedUserCore() override { return panel.coresPageView.getSelectedUserCore(); }
     juce::Result saveUserCoreEdits (UserCoreEntry& entry) override { return panel.coresPageView.saveUserCoreEdits (entry); }
     void createUserCoreFromFactoryCore() override { panel.coresPageView.createUserCoreFromFactoryCore(); }
@@ -180,7 +179,7 @@ CreateEnginePanel::CreateEnginePanel (CreateSession& s, const CoreDetailFactory&
     buildLibraryControls();
     buildSetupControls();
     finishControlSetup();
-    assetImports.onRunningChanged = [this] {
+    assetsPageView.getImportWorker().onRunningChanged = [this] {
         updateButtonsForPage();
         setupPage.updatePanelSetupButtons();
         repaint();
@@ -226,7 +225,7 @@ void CreateEnginePanel::refreshOnce()
     const juce::ScopedValueSetter<bool> writing (syncing, true);
 
     engineItems = session->listLibraryEngines();
-    assetItems = session->listAssets();
+    assetsPageView.reloadItems();
     coresPageView.reloadUserCores();
 
     if (const auto* draft = session->getActiveDraft())
@@ -339,6 +338,7 @@ void CreateEnginePanel::resized()
     }
     else
     {
+        assetsPageView.hideControls();
         setupPage.layoutSetupFlow();
     }
 }

@@ -177,12 +177,12 @@ private:
     class Shell;
     std::unique_ptr<Shell> shellForwards;
 
-    // The pages, which paint on this panel and share its context.
-    EnginesPage enginesPageView { *this };
+    // The pages, which paint on this panel and share its context; each is handed what another page lends it.
     AssetsPage assetsPageView { *this };
+    EnginesPage enginesPageView { *this, assetsPageView.getItems() };
     CoresPage coresPageView { *this };
     std::unique_ptr<CoreDetail> coreDetail;
-    DraftSetupPage setupPage { *this };
+    DraftSetupPage setupPage { *this, assetsPageView.getImportWorker() };
     SlotCoreChooser slotCoreChooser { *this };
 
     /** refreshFromSession is running; a nested call sets refreshAgain. */

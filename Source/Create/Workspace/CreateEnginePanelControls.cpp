@@ -93,7 +93,7 @@ void CreateEnginePanel::buildLibraryControls()
         { exportButton, "Export", "Export selected engine", [this] { exportClicked(); } },
         { deleteButton, "Delete", "", [this] { requestDeleteSelected(); } },
         { moreActionsButton, "More actions", "More actions", [this] { showActionsMenu(); } },
-        { importAssetButton, "Import Asset", "", [this] { assetsPageView.showImportAssetDialog(); } },
+        { assetsPageView.getImportButton(), "Import Asset", "", [this] { assetsPageView.showImportAssetDialog(); } },
         { backStepButton, "Back", "Move to the previous engine-building stage", [this] { setupPage.stepSetupBack(); } },
         { nextStepButton, "Next", "Move to the next engine-building stage", [this] { setupPage.advanceSetup(); } },
     };
@@ -107,9 +107,10 @@ void CreateEnginePanel::buildLibraryControls()
     moreActionsButton.setTitle ("More actions");
 
     const char* const filterCaptions[3] { "All", "Yours", "Factory" };
+    auto& assetFilterButtons = assetsPageView.getFilterButtons();
     for (int i = 0; i < 3; ++i)
     {
-        for (auto* button : { &engineFilterButtons[i], &assetFilterButtons[i] })
+        for (auto* button : { &engineFilterButtons[i], &assetFilterButtons[(size_t) i] })
         {
             button->setButtonText (filterCaptions[i]);
             button->setClickingTogglesState (true);
@@ -117,9 +118,9 @@ void CreateEnginePanel::buildLibraryControls()
             addAndMakeVisible (*button);
         }
         engineFilterButtons[i].setRadioGroupId (7103);
-        assetFilterButtons[i].setRadioGroupId (7104);
+        assetFilterButtons[(size_t) i].setRadioGroupId (7104);
         engineFilterButtons[i].onClick = [this, i] { enginesPageView.applyEngineFilter (i); };
-        assetFilterButtons[i].onClick = [this, i] { assetsPageView.setAssetOwnerFilter (i); };
+        assetFilterButtons[(size_t) i].onClick = [this, i] { assetsPageView.setAssetOwnerFilter (i); };
     }
 }
 
@@ -265,7 +266,7 @@ void CreateEnginePanel::finishControlSetup()
 
     repaintOnStateChange = std::make_unique<RepaintOnStateChange> (*this);
     for (auto* button : { &newEngineButton, &loadButton, &editButton, &duplicateButton, &exportButton, &deleteButton,
-                          &moreActionsButton, &previousPageButton, &nextPageButton, &importAssetButton, &backStepButton,
+                          &moreActionsButton, &previousPageButton, &nextPageButton, &assetsPageView.getImportButton(), &backStepButton,
                           &nextStepButton, &saveEngineButton, &applyCanvasButton, &importCore1Button, &importCore2Button })
         button->addListener (repaintOnStateChange.get());
 
@@ -389,7 +390,7 @@ void CreateEnginePanel::handleActionsMenuResult (int result)
         case MenuAction::clickDuplicate: return click (duplicateButton);
         case MenuAction::clickExport: return click (exportButton);
         case MenuAction::clickDelete: return click (deleteButton);
-        case MenuAction::clickImportAsset: return click (importAssetButton);
+        case MenuAction::clickImportAsset: return click (assetsPageView.getImportButton());
         case MenuAction::duplicateSelectedEngine:
             if (! view.selectedEngineId.isNull())
                 session->duplicateLibraryEngine (view.selectedEngineId);
@@ -406,7 +407,7 @@ void CreateEnginePanel::handleActionsMenuResult (int result)
             return;
         }
         case MenuAction::engineFilter: return engineFilterButtons[r.argument].triggerClick();
-        case MenuAction::assetOwnerFilter: return assetFilterButtons[r.argument].triggerClick();
+        case MenuAction::assetOwnerFilter: return assetsPageView.getFilterButtons()[(size_t) r.argument].triggerClick();
         case MenuAction::previousPage:
         case MenuAction::nextPage: return stepPage (r.action == MenuAction::nextPage ? 1 : -1);
     }
@@ -472,8 +473,8 @@ void CreateEnginePanel::updateButtonsForPage()
     applyFace (duplicateButton, s.duplicate);
     applyFace (exportButton, s.exportEngine);
     applyFace (deleteButton, s.remove);
-    importAssetButton.setVisible (s.importAsset.visible);
-    importAssetButton.setEnabled (! assetImports.isRunning());
+    assetsPageView.getImportButton().setVisible (s.importAsset.visible);
+    assetsPageView.getImportButton().setEnabled (! assetsPageView.isAssetImportRunning());
     applyFace (moreActionsButton, s.moreActions);
     moreActionsButton.setTitle (s.moreActions.tooltip);
 }

@@ -73,8 +73,8 @@ void DraftSetupPage::updatePanelSetupButtons()
         context.importCore1Button.setTooltip ("Import or replace the core panel PNG");
     }
     // One picture import at a time, here and on the Assets page.
-    context.importCore1Button.setEnabled (! context.assetImports.isRunning());
-    context.importCore2Button.setEnabled (! context.assetImports.isRunning());
+    context.importCore1Button.setEnabled (! pictureWorker.isRunning());
+    context.importCore2Button.setEnabled (! pictureWorker.isRunning());
 
     context.backStepButton.setButtonText ("Back");
     context.backStepButton.setTooltip ("Previous setup step");
@@ -296,7 +296,7 @@ int DraftSetupPage::getStepReviewState (int step) const
 void DraftSetupPage::choosePanelImage (int slot)
 {
     // One picture import at a time: the import buttons are disabled meanwhile.
-    if (context.session->getActiveDraft() == nullptr || context.assetImports.isRunning())
+    if (context.session->getActiveDraft() == nullptr || pictureWorker.isRunning())
         return;
     const bool core2 = slot == 1;
     context.session->selectCoreBackpanel (core2);
@@ -306,9 +306,10 @@ void DraftSetupPage::choosePanelImage (int slot)
     request.initialLocation = juce::File::getSpecialLocation (juce::File::userPicturesDirectory);
     request.patterns = marivolute::acceptedPicturePatterns;
     WorkspaceDialogs::Panel weak (&context);
-    launchFileChooser (request, context.fileChooser, [weak, core2] (const juce::File& file) {
+    auto* worker = &pictureWorker;
+    launchFileChooser (request, context.fileChooser, [weak, worker, core2] (const juce::File& file) {
         if (auto* p = weak.getComponent())
-            WorkspaceDialogs::onPanelImageChosen (*p, core2, file);
+            WorkspaceDialogs::onPanelImageChosen (*p, *worker, core2, file);
     });
 }
 } // namespace marivolute::create

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AssetImportWorker.h"
 #include "SetupFlow.h"
 #include "WorkspaceContext.h"
 
@@ -15,7 +16,13 @@ namespace marivolute::create
 class DraftSetupPage
 {
 public:
-    explicit DraftSetupPage (WorkspaceContext& contextToUse) : context (contextToUse) {}
+    /** pictures: the workspace's picture worker, which the core panel
+        imports share with the Assets page (one import at a time); it
+        outlives the page. */
+    DraftSetupPage (WorkspaceContext& contextToUse, AssetImportWorker& pictures)
+        : context (contextToUse), pictureWorker (pictures)
+    {
+    }
 
     /** The metadata editors into the active draft; nothing while syncing. */
     void commitDraftName();
@@ -64,6 +71,7 @@ public:
 
 private:
     WorkspaceContext& context;
+    AssetImportWorker& pictureWorker;
 
     JUCE_DECLARE_NON_COPYABLE (DraftSetupPage)
 };

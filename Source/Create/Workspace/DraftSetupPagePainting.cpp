@@ -150,8 +150,7 @@ void DraftSetupPage::layoutSetupFlow()
 
     // Visibility first.
     for (auto* b : { &context.newEngineButton, &context.loadButton, &context.editButton, &context.duplicateButton,
-                     &context.exportButton, &context.deleteButton, &context.importAssetButton,
-                     &context.moreActionsButton })
+                     &context.exportButton, &context.deleteButton, &context.moreActionsButton })
         b->setVisible (false);
     for (auto* b : { &context.previousPageButton, &context.nextPageButton })
     {
@@ -161,7 +160,6 @@ void DraftSetupPage::layoutSetupFlow()
     for (int i = 0; i < 3; ++i)
     {
         hideAndEmpty (context.engineFilterButtons[i]);
-        hideAndEmpty (context.assetFilterButtons[i]);
     }
     context.shell->hideSlotCoreControls();
 
@@ -536,7 +534,7 @@ void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& ar
                 card = context.importCore1Button.getBounds();
                 paintPanelImportCard (g, card, oneCore ? "Core Panel" : "Core 1 Panel",
                                       "PNG or JPEG panel, " + sizeText + " or fitted to it.",
-                                      context.assetImports.isRunning() ? context.assetImports.getStatus()
+                                      pictureWorker.isRunning() ? pictureWorker.getStatus()
                                       : context.canvasChosen ? getPanelRoleStatus (draft, "background_off")
                                                              : juce::String ("Choose size first"),
                                       context.canvasChosen ? getAssetReadiness (review, "backpanels") : 1, ! oneCore,
@@ -549,8 +547,8 @@ void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& ar
                 card = context.importCore2Button.getBounds();
                 paintPanelImportCard (g, card, "Core 2 Panel",
                                       "Light-on artwork for the second core, canvas size or fitted to it.",
-                                      context.assetImports.isRunning() ? context.assetImports.getStatus()
-                                                                       : getPanelRoleStatus (draft, "background_on"),
+                                      pictureWorker.isRunning() ? pictureWorker.getStatus()
+                                                                : getPanelRoleStatus (draft, "background_on"),
                                       getAssetReadiness (review, "backpanels"),
                                       true, true, setupPanelArtOf (draft, "background_on"));
             }

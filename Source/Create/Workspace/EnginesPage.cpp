@@ -279,7 +279,7 @@ void EnginesPage::openProfileAssetCategory (int group)
     // The first of the engine's assets in the group that the group lists;
     // the refresh after the jump brings its page into view.
     const auto& roles = marivolute::assetRoleGroups[(size_t) group];
-    const auto items = listAssetGridItems (group, ownerAll, context.assetItems);
+    const auto items = listAssetGridItems (group, ownerAll, assetItems);
     juce::String key;
     if (const auto* engine = getSelectedEngineSummary())
         for (const auto& ref : engine->assets)
@@ -288,7 +288,7 @@ void EnginesPage::openProfileAssetCategory (int group)
                 continue;
             const auto candidate = marivolute::getAssetKey (ref);
             for (const int item : items)
-                if (assetKeyOfItem (item, group, context.assetItems) == candidate)
+                if (assetKeyOfItem (item, group, assetItems) == candidate)
                 {
                     key = candidate;
                     break;

@@ -16,7 +16,12 @@ namespace marivolute::create
 class EnginesPage
 {
 public:
-    explicit EnginesPage (WorkspaceContext& contextToUse) : context (contextToUse) {}
+    /** assets: the list of assets the profile's groups open on (the Assets
+        page's, read again by every refresh); it outlives the page. */
+    EnginesPage (WorkspaceContext& contextToUse, const std::vector<CreateAssetListItem>& assets)
+        : context (contextToUse), assetItems (assets)
+    {
+    }
 
     //==============================================================================
     // The engine list and the selection
@@ -70,6 +75,7 @@ public:
 
 private:
     WorkspaceContext& context;
+    const std::vector<CreateAssetListItem>& assetItems;
 
     JUCE_DECLARE_NON_COPYABLE (EnginesPage)
 };

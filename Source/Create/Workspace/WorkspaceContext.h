@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AssetImportWorker.h"
 #include "CardHover.h"
 #include "LibraryLists.h"
 #include "UnsavedUserCores.h"
@@ -24,7 +23,7 @@ namespace marivolute::create
 
     The session's notice is synchronous, so a session call made here returns
     only after the panel has refreshed: across such a call nothing holds a
-    pointer or reference into engineItems, assetItems or userCores (copy,
+    pointer or reference into engineItems or userCores (copy,
     then find by id). Members are declared in the order the panel built them:
     construction order is the order children were added, which sets the hit
     order, and repaintOnStateChange comes before the buttons so that it
@@ -61,8 +60,8 @@ struct WorkspaceContext
     juce::TextEditor nameEditor, descriptionEditor, tagsEditor;
     juce::TextButton saveEngineButton, newEngineButton, loadButton, editButton, duplicateButton, exportButton,
         deleteButton, moreActionsButton, previousPageButton, nextPageButton;
-    juce::TextButton engineFilterButtons[3], assetFilterButtons[3];
-    juce::TextButton importAssetButton, backStepButton, nextStepButton;
+    juce::TextButton engineFilterButtons[3];
+    juce::TextButton backStepButton, nextStepButton;
     juce::TextButton stepChipButtons[4], reviewFixButtons[6], coreCountButtons[2], slotCoreButtons[2];
     /** The review key each fix button opens now; empty while it is hidden. */
     juce::String reviewFixKeys[6];
@@ -77,7 +76,6 @@ struct WorkspaceContext
 
     // What the pages are drawn from, replaced by every refresh.
     std::vector<CreateEngineListItem> engineItems;
-    std::vector<CreateAssetListItem> assetItems;
     std::vector<UserCoreEntry> userCores;
     UnsavedUserCores unsavedUserCores;
 
@@ -89,14 +87,6 @@ struct WorkspaceContext
         force. */
     std::unique_ptr<juce::ThreadPool> exportPool = std::make_unique<juce::ThreadPool> (1);
     bool exportRunning = false;
-    /** Decodes and stores the pictures of the asset and core panel imports;
-        while it runs the import buttons are disabled and the Assets header
-        and the panel card show its status. Going away never waits for it. */
-    AssetImportWorker assetImports;
-
-    std::unique_ptr<juce::AlertWindow> assetImportWindow;
-    std::unique_ptr<juce::Component> assetImportForm;
-    std::unique_ptr<juce::AlertWindow> renameAssetDialog, moveAssetDialog, deleteAssetDialog;
     WorkspaceMessageBoxes boxes { surface };
 
     /** The view shown (page, selections, setup step and slot choices), its

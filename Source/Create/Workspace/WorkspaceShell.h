@@ -62,7 +62,6 @@ public:
 
     //==============================================================================
     // Other pages' verbs (see each page)
-    virtual void ensureSelectedAssetVisible (bool clearFilterWhenHidden) = 0;
     /** The Cores page's selected user core: points into the cache of
         recipes, valid until the next reload; null for none. */
     virtual UserCoreEntry* getSelectedUserCore() = 0;

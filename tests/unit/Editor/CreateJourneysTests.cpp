@@ -270,7 +270,7 @@ protected:
             EXPECT_TRUE (patterns.contains ("*.jpg")) << patterns;
             ASSERT_TRUE (uitest::pumpUntil ([&] { return context.boxes.getCurrentBox() != nullptr; }, 20000));
             answerBox (panel, "Fit");
-            ASSERT_TRUE (uitest::pumpUntil ([&] { return ! context.assetImports.isRunning()
+            ASSERT_TRUE (uitest::pumpUntil ([&] { return ! panel.getAssetsPage().isAssetImportRunning()
                                                          && (last ? context.view.setupStep == 1 : context.view.setupSubStep == importCore2Art); },
                                             20000))
                 << (context.boxes.getCurrentBox() != nullptr ? context.boxes.getCurrentBox()->getDescription() : juce::String());

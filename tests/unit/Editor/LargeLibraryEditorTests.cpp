@@ -71,22 +71,24 @@ TEST_F (LargeLibraryEditor, CreateOpensAndSwitchesPagesWithoutRereadingTheLibrar
         auto* dock = e.getCreateDock();
         if (dock == nullptr)
             return false;
-        const auto& context = dock->getEnginePanel().getContext();
+        auto& panel = dock->getEnginePanel();
+        const auto& context = panel.getContext();
         return context.engineItems.size() == 5u + (size_t) librarySize.engines
-            && context.assetItems.size() >= (size_t) librarySize.pictures
+            && panel.getAssetsPage().getItems().size() >= (size_t) librarySize.pictures
             && context.userCores.size() == (size_t) librarySize.cores;
     };
 
     runCounted ([&e] { e.toggleCreate(); }, everythingListed);
     ASSERT_TRUE (e.isCreateOpen());
     {
-        const auto& context = e.getCreateDock()->getEnginePanel().getContext();
+        auto& panel = e.getCreateDock()->getEnginePanel();
+        const auto& context = panel.getContext();
         ASSERT_EQ (context.engineItems.size(), 5u + (size_t) librarySize.engines);
         // Every stored picture, and the engines' uses of them.
-        ASSERT_GE (context.assetItems.size(), (size_t) librarySize.pictures);
+        ASSERT_GE (panel.getAssetsPage().getItems().size(), (size_t) librarySize.pictures);
         ASSERT_EQ (context.userCores.size(), (size_t) librarySize.cores);
     }
-    for (const auto& row : e.getCreateDock()->getEnginePanel().getContext().assetItems)
+    for (const auto& row : e.getCreateDock()->getEnginePanel().getAssetsPage().getItems())
         ASSERT_FALSE (row.missing) << row.asset.name;
 
     // Each switch looks at the folders' stamps and reads nothing else of

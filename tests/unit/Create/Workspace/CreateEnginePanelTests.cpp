@@ -33,7 +33,6 @@ struct CreateEnginePanelTestAccess
     uint8_t& factoryCoreId() { return p.view.factoryCoreId; }
     std::vector<WorkspaceViewState>& history() { return p.navigator.history; }
     const std::vector<CreateEngineListItem>& engineItems() { return p.engineItems; }
-    const std::vector<CreateAssetListItem>& assetItems() { return p.assetItems; }
     const std::vector<UserCoreEntry>& userCores() { return p.userCores; }
     juce::TextEditor& nameEditor() { return p.nameEditor; }
     juce::TextEditor& descriptionEditor() { return p.descriptionEditor; }

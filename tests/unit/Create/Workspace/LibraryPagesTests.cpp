@@ -15,8 +15,9 @@ namespace marivolute::create
 /** Reads and sets the panel's page state where no public operation reaches it. */
 struct WorkspacePagesTestAccess
 {
-    WorkspacePagesTestAccess (CreateEnginePanel& panel) : p (panel.getContext()) {}
+    WorkspacePagesTestAccess (CreateEnginePanel& panel) : p (panel.getContext()), assets (panel.getAssetsPage()) {}
     WorkspaceContext& p;
+    AssetsPage& assets;
     int& page() { return p.view.page; }
     int& engineFilter() { return p.view.engineFilter; }
     int& enginePage() { return p.view.enginePage; }
@@ -43,10 +44,10 @@ struct WorkspacePagesTestAccess
     {
         const juce::String n (name);
         return n == "new" ? p.newEngineButton : n == "load" ? p.loadButton : n == "edit" ? p.editButton
-             : n == "more" ? p.moreActionsButton : n == "import" ? p.importAssetButton : p.exportButton;
+             : n == "more" ? p.moreActionsButton : n == "import" ? assets.getImportButton() : p.exportButton;
     }
     juce::TextButton& engineChip (int i) { return p.engineFilterButtons[i]; }
-    juce::TextButton& assetChip (int i) { return p.assetFilterButtons[i]; }
+    juce::TextButton& assetChip (int i) { return assets.getFilterButtons()[(size_t) i]; }
 };
 } // namespace marivolute::create
 

@@ -30,11 +30,11 @@ struct WorkspaceControlsTestAccess
     juce::String& selectedAssetKey() { return p.view.selectedAssetKey; }
     juce::Uuid& selectedEngineId() { return p.view.selectedEngineId; }
     std::vector<WorkspaceViewState>& history() { return p.navigator.history; }
-    juce::AlertWindow* importWindow() { return p.assetImportWindow.get(); }
-    juce::Component* importForm() { return p.assetImportForm.get(); }
-    juce::AlertWindow* moveDialog() { return p.moveAssetDialog.get(); }
-    juce::AlertWindow* renameDialog() { return p.renameAssetDialog.get(); }
-    juce::AlertWindow* deleteDialog() { return p.deleteAssetDialog.get(); }
+    juce::AlertWindow* importWindow() { return panel.getAssetsPage().getImportWindow(); }
+    juce::Component* importForm() { return panel.getAssetsPage().getImportForm(); }
+    juce::AlertWindow* moveDialog() { return panel.getAssetsPage().getMoveDialog(); }
+    juce::AlertWindow* renameDialog() { return panel.getAssetsPage().getRenameDialog(); }
+    juce::AlertWindow* deleteDialog() { return panel.getAssetsPage().getDeleteDialog(); }
     juce::TextEditor& nameEditor() { return p.nameEditor; }
     juce::TextEditor& descriptionEditor() { return p.descriptionEditor; }
     juce::TextEditor& tagsEditor() { return p.tagsEditor; }
@@ -52,7 +52,7 @@ struct WorkspaceControlsTestAccess
     juce::TextButton& deleteButton() { return p.deleteButton; }
     juce::TextButton& exportButton() { return p.exportButton; }
     juce::TextButton& moreActionsButton() { return p.moreActionsButton; }
-    juce::TextButton& importAssetButton() { return p.importAssetButton; }
+    juce::TextButton& importAssetButton() { return panel.getAssetsPage().getImportButton(); }
     juce::String libraryHeaderBlurb() { return panel.getLibraryHeaderText ({}).second; }
 };
 } // namespace marivolute::create
