@@ -140,7 +140,7 @@ void BM_CoreDetailFrame (benchmark::State& state)
     const int stage = (int) state.range (0);
     r.selectStage (stage);
     juce::Image image (juce::Image::ARGB, 900, 700, true, juce::SoftwareImageType());
-    const auto* core = r.panel->getCoresPage().getSelectedUserCore ();
+    const auto* core = r.panel->getUserCores().getSelected();
     const auto detail = r.panel->getCoreDetail().getScrolledCoreDetailBounds ();
     auto area = core != nullptr ? r.panel->getCoreDetail().getStageVisualBounds (detail, *core, stage) : juce::Rectangle<int>();
     area = area.isEmpty() ? detail.expanded (2) : area.expanded (20);
@@ -170,7 +170,7 @@ void BM_CoreDetailDrag60 (benchmark::State& state)
     for (int s = 0; s < 5 && stage < 0; ++s)
     {
         r.selectStage (s);
-        if (const auto* core = r.panel->getCoresPage().getSelectedUserCore ())
+        if (const auto* core = r.panel->getUserCores().getSelected())
         {
             const auto cards = getTuningControlBounds (r.panel->getCoreDetail().getScrolledCoreDetailBounds (), *core, s);
             if (! cards.empty())

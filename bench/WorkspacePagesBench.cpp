@@ -133,7 +133,7 @@ void BM_KnobsGroupPaging (benchmark::State& state)
             rig.clock += 1000.0; // no slide in flight
             const auto t0 = std::chrono::steady_clock::now();
             if (p > 0)
-                rig.panel->handlePageArrowClick (rig.panel->getActivePageArrowBounds (false).getCentre());
+                rig.panel->getFrame().handlePageArrowClick (rig.panel->getFrame().getActivePageArrowBounds (false).getCentre());
             rig.clock += 1000.0;
             rig.paint (image);
             const auto t1 = std::chrono::steady_clock::now();

@@ -171,8 +171,9 @@ for filter in "$ASAN_FILTER" "$ASAN_DISPLAY_FILTER"; do
     exit 1
   fi
 done
-"$ASAN_TESTS" --gtest_brief=1 --gtest_filter="$ASAN_FILTER"
-xvfb-run -a "$ASAN_TESTS" --gtest_brief=1 --gtest_filter="$ASAN_DISPLAY_FILTER"
+# Each sanitized program runs as JOBS shards side by side (tools/run-shards.sh).
+bash tools/run-shards.sh "$JOBS" "$ASAN_TESTS" --gtest_brief=1 --gtest_filter="$ASAN_FILTER"
+xvfb-run -a bash tools/run-shards.sh "$JOBS" "$ASAN_TESTS" --gtest_brief=1 --gtest_filter="$ASAN_DISPLAY_FILTER"
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 cd "$BUILD_DIR"
@@ -190,4 +191,4 @@ TSAN_DIR="${TSAN_BUILD_DIR:-$ROOT/build-tsan}"
 cmake -S "$ROOT" -B "$TSAN_DIR" -DCMAKE_BUILD_TYPE=Sanitized -DMARIVOLUTE_SANITIZE=thread -DMARIVOLUTE_BUILD_BENCH=OFF -DMARIVOLUTE_BUILD_ASSET_PACK=OFF \
     -DMARIVOLUTE_PREBUILT_RESOURCES="$RESOURCES"
 cmake --build "$TSAN_DIR" -j "$JOBS" --target marivolute_race_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a "$TSAN_DIR/tests/marivolute_race_tests"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a bash "$ROOT/tools/run-shards.sh" "$JOBS" "$TSAN_DIR/tests/marivolute_race_tests" --gtest_brief=1

@@ -461,7 +461,7 @@ juce::String deletePlayingEngine (MarivolutePluginEditor& editor, MarivoluteAudi
     const auto visible = panel.getEnginesPage().getVisibleEngineIndices();
     juce::String card;
     for (size_t i = 0; i < visible.size(); ++i)
-        if (context.engineItems[(size_t) visible[i]].id == id)
+        if (panel.getEnginesPage().getItems()[(size_t) visible[i]].id == id)
             card = "engine-card:" + juce::String ((int) i);
     if (card.isEmpty())
         return "the fixture's engine has no card on the Engines page";
@@ -502,7 +502,7 @@ juce::String setDraftAsideAndResume (MarivolutePluginEditor& editor)
     runPendingMessages();
     if (session.getActiveDraft() != nullptr || session.getSuspendedDraft() == nullptr)
         return "visiting the Engines page did not set the draft aside";
-    const auto back = panel.getBackButtonBounds();
+    const auto back = panel.getFrame().getBackButtonBounds();
     if (back.isEmpty())
         return "the Engines page offers no Back to the draft";
     panel.mouseDown (mouseEventAt (panel, back.getCentre()));

@@ -47,12 +47,12 @@ juce::String clickHitTarget (CreateEnginePanel& panel, const juce::String& id)
     // the user turns the pages.
     for (int page = 0; page < 8 && panel.getHitTargetBounds (id).isEmpty(); ++page)
     {
-        const auto next = panel.getActivePageArrowBounds (false);
+        const auto next = panel.getFrame().getActivePageArrowBounds (false);
         if (next.isEmpty())
             break;
         clickAt (next.getCentre());
         // The cards of the new page are clicked where they come to rest.
-        for (int wait = 0; wait < 100 && panel.isPageSlideActive(); ++wait)
+        for (int wait = 0; wait < 100 && panel.getFrame().isPageSlideActive(); ++wait)
             juce::Thread::sleep (10);
     }
     const auto r = panel.getHitTargetBounds (id);

@@ -60,7 +60,7 @@ juce::String operateCoreDetail (CreateEnginePanel& panel, const Options& options
     if (options.has ("drag"))
     {
         const auto key = options.get ("drag");
-        const auto* core = panel.getCoresPage().getSelectedUserCore ();
+        const auto* core = panel.getUserCores().getSelected();
         if (core == nullptr)
             return "--drag needs a user core (--user-core)";
         const auto detail = panel.getCoreDetail().getScrolledCoreDetailBounds ();
@@ -202,8 +202,8 @@ int runWorkspace (const juce::StringArray& arguments)
     if (slideMs)
     {
         // One wheel step forward over the grid, then the clock at the slide's time.
-        panel.mouseWheelMove (mouseEventAt (panel, panel.getGridCardArea().getCentre()), { 0.0f, -0.08f, false, false, false });
-        if (! panel.isPageSlideActive())
+        panel.mouseWheelMove (mouseEventAt (panel, panel.getFrame().getGridCardArea().getCentre()), { 0.0f, -0.08f, false, false, false });
+        if (! panel.getFrame().isPageSlideActive())
             std::cerr << "marivolute-render: the shown grid has one page; nothing slides\n";
         clock += *slideMs;
     }

@@ -18,7 +18,8 @@ std::unique_ptr<CoreDetail> makeCoreDetailView (WorkspaceContext& context)
 
 bool CoreDetailView::isCoreDetailOpen() const
 {
-    return context.view.page == coresPage && context.view.coreFamily >= 0 && (context.view.factoryCoreId != noFactoryCore || context.shell->getSelectedUserCore() != nullptr);
+    return context.view.page == coresPage && context.view.coreFamily >= 0
+        && (context.view.factoryCoreId != noFactoryCore || userCores.getSelected() != nullptr);
 }
 
 int CoreDetailView::getCoreDetailScrollRange() const
@@ -69,7 +70,7 @@ int CoreDetailView::findDetailStageCard (juce::Point<int> p) const
         return -1;
     // A user recipe shows a card per stage it has (at least one); a factory
     // recipe always five.
-    const auto* core = context.shell->getSelectedUserCore();
+    const auto* core = userCores.getSelected();
     const int cards = core != nullptr ? juce::jmax (juce::jmin ((int) core->recipe.components.size(), 5), 1) : 5;
     for (int i = 0; i < cards; ++i)
         if (getRecipeStageCardBounds (bounds, i).contains (p))
@@ -80,7 +81,7 @@ int CoreDetailView::findDetailStageCard (juce::Point<int> p) const
 //==============================================================================
 bool CoreDetailView::hitTuningControl (const juce::MouseEvent& e)
 {
-    const auto* core = context.shell->getSelectedUserCore();
+    const auto* core = userCores.getSelected();
     if (core == nullptr || context.view.stageIndex < 0 || context.view.stageIndex >= (int) core->recipe.components.size())
         return false;
     const auto& stage = core->recipe.components[(size_t) context.view.stageIndex];
@@ -104,7 +105,7 @@ bool CoreDetailView::hitTuningControl (const juce::MouseEvent& e)
 
 bool CoreDetailView::beginTuningDrag (const juce::MouseEvent& e)
 {
-    const auto* core = context.shell->getSelectedUserCore();
+    const auto* core = userCores.getSelected();
     if (core == nullptr)
         return false;
     const auto cards = getTuningControlBounds (getScrolledCoreDetailBounds(), *core, context.view.stageIndex);
@@ -126,7 +127,7 @@ bool CoreDetailView::dragTuningControl (juce::Point<int> mouse)
 {
     if (! tuningDragActive || tuningDragKey.isEmpty())
         return false;
-    auto* core = context.shell->getSelectedUserCore();
+    auto* core = userCores.getSelected();
     if (core == nullptr || context.view.stageIndex < 0 || context.view.stageIndex >= (int) core->recipe.components.size())
         return false;
     auto& stage = core->recipe.components[(size_t) context.view.stageIndex];
@@ -160,7 +161,7 @@ bool CoreDetailView::dragTuningControl (juce::Point<int> mouse)
     tuningDragEdited = true;
     // Unsaved until the release saves it: kept over every reload meanwhile
     // (an audition refreshes this panel from disk).
-    context.unsavedUserCores.remember (*core);
+    userCores.keepUnsaved (*core);
 
     // The session refreshes this panel, replacing the cache, during each
     // call: it gets a copy, and the entry is found by id afterwards.
@@ -170,7 +171,7 @@ bool CoreDetailView::dragTuningControl (juce::Point<int> mouse)
     if (picking)
         context.session->setSuspendedLaneFromUserCore (slot, copy);
     context.session->auditionUserCore (copy, picking ? slot : (context.session->getHqAudition() ? 1 : 0));
-    if (auto* again = context.shell->getSelectedUserCore(); again != nullptr && again->id == copy.id)
+    if (auto* again = userCores.getSelected(); again != nullptr && again->id == copy.id)
         *again = copy;
     context.surface.repaint();
     return true;
@@ -182,19 +183,19 @@ void CoreDetailView::finishTuningDrag()
     tuningDragInVisual = false;
     tuningDragKey = {};
 
-    const auto* core = context.shell->getSelectedUserCore();
+    const auto* core = userCores.getSelected();
     if (! tuningDragEdited || core == nullptr)
         return;
 
     auto copy = *core;
-    if (const auto saved = context.shell->saveUserCoreEdits (copy); saved.failed())
+    if (const auto saved = userCores.save (copy); saved.failed())
     {
         // Kept by the unsaved entries; the next finished drag tries again.
         context.boxes.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Core Save Failed", saved.getErrorMessage());
         return;
     }
 
-    if (auto* again = context.shell->getSelectedUserCore(); again != nullptr && again->id == copy.id)
+    if (auto* again = userCores.getSelected(); again != nullptr && again->id == copy.id)
         *again = copy; // now with the text the file holds
     if (context.pickingCoreForSlot)
         context.session->setSuspendedLaneFromUserCore (juce::jlimit (0, 1, (int) context.pickSlot), copy);
@@ -206,8 +207,8 @@ void CoreDetailView::finishTuningDrag()
 // The pointer in the open detail
 bool CoreDetailView::isLiveCoreDetailShown() const
 {
-    return context.shell->isHomeMode() && context.view.page == coresPage && context.view.coreFamily >= 0 && context.shell->getSelectedUserCore() != nullptr
-        && getInsetContentBounds (context.surface).getWidth() >= 220;
+    return context.shell->isHomeMode() && context.view.page == coresPage && context.view.coreFamily >= 0
+        && userCores.getSelected() != nullptr && getInsetContentBounds (context.surface).getWidth() >= 220;
 }
 
 juce::MouseCursor CoreDetailView::getCoreDetailCursor (juce::Point<int> p) const
@@ -216,7 +217,7 @@ juce::MouseCursor CoreDetailView::getCoreDetailCursor (juce::Point<int> p) const
     if (isCompactWidth (bounds) || ! getInsetContentBounds (context.surface).contains (p))
         return juce::MouseCursor::NormalCursor;
     const juce::MouseCursor hand (juce::MouseCursor::PointingHandCursor);
-    const auto* core = context.shell->getSelectedUserCore();
+    const auto* core = userCores.getSelected();
     if (core == nullptr && ! context.pickingCoreForSlot && getFactoryCoreDuplicateTabBounds (bounds).contains (p))
         return hand;
     if (core != nullptr && getMacroLfoEditorBounds().contains (p))
@@ -241,7 +242,7 @@ void CoreDetailView::pressCoreDetail (const juce::MouseEvent& e)
     if (isCompactWidth (bounds) || ! getInsetContentBounds (context.surface).contains (p))
         return;
 
-    if (context.shell->getSelectedUserCore() == nullptr && ! context.pickingCoreForSlot && getFactoryCoreDuplicateTabBounds (bounds).contains (p))
+    if (userCores.getSelected() == nullptr && ! context.pickingCoreForSlot && getFactoryCoreDuplicateTabBounds (bounds).contains (p))
         return context.shell->createUserCoreFromFactoryCore();
     // The macro LFO editor first, then the tuning drags.
     if (handleMacroLfoMouseDown (e) || hitTuningControl (e) || beginTuningDrag (e))
@@ -251,7 +252,7 @@ void CoreDetailView::pressCoreDetail (const juce::MouseEvent& e)
     if (stage < 0)
         return;
     context.view.stageIndex = stage;
-    if (const auto* core = context.shell->getSelectedUserCore())
+    if (const auto* core = userCores.getSelected())
     {
         // The audition refreshes this panel: the session gets a copy.
         const auto copy = *core;

@@ -5,11 +5,12 @@
 namespace marivolute::create
 {
 /** The open core's detail: its scroll, stage cards, tuning drags, macro LFO
-    editor and saves, over the workspace's context. */
+    editor and saves, over the workspace's context and its cache of user
+    recipes. */
 class CoreDetailView final : public CoreDetail
 {
 public:
-    explicit CoreDetailView (WorkspaceContext& contextToUse) : context (contextToUse) {}
+    explicit CoreDetailView (WorkspaceContext& contextToUse) : context (contextToUse), userCores (contextToUse.userCores) {}
 
     //==============================================================================
     // Scroll, bounds and stage cards
@@ -72,12 +73,10 @@ public:
 
 private:
     WorkspaceContext& context;
+    UserCoreCache& userCores;
 
     /** The selected user core's stage index clamped to its stages, -1 for none. */
     int getSelectedUserStageIndex() const;
-    /** The cached entry of that id takes the copy (found again by id: a
-        session call may have replaced the cache). */
-    void assignCachedUserCore (const UserCoreEntry& copy);
     /** The lane an edit is heard on: the slot's while a core is picked for a
         slot, else the session's audition lane. */
     int getUserCoreAuditionLane() const;

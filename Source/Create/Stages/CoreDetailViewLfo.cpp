@@ -10,20 +10,10 @@ namespace marivolute::create
 {
 int CoreDetailView::getSelectedUserStageIndex() const
 {
-    const auto* core = context.shell->getSelectedUserCore();
+    const auto* core = userCores.getSelected();
     if (core == nullptr || core->recipe.components.empty())
         return -1;
     return juce::jlimit (0, (int) core->recipe.components.size() - 1, context.view.stageIndex);
-}
-
-void CoreDetailView::assignCachedUserCore (const UserCoreEntry& copy)
-{
-    for (auto& entry : context.userCores)
-        if (entry.id == copy.id)
-        {
-            entry = copy;
-            return;
-        }
 }
 
 int CoreDetailView::getUserCoreAuditionLane() const
@@ -35,7 +25,7 @@ int CoreDetailView::getUserCoreAuditionLane() const
 
 juce::Rectangle<int> CoreDetailView::getMacroLfoEditorBounds() const
 {
-    const auto* core = context.shell->getSelectedUserCore();
+    const auto* core = userCores.getSelected();
     const auto detail = getScrolledCoreDetailBounds();
     if (core == nullptr || detail.getWidth() < 220)
         return {};
@@ -66,7 +56,7 @@ bool CoreDetailView::handleMacroLfoPress (juce::Point<int> position, bool remove
     if (! inAdd && ! inRemove && ! plot.expanded (8).contains (position))
         return false;
 
-    auto* core = context.shell->getSelectedUserCore();
+    auto* core = userCores.getSelected();
     const int s = getSelectedUserStageIndex();
     if (core == nullptr || s < 0 || core->recipe.components[(size_t) s].component != macroLfoModuleId)
         return false;
@@ -123,7 +113,7 @@ bool CoreDetailView::dragMacroLfoNode (juce::Point<int> mouse)
     if (! lfoDragActive || lfoDragNode < 0)
         return false;
     const auto plot = getLfoCurvePlotBounds (getMacroLfoEditorBounds());
-    auto* core = context.shell->getSelectedUserCore();
+    auto* core = userCores.getSelected();
     const int s = getSelectedUserStageIndex();
     if (plot.isEmpty() || core == nullptr || s < 0)
         return false;
@@ -142,7 +132,7 @@ bool CoreDetailView::dragMacroLfoNode (juce::Point<int> mouse)
     // copy and put the edit back by id afterwards (it is not saved yet).
     const auto edited = *core;
     context.session->auditionUserCore (edited, getUserCoreAuditionLane());
-    assignCachedUserCore (edited);
+    userCores.assign (edited);
     context.surface.repaint();
     return true;
 }
@@ -152,13 +142,13 @@ void CoreDetailView::endLfoDrag()
     lfoDragActive = false;
     lfoDragNode = -1;
     if (lfoEditPending)
-        if (auto* core = context.shell->getSelectedUserCore())
+        if (auto* core = userCores.getSelected())
             lfoEditPending = ! commitUserCoreEdit (*context.session, *core, context.pickingCoreForSlot, getUserCoreAuditionLane());
 }
 
 void CoreDetailView::applyLfoShape (int shape)
 {
-    auto* core = context.shell->getSelectedUserCore();
+    auto* core = userCores.getSelected();
     const int s = getSelectedUserStageIndex();
     if (core == nullptr || s < 0 || core->recipe.components[(size_t) s].component != macroLfoModuleId)
         return;
@@ -178,14 +168,14 @@ bool CoreDetailView::commitUserCoreEdit (CreateSession& target, UserCoreEntry& c
     // A failed save keeps the copy laid over every reload, so a refresh
     // between gestures (a stage click auditions) cannot drop the edit.
     auto copy = core;
-    const auto saved = context.shell->saveUserCoreEdits (copy);
+    const auto saved = userCores.save (copy);
     if (saved.failed())
     {
         context.boxes.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Core Save Failed", saved.getErrorMessage());
         return false;
     }
 
-    assignCachedUserCore (copy);
+    userCores.assign (copy);
     int lane = target.getHqAudition() ? 1 : 0;
     if (pickingForSlot)
     {

@@ -21,7 +21,7 @@ void CoreDetailView::paintCoreDetail (juce::Graphics& g)
     const juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (getInsetContentBounds (context.surface));
 
-    if (const auto* core = context.shell->getSelectedUserCore())
+    if (const auto* core = userCores.getSelected())
     {
         CreateLiveAnalysis live;
         const bool valid = context.session->getAnalyzerSnapshot (live);

@@ -68,13 +68,13 @@ bool AssetsPage::hasProfileReturnEntry() const
 
 GridLayout AssetsPage::getAssetOverviewLayout() const
 {
-    return computeLibraryGrid (getInsetContentBounds (context.surface), context.shell->getGridCardArea(), assetRoleGroupCount, -1,
+    return computeLibraryGrid (getInsetContentBounds (context.surface), frame.getGridCardArea(), assetRoleGroupCount, -1,
                                view.assetPage, 8, 0);
 }
 
 GridLayout AssetsPage::getAssetGridLayout (int selectedItem) const
 {
-    return computeLibraryGrid (getInsetContentBounds (context.surface), context.shell->getGridCardArea(),
+    return computeLibraryGrid (getInsetContentBounds (context.surface), frame.getGridCardArea(),
                                (int) getCategoryAssetIndices().size(), selectedItem, view.assetPage, 7, 192);
 }
 
@@ -96,7 +96,7 @@ int AssetsPage::getAssetPageCount() const
 void AssetsPage::openAssetCategory (int group)
 {
     view.openAssetCategory (group, {});
-    context.wheelAccumulator = 0.0f;
+    frame.resetWheel();
     const auto items = getCategoryAssetIndices();
     if (! items.empty())
         view.selectedAssetKey = getAssetKeyAt (items.front());
@@ -107,7 +107,7 @@ void AssetsPage::openAssetCategory (int group)
 void AssetsPage::closeAssetCategory()
 {
     view.clearAssetSelection();
-    context.wheelAccumulator = 0.0f;
+    frame.resetWheel();
     context.shell->endAssetPreview();
     showChanges();
 }

@@ -3,6 +3,7 @@
 #include "AssetImportForms.h"
 #include "AssetImportWorker.h"
 #include "LibraryLists.h"
+#include "LibraryFrame.h"
 #include "WorkspaceContext.h"
 #include "WorkspaceGrid.h"
 #include "Engines/EngineAssetRef.h"
@@ -20,7 +21,8 @@ namespace marivolute::create
     A plain object the panel dispatches to; it owns its list of assets, its
     controls (the panel adds them among its children, in the hit order), its
     windows and the picture worker, depends on the workspace's context and
-    asks for anything else through context.shell. Message thread only.
+    the library frame, and asks for anything else through context.shell.
+    Message thread only.
 
     The session's notice is synchronous, so a session call made here returns
     only after the panel has refreshed the list: across such a call nothing
@@ -28,8 +30,8 @@ namespace marivolute::create
 class AssetsPage
 {
 public:
-    explicit AssetsPage (WorkspaceContext& contextToUse)
-        : context (contextToUse), session (*contextToUse.session), view (contextToUse.view)
+    AssetsPage (WorkspaceContext& contextToUse, LibraryFrame& frameToUse)
+        : context (contextToUse), frame (frameToUse), session (*contextToUse.session), view (contextToUse.view)
     {
     }
 
@@ -120,6 +122,7 @@ private:
     void showChanges();
 
     WorkspaceContext& context;
+    LibraryFrame& frame;
     CreateSession& session;
     /** The view shown (the navigator's): the page's filter, group, page and selection live in it. */
     WorkspaceView& view;

@@ -18,7 +18,7 @@ using marivolute::ui::makeUiFont;
 
 void AssetsPage::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
 {
-    const auto area = context.shell->getGridCardArea();
+    const auto area = frame.getGridCardArea();
     const auto pointer = context.getPointerPosition();
     const bool picking = context.navigator.hasDraftReturnEntry() || hasProfileReturnEntry();
 
@@ -26,7 +26,7 @@ void AssetsPage::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
     {
         const auto L = getAssetOverviewLayout();
         view.assetPage = L.pageIndex;
-        context.shell->paintGridPages (g, "asset-categories", area, view.assetPage, [&] (int, int offset)
+        frame.paintGridPages (g, "asset-categories", area, view.assetPage, [&] (int, int offset)
         {
             const auto layout = getAssetOverviewLayout();
             for (int i = 0; i < assetRoleGroupCount; ++i)
@@ -39,10 +39,10 @@ void AssetsPage::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
                 const bool under = area.contains (pointer) && r.translated (offset, 0).contains (pointer);
                 paintAssetCategoryCard (g, r, group, group.countPresentItems (assetItems), group.countMissingItems (assetItems),
                                         (int) factoryAssetsOfGroup (groupIndex).size(), under,
-                                        context.shell->getCardEffectProgress ("asset-category:" + juce::String (i)));
+                                        frame.getCardEffectProgress ("asset-category:" + juce::String (i)));
             }
         });
-        context.shell->paintPageIndicator (g, L, bounds, true);
+        frame.paintPageIndicator (g, L, bounds, true);
     }
     else
     {
@@ -50,7 +50,7 @@ void AssetsPage::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
         const auto L = getAssetGridLayout (-1);
         view.assetPage = L.pageIndex;
         const auto header = getPageHeaderTextBounds (bounds);
-        const bool overCard = context.shell->getHitIdAt (pointer).startsWith ("asset-card:");
+        const bool overCard = frame.getHitIdAt (pointer).startsWith ("asset-card:");
 
         if (L.widthClass != 0 && ! overCard && view.assetCategory < assetRoleGroupCount)
         {
@@ -62,11 +62,11 @@ void AssetsPage::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
         }
         if (L.widthClass != 0)
             for (int i = 0; i < 3; ++i)
-                if (! filterButtons[i].getBounds().isEmpty())
-                    paintFilterSegment (g, filterButtons[i].getBounds(), i == 0 ? "All" : i == 1 ? "Yours" : "Factory",
+                if (! filterButtons[(size_t) i].getBounds().isEmpty())
+                    paintFilterSegment (g, filterButtons[(size_t) i].getBounds(), i == 0 ? "All" : i == 1 ? "Yours" : "Factory",
                                         view.assetOwnerFilter == i);
 
-        context.shell->paintGridPages (g, "asset-grid", area, view.assetPage, [&] (int, int offset)
+        frame.paintGridPages (g, "asset-grid", area, view.assetPage, [&] (int, int offset)
         {
             const auto layout = getAssetGridLayout (-1);
             for (int i = 0; i < (int) items.size(); ++i)
@@ -77,7 +77,7 @@ void AssetsPage::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
                 const int item = items[(size_t) i];
                 const bool selected = view.selectedAssetKey.isNotEmpty() && getAssetKeyAt (item) == view.selectedAssetKey;
                 const bool under = area.contains (pointer) && r.translated (offset, 0).contains (pointer);
-                const float progress = context.shell->getCardEffectProgress ("asset-card:" + juce::String (i));
+                const float progress = frame.getCardEffectProgress ("asset-card:" + juce::String (i));
                 if (item >= 0 && item < (int) assetItems.size())
                     paintUserAssetCard (g, r, assetItems[(size_t) item], selected, under, progress);
                 else if (item < 0)
@@ -87,7 +87,7 @@ void AssetsPage::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
 
         if (items.empty() && view.assetCategory < assetRoleGroupCount)
             paintEmptyAssetGroup (g, area, view.assetOwnerFilter, marivolute::assetRoleGroups[(size_t) view.assetCategory].title);
-        context.shell->paintPageIndicator (g, L, bounds, true);
+        frame.paintPageIndicator (g, L, bounds, true);
     }
 
     if (! importButton.getBounds().isEmpty())
@@ -109,7 +109,7 @@ void AssetsPage::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
                       || content.getHeight() < 230);
     }
 
-    if (const auto back = context.shell->getBackButtonBounds(); ! back.isEmpty())
+    if (const auto back = frame.getBackButtonBounds(); ! back.isEmpty())
         paintNavButton (g, back, view.assetCategory >= 0 && picking ? "CANCEL" : "BACK");
 }
 } // namespace marivolute::create

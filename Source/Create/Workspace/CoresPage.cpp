@@ -30,43 +30,29 @@ std::vector<int> CoresPage::getUserCoreIndices() const
     std::vector<int> indices;
     if (context.view.coreFamily == yourCoresFamily)
     {
-        indices.resize (context.userCores.size());
+        indices.resize (userCores.size());
         std::iota (indices.begin(), indices.end(), 0);
     }
     return indices;
 }
 
-UserCoreEntry* CoresPage::getSelectedUserCore()
-{
-    if (context.view.selectedUserCoreId.isNull())
-        return nullptr;
-    for (auto& core : context.userCores)
-        if (core.id == context.view.selectedUserCoreId)
-            return &core;
-    return nullptr;
-}
-
-const UserCoreEntry* CoresPage::getSelectedUserCore() const
-{
-    return const_cast<CoresPage*> (this)->getSelectedUserCore();
-}
-
 int CoresPage::getCoreGridItemCount() const
 {
-    return context.view.coreFamily == 5 ? (int) context.userCores.size() : (int) getFamilyCoreIds().size();
+    return context.view.coreFamily == 5 ? (int) userCores.size() : (int) getFamilyCoreIds().size();
 }
 
 int CoresPage::getCorePageCount() const
 {
     const int count = context.view.coreFamily < 0 ? 6 : getCoreGridItemCount();
-    return computeLibraryGrid (getInsetContentBounds (context.surface), context.shell->getGridCardArea(), count, -1,
+    return computeLibraryGrid (getInsetContentBounds (context.surface), frame.getGridCardArea(), count, -1,
                                context.view.corePage, 8, 0)
         .pageCount;
 }
 
 GridLayout CoresPage::getCoreGridLayout (int itemCount) const
 {
-    return computeLibraryGrid (getInsetContentBounds (context.surface), context.shell->getGridCardArea(), itemCount, -1, context.view.corePage, 8, 0);
+    return computeLibraryGrid (getInsetContentBounds (context.surface), frame.getGridCardArea(), itemCount, -1,
+                               context.view.corePage, 8, 0);
 }
 
 juce::Rectangle<int> CoresPage::getCoreFamilyCardBounds (int position) const
@@ -84,28 +70,10 @@ bool CoresPage::isCoresFamilyOpen() const
     return context.shell->isHomeMode() && context.view.page == coresPage && context.view.coreFamily >= 0;
 }
 
-void CoresPage::reloadUserCores()
-{
-    context.userCores = context.unsavedUserCores.overlay (context.session->listUserCores());
-}
-
-juce::Result CoresPage::saveUserCoreEdits (UserCoreEntry& entry)
-{
-    const auto result = context.unsavedUserCores.save (entry);
-    if (result.wasOk())
-        announceUserCoreSaved();
-    return result;
-}
-
-void CoresPage::announceUserCoreSaved()
-{
-    context.shell->sendUserCoreSaved();
-}
-
 void CoresPage::selectCoreFamily (int family)
 {
     context.view.openCore (family, noFactoryCore, juce::Uuid::null());
-    context.wheelAccumulator = 0.0f;
+    frame.resetWheel();
     context.shell->setDetailScroll (0);
     context.surface.resized();
     context.surface.repaint();
@@ -113,12 +81,12 @@ void CoresPage::selectCoreFamily (int family)
 
 void CoresPage::stepBackOnCoresPage()
 {
-    if (context.view.factoryCoreId != noFactoryCore || getSelectedUserCore() != nullptr)
+    if (context.view.factoryCoreId != noFactoryCore || userCores.getSelected() != nullptr)
         context.view.clearCoreSelection();
     else
         context.view.closeCoreFamily();
     context.shell->setDetailScroll (0);
-    context.wheelAccumulator = 0.0f;
+    frame.resetWheel();
     context.surface.resized();
     context.surface.repaint();
 }
@@ -131,18 +99,13 @@ void CoresPage::createUserCoreFromFactoryCore()
     const uint8_t base = context.view.factoryCoreId < noFactoryCore ? context.view.factoryCoreId
                          : family >= 0 && family < getFactoryCoreFamilyCount() ? coreFamilyTable[(size_t) family].coreIds[0]
                                                                                 : (uint8_t) 0;
-    const auto existing = UserCoreLibrary::loadAll();
-    auto core = UserCoreLibrary::makeRecipeFromFactoryCore (base);
-    core.name = makeUniqueUserCoreName (core.name, existing);
-
-    if (const auto result = UserCoreLibrary::saveUserCore (core); result.failed())
+    UserCoreEntry core;
+    if (const auto result = userCores.createFromFactoryCore (base, core); result.failed())
     {
         context.boxes.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Core Save Failed", result.getErrorMessage());
         return;
     }
 
-    reloadUserCores();
-    announceUserCoreSaved();
     context.view.openCore (yourCoresFamily, noFactoryCore, core.id);
     context.shell->setDetailScroll (0);
 
@@ -168,18 +131,18 @@ void CoresPage::createUserCoreFromFactoryCore()
 
 juce::PopupMenu::Options CoresPage::getSwapMenuOptions()
 {
-    const auto swapShown = context.shell->getShownScreenArea (context.editButton);
+    const auto swapShown = frame.getShownScreenArea (context.editButton);
     auto& control = swapShown.isEmpty() ? static_cast<juce::Component&> (context.moreActionsButton) : context.editButton;
     return juce::PopupMenu::Options()
         .withTargetComponent (&control)
-        .withTargetScreenArea (swapShown.isEmpty() ? context.shell->getMenuAnchorOnScreen() : swapShown)
+        .withTargetScreenArea (swapShown.isEmpty() ? frame.getMenuAnchorOnScreen() : swapShown)
         .withParentComponent (context.surface.getTopLevelComponent())
         .withMinimumWidth (std::max (control.getWidth(), 154));
 }
 
 void CoresPage::showStageModuleSwapMenu()
 {
-    const auto* core = getSelectedUserCore();
+    const auto* core = userCores.getSelected();
     if (core == nullptr || context.view.stageIndex < 0 || context.view.stageIndex >= (int) core->recipe.components.size())
         return;
     const auto& component = core->recipe.components[(size_t) context.view.stageIndex];
@@ -211,7 +174,7 @@ void CoresPage::showStageModuleSwapMenu()
 bool CoresPage::handleStageModuleSwapResult (int result, const juce::Uuid& coreId, const juce::String& componentId,
                                                      const std::vector<juce::String>& candidates)
 {
-    auto* core = getSelectedUserCore();
+    auto* core = userCores.getSelected();
     if (result <= 0 || core == nullptr || core->id != coreId || context.view.stageIndex < 0
         || context.view.stageIndex >= (int) core->recipe.components.size() || result - 1 >= (int) candidates.size()
         || core->recipe.components[(size_t) context.view.stageIndex].id != componentId)
@@ -219,7 +182,7 @@ bool CoresPage::handleStageModuleSwapResult (int result, const juce::Uuid& coreI
 
     // Saved even when the module did not change (the current one chosen).
     core->recipe.replaceComponentModule (componentId, candidates[(size_t) result - 1]);
-    const auto saved = saveUserCoreEdits (*core);
+    const auto saved = userCores.save (*core);
 
     // The audition's change notice refreshes the panel and replaces the
     // cache: nothing may point into it across the call.
@@ -230,14 +193,14 @@ bool CoresPage::handleStageModuleSwapResult (int result, const juce::Uuid& coreI
     if (saved.failed())
         context.boxes.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Core Save Failed", saved.getErrorMessage());
     else
-        reloadUserCores();
+        userCores.reload();
     context.surface.repaint();
     return true;
 }
 
 void CoresPage::confirmDeleteSelectedUserCore()
 {
-    const auto* core = getSelectedUserCore();
+    const auto* core = userCores.getSelected();
     if (core == nullptr)
         return;
 
@@ -253,16 +216,13 @@ void CoresPage::confirmDeleteSelectedUserCore()
 
 void CoresPage::deleteUserCore (const UserCoreEntry& copy)
 {
-    if (const auto result = UserCoreLibrary::deleteUserCore (copy); result.failed())
+    if (const auto result = userCores.remove (copy); result.failed())
     {
         context.boxes.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Core Was Not Deleted", result.getErrorMessage());
         return;
     }
 
-    context.unsavedUserCores.forget (copy.id);
-    reloadUserCores();
-    context.view.selectedUserCoreId = juce::Uuid::null();
-    context.view.stageIndex = 0;
+    context.view.clearCoreSelection();
     context.shell->setDetailScroll (0);
     context.surface.resized();
     context.surface.repaint();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LibraryFrame.h"
 #include "WorkspaceContext.h"
 #include "WorkspaceGrid.h"
 
@@ -11,21 +12,22 @@ namespace marivolute::create
 /** The Cores page: the core families, a family's grid, the user recipes,
     New Core, the stage swap and delete.
     A plain object the panel dispatches to; it depends on the workspace's
-    context and asks for anything else through context.shell. Message
+    context and the library frame, reads and writes the recipes through the
+    shared cache, and asks for anything else through context.shell. Message
     thread only. */
 class CoresPage
 {
 public:
-    explicit CoresPage (WorkspaceContext& contextToUse) : context (contextToUse) {}
+    CoresPage (WorkspaceContext& contextToUse, LibraryFrame& frameToUse)
+        : context (contextToUse), userCores (contextToUse.userCores), frame (frameToUse)
+    {
+    }
 
     bool isYourCoresFamilySelected() const;
     /** The open factory family's core ids (none for Your Cores or no family). */
     std::vector<uint8_t> getFamilyCoreIds() const;
     /** 0 .. n - 1 over the user core recipes while Your Cores is open. */
     std::vector<int> getUserCoreIndices() const;
-    /** Points into the cache of recipes: valid until the next reload. */
-    UserCoreEntry* getSelectedUserCore();
-    const UserCoreEntry* getSelectedUserCore() const;
     /** The items of the core grid of the open family (user cores for "Your
         Cores"); the factory families are listed with the Cores page. */
     int getCoreGridItemCount() const;
@@ -35,14 +37,6 @@ public:
     juce::Rectangle<int> computeCoreGridLayout (int position) const;
     /** Home mode, the Cores page, a family open. */
     bool isCoresFamilyOpen() const;
-
-    /** The recipes on disk with the unsaved edits laid over them. */
-    void reloadUserCores();
-    /** Saves an edited recipe; one whose save fails stays laid over every
-        reload until a save of it succeeds. */
-    juce::Result saveUserCoreEdits (UserCoreEntry& entry);
-    /** Tells the owner a recipe was written (onUserCoreSaved). */
-    void announceUserCoreSaved();
 
     void selectCoreFamily (int family);
     void stepBackOnCoresPage();
@@ -62,6 +56,8 @@ public:
 
 private:
     WorkspaceContext& context;
+    UserCoreCache& userCores;
+    LibraryFrame& frame;
 
     /** A menu dropping from the control that opens it, inside the plug-in's
         window: from the swap button, or from More when that one is not shown. */

@@ -36,7 +36,7 @@ void tab (juce::Graphics& g, const juce::Button& b, const juce::String& caption,
 
 void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds)
 {
-    const auto area = context.shell->getGridCardArea();
+    const auto area = frame.getGridCardArea();
     const auto pointer = context.getPointerPosition();
     const auto under = [&] (juce::Rectangle<int> r, int offset)
     { return area.contains (pointer) && r.translated (offset, 0).contains (pointer); };
@@ -45,24 +45,24 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
     {
         const auto L = getCoreGridLayout (getFactoryCoreFamilyCount() + 1);
         context.view.corePage = L.pageIndex;
-        const int recipes = (int) context.userCores.size();
-        context.shell->paintGridPages (g, "core-families", area, context.view.corePage, [&] (int, int offset)
+        const int recipes = (int) userCores.size();
+        frame.paintGridPages (g, "core-families", area, context.view.corePage, [&] (int, int offset)
         {
             const auto layout = getCoreGridLayout (getFactoryCoreFamilyCount() + 1);
             for (int i = 0; i <= getFactoryCoreFamilyCount(); ++i)
                 if (const auto r = layout.getCardBounds (i); ! r.isEmpty())
                     paintCoreFamilyCard (g, r, i, recipes, under (r, offset),
-                                         context.shell->getCardEffectProgress ("core-family:" + juce::String (i)));
+                                         frame.getCardEffectProgress ("core-family:" + juce::String (i)));
         });
-        context.shell->paintPageIndicator (g, L, bounds, true);
+        frame.paintPageIndicator (g, L, bounds, true);
         tab (g, context.moreActionsButton, "...", true);
-        if (const auto back = context.shell->getBackButtonBounds(); ! back.isEmpty())
+        if (const auto back = frame.getBackButtonBounds(); ! back.isEmpty())
             paintNavButton (g, back, "BACK");
         return;
     }
 
     const bool your = isYourCoresFamilySelected();
-    const auto* userCore = getSelectedUserCore();
+    const auto* userCore = userCores.getSelected();
     const bool factoryOpen = context.view.factoryCoreId < noFactoryCore;
     const bool open = factoryOpen || userCore != nullptr;
     const auto ids = getFamilyCoreIds();
@@ -73,13 +73,13 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
     if (! open)
     {
         const auto& family = coreFamilyTable[(size_t) juce::jlimit (0, getFactoryCoreFamilyCount() - 1, context.view.coreFamily)];
-        if (L.widthClass != 0 && ! context.shell->getHitIdAt (pointer).startsWith ("core-card:"))
+        if (L.widthClass != 0 && ! frame.getHitIdAt (pointer).startsWith ("core-card:"))
         {
             auto r = getPageSubHeaderBounds (bounds);
             // Clear of the page arrows at the row's right.
-            if (const auto arrow = context.shell->getActivePageArrowBounds (true); ! arrow.isEmpty())
+            if (const auto arrow = frame.getActivePageArrowBounds (true); ! arrow.isEmpty())
                 r.setRight (std::max (r.getX(), std::min (r.getRight(), arrow.getX() - 6)));
-            const auto title = your ? "Your Cores - " + juce::String ((int) context.userCores.size())
+            const auto title = your ? "Your Cores - " + juce::String ((int) userCores.size())
                                     : juce::String (family.name) + " - " + juce::String (family.count) + " factory";
             g.setColour (CreateStyle::textPrimary().withAlpha (0.96f));
             g.setFont (marivolute::ui::makeUiFont (12.8f, false));
@@ -91,7 +91,7 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
         }
 
         context.view.corePage = L.pageIndex;
-        context.shell->paintGridPages (g, "core-grid", area, context.view.corePage, [&] (int, int offset)
+        frame.paintGridPages (g, "core-grid", area, context.view.corePage, [&] (int, int offset)
         {
             const auto layout = getCoreGridLayout (count);
             for (int i = 0; i < count; ++i)
@@ -99,10 +99,10 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
                 const auto r = layout.getCardBounds (i);
                 if (r.isEmpty())
                     continue;
-                const float progress = context.shell->getCardEffectProgress ("core-card:" + juce::String (i));
+                const float progress = frame.getCardEffectProgress ("core-card:" + juce::String (i));
                 if (your)
                 {
-                    const auto& core = context.userCores[(size_t) users[(size_t) i]];
+                    const auto& core = userCores[(size_t) users[(size_t) i]];
                     paintUserCoreCard (g, r, core, core.id == context.view.selectedUserCoreId, under (r, offset), progress);
                 }
                 else
@@ -110,14 +110,14 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
                                           under (r, offset), progress);
             }
         });
-        if (your && context.userCores.empty())
+        if (your && userCores.empty())
             paintEmptyYourCores (g, area);
     }
     else
     {
         context.shell->paintCoreDetail (g);
-        if (userCore != nullptr && ! context.shell->isTimerRunning())
-            context.shell->startTimerHz (30); // the open recipe's live parts animate
+        if (userCore != nullptr)
+            frame.startTimerUnlessRunning (30); // the open recipe's live parts animate
     }
 
     // The buttons. Over an open detail they sit in its header card and
@@ -148,9 +148,9 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
     tab (g, context.moreActionsButton, "...", small || squeezed);
 
     if (! open)
-        context.shell->paintPageIndicator (g, L, bounds, true);
+        frame.paintPageIndicator (g, L, bounds, true);
 
-    if (const auto back = context.shell->getBackButtonBounds(); ! back.isEmpty())
+    if (const auto back = frame.getBackButtonBounds(); ! back.isEmpty())
         paintNavButton (g, back, "BACK");
 }
 } // namespace marivolute::create

@@ -1,54 +1,19 @@
 #include "CreateEnginePanel.h"
 
+#include "EngineProfileLayout.h"
 #include "Create/Look/CreateStyle.h"
 #include "UI/UiFonts.h"
 #include "UI/UiIcons.h"
-#include "Util/ThemePreloadOwner.h"
 
 #include <BinaryData.h>
-#include <atomic>
 #include <cmath>
 #include <memory>
-#include <system_error>
 #include <utility>
 
 namespace marivolute::create
 {
-namespace
-{
-/** Lets a pool go without waiting for its job. An idle pool goes at once
-    (its thread wakes and ends). A pool with a job goes to a thread of the
-    process's worker owner, which tells the job to stop there, not here:
-    telling it cancels its signing request, and the network client's cancel
-    may itself wait (for a name lookup under way). That thread destroys the
-    pool once the job has ended; the owner joins it when the last processor
-    goes, for at most a tenth of a second: a request still stuck then is
-    left to end on its own (told to stop, it writes nothing). */
-void retireExportPool (std::unique_ptr<juce::ThreadPool> pool)
-{
-    if (pool == nullptr || pool->getNumJobs() == 0)
-        return;
-
-    std::shared_ptr<juce::ThreadPool> retired (pool.release());
-    auto flag = std::make_shared<std::atomic<bool>> (false);
-    try
-    {
-        marivolute::ThemePreloadOwner::getInstance().startAbandonable (flag, [retired]() mutable
-        {
-            retired->removeAllJobs (true, -1);
-            retired.reset();
-        });
-    }
-    catch (const std::system_error&)
-    {
-        // No thread to be had: wait here rather than have a job killed.
-        retired->removeAllJobs (true, -1);
-    }
-}
-} // namespace
-
 //==============================================================================
-class CreateEnginePanel::Shell final : public WorkspaceShell, public WorkspaceNavigator::Sink
+class CreateEnginePanel::Shell final : public WorkspaceShell, public WorkspaceNavigator::Sink, public LibraryFrame::Host
 {
 public:
     explicit Shell (CreateEnginePanel& owner) : panel (owner) {}
@@ -58,32 +23,6 @@ public:
     void updateButtonsForPage() override { panel.updateButtonsForPage(); }
     void notifySectionChanged() override { panel.notifySectionChanged(); }
     void goBack() override { panel.goBack(); }
-    juce::Rectangle<int> getBackButtonBounds() const override { return panel.getBackButtonBounds(); }
-    juce::Rectangle<int> getGridCardArea() const override { return panel.getGridCardArea(); }
-    juce::Rectangle<int> getPageArrowBounds (bool previous) const override { return panel.getPageArrowBounds (previous); }
-    juce::Rectangle<int> getActivePageArrowBounds (bool previous) const override
-    {
-        return panel.getActivePageArrowBounds (previous);
-    }
-    juce::String getHitIdAt (juce::Point<int> point) const override { return panel.getHitIdAt (point); }
-    float getCardEffectProgress (const juce::String& id) const override { return panel.getCardEffectProgress (id); }
-    void paintGridPages (juce::Graphics& g, const juce::String& gridId, juce::Rectangle<int> cardArea, int& pageMember,
-                         const std::function<void (int, int)>& paintPage) override
-    {
-        panel.paintGridPages (g, gridId, cardArea, pageMember, paintPage);
-    }
-    void paintPageIndicator (juce::Graphics& g, const GridLayout& layout, juce::Rectangle<int> content,
-                             bool withPageText) override
-    {
-        panel.paintPageIndicator (g, layout, content, withPageText);
-    }
-    bool isTimerRunning() const override { return panel.isTimerRunning(); }
-    void startTimerHz (int hz) override { panel.startTimerHz (hz); }
-    juce::Rectangle<int> getMenuAnchorOnScreen() const override { return panel.getMenuAnchorOnScreen(); }
-    juce::Rectangle<int> getShownScreenArea (const juce::Component& control) const override
-    {
-        return panel.getShownScreenArea (control);
-    }
 
     void previewAsset (const marivolute::EngineAssetRef& asset) override
     {
@@ -105,17 +44,8 @@ public:
         if (panel.onShowVisualEditor != nullptr)
             panel.onShowVisualEditor();
     }
-    void sendUserCoreSaved() override
-    {
-        if (panel.onUserCoreSaved != nullptr)
-            panel.onUserCoreSaved();
-    }
 
-    UserCoreEntry* getSelectedUserCore() override { return panel.coresPageView.getSelectedUserCore(); }
-    juce::Result saveUserCoreEdits (UserCoreEntry& entry) override { return panel.coresPageView.saveUserCoreEdits (entry); }
     void createUserCoreFromFactoryCore() override { panel.coresPageView.createUserCoreFromFactoryCore(); }
-    void reloadUserCores() override { panel.coresPageView.reloadUserCores(); }
-    void announceUserCoreSaved() override { panel.coresPageView.announceUserCoreSaved(); }
     void setDetailScroll (int scroll) override { panel.coreDetail->setDetailScroll (scroll); }
     void paintCoreDetail (juce::Graphics& g) override { panel.coreDetail->paintCoreDetail (g); }
     void setSetupStep (int step) override { panel.setupPage.setSetupStep (step); }
@@ -127,7 +57,6 @@ public:
             panel.onWalkChanged();
     }
     bool isSlotCoreChosen (int slot) const override { return panel.slotCoreChooser.isSlotCoreChosen (slot); }
-    const UserCoreEntry* getSlotUserCore (int slot) const override { return panel.slotCoreChooser.getSlotUserCore (slot); }
     void populateSlotCoreMenus() override { panel.slotCoreChooser.populateSlotCoreMenus(); }
     void resetSlotCoreChoices() override { panel.slotCoreChooser.resetSlotCoreChoices(); }
     void hideSlotCoreControls() override { panel.slotCoreChooser.hideSlotCoreControls(); }
@@ -156,11 +85,52 @@ public:
     }
     void viewJumped() override
     {
-        panel.wheelAccumulator = 0.0f;
+        panel.frame.resetWheel();
         panel.coreDetail->setDetailScroll (0);
     }
     void sectionChanged() override { panel.notifySectionChanged(); }
     void refresh() override { panel.refreshFromSession(); }
+
+    //==============================================================================
+    // What the frame asks
+    std::optional<GridPageSpec> getShownGridSpec() const override
+    {
+        if (panel.coreDetail->isCoreDetailOpen())
+            return std::nullopt;
+        return panel.getShownGridSpec();
+    }
+    LibraryFrame::PagedGrid getArrowGrid() const override
+    {
+        auto& view = panel.view;
+        if (view.page == enginesPage && ! view.profileOpen)
+            return { &view.enginePage, panel.enginesPageView.getEnginePageCount(), "engine-grid" };
+        // The overviews of the groups and the families page by their arrows only.
+        if (view.page == assetsPage)
+            return { &view.assetPage, panel.assetsPageView.getAssetPageCount(),
+                     view.assetCategory < 0 ? "asset-categories" : "asset-grid", view.assetCategory >= 0 };
+        if (view.page == coresPage && ! panel.coreDetail->isCoreDetailOpen())
+            return { &view.corePage, panel.coresPageView.getCorePageCount(), view.coreFamily < 0 ? "core-families" : "core-grid",
+                     view.coreFamily >= 0 };
+        return {};
+    }
+    void pageTurned() override
+    {
+        if (panel.view.page == enginesPage)
+            panel.enginesPageView.selectFirstEngineOnPage();
+        if (panel.view.page == assetsPage && panel.view.assetCategory >= 0)
+            panel.assetsPageView.selectFirstAssetOfPage();
+    }
+    std::optional<LibraryFrame::HeaderCard> getHeaderCard() const override
+    {
+        if (panel.enginesPageView.isProfileShown())
+            return LibraryFrame::HeaderCard { getProfileLayout (panel.enginesPageView.getProfileViewBounds()).title, false };
+        if (const auto header = panel.coreDetail->getCoreDetailHeaderBounds(); ! header.isEmpty())
+            return LibraryFrame::HeaderCard { header, true };
+        return std::nullopt;
+    }
+    juce::String getHitIdAt (juce::Point<int> point) const override { return panel.getHitIdAt (point); }
+    bool isTimerRunning() const override { return panel.isTimerRunning(); }
+    void startTimerHz (int hz) override { panel.startTimerHz (hz); }
 
 private:
     CreateEnginePanel& panel;
@@ -170,11 +140,16 @@ private:
 CreateEnginePanel::CreateEnginePanel (CreateSession& s, const CoreDetailFactory& makeCoreDetail)
     : WorkspaceContext (s, *this),
       shellForwards (std::make_unique<Shell> (*this)),
+      frame (*this, moreActionsButton, navigator, *shellForwards, [this] { return now(); }),
       coreDetail (makeCoreDetail (*this))
 {
     jassert (coreDetail != nullptr);
     shell = shellForwards.get();
     navigator.setSink (*shellForwards);
+    userCores.onSaved = [this] {
+        if (onUserCoreSaved != nullptr)
+            onUserCoreSaved();
+    };
     buildMetadataControls();
     buildLibraryControls();
     buildSetupControls();
@@ -188,10 +163,6 @@ CreateEnginePanel::CreateEnginePanel (CreateSession& s, const CoreDetailFactory&
 
 CreateEnginePanel::~CreateEnginePanel()
 {
-    // A running export is asked to stop at once, in the background (its
-    // signing request is cancelled, nothing is written), and its completion
-    // finds the panel gone.
-    retireExportPool (std::move (exportPool));
     // A box must not keep drawing with a look-and-feel that may go with the owner.
     boxes.closeCurrentBox();
 }
@@ -224,9 +195,9 @@ void CreateEnginePanel::refreshOnce()
 {
     const juce::ScopedValueSetter<bool> writing (syncing, true);
 
-    engineItems = session->listLibraryEngines();
+    enginesPageView.reloadItems();
     assetsPageView.reloadItems();
-    coresPageView.reloadUserCores();
+    userCores.reload();
 
     if (const auto* draft = session->getActiveDraft())
     {
@@ -338,13 +309,15 @@ void CreateEnginePanel::resized()
     }
     else
     {
+        enginesPageView.hideControls();
+        frame.hidePageButtons();
         assetsPageView.hideControls();
         setupPage.layoutSetupFlow();
     }
 }
 
 //==============================================================================
-// Grids and paging
+// The grid shown, for the frame
 GridPageSpec CreateEnginePanel::getShownGridSpec() const
 {
     GridPageSpec spec;
@@ -367,7 +340,7 @@ GridPageSpec CreateEnginePanel::getShownGridSpec() const
     }
     else
     {
-        spec = { (int) filterEngineIndices (engineItems, view.engineFilter).size(), view.enginePage, 8, 0, 0 };
+        spec = { (int) enginesPageView.getVisibleEngineIndices().size(), view.enginePage, 8, 0, 0 };
         row = PageHeaderRow::single; // the owner filters and page arrows
     }
 
@@ -399,140 +372,5 @@ GridPageSpec CreateEnginePanel::getShownGridSpec() const
             spec.headerBottom = std::max (spec.headerBottom, getPageHeaderRowsBottom (content, PageHeaderRow::single));
     }
     return spec;
-}
-
-juce::Rectangle<int> CreateEnginePanel::getGridBounds() const
-{
-    const auto content = getInsetContentBounds (*this);
-    if (coreDetail->isCoreDetailOpen())
-        return computeGridBounds (content, nullptr);
-    const auto spec = getShownGridSpec();
-    return computeGridBounds (content, &spec);
-}
-
-juce::Rectangle<int> CreateEnginePanel::getGridCardArea() const
-{
-    return marivolute::create::getGridCardArea (getGridBounds());
-}
-
-juce::Rectangle<int> CreateEnginePanel::getPageArrowBounds (bool previous) const
-{
-    return computePageArrowBounds (getInsetContentBounds (*this), previous);
-}
-
-juce::Rectangle<int> CreateEnginePanel::getActivePageArrowBounds (bool previous) const
-{
-    const bool pages = view.page == 0            ? ! view.profileOpen && enginesPageView.getEnginePageCount() > 1
-                     : view.page == assetsPage   ? assetsPageView.getAssetPageCount() > 1
-                                            : ! coreDetail->isCoreDetailOpen() && coresPageView.getCorePageCount() > 1;
-    return pages ? getPageArrowBounds (previous) : juce::Rectangle<int>();
-}
-
-bool CreateEnginePanel::hitPageArrow (juce::Point<int> point) const
-{
-    return getActivePageArrowBounds (true).contains (point) || getActivePageArrowBounds (false).contains (point);
-}
-
-bool CreateEnginePanel::handlePageArrowClick (juce::Point<int> point)
-{
-    int* pageMember = nullptr;
-    int pages = 0;
-    juce::String gridId;
-    if (view.page == 0 && ! view.profileOpen)
-    {
-        pageMember = &view.enginePage;
-        pages = enginesPageView.getEnginePageCount();
-        gridId = "engine-grid";
-    }
-    else if (view.page == assetsPage)
-    {
-        pageMember = &view.assetPage;
-        pages = assetsPageView.getAssetPageCount();
-        gridId = view.assetCategory < 0 ? "asset-categories" : "asset-grid";
-    }
-    else if (view.page == coresPage && ! coreDetail->isCoreDetailOpen())
-    {
-        pageMember = &view.corePage;
-        pages = coresPageView.getCorePageCount();
-        gridId = view.coreFamily < 0 ? "core-families" : "core-grid";
-    }
-    if (pageMember == nullptr || pages <= 1)
-        return false;
-
-    int step = 0;
-    if (getPageArrowBounds (true).contains (point))
-        step = -1;
-    else if (getPageArrowBounds (false).contains (point))
-        step = 1;
-    else
-        return false;
-
-    const int old = *pageMember;
-    *pageMember = juce::jlimit (0, pages - 1, old + step);
-    startPageSlide (gridId, old, *pageMember);
-    updatePageButtons();
-    // The selection moves onto the page shown, so the next layout, which
-    // brings the page onto the selection, keeps it there.
-    if (view.page == 0)
-        enginesPageView.selectFirstEngineOnPage();
-    if (view.page == assetsPage && view.assetCategory >= 0)
-        assetsPageView.selectFirstAssetOfPage();
-    repaint();
-    return true;
-}
-
-void CreateEnginePanel::updatePageButtons()
-{
-    int pages = 0, shownPage = 0;
-    if (view.page == 0)
-    {
-        pages = view.profileOpen ? 0 : enginesPageView.getEnginePageCount();
-        shownPage = view.profileOpen ? 0 : view.enginePage;
-    }
-    else if (view.page == assetsPage)
-    {
-        pages = assetsPageView.getAssetPageCount();
-        shownPage = view.assetPage;
-    }
-    else
-    {
-        pages = coreDetail->isCoreDetailOpen() ? 0 : coresPageView.getCorePageCount();
-        shownPage = view.corePage;
-    }
-
-    const auto prev = getActivePageArrowBounds (true), next = getActivePageArrowBounds (false);
-    const bool shown = pages >= 2 && ! prev.isEmpty() && ! next.isEmpty();
-    previousPageButton.setVisible (shown);
-    nextPageButton.setVisible (shown);
-    previousPageButton.setBounds (shown ? prev : juce::Rectangle<int>());
-    nextPageButton.setBounds (shown ? next : juce::Rectangle<int>());
-    previousPageButton.setEnabled (shown && shownPage > 0);
-    nextPageButton.setEnabled (shown && shownPage + 1 < pages);
-    previousPageButton.setAlpha (0.0f);
-    nextPageButton.setAlpha (0.0f);
-    if (shown)
-    {
-        previousPageButton.toFront (false);
-        nextPageButton.toFront (false);
-    }
-}
-
-void CreateEnginePanel::startPageSlide (const juce::String& gridId, int fromPage, int toPage)
-{
-    if (navigator.startPageSlide (gridId, fromPage, toPage) && ! isTimerRunning())
-        startTimerHz (60);
-}
-
-bool CreateEnginePanel::isPageSlideActive() const
-{
-    return navigator.isPageSlideActive();
-}
-
-bool CreateEnginePanel::tickPageSlide()
-{
-    if (navigator.slideGridId.isEmpty())
-        return false;
-    repaint();
-    return navigator.tickPageSlide();
 }
 } // namespace marivolute::create

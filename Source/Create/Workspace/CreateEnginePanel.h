@@ -5,6 +5,7 @@
 #include "CoresPage.h"
 #include "DraftSetupPage.h"
 #include "EnginesPage.h"
+#include "LibraryFrame.h"
 #include "LibraryPagePainting.h"
 #include "SlotCoreChooser.h"
 #include "WorkspaceContext.h"
@@ -24,12 +25,13 @@ namespace marivolute::create
 
     The dock owns the panel, sets its callbacks and calls refreshFromSession
     after every change notice of the session. The panel is a shell: it owns
-    what the pages share (WorkspaceContext), builds the child controls, and
-    dispatches paint, layout, the pointer, hit ids, Back and the jumps
-    between pages to the page shown; the pages ask it for anything else
-    through WorkspaceShell. Pages are painted, not built of child
-    components; the child controls are mostly transparent hit areas whose
-    faces the painters draw. Message thread only. */
+    what the pages share (WorkspaceContext) and the library pages' frame
+    (LibraryFrame), builds the child controls, and dispatches paint,
+    layout, the pointer, hit ids, Back and the jumps between pages to the
+    page shown; the pages ask it for anything else through WorkspaceShell.
+    Pages are painted, not built of child components; the child controls
+    are mostly transparent hit areas whose faces the painters draw. Message
+    thread only. */
 class CreateEnginePanel : public juce::Component,
                           public juce::SettableTooltipClient,
                           public juce::Timer,
@@ -74,31 +76,23 @@ public:
     void resized() override;
     void timerCallback() override;
 
-    /** What the pages share (its message boxes among them), and the pages. */
+    /** What the pages share (its message boxes among them), the frame of the
+        library pages, and the pages. */
     WorkspaceContext& getContext() noexcept { return *this; }
+    LibraryFrame& getFrame() noexcept { return frame; }
     EnginesPage& getEnginesPage() noexcept { return enginesPageView; }
     AssetsPage& getAssetsPage() noexcept { return assetsPageView; }
     CoresPage& getCoresPage() noexcept { return coresPageView; }
     CoreDetail& getCoreDetail() noexcept { return *coreDetail; }
     DraftSetupPage& getSetupPage() noexcept { return setupPage; }
     SlotCoreChooser& getSlotCoreChooser() noexcept { return slotCoreChooser; }
+    UserCoreCache& getUserCores() noexcept { return userCores; }
 
     /** Sends onSectionChanged with the name of the shown page. */
     void notifySectionChanged();
 
     //==============================================================================
-    // Grids and paging, shared by the library pages
-    juce::Rectangle<int> getGridBounds() const;
-    juce::Rectangle<int> getActivePageArrowBounds (bool previous) const;
-    bool hitPageArrow (juce::Point<int> point) const;
-    bool handlePageArrowClick (juce::Point<int> point);
-    void updatePageButtons();
-    void startPageSlide (const juce::String& gridId, int fromPage, int toPage);
-    bool isPageSlideActive() const;
-    /** One timer step of the slide: true while it runs. */
-    bool tickPageSlide();
-    juce::Rectangle<int> getGridCardArea() const;
-    juce::Rectangle<int> getPageArrowBounds (bool previous) const;
+    // The library pages' header
     /** Where the page header's title and blurb stop (before the action
         bar and Back); the page's default header, or that of the card hit. */
     PageHeaderLimits getPageHeaderLimits() const;
@@ -118,15 +112,12 @@ public:
     juce::Rectangle<int> getHitTargetBounds (const juce::String& id) const;
     juce::String describeHitTarget (const juce::String& id) const;
     void setHoverTarget (juce::Point<int> point);
-    float getCardEffectProgress (const juce::String& id) const;
     void repaintHoverCards (const juce::String& id);
-    const CardHover& getHoverState() const noexcept { return hover; }
 
     //==============================================================================
     // View history
     /** Back: the newest history entry, else one level up on the page. */
     void goBack();
-    juce::Rectangle<int> getBackButtonBounds() const;
     WorkspaceNavigator& getNavigator() noexcept { return navigator; }
 
     //==============================================================================
@@ -141,22 +132,15 @@ public:
     void showActionsMenu();
     void handleActionsMenuResult (int result);
     void updateButtonsForPage();
-    bool isExportRunning() const noexcept { return exportRunning; }
 
 private:
     void paintLibraryBrowser (juce::Graphics& g);
     void layoutLibraryActions();
-    juce::Rectangle<int> getActionBarBounds (int width) const;
-    void paintGridPages (juce::Graphics& g, const juce::String& gridId, juce::Rectangle<int> cardArea, int& pageMember,
-                         const std::function<void (int pageIndex, int offsetX)>& paintPage);
-    void paintPageIndicator (juce::Graphics& g, const GridLayout& layout, juce::Rectangle<int> content, bool withPageText);
     void requestDeleteSelected();
     void buildMetadataControls();
     void buildLibraryControls();
     void buildSetupControls();
     void finishControlSetup();
-    juce::Rectangle<int> getMenuAnchorOnScreen() const;
-    juce::Rectangle<int> getShownScreenArea (const juce::Component& control) const;
     // The library buttons' click actions, by page (the first matching case).
     void newEngineClicked();
     void loadClicked();
@@ -168,19 +152,18 @@ private:
 
     /** The grid the shown page pages through, for the grid-area shrink. */
     GridPageSpec getShownGridSpec() const;
-    /** The paged grid under the pointer: its page member (null for none),
-        page count and slide id. */
-    int* findWheelGrid (juce::Point<int> point, int& pages, juce::String& gridId);
 
-    /** Answers the pages' requests (WorkspaceShell) and the navigator's
-        news (WorkspaceNavigator::Sink) by forwarding here. */
+    /** Answers the pages' requests (WorkspaceShell), the navigator's news
+        (WorkspaceNavigator::Sink) and the frame's questions
+        (LibraryFrame::Host) by forwarding here. */
     class Shell;
     std::unique_ptr<Shell> shellForwards;
+    LibraryFrame frame;
 
     // The pages, which paint on this panel and share its context; each is handed what another page lends it.
-    AssetsPage assetsPageView { *this };
-    EnginesPage enginesPageView { *this, assetsPageView.getItems() };
-    CoresPage coresPageView { *this };
+    AssetsPage assetsPageView { *this, frame };
+    EnginesPage enginesPageView { *this, frame, assetsPageView.getItems() };
+    CoresPage coresPageView { *this, frame };
     std::unique_ptr<CoreDetail> coreDetail;
     DraftSetupPage setupPage { *this, assetsPageView.getImportWorker() };
     SlotCoreChooser slotCoreChooser { *this };

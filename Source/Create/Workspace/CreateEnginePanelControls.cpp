@@ -31,14 +31,6 @@ void hitArea (juce::Button& button)
     button.setAlpha (0.0f);
 }
 
-const CreateEngineListItem* findEngineRow (const std::vector<CreateEngineListItem>& rows, const juce::Uuid& id)
-{
-    for (const auto& row : rows)
-        if (row.id == id)
-            return &row;
-    return nullptr;
-}
-
 void applyFace (juce::Button& button, const ButtonFace& face)
 {
     if (face.caption.isNotEmpty())
@@ -90,7 +82,7 @@ void CreateEnginePanel::buildLibraryControls()
         { loadButton, "Load", "Load selected engine", [this] { loadClicked(); } },
         { editButton, "Edit", "Edit selected engine", [this] { editClicked(); } },
         { duplicateButton, "Duplicate", "Duplicate selected engine", [this] { duplicateClicked(); } },
-        { exportButton, "Export", "Export selected engine", [this] { exportClicked(); } },
+        { enginesPageView.getExportButton(), "Export", "Export selected engine", [this] { exportClicked(); } },
         { deleteButton, "Delete", "", [this] { requestDeleteSelected(); } },
         { moreActionsButton, "More actions", "More actions", [this] { showActionsMenu(); } },
         { assetsPageView.getImportButton(), "Import Asset", "", [this] { assetsPageView.showImportAssetDialog(); } },
@@ -107,6 +99,7 @@ void CreateEnginePanel::buildLibraryControls()
     moreActionsButton.setTitle ("More actions");
 
     const char* const filterCaptions[3] { "All", "Yours", "Factory" };
+    auto& engineFilterButtons = enginesPageView.getFilterButtons();
     auto& assetFilterButtons = assetsPageView.getFilterButtons();
     for (int i = 0; i < 3; ++i)
     {
@@ -247,27 +240,16 @@ void CreateEnginePanel::buildSetupControls()
 
 void CreateEnginePanel::finishControlSetup()
 {
-    previousPageButton.setButtonText ("Previous page");
-    nextPageButton.setButtonText ("Next page");
-    for (auto* pageButton : { &previousPageButton, &nextPageButton })
-    {
-        const bool previous = pageButton == &previousPageButton;
-        pageButton->setTooltip (pageButton->getButtonText());
-        pageButton->setTitle (pageButton->getButtonText());
-        hitArea (*pageButton);
-        pageButton->onClick = [this, previous]
-        {
-            const auto arrow = getActivePageArrowBounds (previous);
-            if (arrow.getWidth() > 0 && arrow.getHeight() > 0)
-                handlePageArrowClick (arrow.getCentre());
-        };
-        addAndMakeVisible (*pageButton);
-    }
+    auto& previousPageButton = frame.getPageButton (true);
+    auto& nextPageButton = frame.getPageButton (false);
+    addAndMakeVisible (previousPageButton);
+    addAndMakeVisible (nextPageButton);
 
     repaintOnStateChange = std::make_unique<RepaintOnStateChange> (*this);
-    for (auto* button : { &newEngineButton, &loadButton, &editButton, &duplicateButton, &exportButton, &deleteButton,
-                          &moreActionsButton, &previousPageButton, &nextPageButton, &assetsPageView.getImportButton(), &backStepButton,
-                          &nextStepButton, &saveEngineButton, &applyCanvasButton, &importCore1Button, &importCore2Button })
+    for (auto* button : { &newEngineButton, &loadButton, &editButton, &duplicateButton, &enginesPageView.getExportButton(),
+                          &deleteButton, &moreActionsButton, &previousPageButton, &nextPageButton, &assetsPageView.getImportButton(),
+                          &backStepButton, &nextStepButton, &saveEngineButton, &applyCanvasButton, &importCore1Button,
+                          &importCore2Button })
         button->addListener (repaintOnStateChange.get());
 
     saveEngineButton.setButtonText ("Save Engine");
@@ -313,7 +295,7 @@ void CreateEnginePanel::loadClicked()
     }
     if (coresPageView.isCoresFamilyOpen())
     {
-        const bool coreSelected = view.factoryCoreId != noFactoryCore || coresPageView.getSelectedUserCore() != nullptr;
+        const bool coreSelected = view.factoryCoreId != noFactoryCore || userCores.getSelected() != nullptr;
         if (! pickingCoreForSlot || ! coreSelected)
             return coresPageView.stepBackOnCoresPage();
         return goBack();
@@ -325,7 +307,7 @@ void CreateEnginePanel::loadClicked()
 
 void CreateEnginePanel::editClicked()
 {
-    if (coresPageView.isCoresFamilyOpen() && coresPageView.getSelectedUserCore() != nullptr)
+    if (coresPageView.isCoresFamilyOpen() && userCores.getSelected() != nullptr)
         return coresPageView.showStageModuleSwapMenu();
     if (assetsPageView.isAssetGroupOpen())
         return assetsPageView.showRenameAssetDialog();
@@ -361,7 +343,7 @@ void CreateEnginePanel::exportClicked()
 // Delete and filters
 void CreateEnginePanel::requestDeleteSelected()
 {
-    if (coresPageView.isCoresFamilyOpen() && coresPageView.getSelectedUserCore() != nullptr)
+    if (coresPageView.isCoresFamilyOpen() && userCores.getSelected() != nullptr)
         return coresPageView.confirmDeleteSelectedUserCore();
     if (assetsPageView.isAssetGroupOpen())
         return assetsPageView.confirmDeleteAsset();
@@ -388,7 +370,7 @@ void CreateEnginePanel::handleActionsMenuResult (int result)
         case MenuAction::clickLoad: return click (loadButton);
         case MenuAction::clickEdit: return click (editButton);
         case MenuAction::clickDuplicate: return click (duplicateButton);
-        case MenuAction::clickExport: return click (exportButton);
+        case MenuAction::clickExport: return click (enginesPageView.getExportButton());
         case MenuAction::clickDelete: return click (deleteButton);
         case MenuAction::clickImportAsset: return click (assetsPageView.getImportButton());
         case MenuAction::duplicateSelectedEngine:
@@ -400,13 +382,12 @@ void CreateEnginePanel::handleActionsMenuResult (int result)
         case MenuAction::deleteSelectedEngine:
         {
             // Factory engines cannot be deleted: the item is offered for the user's own only.
-            const auto row = std::find_if (engineItems.begin(), engineItems.end(),
-                                           [this] (const auto& e) { return e.id == view.selectedEngineId; });
-            if (row != engineItems.end() && ! row->isFactory)
+            const auto* row = enginesPageView.getSelectedEngineSummary();
+            if (row != nullptr && ! row->isFactory)
                 enginesPageView.confirmDeleteEngine (view.selectedEngineId);
             return;
         }
-        case MenuAction::engineFilter: return engineFilterButtons[r.argument].triggerClick();
+        case MenuAction::engineFilter: return enginesPageView.getFilterButtons()[r.argument].triggerClick();
         case MenuAction::assetOwnerFilter: return assetsPageView.getFilterButtons()[(size_t) r.argument].triggerClick();
         case MenuAction::previousPage:
         case MenuAction::nextPage: return stepPage (r.action == MenuAction::nextPage ? 1 : -1);
@@ -419,14 +400,14 @@ void CreateEnginePanel::stepPage (int delta)
     {
         const int old = view.enginePage;
         view.enginePage = juce::jlimit (0, std::max (enginesPageView.getEnginePageCount() - 1, 0), view.enginePage + delta);
-        startPageSlide ("engine-grid", old, view.enginePage);
+        frame.startPageSlide ("engine-grid", old, view.enginePage);
         enginesPageView.selectFirstEngineOnPage();
     }
     else if (view.page == assetsPage)
     {
         const int old = view.assetPage;
         view.assetPage = juce::jlimit (0, std::max (assetsPageView.getAssetPageCount() - 1, 0), view.assetPage + delta);
-        startPageSlide (view.assetCategory < 0 ? "asset-categories" : "asset-grid", old, view.assetPage);
+        frame.startPageSlide (view.assetCategory < 0 ? "asset-categories" : "asset-grid", old, view.assetPage);
         if (view.assetCategory >= 0)
             assetsPageView.selectFirstAssetOfPage();
     }
@@ -434,7 +415,7 @@ void CreateEnginePanel::stepPage (int delta)
     {
         const int old = view.corePage;
         view.corePage = juce::jlimit (0, std::max (coresPageView.getCorePageCount() - 1, 0), view.corePage + delta);
-        startPageSlide (view.coreFamily < 0 ? "core-families" : "core-grid", old, view.corePage);
+        frame.startPageSlide (view.coreFamily < 0 ? "core-families" : "core-grid", old, view.corePage);
     }
     resized();
     repaint();
@@ -456,12 +437,10 @@ void CreateEnginePanel::updateButtonsForPage()
     c.assetLinked = asset != nullptr && asset->useCount > 0;
     c.assetKeyEmpty = view.selectedAssetKey.isEmpty();
     c.coreFamily = view.coreFamily;
-    c.userCoreSelected = ! view.selectedUserCoreId.isNull()
-                         && std::any_of (userCores.begin(), userCores.end(),
-                                         [this] (const auto& e) { return e.id == view.selectedUserCoreId; });
+    c.userCoreSelected = userCores.getSelected() != nullptr;
     c.factoryCoreShown = view.factoryCoreId != noFactoryCore;
     c.pickingCoreForSlot = pickingCoreForSlot;
-    const auto* engine = findEngineRow (engineItems, view.selectedEngineId);
+    const auto* engine = enginesPageView.getSelectedEngineSummary();
     c.engineSelected = engine != nullptr;
     c.userEngineSelected = engine != nullptr && ! engine->isFactory;
     c.oneCoreEngine = engine != nullptr && engine->oneCore;
@@ -471,7 +450,7 @@ void CreateEnginePanel::updateButtonsForPage()
     applyFace (loadButton, s.load);
     applyFace (editButton, s.edit);
     applyFace (duplicateButton, s.duplicate);
-    applyFace (exportButton, s.exportEngine);
+    applyFace (enginesPageView.getExportButton(), s.exportEngine);
     applyFace (deleteButton, s.remove);
     assetsPageView.getImportButton().setVisible (s.importAsset.visible);
     assetsPageView.getImportButton().setEnabled (! assetsPageView.isAssetImportRunning());

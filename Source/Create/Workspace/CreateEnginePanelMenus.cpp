@@ -13,27 +13,6 @@ MenuButtonState menuStateOf (const juce::Button& button)
 }
 } // namespace
 
-juce::Rectangle<int> CreateEnginePanel::getShownScreenArea (const juce::Component& control) const
-{
-    if (! control.isVisible() || control.getBounds().isEmpty())
-        return {};
-    auto area = control.getScreenBounds();
-    // The panel scrolls in the dock's view: what lies outside it is off screen.
-    if (const auto* view = findParentComponentOfClass<juce::Viewport>())
-        area = area.getIntersection (view->getScreenBounds());
-    return area;
-}
-
-juce::Rectangle<int> CreateEnginePanel::getMenuAnchorOnScreen() const
-{
-    if (const auto shown = getShownScreenArea (moreActionsButton); ! shown.isEmpty())
-        return shown;
-    auto local = getLocalBounds();
-    if (const auto* view = findParentComponentOfClass<juce::Viewport>())
-        local = getLocalArea (view, view->getLocalBounds()).getIntersection (local);
-    return localAreaToGlobal (fallbackMenuAnchor (local));
-}
-
 void CreateEnginePanel::showActionsMenu()
 {
     if (! isHomeMode())
@@ -42,9 +21,8 @@ void CreateEnginePanel::showActionsMenu()
     ActionsMenuState s;
     s.page = view.page;
     s.profileOpen = view.profileOpen;
-    const auto engine = std::find_if (engineItems.begin(), engineItems.end(),
-                                      [this] (const auto& row) { return row.id == view.selectedEngineId; });
-    s.engineSelected = engine != engineItems.end();
+    const auto* engine = enginesPageView.getSelectedEngineSummary();
+    s.engineSelected = engine != nullptr;
     s.userEngineSelected = s.engineSelected && ! engine->isFactory;
     s.engineFilter = view.engineFilter;
     s.assetOwnerFilter = view.assetOwnerFilter;
@@ -55,23 +33,21 @@ void CreateEnginePanel::showActionsMenu()
     s.assetPageCount = assetsPageView.getAssetPageCount();
     s.coreFamily = view.coreFamily;
     s.coreDetailOpen = coreDetail->isCoreDetailOpen();
-    s.userCoreSelected = ! view.selectedUserCoreId.isNull()
-                         && std::any_of (userCores.begin(), userCores.end(),
-                                         [this] (const auto& e) { return e.id == view.selectedUserCoreId; });
+    s.userCoreSelected = userCores.getSelected() != nullptr;
     s.corePage = view.corePage;
     s.corePageCount = coresPageView.getCorePageCount();
     s.newEngine = menuStateOf (newEngineButton);
     s.load = menuStateOf (loadButton);
     s.edit = menuStateOf (editButton);
     s.duplicate = menuStateOf (duplicateButton);
-    s.exportEngine = menuStateOf (exportButton);
+    s.exportEngine = menuStateOf (enginesPageView.getExportButton());
     s.remove = menuStateOf (deleteButton);
     s.importAsset = menuStateOf (assetsPageView.getImportButton());
 
     auto menu = makePopupMenu (buildActionsMenuEntries (s));
     menu.setLookAndFeel (&getLookAndFeel());
 
-    const auto anchor = getMenuAnchorOnScreen();
+    const auto anchor = frame.getMenuAnchorOnScreen();
     std::optional<juce::Rectangle<int>> userArea;
     const auto strip = menuTargetStrip (anchor, std::nullopt);
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (strip.getCentre(), false))

@@ -68,7 +68,7 @@ juce::Rectangle<int> CreateEnginePanel::getHitTargetBounds (const juce::String& 
     else if (id.startsWith ("core-stage:") && coreDetail->isCoreDetailOpen())
     {
         // The detail scrolls under the inset content's clip.
-        const auto* core = coresPageView.getSelectedUserCore();
+        const auto* core = userCores.getSelected();
         const int cards = core != nullptr ? juce::jmax (juce::jmin ((int) core->recipe.components.size(), 5), 1) : 5;
         const auto detail = coreDetail->getScrolledCoreDetailBounds();
         if (i >= cards || isCompactWidth (detail))
@@ -80,7 +80,7 @@ juce::Rectangle<int> CreateEnginePanel::getHitTargetBounds (const juce::String& 
 
     // What is clicked is what is painted: the page as it stands mid-slide,
     // clipped to the card area like the painter.
-    const auto area = getGridCardArea();
+    const auto area = frame.getGridCardArea();
     return r.translated (currentPageOffset (navigator, gridId, area.getWidth(), navigator.slideDirection), 0).getIntersection (area);
 }
 
@@ -129,11 +129,10 @@ juce::String CreateEnginePanel::describeHitTarget (const juce::String& id) const
 
     if (id.startsWith ("engine-card:"))
     {
-        const auto visible = enginesPageView.getVisibleEngineIndices();
-        if (i >= (int) visible.size())
+        const auto* e = enginesPageView.getVisibleEngine (i);
+        if (e == nullptr)
             return {};
-        const auto& e = engineItems[(size_t) visible[(size_t) i]];
-        return joinTooltipParts (e.name, e.oneCore ? "1 Core" : "2 Cores");
+        return joinTooltipParts (e->name, e->oneCore ? "1 Core" : "2 Cores");
     }
     if (id.startsWith ("asset-category:"))
     {
@@ -181,15 +180,10 @@ juce::String CreateEnginePanel::describeHitTarget (const juce::String& id) const
 
 //==============================================================================
 // Hover
-float CreateEnginePanel::getCardEffectProgress (const juce::String& id) const
-{
-    return hover.getEffectProgress (id, now());
-}
-
 void CreateEnginePanel::repaintHoverCards (const juce::String& id)
 {
     juce::Rectangle<int> u;
-    const juce::String cards[] { hover.hoverEffectId, hover.fadeId, id };
+    const juce::String cards[] { frame.getHover().hoverEffectId, frame.getHover().fadeId, id };
     for (const auto& card : cards)
         if (const auto r = getHitTargetBounds (card); ! r.isEmpty())
             u = u.isEmpty() ? r : u.getUnion (r);
@@ -202,18 +196,15 @@ void CreateEnginePanel::repaintHoverCards (const juce::String& id)
 void CreateEnginePanel::setHoverTarget (juce::Point<int> p)
 {
     const auto id = getHitIdAt (p);
-    const auto left = hover.moveTo (id, now());
+    const auto left = frame.moveHover (id);
     if (! left.has_value())
         return;
     const auto old = *left;
     setTooltip (describeHitTarget (id));
 
-    if (hover.hasAnimatedSlots())
-    {
-        if (! isTimerRunning())
-            startTimerHz (60);
-    }
-    else if (isTimerRunning() && ! isPageSlideActive() && ! coreDetail->isLiveCoreDetailShown())
+    if (frame.getHover().hasAnimatedSlots())
+        frame.startTimerUnlessRunning (60);
+    else if (isTimerRunning() && ! frame.isPageSlideActive() && ! coreDetail->isLiveCoreDetailShown())
         stopTimer();
 
     repaintHoverCards (old);
@@ -230,14 +221,11 @@ void CreateEnginePanel::setHoverTarget (juce::Point<int> p)
 
 void CreateEnginePanel::timerCallback()
 {
-    const double t = now();
-    const bool sliding = tickPageSlide();
-    const bool hovering = hover.isEffectRunning (t);
-    const bool fading = hover.isFadeRunning (t);
-    const auto previous = hover.tick (t);
+    juce::String previous;
+    const bool animating = frame.tickAnimations (previous);
 
     const bool live = coreDetail->isLiveCoreDetailShown();
-    if (hovering || fading || sliding)
+    if (animating)
         repaintHoverCards (previous);
     else
     {
@@ -252,7 +240,7 @@ void CreateEnginePanel::timerCallback()
         // The live parts of the open recipe: its stage picture, else the
         // whole detail (the macro LFO editor has no picture rectangle).
         const auto bounds = coreDetail->getScrolledCoreDetailBounds();
-        if (const auto visual = coreDetail->getStageVisualBounds (bounds, *coresPageView.getSelectedUserCore(), view.stageIndex); ! visual.isEmpty())
+        if (const auto visual = coreDetail->getStageVisualBounds (bounds, *userCores.getSelected(), view.stageIndex); ! visual.isEmpty())
             repaint (visual.expanded (20));
         else
             repaint (bounds.expanded (2));
@@ -270,7 +258,7 @@ juce::MouseCursor CreateEnginePanel::getMouseCursor()
         return juce::MouseCursor::NormalCursor;
 
     const juce::MouseCursor hand (juce::MouseCursor::PointingHandCursor);
-    if (getBackButtonBounds().contains (p) || hitPageArrow (p))
+    if (frame.getBackButtonBounds().contains (p) || frame.hitPageArrow (p))
         return hand;
 
     if (view.page == enginesPage && view.profileOpen)
@@ -299,17 +287,16 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
         return;
     const auto p = e.getPosition();
 
-    if (getBackButtonBounds().contains (p))
+    if (frame.getBackButtonBounds().contains (p))
         return goBack();
-    if (handlePageArrowClick (p))
+    if (frame.handlePageArrowClick (p))
         return;
 
     if (view.page == enginesPage && ! view.profileOpen)
     {
         const auto id = getHitIdAt (p);
-        const auto visible = enginesPageView.getVisibleEngineIndices();
-        if (const int i = parseHitIndex (id); id.startsWith ("engine-card:") && i >= 0 && i < (int) visible.size())
-            enginesPageView.loadEngineAndShowProfile (engineItems[(size_t) visible[(size_t) i]].id);
+        if (const auto* engine = id.startsWith ("engine-card:") ? enginesPageView.getVisibleEngine (parseHitIndex (id)) : nullptr)
+            enginesPageView.loadEngineAndShowProfile (engine->id);
         return;
     }
 
@@ -388,13 +375,11 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
             slotCoreChooser.notePickInDraftReturn (core.id);
             session->setSuspendedLaneFromUserCore (pickSlot, core);
         }
-        for (const auto& entry : userCores)
-            if (entry.id == core.id)
-            {
-                const auto fresh = entry;
-                session->auditionUserCore (fresh, lane);
-                break;
-            }
+        if (const auto* entry = userCores.find (core.id))
+        {
+            const auto fresh = *entry;
+            session->auditionUserCore (fresh, lane);
+        }
         resized();
         repaint();
     }
@@ -433,37 +418,12 @@ void CreateEnginePanel::mouseUp (const juce::MouseEvent&)
 
 //==============================================================================
 // Wheel
-int* CreateEnginePanel::findWheelGrid (juce::Point<int> p, int& pages, juce::String& gridId)
-{
-    if (! getGridCardArea().contains (p))
-        return nullptr;
-    if (view.page == enginesPage && ! view.profileOpen)
-    {
-        pages = enginesPageView.getEnginePageCount();
-        gridId = "engine-grid";
-        return &view.enginePage;
-    }
-    if (view.page == assetsPage && view.assetCategory >= 0)
-    {
-        pages = assetsPageView.getAssetPageCount();
-        gridId = "asset-grid";
-        return &view.assetPage;
-    }
-    if (view.page == coresPage && view.coreFamily >= 0 && ! coreDetail->isCoreDetailOpen())
-    {
-        pages = coresPageView.getCorePageCount();
-        gridId = "core-grid";
-        return &view.corePage;
-    }
-    return nullptr;
-}
-
 void CreateEnginePanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     if (! isHomeMode())
         return juce::Component::mouseWheelMove (e, wheel);
 
-    const int n = takeWheelSteps (wheelAccumulator, wheel);
+    const int n = frame.takeWheelSteps (wheel);
     if (n == 0)
         return;
 
@@ -482,22 +442,10 @@ void CreateEnginePanel::mouseWheelMove (const juce::MouseEvent& e, const juce::M
         return;
     }
 
-    int pages = 0;
-    juce::String gridId;
-    int* pageMember = findWheelGrid (e.getPosition(), pages, gridId);
-    if (pageMember == nullptr || pages < 2)
-        return;
-
-    const int old = *pageMember;
-    *pageMember = juce::jlimit (0, pages - 1, old + n);
-    if (*pageMember == old)
-        return;
-    startPageSlide (gridId, old, *pageMember);
-    if (view.page == enginesPage)
-        enginesPageView.selectFirstEngineOnPage();
-    else if (view.page == assetsPage)
-        assetsPageView.selectFirstAssetOfPage();
-    resized();
-    repaint();
+    if (frame.turnPageByWheel (e.getPosition(), n))
+    {
+        resized();
+        repaint();
+    }
 }
 } // namespace marivolute::create

@@ -176,7 +176,7 @@ juce::Rectangle<int> CreateEnginePanel::getTourTargetBounds (int kind) const
             if (! familyShown)
                 return {};
             if (view.factoryCoreId != noFactoryCore || ! view.selectedUserCoreId.isNull())
-                return orFallback (uniteShown ({ &loadButton }), getGridCardArea());
+                return orFallback (uniteShown ({ &loadButton }), frame.getGridCardArea());
 
             const int count = coresPageView.isYourCoresFamilySelected() ? (int) coresPageView.getUserCoreIndices().size()
                                                           : (int) coresPageView.getFamilyCoreIds().size();
@@ -184,7 +184,7 @@ juce::Rectangle<int> CreateEnginePanel::getTourTargetBounds (int kind) const
             for (int i = 0; i < juce::jmin (count, 3); ++i)
                 if (const auto card = coresPageView.computeCoreGridLayout (i); ! card.isEmpty())
                     cards = cards.isEmpty() ? card : cards.getUnion (card);
-            return orFallback (cards, getGridCardArea());
+            return orFallback (cards, frame.getGridCardArea());
         }
 
         case Kind::coreStages:

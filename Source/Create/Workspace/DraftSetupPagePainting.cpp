@@ -148,19 +148,10 @@ void DraftSetupPage::layoutSetupFlow()
     const int step = context.view.setupStep, sub = context.view.setupSubStep;
     const bool sizePage = step == 0 && sub == choosePanelSize;
 
-    // Visibility first.
+    // Visibility first (the library pages' own controls are hidden by the panel).
     for (auto* b : { &context.newEngineButton, &context.loadButton, &context.editButton, &context.duplicateButton,
-                     &context.exportButton, &context.deleteButton, &context.moreActionsButton })
+                     &context.deleteButton, &context.moreActionsButton })
         b->setVisible (false);
-    for (auto* b : { &context.previousPageButton, &context.nextPageButton })
-    {
-        hideAndEmpty (*b);
-        b->setAlpha (0.0f);
-    }
-    for (int i = 0; i < 3; ++i)
-    {
-        hideAndEmpty (context.engineFilterButtons[i]);
-    }
     context.shell->hideSlotCoreControls();
 
     context.nameEditor.setVisible (step == 1 || step == 2);
@@ -400,8 +391,8 @@ void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& ar
                 paintSetupIntro (g, area, "Choose your two chorus sounds",
                                  "Choose a sound for each position of the core switch.");
 
-            const auto* user0 = context.shell->getSlotUserCore (0);
-            const auto* user1 = context.shell->getSlotUserCore (1);
+            const auto* user0 = context.userCores.getSlotCore (0);
+            const auto* user1 = context.userCores.getSlotCore (1);
             const bool same = context.shell->isSlotCoreChosen (0) && context.shell->isSlotCoreChosen (1)
                               && ((user0 == nullptr && user1 == nullptr && draft.nqCore == draft.hqCore)
                                   || (user0 != nullptr && user1 != nullptr && user0->id == user1->id));
@@ -410,7 +401,7 @@ void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& ar
             for (int s = 0; s < slots; ++s)
             {
                 const bool chosen = context.shell->isSlotCoreChosen (s);
-                const auto* user = context.shell->getSlotUserCore (s);
+                const auto* user = context.userCores.getSlotCore (s);
                 const uint8_t coreId = s == 0 ? draft.nqCore : draft.hqCore;
                 const juce::String label = oneCore ? "Core" : s == 0 ? "Core 1" : "Core 2";
                 juce::String name = "Choose from dropdown", detail = "Selection required";

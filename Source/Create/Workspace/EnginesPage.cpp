@@ -1,6 +1,6 @@
-// The Engines page: the engine selection, the grid and profile rectangles,
-// the owner filter, the delete flow, the advanced menu and the export and
-// import choosers.
+// The Engines page: its list and controls, the engine selection, the grid
+// and profile rectangles, the owner filter, the delete flow, the advanced
+// menu, and the signed export and import.
 #include "EnginesPage.h"
 
 #include "EngineProfileLayout.h"
@@ -11,73 +11,159 @@
 #include "WorkspaceMenus.h"
 
 #include "Engines/AssetSets.h"
+#include "UI/UiIcons.h"
+#include "Util/ThemePreloadOwner.h"
 
+#include <BinaryData.h>
 #include <algorithm>
+#include <atomic>
+#include <system_error>
 
 namespace marivolute::create
 {
+namespace
+{
+std::unique_ptr<juce::Drawable> embeddedIcon (const char* resourceName)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (resourceName, size);
+    return marivolute::ui::createIconFromSvg (data, size);
+}
+
+/** Lets a pool go without waiting for its job. An idle pool goes at once
+    (its thread wakes and ends). A pool with a job goes to a thread of the
+    process's worker owner, which tells the job to stop there, not here:
+    telling it cancels its signing request, and the network client's cancel
+    may itself wait (for a name lookup under way). That thread destroys the
+    pool once the job has ended; the owner joins it when the last processor
+    goes, for at most a tenth of a second: a request still stuck then is
+    left to end on its own (told to stop, it writes nothing). */
+void retireExportPool (std::unique_ptr<juce::ThreadPool> pool)
+{
+    if (pool == nullptr || pool->getNumJobs() == 0)
+        return;
+
+    std::shared_ptr<juce::ThreadPool> retired (pool.release());
+    auto flag = std::make_shared<std::atomic<bool>> (false);
+    try
+    {
+        marivolute::ThemePreloadOwner::getInstance().startAbandonable (flag, [retired]() mutable
+        {
+            retired->removeAllJobs (true, -1);
+            retired.reset();
+        });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: wait here rather than have a job killed.
+        retired->removeAllJobs (true, -1);
+    }
+}
+} // namespace
+
+//==============================================================================
+// What the page owns
+EnginesPage::EnginesPage (WorkspaceContext& contextToUse, LibraryFrame& frameToUse,
+                          const std::vector<CreateAssetListItem>& assets)
+    : context (contextToUse),
+      frame (frameToUse),
+      assetItems (assets),
+      view (contextToUse.view),
+      surface (contextToUse.surface),
+      newIcon (embeddedIcon ("header_icon_plus_small_svg")),
+      loadIcon (embeddedIcon ("header_icon_received_inbox_svg")),
+      editIcon (embeddedIcon ("header_icon_square_pencil_svg"))
+{
+}
+
+EnginesPage::~EnginesPage()
+{
+    // A running export is asked to stop at once, in the background (its
+    // signing request is cancelled, nothing is written), and its completion
+    // finds the page gone.
+    retireExportPool (std::move (exportPool));
+}
+
+void EnginesPage::reloadItems()
+{
+    items = context.session->listLibraryEngines();
+}
+
+const CreateEngineListItem* EnginesPage::getVisibleEngine (int visiblePosition) const
+{
+    const auto visible = getVisibleEngineIndices();
+    if (visiblePosition < 0 || visiblePosition >= (int) visible.size())
+        return nullptr;
+    return &items[(size_t) visible[(size_t) visiblePosition]];
+}
+
+void EnginesPage::hideControls()
+{
+    exportButton.setVisible (false);
+    for (auto& chip : filterButtons)
+    {
+        chip.setVisible (false);
+        chip.setBounds ({});
+    }
+}
+
 //==============================================================================
 // Engine selection and geometry
 std::vector<int> EnginesPage::getVisibleEngineIndices() const
 {
-    return filterEngineIndices (context.engineItems, context.view.engineFilter);
+    return filterEngineIndices (items, view.engineFilter);
 }
 
 const CreateEngineListItem* EnginesPage::getSelectedEngineSummary() const
 {
-    if (context.view.selectedEngineId.isNull())
+    if (view.selectedEngineId.isNull())
         return nullptr;
-    for (const auto& e : context.engineItems)
-        if (e.id == context.view.selectedEngineId)
+    for (const auto& e : items)
+        if (e.id == view.selectedEngineId)
             return &e;
     return nullptr;
 }
 
 bool EnginesPage::isProfileShown() const
 {
-    return context.view.page == enginesPage && context.view.profileOpen && getSelectedEngineSummary() != nullptr;
+    return view.page == enginesPage && view.profileOpen && getSelectedEngineSummary() != nullptr;
 }
 
 bool EnginesPage::isProfileOpenHome() const
 {
-    return context.shell->isHomeMode() && context.view.page == enginesPage && context.view.profileOpen;
+    return context.shell->isHomeMode() && view.page == enginesPage && view.profileOpen;
 }
 
 GridLayout EnginesPage::getEngineGridLayout() const
 {
-    return computeLibraryGrid (getInsetContentBounds (context.surface), context.shell->getGridCardArea(),
-                               (int) getVisibleEngineIndices().size(), -1, context.view.enginePage, 8, 0);
+    return computeLibraryGrid (getInsetContentBounds (surface), frame.getGridCardArea(),
+                               (int) getVisibleEngineIndices().size(), -1, view.enginePage, 8, 0);
 }
 
 int EnginesPage::getEnginePageCount() const
 {
-    return computeLibraryGrid (getInsetContentBounds (context.surface), context.shell->getGridCardArea(),
-                               (int) filterEngineIndices (context.engineItems, context.view.engineFilter).size(), -1,
-                               context.view.enginePage, 8, 0)
-        .pageCount;
+    return getEngineGridLayout().pageCount;
 }
 
 void EnginesPage::ensureSelectedEngineVisible (bool clearFilter)
 {
-    auto& view = context.view;
     if (view.page != enginesPage || view.selectedEngineId.isNull())
         return;
     auto visible = getVisibleEngineIndices();
-    int j = indexOfSelectedEngine (visible, context.engineItems, view.selectedEngineId);
+    int j = indexOfSelectedEngine (visible, items, view.selectedEngineId);
     if (j < 0 && clearFilter && view.engineFilter != ownerAll)
     {
         view.engineFilter = ownerAll;
         visible = getVisibleEngineIndices();
-        j = indexOfSelectedEngine (visible, context.engineItems, view.selectedEngineId);
+        j = indexOfSelectedEngine (visible, items, view.selectedEngineId);
     }
-    view.enginePage = computeLibraryGrid (getInsetContentBounds (context.surface), context.shell->getGridCardArea(),
+    view.enginePage = computeLibraryGrid (getInsetContentBounds (surface), frame.getGridCardArea(),
                                           (int) visible.size(), j, view.enginePage, 8, 0)
                           .pageIndex;
 }
 
 void EnginesPage::selectFirstEngineOnPage()
 {
-    auto& view = context.view;
     if (view.page != enginesPage)
         return;
     const auto visible = getVisibleEngineIndices();
@@ -88,13 +174,12 @@ void EnginesPage::selectFirstEngineOnPage()
         const auto L = getEngineGridLayout();
         view.enginePage = L.pageIndex;
         const int j = juce::jlimit (0, (int) visible.size() - 1, L.pageIndex * L.perPage);
-        view.selectedEngineId = context.engineItems[(size_t) visible[(size_t) j]].id;
+        view.selectedEngineId = items[(size_t) visible[(size_t) j]].id;
     }
 }
 
 void EnginesPage::syncEngineSelection()
 {
-    auto& view = context.view;
     if (view.profileOpen)
     {
         if (getSelectedEngineSummary() != nullptr)
@@ -104,46 +189,43 @@ void EnginesPage::syncEngineSelection()
         }
         view.profileOpen = false;
     }
-    for (const auto& e : context.engineItems)
+    for (const auto& e : items)
         if (e.isCurrent)
         {
             view.selectedEngineId = e.id;
             break;
         }
     if (getSelectedEngineSummary() == nullptr)
-        view.selectedEngineId = context.engineItems.empty() ? juce::Uuid::null() : context.engineItems.front().id;
+        view.selectedEngineId = items.empty() ? juce::Uuid::null() : items.front().id;
     ensureSelectedEngineVisible (true);
 }
 
-void EnginesPage::loadEngineAndShowProfile (const juce::Uuid& id)
+void EnginesPage::loadEngineAndShowProfile (juce::Uuid id)
 {
-    auto& view = context.view;
     if (id.isNull())
         return;
     view.selectedEngineId = id;
     context.session->loadLibraryEngine (id);
-    context.engineItems = context.session->listLibraryEngines();
-    for (const auto& e : context.engineItems)
+    reloadItems();
+    for (const auto& e : items)
         if (e.isCurrent)
         {
             view.selectedEngineId = e.id;
             break;
         }
     view.profileOpen = true;
-    context.wheelAccumulator = 0.0f;
+    frame.resetWheel();
     ensureSelectedEngineVisible (true);
-    context.surface.resized();
-    context.surface.repaint();
+    surface.resized();
+    surface.repaint();
 }
 
 void EnginesPage::applyEngineFilter (int filter)
 {
-    auto& view = context.view;
     view.engineFilter = filter;
     const auto visible = getVisibleEngineIndices();
     const bool shown = std::any_of (visible.begin(), visible.end(), [this] (int i) {
-        return i >= 0 && i < (int) context.engineItems.size()
-               && context.engineItems[(size_t) i].id == context.view.selectedEngineId;
+        return i >= 0 && i < (int) items.size() && items[(size_t) i].id == view.selectedEngineId;
     });
     if (shown)
     {
@@ -154,8 +236,8 @@ void EnginesPage::applyEngineFilter (int filter)
         view.enginePage = 0;
         selectFirstEngineOnPage();
     }
-    context.surface.resized();
-    context.surface.repaint();
+    surface.resized();
+    surface.repaint();
 }
 
 juce::Rectangle<int> EnginesPage::getEngineCardBounds (int i) const
@@ -165,8 +247,8 @@ juce::Rectangle<int> EnginesPage::getEngineCardBounds (int i) const
 
 juce::Rectangle<int> EnginesPage::getProfileViewBounds() const
 {
-    const auto v = getInsetContentBounds (context.surface);
-    const auto a = context.shell->getGridCardArea();
+    const auto v = getInsetContentBounds (surface);
+    const auto a = frame.getGridCardArea();
     const int top = v.getY() + 42;
     const int bottom = std::min (a.getBottom() + 2, top + std::max (v.getHeight() - 84, 0));
     return { v.getX() + 14, std::min (top, bottom), std::max (v.getWidth() - 28, 0), std::max (bottom - top, 0) };
@@ -189,8 +271,8 @@ bool EnginesPage::ownerFiltersCrowdedByArrows (juce::Rectangle<int> content) con
     // An open asset group keeps its filters in the header's row or in the
     // actions menu: a row more would push its second row of cards out of
     // the dock's first view.
-    const auto firstArrow = context.shell->getPageArrowBounds (true);
-    if (context.view.page != enginesPage || context.view.profileOpen || actionWidthClass (content) == 0
+    const auto firstArrow = frame.getPageArrowBounds (true);
+    if (view.page != enginesPage || view.profileOpen || actionWidthClass (content) == 0
         || firstArrow.isEmpty())
         return false;
     const int available = content.getWidth() - 44;
@@ -225,23 +307,21 @@ void EnginesPage::confirmDeleteEngine (const juce::Uuid& id)
 
 void EnginesPage::showAdvancedMenu()
 {
-    const auto& view = context.view;
     if (view.selectedEngineId.isNull())
         return;
-    const auto engine = std::find_if (context.engineItems.begin(), context.engineItems.end(),
-                                      [this] (const auto& row) { return row.id == context.view.selectedEngineId; });
-    const uint8_t core1 = engine != context.engineItems.end() ? engine->core1 : 0;
+    const auto* engine = getSelectedEngineSummary();
+    const uint8_t core1 = engine != nullptr ? engine->core1 : 0;
     const auto id = view.selectedEngineId;
 
     auto menu = makePopupMenu (buildAdvancedMenuEntries());
-    menu.setLookAndFeel (&context.surface.getLookAndFeel());
+    menu.setLookAndFeel (&surface.getLookAndFeel());
     auto options = juce::PopupMenu::Options()
                        .withTargetComponent (&context.moreActionsButton)
-                       .withTargetScreenArea (context.shell->getMenuAnchorOnScreen())
-                       .withParentComponent (context.surface.getTopLevelComponent())
+                       .withTargetScreenArea (frame.getMenuAnchorOnScreen())
+                       .withParentComponent (surface.getTopLevelComponent())
                        .withMinimumWidth (154);
     // The page lives as long as the surface it paints on.
-    juce::Component::SafePointer<juce::Component> weak (&context.surface);
+    juce::Component::SafePointer<juce::Component> weak (&surface);
     menu.showMenuAsync (options, [weak, page = this, id, core1] (int result) {
         if (weak.getComponent() != nullptr)
             page->handleAdvancedMenuResult (result, id, core1);
@@ -263,9 +343,9 @@ void EnginesPage::handleAdvancedMenuResult (int result, const juce::Uuid& engine
 
 void EnginesPage::openSelectedEngineAtStep (int step)
 {
-    if (context.view.selectedEngineId.isNull())
+    if (view.selectedEngineId.isNull())
         return;
-    context.session->openLibraryEngineAsDraft (context.view.selectedEngineId);
+    context.session->openLibraryEngineAsDraft (view.selectedEngineId);
     if (step == 0)
         context.coreCountChosen = context.canvasChosen = true;
     context.navigator.enterDraft (step);
@@ -279,7 +359,7 @@ void EnginesPage::openProfileAssetCategory (int group)
     // The first of the engine's assets in the group that the group lists;
     // the refresh after the jump brings its page into view.
     const auto& roles = marivolute::assetRoleGroups[(size_t) group];
-    const auto items = listAssetGridItems (group, ownerAll, assetItems);
+    const auto groupItems = listAssetGridItems (group, ownerAll, assetItems);
     juce::String key;
     if (const auto* engine = getSelectedEngineSummary())
         for (const auto& ref : engine->assets)
@@ -287,7 +367,7 @@ void EnginesPage::openProfileAssetCategory (int group)
             if (! roles.containsRole (ref.role))
                 continue;
             const auto candidate = marivolute::getAssetKey (ref);
-            for (const int item : items)
+            for (const int item : groupItems)
                 if (assetKeyOfItem (item, group, assetItems) == candidate)
                 {
                     key = candidate;
@@ -297,7 +377,7 @@ void EnginesPage::openProfileAssetCategory (int group)
                 break;
         }
 
-    auto target = context.view;
+    auto target = view;
     target.showLibraryPage (assetsPage);
     target.assetOwnerFilter = ownerAll;
     target.openAssetCategory (group, key);
@@ -306,11 +386,10 @@ void EnginesPage::openProfileAssetCategory (int group)
 
 void EnginesPage::chooseExportFile()
 {
-    if (context.exportRunning)
+    if (exportRunning)
         return;
-    const auto row = std::find_if (context.engineItems.begin(), context.engineItems.end(),
-                                   [this] (const auto& item) { return item.id == context.view.selectedEngineId; });
-    if (row == context.engineItems.end())
+    const auto* row = getSelectedEngineSummary();
+    if (row == nullptr)
         return;
 
     FileChooserRequest request;
@@ -321,25 +400,66 @@ void EnginesPage::chooseExportFile()
     request.save = true;
     // Replacing a file the user already has is theirs to confirm.
     request.warnAboutOverwriting = true;
-    WorkspaceDialogs::Panel weak (&context);
-    launchFileChooser (request, context.fileChooser, [weak] (const juce::File& file) {
-        if (auto* p = weak.getComponent())
-            WorkspaceDialogs::onExportFileChosen (*p, file);
-    });
+    launchFileChooser (request, context.fileChooser, answerWhileShown (&EnginesPage::exportToFile));
+}
+
+FileChosenCallback EnginesPage::answerWhileShown (void (EnginesPage::*member) (const juce::File&))
+{
+    // The page lives as long as the surface it paints on.
+    juce::Component::SafePointer<juce::Component> weak (&surface);
+    return [weak, page = this, member] (const juce::File& file) {
+        if (weak.getComponent() != nullptr)
+            (page->*member) (file);
+    };
+}
+
+void EnginesPage::exportToFile (const juce::File& file)
+{
+    if (file == juce::File())
+        return;
+    if (exportPool == nullptr)
+        exportPool = std::make_unique<juce::ThreadPool> (1);
+    exportRunning = true;
+    surface.setEnabled (false);
+    juce::Component::SafePointer<juce::Component> weak (&surface);
+    context.session->exportLibraryEngine (*exportPool, view.selectedEngineId, file,
+                                          [weak, page = this, file] (juce::String error) {
+                                              if (weak.getComponent() != nullptr)
+                                                  page->exportFinished (file, error);
+                                          });
+}
+
+void EnginesPage::exportFinished (const juce::File& file, const juce::String& error)
+{
+    exportRunning = false;
+    surface.setEnabled (true);
+    if (error.isNotEmpty())
+        context.boxes.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Signed Export Failed", error);
+    else
+        context.boxes.showMessageBox (juce::MessageBoxIconType::InfoIcon, "Signed Engine Exported",
+                                      "Created " + file.getFileName() + ". It can now be shared with another Marivolute user.");
 }
 
 void EnginesPage::chooseSignedEngineToImport()
 {
-    if (context.exportRunning)
+    if (exportRunning)
         return;
     FileChooserRequest request;
     request.title = "Import Signed Marivolute Engine";
     request.initialLocation = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
     request.patterns = "*.dvn;*.dvn.zip;*.zip";
-    WorkspaceDialogs::Panel weak (&context);
-    launchFileChooser (request, context.fileChooser, [weak] (const juce::File& file) {
-        if (auto* p = weak.getComponent())
-            WorkspaceDialogs::onSignedEngineFileChosen (*p, file);
-    });
+    launchFileChooser (request, context.fileChooser, answerWhileShown (&EnginesPage::importSignedEngine));
+}
+
+void EnginesPage::importSignedEngine (const juce::File& file)
+{
+    if (file == juce::File())
+        return;
+    const auto error = context.session->importEngineFile (file);
+    if (error.isNotEmpty())
+        return context.boxes.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Signed Import Failed", error);
+    context.shell->refreshFromSession();
+    context.boxes.showMessageBox (juce::MessageBoxIconType::InfoIcon, "Signed Engine Imported",
+                                  importedEngineLabel (file) + " is now available in My Engines.");
 }
 } // namespace marivolute::create

@@ -1,27 +1,57 @@
 #pragma once
 
+#include "LibraryFrame.h"
 #include "WorkspaceContext.h"
+#include "WorkspaceFileChooser.h"
 #include "WorkspaceGrid.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
 #include <vector>
 
 namespace marivolute::create
 {
 /** The Engines page: the grid of library engines, its owner filter, the
     engine profile, and New, Load, Edit, Duplicate, Export and Delete.
-    A plain object the panel dispatches to; it depends on the workspace's
-    context and asks for anything else through context.shell. Message
-    thread only. */
+    A plain object the panel dispatches to. It owns the engine list, its
+    filter chips, its Export button, its tab icons and the signed export;
+    the panel adds its controls to the surface among the others, in the
+    order that sets the hit order. It depends on the workspace's context
+    and the library frame, and asks for anything else through context.shell.
+    Message thread only. */
 class EnginesPage
 {
 public:
     /** assets: the list of assets the profile's groups open on (the Assets
         page's, read again by every refresh); it outlives the page. */
-    EnginesPage (WorkspaceContext& contextToUse, const std::vector<CreateAssetListItem>& assets)
-        : context (contextToUse), assetItems (assets)
-    {
-    }
+    EnginesPage (WorkspaceContext& contextToUse, LibraryFrame& frameToUse, const std::vector<CreateAssetListItem>& assets);
+    /** A running export goes on without the page: it is told to stop
+        elsewhere, and its completion finds the page gone. */
+    ~EnginesPage();
+
+    //==============================================================================
+    // What the page owns
+    /** The library's engines as the last refresh listed them. The session's
+        notice is synchronous: across a session call the list may be
+        replaced, so nothing holds a reference into it (copy, then find by id). */
+    const std::vector<CreateEngineListItem>& getItems() const noexcept { return items; }
+    /** Lists the library's engines again (every refresh of the panel). */
+    void reloadItems();
+    /** The engine of the card at that position among the visible ones; null
+        outside them. */
+    const CreateEngineListItem* getVisibleEngine (int visiblePosition) const;
+
+    using FilterButtons = juce::TextButton[3];
+    /** The owner filter chips: All, Yours, Factory. */
+    FilterButtons& getFilterButtons() noexcept { return filterButtons; }
+    const FilterButtons& getFilterButtons() const noexcept { return filterButtons; }
+    juce::TextButton& getExportButton() noexcept { return exportButton; }
+    const juce::TextButton& getExportButton() const noexcept { return exportButton; }
+    /** Hides the page's own controls while a draft's setup is shown. */
+    void hideControls();
+
+    /** A signed export runs; the surface takes no input until it ends. */
+    bool isExportRunning() const noexcept { return exportRunning; }
 
     //==============================================================================
     // The engine list and the selection
@@ -37,8 +67,9 @@ public:
     void selectFirstEngineOnPage();
     /** Re-selects after a refresh: the processor's engine, else the first. */
     void syncEngineSelection();
-    /** Makes the engine the processor's engine and shows its profile. */
-    void loadEngineAndShowProfile (const juce::Uuid& id);
+    /** Makes the engine the processor's engine and shows its profile. The id
+        is a copy: the session's notice replaces the list it may come from. */
+    void loadEngineAndShowProfile (juce::Uuid id);
     /** A click on an engine filter button: 0 All, 1 Yours, 2 Factory. */
     void applyEngineFilter (int filter);
 
@@ -74,8 +105,32 @@ public:
     void chooseSignedEngineToImport();
 
 private:
+    /** A chooser's answer that reaches member only while the surface, and
+        so the page, still exists. */
+    FileChosenCallback answerWhileShown (void (EnginesPage::*member) (const juce::File&));
+    void exportToFile (const juce::File& file);
+    void exportFinished (const juce::File& file, const juce::String& error);
+    void importSignedEngine (const juce::File& file);
+
     WorkspaceContext& context;
+    LibraryFrame& frame;
     const std::vector<CreateAssetListItem>& assetItems;
+    // The view shown (the navigator's) and the surface painted on: both
+    // outlive the page.
+    WorkspaceView& view;
+    juce::Component& surface;
+
+    std::vector<CreateEngineListItem> items;
+    juce::TextButton exportButton;
+    juce::TextButton filterButtons[3];
+    // Icons of the NEW, LOAD and EDIT tabs.
+    std::unique_ptr<juce::Drawable> newIcon, loadIcon, editIcon;
+
+    /** Runs signed exports, one at a time; made by the first export. An
+        idle pool's thread gets half a second to end when the pool goes and
+        is killed after that, so a page that never exports starts none. */
+    std::unique_ptr<juce::ThreadPool> exportPool;
+    bool exportRunning = false;
 
     JUCE_DECLARE_NON_COPYABLE (EnginesPage)
 };

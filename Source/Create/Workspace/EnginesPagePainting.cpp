@@ -16,22 +16,20 @@ namespace marivolute::create
 void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
 {
     using marivolute::ui::makeUiFont;
-    auto& view = context.view;
-    auto& shell = *context.shell;
     if (view.profileOpen)
     {
         if (const auto* engine = getSelectedEngineSummary())
         {
             paintEngineProfileCard (g, getProfileViewBounds(), *engine);
-            if (const auto tabs = tabGroupBounds ({ &context.loadButton, &context.editButton, &context.exportButton,
+            if (const auto tabs = tabGroupBounds ({ &context.loadButton, &context.editButton, &exportButton,
                                                     &context.moreActionsButton });
                 ! tabs.isEmpty())
                 CreateStyle::paintTabButton (g, tabs, false);
             paintTab (g, context.loadButton, "Assets", true);
             paintTab (g, context.editButton, "Cores", false);
-            paintTab (g, context.exportButton, "Review", false);
+            paintTab (g, exportButton, "Review", false);
             paintTab (g, context.moreActionsButton, "...", ! isShown (context.loadButton) || ! isShown (context.editButton));
-            if (const auto back = shell.getBackButtonBounds(); ! back.isEmpty())
+            if (const auto back = frame.getBackButtonBounds(); ! back.isEmpty())
                 paintNavButton (g, back, "BACK");
             return;
         }
@@ -39,22 +37,22 @@ void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bound
     }
 
     const auto visible = getVisibleEngineIndices();
-    const auto area = shell.getGridCardArea();
+    const auto area = frame.getGridCardArea();
     const auto L = getEngineGridLayout();
     view.enginePage = L.pageIndex;
 
     if (L.widthClass != 0)
         for (int i = 0; i < 3; ++i)
-            if (! context.engineFilterButtons[i].getBounds().isEmpty())
-                paintFilterSegment (g, context.engineFilterButtons[i].getBounds(),
+            if (! filterButtons[i].getBounds().isEmpty())
+                paintFilterSegment (g, filterButtons[i].getBounds(),
                                     i == 0 ? "All" : i == 1 ? "Yours" : "Factory", view.engineFilter == i);
 
     bool anyCurrent = false;
     for (const int index : visible)
-        anyCurrent = anyCurrent || context.engineItems[(size_t) index].isCurrent;
+        anyCurrent = anyCurrent || items[(size_t) index].isCurrent;
 
     const auto pointer = context.getPointerPosition();
-    shell.paintGridPages (g, "engine-grid", area, view.enginePage, [&] (int, int offset)
+    frame.paintGridPages (g, "engine-grid", area, view.enginePage, [&] (int, int offset)
     {
         const auto layout = getEngineGridLayout();
         for (int i = 0; i < (int) visible.size(); ++i)
@@ -62,14 +60,14 @@ void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bound
             const auto r = layout.getCardBounds (i);
             if (r.isEmpty() || ! r.intersects (area))
                 continue;
-            const auto& row = context.engineItems[(size_t) visible[(size_t) i]];
+            const auto& row = items[(size_t) visible[(size_t) i]];
             const bool selected = anyCurrent ? row.isCurrent : row.id == view.selectedEngineId;
             const bool under = area.contains (pointer) && r.translated (offset, 0).contains (pointer);
-            paintEngineCard (g, r, row, selected, under, shell.getCardEffectProgress ("engine-card:" + juce::String (i)));
+            paintEngineCard (g, r, row, selected, under, frame.getCardEffectProgress ("engine-card:" + juce::String (i)));
         }
     });
 
-    if (context.engineItems.empty())
+    if (items.empty())
     {
         g.setColour (CreateStyle::textSecondary().withAlpha (0.78f));
         g.setFont (makeUiFont (9.6f, false));
@@ -83,15 +81,15 @@ void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bound
                                             &context.moreActionsButton });
         ! tabs.isEmpty())
         CreateStyle::paintTabButton (g, tabs, false);
-    shell.paintPageIndicator (g, L, bounds, true);
+    frame.paintPageIndicator (g, L, bounds, true);
 
     const bool allThree = isShown (context.newEngineButton) && isShown (context.loadButton) && isShown (context.editButton);
-    paintTab (g, context.newEngineButton, "NEW", true, context.newIcon.get());
-    paintTab (g, context.loadButton, "LOAD", false, context.loadIcon.get());
-    paintTab (g, context.editButton, "EDIT", false, context.editIcon.get());
+    paintTab (g, context.newEngineButton, "NEW", true, newIcon.get());
+    paintTab (g, context.loadButton, "LOAD", false, loadIcon.get());
+    paintTab (g, context.editButton, "EDIT", false, editIcon.get());
     paintTab (g, context.moreActionsButton, "...", ! (allThree && L.widthClass != 0));
 
-    if (const auto back = shell.getBackButtonBounds(); ! back.isEmpty())
+    if (const auto back = frame.getBackButtonBounds(); ! back.isEmpty())
         paintNavButton (g, back, "BACK");
 }
 } // namespace marivolute::create

@@ -1,12 +1,11 @@
-// The library pages' frame and controls: the header text, the action bar
-// and the filter chips of CreateEnginePanel.
+// The library pages' header and controls on CreateEnginePanel: the header
+// text, the action bar's buttons and the filter chips.
 
 #include "CreateEnginePanel.h"
 
 #include "Assets/AssetRoles.h"
 #include "CardUtilities.h"
 #include "CoreFamilies.h"
-#include "EngineProfileLayout.h"
 #include "LibraryPageLayout.h"
 #include "LibraryPagePainting.h"
 #include "PaintingKit.h"
@@ -122,14 +121,13 @@ std::pair<juce::String, juce::String> CreateEnginePanel::getLibraryHeaderText (c
 
     if (id.startsWith ("engine-card:"))
     {
-        const auto visible = enginesPageView.getVisibleEngineIndices();
-        if (i >= (int) visible.size())
+        const auto* e = enginesPageView.getVisibleEngine (i);
+        if (e == nullptr)
             return text;
-        const auto& e = engineItems[(size_t) visible[(size_t) i]];
-        const auto blurb = e.description.isNotEmpty()
-                               ? e.description
-                               : juce::String (e.isFactory ? "Factory engine" : "User engine") + " - " + coreText (e);
-        return { e.name, blurb };
+        const auto blurb = e->description.isNotEmpty()
+                               ? e->description
+                               : juce::String (e->isFactory ? "Factory engine" : "User engine") + " - " + coreText (*e);
+        return { e->name, blurb };
     }
     if (id.startsWith ("asset-category:"))
     {
@@ -203,7 +201,7 @@ void CreateEnginePanel::paintLibraryBrowser (juce::Graphics& g)
 {
     const auto content = getInsetContentBounds (*this);
     const auto [title, blurb] = getLibraryHeaderText (getHitIdAt (getPointerPosition()));
-    paintLibraryPageFrame (g, content, title, blurb, true, getGridBounds(), getPageHeaderLimits());
+    paintLibraryPageFrame (g, content, title, blurb, true, frame.getGridBounds(), getPageHeaderLimits());
 
     if (view.page == assetsPage)
         assetsPageView.paintAssetGrid (g, content);
@@ -219,12 +217,14 @@ PageHeaderLimits CreateEnginePanel::getPageHeaderLimits() const
     PageHeaderLimits limits;
 
     // The action bar's tab group reaches 4 px past its buttons; keep 6 px more.
+    const auto& exportButton = enginesPageView.getExportButton();
+    const auto& engineFilterButtons = enginesPageView.getFilterButtons();
     for (const auto* c : std::initializer_list<const juce::Component*> { &newEngineButton, &loadButton, &editButton,
                                                                          &exportButton, &duplicateButton, &deleteButton,
                                                                          &moreActionsButton, &assetsPageView.getImportButton() })
         if (c->isVisible() && ! c->getBounds().isEmpty())
             limits.right = std::min (limits.right, c->getX() - 10);
-    if (const auto back = getBackButtonBounds(); ! back.isEmpty())
+    if (const auto back = frame.getBackButtonBounds(); ! back.isEmpty())
         limits.right = std::min (limits.right, back.getX() - 6);
 
     // Below the title: the header row of filter chips, the open group's or
@@ -234,7 +234,7 @@ PageHeaderLimits CreateEnginePanel::getPageHeaderLimits() const
                                     [] (const juce::TextButton& b) { return b.isVisible() && ! b.getBounds().isEmpty(); })
                        || std::any_of (std::begin (assetFilterButtons), std::end (assetFilterButtons),
                                        [] (const juce::TextButton& b) { return b.isVisible() && ! b.getBounds().isEmpty(); });
-    const bool arrows = ! getActivePageArrowBounds (true).isEmpty() || ! getActivePageArrowBounds (false).isEmpty();
+    const bool arrows = ! frame.getActivePageArrowBounds (true).isEmpty() || ! frame.getActivePageArrowBounds (false).isEmpty();
     const bool subHeader = (view.page == assetsPage && view.assetCategory >= 0) || (view.page == coresPage && view.coreFamily >= 0);
     if (chips || arrows || subHeader)
         limits.bottom = getPageHeaderTextBounds (content).getY();
@@ -248,39 +248,16 @@ PageHeaderLimits CreateEnginePanel::getPageHeaderLimits() const
     if (view.page == coresPage && coreDetail->isCoreDetailOpen())
         limits.bottom = std::min (limits.bottom, coreDetail->getScrolledCoreDetailBounds().getY());
     else if (getShownGridSpec().headerBottom > 0)
-        limits.separator = getGridBounds().getY() - 5; // between the header's rows and the grid
+        limits.separator = frame.getGridBounds().getY() - 5; // between the header's rows and the grid
     return limits;
 }
 
 //==============================================================================
-juce::Rectangle<int> CreateEnginePanel::getActionBarBounds (int width) const
-{
-    const auto v = getInsetContentBounds (*this);
-    juce::Rectangle<int> row { v.getX() + 14, v.getY() + 12, std::max (v.getWidth() - 28, 0),
-                               std::max (std::min (v.getHeight() - 18, 34) - 6, 0) };
-    if (enginesPageView.isProfileShown())
-        row = computeSectionCardLayout (getProfileLayout (enginesPageView.getProfileViewBounds()).title, 44, true, true).actions;
-    else if (const auto header = coreDetail->getCoreDetailHeaderBounds(); ! header.isEmpty())
-    {
-        // An open core's actions sit in its header card: the strip, and when
-        // the card gives its actions a row of their own under the text, that
-        // whole row beside the art (a narrow card's strip would leave no
-        // room for Swap beside Back and More).
-        const auto S = computeSectionCardLayout (header, 44, true, true);
-        row = S.actionsBelow ? S.actions.withLeft (std::min (S.text.getX(), S.actions.getX())) : S.actions;
-    }
-
-    const auto back = getBackButtonBounds();
-    if (back.getWidth() > 0 && back.getHeight() > 0)
-        row.setWidth (row.getWidth() - std::min (row.getWidth(), back.getWidth() + 8));
-
-    const int w = std::min (std::max (width, 0), row.getWidth());
-    return { row.getRight() - w, row.getY(), w, row.getHeight() };
-}
-
 void CreateEnginePanel::layoutLibraryActions()
 {
     const juce::ScopedValueSetter<bool> writing (syncing, true);
+    auto& exportButton = enginesPageView.getExportButton();
+    auto& engineFilterButtons = enginesPageView.getFilterButtons();
     auto& importAssetButton = assetsPageView.getImportButton();
     auto& assetFilterButtons = assetsPageView.getFilterButtons();
 
@@ -339,7 +316,7 @@ void CreateEnginePanel::layoutLibraryActions()
     if (view.page == enginesPage && view.profileOpen)
     {
         // 6. The profile's bar: Assets and Cores tabs beside More.
-        auto bar = getActionBarBounds (156);
+        auto bar = frame.getActionBarBounds (156);
         placeRight (moreActionsButton, bar, 36);
         if (ac > 0)
         {
@@ -350,7 +327,7 @@ void CreateEnginePanel::layoutLibraryActions()
     else
     {
         // 7. New, Load and Edit beside More.
-        auto bar = getActionBarBounds (156);
+        auto bar = frame.getActionBarBounds (156);
         placeRight (moreActionsButton, bar, 36);
         if (ac > 0)
         {
@@ -373,7 +350,7 @@ void CreateEnginePanel::layoutLibraryActions()
         // 8.
         if (view.assetCategory < 0)
         {
-            auto bar = getActionBarBounds (76);
+            auto bar = frame.getActionBarBounds (76);
             if (ac > 0 && bar.getWidth() >= 58)
             {
                 importAssetButton.setBounds (bar.getX(), bar.getY() + 1, std::min (bar.getWidth(), 76),
@@ -393,7 +370,7 @@ void CreateEnginePanel::layoutLibraryActions()
             // only shows to pick an asset for a draft or a profile.
             const bool picking = navigator.hasDraftReturnEntry() || assetsPageView.hasProfileReturnEntry();
             const int loadWidth = picking ? 70 : 0, importWidth = picking ? 58 : 42;
-            auto bar = getActionBarBounds (importWidth + 44 + loadWidth);
+            auto bar = frame.getActionBarBounds (importWidth + 44 + loadWidth);
             placeRight (moreActionsButton, bar, 36);
             loadButton.setBounds ({});
             if (ac > 0)
@@ -425,7 +402,7 @@ void CreateEnginePanel::layoutLibraryActions()
         const bool factoryCore = view.factoryCoreId <= 16;
         const bool picking = pickingCoreForSlot && (factoryCore || userCore);
         const int barWidth = picking ? (userCore ? 180 : 192) : (userCore ? 102 : 114);
-        auto bar = getActionBarBounds (barWidth);
+        auto bar = frame.getActionBarBounds (barWidth);
         placeRight (moreActionsButton, bar, 36);
         if (picking)
             placeLeftIfRoom (loadButton, bar, 74);
@@ -461,8 +438,8 @@ void CreateEnginePanel::layoutLibraryActions()
     const int m = std::min (hh, 27);
     const bool ownRow = getShownGridSpec().filterRow;
     const int chipY = ownRow ? getPageFilterRowBounds (content).getY() : content.getY() + 8 + hh - m + (m - 24) / 2;
-    const bool arrows = ! getActivePageArrowBounds (true).isEmpty() || ! getActivePageArrowBounds (false).isEmpty();
-    const auto firstArrow = getPageArrowBounds (true);
+    const bool arrows = ! frame.getActivePageArrowBounds (true).isEmpty() || ! frame.getActivePageArrowBounds (false).isEmpty();
+    const auto firstArrow = frame.getPageArrowBounds (true);
     auto placeChips = [&] (juce::TextButton* chips, int x, int available, bool shown)
     {
         if (arrows && ! firstArrow.isEmpty() && ! ownRow)
@@ -490,7 +467,7 @@ void CreateEnginePanel::layoutLibraryActions()
     placeChips (assetFilterButtons.data(), content.getX() + 22 + assetShift, engineAvailable - assetShift, assetChips);
 
     // 12. What the page cannot show goes into the actions menu.
-    auto noPreviousArrow = getActivePageArrowBounds (true).isEmpty();
+    auto noPreviousArrow = frame.getActivePageArrowBounds (true).isEmpty();
     bool needsMenu = false;
     if (view.page == enginesPage && ! view.profileOpen)
         needsMenu = ac == 0 || engineFilterButtons[0].getWidth() == 0 || (enginesPageView.getEnginePageCount() > 1 && noPreviousArrow);
@@ -503,7 +480,7 @@ void CreateEnginePanel::layoutLibraryActions()
     {
         if (moreActionsButton.getWidth() == 0 || moreActionsButton.getHeight() == 0)
         {
-            auto bar = getActionBarBounds (36);
+            auto bar = frame.getActionBarBounds (36);
             placeRight (moreActionsButton, bar, 36);
         }
         moreActionsButton.setVisible (true);
@@ -513,6 +490,6 @@ void CreateEnginePanel::layoutLibraryActions()
     // 13.
     if (moreActionsButton.isVisible())
         moreActionsButton.toFront (false);
-    updatePageButtons();
+    frame.updatePageButtons();
 }
 } // namespace marivolute::create

@@ -1,5 +1,5 @@
-// The Engines and Assets pages of CreateEnginePanel and the painters they
-// share with the Cores page: the page slide and the page indicator.
+// The library pages' painters that need no panel: the page frame and its
+// header rows, the action tabs and the asset cards.
 
 #include "LibraryPagePainting.h"
 
@@ -7,7 +7,6 @@
 #include "Assets/AssetRoles.h"
 #include "Assets/EngineArtwork.h"
 #include "CardUtilities.h"
-#include "CreateEnginePanel.h"
 #include "EngineProfilePainting.h"
 #include "Create/Look/CreateStyle.h"
 #include "LibraryCards.h"
@@ -15,6 +14,7 @@
 #include "UI/UiFonts.h"
 
 #include <cmath>
+#include <functional>
 
 namespace marivolute::create
 {
@@ -329,58 +329,5 @@ void paintEmptyAssetGroup (juce::Graphics& g, juce::Rectangle<int> area, int own
     g.setFont (makeUiFont (8.0f, false));
     g.drawFittedText (body, { titleRow.getX(), titleRow.getBottom(), titleRow.getWidth(), std::max (c.getBottom() - 13 - titleRow.getBottom(), 0) },
                       juce::Justification::topLeft, 2);
-}
-
-//==============================================================================
-void CreateEnginePanel::paintGridPages (juce::Graphics& g, const juce::String& gridId, juce::Rectangle<int> cardArea,
-                                        int& pageMember, const std::function<void (int, int)>& paintPage)
-{
-    auto paintOne = [&] (int pageIndex, int offset)
-    {
-        const juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (cardArea);
-        g.setOrigin (offset, 0);
-        const juce::ScopedValueSetter<int> shown (pageMember, pageIndex);
-        paintPage (pageIndex, offset);
-    };
-
-    if (navigator.isGridSliding (gridId))
-    {
-        const int span = cardArea.getWidth() + 8;
-        const float p = navigator.getPageSlideProgress();
-        paintOne (navigator.slideFromPage, -juce::roundToInt (p * (float) span) * navigator.slideDirection);
-        paintOne (pageMember, navigator.slideDirection * juce::roundToInt ((1.0f - p) * (float) span));
-    }
-    else
-        paintOne (pageMember, 0);
-}
-
-void CreateEnginePanel::paintPageIndicator (juce::Graphics& g, const GridLayout& L, juce::Rectangle<int> content,
-                                            bool withPageText)
-{
-    if (L.pageCount <= 1)
-        return;
-    const auto text = juce::String (L.pageIndex + 1) + "/" + juce::String (L.pageCount);
-    if (L.showPageArrows)
-    {
-        const auto prev = getPageArrowBounds (true), next = getPageArrowBounds (false);
-        if (! prev.isEmpty() && ! next.isEmpty())
-        {
-            paintPageArrowButton (g, prev, true, L.pageIndex > 0, previousPageButton.hasKeyboardFocus (false));
-            paintPageArrowButton (g, next, false, L.pageIndex + 1 < L.pageCount, nextPageButton.hasKeyboardFocus (false));
-            if (withPageText)
-            {
-                g.setColour (CreateStyle::textSecondary().withAlpha (0.74f));
-                g.setFont (makeUiFont (8.6f, true));
-                g.drawFittedText ("PAGE " + text, computePageNumberBounds (prev, next), juce::Justification::centred, 1);
-            }
-            return;
-        }
-    }
-    const auto row = getPageHeaderTextBounds (content);
-    const int w = std::min (48, row.getWidth());
-    g.setColour (CreateStyle::textSecondary().withAlpha (0.74f));
-    g.setFont (makeUiFont (8.4f, true));
-    g.drawFittedText (text, { row.getRight() - w, row.getY(), w, row.getHeight() }, juce::Justification::centredRight, 1);
 }
 } // namespace marivolute::create

@@ -43,16 +43,6 @@ bool SlotCoreChooser::isSlotCoreChosen (int slot) const
     return isSlotUsable (*context.session, slot) && context.view.slotCoreChosen[slot];
 }
 
-const UserCoreEntry* SlotCoreChooser::getSlotUserCore (int slot) const
-{
-    if (slot < 0 || slot > 1 || context.view.slotUserCoreIds[slot].isNull())
-        return nullptr;
-    for (const auto& core : context.userCores)
-        if (core.id == context.view.slotUserCoreIds[slot])
-            return &core;
-    return nullptr;
-}
-
 void SlotCoreChooser::markSlotCoreChosen (int slot, const juce::Uuid& userCoreId)
 {
     if (! isSlotUsable (*context.session, slot))
@@ -103,11 +93,11 @@ void SlotCoreChooser::populateSlotCoreMenus()
                     menu.addItem (getChorusCoreInfo (family.coreIds[i]).displayName, factoryItemBase + family.coreIds[i]);
         }
 
-        if (! context.userCores.empty())
+        if (! userCores.empty())
         {
             menu.addSectionHeading ("Your Cores");
-            for (size_t i = 0; i < context.userCores.size(); ++i)
-                menu.addItem (context.userCores[i].name, userItemBase + (int) i);
+            for (size_t i = 0; i < userCores.size(); ++i)
+                menu.addItem (userCores[i].name, userItemBase + (int) i);
         }
 
         int selected = 0;
@@ -123,8 +113,8 @@ void SlotCoreChooser::populateSlotCoreMenus()
             else
             {
                 selected = 0;
-                for (size_t i = 0; i < context.userCores.size(); ++i)
-                    if (context.userCores[i].id == context.view.slotUserCoreIds[s])
+                for (size_t i = 0; i < userCores.size(); ++i)
+                    if (userCores[i].id == context.view.slotUserCoreIds[s])
                     {
                         selected = userItemBase + (int) i;
                         break;
@@ -146,11 +136,11 @@ void SlotCoreChooser::applySlotCoreChoice (int slot, int itemId)
     if (context.syncing || ! isSlotUsable (*context.session, slot) || itemId <= 0)
         return;
 
-    if (itemId >= userItemBase && itemId < userItemBase + (int) context.userCores.size())
+    if (itemId >= userItemBase && itemId < userItemBase + (int) userCores.size())
     {
         // A copy: the session's change notice refreshes this panel and
         // replaces the cache while the lane is written.
-        const auto core = context.userCores[(size_t) (itemId - userItemBase)];
+        const auto core = userCores[(size_t) (itemId - userItemBase)];
         context.view.slotCoreChosen[slot] = true;
         context.view.slotUserCoreIds[slot] = core.id;
         context.session->setLaneFromUserCore (slot, core);
@@ -191,7 +181,7 @@ void SlotCoreChooser::inspectSlotCore (int slot)
     juce::Uuid userCoreId = juce::Uuid::null();
     int family = yourCoresFamily;
     uint8_t factoryCore = noFactoryCore;
-    if (const auto* core = getSlotUserCore (slot))
+    if (const auto* core = userCores.getSlotCore (slot))
         userCoreId = core->id;
     else
     {
@@ -234,24 +224,20 @@ void SlotCoreChooser::duplicateCoreForSlot (int slot)
 {
     if (! isSlotCoreChosen (slot))
         return;
-    if (getSlotUserCore (slot) != nullptr)
+    if (userCores.getSlotCore (slot) != nullptr)
         return inspectSlotCore (slot);
 
     const int base = draftCoreOfSlot (*context.session->getActiveDraft(), slot);
     if (coreFamilyOfCore (base) < 0)
         return;
 
-    const auto existing = UserCoreLibrary::loadAll();
-    auto recipe = UserCoreLibrary::makeRecipeFromFactoryCore ((uint8_t) base);
-    recipe.name = makeUniqueUserCoreName (recipe.name, existing);
-    if (const auto saved = UserCoreLibrary::saveUserCore (recipe); saved.failed())
+    UserCoreEntry recipe;
+    if (const auto saved = userCores.createFromFactoryCore ((uint8_t) base, recipe); saved.failed())
     {
         context.boxes.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Core Save Failed", saved.getErrorMessage());
         return;
     }
 
-    context.shell->reloadUserCores();
-    context.shell->announceUserCoreSaved();
     context.view.slotCoreChosen[slot] = true;
     context.view.slotUserCoreIds[slot] = recipe.id;
     // The local recipe, never an entry of the cache the notice replaces.

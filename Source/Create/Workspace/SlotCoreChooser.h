@@ -7,8 +7,8 @@ namespace marivolute::create
 /** The choice of each core slot of a draft: the slot menus, preview,
     inspect and modify, and a core picked for a slot on the Cores page.
     A plain object the panel dispatches to; it depends on the workspace's
-    context and asks for anything else through context.shell. Message
-    thread only.
+    context, finds the recipes in the shared cache, and asks for anything
+    else through context.shell. Message thread only.
 
     Core-slot choice of the setup: slot 0 is Core 1 (lane 0), slot 1 is
     Core 2 (lane 1, two-core engines only). A slot is usable while a draft
@@ -16,12 +16,9 @@ namespace marivolute::create
 class SlotCoreChooser
 {
 public:
-    explicit SlotCoreChooser (WorkspaceContext& contextToUse) : context (contextToUse) {}
+    explicit SlotCoreChooser (WorkspaceContext& contextToUse) : context (contextToUse), userCores (contextToUse.userCores) {}
 
     bool isSlotCoreChosen (int slot) const;
-    /** The cached user core the slot runs; null for a factory core, a slot
-        out of range or a recipe no longer cached. Valid until the next reload. */
-    const UserCoreEntry* getSlotUserCore (int slot) const;
     /** Marks a usable slot of the open draft chosen (null id: its factory core). */
     void markSlotCoreChosen (int slot, const juce::Uuid& userCoreId);
     void resetSlotCoreChoices();
@@ -50,6 +47,7 @@ public:
 
 private:
     WorkspaceContext& context;
+    UserCoreCache& userCores;
 
     JUCE_DECLARE_NON_COPYABLE (SlotCoreChooser)
 };

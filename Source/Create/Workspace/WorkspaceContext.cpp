@@ -2,28 +2,12 @@
 
 #include "Create/Look/CreateStyle.h"
 #include "UI/UiFonts.h"
-#include "UI/UiIcons.h"
-
-#include <BinaryData.h>
 
 namespace marivolute::create
 {
-namespace
-{
-std::unique_ptr<juce::Drawable> embeddedIcon (const char* resourceName)
-{
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource (resourceName, size);
-    return marivolute::ui::createIconFromSvg (data, size);
-}
-} // namespace
-
 WorkspaceContext::WorkspaceContext (CreateSession& s, juce::Component& surfaceToUse)
     : session (&s),
-      surface (surfaceToUse),
-      newIcon (embeddedIcon ("header_icon_plus_small_svg")),
-      loadIcon (embeddedIcon ("header_icon_received_inbox_svg")),
-      editIcon (embeddedIcon ("header_icon_square_pencil_svg"))
+      surface (surfaceToUse)
 {
 }
 

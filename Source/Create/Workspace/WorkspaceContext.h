@@ -1,8 +1,7 @@
 #pragma once
 
-#include "CardHover.h"
 #include "LibraryLists.h"
-#include "UnsavedUserCores.h"
+#include "UserCoreCache.h"
 #include "WorkspaceMessageBoxes.h"
 #include "WorkspaceNavigator.h"
 #include "WorkspaceShell.h"
@@ -18,12 +17,12 @@ namespace marivolute::create
 {
 /** What the workspace's pages share: the session, the surface they paint on
     and its child controls, what the pages are drawn from (replaced by every
-    refresh), the view and its history, the pointer, the clock, the hover
-    effect and the message boxes. Owned by the panel; message thread only.
+    refresh), the view and its history, the pointer, the clock and the
+    message boxes. Owned by the panel; message thread only.
 
     The session's notice is synchronous, so a session call made here returns
     only after the panel has refreshed: across such a call nothing holds a
-    pointer or reference into engineItems or userCores (copy,
+    pointer or reference into a page's list or userCores (copy,
     then find by id). Members are declared in the order the panel built them:
     construction order is the order children were added, which sets the hit
     order, and repaintOnStateChange comes before the buttons so that it
@@ -58,9 +57,8 @@ struct WorkspaceContext
     // Child controls, in the order of construction; their captions, handlers
     // and placement come with the controls of each page.
     juce::TextEditor nameEditor, descriptionEditor, tagsEditor;
-    juce::TextButton saveEngineButton, newEngineButton, loadButton, editButton, duplicateButton, exportButton,
-        deleteButton, moreActionsButton, previousPageButton, nextPageButton;
-    juce::TextButton engineFilterButtons[3];
+    juce::TextButton saveEngineButton, newEngineButton, loadButton, editButton, duplicateButton,
+        deleteButton, moreActionsButton;
     juce::TextButton backStepButton, nextStepButton;
     juce::TextButton stepChipButtons[4], reviewFixButtons[6], coreCountButtons[2], slotCoreButtons[2];
     /** The review key each fix button opens now; empty while it is hidden. */
@@ -71,28 +69,17 @@ struct WorkspaceContext
     juce::TextEditor canvasWidthEditor, canvasHeightEditor;
     juce::TextButton applyCanvasButton, importCore1Button, importCore2Button;
 
-    // Icons of the Engines page's NEW, LOAD and EDIT tabs.
-    std::unique_ptr<juce::Drawable> newIcon, loadIcon, editIcon;
-
-    // What the pages are drawn from, replaced by every refresh.
-    std::vector<CreateEngineListItem> engineItems;
-    std::vector<UserCoreEntry> userCores;
-    UnsavedUserCores unsavedUserCores;
-
     std::unique_ptr<juce::FileChooser> fileChooser;
 
-    /** Runs signed exports, one at a time. When the panel goes during an
-        export, the pool goes to the process's worker owner, which tells its
-        job to stop: closing never waits for it, and no thread is stopped by
-        force. */
-    std::unique_ptr<juce::ThreadPool> exportPool = std::make_unique<juce::ThreadPool> (1);
-    bool exportRunning = false;
     WorkspaceMessageBoxes boxes { surface };
 
     /** The view shown (page, selections, setup step and slot choices), its
         history and the page slide; view names the navigator's. */
     WorkspaceNavigator navigator { [this] { return now(); } };
     WorkspaceView& view = navigator.view;
+
+    /** The user core recipes, reloaded by every refresh, and the selected one. */
+    UserCoreCache userCores { *session, view };
 
     // Setup state outside the view history.
     bool coreCountChosen = false;
@@ -102,12 +89,6 @@ struct WorkspaceContext
     // Core picking.
     bool pickingCoreForSlot = false;
     uint8_t pickSlot = 0;
-
-    float wheelAccumulator = 0.0f;
-
-    // Card hover effect: the card under the pointer, the running entry
-    // effect and one exit fade.
-    CardHover hover;
 
     // Asset cards paint factory art as previews made on workers: each
     // arrival paints the page again.

@@ -44,43 +44,6 @@ void WorkspaceDialogs::dropWindow (std::unique_ptr<juce::AlertWindow>& slot)
 
 //==============================================================================
 // Chooser completions
-void WorkspaceDialogs::onExportFileChosen (WorkspaceContext& panel, const juce::File& file)
-{
-    if (file == juce::File())
-        return;
-    panel.exportRunning = true;
-    panel.surface.setEnabled (false);
-    Panel weak (&panel);
-    panel.session->exportLibraryEngine (*panel.exportPool, panel.view.selectedEngineId, file,
-                                        [weak, file] (juce::String error) { onSignedExportFinished (weak, file, error); });
-}
-
-void WorkspaceDialogs::onSignedExportFinished (Panel weak, const juce::File& file, const juce::String& error)
-{
-    auto* panel = weak.getComponent();
-    if (panel == nullptr)
-        return;
-    panel->exportRunning = false;
-    panel->surface.setEnabled (true);
-    if (error.isNotEmpty())
-        panel->boxes.showMessageBox (Icon::WarningIcon, "Signed Export Failed", error);
-    else
-        panel->boxes.showMessageBox (Icon::InfoIcon, "Signed Engine Exported",
-                               "Created " + file.getFileName() + ". It can now be shared with another Marivolute user.");
-}
-
-void WorkspaceDialogs::onSignedEngineFileChosen (WorkspaceContext& panel, const juce::File& file)
-{
-    if (file == juce::File())
-        return;
-    const auto error = panel.session->importEngineFile (file);
-    if (error.isNotEmpty())
-        return panel.boxes.showMessageBox (Icon::WarningIcon, "Signed Import Failed", error);
-    panel.shell->refreshFromSession();
-    panel.boxes.showMessageBox (Icon::InfoIcon, "Signed Engine Imported",
-                          importedEngineLabel (file) + " is now available in My Engines.");
-}
-
 void WorkspaceDialogs::onPanelImageChosen (WorkspaceContext& panel, AssetImportWorker& pictures, bool core2,
                                            const juce::File& file, bool fitToCanvas)
 {

@@ -28,9 +28,6 @@ struct WorkspaceDialogs
         WorkspaceContext* workspace;
     };
 
-    static void onExportFileChosen (WorkspaceContext& panel, const juce::File& file);
-    static void onSignedExportFinished (Panel panel, const juce::File& file, const juce::String& error);
-    static void onSignedEngineFileChosen (WorkspaceContext& panel, const juce::File& file);
     /** Starts the core panel's import on pictures (the panel's picture
         worker, which lives as long as the panel); nothing while it runs. */
     static void onPanelImageChosen (WorkspaceContext& panel, AssetImportWorker& pictures, bool core2, const juce::File& file,

@@ -31,6 +31,7 @@ set(ROOM_SOURCES
   EnginesPagePainting.cpp
   LibraryButtonStates.cpp
   LibraryCards.cpp
+  LibraryFrame.cpp
   LibraryLists.cpp
   LibraryPageLayout.cpp
   LibraryPagePainting.cpp
@@ -46,6 +47,7 @@ set(ROOM_SOURCES
   SlotCoreRows.cpp
   TuningDragMapping.cpp
   UnsavedUserCores.cpp
+  UserCoreCache.cpp
   WorkspaceContext.cpp
   WorkspaceControls.cpp
   WorkspaceDialogs.cpp

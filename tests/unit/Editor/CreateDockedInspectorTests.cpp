@@ -159,7 +159,7 @@ TEST_P (CreateDockedInspector, AFactoryCoresDetailOffersTheDuplicateItsHintNames
     for (auto* child : panel.getChildren())
         if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->isVisible())
             EXPECT_FALSE (button->getBounds().intersects (tab)) << button->getButtonText();
-    EXPECT_FALSE (panel.getBackButtonBounds().intersects (tab));
+    EXPECT_FALSE (panel.getFrame().getBackButtonBounds().intersects (tab));
 
     // A press on it makes the user's own copy of the core.
     ASSERT_TRUE (UserCoreLibrary::loadAll().empty());

@@ -50,7 +50,7 @@ std::vector<std::pair<juce::String, R>> headerNeighbours (CreateEnginePanel& pan
         if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->isVisible()
                                                                   && ! button->getBounds().isEmpty())
             parts.push_back ({ button->getButtonText(), button->getBounds() });
-    if (const auto back = panel.getBackButtonBounds(); ! back.isEmpty())
+    if (const auto back = panel.getFrame().getBackButtonBounds(); ! back.isEmpty())
         parts.push_back ({ "Back", back });
     return parts;
 }
@@ -120,7 +120,7 @@ TEST_P (CreateDockedLibrary, AnOpenAssetGroupHasOneBack)
 
     // The page's Back, and no tab in the bar that also leaves the group (the
     // load tab reads BACK on an open group when no pick is under way).
-    ASSERT_FALSE (panel.getBackButtonBounds().isEmpty());
+    ASSERT_FALSE (panel.getFrame().getBackButtonBounds().isEmpty());
     int backs = 1;
     for (auto* child : panel.getChildren())
         if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->isVisible() && ! b->getBounds().isEmpty())

@@ -120,8 +120,8 @@ protected:
     /** The page's BACK, as the user's click on it. */
     static void back (CreateEnginePanel& panel)
     {
-        ASSERT_FALSE (panel.getBackButtonBounds().isEmpty());
-        clickAt (panel, panel.getBackButtonBounds().getCentre());
+        ASSERT_FALSE (panel.getFrame().getBackButtonBounds().isEmpty());
+        clickAt (panel, panel.getFrame().getBackButtonBounds().getCentre());
     }
 
     /** True where the component and every parent of it below its window
@@ -139,7 +139,7 @@ protected:
     {
         const auto visible = panel.getEnginesPage().getVisibleEngineIndices();
         for (size_t i = 0; i < visible.size(); ++i)
-            if (panel.getContext().engineItems[(size_t) visible[i]].id == id)
+            if (panel.getEnginesPage().getItems()[(size_t) visible[i]].id == id)
                 return "engine-card:" + juce::String ((int) i);
         return {};
     }
@@ -321,7 +321,7 @@ TEST_P (CreateJourneys, DeletingThePlayingEngineHandsTheFaceplateToTheFactoryEng
     EXPECT_EQ (selector.getText(), fallback);
     EXPECT_FALSE (selectorItems (selector).contains ("Doomed Engine"));
     EXPECT_TRUE (engineCard (panel, doomed).isEmpty());
-    for (const auto& item : panel.getContext().engineItems)
+    for (const auto& item : panel.getEnginesPage().getItems())
         EXPECT_NE (item.name, "Doomed Engine");
 }
 
@@ -400,8 +400,8 @@ TEST_P (CreateJourneys, ADraftSetAsideForTheLibraryComesBackWithEveryChoiceMade)
         ASSERT_NE (session.getSuspendedDraft(), nullptr);
 
         // One Back brings the draft back where it was.
-        ASSERT_FALSE (panel.getBackButtonBounds().isEmpty());
-        clickAt (panel, panel.getBackButtonBounds().getCentre());
+        ASSERT_FALSE (panel.getFrame().getBackButtonBounds().isEmpty());
+        clickAt (panel, panel.getFrame().getBackButtonBounds().getCentre());
         ASSERT_NE (session.getActiveDraft(), nullptr);
         EXPECT_EQ (session.getActiveDraft()->visual.canvas_width, 1200);
         EXPECT_EQ (context.view.setupStep, before.setupStep);
@@ -410,7 +410,7 @@ TEST_P (CreateJourneys, ADraftSetAsideForTheLibraryComesBackWithEveryChoiceMade)
         EXPECT_TRUE (context.coreCountChosen);
         EXPECT_TRUE (context.canvasChosen);
         EXPECT_TRUE (context.nextStepButton.isEnabled()) << context.nextStepButton.getTooltip();
-        EXPECT_TRUE (panel.getBackButtonBounds().isEmpty()) << "nothing left to go back to";
+        EXPECT_TRUE (panel.getFrame().getBackButtonBounds().isEmpty()) << "nothing left to go back to";
     }
 }
 
@@ -557,7 +557,7 @@ TEST_P (CreateJourneys, NewCoreWorksAfterADuplicateAndStartsInTheFamilyItIsPress
         clickAt (panel, marivolute::create::getFactoryCoreDuplicateTabBounds (panel.getCoreDetail().getScrolledCoreDetailBounds())
                             .getCentre());
     ASSERT_EQ (userCores().size(), 2u);
-    ASSERT_NE (panel.getCoresPage().getSelectedUserCore(), nullptr) << "the copy opens for editing";
+    ASSERT_NE (panel.getUserCores().getSelected(), nullptr) << "the copy opens for editing";
 
     for (int step = 0; step < 2; ++step)
         back (panel);

@@ -114,7 +114,7 @@ TEST_P (CreateSavedNotice, ARecipeThatSavesItsEditIsConfirmedWhereItIsEdited)
     if (! shownInEditor (panel))
         GTEST_SKIP() << "the dock shows its compact card at this scale";
     openFirstCore (panel, "core-family:5");
-    auto* core = panel.getCoresPage().getSelectedUserCore ();
+    auto* core = panel.getUserCores().getSelected();
     ASSERT_NE (core, nullptr);
 
     // The first stage's module swapped for another of its stage, as the

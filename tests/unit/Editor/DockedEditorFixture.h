@@ -74,12 +74,12 @@ protected:
     {
         for (int page = 0; page < 8 && panel.getHitTargetBounds (id).isEmpty(); ++page)
         {
-            const auto next = panel.getActivePageArrowBounds (false);
+            const auto next = panel.getFrame().getActivePageArrowBounds (false);
             if (next.isEmpty())
                 break;
             clickAt (panel, next.getCentre());
             // The cards of the new page are clicked where they come to rest.
-            uitest::pumpUntil ([&panel] { return ! panel.isPageSlideActive(); });
+            uitest::pumpUntil ([&panel] { return ! panel.getFrame().isPageSlideActive(); });
         }
         const auto r = panel.getHitTargetBounds (id);
         ASSERT_FALSE (r.isEmpty()) << id;

@@ -72,21 +72,19 @@ TEST_F (LargeLibraryEditor, CreateOpensAndSwitchesPagesWithoutRereadingTheLibrar
         if (dock == nullptr)
             return false;
         auto& panel = dock->getEnginePanel();
-        const auto& context = panel.getContext();
-        return context.engineItems.size() == 5u + (size_t) librarySize.engines
+        return panel.getEnginesPage().getItems().size() == 5u + (size_t) librarySize.engines
             && panel.getAssetsPage().getItems().size() >= (size_t) librarySize.pictures
-            && context.userCores.size() == (size_t) librarySize.cores;
+            && panel.getUserCores().size() == (size_t) librarySize.cores;
     };
 
     runCounted ([&e] { e.toggleCreate(); }, everythingListed);
     ASSERT_TRUE (e.isCreateOpen());
     {
         auto& panel = e.getCreateDock()->getEnginePanel();
-        const auto& context = panel.getContext();
-        ASSERT_EQ (context.engineItems.size(), 5u + (size_t) librarySize.engines);
+        ASSERT_EQ (panel.getEnginesPage().getItems().size(), 5u + (size_t) librarySize.engines);
         // Every stored picture, and the engines' uses of them.
         ASSERT_GE (panel.getAssetsPage().getItems().size(), (size_t) librarySize.pictures);
-        ASSERT_EQ (context.userCores.size(), (size_t) librarySize.cores);
+        ASSERT_EQ (panel.getUserCores().size(), (size_t) librarySize.cores);
     }
     for (const auto& row : e.getCreateDock()->getEnginePanel().getAssetsPage().getItems())
         ASSERT_FALSE (row.missing) << row.asset.name;

@@ -81,7 +81,7 @@ protected:
     /** The macro LFO stage as the panel shows it. */
     LaneComponent stageShown() const
     {
-        const auto* shown = panel->getCoresPage().getSelectedUserCore ();
+        const auto* shown = panel->getUserCores().getSelected();
         EXPECT_NE (shown, nullptr);
         return shown != nullptr ? shown->recipe.components[0] : LaneComponent {};
     }
@@ -243,7 +243,7 @@ TEST_F (MacroLfoHandlersTest, AFailedSaveKeepsEveryEditUntilASaveSucceeds)
         EXPECT_EQ (nodeCount (stageOnDisk()), 5);
 
         // A refresh in between (a stage click auditions, so reloads): the edit stays.
-        session->auditionUserCore (*panel->getCoresPage().getSelectedUserCore (), 0);
+        session->auditionUserCore (*panel->getUserCores().getSelected(), 0);
         panel->refreshFromSession();
         EXPECT_EQ (nodeCount (stageShown()), 6);
         uitest::closeModals<juce::AlertWindow>();

@@ -87,7 +87,7 @@ protected:
     void nextPage()
     {
         clock += 1000.0;
-        ASSERT_TRUE (panel->handlePageArrowClick (panel->getActivePageArrowBounds (false).getCentre()));
+        ASSERT_TRUE (panel->getFrame().handlePageArrowClick (panel->getFrame().getActivePageArrowBounds (false).getCentre()));
         clock += 1000.0; // the slide is over
     }
 

@@ -24,7 +24,6 @@ struct CoreDetailTestAccess
     juce::Uuid& selectedUserCoreId() { return p.view.selectedUserCoreId; }
     int& stageIndex() { return p.view.stageIndex; }
     bool& pickingCoreForSlot() { return p.pickingCoreForSlot; }
-    std::vector<UserCoreEntry>& userCores() { return p.userCores; }
     juce::Button& editButton() { return p.editButton; }
 };
 } // namespace marivolute::create
@@ -132,7 +131,8 @@ protected:
 
     R card (int stage, int index)
     {
-        const auto cards = getTuningControlBounds (panel->getCoreDetail().getScrolledCoreDetailBounds (), *panel->getCoresPage().getSelectedUserCore (), stage);
+        const auto cards = getTuningControlBounds (panel->getCoreDetail().getScrolledCoreDetailBounds (),
+                                                   *panel->getUserCores().getSelected(), stage);
         return index < (int) cards.size() ? cards[(size_t) index] : R();
     }
 
@@ -243,7 +243,7 @@ TEST_F (CoreDetailPanelTest, StageCardsAreHitSelectedAndDescribed)
 
     // A user recipe shows a card per stage it has: two stages, two cards.
     auto core = openRecipe (0);
-    auto* cached = panel->getCoresPage().getSelectedUserCore ();
+    auto* cached = panel->getUserCores().getSelected();
     ASSERT_NE (cached, nullptr);
     cached->recipe.components.resize (2);
     EXPECT_FALSE (panel->getHitTargetBounds ("core-stage:1").isEmpty());
@@ -286,7 +286,7 @@ TEST_F (CoreDetailPanelTest, ACardDragIsHeardAtOnceAndSavedOnRelease)
     EXPECT_TRUE (panel->getCoreDetail().isTuningDragActive ());
     EXPECT_EQ (panel->getCoreDetail().getTuningDragKey (), key);
     drag ({ c.getRight() + 400, c.getCentreY() + 300 }); // the key stays while the pointer leaves the card
-    EXPECT_EQ (valueOf (*panel->getCoresPage().getSelectedUserCore (), stage, key), param->max);
+    EXPECT_EQ (valueOf (*panel->getUserCores().getSelected(), stage, key), param->max);
     EXPECT_EQ (valueOf (onDisk (core.id), stage, key), valueOf (fileBefore, stage, key)) << "nothing saved while held";
     EXPECT_TRUE (detail().isTuningDragEdited());
 
@@ -350,7 +350,7 @@ TEST_F (CoreDetailPanelTest, AnUnsavedDragSurvivesAStageClickAndIsSavedWithTheNe
         const int before = notices;
         clickStage (second);
         EXPECT_GT (notices, before);
-        EXPECT_EQ (valueOf (*panel->getCoresPage().getSelectedUserCore (), first, firstKey), firstMax) << "the unsaved edit is still shown";
+        EXPECT_EQ (valueOf (*panel->getUserCores().getSelected(), first, firstKey), firstMax) << "the unsaved edit is still shown";
         EXPECT_NE (valueOf (onDisk (core.id), first, firstKey), firstMax);
         // (That click's release tried the save again, still locked out.)
         panel->getContext().boxes.messageBoxDismissed (panel->getContext().boxes.getCurrentBoxSerial (), 1);
@@ -391,8 +391,8 @@ TEST_F (CoreDetailPanelTest, DragsWhilePickingGiveTheSessionCopies)
     for (int x = c.getX(); x <= c.getRight(); x += 7)
         drag ({ x, c.getCentreY() });
     const float max = findStageParam (entry.recipe.components[(size_t) stage], key)->max;
-    ASSERT_NE (panel->getCoresPage().getSelectedUserCore (), nullptr);
-    EXPECT_EQ (valueOf (*panel->getCoresPage().getSelectedUserCore (), stage, key), max);
+    ASSERT_NE (panel->getUserCores().getSelected(), nullptr);
+    EXPECT_EQ (valueOf (*panel->getUserCores().getSelected(), stage, key), max);
     const auto& lane = session->getSuspendedDraft()->lanes[1];
     const auto& laneStage = lane.components[(size_t) stage];
     ASSERT_NE (findStageParam (laneStage, key), nullptr);
@@ -408,7 +408,7 @@ TEST_F (CoreDetailPanelTest, InertDragsChangeNothing)
     const auto text = UserCoreLibrary::getFolder().getChildFile (core.id.toString() + ".json").loadFileAsString();
 
     // A recipe written before its module had the key: the drag stays inert.
-    auto& cached = panel->getCoresPage().getSelectedUserCore ()->recipe.components[(size_t) stage].tuning;
+    auto& cached = panel->getUserCores().getSelected()->recipe.components[(size_t) stage].tuning;
     cached.erase (std::remove_if (cached.begin(), cached.end(), [&] (const TuningParam& p) { return p.key == key; }),
                   cached.end());
     const int before = notices;
@@ -507,7 +507,7 @@ TEST_F (CoreDetailPanelTest, BackAndTheActionBarSitInTheHeaderClearOfItsEyebrowA
         ASSERT_FALSE (header.isEmpty());
         // Inside the card's padding: nothing straddles its edge or chamfer.
         const auto inner = header.reduced (8, 4);
-        const auto back = panel->getBackButtonBounds();
+        const auto back = panel->getFrame().getBackButtonBounds();
         EXPECT_TRUE (inner.contains (back)) << back.toString() << " in " << header.toString();
 
         // The painter's text column: a 9 px eyebrow over a name row that
@@ -551,12 +551,12 @@ TEST_F (CoreDetailPanelTest, BackAndTheActionBarSitInTheHeaderClearOfItsEyebrowA
         // The bar and Back ride with the header when the detail scrolls.
         if (detail().getCoreDetailScrollRange() > 0)
         {
-            const auto back = panel->getBackButtonBounds();
+            const auto back = panel->getFrame().getBackButtonBounds();
             const auto inset = getInsetContentBounds (*panel);
             panel->mouseWheelMove (uitest::mouseEvent (*panel, inset.getCentre().toFloat()), { 0.0f, -0.08f, false, false, false });
             const int moved = detail().getDetailScroll();
             ASSERT_GT (moved, 0);
-            EXPECT_EQ (panel->getBackButtonBounds(), back.translated (0, -moved));
+            EXPECT_EQ (panel->getFrame().getBackButtonBounds(), back.translated (0, -moved));
             check ("user core scrolled at " + size.toString(), true);
             detail().setDetailScroll (0);
         }

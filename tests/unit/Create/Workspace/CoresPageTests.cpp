@@ -21,7 +21,6 @@ struct CoresPageTestAccess
     bool& pickingCoreForSlot() { return p.pickingCoreForSlot; }
     uint8_t& pickSlot() { return p.pickSlot; }
     std::vector<WorkspaceViewState>& history() { return p.navigator.history; }
-    std::vector<UserCoreEntry>& userCores() { return p.userCores; }
 };
 } // namespace marivolute::create
 
@@ -179,7 +178,7 @@ TEST_F (CoresPageTest, FamiliesGridsAndBack)
     EXPECT_TRUE (panel->getCoresPage().getFamilyCoreIds ().empty());
     EXPECT_EQ (page().getUserCoreIndices(), (std::vector<int> { 0 }));
     access().selectedUserCoreId() = juce::Uuid();
-    EXPECT_EQ (panel->getCoresPage().getSelectedUserCore (), nullptr);
+    EXPECT_EQ (panel->getUserCores().getSelected(), nullptr);
     page().stepBackOnCoresPage();
     EXPECT_EQ (access().coreFamily(), -1) << "no recipe was open, so Back leaves the family";
 }
@@ -189,7 +188,7 @@ TEST_F (CoresPageTest, NewCoreSavesARecipeAndOpensIt)
     // No factory core chosen: a recipe of core 0; the second gets " 2".
     panel->getCoresPage().selectCoreFamily (0);
     page().createUserCoreFromFactoryCore();
-    const auto* first = panel->getCoresPage().getSelectedUserCore ();
+    const auto* first = panel->getUserCores().getSelected();
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (first->baseCore, 0);
     EXPECT_EQ (first->name, "Lagrange 3rd Recipe");
@@ -199,16 +198,16 @@ TEST_F (CoresPageTest, NewCoreSavesARecipeAndOpensIt)
 
     panel->getCoresPage().selectCoreFamily (0);
     page().createUserCoreFromFactoryCore();
-    ASSERT_NE (panel->getCoresPage().getSelectedUserCore (), nullptr);
-    EXPECT_EQ (panel->getCoresPage().getSelectedUserCore ()->name, "Lagrange 3rd Recipe 2");
+    ASSERT_NE (panel->getUserCores().getSelected(), nullptr);
+    EXPECT_EQ (panel->getUserCores().getSelected()->name, "Lagrange 3rd Recipe 2");
 
     // From an open factory core: that core's recipe, heard on the audition lane.
     panel->getCoresPage().selectCoreFamily (1);
     access().factoryCoreId() = 5;
     page().createUserCoreFromFactoryCore();
-    ASSERT_NE (panel->getCoresPage().getSelectedUserCore (), nullptr);
-    EXPECT_EQ (panel->getCoresPage().getSelectedUserCore ()->baseCore, 5);
-    EXPECT_EQ (onDisk (panel->getCoresPage().getSelectedUserCore ()->id).baseCore, 5);
+    ASSERT_NE (panel->getUserCores().getSelected(), nullptr);
+    EXPECT_EQ (panel->getUserCores().getSelected()->baseCore, 5);
+    EXPECT_EQ (onDisk (panel->getUserCores().getSelected()->id).baseCore, 5);
     EXPECT_EQ (UserCoreLibrary::loadAll().size(), 3u);
 }
 
@@ -225,8 +224,8 @@ TEST_F (CoresPageTest, NewCoreWhilePickingMarksTheSlotInTheDraftReturnEntry)
     access().factoryCoreId() = 7;
     page().createUserCoreFromFactoryCore();
 
-    ASSERT_NE (panel->getCoresPage().getSelectedUserCore (), nullptr);
-    const auto id = panel->getCoresPage().getSelectedUserCore ()->id;
+    ASSERT_NE (panel->getUserCores().getSelected(), nullptr);
+    const auto id = panel->getUserCores().getSelected()->id;
     ASSERT_EQ (access().history().size(), 1u);
     EXPECT_TRUE (access().history()[0].slotCoreChosen[1]);
     EXPECT_EQ (access().history()[0].slotUserCoreIds[1], id);
@@ -308,8 +307,8 @@ TEST_F (CoresPageTest, AnUnsavedSwapSurvivesARefreshAndIsSavedWithTheNextEdit)
         EXPECT_TRUE (page().handleStageModuleSwapResult (firstPick, core.id, core.recipe.components[(size_t) first].id, firstCandidates));
         EXPECT_EQ (boxTitle(), "Core Save Failed");
         panel->refreshFromSession();
-        ASSERT_NE (panel->getCoresPage().getSelectedUserCore (), nullptr);
-        EXPECT_EQ (panel->getCoresPage().getSelectedUserCore ()->recipe.components[(size_t) first].component,
+        ASSERT_NE (panel->getUserCores().getSelected(), nullptr);
+        EXPECT_EQ (panel->getUserCores().getSelected()->recipe.components[(size_t) first].component,
                    firstCandidates[(size_t) firstPick - 1])
             << "the unsaved edit is still shown after a reload";
         EXPECT_EQ (onDisk (core.id).recipe.components[(size_t) first].component,
@@ -329,8 +328,8 @@ TEST_F (CoresPageTest, AnUnsavedSwapSurvivesARefreshAndIsSavedWithTheNextEdit)
     elsewhere.name = "Renamed Elsewhere";
     ASSERT_TRUE (UserCoreLibrary::saveUserCore (elsewhere).wasOk());
     panel->refreshFromSession();
-    ASSERT_NE (panel->getCoresPage().getSelectedUserCore (), nullptr);
-    EXPECT_EQ (panel->getCoresPage().getSelectedUserCore ()->name, "Renamed Elsewhere");
+    ASSERT_NE (panel->getUserCores().getSelected(), nullptr);
+    EXPECT_EQ (panel->getUserCores().getSelected()->name, "Renamed Elsewhere");
 }
 
 TEST_F (CoresPageTest, DeleteAsksFirstAndRefusesARecipeChangedElsewhere)
@@ -372,7 +371,7 @@ TEST_F (CoresPageTest, DeleteAsksFirstAndRefusesARecipeChangedElsewhere)
     panel->getContext().boxes.getCurrentBox ()->exitModalState (1);
     uitest::pumpPending();
     EXPECT_FALSE (recipeFile (core.id).existsAsFile());
-    EXPECT_EQ (panel->getCoresPage().getSelectedUserCore (), nullptr);
+    EXPECT_EQ (panel->getUserCores().getSelected(), nullptr);
     EXPECT_EQ (access().coreFamily(), yourCoresFamily);
     EXPECT_TRUE (page().getUserCoreIndices().empty());
 }
@@ -413,13 +412,13 @@ TEST_F (CoresPageTest, TheSwapMenuOpensOnlyForASwappableKnownModule)
     odd.baseCore = 40;
     ASSERT_TRUE (UserCoreLibrary::saveUserCore (odd).wasOk());
     panel->refreshFromSession();
-    ASSERT_NE (panel->getCoresPage().getSelectedUserCore (), nullptr);
-    EXPECT_LE (panel->getCoresPage().getSelectedUserCore ()->baseCore, 16);
+    ASSERT_NE (panel->getUserCores().getSelected(), nullptr);
+    EXPECT_LE (panel->getUserCores().getSelected()->baseCore, 16);
 
     // A stage whose module the catalogue lacks offers no swap, nor does a
     // stage the recipe does not have.
     const int before = uitest::modalCount();
-    panel->getCoresPage().getSelectedUserCore ()->recipe.components[(size_t) stage].component = "no_such_module";
+    panel->getUserCores().getSelected()->recipe.components[(size_t) stage].component = "no_such_module";
     access().stageIndex() = stage;
     page().showStageModuleSwapMenu();
     uitest::pumpPending();
@@ -431,7 +430,7 @@ TEST_F (CoresPageTest, TheSwapMenuOpensOnlyForASwappableKnownModule)
 
     // A known swappable module opens the menu.
     panel->refreshFromSession();
-    panel->getCoresPage().getSelectedUserCore ()->recipe.components[(size_t) stage].component = candidates.front();
+    panel->getUserCores().getSelected()->recipe.components[(size_t) stage].component = candidates.front();
     access().stageIndex() = stage;
     page().showStageModuleSwapMenu();
     EXPECT_TRUE (uitest::pumpUntil ([before] { return uitest::modalCount() == before + 1; }, 5000));
@@ -482,7 +481,7 @@ TEST_F (CoresPageTest, ThePagePaintsWhatItsCardsHold)
     panel->refreshFromSession();
     panel->getCoresPage().selectCoreFamily (yourCoresFamily);
     const auto empty = paintPanel();
-    const auto area = panel->getGridCardArea();
+    const auto area = panel->getFrame().getGridCardArea();
     const R card { area.getX() + 16, area.getY() + 12, std::min (area.getWidth() - 32, 260), std::min (area.getHeight() - 24, 104) };
     EXPECT_NE (empty.getPixelAt (card.getX() + 4, card.getCentreY()), empty.getPixelAt (card.getRight() + 8, card.getCentreY()));
 

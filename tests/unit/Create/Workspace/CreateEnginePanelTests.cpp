@@ -16,8 +16,9 @@ namespace marivolute::create
 /** Reads and sets the panel's state where no public operation reaches it. */
 struct CreateEnginePanelTestAccess
 {
-    CreateEnginePanelTestAccess (CreateEnginePanel& panel) : p (panel.getContext()) {}
+    CreateEnginePanelTestAccess (CreateEnginePanel& panel) : p (panel.getContext()), engines (panel.getEnginesPage()) {}
     WorkspaceContext& p;
+    EnginesPage& engines;
     int& setupStep() { return p.view.setupStep; }
     int& setupSubStep() { return p.view.setupSubStep; }
     bool& coreCountChosen() { return p.coreCountChosen; }
@@ -34,12 +35,9 @@ struct CreateEnginePanelTestAccess
     bool& profileOpen() { return p.view.profileOpen; }
     uint8_t& factoryCoreId() { return p.view.factoryCoreId; }
     std::vector<WorkspaceViewState>& history() { return p.navigator.history; }
-    const std::vector<CreateEngineListItem>& engineItems() { return p.engineItems; }
-    const std::vector<UserCoreEntry>& userCores() { return p.userCores; }
+    const std::vector<CreateEngineListItem>& engineItems() { return engines.getItems(); }
     juce::TextEditor& nameEditor() { return p.nameEditor; }
     juce::TextEditor& descriptionEditor() { return p.descriptionEditor; }
-    juce::TextButton& previousPageButton() { return p.previousPageButton; }
-    juce::TextButton& nextPageButton() { return p.nextPageButton; }
     juce::TextButton& reviewFixButton (int i) { return p.reviewFixButtons[i]; }
     const juce::String& slideGridId() { return p.navigator.slideGridId; }
 };
@@ -325,19 +323,19 @@ TEST_F (CreateEnginePanelTest, PageArrowsPageTheShownGridAndSlide)
     panel->getAssetsPage().openAssetCategory (1); // the Knobs group: 72 factory sheets
     const int pages = panel->getAssetsPage().getAssetPageCount ();
     ASSERT_GT (pages, 1);
-    panel->updatePageButtons();
-    EXPECT_TRUE (s.nextPageButton().isVisible());
-    EXPECT_FALSE (s.previousPageButton().isEnabled());
+    panel->getFrame().updatePageButtons();
+    EXPECT_TRUE (panel->getFrame().getPageButton (false).isVisible());
+    EXPECT_FALSE (panel->getFrame().getPageButton (true).isEnabled());
 
     // The first page: the previous arrow changes nothing and starts no slide.
-    EXPECT_TRUE (panel->handlePageArrowClick (panel->getActivePageArrowBounds (true).getCentre()));
+    EXPECT_TRUE (panel->getFrame().handlePageArrowClick (panel->getFrame().getActivePageArrowBounds (true).getCentre()));
     EXPECT_EQ (s.assetPage(), 0);
-    EXPECT_FALSE (panel->isPageSlideActive());
+    EXPECT_FALSE (panel->getFrame().isPageSlideActive());
 
     const auto items = panel->getAssetsPage().getCategoryAssetIndices();
-    EXPECT_TRUE (panel->handlePageArrowClick (panel->getActivePageArrowBounds (false).getCentre()));
+    EXPECT_TRUE (panel->getFrame().handlePageArrowClick (panel->getFrame().getActivePageArrowBounds (false).getCentre()));
     EXPECT_EQ (s.assetPage(), 1);
-    EXPECT_TRUE (s.previousPageButton().isEnabled());
+    EXPECT_TRUE (panel->getFrame().getPageButton (true).isEnabled());
     EXPECT_TRUE (panel->getAssetsPage().getAssetCardBounds (0).isEmpty()) << "card 0 is not on page 1";
     EXPECT_EQ (s.selectedAssetKey(), panel->getAssetsPage().getAssetKeyAt (items[6])) << "the first card of the new page is selected";
     EXPECT_FALSE (panel->getAssetsPage().getAssetCardBounds (6).isEmpty());
@@ -351,13 +349,13 @@ TEST_F (CreateEnginePanelTest, PageArrowsPageTheShownGridAndSlide)
     EXPECT_TRUE (panel->isTimerRunning());
     clock += 130.0;
     panel->timerCallback();
-    EXPECT_FALSE (panel->isPageSlideActive());
+    EXPECT_FALSE (panel->getFrame().isPageSlideActive());
     EXPECT_TRUE (s.slideGridId().isEmpty());
     EXPECT_FALSE (panel->isTimerRunning());
     EXPECT_FLOAT_EQ (panel->getContext().navigator.getPageSlideProgress (), 1.0f);
 
     // A click outside both arrows is not taken.
-    EXPECT_FALSE (panel->handlePageArrowClick ({ 1, 1 }));
+    EXPECT_FALSE (panel->getFrame().handlePageArrowClick ({ 1, 1 }));
 }
 
 TEST_F (CreateEnginePanelTest, PaintFillsTheHeaderBandAndLayoutHidesTheFixButtons)
@@ -552,15 +550,15 @@ TEST_F (CreateEnginePanelTest, SixtyFourUserEnginesPageAndTheFilterDecides)
 
     s.engineFilter() = ownerYours;
     EXPECT_EQ (panel->getEnginesPage().getEnginePageCount(), 11) << "six cards a page at this size";
-    panel->updatePageButtons();
-    EXPECT_TRUE (s.nextPageButton().isVisible());
-    EXPECT_TRUE (panel->handlePageArrowClick (panel->getActivePageArrowBounds (false).getCentre()));
+    panel->getFrame().updatePageButtons();
+    EXPECT_TRUE (panel->getFrame().getPageButton (false).isVisible());
+    EXPECT_TRUE (panel->getFrame().handlePageArrowClick (panel->getFrame().getActivePageArrowBounds (false).getCentre()));
     EXPECT_TRUE (panel->getContext().navigator.isGridSliding ("engine-grid"));
 
     s.engineFilter() = ownerFactory;
     EXPECT_EQ (panel->getEnginesPage().getEnginePageCount(), 1);
-    EXPECT_TRUE (panel->getActivePageArrowBounds (false).isEmpty());
-    EXPECT_FALSE (panel->hitPageArrow (panel->getPageArrowBounds (false).getCentre()));
+    EXPECT_TRUE (panel->getFrame().getActivePageArrowBounds (false).isEmpty());
+    EXPECT_FALSE (panel->getFrame().hitPageArrow (panel->getFrame().getPageArrowBounds (false).getCentre()));
 }
 
 TEST_F (CreateEnginePanelTest, ARefreshEnteredAgainFinishesBeforeOneMorePass)

@@ -333,7 +333,7 @@ TEST_F (EnginePanelTourTest, CorePickHighlightsTheFirstCardsThenTheLoadButton)
     s.factoryCoreId() = ids.front();
     auto& load = s.loadButton();
     load.setVisible (false);
-    EXPECT_EQ (panel->getTourTargetBounds (Kind::coreLibraryPick), panel->getGridCardArea());
+    EXPECT_EQ (panel->getTourTargetBounds (Kind::coreLibraryPick), panel->getFrame().getGridCardArea());
     place (load, { 400, 20, 80, 28 });
     EXPECT_EQ (panel->getTourTargetBounds (Kind::coreLibraryPick), R (400, 20, 80, 28));
 }

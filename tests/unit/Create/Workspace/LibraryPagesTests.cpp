@@ -15,8 +15,12 @@ namespace marivolute::create
 /** Reads and sets the panel's page state where no public operation reaches it. */
 struct WorkspacePagesTestAccess
 {
-    WorkspacePagesTestAccess (CreateEnginePanel& panel) : p (panel.getContext()), assets (panel.getAssetsPage()) {}
+    WorkspacePagesTestAccess (CreateEnginePanel& panel)
+        : p (panel.getContext()), engines (panel.getEnginesPage()), assets (panel.getAssetsPage())
+    {
+    }
     WorkspaceContext& p;
+    EnginesPage& engines;
     AssetsPage& assets;
     int& page() { return p.view.page; }
     int& engineFilter() { return p.view.engineFilter; }
@@ -36,17 +40,15 @@ struct WorkspacePagesTestAccess
     int& setupSubStep() { return p.view.setupSubStep; }
     bool& pickingCoreForSlot() { return p.pickingCoreForSlot; }
     uint8_t& pickSlot() { return p.pickSlot; }
-    float& wheelAccumulator() { return p.wheelAccumulator; }
     std::vector<WorkspaceViewState>& history() { return p.navigator.history; }
-    const std::vector<CreateEngineListItem>& engineItems() { return p.engineItems; }
-    const std::vector<UserCoreEntry>& userCores() { return p.userCores; }
+    const std::vector<CreateEngineListItem>& engineItems() { return engines.getItems(); }
     juce::TextButton& button (const char* name)
     {
         const juce::String n (name);
         return n == "new" ? p.newEngineButton : n == "load" ? p.loadButton : n == "edit" ? p.editButton
-             : n == "more" ? p.moreActionsButton : n == "import" ? assets.getImportButton() : p.exportButton;
+             : n == "more" ? p.moreActionsButton : n == "import" ? assets.getImportButton() : engines.getExportButton();
     }
-    juce::TextButton& engineChip (int i) { return p.engineFilterButtons[i]; }
+    juce::TextButton& engineChip (int i) { return engines.getFilterButtons()[i]; }
     juce::TextButton& assetChip (int i) { return assets.getFilterButtons()[(size_t) i]; }
 };
 } // namespace marivolute::create
@@ -134,7 +136,7 @@ TEST_F (LibraryPagesTest, EveryCardIsHitWhereItIsPaintedOnEveryPageAndMidSlide)
             if (midSlide)
             {
                 // Forward onto the shown page, 40 % of the way.
-                panel->startPageSlide (page.grid, 0, 1);
+                panel->getFrame().startPageSlide (page.grid, 0, 1);
                 clock += 0.4 * pageSlideMs;
             }
             const auto ids = idsOfPage (page.prefix, page.count);
@@ -142,7 +144,7 @@ TEST_F (LibraryPagesTest, EveryCardIsHitWhereItIsPaintedOnEveryPageAndMidSlide)
             const auto quiet = paintPanel();
             const bool painted = juce::String (page.grid) != "core-families"; // the Cores page paints itself
             int litCards = 0;
-            const auto header = getInsetContentBounds (*panel).withHeight (panel->getGridBounds().getY() - 8);
+            const auto header = getInsetContentBounds (*panel).withHeight (panel->getFrame().getGridBounds().getY() - 8);
             for (const auto& id : ids)
             {
                 const auto r = panel->getHitTargetBounds (id);
@@ -226,7 +228,7 @@ TEST_F (LibraryPagesTest, ClickingAnEngineCardLoadsItAndBackWalksTheProfileJumps
     EXPECT_TRUE (s.profileOpen());
     EXPECT_EQ (s.selectedEngineId(), ids[1]);
     EXPECT_TRUE (panel->getHitIdAt (panel->getEnginesPage().getProfileViewBounds().getCentre()).isEmpty()) << "no ids on the profile";
-    EXPECT_FALSE (panel->getBackButtonBounds().isEmpty());
+    EXPECT_FALSE (panel->getFrame().getBackButtonBounds().isEmpty());
 
     // The Knobs card of the profile: Assets page on the group, one entry to return to.
     click (panel->getEnginesPage().getProfileGroupCardRect (1).getCentre());
@@ -234,10 +236,10 @@ TEST_F (LibraryPagesTest, ClickingAnEngineCardLoadsItAndBackWalksTheProfileJumps
     EXPECT_EQ (s.assetCategory(), 1);
     ASSERT_EQ (s.history().size(), 1u);
     EXPECT_TRUE (s.history().back().profileOpen);
-    EXPECT_EQ (panel->getBackButtonBounds().getWidth(), 58) << "wide Back: there is a profile to return to";
+    EXPECT_EQ (panel->getFrame().getBackButtonBounds().getWidth(), 58) << "wide Back: there is a profile to return to";
     EXPECT_EQ (sections[sections.size() - 1], "assets");
 
-    click (panel->getBackButtonBounds().getCentre());
+    click (panel->getFrame().getBackButtonBounds().getCentre());
     EXPECT_EQ (s.page(), 0);
     EXPECT_TRUE (s.profileOpen());
     EXPECT_EQ (s.selectedEngineId(), ids[1]);
@@ -254,7 +256,7 @@ TEST_F (LibraryPagesTest, ClickingAnEngineCardLoadsItAndBackWalksTheProfileJumps
     // Back with no history closes the profile onto the engine's grid page.
     panel->goBack();
     EXPECT_FALSE (s.profileOpen());
-    EXPECT_TRUE (panel->getBackButtonBounds().isEmpty());
+    EXPECT_TRUE (panel->getFrame().getBackButtonBounds().isEmpty());
     panel->goBack();
     EXPECT_EQ (s.page(), 0) << "nothing left to go back to";
 }
@@ -271,7 +273,7 @@ TEST_F (LibraryPagesTest, AssetPressesOpenGroupsAndSelectCards)
     EXPECT_EQ (s.selectedAssetKey(), panel->getAssetsPage().getAssetKeyAt (items[2]));
     panel->goBack();
     EXPECT_EQ (s.assetCategory(), -1);
-    EXPECT_TRUE (panel->getBackButtonBounds().isEmpty());
+    EXPECT_TRUE (panel->getFrame().getBackButtonBounds().isEmpty());
 
     // Draft mode: the pointer does nothing.
     session->newEngineDraft();
@@ -280,7 +282,7 @@ TEST_F (LibraryPagesTest, AssetPressesOpenGroupsAndSelectCards)
     panel->mouseMove (uitest::mouseEvent (*panel, { 100.0f, 200.0f }));
     EXPECT_EQ (s.page(), before);
     EXPECT_TRUE (panel->getHitIdAt ({ 100, 200 }).isEmpty());
-    EXPECT_TRUE (panel->getHoverState().hoveredId.isEmpty());
+    EXPECT_TRUE (panel->getFrame().getHover().hoveredId.isEmpty());
 }
 
 TEST_F (LibraryPagesTest, PickingAUserCoreWritesTheSuspendedLaneFromACopy)
@@ -305,8 +307,8 @@ TEST_F (LibraryPagesTest, PickingAUserCoreWritesTheSuspendedLaneFromACopy)
     s.coreFamily() = 5;
     s.factoryCoreId() = 17;
     panel->resized();
-    ASSERT_EQ (s.userCores().size(), 2u);
-    const auto picked = s.userCores()[1];
+    ASSERT_EQ (panel->getUserCores().size(), 2u);
+    const auto picked = panel->getUserCores()[1];
     clickId ("core-card:1");
     EXPECT_EQ (s.selectedUserCoreId(), picked.id);
     ASSERT_NE (session->getSuspendedDraft(), nullptr);
@@ -365,7 +367,7 @@ TEST_F (LibraryPagesTest, DraftJumpsSuspendAndBackResumesAtTheStoredStep)
     EXPECT_EQ (s.assetCategory(), 4);
     ASSERT_EQ (s.history().size(), 1u);
     EXPECT_TRUE (panel->getNavigator().hasDraftReturnEntry());
-    EXPECT_EQ (panel->getBackButtonBounds().getWidth(), 58);
+    EXPECT_EQ (panel->getFrame().getBackButtonBounds().getWidth(), 58);
 
     // A library jump stacks above the draft return and is walked first.
     s.profileOpen() = false;
@@ -478,7 +480,7 @@ TEST_F (LibraryPagesTest, ActionsAndChipsFollowTheWidthClasses)
         {
             for (const bool previous : { true, false })
             {
-                EXPECT_FALSE (s.engineChip (2).getBounds().intersects (panel->getActivePageArrowBounds (previous)));
+                EXPECT_FALSE (s.engineChip (2).getBounds().intersects (panel->getFrame().getActivePageArrowBounds (previous)));
             }
         }
     }
@@ -490,7 +492,7 @@ TEST_F (LibraryPagesTest, ActionsAndChipsFollowTheWidthClasses)
     panel->showAssetsPage();
     panel->getAssetsPage().openAssetCategory (0);
     EXPECT_EQ (s.button ("load").getWidth(), 0);
-    EXPECT_FALSE (panel->getBackButtonBounds().isEmpty());
+    EXPECT_FALSE (panel->getFrame().getBackButtonBounds().isEmpty());
     EXPECT_EQ (s.button ("import").getWidth(), 42);
     EXPECT_EQ (s.button ("more").getTooltip(), "Asset actions");
     s.history().push_back ({});
@@ -498,7 +500,7 @@ TEST_F (LibraryPagesTest, ActionsAndChipsFollowTheWidthClasses)
     panel->resized();
     EXPECT_EQ (s.button ("load").getWidth(), 70);
     EXPECT_EQ (s.button ("import").getWidth(), 58);
-    EXPECT_FALSE (s.button ("more").getBounds().intersects (panel->getBackButtonBounds()));
+    EXPECT_FALSE (s.button ("more").getBounds().intersects (panel->getFrame().getBackButtonBounds()));
 }
 
 //==============================================================================
@@ -511,22 +513,22 @@ TEST_F (LibraryPagesTest, HoverRunsTheTimerOnlyWhileSomethingAnimates)
     const auto b = panel->getHitTargetBounds ("engine-card:1").getCentre();
 
     panel->setHoverTarget (a);
-    EXPECT_EQ (panel->getHoverState().hoveredId, "engine-card:0");
+    EXPECT_EQ (panel->getFrame().getHover().hoveredId, "engine-card:0");
     EXPECT_TRUE (panel->isTimerRunning());
     EXPECT_TRUE (panel->getTooltip().endsWith ("2 Cores"));
     clock += 100.0;
     panel->setHoverTarget (b);
-    EXPECT_GT (panel->getCardEffectProgress ("engine-card:0"), 0.4f);
+    EXPECT_GT (panel->getFrame().getCardEffectProgress ("engine-card:0"), 0.4f);
     clock += 150.0;
     panel->timerCallback();
-    EXPECT_TRUE (panel->getHoverState().fadeId.isEmpty());
+    EXPECT_TRUE (panel->getFrame().getHover().fadeId.isEmpty());
     clock += 100.0;
     panel->timerCallback();
     EXPECT_FALSE (panel->isTimerRunning()) << "both effects are over";
-    EXPECT_EQ (panel->getCardEffectProgress ("engine-card:1"), -1.0f);
+    EXPECT_EQ (panel->getFrame().getCardEffectProgress ("engine-card:1"), -1.0f);
 
     panel->mouseExit (uitest::mouseEvent (*panel, { -1.0f, -1.0f }));
-    EXPECT_TRUE (panel->getHoverState().hoveredId.isEmpty());
+    EXPECT_TRUE (panel->getFrame().getHover().hoveredId.isEmpty());
     EXPECT_TRUE (panel->getTooltip().isEmpty());
 }
 
@@ -537,7 +539,7 @@ TEST_F (LibraryPagesTest, TheWheelPagesTheGridUnderThePointer)
     panel->showEnginesPage();
     ASSERT_GE (panel->getEnginesPage().getEnginePageCount(), 3);
     s.enginePage() = 0;
-    const auto inGrid = panel->getGridCardArea().getCentre().toFloat();
+    const auto inGrid = panel->getFrame().getGridCardArea().getCentre().toFloat();
     auto wheel = [&] (juce::Point<float> at, float dy, bool reversed = false)
     { panel->mouseWheelMove (uitest::mouseEvent (*panel, at), { 0.0f, dy, reversed, false, false }); };
 
@@ -546,7 +548,7 @@ TEST_F (LibraryPagesTest, TheWheelPagesTheGridUnderThePointer)
     wheel (inGrid, -0.05f);
     EXPECT_EQ (s.enginePage(), 1);
     EXPECT_TRUE (panel->getContext().navigator.isGridSliding ("engine-grid"));
-    EXPECT_NEAR (s.wheelAccumulator(), 0.02f, 1e-5);
+    EXPECT_NEAR (panel->getFrame().getWheelRemainder(), 0.02f, 1e-5);
     const auto selected = s.selectedEngineId();
     EXPECT_EQ (indexOfSelectedEngine (panel->getEnginesPage().getVisibleEngineIndices(), s.engineItems(), selected), 6)
         << "the selection follows the page";
@@ -558,12 +560,12 @@ TEST_F (LibraryPagesTest, TheWheelPagesTheGridUnderThePointer)
     wheel ({ 2.0f, 2.0f }, -1.0f); // outside the card area
     EXPECT_EQ (s.enginePage(), 0);
 
-    s.wheelAccumulator() = 0.0f;
+    panel->getFrame().resetWheel();
     panel->mouseWheelMove (uitest::mouseEvent (*panel, inGrid), { 0.0f, -0.5f, false, false, true });
     EXPECT_EQ (s.enginePage(), 0) << "inertial";
 
     // The next arrow pages too, and the layout that follows keeps the page.
-    ASSERT_TRUE (panel->handlePageArrowClick (panel->getActivePageArrowBounds (false).getCentre()));
+    ASSERT_TRUE (panel->getFrame().handlePageArrowClick (panel->getFrame().getActivePageArrowBounds (false).getCentre()));
     EXPECT_EQ (s.enginePage(), 1);
     panel->resized();
     EXPECT_EQ (s.enginePage(), 1);

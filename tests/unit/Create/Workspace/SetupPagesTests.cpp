@@ -333,14 +333,22 @@ TEST_F (SetupPagesTest, OddPanelSizesLayOutAndPaintEveryStepWithoutNegativeRecta
 TEST_F (SetupPagesTest, DraftModeNeverPaintsTheLibraryAndHomeModeHidesTheSetup)
 {
     auto s = pages();
+    auto& engines = panel->getEnginesPage();
     session->newEngineDraft();
     panel->resized();
     EXPECT_FALSE (s.newEngine().isVisible());
     EXPECT_TRUE (s.back().isVisible());
+    // The Engines page's own controls too: a chip left on the setup would
+    // take its clicks.
+    EXPECT_FALSE (engines.getExportButton().isVisible());
+    for (auto& chip : engines.getFilterButtons())
+        EXPECT_FALSE (chip.isVisible() || ! chip.getBounds().isEmpty()) << chip.getButtonText();
 
     session->closeAllDrafts();
     panel->resized();
     EXPECT_TRUE (s.newEngine().isVisible());
+    for (auto& chip : engines.getFilterButtons())
+        EXPECT_TRUE (chip.isVisible()) << chip.getButtonText();
     for (int i = 0; i < 6; ++i)
         EXPECT_FALSE (s.fix (i).isVisible());
     EXPECT_FALSE (s.name().isVisible());

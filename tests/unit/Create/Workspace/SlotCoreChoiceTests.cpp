@@ -26,7 +26,6 @@ struct SlotCoreChoiceTestAccess
     bool& pickingCoreForSlot() { return p.pickingCoreForSlot; }
     uint8_t& pickSlot() { return p.pickSlot; }
     std::vector<WorkspaceViewState>& history() { return p.navigator.history; }
-    std::vector<UserCoreEntry>& userCores() { return p.userCores; }
     juce::ComboBox& menu (int s) { return p.slotRecipeBoxes[s]; }
     juce::TextButton& card (int s) { return p.slotCoreButtons[s]; }
     juce::TextButton& preview (int s) { return p.slotPreviewButtons[s]; }
@@ -166,7 +165,7 @@ protected:
 
     int userItemId (const juce::Uuid& id)
     {
-        auto& cores = slots().userCores();
+        const auto& cores = panel->getUserCores();
         for (size_t i = 0; i < cores.size(); ++i)
             if (cores[i].id == id)
                 return 1000 + (int) i;
@@ -295,14 +294,14 @@ TEST_F (SlotCoreChoiceTest, ChoosingPutsTheCoreOnTheSlotsLaneAndAuditionsIt)
     EXPECT_EQ (draft().hqCore, 9);
     EXPECT_EQ (session->getLaneCore (1), 9);
     EXPECT_TRUE (session->getHqAudition()) << "Core 2 is the one heard";
-    EXPECT_TRUE (chooser().getSlotUserCore (1) == nullptr);
+    EXPECT_TRUE (panel->getUserCores().getSlotCore (1) == nullptr);
 
     chooser().applySlotCoreChoice (0, userItemId (recipe.id));
     EXPECT_EQ (draft().nqCore, 12);
     EXPECT_FLOAT_EQ (laneValueOfRecipe (0, recipe), tunedValue (recipe)) << "the recipe's tuning is on lane 0";
     EXPECT_FALSE (session->getHqAudition());
-    ASSERT_NE (chooser().getSlotUserCore (0), nullptr);
-    EXPECT_EQ (chooser().getSlotUserCore (0)->id, recipe.id);
+    ASSERT_NE (panel->getUserCores().getSlotCore (0), nullptr);
+    EXPECT_EQ (panel->getUserCores().getSlotCore (0)->id, recipe.id);
     EXPECT_EQ (draft().hqCore, 9) << "the other lane keeps its core";
 
     // Preview switches what is heard without touching the lanes.
@@ -466,12 +465,12 @@ TEST_F (SlotCoreChoiceTest, APickWhileInspectingIsWhatTheMenuShowsAfterBack)
         EXPECT_EQ (slots().menu (pick.slot).getSelectedId(), pick.user ? userItemId (recipeB.id) : 113);
         if (pick.user)
         {
-            ASSERT_NE (chooser().getSlotUserCore (pick.slot), nullptr);
-            EXPECT_EQ (chooser().getSlotUserCore (pick.slot)->id, recipeB.id);
+            ASSERT_NE (panel->getUserCores().getSlotCore (pick.slot), nullptr);
+            EXPECT_EQ (panel->getUserCores().getSlotCore (pick.slot)->id, recipeB.id);
             EXPECT_FLOAT_EQ (laneValueOfRecipe (pick.slot, recipeB), tunedValue (recipeB));
         }
         else
-            EXPECT_EQ (chooser().getSlotUserCore (pick.slot), nullptr);
+            EXPECT_EQ (panel->getUserCores().getSlotCore (pick.slot), nullptr);
     }
 
     // The core picker's entry starts unchosen, and a pick leaves it so.
@@ -519,7 +518,7 @@ TEST_F (SlotCoreChoiceTest, ModifyMakesUniquelyNamedRecipesAndOpensThem)
         chooser().duplicateCoreForSlot (0);
         ASSERT_TRUE (panel->isHomeMode()) << "the new recipe opens on the Cores page";
         EXPECT_EQ (slots().coreFamily(), yourCoresFamily);
-        const auto* first = panel->getCoresPage().getSelectedUserCore ();
+        const auto* first = panel->getUserCores().getSelected();
         ASSERT_NE (first, nullptr);
         EXPECT_EQ (first->name, c.first);
         EXPECT_EQ (first->baseCore, 5);
@@ -528,16 +527,16 @@ TEST_F (SlotCoreChoiceTest, ModifyMakesUniquelyNamedRecipesAndOpensThem)
         EXPECT_EQ (slots().history().front().slotUserCoreIds[0], firstId);
 
         backToDraft();
-        ASSERT_NE (chooser().getSlotUserCore (0), nullptr);
-        EXPECT_EQ (chooser().getSlotUserCore (0)->id, firstId);
+        ASSERT_NE (panel->getUserCores().getSlotCore (0), nullptr);
+        EXPECT_EQ (panel->getUserCores().getSlotCore (0)->id, firstId);
         EXPECT_EQ (slots().menu (0).getSelectedId(), userItemId (firstId));
 
         chooser().duplicateCoreForSlot (1);
-        const auto* second = panel->getCoresPage().getSelectedUserCore ();
+        const auto* second = panel->getUserCores().getSelected();
         ASSERT_NE (second, nullptr);
         EXPECT_EQ (second->name, c.second);
         backToDraft();
-        EXPECT_EQ (chooser().getSlotUserCore (1)->id, slots().selectedUserCoreId());
+        EXPECT_EQ (panel->getUserCores().getSlotCore (1)->id, slots().selectedUserCoreId());
 
         // Modify on a slot that runs a recipe only opens it.
         const auto count = UserCoreLibrary::loadAll().size();
@@ -567,7 +566,7 @@ TEST_F (SlotCoreChoiceTest, AFailedModifySaysSoAndChangesNothing)
     EXPECT_NE (session->getActiveDraft(), nullptr) << "the draft stays open";
     EXPECT_TRUE (slots().history().empty());
     EXPECT_TRUE (chooser().isSlotCoreChosen (1));
-    EXPECT_EQ (chooser().getSlotUserCore (1), nullptr);
+    EXPECT_EQ (panel->getUserCores().getSlotCore (1), nullptr);
     EXPECT_EQ (draft().hqCore, 8);
     EXPECT_EQ (session->getHqAudition(), audition);
     EXPECT_TRUE (UserCoreLibrary::loadAll().empty());
@@ -587,7 +586,7 @@ TEST_F (SlotCoreChoiceTest, AChosenRecipeDeletedElsewhereUnchoosesItsSlot)
     panel->refreshFromSession();
 
     EXPECT_FALSE (chooser().isSlotCoreChosen (1));
-    EXPECT_EQ (chooser().getSlotUserCore (1), nullptr);
+    EXPECT_EQ (panel->getUserCores().getSlotCore (1), nullptr);
     EXPECT_EQ (slots().menu (1).getSelectedId(), 0);
     EXPECT_FALSE (panel->getSetupPage().areAllSlotCoresChosen());
     EXPECT_FALSE (slots().nextStep().isEnabled());
@@ -642,7 +641,7 @@ TEST_F (SlotCoreChoiceTest, TheSessionGetsCopiesOfCachedRecipes)
     ASSERT_NE (session->getSuspendedDraft(), nullptr);
     EXPECT_EQ (session->getSuspendedDraft()->nqCore, 3);
     backToDraft();
-    EXPECT_NE (chooser().getSlotUserCore (0), nullptr);
+    EXPECT_NE (panel->getUserCores().getSlotCore (0), nullptr);
 }
 
 TEST_F (SlotCoreChoiceTest, ADraftFromTheLibraryStartsWithBothSlotsChosen)
@@ -690,6 +689,6 @@ TEST_F (SlotCoreChoiceTest, TheControlsReachTheirActions)
     EXPECT_EQ (slots().factoryCoreId(), 7);
     backToDraft();
     slots().modify (0).onClick();
-    ASSERT_NE (panel->getCoresPage().getSelectedUserCore (), nullptr);
-    EXPECT_EQ (panel->getCoresPage().getSelectedUserCore ()->baseCore, 1);
+    ASSERT_NE (panel->getUserCores().getSelected(), nullptr);
+    EXPECT_EQ (panel->getUserCores().getSelected()->baseCore, 1);
 }

@@ -197,7 +197,7 @@ TEST_F (WorkspaceSignedExchange, ExportedThroughThePanelImportsThroughItOnAnothe
     ASSERT_TRUE (out.getParentDirectory().createDirectory());
     panel->getEnginesPage().chooseExportFile();
     answer (out);
-    EXPECT_TRUE (panel->isExportRunning());
+    EXPECT_TRUE (panel->getEnginesPage().isExportRunning());
     EXPECT_FALSE (panel->isEnabled()) << "the panel takes no input while the export runs";
 
     const auto asked = requests.size();
@@ -205,7 +205,7 @@ TEST_F (WorkspaceSignedExchange, ExportedThroughThePanelImportsThroughItOnAnothe
     panel->getEnginesPage().chooseSignedEngineToImport();
     EXPECT_EQ (requests.size(), asked) << "no second export or import while one runs";
 
-    ASSERT_TRUE (uitest::pumpUntil ([&] { return ! panel->isExportRunning(); }, 20000));
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return ! panel->getEnginesPage().isExportRunning(); }, 20000));
     EXPECT_TRUE (panel->isEnabled());
     EXPECT_EQ (currentBox(), "Signed Engine Exported. Created Lush.dvn. It can now be shared with another Marivolute user.");
     ASSERT_TRUE (out.existsAsFile());

@@ -50,7 +50,7 @@ struct WorkspaceControlsTestAccess
     juce::TextButton& editButton() { return p.editButton; }
     juce::TextButton& duplicateButton() { return p.duplicateButton; }
     juce::TextButton& deleteButton() { return p.deleteButton; }
-    juce::TextButton& exportButton() { return p.exportButton; }
+    juce::TextButton& exportButton() { return panel.getEnginesPage().getExportButton(); }
     juce::TextButton& moreActionsButton() { return p.moreActionsButton; }
     juce::TextButton& importAssetButton() { return panel.getAssetsPage().getImportButton(); }
     juce::String libraryHeaderBlurb() { return panel.getLibraryHeaderText ({}).second; }

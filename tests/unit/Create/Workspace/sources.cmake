@@ -14,6 +14,7 @@ set(ROOM_SOURCES
   EngineProfileTests.cpp
   LibraryButtonStatesTests.cpp
   LibraryCardsTests.cpp
+  LibraryFrameTests.cpp
   LibraryListsTests.cpp
   LibraryPagesTests.cpp
   PaintingKitTests.cpp
@@ -26,6 +27,7 @@ set(ROOM_SOURCES
   SlotCoreChoiceTests.cpp
   TuningDragMappingTests.cpp
   UserArtPreviewsTests.cpp
+  UserCoreCacheTests.cpp
   WorkspaceControlsPanelTests.cpp
   WorkspaceControlsTests.cpp
   WorkspaceDialogsTests.cpp

@@ -1,0 +1,100 @@
+#include "UserCoreCache.h"
+
+#include "CoreRecipes.h"
+
+#include "Create/Model/CreateSession.h"
+
+#include <algorithm>
+
+namespace marivolute::create
+{
+UserCoreCache::UserCoreCache (CreateSession& sessionToUse, const WorkspaceView& viewToRead)
+    : session (sessionToUse), view (viewToRead)
+{
+}
+
+void UserCoreCache::reload()
+{
+    entries = unsaved.overlay (session.listUserCores());
+}
+
+juce::Result UserCoreCache::save (UserCoreEntry& entry)
+{
+    const auto result = unsaved.save (entry);
+    if (result.wasOk())
+        announceSaved();
+    return result;
+}
+
+juce::Result UserCoreCache::createFromFactoryCore (uint8_t base, UserCoreEntry& created)
+{
+    // Named against the files, not the cache: an unsaved edit's name is
+    // not the library's yet.
+    const auto existing = UserCoreLibrary::loadAll();
+    auto recipe = UserCoreLibrary::makeRecipeFromFactoryCore (base);
+    recipe.name = makeUniqueUserCoreName (recipe.name, existing);
+    if (auto result = UserCoreLibrary::saveUserCore (recipe); result.failed())
+        return result;
+
+    created = recipe;
+    reload();
+    announceSaved();
+    return juce::Result::ok();
+}
+
+juce::Result UserCoreCache::remove (const UserCoreEntry& entry)
+{
+    auto result = UserCoreLibrary::deleteUserCore (entry);
+    if (result.wasOk())
+    {
+        unsaved.forget (entry.id);
+        reload();
+    }
+    return result;
+}
+
+void UserCoreCache::keepUnsaved (const UserCoreEntry& entry)
+{
+    unsaved.remember (entry);
+}
+
+void UserCoreCache::assign (const UserCoreEntry& copy)
+{
+    if (auto* cached = find (copy.id))
+        *cached = copy;
+}
+
+UserCoreEntry* UserCoreCache::find (const juce::Uuid& id)
+{
+    if (id.isNull())
+        return nullptr;
+    const auto it = std::find_if (entries.begin(), entries.end(), [&id] (const UserCoreEntry& e) { return e.id == id; });
+    return it != entries.end() ? &*it : nullptr;
+}
+
+const UserCoreEntry* UserCoreCache::find (const juce::Uuid& id) const
+{
+    return const_cast<UserCoreCache*> (this)->find (id);
+}
+
+UserCoreEntry* UserCoreCache::getSelected()
+{
+    return find (view.selectedUserCoreId);
+}
+
+const UserCoreEntry* UserCoreCache::getSelected() const
+{
+    return find (view.selectedUserCoreId);
+}
+
+const UserCoreEntry* UserCoreCache::getSlotCore (int slot) const
+{
+    return slot == 0 || slot == 1 ? find (view.slotUserCoreIds[slot]) : nullptr;
+}
+
+void UserCoreCache::announceSaved()
+{
+    if (onSaved != nullptr)
+        onSaved();
+}
+} // namespace marivolute::create

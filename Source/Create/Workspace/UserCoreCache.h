@@ -1,0 +1,77 @@
+#pragma once
+
+#include "UnsavedUserCores.h"
+#include "WorkspaceViewState.h"
+
+#include <functional>
+#include <vector>
+
+class CreateSession;
+
+namespace marivolute::create
+{
+/** The user core recipes the workspace shows: the session's list with the
+    edits whose save failed laid over it, the entry the view selects and the
+    entries the draft's slots run. One object shared by the Cores page, the
+    slot chooser and the core detail, which hold it by reference. Message
+    thread only.
+
+    Every reload replaces the entries, and the session's change notice
+    reloads synchronously (the panel refreshes inside any session call that
+    changes something): a pointer from here is valid until the next session
+    call; across one, keep a copy and find it again by id. */
+class UserCoreCache
+{
+public:
+    /** view is read for the selection and the slot choices; both outlive the cache. */
+    UserCoreCache (CreateSession& session, const WorkspaceView& view);
+
+    /** After a recipe was written: set by the panel (the owner's notice). */
+    std::function<void()> onSaved;
+
+    /** The session's recipes with the unsaved edits laid over them. */
+    void reload();
+    /** Saves an edited recipe. A failure keeps the edit laid over every
+        reload until a save of it succeeds; a success tells onSaved. */
+    juce::Result save (UserCoreEntry& entry);
+    /** Writes a new recipe made from the factory core base, under a name no
+        recipe on disk has, then reloads and tells onSaved. After a failure
+        nothing is written or kept, and created is left as it was. */
+    juce::Result createFromFactoryCore (uint8_t base, UserCoreEntry& created);
+    /** Deletes the recipe's file, drops any unsaved edit of it and reloads;
+        a failure (a file another instance changed, a busy lock) changes nothing. */
+    juce::Result remove (const UserCoreEntry& entry);
+    /** An edit not saved yet (a drag under way) stays laid over every
+        reload until it is saved. */
+    void keepUnsaved (const UserCoreEntry& entry);
+    /** The cached entry of the copy's id takes the copy; nothing for an id
+        not cached. */
+    void assign (const UserCoreEntry& copy);
+
+    /** The entry of that id; null for a null id or one not cached. */
+    UserCoreEntry* find (const juce::Uuid& id);
+    const UserCoreEntry* find (const juce::Uuid& id) const;
+    /** The entry the view selects on the Cores page; null for none. */
+    UserCoreEntry* getSelected();
+    const UserCoreEntry* getSelected() const;
+    /** The recipe the draft's slot (0 or 1) runs; null for a factory core,
+        a slot out of range or a recipe no longer cached. */
+    const UserCoreEntry* getSlotCore (int slot) const;
+
+    size_t size() const noexcept { return entries.size(); }
+    bool empty() const noexcept { return entries.empty(); }
+    const UserCoreEntry& operator[] (size_t index) const { return entries[index]; }
+    std::vector<UserCoreEntry>::const_iterator begin() const noexcept { return entries.begin(); }
+    std::vector<UserCoreEntry>::const_iterator end() const noexcept { return entries.end(); }
+
+private:
+    CreateSession& session;
+    const WorkspaceView& view;
+    std::vector<UserCoreEntry> entries;
+    UnsavedUserCores unsaved;
+
+    void announceSaved();
+
+    JUCE_DECLARE_NON_COPYABLE (UserCoreCache)
+};
+} // namespace marivolute::create
