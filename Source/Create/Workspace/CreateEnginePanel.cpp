@@ -48,9 +48,6 @@ public:
     void createUserCoreFromFactoryCore() override { panel.coresPageView.createUserCoreFromFactoryCore(); }
     void setDetailScroll (int scroll) override { panel.coreDetail->setDetailScroll (scroll); }
     void paintCoreDetail (juce::Graphics& g) override { panel.coreDetail->paintCoreDetail (g); }
-    void setSetupStep (int step) override { panel.setupPage.setSetupStep (step); }
-    void auditionCoreOfSetupPage() override { panel.setupPage.auditionCoreOfSetupPage(); }
-    void updatePanelSetupButtons() override { panel.setupPage.updatePanelSetupButtons(); }
     void walkMoved() override
     {
         if (panel.onWalkChanged != nullptr)
@@ -74,6 +71,8 @@ public:
             panel.slotCoreChooser.populateSlotCoreMenus();
             panel.setupPage.updatePanelSetupButtons();
         }
+        else
+            panel.setupPage.draftEntered();
         panel.resized();
         panel.repaint();
     }
@@ -150,6 +149,7 @@ CreateEnginePanel::CreateEnginePanel (CreateSession& s, const CoreDetailFactory&
         if (onUserCoreSaved != nullptr)
             onUserCoreSaved();
     };
+    slotCoreChooser.onCoreChosen = [this] { setupPage.updatePanelSetupButtons(); };
     buildMetadataControls();
     buildLibraryControls();
     buildSetupControls();
@@ -201,13 +201,9 @@ void CreateEnginePanel::refreshOnce()
 
     if (const auto* draft = session->getActiveDraft())
     {
-        if (draft->draftId != lastDraftId)
+        const bool fromLibrary = ! draft->sourceEngineId.isNull();
+        if (setupPage.startWalkOfNewDraft (*draft))
         {
-            lastDraftId = draft->draftId;
-            const bool fromLibrary = ! draft->sourceEngineId.isNull();
-            view.setupStep = fromLibrary ? 3 : 0;
-            view.setupSubStep = fromLibrary ? 1 : 0;
-            coreCountChosen = canvasChosen = fromLibrary;
             slotCoreChooser.resetSlotCoreChoices();
             if (fromLibrary)
                 view.slotCoreChosen[0] = view.slotCoreChosen[1] = true;
@@ -216,24 +212,14 @@ void CreateEnginePanel::refreshOnce()
         if (onEndAssetPreview != nullptr)
             onEndAssetPreview();
 
-        // Copies: the callback above may have changed the session.
-        if (const auto* d = session->getActiveDraft())
-        {
-            const auto name = d->name, description = d->description;
-            const auto tags = juce::StringArray (d->tags.data(), (int) d->tags.size()).joinIntoString (", ");
-            nameEditor.setText (name, false);
-            if (! descriptionEditor.hasKeyboardFocus (true))
-                descriptionEditor.setText (description, false);
-            if (! tagsEditor.hasKeyboardFocus (true))
-                tagsEditor.setText (tags, false);
-        }
+        // The callback above may have changed the session: the page reads it again.
+        setupPage.showDraftMetadata();
     }
     else
     {
         // A draft set aside while the library is browsed keeps what was
         // chosen in its walk (its size, its core count) for its return.
-        if (const auto* suspended = session->getSuspendedDraft(); suspended == nullptr || suspended->draftId != lastDraftId)
-            lastDraftId = juce::Uuid::null();
+        setupPage.forgetWalkUnlessSuspended();
         enginesPageView.syncEngineSelection();
 
         if (view.page == assetsPage && view.assetCategory >= 0)
@@ -294,11 +280,7 @@ void CreateEnginePanel::paint (juce::Graphics& g)
 
 void CreateEnginePanel::resized()
 {
-    for (auto& button : reviewFixButtons)
-    {
-        button.setVisible (false);
-        button.setBounds ({});
-    }
+    setupPage.hideFixButtons();
     if (isHomeMode())
     {
         slotCoreChooser.hideSlotCoreControls();

@@ -15,19 +15,19 @@ namespace marivolute::create
 void DraftSetupPage::commitDraftName()
 {
     if (! context.syncing)
-        context.session->setDraftName (context.nameEditor.getText());
+        context.session->setDraftName (controls.nameEditor.getText());
 }
 
 void DraftSetupPage::commitDraftDescription()
 {
     if (! context.syncing)
-        context.session->setDraftDescription (context.descriptionEditor.getText());
+        context.session->setDraftDescription (controls.descriptionEditor.getText());
 }
 
 void DraftSetupPage::commitDraftTags()
 {
     if (! context.syncing)
-        context.session->setDraftTags (tokeniseDraftTags (context.tagsEditor.getText()));
+        context.session->setDraftTags (tokeniseDraftTags (controls.tagsEditor.getText()));
 }
 
 void DraftSetupPage::updatePanelSetupButtons()
@@ -38,8 +38,8 @@ void DraftSetupPage::updatePanelSetupButtons()
     const bool oneCore = isOneCoreDraft (*draft);
     const auto& visual = draft->visual;
 
-    context.canvasWidthEditor.setText (juce::String (visual.canvas_width), false);
-    context.canvasHeightEditor.setText (juce::String (visual.canvas_height), false);
+    controls.canvasWidthEditor.setText (juce::String (visual.canvas_width), false);
+    controls.canvasHeightEditor.setText (juce::String (visual.canvas_height), false);
 
     bool profileShownSelected = false;
     for (int i = 0; i < canvasProfileCount; ++i)
@@ -48,7 +48,7 @@ void DraftSetupPage::updatePanelSetupButtons()
         const bool selected = profile != nullptr
                               && (visual.canvas_shape_id == profile->id || (profile->custom && visual.canvas_custom));
         profileShownSelected = profileShownSelected || selected;
-        auto& button = context.canvasProfileButtons[i];
+        auto& button = controls.canvasProfileButtons[i];
         button.setToggleState (selected, juce::dontSendNotification);
         button.setColour (juce::TextButton::textColourOffId,
                           selected ? CreateStyle::textBright() : CreateStyle::textPrimary().withAlpha (0.86f));
@@ -57,46 +57,46 @@ void DraftSetupPage::updatePanelSetupButtons()
     // it is the choice, and Next takes it without a click on that card.
     if (context.view.setupStep == 0 && context.view.setupSubStep == choosePanelSize && profileShownSelected
         && isCanvasSizeValid (visual.canvas_width, visual.canvas_height))
-        context.canvasChosen = true;
+        flags.canvasChosen = true;
 
-    context.importCore1Button.setButtonText (importCore1Caption (*draft));
-    context.importCore2Button.setButtonText (importCore2Caption (*draft));
+    controls.importCore1Button.setButtonText (importCore1Caption (*draft));
+    controls.importCore2Button.setButtonText (importCore2Caption (*draft));
     context.shell->populateSlotCoreMenus();
 
-    if (context.view.setupStep == 0 && context.view.setupSubStep == importPanelArt && ! context.canvasChosen)
+    if (context.view.setupStep == 0 && context.view.setupSubStep == importPanelArt && ! flags.canvasChosen)
     {
-        context.importCore1Button.setButtonText ("Choose Size");
-        context.importCore1Button.setTooltip ("Return to Canvas size before importing panel art");
+        controls.importCore1Button.setButtonText ("Choose Size");
+        controls.importCore1Button.setTooltip ("Return to Canvas size before importing panel art");
     }
     else
     {
-        context.importCore1Button.setTooltip ("Import or replace the core panel PNG");
+        controls.importCore1Button.setTooltip ("Import or replace the core panel PNG");
     }
     // One picture import at a time, here and on the Assets page.
-    context.importCore1Button.setEnabled (! pictureWorker.isRunning());
-    context.importCore2Button.setEnabled (! pictureWorker.isRunning());
+    controls.importCore1Button.setEnabled (! pictureWorker.isRunning());
+    controls.importCore2Button.setEnabled (! pictureWorker.isRunning());
 
-    context.backStepButton.setButtonText ("Back");
-    context.backStepButton.setTooltip ("Previous setup step");
-    context.backStepButton.setEnabled (context.view.setupStep != 0 || context.view.setupSubStep != 0);
+    controls.backStepButton.setButtonText ("Back");
+    controls.backStepButton.setTooltip ("Previous setup step");
+    controls.backStepButton.setEnabled (context.view.setupStep != 0 || context.view.setupSubStep != 0);
 
     const auto review = context.session->reviewDraft();
     SetupNextInputs in;
     in.at = { context.view.setupStep, context.view.setupSubStep };
     in.oneCore = oneCore;
     in.allSlotsChosen = areAllSlotCoresChosen();
-    in.canvasChosen = context.canvasChosen;
+    in.canvasChosen = flags.canvasChosen;
     in.sizeValid = isCanvasSizeValid (visual.canvas_width, visual.canvas_height);
     in.panelsOk = getAssetReadiness (review, "backpanels") != 2;
     in.canSave = review.canSave;
     in.unsaved = context.session->hasUnsavedChanges();
     const auto next = computeSetupNextState (in);
-    context.nextStepButton.setButtonText ("Next");
-    context.nextStepButton.setTooltip (next.tooltip);
-    context.nextStepButton.setEnabled (next.enabled);
+    controls.nextStepButton.setButtonText ("Next");
+    controls.nextStepButton.setTooltip (next.tooltip);
+    controls.nextStepButton.setEnabled (next.enabled);
 
-    context.saveEngineButton.setEnabled (review.canSave);
-    context.saveEngineButton.setButtonText (in.unsaved ? "Save Engine" : "Open Library");
+    controls.saveEngineButton.setEnabled (review.canSave);
+    controls.saveEngineButton.setButtonText (in.unsaved ? "Save Engine" : "Open Library");
     juce::String saveTip = in.unsaved ? "Save engine draft" : "Open your engine library";
     if (! review.canSave)
         for (const auto& item : review.items)
@@ -105,7 +105,7 @@ void DraftSetupPage::updatePanelSetupButtons()
                 saveTip = item.title + ": " + item.detail;
                 break;
             }
-    context.saveEngineButton.setTooltip (saveTip);
+    controls.saveEngineButton.setTooltip (saveTip);
 }
 
 bool DraftSetupPage::areAllSlotCoresChosen() const
@@ -269,8 +269,8 @@ void DraftSetupPage::chooseCoreCount (bool twoCores)
     // refreshes (the tour's requirement) reads the choice as made.
     // The same count chosen again keeps the cores chosen for it.
     const auto* draft = context.session->getActiveDraft();
-    const bool sameCount = context.coreCountChosen && draft != nullptr && isOneCoreDraft (*draft) == ! twoCores;
-    context.coreCountChosen = true;
+    const bool sameCount = flags.coreCountChosen && draft != nullptr && isOneCoreDraft (*draft) == ! twoCores;
+    flags.coreCountChosen = true;
     context.view.setupSubStep = chooseSound;
     context.session->setTwoCoreEngine (twoCores);
     if (! sameCount)
@@ -280,10 +280,10 @@ void DraftSetupPage::chooseCoreCount (bool twoCores)
 
 void DraftSetupPage::applyCustomCanvasSize()
 {
-    const auto size = fitCustomCanvasSize (context.canvasWidthEditor.getText(), context.canvasHeightEditor.getText());
-    context.canvasWidthEditor.setText (juce::String (size.x), false);
-    context.canvasHeightEditor.setText (juce::String (size.y), false);
-    context.canvasChosen = true;
+    const auto size = fitCustomCanvasSize (controls.canvasWidthEditor.getText(), controls.canvasHeightEditor.getText());
+    controls.canvasWidthEditor.setText (juce::String (size.x), false);
+    controls.canvasHeightEditor.setText (juce::String (size.y), false);
+    flags.canvasChosen = true;
     context.session->setCanvasSize ("custom", "Custom", size.x, size.y, true);
 }
 
@@ -305,11 +305,91 @@ void DraftSetupPage::choosePanelImage (int slot)
     request.title = juce::String ("Import ") + (core2 ? "core 2 light-on panel (PNG or JPEG)" : "core panel (PNG or JPEG)");
     request.initialLocation = juce::File::getSpecialLocation (juce::File::userPicturesDirectory);
     request.patterns = marivolute::acceptedPicturePatterns;
-    WorkspaceDialogs::Panel weak (&context);
-    auto* worker = &pictureWorker;
-    launchFileChooser (request, context.fileChooser, [weak, worker, core2] (const juce::File& file) {
-        if (auto* p = weak.getComponent())
-            WorkspaceDialogs::onPanelImageChosen (*p, *worker, core2, file);
+    // The page lives as long as the panel: an answer checks the panel first.
+    const WorkspaceDialogs::Panel weak (&context);
+    launchFileChooser (request, context.fileChooser, [this, weak, core2] (const juce::File& file) {
+        if (weak.getComponent() != nullptr)
+            onPanelImageChosen (core2, file);
     });
+}
+
+void DraftSetupPage::onPanelImageChosen (bool core2, const juce::File& file, bool fitToCanvas)
+{
+    if (file == juce::File())
+        return returnToWalk();
+    if (pictureWorker.isRunning())
+        return;
+    CreateSession::ArtImport import;
+    if (const auto error = context.session->beginBackpanelImport (core2, import); error.isNotEmpty())
+        return context.boxes.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Import Failed", error);
+    import.fitToCanvas = fitToCanvas;
+
+    // Read, checked and stored on the worker; the draft takes the panel
+    // when the answer arrives, if it is still the draft it was chosen for.
+    const WorkspaceDialogs::Panel weak (&context);
+    pictureWorker.start ("Importing " + file.getFileName() + "...",
+                         [this, weak, file, import] (const AssetImportWorker::StillWanted& stillWanted) mutable
+                         -> std::function<void()> {
+                             CreateSession::storeArtImport (import, file, stillWanted);
+                             return [this, weak, import, file] {
+                                 if (weak.getComponent() != nullptr)
+                                     panelImageImported (import, file);
+                             };
+                         });
+}
+
+void DraftSetupPage::panelImageImported (const CreateSession::ArtImport& import, const juce::File& file)
+{
+    auto& session = *context.session;
+    if (! session.isArtImportCurrent (import))
+        return;
+    if (import.fitOffered && ! import.fitToCanvas)
+        return offerPanelFit (import, file);
+    const auto error = session.finishArtImport (import);
+    if (error.isNotEmpty())
+    {
+        returnToWalk();
+        return context.boxes.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Import Failed", error);
+    }
+    if (const auto* draft = session.getActiveDraft())
+    {
+        const bool oneCore = isOneCoreDraft (*draft);
+        session.clearSelection();
+        if (import.core2 || oneCore)
+            setSetupStep (1);
+        else
+        {
+            context.view.setupSubStep = importCore2Art;
+            auditionCoreOfSetupPage();
+        }
+    }
+    context.shell->refreshFromSession();
+}
+
+void DraftSetupPage::offerPanelFit (const CreateSession::ArtImport& import, const juce::File& file)
+{
+    const auto size = [] (int w, int h) { return juce::String (w) + " x " + juce::String (h); };
+    const auto message = file.getFileName() + " is " + size (import.pictureSize.x, import.pictureSize.y) + "; the panel is "
+                         + size (import.canvasWidth, import.canvasHeight)
+                         + ". Fit scales the picture to cover the panel and crops what lies outside it, as shown.";
+    const WorkspaceDialogs::Panel weak (&context);
+    const bool core2 = import.core2;
+    context.boxes.showConfirmation ("Fit Picture to Panel", message, "Fit",
+                                    [this, weak, core2, file]
+                                    {
+                                        if (weak.getComponent() != nullptr)
+                                            onPanelImageChosen (core2, file, true);
+                                    },
+                                    juce::MessageBoxIconType::QuestionIcon, import.fitPreview);
+    // Cancel leaves the walk as it was; Fit takes the selection again.
+    returnToWalk();
+}
+
+void DraftSetupPage::returnToWalk()
+{
+    // The panel picked shows on the faceplate while the user chooses; with
+    // nothing imported the walk comes back where it was.
+    if (context.session->getActiveDraft() != nullptr)
+        context.session->clearSelection();
 }
 } // namespace marivolute::create

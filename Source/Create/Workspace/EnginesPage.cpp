@@ -346,8 +346,6 @@ void EnginesPage::openSelectedEngineAtStep (int step)
     if (view.selectedEngineId.isNull())
         return;
     context.session->openLibraryEngineAsDraft (view.selectedEngineId);
-    if (step == 0)
-        context.coreCountChosen = context.canvasChosen = true;
     context.navigator.enterDraft (step);
 }
 

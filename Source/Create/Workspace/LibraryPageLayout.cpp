@@ -262,18 +262,7 @@ void CreateEnginePanel::layoutLibraryActions()
     auto& assetFilterButtons = assetsPageView.getFilterButtons();
 
     // 1. Nothing of the setup shows on a library page.
-    for (auto* c : std::initializer_list<juce::Component*> { &nameEditor, &saveEngineButton, &canvasWidthEditor,
-                                                              &canvasHeightEditor, &applyCanvasButton, &descriptionEditor,
-                                                              &tagsEditor, &importCore1Button, &importCore2Button })
-        c->setVisible (false);
-    for (auto& b : canvasProfileButtons)
-        b.setVisible (false);
-    for (auto& b : stepChipButtons)
-        b.setVisible (false);
-    for (auto& b : coreCountButtons)
-        hideAndEmpty (b);
-    for (auto& b : assetGroupButtons)
-        hideAndEmpty (b);
+    setupPage.hideControls();
     slotCoreChooser.hideSlotCoreControls();
 
     // 2. Owner filters.
@@ -290,8 +279,6 @@ void CreateEnginePanel::layoutLibraryActions()
     }
 
     // 3.
-    backStepButton.setVisible (false);
-    nextStepButton.setVisible (false);
     hideAndEmpty (moreActionsButton);
     moreActionsButton.setAlpha (0.0f);
 

@@ -160,7 +160,8 @@ void SlotCoreChooser::applySlotCoreChoice (int slot, int itemId)
         context.session->setHqAudition (slot == 1);
         context.surface.repaint();
     }
-    context.shell->updatePanelSetupButtons();
+    if (onCoreChosen != nullptr)
+        onCoreChosen();
     context.surface.resized();
     context.surface.repaint();
 }

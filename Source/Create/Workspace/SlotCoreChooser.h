@@ -2,6 +2,8 @@
 
 #include "WorkspaceContext.h"
 
+#include <functional>
+
 namespace marivolute::create
 {
 /** The choice of each core slot of a draft: the slot menus, preview,
@@ -44,6 +46,9 @@ public:
     /** The slot rows of "Choose sound" in area; every slot control hidden
         on any other step. */
     void layoutSlotCoreRows (juce::Rectangle<int> area);
+
+    /** A slot's core was chosen from its menu: the setup's buttons follow. */
+    std::function<void()> onCoreChosen;
 
 private:
     WorkspaceContext& context;

@@ -56,18 +56,11 @@ struct WorkspaceContext
 
     // Child controls, in the order of construction; their captions, handlers
     // and placement come with the controls of each page.
-    juce::TextEditor nameEditor, descriptionEditor, tagsEditor;
-    juce::TextButton saveEngineButton, newEngineButton, loadButton, editButton, duplicateButton,
+    juce::TextButton newEngineButton, loadButton, editButton, duplicateButton,
         deleteButton, moreActionsButton;
-    juce::TextButton backStepButton, nextStepButton;
-    juce::TextButton stepChipButtons[4], reviewFixButtons[6], coreCountButtons[2], slotCoreButtons[2];
-    /** The review key each fix button opens now; empty while it is hidden. */
-    juce::String reviewFixKeys[6];
+    juce::TextButton slotCoreButtons[2];
     juce::ComboBox slotRecipeBoxes[2];
-    juce::TextButton slotPreviewButtons[2], slotInspectButtons[2], slotModifyButtons[2], canvasProfileButtons[6],
-        assetGroupButtons[6];
-    juce::TextEditor canvasWidthEditor, canvasHeightEditor;
-    juce::TextButton applyCanvasButton, importCore1Button, importCore2Button;
+    juce::TextButton slotPreviewButtons[2], slotInspectButtons[2], slotModifyButtons[2];
 
     std::unique_ptr<juce::FileChooser> fileChooser;
 
@@ -80,11 +73,6 @@ struct WorkspaceContext
 
     /** The user core recipes, reloaded by every refresh, and the selected one. */
     UserCoreCache userCores { *session, view };
-
-    // Setup state outside the view history.
-    bool coreCountChosen = false;
-    bool canvasChosen = false;
-    juce::Uuid lastDraftId = juce::Uuid::null();
 
     // Core picking.
     bool pickingCoreForSlot = false;

@@ -41,9 +41,6 @@ public:
     virtual void createUserCoreFromFactoryCore() = 0;
     virtual void setDetailScroll (int scroll) = 0;
     virtual void paintCoreDetail (juce::Graphics& g) = 0;
-    virtual void setSetupStep (int step) = 0;
-    virtual void auditionCoreOfSetupPage() = 0;
-    virtual void updatePanelSetupButtons() = 0;
     /** The walk of the open draft moved (a step, a sub-step or a choice). */
     virtual void walkMoved() = 0;
     virtual bool isSlotCoreChosen (int slot) const = 0;

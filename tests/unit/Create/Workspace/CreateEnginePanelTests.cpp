@@ -16,15 +16,19 @@ namespace marivolute::create
 /** Reads and sets the panel's state where no public operation reaches it. */
 struct CreateEnginePanelTestAccess
 {
-    CreateEnginePanelTestAccess (CreateEnginePanel& panel) : p (panel.getContext()), engines (panel.getEnginesPage()) {}
+    CreateEnginePanelTestAccess (CreateEnginePanel& panel)
+        : p (panel.getContext()), engines (panel.getEnginesPage()), setup (panel.getSetupPage())
+    {
+    }
     WorkspaceContext& p;
     EnginesPage& engines;
+    DraftSetupPage& setup;
     int& setupStep() { return p.view.setupStep; }
     int& setupSubStep() { return p.view.setupSubStep; }
-    bool& coreCountChosen() { return p.coreCountChosen; }
-    bool& canvasChosen() { return p.canvasChosen; }
+    bool& coreCountChosen() { return setup.getFlags().coreCountChosen; }
+    bool& canvasChosen() { return setup.getFlags().canvasChosen; }
     bool* slotCoreChosen() { return p.view.slotCoreChosen; }
-    juce::Uuid& lastDraftId() { return p.lastDraftId; }
+    juce::Uuid& lastDraftId() { return setup.getFlags().lastDraftId; }
     int& page() { return p.view.page; }
     int& assetCategory() { return p.view.assetCategory; }
     int& assetOwnerFilter() { return p.view.assetOwnerFilter; }
@@ -36,9 +40,9 @@ struct CreateEnginePanelTestAccess
     uint8_t& factoryCoreId() { return p.view.factoryCoreId; }
     std::vector<WorkspaceViewState>& history() { return p.navigator.history; }
     const std::vector<CreateEngineListItem>& engineItems() { return engines.getItems(); }
-    juce::TextEditor& nameEditor() { return p.nameEditor; }
-    juce::TextEditor& descriptionEditor() { return p.descriptionEditor; }
-    juce::TextButton& reviewFixButton (int i) { return p.reviewFixButtons[i]; }
+    juce::TextEditor& nameEditor() { return setup.getControls().nameEditor; }
+    juce::TextEditor& descriptionEditor() { return setup.getControls().descriptionEditor; }
+    juce::TextButton& reviewFixButton (int i) { return setup.getControls().reviewFixButtons[i]; }
     const juce::String& slideGridId() { return p.navigator.slideGridId; }
 };
 } // namespace marivolute::create

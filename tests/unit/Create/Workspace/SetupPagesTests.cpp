@@ -10,25 +10,26 @@ namespace marivolute::create
 /** The setup controls the tests look at. */
 struct SetupPagesTestAccess
 {
-    SetupPagesTestAccess (CreateEnginePanel& panel) : p (panel.getContext()) {}
+    SetupPagesTestAccess (CreateEnginePanel& panel) : p (panel.getContext()), c (panel.getSetupPage().getControls()) {}
     WorkspaceContext& p;
+    DraftSetupPage::Controls& c;
     int& step() { return p.view.setupStep; }
     int& subStep() { return p.view.setupSubStep; }
-    juce::TextButton& fix (int i) { return p.reviewFixButtons[i]; }
-    juce::TextButton& chip (int i) { return p.stepChipButtons[i]; }
-    juce::TextButton& group (int position) { return p.assetGroupButtons[position]; }
-    juce::TextButton& coreCount (int i) { return p.coreCountButtons[i]; }
-    juce::TextButton& canvas (int i) { return p.canvasProfileButtons[i]; }
-    juce::TextButton& import1() { return p.importCore1Button; }
-    juce::TextButton& import2() { return p.importCore2Button; }
-    juce::TextButton& save() { return p.saveEngineButton; }
-    juce::TextButton& next() { return p.nextStepButton; }
-    juce::TextButton& back() { return p.backStepButton; }
+    juce::TextButton& fix (int i) { return c.reviewFixButtons[i]; }
+    juce::TextButton& chip (int i) { return c.stepChipButtons[i]; }
+    juce::TextButton& group (int position) { return c.assetGroupButtons[position]; }
+    juce::TextButton& coreCount (int i) { return c.coreCountButtons[i]; }
+    juce::TextButton& canvas (int i) { return c.canvasProfileButtons[i]; }
+    juce::TextButton& import1() { return c.importCore1Button; }
+    juce::TextButton& import2() { return c.importCore2Button; }
+    juce::TextButton& save() { return c.saveEngineButton; }
+    juce::TextButton& next() { return c.nextStepButton; }
+    juce::TextButton& back() { return c.backStepButton; }
     juce::TextButton& newEngine() { return p.newEngineButton; }
-    juce::TextEditor& name() { return p.nameEditor; }
-    juce::TextEditor& description() { return p.descriptionEditor; }
-    juce::TextEditor& tags() { return p.tagsEditor; }
-    juce::TextEditor& canvasWidth() { return p.canvasWidthEditor; }
+    juce::TextEditor& name() { return c.nameEditor; }
+    juce::TextEditor& description() { return c.descriptionEditor; }
+    juce::TextEditor& tags() { return c.tagsEditor; }
+    juce::TextEditor& canvasWidth() { return c.canvasWidthEditor; }
 };
 } // namespace marivolute::create
 

@@ -13,8 +13,9 @@ namespace marivolute::create
 /** The slot controls and the state only the setup and the pointer set. */
 struct SlotCoreChoiceTestAccess
 {
-    SlotCoreChoiceTestAccess (CreateEnginePanel& panel) : p (panel.getContext()) {}
+    SlotCoreChoiceTestAccess (CreateEnginePanel& panel) : p (panel.getContext()), setup (panel.getSetupPage()) {}
     WorkspaceContext& p;
+    DraftSetupPage& setup;
     int& setupStep() { return p.view.setupStep; }
     int& setupSubStep() { return p.view.setupSubStep; }
     bool* slotCoreChosen() { return p.view.slotCoreChosen; }
@@ -31,7 +32,7 @@ struct SlotCoreChoiceTestAccess
     juce::TextButton& preview (int s) { return p.slotPreviewButtons[s]; }
     juce::TextButton& inspect (int s) { return p.slotInspectButtons[s]; }
     juce::TextButton& modify (int s) { return p.slotModifyButtons[s]; }
-    juce::TextButton& nextStep() { return p.nextStepButton; }
+    juce::TextButton& nextStep() { return setup.getControls().nextStepButton; }
 };
 } // namespace marivolute::create
 
