@@ -15,24 +15,24 @@ namespace marivolute::create
 void DraftSetupPage::commitDraftName()
 {
     if (! context.syncing)
-        context.session->setDraftName (controls.nameEditor.getText());
+        session.setDraftName (controls.nameEditor.getText());
 }
 
 void DraftSetupPage::commitDraftDescription()
 {
     if (! context.syncing)
-        context.session->setDraftDescription (controls.descriptionEditor.getText());
+        session.setDraftDescription (controls.descriptionEditor.getText());
 }
 
 void DraftSetupPage::commitDraftTags()
 {
     if (! context.syncing)
-        context.session->setDraftTags (tokeniseDraftTags (controls.tagsEditor.getText()));
+        session.setDraftTags (tokeniseDraftTags (controls.tagsEditor.getText()));
 }
 
 void DraftSetupPage::updatePanelSetupButtons()
 {
-    const auto* draft = context.session->getActiveDraft();
+    const auto* draft = session.getActiveDraft();
     if (draft == nullptr)
         return;
     const bool oneCore = isOneCoreDraft (*draft);
@@ -55,7 +55,7 @@ void DraftSetupPage::updatePanelSetupButtons()
     }
     // The size page shows the draft's size as the selected card: seen there,
     // it is the choice, and Next takes it without a click on that card.
-    if (context.view.setupStep == 0 && context.view.setupSubStep == choosePanelSize && profileShownSelected
+    if (view.setupStep == 0 && view.setupSubStep == choosePanelSize && profileShownSelected
         && isCanvasSizeValid (visual.canvas_width, visual.canvas_height))
         flags.canvasChosen = true;
 
@@ -63,7 +63,7 @@ void DraftSetupPage::updatePanelSetupButtons()
     controls.importCore2Button.setButtonText (importCore2Caption (*draft));
     context.shell->populateSlotCoreMenus();
 
-    if (context.view.setupStep == 0 && context.view.setupSubStep == importPanelArt && ! flags.canvasChosen)
+    if (view.setupStep == 0 && view.setupSubStep == importPanelArt && ! flags.canvasChosen)
     {
         controls.importCore1Button.setButtonText ("Choose Size");
         controls.importCore1Button.setTooltip ("Return to Canvas size before importing panel art");
@@ -78,18 +78,18 @@ void DraftSetupPage::updatePanelSetupButtons()
 
     controls.backStepButton.setButtonText ("Back");
     controls.backStepButton.setTooltip ("Previous setup step");
-    controls.backStepButton.setEnabled (context.view.setupStep != 0 || context.view.setupSubStep != 0);
+    controls.backStepButton.setEnabled (view.setupStep != 0 || view.setupSubStep != 0);
 
-    const auto review = context.session->reviewDraft();
+    const auto review = session.reviewDraft();
     SetupNextInputs in;
-    in.at = { context.view.setupStep, context.view.setupSubStep };
+    in.at = { view.setupStep, view.setupSubStep };
     in.oneCore = oneCore;
     in.allSlotsChosen = areAllSlotCoresChosen();
     in.canvasChosen = flags.canvasChosen;
     in.sizeValid = isCanvasSizeValid (visual.canvas_width, visual.canvas_height);
     in.panelsOk = getAssetReadiness (review, "backpanels") != 2;
     in.canSave = review.canSave;
-    in.unsaved = context.session->hasUnsavedChanges();
+    in.unsaved = session.hasUnsavedChanges();
     const auto next = computeSetupNextState (in);
     controls.nextStepButton.setButtonText ("Next");
     controls.nextStepButton.setTooltip (next.tooltip);
@@ -110,9 +110,9 @@ void DraftSetupPage::updatePanelSetupButtons()
 
 bool DraftSetupPage::areAllSlotCoresChosen() const
 {
-    const auto* draft = context.session->getActiveDraft();
-    return draft != nullptr && context.view.slotCoreChosen[0]
-           && (isOneCoreDraft (*draft) || context.view.slotCoreChosen[1]);
+    const auto* draft = session.getActiveDraft();
+    return draft != nullptr && view.slotCoreChosen[0]
+           && (isOneCoreDraft (*draft) || view.slotCoreChosen[1]);
 }
 
 //==============================================================================
@@ -128,8 +128,8 @@ void DraftSetupPage::applySetupMove (const SetupMove& move)
 {
     if (! move.moved)
         return;
-    context.view.setupStep = move.to.step;
-    context.view.setupSubStep = move.to.subStep;
+    view.setupStep = move.to.step;
+    view.setupSubStep = move.to.subStep;
     auditionCoreOfSetupPage();
     relayoutSetup();
 }
@@ -139,12 +139,12 @@ void DraftSetupPage::auditionCoreOfSetupPage()
     // The faceplate and the header's breadcrumb show the auditioned core:
     // on the pages of the panel's size and first panel that is Core 1, on
     // the second panel's page Core 2, whichever sound was chosen last.
-    if (context.view.setupStep != 0 || context.session->getActiveDraft() == nullptr)
+    if (view.setupStep != 0 || session.getActiveDraft() == nullptr)
         return;
-    if (context.view.setupSubStep == choosePanelSize || context.view.setupSubStep == importPanelArt)
-        context.session->setHqAudition (false);
-    else if (context.view.setupSubStep == importCore2Art)
-        context.session->setHqAudition (true);
+    if (view.setupSubStep == choosePanelSize || view.setupSubStep == importPanelArt)
+        session.setHqAudition (false);
+    else if (view.setupSubStep == importCore2Art)
+        session.setHqAudition (true);
 }
 
 static bool activeDraftIsOneCore (const CreateSession& session)
@@ -155,35 +155,35 @@ static bool activeDraftIsOneCore (const CreateSession& session)
 
 void DraftSetupPage::setSetupStep (int step)
 {
-    applySetupMove (setSetupStepPosition ({ context.view.setupStep, context.view.setupSubStep }, step,
-                                          activeDraftIsOneCore (*context.session)));
+    applySetupMove (setSetupStepPosition ({ view.setupStep, view.setupSubStep }, step,
+                                          activeDraftIsOneCore (session)));
 }
 
 void DraftSetupPage::advanceSetup()
 {
-    if (context.session->getActiveDraft() == nullptr)
+    if (session.getActiveDraft() == nullptr)
         return;
     commitDraftName();
     commitDraftDescription();
     commitDraftTags();
     // The commits refreshed the panel; the draft may be gone.
-    const auto* draft = context.session->getActiveDraft();
+    const auto* draft = session.getActiveDraft();
     if (draft == nullptr)
         return;
 
-    if (context.view.setupStep == 3)
+    if (view.setupStep == 3)
     {
-        if (! context.session->reviewDraft().canSave)
+        if (! session.reviewDraft().canSave)
             return;
-        if (context.session->hasUnsavedChanges())
+        if (session.hasUnsavedChanges())
         {
             context.shell->requestSave();
             return;
         }
         const auto id = draft->sourceEngineId;
-        context.session->closeAllDrafts();
+        session.closeAllDrafts();
         // The refresh brings the engine's page into view.
-        auto library = context.view;
+        auto library = view;
         library.page = enginesPage;
         library.selectedEngineId = id;
         library.profileOpen = ! id.isNull();
@@ -192,13 +192,13 @@ void DraftSetupPage::advanceSetup()
         return;
     }
 
-    applySetupMove (advanceSetupPosition ({ context.view.setupStep, context.view.setupSubStep },
+    applySetupMove (advanceSetupPosition ({ view.setupStep, view.setupSubStep },
                                           isOneCoreDraft (*draft)));
 }
 
 void DraftSetupPage::openDraftAssetCategory (int group)
 {
-    const auto* draft = context.session->getActiveDraft();
+    const auto* draft = session.getActiveDraft();
     if (draft == nullptr || group < 0 || group >= assetRoleGroupCount)
         return;
 
@@ -213,7 +213,7 @@ void DraftSetupPage::openDraftAssetCategory (int group)
 
     // Back returns with the draft's choices, on the visuals step the groups
     // are chosen on.
-    auto target = context.view;
+    auto target = view;
     target.setupStep = 1;
     target.showLibraryPage (assetsPage);
     target.assetOwnerFilter = ownerAll;
@@ -224,13 +224,13 @@ void DraftSetupPage::openDraftAssetCategory (int group)
 
 void DraftSetupPage::stepSetupBack()
 {
-    applySetupMove (stepSetupPositionBack ({ context.view.setupStep, context.view.setupSubStep },
-                                           activeDraftIsOneCore (*context.session)));
+    applySetupMove (stepSetupPositionBack ({ view.setupStep, view.setupSubStep },
+                                           activeDraftIsOneCore (session)));
 }
 
 void DraftSetupPage::stepSetupSubStepBack()
 {
-    applySetupMove (stepSubStepBack ({ context.view.setupStep, context.view.setupSubStep }));
+    applySetupMove (stepSubStepBack ({ view.setupStep, view.setupSubStep }));
 }
 
 void DraftSetupPage::openReviewItem (const juce::String& key)
@@ -241,22 +241,22 @@ void DraftSetupPage::openReviewItem (const juce::String& key)
         case ReviewItemTarget::Kind::none:
             return;
         case ReviewItemTarget::Kind::visualEditor:
-            if (context.view.setupStep != target.step)
+            if (view.setupStep != target.step)
             {
-                context.view.setupStep = target.step;
+                view.setupStep = target.step;
                 relayoutSetup();
             }
             context.shell->showVisualEditor();
             return;
         case ReviewItemTarget::Kind::step:
             if (target.subStep >= 0)
-                context.view.setupSubStep = target.subStep;
-            if (context.view.setupStep == target.step)
+                view.setupSubStep = target.subStep;
+            if (view.setupStep == target.step)
             {
                 auditionCoreOfSetupPage();
                 return;
             }
-            context.view.setupStep = target.step;
+            view.setupStep = target.step;
             auditionCoreOfSetupPage();
             relayoutSetup();
             return;
@@ -268,11 +268,11 @@ void DraftSetupPage::chooseCoreCount (bool twoCores)
     // The walk moves before the session's notice, so whatever that notice
     // refreshes (the tour's requirement) reads the choice as made.
     // The same count chosen again keeps the cores chosen for it.
-    const auto* draft = context.session->getActiveDraft();
+    const auto* draft = session.getActiveDraft();
     const bool sameCount = flags.coreCountChosen && draft != nullptr && isOneCoreDraft (*draft) == ! twoCores;
     flags.coreCountChosen = true;
-    context.view.setupSubStep = chooseSound;
-    context.session->setTwoCoreEngine (twoCores);
+    view.setupSubStep = chooseSound;
+    session.setTwoCoreEngine (twoCores);
     if (! sameCount)
         context.shell->resetSlotCoreChoices();
     relayoutSetup();
@@ -284,22 +284,22 @@ void DraftSetupPage::applyCustomCanvasSize()
     controls.canvasWidthEditor.setText (juce::String (size.x), false);
     controls.canvasHeightEditor.setText (juce::String (size.y), false);
     flags.canvasChosen = true;
-    context.session->setCanvasSize ("custom", "Custom", size.x, size.y, true);
+    session.setCanvasSize ("custom", "Custom", size.x, size.y, true);
 }
 
 int DraftSetupPage::getStepReviewState (int step) const
 {
-    return getStepReviewStateOf (context.session->reviewDraft(), step);
+    return getStepReviewStateOf (session.reviewDraft(), step);
 }
 
 //==============================================================================
 void DraftSetupPage::choosePanelImage (int slot)
 {
     // One picture import at a time: the import buttons are disabled meanwhile.
-    if (context.session->getActiveDraft() == nullptr || pictureWorker.isRunning())
+    if (session.getActiveDraft() == nullptr || pictureWorker.isRunning())
         return;
     const bool core2 = slot == 1;
-    context.session->selectCoreBackpanel (core2);
+    session.selectCoreBackpanel (core2);
 
     FileChooserRequest request;
     request.title = juce::String ("Import ") + (core2 ? "core 2 light-on panel (PNG or JPEG)" : "core panel (PNG or JPEG)");
@@ -320,7 +320,7 @@ void DraftSetupPage::onPanelImageChosen (bool core2, const juce::File& file, boo
     if (pictureWorker.isRunning())
         return;
     CreateSession::ArtImport import;
-    if (const auto error = context.session->beginBackpanelImport (core2, import); error.isNotEmpty())
+    if (const auto error = session.beginBackpanelImport (core2, import); error.isNotEmpty())
         return context.boxes.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Import Failed", error);
     import.fitToCanvas = fitToCanvas;
 
@@ -340,7 +340,6 @@ void DraftSetupPage::onPanelImageChosen (bool core2, const juce::File& file, boo
 
 void DraftSetupPage::panelImageImported (const CreateSession::ArtImport& import, const juce::File& file)
 {
-    auto& session = *context.session;
     if (! session.isArtImportCurrent (import))
         return;
     if (import.fitOffered && ! import.fitToCanvas)
@@ -359,7 +358,7 @@ void DraftSetupPage::panelImageImported (const CreateSession::ArtImport& import,
             setSetupStep (1);
         else
         {
-            context.view.setupSubStep = importCore2Art;
+            view.setupSubStep = importCore2Art;
             auditionCoreOfSetupPage();
         }
     }
@@ -389,7 +388,7 @@ void DraftSetupPage::returnToWalk()
 {
     // The panel picked shows on the faceplate while the user chooses; with
     // nothing imported the walk comes back where it was.
-    if (context.session->getActiveDraft() != nullptr)
-        context.session->clearSelection();
+    if (session.getActiveDraft() != nullptr)
+        session.clearSelection();
 }
 } // namespace marivolute::create

@@ -130,6 +130,9 @@ private:
     void returnToWalk();
 
     WorkspaceContext& context;
+    // The session, and the view shown (the navigator's): both outlive the page.
+    CreateSession& session;
+    WorkspaceView& view;
     AssetImportWorker& pictureWorker;
     Controls controls;
     /** The review key each fix button opens now; empty while it is hidden. */

@@ -11,7 +11,7 @@
 namespace marivolute::create
 {
 DraftSetupPage::DraftSetupPage (WorkspaceContext& contextToUse, AssetImportWorker& pictures)
-    : context (contextToUse), pictureWorker (pictures)
+    : context (contextToUse), session (*contextToUse.session), view (contextToUse.view), pictureWorker (pictures)
 {
     setUpControls();
 }
@@ -112,7 +112,7 @@ void DraftSetupPage::setUpControls()
     c.importCore2Button.setAlpha (0.0f);
     c.importCore1Button.onClick = [this]
     {
-        if (context.view.setupStep == 0 && context.view.setupSubStep == importPanelArt && ! flags.canvasChosen)
+        if (view.setupStep == 0 && view.setupSubStep == importPanelArt && ! flags.canvasChosen)
             return stepSetupSubStepBack();
         choosePanelImage (0);
     };
@@ -127,11 +127,11 @@ void DraftSetupPage::setUpControls()
 
 void DraftSetupPage::saveClicked()
 {
-    if (! context.session->hasUnsavedChanges())
+    if (! session.hasUnsavedChanges())
     {
         // Saved already: the button opens the library on the Engines page.
-        context.session->closeAllDrafts();
-        auto target = context.view;
+        session.closeAllDrafts();
+        auto target = view;
         target.showLibraryPage (enginesPage);
         target.enginePage = 0;
         context.navigator.goTo (target, WorkspaceNavigator::Jump::page);
@@ -149,7 +149,7 @@ void DraftSetupPage::chooseCanvasProfile (int index)
     if (profile.custom)
         return applyCustomCanvasSize();
     flags.canvasChosen = true;
-    context.session->setCanvasSize (profile.id, profile.label, profile.width, profile.height, false);
+    session.setCanvasSize (profile.id, profile.label, profile.width, profile.height, false);
 }
 
 //==============================================================================
@@ -160,27 +160,27 @@ bool DraftSetupPage::startWalkOfNewDraft (const EngineDraft& draft)
         return false;
     flags.lastDraftId = draft.draftId;
     const bool fromLibrary = ! draft.sourceEngineId.isNull();
-    context.view.setupStep = fromLibrary ? 3 : 0;
-    context.view.setupSubStep = fromLibrary ? 1 : 0;
+    view.setupStep = fromLibrary ? 3 : 0;
+    view.setupSubStep = fromLibrary ? 1 : 0;
     flags.coreCountChosen = flags.canvasChosen = fromLibrary;
     return true;
 }
 
 void DraftSetupPage::draftEntered()
 {
-    if (context.view.setupStep == 0)
+    if (view.setupStep == 0)
         flags.coreCountChosen = flags.canvasChosen = true;
 }
 
 void DraftSetupPage::forgetWalkUnlessSuspended()
 {
-    if (const auto* suspended = context.session->getSuspendedDraft(); suspended == nullptr || suspended->draftId != flags.lastDraftId)
+    if (const auto* suspended = session.getSuspendedDraft(); suspended == nullptr || suspended->draftId != flags.lastDraftId)
         flags.lastDraftId = juce::Uuid::null();
 }
 
 void DraftSetupPage::showDraftMetadata()
 {
-    const auto* draft = context.session->getActiveDraft();
+    const auto* draft = session.getActiveDraft();
     if (draft == nullptr)
         return;
     // Copies, so nothing points into the draft while the editors change.

@@ -79,11 +79,11 @@ const char* const stepChipCaptions[4] { "Setup", "Visuals", "Details", "Review" 
 
 void DraftSetupPage::paintSetupFlow (juce::Graphics& g)
 {
-    const auto* draft = context.session->getActiveDraft();
+    const auto* draft = session.getActiveDraft();
     if (draft == nullptr)
         return;
-    const auto review = context.session->reviewDraft();
-    const auto frame = computeSetupFrame (context.surface.getLocalBounds(), context.view.setupStep);
+    const auto review = session.reviewDraft();
+    const auto frame = computeSetupFrame (context.surface.getLocalBounds(), view.setupStep);
 
     if (! frame.identityRow.isEmpty())
     {
@@ -120,14 +120,14 @@ void DraftSetupPage::paintSetupFlow (juce::Graphics& g)
         const auto& chip = controls.stepChipButtons[i];
         if (chip.getWidth() <= 0)
             continue;
-        const bool selected = i == context.view.setupStep;
+        const bool selected = i == view.setupStep;
         const auto colour = selected ? CreateStyle::accent() : reviewStateColour (getStepReviewStateOf (review, i));
         paintSelectableChip (g, chip.getBounds().expanded (0, 1), i, stepChipCaptions[i], colour, selected,
                              isPointerOn (chip));
     }
 
     auto pageArea = frame.page;
-    switch (context.view.setupStep)
+    switch (view.setupStep)
     {
         case 0: paintSetupPage (g, pageArea, *draft, review); break;
         case 1: paintVisualsPage (g, pageArea, *draft); break;
@@ -168,13 +168,13 @@ void DraftSetupPage::hideFixButtons()
 
 void DraftSetupPage::layoutSetupFlow()
 {
-    const auto* draft = context.session->getActiveDraft();
+    const auto* draft = session.getActiveDraft();
     if (draft == nullptr)
         return;
     const juce::ScopedValueSetter<bool> writing (context.syncing, true);
     const bool oneCore = isOneCoreDraft (*draft);
     const bool customCanvas = draft->visual.canvas_custom;
-    const int step = context.view.setupStep, sub = context.view.setupSubStep;
+    const int step = view.setupStep, sub = view.setupSubStep;
     const bool sizePage = step == 0 && sub == choosePanelSize;
 
     // Visibility first (the library pages' own controls are hidden by the panel).
@@ -288,7 +288,7 @@ void DraftSetupPage::layoutSetupFlow()
         controls.tagsEditor.setBounds ({});
         controls.importCore1Button.setBounds ({});
         controls.importCore2Button.setBounds ({});
-        layoutReviewRowButtons (p, context.session->reviewDraft());
+        layoutReviewRowButtons (p, session.reviewDraft());
     }
     else
     {
@@ -400,7 +400,7 @@ void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& ar
     const int width = draft.visual.canvas_width, height = draft.visual.canvas_height;
     const auto sizeText = juce::String (width) + " x " + juce::String (height);
 
-    switch (context.view.setupSubStep)
+    switch (view.setupSubStep)
     {
         case SetupSubStep::chooseCoreCount:
         {
@@ -542,7 +542,7 @@ void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& ar
         case importPanelArt:
         case importCore2Art:
         {
-            const bool core2 = context.view.setupSubStep == importCore2Art;
+            const bool core2 = view.setupSubStep == importCore2Art;
             juce::Rectangle<int> card;
             if (! core2)
             {
@@ -688,7 +688,7 @@ void DraftSetupPage::paintReviewPage (juce::Graphics& g, juce::Rectangle<int>& a
 {
     const auto entry = area;
     const bool blockers = ! review.canSave;
-    const bool saved = ! blockers && ! context.session->hasUnsavedChanges();
+    const bool saved = ! blockers && ! session.hasUnsavedChanges();
 
     auto top = area.removeFromTop (std::min (area.getHeight(), 44));
     drawText (g, saved ? "Your engine is saved" : ! blockers ? "Ready to make it yours" : "Finish your engine",
@@ -702,7 +702,7 @@ void DraftSetupPage::paintReviewPage (juce::Graphics& g, juce::Rectangle<int>& a
     area.removeFromTop (std::min (area.getHeight(), 10));
 
     const auto l = computeReviewLayout (area);
-    const auto* draft = context.session->getActiveDraft();
+    const auto* draft = session.getActiveDraft();
 
     if (l.wide)
     {
