@@ -148,6 +148,25 @@ TEST_F (SetupPagesTest, ABlankDraftWalksFromSetupToReviewAndSavesOnlyWithoutBloc
     }
 }
 
+TEST_F (SetupPagesTest, TheSetupControlsLeaveWithTheDraft)
+{
+    // Left visible (if transparent) over a library page, they would take its clicks.
+    auto s = pages();
+    session->openLibraryEngineAsDraft (makeUserEngine ("Reviewed"));
+    ASSERT_EQ (s.step(), 3);
+    ASSERT_TRUE (visibleControls (s).contains ("save"));
+    ASSERT_TRUE (s.chip (3).isVisible());
+
+    session->suspendActiveDraft();
+    panel->showEnginesPage();
+    ASSERT_TRUE (panel->isHomeMode());
+    EXPECT_EQ (visibleControls (s), "");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE (s.chip (i).isVisible());
+    for (auto* control : std::initializer_list<juce::Component*> { &s.back(), &s.tags(), &s.canvasWidth() })
+        EXPECT_FALSE (control->isVisible());
+}
+
 TEST_F (SetupPagesTest, StepChipTooltipsFollowTheSubStep)
 {
     auto s = pages();
