@@ -491,12 +491,12 @@ juce::String deletePlayingEngine (MarivolutePluginEditor& editor, MarivoluteAudi
 juce::String setDraftAsideAndResume (MarivolutePluginEditor& editor)
 {
     auto& panel = editor.getCreateDock()->getEnginePanel();
-    auto& context = panel.getContext();
+    const auto& nextStep = panel.getSetupPage().getControls().nextStepButton;
     auto& session = *editor.getCreateSession();
     if (session.getActiveDraft() == nullptr)
         return "no draft is open to set aside";
     const int width = session.getActiveDraft()->visual.canvas_width;
-    const bool nextOpen = context.nextStepButton.isEnabled();
+    const bool nextOpen = nextStep.isEnabled();
 
     editor.onLibraryEngines();
     runPendingMessages();
@@ -510,7 +510,7 @@ juce::String setDraftAsideAndResume (MarivolutePluginEditor& editor)
     runPendingMessages();
     if (session.getActiveDraft() == nullptr)
         return "Back did not resume the draft";
-    if (session.getActiveDraft()->visual.canvas_width != width || context.nextStepButton.isEnabled() != nextOpen)
+    if (session.getActiveDraft()->visual.canvas_width != width || nextStep.isEnabled() != nextOpen)
         return "the resumed draft lost its size or its Next";
     return {};
 }
@@ -519,17 +519,19 @@ juce::String setDraftAsideAndResume (MarivolutePluginEditor& editor)
     the box the import shows. */
 juce::AlertWindow* importPanelFile (MarivolutePluginEditor& editor, const juce::File& file, juce::String& error)
 {
-    auto& context = editor.getCreateDock()->getEnginePanel().getContext();
+    auto& panel = editor.getCreateDock()->getEnginePanel();
+    auto& context = panel.getContext();
+    auto& importCore1 = panel.getSetupPage().getControls().importCore1Button;
     // The docked editor is on no desktop, so "showing" is asked of each
     // parent below the editor or the Create window.
-    bool offered = context.importCore1Button.isEnabled();
-    for (juce::Component* c = &context.importCore1Button; c->getParentComponent() != nullptr; c = c->getParentComponent())
+    bool offered = importCore1.isEnabled();
+    for (juce::Component* c = &importCore1; c->getParentComponent() != nullptr; c = c->getParentComponent())
         offered = offered && c->isVisible();
     if (! offered)
         return error = "the panel import is not offered here (--draft --step 0 --substep 2)", nullptr;
     create::ScopedFileChooserLauncher chooser ([file] (const create::FileChooserRequest&, std::unique_ptr<juce::FileChooser>&,
                                                        create::FileChosenCallback done) { done (file); });
-    context.importCore1Button.triggerClick();
+    importCore1.triggerClick();
     if (! pumpUntil ([&context] { return context.boxes.getCurrentBox() != nullptr; }, 20000))
         return error = "importing " + file.getFileName() + " showed nothing", nullptr;
     runPendingMessages();

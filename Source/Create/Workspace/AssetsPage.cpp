@@ -7,25 +7,48 @@
 namespace marivolute::create
 {
 //==============================================================================
+// The list of assets and the controls
+void AssetsPage::reloadItems()
+{
+    assetItems = session.listAssets();
+}
+
+void AssetsPage::showChanges()
+{
+    context.surface.resized();
+    context.surface.repaint();
+}
+
+void AssetsPage::hideControls()
+{
+    importButton.setVisible (false);
+    for (auto& button : filterButtons)
+    {
+        button.setVisible (false);
+        button.setBounds ({});
+    }
+}
+
+//==============================================================================
 // Asset lists and selection
 int AssetsPage::findSelectedAssetItemIndex (const std::vector<int>& items) const
 {
-    return findAssetItemIndex (items, context.view.selectedAssetKey, context.view.assetCategory, context.assetItems);
+    return findAssetItemIndex (items, view.selectedAssetKey, view.assetCategory, assetItems);
 }
 
 std::vector<int> AssetsPage::getCategoryAssetIndices() const
 {
-    return listAssetGridItems (context.view.assetCategory, context.view.assetOwnerFilter, context.assetItems);
+    return listAssetGridItems (view.assetCategory, view.assetOwnerFilter, assetItems);
 }
 
 juce::String AssetsPage::getAssetKeyAt (int item) const
 {
-    return assetKeyOfItem (item, context.view.assetCategory, context.assetItems);
+    return assetKeyOfItem (item, view.assetCategory, assetItems);
 }
 
 marivolute::EngineAssetRef AssetsPage::getFactoryAssetAt (int item) const
 {
-    return assetRefOfItem (item, context.view.assetCategory, context.assetItems);
+    return assetRefOfItem (item, view.assetCategory, assetItems);
 }
 
 juce::String AssetsPage::getListItemAssetKey (const CreateAssetListItem& item) const
@@ -35,7 +58,7 @@ juce::String AssetsPage::getListItemAssetKey (const CreateAssetListItem& item) c
 
 const CreateAssetListItem* AssetsPage::getSelectedAsset() const
 {
-    return findAssetListItem (context.assetItems, context.view.selectedAssetKey);
+    return findAssetListItem (assetItems, view.selectedAssetKey);
 }
 
 bool AssetsPage::hasProfileReturnEntry() const
@@ -46,13 +69,13 @@ bool AssetsPage::hasProfileReturnEntry() const
 GridLayout AssetsPage::getAssetOverviewLayout() const
 {
     return computeLibraryGrid (getInsetContentBounds (context.surface), frame.getGridCardArea(), assetRoleGroupCount, -1,
-                               context.view.assetPage, 8, 0);
+                               view.assetPage, 8, 0);
 }
 
 GridLayout AssetsPage::getAssetGridLayout (int selectedItem) const
 {
-    return computeLibraryGrid (getInsetContentBounds (context.surface), frame.getGridCardArea(), (int) getCategoryAssetIndices().size(),
-                               selectedItem, context.view.assetPage, 7, 192);
+    return computeLibraryGrid (getInsetContentBounds (context.surface), frame.getGridCardArea(),
+                               (int) getCategoryAssetIndices().size(), selectedItem, view.assetPage, 7, 192);
 }
 
 juce::Rectangle<int> AssetsPage::getAssetCategoryCardBounds (int position) const
@@ -67,56 +90,54 @@ juce::Rectangle<int> AssetsPage::getAssetCardBounds (int position) const
 
 int AssetsPage::getAssetPageCount() const
 {
-    return context.view.assetCategory < 0 ? getAssetOverviewLayout().pageCount : getAssetGridLayout (-1).pageCount;
+    return view.assetCategory < 0 ? getAssetOverviewLayout().pageCount : getAssetGridLayout (-1).pageCount;
 }
 
 void AssetsPage::openAssetCategory (int group)
 {
-    context.view.openAssetCategory (group, {});
+    view.openAssetCategory (group, {});
     frame.resetWheel();
     const auto items = getCategoryAssetIndices();
     if (! items.empty())
-        context.view.selectedAssetKey = getAssetKeyAt (items.front());
+        view.selectedAssetKey = getAssetKeyAt (items.front());
     previewSelectedAsset();
-    context.surface.resized();
-    context.surface.repaint();
+    showChanges();
 }
 
 void AssetsPage::closeAssetCategory()
 {
-    context.view.clearAssetSelection();
+    view.clearAssetSelection();
     frame.resetWheel();
     context.shell->endAssetPreview();
-    context.surface.resized();
-    context.surface.repaint();
+    showChanges();
 }
 
 void AssetsPage::selectFirstAssetOfPage()
 {
     const auto items = getCategoryAssetIndices();
     const auto L = getAssetGridLayout (-1);
-    context.view.assetPage = L.pageIndex;
+    view.assetPage = L.pageIndex;
     const int j = L.pageIndex * L.perPage;
-    context.view.selectedAssetKey = j >= 0 && j < (int) items.size() ? getAssetKeyAt (items[(size_t) j]) : juce::String();
+    view.selectedAssetKey = j >= 0 && j < (int) items.size() ? getAssetKeyAt (items[(size_t) j]) : juce::String();
     previewSelectedAsset();
 }
 
 void AssetsPage::ensureSelectedAssetVisible (bool clearFilterWhenHidden)
 {
-    if (context.view.page == assetsPage && context.view.assetCategory >= 0 && context.view.selectedAssetKey.isNotEmpty())
+    if (view.page == assetsPage && view.assetCategory >= 0 && view.selectedAssetKey.isNotEmpty())
     {
         auto items = getCategoryAssetIndices();
         int j = findSelectedAssetItemIndex (items);
-        if (j < 0 && clearFilterWhenHidden && context.view.assetOwnerFilter != ownerAll)
+        if (j < 0 && clearFilterWhenHidden && view.assetOwnerFilter != ownerAll)
         {
-            context.view.assetOwnerFilter = ownerAll;
+            view.assetOwnerFilter = ownerAll;
             items = getCategoryAssetIndices();
             j = findSelectedAssetItemIndex (items);
         }
-        context.view.assetPage = getAssetGridLayout (j).pageIndex;
+        view.assetPage = getAssetGridLayout (j).pageIndex;
         return;
     }
-    context.view.assetPage = juce::jlimit (0, std::max (getAssetPageCount() - 1, 0), context.view.assetPage);
+    view.assetPage = juce::jlimit (0, std::max (getAssetPageCount() - 1, 0), view.assetPage);
 }
 
 void AssetsPage::previewSelectedAsset()
@@ -126,14 +147,14 @@ void AssetsPage::previewSelectedAsset()
         context.shell->endAssetPreview();
     };
 
-    if (context.view.page != assetsPage || context.view.assetCategory < 0 || context.view.selectedAssetKey.isEmpty())
+    if (view.page != assetsPage || view.assetCategory < 0 || view.selectedAssetKey.isEmpty())
         return endPreview();
 
     for (const int item : getCategoryAssetIndices())
     {
-        if (getAssetKeyAt (item) != context.view.selectedAssetKey)
+        if (getAssetKeyAt (item) != view.selectedAssetKey)
             continue;
-        if (item >= 0 && context.assetItems[(size_t) item].missing)
+        if (item >= 0 && assetItems[(size_t) item].missing)
             return endPreview();
         context.shell->previewAsset (getFactoryAssetAt (item));
         return;
@@ -144,7 +165,7 @@ void AssetsPage::previewSelectedAsset()
 void AssetsPage::linkSelectedAssetToProfileEngine()
 {
     const auto* entry = findProfileReturnEntry (context.navigator.history);
-    if (entry == nullptr || context.view.selectedAssetKey.isEmpty() || context.view.assetCategory < 0 || context.view.assetCategory >= assetRoleGroupCount)
+    if (entry == nullptr || view.selectedAssetKey.isEmpty() || view.assetCategory < 0 || view.assetCategory >= assetRoleGroupCount)
         return;
     const auto target = entry->selectedEngineId;
 
@@ -155,14 +176,14 @@ void AssetsPage::linkSelectedAssetToProfileEngine()
     const auto asset = getFactoryAssetAt (items[(size_t) j]);
 
     // The session refreshes this panel before it returns: only copies cross it.
-    const auto error = context.session->assignAssetToEngine (target, asset, linkRoleOverride (asset, context.view.assetCategory));
+    const auto error = session.assignAssetToEngine (target, asset, linkRoleOverride (asset, view.assetCategory));
     if (error.isNotEmpty())
     {
         context.boxes.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Create Asset Link Failed", error);
         return;
     }
 
-    auto profile = context.view;
+    auto profile = view;
     profile.selectedEngineId = target;
     profile.page = enginesPage;
     profile.profileOpen = true;
@@ -171,7 +192,7 @@ void AssetsPage::linkSelectedAssetToProfileEngine()
 
 void AssetsPage::linkSelectedAssetToDraft()
 {
-    if (context.view.selectedAssetKey.isEmpty() || context.view.assetCategory < 0 || context.view.assetCategory >= assetRoleGroupCount)
+    if (view.selectedAssetKey.isEmpty() || view.assetCategory < 0 || view.assetCategory >= assetRoleGroupCount)
         return;
     const auto items = getCategoryAssetIndices();
     const int j = findSelectedAssetItemIndex (items);
@@ -179,7 +200,7 @@ void AssetsPage::linkSelectedAssetToDraft()
         return;
     const auto asset = getFactoryAssetAt (items[(size_t) j]);
 
-    const auto error = context.session->commitAssetToSuspendedDraft (asset, linkRoleOverride (asset, context.view.assetCategory));
+    const auto error = session.commitAssetToSuspendedDraft (asset, linkRoleOverride (asset, view.assetCategory));
     if (error.isNotEmpty())
         return context.boxes.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Create Asset Link Failed", error);
     // Back to the draft, on the setup step it was left at.
@@ -188,8 +209,8 @@ void AssetsPage::linkSelectedAssetToDraft()
 
 void AssetsPage::setAssetOwnerFilter (int filter)
 {
-    const auto remembered = context.view.selectedAssetKey;
-    context.view.assetOwnerFilter = filter;
+    const auto remembered = view.selectedAssetKey;
+    view.assetOwnerFilter = filter;
 
     const auto items = getCategoryAssetIndices();
     bool kept = false;
@@ -201,25 +222,24 @@ void AssetsPage::setAssetOwnerFilter (int filter)
         }
     if (kept)
     {
-        context.view.selectedAssetKey = remembered;
+        view.selectedAssetKey = remembered;
         ensureSelectedAssetVisible (false);
     }
     else
     {
-        context.view.assetPage = 0;
-        context.view.selectedAssetKey.clear();
+        view.assetPage = 0;
+        view.selectedAssetKey.clear();
     }
-    if (context.view.selectedAssetKey.isEmpty() && ! items.empty())
-        context.view.selectedAssetKey = getAssetKeyAt (items.front());
+    if (view.selectedAssetKey.isEmpty() && ! items.empty())
+        view.selectedAssetKey = getAssetKeyAt (items.front());
 
     context.shell->updateButtonsForPage();
     previewSelectedAsset();
-    context.surface.resized();
-    context.surface.repaint();
+    showChanges();
 }
 
 bool AssetsPage::isAssetGroupOpen() const
 {
-    return context.shell->isHomeMode() && context.view.page == assetsPage && context.view.assetCategory >= 0;
+    return context.shell->isHomeMode() && view.page == assetsPage && view.assetCategory >= 0;
 }
 } // namespace marivolute::create

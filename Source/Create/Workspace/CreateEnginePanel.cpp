@@ -45,13 +45,9 @@ public:
             panel.onShowVisualEditor();
     }
 
-    void ensureSelectedAssetVisible (bool clearFilter) override { panel.assetsPageView.ensureSelectedAssetVisible (clearFilter); }
     void createUserCoreFromFactoryCore() override { panel.coresPageView.createUserCoreFromFactoryCore(); }
     void setDetailScroll (int scroll) override { panel.coreDetail->setDetailScroll (scroll); }
     void paintCoreDetail (juce::Graphics& g) override { panel.coreDetail->paintCoreDetail (g); }
-    void setSetupStep (int step) override { panel.setupPage.setSetupStep (step); }
-    void auditionCoreOfSetupPage() override { panel.setupPage.auditionCoreOfSetupPage(); }
-    void updatePanelSetupButtons() override { panel.setupPage.updatePanelSetupButtons(); }
 
     //==============================================================================
     // What the navigator tells
@@ -65,6 +61,8 @@ public:
             panel.setupPage.getSlotCoreChooser().populateSlotCoreMenus();
             panel.setupPage.updatePanelSetupButtons();
         }
+        else
+            panel.setupPage.draftEntered();
         panel.resized();
         panel.repaint();
     }
@@ -143,7 +141,7 @@ CreateEnginePanel::CreateEnginePanel (CreateSession& s, const CoreDetailFactory&
     buildLibraryControls();
     buildSetupControls();
     finishControlSetup();
-    assetImports.onRunningChanged = [this] {
+    assetsPageView.getImportWorker().onRunningChanged = [this] {
         updateButtonsForPage();
         setupPage.updatePanelSetupButtons();
         repaint();
@@ -185,18 +183,14 @@ void CreateEnginePanel::refreshOnce()
     const juce::ScopedValueSetter<bool> writing (syncing, true);
 
     enginesPageView.reloadItems();
-    assetItems = session->listAssets();
+    assetsPageView.reloadItems();
     userCores.reload();
 
     if (const auto* draft = session->getActiveDraft())
     {
-        if (draft->draftId != lastDraftId)
+        const bool fromLibrary = ! draft->sourceEngineId.isNull();
+        if (setupPage.startWalkOfNewDraft (*draft))
         {
-            lastDraftId = draft->draftId;
-            const bool fromLibrary = ! draft->sourceEngineId.isNull();
-            view.setupStep = fromLibrary ? 3 : 0;
-            view.setupSubStep = fromLibrary ? 1 : 0;
-            coreCountChosen = canvasChosen = fromLibrary;
             setupPage.getSlotCoreChooser().resetSlotCoreChoices();
             if (fromLibrary)
                 view.slotCoreChosen[0] = view.slotCoreChosen[1] = true;
@@ -205,24 +199,14 @@ void CreateEnginePanel::refreshOnce()
         if (onEndAssetPreview != nullptr)
             onEndAssetPreview();
 
-        // Copies: the callback above may have changed the session.
-        if (const auto* d = session->getActiveDraft())
-        {
-            const auto name = d->name, description = d->description;
-            const auto tags = juce::StringArray (d->tags.data(), (int) d->tags.size()).joinIntoString (", ");
-            nameEditor.setText (name, false);
-            if (! descriptionEditor.hasKeyboardFocus (true))
-                descriptionEditor.setText (description, false);
-            if (! tagsEditor.hasKeyboardFocus (true))
-                tagsEditor.setText (tags, false);
-        }
+        // The callback above may have changed the session: the page reads it again.
+        setupPage.showDraftMetadata();
     }
     else
     {
         // A draft set aside while the library is browsed keeps what was
         // chosen in its walk (its size, its core count) for its return.
-        if (const auto* suspended = session->getSuspendedDraft(); suspended == nullptr || suspended->draftId != lastDraftId)
-            lastDraftId = juce::Uuid::null();
+        setupPage.forgetWalkUnlessSuspended();
         enginesPageView.syncEngineSelection();
 
         if (view.page == assetsPage && view.assetCategory >= 0)
@@ -283,11 +267,7 @@ void CreateEnginePanel::paint (juce::Graphics& g)
 
 void CreateEnginePanel::resized()
 {
-    for (auto& button : reviewFixButtons)
-    {
-        button.setVisible (false);
-        button.setBounds ({});
-    }
+    setupPage.hideFixButtons();
     if (isHomeMode())
     {
         setupPage.getSlotCoreChooser().hideSlotCoreControls();
@@ -300,6 +280,7 @@ void CreateEnginePanel::resized()
     {
         enginesPageView.hideControls();
         frame.hidePageButtons();
+        assetsPageView.hideControls();
         setupPage.layoutSetupFlow();
     }
 }

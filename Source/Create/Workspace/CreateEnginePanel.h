@@ -158,12 +158,12 @@ private:
     std::unique_ptr<Shell> shellForwards;
     LibraryFrame frame;
 
-    // The pages, which paint on this panel and share its context.
-    EnginesPage enginesPageView { *this, frame };
+    // The pages, which paint on this panel and share its context; each is handed what another page lends it.
     AssetsPage assetsPageView { *this, frame };
+    EnginesPage enginesPageView { *this, frame, assetsPageView.getItems() };
     CoresPage coresPageView { *this, frame };
     std::unique_ptr<CoreDetail> coreDetail;
-    DraftSetupPage setupPage { *this };
+    DraftSetupPage setupPage { *this, assetsPageView.getImportWorker() };
 
     /** refreshFromSession is running; a nested call sets refreshAgain. */
     bool refreshing = false, refreshAgain = false;

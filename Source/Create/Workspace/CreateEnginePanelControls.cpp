@@ -1,6 +1,6 @@
-// The panel's child controls: their construction, captions, tooltips and
-// click actions, the delete flow, the asset filter, and what the actions
-// menu does with its result.
+// The panel's child controls: every page's added in the hit order, the
+// library buttons' captions, tooltips and click actions, the delete flow,
+// the asset filter, and what the actions menu does with its result.
 #include "CreateEnginePanel.h"
 #include "LibraryButtonStates.h"
 #include "WorkspaceControls.h"
@@ -43,27 +43,8 @@ void applyFace (juce::Button& button, const ButtonFace& face)
 // Construction
 void CreateEnginePanel::buildMetadataControls()
 {
-    nameEditor.setMultiLine (false);
-    nameEditor.setSelectAllWhenFocused (true);
-    nameEditor.setFont (marivolute::ui::makeUiFont (12.5f, true));
-    nameEditor.setColour (juce::TextEditor::backgroundColourId, CreateStyle::cardFillDark());
-    nameEditor.setColour (juce::TextEditor::outlineColourId, CreateStyle::borderStrong());
-    nameEditor.setColour (juce::TextEditor::focusedOutlineColourId, CreateStyle::accent());
-    nameEditor.setColour (juce::TextEditor::textColourId, CreateStyle::textPrimary());
-    nameEditor.onReturnKey = [this] { setupPage.commitDraftName(); };
-    nameEditor.onFocusLost = [this] { setupPage.commitDraftName(); };
-
-    descriptionEditor.setMultiLine (true, true);
-    descriptionEditor.setReturnKeyStartsNewLine (true);
-    styleWorkspaceTextEditor (descriptionEditor, "e.g. A lush slow chorus with wide movement.");
-    descriptionEditor.onFocusLost = [this] { setupPage.commitDraftDescription(); };
-
-    tagsEditor.setMultiLine (false);
-    styleWorkspaceTextEditor (tagsEditor, "chorus, wide, slow - comma separated");
-    tagsEditor.onReturnKey = [this] { setupPage.commitDraftTags(); };
-    tagsEditor.onFocusLost = [this] { setupPage.commitDraftTags(); };
-
-    for (auto* editor : { &nameEditor, &descriptionEditor, &tagsEditor })
+    auto& setup = setupPage.getControls();
+    for (auto* editor : { &setup.nameEditor, &setup.descriptionEditor, &setup.tagsEditor })
         addAndMakeVisible (*editor);
 }
 
@@ -83,9 +64,7 @@ void CreateEnginePanel::buildLibraryControls()
         { enginesPageView.getExportButton(), "Export", "Export selected engine", [this] { exportClicked(); } },
         { deleteButton, "Delete", "", [this] { requestDeleteSelected(); } },
         { moreActionsButton, "More actions", "More actions", [this] { showActionsMenu(); } },
-        { importAssetButton, "Import Asset", "", [this] { assetsPageView.showImportAssetDialog(); } },
-        { backStepButton, "Back", "Move to the previous engine-building stage", [this] { setupPage.stepSetupBack(); } },
-        { nextStepButton, "Next", "Move to the next engine-building stage", [this] { setupPage.advanceSetup(); } },
+        { assetsPageView.getImportButton(), "Import Asset", "", [this] { assetsPageView.showImportAssetDialog(); } },
     };
     for (const auto& a : actions)
     {
@@ -94,13 +73,16 @@ void CreateEnginePanel::buildLibraryControls()
         a.button.onClick = a.action;
         addAndMakeVisible (a.button);
     }
+    addAndMakeVisible (setupPage.getControls().backStepButton);
+    addAndMakeVisible (setupPage.getControls().nextStepButton);
     moreActionsButton.setTitle ("More actions");
 
     const char* const filterCaptions[3] { "All", "Yours", "Factory" };
     auto& engineFilterButtons = enginesPageView.getFilterButtons();
+    auto& assetFilterButtons = assetsPageView.getFilterButtons();
     for (int i = 0; i < 3; ++i)
     {
-        for (auto* button : { &engineFilterButtons[i], &assetFilterButtons[i] })
+        for (auto* button : { &engineFilterButtons[i], &assetFilterButtons[(size_t) i] })
         {
             button->setButtonText (filterCaptions[i]);
             button->setClickingTogglesState (true);
@@ -108,106 +90,30 @@ void CreateEnginePanel::buildLibraryControls()
             addAndMakeVisible (*button);
         }
         engineFilterButtons[i].setRadioGroupId (7103);
-        assetFilterButtons[i].setRadioGroupId (7104);
+        assetFilterButtons[(size_t) i].setRadioGroupId (7104);
         engineFilterButtons[i].onClick = [this, i] { enginesPageView.applyEngineFilter (i); };
-        assetFilterButtons[i].onClick = [this, i] { assetsPageView.setAssetOwnerFilter (i); };
+        assetFilterButtons[(size_t) i].onClick = [this, i] { assetsPageView.setAssetOwnerFilter (i); };
     }
 }
 
 void CreateEnginePanel::buildSetupControls()
 {
-    for (int i = 0; i < canvasProfileCount; ++i)
-    {
-        const auto& profile = *getCanvasProfile (i);
-        auto& button = canvasProfileButtons[i];
-        button.setButtonText (profile.label);
-        button.setTooltip (canvasProfileTooltip (profile));
-        hitArea (button);
-        button.onClick = [this, i]
-        {
-            const auto& p = *getCanvasProfile (i);
-            if (p.custom)
-                return setupPage.applyCustomCanvasSize();
-            canvasChosen = true;
-            session->setCanvasSize (p.id, p.label, p.width, p.height, false);
-        };
-    }
-
-    const char* const stepCaptions[4] { "Setup", "Visuals", "Details", "Review" };
-    for (int i = 0; i < 4; ++i)
-    {
-        auto& chip = stepChipButtons[i];
-        chip.setButtonText (stepCaptions[i]);
-        chip.setClickingTogglesState (true);
-        chip.setRadioGroupId (7102);
-        hitArea (chip);
-        chip.onClick = [this, i] { setupPage.setSetupStep (i); };
-    }
-
-    for (auto& fix : reviewFixButtons)
-    {
-        fix.setButtonText ("Fix");
-        fix.setTooltip ("Open the setting for this review item");
-    }
-
-    for (int position = 0; position < marivolute::assetRoleGroupCount; ++position)
-    {
-        const int group = marivolute::assetRoleGroupDisplayOrder[(size_t) position];
-        const juce::String title (marivolute::assetRoleGroups[(size_t) group].title);
-        auto& button = assetGroupButtons[position];
-        button.setButtonText (title);
-        button.setTooltip ("Open " + title + " in the Assets bay");
-        hitArea (button);
-        button.onClick = [this, group] { setupPage.openDraftAssetCategory (group); };
-    }
-
-    const char* const countCaptions[2] { "One Core", "Two Cores" };
-    const char* const countTips[2] { "Create an engine with one chorus core and one panel state",
-                                     "Create a switchable engine with light-off and light-on core states" };
-    for (int i = 0; i < 2; ++i)
-    {
-        coreCountButtons[i].setButtonText (countCaptions[i]);
-        coreCountButtons[i].setTooltip (countTips[i]);
-        hitArea (coreCountButtons[i]);
-        coreCountButtons[i].onClick = [this, i] { setupPage.chooseCoreCount (i == 1); };
-    }
-
-    for (auto* editor : { &canvasWidthEditor, &canvasHeightEditor })
-    {
-        styleDimensionEditor (*editor);
-        editor->setTooltip (customCanvasRangeText);
-        editor->onReturnKey = [this] { setupPage.applyCustomCanvasSize(); };
-    }
-    applyCanvasButton.setButtonText ("Apply");
-    applyCanvasButton.setTooltip (customCanvasRangeText);
-    applyCanvasButton.onClick = [this] { setupPage.applyCustomCanvasSize(); };
-
-    importCore1Button.setButtonText ("Import Core 1");
-    importCore2Button.setButtonText ("Import Core 2");
-    hitArea (importCore1Button);
-    hitArea (importCore2Button);
-    importCore1Button.onClick = [this]
-    {
-        if (view.setupStep == 0 && view.setupSubStep == importPanelArt && ! canvasChosen)
-            return setupPage.stepSetupSubStepBack();
-        setupPage.choosePanelImage (0);
-    };
-    importCore2Button.onClick = [this] { setupPage.choosePanelImage (1); };
-
-    for (auto* c : std::initializer_list<juce::Component*> { &applyCanvasButton, &canvasWidthEditor, &canvasHeightEditor,
-                                                             &importCore1Button, &importCore2Button })
+    auto& setup = setupPage.getControls();
+    for (auto* c : std::initializer_list<juce::Component*> { &setup.applyCanvasButton, &setup.canvasWidthEditor,
+                                                             &setup.canvasHeightEditor, &setup.importCore1Button,
+                                                             &setup.importCore2Button })
         addAndMakeVisible (*c);
-    for (auto* group : std::initializer_list<juce::TextButton*> { canvasProfileButtons, assetGroupButtons })
+    for (auto* group : std::initializer_list<juce::TextButton*> { setup.canvasProfileButtons, setup.assetGroupButtons })
         for (int i = 0; i < 6; ++i)
             addAndMakeVisible (group[i]);
     for (int i = 0; i < 4; ++i)
-        addAndMakeVisible (stepChipButtons[i]);
-    for (auto& fix : reviewFixButtons)
+        addAndMakeVisible (setup.stepChipButtons[i]);
+    for (auto& fix : setup.reviewFixButtons)
         addChildComponent (fix);
     for (int s = 0; s < 2; ++s)
     {
         auto& row = setupPage.getSlotCoreChooser().getControls (s);
-        for (auto* c : std::initializer_list<juce::Component*> { &coreCountButtons[s], &row.card, &row.menu, &row.preview,
+        for (auto* c : std::initializer_list<juce::Component*> { &setup.coreCountButtons[s], &row.card, &row.menu, &row.preview,
                                                                  &row.inspect, &row.modify })
             addAndMakeVisible (*c);
     }
@@ -220,30 +126,14 @@ void CreateEnginePanel::finishControlSetup()
     addAndMakeVisible (previousPageButton);
     addAndMakeVisible (nextPageButton);
 
+    auto& setup = setupPage.getControls();
     repaintOnStateChange = std::make_unique<RepaintOnStateChange> (*this);
-    for (auto* button : { &newEngineButton, &loadButton, &editButton, &duplicateButton, &enginesPageView.getExportButton(), &deleteButton,
-                          &moreActionsButton, &previousPageButton, &nextPageButton, &importAssetButton, &backStepButton,
-                          &nextStepButton, &saveEngineButton, &applyCanvasButton, &importCore1Button, &importCore2Button })
+    for (auto* button : { &newEngineButton, &loadButton, &editButton, &duplicateButton, &enginesPageView.getExportButton(),
+                          &deleteButton, &moreActionsButton, &previousPageButton, &nextPageButton, &assetsPageView.getImportButton(),
+                          &setup.backStepButton, &setup.nextStepButton, &setup.saveEngineButton, &setup.applyCanvasButton,
+                          &setup.importCore1Button, &setup.importCore2Button })
         button->addListener (repaintOnStateChange.get());
-
-    saveEngineButton.setButtonText ("Save Engine");
-    saveEngineButton.setColour (juce::TextButton::buttonColourId, CreateStyle::accent().withAlpha (0.62f));
-    saveEngineButton.setColour (juce::TextButton::buttonOnColourId, CreateStyle::accent().withAlpha (0.82f));
-    saveEngineButton.setColour (juce::TextButton::textColourOffId, CreateStyle::textBright());
-    saveEngineButton.onClick = [this]
-    {
-        if (! session->hasUnsavedChanges())
-        {
-            session->closeAllDrafts();
-            return showEnginesPage();
-        }
-        setupPage.commitDraftName();
-        setupPage.commitDraftDescription();
-        setupPage.commitDraftTags();
-        if (onSaveRequested != nullptr)
-            onSaveRequested();
-    };
-    addAndMakeVisible (saveEngineButton);
+    addAndMakeVisible (setup.saveEngineButton);
 }
 
 //==============================================================================
@@ -346,7 +236,7 @@ void CreateEnginePanel::handleActionsMenuResult (int result)
         case MenuAction::clickDuplicate: return click (duplicateButton);
         case MenuAction::clickExport: return click (enginesPageView.getExportButton());
         case MenuAction::clickDelete: return click (deleteButton);
-        case MenuAction::clickImportAsset: return click (importAssetButton);
+        case MenuAction::clickImportAsset: return click (assetsPageView.getImportButton());
         case MenuAction::duplicateSelectedEngine:
             if (! view.selectedEngineId.isNull())
                 session->duplicateLibraryEngine (view.selectedEngineId);
@@ -362,7 +252,7 @@ void CreateEnginePanel::handleActionsMenuResult (int result)
             return;
         }
         case MenuAction::engineFilter: return enginesPageView.getFilterButtons()[r.argument].triggerClick();
-        case MenuAction::assetOwnerFilter: return assetFilterButtons[r.argument].triggerClick();
+        case MenuAction::assetOwnerFilter: return assetsPageView.getFilterButtons()[(size_t) r.argument].triggerClick();
         case MenuAction::previousPage:
         case MenuAction::nextPage: return stepPage (r.action == MenuAction::nextPage ? 1 : -1);
     }
@@ -426,8 +316,8 @@ void CreateEnginePanel::updateButtonsForPage()
     applyFace (duplicateButton, s.duplicate);
     applyFace (enginesPageView.getExportButton(), s.exportEngine);
     applyFace (deleteButton, s.remove);
-    importAssetButton.setVisible (s.importAsset.visible);
-    importAssetButton.setEnabled (! assetImports.isRunning());
+    assetsPageView.getImportButton().setVisible (s.importAsset.visible);
+    assetsPageView.getImportButton().setEnabled (! assetsPageView.isAssetImportRunning());
     applyFace (moreActionsButton, s.moreActions);
     moreActionsButton.setTitle (s.moreActions.tooltip);
 }

@@ -42,7 +42,7 @@ void CreateEnginePanel::showActionsMenu()
     s.duplicate = menuStateOf (duplicateButton);
     s.exportEngine = menuStateOf (enginesPageView.getExportButton());
     s.remove = menuStateOf (deleteButton);
-    s.importAsset = menuStateOf (importAssetButton);
+    s.importAsset = menuStateOf (assetsPageView.getImportButton());
 
     auto menu = makePopupMenu (buildActionsMenuEntries (s));
     menu.setLookAndFeel (&getLookAndFeel());

@@ -99,11 +99,11 @@ juce::String CreateEnginePanel::getTourRequirement (int kind) const
         case Kind::coreCount:
             // A count picked before (the tour started later, or Back to this
             // step) is a count picked: the tour asks only while none is.
-            return atSubStep (0) && ! coreCountChosen ? "Pick One Core or Two Cores first." : juce::String();
+            return atSubStep (0) && ! setupPage.getFlags().coreCountChosen ? "Pick One Core or Two Cores first." : juce::String();
 
         case Kind::panelSize:
         {
-            const bool chosen = atSubStep (4) && canvasChosen
+            const bool chosen = atSubStep (4) && setupPage.getFlags().canvasChosen
                                 && marivolute::isSupportedCanvasSize (draft->visual.canvas_width,
                                                                       draft->visual.canvas_height);
             return atSubStep (4) && ! chosen ? "Choose a supported canvas size first." : juce::String();
@@ -139,8 +139,9 @@ juce::String CreateEnginePanel::getTourRequirement (int kind) const
 
 juce::Rectangle<int> CreateEnginePanel::getTourTargetBounds (int kind) const
 {
-    const auto setupTab = stepChipButtons[0].getBounds(), visualsTab = stepChipButtons[1].getBounds(),
-               detailsTab = stepChipButtons[2].getBounds(), reviewTab = stepChipButtons[3].getBounds();
+    const auto& setup = setupPage.getControls();
+    const auto setupTab = setup.stepChipButtons[0].getBounds(), visualsTab = setup.stepChipButtons[1].getBounds(),
+               detailsTab = setup.stepChipButtons[2].getBounds(), reviewTab = setup.stepChipButtons[3].getBounds();
     const bool familyShown = view.page == coresPage && view.coreFamily >= 0;
 
     switch (kind)
@@ -149,20 +150,21 @@ juce::Rectangle<int> CreateEnginePanel::getTourTargetBounds (int kind) const
             return newEngineButton.isVisible() ? newEngineButton.getBounds() : juce::Rectangle<int>();
 
         case Kind::coreCount:
-            return orFallback (uniteShown ({ &coreCountButtons[0], &coreCountButtons[1] }), setupTab);
+            return orFallback (uniteShown ({ &setup.coreCountButtons[0], &setup.coreCountButtons[1] }), setupTab);
 
         case Kind::panelSize:
-            return orFallback (uniteShown ({ &canvasProfileButtons[0], &canvasProfileButtons[1],
-                                             &canvasProfileButtons[2], &canvasProfileButtons[3],
-                                             &canvasProfileButtons[4], &canvasProfileButtons[5] }),
+            return orFallback (uniteShown ({ &setup.canvasProfileButtons[0], &setup.canvasProfileButtons[1],
+                                             &setup.canvasProfileButtons[2], &setup.canvasProfileButtons[3],
+                                             &setup.canvasProfileButtons[4], &setup.canvasProfileButtons[5] }),
                                setupTab);
 
         case Kind::panelImport:
-            return orFallback (uniteShown ({ &importCore1Button, &importCore2Button }), setupTab);
+            return orFallback (uniteShown ({ &setup.importCore1Button, &setup.importCore2Button }), setupTab);
 
         case Kind::visualParts:
-            return orFallback (uniteShown ({ &assetGroupButtons[0], &assetGroupButtons[1], &assetGroupButtons[2],
-                                             &assetGroupButtons[3], &assetGroupButtons[4], &assetGroupButtons[5] }),
+            return orFallback (uniteShown ({ &setup.assetGroupButtons[0], &setup.assetGroupButtons[1],
+                                             &setup.assetGroupButtons[2], &setup.assetGroupButtons[3],
+                                             &setup.assetGroupButtons[4], &setup.assetGroupButtons[5] }),
                                visualsTab);
 
         case Kind::coreChoice:
@@ -203,10 +205,10 @@ juce::Rectangle<int> CreateEnginePanel::getTourTargetBounds (int kind) const
         }
 
         case Kind::details:
-            return orFallback (uniteShown ({ &descriptionEditor, &tagsEditor }), detailsTab);
+            return orFallback (uniteShown ({ &setup.descriptionEditor, &setup.tagsEditor }), detailsTab);
 
         case Kind::reviewSave:
-            return orFallback (uniteShown ({ &saveEngineButton }), reviewTab);
+            return orFallback (uniteShown ({ &setup.saveEngineButton }), reviewTab);
 
         case Kind::savedEngine:
             if (moreActionsButton.isVisible())

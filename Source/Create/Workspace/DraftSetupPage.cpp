@@ -15,31 +15,31 @@ namespace marivolute::create
 void DraftSetupPage::commitDraftName()
 {
     if (! context.syncing)
-        context.session->setDraftName (context.nameEditor.getText());
+        session.setDraftName (controls.nameEditor.getText());
 }
 
 void DraftSetupPage::commitDraftDescription()
 {
     if (! context.syncing)
-        context.session->setDraftDescription (context.descriptionEditor.getText());
+        session.setDraftDescription (controls.descriptionEditor.getText());
 }
 
 void DraftSetupPage::commitDraftTags()
 {
     if (! context.syncing)
-        context.session->setDraftTags (tokeniseDraftTags (context.tagsEditor.getText()));
+        session.setDraftTags (tokeniseDraftTags (controls.tagsEditor.getText()));
 }
 
 void DraftSetupPage::updatePanelSetupButtons()
 {
-    const auto* draft = context.session->getActiveDraft();
+    const auto* draft = session.getActiveDraft();
     if (draft == nullptr)
         return;
     const bool oneCore = isOneCoreDraft (*draft);
     const auto& visual = draft->visual;
 
-    context.canvasWidthEditor.setText (juce::String (visual.canvas_width), false);
-    context.canvasHeightEditor.setText (juce::String (visual.canvas_height), false);
+    controls.canvasWidthEditor.setText (juce::String (visual.canvas_width), false);
+    controls.canvasHeightEditor.setText (juce::String (visual.canvas_height), false);
 
     bool profileShownSelected = false;
     for (int i = 0; i < canvasProfileCount; ++i)
@@ -48,55 +48,55 @@ void DraftSetupPage::updatePanelSetupButtons()
         const bool selected = profile != nullptr
                               && (visual.canvas_shape_id == profile->id || (profile->custom && visual.canvas_custom));
         profileShownSelected = profileShownSelected || selected;
-        auto& button = context.canvasProfileButtons[i];
+        auto& button = controls.canvasProfileButtons[i];
         button.setToggleState (selected, juce::dontSendNotification);
         button.setColour (juce::TextButton::textColourOffId,
                           selected ? CreateStyle::textBright() : CreateStyle::textPrimary().withAlpha (0.86f));
     }
     // The size page shows the draft's size as the selected card: seen there,
     // it is the choice, and Next takes it without a click on that card.
-    if (context.view.setupStep == 0 && context.view.setupSubStep == choosePanelSize && profileShownSelected
+    if (view.setupStep == 0 && view.setupSubStep == choosePanelSize && profileShownSelected
         && isCanvasSizeValid (visual.canvas_width, visual.canvas_height))
-        context.canvasChosen = true;
+        flags.canvasChosen = true;
 
-    context.importCore1Button.setButtonText (importCore1Caption (*draft));
-    context.importCore2Button.setButtonText (importCore2Caption (*draft));
+    controls.importCore1Button.setButtonText (importCore1Caption (*draft));
+    controls.importCore2Button.setButtonText (importCore2Caption (*draft));
     slotChooser.populateSlotCoreMenus();
 
-    if (context.view.setupStep == 0 && context.view.setupSubStep == importPanelArt && ! context.canvasChosen)
+    if (view.setupStep == 0 && view.setupSubStep == importPanelArt && ! flags.canvasChosen)
     {
-        context.importCore1Button.setButtonText ("Choose Size");
-        context.importCore1Button.setTooltip ("Return to Canvas size before importing panel art");
+        controls.importCore1Button.setButtonText ("Choose Size");
+        controls.importCore1Button.setTooltip ("Return to Canvas size before importing panel art");
     }
     else
     {
-        context.importCore1Button.setTooltip ("Import or replace the core panel PNG");
+        controls.importCore1Button.setTooltip ("Import or replace the core panel PNG");
     }
     // One picture import at a time, here and on the Assets page.
-    context.importCore1Button.setEnabled (! context.assetImports.isRunning());
-    context.importCore2Button.setEnabled (! context.assetImports.isRunning());
+    controls.importCore1Button.setEnabled (! pictureWorker.isRunning());
+    controls.importCore2Button.setEnabled (! pictureWorker.isRunning());
 
-    context.backStepButton.setButtonText ("Back");
-    context.backStepButton.setTooltip ("Previous setup step");
-    context.backStepButton.setEnabled (context.view.setupStep != 0 || context.view.setupSubStep != 0);
+    controls.backStepButton.setButtonText ("Back");
+    controls.backStepButton.setTooltip ("Previous setup step");
+    controls.backStepButton.setEnabled (view.setupStep != 0 || view.setupSubStep != 0);
 
-    const auto review = context.session->reviewDraft();
+    const auto review = session.reviewDraft();
     SetupNextInputs in;
-    in.at = { context.view.setupStep, context.view.setupSubStep };
+    in.at = { view.setupStep, view.setupSubStep };
     in.oneCore = oneCore;
     in.allSlotsChosen = areAllSlotCoresChosen();
-    in.canvasChosen = context.canvasChosen;
+    in.canvasChosen = flags.canvasChosen;
     in.sizeValid = isCanvasSizeValid (visual.canvas_width, visual.canvas_height);
     in.panelsOk = getAssetReadiness (review, "backpanels") != 2;
     in.canSave = review.canSave;
-    in.unsaved = context.session->hasUnsavedChanges();
+    in.unsaved = session.hasUnsavedChanges();
     const auto next = computeSetupNextState (in);
-    context.nextStepButton.setButtonText ("Next");
-    context.nextStepButton.setTooltip (next.tooltip);
-    context.nextStepButton.setEnabled (next.enabled);
+    controls.nextStepButton.setButtonText ("Next");
+    controls.nextStepButton.setTooltip (next.tooltip);
+    controls.nextStepButton.setEnabled (next.enabled);
 
-    context.saveEngineButton.setEnabled (review.canSave);
-    context.saveEngineButton.setButtonText (in.unsaved ? "Save Engine" : "Open Library");
+    controls.saveEngineButton.setEnabled (review.canSave);
+    controls.saveEngineButton.setButtonText (in.unsaved ? "Save Engine" : "Open Library");
     juce::String saveTip = in.unsaved ? "Save engine draft" : "Open your engine library";
     if (! review.canSave)
         for (const auto& item : review.items)
@@ -105,14 +105,14 @@ void DraftSetupPage::updatePanelSetupButtons()
                 saveTip = item.title + ": " + item.detail;
                 break;
             }
-    context.saveEngineButton.setTooltip (saveTip);
+    controls.saveEngineButton.setTooltip (saveTip);
 }
 
 bool DraftSetupPage::areAllSlotCoresChosen() const
 {
-    const auto* draft = context.session->getActiveDraft();
-    return draft != nullptr && context.view.slotCoreChosen[0]
-           && (isOneCoreDraft (*draft) || context.view.slotCoreChosen[1]);
+    const auto* draft = session.getActiveDraft();
+    return draft != nullptr && view.slotCoreChosen[0]
+           && (isOneCoreDraft (*draft) || view.slotCoreChosen[1]);
 }
 
 //==============================================================================
@@ -129,8 +129,8 @@ void DraftSetupPage::applySetupMove (const SetupMove& move)
 {
     if (! move.moved)
         return;
-    context.view.setupStep = move.to.step;
-    context.view.setupSubStep = move.to.subStep;
+    view.setupStep = move.to.step;
+    view.setupSubStep = move.to.subStep;
     auditionCoreOfSetupPage();
     relayoutSetup();
 }
@@ -140,12 +140,12 @@ void DraftSetupPage::auditionCoreOfSetupPage()
     // The faceplate and the header's breadcrumb show the auditioned core:
     // on the pages of the panel's size and first panel that is Core 1, on
     // the second panel's page Core 2, whichever sound was chosen last.
-    if (context.view.setupStep != 0 || context.session->getActiveDraft() == nullptr)
+    if (view.setupStep != 0 || session.getActiveDraft() == nullptr)
         return;
-    if (context.view.setupSubStep == choosePanelSize || context.view.setupSubStep == importPanelArt)
-        context.session->setHqAudition (false);
-    else if (context.view.setupSubStep == importCore2Art)
-        context.session->setHqAudition (true);
+    if (view.setupSubStep == choosePanelSize || view.setupSubStep == importPanelArt)
+        session.setHqAudition (false);
+    else if (view.setupSubStep == importCore2Art)
+        session.setHqAudition (true);
 }
 
 static bool activeDraftIsOneCore (const CreateSession& session)
@@ -156,35 +156,35 @@ static bool activeDraftIsOneCore (const CreateSession& session)
 
 void DraftSetupPage::setSetupStep (int step)
 {
-    applySetupMove (setSetupStepPosition ({ context.view.setupStep, context.view.setupSubStep }, step,
-                                          activeDraftIsOneCore (*context.session)));
+    applySetupMove (setSetupStepPosition ({ view.setupStep, view.setupSubStep }, step,
+                                          activeDraftIsOneCore (session)));
 }
 
 void DraftSetupPage::advanceSetup()
 {
-    if (context.session->getActiveDraft() == nullptr)
+    if (session.getActiveDraft() == nullptr)
         return;
     commitDraftName();
     commitDraftDescription();
     commitDraftTags();
     // The commits refreshed the panel; the draft may be gone.
-    const auto* draft = context.session->getActiveDraft();
+    const auto* draft = session.getActiveDraft();
     if (draft == nullptr)
         return;
 
-    if (context.view.setupStep == 3)
+    if (view.setupStep == 3)
     {
-        if (! context.session->reviewDraft().canSave)
+        if (! session.reviewDraft().canSave)
             return;
-        if (context.session->hasUnsavedChanges())
+        if (session.hasUnsavedChanges())
         {
             context.shell->requestSave();
             return;
         }
         const auto id = draft->sourceEngineId;
-        context.session->closeAllDrafts();
+        session.closeAllDrafts();
         // The refresh brings the engine's page into view.
-        auto library = context.view;
+        auto library = view;
         library.page = enginesPage;
         library.selectedEngineId = id;
         library.profileOpen = ! id.isNull();
@@ -193,13 +193,13 @@ void DraftSetupPage::advanceSetup()
         return;
     }
 
-    applySetupMove (advanceSetupPosition ({ context.view.setupStep, context.view.setupSubStep },
+    applySetupMove (advanceSetupPosition ({ view.setupStep, view.setupSubStep },
                                           isOneCoreDraft (*draft)));
 }
 
 void DraftSetupPage::openDraftAssetCategory (int group)
 {
-    const auto* draft = context.session->getActiveDraft();
+    const auto* draft = session.getActiveDraft();
     if (draft == nullptr || group < 0 || group >= assetRoleGroupCount)
         return;
 
@@ -214,7 +214,7 @@ void DraftSetupPage::openDraftAssetCategory (int group)
 
     // Back returns with the draft's choices, on the visuals step the groups
     // are chosen on.
-    auto target = context.view;
+    auto target = view;
     target.setupStep = 1;
     target.showLibraryPage (assetsPage);
     target.assetOwnerFilter = ownerAll;
@@ -225,13 +225,13 @@ void DraftSetupPage::openDraftAssetCategory (int group)
 
 void DraftSetupPage::stepSetupBack()
 {
-    applySetupMove (stepSetupPositionBack ({ context.view.setupStep, context.view.setupSubStep },
-                                           activeDraftIsOneCore (*context.session)));
+    applySetupMove (stepSetupPositionBack ({ view.setupStep, view.setupSubStep },
+                                           activeDraftIsOneCore (session)));
 }
 
 void DraftSetupPage::stepSetupSubStepBack()
 {
-    applySetupMove (stepSubStepBack ({ context.view.setupStep, context.view.setupSubStep }));
+    applySetupMove (stepSubStepBack ({ view.setupStep, view.setupSubStep }));
 }
 
 void DraftSetupPage::openReviewItem (const juce::String& key)
@@ -242,22 +242,22 @@ void DraftSetupPage::openReviewItem (const juce::String& key)
         case ReviewItemTarget::Kind::none:
             return;
         case ReviewItemTarget::Kind::visualEditor:
-            if (context.view.setupStep != target.step)
+            if (view.setupStep != target.step)
             {
-                context.view.setupStep = target.step;
+                view.setupStep = target.step;
                 relayoutSetup();
             }
             context.shell->showVisualEditor();
             return;
         case ReviewItemTarget::Kind::step:
             if (target.subStep >= 0)
-                context.view.setupSubStep = target.subStep;
-            if (context.view.setupStep == target.step)
+                view.setupSubStep = target.subStep;
+            if (view.setupStep == target.step)
             {
                 auditionCoreOfSetupPage();
                 return;
             }
-            context.view.setupStep = target.step;
+            view.setupStep = target.step;
             auditionCoreOfSetupPage();
             relayoutSetup();
             return;
@@ -269,11 +269,11 @@ void DraftSetupPage::chooseCoreCount (bool twoCores)
     // The walk moves before the session's notice, so whatever that notice
     // refreshes (the tour's requirement) reads the choice as made.
     // The same count chosen again keeps the cores chosen for it.
-    const auto* draft = context.session->getActiveDraft();
-    const bool sameCount = context.coreCountChosen && draft != nullptr && isOneCoreDraft (*draft) == ! twoCores;
-    context.coreCountChosen = true;
-    context.view.setupSubStep = chooseSound;
-    context.session->setTwoCoreEngine (twoCores);
+    const auto* draft = session.getActiveDraft();
+    const bool sameCount = flags.coreCountChosen && draft != nullptr && isOneCoreDraft (*draft) == ! twoCores;
+    flags.coreCountChosen = true;
+    view.setupSubStep = chooseSound;
+    session.setTwoCoreEngine (twoCores);
     if (! sameCount)
         slotChooser.resetSlotCoreChoices();
     relayoutSetup();
@@ -281,35 +281,115 @@ void DraftSetupPage::chooseCoreCount (bool twoCores)
 
 void DraftSetupPage::applyCustomCanvasSize()
 {
-    const auto size = fitCustomCanvasSize (context.canvasWidthEditor.getText(), context.canvasHeightEditor.getText());
-    context.canvasWidthEditor.setText (juce::String (size.x), false);
-    context.canvasHeightEditor.setText (juce::String (size.y), false);
-    context.canvasChosen = true;
-    context.session->setCanvasSize ("custom", "Custom", size.x, size.y, true);
+    const auto size = fitCustomCanvasSize (controls.canvasWidthEditor.getText(), controls.canvasHeightEditor.getText());
+    controls.canvasWidthEditor.setText (juce::String (size.x), false);
+    controls.canvasHeightEditor.setText (juce::String (size.y), false);
+    flags.canvasChosen = true;
+    session.setCanvasSize ("custom", "Custom", size.x, size.y, true);
 }
 
 int DraftSetupPage::getStepReviewState (int step) const
 {
-    return getStepReviewStateOf (context.session->reviewDraft(), step);
+    return getStepReviewStateOf (session.reviewDraft(), step);
 }
 
 //==============================================================================
 void DraftSetupPage::choosePanelImage (int slot)
 {
     // One picture import at a time: the import buttons are disabled meanwhile.
-    if (context.session->getActiveDraft() == nullptr || context.assetImports.isRunning())
+    if (session.getActiveDraft() == nullptr || pictureWorker.isRunning())
         return;
     const bool core2 = slot == 1;
-    context.session->selectCoreBackpanel (core2);
+    session.selectCoreBackpanel (core2);
 
     FileChooserRequest request;
     request.title = juce::String ("Import ") + (core2 ? "core 2 light-on panel (PNG or JPEG)" : "core panel (PNG or JPEG)");
     request.initialLocation = juce::File::getSpecialLocation (juce::File::userPicturesDirectory);
     request.patterns = marivolute::acceptedPicturePatterns;
-    WorkspaceDialogs::Panel weak (&context);
-    launchFileChooser (request, context.fileChooser, [weak, core2] (const juce::File& file) {
-        if (auto* p = weak.getComponent())
-            WorkspaceDialogs::onPanelImageChosen (*p, core2, file);
+    // The page lives as long as the panel: an answer checks the panel first.
+    const WorkspaceDialogs::Panel weak (&context);
+    launchFileChooser (request, context.fileChooser, [this, weak, core2] (const juce::File& file) {
+        if (weak.getComponent() != nullptr)
+            onPanelImageChosen (core2, file);
     });
+}
+
+void DraftSetupPage::onPanelImageChosen (bool core2, const juce::File& file, bool fitToCanvas)
+{
+    if (file == juce::File())
+        return returnToWalk();
+    if (pictureWorker.isRunning())
+        return;
+    CreateSession::ArtImport import;
+    if (const auto error = session.beginBackpanelImport (core2, import); error.isNotEmpty())
+        return context.boxes.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Import Failed", error);
+    import.fitToCanvas = fitToCanvas;
+
+    // Read, checked and stored on the worker; the draft takes the panel
+    // when the answer arrives, if it is still the draft it was chosen for.
+    const WorkspaceDialogs::Panel weak (&context);
+    pictureWorker.start ("Importing " + file.getFileName() + "...",
+                         [this, weak, file, import] (const AssetImportWorker::StillWanted& stillWanted) mutable
+                         -> std::function<void()> {
+                             CreateSession::storeArtImport (import, file, stillWanted);
+                             return [this, weak, import, file] {
+                                 if (weak.getComponent() != nullptr)
+                                     panelImageImported (import, file);
+                             };
+                         });
+}
+
+void DraftSetupPage::panelImageImported (const CreateSession::ArtImport& import, const juce::File& file)
+{
+    if (! session.isArtImportCurrent (import))
+        return;
+    if (import.fitOffered && ! import.fitToCanvas)
+        return offerPanelFit (import, file);
+    const auto error = session.finishArtImport (import);
+    if (error.isNotEmpty())
+    {
+        returnToWalk();
+        return context.boxes.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Import Failed", error);
+    }
+    if (const auto* draft = session.getActiveDraft())
+    {
+        const bool oneCore = isOneCoreDraft (*draft);
+        session.clearSelection();
+        if (import.core2 || oneCore)
+            setSetupStep (1);
+        else
+        {
+            view.setupSubStep = importCore2Art;
+            auditionCoreOfSetupPage();
+        }
+    }
+    context.shell->refreshFromSession();
+}
+
+void DraftSetupPage::offerPanelFit (const CreateSession::ArtImport& import, const juce::File& file)
+{
+    const auto size = [] (int w, int h) { return juce::String (w) + " x " + juce::String (h); };
+    const auto message = file.getFileName() + " is " + size (import.pictureSize.x, import.pictureSize.y) + "; the panel is "
+                         + size (import.canvasWidth, import.canvasHeight)
+                         + ". Fit scales the picture to cover the panel and crops what lies outside it, as shown.";
+    const WorkspaceDialogs::Panel weak (&context);
+    const bool core2 = import.core2;
+    context.boxes.showConfirmation ("Fit Picture to Panel", message, "Fit",
+                                    [this, weak, core2, file]
+                                    {
+                                        if (weak.getComponent() != nullptr)
+                                            onPanelImageChosen (core2, file, true);
+                                    },
+                                    juce::MessageBoxIconType::QuestionIcon, import.fitPreview);
+    // Cancel leaves the walk as it was; Fit takes the selection again.
+    returnToWalk();
+}
+
+void DraftSetupPage::returnToWalk()
+{
+    // The panel picked shows on the faceplate while the user chooses; with
+    // nothing imported the walk comes back where it was.
+    if (session.getActiveDraft() != nullptr)
+        session.clearSelection();
 }
 } // namespace marivolute::create

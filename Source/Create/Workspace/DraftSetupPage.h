@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AssetImportWorker.h"
 #include "SetupFlow.h"
 #include "SlotCoreChooser.h"
 #include "WorkspaceContext.h"
@@ -11,13 +12,63 @@ namespace marivolute::create
 {
 /** The guided setup of an open draft: its steps, the metadata editors, the
     review rows and the canvas.
-    A plain object the panel dispatches to; it depends on the workspace's
-    context and asks for anything else through context.shell. Message
-    thread only. */
+    A plain object the panel dispatches to; it owns its controls (the panel
+    adds them among its children, in the hit order), the core panel imports
+    and what the walk settled outside the view history, depends on the
+    workspace's context and asks for anything else through context.shell.
+    Message thread only. */
 class DraftSetupPage
 {
 public:
-    explicit DraftSetupPage (WorkspaceContext& contextToUse) : context (contextToUse) {}
+    /** pictures: the workspace's picture worker, which the core panel
+        imports share with the Assets page (one import at a time); it
+        outlives the page. */
+    DraftSetupPage (WorkspaceContext& contextToUse, AssetImportWorker& pictures);
+
+    //==============================================================================
+    // What the page owns
+    /** The page's child controls, with their captions, tips and actions. */
+    struct Controls
+    {
+        juce::TextEditor nameEditor, descriptionEditor, tagsEditor;
+        juce::TextButton saveEngineButton, backStepButton, nextStepButton;
+        juce::TextButton stepChipButtons[4], reviewFixButtons[6], coreCountButtons[2], canvasProfileButtons[6],
+            assetGroupButtons[6];
+        juce::TextEditor canvasWidthEditor, canvasHeightEditor;
+        juce::TextButton applyCanvasButton, importCore1Button, importCore2Button;
+    };
+    Controls& getControls() noexcept { return controls; }
+    const Controls& getControls() const noexcept { return controls; }
+    /** Hides them while a library page shows. */
+    void hideControls();
+    /** The fix buttons show only where a layout of the Review page puts them. */
+    void hideFixButtons();
+
+    /** What the walk of a draft settled outside the view history; a draft
+        set aside while the library is browsed keeps it for its return. */
+    struct Flags
+    {
+        bool coreCountChosen = false;
+        bool canvasChosen = false;
+        /** The draft the walk belongs to; null for none. */
+        juce::Uuid lastDraftId = juce::Uuid::null();
+    };
+    Flags& getFlags() noexcept { return flags; }
+    const Flags& getFlags() const noexcept { return flags; }
+
+    /** A draft the walk does not belong to yet starts its walk: a library
+        engine's at Review with its count and canvas chosen, a new one at
+        the first step. True when it started. */
+    bool startWalkOfNewDraft (const EngineDraft& draft);
+    /** A library engine's draft shown at its first step keeps its count and
+        canvas as chosen. */
+    void draftEntered();
+    /** Without an open draft the walk is forgotten, unless its draft waits
+        set aside. */
+    void forgetWalkUnlessSuspended();
+    /** The editors show the open draft's name, description and tags; an
+        editor being typed in keeps its text. */
+    void showDraftMetadata();
 
     /** The walk of the open draft moved (a step, a sub-step or a choice). */
     std::function<void()> onWalkMoved;
@@ -54,6 +105,9 @@ public:
     void auditionCoreOfSetupPage();
 
     void choosePanelImage (int slot);
+    /** Starts the core panel's import on the picture worker; nothing while
+        it runs. */
+    void onPanelImageChosen (bool core2, const juce::File& file, bool fitToCanvas = false);
 
     //==============================================================================
     // Draft mode: the setup frame, the placement of the setup controls and
@@ -72,7 +126,27 @@ public:
     void layoutReviewRowButtons (juce::Rectangle<int> area, const ReviewSummary& review);
 
 private:
+    void setUpControls();
+    void saveClicked();
+    void chooseCanvasProfile (int index);
+    /** The panel import's answer on the message thread: dropped when another
+        draft (or canvas) is open now, else the refusal or the setup moved on. */
+    void panelImageImported (const CreateSession::ArtImport& import, const juce::File& file);
+    /** A panel picture of another size than the canvas: offers to fit it,
+        with the fitted panel previewed; Fit imports it fitted. */
+    void offerPanelFit (const CreateSession::ArtImport& import, const juce::File& file);
+    /** Gives the walk back after a panel import that imported nothing. */
+    void returnToWalk();
+
     WorkspaceContext& context;
+    // The session, and the view shown (the navigator's): both outlive the page.
+    CreateSession& session;
+    WorkspaceView& view;
+    AssetImportWorker& pictureWorker;
+    Controls controls;
+    /** The review key each fix button opens now; empty while it is hidden. */
+    juce::String reviewFixKeys[6];
+    Flags flags;
     SlotCoreChooser slotChooser { context, [this] { updatePanelSetupButtons(); } };
 
     JUCE_DECLARE_NON_COPYABLE (DraftSetupPage)

@@ -79,11 +79,11 @@ const char* const stepChipCaptions[4] { "Setup", "Visuals", "Details", "Review" 
 
 void DraftSetupPage::paintSetupFlow (juce::Graphics& g)
 {
-    const auto* draft = context.session->getActiveDraft();
+    const auto* draft = session.getActiveDraft();
     if (draft == nullptr)
         return;
-    const auto review = context.session->reviewDraft();
-    const auto frame = computeSetupFrame (context.surface.getLocalBounds(), context.view.setupStep);
+    const auto review = session.reviewDraft();
+    const auto frame = computeSetupFrame (context.surface.getLocalBounds(), view.setupStep);
 
     if (! frame.identityRow.isEmpty())
     {
@@ -108,7 +108,7 @@ void DraftSetupPage::paintSetupFlow (juce::Graphics& g)
         g.drawRoundedRectangle (body, 6.0f, 0.65f);
     }
 
-    const auto first = context.stepChipButtons[0].getBounds(), last = context.stepChipButtons[3].getBounds();
+    const auto first = controls.stepChipButtons[0].getBounds(), last = controls.stepChipButtons[3].getBounds();
     if (! first.isEmpty() && ! last.isEmpty())
     {
         g.setColour (CreateStyle::borderStrong().withAlpha (0.38f));
@@ -117,17 +117,17 @@ void DraftSetupPage::paintSetupFlow (juce::Graphics& g)
     }
     for (int i = 0; i < 4; ++i)
     {
-        const auto& chip = context.stepChipButtons[i];
+        const auto& chip = controls.stepChipButtons[i];
         if (chip.getWidth() <= 0)
             continue;
-        const bool selected = i == context.view.setupStep;
+        const bool selected = i == view.setupStep;
         const auto colour = selected ? CreateStyle::accent() : reviewStateColour (getStepReviewStateOf (review, i));
         paintSelectableChip (g, chip.getBounds().expanded (0, 1), i, stepChipCaptions[i], colour, selected,
                              isPointerOn (chip));
     }
 
     auto pageArea = frame.page;
-    switch (context.view.setupStep)
+    switch (view.setupStep)
     {
         case 0: paintSetupPage (g, pageArea, *draft, review); break;
         case 1: paintVisualsPage (g, pageArea, *draft); break;
@@ -137,38 +137,64 @@ void DraftSetupPage::paintSetupFlow (juce::Graphics& g)
     }
 }
 
+void DraftSetupPage::hideControls()
+{
+    auto& c = controls;
+    for (auto* control : std::initializer_list<juce::Component*> { &c.nameEditor, &c.saveEngineButton, &c.canvasWidthEditor,
+                                                                    &c.canvasHeightEditor, &c.applyCanvasButton,
+                                                                    &c.descriptionEditor, &c.tagsEditor, &c.importCore1Button,
+                                                                    &c.importCore2Button })
+        control->setVisible (false);
+    for (auto& b : c.canvasProfileButtons)
+        b.setVisible (false);
+    for (auto& b : c.stepChipButtons)
+        b.setVisible (false);
+    for (auto& b : c.coreCountButtons)
+        hideAndEmpty (b);
+    for (auto& b : c.assetGroupButtons)
+        hideAndEmpty (b);
+    c.backStepButton.setVisible (false);
+    c.nextStepButton.setVisible (false);
+}
+
+void DraftSetupPage::hideFixButtons()
+{
+    for (auto& button : controls.reviewFixButtons)
+    {
+        button.setVisible (false);
+        button.setBounds ({});
+    }
+}
+
 void DraftSetupPage::layoutSetupFlow()
 {
-    const auto* draft = context.session->getActiveDraft();
+    const auto* draft = session.getActiveDraft();
     if (draft == nullptr)
         return;
     const juce::ScopedValueSetter<bool> writing (context.syncing, true);
     const bool oneCore = isOneCoreDraft (*draft);
     const bool customCanvas = draft->visual.canvas_custom;
-    const int step = context.view.setupStep, sub = context.view.setupSubStep;
+    const int step = view.setupStep, sub = view.setupSubStep;
     const bool sizePage = step == 0 && sub == choosePanelSize;
 
-    // Visibility first (the Engines page's own controls are hidden by the panel).
+    // Visibility first (the library pages' own controls are hidden by the panel).
     for (auto* b : { &context.newEngineButton, &context.loadButton, &context.editButton, &context.duplicateButton,
-                     &context.deleteButton, &context.importAssetButton,
-                     &context.moreActionsButton })
+                     &context.deleteButton, &context.moreActionsButton })
         b->setVisible (false);
-    for (int i = 0; i < 3; ++i)
-        hideAndEmpty (context.assetFilterButtons[i]);
     slotChooser.hideSlotCoreControls();
 
-    context.nameEditor.setVisible (step == 1 || step == 2);
-    context.saveEngineButton.setVisible (step == 3);
-    for (auto* c : std::initializer_list<juce::Component*> { &context.canvasWidthEditor, &context.canvasHeightEditor,
-                                                             &context.applyCanvasButton })
+    controls.nameEditor.setVisible (step == 1 || step == 2);
+    controls.saveEngineButton.setVisible (step == 3);
+    for (auto* c : std::initializer_list<juce::Component*> { &controls.canvasWidthEditor, &controls.canvasHeightEditor,
+                                                             &controls.applyCanvasButton })
         c->setVisible (sizePage && customCanvas);
-    context.descriptionEditor.setVisible (step == 2);
-    context.tagsEditor.setVisible (step == 2);
-    context.importCore1Button.setVisible (step == 0 && sub == importPanelArt);
-    context.importCore2Button.setVisible (step == 0 && sub == importCore2Art);
-    for (auto& b : context.canvasProfileButtons)
+    controls.descriptionEditor.setVisible (step == 2);
+    controls.tagsEditor.setVisible (step == 2);
+    controls.importCore1Button.setVisible (step == 0 && sub == importPanelArt);
+    controls.importCore2Button.setVisible (step == 0 && sub == importCore2Art);
+    for (auto& b : controls.canvasProfileButtons)
         b.setVisible (sizePage);
-    for (auto& b : context.coreCountButtons)
+    for (auto& b : controls.coreCountButtons)
     {
         b.setVisible (step == 0 && sub == SetupSubStep::chooseCoreCount);
         b.setAlpha (0.0f);
@@ -178,7 +204,7 @@ void DraftSetupPage::layoutSetupFlow()
     for (int k = 0; k < marivolute::assetRoleGroupCount; ++k)
     {
         const int group = marivolute::assetRoleGroupDisplayOrder[(size_t) k];
-        auto& b = context.assetGroupButtons[k];
+        auto& b = controls.assetGroupButtons[k];
         b.setAlpha (0.0f);
         b.setTooltip ("Open " + juce::String (marivolute::assetRoleGroups[(size_t) group].title) + " in the Assets bay");
         if (step == 1 && ! (oneCore && group == switchesGroup))
@@ -188,12 +214,12 @@ void DraftSetupPage::layoutSetupFlow()
     }
     for (int i = 0; i < 4; ++i)
     {
-        context.stepChipButtons[i].setVisible (true);
-        context.stepChipButtons[i].setAlpha (0.0f);
-        context.stepChipButtons[i].setToggleState (i == step, juce::dontSendNotification);
+        controls.stepChipButtons[i].setVisible (true);
+        controls.stepChipButtons[i].setAlpha (0.0f);
+        controls.stepChipButtons[i].setToggleState (i == step, juce::dontSendNotification);
     }
-    context.backStepButton.setVisible (true);
-    context.nextStepButton.setVisible (step != 3);
+    controls.backStepButton.setVisible (true);
+    controls.nextStepButton.setVisible (step != 3);
 
     // Chip tooltips.
     juce::String firstTip = "Step 1 - Setup: choose the sound recipe, panel size, and panel art.";
@@ -209,70 +235,70 @@ void DraftSetupPage::layoutSetupFlow()
             default: break;
         }
     }
-    context.stepChipButtons[0].setTooltip (firstTip);
-    context.stepChipButtons[1].setTooltip ("Step 2 - Visuals: choose the knobs, switches, slider, and thumbnail.");
-    context.stepChipButtons[2].setTooltip ("Step 3 - Details: set the engine name, thumbnail, description, and tags.");
-    context.stepChipButtons[3].setTooltip ("Step 4 - Review: fix anything required, then save the engine.");
+    controls.stepChipButtons[0].setTooltip (firstTip);
+    controls.stepChipButtons[1].setTooltip ("Step 2 - Visuals: choose the knobs, switches, slider, and thumbnail.");
+    controls.stepChipButtons[2].setTooltip ("Step 3 - Details: set the engine name, thumbnail, description, and tags.");
+    controls.stepChipButtons[3].setTooltip ("Step 4 - Review: fix anything required, then save the engine.");
 
     // Identity row, step strip, page.
     const auto frame = computeSetupFrame (context.surface.getLocalBounds(), step);
-    context.nameEditor.setBounds (frame.identityRow.isEmpty() ? juce::Rectangle<int>()
+    controls.nameEditor.setBounds (frame.identityRow.isEmpty() ? juce::Rectangle<int>()
                                                               : identityNameEditorBounds (frame.identityRow));
     const auto strip = layoutStepStrip (frame.strip, step != 3);
-    context.backStepButton.setBounds (strip.back);
+    controls.backStepButton.setBounds (strip.back);
     for (int i = 0; i < 4; ++i)
-        context.stepChipButtons[i].setBounds (strip.chips[(size_t) i]);
-    context.nextStepButton.setBounds (strip.next);
+        controls.stepChipButtons[i].setBounds (strip.chips[(size_t) i]);
+    controls.nextStepButton.setBounds (strip.next);
     const auto p = frame.controls;
 
     if (step != 0)
     {
-        for (auto* c : std::initializer_list<juce::Component*> { &context.coreCountButtons[0], &context.coreCountButtons[1],
+        for (auto* c : std::initializer_list<juce::Component*> { &controls.coreCountButtons[0], &controls.coreCountButtons[1],
                                                                  &slotChooser.getControls (0).card, &slotChooser.getControls (1).card,
-                                                                 &context.applyCanvasButton, &context.canvasWidthEditor,
-                                                                 &context.canvasHeightEditor })
+                                                                 &controls.applyCanvasButton, &controls.canvasWidthEditor,
+                                                                 &controls.canvasHeightEditor })
             c->setBounds ({});
-        for (auto& b : context.canvasProfileButtons)
+        for (auto& b : controls.canvasProfileButtons)
             b.setBounds ({});
     }
 
     if (step == 1)
     {
         std::vector<juce::TextButton*> shown;
-        for (auto& b : context.assetGroupButtons)
+        for (auto& b : controls.assetGroupButtons)
             if (b.isVisible())
                 shown.push_back (&b);
         const auto cells = layoutAssetGroupGrid (p, (int) shown.size());
         for (size_t k = 0; k < shown.size(); ++k)
             shown[k]->setBounds (cells[k]);
-        context.importCore1Button.setBounds ({});
-        context.importCore2Button.setBounds ({});
+        controls.importCore1Button.setBounds ({});
+        controls.importCore2Button.setBounds ({});
     }
     else if (step == 2)
     {
-        context.importCore1Button.setBounds ({});
-        context.importCore2Button.setBounds ({});
+        controls.importCore1Button.setBounds ({});
+        controls.importCore2Button.setBounds ({});
         const auto editors = layoutDetailsEditors (p);
-        context.descriptionEditor.setBounds (editors.description);
-        context.tagsEditor.setBounds (editors.tags);
+        controls.descriptionEditor.setBounds (editors.description);
+        controls.tagsEditor.setBounds (editors.tags);
     }
     else if (step == 3)
     {
-        context.descriptionEditor.setBounds ({});
-        context.tagsEditor.setBounds ({});
-        context.importCore1Button.setBounds ({});
-        context.importCore2Button.setBounds ({});
-        layoutReviewRowButtons (p, context.session->reviewDraft());
+        controls.descriptionEditor.setBounds ({});
+        controls.tagsEditor.setBounds ({});
+        controls.importCore1Button.setBounds ({});
+        controls.importCore2Button.setBounds ({});
+        layoutReviewRowButtons (p, session.reviewDraft());
     }
     else
     {
-        for (auto& b : context.canvasProfileButtons)
+        for (auto& b : controls.canvasProfileButtons)
             b.setBounds ({});
-        for (auto* c : std::initializer_list<juce::Component*> { &context.applyCanvasButton, &context.canvasWidthEditor,
-                                                                 &context.canvasHeightEditor })
+        for (auto* c : std::initializer_list<juce::Component*> { &controls.applyCanvasButton, &controls.canvasWidthEditor,
+                                                                 &controls.canvasHeightEditor })
             c->setBounds ({});
         if (sub != SetupSubStep::chooseCoreCount)
-            for (auto& b : context.coreCountButtons)
+            for (auto& b : controls.coreCountButtons)
                 b.setBounds ({});
 
         switch (sub)
@@ -281,7 +307,7 @@ void DraftSetupPage::layoutSetupFlow()
             {
                 const auto cards = splitCoreCountCards (p);
                 for (int i = 0; i < 2; ++i)
-                    context.coreCountButtons[i].setBounds (cards[(size_t) i].reduced (1));
+                    controls.coreCountButtons[i].setBounds (cards[(size_t) i].reduced (1));
                 break;
             }
             case chooseSound:
@@ -290,8 +316,8 @@ void DraftSetupPage::layoutSetupFlow()
             case importPanelArt:
             case importCore2Art:
             {
-                auto& shown = sub == importPanelArt ? context.importCore1Button : context.importCore2Button;
-                auto& other = sub == importPanelArt ? context.importCore2Button : context.importCore1Button;
+                auto& shown = sub == importPanelArt ? controls.importCore1Button : controls.importCore2Button;
+                auto& other = sub == importPanelArt ? controls.importCore2Button : controls.importCore1Button;
                 shown.setBounds (panelImportCardBounds (p));
                 shown.setAlpha (0.0f);
                 other.setBounds ({});
@@ -301,10 +327,10 @@ void DraftSetupPage::layoutSetupFlow()
             {
                 const auto canvas = layoutCanvasSizePage (p, customCanvas);
                 for (int k = 0; k < canvasProfileCount; ++k)
-                    context.canvasProfileButtons[k].setBounds (canvas.profiles[(size_t) k]);
-                context.canvasWidthEditor.setBounds (canvas.widthEditor);
-                context.canvasHeightEditor.setBounds (canvas.heightEditor);
-                context.applyCanvasButton.setBounds (canvas.applyButton);
+                    controls.canvasProfileButtons[k].setBounds (canvas.profiles[(size_t) k]);
+                controls.canvasWidthEditor.setBounds (canvas.widthEditor);
+                controls.canvasHeightEditor.setBounds (canvas.heightEditor);
+                controls.applyCanvasButton.setBounds (canvas.applyButton);
                 break;
             }
             default:
@@ -312,8 +338,8 @@ void DraftSetupPage::layoutSetupFlow()
         }
         if (sub != importPanelArt && sub != importCore2Art)
         {
-            context.importCore1Button.setBounds ({});
-            context.importCore2Button.setBounds ({});
+            controls.importCore1Button.setBounds ({});
+            controls.importCore2Button.setBounds ({});
         }
     }
 }
@@ -325,16 +351,16 @@ void DraftSetupPage::layoutReviewRowButtons (juce::Rectangle<int> area, const Re
 {
     for (int i = 0; i < 6; ++i)
     {
-        auto& fix = context.reviewFixButtons[i];
+        auto& fix = controls.reviewFixButtons[i];
         hideAndEmpty (fix);
-        context.reviewFixKeys[i].clear();
+        reviewFixKeys[i].clear();
         // Wired once: a click reads the key of the row the button stands on
         // now, so a layout run from inside the click never replaces the
         // function that is running.
         if (fix.onClick == nullptr)
             fix.onClick = [this, i]
             {
-                const auto key = context.reviewFixKeys[i];
+                const auto key = reviewFixKeys[i];
                 if (key.isNotEmpty())
                     openReviewItem (key);
             };
@@ -342,8 +368,8 @@ void DraftSetupPage::layoutReviewRowButtons (juce::Rectangle<int> area, const Re
 
     auto rest = area;
     const auto l = computeReviewLayout (rest);
-    context.saveEngineButton.setBounds (l.saveButton);
-    context.saveEngineButton.setVisible (true);
+    controls.saveEngineButton.setBounds (l.saveButton);
+    controls.saveEngineButton.setVisible (true);
 
     const auto items = getOrderedReviewItems (review, l.wide);
     const auto rows = layoutReviewRows (l.rows, (int) items.size());
@@ -353,8 +379,8 @@ void DraftSetupPage::layoutReviewRowButtons (juce::Rectangle<int> area, const Re
         const auto& item = *items[i];
         if (item.status == ReviewStatus::ready)
             continue;
-        auto& fix = context.reviewFixButtons[used];
-        context.reviewFixKeys[used] = item.key;
+        auto& fix = controls.reviewFixButtons[used];
+        reviewFixKeys[used] = item.key;
         ++used;
         fix.setButtonText (item.status == ReviewStatus::blocker ? "Fix" : "Edit");
         fix.setTooltip ("Open " + item.title);
@@ -374,15 +400,15 @@ void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& ar
     const int width = draft.visual.canvas_width, height = draft.visual.canvas_height;
     const auto sizeText = juce::String (width) + " x " + juce::String (height);
 
-    switch (context.view.setupSubStep)
+    switch (view.setupSubStep)
     {
         case SetupSubStep::chooseCoreCount:
         {
             paintSetupIntro (g, area, "One sound or two?", "A core creates the chorus sound. Choose how yours will work.");
-            paintCoreCountCard (g, context.coreCountButtons[0].getBounds(), "One Core", "One chorus sound, always active",
-                                context.coreCountChosen && oneCore, isPointerOn (context.coreCountButtons[0]));
-            paintCoreCountCard (g, context.coreCountButtons[1].getBounds(), "Two Cores", "Switch between two chorus sounds",
-                                context.coreCountChosen && ! oneCore, isPointerOn (context.coreCountButtons[1]));
+            paintCoreCountCard (g, controls.coreCountButtons[0].getBounds(), "One Core", "One chorus sound, always active",
+                                flags.coreCountChosen && oneCore, isPointerOn (controls.coreCountButtons[0]));
+            paintCoreCountCard (g, controls.coreCountButtons[1].getBounds(), "Two Cores", "Switch between two chorus sounds",
+                                flags.coreCountChosen && ! oneCore, isPointerOn (controls.coreCountButtons[1]));
             return;
         }
 
@@ -472,7 +498,7 @@ void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& ar
                 const auto* profile = getCanvasProfile (k);
                 if (profile == nullptr)
                     continue;
-                const auto& button = context.canvasProfileButtons[k];
+                const auto& button = controls.canvasProfileButtons[k];
                 const bool selected = draft.visual.canvas_shape_id == profile->id
                                       || (profile->custom && draft.visual.canvas_custom);
                 paintCanvasProfileCard (g, button.getBounds(), *profile, selected, isPointerOn (button));
@@ -481,9 +507,9 @@ void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& ar
             }
 
             juce::Rectangle<int> editors;
-            for (const auto* c : std::initializer_list<const juce::Component*> { &context.canvasWidthEditor,
-                                                                                 &context.canvasHeightEditor,
-                                                                                 &context.applyCanvasButton })
+            for (const auto* c : std::initializer_list<const juce::Component*> { &controls.canvasWidthEditor,
+                                                                                 &controls.canvasHeightEditor,
+                                                                                 &controls.applyCanvasButton })
                 if (! c->getBounds().isEmpty())
                     editors = editors.isEmpty() ? c->getBounds() : editors.getUnion (c->getBounds());
 
@@ -507,16 +533,16 @@ void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& ar
                           CreateStyle::textSecondary().withAlpha (0.8f));
                 rowY = customBox.getBottom() + 7;
             }
-            paintSizeInfoRow (g, { area.getX(), rowY, area.getWidth(), 30 }, context.canvasChosen ? "Selected" : "Required",
+            paintSizeInfoRow (g, { area.getX(), rowY, area.getWidth(), 30 }, flags.canvasChosen ? "Selected" : "Required",
                               getPanelLayoutText (draft) + " / " + sizeText,
-                              context.canvasChosen ? getAssetReadiness (review, "canvas") : 1);
+                              flags.canvasChosen ? getAssetReadiness (review, "canvas") : 1);
             return;
         }
 
         case importPanelArt:
         case importCore2Art:
         {
-            const bool core2 = context.view.setupSubStep == importCore2Art;
+            const bool core2 = view.setupSubStep == importCore2Art;
             juce::Rectangle<int> card;
             if (! core2)
             {
@@ -525,31 +551,31 @@ void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& ar
                 else
                     paintSetupIntro (g, area, "Core 1 panel",
                                      "Keep the supplied first panel with Next, or import your own PNG or JPEG.");
-                card = context.importCore1Button.getBounds();
+                card = controls.importCore1Button.getBounds();
                 paintPanelImportCard (g, card, oneCore ? "Core Panel" : "Core 1 Panel",
                                       "PNG or JPEG panel, " + sizeText + " or fitted to it.",
-                                      context.assetImports.isRunning() ? context.assetImports.getStatus()
-                                      : context.canvasChosen ? getPanelRoleStatus (draft, "background_off")
+                                      pictureWorker.isRunning() ? pictureWorker.getStatus()
+                                      : flags.canvasChosen ? getPanelRoleStatus (draft, "background_off")
                                                              : juce::String ("Choose size first"),
-                                      context.canvasChosen ? getAssetReadiness (review, "backpanels") : 1, ! oneCore,
-                                      context.canvasChosen,
+                                      flags.canvasChosen ? getAssetReadiness (review, "backpanels") : 1, ! oneCore,
+                                      flags.canvasChosen,
                                       setupPanelArtOf (draft, "background_off"));
             }
             else
             {
                 paintSetupIntro (g, area, "Core 2 panel", "Keep the supplied second panel with Next, or import your own PNG or JPEG.");
-                card = context.importCore2Button.getBounds();
+                card = controls.importCore2Button.getBounds();
                 paintPanelImportCard (g, card, "Core 2 Panel",
                                       "Light-on artwork for the second core, canvas size or fitted to it.",
-                                      context.assetImports.isRunning() ? context.assetImports.getStatus()
-                                                                       : getPanelRoleStatus (draft, "background_on"),
+                                      pictureWorker.isRunning() ? pictureWorker.getStatus()
+                                                                : getPanelRoleStatus (draft, "background_on"),
                                       getAssetReadiness (review, "backpanels"),
                                       true, true, setupPanelArtOf (draft, "background_on"));
             }
 
             auto below = juce::Rectangle<int> (card.getX(), card.getBottom() + 8, card.getWidth(), area.getHeight());
             const auto row = below.removeFromTop (std::min (below.getHeight(), 30));
-            juce::String label = context.canvasChosen ? "Selected size" : "Current default";
+            juce::String label = flags.canvasChosen ? "Selected size" : "Current default";
             juce::String value = draft.visual.canvas_shape_label + " / " + sizeText;
             if (core2)
             {
@@ -586,7 +612,7 @@ void DraftSetupPage::paintVisualsPage (juce::Graphics& g, juce::Rectangle<int>& 
 
     for (int k = 0; k < marivolute::assetRoleGroupCount; ++k)
     {
-        const auto& button = context.assetGroupButtons[k];
+        const auto& button = controls.assetGroupButtons[k];
         if (! button.isVisible())
             continue;
         const int group = marivolute::assetRoleGroupDisplayOrder[(size_t) k];
@@ -601,7 +627,7 @@ void DraftSetupPage::paintDetailsPage (juce::Graphics& g, juce::Rectangle<int>& 
 {
     paintSetupIntro (g, area, "Name and details", "Add a clear name, short description, and searchable tags.");
     const bool compact = area.getHeight() < 188;
-    const int editorsBottom = std::max (context.descriptionEditor.getBottom(), context.tagsEditor.getBottom());
+    const int editorsBottom = std::max (controls.descriptionEditor.getBottom(), controls.tagsEditor.getBottom());
     const int cardH = compact ? area.getHeight()
                               : std::min (area.getHeight(), std::max (188, editorsBottom - area.getY() + 12));
     const auto card = area.removeFromTop (cardH);
@@ -626,8 +652,8 @@ void DraftSetupPage::paintDetailsPage (juce::Graphics& g, juce::Rectangle<int>& 
                   labelFont, labelColour);
         drawText (g, note, row, juce::Justification::centredRight, labelFont, labelColour);
     };
-    labelRow (context.descriptionEditor, 82, "DESCRIPTION", juce::String (draft.description.length()) + " / 120");
-    labelRow (context.tagsEditor, 44, "TAGS",
+    labelRow (controls.descriptionEditor, 82, "DESCRIPTION", juce::String (draft.description.length()) + " / 120");
+    labelRow (controls.tagsEditor, 44, "TAGS",
               draft.tags.empty() ? juce::String ("comma separated") : juce::String ((int) draft.tags.size()) + " tags");
 
     if (compact)
@@ -662,7 +688,7 @@ void DraftSetupPage::paintReviewPage (juce::Graphics& g, juce::Rectangle<int>& a
 {
     const auto entry = area;
     const bool blockers = ! review.canSave;
-    const bool saved = ! blockers && ! context.session->hasUnsavedChanges();
+    const bool saved = ! blockers && ! session.hasUnsavedChanges();
 
     auto top = area.removeFromTop (std::min (area.getHeight(), 44));
     drawText (g, saved ? "Your engine is saved" : ! blockers ? "Ready to make it yours" : "Finish your engine",
@@ -676,7 +702,7 @@ void DraftSetupPage::paintReviewPage (juce::Graphics& g, juce::Rectangle<int>& a
     area.removeFromTop (std::min (area.getHeight(), 10));
 
     const auto l = computeReviewLayout (area);
-    const auto* draft = context.session->getActiveDraft();
+    const auto* draft = session.getActiveDraft();
 
     if (l.wide)
     {

@@ -63,9 +63,11 @@ void retireExportPool (std::unique_ptr<juce::ThreadPool> pool)
 
 //==============================================================================
 // What the page owns
-EnginesPage::EnginesPage (WorkspaceContext& contextToUse, LibraryFrame& frameToUse)
+EnginesPage::EnginesPage (WorkspaceContext& contextToUse, LibraryFrame& frameToUse,
+                          const std::vector<CreateAssetListItem>& assets)
     : context (contextToUse),
       frame (frameToUse),
+      assetItems (assets),
       view (contextToUse.view),
       surface (contextToUse.surface),
       newIcon (embeddedIcon ("header_icon_plus_small_svg")),
@@ -344,8 +346,6 @@ void EnginesPage::openSelectedEngineAtStep (int step)
     if (view.selectedEngineId.isNull())
         return;
     context.session->openLibraryEngineAsDraft (view.selectedEngineId);
-    if (step == 0)
-        context.coreCountChosen = context.canvasChosen = true;
     context.navigator.enterDraft (step);
 }
 
@@ -357,7 +357,7 @@ void EnginesPage::openProfileAssetCategory (int group)
     // The first of the engine's assets in the group that the group lists;
     // the refresh after the jump brings its page into view.
     const auto& roles = marivolute::assetRoleGroups[(size_t) group];
-    const auto groupItems = listAssetGridItems (group, ownerAll, context.assetItems);
+    const auto groupItems = listAssetGridItems (group, ownerAll, assetItems);
     juce::String key;
     if (const auto* engine = getSelectedEngineSummary())
         for (const auto& ref : engine->assets)
@@ -366,7 +366,7 @@ void EnginesPage::openProfileAssetCategory (int group)
                 continue;
             const auto candidate = marivolute::getAssetKey (ref);
             for (const int item : groupItems)
-                if (assetKeyOfItem (item, group, context.assetItems) == candidate)
+                if (assetKeyOfItem (item, group, assetItems) == candidate)
                 {
                     key = candidate;
                     break;

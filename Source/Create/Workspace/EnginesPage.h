@@ -22,7 +22,9 @@ namespace marivolute::create
 class EnginesPage
 {
 public:
-    EnginesPage (WorkspaceContext& contextToUse, LibraryFrame& frameToUse);
+    /** assets: the list of assets the profile's groups open on (the Assets
+        page's, read again by every refresh); it outlives the page. */
+    EnginesPage (WorkspaceContext& contextToUse, LibraryFrame& frameToUse, const std::vector<CreateAssetListItem>& assets);
     /** A running export goes on without the page: it is told to stop
         elsewhere, and its completion finds the page gone. */
     ~EnginesPage();
@@ -112,6 +114,7 @@ private:
 
     WorkspaceContext& context;
     LibraryFrame& frame;
+    const std::vector<CreateAssetListItem>& assetItems;
     // The view shown (the navigator's) and the surface painted on: both
     // outlive the page.
     WorkspaceView& view;

@@ -108,8 +108,8 @@ std::pair<juce::String, juce::String> CreateEnginePanel::getLibraryHeaderText (c
 {
     std::pair<juce::String, juce::String> text;
     if (view.page == assetsPage)
-        text = { "Assets", assetImports.isRunning() ? assetImports.getStatus()
-                                                    : juce::String ("Choose artwork for your engine, or Import your own.") };
+        text = { "Assets", assetsPageView.isAssetImportRunning() ? assetsPageView.getImportStatus()
+                                                                 : juce::String ("Choose artwork for your engine, or Import your own.") };
     else if (view.page == coresPage)
         text = { "Cores", "Explore sound algorithms. Duplicate a core to customize it." };
     else
@@ -221,7 +221,7 @@ PageHeaderLimits CreateEnginePanel::getPageHeaderLimits() const
     const auto& engineFilterButtons = enginesPageView.getFilterButtons();
     for (const auto* c : std::initializer_list<const juce::Component*> { &newEngineButton, &loadButton, &editButton,
                                                                          &exportButton, &duplicateButton, &deleteButton,
-                                                                         &moreActionsButton, &importAssetButton })
+                                                                         &moreActionsButton, &assetsPageView.getImportButton() })
         if (c->isVisible() && ! c->getBounds().isEmpty())
             limits.right = std::min (limits.right, c->getX() - 10);
     if (const auto back = frame.getBackButtonBounds(); ! back.isEmpty())
@@ -229,6 +229,7 @@ PageHeaderLimits CreateEnginePanel::getPageHeaderLimits() const
 
     // Below the title: the header row of filter chips, the open group's or
     // family's title and the page count, or the engine profile.
+    const auto& assetFilterButtons = assetsPageView.getFilterButtons();
     const bool chips = std::any_of (std::begin (engineFilterButtons), std::end (engineFilterButtons),
                                     [] (const juce::TextButton& b) { return b.isVisible() && ! b.getBounds().isEmpty(); })
                        || std::any_of (std::begin (assetFilterButtons), std::end (assetFilterButtons),
@@ -257,20 +258,11 @@ void CreateEnginePanel::layoutLibraryActions()
     const juce::ScopedValueSetter<bool> writing (syncing, true);
     auto& exportButton = enginesPageView.getExportButton();
     auto& engineFilterButtons = enginesPageView.getFilterButtons();
+    auto& importAssetButton = assetsPageView.getImportButton();
+    auto& assetFilterButtons = assetsPageView.getFilterButtons();
 
     // 1. Nothing of the setup shows on a library page.
-    for (auto* c : std::initializer_list<juce::Component*> { &nameEditor, &saveEngineButton, &canvasWidthEditor,
-                                                              &canvasHeightEditor, &applyCanvasButton, &descriptionEditor,
-                                                              &tagsEditor, &importCore1Button, &importCore2Button })
-        c->setVisible (false);
-    for (auto& b : canvasProfileButtons)
-        b.setVisible (false);
-    for (auto& b : stepChipButtons)
-        b.setVisible (false);
-    for (auto& b : coreCountButtons)
-        hideAndEmpty (b);
-    for (auto& b : assetGroupButtons)
-        hideAndEmpty (b);
+    setupPage.hideControls();
     setupPage.getSlotCoreChooser().hideSlotCoreControls();
 
     // 2. Owner filters.
@@ -281,14 +273,12 @@ void CreateEnginePanel::layoutLibraryActions()
         engineFilterButtons[i].setVisible (engineChips);
         engineFilterButtons[i].setAlpha (0.0f);
         engineFilterButtons[i].setToggleState (view.engineFilter == i, juce::dontSendNotification);
-        assetFilterButtons[i].setVisible (assetChips);
-        assetFilterButtons[i].setAlpha (0.0f);
-        assetFilterButtons[i].setToggleState (view.assetOwnerFilter == i, juce::dontSendNotification);
+        assetFilterButtons[(size_t) i].setVisible (assetChips);
+        assetFilterButtons[(size_t) i].setAlpha (0.0f);
+        assetFilterButtons[(size_t) i].setToggleState (view.assetOwnerFilter == i, juce::dontSendNotification);
     }
 
     // 3.
-    backStepButton.setVisible (false);
-    nextStepButton.setVisible (false);
     hideAndEmpty (moreActionsButton);
     moreActionsButton.setAlpha (0.0f);
 
@@ -461,7 +451,7 @@ void CreateEnginePanel::layoutLibraryActions()
     const int engineAvailable = ac > 0 ? content.getWidth() - 44 : 0;
     placeChips (engineFilterButtons, content.getX() + 22, engineAvailable, engineChips);
     const int assetShift = std::min (std::max (engineAvailable, 0), 118);
-    placeChips (assetFilterButtons, content.getX() + 22 + assetShift, engineAvailable - assetShift, assetChips);
+    placeChips (assetFilterButtons.data(), content.getX() + 22 + assetShift, engineAvailable - assetShift, assetChips);
 
     // 12. What the page cannot show goes into the actions menu.
     auto noPreviousArrow = frame.getActivePageArrowBounds (true).isEmpty();

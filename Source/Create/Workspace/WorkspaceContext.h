@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AssetImportWorker.h"
 #include "LibraryLists.h"
 #include "UserCoreCache.h"
 #include "WorkspaceMessageBoxes.h"
@@ -23,7 +22,7 @@ namespace marivolute::create
 
     The session's notice is synchronous, so a session call made here returns
     only after the panel has refreshed: across such a call nothing holds a
-    pointer or reference into a page's list, assetItems or userCores (copy,
+    pointer or reference into a page's list or userCores (copy,
     then find by id). Members are declared in the order the panel built them:
     construction order is the order children were added, which sets the hit
     order, and repaintOnStateChange comes before the buttons so that it
@@ -57,31 +56,11 @@ struct WorkspaceContext
 
     // Child controls, in the order of construction; their captions, handlers
     // and placement come with the controls of each page.
-    juce::TextEditor nameEditor, descriptionEditor, tagsEditor;
-    juce::TextButton saveEngineButton, newEngineButton, loadButton, editButton, duplicateButton,
+    juce::TextButton newEngineButton, loadButton, editButton, duplicateButton,
         deleteButton, moreActionsButton;
-    juce::TextButton assetFilterButtons[3];
-    juce::TextButton importAssetButton, backStepButton, nextStepButton;
-    juce::TextButton stepChipButtons[4], reviewFixButtons[6], coreCountButtons[2];
-    /** The review key each fix button opens now; empty while it is hidden. */
-    juce::String reviewFixKeys[6];
-    juce::TextButton canvasProfileButtons[6], assetGroupButtons[6];
-    juce::TextEditor canvasWidthEditor, canvasHeightEditor;
-    juce::TextButton applyCanvasButton, importCore1Button, importCore2Button;
-
-    // What the pages are drawn from, replaced by every refresh.
-    std::vector<CreateAssetListItem> assetItems;
 
     std::unique_ptr<juce::FileChooser> fileChooser;
 
-    /** Decodes and stores the pictures of the asset and core panel imports;
-        while it runs the import buttons are disabled and the Assets header
-        and the panel card show its status. Going away never waits for it. */
-    AssetImportWorker assetImports;
-
-    std::unique_ptr<juce::AlertWindow> assetImportWindow;
-    std::unique_ptr<juce::Component> assetImportForm;
-    std::unique_ptr<juce::AlertWindow> renameAssetDialog, moveAssetDialog, deleteAssetDialog;
     WorkspaceMessageBoxes boxes { surface };
 
     /** The view shown (page, selections, setup step and slot choices), its
@@ -91,11 +70,6 @@ struct WorkspaceContext
 
     /** The user core recipes, reloaded by every refresh, and the selected one. */
     UserCoreCache userCores { *session, view };
-
-    // Setup state outside the view history.
-    bool coreCountChosen = false;
-    bool canvasChosen = false;
-    juce::Uuid lastDraftId = juce::Uuid::null();
 
     // Asset cards paint factory art as previews made on workers: each
     // arrival paints the page again.

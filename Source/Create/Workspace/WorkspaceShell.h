@@ -38,12 +38,8 @@ public:
 
     //==============================================================================
     // Other pages' verbs (see each page)
-    virtual void ensureSelectedAssetVisible (bool clearFilterWhenHidden) = 0;
     virtual void createUserCoreFromFactoryCore() = 0;
     virtual void setDetailScroll (int scroll) = 0;
     virtual void paintCoreDetail (juce::Graphics& g) = 0;
-    virtual void setSetupStep (int step) = 0;
-    virtual void auditionCoreOfSetupPage() = 0;
-    virtual void updatePanelSetupButtons() = 0;
 };
 } // namespace marivolute::create

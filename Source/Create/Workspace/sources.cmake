@@ -24,6 +24,7 @@ set(ROOM_SOURCES
   CreateEnginePanelPointer.cpp
   CreateEnginePanelTour.cpp
   DraftSetupPage.cpp
+  DraftSetupPageControls.cpp
   DraftSetupPagePainting.cpp
   EngineProfileLayout.cpp
   EngineProfilePainting.cpp

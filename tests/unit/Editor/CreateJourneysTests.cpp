@@ -219,9 +219,10 @@ protected:
     void nextUntilStep (CreateEnginePanel& panel, int step)
     {
         auto& context = panel.getContext();
+        auto& setup = panel.getSetupPage().getControls();
         for (int i = 0; i < 8 && context.view.setupStep < step; ++i)
-            press (context.nextStepButton);
-        ASSERT_EQ (context.view.setupStep, step) << context.nextStepButton.getTooltip();
+            press (setup.nextStepButton);
+        ASSERT_EQ (context.view.setupStep, step) << setup.nextStepButton.getTooltip();
     }
 
     /** A new engine from a photo, by the walk's clicks: Two Cores, their
@@ -231,13 +232,14 @@ protected:
     {
         using namespace marivolute::create;
         auto& context = panel.getContext();
+        auto& setup = panel.getSetupPage().getControls();
         auto& session = *editor->getCreateSession();
         editor->onLibraryEngines();
         uitest::pumpPending();
         press (context.newEngineButton);
         ASSERT_NE (session.getActiveDraft(), nullptr);
         session.setDraftName (name);
-        press (context.coreCountButtons[1]);
+        press (setup.coreCountButtons[1]);
         for (int slot = 0; slot < 2; ++slot)
         {
             auto& recipes = panel.getSetupPage().getSlotCoreChooser().getControls (slot).menu;
@@ -245,13 +247,13 @@ protected:
             recipes.setSelectedItemIndex (1, juce::sendNotificationSync); // a choice from its dropdown
             uitest::pumpPending();
         }
-        press (context.nextStepButton);
+        press (setup.nextStepButton);
         ASSERT_EQ (context.view.setupSubStep, choosePanelSize);
         for (int i = 0; i < canvasProfileCount; ++i)
             if (getCanvasProfile (i)->width == 1200 && getCanvasProfile (i)->height == 900)
-                press (context.canvasProfileButtons[i]);
+                press (setup.canvasProfileButtons[i]);
         ASSERT_EQ (session.getActiveDraft()->visual.canvas_width, 1200);
-        press (context.nextStepButton);
+        press (setup.nextStepButton);
         ASSERT_EQ (context.view.setupSubStep, importPanelArt);
 
         // The chooser answers with the photo; the walk offers a fit, and Fit takes it.
@@ -264,14 +266,14 @@ protected:
                                                done (photo);
                                            });
         // Both cores' panels: the walk goes from the first to the second.
-        for (auto* import : { &context.importCore1Button, &context.importCore2Button })
+        for (auto* import : { &setup.importCore1Button, &setup.importCore2Button })
         {
-            const bool last = import == &context.importCore2Button;
+            const bool last = import == &setup.importCore2Button;
             press (*import);
             EXPECT_TRUE (patterns.contains ("*.jpg")) << patterns;
             ASSERT_TRUE (uitest::pumpUntil ([&] { return context.boxes.getCurrentBox() != nullptr; }, 20000));
             answerBox (panel, "Fit");
-            ASSERT_TRUE (uitest::pumpUntil ([&] { return ! context.assetImports.isRunning()
+            ASSERT_TRUE (uitest::pumpUntil ([&] { return ! panel.getAssetsPage().isAssetImportRunning()
                                                          && (last ? context.view.setupStep == 1 : context.view.setupSubStep == importCore2Art); },
                                             20000))
                 << (context.boxes.getCurrentBox() != nullptr ? context.boxes.getCurrentBox()->getDescription() : juce::String());
@@ -279,7 +281,7 @@ protected:
         }
 
         nextUntilStep (panel, 3);
-        press (context.saveEngineButton);
+        press (setup.saveEngineButton);
         ASSERT_FALSE (session.hasUnsavedChanges()) << (context.boxes.getCurrentBox() != nullptr ? context.boxes.getCurrentBox()->getDescription() : juce::String());
     }
 
@@ -339,7 +341,7 @@ TEST_P (CreateJourneys, EveryOfferedCanvasIsSavableAndTheReviewSaysWhenThePanelI
         if (profile.custom)
             continue;
         SCOPED_TRACE (profile.label);
-        panel.getContext().canvasProfileButtons[i].triggerClick();
+        panel.getSetupPage().getControls().canvasProfileButtons[i].triggerClick();
         uitest::pumpPending();
         ASSERT_EQ (session.getActiveDraft()->visual.canvas_width, profile.width);
 
@@ -364,16 +366,17 @@ TEST_P (CreateJourneys, ADraftSetAsideForTheLibraryComesBackWithEveryChoiceMade)
     auto& panel = openLibrary();
     auto& session = *editor->getCreateSession();
     auto& context = panel.getContext();
+    auto& setup = panel.getSetupPage().getControls();
     session.newEngineDraft();
     uitest::pumpPending();
 
     // Two Cores, both cores, Next to the size, 4:3: the walk is on the
     // size page with Next open.
-    context.coreCountButtons[1].triggerClick();
+    setup.coreCountButtons[1].triggerClick();
     uitest::pumpPending();
     for (int slot = 0; slot < 2; ++slot)
         panel.getSetupPage().getSlotCoreChooser().applySlotCoreChoice (slot, 100 + session.getLaneCore (slot));
-    context.nextStepButton.triggerClick();
+    setup.nextStepButton.triggerClick();
     uitest::pumpPending();
     ASSERT_EQ (context.view.setupSubStep, marivolute::create::choosePanelSize);
     int classic = -1;
@@ -381,9 +384,9 @@ TEST_P (CreateJourneys, ADraftSetAsideForTheLibraryComesBackWithEveryChoiceMade)
         if (marivolute::create::getCanvasProfile (i)->width == 1200)
             classic = i;
     ASSERT_GE (classic, 0);
-    context.canvasProfileButtons[classic].triggerClick();
+    setup.canvasProfileButtons[classic].triggerClick();
     uitest::pumpPending();
-    ASSERT_TRUE (context.nextStepButton.isEnabled());
+    ASSERT_TRUE (setup.nextStepButton.isEnabled());
     const auto before = context.view;
 
     struct Visit { const char* what; std::function<void()> go; };
@@ -408,9 +411,9 @@ TEST_P (CreateJourneys, ADraftSetAsideForTheLibraryComesBackWithEveryChoiceMade)
         EXPECT_EQ (context.view.setupStep, before.setupStep);
         EXPECT_EQ (context.view.setupSubStep, before.setupSubStep);
         EXPECT_TRUE (context.view.slotCoreChosen[0] && context.view.slotCoreChosen[1]);
-        EXPECT_TRUE (context.coreCountChosen);
-        EXPECT_TRUE (context.canvasChosen);
-        EXPECT_TRUE (context.nextStepButton.isEnabled()) << context.nextStepButton.getTooltip();
+        EXPECT_TRUE (panel.getSetupPage().getFlags().coreCountChosen);
+        EXPECT_TRUE (panel.getSetupPage().getFlags().canvasChosen);
+        EXPECT_TRUE (setup.nextStepButton.isEnabled()) << setup.nextStepButton.getTooltip();
         EXPECT_TRUE (panel.getFrame().getBackButtonBounds().isEmpty()) << "nothing left to go back to";
     }
 }
@@ -503,7 +506,7 @@ TEST_P (CreateJourneys, TheTourMovesOnOnceTheCoreCountIsPickedAndAsksOnlyForItsO
         EXPECT_EQ (tour.getCurrentIndex(), countStep) << "moved on with nothing picked";
 
         // The pick, by a click on its card through the tour's dimming.
-        press (panel.getContext().coreCountButtons[pick]);
+        press (panel.getSetupPage().getControls().coreCountButtons[pick]);
         EXPECT_EQ (session.getActiveDraft() != nullptr && marivolute::create::isOneCoreDraft (*session.getActiveDraft()),
                    pick == 0);
         EXPECT_EQ (tour.getCurrentIndex(), countStep) << "the tour waits for Next";
@@ -678,6 +681,7 @@ TEST_P (CreateJourneys, ADuplicatedEngineWalksToItsSaveAndPlaysAsTheUsersOwn)
     auto& panel = openLibrary();
     auto& session = *editor->getCreateSession();
     auto& context = panel.getContext();
+    auto& setup = panel.getSetupPage().getControls();
     auto* library = processor->getCustomEngineManager();
     editor->onLibraryEngines();
     uitest::pumpPending();
@@ -695,7 +699,7 @@ TEST_P (CreateJourneys, ADuplicatedEngineWalksToItsSaveAndPlaysAsTheUsersOwn)
     EXPECT_EQ (name, original->name + " Copy");
 
     nextUntilStep (panel, 3);
-    press (context.saveEngineButton);
+    press (setup.saveEngineButton);
     ASSERT_FALSE (session.hasUnsavedChanges())
         << (context.boxes.getCurrentBox() != nullptr ? context.boxes.getCurrentBox()->getDescription() : juce::String());
     const auto* copy = library->findEngine (processor->getCustomEngineId());

@@ -72,23 +72,21 @@ TEST_F (LargeLibraryEditor, CreateOpensAndSwitchesPagesWithoutRereadingTheLibrar
         if (dock == nullptr)
             return false;
         auto& panel = dock->getEnginePanel();
-        const auto& context = panel.getContext();
         return panel.getEnginesPage().getItems().size() == 5u + (size_t) librarySize.engines
-            && context.assetItems.size() >= (size_t) librarySize.pictures
-            && dock->getEnginePanel().getUserCores().size() == (size_t) librarySize.cores;
+            && panel.getAssetsPage().getItems().size() >= (size_t) librarySize.pictures
+            && panel.getUserCores().size() == (size_t) librarySize.cores;
     };
 
     runCounted ([&e] { e.toggleCreate(); }, everythingListed);
     ASSERT_TRUE (e.isCreateOpen());
     {
         auto& panel = e.getCreateDock()->getEnginePanel();
-        const auto& context = panel.getContext();
         ASSERT_EQ (panel.getEnginesPage().getItems().size(), 5u + (size_t) librarySize.engines);
         // Every stored picture, and the engines' uses of them.
-        ASSERT_GE (context.assetItems.size(), (size_t) librarySize.pictures);
-        ASSERT_EQ (e.getCreateDock()->getEnginePanel().getUserCores().size(), (size_t) librarySize.cores);
+        ASSERT_GE (panel.getAssetsPage().getItems().size(), (size_t) librarySize.pictures);
+        ASSERT_EQ (panel.getUserCores().size(), (size_t) librarySize.cores);
     }
-    for (const auto& row : e.getCreateDock()->getEnginePanel().getContext().assetItems)
+    for (const auto& row : e.getCreateDock()->getEnginePanel().getAssetsPage().getItems())
         ASSERT_FALSE (row.missing) << row.asset.name;
 
     // Each switch looks at the folders' stamps and reads nothing else of

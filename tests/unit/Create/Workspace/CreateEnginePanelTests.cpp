@@ -1,6 +1,8 @@
 #include "Create/Look/CreateStyle.h"
 #include "Create/Workspace/CreateEnginePanel.h"
 #include "Create/Workspace/EnginePanelFixture.h"
+#include "Create/Workspace/WorkspaceControls.h"
+#include "Assets/AssetLibraryModel.h"
 #include "Assets/UserAssetStore.h"
 #include "Engines/AssetSets.h"
 #include "ImageFixtures.h"
@@ -14,15 +16,19 @@ namespace marivolute::create
 /** Reads and sets the panel's state where no public operation reaches it. */
 struct CreateEnginePanelTestAccess
 {
-    CreateEnginePanelTestAccess (CreateEnginePanel& panel) : p (panel.getContext()), engines (panel.getEnginesPage()) {}
+    CreateEnginePanelTestAccess (CreateEnginePanel& panel)
+        : p (panel.getContext()), engines (panel.getEnginesPage()), setup (panel.getSetupPage())
+    {
+    }
     WorkspaceContext& p;
     EnginesPage& engines;
+    DraftSetupPage& setup;
     int& setupStep() { return p.view.setupStep; }
     int& setupSubStep() { return p.view.setupSubStep; }
-    bool& coreCountChosen() { return p.coreCountChosen; }
-    bool& canvasChosen() { return p.canvasChosen; }
+    bool& coreCountChosen() { return setup.getFlags().coreCountChosen; }
+    bool& canvasChosen() { return setup.getFlags().canvasChosen; }
     bool* slotCoreChosen() { return p.view.slotCoreChosen; }
-    juce::Uuid& lastDraftId() { return p.lastDraftId; }
+    juce::Uuid& lastDraftId() { return setup.getFlags().lastDraftId; }
     int& page() { return p.view.page; }
     int& assetCategory() { return p.view.assetCategory; }
     int& assetOwnerFilter() { return p.view.assetOwnerFilter; }
@@ -34,10 +40,9 @@ struct CreateEnginePanelTestAccess
     uint8_t& factoryCoreId() { return p.view.factoryCoreId; }
     std::vector<WorkspaceViewState>& history() { return p.navigator.history; }
     const std::vector<CreateEngineListItem>& engineItems() { return engines.getItems(); }
-    const std::vector<CreateAssetListItem>& assetItems() { return p.assetItems; }
-    juce::TextEditor& nameEditor() { return p.nameEditor; }
-    juce::TextEditor& descriptionEditor() { return p.descriptionEditor; }
-    juce::TextButton& reviewFixButton (int i) { return p.reviewFixButtons[i]; }
+    juce::TextEditor& nameEditor() { return setup.getControls().nameEditor; }
+    juce::TextEditor& descriptionEditor() { return setup.getControls().descriptionEditor; }
+    juce::TextButton& reviewFixButton (int i) { return setup.getControls().reviewFixButtons[i]; }
     const juce::String& slideGridId() { return p.navigator.slideGridId; }
 };
 } // namespace marivolute::create
@@ -218,6 +223,57 @@ TEST_F (CreateEnginePanelTest, HiddenSelectionReleasesTheOwnerFilterOnlyWhenAske
     panel->getAssetsPage().ensureSelectedAssetVisible (true);
     EXPECT_EQ (s.assetOwnerFilter(), ownerAll);
     EXPECT_EQ (s.assetPage(), 0) << "paged to the user asset, the group's first item";
+}
+
+TEST_F (CreateEnginePanelTest, ChildControlsKeepTheOrderThatDecidesWhichTakesAClick)
+{
+    // The children overlap (transparent hit areas over painted faces), so
+    // the order the panel adds them in decides which one a click lands on,
+    // whichever page owns the control. Read off a panel never laid out:
+    // layout brings a few to the front.
+    CreateEnginePanel fresh (*session, makeCoreDetailView);
+    juce::StringArray order;
+    for (auto* child : fresh.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            order.add (button->getButtonText());
+        else
+            order.add (dynamic_cast<juce::ComboBox*> (child) != nullptr ? "[box]" : "[editor]");
+    }
+
+    juce::StringArray expected { "[editor]", "[editor]", "[editor]", "New Engine", "Load", "Edit", "Duplicate", "Export",
+                                 "Delete", "More actions", "Import Asset", "Back", "Next", "All", "All", "Yours", "Yours",
+                                 "Factory", "Factory", "Apply", "[editor]", "[editor]", "Import Core 1", "Import Core 2" };
+    for (int i = 0; i < canvasProfileCount; ++i)
+        expected.add (getCanvasProfile (i)->label);
+    for (const int group : marivolute::assetRoleGroupDisplayOrder)
+        expected.add (marivolute::assetRoleGroups[(size_t) group].title);
+    expected.addArray (juce::StringArray { "Setup", "Visuals", "Details", "Review", "Fix", "Fix", "Fix", "Fix", "Fix", "Fix" });
+    for (int slot = 0; slot < 2; ++slot)
+        expected.addArray (juce::StringArray { slot == 0 ? "One Core" : "Two Cores", slot == 0 ? "Core 1" : "Core 2", "[box]",
+                                               "Preview", "Inspect", "Modify" });
+    expected.addArray (juce::StringArray { "Previous page", "Next page", "Save Engine" });
+    EXPECT_EQ (order.joinIntoString (" | "), expected.joinIntoString (" | "));
+}
+
+TEST_F (CreateEnginePanelTest, TheAssetsPagesControlsLeaveWithTheLibrary)
+{
+    // Left visible (if transparent) over the draft's setup, they would take
+    // its clicks.
+    panel->showAssetsPage();
+    panel->getAssetsPage().openAssetCategory (1);
+    auto& assets = panel->getAssetsPage();
+    ASSERT_TRUE (assets.getImportButton().isVisible());
+    ASSERT_TRUE (assets.getFilterButtons()[0].isVisible() && ! assets.getFilterButtons()[0].getBounds().isEmpty());
+
+    session->newEngineDraft();
+    ASSERT_FALSE (panel->isHomeMode());
+    EXPECT_FALSE (assets.getImportButton().isVisible());
+    for (auto& chip : assets.getFilterButtons())
+    {
+        EXPECT_FALSE (chip.isVisible());
+        EXPECT_TRUE (chip.getBounds().isEmpty());
+    }
 }
 
 TEST_F (CreateEnginePanelTest, LibraryPagesLeaveOneDraftReturnEntryForASuspendedDraft)

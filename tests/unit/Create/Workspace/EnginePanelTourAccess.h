@@ -9,15 +9,16 @@ namespace marivolute::create
 struct CreateEnginePanelTourAccess
 {
     CreateEnginePanelTourAccess (CreateEnginePanel& panel)
-        : p (panel.getContext()), slots (panel.getSetupPage().getSlotCoreChooser())
+        : p (panel.getContext()), setup (panel.getSetupPage()), slots (panel.getSetupPage().getSlotCoreChooser())
     {
     }
     WorkspaceContext& p;
+    DraftSetupPage& setup;
     SlotCoreChooser& slots;
     int& page() { return p.view.page; }
     int& setupStep() { return p.view.setupStep; }
     int& setupSubStep() { return p.view.setupSubStep; }
-    bool& canvasChosen() { return p.canvasChosen; }
+    bool& canvasChosen() { return setup.getFlags().canvasChosen; }
     bool* slotCoreChosen() { return p.view.slotCoreChosen; }
     int& coreFamily() { return p.view.coreFamily; }
     int& corePage() { return p.view.corePage; }
@@ -27,13 +28,13 @@ struct CreateEnginePanelTourAccess
     juce::TextButton& editButton() { return p.editButton; }
     juce::TextButton& loadButton() { return p.loadButton; }
     juce::TextButton& moreActionsButton() { return p.moreActionsButton; }
-    juce::TextButton& saveEngineButton() { return p.saveEngineButton; }
-    juce::TextButton& stepTab (int i) { return p.stepChipButtons[i]; }
-    juce::TextButton& coreCountButton (int i) { return p.coreCountButtons[i]; }
-    juce::TextButton& canvasButton (int i) { return p.canvasProfileButtons[i]; }
-    juce::TextButton& importCore2Button() { return p.importCore2Button; }
+    juce::TextButton& saveEngineButton() { return setup.getControls().saveEngineButton; }
+    juce::TextButton& stepTab (int i) { return setup.getControls().stepChipButtons[i]; }
+    juce::TextButton& coreCountButton (int i) { return setup.getControls().coreCountButtons[i]; }
+    juce::TextButton& canvasButton (int i) { return setup.getControls().canvasProfileButtons[i]; }
+    juce::TextButton& importCore2Button() { return setup.getControls().importCore2Button; }
     juce::ComboBox& slotRecipeBox (int i) { return slots.getControls (i).menu; }
     juce::TextButton& slotModifyButton (int i) { return slots.getControls (i).modify; }
-    juce::TextEditor& tagsEditor() { return p.tagsEditor; }
+    juce::TextEditor& tagsEditor() { return setup.getControls().tagsEditor; }
 };
 } // namespace marivolute::create

@@ -16,11 +16,12 @@ namespace marivolute::create
 struct WorkspacePagesTestAccess
 {
     WorkspacePagesTestAccess (CreateEnginePanel& panel)
-        : p (panel.getContext()), engines (panel.getEnginesPage()), navigator (panel.getNavigator())
+        : p (panel.getContext()), engines (panel.getEnginesPage()), assets (panel.getAssetsPage()), navigator (panel.getNavigator())
     {
     }
     WorkspaceContext& p;
     EnginesPage& engines;
+    AssetsPage& assets;
     WorkspaceNavigator& navigator;
     int& page() { return p.view.page; }
     int& engineFilter() { return p.view.engineFilter; }
@@ -45,10 +46,10 @@ struct WorkspacePagesTestAccess
     {
         const juce::String n (name);
         return n == "new" ? p.newEngineButton : n == "load" ? p.loadButton : n == "edit" ? p.editButton
-             : n == "more" ? p.moreActionsButton : n == "import" ? p.importAssetButton : engines.getExportButton();
+             : n == "more" ? p.moreActionsButton : n == "import" ? assets.getImportButton() : engines.getExportButton();
     }
     juce::TextButton& engineChip (int i) { return engines.getFilterButtons()[i]; }
-    juce::TextButton& assetChip (int i) { return p.assetFilterButtons[i]; }
+    juce::TextButton& assetChip (int i) { return assets.getFilterButtons()[(size_t) i]; }
 };
 } // namespace marivolute::create
 

@@ -10,25 +10,26 @@ namespace marivolute::create
 /** The setup controls the tests look at. */
 struct SetupPagesTestAccess
 {
-    SetupPagesTestAccess (CreateEnginePanel& panel) : p (panel.getContext()) {}
+    SetupPagesTestAccess (CreateEnginePanel& panel) : p (panel.getContext()), c (panel.getSetupPage().getControls()) {}
     WorkspaceContext& p;
+    DraftSetupPage::Controls& c;
     int& step() { return p.view.setupStep; }
     int& subStep() { return p.view.setupSubStep; }
-    juce::TextButton& fix (int i) { return p.reviewFixButtons[i]; }
-    juce::TextButton& chip (int i) { return p.stepChipButtons[i]; }
-    juce::TextButton& group (int position) { return p.assetGroupButtons[position]; }
-    juce::TextButton& coreCount (int i) { return p.coreCountButtons[i]; }
-    juce::TextButton& canvas (int i) { return p.canvasProfileButtons[i]; }
-    juce::TextButton& import1() { return p.importCore1Button; }
-    juce::TextButton& import2() { return p.importCore2Button; }
-    juce::TextButton& save() { return p.saveEngineButton; }
-    juce::TextButton& next() { return p.nextStepButton; }
-    juce::TextButton& back() { return p.backStepButton; }
+    juce::TextButton& fix (int i) { return c.reviewFixButtons[i]; }
+    juce::TextButton& chip (int i) { return c.stepChipButtons[i]; }
+    juce::TextButton& group (int position) { return c.assetGroupButtons[position]; }
+    juce::TextButton& coreCount (int i) { return c.coreCountButtons[i]; }
+    juce::TextButton& canvas (int i) { return c.canvasProfileButtons[i]; }
+    juce::TextButton& import1() { return c.importCore1Button; }
+    juce::TextButton& import2() { return c.importCore2Button; }
+    juce::TextButton& save() { return c.saveEngineButton; }
+    juce::TextButton& next() { return c.nextStepButton; }
+    juce::TextButton& back() { return c.backStepButton; }
     juce::TextButton& newEngine() { return p.newEngineButton; }
-    juce::TextEditor& name() { return p.nameEditor; }
-    juce::TextEditor& description() { return p.descriptionEditor; }
-    juce::TextEditor& tags() { return p.tagsEditor; }
-    juce::TextEditor& canvasWidth() { return p.canvasWidthEditor; }
+    juce::TextEditor& name() { return c.nameEditor; }
+    juce::TextEditor& description() { return c.descriptionEditor; }
+    juce::TextEditor& tags() { return c.tagsEditor; }
+    juce::TextEditor& canvasWidth() { return c.canvasWidthEditor; }
 };
 } // namespace marivolute::create
 
@@ -145,6 +146,25 @@ TEST_F (SetupPagesTest, ABlankDraftWalksFromSetupToReviewAndSavesOnlyWithoutBloc
             fixShown = fixShown || (s.fix (i).isVisible() && s.fix (i).getButtonText() == "Fix");
         EXPECT_EQ (fixShown, blocked);
     }
+}
+
+TEST_F (SetupPagesTest, TheSetupControlsLeaveWithTheDraft)
+{
+    // Left visible (if transparent) over a library page, they would take its clicks.
+    auto s = pages();
+    session->openLibraryEngineAsDraft (makeUserEngine ("Reviewed"));
+    ASSERT_EQ (s.step(), 3);
+    ASSERT_TRUE (visibleControls (s).contains ("save"));
+    ASSERT_TRUE (s.chip (3).isVisible());
+
+    session->suspendActiveDraft();
+    panel->showEnginesPage();
+    ASSERT_TRUE (panel->isHomeMode());
+    EXPECT_EQ (visibleControls (s), "");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE (s.chip (i).isVisible());
+    for (auto* control : std::initializer_list<juce::Component*> { &s.back(), &s.tags(), &s.canvasWidth() })
+        EXPECT_FALSE (control->isVisible());
 }
 
 TEST_F (SetupPagesTest, StepChipTooltipsFollowTheSubStep)

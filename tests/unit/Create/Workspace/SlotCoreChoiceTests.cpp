@@ -14,10 +14,12 @@ namespace marivolute::create
 struct SlotCoreChoiceTestAccess
 {
     SlotCoreChoiceTestAccess (CreateEnginePanel& panel)
-        : p (panel.getContext()), navigator (panel.getNavigator()), chooser (panel.getSetupPage().getSlotCoreChooser())
+        : p (panel.getContext()), setup (panel.getSetupPage()), navigator (panel.getNavigator()),
+          chooser (panel.getSetupPage().getSlotCoreChooser())
     {
     }
     WorkspaceContext& p;
+    DraftSetupPage& setup;
     WorkspaceNavigator& navigator;
     SlotCoreChooser& chooser;
     int& setupStep() { return p.view.setupStep; }
@@ -36,7 +38,7 @@ struct SlotCoreChoiceTestAccess
     juce::TextButton& preview (int s) { return chooser.getControls (s).preview; }
     juce::TextButton& inspect (int s) { return chooser.getControls (s).inspect; }
     juce::TextButton& modify (int s) { return chooser.getControls (s).modify; }
-    juce::TextButton& nextStep() { return p.nextStepButton; }
+    juce::TextButton& nextStep() { return setup.getControls().nextStepButton; }
 };
 } // namespace marivolute::create
 

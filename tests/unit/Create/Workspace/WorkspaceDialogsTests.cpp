@@ -587,8 +587,8 @@ TEST_F (WorkspacePanelTest, PicturesAreReadOffTheMessageThreadOneImportAtATime)
         EXPECT_EQ (s.importWindow(), nullptr);
         marivolute::EngineAssetRef single;
         single.role = "library_asset";
-        WorkspaceDialogs::importChosenAssetFile (
-            panel->getContext(), imagefixtures::write (folders.home().getChildFile ("second.png"), imagefixtures::png (8, 8)), single);
+        panel->getAssetsPage().importChosenAssetFile (
+            imagefixtures::write (folders.home().getChildFile ("second.png"), imagefixtures::png (8, 8)), single);
 
         worker.release.signal();
         ASSERT_TRUE (waitForAssetWork());
@@ -718,7 +718,7 @@ TEST_F (WorkspacePanelTest, FourPanelsClosedInTurnDuringImportsDecodeOnePictureA
         marivolute::EngineAssetRef ref;
         ref.role = "library_asset";
         ref.layout = "single";
-        WorkspaceDialogs::importChosenAssetFile (panels.back()->getContext(), photo, ref);
+        panels.back()->getAssetsPage().importChosenAssetFile (photo, ref);
         ASSERT_TRUE (panels.back()->getAssetsPage().isAssetImportRunning());
     }
     ASSERT_TRUE (paced.waitForPieces (marivolute::PicturePiece::decode, 1));

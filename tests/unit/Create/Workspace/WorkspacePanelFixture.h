@@ -19,8 +19,8 @@ struct WorkspaceControlsTestAccess
     int& page() { return p.view.page; }
     int& setupStep() { return p.view.setupStep; }
     int& setupSubStep() { return p.view.setupSubStep; }
-    bool& canvasChosen() { return p.canvasChosen; }
-    bool& coreCountChosen() { return p.coreCountChosen; }
+    bool& canvasChosen() { return panel.getSetupPage().getFlags().canvasChosen; }
+    bool& coreCountChosen() { return panel.getSetupPage().getFlags().coreCountChosen; }
     bool* slotCoreChosen() { return p.view.slotCoreChosen; }
     int& assetCategory() { return p.view.assetCategory; }
     int& assetOwnerFilter() { return p.view.assetOwnerFilter; }
@@ -30,29 +30,29 @@ struct WorkspaceControlsTestAccess
     juce::String& selectedAssetKey() { return p.view.selectedAssetKey; }
     juce::Uuid& selectedEngineId() { return p.view.selectedEngineId; }
     std::vector<WorkspaceViewState>& history() { return p.navigator.history; }
-    juce::AlertWindow* importWindow() { return p.assetImportWindow.get(); }
-    juce::Component* importForm() { return p.assetImportForm.get(); }
-    juce::AlertWindow* moveDialog() { return p.moveAssetDialog.get(); }
-    juce::AlertWindow* renameDialog() { return p.renameAssetDialog.get(); }
-    juce::AlertWindow* deleteDialog() { return p.deleteAssetDialog.get(); }
-    juce::TextEditor& nameEditor() { return p.nameEditor; }
-    juce::TextEditor& descriptionEditor() { return p.descriptionEditor; }
-    juce::TextEditor& tagsEditor() { return p.tagsEditor; }
-    juce::TextEditor& canvasWidthEditor() { return p.canvasWidthEditor; }
-    juce::TextEditor& canvasHeightEditor() { return p.canvasHeightEditor; }
-    juce::TextButton& saveEngineButton() { return p.saveEngineButton; }
-    juce::TextButton& nextStepButton() { return p.nextStepButton; }
-    juce::TextButton& backStepButton() { return p.backStepButton; }
-    juce::TextButton& importCore1Button() { return p.importCore1Button; }
-    juce::TextButton& importCore2Button() { return p.importCore2Button; }
-    juce::TextButton& canvasProfileButton (int i) { return p.canvasProfileButtons[i]; }
+    juce::AlertWindow* importWindow() { return panel.getAssetsPage().getImportWindow(); }
+    juce::Component* importForm() { return panel.getAssetsPage().getImportForm(); }
+    juce::AlertWindow* moveDialog() { return panel.getAssetsPage().getMoveDialog(); }
+    juce::AlertWindow* renameDialog() { return panel.getAssetsPage().getRenameDialog(); }
+    juce::AlertWindow* deleteDialog() { return panel.getAssetsPage().getDeleteDialog(); }
+    juce::TextEditor& nameEditor() { return panel.getSetupPage().getControls().nameEditor; }
+    juce::TextEditor& descriptionEditor() { return panel.getSetupPage().getControls().descriptionEditor; }
+    juce::TextEditor& tagsEditor() { return panel.getSetupPage().getControls().tagsEditor; }
+    juce::TextEditor& canvasWidthEditor() { return panel.getSetupPage().getControls().canvasWidthEditor; }
+    juce::TextEditor& canvasHeightEditor() { return panel.getSetupPage().getControls().canvasHeightEditor; }
+    juce::TextButton& saveEngineButton() { return panel.getSetupPage().getControls().saveEngineButton; }
+    juce::TextButton& nextStepButton() { return panel.getSetupPage().getControls().nextStepButton; }
+    juce::TextButton& backStepButton() { return panel.getSetupPage().getControls().backStepButton; }
+    juce::TextButton& importCore1Button() { return panel.getSetupPage().getControls().importCore1Button; }
+    juce::TextButton& importCore2Button() { return panel.getSetupPage().getControls().importCore2Button; }
+    juce::TextButton& canvasProfileButton (int i) { return panel.getSetupPage().getControls().canvasProfileButtons[i]; }
     juce::TextButton& loadButton() { return p.loadButton; }
     juce::TextButton& editButton() { return p.editButton; }
     juce::TextButton& duplicateButton() { return p.duplicateButton; }
     juce::TextButton& deleteButton() { return p.deleteButton; }
     juce::TextButton& exportButton() { return panel.getEnginesPage().getExportButton(); }
     juce::TextButton& moreActionsButton() { return p.moreActionsButton; }
-    juce::TextButton& importAssetButton() { return p.importAssetButton; }
+    juce::TextButton& importAssetButton() { return panel.getAssetsPage().getImportButton(); }
     juce::String libraryHeaderBlurb() { return panel.getLibraryHeaderText ({}).second; }
 };
 } // namespace marivolute::create
