@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -528,12 +529,19 @@ void MarivoluteAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, bo
     // also when it held the control before.
     const auto self = juce::Thread::getCurrentThreadId();
     audioThread.store (self, std::memory_order_relaxed);
-    // A bounce may wait for the control: an engine or quality the host
-    // changed before this block plays from it, not from whenever the timer
-    // next runs. Live, the audio thread never waits, and the change lands
-    // at the timer's next tick.
-    if (isNonRealtime() && (ledger.isEngineChangePending() || hqRequested.load()))
-        const ControlScope settleFirst (*this);
+    // A bounce may wait: an engine or quality the host changed before this
+    // block plays from it, not from whenever the timer next runs. Pending,
+    // the change is settled here; taken off the ledger by the holder of the
+    // control a moment ago, it is waited for until its switch is published.
+    // Live, the audio thread never waits, and the change lands at the
+    // timer's next tick.
+    if (isNonRealtime())
+    {
+        if (ledger.isEngineChangePending() || hqRequested.load())
+            const ControlScope settleFirst (*this);
+        while (settlesUnderWay.load() > 0)
+            std::this_thread::yield();
+    }
     controlThreads.forget (self);
     const juce::ScopedValueSetter<bool> inside (insideProcessBlock, true);
 

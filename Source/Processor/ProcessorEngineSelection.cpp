@@ -203,6 +203,7 @@ void MarivoluteAudioProcessor::onOwnChange (const HostParamRow& row, float newVa
                 // A change another thread recorded before this one is
                 // settled by it: this change's profile goes to every value
                 // written until now.
+                const SettleUnderWay settling (settlesUnderWay);
                 auto change = ledger.takeEngineChange();
                 change.at = ledger.now();
                 switchEngine (e, change, faceplateChoice);
@@ -245,6 +246,7 @@ void MarivoluteAudioProcessor::settleRequests()
     if (isBusy())
         return;
 
+    const SettleUnderWay settling (settlesUnderWay);
     const auto change = ledger.takeEngineChange();
     const bool engineAsked = change.at != 0;
     const bool hqAsked = hqRequested.exchange (false);
