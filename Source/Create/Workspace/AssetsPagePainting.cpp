@@ -91,21 +91,21 @@ void AssetsPage::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
     }
 
     if (! importButton.getBounds().isEmpty())
-        if (const auto tabs = tabGroupBounds ({ &importButton, &context.loadButton, &context.moreActionsButton }); ! tabs.isEmpty())
+        if (const auto tabs = tabGroupBounds ({ &importButton, &frame.getActions().loadButton, &frame.getActions().moreActionsButton }); ! tabs.isEmpty())
             CreateStyle::paintTabButton (g, tabs, false);
 
     const auto content = getInsetContentBounds (context.surface);
     if (view.assetCategory < 0)
     {
         paintTab (g, importButton, "IMPORT", true);
-        paintTab (g, context.moreActionsButton, "...", ! isShown (importButton));
+        paintTab (g, frame.getActions().moreActionsButton, "...", ! isShown (importButton));
     }
     else
     {
-        paintTab (g, context.loadButton, picking ? "SELECT" : "BACK", picking);
+        paintTab (g, frame.getActions().loadButton, picking ? "SELECT" : "BACK", picking);
         paintTab (g, importButton, "IMPORT", true);
-        paintTab (g, context.moreActionsButton, "...",
-                  (picking && ! isShown (context.loadButton)) || ! isShown (importButton) || content.getWidth() < 220
+        paintTab (g, frame.getActions().moreActionsButton, "...",
+                  (picking && ! isShown (frame.getActions().loadButton)) || ! isShown (importButton) || content.getWidth() < 220
                       || content.getHeight() < 230);
     }
 

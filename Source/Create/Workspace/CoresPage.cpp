@@ -130,8 +130,8 @@ void CoresPage::createUserCoreFromFactoryCore()
 
 juce::PopupMenu::Options CoresPage::getSwapMenuOptions()
 {
-    const auto swapShown = frame.getShownScreenArea (context.editButton);
-    auto& control = swapShown.isEmpty() ? static_cast<juce::Component&> (context.moreActionsButton) : context.editButton;
+    const auto swapShown = frame.getShownScreenArea (frame.getActions().editButton);
+    auto& control = swapShown.isEmpty() ? static_cast<juce::Component&> (frame.getActions().moreActionsButton) : frame.getActions().editButton;
     return juce::PopupMenu::Options()
         .withTargetComponent (&control)
         .withTargetScreenArea (swapShown.isEmpty() ? frame.getMenuAnchorOnScreen() : swapShown)

@@ -55,7 +55,7 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
                                          frame.getCardEffectProgress ("core-family:" + juce::String (i)));
         });
         frame.paintPageIndicator (g, L, bounds, true);
-        tab (g, context.moreActionsButton, "...", true);
+        tab (g, frame.getActions().moreActionsButton, "...", true);
         if (const auto back = frame.getBackButtonBounds(); ! back.isEmpty())
             paintNavButton (g, back, "BACK");
         return;
@@ -127,7 +127,7 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
     if (open)
         g.reduceClipRegion (content);
     juce::Rectangle<int> group;
-    for (const auto* b : { &context.newEngineButton, &context.editButton, &context.loadButton, &context.moreActionsButton })
+    for (const auto* b : { &frame.getActions().newEngineButton, &frame.getActions().editButton, &frame.getActions().loadButton, &frame.getActions().moreActionsButton })
         if (! b->getBounds().isEmpty())
             group = group.isEmpty() ? b->getBounds() : group.getUnion (b->getBounds());
     if (! group.isEmpty())
@@ -135,17 +135,17 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
 
     const bool userOpen = userCore != nullptr && ! factoryOpen;
     if (open && context.navigator.isPickingCore())
-        tab (g, context.loadButton, "USE CORE", true);
+        tab (g, frame.getActions().loadButton, "USE CORE", true);
     if (factoryOpen || ! open)
-        tab (g, context.newEngineButton, factoryOpen ? "DUPLICATE" : context.newEngineButton.getWidth() > 63 ? "NEW CORE" : "NEW", true);
+        tab (g, frame.getActions().newEngineButton, factoryOpen ? "DUPLICATE" : frame.getActions().newEngineButton.getWidth() > 63 ? "NEW CORE" : "NEW", true);
     if (userOpen)
-        tab (g, context.editButton, "SWAP", true);
+        tab (g, frame.getActions().editButton, "SWAP", true);
 
     const bool small = content.getWidth() < 220 || content.getHeight() < 230;
     bool squeezed = false;
-    for (const auto* b : { &context.newEngineButton, &context.editButton, &context.loadButton })
+    for (const auto* b : { &frame.getActions().newEngineButton, &frame.getActions().editButton, &frame.getActions().loadButton })
         squeezed = squeezed || (b->isVisible() && b->getBounds().isEmpty());
-    tab (g, context.moreActionsButton, "...", small || squeezed);
+    tab (g, frame.getActions().moreActionsButton, "...", small || squeezed);
 
     if (! open)
         frame.paintPageIndicator (g, L, bounds, true);

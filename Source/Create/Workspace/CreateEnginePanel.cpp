@@ -123,7 +123,7 @@ private:
 CreateEnginePanel::CreateEnginePanel (CreateSession& s, const CoreDetailFactory& makeCoreDetail)
     : WorkspaceContext (s, *this),
       shellForwards (std::make_unique<Shell> (*this)),
-      frame (*this, moreActionsButton, navigator, *shellForwards, [this] { return now(); }),
+      frame (*this, navigator, *shellForwards, [this] { return now(); }),
       coreDetail (makeCoreDetail (*this))
 {
     jassert (coreDetail != nullptr);
@@ -280,6 +280,9 @@ void CreateEnginePanel::resized()
     {
         enginesPageView.hideControls();
         frame.hidePageButtons();
+        for (auto* b : { &actionBar.newEngineButton, &actionBar.loadButton, &actionBar.editButton, &actionBar.duplicateButton,
+                         &actionBar.deleteButton, &actionBar.moreActionsButton })
+            b->setVisible (false);
         assetsPageView.hideControls();
         setupPage.layoutSetupFlow();
     }

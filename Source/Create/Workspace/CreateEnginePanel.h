@@ -157,6 +157,7 @@ private:
     class Shell;
     std::unique_ptr<Shell> shellForwards;
     LibraryFrame frame;
+    LibraryFrame::ActionButtons& actionBar = frame.getActions();
 
     // The pages, which paint on this panel and share its context; each is handed what another page lends it.
     AssetsPage assetsPageView { *this, frame };

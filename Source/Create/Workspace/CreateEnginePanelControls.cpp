@@ -57,13 +57,13 @@ void CreateEnginePanel::buildLibraryControls()
         const char* tooltip;
         std::function<void()> action;
     } actions[] = {
-        { newEngineButton, "New Engine", "New engine", [this] { newEngineClicked(); } },
-        { loadButton, "Load", "Load selected engine", [this] { loadClicked(); } },
-        { editButton, "Edit", "Edit selected engine", [this] { editClicked(); } },
-        { duplicateButton, "Duplicate", "Duplicate selected engine", [this] { duplicateClicked(); } },
+        { actionBar.newEngineButton, "New Engine", "New engine", [this] { newEngineClicked(); } },
+        { actionBar.loadButton, "Load", "Load selected engine", [this] { loadClicked(); } },
+        { actionBar.editButton, "Edit", "Edit selected engine", [this] { editClicked(); } },
+        { actionBar.duplicateButton, "Duplicate", "Duplicate selected engine", [this] { duplicateClicked(); } },
         { enginesPageView.getExportButton(), "Export", "Export selected engine", [this] { exportClicked(); } },
-        { deleteButton, "Delete", "", [this] { requestDeleteSelected(); } },
-        { moreActionsButton, "More actions", "More actions", [this] { showActionsMenu(); } },
+        { actionBar.deleteButton, "Delete", "", [this] { requestDeleteSelected(); } },
+        { actionBar.moreActionsButton, "More actions", "More actions", [this] { showActionsMenu(); } },
         { assetsPageView.getImportButton(), "Import Asset", "", [this] { assetsPageView.showImportAssetDialog(); } },
     };
     for (const auto& a : actions)
@@ -75,7 +75,7 @@ void CreateEnginePanel::buildLibraryControls()
     }
     addAndMakeVisible (setupPage.getControls().backStepButton);
     addAndMakeVisible (setupPage.getControls().nextStepButton);
-    moreActionsButton.setTitle ("More actions");
+    actionBar.moreActionsButton.setTitle ("More actions");
 
     const char* const filterCaptions[3] { "All", "Yours", "Factory" };
     auto& engineFilterButtons = enginesPageView.getFilterButtons();
@@ -128,8 +128,8 @@ void CreateEnginePanel::finishControlSetup()
 
     auto& setup = setupPage.getControls();
     repaintOnStateChange = std::make_unique<RepaintOnStateChange> (*this);
-    for (auto* button : { &newEngineButton, &loadButton, &editButton, &duplicateButton, &enginesPageView.getExportButton(),
-                          &deleteButton, &moreActionsButton, &previousPageButton, &nextPageButton, &assetsPageView.getImportButton(),
+    for (auto* button : { &actionBar.newEngineButton, &actionBar.loadButton, &actionBar.editButton, &actionBar.duplicateButton, &enginesPageView.getExportButton(),
+                          &actionBar.deleteButton, &actionBar.moreActionsButton, &previousPageButton, &nextPageButton, &assetsPageView.getImportButton(),
                           &setup.backStepButton, &setup.nextStepButton, &setup.saveEngineButton, &setup.applyCanvasButton,
                           &setup.importCore1Button, &setup.importCore2Button })
         button->addListener (repaintOnStateChange.get());
@@ -230,12 +230,12 @@ void CreateEnginePanel::handleActionsMenuResult (int result)
     switch (r.action)
     {
         case MenuAction::none: return;
-        case MenuAction::clickNewEngine: return click (newEngineButton);
-        case MenuAction::clickLoad: return click (loadButton);
-        case MenuAction::clickEdit: return click (editButton);
-        case MenuAction::clickDuplicate: return click (duplicateButton);
+        case MenuAction::clickNewEngine: return click (actionBar.newEngineButton);
+        case MenuAction::clickLoad: return click (actionBar.loadButton);
+        case MenuAction::clickEdit: return click (actionBar.editButton);
+        case MenuAction::clickDuplicate: return click (actionBar.duplicateButton);
         case MenuAction::clickExport: return click (enginesPageView.getExportButton());
-        case MenuAction::clickDelete: return click (deleteButton);
+        case MenuAction::clickDelete: return click (actionBar.deleteButton);
         case MenuAction::clickImportAsset: return click (assetsPageView.getImportButton());
         case MenuAction::duplicateSelectedEngine:
             if (! view.selectedEngineId.isNull())
@@ -310,15 +310,15 @@ void CreateEnginePanel::updateButtonsForPage()
     c.oneCoreEngine = engine != nullptr && engine->oneCore;
 
     const auto s = computeLibraryButtonStates (c);
-    applyFace (newEngineButton, s.newEngine);
-    applyFace (loadButton, s.load);
-    applyFace (editButton, s.edit);
-    applyFace (duplicateButton, s.duplicate);
+    applyFace (actionBar.newEngineButton, s.newEngine);
+    applyFace (actionBar.loadButton, s.load);
+    applyFace (actionBar.editButton, s.edit);
+    applyFace (actionBar.duplicateButton, s.duplicate);
     applyFace (enginesPageView.getExportButton(), s.exportEngine);
-    applyFace (deleteButton, s.remove);
+    applyFace (actionBar.deleteButton, s.remove);
     assetsPageView.getImportButton().setVisible (s.importAsset.visible);
     assetsPageView.getImportButton().setEnabled (! assetsPageView.isAssetImportRunning());
-    applyFace (moreActionsButton, s.moreActions);
-    moreActionsButton.setTitle (s.moreActions.tooltip);
+    applyFace (actionBar.moreActionsButton, s.moreActions);
+    actionBar.moreActionsButton.setTitle (s.moreActions.tooltip);
 }
 } // namespace marivolute::create

@@ -36,12 +36,12 @@ void CreateEnginePanel::showActionsMenu()
     s.userCoreSelected = userCores.getSelected() != nullptr;
     s.corePage = view.corePage;
     s.corePageCount = coresPageView.getCorePageCount();
-    s.newEngine = menuStateOf (newEngineButton);
-    s.load = menuStateOf (loadButton);
-    s.edit = menuStateOf (editButton);
-    s.duplicate = menuStateOf (duplicateButton);
+    s.newEngine = menuStateOf (actionBar.newEngineButton);
+    s.load = menuStateOf (actionBar.loadButton);
+    s.edit = menuStateOf (actionBar.editButton);
+    s.duplicate = menuStateOf (actionBar.duplicateButton);
     s.exportEngine = menuStateOf (enginesPageView.getExportButton());
-    s.remove = menuStateOf (deleteButton);
+    s.remove = menuStateOf (actionBar.deleteButton);
     s.importAsset = menuStateOf (assetsPageView.getImportButton());
 
     auto menu = makePopupMenu (buildActionsMenuEntries (s));
@@ -54,7 +54,7 @@ void CreateEnginePanel::showActionsMenu()
         userArea = display->userArea;
 
     auto options = juce::PopupMenu::Options()
-                       .withTargetComponent (&moreActionsButton)
+                       .withTargetComponent (&actionBar.moreActionsButton)
                        .withTargetScreenArea (menuTargetStrip (anchor, userArea))
                        .withParentComponent (getTopLevelComponent())
                        .withMinimumWidth (184);

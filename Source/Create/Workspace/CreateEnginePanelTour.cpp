@@ -147,7 +147,7 @@ juce::Rectangle<int> CreateEnginePanel::getTourTargetBounds (int kind) const
     switch (kind)
     {
         case Kind::newEngine:
-            return newEngineButton.isVisible() ? newEngineButton.getBounds() : juce::Rectangle<int>();
+            return actionBar.newEngineButton.isVisible() ? actionBar.newEngineButton.getBounds() : juce::Rectangle<int>();
 
         case Kind::coreCount:
             return orFallback (uniteShown ({ &setup.coreCountButtons[0], &setup.coreCountButtons[1] }), setupTab);
@@ -181,7 +181,7 @@ juce::Rectangle<int> CreateEnginePanel::getTourTargetBounds (int kind) const
             if (! familyShown)
                 return {};
             if (view.factoryCoreId != noFactoryCore || ! view.selectedUserCoreId.isNull())
-                return orFallback (uniteShown ({ &loadButton }), frame.getGridCardArea());
+                return orFallback (uniteShown ({ &actionBar.loadButton }), frame.getGridCardArea());
 
             const int count = coresPageView.isYourCoresFamilySelected() ? (int) coresPageView.getUserCoreIndices().size()
                                                           : (int) coresPageView.getFamilyCoreIds().size();
@@ -211,9 +211,9 @@ juce::Rectangle<int> CreateEnginePanel::getTourTargetBounds (int kind) const
             return orFallback (uniteShown ({ &setup.saveEngineButton }), reviewTab);
 
         case Kind::savedEngine:
-            if (moreActionsButton.isVisible())
-                return moreActionsButton.getBounds();
-            return editButton.isVisible() ? editButton.getBounds() : juce::Rectangle<int>();
+            if (actionBar.moreActionsButton.isVisible())
+                return actionBar.moreActionsButton.getBounds();
+            return actionBar.editButton.isVisible() ? actionBar.editButton.getBounds() : juce::Rectangle<int>();
 
         default:
             return {};

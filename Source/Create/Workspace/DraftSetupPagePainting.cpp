@@ -177,10 +177,8 @@ void DraftSetupPage::layoutSetupFlow()
     const int step = view.setupStep, sub = view.setupSubStep;
     const bool sizePage = step == 0 && sub == choosePanelSize;
 
-    // Visibility first (the library pages' own controls are hidden by the panel).
-    for (auto* b : { &context.newEngineButton, &context.loadButton, &context.editButton, &context.duplicateButton,
-                     &context.deleteButton, &context.moreActionsButton })
-        b->setVisible (false);
+    // Visibility first (the library pages' own controls and the action bar
+    // are hidden by the panel).
     slotChooser.hideSlotCoreControls();
 
     controls.nameEditor.setVisible (step == 1 || step == 2);

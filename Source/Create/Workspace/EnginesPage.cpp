@@ -316,7 +316,7 @@ void EnginesPage::showAdvancedMenu()
     auto menu = makePopupMenu (buildAdvancedMenuEntries());
     menu.setLookAndFeel (&surface.getLookAndFeel());
     auto options = juce::PopupMenu::Options()
-                       .withTargetComponent (&context.moreActionsButton)
+                       .withTargetComponent (&frame.getActions().moreActionsButton)
                        .withTargetScreenArea (frame.getMenuAnchorOnScreen())
                        .withParentComponent (surface.getTopLevelComponent())
                        .withMinimumWidth (154);

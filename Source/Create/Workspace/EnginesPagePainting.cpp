@@ -21,14 +21,14 @@ void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bound
         if (const auto* engine = getSelectedEngineSummary())
         {
             paintEngineProfileCard (g, getProfileViewBounds(), *engine);
-            if (const auto tabs = tabGroupBounds ({ &context.loadButton, &context.editButton, &exportButton,
-                                                    &context.moreActionsButton });
+            if (const auto tabs = tabGroupBounds ({ &frame.getActions().loadButton, &frame.getActions().editButton, &exportButton,
+                                                    &frame.getActions().moreActionsButton });
                 ! tabs.isEmpty())
                 CreateStyle::paintTabButton (g, tabs, false);
-            paintTab (g, context.loadButton, "Assets", true);
-            paintTab (g, context.editButton, "Cores", false);
+            paintTab (g, frame.getActions().loadButton, "Assets", true);
+            paintTab (g, frame.getActions().editButton, "Cores", false);
             paintTab (g, exportButton, "Review", false);
-            paintTab (g, context.moreActionsButton, "...", ! isShown (context.loadButton) || ! isShown (context.editButton));
+            paintTab (g, frame.getActions().moreActionsButton, "...", ! isShown (frame.getActions().loadButton) || ! isShown (frame.getActions().editButton));
             if (const auto back = frame.getBackButtonBounds(); ! back.isEmpty())
                 paintNavButton (g, back, "BACK");
             return;
@@ -77,17 +77,17 @@ void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bound
                           juce::Justification::centred, 3);
     }
 
-    if (const auto tabs = tabGroupBounds ({ &context.newEngineButton, &context.loadButton, &context.editButton,
-                                            &context.moreActionsButton });
+    if (const auto tabs = tabGroupBounds ({ &frame.getActions().newEngineButton, &frame.getActions().loadButton, &frame.getActions().editButton,
+                                            &frame.getActions().moreActionsButton });
         ! tabs.isEmpty())
         CreateStyle::paintTabButton (g, tabs, false);
     frame.paintPageIndicator (g, L, bounds, true);
 
-    const bool allThree = isShown (context.newEngineButton) && isShown (context.loadButton) && isShown (context.editButton);
-    paintTab (g, context.newEngineButton, "NEW", true, newIcon.get());
-    paintTab (g, context.loadButton, "LOAD", false, loadIcon.get());
-    paintTab (g, context.editButton, "EDIT", false, editIcon.get());
-    paintTab (g, context.moreActionsButton, "...", ! (allThree && L.widthClass != 0));
+    const bool allThree = isShown (frame.getActions().newEngineButton) && isShown (frame.getActions().loadButton) && isShown (frame.getActions().editButton);
+    paintTab (g, frame.getActions().newEngineButton, "NEW", true, newIcon.get());
+    paintTab (g, frame.getActions().loadButton, "LOAD", false, loadIcon.get());
+    paintTab (g, frame.getActions().editButton, "EDIT", false, editIcon.get());
+    paintTab (g, frame.getActions().moreActionsButton, "...", ! (allThree && L.widthClass != 0));
 
     if (const auto back = frame.getBackButtonBounds(); ! back.isEmpty())
         paintNavButton (g, back, "BACK");

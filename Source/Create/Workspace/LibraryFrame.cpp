@@ -12,10 +12,9 @@
 
 namespace marivolute::create
 {
-LibraryFrame::LibraryFrame (juce::Component& surfaceToUse, const juce::Component& menuButtonToUse,
-                            WorkspaceNavigator& navigatorToUse, Host& hostToUse, std::function<double()> clockToUse)
+LibraryFrame::LibraryFrame (juce::Component& surfaceToUse, WorkspaceNavigator& navigatorToUse, Host& hostToUse,
+                            std::function<double()> clockToUse)
     : surface (surfaceToUse),
-      menuButton (menuButtonToUse),
       navigator (navigatorToUse),
       host (hostToUse),
       clock (std::move (clockToUse))
@@ -271,7 +270,7 @@ juce::Rectangle<int> LibraryFrame::getShownScreenArea (const juce::Component& co
 
 juce::Rectangle<int> LibraryFrame::getMenuAnchorOnScreen() const
 {
-    if (const auto shown = getShownScreenArea (menuButton); ! shown.isEmpty())
+    if (const auto shown = getShownScreenArea (actions.moreActionsButton); ! shown.isEmpty())
         return shown;
     auto local = surface.getLocalBounds();
     if (const auto* view = surface.findParentComponentOfClass<juce::Viewport>())

@@ -62,11 +62,19 @@ public:
         virtual void startTimerHz (int timerFrequencyHz) = 0;
     };
 
-    /** surface is the panel the pages paint on, menuButton the action bar's
-        "More actions" button menus drop from; clock gives the milliseconds
-        of the hover effects. All outlive the frame. */
-    LibraryFrame (juce::Component& surface, const juce::Component& menuButton, WorkspaceNavigator& navigator, Host& host,
-                  std::function<double()> clock);
+    /** surface is the panel the pages paint on; clock gives the
+        milliseconds of the hover effects. Both outlive the frame. */
+    LibraryFrame (juce::Component& surface, WorkspaceNavigator& navigator, Host& host, std::function<double()> clock);
+
+    /** The action bar every library page shares: each page gives the
+        buttons its captions, faces and states; the panel adds them among its
+        children. Menus drop from "More actions". */
+    struct ActionButtons
+    {
+        juce::TextButton newEngineButton, loadButton, editButton, duplicateButton, deleteButton, moreActionsButton;
+    };
+    ActionButtons& getActions() noexcept { return actions; }
+    const ActionButtons& getActions() const noexcept { return actions; }
 
     //==============================================================================
     // The grid and the page arrows
@@ -137,11 +145,11 @@ public:
 
 private:
     juce::Component& surface;
-    const juce::Component& menuButton;
     WorkspaceNavigator& navigator;
     Host& host;
     std::function<double()> clock;
 
+    ActionButtons actions;
     juce::TextButton previousPageButton, nextPageButton;
     CardHover hover;
     float wheelAccumulator = 0.0f;

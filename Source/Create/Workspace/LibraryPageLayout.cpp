@@ -219,9 +219,9 @@ PageHeaderLimits CreateEnginePanel::getPageHeaderLimits() const
     // The action bar's tab group reaches 4 px past its buttons; keep 6 px more.
     const auto& exportButton = enginesPageView.getExportButton();
     const auto& engineFilterButtons = enginesPageView.getFilterButtons();
-    for (const auto* c : std::initializer_list<const juce::Component*> { &newEngineButton, &loadButton, &editButton,
-                                                                         &exportButton, &duplicateButton, &deleteButton,
-                                                                         &moreActionsButton, &assetsPageView.getImportButton() })
+    for (const auto* c : std::initializer_list<const juce::Component*> { &actionBar.newEngineButton, &actionBar.loadButton, &actionBar.editButton,
+                                                                         &exportButton, &actionBar.duplicateButton, &actionBar.deleteButton,
+                                                                         &actionBar.moreActionsButton, &assetsPageView.getImportButton() })
         if (c->isVisible() && ! c->getBounds().isEmpty())
             limits.right = std::min (limits.right, c->getX() - 10);
     if (const auto back = frame.getBackButtonBounds(); ! back.isEmpty())
@@ -279,8 +279,8 @@ void CreateEnginePanel::layoutLibraryActions()
     }
 
     // 3.
-    hideAndEmpty (moreActionsButton);
-    moreActionsButton.setAlpha (0.0f);
+    hideAndEmpty (actionBar.moreActionsButton);
+    actionBar.moreActionsButton.setAlpha (0.0f);
 
     // 4, 5.
     const auto content = getInsetContentBounds (*this);
@@ -297,40 +297,40 @@ void CreateEnginePanel::layoutLibraryActions()
     else if (view.page == coresPage && ! coreDetail->isCoreDetailOpen())
         view.corePage = juce::jlimit (0, std::max (coresPageView.getCorePageCount() - 1, 0), view.corePage);
 
-    for (auto* b : { &newEngineButton, &loadButton, &editButton, &exportButton, &duplicateButton, &deleteButton })
+    for (auto* b : { &actionBar.newEngineButton, &actionBar.loadButton, &actionBar.editButton, &exportButton, &actionBar.duplicateButton, &actionBar.deleteButton })
         b->setBounds ({});
 
     if (view.page == enginesPage && view.profileOpen)
     {
         // 6. The profile's bar: Assets and Cores tabs beside More.
         auto bar = frame.getActionBarBounds (156);
-        placeRight (moreActionsButton, bar, 36);
+        placeRight (actionBar.moreActionsButton, bar, 36);
         if (ac > 0)
         {
-            placeLeftIfRoom (loadButton, bar, 56);
-            placeLeftIfRoom (editButton, bar, 56);
+            placeLeftIfRoom (actionBar.loadButton, bar, 56);
+            placeLeftIfRoom (actionBar.editButton, bar, 56);
         }
     }
     else
     {
         // 7. New, Load and Edit beside More.
         auto bar = frame.getActionBarBounds (156);
-        placeRight (moreActionsButton, bar, 36);
+        placeRight (actionBar.moreActionsButton, bar, 36);
         if (ac > 0)
         {
-            placeLeftIfRoom (newEngineButton, bar, 36);
-            placeLeftIfRoom (loadButton, bar, 36);
-            placeLeftIfRoom (editButton, bar, 36);
+            placeLeftIfRoom (actionBar.newEngineButton, bar, 36);
+            placeLeftIfRoom (actionBar.loadButton, bar, 36);
+            placeLeftIfRoom (actionBar.editButton, bar, 36);
         }
     }
     const bool onEngines = view.page == enginesPage;
-    newEngineButton.setVisible (onEngines);
-    loadButton.setVisible (onEngines);
-    editButton.setVisible (onEngines);
-    moreActionsButton.setVisible (onEngines);
-    duplicateButton.setVisible (false);
+    actionBar.newEngineButton.setVisible (onEngines);
+    actionBar.loadButton.setVisible (onEngines);
+    actionBar.editButton.setVisible (onEngines);
+    actionBar.moreActionsButton.setVisible (onEngines);
+    actionBar.duplicateButton.setVisible (false);
     exportButton.setVisible (false);
-    deleteButton.setVisible (false);
+    actionBar.deleteButton.setVisible (false);
 
     if (view.page == assetsPage)
     {
@@ -342,14 +342,14 @@ void CreateEnginePanel::layoutLibraryActions()
             {
                 importAssetButton.setBounds (bar.getX(), bar.getY() + 1, std::min (bar.getWidth(), 76),
                                              std::max (bar.getHeight() - 2, 0));
-                moreActionsButton.setBounds ({});
+                actionBar.moreActionsButton.setBounds ({});
             }
             else
             {
-                placeRight (moreActionsButton, bar, 36);
+                placeRight (actionBar.moreActionsButton, bar, 36);
                 importAssetButton.setBounds ({});
             }
-            loadButton.setBounds ({});
+            actionBar.loadButton.setBounds ({});
         }
         else
         {
@@ -358,26 +358,26 @@ void CreateEnginePanel::layoutLibraryActions()
             const bool picking = navigator.hasDraftReturnEntry() || assetsPageView.hasProfileReturnEntry();
             const int loadWidth = picking ? 70 : 0, importWidth = picking ? 58 : 42;
             auto bar = frame.getActionBarBounds (importWidth + 44 + loadWidth);
-            placeRight (moreActionsButton, bar, 36);
-            loadButton.setBounds ({});
+            placeRight (actionBar.moreActionsButton, bar, 36);
+            actionBar.loadButton.setBounds ({});
             if (ac > 0)
             {
                 if (picking)
-                    placeActionButton (loadButton, bar, loadWidth, 4);
+                    placeActionButton (actionBar.loadButton, bar, loadWidth, 4);
                 placeActionButton (importAssetButton, bar, importWidth, 4);
             }
             else
             {
-                loadButton.setBounds ({});
+                actionBar.loadButton.setBounds ({});
                 importAssetButton.setBounds ({});
             }
         }
-        for (auto* b : { &duplicateButton, &editButton, &deleteButton })
+        for (auto* b : { &actionBar.duplicateButton, &actionBar.editButton, &actionBar.deleteButton })
             hideAndEmpty (*b);
         importAssetButton.setAlpha (0.0f);
         importAssetButton.setVisible (true);
-        loadButton.setVisible (view.assetCategory >= 0 && (navigator.hasDraftReturnEntry() || assetsPageView.hasProfileReturnEntry()));
-        moreActionsButton.setVisible (view.assetCategory >= 0);
+        actionBar.loadButton.setVisible (view.assetCategory >= 0 && (navigator.hasDraftReturnEntry() || assetsPageView.hasProfileReturnEntry()));
+        actionBar.moreActionsButton.setVisible (view.assetCategory >= 0);
     }
     else
         hideAndEmpty (importAssetButton);
@@ -390,34 +390,34 @@ void CreateEnginePanel::layoutLibraryActions()
         const bool picking = navigator.isPickingCore() && (factoryCore || userCore);
         const int barWidth = picking ? (userCore ? 180 : 192) : (userCore ? 102 : 114);
         auto bar = frame.getActionBarBounds (barWidth);
-        placeRight (moreActionsButton, bar, 36);
+        placeRight (actionBar.moreActionsButton, bar, 36);
         if (picking)
-            placeLeftIfRoom (loadButton, bar, 74);
+            placeLeftIfRoom (actionBar.loadButton, bar, 74);
         else
-            loadButton.setBounds ({});
-        newEngineButton.setBounds ({});
-        editButton.setBounds ({});
+            actionBar.loadButton.setBounds ({});
+        actionBar.newEngineButton.setBounds ({});
+        actionBar.editButton.setBounds ({});
         if (ac > 0 && ! factoryCore)
         {
             if (userCore)
-                placeActionButton (editButton, bar, 62, 4);
+                placeActionButton (actionBar.editButton, bar, 62, 4);
             else
-                placeActionButton (newEngineButton, bar, 74, 4);
+                placeActionButton (actionBar.newEngineButton, bar, 74, 4);
         }
-        deleteButton.setBounds ({});
-        newEngineButton.setVisible (! (userCore && ! factoryCore));
-        loadButton.setVisible (picking);
-        editButton.setVisible (userCore && ! factoryCore);
-        moreActionsButton.setVisible (true);
+        actionBar.deleteButton.setBounds ({});
+        actionBar.newEngineButton.setVisible (! (userCore && ! factoryCore));
+        actionBar.loadButton.setVisible (picking);
+        actionBar.editButton.setVisible (userCore && ! factoryCore);
+        actionBar.moreActionsButton.setVisible (true);
         importAssetButton.setVisible (false);
-        duplicateButton.setVisible (false);
-        deleteButton.setVisible (false);
+        actionBar.duplicateButton.setVisible (false);
+        actionBar.deleteButton.setVisible (false);
     }
 
     // 10.
     const juce::String moreName = view.page == coresPage ? "Recipe actions" : view.page == assetsPage ? "Asset actions" : "More actions";
-    moreActionsButton.setTooltip (moreName);
-    moreActionsButton.setTitle (moreName);
+    actionBar.moreActionsButton.setTooltip (moreName);
+    actionBar.moreActionsButton.setTitle (moreName);
 
     // 11. Filter chips in the header row, clear of the page arrows, or on a
     // row of their own under it where the arrows leave them no room.
@@ -465,18 +465,18 @@ void CreateEnginePanel::layoutLibraryActions()
         needsMenu = ac == 0 || (! coreDetail->isCoreDetailOpen() && coresPageView.getCorePageCount() > 1 && noPreviousArrow);
     if (needsMenu)
     {
-        if (moreActionsButton.getWidth() == 0 || moreActionsButton.getHeight() == 0)
+        if (actionBar.moreActionsButton.getWidth() == 0 || actionBar.moreActionsButton.getHeight() == 0)
         {
             auto bar = frame.getActionBarBounds (36);
-            placeRight (moreActionsButton, bar, 36);
+            placeRight (actionBar.moreActionsButton, bar, 36);
         }
-        moreActionsButton.setVisible (true);
-        moreActionsButton.setEnabled (true);
+        actionBar.moreActionsButton.setVisible (true);
+        actionBar.moreActionsButton.setEnabled (true);
     }
 
     // 13.
-    if (moreActionsButton.isVisible())
-        moreActionsButton.toFront (false);
+    if (actionBar.moreActionsButton.isVisible())
+        actionBar.moreActionsButton.toFront (false);
     frame.updatePageButtons();
 }
 } // namespace marivolute::create

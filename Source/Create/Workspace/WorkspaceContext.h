@@ -23,10 +23,9 @@ namespace marivolute::create
     The session's notice is synchronous, so a session call made here returns
     only after the panel has refreshed: across such a call nothing holds a
     pointer or reference into a page's list or userCores (copy,
-    then find by id). Members are declared in the order the panel built them:
-    construction order is the order children were added, which sets the hit
-    order, and repaintOnStateChange comes before the buttons so that it
-    outlives them. */
+    then find by id). The controls are the pages' and the frame's,
+    members of the panel: repaintOnStateChange, which listens to some of
+    them, outlives them all. */
 struct WorkspaceContext
 {
     WorkspaceContext (CreateSession& session, juce::Component& surface);
@@ -51,13 +50,8 @@ struct WorkspaceContext
     WorkspaceShell* shell = nullptr;
 
     /** Repaints the panel when a button whose face it paints changes state;
-        declared before the buttons so that it outlives them. */
+        it outlives every button, all members of the panel. */
     std::unique_ptr<juce::Button::Listener> repaintOnStateChange;
-
-    // Child controls, in the order of construction; their captions, handlers
-    // and placement come with the controls of each page.
-    juce::TextButton newEngineButton, loadButton, editButton, duplicateButton,
-        deleteButton, moreActionsButton;
 
     std::unique_ptr<juce::FileChooser> fileChooser;
 

@@ -236,7 +236,7 @@ protected:
         auto& session = *editor->getCreateSession();
         editor->onLibraryEngines();
         uitest::pumpPending();
-        press (context.newEngineButton);
+        press (panel.getFrame().getActions().newEngineButton);
         ASSERT_NE (session.getActiveDraft(), nullptr);
         session.setDraftName (name);
         press (setup.coreCountButtons[1]);
@@ -540,10 +540,10 @@ TEST_P (CreateJourneys, NewCoreWorksAfterADuplicateAndStartsInTheFamilyItIsPress
 
     // Fresh session: New Core in the family grid makes a recipe of that family.
     openFirstCore (panel, "core-family:" + juce::String (vintage));
-    ASSERT_EQ (context.newEngineButton.getButtonText(), "Duplicate to edit");
+    ASSERT_EQ (panel.getFrame().getActions().newEngineButton.getButtonText(), "Duplicate to edit");
     back (panel); // the family's grid, nothing chosen
-    ASSERT_EQ (context.newEngineButton.getButtonText(), "New Core");
-    press (context.newEngineButton);
+    ASSERT_EQ (panel.getFrame().getActions().newEngineButton.getButtonText(), "New Core");
+    press (panel.getFrame().getActions().newEngineButton);
     auto cores = userCores();
     ASSERT_EQ (cores.size(), 1u);
     EXPECT_EQ (coreFamilyOfCore (cores[0].baseCore), vintage) << cores[0].name;
@@ -554,9 +554,9 @@ TEST_P (CreateJourneys, NewCoreWorksAfterADuplicateAndStartsInTheFamilyItIsPress
     uitest::pumpPending();
     click (panel, "core-family:" + juce::String (vintage));
     click (panel, "core-card:1");
-    ASSERT_EQ (context.newEngineButton.getButtonText(), "Duplicate to edit");
-    if (! context.newEngineButton.getBounds().isEmpty())
-        press (context.newEngineButton);
+    ASSERT_EQ (panel.getFrame().getActions().newEngineButton.getButtonText(), "Duplicate to edit");
+    if (! panel.getFrame().getActions().newEngineButton.getBounds().isEmpty())
+        press (panel.getFrame().getActions().newEngineButton);
     else // a narrow page offers it as the tab in the core's header
         clickAt (panel, marivolute::create::getFactoryCoreDuplicateTabBounds (panel.getCoreDetail().getScrolledCoreDetailBounds())
                             .getCentre());
@@ -567,8 +567,8 @@ TEST_P (CreateJourneys, NewCoreWorksAfterADuplicateAndStartsInTheFamilyItIsPress
         back (panel);
     ASSERT_LT (context.view.coreFamily, 0) << "the family overview";
     click (panel, "core-family:" + juce::String (vintage));
-    ASSERT_EQ (context.newEngineButton.getButtonText(), "New Core");
-    press (context.newEngineButton);
+    ASSERT_EQ (panel.getFrame().getActions().newEngineButton.getButtonText(), "New Core");
+    press (panel.getFrame().getActions().newEngineButton);
     cores = userCores();
     ASSERT_EQ (cores.size(), 3u);
     for (const auto& core : cores)

@@ -17,13 +17,14 @@ namespace marivolute::create
 {
 struct CoreDetailTestAccess
 {
-    CoreDetailTestAccess (CreateEnginePanel& panel) : p (panel.getContext()) {}
+    CoreDetailTestAccess (CreateEnginePanel& panel) : p (panel.getContext()), actions (panel.getFrame().getActions()) {}
     WorkspaceContext& p;
+    LibraryFrame::ActionButtons& actions;
     int& coreFamily() { return p.view.coreFamily; }
     uint8_t& factoryCoreId() { return p.view.factoryCoreId; }
     juce::Uuid& selectedUserCoreId() { return p.view.selectedUserCoreId; }
     int& stageIndex() { return p.view.stageIndex; }
-    juce::Button& editButton() { return p.editButton; }
+    juce::Button& editButton() { return actions.editButton; }
 };
 } // namespace marivolute::create
 

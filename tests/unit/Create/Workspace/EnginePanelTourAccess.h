@@ -9,12 +9,14 @@ namespace marivolute::create
 struct CreateEnginePanelTourAccess
 {
     CreateEnginePanelTourAccess (CreateEnginePanel& panel)
-        : p (panel.getContext()), setup (panel.getSetupPage()), slots (panel.getSetupPage().getSlotCoreChooser())
+        : p (panel.getContext()), setup (panel.getSetupPage()), slots (panel.getSetupPage().getSlotCoreChooser()),
+          actions (panel.getFrame().getActions())
     {
     }
     WorkspaceContext& p;
     DraftSetupPage& setup;
     SlotCoreChooser& slots;
+    LibraryFrame::ActionButtons& actions;
     int& page() { return p.view.page; }
     int& setupStep() { return p.view.setupStep; }
     int& setupSubStep() { return p.view.setupSubStep; }
@@ -24,10 +26,10 @@ struct CreateEnginePanelTourAccess
     int& corePage() { return p.view.corePage; }
     uint8_t& factoryCoreId() { return p.view.factoryCoreId; }
     juce::Uuid& selectedUserCoreId() { return p.view.selectedUserCoreId; }
-    juce::TextButton& newEngineButton() { return p.newEngineButton; }
-    juce::TextButton& editButton() { return p.editButton; }
-    juce::TextButton& loadButton() { return p.loadButton; }
-    juce::TextButton& moreActionsButton() { return p.moreActionsButton; }
+    juce::TextButton& newEngineButton() { return actions.newEngineButton; }
+    juce::TextButton& editButton() { return actions.editButton; }
+    juce::TextButton& loadButton() { return actions.loadButton; }
+    juce::TextButton& moreActionsButton() { return actions.moreActionsButton; }
     juce::TextButton& saveEngineButton() { return setup.getControls().saveEngineButton; }
     juce::TextButton& stepTab (int i) { return setup.getControls().stepChipButtons[i]; }
     juce::TextButton& coreCountButton (int i) { return setup.getControls().coreCountButtons[i]; }

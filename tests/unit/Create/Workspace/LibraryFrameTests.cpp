@@ -42,11 +42,11 @@ protected:
 
     void SetUp() override { surface.setSize (640, 520); }
 
-    juce::Component surface, menuButton;
+    juce::Component surface;
     double clock = 1000.0;
     WorkspaceNavigator navigator { [this] { return clock; } };
     FakeHost host;
-    LibraryFrame frame { surface, menuButton, navigator, host, [this] { return clock; } };
+    LibraryFrame frame { surface, navigator, host, [this] { return clock; } };
 };
 } // namespace
 

@@ -16,10 +16,12 @@ namespace marivolute::create
 struct WorkspacePagesTestAccess
 {
     WorkspacePagesTestAccess (CreateEnginePanel& panel)
-        : p (panel.getContext()), engines (panel.getEnginesPage()), assets (panel.getAssetsPage()), navigator (panel.getNavigator())
+        : p (panel.getContext()), engines (panel.getEnginesPage()), assets (panel.getAssetsPage()), navigator (panel.getNavigator()),
+          actions (panel.getFrame().getActions())
     {
     }
     WorkspaceContext& p;
+    LibraryFrame::ActionButtons& actions;
     EnginesPage& engines;
     AssetsPage& assets;
     WorkspaceNavigator& navigator;
@@ -45,8 +47,8 @@ struct WorkspacePagesTestAccess
     juce::TextButton& button (const char* name)
     {
         const juce::String n (name);
-        return n == "new" ? p.newEngineButton : n == "load" ? p.loadButton : n == "edit" ? p.editButton
-             : n == "more" ? p.moreActionsButton : n == "import" ? assets.getImportButton() : engines.getExportButton();
+        return n == "new" ? actions.newEngineButton : n == "load" ? actions.loadButton : n == "edit" ? actions.editButton
+             : n == "more" ? actions.moreActionsButton : n == "import" ? assets.getImportButton() : engines.getExportButton();
     }
     juce::TextButton& engineChip (int i) { return engines.getFilterButtons()[i]; }
     juce::TextButton& assetChip (int i) { return assets.getFilterButtons()[(size_t) i]; }

@@ -10,9 +10,13 @@ namespace marivolute::create
 /** The setup controls the tests look at. */
 struct SetupPagesTestAccess
 {
-    SetupPagesTestAccess (CreateEnginePanel& panel) : p (panel.getContext()), c (panel.getSetupPage().getControls()) {}
+    SetupPagesTestAccess (CreateEnginePanel& panel)
+        : p (panel.getContext()), c (panel.getSetupPage().getControls()), actions (panel.getFrame().getActions())
+    {
+    }
     WorkspaceContext& p;
     DraftSetupPage::Controls& c;
+    LibraryFrame::ActionButtons& actions;
     int& step() { return p.view.setupStep; }
     int& subStep() { return p.view.setupSubStep; }
     juce::TextButton& fix (int i) { return c.reviewFixButtons[i]; }
@@ -25,7 +29,7 @@ struct SetupPagesTestAccess
     juce::TextButton& save() { return c.saveEngineButton; }
     juce::TextButton& next() { return c.nextStepButton; }
     juce::TextButton& back() { return c.backStepButton; }
-    juce::TextButton& newEngine() { return p.newEngineButton; }
+    juce::TextButton& newEngine() { return actions.newEngineButton; }
     juce::TextEditor& name() { return c.nameEditor; }
     juce::TextEditor& description() { return c.descriptionEditor; }
     juce::TextEditor& tags() { return c.tagsEditor; }

@@ -46,12 +46,12 @@ struct WorkspaceControlsTestAccess
     juce::TextButton& importCore1Button() { return panel.getSetupPage().getControls().importCore1Button; }
     juce::TextButton& importCore2Button() { return panel.getSetupPage().getControls().importCore2Button; }
     juce::TextButton& canvasProfileButton (int i) { return panel.getSetupPage().getControls().canvasProfileButtons[i]; }
-    juce::TextButton& loadButton() { return p.loadButton; }
-    juce::TextButton& editButton() { return p.editButton; }
-    juce::TextButton& duplicateButton() { return p.duplicateButton; }
-    juce::TextButton& deleteButton() { return p.deleteButton; }
+    juce::TextButton& loadButton() { return panel.getFrame().getActions().loadButton; }
+    juce::TextButton& editButton() { return panel.getFrame().getActions().editButton; }
+    juce::TextButton& duplicateButton() { return panel.getFrame().getActions().duplicateButton; }
+    juce::TextButton& deleteButton() { return panel.getFrame().getActions().deleteButton; }
     juce::TextButton& exportButton() { return panel.getEnginesPage().getExportButton(); }
-    juce::TextButton& moreActionsButton() { return p.moreActionsButton; }
+    juce::TextButton& moreActionsButton() { return panel.getFrame().getActions().moreActionsButton; }
     juce::TextButton& importAssetButton() { return panel.getAssetsPage().getImportButton(); }
     juce::String libraryHeaderBlurb() { return panel.getLibraryHeaderText ({}).second; }
 };
