@@ -18,6 +18,7 @@ using marivolute::ui::makeUiFont;
 
 void AssetsPage::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
 {
+    auto& actionBar = frame.getActions();
     const auto area = frame.getGridCardArea();
     const auto pointer = context.getPointerPosition();
     const bool picking = context.navigator.hasDraftReturnEntry() || hasProfileReturnEntry();
@@ -91,21 +92,21 @@ void AssetsPage::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
     }
 
     if (! importButton.getBounds().isEmpty())
-        if (const auto tabs = tabGroupBounds ({ &importButton, &frame.getActions().loadButton, &frame.getActions().moreActionsButton }); ! tabs.isEmpty())
+        if (const auto tabs = tabGroupBounds ({ &importButton, &actionBar.loadButton, &actionBar.moreActionsButton }); ! tabs.isEmpty())
             CreateStyle::paintTabButton (g, tabs, false);
 
     const auto content = getInsetContentBounds (context.surface);
     if (view.assetCategory < 0)
     {
         paintTab (g, importButton, "IMPORT", true);
-        paintTab (g, frame.getActions().moreActionsButton, "...", ! isShown (importButton));
+        paintTab (g, actionBar.moreActionsButton, "...", ! isShown (importButton));
     }
     else
     {
-        paintTab (g, frame.getActions().loadButton, picking ? "SELECT" : "BACK", picking);
+        paintTab (g, actionBar.loadButton, picking ? "SELECT" : "BACK", picking);
         paintTab (g, importButton, "IMPORT", true);
-        paintTab (g, frame.getActions().moreActionsButton, "...",
-                  (picking && ! isShown (frame.getActions().loadButton)) || ! isShown (importButton) || content.getWidth() < 220
+        paintTab (g, actionBar.moreActionsButton, "...",
+                  (picking && ! isShown (actionBar.loadButton)) || ! isShown (importButton) || content.getWidth() < 220
                       || content.getHeight() < 230);
     }
 

@@ -130,8 +130,9 @@ void CoresPage::createUserCoreFromFactoryCore()
 
 juce::PopupMenu::Options CoresPage::getSwapMenuOptions()
 {
-    const auto swapShown = frame.getShownScreenArea (frame.getActions().editButton);
-    auto& control = swapShown.isEmpty() ? static_cast<juce::Component&> (frame.getActions().moreActionsButton) : frame.getActions().editButton;
+    auto& actionBar = frame.getActions();
+    const auto swapShown = frame.getShownScreenArea (actionBar.editButton);
+    auto& control = swapShown.isEmpty() ? static_cast<juce::Component&> (actionBar.moreActionsButton) : actionBar.editButton;
     return juce::PopupMenu::Options()
         .withTargetComponent (&control)
         .withTargetScreenArea (swapShown.isEmpty() ? frame.getMenuAnchorOnScreen() : swapShown)

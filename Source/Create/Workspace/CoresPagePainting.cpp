@@ -36,6 +36,7 @@ void tab (juce::Graphics& g, const juce::Button& b, const juce::String& caption,
 
 void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds)
 {
+    auto& actionBar = frame.getActions();
     const auto area = frame.getGridCardArea();
     const auto pointer = context.getPointerPosition();
     const auto under = [&] (juce::Rectangle<int> r, int offset)
@@ -55,7 +56,7 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
                                          frame.getCardEffectProgress ("core-family:" + juce::String (i)));
         });
         frame.paintPageIndicator (g, L, bounds, true);
-        tab (g, frame.getActions().moreActionsButton, "...", true);
+        tab (g, actionBar.moreActionsButton, "...", true);
         if (const auto back = frame.getBackButtonBounds(); ! back.isEmpty())
             paintNavButton (g, back, "BACK");
         return;
@@ -127,7 +128,7 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
     if (open)
         g.reduceClipRegion (content);
     juce::Rectangle<int> group;
-    for (const auto* b : { &frame.getActions().newEngineButton, &frame.getActions().editButton, &frame.getActions().loadButton, &frame.getActions().moreActionsButton })
+    for (const auto* b : { &actionBar.newEngineButton, &actionBar.editButton, &actionBar.loadButton, &actionBar.moreActionsButton })
         if (! b->getBounds().isEmpty())
             group = group.isEmpty() ? b->getBounds() : group.getUnion (b->getBounds());
     if (! group.isEmpty())
@@ -135,17 +136,20 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
 
     const bool userOpen = userCore != nullptr && ! factoryOpen;
     if (open && context.navigator.isPickingCore())
-        tab (g, frame.getActions().loadButton, "USE CORE", true);
+        tab (g, actionBar.loadButton, "USE CORE", true);
     if (factoryOpen || ! open)
-        tab (g, frame.getActions().newEngineButton, factoryOpen ? "DUPLICATE" : frame.getActions().newEngineButton.getWidth() > 63 ? "NEW CORE" : "NEW", true);
+    {
+        const auto* newCaption = actionBar.newEngineButton.getWidth() > 63 ? "NEW CORE" : "NEW";
+        tab (g, actionBar.newEngineButton, factoryOpen ? "DUPLICATE" : newCaption, true);
+    }
     if (userOpen)
-        tab (g, frame.getActions().editButton, "SWAP", true);
+        tab (g, actionBar.editButton, "SWAP", true);
 
     const bool small = content.getWidth() < 220 || content.getHeight() < 230;
     bool squeezed = false;
-    for (const auto* b : { &frame.getActions().newEngineButton, &frame.getActions().editButton, &frame.getActions().loadButton })
+    for (const auto* b : { &actionBar.newEngineButton, &actionBar.editButton, &actionBar.loadButton })
         squeezed = squeezed || (b->isVisible() && b->getBounds().isEmpty());
-    tab (g, frame.getActions().moreActionsButton, "...", small || squeezed);
+    tab (g, actionBar.moreActionsButton, "...", small || squeezed);
 
     if (! open)
         frame.paintPageIndicator (g, L, bounds, true);

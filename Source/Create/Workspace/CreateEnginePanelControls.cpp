@@ -128,8 +128,9 @@ void CreateEnginePanel::finishControlSetup()
 
     auto& setup = setupPage.getControls();
     repaintOnStateChange = std::make_unique<RepaintOnStateChange> (*this);
-    for (auto* button : { &actionBar.newEngineButton, &actionBar.loadButton, &actionBar.editButton, &actionBar.duplicateButton, &enginesPageView.getExportButton(),
-                          &actionBar.deleteButton, &actionBar.moreActionsButton, &previousPageButton, &nextPageButton, &assetsPageView.getImportButton(),
+    for (auto* button : { &actionBar.newEngineButton, &actionBar.loadButton, &actionBar.editButton, &actionBar.duplicateButton,
+                          &enginesPageView.getExportButton(), &actionBar.deleteButton, &actionBar.moreActionsButton,
+                          &previousPageButton, &nextPageButton, &assetsPageView.getImportButton(),
                           &setup.backStepButton, &setup.nextStepButton, &setup.saveEngineButton, &setup.applyCanvasButton,
                           &setup.importCore1Button, &setup.importCore2Button })
         button->addListener (repaintOnStateChange.get());

@@ -15,20 +15,21 @@ namespace marivolute::create
 {
 void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
 {
+    auto& actionBar = frame.getActions();
     using marivolute::ui::makeUiFont;
     if (view.profileOpen)
     {
         if (const auto* engine = getSelectedEngineSummary())
         {
             paintEngineProfileCard (g, getProfileViewBounds(), *engine);
-            if (const auto tabs = tabGroupBounds ({ &frame.getActions().loadButton, &frame.getActions().editButton, &exportButton,
-                                                    &frame.getActions().moreActionsButton });
+            if (const auto tabs = tabGroupBounds ({ &actionBar.loadButton, &actionBar.editButton, &exportButton,
+                                                    &actionBar.moreActionsButton });
                 ! tabs.isEmpty())
                 CreateStyle::paintTabButton (g, tabs, false);
-            paintTab (g, frame.getActions().loadButton, "Assets", true);
-            paintTab (g, frame.getActions().editButton, "Cores", false);
+            paintTab (g, actionBar.loadButton, "Assets", true);
+            paintTab (g, actionBar.editButton, "Cores", false);
             paintTab (g, exportButton, "Review", false);
-            paintTab (g, frame.getActions().moreActionsButton, "...", ! isShown (frame.getActions().loadButton) || ! isShown (frame.getActions().editButton));
+            paintTab (g, actionBar.moreActionsButton, "...", ! isShown (actionBar.loadButton) || ! isShown (actionBar.editButton));
             if (const auto back = frame.getBackButtonBounds(); ! back.isEmpty())
                 paintNavButton (g, back, "BACK");
             return;
@@ -77,17 +78,17 @@ void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bound
                           juce::Justification::centred, 3);
     }
 
-    if (const auto tabs = tabGroupBounds ({ &frame.getActions().newEngineButton, &frame.getActions().loadButton, &frame.getActions().editButton,
-                                            &frame.getActions().moreActionsButton });
+    if (const auto tabs = tabGroupBounds ({ &actionBar.newEngineButton, &actionBar.loadButton, &actionBar.editButton,
+                                            &actionBar.moreActionsButton });
         ! tabs.isEmpty())
         CreateStyle::paintTabButton (g, tabs, false);
     frame.paintPageIndicator (g, L, bounds, true);
 
-    const bool allThree = isShown (frame.getActions().newEngineButton) && isShown (frame.getActions().loadButton) && isShown (frame.getActions().editButton);
-    paintTab (g, frame.getActions().newEngineButton, "NEW", true, newIcon.get());
-    paintTab (g, frame.getActions().loadButton, "LOAD", false, loadIcon.get());
-    paintTab (g, frame.getActions().editButton, "EDIT", false, editIcon.get());
-    paintTab (g, frame.getActions().moreActionsButton, "...", ! (allThree && L.widthClass != 0));
+    const bool allThree = isShown (actionBar.newEngineButton) && isShown (actionBar.loadButton) && isShown (actionBar.editButton);
+    paintTab (g, actionBar.newEngineButton, "NEW", true, newIcon.get());
+    paintTab (g, actionBar.loadButton, "LOAD", false, loadIcon.get());
+    paintTab (g, actionBar.editButton, "EDIT", false, editIcon.get());
+    paintTab (g, actionBar.moreActionsButton, "...", ! (allThree && L.widthClass != 0));
 
     if (const auto back = frame.getBackButtonBounds(); ! back.isEmpty())
         paintNavButton (g, back, "BACK");

@@ -219,9 +219,10 @@ PageHeaderLimits CreateEnginePanel::getPageHeaderLimits() const
     // The action bar's tab group reaches 4 px past its buttons; keep 6 px more.
     const auto& exportButton = enginesPageView.getExportButton();
     const auto& engineFilterButtons = enginesPageView.getFilterButtons();
-    for (const auto* c : std::initializer_list<const juce::Component*> { &actionBar.newEngineButton, &actionBar.loadButton, &actionBar.editButton,
-                                                                         &exportButton, &actionBar.duplicateButton, &actionBar.deleteButton,
-                                                                         &actionBar.moreActionsButton, &assetsPageView.getImportButton() })
+    for (const auto* c : std::initializer_list<const juce::Component*> { &actionBar.newEngineButton, &actionBar.loadButton,
+                                                                         &actionBar.editButton, &exportButton, &actionBar.duplicateButton,
+                                                                         &actionBar.deleteButton, &actionBar.moreActionsButton,
+                                                                         &assetsPageView.getImportButton() })
         if (c->isVisible() && ! c->getBounds().isEmpty())
             limits.right = std::min (limits.right, c->getX() - 10);
     if (const auto back = frame.getBackButtonBounds(); ! back.isEmpty())
@@ -297,7 +298,8 @@ void CreateEnginePanel::layoutLibraryActions()
     else if (view.page == coresPage && ! coreDetail->isCoreDetailOpen())
         view.corePage = juce::jlimit (0, std::max (coresPageView.getCorePageCount() - 1, 0), view.corePage);
 
-    for (auto* b : { &actionBar.newEngineButton, &actionBar.loadButton, &actionBar.editButton, &exportButton, &actionBar.duplicateButton, &actionBar.deleteButton })
+    for (auto* b : { &actionBar.newEngineButton, &actionBar.loadButton, &actionBar.editButton, &exportButton, &actionBar.duplicateButton,
+                     &actionBar.deleteButton })
         b->setBounds ({});
 
     if (view.page == enginesPage && view.profileOpen)
@@ -376,7 +378,8 @@ void CreateEnginePanel::layoutLibraryActions()
             hideAndEmpty (*b);
         importAssetButton.setAlpha (0.0f);
         importAssetButton.setVisible (true);
-        actionBar.loadButton.setVisible (view.assetCategory >= 0 && (navigator.hasDraftReturnEntry() || assetsPageView.hasProfileReturnEntry()));
+        const bool returns = navigator.hasDraftReturnEntry() || assetsPageView.hasProfileReturnEntry();
+        actionBar.loadButton.setVisible (view.assetCategory >= 0 && returns);
         actionBar.moreActionsButton.setVisible (view.assetCategory >= 0);
     }
     else
