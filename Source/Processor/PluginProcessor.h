@@ -217,16 +217,6 @@ public:
     static const char* classifyAnomaly (float outL, float outR) noexcept;
 
     std::atomic<bool> applyingSnapshot { false }, restoringState { false }, switchingEngine { false };
-    /** Settles under way: from taking a change off the ledger until the
-        engine and quality it asks for are published. A bounce's block waits
-        for it to reach 0 (see renderBlock). */
-    std::atomic<int> settlesUnderWay { 0 };
-    struct SettleUnderWay
-    {
-        explicit SettleUnderWay (std::atomic<int>& c) : count (c) { count.fetch_add (1); }
-        ~SettleUnderWay() { count.fetch_sub (1); }
-        std::atomic<int>& count;
-    };
 
     /** One of the nine parameters by id, from a table filled at
         construction: looking it up never allocates or locks, unlike the
@@ -385,6 +375,16 @@ private:
 
     mutable std::recursive_mutex controlMutex;
     std::atomic<juce::Thread::ThreadID> controlOwner { nullptr };
+    /** Settles under way: from taking a change off the ledger until the
+        engine and quality it asks for are published. A bounce's block waits
+        for it to reach 0 (see renderBlock). */
+    std::atomic<int> settlesUnderWay { 0 };
+    struct SettleUnderWay
+    {
+        explicit SettleUnderWay (std::atomic<int>& c) : count (c) { count.fetch_add (1); }
+        ~SettleUnderWay() { count.fetch_sub (1); }
+        std::atomic<int>& count;
+    };
     int controlDepth = 0;
     bool announcing = false;
     std::atomic<juce::Thread::ThreadID> knownMessageThread { nullptr };

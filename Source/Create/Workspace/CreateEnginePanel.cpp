@@ -280,9 +280,7 @@ void CreateEnginePanel::resized()
     {
         enginesPageView.hideControls();
         frame.hidePageButtons();
-        for (auto* b : { &actionBar.newEngineButton, &actionBar.loadButton, &actionBar.editButton, &actionBar.duplicateButton,
-                         &actionBar.deleteButton, &actionBar.moreActionsButton })
-            b->setVisible (false);
+        frame.hideActionBar();
         assetsPageView.hideControls();
         setupPage.layoutSetupFlow();
     }

@@ -116,6 +116,13 @@ void LibraryFrame::updatePageButtons()
     }
 }
 
+void LibraryFrame::hideActionBar()
+{
+    for (auto* b : { &actions.newEngineButton, &actions.loadButton, &actions.editButton, &actions.duplicateButton,
+                     &actions.deleteButton, &actions.moreActionsButton })
+        b->setVisible (false);
+}
+
 void LibraryFrame::hidePageButtons()
 {
     for (auto* b : { &previousPageButton, &nextPageButton })

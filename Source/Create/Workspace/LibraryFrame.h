@@ -92,6 +92,8 @@ public:
     /** Places, shows and enables the arrows' buttons for the grid shown. */
     void updatePageButtons();
     void hidePageButtons();
+    /** Hides the action bar while a draft is shown. */
+    void hideActionBar();
     /** The arrows' buttons: the keyboard's and accessibility's way to page. */
     juce::TextButton& getPageButton (bool previous) noexcept { return previous ? previousPageButton : nextPageButton; }
 
