@@ -350,6 +350,22 @@ protected:
         host->process (buffer, 512);
         return buffer;
     }
+
+    /** The latency the host was told, once it is the expected one. A change
+        the first block takes is told from the plug-in's message loop, on its
+        own timer, so on a busy machine it may arrive some time after the
+        block; the wait is a safety net, never a timing assumption. */
+    int toldLatency (int expected)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+        int told = host->getLatencySamples();
+        while (told != expected && juce::Time::getMillisecondCounter() < deadline)
+        {
+            pumpMessages (50);
+            told = host->getLatencySamples();
+        }
+        return told;
+    }
 };
 
 // The frame is a time: at every rate the host is told the lag the wet
@@ -364,7 +380,7 @@ TEST_F (PhaseVocoderAtEveryRate, TheHostIsToldTheLagAndTheDryMeetsTheWet)
         const auto input = toneBurst (c.rate, length);
 
         const auto wet = play (input, c.rate, 1.0f);
-        const int latency = host->getLatencySamples();
+        const int latency = toldLatency (c.frame + (int) std::lround (c.rate * 0.0015));
         EXPECT_EQ (latency, c.frame + (int) std::lround (c.rate * 0.0015)); // one frame and the limiter's look-ahead
         // The two voices beat, so the wet's energy is centred on its lag only
         // to within a fraction of a hop (the vocoder's own grid).

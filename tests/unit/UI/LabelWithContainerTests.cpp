@@ -389,7 +389,14 @@ public:
     {
         label->mouseDoubleClick (uitest::mouseEvent (*label, { 10.0f, 10.0f }, {}, 2));
         auto* editor = label->getEntryEditor();
-        if (editor == nullptr || ! uitest::pumpUntil ([editor] { return editor->hasKeyboardFocus (false); }))
+        // The window may not have the display's focus yet when the field asks
+        // for it; asking again once it has lets the field take it.
+        if (editor == nullptr || ! uitest::pumpUntil ([editor]
+                                                      {
+                                                          if (! editor->hasKeyboardFocus (false))
+                                                              editor->grabKeyboardFocus();
+                                                          return editor->hasKeyboardFocus (false);
+                                                      }))
             return nullptr;
         return editor;
     }
