@@ -71,8 +71,8 @@ struct DetailRig
         session = std::make_unique<CreateSession> (processor->getCreateHost());
         panel = std::make_unique<CreateEnginePanel> (*session, marivolute::create::makeCoreDetailView);
         panel->setLookAndFeel (&look);
-        panel->nowMs = [this] { return clock; };
-        panel->mousePosition = [] { return juce::Point<int> (-1, -1); };
+        panel->getContext().nowMs = [this] { return clock; };
+        panel->getContext().mousePosition = [] { return juce::Point<int> (-1, -1); };
         session->onChanged = [this] { panel->refreshFromSession(); };
         panel->setSize (900, 700);
         panel->refreshFromSession();

@@ -39,7 +39,7 @@ struct SetupRig
         session = std::make_unique<CreateSession> (processor->getCreateHost());
         panel = std::make_unique<CreateEnginePanel> (*session, marivolute::create::makeCoreDetailView);
         panel->setLookAndFeel (&look);
-        panel->mousePosition = [] { return juce::Point<int> { -1, -1 }; };
+        panel->getContext().mousePosition = [] { return juce::Point<int> { -1, -1 }; };
         session->onChanged = [this] { panel->refreshFromSession(); };
         panel->setSize (1200, 800);
         panel->refreshFromSession();

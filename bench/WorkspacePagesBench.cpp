@@ -40,8 +40,8 @@ struct WorkspaceRig
         session = std::make_unique<CreateSession> (processor->getCreateHost());
         panel = std::make_unique<CreateEnginePanel> (*session, marivolute::create::makeCoreDetailView);
         panel->setLookAndFeel (&look);
-        panel->nowMs = [this] { return clock; };
-        panel->mousePosition = [this] { return pointer; };
+        panel->getContext().nowMs = [this] { return clock; };
+        panel->getContext().mousePosition = [this] { return pointer; };
         session->onChanged = [this] { panel->refreshFromSession(); };
         panel->setSize (640, 520);
         panel->refreshFromSession();

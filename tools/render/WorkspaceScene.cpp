@@ -144,9 +144,9 @@ int runWorkspace (const juce::StringArray& arguments)
     panel.setLookAndFeel (&lookAndFeel);
     double clock = 1000.0;
     juce::Point<int> pointer { -1, -1 };
-    panel.nowMs = [&clock] { return clock; };
+    panel.getContext().nowMs = [&clock] { return clock; };
     const ScopedPaintingClock paintingClock ([&clock] { return clock; });
-    panel.mousePosition = [&pointer] { return pointer; };
+    panel.getContext().mousePosition = [&pointer] { return pointer; };
     session.onChanged = [&panel] { panel.refreshFromSession(); };
     panel.setSize (width, height);
     panel.refreshFromSession();

@@ -205,7 +205,7 @@ void CoreDetailView::finishTuningDrag()
 // The pointer in the open detail
 bool CoreDetailView::isLiveCoreDetailShown() const
 {
-    return context.shell->isHomeMode() && context.view.page == coresPage && context.view.coreFamily >= 0
+    return context.isHomeMode() && context.view.page == coresPage && context.view.coreFamily >= 0
         && userCores.getSelected() != nullptr && getInsetContentBounds (context.surface).getWidth() >= 220;
 }
 
@@ -241,7 +241,11 @@ void CoreDetailView::pressCoreDetail (const juce::MouseEvent& e)
         return;
 
     if (userCores.getSelected() == nullptr && ! context.navigator.isPickingCore() && getFactoryCoreDuplicateTabBounds (bounds).contains (p))
-        return context.shell->createUserCoreFromFactoryCore();
+    {
+        if (onDuplicateFactoryCore != nullptr)
+            onDuplicateFactoryCore();
+        return;
+    }
     // The macro LFO editor first, then the tuning drags.
     if (handleMacroLfoMouseDown (e) || hitTuningControl (e) || beginTuningDrag (e))
         return;

@@ -30,7 +30,8 @@ void CoreDetailView::paintCoreDetail (juce::Graphics& g)
         return;
     }
 
-    const auto* draft = context.session->getSuspendedDraft() != nullptr ? context.session->getSuspendedDraft() : context.session->getActiveDraft();
+    const auto* draft = context.session->getSuspendedDraft() != nullptr ? context.session->getSuspendedDraft()
+                                                                        : context.session->getActiveDraft();
     const auto& info = getChorusCoreInfo (context.view.factoryCoreId);
     if (context.navigator.isPickingCore() && draft != nullptr)
     {

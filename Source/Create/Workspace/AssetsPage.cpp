@@ -240,6 +240,6 @@ void AssetsPage::setAssetOwnerFilter (int filter)
 
 bool AssetsPage::isAssetGroupOpen() const
 {
-    return context.shell->isHomeMode() && view.page == assetsPage && view.assetCategory >= 0;
+    return context.isHomeMode() && view.page == assetsPage && view.assetCategory >= 0;
 }
 } // namespace marivolute::create

@@ -18,6 +18,10 @@ class CoreDetail
 public:
     virtual ~CoreDetail() = default;
 
+    /** The duplicate tab of a factory core was pressed: its owner makes a
+        user recipe from the core shown. */
+    std::function<void()> onDuplicateFactoryCore;
+
     /** Cores page, a family open, and a factory core or a user core chosen. */
     virtual bool isCoreDetailOpen() const = 0;
     /** How far the detail scrolls: 0 while closed or narrower than 220 px. */

@@ -17,18 +17,18 @@ namespace marivolute::create
 {
 bool CoresPage::isYourCoresFamilySelected() const
 {
-    return context.view.coreFamily == yourCoresFamily;
+    return view.coreFamily == yourCoresFamily;
 }
 
 std::vector<uint8_t> CoresPage::getFamilyCoreIds() const
 {
-    return familyCoreIds (context.view.coreFamily);
+    return familyCoreIds (view.coreFamily);
 }
 
 std::vector<int> CoresPage::getUserCoreIndices() const
 {
     std::vector<int> indices;
-    if (context.view.coreFamily == yourCoresFamily)
+    if (view.coreFamily == yourCoresFamily)
     {
         indices.resize (userCores.size());
         std::iota (indices.begin(), indices.end(), 0);
@@ -38,21 +38,21 @@ std::vector<int> CoresPage::getUserCoreIndices() const
 
 int CoresPage::getCoreGridItemCount() const
 {
-    return context.view.coreFamily == 5 ? (int) userCores.size() : (int) getFamilyCoreIds().size();
+    return view.coreFamily == 5 ? (int) userCores.size() : (int) getFamilyCoreIds().size();
 }
 
 int CoresPage::getCorePageCount() const
 {
-    const int count = context.view.coreFamily < 0 ? 6 : getCoreGridItemCount();
-    return computeLibraryGrid (getInsetContentBounds (context.surface), frame.getGridCardArea(), count, -1,
-                               context.view.corePage, 8, 0)
+    const int count = view.coreFamily < 0 ? 6 : getCoreGridItemCount();
+    return computeLibraryGrid (getInsetContentBounds (surface), frame.getGridCardArea(), count, -1,
+                               view.corePage, 8, 0)
         .pageCount;
 }
 
 GridLayout CoresPage::getCoreGridLayout (int itemCount) const
 {
-    return computeLibraryGrid (getInsetContentBounds (context.surface), frame.getGridCardArea(), itemCount, -1,
-                               context.view.corePage, 8, 0);
+    return computeLibraryGrid (getInsetContentBounds (surface), frame.getGridCardArea(), itemCount, -1,
+                               view.corePage, 8, 0);
 }
 
 juce::Rectangle<int> CoresPage::getCoreFamilyCardBounds (int position) const
@@ -65,38 +65,50 @@ juce::Rectangle<int> CoresPage::computeCoreGridLayout (int position) const
     return getCoreGridLayout (getCoreGridItemCount()).getCardBounds (position);
 }
 
+void CoresPage::attachDetail (CoreDetail& detailToUse)
+{
+    detail = &detailToUse;
+    detail->onDuplicateFactoryCore = [this] { createUserCoreFromFactoryCore(); };
+}
+
+void CoresPage::scrollDetailToTop()
+{
+    if (detail != nullptr)
+        detail->setDetailScroll (0);
+}
+
 bool CoresPage::isCoresFamilyOpen() const
 {
-    return context.shell->isHomeMode() && context.view.page == coresPage && context.view.coreFamily >= 0;
+    return context.isHomeMode() && view.page == coresPage && view.coreFamily >= 0;
 }
 
 void CoresPage::selectCoreFamily (int family)
 {
-    context.view.openCore (family, noFactoryCore, juce::Uuid::null());
+    view.openCore (family, noFactoryCore, juce::Uuid::null());
     frame.resetWheel();
-    context.shell->setDetailScroll (0);
-    context.surface.resized();
-    context.surface.repaint();
+    scrollDetailToTop();
+    surface.resized();
+    surface.repaint();
 }
 
 void CoresPage::stepBackOnCoresPage()
 {
-    if (context.view.factoryCoreId != noFactoryCore || userCores.getSelected() != nullptr)
-        context.view.clearCoreSelection();
+    if (view.factoryCoreId != noFactoryCore || userCores.getSelected() != nullptr)
+        view.clearCoreSelection();
     else
-        context.view.closeCoreFamily();
-    context.shell->setDetailScroll (0);
+        view.closeCoreFamily();
+    scrollDetailToTop();
     frame.resetWheel();
-    context.surface.resized();
-    context.surface.repaint();
+    surface.resized();
+    surface.repaint();
 }
 
 void CoresPage::createUserCoreFromFactoryCore()
 {
     // The core shown, else the first of the family open, so a new recipe
     // starts in the family it was asked for in.
-    const int family = context.view.coreFamily;
-    const uint8_t base = context.view.factoryCoreId < noFactoryCore ? context.view.factoryCoreId
+    const int family = view.coreFamily;
+    const uint8_t base = view.factoryCoreId < noFactoryCore ? view.factoryCoreId
                          : family >= 0 && family < getFactoryCoreFamilyCount() ? coreFamilyTable[(size_t) family].coreIds[0]
                                                                                 : (uint8_t) 0;
     UserCoreEntry core;
@@ -106,8 +118,8 @@ void CoresPage::createUserCoreFromFactoryCore()
         return;
     }
 
-    context.view.openCore (yourCoresFamily, noFactoryCore, core.id);
-    context.shell->setDetailScroll (0);
+    view.openCore (yourCoresFamily, noFactoryCore, core.id);
+    scrollDetailToTop();
 
     if (context.navigator.isPickingCore())
     {
@@ -120,12 +132,12 @@ void CoresPage::createUserCoreFromFactoryCore()
                 entry.slotCoreChosen[slot] = true;
                 entry.slotUserCoreIds[slot] = core.id;
             }
-        context.session->setSuspendedLaneFromUserCore (slot, core);
+        session.setSuspendedLaneFromUserCore (slot, core);
     }
-    context.session->auditionUserCore (core, context.navigator.getPickLaneOr (context.session->getHqAudition() ? 1 : 0));
+    session.auditionUserCore (core, context.navigator.getPickLaneOr (session.getHqAudition() ? 1 : 0));
 
-    context.surface.resized();
-    context.surface.repaint();
+    surface.resized();
+    surface.repaint();
 }
 
 juce::PopupMenu::Options CoresPage::getSwapMenuOptions()
@@ -136,16 +148,16 @@ juce::PopupMenu::Options CoresPage::getSwapMenuOptions()
     return juce::PopupMenu::Options()
         .withTargetComponent (&control)
         .withTargetScreenArea (swapShown.isEmpty() ? frame.getMenuAnchorOnScreen() : swapShown)
-        .withParentComponent (context.surface.getTopLevelComponent())
+        .withParentComponent (surface.getTopLevelComponent())
         .withMinimumWidth (std::max (control.getWidth(), 154));
 }
 
 void CoresPage::showStageModuleSwapMenu()
 {
     const auto* core = userCores.getSelected();
-    if (core == nullptr || context.view.stageIndex < 0 || context.view.stageIndex >= (int) core->recipe.components.size())
+    if (core == nullptr || view.stageIndex < 0 || view.stageIndex >= (int) core->recipe.components.size())
         return;
-    const auto& component = core->recipe.components[(size_t) context.view.stageIndex];
+    const auto& component = core->recipe.components[(size_t) view.stageIndex];
     const auto* current = findSoundModule (component.component);
     if (current == nullptr || ! current->swappable)
         return;
@@ -159,10 +171,10 @@ void CoresPage::showStageModuleSwapMenu()
             items.push_back ({ module.name, module.id == component.component });
         }
     auto menu = makePopupMenu (buildStageSwapMenuEntries (stageDisplayName (current->stage), items));
-    menu.setLookAndFeel (&context.surface.getLookAndFeel());
+    menu.setLookAndFeel (&surface.getLookAndFeel());
 
     // The page lives as long as the surface: the surface's pointer says whether it is still there.
-    juce::Component::SafePointer<juce::Component> weak (&context.surface);
+    juce::Component::SafePointer<juce::Component> weak (&surface);
     menu.showMenuAsync (getSwapMenuOptions(),
                         [weak, page = this, coreId = core->id, componentId = component.id, candidates] (int result)
                         {
@@ -175,9 +187,9 @@ bool CoresPage::handleStageModuleSwapResult (int result, const juce::Uuid& coreI
                                                      const std::vector<juce::String>& candidates)
 {
     auto* core = userCores.getSelected();
-    if (result <= 0 || core == nullptr || core->id != coreId || context.view.stageIndex < 0
-        || context.view.stageIndex >= (int) core->recipe.components.size() || result - 1 >= (int) candidates.size()
-        || core->recipe.components[(size_t) context.view.stageIndex].id != componentId)
+    if (result <= 0 || core == nullptr || core->id != coreId || view.stageIndex < 0
+        || view.stageIndex >= (int) core->recipe.components.size() || result - 1 >= (int) candidates.size()
+        || core->recipe.components[(size_t) view.stageIndex].id != componentId)
         return false;
 
     // Saved even when the module did not change (the current one chosen).
@@ -187,13 +199,13 @@ bool CoresPage::handleStageModuleSwapResult (int result, const juce::Uuid& coreI
     // The audition's change notice refreshes the panel and replaces the
     // cache: nothing may point into it across the call.
     const auto edited = *core;
-    context.session->auditionUserCore (edited, context.navigator.getPickLaneOr (context.session->getHqAudition() ? 1 : 0));
+    session.auditionUserCore (edited, context.navigator.getPickLaneOr (session.getHqAudition() ? 1 : 0));
 
     if (saved.failed())
         context.boxes.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Core Save Failed", saved.getErrorMessage());
     else
         userCores.reload();
-    context.surface.repaint();
+    surface.repaint();
     return true;
 }
 
@@ -203,7 +215,7 @@ void CoresPage::confirmDeleteSelectedUserCore()
     if (core == nullptr)
         return;
 
-    juce::Component::SafePointer<juce::Component> weak (&context.surface);
+    juce::Component::SafePointer<juce::Component> weak (&surface);
     context.boxes.showConfirmation ("Delete Core", "Delete this user core recipe?", "Delete",
                                     [weak, page = this, copy = *core]
                                     {
@@ -221,9 +233,9 @@ void CoresPage::deleteUserCore (const UserCoreEntry& copy)
         return;
     }
 
-    context.view.clearCoreSelection();
-    context.shell->setDetailScroll (0);
-    context.surface.resized();
-    context.surface.repaint();
+    view.clearCoreSelection();
+    scrollDetailToTop();
+    surface.resized();
+    surface.repaint();
 }
 } // namespace marivolute::create

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreDetail.h"
 #include "LibraryFrame.h"
 #include "WorkspaceContext.h"
 #include "WorkspaceGrid.h"
@@ -13,15 +14,22 @@ namespace marivolute::create
     New Core, the stage swap and delete.
     A plain object the panel dispatches to; it depends on the workspace's
     context and the library frame, reads and writes the recipes through the
-    shared cache, and asks for anything else through context.shell. Message
+    shared cache, and shows the open core's detail it is handed. Message
     thread only. */
 class CoresPage
 {
 public:
     CoresPage (WorkspaceContext& contextToUse, LibraryFrame& frameToUse)
-        : context (contextToUse), userCores (contextToUse.userCores), frame (frameToUse)
+        : context (contextToUse), userCores (contextToUse.userCores), frame (frameToUse), session (*contextToUse.session),
+          view (contextToUse.view), surface (contextToUse.surface)
     {
     }
+
+    /** The open core's detail, shown below the page's header: the page
+        scrolls it back to the top on every jump, paints it and makes a
+        recipe when its duplicate tab is pressed. It outlives the page's use
+        of it. */
+    void attachDetail (CoreDetail& detailToUse);
 
     bool isYourCoresFamilySelected() const;
     /** The open factory family's core ids (none for Your Cores or no family). */
@@ -58,6 +66,12 @@ private:
     WorkspaceContext& context;
     UserCoreCache& userCores;
     LibraryFrame& frame;
+    CreateSession& session;
+    WorkspaceView& view;
+    juce::Component& surface;
+    CoreDetail* detail = nullptr;
+
+    void scrollDetailToTop();
 
     /** A menu dropping from the control that opens it, inside the plug-in's
         window: from the swap button, or from More when that one is not shown. */

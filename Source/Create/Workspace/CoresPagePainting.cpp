@@ -42,12 +42,12 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
     const auto under = [&] (juce::Rectangle<int> r, int offset)
     { return area.contains (pointer) && r.translated (offset, 0).contains (pointer); };
 
-    if (context.view.coreFamily < 0)
+    if (view.coreFamily < 0)
     {
         const auto L = getCoreGridLayout (getFactoryCoreFamilyCount() + 1);
-        context.view.corePage = L.pageIndex;
+        view.corePage = L.pageIndex;
         const int recipes = (int) userCores.size();
-        frame.paintGridPages (g, "core-families", area, context.view.corePage, [&] (int, int offset)
+        frame.paintGridPages (g, "core-families", area, view.corePage, [&] (int, int offset)
         {
             const auto layout = getCoreGridLayout (getFactoryCoreFamilyCount() + 1);
             for (int i = 0; i <= getFactoryCoreFamilyCount(); ++i)
@@ -64,7 +64,7 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
 
     const bool your = isYourCoresFamilySelected();
     const auto* userCore = userCores.getSelected();
-    const bool factoryOpen = context.view.factoryCoreId < noFactoryCore;
+    const bool factoryOpen = view.factoryCoreId < noFactoryCore;
     const bool open = factoryOpen || userCore != nullptr;
     const auto ids = getFamilyCoreIds();
     const auto users = getUserCoreIndices();
@@ -73,7 +73,7 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
 
     if (! open)
     {
-        const auto& family = coreFamilyTable[(size_t) juce::jlimit (0, getFactoryCoreFamilyCount() - 1, context.view.coreFamily)];
+        const auto& family = coreFamilyTable[(size_t) juce::jlimit (0, getFactoryCoreFamilyCount() - 1, view.coreFamily)];
         if (L.widthClass != 0 && ! frame.getHitIdAt (pointer).startsWith ("core-card:"))
         {
             auto r = getPageSubHeaderBounds (bounds);
@@ -91,8 +91,8 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
                               { r.getX(), r.getY() + 17, r.getWidth(), 15 }, juce::Justification::centredLeft, 1);
         }
 
-        context.view.corePage = L.pageIndex;
-        frame.paintGridPages (g, "core-grid", area, context.view.corePage, [&] (int, int offset)
+        view.corePage = L.pageIndex;
+        frame.paintGridPages (g, "core-grid", area, view.corePage, [&] (int, int offset)
         {
             const auto layout = getCoreGridLayout (count);
             for (int i = 0; i < count; ++i)
@@ -104,10 +104,10 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
                 if (your)
                 {
                     const auto& core = userCores[(size_t) users[(size_t) i]];
-                    paintUserCoreCard (g, r, core, core.id == context.view.selectedUserCoreId, under (r, offset), progress);
+                    paintUserCoreCard (g, r, core, core.id == view.selectedUserCoreId, under (r, offset), progress);
                 }
                 else
-                    paintFactoryCoreCard (g, r, getChorusCoreInfo (ids[(size_t) i]), ids[(size_t) i] == context.view.factoryCoreId,
+                    paintFactoryCoreCard (g, r, getChorusCoreInfo (ids[(size_t) i]), ids[(size_t) i] == view.factoryCoreId,
                                           under (r, offset), progress);
             }
         });
@@ -116,14 +116,15 @@ void CoresPage::paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds
     }
     else
     {
-        context.shell->paintCoreDetail (g);
+        if (detail != nullptr)
+            detail->paintCoreDetail (g);
         if (userCore != nullptr)
             frame.startTimerUnlessRunning (30); // the open recipe's live parts animate
     }
 
     // The buttons. Over an open detail they sit in its header card and
     // scroll away with it under the same clip.
-    const auto content = getInsetContentBounds (context.surface);
+    const auto content = getInsetContentBounds (surface);
     juce::Graphics::ScopedSaveState clipToDetail (g);
     if (open)
         g.reduceClipRegion (content);

@@ -19,7 +19,6 @@ public:
     explicit Shell (CreateEnginePanel& owner) : panel (owner) {}
 
     void refreshFromSession() override { panel.refreshFromSession(); }
-    bool isHomeMode() const override { return panel.isHomeMode(); }
     void updateButtonsForPage() override { panel.updateButtonsForPage(); }
     void notifySectionChanged() override { panel.notifySectionChanged(); }
     void goBack() override { panel.goBack(); }
@@ -45,15 +44,11 @@ public:
             panel.onShowVisualEditor();
     }
 
-    void createUserCoreFromFactoryCore() override { panel.coresPageView.createUserCoreFromFactoryCore(); }
-    void setDetailScroll (int scroll) override { panel.coreDetail->setDetailScroll (scroll); }
-    void paintCoreDetail (juce::Graphics& g) override { panel.coreDetail->paintCoreDetail (g); }
-
     //==============================================================================
     // What the navigator tells
-    bool isDraftSuspended() const override { return panel.session->getSuspendedDraft() != nullptr; }
-    void suspendDraft() override { panel.session->suspendActiveDraft(); }
-    void resumeDraft() override { panel.session->resumeSuspendedDraft(); }
+    bool isDraftSuspended() const override { return panel.context.session->getSuspendedDraft() != nullptr; }
+    void suspendDraft() override { panel.context.session->suspendActiveDraft(); }
+    void resumeDraft() override { panel.context.session->resumeSuspendedDraft(); }
     void draftShown (bool resumed) override
     {
         if (resumed)
@@ -84,7 +79,7 @@ public:
     }
     LibraryFrame::PagedGrid getArrowGrid() const override
     {
-        auto& view = panel.view;
+        auto& view = panel.context.view;
         if (view.page == enginesPage && ! view.profileOpen)
             return { &view.enginePage, panel.enginesPageView.getEnginePageCount(), "engine-grid" };
         // The overviews of the groups and the families page by their arrows only.
@@ -98,9 +93,9 @@ public:
     }
     void pageTurned() override
     {
-        if (panel.view.page == enginesPage)
+        if (panel.context.view.page == enginesPage)
             panel.enginesPageView.selectFirstEngineOnPage();
-        if (panel.view.page == assetsPage && panel.view.assetCategory >= 0)
+        if (panel.context.view.page == assetsPage && panel.context.view.assetCategory >= 0)
             panel.assetsPageView.selectFirstAssetOfPage();
     }
     std::optional<LibraryFrame::HeaderCard> getHeaderCard() const override
@@ -121,19 +116,20 @@ private:
 
 //==============================================================================
 CreateEnginePanel::CreateEnginePanel (CreateSession& s, const CoreDetailFactory& makeCoreDetail)
-    : WorkspaceContext (s, *this),
+    : context (s, *this),
       shellForwards (std::make_unique<Shell> (*this)),
-      frame (*this, navigator, *shellForwards, [this] { return now(); }),
-      coreDetail (makeCoreDetail (*this))
+      frame (*this, context.navigator, *shellForwards, [this] { return context.now(); }),
+      coreDetail (makeCoreDetail (context))
 {
     jassert (coreDetail != nullptr);
-    shell = shellForwards.get();
-    navigator.setSink (*shellForwards);
+    coresPageView.attachDetail (*coreDetail);
+    context.shell = shellForwards.get();
+    context.navigator.setSink (*shellForwards);
     setupPage.onWalkMoved = [this] {
         if (onWalkChanged != nullptr)
             onWalkChanged();
     };
-    userCores.onSaved = [this] {
+    context.userCores.onSaved = [this] {
         if (onUserCoreSaved != nullptr)
             onUserCoreSaved();
     };
@@ -151,12 +147,12 @@ CreateEnginePanel::CreateEnginePanel (CreateSession& s, const CoreDetailFactory&
 CreateEnginePanel::~CreateEnginePanel()
 {
     // A box must not keep drawing with a look-and-feel that may go with the owner.
-    boxes.closeCurrentBox();
+    context.boxes.closeCurrentBox();
 }
 
 bool CreateEnginePanel::isHomeMode() const
 {
-    return session->getActiveDraft() == nullptr;
+    return context.isHomeMode();
 }
 
 void CreateEnginePanel::refreshFromSession()
@@ -180,20 +176,20 @@ void CreateEnginePanel::refreshFromSession()
 
 void CreateEnginePanel::refreshOnce()
 {
-    const juce::ScopedValueSetter<bool> writing (syncing, true);
+    const juce::ScopedValueSetter<bool> writing (context.syncing, true);
 
     enginesPageView.reloadItems();
     assetsPageView.reloadItems();
-    userCores.reload();
+    context.userCores.reload();
 
-    if (const auto* draft = session->getActiveDraft())
+    if (const auto* draft = context.session->getActiveDraft())
     {
         const bool fromLibrary = ! draft->sourceEngineId.isNull();
         if (setupPage.startWalkOfNewDraft (*draft))
         {
             setupPage.getSlotCoreChooser().resetSlotCoreChoices();
             if (fromLibrary)
-                view.slotCoreChosen[0] = view.slotCoreChosen[1] = true;
+                context.view.slotCoreChosen[0] = context.view.slotCoreChosen[1] = true;
         }
 
         if (onEndAssetPreview != nullptr)
@@ -209,11 +205,11 @@ void CreateEnginePanel::refreshOnce()
         setupPage.forgetWalkUnlessSuspended();
         enginesPageView.syncEngineSelection();
 
-        if (view.page == assetsPage && view.assetCategory >= 0)
+        if (context.view.page == assetsPage && context.view.assetCategory >= 0)
         {
             const auto items = assetsPageView.getCategoryAssetIndices();
             if (assetsPageView.findSelectedAssetItemIndex (items) < 0)
-                view.selectedAssetKey = items.empty() ? juce::String() : assetsPageView.getAssetKeyAt (items.front());
+                context.view.selectedAssetKey = items.empty() ? juce::String() : assetsPageView.getAssetKeyAt (items.front());
             assetsPageView.ensureSelectedAssetVisible (false);
         }
         assetsPageView.previewSelectedAsset();
@@ -228,32 +224,32 @@ void CreateEnginePanel::refreshOnce()
 void CreateEnginePanel::notifySectionChanged()
 {
     if (onSectionChanged != nullptr)
-        onSectionChanged (view.page == 0 ? "engines" : view.page == assetsPage ? "assets" : "cores");
+        onSectionChanged (context.view.page == 0 ? "engines" : context.view.page == assetsPage ? "assets" : "cores");
 }
 
 void CreateEnginePanel::showEnginesPage()
 {
-    auto target = view;
+    auto target = context.view;
     target.showLibraryPage (enginesPage);
     target.enginePage = 0;
-    navigator.goTo (target, WorkspaceNavigator::Jump::page);
+    context.navigator.goTo (target, WorkspaceNavigator::Jump::page);
 }
 
 void CreateEnginePanel::showAssetsPage()
 {
-    auto target = view;
+    auto target = context.view;
     target.showLibraryPage (assetsPage);
     target.assetOwnerFilter = ownerAll;
     target.clearAssetSelection();
-    navigator.goTo (target, WorkspaceNavigator::Jump::page);
+    context.navigator.goTo (target, WorkspaceNavigator::Jump::page);
 }
 
 void CreateEnginePanel::showCoresPage()
 {
-    auto target = view;
+    auto target = context.view;
     target.showLibraryPage (coresPage);
     target.closeCoreFamily();
-    navigator.goTo (target, WorkspaceNavigator::Jump::page);
+    context.navigator.goTo (target, WorkspaceNavigator::Jump::page);
 }
 
 void CreateEnginePanel::paint (juce::Graphics& g)
@@ -292,31 +288,32 @@ GridPageSpec CreateEnginePanel::getShownGridSpec() const
 {
     GridPageSpec spec;
     auto row = PageHeaderRow::none;
-    if (view.page == assetsPage)
+    if (context.view.page == assetsPage)
     {
-        if (view.assetCategory < 0)
-            spec = { assetRoleGroupCount, view.assetPage, 8, 0, 0 };
+        if (context.view.assetCategory < 0)
+            spec = { assetRoleGroupCount, context.view.assetPage, 8, 0, 0 };
         else
         {
-            spec = { (int) assetsPageView.getCategoryAssetIndices().size(), view.assetPage, 7, 192, 0 };
+            spec = { (int) assetsPageView.getCategoryAssetIndices().size(), context.view.assetPage, 7, 192, 0 };
             row = PageHeaderRow::single; // the group's title and filters
         }
     }
-    else if (view.page == coresPage)
+    else if (context.view.page == coresPage)
     {
-        spec = view.coreFamily < 0 ? GridPageSpec { 6, view.corePage, 8, 0, 0 } : GridPageSpec { coresPageView.getCoreGridItemCount(), view.corePage, 8, 0, 0 };
-        if (view.coreFamily >= 0)
+        spec = context.view.coreFamily < 0 ? GridPageSpec { 6, context.view.corePage, 8, 0, 0 }
+                                             : GridPageSpec { coresPageView.getCoreGridItemCount(), context.view.corePage, 8, 0, 0 };
+        if (context.view.coreFamily >= 0)
             row = PageHeaderRow::twoLines;
     }
     else
     {
-        spec = { (int) enginesPageView.getVisibleEngineIndices().size(), view.enginePage, 8, 0, 0 };
+        spec = { (int) enginesPageView.getVisibleEngineIndices().size(), context.view.enginePage, 8, 0, 0 };
         row = PageHeaderRow::single; // the owner filters and page arrows
     }
 
     // The header is as tall as the rows it draws. With the profile open the
     // engines grid only sizes the profile, under the standard header.
-    if (view.page == enginesPage && view.profileOpen)
+    if (context.view.page == enginesPage && context.view.profileOpen)
         return spec;
     const auto content = getInsetContentBounds (*this);
     spec.headerBottom = getPageHeaderRowsBottom (content, row);

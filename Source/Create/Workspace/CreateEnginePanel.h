@@ -16,25 +16,20 @@
 
 namespace marivolute::create
 {
-/** The engine workspace of Create: the large painted panel the dock shows
-    when no faceplate element is selected. Without an active engine draft in
-    the session it is a library browser (Engines, Assets and Cores pages of
-    paged card grids); with one it is the draft's guided setup. The mode is
-    never stored: every entry point asks the session.
-
-    The dock owns the panel, sets its callbacks and calls refreshFromSession
-    after every change notice of the session. The panel is a shell: it owns
-    what the pages share (WorkspaceContext) and the library pages' frame
-    (LibraryFrame), builds the child controls, and dispatches paint,
-    layout, the pointer, hit ids, Back and the jumps between pages to the
-    page shown; the pages ask it for anything else through WorkspaceShell.
-    Pages are painted, not built of child components; the child controls
-    are mostly transparent hit areas whose faces the painters draw. Message
-    thread only. */
+/** The engine workspace of Create, the large painted panel the dock shows
+    when no faceplate element is selected: a library browser (Engines,
+    Assets and Cores pages of paged card grids) without an active draft in
+    the session, the draft's guided setup with one; every entry point asks
+    the session which. The dock sets the callbacks and calls
+    refreshFromSession after every notice of the session. The panel is a
+    shell: it owns what the pages share (WorkspaceContext), the frame and
+    the pages, and dispatches paint, layout, the pointer, hit ids and Back
+    to the page shown; the pages ask it for the rest through WorkspaceShell.
+    Pages are painted; the child controls are mostly transparent hit areas
+    whose faces the painters draw. Message thread only. */
 class CreateEnginePanel : public juce::Component,
                           public juce::SettableTooltipClient,
-                          public juce::Timer,
-                          private WorkspaceContext
+                          public juce::Timer
 {
 public:
     /** makeCoreDetail builds the open core's detail view (makeCoreDetailView). */
@@ -51,14 +46,11 @@ public:
     /** The selected asset of the Assets page can be shown on the faceplate. */
     std::function<void (const marivolute::EngineAssetRef&)> onPreviewAsset;
     std::function<void()> onEndAssetPreview;
-
     /** After an edit of a user recipe was written to the library. */
     std::function<void()> onUserCoreSaved;
     /** The walk of the open draft moved, by a step or a choice made in it:
         what follows the walk (the tour) reads it again. */
     std::function<void()> onWalkChanged;
-    using WorkspaceContext::nowMs;
-    using WorkspaceContext::mousePosition;
 
     //==============================================================================
     /** True when the session has no active draft. */
@@ -75,23 +67,24 @@ public:
     void resized() override;
     void timerCallback() override;
 
-    /** What the pages share (its message boxes among them), the frame of the
-        library pages, and the pages. */
-    WorkspaceContext& getContext() noexcept { return *this; }
+    /** What the pages share (its message boxes among them), the frame and the pages. */
+    WorkspaceContext& getContext() noexcept { return context; }
     LibraryFrame& getFrame() noexcept { return frame; }
     EnginesPage& getEnginesPage() noexcept { return enginesPageView; }
     AssetsPage& getAssetsPage() noexcept { return assetsPageView; }
     CoresPage& getCoresPage() noexcept { return coresPageView; }
     CoreDetail& getCoreDetail() noexcept { return *coreDetail; }
     DraftSetupPage& getSetupPage() noexcept { return setupPage; }
-    UserCoreCache& getUserCores() noexcept { return userCores; }
+    UserCoreCache& getUserCores() noexcept { return context.userCores; }
 
     /** Sends onSectionChanged with the name of the shown page. */
     void notifySectionChanged();
+    /** Back: the newest history entry, else one level up on the page. */
+    void goBack();
+    WorkspaceNavigator& getNavigator() noexcept { return context.navigator; }
 
     //==============================================================================
-    // The library pages' header
-    /** Where the page header's title and blurb stop (before the action
+    /** Where a library page header's title and blurb stop (before the action
         bar and Back); the page's default header, or that of the card hit. */
     PageHeaderLimits getPageHeaderLimits() const;
     std::pair<juce::String, juce::String> getLibraryHeaderText (const juce::String& hitId) const;
@@ -105,7 +98,6 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
-
     juce::String getHitIdAt (juce::Point<int> point) const;
     juce::Rectangle<int> getHitTargetBounds (const juce::String& id) const;
     juce::String describeHitTarget (const juce::String& id) const;
@@ -113,14 +105,7 @@ public:
     void repaintHoverCards (const juce::String& id);
 
     //==============================================================================
-    // View history
-    /** Back: the newest history entry, else one level up on the page. */
-    void goBack();
-    WorkspaceNavigator& getNavigator() noexcept { return navigator; }
-
-    //==============================================================================
-    // Guided tour services, by step kind (CreateTutorialStep::Kind): the
-    // step's action, what is still to do, the controls to highlight.
+    // The tour's services by step kind: its action, what is left, what to highlight.
     void performTourAction (int kind);
     juce::String getTourRequirement (int kind) const;
     juce::Rectangle<int> getTourTargetBounds (int kind) const;
@@ -151,20 +136,20 @@ private:
     /** The grid the shown page pages through, for the grid-area shrink. */
     GridPageSpec getShownGridSpec() const;
 
-    /** Answers the pages' requests (WorkspaceShell), the navigator's news
-        (WorkspaceNavigator::Sink) and the frame's questions
-        (LibraryFrame::Host) by forwarding here. */
+    /** Answers the pages (WorkspaceShell), the navigator's news
+        (WorkspaceNavigator::Sink) and the frame (LibraryFrame::Host). */
     class Shell;
+    WorkspaceContext context;
     std::unique_ptr<Shell> shellForwards;
     LibraryFrame frame;
     LibraryFrame::ActionButtons& actionBar = frame.getActions();
 
     // The pages, which paint on this panel and share its context; each is handed what another page lends it.
-    AssetsPage assetsPageView { *this, frame };
-    EnginesPage enginesPageView { *this, frame, assetsPageView.getItems() };
-    CoresPage coresPageView { *this, frame };
+    AssetsPage assetsPageView { context, frame };
+    EnginesPage enginesPageView { context, frame, assetsPageView.getItems() };
+    CoresPage coresPageView { context, frame };
     std::unique_ptr<CoreDetail> coreDetail;
-    DraftSetupPage setupPage { *this, assetsPageView.getImportWorker() };
+    DraftSetupPage setupPage { context, assetsPageView.getImportWorker() };
 
     /** refreshFromSession is running; a nested call sets refreshAgain. */
     bool refreshing = false, refreshAgain = false;

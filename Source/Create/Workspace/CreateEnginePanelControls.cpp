@@ -127,13 +127,13 @@ void CreateEnginePanel::finishControlSetup()
     addAndMakeVisible (nextPageButton);
 
     auto& setup = setupPage.getControls();
-    repaintOnStateChange = std::make_unique<RepaintOnStateChange> (*this);
+    context.repaintOnStateChange = std::make_unique<RepaintOnStateChange> (*this);
     for (auto* button : { &actionBar.newEngineButton, &actionBar.loadButton, &actionBar.editButton, &actionBar.duplicateButton,
                           &enginesPageView.getExportButton(), &actionBar.deleteButton, &actionBar.moreActionsButton,
                           &previousPageButton, &nextPageButton, &assetsPageView.getImportButton(),
                           &setup.backStepButton, &setup.nextStepButton, &setup.saveEngineButton, &setup.applyCanvasButton,
                           &setup.importCore1Button, &setup.importCore2Button })
-        button->addListener (repaintOnStateChange.get());
+        button->addListener (context.repaintOnStateChange.get());
     addAndMakeVisible (setup.saveEngineButton);
 }
 
@@ -145,14 +145,14 @@ void CreateEnginePanel::newEngineClicked()
         return coresPageView.createUserCoreFromFactoryCore();
     if (enginesPageView.isProfileOpenHome())
         return enginesPageView.openSelectedEngineAtStep (0);
-    session->newEngineDraft();
+    context.session->newEngineDraft();
 }
 
 void CreateEnginePanel::loadClicked()
 {
     if (assetsPageView.isAssetGroupOpen())
     {
-        if (navigator.hasDraftReturnEntry())
+        if (context.navigator.hasDraftReturnEntry())
             return assetsPageView.linkSelectedAssetToDraft();
         if (assetsPageView.hasProfileReturnEntry())
             return assetsPageView.linkSelectedAssetToProfileEngine();
@@ -160,32 +160,32 @@ void CreateEnginePanel::loadClicked()
     }
     if (coresPageView.isCoresFamilyOpen())
     {
-        const bool coreSelected = view.factoryCoreId != noFactoryCore || userCores.getSelected() != nullptr;
-        if (! navigator.isPickingCore() || ! coreSelected)
+        const bool coreSelected = context.view.factoryCoreId != noFactoryCore || context.userCores.getSelected() != nullptr;
+        if (! context.navigator.isPickingCore() || ! coreSelected)
             return coresPageView.stepBackOnCoresPage();
         return goBack();
     }
     if (enginesPageView.isProfileOpenHome())
         return enginesPageView.openSelectedEngineAtStep (1);
-    session->loadLibraryEngine (view.selectedEngineId);
+    context.session->loadLibraryEngine (context.view.selectedEngineId);
 }
 
 void CreateEnginePanel::editClicked()
 {
-    if (coresPageView.isCoresFamilyOpen() && userCores.getSelected() != nullptr)
+    if (coresPageView.isCoresFamilyOpen() && context.userCores.getSelected() != nullptr)
         return coresPageView.showStageModuleSwapMenu();
     if (assetsPageView.isAssetGroupOpen())
         return assetsPageView.showRenameAssetDialog();
     if (enginesPageView.isProfileOpenHome())
     {
         enginesPageView.openSelectedEngineAtStep (0);
-        view.setupSubStep = chooseSound;
+        context.view.setupSubStep = chooseSound;
         setupPage.updatePanelSetupButtons();
         resized();
         repaint();
         return;
     }
-    session->openLibraryEngineAsDraft (view.selectedEngineId);
+    context.session->openLibraryEngineAsDraft (context.view.selectedEngineId);
 }
 
 void CreateEnginePanel::duplicateClicked()
@@ -194,7 +194,7 @@ void CreateEnginePanel::duplicateClicked()
         return assetsPageView.showMoveAssetDialog();
     if (enginesPageView.isProfileOpenHome())
         return enginesPageView.openSelectedEngineAtStep (2);
-    session->duplicateLibraryEngine (view.selectedEngineId);
+    context.session->duplicateLibraryEngine (context.view.selectedEngineId);
 }
 
 void CreateEnginePanel::exportClicked()
@@ -208,13 +208,13 @@ void CreateEnginePanel::exportClicked()
 // Delete and filters
 void CreateEnginePanel::requestDeleteSelected()
 {
-    if (coresPageView.isCoresFamilyOpen() && userCores.getSelected() != nullptr)
+    if (coresPageView.isCoresFamilyOpen() && context.userCores.getSelected() != nullptr)
         return coresPageView.confirmDeleteSelectedUserCore();
     if (assetsPageView.isAssetGroupOpen())
         return assetsPageView.confirmDeleteAsset();
     if (enginesPageView.isProfileOpenHome())
         return enginesPageView.showAdvancedMenu();
-    enginesPageView.confirmDeleteEngine (view.selectedEngineId);
+    enginesPageView.confirmDeleteEngine (context.view.selectedEngineId);
 }
 
 //==============================================================================
@@ -227,7 +227,7 @@ void CreateEnginePanel::handleActionsMenuResult (int result)
             button.triggerClick();
     };
 
-    const auto r = actionForMenuResult (result, view.profileOpen);
+    const auto r = actionForMenuResult (result, context.view.profileOpen);
     switch (r.action)
     {
         case MenuAction::none: return;
@@ -239,8 +239,8 @@ void CreateEnginePanel::handleActionsMenuResult (int result)
         case MenuAction::clickDelete: return click (actionBar.deleteButton);
         case MenuAction::clickImportAsset: return click (assetsPageView.getImportButton());
         case MenuAction::duplicateSelectedEngine:
-            if (! view.selectedEngineId.isNull())
-                session->duplicateLibraryEngine (view.selectedEngineId);
+            if (! context.view.selectedEngineId.isNull())
+                context.session->duplicateLibraryEngine (context.view.selectedEngineId);
             return;
         case MenuAction::importSignedEngine: return enginesPageView.chooseSignedEngineToImport();
         case MenuAction::exportSelectedEngine: return enginesPageView.chooseExportFile();
@@ -249,7 +249,7 @@ void CreateEnginePanel::handleActionsMenuResult (int result)
             // Factory engines cannot be deleted: the item is offered for the user's own only.
             const auto* row = enginesPageView.getSelectedEngineSummary();
             if (row != nullptr && ! row->isFactory)
-                enginesPageView.confirmDeleteEngine (view.selectedEngineId);
+                enginesPageView.confirmDeleteEngine (context.view.selectedEngineId);
             return;
         }
         case MenuAction::engineFilter: return enginesPageView.getFilterButtons()[r.argument].triggerClick();
@@ -261,26 +261,26 @@ void CreateEnginePanel::handleActionsMenuResult (int result)
 
 void CreateEnginePanel::stepPage (int delta)
 {
-    if (view.page == enginesPage && ! view.profileOpen)
+    if (context.view.page == enginesPage && ! context.view.profileOpen)
     {
-        const int old = view.enginePage;
-        view.enginePage = juce::jlimit (0, std::max (enginesPageView.getEnginePageCount() - 1, 0), view.enginePage + delta);
-        frame.startPageSlide ("engine-grid", old, view.enginePage);
+        const int old = context.view.enginePage;
+        context.view.enginePage = juce::jlimit (0, std::max (enginesPageView.getEnginePageCount() - 1, 0), context.view.enginePage + delta);
+        frame.startPageSlide ("engine-grid", old, context.view.enginePage);
         enginesPageView.selectFirstEngineOnPage();
     }
-    else if (view.page == assetsPage)
+    else if (context.view.page == assetsPage)
     {
-        const int old = view.assetPage;
-        view.assetPage = juce::jlimit (0, std::max (assetsPageView.getAssetPageCount() - 1, 0), view.assetPage + delta);
-        frame.startPageSlide (view.assetCategory < 0 ? "asset-categories" : "asset-grid", old, view.assetPage);
-        if (view.assetCategory >= 0)
+        const int old = context.view.assetPage;
+        context.view.assetPage = juce::jlimit (0, std::max (assetsPageView.getAssetPageCount() - 1, 0), context.view.assetPage + delta);
+        frame.startPageSlide (context.view.assetCategory < 0 ? "asset-categories" : "asset-grid", old, context.view.assetPage);
+        if (context.view.assetCategory >= 0)
             assetsPageView.selectFirstAssetOfPage();
     }
-    else if (view.page == coresPage)
+    else if (context.view.page == coresPage)
     {
-        const int old = view.corePage;
-        view.corePage = juce::jlimit (0, std::max (coresPageView.getCorePageCount() - 1, 0), view.corePage + delta);
-        frame.startPageSlide (view.coreFamily < 0 ? "core-families" : "core-grid", old, view.corePage);
+        const int old = context.view.corePage;
+        context.view.corePage = juce::jlimit (0, std::max (coresPageView.getCorePageCount() - 1, 0), context.view.corePage + delta);
+        frame.startPageSlide (context.view.coreFamily < 0 ? "core-families" : "core-grid", old, context.view.corePage);
     }
     resized();
     repaint();
@@ -291,20 +291,20 @@ void CreateEnginePanel::updateButtonsForPage()
 {
     LibraryButtonContext c;
     c.home = isHomeMode();
-    c.page = view.page;
-    c.profileOpen = view.profileOpen;
-    c.assetCategory = view.assetCategory;
+    c.page = context.view.page;
+    c.profileOpen = context.view.profileOpen;
+    c.assetCategory = context.view.assetCategory;
     c.returnEntry = assetsPageView.hasProfileReturnEntry()
-                    || navigator.hasDraftReturnEntry();
+                    || context.navigator.hasDraftReturnEntry();
     const auto* asset = assetsPageView.getSelectedAsset();
     c.assetSelected = asset != nullptr;
     c.assetMissing = asset != nullptr && asset->missing;
     c.assetLinked = asset != nullptr && asset->useCount > 0;
-    c.assetKeyEmpty = view.selectedAssetKey.isEmpty();
-    c.coreFamily = view.coreFamily;
-    c.userCoreSelected = userCores.getSelected() != nullptr;
-    c.factoryCoreShown = view.factoryCoreId != noFactoryCore;
-    c.pickingCoreForSlot = navigator.isPickingCore();
+    c.assetKeyEmpty = context.view.selectedAssetKey.isEmpty();
+    c.coreFamily = context.view.coreFamily;
+    c.userCoreSelected = context.userCores.getSelected() != nullptr;
+    c.factoryCoreShown = context.view.factoryCoreId != noFactoryCore;
+    c.pickingCoreForSlot = context.navigator.isPickingCore();
     const auto* engine = enginesPageView.getSelectedEngineSummary();
     c.engineSelected = engine != nullptr;
     c.userEngineSelected = engine != nullptr && ! engine->isFactory;

@@ -7,20 +7,20 @@ namespace marivolute::create
 {
 void CreateEnginePanel::goBack()
 {
-    if (navigator.back())
+    if (context.navigator.back())
         return;
 
-    if (view.page == enginesPage && view.profileOpen)
+    if (context.view.page == enginesPage && context.view.profileOpen)
     {
-        view.profileOpen = false;
+        context.view.profileOpen = false;
         frame.resetWheel();
         enginesPageView.ensureSelectedEngineVisible (false);
         resized();
         repaint();
     }
-    else if (view.page == assetsPage && view.assetCategory >= 0)
+    else if (context.view.page == assetsPage && context.view.assetCategory >= 0)
         assetsPageView.closeAssetCategory();
-    else if (view.page == coresPage && view.coreFamily >= 0)
+    else if (context.view.page == coresPage && context.view.coreFamily >= 0)
         coresPageView.stepBackOnCoresPage();
 }
 } // namespace marivolute::create

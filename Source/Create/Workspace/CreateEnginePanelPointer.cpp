@@ -40,27 +40,28 @@ juce::Rectangle<int> CreateEnginePanel::getHitTargetBounds (const juce::String& 
 
     juce::Rectangle<int> r;
     juce::String gridId;
-    if (id.startsWith ("engine-card:") && view.page == enginesPage && ! view.profileOpen)
+    if (id.startsWith ("engine-card:") && context.view.page == enginesPage && ! context.view.profileOpen)
     {
         r = enginesPageView.getEngineCardBounds (i);
         gridId = "engine-grid";
     }
-    else if (id.startsWith ("asset-category:") && view.page == assetsPage && view.assetCategory < 0)
+    else if (id.startsWith ("asset-category:") && context.view.page == assetsPage && context.view.assetCategory < 0)
     {
         r = assetsPageView.getAssetCategoryCardBounds (i);
         gridId = "asset-categories";
     }
-    else if (id.startsWith ("asset-card:") && view.page == assetsPage && view.assetCategory >= 0)
+    else if (id.startsWith ("asset-card:") && context.view.page == assetsPage && context.view.assetCategory >= 0)
     {
         r = assetsPageView.getAssetCardBounds (i);
         gridId = "asset-grid";
     }
-    else if (id.startsWith ("core-family:") && view.page == coresPage && view.coreFamily < 0)
+    else if (id.startsWith ("core-family:") && context.view.page == coresPage && context.view.coreFamily < 0)
     {
         r = coresPageView.getCoreFamilyCardBounds (i);
         gridId = "core-families";
     }
-    else if (id.startsWith ("core-card:") && view.page == coresPage && view.coreFamily >= 0 && ! coreDetail->isCoreDetailOpen())
+    else if (id.startsWith ("core-card:") && context.view.page == coresPage && context.view.coreFamily >= 0
+             && ! coreDetail->isCoreDetailOpen())
     {
         r = coresPageView.computeCoreGridLayout (i);
         gridId = "core-grid";
@@ -68,7 +69,7 @@ juce::Rectangle<int> CreateEnginePanel::getHitTargetBounds (const juce::String& 
     else if (id.startsWith ("core-stage:") && coreDetail->isCoreDetailOpen())
     {
         // The detail scrolls under the inset content's clip.
-        const auto* core = userCores.getSelected();
+        const auto* core = context.userCores.getSelected();
         const int cards = core != nullptr ? juce::jmax (juce::jmin ((int) core->recipe.components.size(), 5), 1) : 5;
         const auto detail = coreDetail->getScrolledCoreDetailBounds();
         if (i >= cards || isCompactWidth (detail))
@@ -81,7 +82,8 @@ juce::Rectangle<int> CreateEnginePanel::getHitTargetBounds (const juce::String& 
     // What is clicked is what is painted: the page as it stands mid-slide,
     // clipped to the card area like the painter.
     const auto area = frame.getGridCardArea();
-    return r.translated (currentPageOffset (navigator, gridId, area.getWidth(), navigator.slideDirection), 0).getIntersection (area);
+    const int offset = currentPageOffset (context.navigator, gridId, area.getWidth(), context.navigator.slideDirection);
+    return r.translated (offset, 0).getIntersection (area);
 }
 
 juce::String CreateEnginePanel::getHitIdAt (juce::Point<int> p) const
@@ -100,21 +102,24 @@ juce::String CreateEnginePanel::getHitIdAt (juce::Point<int> p) const
         }
         return {};
     };
-    if (view.page == enginesPage)
-        return view.profileOpen ? juce::String() : firstHit ("engine-card:", (int) enginesPageView.getVisibleEngineIndices().size(), enginesPageView.getEngineGridLayout());
-    if (view.page == assetsPage)
+    if (context.view.page == enginesPage)
+        return context.view.profileOpen ? juce::String()
+                                        : firstHit ("engine-card:", (int) enginesPageView.getVisibleEngineIndices().size(),
+                                                    enginesPageView.getEngineGridLayout());
+    if (context.view.page == assetsPage)
     {
-        if (view.assetCategory < 0)
+        if (context.view.assetCategory < 0)
             return firstHit ("asset-category:", assetRoleGroupCount, assetsPageView.getAssetOverviewLayout());
         return firstHit ("asset-card:", (int) assetsPageView.getCategoryAssetIndices().size(), assetsPageView.getAssetGridLayout (-1));
     }
-    if (view.page == coresPage)
+    if (context.view.page == coresPage)
     {
-        if (view.coreFamily < 0)
+        if (context.view.coreFamily < 0)
             return firstHit ("core-family:", getFactoryCoreFamilyCount() + 1,
                              coresPageView.getCoreGridLayout (getFactoryCoreFamilyCount() + 1));
         if (! coreDetail->isCoreDetailOpen())
-            return firstHit ("core-card:", coresPageView.getCoreGridItemCount(), coresPageView.getCoreGridLayout (coresPageView.getCoreGridItemCount()));
+            return firstHit ("core-card:", coresPageView.getCoreGridItemCount(),
+                             coresPageView.getCoreGridLayout (coresPageView.getCoreGridItemCount()));
         if (const int stage = coreDetail->findDetailStageCard (p); stage >= 0)
             return "core-stage:" + juce::String (stage);
     }
@@ -153,7 +158,7 @@ juce::String CreateEnginePanel::describeHitTarget (const juce::String& id) const
     if (id.startsWith ("core-family:"))
     {
         if (i == getFactoryCoreFamilyCount())
-            return joinTooltipParts ("Your Cores", juce::String ((int) userCores.size()) + " recipes");
+            return joinTooltipParts ("Your Cores", juce::String ((int) context.userCores.size()) + " recipes");
         if (i > getFactoryCoreFamilyCount())
             return {};
         const auto& family = coreFamilyTable[(size_t) i];
@@ -161,8 +166,8 @@ juce::String CreateEnginePanel::describeHitTarget (const juce::String& id) const
     }
     if (id.startsWith ("core-card:"))
     {
-        if (view.coreFamily == 5)
-            return i < (int) userCores.size() ? joinTooltipParts (userCores[(size_t) i].name, "User core") : juce::String();
+        if (context.view.coreFamily == 5)
+            return i < (int) context.userCores.size() ? joinTooltipParts (context.userCores[(size_t) i].name, "User core") : juce::String();
         const auto ids = coresPageView.getFamilyCoreIds();
         if (i >= (int) ids.size())
             return {};
@@ -173,7 +178,7 @@ juce::String CreateEnginePanel::describeHitTarget (const juce::String& id) const
     {
         if (i >= 5)
             return {};
-        return i == view.stageIndex ? juce::String (stageNames[i]) : joinTooltipParts (stageNames[i], stageBlurbs[i]);
+        return i == context.view.stageIndex ? juce::String (stageNames[i]) : joinTooltipParts (stageNames[i], stageBlurbs[i]);
     }
     return {};
 }
@@ -240,7 +245,8 @@ void CreateEnginePanel::timerCallback()
         // The live parts of the open recipe: its stage picture, else the
         // whole detail (the macro LFO editor has no picture rectangle).
         const auto bounds = coreDetail->getScrolledCoreDetailBounds();
-        if (const auto visual = coreDetail->getStageVisualBounds (bounds, *userCores.getSelected(), view.stageIndex); ! visual.isEmpty())
+        if (const auto visual = coreDetail->getStageVisualBounds (bounds, *context.userCores.getSelected(), context.view.stageIndex);
+            ! visual.isEmpty())
             repaint (visual.expanded (20));
         else
             repaint (bounds.expanded (2));
@@ -253,7 +259,7 @@ juce::MouseCursor CreateEnginePanel::getMouseCursor()
 {
     if (! isHomeMode())
         return juce::Component::getMouseCursor();
-    const auto p = getPointerPosition();
+    const auto p = context.getPointerPosition();
     if (! getLocalBounds().contains (p))
         return juce::MouseCursor::NormalCursor;
 
@@ -261,14 +267,15 @@ juce::MouseCursor CreateEnginePanel::getMouseCursor()
     if (frame.getBackButtonBounds().contains (p) || frame.hitPageArrow (p))
         return hand;
 
-    if (view.page == enginesPage && view.profileOpen)
+    if (context.view.page == enginesPage && context.view.profileOpen)
     {
         const auto* engine = enginesPageView.getSelectedEngineSummary();
         if (engine == nullptr)
             return juce::MouseCursor::NormalCursor;
         const auto layout = getProfileLayout (enginesPageView.getProfileViewBounds());
         const bool overCore = engine->oneCore ? layout.band.contains (p)
-                                              : enginesPageView.getProfileActionRect (0).contains (p) || enginesPageView.getProfileActionRect (1).contains (p);
+                                              : enginesPageView.getProfileActionRect (0).contains (p)
+                                                    || enginesPageView.getProfileActionRect (1).contains (p);
         if (overCore)
             return hand;
         for (int position = 0; position < assetRoleGroupCount; ++position)
@@ -276,7 +283,7 @@ juce::MouseCursor CreateEnginePanel::getMouseCursor()
                 return hand;
         return juce::MouseCursor::NormalCursor;
     }
-    if (view.page == coresPage && coreDetail->isCoreDetailOpen())
+    if (context.view.page == coresPage && coreDetail->isCoreDetailOpen())
         return coreDetail->getCoreDetailCursor (p);
     return getHitIdAt (p).isNotEmpty() ? hand : juce::MouseCursor (juce::MouseCursor::NormalCursor);
 }
@@ -292,7 +299,7 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
     if (frame.handlePageArrowClick (p))
         return;
 
-    if (view.page == enginesPage && ! view.profileOpen)
+    if (context.view.page == enginesPage && ! context.view.profileOpen)
     {
         const auto id = getHitIdAt (p);
         if (const auto* engine = id.startsWith ("engine-card:") ? enginesPageView.getVisibleEngine (parseHitIndex (id)) : nullptr)
@@ -300,7 +307,7 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    if (view.page == enginesPage)
+    if (context.view.page == enginesPage)
     {
         const auto* engine = enginesPageView.getSelectedEngineSummary();
         if (engine == nullptr)
@@ -308,10 +315,11 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
         // Copies: the jumps below refresh the caches.
         const uint8_t core1 = engine->core1, core2 = engine->core2;
         const bool oneCore = engine->oneCore;
-        if (oneCore ? getProfileLayout (enginesPageView.getProfileViewBounds()).band.contains (p) : enginesPageView.getProfileActionRect (0).contains (p))
-            return navigator.selectFactoryCore (core1);
+        if (oneCore ? getProfileLayout (enginesPageView.getProfileViewBounds()).band.contains (p)
+                    : enginesPageView.getProfileActionRect (0).contains (p))
+            return context.navigator.selectFactoryCore (core1);
         if (! oneCore && enginesPageView.getProfileActionRect (1).contains (p))
-            return navigator.selectFactoryCore (core2);
+            return context.navigator.selectFactoryCore (core2);
         for (int position = 0; position < assetRoleGroupCount; ++position)
             if (! (oneCore && position == 2) && enginesPageView.getProfileGroupCardRect (position).contains (p))
                 return enginesPageView.openProfileAssetCategory (marivolute::assetRoleGroupDisplayOrder[(size_t) position]);
@@ -320,7 +328,7 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
 
     const auto id = getHitIdAt (p);
     const int i = parseHitIndex (id);
-    if (view.page == assetsPage)
+    if (context.view.page == assetsPage)
     {
         if (id.startsWith ("asset-category:") && i < assetRoleGroupCount)
             assetsPageView.openAssetCategory (marivolute::assetRoleGroupDisplayOrder[(size_t) i]);
@@ -329,7 +337,7 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
             const auto items = assetsPageView.getCategoryAssetIndices();
             if (i < (int) items.size())
             {
-                view.selectedAssetKey = assetsPageView.getAssetKeyAt (items[(size_t) i]);
+                context.view.selectedAssetKey = assetsPageView.getAssetKeyAt (items[(size_t) i]);
                 assetsPageView.previewSelectedAsset();
                 resized();
                 repaint();
@@ -338,47 +346,47 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    if (view.page != coresPage)
+    if (context.view.page != coresPage)
         return;
     if (coreDetail->isCoreDetailOpen())
         return coreDetail->pressCoreDetail (e);
     if (id.startsWith ("core-family:") && i <= getFactoryCoreFamilyCount())
         return coresPageView.selectCoreFamily (i);
-    if (id.startsWith ("core-card:") && view.coreFamily >= 0 && view.coreFamily < getFactoryCoreFamilyCount())
+    if (id.startsWith ("core-card:") && context.view.coreFamily >= 0 && context.view.coreFamily < getFactoryCoreFamilyCount())
     {
         const auto ids = coresPageView.getFamilyCoreIds();
         if (i >= (int) ids.size())
             return;
-        view.clearCoreSelection();
-        view.factoryCoreId = ids[(size_t) i];
+        context.view.clearCoreSelection();
+        context.view.factoryCoreId = ids[(size_t) i];
         coreDetail->setDetailScroll (0);
-        if (navigator.isPickingCore())
+        if (context.navigator.isPickingCore())
         {
-            navigator.notePickedCore (juce::Uuid::null());
-            session->setSuspendedLaneCore (navigator.getPickSlot(), view.factoryCoreId);
+            context.navigator.notePickedCore (juce::Uuid::null());
+            context.session->setSuspendedLaneCore (context.navigator.getPickSlot(), context.view.factoryCoreId);
         }
         resized();
         repaint();
         return;
     }
-    if (id.startsWith ("core-card:") && view.coreFamily == 5 && i < (int) userCores.size())
+    if (id.startsWith ("core-card:") && context.view.coreFamily == 5 && i < (int) context.userCores.size())
     {
         // The session refreshes this panel (and so replaces userCores) while
         // it writes the lane: hand it a copy and find the entry again by id.
-        const auto core = userCores[(size_t) i];
-        view.clearCoreSelection();
-        view.selectedUserCoreId = core.id;
+        const auto core = context.userCores[(size_t) i];
+        context.view.clearCoreSelection();
+        context.view.selectedUserCoreId = core.id;
         coreDetail->setDetailScroll (0);
-        const int lane = navigator.getPickLaneOr (session->getHqAudition() ? 1 : 0);
-        if (navigator.isPickingCore())
+        const int lane = context.navigator.getPickLaneOr (context.session->getHqAudition() ? 1 : 0);
+        if (context.navigator.isPickingCore())
         {
-            navigator.notePickedCore (core.id);
-            session->setSuspendedLaneFromUserCore (navigator.getPickSlot(), core);
+            context.navigator.notePickedCore (core.id);
+            context.session->setSuspendedLaneFromUserCore (context.navigator.getPickSlot(), core);
         }
-        if (const auto* entry = userCores.find (core.id))
+        if (const auto* entry = context.userCores.find (core.id))
         {
             const auto fresh = *entry;
-            session->auditionUserCore (fresh, lane);
+            context.session->auditionUserCore (fresh, lane);
         }
         resized();
         repaint();
@@ -400,14 +408,14 @@ void CreateEnginePanel::mouseExit (const juce::MouseEvent&)
 // The core detail's editors take drags on the Cores page; nothing else drags.
 void CreateEnginePanel::mouseDrag (const juce::MouseEvent& e)
 {
-    if (isHomeMode() && view.page == coresPage && getInsetContentBounds (*this).getWidth() >= 220)
+    if (isHomeMode() && context.view.page == coresPage && getInsetContentBounds (*this).getWidth() >= 220)
         if (! coreDetail->dragMacroLfoNode (e.getPosition()))
             coreDetail->dragTuningControl (e.getPosition());
 }
 
 void CreateEnginePanel::mouseUp (const juce::MouseEvent&)
 {
-    if (isHomeMode() && view.page == coresPage)
+    if (isHomeMode() && context.view.page == coresPage)
     {
         // A gesture's end saves an LFO edit, or retries one whose save failed.
         if (coreDetail->isLfoDragActive() || coreDetail->isLfoEditPending())

@@ -57,27 +57,27 @@ void CreateEnginePanel::performTourAction (int kind)
 
         case Kind::coreLibraryPick:
         case Kind::coreStages:
-            if (session->getActiveDraft() != nullptr)
+            if (context.session->getActiveDraft() != nullptr)
                 setupPage.getSlotCoreChooser().openCorePicker (0, 0);
-            if (isHomeMode() && view.page == coresPage && view.coreFamily >= 0)
+            if (isHomeMode() && context.view.page == coresPage && context.view.coreFamily >= 0)
             {
                 if (kind == Kind::coreLibraryPick)
                 {
-                    view.clearCoreSelection();
-                    view.corePage = 0;
+                    context.view.clearCoreSelection();
+                    context.view.corePage = 0;
                 }
                 resized();
                 repaint();
             }
             return;
 
-        case Kind::coreCount: view.setupStep = 0; view.setupSubStep = 0; break;
-        case Kind::panelSize: view.setupStep = 0; view.setupSubStep = 4; break;
-        case Kind::panelImport: view.setupStep = 0; view.setupSubStep = 2; break;
-        case Kind::visualParts: view.setupStep = 1; break;
-        case Kind::coreChoice: view.setupStep = 0; view.setupSubStep = 1; break;
-        case Kind::details: view.setupStep = 2; break;
-        case Kind::reviewSave: view.setupStep = 3; break;
+        case Kind::coreCount: context.view.setupStep = 0; context.view.setupSubStep = 0; break;
+        case Kind::panelSize: context.view.setupStep = 0; context.view.setupSubStep = 4; break;
+        case Kind::panelImport: context.view.setupStep = 0; context.view.setupSubStep = 2; break;
+        case Kind::visualParts: context.view.setupStep = 1; break;
+        case Kind::coreChoice: context.view.setupStep = 0; context.view.setupSubStep = 1; break;
+        case Kind::details: context.view.setupStep = 2; break;
+        case Kind::reviewSave: context.view.setupStep = 3; break;
         default: break;
     }
 
@@ -89,10 +89,11 @@ void CreateEnginePanel::performTourAction (int kind)
 
 juce::String CreateEnginePanel::getTourRequirement (int kind) const
 {
-    const auto* draft = session->getActiveDraft();
-    const auto atSubStep = [&] (int subStep) { return draft != nullptr && view.setupStep == 0 && view.setupSubStep == subStep; };
-    const bool noCorePicked = view.page == coresPage && view.coreFamily >= 0 && view.factoryCoreId == noFactoryCore
-                              && view.selectedUserCoreId.isNull();
+    const auto* draft = context.session->getActiveDraft();
+    const auto atSubStep = [&] (int subStep)
+    { return draft != nullptr && context.view.setupStep == 0 && context.view.setupSubStep == subStep; };
+    const bool noCorePicked = context.view.page == coresPage && context.view.coreFamily >= 0 && context.view.factoryCoreId == noFactoryCore
+                              && context.view.selectedUserCoreId.isNull();
 
     switch (kind)
     {
@@ -110,7 +111,7 @@ juce::String CreateEnginePanel::getTourRequirement (int kind) const
         }
 
         case Kind::panelImport:
-            return atSubStep (2) && reviewRowStatus (session->reviewDraft(), "backpanels") == ReviewStatus::blocker
+            return atSubStep (2) && reviewRowStatus (context.session->reviewDraft(), "backpanels") == ReviewStatus::blocker
                        ? "Choose valid supplied artwork or import a matching panel PNG."
                        : juce::String();
 
@@ -128,9 +129,9 @@ juce::String CreateEnginePanel::getTourRequirement (int kind) const
             return noCorePicked ? "Select a core recipe before inspecting its sound stages." : juce::String();
 
         case Kind::reviewSave:
-            if (! session->reviewDraft().canSave)
+            if (! context.session->reviewDraft().canSave)
                 return "Resolve blockers before finishing.";
-            return session->hasUnsavedChanges() ? "Save the engine first." : juce::String();
+            return context.session->hasUnsavedChanges() ? "Save the engine first." : juce::String();
 
         default:
             return {};
@@ -142,7 +143,7 @@ juce::Rectangle<int> CreateEnginePanel::getTourTargetBounds (int kind) const
     const auto& setup = setupPage.getControls();
     const auto setupTab = setup.stepChipButtons[0].getBounds(), visualsTab = setup.stepChipButtons[1].getBounds(),
                detailsTab = setup.stepChipButtons[2].getBounds(), reviewTab = setup.stepChipButtons[3].getBounds();
-    const bool familyShown = view.page == coresPage && view.coreFamily >= 0;
+    const bool familyShown = context.view.page == coresPage && context.view.coreFamily >= 0;
 
     switch (kind)
     {
@@ -180,7 +181,7 @@ juce::Rectangle<int> CreateEnginePanel::getTourTargetBounds (int kind) const
         {
             if (! familyShown)
                 return {};
-            if (view.factoryCoreId != noFactoryCore || ! view.selectedUserCoreId.isNull())
+            if (context.view.factoryCoreId != noFactoryCore || ! context.view.selectedUserCoreId.isNull())
                 return orFallback (uniteShown ({ &actionBar.loadButton }), frame.getGridCardArea());
 
             const int count = coresPageView.isYourCoresFamilySelected() ? (int) coresPageView.getUserCoreIndices().size()

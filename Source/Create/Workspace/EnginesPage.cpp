@@ -131,7 +131,7 @@ bool EnginesPage::isProfileShown() const
 
 bool EnginesPage::isProfileOpenHome() const
 {
-    return context.shell->isHomeMode() && view.page == enginesPage && view.profileOpen;
+    return context.isHomeMode() && view.page == enginesPage && view.profileOpen;
 }
 
 GridLayout EnginesPage::getEngineGridLayout() const

@@ -107,10 +107,10 @@ int indexOfSelectedEngine (const std::vector<int>& visible, const std::vector<Cr
 std::pair<juce::String, juce::String> CreateEnginePanel::getLibraryHeaderText (const juce::String& id) const
 {
     std::pair<juce::String, juce::String> text;
-    if (view.page == assetsPage)
+    if (context.view.page == assetsPage)
         text = { "Assets", assetsPageView.isAssetImportRunning() ? assetsPageView.getImportStatus()
                                                                  : juce::String ("Choose artwork for your engine, or Import your own.") };
-    else if (view.page == coresPage)
+    else if (context.view.page == coresPage)
         text = { "Cores", "Explore sound algorithms. Duplicate a core to customize it." };
     else
         text = { "Engines", "Choose an engine. Load to hear it, or Edit to customize." };
@@ -155,7 +155,7 @@ std::pair<juce::String, juce::String> CreateEnginePanel::getLibraryHeaderText (c
     if (id.startsWith ("core-family:"))
     {
         if (i == getFactoryCoreFamilyCount())
-            return { "Your Cores", juce::String ((int) userCores.size()) + " recipes - editable local core recipes" };
+            return { "Your Cores", juce::String ((int) context.userCores.size()) + " recipes - editable local core recipes" };
         if (i < getFactoryCoreFamilyCount())
         {
             const auto& family = coreFamilyTable[(size_t) i];
@@ -165,11 +165,11 @@ std::pair<juce::String, juce::String> CreateEnginePanel::getLibraryHeaderText (c
     }
     if (id.startsWith ("core-card:"))
     {
-        if (view.coreFamily == 5)
+        if (context.view.coreFamily == 5)
         {
-            if (i >= (int) userCores.size())
+            if (i >= (int) context.userCores.size())
                 return text;
-            const auto& core = userCores[(size_t) i];
+            const auto& core = context.userCores[(size_t) i];
             return { core.name, core.description.isNotEmpty()
                                     ? core.description
                                     : "User recipe - based on " + juce::String (getChorusCoreInfo (core.baseCore).displayName) };
@@ -200,12 +200,12 @@ std::pair<juce::String, juce::String> CreateEnginePanel::getLibraryHeaderText (c
 void CreateEnginePanel::paintLibraryBrowser (juce::Graphics& g)
 {
     const auto content = getInsetContentBounds (*this);
-    const auto [title, blurb] = getLibraryHeaderText (getHitIdAt (getPointerPosition()));
+    const auto [title, blurb] = getLibraryHeaderText (getHitIdAt (context.getPointerPosition()));
     paintLibraryPageFrame (g, content, title, blurb, true, frame.getGridBounds(), getPageHeaderLimits());
 
-    if (view.page == assetsPage)
+    if (context.view.page == assetsPage)
         assetsPageView.paintAssetGrid (g, content);
-    else if (view.page == enginesPage)
+    else if (context.view.page == enginesPage)
         enginesPageView.paintEngineGrid (g, content);
     else
         coresPageView.paintCoreBrowser (g, content);
@@ -236,17 +236,18 @@ PageHeaderLimits CreateEnginePanel::getPageHeaderLimits() const
                        || std::any_of (std::begin (assetFilterButtons), std::end (assetFilterButtons),
                                        [] (const juce::TextButton& b) { return b.isVisible() && ! b.getBounds().isEmpty(); });
     const bool arrows = ! frame.getActivePageArrowBounds (true).isEmpty() || ! frame.getActivePageArrowBounds (false).isEmpty();
-    const bool subHeader = (view.page == assetsPage && view.assetCategory >= 0) || (view.page == coresPage && view.coreFamily >= 0);
+    const bool subHeader = (context.view.page == assetsPage && context.view.assetCategory >= 0)
+                           || (context.view.page == coresPage && context.view.coreFamily >= 0);
     if (chips || arrows || subHeader)
         limits.bottom = getPageHeaderTextBounds (content).getY();
     // An open family's name and blurb take the place of the page's blurb,
     // except while a core card under the pointer has the header name it.
-    if (view.page == coresPage && view.coreFamily >= 0 && ! coreDetail->isCoreDetailOpen() && actionWidthClass (content) > 0
-        && ! getHitIdAt (getPointerPosition()).startsWith ("core-card:"))
+    if (context.view.page == coresPage && context.view.coreFamily >= 0 && ! coreDetail->isCoreDetailOpen() && actionWidthClass (content) > 0
+        && ! getHitIdAt (context.getPointerPosition()).startsWith ("core-card:"))
         limits.bottom = std::min (limits.bottom, getPageSubHeaderBounds (content).getY());
-    if (view.page == enginesPage && view.profileOpen)
+    if (context.view.page == enginesPage && context.view.profileOpen)
         limits.bottom = std::min (limits.bottom, enginesPageView.getProfileViewBounds().getY());
-    if (view.page == coresPage && coreDetail->isCoreDetailOpen())
+    if (context.view.page == coresPage && coreDetail->isCoreDetailOpen())
         limits.bottom = std::min (limits.bottom, coreDetail->getScrolledCoreDetailBounds().getY());
     else if (getShownGridSpec().headerBottom > 0)
         limits.separator = frame.getGridBounds().getY() - 5; // between the header's rows and the grid
@@ -256,7 +257,7 @@ PageHeaderLimits CreateEnginePanel::getPageHeaderLimits() const
 //==============================================================================
 void CreateEnginePanel::layoutLibraryActions()
 {
-    const juce::ScopedValueSetter<bool> writing (syncing, true);
+    const juce::ScopedValueSetter<bool> writing (context.syncing, true);
     auto& exportButton = enginesPageView.getExportButton();
     auto& engineFilterButtons = enginesPageView.getFilterButtons();
     auto& importAssetButton = assetsPageView.getImportButton();
@@ -267,16 +268,16 @@ void CreateEnginePanel::layoutLibraryActions()
     setupPage.getSlotCoreChooser().hideSlotCoreControls();
 
     // 2. Owner filters.
-    const bool engineChips = view.page == enginesPage && ! view.profileOpen;
-    const bool assetChips = view.page == assetsPage && view.assetCategory >= 0;
+    const bool engineChips = context.view.page == enginesPage && ! context.view.profileOpen;
+    const bool assetChips = context.view.page == assetsPage && context.view.assetCategory >= 0;
     for (int i = 0; i < 3; ++i)
     {
         engineFilterButtons[i].setVisible (engineChips);
         engineFilterButtons[i].setAlpha (0.0f);
-        engineFilterButtons[i].setToggleState (view.engineFilter == i, juce::dontSendNotification);
+        engineFilterButtons[i].setToggleState (context.view.engineFilter == i, juce::dontSendNotification);
         assetFilterButtons[(size_t) i].setVisible (assetChips);
         assetFilterButtons[(size_t) i].setAlpha (0.0f);
-        assetFilterButtons[(size_t) i].setToggleState (view.assetOwnerFilter == i, juce::dontSendNotification);
+        assetFilterButtons[(size_t) i].setToggleState (context.view.assetOwnerFilter == i, juce::dontSendNotification);
     }
 
     // 3.
@@ -286,23 +287,23 @@ void CreateEnginePanel::layoutLibraryActions()
     // 4, 5.
     const auto content = getInsetContentBounds (*this);
     const int ac = actionWidthClass (content);
-    if (! view.profileOpen)
+    if (! context.view.profileOpen)
         enginesPageView.ensureSelectedEngineVisible (false);
-    if (view.page == assetsPage)
+    if (context.view.page == assetsPage)
     {
-        if (view.assetCategory < 0)
-            view.assetPage = juce::jlimit (0, std::max (assetsPageView.getAssetPageCount() - 1, 0), view.assetPage);
+        if (context.view.assetCategory < 0)
+            context.view.assetPage = juce::jlimit (0, std::max (assetsPageView.getAssetPageCount() - 1, 0), context.view.assetPage);
         else
             assetsPageView.ensureSelectedAssetVisible (false);
     }
-    else if (view.page == coresPage && ! coreDetail->isCoreDetailOpen())
-        view.corePage = juce::jlimit (0, std::max (coresPageView.getCorePageCount() - 1, 0), view.corePage);
+    else if (context.view.page == coresPage && ! coreDetail->isCoreDetailOpen())
+        context.view.corePage = juce::jlimit (0, std::max (coresPageView.getCorePageCount() - 1, 0), context.view.corePage);
 
     for (auto* b : { &actionBar.newEngineButton, &actionBar.loadButton, &actionBar.editButton, &exportButton, &actionBar.duplicateButton,
                      &actionBar.deleteButton })
         b->setBounds ({});
 
-    if (view.page == enginesPage && view.profileOpen)
+    if (context.view.page == enginesPage && context.view.profileOpen)
     {
         // 6. The profile's bar: Assets and Cores tabs beside More.
         auto bar = frame.getActionBarBounds (156);
@@ -325,7 +326,7 @@ void CreateEnginePanel::layoutLibraryActions()
             placeLeftIfRoom (actionBar.editButton, bar, 36);
         }
     }
-    const bool onEngines = view.page == enginesPage;
+    const bool onEngines = context.view.page == enginesPage;
     actionBar.newEngineButton.setVisible (onEngines);
     actionBar.loadButton.setVisible (onEngines);
     actionBar.editButton.setVisible (onEngines);
@@ -334,10 +335,10 @@ void CreateEnginePanel::layoutLibraryActions()
     exportButton.setVisible (false);
     actionBar.deleteButton.setVisible (false);
 
-    if (view.page == assetsPage)
+    if (context.view.page == assetsPage)
     {
         // 8.
-        if (view.assetCategory < 0)
+        if (context.view.assetCategory < 0)
         {
             auto bar = frame.getActionBarBounds (76);
             if (ac > 0 && bar.getWidth() >= 58)
@@ -357,7 +358,7 @@ void CreateEnginePanel::layoutLibraryActions()
         {
             // Leaving the group is the page's Back: the bar's load button
             // only shows to pick an asset for a draft or a profile.
-            const bool picking = navigator.hasDraftReturnEntry() || assetsPageView.hasProfileReturnEntry();
+            const bool picking = context.navigator.hasDraftReturnEntry() || assetsPageView.hasProfileReturnEntry();
             const int loadWidth = picking ? 70 : 0, importWidth = picking ? 58 : 42;
             auto bar = frame.getActionBarBounds (importWidth + 44 + loadWidth);
             placeRight (actionBar.moreActionsButton, bar, 36);
@@ -378,19 +379,19 @@ void CreateEnginePanel::layoutLibraryActions()
             hideAndEmpty (*b);
         importAssetButton.setAlpha (0.0f);
         importAssetButton.setVisible (true);
-        const bool returns = navigator.hasDraftReturnEntry() || assetsPageView.hasProfileReturnEntry();
-        actionBar.loadButton.setVisible (view.assetCategory >= 0 && returns);
-        actionBar.moreActionsButton.setVisible (view.assetCategory >= 0);
+        const bool returns = context.navigator.hasDraftReturnEntry() || assetsPageView.hasProfileReturnEntry();
+        actionBar.loadButton.setVisible (context.view.assetCategory >= 0 && returns);
+        actionBar.moreActionsButton.setVisible (context.view.assetCategory >= 0);
     }
     else
         hideAndEmpty (importAssetButton);
 
-    if (view.page == coresPage && view.coreFamily >= 0)
+    if (context.view.page == coresPage && context.view.coreFamily >= 0)
     {
         // 9.
-        const bool userCore = ! view.selectedUserCoreId.isNull();
-        const bool factoryCore = view.factoryCoreId <= 16;
-        const bool picking = navigator.isPickingCore() && (factoryCore || userCore);
+        const bool userCore = ! context.view.selectedUserCoreId.isNull();
+        const bool factoryCore = context.view.factoryCoreId <= 16;
+        const bool picking = context.navigator.isPickingCore() && (factoryCore || userCore);
         const int barWidth = picking ? (userCore ? 180 : 192) : (userCore ? 102 : 114);
         auto bar = frame.getActionBarBounds (barWidth);
         placeRight (actionBar.moreActionsButton, bar, 36);
@@ -418,7 +419,9 @@ void CreateEnginePanel::layoutLibraryActions()
     }
 
     // 10.
-    const juce::String moreName = view.page == coresPage ? "Recipe actions" : view.page == assetsPage ? "Asset actions" : "More actions";
+    const juce::String moreName = context.view.page == coresPage    ? "Recipe actions"
+                                  : context.view.page == assetsPage ? "Asset actions"
+                                                                    : "More actions";
     actionBar.moreActionsButton.setTooltip (moreName);
     actionBar.moreActionsButton.setTitle (moreName);
 
@@ -459,12 +462,12 @@ void CreateEnginePanel::layoutLibraryActions()
     // 12. What the page cannot show goes into the actions menu.
     auto noPreviousArrow = frame.getActivePageArrowBounds (true).isEmpty();
     bool needsMenu = false;
-    if (view.page == enginesPage && ! view.profileOpen)
+    if (context.view.page == enginesPage && ! context.view.profileOpen)
         needsMenu = ac == 0 || engineFilterButtons[0].getWidth() == 0 || (enginesPageView.getEnginePageCount() > 1 && noPreviousArrow);
-    else if (view.page == assetsPage)
-        needsMenu = ac == 0 || (view.assetCategory >= 0 && assetFilterButtons[0].getWidth() == 0)
+    else if (context.view.page == assetsPage)
+        needsMenu = ac == 0 || (context.view.assetCategory >= 0 && assetFilterButtons[0].getWidth() == 0)
                     || (assetsPageView.getAssetPageCount() > 1 && noPreviousArrow);
-    else if (view.page == coresPage)
+    else if (context.view.page == coresPage)
         needsMenu = ac == 0 || (! coreDetail->isCoreDetailOpen() && coresPageView.getCorePageCount() > 1 && noPreviousArrow);
     if (needsMenu)
     {

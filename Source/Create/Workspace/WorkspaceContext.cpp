@@ -11,6 +11,11 @@ WorkspaceContext::WorkspaceContext (CreateSession& s, juce::Component& surfaceTo
 {
 }
 
+bool WorkspaceContext::isHomeMode() const
+{
+    return session->getActiveDraft() == nullptr;
+}
+
 double WorkspaceContext::now() const
 {
     return nowMs != nullptr ? nowMs() : juce::Time::getMillisecondCounterHiRes();

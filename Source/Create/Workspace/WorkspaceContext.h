@@ -18,7 +18,7 @@ namespace marivolute::create
 /** What the workspace's pages share: the session, the surface they paint on
     and its child controls, what the pages are drawn from (replaced by every
     refresh), the view and its history, the pointer, the clock and the
-    message boxes. Owned by the panel; message thread only.
+    message boxes. A member of the panel; message thread only.
 
     The session's notice is synchronous, so a session call made here returns
     only after the panel has refreshed: across such a call nothing holds a
@@ -30,6 +30,8 @@ struct WorkspaceContext
 {
     WorkspaceContext (CreateSession& session, juce::Component& surface);
 
+    /** True when the session has no active draft: the library, not the setup. */
+    bool isHomeMode() const;
     /** nowMs when set, else the high-resolution counter. */
     double now() const;
     /** The pointer relative to the surface: mousePosition when set, else the

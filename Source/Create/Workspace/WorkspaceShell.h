@@ -9,10 +9,11 @@
 namespace marivolute::create
 {
 /** What a page of the workspace asks of the panel that shows it: a refresh
-    from the session, the owner's callbacks, and the verbs of other pages an
-    action leads to (the frame the library pages share is LibraryFrame's).
-    The panel answers by forwarding, so a page depends on this port, never
-    on the panel or on another page. Message thread only. */
+    from the session, the buttons' states, the section notice, Back and the
+    owner's callbacks (the frame the library pages share is LibraryFrame's;
+    the jumps are the navigator's). The panel answers by forwarding, so a
+    page depends on this port, never on the panel or on another page.
+    Message thread only. */
 class WorkspaceShell
 {
 public:
@@ -22,8 +23,6 @@ public:
     // The panel's own
     /** Re-reads the session (see CreateEnginePanel::refreshFromSession). */
     virtual void refreshFromSession() = 0;
-    /** True when the session has no active draft. */
-    virtual bool isHomeMode() const = 0;
     virtual void updateButtonsForPage() = 0;
     /** Sends the owner's onSectionChanged with the name of the shown page. */
     virtual void notifySectionChanged() = 0;
@@ -35,11 +34,5 @@ public:
     virtual void endAssetPreview() = 0;
     virtual void requestSave() = 0;
     virtual void showVisualEditor() = 0;
-
-    //==============================================================================
-    // Other pages' verbs (see each page)
-    virtual void createUserCoreFromFactoryCore() = 0;
-    virtual void setDetailScroll (int scroll) = 0;
-    virtual void paintCoreDetail (juce::Graphics& g) = 0;
 };
 } // namespace marivolute::create

@@ -88,7 +88,7 @@ protected:
         if (! shownInEditor (*panel))
             GTEST_SKIP() << "the dock shows its compact card at this scale";
         // The pointer stays off the pages (a card under it retitles the header).
-        panel->mousePosition = [] { return juce::Point<int> { -100, -100 }; };
+        panel->getContext().mousePosition = [] { return juce::Point<int> { -100, -100 }; };
     }
 
     void walk (const PageWalk& p)

@@ -203,7 +203,7 @@ TEST_P (CreateLibraryHeaders, EachPageShowsItsWholeTitleAndBlurb)
     ASSERT_TRUE (dock.getBodyViewport().isVisible()) << "the dock shows its pages";
     auto& panel = dock.getEnginePanel();
     // The header names a card under the pointer: keep the real pointer off.
-    panel.mousePosition = [] { return juce::Point<int> { -100, -100 }; };
+    panel.getContext().mousePosition = [] { return juce::Point<int> { -100, -100 }; };
 
     struct Page
     {

@@ -100,7 +100,7 @@ protected:
         }
         auto& panel = editor->getCreateDock()->getEnginePanel();
         // The pointer stays off the pages (a card under it retitles the header).
-        panel.mousePosition = [] { return juce::Point<int> { -100, -100 }; };
+        panel.getContext().mousePosition = [] { return juce::Point<int> { -100, -100 }; };
         return panel;
     }
 

@@ -48,10 +48,10 @@ protected:
     }
 
     /** The panel's animations read `clock` from now on. */
-    void useTestClock() { panel->nowMs = [this] { return clock; }; }
+    void useTestClock() { panel->getContext().nowMs = [this] { return clock; }; }
 
     /** The panel's hover reads `pointer` from now on. */
-    void useTestPointer() { panel->mousePosition = [this] { return pointer; }; }
+    void useTestPointer() { panel->getContext().mousePosition = [this] { return pointer; }; }
 
     /** The panel's own painting (children left out) on a transparent image. */
     juce::Image paintPanel()
