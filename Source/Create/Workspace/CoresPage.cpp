@@ -103,6 +103,49 @@ void CoresPage::stepBackOnCoresPage()
     surface.repaint();
 }
 
+void CoresPage::pressCoreCard (int index)
+{
+    if (view.coreFamily >= 0 && view.coreFamily < getFactoryCoreFamilyCount())
+    {
+        const auto ids = getFamilyCoreIds();
+        if (index >= (int) ids.size())
+            return;
+        view.showCore (ids[(size_t) index], juce::Uuid::null());
+        scrollDetailToTop();
+        if (context.navigator.isPickingCore())
+        {
+            context.navigator.notePickedCore (juce::Uuid::null());
+            session.setSuspendedLaneCore (context.navigator.getPickSlot(), view.factoryCoreId);
+        }
+    }
+    else if (view.coreFamily == yourCoresFamily && index < (int) userCores.size())
+    {
+        // The session refreshes the panel (and so replaces the cache's
+        // entries) while it writes the lane: hand it a copy and find the
+        // entry again by id.
+        const auto core = userCores[(size_t) index];
+        view.showCore (noFactoryCore, core.id);
+        scrollDetailToTop();
+        const int lane = context.navigator.getPickLaneOr (session.getHqAudition() ? 1 : 0);
+        if (context.navigator.isPickingCore())
+        {
+            context.navigator.notePickedCore (core.id);
+            session.setSuspendedLaneFromUserCore (context.navigator.getPickSlot(), core);
+        }
+        if (const auto* entry = userCores.find (core.id))
+        {
+            const auto fresh = *entry;
+            session.auditionUserCore (fresh, lane);
+        }
+    }
+    else
+    {
+        return;
+    }
+    surface.resized();
+    surface.repaint();
+}
+
 void CoresPage::createUserCoreFromFactoryCore()
 {
     // The core shown, else the first of the family open, so a new recipe

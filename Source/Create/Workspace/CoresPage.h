@@ -48,6 +48,10 @@ public:
 
     void selectCoreFamily (int family);
     void stepBackOnCoresPage();
+    /** A press on the open family's core card at index: the core is shown
+        from its first stage and auditioned, and chosen for the slot a draft
+        is picking for. */
+    void pressCoreCard (int index);
     /** New Core: a recipe from the chosen factory core (core 0 without one). */
     void createUserCoreFromFactoryCore();
     void showStageModuleSwapMenu();

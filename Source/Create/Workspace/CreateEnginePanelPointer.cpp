@@ -352,45 +352,8 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
         return coreDetail->pressCoreDetail (e);
     if (id.startsWith ("core-family:") && i <= getFactoryCoreFamilyCount())
         return coresPageView.selectCoreFamily (i);
-    if (id.startsWith ("core-card:") && context.view.coreFamily >= 0 && context.view.coreFamily < getFactoryCoreFamilyCount())
-    {
-        const auto ids = coresPageView.getFamilyCoreIds();
-        if (i >= (int) ids.size())
-            return;
-        context.view.clearCoreSelection();
-        context.view.factoryCoreId = ids[(size_t) i];
-        coreDetail->setDetailScroll (0);
-        if (context.navigator.isPickingCore())
-        {
-            context.navigator.notePickedCore (juce::Uuid::null());
-            context.session->setSuspendedLaneCore (context.navigator.getPickSlot(), context.view.factoryCoreId);
-        }
-        resized();
-        repaint();
-        return;
-    }
-    if (id.startsWith ("core-card:") && context.view.coreFamily == 5 && i < (int) context.userCores.size())
-    {
-        // The session refreshes this panel (and so replaces userCores) while
-        // it writes the lane: hand it a copy and find the entry again by id.
-        const auto core = context.userCores[(size_t) i];
-        context.view.clearCoreSelection();
-        context.view.selectedUserCoreId = core.id;
-        coreDetail->setDetailScroll (0);
-        const int lane = context.navigator.getPickLaneOr (context.session->getHqAudition() ? 1 : 0);
-        if (context.navigator.isPickingCore())
-        {
-            context.navigator.notePickedCore (core.id);
-            context.session->setSuspendedLaneFromUserCore (context.navigator.getPickSlot(), core);
-        }
-        if (const auto* entry = context.userCores.find (core.id))
-        {
-            const auto fresh = *entry;
-            context.session->auditionUserCore (fresh, lane);
-        }
-        resized();
-        repaint();
-    }
+    if (id.startsWith ("core-card:"))
+        coresPageView.pressCoreCard (i);
 }
 
 void CreateEnginePanel::mouseMove (const juce::MouseEvent& e)

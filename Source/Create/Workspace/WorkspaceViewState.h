@@ -78,13 +78,18 @@ struct WorkspaceView : WorkspaceLibraryView, WorkspaceSetupView
         stageIndex = 0;
     }
 
-    /** The open core closes; its family stays open at its page. */
-    void clearCoreSelection()
+    /** A core of the open family shown from its first stage: a factory core
+        (noFactoryCore for none) or a user core (null for none); the family
+        stays open at its page. */
+    void showCore (uint8_t factoryCore, const juce::Uuid& userCore)
     {
-        factoryCoreId = noFactoryCore;
-        selectedUserCoreId = juce::Uuid::null();
+        factoryCoreId = factoryCore;
+        selectedUserCoreId = userCore;
         stageIndex = 0;
     }
+
+    /** The open core closes; its family stays open at its page. */
+    void clearCoreSelection() { showCore (noFactoryCore, juce::Uuid::null()); }
 
     /** Back to the core families: nothing open. */
     void closeCoreFamily() { openCore (-1, noFactoryCore, juce::Uuid::null()); }

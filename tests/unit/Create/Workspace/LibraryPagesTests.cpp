@@ -16,8 +16,8 @@ namespace marivolute::create
 struct WorkspacePagesTestAccess
 {
     WorkspacePagesTestAccess (CreateEnginePanel& panel)
-        : p (panel.getContext()), engines (panel.getEnginesPage()), assets (panel.getAssetsPage()), navigator (panel.getNavigator()),
-          actions (panel.getFrame().getActions())
+        : p (panel.getContext()), actions (panel.getFrame().getActions()), engines (panel.getEnginesPage()), assets (panel.getAssetsPage()),
+          navigator (panel.getNavigator())
     {
     }
     WorkspaceContext& p;
