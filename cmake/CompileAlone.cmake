@@ -27,6 +27,20 @@
 # and warnings are the build's to report, not repeated here.
 
 set(MARIVOLUTE_COMPILE_ALONE_RECORD "${PROJECT_SOURCE_DIR}/cmake/compile-alone-passed.txt")
+# A build folder keeps each file's key until the file is compiled again, and
+# the record is written from those keys: a launcher that keys files anew must
+# run every file again, or an older folder writes keys no fresh clone makes.
+# The check's flags carry the launcher's own hash, so a new launcher is a
+# new command for every file (and part of every key).
+set(_marivolute_alone_tools "${PROJECT_SOURCE_DIR}/cmake/CompileAloneLauncher.sh" "${PROJECT_SOURCE_DIR}/cmake/CompileAloneInputs.awk")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_marivolute_alone_tools})
+set(_marivolute_alone_tools_text "")
+foreach(_tool IN LISTS _marivolute_alone_tools)
+  file(SHA256 "${_tool}" _tool_hash)
+  string(APPEND _marivolute_alone_tools_text "${_tool_hash}")
+endforeach()
+string(SHA256 _marivolute_alone_tools_hash "${_marivolute_alone_tools_text}")
+string(SUBSTRING "${_marivolute_alone_tools_hash}" 0 16 _marivolute_alone_tools_hash)
 set(_marivolute_alone_state "${PROJECT_BINARY_DIR}/compile_alone")
 set(_marivolute_alone_list "${_marivolute_alone_state}/sources.txt")
 file(WRITE "${_marivolute_alone_list}" "")
@@ -96,7 +110,8 @@ function(marivolute_compile_alone_check)
     add_library(${_check} OBJECT EXCLUDE_FROM_ALL ${_ours})
     target_include_directories(${_check} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
     target_compile_definitions(${_check} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
-    target_compile_options(${_check} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS> -fsyntax-only -w)
+    target_compile_options(${_check} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS> -fsyntax-only -w
+      -DMARIVOLUTE_COMPILE_ALONE_KEYS=${_marivolute_alone_tools_hash})
     set_target_properties(${_check} PROPERTIES UNITY_BUILD OFF
       CXX_COMPILER_LAUNCHER "bash;${PROJECT_SOURCE_DIR}/cmake/CompileAloneLauncher.sh;${MARIVOLUTE_COMPILE_ALONE_RECORD};${_marivolute_alone_state}/verdicts;${PROJECT_SOURCE_DIR};${PROJECT_BINARY_DIR}")
     foreach(_file IN LISTS _ours)
