@@ -28,6 +28,14 @@
 # packages the file does not include from. A failure is never written down,
 # so a fault is always reported anew, and warnings are the build's to report,
 # not repeated here.
+#
+# What the key cannot see: a point release that takes away, behind another
+# package's header, something a file uses without including it. glibc
+# 2.36-9+deb12u15's <sys/mount.h> no longer includes <fcntl.h>: a file that
+# calls open() and includes only a library's header that includes
+# <sys/mount.h> keeps its key, and fails alone only once it, the packages it
+# includes from or the compiler change. The builds still compile every file
+# under the new headers, in batches.
 
 set(MARIVOLUTE_COMPILE_ALONE_RECORD "${PROJECT_SOURCE_DIR}/cmake/compile-alone-passed.txt")
 # A build folder keeps each file's key until the file is compiled again, and
