@@ -1,6 +1,6 @@
-# Makes TO hold the files of FROM (one level, as the asset pack is): each as
-# a hard link, or a copy where the file system cannot link. A copy of the
-# folder then copies the files themselves, unlike a symbolic link.
+# Makes TO hold the files of FROM, folder by folder: each as a hard link, or
+# a copy where the file system cannot link. A copy of the folder then copies
+# the files themselves, unlike a symbolic link to FROM.
 #
 #   cmake -DFROM=<folder> -DTO=<folder> -P MirrorFolder.cmake
 
@@ -12,22 +12,16 @@ if(NOT EXISTS "${FROM}/manifest.json")
   message(STATUS "No asset pack at ${FROM}: the bundle goes without one")
   return()
 endif()
-# A link an earlier build left where the folder goes is removed, not followed.
+# Made anew each time (the pack is some eighty files): a link an earlier build
+# left where the folder goes is removed, not followed.
 if(IS_SYMLINK "${TO}")
   file(REMOVE "${TO}")
+else()
+  file(REMOVE_RECURSE "${TO}")
 endif()
-file(MAKE_DIRECTORY "${TO}")
-file(GLOB _wanted RELATIVE "${FROM}" "${FROM}/*")
-file(GLOB _present RELATIVE "${TO}" "${TO}/*")
-foreach(_name IN LISTS _present)
-  if(NOT _name IN_LIST _wanted)
-    file(REMOVE_RECURSE "${TO}/${_name}")
-  endif()
-endforeach()
-foreach(_name IN LISTS _wanted)
-  if(IS_DIRECTORY "${FROM}/${_name}")
-    message(FATAL_ERROR "${FROM}/${_name}: the pack holds files only")
-  endif()
-  file(REMOVE "${TO}/${_name}")
+file(GLOB_RECURSE _files LIST_DIRECTORIES false RELATIVE "${FROM}" "${FROM}/*")
+foreach(_name IN LISTS _files)
+  get_filename_component(_dir "${TO}/${_name}" DIRECTORY)
+  file(MAKE_DIRECTORY "${_dir}")
   file(CREATE_LINK "${FROM}/${_name}" "${TO}/${_name}" COPY_ON_ERROR)
 endforeach()
