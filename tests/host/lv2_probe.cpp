@@ -33,6 +33,8 @@
 #include <lv2/atom/forge.h>
 #pragma GCC diagnostic pop
 
+#include "Lv2UridMap.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
@@ -230,26 +232,7 @@ Audio readWav (const std::string& path)
 }
 
 //==============================================================================
-class UridMap
-{
-public:
-    LV2_URID map (const char* uri)
-    {
-        const auto it = ids.find (uri);
-        if (it != ids.end())
-            return it->second;
-        names.push_back (uri);
-        return ids[uri] = (LV2_URID) names.size();
-    }
-    const char* unmap (LV2_URID id) const { return id >= 1 && id <= names.size() ? names[id - 1].c_str() : nullptr; }
-
-    LV2_URID_Map mapFeature { this, [] (LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridMap*> (h)->map (uri); } };
-    LV2_URID_Unmap unmapFeature { this, [] (LV2_URID_Unmap_Handle h, LV2_URID id) { return static_cast<UridMap*> (h)->unmap (id); } };
-
-private:
-    std::map<std::string, LV2_URID> ids;
-    std::vector<std::string> names;
-};
+using lv2test::UridMap;
 
 /** The bundle as its description names it: the binary and each port's index by symbol. */
 struct Bundle

@@ -9,6 +9,7 @@
 
 #include "Processor/PluginProcessor.h"
 #include "TestSupport.h"
+#include "../../host/Lv2UridMap.h"
 
 #include <gtest/gtest.h>
 
@@ -34,25 +35,6 @@
 namespace lv2test
 {
 namespace lv2 = marivolute::lv2;
-
-class UridMap
-{
-public:
-    LV2_URID map (const char* uri)
-    {
-        const auto it = ids.find (uri);
-        if (it != ids.end())
-            return it->second;
-        names.push_back (uri);
-        return ids[uri] = (LV2_URID) names.size();
-    }
-
-    LV2_URID_Map feature { this, [] (LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridMap*> (h)->map (uri); } };
-
-private:
-    std::map<std::string, LV2_URID> ids;
-    std::vector<std::string> names;
-};
 
 /** A state as a host keeps it: key to bytes and type. */
 struct StoredValue
@@ -125,7 +107,7 @@ public:
     {
         options = { { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), urids.map (LV2_ATOM__Int), &largestBlock },
                     { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
-        featureList = { { LV2_URID__map, &urids.feature }, { LV2_OPTIONS__options, options.data() } };
+        featureList = { { LV2_URID__map, &urids.mapFeature }, { LV2_OPTIONS__options, options.data() } };
         for (auto& f : featureList)
             features.push_back (&f);
         features.push_back (nullptr);
@@ -152,7 +134,7 @@ public:
         for (uint32_t i = lv2::firstParameterPort; i < lv2::eventsPort; ++i)
             instance->connectPort (i, &controls[i]);
         instance->connectPort (lv2::eventsPort, events.data());
-        lv2_atom_forge_init (&forge, &urids.feature);
+        lv2_atom_forge_init (&forge, &urids.mapFeature);
         clearEvents();
     }
 
