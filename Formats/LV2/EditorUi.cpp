@@ -4,6 +4,7 @@
 
 #include "Processor/PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
