@@ -38,6 +38,11 @@ struct PanelMarkings
 
     /** The recess the Color slider's thumb runs in. */
     juce::Rectangle<float> sliderSlot;
+
+    /** The supplied panels' header rail (vents and lamp window) and the
+        light pipe along their lower edge: nothing the faceplate shows may
+        lie under them. */
+    juce::Rectangle<float> rail, lightPipe;
 };
 
 /** Layout scale at which a faceplate arrangement is in panel pixels. */
