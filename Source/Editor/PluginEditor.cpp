@@ -203,6 +203,7 @@ MarivolutePluginEditor::~MarivolutePluginEditor()
     // Help's callback holds nothing of the editor.
     drawer.createButton.onClick = nullptr;
     drawer.feedbackButton.onClick = nullptr;
+    drawer.onOpenChange = nullptr;
 
     rateAttachment.reset();
     depthAttachment.reset();
@@ -256,6 +257,12 @@ void MarivolutePluginEditor::setupToolDrawer()
     drawer.createButton.onClick = [this] { toggleCreate(); };
     drawer.helpButton.onClick = [this] { marivolute::ui::showHelpDialog (this); };
     drawer.feedbackButton.onClick = [this] { marivolute::ui::showBugReportDialog (buildDiagnosticsText(), this); };
+    // The open drawer covers the header's left end: the preset buttons move beside it.
+    drawer.onOpenChange = [this] (bool opening)
+    {
+        if (header != nullptr)
+            header->setDrawerOpen (opening);
+    };
 
     drawer.setBounds (0, 0, unscaledFaceplateWidth, headerHeight());
     addAndMakeVisible (drawer, -1);
