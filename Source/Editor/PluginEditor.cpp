@@ -353,8 +353,11 @@ void MarivolutePluginEditor::handleEngineChange (int engineIndex, bool presetLoa
         }
     }
 
+    // An engine the current preset did not set ends it; the preset's own
+    // (a program the host chose, announced a moment later) does not.
     if (! presetLoading)
-        if (auto* presets = processor.getPresetManager(); presets != nullptr && ! presets->isLoadingPreset.load())
+        if (auto* presets = processor.getPresetManager();
+            presets != nullptr && ! presets->isLoadingPreset.load() && presets->isCurrentPresetsEngineChanged())
             presets->clearCurrentPreset();
 }
 

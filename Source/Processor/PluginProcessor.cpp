@@ -655,6 +655,9 @@ void MarivoluteAudioProcessor::setCurrentProgram (int index)
     if (index < 0 || index >= getNumPrograms())
         return;
     const ControlScope control (*this);
+    // A program is a preset the host chose: the editor follows its engine
+    // as it follows a preset's, without taking it for an edit of its own.
+    const bool wasLoading = presetManager != nullptr && presetManager->isLoadingPreset.exchange (true);
     applyingSnapshot.store (true);
     currentProgram = index;
     applyFactoryProgram (index);
@@ -663,7 +666,10 @@ void MarivoluteAudioProcessor::setCurrentProgram (int index)
     applyingSnapshot.store (false);
     // The preset box names what the host chose (a VST3 program, an LV2 preset).
     if (presetManager != nullptr)
+    {
+        presetManager->isLoadingPreset.store (wasLoading);
         presetManager->noteHostProgram (index);
+    }
 }
 
 //==============================================================================

@@ -4,6 +4,14 @@
 
 namespace marivolute::presets
 {
+bool PresetBaseline::engineDiffers (const PresetValues& now) const noexcept
+{
+    if (! baseline.has_value())
+        return false;
+    const auto engine = (size_t) indexOf (HostParam::engineColor);
+    return now.customEngine != baseline->customEngine || now.values[engine] != baseline->values[engine];
+}
+
 bool PresetBaseline::differs (const PresetValues& now) const noexcept
 {
     if (! baseline.has_value())

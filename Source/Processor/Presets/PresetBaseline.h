@@ -34,6 +34,10 @@ public:
         preset. */
     bool differs (const PresetValues& now) const noexcept;
 
+    /** Whether another engine plays than the preset set (its engine colour
+        or custom engine). False with no preset. */
+    bool engineDiffers (const PresetValues& now) const noexcept;
+
 private:
     std::optional<PresetValues> baseline;
 };

@@ -477,6 +477,11 @@ bool PresetManager::isCurrentPresetModified()
     return currentIndex >= 0 && baseline.differs (valuesNow());
 }
 
+bool PresetManager::isCurrentPresetsEngineChanged()
+{
+    return currentIndex >= 0 && baseline.engineDiffers (valuesNow());
+}
+
 void PresetManager::noteHostProgram (int index)
 {
     pendingHostProgram.store (index);

@@ -49,6 +49,8 @@ public:
 
     /** A preset is current and the values now differ from what it set. */
     bool isCurrentPresetModified();
+    /** A preset is current and another engine plays than it set. */
+    bool isCurrentPresetsEngineChanged();
 
     /** Why the user preset at this position of the user list cannot be
         loaded, in a few words for the preset menu ("the file is empty");
