@@ -175,6 +175,7 @@ MarivolutePluginEditor::MarivolutePluginEditor (MarivoluteAudioProcessor& p)
         if (weak != nullptr)
             weak->onLoadingFinished();
     };
+    loadingOverlay->stillWaiting = [this] { return ! backgroundOff.isValid() && isSkinArtPending(); };
     loadingOverlay->setBounds (getLocalBounds());
     addAndMakeVisible (*loadingOverlay, -1);
     loadingOverlay->toFront (false);

@@ -579,6 +579,16 @@ void TopHeaderBar::resized()
         wordmarkButton.setBounds (face.wordmark);
         wordmarkButton.setVisible (face.wordmarkShown);
         setPresetActionsInMenu (face.savePresetInMenu);
+
+        // The boxes' text grows with the faceplate as TRIM and its readout
+        // do (never below its size at 1).
+        const double textScale = juce::jmax (1.0f, headerFaceplateTextScale (F, headerHeight));
+        for (juce::ComboBox* box : { (juce::ComboBox*) &presetBox, engineSelector })
+            if (box != nullptr && (double) box->getProperties().getWithDefault ("headerTextScale", 1.0) != textScale)
+            {
+                box->getProperties().set ("headerTextScale", textScale);
+                box->resized();
+            }
     }
 
     const auto in = createLayoutInput();

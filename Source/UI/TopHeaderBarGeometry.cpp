@@ -58,9 +58,15 @@ HeaderFaceplateLayout layoutHeaderFaceplate (int F, int H, bool selectorAttached
                + (trim ? trimFloor + (selectorAttached ? gapTrim : 0) : 0) + margin;
     };
 
-    out.presetButtonsShown = F >= needs (boxXWithButtons, false, tightGap, tightGap);
+    const bool buttonsFit = F >= needs (boxXWithButtons, false, tightGap, tightGap);
+    const bool trimFitsWithButtons = buttonsFit && F >= needs (boxXWithButtons, true, gapBox, pad);
+    const bool trimFitsAlone = F >= needs (leftX, true, gapBox, pad);
+    // Beside the open drawer the row is shorter: where the buttons and the
+    // trim do not both fit, the trim keeps its place and the buttons'
+    // actions move into the preset menu.
+    out.presetButtonsShown = buttonsFit && (trimFitsWithButtons || ! drawerOpen || ! trimFitsAlone);
     out.savePresetInMenu = ! out.presetButtonsShown;
-    out.trimShown = out.presetButtonsShown && F >= needs (boxXWithButtons, true, gapBox, pad);
+    out.trimShown = out.presetButtonsShown ? trimFitsWithButtons : drawerOpen && trimFitsAlone;
     out.selectorShown = selectorAttached;
 
     const int boxX = out.presetButtonsShown ? boxXWithButtons : leftX;

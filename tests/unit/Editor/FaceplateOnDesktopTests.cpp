@@ -250,10 +250,31 @@ TEST_P (FaceplateOnDesktop, SaveAndDeleteStayInReachWithTheDrawerOpen)
     ASSERT_TRUE (uitest::pumpUntil ([&drawer] { return drawer.getProgress() >= 1.0f && ! drawer.isAnimating(); }));
     auto h = headerProbe();
     ASSERT_TRUE (h.drawerOpen());
-    ASSERT_TRUE (h.saveButton().isVisible()) << "the row has room for the buttons at every factory size";
-    EXPECT_GE ((float) h.deleteButton().getX(), drawer.panelRect().getRight());
+    EXPECT_TRUE (h.trim().isVisible()) << "the trim keeps its place";
+    const bool buttons = h.saveButton().isVisible();
+    // Beside the open drawer: the buttons, or where the row is short (0.75)
+    // the last two items of the preset menu, chosen from the keyboard.
+    const auto chooseFromMenu = [&] (int itemId)
+    {
+        auto& box = h.presetBox();
+        const int index = box.indexOfItemId (itemId);
+        ASSERT_GE (index, 0);
+        clickCentre (box);
+        ASSERT_TRUE (uitest::pumpUntil ([&] { return box.isPopupActive() && uitest::modalCount() > 0; }));
+        auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+        for (int i = 0; i <= index; ++i)
+            dialogtest::pressKey (*menu, juce::KeyPress (juce::KeyPress::downKey));
+        dialogtest::pressKey (*menu, juce::KeyPress (juce::KeyPress::returnKey));
+    };
+    if (buttons)
+        EXPECT_GE ((float) h.deleteButton().getX(), drawer.panelRect().getRight());
+    else
+        EXPECT_EQ (juce::String (GetParam()), juce::String ("0.75")) << "only the smallest scale moves them into the menu";
 
-    clickCentre (h.saveButton());
+    if (buttons)
+        clickCentre (h.saveButton());
+    else
+        chooseFromMenu (marivolute::ui::TopHeaderBar::savePresetItemId);
     auto* save = dialogtest::waitForAlert ("Save Preset");
     ASSERT_NE (save, nullptr) << "+ opens the save dialog";
     auto* name = save->getTextEditor ("name");
@@ -266,7 +287,10 @@ TEST_P (FaceplateOnDesktop, SaveAndDeleteStayInReachWithTheDrawerOpen)
     uitest::pumpPending();
     EXPECT_EQ (h.presetBox().getText(), "Verse: wide");
 
-    clickCentre (h.deleteButton());
+    if (buttons)
+        clickCentre (h.deleteButton());
+    else
+        chooseFromMenu (marivolute::ui::TopHeaderBar::deletePresetItemId);
     auto* erase = dialogtest::waitForAlert ("Delete Preset");
     ASSERT_NE (erase, nullptr) << "− opens the delete dialog";
     dialogtest::pressKey (*erase, juce::KeyPress (juce::KeyPress::returnKey));
@@ -289,3 +313,33 @@ TEST_P (FaceplateOnDesktop, TheBoxNamesAProgramTheHostChoseAndMarksItOnceChanged
     EXPECT_TRUE (uitest::pumpUntil ([&] { return h.presetModifiedShown(); }, 2000));
     EXPECT_EQ (h.presetBox().getText(), name) << "still named";
 }
+
+TEST_P (FaceplateOnDesktop, AnIdleEditorPaintsNothing)
+{
+    // A see-through cover over the whole window: whatever part of the
+    // window is drawn again, the cover is drawn with it.
+    struct PaintCounter : juce::Component
+    {
+        PaintCounter() { setInterceptsMouseClicks (false, false); }
+        void paint (juce::Graphics&) override { ++paints; }
+        int paints = 0;
+    } counter;
+    e().addAndMakeVisible (counter);
+    counter.setBounds (e().getLocalBounds());
+
+    for (const bool hq : { false, true })
+    {
+        processor->getParameters().getParameter ("hq")->setValueNotifyingHost (hq ? 1.0f : 0.0f);
+        ASSERT_TRUE (uitest::pumpUntil ([this] { return ! e().isSkinArtPending() && e().isPreloadFinished(); }, 60000));
+        // Let the switch's animation and every readout's flip end.
+        const auto settleUntil = juce::Time::getMillisecondCounter() + 1500;
+        uitest::pumpUntil ([settleUntil] { return juce::Time::getMillisecondCounter() > settleUntil; }, 3000);
+
+        counter.paints = 0;
+        const auto until = juce::Time::getMillisecondCounter() + 2000;
+        uitest::pumpUntil ([until] { return juce::Time::getMillisecondCounter() > until; }, 4000);
+        EXPECT_EQ (counter.paints, 0) << "HQ " << hq << ": nothing changed, nothing is drawn";
+    }
+    e().removeChildComponent (&counter);
+}
+
