@@ -48,8 +48,9 @@ TEST_F (MarivoluteVst3, TypedTextReadsItsUnitsAndTextThatCannotBeReadLeavesTheVa
         EXPECT_EQ (c.p->getText (c.p->getValueForText (c.typed), 64), juce::String (c.shown)) << c.typed;
 
     // Unreadable text, or another control's units: the value stays, never an end of the range.
-    ASSERT_TRUE (host->setParameter ("rate", "0.5 Hz").wasOk());
-    ASSERT_TRUE (host->setParameter ("depth", "40%").wasOk());
+    ASSERT_TRUE (host->setParameter ("rate", "0.5").wasOk());
+    ASSERT_TRUE (host->setParameter ("depth", "40").wasOk());
+    ASSERT_EQ (rate->getCurrentValueAsText(), "0.50 Hz");
     const float rateBefore = rate->getValue(), depthBefore = depth->getValue();
     for (const char* typed : { "banana", "2 kHz", "0 s", "1/0", "50 %" })
         EXPECT_FLOAT_EQ (rate->getValueForText (typed), rateBefore) << typed;
@@ -97,7 +98,7 @@ TEST_F (MarivoluteVst3, TheOpenEditorsPresetBoxNamesAProgramTheHostChoseAndMarks
     const auto changed = capture ("changed.png", [this]
     {
         EXPECT_TRUE (host->setParameter ("Program", "norm:1").wasOk());
-        EXPECT_TRUE (host->setParameter ("depth", "7%").wasOk());
+        EXPECT_TRUE (host->setParameter ("depth", "7").wasOk());
     });
     ASSERT_TRUE (untouched.isValid() && named.isValid() && changed.isValid());
 
