@@ -247,6 +247,8 @@ private:
     float hoverAnim = 0.0f, hoverAnimTarget = 0.0f;
     bool lastPresetPopupShown = false, lastSelectorPopupShown = false;
     int timerHz = 30;
+    /** Timer ticks in a row with nothing to show. */
+    int quietTicks = 0;
     /** The header's own copy of the analyzer's picture, made once. */
     std::unique_ptr<AnalyzerSnapshot> levelSnapshot;
     std::function<void()> onCreate, onHome, onNewDraft, onDraftOverview, onControls, onDsp, onGuide, onOptions,

@@ -574,11 +574,16 @@ void TopHeaderBar::timerCallback()
 
     const bool stripSettled = ! createOpen || std::abs (toolsTarget - toolsAnim) <= 0.0025f;
     const bool hoverSettled = std::abs (hoverAnimTarget - hoverAnim) <= 0.001f;
-    if (stripSettled && hoverSettled && currentHoverTarget == hoverNone && trimPopupAlpha <= 0.001f
-        && trimHoldTicks <= 0 && timerHz != 30)
+    const bool settled = stripSettled && hoverSettled && currentHoverTarget == hoverNone && trimPopupAlpha <= 0.001f
+                         && trimHoldTicks <= 0;
+    // A second with nothing to show (a silent output, no pointer): the
+    // header looks ten times a second, back at 30 once the meter moves.
+    quietTicks = settled && ! meterMoved && ! justLit ? quietTicks + 1 : 0;
+    const int restingHz = quietTicks >= 30 ? 10 : 30;
+    if (settled && timerHz != restingHz && (timerHz != 10 || quietTicks == 0))
     {
-        timerHz = 30;
-        startTimerHz (30);
+        timerHz = restingHz;
+        startTimerHz (restingHz);
     }
 }
 } // namespace marivolute::ui

@@ -1,4 +1,5 @@
 #include "InstanceHarness.h"
+#include "Processor/Presets/PresetManager.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,31 @@ TEST (Lv2PluginInstance, ARestoredStatePlaysAndThePortsAreTakenAsTheyStand)
     second.port (HostParam::mix) = 20.0f;
     second.run (256);
     EXPECT_EQ (shown (p, HostParam::mix), "20%");
+}
+
+TEST (Lv2PluginInstance, AFactoryPresetTheHostChoseIsTheCurrentPreset)
+{
+    // The bundle's presets are states of a processor that loaded a program.
+    std::string preset;
+    {
+        Harness first;
+        first.instance->activate();
+        first.processor().setCurrentProgram (2);
+        first.run (256);
+        preset = first.stateBytes();
+    }
+    Harness h;
+    h.instance->activate();
+    h.run (256);
+    const State state { { h.urids.map (lv2::uris::state), { preset, h.urids.map (LV2_ATOM__Chunk) } } };
+    ASSERT_EQ (h.restore (state), LV2_STATE_SUCCESS);
+    auto* presets = h.processor().getPresetManager();
+    ASSERT_NE (presets, nullptr);
+    // The message thread takes it (at once when that is the caller's).
+    for (int i = 0; i < 100 && presets->getCurrentIndex() != 2; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_EQ (presets->getCurrentIndex(), 2);
+    EXPECT_EQ (presets->getCurrentPresetName(), h.processor().getProgramName (2));
 }
 
 TEST (Lv2PluginInstance, StatesAndMessagesOfTheEarlierBundlesStillLoad)
