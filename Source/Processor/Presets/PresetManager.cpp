@@ -11,6 +11,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -484,7 +485,13 @@ bool PresetManager::isCurrentPresetsEngineChanged()
 
 void PresetManager::noteHostProgram (int index)
 {
-    pendingHostProgram.store (index);
+    {
+        // What the program set, before anything else moves it.
+        const auto values = valuesNow();
+        const juce::SpinLock::ScopedLockType lock (pendingLock);
+        pendingHostProgram = index;
+        pendingHostValues = values;
+    }
     if (juce::MessageManager::existsAndIsCurrentThread())
         handleAsyncUpdate();
     else
@@ -493,10 +500,17 @@ void PresetManager::noteHostProgram (int index)
 
 void PresetManager::handleAsyncUpdate()
 {
-    const int index = pendingHostProgram.exchange (-1);
+    int index = -1;
+    marivolute::presets::PresetValues values;
+    {
+        const juce::SpinLock::ScopedLockType lock (pendingLock);
+        index = std::exchange (pendingHostProgram, -1);
+        values = pendingHostValues;
+    }
     if (index < 0 || index >= getNumFactoryPresets())
         return;
-    becomeCurrent (index);
+    currentIndex = index;
+    baseline.take (values);
     const auto name = getCurrentPresetName();
     listeners.call ([&name] (Listener& l) { l.currentPresetChanged (name); });
 }

@@ -120,7 +120,11 @@ private:
     std::vector<std::optional<juce::String>> userPresetProblems;
     juce::ListenerList<Listener> listeners;
     marivolute::presets::PresetBaseline baseline;
-    std::atomic<int> pendingHostProgram { -1 };
+    /** The program the host chose and the values it set, taken on the
+        host's thread as it chose it, for the message thread. */
+    juce::SpinLock pendingLock;
+    int pendingHostProgram = -1;
+    marivolute::presets::PresetValues pendingHostValues;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };
