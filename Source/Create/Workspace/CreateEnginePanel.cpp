@@ -22,6 +22,12 @@ public:
     void updateButtonsForPage() override { panel.updateButtonsForPage(); }
     void notifySectionChanged() override { panel.notifySectionChanged(); }
     void goBack() override { panel.goBack(); }
+    void setupStepChanged() override
+    {
+        panel.setupPage.updatePanelSetupButtons();
+        panel.resized();
+        panel.repaint();
+    }
 
     void previewAsset (const marivolute::EngineAssetRef& asset) override
     {
@@ -77,27 +83,8 @@ public:
             return std::nullopt;
         return panel.getShownGridSpec();
     }
-    LibraryFrame::PagedGrid getArrowGrid() const override
-    {
-        auto& view = panel.context.view;
-        if (view.page == enginesPage && ! view.profileOpen)
-            return { &view.enginePage, panel.enginesPageView.getEnginePageCount(), "engine-grid" };
-        // The overviews of the groups and the families page by their arrows only.
-        if (view.page == assetsPage)
-            return { &view.assetPage, panel.assetsPageView.getAssetPageCount(),
-                     view.assetCategory < 0 ? "asset-categories" : "asset-grid", view.assetCategory >= 0 };
-        if (view.page == coresPage && ! panel.coreDetail->isCoreDetailOpen())
-            return { &view.corePage, panel.coresPageView.getCorePageCount(), view.coreFamily < 0 ? "core-families" : "core-grid",
-                     view.coreFamily >= 0 };
-        return {};
-    }
-    void pageTurned() override
-    {
-        if (panel.context.view.page == enginesPage)
-            panel.enginesPageView.selectFirstEngineOnPage();
-        if (panel.context.view.page == assetsPage && panel.context.view.assetCategory >= 0)
-            panel.assetsPageView.selectFirstAssetOfPage();
-    }
+    LibraryFrame::PagedGrid getArrowGrid() const override { return panel.getShownPage().getArrowGrid(); }
+    void pageTurned() override { panel.getShownPage().pageTurned(); }
     std::optional<LibraryFrame::HeaderCard> getHeaderCard() const override
     {
         if (panel.enginesPageView.isProfileShown())
@@ -205,7 +192,7 @@ void CreateEnginePanel::refreshOnce()
         setupPage.forgetWalkUnlessSuspended();
         enginesPageView.syncEngineSelection();
 
-        if (context.view.page == assetsPage && context.view.assetCategory >= 0)
+        if (assetsPageView.isAssetGroupOpen())
         {
             const auto items = assetsPageView.getCategoryAssetIndices();
             if (assetsPageView.findSelectedAssetItemIndex (items) < 0)
@@ -224,7 +211,17 @@ void CreateEnginePanel::refreshOnce()
 void CreateEnginePanel::notifySectionChanged()
 {
     if (onSectionChanged != nullptr)
-        onSectionChanged (context.view.page == 0 ? "engines" : context.view.page == assetsPage ? "assets" : "cores");
+        onSectionChanged (getShownPage().getSectionName());
+}
+
+LibraryPage& CreateEnginePanel::getShownPage()
+{
+    return const_cast<LibraryPage&> (std::as_const (*this).getShownPage());
+}
+
+const LibraryPage& CreateEnginePanel::getShownPage() const
+{
+    return *getLibraryPages()[(size_t) juce::jlimit (enginesPage, coresPage, context.view.page)];
 }
 
 void CreateEnginePanel::showEnginesPage()
@@ -286,38 +283,17 @@ void CreateEnginePanel::resized()
 // The grid shown, for the frame
 GridPageSpec CreateEnginePanel::getShownGridSpec() const
 {
-    GridPageSpec spec;
-    auto row = PageHeaderRow::none;
-    if (context.view.page == assetsPage)
-    {
-        if (context.view.assetCategory < 0)
-            spec = { assetRoleGroupCount, context.view.assetPage, 8, 0, 0 };
-        else
-        {
-            spec = { (int) assetsPageView.getCategoryAssetIndices().size(), context.view.assetPage, 7, 192, 0 };
-            row = PageHeaderRow::single; // the group's title and filters
-        }
-    }
-    else if (context.view.page == coresPage)
-    {
-        spec = context.view.coreFamily < 0 ? GridPageSpec { 6, context.view.corePage, 8, 0, 0 }
-                                             : GridPageSpec { coresPageView.getCoreGridItemCount(), context.view.corePage, 8, 0, 0 };
-        if (context.view.coreFamily >= 0)
-            row = PageHeaderRow::twoLines;
-    }
-    else
-    {
-        spec = { (int) enginesPageView.getVisibleEngineIndices().size(), context.view.enginePage, 8, 0, 0 };
-        row = PageHeaderRow::single; // the owner filters and page arrows
-    }
-
-    // The header is as tall as the rows it draws. With the profile open the
-    // engines grid only sizes the profile, under the standard header.
-    if (context.view.page == enginesPage && context.view.profileOpen)
+    // The header is as tall as the rows it draws; a grid that only sizes a
+    // detail (the profile) sits under the standard header.
+    const auto& page = getShownPage();
+    const auto shown = page.getShownGrid();
+    auto spec = shown.spec;
+    if (! shown.headerRow.has_value())
         return spec;
+    const auto row = *shown.headerRow;
     const auto content = getInsetContentBounds (*this);
     spec.headerBottom = getPageHeaderRowsBottom (content, row);
-    if (row == PageHeaderRow::single && spec.headerBottom > 0 && enginesPageView.ownerFiltersCrowdedByArrows (content))
+    if (row == PageHeaderRow::single && spec.headerBottom > 0 && page.filtersCrowdedByArrows (content))
     {
         // The filters take a row of their own where the grid pages and its
         // arrows leave them no room beside them: fewer rows of cards never

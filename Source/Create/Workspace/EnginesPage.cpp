@@ -5,7 +5,6 @@
 
 #include "EngineProfileLayout.h"
 #include "LibraryLists.h"
-#include "LibraryPageLayout.h"
 #include "WorkspaceDialogs.h"
 #include "WorkspaceFileChooser.h"
 #include "WorkspaceMenus.h"
@@ -21,6 +20,17 @@
 
 namespace marivolute::create
 {
+int indexOfSelectedEngine (const std::vector<int>& visible, const std::vector<CreateEngineListItem>& engines,
+                           const juce::Uuid& selected)
+{
+    if (selected.isNull())
+        return -1;
+    for (size_t j = 0; j < visible.size(); ++j)
+        if (visible[j] >= 0 && visible[j] < (int) engines.size() && engines[(size_t) visible[j]].id == selected)
+            return (int) j;
+    return -1;
+}
+
 namespace
 {
 std::unique_ptr<juce::Drawable> embeddedIcon (const char* resourceName)
