@@ -1,6 +1,8 @@
 #include "CreateEnginePanel.h"
 
+#include "CoreFamilies.h"
 #include "EngineProfileLayout.h"
+#include "Assets/AssetLibraryModel.h"
 #include "Create/Look/CreateStyle.h"
 #include "UI/UiFonts.h"
 #include "UI/UiIcons.h"
@@ -12,6 +14,21 @@
 
 namespace marivolute::create
 {
+namespace
+{
+/** Where the search lies on the panel: over the part of the page the dock
+    shows (the panel may be taller than its viewport). */
+juce::Rectangle<int> finderBoundsOn (const juce::Component& panel)
+{
+    auto shown = panel.getLocalBounds();
+    for (auto* c = panel.getParentComponent(); c != nullptr; c = c->getParentComponent())
+        shown = shown.getIntersection (panel.getLocalArea (c, c->getLocalBounds()));
+    const auto content = getInsetContentBounds (panel).reduced (6);
+    const auto visible = content.getIntersection (shown.reduced (0, 6));
+    return visible.getHeight() >= 120 ? visible : content;
+}
+} // namespace
+
 //==============================================================================
 class CreateEnginePanel::Shell final : public WorkspaceShell, public WorkspaceNavigator::Sink, public LibraryFrame::Host
 {
@@ -204,6 +221,13 @@ void CreateEnginePanel::refreshOnce()
 
     updateButtonsForPage();
     setupPage.updatePanelSetupButtons();
+    if (finder != nullptr && finder->isVisible())
+    {
+        if (isHomeMode())
+            finder->search();
+        else
+            finder->close();
+    }
     resized();
     repaint();
 }
@@ -277,6 +301,69 @@ void CreateEnginePanel::resized()
         assetsPageView.hideControls();
         setupPage.layoutSetupFlow();
     }
+    if (finder != nullptr && finder->isVisible())
+        finder->setBounds (finderBoundsOn (*this));
+}
+
+
+//==============================================================================
+// The search
+void CreateEnginePanel::showFinder()
+{
+    if (! isHomeMode())
+        return;
+    if (finder == nullptr)
+    {
+        // Made on first use and added last: it lies over the page's controls.
+        finder = std::make_unique<LibraryFinder> (LibraryFinder::Lists { &enginesPageView.getItems(), &context.userCores.getEntries(),
+                                                                          &assetsPageView.getItems() });
+        finder->onPicked = [this] (const LibraryHit& hit) { showFoundCard (hit); };
+        finder->onClosed = [this] { repaint(); };
+        addChildComponent (*finder);
+    }
+    finder->setBounds (finderBoundsOn (*this));
+    finder->open();
+}
+
+void CreateEnginePanel::showFoundCard (const LibraryHit& hit)
+{
+    auto target = context.view;
+    switch (hit.kind)
+    {
+        case LibraryHit::Kind::engine:
+        {
+            // As a click on its card: the engine plays and its profile opens.
+            const auto id = enginesPageView.getItems()[(size_t) hit.index].id;
+            target.showLibraryPage (enginesPage);
+            context.navigator.goTo (target, WorkspaceNavigator::Jump::page);
+            enginesPageView.loadEngineAndShowProfile (id);
+            break;
+        }
+        case LibraryHit::Kind::factoryCore: return context.navigator.selectFactoryCore ((uint8_t) hit.index);
+        case LibraryHit::Kind::userCore:
+        {
+            const auto id = context.userCores[(size_t) hit.index].id;
+            target.showLibraryPage (coresPage);
+            target.openCore (getFactoryCoreFamilyCount(), noFactoryCore, id);
+            context.navigator.goTo (target, WorkspaceNavigator::Jump::page);
+            break;
+        }
+        case LibraryHit::Kind::picture:
+        {
+            const auto item = assetsPageView.getItems()[(size_t) hit.index];
+            int group = 0;
+            while (group + 1 < assetRoleGroupCount && ! marivolute::assetRoleGroups[(size_t) group].containsRole (item.asset.role))
+                ++group;
+            target.showLibraryPage (assetsPage);
+            target.openAssetCategory (group, assetsPageView.getListItemAssetKey (item));
+            context.navigator.goTo (target, WorkspaceNavigator::Jump::page);
+            assetsPageView.ensureSelectedAssetVisible (true);
+            assetsPageView.previewSelectedAsset();
+            break;
+        }
+    }
+    resized();
+    repaint();
 }
 
 //==============================================================================

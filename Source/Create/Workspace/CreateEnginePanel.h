@@ -5,6 +5,7 @@
 #include "CoresPage.h"
 #include "DraftSetupPage.h"
 #include "EnginesPage.h"
+#include "LibraryFinder.h"
 #include "LibraryFrame.h"
 #include "LibraryPage.h"
 #include "LibraryPagePainting.h"
@@ -113,6 +114,14 @@ public:
     juce::Rectangle<int> getTourTargetBounds (int kind) const;
 
     //==============================================================================
+    // The library's search by name (Ctrl+F, or "Find by Name..." in the actions menu)
+    void showFinder();
+    /** Null until the search first opens. */
+    LibraryFinder* getFinder() noexcept { return finder.get(); }
+    /** Shows a card the search found: its page, its group or family, the card selected. */
+    void showFoundCard (const LibraryHit& hit);
+
+    //==============================================================================
     // The "More actions" menu of a library page, and the buttons' states
     void showActionsMenu();
     void handleActionsMenuResult (int result);
@@ -154,6 +163,8 @@ private:
     CoresPage coresPageView { context, frame };
     std::unique_ptr<CoreDetail> coreDetail;
     DraftSetupPage setupPage { context, assetsPageView.getImportWorker() };
+
+    std::unique_ptr<LibraryFinder> finder;
 
     /** refreshFromSession is running; a nested call sets refreshAgain. */
     bool refreshing = false, refreshAgain = false;

@@ -135,6 +135,8 @@ void CreateEnginePanel::finishControlSetup()
                           &setup.importCore1Button, &setup.importCore2Button })
         button->addListener (context.repaintOnStateChange.get());
     addAndMakeVisible (setup.saveEngineButton);
+    addAndMakeVisible (setup.undoButton);
+    addAndMakeVisible (setup.redoButton);
 }
 
 //==============================================================================
@@ -184,6 +186,13 @@ void CreateEnginePanel::handleActionsMenuResult (int result)
         }
         case MenuAction::engineFilter: return enginesPageView.getFilterButtons()[r.argument].triggerClick();
         case MenuAction::assetOwnerFilter: return assetsPageView.getFilterButtons()[(size_t) r.argument].triggerClick();
+        case MenuAction::findByName: return showFinder();
+        case MenuAction::engineSort:
+            context.view.engineSort = r.argument;
+            enginesPageView.ensureSelectedEngineVisible (false);
+            resized();
+            repaint();
+            return;
         case MenuAction::previousPage:
         case MenuAction::nextPage: return stepPage (r.action == MenuAction::nextPage ? 1 : -1);
     }

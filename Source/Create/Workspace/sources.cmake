@@ -36,6 +36,7 @@ set(ROOM_SOURCES
   LibraryActionLayout.cpp
   LibraryButtonStates.cpp
   LibraryCards.cpp
+  LibraryFinder.cpp
   LibraryFrame.cpp
   LibraryLists.cpp
   LibraryPageLayout.cpp
