@@ -292,7 +292,7 @@ std::vector<UserCoreEntry> UserCoreLibrary::loadAll()
         if (known.entry)
             entries.push_back (*known.entry);
     // Natural order: "Core 2" before "Core 10".
-    std::stable_sort (entries.begin(), entries.end(), [] (const UserCoreEntry& a, const UserCoreEntry& b) { return naturalLess (a.name, b.name); });
+    std::stable_sort (entries.begin(), entries.end(), [] (const UserCoreEntry& a, const UserCoreEntry& b) { return marivolute::create::naturalLess (a.name, b.name); });
 
     // The index is written only when what it lists changed or the file is
     // not the one last found right (missing, damaged, replaced): reading an

@@ -4,6 +4,7 @@
 
 #include "CardHover.h"
 #include "EngineProfileLayout.h"
+#include "SetupFlow.h"
 #include "Assets/AssetRoles.h"
 #include "DSP/ChorusCoreRegistry.h"
 
