@@ -499,14 +499,16 @@ FaceplateArrangement arrangeFaceplate (const ArrangementInput& in)
     // wherever those went, else (no room there) Color's beside its slider
     // and Mix's above its knob, as the supplied panels print them. One that
     // would still meet a readout, another caption or control, the switch or
-    // the faceplate's edge is left out rather than drawn over anything.
+    // the faceplate's edge is left out rather than drawn over anything; the
+    // switch is kept further off than a name's own control, so that no name
+    // reads as the switch's.
     if (ownNames)
     {
         const int gap = juce::jmax (1, r (2));
         auto clearOf = [&] (int c, juce::Rectangle<int> caption)
         {
             if (! face.contains (caption)
-                || (! v.hq_control_hidden && (caption.intersects (out.hqSwitch) || caption.intersects (out.hqLabel))))
+                || (! v.hq_control_hidden && (caption.expanded (gap + 1).intersects (out.hqSwitch) || caption.intersects (out.hqLabel))))
                 return false;
             for (int o = 0; o < numControls; ++o)
                 if (caption.intersects (out.readouts[(size_t) o])
@@ -551,6 +553,14 @@ FaceplateArrangement arrangeFaceplate (const ArrangementInput& in)
                 else
                     places = { under, caption.withPosition (control.getCentreX() - caption.getWidth() / 2, control.getY() - gap - caption.getHeight()) };
             }
+            else
+            {
+                // A knob's name may move a little sideways, still over the
+                // knob, to clear a neighbour's edge (the switch's art box
+                // between Depth and Offset at small scales).
+                for (int d = 1; d <= out.controls[(size_t) c].getWidth() / 10; ++d)
+                    places.insert (places.end(), { caption.translated (-d, 0), caption.translated (d, 0) });
+            }
             caption = places.front();
             for (const auto& place : places)
                 if (clearOf (c, place))
@@ -571,6 +581,29 @@ FaceplateArrangement arrangeFaceplate (const ArrangementInput& in)
         out.wheelSensitivity[(size_t) c] = (float) juce::jlimit (5, 200, control.wheelPct) / 100.0f;
     }
     out.hqVisible = ! v.hq_control_hidden;
+
+    // The plate the Color slider runs on over a picture of the user's own:
+    // a band along its track, half as tall as the thumb so that the thumb
+    // stands out of it as out of a panel's slot, and narrowed further where
+    // it would still reach a readout or a name.
+    if (out.namesDrawn && out.visible[color])
+    {
+        const auto& slider = out.controls[color];
+        const int least = juce::jmin (slider.getHeight(), juce::jmax (4, r (10)));
+        int height = juce::jmax (least, slider.getHeight() / 2);
+        auto band = [&slider] (int h) { return slider.withSizeKeepingCentre (slider.getWidth(), h); };
+        auto meetsText = [&] (juce::Rectangle<int> plate)
+        {
+            for (int c = 0; c < numControls; ++c)
+                if (out.visible[(size_t) c]
+                    && (plate.intersects (out.readouts[(size_t) c]) || (out.captionShown[(size_t) c] && plate.intersects (out.captions[(size_t) c]))))
+                    return true;
+            return ! v.hq_control_hidden && plate.intersects (out.hqLabel);
+        };
+        while (height > least && meetsText (band (height)))
+            height -= 1;
+        out.colorPlate = band (height);
+    }
 
     out.knobSweepStartDeg = l.get ("knobSweepStartDeg");
     out.knobSweepEndDeg = l.get ("knobSweepEndDeg");

@@ -111,6 +111,9 @@ struct FaceplateArrangement
     std::array<bool, numControls> captionShown {};
 
     std::array<juce::Rectangle<int>, numControls> controls;
+    /** Where namesDrawn: the plate backing the Color slider's track, clear
+        of every readout and name; empty otherwise. */
+    juce::Rectangle<int> colorPlate;
     std::array<juce::Rectangle<int>, numControls> readouts;
     std::array<juce::Rectangle<int>, numControls> captions;
     std::array<bool, numControls> visible {};

@@ -459,6 +459,15 @@ TEST (FaceplateArrangement, APictureOfTheUsersOwnGetsEveryCaptionByItsControlAnd
                 const auto hqFaults = faceplatenames::misplacedName (shown, numControls, a.hqLabel.toFloat());
                 EXPECT_TRUE (hqFaults.isEmpty()) << hqFaults;
 
+                // The Color slider's plate runs along its track, under no text.
+                const auto& slider = a.controls[color];
+                EXPECT_EQ (a.colorPlate.getX(), slider.getX());
+                EXPECT_EQ (a.colorPlate.getRight(), slider.getRight());
+                EXPECT_NEAR (a.colorPlate.getCentreY(), slider.getCentreY(), 1);
+                EXPECT_GE (a.colorPlate.getHeight(), juce::jmin (slider.getHeight(), juce::roundToInt (10 * arrange.input.layoutScale)));
+                for (const auto& [name, box] : drawnTexts (a))
+                    EXPECT_FALSE (a.colorPlate.intersects (box)) << "the Color plate " << a.colorPlate.toString() << " over " << name << " " << box.toString();
+
                 const auto parts = canvas.standard ? drawnTexts (a) : drawnParts (a);
                 for (size_t i = 0; i < parts.size(); ++i)
                 {
@@ -475,6 +484,7 @@ TEST (FaceplateArrangement, OnlyAPanelThatPrintsTheCaptionsLeavesThemToTheArt)
 {
     Arrange arrange;
     EXPECT_FALSE (arrange (0).namesDrawn) << "a factory colour's panel";
+    EXPECT_TRUE (arrange (0).colorPlate.isEmpty()) << "whose printed slot needs no plate";
     arrange.visual.background_set = 5;
     EXPECT_FALSE (arrange (0).namesDrawn) << "the neutral panel prints them too";
     EXPECT_FALSE (arrange (0).panelDrawn);
