@@ -121,6 +121,9 @@ DrawnPanel planDrawnPanel (const CustomEngineVisual& visual, const EditorLayout&
                                                                  PanelMarkings::hqRing, apart) };
     }
 
+    if (a.visible[mix])
+        m.mixReadout = a.readouts[mix].toFloat();
+
     if (a.visible[color])
     {
         const auto slider = a.controls[color].toFloat();
@@ -224,26 +227,35 @@ juce::Image paintDrawnPanel (const DrawnPanel& plan, bool lightOn)
 
     // Rings: engraved, a highlight on the lower lip; lit, a glow round them.
     const auto& marks = plan.marks;
-    auto ring = [&] (const PanelMarkings::Circle& spot, float width)
+    // A ring may leave a gap (arc shorter than the whole circle) for a value written across it.
+    auto ring = [&] (const PanelMarkings::Circle& spot, float width, juce::Range<float> arc)
     {
         if (spot.radius <= 0.0f)
             return;
-        const auto c = R (spot.radius * 2.0f, spot.radius * 2.0f).withCentre (spot.centre);
-        g.setColour (engrave);
-        g.drawEllipse (c, width);
-        g.setColour (highlight);
-        g.drawEllipse (c.reduced (width * 0.5f).translated (0.0f, 1.5f * u), juce::jmax (0.6f, 1.2f * u));
-        if (lightOn)
+        const bool whole = arc.getLength() >= juce::MathConstants<float>::twoPi - 1.0e-4f;
+        auto arcOf = [&] (float radius, P centre)
         {
             juce::Path p;
-            p.addEllipse (c.expanded (width));
-            glow (p, accent.withAlpha (0.8f), 2.0f * u, 10.0f * u);
-        }
+            if (whole)
+                p.addEllipse (R (radius * 2.0f, radius * 2.0f).withCentre (centre));
+            else
+                p.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, arc.getStart(), arc.getEnd(), true);
+            return p;
+        };
+        const auto cap = whole ? juce::PathStrokeType::butt : juce::PathStrokeType::rounded;
+        g.setColour (engrave);
+        g.strokePath (arcOf (spot.radius, spot.centre), juce::PathStrokeType (width, juce::PathStrokeType::curved, cap));
+        g.setColour (highlight);
+        g.strokePath (arcOf (spot.radius - width * 0.5f, spot.centre.translated (0.0f, 1.5f * u)),
+                      juce::PathStrokeType (juce::jmax (0.6f, 1.2f * u), juce::PathStrokeType::curved, cap));
+        if (lightOn)
+            glow (arcOf (spot.radius + width, spot.centre), accent.withAlpha (0.8f), 2.0f * u, 10.0f * u);
     };
+    const juce::Range<float> wholeRing { 0.0f, juce::MathConstants<float>::twoPi };
     for (int k = 0; k < 4; ++k)
     {
         const auto& spot = marks.rings[(size_t) k];
-        ring (spot, 6.0f * u);
+        ring (spot, 6.0f * u, wholeRing);
         if (spot.radius <= 0.0f)
             continue;
         // Marks at the ends of the knob's sweep.
@@ -253,8 +265,10 @@ juce::Image paintDrawnPanel (const DrawnPanel& plan, bool lightOn)
             g.fillEllipse (R (9.0f * u, 9.0f * u).withCentre (spot.centre + directionOf (a) * (spot.radius + 2.0f * u)));
         }
     }
-    ring (marks.rings[PanelMarkings::mixRing], 5.0f * u);
-    ring (marks.rings[PanelMarkings::hqRing], 4.0f * u);
+    // The Mix readout sits in a gap of its ring, clear of the ring's glow.
+    const auto& mixRing = marks.rings[PanelMarkings::mixRing];
+    ring (mixRing, 5.0f * u, marks.mixReadout.isEmpty() ? wholeRing : ringArcClearOf (mixRing, marks.mixReadout, 14.0f * u));
+    ring (marks.rings[PanelMarkings::hqRing], 4.0f * u, wholeRing);
 
     // The Color slider's slot.
     if (! marks.sliderSlot.isEmpty())

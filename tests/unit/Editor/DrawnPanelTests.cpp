@@ -8,6 +8,8 @@
 #include "FaceplateNames.h"
 
 #include "Assets/FactoryArt.h"
+#include "Create/Model/CreateSessionFixture.h"
+#include "Create/Workspace/WorkspaceControls.h"
 #include "Editor/EditorGeometry.h"
 #include "Engines/AssetSets.h"
 
@@ -192,5 +194,118 @@ TEST (DrawnPanel, ThePictureCarriesItsMarksAndLightsUp)
             }
         EXPECT_TRUE (same) << "the same panel every time";
         EXPECT_TRUE (lit) << "the light on shows";
+
+        // The Mix ring's glow leaves its readout alone: the ring parts round it.
+        const auto readout = plan.marks.mixReadout.getSmallestIntegerContainer();
+        ASSERT_FALSE (readout.isEmpty());
+        int glowing = 0;
+        for (int y = readout.getY(); y < readout.getBottom(); ++y)
+            for (int x = readout.getX(); x < readout.getRight(); ++x)
+                glowing += off.getPixelAt (x, y) != on.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (glowing, 0) << "of " << readout.getWidth() * readout.getHeight() << " pixels of " << readout.toString();
     }
+}
+
+namespace
+{
+/** A photo of the user's own, of no canvas's size. */
+juce::File writePhoto (const juce::File& folder)
+{
+    juce::Image photo (juce::Image::RGB, 1500, 1100, true);
+    juce::Graphics g (photo);
+    g.setGradientFill (juce::ColourGradient (juce::Colours::orange, 0.0f, 0.0f, juce::Colours::teal, 1500.0f, 1100.0f, false));
+    g.fillAll();
+    const auto file = folder.getChildFile ("photo.png");
+    juce::FileOutputStream out (file);
+    out.setPosition (0);
+    out.truncate();
+    juce::PNGImageFormat().writeImageToStream (photo, out);
+    return file;
+}
+} // namespace
+
+class SavedFaceplate : public CreateSessionTest
+{
+};
+
+TEST_F (SavedFaceplate, EveryCanvasWithSuppliedArtOrAPhotoSavesAnEngineWhoseNamesSitOverTheirControls)
+{
+    // As the user makes it: a new two-core engine on each size card, with
+    // the supplied panels or a photo fitted to the canvas, saved, then read
+    // back from disk and laid out as the editor lays it out. Whatever names
+    // the controls (the supplied panel's print, the panel drawn for the
+    // canvas, or the faceplate's own captions over a photo) names each over
+    // its own control, each control sits in its ring and on its slot, and
+    // no readout lies under a bar.
+    const auto layout = makeFactoryEditorLayout();
+    const auto photo = writePhoto (juce::File::getSpecialLocation (juce::File::tempDirectory));
+    ASSERT_TRUE (photo.existsAsFile());
+    for (int card = 0; card < create::customCanvasProfileIndex; ++card)
+        for (bool withPhoto : { false, true })
+        {
+            const auto& canvas = *create::getCanvasProfile (card);
+            SCOPED_TRACE (juce::String (canvas.label) + (withPhoto ? ", photo" : ", supplied art"));
+            session->newEngineDraft();
+            session->setDraftName (juce::String (canvas.label) + (withPhoto ? " Photo" : " Supplied"));
+            session->setTwoCoreEngine (true);
+            session->setCanvasSize (canvas.id, canvas.label, canvas.width, canvas.height, canvas.custom);
+            if (withPhoto)
+                for (bool core2 : { false, true })
+                {
+                    CreateSession::ArtImport import;
+                    ASSERT_EQ (session->beginBackpanelImport (core2, import), "");
+                    import.fitToCanvas = true;
+                    CreateSession::storeArtImport (import, photo);
+                    ASSERT_EQ (session->finishArtImport (import), "");
+                }
+            ASSERT_EQ (session->saveDraft(), "");
+            const auto id = session->getActiveDraft()->sourceEngineId;
+            CustomEngineManager fromDisk ({});
+            const auto* saved = fromDisk.findEngine (id);
+            ASSERT_NE (saved, nullptr);
+            const auto& v = saved->visual;
+            EXPECT_EQ (v.canvas_width, canvas.width);
+            EXPECT_EQ (v.canvas_height, canvas.height);
+
+            const int engine = processor->getActiveEngineIndex();
+            for (float scale : { 0.75f, 1.0f, 1.5f })
+            {
+                SCOPED_TRACE (scale);
+                const auto a = editorArrangement (v, layout, engine, scale);
+                const auto shown = faceplatenames::shownOf (a);
+                const auto face = faceplateAt (v, scale);
+                juce::String faults;
+                if (withPhoto)
+                {
+                    ASSERT_TRUE (a.namesDrawn);
+                    for (int c = 0; c < numControls; ++c)
+                    {
+                        EXPECT_TRUE (a.captionShown[(size_t) c]) << controlNames[c];
+                        faults << faceplatenames::misplacedName (shown, c, a.captions[(size_t) c].toFloat());
+                    }
+                    faults << faceplatenames::misplacedName (shown, numControls, a.hqLabel.toFloat());
+                }
+                else if (card == 0)
+                {
+                    // The supplied panel as made, stretched only by the
+                    // scale: its rings, slot and bars (where its printed
+                    // names sit is FaceplateMarkings' own test).
+                    ASSERT_FALSE (a.panelDrawn);
+                    auto printed = faceplatenames::onFaceplate (factoryPanelMarkings (v.background_set), face,
+                                                                { factoryart::panelWidth, factoryart::panelHeight });
+                    for (auto& caption : printed.captions)
+                        caption.text = {};
+                    faults << faceplatenames::markingFaults (shown, printed);
+                }
+                else
+                {
+                    ASSERT_TRUE (a.panelDrawn);
+                    const auto plan = planDrawnPanel (v, layout, engine, { face.getWidth(), face.getHeight() });
+                    faults << faceplatenames::markingFaults (shown, plan.marks);
+                }
+                EXPECT_TRUE (faults.isEmpty()) << faults;
+                for (int c = 0; c < numControls; ++c)
+                    EXPECT_TRUE (face.contains (a.readouts[(size_t) c])) << controlNames[c] << " readout off the faceplate";
+            }
+        }
 }
