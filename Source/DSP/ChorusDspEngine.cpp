@@ -241,6 +241,6 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
         if (switcher.endSubBlock (n))
             chains.promote();
     }
-    output.process (block);
+    output.process (block, mixTarget <= bypassThreshold && ! mixSmoothed.isSmoothing());
     stepPosition = (stepPosition + n) % stepLength;
 }

@@ -380,8 +380,8 @@ TEST_F (PhaseVocoderAtEveryRate, TheHostIsToldTheLagAndTheDryMeetsTheWet)
         const auto input = toneBurst (c.rate, length);
 
         const auto wet = play (input, c.rate, 1.0f);
-        const int latency = toldLatency (c.frame + (int) std::lround (c.rate * 0.0015));
-        EXPECT_EQ (latency, c.frame + (int) std::lround (c.rate * 0.0015)); // one frame and the limiter's look-ahead
+        const int latency = toldLatency (c.frame);
+        EXPECT_EQ (latency, c.frame); // one frame
         // The two voices beat, so the wet's energy is centred on its lag only
         // to within a fraction of a hop (the vocoder's own grid).
         for (int ch = 0; ch < 2; ++ch)

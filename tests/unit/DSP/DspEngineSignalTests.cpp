@@ -51,7 +51,7 @@ TEST (DspSignal, MixLawByImpulse)
         const auto out = r->render (impulse (1024, 0, 0.5f));
         EXPECT_NEAR (std::sqrt (bandEnergy (out, 0, 300) / dryRef), c.dryGain, 1e-3) << c.mix;
         EXPECT_NEAR (std::sqrt (bandEnergy (out, 300, 800) / wetRef), c.wetGain, 1e-3) << c.mix;
-        EXPECT_EQ (peakIndex (out, 0, 300, 800), 384 + r->engine().getOutputStage().getLatencySamples()) << c.mix;
+        EXPECT_EQ (peakIndex (out, 0, 300, 800), 384) << c.mix;
     }
 }
 
@@ -69,8 +69,7 @@ TEST (DspSignal, MixZeroIsTrimmedLatencyAlignedInput)
         EXPECT_EQ (r->engine().getSwitcher().getWetLatencySamples(), c.latency);
         EXPECT_EQ (r->engine().getSwitcher().getDryLatencySamples(), c.latency);
 
-        // The output limiter's look-ahead comes on top of the core's latency.
-        const int late = c.latency + r->engine().getOutputStage().getLatencySamples();
+        const int late = c.latency;
         const auto in = noise (8192, 0.45f); // under the ceiling at +6 dB
         const auto out = r->render (in);
         const float g = std::pow (10.0f, c.trimDb / 20.0f);
@@ -118,22 +117,20 @@ TEST (DspSignal, InputHighPassAndOutputLowPassResponses)
     }
 }
 
-TEST (DspSignal, TheOutputStaysUnderFullScaleAndQuietLevelsAreUntouched)
+TEST (DspSignal, TheLimiterIsASoftKneeNotACeiling)
 {
-    // Below the ceiling 6 dB more in is 6 dB more out; far over full scale
-    // in, with the trim at +12 dB, the output still stays under -0.1 dBFS.
-    auto level = [] (float amplitude, float trimDb)
+    // Below the knee 6 dB more in is 6 dB more out; well above it, 2:1; far
+    // above full scale in, still above full scale out.
+    auto level = [] (float amplitude)
     {
         auto r = makeStaticRenderer (1.0f);
-        r->params.trimDb = trimDb;
-        r->applyParams();
-        r->settle (0.3);
         const auto out = r->render (sine (48000.0, 1000.0, 24000, amplitude));
-        return std::pair { rmsDb (out, 0, 12000, 24000), juce::Decibels::gainToDecibels ((float) std::max (peak (out, 0), peak (out, 1))) };
+        return rmsDb (out, 0, 12000, 24000);
     };
-    EXPECT_NEAR (level (0.2f, 0.0f).first - level (0.1f, 0.0f).first, 6.02, 0.05);
-    for (const float amplitude : { 1.0f, 4.0f })
-        EXPECT_LE (level (amplitude, 12.0f).second, -0.1f) << amplitude;
+    const double quiet = level (0.1f), a = level (2.0f), b = level (4.0f);
+    EXPECT_NEAR (level (0.2f) - quiet, 6.02, 0.05);
+    EXPECT_NEAR (b - a, 3.0, 0.3);
+    EXPECT_GT (b, 0.0);
 }
 
 TEST (DspSignal, WidthStage)
