@@ -387,12 +387,12 @@ TEST_F (PhaseVocoderAtEveryRate, TheHostIsToldTheLagAndTheDryMeetsTheWet)
         for (int ch = 0; ch < 2; ++ch)
             EXPECT_NEAR (tonedelay::energyCentre (wet, ch) - tonedelay::energyCentre (input, ch), latency, c.frame / 8) << "wet, channel " << ch;
 
-        // At 50 % the dry and the wet play at full gain: what the wet alone
-        // did not play is the dry, and it lies where the wet does.
+        // At 50 % the dry and the wet each play at sin 45 degrees: what the
+        // wet did not play is the dry, and it lies where the wet does.
         auto dry = play (input, c.rate, 0.5f);
         for (int ch = 0; ch < 2; ++ch)
         {
-            juce::FloatVectorOperations::subtract (dry.getWritePointer (ch), wet.getReadPointer (ch), length);
+            juce::FloatVectorOperations::addWithMultiply (dry.getWritePointer (ch), wet.getReadPointer (ch), -std::sqrt (0.5f), length);
             const int from = (int) (0.18 * c.rate), to = (int) (0.42 * c.rate);
             EXPECT_NEAR (bestLag (input, dry, ch, from, to, 2 * c.frame), latency, 0.00005 * c.rate) << "dry at 50 %, channel " << ch;
         }

@@ -230,7 +230,8 @@ struct DryTrace
 };
 
 /** Renders the same input through two engines (mix 0.5 and 1) with the same
-    switch schedule; their difference is the (low-passed) dry signal. */
+    switch schedule; the first less the second at the mix law's wet gain is
+    the dry signal at its dry gain, which is taken off again. */
 DryTrace traceDry (const std::vector<std::pair<int, int>>& schedule, int total, int startCore)
 {
     auto a = rendererOn (startCore, 48000.0, 0.5f);
@@ -249,9 +250,11 @@ DryTrace traceDry (const std::vector<std::pair<int, int>>& schedule, int total, 
     };
     const auto outA = a->render (t.input, hook);
     const auto outB = b->render (t.input, hook);
+    const auto half = mixLawGains (0.5f);
     t.dry = outA;
     for (int ch = 0; ch < 2; ++ch)
-        t.dry.addFrom (ch, 0, outB, ch, 0, total, -1.0f);
+        t.dry.addFrom (ch, 0, outB, ch, 0, total, -half.wet);
+    t.dry.applyGain (1.0f / half.dry);
     return t;
 }
 

@@ -37,7 +37,7 @@ double bandEnergy (const Buffer& b, int start, int end)
 TEST (DspSignal, MixLawByImpulse)
 {
     // Dry part arrives at once, the wet part 8 ms (384 samples) later; their
-    // amplitudes follow the balanced law relative to mix 0.5 (both at 1).
+    // amplitudes follow the mix law relative to mix 0.5.
     auto ref = makeStaticRenderer (0.5f);
     const auto refOut = ref->render (impulse (1024, 0, 0.5f));
     const double dryRef = bandEnergy (refOut, 0, 300), wetRef = bandEnergy (refOut, 300, 800);
@@ -45,7 +45,14 @@ TEST (DspSignal, MixLawByImpulse)
     ASSERT_GT (wetRef, 0.01);
 
     struct Case { float mix; double dryGain, wetGain; };
-    for (const auto& c : { Case { 0.25f, 1.0, 0.5 }, Case { 0.75f, 0.5, 1.0 }, Case { 1.0f, 0.0, 1.0 }, Case { 0.5f, 1.0, 1.0 } })
+    const auto middle = mixLawGains (0.5f);
+    const auto relative = [middle] (float mix)
+    {
+        const auto g = mixLawGains (mix);
+        return std::pair { (double) g.dry / middle.dry, (double) g.wet / middle.wet };
+    };
+    for (const auto& c : { Case { 0.25f, relative (0.25f).first, relative (0.25f).second }, Case { 0.75f, relative (0.75f).first, relative (0.75f).second },
+                           Case { 1.0f, 0.0, 1.0 / middle.wet }, Case { 0.5f, 1.0, 1.0 } })
     {
         auto r = makeStaticRenderer (c.mix);
         const auto out = r->render (impulse (1024, 0, 0.5f));
@@ -112,7 +119,8 @@ TEST (DspSignal, InputHighPassAndOutputLowPassResponses)
         const auto in = sine (48000.0, f, 24000, 0.25f);
         const auto out = r->render (in);
         const double measured = magnitudeAtDb (out, 0, 48000.0, f, 4800, 24000) - magnitudeAtDb (in, 0, 48000.0, f, 4800, 24000);
-        const double expected = juce::Decibels::gainToDecibels (hp->getMagnitudeForFrequency (f, 48000.0) * lp->getMagnitudeForFrequency (f, 48000.0));
+        // The wet alone, at its core's wet gain.
+        const double expected = juce::Decibels::gainToDecibels (hp->getMagnitudeForFrequency (f, 48000.0) * lp->getMagnitudeForFrequency (f, 48000.0) * coreWetGain (0));
         EXPECT_NEAR (measured, expected, 0.25) << f;
     }
 }
@@ -273,7 +281,9 @@ TEST (DspSignal, ColourStagesAreIdentityAtColourZeroAndShapeAtOne)
         r->settle();
         const auto in = sine (48000.0, f, 24000, 0.1f);
         const auto out = r->render (in);
-        return magnitudeAtDb (out, 0, 48000.0, f, 12000, 24000) - magnitudeAtDb (in, 0, 48000.0, f, 12000, 24000);
+        // Less each core's wet gain, which matches its level to its input's.
+        return magnitudeAtDb (out, 0, 48000.0, f, 12000, 24000) - magnitudeAtDb (in, 0, 48000.0, f, 12000, 24000)
+               - juce::Decibels::gainToDecibels ((double) coreWetGain (core));
     };
     // Green (core 0) at colour 1: +gain and a low-pass blended in. Blue
     // (core 2): band-limited focus around the presence peak.
