@@ -1,5 +1,7 @@
 #include "BandLimitedRead.h"
 
+#include "../DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,18 +30,7 @@ struct SincTable
     SincTable() noexcept
     {
         constexpr double beta = 9.0, cut = 0.9, pi = 3.14159265358979323846;
-        // The zeroth-order modified Bessel function of the first kind, by its series.
-        const auto bessel = [] (double x)
-        {
-            double sum = 1.0, term = 1.0;
-            for (int k = 1; k < 60; ++k)
-            {
-                term *= (x / (2.0 * k)) * (x / (2.0 * k));
-                sum += term;
-            }
-            return sum;
-        };
-        const double pedestal = 1.0, peak = bessel (beta) - pedestal;
+        const double pedestal = 1.0, peak = dspmath::besselI0 (beta) - pedestal;
         double weights[fractions + 1][taps];
         for (int k = 0; k <= fractions; ++k)
         {
@@ -49,7 +40,7 @@ struct SincTable
             {
                 const double t = (double) (j - (half - 1)) - f; // tap offset from the read position
                 const double edge = 1.0 - (t / half) * (t / half);
-                const double window = edge > 0.0 ? (bessel (beta * std::sqrt (edge)) - pedestal) / peak : 0.0;
+                const double window = edge > 0.0 ? (dspmath::besselI0 (beta * std::sqrt (edge)) - pedestal) / peak : 0.0;
                 const double x = cut * t;
                 const double sinc = x == 0.0 ? 1.0 : std::sin (pi * x) / (pi * x);
                 weights[k][j] = cut * sinc * window;

@@ -1,6 +1,7 @@
 #include "ChorusCoreTapeStages.h"
 
 #include "../FastMath.h"
+#include "../DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -394,21 +395,11 @@ struct HalfBand
         constexpr int length = 2 * OversampledDrive::sideTaps - 1;
         constexpr int middle = length / 2;
         constexpr double beta = 8.0, pi = 3.14159265358979323846;
-        const auto bessel = [] (double x)
-        {
-            double sum = 1.0, term = 1.0;
-            for (int k = 1; k < 60; ++k)
-            {
-                term *= (x / (2.0 * k)) * (x / (2.0 * k));
-                sum += term;
-            }
-            return sum;
-        };
         double h[length];
         for (int k = 0; k < length; ++k)
         {
             const double t = (double) (k - middle);
-            const double window = bessel (beta * std::sqrt (std::max (0.0, 1.0 - (t / middle) * (t / middle)))) / bessel (beta);
+            const double window = dspmath::besselI0 (beta * std::sqrt (std::max (0.0, 1.0 - (t / middle) * (t / middle)))) / dspmath::besselI0 (beta);
             const double x = 0.5 * t;
             h[k] = 0.5 * (x == 0.0 ? 1.0 : std::sin (pi * x) / (pi * x)) * window;
         }
