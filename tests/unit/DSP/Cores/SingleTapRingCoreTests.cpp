@@ -64,18 +64,21 @@ struct SampleBySampleSinc
     }
 };
 
-/** Blocks of every length with the centre sometimes at 0 (every read at the
-    shortest delay) and a signal of signed zeros there: a read at the
-    shortest delay gives its newest point a zero weight, and only the sign of
-    a zero result shows which sample that point held. */
-TEST (SingleTapRingCore, ChunkedCubicReadsAreTheSampleBySampleOnes)
+/** Blocks of every length through the core and through its sample-by-sample
+    reference, with the centre sometimes at 0 (every read at the shortest
+    delay). At the shortest delay the slot after the newest sample (written
+    ahead by the chunk) has weight 0; with `signedZeros` the signal there is
+    made of signed zeros, so that only the sign of a zero result shows which
+    sample that point held, and results are compared bit for bit. */
+template <typename Core, typename Reference>
+void expectChunkedReadsAreTheSampleBySampleOnes (uint32_t seed, bool signedZeros)
 {
     coreharness::CoreHarness h (48000.0, 1, 512);
-    ChorusCoreCubic core;
+    Core core;
     h.prepare (core);
-    SampleBySampleCubic reference (48000.0, core.getRingSize());
+    Reference reference (48000.0, core.getRingSize());
 
-    std::mt19937 gen (5);
+    std::mt19937 gen (seed);
     std::uniform_real_distribution<float> any (-1.0f, 1.0f);
     std::uniform_int_distribution<int> length (1, 512), coin (0, 3);
     std::vector<float> block (512);
@@ -88,7 +91,7 @@ TEST (SingleTapRingCore, ChunkedCubicReadsAreTheSampleBySampleOnes)
         for (int i = 0; i < n; ++i)
         {
             h.leftLfo[(size_t) i] = shortest ? 0.0f : 0.4f * any (gen);
-            block[(size_t) i] = shortest ? (coin (gen) == 0 ? 0.0f : -0.0f) : any (gen);
+            block[(size_t) i] = shortest && signedZeros ? (coin (gen) == 0 ? 0.0f : -0.0f) : any (gen);
         }
         std::vector<float> expected (block.begin(), block.begin() + n);
         for (int i = 0; i < n; ++i)
@@ -97,49 +100,22 @@ TEST (SingleTapRingCore, ChunkedCubicReadsAreTheSampleBySampleOnes)
         float* channels[] = { block.data() };
         h.process (core, juce::dsp::AudioBlock<float> (channels, 1, (size_t) n), centreMs);
         for (int i = 0; i < n; ++i)
-            ASSERT_TRUE (sameBits (block[(size_t) i], expected[(size_t) i])) << "block " << b << " sample " << i << ": "
-                                                                            << block[(size_t) i] << " vs " << expected[(size_t) i];
+            ASSERT_TRUE (signedZeros ? sameBits (block[(size_t) i], expected[(size_t) i]) : block[(size_t) i] == expected[(size_t) i])
+                << "block " << b << " sample " << i << ": " << block[(size_t) i] << " vs " << expected[(size_t) i];
         checked += n;
     }
     EXPECT_GT (checked, 10000);
 }
 
-/** The same for the band-limited core, in whatever width the processor
-    runs: at the shortest delay the slot after the newest sample (written
-    ahead by the chunk) has weight 0, so only the sign of a zero may tell. */
+TEST (SingleTapRingCore, ChunkedCubicReadsAreTheSampleBySampleOnes)
+{
+    expectChunkedReadsAreTheSampleBySampleOnes<ChorusCoreCubic, SampleBySampleCubic> (5, true);
+}
+
+/** The band-limited core in whatever width the processor runs. */
 TEST (SingleTapRingCore, ChunkedSincReadsAreTheSampleBySampleOnes)
 {
-    coreharness::CoreHarness h (48000.0, 1, 512);
-    ChorusCoreLagrange5th core;
-    h.prepare (core);
-    SampleBySampleSinc reference (48000.0, core.getRingSize());
-
-    std::mt19937 gen (9);
-    std::uniform_real_distribution<float> any (-1.0f, 1.0f);
-    std::uniform_int_distribution<int> length (1, 512), coin (0, 3);
-    std::vector<float> block (512);
-    int checked = 0;
-    for (int b = 0; b < 300; ++b)
-    {
-        const int n = length (gen);
-        const bool shortest = coin (gen) == 0;
-        const float centreMs = shortest ? 0.0f : 2.0f + 30.0f * (any (gen) + 1.0f);
-        for (int i = 0; i < n; ++i)
-        {
-            h.leftLfo[(size_t) i] = shortest ? 0.0f : 0.4f * any (gen);
-            block[(size_t) i] = any (gen);
-        }
-        std::vector<float> expected (block.begin(), block.begin() + n);
-        for (int i = 0; i < n; ++i)
-            expected[(size_t) i] = reference.process (expected[(size_t) i], centreMs, h.leftLfo[(size_t) i]);
-
-        float* channels[] = { block.data() };
-        h.process (core, juce::dsp::AudioBlock<float> (channels, 1, (size_t) n), centreMs);
-        for (int i = 0; i < n; ++i)
-            ASSERT_EQ (block[(size_t) i], expected[(size_t) i]) << "block " << b << " sample " << i;
-        checked += n;
-    }
-    EXPECT_GT (checked, 10000);
+    expectChunkedReadsAreTheSampleBySampleOnes<ChorusCoreLagrange5th, SampleBySampleSinc> (9, false);
 }
 
 TEST (SincRead, EveryBuildGivesTheSameBitsAndWrapsRoundTheRing)
