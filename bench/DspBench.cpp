@@ -196,6 +196,62 @@ void BM_CoreRealtime (benchmark::State& state)
     state.SetLabel (getChorusCoreInfo (coreId).id);
 }
 
+/** Where a core's time goes: nanoseconds per stereo sample of each stage
+    (input, lfo, core, colour, output: StageClock), beside the whole engine
+    (`whole_ns`, an engine with no clock attached, so the clock's own cost is
+    not in it) and the reference chorus (`ref_ns`), the three taking turns a
+    slice at a time as in BM_CoreRealtime. The stages' sum exceeds `whole_ns`
+    by the clock reads (a few ns a sub-block). */
+void BM_StageCost (benchmark::State& state)
+{
+    const int coreId = (int) state.range (0);
+    const int block = (int) state.range (1);
+    BenchEngine timed (block), whole (block);
+    timed.select (coreId);
+    whole.select (coreId);
+    timed.settle (1.0);
+    whole.settle (1.0);
+    ReferenceChorus ref (block);
+    for (int i = 0; i < (int) (benchRate / block) + 1; ++i)
+        ref.processBlock();
+
+    StageClock clock;
+    timed.engine->setStageClock (&clock);
+    const int blocksPerSlice = std::max (1, 65536 / block);
+    double wholeSeconds = 0.0, refSeconds = 0.0, samples = 0.0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blocksPerSlice; ++i)
+            timed.processBlock();
+
+        double t0 = threadCpuSeconds();
+        for (int i = 0; i < blocksPerSlice; ++i)
+            whole.processBlock();
+        wholeSeconds += threadCpuSeconds() - t0;
+
+        t0 = threadCpuSeconds();
+        for (int i = 0; i < blocksPerSlice; ++i)
+            ref.processBlock();
+        refSeconds += threadCpuSeconds() - t0;
+        samples += (double) block * blocksPerSlice;
+    }
+    timed.engine->setStageClock (nullptr);
+
+    static constexpr std::array<const char*, StageClock::numStages> names { "input_ns", "lfo_ns", "core_ns", "colour_ns", "output_ns" };
+    for (size_t s = 0; s < names.size(); ++s)
+        state.counters[names[s]] = 1.0e9 * clock.seconds[s] / samples;
+    state.counters["whole_ns"] = 1.0e9 * wholeSeconds / samples;
+    state.counters["ref_ns"] = 1.0e9 * refSeconds / samples;
+    state.SetLabel (getChorusCoreInfo (coreId).id);
+}
+
+void stageArgs (benchmark::internal::Benchmark* bm)
+{
+    for (int id = 0; id < CoreSwitcher::numCoreIds; ++id)
+        for (int block : { 64, 512 })
+            bm->Args ({ id, block });
+}
+
 /** How much faster a core runs in its fast forms than in its exact ones
     (fastmath::ScopedExactForms; the whole chain each time): two engines
     take turns a slice at a time, as in BM_CoreRealtime. `gain` is the exact
@@ -317,6 +373,7 @@ void BM_SwitchStormFormantPhaseVocoder (benchmark::State& state)
 
 BENCHMARK (BM_ReferenceChorus)->Arg (64)->Arg (512)->Arg (4096)->MinTime (0.2);
 BENCHMARK (BM_CoreRealtime)->Apply (coreArgs)->Iterations (24);
+BENCHMARK (BM_StageCost)->Apply (stageArgs)->Iterations (12);
 BENCHMARK (BM_FastFormGain)->DenseRange (0, CoreSwitcher::numCoreIds - 1)->Iterations (24);
 BENCHMARK (BM_SwitchStormAllCores)->MinTime (2.0);
 BENCHMARK (BM_SwitchStormFormantPhaseVocoder)->Arg (64)->Arg (512)->MinTime (2.0);

@@ -228,20 +228,31 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
     if (const auto waiting = switcher.beginSubBlock (n))
         requestCore (*waiting);
 
+    auto* clock = stageClock;
+    double lap = clock != nullptr ? StageClock::now() : 0.0;
+
     // The input pass also works out what the active core's pre-emphasis needs.
     const auto& activeInfo = getChorusCoreInfo (switcher.getActive().id);
     auto* lookahead = preEmphasis.startLookahead (activeInfo, n, numChannels);
     if (input.process (block, output.bypassDryLine(), switcher.dryTap(), lookahead))
         preEmphasis.lookaheadDone();
+    if (clock != nullptr)
+        lap = clock->lap (StageClock::input, lap);
     if (numChannels > 0)
     {
         if (stepPosition == 0)
             beginStep (numChannels);
+        if (clock != nullptr)
+            lap = clock->lap (StageClock::lfo, lap);
         chains.process (switcher, modulation, stepFrame.at (stepPosition), { tuning.derivedValues(), tuning.facelessValues() }, block);
+        if (clock != nullptr)
+            lap = clock->lap (StageClock::core, lap);
         mixer.mixWetSamples (block, output.bypassDryLine());
         if (switcher.endSubBlock (n))
             chains.promote();
     }
     output.process (block, mixTarget <= bypassThreshold && ! mixSmoothed.isSmoothing());
+    if (clock != nullptr)
+        clock->lap (StageClock::output, lap);
     stepPosition = (stepPosition + n) % stepLength;
 }

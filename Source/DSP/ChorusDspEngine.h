@@ -12,6 +12,7 @@
 #include "Stages/ModulationSource.h"
 #include "Stages/OutputStage.h"
 #include "Stages/PreEmphasis.h"
+#include "Stages/StageClock.h"
 #include "Stages/TuningDeriver.h"
 #include "EngineInternals.h"
 #include "SnapshotMailbox.h"
@@ -94,6 +95,14 @@ public:
     const InputStage& getInputStage() const noexcept { return input; }
     const OutputStage& getOutputStage() const noexcept { return output; }
 
+    /** Benchmarks only: each sub-block's time is added per stage to the
+        clock (nullptr: nothing is timed). Set it while no block runs. */
+    void setStageClock (StageClock* clockToUse) noexcept
+    {
+        stageClock = clockToUse;
+        chains.setStageClock (clockToUse);
+    }
+
     /** The targets of the two controls the engine clamps itself. */
     float getWidthTarget() const noexcept { return widthTarget; }
     float getMixTarget() const noexcept { return mixTarget; }
@@ -127,6 +136,7 @@ private:
     juce::SmoothedValue<float> mixSmoothed;
     OutputStage output;
     float widthTarget = 1.0f, mixTarget = 0.5f;
+    StageClock* stageClock = nullptr;
 
     TuningDeriver tuning { { &modulation, &output, &input.highPass(), &preEmphasis } };
 };

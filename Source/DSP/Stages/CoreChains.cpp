@@ -81,7 +81,14 @@ void CoreChains::runChain (ChorusCore* core, const ChorusCoreInfo& info, CoreSlo
     preEmphasis.process (info, slot, context, block);
     if (core != nullptr)
         runCore (*core, context, block, centreMs);
+    if (clock == nullptr)
+    {
+        colourStages.process (info, slot, context, block);
+        return;
+    }
+    const double t = StageClock::now();
     colourStages.process (info, slot, context, block);
+    clock->move (StageClock::core, StageClock::colour, StageClock::now() - t);
 }
 
 //==============================================================================

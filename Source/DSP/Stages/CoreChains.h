@@ -4,6 +4,7 @@
 #include "CoreSwitcher.h"
 #include "ModulationSource.h"
 #include "PreEmphasis.h"
+#include "StageClock.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -37,6 +38,9 @@ public:
     /** ... and pending becomes active, active previous. */
     void promote() noexcept;
 
+    /** Benchmarks only: the colour stages' time is moved from the core's to its own. */
+    void setStageClock (StageClock* clockToUse) noexcept { clock = clockToUse; }
+
     /** The core's process; a core whose output is not finite is reset and
         its sub-block silenced, so a bad value never lingers in its state. */
     static void runCore (ChorusCore& core, const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreMs) noexcept;
@@ -51,4 +55,5 @@ private:
     ColourStages& colourStages;
     juce::AudioBuffer<float> scratch;
     juce::AudioBuffer<float> newCoreBuffer, oldCoreBuffer;
+    StageClock* clock = nullptr;
 };
