@@ -200,8 +200,10 @@ void BM_CoreRealtime (benchmark::State& state)
     (input, lfo, core, colour, output: StageClock), beside the whole engine
     (`whole_ns`, an engine with no clock attached, so the clock's own cost is
     not in it) and the reference chorus (`ref_ns`), the three taking turns a
-    slice at a time as in BM_CoreRealtime. The stages' sum exceeds `whole_ns`
-    by the clock reads (a few ns a sub-block). */
+    slice at a time as in BM_CoreRealtime. The stages are timed per sub-block
+    on the wall clock, leaving out sub-blocks the thread was preempted in
+    (StageClock::perSample); their sum exceeds `whole_ns` by the clock reads
+    (a few ns a sub-block). */
 void BM_StageCost (benchmark::State& state)
 {
     const int coreId = (int) state.range (0);
@@ -216,6 +218,7 @@ void BM_StageCost (benchmark::State& state)
         ref.processBlock();
 
     StageClock clock;
+    clock.subBlocks.reserve ((size_t) (state.max_iterations * std::max (1, 65536 / block) * (block / 64 + 2)));
     timed.engine->setStageClock (&clock);
     const int blocksPerSlice = std::max (1, 65536 / block);
     double wholeSeconds = 0.0, refSeconds = 0.0, samples = 0.0;
@@ -238,8 +241,9 @@ void BM_StageCost (benchmark::State& state)
     timed.engine->setStageClock (nullptr);
 
     static constexpr std::array<const char*, StageClock::numStages> names { "input_ns", "lfo_ns", "core_ns", "colour_ns", "output_ns" };
+    const auto perSample = clock.perSample();
     for (size_t s = 0; s < names.size(); ++s)
-        state.counters[names[s]] = 1.0e9 * clock.seconds[s] / samples;
+        state.counters[names[s]] = 1.0e9 * perSample[s];
     state.counters["whole_ns"] = 1.0e9 * wholeSeconds / samples;
     state.counters["ref_ns"] = 1.0e9 * refSeconds / samples;
     state.SetLabel (getChorusCoreInfo (coreId).id);

@@ -253,6 +253,9 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
     }
     output.process (block, mixTarget <= bypassThreshold && ! mixSmoothed.isSmoothing());
     if (clock != nullptr)
+    {
         clock->lap (StageClock::output, lap);
+        clock->endSubBlock (n);
+    }
     stepPosition = (stepPosition + n) % stepLength;
 }
