@@ -71,23 +71,38 @@ void ChorusCoreLinearEnsemble::process (const CoreContext& context, const juce::
     // 3. In passes. One colour glide serves every channel: each sample steps
     // it once, and every channel reads the same value at that sample (a
     // glide stepped again for each channel would run ahead on the later
-    // channels and jump at every block edge). Once a step no longer moves
-    // it, no later step can either, and the glide is filled in without
-    // stepping.
+    // channels and jump at every block edge). It follows the colour of each
+    // sample where the engine gives one, not the step's last: a target that
+    // jumps once a control step starts the glide's slope again at every
+    // step, a kink the second tap's delay turns into a pitch click. Once a
+    // step no longer moves it towards a held colour, no later step can
+    // either, and the glide is filled in without stepping.
+    const float* colourBuffer = context.colourBuffer (n);
     float t = smoothedColour;
     float glide[passLength], delayA[passLength], delayB[passLength], mix[passLength];
     for (int start = 0; start < n; start += passLength)
     {
         const int m = std::min (passLength, n - start);
-        if (t + (c - t) * colourCoeff == t)
+        // Within a step the colour is one straight segment: equal ends hold it.
+        const bool held = colourBuffer == nullptr || colourBuffer[start] == colourBuffer[start + m - 1];
+        const float heldTarget = colourBuffer == nullptr ? c : juce::jlimit (0.0f, 1.0f, colourBuffer[start]);
+        if (held && t + (heldTarget - t) * colourCoeff == t)
         {
             std::fill (glide, glide + m, t);
+        }
+        else if (held)
+        {
+            for (int i = 0; i < m; ++i)
+            {
+                t += (heldTarget - t) * colourCoeff;
+                glide[i] = t;
+            }
         }
         else
         {
             for (int i = 0; i < m; ++i)
             {
-                t += (c - t) * colourCoeff;
+                t += (juce::jlimit (0.0f, 1.0f, colourBuffer[start + i]) - t) * colourCoeff;
                 glide[i] = t;
             }
         }

@@ -312,4 +312,63 @@ TEST (ColourJump, EveryEngineGlidesThroughAColourJump)
             EXPECT_LE (during, 1.05 * std::max (before, after)) << "engine " << engine << (hq ? " HQ" : " NQ");
         }
 }
+
+/** Peak of what a 4th-order high-pass at `hz` lets through, over [start, end). */
+double peakAbove (const dsptest::Buffer& b, int channel, double hz, int start, int end)
+{
+    auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, (float) hz, 0.5412f);
+    auto second = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, (float) hz, 1.3066f);
+    juce::dsp::IIR::Filter<float> a (coefficients), c (second);
+    double peak = 0.0;
+    for (int i = 0; i < end; ++i)
+    {
+        const float y = c.processSample (a.processSample (b.getSample (channel, i)));
+        if (i >= start)
+            peak = std::max (peak, (double) std::abs (y));
+    }
+    return peak;
+}
+
+TEST (ColourJump, RedAndBlackGlideBothWaysWithoutKinkOrTopEnd)
+{
+    // Both ways between two colours, the output's steps and kinks stay
+    // within 1.1x of the steady signal's at either colour, and nothing above
+    // 4 kHz rises over the steady level.
+    struct Case
+    {
+        int engine;
+        bool hq;
+        float from, to;
+    };
+    for (const auto& c : { Case { 2, false, 0.1f, 0.9f }, Case { 2, false, 0.9f, 0.1f }, Case { 4, true, 0.1f, 0.9f }, Case { 4, true, 0.9f, 0.1f } })
+    {
+        dsptest::EngineRenderer r (sampleRate, 64);
+        r.params.rate = 0.8f;
+        r.params.depth = 0.6f;
+        r.params.color = c.from;
+        r.params.mix = 0.6f;
+        r.applyParams();
+        r.setEngine (c.engine, c.hq);
+        r.settle();
+        const int jumpAt = 24000, settled = jumpAt + 36000, end = 96000;
+        const auto out = r.render (dsptest::sine (sampleRate, 440.0, end, 0.4f), [&] (int, int start, ChorusDspEngine& e)
+                                   {
+                                       if (start == jumpAt)
+                                           e.setColor (c.to);
+                                   });
+        const auto name = ::testing::Message() << "engine " << c.engine << (c.hq ? " HQ " : " NQ ") << c.from << " to " << c.to;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const double step = std::max (dsptest::maxAbsStep (out, ch, 4800, jumpAt), dsptest::maxAbsStep (out, ch, settled, end));
+            const double kink = std::max (dsptest::maxAbsSecondDifference (out, ch, 4800, jumpAt),
+                                          dsptest::maxAbsSecondDifference (out, ch, settled, end));
+            const double top = std::max (peakAbove (out, ch, 4000.0, 4800, jumpAt), peakAbove (out, ch, 4000.0, settled, end));
+            EXPECT_LE (dsptest::maxAbsStep (out, ch, jumpAt, settled), 1.1 * step) << name;
+            EXPECT_LE (dsptest::maxAbsSecondDifference (out, ch, jumpAt, settled), 1.1 * kink) << name;
+            EXPECT_LE (peakAbove (out, ch, 4000.0, jumpAt, settled), 1.12 * top)
+                << name << ": " << juce::Decibels::gainToDecibels (peakAbove (out, ch, 4000.0, jumpAt, settled)) << " dBFS over "
+                << juce::Decibels::gainToDecibels (top) << " dBFS";
+        }
+    }
+}
 } // namespace controlgridtests

@@ -248,7 +248,9 @@ public:
         const float* left = context.lfoLeft;
         const float* right = block.getNumChannels() < 2 ? left : context.lfoRight;
 
-        // One glide for every channel, stepped once per sample.
+        // One glide for every channel, stepped once per sample towards that
+        // sample's colour where the engine gives one.
+        const float* colour = context.colourBuffer (n);
         const float start = smoothedColour;
         float t = start;
         for (int ch = 0; ch < numChannels; ++ch)
@@ -259,7 +261,7 @@ public:
             t = start;
             for (int i = 0; i < n; ++i)
             {
-                t += (c - t) * colourCoeff;
+                t += ((colour != nullptr ? juce::jlimit (0.0f, 1.0f, colour[i]) : c) - t) * colourCoeff;
                 const float E = coresupport::msToSamples (sr, coresupport::centreAt (centreBuffer, i, centreDelayMs));
                 const float m2 = juce::jlimit (0.0f, 1.0f, t * mixScale + mixBase);
                 auto& ring = rings[(size_t) ch];
