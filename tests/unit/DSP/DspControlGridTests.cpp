@@ -331,44 +331,52 @@ double peakAbove (const dsptest::Buffer& b, int channel, double hz, int start, i
 
 TEST (ColourJump, RedAndBlackGlideBothWaysWithoutKinkOrTopEnd)
 {
-    // Both ways between two colours, the output's steps and kinks stay
-    // within 1.1x of the steady signal's at either colour, and nothing above
-    // 4 kHz rises over the steady level.
+    // Both ways between two colours, at four places in the LFO's sweep, the
+    // output's steps and kinks stay within 1.1x of the steady signal's at
+    // either colour, and nothing above 4 kHz rises over the steady level
+    // (1 dB allowed). Each steady window holds a whole LFO period (60000
+    // samples at 0.8 Hz), so it meets every slope of the sweep the move meets.
     struct Case
     {
         int engine;
         bool hq;
         float from, to;
     };
-    for (const auto& c : { Case { 2, false, 0.1f, 0.9f }, Case { 2, false, 0.9f, 0.1f }, Case { 4, true, 0.1f, 0.9f }, Case { 4, true, 0.9f, 0.1f } })
-    {
-        dsptest::EngineRenderer r (sampleRate, 64);
-        r.params.rate = 0.8f;
-        r.params.depth = 0.6f;
-        r.params.color = c.from;
-        r.params.mix = 0.6f;
-        r.applyParams();
-        r.setEngine (c.engine, c.hq);
-        r.settle();
-        const int jumpAt = 24000, settled = jumpAt + 36000, end = 96000;
-        const auto out = r.render (dsptest::sine (sampleRate, 440.0, end, 0.4f), [&] (int, int start, ChorusDspEngine& e)
-                                   {
-                                       if (start == jumpAt)
-                                           e.setColor (c.to);
-                                   });
-        const auto name = ::testing::Message() << "engine " << c.engine << (c.hq ? " HQ " : " NQ ") << c.from << " to " << c.to;
-        for (int ch = 0; ch < 2; ++ch)
+    constexpr int period = 60000;
+    for (const auto& c : { Case { 2, false, 0.2f, 1.0f }, Case { 2, false, 1.0f, 0.2f }, Case { 4, true, 0.2f, 1.0f }, Case { 4, true, 1.0f, 0.2f } })
+        for (int phase : { 0, period / 4, period / 2, 3 * period / 4 })
         {
-            const double step = std::max (dsptest::maxAbsStep (out, ch, 4800, jumpAt), dsptest::maxAbsStep (out, ch, settled, end));
-            const double kink = std::max (dsptest::maxAbsSecondDifference (out, ch, 4800, jumpAt),
-                                          dsptest::maxAbsSecondDifference (out, ch, settled, end));
-            const double top = std::max (peakAbove (out, ch, 4000.0, 4800, jumpAt), peakAbove (out, ch, 4000.0, settled, end));
-            EXPECT_LE (dsptest::maxAbsStep (out, ch, jumpAt, settled), 1.1 * step) << name;
-            EXPECT_LE (dsptest::maxAbsSecondDifference (out, ch, jumpAt, settled), 1.1 * kink) << name;
-            EXPECT_LE (peakAbove (out, ch, 4000.0, jumpAt, settled), 1.12 * top)
-                << name << ": " << juce::Decibels::gainToDecibels (peakAbove (out, ch, 4000.0, jumpAt, settled)) << " dBFS over "
-                << juce::Decibels::gainToDecibels (top) << " dBFS";
+            // Prepared for the host's block of 64, as a host prepares it.
+            dsptest::EngineRenderer r (sampleRate, 64);
+            r.prepare (sampleRate, 64, 2, 64);
+            r.params.rate = 0.8f;
+            r.params.depth = 0.2f;
+            r.params.color = c.from;
+            r.params.mix = 0.5f;
+            r.applyParams();
+            r.setEngine (c.engine, c.hq);
+            r.settle();
+            const int jumpAt = 4800 + period + phase / 64 * 64, settled = jumpAt + 36000, end = settled + period;
+            const auto out = r.render (dsptest::sine (sampleRate, 440.0, end, 0.4f), [&] (int, int start, ChorusDspEngine& e)
+                                       {
+                                           if (start == jumpAt)
+                                               e.setColor (c.to);
+                                       });
+            const auto name = ::testing::Message() << "engine " << c.engine << (c.hq ? " HQ " : " NQ ") << c.from << " to " << c.to << " at "
+                                                   << phase;
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const int steadyFrom = jumpAt - period;
+                const double step = std::max (dsptest::maxAbsStep (out, ch, steadyFrom, jumpAt), dsptest::maxAbsStep (out, ch, settled, end));
+                const double kink = std::max (dsptest::maxAbsSecondDifference (out, ch, steadyFrom, jumpAt),
+                                              dsptest::maxAbsSecondDifference (out, ch, settled, end));
+                const double top = std::max (peakAbove (out, ch, 4000.0, steadyFrom, jumpAt), peakAbove (out, ch, 4000.0, settled, end));
+                const double topDuring = peakAbove (out, ch, 4000.0, jumpAt, settled);
+                EXPECT_LE (dsptest::maxAbsStep (out, ch, jumpAt, settled), 1.1 * step) << name;
+                EXPECT_LE (dsptest::maxAbsSecondDifference (out, ch, jumpAt, settled), 1.1 * kink) << name;
+                EXPECT_LE (topDuring, 1.12 * top) << name << ": " << juce::Decibels::gainToDecibels (topDuring) << " dBFS over "
+                                                  << juce::Decibels::gainToDecibels (top) << " dBFS";
+            }
         }
-    }
 }
 } // namespace controlgridtests
