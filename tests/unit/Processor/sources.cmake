@@ -16,6 +16,7 @@ set(ROOM_SOURCES
   Presets/ProcessorDefaultsTests.cpp
   ProcessorShellTests.cpp
   ReadoutTextTests.cpp
+  RestoreGoldenTests.cpp
   SettleOrderTests.cpp
   StateFuzzTests.cpp
   ThreadOwnershipTests.cpp
