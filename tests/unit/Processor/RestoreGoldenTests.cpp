@@ -191,9 +191,9 @@ juce::String observe (MarivoluteAudioProcessor& p, const juce::String& engineId)
     return engineId.isEmpty() ? o : o.replace (engineId, "ENGINE");
 }
 
-/** A processor in the middle of a session: a program chosen and tweaked,
-    another engine, HQ, modular cores with a changed slot and a custom engine
-    running. */
+/** A processor in the middle of a session: a preset chosen from the menu
+    and tweaked, another engine, HQ, modular cores with a changed slot and a
+    custom engine running. */
 void bringIntoASession (MarivoluteAudioProcessor& p, const juce::Uuid& engine)
 {
     auto set = [&p] (HostParam id, float value)
@@ -201,7 +201,7 @@ void bringIntoASession (MarivoluteAudioProcessor& p, const juce::Uuid& engine)
         auto* param = p.getParameter (id);
         param->setValueNotifyingHost (param->convertTo0to1 (value));
     };
-    p.setCurrentProgram (5);
+    p.getPresetManager()->loadPreset (5);
     set (HostParam::depth, 0.27f);
     set (HostParam::outputTrim, -3.0f);
     set (HostParam::engineColor, 3.0f);
@@ -252,45 +252,45 @@ const std::map<std::string, std::string>& goldens()
 {
     static const std::map<std::string, std::string> table {
         { "current, every value and attribute / fresh", "e80fbd24bd4b82ab" },
-        { "current, every value and attribute / in a session", "933377f723306b59" },
+        { "current, every value and attribute / in a session", "4c28673eea830961" },
         { "current, two values and nothing else / fresh", "cac37e1c73332139" },
-        { "current, two values and nothing else / in a session", "39abd967aad4f3f8" },
+        { "current, two values and nothing else / in a session", "657481412ec914b2" },
         { "current, hostile values / fresh", "7d35fad60e128115" },
-        { "current, hostile values / in a session", "a4a47798938caa16" },
+        { "current, hostile values / in a session", "073ce082205a1c7e" },
         { "current, the older cores attribute alone / fresh", "ec159cae8831ed81" },
-        { "current, the older cores attribute alone / in a session", "7122382740d371b4" },
+        { "current, the older cores attribute alone / in a session", "f51cb6aa5a98d70e" },
         { "current, both cores attributes / fresh", "e5af8e2e6e33c632" },
-        { "current, both cores attributes / in a session", "2922827455e91c6f" },
+        { "current, both cores attributes / in a session", "0ae6a941c03c8db9" },
         { "current, cores that do not parse / fresh", "6b233458d8b19261" },
-        { "current, cores that do not parse / in a session", "ea27912a33ce15ac" },
+        { "current, cores that do not parse / in a session", "ef4e480e3c4541b8" },
         { "current, cores naming nothing known / fresh", "da68d9cc187a8568" },
-        { "current, cores naming nothing known / in a session", "f3cdaca05e3729c9" },
+        { "current, cores naming nothing known / in a session", "833937af42e70dc7" },
         { "current, modular as a fraction / fresh", "c9121b9aa8d4df28" },
-        { "current, modular as a fraction / in a session", "ecb1d5f61651ad31" },
+        { "current, modular as a fraction / in a session", "63087c4d20094557" },
         { "current, program 0003 / fresh", "706d610b2ca74b75" },
-        { "current, program 0003 / in a session", "382e1e67a8527f77" },
+        { "current, program 0003 / in a session", "485467acbd2bd559" },
         { "current, program -1 / fresh", "431e87bd912c685c" },
-        { "current, program -1 / in a session", "f50a73f7bf8dca41" },
+        { "current, program -1 / in a session", "63b09de821d5b0af" },
         { "current, program 99 / fresh", "431e87bd912c685c" },
-        { "current, program 99 / in a session", "f50a73f7bf8dca41" },
+        { "current, program 99 / in a session", "63b09de821d5b0af" },
         { "current, program two / fresh", "431e87bd912c685c" },
-        { "current, program two / in a session", "f50a73f7bf8dca41" },
+        { "current, program two / in a session", "63b09de821d5b0af" },
         { "current, an installed custom engine / fresh", "fd2ad81f26aaa385" },
-        { "current, an installed custom engine / in a session", "c25b326866027c7c" },
+        { "current, an installed custom engine / in a session", "a2ce535c35755a10" },
         { "current, a missing custom engine / fresh", "af2703ae77048e77" },
-        { "current, a missing custom engine / in a session", "715f2d1bc5ee88e6" },
+        { "current, a missing custom engine / in a session", "020b32f58578cd34" },
         { "current, a custom engine id that is none / fresh", "129274e395f7aaf3" },
-        { "current, a custom engine id that is none / in a session", "5bb0bf2aeb33dc82" },
+        { "current, a custom engine id that is none / in a session", "6b4c233bd4127f76" },
         { "current, profiles only in part / fresh", "3c192a8a596d7bce" },
-        { "current, profiles only in part / in a session", "42412ea9ab70b26b" },
+        { "current, profiles only in part / in a session", "22920b761b77ffd5" },
         { "current, profiles that do not parse / fresh", "ddd1093b9bd07ace" },
-        { "current, profiles that do not parse / in a session", "2a9be2670190ac0b" },
+        { "current, profiles that do not parse / in a session", "66996144fcfb00c1" },
         { "current, the known bad profiles / fresh", "d2e9e4dbd26c88aa" },
-        { "current, the known bad profiles / in a session", "8bc898012a7949e5" },
+        { "current, the known bad profiles / in a session", "09c2d1d2adece753" },
         { "current, unknown attributes and children travel on / fresh", "35ae601c929465a4" },
-        { "current, unknown attributes and children travel on / in a session", "c9e8eb9305a19def" },
+        { "current, unknown attributes and children travel on / in a session", "5ca263922cb37065" },
         { "current, another plug-in's root / fresh", "2f1542b3be456d25" },
-        { "current, another plug-in's root / in a session", "8ac4e388bad2535a" },
+        { "current, another plug-in's root / in a session", "f30685704e2acc40" },
         { "json, every key / fresh", "2e7475051dfb35cf" },
         { "json, every key / in a session", "87a6e1e1f4eb3d3a" },
         { "json, empty / fresh", "4b15e0e2b466a67c" },
@@ -300,7 +300,7 @@ const std::map<std::string, std::string>& goldens()
         { "json, a missing custom engine / fresh", "680e6b9130078ef4" },
         { "json, a missing custom engine / in a session", "ac0bee63ff21d9c1" },
         { "json, out of range / fresh", "2f1542b3be456d25" },
-        { "json, out of range / in a session", "8ac4e388bad2535a" },
+        { "json, out of range / in a session", "f30685704e2acc40" },
         { "json, text where numbers go / fresh", "7bc0811910c0a238" },
         { "json, text where numbers go / in a session", "505dc10edddedd63" },
         { "valuetree, every value / fresh", "36042c7d8548480f" },
@@ -310,23 +310,23 @@ const std::map<std::string, std::string>& goldens()
         { "valuetree, an installed custom engine / fresh", "a794b189c795c911" },
         { "valuetree, an installed custom engine / in a session", "0a861184ba3c98a2" },
         { "valuetree, refused / fresh", "2f1542b3be456d25" },
-        { "valuetree, refused / in a session", "8ac4e388bad2535a" },
+        { "valuetree, refused / in a session", "f30685704e2acc40" },
         { "nothing / fresh", "2f1542b3be456d25" },
-        { "nothing / in a session", "8ac4e388bad2535a" },
+        { "nothing / in a session", "f30685704e2acc40" },
         { "text / fresh", "2f1542b3be456d25" },
-        { "text / in a session", "8ac4e388bad2535a" },
+        { "text / in a session", "f30685704e2acc40" },
         { "program 0 / fresh", "3ef531cb48e65e57" },
-        { "program 0 / in a session", "30a0862e7efcd1c3" },
+        { "program 0 / in a session", "8709442b7a17e6b7" },
         { "program 2 / fresh", "d5ca182b26ca6d6c" },
-        { "program 2 / in a session", "6421ba2f4c9c7f78" },
+        { "program 2 / in a session", "570b2597505d859c" },
         { "program 4 / fresh", "89fe0e10c067f379" },
-        { "program 4 / in a session", "b584d66d653b6809" },
+        { "program 4 / in a session", "415ae83435433047" },
         { "program 6 / fresh", "b287aba8e7534659" },
-        { "program 6 / in a session", "246a2b5027e0889d" },
+        { "program 6 / in a session", "31739c5b2ae4e065" },
         { "program 7, none / fresh", "2f1542b3be456d25" },
-        { "program 7, none / in a session", "8ac4e388bad2535a" },
+        { "program 7, none / in a session", "f30685704e2acc40" },
         { "program -1, none / fresh", "2f1542b3be456d25" },
-        { "program -1, none / in a session", "8ac4e388bad2535a" },
+        { "program -1, none / in a session", "f30685704e2acc40" },
         { "factory preset 1 / fresh", "6ab041604ab424fb" },
         { "factory preset 1 / in a session", "39c18f44391aa549" },
         { "factory preset 5 / fresh", "78d0b13bc10a4720" },
@@ -334,7 +334,7 @@ const std::map<std::string, std::string>& goldens()
         { "user preset / fresh", "012c70956e739cc7" },
         { "user preset / in a session", "70e2a6b3e4d099da" },
         { "user preset naming a missing engine / fresh", "2f1542b3be456d25" },
-        { "user preset naming a missing engine / in a session", "8ac4e388bad2535a" },
+        { "user preset naming a missing engine / in a session", "f30685704e2acc40" },
     };
     return table;
 }
