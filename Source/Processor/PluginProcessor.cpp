@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "ReadoutText.h"
+#include "StateSnapshot.h"
 
 #include "Presets/DefaultsPersistence.h"
 #include "Presets/PresetManager.h"
@@ -650,13 +651,11 @@ void MarivoluteAudioProcessor::setCurrentProgram (int index)
 {
     if (index < 0 || index >= getNumPrograms())
         return;
-    const ControlScope control (*this);
-    applyingSnapshot.store (true);
-    currentProgram = index;
-    applyFactoryProgram (index);
-    lastEngineIndex = getActiveEngineIndex();
-    programEdited.store (false);
-    applyingSnapshot.store (false);
+    // An unreadable program is current all the same: nothing moves.
+    if (const auto program = makeFactoryPresetSnapshot (index))
+        applyState (*program);
+    else
+        stateManager.chooseProgram (index);
 }
 
 //==============================================================================

@@ -18,6 +18,7 @@ set(ROOM_SOURCES
   ReadoutTextTests.cpp
   RestoreGoldenTests.cpp
   SettleOrderTests.cpp
+  StateManagerTests.cpp
   StateFuzzTests.cpp
   ThreadOwnershipTests.cpp
 )
