@@ -395,6 +395,7 @@ private:
     std::atomic<uint32_t> hostValueEdits { 0 };
     /** Parameters written silently, to be announced by the message thread. */
     PendingAnnouncements announcements;
+    AnnouncementEchoes echoes;
     /** What the last recalled profile wrote to each parameter, for
         restoreHostValuesUnderProfile (the holder of the control only). */
     struct ProfileWrite

@@ -128,6 +128,21 @@ void MarivoluteAudioProcessor::parameterChanged (const juce::String& parameterID
     const auto* row = findHostParam (parameterID.toRawUTF8());
     if (row == nullptr)
         return;
+    // A value this plug-in announced before the last restore, handed back by
+    // the host's own thread after it (never with its audio, and never from
+    // this plug-in's message thread, where the faceplate's edits come from):
+    // the restored value stands, and the host hears it again.
+    if (const auto restored = echoes.takeEcho (indexOf (row->param), newValue);
+        restored.has_value() && ! ownsControl() && ! isKnownMessageThread()
+        && audioThread.load() != juce::Thread::getCurrentThreadId())
+    {
+        auto& param = *getParameter (row->param);
+        param.setValue (*restored);
+        hostValueEdits.fetch_add (1);
+        announcements.addNow (announceBitOf (param));
+        requestFollowUp();
+        return;
+    }
     // A value a program carries, moved by anyone but a restore, a program or
     // a preset (busy) or an announcement of one of their silent writes.
     if (row->stateKey != nullptr && ! isBusy() && ! (ownsControl() && announcing))
@@ -434,7 +449,10 @@ void MarivoluteAudioProcessor::announcePendingValues()
         const juce::ScopedValueSetter<bool> quiet (announcing, true);
         for (size_t i = 0; i < parameterTable.size(); ++i)
             if ((bits & (1u << i)) != 0 && parameterTable[i] != nullptr)
+            {
                 parameterTable[i]->sendValueChangedMessageToListeners (parameterTable[i]->getValue());
+                echoes.noteAnnounced ((int) i, getCurrentParameterValue ((HostParam) i));
+            }
     }
     announcements.inFlight.store (false);
 }

@@ -63,6 +63,9 @@ void MarivoluteAudioProcessor::writeStateInformation (juce::MemoryBlock& destDat
 {
     const double t0 = juce::Time::getMillisecondCounterHiRes();
     const ControlScope control (*this);
+    // The host hands back what it held before it reads a state: nothing of
+    // an earlier announcement is left to come.
+    echoes.endWatch();
     // A change another thread asked for is settled first, so that the state
     // holds what plays from now on.
     settleRequests();
@@ -173,6 +176,9 @@ bool MarivoluteAudioProcessor::applyState (const StateSnapshot& s)
         }
         if (s.source == Source::earlierForm && presetManager != nullptr)
             presetManager->clearCurrentPreset();
+        // What this plug-in announced before may still wait in the host, to
+        // come back over the values written here.
+        echoes.watch (numHostParams, [this] (int i) { return parameterTable[(size_t) i]->getValue(); });
     }
 
     // A state names its program (or keeps the current one); it is current
