@@ -24,29 +24,6 @@ juce::var makeProfilesObject (const std::array<EngineParamProfile, 5>& profiles)
     }
     return juce::var (root);
 }
-
-/** Whether the values playing are factory program index's: every value it
-    carries, the engine, HQ and the cores, and no custom engine. */
-bool playsFactoryProgram (const MarivoluteAudioProcessor& processor, int index)
-{
-    const auto program = makeFactoryPresetSnapshot (index);
-    if (! program || ! processor.getCustomEngineId().isNull())
-        return false;
-    // Compared as the host sees them (normalised): a state carries each
-    // value as text, so a value read back may differ in its last digits.
-    const auto same = [&processor] (HostParam id, float plain)
-    {
-        const auto* p = processor.getParameter (id);
-        return p != nullptr && std::abs (p->getValue() - juce::jlimit (0.0f, 1.0f, p->convertTo0to1 (plain))) <= 1.0e-4f;
-    };
-    for (const auto& row : hostParamTable)
-        if (row.stateKey != nullptr && row.value != nullptr && ! same (row.param, (*program).*row.value))
-            return false;
-    return same (HostParam::engineColor, (float) juce::jlimit (0, numEngineChoices - 1, (int) program->engineIndex))
-           && same (HostParam::hq, program->hq ? 1.0f : 0.0f)
-           && processor.getModularCoresEnabled() == program->modularCoresEnabled
-           && processor.getCoreAssignments() == program->coreAssignments;
-}
 } // namespace
 
 //==============================================================================
@@ -181,17 +158,10 @@ bool MarivoluteAudioProcessor::applyState (const StateSnapshot& s)
         echoes.watch (numHostParams, [this] (int i) { return parameterTable[(size_t) i]->getValue(); });
     }
 
-    // A state names its program (or keeps the current one); it is current
-    // only while the values restored are the program's. A session saved
-    // after a tweak leaves none current, so choosing that program in the
-    // host's list (which passes on a choice only when it differs) reloads it.
-    if (s.source == Source::program)
-        stateManager.chooseProgram (*s.program);
-    else
-    {
-        const int program = s.program.value_or (stateManager.getProgram());
-        stateManager.restoredProgram (program, playsFactoryProgram (*this, program));
-    }
+    // A state names its program, or keeps the current one, whatever values
+    // it holds: the host reads that program back, and writing it back must
+    // change nothing.
+    stateManager.chooseProgram (s.program.value_or (stateManager.getProgram()));
     lastEngineIndex = getActiveEngineIndex();
     storeActiveEngineProfile (lastEngineIndex);
     selectInternals (lastEngineIndex, isHqEnabled());

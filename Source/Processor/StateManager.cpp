@@ -18,9 +18,3 @@ void StateManager::chooseProgram (int index) noexcept
     program.store (index);
     moved.store (false);
 }
-
-void StateManager::restoredProgram (int index, bool valuesAreTheProgram) noexcept
-{
-    program.store (index);
-    moved.store (! valuesAreTheProgram);
-}

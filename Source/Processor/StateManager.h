@@ -43,18 +43,18 @@ public:
     bool isBusy() const noexcept { return modes.load() != 0; }
     bool isRestoring() const noexcept { return (modes.load() & (uint8_t) Mode::restoring) != 0; }
 
-    /** The program whose values are in place, as the host reads it: -1 once
-        a value moved since it was chosen, so that a host's program list
-        (which passes on only a choice that differs from this) reloads it
-        when it is chosen again. */
+    /** The program as the host reads it: the one chosen or named by the
+        last state restored, or -1 once a value moved since, so that a host's
+        program list (which passes on only a choice that differs from this)
+        reloads it when it is chosen again. A restored state always names a
+        program, whatever values it holds: the host reads a value inside
+        0..1, and writing back what it read changes nothing. */
     int getCurrentProgram() const noexcept { return moved.load() ? -1 : program.load(); }
     /** The program a saved state names. */
     int getProgram() const noexcept { return program.load(); }
-    /** A program was chosen (the host's list, the preset menu): its values are in place. */
+    /** A program was chosen (the host's list, the preset menu) or a state
+        restored that names it. */
     void chooseProgram (int index) noexcept;
-    /** A state was restored that names index (or keeps the current one);
-        the program is current only while the values restored are its own. */
-    void restoredProgram (int index, bool valuesAreTheProgram) noexcept;
     /** A value a program carries moved. */
     void noteValueMoved() noexcept { moved.store (true); }
 

@@ -1,5 +1,7 @@
 // A state the host restores is what plays and what the plug-in saves next,
-// whatever the plug-in announced just before.
+// whatever the plug-in announced just before; and the program parameter the
+// host reads back after a restore is a program, which written back changes
+// nothing.
 
 #include "IntegrationFixture.h"
 
@@ -130,4 +132,72 @@ TEST_F (MarivoluteVst3, ValuesAnnouncedJustBeforeARestoreNeverComeBackOverIt)
                     << id << ", round " << round << (played ? ", after audio" : "");
         }
     }
+}
+
+namespace
+{
+/** The plug-in's own state with its values, program and modes made up: in
+    range, beyond it, or no number at all; or left out. */
+juce::XmlElement fuzzedState (const juce::XmlElement& base, juce::Random& rng, int numPrograms)
+{
+    const char* const oddValues[] = { "nan", "-inf", "1e999", "", "x", "-3", "400" };
+    juce::XmlElement xml (base);
+    for (const auto* id : expectedIds)
+        if (auto* child = xml.getChildByAttribute ("id", id))
+        {
+            const int pick = rng.nextInt (10);
+            if (pick == 0)
+                xml.removeChildElement (child, true);
+            else if (pick == 1)
+                child->setAttribute ("value", oddValues[rng.nextInt ((int) std::size (oddValues))]);
+            else
+                child->setAttribute ("value", -20.0 + 200.0 * rng.nextDouble() * rng.nextDouble());
+        }
+    const int program = rng.nextInt (numPrograms + 3) - 1;
+    if (program < numPrograms + 1)
+        xml.setAttribute ("currentProgram", program);
+    else
+        xml.removeAttribute ("currentProgram");
+    xml.setAttribute ("modularCoresEnabled", rng.nextBool() ? "1" : "0");
+    return xml;
+}
+} // namespace
+
+// The host reads the program parameter after every state it restores: a
+// normalised value outside 0..1 would be kept in automation or undo, or
+// shown. A host that writes back what it read restores what it saved.
+TEST_F (MarivoluteVst3, TheProgramParameterReadsAProgramAfterEveryRestoredState)
+{
+    auto& instance = host->getInstance();
+    auto* program = host->findParameter ("Program");
+    ASSERT_NE (program, nullptr);
+    const int numPrograms = instance.getNumPrograms();
+    const auto fresh = host->getState();
+    const auto base = pluginState (fresh);
+    ASSERT_NE (base, nullptr);
+
+    juce::Random rng (86);
+    int outside = 0;
+    for (int round = 0; round < 10000; ++round)
+    {
+        const auto state = withPluginState (fresh, fuzzedState (*base, rng, numPrograms));
+        instance.setStateInformation (state.getData(), (int) state.getSize());
+        const float read = program->getValue();
+        if (! (read >= 0.0f && read <= 1.0f))
+        {
+            if (++outside == 1)
+                ADD_FAILURE() << "round " << round << ": the program parameter reads " << read;
+            continue;
+        }
+        if (round % 100 == 0)
+        {
+            const auto saved = pluginState (host->getState());
+            program->setValueNotifyingHost (read);
+            pumpMessages (10);
+            const auto after = pluginState (host->getState());
+            ASSERT_TRUE (saved != nullptr && after != nullptr && after->isEquivalentTo (saved.get(), false))
+                << "round " << round << ": writing back " << read << " changed the state";
+        }
+    }
+    EXPECT_EQ (outside, 0) << "of 10000 restored states";
 }
