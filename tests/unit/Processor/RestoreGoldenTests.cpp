@@ -22,22 +22,6 @@ namespace
 {
 const juce::String missingEngineId ("0123456789abcdef0123456789abcdef");
 
-juce::Uuid installTestEngine (CustomEngineManager& library)
-{
-    const auto id = library.createEngine ("Golden Engine");
-    auto* def = library.findEngine (id);
-    def->nqCore = 12;
-    def->hqCore = 13;
-    def->nqTuning->set (EngineInternals::hpfCutoffHz, 55.0f);
-    def->hqTuning->set (EngineInternals::hpfCutoffHz, 65.0f);
-    def->defaultPreset.hasDefaults = true;
-    def->defaultPreset.depth = 0.8f;
-    def->defaultPreset.mix = 0.3f;
-    def->defaultPreset.hq = false;
-    library.saveEngine (id);
-    return id;
-}
-
 // The state a processor of this project writes, with each value given.
 juce::String currentForm (const juce::String& rootAttributes, const juce::String& params)
 {
@@ -315,14 +299,14 @@ const std::map<std::string, std::string>& goldens()
         { "nothing / in a session", "f30685704e2acc40" },
         { "text / fresh", "2f1542b3be456d25" },
         { "text / in a session", "f30685704e2acc40" },
-        { "program 0 / fresh", "3ef531cb48e65e57" },
-        { "program 0 / in a session", "8709442b7a17e6b7" },
-        { "program 2 / fresh", "d5ca182b26ca6d6c" },
-        { "program 2 / in a session", "570b2597505d859c" },
-        { "program 4 / fresh", "89fe0e10c067f379" },
-        { "program 4 / in a session", "415ae83435433047" },
-        { "program 6 / fresh", "b287aba8e7534659" },
-        { "program 6 / in a session", "31739c5b2ae4e065" },
+        { "program 0 / fresh", "0a22b1d4c2cbe14b" },
+        { "program 0 / in a session", "383735ff5434d6bb" },
+        { "program 2 / fresh", "a4e528eb48c7b5b2" },
+        { "program 2 / in a session", "17c5f52b033e0aa6" },
+        { "program 4 / fresh", "30c2d4641151637e" },
+        { "program 4 / in a session", "71b6211734714c76" },
+        { "program 6 / fresh", "89dd6439d5e636f7" },
+        { "program 6 / in a session", "87f1c3f9eea64bef" },
         { "program 7, none / fresh", "2f1542b3be456d25" },
         { "program 7, none / in a session", "f30685704e2acc40" },
         { "program -1, none / fresh", "2f1542b3be456d25" },
@@ -348,7 +332,7 @@ TEST (RestoreGoldens, EveryFormRestoresAsRecorded)
         {
             testsupport::ScopedUserFolders folders;
             MarivoluteAudioProcessor p;
-            const auto engine = installTestEngine (*p.getCustomEngineManager());
+            const auto engine = makeTestUserEngine (*p.getCustomEngineManager());
             const auto engineId = engine.toString();
             if (inSession)
                 bringIntoASession (p, engine);
