@@ -9,6 +9,8 @@
 #include "../DSP/FactoryDefaultsTable.h"
 #include "../Util/UntrustedText.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <cmath>
 #include <cstdlib>
 
