@@ -9,6 +9,7 @@ set(ROOM_SOURCES
   CreateHosting/DetachedCreateWindow.cpp
   CreateHosting/EntryEngine.cpp
   CustomSkinArt.cpp
+  DrawnPanel.cpp
   EditorDiagnostics.cpp
   EditorFactory.cpp
   EditorGeometry.cpp
