@@ -1,6 +1,7 @@
 #include "Create/Dock/CreateDockPanel.h"
 #include "Create/Workspace/CreateEnginePanel.h"
 #include "Editor/PluginEditor.h"
+#include "Editor/CreateHosting/CreateHosting.h"
 #include "Processor/PluginProcessor.h"
 
 #include "BenchMessageLoop.h"
@@ -71,8 +72,8 @@ void BM_LargeLibrary (benchmark::State& state)
         }
         benchsupport::drainMessages();
 
-        state.counters["open_create_longest_ms"] = longestMessageAround ([&] { editor->openCreate(); }, 2000.0);
-        auto* dock = editor->getCreateDock();
+        state.counters["open_create_longest_ms"] = longestMessageAround ([&] { editor->getCreateHosting().openCreate(); }, 2000.0);
+        auto* dock = editor->getCreateHosting().getCreateDock();
         if (dock == nullptr)
         {
             state.SkipWithError ("Create did not open");
@@ -104,7 +105,7 @@ void BM_LargeLibrary (benchmark::State& state)
         state.counters["search_keystroke_longest_ms"] = keyLongest;
 
         state.PauseTiming();
-        editor->closeCreate();
+        editor->getCreateHosting().closeCreate();
         editor.reset();
         second.reset();
         processor.reset();

@@ -1,14 +1,8 @@
 #include "PluginEditor.h"
+#include "PluginEditorFaceplatePort.h"
 #include "PluginEditorOverlays.h"
 #include "EditorDiagnostics.h"
 #include "FaceplateSkin.h"
-#include "AssetPreview.h"
-#include "CreateDialogs.h"
-#include "DetachedCreateWindow.h"
-
-#include "../Create/Dock/CreateDockPanel.h"
-#include "../Create/Dock/CreateSelectionOverlay.h"
-#include "../Create/Model/CreateSession.h"
 
 #include "../Assets/ArtStore.h"
 #include "../Engines/CustomEngineManager.h"
@@ -90,8 +84,7 @@ MarivolutePluginEditor::MarivolutePluginEditor (MarivoluteAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
       productTypefaces (marivolute::ui::ProductTypefaceResources::getShared()),
-      themeCancelFlag (std::make_shared<std::atomic<bool>> (false)),
-      createDialogs (std::make_unique<marivolute::createhost::CreateDialogs>())
+      themeCancelFlag (std::make_shared<std::atomic<bool>> (false))
 {
     constructionStartMs = nowMs();
     setLookAndFeel (&customLookAndFeel);
@@ -128,7 +121,6 @@ MarivolutePluginEditor::MarivolutePluginEditor (MarivoluteAudioProcessor& p)
         header->resetUiScale (1.0f);
         addAndMakeVisible (*header, -1);
         header->setCreateButtonCallback ([this] { toggleCreate(); });
-        installCreateHeaderActions (*header);
     }
 
     {
@@ -179,6 +171,7 @@ MarivolutePluginEditor::MarivolutePluginEditor (MarivoluteAudioProcessor& p)
     loadingOverlay->setBounds (getLocalBounds());
     addAndMakeVisible (*loadingOverlay, -1);
     loadingOverlay->toFront (false);
+    create = std::make_unique<Create> (*this);
 
     selectEngineAtOpening();
     releaseHeldArtRequests();
@@ -217,7 +210,7 @@ MarivolutePluginEditor::~MarivolutePluginEditor()
     stopThemePreload();
 
     // Open Create dialogs borrow the dock's look-and-feel: they go first.
-    destroyCreateWorkspace();
+    create.reset();
     loadingOverlay.reset();
     rateSyncOverlay.reset();
     tooltipWindow.reset();
@@ -271,9 +264,10 @@ void MarivolutePluginEditor::setupToolDrawer()
 
 juce::String MarivolutePluginEditor::buildDiagnosticsText() const
 {
-    const auto surface = ! createOpen            ? DiagnosticsSurface::mainPlugin
-                         : createDetached == 1 ? DiagnosticsSurface::createDetached
-                                               : DiagnosticsSurface::createDocked;
+    const auto& hosting = create->hosting;
+    const auto surface = ! hosting.isCreateOpen()   ? DiagnosticsSurface::mainPlugin
+                         : hosting.isCreateDetached() ? DiagnosticsSurface::createDetached
+                                                      : DiagnosticsSurface::createDocked;
     return ::buildDiagnosticsText (surface, processor.getSessionLog());
 }
 
@@ -334,7 +328,7 @@ void MarivolutePluginEditor::deliverPendingEngineChange()
 
 void MarivolutePluginEditor::handleEngineChange (int engineIndex, bool presetLoading)
 {
-    if (createOpen)
+    if (create != nullptr && create->hosting.isCreateOpen())
         return;
 
     const int selectorId = factoryEngineSelectorId (processor.getCustomEngineManager(), engineIndex);
