@@ -25,7 +25,6 @@ constexpr int unscaledFaceplateWidth = 638;
 constexpr int unscaledFaceplateHeight = 331;
 constexpr int headerStripHeight = 56;
 constexpr int tooltipDelayMs = 700;
-constexpr int engineChangePollHz = 30;
 constexpr const char* createButtonTooltip =
     "Create opens an engine editor. Choose its sound and appearance, then save it to your library.";
 
@@ -46,14 +45,16 @@ float getQaScale()
 //==============================================================================
 /** Carries "engineColor" changes from whichever thread made them to the
     message thread. The writing side only stores atomics, so host automation
-    on the audio thread neither allocates nor locks; the message thread looks
-    for a pending change at a steady rate. (JUCE 7's message queue on Linux
-    allocates and locks when a message is posted to an empty queue, so a
-    posted message or an AsyncUpdater would not do from the audio thread.) */
-struct MarivolutePluginEditor::EngineChangeNotifier : private juce::Timer
+    on the audio thread neither allocates nor locks. (JUCE 7's message queue
+    on Linux allocates and locks when a message is posted to an empty queue,
+    so a posted message or an AsyncUpdater would not do from the audio
+    thread.) A change made on the message thread is delivered with the next
+    message; one made on another thread waits for the header's next look.
+    Nothing here runs a timer of its own: an idle editor wakes nothing. */
+struct MarivolutePluginEditor::EngineChangeNotifier : private juce::AsyncUpdater
 {
-    explicit EngineChangeNotifier (MarivolutePluginEditor& e) : editor (e) { startTimerHz (engineChangePollHz); }
-    ~EngineChangeNotifier() override { stopTimer(); }
+    explicit EngineChangeNotifier (MarivolutePluginEditor& e) : editor (e) {}
+    ~EngineChangeNotifier() override { cancelPendingUpdate(); }
 
     void notify (int engine, bool presetLoading) noexcept
     {
@@ -61,10 +62,12 @@ struct MarivolutePluginEditor::EngineChangeNotifier : private juce::Timer
         if (! presetLoading)
             outsidePresetLoad.store (true);
         pending.store (true);
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            triggerAsyncUpdate();
     }
 
     /** Delivers a pending change now (message thread). */
-    void timerCallback() override
+    void deliver()
     {
         if (! pending.exchange (false))
             return;
@@ -73,6 +76,8 @@ struct MarivolutePluginEditor::EngineChangeNotifier : private juce::Timer
         const bool outside = outsidePresetLoad.exchange (false);
         editor.handleEngineChange (engineIndex.load(), ! outside);
     }
+
+    void handleAsyncUpdate() override { deliver(); }
 
     MarivolutePluginEditor& editor;
     std::atomic<int> engineIndex { 0 };
@@ -121,6 +126,7 @@ MarivolutePluginEditor::MarivolutePluginEditor (MarivoluteAudioProcessor& p)
         header->resetUiScale (1.0f);
         addAndMakeVisible (*header, -1);
         header->setCreateButtonCallback ([this] { toggleCreate(); });
+        header->setLookCallback ([this] { deliverPendingEngineChange(); });
     }
 
     {
@@ -323,7 +329,7 @@ void MarivolutePluginEditor::parameterChanged (const juce::String& parameterId, 
 void MarivolutePluginEditor::deliverPendingEngineChange()
 {
     if (engineChangeNotifier != nullptr)
-        engineChangeNotifier->timerCallback();
+        engineChangeNotifier->deliver();
 }
 
 void MarivolutePluginEditor::handleEngineChange (int engineIndex, bool presetLoading)

@@ -504,18 +504,22 @@ void TopHeaderBar::drawCreateTab (juce::Graphics& g, juce::Button& button, const
 //==============================================================================
 void TopHeaderBar::timerCallback()
 {
+    if (onLook)
+        onLook();
     takeWordmarkWhenDecoded();
     updateHoverTarget();
 
     showPresetModified (presetManager.isCurrentPresetModified());
 
     bool justLit = false, meterMoved = false;
+    float meterFraction = paintedMeterFraction;
     if (processor.getAnalyzer().copyAnalyzerSnapshot (*levelSnapshot) && levelSnapshot->valid)
     {
         justLit = latchClipIndicator (levelSnapshot->outputLevelDb);
         // The meter is drawn again only when its fill moved by a visible step:
         // a silent or steady output costs no drawing.
-        meterMoved = std::abs (meterFractionForLevel (levelSnapshot->outputLevelDb) - paintedMeterFraction) > 0.5f / 1024.0f;
+        meterFraction = meterFractionForLevel (levelSnapshot->outputLevelDb);
+        meterMoved = std::abs (meterFraction - paintedMeterFraction) > 0.5f / 1024.0f;
     }
 
     const bool presetShown = presetBox.isPopupActive();
@@ -559,7 +563,12 @@ void TopHeaderBar::timerCallback()
     else if (hoverActive)
         repaint (getFaceplateSectionBounds().getSmallestIntegerContainer());
     else if (meterMoved || justLit)
+    {
         repaint (trimArea());
+        // Taken as drawn once asked for: a header that is not painted (its
+        // window hidden) does not keep the clock at its busy pace.
+        paintedMeterFraction = meterFraction;
+    }
 
     const bool sliderHeld = trimSlider.isMouseButtonDown (true);
     const float bubbleTarget = sliderHeld || trimHoldTicks > 0 ? 1.0f : 0.0f;
