@@ -7,6 +7,7 @@
 #include "Assets/UserAssetIndex.h"
 #include "Engines/CustomEngineManager.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -88,8 +89,11 @@ private:
     std::vector<CreateAssetListItem> assetRowsCache;
     /** Gone with the watch: a worker's answer finds nobody to tell. */
     std::shared_ptr<int> alive = std::make_shared<int> (0);
+    /** Raised when the watch goes: its workers stop and post nothing. */
+    std::shared_ptr<std::atomic<bool>> workStop = std::make_shared<std::atomic<bool>> (false);
 
     void adoptAssetRows (AssetRowsKey key, std::vector<CreateAssetListItem> rows);
+    void renewStoppedWork();
 
     void userAssetsIndexed() override;
     void engineLibraryChanged() override { markEnginesStale(); }
