@@ -17,6 +17,12 @@ namespace marivolute
 /** text as UTF-8 without a byte-order mark, line ends as they are. */
 bool writeTextFileAtomically (const juce::File& target, const juce::String& text);
 
+/** As writeTextFileAtomically, without waiting for the medium: for the
+    diagnostics written while a host waits (a session log, its marker). A
+    reader still sees the old file or the new one; only a power cut may lose
+    the newest. */
+bool writeDiagnosticTextAtomically (const juce::File& target, const juce::String& text);
+
 bool writeBytesFileAtomically (const juce::File& target, const void* data, size_t numBytes);
 bool writeBytesFileAtomically (const juce::File& target, const juce::MemoryBlock& bytes);
 
