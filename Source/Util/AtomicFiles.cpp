@@ -265,13 +265,16 @@ bool atomicfile::isTemporaryFile (const juce::File& file)
         && ! rest.substring (digits.length() + 1).containsChar ('.');
 }
 
-juce::StringArray atomicfile::sweepTemporaryFiles (const juce::File& folder, juce::Time cutoff)
+juce::StringArray atomicfile::sweepTemporaryFiles (const juce::File& folder, juce::Time cutoff, const StillWanted& stillWanted)
 {
     juce::StringArray removed;
     if (! folder.isDirectory())
         return removed;
+    int looked = 0;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
     {
+        if (++looked % 64 == 0 && ! isStillWanted (stillWanted))
+            break;
         const auto& file = entry.getFile();
         if (isTemporaryFile (file) && ! entry.isDirectory() && entry.getModificationTime() < cutoff && file.deleteFile())
             removed.add (file.getFileName());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PictureWork.h"
+
 #include <juce_core/juce_core.h>
 #include <cstddef>
 #include <functional>
@@ -75,8 +77,9 @@ bool isTemporaryFile (const juce::File& file);
 /** Removes the temporary files directly inside folder that were last
     modified before cutoff (left by a save that never finished: a kill, a
     crash); a later one may belong to a save under way in another process.
-    Gives the names removed. */
-juce::StringArray sweepTemporaryFiles (const juce::File& folder, juce::Time cutoff);
+    Gives the names removed; a no from stillWanted (asked every few
+    entries) ends the sweep there. */
+juce::StringArray sweepTemporaryFiles (const juce::File& folder, juce::Time cutoff, const StillWanted& stillWanted = {});
 
 /** While one lives, it learns whether a write of this writer on its thread
     failed because the volume was full (or the user's quota spent), so that
