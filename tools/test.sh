@@ -21,7 +21,8 @@ configure "$BUILD_DIR" -S . -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD_DIR" -j "$JOBS"
 # Every source file compiles on its own, without the precompiled headers and
 # the unity batches the build above leans on (cmake/CompileAlone.cmake). A
-# file whose preprocessed text, flags and compiler passed before, as the
+# file whose text and that of our headers it reads, flags, compiler and the
+# packages and versions of its outside includes passed before, as the
 # committed record cmake/compile-alone-passed.txt lists, is not compiled
 # again; a full pass rewrites the record.
 cmake --build "$BUILD_DIR" -j "$JOBS" --target marivolute_compile_alone

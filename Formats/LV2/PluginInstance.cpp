@@ -4,6 +4,7 @@
 #include "Uris.h"
 
 #include "Processor/PluginProcessor.h"
+#include "Processor/Presets/PresetManager.h"
 
 // The header's inline code draws a warning of the compiler's about its
 // loop macros' parentheses.
@@ -483,6 +484,11 @@ LV2_State_Status PluginInstance::restore (LV2_State_Retrieve_Function retrieve, 
     restored = restoreEarlierParameters (retrieve, handle) || restored;
     if (! restored)
         return LV2_STATE_ERR_NO_PROPERTY;
+    // A factory preset the host chose is a state that plays a program as it
+    // stands: the editor's preset box names it.
+    if (const int program = processor->getCurrentProgram(); program >= 0)
+        if (auto* presets = processor->getPresetManager())
+            presets->noteHostProgram (program);
     takePortsAsTheyStand.store (true);
     return LV2_STATE_SUCCESS;
 }

@@ -8,7 +8,9 @@ set(ROOM_SOURCES
   ParameterSnapshot.cpp
   PluginProcessor.cpp
   Presets/DefaultsPersistence.cpp
+  Presets/PresetBaseline.cpp
   Presets/PresetManager.cpp
+  Presets/PresetNames.cpp
   Presets/ProcessorDefaults.cpp
   ProcessorCreateAudition.cpp
   ProcessorCreateHost.cpp

@@ -404,20 +404,35 @@ void paintPanel (Graphics& g, R area, const Look& look, Family family, bool ligh
     }
 
     const auto& marks = markingsOf (family);
-    auto ring = [&] (const PanelMarkings::Circle& spot, float width)
+    auto ring = [&] (const PanelMarkings::Circle& spot, float width, juce::Range<float> arc)
     {
-        const R c = R (spot.radius * 2.0f, spot.radius * 2.0f).withCentre (spot.centre);
+        const bool whole = arc.getLength() >= juce::MathConstants<float>::twoPi - 1.0e-4f;
+        const auto arcOf = [&] (float radius, juce::Point<float> centre)
+        {
+            Path p;
+            if (whole)
+                p.addEllipse (R (radius * 2.0f, radius * 2.0f).withCentre (centre));
+            else
+                p.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, arc.getStart(), arc.getEnd(), true);
+            return p;
+        };
+        const auto stroke = [&] (const Path& p, float thickness)
+        {
+            g.strokePath (p, whole ? juce::PathStrokeType (thickness)
+                                   : juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        };
         g.setColour (engrave);
-        g.drawEllipse (c, width);
+        stroke (arcOf (spot.radius, spot.centre), width);
         g.setColour (edge);
-        g.drawEllipse (c.reduced (width * 0.5f).translated (0.0f, 1.5f), 1.2f);
+        stroke (arcOf (spot.radius - width * 0.5f, spot.centre.translated (0.0f, 1.5f)), 1.2f);
         if (lightOn)
-            resgen::art::glowStroke (g, [&] { Path p; p.addEllipse (c.expanded (width)); return p; }(), look.accent.withAlpha (0.8f), 2.0f, 10.0f);
+            resgen::art::glowStroke (g, arcOf (spot.radius + width, spot.centre), look.accent.withAlpha (0.8f), 2.0f, 10.0f);
     };
+    const juce::Range<float> wholeRing { 0.0f, juce::MathConstants<float>::twoPi };
     for (int k = 0; k < 4; ++k)
     {
         const auto& spot = marks.rings[(size_t) k];
-        ring (spot, 6.0f);
+        ring (spot, 6.0f, wholeRing);
         // Marks at the ends of the knob's sweep.
         for (float a : { sweepStart, sweepEnd })
         {
@@ -426,8 +441,10 @@ void paintPanel (Graphics& g, R area, const Look& look, Family family, bool ligh
             g.fillEllipse (R (9.0f, 9.0f).withCentre (spot.centre + d * (spot.radius + 2.0f)));
         }
     }
-    ring (marks.rings[PanelMarkings::mixRing], 5.0f);
-    ring (marks.rings[PanelMarkings::hqRing], 4.0f);
+    // The Mix readout sits in a gap of its ring, clear of the ring's glow.
+    ring (marks.rings[PanelMarkings::mixRing], 5.0f,
+          marivolute::faceplate::ringArcClearOf (marks.rings[PanelMarkings::mixRing], marks.mixReadout, 14.0f));
+    ring (marks.rings[PanelMarkings::hqRing], 4.0f, wholeRing);
 
     // Slot of the Color slider.
     const R slot = marks.sliderSlot;

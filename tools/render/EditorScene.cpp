@@ -281,6 +281,16 @@ juce::String navigateCreate (MarivolutePluginEditor& editor, const Options& opti
             if (const auto error = clickHitTarget (panel, "engine-card:" + options.get ("profile")); error.isNotEmpty())
                 return error;
         }
+        if (options.has ("find"))
+        {
+            // The library's search, its words typed in.
+            panel.showFinder();
+            if (auto* finder = panel.getFinder())
+            {
+                finder->getField().setText (options.get ("find").replaceCharacter ('_', ' '), false);
+                finder->search();
+            }
+        }
     }
     runPendingMessages();
 
@@ -620,7 +630,7 @@ struct EditorFlags
 };
 
 /** The options that walk open Create, and every option of the editor scenes. */
-const juce::StringArray createWalkOptions { "page", "group", "family", "core", "user-core", "profile", "cores", "step",
+const juce::StringArray createWalkOptions { "page", "group", "family", "core", "user-core", "profile", "find", "cores", "step",
                                             "substep", "canvas", "select", "tab", "hidden", "locked" };
 const juce::StringArray editorOptions = []
 {

@@ -26,7 +26,7 @@ const Command commands[] = {
     { "help", "help --png out.png   the Help card", &marivolute::render::runHelpCard },
     { "bug", "bug --png out.png   the Report Bug card", &marivolute::render::runBugCard },
     { "editor", "editor --engine N --png e.png [--scale S] [--pack DIR] [--drawer-open] [--custom-fixture [--damaged-backpanel]] [--photo-engine] [--create docked|overlay|detached "
-      "[--fixture] [--page engines|assets|cores [--group G] [--family F] [--core C | --user-core I] [--profile K]] [--draft [--cores 1|2] [--step S] [--substep U] [--canvas N]] "
+      "[--fixture] [--page engines|assets|cores [--group G] [--family F] [--core C | --user-core I] [--profile K] [--find WORDS]] [--draft [--cores 1|2] [--step S] [--substep U] [--canvas N]] "
       "[--select ID [--tab T]] [--hidden ID] [--locked ID] [--grid] [--tour] [--delete-playing | --resume-draft | --fit-offer | --refused-import]]   the whole editor after loading, S 0.5 .. 1.5; with Create "
       "opened as the flask button opens it, beside the faceplate, over it (the editor narrowed by the dock) or in its own window "
       "(its content is drawn; needs a display), then walked by the calls a user's clicks make: a library page, its asset group G "

@@ -107,6 +107,28 @@ TEST (Lv2PluginInstance, ARestoredStatePlaysAndThePortsAreTakenAsTheyStand)
     EXPECT_EQ (shown (p, HostParam::mix), "20%");
 }
 
+TEST (Lv2PluginInstance, AFactoryPresetTheHostChoseStillPlaysItsProgram)
+{
+    // The bundle's presets are states of a processor that loaded a program;
+    // restored, the state plays that program as it stands, which is what
+    // the restore tells the preset box (the notice the VST3's program list
+    // sends too, tested with the editor).
+    std::string preset;
+    {
+        Harness first;
+        first.instance->activate();
+        first.processor().setCurrentProgram (2);
+        preset = first.stateBytes();
+        ASSERT_EQ (first.processor().getCurrentProgram(), 2);
+    }
+    Harness h;
+    h.instance->activate();
+    h.run (256);
+    const State state { { h.urids.map (lv2::uris::state), { preset, h.urids.map (LV2_ATOM__Chunk) } } };
+    ASSERT_EQ (h.restore (state), LV2_STATE_SUCCESS);
+    EXPECT_EQ (h.processor().getCurrentProgram(), 2);
+}
+
 TEST (Lv2PluginInstance, StatesAndMessagesOfTheEarlierBundlesStillLoad)
 {
     std::string saved;

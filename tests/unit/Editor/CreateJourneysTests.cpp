@@ -314,6 +314,7 @@ TEST_P (CreateJourneys, DeletingThePlayingEngineHandsTheFaceplateToTheFactoryEng
     auto* box = panel.getContext().boxes.getCurrentBox();
     ASSERT_NE (box, nullptr);
     EXPECT_TRUE (box->getDescription().contains (fallback)) << box->getDescription();
+    EXPECT_TRUE (box->getDescription().contains ("\"Doomed Engine\"")) << "the box names what it deletes: " << box->getDescription();
     answerBox (panel, "Delete");
 
     EXPECT_EQ (library->findEngine (doomed), nullptr);

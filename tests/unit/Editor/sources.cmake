@@ -17,6 +17,7 @@ set(ROOM_SOURCES
   EngineSelectorMenuTests.cpp
   FaceplateArrangementTests.cpp
   FaceplateMarkingsTests.cpp
+  FaceplateOnDesktopTests.cpp
   FaceplateSkinTests.cpp
   PluginEditorControlsTests.cpp
   PluginEditorCreateTests.cpp
