@@ -147,11 +147,28 @@ public:
     ReviewSummary reviewDraft() const;
     /** "" once the draft is the saved, running engine; else the message to
         show. The answer is the caller's word of the save: a save that
-        worked sends onChanged once and no other notice. */
+        worked sends onChanged once and no other notice. When the engine it
+        would write was saved elsewhere (another window of the plug-in, here
+        or in another host) since the draft was opened, it writes nothing and
+        gives the question to put to the user, unless answerOtherSave gave
+        the answer for this save. */
     juce::String saveDraft();
+    /** The user's answer to that question, followed by the next saveDraft
+        only (ask again is the default). */
+    enum class OverOtherSave
+    {
+        ask,
+        /** The draft replaces the other save. */
+        overwrite,
+        /** The draft is saved as a new engine beside the other save. */
+        keepBoth
+    };
+    void answerOtherSave (OverOtherSave answer) noexcept { otherSaveAnswer = answer; }
+    /** After saveDraft gave a message: true when it is the question about
+        another save (nothing was written; the draft is open as it was). */
+    bool lastSaveMetOtherSave() const noexcept { return metOtherSave; }
     /** After a successful saveDraft: what the user must know although the
-        save worked (another instance of the plug-in had saved the same
-        engine since this draft was opened, and this save replaced it);
+        save worked (the draft was kept as a copy beside another save);
         empty otherwise. */
     const juce::String& getLastSaveWarning() const noexcept { return lastSaveWarning; }
 
@@ -349,6 +366,8 @@ private:
         them (another instance, or a first read of the pictures ending). */
     std::unique_ptr<marivolute::create::CreateLibraryWatch> libraryWatch;
     juce::String lastSaveWarning;
+    bool metOtherSave = false;
+    OverOtherSave otherSaveAnswer = OverOtherSave::ask;
     std::unique_ptr<EngineDraft> activeDraft;
     std::unique_ptr<EngineDraft> activeBaseline;
     std::unique_ptr<EngineDraft> suspendedDraft;
