@@ -378,6 +378,26 @@ bool MarivolutePluginEditor::saveCreateDraft()
         createSession->resumeSuspendedDraft();
 
     const auto err = createSession->saveDraft();
+    if (err.isNotEmpty() && createSession->lastSaveMetOtherSave())
+    {
+        // The engine was saved elsewhere meanwhile: the user decides.
+        using Over = CreateSession::OverOtherSave;
+        auto window = std::make_unique<juce::AlertWindow> ("Engine Saved Elsewhere", err,
+                                                           juce::MessageBoxIconType::WarningIcon, nullptr);
+        window->addButton ("Keep Both", (int) Over::keepBoth, juce::KeyPress (juce::KeyPress::returnKey));
+        window->addButton ("Overwrite", (int) Over::overwrite);
+        window->addButton ("Go Back", (int) Over::ask, juce::KeyPress (juce::KeyPress::escapeKey));
+        // Sized by its own layout: three buttons and the question fit.
+        styleCreateAlertWindow (*window, createDialogLookAndFeel(), "Keep Both", false);
+        createDialogs->show (std::move (window), [weak = juce::Component::SafePointer<MarivolutePluginEditor> (this)] (int r)
+        {
+            if (weak == nullptr || weak->createSession == nullptr || (r != (int) Over::keepBoth && r != (int) Over::overwrite))
+                return;
+            weak->createSession->answerOtherSave ((Over) r);
+            weak->saveCreateDraft();
+        }, this);
+        return false;
+    }
     if (err.isNotEmpty())
     {
         auto window = std::make_unique<juce::AlertWindow> ("Create Save Failed", err,
@@ -394,7 +414,7 @@ bool MarivolutePluginEditor::saveCreateDraft()
     createSavedEngine = true;
     logCreate (ch::logline::savedDraft);
     // The Save pressed goes away with nothing left to save: say it worked.
-    // A save that replaced another window's save of the same engine says so.
+    // A save kept as a copy beside another window's save says so.
     if (createDock != nullptr)
     {
         const auto& warning = createSession->getLastSaveWarning();

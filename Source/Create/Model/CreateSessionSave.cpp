@@ -20,9 +20,8 @@ constexpr const char* copySuffix = " Copy";
 
 juce::String otherSaveQuestion (const juce::String& name)
 {
-    return "This engine was saved in another window of the plug-in since you opened it. "
-           "Keep Both saves your draft as a new engine, \"" + name + copySuffix + "\"; "
-           "Overwrite replaces the other save with yours; Go Back leaves your draft open and unsaved.";
+    return "This engine was saved in another window of the plug-in since you opened it. Keep both (yours as \""
+           + name + copySuffix + "\"), overwrite that save with yours, or go back to your unsaved draft?";
 }
 
 juce::String keptBothNotice (const juce::String& copyName)
