@@ -83,6 +83,8 @@ const std::vector<CreateEngineListItem>& CreateLibraryWatch::engineRows (const j
     enginesStale = false;
     if (library == nullptr)
     {
+        if (! engineRowsCache.empty())
+            ++engineRowsBuild;
         engineRowsCache.clear();
         return engineRowsCache;
     }
@@ -102,6 +104,7 @@ const std::vector<CreateEngineListItem>& CreateLibraryWatch::engineRows (const j
         engineRowsCache.push_back (makeEngineListItem (engine, current));
     }
     engineRowsKey = key;
+    ++engineRowsBuild;
     return engineRowsCache;
 }
 

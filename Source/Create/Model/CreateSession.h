@@ -7,6 +7,7 @@
 #include "EngineDraft.h"
 #include "UserCoreLibrary.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -297,7 +298,9 @@ public:
                                       const juce::String& roleOverride);
 
     // The Engines and My Assets library pages.
-    std::vector<CreateEngineListItem> listLibraryEngines() const;
+    /** The rows as last built (valid until the next call); builtAs, when
+        given, gets their build number, which moves whenever they change. */
+    const std::vector<CreateEngineListItem>& listLibraryEngines (std::uint64_t* builtAs = nullptr) const;
     std::vector<CreateAssetListItem> listAssets() const;
     /** The user's cores as far as they are read (a large folder is read on
         a worker, and its arrival is a change notice). */

@@ -97,7 +97,15 @@ EnginesPage::~EnginesPage()
 
 void EnginesPage::reloadItems()
 {
-    items = context.session->listLibraryEngines();
+    // A thousand rows are copied only when they changed: every refresh of
+    // the workspace reloads the pages.
+    std::uint64_t built = 0;
+    const auto& rows = context.session->listLibraryEngines (&built);
+    if (built != itemsBuild)
+    {
+        items = rows;
+        itemsBuild = built;
+    }
 }
 
 const CreateEngineListItem* EnginesPage::getVisibleEngine (int visiblePosition) const
