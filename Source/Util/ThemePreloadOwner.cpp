@@ -15,7 +15,6 @@ namespace marivolute
 namespace
 {
 std::atomic<ThemePreloadOwner*> processOwner { nullptr };
-std::atomic<int> exitJoinsRegistered { 0 };
 
 /** The process exits or the module unloads: the threads told to stop when
     the last processor went end before any static they use is destroyed. */
@@ -25,16 +24,16 @@ void joinAtExit()
         owner->cancelAndJoinAll();
 }
 
-/** Registered when the last processor leaves threads running: an exit
-    function runs before the destructors of every static made before it
-    (in a plug-in module, when the module unloads), so the statics those
-    threads use outlive them. A few hundred are plenty: the threads end in
-    moments, and one registered late in a long session covers the statics
-    of that session. */
+/** Registered every time the last processor leaves threads running: an
+    exit function runs before the destructors of every static made before
+    it (in a plug-in module, when the module unloads), so the statics those
+    threads use outlive them. Only one registered after the newest such
+    static covers it (an art store first made by an editor opened late in a
+    session is destroyed before any join registered earlier runs), so there
+    is no cap: each costs a few bytes, and they run in moments. */
 void joinBeforeStaticsGo()
 {
-    if (exitJoinsRegistered.fetch_add (1) < 256)
-        std::atexit (&joinAtExit);
+    std::atexit (&joinAtExit);
 }
 } // namespace
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+#include <chrono>
+#include <cstdlib>
 #include <thread>
 
 using marivolute::ThemePreloadOwner;
@@ -208,4 +210,63 @@ TEST (ThemePreloadOwner, TheProcessorHoldsTheProcessWideOwner)
     EXPECT_TRUE (loader.finished.load());
     EXPECT_EQ (loader.loaded.load(), 0);
     EXPECT_EQ (owner.getNumThreads(), 0);
+}
+
+namespace
+{
+std::atomic<bool> lateStaticGone { false };
+
+/** A static first made late in a session, as the art store is when the
+    first editor opens after many processors came and went. */
+struct LateStatic
+{
+    ~LateStatic() { lateStaticGone = true; }
+    int value = 7;
+};
+
+LateStatic& lateStatic()
+{
+    static LateStatic instance;
+    return instance;
+}
+
+/** Ends a little after its flag is raised, so a release that waits for
+    nobody leaves it running; then, when told to, reads the late static. */
+std::function<void()> lingeringJob (ThemePreloadOwner::CancelFlag flag, bool readsLateStatic)
+{
+    return [flag, readsLateStatic]
+    {
+        while (! flag->load())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        std::this_thread::sleep_for (std::chrono::milliseconds (readsLateStatic ? 100 : 2));
+        if (readsLateStatic && (lateStaticGone.load() || lateStatic().value != 7))
+            std::_Exit (3);
+    };
+}
+} // namespace
+
+TEST (ThemePreloadOwnerDeathTest, ThreadsLeftByTheLastReleaseEndBeforeAStaticMadeLateInTheSessionGoes)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            auto& owner = ThemePreloadOwner::getInstance();
+            // Many processors come and go, each leaving a thread running.
+            for (int i = 0; i < 300; ++i)
+            {
+                const ThemePreloadOwner::ProcessorHold hold (owner);
+                auto flag = std::make_shared<std::atomic<bool>> (false);
+                owner.start (flag, lingeringJob (flag, false));
+            }
+            lateStatic();
+            {
+                const ThemePreloadOwner::ProcessorHold hold (owner);
+                auto flag = std::make_shared<std::atomic<bool>> (false);
+                owner.start (flag, lingeringJob (flag, true));
+            }
+            // The host quits: the thread still running must find the
+            // static it reads alive until it ends.
+            std::exit (0);
+        },
+        ::testing::ExitedWithCode (0), "");
 }
