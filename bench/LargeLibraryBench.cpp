@@ -14,9 +14,10 @@
 #include <memory>
 
 // A heavy user's library (1,000 engines, 5,000 pictures, 500 cores, written
-// into a scratch library first) through the real processor and editor: the
-// plug-in's load (the first processor of the process, then a second one),
-// and the longest single message the host's message thread runs while Create
+// into a scratch library first) through the real processor and editor, its
+// window shown: the plug-in's load (the first processor of the process, then
+// a second one), the longest single message of the first ten seconds from
+// the load on, and the longest the host's message thread runs while Create
 // opens, while the workspace switches between its pages and per keystroke
 // of its search. After each
 // action the message loop runs for a while, so work the action left to
@@ -56,6 +57,11 @@ void BM_LargeLibrary (benchmark::State& state)
 
     for (auto _ : state)
     {
+        // The host loads the plug-in and shows its window at once; every
+        // message of the first ten seconds counts, the loads and the
+        // editor's construction too.
+        const double start = nowMs();
+        double firstSecondsLongest = 0.0;
         double t = nowMs();
         auto processor = std::make_unique<MarivoluteAudioProcessor>();
         state.counters["load_first_ms"] = nowMs() - t;
@@ -63,7 +69,18 @@ void BM_LargeLibrary (benchmark::State& state)
         auto second = std::make_unique<MarivoluteAudioProcessor>();
         state.counters["load_second_ms"] = nowMs() - t;
 
+        t = nowMs();
         std::unique_ptr<MarivolutePluginEditor> editor (dynamic_cast<MarivolutePluginEditor*> (processor->createEditor()));
+        state.counters["editor_create_ms"] = nowMs() - t;
+        t = nowMs();
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        state.counters["editor_show_ms"] = nowMs() - t;
+        firstSecondsLongest = juce::jmax ((double) state.counters["load_first_ms"], (double) state.counters["load_second_ms"],
+                                          (double) state.counters["editor_create_ms"] + (double) state.counters["editor_show_ms"]);
+        pumpUntil ([start] { return nowMs() - start >= 10000.0; }, &firstSecondsLongest);
+        state.counters["first_10s_longest_ms"] = firstSecondsLongest;
+
         editor->finishLoadingScreen();
         if (! pumpUntil ([&] { return ! editor->isSkinArtPending(); }))
         {

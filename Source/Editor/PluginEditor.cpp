@@ -382,6 +382,25 @@ void MarivolutePluginEditor::forceGdiRenderer()
 }
 
 //==============================================================================
+namespace
+{
+/** Shows the start's notice once it is complete: the sweep of the library
+    runs on a worker, and the editor asks again shortly while it does. */
+void tellStartupNotice (juce::Component::SafePointer<juce::Component> editor)
+{
+    if (editor == nullptr)
+        return;
+    if (marivolute::recovery::isStartupNoticePending())
+    {
+        juce::Timer::callAfterDelay (250, [editor] { tellStartupNotice (editor); });
+        return;
+    }
+    if (const auto notice = marivolute::recovery::takeStartupNotice(); notice.isNotEmpty())
+        marivolute::ui::showBrandedMessageBox (editor.getComponent(), juce::MessageBoxIconType::InfoIcon,
+                                               "Recovered After the Last Session", notice);
+}
+} // namespace
+
 void MarivolutePluginEditor::onLoadingFinished()
 {
     if (loadingFinished)
@@ -396,8 +415,7 @@ void MarivolutePluginEditor::onLoadingFinished()
 
     // What the start found of the last session (a crash, unfinished saves
     // swept away) is told once, by the first editor that opens.
-    if (const auto notice = marivolute::recovery::takeStartupNotice(); notice.isNotEmpty())
-        marivolute::ui::showBrandedMessageBox (this, juce::MessageBoxIconType::InfoIcon, "Recovered After the Last Session", notice);
+    tellStartupNotice (this);
 }
 
 void MarivolutePluginEditor::finishLoadingScreen()

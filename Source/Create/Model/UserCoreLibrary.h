@@ -4,6 +4,7 @@
 
 #include "Platform/Platform.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -40,8 +41,9 @@ struct UserCoreLibrary
 
     /** Every usable recipe, sorted by name; writes the index when what it
         lists changed or it is missing. Files that
-        cannot be used are skipped and left on disk. */
-    static std::vector<UserCoreEntry> loadAll();
+        cannot be used are skipped and left on disk. A raised stop (a worker
+        told to stop) ends the read and gives the last list, unchanged. */
+    static std::vector<UserCoreEntry> loadAll (const std::atomic<bool>* stop = nullptr);
     /** What loadAll gives when its last read still matches the folder,
         without reading anything; false when a read is due or one runs on
         another thread. Any thread. */

@@ -335,6 +335,26 @@ bool CreateHosting::saveCreateDraft()
         session->resumeSuspendedDraft();
 
     const auto err = session->saveDraft();
+    if (err.isNotEmpty() && session->lastSaveMetOtherSave())
+    {
+        // The engine was saved elsewhere meanwhile: the user decides.
+        using Over = CreateSession::OverOtherSave;
+        auto window = std::make_unique<juce::AlertWindow> ("Engine Saved Elsewhere", err, juce::MessageBoxIconType::WarningIcon, nullptr);
+        window->addButton ("Keep Both", (int) Over::keepBoth, juce::KeyPress (juce::KeyPress::returnKey));
+        window->addButton ("Overwrite", (int) Over::overwrite);
+        window->addButton ("Go Back", (int) Over::ask, juce::KeyPress (juce::KeyPress::escapeKey));
+        // Sized by its own layout: three buttons and the question fit.
+        styleCreateAlertWindow (*window, dialogLookAndFeel(), "Keep Both", false);
+        dialogs.show (std::move (window), [weak = juce::WeakReference<CreateHosting> (this)] (int r)
+        {
+            auto* self = weak.get();
+            if (self == nullptr || self->session == nullptr || (r != (int) Over::keepBoth && r != (int) Over::overwrite))
+                return;
+            self->session->answerOtherSave ((Over) r);
+            self->saveCreateDraft();
+        }, &editor);
+        return false;
+    }
     if (err.isNotEmpty())
     {
         auto window = std::make_unique<juce::AlertWindow> ("Create Save Failed", err, juce::MessageBoxIconType::WarningIcon, nullptr);
@@ -350,7 +370,7 @@ bool CreateHosting::saveCreateDraft()
     entry.setSaved (true);
     logCreate (logline::savedDraft);
     // The Save pressed goes away with nothing left to save: say it worked.
-    // A save that replaced another window's save of the same engine says so.
+    // A save kept as a copy beside another window's save says so.
     if (dock != nullptr)
     {
         const auto& warning = session->getLastSaveWarning();

@@ -533,6 +533,48 @@ TEST_F (CreateHostingWindows, ClosingWithoutSavingBringsBackTheEngineCreateWasOp
     EXPECT_EQ (processor->getCustomEngineId(), saved);
 }
 
+TEST_F (CreateHostingWindows, ASaveOverAnotherHostsSaveAsksAndFollowsTheAnswer)
+{
+    using Over = CreateSession::OverOtherSave;
+    const struct
+    {
+        Over answer;
+        const char* onDisk; // the engine's own document afterwards
+        bool copied;
+    } cases[] = { { Over::ask, "other host", false }, { Over::overwrite, "this window", false },
+                  { Over::keepBoth, "other host", true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.answer);
+        auto& h = build();
+        h.openCreate();
+        startDraft ("Shared");
+        ASSERT_TRUE (h.saveCreateDraft());
+        const auto id = processor->getCustomEngineId();
+        auto& library = *processor->getCustomEngineManager();
+        {
+            CustomEngineManager elsewhere (library.getEnginesFolder().getFullPathName());
+            elsewhere.findEngine (id)->description = "other host";
+            ASSERT_TRUE (elsewhere.saveEngine (id));
+        }
+        session().setDraftDescription ("this window");
+        const auto enginesBefore = library.engines.size();
+
+        EXPECT_FALSE (h.saveCreateDraft());
+        ASSERT_EQ (h.getCreateDialogs().getNumOpen(), 1);
+        EXPECT_EQ (h.getCreateDialogs().getNewest()->getName(), "Engine Saved Elsewhere");
+        h.getCreateDialogs().answerNewest ((int) c.answer);
+        uitest::pumpPending();
+
+        EXPECT_EQ (h.getCreateDialogs().getNumOpen(), 0);
+        EXPECT_TRUE (library.getEngineFile (id).loadFileAsString().contains (c.onDisk));
+        EXPECT_EQ (library.engines.size(), enginesBefore + (c.copied ? 1 : 0));
+        EXPECT_EQ (session().hasUnsavedChanges(), c.answer == Over::ask) << "going back keeps the edit open";
+        if (c.copied)
+            EXPECT_EQ (library.findEngine (processor->getCustomEngineId())->name, "Shared Copy");
+    }
+}
+
 TEST_F (CreateHostingWindows, ACustomEntryEngineDeletedMeanwhileComesBackAsItsFactoryColour)
 {
     auto& h = build();
