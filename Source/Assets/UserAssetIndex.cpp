@@ -134,7 +134,7 @@ void UserAssetIndex::publish (bool complete)
     for (const auto& [hash, entry] : known)
     {
         list->records.push_back (entry.record);
-        list->hashes.insert (hash);
+        list->hashes.emplace (hash, entry.png.modifiedNs / 1000000);
     }
     list->complete = complete;
 
