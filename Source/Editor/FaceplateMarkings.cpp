@@ -139,6 +139,8 @@ PanelMarkings factoryPanelMarkings (int panelIndex, const juce::Font& captionFon
 
     const auto slider = a.controls[color].toFloat();
     m.sliderSlot = { slider.getX(), slider.getCentreY() - 6.5f * unit, slider.getWidth(), 13.0f * unit };
+    m.rail = { 40.0f, 30.0f, (float) fa::panelWidth - 80.0f, 64.0f };
+    m.lightPipe = { 60.0f, (float) fa::panelHeight - 46.0f, 1060.0f, 8.0f };
 
     const float captionH = std::ceil (m.captionHeight * 1.5f);
     for (int c = 0; c < numControls; ++c)

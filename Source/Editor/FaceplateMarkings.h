@@ -39,6 +39,11 @@ struct PanelMarkings
     /** The recess the Color slider's thumb runs in. */
     juce::Rectangle<float> sliderSlot;
 
+    /** The supplied panels' header rail (vents and lamp window) and the
+        light pipe along their lower edge: nothing the faceplate shows may
+        lie under them. */
+    juce::Rectangle<float> rail, lightPipe;
+
     /** Where the Mix readout is written: the mix ring leaves a gap there, so
         that its glow with HQ lit never runs through the value. */
     juce::Rectangle<float> mixReadout;

@@ -4,6 +4,7 @@
 #include "Editor/FaceplateMarkings.h"
 
 #include <array>
+#include <utility>
 
 namespace packgen
 {
@@ -26,16 +27,23 @@ struct Look
 
 Look lookOf (Family f)
 {
-    switch (f)
+    // The panel's metal and accent are the plug-in's (it draws panels of
+    // its own in them); the knob cap and skirt are the art's alone.
+    const auto finish = panelFinish (f);
+    const auto knob = [f]() -> std::pair<Colour, Colour>
     {
-        case Family::green: return { Colour (0xff283a2b), Colour (0xff9dbd78), Colour (0xff4f6e47), Colour (0xff3d4540) };
-        case Family::blue: return { Colour (0xff1f2b3c), Colour (0xff7fb8ff), Colour (0xff3c5b84), Colour (0xff3a414c) };
-        case Family::red: return { Colour (0xff3a2221), Colour (0xffff8d8b), Colour (0xff7d3b38), Colour (0xff473b3b) };
-        case Family::purple: return { Colour (0xff2e2538), Colour (0xffb88dd8), Colour (0xff5e4678), Colour (0xff413b48) };
-        case Family::black: return { Colour (0xff17181b), Colour (0xffd4d4d4), Colour (0xff2c2e33), Colour (0xff33363b) };
-        case Family::white: break;
-    }
-    return { Colour (0xffc3c6cc), Colour (0xffffffff), Colour (0xffe4e6ea), Colour (0xff9a9ea6), true };
+        switch (f)
+        {
+            case Family::green: return { Colour (0xff4f6e47), Colour (0xff3d4540) };
+            case Family::blue: return { Colour (0xff3c5b84), Colour (0xff3a414c) };
+            case Family::red: return { Colour (0xff7d3b38), Colour (0xff473b3b) };
+            case Family::purple: return { Colour (0xff5e4678), Colour (0xff413b48) };
+            case Family::black: return { Colour (0xff2c2e33), Colour (0xff33363b) };
+            case Family::white: break;
+        }
+        return { Colour (0xffe4e6ea), Colour (0xff9a9ea6) };
+    }();
+    return { Colour (finish.body), Colour (finish.accent), knob.first, knob.second, finish.light };
 }
 
 /** Unit direction of a knob angle, measured clockwise from straight down
@@ -390,7 +398,8 @@ void paintPanel (Graphics& g, R area, const Look& look, Family family, bool ligh
     const Colour edge = look.light ? Colour (0x80ffffff) : Colour (0x22ffffff);
 
     // Header rail with vents and the lamp window.
-    const R rail (40.0f, 30.0f, r.getWidth() - 80.0f, 64.0f);
+    const auto& marks = markingsOf (family);
+    const R rail = marks.rail;
     g.setColour (engrave);
     g.fillRoundedRectangle (rail, 14.0f);
     g.setColour (edge);
@@ -403,7 +412,6 @@ void paintPanel (Graphics& g, R area, const Look& look, Family family, bool ligh
         g.fillRoundedRectangle (slot.withX (rail.getRight() - 40.0f - 9.0f - (float) i * 22.0f), 4.5f);
     }
 
-    const auto& marks = markingsOf (family);
     auto ring = [&] (const PanelMarkings::Circle& spot, float width, juce::Range<float> arc)
     {
         const bool whole = arc.getLength() >= juce::MathConstants<float>::twoPi - 1.0e-4f;
@@ -480,7 +488,7 @@ void paintPanel (Graphics& g, R area, const Look& look, Family family, bool ligh
     }
 
     // Lower light pipe along the bottom edge.
-    const R pipe (60.0f, r.getBottom() - 46.0f, 1060.0f, 8.0f);
+    const R pipe = marks.lightPipe;
     g.setColour (juce::Colours::black.withAlpha (0.7f));
     g.fillRoundedRectangle (pipe, 4.0f);
     if (lightOn)

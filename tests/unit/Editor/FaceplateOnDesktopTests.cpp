@@ -34,6 +34,9 @@ protected:
         e.setVisible (true);
         e.toFront (true);
         ASSERT_TRUE (uitest::pumpUntil ([&e] { return e.isShowing() && e.getPeer() != nullptr; }));
+        // The opening's own engine announcement lands now, not between a
+        // test's key and the change that key makes.
+        Probe::deliverEngineChange (e);
         uitest::pumpPending();
     }
 

@@ -11,6 +11,7 @@ set(ROOM_SOURCES
   CreateJourneysTests.cpp
   CreateSavedNoticeTests.cpp
   CustomSkinArtTests.cpp
+  DrawnPanelTests.cpp
   EditorDiagnosticsTests.cpp
   EditorGeometryTests.cpp
   EditorLayoutTests.cpp

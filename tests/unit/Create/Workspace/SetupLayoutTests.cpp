@@ -263,9 +263,17 @@ TEST (SetupReview, RowSlotsAndTheirWording)
     EXPECT_EQ (crowded[3].getHeight(), 0);
     EXPECT_EQ (reviewFixButtonBounds ({ 0, 32, 400, 33 }), R (350, 34, 48, 28));
 
+    auto panel = [] (PanelShown shown)
+    {
+        auto row = item ("backpanels", ReviewStatus::polish);
+        row.panel = shown;
+        return row;
+    };
     struct Case { ReviewItem row; const char* title; const char* detail; };
     const Case cases[] = {
-        { item ("backpanels", ReviewStatus::polish), "Panel artwork / Optional", "Supplied artwork selected. You can add your own later." },
+        { panel (PanelShown::supplied), "Panel artwork / Optional", "Supplied artwork selected. You can add your own later." },
+        { panel (PanelShown::drawn), "Panel artwork / Optional", "backpanels detail" },
+        { panel (PanelShown::fitted), "Panel artwork / Optional", "backpanels detail" },
         { item ("backpanels", ReviewStatus::blocker), "Panel artwork / Required", "backpanels detail" },
         { item ("canvas", ReviewStatus::ready), "Panel size", "canvas detail" },
         { item ("profile", ReviewStatus::ready), "Description and tags", "Description, tags and thumbnail added." },
