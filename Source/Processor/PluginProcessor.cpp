@@ -427,8 +427,7 @@ void MarivoluteAudioProcessor::publishParameterSnapshot()
     if (! parameterMailbox.publish (snapshot))
         snapshotDirty.store (true);
 
-    // The core's latency and the output limiter's look-ahead.
-    latencySamples.store (snapshot.computeLatencySamples (dspEngine->getSwitcher().getPreparedSampleRate()) + dspEngine->getOutputStage().getLatencySamples());
+    latencySamples.store (snapshot.computeLatencySamples (dspEngine->getSwitcher().getPreparedSampleRate()));
 
     if (isMessageThreadNow())
         setLatencySamples (latencySamples.load());
@@ -584,7 +583,7 @@ void MarivoluteAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, bo
     if (changed)
     {
         applyParameterSnapshotToEngine (playing, *dspEngine);
-        latencySamples.store (playing.computeLatencySamples (dspEngine->getSwitcher().getPreparedSampleRate()) + dspEngine->getOutputStage().getLatencySamples());
+        latencySamples.store (playing.computeLatencySamples (dspEngine->getSwitcher().getPreparedSampleRate()));
     }
 
     if (auto* internals = dspEngine->getTuning().getMailbox().readLatest())
