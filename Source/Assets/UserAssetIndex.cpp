@@ -184,7 +184,7 @@ void UserAssetIndex::State::publish (bool complete)
     for (const auto& [hash, entry] : known)
     {
         list->records.push_back (entry.record);
-        list->hashes.insert (hash);
+        list->hashes.emplace (hash, entry.png.modifiedNs / 1000000);
     }
     list->complete = complete;
 

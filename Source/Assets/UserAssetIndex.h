@@ -7,7 +7,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace marivolute
@@ -32,8 +32,9 @@ public:
     {
         /** One record per stored PNG, in file-name order. */
         std::vector<EngineAssetRef> records;
-        /** The content hashes of those records. */
-        std::unordered_set<juce::String> hashes;
+        /** The content hashes of those records, each with the modification
+            time of its PNG in ms since 1970: when it was stored. */
+        std::unordered_map<juce::String, juce::int64> hashes;
         bool complete = false;
 
         bool isStored (const EngineAssetRef& ref) const;

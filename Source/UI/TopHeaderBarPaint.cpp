@@ -379,8 +379,16 @@ void TopHeaderBar::paintCreateSection (juce::Graphics& g, juce::Rectangle<float>
             g.drawFittedText (breadcrumbTitle, { x, y, w, tH }, juce::Justification::centredLeft, 1, 0.82f);
             g.setColour (draftUnsaved ? createAccent.withAlpha (0.88f) : textSecondary.withAlpha (0.72f));
             g.setFont (subtitleFont);
-            g.drawFittedText (breadcrumbSubtitle + (draftUnsaved ? " / unsaved" : ""),
-                              { x, y + tH, w, juce::jmin (h - tH, rnd ((large ? 18.0f : 13.0f) * s)) },
+            // Where the whole line does not fit, "unsaved" goes first (the
+            // accent colour still says it), then the leading parts (the place
+            // first), so that the core is named before the line is cut.
+            auto subtitle = breadcrumbSubtitle + (draftUnsaved ? " / unsaved" : "");
+            const auto fits = [&] (const juce::String& text) { return subtitleFont.getStringWidthFloat (text) * 0.84f <= (float) w; };
+            if (! fits (subtitle))
+                subtitle = breadcrumbSubtitle;
+            while (! fits (subtitle) && subtitle.contains (" / "))
+                subtitle = subtitle.fromFirstOccurrenceOf (" / ", false, false);
+            g.drawFittedText (subtitle, { x, y + tH, w, juce::jmin (h - tH, rnd ((large ? 18.0f : 13.0f) * s)) },
                               juce::Justification::centredLeft, 1, 0.84f);
         }
     }

@@ -1,5 +1,6 @@
 #include "CreateLibraryWatch.h"
 
+#include "Assets/UserAssetStore.h"
 #include "Util/FolderScan.h"
 #include "Util/ThemePreloadOwner.h"
 
@@ -39,7 +40,11 @@ std::vector<CreateAssetListItem> buildAssetRows (const std::vector<ArtOwner>& ow
     for (const auto& record : stored.records)
         if (record.id.isEmpty() || ! rows.listsId (record.id))
             rows.add (record, {});
-    return rows.takeSortedRows();
+    auto sorted = rows.takeSortedRows();
+    for (auto& row : sorted)
+        if (const auto found = stored.hashes.find (getAssetContentHash (row.asset)); found != stored.hashes.end() && row.asset.source == "user")
+            row.storedMs = found->second;
+    return sorted;
 }
 } // namespace
 

@@ -298,7 +298,10 @@ std::vector<UserCoreEntry> UserCoreLibrary::loadAll (const std::atomic<bool>* st
     std::vector<UserCoreEntry> entries;
     for (const auto& [name, known] : next)
         if (known.entry)
+        {
             entries.push_back (*known.entry);
+            entries.back().savedMs = known.stamp.modifiedNs / 1000000;
+        }
     // Natural order: "Core 2" before "Core 10".
     std::stable_sort (entries.begin(), entries.end(), [] (const UserCoreEntry& a, const UserCoreEntry& b) { return marivolute::create::naturalLess (a.name, b.name); });
 

@@ -25,6 +25,10 @@ struct UserCoreEntry
         for a recipe this instance never stored. Never written into the file:
         it tells whether another instance changed the file since. */
     juce::String loadedText;
+    /** When the recipe file was last written, in ms since 1970 (its
+        modification time); 0 for a recipe this instance never read. Never
+        written into the file. */
+    juce::int64 savedMs = 0;
 };
 
 /** The user's own cores, one "<id>.json" recipe each in the shared
