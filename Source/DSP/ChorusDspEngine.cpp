@@ -238,7 +238,7 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
     // The input pass also works out what the active core's pre-emphasis needs.
     const auto& activeInfo = getChorusCoreInfo (switcher.getActive().id);
     auto* lookahead = preEmphasis.startLookahead (activeInfo, n, numChannels);
-    if (input.process (block, output.bypassDryLine(), switcher.dryTap(), lookahead))
+    if (input.process (block, output.bypassDryLine(), switcher.dryTap(), lookahead, stepPosition + n >= stepLength))
         preEmphasis.lookaheadDone();
     if (numChannels > 0)
     {

@@ -4,21 +4,30 @@
 #include <cmath>
 #include <utility>
 
+namespace
+{
+/** The high-pass runs in double (see BiquadBank::precise); only a silent
+    input's tail is snapped. */
+constexpr float highPassSnapBelow = 1.0e-20f;
+} // namespace
+
 void InputStage::prepare (double sampleRate, BiquadCoefficients::Ptr highPass, int numChannels)
 {
     inputHighPass.prepare (sampleRate, highPass, numChannels, false);
+    inputHighPass.steadyBank().snapBelow = highPassSnapBelow;
+    inputHighPass.steadyBank().precise = true;
 }
 
 bool InputStage::process (const juce::dsp::AudioBlock<float>& block, DryDelayLine& bypass, const DryTap& tap,
-                          PreEmphasis::Lookahead* lookahead) noexcept
+                          PreEmphasis::Lookahead* lookahead, bool endsStep) noexcept
 {
     // A non-finite sample would stay in every filter and delay line it
     // reaches; it is played as silence instead.
     scrub (block);
     bypass.process (block, tap);
-    if (lookahead != nullptr && highPassWithLookahead (block, *lookahead))
+    if (lookahead != nullptr && highPassWithLookahead (block, *lookahead, endsStep))
         return true;
-    inputHighPass.process (block);
+    inputHighPass.process (block, endsStep);
     return false;
 }
 
@@ -28,10 +37,11 @@ namespace
     in double in sample order, and optionally through the pre-emphasis
     filter ahead. Two channels run side by side so the recursions overlap. */
 template <int Channels, bool Filter>
-void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<float, 2>* hpState, double* sums,
-                  const BiquadTaps& pe, std::array<float, 2>* peState, float* const* filtered) noexcept
+void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<double, 2>* hpState, double* sums,
+                  const BiquadTaps& pe, std::array<float, 2>* peState, float* const* filtered, bool snapAfter) noexcept
 {
-    float h1[Channels], h2[Channels], p1[Channels], p2[Channels];
+    double h1[Channels], h2[Channels];
+    float p1[Channels], p2[Channels];
     double sum[Channels];
     for (int c = 0; c < Channels; ++c)
     {
@@ -48,7 +58,7 @@ void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<float
     {
         for (int c = 0; c < Channels; ++c)
         {
-            const float y = hp.direct (x[c][i], h1[c], h2[c]);
+            const float y = preciseBiquadStep (hp, x[c][i], h1[c], h2[c]);
             x[c][i] = y;
             sum[c] += (double) y * y;
             if constexpr (Filter)
@@ -57,8 +67,11 @@ void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<float
     }
     for (int c = 0; c < Channels; ++c)
     {
-        BiquadTaps::snap (h1[c]);
-        BiquadTaps::snap (h2[c]);
+        if (snapAfter)
+        {
+            snapPrecise (h1[c], highPassSnapBelow);
+            snapPrecise (h2[c], highPassSnapBelow);
+        }
         hpState[c] = { h1[c], h2[c] };
         sums[c] = sum[c];
         if constexpr (Filter)
@@ -67,23 +80,23 @@ void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<float
 }
 
 template <int Channels>
-void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<float, 2>* hpState, double* sums,
-                  const PreEmphasis::Lookahead& ahead, int firstChannel) noexcept
+void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<double, 2>* hpState, double* sums,
+                  const PreEmphasis::Lookahead& ahead, int firstChannel, bool snapAfter) noexcept
 {
     if (ahead.filtered != nullptr)
-        highPassRun<Channels, true> (x, n, hp, hpState, sums, ahead.taps, ahead.state + firstChannel, ahead.filtered + firstChannel);
+        highPassRun<Channels, true> (x, n, hp, hpState, sums, ahead.taps, ahead.state + firstChannel, ahead.filtered + firstChannel, snapAfter);
     else
-        highPassRun<Channels, false> (x, n, hp, hpState, sums, ahead.taps, nullptr, nullptr);
+        highPassRun<Channels, false> (x, n, hp, hpState, sums, ahead.taps, nullptr, nullptr, snapAfter);
 }
 } // namespace
 
-bool InputStage::highPassWithLookahead (const juce::dsp::AudioBlock<float>& block, PreEmphasis::Lookahead& ahead) noexcept
+bool InputStage::highPassWithLookahead (const juce::dsp::AudioBlock<float>& block, PreEmphasis::Lookahead& ahead, bool endsStep) noexcept
 {
     auto& bank = inputHighPass.steadyBank();
     BiquadTaps hp;
     const int numChannels = (int) block.getNumChannels();
     const int n = (int) block.getNumSamples();
-    if (inputHighPass.isRamping() || ! bank.taps (hp) || hp.shortChain || bank.numChannels() < numChannels)
+    if (inputHighPass.isRamping() || ! bank.taps (hp) || (int) bank.preciseState.size() < numChannels)
         return false;
     // Filtered ahead only when the filter reaches every channel (as it does
     // once prepared for the block's channel count).
@@ -94,12 +107,12 @@ bool InputStage::highPassWithLookahead (const juce::dsp::AudioBlock<float>& bloc
     for (; ch + 1 < numChannels; ch += 2)
     {
         float* x[2] = { block.getChannelPointer ((size_t) ch), block.getChannelPointer ((size_t) ch + 1) };
-        highPassRun<2> (x, n, hp, bank.state.data() + ch, ahead.sums + ch, ahead, ch);
+        highPassRun<2> (x, n, hp, bank.preciseState.data() + ch, ahead.sums + ch, ahead, ch, endsStep);
     }
     for (; ch < numChannels; ++ch)
     {
         float* x[1] = { block.getChannelPointer ((size_t) ch) };
-        highPassRun<1> (x, n, hp, bank.state.data() + ch, ahead.sums + ch, ahead, ch);
+        highPassRun<1> (x, n, hp, bank.preciseState.data() + ch, ahead.sums + ch, ahead, ch, endsStep);
     }
     return true;
 }
