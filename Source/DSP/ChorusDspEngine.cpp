@@ -37,6 +37,7 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     switcher.prepare (spec, TuningView (tuningNow));
 
     modulation.prepare (sr, stepLength);
+    timeline.prepare (sr);
     chains.prepare (channels, stepLength);
 
     // Dry/wet mixing: balanced law, gains glide over 50 ms; the dry signal and
@@ -61,10 +62,20 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
 
 void ChorusDspEngine::reset()
 {
+    if (tuningPending)
+        tuning.applySnapshot (pendingTuning);
+    tuningPending = false;
+    // The selection asked for last plays at once.
+    if (selectionAsked)
+        switcher.jumpTo (asked);
+    selectionAsked = false;
     switcher.reset();
     // Every control starts at the value set or restored before playback.
     modulation.reset (getChorusCoreInfo (switcher.getActive().id), tuning.derivedValues());
+    timeline.reset();
     stepPosition = 0;
+    currentStep = stepLength;
+    locateAtStep = false;
 
     mixSmoothed.setCurrentAndTargetValue (mixTarget);
     output.reset (mixTarget <= bypassThreshold);
@@ -122,8 +133,8 @@ void ChorusDspEngine::setCoreAssignments (const uint8_t* tenCoreIds)
     if (! realtimeSettersOnly)
         prepareAssignedCores (tenCoreIds);
     switcher.setCoreAssignments (tenCoreIds);
-    if (switcher.getSelection().modular)
-        requestCore (switcher.getSelection());
+    if (selectionNow().modular)
+        requestCore (selectionNow());
 }
 
 void ChorusDspEngine::prepareAssignedCores (const uint8_t* tenCoreIds)
@@ -136,7 +147,7 @@ void ChorusDspEngine::prepareAssignedCores (const uint8_t* tenCoreIds)
 
 void ChorusDspEngine::setModularCoresEnabled (bool enabled)
 {
-    auto selection = switcher.getSelection();
+    auto selection = selectionNow();
     if (enabled == selection.modular)
         return;
     selection.modular = enabled;
@@ -145,7 +156,7 @@ void ChorusDspEngine::setModularCoresEnabled (bool enabled)
 
 void ChorusDspEngine::setHqEnabled (bool enabled)
 {
-    auto selection = switcher.getSelection();
+    auto selection = selectionNow();
     if (enabled == selection.hq)
         return;
     selection.hq = enabled;
@@ -154,7 +165,7 @@ void ChorusDspEngine::setHqEnabled (bool enabled)
 
 void ChorusDspEngine::setEngineIndex (int index)
 {
-    auto selection = switcher.getSelection();
+    auto selection = selectionNow();
     const int e = juce::jlimit (0, CoreSwitcher::numEngines - 1, index);
     if (e == selection.engine)
         return;
@@ -164,20 +175,66 @@ void ChorusDspEngine::setEngineIndex (int index)
 
 void ChorusDspEngine::requestCore (const CoreSelection& selection) noexcept
 {
-    // The modulation holds its step's end; inside a step, the LFO the core
-    // that fades out keeps starts from the last sample played.
-    auto held = modulation.hold();
-    const float* left = modulation.getLeftLfo();
-    if (stepPosition > 0 && stepPosition < stepLength && left != nullptr)
+    // The tuning the audible core plays when first asked to give way: the
+    // owner may hand in the incoming core's before the next step.
+    if (! selectionAsked)
+        std::copy (tuning.derivedValues(), tuning.derivedValues() + askedTuning.size(), askedTuning.begin());
+    asked = selection;
+    selectionAsked = true;
+    // Before the first prepare there is no grid: the switch is at once.
+    if (spec.sampleRate <= 0.0)
+        takeRequestsOnTheGrid();
+}
+
+void ChorusDspEngine::setTuningOnTheGrid (const InternalsSnapshot& snapshot) noexcept
+{
+    pendingTuning = snapshot;
+    tuningPending = true;
+    if (spec.sampleRate <= 0.0)
+        takeRequestsOnTheGrid();
+}
+
+void ChorusDspEngine::takeRequestsOnTheGrid() noexcept
+{
+    // After the switch below has taken the tuning the audible core keeps.
+    const struct TuningAfterwards
     {
-        const float l = left[stepPosition - 1];
-        const float amplitude = std::max (held.lfoAmplitude, std::abs (l));
-        const float slope = left[stepPosition] - l;
-        const float q = std::copysign (std::sqrt (std::max (amplitude * amplitude - l * l, 0.0f)), slope);
-        held.lfoPhase = std::atan2 (l, q);
-    }
-    if (switcher.request (selection, { held, tuning.derivedValues() }, tuning.getMailbox()))
+        ChorusDspEngine& e;
+        ~TuningAfterwards()
+        {
+            if (e.tuningPending)
+                e.tuning.applySnapshot (e.pendingTuning);
+            e.tuningPending = false;
+        }
+    } tuningAfterwards { *this };
+
+    // A request that waited for a crossfade to end, unless a newer one came.
+    if (const auto waiting = switcher.takeWaitingRequest(); waiting && ! selectionAsked)
+        requestCore (*waiting);
+    if (! selectionAsked)
+        return;
+    selectionAsked = false;
+    // A step starts here: the modulation held is the one the last step ended with.
+    if (switcher.request (asked, { modulation.hold(), askedTuning.data() }, tuning.getMailbox()))
         chains.startPending();
+}
+
+void ChorusDspEngine::locate() noexcept
+{
+    // The grid meets the timeline's from here; the first step is shortened to reach it.
+    stepPosition = 0;
+    currentStep = timeline.samplesToTimelineGrid (stepLength);
+    locateAtStep = true;
+    // A switch asked for or under way plays at once: what it faded from
+    // belonged to another place on the timeline.
+    const auto selection = selectionNow();
+    selectionAsked = false;
+    if (switcher.jumpTo (selection))
+    {
+        chains.startPending();
+        chains.promote();
+    }
+    mixSmoothed.setCurrentAndTargetValue (mixTarget);
 }
 
 //==============================================================================
@@ -208,21 +265,30 @@ void ChorusDspEngine::process (const juce::dsp::AudioBlock<float>& fullBlock) no
     // Channels beyond the prepared count have no buffers: they are left as they are.
     const auto block = fullBlock.getSubsetChannelBlock (0, std::min (fullBlock.getNumChannels(), (size_t) preparedChannels));
 
-    // The call is cut where control steps begin, so every step's controls
-    // are worked out at the same sample whatever the host's block.
+    if (timeline.beginCall())
+        locate();
+
+    // The call is cut where control steps begin and where a switch's
+    // pre-roll or crossfade ends, so every step's controls are worked out
+    // and every switch runs at the same sample whatever the host's block.
     for (int start = 0; start < n;)
     {
-        const int length = std::min ({ stepLength - stepPosition, n - start, maxSubBlock });
+        if (stepPosition == 0)
+            takeRequestsOnTheGrid();
+        const int length = std::min ({ currentStep - stepPosition, n - start, maxSubBlock, switcher.samplesToNextChange() });
+        callOffset = start;
         processSubBlock (block.getSubBlock ((size_t) start, (size_t) length));
         start += length;
     }
+    timeline.endCall (n);
 }
 
 void ChorusDspEngine::beginStep (int numChannels) noexcept
 {
     const auto& activeInfo = getChorusCoreInfo (switcher.getActive().id);
-    stepFrame = modulation.next (stepLength, numChannels, activeInfo, tuning.derivedValues());
-    mixer.setWetMixProportion (firstOfSteps (mixSmoothed, stepLength));
+    stepFrame = modulation.next (currentStep, numChannels, activeInfo, tuning.derivedValues(), timeline.at (callOffset, locateAtStep));
+    locateAtStep = false;
+    mixer.setWetMixProportion (firstOfSteps (mixSmoothed, currentStep));
 }
 
 void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -231,14 +297,12 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
     const int n = (int) block.getNumSamples();
     const int numChannels = (int) block.getNumChannels();
 
-    // A request made during a crossfade runs once it has ended.
-    if (const auto waiting = switcher.beginSubBlock (n))
-        requestCore (*waiting);
+    switcher.beginSubBlock (n);
 
     // The input pass also works out what the active core's pre-emphasis needs.
     const auto& activeInfo = getChorusCoreInfo (switcher.getActive().id);
     auto* lookahead = preEmphasis.startLookahead (activeInfo, n, numChannels);
-    if (input.process (block, output.bypassDryLine(), switcher.dryTap(), lookahead, stepPosition + n >= stepLength))
+    if (input.process (block, output.bypassDryLine(), switcher.dryTap(), lookahead, stepPosition + n >= currentStep))
         preEmphasis.lookaheadDone();
     if (numChannels > 0)
     {
@@ -251,5 +315,10 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
             chains.promote();
     }
     output.process (block);
-    stepPosition = (stepPosition + n) % stepLength;
+    stepPosition += n;
+    if (stepPosition >= currentStep)
+    {
+        stepPosition = 0;
+        currentStep = stepLength;
+    }
 }
