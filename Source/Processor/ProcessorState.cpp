@@ -411,6 +411,10 @@ void MarivoluteAudioProcessor::writeStateInformation (juce::MemoryBlock& destDat
     else
         state.removeProperty ("customEngineId", nullptr);
     state.setProperty ("engineParamProfilesJson", marivolute::jsontext::toText (makeProfilesObject (engineParamProfiles), marivolute::jsontext::Layout::linesCrLf, 15), nullptr);
+    if (const double sync = rateSyncBeats.load(); sync > 0.0)
+        state.setProperty ("rateSyncBeats", sync, nullptr);
+    else
+        state.removeProperty ("rateSyncBeats", nullptr);
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -498,12 +502,18 @@ void MarivoluteAudioProcessor::setStateInformation (const void* data, int sizeIn
         if (tree.hasProperty ("customEngineId"))
             restoreCustomEngineId (tree.getProperty ("customEngineId").toString());
 
+        // A synced Rate plays on from the restored Rate (setRateSync refuses
+        // what is no division).
+        const auto sync = leadingNumber (tree.getProperty ("rateSyncBeats").toString());
+        setRateSync (sync ? *sync : 0.0);
+
         restoringState.store (false);
         applied = true;
     }
     else if (auto snapshot = decodeHostState (data, sizeInBytes))
     {
         restoringState.store (true);
+        setRateSync (0.0);
         applied = applyStateSnapshot (*snapshot, stateSourceHostState);
         restoringState.store (false);
     }
