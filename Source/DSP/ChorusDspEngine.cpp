@@ -216,7 +216,17 @@ void ChorusDspEngine::takeRequestsOnTheGrid() noexcept
     selectionAsked = false;
     // A step starts here: the modulation held is the one the last step ended with.
     if (switcher.request (asked, { modulation.hold(), askedTuning.data() }, tuning.getMailbox()))
+    {
         chains.startPending();
+        // While the host plays, the incoming core's own motion starts where
+        // the timeline puts it, as if it had played from the timeline's start.
+        if (timeline.isFollowing())
+            if (auto* core = switcher.getPending().core)
+            {
+                const auto clock = timeline.at (callOffset, false);
+                core->seekMotion (clock.seconds, modulation.timelineTurnsAt (clock));
+            }
+    }
 }
 
 void ChorusDspEngine::locate() noexcept
@@ -234,7 +244,17 @@ void ChorusDspEngine::locate() noexcept
         chains.startPending();
         chains.promote();
     }
+    // What the engine heard before (another place on the timeline, or what
+    // passed while the host stood still) is let go too: every delay line,
+    // filter and core starts afresh, so a bounce plays the same whatever
+    // was played before it.
+    switcher.reset();
+    input.reset();
+    preEmphasis.reset();
+    colourStages.reset();
     mixSmoothed.setCurrentAndTargetValue (mixTarget);
+    output.reset (mixTarget <= bypassThreshold);
+    mixer.reset (mixTarget);
 }
 
 //==============================================================================
@@ -273,10 +293,10 @@ void ChorusDspEngine::process (const juce::dsp::AudioBlock<float>& fullBlock) no
     // and every switch runs at the same sample whatever the host's block.
     for (int start = 0; start < n;)
     {
+        callOffset = start;
         if (stepPosition == 0)
             takeRequestsOnTheGrid();
         const int length = std::min ({ currentStep - stepPosition, n - start, maxSubBlock, switcher.samplesToNextChange() });
-        callOffset = start;
         processSubBlock (block.getSubBlock ((size_t) start, (size_t) length));
         start += length;
     }
@@ -286,7 +306,15 @@ void ChorusDspEngine::process (const juce::dsp::AudioBlock<float>& fullBlock) no
 void ChorusDspEngine::beginStep (int numChannels) noexcept
 {
     const auto& activeInfo = getChorusCoreInfo (switcher.getActive().id);
-    stepFrame = modulation.next (currentStep, numChannels, activeInfo, tuning.derivedValues(), timeline.at (callOffset, locateAtStep));
+    const auto clock = timeline.at (callOffset, locateAtStep);
+    const double turns = modulation.timelineTurnsAt (clock);
+    stepFrame = modulation.next (currentStep, numChannels, activeInfo, tuning.derivedValues(), clock);
+    // While the host plays, the audible core's own motion stands where the
+    // timeline puts it at every step: no rounding builds up over a song, so
+    // a bounce from its middle meets one from its start.
+    if (clock.following)
+        if (auto* core = switcher.getActive().core)
+            core->seekMotion (clock.seconds, turns);
     locateAtStep = false;
     mixer.setWetMixProportion (firstOfSteps (mixSmoothed, currentStep));
 }

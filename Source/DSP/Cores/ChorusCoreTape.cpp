@@ -37,6 +37,7 @@ void ChorusCoreTape::reset()
     std::fill (tones.begin(), tones.end(), Tone {});
     baseDelay = {};
     shared = {};
+    seek = {};
 }
 
 void ChorusCoreTape::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
@@ -75,6 +76,12 @@ void ChorusCoreTape::process (const CoreContext& context, const juce::dsp::Audio
         float* samples = block.getChannelPointer ((size_t) ch);
         const float* lfo = context.lfoFor (ch, mono ? 1 : 2);
         osc.tune (ch, settings);
+        if (seek.pending)
+        {
+            // Wow and flutter turn at their own rates from the timeline's start.
+            osc.wowPhase = (float) MotionSeek::fraction ((double) osc.wowRate * seek.seconds);
+            osc.flutterPhase = (float) MotionSeek::fraction ((double) osc.flutterRate * seek.seconds);
+        }
         shared = glidesAtStart;
 
         for (int start = 0; start < n; start += chunkLength)
@@ -104,4 +111,5 @@ void ChorusCoreTape::process (const CoreContext& context, const juce::dsp::Audio
 
         rings.writePositions[(size_t) ch] = head.writePosition;
     }
+    seek.pending = false;
 }

@@ -17,6 +17,7 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec, const TuningView& view) override;
     void reset() override;
     void process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
+    void seekMotion (double seconds, double lfoTurns) noexcept override { seek.set (seconds, lfoTurns); }
 
     float getMinDelaySamples() const override { return 2.0f; }
     float getMaxDelaySamples() const override { return (float) capacity - 2.0f; }
@@ -31,6 +32,7 @@ public:
     static constexpr int numSatellites = 4;
 
 private:
+    MotionSeek seek;
     struct ChannelState
     {
         float smoothedDelay = 0.0f;
@@ -44,6 +46,7 @@ private:
     };
 
     void resetChannel (ChannelState& state, int channel) const noexcept;
+    static float startPhase (int satellite, int channel) noexcept;
 
     struct BlockSettings;
     /** The block for lanes consecutive channels from firstChannel, their

@@ -74,6 +74,16 @@ void ModulationSource::setTempoSync (double beatsPerCycle) noexcept
         rateSmoothed.setTargetValue (rateTarget);
 }
 
+double ModulationSource::timelineTurnsAt (const LfoClock& clock) const noexcept
+{
+    const float synced = syncedRate (clock.bpm);
+    if (synced > 0.0f && clock.following && clock.hasBeat)
+        return clock.beat / syncBeats;
+    if (clock.locate)
+        return (double) (synced > 0.0f ? synced : rateTarget) * clock.seconds;
+    return runningTurns;
+}
+
 float ModulationSource::syncedRate (double bpm) const noexcept
 {
     if (syncBeats <= 0.0 || ! (bpm > 0.0))
@@ -111,6 +121,7 @@ void ModulationSource::setDepthSmoothingMs (float ms) noexcept
 ModulationFrame ModulationSource::next (int n, int numChannels, const ChorusCoreInfo& activeInfo, const float* derived, const LfoClock& clock) noexcept
 {
     ModulationFrame frame;
+    const double turns = timelineTurnsAt (clock);
 
     // A synced rate follows the tempo: at once while the host plays, so the
     // LFO's cycles keep to the beats across a tempo change.
@@ -158,15 +169,13 @@ ModulationFrame ModulationSource::next (int n, int numChannels, const ChorusCore
     if (synced > 0.0f && clock.following && clock.hasBeat)
     {
         // On the beats: a cycle starts at every multiple of the synced length.
-        const double cycles = clock.beat / syncBeats;
-        lfoPhase = twoPi * (cycles - std::floor (cycles));
+        lfoPhase = twoPi * (turns - std::floor (turns));
         lfoFrequency.setCurrentAndTargetValue (frame.firstRate);
     }
     else if (clock.locate)
     {
         // Where the rate has turned the LFO since the timeline's start.
-        const double cycles = (double) frame.firstRate * clock.seconds;
-        lfoPhase = twoPi * (cycles - std::floor (cycles));
+        lfoPhase = twoPi * (turns - std::floor (turns));
         lfoFrequency.setCurrentAndTargetValue (frame.firstRate);
     }
     else
@@ -181,6 +190,8 @@ ModulationFrame ModulationSource::next (int n, int numChannels, const ChorusCore
     renderLfo (n, fromAmplitude, lfoAmplitude.getNextValue());
     renderRight (n, numChannels);
 
+    if (clock.following)
+        runningTurns = turns + (double) lfoFrequency.getCurrentValue() * n / sampleRate;
     frame.lfoLeft = leftLfo.getReadPointer (0);
     frame.lfoRight = rightLfo.getReadPointer (0);
     frame.lastRate = rateSmoothed.getCurrentValue();

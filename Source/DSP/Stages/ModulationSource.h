@@ -116,6 +116,11 @@ public:
     float getSmoothedDepth() const noexcept { return smoothedDepth; }
     float getRateLimitedDepth() const noexcept { return rateLimitedDepth; }
     float getDepthRateLimit() const noexcept { return depthRateLimit; }
+    /** Turns of the LFO from the timeline's start to a step's first sample,
+        while the host plays: from the beats for a synced rate, from the
+        rate and the time where playback starts or jumps, else as the LFO
+        turned since. */
+    double timelineTurnsAt (const LfoClock& clock) const noexcept;
     /** The LFO's phase (radians, 0..2 pi) at the end of the last step. */
     double getLfoPhase() const noexcept { return lfoPhase; }
     /** The LFO buffers of the last sub-block (left, and right shifted by the offset). */
@@ -140,6 +145,7 @@ private:
     float rateTarget = 0.5f, depthTarget = 0.5f, offsetTarget = 90.0f, colourTarget = 0.5f;
     double syncBeats = 0.0;
     float lastSyncedRate = 0.0f; // the synced rate at the last step's tempo (0: none)
+    double runningTurns = 0.0; // the LFO's turns since the timeline's start, at the next step
 
     juce::SmoothedValue<float> rateSmoothed, centreDelaySmoothed, colourSmoothed, offsetSmoothed;
     float smoothedDepth = 0.5f, depthCoeff = 0.0f, depthRateLimit = 2.0f, rateLimitedDepth = 0.5f;
