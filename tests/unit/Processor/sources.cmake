@@ -19,4 +19,5 @@ set(ROOM_SOURCES
   SettleOrderTests.cpp
   StateFuzzTests.cpp
   ThreadOwnershipTests.cpp
+  TimelineProcessorTests.cpp
 )
