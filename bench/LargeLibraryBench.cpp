@@ -16,7 +16,8 @@
 // into a scratch library first) through the real processor and editor: the
 // plug-in's load (the first processor of the process, then a second one),
 // and the longest single message the host's message thread runs while Create
-// opens and while the workspace switches between its pages. After each
+// opens, while the workspace switches between its pages and per keystroke
+// of its search. After each
 // action the message loop runs for a while, so work the action left to
 // later messages counts too. Run alone under xvfb-run -a
 // (--benchmark_filter=BM_LargeLibrary): it wants a process that has loaded
@@ -85,6 +86,22 @@ void BM_LargeLibrary (benchmark::State& state)
                                &marivolute::create::CreateEnginePanel::showEnginesPage })
                 switchLongest = juce::jmax (switchLongest, longestMessageAround ([&] { (panel.*show)(); }, 300.0));
         state.counters["page_switch_longest_ms"] = switchLongest;
+
+        // The search: each keystroke of three names (an engine, a picture, a
+        // core) searches the whole library and lists what it found, as one
+        // message; the first keystrokes match thousands of names.
+        panel.showFinder();
+        double keyLongest = 0.0;
+        if (auto* finder = panel.getFinder())
+            for (const char* name : { "Engine 0999", "Picture 4321", "Core 12" })
+            {
+                finder->getField().clear();
+                for (const auto c : juce::String (name))
+                    keyLongest = juce::jmax (keyLongest, longestMessageAround ([&] {
+                        finder->getField().insertTextAtCaret (juce::String::charToString (c));
+                    }, 20.0));
+            }
+        state.counters["search_keystroke_longest_ms"] = keyLongest;
 
         state.PauseTiming();
         editor->closeCreate();

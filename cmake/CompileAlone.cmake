@@ -15,16 +15,27 @@
 # are not ours.
 #
 # Compiling a file alone costs the parse of every JUCE header it reads, about
-# 4.6 CPU-seconds a file. A verdict depends only on the compiler, the flags
-# and the text of the files read, so the launcher (CompileAloneLauncher.sh)
-# keys each file on a hash of those (our files followed through their
-# includes, each outside include preprocessed once per build folder) and
-# compiles only a file whose key is not in the committed record
+# 4.6 CPU-seconds a file. The launcher (CompileAloneLauncher.sh) keys each
+# file on what decides its verdict: the compiler, the flags, the text of our
+# files it may read (followed through their includes), and for each include
+# from elsewhere its name, the file found and the Debian package and version
+# that installed it (the preprocessed text where no package did). It compiles
+# only a file whose key is not in the committed record
 # cmake/compile-alone-passed.txt or this build folder's own. After a full
 # pass the record is rewritten with the current keys: committed with a
 # change, it lets a fresh clone (CI's) skip every file the change did not
-# touch. A failure is never written down, so a fault is always reported anew,
-# and warnings are the build's to report, not repeated here.
+# touch, on a machine with other point releases too, as long as they are of
+# packages the file does not include from. A failure is never written down,
+# so a fault is always reported anew, and warnings are the build's to report,
+# not repeated here.
+#
+# What the key cannot see: a point release that takes away, behind another
+# package's header, something a file uses without including it. glibc
+# 2.36-9+deb12u15's <sys/mount.h> no longer includes <fcntl.h>: a file that
+# calls open() and includes only a library's header that includes
+# <sys/mount.h> keeps its key, and fails alone only once it, the packages it
+# includes from or the compiler change. The builds still compile every file
+# under the new headers, in batches.
 
 set(MARIVOLUTE_COMPILE_ALONE_RECORD "${PROJECT_SOURCE_DIR}/cmake/compile-alone-passed.txt")
 # A build folder keeps each file's key until the file is compiled again, and

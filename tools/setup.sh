@@ -15,7 +15,8 @@ PACKAGES=(
   libxext-dev libxcomposite-dev libxrender-dev libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-jetbrains-mono woff2 locales
-  lilv-utils
+  lilv-utils lv2-dev
+  jalv jackd2
 )
 # Node.js may come from elsewhere on the machine; take Debian's only when npm is absent.
 if ! command -v npm >/dev/null 2>&1; then PACKAGES+=(nodejs npm); fi

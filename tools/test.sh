@@ -21,7 +21,8 @@ configure "$BUILD_DIR" -S . -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD_DIR" -j "$JOBS"
 # Every source file compiles on its own, without the precompiled headers and
 # the unity batches the build above leans on (cmake/CompileAlone.cmake). A
-# file whose preprocessed text, flags and compiler passed before, as the
+# file whose text and that of our headers it reads, flags, compiler and the
+# packages and versions of its outside includes passed before, as the
 # committed record cmake/compile-alone-passed.txt lists, is not compiled
 # again; a full pass rewrites the record.
 cmake --build "$BUILD_DIR" -j "$JOBS" --target marivolute_compile_alone
@@ -163,7 +164,7 @@ ASAN_DISPLAY_FILTER="$(IFS=:; echo "${ASAN_DISPLAY_FILTER_PATTERNS[*]}")"
 ASAN_BUILD_DIR="${ASAN_BUILD_DIR:-build-asan}"
 configure "$ASAN_BUILD_DIR" -S . -DCMAKE_BUILD_TYPE=Sanitized -DMARIVOLUTE_SANITIZE=address -DMARIVOLUTE_BUILD_BENCH=OFF -DMARIVOLUTE_BUILD_ASSET_PACK=OFF \
     -DMARIVOLUTE_PREBUILT_RESOURCES="$RESOURCES"
-cmake --build "$ASAN_BUILD_DIR" -j "$JOBS" --target marivolute_asan_tests
+cmake --build "$ASAN_BUILD_DIR" -j "$JOBS" --target marivolute_asan_tests marivolute_lv2_tests
 ASAN_TESTS="$ASAN_BUILD_DIR/tests/marivolute_asan_tests"
 export ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:detect_leaks=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -185,6 +186,9 @@ done
 # Each sanitized program runs as JOBS shards side by side (tools/run-shards.sh).
 bash tools/run-shards.sh "$JOBS" "$ASAN_TESTS" --gtest_brief=1 --gtest_filter="$ASAN_FILTER"
 xvfb-run -a bash tools/run-shards.sh "$JOBS" "$ASAN_TESTS" --gtest_brief=1 --gtest_filter="$ASAN_DISPLAY_FILTER"
+# The LV2 layer reads what hosts hand it (states, options, events): all of its
+# tests run sanitized too.
+"$ASAN_BUILD_DIR/tests/marivolute_lv2_tests" --gtest_brief=1
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 cd "$BUILD_DIR"

@@ -25,6 +25,25 @@ juce::String familyWord (Family f)
     return "white";
 }
 
+PanelFinish panelFinish (Family f)
+{
+    switch (f)
+    {
+        case Family::green: return { 0xff283a2b, 0xff9dbd78, false };
+        case Family::blue: return { 0xff1f2b3c, 0xff7fb8ff, false };
+        case Family::red: return { 0xff3a2221, 0xffff8d8b, false };
+        case Family::purple: return { 0xff2e2538, 0xffb88dd8, false };
+        case Family::black: return { 0xff17181b, 0xffd4d4d4, false };
+        case Family::white: break;
+    }
+    return { 0xffc3c6cc, 0xffffffff, true };
+}
+
+PanelFinish panelFinish (int panelIndex)
+{
+    return panelFinish (panelOrder[juce::jlimit (0, 5, panelIndex)]);
+}
+
 juce::String knobArtPath (int artIndex, bool lightOn)
 {
     const int index = juce::jlimit (0, 23, artIndex);

@@ -43,12 +43,22 @@ inline constexpr int panelWidth = 1400, panelHeight = 725;
     dark on the white one. */
 inline constexpr juce::uint32 panelCaptionInkOnDark = 0xffebe6d8;
 inline constexpr juce::uint32 panelCaptionInkOnLight = 0xff1c1d21;
+/** The metal of a family's panels and the accent its lamps light in; a
+    pale metal (white) takes dark engravings instead of light ones. */
+struct PanelFinish
+{
+    juce::uint32 body = 0, accent = 0;
+    bool light = false;
+};
 inline constexpr int sliderThumbWidth = 200, sliderThumbHeight = 400;
 inline constexpr int thumbnailSize = 512;
 
 /** Colour families of the art, by their words in paths. */
 enum class Family { green, red, blue, purple, black, white };
 juce::String familyWord (Family f);
+PanelFinish panelFinish (Family f);
+/** The finish of panel panelIndex: 0 green, 1 blue, 2 red, 3 purple, 4 black, 5 white (clamped). */
+PanelFinish panelFinish (int panelIndex);
 
 /** Knob art: art index 0..23 = 4 * family + knob (families green, red, blue,
     purple, black, white; knobs rate, depth, offset, width); clamped. The

@@ -1,4 +1,5 @@
 #include "ChorusDspEngine.h"
+#include "Stages/CutoffLimit.h"
 #include "Stages/Smoothing.h"
 
 #include <algorithm>
@@ -255,16 +256,6 @@ void ChorusDspEngine::locate() noexcept
     mixSmoothed.setCurrentAndTargetValue (mixTarget);
     output.reset (mixTarget <= bypassThreshold);
     mixer.reset (mixTarget);
-}
-
-//==============================================================================
-float clampCutoffHz (double sampleRate, float hz) noexcept
-{
-    const float L = std::max (0.999f * (float) std::max (sampleRate / 2.0, 1.0), 1.0f);
-    const float lo = std::min (L, 20.0f);
-    if (std::isnan (hz))
-        return lo;
-    return hz < lo ? lo : std::min (L, hz);
 }
 
 //==============================================================================

@@ -13,9 +13,6 @@ constexpr int numFacelessTuningFields = EngineInternals::numFields - EngineInter
     field's default. Other fields pass when finite and read 0 when not. */
 float clampFacelessTuning (int field, float value) noexcept;
 
-/** A cutoff held inside (lo, 0.999 x Nyquist); NaN gives the low end. */
-float clampCutoffHz (double sampleRate, float hz) noexcept;
-
 /** A derived field (0..102) under its clamp; cutoff fields use the sample
     rate and fields bounded by an earlier one read it from derivedSoFar (the
     clamp's own bound when null). NaN gives the field's default. */

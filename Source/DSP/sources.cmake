@@ -30,6 +30,7 @@ set(ROOM_SOURCES
   Stages/ColourStages.cpp
   Stages/CoreChains.cpp
   Stages/CoreSwitcher.cpp
+  Stages/CutoffLimit.cpp
   Stages/DryDelayLine.cpp
   Stages/DryWetMixer.cpp
   Stages/FiniteCheck.cpp

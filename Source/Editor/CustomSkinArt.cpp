@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace marivolute
 {
@@ -60,9 +61,11 @@ struct CustomPieces
                 if (std::find (user.begin(), user.end(), std::make_pair (file, kind)) == user.end())
                     user.push_back ({ file, kind });
         }
+        // A panel the faceplate draws stands in for the supplied ones.
         const bool base = hasUserArt (visual, "background"), off = hasUserArt (visual, "background_off");
-        backgroundOff = ! (off || base);
-        backgroundOn = ! (off || base || hasUserArt (visual, "background_on"));
+        const bool drawn = faceplate::drawsOwnPanel (visual);
+        backgroundOff = ! (off || base || drawn);
+        backgroundOn = ! (off || base || drawn || hasUserArt (visual, "background_on"));
         hqSwitch = ! (hasUserArt (visual, "hq_switch") || hasUserArt (visual, "hq_switch_off") || hasUserArt (visual, "hq_switch_on"));
     }
 
@@ -98,9 +101,18 @@ juce::Image loadFactoryForCustom (const juce::String& path, SheetKind kind, cons
                ? ui::loadCustomFactoryPiece (path, kind, sizes)
                : ui::loadSkinPiece (path, kind, sizes);
 }
+
+/** The drawn panel's pair when the visual shows one and it is planned. */
+std::optional<BackpanelPair> drawnPanelPair (const CustomEngineVisual& visual, const faceplate::DrawnPanel* plan)
+{
+    if (plan == nullptr || plan->isEmpty() || ! faceplate::drawsOwnPanel (visual))
+        return std::nullopt;
+    return BackpanelPair { faceplate::paintDrawnPanel (*plan, false), faceplate::paintDrawnPanel (*plan, true) };
+}
 } // namespace
 
-CustomSkinArt loadCustomSkinArt (const CustomEngineVisual& visual, const ui::SkinArtSizes& sizes, const std::atomic<bool>* cancel)
+CustomSkinArt loadCustomSkinArt (const CustomEngineVisual& visual, const ui::SkinArtSizes& sizes, const std::atomic<bool>* cancel,
+                                 const faceplate::DrawnPanel* drawnPanel)
 {
     CustomSkinArt art;
     art.pack.sizes = sizes;
@@ -134,9 +146,12 @@ CustomSkinArt loadCustomSkinArt (const CustomEngineVisual& visual, const ui::Ski
     // as in the synchronous form.
     auto factoryBackground = [&] (bool lightOn)
     { return ui::loadSkinPiece (pieces.backgroundPath (lightOn), SheetKind::background, sizes); };
+    if (const auto drawn = drawnPanelPair (visual, drawnPanel))
+        art.backgrounds = skin::resolveBackgrounds (visual, *drawn, readUser (SheetKind::background), false);
     BackpanelPair factory { pieces.backgroundOff ? factoryBackground (false) : juce::Image(),
                             pieces.backgroundOn ? factoryBackground (true) : juce::Image() };
-    art.backgrounds = skin::resolveBackgrounds (visual, factory, readUser (SheetKind::background));
+    if (! art.backgrounds.first.isValid() || ! art.backgrounds.second.isValid())
+        art.backgrounds = skin::resolveBackgrounds (visual, factory, readUser (SheetKind::background));
     if (! art.backgrounds.first.isValid() || ! art.backgrounds.second.isValid())
     {
         if (! factory.first.isValid())
@@ -179,11 +194,14 @@ bool isCustomSkinArtReady (const CustomEngineVisual& visual, const ui::SkinArtSi
                || ui::isSkinPieceReady (factoryart::switchArtPath (pieces.backgroundSet), SheetKind::hqSwitch, sizes));
 }
 
-CustomSkinArt loadCustomSkinArtOnMessageThread (const CustomEngineVisual& visual)
+CustomSkinArt loadCustomSkinArtOnMessageThread (const CustomEngineVisual& visual, const faceplate::DrawnPanel* drawnPanel)
 {
     CustomSkinArt art;
     art.pack = ui::buildCustomVisualPack (visual);
-    art.backgrounds = resolveCustomBackgrounds (visual);
+    if (const auto drawn = drawnPanelPair (visual, drawnPanel))
+        art.backgrounds = skin::resolveBackgrounds (visual, *drawn, skin::readUserFileOnMessageThread, false);
+    else
+        art.backgrounds = resolveCustomBackgrounds (visual);
     art.hqSwitch = skin::chooseHqSwitchArt (visual);
     return art;
 }

@@ -9,6 +9,7 @@
 // look is shown again.
 
 #include "BackpanelCache.h"
+#include "DrawnPanel.h"
 #include "FaceplateSkin.h"
 #include "../UI/SkinPacks.h"
 
@@ -26,9 +27,12 @@ struct CustomSkinArt
 /** Makes a custom visual's art at sizes on this thread (a worker), waiting
     for the pieces other threads make; what does not decode falls back as
     the synchronous forms do. Gives up early (an incomplete pack) once
-    cancel is raised. */
+    cancel is raised. A visual whose faceplate draws its own panel
+    (faceplate::drawsOwnPanel) gets the drawn panel planned for it, light
+    off and on, in place of the supplied pair; without a plan the supplied
+    pair stands in. */
 CustomSkinArt loadCustomSkinArt (const CustomEngineVisual& visual, const ui::SkinArtSizes& sizes,
-                                 const std::atomic<bool>* cancel = nullptr);
+                                 const std::atomic<bool>* cancel = nullptr, const faceplate::DrawnPanel* drawnPanel = nullptr);
 
 /** Packs every piece of a custom visual's art at sizes without keeping
     pixels (preloads); side by side on workers, waits. */
@@ -39,5 +43,5 @@ bool isCustomSkinArtReady (const CustomEngineVisual& visual, const ui::SkinArtSi
 
 /** The same art read the old way on the message thread (whole pictures
     from the user image cache); for comparisons. */
-CustomSkinArt loadCustomSkinArtOnMessageThread (const CustomEngineVisual& visual);
+CustomSkinArt loadCustomSkinArtOnMessageThread (const CustomEngineVisual& visual, const faceplate::DrawnPanel* drawnPanel = nullptr);
 } // namespace marivolute

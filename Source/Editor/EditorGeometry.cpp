@@ -33,11 +33,6 @@ int scaled (int length, float scale)
 }
 } // namespace
 
-bool usesStandardCanvasShape (const CustomEngineVisual& visual)
-{
-    return ! visual.canvas_custom && (visual.canvas_shape_id.isEmpty() || visual.canvas_shape_id == "marivolute_standard");
-}
-
 int dockWidthForScale (float uiScale)
 {
     return clampDock ((double) uiScale * dockBaseWidth);

@@ -17,10 +17,6 @@ inline constexpr float faceplateCanvasFactor = 0.9114286f;
 inline constexpr int defaultHeaderHeight = 56;
 inline constexpr float minUiScale = 0.5f, maxUiScale = 1.5f;
 
-/** The visual uses the standard faceplate: not marked custom, and its shape
-    id is empty or "marivolute_standard". Its canvas size does not matter. */
-bool usesStandardCanvasShape (const CustomEngineVisual& visual);
-
 /** Docked Create panel width at a UI scale: clamp([scale x 360], 320, 460). */
 int dockWidthForScale (float uiScale);
 

@@ -5,7 +5,7 @@
 
 namespace es = engineselector;
 
-EngineSelectorComboBox::EngineSelectorComboBox() : juce::ComboBox (juce::String())
+EngineSelectorComboBox::EngineSelectorComboBox()
 {
 }
 

@@ -7,6 +7,7 @@
 // without showing it.
 
 #include "../Engines/CustomEngineManager.h"
+#include "../UI/KeyboardChoiceBox.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,7 +19,7 @@ inline constexpr int customEngineDividerId = 900003;
 inline constexpr int minimumPopupWidth = 172;
 } // namespace engineselector
 
-class EngineSelectorComboBox : public juce::ComboBox
+class EngineSelectorComboBox : public marivolute::ui::KeyboardChoiceBox
 {
 public:
     EngineSelectorComboBox();

@@ -9,6 +9,7 @@
 #include "../Util/Rounding.h"
 
 #include <cmath>
+#include <vector>
 
 namespace marivolute::faceplate
 {
@@ -99,10 +100,12 @@ struct CanvasFractions
 
 const CanvasFractions& fractionsFor (CanvasClass c)
 {
-    // Portrait and square: the Color slider clear of the lower knobs'
-    // readouts, the HQ switch in a lower corner, Mix in the other.
-    static const CanvasFractions portrait { 0.2, 0.31, 0.69, 0.31, 0.69, 0.25, 0.49, 0.2, 0.8, 0.72, 0.78, 0.5, 0.8, 0.89, 0.2, 0.89 };
-    static const CanvasFractions square { 0.205, 0.28, 0.72, 0.28, 0.72, 0.32, 0.59, 0.23, 0.77, 0.79, 0.85, 0.5, 0.88, 0.85, 0.12, 0.9 };
+    // Portrait and square: the lower knobs far enough below the upper
+    // ones' readouts for their names above them, the Color slider clear of
+    // the lower knobs' readouts, the HQ switch in a lower corner, Mix in the
+    // other, each with its name inside the faceplate.
+    static const CanvasFractions portrait { 0.2, 0.31, 0.69, 0.31, 0.69, 0.21, 0.47, 0.2, 0.8, 0.68, 0.74, 0.5, 0.8, 0.86, 0.2, 0.86 };
+    static const CanvasFractions square { 0.205, 0.28, 0.72, 0.28, 0.72, 0.2, 0.52, 0.23, 0.77, 0.72, 0.77, 0.5, 0.86, 0.8, 0.12, 0.8 };
     // Landscape: the knobs spaced so that a full-size knob on a 4:3 canvas
     // clears its neighbours, and the HQ switch in the free lower left
     // corner, the Mix knob's mirror, away from the row of knobs.
@@ -132,6 +135,15 @@ bool showsPrintedPanel (const CustomEngineVisual& v)
            && ! hasUserRef (v, "background_on") && ! hasUserRef (v, "background");
 }
 
+} // namespace
+
+bool drawsOwnPanel (const CustomEngineVisual& v)
+{
+    return classifyCanvas (v) != CanvasClass::standard && showsPrintedPanel (v);
+}
+
+namespace
+{
 /** Positions before the visual's offsets: centres x, tops y, all relative to the faceplate. */
 struct BasePositions
 {
@@ -149,8 +161,7 @@ struct BasePositions
 
 CanvasClass classifyCanvas (const CustomEngineVisual& v)
 {
-    const bool custom = v.canvas_custom || (v.canvas_shape_id.isNotEmpty() && v.canvas_shape_id != "marivolute_standard");
-    if (! custom)
+    if (usesStandardCanvasShape (v))
         return CanvasClass::standard;
 
     const double a = (double) juce::jmax (1, v.canvas_width) / (double) juce::jmax (1, v.canvas_height);
@@ -233,9 +244,12 @@ FaceplateArrangement arrangeFaceplate (const ArrangementInput& in)
     // a custom one: a draft previewed on a factory panel and the same engine
     // once saved place their knobs and readouts alike.
     out.factoryLook = ! customLayout && showsFactoryPanel (v);
-    // A factory panel covering a canvas of another shape still shows its
-    // printed captions: drawing a second set would name every control twice.
+    // A picture of the user's own prints no names; the supplied panel
+    // prints them where the standard canvas puts the controls, so on a
+    // canvas of another shape the faceplate draws a panel of its own.
     out.namesDrawn = ! showsPrintedPanel (v);
+    out.panelDrawn = customLayout && ! out.namesDrawn;
+    const bool ownNames = out.namesDrawn || out.panelDrawn;
 
     // Layout values of the engine colour.
     BasePositions p;
@@ -264,12 +278,16 @@ FaceplateArrangement arrangeFaceplate (const ArrangementInput& in)
     p.hqX = r (350);
     p.hqY = r (152);
 
-    const std::array<int, 4> nudgeX { family ("rateValueOffsetX"), family ("depthValueOffsetX"), family ("offsetValueOffsetX"),
-                                      family ("widthValueOffsetX") };
-    const std::array<int, 4> nudgeY { family ("rateValueOffsetY"), family ("depthValueOffsetY"), family ("offsetValueOffsetY"),
-                                      family ("widthValueOffsetY") };
-    const int colorNudge = family ("colorValueXOffset");
-    const int mixNudge = family ("mixValueOffsetX");
+    // The layout's nudges fit the readouts to a colour's printed windows on
+    // the standard canvas; on a canvas of another shape nothing is printed
+    // for them, and each readout centres under its control.
+    auto nudge = [customLayout, &family] (const char* key) { return customLayout ? 0 : family (key); };
+    const std::array<int, 4> nudgeX { nudge ("rateValueOffsetX"), nudge ("depthValueOffsetX"), nudge ("offsetValueOffsetX"),
+                                      nudge ("widthValueOffsetX") };
+    const std::array<int, 4> nudgeY { nudge ("rateValueOffsetY"), nudge ("depthValueOffsetY"), nudge ("offsetValueOffsetY"),
+                                      nudge ("widthValueOffsetY") };
+    const int colorNudge = nudge ("colorValueXOffset");
+    const int mixNudge = nudge ("mixValueOffsetX");
 
     if (customLayout)
     {
@@ -282,6 +300,17 @@ FaceplateArrangement arrangeFaceplate (const ArrangementInput& in)
 
         int m = px (juce::jmin (w, h) * f.knobSize);
         m = m < r (58) ? r (58) : juce::jmin (m, r (124));
+        // Two rows of knobs: the lower knobs' names stand between the upper
+        // knobs' readouts and the lower knobs, so on a canvas short for its
+        // width the knobs are kept small enough to leave them room.
+        if (f.bottomRowY > f.topRowY)
+        {
+            const int rowSpacing = fy (f.bottomRowY) - fy (f.topRowY);
+            auto stacked = [&r] (int side)
+            { return side + r (6) + clampLowFirst (px (side * 0.22), r (18), r (31)) + r (8) + r (20) + juce::jmax (1, r (2)); };
+            while (m > r (58) && stacked (m) > rowSpacing)
+                --m;
+        }
         p.knobSize = m;
 
         p.readoutW = clampLowFirst (px (m * 0.62), r (54), r (90));
@@ -376,7 +405,7 @@ FaceplateArrangement arrangeFaceplate (const ArrangementInput& in)
 
     // Captions the faceplate draws itself sit just above their knobs, clear
     // of the knob art.
-    if (out.namesDrawn)
+    if (ownNames)
         for (int k = 0; k < 4; ++k)
             out.captions[(size_t) k].setY (out.controls[(size_t) k].getY() - captionH - juce::jmax (1, r (2)));
 
@@ -414,7 +443,7 @@ FaceplateArrangement arrangeFaceplate (const ArrangementInput& in)
     }
     else
     {
-        out.readoutJustification = juce::Justification::centredRight;
+        out.readoutJustification = customLayout ? juce::Justification::centred : juce::Justification::centredRight;
     }
 
     // The thumb fills the slider's height and travels its width, so a Color
@@ -423,24 +452,6 @@ FaceplateArrangement arrangeFaceplate (const ArrangementInput& in)
     // look.
     if (auto& colour = out.readouts[color]; ! customLayout && colour.intersects (out.controls[color]))
         colour.setY (out.controls[color].getBottom() + juce::jmax (1, r (2)));
-
-    // Captions drawn over a picture: Color's and Mix's under their readouts
-    // wherever those went. One that would still meet a readout, another
-    // caption or the faceplate's edge is left out rather than drawn over text.
-    if (out.namesDrawn)
-    {
-        for (int c : { (int) color, (int) mix })
-            out.captions[(size_t) c].setY (out.readouts[(size_t) c].getBottom() + juce::jmax (1, r (2)));
-        for (int c = 0; c < numControls; ++c)
-        {
-            const auto caption = out.captions[(size_t) c];
-            bool clear = face.contains (caption);
-            for (int o = 0; o < numControls && clear; ++o)
-                clear = ! caption.intersects (out.readouts[(size_t) o])
-                        && (o >= c || ! out.captionShown[(size_t) o] || ! caption.intersects (out.captions[(size_t) o]));
-            out.captionShown[(size_t) c] = clear;
-        }
-    }
 
     // Readout fonts.
     const float fontSizes[numControls] = { (float) l.get ("knobValueFontSize"), (float) l.get ("knobValueFontSize"),
@@ -477,10 +488,88 @@ FaceplateArrangement arrangeFaceplate (const ArrangementInput& in)
             baseY = fy0 + r (out.factorySwitchArt ? (red ? 183 : 180) : 152);
         }
 
-        const int cx = baseX + r (v.hq_control_offset_x) + lay (l.hqSwitchOffset (false, e));
-        const int cy = baseY + r (v.hq_control_offset_y) + lay (l.hqSwitchOffset (true, e));
+        // The layout's nudges fit the switch to the colours' printed rings.
+        const int cx = baseX + r (v.hq_control_offset_x) + (customLayout ? 0 : lay (l.hqSwitchOffset (false, e)));
+        const int cy = baseY + r (v.hq_control_offset_y) + (customLayout ? 0 : lay (l.hqSwitchOffset (true, e)));
         out.hqSwitch = { cx - size / 2, cy - size / 2, size, size };
-        out.hqLabel = { cx - in.captionWidths.hq / 2, cy + size / 2 + r (1), in.captionWidths.hq, r (18) };
+        out.hqLabel = { cx - in.captionWidths.hq / 2, out.hqSwitch.getBottom() + juce::jmax (1, r (1)), in.captionWidths.hq, r (18) };
+    }
+
+    // Captions the faceplate draws: Color's and Mix's under their readouts
+    // wherever those went, else (no room there) Color's beside its slider
+    // and Mix's above its knob, as the supplied panels print them. One that
+    // would still meet a readout, another caption or control, the switch or
+    // the faceplate's edge is left out rather than drawn over anything; the
+    // switch is kept further off than a name's own control, so that no name
+    // reads as the switch's.
+    if (ownNames)
+    {
+        const int gap = juce::jmax (1, r (2));
+        auto clearOf = [&] (int c, juce::Rectangle<int> caption)
+        {
+            if (! face.contains (caption)
+                || (! v.hq_control_hidden && (caption.expanded (gap + 1).intersects (out.hqSwitch) || caption.intersects (out.hqLabel))))
+                return false;
+            for (int o = 0; o < numControls; ++o)
+                if (caption.intersects (out.readouts[(size_t) o])
+                    || (o != c && ! vc[(size_t) o].hidden && caption.intersects (out.controls[(size_t) o]))
+                    || (o < c && out.captionShown[(size_t) o] && caption.intersects (out.captions[(size_t) o])))
+                    return false;
+            return true;
+        };
+        // The switch's name under it, else over it or beside it, clear of
+        // every control and readout and of the knobs' names above them.
+        if (! v.hq_control_hidden)
+        {
+            const auto& sw = out.hqSwitch;
+            const auto under = out.hqLabel;
+            for (const auto& place : { under, under.withY (sw.getY() - gap - under.getHeight()),
+                                       under.withPosition (sw.getX() - gap - under.getWidth(), sw.getCentreY() - under.getHeight() / 2),
+                                       under.withPosition (sw.getRight() + gap, sw.getCentreY() - under.getHeight() / 2) })
+            {
+                bool clear = face.contains (place);
+                for (int o = 0; o < numControls && clear; ++o)
+                    clear = ! place.intersects (out.readouts[(size_t) o])
+                            && (vc[(size_t) o].hidden || ! place.expanded (gap).intersects (out.controls[(size_t) o]))
+                            && (o > width || ! place.intersects (out.captions[(size_t) o]));
+                if (clear)
+                {
+                    out.hqLabel = place;
+                    break;
+                }
+            }
+        }
+        for (int c = 0; c < numControls; ++c)
+        {
+            auto& caption = out.captions[(size_t) c];
+            std::vector<juce::Rectangle<int>> places { caption };
+            if (c == color || c == mix)
+            {
+                const auto& control = out.controls[(size_t) c];
+                const auto under = caption.withY (out.readouts[(size_t) c].getBottom() + gap);
+                if (c == color)
+                    places = { under, caption.withPosition (control.getX() - gap - caption.getWidth(), control.getCentreY() - caption.getHeight() / 2),
+                               caption.withPosition (control.getRight() + gap, control.getCentreY() - caption.getHeight() / 2) };
+                else
+                    places = { under, caption.withPosition (control.getCentreX() - caption.getWidth() / 2, control.getY() - gap - caption.getHeight()) };
+            }
+            else
+            {
+                // A knob's name may move a little sideways, still over the
+                // knob, to clear a neighbour's edge (the switch's art box
+                // between Depth and Offset at small scales).
+                for (int d = 1; d <= out.controls[(size_t) c].getWidth() / 10; ++d)
+                    places.insert (places.end(), { caption.translated (-d, 0), caption.translated (d, 0) });
+            }
+            caption = places.front();
+            for (const auto& place : places)
+                if (clearOf (c, place))
+                {
+                    caption = place;
+                    out.captionShown[(size_t) c] = true;
+                    break;
+                }
+        }
     }
 
     // Visibility and feel.
@@ -492,6 +581,29 @@ FaceplateArrangement arrangeFaceplate (const ArrangementInput& in)
         out.wheelSensitivity[(size_t) c] = (float) juce::jlimit (5, 200, control.wheelPct) / 100.0f;
     }
     out.hqVisible = ! v.hq_control_hidden;
+
+    // The plate the Color slider runs on over a picture of the user's own:
+    // a band along its track, half as tall as the thumb so that the thumb
+    // stands out of it as out of a panel's slot, and narrowed further where
+    // it would still reach a readout or a name.
+    if (out.namesDrawn && out.visible[color])
+    {
+        const auto& slider = out.controls[color];
+        const int least = juce::jmin (slider.getHeight(), juce::jmax (4, r (10)));
+        int height = juce::jmax (least, slider.getHeight() / 2);
+        auto band = [&slider] (int h) { return slider.withSizeKeepingCentre (slider.getWidth(), h); };
+        auto meetsText = [&] (juce::Rectangle<int> plate)
+        {
+            for (int c = 0; c < numControls; ++c)
+                if (out.visible[(size_t) c]
+                    && (plate.intersects (out.readouts[(size_t) c]) || (out.captionShown[(size_t) c] && plate.intersects (out.captions[(size_t) c]))))
+                    return true;
+            return ! v.hq_control_hidden && plate.intersects (out.hqLabel);
+        };
+        while (height > least && meetsText (band (height)))
+            height -= 1;
+        out.colorPlate = band (height);
+    }
 
     out.knobSweepStartDeg = l.get ("knobSweepStartDeg");
     out.knobSweepEndDeg = l.get ("knobSweepEndDeg");

@@ -99,11 +99,21 @@ struct FaceplateArrangement
         captions: the faceplate shows its own caption above each control and
         under the HQ switch, and backs its readouts and the Color slider. */
     bool namesDrawn = false;
-    /** Which of those captions the faceplate draws: one with no room clear
-        of the readouts and the other captions is left out. */
+    /** The supplied panel is made for the standard canvas and this canvas
+        has another shape: rather than stretch its printed names away from
+        the controls, the faceplate draws a panel of its own for the canvas,
+        with a ring, the slot and the name of each control where the
+        arrangement puts it (the names as captionShown says). */
+    bool panelDrawn = false;
+    /** Which captions the faceplate names its controls with, where it names
+        them itself (namesDrawn or panelDrawn): one with no room clear of the
+        readouts and the other captions is left out. */
     std::array<bool, numControls> captionShown {};
 
     std::array<juce::Rectangle<int>, numControls> controls;
+    /** Where namesDrawn: the plate backing the Color slider's track, clear
+        of every readout and name; empty otherwise. */
+    juce::Rectangle<int> colorPlate;
     std::array<juce::Rectangle<int>, numControls> readouts;
     std::array<juce::Rectangle<int>, numControls> captions;
     std::array<bool, numControls> visible {};
@@ -132,6 +142,11 @@ struct FaceplateArrangement
     juce::Rectangle<int> hqSwitch, hqLabel;
     bool hqVisible = true;
 };
+
+/** The panel shown is one the faceplate draws (FaceplateArrangement::panelDrawn):
+    a supplied panel (a factory set, no background of the user's own) on a
+    canvas of another shape than the standard one. */
+bool drawsOwnPanel (const CustomEngineVisual& visual);
 
 /** Places and dresses the faceplate for one engine colour and visual.
     Idempotent: the same input gives the same arrangement. Every length is

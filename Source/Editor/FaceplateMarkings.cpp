@@ -24,6 +24,28 @@ juce::Font panelCaptionFont (float height)
     return faces->getFont (2, height, 1.0f);
 }
 
+juce::Range<float> ringArcClearOf (const PanelMarkings::Circle& ring, juce::Rectangle<float> box, float margin)
+{
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+    const auto grown = box.expanded (margin);
+    const auto covered = [&] (float angle)
+    { return grown.contains (ring.centre + juce::Point<float> (std::sin (angle), -std::cos (angle)) * ring.radius); };
+
+    // Step out from the point nearest the box's centre both ways while the
+    // ring runs under it.
+    const auto towards = box.getCentre() - ring.centre;
+    const float middle = std::atan2 (towards.x, -towards.y);
+    if (! covered (middle))
+        return { 0.0f, twoPi };
+    constexpr float step = twoPi / 1440.0f;
+    float before = middle, after = middle;
+    while (after - middle < juce::MathConstants<float>::pi && covered (after + step))
+        after += step;
+    while (middle - before < juce::MathConstants<float>::pi && covered (before - step))
+        before -= step;
+    return { after + step, before - step + twoPi };
+}
+
 PanelMarkings factoryPanelMarkings (int panelIndex)
 {
     return factoryPanelMarkings (panelIndex, panelCaptionFont (panelCaptionUnits * panelLayoutScale));
@@ -113,8 +135,12 @@ PanelMarkings factoryPanelMarkings (int panelIndex, const juce::Font& captionFon
     fitted (PanelMarkings::mixRing, (float) a.controls[mix].getWidth() * 0.5f + 4.0f * unit);
     fitted (PanelMarkings::hqRing, (float) a.hqSwitch.getWidth() * 0.26f);
 
+    m.mixReadout = a.readouts[mix].toFloat();
+
     const auto slider = a.controls[color].toFloat();
     m.sliderSlot = { slider.getX(), slider.getCentreY() - 6.5f * unit, slider.getWidth(), 13.0f * unit };
+    m.rail = { 40.0f, 30.0f, (float) fa::panelWidth - 80.0f, 64.0f };
+    m.lightPipe = { 60.0f, (float) fa::panelHeight - 46.0f, 1060.0f, 8.0f };
 
     const float captionH = std::ceil (m.captionHeight * 1.5f);
     for (int c = 0; c < numControls; ++c)

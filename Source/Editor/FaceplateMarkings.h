@@ -38,7 +38,21 @@ struct PanelMarkings
 
     /** The recess the Color slider's thumb runs in. */
     juce::Rectangle<float> sliderSlot;
+
+    /** The supplied panels' header rail (vents and lamp window) and the
+        light pipe along their lower edge: nothing the faceplate shows may
+        lie under them. */
+    juce::Rectangle<float> rail, lightPipe;
+
+    /** Where the Mix readout is written: the mix ring leaves a gap there, so
+        that its glow with HQ lit never runs through the value. */
+    juce::Rectangle<float> mixReadout;
 };
+
+/** The arc of a ring that keeps clear of a box (grown by margin), as the
+    start and end angles of JUCE's addCentredArc (clockwise from twelve
+    o'clock, end above start); the whole circle when it meets nothing. */
+juce::Range<float> ringArcClearOf (const PanelMarkings::Circle& ring, juce::Rectangle<float> box, float margin);
 
 /** Layout scale at which a faceplate arrangement is in panel pixels. */
 inline constexpr float panelLayoutScale = 2.0f;

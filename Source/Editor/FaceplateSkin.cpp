@@ -61,7 +61,8 @@ juce::Image userImageForRole (const CustomEngineVisual& visual, const juce::Stri
     return file == juce::File() ? juce::Image() : readUser (file);
 }
 
-BackpanelPair resolveBackgrounds (const CustomEngineVisual& visual, const BackpanelPair& factory, const UserFileReader& readUser)
+BackpanelPair resolveBackgrounds (const CustomEngineVisual& visual, const BackpanelPair& factory, const UserFileReader& readUser,
+                                  bool printsSwitch)
 {
     const auto userOff = softwareCopy (userImageForRole (visual, "background_off", readUser));
     const auto userOn = softwareCopy (userImageForRole (visual, "background_on", readUser));
@@ -72,7 +73,7 @@ BackpanelPair resolveBackgrounds (const CustomEngineVisual& visual, const Backpa
 
     // A factory panel prints a ring and "HQ" for the core switch; an engine
     // with one core shows no switch there, so its panel goes without them.
-    if (visual.hq_control_hidden)
+    if (visual.hq_control_hidden && printsSwitch)
     {
         const auto& marks = faceplate::hqMarkingsOf (visual.background_set);
         if (shown.first.isValid() && shown.first == factory.first)

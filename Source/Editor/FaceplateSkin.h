@@ -27,9 +27,12 @@ namespace marivolute::skin
 using UserFileReader = std::function<juce::Image (const juce::File& file)>;
 juce::Image readUserFileOnMessageThread (const juce::File& file);
 
-/** resolveCustomBackgrounds with the factory pair given. */
+/** resolveCustomBackgrounds with the factory pair given. A one-core
+    engine's factory pair loses the switch's printed ring and name, unless
+    the pair is one the faceplate drew for the engine (printsSwitch false),
+    which marks only what it shows. */
 BackpanelPair resolveBackgrounds (const CustomEngineVisual& visual, const BackpanelPair& factory,
-                                  const UserFileReader& readUser = readUserFileOnMessageThread);
+                                  const UserFileReader& readUser = readUserFileOnMessageThread, bool printsSwitch = true);
 
 /** The decoded user image of a role: only when the visual's first ref of the
     role has source "user" and its file decodes; else null. */

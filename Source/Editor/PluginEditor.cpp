@@ -175,6 +175,7 @@ MarivolutePluginEditor::MarivolutePluginEditor (MarivoluteAudioProcessor& p)
         if (weak != nullptr)
             weak->onLoadingFinished();
     };
+    loadingOverlay->stillWaiting = [this] { return ! backgroundOff.isValid() && isSkinArtPending(); };
     loadingOverlay->setBounds (getLocalBounds());
     addAndMakeVisible (*loadingOverlay, -1);
     loadingOverlay->toFront (false);
@@ -203,6 +204,7 @@ MarivolutePluginEditor::~MarivolutePluginEditor()
     // Help's callback holds nothing of the editor.
     drawer.createButton.onClick = nullptr;
     drawer.feedbackButton.onClick = nullptr;
+    drawer.onOpenChange = nullptr;
 
     rateAttachment.reset();
     depthAttachment.reset();
@@ -256,6 +258,12 @@ void MarivolutePluginEditor::setupToolDrawer()
     drawer.createButton.onClick = [this] { toggleCreate(); };
     drawer.helpButton.onClick = [this] { marivolute::ui::showHelpDialog (this); };
     drawer.feedbackButton.onClick = [this] { marivolute::ui::showBugReportDialog (buildDiagnosticsText(), this); };
+    // The open drawer covers the header's left end: the preset buttons move beside it.
+    drawer.onOpenChange = [this] (bool opening)
+    {
+        if (header != nullptr)
+            header->setDrawerOpen (opening);
+    };
 
     drawer.setBounds (0, 0, unscaledFaceplateWidth, headerHeight());
     addAndMakeVisible (drawer, -1);
@@ -346,8 +354,11 @@ void MarivolutePluginEditor::handleEngineChange (int engineIndex, bool presetLoa
         }
     }
 
+    // An engine the current preset did not set ends it; the preset's own
+    // (a program the host chose, announced a moment later) does not.
     if (! presetLoading)
-        if (auto* presets = processor.getPresetManager(); presets != nullptr && ! presets->isLoadingPreset.load())
+        if (auto* presets = processor.getPresetManager();
+            presets != nullptr && ! presets->isLoadingPreset.load() && presets->isCurrentPresetsEngineChanged())
             presets->clearCurrentPreset();
 }
 

@@ -6,6 +6,7 @@
 #include "PluginEditor.h"
 #include "CustomSkinArt.h"
 
+#include "../Processor/PluginProcessor.h"
 #include "../Util/ThemePreloadOwner.h"
 
 struct MarivolutePluginEditor::CustomArtMessage : juce::MessageManager::MessageBase
@@ -41,14 +42,18 @@ void MarivolutePluginEditor::startCustomSkinArtLoad()
 {
     auto cancel = artCancelFlag;
     juce::WeakReference<juce::Component> weak (this);
+    const auto sizes = customArtSizes (currentVisual);
+    // A panel the faceplate draws is planned here, where the caption face
+    // is cut into letters, and painted with the rest of the art.
+    auto drawnPanel = marivolute::faceplate::planDrawnPanel (currentVisual, layout, processor.getActiveEngineIndex(), sizes.background);
     try
     {
         customArtInFlight = true;
         marivolute::ThemePreloadOwner::getInstance().start (cancel, [cancel, weak, ticket = customArtTicket,
-                                                                     visual = currentVisual,
-                                                                     sizes = customArtSizes (currentVisual)]
+                                                                     visual = currentVisual, sizes,
+                                                                     drawnPanel = std::move (drawnPanel)]
         {
-            auto art = marivolute::loadCustomSkinArt (visual, sizes, cancel.get());
+            auto art = marivolute::loadCustomSkinArt (visual, sizes, cancel.get(), &drawnPanel);
             if (cancel->load())
                 return;
             auto* message = new CustomArtMessage();

@@ -243,9 +243,12 @@ void MarivolutePluginEditor::LoadingScreenOverlay::timerCallback()
 {
     takePicturesWhenDecoded();
     const double e = nowMs() - startTimeMs;
+    const float before = progress;
     progress = loadingProgressAt (e);
-    repaint();
-    if (e >= visibleMs)
+    if (progress != before || e < visibleMs)
+        repaint();
+    // Bare fallback art never shows between this screen and the faceplate's own.
+    if (e >= visibleMs && ! (stillWaiting && stillWaiting() && e < visibleMs + maxExtraMs))
         finishNow();
 }
 

@@ -58,6 +58,11 @@ public:
     ~LoadingScreenOverlay() override;
 
     std::function<void()> onFinished;
+    /** Asked once the screen's time is up: while it holds (the faceplate has
+        no art to show yet, on a loaded machine), the screen stays on its
+        last frame, for at most maxExtraMs more. */
+    std::function<bool()> stillWaiting;
+    static constexpr double maxExtraMs = 15000.0;
 
     /** Millisecond clock (default: the high-resolution counter). Setting it
         restarts the screen's time from the clock's present reading. */

@@ -131,9 +131,9 @@ void MarivolutePluginEditor::applyReadoutArrangement (const faceplate::Faceplate
         for (int c = 0; c < faceplate::numControls; ++c)
             if (a.visible[(size_t) c])
                 plates.push_back ({ a.readouts[(size_t) c] - origin, {}, 3.0f, readouts[(size_t) c] });
-        if (a.visible[faceplate::color])
+        if (! a.colorPlate.isEmpty())
         {
-            const auto track = a.controls[faceplate::color] - origin;
+            const auto track = a.colorPlate - origin;
             // Light, so the thumb's dark metal stands out of it, with the slot it runs in.
             plates.push_back ({ track, juce::Colour (0xffe4e0d8).withAlpha (0.95f), (float) track.getHeight() * 0.5f, nullptr, true });
         }

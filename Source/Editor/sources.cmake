@@ -5,6 +5,7 @@ set(ROOM_SOURCES
   CreateDialogs.cpp
   CreateHostRules.cpp
   CustomSkinArt.cpp
+  DrawnPanel.cpp
   DetachedCreateWindow.cpp
   EditorDiagnostics.cpp
   EditorFactory.cpp

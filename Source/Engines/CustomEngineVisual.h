@@ -115,4 +115,12 @@ struct CustomEngineVisual
 
     std::vector<EngineAssetRef> assets;
 };
+
+/** The visual lays its faceplate out on the standard canvas, the one the
+    supplied panels are made for: not marked custom, and its shape id empty
+    or "marivolute_standard", whatever its size. */
+inline bool usesStandardCanvasShape (const CustomEngineVisual& visual)
+{
+    return ! visual.canvas_custom && (visual.canvas_shape_id.isEmpty() || visual.canvas_shape_id == "marivolute_standard");
+}
 } // namespace marivolute

@@ -137,6 +137,13 @@ __attribute__ ((weak)) SigningService getSigningService()
     return { getSigningEndpoints(), {} };
 }
 
+bool isSignedExportConfigured()
+{
+    const auto endpoints = getSigningService().endpoints;
+    return validateHttpsUrl (endpoints.sessionUrl).isNotEmpty() && validateHttpsUrl (endpoints.signUrl).isNotEmpty()
+           && endpoints.expectedKeyId >= 2;
+}
+
 SigningEndpoints getSigningEndpoints()
 {
     SigningEndpoints endpoints;

@@ -56,6 +56,10 @@ struct SigningService
 };
 SigningService getSigningService();
 
+/** Whether this build can sign an export at all (the service's endpoints are
+    set and valid): what export says before the user picks a file. */
+bool isSignedExportConfigured();
+
 /** The normalised URL (no parameters, no trailing '/'), or "" unless the
     text is an "https" URL with a domain and without query or anchor. */
 juce::String validateHttpsUrl (const juce::String& text);

@@ -346,7 +346,11 @@ std::optional<float> MarivoluteAudioProcessor::parseParameterText (HostParam par
     if (! row.tuned)
         return std::nullopt;
 
-    const auto typed = marivolute::readout::parseTypedValue (text, row.id);
+    // Note values follow the host's tempo; a host that gives none plays at
+    // the 120 BPM the Rate knob's tempo card assumes, one that gives a
+    // tempo of zero or less has no note values.
+    const double hostTempo = getHostTempoBpm();
+    const auto typed = marivolute::readout::parseTypedValue (text, row.id, hostTempo == 0.0 ? 120.0 : hostTempo);
     if (! typed)
         return std::nullopt;
     // A value beyond the tuned range is limited to it, then read back.
@@ -675,12 +679,21 @@ void MarivoluteAudioProcessor::setCurrentProgram (int index)
     if (index < 0 || index >= getNumPrograms())
         return;
     const ControlScope control (*this);
+    // A program is a preset the host chose: the editor follows its engine
+    // as it follows a preset's, without taking it for an edit of its own.
+    const bool wasLoading = presetManager != nullptr && presetManager->isLoadingPreset.exchange (true);
     applyingSnapshot.store (true);
     currentProgram = index;
     applyFactoryProgram (index);
     lastEngineIndex = getActiveEngineIndex();
     programEdited.store (false);
     applyingSnapshot.store (false);
+    // The preset box names what the host chose (a VST3 program, an LV2 preset).
+    if (presetManager != nullptr)
+    {
+        presetManager->isLoadingPreset.store (wasLoading);
+        presetManager->noteHostProgram (index);
+    }
 }
 
 //==============================================================================

@@ -1,7 +1,10 @@
 #include "ReadoutText.h"
 
+#include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
+#include <string>
 
 namespace marivolute::readout
 {
@@ -19,28 +22,119 @@ juce::String nearestWhole (double v)
     return juce::String (whole == 0 ? (juce::int64) 0 : whole);
 }
 
-/** The number a text begins with (after white space): a sign, then digits
-    or a point and a digit. JUCE reads text without one as 0, which must
-    never become a typed 0. */
-std::optional<double> leadingNumber (const juce::String& text)
+/** A typed number and what follows it. */
+struct NumberAndUnit
 {
-    auto p = text.trimStart().getCharPointer();
+    double number = 0.0;
+    juce::String unit; // trimmed, lower case
+};
+
+/** The number a text begins with (after white space): a sign, then digits
+    with at most one decimal point or comma, at least one digit in all,
+    then the rest as its unit. Nothing when it has no such number or the
+    number is not finite. Read without the locale: a host that sets one
+    must not change what a typed number means. */
+std::optional<NumberAndUnit> splitNumber (const juce::String& text)
+{
+    auto p = text.trim().getCharPointer();
+    std::string digits;
     if (*p == '+' || *p == '-')
+    {
+        if (*p == '-')
+            digits += '-';
         ++p;
-    if (*p == '.')
-        ++p;
-    if (! juce::CharacterFunctions::isDigit (*p))
+    }
+    bool anyDigit = false, point = false;
+    for (;; ++p)
+    {
+        const auto c = *p;
+        if (c >= '0' && c <= '9')
+        {
+            digits += (char) c;
+            anyDigit = true;
+        }
+        else if ((c == '.' || c == ',') && ! point)
+        {
+            // "0,5" is the decimal comma of most of Europe, not a list.
+            digits += '.';
+            point = true;
+        }
+        else
+        {
+            break;
+        }
+    }
+    if (! anyDigit)
         return std::nullopt;
-    return text.getDoubleValue();
+
+    // from_chars wants a digit on each side of the point.
+    if (digits.back() == '.')
+        digits += '0';
+    const auto first = digits.find ('.');
+    if (first != std::string::npos && (first == 0 || digits[first - 1] == '-'))
+        digits.insert (first, "0");
+
+    double value = 0.0;
+    const auto* begin = digits.data();
+    const auto r = std::from_chars (begin, begin + digits.size(), value);
+    if (r.ec != std::errc() || r.ptr != begin + digits.size() || ! std::isfinite (value))
+        return std::nullopt;
+    return NumberAndUnit { value, juce::String (p).trim().toLowerCase() };
 }
 
-/** A finite number the text begins with, limited to a range a float holds. */
-std::optional<float> finiteNumber (const juce::String& text)
+/** A finite number limited to a range a float holds. */
+float asFloat (double v) { return (float) juce::jlimit (-1.0e30, 1.0e30, v); }
+
+/** The number when the unit is one of units (lower case; "" for none). */
+std::optional<float> numberIn (const juce::String& text, std::initializer_list<const char*> units)
 {
-    const auto v = leadingNumber (text);
-    if (! v || ! std::isfinite (*v))
+    const auto typed = splitNumber (text);
+    if (! typed)
         return std::nullopt;
-    return (float) juce::jlimit (-1.0e30, 1.0e30, *v);
+    for (const char* unit : units)
+        if (typed->unit == juce::String::fromUTF8 (unit))
+            return asFloat (typed->number);
+    return std::nullopt;
+}
+
+/** Rate: Hz, a period in ms or s, or a note value at the tempo. */
+std::optional<float> typedRate (const juce::String& text, double tempoBpm)
+{
+    if (const auto hz = noteValueRateHz (text, tempoBpm))
+        return asFloat (*hz);
+
+    const auto typed = splitNumber (text);
+    if (! typed)
+        return std::nullopt;
+    if (typed->unit.isEmpty() || typed->unit == "hz")
+        return asFloat (typed->number);
+
+    double seconds = 0.0;
+    if (typed->unit == "ms")
+        seconds = typed->number / 1000.0;
+    else if (typed->unit == "s" || typed->unit == "sec")
+        seconds = typed->number;
+    else
+        return std::nullopt;
+    // A period of no length (or less) is no rate at all.
+    if (! (seconds > 0.0))
+        return std::nullopt;
+    return asFloat (1.0 / seconds);
+}
+
+/** A whole number of one to three digits at p, moved past. */
+std::optional<int> smallWhole (juce::String::CharPointerType& p)
+{
+    int value = 0, count = 0;
+    while (juce::CharacterFunctions::isDigit (*p) && count < 4)
+    {
+        value = value * 10 + (int) (*p - '0');
+        ++p;
+        ++count;
+    }
+    if (count == 0 || count > 3)
+        return std::nullopt;
+    return value;
 }
 } // namespace
 
@@ -60,26 +154,62 @@ juce::String formatTunedValue (const juce::String& id, float v)
     return {};
 }
 
-std::optional<float> parseTypedValue (const juce::String& text, const juce::String& id)
+std::optional<double> noteValueRateHz (const juce::String& text, double tempoBpm)
 {
-    auto t = text.trim();
+    if (! std::isfinite (tempoBpm) || tempoBpm <= 0.0)
+        return std::nullopt;
 
+    const auto t = text.removeCharacters (" \t").toLowerCase();
+    auto p = t.getCharPointer();
+    const auto n = smallWhole (p);
+    if (! n || *n <= 0)
+        return std::nullopt;
+
+    double beats = 0.0; // quarter notes
+    if (*p == '/')
+    {
+        ++p;
+        const auto d = smallWhole (p);
+        if (! d || *d <= 0)
+            return std::nullopt;
+        beats = 4.0 * (double) *n / (double) *d;
+        if (*p == 't')
+        {
+            beats *= 2.0 / 3.0;
+            ++p;
+        }
+        else if (*p == '.')
+        {
+            beats *= 1.5;
+            ++p;
+        }
+    }
+    else
+    {
+        const juce::String rest (p);
+        if (rest != "bar" && rest != "bars")
+            return std::nullopt;
+        beats = 4.0 * (double) *n;
+        p = p.findTerminatingNull();
+    }
+    if (! p.isEmpty())
+        return std::nullopt;
+    return tempoBpm / (60.0 * beats);
+}
+
+std::optional<float> parseTypedValue (const juce::String& text, const juce::String& id, double tempoBpm)
+{
     if (id == "rate")
-        return finiteNumber (t.removeCharacters ("Hz"));
+        return typedRate (text, tempoBpm);
     if (id == "depth" || id == "color" || id == "mix" || id == "width")
     {
         // Shown as a percentage, typed as one: "1" is 1 %, whatever the range.
-        if (const auto percent = finiteNumber (t.removeCharacters ("%")))
+        if (const auto percent = numberIn (text, { "", "%" }))
             return *percent / 100.0f;
         return std::nullopt;
     }
     if (id == "offset")
-    {
-        t = t.replace (degreeSign, "").trim();
-        if (t.endsWithIgnoreCase ("deg"))
-            t = t.dropLastCharacters (3).trim();
-        return finiteNumber (t);
-    }
+        return numberIn (text, { "", "\xc2\xb0", "deg" });
     return std::nullopt;
 }
 
@@ -92,9 +222,6 @@ juce::String formatTrimDecibels (float dB)
 
 std::optional<float> parseTrimDecibels (const juce::String& text)
 {
-    auto t = text.trim();
-    if (t.endsWithIgnoreCase ("db"))
-        t = t.dropLastCharacters (2).trim();
-    return finiteNumber (t);
+    return numberIn (text, { "", "db" });
 }
 } // namespace marivolute::readout

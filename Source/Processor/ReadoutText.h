@@ -18,18 +18,30 @@ namespace marivolute::readout
 juce::String formatTunedValue (const juce::String& parameterId, float tunedValue);
 
 /** The tuned value typed, in the units the readout shows, or nothing when
-    the text does not begin with a finite number. Rate takes Hz ("Hz" may
-    follow); depth, width, color and mix a percentage ("%" may follow: "1"
-    is 1 %, "150" 150 %); offset degrees ("°" or "deg" may follow). The
-    value comes back as typed, also out of range, for the caller to limit. */
-std::optional<float> parseTypedValue (const juce::String& text, const juce::String& parameterId);
+    the text cannot be read: a number (a decimal comma reads as a point)
+    followed by nothing or by one of the control's own units, any case.
+    Rate takes Hz ("2", "2 Hz"), a period ("500 ms", "4 s") or a note value
+    at tempoBpm ("1/4", "1/8T", "1/8.", "2 bars"; none when the tempo is not
+    positive); a period of zero or less is refused. Depth, width, color and
+    mix take a percentage ("1" is 1 %, "150" 150 %, "%" may follow); offset
+    degrees ("°" or "deg" may follow). Any other unit, or a unit of another
+    control, is refused. The value comes back as typed, also out of range,
+    for the caller to limit. */
+std::optional<float> parseTypedValue (const juce::String& text, const juce::String& parameterId,
+                                      double tempoBpm = 120.0);
+
+/** The rate in Hz of a note value at a tempo ("1/4" is a quarter note,
+    "T" makes it a triplet, "." dotted; "1 bar" and "N bars" are whole
+    4/4 bars), or nothing for any other text or a tempo that is not
+    positive. The Rate knob's tempo card offers the same divisions. */
+std::optional<double> noteValueRateHz (const juce::String& text, double tempoBpm);
 
 /** The output trim: "0.00 dB" within 0.005 of zero; otherwise "+" for
     positive values, two decimals and " dB" (negative values carry their
     own minus). */
 juce::String formatTrimDecibels (float dB);
 
-/** Decibels typed for the output trim ("+3", "-6.5 dB", "2db"); nothing
-    for a text that does not begin with a finite number. */
+/** Decibels typed for the output trim ("+3", "-6.5 dB", "2db", "-1,5");
+    nothing for any other text. */
 std::optional<float> parseTrimDecibels (const juce::String& text);
 } // namespace marivolute::readout

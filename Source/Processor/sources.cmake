@@ -10,7 +10,9 @@ set(ROOM_SOURCES
   PlayHeadPosition.cpp
   PluginProcessor.cpp
   Presets/DefaultsPersistence.cpp
+  Presets/PresetBaseline.cpp
   Presets/PresetManager.cpp
+  Presets/PresetNames.cpp
   Presets/ProcessorDefaults.cpp
   ProcessorCreateAudition.cpp
   ProcessorCreateHost.cpp

@@ -291,8 +291,9 @@ namespace
 class MessageBoxDismissal : public juce::ModalComponentManager::Callback
 {
 public:
-    MessageBoxDismissal (juce::AlertWindow* box, std::shared_ptr<BrandedDialogLookAndFeel> lookAndFeel)
-        : alert (box), look (std::move (lookAndFeel))
+    MessageBoxDismissal (juce::AlertWindow* box, std::shared_ptr<BrandedDialogLookAndFeel> lookAndFeel,
+                         std::function<void()> then)
+        : alert (box), look (std::move (lookAndFeel)), afterwards (std::move (then))
     {
     }
 
@@ -303,16 +304,19 @@ public:
             alert->setLookAndFeel (nullptr);
             delete alert.getComponent();
         }
+        if (afterwards)
+            afterwards();
     }
 
 private:
     juce::Component::SafePointer<juce::AlertWindow> alert;
     std::shared_ptr<BrandedDialogLookAndFeel> look;
+    std::function<void()> afterwards;
 };
 } // namespace
 
 void showBrandedMessageBox (juce::Component* parent, juce::MessageBoxIconType icon, const juce::String& title,
-                            const juce::String& message)
+                            const juce::String& message, std::function<void()> afterDismissal)
 {
     auto look = std::make_shared<BrandedDialogLookAndFeel>();
 
@@ -335,6 +339,6 @@ void showBrandedMessageBox (juce::Component* parent, juce::MessageBoxIconType ic
                                   alert->getHeight());
 
     alert->setVisible (true);
-    alert->enterModalState (true, new MessageBoxDismissal (alert, look), false);
+    alert->enterModalState (true, new MessageBoxDismissal (alert, look, std::move (afterDismissal)), false);
 }
 } // namespace marivolute::ui

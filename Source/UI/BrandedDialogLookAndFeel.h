@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 #include <memory>
 
 // The dark, lilac-accented look of the message boxes and the information
@@ -92,7 +93,7 @@ void paintBrandPanel (juce::Graphics&, juce::Rectangle<int> bounds, const juce::
 
 /** A branded one-button ("OK", Return and Escape) message box, 420 x 186,
     centred over the window the parent sits in (on the screen without one). Returns at once; the
-    box deletes itself and its look-and-feel when dismissed. */
+    box deletes itself and its look-and-feel when dismissed, then runs afterDismissal (when set). */
 void showBrandedMessageBox (juce::Component* parent, juce::MessageBoxIconType icon, const juce::String& title,
-                            const juce::String& message);
+                            const juce::String& message, std::function<void()> afterDismissal = {});
 } // namespace marivolute::ui

@@ -200,8 +200,10 @@ void HeaderLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& 
     const int leftInset = intProperty (box, "headerTextLeftInset", 8);
     const int yOffset = intProperty (box, "headerTextYOffset", -2);
 
+    // The header grows its boxes' text with the faceplate under it ("headerTextScale").
+    const auto textScale = (float) juce::jlimit (0.5, 2.0, (double) box.getProperties().getWithDefault ("headerTextScale", 1.0));
     label.setBounds (leftInset, yOffset, juce::jmax (box.getWidth() - leftInset - rightPad, 1), box.getHeight());
-    label.setFont (makeUiFont (juce::jmax (12.5f * scale, 9.4f), true));
+    label.setFont (makeUiFont (juce::jmax (12.5f * scale * textScale, 9.4f), true));
     label.setJustificationType (juce::Justification::centredLeft);
     label.setBorderSize (juce::BorderSize<int> (0, 4, 0, 2));
     label.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);

@@ -1,5 +1,7 @@
 #include "LabelWithContainer.h"
 
+#include "ValueEntryField.h"
+
 namespace marivolute::ui
 {
 namespace
@@ -58,89 +60,6 @@ ReadoutFlipPlan planReadoutFlip (const juce::String& oldText, const juce::String
 }
 
 //==============================================================================
-/** The numeric entry field over a readout. It ends exactly once: Return and
-    a loss of focus commit, Escape cancels. Its end takes it off the screen
-    at once and deletes it on a later message, since the field that ends it
-    is still in its own call and removing a focused field sends a further
-    (queued) focus loss, which must not commit again. */
-class LabelWithContainer::ValueEntry : public juce::Component,
-                                       private juce::TextEditor::Listener
-{
-public:
-    explicit ValueEntry (LabelWithContainer& label) : owner (&label)
-    {
-        editor.setJustification (juce::Justification::centred);
-        editor.setColour (juce::TextEditor::textColourId, label.entryColour);
-        editor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff1a1a1a));
-        editor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff404040));
-        editor.setColour (juce::TextEditor::focusedOutlineColourId, label.entryColour);
-        editor.setBorder (juce::BorderSize<int> (1));
-        editor.setFont (label.getFont());
-        editor.setText (label.getText(), false);
-        editor.setSelectAllWhenFocused (true);
-        editor.setReturnKeyStartsNewLine (false);
-        editor.addListener (this);
-        addAndMakeVisible (editor);
-    }
-
-    ~ValueEntry() override
-    {
-        ended = true;
-        editor.removeListener (this);
-    }
-
-    juce::TextEditor& getEditor() noexcept { return editor; }
-
-    /** Ends the entry without committing and deletes it now (the label is going). */
-    void discardNow()
-    {
-        ended = true;
-        delete this;
-    }
-
-    void resized() override { editor.setBounds (getLocalBounds()); }
-
-private:
-    void textEditorReturnKeyPressed (juce::TextEditor&) override { end (true); }
-    void textEditorEscapeKeyPressed (juce::TextEditor&) override { end (false); }
-    void textEditorFocusLost (juce::TextEditor&) override { end (true); }
-
-    void end (bool commit)
-    {
-        if (ended)
-            return;
-        ended = true;
-
-        if (commit && owner != nullptr && owner->onValueEntered)
-        {
-            const juce::Component::SafePointer<juce::Component> self (this);
-            const bool taken = owner->onValueEntered (editor.getText());
-            if (self == nullptr)
-                return; // the owner deleted the field from its callback
-            if (taken && owner != nullptr)
-            {
-                owner->repaint();
-                if (auto* labelParent = owner->getParentComponent())
-                    labelParent->repaint();
-            }
-        }
-
-        if (auto* parent = getParentComponent())
-        {
-            parent->removeChildComponent (this);
-            parent->repaint();
-        }
-
-        juce::MessageManager::callAsync ([self = juce::Component::SafePointer<juce::Component> (this)]
-                                         { delete self.getComponent(); });
-    }
-
-    juce::Component::SafePointer<LabelWithContainer> owner;
-    juce::TextEditor editor;
-    bool ended = false;
-};
-
-//==============================================================================
 LabelWithContainer::LabelWithContainer() : nowMs ([] { return juce::Time::getMillisecondCounterHiRes(); })
 {
 }
@@ -148,7 +67,7 @@ LabelWithContainer::LabelWithContainer() : nowMs ([] { return juce::Time::getMil
 LabelWithContainer::~LabelWithContainer()
 {
     stopTimer();
-    if (auto* open = dynamic_cast<ValueEntry*> (entry.getComponent()))
+    if (auto* open = dynamic_cast<ValueEntryField*> (entry.getComponent()))
         open->discardNow();
 }
 
@@ -263,7 +182,7 @@ void LabelWithContainer::timerCallback()
 //==============================================================================
 juce::TextEditor* LabelWithContainer::getEntryEditor() const
 {
-    if (auto* open = dynamic_cast<ValueEntry*> (entry.getComponent()))
+    if (auto* open = dynamic_cast<ValueEntryField*> (entry.getComponent()))
         return &open->getEditor();
     return nullptr;
 }
@@ -286,12 +205,21 @@ void LabelWithContainer::mouseDoubleClick (const juce::MouseEvent& e)
         return;
     }
 
-    auto* field = new ValueEntry (*this);
-    entry = field;
-    field->setBounds (getBounds());
-    parent->addAndMakeVisible (field);
-    field->toFront (false);
-    field->getEditor().grabKeyboardFocus();
+    juce::Component::SafePointer<LabelWithContainer> self (this);
+    entry = &ValueEntryField::open (*parent, getBounds(), getText(), getFont(), entryColour,
+                                    [self] (const juce::String& typed)
+                                    {
+                                        if (self == nullptr || ! self->onValueEntered)
+                                            return false;
+                                        const bool taken = self->onValueEntered (typed);
+                                        if (taken && self != nullptr)
+                                        {
+                                            self->repaint();
+                                            if (auto* labelParent = self->getParentComponent())
+                                                labelParent->repaint();
+                                        }
+                                        return taken;
+                                    });
 }
 
 //==============================================================================

@@ -112,9 +112,6 @@ public:
     void timerCallback() override;
 
 private:
-    class ValueEntry;
-    friend class ValueEntry;
-
     struct Glyph
     {
         juce::juce_wchar character;

@@ -176,7 +176,11 @@ void LabelWithContainer::drawReadoutGlyph (juce::Graphics& g, const Glyph& glyph
             if (alpha <= 0.0f)
                 return;
             const auto moved = cell.translated (fx.perCharOffsetX + dx, fx.perCharOffsetY + dy);
-            const juce::Point<float> pivot (moved.getCentreX(), aboutBottom ? moved.getBottom() : moved.getY());
+            // Squeezed against the character's own line, not the cell's edge:
+            // a cell taller than its text (a larger scale) would otherwise
+            // leave the squeezed copy as loose fragments below the digits.
+            const auto line = moved.withSizeKeepingCentre (moved.getWidth(), juce::jmin (getFont().getHeight(), moved.getHeight()));
+            const juce::Point<float> pivot (line.getCentreX(), aboutBottom ? line.getBottom() : line.getY());
             const auto transform = aboutPivot (pivot, motion * shear, squash, rotation);
             if (blur > 0.0f)
                 for (const auto d : blurDirections)

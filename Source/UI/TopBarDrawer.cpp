@@ -430,6 +430,8 @@ void TopBarDrawer::mouseDown (const juce::MouseEvent& e)
         hoverIndex = -1;
     }
     startTimerHz (60);
+    if (onOpenChange)
+        onOpenChange (opening);
 }
 
 void TopBarDrawer::mouseUp (const juce::MouseEvent&)

@@ -34,6 +34,10 @@ public:
     std::function<juce::Point<int>()> mouseScreenPosition;
     std::function<bool()> mouseButtonDownOnDrawer;
 
+    /** Told on every press that opens or closes the drawer, with whether it
+        is opening: what the open panel covers can make room beside it. */
+    std::function<void (bool opening)> onOpenChange;
+
     /** The violet accent, no button images, no tooltips; re-lays out. */
     void resetAccentColour();
     /** The drawer keeps its violet whatever the engine: the colour passed is

@@ -3,7 +3,9 @@
 #include "HeaderLookAndFeel.h"
 #include "HeaderMeter.h"
 #include "TopHeaderBarGeometry.h"
+#include "UiFonts.h"
 #include "UiIcons.h"
+#include "ValueEntryField.h"
 #include "Processor/Analyzer/Analyzer.h"
 #include "Processor/PluginProcessor.h"
 #include "Util/SharedWorkerResult.h"
@@ -157,6 +159,15 @@ TopHeaderBar::TopHeaderBar (MarivoluteAudioProcessor& p, PresetManager& presets)
         runAtHz (60);
         repaint (trimArea());
     };
+    trimSlider.onDoubleClick = [this] (const juce::MouseEvent& e)
+    {
+        const auto readout = trimReadoutBounds (trimSlider.getBounds().toFloat(),
+                                                headerFaceplateTextScale (faceplateWidth(), headerHeight));
+        if (! readout.contains (e.getEventRelativeTo (this).getPosition()))
+            return false;
+        showTrimEntry();
+        return true;
+    };
     addAndMakeVisible (trimSlider);
     trimAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
         processor.getParameters(), "outputTrim", trimSlider);
@@ -176,6 +187,8 @@ TopHeaderBar::TopHeaderBar (MarivoluteAudioProcessor& p, PresetManager& presets)
 TopHeaderBar::~TopHeaderBar()
 {
     stopTimer();
+    if (auto* open = dynamic_cast<ValueEntryField*> (trimEntry.getComponent()))
+        open->discardNow();
     removeMouseListener (this);
     presetBox.setLookAndFeel (nullptr);
     trimAttachment.reset();
@@ -263,6 +276,15 @@ void TopHeaderBar::setLibraryTabsOffered (bool offered)
     if (offered == libraryTabsOffered)
         return;
     libraryTabsOffered = offered;
+    resized();
+    repaint();
+}
+
+void TopHeaderBar::setDrawerOpen (bool open)
+{
+    if (open == drawerOpen)
+        return;
+    drawerOpen = open;
     resized();
     repaint();
 }
@@ -356,6 +378,47 @@ void TopHeaderBar::applyEngineColours (juce::Colour engineColour)
     savePresetButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xff888890));
     deletePresetButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xff888890));
     repaint();
+}
+
+//==============================================================================
+void TopHeaderBar::showTrimEntry()
+{
+    if (auto* open = getTrimEntryEditor())
+    {
+        open->grabKeyboardFocus();
+        return;
+    }
+    const auto slider = trimSlider.getBounds();
+    if (slider.isEmpty() || ! trimSlider.isVisible())
+        return;
+
+    const float c = headerFaceplateTextScale (faceplateWidth(), headerHeight);
+    const auto readout = trimReadoutBounds (slider.toFloat(), c);
+    // Wide and high enough for "-12.00 dB" in the readout's own font.
+    const auto area = readout.withSizeKeepingCentre (juce::jmax (readout.getWidth(), rnd (76.0f * c)),
+                                                      juce::jmax (readout.getHeight() + 4, rnd (18.0f * c)));
+    juce::Component::SafePointer<TopHeaderBar> self (this);
+    trimEntry = &ValueEntryField::open (*this, area, formatTrimDecibels ((float) trimSlider.getValue()),
+                                        makeUiFont (juce::jmax (12.4f * c, 9.2f), true), juce::Colour (0xfff0f0f2),
+                                        [self] (const juce::String& typed)
+                                        {
+                                            if (self == nullptr)
+                                                return false;
+                                            // The host reads typed trim by the same rule.
+                                            const auto dB = self->processor.parseParameterText ("outputTrim", typed);
+                                            if (! dB)
+                                                return false;
+                                            // The attachment makes the change one host gesture.
+                                            self->trimSlider.setValue (*dB, juce::sendNotificationSync);
+                                            return true;
+                                        });
+}
+
+juce::TextEditor* TopHeaderBar::getTrimEntryEditor() const
+{
+    if (auto* open = dynamic_cast<ValueEntryField*> (trimEntry.getComponent()))
+        return &open->getEditor();
+    return nullptr;
 }
 
 //==============================================================================
@@ -502,7 +565,7 @@ void TopHeaderBar::resized()
     }
     else
     {
-        const auto face = layoutHeaderFaceplate (F, headerHeight, engineSelector != nullptr, faceplateCovered);
+        const auto face = layoutHeaderFaceplate (F, headerHeight, engineSelector != nullptr, faceplateCovered, drawerOpen);
         place (deletePresetButton, face.deleteButton, face.presetButtonsShown, face.presetButtonsShown);
         place (savePresetButton, face.saveButton, face.presetButtonsShown, face.presetButtonsShown);
         presetBox.setBounds (face.presetBox);
@@ -516,6 +579,16 @@ void TopHeaderBar::resized()
         wordmarkButton.setBounds (face.wordmark);
         wordmarkButton.setVisible (face.wordmarkShown);
         setPresetActionsInMenu (face.savePresetInMenu);
+
+        // The boxes' text grows with the faceplate as TRIM and its readout
+        // do (never below its size at 1).
+        const double textScale = juce::jmax (1.0f, headerFaceplateTextScale (F, headerHeight));
+        for (juce::ComboBox* box : { (juce::ComboBox*) &presetBox, engineSelector })
+            if (box != nullptr && (double) box->getProperties().getWithDefault ("headerTextScale", 1.0) != textScale)
+            {
+                box->getProperties().set ("headerTextScale", textScale);
+                box->resized();
+            }
     }
 
     const auto in = createLayoutInput();

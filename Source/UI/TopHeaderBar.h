@@ -2,6 +2,7 @@
 
 #include "Engines/CustomEngineManager.h"
 #include "Processor/Presets/PresetManager.h"
+#include "KeyboardChoiceBox.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
@@ -45,6 +46,9 @@ public:
         too small to show the library's pages). */
     void setLibraryTabsOffered (bool offered);
     void setHostedInDetachedWindow (bool detached);
+    /** The tool drawer over the header's left end opened or closed: the
+        preset buttons move beside its open panel. */
+    void setDrawerOpen (bool open);
     void setLibrarySection (const juce::String& section);
     void setBreadcrumb (const juce::String& title, const juce::String& subtitle, bool draftIsOpen, bool unsaved);
     void attachEngineSelector (juce::ComboBox* selector);
@@ -123,7 +127,7 @@ public:
     bool waitForWordmark (int timeoutMs);
 
     /** The preset box: brings its menu up to date just before it opens. */
-    class PresetBox : public juce::ComboBox
+    class PresetBox : public KeyboardChoiceBox
     {
     public:
         std::function<void()> beforePopup;
@@ -131,9 +135,28 @@ public:
         {
             if (beforePopup)
                 beforePopup();
-            juce::ComboBox::showPopup();
+            KeyboardChoiceBox::showPopup();
         }
     };
+
+    /** The invisible trim slider: a double-click on its decibel readout
+        opens a field to type a value in; elsewhere it returns to 0 dB. */
+    class TrimSlider : public juce::Slider
+    {
+    public:
+        /** Asked first; true when it took the double-click. */
+        std::function<bool (const juce::MouseEvent&)> onDoubleClick;
+        void mouseDoubleClick (const juce::MouseEvent& e) override
+        {
+            if (! (onDoubleClick && onDoubleClick (e)))
+                juce::Slider::mouseDoubleClick (e);
+        }
+    };
+
+    /** Opens the field for typing the trim in dB over its readout. */
+    void showTrimEntry();
+    /** The open trim field's editor, or null. */
+    juce::TextEditor* getTrimEntryEditor() const;
 
     /** Reserves the rectangle the wordmark is painted in; draws nothing. */
     class LogoLinkButton : public juce::Button
@@ -154,13 +177,21 @@ private:
     void toggleTools();
     void updateToolsToggleText();
     void onPresetBoxChanged();
+    /** Shows or hides the preset box's mark for a preset whose values were
+        changed since it was chosen. */
+    void showPresetModified (bool modified);
     /** The preset in use chosen again from the menu: it is loaded again. */
     void onPresetChosenAgain (int index);
     void setPresetActionsInMenu (bool inMenu);
     /** Greys out the user presets that cannot be loaded and says why. */
     void markPresetsThatCannotLoad();
-    void savePresetNamed (const juce::String& name);
-    void saveAndReport (const juce::String& name);
+    struct KeptSaveDialog;
+    /** Shows the save dialog (again) and waits for its answer. */
+    void askPresetName (std::shared_ptr<KeptSaveDialog> dialog);
+    /** Says why a name was not saved, then hands the dialog back. */
+    void refusePresetName (const juce::String& title, const juce::String& message, std::shared_ptr<KeptSaveDialog> dialog);
+    void savePresetNamed (const juce::String& name, std::shared_ptr<KeptSaveDialog> dialog);
+    void saveAndReport (const juce::String& name, std::shared_ptr<KeptSaveDialog> dialog);
     /** Deletes the user preset of that name as the list stands now; nothing
         when no user preset has it any more. */
     void deleteUserPresetNamed (const juce::String& name);
@@ -180,6 +211,8 @@ private:
     float uiScale = 1.0f;
     int headerHeight = 56;
     bool suppressPresetChange = false;
+    /** The preset box shows the changed mark. */
+    bool presetModifiedShown = false;
     bool presetActionsInMenu = false;
     juce::Colour engineAccent { 0xff80ef80 };
     /** Takes the decoded wordmark once it is there (and repaints it). */
@@ -197,12 +230,15 @@ private:
         dspTab { "DSP" }, guideTab { "Guide" }, optionsTab { "Options" }, saveDraftTab { "Save" },
         closeTab { "Close" }, enginesTab { "Engines" }, assetsTab { "Assets" }, coresTab { "CORES" },
         toolsToggle { "Show Create tools" };
-    juce::Slider trimSlider;
+    TrimSlider trimSlider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> trimAttachment;
+    juce::Component::SafePointer<juce::Component> trimEntry;
     bool clipLatched = false;
+    /** The meter's fill as last painted; the timer repaints it only when the level moved it. */
+    float paintedMeterFraction = -1.0f;
     int trimHoldTicks = 0;
     float trimPopupAlpha = 0.0f;
-    bool faceplateCovered = false, libraryTabsOffered = true;
+    bool faceplateCovered = false, libraryTabsOffered = true, drawerOpen = false;
     bool createOpen = false, hostedInDetachedWindow = false, draftOpen = false, draftUnsaved = false, toolsOpen = false;
     float toolsAnim = 0.0f, toolsTarget = 0.0f;
     int createFaceplateWidth = 0;
@@ -211,6 +247,8 @@ private:
     float hoverAnim = 0.0f, hoverAnimTarget = 0.0f;
     bool lastPresetPopupShown = false, lastSelectorPopupShown = false;
     int timerHz = 30;
+    /** Timer ticks in a row with nothing to show. */
+    int quietTicks = 0;
     /** The header's own copy of the analyzer's picture, made once. */
     std::unique_ptr<AnalyzerSnapshot> levelSnapshot;
     std::function<void()> onCreate, onHome, onNewDraft, onDraftOverview, onControls, onDsp, onGuide, onOptions,

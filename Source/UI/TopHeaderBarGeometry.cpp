@@ -24,7 +24,8 @@ int headerFaceplateWidth (int width, bool createOpen, bool detached, int createF
 
 float headerSectionScale (int headerHeight) noexcept { return juce::jmax ((float) headerHeight / 56.0f, 0.25f); }
 
-HeaderFaceplateLayout layoutHeaderFaceplate (int F, int H, bool selectorAttached, bool faceplateCovered) noexcept
+HeaderFaceplateLayout layoutHeaderFaceplate (int F, int H, bool selectorAttached, bool faceplateCovered,
+                                             bool drawerOpen) noexcept
 {
     const float s = headerSectionScale (H);
     HeaderFaceplateLayout out;
@@ -36,11 +37,12 @@ HeaderFaceplateLayout layoutHeaderFaceplate (int F, int H, bool selectorAttached
     const int gapTrim = juce::jmax (rnd (8 * s), 4);
     const int gapBox = juce::jmax (F < rnd (520 * s) ? rnd (10 * s) : rnd (16 * s), 8);
     const int tightGap = juce::jmax (rnd (8 * s), 4);
-    const int leftX = rnd (60 * s) + gapSmall + pad;
     const int buttonsW = 2 * (gapSmall + ctrlH);
     // The open tool drawer covers the header up to here: the preset box
-    // starts at or after it wherever the row has room.
+    // starts at or after it wherever the row has room, and while the
+    // drawer is open so do the buttons.
     const int drawerEdge = rnd (150 * s);
+    const int leftX = drawerOpen ? drawerEdge + gapSmall : rnd (60 * s) + gapSmall + pad;
 
     const int presetFloor = rnd (78 * s), trimFloor = rnd (84 * s);
     const int selectorFloor = selectorAttached ? rnd (72 * s) : 0;
@@ -56,9 +58,15 @@ HeaderFaceplateLayout layoutHeaderFaceplate (int F, int H, bool selectorAttached
                + (trim ? trimFloor + (selectorAttached ? gapTrim : 0) : 0) + margin;
     };
 
-    out.presetButtonsShown = F >= needs (boxXWithButtons, false, tightGap, tightGap);
+    const bool buttonsFit = F >= needs (boxXWithButtons, false, tightGap, tightGap);
+    const bool trimFitsWithButtons = buttonsFit && F >= needs (boxXWithButtons, true, gapBox, pad);
+    const bool trimFitsAlone = F >= needs (leftX, true, gapBox, pad);
+    // Beside the open drawer the row is shorter: where the buttons and the
+    // trim do not both fit, the trim keeps its place and the buttons'
+    // actions move into the preset menu.
+    out.presetButtonsShown = buttonsFit && (trimFitsWithButtons || ! drawerOpen || ! trimFitsAlone);
     out.savePresetInMenu = ! out.presetButtonsShown;
-    out.trimShown = out.presetButtonsShown && F >= needs (boxXWithButtons, true, gapBox, pad);
+    out.trimShown = out.presetButtonsShown ? trimFitsWithButtons : drawerOpen && trimFitsAlone;
     out.selectorShown = selectorAttached;
 
     const int boxX = out.presetButtonsShown ? boxXWithButtons : leftX;

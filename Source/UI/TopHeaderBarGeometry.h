@@ -41,9 +41,11 @@ struct HeaderFaceplateLayout
     the box and the selector share the row. Over a faceplate that Create's
     dock covers (overlay mode) the faceplate is out of reach anyway: there the
     box and the selector are left out where they cannot keep their floors,
-    never cut to a fragment. */
+    never cut to a fragment. With the tool drawer open its panel covers the
+    left end: the preset buttons then start beside it, so Save and Delete
+    stay in reach (in the preset menu where the row has no room for them). */
 HeaderFaceplateLayout layoutHeaderFaceplate (int F, int headerHeight, bool selectorAttached,
-                                             bool faceplateCovered = false) noexcept;
+                                             bool faceplateCovered = false, bool drawerOpen = false) noexcept;
 
 /** Narrowest wordmark rectangle, in header units, that the wordmark is drawn in. */
 inline constexpr int minWordmarkWidth = 72;

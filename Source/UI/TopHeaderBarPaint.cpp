@@ -172,6 +172,17 @@ void drawCreateTabFrame (juce::Graphics& g, juce::Rectangle<float> frame, float 
     }
 }
 
+/** The ring round a box that holds the keyboard focus the keyboard gave it:
+    only then do the arrow keys change its choice. */
+void drawKeyboardFocusRing (juce::Graphics& g, const juce::ComboBox* box, float c)
+{
+    const auto* choice = dynamic_cast<const KeyboardChoiceBox*> (box);
+    if (choice == nullptr || ! choice->isFocusShown() || box->getBounds().isEmpty())
+        return;
+    g.setColour (bubbleBorder.withAlpha (0.95f));
+    g.drawRoundedRectangle (box->getBounds().toFloat().reduced (1.0f), 4.0f * c, juce::jmax (1.0f, 1.25f * c));
+}
+
 juce::Path leftRoundedRect (juce::Rectangle<float> r, float corner)
 {
     juce::Path p;
@@ -245,6 +256,16 @@ void TopHeaderBar::paintFaceplateSection (juce::Graphics& g, juce::Rectangle<flo
         drawHeaderChevron (g, chevronArea (presetBox.getBounds()), chevronDownIcon.get(), chevronUpIcon.get(),
                            presetBox.isPopupActive(), presetAmount, c);
 
+    drawKeyboardFocusRing (g, &presetBox, c);
+    if (presetModifiedShown && ! presetBox.getBounds().isEmpty())
+    {
+        // The changed mark: a dot before the chevron, in the header's accent.
+        const auto chevron = chevronArea (presetBox.getBounds());
+        const float r = juce::jmax (2.0f, 3.0f * c);
+        g.setColour (bubbleBorder);
+        g.fillEllipse (chevron.getX() - 3.0f * c - 2.0f * r, chevron.getCentreY() - r, 2.0f * r, 2.0f * r);
+    }
+
     const auto wb = wordmarkButton.getBounds();
     if (! wb.isEmpty() && wordmarkButton.isVisible())
     {
@@ -281,12 +302,14 @@ void TopHeaderBar::paintFaceplateSection (juce::Graphics& g, juce::Rectangle<flo
         drawHeaderPill (g, engineSelector->getBounds(), selectorAmount, pressedFor (hoverSelectorDown), true, c, lineT);
         drawHeaderChevron (g, chevronArea (engineSelector->getBounds()), chevronDownIcon.get(), chevronUpIcon.get(),
                            engineSelector->isPopupActive(), selectorAmount, c);
+        drawKeyboardFocusRing (g, engineSelector, c);
     }
 
     // The latch lives in the paint as well as the timer, so a peak seen
     // first by a repaint lights the indicator too.
     const float level = readOutputLevel();
     latchClipIndicator (level);
+    paintedMeterFraction = meterFractionForLevel (level);
 
     const auto slider = trimSlider.getBounds().toFloat();
     if (slider.getWidth() > 0.0f && slider.getHeight() > 0.0f)
@@ -484,9 +507,16 @@ void TopHeaderBar::timerCallback()
     takeWordmarkWhenDecoded();
     updateHoverTarget();
 
-    bool justLit = false;
+    showPresetModified (presetManager.isCurrentPresetModified());
+
+    bool justLit = false, meterMoved = false;
     if (processor.getAnalyzer().copyAnalyzerSnapshot (*levelSnapshot) && levelSnapshot->valid)
+    {
         justLit = latchClipIndicator (levelSnapshot->outputLevelDb);
+        // The meter is drawn again only when its fill moved by a visible step:
+        // a silent or steady output costs no drawing.
+        meterMoved = std::abs (meterFractionForLevel (levelSnapshot->outputLevelDb) - paintedMeterFraction) > 0.5f / 1024.0f;
+    }
 
     const bool presetShown = presetBox.isPopupActive();
     const bool selectorShown = engineSelector != nullptr && engineSelector->isPopupActive();
@@ -528,10 +558,7 @@ void TopHeaderBar::timerCallback()
         repaint (F - 10, -3, juce::jmax (getWidth() - F + 14, 0), juce::jmax (H + 6, 0));
     else if (hoverActive)
         repaint (getFaceplateSectionBounds().getSmallestIntegerContainer());
-    else
-        repaint (trimArea());
-
-    if (justLit)
+    else if (meterMoved || justLit)
         repaint (trimArea());
 
     const bool sliderHeld = trimSlider.isMouseButtonDown (true);
@@ -547,11 +574,16 @@ void TopHeaderBar::timerCallback()
 
     const bool stripSettled = ! createOpen || std::abs (toolsTarget - toolsAnim) <= 0.0025f;
     const bool hoverSettled = std::abs (hoverAnimTarget - hoverAnim) <= 0.001f;
-    if (stripSettled && hoverSettled && currentHoverTarget == hoverNone && trimPopupAlpha <= 0.001f
-        && trimHoldTicks <= 0 && timerHz != 30)
+    const bool settled = stripSettled && hoverSettled && currentHoverTarget == hoverNone && trimPopupAlpha <= 0.001f
+                         && trimHoldTicks <= 0;
+    // A second with nothing to show (a silent output, no pointer): the
+    // header looks ten times a second, back at 30 once the meter moves.
+    quietTicks = settled && ! meterMoved && ! justLit ? quietTicks + 1 : 0;
+    const int restingHz = quietTicks >= 30 ? 10 : 30;
+    if (settled && timerHz != restingHz && (timerHz != 10 || quietTicks == 0))
     {
-        timerHz = 30;
-        startTimerHz (30);
+        timerHz = restingHz;
+        startTimerHz (restingHz);
     }
 }
 } // namespace marivolute::ui

@@ -152,6 +152,18 @@ void TopHeaderBar::setPresetActionsInMenu (bool inMenu)
     rebuildPresetList();
 }
 
+void TopHeaderBar::showPresetModified (bool modified)
+{
+    if (modified == presetModifiedShown)
+        return;
+    presetModifiedShown = modified;
+    // The name makes room for the mark painted before the chevron.
+    presetBox.getProperties().set ("headerTextRightPad", modified ? 32 : 20);
+    presetBox.resized();
+    presetBox.setTooltip (modified ? "Changed since this preset was chosen" : juce::String());
+    repaint (presetBox.getBounds());
+}
+
 void TopHeaderBar::syncPresetSelection()
 {
     const auto names = presetManager.getAllPresetNames();
@@ -173,6 +185,7 @@ void TopHeaderBar::syncPresetSelection()
     if (presetActionsInMenu)
         presetBox.setItemEnabled (deletePresetItemId, deletable);
     suppressPresetChange = wasSuppressed;
+    showPresetModified (presetManager.isCurrentPresetModified());
 }
 
 void TopHeaderBar::onPresetBoxChanged()
@@ -209,29 +222,73 @@ void TopHeaderBar::onPresetChosenAgain (int index)
 }
 
 //==============================================================================
+/** The save dialog, kept until a save succeeds or the user cancels: a
+    refusal shows its reason over it and hands it back with the name as
+    typed. It is closed where it ends, inside a dialog's answer, never by
+    JUCE's clean-up of a finished modal state (a dialog still open when JUCE
+    shuts down goes with its last holder). */
+struct TopHeaderBar::KeptSaveDialog
+{
+    explicit KeptSaveDialog (std::unique_ptr<juce::AlertWindow> w) : window (std::move (w)) {}
+    ~KeptSaveDialog() { close(); }
+    void close()
+    {
+        if (window == nullptr)
+            return;
+        window->setLookAndFeel (nullptr);
+        window.reset();
+    }
+    std::unique_ptr<juce::AlertWindow> window;
+};
+
 void TopHeaderBar::showSavePresetDialog()
 {
     auto alert = makeHeaderAlert (*this, "Save Preset", "Enter a name for the preset:", juce::MessageBoxIconType::NoIcon);
     alert->addTextEditor ("name", presetManager.getCurrentPresetName(), "Preset name:", false);
     addConfirmButtons (*alert, "Save");
-
-    juce::Component::SafePointer<TopHeaderBar> self (this);
-    showHeaderDialog (std::move (alert),
-                      [self] (int result, const juce::String& field)
-                      {
-                          if (result != 1 || self == nullptr)
-                              return;
-                          const auto name = field.trim();
-                          if (name.isEmpty())
-                              showBrandedMessageBox (self, juce::MessageBoxIconType::WarningIcon, "Preset Not Saved",
-                                                     blankNameMessage);
-                          else
-                              self->savePresetNamed (name);
-                      });
+    askPresetName (std::make_shared<KeptSaveDialog> (std::move (alert)));
 }
 
-void TopHeaderBar::savePresetNamed (const juce::String& name)
+void TopHeaderBar::askPresetName (std::shared_ptr<KeptSaveDialog> dialog)
 {
+    auto* window = dialog->window.get();
+    juce::Component::SafePointer<TopHeaderBar> self (this);
+    window->setVisible (true);
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([self, dialog] (int result)
+    {
+        if (result != 1 || self == nullptr)
+        {
+            dialog->close();
+            return;
+        }
+        self->savePresetNamed (dialog->window->getTextEditorContents ("name").trim(), dialog);
+    }), false);
+    if (auto* field = window->getTextEditor ("name"))
+        field->grabKeyboardFocus();
+}
+
+void TopHeaderBar::refusePresetName (const juce::String& title, const juce::String& message,
+                                     std::shared_ptr<KeptSaveDialog> dialog)
+{
+    juce::Component::SafePointer<TopHeaderBar> self (this);
+    showBrandedMessageBox (this, juce::MessageBoxIconType::WarningIcon, title, message, [self, dialog]
+    {
+        if (self != nullptr)
+            self->askPresetName (dialog);
+        else
+            dialog->close();
+    });
+}
+
+void TopHeaderBar::savePresetNamed (const juce::String& name, std::shared_ptr<KeptSaveDialog> dialog)
+{
+    if (name.isEmpty())
+    {
+        refusePresetName ("Preset Not Saved", blankNameMessage, dialog);
+        return;
+    }
+
+    juce::Component::SafePointer<TopHeaderBar> self (this);
     if (presetManager.isFactoryPresetName (name))
     {
         auto alert = makeHeaderAlert (*this, "Factory Preset Name Reserved",
@@ -239,7 +296,13 @@ void TopHeaderBar::savePresetNamed (const juce::String& name)
                                           "Choose a new name for your user preset instead of overwriting the factory bank.",
                                       juce::MessageBoxIconType::WarningIcon);
         alert->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
-        showHeaderDialog (std::move (alert), {});
+        showHeaderDialog (std::move (alert), [self, dialog] (int, const juce::String&)
+        {
+            if (self != nullptr)
+                self->askPresetName (dialog);
+            else
+                dialog->close();
+        });
         return;
     }
 
@@ -248,23 +311,27 @@ void TopHeaderBar::savePresetNamed (const juce::String& name)
         auto alert = makeHeaderAlert (*this, "Overwrite User Preset", "Overwrite your existing preset " + quoted (name) + "?",
                                       juce::MessageBoxIconType::WarningIcon);
         addConfirmButtons (*alert, "Overwrite");
-        juce::Component::SafePointer<TopHeaderBar> self (this);
-        showHeaderDialog (std::move (alert),
-                          [self, name] (int result, const juce::String&)
-                          {
-                              if (result == 1 && self != nullptr)
-                                  self->saveAndReport (name);
-                          });
+        showHeaderDialog (std::move (alert), [self, name, dialog] (int result, const juce::String&)
+        {
+            if (self == nullptr)
+                dialog->close();
+            else if (result == 1)
+                self->saveAndReport (name, dialog);
+            else
+                self->askPresetName (dialog); // another name, perhaps
+        });
         return;
     }
 
-    saveAndReport (name);
+    saveAndReport (name, dialog);
 }
 
-void TopHeaderBar::saveAndReport (const juce::String& name)
+void TopHeaderBar::saveAndReport (const juce::String& name, std::shared_ptr<KeptSaveDialog> dialog)
 {
-    if (! presetManager.saveUserPreset (name))
-        showPresetFailure ("Preset Not Saved");
+    if (presetManager.saveUserPreset (name))
+        dialog->close();
+    else
+        refusePresetName ("Preset Not Saved", presetManager.lastError, dialog);
 }
 
 void TopHeaderBar::showDeletePresetDialog()

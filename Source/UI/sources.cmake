@@ -8,6 +8,7 @@ set(ROOM_SOURCES
   HeaderLookAndFeel.cpp
   HeaderMeter.cpp
   InfoDialogs.cpp
+  KeyboardChoiceBox.cpp
   LabelWithContainer.cpp
   LabelWithContainerPaint.cpp
   MakerLinks.cpp
@@ -24,4 +25,5 @@ set(ROOM_SOURCES
   TopHeaderBarPresets.cpp
   UiFonts.cpp
   UiIcons.cpp
+  ValueEntryField.cpp
 )

@@ -1,53 +1,133 @@
 // A small LV2 host for the tests: it loads the built Marivolute.lv2 the way an
-// LV2 host does (dlopen, the descriptor, urid:map, options, the state and UI
-// interfaces), without JUCE, so that it checks the bundle as hosts see it.
+// LV2 host does (dlopen, the descriptor, control ports, urid:map, options,
+// the state and UI interfaces), without JUCE and with the system's LV2
+// headers, so that it checks the bundle as hosts see it.
 //
 //   lv2_probe sine OUT.wav [--seconds S] [--rate R]    a stereo 440 Hz sine, float WAV
-//   lv2_probe render BUNDLE IN.wav OUT.wav [--block N] [--set id=value]...
-//   lv2_probe compare A.wav B.wav [--limit DB] [--from S] [--lag N]  difference against A, in dB, from S seconds on
-//       (A lagging B by N frames: a render whose latency the host did not compensate)
+//   lv2_probe render BUNDLE IN.wav OUT.wav [--block N] [--max-block N] [--bare] [--set symbol=value]...
+//       control values set before activating, as lv2apply sets them; --bare: no features at all
+//   lv2_probe compare A.wav B.wav [--limit DB] [--from S] [--lag N] [--exact]
+//       difference against A, in dB, from S seconds on (A lagging B by N frames: a render whose
+//       latency the host did not compensate); --exact: every sample the same, bit for bit
 //   lv2_probe join LEFT.wav RIGHT.wav OUT.wav           two mono files as one stereo file
-//   lv2_probe state BUNDLE                              state round trip and bad states
-//   lv2_probe state-values STATE.ttl                    the values in a state a host saved
-//   lv2_probe bench BUNDLE [--block N] [--frames N]     lv2bench's measure, for plug-ins it cannot load
+//   lv2_probe state BUNDLE                              state round trip, an earlier bundle's state, the bypass
+//   lv2_probe hostile BUNDLE [--fuzz N]                 bad rates, blocks and states while the plug-in plays
+//   lv2_probe state-values STATE.ttl [--ports] [--bytes OUT]
+//       the values in a state a host saved: as the processor keeps them, or (--ports) as the
+//       control ports show them under the factory tuning; --bytes writes the processor's bytes
 //   lv2_probe editor BUNDLE OUT.png [--scale S]         the X11 UI in a window of ours
 //
 // Exit 0: passed; 1: a check failed; 2: the probe could not run.
 
-#include <algorithm>
 #include <lv2/atom/atom.h>
-#include <lv2/atom/forge.h>
-#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/options/options.h>
-#include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
+#include <lv2/time/time.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wparentheses"
+#include <lv2/atom/forge.h>
+#pragma GCC diagnostic pop
+
+#include "Lv2UridMap.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
 #include <png.h>
 
-#include <chrono>
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+//==============================================================================
+// The heap as the plug-in uses it: the largest single allocation a thread
+// makes while it watches, and any allocation by the thread that plays. The
+// plug-in's module takes malloc from this program (linked -rdynamic).
+extern "C"
+{
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void* __libc_memalign (size_t, size_t);
+void __libc_free (void*);
+}
+
+namespace heapwatch
+{
+thread_local bool watching = false;
+thread_local size_t largest = 0;
+thread_local bool playing = false;
+std::atomic<long> playingAllocations { 0 };
+
+inline void note (size_t size) noexcept
+{
+    if (watching && size > largest)
+        largest = size;
+    if (playing)
+        playingAllocations.fetch_add (1, std::memory_order_relaxed);
+}
+
+/** The largest allocation this thread made while the watch was alive. */
+struct Watch
+{
+    Watch() { largest = 0; watching = true; }
+    ~Watch() { watching = false; }
+    size_t largestSoFar() const { return largest; }
+};
+} // namespace heapwatch
+
+extern "C"
+{
+void* malloc (size_t size)
+{
+    heapwatch::note (size);
+    return __libc_malloc (size);
+}
+void* calloc (size_t count, size_t size)
+{
+    heapwatch::note (count * size);
+    return __libc_calloc (count, size);
+}
+void* realloc (void* p, size_t size)
+{
+    heapwatch::note (size);
+    return __libc_realloc (p, size);
+}
+void free (void* p) { __libc_free (p); }
+void* memalign (size_t alignment, size_t size)
+{
+    heapwatch::note (size);
+    return __libc_memalign (alignment, size);
+}
+void* aligned_alloc (size_t alignment, size_t size) { return memalign (alignment, size); }
+int posix_memalign (void** out, size_t alignment, size_t size)
+{
+    *out = memalign (alignment, size);
+    return *out != nullptr || size == 0 ? 0 : 12; // ENOMEM
+}
+}
 
 namespace
 {
@@ -152,33 +232,14 @@ Audio readWav (const std::string& path)
 }
 
 //==============================================================================
-class UridMap
-{
-public:
-    LV2_URID map (const char* uri)
-    {
-        const auto it = ids.find (uri);
-        if (it != ids.end())
-            return it->second;
-        names.push_back (uri);
-        return ids[uri] = (LV2_URID) names.size();
-    }
-    const char* unmap (LV2_URID id) const { return id >= 1 && id <= names.size() ? names[id - 1].c_str() : nullptr; }
+using lv2test::UridMap;
 
-    LV2_URID_Map mapFeature { this, [] (LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridMap*> (h)->map (uri); } };
-    LV2_URID_Unmap unmapFeature { this, [] (LV2_URID_Unmap_Handle h, LV2_URID id) { return static_cast<UridMap*> (h)->unmap (id); } };
-
-private:
-    std::map<std::string, LV2_URID> ids;
-    std::vector<std::string> names;
-};
-
-/** The bundle as the TTL describes it: binary, ports by symbol, parameters. */
+/** The bundle as its description names it: the binary and each port's index by symbol. */
 struct Bundle
 {
     std::string folder, binary, uri;
     std::map<std::string, uint32_t> ports;
-    std::vector<std::string> parameterIds;
+    uint32_t numPorts = 0;
 
     explicit Bundle (std::string path) : folder (std::move (path))
     {
@@ -189,125 +250,130 @@ struct Bundle
         uri = m[1];
         binary = folder + "/" + m[2].str();
         const auto dsp = readText (folder + "/dsp.ttl");
-        // Each port's block holds its index and its symbol.
-        const std::regex portRe ("\\[([^\\[\\]]*lv2:index[^\\[\\]]*)\\]");
+        const std::regex portRe ("lv2:index (\\d+) ;\\s*lv2:symbol \"([^\"]+)\"");
         for (auto it = std::sregex_iterator (dsp.begin(), dsp.end(), portRe); it != std::sregex_iterator(); ++it)
         {
-            const auto block = (*it)[1].str();
-            std::smatch i, s;
-            if (std::regex_search (block, i, std::regex ("lv2:index (\\d+)")) && std::regex_search (block, s, std::regex ("lv2:symbol \"([^\"]+)\"")))
-                ports[s[1]] = (uint32_t) std::stoul (i[1]);
+            const auto index = (uint32_t) std::stoul ((*it)[1]);
+            ports[(*it)[2]] = index;
+            numPorts = std::max (numPorts, index + 1);
         }
-        const std::regex paramRe ("\nplug:([A-Za-z0-9_]+)\n\ta lv2:Parameter");
-        for (auto it = std::sregex_iterator (dsp.begin(), dsp.end(), paramRe); it != std::sregex_iterator(); ++it)
-            parameterIds.push_back ((*it)[1]);
-        for (const char* s : { "audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2", "in", "out", "latency", "enabled" })
+        for (const char* s : { "audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2", "latency", "enabled", "control" })
             if (ports.count (s) == 0)
-                die (std::string ("the TTL declares no port ") + s);
+                die (std::string ("the description declares no port ") + s);
+    }
+
+    uint32_t port (const std::string& symbol) const
+    {
+        const auto it = ports.find (symbol);
+        if (it == ports.end())
+            die ("no port " + symbol);
+        return it->second;
     }
 };
 
-/** One plug-in instance with its ports connected to buffers of ours. */
+/** What a host offers at instantiate. */
+struct HostOffer
+{
+    double rate = 48000.0;
+    std::optional<int64_t> maxBlock = 4096; // none: no maxBlockLength option
+    bool features = true;                   // false: no features at all, as lv2apply
+};
+
+void* openModule (const Bundle& bundle)
+{
+    // The module stays loaded for the process: its statics outlive an instance.
+    static std::map<std::string, void*> opened;
+    auto& library = opened[bundle.binary];
+    if (library == nullptr)
+        library = dlopen (bundle.binary.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        die (std::string ("dlopen: ") + dlerror());
+    return library;
+}
+
+/** One plug-in instance with every port connected to buffers of ours. */
 class Instance
 {
 public:
-    static constexpr uint32_t maxBlock = 4096;
+    static constexpr uint32_t maxFrames = 8192;
     static constexpr uint32_t sequenceBytes = 65536;
 
-    Instance (const Bundle& b, UridMap& urids, double rate) : bundle (b), map (urids)
+    Instance (const Bundle& b, UridMap& urids, const HostOffer& offer = {}) : bundle (b), map (urids)
     {
-        library = dlopen (bundle.binary.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr)
-            die (std::string ("dlopen: ") + dlerror());
+        library = openModule (bundle);
         const auto entry = reinterpret_cast<LV2_Descriptor_Function> (dlsym (library, "lv2_descriptor"));
         descriptor = entry != nullptr ? entry (0) : nullptr;
         if (descriptor == nullptr || bundle.uri != descriptor->URI)
             die ("the binary does not describe " + bundle.uri);
 
-        maxBlockValue = (int32_t) maxBlock;
-        seqSizeValue = (int32_t) sequenceBytes;
-        options = { { LV2_OPTIONS_INSTANCE, 0, map.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), map.map (LV2_ATOM__Int), &maxBlockValue },
-                    { LV2_OPTIONS_INSTANCE, 0, map.map (LV2_BUF_SIZE__sequenceSize), sizeof (int32_t), map.map (LV2_ATOM__Int), &seqSizeValue },
-                    { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
+        maxBlockValue = offer.maxBlock.value_or (0);
+        options.push_back ({ LV2_OPTIONS_INSTANCE, 0, map.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int64_t), map.map (LV2_ATOM__Long), &maxBlockValue });
+        if (! offer.maxBlock)
+            options.clear();
+        options.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
         featureList = { { LV2_URID__map, &map.mapFeature }, { LV2_URID__unmap, &map.unmapFeature },
                         { LV2_OPTIONS__options, options.data() }, { LV2_BUF_SIZE__boundedBlockLength, nullptr } };
-        for (auto& f : featureList)
-            features.push_back (&f);
+        if (offer.features)
+            for (auto& f : featureList)
+                features.push_back (&f);
         features.push_back (nullptr);
 
-        handle = descriptor->instantiate (descriptor, rate, (bundle.folder + "/").c_str(), features.data());
+        handle = descriptor->instantiate (descriptor, offer.rate, (bundle.folder + "/").c_str(), features.data());
         if (handle == nullptr)
-            die ("the plug-in did not instantiate");
+            return;
 
-        for (auto& ch : inputs) ch.assign (maxBlock, 0.0f);
-        for (auto& ch : outputs) ch.assign (maxBlock, 0.0f);
-        inSeq.assign (sequenceBytes / 8, 0);
-        outSeq.assign (sequenceBytes / 8, 0);
-        connect ("audio_in_1", inputs[0].data());
-        connect ("audio_in_2", inputs[1].data());
-        connect ("audio_out_1", outputs[0].data());
-        connect ("audio_out_2", outputs[1].data());
-        connect ("in", inSeq.data());
-        connect ("out", outSeq.data());
-        connect ("latency", &latency);
-        connect ("enabled", &enabled);
-        if (bundle.ports.count ("freeWheeling") != 0)
-            connect ("freeWheeling", &freeWheeling);
+        for (auto& ch : inputs) ch.assign (maxFrames, 0.0f);
+        for (auto& ch : outputs) ch.assign (maxFrames, 0.0f);
+        controls.assign (bundle.numPorts, 0.0f);
+        events.assign (sequenceBytes / 8, 0);
+        for (const auto& [symbol, index] : bundle.ports)
+        {
+            if (symbol == "audio_in_1" || symbol == "audio_in_2")
+                descriptor->connect_port (handle, index, inputs[symbol.back() - '1'].data());
+            else if (symbol == "audio_out_1" || symbol == "audio_out_2")
+                descriptor->connect_port (handle, index, outputs[symbol.back() - '1'].data());
+            else if (symbol == "control")
+                descriptor->connect_port (handle, index, events.data());
+            else
+                descriptor->connect_port (handle, index, &controls[index]);
+        }
+        // Every control starts at the default the description gives it.
+        const auto dsp = readText (bundle.folder + "/dsp.ttl");
+        const std::regex defaultRe ("lv2:index (\\d+) ;\\s*lv2:symbol \"[^\"]+\" ;\\s*lv2:name \"[^\"]+\" ;\\s*(?:lv2:designation [^;]+;\\s*)?lv2:default ([-0-9.e]+)");
+        for (auto it = std::sregex_iterator (dsp.begin(), dsp.end(), defaultRe); it != std::sregex_iterator(); ++it)
+            controls[std::stoul ((*it)[1])] = std::stof ((*it)[2]);
         lv2_atom_forge_init (&forge, &map.mapFeature);
-        clearInput();
-        if (descriptor->activate != nullptr)
-            descriptor->activate (handle);
+        clearEvents();
     }
 
     ~Instance()
     {
-        if (descriptor->deactivate != nullptr)
+        if (handle == nullptr)
+            return;
+        if (active && descriptor->deactivate != nullptr)
             descriptor->deactivate (handle);
         descriptor->cleanup (handle);
-        // The library stays loaded: JUCE's statics outlive the instance.
     }
 
-    LV2_URID parameterUrid (const std::string& id) { return map.map ((bundle.uri + ":" + id).c_str()); }
+    bool ok() const { return handle != nullptr; }
+    float& control (const std::string& symbol) { return controls[bundle.port (symbol)]; }
 
-    /** A patch:Set for the next run, as a host sends a parameter's value. */
-    void setParameter (const std::string& id, float value)
+    void activate()
     {
-        lv2_atom_forge_frame_time (&forge, 0);
-        LV2_Atom_Forge_Frame frame;
-        lv2_atom_forge_object (&forge, &frame, 0, map.map (LV2_PATCH__Set));
-        lv2_atom_forge_key (&forge, map.map (LV2_PATCH__property));
-        lv2_atom_forge_urid (&forge, parameterUrid (id));
-        lv2_atom_forge_key (&forge, map.map (LV2_PATCH__value));
-        lv2_atom_forge_float (&forge, value);
-        lv2_atom_forge_pop (&forge, &frame);
+        if (descriptor->activate != nullptr)
+            descriptor->activate (handle);
+        active = true;
     }
 
-    /** Runs n frames of the input buffers; the plug-in's patch:Set messages
-        update the values it reported. */
+    /** Runs n frames of the input buffers (and the events queued for them). */
     void run (uint32_t n)
     {
         lv2_atom_forge_pop (&forge, &sequenceFrame);
-        auto* out = reinterpret_cast<LV2_Atom_Sequence*> (outSeq.data());
-        out->atom.type = 0;
-        out->atom.size = sequenceBytes - sizeof (LV2_Atom);
         descriptor->run (handle, n);
-        clearInput();
-        const auto objectType = map.map (LV2_ATOM__Object), set = map.map (LV2_PATCH__Set);
-        LV2_ATOM_SEQUENCE_FOREACH (out, ev)
-        {
-            if (ev->body.type != objectType)
-                continue;
-            const auto* obj = reinterpret_cast<const LV2_Atom_Object*> (&ev->body);
-            if (obj->body.otype != set)
-                continue;
-            const LV2_Atom *property = nullptr, *value = nullptr;
-            lv2_atom_object_get (obj, map.map (LV2_PATCH__property), &property, map.map (LV2_PATCH__value), &value, 0);
-            if (property != nullptr && value != nullptr && value->type == map.map (LV2_ATOM__Float))
-                reported[reinterpret_cast<const LV2_Atom_URID*> (property)->body] = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
-        }
+        clearEvents();
     }
 
-    /** Runs silence for a while: the plug-in settles what it was told. */
+    /** Runs silence for a while, in real time: the plug-in settles what it was told. */
     void settle (int blocks = 8)
     {
         for (auto& ch : inputs) std::fill (ch.begin(), ch.end(), 0.0f);
@@ -316,6 +382,20 @@ public:
             run (512);
             std::this_thread::sleep_for (std::chrono::milliseconds (20));
         }
+    }
+
+    void sendPosition (int64_t atFrame, int64_t frame, double bpm)
+    {
+        lv2_atom_forge_frame_time (&forge, atFrame);
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_object (&forge, &object, 0, map.map (LV2_TIME__Position));
+        lv2_atom_forge_key (&forge, map.map (LV2_TIME__frame));
+        lv2_atom_forge_long (&forge, frame);
+        lv2_atom_forge_key (&forge, map.map (LV2_TIME__speed));
+        lv2_atom_forge_float (&forge, 1.0f);
+        lv2_atom_forge_key (&forge, map.map (LV2_TIME__beatsPerMinute));
+        lv2_atom_forge_float (&forge, (float) bpm);
+        lv2_atom_forge_pop (&forge, &object);
     }
 
     const LV2_State_Interface* stateInterface() const
@@ -343,6 +423,16 @@ public:
         return state;
     }
 
+    /** The processor's bytes in the state the plug-in saves. */
+    std::string stateBytes()
+    {
+        const auto state = store();
+        const auto it = state.find (map.map ((bundle.uri + "#state").c_str()));
+        if (it == state.end() || it->second.type != map.map (LV2_ATOM__Chunk))
+            die ("the state holds no bytes of the processor");
+        return it->second.bytes;
+    }
+
     LV2_State_Status retrieve (const State& state)
     {
         return stateInterface()->restore (handle, [] (LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void* {
@@ -363,28 +453,105 @@ public:
     const LV2_Descriptor* descriptor = nullptr;
     LV2_Handle handle = nullptr;
     std::vector<float> inputs[2], outputs[2];
-    float latency = 0.0f, enabled = 1.0f, freeWheeling = 0.0f;
-    std::map<LV2_URID, float> reported;
-    std::vector<LV2_Feature> featureList;
+    std::vector<float> controls;
     std::vector<const LV2_Feature*> features;
 
 private:
-    void connect (const char* symbol, void* data) { descriptor->connect_port (handle, bundle.ports.at (symbol), data); }
-
-    void clearInput()
+    void clearEvents()
     {
-        lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (inSeq.data()), sequenceBytes);
+        lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (events.data()), sequenceBytes);
         lv2_atom_forge_sequence_head (&forge, &sequenceFrame, 0);
     }
 
-    int32_t maxBlockValue = 0, seqSizeValue = 0;
+    int64_t maxBlockValue = 0;
     std::vector<LV2_Options_Option> options;
-    std::vector<uint64_t> inSeq, outSeq;
-    LV2_Atom_Forge forge;
-    LV2_Atom_Forge_Frame sequenceFrame;
+    std::vector<LV2_Feature> featureList;
+    std::vector<uint64_t> events;
+    LV2_Atom_Forge forge {};
+    LV2_Atom_Forge_Frame sequenceFrame {};
+    bool active = false;
 };
 
 //==============================================================================
+// Base64: the standard alphabet (RFC 4648) as hosts write atom:Chunk values
+// into a state.ttl, and JUCE's MemoryBlock text, "<size>.<characters>", six
+// bits a character from ".A-Za-z0-9+", lowest bits first, as the earlier
+// bundles stored their state.
+std::string base64Decode (const std::string& text)
+{
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    uint32_t buffer = 0;
+    int bits = 0;
+    for (const char c : text)
+    {
+        const auto value = alphabet.find (c);
+        if (value == std::string::npos)
+            continue;
+        buffer = buffer << 6 | (uint32_t) value;
+        bits += 6;
+        if (bits >= 8)
+        {
+            bits -= 8;
+            out.push_back ((char) ((buffer >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+const std::string storedTextAlphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+
+std::string storedTextDecode (const std::string& text)
+{
+    const auto dot = text.find ('.');
+    if (dot == std::string::npos || dot == 0 || dot > 7)
+        return {};
+    std::string out (std::stoul (text.substr (0, dot)), '\0');
+    size_t bit = 0;
+    for (size_t i = dot + 1; i < text.size() && text[i] != '\0'; ++i, bit += 6)
+    {
+        const auto value = storedTextAlphabet.find (text[i]);
+        for (size_t b = 0; b < 6 && value != std::string::npos; ++b)
+            if ((bit + b) / 8 < out.size() && ((value >> b) & 1) != 0)
+                out[(bit + b) / 8] = (char) (out[(bit + b) / 8] | (1 << ((bit + b) % 8)));
+    }
+    return out;
+}
+
+std::string storedTextEncode (const std::string& bytes)
+{
+    std::string out = std::to_string (bytes.size()) + ".";
+    const auto numChars = (bytes.size() * 8 + 5) / 6;
+    for (size_t i = 0; i < numChars; ++i)
+    {
+        size_t value = 0;
+        for (size_t b = 0; b < 6; ++b)
+        {
+            const auto bit = i * 6 + b;
+            if (bit / 8 < bytes.size() && (((unsigned char) bytes[bit / 8] >> (bit % 8)) & 1) != 0)
+                value |= (size_t) 1 << b;
+        }
+        out.push_back (storedTextAlphabet[value]);
+    }
+    return out;
+}
+
+/** The XML text inside the processor's bytes (magic, length, text). */
+std::string xmlOf (const std::string& bytes)
+{
+    return bytes.size() < 8 ? std::string() : std::string (bytes.c_str() + 8);
+}
+
+float paramOf (const std::string& xml, const std::string& id)
+{
+    std::smatch m;
+    if (! std::regex_search (xml, m, std::regex ("<PARAM id=\"" + id + "\" value=\"([-0-9.e+]+)\"")))
+        return std::nanf ("");
+    return std::stof (m[1]);
+}
+
+bool approx (float a, float b) { return std::abs (a - b) <= 1.0e-3f * std::max (1.0f, std::abs (b)); }
+
 std::vector<std::pair<std::string, float>> parseSets (const std::vector<std::string>& args)
 {
     std::vector<std::pair<std::string, float>> sets;
@@ -392,12 +559,13 @@ std::vector<std::pair<std::string, float>> parseSets (const std::vector<std::str
     {
         const auto eq = a.find ('=');
         if (eq == std::string::npos)
-            die ("--set needs id=value");
+            die ("--set needs symbol=value");
         sets.emplace_back (a.substr (0, eq), std::stof (a.substr (eq + 1)));
     }
     return sets;
 }
 
+//==============================================================================
 int commandSine (const std::string& out, double seconds, double rate)
 {
     Audio a;
@@ -411,16 +579,22 @@ int commandSine (const std::string& out, double seconds, double rate)
 }
 
 int commandRender (const std::string& bundlePath, const std::string& in, const std::string& out, uint32_t block,
-                   const std::vector<std::pair<std::string, float>>& sets)
+                   const HostOffer& offer, const std::vector<std::pair<std::string, float>>& sets)
 {
     const Bundle bundle (bundlePath);
     UridMap map;
     auto input = readWav (in);
     if (input.channels.size() != 2)
         die ("the input must be stereo");
-    Instance plug (bundle, map, input.rate);
-    for (const auto& [id, value] : sets)
-        plug.setParameter (id, value);
+    HostOffer withRate = offer;
+    withRate.rate = input.rate;
+    Instance plug (bundle, map, withRate);
+    if (! plug.ok())
+        die ("the plug-in did not instantiate");
+    // As lv2apply does: the values first, then activate and play.
+    for (const auto& [symbol, value] : sets)
+        plug.control (symbol) = value;
+    plug.activate();
     Audio output;
     output.rate = input.rate;
     output.channels.assign (2, std::vector<float> (input.frames()));
@@ -434,15 +608,24 @@ int commandRender (const std::string& bundlePath, const std::string& in, const s
             std::copy_n (plug.outputs[c].begin(), n, output.channels[c].begin() + (long) at);
     }
     writeWav (out, output);
-    std::printf ("latency %d samples\n", (int) plug.latency);
+    std::printf ("latency %d samples\n", (int) plug.control ("latency"));
     return 0;
 }
 
-int commandCompare (const std::string& pathA, const std::string& pathB, double limitDb, double fromSeconds, double lagFrames)
+int commandCompare (const std::string& pathA, const std::string& pathB, double limitDb, double fromSeconds, double lagFrames, bool exact)
 {
     const auto a = readWav (pathA), b = readWav (pathB);
     if (a.channels.size() != b.channels.size() || a.frames() != b.frames() || a.frames() == 0)
         die ("the files differ in channels or length");
+    if (exact)
+    {
+        size_t differing = 0;
+        for (size_t c = 0; c < a.channels.size(); ++c)
+            for (size_t i = 0; i < a.frames(); ++i)
+                differing += std::memcmp (&a.channels[c][i], &b.channels[c][i], sizeof (float)) != 0 ? 1 : 0;
+        std::printf ("%zu of %zu samples differ\n", differing, a.frames() * a.channels.size());
+        return differing == 0 ? 0 : 1;
+    }
     const auto lag = (size_t) std::clamp (lagFrames, 0.0, (double) a.frames());
     double ref = 0.0, diff = 0.0;
     for (size_t c = 0; c < a.channels.size(); ++c)
@@ -458,172 +641,9 @@ int commandCompare (const std::string& pathA, const std::string& pathB, double l
 }
 
 //==============================================================================
-// The processor's state as a host stores it: JUCE's binary XML in JUCE's own
-// base64 form, "<size>.<text>", six bits a character, lowest bits first.
-const std::string juceBase64Chars = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
-
-std::string base64Decode (const std::string& text)
+struct Checks
 {
-    const auto dot = text.find ('.');
-    if (dot == std::string::npos || dot == 0 || dot > 9)
-        return {};
-    std::string out (std::stoul (text.substr (0, dot)), '\0');
-    size_t bit = 0;
-    for (size_t i = dot + 1; i < text.size() && text[i] != '\0'; ++i, bit += 6)
-    {
-        const auto value = juceBase64Chars.find (text[i]);
-        for (size_t b = 0; b < 6 && value != std::string::npos; ++b)
-            if ((bit + b) / 8 < out.size() && ((value >> b) & 1) != 0)
-                out[(bit + b) / 8] = (char) (out[(bit + b) / 8] | (1 << ((bit + b) % 8)));
-    }
-    return out;
-}
-
-std::string base64Encode (const std::string& bytes)
-{
-    std::string out = std::to_string (bytes.size()) + ".";
-    const auto numChars = (bytes.size() * 8 + 5) / 6;
-    for (size_t i = 0; i < numChars; ++i)
-    {
-        size_t value = 0;
-        for (size_t b = 0; b < 6; ++b)
-        {
-            const auto bit = i * 6 + b;
-            if (bit / 8 < bytes.size() && (((unsigned char) bytes[bit / 8] >> (bit % 8)) & 1) != 0)
-                value |= (size_t) 1 << b;
-        }
-        out.push_back (juceBase64Chars[value]);
-    }
-    return out;
-}
-
-class StateCheck
-{
-public:
-    explicit StateCheck (const std::string& bundlePath) : bundle (bundlePath) {}
-
-    int run()
-    {
-        const auto stateKey = map.map ((bundle.uri + ":StateString").c_str());
-        const auto stringType = map.map (LV2_ATOM__String);
-
-        // The values a session holds; the engine's value names the third engine.
-        const std::vector<std::pair<std::string, float>> session { { "engineColor", 2.0f }, { "rate", 2.5f }, { "depth", 0.8f } };
-        Instance first (bundle, map, 48000.0);
-        for (const auto& [id, value] : session)
-            first.setParameter (id, value);
-        first.settle();
-        const auto saved = first.store();
-        const auto savedXml = xmlOf (saved, stateKey);
-        for (const auto& [id, value] : session)
-            expect (approx (attributeOfParam (savedXml, id), value), "the saved state holds " + id);
-
-        // A second instance, as a reopened session: every value comes back.
-        {
-            Instance second (bundle, map, 48000.0);
-            expect (second.retrieve (saved) == LV2_STATE_SUCCESS, "the saved state is taken");
-            second.settle();
-            expect (xmlOf (second.store(), stateKey) == savedXml, "a reopened instance saves what was saved");
-            for (const auto& [id, value] : session)
-                expect (approx (second.reported[second.parameterUrid (id)], value), "the host hears " + id + " restored");
-        }
-
-        // Bad states: each is refused, and the session keeps what it had.
-        const auto& text = saved.at (stateKey).bytes;
-        const auto foreignXml = std::string ("VC2!") + std::string ("\x40\0\0\0", 4)
-                                + "<?xml version=\"1.0\"?><OTHERPLUGIN gain=\"0.5\"><PARAM id=\"rate\" value=\"9\"/></OTHERPLUGIN>";
-        const std::vector<std::pair<std::string, Instance::State>> bad {
-            { "another plug-in's state (its own key)", { { map.map ("urn:other:plugin:state"), { "opaque", stringType } } } },
-            { "another plug-in's state in our key", { { stateKey, { base64Encode (foreignXml) + '\0', stringType } } } },
-            { "a truncated state", { { stateKey, { text.substr (0, text.size() / 2) + '\0', stringType } } } },
-            { "an empty state", { { stateKey, { std::string (1, '\0'), stringType } } } },
-            { "a state of the wrong type", { { stateKey, { text, map.map (LV2_ATOM__Chunk) } } } },
-        };
-        for (const auto& [name, state] : bad)
-        {
-            first.retrieve (state);
-            first.settle();
-            expect (xmlOf (first.store(), stateKey) == savedXml, name + " is refused and the session kept");
-            expect (finiteOutput (first), name + ": the sound stays finite");
-        }
-
-        // A state naming a custom engine that is not installed: its values
-        // play, and it keeps naming the engine for the next save.
-        // Written as hosts and users write ids, kept in the plug-in's own form.
-        const std::string goneId = "{7d5c2b1e-0f3a-4c1d-9e8f-3a2b1c0d9e8f}", goneIdKept = "7d5c2b1e0f3a4c1d9e8f3a2b1c0d9e8f";
-        auto goneXml = savedXml;
-        // The root element: the first tag after the XML declaration.
-        const auto declaration = goneXml.find ("?>");
-        const auto root = goneXml.find (' ', goneXml.find ('<', declaration == std::string::npos ? 0 : declaration));
-        goneXml.insert (root + 1, "customEngineId=\"" + goneId + "\" ");
-        const auto goneBinary = binaryOf (goneXml);
-        {
-            Instance third (bundle, map, 48000.0);
-            third.retrieve ({ { stateKey, { base64Encode (goneBinary) + '\0', stringType } } });
-            third.settle();
-            const auto after = xmlOf (third.store(), stateKey);
-            expect (after.find ("customEngineId=\"" + goneIdKept + "\"") != std::string::npos, "a missing custom engine is still named after a save");
-            expect (approx (attributeOfParam (after, "rate"), 2.5f), "a missing custom engine's state keeps its values");
-            expect (finiteOutput (third), "a missing custom engine: the sound stays finite");
-        }
-
-        // A factory preset as the manifest declares it: a program number.
-        {
-            Instance fourth (bundle, map, 48000.0);
-            const auto before = xmlOf (fourth.store(), stateKey);
-            const int32_t program = 3;
-            fourth.retrieve ({ { map.map ((bundle.uri + ":Program").c_str()), { std::string (reinterpret_cast<const char*> (&program), 4), map.map (LV2_ATOM__Int) } } });
-            fourth.settle();
-            const auto after = xmlOf (fourth.store(), stateKey);
-            expect (after.find ("currentProgram=\"3\"") != std::string::npos, "a preset selects its program");
-            expect (after != before, "a preset changes the values");
-        }
-
-        checkBypass();
-
-        std::printf ("%d of %d checks failed\n", failures, checks);
-        return failures == 0 ? 0 : 1;
-    }
-
-private:
-    /** The host's bypass is the enabled port: the sound glides to the dry
-        input, aligned by the reported latency, without a step. */
-    void checkBypass()
-    {
-        Instance plug (bundle, map, 48000.0);
-        const uint32_t block = 256;
-        const size_t switchAt = 188 * block, total = 375 * block; // about 1 s, then 1 s bypassed
-        std::vector<float> in, out;
-        for (size_t at = 0; at < total; at += block)
-        {
-            if (at == switchAt)
-                plug.enabled = 0.0f;
-            for (uint32_t i = 0; i < block; ++i)
-                plug.inputs[0][i] = plug.inputs[1][i] = (float) (0.5 * std::sin (2.0 * M_PI * 440.0 * (double) (at + i) / 48000.0));
-            plug.run (block);
-            in.insert (in.end(), plug.inputs[0].begin(), plug.inputs[0].begin() + block);
-            out.insert (out.end(), plug.outputs[0].begin(), plug.outputs[0].begin() + block);
-        }
-        const auto latency = (size_t) std::max (0.0f, plug.latency);
-        double ref = 0.0, diff = 0.0;
-        for (size_t i = total - 12000; i < total; ++i)
-        {
-            ref += (double) in[i - latency] * in[i - latency];
-            diff += std::pow ((double) out[i] - in[i - latency], 2.0);
-        }
-        const double db = 10.0 * std::log10 (std::max (diff, 1.0e-30) / ref);
-        expect (db < -60.0, "bypassed, the output is the input " + std::to_string (latency) + " samples later ("
-                                + std::to_string ((int) db) + " dB)");
-        const auto maxStep = [&] (size_t from, size_t to) {
-            float m = 0.0f;
-            for (size_t i = from + 1; i < to; ++i)
-                m = std::max (m, std::abs (out[i] - out[i - 1]));
-            return m;
-        };
-        const float before = maxStep (switchAt - 24000, switchAt), across = maxStep (switchAt - 480, switchAt + 4800);
-        expect (across <= 1.5f * before, "the bypass glides: largest step " + std::to_string (across) + " across the switch, "
-                                             + std::to_string (before) + " before it");
-    }
+    int checks = 0, failures = 0;
 
     void expect (bool ok, const std::string& what)
     {
@@ -631,90 +651,364 @@ private:
         if (! ok)
             ++failures;
         std::printf ("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
+        std::fflush (stdout);
     }
 
-    static bool approx (float a, float b) { return std::abs (a - b) <= 1.0e-3f * std::max (1.0f, std::abs (b)); }
-
-    static bool finiteOutput (Instance& plug)
+    int result()
     {
-        for (uint32_t i = 0; i < 512; ++i)
-            plug.inputs[0][i] = plug.inputs[1][i] = (float) std::sin (0.05 * i);
-        plug.run (512);
-        for (const auto& ch : plug.outputs)
-            for (uint32_t i = 0; i < 512; ++i)
-                if (! std::isfinite (ch[i]))
-                    return false;
-        return true;
+        std::printf ("%d of %d checks failed\n", failures, checks);
+        return failures == 0 ? 0 : 1;
     }
-
-    /** The XML text inside the stored binary XML (magic, size, text). */
-    static std::string xmlOf (const Instance::State& state, LV2_URID key)
-    {
-        const auto it = state.find (key);
-        if (it == state.end())
-            die ("the state holds no state string");
-        const auto binary = base64Decode (std::string (it->second.bytes.c_str()));
-        if (binary.size() < 8)
-            die ("the state string is too short");
-        return std::string (binary.c_str() + 8);
-    }
-
-    static std::string binaryOf (const std::string& xml)
-    {
-        std::string out = "VC2!";
-        const auto size = (uint32_t) xml.size() + 1;
-        out.append (reinterpret_cast<const char*> (&size), 4);
-        out += xml;
-        out.push_back ('\0');
-        return out;
-    }
-
-    static float attributeOfParam (const std::string& xml, const std::string& id)
-    {
-        std::smatch m;
-        if (! std::regex_search (xml, m, std::regex ("<PARAM id=\"" + id + "\" value=\"([-0-9.e+]+)\"")))
-            return std::nanf ("");
-        return std::stof (m[1]);
-    }
-
-    Bundle bundle;
-    UridMap map;
-    int checks = 0, failures = 0;
 };
 
-/** What lv2bench measures (silence in, the defaults, 48 kHz; seconds for all
-    frames), in its full output's form. lv2bench (lilv 0.24) offers no options
-    feature, which JUCE 7.0.5's LV2 plug-ins need. */
-int commandBench (const std::string& bundlePath, uint32_t block, size_t frames)
+void playSine (Instance& plug, size_t frames, size_t& at, std::vector<float>* in = nullptr, std::vector<float>* out = nullptr)
+{
+    const uint32_t block = 256;
+    for (size_t done = 0; done < frames; done += block)
+    {
+        for (uint32_t i = 0; i < block; ++i)
+            plug.inputs[0][i] = plug.inputs[1][i] = (float) (0.5 * std::sin (2.0 * M_PI * 440.0 * (double) (at + i) / 48000.0));
+        plug.run (block);
+        if (in != nullptr)
+            in->insert (in->end(), plug.inputs[0].begin(), plug.inputs[0].begin() + block);
+        if (out != nullptr)
+            out->insert (out->end(), plug.outputs[0].begin(), plug.outputs[0].begin() + block);
+        at += block;
+    }
+}
+
+bool finiteOutput (Instance& plug)
+{
+    size_t at = 0;
+    playSine (plug, 512, at);
+    for (const auto& ch : plug.outputs)
+        for (uint32_t i = 0; i < 256; ++i)
+            if (! std::isfinite (ch[i]))
+                return false;
+    return true;
+}
+
+/** The state through the module's own state interface, as hosts keep it:
+    a round trip, the state an earlier bundle stored, and the host's bypass. */
+int commandState (const std::string& bundlePath)
 {
     const Bundle bundle (bundlePath);
     UridMap map;
-    Instance plug (bundle, map, 48000.0);
-    for (auto& ch : plug.inputs)
-        std::fill (ch.begin(), ch.end(), 0.0f);
-    const auto start = std::chrono::steady_clock::now();
-    for (size_t done = 0; done < frames; done += block)
-        plug.run ((uint32_t) std::min<size_t> (block, frames - done));
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    std::printf ("# Block Samples Time Plugin\n%u %zu %f %s\n", block, frames, elapsed.count(), bundle.uri.c_str());
-    return 0;
+    Checks c;
+    const auto chunk = map.map (LV2_ATOM__Chunk), text = map.map (LV2_ATOM__String);
+    const auto stateKey = map.map ((bundle.uri + "#state").c_str()), earlierKey = map.map ((bundle.uri + ":StateString").c_str());
+
+    Instance first (bundle, map);
+    first.control ("engine_color") = 2.0f;
+    first.control ("rate") = 2.5f;
+    first.control ("depth") = 80.0f;
+    first.activate();
+    first.settle();
+    const auto saved = first.stateBytes();
+    const auto xml = xmlOf (saved);
+    c.expect (paramOf (xml, "engineColor") == 2.0f, "the state holds the third engine");
+    c.expect (approx (paramOf (xml, "depth"), 0.8f), "the state holds depth 80 %");
+    c.expect (std::isfinite (paramOf (xml, "rate")) && paramOf (xml, "rate") > 5.02f, "the state holds a rate above 1 Hz");
+
+    {
+        Instance second (bundle, map);
+        second.activate();
+        second.settle (2);
+        c.expect (second.retrieve ({ { stateKey, { saved, chunk } } }) == LV2_STATE_SUCCESS, "the saved state is taken");
+        second.settle();
+        c.expect (second.stateBytes() == saved, "a reopened instance plays and saves what was saved");
+    }
+    {
+        Instance earlier (bundle, map);
+        earlier.activate();
+        c.expect (earlier.retrieve ({ { earlierKey, { storedTextEncode (saved) + '\0', text } } }) == LV2_STATE_SUCCESS,
+                  "the state as an earlier bundle stored it is taken");
+        earlier.settle();
+        c.expect (earlier.stateBytes() == saved, "an earlier bundle's state plays as saved");
+    }
+
+    // The host's bypass is the enabled port: the sound glides to the dry
+    // input, aligned by the reported latency, without a step.
+    {
+        Instance plug (bundle, map);
+        plug.activate();
+        const size_t switchAt = 188 * 256, total = 375 * 256; // about 1 s, then 1 s bypassed
+        std::vector<float> in, out;
+        size_t at = 0;
+        playSine (plug, switchAt, at, &in, &out);
+        plug.control ("enabled") = 0.0f;
+        playSine (plug, total - switchAt, at, &in, &out);
+        const auto latency = (size_t) std::max (0.0f, plug.control ("latency"));
+        double ref = 0.0, diff = 0.0;
+        for (size_t i = total - 12000; i < total; ++i)
+        {
+            ref += (double) in[i - latency] * in[i - latency];
+            diff += std::pow ((double) out[i] - in[i - latency], 2.0);
+        }
+        const double db = 10.0 * std::log10 (std::max (diff, 1.0e-30) / ref);
+        c.expect (db < -60.0, "bypassed, the output is the input " + std::to_string (latency) + " samples later ("
+                                  + std::to_string ((int) db) + " dB)");
+        const auto maxStep = [&] (size_t from, size_t to) {
+            float m = 0.0f;
+            for (size_t i = from + 1; i < to; ++i)
+                m = std::max (m, std::abs (out[i] - out[i - 1]));
+            return m;
+        };
+        const float before = maxStep (switchAt - 24000, switchAt), across = maxStep (switchAt - 480, switchAt + 4800);
+        c.expect (across <= 1.5f * before, "the bypass glides: largest step " + std::to_string (across) + " across the switch, "
+                                               + std::to_string (before) + " before it");
+        c.expect (plug.control ("tail") == 1.0f, "the tail port reports 1 s");
+    }
+    return c.result();
+}
+
+//==============================================================================
+/** A valid state changed the way damage and hostile hands change bytes. */
+std::string mutate (const std::string& valid, std::mt19937& rng)
+{
+    auto s = valid;
+    const auto pick = [&rng] (size_t n) { return n == 0 ? (size_t) 0 : (size_t) (rng() % n); };
+    switch (rng() % 7)
+    {
+        case 0: // bits flipped
+            for (size_t i = 0, n = 1 + pick (8); i < n; ++i)
+                s[pick (s.size())] ^= (char) (1 << pick (8));
+            break;
+        case 1: // bytes overwritten
+            for (size_t i = 0, n = 1 + pick (16); i < n; ++i)
+                s[pick (s.size())] = (char) rng();
+            break;
+        case 2: // cut short
+            s.resize (pick (s.size()));
+            break;
+        case 3: // bytes put in
+            s.insert (pick (s.size()), std::string (1 + pick (64), (char) rng()));
+            break;
+        case 4: // a slice repeated
+        {
+            const auto from = pick (s.size()), length = std::min (s.size() - from, 1 + pick (512));
+            s.insert (pick (s.size()), s.substr (from, length));
+            break;
+        }
+        case 5: // a number made absurd
+        {
+            static const char* const absurd[] = { "nan", "-1e999", "1e39", "99999999999999999999", "-0", "inf", "0x7fffffff" };
+            const auto at = s.find_first_of ("0123456789", 8 + pick (s.size() - 8));
+            if (at != std::string::npos)
+                s.replace (at, 1 + pick (4), absurd[pick (7)]);
+            break;
+        }
+        default: // the length in the header
+        {
+            const auto length = (uint32_t) rng();
+            std::memcpy (&s[4], &length, 4);
+            break;
+        }
+    }
+    return s;
+}
+
+/** Instantiates refused at once; states refused at once while the plug-in
+    plays on another thread, none of them allocating beyond its size or
+    keeping the player from its blocks. */
+int commandHostile (const std::string& bundlePath, int fuzzCount)
+{
+    const Bundle bundle (bundlePath);
+    UridMap map;
+    Checks c;
+    using Clock = std::chrono::steady_clock;
+    const auto msSince = [] (Clock::time_point t0) { return std::chrono::duration<double, std::milli> (Clock::now() - t0).count(); };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Loading the module is the host's affair, not the instantiate's.
+    openModule (bundle);
+
+    const std::pair<const char*, HostOffer> refusedOffers[] = {
+        { "a sample rate of 0", { 0.0 } },
+        { "a sample rate that is no number", { nan } },
+        { "a sample rate of 1e9", { 1.0e9 } },
+        { "a negative sample rate", { -48000.0 } },
+        { "a largest block of -512", { 48000.0, -512 } },
+        { "a largest block of 0", { 48000.0, 0 } },
+        { "a largest block of 2^30", { 48000.0, (int64_t) 1 << 30 } },
+    };
+    for (const auto& [what, offer] : refusedOffers)
+    {
+        const heapwatch::Watch watch;
+        const auto t0 = Clock::now();
+        Instance plug (bundle, map, offer);
+        const auto ms = msSince (t0);
+        c.expect (! plug.ok() && ms < 100.0 && watch.largestSoFar() < ((size_t) 1 << 20),
+                  std::string (what) + ": refused in " + std::to_string (ms) + " ms, largest allocation "
+                      + std::to_string (watch.largestSoFar()) + " bytes");
+    }
+    // What a host may offer and the plug-in plays with.
+    const std::pair<const char*, HostOffer> playedOffers[] = {
+        { "no features at all", { 48000.0, std::nullopt, false } },
+        { "no largest block", { 48000.0, std::nullopt } },
+        { "a largest block of 1", { 48000.0, 1 } },
+        { "a largest block of 65536", { 48000.0, 65536 } },
+        { "a sample rate of 8 kHz", { 8000.0 } },
+        { "a sample rate of 768 kHz", { 768000.0 } },
+    };
+    for (const auto& [what, offer] : playedOffers)
+    {
+        Instance plug (bundle, map, offer);
+        bool finite = plug.ok();
+        if (plug.ok())
+        {
+            plug.activate();
+            for (uint32_t i = 0; i < Instance::maxFrames; ++i)
+                plug.inputs[0][i] = plug.inputs[1][i] = (float) std::sin (0.05 * i);
+            plug.run (Instance::maxFrames);
+            for (const auto& ch : plug.outputs)
+                finite = finite && std::all_of (ch.begin(), ch.end(), [] (float v) { return std::isfinite (v); });
+        }
+        c.expect (finite, std::string (what) + ": plays, every sample finite");
+    }
+
+    // States while the plug-in plays on a thread of its own.
+    Instance plug (bundle, map);
+    plug.control ("engine_color") = 1.0f;
+    plug.control ("depth") = 70.0f;
+    plug.activate();
+    plug.settle (2);
+    const auto valid = plug.stateBytes();
+    std::atomic<bool> stop { false };
+    std::atomic<long> blocks { 0 }, nonFinite { 0 };
+    std::atomic<double> longestBlockMs { 0.0 };
+    std::thread player ([&] {
+        heapwatch::playing = true;
+        size_t at = 0;
+        while (! stop.load())
+        {
+            for (uint32_t i = 0; i < 256; ++i)
+                plug.inputs[0][i] = plug.inputs[1][i] = (float) (0.5 * std::sin (2.0 * M_PI * 440.0 * (double) (at + i) / 48000.0));
+            const auto t0 = Clock::now();
+            plug.run (256);
+            const auto ms = std::chrono::duration<double, std::milli> (Clock::now() - t0).count();
+            if (ms > longestBlockMs.load())
+                longestBlockMs.store (ms);
+            for (const auto& ch : plug.outputs)
+                for (uint32_t i = 0; i < 256; ++i)
+                    nonFinite += std::isfinite (ch[i]) ? 0 : 1;
+            at += 256;
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+        heapwatch::playing = false;
+    });
+    // A thread's first block takes its share of the module's thread-local
+    // storage from the heap, once: what counts is every block after it.
+    while (blocks.load() < 2)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    heapwatch::playingAllocations = 0;
+
+    const auto chunk = map.map (LV2_ATOM__Chunk), text = map.map (LV2_ATOM__String);
+    const auto stateKey = map.map ((bundle.uri + "#state").c_str()), earlierKey = map.map ((bundle.uri + ":StateString").c_str());
+    std::mt19937 rng (85);
+    std::string randomBytes (65536, '\0');
+    for (auto& b : randomBytes)
+        b = (char) rng();
+    const std::pair<const char*, Instance::State> hostile[] = {
+        { "-1.AAAA", { { earlierKey, { std::string ("-1.AAAA") + '\0', text } } } },
+        { "2147483647.AAAA", { { earlierKey, { std::string ("2147483647.AAAA") + '\0', text } } } },
+        { "99999999999.AAAA", { { earlierKey, { std::string ("99999999999.AAAA") + '\0', text } } } },
+        { "64 KiB of random bytes as the earlier text", { { earlierKey, { randomBytes, text } } } },
+        { "64 KiB of random bytes", { { stateKey, { randomBytes, chunk } } } },
+        { "a state of 2 MiB", { { stateKey, { valid + std::string (2 << 20, ' '), chunk } } } },
+    };
+    for (const auto& [what, state] : hostile)
+    {
+        const heapwatch::Watch watch;
+        const auto t0 = Clock::now();
+        const auto status = plug.retrieve (state);
+        const auto ms = msSince (t0);
+        const auto largest = watch.largestSoFar();
+        c.expect (status != LV2_STATE_SUCCESS && ms < 100.0 && largest < 65536,
+                  std::string (what) + ": refused (status " + std::to_string ((int) status) + ") in " + std::to_string (ms)
+                      + " ms, largest allocation " + std::to_string (largest) + " bytes");
+        c.expect (plug.stateBytes() == valid, std::string (what) + ": the plug-in keeps what it played");
+    }
+
+    // Damaged copies of a valid state: each is refused or read, never more.
+    long taken = 0, refused = 0;
+    double slowest = 0.0;
+    size_t largestOver = 0; // the most any allocation went beyond the state's own size
+    for (int i = 0; i < fuzzCount; ++i)
+    {
+        const auto bytes = mutate (valid, rng);
+        const bool asText = i % 4 == 3;
+        const Instance::State state { asText ? std::make_pair (earlierKey, Instance::StoredValue { storedTextEncode (bytes) + '\0', text })
+                                             : std::make_pair (stateKey, Instance::StoredValue { bytes, chunk }) };
+        const heapwatch::Watch watch;
+        const auto t0 = Clock::now();
+        const auto status = plug.retrieve (state);
+        slowest = std::max (slowest, msSince (t0));
+        const auto size = asText ? state.begin()->second.bytes.size() : bytes.size();
+        largestOver = std::max (largestOver, watch.largestSoFar() > size ? watch.largestSoFar() - size : 0);
+        (status == LV2_STATE_SUCCESS ? taken : refused)++;
+    }
+    std::printf ("%d damaged states: %ld taken, %ld refused; slowest %.1f ms; largest allocation beyond the state's size: %zu bytes\n",
+                 fuzzCount, taken, refused, slowest, largestOver);
+    c.expect (slowest < 1000.0, "no damaged state holds the restore for a second (slowest " + std::to_string (slowest) + " ms)");
+    c.expect (largestOver <= 256 * 1024, "no damaged state makes an allocation 256 KiB beyond its size");
+    c.expect (plug.retrieve ({ { stateKey, { valid, chunk } } }) == LV2_STATE_SUCCESS && plug.stateBytes() == valid,
+              "the valid state is taken again afterwards");
+
+    stop = true;
+    player.join();
+    c.expect (blocks.load() > 0 && nonFinite.load() == 0,
+              "the plug-in played on: " + std::to_string (blocks.load()) + " blocks, " + std::to_string (nonFinite.load()) + " samples not finite");
+    c.expect (heapwatch::playingAllocations.load() == 0,
+              "the thread that plays allocated nothing (" + std::to_string (heapwatch::playingAllocations.load()) + ")");
+    std::printf ("longest block while states came in: %.2f ms\n", longestBlockMs.load());
+    return c.result();
+}
+
+/** A parameter's value as its control port shows it, under the factory
+    tuning: Rate in hertz through the factory rate curve (0.01..10 to 0.005..20 Hz,
+    power 4.35), the percentages times 100, the rest as they are. */
+std::pair<std::string, double> asPortValue (const std::string& id, double value)
+{
+    if (id == "rate")
+        return { "rate", 0.005 + 19.995 * std::pow (std::clamp ((value - 0.01) / 9.99, 0.0, 1.0), 4.35) };
+    if (id == "depth" || id == "width" || id == "color" || id == "mix")
+        return { id, value * 100.0 };
+    if (id == "engineColor")
+        return { "engine_color", value };
+    if (id == "outputTrim")
+        return { "output_trim", value };
+    return { id, value };
 }
 
 /** Each parameter's value and the custom engine of a state a host saved in
-    its state.ttl, one "id=value" a line. */
-int printStateValues (const std::string& ttlPath)
+    its state.ttl, one "id=value" a line: the plug-in's bytes, or an earlier
+    bundle's text. */
+int printStateValues (const std::string& ttlPath, bool asPorts, const std::string& bytesPath)
 {
     const auto ttl = readText (ttlPath);
     std::smatch m;
-    if (! std::regex_search (ttl, m, std::regex (":StateString> \"([0-9]+\\.[^\"]*)\"")))
-        die ("no state string in " + ttlPath);
-    const auto binary = base64Decode (m[1]);
-    if (binary.size() < 8)
-        die ("the state string is too short");
-    const std::string xml (binary.c_str() + 8);
+    std::string bytes;
+    if (std::regex_search (ttl, m, std::regex ("#state>\\s*\"+([A-Za-z0-9+/=\\s]+)\"+\\^\\^xsd:base64Binary")))
+        bytes = base64Decode (m[1]);
+    else if (std::regex_search (ttl, m, std::regex (":StateString>\\s*\"([0-9]+\\.[^\"]*)\"")))
+        bytes = storedTextDecode (m[1]);
+    else
+        die ("no state in " + ttlPath);
+    if (! bytesPath.empty())
+        std::ofstream (bytesPath, std::ios::binary) << bytes;
+    const auto xml = xmlOf (bytes);
     const std::regex param ("<PARAM id=\"([A-Za-z]+)\" value=\"([^\"]+)\"");
     for (auto it = std::sregex_iterator (xml.begin(), xml.end(), param); it != std::sregex_iterator(); ++it)
-        std::printf ("%s=%s\n", (*it)[1].str().c_str(), (*it)[2].str().c_str());
+    {
+        if (asPorts)
+        {
+            const auto [symbol, value] = asPortValue ((*it)[1].str(), std::stod ((*it)[2].str()));
+            std::printf ("%s=%.6f\n", symbol.c_str(), value);
+        }
+        else
+            std::printf ("%s=%s\n", (*it)[1].str().c_str(), (*it)[2].str().c_str());
+    }
     if (std::regex_search (xml, m, std::regex ("customEngineId=\"([^\"]*)\"")))
         std::printf ("customEngineId=%s\n", m[1].str().c_str());
     return 0;
@@ -795,7 +1089,8 @@ int commandEditor (const std::string& bundlePath, const std::string& pngPath, fl
         std::fprintf (stderr, "X error %d (request %d)\n", (int) e->error_code, (int) e->request_code);
         return 0;
     });
-    Instance plug (bundle, map, 48000.0);
+    Instance plug (bundle, map);
+    plug.activate();
     plug.settle (2);
 
     const auto uiEntry = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (plug.library, "lv2ui_descriptor"));
@@ -824,23 +1119,32 @@ int commandEditor (const std::string& bundlePath, const std::string& pngPath, fl
         uiFeatureList.push_back (&f);
     uiFeatureList.push_back (nullptr);
 
+    // What the UI writes to the host's control ports.
+    std::map<uint32_t, float> written;
+    const auto write = [] (LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
+        if (format == 0 && size == sizeof (float))
+            (*static_cast<std::map<uint32_t, float>*> (controller))[port] = *static_cast<const float*> (buffer);
+    };
     LV2UI_Widget widget = nullptr;
-    const auto write = [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {};
-    LV2UI_Handle handle = ui->instantiate (ui, bundle.uri.c_str(), bundle.folder.c_str(), write, nullptr, &widget, uiFeatureList.data());
+    LV2UI_Handle handle = ui->instantiate (ui, bundle.uri.c_str(), bundle.folder.c_str(), write, &written, &widget, uiFeatureList.data());
     if (handle == nullptr || widget == nullptr)
         die ("the UI did not open");
     const auto* idle = ui->extension_data != nullptr ? static_cast<const LV2UI_Idle_Interface*> (ui->extension_data (LV2_UI__idleInterface)) : nullptr;
     if (idle == nullptr)
         die ("the UI has no idle interface");
+    // A host tells a new UI what its ports hold.
+    for (const auto& [symbol, index] : bundle.ports)
+        if (ui->port_event != nullptr && index < plug.controls.size() && symbol.rfind ("audio_", 0) != 0 && symbol != "control")
+            ui->port_event (handle, index, sizeof (float), 0, &plug.controls[index]);
 
     // A host runs the UI's idle at its frame rate and follows its resizes.
     // The faceplate comes once its art is loaded: up to 30 s on a busy machine.
+    Checks c;
     Size applied;
     Drawn drawn;
     const auto start = std::chrono::steady_clock::now();
     auto lastLook = start;
-    while (! drawn.looksLikeTheFaceplate() && std::chrono::steady_clock::now() - start < std::chrono::seconds (30))
-    {
+    const auto pump = [&] {
         idle->idle (handle);
         if (requested.width > 0 && (requested.width != applied.width || requested.height != applied.height))
         {
@@ -854,6 +1158,10 @@ int commandEditor (const std::string& bundlePath, const std::string& pngPath, fl
             XNextEvent (display, &event);
         }
         std::this_thread::sleep_for (std::chrono::milliseconds (16));
+    };
+    while (! drawn.looksLikeTheFaceplate() && std::chrono::steady_clock::now() - start < std::chrono::seconds (30))
+    {
+        pump();
         if (applied.width > 0 && std::chrono::steady_clock::now() - lastLook > std::chrono::milliseconds (500))
         {
             lastLook = std::chrono::steady_clock::now();
@@ -869,14 +1177,38 @@ int commandEditor (const std::string& bundlePath, const std::string& pngPath, fl
             }
         }
     }
-    const int result = drawn.looksLikeTheFaceplate() ? 0 : 1;
-    if (result != 0)
-        std::printf ("no faceplate after 30 s (%dx%d, %zu colours, %.0f%% green)\n", applied.width, applied.height,
-                     drawn.colours, 100.0 * drawn.greenShare);
+    c.expect (drawn.looksLikeTheFaceplate(), "the faceplate shows (" + std::to_string (applied.width) + "x" + std::to_string (applied.height)
+                                                 + ", " + std::to_string (drawn.colours) + " colours)");
+
+    // A state loaded behind the host's back (a preset the faceplate chose
+    // plays the same way): the UI tells the host's ports what now plays.
+    std::string otherState;
+    {
+        Instance other (bundle, map);
+        other.control ("engine_color") = 2.0f;
+        other.control ("depth") = 80.0f;
+        other.control ("hq") = 1.0f;
+        other.activate();
+        other.settle (2);
+        otherState = other.stateBytes();
+    }
+    written.clear();
+    c.expect (plug.retrieve ({ { map.map ((bundle.uri + "#state").c_str()), { otherState, map.map (LV2_ATOM__Chunk) } } }) == LV2_STATE_SUCCESS,
+              "a state is loaded while the editor shows");
+    for (int i = 0; i < 20; ++i)
+        pump();
+    const auto wrote = [&] (const char* symbol, float value) {
+        const auto it = written.find (bundle.port (symbol));
+        return it != written.end() && std::abs (it->second - value) < 1.0e-3f;
+    };
+    c.expect (wrote ("engine_color", 2.0f) && wrote ("depth", 80.0f) && wrote ("hq", 1.0f),
+              "the UI tells the host the values that now play (" + std::to_string (written.size()) + " ports written)");
+    c.expect (written.count (bundle.port ("offset")) == 0, "and leaves the ports whose values did not change alone");
+
     ui->cleanup (handle);
     XDestroyWindow (display, parent);
     XCloseDisplay (display);
-    return result;
+    return c.result();
 }
 
 } // namespace
@@ -890,11 +1222,14 @@ int main (int argc, char** argv)
                 return std::stod (args[i + 1]);
         return fallback;
     };
+    const auto flag = [&] (const std::string& name) { return std::find (args.begin(), args.end(), name) != args.end(); };
     std::vector<std::string> positional, sets;
     for (size_t i = 0; i < args.size(); ++i)
     {
         if (args[i].rfind ("--", 0) == 0)
         {
+            if (args[i] == "--exact" || args[i] == "--bare" || args[i] == "--ports")
+                continue;
             if (args[i] == "--set" && i + 1 < args.size())
                 sets.push_back (args[i + 1]);
             ++i;
@@ -906,9 +1241,15 @@ int main (int argc, char** argv)
     if (command == "sine" && positional.size() == 2)
         return commandSine (positional[1], option ("--seconds", 2.0), option ("--rate", 48000.0));
     if (command == "render" && positional.size() == 4)
-        return commandRender (positional[1], positional[2], positional[3], (uint32_t) std::clamp (option ("--block", 512.0), 1.0, 4096.0), parseSets (sets));
+    {
+        HostOffer offer;
+        offer.features = ! flag ("--bare");
+        offer.maxBlock = (int64_t) option ("--max-block", 4096.0);
+        return commandRender (positional[1], positional[2], positional[3], (uint32_t) std::clamp (option ("--block", 512.0), 1.0, 8192.0),
+                              offer, parseSets (sets));
+    }
     if (command == "compare" && positional.size() == 3)
-        return commandCompare (positional[1], positional[2], option ("--limit", -60.0), option ("--from", 0.0), option ("--lag", 0.0));
+        return commandCompare (positional[1], positional[2], option ("--limit", -60.0), option ("--from", 0.0), option ("--lag", 0.0), flag ("--exact"));
     if (command == "join" && positional.size() == 4)
     {
         auto left = readWav (positional[1]);
@@ -919,15 +1260,20 @@ int main (int argc, char** argv)
         writeWav (positional[3], left);
         return 0;
     }
-    if (command == "bench" && positional.size() == 2)
-        return commandBench (positional[1], (uint32_t) std::clamp (option ("--block", 512.0), 1.0, 4096.0),
-                             (size_t) std::max (1.0, option ("--frames", 524288.0)));
-    if (command == "state-values" && positional.size() == 2)
-        return printStateValues (positional[1]);
     if (command == "state" && positional.size() == 2)
-        return StateCheck (positional[1]).run();
+        return commandState (positional[1]);
+    if (command == "hostile" && positional.size() == 2)
+        return commandHostile (positional[1], (int) option ("--fuzz", 10000.0));
+    if (command == "state-values" && positional.size() == 2)
+    {
+        std::string bytesPath;
+        for (size_t i = 0; i + 1 < args.size(); ++i)
+            if (args[i] == "--bytes")
+                bytesPath = args[i + 1];
+        return printStateValues (positional[1], flag ("--ports"), bytesPath);
+    }
     if (command == "editor" && positional.size() == 3)
         return commandEditor (positional[1], positional[2], (float) option ("--scale", 1.0));
-    std::fprintf (stderr, "usage: lv2_probe sine|render|compare|state|editor ... (see the file's head)\n");
+    std::fprintf (stderr, "usage: lv2_probe sine|render|compare|join|state|hostile|state-values|editor ... (see the file's head)\n");
     return 2;
 }

@@ -176,8 +176,16 @@ void prepareDisplayForHosting()
 
 void pumpMessages (int milliseconds)
 {
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-        mm->runDispatchLoopUntil (juce::jmax (1, milliseconds));
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+    // Sleeps in the event loop until something arrives, as a DAW's loop
+    // does. JUCE's runDispatchLoopUntil polls every millisecond instead,
+    // which costs more of a core than an idle plug-in and would hide what
+    // the plug-in itself costs.
+    auto done = std::make_shared<bool> (false);
+    juce::Timer::callAfterDelay (juce::jmax (1, milliseconds), [done] { *done = true; });
+    while (! *done)
+        juce::dispatchNextMessageOnSystemQueue (false);
 }
 
 juce::Result parseSignal (const juce::String& text, SignalSpec& out)

@@ -4,6 +4,7 @@
 #include "Editor/FaceplateMarkings.h"
 
 #include <array>
+#include <utility>
 
 namespace packgen
 {
@@ -26,16 +27,23 @@ struct Look
 
 Look lookOf (Family f)
 {
-    switch (f)
+    // The panel's metal and accent are the plug-in's (it draws panels of
+    // its own in them); the knob cap and skirt are the art's alone.
+    const auto finish = panelFinish (f);
+    const auto knob = [f]() -> std::pair<Colour, Colour>
     {
-        case Family::green: return { Colour (0xff283a2b), Colour (0xff9dbd78), Colour (0xff4f6e47), Colour (0xff3d4540) };
-        case Family::blue: return { Colour (0xff1f2b3c), Colour (0xff7fb8ff), Colour (0xff3c5b84), Colour (0xff3a414c) };
-        case Family::red: return { Colour (0xff3a2221), Colour (0xffff8d8b), Colour (0xff7d3b38), Colour (0xff473b3b) };
-        case Family::purple: return { Colour (0xff2e2538), Colour (0xffb88dd8), Colour (0xff5e4678), Colour (0xff413b48) };
-        case Family::black: return { Colour (0xff17181b), Colour (0xffd4d4d4), Colour (0xff2c2e33), Colour (0xff33363b) };
-        case Family::white: break;
-    }
-    return { Colour (0xffc3c6cc), Colour (0xffffffff), Colour (0xffe4e6ea), Colour (0xff9a9ea6), true };
+        switch (f)
+        {
+            case Family::green: return { Colour (0xff4f6e47), Colour (0xff3d4540) };
+            case Family::blue: return { Colour (0xff3c5b84), Colour (0xff3a414c) };
+            case Family::red: return { Colour (0xff7d3b38), Colour (0xff473b3b) };
+            case Family::purple: return { Colour (0xff5e4678), Colour (0xff413b48) };
+            case Family::black: return { Colour (0xff2c2e33), Colour (0xff33363b) };
+            case Family::white: break;
+        }
+        return { Colour (0xffe4e6ea), Colour (0xff9a9ea6) };
+    }();
+    return { Colour (finish.body), Colour (finish.accent), knob.first, knob.second, finish.light };
 }
 
 /** Unit direction of a knob angle, measured clockwise from straight down
@@ -390,7 +398,8 @@ void paintPanel (Graphics& g, R area, const Look& look, Family family, bool ligh
     const Colour edge = look.light ? Colour (0x80ffffff) : Colour (0x22ffffff);
 
     // Header rail with vents and the lamp window.
-    const R rail (40.0f, 30.0f, r.getWidth() - 80.0f, 64.0f);
+    const auto& marks = markingsOf (family);
+    const R rail = marks.rail;
     g.setColour (engrave);
     g.fillRoundedRectangle (rail, 14.0f);
     g.setColour (edge);
@@ -403,21 +412,35 @@ void paintPanel (Graphics& g, R area, const Look& look, Family family, bool ligh
         g.fillRoundedRectangle (slot.withX (rail.getRight() - 40.0f - 9.0f - (float) i * 22.0f), 4.5f);
     }
 
-    const auto& marks = markingsOf (family);
-    auto ring = [&] (const PanelMarkings::Circle& spot, float width)
+    auto ring = [&] (const PanelMarkings::Circle& spot, float width, juce::Range<float> arc)
     {
-        const R c = R (spot.radius * 2.0f, spot.radius * 2.0f).withCentre (spot.centre);
+        const bool whole = arc.getLength() >= juce::MathConstants<float>::twoPi - 1.0e-4f;
+        const auto arcOf = [&] (float radius, juce::Point<float> centre)
+        {
+            Path p;
+            if (whole)
+                p.addEllipse (R (radius * 2.0f, radius * 2.0f).withCentre (centre));
+            else
+                p.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, arc.getStart(), arc.getEnd(), true);
+            return p;
+        };
+        const auto stroke = [&] (const Path& p, float thickness)
+        {
+            g.strokePath (p, whole ? juce::PathStrokeType (thickness)
+                                   : juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        };
         g.setColour (engrave);
-        g.drawEllipse (c, width);
+        stroke (arcOf (spot.radius, spot.centre), width);
         g.setColour (edge);
-        g.drawEllipse (c.reduced (width * 0.5f).translated (0.0f, 1.5f), 1.2f);
+        stroke (arcOf (spot.radius - width * 0.5f, spot.centre.translated (0.0f, 1.5f)), 1.2f);
         if (lightOn)
-            resgen::art::glowStroke (g, [&] { Path p; p.addEllipse (c.expanded (width)); return p; }(), look.accent.withAlpha (0.8f), 2.0f, 10.0f);
+            resgen::art::glowStroke (g, arcOf (spot.radius + width, spot.centre), look.accent.withAlpha (0.8f), 2.0f, 10.0f);
     };
+    const juce::Range<float> wholeRing { 0.0f, juce::MathConstants<float>::twoPi };
     for (int k = 0; k < 4; ++k)
     {
         const auto& spot = marks.rings[(size_t) k];
-        ring (spot, 6.0f);
+        ring (spot, 6.0f, wholeRing);
         // Marks at the ends of the knob's sweep.
         for (float a : { sweepStart, sweepEnd })
         {
@@ -426,8 +449,10 @@ void paintPanel (Graphics& g, R area, const Look& look, Family family, bool ligh
             g.fillEllipse (R (9.0f, 9.0f).withCentre (spot.centre + d * (spot.radius + 2.0f)));
         }
     }
-    ring (marks.rings[PanelMarkings::mixRing], 5.0f);
-    ring (marks.rings[PanelMarkings::hqRing], 4.0f);
+    // The Mix readout sits in a gap of its ring, clear of the ring's glow.
+    ring (marks.rings[PanelMarkings::mixRing], 5.0f,
+          marivolute::faceplate::ringArcClearOf (marks.rings[PanelMarkings::mixRing], marks.mixReadout, 14.0f));
+    ring (marks.rings[PanelMarkings::hqRing], 4.0f, wholeRing);
 
     // Slot of the Color slider.
     const R slot = marks.sliderSlot;
@@ -463,7 +488,7 @@ void paintPanel (Graphics& g, R area, const Look& look, Family family, bool ligh
     }
 
     // Lower light pipe along the bottom edge.
-    const R pipe (60.0f, r.getBottom() - 46.0f, 1060.0f, 8.0f);
+    const R pipe = marks.lightPipe;
     g.setColour (juce::Colours::black.withAlpha (0.7f));
     g.fillRoundedRectangle (pipe, 4.0f);
     if (lightOn)

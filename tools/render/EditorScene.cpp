@@ -15,6 +15,7 @@
 #include "Create/Dock/CreateSelectionOverlay.h"
 #include "Create/Model/CreateSession.h"
 #include "Create/Workspace/CreateEnginePanel.h"
+#include "Create/Workspace/WorkspaceControls.h"
 #include "Create/Workspace/WorkspaceFileChooser.h"
 #include "Create/Workspace/WorkspaceMessageBoxes.h"
 #include "Assets/AssetRepository.h"
@@ -31,6 +32,7 @@
 #include "UI/TopHeaderBar.h"
 
 #include <cstdlib>
+#include <optional>
 #include <iostream>
 
 namespace juce
@@ -281,6 +283,16 @@ juce::String navigateCreate (MarivolutePluginEditor& editor, const Options& opti
             if (const auto error = clickHitTarget (panel, "engine-card:" + options.get ("profile")); error.isNotEmpty())
                 return error;
         }
+        if (options.has ("find"))
+        {
+            // The library's search, its words typed in.
+            panel.showFinder();
+            if (auto* finder = panel.getFinder())
+            {
+                finder->getField().setText (options.get ("find").replaceCharacter ('_', ' '), false);
+                finder->search();
+            }
+        }
     }
     runPendingMessages();
 
@@ -398,9 +410,9 @@ juce::File writeBusyPhoto (const juce::File& folder, int width = 2400, int heigh
     return file;
 }
 
-juce::String saveEngineFromPhoto (MarivolutePluginEditor& editor)
+juce::String saveEngineFromPhoto (MarivolutePluginEditor& editor, const create::CanvasProfile& canvas)
 {
-    // As the walk makes it: a new two-core draft on the 4:3 canvas whose
+    // As the walk makes it: a new two-core draft on the canvas whose
     // panels are the photo, fitted to it, saved and played.
     if (! editor.isCreateOpen())
         editor.toggleCreate();
@@ -413,7 +425,7 @@ juce::String saveEngineFromPhoto (MarivolutePluginEditor& editor)
     session->newEngineDraft();
     session->setDraftName ("Photo Engine");
     session->setTwoCoreEngine (true);
-    session->setCanvasSize ("classic_4_3", "4:3", 1200, 900, false);
+    session->setCanvasSize (canvas.id, canvas.label, canvas.width, canvas.height, canvas.custom);
     for (bool core2 : { false, true })
     {
         CreateSession::ArtImport import;
@@ -620,7 +632,7 @@ struct EditorFlags
 };
 
 /** The options that walk open Create, and every option of the editor scenes. */
-const juce::StringArray createWalkOptions { "page", "group", "family", "core", "user-core", "profile", "cores", "step",
+const juce::StringArray createWalkOptions { "page", "group", "family", "core", "user-core", "profile", "find", "cores", "step",
                                             "substep", "canvas", "select", "tab", "hidden", "locked" };
 const juce::StringArray editorOptions = []
 {
@@ -644,7 +656,7 @@ int renderEditor (const Options& options, const EditorFlags& flags)
     if (! options.has ("create"))
     {
         for (const auto& name : createWalkOptions)
-            if (options.has (name))
+            if (options.has (name) && ! (name == "canvas" && flags.photoFixture))
                 return fail ("--" + name + " needs --create"), 2;
         if (flags.draft || flags.grid || flags.libraryFixture || flags.tour || flags.deletePlaying || flags.resumeDraft || flags.fitOffer
             || flags.refusedImport)
@@ -704,7 +716,12 @@ int renderEditor (const Options& options, const EditorFlags& flags)
                 return fail ("the editor's drawer did not open");
             if (flags.photoFixture)
             {
-                if (const auto error = saveEngineFromPhoto (*faceplate); error.isNotEmpty())
+                // The 4:3 canvas unless --canvas names another size card.
+                const auto canvas = options.has ("canvas") ? options.getInt ("canvas", 0, create::canvasProfileCount - 2)
+                                                           : std::optional<int> (2);
+                if (! canvas)
+                    return 2;
+                if (const auto error = saveEngineFromPhoto (*faceplate, *create::getCanvasProfile (*canvas)); error.isNotEmpty())
                     return fail ("the photo engine could not be made: " + error);
                 if (! letArtArrive (*faceplate) || ! letReadoutsSettle (*editor))
                     return fail ("the editor did not settle on the photo engine");

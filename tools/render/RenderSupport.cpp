@@ -2,6 +2,7 @@
 
 #include "Assets/PreviewFrames.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -69,8 +70,19 @@ std::optional<int> Options::getInt (const juce::String& name, int min, int max) 
 }
 
 TemporaryUserFolders::TemporaryUserFolders (const juce::String& name)
-    : root (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (name, "", false))
 {
+    // Made exclusively: renders run side by side (several scenes at once,
+    // other builds' renders) and a name merely free a moment ago may be taken
+    // by the time it is made, after which two scenes would share one user's
+    // library and the first to end would delete it under the other.
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name + "-XXXXXX")
+                       .getFullPathName().toStdString();
+    if (::mkdtemp (pattern.data()) == nullptr)
+    {
+        std::perror ("mkdtemp");
+        std::exit (1);
+    }
+    root = juce::File (juce::String (pattern));
     for (const char* sub : { "config", "home", "tmp" })
         root.getChildFile (sub).createDirectory();
     ::setenv ("XDG_CONFIG_HOME", root.getChildFile ("config").getFullPathName().toRawUTF8(), 1);

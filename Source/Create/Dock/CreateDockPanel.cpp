@@ -703,7 +703,9 @@ bool CreateDockPanel::keyPressed (const juce::KeyPress& key)
         return false;
     const int code = key.getKeyCode();
     const bool z = code == 'Z' || code == 'z', y = code == 'Y' || code == 'y';
-    if (z && ! mods.isShiftDown())
+    if ((code == 'F' || code == 'f') && ! mods.isShiftDown() && enginePanel.isHomeMode() && enginePanel.isShowing())
+        enginePanel.showFinder();
+    else if (z && ! mods.isShiftDown())
         session->undo();
     else if ((z && mods.isShiftDown()) || (y && ! mods.isShiftDown()))
         session->redo();

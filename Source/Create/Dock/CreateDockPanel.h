@@ -82,7 +82,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     /** Ctrl+Z undoes the open draft's latest edit, Ctrl+Shift+Z (or Ctrl+Y)
-        redoes it (Cmd on a Mac); false for any other key. */
+        redoes it (Cmd on a Mac), Ctrl+F opens the library's search; false
+        for any other key. */
     bool keyPressed (const juce::KeyPress& key) override;
 
     //==============================================================================

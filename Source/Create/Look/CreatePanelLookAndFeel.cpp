@@ -560,6 +560,14 @@ void CreatePanelLookAndFeel::paintComboBox (juce::Graphics& g, int width, int he
 
 juce::Font CreatePanelLookAndFeel::getComboBoxFont (juce::ComboBox&) { return makeUiFont (12.0f, true); }
 
+juce::PopupMenu::Options CreatePanelLookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
+{
+    auto options = juce::LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label);
+    if (auto* window = box.getTopLevelComponent(); window != nullptr && window != &box)
+        options = options.withParentComponent (window);
+    return options;
+}
+
 void CreatePanelLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
     label.setBounds (10, 1, juce::jmax (box.getWidth() - 30, 0), juce::jmax (box.getHeight() - 2, 0));

@@ -107,6 +107,9 @@ public:
                        int buttonW, int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+    /** A box's list stays inside the window that shows it (the editor, or
+        the detached window), scrolling where it is longer. */
+    juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
 
     // Sliders
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,

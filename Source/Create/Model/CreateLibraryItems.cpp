@@ -1,4 +1,5 @@
 #include "CreateLibraryItems.h"
+#include "LibrarySearch.h"
 
 #include "Engines/AssetSets.h"
 #include "Assets/UserAssetStore.h"
@@ -120,7 +121,7 @@ void sortAssetListItems (std::vector<CreateAssetListItem>& rows)
     std::stable_sort (rows.begin(), rows.end(), [] (const CreateAssetListItem& a, const CreateAssetListItem& b) {
         if (const int byRole = a.roleLabel.compareIgnoreCase (b.roleLabel); byRole != 0)
             return byRole < 0;
-        return a.asset.name.compareIgnoreCase (b.asset.name) < 0;
+        return compareNatural (a.asset.name, b.asset.name) < 0;
     });
 }
 

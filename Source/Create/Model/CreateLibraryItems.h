@@ -60,7 +60,7 @@ private:
     std::unordered_set<juce::String> ids;
 };
 
-/** Orders asset rows by role label, then name, ignoring case. */
+/** Orders asset rows by role label (ignoring case), then name in natural order. */
 void sortAssetListItems (std::vector<CreateAssetListItem>& rows);
 
 /** A ".png", ".jpg" or ".jpeg" file, in any letter case. */

@@ -243,7 +243,12 @@ void CreateSession::offerFit (ArtImport& import, const juce::File& file)
     // size rule said; its preview is the fitted panel at a dialog's size.
     const auto decoded = loadCheckedImage (file);
     if (! decoded.image.isValid())
+    {
+        // A damaged picture (cut short, say) is named as such: no canvas
+        // would take it, so the size rule is not what keeps it out.
+        import.error = describeImageRefusal (decoded);
         return;
+    }
     import.fitOffered = true;
     import.pictureSize = { decoded.image.getWidth(), decoded.image.getHeight() };
     const int previewWidth = 320;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 namespace
 {
@@ -33,51 +32,78 @@ ReviewItem canvasRow (const EngineDraft& draft)
     return { "canvas", "Canvas", "Custom range: 800-2400 W, 560-1800 H, aspect 3:4 to 2:1.", ReviewStatus::blocker };
 }
 
-/** The size a panel was drawn for: its own, or the factory canvas's for
-    factory art, which carries none. */
-juce::Point<int> panelSize (const marivolute::EngineAssetRef& ref)
+const marivolute::EngineAssetRef* userPanel (const EngineDraft& draft, const char* role)
 {
-    if (ref.width > 0 && ref.height > 0)
-        return { ref.width, ref.height };
-    const marivolute::CustomEngineVisual factoryCanvas;
-    return { factoryCanvas.canvas_width, factoryCanvas.canvas_height };
+    const auto* ref = marivolute::findAssetRefByRole (draft.assets, role);
+    return ref != nullptr && ref->source == "user" ? ref : nullptr;
 }
 
-/** "" when every panel has the canvas's shape; else that the faceplate
-    stretches it, so a fitted canvas never passes for a fitted picture. */
-juce::String panelFitNote (const EngineDraft& draft, std::initializer_list<const marivolute::EngineAssetRef*> panels)
+juce::String sizeText (int w, int h)
 {
-    const int w = draft.visual.canvas_width, h = draft.visual.canvas_height;
-    if (w <= 0 || h <= 0)
-        return {};
-    for (const auto* ref : panels)
+    return juce::String (w) + " x " + juce::String (h);
+}
+
+/** Names the panel the faceplate shows, as its backgrounds resolve: a
+    picture of the user's own (light off, else the base one) for Core 1 and
+    for Core 2 (its own, else Core 1's), each fitted to the canvas or, of
+    another shape, stretched over it; without one, the supplied panel on the
+    canvas it is made for, or else a panel the faceplate draws for the
+    canvas. The row keeps its status and, where the panel is the supplied
+    one as made, its detail. */
+void namePanel (const EngineDraft& draft, ReviewItem& row)
+{
+    const auto& v = draft.visual;
+    const int w = v.canvas_width, h = v.canvas_height;
+    const auto* base = userPanel (draft, "background");
+    const auto* core1 = userPanel (draft, "background_off");
+    const auto* core2 = userPanel (draft, "background_on");
+    const auto* shownCore1 = core1 != nullptr ? core1 : base;
+    const bool twoCores = ! v.hq_control_hidden;
+
+    if (shownCore1 == nullptr && core2 == nullptr)
     {
-        if (ref == nullptr)
+        if (marivolute::usesStandardCanvasShape (v))
+        {
+            row.panel = PanelShown::supplied;
+            return;
+        }
+        row.panel = PanelShown::drawn;
+        row.detail = "Panel drawn to fit " + sizeText (w, h) + ". You can add your own later.";
+        return;
+    }
+
+    // A picture whose size is not known is taken as made for the canvas.
+    for (const auto* ref : { shownCore1, twoCores ? core2 : nullptr })
+    {
+        if (ref == nullptr || ref->width <= 0 || ref->height <= 0 || w <= 0 || h <= 0)
             continue;
-        const auto size = panelSize (*ref);
-        const double ratio = ((double) size.x / size.y) / ((double) w / h);
+        const double ratio = ((double) ref->width / ref->height) / ((double) w / h);
         if (std::abs (ratio - 1.0) < 0.005)
             continue;
-        // Short enough for one line of the review's row beside its button.
-        return "Made for " + juce::String (size.x) + " x " + juce::String (size.y) + ", stretched on " + juce::String (w)
-               + " x " + juce::String (h) + ". Import your own.";
+        row.panel = PanelShown::stretched;
+        row.status = ReviewStatus::polish; // advice, never a blocker
+        row.detail = "Your " + sizeText (ref->width, ref->height) + " picture, stretched on " + sizeText (w, h)
+                     + ". Import to fit.";
+        return;
     }
-    return {};
+
+    row.panel = PanelShown::fitted;
+    const auto fitted = "fitted to " + sizeText (w, h);
+    if (! twoCores)
+        row.detail = "Your picture, " + fitted + "; second core switch hidden.";
+    else if (shownCore1 != nullptr && core2 != nullptr)
+        row.detail = "Your pictures, " + fitted + ", for Core 1 and Core 2.";
+    else if (shownCore1 != nullptr)
+        row.detail = "Your picture, " + fitted + ", shows for both cores.";
+    else
+        row.detail = "Your picture, " + fitted + ", shows for Core 2 only.";
 }
 
 ReviewItem panelsRow (const EngineDraft& draft)
 {
     auto row = panelsPresence (draft);
-    if (row.status == ReviewStatus::blocker)
-        return row;
-    const auto note = panelFitNote (draft, { marivolute::findAssetRefByRole (draft.assets, "background_off"),
-                                             marivolute::findAssetRefByRole (draft.assets, "background_on") });
-    if (note.isNotEmpty())
-    {
-        row.detail = note;
-        row.status = ReviewStatus::polish;
-        row.panelMisfit = true;
-    }
+    if (row.status != ReviewStatus::blocker)
+        namePanel (draft, row);
     return row;
 }
 

@@ -12,6 +12,16 @@ enum class ReviewStatus : int
     blocker = 2
 };
 
+/** What the faceplate shows as the panel, as the review names it. */
+enum class PanelShown : int
+{
+    none = 0,    // another row, or no panel to show
+    supplied,    // the supplied panel, on the canvas it is made for
+    drawn,       // a panel the faceplate draws, the supplied one not fitting the canvas
+    fitted,      // the user's picture, of the canvas's shape
+    stretched    // the user's picture, of another shape, stretched over the canvas
+};
+
 struct ReviewItem
 {
     /** "name", "canvas", "backpanels", "lanes", "readouts" or "profile". */
@@ -19,9 +29,9 @@ struct ReviewItem
     juce::String title;
     juce::String detail;
     ReviewStatus status = ReviewStatus::ready;
-    /** A panel's shape is not the canvas's; the detail says what the
-        faceplate makes of it. Only on the "backpanels" row. */
-    bool panelMisfit = false;
+    /** What the panel shown is; the detail names it. Only on the
+        "backpanels" row. */
+    PanelShown panel = PanelShown::none;
 };
 
 struct ReviewSummary

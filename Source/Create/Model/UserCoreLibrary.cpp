@@ -1,4 +1,5 @@
 #include "UserCoreLibrary.h"
+#include "LibrarySearch.h"
 
 #include "DSP/ChorusCoreRegistry.h"
 #include "Engines/CustomEngineManager.h"
@@ -90,6 +91,10 @@ struct RecipeCache
     marivolute::platform::FileStamp folderStamp;
     std::map<juce::String, Known> files;
     std::vector<UserCoreEntry> sorted;
+    /** The index as this process last found it matching the list: a
+        different stamp (another hand wrote it, a crash cut it short) has
+        it read and, when it no longer lists the recipes, written again. */
+    marivolute::platform::FileStamp indexStamp;
     bool valid = false;
 };
 
@@ -265,12 +270,12 @@ std::vector<UserCoreEntry> UserCoreLibrary::loadAll()
     }
 
     std::map<juce::String, RecipeCache::Known> next;
-    bool indexPresent = false;
+    marivolute::platform::FileStamp indexStamp;
     for (const auto& file : marivolute::folderscan::listFiles (folder, ".json"))
     {
         if (file.name == indexFileName)
         {
-            indexPresent = true;
+            indexStamp = file.stamp;
             continue;
         }
         // A save under way (or one a kill cut short) is never a recipe.
@@ -286,14 +291,20 @@ std::vector<UserCoreEntry> UserCoreLibrary::loadAll()
     for (const auto& [name, known] : next)
         if (known.entry)
             entries.push_back (*known.entry);
-    std::stable_sort (entries.begin(), entries.end(), [] (const UserCoreEntry& a, const UserCoreEntry& b) { return a.name < b.name; });
+    // Natural order: "Core 2" before "Core 10".
+    std::stable_sort (entries.begin(), entries.end(), [] (const UserCoreEntry& a, const UserCoreEntry& b) { return marivolute::create::naturalLess (a.name, b.name); });
 
-    // The index is written only when what it lists changed: reading the
-    // library leaves the folder as it was.
+    // The index is written only when what it lists changed or the file is
+    // not the one last found right (missing, damaged, replaced): reading an
+    // intact library leaves the folder as it was.
     const bool sameIds = std::equal (entries.begin(), entries.end(), cache.sorted.begin(), cache.sorted.end(),
                                      [] (const UserCoreEntry& a, const UserCoreEntry& b) { return a.id == b.id; });
-    if (! indexPresent || ! sameIds)
+    if (! indexStamp.exists || ! sameIds || indexStamp != cache.indexStamp)
+    {
         writeIndex (entries);
+        indexStamp = marivolute::platform::getFileStamp (childOf (folder, indexFileName));
+    }
+    cache.indexStamp = indexStamp;
 
     cache.files = std::move (next);
     cache.sorted = entries;

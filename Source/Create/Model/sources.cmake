@@ -20,6 +20,7 @@ set(ROOM_SOURCES
   LaneRecipe.cpp
   LfoNodeEditing.cpp
   LfoShape.cpp
+  LibrarySearch.cpp
   SoundChainModel.cpp
   SoundModule.cpp
   TuningBlockNames.cpp

@@ -2,6 +2,7 @@
 
 #include "AssetImportForms.h"
 #include "AssetImportWorker.h"
+#include "LibraryPage.h"
 #include "LibraryLists.h"
 #include "LibraryFrame.h"
 #include "WorkspaceContext.h"
@@ -27,7 +28,7 @@ namespace marivolute::create
     The session's notice is synchronous, so a session call made here returns
     only after the panel has refreshed the list: across such a call nothing
     holds a pointer or reference into it (copy, then find by key). */
-class AssetsPage
+class AssetsPage final : public LibraryPage
 {
 public:
     AssetsPage (WorkspaceContext& contextToUse, LibraryFrame& frameToUse)
@@ -101,6 +102,30 @@ public:
     juce::AlertWindow* getMoveDialog() const noexcept { return moveDialog.get(); }
     juce::AlertWindow* getRenameDialog() const noexcept { return renameDialog.get(); }
     juce::AlertWindow* getDeleteDialog() const noexcept { return deleteDialog.get(); }
+
+    //==============================================================================
+    // What the page answers the shell (LibraryPage)
+    juce::String getSectionName() const override;
+    std::pair<juce::String, juce::String> getHeaderText() const override;
+    std::optional<std::pair<juce::String, juce::String>> getCardHeaderText (const juce::String& id, int index) const override;
+    std::optional<juce::String> describeCard (const juce::String& id, int index) const override;
+    ShownGrid getShownGrid() const override;
+    LibraryFrame::PagedGrid getArrowGrid() override;
+    void stepPage (int delta) override;
+    void stepBack() override;
+    void paintPage (juce::Graphics& g, juce::Rectangle<int> content) override;
+    std::optional<HitGrid> getHitGrid() const override;
+    CardBounds getCardBounds (const juce::String& id, int index) const override;
+    void press (const juce::MouseEvent& e, const juce::String& hitId) override;
+    void prepareActions (bool shown) override;
+    void layoutActions (LibraryActionLayout& layout) override;
+    bool needsActionsMenu (int widthClass, bool noPreviousArrow) const override;
+    bool actionClicked (LibraryAction action) override;
+    bool hasSubHeader() const override;
+    void pageTurned() override;
+    void keepPageInRange() override;
+    void placeFilterChips (const FilterChipRow& row, bool shown) override;
+    juce::String getActionsMenuName() const override { return "Asset actions"; }
 
 private:
     void showImportDialog (const juce::String& title, const juce::String& message, const juce::StringArray& names,

@@ -217,6 +217,7 @@ void AssetsPage::chooseAssetImageFile (marivolute::EngineAssetRef ref)
     FileChooserRequest request;
     request.title = "Import image into My Assets";
     request.initialLocation = juce::File::getSpecialLocation (juce::File::userPicturesDirectory);
+    request.folderKind = "pictures";
     request.patterns = marivolute::acceptedPicturePatterns;
     const WorkspaceDialogs::Panel weak (&context);
     launchFileChooser (request, context.fileChooser, [this, weak, ref] (const juce::File& file) {

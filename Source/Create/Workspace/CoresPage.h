@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreDetail.h"
+#include "LibraryPage.h"
 #include "LibraryFrame.h"
 #include "WorkspaceContext.h"
 #include "WorkspaceGrid.h"
@@ -16,7 +17,7 @@ namespace marivolute::create
     context and the library frame, reads and writes the recipes through the
     shared cache, and shows the open core's detail it is handed. Message
     thread only. */
-class CoresPage
+class CoresPage final : public LibraryPage
 {
 public:
     CoresPage (WorkspaceContext& contextToUse, LibraryFrame& frameToUse)
@@ -66,7 +67,36 @@ public:
         grid with its header, the open core's frame and the page's buttons. */
     void paintCoreBrowser (juce::Graphics& g, juce::Rectangle<int> bounds);
 
+    //==============================================================================
+    // What the page answers the shell (LibraryPage)
+    juce::String getSectionName() const override;
+    std::pair<juce::String, juce::String> getHeaderText() const override;
+    std::optional<std::pair<juce::String, juce::String>> getCardHeaderText (const juce::String& id, int index) const override;
+    std::optional<juce::String> describeCard (const juce::String& id, int index) const override;
+    ShownGrid getShownGrid() const override;
+    LibraryFrame::PagedGrid getArrowGrid() override;
+    void stepPage (int delta) override;
+    void stepBack() override;
+    void paintPage (juce::Graphics& g, juce::Rectangle<int> content) override;
+    std::optional<HitGrid> getHitGrid() const override;
+    CardBounds getCardBounds (const juce::String& id, int index) const override;
+    void press (const juce::MouseEvent& e, const juce::String& hitId) override;
+    void prepareActions (bool shown) override;
+    void layoutActions (LibraryActionLayout& layout) override;
+    bool needsActionsMenu (int widthClass, bool noPreviousArrow) const override;
+    bool actionClicked (LibraryAction action) override;
+    bool hasSubHeader() const override;
+    void limitHeaderText (PageHeaderLimits& limits, juce::Rectangle<int> content, const juce::String& hitId) const override;
+    juce::String getDetailHitIdAt (juce::Point<int> point) const override;
+    std::optional<juce::MouseCursor> getDetailCursor (juce::Point<int> point) const override;
+    void drag (juce::Point<int> point) override;
+    void release() override;
+    void keepPageInRange() override;
+    juce::String getActionsMenuName() const override { return "Recipe actions"; }
+
 private:
+    /** The open core's detail is shown (a family open, a core chosen). */
+    bool isDetailOpen() const;
     WorkspaceContext& context;
     UserCoreCache& userCores;
     LibraryFrame& frame;

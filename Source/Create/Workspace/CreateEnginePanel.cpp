@@ -1,6 +1,8 @@
 #include "CreateEnginePanel.h"
 
+#include "CoreFamilies.h"
 #include "EngineProfileLayout.h"
+#include "Assets/AssetLibraryModel.h"
 #include "Create/Look/CreateStyle.h"
 #include "UI/UiFonts.h"
 #include "UI/UiIcons.h"
@@ -12,6 +14,21 @@
 
 namespace marivolute::create
 {
+namespace
+{
+/** Where the search lies on the panel: over the part of the page the dock
+    shows (the panel may be taller than its viewport). */
+juce::Rectangle<int> finderBoundsOn (const juce::Component& panel)
+{
+    auto shown = panel.getLocalBounds();
+    for (auto* c = panel.getParentComponent(); c != nullptr; c = c->getParentComponent())
+        shown = shown.getIntersection (panel.getLocalArea (c, c->getLocalBounds()));
+    const auto content = getInsetContentBounds (panel).reduced (6);
+    const auto visible = content.getIntersection (shown.reduced (0, 6));
+    return visible.getHeight() >= 120 ? visible : content;
+}
+} // namespace
+
 //==============================================================================
 class CreateEnginePanel::Shell final : public WorkspaceShell, public WorkspaceNavigator::Sink, public LibraryFrame::Host
 {
@@ -22,6 +39,12 @@ public:
     void updateButtonsForPage() override { panel.updateButtonsForPage(); }
     void notifySectionChanged() override { panel.notifySectionChanged(); }
     void goBack() override { panel.goBack(); }
+    void setupStepChanged() override
+    {
+        panel.setupPage.updatePanelSetupButtons();
+        panel.resized();
+        panel.repaint();
+    }
 
     void previewAsset (const marivolute::EngineAssetRef& asset) override
     {
@@ -77,27 +100,8 @@ public:
             return std::nullopt;
         return panel.getShownGridSpec();
     }
-    LibraryFrame::PagedGrid getArrowGrid() const override
-    {
-        auto& view = panel.context.view;
-        if (view.page == enginesPage && ! view.profileOpen)
-            return { &view.enginePage, panel.enginesPageView.getEnginePageCount(), "engine-grid" };
-        // The overviews of the groups and the families page by their arrows only.
-        if (view.page == assetsPage)
-            return { &view.assetPage, panel.assetsPageView.getAssetPageCount(),
-                     view.assetCategory < 0 ? "asset-categories" : "asset-grid", view.assetCategory >= 0 };
-        if (view.page == coresPage && ! panel.coreDetail->isCoreDetailOpen())
-            return { &view.corePage, panel.coresPageView.getCorePageCount(), view.coreFamily < 0 ? "core-families" : "core-grid",
-                     view.coreFamily >= 0 };
-        return {};
-    }
-    void pageTurned() override
-    {
-        if (panel.context.view.page == enginesPage)
-            panel.enginesPageView.selectFirstEngineOnPage();
-        if (panel.context.view.page == assetsPage && panel.context.view.assetCategory >= 0)
-            panel.assetsPageView.selectFirstAssetOfPage();
-    }
+    LibraryFrame::PagedGrid getArrowGrid() const override { return panel.getShownPage().getArrowGrid(); }
+    void pageTurned() override { panel.getShownPage().pageTurned(); }
     std::optional<LibraryFrame::HeaderCard> getHeaderCard() const override
     {
         if (panel.enginesPageView.isProfileShown())
@@ -205,7 +209,7 @@ void CreateEnginePanel::refreshOnce()
         setupPage.forgetWalkUnlessSuspended();
         enginesPageView.syncEngineSelection();
 
-        if (context.view.page == assetsPage && context.view.assetCategory >= 0)
+        if (assetsPageView.isAssetGroupOpen())
         {
             const auto items = assetsPageView.getCategoryAssetIndices();
             if (assetsPageView.findSelectedAssetItemIndex (items) < 0)
@@ -217,6 +221,13 @@ void CreateEnginePanel::refreshOnce()
 
     updateButtonsForPage();
     setupPage.updatePanelSetupButtons();
+    if (finder != nullptr && finder->isVisible())
+    {
+        if (isHomeMode())
+            finder->search();
+        else
+            finder->close();
+    }
     resized();
     repaint();
 }
@@ -224,7 +235,17 @@ void CreateEnginePanel::refreshOnce()
 void CreateEnginePanel::notifySectionChanged()
 {
     if (onSectionChanged != nullptr)
-        onSectionChanged (context.view.page == 0 ? "engines" : context.view.page == assetsPage ? "assets" : "cores");
+        onSectionChanged (getShownPage().getSectionName());
+}
+
+LibraryPage& CreateEnginePanel::getShownPage()
+{
+    return const_cast<LibraryPage&> (std::as_const (*this).getShownPage());
+}
+
+const LibraryPage& CreateEnginePanel::getShownPage() const
+{
+    return *getLibraryPages()[(size_t) juce::jlimit (enginesPage, coresPage, context.view.page)];
 }
 
 void CreateEnginePanel::showEnginesPage()
@@ -280,44 +301,86 @@ void CreateEnginePanel::resized()
         assetsPageView.hideControls();
         setupPage.layoutSetupFlow();
     }
+    if (finder != nullptr && finder->isVisible())
+        finder->setBounds (finderBoundsOn (*this));
+}
+
+
+//==============================================================================
+// The search
+void CreateEnginePanel::showFinder()
+{
+    if (! isHomeMode())
+        return;
+    if (finder == nullptr)
+    {
+        // Made on first use and added last: it lies over the page's controls.
+        finder = std::make_unique<LibraryFinder> (LibraryFinder::Lists { &enginesPageView.getItems(), &context.userCores.getEntries(),
+                                                                          &assetsPageView.getItems() });
+        finder->onPicked = [this] (const LibraryHit& hit) { showFoundCard (hit); };
+        finder->onClosed = [this] { repaint(); };
+        addChildComponent (*finder);
+    }
+    finder->setBounds (finderBoundsOn (*this));
+    finder->open();
+}
+
+void CreateEnginePanel::showFoundCard (const LibraryHit& hit)
+{
+    auto target = context.view;
+    switch (hit.kind)
+    {
+        case LibraryHit::Kind::engine:
+        {
+            // As a click on its card: the engine plays and its profile opens.
+            const auto id = enginesPageView.getItems()[(size_t) hit.index].id;
+            target.showLibraryPage (enginesPage);
+            context.navigator.goTo (target, WorkspaceNavigator::Jump::page);
+            enginesPageView.loadEngineAndShowProfile (id);
+            break;
+        }
+        case LibraryHit::Kind::factoryCore: return context.navigator.selectFactoryCore ((uint8_t) hit.index);
+        case LibraryHit::Kind::userCore:
+        {
+            const auto id = context.userCores[(size_t) hit.index].id;
+            target.showLibraryPage (coresPage);
+            target.openCore (getFactoryCoreFamilyCount(), noFactoryCore, id);
+            context.navigator.goTo (target, WorkspaceNavigator::Jump::page);
+            break;
+        }
+        case LibraryHit::Kind::picture:
+        {
+            const auto item = assetsPageView.getItems()[(size_t) hit.index];
+            int group = 0;
+            while (group + 1 < assetRoleGroupCount && ! marivolute::assetRoleGroups[(size_t) group].containsRole (item.asset.role))
+                ++group;
+            target.showLibraryPage (assetsPage);
+            target.openAssetCategory (group, assetsPageView.getListItemAssetKey (item));
+            context.navigator.goTo (target, WorkspaceNavigator::Jump::page);
+            assetsPageView.ensureSelectedAssetVisible (true);
+            assetsPageView.previewSelectedAsset();
+            break;
+        }
+    }
+    resized();
+    repaint();
 }
 
 //==============================================================================
 // The grid shown, for the frame
 GridPageSpec CreateEnginePanel::getShownGridSpec() const
 {
-    GridPageSpec spec;
-    auto row = PageHeaderRow::none;
-    if (context.view.page == assetsPage)
-    {
-        if (context.view.assetCategory < 0)
-            spec = { assetRoleGroupCount, context.view.assetPage, 8, 0, 0 };
-        else
-        {
-            spec = { (int) assetsPageView.getCategoryAssetIndices().size(), context.view.assetPage, 7, 192, 0 };
-            row = PageHeaderRow::single; // the group's title and filters
-        }
-    }
-    else if (context.view.page == coresPage)
-    {
-        spec = context.view.coreFamily < 0 ? GridPageSpec { 6, context.view.corePage, 8, 0, 0 }
-                                             : GridPageSpec { coresPageView.getCoreGridItemCount(), context.view.corePage, 8, 0, 0 };
-        if (context.view.coreFamily >= 0)
-            row = PageHeaderRow::twoLines;
-    }
-    else
-    {
-        spec = { (int) enginesPageView.getVisibleEngineIndices().size(), context.view.enginePage, 8, 0, 0 };
-        row = PageHeaderRow::single; // the owner filters and page arrows
-    }
-
-    // The header is as tall as the rows it draws. With the profile open the
-    // engines grid only sizes the profile, under the standard header.
-    if (context.view.page == enginesPage && context.view.profileOpen)
+    // The header is as tall as the rows it draws; a grid that only sizes a
+    // detail (the profile) sits under the standard header.
+    const auto& page = getShownPage();
+    const auto shown = page.getShownGrid();
+    auto spec = shown.spec;
+    if (! shown.headerRow.has_value())
         return spec;
+    const auto row = *shown.headerRow;
     const auto content = getInsetContentBounds (*this);
     spec.headerBottom = getPageHeaderRowsBottom (content, row);
-    if (row == PageHeaderRow::single && spec.headerBottom > 0 && enginesPageView.ownerFiltersCrowdedByArrows (content))
+    if (row == PageHeaderRow::single && spec.headerBottom > 0 && page.filtersCrowdedByArrows (content))
     {
         // The filters take a row of their own where the grid pages and its
         // arrows leave them no room beside them: fewer rows of cards never

@@ -5,12 +5,15 @@
 #include "CoresPage.h"
 #include "DraftSetupPage.h"
 #include "EnginesPage.h"
+#include "LibraryFinder.h"
 #include "LibraryFrame.h"
+#include "LibraryPage.h"
 #include "LibraryPagePainting.h"
 #include "WorkspaceContext.h"
 #include "WorkspaceGrid.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -111,6 +114,14 @@ public:
     juce::Rectangle<int> getTourTargetBounds (int kind) const;
 
     //==============================================================================
+    // The library's search by name (Ctrl+F, or "Find by Name..." in the actions menu)
+    void showFinder();
+    /** Null until the search first opens. */
+    LibraryFinder* getFinder() noexcept { return finder.get(); }
+    /** Shows a card the search found: its page, its group or family, the card selected. */
+    void showFoundCard (const LibraryHit& hit);
+
+    //==============================================================================
     // The "More actions" menu of a library page, and the buttons' states
     void showActionsMenu();
     void handleActionsMenuResult (int result);
@@ -119,19 +130,21 @@ public:
 private:
     void paintLibraryBrowser (juce::Graphics& g);
     void layoutLibraryActions();
-    void requestDeleteSelected();
     void buildMetadataControls();
     void buildLibraryControls();
     void buildSetupControls();
     void finishControlSetup();
-    // The library buttons' click actions, by page (the first matching case).
-    void newEngineClicked();
-    void loadClicked();
-    void editClicked();
-    void duplicateClicked();
-    void exportClicked();
+    /** A library button's click: the page shown's verb, else the library's
+        engine verb on the selected engine. */
+    void actionClicked (LibraryAction action);
     /** The paging items of the actions menu: one page back or on. */
     void stepPage (int delta);
+
+    /** The library page the view shows, and all three in the page bar's order. */
+    LibraryPage& getShownPage();
+    const LibraryPage& getShownPage() const;
+    std::array<LibraryPage*, 3> getLibraryPages() noexcept { return { &enginesPageView, &assetsPageView, &coresPageView }; }
+    std::array<const LibraryPage*, 3> getLibraryPages() const noexcept { return { &enginesPageView, &assetsPageView, &coresPageView }; }
 
     /** The grid the shown page pages through, for the grid-area shrink. */
     GridPageSpec getShownGridSpec() const;
@@ -150,6 +163,8 @@ private:
     CoresPage coresPageView { context, frame };
     std::unique_ptr<CoreDetail> coreDetail;
     DraftSetupPage setupPage { context, assetsPageView.getImportWorker() };
+
+    std::unique_ptr<LibraryFinder> finder;
 
     /** refreshFromSession is running; a nested call sets refreshAgain. */
     bool refreshing = false, refreshAgain = false;

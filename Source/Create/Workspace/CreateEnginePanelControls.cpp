@@ -57,12 +57,12 @@ void CreateEnginePanel::buildLibraryControls()
         const char* tooltip;
         std::function<void()> action;
     } actions[] = {
-        { actionBar.newEngineButton, "New Engine", "New engine", [this] { newEngineClicked(); } },
-        { actionBar.loadButton, "Load", "Load selected engine", [this] { loadClicked(); } },
-        { actionBar.editButton, "Edit", "Edit selected engine", [this] { editClicked(); } },
-        { actionBar.duplicateButton, "Duplicate", "Duplicate selected engine", [this] { duplicateClicked(); } },
-        { enginesPageView.getExportButton(), "Export", "Export selected engine", [this] { exportClicked(); } },
-        { actionBar.deleteButton, "Delete", "", [this] { requestDeleteSelected(); } },
+        { actionBar.newEngineButton, "New Engine", "New engine", [this] { actionClicked (LibraryAction::newItem); } },
+        { actionBar.loadButton, "Load", "Load selected engine", [this] { actionClicked (LibraryAction::load); } },
+        { actionBar.editButton, "Edit", "Edit selected engine", [this] { actionClicked (LibraryAction::edit); } },
+        { actionBar.duplicateButton, "Duplicate", "Duplicate selected engine", [this] { actionClicked (LibraryAction::duplicate); } },
+        { enginesPageView.getExportButton(), "Export", "Export selected engine", [this] { actionClicked (LibraryAction::exportItem); } },
+        { actionBar.deleteButton, "Delete", "", [this] { actionClicked (LibraryAction::remove); } },
         { actionBar.moreActionsButton, "More actions", "More actions", [this] { showActionsMenu(); } },
         { assetsPageView.getImportButton(), "Import Asset", "", [this] { assetsPageView.showImportAssetDialog(); } },
     };
@@ -135,86 +135,18 @@ void CreateEnginePanel::finishControlSetup()
                           &setup.importCore1Button, &setup.importCore2Button })
         button->addListener (context.repaintOnStateChange.get());
     addAndMakeVisible (setup.saveEngineButton);
+    addAndMakeVisible (setup.undoButton);
+    addAndMakeVisible (setup.redoButton);
 }
 
 //==============================================================================
 // Click actions of the library buttons
-void CreateEnginePanel::newEngineClicked()
+void CreateEnginePanel::actionClicked (LibraryAction action)
 {
-    if (coresPageView.isCoresFamilyOpen())
-        return coresPageView.createUserCoreFromFactoryCore();
-    if (enginesPageView.isProfileOpenHome())
-        return enginesPageView.openSelectedEngineAtStep (0);
-    context.session->newEngineDraft();
-}
-
-void CreateEnginePanel::loadClicked()
-{
-    if (assetsPageView.isAssetGroupOpen())
-    {
-        if (context.navigator.hasDraftReturnEntry())
-            return assetsPageView.linkSelectedAssetToDraft();
-        if (assetsPageView.hasProfileReturnEntry())
-            return assetsPageView.linkSelectedAssetToProfileEngine();
-        return assetsPageView.closeAssetCategory();
-    }
-    if (coresPageView.isCoresFamilyOpen())
-    {
-        const bool coreSelected = context.view.factoryCoreId != noFactoryCore || context.userCores.getSelected() != nullptr;
-        if (! context.navigator.isPickingCore() || ! coreSelected)
-            return coresPageView.stepBackOnCoresPage();
-        return goBack();
-    }
-    if (enginesPageView.isProfileOpenHome())
-        return enginesPageView.openSelectedEngineAtStep (1);
-    context.session->loadLibraryEngine (context.view.selectedEngineId);
-}
-
-void CreateEnginePanel::editClicked()
-{
-    if (coresPageView.isCoresFamilyOpen() && context.userCores.getSelected() != nullptr)
-        return coresPageView.showStageModuleSwapMenu();
-    if (assetsPageView.isAssetGroupOpen())
-        return assetsPageView.showRenameAssetDialog();
-    if (enginesPageView.isProfileOpenHome())
-    {
-        enginesPageView.openSelectedEngineAtStep (0);
-        context.view.setupSubStep = chooseSound;
-        setupPage.updatePanelSetupButtons();
-        resized();
-        repaint();
-        return;
-    }
-    context.session->openLibraryEngineAsDraft (context.view.selectedEngineId);
-}
-
-void CreateEnginePanel::duplicateClicked()
-{
-    if (assetsPageView.isAssetGroupOpen())
-        return assetsPageView.showMoveAssetDialog();
-    if (enginesPageView.isProfileOpenHome())
-        return enginesPageView.openSelectedEngineAtStep (2);
-    context.session->duplicateLibraryEngine (context.view.selectedEngineId);
-}
-
-void CreateEnginePanel::exportClicked()
-{
-    if (enginesPageView.isProfileOpenHome())
-        return enginesPageView.openSelectedEngineAtStep (3);
-    enginesPageView.chooseExportFile();
-}
-
-//==============================================================================
-// Delete and filters
-void CreateEnginePanel::requestDeleteSelected()
-{
-    if (coresPageView.isCoresFamilyOpen() && context.userCores.getSelected() != nullptr)
-        return coresPageView.confirmDeleteSelectedUserCore();
-    if (assetsPageView.isAssetGroupOpen())
-        return assetsPageView.confirmDeleteAsset();
-    if (enginesPageView.isProfileOpenHome())
-        return enginesPageView.showAdvancedMenu();
-    enginesPageView.confirmDeleteEngine (context.view.selectedEngineId);
+    // What the page shown leaves to the library (New Engine on the families'
+    // overview, say) acts on the selected engine.
+    if (! getShownPage().actionClicked (action))
+        enginesPageView.actionClicked (action);
 }
 
 //==============================================================================
@@ -254,6 +186,13 @@ void CreateEnginePanel::handleActionsMenuResult (int result)
         }
         case MenuAction::engineFilter: return enginesPageView.getFilterButtons()[r.argument].triggerClick();
         case MenuAction::assetOwnerFilter: return assetsPageView.getFilterButtons()[(size_t) r.argument].triggerClick();
+        case MenuAction::findByName: return showFinder();
+        case MenuAction::engineSort:
+            context.view.engineSort = r.argument;
+            enginesPageView.ensureSelectedEngineVisible (false);
+            resized();
+            repaint();
+            return;
         case MenuAction::previousPage:
         case MenuAction::nextPage: return stepPage (r.action == MenuAction::nextPage ? 1 : -1);
     }
@@ -261,27 +200,7 @@ void CreateEnginePanel::handleActionsMenuResult (int result)
 
 void CreateEnginePanel::stepPage (int delta)
 {
-    if (context.view.page == enginesPage && ! context.view.profileOpen)
-    {
-        const int old = context.view.enginePage;
-        context.view.enginePage = juce::jlimit (0, std::max (enginesPageView.getEnginePageCount() - 1, 0), context.view.enginePage + delta);
-        frame.startPageSlide ("engine-grid", old, context.view.enginePage);
-        enginesPageView.selectFirstEngineOnPage();
-    }
-    else if (context.view.page == assetsPage)
-    {
-        const int old = context.view.assetPage;
-        context.view.assetPage = juce::jlimit (0, std::max (assetsPageView.getAssetPageCount() - 1, 0), context.view.assetPage + delta);
-        frame.startPageSlide (context.view.assetCategory < 0 ? "asset-categories" : "asset-grid", old, context.view.assetPage);
-        if (context.view.assetCategory >= 0)
-            assetsPageView.selectFirstAssetOfPage();
-    }
-    else if (context.view.page == coresPage)
-    {
-        const int old = context.view.corePage;
-        context.view.corePage = juce::jlimit (0, std::max (coresPageView.getCorePageCount() - 1, 0), context.view.corePage + delta);
-        frame.startPageSlide (context.view.coreFamily < 0 ? "core-families" : "core-grid", old, context.view.corePage);
-    }
+    getShownPage().stepPage (delta);
     resized();
     repaint();
 }

@@ -25,6 +25,7 @@ void CreateEnginePanel::showActionsMenu()
     s.engineSelected = engine != nullptr;
     s.userEngineSelected = s.engineSelected && ! engine->isFactory;
     s.engineFilter = context.view.engineFilter;
+    s.engineSort = context.view.engineSort;
     s.assetOwnerFilter = context.view.assetOwnerFilter;
     s.enginePage = context.view.enginePage;
     s.enginePageCount = enginesPageView.getEnginePageCount();
@@ -57,7 +58,8 @@ void CreateEnginePanel::showActionsMenu()
                        .withTargetComponent (&actionBar.moreActionsButton)
                        .withTargetScreenArea (menuTargetStrip (anchor, userArea))
                        .withParentComponent (getTopLevelComponent())
-                       .withMinimumWidth (184);
+                       .withMinimumWidth (184)
+                       .withMaximumNumColumns (1);
     juce::Component::SafePointer<CreateEnginePanel> weak (this);
     menu.showMenuAsync (options, [weak] (int result) {
         if (auto* panel = weak.getComponent())

@@ -4,24 +4,13 @@
 
 #include "CreateEnginePanel.h"
 
-#include "Assets/AssetRoles.h"
-#include "DSP/ChorusCoreRegistry.h"
-#include "CoreFamilies.h"
-#include "CoreDetailLayout.h"
-#include "CoreRecipes.h"
-#include "EngineProfileLayout.h"
+#include "CardHover.h"
+#include "CardUtilities.h"
 
 namespace marivolute::create
 {
 namespace
 {
-constexpr const char* stageNames[] = { "Movement", "Voice", "Character", "Tone", "Output" };
-constexpr const char* stageBlurbs[] = { "modulation motion and time-varying control",
-                                        "delay taps, pitch offsets, and voice spacing",
-                                        "feedback, drive, diffusion, and nonlinear response",
-                                        "spectral shaping and brightness balance",
-                                        "wet blend, output trim, and safety" };
-
 /** Where the shown page of a sliding grid is drawn now. */
 int currentPageOffset (const WorkspaceNavigator& navigator, const juce::String& gridId, int cardAreaWidth, int direction)
 {
@@ -37,53 +26,15 @@ juce::Rectangle<int> CreateEnginePanel::getHitTargetBounds (const juce::String& 
     const int i = parseHitIndex (id);
     if (i < 0)
         return {};
-
-    juce::Rectangle<int> r;
-    juce::String gridId;
-    if (id.startsWith ("engine-card:") && context.view.page == enginesPage && ! context.view.profileOpen)
-    {
-        r = enginesPageView.getEngineCardBounds (i);
-        gridId = "engine-grid";
-    }
-    else if (id.startsWith ("asset-category:") && context.view.page == assetsPage && context.view.assetCategory < 0)
-    {
-        r = assetsPageView.getAssetCategoryCardBounds (i);
-        gridId = "asset-categories";
-    }
-    else if (id.startsWith ("asset-card:") && context.view.page == assetsPage && context.view.assetCategory >= 0)
-    {
-        r = assetsPageView.getAssetCardBounds (i);
-        gridId = "asset-grid";
-    }
-    else if (id.startsWith ("core-family:") && context.view.page == coresPage && context.view.coreFamily < 0)
-    {
-        r = coresPageView.getCoreFamilyCardBounds (i);
-        gridId = "core-families";
-    }
-    else if (id.startsWith ("core-card:") && context.view.page == coresPage && context.view.coreFamily >= 0
-             && ! coreDetail->isCoreDetailOpen())
-    {
-        r = coresPageView.computeCoreGridLayout (i);
-        gridId = "core-grid";
-    }
-    else if (id.startsWith ("core-stage:") && coreDetail->isCoreDetailOpen())
-    {
-        // The detail scrolls under the inset content's clip.
-        const auto* core = context.userCores.getSelected();
-        const int cards = core != nullptr ? juce::jmax (juce::jmin ((int) core->recipe.components.size(), 5), 1) : 5;
-        const auto detail = coreDetail->getScrolledCoreDetailBounds();
-        if (i >= cards || isCompactWidth (detail))
-            return {};
-        return getRecipeStageCardBounds (detail, i).getIntersection (getInsetContentBounds (*this));
-    }
-    if (r.isEmpty())
-        return {};
+    const auto card = getShownPage().getCardBounds (id, i);
+    if (card.bounds.isEmpty() || card.gridId.isEmpty())
+        return card.bounds;
 
     // What is clicked is what is painted: the page as it stands mid-slide,
     // clipped to the card area like the painter.
     const auto area = frame.getGridCardArea();
-    const int offset = currentPageOffset (context.navigator, gridId, area.getWidth(), context.navigator.slideDirection);
-    return r.translated (offset, 0).getIntersection (area);
+    const int offset = currentPageOffset (context.navigator, card.gridId, area.getWidth(), context.navigator.slideDirection);
+    return card.bounds.translated (offset, 0).getIntersection (area);
 }
 
 juce::String CreateEnginePanel::getHitIdAt (juce::Point<int> p) const
@@ -102,84 +53,18 @@ juce::String CreateEnginePanel::getHitIdAt (juce::Point<int> p) const
         }
         return {};
     };
-    if (context.view.page == enginesPage)
-        return context.view.profileOpen ? juce::String()
-                                        : firstHit ("engine-card:", (int) enginesPageView.getVisibleEngineIndices().size(),
-                                                    enginesPageView.getEngineGridLayout());
-    if (context.view.page == assetsPage)
-    {
-        if (context.view.assetCategory < 0)
-            return firstHit ("asset-category:", assetRoleGroupCount, assetsPageView.getAssetOverviewLayout());
-        return firstHit ("asset-card:", (int) assetsPageView.getCategoryAssetIndices().size(), assetsPageView.getAssetGridLayout (-1));
-    }
-    if (context.view.page == coresPage)
-    {
-        if (context.view.coreFamily < 0)
-            return firstHit ("core-family:", getFactoryCoreFamilyCount() + 1,
-                             coresPageView.getCoreGridLayout (getFactoryCoreFamilyCount() + 1));
-        if (! coreDetail->isCoreDetailOpen())
-            return firstHit ("core-card:", coresPageView.getCoreGridItemCount(),
-                             coresPageView.getCoreGridLayout (coresPageView.getCoreGridItemCount()));
-        if (const int stage = coreDetail->findDetailStageCard (p); stage >= 0)
-            return "core-stage:" + juce::String (stage);
-    }
-    return {};
+    const auto& page = getShownPage();
+    if (const auto grid = page.getHitGrid())
+        return firstHit (grid->prefix, grid->count, grid->layout);
+    return page.getDetailHitIdAt (p);
 }
 
 juce::String CreateEnginePanel::describeHitTarget (const juce::String& id) const
 {
-    const int i = parseHitIndex (id);
-    if (i < 0)
-        return {};
-
-    if (id.startsWith ("engine-card:"))
-    {
-        const auto* e = enginesPageView.getVisibleEngine (i);
-        if (e == nullptr)
-            return {};
-        return joinTooltipParts (e->name, e->oneCore ? "1 Core" : "2 Cores");
-    }
-    if (id.startsWith ("asset-category:"))
-    {
-        if (i >= assetRoleGroupCount)
-            return {};
-        const auto& group = marivolute::assetRoleGroups[(size_t) marivolute::assetRoleGroupDisplayOrder[(size_t) i]];
-        return joinTooltipParts (group.title, group.formatHint);
-    }
-    if (id.startsWith ("asset-card:"))
-    {
-        const auto items = assetsPageView.getCategoryAssetIndices();
-        if (i >= (int) items.size())
-            return {};
-        const auto ref = assetsPageView.getFactoryAssetAt (items[(size_t) i]);
-        const auto role = marivolute::getAssetRoleDisplayName (ref.role);
-        return joinTooltipParts (ref.name.isNotEmpty() ? ref.name : role, role);
-    }
-    if (id.startsWith ("core-family:"))
-    {
-        if (i == getFactoryCoreFamilyCount())
-            return joinTooltipParts ("Your Cores", juce::String ((int) context.userCores.size()) + " recipes");
-        if (i > getFactoryCoreFamilyCount())
-            return {};
-        const auto& family = coreFamilyTable[(size_t) i];
-        return joinTooltipParts (family.name, juce::String (family.count) + " cores");
-    }
-    if (id.startsWith ("core-card:"))
-    {
-        if (context.view.coreFamily == 5)
-            return i < (int) context.userCores.size() ? joinTooltipParts (context.userCores[(size_t) i].name, "User core") : juce::String();
-        const auto ids = coresPageView.getFamilyCoreIds();
-        if (i >= (int) ids.size())
-            return {};
-        const auto& info = getChorusCoreInfo (ids[(size_t) i]);
-        return joinTooltipParts (info.displayName, info.macrosLabel);
-    }
-    if (id.startsWith ("core-stage:"))
-    {
-        if (i >= 5)
-            return {};
-        return i == context.view.stageIndex ? juce::String (stageNames[i]) : joinTooltipParts (stageNames[i], stageBlurbs[i]);
-    }
+    if (const int i = parseHitIndex (id); i >= 0)
+        for (const auto* page : getLibraryPages())
+            if (auto text = page->describeCard (id, i))
+                return *text;
     return {};
 }
 
@@ -267,24 +152,8 @@ juce::MouseCursor CreateEnginePanel::getMouseCursor()
     if (frame.getBackButtonBounds().contains (p) || frame.hitPageArrow (p))
         return hand;
 
-    if (context.view.page == enginesPage && context.view.profileOpen)
-    {
-        const auto* engine = enginesPageView.getSelectedEngineSummary();
-        if (engine == nullptr)
-            return juce::MouseCursor::NormalCursor;
-        const auto layout = getProfileLayout (enginesPageView.getProfileViewBounds());
-        const bool overCore = engine->oneCore ? layout.band.contains (p)
-                                              : enginesPageView.getProfileActionRect (0).contains (p)
-                                                    || enginesPageView.getProfileActionRect (1).contains (p);
-        if (overCore)
-            return hand;
-        for (int position = 0; position < assetRoleGroupCount; ++position)
-            if (! (engine->oneCore && position == 2) && enginesPageView.getProfileGroupCardRect (position).contains (p))
-                return hand;
-        return juce::MouseCursor::NormalCursor;
-    }
-    if (context.view.page == coresPage && coreDetail->isCoreDetailOpen())
-        return coreDetail->getCoreDetailCursor (p);
+    if (const auto detailCursor = getShownPage().getDetailCursor (p))
+        return *detailCursor;
     return getHitIdAt (p).isNotEmpty() ? hand : juce::MouseCursor (juce::MouseCursor::NormalCursor);
 }
 
@@ -299,61 +168,7 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
     if (frame.handlePageArrowClick (p))
         return;
 
-    if (context.view.page == enginesPage && ! context.view.profileOpen)
-    {
-        const auto id = getHitIdAt (p);
-        if (const auto* engine = id.startsWith ("engine-card:") ? enginesPageView.getVisibleEngine (parseHitIndex (id)) : nullptr)
-            enginesPageView.loadEngineAndShowProfile (engine->id);
-        return;
-    }
-
-    if (context.view.page == enginesPage)
-    {
-        const auto* engine = enginesPageView.getSelectedEngineSummary();
-        if (engine == nullptr)
-            return;
-        // Copies: the jumps below refresh the caches.
-        const uint8_t core1 = engine->core1, core2 = engine->core2;
-        const bool oneCore = engine->oneCore;
-        if (oneCore ? getProfileLayout (enginesPageView.getProfileViewBounds()).band.contains (p)
-                    : enginesPageView.getProfileActionRect (0).contains (p))
-            return context.navigator.selectFactoryCore (core1);
-        if (! oneCore && enginesPageView.getProfileActionRect (1).contains (p))
-            return context.navigator.selectFactoryCore (core2);
-        for (int position = 0; position < assetRoleGroupCount; ++position)
-            if (! (oneCore && position == 2) && enginesPageView.getProfileGroupCardRect (position).contains (p))
-                return enginesPageView.openProfileAssetCategory (marivolute::assetRoleGroupDisplayOrder[(size_t) position]);
-        return;
-    }
-
-    const auto id = getHitIdAt (p);
-    const int i = parseHitIndex (id);
-    if (context.view.page == assetsPage)
-    {
-        if (id.startsWith ("asset-category:") && i < assetRoleGroupCount)
-            assetsPageView.openAssetCategory (marivolute::assetRoleGroupDisplayOrder[(size_t) i]);
-        else if (id.startsWith ("asset-card:"))
-        {
-            const auto items = assetsPageView.getCategoryAssetIndices();
-            if (i < (int) items.size())
-            {
-                context.view.selectedAssetKey = assetsPageView.getAssetKeyAt (items[(size_t) i]);
-                assetsPageView.previewSelectedAsset();
-                resized();
-                repaint();
-            }
-        }
-        return;
-    }
-
-    if (context.view.page != coresPage)
-        return;
-    if (coreDetail->isCoreDetailOpen())
-        return coreDetail->pressCoreDetail (e);
-    if (id.startsWith ("core-family:") && i <= getFactoryCoreFamilyCount())
-        return coresPageView.selectCoreFamily (i);
-    if (id.startsWith ("core-card:"))
-        coresPageView.pressCoreCard (i);
+    getShownPage().press (e, getHitIdAt (p));
 }
 
 void CreateEnginePanel::mouseMove (const juce::MouseEvent& e)
@@ -368,23 +183,17 @@ void CreateEnginePanel::mouseExit (const juce::MouseEvent&)
         setHoverTarget ({ -1, -1 });
 }
 
-// The core detail's editors take drags on the Cores page; nothing else drags.
+// The page shown takes drags (the core detail's editors).
 void CreateEnginePanel::mouseDrag (const juce::MouseEvent& e)
 {
-    if (isHomeMode() && context.view.page == coresPage && getInsetContentBounds (*this).getWidth() >= 220)
-        if (! coreDetail->dragMacroLfoNode (e.getPosition()))
-            coreDetail->dragTuningControl (e.getPosition());
+    if (isHomeMode())
+        getShownPage().drag (e.getPosition());
 }
 
 void CreateEnginePanel::mouseUp (const juce::MouseEvent&)
 {
-    if (isHomeMode() && context.view.page == coresPage)
-    {
-        // A gesture's end saves an LFO edit, or retries one whose save failed.
-        if (coreDetail->isLfoDragActive() || coreDetail->isLfoEditPending())
-            coreDetail->endLfoDrag();
-        coreDetail->finishTuningDrag();
-    }
+    if (isHomeMode())
+        getShownPage().release();
 }
 
 //==============================================================================

@@ -59,7 +59,7 @@ void CreateEnginePanel::performTourAction (int kind)
         case Kind::coreStages:
             if (context.session->getActiveDraft() != nullptr)
                 setupPage.getSlotCoreChooser().openCorePicker (0, 0);
-            if (isHomeMode() && context.view.page == coresPage && context.view.coreFamily >= 0)
+            if (coresPageView.isCoresFamilyOpen())
             {
                 if (kind == Kind::coreLibraryPick)
                 {

@@ -79,6 +79,8 @@ void DraftSetupPage::updatePanelSetupButtons()
     controls.backStepButton.setButtonText ("Back");
     controls.backStepButton.setTooltip ("Previous setup step");
     controls.backStepButton.setEnabled (view.setupStep != 0 || view.setupSubStep != 0);
+    controls.undoButton.setEnabled (session.canUndo());
+    controls.redoButton.setEnabled (session.canRedo());
 
     const auto review = session.reviewDraft();
     SetupNextInputs in;
@@ -305,6 +307,7 @@ void DraftSetupPage::choosePanelImage (int slot)
     FileChooserRequest request;
     request.title = juce::String ("Import ") + (core2 ? "core 2 light-on panel (PNG or JPEG)" : "core panel (PNG or JPEG)");
     request.initialLocation = juce::File::getSpecialLocation (juce::File::userPicturesDirectory);
+    request.folderKind = "pictures";
     request.patterns = marivolute::acceptedPicturePatterns;
     // The page lives as long as the panel: an answer checks the panel first.
     const WorkspaceDialogs::Panel weak (&context);

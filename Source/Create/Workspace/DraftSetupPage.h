@@ -32,6 +32,8 @@ public:
     {
         juce::TextEditor nameEditor, descriptionEditor, tagsEditor;
         juce::TextButton saveEngineButton, backStepButton, nextStepButton;
+        /** The draft's Undo and Redo, the buttons of Ctrl+Z and Ctrl+Shift+Z. */
+        juce::TextButton undoButton, redoButton;
         juce::TextButton stepChipButtons[4], reviewFixButtons[6], coreCountButtons[2], canvasProfileButtons[6],
             assetGroupButtons[6];
         juce::TextEditor canvasWidthEditor, canvasHeightEditor;
@@ -41,6 +43,10 @@ public:
     const Controls& getControls() const noexcept { return controls; }
     /** Hides them while a library page shows. */
     void hideControls();
+    /** A page's heading (paintSetupIntro) with its title clear of Undo and Redo. */
+    void paintIntro (juce::Graphics& g, juce::Rectangle<int>& area, const juce::String& title, const juce::String& text) const;
+    /** How much of a heading row at the top of area Undo and Redo take (0 where they are elsewhere). */
+    int undoRedoReserve (juce::Rectangle<int> area) const;
     /** The fix buttons show only where a layout of the Review page puts them. */
     void hideFixButtons();
 

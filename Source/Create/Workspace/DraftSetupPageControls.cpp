@@ -28,6 +28,9 @@ void DraftSetupPage::setUpControls()
     c.nameEditor.setColour (juce::TextEditor::textColourId, CreateStyle::textPrimary());
     c.nameEditor.onReturnKey = [this] { commitDraftName(); };
     c.nameEditor.onFocusLost = [this] { commitDraftName(); };
+    // Each change reaches the draft (and the header naming it) at once,
+    // the field's own Ctrl+Z among them.
+    c.nameEditor.onTextChange = [this] { commitDraftName(); };
 
     c.descriptionEditor.setMultiLine (true, true);
     c.descriptionEditor.setReturnKeyStartsNewLine (true);
@@ -45,6 +48,12 @@ void DraftSetupPage::setUpControls()
     c.nextStepButton.setButtonText ("Next");
     c.nextStepButton.setTooltip ("Move to the next engine-building stage");
     c.nextStepButton.onClick = [this] { advanceSetup(); };
+    c.undoButton.setButtonText ("Undo");
+    c.undoButton.setTooltip ("Undo the last edit (Ctrl+Z)");
+    c.undoButton.onClick = [this] { session.undo(); };
+    c.redoButton.setButtonText ("Redo");
+    c.redoButton.setTooltip ("Redo the edit undone (Ctrl+Shift+Z or Ctrl+Y)");
+    c.redoButton.onClick = [this] { session.redo(); };
 
     // Most buttons are transparent hit areas whose faces the page paints.
     for (int i = 0; i < canvasProfileCount; ++i)
@@ -186,7 +195,10 @@ void DraftSetupPage::showDraftMetadata()
     // Copies, so nothing points into the draft while the editors change.
     const auto name = draft->name, description = draft->description;
     const auto tags = juce::StringArray (draft->tags.data(), (int) draft->tags.size()).joinIntoString (", ");
-    controls.nameEditor.setText (name, false);
+    // A field being typed in keeps what it shows while the draft holds the
+    // same name (the draft trims it): a space typed last stays.
+    if (! controls.nameEditor.hasKeyboardFocus (true) || controls.nameEditor.getText().trim() != name)
+        controls.nameEditor.setText (name, false);
     if (! controls.descriptionEditor.hasKeyboardFocus (true))
         controls.descriptionEditor.setText (description, false);
     if (! controls.tagsEditor.hasKeyboardFocus (true))

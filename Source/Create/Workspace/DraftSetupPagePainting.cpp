@@ -137,6 +137,21 @@ void DraftSetupPage::paintSetupFlow (juce::Graphics& g)
     }
 }
 
+void DraftSetupPage::paintIntro (juce::Graphics& g, juce::Rectangle<int>& area, const juce::String& title,
+                                 const juce::String& text) const
+{
+    paintSetupIntro (g, area, title, text, undoRedoReserve (area));
+}
+
+int DraftSetupPage::undoRedoReserve (juce::Rectangle<int> area) const
+{
+    // A title stops before Undo and Redo where they share its row.
+    const auto undo = controls.undoButton.getBounds();
+    const bool shared = controls.undoButton.isVisible() && ! undo.isEmpty() && undo.getY() < area.getY() + 22
+                        && undo.getBottom() > area.getY();
+    return shared ? std::max (area.getRight() - undo.getX() + 8, 0) : 0;
+}
+
 void DraftSetupPage::hideControls()
 {
     auto& c = controls;
@@ -155,6 +170,8 @@ void DraftSetupPage::hideControls()
         hideAndEmpty (b);
     c.backStepButton.setVisible (false);
     c.nextStepButton.setVisible (false);
+    c.undoButton.setVisible (false);
+    c.redoButton.setVisible (false);
 }
 
 void DraftSetupPage::hideFixButtons()
@@ -218,6 +235,8 @@ void DraftSetupPage::layoutSetupFlow()
     }
     controls.backStepButton.setVisible (true);
     controls.nextStepButton.setVisible (step != 3);
+    controls.undoButton.setVisible (true);
+    controls.redoButton.setVisible (true);
 
     // Chip tooltips.
     juce::String firstTip = "Step 1 - Setup: choose the sound recipe, panel size, and panel art.";
@@ -247,6 +266,9 @@ void DraftSetupPage::layoutSetupFlow()
     for (int i = 0; i < 4; ++i)
         controls.stepChipButtons[i].setBounds (strip.chips[(size_t) i]);
     controls.nextStepButton.setBounds (strip.next);
+    const auto undoRedo = undoRedoBounds (frame.page);
+    controls.undoButton.setBounds (undoRedo[0]);
+    controls.redoButton.setBounds (undoRedo[1]);
     const auto p = frame.controls;
 
     if (step != 0)
@@ -402,7 +424,7 @@ void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& ar
     {
         case SetupSubStep::chooseCoreCount:
         {
-            paintSetupIntro (g, area, "One sound or two?", "A core creates the chorus sound. Choose how yours will work.");
+            paintIntro (g, area, "One sound or two?", "A core creates the chorus sound. Choose how yours will work.");
             paintCoreCountCard (g, controls.coreCountButtons[0].getBounds(), "One Core", "One chorus sound, always active",
                                 flags.coreCountChosen && oneCore, isPointerOn (controls.coreCountButtons[0]));
             paintCoreCountCard (g, controls.coreCountButtons[1].getBounds(), "Two Cores", "Switch between two chorus sounds",
@@ -413,9 +435,9 @@ void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& ar
         case chooseSound:
         {
             if (oneCore)
-                paintSetupIntro (g, area, "Choose your chorus sound", "Choose a core below, then preview it or continue.");
+                paintIntro (g, area, "Choose your chorus sound", "Choose a core below, then preview it or continue.");
             else
-                paintSetupIntro (g, area, "Choose your two chorus sounds",
+                paintIntro (g, area, "Choose your two chorus sounds",
                                  "Choose a sound for each position of the core switch.");
 
             const auto* user0 = context.userCores.getSlotCore (0);
@@ -489,7 +511,7 @@ void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& ar
 
         case choosePanelSize:
         {
-            paintSetupIntro (g, area, "Canvas size", "Choose the window size and layout before importing core panel art.");
+            paintIntro (g, area, "Canvas size", "Choose the window size and layout before importing core panel art.");
             juce::Rectangle<int> profiles;
             for (int k = 0; k < canvasProfileCount; ++k)
             {
@@ -545,9 +567,9 @@ void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& ar
             if (! core2)
             {
                 if (oneCore)
-                    paintSetupIntro (g, area, "Core panel", "Keep the supplied artwork with Next, or import your own PNG or JPEG.");
+                    paintIntro (g, area, "Core panel", "Keep the supplied artwork with Next, or import your own PNG or JPEG.");
                 else
-                    paintSetupIntro (g, area, "Core 1 panel",
+                    paintIntro (g, area, "Core 1 panel",
                                      "Keep the supplied first panel with Next, or import your own PNG or JPEG.");
                 card = controls.importCore1Button.getBounds();
                 paintPanelImportCard (g, card, oneCore ? "Core Panel" : "Core 1 Panel",
@@ -561,7 +583,7 @@ void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& ar
             }
             else
             {
-                paintSetupIntro (g, area, "Core 2 panel", "Keep the supplied second panel with Next, or import your own PNG or JPEG.");
+                paintIntro (g, area, "Core 2 panel", "Keep the supplied second panel with Next, or import your own PNG or JPEG.");
                 card = controls.importCore2Button.getBounds();
                 paintPanelImportCard (g, card, "Core 2 Panel",
                                       "Light-on artwork for the second core, canvas size or fitted to it.",
@@ -604,7 +626,7 @@ void DraftSetupPage::paintVisualsPage (juce::Graphics& g, juce::Rectangle<int>& 
         if (marivolute::assetRoleGroups[(size_t) group].countRefs (draft.assets) > 0)
             ++ready;
     }
-    paintSetupIntro (g, area, "Visual parts",
+    paintIntro (g, area, "Visual parts",
                      juce::String (ready) + "/" + juce::String (considered)
                          + " groups ready. Open a group and choose the visual you want.");
 
@@ -623,7 +645,7 @@ void DraftSetupPage::paintVisualsPage (juce::Graphics& g, juce::Rectangle<int>& 
 
 void DraftSetupPage::paintDetailsPage (juce::Graphics& g, juce::Rectangle<int>& area, const EngineDraft& draft)
 {
-    paintSetupIntro (g, area, "Name and details", "Add a clear name, short description, and searchable tags.");
+    paintIntro (g, area, "Name and details", "Add a clear name, short description, and searchable tags.");
     const bool compact = area.getHeight() < 188;
     const int editorsBottom = std::max (controls.descriptionEditor.getBottom(), controls.tagsEditor.getBottom());
     const int cardH = compact ? area.getHeight()
@@ -688,9 +710,10 @@ void DraftSetupPage::paintReviewPage (juce::Graphics& g, juce::Rectangle<int>& a
     const bool blockers = ! review.canSave;
     const bool saved = ! blockers && ! session.hasUnsavedChanges();
 
+    const int reserve = undoRedoReserve (area);
     auto top = area.removeFromTop (std::min (area.getHeight(), 44));
     drawText (g, saved ? "Your engine is saved" : ! blockers ? "Ready to make it yours" : "Finish your engine",
-              top.removeFromTop (std::min (top.getHeight(), 28)), juce::Justification::centredLeft,
+              top.removeFromTop (std::min (top.getHeight(), 28)).withTrimmedRight (reserve), juce::Justification::centredLeft,
               makeUiCondensedBoldFont (25.0f), CreateStyle::textPrimary());
     drawText (g,
               saved       ? "Find it in your library whenever you want to play or edit it."

@@ -5,12 +5,12 @@
 
 #include "EngineProfileLayout.h"
 #include "LibraryLists.h"
-#include "LibraryPageLayout.h"
 #include "WorkspaceDialogs.h"
 #include "WorkspaceFileChooser.h"
 #include "WorkspaceMenus.h"
 
 #include "Engines/AssetSets.h"
+#include "Exchange/SigningClient.h"
 #include "UI/UiIcons.h"
 #include "Util/ThemePreloadOwner.h"
 
@@ -21,6 +21,17 @@
 
 namespace marivolute::create
 {
+int indexOfSelectedEngine (const std::vector<int>& visible, const std::vector<CreateEngineListItem>& engines,
+                           const juce::Uuid& selected)
+{
+    if (selected.isNull())
+        return -1;
+    for (size_t j = 0; j < visible.size(); ++j)
+        if (visible[j] >= 0 && visible[j] < (int) engines.size() && engines[(size_t) visible[j]].id == selected)
+            return (int) j;
+    return -1;
+}
+
 namespace
 {
 std::unique_ptr<juce::Drawable> embeddedIcon (const char* resourceName)
@@ -111,7 +122,9 @@ void EnginesPage::hideControls()
 // Engine selection and geometry
 std::vector<int> EnginesPage::getVisibleEngineIndices() const
 {
-    return filterEngineIndices (items, view.engineFilter);
+    auto indices = filterEngineIndices (items, view.engineFilter);
+    sortEngineIndices (indices, items, view.engineSort);
+    return indices;
 }
 
 const CreateEngineListItem* EnginesPage::getSelectedEngineSummary() const
@@ -288,8 +301,11 @@ void EnginesPage::confirmDeleteEngine (const juce::Uuid& id)
     // Deleting the engine that plays hands the sound to a factory engine:
     // the question names it, so the change of sound is no surprise.
     const auto fallback = context.session->factoryEngineAfterDeleting (id);
-    const auto question = fallback.isEmpty() ? juce::String ("Delete this custom engine?")
-                                             : "Delete this custom engine? It is playing now; the faceplate will switch to "
+    const auto row = std::find_if (items.begin(), items.end(), [&id] (const CreateEngineListItem& e) { return e.id == id; });
+    const auto named = row != items.end() && row->name.trim().isNotEmpty() ? "the custom engine \"" + row->name.trim() + "\""
+                                                                           : juce::String ("this custom engine");
+    const auto question = fallback.isEmpty() ? "Delete " + named + "?"
+                                             : "Delete " + named + "? It is playing now; the faceplate will switch to "
                                                    + fallback + ".";
     context.boxes.showConfirmation ("Delete Engine", question, "Delete",
                                     [weak, id]
@@ -387,8 +403,15 @@ void EnginesPage::chooseExportFile()
     if (exportRunning)
         return;
     const auto* row = getSelectedEngineSummary();
-    if (row == nullptr)
+    if (row == nullptr || row->isFactory)
         return;
+    if (! marivolute::isSignedExportConfigured())
+    {
+        // Said before the chooser: no file is picked for an export that cannot run.
+        context.boxes.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Signed Export Unavailable",
+                                      "Signed DVN export is not configured in this build. Nothing was exported.");
+        return;
+    }
 
     FileChooserRequest request;
     request.title = "Export Engine";
@@ -396,6 +419,7 @@ void EnginesPage::chooseExportFile()
                                                    row->name, marivolute::hasUserAssetRefs (row->assets));
     request.patterns = "*.dvn;*.dvn.zip";
     request.save = true;
+    request.folderKind = "engines";
     // Replacing a file the user already has is theirs to confirm.
     request.warnAboutOverwriting = true;
     launchFileChooser (request, context.fileChooser, answerWhileShown (&EnginesPage::exportToFile));
@@ -445,6 +469,7 @@ void EnginesPage::chooseSignedEngineToImport()
     FileChooserRequest request;
     request.title = "Import Signed Marivolute Engine";
     request.initialLocation = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    request.folderKind = "engines";
     request.patterns = "*.dvn;*.dvn.zip;*.zip";
     launchFileChooser (request, context.fileChooser, answerWhileShown (&EnginesPage::importSignedEngine));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LibraryPage.h"
 #include "LibraryFrame.h"
 #include "WorkspaceContext.h"
 #include "WorkspaceFileChooser.h"
@@ -11,6 +12,11 @@
 
 namespace marivolute::create
 {
+/** Position of the selected engine in a list of visible engine indices; -1
+    when it is not among them (or null). */
+int indexOfSelectedEngine (const std::vector<int>& visible, const std::vector<CreateEngineListItem>& engines,
+                           const juce::Uuid& selected);
+
 /** The Engines page: the grid of library engines, its owner filter, the
     engine profile, and New, Load, Edit, Duplicate, Export and Delete.
     A plain object the panel dispatches to. It owns the engine list, its
@@ -19,7 +25,7 @@ namespace marivolute::create
     order that sets the hit order. It depends on the workspace's context
     and the library frame, and asks for anything else through context.shell.
     Message thread only. */
-class EnginesPage
+class EnginesPage final : public LibraryPage
 {
 public:
     /** assets: the list of assets the profile's groups open on (the Assets
@@ -27,7 +33,7 @@ public:
     EnginesPage (WorkspaceContext& contextToUse, LibraryFrame& frameToUse, const std::vector<CreateAssetListItem>& assets);
     /** A running export goes on without the page: it is told to stop
         elsewhere, and its completion finds the page gone. */
-    ~EnginesPage();
+    ~EnginesPage() override;
 
     //==============================================================================
     // What the page owns
@@ -103,6 +109,30 @@ public:
     void openProfileAssetCategory (int group);
     void chooseExportFile();
     void chooseSignedEngineToImport();
+
+    //==============================================================================
+    // What the page answers the shell (LibraryPage)
+    juce::String getSectionName() const override;
+    std::pair<juce::String, juce::String> getHeaderText() const override;
+    std::optional<std::pair<juce::String, juce::String>> getCardHeaderText (const juce::String& id, int index) const override;
+    std::optional<juce::String> describeCard (const juce::String& id, int index) const override;
+    ShownGrid getShownGrid() const override;
+    LibraryFrame::PagedGrid getArrowGrid() override;
+    void stepPage (int delta) override;
+    void stepBack() override;
+    void paintPage (juce::Graphics& g, juce::Rectangle<int> content) override;
+    std::optional<HitGrid> getHitGrid() const override;
+    CardBounds getCardBounds (const juce::String& id, int index) const override;
+    void press (const juce::MouseEvent& e, const juce::String& hitId) override;
+    void prepareActions (bool shown) override;
+    void layoutActions (LibraryActionLayout& layout) override;
+    bool needsActionsMenu (int widthClass, bool noPreviousArrow) const override;
+    bool actionClicked (LibraryAction action) override;
+    void limitHeaderText (PageHeaderLimits& limits, juce::Rectangle<int> content, const juce::String& hitId) const override;
+    bool filtersCrowdedByArrows (juce::Rectangle<int> content) const override;
+    void pageTurned() override;
+    std::optional<juce::MouseCursor> getDetailCursor (juce::Point<int> point) const override;
+    void placeFilterChips (const FilterChipRow& row, bool shown) override;
 
 private:
     /** A chooser's answer that reaches member only while the surface, and

@@ -1,5 +1,9 @@
 #include "LibraryLists.h"
 
+#include "Create/Model/LibrarySearch.h"
+
+#include <algorithm>
+
 #include <array>
 
 namespace marivolute::create
@@ -15,6 +19,20 @@ std::vector<int> filterEngineIndices (const std::vector<CreateEngineListItem>& e
         indices.push_back ((int) i);
     }
     return indices;
+}
+
+void sortEngineIndices (std::vector<int>& indices, const std::vector<CreateEngineListItem>& engines, int order)
+{
+    if (order != engineSortName)
+        return;
+    const auto factory = [&engines] (int i) { return i >= 0 && i < (int) engines.size() && engines[(size_t) i].isFactory; };
+    const auto name = [&engines] (int i) { return i >= 0 && i < (int) engines.size() ? engines[(size_t) i].name : juce::String(); };
+    std::stable_sort (indices.begin(), indices.end(), [&] (int a, int b)
+    {
+        if (factory (a) != factory (b))
+            return factory (a);
+        return ! factory (a) && naturalLess (name (a), name (b));
+    });
 }
 
 const std::vector<marivolute::EngineAssetRef>& factoryAssetsOfGroup (int group)

@@ -26,6 +26,16 @@ enum OwnerFilter
 /** Indices of the engines whose factory flag passes the filter. */
 std::vector<int> filterEngineIndices (const std::vector<CreateEngineListItem>& engines, int ownerFilter);
 
+/** The Engines page's orders: as added to the library, or by name. */
+enum EngineSort
+{
+    engineSortAdded = 0,
+    engineSortName = 1
+};
+/** indices (from filterEngineIndices) in that order: the factory engines
+    first as they ship, then the user's, as listed or by name in natural order. */
+void sortEngineIndices (std::vector<int>& indices, const std::vector<CreateEngineListItem>& engines, int order);
+
 /** The factory assets of a group (0..5), built once; empty for any other value. */
 const std::vector<marivolute::EngineAssetRef>& factoryAssetsOfGroup (int group);
 

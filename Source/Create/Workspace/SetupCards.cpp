@@ -69,10 +69,12 @@ void paintBullets (juce::Graphics& g, juce::Rectangle<int> area, const juce::Str
 } // namespace
 
 //==============================================================================
-void paintSetupIntro (juce::Graphics& g, juce::Rectangle<int>& area, const juce::String& title, const juce::String& text)
+void paintSetupIntro (juce::Graphics& g, juce::Rectangle<int>& area, const juce::String& title, const juce::String& text,
+                      int titleRightReserve)
 {
     auto top = area.removeFromTop (std::min (area.getHeight(), 44));
-    const auto titleRow = top.removeFromTop (std::min (top.getHeight(), 22));
+    auto titleRow = top.removeFromTop (std::min (top.getHeight(), 22));
+    titleRow.removeFromRight (std::clamp (titleRightReserve, 0, titleRow.getWidth()));
     drawText (g, title, titleRow, juce::Justification::centredLeft, makeUiCondensedBoldFont (17.0f),
               CreateStyle::textBright());
     drawText (g, text, top, juce::Justification::centredLeft, makeUiFont (12.0f, false),

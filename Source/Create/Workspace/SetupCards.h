@@ -15,7 +15,8 @@ namespace marivolute::create
 {
 /** Title and up to two lines of text at the top of area; takes what it
     used (at most 44 px) and a further gap of up to 10 px off area. */
-void paintSetupIntro (juce::Graphics& g, juce::Rectangle<int>& area, const juce::String& title, const juce::String& text);
+void paintSetupIntro (juce::Graphics& g, juce::Rectangle<int>& area, const juce::String& title, const juce::String& text,
+                      int titleRightReserve = 0);
 
 /** A status row: orb in the state's colour, then label and value on two
     lines (rows over 23 px) or "label: value" on one. */

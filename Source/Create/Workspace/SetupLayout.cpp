@@ -42,16 +42,28 @@ SetupFrameLayout computeSetupFrame (juce::Rectangle<int> panelBounds, int setupS
     SetupFrameLayout l;
     l.area = setupFrameArea (panelBounds);
     auto rest = l.area;
+    // The strip comes first on every step, so Back and Next never move
+    // under the pointer when a step adds the name row.
+    l.strip = rest.removeFromTop (std::min (rest.getHeight(), 46));
     if (setupStep == 1 || setupStep == 2)
     {
-        l.identityRow = rest.removeFromTop (std::min (rest.getHeight(), 46));
         rest.removeFromTop (std::min (rest.getHeight(), 8));
+        l.identityRow = rest.removeFromTop (std::min (rest.getHeight(), 46));
     }
-    l.strip = rest.removeFromTop (std::min (rest.getHeight(), 46));
     rest.removeFromTop (std::min (rest.getHeight(), 10));
     l.page = rest;
     l.controls = rest.withTrimmedTop (std::min (rest.getHeight(), 54));
     return l;
+}
+
+std::array<juce::Rectangle<int>, 2> undoRedoBounds (juce::Rectangle<int> page)
+{
+    // Beside the heading's title; narrower where the page is.
+    const int w = page.getWidth() >= 300 ? 46 : 40, h = std::min (page.getHeight(), 22);
+    if (page.getWidth() < 2 * w + 120 || h < 16)
+        return {};
+    const auto redo = box (page.getRight() - w, page.getY(), w, h);
+    return { redo.translated (-(w + 4), 0), redo };
 }
 
 juce::Rectangle<int> identityNameEditorBounds (juce::Rectangle<int> row)

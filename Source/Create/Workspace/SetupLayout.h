@@ -31,6 +31,10 @@ struct SetupFrameLayout
 
 SetupFrameLayout computeSetupFrame (juce::Rectangle<int> panelBounds, int setupStep);
 
+/** Undo and Redo at the right of the page's heading row (none where the
+    page is too narrow to keep its title beside them). */
+std::array<juce::Rectangle<int>, 2> undoRedoBounds (juce::Rectangle<int> page);
+
 /** The name editor beside the identity row's thumbnail and caption. */
 juce::Rectangle<int> identityNameEditorBounds (juce::Rectangle<int> identityRow);
 /** The "ENGINE NAME" caption of the identity row. */

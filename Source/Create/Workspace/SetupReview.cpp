@@ -62,7 +62,7 @@ juce::String reviewRowTitle (const ReviewItem& item)
 
 juce::String reviewRowDetail (const ReviewItem& item)
 {
-    if (item.key == "backpanels" && item.status == ReviewStatus::polish && ! item.panelMisfit)
+    if (item.key == "backpanels" && item.status == ReviewStatus::polish && item.panel == PanelShown::supplied)
         return "Supplied artwork selected. You can add your own later.";
     if (item.key == "readouts" && item.status != ReviewStatus::blocker)
         return "Number style is ready.";

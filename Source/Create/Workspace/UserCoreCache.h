@@ -59,6 +59,8 @@ public:
     const UserCoreEntry* getSlotCore (int slot) const;
 
     size_t size() const noexcept { return entries.size(); }
+    /** The entries as the last reload listed them (replaced by the next). */
+    const std::vector<UserCoreEntry>& getEntries() const noexcept { return entries; }
     bool empty() const noexcept { return entries.empty(); }
     const UserCoreEntry& operator[] (size_t index) const { return entries[index]; }
     std::vector<UserCoreEntry>::const_iterator begin() const noexcept { return entries.begin(); }

@@ -1,5 +1,7 @@
 #include "WorkspaceFileChooser.h"
 
+#include <map>
+
 namespace marivolute::create
 {
 namespace
@@ -24,12 +26,40 @@ FileChooserLauncher& currentLauncher()
     static FileChooserLauncher launcher = launchNativeChooser;
     return launcher;
 }
+
+/** The folder each kind of request chose a file in last (message thread). */
+std::map<juce::String, juce::File>& lastFolders()
+{
+    static std::map<juce::String, juce::File> folders;
+    return folders;
+}
 } // namespace
 
 void launchFileChooser (const FileChooserRequest& request, std::unique_ptr<juce::FileChooser>& slot,
                         FileChosenCallback onChosen)
 {
-    currentLauncher() (request, slot, std::move (onChosen));
+    if (request.folderKind.isEmpty())
+        return currentLauncher() (request, slot, std::move (onChosen));
+
+    auto moved = request;
+    if (const auto last = lastFolders().find (request.folderKind); last != lastFolders().end() && last->second.isDirectory())
+        // Built from the folder's full path: getChildFile would read a
+        // leading '~' of the suggested name as the home folder.
+        moved.initialLocation = request.save ? juce::File (last->second.getFullPathName() + juce::File::getSeparatorString()
+                                                           + request.initialLocation.getFileName())
+                                             : last->second;
+    currentLauncher() (moved, slot, [kind = request.folderKind, done = std::move (onChosen)] (const juce::File& file)
+    {
+        if (file != juce::File())
+            lastFolders()[kind] = file.getParentDirectory();
+        if (done)
+            done (file);
+    });
+}
+
+void forgetChooserFolders()
+{
+    lastFolders().clear();
 }
 
 ScopedFileChooserLauncher::ScopedFileChooserLauncher (FileChooserLauncher launcher)

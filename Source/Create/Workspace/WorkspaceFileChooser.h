@@ -17,6 +17,10 @@ struct FileChooserRequest
     juce::String patterns;
     bool save = false;
     bool warnAboutOverwriting = false;
+    /** Requests of one kind ("pictures", "engines") open where the last one
+        chose a file, for as long as the process runs; a save keeps its
+        suggested file name there. Empty: always initialLocation. */
+    juce::String folderKind;
 };
 
 /** Gets the chosen file; the empty juce::File when the user cancelled. */
@@ -24,8 +28,13 @@ using FileChosenCallback = std::function<void (const juce::File&)>;
 using FileChooserLauncher = std::function<void (const FileChooserRequest&, std::unique_ptr<juce::FileChooser>& slot,
                                                 FileChosenCallback)>;
 
+/** Launches the chooser (the replaceable launcher), first moving the
+    request to the folder its kind chose last. */
 void launchFileChooser (const FileChooserRequest& request, std::unique_ptr<juce::FileChooser>& slot,
                         FileChosenCallback onChosen);
+
+/** Forgets every kind's last folder (tests). */
+void forgetChooserFolders();
 
 /** Replaces the launcher for its lifetime. */
 class ScopedFileChooserLauncher

@@ -35,7 +35,7 @@ void enginesPageEntries (EntryList& m, const ActionsMenuState& s)
         m.item ("Edit Engine", 6, s.edit.enabled);
         m.separator();
         m.item ("Duplicate", 1, s.duplicate.enabled);
-        m.item ("Export", 2, s.exportEngine.enabled);
+        m.item ("Export", 2, s.exportEngine.enabled && s.userEngineSelected);
         m.separator();
         m.item ("Delete", 3, s.remove.enabled);
     }
@@ -54,7 +54,7 @@ void enginesPageEntries (EntryList& m, const ActionsMenuState& s)
         m.heading ("LIBRARY ACTIONS:", headingActions);
         m.item ("Duplicate Engine", 15, s.engineSelected);
         m.item ("Import Signed Engine...", 16, true);
-        m.item ("Export Engine...", 17, s.engineSelected);
+        m.item ("Export Engine...", 17, s.userEngineSelected);
         m.item ("Delete Engine...", 18, s.userEngineSelected);
         m.separator();
         m.item ("Advanced", 11, s.remove.enabled);
@@ -65,6 +65,8 @@ void enginesPageEntries (EntryList& m, const ActionsMenuState& s)
     m.item ("Show All", 40, true, s.engineFilter == 0);
     m.item ("Show Yours", 42, true, s.engineFilter == 1);
     m.item ("Show Factory", 41, true, s.engineFilter == 2);
+    m.item ("Sort by Date Added", 48, true, s.engineSort == 0);
+    m.item ("Sort by Name", 49, true, s.engineSort == 1);
 
     if (! s.profileOpen && s.enginePageCount > 1)
     {
@@ -139,6 +141,10 @@ MenuEntries buildActionsMenuEntries (const ActionsMenuState& state)
         assetsPageEntries (m, state);
     else
         coresPageEntries (m, state);
+    // The library's search, on every page.
+    if (! m.entries.empty())
+        m.separator();
+    m.item ("Find by Name... (Ctrl+F)", findByNameItemId, true);
     return std::move (m.entries);
 }
 
@@ -178,6 +184,7 @@ MenuResultAction actionForMenuResult (int result, bool profileOpen)
     {
         case 1: case 10: case 12: return { A::clickDuplicate };
         case 2: return { A::clickExport };
+        case findByNameItemId: return { A::findByName };
         case 3: case 11: return { A::clickDelete };
         case 4: case 9: return { A::clickNewEngine };
         case 5: case 8: return { A::clickLoad };
@@ -196,6 +203,8 @@ MenuResultAction actionForMenuResult (int result, bool profileOpen)
         case 45: return { A::assetOwnerFilter, 2 };
         case 46: return { A::previousPage };
         case 47: return { A::nextPage };
+        case 48: return { A::engineSort, 0 }; // as added
+        case 49: return { A::engineSort, 1 }; // by name
         default: return {};
     }
 }

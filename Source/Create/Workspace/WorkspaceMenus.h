@@ -38,6 +38,8 @@ struct ActionsMenuState
     /** The selected engine is the user's own: factory engines cannot be deleted. */
     bool userEngineSelected = false;
     int engineFilter = 0;
+    /** 0 as added, 1 by name (see EngineSort). */
+    int engineSort = 0;
     int assetOwnerFilter = 0;
     int enginePage = 0, enginePageCount = 1;
     int assetCategory = -1;
@@ -68,6 +70,9 @@ MenuEntries buildStageSwapMenuEntries (const juce::String& stageName, const std:
 juce::PopupMenu makePopupMenu (const MenuEntries& entries);
 
 /** What a result of the actions menu does. */
+/** The item that opens the library's search, on every page's menu. */
+inline constexpr int findByNameItemId = 50;
+
 enum class MenuAction
 {
     none,
@@ -86,6 +91,8 @@ enum class MenuAction
     assetOwnerFilter,
     previousPage,
     nextPage,
+    findByName,
+    engineSort,
 };
 
 struct MenuResultAction

@@ -27,6 +27,9 @@ public:
     /** Sends the owner's onSectionChanged with the name of the shown page. */
     virtual void notifySectionChanged() = 0;
     virtual void goBack() = 0;
+    /** A library page set the draft's setup step it opened: the setup's
+        buttons and layout follow. */
+    virtual void setupStepChanged() = 0;
 
     //==============================================================================
     // The owner's callbacks, each skipped while unset

@@ -19,6 +19,9 @@ struct WorkspaceLibraryView
 {
     int page = 0;
     int engineFilter = 0;
+    /** The order of the Engines page's user engines: 0 as added to the
+        library (newest last), 1 by name in natural order. */
+    int engineSort = 0;
     int assetOwnerFilter = 0;
     juce::Uuid selectedEngineId = juce::Uuid::null();
     int enginePage = 0;

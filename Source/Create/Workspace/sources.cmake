@@ -8,6 +8,7 @@ set(ROOM_SOURCES
   AssetsPage.cpp
   AssetsPageDialogs.cpp
   AssetsPagePainting.cpp
+  AssetsPageShell.cpp
   CardHover.cpp
   CardUtilities.cpp
   CoreArtwork.cpp
@@ -17,6 +18,7 @@ set(ROOM_SOURCES
   CoreRecipes.cpp
   CoresPage.cpp
   CoresPagePainting.cpp
+  CoresPageShell.cpp
   CreateEnginePanel.cpp
   CreateEnginePanelControls.cpp
   CreateEnginePanelHistory.cpp
@@ -30,8 +32,11 @@ set(ROOM_SOURCES
   EngineProfilePainting.cpp
   EnginesPage.cpp
   EnginesPagePainting.cpp
+  EnginesPageShell.cpp
+  LibraryActionLayout.cpp
   LibraryButtonStates.cpp
   LibraryCards.cpp
+  LibraryFinder.cpp
   LibraryFrame.cpp
   LibraryLists.cpp
   LibraryPageLayout.cpp

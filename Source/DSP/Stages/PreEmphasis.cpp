@@ -1,4 +1,5 @@
 #include "PreEmphasis.h"
+#include "CutoffLimit.h"
 
 #include <cmath>
 

@@ -1,5 +1,6 @@
 #include "TuningDeriver.h"
 #include "Biquad.h"
+#include "CutoffLimit.h"
 #include "ModulationSource.h"
 #include "OutputStage.h"
 #include "PreEmphasis.h"

@@ -1,4 +1,5 @@
 #include "PresetManager.h"
+#include "PresetNames.h"
 #include "../../Util/AtomicFiles.h"
 #include "../../Util/UntrustedText.h"
 #include "../../Util/UserDocuments.h"
@@ -10,6 +11,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -95,7 +97,7 @@ juce::File PresetManager::presetFileForName (const juce::File& folder, const juc
     if (name.isEmpty() || folder.getFullPathName().isEmpty())
         return {};
 
-    const auto fileName = name + ".xml";
+    const auto fileName = marivolute::presetnames::fileStemForName (name) + ".xml";
     const juce::File file (folder.getFullPathName() + "/" + fileName);
 
     if (file.getParentDirectory() != folder || file.getFileName() != fileName)
@@ -197,7 +199,7 @@ void PresetManager::rescan()
         // A save under way (or cut short) writes a hidden temporary ".xml" here.
         if (marivolute::atomicfile::isTemporaryFile (file))
             continue;
-        userPresetNames.add (file.getFileNameWithoutExtension());
+        userPresetNames.add (marivolute::presetnames::nameForFileStem (file.getFileNameWithoutExtension()));
         userPresetFiles.add (file);
     }
     userPresetProblems.assign ((size_t) userPresetFiles.size(), std::nullopt);
@@ -206,6 +208,8 @@ void PresetManager::rescan()
     {
         const int position = indexOfUserFile (remembered);
         currentIndex = position >= 0 ? position + f : -1;
+        if (currentIndex < 0)
+            baseline.clear();
     }
 
     listeners.call ([] (Listener& l) { l.presetListChanged(); });
@@ -336,8 +340,8 @@ bool PresetManager::loadPreset (int combinedIndex)
         processor.noteCurrentProgram (combinedIndex);
     }
 
-    currentIndex = combinedIndex;
     isLoadingPreset = wasLoading;
+    becomeCurrent (combinedIndex);
 
     const auto name = getCurrentPresetName();
     listeners.call ([&name] (Listener& l) { l.currentPresetChanged (name); });
@@ -349,7 +353,8 @@ bool PresetManager::saveUserPreset (const juce::String& name)
     lastError.clear();
     const auto n = name.trim();
 
-    if (n.isEmpty() || n == "." || n == ".." || n != juce::File::createLegalFileName (n))
+    // Any characters: those a file name cannot hold are escaped in its name.
+    if (! marivolute::presetnames::isSavableName (n))
     {
         lastError = messageBadName;
         return false;
@@ -407,7 +412,15 @@ bool PresetManager::saveUserPreset (const juce::String& name)
     rescan();
 
     const int position = indexOfUserFile (target);
-    currentIndex = position >= 0 ? getNumFactoryPresets() + position : -1;
+    if (position >= 0)
+    {
+        becomeCurrent (getNumFactoryPresets() + position);
+    }
+    else
+    {
+        currentIndex = -1;
+        baseline.clear();
+    }
 
     const auto currentName = currentIndex >= 0 ? getCurrentPresetName() : juce::String();
     listeners.call ([&currentName] (Listener& l) { l.currentPresetChanged (currentName); });
@@ -427,6 +440,7 @@ bool PresetManager::deleteUserPreset (int combinedIndex)
 
     rescan();
     currentIndex = -1;
+    baseline.clear();
     listeners.call ([] (Listener& l) { l.currentPresetChanged ({}); });
     return true;
 }
@@ -437,7 +451,68 @@ void PresetManager::clearCurrentPreset()
         return;
 
     currentIndex = -1;
+    baseline.clear();
     listeners.call ([] (Listener& l) { l.currentPresetChanged ({}); });
+}
+
+//==============================================================================
+void PresetManager::becomeCurrent (int index)
+{
+    currentIndex = index;
+    baseline.take (valuesNow());
+}
+
+marivolute::presets::PresetValues PresetManager::valuesNow()
+{
+    marivolute::presets::PresetValues now;
+    for (const auto& row : hostParamTable)
+        if (row.stateKey != nullptr) // what presets carry: not the output trim
+            if (auto* parameter = processor.getParameters().getParameter (row.id))
+                now.values[(size_t) indexOf (row.param)] = parameter->getValue();
+    now.customEngine = processor.getCustomEngineId();
+    return now;
+}
+
+bool PresetManager::isCurrentPresetModified()
+{
+    return currentIndex >= 0 && baseline.differs (valuesNow());
+}
+
+bool PresetManager::isCurrentPresetsEngineChanged()
+{
+    return currentIndex >= 0 && baseline.engineDiffers (valuesNow());
+}
+
+void PresetManager::noteHostProgram (int index)
+{
+    {
+        // What the program set, before anything else moves it.
+        const auto values = valuesNow();
+        const juce::SpinLock::ScopedLockType lock (pendingLock);
+        pendingHostProgram = index;
+        pendingHostValues = values;
+    }
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        handleAsyncUpdate();
+    else
+        triggerAsyncUpdate();
+}
+
+void PresetManager::handleAsyncUpdate()
+{
+    int index = -1;
+    marivolute::presets::PresetValues values;
+    {
+        const juce::SpinLock::ScopedLockType lock (pendingLock);
+        index = std::exchange (pendingHostProgram, -1);
+        values = pendingHostValues;
+    }
+    if (index < 0 || index >= getNumFactoryPresets())
+        return;
+    currentIndex = index;
+    baseline.take (values);
+    const auto name = getCurrentPresetName();
+    listeners.call ([&name] (Listener& l) { l.currentPresetChanged (name); });
 }
 
 //==============================================================================

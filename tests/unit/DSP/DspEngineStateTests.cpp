@@ -4,6 +4,7 @@
 #include "DspTestKit.h"
 #include "DSP/ChorusCoreRegistry.h"
 #include "DSP/DspMath.h"
+#include "DSP/Stages/CutoffLimit.h"
 #include "DSP/Cores/ChorusCoreCubic.h"
 #include "DSP/Cores/ChorusCoreLagrange3rd.h"
 #include "DSP/Cores/ChorusCoreLagrange5th.h"

@@ -314,6 +314,7 @@ TEST_P (CreateJourneys, DeletingThePlayingEngineHandsTheFaceplateToTheFactoryEng
     auto* box = panel.getContext().boxes.getCurrentBox();
     ASSERT_NE (box, nullptr);
     EXPECT_TRUE (box->getDescription().contains (fallback)) << box->getDescription();
+    EXPECT_TRUE (box->getDescription().contains ("\"Doomed Engine\"")) << "the box names what it deletes: " << box->getDescription();
     answerBox (panel, "Delete");
 
     EXPECT_EQ (library->findEngine (doomed), nullptr);
@@ -328,7 +329,7 @@ TEST_P (CreateJourneys, DeletingThePlayingEngineHandsTheFaceplateToTheFactoryEng
         EXPECT_NE (item.name, "Doomed Engine");
 }
 
-TEST_P (CreateJourneys, EveryOfferedCanvasIsSavableAndTheReviewSaysWhenThePanelIsStretched)
+TEST_P (CreateJourneys, EveryOfferedCanvasIsSavableAndTheReviewSaysWhenThePanelIsDrawnToFit)
 {
     auto& panel = openLibrary();
     auto& session = *editor->getCreateSession();
@@ -350,10 +351,13 @@ TEST_P (CreateJourneys, EveryOfferedCanvasIsSavableAndTheReviewSaysWhenThePanelI
         for (const auto& row : review.items)
             if (row.key == "backpanels")
             {
-                EXPECT_EQ (row.detail.contains ("stretched"), misfit) << row.detail;
+                // The supplied panel is never stretched: a canvas it is not
+                // made for gets a panel drawn to fit.
+                EXPECT_EQ (row.detail.contains ("drawn to fit"), misfit) << row.detail;
+                EXPECT_FALSE (row.detail.contains ("stretched")) << row.detail;
                 // The review page's row says it too, and still only as advice.
                 const auto shown = marivolute::create::reviewRowDetail (row);
-                EXPECT_EQ (shown.contains ("stretched"), misfit) << shown;
+                EXPECT_EQ (shown.contains ("drawn to fit"), misfit) << shown;
                 EXPECT_EQ (shown.contains ("Supplied artwork selected"), ! misfit) << shown;
                 EXPECT_EQ (marivolute::create::reviewRowTitle (row), "Panel artwork / Optional");
             }

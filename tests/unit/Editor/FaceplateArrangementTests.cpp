@@ -1,5 +1,6 @@
 #include "Editor/FaceplateArrangement.h"
 #include "Editor/EditorGeometry.h"
+#include "FaceplateNames.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -196,13 +197,16 @@ TEST (FaceplateArrangement, CustomCanvasUsesTheProportionalLayout)
     const auto square = arrange (0);
 
     EXPECT_FALSE (square.factoryLook);
-    EXPECT_EQ (square.readoutJustification, juce::Justification (juce::Justification::centredRight));
-    EXPECT_EQ (square.controls[rate], juce::Rectangle<int> (82, 156, 93, 93));
-    EXPECT_EQ (square.readouts[rate], juce::Rectangle<int> (80, 255, 58, 20)); // layout nudges still apply
+    EXPECT_EQ (square.readoutJustification, juce::Justification (juce::Justification::centred));
+    EXPECT_EQ (square.controls[rate], juce::Rectangle<int> (82, 101, 93, 93));
+    // Centred under the knob: the layout's nudges fit printed windows of the standard canvas only.
+    EXPECT_EQ (square.readouts[rate], juce::Rectangle<int> (99, 199, 58, 20));
 
-    // Knob side by class on one faceplate, and its limits [58 J] .. [124 J].
+    // Knob side by class on one faceplate, and its limits [58 J] .. [124 J];
+    // two rows of knobs on a faceplate short for them shrink to leave the
+    // lower knobs' names room under the upper ones' readouts.
     const struct { int w, h; juce::Rectangle<int> face; int side; } cases[] = {
-        { 859, 1000, { 0, 56, 638, 330 }, 66 },  { 1000, 1000, { 0, 56, 638, 330 }, 68 },
+        { 859, 1000, { 0, 56, 638, 330 }, 53 },  { 1000, 1000, { 0, 56, 638, 330 }, 58 }, { 1000, 1000, { 0, 56, 500, 500 }, 102 },
         { 1181, 1000, { 0, 56, 638, 330 }, 89 }, { 500, 1000, { 0, 0, 100, 100 }, 53 },
         { 1000, 1000, { 0, 0, 2000, 2000 }, 113 }, { 1000, 1000, { 0, 0, 0, 0 }, 53 },
     };
@@ -231,7 +235,7 @@ TEST (FaceplateArrangement, HqSwitchSizeAndCentreDependOnTheSwitchArt)
     const auto factory = arrange (0);
     EXPECT_TRUE (factory.factorySwitchArt);
     EXPECT_EQ (factory.hqSwitch, juce::Rectangle<int> (271, 142, 115, 115));
-    EXPECT_EQ (factory.hqLabel, juce::Rectangle<int> (328 - 15, 199 + 57 + 1, 30, 16));
+    EXPECT_EQ (factory.hqLabel, juce::Rectangle<int> (328 - 15, factory.hqSwitch.getBottom() + 1, 30, 16)); // just under the switch
 
     EXPECT_EQ (centreOf (arrange (2).hqSwitch), juce::Point<int> (328, 199)); // Red: (353, 183) less its nudge
 
@@ -410,24 +414,27 @@ std::vector<std::pair<juce::String, juce::Rectangle<int>>> drawnParts (const Fac
 }
 } // namespace
 
-TEST (FaceplateArrangement, APictureOfTheUsersOwnGetsCaptionsAndNoTextOverText)
+TEST (FaceplateArrangement, APictureOfTheUsersOwnGetsEveryCaptionByItsControlAndNoTextOverText)
 {
-    // Each canvas Create offers, with the user's own panel, at the scales
-    // the editor is used at: the faceplate names its controls, and no
-    // readout or caption lies on another or leaves the faceplate; on a
-    // canvas of its own shape no control lies on another either. Every
-    // caption shows, but on the square canvas, whose lower knobs' captions
-    // have no room under the upper knobs' readouts.
-    const struct { int w, h; bool standard; bool everyCaption; } canvases[] = {
-        { 1400, 725, true, false }, { 1600, 900, false, true }, { 1200, 900, false, true },
-        { 900, 1200, false, true }, { 1000, 1000, false, false },
+    // Each canvas Create offers and custom ones at the edges of the shape
+    // classes, with the user's own panel, at the scales the editor is used
+    // at: the faceplate names every control by the control, and no readout
+    // or caption lies on another or leaves the faceplate; on a canvas of
+    // its own shape no control lies on another either.
+    const struct { int w, h; bool standard; } canvases[] = {
+        { 1400, 725, true }, { 1600, 900, false }, { 1200, 900, false }, { 900, 1200, false }, { 1000, 1000, false },
+        { 800, 1066, false }, { 859, 1000, false }, { 1181, 1000, false }, { 2400, 1200, false }, { 1400, 725, false },
     };
     for (const auto& canvas : canvases)
-        for (float scale : { 0.75f, 1.0f, 1.5f })
+        for (float scale : { 0.5f, 0.75f, 1.0f, 1.5f })
             for (int engine = 0; engine < 5; ++engine)
             {
-                SCOPED_TRACE (juce::String (canvas.w) + "x" + juce::String (canvas.h) + " at " + juce::String (scale)
-                              + ", engine " + juce::String (engine));
+                // The standard layout is the factory panels'; below 0.75 the
+                // caption face's least size (10.5 px) outgrows its gaps.
+                if (canvas.standard && scale < 0.75f)
+                    continue;
+                SCOPED_TRACE (juce::String (canvas.w) + "x" + juce::String (canvas.h) + (canvas.standard ? " standard" : "") + " at "
+                              + juce::String (scale) + ", engine " + juce::String (engine));
                 Arrange arrange;
                 arrange.withUserPanel();
                 arrange.visual.canvas_custom = ! canvas.standard;
@@ -441,9 +448,26 @@ TEST (FaceplateArrangement, APictureOfTheUsersOwnGetsCaptionsAndNoTextOverText)
                 const auto a = arrange (engine);
 
                 EXPECT_TRUE (a.namesDrawn);
-                if (canvas.everyCaption)
-                    for (int c = 0; c < numControls; ++c)
-                        EXPECT_TRUE (a.captionShown[(size_t) c]) << controlNames[c];
+                EXPECT_FALSE (a.panelDrawn);
+                const auto shown = faceplatenames::shownOf (a);
+                for (int c = 0; c < numControls; ++c)
+                {
+                    EXPECT_TRUE (a.captionShown[(size_t) c]) << controlNames[c];
+                    const auto faults = faceplatenames::misplacedName (shown, c, a.captions[(size_t) c].toFloat());
+                    EXPECT_TRUE (faults.isEmpty()) << faults;
+                }
+                const auto hqFaults = faceplatenames::misplacedName (shown, numControls, a.hqLabel.toFloat());
+                EXPECT_TRUE (hqFaults.isEmpty()) << hqFaults;
+
+                // The Color slider's plate runs along its track, under no text.
+                const auto& slider = a.controls[color];
+                EXPECT_EQ (a.colorPlate.getX(), slider.getX());
+                EXPECT_EQ (a.colorPlate.getRight(), slider.getRight());
+                EXPECT_NEAR (a.colorPlate.getCentreY(), slider.getCentreY(), 1);
+                EXPECT_GE (a.colorPlate.getHeight(), juce::jmin (slider.getHeight(), juce::roundToInt (10 * arrange.input.layoutScale)));
+                for (const auto& [name, box] : drawnTexts (a))
+                    EXPECT_FALSE (a.colorPlate.intersects (box)) << "the Color plate " << a.colorPlate.toString() << " over " << name << " " << box.toString();
+
                 const auto parts = canvas.standard ? drawnTexts (a) : drawnParts (a);
                 for (size_t i = 0; i < parts.size(); ++i)
                 {
@@ -460,12 +484,16 @@ TEST (FaceplateArrangement, OnlyAPanelThatPrintsTheCaptionsLeavesThemToTheArt)
 {
     Arrange arrange;
     EXPECT_FALSE (arrange (0).namesDrawn) << "a factory colour's panel";
+    EXPECT_TRUE (arrange (0).colorPlate.isEmpty()) << "whose printed slot needs no plate";
     arrange.visual.background_set = 5;
     EXPECT_FALSE (arrange (0).namesDrawn) << "the neutral panel prints them too";
+    EXPECT_FALSE (arrange (0).panelDrawn);
     arrange.visual = arrangementCanvas (1200, 900);
-    EXPECT_FALSE (arrange (0).namesDrawn) << "a factory panel cut to another canvas keeps its printed names";
+    EXPECT_FALSE (arrange (0).namesDrawn) << "a supplied panel on another canvas";
+    EXPECT_TRUE (arrange (0).panelDrawn) << "is drawn for it, names and all";
     arrange.withUserPanel();
     EXPECT_TRUE (arrange (0).namesDrawn) << "the user's own panel on another canvas";
+    EXPECT_FALSE (arrange (0).panelDrawn);
     arrange.visual = {};
     arrange.withUserPanel();
     EXPECT_TRUE (arrange (0).namesDrawn) << "the user's own panel";

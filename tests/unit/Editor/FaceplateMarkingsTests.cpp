@@ -299,10 +299,15 @@ TEST (GeneratedPanels, RingsAreEngravedRoundTheControlsAtEveryScale)
                     const float top = darkestAlong (image, centre - down * radius, down, across * aside, 7, contrast[2]);
                     const float bottom = darkestAlong (image, centre + down * radius, down, across * aside, 7, contrast[3]);
                     const auto where = juce::String (e) + (lightOn ? " on" : " off") + " scale " + juce::String (s) + " ring " + juce::String (r);
-                    for (float k : contrast)
-                        EXPECT_GT (k, 0.02f) << where << ": no engraving where the ring should cross";
+                    // The Mix ring leaves a gap below for its readout: there
+                    // the top crossing places it vertically, less how far the
+                    // engraving's radius strays, which left and right show.
+                    const bool gapBelow = r == PanelMarkings::mixRing && ! marks.mixReadout.isEmpty();
+                    for (int side = 0; side < 4; ++side)
+                        if (! (gapBelow && side == 3))
+                            EXPECT_GT (contrast[side], 0.02f) << where << ": no engraving where the ring should cross";
                     // In layout units: a panel pixel is half of one.
-                    const juce::Point<float> off ((left + right) / 2.0f, (top + bottom) / 2.0f);
+                    const juce::Point<float> off ((left + right) / 2.0f, gapBelow ? top + (right - left) / 2.0f : (top + bottom) / 2.0f);
                     EXPECT_LE (off.getDistanceFromOrigin() / 2.0f, ringTolerance (f.j)) << where;
                 }
             }

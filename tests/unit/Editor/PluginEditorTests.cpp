@@ -448,12 +448,41 @@ TEST_F (EditorTest, TheLoadingScreenHidesAfterItsTimeAndTheEditorTakesItsLiveLay
 
     now += 1.0;
     screen->timerCallback();
+    if (! Probe::backgroundOff (e).isValid())
+    {
+        // The faceplate's art is still on its way (on a loaded machine):
+        // the screen stays on its last frame rather than show bare
+        // fallbacks, and goes as the art arrives.
+        EXPECT_TRUE (screen->isVisible());
+        EXPECT_FALSE (Probe::loadingFinished (e));
+        ASSERT_TRUE (editortest::pumpUntil ([&] { return Probe::backgroundOff (e).isValid(); }));
+        screen->timerCallback();
+    }
     EXPECT_FALSE (screen->isVisible());
     EXPECT_TRUE (Probe::loadingFinished (e));
     EXPECT_TRUE (e.isResizable());
     EXPECT_EQ (e.getHeight(), 386);
 
     screen->timerCallback(); // a late tick changes nothing
+    EXPECT_TRUE (Probe::loadingFinished (e));
+}
+
+TEST_F (EditorTest, TheLoadingScreenWaitsForTheFaceplatesArtAtMostAWhile)
+{
+    using Screen = MarivolutePluginEditor::LoadingScreenOverlay;
+    auto& e = openEditor();
+    auto* screen = e.getLoadingScreen();
+    ASSERT_NE (screen, nullptr);
+    double now = 1000.0;
+    screen->setClock ([&] { return now; });
+    screen->stillWaiting = [] { return true; }; // art that never comes
+
+    now += Screen::visibleMs + Screen::maxExtraMs - 1.0;
+    screen->timerCallback();
+    EXPECT_TRUE (screen->isVisible());
+    now += 1.0;
+    screen->timerCallback();
+    EXPECT_FALSE (screen->isVisible()) << "the faceplate shows at last, whatever it has";
     EXPECT_TRUE (Probe::loadingFinished (e));
 }
 

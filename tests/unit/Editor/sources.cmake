@@ -11,12 +11,14 @@ set(ROOM_SOURCES
   CreateJourneysTests.cpp
   CreateSavedNoticeTests.cpp
   CustomSkinArtTests.cpp
+  DrawnPanelTests.cpp
   EditorDiagnosticsTests.cpp
   EditorGeometryTests.cpp
   EditorLayoutTests.cpp
   EngineSelectorMenuTests.cpp
   FaceplateArrangementTests.cpp
   FaceplateMarkingsTests.cpp
+  FaceplateOnDesktopTests.cpp
   FaceplateSkinTests.cpp
   PluginEditorControlsTests.cpp
   PluginEditorCreateTests.cpp

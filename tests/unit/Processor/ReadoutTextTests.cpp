@@ -4,6 +4,7 @@
 #include "ProcessorFixture.h"
 #include "Processor/ReadoutText.h"
 
+#include <limits>
 #include <optional>
 
 using namespace marivolute::readout;
@@ -53,6 +54,64 @@ TEST (ReadoutText, TypedTextReadsInTheUnitsShownOrIsRefused)
         }
     }
     EXPECT_NEAR (parseTypedValue ("90" + deg, "offset").value_or (-1.0f), 90.0f, 1e-6f);
+}
+
+TEST (ReadoutText, RateReadsHertzPeriodsAndNoteValuesAtTheTempo)
+{
+    // At 120 BPM a quarter note lasts 0.5 s: the tempo card offers 1/4 as 2 Hz.
+    struct Case { const char* text; std::optional<float> hz; };
+    const Case cases[] = {
+        { "2", 2.0f },          { "2 Hz", 2.0f },        { "2hz", 2.0f },          { "500 ms", 2.0f },
+        { "500ms", 2.0f },      { "4 s", 0.25f },        { "4s", 0.25f },          { "0,5", 0.5f },
+        { "0,5 Hz", 0.5f },     { "250 MS", 4.0f },      { "1,5 s", 1.0f / 1.5f }, { ",5", 0.5f },
+        { "1/4", 2.0f },        { "1/8T", 6.0f },        { "1/8 t", 6.0f },        { "1/8.", 8.0f / 3.0f },
+        { "1/1", 0.5f },        { "1 bar", 0.5f },       { "4 Bars", 0.125f },     { "3/16", 8.0f / 3.0f },
+        // refused: other units, no period, no note, no number
+        { "0 s", std::nullopt }, { "-4 s", std::nullopt }, { "0 ms", std::nullopt }, { "2 %", std::nullopt },
+        { "90 deg", std::nullopt }, { "3 dB", std::nullopt }, { "2 kHz", std::nullopt }, { "1/0", std::nullopt },
+        { "0/4", std::nullopt }, { "1/4x", std::nullopt }, { "1/4.T", std::nullopt }, { "1/", std::nullopt },
+        { "2,5,5", std::nullopt }, { "1.5.5", std::nullopt }, { "Hz", std::nullopt }, { "banana", std::nullopt },
+        { "", std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        const auto v = parseTypedValue (c.text, "rate", 120.0);
+        ASSERT_EQ (v.has_value(), c.hz.has_value()) << "\"" << c.text << "\"";
+        if (v)
+        {
+            EXPECT_NEAR (*v, *c.hz, 1e-5f) << "\"" << c.text << "\"";
+        }
+    }
+
+    // Note values follow the tempo; without one there are none.
+    EXPECT_NEAR (parseTypedValue ("1/4", "rate", 90.0).value_or (-1.0f), 1.5f, 1e-6f);
+    EXPECT_NEAR (noteValueRateHz ("1/8T", 140.0).value_or (-1.0), 7.0, 1e-9);
+    for (const double tempo : { 0.0, -120.0, std::numeric_limits<double>::quiet_NaN() })
+        EXPECT_FALSE (parseTypedValue ("1/4", "rate", tempo).has_value()) << tempo;
+    EXPECT_NEAR (parseTypedValue ("2 Hz", "rate", 0.0).value_or (-1.0f), 2.0f, 1e-6f);
+}
+
+TEST (ReadoutText, EachControlReadsItsOwnUnitsAndRefusesTheRest)
+{
+    struct Case { const char* id; const char* text; std::optional<float> value; };
+    const Case cases[] = {
+        { "depth", "33,5%", 0.335f }, { "mix", "50 %", 0.5f },     { "depth", "50 Hz", std::nullopt },
+        { "width", "1/4", std::nullopt }, { "color", "50 deg", std::nullopt }, { "mix", "5 s", std::nullopt },
+        { "offset", "45,5", 45.5f },  { "offset", "90 %", std::nullopt }, { "offset", "90 Hz", std::nullopt },
+        { "depth", "5 0", std::nullopt }, { "depth", "50%%", std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        const auto v = parseTypedValue (c.text, c.id);
+        ASSERT_EQ (v.has_value(), c.value.has_value()) << c.id << " \"" << c.text << "\"";
+        if (v)
+        {
+            EXPECT_NEAR (*v, *c.value, 1e-6f) << c.id << " \"" << c.text << "\"";
+        }
+    }
+    EXPECT_NEAR (parseTrimDecibels ("-1,5 dB").value_or (0.0f), -1.5f, 1e-6f);
+    for (const char* refused : { "3 Hz", "3 %", "3 dbs", "1/4" })
+        EXPECT_FALSE (parseTrimDecibels (refused).has_value()) << refused;
 }
 
 TEST (ReadoutText, TrimDecibelsBothWays)
@@ -108,6 +167,9 @@ TEST_F (ProcessorTest, HostTextIsTheFaceplatesTextBothWays)
         { "width", "500", "200%" },     { "mix", "0.9", "1%" },       { "mix", "90", "90%" },   { "color", "-5", "0%" },
         { "offset", "45", "45" + deg }, { "offset", "-20", "0" + deg }, { "offset", "900", "180" + deg },
         { "outputTrim", "+6 dB", "+6.00 dB" }, { "outputTrim", "40", "+12.00 dB" }, { "depth", "abc", "40%" },
+        { "rate", "500 ms", "2.0 Hz" }, { "rate", "4 s", "0.25 Hz" }, { "rate", "0,5", "0.50 Hz" },
+        { "rate", "1/4", "2.0 Hz" },    { "rate", "1/8T", "6.0 Hz" }, { "depth", "30 ms", "40%" },
+        { "outputTrim", "-2,5 dB", "-2.50 dB" }, { "outputTrim", "2 %", "0.00 dB" },
     };
     for (const auto& c : typed)
     {
@@ -115,6 +177,12 @@ TEST_F (ProcessorTest, HostTextIsTheFaceplatesTextBothWays)
         const auto read = p->convertTo0to1 (p->convertFrom0to1 (p->getValueForText (c.typed)));
         EXPECT_EQ (p->getText (read, 64), c.text) << c.id << " \"" << c.typed << "\"";
     }
+
+    // Text that cannot be read leaves the value where it was, never at an end.
+    setParam ("rate", processor->mapFromTunedValue ("rate", 0.5f));
+    auto* rate = params.getParameter ("rate");
+    for (const char* unreadable : { "banana", "2 kHz", "0 s", "1/0", "" })
+        EXPECT_EQ (rate->getText (rate->getValueForText (unreadable), 64), "0.50 Hz") << unreadable;
 
     // Monotonic: a larger number typed never reads as a smaller value.
     for (const char* id : { "depth", "width", "mix", "color", "offset", "rate" })

@@ -355,6 +355,8 @@ public:
     juce::Component window;
     std::unique_ptr<LabelWithContainer> label = std::make_unique<LabelWithContainer>();
     juce::TextEditor elsewhere;
+    /** A control that takes no keyboard focus, as the faceplate's are. */
+    juce::Slider noFocus;
     juce::StringArray committed;
     bool accept = true;
 
@@ -371,8 +373,11 @@ public:
             return accept;
         };
         elsewhere.setBounds (160, 20, 100, 30);
+        noFocus.setWantsKeyboardFocus (false);
+        noFocus.setBounds (160, 70, 100, 30);
         window.addAndMakeVisible (*label);
         window.addAndMakeVisible (elsewhere);
+        window.addAndMakeVisible (noFocus);
         window.addToDesktop (0);
         window.setVisible (true);
         ASSERT_TRUE (uitest::pumpUntil ([this] { return window.isShowing() && window.getPeer() != nullptr; }));
@@ -419,7 +424,7 @@ public:
     {
         int n = 0;
         for (auto* c : window.getChildren())
-            n += (c != label.get() && c != &elsewhere) ? 1 : 0;
+            n += (c != label.get() && c != &elsewhere && c != &noFocus) ? 1 : 0;
         return n;
     }
 
@@ -453,6 +458,9 @@ TEST_F (ReadoutEntry, EachWayOfEndingCommitsAtMostOnceAndRemovesTheField)
         { "Return", [] (ReadoutEntry& t) { t.press (juce::KeyPress::returnKey); }, true },
         { "Escape", [] (ReadoutEntry& t) { t.press (juce::KeyPress::escapeKey); }, false },
         { "click elsewhere", [] (ReadoutEntry& t) { t.clickAt ({ 200.0f, 35.0f }); }, true },
+        { "click on a control that takes no focus", [] (ReadoutEntry& t) { t.clickAt ({ 210.0f, 85.0f }); }, true },
+        { "click on the window's background", [] (ReadoutEntry& t) { t.clickAt ({ 60.0f, 95.0f }); }, true },
+        { "click inside the field", [] (ReadoutEntry& t) { t.clickAt ({ 70.0f, 35.0f }); t.press (juce::KeyPress::escapeKey); }, false },
     };
     for (const auto& c : cases)
     {
@@ -506,5 +514,5 @@ TEST_F (ReadoutEntry, DeletingTheLabelWithTheFieldOpenDiscardsTheEntry)
     label.reset();
     settle();
     EXPECT_TRUE (committed.isEmpty());
-    EXPECT_EQ (window.getNumChildComponents(), 1); // only the other field
+    EXPECT_EQ (window.getNumChildComponents(), 2); // only the other field and the slider
 }

@@ -47,6 +47,8 @@ struct TopHeaderBarProbe
     int shownHoverTarget() const { return h.shownHoverTarget; }
     float hoverAnim() const { return h.hoverAnim; }
     float hoverAnimTarget() const { return h.hoverAnimTarget; }
+    bool presetModifiedShown() const { return h.presetModifiedShown; }
+    bool drawerOpen() const { return h.drawerOpen; }
 };
 } // namespace marivolute::ui
 

@@ -163,6 +163,31 @@ TEST_F (PresetDialogTest, ReturnSavesTheTypedNameAndTheBoxShowsIt)
     EXPECT_TRUE (probe->deleteButton().isEnabled());
 }
 
+namespace
+{
+/** After a refusal the save dialog is back with the name as typed; Escape closes it. */
+void expectSaveDialogBackWith (const juce::String& typed)
+{
+    auto* again = waitForAlert ("Save Preset");
+    ASSERT_NE (again, nullptr) << "the dialog is kept after a refusal";
+    EXPECT_EQ (again->getTextEditorContents ("name"), typed);
+    pressKey (*again, juce::KeyPress (juce::KeyPress::escapeKey));
+    pump();
+}
+} // namespace
+
+TEST_F (PresetDialogTest, ANameWithCharactersAFileCannotHoldIsSavedAndShownAsTyped)
+{
+    auto* alert = openSaveDialog();
+    ASSERT_NE (alert, nullptr);
+    typeName (*alert, "Verse: wide");
+    EXPECT_TRUE (pressKey (*alert, juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_TRUE (pumpUntil ([&] { return folder().getChildFile ("Verse%3A wide.xml").existsAsFile(); }));
+    pump();
+    EXPECT_EQ (topAlert(), nullptr) << "saved, nothing refused";
+    EXPECT_EQ (probe->presetBox().getText(), juce::String ("Verse: wide"));
+}
+
 TEST_F (PresetDialogTest, EscapeSavesNothingAndABlankNameSaysWhyNothingWasSaved)
 {
     ASSERT_TRUE (presets->saveUserPreset ("Existing"));
@@ -188,6 +213,7 @@ TEST_F (PresetDialogTest, EscapeSavesNothingAndABlankNameSaysWhyNothingWasSaved)
             EXPECT_TRUE (why->getDescription().containsIgnoreCase ("name")) << why->getDescription();
             pressKey (*why, juce::KeyPress (juce::KeyPress::returnKey));
             pump();
+            expectSaveDialogBackWith (c.name);
         }
         EXPECT_EQ (topAlert(), nullptr) << "'" << c.name << "'";
         EXPECT_EQ (folderContents (folder()), before) << "'" << c.name << "'";
@@ -214,6 +240,7 @@ TEST_F (PresetDialogTest, FactoryNameIsRefusedWithItsOwnAlertAndNothingIsWritten
 
     pressKey (*refusal, juce::KeyPress (juce::KeyPress::returnKey));
     pump();
+    expectSaveDialogBackWith ("  " + factoryName + " ");
     EXPECT_EQ (topAlert(), nullptr);
     EXPECT_TRUE (folderContents (folder()).empty());
     EXPECT_EQ (presets->currentIndex, -1);
@@ -237,6 +264,7 @@ TEST_F (PresetDialogTest, AnExistingUserNameAsksBeforeOverwritingAndCancelKeepsT
     EXPECT_NE (buttonOf (*confirm, "Overwrite"), nullptr);
     pressKey (*confirm, juce::KeyPress (juce::KeyPress::escapeKey));
     pump();
+    expectSaveDialogBackWith ("Keeper"); // another name, perhaps
     EXPECT_EQ (topAlert(), nullptr);
     EXPECT_EQ (file.loadFileAsString(), original);
 
@@ -350,11 +378,11 @@ TEST_F (PresetDialogTest, FailedSavesAndLoadsShowTheirWarningWithTheManagersText
         const char* title;
         const char* message;
     } cases[] = {
-        { "a name that is no file name",
+        { "a name too long for a preset",
           [&] {
               auto* alert = openSaveDialog();
               ASSERT_NE (alert, nullptr);
-              typeName (*alert, "bad/name");
+              typeName (*alert, juce::String::repeatedString ("x", 129));
               pressKey (*alert, juce::KeyPress (juce::KeyPress::returnKey));
           },
           "Preset Not Saved", PresetManager::messageBadName },
@@ -392,6 +420,13 @@ TEST_F (PresetDialogTest, FailedSavesAndLoadsShowTheirWarningWithTheManagersText
         EXPECT_EQ (box->getDescription(), juce::String (c.title) + ". " + c.message) << c.what;
         pressKey (*box, juce::KeyPress (juce::KeyPress::escapeKey));
         pump();
+        if (juce::String (c.title) == "Preset Not Saved")
+        {
+            auto* again = waitForAlert ("Save Preset");
+            ASSERT_NE (again, nullptr) << c.what << ": the dialog is kept after a refusal";
+            pressKey (*again, juce::KeyPress (juce::KeyPress::escapeKey));
+            pump();
+        }
         EXPECT_EQ (topAlert(), nullptr) << c.what;
 
         if (folder().isDirectory())

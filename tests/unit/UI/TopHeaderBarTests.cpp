@@ -273,6 +273,92 @@ TEST_F (HeaderTest, PresetBoxFollowsTheManagerAndMinusOnlyForUserPresets)
     EXPECT_EQ (presets->currentIndex, -1) << "re-selection by the header never loads a preset";
 }
 
+TEST_F (HeaderTest, ThePresetBoxMarksAPresetWhoseValuesDifferFromItsOwn)
+{
+    header->setBounds (0, 0, 638, 56);
+    auto& params = processor->getParameters();
+    const auto boxPixels = [this]
+    {
+        const auto image = uitest::render (*header);
+        return image.getClippedImage (probe->presetBox().getBounds()).createCopy();
+    };
+    const auto differ = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return true;
+        return false;
+    };
+
+    tick();
+    EXPECT_FALSE (probe->presetModifiedShown()) << "no preset, no mark";
+
+    ASSERT_TRUE (presets->loadPreset (0));
+    tick();
+    EXPECT_FALSE (probe->presetModifiedShown()) << "as loaded";
+    const auto clean = boxPixels();
+
+    auto* depth = params.getParameter ("depth");
+    const float loaded = depth->getValue();
+    depth->setValueNotifyingHost (loaded > 0.5f ? 0.1f : 0.9f);
+    tick();
+    EXPECT_TRUE (probe->presetModifiedShown());
+    EXPECT_TRUE (probe->presetBox().getTooltip().isNotEmpty());
+    EXPECT_TRUE (differ (clean, boxPixels())) << "the mark is painted in the box";
+
+    depth->setValueNotifyingHost (loaded);
+    tick();
+    EXPECT_FALSE (probe->presetModifiedShown()) << "back where the preset put it";
+    EXPECT_FALSE (differ (clean, boxPixels()));
+
+    // The output trim is no part of a preset; the engine is.
+    params.getParameter ("outputTrim")->setValueNotifyingHost (0.9f);
+    tick();
+    EXPECT_FALSE (probe->presetModifiedShown()) << "trim";
+    auto* engine = params.getParameter ("engineColor");
+    engine->setValueNotifyingHost (engine->getValue() > 0.5f ? 0.0f : 1.0f);
+    tick();
+    EXPECT_TRUE (probe->presetModifiedShown()) << "engine";
+
+    // Choosing it again, saving, or no preset at all: no mark.
+    ASSERT_TRUE (presets->loadPreset (0));
+    EXPECT_FALSE (probe->presetModifiedShown()) << "reloaded: the box follows at once";
+    depth->setValueNotifyingHost (0.33f);
+    ASSERT_TRUE (presets->saveUserPreset ("Mine"));
+    EXPECT_FALSE (probe->presetModifiedShown()) << "saved";
+    depth->setValueNotifyingHost (0.66f);
+    tick();
+    EXPECT_TRUE (probe->presetModifiedShown());
+    presets->clearCurrentPreset();
+    EXPECT_FALSE (probe->presetModifiedShown()) << "no preset";
+}
+
+TEST_F (HeaderTest, TheOpenDrawerMovesThePresetButtonsBesideIt)
+{
+    for (const int width : { 479, 638, 957 })
+    {
+        header->setBounds (0, 0, width, 56);
+        header->setDrawerOpen (false);
+        const auto closedDelete = probe->deleteButton().getBounds();
+        header->setDrawerOpen (true);
+        const bool inMenu = ! probe->saveButton().isVisible();
+        if (! inMenu)
+        {
+            EXPECT_GE (probe->deleteButton().getX(), 150) << width << ": clear of the open drawer";
+            EXPECT_GE (probe->presetBox().getX(), probe->saveButton().getRight()) << width;
+        }
+        else
+        {
+            // No room beside the drawer: the menu saves and deletes.
+            EXPECT_GE (probe->presetBox().indexOfItemId (TopHeaderBar::savePresetItemId), 0) << width;
+        }
+        EXPECT_GE (probe->presetBox().getX(), 150) << width;
+        header->setDrawerOpen (false);
+        EXPECT_EQ (probe->deleteButton().getBounds(), closedDelete) << width << ": back when it closes";
+    }
+}
+
 TEST_F (HeaderTest, PresetThatFailsToLoadLeavesTheBoxOnTheCurrentPresetAndTheFileUntouched)
 {
     ASSERT_TRUE (presets->saveUserPreset ("Keeper"));

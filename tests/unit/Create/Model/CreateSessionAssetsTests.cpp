@@ -246,6 +246,8 @@ TEST_F (CreateSessionArt, BackpanelImportChecksTheCanvasAndTheDeclaredSize)
     const auto tall = put ("tall.png", imagefixtures::png (800, 1000));
     const auto huge = put ("huge.png", imagefixtures::withPngSize (imagefixtures::png (2, 2), 60000, 60000));
     const auto broken = put ("broken.png", imagefixtures::withPngSize (imagefixtures::png (2, 2), 1400, 725));
+    const auto cutBytes = imagefixtures::png (800, 1000);
+    const auto cut = put ("cut.png", juce::MemoryBlock (cutBytes.getData(), cutBytes.getSize() / 2)); // a download cut short
 
     session->closeAllDrafts();
     EXPECT_EQ (session->importBackpanelPng (false, standard), "Open or create an engine before importing backpanels.");
@@ -262,9 +264,10 @@ TEST_F (CreateSessionArt, BackpanelImportChecksTheCanvasAndTheDeclaredSize)
         { 799, 600, standard, unsupported },
         { 1400, 725, tall, "Backpanel PNG must match the selected panel size: 1400 x 725. "
                            "Choose the matching canvas profile or apply Custom size before importing." },
-        { 1400, 725, huge, "Backpanel PNG must match the selected panel size: 1400 x 725. "
-                           "Choose the matching canvas profile or apply Custom size before importing." },
+        // A picture no canvas would take says why, not that its size differs.
+        { 1400, 725, huge, "PNG is too large for a real-time plugin asset." },
         { 1400, 725, broken, "PNG could not be decoded." },
+        { 1400, 725, cut, "That image could not be read." },
     };
     for (const auto& c : cases)
     {

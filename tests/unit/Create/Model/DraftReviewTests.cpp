@@ -54,19 +54,21 @@ TEST (DraftReview, RowsOfOneDraft)
         { "too narrow", [] (EngineDraft& d) { d.visual.canvas_width = 799; d.visual.canvas_height = 600; }, "canvas", ReviewStatus::blocker, "Canvas", "Custom range: 800-2400 W, 560-1800 H, aspect 3:4 to 2:1." },
         { "zero height", [] (EngineDraft& d) { d.visual.canvas_height = 0; }, "canvas", ReviewStatus::blocker, "Canvas", "Custom range: 800-2400 W, 560-1800 H, aspect 3:4 to 2:1." },
 
-        { "both custom panels", {}, "backpanels", ReviewStatus::ready, "Core panels", "Custom light-off and light-on panels attached." },
+        // The row names the panel the faceplate shows: the user's pictures
+        // (a size not known counts as the canvas's), the supplied panel or
+        // the panel drawn for a canvas it does not fit.
+        { "both custom panels", {}, "backpanels", ReviewStatus::ready, "Core panels", "Your pictures, fitted to 1400 x 725, for Core 1 and Core 2." },
         { "factory panels", [] (EngineDraft& d) { d.assets = { ref ("background_off"), ref ("background_on") }; }, "backpanels", ReviewStatus::polish, "Core panels", "Factory base is valid; custom one-core or two-core art can be added." },
-        { "two cores, one custom", [] (EngineDraft& d) { d.assets = { ref ("background_off", "user"), ref ("background_on") }; }, "backpanels", ReviewStatus::polish, "Core panels", "Factory base is valid; custom one-core or two-core art can be added." },
-        { "one core, one custom", [] (EngineDraft& d) { d.visual.hq_control_hidden = true; d.assets = { ref ("background_off", "user"), ref ("background_on") }; }, "backpanels", ReviewStatus::ready, "Core panel", "One custom panel attached; second core switch hidden." },
-        { "one core, no light-on", [] (EngineDraft& d) { d.visual.hq_control_hidden = true; d.assets = { ref ("background_off", "user") }; }, "backpanels", ReviewStatus::ready, "Core panel", "One custom panel attached; second core switch hidden." },
+        { "two cores, one custom", [] (EngineDraft& d) { d.assets = { ref ("background_off", "user"), ref ("background_on") }; }, "backpanels", ReviewStatus::polish, "Core panels", "Your picture, fitted to 1400 x 725, shows for both cores." },
+        { "one core, one custom", [] (EngineDraft& d) { d.visual.hq_control_hidden = true; d.assets = { ref ("background_off", "user"), ref ("background_on") }; }, "backpanels", ReviewStatus::ready, "Core panel", "Your picture, fitted to 1400 x 725; second core switch hidden." },
+        { "one core, no light-on", [] (EngineDraft& d) { d.visual.hq_control_hidden = true; d.assets = { ref ("background_off", "user") }; }, "backpanels", ReviewStatus::ready, "Core panel", "Your picture, fitted to 1400 x 725; second core switch hidden." },
         { "no light-on", [] (EngineDraft& d) { d.assets = { ref ("background_off") }; }, "backpanels", ReviewStatus::blocker, "Core panels", "Missing core 2 light-on panel PNG." },
         { "no light-off", [] (EngineDraft& d) { d.assets = { ref ("background_on", "user") }; }, "backpanels", ReviewStatus::blocker, "Core panels", "Missing core 1 light-off panel PNG." },
         { "no panels", [] (EngineDraft& d) { d.assets.clear(); }, "backpanels", ReviewStatus::blocker, "Core panels", "Missing core 1 light-off and core 2 light-on panel PNG." },
-        // A panel of another shape than the canvas is cut to cover it: the row says so.
-        { "factory panels on 4:3", [] (EngineDraft& d) { d.visual.canvas_width = 1200; d.visual.canvas_height = 900; d.assets = { ref ("background_off"), ref ("background_on") }; }, "backpanels", ReviewStatus::polish, "Core panels", "Made for 1400 x 725, stretched on 1200 x 900. Import your own." },
-        { "user panel too tall", [] (EngineDraft& d) { d.visual.canvas_width = 1600; d.visual.canvas_height = 800; d.assets[0].width = 1600; d.assets[0].height = 1200; d.assets[1].width = 1600; d.assets[1].height = 800; }, "backpanels", ReviewStatus::polish, "Core panels", "Made for 1600 x 1200, stretched on 1600 x 800. Import your own." },
-        { "user panels of the canvas", [] (EngineDraft& d) { d.visual.canvas_width = 1200; d.visual.canvas_height = 900; for (int i : { 0, 1 }) { d.assets[(size_t) i].width = 1200; d.assets[(size_t) i].height = 900; } }, "backpanels", ReviewStatus::ready, "Core panels", "Custom light-off and light-on panels attached." },
-        { "first ref of a role counts", [] (EngineDraft& d) { d.assets = { ref ("background_off"), ref ("background_off", "user"), ref ("background_on", "user") }; }, "backpanels", ReviewStatus::polish, "Core panels", "Factory base is valid; custom one-core or two-core art can be added." },
+        { "factory panels on 4:3", [] (EngineDraft& d) { d.visual.canvas_shape_id = "classic_4_3"; d.visual.canvas_width = 1200; d.visual.canvas_height = 900; d.assets = { ref ("background_off"), ref ("background_on") }; }, "backpanels", ReviewStatus::polish, "Core panels", "Panel drawn to fit 1200 x 900. You can add your own later." },
+        { "user panel too tall", [] (EngineDraft& d) { d.visual.canvas_width = 1600; d.visual.canvas_height = 800; d.assets[0].width = 1600; d.assets[0].height = 1200; d.assets[1].width = 1600; d.assets[1].height = 800; }, "backpanels", ReviewStatus::polish, "Core panels", "Your 1600 x 1200 picture, stretched on 1600 x 800. Import to fit." },
+        { "user panels of the canvas", [] (EngineDraft& d) { d.visual.canvas_width = 1200; d.visual.canvas_height = 900; for (int i : { 0, 1 }) { d.assets[(size_t) i].width = 1200; d.assets[(size_t) i].height = 900; } }, "backpanels", ReviewStatus::ready, "Core panels", "Your pictures, fitted to 1200 x 900, for Core 1 and Core 2." },
+        { "first ref of a role counts", [] (EngineDraft& d) { d.assets = { ref ("background_off"), ref ("background_off", "user"), ref ("background_on", "user") }; }, "backpanels", ReviewStatus::polish, "Core panels", "Your picture, fitted to 1400 x 725, shows for Core 2 only." },
 
         { "two cores", [] (EngineDraft& d) { d.nqCore = 3; d.hqCore = 9; }, "lanes", ReviewStatus::ready, "Sound cores", "Core 1 Thiran Allpass / Core 2 Linear Ensemble" },
         { "one core", [] (EngineDraft& d) { d.nqCore = 16; d.visual.hq_control_hidden = true; }, "lanes", ReviewStatus::ready, "Sound cores", "Core Phase Vocoder" },
@@ -95,6 +97,49 @@ TEST (DraftReview, RowsOfOneDraft)
         EXPECT_EQ (r.status, c.status);
         EXPECT_EQ (r.title, c.title);
         EXPECT_EQ (r.detail, c.detail);
+    }
+}
+
+TEST (DraftReview, ThePanelRowSaysWhatTheFaceplateShows)
+{
+    // The canvases Create offers with the supplied panels, a fitted picture
+    // and one of another shape: supplied only where the panel is made for
+    // the canvas, drawn elsewhere, never "stretched" for what fits.
+    struct Case { const char* what; const char* shape; int w, h; bool custom; int userWidth, userHeight; PanelShown shown; };
+    const Case cases[] = {
+        { "supplied, standard", "marivolute_standard", 1400, 725, false, 0, 0, PanelShown::supplied },
+        { "supplied, pedal", "pedal_3_4", 900, 1200, false, 0, 0, PanelShown::drawn },
+        { "supplied, square", "square_1_1", 1000, 1000, false, 0, 0, PanelShown::drawn },
+        { "supplied, 16:9", "wide_16_9", 1600, 900, false, 0, 0, PanelShown::drawn },
+        { "supplied, custom of the standard size", "custom", 1400, 725, true, 0, 0, PanelShown::drawn },
+        { "photo fitted to 4:3", "classic_4_3", 1200, 900, false, 1200, 900, PanelShown::fitted },
+        { "photo fitted to square", "square_1_1", 1000, 1000, false, 1000, 1000, PanelShown::fitted },
+        { "picture made for another canvas", "square_1_1", 1000, 1000, false, 1400, 725, PanelShown::stretched },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EngineDraft draft;
+        draft.visual.canvas_shape_id = c.shape;
+        draft.visual.canvas_custom = c.custom;
+        draft.visual.canvas_width = c.w;
+        draft.visual.canvas_height = c.h;
+        draft.syncAssetRefs();
+        if (c.userWidth > 0)
+        {
+            // The photo for Core 1 only: Core 2 shows it too.
+            auto photo = ref ("background_off", "user");
+            photo.width = c.userWidth;
+            photo.height = c.userHeight;
+            marivolute::upsertAssetRef (draft.assets, photo);
+        }
+        const auto& r = row (reviewEngineDraft (&draft), "backpanels");
+        EXPECT_EQ (r.panel, c.shown);
+        EXPECT_EQ (r.status, ReviewStatus::polish);
+        const auto size = juce::String (c.w) + " x " + juce::String (c.h);
+        EXPECT_EQ (r.detail.contains ("stretched"), c.shown == PanelShown::stretched) << r.detail;
+        EXPECT_EQ (r.detail.contains ("drawn to fit " + size), c.shown == PanelShown::drawn) << r.detail;
+        EXPECT_EQ (r.detail.contains ("fitted to " + size + ", shows for both cores"), c.shown == PanelShown::fitted) << r.detail;
     }
 }
 

@@ -227,6 +227,15 @@ TEST_F (UserCores, SaveLoadAndIndex)
     for (int i = 0; i < 3; ++i)
         UserCoreLibrary::loadAll();
     EXPECT_EQ (index.getLastModificationTime(), longAgo) << "reading the library wrote its index";
+
+    // A damaged index (cut short, or garbage) is written again by the next
+    // scan, though the recipes it should list did not change.
+    for (const char* damaged : { "{\"version\": 1, \"cores\": [", "not json", "" })
+    {
+        ASSERT_TRUE (index.replaceWithText (damaged, false, false, nullptr));
+        UserCoreLibrary::loadAll();
+        EXPECT_EQ (indexIds(), juce::StringArray (a.id.toString(), b.id.toString())) << damaged;
+    }
 }
 
 TEST_F (UserCores, ALoadReadsAgainOnlyWhatChangedOnDisk)

@@ -19,6 +19,7 @@ set(ROOM_SOURCES
   LaneRecipeJsonTests.cpp
   LfoNodeEditingTests.cpp
   LfoShapeTests.cpp
+  LibrarySearchTests.cpp
   OneCoreEngineTests.cpp
   SoundChainModelTests.cpp
   SoundModuleCatalogueTests.cpp

@@ -121,3 +121,24 @@ TEST (LibraryLists, LibraryAssetLinkedFromThumbnailsBecomesTheThumbnail)
     thumb.role = "engine_thumbnail";
     EXPECT_EQ (linkRoleOverride (thumb, 5), "");
 }
+
+TEST (LibraryLists, EnginesSortAsAddedOrByNameInNaturalOrderAfterTheFactoryOnes)
+{
+    std::vector<CreateEngineListItem> engines (6);
+    const char* names[] = { "Zeta 10", "Green", "Zeta 9", "alpha", "Blue", "Zeta 100" };
+    for (size_t i = 0; i < engines.size(); ++i)
+        engines[i].name = names[i];
+    engines[1].isFactory = engines[4].isFactory = true;
+    const auto ordered = [&] (int filter, int order)
+    {
+        auto indices = filterEngineIndices (engines, filter);
+        sortEngineIndices (indices, engines, order);
+        juce::StringArray out;
+        for (int i : indices)
+            out.add (engines[(size_t) i].name);
+        return out.joinIntoString (",");
+    };
+    EXPECT_EQ (ordered (ownerAll, engineSortAdded), "Zeta 10,Green,Zeta 9,alpha,Blue,Zeta 100");
+    EXPECT_EQ (ordered (ownerAll, engineSortName), "Green,Blue,alpha,Zeta 9,Zeta 10,Zeta 100") << "factory engines keep their places at the head";
+    EXPECT_EQ (ordered (ownerYours, engineSortName), "alpha,Zeta 9,Zeta 10,Zeta 100");
+}

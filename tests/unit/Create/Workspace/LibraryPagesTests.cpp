@@ -2,7 +2,7 @@
 #include "Create/Workspace/CoreFamilies.h"
 #include "Create/Workspace/CreateEnginePanel.h"
 #include "Create/Workspace/EnginePanelFixture.h"
-#include "Create/Workspace/LibraryPageLayout.h"
+#include "Create/Workspace/EnginesPage.h"
 #include "Assets/UserAssetStore.h"
 #include "ImageFixtures.h"
 #include "UI/UiTestKit.h"

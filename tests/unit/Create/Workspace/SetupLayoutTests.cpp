@@ -6,13 +6,14 @@
 using namespace marivolute::create;
 using R = juce::Rectangle<int>;
 
-TEST (SetupLayout, FrameIsCentredAtMost1080WideWithTheIdentityRowOnVisualsAndDetails)
+TEST (SetupLayout, FrameIsCentredAtMost1080WideWithTheStripFirstAndTheIdentityRowUnderItOnVisualsAndDetails)
 {
     struct Case { const char* name; int w, h, step; R area, identity, strip, page, controls; };
     const Case cases[] = {
         { "wide, setup", 1200, 700, 0, { 60, 10, 1080, 680 }, {}, { 60, 10, 1080, 46 }, { 60, 66, 1080, 624 }, { 60, 120, 1080, 570 } },
-        { "wide, visuals", 1200, 700, 1, { 60, 10, 1080, 680 }, { 60, 10, 1080, 46 }, { 60, 64, 1080, 46 }, { 60, 120, 1080, 570 }, { 60, 174, 1080, 516 } },
-        { "details has the row", 700, 400, 2, { 12, 10, 676, 380 }, { 12, 10, 676, 46 }, { 12, 64, 676, 46 }, { 12, 120, 676, 270 }, { 12, 174, 676, 216 } },
+        // The strip (Back, Next) stays where it is on every step; the name row goes under it.
+        { "wide, visuals", 1200, 700, 1, { 60, 10, 1080, 680 }, { 60, 64, 1080, 46 }, { 60, 10, 1080, 46 }, { 60, 120, 1080, 570 }, { 60, 174, 1080, 516 } },
+        { "details has the row", 700, 400, 2, { 12, 10, 676, 380 }, { 12, 64, 676, 46 }, { 12, 10, 676, 46 }, { 12, 120, 676, 270 }, { 12, 174, 676, 216 } },
         { "review has none", 700, 400, 3, { 12, 10, 676, 380 }, {}, { 12, 10, 676, 46 }, { 12, 66, 676, 324 }, { 12, 120, 676, 270 } },
         { "1104: exactly 1080", 1104, 400, 0, { 12, 10, 1080, 380 }, {}, { 12, 10, 1080, 46 }, { 12, 66, 1080, 324 }, { 12, 120, 1080, 270 } },
         { "1106: centred by 1", 1106, 400, 0, { 13, 10, 1080, 380 }, {}, { 13, 10, 1080, 46 }, { 13, 66, 1080, 324 }, { 13, 120, 1080, 270 } },
@@ -30,6 +31,17 @@ TEST (SetupLayout, FrameIsCentredAtMost1080WideWithTheIdentityRowOnVisualsAndDet
         EXPECT_EQ (f.page, c.page);
         EXPECT_EQ (f.controls, c.controls);
     }
+}
+
+TEST (SetupLayout, UndoAndRedoSitAtTheRightOfThePagesHeadingRowWhereTheTitleKeepsRoom)
+{
+    const auto wide = undoRedoBounds ({ 12, 120, 676, 270 });
+    EXPECT_EQ (wide[1], R (12 + 676 - 46, 120, 46, 22));
+    EXPECT_EQ (wide[0], R (12 + 676 - 46 - 4 - 46, 120, 46, 22));
+    const auto narrow = undoRedoBounds ({ 0, 0, 250, 100 });
+    EXPECT_EQ (narrow[0].getWidth(), 40);
+    EXPECT_TRUE (undoRedoBounds ({ 0, 0, 150, 100 })[0].isEmpty()) << "no room beside a title: none";
+    EXPECT_TRUE (undoRedoBounds ({ 0, 0, 400, 10 })[1].isEmpty());
 }
 
 TEST (SetupLayout, IdentityRowPutsTheNameEditorAfterThumbnailAndCaption)
@@ -251,9 +263,17 @@ TEST (SetupReview, RowSlotsAndTheirWording)
     EXPECT_EQ (crowded[3].getHeight(), 0);
     EXPECT_EQ (reviewFixButtonBounds ({ 0, 32, 400, 33 }), R (350, 34, 48, 28));
 
+    auto panel = [] (PanelShown shown)
+    {
+        auto row = item ("backpanels", ReviewStatus::polish);
+        row.panel = shown;
+        return row;
+    };
     struct Case { ReviewItem row; const char* title; const char* detail; };
     const Case cases[] = {
-        { item ("backpanels", ReviewStatus::polish), "Panel artwork / Optional", "Supplied artwork selected. You can add your own later." },
+        { panel (PanelShown::supplied), "Panel artwork / Optional", "Supplied artwork selected. You can add your own later." },
+        { panel (PanelShown::drawn), "Panel artwork / Optional", "backpanels detail" },
+        { panel (PanelShown::fitted), "Panel artwork / Optional", "backpanels detail" },
         { item ("backpanels", ReviewStatus::blocker), "Panel artwork / Required", "backpanels detail" },
         { item ("canvas", ReviewStatus::ready), "Panel size", "canvas detail" },
         { item ("profile", ReviewStatus::ready), "Description and tags", "Description, tags and thumbnail added." },

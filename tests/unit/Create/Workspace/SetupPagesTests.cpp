@@ -152,6 +152,43 @@ TEST_F (SetupPagesTest, ABlankDraftWalksFromSetupToReviewAndSavesOnlyWithoutBloc
     }
 }
 
+TEST_F (SetupPagesTest, UndoAndRedoAreButtonsTheNameReachesTheDraftAtOnceAndNextNeverMoves)
+{
+    session->newEngineDraft();
+    auto& view = panel->getContext().view;
+    auto& c = panel->getSetupPage().getControls();
+    std::vector<juce::Rectangle<int>> nextPlaces;
+    for (int step : { 0, 1, 2 })
+    {
+        view.setupStep = step;
+        panel->resized();
+        nextPlaces.push_back (c.nextStepButton.getBounds());
+        EXPECT_TRUE (c.undoButton.isVisible() && c.redoButton.isVisible()) << step;
+        EXPECT_FALSE (c.undoButton.getBounds().intersects (c.nextStepButton.getBounds()));
+    }
+    EXPECT_EQ (nextPlaces[0], nextPlaces[1]) << "the name row must not push Next down under the pointer";
+    EXPECT_EQ (nextPlaces[1], nextPlaces[2]);
+    EXPECT_FALSE (c.nameEditor.getBounds().intersects (nextPlaces[0]));
+
+    view.setupStep = 1;
+    panel->resized();
+    EXPECT_FALSE (c.undoButton.isEnabled());
+    EXPECT_FALSE (c.redoButton.isEnabled());
+    const auto before = session->getActiveDraft()->name;
+    c.nameEditor.setText ("Lush", false);
+    c.nameEditor.onTextChange(); // a keystroke
+    EXPECT_EQ (session->getActiveDraft()->name, "Lush") << "the draft, and the header naming it, follow each keystroke";
+    ASSERT_TRUE (c.undoButton.isEnabled());
+
+    c.undoButton.onClick();
+    EXPECT_EQ (session->getActiveDraft()->name, before);
+    EXPECT_EQ (c.nameEditor.getText(), before);
+    ASSERT_TRUE (c.redoButton.isEnabled());
+    c.redoButton.onClick();
+    EXPECT_EQ (session->getActiveDraft()->name, "Lush");
+    EXPECT_EQ (c.nameEditor.getText(), "Lush");
+}
+
 TEST_F (SetupPagesTest, TheSetupControlsLeaveWithTheDraft)
 {
     // Left visible (if transparent) over a library page, they would take its clicks.

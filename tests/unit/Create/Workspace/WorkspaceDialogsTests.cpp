@@ -115,7 +115,77 @@ TEST_F (WorkspacePanelTest, PanelArtChooserMovesTheSetupOn)
 
 //==============================================================================
 // Signed export and import
-TEST_F (WorkspacePanelTest, ExportSuggestsALegalNameInsideTheDesktop)
+TEST_F (WorkspacePanelTest, ChoosersOfAKindOpenWhereTheLastOneChoseAFile)
+{
+    using marivolute::create::FileChooserRequest;
+    const auto home = folders.home(), shots = home.getChildFile ("Shots"), out = home.getChildFile ("Out");
+    ASSERT_TRUE (shots.createDirectory() && out.createDirectory());
+    std::unique_ptr<juce::FileChooser> slot;
+    const auto ask = [&] (const FileChooserRequest& r)
+    {
+        marivolute::create::launchFileChooser (r, slot, {});
+        return requests.back().initialLocation;
+    };
+    FileChooserRequest open { "Import", home, "*.png", false, false, "pictures" };
+    FileChooserRequest save { "Export", home.getChildFile ("Lush.dvn"), "*.dvn", true, true, "engines" };
+
+    EXPECT_EQ (ask (open), home);
+    answer (juce::File()); // cancelled: nothing to remember
+    EXPECT_EQ (ask (open), home);
+    answer (shots.getChildFile ("a.png"));
+    EXPECT_EQ (ask (open), shots);
+    answer (juce::File());
+    EXPECT_EQ (ask (save), home.getChildFile ("Lush.dvn")) << "each kind keeps its own folder";
+    answer (out.getChildFile ("Other.dvn"));
+    EXPECT_EQ (ask (save), out.getChildFile ("Lush.dvn")) << "a save keeps its suggested name";
+    answer (juce::File());
+    ASSERT_TRUE (out.deleteRecursively());
+    EXPECT_EQ (ask (save), home.getChildFile ("Lush.dvn")) << "a folder gone is not offered";
+    answer (juce::File());
+}
+
+TEST_F (WorkspacePanelTest, ABuildThatCannotSignSaysSoBeforeAnyFileIsPicked)
+{
+    UITEST_REQUIRE_DISPLAY();
+    auto s = state();
+    const auto id = makeUserEngine ("Lush");
+    panel->refreshFromSession();
+    s.selectedEngineId() = id;
+    panel->getEnginesPage().chooseExportFile();
+    EXPECT_TRUE (requests.empty()) << "no chooser opens for an export that cannot run";
+    EXPECT_EQ (currentBox(), "Signed Export Unavailable. Signed DVN export is not configured in this build. Nothing was exported.");
+}
+
+class WorkspaceSignedExchange : public WorkspacePanelTest
+{
+protected:
+    /** Exports a new user engine of that name into a new folder "Out" with
+        the service holding its sign reply; gives the folder. */
+    juce::File startHeldExport (const juce::String& name, bool pastExit)
+    {
+        auto s = state();
+        const auto id = makeUserEngine (name);
+        panel->refreshFromSession();
+        s.selectedEngineId() = id;
+        const auto folder = folders.home().getChildFile ("Out");
+        EXPECT_TRUE (folder.createDirectory());
+
+        if (pastExit)
+            service.holdSignRepliesPastExit();
+        else
+            service.holdSignReplies();
+        panel->getEnginesPage().chooseExportFile();
+        answer (folder.getChildFile (name + ".dvn"));
+        EXPECT_TRUE (uitest::pumpUntil ([&] { return service.isHoldingARequest(); }, 20000));
+        return folder;
+    }
+
+    testsupport::ScopedTestSigningKey trustedKey;
+    testsupport::FakeSigningService service;
+    testsupport::ScopedSigningServiceOverride signing { service };
+};
+
+TEST_F (WorkspaceSignedExchange, ExportSuggestsALegalNameInsideTheDesktopForTheUsersOwnEngines)
 {
     auto s = state();
     s.selectedEngineId() = juce::Uuid::null();
@@ -123,6 +193,11 @@ TEST_F (WorkspacePanelTest, ExportSuggestsALegalNameInsideTheDesktop)
     s.selectedEngineId() = juce::Uuid();
     panel->getEnginesPage().chooseExportFile();
     EXPECT_TRUE (requests.empty()) << "no engine, or an id the list lacks: nothing opens";
+    const auto* factory = panel->getEnginesPage().getItems().empty() ? nullptr : &panel->getEnginesPage().getItems().front();
+    ASSERT_TRUE (factory != nullptr && factory->isFactory);
+    s.selectedEngineId() = factory->id;
+    panel->getEnginesPage().chooseExportFile();
+    EXPECT_TRUE (requests.empty()) << "a factory engine ships with every copy: it is not exported";
 
     const struct
     {
@@ -155,35 +230,6 @@ TEST_F (WorkspacePanelTest, ExportSuggestsALegalNameInsideTheDesktop)
     panel->getEnginesPage().chooseExportFile();
     EXPECT_EQ (requests.back().initialLocation.getFileName(), "Arty.dvn.zip");
 }
-
-class WorkspaceSignedExchange : public WorkspacePanelTest
-{
-protected:
-    /** Exports a new user engine of that name into a new folder "Out" with
-        the service holding its sign reply; gives the folder. */
-    juce::File startHeldExport (const juce::String& name, bool pastExit)
-    {
-        auto s = state();
-        const auto id = makeUserEngine (name);
-        panel->refreshFromSession();
-        s.selectedEngineId() = id;
-        const auto folder = folders.home().getChildFile ("Out");
-        EXPECT_TRUE (folder.createDirectory());
-
-        if (pastExit)
-            service.holdSignRepliesPastExit();
-        else
-            service.holdSignReplies();
-        panel->getEnginesPage().chooseExportFile();
-        answer (folder.getChildFile (name + ".dvn"));
-        EXPECT_TRUE (uitest::pumpUntil ([&] { return service.isHoldingARequest(); }, 20000));
-        return folder;
-    }
-
-    testsupport::ScopedTestSigningKey trustedKey;
-    testsupport::FakeSigningService service;
-    testsupport::ScopedSigningServiceOverride signing { service };
-};
 
 TEST_F (WorkspaceSignedExchange, ExportedThroughThePanelImportsThroughItOnAnotherMachine)
 {

@@ -44,14 +44,18 @@ TEST (WorkspaceMenus, EnginesPageItemsFollowTheButtons)
     EXPECT_EQ (describe (buildActionsMenuEntries (s)).joinIntoString ("\n"),
                juce::StringArray ({ "#ENGINE ACTIONS:", "New Engine|4|e", "Load Engine|5|e", "Import Signed Engine...|16|e",
                                     "Edit Engine|6|e", "-", "Duplicate|1|e", "Export|2|e", "-", "Delete|3|-", "-", "#VIEW:",
-                                    "Show All|40|e", "Show Yours|42|e|t", "Show Factory|41|e" })
+                                    "Show All|40|e", "Show Yours|42|e|t", "Show Factory|41|e", "Sort by Date Added|48|e|t",
+                                    "Sort by Name|49|e", "-", "Find by Name... (Ctrl+F)|50|e" })
                    .joinIntoString ("\n"));
 
-    // Two pages on page 0: paging items after the view block.
+    // Two pages on page 0: paging items after the view block, then the search.
     s.enginePageCount = 2;
+    s.engineSort = 1;
     auto lines = describe (buildActionsMenuEntries (s));
-    EXPECT_EQ (lines[lines.size() - 2], "Previous Page|46|-");
-    EXPECT_EQ (lines[lines.size() - 1], "Next Page|47|e");
+    EXPECT_EQ (lines[lines.size() - 4], "Previous Page|46|-");
+    EXPECT_EQ (lines[lines.size() - 3], "Next Page|47|e");
+    EXPECT_EQ (lines[lines.size() - 1], "Find by Name... (Ctrl+F)|50|e");
+    EXPECT_TRUE (lines.contains ("Sort by Name|49|e|t") && lines.contains ("Sort by Date Added|48|e"));
 }
 
 TEST (WorkspaceMenus, ProfileMenuEnablesLibraryActionsByTheSelection)
@@ -65,10 +69,11 @@ TEST (WorkspaceMenus, ProfileMenuEnablesLibraryActionsByTheSelection)
                juce::StringArray ({ "#PRIMARY ACTIONS:", "Assets|5|e", "Cores|6|e", "Review|2|e", "-",
                                     "#PROFILE ACTIONS:", "Panel Setup|9|e", "Profile Metadata|10|e", "Rename Engine...|13|e",
                                     "-", "#LIBRARY ACTIONS:", "Duplicate Engine|15|e", "Import Signed Engine...|16|e",
-                                    "Export Engine...|17|e", "Delete Engine...|18|-", "-", "Advanced|11|e", "-", "#VIEW:",
-                                    "Show All|40|e|t", "Show Yours|42|e", "Show Factory|41|e" })
+                                    "Export Engine...|17|-", "Delete Engine...|18|-", "-", "Advanced|11|e", "-", "#VIEW:",
+                                    "Show All|40|e|t", "Show Yours|42|e", "Show Factory|41|e", "Sort by Date Added|48|e|t",
+                                    "Sort by Name|49|e", "-", "Find by Name... (Ctrl+F)|50|e" })
                    .joinIntoString ("\n"))
-        << "no paging items on a profile";
+        << "no paging items on a profile; a factory engine is neither deleted nor exported";
 
     s.engineSelected = false;
     const auto none = describe (buildActionsMenuEntries (s));
@@ -84,7 +89,7 @@ TEST (WorkspaceMenus, AssetsAndCoresPages)
     s.assetPageCount = 2;
     s.assetPage = 1;
     EXPECT_EQ (describe (buildActionsMenuEntries (s)).joinIntoString ("\n"),
-               "#ASSET ACTIONS:\nImport Asset...|7|e\n-\nPrevious Page|46|e\nNext Page|47|-");
+               "#ASSET ACTIONS:\nImport Asset...|7|e\n-\nPrevious Page|46|e\nNext Page|47|-\n-\nFind by Name... (Ctrl+F)|50|e");
 
     s.assetCategory = 1;
     s.assetPageCount = 1;
@@ -94,15 +99,16 @@ TEST (WorkspaceMenus, AssetsAndCoresPages)
     EXPECT_EQ (describe (buildActionsMenuEntries (s)).joinIntoString ("\n"),
                juce::StringArray ({ "#ASSET ACTIONS:", "Select Asset|5|e", "Import Asset...|7|e", "-", "Move Asset...|12|-",
                                     "Rename Asset...|13|-", "-", "Delete Asset...|3|-", "-", "#VIEW:", "Show All|43|e",
-                                    "Show Yours|44|e", "Show Factory|45|e|t" })
+                                    "Show Yours|44|e", "Show Factory|45|e|t", "-", "Find by Name... (Ctrl+F)|50|e" })
                    .joinIntoString ("\n"));
 
     ActionsMenuState cores;
     cores.page = 2;
-    EXPECT_TRUE (buildActionsMenuEntries (cores).empty()) << "families on one page: no item";
+    EXPECT_EQ (describe (buildActionsMenuEntries (cores)).joinIntoString ("\n"), "Find by Name... (Ctrl+F)|50|e")
+        << "families on one page: only the search";
     cores.corePageCount = 2;
     EXPECT_EQ (describe (buildActionsMenuEntries (cores)).joinIntoString ("\n"),
-               "-\n#VIEW:\nPrevious Page|46|-\nNext Page|47|e");
+               "-\n#VIEW:\nPrevious Page|46|-\nNext Page|47|e\n-\nFind by Name... (Ctrl+F)|50|e");
 
     cores.coreFamily = 5;
     cores.coreDetailOpen = true;
@@ -112,7 +118,7 @@ TEST (WorkspaceMenus, AssetsAndCoresPages)
     cores.edit = button (true, false);
     cores.remove = button (true);
     EXPECT_EQ (describe (buildActionsMenuEntries (cores)).joinIntoString ("\n"),
-               "#CORE ACTIONS:\nBack|8|e\nNew Core|4|-\n-\nDelete Recipe...|3|e")
+               "#CORE ACTIONS:\nBack|8|e\nNew Core|4|-\n-\nDelete Recipe...|3|e\n-\nFind by Name... (Ctrl+F)|50|e")
         << "a hidden Edit offers no swap; an open core ends the menu";
 }
 
@@ -136,6 +142,7 @@ TEST (WorkspaceMenus, ResultsAndTheirActions)
         { 18, true, A::deleteSelectedEngine, 0 }, { 40, false, A::engineFilter, 0 }, { 41, false, A::engineFilter, 2 },
         { 42, false, A::engineFilter, 1 }, { 43, false, A::assetOwnerFilter, 0 }, { 44, false, A::assetOwnerFilter, 1 },
         { 45, false, A::assetOwnerFilter, 2 }, { 46, false, A::previousPage, 0 }, { 47, false, A::nextPage, 0 },
+        { 48, false, A::engineSort, 0 }, { 49, true, A::engineSort, 1 }, { 50, false, A::findByName, 0 },
         { 101, false, A::none, 0 }, { -3, false, A::none, 0 },
     };
     for (const auto& t : table)
@@ -179,7 +186,7 @@ TEST (WorkspaceMenus, PopupMenuCarriesHeadingsDisabled)
         }
     }
     EXPECT_EQ (headings, 2);
-    EXPECT_EQ (items, 12);
+    EXPECT_EQ (items, 15);
 }
 
 TEST (WorkspaceMenus, TheSwapMenuIsTitledForItsStageAndTicksTheModuleInPlace)

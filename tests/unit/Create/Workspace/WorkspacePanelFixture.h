@@ -66,6 +66,7 @@ protected:
     void SetUp() override
     {
         EnginePanelTest::SetUp();
+        marivolute::create::forgetChooserFolders(); // each test's choosers start where the workspace says
         chooserSeam.emplace ([this] (const marivolute::create::FileChooserRequest& request,
                                      std::unique_ptr<juce::FileChooser>&, marivolute::create::FileChosenCallback done) {
             requests.push_back (request);

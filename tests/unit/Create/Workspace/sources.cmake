@@ -14,6 +14,7 @@ set(ROOM_SOURCES
   EngineProfileTests.cpp
   LibraryButtonStatesTests.cpp
   LibraryCardsTests.cpp
+  LibraryFinderTests.cpp
   LibraryFrameTests.cpp
   LibraryListsTests.cpp
   LibraryPagesTests.cpp

@@ -255,16 +255,11 @@ TEST_F (PresetTest, NameRules)
     const std::pair<juce::String, juce::String> cases[] = {
         { processor->getProgramName (0).toUpperCase(), factoryName },
         { "  " + processor->getProgramName (0).toLowerCase(), factoryName },
-        { "a/b", badName },
-        { "a\\b", badName },
-        { "..", badName },
-        { ".", badName },
         { "   ", badName },
         { "", badName },
-        { "why?", badName },
-        { "x:y", badName },
-        { "quote\"d", badName },
         { juce::String::repeatedString ("x", 129), badName },
+        // 60 characters of four bytes each: a file name past what a disk holds.
+        { juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb8"), 60), badName },
     };
 
     for (const auto& [name, message] : cases)
@@ -276,11 +271,45 @@ TEST_F (PresetTest, NameRules)
     }
 
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
-    EXPECT_FALSE (folders.root().getChildFile ("a").exists());
 
     // 128 characters are allowed; a success clears the last error.
     EXPECT_TRUE (m->saveUserPreset (juce::String::repeatedString ("x", 128)));
     EXPECT_TRUE (m->lastError.isEmpty());
+}
+
+TEST_F (PresetTest, NamesAFileCannotHoldAreSavedUnderASafeFileAndShownAsTyped)
+{
+    auto m = makeManager();
+    const juce::String names[] = { "Verse: wide", "a/b", "a\\b", "..", ".", "why?", "quote\"d", "50% wet",
+                                   "<pipe|star*>", "v2.", "#1, @home; ^", juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x80\x94 tab\there"),
+                                   "../../../../etc/passwd", "%41 stays" };
+    for (const auto& name : names)
+    {
+        ASSERT_TRUE (m->saveUserPreset (name)) << name << ": " << m->lastError;
+        EXPECT_EQ (m->getCurrentPresetName(), name);
+    }
+
+    // Every file lies directly in the preset folder, nothing anywhere else.
+    const auto files = folder.findChildFiles (juce::File::findFilesAndDirectories, true);
+    EXPECT_EQ (files.size(), (int) std::size (names));
+    for (const auto& file : files)
+    {
+        EXPECT_EQ (file.getParentDirectory(), folder) << file.getFullPathName();
+        EXPECT_FALSE (file.getFileName().startsWithChar ('.')) << "hidden: " << file.getFileName();
+        EXPECT_FALSE (file.getFileName().containsAnyOf ("\\:*?\"<>|")) << file.getFileName();
+    }
+    EXPECT_TRUE (folder.getChildFile ("Verse%3A wide.xml").existsAsFile());
+    EXPECT_EQ (folders.root().findChildFiles (juce::File::findFiles, true, "*passwd*").size(), 1);
+
+    // A new manager lists them as typed, and each loads.
+    auto again = makeManager();
+    for (const auto& name : names)
+    {
+        const int index = indexOf (*again, name);
+        ASSERT_GE (index, numFactory) << name;
+        EXPECT_TRUE (again->loadPreset (index)) << name << ": " << again->lastError;
+        EXPECT_EQ (again->getCurrentPresetName(), name);
+    }
 }
 
 TEST_F (PresetTest, NamesStartingWithTildeStayInThePresetFolder)
@@ -297,8 +326,8 @@ TEST_F (PresetTest, NamesStartingWithTildeStayInThePresetFolder)
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("~x.xml").exists());
 
     EXPECT_EQ (PresetManager::presetFileForName (folder, "~x"), juce::File (folder.getFullPathName() + "/~x.xml"));
-    EXPECT_EQ (PresetManager::presetFileForName (folder, "../up"), juce::File());
-    EXPECT_EQ (PresetManager::presetFileForName (folder, "a/b"), juce::File());
+    EXPECT_EQ (PresetManager::presetFileForName (folder, "../up").getParentDirectory(), folder);
+    EXPECT_EQ (PresetManager::presetFileForName (folder, "a/b"), folder.getChildFile ("a%2Fb.xml"));
 
     const int index = indexOf (*m, "~x");
     ASSERT_GE (index, numFactory);

@@ -1,0 +1,111 @@
+// What a musician types and what the host chooses, through the built VST3:
+// the host's text of Rate reads Hz, periods and note values and refuses what
+// it cannot read, every parameter reads only its own units, and the
+// editor's preset box names a program the host chose while it is open.
+
+#include "IntegrationFixture.h"
+
+using namespace marivolute::host;
+using namespace marivolute::host::testing;
+
+namespace
+{
+bool haveDisplay() { return std::getenv ("DISPLAY") != nullptr; }
+
+/** The mean difference of two captures over a rectangle, in 8-bit levels. */
+double meanDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    double sum = 0.0;
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x, ++n)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            sum += std::abs ((int) p.getRed() - (int) q.getRed()) + std::abs ((int) p.getGreen() - (int) q.getGreen())
+                   + std::abs ((int) p.getBlue() - (int) q.getBlue());
+        }
+    return n > 0 ? sum / (3.0 * n) : 0.0;
+}
+} // namespace
+
+TEST_F (MarivoluteVst3, TypedTextReadsItsUnitsAndTextThatCannotBeReadLeavesTheValue)
+{
+    auto* rate = host->findParameter ("rate");
+    auto* depth = host->findParameter ("depth");
+    auto* trim = host->findParameter ("outputTrim");
+    ASSERT_NE (rate, nullptr);
+    ASSERT_NE (depth, nullptr);
+    ASSERT_NE (trim, nullptr);
+
+    // The host reads text through the plug-in; the host gave no tempo, so
+    // note values count at 120 BPM, as the Rate knob's tempo card does.
+    const struct { juce::AudioProcessorParameter* p; const char* typed; const char* shown; } read[] = {
+        { rate, "2", "2.0 Hz" },      { rate, "2 Hz", "2.0 Hz" },  { rate, "500 ms", "2.0 Hz" }, { rate, "4 s", "0.25 Hz" },
+        { rate, "1/4", "2.0 Hz" },    { rate, "1/8T", "6.0 Hz" },  { rate, "0,5", "0.50 Hz" },   { depth, "33,5 %", "34%" },
+        { trim, "-1,5 dB", "-1.50 dB" },
+    };
+    for (const auto& c : read)
+        EXPECT_EQ (c.p->getText (c.p->getValueForText (c.typed), 64), juce::String (c.shown)) << c.typed;
+
+    // Unreadable text, or another control's units: the value stays, never an end of the range.
+    ASSERT_TRUE (host->setParameter ("rate", "0.5").wasOk());
+    ASSERT_TRUE (host->setParameter ("depth", "40").wasOk());
+    ASSERT_EQ (rate->getCurrentValueAsText(), "0.50 Hz");
+    const float rateBefore = rate->getValue(), depthBefore = depth->getValue();
+    for (const char* typed : { "banana", "2 kHz", "0 s", "1/0", "50 %" })
+        EXPECT_FLOAT_EQ (rate->getValueForText (typed), rateBefore) << typed;
+    for (const char* typed : { "50 Hz", "1/4", "wide" })
+        EXPECT_FLOAT_EQ (depth->getValueForText (typed), depthBefore) << typed;
+}
+
+TEST_F (MarivoluteVst3, TheOpenEditorsPresetBoxNamesAProgramTheHostChoseAndMarksItWhenChanged)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    ASSERT_NE (host->findParameter ("Program"), nullptr) << "the VST3 program list";
+
+    // Three runs of the open editor: untouched; a program chosen while it
+    // shows; the same, then Depth moved by the host.
+    const auto capture = [this] (const char* name, std::function<void()> whileOpen)
+    {
+        const auto png = folders.root.getChildFile (name);
+        OnScreenEditorSettings settings;
+        settings.png = png;
+        settings.minMilliseconds = 0;
+        settings.runMilliseconds = 9000;
+        const auto start = juce::Time::getMillisecondCounter();
+        bool done = false;
+        settings.doneWhen = [&]
+        {
+            // Past the loading screen, the host acts; the capture is a moment later.
+            if (! done && juce::Time::getMillisecondCounter() - start > 6000)
+            {
+                if (whileOpen)
+                    whileOpen();
+                done = true;
+            }
+            return false;
+        };
+        const auto r = host->openEditorOnScreen (settings);
+        EXPECT_TRUE (r.ok) << r.error;
+        EXPECT_EQ (r.width, 638);
+        return juce::ImageFileFormat::loadFrom (png);
+    };
+
+    const auto untouched = capture ("untouched.png", {});
+    ASSERT_TRUE (host->setParameter ("Program", "norm:0").wasOk());
+    const auto named = capture ("named.png", [this] { EXPECT_TRUE (host->setParameter ("Program", "norm:1").wasOk()); });
+    const auto changed = capture ("changed.png", [this]
+    {
+        EXPECT_TRUE (host->setParameter ("Program", "norm:1").wasOk());
+        EXPECT_TRUE (host->setParameter ("depth", "7").wasOk());
+    });
+    ASSERT_TRUE (untouched.isValid() && named.isValid() && changed.isValid());
+
+    // The preset box at scale 1 (its narrowest, beside the drawer's tab), and
+    // the right end of it before the chevron, where the changed mark goes.
+    const juce::Rectangle<int> box (150, 12, 78, 32);
+    EXPECT_GT (meanDifference (untouched, named, box), 2.0) << "\"Preset\" gave way to the program's name";
+    EXPECT_GT (meanDifference (named, changed, { 190, 20, 16, 16 }), 2.0) << "the changed mark before the chevron";
+    EXPECT_LT (meanDifference (untouched, named, { 300, 12, 80, 32 }), 0.5) << "the rest of the header as it was";
+}
