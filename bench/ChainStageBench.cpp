@@ -1,6 +1,6 @@
 // Speed of the stages around every core, each on its own: stereo at 48 kHz,
 // 512-sample blocks, program material at the level of the engine benchmark's
-// (the limiter's ceiling is never reached). `rtf` is audio seconds per CPU second.
+// (the limiter's knee is rarely reached). `rtf` is audio seconds per CPU second.
 
 #include "DSP/Stages/ColourStages.h"
 #include "DSP/Stages/OutputStage.h"
@@ -41,7 +41,7 @@ void reportRate (benchmark::State& state)
     state.counters["rtf"] = benchmark::Counter ((double) state.iterations() * stageBlock / stageRate, benchmark::Counter::kIsRate);
 }
 
-/** Trim, output low-pass, width and limiter with the controls at rest (width 1.2). */
+/** Limiter, trim, output low-pass and width with the controls at rest (width 1.2). */
 void BM_OutputStageAtRest (benchmark::State& state)
 {
     using AC = juce::dsp::IIR::ArrayCoefficients<float>;
@@ -55,7 +55,7 @@ void BM_OutputStageAtRest (benchmark::State& state)
     int position = 0;
     for (auto _ : state)
     {
-        stage.process (nextBlock (input, work, position));
+        stage.process (nextBlock (input, work, position), false);
         benchmark::DoNotOptimize (work.getReadPointer (0));
     }
     reportRate (state);

@@ -1,7 +1,6 @@
 // Speed of the output limiter alone: stereo at 48 kHz in 512-sample blocks,
-// on material below its ceiling (arg 0: the usual case, where the shortcut
-// applies), on a pad it limits all the time (arg 1), and below the ceiling
-// with the shortcut off (arg 2). `rtf` is audio seconds per CPU second.
+// on material below its knee (arg 0: the usual case) and on a pad it limits
+// all the time (arg 1). `rtf` is audio seconds per CPU second.
 
 #include "DSP/Stages/Limiter.h"
 
@@ -34,7 +33,6 @@ void BM_Limiter (benchmark::State& state)
     const int kind = (int) state.range (0);
     Limiter limiter;
     limiter.prepare (limiterRate, 2);
-    limiter.setFastPathEnabled (kind != 2);
     const auto input = limiterMaterial (kind == 1);
     juce::AudioBuffer<float> work (2, limiterBlock);
     int position = 0;
@@ -49,8 +47,8 @@ void BM_Limiter (benchmark::State& state)
         benchmark::DoNotOptimize (work.getReadPointer (0));
     }
     state.counters["rtf"] = benchmark::Counter ((double) state.iterations() * limiterBlock / limiterRate, benchmark::Counter::kIsRate);
-    state.SetLabel (kind == 0 ? "below the ceiling" : kind == 1 ? "limiting" : "below, shortcut off");
+    state.SetLabel (kind == 0 ? "below the knee" : "limiting");
 }
 } // namespace
 
-BENCHMARK (BM_Limiter)->Arg (0)->Arg (1)->Arg (2)->MinTime (0.3);
+BENCHMARK (BM_Limiter)->Arg (0)->Arg (1)->MinTime (0.3);

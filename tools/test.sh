@@ -64,6 +64,8 @@ ASAN_FILTER_PATTERNS=(
   'FastFormSine*'
   'RealFft*'
   'Limiter.*'
+  'SincRead.*'
+  'SingleTapRingCore.*'
   'DefaultCoresCommon*'
   'FacelessCoreCommon*'
   'RepositoryTest*'

@@ -18,6 +18,8 @@
 #include "Cores/ChorusCoreStochastic.h"
 #include "Cores/ChorusCorePhaseVocoder.h"
 
+#include <cmath>
+
 namespace
 {
 template <typename Core>
@@ -26,39 +28,39 @@ std::unique_ptr<ChorusCore> make() { return std::make_unique<Core>(); }
 
 const std::array<ChorusCoreInfo, numChorusCores> chorusCoreRegistry { {
     { 0, "lagrange3", "Lagrange 3rd", "Bloom Macros", "green bloom", "Classic interpolation with bloom behavior.",
-      greenColour | depthBloom | centreBloom, 1, 0, TuningFamily::greenBloom, make<ChorusCoreLagrange3rd> },
+      greenColour | depthBloom | centreBloom, 1, 0, TuningFamily::greenBloom, make<ChorusCoreLagrange3rd>, -0.90f },
     { 1, "lagrange5", "Lagrange 5th", "Bloom Macros", "green bloom", "HQ classic interpolation with bloom behavior.",
-      greenColour | depthBloom | centreBloom, 1, 0, TuningFamily::greenBloom, make<ChorusCoreLagrange5th> },
+      greenColour | depthBloom | centreBloom, 1, 0, TuningFamily::greenBloom, make<ChorusCoreLagrange5th>, -0.90f },
     { 2, "cubic", "Cubic", "Focus Macros", "blue focus", "Modern cubic interpolation with focus behavior.",
-      blueColour, 2, 0, TuningFamily::blue, make<ChorusCoreCubic> },
+      blueColour, 2, 0, TuningFamily::blue, make<ChorusCoreCubic>, 2.20f },
     { 3, "thiran", "Thiran Allpass", "Focus Macros", "blue focus", "5th-order Thiran allpass fractional delay with maximally flat group delay. Focus wet-character.",
-      blueColour, 3, 0, TuningFamily::blue, make<ChorusCoreThiran> },
+      blueColour, 3, 0, TuningFamily::blue, make<ChorusCoreThiran>, 5.76f },
     { 4, "bbd", "BBD", "BBD Macros", "red vintage bbd", "Bucket-brigade style mode with post saturation.",
-      noPreEmphasis | saturation, 4, 0, TuningFamily::bbd, make<ChorusCoreBBD> },
+      noPreEmphasis | saturation, 4, 0, TuningFamily::bbd, make<ChorusCoreBBD>, -2.50f },
     { 5, "tape", "Tape", "Tape Macros", "red vintage tape", "Tape-style mode with wow/flutter and tone drive.",
-      0, 3, 0, TuningFamily::tape, make<ChorusCoreTape> },
+      0, 3, 0, TuningFamily::tape, make<ChorusCoreTape>, 0.22f },
     { 6, "phase_warp", "Phase Warp", "Warp Macros", "purple warp", "Nonlinear phase-warp motion.",
-      scaledDepth, 1, 0, TuningFamily::purpleWarp, make<ChorusCorePhaseWarped> },
+      scaledDepth, 1, 0, TuningFamily::purpleWarp, make<ChorusCorePhaseWarped>, -0.50f },
     { 7, "orbit", "Orbit", "Orbit Macros", "purple orbit", "2D orbit motion path.",
-      scaledDepth, 2, 0, TuningFamily::purpleOrbit, make<ChorusCoreOrbit> },
+      scaledDepth, 2, 0, TuningFamily::purpleOrbit, make<ChorusCoreOrbit>, 1.95f },
     { 8, "linear", "Linear", "Intensity Macros", "black intensity", "Fast linear interpolation intensity mode.",
-      0, 1, 0, TuningFamily::blackNq, make<ChorusCoreLinear> },
+      0, 1, 0, TuningFamily::blackNq, make<ChorusCoreLinear>, 0.30f },
     { 9, "ensemble", "Linear Ensemble", "Ensemble Macros", "black ensemble", "Dual-voice ensemble mode.",
-      0, 2, 0, TuningFamily::blackHq, make<ChorusCoreLinearEnsemble> },
+      0, 2, 0, TuningFamily::blackHq, make<ChorusCoreLinearEnsemble>, 2.63f },
     { 10, "granular", "Granular", "Granular Macros", "faceless granular", "Granular chorus engine.",
-      0, 3, 0, TuningFamily::faceless, make<ChorusCoreGranular> },
+      0, 3, 0, TuningFamily::faceless, make<ChorusCoreGranular>, 7.67f },
     { 11, "formant", "Formant", "Formant Macros", "faceless formant", "Formant preserving chorus engine.",
-      0, 3, 0, TuningFamily::faceless, make<ChorusCoreFormant> },
+      0, 3, 0, TuningFamily::faceless, make<ChorusCoreFormant>, 3.93f },
     { 12, "multi_rate", "Multi Rate", "Multi Rate Macros", "faceless multi rate", "Multi rate resampling chorus engine.",
-      0, 3, 0, TuningFamily::faceless, make<ChorusCoreMultiRate> },
+      0, 3, 0, TuningFamily::faceless, make<ChorusCoreMultiRate>, 4.68f },
     { 13, "barber_pole", "Barber Pole", "Barber Pole Macros", "faceless barber pole", "Barber pole chorus engine.",
-      0, 3, 0, TuningFamily::faceless, make<ChorusCoreBarberPole> },
+      0, 3, 0, TuningFamily::faceless, make<ChorusCoreBarberPole>, 1.57f },
     { 14, "flange", "Flange", "Flange Macros", "faceless flange", "Flange hybrid chorus engine.",
-      0, 3, 0, TuningFamily::faceless, make<ChorusCoreFlangeHybrid> },
+      0, 3, 0, TuningFamily::faceless, make<ChorusCoreFlangeHybrid>, -0.39f },
     { 15, "stochastic", "Stochastic", "Stochastic Macros", "faceless stochastic", "Stochastic modulation chorus engine.",
-      0, 3, 0, TuningFamily::faceless, make<ChorusCoreStochastic> },
+      0, 3, 0, TuningFamily::faceless, make<ChorusCoreStochastic>, 0.10f },
     { 16, "phase_vocoder", "Phase Vocoder", "Phase Vocoder Macros", "faceless phase vocoder", "Phase vocoder chorus engine.",
-      0, 4, maxCoreWetLatencySamples, TuningFamily::faceless, make<ChorusCorePhaseVocoder> },
+      0, 4, maxCoreWetLatencySamples, TuningFamily::faceless, make<ChorusCorePhaseVocoder>, 2.36f },
 } };
 
 const ChorusCoreInfo& getChorusCoreInfo (uint8_t coreId) noexcept
@@ -69,6 +71,11 @@ const ChorusCoreInfo& getChorusCoreInfo (uint8_t coreId) noexcept
 const ChorusCoreInfo& getChorusCoreInfo (int coreId) noexcept
 {
     return chorusCoreRegistry[(coreId >= 0 && coreId < numChorusCores) ? (std::size_t) coreId : (std::size_t) 0];
+}
+
+float coreWetGain (int coreId) noexcept
+{
+    return coreId >= 0 && coreId < numChorusCores ? std::pow (10.0f, chorusCoreRegistry[(std::size_t) coreId].wetGainDb / 20.0f) : 1.0f;
 }
 
 int coreSwitchFadeClass (int coreId) noexcept

@@ -46,6 +46,10 @@ struct ChorusCoreInfo
         engine carries those two sections). */
     TuningFamily tuningFamily;
     std::unique_ptr<ChorusCore> (*create)();
+    /** The gain (dB) that brings the core's wet signal, with the stages the
+        engine wraps around it, to its input's level at the factory tuning:
+        with the equal-power mix every engine then plays at unity. */
+    float wetGainDb = 0.0f;
 
     bool has (ChorusCoreTrait t) const noexcept { return (traits & t) != 0; }
 };
@@ -57,6 +61,9 @@ extern const std::array<ChorusCoreInfo, numChorusCores> chorusCoreRegistry;
 const ChorusCoreInfo& getChorusCoreInfo (uint8_t coreId) noexcept;
 /** Row of a core id; ids outside 0..16 give row 0. */
 const ChorusCoreInfo& getChorusCoreInfo (int coreId) noexcept;
+
+/** The wet gain of a core id as a factor; 1 for ids outside the registry. */
+float coreWetGain (int coreId) noexcept;
 
 /** Switch fade class of a core id; ids outside the registry give class 3. */
 int coreSwitchFadeClass (int coreId) noexcept;

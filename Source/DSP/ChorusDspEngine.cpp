@@ -41,9 +41,11 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     timeline.prepare (sr);
     chains.prepare (channels, stepLength);
 
-    // Dry/wet mixing: balanced law, gains glide over 50 ms; the dry signal and
-    // the bypass signal are delayed to line up with the wet signal.
-    mixer.prepare (spec, maxCoreWetLatencySamplesAt (sr));
+    // Dry/wet mixing: the mix law (equal power, held to +2.5 dB where dry and
+    // wet line up), gains glide over 50 ms; the dry signal is the input
+    // before the wet path's filters, the line the bypass blend reads,
+    // delayed to line up with the wet signal.
+    mixer.prepare (spec);
 
     // Filters.
     using AC = juce::dsp::IIR::ArrayCoefficients<float>;
@@ -327,13 +329,12 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
     {
         if (stepPosition == 0)
             beginStep (numChannels);
-        mixer.pushDrySamples (block, switcher.dryTap());
         chains.process (switcher, modulation, stepFrame.at (stepPosition), { tuning.derivedValues(), tuning.facelessValues() }, block);
-        mixer.mixWetSamples (block);
+        mixer.mixWetSamples (block, output.bypassDryLine());
         if (switcher.endSubBlock (n))
             chains.promote();
     }
-    output.process (block);
+    output.process (block, mixTarget <= bypassThreshold && ! mixSmoothed.isSmoothing());
     stepPosition += n;
     if (stepPosition >= currentStep)
     {

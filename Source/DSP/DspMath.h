@@ -84,4 +84,18 @@ inline float wrapRingPosition (float p, float ringSize) noexcept
 {
     return wrapPhase (p, ringSize);
 }
+
+/** The zeroth-order modified Bessel function of the first kind, by its
+    series; 59 terms converge in double for arguments up to about 20, far
+    beyond the Kaiser windows' betas. */
+inline double besselI0 (double x) noexcept
+{
+    double sum = 1.0, term = 1.0;
+    for (int k = 1; k < 60; ++k)
+    {
+        term *= (x / (2.0 * k)) * (x / (2.0 * k));
+        sum += term;
+    }
+    return sum;
+}
 } // namespace dspmath

@@ -3,6 +3,7 @@
 set(ROOM_SOURCES
   ChorusCoreRegistry.cpp
   ChorusDspEngine.cpp
+  Cores/BandLimitedRead.cpp
   Cores/ChorusCoreBBD.cpp
   Cores/ChorusCoreBBDClock.cpp
   Cores/ChorusCoreBBDFilters.cpp

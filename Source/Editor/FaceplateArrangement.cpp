@@ -583,14 +583,14 @@ FaceplateArrangement arrangeFaceplate (const ArrangementInput& in)
     out.hqVisible = ! v.hq_control_hidden;
 
     // The plate the Color slider runs on over a picture of the user's own:
-    // a band along its track, half as tall as the thumb so that the thumb
-    // stands out of it as out of a panel's slot, and narrowed further where
-    // it would still reach a readout or a name.
+    // a band along its track as tall as the thumb, so that no part of the
+    // thumb sits on the bare picture, narrowed only where it would reach a
+    // readout or a name.
     if (out.namesDrawn && out.visible[color])
     {
         const auto& slider = out.controls[color];
         const int least = juce::jmin (slider.getHeight(), juce::jmax (4, r (10)));
-        int height = juce::jmax (least, slider.getHeight() / 2);
+        int height = slider.getHeight();
         auto band = [&slider] (int h) { return slider.withSizeKeepingCentre (slider.getWidth(), h); };
         auto meetsText = [&] (juce::Rectangle<int> plate)
         {

@@ -428,8 +428,7 @@ void MarivoluteAudioProcessor::publishParameterSnapshot()
     if (! parameterMailbox.publish (snapshot))
         snapshotDirty.store (true);
 
-    // The core's latency and the output limiter's look-ahead.
-    latencySamples.store (snapshot.computeLatencySamples (dspEngine->getSwitcher().getPreparedSampleRate()) + dspEngine->getOutputStage().getLatencySamples());
+    latencySamples.store (snapshot.computeLatencySamples (dspEngine->getSwitcher().getPreparedSampleRate()));
 
     if (isMessageThreadNow())
         setLatencySamples (latencySamples.load());
@@ -605,7 +604,7 @@ void MarivoluteAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, bo
         values.engineIndex = selection.engine;
         values.hq = selection.hq;
         applyParameterSnapshotToEngine (values, *dspEngine);
-        latencySamples.store (values.computeLatencySamples (dspEngine->getSwitcher().getPreparedSampleRate()) + dspEngine->getOutputStage().getLatencySamples());
+        latencySamples.store (values.computeLatencySamples (dspEngine->getSwitcher().getPreparedSampleRate()));
     }
     // After the selection: a core that gives way keeps the tuning it played.
     if (selection.tuning != nullptr)

@@ -380,19 +380,19 @@ TEST_F (PhaseVocoderAtEveryRate, TheHostIsToldTheLagAndTheDryMeetsTheWet)
         const auto input = toneBurst (c.rate, length);
 
         const auto wet = play (input, c.rate, 1.0f);
-        const int latency = toldLatency (c.frame + (int) std::lround (c.rate * 0.0015));
-        EXPECT_EQ (latency, c.frame + (int) std::lround (c.rate * 0.0015)); // one frame and the limiter's look-ahead
+        const int latency = toldLatency (c.frame);
+        EXPECT_EQ (latency, c.frame); // one frame
         // The two voices beat, so the wet's energy is centred on its lag only
         // to within a fraction of a hop (the vocoder's own grid).
         for (int ch = 0; ch < 2; ++ch)
             EXPECT_NEAR (tonedelay::energyCentre (wet, ch) - tonedelay::energyCentre (input, ch), latency, c.frame / 8) << "wet, channel " << ch;
 
-        // At 50 % the dry and the wet play at full gain: what the wet alone
-        // did not play is the dry, and it lies where the wet does.
+        // At 50 % the dry and the wet each play at sin 45 degrees: what the
+        // wet did not play is the dry, and it lies where the wet does.
         auto dry = play (input, c.rate, 0.5f);
         for (int ch = 0; ch < 2; ++ch)
         {
-            juce::FloatVectorOperations::subtract (dry.getWritePointer (ch), wet.getReadPointer (ch), length);
+            juce::FloatVectorOperations::addWithMultiply (dry.getWritePointer (ch), wet.getReadPointer (ch), -std::sqrt (0.5f), length);
             const int from = (int) (0.18 * c.rate), to = (int) (0.42 * c.rate);
             EXPECT_NEAR (bestLag (input, dry, ch, from, to, 2 * c.frame), latency, 0.00005 * c.rate) << "dry at 50 %, channel " << ch;
         }

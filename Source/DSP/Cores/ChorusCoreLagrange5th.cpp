@@ -1,59 +1,55 @@
 #include "ChorusCoreLagrange5th.h"
 
-namespace
-{
-/** The six weights of a read at fraction f: the basis polynomials on the
-    nodes -2..3, products of (f - x_j) over j != k divided by the fixed node
-    products. */
-struct Weights
-{
-    float l0, l1, l2, l3, l4, l5;
-
-    Weights (float w0, float w1, float w2, float w3, float w4, float w5) noexcept : l0 (w0), l1 (w1), l2 (w2), l3 (w3), l4 (w4), l5 (w5) {}
-
-    explicit Weights (float f) noexcept
-    {
-        const float a0 = f + 2.0f, a1 = f + 1.0f, a2 = f, a3 = f - 1.0f, a4 = f - 2.0f, a5 = f - 3.0f;
-        const float p01 = a0 * a1, p012 = p01 * a2, p0123 = p012 * a3;
-        const float s45 = a4 * a5, s345 = a3 * s45, s2345 = a2 * s345;
-        l0 = (a1 * s2345) * (-1.0f / 120.0f);
-        l1 = (a0 * s2345) * (1.0f / 24.0f);
-        l2 = (p01 * s345) * (-1.0f / 12.0f);
-        l3 = (p012 * s45) * (1.0f / 12.0f);
-        l4 = (p0123 * a5) * (-1.0f / 24.0f);
-        l5 = (p0123 * a4) * (1.0f / 120.0f);
-    }
-};
-
-forcedinline float readAt (const float* ring, int mask, int idx, const Weights& l) noexcept
-{
-    return ring[(idx - 2) & mask] * l.l0 + ring[(idx - 1) & mask] * l.l1 + ring[idx & mask] * l.l2
-           + ring[(idx + 1) & mask] * l.l3 + ring[(idx + 2) & mask] * l.l4 + ring[(idx + 3) & mask] * l.l5;
-}
-} // namespace
-
 void ChorusCoreLagrange5th::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
-    // The weights of a whole chunk first, in a loop that vectorises, then
-    // the reads.
-    const auto readAll = [] (const float* ring, int mask, const float* positions, float* out, int len) noexcept
+    const int numChannels = (int) std::min (block.getNumChannels(), rings.rings.size());
+    const int n = (int) block.getNumSamples();
+    if (numChannels <= 0 || n <= 0 || rings.size <= 0)
+        return;
+
+    const float* centre = context.centreBuffer (n);
+    const float span = (float) (spec.sampleRate * 20.0 / 1000.0);
+    const float fs = (float) spec.sampleRate;
+    const float minD = shortestDelay;
+    const float maxD = getMaxDelaySamples();
+    const int mask = rings.mask;
+    const auto width = coresupport::widestLoops();
+
+    // Worked in chunks: every read's index and fraction in a plain-array
+    // loop, then the chunk onto the ring, then the reads. A read never
+    // reaches past the newest sample of its own time (at the shortest delay
+    // the slot after it has weight 0), and a chunk is short enough never to
+    // overwrite a sample a read still needs, so the reads see what they
+    // would see sample by sample. A delay of d reads the input of d - 1
+    // samples ago.
+    const int chunkLength = std::max (1, std::min (tapChunk, rings.size - capacity));
+    const coresupport::ChunkCentres centres (centre, centreDelayMs);
+    for (int ch = 0; ch < numChannels; ++ch)
     {
-        int index[tapChunk];
-        float l0[tapChunk], l1[tapChunk], l2[tapChunk], l3[tapChunk], l4[tapChunk], l5[tapChunk];
-        for (int i = 0; i < len; ++i)
+        const float* lfo = context.lfoFor (ch, numChannels);
+        float* x = block.getChannelPointer ((size_t) ch);
+        float* ring = rings.rings[(size_t) ch].data();
+        int w = rings.writePositions[(size_t) ch];
+
+        for (int start = 0; start < n; start += chunkLength)
         {
-            index[i] = (int) positions[i];
-            const Weights w (positions[i] - (float) index[i]);
-            l0[i] = w.l0;
-            l1[i] = w.l1;
-            l2[i] = w.l2;
-            l3[i] = w.l3;
-            l4[i] = w.l4;
-            l5[i] = w.l5;
+            const int len = std::min (chunkLength, n - start);
+            const float* centreMs = centres.from (start);
+            int index[tapChunk];
+            float fraction[tapChunk];
+            for (int i = 0; i < len; ++i)
+            {
+                float d = coresupport::modulatedDelay (fs, centreMs[i], span, lfo[start + i]);
+                d = d < minD ? minD : std::min (maxD, d); // a NaN lands on the longest delay
+                coresupport::splitRead (w + i + 1, d, mask, index[i], fraction[i]);
+            }
+
+            float* chunk = x + start;
+            for (int i = 0; i < len; ++i)
+                ring[(w + i) & mask] = chunk[i];
+            coresupport::sincReads (ring, mask, index, fraction, chunk, len, width);
+            w = (w + len) & mask;
         }
-        for (int i = 0; i < len; ++i)
-            out[i] = readAt (ring, mask, index[i], { l0[i], l1[i], l2[i], l3[i], l4[i], l5[i] });
-    };
-    processTap (context, block, centreDelayMs, readAll,
-                [] (const float* ring, int mask, int idx, float f) noexcept { return readAt (ring, mask, idx, Weights (f)); });
+        rings.writePositions[(size_t) ch] = w;
+    }
 }

@@ -3,23 +3,9 @@
 #include <cmath>
 
 using coresupport::passLength;
+using coresupport::SincRead;
 using coresupport::tuning;
 using dspmath::limit;
-
-namespace
-{
-
-/** Linear read at delay d >= 1 (samples) just after the newest sample was
-    written at newest: the sample d back blended toward the one before it. */
-inline float readLinear (const float* ring, int mask, int newest, float d) noexcept
-{
-    const int whole = (int) d;
-    const float fraction = d - (float) whole;
-    const float a = ring[(newest - whole) & mask];
-    const float b = ring[(newest - whole - 1) & mask];
-    return a + fraction * (b - a);
-}
-} // namespace
 
 ChorusCoreLinearEnsemble::ChorusCoreLinearEnsemble() = default;
 
@@ -27,8 +13,9 @@ void ChorusCoreLinearEnsemble::prepare (const juce::dsp::ProcessSpec& newSpec, c
 {
     spec = newSpec;
     capacity = computeChorusCoreCapacity (spec.sampleRate);
-    // The longest delay reads capacity - 1 back and its neighbour one further.
-    rings.prepare ((size_t) spec.numChannels, coresupport::ringSizeFor (capacity + 2));
+    // A pass goes onto the ring before its reads, which reach the longest
+    // delay and the read's taps behind it.
+    rings.prepare ((size_t) spec.numChannels, coresupport::ringSizeFor (capacity + passLength + 2 * coresupport::SincRead::reach));
     colourCoeff = spec.sampleRate > 0.0 ? 1.0f - (float) std::exp (-1.0 / (spec.sampleRate * 0.005)) : 1.0f;
     smoothedColour = 0.0f;
     colourInitialised = false;
@@ -79,6 +66,7 @@ void ChorusCoreLinearEnsemble::process (const CoreContext& context, const juce::
     const float* left = context.lfoLeft;
     const float* right = mono ? left : context.lfoRight;
     const int mask = rings.mask;
+    const auto width = coresupport::widestLoops();
 
     // 3. In passes. One colour glide serves every channel: each sample steps
     // it once, and every channel reads the same value at that sample (a
@@ -130,14 +118,24 @@ void ChorusCoreLinearEnsemble::process (const CoreContext& context, const juce::
                 mix[i] = juce::jlimit (0.0f, 1.0f, g * mixScale + mixBase);
             }
 
+            // The pass onto the ring, then both taps of every sample read
+            // band-limited at their delays behind that sample; the pass is
+            // short enough never to overwrite what a read still needs.
+            int indexA[passLength], indexB[passLength];
+            float fractionA[passLength], fractionB[passLength];
             for (int i = 0; i < m; ++i)
             {
-                ring[wp] = x[i];
-                const float A = readLinear (ring, mask, wp, delayA[i]);
-                const float B = readLinear (ring, mask, wp, delayB[i]);
-                wp = (wp + 1) & mask;
-                x[i] = B * mix[i] + (1.0f - mix[i]) * A;
+                coresupport::splitRead (wp + i, delayA[i], mask, indexA[i], fractionA[i]);
+                coresupport::splitRead (wp + i, delayB[i], mask, indexB[i], fractionB[i]);
             }
+            for (int i = 0; i < m; ++i)
+                ring[(wp + i) & mask] = x[i];
+            float tapA[passLength], tapB[passLength];
+            coresupport::sincReads (ring, mask, indexA, fractionA, tapA, m, width);
+            coresupport::sincReads (ring, mask, indexB, fractionB, tapB, m, width);
+            for (int i = 0; i < m; ++i)
+                x[i] = tapB[i] * mix[i] + (1.0f - mix[i]) * tapA[i];
+            wp = (wp + m) & mask;
             rings.writePositions[(size_t) ch] = wp;
         }
     }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "BandLimitedRead.h"
 #include "CoreSupport.h"
 
-/** Two linearly interpolated taps per channel: the first follows the
-    channel's own LFO, the second blends toward the other channel's LFO with
-    its own depth and a delay offset; colour drives the blend and the mix. */
+/** Two taps per channel, each read band-limited (a 16-tap windowed sinc):
+    the first follows the channel's own LFO, the second blends toward the
+    other channel's LFO with its own depth and a delay offset; colour drives
+    the blend and the mix. */
 class ChorusCoreLinearEnsemble final : public ChorusCore
 {
 public:
@@ -14,8 +16,8 @@ public:
     void reset() override;
     void process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
 
-    float getMinDelaySamples() const override { return 1.0f; }
-    float getMaxDelaySamples() const override { return (float) capacity - 1.0f; }
+    float getMinDelaySamples() const override { return (float) coresupport::SincRead::reach; }
+    float getMaxDelaySamples() const override { return (float) capacity - getMinDelaySamples(); }
 
     float getSmoothedColour() const noexcept { return smoothedColour; }
     bool isColourInitialised() const noexcept { return colourInitialised; }

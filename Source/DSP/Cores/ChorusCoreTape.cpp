@@ -1,5 +1,6 @@
 #include "ChorusCoreTape.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace tapestages;
@@ -15,6 +16,7 @@ void ChorusCoreTape::prepare (const juce::dsp::ProcessSpec& newSpec, const Tunin
     rings.prepare (numChannels, coresupport::ringSizeFor (capacity + 8));
     transports.assign (numChannels, Transport {});
     tones.assign (numChannels, Tone {});
+    drives.assign (numChannels, OversampledDrive {});
     oscillators.assign (numChannels, Oscillators {});
     for (size_t i = 0; i < numChannels; ++i)
     {
@@ -35,6 +37,7 @@ void ChorusCoreTape::reset()
     for (auto& o : oscillators)
         o.wowPhase = o.flutterPhase = 0.0f;
     std::fill (tones.begin(), tones.end(), Tone {});
+    std::fill (drives.begin(), drives.end(), OversampledDrive {});
     baseDelay = {};
     shared = {};
     seek = {};
@@ -91,13 +94,18 @@ void ChorusCoreTape::process (const CoreContext& context, const juce::dsp::Audio
 
             float colour[chunkSize], written[chunkSize];
             colours (colourBuffer != nullptr ? colourBuffer + start : nullptr, context.subBlockColour, len, colour);
-            drive (x, colour, settings.driveScale, len, written, path);
+            drives[(size_t) ch].run (x, colour, settings.driveScale, len, written, path);
 
             float wow[chunkSize], flutter[chunkSize];
             osc.run (len, settings.fs, wow, flutter, path);
 
             float delays[chunkSize], corners[chunkSize];
             transport.run (shared, settings, colour, wow, flutter, lfo + start, base + start, len, delays, corners);
+
+            // What goes onto the tape left the drive's filters later by
+            // their latency: the head reads that much nearer.
+            for (int j = 0; j < len; ++j)
+                delays[j] = std::max (delays[j] - (float) OversampledDrive::latency, settings.minDelay);
 
             // The chunk goes onto the tape before its reads: a read never
             // reaches the two newest samples, and the chunk is short enough

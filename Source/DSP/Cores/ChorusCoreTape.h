@@ -9,7 +9,9 @@
     wow and a faster flutter, integrated into a delay offset that is damped
     back toward zero. The read uses a tension-scaled cubic Hermite, a
     colour-controlled tone filter darkens it, and what is written onto the
-    tape is driven through a tanh that grows with colour.
+    tape is driven through a tanh that grows with colour, at twice the rate
+    so its harmonics do not fold back (the head reads nearer by the
+    filters' latency, so the delay is the same).
 
     The stages (tapestages): base delay, oscillators, transport, drive, head
     and tone; process() runs them a chunk at a time per channel. */
@@ -19,6 +21,7 @@ public:
     using Transport = tapestages::Transport;
     using Oscillators = tapestages::Oscillators;
     using Tone = tapestages::Tone;
+    using OversampledDrive = tapestages::OversampledDrive;
 
     ChorusCoreTape();
 
@@ -50,6 +53,7 @@ private:
     std::vector<Transport> transports;
     std::vector<Oscillators> oscillators;
     std::vector<Tone> tones;
+    std::vector<OversampledDrive> drives;
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;
     tapestages::BaseDelay baseDelay;

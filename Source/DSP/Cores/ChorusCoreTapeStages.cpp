@@ -1,7 +1,9 @@
 #include "ChorusCoreTapeStages.h"
 
 #include "../FastMath.h"
+#include "../DspMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -374,6 +376,99 @@ void drive (const float* x, const float* colour, float driveScale, int len, floa
    #endif
     for (; j < len; ++j)
         written[j] = driveSample (x[j], colour[j], driveScale);
+}
+
+//==============================================================================
+namespace
+{
+/** The side taps of the half-band filter, h[2q] for q = 0 .. 23 of its 47
+    taps (the middle one, h[23], is 1/2): a Kaiser-windowed sinc, beta 8,
+    scaled so the filter passes DC at unity. Made once when the library
+    loads. */
+struct HalfBand
+{
+    float side[OversampledDrive::sideTaps];
+    float sideTimesTwo[OversampledDrive::sideTaps]; // the interpolator's, at twice the gain
+
+    HalfBand() noexcept
+    {
+        constexpr int length = 2 * OversampledDrive::sideTaps - 1;
+        constexpr int middle = length / 2;
+        constexpr double beta = 8.0, pi = 3.14159265358979323846;
+        double h[length];
+        for (int k = 0; k < length; ++k)
+        {
+            const double t = (double) (k - middle);
+            const double window = dspmath::besselI0 (beta * std::sqrt (std::max (0.0, 1.0 - (t / middle) * (t / middle)))) / dspmath::besselI0 (beta);
+            const double x = 0.5 * t;
+            h[k] = 0.5 * (x == 0.0 ? 1.0 : std::sin (pi * x) / (pi * x)) * window;
+        }
+        // Unity at DC with the middle tap kept at exactly 1/2: the side taps
+        // carry the other half.
+        double sideSum = 0.0;
+        for (int q = 0; q < OversampledDrive::sideTaps; ++q)
+            sideSum += h[2 * q];
+        for (int q = 0; q < OversampledDrive::sideTaps; ++q)
+        {
+            side[q] = (float) (0.5 * h[2 * q] / sideSum);
+            sideTimesTwo[q] = 2.0f * side[q];
+        }
+    }
+};
+
+const HalfBand halfBand;
+} // namespace
+
+void OversampledDrive::run (const float* x, const float* colour, float driveScale, int len, float* written, VectorPath path) noexcept
+{
+    constexpr int history = latency;
+    const float* side = halfBand.side;
+    const float* sideTwice = halfBand.sideTimesTwo;
+
+    // The input behind its history: in[history + j] = x[j].
+    float in[history + chunkSize];
+    std::copy (input, input + history, in);
+    std::copy (x, x + len, in + history);
+
+    // Up: the even phase is the side taps over the input (each sum taken
+    // tap by tap, the same order for every sample and every build), the odd
+    // phase the input itself; the odd sample that meets the middle tap on
+    // the way down is the input `latency` samples ago.
+    float even[chunkSize], odd[chunkSize];
+    for (int j = 0; j < len; ++j)
+        even[j] = sideTwice[0] * in[history + j];
+    for (int q = 1; q < sideTaps; ++q)
+    {
+        const float g = sideTwice[q];
+        const float* from = in + history - q;
+        for (int j = 0; j < len; ++j)
+            even[j] += g * from[j];
+    }
+    std::copy (in, in + len, odd); // x[j - latency]
+
+    // The drive at both phases.
+    float drivenE[history + chunkSize];
+    std::copy (drivenEven, drivenEven + history, drivenE);
+    drive (even, colour, driveScale, len, drivenE + history, path);
+    float drivenO[chunkSize];
+    drive (odd, colour, driveScale, len, drivenO, path);
+
+    // Down at the even phase's times: the side taps over the driven even
+    // phase, then the middle tap.
+    for (int j = 0; j < len; ++j)
+        written[j] = side[0] * drivenE[history + j];
+    for (int q = 1; q < sideTaps; ++q)
+    {
+        const float g = side[q];
+        const float* from = drivenE + history - q;
+        for (int j = 0; j < len; ++j)
+            written[j] += g * from[j];
+    }
+    for (int j = 0; j < len; ++j)
+        written[j] += 0.5f * drivenO[j];
+
+    std::copy (in + len, in + len + history, input);
+    std::copy (drivenE + len, drivenE + len + history, drivenEven);
 }
 
 //==============================================================================

@@ -103,6 +103,33 @@ struct Transport
 void drive (const float* x, const float* colour, float driveScale, int len, float* written,
             VectorPath path = defaultVectorPath()) noexcept;
 
+/** The drive at twice the rate, for the high-quality tape: the input taken
+    up through a half-band filter, driven, and brought back down through the
+    same filter, so the harmonics the tanh makes above the Nyquist frequency
+    are filtered out (by 90 dB and more) instead of folding back into the
+    audible band. The filter (47 taps at twice the rate, a Kaiser-windowed
+    sinc, beta 8) is flat to 0.1 dB up to 20 kHz at 48 kHz and linear
+    phase: what comes out is the drive of the input `latency` samples ago,
+    which the head takes off the delay it reads at.
+
+    Split into the two phases of the doubled rate: the odd samples are the
+    input itself, the even ones the filter's 24 side taps; on the way down
+    the odd phase meets only the middle tap (1/2), the even phase the side
+    taps again. */
+struct OversampledDrive
+{
+    static constexpr int sideTaps = 24;
+    static constexpr int latency = sideTaps - 1; // samples at the core's rate
+
+    float input[latency] {};       // the last input samples, oldest first
+    float drivenEven[latency] {};  // the last driven even-phase samples, oldest first
+
+    /** written[j] = the drive of x[j - latency], as `drive` would give it at
+        twice the rate; len at most chunkSize. */
+    void run (const float* x, const float* colour, float driveScale, int len, float* written,
+              VectorPath path = defaultVectorPath()) noexcept;
+};
+
 /** The colour of len samples, held to 0..1: the per-sample buffer's or
     the sub-block's. */
 void colours (const float* colourBuffer, float subBlockColour, int len, float* out) noexcept;

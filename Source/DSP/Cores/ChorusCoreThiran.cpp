@@ -71,7 +71,7 @@ void ChorusCoreThiran::prepare (const juce::dsp::ProcessSpec& newSpec, const Tun
     capacity = computeChorusCoreCapacity (spec.sampleRate);
 
     const auto numChannels = (size_t) spec.numChannels;
-    rings.prepare (numChannels, ringSizeFor (capacity + 4));
+    rings.prepare (numChannels, ringSizeFor (capacity + 2 * SincRead::reach));
     channels.assign (numChannels, ChannelState {});
     for (size_t ch = 0; ch < numChannels; ++ch)
         resetChannel (channels[ch], (int) ch);
@@ -174,7 +174,6 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
     const float k = delayCoeff;
     const float a = outputCoeff;
     const int ringMask = rings.mask;
-    const float ringSize = (float) rings.size;
     const int chunkLength = settings.chunkLength;
 
     float steps[numSatellites];
@@ -327,26 +326,16 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
                 ring[(firstWrite + i) & ringMask] = samples[i];
             wp[l] = (firstWrite + len) & ringMask;
 
+            // Each tap read band-limited at its delay behind the slot after
+            // sample i's own, in place.
             float* delays[numSatellites + 1] { mainDelay[l], satDelay[l][0], satDelay[l][1], satDelay[l][2], satDelay[l][3] };
             for (float* d : delays)
             {
-                atWidth (loopWidth, [=] () MARIVOLUTE_LOOP
-                {
-                    // The captures in locals: a store through d could
-                    // otherwise change them, as far as the compiler knows,
-                    // and the loop would stay one sample at a time.
-                    float* const positions = d;
-                    const float size = ringSize;
-                    const int first = firstWrite + 1, mask = ringMask, count = len;
-                    for (int i = 0; i < count; ++i)
-                    {
-                        // Read position behind the write position after sample i.
-                        float p = (float) ((first + i) & mask) - positions[i];
-                        p += p < 0.0f ? size : 0.0f;
-                        positions[i] = std::max (p, 0.0f);
-                    }
-                });
-                catmullRomReads (ring, ringMask, d, d, len, loopWidth);
+                int index[thiranChunk];
+                float fraction[thiranChunk];
+                for (int i = 0; i < len; ++i)
+                    splitRead (firstWrite + 1 + i, d[i], ringMask, index[i], fraction[i]);
+                sincReads (ring, ringMask, index, fraction, d, len, loopWidth);
             }
 
             // The weighted sum, independent per sample, ahead of the low-pass.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BandLimitedRead.h"
 #include "CoreSupport.h"
 
 #include <array>
@@ -8,7 +9,8 @@
 /** Five-tap chorus: a main tap at the smoothed modulated delay and four
     satellite taps at fixed offsets around it, each wobbled by its own slow
     two-sine motion, summed and softened by a gentle one-pole low-pass. Every
-    tap is a four-point Catmull-Rom read of the channel's ring. */
+    tap is a band-limited (16-tap windowed sinc) read of the channel's ring,
+    so the moving taps leave the top octave clean. */
 class ChorusCoreThiran final : public ChorusCore
 {
 public:
@@ -19,8 +21,8 @@ public:
     void process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
     void seekMotion (double seconds, double lfoTurns) noexcept override { seek.set (seconds, lfoTurns); }
 
-    float getMinDelaySamples() const override { return 2.0f; }
-    float getMaxDelaySamples() const override { return (float) capacity - 2.0f; }
+    float getMinDelaySamples() const override { return (float) coresupport::SincRead::reach; }
+    float getMaxDelaySamples() const override { return (float) capacity - getMinDelaySamples(); }
 
     int getRingSize() const noexcept { return rings.size; }
     int getCapacity() const noexcept { return capacity; }
@@ -69,7 +71,12 @@ private:
     static constexpr float stereoSpreadAt48k = 9.0f;
     std::array<float, numSatellites> tapOffsets = tapOffsetsAt48k;
     float stereoSpread = stereoSpreadAt48k;
-    const std::array<float, numSatellites> tapDepths { 0.07f, 0.08f, 0.055f, 0.06f };
+    /** The satellites' own wobble, in fractions of the 20 ms span. The two
+        fastest (1.09 and 1.61 times the rate) are kept shallow enough that,
+        beside the main sweep, no tap bends a tone by more than an eighth of
+        its pitch at Depth 50 %: at Rate 3 Hz a 15 kHz tone stays within
+        2 kHz of itself. */
+    const std::array<float, numSatellites> tapDepths { 0.07f, 0.065f, 0.055f, 0.04f };
     const float mainWeight = 0.5f;
     const std::array<float, numSatellites> tapWeights { 0.17f, 0.13f, 0.11f, 0.09f };
 };

@@ -36,6 +36,13 @@ float centreForIdentity (const ChorusCoreInfo& info, const CoreSelection& select
 }
 } // namespace
 
+void CoreChains::applyWetGain (int coreId, const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const float g = coreWetGain (coreId);
+    if (g != 1.0f)
+        block.multiplyBy (g);
+}
+
 void CoreChains::prepare (int numChannels, int maxBlock)
 {
     scratch.setSize (1, maxBlock);
@@ -171,8 +178,8 @@ void CoreChains::process (CoreSwitcher& switcher, ModulationSource& modulation, 
 
         colourStages.process (activeInfo, activeSlot, activeContext, newBlock);
 
-        const float gNew = active.core != nullptr ? active.core->getOutputGain() : 1.0f;
-        const float gOld = previous.core->getOutputGain();
+        const float gNew = (active.core != nullptr ? active.core->getOutputGain() : 1.0f) * coreWetGain (active.id);
+        const float gOld = previous.core->getOutputGain() * coreWetGain (previous.id);
         const float* wn = switcher.getNewWeights();
         const float* wo = switcher.getOldWeights();
         for (int ch = 0; ch < numChannels; ++ch)
@@ -199,9 +206,11 @@ void CoreChains::process (CoreSwitcher& switcher, ModulationSource& modulation, 
             keptContext.derived = switcher.getKeptTuning();
         }
         runChain (active.core, activeInfo, activeSlot, keptContext, block, centreArg);
+        applyWetGain (active.id, block);
     }
     else
     {
         runChain (active.core, activeInfo, activeSlot, activeContext, block, centreArg);
+        applyWetGain (active.id, block);
     }
 }

@@ -10,7 +10,7 @@
 /** Runs the cores the switcher names for one sub-block, each between its
     pre-emphasis and its colour stages: the pending core silently on a copy
     of the input, then the audible core, or the new and the old core summed
-    under the crossfade weights. Each core sees its own context: the audible
+    under the crossfade weights, each at its wet gain. Each core sees its own context: the audible
     core this sub-block's modulation and tuning, a core that is not audible
     its colour held over the sub-block, and during a switch the audible core
     what it kept at the request. */
@@ -42,6 +42,8 @@ public:
     static void runCore (ChorusCore& core, const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreMs) noexcept;
 
 private:
+    /** The core's wet gain (its level matched to the input's) on the block. */
+    static void applyWetGain (int coreId, const juce::dsp::AudioBlock<float>& block) noexcept;
     void runChain (ChorusCore* core, const ChorusCoreInfo& info, CoreSlot slot, const CoreContext& context,
                    const juce::dsp::AudioBlock<float>& block, float centreMs) noexcept;
 

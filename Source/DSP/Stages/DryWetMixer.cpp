@@ -1,33 +1,26 @@
 #include "DryWetMixer.h"
 
-void DryWetMixer::prepare (const juce::dsp::ProcessSpec& spec, int maxLatencySamples)
+void DryWetMixer::prepare (const juce::dsp::ProcessSpec& spec)
 {
     dryGain.reset (spec.sampleRate, 0.05);
     wetGain.reset (spec.sampleRate, 0.05);
-    dryLine.prepare ((int) spec.numChannels, maxLatencySamples, (int) spec.maximumBlockSize);
 }
 
 void DryWetMixer::reset (float mix) noexcept
 {
-    dryLine.reset();
-    const auto g = balancedMixGains (mix);
+    const auto g = mixLawGains (mix);
     dryGain.setCurrentAndTargetValue (g.dry);
     wetGain.setCurrentAndTargetValue (g.wet);
 }
 
 void DryWetMixer::setWetMixProportion (float mix) noexcept
 {
-    const auto g = balancedMixGains (mix);
+    const auto g = mixLawGains (mix);
     dryGain.setTargetValue (g.dry);
     wetGain.setTargetValue (g.wet);
 }
 
-void DryWetMixer::pushDrySamples (const juce::dsp::AudioBlock<float>& block, const DryTap& tap) noexcept
-{
-    dryLine.process (block, tap);
-}
-
-void DryWetMixer::mixWetSamples (const juce::dsp::AudioBlock<float>& block) noexcept
+void DryWetMixer::mixWetSamples (const juce::dsp::AudioBlock<float>& block, const DryDelayLine& dryLine) noexcept
 {
     const int n = (int) block.getNumSamples();
     const int numChannels = (int) block.getNumChannels();

@@ -3,97 +3,35 @@
 #include <juce_dsp/juce_dsp.h>
 #include <vector>
 
-/** Delays each channel by a whole number of samples, one chunk at a time:
-    a channel's history and its newest chunk sit side by side, so the delayed
-    chunk is read straight from the buffer. */
-class ChunkDelay
-{
-public:
-    void prepare (int numChannels, int delaySamples, int maxChunk);
-    void reset() noexcept;
-
-    /** Takes n (at most the prepared chunk) samples of a channel and returns
-        that channel delayed, n samples long, valid until the channel's next
-        call. `in` may be where the caller then writes. */
-    const float* process (int channel, const float* in, int n) noexcept;
-
-    int getDelaySamples() const noexcept { return delay; }
-
-private:
-    struct Line
-    {
-        std::vector<float> buffer;
-        int lastChunk = 0;
-    };
-    std::vector<Line> lines;
-    int delay = 0;
-};
-
-/** Look-ahead peak limiter with a ceiling the output never passes.
-
-    The gain each sample needs (ceiling / peak of the louder channel, or 1)
-    goes through a running minimum over the look-ahead plus a hold, then a
-    release towards unity, then a moving average over the look-ahead. The
-    audio is delayed by the look-ahead, so every gain that reaches a sample
-    is an average of gains no larger than the one that sample needs: the
-    ceiling holds by construction, and the gain moves in ramps at least as
-    long as the look-ahead, which keeps the limiting free of clicks. Below
-    the ceiling and at rest it is an exact delay, and a chunk that stays
-    there skips the gain computer.
-
-    All of it is per sample with its state carried across calls, so the
-    output does not depend on how the host cuts its blocks. */
+/** Soft-knee limiter after the mix: a per-channel follower (1 ms attack,
+    100 ms release) whose envelope above -4 dBFS sets the gain reduction,
+    2:1 above a 4 dB knee from -4 to 0 dBFS. With a level-neutral mix it
+    meets only material near full scale; below the knee it leaves every
+    sample as it is. */
 class Limiter
 {
 public:
-    static constexpr float ceilingDb = -0.2f;  // 0.1 dB inside the promise of -0.1 dBFS
-    static constexpr double lookaheadMs = 1.5;
-    static constexpr double holdMs = 20.0;     // a whole period of 50 Hz: no gain ripple at the note's rate
-    static constexpr double releaseMs = 150.0; // time constant of the return to unity
-
-    /** The look-ahead in samples at a sample rate: the latency the limiter adds. */
-    static int lookaheadSamplesFor (double sampleRate) noexcept;
-
     void prepare (double sampleRate, int numChannels);
-    /** Clears the look-ahead and returns the gain to unity. */
+    /** Clears the followers' envelopes. */
     void reset() noexcept;
     void process (const juce::dsp::AudioBlock<float>& block) noexcept;
 
-    int getLatencySamples() const noexcept { return audioDelay.getDelaySamples(); }
-    /** The gain applied to the last sample processed. */
-    float getCurrentGain() const noexcept { return lastGain; }
-    /** The limiter is at rest: unity gain with nothing over the ceiling ahead. */
-    bool isIdle() const noexcept;
+    /** Gain reduction (dB) for a follower envelope: none below -4 dBFS, a
+        quadratic knee up to 0 dBFS, then half the excess plus 1 dB. */
+    static float gainReductionDb (float envelope) noexcept;
 
-    /** Turns the shortcut for chunks below the ceiling off, to compare it with the full path. */
-    void setFastPathEnabled (bool enabled) noexcept { fastPathEnabled = enabled; }
+    /** The largest gain reduction (dB) applied since prepare() or the last
+        clearPeakReduction(), 0 when none: a meter for tests and benchmarks,
+        which read it between blocks. Clearing it changes nothing the
+        limiter does. */
+    float getPeakReductionDb() const noexcept { return gainReductionDb (peakEnvelope); }
+    void clearPeakReduction() const noexcept { peakEnvelope = 0.0f; }
 
 private:
-    static constexpr int chunk = 64;
-
-    void processChunk (float* const* channels, int numChannels, int n) noexcept;
-    float nextGain (float needed) noexcept;
-
-    ChunkDelay audioDelay;
-    std::vector<float*> channelPointers;
-    float ceiling = 1.0f;
-
-    // Running minimum of the needed gain over the window (monotonic queue).
-    struct Entry
+    struct Follower
     {
-        float gain;
-        int64_t time;
+        float envelope = 0.0f, attack = 0.0f, release = 0.0f;
     };
-    std::vector<Entry> queue;
-    int queueMask = 0, queueFront = 0, queueCount = 0;
-    int64_t now = 0;
-    int window = 1;
-
-    // Release and the moving average of the released gain.
-    double released = 1.0, releaseCoeff = 0.0;
-    std::vector<float> average;
-    int averagePos = 0, belowUnity = 0;
-    double averageSum = 0.0, averageScale = 1.0;
-    float lastGain = 1.0f;
-    bool fastPathEnabled = true;
+    std::vector<Follower> followers;
+    mutable float peakEnvelope = 0.0f; // the meter: the highest envelope that reduced the gain
 };

@@ -14,7 +14,6 @@ void OutputStage::prepare (const juce::dsp::ProcessSpec& spec, int maxLatencySam
     hostBypassAmount.setCurrentAndTargetValue (hostBypass);
     bypassLine.prepare (channels, maxLatencySamples, (int) spec.maximumBlockSize);
     limiter.prepare (sampleRate, channels);
-    hostDryDelay.prepare (channels, limiter.getLatencySamples(), (int) spec.maximumBlockSize);
     trimSmoothed.reset (sampleRate, 0.01);
     trimSmoothed.setCurrentAndTargetValue (1.0f);
     // The short form: the output low-pass sits after the cores, where the
@@ -31,7 +30,6 @@ void OutputStage::reset (bool bypassed) noexcept
     widthSmoothed.setCurrentAndTargetValue (widthSmoothed.getTargetValue());
     outputLowPass.reset();
     limiter.reset();
-    hostDryDelay.reset();
 }
 
 void OutputStage::setTrimDb (float clampedDb) noexcept
@@ -44,13 +42,18 @@ void OutputStage::setWidthSmoothingMs (float ms) noexcept
     retimeSmoothedValue (widthSmoothed, ms, sampleRate);
 }
 
-void OutputStage::process (const juce::dsp::AudioBlock<float>& block) noexcept
+void OutputStage::process (const juce::dsp::AudioBlock<float>& block, bool silentMix) noexcept
 {
     const int n = (int) block.getNumSamples();
     const int numChannels = (int) block.getNumChannels();
     const bool bypassActive = bypassAmount.isSmoothing() || bypassAmount.getCurrentValue() > 0.0f;
     // The bypassed signal gets the trim of the same samples.
     const auto trimForBypass = trimSmoothed;
+
+    if (silentMix)
+        limiter.reset();
+    else
+        limiter.process (block);
 
     if (trimSmoothed.isSmoothing())
     {
@@ -73,6 +76,8 @@ void OutputStage::process (const juce::dsp::AudioBlock<float>& block) noexcept
     if (numChannels >= 2)
         applyWidth (block);
 
+    // Once a glide has arrived the blend is the dry signal itself, not the
+    // blend formula's rounding of it: mix 0 gives the input back bit for bit.
     if (bypassActive)
     {
         auto t = trimForBypass;
@@ -84,31 +89,26 @@ void OutputStage::process (const juce::dsp::AudioBlock<float>& block) noexcept
             {
                 float* out = block.getChannelPointer ((size_t) ch);
                 const float dry = bypassLine.getSample (ch, i);
-                out[i] += b * (g * dry - out[i]);
+                out[i] = b == 1.0f ? g * dry : out[i] + b * (g * dry - out[i]);
             }
         }
     }
 
-    // After every stage that can add gain, the trimmed dry of a zero mix included.
-    limiter.process (block);
-
     // Last, so that the host hears its input as it gave it, whatever the
-    // mix, trim and width. The dry line runs every block so that its
-    // look-ahead history is there when the bypass starts.
-    const bool hostBypassActive = hostBypassAmount.isSmoothing() || hostBypassAmount.getCurrentValue() > 0.0f;
-    auto glide = hostBypassAmount;
-    for (int ch = 0; ch < numChannels; ++ch)
+    // mix, trim and width.
+    if (hostBypassAmount.isSmoothing() || hostBypassAmount.getCurrentValue() > 0.0f)
     {
-        const float* dry = hostDryDelay.process (ch, bypassLine.getChannel (ch), n);
-        if (! hostBypassActive)
-            continue;
-        glide = hostBypassAmount;
-        float* out = block.getChannelPointer ((size_t) ch);
         for (int i = 0; i < n; ++i)
-            out[i] += glide.getNextValue() * (dry[i] - out[i]);
+        {
+            const float h = hostBypassAmount.getNextValue();
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                float* out = block.getChannelPointer ((size_t) ch);
+                const float dry = bypassLine.getSample (ch, i);
+                out[i] = h == 1.0f ? dry : out[i] + h * (dry - out[i]);
+            }
+        }
     }
-    if (hostBypassActive)
-        hostBypassAmount = glide;
 }
 
 void OutputStage::applyWidth (const juce::dsp::AudioBlock<float>& block) noexcept

@@ -4,17 +4,15 @@
 #include "DryDelayLine.h"
 #include "Limiter.h"
 
-/** The stages after the mix: output trim, output low-pass (with coefficient
-    ramps), stereo width, the blend to the aligned, trimmed dry signal that
-    bypasses the effect when the mix is 0, the limiter that holds the output
-    below full scale whatever came before it, and the host's bypass, a blend
-    to the input itself, aligned with everything before it including the
-    limiter's look-ahead. */
+/** The stages after the mix: limiter, output trim, output low-pass (with
+    coefficient ramps), stereo width, the blend to the aligned, trimmed
+    dry signal that bypasses the effect when the mix is 0, and the host's
+    bypass, a blend to the aligned input itself. None of them adds latency. */
 class OutputStage
 {
 public:
     void prepare (const juce::dsp::ProcessSpec& spec, int maxLatencySamples, BiquadCoefficients::Ptr lowPass, bool bypassed);
-    /** Clears the filter, limiter and bypass lines; smoothed values jump to their targets. */
+    /** Clears the filter, limiter and bypass line; smoothed values jump to their targets. */
     void reset (bool bypassed) noexcept;
 
     void setTrimDb (float clampedDb) noexcept;
@@ -33,16 +31,14 @@ public:
     /** The line pushDrySamples() writes, for a stage that feeds it in its own pass. */
     DryDelayLine& bypassDryLine() noexcept { return bypassLine; }
 
-    /** The mixed block in, the plug-in's output out, later by getLatencySamples(). */
-    void process (const juce::dsp::AudioBlock<float>& block) noexcept;
-
-    /** The latency this stage adds to the wet path's: the limiter's look-ahead. */
-    int getLatencySamples() const noexcept { return limiter.getLatencySamples(); }
-    const Limiter& getLimiter() const noexcept { return limiter; }
+    /** The mixed block in, the plug-in's output out. A silent mix (0 and not
+        gliding) holds the limiter at rest. */
+    void process (const juce::dsp::AudioBlock<float>& block, bool silentMix) noexcept;
 
     float getBypassAmount() const noexcept { return bypassAmount.getCurrentValue(); }
     float getHostBypassAmount() const noexcept { return hostBypassAmount.getCurrentValue(); }
     int getLowPassRampRemaining() const noexcept { return outputLowPass.getRampRemaining(); }
+    const Limiter& getLimiter() const noexcept { return limiter; }
 
 private:
     void applyWidth (const juce::dsp::AudioBlock<float>& block) noexcept;
@@ -51,6 +47,5 @@ private:
     Limiter limiter;
     RampedBiquad outputLowPass;
     DryDelayLine bypassLine;
-    ChunkDelay hostDryDelay; // the aligned input, delayed by the look-ahead as well
     juce::SmoothedValue<float> trimSmoothed { 1.0f }, widthSmoothed { 1.0f }, bypassAmount, hostBypassAmount;
 };

@@ -203,7 +203,7 @@ void MarivoluteAnalyzer::captureOutput (const juce::AudioBuffer<float>& buffer, 
     // The output is roughly D x input + W x wet; solve for the wet part.
     const float m = mixRaw != nullptr ? clampf (processor.mapToTunedValue (HostParam::mix, mixRaw->load (std::memory_order_relaxed)), 0.0f, 1.0f)
                                       : 0.5f;
-    const auto gains = balancedMixGains (m);
+    const auto gains = mixLawGains (m);
     const float wetGain = gains.wet;
     const float dryGain = gains.dry;
     float* wetL = wetScratch.getWritePointer (0);

@@ -255,7 +255,8 @@ struct DryTrace
 };
 
 /** Renders the same input through two engines (mix 0.5 and 1) with the same
-    switch schedule; their difference is the (low-passed) dry signal. */
+    switch schedule; the first less the second at the mix law's wet gain is
+    the dry signal at its dry gain, which is taken off again. */
 DryTrace traceDry (const std::vector<std::pair<int, int>>& schedule, int total, int startCore)
 {
     auto a = rendererOn (startCore, 48000.0, 0.5f);
@@ -274,9 +275,11 @@ DryTrace traceDry (const std::vector<std::pair<int, int>>& schedule, int total, 
     };
     const auto outA = a->render (t.input, hook);
     const auto outB = b->render (t.input, hook);
+    const auto half = mixLawGains (0.5f);
     t.dry = outA;
     for (int ch = 0; ch < 2; ++ch)
-        t.dry.addFrom (ch, 0, outB, ch, 0, total, -1.0f);
+        t.dry.addFrom (ch, 0, outB, ch, 0, total, -half.wet);
+    t.dry.applyGain (1.0f / half.dry);
     return t;
 }
 
@@ -294,18 +297,16 @@ TEST (DspSwitch, DryStaysAlignedAndContinuousAcrossLatencyChange)
     const int toPv = 24000, back = 72000, total = 120000;
     const auto t = traceDry ({ { toPv, 16 }, { back, 0 } }, total, 0);
 
-    // Before: no core latency; between the switches: 1024 samples; after:
-    // none. The output limiter's look-ahead comes on top throughout.
-    const int late = Limiter::lookaheadSamplesFor (48000.0);
+    // Before: no latency; between the switches: 1024 samples; after: none.
     auto lagOf = [&] (int start)
     {
         return estimateDelay (slice (t.input, start, 4096), 0, slice (t.dry, start, 4096 + 1200), 0, 1200);
     };
-    EXPECT_EQ (lagOf (8000), late);
-    EXPECT_EQ (lagOf (toPv + 1200), late);   // pre-roll: the old core is still audible
-    EXPECT_EQ (lagOf (toPv + 12000), 1024 + late);
-    EXPECT_EQ (lagOf (back + 1200), 1024 + late);
-    EXPECT_EQ (lagOf (back + 12000), late);
+    EXPECT_EQ (lagOf (8000), 0);
+    EXPECT_EQ (lagOf (toPv + 1200), 0);   // pre-roll: the old core is still audible
+    EXPECT_EQ (lagOf (toPv + 12000), 1024);
+    EXPECT_EQ (lagOf (back + 1200), 1024);
+    EXPECT_EQ (lagOf (back + 12000), 0);
 
     // The dry part never drops out (no cleared line): every 256-sample window
     // stays within 1.5 dB of its steady level.
@@ -340,15 +341,13 @@ TEST (DspSwitch, MixZeroHasNoStepWhenLatencyChanges)
     const auto report = detectClick (out, switchAt, switchAt + 12000, 0, switchAt, 1.5);
     EXPECT_FALSE (report.click) << report.ratio;
     // Before the promotion the output is the input itself, after the
-    // crossfade the input 1024 samples later, both behind the output
-    // limiter's look-ahead.
-    const int late = r->engine().getOutputStage().getLatencySamples();
+    // crossfade the input 1024 samples later.
     double before = 0.0, err = 0.0;
     for (int i = switchAt; i < switchAt + 5000; ++i)
-        before = std::max (before, (double) std::abs (out.getSample (0, i) - in.getSample (0, i - late)));
+        before = std::max (before, (double) std::abs (out.getSample (0, i) - in.getSample (0, i)));
     EXPECT_LT (before, 1e-5);
     for (int i = switchAt + 12000; i < total; ++i)
-        err = std::max (err, (double) std::abs (out.getSample (0, i) - in.getSample (0, i - 1024 - late)));
+        err = std::max (err, (double) std::abs (out.getSample (0, i) - in.getSample (0, i - 1024)));
     EXPECT_LT (err, 1e-5);
 }
 

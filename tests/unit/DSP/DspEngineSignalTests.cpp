@@ -37,7 +37,7 @@ double bandEnergy (const Buffer& b, int start, int end)
 TEST (DspSignal, MixLawByImpulse)
 {
     // Dry part arrives at once, the wet part 8 ms (384 samples) later; their
-    // amplitudes follow the balanced law relative to mix 0.5 (both at 1).
+    // amplitudes follow the mix law relative to mix 0.5.
     auto ref = makeStaticRenderer (0.5f);
     const auto refOut = ref->render (impulse (1024, 0, 0.5f));
     const double dryRef = bandEnergy (refOut, 0, 300), wetRef = bandEnergy (refOut, 300, 800);
@@ -45,13 +45,20 @@ TEST (DspSignal, MixLawByImpulse)
     ASSERT_GT (wetRef, 0.01);
 
     struct Case { float mix; double dryGain, wetGain; };
-    for (const auto& c : { Case { 0.25f, 1.0, 0.5 }, Case { 0.75f, 0.5, 1.0 }, Case { 1.0f, 0.0, 1.0 }, Case { 0.5f, 1.0, 1.0 } })
+    const auto middle = mixLawGains (0.5f);
+    const auto relative = [middle] (float mix)
+    {
+        const auto g = mixLawGains (mix);
+        return std::pair { (double) g.dry / middle.dry, (double) g.wet / middle.wet };
+    };
+    for (const auto& c : { Case { 0.25f, relative (0.25f).first, relative (0.25f).second }, Case { 0.75f, relative (0.75f).first, relative (0.75f).second },
+                           Case { 1.0f, 0.0, 1.0 / middle.wet }, Case { 0.5f, 1.0, 1.0 } })
     {
         auto r = makeStaticRenderer (c.mix);
         const auto out = r->render (impulse (1024, 0, 0.5f));
         EXPECT_NEAR (std::sqrt (bandEnergy (out, 0, 300) / dryRef), c.dryGain, 1e-3) << c.mix;
         EXPECT_NEAR (std::sqrt (bandEnergy (out, 300, 800) / wetRef), c.wetGain, 1e-3) << c.mix;
-        EXPECT_EQ (peakIndex (out, 0, 300, 800), 384 + r->engine().getOutputStage().getLatencySamples()) << c.mix;
+        EXPECT_EQ (peakIndex (out, 0, 300, 800), 384) << c.mix;
     }
 }
 
@@ -69,8 +76,7 @@ TEST (DspSignal, MixZeroIsTrimmedLatencyAlignedInput)
         EXPECT_EQ (r->engine().getSwitcher().getWetLatencySamples(), c.latency);
         EXPECT_EQ (r->engine().getSwitcher().getDryLatencySamples(), c.latency);
 
-        // The output limiter's look-ahead comes on top of the core's latency.
-        const int late = c.latency + r->engine().getOutputStage().getLatencySamples();
+        const int late = c.latency;
         const auto in = noise (8192, 0.45f); // under the ceiling at +6 dB
         const auto out = r->render (in);
         const float g = std::pow (10.0f, c.trimDb / 20.0f);
@@ -113,27 +119,26 @@ TEST (DspSignal, InputHighPassAndOutputLowPassResponses)
         const auto in = sine (48000.0, f, 24000, 0.25f);
         const auto out = r->render (in);
         const double measured = magnitudeAtDb (out, 0, 48000.0, f, 4800, 24000) - magnitudeAtDb (in, 0, 48000.0, f, 4800, 24000);
-        const double expected = juce::Decibels::gainToDecibels (hp->getMagnitudeForFrequency (f, 48000.0) * lp->getMagnitudeForFrequency (f, 48000.0));
+        // The wet alone, at its core's wet gain.
+        const double expected = juce::Decibels::gainToDecibels (hp->getMagnitudeForFrequency (f, 48000.0) * lp->getMagnitudeForFrequency (f, 48000.0) * coreWetGain (0));
         EXPECT_NEAR (measured, expected, 0.25) << f;
     }
 }
 
-TEST (DspSignal, TheOutputStaysUnderFullScaleAndQuietLevelsAreUntouched)
+TEST (DspSignal, TheLimiterIsASoftKneeNotACeiling)
 {
-    // Below the ceiling 6 dB more in is 6 dB more out; far over full scale
-    // in, with the trim at +12 dB, the output still stays under -0.1 dBFS.
-    auto level = [] (float amplitude, float trimDb)
+    // Below the knee 6 dB more in is 6 dB more out; well above it, 2:1; far
+    // above full scale in, still above full scale out.
+    auto level = [] (float amplitude)
     {
         auto r = makeStaticRenderer (1.0f);
-        r->params.trimDb = trimDb;
-        r->applyParams();
-        r->settle (0.3);
         const auto out = r->render (sine (48000.0, 1000.0, 24000, amplitude));
-        return std::pair { rmsDb (out, 0, 12000, 24000), juce::Decibels::gainToDecibels ((float) std::max (peak (out, 0), peak (out, 1))) };
+        return rmsDb (out, 0, 12000, 24000);
     };
-    EXPECT_NEAR (level (0.2f, 0.0f).first - level (0.1f, 0.0f).first, 6.02, 0.05);
-    for (const float amplitude : { 1.0f, 4.0f })
-        EXPECT_LE (level (amplitude, 12.0f).second, -0.1f) << amplitude;
+    const double quiet = level (0.1f), a = level (2.0f), b = level (4.0f);
+    EXPECT_NEAR (level (0.2f) - quiet, 6.02, 0.05);
+    EXPECT_NEAR (b - a, 3.0, 0.3);
+    EXPECT_GT (b, 0.0);
 }
 
 TEST (DspSignal, WidthStage)
@@ -276,7 +281,9 @@ TEST (DspSignal, ColourStagesAreIdentityAtColourZeroAndShapeAtOne)
         r->settle();
         const auto in = sine (48000.0, f, 24000, 0.1f);
         const auto out = r->render (in);
-        return magnitudeAtDb (out, 0, 48000.0, f, 12000, 24000) - magnitudeAtDb (in, 0, 48000.0, f, 12000, 24000);
+        // Less each core's wet gain, which matches its level to its input's.
+        return magnitudeAtDb (out, 0, 48000.0, f, 12000, 24000) - magnitudeAtDb (in, 0, 48000.0, f, 12000, 24000)
+               - juce::Decibels::gainToDecibels ((double) coreWetGain (core));
     };
     // Green (core 0) at colour 1: +gain and a low-pass blended in. Blue
     // (core 2): band-limited focus around the presence peak.

@@ -7,6 +7,7 @@
 #include "DSP/Stages/CutoffLimit.h"
 #include "DSP/Cores/ChorusCoreCubic.h"
 #include "DSP/Cores/ChorusCoreLagrange3rd.h"
+#include "DSP/Cores/BandLimitedRead.h"
 #include "DSP/Cores/ChorusCoreLagrange5th.h"
 
 #include <gtest/gtest.h>
@@ -131,7 +132,7 @@ TEST (DspCores, CapacityAndRingSizes)
     EXPECT_EQ (computeChorusCoreCapacity (48000.0), 5284);
     EXPECT_EQ (computeChorusCoreCapacity (44100.0), 4855);
     EXPECT_EQ (l3.getMaxDelaySamples(), 5282.0f);
-    EXPECT_EQ (l5.getMaxDelaySamples(), 5281.0f);
+    EXPECT_EQ (l5.getMaxDelaySamples(), 5276.0f); // the band-limited read reaches 8 samples either side
     EXPECT_EQ (cu.getMaxDelaySamples(), 5282.0f);
     EXPECT_EQ (l5.getRingSize(), 8192);
     EXPECT_EQ (cu.getRingSize(), 8192);
@@ -143,15 +144,20 @@ TEST (DspCores, IntegerDelayAndMinimumDelay)
     // 8 ms = 384 samples. The ring cores read d - 1 samples back; a centre of
     // 0 reads at the minimum delay, never at 0.
     const Case cases[] = { { 0, 8.0f, 384 }, { 1, 8.0f, 383 }, { 2, 8.0f, 383 },
-                           { 0, 0.0f, 2 }, { 1, 0.0f, 2 }, { 2, 0.0f, 1 },
-                           { 0, 200.0f, 5282 }, { 1, 200.0f, 5280 }, { 2, 200.0f, 5281 } };
+                           { 0, 0.0f, 2 }, { 1, 0.0f, 7 }, { 2, 0.0f, 1 },
+                           { 0, 200.0f, 5282 }, { 1, 200.0f, 5275 }, { 2, 200.0f, 5281 } };
+    // The band-limited read of an impulse on a sample: its middle weight.
+    std::vector<float> unit (64, 0.0f);
+    unit[32] = 1.0f;
+    const float sincPeak = coresupport::sincRead (unit.data(), 63, 32, 0.0f);
+    EXPECT_GT (sincPeak, 0.85f);
     CoreFixture f;
     for (const auto& c : cases)
     {
         auto core = createChorusCore ((uint8_t) c.id);
         const auto out = f.run (*core, impulse (6000, 0), c.centreMs);
         EXPECT_EQ (peakIndex (out, 0), c.expectedPeak) << "core " << c.id << " centre " << c.centreMs;
-        EXPECT_NEAR (peak (out, 1), 1.0, 1e-5) << c.id;
+        EXPECT_NEAR (peak (out, 1), c.id == 1 ? sincPeak : 1.0f, 1e-5) << c.id;
     }
 }
 

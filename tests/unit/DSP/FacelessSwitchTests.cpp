@@ -72,11 +72,13 @@ void expectCleanSwitch (int from, int to, float mix)
     const auto during = edgesOf (out, switchAt, switchAt + 12000);
     const double steadyStep = std::max (before.step, after.step);
     const double steadyCurvature = std::max (before.curvature, after.curvature);
-    // The wandering cores change their Doppler shift over time, so the
-    // steady stretches bound the switch only within a factor; a click or a
-    // stepped delay shows up several times larger.
-    EXPECT_LT (during.step, 2.0 * steadyStep) << "steady " << steadyStep;
-    EXPECT_LT (during.curvature, 2.0 * steadyCurvature) << "steady " << steadyCurvature;
+    // The wandering cores change their Doppler shift over time, and two
+    // cores at their own wet gains sum under the crossfade to more than
+    // either alone where they line up, so the steady stretches bound the
+    // switch only within a factor; a click or a stepped delay shows up
+    // several times larger.
+    EXPECT_LT (during.step, 2.5 * steadyStep) << "steady " << steadyStep;
+    EXPECT_LT (during.curvature, 2.5 * steadyCurvature) << "steady " << steadyCurvature;
 }
 } // namespace
 

@@ -130,9 +130,7 @@ TEST (ParameterSnapshotLatency, PhaseVocoderInTheActiveModularSlotMeansItsFrame)
 TEST_F (ProcessorTest, LatencyIsReportedOnlyFromTheMessageThread)
 {
     processor->prepareToPlay (48000.0, 512);
-    // Every core's latency comes on top of the output limiter's look-ahead.
-    const int lookahead = Limiter::lookaheadSamplesFor (48000.0);
-    EXPECT_EQ (processor->getLatencySamples(), lookahead);
+    EXPECT_EQ (processor->getLatencySamples(), 0);
 
     std::thread other ([&]
     {
@@ -140,14 +138,14 @@ TEST_F (ProcessorTest, LatencyIsReportedOnlyFromTheMessageThread)
         processor->setCoreAssignment (0, false, 16);
     });
     other.join();
-    EXPECT_EQ (processor->getLatencySamplesToReport(), 1024 + lookahead);
-    EXPECT_EQ (processor->getLatencySamples(), lookahead) << "another thread never reports latency to the host";
+    EXPECT_EQ (processor->getLatencySamplesToReport(), 1024);
+    EXPECT_EQ (processor->getLatencySamples(), 0) << "another thread never reports latency to the host";
 
     processor->publishParameterSnapshot();
-    EXPECT_EQ (processor->getLatencySamples(), 1024 + lookahead);
+    EXPECT_EQ (processor->getLatencySamples(), 1024);
 
     processor->setModularCoresEnabled (false);
-    EXPECT_EQ (processor->getLatencySamples(), lookahead);
+    EXPECT_EQ (processor->getLatencySamples(), 0);
     processor->releaseResources();
 }
 

@@ -14,6 +14,7 @@ set(ROOM_SOURCES
   Presets/DefaultsPersistenceTests.cpp
   Presets/PresetManagerTests.cpp
   Presets/ProcessorDefaultsTests.cpp
+  ProcessorLevelTests.cpp
   ProcessorShellTests.cpp
   ReadoutTextTests.cpp
   SettleOrderTests.cpp

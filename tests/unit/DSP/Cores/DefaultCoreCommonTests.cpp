@@ -4,6 +4,7 @@
 // audio thread free of allocations and locks.
 
 #include "CoreRig.h"
+#include "DSP/Cores/BandLimitedRead.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,20 @@ Swing measureSwing (const std::vector<double>& d, double sampleRate)
         s.frequency = (crossings - 1) / 2.0 / ((last - first) / sampleRate);
     return s;
 }
+
+/** The multi-tap core's echo of an impulse at its peak, depth 0 and an 8 ms
+    centre: the main tap (weight 0.5) reads the impulse band-limited, its
+    samples before the peak already in the one-pole low-pass. */
+float thiranEchoPeak()
+{
+    std::vector<float> unit (64, 0.0f);
+    unit[32] = 1.0f;
+    const float a = std::exp (-51522.12f / 48000.0f);
+    float y = 0.0f;
+    for (int k = -7; k <= 0; ++k)
+        y = (1.0f - a) * 0.5f * coresupport::sincRead (unit.data(), 63, 32 - k, 0.0f) + a * y;
+    return y;
+}
 } // namespace
 
 //==============================================================================
@@ -90,13 +105,13 @@ TEST (DefaultCoresCommon, DelayLimitsAndGainPerSampleRate)
 {
     struct Row { int id; float minDelay; float max48; float max441; };
     const Row rows[] {
-        { thiran, 2.0f, 5282.0f, 4853.0f },
+        { thiran, 8.0f, 5276.0f, 4847.0f },   // the band-limited read reaches 8 samples
         { bbd, 1.0f, 5283.0f, 4854.0f },
         { tape, 4.0f, 4812.0f, 4422.0f },     // 100 ms + 16, not 110 ms + 4
         { phaseWarp, 2.0f, 5282.0f, 4853.0f },
         { orbit, 2.0f, 5282.0f, 4853.0f },
         { linear, 1.0f, 5283.0f, 4854.0f },
-        { ensemble, 1.0f, 5283.0f, 4854.0f },
+        { ensemble, 8.0f, 5276.0f, 4847.0f },
     };
     for (const auto& row : rows)
     {
@@ -128,9 +143,9 @@ TEST (DefaultCoresCommon, ImpulseEchoSitsAtTheCentreDelayAtDepthZero)
         float expectedValue; // < 0: not checked
     };
     const Row rows[] {
-        { thiran, 0, 0, 383, 0, 0.5f * (1.0f - std::exp (-51522.12f / 48000.0f)) },
+        { thiran, 0, 0, 383, 0, thiranEchoPeak() },
         { bbd, 0, 12000, 768, 10, -1.0f },       // 16 ms = (8 - 8) x 2 + 16, plus the two filters
-        { tape, 0, 0, 768, 0, 1.0f },            // (8 - 8) x 2 + 16 ms
+        { tape, 0, 0, 768, 0, -1.0f },           // (8 - 8) x 2 + 16 ms, its drive's filters spreading it
         { phaseWarp, 0, 0, 383, 1, -1.0f },
         { orbit, 0, 0, 383, 1, -1.0f },
         { orbit, 1, 0, 383 + 960, 2, -1.0f },    // channel 1's angles start a quarter turn on: +20 ms

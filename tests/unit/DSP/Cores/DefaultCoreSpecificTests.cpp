@@ -1,6 +1,7 @@
 // The figures and behaviours particular to each default-engine core.
 
 #include "CoreRig.h"
+#include "DSP/Cores/BandLimitedRead.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -129,15 +130,22 @@ TEST (DefaultCoresThiran, ZeroCentreClampsTheMainTapToTheMinimum)
     CoreRig rig (thiran, s);
     rig.centreMs = 0.0f;
     auto out = rig.run (impulseAt (2, 64, 0));
-    // The main tap reads 2 samples back (the sample before the newest), and
-    // so does the T4 satellite, whose slow motion starts near its low swing
-    // (-74 - 9 - 0.06 x 960 x 0.94 samples); T1..T3 start above the
-    // minimum. The 8.2 kHz one-pole shapes what follows.
+    // The main tap reads at the shortest delay, 8 (the sample 7 back, its
+    // band-limited read reaching 7 either side), and so does the T4
+    // satellite, whose slow motion starts near its low swing (-74 - 9 -
+    // 0.04 x 960 x 0.94 samples); T1..T3 start far enough above it to reach
+    // no sample before the 19th. The 8.2 kHz one-pole shapes the sum.
     const float a = std::exp (-51522.12f / 48000.0f);
     const float weight = 0.5f + 0.09f;
-    EXPECT_NEAR (out.getSample (0, 0), 0.0f, 1.0e-7f);
-    for (int i = 1; i < 8; ++i)
-        EXPECT_NEAR (out.getSample (0, i), weight * (1.0f - a) * std::pow (a, (float) (i - 1)), 1.0e-5f) << i;
+    std::vector<float> unit (64, 0.0f);
+    unit[32] = 1.0f;
+    float y = 0.0f;
+    for (int i = 0; i < 18; ++i)
+    {
+        const float read = coresupport::sincRead (unit.data(), 63, 32 - (i - 7), 0.0f);
+        y = (1.0f - a) * weight * read + a * y;
+        EXPECT_NEAR (out.getSample (0, i), y, 1.0e-5f) << i;
+    }
 }
 
 TEST (DefaultCoresThiran, SatellitesStayAroundTheMainTapAtDepthZero)
@@ -150,8 +158,9 @@ TEST (DefaultCoresThiran, SatellitesStayAroundTheMainTapAtDepthZero)
     {
         // Unit DC gain: the five weights sum to 1 and the low-pass passes DC.
         double sum = 0.0, outside = 0.0;
-        // Main tap at 383; satellites -74 - 9 - 0.06 x 960 ... +63 + 9 + 0.055 x 960 around it.
-        const int lo = 383 - 74 - 9 - 58 - 3, hi = 383 + 63 + 9 + 53 + 40;
+        // Main tap at 383; satellites -74 - 9 - 0.04 x 960 ... +63 + 9 + 0.055 x 960
+        // around it, each read reaching 8 samples either side.
+        const int lo = 383 - 74 - 9 - 39 - 11, hi = 383 + 63 + 9 + 53 + 40;
         for (int i = 0; i < out.getNumSamples(); ++i)
         {
             sum += out.getSample (ch, i);
@@ -325,7 +334,9 @@ TEST (DefaultCoresTape, CapacityRingAndFirstBlockStartsAtTheTarget)
 TEST (DefaultCoresTape, DampingDecidesWhetherTheSpeedOffsetSurvives)
 {
     struct Row { float damping; double minSwing; double maxSwing; };
-    for (const Row& row : { Row { 0.0f, 0.0, 1.0e-3 }, Row { 1.0f, 100.0, 400.0 } })
+    // (The drive's half-band filters round a long ramp by a few hundredths
+    // of a sample.)
+    for (const Row& row : { Row { 0.0f, 0.0, 0.1 }, Row { 1.0f, 100.0, 400.0 } })
     {
         SCOPED_TRACE (row.damping);
         Settings s;
@@ -370,7 +381,7 @@ TEST (DefaultCoresTape, WowAndFlutterFollowDepthAndDriftTheChannelsApart)
         const float apart = maxChannelDifference (out, 0, out, 1);
         if (depth == 0.0f)
         {
-            EXPECT_LT (swing, 1.0e-3);     // only the engine LFO could move it, and it is 0
+            EXPECT_LT (swing, 0.1);        // only the engine LFO could move it, and it is 0 (the filters round)
             EXPECT_EQ (apart, 0.0f);
         }
         else
@@ -383,30 +394,34 @@ TEST (DefaultCoresTape, WowAndFlutterFollowDepthAndDriftTheChannelsApart)
 
 TEST (DefaultCoresTape, ColourDrivesTheTapeAndBlendsInTheTone)
 {
-    struct Row { float colour; double expectedSum; double expectedPeak; };
-    const Row rows[] {
-        { 0.0f, 1.0, 1.0 },                                           // no drive, no tone: a clean echo
-        { 1.0f, std::tanh (1.35) / 1.35, -1.0 },                      // drive 1 + 0.35, tone alone (unit DC gain)
-    };
-    for (const auto& row : rows)
+    // A step settles at the drive's curve: none at colour 0, tanh at a drive
+    // of 1 + 0.35 at colour 1 (the tone filter passes DC). An impulse comes
+    // back whole (unit sum) and on time at colour 0, smeared by the tone
+    // filter at colour 1.
+    struct Row { float colour; double settled; };
+    for (const Row& row : { Row { 0.0f, 1.0 }, Row { 1.0f, std::tanh (1.35) / 1.35 } })
     {
         SCOPED_TRACE (row.colour);
         Settings s;
         s.depth = 0.0f;
         s.colour = row.colour;
+        CoreRig stepRig (tape, s);
+        const auto step = stepRig.run (makeBuffer (2, 4096, [] (int, int) { return 1.0f; }));
+        EXPECT_NEAR (step.getSample (0, 4095), row.settled, 1.0e-4);
+
         CoreRig rig (tape, s);
         auto out = rig.run (impulseAt (2, 4096, 0));
         double sum = 0.0;
         for (int i = 0; i < out.getNumSamples(); ++i)
             sum += out.getSample (0, i);
-        EXPECT_NEAR (sum, row.expectedSum, 1.0e-3);
-        if (row.expectedPeak > 0.0)
+        if (row.colour == 0.0f)
         {
-            EXPECT_NEAR (out.getSample (0, 768), row.expectedPeak, 1.0e-6);
+            EXPECT_NEAR (sum, 1.0, 1.0e-3);
+            EXPECT_EQ (argMaxAbs (out, 0, 0, 4096), 768);
         }
         else
         {
-            EXPECT_LT (out.getMagnitude (0, 768, 1), 0.9 * row.expectedSum);   // smeared by the tone filter
+            EXPECT_LT (out.getMagnitude (0, 768, 1), 0.9 * sum);
         }
     }
 }
@@ -608,10 +623,19 @@ TEST (DefaultCoresEnsemble, SecondTapOffsetIsCountedInSamples)
     s.colour = 1.0f;   // mix 0.18 + 0.32 = 0.5, offset 0.2 + 2.0 = 2.2 samples
     CoreRig rig (ensemble, s);
     auto out = rig.run (impulseAt (2, 1024, 0));
-    EXPECT_NEAR (out.getSample (0, 384), 0.5f, 1.0e-6f);
-    EXPECT_NEAR (out.getSample (0, 385), 0.0f, 1.0e-6f);
-    EXPECT_NEAR (out.getSample (0, 386), 0.5f * 0.8f, 1.0e-5f);
-    EXPECT_NEAR (out.getSample (0, 387), 0.5f * 0.2f, 1.0e-5f);
+    // Half the echo at 384 samples, half 2.2 samples later, each a
+    // band-limited read of the impulse.
+    std::vector<float> unit (64, 0.0f);
+    unit[32] = 1.0f;
+    const auto echo = [&unit] (int i, double delay)
+    {
+        int index = 0;
+        float fraction = 0.0f;
+        coresupport::splitRead (32 + i - 384, (float) (delay - 384.0), 63, index, fraction);
+        return coresupport::sincRead (unit.data(), 63, index, fraction);
+    };
+    for (int i = 370; i < 400; ++i)
+        EXPECT_NEAR (out.getSample (0, i), 0.5f * echo (i, 384.0) + 0.5f * echo (i, 386.2), 1.0e-5f) << i;
 }
 
 TEST (DefaultCoresEnsemble, ColourBlendsTheSecondTapFromOwnToOtherLfo)

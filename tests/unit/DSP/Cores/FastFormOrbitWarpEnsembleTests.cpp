@@ -6,6 +6,7 @@
 // fraction of the signal.
 
 #include "CoreRig.h"
+#include "DSP/Cores/BandLimitedRead.h"
 
 #include <gtest/gtest.h>
 
@@ -202,7 +203,7 @@ private:
 };
 
 //==============================================================================
-/** The ensemble law one sample at a time on two JUCE linear delay lines. */
+/** The ensemble law one sample at a time: write, then two band-limited reads. */
 class ExactEnsemble final : public ChorusCore
 {
 public:
@@ -210,19 +211,18 @@ public:
     {
         spec = newSpec;
         capacity = computeChorusCoreCapacity (spec.sampleRate);
-        for (auto* line : { &firstLine, &secondLine })
-        {
-            line->setMaximumDelayInSamples (capacity);
-            line->prepare (spec);
-        }
+        const int size = coresupport::ringSizeFor (capacity + 16);
+        rings.assign (spec.numChannels, std::vector<float> ((size_t) size, 0.0f));
+        writes.assign (spec.numChannels, 0);
         colourCoeff = 1.0f - (float) std::exp (-1.0 / (spec.sampleRate * 0.005));
         reset();
     }
 
     void reset() override
     {
-        firstLine.reset();
-        secondLine.reset();
+        for (auto& ring : rings)
+            std::fill (ring.begin(), ring.end(), 0.0f);
+        std::fill (writes.begin(), writes.end(), 0);
         smoothedColour = 0.0f;
         colourInitialised = false;
     }
@@ -262,26 +262,36 @@ public:
                 t += (c - t) * colourCoeff;
                 const float E = coresupport::msToSamples (sr, coresupport::centreAt (centreBuffer, i, centreDelayMs));
                 const float m2 = juce::jlimit (0.0f, 1.0f, t * mixScale + mixBase);
-                firstLine.pushSample (ch, samples[i]);
-                secondLine.pushSample (ch, samples[i]);
+                auto& ring = rings[(size_t) ch];
+                const int mask = (int) ring.size() - 1;
+                int& w = writes[(size_t) ch];
+                ring[(size_t) w] = samples[i];
+                const auto read = [&] (float d)
+                {
+                    int index = 0;
+                    float fraction = 0.0f;
+                    coresupport::splitRead (w, d, mask, index, fraction);
+                    return coresupport::sincRead (ring.data(), mask, index, fraction);
+                };
                 const float dA = dspmath::limit (own[i] * span + E, minDelay, maxDelay);
-                const float A = firstLine.popSample (ch, dA, true);
+                const float A = read (dA);
                 const float dB = dspmath::limit (std::max (t * depthScale + depthBase, 0.0f) * span * (own[i] + (other[i] - own[i]) * t)
                                                      + E + std::max (t * offsetScale + offsetBase, 0.0f),
                                                  minDelay, maxDelay);
-                const float B = secondLine.popSample (ch, dB, true);
+                const float B = read (dB);
+                w = (w + 1) & mask;
                 samples[i] = B * m2 + (1.0f - m2) * A;
             }
         }
         smoothedColour = t;
     }
 
-    float getMinDelaySamples() const override { return 1.0f; }
-    float getMaxDelaySamples() const override { return (float) capacity - 1.0f; }
+    float getMinDelaySamples() const override { return 8.0f; }
+    float getMaxDelaySamples() const override { return (float) capacity - 8.0f; }
 
 private:
-    using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
-    Line firstLine { 0 }, secondLine { 0 };
+    std::vector<std::vector<float>> rings;
+    std::vector<int> writes;
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;
     float smoothedColour = 0.0f, colourCoeff = 0.0f;

@@ -4,11 +4,13 @@
 // written out here sample by sample.
 
 #include "CoreRig.h"
+#include "DSP/Cores/BandLimitedRead.h"
 #include "DSP/Cores/CoreSupport.h"
 #include "DSP/FastMath.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -40,12 +42,12 @@ double relativeDifference (const Buffer& a, const Buffer& b)
 
 //==============================================================================
 /** The multi-tap core, every sample on its own: ring write, five
-    Catmull-Rom reads, library sines. */
+    band-limited reads, library sines. */
 struct ExactThiran
 {
     static constexpr int taps = 4;
     const float offsets[taps] { 28.0f, -24.0f, 63.0f, -74.0f }; // samples at 48 kHz
-    const float depths[taps] { 0.07f, 0.08f, 0.055f, 0.06f };
+    const float depths[taps] { 0.07f, 0.065f, 0.055f, 0.04f };
     const float weights[taps] { 0.17f, 0.13f, 0.11f, 0.09f };
     const float rates[taps] { 0.71f, 1.09f, 0.47f, 1.61f };
     const float factors[taps] { 1.0f, 1.0f, 2.0f, 2.0f };
@@ -64,7 +66,7 @@ struct ExactThiran
     std::vector<Channel> channels;
 
     ExactThiran (double sr, int numChannels)
-        : sampleRate (sr), capacity (computeChorusCoreCapacity (sr)), size (coresupport::ringSizeFor (capacity + 4)), mask (size - 1)
+        : sampleRate (sr), capacity (computeChorusCoreCapacity (sr)), size (coresupport::ringSizeFor (capacity + 16)), mask (size - 1)
     {
         channels.resize ((size_t) numChannels);
         for (int ch = 0; ch < numChannels; ++ch)
@@ -82,7 +84,7 @@ struct ExactThiran
     void process (const CoreContext& context, Buffer& buffer, int start, int n, float centreMs)
     {
         const float sr = (float) sampleRate, twoPi = juce::MathConstants<float>::twoPi;
-        const float lo = 2.0f, hi = (float) capacity - 2.0f, span = sr * 20.0f / 1000.0f;
+        const float lo = 8.0f, hi = (float) capacity - 8.0f, span = sr * 20.0f / 1000.0f;
         const float c = sr * centreMs / 1000.0f;
         const float step = juce::jlimit (0.01f, 20.0f, context.rate) * twoPi / sr;
         const float centreCoeff = 1.0f - std::exp (-1.0f / (sr * 0.003f));
@@ -126,10 +128,10 @@ struct ExactThiran
                 float sum = 0.0f;
                 for (int j = 0; j <= taps; ++j)
                 {
-                    float p = (float) st.wp - d[j];
-                    if (p < 0.0f)
-                        p += (float) size;
-                    sum += (j == 0 ? 0.5f : weights[j - 1]) * coresupport::catmullRom (st.ring.data(), mask, std::max (p, 0.0f));
+                    int index = 0;
+                    float fraction = 0.0f;
+                    coresupport::splitRead (st.wp, d[j], mask, index, fraction);
+                    sum += (j == 0 ? 0.5f : weights[j - 1]) * coresupport::sincRead (st.ring.data(), mask, index, fraction);
                 }
                 st.y = (1.0f - a) * sum + a * st.y;
                 x[i] = st.y;
@@ -139,12 +141,43 @@ struct ExactThiran
 };
 
 //==============================================================================
-/** The tape core, every sample on its own: library sines and tanh. */
+/** The half-band filter of the tape's drive, designed again here in double:
+    47 taps, a Kaiser-windowed sinc (beta 8), the middle tap 1/2 and the side
+    taps (every other one) scaled to carry the other half. */
+std::array<double, 24> halfBandSideTaps()
+{
+    const auto bessel = [] (double x)
+    {
+        double sum = 1.0, term = 1.0;
+        for (int k = 1; k < 60; ++k)
+        {
+            term *= (x / (2.0 * k)) * (x / (2.0 * k));
+            sum += term;
+        }
+        return sum;
+    };
+    std::array<double, 24> side {};
+    double total = 0.0;
+    for (int q = 0; q < 24; ++q)
+    {
+        const double t = (double) (2 * q - 23);
+        const double x = 0.5 * t;
+        side[(size_t) q] = 0.5 * std::sin (M_PI * x) / (M_PI * x) * bessel (8.0 * std::sqrt (1.0 - (t / 23.0) * (t / 23.0))) / bessel (8.0);
+        total += side[(size_t) q];
+    }
+    for (auto& v : side)
+        v *= 0.5 / total;
+    return side;
+}
+
+/** The tape core, every sample on its own: library sines and tanh, the
+    drive at twice the rate in double. */
 struct ExactTape
 {
     struct Channel
     {
         std::vector<float> ring;
+        std::array<double, 24> input {}, drivenEven {}; // newest first
         int wp = 0;
         float offset = 0.0f, ratio = 1.0f, lfoMod = 0.0f;
         float wow = 0.0f, flutter = 0.0f;
@@ -165,6 +198,25 @@ struct ExactTape
         for (auto& c : channels)
             c.ring.assign ((size_t) size, 0.0f);
         base.resize ((size_t) maxBlock);
+    }
+
+    const std::array<double, 24> side = halfBandSideTaps();
+
+    /** What goes onto the tape for input in: the drive of the input 23 samples ago. */
+    float driveOnto (Channel& c, float in, float drive) const
+    {
+        const auto driven = [drive] (double v) { return drive > 1.0f ? std::tanh (v * drive) / drive : v; };
+        std::copy_backward (c.input.begin(), c.input.end() - 1, c.input.end());
+        c.input[0] = in;
+        double even = 0.0;
+        for (int q = 0; q < 24; ++q)
+            even += 2.0 * side[(size_t) q] * c.input[(size_t) q];
+        std::copy_backward (c.drivenEven.begin(), c.drivenEven.end() - 1, c.drivenEven.end());
+        c.drivenEven[0] = driven (even);
+        double out = 0.5 * driven (c.input[23]);
+        for (int q = 0; q < 24; ++q)
+            out += side[(size_t) q] * c.drivenEven[(size_t) q];
+        return (float) out;
     }
 
     void process (const CoreContext& context, Buffer& buffer, int start, int n, float centreMs)
@@ -220,7 +272,8 @@ struct ExactTape
                 const float delay = dspmath::limit (base[(size_t) j] + c.offset, dmin, dmax);
                 c.offset = delay - base[(size_t) j];
 
-                const float p = dspmath::wrapRingPosition ((float) c.wp - delay, (float) size);
+                // The drive's filters are 23 samples late: the head reads that much nearer.
+                const float p = dspmath::wrapRingPosition ((float) c.wp - std::max (delay - 23.0f, dmin), (float) size);
                 const int i0 = (int) std::floor (p);
                 const float f = p - std::floor (p);
                 const float xm1 = c.ring[(size_t) ((i0 - 1) & mask)], x0 = c.ring[(size_t) (i0 & mask)];
@@ -238,7 +291,7 @@ struct ExactTape
                 c.stage2 = (1.0f - c.q) * c.stage1 + c.q * c.stage2;
                 x[j] = y + colour * (c.stage2 - y);
 
-                c.ring[(size_t) c.wp] = drive > 1.0f ? std::tanh (in * drive) / drive : in;
+                c.ring[(size_t) c.wp] = driveOnto (c, in, drive);
                 c.wp = (c.wp + 1) & mask;
             }
         }

@@ -25,45 +25,64 @@ struct ImpulseBlock
 };
 } // namespace
 
-TEST (DryWetMixer, BalancedLawKeepsBothAtOneInTheMiddle)
+TEST (DryWetMixer, MixLawKeepsThePowerAndHoldsTheCoherentSum)
 {
+    // Outside the middle the powers add to 1; in it the amplitudes add to at
+    // most +2.5 dB, the power dipping by at most 0.5 dB; the ends are the dry
+    // or the wet alone to the bit; a mix outside 0..1 is held to it.
     struct Case { float mix, dry, wet; };
-    for (const auto c : { Case { 0.0f, 1.0f, 0.0f }, Case { 0.25f, 1.0f, 0.5f }, Case { 0.5f, 1.0f, 1.0f },
-                          Case { 0.75f, 0.5f, 1.0f }, Case { 1.0f, 0.0f, 1.0f } })
+    for (const auto c : { Case { 0.0f, 1.0f, 0.0f }, Case { 0.25f, 0.9238795f, 0.3826834f }, Case { 0.75f, 0.3826834f, 0.9238795f },
+                          Case { 1.0f, 0.0f, 1.0f }, Case { -0.5f, 1.0f, 0.0f }, Case { 1.5f, 0.0f, 1.0f } })
     {
-        const auto g = balancedMixGains (c.mix);
-        EXPECT_FLOAT_EQ (g.dry, c.dry) << c.mix;
-        EXPECT_FLOAT_EQ (g.wet, c.wet) << c.mix;
+        const auto g = mixLawGains (c.mix);
+        EXPECT_NEAR (g.dry, c.dry, 1e-6f) << c.mix;
+        EXPECT_NEAR (g.wet, c.wet, 1e-6f) << c.mix;
+        EXPECT_NEAR (g.dry * g.dry + g.wet * g.wet, 1.0f, 1e-6f) << c.mix;
     }
+    for (float m = 0.0f; m <= 1.0f; m += 0.01f)
+    {
+        const auto g = mixLawGains (m);
+        EXPECT_LE (g.dry + g.wet, 1.3341f) << m;
+        EXPECT_GE (10.0f * std::log10 (g.dry * g.dry + g.wet * g.wet), -0.51f) << m;
+    }
+    EXPECT_NEAR (mixLawGains (0.5f).dry, 0.667f, 1e-6f);
+    EXPECT_EQ (mixLawGains (0.0f).dry, 1.0f);
+    EXPECT_EQ (mixLawGains (0.0f).wet, 0.0f);
+    EXPECT_EQ (mixLawGains (1.0f).dry, 0.0f);
+    EXPECT_EQ (mixLawGains (1.0f).wet, 1.0f);
 }
 
 TEST (DryWetMixer, DryArrivesDelayedByTheTapAndWetIsScaled)
 {
-    // Mix 0.25: dry gain 1, wet gain 0.5. An impulse pushed as dry comes out
-    // `delay` samples later; the wet block (all 2) is halved around it.
+    // Mix 0.25: dry gain cos 22.5 degrees, wet gain sin 22.5 degrees. An
+    // impulse pushed as dry comes out `delay` samples later; the wet block
+    // (all 2) is scaled around it.
+    const auto g = mixLawGains (0.25f);
     for (const int delay : { 0, 1, 37, 63, 200 })
     {
         DryWetMixer mixer;
-        mixer.prepare (stereoSpec(), 1024);
+        mixer.prepare (stereoSpec());
         mixer.reset (0.25f);
+        DryDelayLine line;
+        line.prepare (2, 1024, mixerBlock);
 
         std::vector<float> out;
         for (int b = 0; b < 5; ++b)
         {
             ImpulseBlock dry (b == 0 ? 0 : -1);
-            mixer.pushDrySamples (dry.block(), DryTap { delay, delay });
+            line.process (dry.block(), DryTap { delay, delay });
             ImpulseBlock wet;
             for (int i = 0; i < mixerBlock; ++i)
                 wet.buffer.setSample (1, i, 2.0f);
-            mixer.mixWetSamples (wet.block());
+            mixer.mixWetSamples (wet.block(), line);
             for (int i = 0; i < mixerBlock; ++i)
             {
                 out.push_back (wet.buffer.getSample (0, i));
-                EXPECT_FLOAT_EQ (wet.buffer.getSample (1, i), 1.0f + (b * mixerBlock + i == delay ? 1.0f : 0.0f));
+                EXPECT_FLOAT_EQ (wet.buffer.getSample (1, i), 2.0f * g.wet + (b * mixerBlock + i == delay ? g.dry : 0.0f));
             }
         }
         for (int i = 0; i < (int) out.size(); ++i)
-            EXPECT_FLOAT_EQ (out[(size_t) i], i == delay ? 1.0f : 0.0f) << "delay " << delay << " sample " << i;
+            EXPECT_FLOAT_EQ (out[(size_t) i], i == delay ? g.dry : 0.0f) << "delay " << delay << " sample " << i;
     }
 }
 
@@ -91,8 +110,10 @@ TEST (DryWetMixer, TapCrossfadeWeighsBothDelays)
 TEST (DryWetMixer, MixChangeGlidesWithoutAJump)
 {
     DryWetMixer mixer;
-    mixer.prepare (stereoSpec(), 0);
+    mixer.prepare (stereoSpec());
     mixer.reset (1.0f); // dry gain 0, wet 1
+    DryDelayLine line;
+    line.prepare (2, 0, mixerBlock);
     mixer.setWetMixProportion (0.0f);
 
     // Dry all 1, wet all 0: the output is the dry gain, rising over 50 ms (2400 samples).
@@ -103,9 +124,9 @@ TEST (DryWetMixer, MixChangeGlidesWithoutAJump)
         for (int ch = 0; ch < 2; ++ch)
             juce::FloatVectorOperations::fill (ones.getWritePointer (ch), 1.0f, mixerBlock);
         juce::dsp::AudioBlock<float> dryBlock (ones);
-        mixer.pushDrySamples (dryBlock, DryTap {});
+        line.process (dryBlock, DryTap {});
         ImpulseBlock wet;
-        mixer.mixWetSamples (wet.block());
+        mixer.mixWetSamples (wet.block(), line);
         for (int i = 0; i < mixerBlock; ++i)
         {
             const float v = wet.buffer.getSample (0, i);

@@ -53,54 +53,96 @@ TEST (RampedBiquad, RampsOverTwentyMillisecondsAndIgnoresUnusableDesigns)
     EXPECT_EQ (filter.getRampRemaining(), 0);
 }
 
-TEST (OutputStage, BypassedOutputIsTheAlignedTrimmedDry)
+TEST (OutputStage, BypassedOutputIsTheAlignedTrimmedDryBitForBit)
 {
     // Bypassed (mix 0): whatever the wet path made, the output is the input
-    // delayed by the tap and the limiter's look-ahead and trimmed, in both
-    // channels, width notwithstanding.
-    OutputStage stage;
-    stage.prepare ({ outputRate, (juce::uint32) outputBlock, 2 }, 1024, new BiquadCoefficients (AC::makeLowPass (outputRate, 20000.0f, 0.707f)), true);
-    stage.reset (true);
-    stage.setTrimDb (-6.0f);
-    stage.reset (true); // trim jumps to its target
-    stage.setWidth (0.0f);
-    stage.reset (true);
-
-    const int delay = 10;
-    const float trim = std::pow (10.0f, -6.0f / 20.0f);
-    juce::AudioBuffer<float> in (2, outputBlock), io (2, outputBlock);
-    for (int b = 0; b < 3; ++b)
+    // delayed by the tap and trimmed, in both channels, width notwithstanding;
+    // at 0 dB it is the input's own samples.
+    for (const float trimDb : { -6.0f, 0.0f })
     {
-        for (int i = 0; i < outputBlock; ++i)
+        OutputStage stage;
+        stage.prepare ({ outputRate, (juce::uint32) outputBlock, 2 }, 1024, new BiquadCoefficients (AC::makeLowPass (outputRate, 20000.0f, 0.707f)), true);
+        stage.setTrimDb (trimDb);
+        stage.setWidth (1.7f);
+        stage.reset (true);
+        const int delay = 37;
+        const float trim = std::pow (10.0f, trimDb / 20.0f);
+        auto input = [] (int ch, int k) { return k < 0 ? 0.0f : (ch == 0 ? std::sin (0.1f * (float) k) : 0.5f * std::cos (0.07f * (float) k)); };
+
+        juce::AudioBuffer<float> in (2, outputBlock), io (2, outputBlock);
+        for (int b = 0; b < 8; ++b)
         {
-            in.setSample (0, i, std::sin (0.1f * (float) (b * outputBlock + i)));
-            in.setSample (1, i, 0.5f * std::cos (0.07f * (float) (b * outputBlock + i)));
-            io.setSample (0, i, 0.9f); // what the wet path left
-            io.setSample (1, i, -0.9f);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < outputBlock; ++i)
+                {
+                    in.setSample (ch, i, input (ch, b * outputBlock + i));
+                    io.setSample (ch, i, 0.3f); // the wet path's output, ignored
+                }
+            juce::dsp::AudioBlock<float> inBlock (in), ioBlock (io);
+            stage.pushDrySamples (inBlock, DryTap { delay, delay });
+            stage.process (ioBlock, true);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < outputBlock; ++i)
+                {
+                    const float expected = trim * input (ch, b * outputBlock + i - delay);
+                    if (trimDb == 0.0f)
+                    {
+                        ASSERT_EQ (io.getSample (ch, i), expected) << ch << " " << i;
+                    }
+                    else
+                    {
+                        ASSERT_NEAR (io.getSample (ch, i), expected, 1e-6f) << ch << " " << i;
+                    }
+                }
         }
-        juce::dsp::AudioBlock<float> inBlock (in), ioBlock (io);
-        stage.pushDrySamples (inBlock, DryTap { delay, delay });
-        stage.process (ioBlock);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < outputBlock; ++i)
-            {
-                const int k = b * outputBlock + i - delay - stage.getLatencySamples();
-                const float expected = k < 0 ? 0.0f : trim * (ch == 0 ? std::sin (0.1f * (float) k) : 0.5f * std::cos (0.07f * (float) k));
-                EXPECT_NEAR (io.getSample (ch, i), expected, 1e-6f) << ch << " " << k;
-            }
     }
 }
 
-TEST (OutputStage, TheHostsBypassIsTheUntouchedInputAlignedWithTheLimitedOutput)
+TEST (OutputStage, TheLimiterActsBeforeTheTrimAndRestsAtMixZero)
 {
-    // Trim +12 dB on a full-scale input: the effect's output is held under
-    // full scale, and the host's bypass glides to the input itself, later by
-    // the same tap and look-ahead, neither trimmed nor limited.
+    // A full-scale sine: the limiter takes it down before the trim, so with
+    // the trim at +6 dB the output is 6 dB above what the limiter let
+    // through. A silent mix leaves the limiter at rest.
+    const auto peakOut = [] (float trimDb, bool silentMix)
+    {
+        OutputStage stage;
+        stage.prepare ({ outputRate, (juce::uint32) outputBlock, 2 }, 1024, new BiquadCoefficients (AC::makeLowPass (outputRate, 20000.0f, 0.707f)), false);
+        stage.setTrimDb (trimDb);
+        stage.reset (false);
+        juce::AudioBuffer<float> in (2, outputBlock), io (2, outputBlock);
+        in.clear();
+        float peak = 0.0f;
+        for (int b = 0; b < 200; ++b)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < outputBlock; ++i)
+                    io.setSample (ch, i, std::sin (0.05f * (float) (b * outputBlock + i)));
+            juce::dsp::AudioBlock<float> inBlock (in), ioBlock (io);
+            stage.pushDrySamples (inBlock, DryTap {});
+            stage.process (ioBlock, silentMix);
+            if (b >= 100)
+                peak = std::max (peak, io.getMagnitude (0, outputBlock));
+        }
+        return std::pair { juce::Decibels::gainToDecibels (peak), stage.getLimiter().getPeakReductionDb() };
+    };
+    const auto plain = peakOut (0.0f, false), raised = peakOut (6.0f, false), resting = peakOut (0.0f, true);
+    // The envelope sits a quarter dB under the sine's peak: about 0.87 dB.
+    EXPECT_NEAR (plain.second, 0.87f, 0.05f);
+    EXPECT_NEAR (plain.first, -plain.second, 0.1f);
+    EXPECT_NEAR (raised.first - plain.first, 6.0f, 0.05f);
+    EXPECT_NEAR (resting.first, 0.0f, 0.01f);
+    EXPECT_EQ (resting.second, 0.0f);
+}
+
+TEST (OutputStage, TheHostsBypassIsTheUntouchedAlignedInput)
+{
+    // Trim +12 dB: the effect's output is trimmed, the host's bypass glides
+    // to the input itself, later by the same tap, neither trimmed nor limited.
     OutputStage stage;
     stage.prepare ({ outputRate, (juce::uint32) outputBlock, 2 }, 1024, new BiquadCoefficients (AC::makeLowPass (outputRate, 20000.0f, 0.707f)), true);
     stage.setTrimDb (12.0f);
     stage.reset (true);
-    const int delay = 10, latency = delay + stage.getLatencySamples();
+    const int delay = 10;
     auto input = [] (int k) { return k < 0 ? 0.0f : (float) std::sin (0.05 * k); };
 
     juce::AudioBuffer<float> in (2, outputBlock), io (2, outputBlock);
@@ -115,14 +157,14 @@ TEST (OutputStage, TheHostsBypassIsTheUntouchedInputAlignedWithTheLimitedOutput)
         io.clear();
         juce::dsp::AudioBlock<float> inBlock (in), ioBlock (io);
         stage.pushDrySamples (inBlock, DryTap { delay, delay });
-        stage.process (ioBlock);
-        if (b < 20)
+        stage.process (ioBlock, true);
+        if (b < 20 && b > 2)
             effectPeak = std::max (effectPeak, io.getMagnitude (0, outputBlock));
-        if (b >= 30)
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < outputBlock; ++i)
-                    ASSERT_NEAR (io.getSample (ch, i), input (b * outputBlock + i - latency), 1e-6f) << b << " " << i;
+        if (b < 30)
+            continue;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < outputBlock; ++i)
+                ASSERT_EQ (io.getSample (ch, i), input (b * outputBlock + i - delay)) << b << " " << i;
     }
-    EXPECT_GT (effectPeak, 0.9f);
-    EXPECT_LE (effectPeak, std::pow (10.0f, -0.1f / 20.0f));
+    EXPECT_NEAR (effectPeak, 3.98f, 0.02f); // the trimmed dry of the zero mix
 }

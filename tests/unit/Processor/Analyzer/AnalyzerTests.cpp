@@ -144,12 +144,16 @@ TEST_F (AnalyzerTest, WetEstimateAtMix0HalfAnd1)
     const auto in = constant (256, 0.4f, -0.2f);
     const auto out = constant (256, 0.9f, 0.3f);
 
+    // The output is D x in + W x wet under the mix law: the estimate solves
+    // for the wet. At mix 0 there is none; at mix 1 it is the output.
     struct Case { float mix; float wetL, wetR; };
     const Case cases[] = {
-        { 0.0f, 0.0f, 0.0f },                          // W = 0: zeros
-        { 0.5f, 0.9f - 0.4f, 0.3f - (-0.2f) },          // out - in
-        { 1.0f, 0.9f, 0.3f },                          // out
-        { 0.75f, (0.9f - 0.5f * 0.4f), (0.3f - 0.5f * -0.2f) }, // W = 1, D = 0.5
+        { 0.0f, 0.0f, 0.0f },
+        { 1.0f, 0.9f, 0.3f },
+        { 0.5f, (0.9f - mixLawGains (0.5f).dry * 0.4f) / mixLawGains (0.5f).wet,
+                (0.3f + mixLawGains (0.5f).dry * 0.2f) / mixLawGains (0.5f).wet },
+        { 0.75f, (0.9f - mixLawGains (0.75f).dry * 0.4f) / mixLawGains (0.75f).wet,
+                 (0.3f + mixLawGains (0.75f).dry * 0.2f) / mixLawGains (0.75f).wet },
     };
 
     for (const auto& c : cases)
@@ -157,14 +161,14 @@ TEST_F (AnalyzerTest, WetEstimateAtMix0HalfAnd1)
         setTunedMix (c.mix);
         const float m = juce::jlimit (0.0f, 1.0f, tunedMix());
         ASSERT_NEAR (m, c.mix, 0.006f) << "mix did not land where asked";
-        const float W = 2.0f * std::min (m, 0.5f), D = 2.0f * std::min (1.0f - m, 0.5f);
+        const auto g = mixLawGains (m);
 
         capture (in, out);
         std::vector<float> l (256), r (256);
         analyzer().getWetRing().read (256, l.data(), r.data());
 
-        const float expL = W > 0.00001f ? (0.9f - D * 0.4f) / W : 0.0f;
-        const float expR = W > 0.00001f ? (0.3f - D * -0.2f) / W : 0.0f;
+        const float expL = g.wet > 0.00001f ? (0.9f - g.dry * 0.4f) / g.wet : 0.0f;
+        const float expR = g.wet > 0.00001f ? (0.3f - g.dry * -0.2f) / g.wet : 0.0f;
         EXPECT_NEAR (expL, c.wetL, 0.02f) << c.mix;
         EXPECT_NEAR (expR, c.wetR, 0.02f) << c.mix;
         for (int i = 0; i < 256; ++i)

@@ -1,0 +1,176 @@
+#include "BandLimitedRead.h"
+
+#include "../DspMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+ #define MARIVOLUTE_SINC_VECTOR 1
+#else
+ #define MARIVOLUTE_SINC_VECTOR 0
+#endif
+
+namespace coresupport
+{
+namespace
+{
+constexpr int taps = SincRead::taps;
+constexpr int half = SincRead::reach;
+constexpr int fractions = SincRead::fractions;
+
+/** Row k: the weights of fraction k / fractions, then how far each moves
+    by fraction k + 1. Made once when the library loads, so no read ever
+    waits for it. */
+struct SincTable
+{
+    alignas (64) float rows[fractions][2 * taps];
+
+    SincTable() noexcept
+    {
+        constexpr double beta = 9.0, cut = 0.9, pi = 3.14159265358979323846;
+        const double pedestal = 1.0, peak = dspmath::besselI0 (beta) - pedestal;
+        double weights[fractions + 1][taps];
+        for (int k = 0; k <= fractions; ++k)
+        {
+            const double f = (double) k / fractions;
+            double sum = 0.0;
+            for (int j = 0; j < taps; ++j)
+            {
+                const double t = (double) (j - (half - 1)) - f; // tap offset from the read position
+                const double edge = 1.0 - (t / half) * (t / half);
+                const double window = edge > 0.0 ? (dspmath::besselI0 (beta * std::sqrt (edge)) - pedestal) / peak : 0.0;
+                const double x = cut * t;
+                const double sinc = x == 0.0 ? 1.0 : std::sin (pi * x) / (pi * x);
+                weights[k][j] = cut * sinc * window;
+                sum += weights[k][j];
+            }
+            for (int j = 0; j < taps; ++j)
+                weights[k][j] /= sum; // every fraction passes DC at unity
+        }
+        for (int k = 0; k < fractions; ++k)
+            for (int j = 0; j < taps; ++j)
+            {
+                rows[k][j] = (float) weights[k][j];
+                rows[k][taps + j] = (float) weights[k + 1][j] - (float) weights[k][j];
+            }
+    }
+};
+
+const SincTable table;
+
+/** The table row and the step into it of a fraction in [0, 1]. */
+inline const float* rowFor (float fraction, float& step) noexcept
+{
+    const float scaled = fraction * (float) fractions;
+    const int k = std::min ((int) scaled, fractions - 1);
+    step = scaled - (float) k;
+    return table.rows[k];
+}
+
+/** The read with every point given: point[j] = ring[index - 7 + j]. The
+    order of the sums is the vector builds': eight partial sums of two
+    products, folded in halves. */
+inline float readPoints (const float* point, float fraction) noexcept
+{
+    float step;
+    const float* row = rowFor (fraction, step);
+    float partial[8];
+    for (int j = 0; j < 8; ++j)
+    {
+        const float w0 = row[j] + step * row[taps + j];
+        const float w1 = row[8 + j] + step * row[taps + 8 + j];
+        partial[j] = point[j] * w0 + point[8 + j] * w1;
+    }
+    float quarter[4];
+    for (int j = 0; j < 4; ++j)
+        quarter[j] = partial[j] + partial[4 + j];
+    return (quarter[0] + quarter[2]) + (quarter[1] + quarter[3]);
+}
+
+/** Whether every point of a read lies in one piece of the ring. */
+inline bool inOnePiece (int index, int mask) noexcept
+{
+    return index >= half - 1 && index + half <= mask;
+}
+
+#if MARIVOLUTE_SINC_VECTOR
+inline float foldSse (__m128 q) noexcept
+{
+    const __m128 pairs = _mm_add_ps (q, _mm_movehl_ps (q, q));                     // q0 + q2, q1 + q3
+    return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_shuffle_ps (pairs, pairs, 0x55))); // (q0 + q2) + (q1 + q3)
+}
+
+inline float readSse (const float* first, float fraction) noexcept
+{
+    float step;
+    const float* row = rowFor (fraction, step);
+    const __m128 s = _mm_set1_ps (step);
+    __m128 p[2];
+    for (int h = 0; h < 2; ++h)
+    {
+        const int j = 4 * h;
+        const __m128 w0 = _mm_add_ps (_mm_load_ps (row + j), _mm_mul_ps (s, _mm_load_ps (row + taps + j)));
+        const __m128 w1 = _mm_add_ps (_mm_load_ps (row + 8 + j), _mm_mul_ps (s, _mm_load_ps (row + taps + 8 + j)));
+        p[h] = _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (first + j), w0), _mm_mul_ps (_mm_loadu_ps (first + 8 + j), w1));
+    }
+    return foldSse (_mm_add_ps (p[0], p[1]));
+}
+#endif
+
+#if MARIVOLUTE_AVX2_LOOPS
+MARIVOLUTE_AVX2_TARGET inline float readAvx2 (const float* first, float fraction) noexcept
+{
+    float step;
+    const float* row = rowFor (fraction, step);
+    const __m256 s = _mm256_set1_ps (step);
+    const __m256 w0 = _mm256_add_ps (_mm256_load_ps (row), _mm256_mul_ps (s, _mm256_load_ps (row + taps)));
+    const __m256 w1 = _mm256_add_ps (_mm256_load_ps (row + 8), _mm256_mul_ps (s, _mm256_load_ps (row + taps + 8)));
+    const __m256 p = _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (first), w0), _mm256_mul_ps (_mm256_loadu_ps (first + 8), w1));
+    const __m128 q = _mm_add_ps (_mm256_castps256_ps128 (p), _mm256_extractf128_ps (p, 1));
+    const __m128 pairs = _mm_add_ps (q, _mm_movehl_ps (q, q));
+    return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_shuffle_ps (pairs, pairs, 0x55)));
+}
+
+MARIVOLUTE_AVX2_TARGET void readsAvx2 (const float* ring, int mask, const int* index, const float* fraction, float* out, int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
+        out[k] = inOnePiece (index[k], mask) ? readAvx2 (ring + index[k] - (half - 1), fraction[k])
+                                             : sincRead (ring, mask, index[k], fraction[k]);
+}
+#endif
+} // namespace
+
+float sincRead (const float* ring, int mask, int index, float fraction) noexcept
+{
+    float point[taps];
+    for (int j = 0; j < taps; ++j)
+        point[j] = ring[(index - (half - 1) + j) & mask];
+    return readPoints (point, fraction);
+}
+
+void sincReads (const float* ring, int mask, const int* index, const float* fraction, float* out, int n, LoopWidth width) noexcept
+{
+#if MARIVOLUTE_AVX2_LOOPS
+    if (usableWidth (width) == LoopWidth::avx2)
+    {
+        readsAvx2 (ring, mask, index, fraction, out, n);
+        return;
+    }
+#else
+    (void) width;
+#endif
+    for (int k = 0; k < n; ++k)
+    {
+#if MARIVOLUTE_SINC_VECTOR
+        if (inOnePiece (index[k], mask))
+        {
+            out[k] = readSse (ring + index[k] - (half - 1), fraction[k]);
+            continue;
+        }
+#endif
+        out[k] = sincRead (ring, mask, index[k], fraction[k]);
+    }
+}
+} // namespace coresupport
