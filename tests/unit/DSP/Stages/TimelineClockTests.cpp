@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double clockRate = 48000.0;
 
 HostPosition at (int64_t sample, bool playing = true, double bpm = 120.0)
 {
@@ -20,7 +20,7 @@ HostPosition at (int64_t sample, bool playing = true, double bpm = 120.0)
     p.hasSample = true;
     p.sample = sample;
     p.hasBeat = bpm > 0.0;
-    p.beat = (double) sample / rate * bpm / 60.0;
+    p.beat = (double) sample / clockRate * bpm / 60.0;
     p.bpm = bpm;
     return p;
 }
@@ -61,11 +61,11 @@ TEST (TimelineClock, PlaybackStartsAndJumpsWhereTheHostSaysSo)
         { std::nullopt, false, "a call without a position" },
         { at (97536), true, "starts again after it" },
         { beatsOnly (8.0), true, "beats without samples" },
-        { beatsOnly (8.0 + 512.0 / rate * 2.0), false, "beats that go on" },
+        { beatsOnly (8.0 + 512.0 / clockRate * 2.0), false, "beats that go on" },
         { beatsOnly (2.0), true, "beats that jump" },
     };
     TimelineClock clock;
-    clock.prepare (rate);
+    clock.prepare (clockRate);
     for (const auto& c : calls)
     {
         if (c.position)
@@ -78,7 +78,7 @@ TEST (TimelineClock, PlaybackStartsAndJumpsWhereTheHostSaysSo)
 TEST (TimelineClock, TheTimeAtASampleOfACallAndTheTempoKeptWhileStopped)
 {
     TimelineClock clock;
-    clock.prepare (rate);
+    clock.prepare (clockRate);
     clock.setPosition (at (96000, true, 90.0));
     ASSERT_TRUE (clock.beginCall());
     const auto c = clock.at (4800, true);
@@ -123,7 +123,7 @@ TEST (TimelineClock, AHostsNumbersOutOfReachAreNoPosition)
     for (const auto& c : cases)
     {
         TimelineClock clock;
-        clock.prepare (rate);
+        clock.prepare (clockRate);
         clock.setPosition (c.position);
         clock.beginCall();
         EXPECT_EQ (clock.isFollowing(), c.follows) << c.what;
@@ -133,7 +133,7 @@ TEST (TimelineClock, AHostsNumbersOutOfReachAreNoPosition)
 TEST (TimelineClock, AfterAJumpTheGridMeetsTheTimelines)
 {
     TimelineClock clock;
-    clock.prepare (rate);
+    clock.prepare (clockRate);
     clock.setPosition (at (1000));
     clock.beginCall();
     EXPECT_EQ (clock.samplesToTimelineGrid (256), 24) << "1000 + 24 is a multiple of 256";
