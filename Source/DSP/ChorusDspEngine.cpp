@@ -3,6 +3,7 @@
 #include "Stages/Smoothing.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace
@@ -184,8 +185,9 @@ void ChorusDspEngine::requestCore (const CoreSelection& selection) noexcept
         std::copy (tuning.derivedValues(), tuning.derivedValues() + askedTuning.size(), askedTuning.begin());
     asked = selection;
     selectionAsked = true;
-    // Before the first prepare there is no grid: the switch is at once.
-    if (spec.sampleRate <= 0.0)
+    // Before the first prepare there is no grid, and a free-running engine
+    // plays as it always has: the switch is at once.
+    if (spec.sampleRate <= 0.0 || ! timeline.isFollowing())
         takeRequestsOnTheGrid();
 }
 
@@ -193,7 +195,7 @@ void ChorusDspEngine::setTuningOnTheGrid (const InternalsSnapshot& snapshot) noe
 {
     pendingTuning = snapshot;
     tuningPending = true;
-    if (spec.sampleRate <= 0.0)
+    if (spec.sampleRate <= 0.0 || ! timeline.isFollowing())
         takeRequestsOnTheGrid();
 }
 
@@ -217,8 +219,7 @@ void ChorusDspEngine::takeRequestsOnTheGrid() noexcept
     if (! selectionAsked)
         return;
     selectionAsked = false;
-    // A step starts here: the modulation held is the one the last step ended with.
-    if (switcher.request (asked, { modulation.hold(), askedTuning.data() }, tuning.getMailbox()))
+    if (switcher.request (asked, { heldModulation(), askedTuning.data() }, tuning.getMailbox()))
     {
         chains.startPending();
         // While the host plays, the incoming core's own motion starts where
@@ -230,6 +231,24 @@ void ChorusDspEngine::takeRequestsOnTheGrid() noexcept
                 core->seekMotion (clock.seconds, modulation.timelineTurnsAt (clock));
             }
     }
+}
+
+HeldModulation ChorusDspEngine::heldModulation() const noexcept
+{
+    // The modulation holds its step's end; inside a step (a free-running
+    // switch starts where it is asked for), the LFO the core that fades out
+    // keeps starts from the last sample played.
+    auto held = modulation.hold();
+    const float* left = modulation.getLeftLfo();
+    if (stepPosition > 0 && stepPosition < currentStep && left != nullptr)
+    {
+        const float l = left[stepPosition - 1];
+        const float amplitude = std::max (held.lfoAmplitude, std::abs (l));
+        const float slope = left[stepPosition] - l;
+        const float q = std::copysign (std::sqrt (std::max (amplitude * amplitude - l * l, 0.0f)), slope);
+        held.lfoPhase = std::atan2 (l, q);
+    }
+    return held;
 }
 
 void ChorusDspEngine::locate() noexcept
@@ -278,18 +297,25 @@ void ChorusDspEngine::process (const juce::dsp::AudioBlock<float>& fullBlock) no
     // Channels beyond the prepared count have no buffers: they are left as they are.
     const auto block = fullBlock.getSubsetChannelBlock (0, std::min (fullBlock.getNumChannels(), (size_t) preparedChannels));
 
-    if (timeline.beginCall())
+    const bool jumped = timeline.beginCall();
+    input.setFollowingTimeline (timeline.isFollowing());
+    if (jumped)
         locate();
 
-    // The call is cut where control steps begin and where a switch's
-    // pre-roll or crossfade ends, so every step's controls are worked out
-    // and every switch runs at the same sample whatever the host's block.
+    // The call is cut where control steps begin, so every step's controls
+    // are worked out at the same sample whatever the host's block. While the
+    // host plays with a position it is cut where a switch's pre-roll or
+    // crossfade ends too, and a switch starts on the grid, so every switch
+    // runs at the same sample whatever the host's block; a free-running
+    // engine switches where it is asked and plays as it always has.
+    const bool onTheGrid = timeline.isFollowing();
     for (int start = 0; start < n;)
     {
         callOffset = start;
-        if (stepPosition == 0)
+        if (stepPosition == 0 || ! onTheGrid)
             takeRequestsOnTheGrid();
-        const int length = std::min ({ currentStep - stepPosition, n - start, maxSubBlock, switcher.samplesToNextChange() });
+        const int length = std::min ({ currentStep - stepPosition, n - start, maxSubBlock,
+                                       onTheGrid ? switcher.samplesToNextChange() : INT_MAX });
         processSubBlock (block.getSubBlock ((size_t) start, (size_t) length));
         start += length;
     }

@@ -135,6 +135,8 @@ private:
     void takeRequestsOnTheGrid() noexcept;
     /** The selection last asked for. */
     CoreSelection selectionNow() const noexcept { return selectionAsked ? asked : switcher.getSelection(); }
+    /** The audible core's modulation where the engine stands. */
+    HeldModulation heldModulation() const noexcept;
     /** Playback starts or jumps at the call's first sample. */
     void locate() noexcept;
 

@@ -19,6 +19,23 @@ void BiquadBank::reset() noexcept
         s = { 0.0, 0.0 };
 }
 
+void BiquadBank::setPrecise (bool runPrecise, float snapStateBelow) noexcept
+{
+    snapBelow = snapStateBelow;
+    if (runPrecise == precise)
+        return;
+    precise = runPrecise;
+    const size_t n = std::min (state.size(), preciseState.size());
+    for (size_t ch = 0; ch < n; ++ch)
+        for (size_t k = 0; k < 2; ++k)
+        {
+            if (precise)
+                preciseState[ch][k] = state[ch][k];
+            else
+                state[ch][k] = (float) preciseState[ch][k];
+        }
+}
+
 bool BiquadBank::taps (BiquadTaps& t) const noexcept
 {
     if (coefficients == nullptr || coefficients->coefficients.size() < 5)

@@ -70,6 +70,8 @@ struct BiquadBank
 
     void prepare (BiquadCoefficients::Ptr coefs, int numChannels);
     void reset() noexcept;
+    /** Moves to or from the double recursion, the state carried across. */
+    void setPrecise (bool runPrecise, float snapStateBelow) noexcept;
     int numChannels() const noexcept { return (int) state.size(); }
     /** Tiny state is snapped to 0 at the end unless snapAfter is false: a
         filter whose state must not depend on where calls end snaps only at

@@ -2,20 +2,30 @@
 #include "FiniteCheck.h"
 
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 namespace
 {
-/** The high-pass runs in double (see BiquadBank::precise); only a silent
-    input's tail is snapped. */
-constexpr float highPassSnapBelow = 1.0e-20f;
+/** While the host plays with a position the high-pass runs in double (see
+    BiquadBank::precise) and only a silent input's tail is snapped; running
+    free it runs in float and snaps at the end of every pass, as it always has. */
+constexpr float preciseSnapBelow = 1.0e-20f;
+constexpr float floatSnapBelow = 1.0e-8f;
 } // namespace
 
 void InputStage::prepare (double sampleRate, BiquadCoefficients::Ptr highPass, int numChannels)
 {
     inputHighPass.prepare (sampleRate, highPass, numChannels, false);
-    inputHighPass.steadyBank().snapBelow = highPassSnapBelow;
-    inputHighPass.steadyBank().precise = true;
+    auto& bank = inputHighPass.steadyBank();
+    bank.setPrecise (bank.precise, bank.precise ? preciseSnapBelow : floatSnapBelow);
+}
+
+void InputStage::setFollowingTimeline (bool following) noexcept
+{
+    auto& bank = inputHighPass.steadyBank();
+    if (following != bank.precise)
+        bank.setPrecise (following, following ? preciseSnapBelow : floatSnapBelow);
 }
 
 bool InputStage::process (const juce::dsp::AudioBlock<float>& block, DryDelayLine& bypass, const DryTap& tap,
@@ -25,6 +35,8 @@ bool InputStage::process (const juce::dsp::AudioBlock<float>& block, DryDelayLin
     // reaches; it is played as silence instead.
     scrub (block);
     bypass.process (block, tap);
+    if (! inputHighPass.steadyBank().precise)
+        endsStep = true;
     if (lookahead != nullptr && highPassWithLookahead (block, *lookahead, endsStep))
         return true;
     inputHighPass.process (block, endsStep);
@@ -36,11 +48,11 @@ namespace
 /** One or two channels through the high-pass, each output's square summed
     in double in sample order, and optionally through the pre-emphasis
     filter ahead. Two channels run side by side so the recursions overlap. */
-template <int Channels, bool Filter>
-void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<double, 2>* hpState, double* sums,
+template <int Channels, bool Filter, typename State>
+void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<State, 2>* hpState, double* sums,
                   const BiquadTaps& pe, std::array<float, 2>* peState, float* const* filtered, bool snapAfter) noexcept
 {
-    double h1[Channels], h2[Channels];
+    State h1[Channels], h2[Channels];
     float p1[Channels], p2[Channels];
     double sum[Channels];
     for (int c = 0; c < Channels; ++c)
@@ -58,7 +70,11 @@ void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<doubl
     {
         for (int c = 0; c < Channels; ++c)
         {
-            const float y = preciseBiquadStep (hp, x[c][i], h1[c], h2[c]);
+            float y;
+            if constexpr (std::is_same_v<State, double>)
+                y = preciseBiquadStep (hp, x[c][i], h1[c], h2[c]);
+            else
+                y = hp.direct (x[c][i], h1[c], h2[c]);
             x[c][i] = y;
             sum[c] += (double) y * y;
             if constexpr (Filter)
@@ -67,10 +83,18 @@ void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<doubl
     }
     for (int c = 0; c < Channels; ++c)
     {
-        if (snapAfter)
+        if constexpr (std::is_same_v<State, double>)
         {
-            snapPrecise (h1[c], highPassSnapBelow);
-            snapPrecise (h2[c], highPassSnapBelow);
+            if (snapAfter)
+            {
+                snapPrecise (h1[c], preciseSnapBelow);
+                snapPrecise (h2[c], preciseSnapBelow);
+            }
+        }
+        else
+        {
+            BiquadTaps::snap (h1[c], floatSnapBelow);
+            BiquadTaps::snap (h2[c], floatSnapBelow);
         }
         hpState[c] = { h1[c], h2[c] };
         sums[c] = sum[c];
@@ -79,8 +103,8 @@ void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<doubl
     }
 }
 
-template <int Channels>
-void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<double, 2>* hpState, double* sums,
+template <int Channels, typename State>
+void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<State, 2>* hpState, double* sums,
                   const PreEmphasis::Lookahead& ahead, int firstChannel, bool snapAfter) noexcept
 {
     if (ahead.filtered != nullptr)
@@ -96,7 +120,9 @@ bool InputStage::highPassWithLookahead (const juce::dsp::AudioBlock<float>& bloc
     BiquadTaps hp;
     const int numChannels = (int) block.getNumChannels();
     const int n = (int) block.getNumSamples();
-    if (inputHighPass.isRamping() || ! bank.taps (hp) || (int) bank.preciseState.size() < numChannels)
+    if (inputHighPass.isRamping() || ! bank.taps (hp))
+        return false;
+    if (bank.precise ? (int) bank.preciseState.size() < numChannels : (hp.shortChain || bank.numChannels() < numChannels))
         return false;
     // Filtered ahead only when the filter reaches every channel (as it does
     // once prepared for the block's channel count).
@@ -107,12 +133,18 @@ bool InputStage::highPassWithLookahead (const juce::dsp::AudioBlock<float>& bloc
     for (; ch + 1 < numChannels; ch += 2)
     {
         float* x[2] = { block.getChannelPointer ((size_t) ch), block.getChannelPointer ((size_t) ch + 1) };
-        highPassRun<2> (x, n, hp, bank.preciseState.data() + ch, ahead.sums + ch, ahead, ch, endsStep);
+        if (bank.precise)
+            highPassRun<2> (x, n, hp, bank.preciseState.data() + ch, ahead.sums + ch, ahead, ch, endsStep);
+        else
+            highPassRun<2> (x, n, hp, bank.state.data() + ch, ahead.sums + ch, ahead, ch, true);
     }
     for (; ch < numChannels; ++ch)
     {
         float* x[1] = { block.getChannelPointer ((size_t) ch) };
-        highPassRun<1> (x, n, hp, bank.preciseState.data() + ch, ahead.sums + ch, ahead, ch, endsStep);
+        if (bank.precise)
+            highPassRun<1> (x, n, hp, bank.preciseState.data() + ch, ahead.sums + ch, ahead, ch, endsStep);
+        else
+            highPassRun<1> (x, n, hp, bank.state.data() + ch, ahead.sums + ch, ahead, ch, true);
     }
     return true;
 }

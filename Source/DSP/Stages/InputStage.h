@@ -35,6 +35,12 @@ public:
     bool process (const juce::dsp::AudioBlock<float>& block, DryDelayLine& bypass, const DryTap& tap,
                   PreEmphasis::Lookahead* lookahead = nullptr, bool endsStep = true) noexcept;
 
+    /** While the host plays with a position the high-pass runs in double
+        and snaps only at the end of a control step, so its sound does not
+        depend on the host's block; running free it plays as it always has
+        (float, snapped after every pass). */
+    void setFollowingTimeline (bool following) noexcept;
+
     /** What was met since the last call. */
     NonFinite takeNonFinite() noexcept;
 

@@ -20,47 +20,31 @@ std::unique_ptr<EngineRenderer> rendererOn (int coreId, double sr = 48000.0, flo
     return r;
 }
 
-/** Samples until the engine's next control step begins (0 when one begins now). */
-int samplesToGrid (const ChorusDspEngine& e)
-{
-    const int p = e.getControlStepPosition();
-    return p == 0 ? 0 : e.getControlStepLength() - p;
-}
-
-/** Renders up to the next step, where what was asked for reaches the
-    switcher, and one sample of that step. */
-void reachTheGrid (EngineRenderer& r)
-{
-    r.renderSilence (samplesToGrid (r.engine()) + 1);
-}
-
 struct SwitchTimes
 {
-    int askedAt = -1;     // the step where the switch began
-    int promotedAt = -1;  // first sample of the crossfade
+    int promotedAt = -1;  // first sample of the first crossfade sub-block
     int finishedAt = -1;  // first sample after the crossfade
 };
 
-/** Requests `to` before the first sample, renders sample by sample and
-    records when the switch starts, and when its pre-roll and crossfade end. */
+/** Requests `to` before the first block and records when the pre-roll and
+    the crossfade end. */
 SwitchTimes runSwitch (EngineRenderer& r, int to, int maxSamples)
 {
     SwitchTimes t;
-    std::array<uint8_t, 10> ids;
-    ids.fill ((uint8_t) to);
-    r.engine().setCoreAssignments (ids.data());
-    t.askedAt = samplesToGrid (r.engine());
-    juce::AudioBuffer<float> one (r.numChannels(), 1);
-    for (int i = 0; i < maxSamples && t.finishedAt < 0; ++i)
+    r.renderSilence (maxSamples, [&] (int, int start, ChorusDspEngine& e)
     {
-        const auto& s = r.engine().getSwitcher();
-        if (t.promotedAt < 0 && s.isCrossfadeActive())
-            t.promotedAt = i;
-        if (t.promotedAt >= 0 && ! s.isCrossfadeActive() && ! s.hasPendingCore())
-            t.finishedAt = i;
-        one.clear();
-        r.engine().process (one.getArrayOfWritePointers(), r.numChannels(), 0, 1);
-    }
+        if (start == 0)
+        {
+            std::array<uint8_t, 10> ids;
+            ids.fill ((uint8_t) to);
+            e.setCoreAssignments (ids.data());
+            return;
+        }
+        if (t.promotedAt < 0 && e.getSwitcher().isCrossfadeActive())
+            t.promotedAt = start;
+        if (t.promotedAt >= 0 && t.finishedAt < 0 && ! e.getSwitcher().isCrossfadeActive() && ! e.getSwitcher().hasPendingCore())
+            t.finishedAt = start;
+    });
     return t;
 }
 } // namespace
@@ -86,15 +70,16 @@ TEST (DspSwitch, LengthsPerFadeClassAndSampleRate)
         std::array<uint8_t, 10> ids;
         ids.fill ((uint8_t) c.to);
         r->engine().setCoreAssignments (ids.data());
-        reachTheGrid (*r);
         EXPECT_EQ (r->engine().getSwitcher().getPreRollLength(), c.preRoll) << c.sr << " " << c.from << "->" << c.to;
         EXPECT_EQ (r->engine().getSwitcher().getCrossfadeSamples(), c.crossfade) << c.sr << " " << c.from << "->" << c.to;
 
         auto fresh = rendererOn (c.from, c.sr);
         const auto t = runSwitch (*fresh, c.to, (int) c.sr);
-        // The switch starts at the next step and then runs its own lengths.
-        EXPECT_EQ (t.promotedAt, t.askedAt + c.preRoll) << c.sr << " " << c.from << "->" << c.to;
-        EXPECT_EQ (t.finishedAt - t.promotedAt, c.crossfade) << c.sr;
+        const int block = fresh->blockSize();
+        // The hook starts the switch before block 0, whose own samples count;
+        // promotion ends the sub-block in which the pre-roll runs out.
+        EXPECT_EQ (t.promotedAt, (c.preRoll + block - 1) / block * block) << c.sr << " " << c.from << "->" << c.to;
+        EXPECT_EQ (t.finishedAt - t.promotedAt, (c.crossfade + block - 1) / block * block) << c.sr;
         EXPECT_EQ (fresh->engine().getSwitcher().getActiveCoreId(), c.to);
     }
 }
@@ -121,7 +106,6 @@ TEST (DspSwitch, ModularDefaultsStillSwitchAndOutOfRangeAssignmentFallsBack)
 
     r->setCoreAssignments ({ 0, 1, 2, 200, 4, 5, 6, 7, 8, 9 });
     r->setModular (true);
-    reachTheGrid (*r);
     EXPECT_TRUE (r->engine().getSwitcher().hasPendingCore()); // the modular id-0 instance is another object
     r->settle();
     EXPECT_EQ (r->engine().getSwitcher().getActiveCore(), r->engine().getSwitcher().getModularCore (0, 0, 0));
@@ -137,19 +121,16 @@ TEST (DspSwitch, RepeatRequestKeepsPreRollAndThirdCoreRestartsIt)
     auto r = rendererOn (0);
     auto& e = r->engine();
     r->selectModularCore (1);
-    reachTheGrid (*r);
-    r->renderSilence (255);
+    r->renderSilence (256);
     const int remaining = e.getSwitcher().getPreRollRemaining();
     EXPECT_EQ (remaining, 1152 - 256);
 
     r->selectModularCore (1); // the pending core again
-    reachTheGrid (*r);
-    EXPECT_EQ (e.getSwitcher().getPreRollRemaining(), remaining - 1);
+    EXPECT_EQ (e.getSwitcher().getPreRollRemaining(), remaining);
 
     r->selectModularCore (4); // a third core: restart with class-4 lengths
-    reachTheGrid (*r);
     EXPECT_EQ (e.getSwitcher().getPendingCoreId(), 4);
-    EXPECT_EQ (e.getSwitcher().getPreRollRemaining(), 5184 - 1);
+    EXPECT_EQ (e.getSwitcher().getPreRollRemaining(), 5184);
     EXPECT_EQ (e.getSwitcher().getActiveCoreId(), 0);
 }
 
@@ -158,12 +139,10 @@ TEST (DspSwitch, CancelReturnsToActiveAndRestoresLatency)
     auto r = rendererOn (0);
     auto& e = r->engine();
     r->selectModularCore (16);
-    reachTheGrid (*r);
     EXPECT_EQ (e.getSwitcher().getWetLatencySamples(), 1024);
     EXPECT_EQ (e.getSwitcher().getDryLatencySamples(), 0); // the audible core has none yet
     r->renderSilence (640);
     r->selectModularCore (0);
-    reachTheGrid (*r);
     EXPECT_FALSE (e.getSwitcher().hasPendingCore());
     EXPECT_EQ (e.getSwitcher().getWetLatencySamples(), 0);
     EXPECT_EQ (e.getSwitcher().getActiveCoreId(), 0);
@@ -181,17 +160,15 @@ TEST (DspSwitch, OnlyTheNewestRequestDuringACrossfadeSurvives)
         r->renderSilence (64);
 
     r->selectModularCore (2);
-    reachTheGrid (*r);
     EXPECT_TRUE (e.getSwitcher().hasDeferredRequest());
     EXPECT_FALSE (e.getSwitcher().hasPendingCore());
     r->selectModularCore (6);
-    reachTheGrid (*r);
     EXPECT_TRUE (e.getSwitcher().hasDeferredRequest());
     EXPECT_EQ (e.getSwitcher().getActiveCoreId(), 1);
 
     while (e.getSwitcher().isCrossfadeActive())
         r->renderSilence (64);
-    reachTheGrid (*r);
+    r->renderSilence (64);
     EXPECT_EQ (e.getSwitcher().getPendingCoreId(), 6);
     EXPECT_TRUE (e.getSwitcher().hasPendingCore());
     r->settle();
@@ -202,10 +179,8 @@ TEST (DspSwitch, OnlyTheNewestRequestDuringACrossfadeSurvives)
     while (! e.getSwitcher().isCrossfadeActive())
         r->renderSilence (64);
     r->selectModularCore (0);
-    reachTheGrid (*r);
     EXPECT_TRUE (e.getSwitcher().hasDeferredRequest());
     r->selectModularCore (2);
-    reachTheGrid (*r);
     EXPECT_FALSE (e.getSwitcher().hasDeferredRequest());
     r->settle();
     EXPECT_EQ (e.getSwitcher().getActiveCoreId(), 2);

@@ -3,7 +3,9 @@
 // tempo changes), a bounce repeats bit for bit whatever the engine heard
 // before, a bounce from the middle meets one from the start, and engine and
 // quality changes land on the engine's grid at every host block and every
-// sample rate. Without a position the engine runs free, as it always has.
+// sample rate. Without a position the engine runs free and plays as it always
+// has (its golden renders hold bit for bit): a switch starts where it is asked
+// for and the input high-pass runs in float.
 
 #include "DspTestKit.h"
 #include "../../BufferDistance.h"
@@ -304,6 +306,7 @@ TEST (EngineGrid, EngineAndQualityChangesAtOneSecondLandAlikeAtEveryHostBlock)
     for (const auto& [what, moves] : changes)
     {
         Render reference;
+        reference.playing = true;
         reference.moves = moves;
         const auto at64 = render (reference, input);
         for (const std::vector<int>& blocks : { std::vector<int> { 1 }, { 37 }, { 512 }, { 2048 }, { 4097 }, { 8192 }, { 5, 300, 64, 1000, 1, 4096, 13 } })
@@ -324,6 +327,7 @@ TEST (EngineGrid, DrumsAtBlockOneSoundLikeBlock64AtEveryRate)
             for (bool hq : { false, true })
             {
                 Render r { engine, hq, rate };
+                r.playing = true;
                 const auto at64 = render (r, input);
                 r.blocks = { 1 };
                 EXPECT_LT (distanceDb (at64, render (r, input), 0), -80.0) << slotName (engine, hq) << " at " << rate << " Hz";
@@ -336,6 +340,7 @@ TEST (EngineGrid, RedNqsBassAt192kHzSoundsLikeBlock64AtEveryBlock)
     constexpr double rate = 192000.0;
     const auto input = musicsignals::bassLine (rate, (int) (2.0 * rate));
     Render r { 2, false, rate };
+    r.playing = true;
     const auto at64 = render (r, input);
     for (int block : { 1, 37, 4097 })
     {
