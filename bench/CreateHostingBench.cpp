@@ -1,6 +1,7 @@
 #include "Create/Dock/CreateDockPanel.h"
-#include "Editor/DetachedCreateWindow.h"
+#include "Editor/CreateHosting/DetachedCreateWindow.h"
 #include "Editor/PluginEditor.h"
+#include "Editor/CreateHosting/CreateHosting.h"
 #include "Processor/PluginProcessor.h"
 
 #include "BenchMessageLoop.h"
@@ -88,31 +89,31 @@ void BM_CreateHostingFirstOpen (benchmark::State& state)
             state.SkipWithError ("the editor did not settle");
             return;
         }
-        if (editor->getCreateDock() != nullptr)
+        if (editor->getCreateHosting().getCreateDock() != nullptr)
         {
             state.SkipWithError ("Create was built before: run with --benchmark_filter=BM_CreateHosting");
             return;
         }
 
-        const auto open = measure ([&] { editor->openCreate(); }, editor.get());
+        const auto open = measure ([&] { editor->getCreateHosting().openCreate(); }, editor.get());
         state.counters["open_docked_ms"] = open.ms;
         state.counters["open_docked_paint_ms"] = open.paintMs;
         state.counters["open_docked_rss_MiB"] = open.rssMiB;
 
         if (display)
         {
-            const auto detach = measure ([&] { editor->detachCreateWindow(); }, nullptr);
-            auto* window = editor->getDetachedCreateWindow();
+            const auto detach = measure ([&] { editor->getCreateHosting().detachCreateWindow(); }, nullptr);
+            auto* window = editor->getCreateHosting().getDetachedCreateWindow();
             const auto paint = measure ([] {}, window != nullptr ? window->getContentComponent() : nullptr);
             state.counters["detach_ms"] = detach.ms;
             state.counters["detach_paint_ms"] = paint.paintMs;
             state.counters["detach_rss_MiB"] = detach.rssMiB + paint.rssMiB;
 
-            const auto dock = measure ([&] { editor->dockCreateWindow(); }, editor.get());
+            const auto dock = measure ([&] { editor->getCreateHosting().dockCreateWindow(); }, editor.get());
             state.counters["dock_again_ms"] = dock.ms;
         }
 
-        const auto close = measure ([&] { editor->closeCreate(); }, editor.get());
+        const auto close = measure ([&] { editor->getCreateHosting().closeCreate(); }, editor.get());
         state.counters["close_ms"] = close.ms;
         state.counters["close_rss_MiB"] = close.rssMiB;
 
@@ -141,9 +142,9 @@ void BM_CreateHostingAgain (benchmark::State& state)
         state.SkipWithError ("the editor did not settle");
         return;
     }
-    editor->openCreate();
+    editor->getCreateHosting().openCreate();
     paintOnce (*editor);
-    editor->closeCreate();
+    editor->getCreateHosting().closeCreate();
     drainMessages();
     malloc_trim (0);
 
@@ -154,16 +155,16 @@ void BM_CreateHostingAgain (benchmark::State& state)
         const benchsupport::RoundGrowth growth;
         for (int i = 1; i <= rounds; ++i)
         {
-            openMs += measure ([&] { editor->openCreate(); }, editor.get()).ms;
+            openMs += measure ([&] { editor->getCreateHosting().openCreate(); }, editor.get()).ms;
             if (display)
             {
-                detachMs += measure ([&] { editor->detachCreateWindow(); }, nullptr).ms;
-                if (auto* window = editor->getDetachedCreateWindow())
+                detachMs += measure ([&] { editor->getCreateHosting().detachCreateWindow(); }, nullptr).ms;
+                if (auto* window = editor->getCreateHosting().getDetachedCreateWindow())
                     paintOnce (*window->getContentComponent());
-                editor->dockCreateWindow();
+                editor->getCreateHosting().dockCreateWindow();
                 paintOnce (*editor);
             }
-            closeMs += measure ([&] { editor->closeCreate(); }, editor.get()).ms;
+            closeMs += measure ([&] { editor->getCreateHosting().closeCreate(); }, editor.get()).ms;
             drainMessages();
             growth.record (state, i);
         }

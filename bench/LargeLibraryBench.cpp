@@ -1,6 +1,7 @@
 #include "Create/Dock/CreateDockPanel.h"
 #include "Create/Workspace/CreateEnginePanel.h"
 #include "Editor/PluginEditor.h"
+#include "Editor/CreateHosting/CreateHosting.h"
 #include "Processor/PluginProcessor.h"
 
 #include "BenchMessageLoop.h"
@@ -13,9 +14,10 @@
 #include <memory>
 
 // A heavy user's library (1,000 engines, 5,000 pictures, 500 cores, written
-// into a scratch library first) through the real processor and editor: the
-// plug-in's load (the first processor of the process, then a second one),
-// and the longest single message the host's message thread runs while Create
+// into a scratch library first) through the real processor and editor, its
+// window shown: the plug-in's load (the first processor of the process, then
+// a second one), the longest single message of the first ten seconds from
+// the load on, and the longest the host's message thread runs while Create
 // opens, while the workspace switches between its pages and per keystroke
 // of its search. After each
 // action the message loop runs for a while, so work the action left to
@@ -55,6 +57,11 @@ void BM_LargeLibrary (benchmark::State& state)
 
     for (auto _ : state)
     {
+        // The host loads the plug-in and shows its window at once; every
+        // message of the first ten seconds counts, the loads and the
+        // editor's construction too.
+        const double start = nowMs();
+        double firstSecondsLongest = 0.0;
         double t = nowMs();
         auto processor = std::make_unique<MarivoluteAudioProcessor>();
         state.counters["load_first_ms"] = nowMs() - t;
@@ -62,7 +69,18 @@ void BM_LargeLibrary (benchmark::State& state)
         auto second = std::make_unique<MarivoluteAudioProcessor>();
         state.counters["load_second_ms"] = nowMs() - t;
 
+        t = nowMs();
         std::unique_ptr<MarivolutePluginEditor> editor (dynamic_cast<MarivolutePluginEditor*> (processor->createEditor()));
+        state.counters["editor_create_ms"] = nowMs() - t;
+        t = nowMs();
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        state.counters["editor_show_ms"] = nowMs() - t;
+        firstSecondsLongest = juce::jmax ((double) state.counters["load_first_ms"], (double) state.counters["load_second_ms"],
+                                          (double) state.counters["editor_create_ms"] + (double) state.counters["editor_show_ms"]);
+        pumpUntil ([start] { return nowMs() - start >= 10000.0; }, &firstSecondsLongest);
+        state.counters["first_10s_longest_ms"] = firstSecondsLongest;
+
         editor->finishLoadingScreen();
         if (! pumpUntil ([&] { return ! editor->isSkinArtPending(); }))
         {
@@ -71,8 +89,8 @@ void BM_LargeLibrary (benchmark::State& state)
         }
         benchsupport::drainMessages();
 
-        state.counters["open_create_longest_ms"] = longestMessageAround ([&] { editor->openCreate(); }, 2000.0);
-        auto* dock = editor->getCreateDock();
+        state.counters["open_create_longest_ms"] = longestMessageAround ([&] { editor->getCreateHosting().openCreate(); }, 2000.0);
+        auto* dock = editor->getCreateHosting().getCreateDock();
         if (dock == nullptr)
         {
             state.SkipWithError ("Create did not open");
@@ -104,7 +122,7 @@ void BM_LargeLibrary (benchmark::State& state)
         state.counters["search_keystroke_longest_ms"] = keyLongest;
 
         state.PauseTiming();
-        editor->closeCreate();
+        editor->getCreateHosting().closeCreate();
         editor.reset();
         second.reset();
         processor.reset();

@@ -3,7 +3,10 @@
 # display by marivolute-host, no audio, nothing touched. After WARM seconds
 # the process's user and system ticks (from /proc) are read over SPAN
 # seconds; the X server's own ticks are given beside them, since drawing a
-# repaint costs there too. One line per scale and HQ state.
+# repaint costs there too. One line per scale and HQ state, with how many
+# rounds of timers each JUCE timer thread posted to the message thread a
+# second (the host's and the plug-in's: each JUCE copy runs its own; read as
+# writes to the message queue) and how often the host's message thread woke.
 #
 #   bench/idle-editor.sh [BUILD_DIR] [WARM=20] [SPAN=10]
 set -euo pipefail
@@ -14,13 +17,21 @@ host="$build/tools/host/marivolute-host"
 bundle="$build/Marivolute_artefacts/Release/VST3/Marivolute.vst3"
 hz=$(getconf CLK_TCK)
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# "rounds of timer thread 1, of timer thread 2, message-thread wakes" so far
+wakes() {
+  local t out=""
+  for t in /proc/$1/task/*; do
+    [ "$(cat "$t/comm" 2>/dev/null)" = "JUCE Timer" ] && out="$out $(awk '/^syscw/ { print $2 }' "$t/io" 2>/dev/null)"
+  done
+  echo "$out $(awk '/^voluntary/ { print $2 }' "/proc/$1/task/$1/status")"
+}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" HOME="$work/home" TMPDIR="$work/tmp"
 mkdir -p "$XDG_CONFIG_HOME" "$HOME" "$TMPDIR"
 
-printf '%-6s %-4s %14s %14s %12s\n' scale hq "plug-in ticks" "X server ticks" "% of a core"
+printf '%-6s %-4s %14s %14s %12s  %s\n' scale hq "plug-in ticks" "X server ticks" "% of a core" "timer rounds/s, message-thread wakes/s"
 for scale in 1.0 1.5; do
   for hq in 0 1; do
     display=":$((90 + RANDOM % 500))"
@@ -31,13 +42,14 @@ for scale in 1.0 1.5; do
       --ms $(( (warm + span + 5) * 1000 )) --set "hq=$hq" >/dev/null 2>&1 &
     pid=$!
     sleep "$warm"
-    a=$(ticks $pid); xa=$(ticks $xpid)
+    a=$(ticks $pid); xa=$(ticks $xpid); wa=$(wakes $pid)
     sleep "$span"
-    b=$(ticks $pid); xb=$(ticks $xpid)
+    b=$(ticks $pid); xb=$(ticks $xpid); wb=$(wakes $pid)
     wait $pid || true
     kill $xpid 2>/dev/null; wait $xpid 2>/dev/null || true
     d=$((b - a)); xd=$((xb - xa))
-    printf '%-6s %-4s %14d %14d %12s\n' "$scale" "$hq" "$d" "$xd" \
-      "$(awk -v d="$d" -v hz="$hz" -v s="$span" 'BEGIN { printf "%.1f", 100 * d / (hz * s) }')"
+    printf '%-6s %-4s %14d %14d %12s  %s\n' "$scale" "$hq" "$d" "$xd" \
+      "$(awk -v d="$d" -v hz="$hz" -v s="$span" 'BEGIN { printf "%.1f", 100 * d / (hz * s) }')" \
+      "$(echo "$wa $wb" | awk -v s="$span" '{ n = NF / 2; for (i = 1; i <= n; ++i) printf "%s%.0f", (i > 1 ? " / " : ""), ($(i + n) - $i) / s }')"
   done
 done

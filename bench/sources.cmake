@@ -26,6 +26,7 @@ set(ROOM_SOURCES
   SoundChainBench.cpp
   StageDetailBench.cpp
   StagePictureBench.cpp
+  TeardownBench.cpp
   WorkspaceCardsBench.cpp
   WorkspaceFormsBench.cpp
   WorkspacePagesBench.cpp

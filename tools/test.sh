@@ -160,6 +160,7 @@ ASAN_DISPLAY_FILTER_PATTERNS=(
   'WorkspacePanelTest.ACorePanelIsReadOff*'
   'WorkspacePanelTest.FourPanelsClosedInTurn*'
   'CreateHostingWindows.*'
+  '*DetachedWindowAfterASave.*'
   'MacroLfoHandlersTest.*'
 )
 ASAN_DISPLAY_FILTER="$(IFS=:; echo "${ASAN_DISPLAY_FILTER_PATTERNS[*]}")"

@@ -1,5 +1,6 @@
 #include "ArtStore.h"
 #include "AssetRepository.h"
+#include "../Util/PictureWork.h"
 
 #include <vector>
 
@@ -121,8 +122,10 @@ juce::Image ArtStore::get (const juce::String& key, const Maker& maker, Keep kee
     // std::map keeps the entry where it was: forget and clear leave busy
     // entries alone.
     entry.expanded = image;
-    // Unpacking can only fail for want of memory: the packed form stays.
-    entry.noPicture = packed == nullptr && ! image.isValid();
+    // Unpacking can only fail for want of memory: the packed form stays. A
+    // make stopped part-way (its worker told to stop) says nothing of the
+    // source: the next asker makes it.
+    entry.noPicture = packed == nullptr && ! image.isValid() && ! isCurrentWorkerStopped();
     const bool packSoon = packed == nullptr && image.isValid() && packLater != nullptr;
     if (packSoon)
         ++pendingPacks;
@@ -200,7 +203,7 @@ void ArtStore::park (const juce::String& key, const Maker& maker, Keep keep, con
             {
                 ++makes;
                 image = maker();
-                noPicture = ! image.isValid();
+                noPicture = ! image.isValid() && ! isCurrentWorkerStopped();
             }
         }
         if (image.isValid())

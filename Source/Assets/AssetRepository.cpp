@@ -4,6 +4,7 @@
 #include "../Platform/Platform.h"
 #include "../Util/Digest.h"
 #include "../Util/FrameGrid.h"
+#include "../Util/PictureWork.h"
 #include "../Util/PngImage.h"
 #include "../Util/ThemePreloadOwner.h"
 #include "../Util/UserDocuments.h"
@@ -465,7 +466,7 @@ AssetImageResolution AssetRepository::decodeImage (const juce::String& path, con
         ++decodeCount;
         answer.image = decode != nullptr ? decode (res.data.getData(), res.data.getSize())
                                          : marivolute::decodePngImage (res.data.getData(), res.data.getSize(), maxAssetPackImageSide);
-        if (! answer.image.isValid())
+        if (! answer.image.isValid() && ! marivolute::isCurrentWorkerStopped())
         {
             const std::lock_guard<std::mutex> lock (mutex);
             logResolution (path, -1, "image_undecodable: " + res.detail);
@@ -722,13 +723,18 @@ namespace
     made compact afterwards when a grid fits. */
 juce::Image compactSheetFromBytes (const void* data, size_t size, const AssetRepository::GridChooser& gridFor, int side)
 {
-    if (auto compact = marivolute::decodeCompactFrameSheet (data, size, gridFor, side, maxAssetPackImageSide); compact.isValid())
+    // Made for whoever asks (a store shared by every editor): it stops only
+    // when its worker is told to, the last processor going.
+    const auto stillWanted = marivolute::whileWorkerWanted();
+    if (auto compact = marivolute::decodeCompactFrameSheet (data, size, gridFor, side, maxAssetPackImageSide, stillWanted);
+        compact.isValid() || ! marivolute::isStillWanted (stillWanted))
         return compact;
-    auto whole = marivolute::decodePngImage (data, size, maxAssetPackImageSide);
+    auto whole = marivolute::decodePngImage (data, size, maxAssetPackImageSide, stillWanted);
     if (whole.isValid() && gridFor != nullptr)
         if (const auto grid = gridFor (whole.getWidth(), whole.getHeight());
             grid.has_value() && side < juce::jmax (grid->frameWidth, grid->frameHeight))
-            if (auto compact = marivolute::makeCompactFrameSheet (whole, *grid, side); compact.isValid())
+            if (auto compact = marivolute::makeCompactFrameSheet (whole, *grid, side, stillWanted);
+                compact.isValid() || ! marivolute::isStillWanted (stillWanted))
                 return compact;
     return whole;
 }
@@ -736,7 +742,11 @@ juce::Image compactSheetFromBytes (const void* data, size_t size, const AssetRep
 
 AssetImageResolution AssetRepository::decodeUncached (const juce::String& path, const Decoder& decode)
 {
-    return decodeImage (path, decode);
+    if (decode != nullptr)
+        return decodeImage (path, decode);
+    // Nothing is kept here, so a decode stopped part-way is simply made again.
+    return decodeImage (path, [] (const void* data, size_t size)
+                        { return marivolute::decodePngImage (data, size, maxAssetPackImageSide, marivolute::whileWorkerWanted()); });
 }
 
 AssetImageResolution AssetRepository::decodeCompactSheetUncached (const juce::String& path, const GridChooser& gridFor, int side)

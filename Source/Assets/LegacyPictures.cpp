@@ -1,6 +1,7 @@
 #include "LegacyPictures.h"
 #include "UserAssetStore.h"
 #include "../Platform/Platform.h"
+#include "../Util/FolderScan.h"
 #include "../Util/ImageHeader.h"
 
 #include <juce_events/juce_events.h>
@@ -59,24 +60,31 @@ ProcessMoves& processMoves()
 }
 } // namespace
 
-std::vector<juce::File> findLegacyJpegAssets()
+std::vector<juce::File> findLegacyJpegAssets (const StillWanted& stillWanted)
 {
     std::vector<juce::File> found;
     // Looked at, never created: reading the library writes nothing.
     const auto folder = platform::getLibraryDirectory().getChildFile ("UserAssets");
     if (! folder.isDirectory())
         return found;
-    for (const auto& png : folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*.png"))
+    int looked = 0;
+    for (const auto& entry : folderscan::listFiles (folder, ".png", stillWanted))
+    {
+        // Thousands of pictures are thousands of opens: asked every few.
+        if (++looked % 32 == 0 && ! isStillWanted (stillWanted))
+            break;
         // Regular files only: opening a FIFO would block for ever.
+        const auto png = folder.getChildFile (entry.name);
         if (platform::getFileStamp (png).exists && startsAsJpeg (png))
             found.push_back (png);
+    }
     return found;
 }
 
 MovedPictures convertLegacyJpegAssets (const StillWanted& stillWanted)
 {
     MovedPictures moved;
-    for (const auto& old : findLegacyJpegAssets())
+    for (const auto& old : findLegacyJpegAssets (stillWanted))
     {
         if (! isStillWanted (stillWanted))
             break;
@@ -230,11 +238,14 @@ bool LegacyPictureMigration::start()
             return;
         // What another library's conversion moved before this one looked.
         moved->merge (picturesMovedInThisProcess());
-        juce::MessageManager::callAsync ([&lib, life, moved]
+        ThemePreloadOwner::getInstance().postUnlessCancelled (flag, [&lib, &life, &moved]
         {
-            const std::lock_guard<std::mutex> lock (life->mutex);
-            if (life->alive)
-                finishMovedPictures (lib, *moved);
+            juce::MessageManager::callAsync ([&lib, life, moved]
+            {
+                const std::lock_guard<std::mutex> lock (life->mutex);
+                if (life->alive)
+                    finishMovedPictures (lib, *moved);
+            });
         });
     };
     try

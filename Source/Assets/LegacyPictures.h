@@ -26,8 +26,9 @@
 namespace marivolute
 {
 /** The store's "<hex>.png" files whose bytes start as a JPEG (only the
-    first bytes of each are read). */
-std::vector<juce::File> findLegacyJpegAssets();
+    first bytes of each are read); a no from stillWanted ends the look
+    there. */
+std::vector<juce::File> findLegacyJpegAssets (const StillWanted& stillWanted = {});
 
 /** Digest of a legacy picture (its file name) to the digest of its PNG. */
 using MovedPictures = std::map<juce::String, juce::String>;

@@ -1,5 +1,8 @@
 #include "UserAssetIndex.h"
 #include "UserAssetStore.h"
+#include "../Util/ThemePreloadOwner.h"
+
+#include <system_error>
 
 namespace marivolute
 {
@@ -20,32 +23,73 @@ bool UserAssetIndex::Listing::isStored (const EngineAssetRef& ref) const
     return ! complete && getUserAssetFile (ref).existsAsFile();
 }
 
-UserAssetIndex::UserAssetIndex()
-    : juce::Thread ("User asset index"),
-      current (std::make_shared<Listing>())
+struct UserAssetIndex::State
+{
+    struct Known
+    {
+        platform::FileStamp png, sidecar;
+        EngineAssetRef record;
+    };
+
+    juce::CriticalSection lock;
+    juce::String folderPath;
+    platform::FileStamp folderStamp;
+    std::map<juce::String, Known> known; // by content hash
+    std::shared_ptr<const Listing> current = std::make_shared<Listing>();
+    bool scanning = false, scannedOnce = false;
+    /** Tells the index that the first read ended; cleared under lock when
+        the index goes. */
+    std::function<void()> wake;
+
+    /** Brings known and current up to date with the folder; from the worker
+        (publishing every so often, stopping once stop is raised) or the
+        caller. False when told to stop. */
+    bool refresh (const std::atomic<bool>* stop);
+    void publish (bool complete);
+};
+
+UserAssetIndex::UserAssetIndex() : state (std::make_shared<State>())
 {
 }
 
 UserAssetIndex::~UserAssetIndex()
 {
-    // The read looks for this between pictures: the wait is one file's read.
-    signalThreadShouldExit();
-    waitForThreadToExit (-1);
+    // The read ends at its next picture on its own and finds nobody to tell.
+    if (scanStop != nullptr)
+        scanStop->store (true);
+    {
+        const juce::ScopedLock sl (state->lock);
+        state->wake = nullptr;
+    }
     cancelPendingUpdate();
 }
 
 void UserAssetIndex::startBackgroundScan()
 {
     {
-        const juce::ScopedLock sl (lock);
-        if (scanning || scannedOnce)
+        const juce::ScopedLock sl (state->lock);
+        if (state->scanning || state->scannedOnce)
             return;
-        scanning = true;
+        state->scanning = true;
+        state->wake = [this] { triggerAsyncUpdate(); };
     }
-    if (! startThread())
+    scanStop = std::make_shared<std::atomic<bool>> (false);
+    try
     {
-        const juce::ScopedLock sl (lock);
-        scanning = false;
+        ThemePreloadOwner::getInstance().start (scanStop, [s = state, stop = scanStop]
+        {
+            const bool finished = s->refresh (stop.get());
+            const juce::ScopedLock sl (s->lock);
+            s->scanning = false;
+            s->scannedOnce = finished;
+            if (finished && s->wake)
+                ThemePreloadOwner::getInstance().postUnlessCancelled (stop, s->wake);
+        });
+    }
+    catch (const std::system_error&)
+    {
+        const juce::ScopedLock sl (state->lock);
+        state->scanning = false;
     }
 }
 
@@ -53,26 +97,27 @@ std::shared_ptr<const UserAssetIndex::Listing> UserAssetIndex::listing()
 {
     bool readBefore = false;
     {
-        const juce::ScopedLock sl (lock);
-        if (scanning)
-            return current;
-        readBefore = scannedOnce;
+        const juce::ScopedLock sl (state->lock);
+        if (state->scanning)
+            return state->current;
+        readBefore = state->scannedOnce;
     }
 
     const auto folder = getUserAssetsFolder();
-    if (! (readBefore && folder.getFullPathName() == folderPath && platform::getFolderStamp (folder) == folderStamp))
+    if (! (readBefore && folder.getFullPathName() == state->folderPath && platform::getFolderStamp (folder) == state->folderStamp))
     {
-        refresh (false);
-        const juce::ScopedLock sl (lock);
-        scannedOnce = true;
+        state->refresh (nullptr);
+        const juce::ScopedLock sl (state->lock);
+        state->scannedOnce = true;
     }
 
-    const juce::ScopedLock sl (lock);
-    return current;
+    const juce::ScopedLock sl (state->lock);
+    return state->current;
 }
 
-bool UserAssetIndex::refresh (bool fromWorker)
+bool UserAssetIndex::State::refresh (const std::atomic<bool>* stop)
 {
+    const bool fromWorker = stop != nullptr;
     const auto folder = getUserAssetsFolder();
     if (folder.getFullPathName() != folderPath)
     {
@@ -85,7 +130,10 @@ bool UserAssetIndex::refresh (bool fromWorker)
     const auto stampBefore = platform::getFolderStamp (folder);
     std::map<juce::String, platform::FileStamp> sidecars;
     std::vector<folderscan::Entry> pngs;
-    for (auto& e : folderscan::listFiles (folder, {}))
+    StillWanted stillWanted;
+    if (stop != nullptr)
+        stillWanted = [stop] { return ! stop->load(); };
+    for (auto& e : folderscan::listFiles (folder, {}, stillWanted))
     {
         if (e.name.endsWith (".json"))
             sidecars[e.name.dropLastCharacters (5)] = e.stamp;
@@ -97,7 +145,7 @@ bool UserAssetIndex::refresh (bool fromWorker)
     int readSinceShown = 0;
     for (const auto& png : pngs)
     {
-        if (fromWorker && threadShouldExit())
+        if (fromWorker && stop->load())
             return false;
 
         const auto hash = png.name.dropLastCharacters (4);
@@ -119,6 +167,8 @@ bool UserAssetIndex::refresh (bool fromWorker)
             known.swap (next);
         }
     }
+    if (fromWorker && stop->load())
+        return false;
 
     known = std::move (next);
     folderStamp = stampBefore;
@@ -126,7 +176,7 @@ bool UserAssetIndex::refresh (bool fromWorker)
     return true;
 }
 
-void UserAssetIndex::publish (bool complete)
+void UserAssetIndex::State::publish (bool complete)
 {
     auto list = std::make_shared<Listing>();
     list->records.reserve (known.size());
@@ -134,24 +184,12 @@ void UserAssetIndex::publish (bool complete)
     for (const auto& [hash, entry] : known)
     {
         list->records.push_back (entry.record);
-        list->hashes.insert (hash);
+        list->hashes.emplace (hash, entry.png.modifiedNs / 1000000);
     }
     list->complete = complete;
 
     const juce::ScopedLock sl (lock);
     current = std::move (list);
-}
-
-void UserAssetIndex::run()
-{
-    const bool finished = refresh (true);
-    {
-        const juce::ScopedLock sl (lock);
-        scanning = false;
-        scannedOnce = finished;
-    }
-    if (finished)
-        triggerAsyncUpdate();
 }
 
 void UserAssetIndex::handleAsyncUpdate()

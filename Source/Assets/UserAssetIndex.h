@@ -4,9 +4,10 @@
 #include "../Util/FolderScan.h"
 
 #include <juce_events/juce_events.h>
+#include <atomic>
 #include <map>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace marivolute
@@ -20,18 +21,20 @@ namespace marivolute
     first full read runs on a worker thread once startBackgroundScan() was
     called (the processor does at load): until it ends, listing() gives what
     it read so far and says it is incomplete, and listeners hear on the
-    message thread when it is done. Without a started scan, listing() reads
-    the folder itself. listing() is for the message thread. */
-class UserAssetIndex : private juce::Thread,
-                       private juce::AsyncUpdater
+    message thread when it is done. Going away never waits for that read:
+    it is told to stop and ends at its next picture on its own. Without a
+    started scan, listing() reads the folder itself. listing() is for the
+    message thread. */
+class UserAssetIndex : private juce::AsyncUpdater
 {
 public:
     struct Listing
     {
         /** One record per stored PNG, in file-name order. */
         std::vector<EngineAssetRef> records;
-        /** The content hashes of those records. */
-        std::unordered_set<juce::String> hashes;
+        /** The content hashes of those records, each with the modification
+            time of its PNG in ms since 1970: when it was stored. */
+        std::unordered_map<juce::String, juce::int64> hashes;
         bool complete = false;
 
         bool isStored (const EngineAssetRef& ref) const;
@@ -60,26 +63,13 @@ public:
     void removeListener (Listener* l) { listeners.remove (l); }
 
 private:
-    struct Known
-    {
-        platform::FileStamp png, sidecar;
-        EngineAssetRef record;
-    };
-
-    juce::CriticalSection lock;
-    juce::String folderPath;
-    platform::FileStamp folderStamp;
-    std::map<juce::String, Known> known; // by content hash
-    std::shared_ptr<const Listing> current;
-    bool scanning = false, scannedOnce = false;
+    /** What the index knows, shared with the worker of its first read so
+        that the read can outlive the index. */
+    struct State;
+    std::shared_ptr<State> state;
+    std::shared_ptr<std::atomic<bool>> scanStop;
     juce::ListenerList<Listener> listeners;
 
-    /** Brings known and current up to date with the folder; from the worker
-        (publishing every so often) or the caller. False when told to stop. */
-    bool refresh (bool fromWorker);
-    void publish (bool complete);
-
-    void run() override;
     void handleAsyncUpdate() override;
 
     JUCE_DECLARE_NON_COPYABLE (UserAssetIndex)

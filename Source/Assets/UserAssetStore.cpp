@@ -299,11 +299,14 @@ EngineAssetRef readUserAssetRecord (const juce::File& png)
     return ref;
 }
 
-juce::StringArray sweepOrphanSidecars (juce::Time cutoff)
+juce::StringArray sweepOrphanSidecars (juce::Time cutoff, const StillWanted& stillWanted)
 {
     juce::StringArray removed;
+    int looked = 0;
     for (const auto& entry : juce::RangedDirectoryIterator (getUserAssetsFolder(), false, "*.json", juce::File::findFiles))
     {
+        if (++looked % 64 == 0 && ! isStillWanted (stillWanted))
+            break;
         const auto& sidecar = entry.getFile();
         if (sidecar.isHidden() || entry.getModificationTime() >= cutoff)
             continue;

@@ -62,8 +62,9 @@ juce::Result storePictureAsPng (const juce::Image& image, juce::String& hex, con
 bool writeUserAssetSidecar (const EngineAssetRef& ref);
 
 /** Removes the sidecars last modified before cutoff whose picture is not in
-    the store (an import killed between the two); gives their names. */
-juce::StringArray sweepOrphanSidecars (juce::Time cutoff);
+    the store (an import killed between the two); gives their names. A no
+    from stillWanted (asked every few entries) ends the sweep there. */
+juce::StringArray sweepOrphanSidecars (juce::Time cutoff, const StillWanted& stillWanted = {});
 
 /** The record of a stored PNG: identity from its file name, the rest from
     its sidecar where that parses. */

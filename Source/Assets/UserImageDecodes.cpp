@@ -1,6 +1,7 @@
 #include "UserImageDecodes.h"
 
 #include "../Util/ImageHeader.h"
+#include "../Util/PictureWork.h"
 #include "../Util/PngImage.h"
 #include "../Platform/Platform.h"
 
@@ -16,11 +17,13 @@ juce::Image decodeUserPicture (const juce::File& file, const PictureGridChooser&
     if (gridFor == nullptr)
         side = 0;
 
-    // A PNG sheet within the limits goes straight to its frames' size.
+    // A PNG sheet within the limits goes straight to its frames' size; a
+    // worker told to stop (the last processor going) stops it there.
+    const auto stillWanted = whileWorkerWanted();
     int width = 0, height = 0;
     if (side > 0 && readPngDimensions (bytes.getData(), bytes.getSize(), width, height) && isDecodableImageSize (width, height))
-        if (auto compact = decodeCompactFrameSheet (bytes.getData(), bytes.getSize(), gridFor, side, maxDecodedImageSide);
-            compact.isValid())
+        if (auto compact = decodeCompactFrameSheet (bytes.getData(), bytes.getSize(), gridFor, side, maxDecodedImageSide, stillWanted);
+            compact.isValid() || ! isStillWanted (stillWanted))
             return compact;
 
     auto image = loadImageWithinLimits (bytes.getData(), bytes.getSize());

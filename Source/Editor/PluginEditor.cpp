@@ -1,14 +1,8 @@
 #include "PluginEditor.h"
+#include "PluginEditorFaceplatePort.h"
 #include "PluginEditorOverlays.h"
 #include "EditorDiagnostics.h"
 #include "FaceplateSkin.h"
-#include "AssetPreview.h"
-#include "CreateDialogs.h"
-#include "DetachedCreateWindow.h"
-
-#include "../Create/Dock/CreateDockPanel.h"
-#include "../Create/Dock/CreateSelectionOverlay.h"
-#include "../Create/Model/CreateSession.h"
 
 #include "../Assets/ArtStore.h"
 #include "../Engines/CustomEngineManager.h"
@@ -31,7 +25,6 @@ constexpr int unscaledFaceplateWidth = 638;
 constexpr int unscaledFaceplateHeight = 331;
 constexpr int headerStripHeight = 56;
 constexpr int tooltipDelayMs = 700;
-constexpr int engineChangePollHz = 30;
 constexpr const char* createButtonTooltip =
     "Create opens an engine editor. Choose its sound and appearance, then save it to your library.";
 
@@ -52,14 +45,16 @@ float getQaScale()
 //==============================================================================
 /** Carries "engineColor" changes from whichever thread made them to the
     message thread. The writing side only stores atomics, so host automation
-    on the audio thread neither allocates nor locks; the message thread looks
-    for a pending change at a steady rate. (JUCE 7's message queue on Linux
-    allocates and locks when a message is posted to an empty queue, so a
-    posted message or an AsyncUpdater would not do from the audio thread.) */
-struct MarivolutePluginEditor::EngineChangeNotifier : private juce::Timer
+    on the audio thread neither allocates nor locks. (JUCE 7's message queue
+    on Linux allocates and locks when a message is posted to an empty queue,
+    so a posted message or an AsyncUpdater would not do from the audio
+    thread.) A change made on the message thread is delivered with the next
+    message; one made on another thread waits for the header's next look.
+    Nothing here runs a timer of its own: an idle editor wakes nothing. */
+struct MarivolutePluginEditor::EngineChangeNotifier : private juce::AsyncUpdater
 {
-    explicit EngineChangeNotifier (MarivolutePluginEditor& e) : editor (e) { startTimerHz (engineChangePollHz); }
-    ~EngineChangeNotifier() override { stopTimer(); }
+    explicit EngineChangeNotifier (MarivolutePluginEditor& e) : editor (e) {}
+    ~EngineChangeNotifier() override { cancelPendingUpdate(); }
 
     void notify (int engine, bool presetLoading) noexcept
     {
@@ -67,10 +62,12 @@ struct MarivolutePluginEditor::EngineChangeNotifier : private juce::Timer
         if (! presetLoading)
             outsidePresetLoad.store (true);
         pending.store (true);
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            triggerAsyncUpdate();
     }
 
     /** Delivers a pending change now (message thread). */
-    void timerCallback() override
+    void deliver()
     {
         if (! pending.exchange (false))
             return;
@@ -79,6 +76,8 @@ struct MarivolutePluginEditor::EngineChangeNotifier : private juce::Timer
         const bool outside = outsidePresetLoad.exchange (false);
         editor.handleEngineChange (engineIndex.load(), ! outside);
     }
+
+    void handleAsyncUpdate() override { deliver(); }
 
     MarivolutePluginEditor& editor;
     std::atomic<int> engineIndex { 0 };
@@ -90,8 +89,7 @@ MarivolutePluginEditor::MarivolutePluginEditor (MarivoluteAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
       productTypefaces (marivolute::ui::ProductTypefaceResources::getShared()),
-      themeCancelFlag (std::make_shared<std::atomic<bool>> (false)),
-      createDialogs (std::make_unique<marivolute::createhost::CreateDialogs>())
+      themeCancelFlag (std::make_shared<std::atomic<bool>> (false))
 {
     constructionStartMs = nowMs();
     setLookAndFeel (&customLookAndFeel);
@@ -128,7 +126,7 @@ MarivolutePluginEditor::MarivolutePluginEditor (MarivoluteAudioProcessor& p)
         header->resetUiScale (1.0f);
         addAndMakeVisible (*header, -1);
         header->setCreateButtonCallback ([this] { toggleCreate(); });
-        installCreateHeaderActions (*header);
+        header->setLookCallback ([this] { deliverPendingEngineChange(); });
     }
 
     {
@@ -179,6 +177,7 @@ MarivolutePluginEditor::MarivolutePluginEditor (MarivoluteAudioProcessor& p)
     loadingOverlay->setBounds (getLocalBounds());
     addAndMakeVisible (*loadingOverlay, -1);
     loadingOverlay->toFront (false);
+    create = std::make_unique<Create> (*this);
 
     selectEngineAtOpening();
     releaseHeldArtRequests();
@@ -217,7 +216,7 @@ MarivolutePluginEditor::~MarivolutePluginEditor()
     stopThemePreload();
 
     // Open Create dialogs borrow the dock's look-and-feel: they go first.
-    destroyCreateWorkspace();
+    create.reset();
     loadingOverlay.reset();
     rateSyncOverlay.reset();
     tooltipWindow.reset();
@@ -271,9 +270,10 @@ void MarivolutePluginEditor::setupToolDrawer()
 
 juce::String MarivolutePluginEditor::buildDiagnosticsText() const
 {
-    const auto surface = ! createOpen            ? DiagnosticsSurface::mainPlugin
-                         : createDetached == 1 ? DiagnosticsSurface::createDetached
-                                               : DiagnosticsSurface::createDocked;
+    const auto& hosting = create->hosting;
+    const auto surface = ! hosting.isCreateOpen()   ? DiagnosticsSurface::mainPlugin
+                         : hosting.isCreateDetached() ? DiagnosticsSurface::createDetached
+                                                      : DiagnosticsSurface::createDocked;
     return ::buildDiagnosticsText (surface, processor.getSessionLog());
 }
 
@@ -329,12 +329,12 @@ void MarivolutePluginEditor::parameterChanged (const juce::String& parameterId, 
 void MarivolutePluginEditor::deliverPendingEngineChange()
 {
     if (engineChangeNotifier != nullptr)
-        engineChangeNotifier->timerCallback();
+        engineChangeNotifier->deliver();
 }
 
 void MarivolutePluginEditor::handleEngineChange (int engineIndex, bool presetLoading)
 {
-    if (createOpen)
+    if (create != nullptr && create->hosting.isCreateOpen())
         return;
 
     const int selectorId = factoryEngineSelectorId (processor.getCustomEngineManager(), engineIndex);
@@ -382,6 +382,25 @@ void MarivolutePluginEditor::forceGdiRenderer()
 }
 
 //==============================================================================
+namespace
+{
+/** Shows the start's notice once it is complete: the sweep of the library
+    runs on a worker, and the editor asks again shortly while it does. */
+void tellStartupNotice (juce::Component::SafePointer<juce::Component> editor)
+{
+    if (editor == nullptr)
+        return;
+    if (marivolute::recovery::isStartupNoticePending())
+    {
+        juce::Timer::callAfterDelay (250, [editor] { tellStartupNotice (editor); });
+        return;
+    }
+    if (const auto notice = marivolute::recovery::takeStartupNotice(); notice.isNotEmpty())
+        marivolute::ui::showBrandedMessageBox (editor.getComponent(), juce::MessageBoxIconType::InfoIcon,
+                                               "Recovered After the Last Session", notice);
+}
+} // namespace
+
 void MarivolutePluginEditor::onLoadingFinished()
 {
     if (loadingFinished)
@@ -396,8 +415,7 @@ void MarivolutePluginEditor::onLoadingFinished()
 
     // What the start found of the last session (a crash, unfinished saves
     // swept away) is told once, by the first editor that opens.
-    if (const auto notice = marivolute::recovery::takeStartupNotice(); notice.isNotEmpty())
-        marivolute::ui::showBrandedMessageBox (this, juce::MessageBoxIconType::InfoIcon, "Recovered After the Last Session", notice);
+    tellStartupNotice (this);
 }
 
 void MarivolutePluginEditor::finishLoadingScreen()

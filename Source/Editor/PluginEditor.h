@@ -35,46 +35,30 @@ namespace marivolute::faceplate
 struct FaceplateArrangement;
 }
 
-class CreateSession;
-struct CreateSelectionTarget;
-
 namespace marivolute
 {
-struct EngineAssetRef;
 struct CustomSkinArt;
-}
-
-namespace marivolute::create
+namespace createhost
 {
-class CreateDockPanel;
-class CreateSelectionOverlay;
-} // namespace marivolute::create
-
-namespace marivolute::createhost
-{
-class CreateDialogs;
+class CreateHosting;
 }
-struct CreateHomeAction;
+} // namespace marivolute
 
 /** The scale MARIVOLUTE_QA_SCALE forces (0.5 .. 1.5), or 0 when it forces none. */
 float getQaScale();
 
-/** Colour order of the theme preload: the active colour (clamped to 0..4),
-    then the others ascending. */
+/** Colour order of the theme preload: the active colour (clamped to 0..4), then the others ascending. */
 std::vector<int> themePreloadOrder (int activeEngine);
 
-/** The plug-in's window content: the skinned faceplate under the header
-    bar, the loading screen, and the loaders that decode the engine colours'
-    art off the message thread. One per opened window, built and destroyed on
-    the message thread. */
+/** The plug-in's window content: the skinned faceplate under the header bar, the loading screen, the
+    loaders that decode the engine colours' art off the message thread, and Create's hosting. One per
+    opened window, built and destroyed on the message thread. */
 class MarivolutePluginEditor : public juce::AudioProcessorEditor,
                                public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     class HQLitOverlay;
     class LoadingScreenOverlay;
-    class AssetLibraryPreviewOverlay;
-    class DetachedCreateWindow;
 
     explicit MarivolutePluginEditor (MarivoluteAudioProcessor& processor);
     ~MarivolutePluginEditor() override;
@@ -83,9 +67,8 @@ public:
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
-    /** While Create is open, its Undo and Redo keys reach it from anywhere
-        in the editor. */
     bool keyPressed (const juce::KeyPress& key) override;
+    void mouseDown (const juce::MouseEvent& e) override;
 
     /** Host automation, a preset or the processor changed "engineColor".
         Any thread: only atomics are written here; the re-skin runs on the
@@ -151,100 +134,34 @@ public:
     void applyCustomEngineVisual (const marivolute::CustomEngineVisual& visual);
     void resetHqLitOverlayCache();
     void repaintHqLitOverlay();
-
     /** The faceplate's placement from the layout and the visual shown. */
     void applyEngineSkinToControls();
-
     /** The faceplate area in editor coordinates. */
     juce::Rectangle<int> getFaceplateBounds() const;
-
-    /** Ends the loading screen as its timer would (tools that render the
-        finished editor at once). */
-    void finishLoadingScreen();
-
-    LoadingScreenOverlay* getLoadingScreen() const noexcept { return loadingOverlay.get(); }
-
     /** Selects the processor's engine in the selector and re-skins for it. */
     void syncEngineSkinFromProcessor();
+
+    /** Ends the loading screen as its timer would (tools that render the finished editor at once). */
+    void finishLoadingScreen();
+    LoadingScreenOverlay* getLoadingScreen() const noexcept { return loadingOverlay.get(); }
 
     /** A typed readout value applied to its slider's parameter; false (and
         nothing changed) when the text is not acceptable. */
     bool commitTypedValue (juce::Slider& slider, const juce::String& parameterId, const juce::String& text);
-
     void showRateSyncOverlay (juce::Slider& rate);
-
     /** The tooltip of a control's parameter id, or null. */
     static const char* controlTooltip (const juce::String& parameterId);
-
     /** The tooltips that depend on what plays: Rate names the knob's real
         range; HQ switches a factory engine's quality, and chooses between a
         custom engine's two cores. */
     void refreshControlTooltips (bool factoryEngine);
 
-    /** What the bug report is pre-filled with: the surface showing and the
-        session log's recent events. */
+    /** What the bug report is pre-filled with: the surface showing and the session log's recent events. */
     juce::String buildDiagnosticsText() const;
 
-    //==============================================================================
-    // Create hosting: the designer's session, dock and overlays, built on
-    // first use; docked beside the faceplate, over its right edge when the
-    // editor is kept narrow, or in a window of its own.
-    void createCreateWorkspace();
+    /** Opens or closes Create (the header's, the drawer's and the selector's Create); its hosting does the rest. */
     void toggleCreate();
-    void openCreate();
-    /** Asks about unsaved edits first. */
-    void closeCreate();
-    void finishCloseCreate();
-    void restoreEntryEngine();
-    bool saveCreateDraft();
-    void discardCreateDraft (bool confirm);
-    void detachCreateWindow();
-    void dockCreateWindow();
-    void destroyDetachedWindow();
-    void layoutCreateWorkspace();
-    int getDockWidth() const;
-    void showCreateConfirmDialog (juce::LookAndFeel& lookAndFeel, const juce::String& title, const juce::String& message,
-                                  const juce::String& confirmButtonName, std::function<void()> onConfirm);
-    void styleCreateAlertWindow (juce::AlertWindow& window, juce::LookAndFeel& lookAndFeel,
-                                 const juce::String& primaryButtonName, bool danger);
-
-    // Create navigation: header actions, the options menu, breadcrumbs and
-    // the faceplate selection.
-    void onCreateHome();
-    void onCreateNewDraft();
-    void onCreateDraftOverview();
-    void onCreateVisualTopology();
-    void onCreateDspSoundChain();
-    void onCreateGuidedTour();
-    void onCreateOptions();
-    void onLibraryEngines();
-    void onLibraryAssets();
-    void onLibraryCores();
-    void showCreateOptionsMenu();
-    void handleCreateOptionsMenuResult (int result);
-    void setHomeSection (const juce::String& section);
-    void setBreadcrumb (const juce::String& title, const juce::String& subtitle, bool inDraft, bool unsaved);
-    void updateBreadcrumbs();
-    void updateSelectionOverlayVisibility();
-    std::vector<CreateSelectionTarget> buildSelectionTargets();
-    void refreshCreateOverlayTargets();
-    void mouseDown (const juce::MouseEvent& e) override;
-
-    // Asset-library preview on the faceplate.
-    void showAssetPreview (const marivolute::EngineAssetRef& ref);
-    void restorePreviewedVisual();
-
-    // Read access for tools and tests.
-    bool isCreateOpen() const noexcept { return createOpen; }
-    bool isCreateDetached() const noexcept { return createOpen && createDetached == 1; }
-    bool isCreateOverlayMode() const noexcept { return overlayMode; }
-    CreateSession* getCreateSession() const noexcept { return createSession.get(); }
-    marivolute::create::CreateDockPanel* getCreateDock() const noexcept { return createDock.get(); }
-    marivolute::create::CreateSelectionOverlay* getSelectionOverlay() const noexcept { return selectionOverlay.get(); }
-    DetachedCreateWindow* getDetachedCreateWindow() const noexcept { return detachedCreateWindow.get(); }
-    AssetLibraryPreviewOverlay* getAssetPreviewOverlay() const noexcept { return assetPreviewOverlay.get(); }
-    marivolute::createhost::CreateDialogs& getCreateDialogs() noexcept { return *createDialogs; }
-    const juce::String& getHomeSection() const noexcept { return homeSection; }
+    marivolute::createhost::CreateHosting& getCreateHosting() noexcept;
 
 private:
     friend struct MarivolutePluginEditorProbe;
@@ -267,10 +184,8 @@ private:
     void setupToolDrawer();
     void selectEngineAtOpening();
 
-    // Teardown
+    // Theme loading, and its end with the editor
     void stopThemePreload();
-
-    // Theme loading
     void runFirstPaintSteps();
     bool controlsHaveTheirSize() const;
     marivolute::ui::SkinArtSizes currentArtSizes() const;
@@ -292,22 +207,14 @@ private:
     void setupEngineSelector();
     void onEngineSelectorChanged();
     void selectCurrentEngineInSelector();
-    void toggleCreateFromSelector();
 
     // Controls
     std::array<marivolute::ui::SmoothedSlider*, 6> faceplateSliders() noexcept;
     std::array<marivolute::ui::LabelWithContainer*, 6> readoutLabels() noexcept;
     std::array<marivolute::ui::LabelWithContainer*, 6> captionLabels() noexcept;
     void updateValueReadout (marivolute::ui::LabelWithContainer& readout, float value, const juce::String& parameterId);
-    /** The text a faceplate control's readout shows for its value now; empty
-        for an id that is none of the six. */
-    juce::String readoutTextFor (const juce::String& parameterId);
-    /** Create's Text tab previews the selected control's value: it follows a
-        change of that control. */
-    void followValueInTextPreview (const juce::String& parameterId);
     void feedHqStateToLookAndFeel();
-    /** Where the Rate knob goes for a rate in Hz (limited to low..high),
-        on the knob's own grid. */
+    /** Where the Rate knob goes for a rate in Hz (limited to low..high), on the knob's own grid. */
     double rateKnobValueFor (double hz, double low, double high) const;
     double snapRateKnobValue (double value) const;
     /** A division chosen at bpm: the Rate moves to its rate and stays synced to the tempo. */
@@ -323,9 +230,8 @@ private:
     void applyResizeLimits();
     void applyReadoutArrangement (const marivolute::faceplate::FaceplateArrangement&, const juce::Font& captionFont);
 
-    // Loading screen
+    // Loading screen and load trace
     void onLoadingFinished();
-
     void traceSince (const char* event, double startMs, const juce::String& notes = {});
 
     MarivoluteAudioProcessor& processor;
@@ -372,8 +278,6 @@ private:
     double constructionStartMs = 0.0;
     bool firstPaintDone = false, themePreloadStarted = false;
     bool selectorGuard = false;
-    bool createOpen = false;
-    int createDetached = 0;
     bool loadingFinished = false;
     int baseWidth = 0, baseHeight = 0;
     float uiScale = 1.0f;
@@ -388,31 +292,9 @@ private:
     juce::WeakReference<juce::Component> selfReference;
     std::unique_ptr<EngineChangeNotifier> engineChangeNotifier;
 
-    // Create hosting (its own files: PluginEditorCreate*.cpp)
-    void installCreateHeaderActions (marivolute::ui::TopHeaderBar& bar);
-    void goHome (const CreateHomeAction& action);
-    void takeDockedSize();
-    void showLibraryEngineInUse();
-    void logCreate (const juce::String& text);
-    juce::LookAndFeel& createDialogLookAndFeel();
-    void endAssetPreview();
-    void destroyCreateWorkspace();
-    bool copyReviewSummaryToClipboard();
-
-    std::unique_ptr<marivolute::createhost::CreateDialogs> createDialogs;
-    std::unique_ptr<CreateSession> createSession;
-    std::unique_ptr<marivolute::create::CreateDockPanel> createDock;
-    std::unique_ptr<marivolute::create::CreateSelectionOverlay> selectionOverlay;
-    std::unique_ptr<AssetLibraryPreviewOverlay> assetPreviewOverlay;
-    std::unique_ptr<DetachedCreateWindow> detachedCreateWindow;
-    bool overlayMode = false;
-    bool selectionOverlayEnabled = true, liveVisualizersEnabled = true, confirmBeforeDiscard = true;
-    bool createEnteredFromCustom = false, createSavedEngine = false;
-    juce::String homeSection { "engines" };
-    juce::Uuid createEntryEngineId;
-    int createEntryEngineIndex = 0;
-    bool previewActive = false;
-    marivolute::CustomEngineVisual previewBackupVisual;
+    /** Create's hosting with the faceplate port it reaches the editor by (PluginEditorFaceplatePort.h). */
+    struct Create;
+    std::unique_ptr<Create> create;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarivolutePluginEditor)
 };

@@ -54,13 +54,11 @@ void MarivolutePluginEditor::startCustomSkinArtLoad()
                                                                      drawnPanel = std::move (drawnPanel)]
         {
             auto art = marivolute::loadCustomSkinArt (visual, sizes, cancel.get(), &drawnPanel);
-            if (cancel->load())
-                return;
-            auto* message = new CustomArtMessage();
+            auto message = std::make_unique<CustomArtMessage>();
             message->editor = weak;
             message->ticket = ticket;
             message->art = std::move (art);
-            message->post();
+            marivolute::ThemePreloadOwner::getInstance().postUnlessCancelled (cancel, [&message] { message.release()->post(); });
         });
     }
     catch (const std::system_error& error)

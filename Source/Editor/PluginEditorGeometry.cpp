@@ -2,21 +2,15 @@
 // the faceplate rectangle below the header and the placement of every child.
 
 #include "PluginEditor.h"
+#include "PluginEditorFaceplatePort.h"
 #include "PluginEditorOverlays.h"
 #include "EditorGeometry.h"
-#include "CreateHostRules.h"
+#include "CreateHosting/CreateHostRules.h"
 #include "../Util/Rounding.h"
-
-#include "../Create/Dock/CreateDockPanel.h"
 
 #include "../UI/TopHeaderBar.h"
 
 namespace geometry = marivolute::editorgeometry;
-
-bool MarivolutePluginEditor::isCreateDocked() const noexcept
-{
-    return createOpen && createDetached == 0;
-}
 
 int MarivolutePluginEditor::headerHeight() const noexcept
 {
@@ -124,12 +118,9 @@ void MarivolutePluginEditor::resized()
         return;
     }
 
-    if (isCreateDocked() && createDock != nullptr)
-        if (const bool overlay = marivolute::createhost::isOverlayMode (getWidth(), baseWidth, getDockWidth()); overlay != overlayMode)
-        {
-            overlayMode = overlay;
-            createDock->setOverlayMode (overlay);
-        }
+    if (create != nullptr)
+        create->hosting.followEditorWidth();
+    const bool overlayMode = create != nullptr && create->hosting.isCreateOverlayMode();
 
     const int h0 = headerHeight();
 
@@ -142,7 +133,8 @@ void MarivolutePluginEditor::resized()
     // Docked Create takes the header's right part, beside the faceplate or,
     // in overlay mode, above the dock.
     const int drawerWidth = marivolute::roundHalfEven (150.0 * h0 / 56.0);
-    const int split = marivolute::createhost::headerCreateSplit (getWidth(), baseWidth, getDockWidth(), overlayMode, drawerWidth);
+    const int split = marivolute::createhost::headerCreateSplit (getWidth(), baseWidth, geometry::dockWidthForScale (uiScale),
+                                                                 overlayMode, drawerWidth);
     if (header != nullptr)
     {
         header->setCreateModeActive (isCreateDocked(), split, isCreateDocked() && overlayMode);
@@ -154,9 +146,11 @@ void MarivolutePluginEditor::resized()
     drawer.setBounds (0, 0, isCreateDocked() ? split : getWidth(), h0);
 
     applyEngineSkinToControls();
-    refreshCreateOverlayTargets();
+    if (create != nullptr)
+        create->hosting.refreshCreateOverlayTargets();
     repaint();
-    layoutCreateWorkspace();
+    if (create != nullptr)
+        create->hosting.layoutCreateWorkspace();
 
     if (header != nullptr)
         header->toFront (false);

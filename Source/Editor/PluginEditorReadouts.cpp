@@ -2,6 +2,7 @@
 // styles, the text they show, and typed values read back.
 
 #include "PluginEditor.h"
+#include "PluginEditorFaceplatePort.h"
 #include "FaceplateArrangement.h"
 #include "FaceplateSkin.h"
 
@@ -79,7 +80,8 @@ void MarivolutePluginEditor::updateValueReadout (marivolute::ui::LabelWithContai
 {
     // The host shows the same text for the parameter.
     readout.setTextAnimated (processor.formatParameterValue (id, value));
-    followValueInTextPreview (id);
+    if (create != nullptr)
+        create->hosting.followValueInTextPreview (id);
 }
 
 void MarivolutePluginEditor::applyValueReadoutColours (const marivolute::CustomEngineVisual& visual)

@@ -46,7 +46,7 @@ void MarivolutePluginEditor::onEngineSelectorChanged()
         selectCurrentEngineInSelector();
         if (auto* log = processor.getSessionLog())
             log->log (10, "entry: engine selector");
-        toggleCreateFromSelector();
+        toggleCreate();
         return;
     }
     if (id == engineselector::factoryCustomDividerId || id == engineselector::customEngineDividerId)
@@ -100,12 +100,5 @@ void MarivolutePluginEditor::selectCurrentEngineInSelector()
                                       juce::dontSendNotification);
     }
     selectorGuard = previous;
-}
-
-void MarivolutePluginEditor::toggleCreateFromSelector()
-{
-    // Opening and closing the designer belongs to the designer, which this
-    // build does not have yet.
-    toggleCreate();
 }
 

@@ -55,11 +55,10 @@ void MarivolutePluginEditor::finishReskin()
 {
     applyValueReadoutColours (currentVisual);
     applyAccentColour (currentVisual.accent_colour);
+    // Its layout pass places the controls, refreshes Create's overlay
+    // targets and repaints.
     applyCanvasSize();
     applyEngineSkinToControls();
-    refreshCreateOverlayTargets();
-    repaint();
-    repaint();
 }
 
 void MarivolutePluginEditor::applyAccentColour (juce::Colour accent)

@@ -135,13 +135,13 @@ void parkEngineArt (int engine, const SkinArtSizes& sizes, const std::atomic<boo
 
 void postThemeMessage (const ThemePreloadStart& block, int engine, std::optional<MarivolutePluginEditor::EngineArt> art, bool last)
 {
-    auto* message = new MarivolutePluginEditor::ThemePackMessage();
+    auto message = std::make_unique<MarivolutePluginEditor::ThemePackMessage>();
     message->editor = block.editor;
     message->engineIndex = engine;
     message->activeEngine = block.activeEngine;
     message->art = std::move (art);
     message->lastOfThePreload = last;
-    message->post();
+    marivolute::ThemePreloadOwner::getInstance().postUnlessCancelled (block.cancelFlag, [&message] { message.release()->post(); });
 }
 
 void themePreloadThreadMain (std::unique_ptr<ThemePreloadStart> block)
@@ -261,13 +261,11 @@ void MarivolutePluginEditor::requestEngineArt (int engineIndex)
         marivolute::ThemePreloadOwner::getInstance().start (cancel, [cancel, weak, e, sizes = factoryArtSizes (e)]
         {
             auto art = loadEngineArt (e, sizes, *cancel);
-            if (cancel->load())
-                return;
-            auto* message = new EngineArtMessage();
+            auto message = std::make_unique<EngineArtMessage>();
             message->editor = weak;
             message->engineIndex = e;
             message->art = std::move (art);
-            message->post();
+            marivolute::ThemePreloadOwner::getInstance().postUnlessCancelled (cancel, [&message] { message.release()->post(); });
         });
     }
     catch (const std::system_error& error)

@@ -1,12 +1,15 @@
-# Editor: the plug-in editor, its overlays, engine selector and layout.
+# Editor: the plug-in editor, its overlays, engine selector and layout; CreateHosting/ hosts Create in it.
 set(ROOM_SOURCES
-  AssetPreview.cpp
   BackpanelCache.cpp
-  CreateDialogs.cpp
-  CreateHostRules.cpp
+  CreateHosting/AssetPreview.cpp
+  CreateHosting/CreateDialogs.cpp
+  CreateHosting/CreateHostRules.cpp
+  CreateHosting/CreateHosting.cpp
+  CreateHosting/CreateHostingNavigation.cpp
+  CreateHosting/DetachedCreateWindow.cpp
+  CreateHosting/EntryEngine.cpp
   CustomSkinArt.cpp
   DrawnPanel.cpp
-  DetachedCreateWindow.cpp
   EditorDiagnostics.cpp
   EditorFactory.cpp
   EditorGeometry.cpp
@@ -22,9 +25,8 @@ set(ROOM_SOURCES
   PluginEditor.cpp
   PluginEditorArrangement.cpp
   PluginEditorControls.cpp
-  PluginEditorCreate.cpp
-  PluginEditorCreateNavigation.cpp
   PluginEditorCustomArt.cpp
+  PluginEditorFaceplatePort.cpp
   PluginEditorGeometry.cpp
   PluginEditorOverlays.cpp
   PluginEditorReadouts.cpp

@@ -75,7 +75,10 @@ std::vector<FoundDocument> findDocuments (const juce::File& folder, const std::a
     std::vector<FoundDocument> found;
     std::set<juce::String> taken;
     std::map<juce::String, marivolute::platform::FileStamp> files;
-    for (auto& entry : marivolute::folderscan::listFiles (folder, ".json"))
+    marivolute::StillWanted stillWanted;
+    if (stop != nullptr)
+        stillWanted = [stop] { return ! stop->load(); };
+    for (auto& entry : marivolute::folderscan::listFiles (folder, ".json", stillWanted))
         files.emplace (entry.name, entry.stamp);
 
     auto take = [&] (const juce::Uuid& id, bool checked)
@@ -210,9 +213,19 @@ void CustomEngineManager::startBackgroundLoad (size_t documents)
     engines.reserve (5 + documents + 64);
     for (int i = 0; i < 5; ++i)
         engines.push_back (marivolute::makeFactoryEngine (i));
+    launchBackgroundLoad();
+}
 
+void CustomEngineManager::launchBackgroundLoad()
+{
     auto load = std::make_shared<BackgroundLoad>();
     load->wake = [this] { triggerAsyncUpdate(); };
+    if (pendingLoad != nullptr)
+    {
+        load->removed = pendingLoad->removed;
+        const std::lock_guard<std::mutex> guard (pendingLoad->mutex);
+        pendingLoad->wake = nullptr;
+    }
     pendingLoad = load;
     const auto folder = getEnginesFolder();
     try
@@ -230,12 +243,14 @@ void CustomEngineManager::startBackgroundLoad (size_t documents)
                 if (entry.found.doc.getDynamicObject() != nullptr && marivolute::readEngineDocument (entry.found.doc, entry.record))
                     read.push_back (std::move (entry));
             }
+            if (load->cancelled->load())
+                return;
             const std::lock_guard<std::mutex> guard (load->mutex);
             load->loaded = std::move (read);
             load->stampBefore = stamp;
             load->done = true;
             if (load->wake)
-                load->wake();
+                marivolute::ThemePreloadOwner::getInstance().postUnlessCancelled (load->cancelled, load->wake);
         });
     }
     catch (const std::system_error&)
@@ -318,7 +333,13 @@ void CustomEngineManager::reload()
 bool CustomEngineManager::refreshFromDisk()
 {
     if (isLoading())
+    {
+        // The last processor's going stops the read; a library still held
+        // after that (a processor made again) reads on.
+        if (pendingLoad->cancelled->load())
+            launchBackgroundLoad();
         return false; // the first read takes in what it finds
+    }
     const auto folder = getEnginesFolder();
     const auto stamp = marivolute::platform::getFolderStamp (folder);
     if (stamp == folderStamp)

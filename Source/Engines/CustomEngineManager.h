@@ -139,6 +139,9 @@ private:
     struct DeferredLoad {};
     CustomEngineManager (const juce::String& rootFolder, DeferredLoad);
     void startBackgroundLoad (size_t documents);
+    /** Starts the worker of the first read (again, when one was stopped),
+        keeping the records read or made meanwhile. */
+    void launchBackgroundLoad();
     void handleAsyncUpdate() override;
 
     bool documentUnchangedSinceRead (const juce::Uuid& id, const juce::File& file) const;

@@ -1,5 +1,7 @@
 #include "ChangeLedger.h"
 
+#include <chrono>
+
 ChangeLedger::Stamp ChangeLedger::noteWrite (int index) noexcept
 {
     const Stamp at = tick();
@@ -93,4 +95,29 @@ bool KnownThreads::contains (Id id) const noexcept
         if (slot.load() == id)
             return true;
     return false;
+}
+
+//==============================================================================
+void AnnouncementEchoes::noteAnnounced (int index, float normalised) noexcept
+{
+    if (index < 0 || index >= maxParams)
+        return;
+    sentValue[(size_t) index].store (normalised);
+    announced.fetch_or (1u << index);
+}
+
+std::optional<float> AnnouncementEchoes::takeEcho (int index, float normalised) noexcept
+{
+    if (index < 0 || index >= maxParams)
+        return std::nullopt;
+    const auto bit = 1u << index;
+    if ((watched.fetch_and (~bit) & bit) == 0 || nowMs() - watchedSince.load() > watchMs
+        || echo[(size_t) index].load() != normalised)
+        return std::nullopt;
+    return restoredValue[(size_t) index].load();
+}
+
+int64_t AnnouncementEchoes::nowMs() noexcept
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 /** The order of the parameter writes and engine changes that threads make
     while another thread may settle them later.
@@ -162,4 +163,56 @@ public:
 
 private:
     std::atomic<uint32_t> now { 0 };
+};
+
+/** What the host may still hand back of this plug-in's announcements after
+    a restore (bit = parameter index). Lock-free.
+
+    A host may hold an announcement made off its own message thread and hand
+    the value back to the plug-in at its next flush (JUCE 7.0.5's VST3
+    hosting does, on its timer and when it saves or restores a state). A
+    value announced before a restore then comes back after it as if the host
+    had set it, over the restored one: it is an echo, not the host's choice.
+    The watch on a parameter ends at its first change after the restore, at
+    the next restore or state read (the host flushes before either), or
+    after watchMs. */
+class AnnouncementEchoes
+{
+public:
+    static constexpr int maxParams = 16;
+    static constexpr int64_t watchMs = 1000;
+
+    /** The announcing thread: the host was told the parameter holds normalised. */
+    void noteAnnounced (int index, float normalised) noexcept;
+
+    /** The end of a restore: what was announced since the last one is
+        watched for; restored (index) gives each parameter's normalised
+        value now. */
+    template <typename ReadValue>
+    void watch (int numParams, ReadValue&& restored) noexcept
+    {
+        const auto bits = announced.exchange (0);
+        for (int i = 0; i < numParams && i < maxParams; ++i)
+            if ((bits & (1u << i)) != 0)
+            {
+                echo[(size_t) i].store (sentValue[(size_t) i].load());
+                restoredValue[(size_t) i].store (restored (i));
+            }
+        watchedSince.store (nowMs());
+        watched.store (bits);
+    }
+
+    /** Any thread, when the parameter at index changed to normalised: the
+        value the restore gave it when this is a watched echo. Ends the watch
+        on the parameter either way. */
+    std::optional<float> takeEcho (int index, float normalised) noexcept;
+
+    void endWatch() noexcept { watched.store (0); }
+
+private:
+    static int64_t nowMs() noexcept;
+
+    std::atomic<uint32_t> announced { 0 }, watched { 0 };
+    std::atomic<int64_t> watchedSince { 0 };
+    std::array<std::atomic<float>, maxParams> sentValue {}, echo {}, restoredValue {};
 };

@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "ReadoutText.h"
+#include "StateSnapshot.h"
 
 #include "Presets/DefaultsPersistence.h"
 #include "Presets/PresetManager.h"
@@ -681,12 +682,11 @@ void MarivoluteAudioProcessor::setCurrentProgram (int index)
     // A program is a preset the host chose: the editor follows its engine
     // as it follows a preset's, without taking it for an edit of its own.
     const bool wasLoading = presetManager != nullptr && presetManager->isLoadingPreset.exchange (true);
-    applyingSnapshot.store (true);
-    currentProgram = index;
-    applyFactoryProgram (index);
-    lastEngineIndex = getActiveEngineIndex();
-    programEdited.store (false);
-    applyingSnapshot.store (false);
+    // An unreadable program is current all the same: nothing moves.
+    if (const auto program = makeFactoryPresetSnapshot (index))
+        applyState (*program);
+    else
+        stateManager.chooseProgram (index);
     // The preset box names what the host chose (a VST3 program, an LV2 preset).
     if (presetManager != nullptr)
     {

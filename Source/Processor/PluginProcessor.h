@@ -8,7 +8,7 @@
 #include "ChangeLedger.h"
 #include "HostSelection.h"
 #include "Analyzer/Analyzer.h"
-#include "StateSnapshot.h"
+#include "StateManager.h"
 #include "ProcessorCreateHost.h"
 #include "../Util/ThemePreloadOwner.h"
 
@@ -28,6 +28,7 @@ class LegacyPictureMigration;
 class UserAssetIndex;
 }
 class ChorusDspEngine;
+struct StateSnapshot;
 
 /** Host-facing "hq": the host reads exactly 0 or 1. */
 class CanonicalBoolParameter : public juce::AudioParameterBool
@@ -77,11 +78,8 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
     int getNumPrograms() override;
-    /** The program whose values are in place: -1 once a value was changed
-        since it was chosen, so that choosing it again (a host's program list
-        passes on only a choice that differs from this) reloads it. A
-        restored state names its program again. */
-    int getCurrentProgram() override { return programEdited.load() ? -1 : currentProgram.load(); }
+    /** See StateManager::getCurrentProgram. */
+    int getCurrentProgram() override { return stateManager.getCurrentProgram(); }
     void setCurrentProgram (int index) override;
     /** Records index as the current program after a factory preset was applied from its checked snapshot. */ void noteCurrentProgram (int index) noexcept;
     const juce::String getProgramName (int index) override;
@@ -128,7 +126,6 @@ public:
 
     // Engine selection, profiles and internals
     void storeActiveEngineProfile (int engineIndex);
-    void applyActiveEngineProfile (int engineIndex);
     EngineParamProfile getFactoryEngineProfile (int engineIndex) const;
     /** Message thread: re-reads the five factory profiles that an engine
         switch on any thread falls back to. */
@@ -186,9 +183,10 @@ public:
     const EngineParamProfile& getEngineParamProfile (int engineIndex) const noexcept { return engineParamProfiles[(size_t) clampEngineIndex (engineIndex)]; }
     EngineParamProfile& getEngineParamProfileForWrite (int engineIndex) noexcept { return engineParamProfiles[(size_t) clampEngineIndex (engineIndex)]; }
 
-    // Host state
-    bool applyStateSnapshot (const StateSnapshot& snapshot, int source);
-    static juce::var coreAssignmentsToVar (const std::array<uint8_t, 10>& ids);
+    // Host state. The one route of every state, program and preset: a
+    // decoded snapshot is applied here (see StateSnapshot::Source).
+    bool applyState (const StateSnapshot& snapshot);
+    StateManager& getStateManager() noexcept { return stateManager; }
 
     // Defaults document (read at construction)
     void loadPersistedDefaults();
@@ -196,8 +194,6 @@ public:
 
     /** Seeds missing defaults files from the embedded factory document. */
     void seedBundledDefaults();
-    /** Applies factory program index as a state snapshot (program-change mode). */
-    void applyFactoryProgram (int index);
 
     // Load trace
     void appendLoadTrace (const juce::String& event, double elapsedMs, const juce::String& note);
@@ -219,8 +215,6 @@ public:
     bool shouldReportAnomaly (int64_t nowMs) noexcept;
     /** The anomaly text of a block's output magnitudes, or nullptr. */
     static const char* classifyAnomaly (float outL, float outR) noexcept;
-
-    std::atomic<bool> applyingSnapshot { false }, restoringState { false }, switchingEngine { false };
 
     /** One of the nine parameters by id, from a table filled at
         construction: looking it up never allocates or locks, unlike the
@@ -287,7 +281,7 @@ private:
     bool isKnownMessageThread() const noexcept;
     /** Non-audio threads only: JUCE's check takes a lock. */
     bool isMessageThreadNow() noexcept;
-    bool isBusy() const noexcept { return applyingSnapshot.load() || restoringState.load() || switchingEngine.load(); }
+    bool isBusy() const noexcept { return stateManager.isBusy(); }
     bool anyRequestPending() const noexcept;
     void recordRequest (const HostParamRow& row, float newValue) noexcept;
     void onOwnChange (const HostParamRow& row, float newValue);
@@ -333,7 +327,6 @@ private:
     void writeBackCustomInternals();
     void applyStartupEngineProfile (int engineIndex);
     EngineParamProfile activeOrFactoryProfile (int engineIndex) const;
-    void restoreCustomEngineId (const juce::String& text);
     /** Whether the library holds id, looking at the folder again on a miss. */
     bool findInstalledEngine (const juce::Uuid& id);
 
@@ -361,9 +354,7 @@ private:
     bool modularCoresEnabled = false;
     int liveInternalsEngine = 0;
     bool liveInternalsHq = false;
-    std::atomic<int> currentProgram { 0 };
-    /** A value was changed since the current program was chosen or restored. */
-    std::atomic<bool> programEdited { false };
+    StateManager stateManager;
     int64_t instanceId = 0;
     juce::Uuid customEngineId { juce::Uuid::null() };
     /** The running custom engine has one core (its faceplate hides the core switch). */
@@ -421,6 +412,7 @@ private:
     std::atomic<uint32_t> hostValueEdits { 0 };
     /** Parameters written silently, to be announced by the message thread. */
     PendingAnnouncements announcements;
+    AnnouncementEchoes echoes;
     /** What the last recalled profile wrote to each parameter, for
         restoreHostValuesUnderProfile (the holder of the control only). */
     struct ProfileWrite

@@ -128,13 +128,28 @@ void MarivoluteAudioProcessor::parameterChanged (const juce::String& parameterID
     const auto* row = findHostParam (parameterID.toRawUTF8());
     if (row == nullptr)
         return;
+    // A value this plug-in announced before the last restore, handed back by
+    // the host's own thread after it (never with its audio, and never from
+    // this plug-in's message thread, where the faceplate's edits come from):
+    // the restored value stands, and the host hears it again.
+    if (const auto restored = echoes.takeEcho (indexOf (row->param), newValue);
+        restored.has_value() && ! ownsControl() && ! isKnownMessageThread()
+        && audioThread.load() != juce::Thread::getCurrentThreadId())
+    {
+        auto& param = *getParameter (row->param);
+        param.setValue (*restored);
+        hostValueEdits.fetch_add (1);
+        announcements.addNow (announceBitOf (param));
+        requestFollowUp();
+        return;
+    }
     // A Rate other than the one its synced division gave ends the sync (lock-free).
     if (row->param == HostParam::rate && rateSyncBeats.load() > 0.0 && std::abs (newValue - rateSyncValue.load()) > 1.0e-5f)
         rateSyncBeats.store (0.0);
     // A value a program carries, moved by anyone but a restore, a program or
     // a preset (busy) or an announcement of one of their silent writes.
     if (row->stateKey != nullptr && ! isBusy() && ! (ownsControl() && announcing))
-        programEdited.store (true);
+        stateManager.noteValueMoved();
 
     if (ownsControl())
     {
@@ -275,9 +290,11 @@ void MarivoluteAudioProcessor::settleRequests()
     // A value recorded just now may have been stored before the last
     // profile write and recorded after it; one repeated by the host's
     // wrapper may have reached the parameter without being recorded.
-    const bool wasSwitching = switchingEngine.exchange (true);
-    bool publish = restoreHostValuesUnderProfile();
-    switchingEngine.store (wasSwitching);
+    bool publish = false;
+    {
+        const StateManager::Busy switching (stateManager, StateManager::Mode::switchingEngine);
+        publish = restoreHostValuesUnderProfile();
+    }
     if (playsCore2 (e, hq) != liveInternalsHq)
     {
         syncEngineInternals();
@@ -297,12 +314,7 @@ void MarivoluteAudioProcessor::settleRequests()
 void MarivoluteAudioProcessor::switchEngine (int engineIndex, const ChangeLedger::EngineChange& change, bool recallProfile)
 {
     const int e = clampEngineIndex (engineIndex);
-    switchingEngine.store (true);
-    struct ClearOnExit
-    {
-        std::atomic<bool>& flag;
-        ~ClearOnExit() { flag.store (false); }
-    } clearOnExit { switchingEngine };
+    const StateManager::Busy switching (stateManager, StateManager::Mode::switchingEngine);
 
     // A change of engine settles a custom engine the host state named but
     // this machine lacks: from now on another engine is chosen.
@@ -440,7 +452,10 @@ void MarivoluteAudioProcessor::announcePendingValues()
         const juce::ScopedValueSetter<bool> quiet (announcing, true);
         for (size_t i = 0; i < parameterTable.size(); ++i)
             if ((bits & (1u << i)) != 0 && parameterTable[i] != nullptr)
+            {
                 parameterTable[i]->sendValueChangedMessageToListeners (parameterTable[i]->getValue());
+                echoes.noteAnnounced ((int) i, getCurrentParameterValue ((HostParam) i));
+            }
     }
     announcements.inFlight.store (false);
 }
@@ -510,21 +525,6 @@ EngineParamProfile MarivoluteAudioProcessor::activeOrFactoryProfile (int engineI
 {
     const auto& stored = engineParamProfiles[(size_t) clampEngineIndex (engineIndex)];
     return stored.valid ? stored : factoryProfileCache[(size_t) clampEngineIndex (engineIndex)];
-}
-
-void MarivoluteAudioProcessor::applyActiveEngineProfile (int engineIndex)
-{
-    if (engineIndex < 0 || engineIndex > 4)
-        return;
-
-    const ControlScope control (*this);
-    const bool wasSwitching = switchingEngine.exchange (true);
-    const auto profile = activeOrFactoryProfile (engineIndex);
-    for (const auto& row : hostParamTable)
-        if (row.profileValue != nullptr)
-            if (auto* param = getParameter (row.param))
-                writeAnnouncedValue (*param, param->convertTo0to1 (profile.*row.profileValue));
-    switchingEngine.store (wasSwitching);
 }
 
 EngineParamProfile MarivoluteAudioProcessor::getFactoryEngineProfile (int engineIndex) const
@@ -660,7 +660,7 @@ void MarivoluteAudioProcessor::activateCustomEngine (const juce::Uuid& id)
         return;
 
     endCreateAudition();
-    const bool loading = restoringState.load() || applyingSnapshot.load();
+    const bool loading = stateManager.isRestoring();
     if (! loading)
         syncEngineInternals();
 
@@ -681,7 +681,7 @@ void MarivoluteAudioProcessor::activateCustomEngine (const juce::Uuid& id)
 
     if (def->defaultPreset.hasDefaults && ! loading)
     {
-        switchingEngine.store (true);
+        const StateManager::Busy switching (stateManager, StateManager::Mode::switchingEngine);
         if (auto* hq = getParameter (HostParam::hq))
             writeAnnouncedValue (*hq, def->defaultPreset.hq ? 1.0f : 0.0f);
         // The definition keeps its values tuned.
@@ -698,7 +698,6 @@ void MarivoluteAudioProcessor::activateCustomEngine (const juce::Uuid& id)
                 if (auto* p = getParameter (row.param))
                     if (const float value = tuned.*row.value; std::isfinite (value))
                         writeAnnouncedValue (*p, juce::jlimit (0.0f, 1.0f, p->convertTo0to1 (mapFromTunedValue (row.param, value))));
-        switchingEngine.store (false);
     }
 
     const int e = getActiveEngineIndex();
@@ -745,7 +744,7 @@ void MarivoluteAudioProcessor::clearCustomEngine()
     for (int i = 0; i < 10; ++i)
         coreAssignments[(size_t) i] = (uint8_t) i;
     selectInternals (getActiveEngineIndex(), isHqEnabled());
-    if (! (restoringState.load() || applyingSnapshot.load()))
+    if (! stateManager.isRestoring())
     {
         publishInternals();
         publishParameterSnapshot();
@@ -797,7 +796,7 @@ void MarivoluteAudioProcessor::setCoreAssignments (const std::array<uint8_t, 10>
     // Ready before any snapshot can name them.
     dspEngine->prepareAssignedCores (ids.data());
     coreAssignments = ids;
-    if (! (restoringState.load() || applyingSnapshot.load()))
+    if (! stateManager.isRestoring())
         publishParameterSnapshot();
 }
 
@@ -807,6 +806,6 @@ void MarivoluteAudioProcessor::setModularCoresEnabled (bool enabled)
     if (enabled == modularCoresEnabled)
         return;
     modularCoresEnabled = enabled;
-    if (! (restoringState.load() || applyingSnapshot.load()))
+    if (! stateManager.isRestoring())
         publishParameterSnapshot();
 }

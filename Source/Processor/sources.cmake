@@ -19,4 +19,6 @@ set(ROOM_SOURCES
   ProcessorEngineSelection.cpp
   ProcessorState.cpp
   ReadoutText.cpp
+  StateDecoding.cpp
+  StateManager.cpp
 )

@@ -40,6 +40,10 @@ public:
                                    std::function<void()> close);
     void setLibrarySectionCallbacks (std::function<void()> engines, std::function<void()> assets,
                                      std::function<void()> cores);
+    /** Called on each of the header's looks (at rest ten times a second), so
+        that the owner's own checks for changes made off the message thread
+        ride on this one clock instead of a timer of their own. */
+    void setLookCallback (std::function<void()> callback) { onLook = std::move (callback); }
     /** faceplateCovered: Create's dock lies over the faceplate (overlay mode). */
     void setCreateModeActive (bool open, int faceplateWidth, bool faceplateCovered = false);
     /** Whether the library's tabs are offered (not while the dock below is
@@ -249,6 +253,7 @@ private:
     int timerHz = 30;
     /** Timer ticks in a row with nothing to show. */
     int quietTicks = 0;
+    std::function<void()> onLook;
     /** The header's own copy of the analyzer's picture, made once. */
     std::unique_ptr<AnalyzerSnapshot> levelSnapshot;
     std::function<void()> onCreate, onHome, onNewDraft, onDraftOverview, onControls, onDsp, onGuide, onOptions,

@@ -379,8 +379,16 @@ void TopHeaderBar::paintCreateSection (juce::Graphics& g, juce::Rectangle<float>
             g.drawFittedText (breadcrumbTitle, { x, y, w, tH }, juce::Justification::centredLeft, 1, 0.82f);
             g.setColour (draftUnsaved ? createAccent.withAlpha (0.88f) : textSecondary.withAlpha (0.72f));
             g.setFont (subtitleFont);
-            g.drawFittedText (breadcrumbSubtitle + (draftUnsaved ? " / unsaved" : ""),
-                              { x, y + tH, w, juce::jmin (h - tH, rnd ((large ? 18.0f : 13.0f) * s)) },
+            // Where the whole line does not fit, "unsaved" goes first (the
+            // accent colour still says it), then the leading parts (the place
+            // first), so that the core is named before the line is cut.
+            auto subtitle = breadcrumbSubtitle + (draftUnsaved ? " / unsaved" : "");
+            const auto fits = [&] (const juce::String& text) { return subtitleFont.getStringWidthFloat (text) * 0.84f <= (float) w; };
+            if (! fits (subtitle))
+                subtitle = breadcrumbSubtitle;
+            while (! fits (subtitle) && subtitle.contains (" / "))
+                subtitle = subtitle.fromFirstOccurrenceOf (" / ", false, false);
+            g.drawFittedText (subtitle, { x, y + tH, w, juce::jmin (h - tH, rnd ((large ? 18.0f : 13.0f) * s)) },
                               juce::Justification::centredLeft, 1, 0.84f);
         }
     }
@@ -504,18 +512,22 @@ void TopHeaderBar::drawCreateTab (juce::Graphics& g, juce::Button& button, const
 //==============================================================================
 void TopHeaderBar::timerCallback()
 {
+    if (onLook)
+        onLook();
     takeWordmarkWhenDecoded();
     updateHoverTarget();
 
     showPresetModified (presetManager.isCurrentPresetModified());
 
     bool justLit = false, meterMoved = false;
+    float meterFraction = paintedMeterFraction;
     if (processor.getAnalyzer().copyAnalyzerSnapshot (*levelSnapshot) && levelSnapshot->valid)
     {
         justLit = latchClipIndicator (levelSnapshot->outputLevelDb);
         // The meter is drawn again only when its fill moved by a visible step:
         // a silent or steady output costs no drawing.
-        meterMoved = std::abs (meterFractionForLevel (levelSnapshot->outputLevelDb) - paintedMeterFraction) > 0.5f / 1024.0f;
+        meterFraction = meterFractionForLevel (levelSnapshot->outputLevelDb);
+        meterMoved = std::abs (meterFraction - paintedMeterFraction) > 0.5f / 1024.0f;
     }
 
     const bool presetShown = presetBox.isPopupActive();
@@ -559,7 +571,12 @@ void TopHeaderBar::timerCallback()
     else if (hoverActive)
         repaint (getFaceplateSectionBounds().getSmallestIntegerContainer());
     else if (meterMoved || justLit)
+    {
         repaint (trimArea());
+        // Taken as drawn once asked for: a header that is not painted (its
+        // window hidden) does not keep the clock at its busy pace.
+        paintedMeterFraction = meterFraction;
+    }
 
     const bool sliderHeld = trimSlider.isMouseButtonDown (true);
     const float bubbleTarget = sliderHeld || trimHoldTicks > 0 ? 1.0f : 0.0f;

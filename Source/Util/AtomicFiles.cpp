@@ -93,7 +93,7 @@ bool renameInto (const juce::File& temporary, const juce::File& target)
 /** The writer itself: body fills the temporary file through writeAll. */
 template <typename WriteBody>
 bool writeThroughTemporary (const juce::File& target, juce::int64 expectedSize, WriteBody&& body,
-                            const std::function<bool (const juce::File&)>& accept = {})
+                            const std::function<bool (const juce::File&)>& accept = {}, bool toMedium = true)
 {
     // A rename over a folder fails, and juce::File's own replacement would
     // delete an empty one: a folder in the target's place is a failure.
@@ -114,7 +114,7 @@ bool writeThroughTemporary (const juce::File& target, juce::int64 expectedSize, 
             return false;
         step();
 
-        if (! body (out, temporary) || ! flushToMedium (out))
+        if (! body (out, temporary) || (toMedium && ! flushToMedium (out)) || out.getStatus().failed())
             return false;
     }
 
@@ -132,6 +132,16 @@ bool writeThroughTemporary (const juce::File& target, juce::int64 expectedSize, 
 bool writeTextFileAtomically (const juce::File& target, const juce::String& text)
 {
     return writeBytesFileAtomically (target, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+bool writeDiagnosticTextAtomically (const juce::File& target, const juce::String& text)
+{
+    const auto* data = text.toRawUTF8();
+    const auto numBytes = text.getNumBytesAsUTF8();
+    return writeThroughTemporary (target, (juce::int64) numBytes, [&] (juce::FileOutputStream& out, const juce::File& temporary)
+    {
+        return numBytes == 0 || writeAll (out, temporary, data, numBytes);
+    }, {}, false);
 }
 
 bool writeBytesFileAtomically (const juce::File& target, const void* data, size_t numBytes)
@@ -255,13 +265,16 @@ bool atomicfile::isTemporaryFile (const juce::File& file)
         && ! rest.substring (digits.length() + 1).containsChar ('.');
 }
 
-juce::StringArray atomicfile::sweepTemporaryFiles (const juce::File& folder, juce::Time cutoff)
+juce::StringArray atomicfile::sweepTemporaryFiles (const juce::File& folder, juce::Time cutoff, const StillWanted& stillWanted)
 {
     juce::StringArray removed;
     if (! folder.isDirectory())
         return removed;
+    int looked = 0;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
     {
+        if (++looked % 64 == 0 && ! isStillWanted (stillWanted))
+            break;
         const auto& file = entry.getFile();
         if (isTemporaryFile (file) && ! entry.isDirectory() && entry.getModificationTime() < cutoff && file.deleteFile())
             removed.add (file.getFileName());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PictureWork.h"
+
 #include <juce_core/juce_core.h>
 #include <cstddef>
 #include <functional>
@@ -16,6 +18,12 @@ namespace marivolute
 {
 /** text as UTF-8 without a byte-order mark, line ends as they are. */
 bool writeTextFileAtomically (const juce::File& target, const juce::String& text);
+
+/** As writeTextFileAtomically, without waiting for the medium: for the
+    diagnostics written while a host waits (a session log, its marker). A
+    reader still sees the old file or the new one; only a power cut may lose
+    the newest. */
+bool writeDiagnosticTextAtomically (const juce::File& target, const juce::String& text);
 
 bool writeBytesFileAtomically (const juce::File& target, const void* data, size_t numBytes);
 bool writeBytesFileAtomically (const juce::File& target, const juce::MemoryBlock& bytes);
@@ -69,8 +77,9 @@ bool isTemporaryFile (const juce::File& file);
 /** Removes the temporary files directly inside folder that were last
     modified before cutoff (left by a save that never finished: a kill, a
     crash); a later one may belong to a save under way in another process.
-    Gives the names removed. */
-juce::StringArray sweepTemporaryFiles (const juce::File& folder, juce::Time cutoff);
+    Gives the names removed; a no from stillWanted (asked every few
+    entries) ends the sweep there. */
+juce::StringArray sweepTemporaryFiles (const juce::File& folder, juce::Time cutoff, const StillWanted& stillWanted = {});
 
 /** While one lives, it learns whether a write of this writer on its thread
     failed because the volume was full (or the user's quota spent), so that

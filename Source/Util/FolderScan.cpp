@@ -6,7 +6,7 @@
 
 namespace marivolute::folderscan
 {
-std::vector<Entry> listFiles (const juce::File& folder, const juce::String& suffix)
+std::vector<Entry> listFiles (const juce::File& folder, const juce::String& suffix, const StillWanted& stillWanted)
 {
     std::vector<Entry> entries;
     filetraffic::note (filetraffic::Kind::listing, folder);
@@ -15,8 +15,12 @@ std::vector<Entry> listFiles (const juce::File& folder, const juce::String& suff
         return entries;
 
     const int fd = ::dirfd (dir);
+    int looked = 0;
     while (const auto* d = ::readdir (dir))
     {
+        // Each entry costs a stat: a large folder is thousands of them.
+        if (stillWanted && ++looked % 64 == 0 && ! stillWanted())
+            break;
         if (d->d_name[0] == '.')
             continue;
         const auto name = juce::String::fromUTF8 (d->d_name);

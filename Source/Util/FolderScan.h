@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../Platform/Platform.h"
+#include "PictureWork.h"
 
 #include <juce_core/juce_core.h>
 #include <vector>
@@ -19,6 +20,9 @@ struct Entry
 
 /** The entries but folders (a FIFO or device too: readers refuse those
     themselves) directly in folder whose names end with suffix (all of them for an empty one), hidden
-    ones (a leading '.') skipped, each with its stamp, sorted by name. */
-std::vector<Entry> listFiles (const juce::File& folder, const juce::String& suffix);
+    ones (a leading '.') skipped, each with its stamp, sorted by name.
+    A no from stillWanted (a worker told to stop) ends the listing early,
+    with what was found so far. */
+std::vector<Entry> listFiles (const juce::File& folder, const juce::String& suffix,
+                              const StillWanted& stillWanted = {});
 } // namespace marivolute::folderscan

@@ -53,7 +53,7 @@ void drawFrameRow (juce::Graphics& g, const juce::Image& source, int sourceTop, 
 }
 } // namespace
 
-juce::Image makeCompactFrameSheet (const juce::Image& sheet, const FrameGrid& grid, int side)
+juce::Image makeCompactFrameSheet (const juce::Image& sheet, const FrameGrid& grid, int side, const StillWanted& stillWanted)
 {
     if (! sheet.isValid() || ! gridFitsSheet (grid, sheet.getWidth(), sheet.getHeight(), side))
         return {};
@@ -62,12 +62,17 @@ juce::Image makeCompactFrameSheet (const juce::Image& sheet, const FrameGrid& gr
     juce::Graphics g (compact);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     for (int row = 0; row < frameRowsOf (grid); ++row)
+    {
+        if (stillWanted && ! isPieceWanted (stillWanted, PicturePiece::decode))
+            return {};
         drawFrameRow (g, sheet, 0, grid, row, side);
+    }
     return compact;
 }
 
 juce::Image decodeCompactFrameSheet (const void* data, size_t size,
-                                     const std::function<std::optional<FrameGrid> (int, int)>& gridFor, int side, int maxSide)
+                                     const std::function<std::optional<FrameGrid> (int, int)>& gridFor, int side, int maxSide,
+                                     const StillWanted& stillWanted)
 {
     PngRowReader reader (data, size, maxSide);
     if (! reader.matchesWholeDecode() || gridFor == nullptr)
@@ -87,6 +92,9 @@ juce::Image decodeCompactFrameSheet (const void* data, size_t size,
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     for (int row = 0; row < frameRowsOf (*grid); ++row)
     {
+        // A row of frames is a band of a few hundred pixel rows.
+        if (stillWanted && ! isPieceWanted (stillWanted, PicturePiece::decode))
+            return {};
         const int top = grid->top + row * grid->stride;
         bool read = false;
         {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PictureWork.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
@@ -32,7 +34,8 @@ struct FrameGrid
     gaps: frame k at ((k % columns) * side, (k / columns) * side). The copy
     remembers the size and the side (compactFrameSide, compactSourceSize).
     A null image when the sheet lacks a frame of the grid. */
-juce::Image makeCompactFrameSheet (const juce::Image& sheet, const FrameGrid& grid, int side);
+juce::Image makeCompactFrameSheet (const juce::Image& sheet, const FrameGrid& grid, int side,
+                                   const StillWanted& stillWanted = {});
 
 /** The same compact sheet made straight from PNG bytes, one row of frames
     at a time: the whole picture is never held, so a 3132 x 3132 sheet costs
@@ -42,10 +45,11 @@ juce::Image makeCompactFrameSheet (const juce::Image& sheet, const FrameGrid& gr
     decodePngImage (no grid for the size, frames no larger than side, rows
     of frames that overlap, an interlaced picture or one the simplified
     decoder would colour-convert) and when the bytes are damaged: the caller
-    then decodes the whole picture. */
+    then decodes the whole picture, unless stillWanted (asked before each
+    row of frames, as by makeCompactFrameSheet) said no. */
 juce::Image decodeCompactFrameSheet (const void* data, size_t size,
                                      const std::function<std::optional<FrameGrid> (int width, int height)>& gridFor,
-                                     int side, int maxSide);
+                                     int side, int maxSide, const StillWanted& stillWanted = {});
 
 /** The cell side of a compact sheet, or 0 for any other image. */
 int compactFrameSide (const juce::Image& sheet);

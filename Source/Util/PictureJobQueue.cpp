@@ -1,5 +1,7 @@
 #include "PictureJobQueue.h"
+#include "PictureWork.h"
 
+#include <chrono>
 #include <exception>
 #include <system_error>
 #include <utility>
@@ -26,6 +28,21 @@ PictureJobQueue::~PictureJobQueue()
     cancelAndJoin();
 }
 
+void PictureJobQueue::startRunnerLocked()
+{
+    Runner next;
+    next.ended = std::make_shared<bool> (false);
+    next.thread = std::thread ([this, g = generation, ended = next.ended]
+    {
+        runJobs (g);
+        const std::lock_guard<std::mutex> lock (mutex);
+        *ended = true;
+        runnerEnded.notify_all();
+    });
+    runner = std::move (next);
+    threadActive = true;
+}
+
 void PictureJobQueue::submit (Job job)
 {
     std::thread finished;
@@ -36,14 +53,58 @@ void PictureJobQueue::submit (Job job)
         if (! threadActive && ! closing)
         {
             // A thread that ran out of jobs has nothing left to do but end.
-            finished = std::move (thread);
-            thread = std::thread ([this, g = generation] { runJobs (g); }); // may throw: nothing is changed then
-            threadActive = true;
+            auto old = std::move (runner);
+            try
+            {
+                startRunnerLocked();
+            }
+            catch (...)
+            {
+                runner = std::move (old); // nothing is changed
+                throw;
+            }
+            finished = std::move (old.thread);
         }
         queue.push_back (std::move (job));
     }
     if (finished.joinable())
         finished.join();
+    joinRetired (false);
+}
+
+void PictureJobQueue::joinRetired (bool waitForAll)
+{
+    std::vector<Runner> done;
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        if (waitForAll)
+            runnerEnded.wait (lock, [this]
+            {
+                for (const auto& r : retired)
+                    if (! *r.ended && r.thread.get_id() != std::this_thread::get_id())
+                        return false;
+                return true;
+            });
+        for (auto it = retired.begin(); it != retired.end();)
+        {
+            if (*it->ended || it->thread.get_id() == std::this_thread::get_id())
+            {
+                done.push_back (std::move (*it));
+                it = retired.erase (it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+    }
+    for (auto& r : done)
+    {
+        if (r.thread.get_id() == std::this_thread::get_id())
+            r.thread.detach();
+        else if (r.thread.joinable())
+            r.thread.join();
+    }
 }
 
 void PictureJobQueue::runJobs (unsigned ownGeneration)
@@ -85,6 +146,8 @@ void PictureJobQueue::runJobs (unsigned ownGeneration)
         // A job that cannot finish (out of memory) ends there; the line goes on.
         try
         {
+            // What the job runs deep down (a decode) can ask for its flag.
+            const ScopedWorkerFlag named (job.cancelled.get());
             if (job.run)
                 job.run();
         }
@@ -104,8 +167,13 @@ void PictureJobQueue::runJobs (unsigned ownGeneration)
 
 void PictureJobQueue::cancelAndJoin()
 {
+    cancel (-1);
+}
+
+bool PictureJobQueue::cancel (int waitMs)
+{
     std::deque<Job> unwanted;
-    std::thread running;
+    Runner running;
     {
         const std::lock_guard<std::mutex> lock (mutex);
         ++generation;
@@ -114,7 +182,7 @@ void PictureJobQueue::cancelAndJoin()
             runningFlag->store (true);
         runningFlag.reset();
         jobRunning = false;
-        running = std::move (thread);
+        running = std::move (runner);
         threadActive = false;
         closing = true;
     }
@@ -125,14 +193,37 @@ void PictureJobQueue::cancelAndJoin()
         drop (job);
     }
 
-    if (running.joinable())
+    bool leftRunning = false;
+    if (running.thread.joinable())
     {
         // A job that released the last processor itself cannot wait for itself.
-        if (running.get_id() == std::this_thread::get_id())
-            running.detach();
+        if (running.thread.get_id() == std::this_thread::get_id())
+        {
+            running.thread.detach();
+        }
         else
-            running.join();
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            const auto ended = running.ended;
+            if (waitMs < 0)
+                runnerEnded.wait (lock, [&ended] { return *ended; });
+            else
+                runnerEnded.wait_for (lock, std::chrono::milliseconds (waitMs), [&ended] { return *ended; });
+            if (*ended)
+            {
+                lock.unlock();
+                running.thread.join();
+            }
+            else
+            {
+                // Told to stop, it ends at its next piece; nobody waits.
+                retired.push_back (std::move (running));
+                leftRunning = true;
+            }
+        }
     }
+    if (waitMs < 0)
+        joinRetired (true);
 
     std::deque<Job> stranded;
     {
@@ -142,17 +233,18 @@ void PictureJobQueue::cancelAndJoin()
         {
             try
             {
-                thread = std::thread ([this, g = generation] { runJobs (g); });
-                threadActive = true;
+                startRunnerLocked();
             }
             catch (const std::system_error&)
             {
                 stranded.swap (queue);
             }
         }
+        leftRunning = leftRunning || ! retired.empty();
     }
     for (auto& job : stranded)
         drop (job);
+    return ! leftRunning;
 }
 
 int PictureJobQueue::getNumQueued() const

@@ -5,11 +5,13 @@
 // at a time, on one thread, and a job nobody wants any more never starts.
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace marivolute
 {
@@ -47,17 +49,37 @@ public:
         wait for that job. */
     void cancelAndJoin();
 
+    /** As cancelAndJoin, but waits at most waitMs for the running job: a
+        thread still running then is left to end on its own (its job told
+        to stop) and joined later, by a submit after it ended, the next
+        cancelAndJoin or the queue's end. True when no thread was left. */
+    bool cancel (int waitMs);
+
     /** Jobs queued and not started yet. */
     int getNumQueued() const;
     /** True while a job runs. */
     bool isRunningJob() const;
 
 private:
+    /** A thread of the queue and whether it has ended (set as its last act). */
+    struct Runner
+    {
+        std::thread thread;
+        std::shared_ptr<bool> ended; // under mutex
+    };
+
     void runJobs (unsigned ownGeneration);
+    /** Under the lock; may throw std::system_error. */
+    void startRunnerLocked();
+    /** Joins the runners left running by a cancel that have ended since
+        (all of them with waitForAll), outside the lock. */
+    void joinRetired (bool waitForAll);
 
     mutable std::mutex mutex;
+    std::condition_variable runnerEnded;
     std::deque<Job> queue;
-    std::thread thread;
+    Runner runner;
+    std::vector<Runner> retired;
     /** Raised by each cancel: a thread of an older generation ends after
         its job without taking another. */
     unsigned generation = 0;

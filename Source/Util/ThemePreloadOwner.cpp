@@ -1,35 +1,61 @@
-// Thread bookkeeping for the theme preload: start, cancel without waiting,
-// reap finished threads, and join everything when the last processor goes.
+// Thread bookkeeping for the process's workers: start, cancel without
+// waiting, reap finished threads, and at the last processor's release tell
+// every thread to stop and wait only a moment for them.
 
 #include "ThemePreloadOwner.h"
+#include "PictureWork.h"
 
+#include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <cstdlib>
 
 namespace marivolute
 {
+namespace
+{
+std::atomic<ThemePreloadOwner*> processOwner { nullptr };
+
+/** The process exits or the module unloads: the threads told to stop when
+    the last processor went end before any static they use is destroyed. */
+void joinAtExit()
+{
+    if (auto* owner = processOwner.load())
+        owner->cancelAndJoinAll();
+}
+
+/** Registered every time the last processor leaves threads running: an
+    exit function runs before the destructors of every static made before
+    it (in a plug-in module, when the module unloads), so the statics those
+    threads use outlive them. Only one registered after the newest such
+    static covers it (an art store first made by an editor opened late in a
+    session is destroyed before any join registered earlier runs), so there
+    is no cap: each costs a few bytes, and they run in moments. */
+void joinBeforeStaticsGo()
+{
+    std::atexit (&joinAtExit);
+}
+} // namespace
+
 ThemePreloadOwner& ThemePreloadOwner::getInstance()
 {
     static ThemePreloadOwner owner;
+    processOwner.store (&owner);
     return owner;
 }
 
 ThemePreloadOwner::~ThemePreloadOwner()
 {
+    auto* self = this;
+    processOwner.compare_exchange_strong (self, nullptr);
     cancelAndJoinAll();
+    // Only a job that destroys its own owner is left: it cannot be joined.
+    for (auto& w : workers)
+        if (w.thread.joinable())
+            w.thread.detach();
 }
 
 void ThemePreloadOwner::start (CancelFlag cancelFlag, std::function<void()> job)
-{
-    startWorker (std::move (cancelFlag), std::move (job), false);
-}
-
-void ThemePreloadOwner::startAbandonable (CancelFlag cancelFlag, std::function<void()> job)
-{
-    startWorker (std::move (cancelFlag), std::move (job), true);
-}
-
-void ThemePreloadOwner::startWorker (CancelFlag cancelFlag, std::function<void()> job, bool abandonable)
 {
     assert (cancelFlag != nullptr);
     if (cancelFlag == nullptr)
@@ -42,7 +68,7 @@ void ThemePreloadOwner::startWorker (CancelFlag cancelFlag, std::function<void()
         // Threads that have finished their job are joined here, so they never pile up.
         for (auto it = workers.begin(); it != workers.end();)
         {
-            if (it->finished->load())
+            if (*it->finished)
             {
                 done.push_back (std::move (*it));
                 it = workers.erase (it);
@@ -54,18 +80,24 @@ void ThemePreloadOwner::startWorker (CancelFlag cancelFlag, std::function<void()
         }
     }
 
-    join (done);
+    for (auto& w : done)
+        join (w);
 
     // Started under the lock, so a concurrent cancelAndJoinAll either sees
     // it or runs before it exists; a failed start leaves nothing behind.
     const std::lock_guard<std::mutex> lock (mutex);
-    auto finished = std::make_shared<std::atomic<bool>> (false);
-    std::thread thread ([job = std::move (job), finished]
+    auto finished = std::make_shared<bool> (false);
+    std::thread thread ([this, job = std::move (job), flag = cancelFlag, finished]
                         {
-                            job();
-                            finished->store (true);
+                            {
+                                const ScopedWorkerFlag named (flag.get());
+                                job();
+                            }
+                            const std::lock_guard<std::mutex> ended (mutex);
+                            *finished = true;
+                            workerEnded.notify_all();
                         });
-    workers.push_back ({ std::move (thread), std::move (cancelFlag), std::move (finished), abandonable });
+    workers.push_back ({ std::move (thread), std::move (cancelFlag), std::move (finished) });
 }
 
 void ThemePreloadOwner::cancel (const CancelFlag& cancelFlag) noexcept
@@ -79,8 +111,9 @@ void ThemePreloadOwner::cancelAndJoinAll()
     cancelAndJoinAll (-1);
 }
 
-void ThemePreloadOwner::cancelAndJoinAll (int waitMs)
+bool ThemePreloadOwner::cancelAndJoinAll (int waitMs)
 {
+    const auto started = std::chrono::steady_clock::now();
     std::vector<Worker> all;
     {
         const std::lock_guard<std::mutex> lock (mutex);
@@ -89,65 +122,89 @@ void ThemePreloadOwner::cancelAndJoinAll (int waitMs)
 
     for (auto& w : all)
         cancel (w.cancelFlag);
+    {
+        // A post that saw its flag down ends before this goes on; every
+        // later one sees it raised.
+        const std::unique_lock<std::shared_mutex> gate (postGate);
+    }
 
-    // Picture jobs ask between pieces of tens of milliseconds: this waits
-    // about that long, while the theme threads end too.
-    pictureJobs.cancelAndJoin();
-
+    // Picture jobs and every other job ask their flags between pieces of
+    // tens of milliseconds: the threads end in about that time, together.
+    const bool queueDone = pictureJobs.cancel (waitMs);
+    int leftMs = waitMs;
     if (waitMs >= 0)
     {
-        // Abandonable threads get until the deadline; one still running
-        // then goes back to the list, to be joined once it has ended.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (waitMs);
-        std::vector<Worker> left;
-        for (auto it = all.begin(); it != all.end();)
-        {
-            if (! it->abandonable)
-            {
-                ++it;
-                continue;
-            }
-            while (! it->finished->load() && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            if (it->finished->load())
-            {
-                ++it;
-                continue;
-            }
-            left.push_back (std::move (*it));
-            it = all.erase (it);
-        }
-        if (! left.empty())
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            for (auto& w : left)
-                workers.push_back (std::move (w));
-        }
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - started);
+        leftMs = std::max (0, waitMs - (int) spent.count());
     }
-
-    join (all);
+    return joinFinished (std::move (all), leftMs) && queueDone;
 }
 
-void ThemePreloadOwner::join (std::vector<Worker>& list)
+bool ThemePreloadOwner::joinFinished (std::vector<Worker> list, int waitMs)
 {
-    for (auto& w : list)
+    const auto self = std::this_thread::get_id();
+    std::vector<Worker> done;
+    bool allDone = true;
     {
-        if (! w.thread.joinable())
-            continue;
-
-        // A job that released the last processor itself cannot wait for itself.
-        if (w.thread.get_id() == std::this_thread::get_id())
-            w.thread.detach();
+        std::unique_lock<std::mutex> lock (mutex);
+        const auto ended = [&list, self]
+        {
+            return std::all_of (list.begin(), list.end(),
+                                [self] (const Worker& w) { return *w.finished || w.thread.get_id() == self; });
+        };
+        if (waitMs < 0)
+            workerEnded.wait (lock, ended);
         else
-            w.thread.join();
+            workerEnded.wait_for (lock, std::chrono::milliseconds (waitMs), ended);
+
+        for (auto& w : list)
+        {
+            // A job that released the last processor itself cannot wait for
+            // itself: it is joined like any other once it has ended.
+            if (*w.finished)
+                done.push_back (std::move (w));
+            else
+            {
+                allDone = allDone && w.thread.get_id() == self;
+                workers.push_back (std::move (w));
+            }
+        }
     }
-    list.clear();
+    for (auto& w : done)
+        join (w);
+    return allDone;
+}
+
+void ThemePreloadOwner::join (Worker& worker)
+{
+    if (! worker.thread.joinable())
+        return;
+    if (worker.thread.get_id() == std::this_thread::get_id())
+        worker.thread.detach();
+    else
+        worker.thread.join();
+}
+
+bool ThemePreloadOwner::postUnlessCancelled (const CancelFlag& cancelFlag, const std::function<void()>& post)
+{
+    const std::shared_lock<std::shared_mutex> gate (postGate);
+    if (cancelFlag != nullptr && cancelFlag->load())
+        return false;
+    if (post)
+        post();
+    return true;
 }
 
 int ThemePreloadOwner::getNumThreads() const
 {
     const std::lock_guard<std::mutex> lock (mutex);
     return (int) workers.size();
+}
+
+int ThemePreloadOwner::getNumRunning() const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return (int) std::count_if (workers.begin(), workers.end(), [] (const Worker& w) { return ! *w.finished; });
 }
 
 void ThemePreloadOwner::acquireProcessor()
@@ -166,8 +223,8 @@ void ThemePreloadOwner::releaseProcessor()
         last = processors == 0;
     }
 
-    if (last)
-        cancelAndJoinAll (abandonAfterMs);
+    if (last && ! cancelAndJoinAll (releaseWaitMs) && this == processOwner.load())
+        joinBeforeStaticsGo();
 }
 
 ThemePreloadOwner::ProcessorHold::ProcessorHold (ThemePreloadOwner& o) : owner (o)

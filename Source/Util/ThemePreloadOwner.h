@@ -1,20 +1,23 @@
 #pragma once
 
-// Owns the background threads that preload editor themes, for the whole
-// process, and the one queue that picture imports run through. An editor
-// that closes only raises its thread's cancel flag and returns at once; the
-// thread ends at its next check. The threads and the queue's thread are
-// joined when the last processor goes (each processor holds a
-// ProcessorHold), so none of them can still be running when the plug-in
-// module's statics are destroyed. Finished threads are joined whenever a new
-// one starts.
+// Owns the background threads of the whole process (editor theme preloads,
+// picture decodes, library reads) and the one queue that picture imports run
+// through. Nobody who stops wanting a thread's work waits for it: an editor
+// that closes raises its thread's flag and returns at once; the last
+// processor to go raises every flag and returns, and the threads end on
+// their own (every job asks its flag between pieces of tens of
+// milliseconds, a decode included). No thread is ever killed. Finished
+// threads are joined whenever a new one starts, and whatever is left when
+// the plug-in module unloads, before any of its statics go.
 
 #include "PictureJobQueue.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <vector>
 
@@ -32,18 +35,18 @@ public:
     ~ThemePreloadOwner();
 
     /** Runs job on a new thread that this owner joins later; cancelFlag
-        (not null) is the flag the job checks and that cancelAndJoinAll
-        raises. Raises std::system_error when no thread can be started. */
+        (not null) is the flag the job checks and that the last processor's
+        release raises. While job runs, isCurrentWorkerStopped() on its
+        thread reads that flag. Raises std::system_error when no thread can
+        be started. */
     void start (CancelFlag cancelFlag, std::function<void()> job);
 
-    /** As start, for a job that may be stuck in something no flag can
-        interrupt at once (a network request in a name lookup): the last
-        processor's release raises its flag and waits for it at most
-        abandonAfterMs, then leaves it to end on its own; it is joined by
-        a later start once finished, or when the module goes. */
-    void startAbandonable (CancelFlag cancelFlag, std::function<void()> job);
-
-    static constexpr int abandonAfterMs = 50;
+    /** How long the last processor's release waits for the threads it told
+        to stop: not at all. Each ends at its next question (tens of
+        milliseconds at most) and is joined later: by a start after it, by
+        cancelAndJoinAll, or before the module's statics go when it
+        unloads. */
+    static constexpr int releaseWaitMs = 0;
 
     /** Raises the flag; never waits (an editor closing). */
     static void cancel (const CancelFlag& cancelFlag) noexcept;
@@ -52,18 +55,29 @@ public:
         picture queue drops what waits and stops its running job. */
     void cancelAndJoinAll();
 
-    /** As cancelAndJoinAll, but an abandonable thread still running after
-        waitMs is left running (and joined later) instead of waited for. */
-    void cancelAndJoinAll (int waitMs);
+    /** As cancelAndJoinAll, but waits at most waitMs in all: threads still
+        running then are left running (told to stop) and joined later. True
+        when none was left. */
+    bool cancelAndJoinAll (int waitMs);
+
+    /** Runs post (which hands something to the message thread) unless
+        cancelFlag is raised, and false then. A release that raised the
+        flag first waits for a post under way, never for the job: once the
+        last processor has gone, no job of before posts anything, so nothing
+        reaches a message thread that the host may be shutting down. */
+    bool postUnlessCancelled (const CancelFlag& cancelFlag, const std::function<void()>& post);
 
     /** The process's one queue of picture imports (one job at a time). */
     PictureJobQueue& getPictureJobs() noexcept { return pictureJobs; }
 
     /** Threads started and not joined yet (finished ones included). */
     int getNumThreads() const;
+    /** Threads started and not finished yet. */
+    int getNumRunning() const;
 
     void acquireProcessor();
-    /** The last processor's release cancels and joins every thread. */
+    /** The last processor's release cancels every thread and joins those
+        that have ended, waiting releaseWaitMs for the rest. */
     void releaseProcessor();
 
     /** A processor member: counts the processor in for its lifetime. */
@@ -84,16 +98,20 @@ private:
     {
         std::thread thread;
         CancelFlag cancelFlag;
-        std::shared_ptr<std::atomic<bool>> finished;
-        bool abandonable = false;
+        std::shared_ptr<bool> finished; // under mutex
     };
 
-    void startWorker (CancelFlag cancelFlag, std::function<void()> job, bool abandonable);
-    static void join (std::vector<Worker>& workers);
+    /** Joins what has finished, waiting for the rest until deadlineMs
+        (forever when negative); puts back what is still running. */
+    bool joinFinished (std::vector<Worker> workers, int waitMs);
+    static void join (Worker& worker);
 
     mutable std::mutex mutex;
+    std::condition_variable workerEnded;
     std::vector<Worker> workers;
     int processors = 0;
+    /** Posts hold it shared; a release takes it once after raising flags. */
+    std::shared_mutex postGate;
     PictureJobQueue pictureJobs;
 
     ThemePreloadOwner (const ThemePreloadOwner&) = delete;

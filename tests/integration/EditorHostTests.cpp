@@ -123,3 +123,43 @@ TEST_F (MarivoluteVst3, EditorOpeningTracesConstructionThenFirstPaintThenTheActi
     }
     EXPECT_EQ (notes[events.indexOf ("editor_active_theme_ready_ms")], "engine=0");
 }
+
+// A JUCE 7.0.5 host that deletes the editor as soon as Create has docked.
+// Disabled: it faults under AddressSanitizer within a few cycles, in JUCE's
+// own hosting code. XEmbedComponent (which holds a VST3 view on Linux) answers
+// a ConfigureNotify of the plug-in's window with
+// MessageManager::callAsync ([this] ...), a raw pointer to itself; the dock's
+// resize brings that notice, and an editor deleted before the posted call has
+// run leaves it to run on freed memory. The plug-in does not yet avoid it.
+TEST_F (MarivoluteVst3, DISABLED_EditorDeletedRightAfterCreateDocks)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+
+    // The flask button at the header's left end, where the editor sits at
+    // the screen's top-left corner: a click opens Create docked, and the
+    // editor grows by the dock's width.
+    const juce::Point<int> flask { 20, 27 };
+    for (int cycle = 0; cycle < 100; ++cycle)
+    {
+        SCOPED_TRACE (cycle);
+        auto editor = host->openEditorAtTopLeft();
+        ASSERT_NE (editor, nullptr);
+        pumpMessages (150);
+        const int closedWidth = editor->getWidth();
+        ASSERT_TRUE (clickScreenPoint (flask));
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (editor->getWidth() <= closedWidth && juce::Time::getMillisecondCounter() < deadline)
+            pumpMessages (2);
+        ASSERT_GT (editor->getWidth(), closedWidth) << "Create did not open";
+        // As a host without this library's careful close does: at once.
+        editor.reset();
+        pumpMessages (100);
+    }
+
+    RenderSettings s;
+    s.seconds = 0.1;
+    const auto rendered = host->render (s);
+    ASSERT_TRUE (rendered.ok) << rendered.error;
+    EXPECT_TRUE (rendered.output.finite);
+}

@@ -1120,6 +1120,20 @@ int countTopLevelWindowsTitled (const juce::String& title)
     return count;
 }
 
+std::unique_ptr<juce::AudioProcessorEditor> PluginHost::openEditorAtTopLeft()
+{
+    if (! instance->hasEditor() || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return {};
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    if (editor == nullptr)
+        return {};
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+    editor->toFront (false);
+    return editor;
+}
+
 EditorResult PluginHost::openEditorOnScreen (const OnScreenEditorSettings& settings)
 {
     EditorResult r;

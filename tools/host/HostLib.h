@@ -277,6 +277,14 @@ public:
         X server into a PNG and closes it. Needs a display. */
     EditorResult openEditorOnScreen (const OnScreenEditorSettings& settings);
 
+    /** The editor on screen at its top-left corner, handed over as it is:
+        the caller closes it as it likes. This library's own closes let the
+        window settle and delete it only when idle (JUCE 7.0.5's embedding
+        answers a resize with a posted call to itself); a host without that
+        care deletes the editor at once, which the plug-in must survive.
+        Null without a display or an editor. */
+    std::unique_ptr<juce::AudioProcessorEditor> openEditorAtTopLeft();
+
 private:
     PluginHost() = default;
 

@@ -21,10 +21,11 @@
 #include "Assets/AssetRepository.h"
 #include "Assets/FactoryArt.h"
 #include "Assets/UserAssetStore.h"
-#include "Editor/DetachedCreateWindow.h"
+#include "Editor/CreateHosting/DetachedCreateWindow.h"
 #include "Editor/FaceplateSkin.h"
 #include "Engines/CustomEngineManager.h"
 #include "Editor/PluginEditor.h"
+#include "Editor/CreateHosting/CreateHosting.h"
 #include "Processor/PluginProcessor.h"
 #include "UI/LabelWithContainer.h"
 #include "UI/TopBarDrawer.h"
@@ -39,16 +40,6 @@ namespace juce
 {
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
-
-/** The render's window into the editor's controls and selection overlay
-    (the unit tests have their own). */
-struct MarivolutePluginEditorProbe
-{
-    using E = MarivolutePluginEditor;
-    static marivolute::ui::SmoothedSlider& slider (E& e, int i) { return *e.faceplateSliders()[(size_t) i]; }
-    static marivolute::ui::AnimatedToggleButton& hqSwitch (E& e) { return e.hqSwitch; }
-    static marivolute::create::CreateSelectionOverlay* selectionOverlay (E& e) { return e.selectionOverlay.get(); }
-};
 
 namespace marivolute::render
 {
@@ -141,7 +132,7 @@ void runPendingMessages()
 juce::Component* openCreateAs (MarivolutePluginEditor& editor, const juce::String& mode)
 {
     editor.toggleCreate();
-    if (! editor.isCreateOpen() || editor.getCreateDock() == nullptr)
+    if (! editor.getCreateHosting().isCreateOpen() || editor.getCreateHosting().getCreateDock() == nullptr)
         return fail ("Create did not open"), nullptr;
 
     if (mode == "detached")
@@ -149,8 +140,8 @@ juce::Component* openCreateAs (MarivolutePluginEditor& editor, const juce::Strin
         if (std::getenv ("DISPLAY") == nullptr)
             return fail ("--create detached needs a display (xvfb-run)"), nullptr;
         prepareBareXDisplay();
-        editor.detachCreateWindow();
-        auto* window = editor.getDetachedCreateWindow();
+        editor.getCreateHosting().detachCreateWindow();
+        auto* window = editor.getCreateHosting().getDetachedCreateWindow();
         if (window == nullptr || window->getContentComponent() == nullptr)
             return fail ("the Create window did not open"), nullptr;
         // The display's pointer rests where the server put it, which may be
@@ -169,15 +160,14 @@ juce::Component* openCreateAs (MarivolutePluginEditor& editor, const juce::Strin
     return &editor;
 }
 
-/** The control a faceplate target id names: the component a click on it
-    lands on. Null for the background and unknown ids. */
+/** The control a faceplate target id names, as Create's hosting reaches
+    it: the component a click on it lands on. Null for the background and
+    unknown ids. */
 juce::Component* faceplateControl (MarivolutePluginEditor& editor, const juce::String& id)
 {
-    const juce::StringArray sliders { "rate", "depth", "offset", "width", "color", "mix" };
-    if (const int i = sliders.indexOf (id); i >= 0)
-        return &MarivolutePluginEditorProbe::slider (editor, i);
-    if (id == "hq")
-        return &MarivolutePluginEditorProbe::hqSwitch (editor);
+    for (const auto& [partId, part] : editor.getCreateHosting().getFaceplate().selectionTargets().parts)
+        if (partId == id)
+            return part;
     return nullptr;
 }
 
@@ -186,7 +176,7 @@ juce::Component* faceplateControl (MarivolutePluginEditor& editor, const juce::S
     editor. */
 juce::String clickFaceplateTarget (MarivolutePluginEditor& editor, const juce::String& id)
 {
-    auto* overlay = MarivolutePluginEditorProbe::selectionOverlay (editor);
+    auto* overlay = editor.getCreateHosting().getSelectionOverlay();
     if (overlay == nullptr || ! overlay->isVisible())
         return "the selection overlay is not shown (a draft must be open in the docked editor)";
     const int target = create::findSelectionTarget (overlay->getTargets(), id);
@@ -196,7 +186,7 @@ juce::String clickFaceplateTarget (MarivolutePluginEditor& editor, const juce::S
     {
         // Detached, the faceplate picks nothing: the control is chosen in the
         // window, as its All Controls list does.
-        if (auto* session = editor.getCreateSession())
+        if (auto* session = editor.getCreateHosting().getCreateSession())
             session->setSelectedTarget (overlay->getTargets()[(size_t) target].toSelectedTarget());
         runPendingMessages();
         return {};
@@ -219,9 +209,9 @@ juce::String clickFaceplateTarget (MarivolutePluginEditor& editor, const juce::S
     The error, or empty. */
 juce::String navigateCreate (MarivolutePluginEditor& editor, const Options& options, bool draft, bool grid)
 {
-    auto& dock = *editor.getCreateDock();
+    auto& dock = *editor.getCreateHosting().getCreateDock();
     auto& panel = dock.getEnginePanel();
-    auto& session = *editor.getCreateSession();
+    auto& session = *editor.getCreateHosting().getCreateSession();
 
     const auto page = options.has ("page") ? options.get ("page") : juce::String ("engines");
     if (! juce::StringArray { "engines", "assets", "cores" }.contains (page))
@@ -254,11 +244,11 @@ juce::String navigateCreate (MarivolutePluginEditor& editor, const Options& opti
     {
         // The header's library tabs.
         if (page == "assets")
-            editor.onLibraryAssets();
+            editor.getCreateHosting().onLibraryAssets();
         else if (page == "cores")
-            editor.onLibraryCores();
+            editor.getCreateHosting().onLibraryCores();
         else
-            editor.onLibraryEngines();
+            editor.getCreateHosting().onLibraryEngines();
         runPendingMessages();
 
         if (options.has ("group"))
@@ -414,9 +404,9 @@ juce::String saveEngineFromPhoto (MarivolutePluginEditor& editor, const create::
 {
     // As the walk makes it: a new two-core draft on the canvas whose
     // panels are the photo, fitted to it, saved and played.
-    if (! editor.isCreateOpen())
+    if (! editor.getCreateHosting().isCreateOpen())
         editor.toggleCreate();
-    auto* session = editor.getCreateSession();
+    auto* session = editor.getCreateHosting().getCreateSession();
     if (session == nullptr)
         return "Create did not open";
     const auto photo = writeBusyPhoto (juce::File::getSpecialLocation (juce::File::tempDirectory));
@@ -436,12 +426,12 @@ juce::String saveEngineFromPhoto (MarivolutePluginEditor& editor, const create::
         if (auto error = session->finishArtImport (import); error.isNotEmpty())
             return error;
     }
-    if (! editor.saveCreateDraft())
+    if (! editor.getCreateHosting().saveCreateDraft())
         return "the draft could not be saved";
     runPendingMessages();
     editor.toggleCreate();
     runPendingMessages();
-    return editor.isCreateOpen() ? "Create did not close" : "";
+    return editor.getCreateHosting().isCreateOpen() ? "Create did not close" : "";
 }
 
 /** The id of "Delete Engine..." in the Engines page's actions menu. */
@@ -466,9 +456,9 @@ bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
     Delete pressed, as the user does it. */
 juce::String deletePlayingEngine (MarivolutePluginEditor& editor, MarivoluteAudioProcessor& processor, const juce::Uuid& id)
 {
-    auto& panel = editor.getCreateDock()->getEnginePanel();
+    auto& panel = editor.getCreateHosting().getCreateDock()->getEnginePanel();
     auto& context = panel.getContext();
-    editor.onLibraryEngines();
+    editor.getCreateHosting().onLibraryEngines();
     runPendingMessages();
     const auto visible = panel.getEnginesPage().getVisibleEngineIndices();
     juce::String card;
@@ -502,15 +492,15 @@ juce::String deletePlayingEngine (MarivolutePluginEditor& editor, MarivoluteAudi
     by the page's Back: it must come back with its size and its Next as they were. */
 juce::String setDraftAsideAndResume (MarivolutePluginEditor& editor)
 {
-    auto& panel = editor.getCreateDock()->getEnginePanel();
+    auto& panel = editor.getCreateHosting().getCreateDock()->getEnginePanel();
     const auto& nextStep = panel.getSetupPage().getControls().nextStepButton;
-    auto& session = *editor.getCreateSession();
+    auto& session = *editor.getCreateHosting().getCreateSession();
     if (session.getActiveDraft() == nullptr)
         return "no draft is open to set aside";
     const int width = session.getActiveDraft()->visual.canvas_width;
     const bool nextOpen = nextStep.isEnabled();
 
-    editor.onLibraryEngines();
+    editor.getCreateHosting().onLibraryEngines();
     runPendingMessages();
     if (session.getActiveDraft() != nullptr || session.getSuspendedDraft() == nullptr)
         return "visiting the Engines page did not set the draft aside";
@@ -531,7 +521,7 @@ juce::String setDraftAsideAndResume (MarivolutePluginEditor& editor)
     the box the import shows. */
 juce::AlertWindow* importPanelFile (MarivolutePluginEditor& editor, const juce::File& file, juce::String& error)
 {
-    auto& panel = editor.getCreateDock()->getEnginePanel();
+    auto& panel = editor.getCreateHosting().getCreateDock()->getEnginePanel();
     auto& context = panel.getContext();
     auto& importCore1 = panel.getSetupPage().getControls().importCore1Button;
     // The docked editor is on no desktop, so "showing" is asked of each
@@ -580,7 +570,7 @@ juce::String refuseDamagedPanel (MarivolutePluginEditor& editor)
     if (answer == nullptr)
         return "the refusal offers no button";
     answer->triggerClick();
-    auto& context = editor.getCreateDock()->getEnginePanel().getContext();
+    auto& context = editor.getCreateHosting().getCreateDock()->getEnginePanel().getContext();
     if (! pumpUntil ([&context] { return context.boxes.getCurrentBox() == nullptr; }, 20000))
         return "the refusal did not close";
     runPendingMessages();
@@ -762,7 +752,7 @@ int renderEditor (const Options& options, const EditorFlags& flags)
                     if (const auto error = refuseDamagedPanel (*faceplate); error.isNotEmpty())
                         return fail (error);
                 if (flags.tour)
-                    faceplate->onCreateGuidedTour();
+                    faceplate->getCreateHosting().onCreateGuidedTour();
                 if (! letArtArrive (*faceplate) || ! letReadoutsSettle (*editor))
                     return fail ("the editor did not settle with Create open");
                 runPendingMessages();
@@ -772,9 +762,9 @@ int renderEditor (const Options& options, const EditorFlags& flags)
                 // the plug-in).
                 if (createMode == "overlay")
                 {
-                    faceplate->setSize (faceplate->getWidth() - faceplate->getDockWidth(), faceplate->getHeight());
+                    faceplate->setSize (faceplate->getWidth() - faceplate->getCreateHosting().getDockWidth(), faceplate->getHeight());
                     runPendingMessages();
-                    if (! letArtArrive (*faceplate) || ! faceplate->isCreateOverlayMode())
+                    if (! letArtArrive (*faceplate) || ! faceplate->getCreateHosting().isCreateOverlayMode())
                         return fail ("the dock is not over the faceplate at this width");
                 }
             }

@@ -340,22 +340,42 @@ void CreateTutorialOverlay::paintCard (juce::Graphics& g, juce::Rectangle<int> q
     g.drawFittedText (juce::String (currentIndex + 1), badge, juce::Justification::centred, 1);
     t.removeFromLeft (column);
 
-    // Header line and title.
+    // The body's lines: as many as its text needs, up to three on a narrow
+    // card and two on a wide one, each a whole line of its font.
+    const auto bodyFont = makeUiFontForRole (1);
+    const float lineHeight = juce::jmax (bodyFont.getHeight(), 1.0f);
+    juce::GlyphArrangement bodyGlyphs;
+    bodyGlyphs.addJustifiedText (bodyFont, step->body, 0.0f, 0.0f, (float) juce::jmax (t.getWidth(), 1),
+                                 juce::Justification::topLeft);
+    const int needed = juce::jmax (1, juce::roundToInt (bodyGlyphs.getBoundingBox (0, -1, true).getHeight() / lineHeight));
+    const int wanted = juce::jmin (needed, narrow ? 3 : 2);
+
     const int hh = narrow ? 12 : 14;
-    g.setFont (makeUiFontForRole (0));
-    g.drawFittedText ("GUIDED TOUR - " + juce::String (currentIndex + 1) + " OF " + juce::String (stepCount()),
-                      t.removeFromTop (juce::jmin (hh, t.getHeight())), juce::Justification::centredLeft, 1);
+    const int titleHeight = narrow ? 18 : 20;
+    const bool hasStrip = requirement.isNotEmpty() && t.getHeight() >= 13;
+    const int stripSpace = hasStrip ? hh + (narrow ? 0 : 3) : 0;
+    // A requirement that leaves the body short of its lines takes the
+    // eyebrow's row: the badge still numbers the step.
+    const bool eyebrow = ! hasStrip
+                         || t.getHeight() - hh - titleHeight - stripSpace - 2 >= (int) std::ceil (wanted * lineHeight);
+
+    if (eyebrow)
+    {
+        g.setFont (makeUiFontForRole (0));
+        g.drawFittedText ("GUIDED TOUR - " + juce::String (currentIndex + 1) + " OF " + juce::String (stepCount()),
+                          t.removeFromTop (juce::jmin (hh, t.getHeight())), juce::Justification::centredLeft, 1);
+    }
 
     if (t.getHeight() > 0)
     {
         g.setFont (makeUiFontForRole (3));
         g.setColour (CreateStyle::textPrimary());
-        g.drawFittedText (step->title, t.removeFromTop (juce::jmin (narrow ? 18 : 20, t.getHeight())),
+        g.drawFittedText (step->title, t.removeFromTop (juce::jmin (titleHeight, t.getHeight())),
                           juce::Justification::centredLeft, 1);
     }
 
     juce::Rectangle<int> strip;
-    if (requirement.isNotEmpty() && t.getHeight() >= 13)
+    if (hasStrip && t.getHeight() >= 13)
     {
         strip = t.removeFromBottom (juce::jmin (hh, t.getHeight()));
         if (! narrow && t.getHeight() > 3)
@@ -364,12 +384,13 @@ void CreateTutorialOverlay::paintCard (juce::Graphics& g, juce::Rectangle<int> q
     if (t.getHeight() > 2)
         t.removeFromTop (2);
 
-    if (t.getHeight() >= 12)
+    // Only whole lines: a line that does not fit would run into the strip.
+    const int lines = juce::jmin (wanted, (int) ((float) t.getHeight() / lineHeight));
+    if (lines >= 1)
     {
-        const int lines = narrow ? 3 : (t.getHeight() >= 30 ? 2 : 1);
-        g.setFont (makeUiFontForRole (1));
+        g.setFont (bodyFont);
         g.setColour (CreateStyle::textPrimary().withAlpha (0.86f));
-        g.drawFittedText (step->body, t, juce::Justification::topLeft, lines);
+        g.drawFittedText (step->body, t.withHeight ((int) std::ceil (lines * lineHeight)), juce::Justification::topLeft, lines);
     }
 
     if (! strip.isEmpty())

@@ -1,5 +1,6 @@
 #include "CreateLibraryWatch.h"
 
+#include "Assets/UserAssetStore.h"
 #include "Util/FolderScan.h"
 #include "Util/ThemePreloadOwner.h"
 
@@ -39,7 +40,11 @@ std::vector<CreateAssetListItem> buildAssetRows (const std::vector<ArtOwner>& ow
     for (const auto& record : stored.records)
         if (record.id.isEmpty() || ! rows.listsId (record.id))
             rows.add (record, {});
-    return rows.takeSortedRows();
+    auto sorted = rows.takeSortedRows();
+    for (auto& row : sorted)
+        if (const auto found = stored.hashes.find (getAssetContentHash (row.asset)); found != stored.hashes.end() && row.asset.source == "user")
+            row.storedMs = found->second;
+    return sorted;
 }
 } // namespace
 
@@ -63,6 +68,8 @@ CreateLibraryWatch::CreateLibraryWatch (CustomEngineManager* l, std::function<vo
 
 CreateLibraryWatch::~CreateLibraryWatch()
 {
+    // The reads under way stop at their next file; nobody waits for them.
+    ThemePreloadOwner::cancel (workStop);
     cancelPendingUpdate();
     pictureIndex->removeListener (this);
     if (library != nullptr)
@@ -81,6 +88,8 @@ const std::vector<CreateEngineListItem>& CreateLibraryWatch::engineRows (const j
     enginesStale = false;
     if (library == nullptr)
     {
+        if (! engineRowsCache.empty())
+            ++engineRowsBuild;
         engineRowsCache.clear();
         return engineRowsCache;
     }
@@ -100,6 +109,7 @@ const std::vector<CreateEngineListItem>& CreateLibraryWatch::engineRows (const j
         engineRowsCache.push_back (makeEngineListItem (engine, current));
     }
     engineRowsKey = key;
+    ++engineRowsBuild;
     return engineRowsCache;
 }
 
@@ -118,6 +128,7 @@ const std::vector<CreateAssetListItem>& CreateLibraryWatch::assetRows (const Eng
 
     if (assetRowsKey != nullptr && *assetRowsKey == key)
         return assetRowsCache;
+    renewStoppedWork();
     if (assetRowsWanted != nullptr)
         return assetRowsCache; // its answer asks again when it is out of date
 
@@ -142,19 +153,22 @@ const std::vector<CreateAssetListItem>& CreateLibraryWatch::assetRows (const Eng
     }
 
     assetRowsWanted = std::make_unique<AssetRowsKey> (key);
-    auto job = [owners = std::move (owners), stored = key.pictures, key, weak = std::weak_ptr<int> (alive), this]() mutable
+    auto job = [owners = std::move (owners), stored = key.pictures, key, weak = std::weak_ptr<int> (alive), stop = workStop, this]() mutable
     {
         auto rows = buildAssetRows (owners, *stored);
-        juce::MessageManager::callAsync ([weak, this, key = std::move (key), rows = std::move (rows)]() mutable {
-            if (weak.lock() != nullptr)
-                adoptAssetRows (std::move (key), std::move (rows));
+        ThemePreloadOwner::getInstance().postUnlessCancelled (stop, [&]
+        {
+            juce::MessageManager::callAsync ([weak, this, key = std::move (key), rows = std::move (rows)]() mutable {
+                if (weak.lock() != nullptr)
+                    adoptAssetRows (std::move (key), std::move (rows));
+            });
         });
     };
     try
     {
-        // Nothing to cancel: the build ends on its own, and only its answer
-        // is dropped when the watch is gone.
-        ThemePreloadOwner::getInstance().start (std::make_shared<std::atomic<bool>> (false), std::move (job));
+        // The build ends on its own; its answer is dropped when the watch
+        // is gone.
+        ThemePreloadOwner::getInstance().start (workStop, std::move (job));
     }
     catch (const std::system_error&)
     {
@@ -171,6 +185,7 @@ const std::vector<UserCoreEntry>& CreateLibraryWatch::coreRows()
         coreRowsCache = std::move (current);
         return coreRowsCache;
     }
+    renewStoppedWork();
     if (coreReadRunning)
         return coreRowsCache;
 
@@ -183,16 +198,18 @@ const std::vector<UserCoreEntry>& CreateLibraryWatch::coreRows()
     coreReadRunning = true;
     try
     {
-        ThemePreloadOwner::getInstance().start (std::make_shared<std::atomic<bool>> (false),
-                                                [weak = std::weak_ptr<int> (alive), this]
+        ThemePreloadOwner::getInstance().start (workStop, [weak = std::weak_ptr<int> (alive), stop = workStop, this]
         {
-            UserCoreLibrary::loadAll(); // fills the library's cache
-            juce::MessageManager::callAsync ([weak, this] {
-                if (weak.lock() == nullptr)
-                    return;
-                coreReadRunning = false;
-                coresArrived = true;
-                triggerAsyncUpdate();
+            UserCoreLibrary::loadAll (stop.get()); // fills the library's cache
+            ThemePreloadOwner::getInstance().postUnlessCancelled (stop, [&]
+            {
+                juce::MessageManager::callAsync ([weak, this] {
+                    if (weak.lock() == nullptr)
+                        return;
+                    coreReadRunning = false;
+                    coresArrived = true;
+                    triggerAsyncUpdate();
+                });
             });
         });
     }
@@ -201,6 +218,17 @@ const std::vector<UserCoreEntry>& CreateLibraryWatch::coreRows()
         coreReadRunning = false;
     }
     return coreRowsCache;
+}
+
+void CreateLibraryWatch::renewStoppedWork()
+{
+    // Only the last processor's going stops the workers of a live watch:
+    // one made again reads again.
+    if (! workStop->load())
+        return;
+    workStop = std::make_shared<std::atomic<bool>> (false);
+    assetRowsWanted.reset();
+    coreReadRunning = false;
 }
 
 void CreateLibraryWatch::adoptAssetRows (AssetRowsKey key, std::vector<CreateAssetListItem> rows)

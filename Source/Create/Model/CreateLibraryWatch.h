@@ -7,6 +7,8 @@
 #include "Assets/UserAssetIndex.h"
 #include "Engines/CustomEngineManager.h"
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -38,6 +40,9 @@ public:
     std::shared_ptr<const UserAssetIndex::Listing> picturesForListing();
     /** The Engines page's rows, after one look at the engine folder. */
     const std::vector<CreateEngineListItem>& engineRows (const juce::Uuid& customEngineId, int activeEngineIndex);
+    /** Moves whenever engineRows builds its rows anew: a holder of a copy
+        knows when it is out of date without comparing a thousand rows. */
+    std::uint64_t getEngineRowsBuild() const noexcept { return engineRowsBuild; }
 
     /** The asset rows of the drafts' and engines' art and every stored
         picture; the last built while a larger list is made on a worker. */
@@ -84,12 +89,16 @@ private:
 
     EngineRowsKey engineRowsKey;
     std::vector<CreateEngineListItem> engineRowsCache;
+    std::uint64_t engineRowsBuild = 1;
     std::unique_ptr<AssetRowsKey> assetRowsKey, assetRowsWanted; // built; under way on a worker
     std::vector<CreateAssetListItem> assetRowsCache;
     /** Gone with the watch: a worker's answer finds nobody to tell. */
     std::shared_ptr<int> alive = std::make_shared<int> (0);
+    /** Raised when the watch goes: its workers stop and post nothing. */
+    std::shared_ptr<std::atomic<bool>> workStop = std::make_shared<std::atomic<bool>> (false);
 
     void adoptAssetRows (AssetRowsKey key, std::vector<CreateAssetListItem> rows);
+    void renewStoppedWork();
 
     void userAssetsIndexed() override;
     void engineLibraryChanged() override { markEnginesStale(); }

@@ -7,6 +7,7 @@
 #include "EngineDraft.h"
 #include "UserCoreLibrary.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -147,11 +148,28 @@ public:
     ReviewSummary reviewDraft() const;
     /** "" once the draft is the saved, running engine; else the message to
         show. The answer is the caller's word of the save: a save that
-        worked sends onChanged once and no other notice. */
+        worked sends onChanged once and no other notice. When the engine it
+        would write was saved elsewhere (another window of the plug-in, here
+        or in another host) since the draft was opened, it writes nothing and
+        gives the question to put to the user, unless answerOtherSave gave
+        the answer for this save. */
     juce::String saveDraft();
+    /** The user's answer to that question, followed by the next saveDraft
+        only (ask again is the default). */
+    enum class OverOtherSave
+    {
+        ask,
+        /** The draft replaces the other save. */
+        overwrite,
+        /** The draft is saved as a new engine beside the other save. */
+        keepBoth
+    };
+    void answerOtherSave (OverOtherSave answer) noexcept { otherSaveAnswer = answer; }
+    /** After saveDraft gave a message: true when it is the question about
+        another save (nothing was written; the draft is open as it was). */
+    bool lastSaveMetOtherSave() const noexcept { return metOtherSave; }
     /** After a successful saveDraft: what the user must know although the
-        save worked (another instance of the plug-in had saved the same
-        engine since this draft was opened, and this save replaced it);
+        save worked (the draft was kept as a copy beside another save);
         empty otherwise. */
     const juce::String& getLastSaveWarning() const noexcept { return lastSaveWarning; }
 
@@ -280,7 +298,9 @@ public:
                                       const juce::String& roleOverride);
 
     // The Engines and My Assets library pages.
-    std::vector<CreateEngineListItem> listLibraryEngines() const;
+    /** The rows as last built (valid until the next call); builtAs, when
+        given, gets their build number, which moves whenever they change. */
+    const std::vector<CreateEngineListItem>& listLibraryEngines (std::uint64_t* builtAs = nullptr) const;
     std::vector<CreateAssetListItem> listAssets() const;
     /** The user's cores as far as they are read (a large folder is read on
         a worker, and its arrival is a change notice). */
@@ -349,6 +369,8 @@ private:
         them (another instance, or a first read of the pictures ending). */
     std::unique_ptr<marivolute::create::CreateLibraryWatch> libraryWatch;
     juce::String lastSaveWarning;
+    bool metOtherSave = false;
+    OverOtherSave otherSaveAnswer = OverOtherSave::ask;
     std::unique_ptr<EngineDraft> activeDraft;
     std::unique_ptr<EngineDraft> activeBaseline;
     std::unique_ptr<EngineDraft> suspendedDraft;

@@ -84,9 +84,12 @@ bool isBundleFileName (const juce::File& file)
 }
 } // namespace
 
-std::vector<CreateEngineListItem> CreateSession::listLibraryEngines() const
+const std::vector<CreateEngineListItem>& CreateSession::listLibraryEngines (std::uint64_t* builtAs) const
 {
-    return libraryWatch->engineRows (host->getCustomEngineId(), host->getActiveEngineIndex());
+    const auto& rows = libraryWatch->engineRows (host->getCustomEngineId(), host->getActiveEngineIndex());
+    if (builtAs != nullptr)
+        *builtAs = libraryWatch->getEngineRowsBuild();
+    return rows;
 }
 
 std::vector<CreateAssetListItem> CreateSession::listAssets() const

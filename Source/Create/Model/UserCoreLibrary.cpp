@@ -253,7 +253,7 @@ bool UserCoreLibrary::loadAllIfCurrent (std::vector<UserCoreEntry>& out)
     return true;
 }
 
-std::vector<UserCoreEntry> UserCoreLibrary::loadAll()
+std::vector<UserCoreEntry> UserCoreLibrary::loadAll (const std::atomic<bool>* stop)
 {
     const std::lock_guard<std::mutex> guard (recipeCacheMutex());
     const auto folder = getFolder();
@@ -271,8 +271,14 @@ std::vector<UserCoreEntry> UserCoreLibrary::loadAll()
 
     std::map<juce::String, RecipeCache::Known> next;
     marivolute::platform::FileStamp indexStamp;
-    for (const auto& file : marivolute::folderscan::listFiles (folder, ".json"))
+    marivolute::StillWanted stillWanted;
+    if (stop != nullptr)
+        stillWanted = [stop] { return ! stop->load(); };
+    for (const auto& file : marivolute::folderscan::listFiles (folder, ".json", stillWanted))
     {
+        // A read told to stop leaves the list as it was.
+        if (stop != nullptr && stop->load())
+            return cache.sorted;
         if (file.name == indexFileName)
         {
             indexStamp = file.stamp;
@@ -287,10 +293,15 @@ std::vector<UserCoreEntry> UserCoreLibrary::loadAll()
             next.emplace (file.name, RecipeCache::Known { file.stamp, readRecipeFile (childOf (folder, file.name)) });
     }
 
+    if (stop != nullptr && stop->load())
+        return cache.sorted;
     std::vector<UserCoreEntry> entries;
     for (const auto& [name, known] : next)
         if (known.entry)
+        {
             entries.push_back (*known.entry);
+            entries.back().savedMs = known.stamp.modifiedNs / 1000000;
+        }
     // Natural order: "Core 2" before "Core 10".
     std::stable_sort (entries.begin(), entries.end(), [] (const UserCoreEntry& a, const UserCoreEntry& b) { return marivolute::create::naturalLess (a.name, b.name); });
 

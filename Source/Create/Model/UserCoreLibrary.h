@@ -4,6 +4,7 @@
 
 #include "Platform/Platform.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct UserCoreEntry
         for a recipe this instance never stored. Never written into the file:
         it tells whether another instance changed the file since. */
     juce::String loadedText;
+    /** When the recipe file was last written, in ms since 1970 (its
+        modification time); 0 for a recipe this instance never read. Never
+        written into the file. */
+    juce::int64 savedMs = 0;
 };
 
 /** The user's own cores, one "<id>.json" recipe each in the shared
@@ -40,8 +45,9 @@ struct UserCoreLibrary
 
     /** Every usable recipe, sorted by name; writes the index when what it
         lists changed or it is missing. Files that
-        cannot be used are skipped and left on disk. */
-    static std::vector<UserCoreEntry> loadAll();
+        cannot be used are skipped and left on disk. A raised stop (a worker
+        told to stop) ends the read and gives the last list, unchanged. */
+    static std::vector<UserCoreEntry> loadAll (const std::atomic<bool>* stop = nullptr);
     /** What loadAll gives when its last read still matches the folder,
         without reading anything; false when a read is due or one runs on
         another thread. Any thread. */

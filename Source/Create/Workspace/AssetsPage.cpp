@@ -38,7 +38,7 @@ int AssetsPage::findSelectedAssetItemIndex (const std::vector<int>& items) const
 
 std::vector<int> AssetsPage::getCategoryAssetIndices() const
 {
-    return listAssetGridItems (view.assetCategory, view.assetOwnerFilter, assetItems);
+    return listAssetGridItems (view.assetCategory, view.assetOwnerFilter, assetItems, view.assetSort);
 }
 
 juce::String AssetsPage::getAssetKeyAt (int item) const

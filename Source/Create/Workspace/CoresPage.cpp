@@ -6,6 +6,7 @@
 
 #include "CoreFamilies.h"
 #include "CoreRecipes.h"
+#include "LibraryLists.h"
 #include "WorkspaceMenus.h"
 
 #include "Create/Model/SoundModule.h"
@@ -32,6 +33,10 @@ std::vector<int> CoresPage::getUserCoreIndices() const
     {
         indices.resize (userCores.size());
         std::iota (indices.begin(), indices.end(), 0);
+        // The cache lists them by name; newest saved first on request.
+        if (view.coreSort == librarySortDate)
+            std::stable_sort (indices.begin(), indices.end(), [this] (int a, int b)
+                              { return userCores[(size_t) a].savedMs > userCores[(size_t) b].savedMs; });
     }
     return indices;
 }
@@ -118,12 +123,12 @@ void CoresPage::pressCoreCard (int index)
             session.setSuspendedLaneCore (context.navigator.getPickSlot(), view.factoryCoreId);
         }
     }
-    else if (view.coreFamily == yourCoresFamily && index < (int) userCores.size())
+    else if (const auto users = getUserCoreIndices(); view.coreFamily == yourCoresFamily && index < (int) users.size())
     {
         // The session refreshes the panel (and so replaces the cache's
         // entries) while it writes the lane: hand it a copy and find the
         // entry again by id.
-        const auto core = userCores[(size_t) index];
+        const auto core = userCores[(size_t) users[(size_t) index]];
         view.showCore (noFactoryCore, core.id);
         scrollDetailToTop();
         const int lane = context.navigator.getPickLaneOr (session.getHqAudition() ? 1 : 0);

@@ -56,9 +56,10 @@ std::optional<std::pair<juce::String, juce::String>> CoresPage::getCardHeaderTex
     {
         if (view.coreFamily == 5)
         {
-            if (i >= (int) userCores.size())
+            const auto users = getUserCoreIndices();
+            if (i >= (int) users.size())
                 return std::nullopt;
-            const auto& core = userCores[(size_t) i];
+            const auto& core = userCores[(size_t) users[(size_t) i]];
             return Text { core.name, core.description.isNotEmpty()
                                          ? core.description
                                          : "User recipe - based on " + juce::String (getChorusCoreInfo (core.baseCore).displayName) };
@@ -91,7 +92,10 @@ std::optional<juce::String> CoresPage::describeCard (const juce::String& id, int
     if (id.startsWith ("core-card:"))
     {
         if (view.coreFamily == 5)
-            return i < (int) userCores.size() ? joinTooltipParts (userCores[(size_t) i].name, "User core") : juce::String();
+        {
+            const auto users = getUserCoreIndices();
+            return i < (int) users.size() ? joinTooltipParts (userCores[(size_t) users[(size_t) i]].name, "User core") : juce::String();
+        }
         const auto ids = getFamilyCoreIds();
         if (i >= (int) ids.size())
             return juce::String();

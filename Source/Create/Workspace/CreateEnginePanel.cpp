@@ -16,15 +16,24 @@ namespace marivolute::create
 {
 namespace
 {
-/** Where the search lies on the panel: over the part of the page the dock
-    shows (the panel may be taller than its viewport). */
-juce::Rectangle<int> finderBoundsOn (const juce::Component& panel)
+/** The part of the panel on screen (the panel may be taller than the
+    viewport that shows it). */
+juce::Rectangle<int> shownPartOf (const juce::Component& panel)
 {
     auto shown = panel.getLocalBounds();
     for (auto* c = panel.getParentComponent(); c != nullptr; c = c->getParentComponent())
         shown = shown.getIntersection (panel.getLocalArea (c, c->getLocalBounds()));
-    const auto content = getInsetContentBounds (panel).reduced (6);
-    const auto visible = content.getIntersection (shown.reduced (0, 6));
+    return shown;
+}
+
+/** The area the search's list may take: the page under the field's row
+    (over the whole page where there is no row), on screen where enough of
+    it is. */
+juce::Rectangle<int> finderListAreaOn (const juce::Component& panel, juce::Rectangle<int> fieldRow)
+{
+    auto content = getInsetContentBounds (panel).reduced (6, 0).withTrimmedBottom (6);
+    content = fieldRow.isEmpty() ? content.withTrimmedTop (6) : content.withTop (fieldRow.getY());
+    const auto visible = content.getIntersection (shownPartOf (panel).reduced (0, 6));
     return visible.getHeight() >= 120 ? visible : content;
 }
 } // namespace
@@ -141,6 +150,7 @@ CreateEnginePanel::CreateEnginePanel (CreateSession& s, const CoreDetailFactory&
     buildLibraryControls();
     buildSetupControls();
     finishControlSetup();
+    buildFinder();
     assetsPageView.getImportWorker().onRunningChanged = [this] {
         updateButtonsForPage();
         setupPage.updatePanelSetupButtons();
@@ -221,7 +231,7 @@ void CreateEnginePanel::refreshOnce()
 
     updateButtonsForPage();
     setupPage.updatePanelSetupButtons();
-    if (finder != nullptr && finder->isVisible())
+    if (finder != nullptr && finder->isOpen())
     {
         if (isHomeMode())
             finder->search();
@@ -301,27 +311,55 @@ void CreateEnginePanel::resized()
         assetsPageView.hideControls();
         setupPage.layoutSetupFlow();
     }
-    if (finder != nullptr && finder->isVisible())
-        finder->setBounds (finderBoundsOn (*this));
+    placeFinder();
 }
 
 
 //==============================================================================
 // The search
+void CreateEnginePanel::buildFinder()
+{
+    // Added last: its open list lies over the page's controls.
+    finder = std::make_unique<LibraryFinder> (LibraryFinder::Lists { &enginesPageView.getItems(), &context.userCores.getEntries(),
+                                                                      &assetsPageView.getItems() });
+    finder->onPicked = [this] (const LibraryHit& hit) { showFoundCard (hit); };
+    finder->onOpenChanged = [this]
+    {
+        placeFinder();
+        repaint();
+    };
+    addChildComponent (*finder);
+}
+
+void CreateEnginePanel::placeFinder()
+{
+    if (finder == nullptr)
+        return;
+    if (! isHomeMode())
+    {
+        finder->close();
+        finder->setVisible (false);
+        return;
+    }
+    const auto row = getLibrarySearchBounds (getWidth(), getHeight());
+    finder->place (row, finderListAreaOn (*this, row));
+    if (finder->isOpen())
+        finder->toFront (false);
+}
+
 void CreateEnginePanel::showFinder()
 {
     if (! isHomeMode())
         return;
-    if (finder == nullptr)
+    // The field's row may be scrolled out of the dock's view: it comes back.
+    auto* viewport = findParentComponentOfClass<juce::Viewport>();
+    auto* viewed = viewport != nullptr ? viewport->getViewedComponent() : nullptr;
+    if (viewed != nullptr && (viewed == this || viewed->isParentOf (this)) && ! getLibrarySearchBounds (getWidth(), getHeight()).isEmpty())
     {
-        // Made on first use and added last: it lies over the page's controls.
-        finder = std::make_unique<LibraryFinder> (LibraryFinder::Lists { &enginesPageView.getItems(), &context.userCores.getEntries(),
-                                                                          &assetsPageView.getItems() });
-        finder->onPicked = [this] (const LibraryHit& hit) { showFoundCard (hit); };
-        finder->onClosed = [this] { repaint(); };
-        addChildComponent (*finder);
+        const auto top = viewed->getLocalPoint (this, juce::Point<int>()).y;
+        if (viewport->getViewPositionY() > top)
+            viewport->setViewPosition (viewport->getViewPositionX(), top);
     }
-    finder->setBounds (finderBoundsOn (*this));
     finder->open();
 }
 

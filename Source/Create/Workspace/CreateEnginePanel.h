@@ -116,7 +116,7 @@ public:
     //==============================================================================
     // The library's search by name (Ctrl+F, or "Find by Name..." in the actions menu)
     void showFinder();
-    /** Null until the search first opens. */
+    /** The search: its field at the top of every library page. */
     LibraryFinder* getFinder() noexcept { return finder.get(); }
     /** Shows a card the search found: its page, its group or family, the card selected. */
     void showFoundCard (const LibraryHit& hit);
@@ -165,6 +165,10 @@ private:
     DraftSetupPage setupPage { context, assetsPageView.getImportWorker() };
 
     std::unique_ptr<LibraryFinder> finder;
+    void buildFinder();
+    /** Shows the search's field on library pages at its row, and its open
+        list under it; hides both on a draft. */
+    void placeFinder();
 
     /** refreshFromSession is running; a nested call sets refreshAgain. */
     bool refreshing = false, refreshAgain = false;

@@ -193,6 +193,19 @@ void CreateEnginePanel::handleActionsMenuResult (int result)
             resized();
             repaint();
             return;
+        case MenuAction::assetSort:
+            context.view.assetSort = r.argument;
+            assetsPageView.ensureSelectedAssetVisible (false);
+            resized();
+            repaint();
+            return;
+        case MenuAction::coreSort:
+            // The order starts over at its first page.
+            context.view.coreSort = r.argument;
+            context.view.corePage = 0;
+            resized();
+            repaint();
+            return;
         case MenuAction::previousPage:
         case MenuAction::nextPage: return stepPage (r.action == MenuAction::nextPage ? 1 : -1);
     }

@@ -26,6 +26,8 @@ void CreateEnginePanel::showActionsMenu()
     s.userEngineSelected = s.engineSelected && ! engine->isFactory;
     s.engineFilter = context.view.engineFilter;
     s.engineSort = context.view.engineSort;
+    s.assetSort = context.view.assetSort;
+    s.coreSort = context.view.coreSort;
     s.assetOwnerFilter = context.view.assetOwnerFilter;
     s.enginePage = context.view.enginePage;
     s.enginePageCount = enginesPageView.getEnginePageCount();

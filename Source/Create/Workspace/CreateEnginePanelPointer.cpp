@@ -162,6 +162,9 @@ void CreateEnginePanel::mouseDown (const juce::MouseEvent& e)
     if (! isHomeMode())
         return;
     const auto p = e.getPosition();
+    // A press beside the search's open list closes it, and acts as well.
+    if (finder != nullptr && finder->isOpen())
+        finder->close();
 
     if (frame.getBackButtonBounds().contains (p))
         return goBack();

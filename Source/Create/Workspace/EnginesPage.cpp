@@ -46,9 +46,9 @@ std::unique_ptr<juce::Drawable> embeddedIcon (const char* resourceName)
     process's worker owner, which tells the job to stop there, not here:
     telling it cancels its signing request, and the network client's cancel
     may itself wait (for a name lookup under way). That thread destroys the
-    pool once the job has ended; the owner joins it when the last processor
-    goes, for at most a tenth of a second: a request still stuck then is
-    left to end on its own (told to stop, it writes nothing). */
+    pool once the job has ended; the last processor's going tells it to stop
+    and waits a moment at most: a request still stuck then is left to end on
+    its own (told to stop, it writes nothing). */
 void retireExportPool (std::unique_ptr<juce::ThreadPool> pool)
 {
     if (pool == nullptr || pool->getNumJobs() == 0)
@@ -58,7 +58,7 @@ void retireExportPool (std::unique_ptr<juce::ThreadPool> pool)
     auto flag = std::make_shared<std::atomic<bool>> (false);
     try
     {
-        marivolute::ThemePreloadOwner::getInstance().startAbandonable (flag, [retired]() mutable
+        marivolute::ThemePreloadOwner::getInstance().start (flag, [retired]() mutable
         {
             retired->removeAllJobs (true, -1);
             retired.reset();
@@ -97,7 +97,15 @@ EnginesPage::~EnginesPage()
 
 void EnginesPage::reloadItems()
 {
-    items = context.session->listLibraryEngines();
+    // A thousand rows are copied only when they changed: every refresh of
+    // the workspace reloads the pages.
+    std::uint64_t built = 0;
+    const auto& rows = context.session->listLibraryEngines (&built);
+    if (built != itemsBuild)
+    {
+        items = rows;
+        itemsBuild = built;
+    }
 }
 
 const CreateEngineListItem* EnginesPage::getVisibleEngine (int visiblePosition) const

@@ -7,6 +7,7 @@
 #include "WorkspaceGrid.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -151,6 +152,7 @@ private:
     juce::Component& surface;
 
     std::vector<CreateEngineListItem> items;
+    std::uint64_t itemsBuild = 0;
     juce::TextButton exportButton;
     juce::TextButton filterButtons[3];
     // Icons of the NEW, LOAD and EDIT tabs.

@@ -48,7 +48,7 @@ const std::vector<marivolute::EngineAssetRef>& factoryAssetsOfGroup (int group)
     return group >= 0 && group < marivolute::assetRoleGroupCount ? lists[(size_t) group] : none;
 }
 
-std::vector<int> listAssetGridItems (int group, int ownerFilter, const std::vector<CreateAssetListItem>& assets)
+std::vector<int> listAssetGridItems (int group, int ownerFilter, const std::vector<CreateAssetListItem>& assets, int order)
 {
     std::vector<int> items;
     if (group < 0 || group >= marivolute::assetRoleGroupCount)
@@ -59,6 +59,9 @@ std::vector<int> listAssetGridItems (int group, int ownerFilter, const std::vect
         for (size_t k = 0; k < assets.size(); ++k)
             if (g.containsRole (assets[k].asset.role))
                 items.push_back ((int) k);
+    if (order == librarySortDate)
+        std::stable_sort (items.begin(), items.end(),
+                          [&assets] (int a, int b) { return assets[(size_t) a].storedMs > assets[(size_t) b].storedMs; });
 
     if (ownerFilter != ownerYours)
         for (int i = 0; i < (int) factoryAssetsOfGroup (group).size(); ++i)

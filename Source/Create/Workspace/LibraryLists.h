@@ -36,11 +36,22 @@ enum EngineSort
     first as they ship, then the user's, as listed or by name in natural order. */
 void sortEngineIndices (std::vector<int>& indices, const std::vector<CreateEngineListItem>& engines, int order);
 
+/** The orders of an asset group's user pictures and of Your Cores: by name
+    in natural order (as listed), or newest first by the date each holds. */
+enum LibrarySort
+{
+    librarySortName = 0,
+    librarySortDate = 1
+};
+
 /** The factory assets of a group (0..5), built once; empty for any other value. */
 const std::vector<marivolute::EngineAssetRef>& factoryAssetsOfGroup (int group);
 
-/** The grid items of a group under an owner filter; empty for no group. */
-std::vector<int> listAssetGridItems (int group, int ownerFilter, const std::vector<CreateAssetListItem>& assets);
+/** The grid items of a group under an owner filter; empty for no group. The
+    user's pictures come first, in list order or newest stored first (equal
+    dates in list order), then the factory assets as they ship. */
+std::vector<int> listAssetGridItems (int group, int ownerFilter, const std::vector<CreateAssetListItem>& assets,
+                                     int order = librarySortName);
 
 /** The reference of any item: a copy of a user row's, or the group's factory
     asset; a default factory reference for anything out of range. */

@@ -193,7 +193,12 @@ void paintLibraryPageFrame (juce::Graphics& g, juce::Rectangle<int> b, const juc
 
     const auto titleRow = getPageTitleRow (b, limits);
     g.setColour (CreateStyle::textPrimary().withAlpha (0.94f));
-    g.setFont (marivolute::ui::makeUiCondensedBoldFont (17.0f));
+    // A long name (an asset's, an engine's) steps down to 13 px before the
+    // row cuts it: the user reads the whole name of what the pointer is on.
+    auto titleFont = marivolute::ui::makeUiCondensedBoldFont (17.0f);
+    for (float size = 16.0f; size >= 13.0f && titleFont.getStringWidthFloat (title) > (float) titleRow.getWidth(); size -= 1.0f)
+        titleFont = marivolute::ui::makeUiCondensedBoldFont (size);
+    g.setFont (titleFont);
     g.drawFittedText (title, titleRow, juce::Justification::centredLeft, 1);
 
     bool blurbDrawn = false;

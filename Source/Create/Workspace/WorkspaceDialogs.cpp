@@ -1,5 +1,7 @@
 #include "WorkspaceDialogs.h"
 
+#include "WorkspaceMessageBoxes.h"
+
 namespace marivolute::create
 {
 //==============================================================================
@@ -15,7 +17,7 @@ std::unique_ptr<juce::AlertWindow> WorkspaceDialogs::makeDialog (WorkspaceContex
 void WorkspaceDialogs::openDialog (WorkspaceContext& panel, juce::AlertWindow& window, int width, int height,
                                    std::function<void (WorkspaceContext&, int)> answer)
 {
-    window.centreAroundComponent (&panel.surface, width, height);
+    window.setBounds (getBoxBoundsOver (panel.surface, width, height));
     window.setVisible (true);
     WorkspaceDialogs::Panel weak (&panel);
     window.enterModalState (true, juce::ModalCallbackFunction::create ([weak, answer] (int result) {

@@ -33,6 +33,9 @@ int fitHeight (int target, int rowH, int minH)
     return m <= target ? std::min (target, std::max (rowH, 1)) : m;
 }
 
+/** The tallest narrow card of two rows on a narrow panel (see computeGridLayout). */
+constexpr int narrowTwoRowCardCap = 88;
+
 int narrowColumnCap (int width) { return width >= 430 ? 150 : width >= 370 ? 136 : 116; }
 
 int rowHeightForColumn (int columnWidth)
@@ -91,6 +94,13 @@ juce::Rectangle<int> GridLayout::getCardBounds (int item) const
     return { x, y, cardWidth, cardHeight };
 }
 
+juce::Rectangle<int> getLibrarySearchBounds (int w, int h)
+{
+    if (w < librarySearchMinWidth || h < librarySearchMinHeight)
+        return {};
+    return { 8, librarySearchTop, w - 16, librarySearchHeight };
+}
+
 juce::Rectangle<int> getInsetContentBounds (int w, int h)
 {
     int y = 0;
@@ -101,6 +111,13 @@ juce::Rectangle<int> getInsetContentBounds (int w, int h)
     y += top;
     height -= top;
     height -= std::min (bottomInset, height);
+    // The search field's row comes first, above the page.
+    if (const auto search = getLibrarySearchBounds (w, h); ! search.isEmpty())
+    {
+        const int below = search.getBottom() + librarySearchGap - y;
+        y += below;
+        height -= below;
+    }
     return { 8, y, w > 16 ? w - 16 : 0, height };
 }
 
@@ -212,6 +229,13 @@ GridLayout computeGridLayout (juce::Rectangle<int> contentBounds, juce::Rectangl
             else if (maxCardHeight > 0)
             {
                 rowH = std::min (rowH, maxCardHeight);
+            }
+            if (cls == 2 && L.rows >= 2 && L.cardWidth < 96)
+            {
+                // Two rows of narrow cards stay short enough to sit, with the
+                // search's row and the page header above them, in the docked
+                // panel's first view; they still carry their names.
+                rowH = std::min (rowH, narrowTwoRowCardCap);
             }
             L.cardHeight = fitHeight (target, rowH, minH);
         }

@@ -42,7 +42,18 @@ inline constexpr int gridMinCardSize = 54;
 inline constexpr int gridMaxPerPage = 6;
 inline constexpr double pageSlideMs = 245.0;
 
-/** The content bounds of a panel of the given size (or of a component). */
+/** The library's search field: a row of its own at the top of every library
+    page, above the page's content, on panels at least this large (the
+    editor's dock and window always give one); smaller panels open the
+    search over the page (Ctrl+F, or the actions menu). */
+inline constexpr int librarySearchMinWidth = 240, librarySearchMinHeight = 400;
+inline constexpr int librarySearchTop = 6, librarySearchHeight = 26, librarySearchGap = 2;
+
+/** The search field's row on a panel of that size; empty where it has none. */
+juce::Rectangle<int> getLibrarySearchBounds (int width, int height);
+
+/** The content bounds of a panel of the given size (or of a component): the
+    page's own, under the search field's row where there is one. */
 juce::Rectangle<int> getInsetContentBounds (int width, int height);
 juce::Rectangle<int> getInsetContentBounds (const juce::Component& component);
 

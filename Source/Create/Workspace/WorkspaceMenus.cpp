@@ -96,6 +96,8 @@ void assetsPageEntries (EntryList& m, const ActionsMenuState& s)
         m.item ("Show All", 43, true, s.assetOwnerFilter == 0);
         m.item ("Show Yours", 44, true, s.assetOwnerFilter == 1);
         m.item ("Show Factory", 45, true, s.assetOwnerFilter == 2);
+        m.item ("Sort by Name", 51, true, s.assetSort == 0);
+        m.item ("Sort by Date Added", 52, true, s.assetSort == 1);
     }
     if (s.assetPageCount > 1)
     {
@@ -123,12 +125,19 @@ void coresPageEntries (EntryList& m, const ActionsMenuState& s)
         if (s.coreDetailOpen)
             return;
     }
-    if (s.corePageCount > 1)
+    const bool yourCores = s.coreFamily == 5;
+    if (yourCores || s.corePageCount > 1)
     {
         m.separator();
         m.heading ("VIEW:", headingView);
-        m.paging (s.corePage, s.corePageCount);
     }
+    if (yourCores)
+    {
+        m.item ("Sort by Name", 53, true, s.coreSort == 0);
+        m.item ("Sort by Date Saved", 54, true, s.coreSort == 1);
+    }
+    if (s.corePageCount > 1)
+        m.paging (s.corePage, s.corePageCount);
 }
 } // namespace
 
@@ -205,6 +214,10 @@ MenuResultAction actionForMenuResult (int result, bool profileOpen)
         case 47: return { A::nextPage };
         case 48: return { A::engineSort, 0 }; // as added
         case 49: return { A::engineSort, 1 }; // by name
+        case 51: return { A::assetSort, 0 }; // by name
+        case 52: return { A::assetSort, 1 }; // newest first
+        case 53: return { A::coreSort, 0 };
+        case 54: return { A::coreSort, 1 };
         default: return {};
     }
 }

@@ -40,6 +40,8 @@ struct ActionsMenuState
     int engineFilter = 0;
     /** 0 as added, 1 by name (see EngineSort). */
     int engineSort = 0;
+    /** 0 by name, 1 by date (see LibrarySort). */
+    int assetSort = 0, coreSort = 0;
     int assetOwnerFilter = 0;
     int enginePage = 0, enginePageCount = 1;
     int assetCategory = -1;
@@ -93,6 +95,8 @@ enum class MenuAction
     nextPage,
     findByName,
     engineSort,
+    assetSort,
+    coreSort,
 };
 
 struct MenuResultAction

@@ -22,6 +22,26 @@ void WorkspaceMessageBoxes::closeCurrentBox()
     previewComponent.reset();
 }
 
+juce::Rectangle<int> getBoxBoundsOver (const juce::Component& c, int w, int h)
+{
+    auto shown = c.getLocalBounds();
+    for (auto* p = c.getParentComponent(); p != nullptr; p = p->getParentComponent())
+        shown = shown.getIntersection (c.getLocalArea (p, p->getLocalBounds()));
+    if (shown.isEmpty())
+        shown = c.getLocalBounds();
+    const auto centre = c.localPointToGlobal (shown.getCentre());
+    auto box = juce::Rectangle<int> (w, h).withCentre (centre);
+    if (const auto* top = c.getTopLevelComponent(); top != nullptr && top != &c)
+    {
+        const auto window = top->getScreenBounds();
+        if (w <= window.getWidth())
+            box.setX (juce::jlimit (window.getX(), window.getRight() - w, box.getX()));
+        if (h <= window.getHeight())
+            box.setY (juce::jlimit (window.getY(), window.getBottom() - h, box.getY()));
+    }
+    return box;
+}
+
 juce::AlertWindow& WorkspaceMessageBoxes::openBox (const juce::String& title, const juce::String& message,
                                               juce::MessageBoxIconType icon)
 {
@@ -37,7 +57,7 @@ void WorkspaceMessageBoxes::showMessageBox (juce::MessageBoxIconType icon, const
     auto& box = openBox (title, message, icon);
     box.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
     styleWorkspaceAlert (box, "OK", false);
-    box.centreAroundComponent (&owner, 420, 186);
+    box.setBounds (getBoxBoundsOver (owner, 420, 186));
     box.setVisible (true);
 
     const int serial = boxSerial;
@@ -65,9 +85,9 @@ void WorkspaceMessageBoxes::showConfirmation (const juce::String& title, const j
     box.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     styleWorkspaceAlert (box, confirmText, icon == juce::MessageBoxIconType::WarningIcon);
     if (preview.isValid())
-        box.centreAroundComponent (&owner, std::max (430, preview.getWidth() + 60), 192 + preview.getHeight() + 12);
+        box.setBounds (getBoxBoundsOver (owner, std::max (430, preview.getWidth() + 60), 192 + preview.getHeight() + 12));
     else
-        box.centreAroundComponent (&owner, 430, 192);
+        box.setBounds (getBoxBoundsOver (owner, 430, 192));
     box.setVisible (true);
 
     const int serial = boxSerial;

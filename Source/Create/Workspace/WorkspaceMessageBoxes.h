@@ -6,6 +6,11 @@
 
 namespace marivolute::create
 {
+/** Where a box of w x h lies on screen over c: centred on the part of c
+    shown on screen (a panel may be taller than the dock that scrolls it),
+    then moved inside c's window where it fits there. */
+juce::Rectangle<int> getBoxBoundsOver (const juce::Component& c, int w, int h);
+
 /** The workspace's one message box at a time: a box with "OK", or a
     confirmation with its own confirm text and "Cancel". A new box replaces
     the one shown. Each box carries a serial number, and its completion closes

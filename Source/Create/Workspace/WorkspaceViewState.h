@@ -22,6 +22,11 @@ struct WorkspaceLibraryView
     /** The order of the Engines page's user engines: 0 as added to the
         library (newest last), 1 by name in natural order. */
     int engineSort = 0;
+    /** The order of an asset group's pictures of the user's: 0 by name in
+        natural order, 1 newest stored first. */
+    int assetSort = 0;
+    /** The order of Your Cores: 0 by name in natural order, 1 newest saved first. */
+    int coreSort = 0;
     int assetOwnerFilter = 0;
     juce::Uuid selectedEngineId = juce::Uuid::null();
     int enginePage = 0;

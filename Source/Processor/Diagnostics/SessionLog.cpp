@@ -60,6 +60,11 @@ SessionLog::SessionLog()
     }
 
     log (EventType::SESSION_START, "Session started (instance " + juce::String (previous + 1) + ")");
+    // On disk from the start: a process killed before the first timed flush
+    // (a host that never opens the editor, a crash during load) leaves a log
+    // without a marker, which the next start reports.
+    if (previous == 0)
+        flush();
     startTimer (flushIntervalMs);
 }
 
@@ -251,7 +256,7 @@ void SessionLog::flush()
     const auto text = getEventsAsText();
     const auto file = getSessionLogFile();
     file.getParentDirectory().createDirectory();
-    marivolute::writeTextFileAtomically (file, text.replace ("\r\n", "\n").replace ("\n", "\r\n"));
+    marivolute::writeDiagnosticTextAtomically (file, text.replace ("\r\n", "\n").replace ("\n", "\r\n"));
 }
 
 void SessionLog::timerCallback()
@@ -269,10 +274,12 @@ void SessionLog::endSession()
     sessionEnded = true;
 
     const int previous = liveInstances.fetch_sub (1);
-    flush();
 
+    // The last one's log is removed with the marker written: not written first.
     if (previous <= 1)
         markCleanShutdown();
+    else
+        flush();
 }
 
 //==============================================================================
@@ -311,7 +318,7 @@ void SessionLog::markCleanShutdown()
 {
     const auto marker = getCleanShutdownMarkerFile();
     marker.getParentDirectory().createDirectory();
-    marivolute::writeTextFileAtomically (marker, "ok");
+    marivolute::writeDiagnosticTextAtomically (marker, "ok");
     getSessionLogFile().deleteFile();
 }
 

@@ -3,8 +3,12 @@
 #include "../../Assets/UserAssetStore.h"
 #include "../../Platform/Platform.h"
 #include "../../Util/AtomicFiles.h"
+#include "../../Util/ThemePreloadOwner.h"
 
+#include <atomic>
+#include <memory>
 #include <mutex>
+#include <system_error>
 
 namespace marivolute::recovery
 {
@@ -12,6 +16,7 @@ namespace
 {
 std::mutex noticeLock;
 juce::String keptNotice;
+bool sweepRunning = false;
 
 constexpr int namesShown = 4;
 } // namespace
@@ -37,7 +42,7 @@ juce::String StartupReport::describe() const
     return lines.joinIntoString ("\n\n");
 }
 
-StartupReport sweepLeftovers (juce::Time cutoff)
+StartupReport sweepLeftovers (juce::Time cutoff, const StillWanted& stillWanted)
 {
     StartupReport report;
     const auto library = platform::getLibraryDirectory();
@@ -49,11 +54,11 @@ StartupReport sweepLeftovers (juce::Time cutoff)
         { library.getChildFile ("UserAssets"), "UserAssets" },
     };
     for (const auto& [folder, label] : folders)
-        for (const auto& name : atomicfile::sweepTemporaryFiles (folder, cutoff))
+        for (const auto& name : atomicfile::sweepTemporaryFiles (folder, cutoff, stillWanted))
             report.removed.add (label + "/" + name);
 
-    if (library.getChildFile ("UserAssets").isDirectory())
-        for (const auto& name : sweepOrphanSidecars (cutoff))
+    if (library.getChildFile ("UserAssets").isDirectory() && isStillWanted (stillWanted))
+        for (const auto& name : sweepOrphanSidecars (cutoff, stillWanted))
             report.removed.add ("UserAssets/" + name);
     return report;
 }
@@ -63,9 +68,29 @@ void recordStartOfProcess (bool previousSessionCrashed)
     static std::once_flag once;
     std::call_once (once, [previousSessionCrashed]
     {
-        auto report = sweepLeftovers (juce::Time::getCurrentTime());
-        report.previousSessionCrashed = previousSessionCrashed;
-        keepStartupNotice (report);
+        const auto cutoff = juce::Time::getCurrentTime();
+        auto sweep = [previousSessionCrashed, cutoff] (const StillWanted& stillWanted)
+        {
+            auto report = sweepLeftovers (cutoff, stillWanted);
+            report.previousSessionCrashed = previousSessionCrashed;
+            const std::lock_guard<std::mutex> lock (noticeLock);
+            if (keptNotice.isEmpty())
+                keptNotice = report.describe();
+            sweepRunning = false;
+        };
+        {
+            const std::lock_guard<std::mutex> lock (noticeLock);
+            sweepRunning = true;
+        }
+        try
+        {
+            auto stop = std::make_shared<std::atomic<bool>> (false);
+            ThemePreloadOwner::getInstance().start (stop, [sweep, stop] { sweep ([stop] { return ! stop->load(); }); });
+        }
+        catch (const std::system_error&)
+        {
+            sweep ({}); // no thread to be had: swept here
+        }
     });
 }
 
@@ -75,9 +100,17 @@ void keepStartupNotice (const StartupReport& report)
     keptNotice = report.describe();
 }
 
+bool isStartupNoticePending()
+{
+    const std::lock_guard<std::mutex> lock (noticeLock);
+    return sweepRunning;
+}
+
 juce::String takeStartupNotice()
 {
     const std::lock_guard<std::mutex> lock (noticeLock);
+    if (sweepRunning)
+        return {};
     auto notice = keptNotice;
     keptNotice.clear();
     return notice;

@@ -328,7 +328,7 @@ bool PresetManager::loadPreset (int combinedIndex)
         }
 
         isLoadingPreset = true;
-        const bool applied = processor.applyStateSnapshot (*snapshot, stateSourceProgramChange);
+        const bool applied = processor.applyState (*snapshot);
 
         if (! applied)
         {
@@ -710,6 +710,5 @@ bool validateEngineParamProfilesVar (const juce::var& value, juce::AudioProcesso
 //==============================================================================
 void MarivoluteAudioProcessor::noteCurrentProgram (int index) noexcept
 {
-    currentProgram = index;
-    programEdited.store (false);
+    getStateManager().chooseProgram (index);
 }

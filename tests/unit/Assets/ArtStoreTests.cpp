@@ -1,4 +1,7 @@
 #include "Assets/ArtStore.h"
+#include "Util/FrameGrid.h"
+#include "Util/ThemePreloadOwner.h"
+#include "Util/PacedPictureWork.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -136,4 +139,36 @@ TEST_F (ArtStoreTest, BudgetedPiecesGoLeastRecentlyUsedFirstAndOthersStay)
     store.forget ([] (const juce::String& key) { return key.startsWith ("u"); });
     EXPECT_FALSE (store.isReady ("u3"));
     EXPECT_TRUE (store.isReady ("factory"));
+}
+
+// The last processor going stops a skin sheet's decode part-way on its
+// worker (a 3132-pixel factory sheet takes hundreds of milliseconds on a
+// busy machine); the piece is then not known to have no picture, and the
+// next editor's ask makes it whole.
+TEST_F (ArtStoreTest, AMakeStoppedWithItsWorkerIsMadeAgainByTheNextAsker)
+{
+    juce::Image sheet (juce::Image::ARGB, 400, 400, true, juce::SoftwareImageType());
+    sheet.clear (sheet.getBounds(), juce::Colours::teal);
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, png));
+    const auto gridFor = [] (int, int) { return std::optional<marivolute::FrameGrid> ({ 4, 16, 100, 100, 0, 0, 100 }); };
+    const auto decode = [&] { return marivolute::decodeCompactFrameSheet (png.getData(), png.getDataSize(), gridFor, 32, 4096,
+                                                                        marivolute::whileWorkerWanted()); };
+
+    testsupport::PacedPictureWork paced (20);
+    marivolute::ThemePreloadOwner owner;
+    auto processor = std::make_unique<marivolute::ThemePreloadOwner::ProcessorHold> (owner);
+    juce::Image made;
+    owner.start (std::make_shared<std::atomic<bool>> (false), [&] { made = store.get ("sheet", decode); });
+    ASSERT_TRUE (paced.waitForPieces (marivolute::PicturePiece::decode, 1));
+
+    processor.reset(); // told to stop at its next row of frames, never waited for
+    owner.cancelAndJoinAll();
+    EXPECT_LE (paced.decodePieces.load(), 2) << "it stopped within a row, of four";
+    EXPECT_FALSE (made.isValid());
+    EXPECT_FALSE (store.isReady ("sheet")) << "not taken for a sheet without a picture";
+
+    const auto again = store.get ("sheet", decode);
+    ASSERT_TRUE (again.isValid());
+    EXPECT_EQ (marivolute::compactFrameSide (again), 32);
 }

@@ -4,6 +4,7 @@
 // Builder's own window, where the header and faceplate already show it.
 
 #include "DockedEditorFixture.h"
+#include "Editor/CreateHosting/CreateHosting.h"
 
 #include "Create/Dock/CreateDockPanel.h"
 #include "Create/Model/CreateSession.h"
@@ -33,7 +34,7 @@ protected:
 TEST_P (CreateDockedCompactCard, AnOpenDraftIsNamedAndOfferedToContinue)
 {
     auto& dock = openCompact();
-    auto& session = *editor->getCreateSession();
+    auto& session = *editor->getCreateHosting().getCreateSession();
     auto& button = dock.getOpenEngineBuilderButton();
 
     // No draft: the invitation to start one, naming the button under it.
@@ -70,7 +71,7 @@ TEST_P (CreateDockedCompactCard, AnOpenDraftIsNamedAndOfferedToContinue)
 TEST_P (CreateDockedCompactCard, AWordAfterASaveCoversTheCardsTextWholeOrNotAtAll)
 {
     auto& dock = openCompact();
-    auto& session = *editor->getCreateSession();
+    auto& session = *editor->getCreateHosting().getCreateSession();
     session.newEngineDraft();
     session.setDraftName ("Glass Choir");
     uitest::pumpPending();
@@ -94,7 +95,7 @@ TEST_P (CreateDockedCompactCard, AWordAfterASaveCoversTheCardsTextWholeOrNotAtAl
 TEST_P (CreateDockedCompactCard, TheHeaderOffersNoLibraryTabsThatAllLeadToTheCard)
 {
     openCompact();
-    auto* header = MarivolutePluginEditorProbe::header (*editor);
+    auto* header = &editortest::headerOf (*editor);
     ASSERT_NE (header, nullptr);
     const auto libraryTabsShown = [header]
     {

@@ -6,6 +6,7 @@
 // when the dock covers the faceplate.
 
 #include "DockedEditorFixture.h"
+#include "Editor/CreateHosting/CreateHosting.h"
 
 #include "Create/Dock/CreateDockPanel.h"
 #include "Create/Dock/CreateTutorialOverlay.h"
@@ -14,7 +15,7 @@
 #include "Create/Workspace/CreateEnginePanel.h"
 #include "Create/Workspace/SetupLayout.h"
 #include "Create/Workspace/WorkspaceControls.h"
-#include "Editor/CreateHostRules.h"
+#include "Editor/CreateHosting/CreateHostRules.h"
 #include "UI/TopHeaderBar.h"
 #include "UI/UiTestKit.h"
 #include "UI/WindowTestKit.h"
@@ -22,7 +23,6 @@
 #include <limits>
 
 using marivolute::create::CreateEnginePanel;
-using Probe = MarivolutePluginEditorProbe;
 namespace mc = marivolute::create;
 namespace ch = marivolute::createhost;
 
@@ -65,7 +65,7 @@ protected:
     CreateEnginePanel& openDraft()
     {
         auto& panel = openDocked().getEnginePanel();
-        editor->getCreateSession()->newEngineDraft();
+        editor->getCreateHosting().getCreateSession()->newEngineDraft();
         uitest::pumpPending();
         return panel;
     }
@@ -73,7 +73,7 @@ protected:
     /** The part of the panel the dock's viewport shows before any scroll. */
     R firstView (CreateEnginePanel& panel)
     {
-        auto& viewport = editor->getCreateDock()->getBodyViewport();
+        auto& viewport = editor->getCreateHosting().getCreateDock()->getBodyViewport();
         return panel.getLocalArea (&viewport, viewport.getLocalBounds()).getIntersection (panel.getLocalBounds());
     }
 
@@ -96,7 +96,7 @@ TEST_P (CreateDockedDraft, EachSetupPageShowsItsChoiceUnderItsHeadingInTheFirstV
 {
     auto& panel = openDraft();
     ASSERT_TRUE (panel.isShowing() || panel.getWidth() > 0);
-    auto& session = *editor->getCreateSession();
+    auto& session = *editor->getCreateHosting().getCreateSession();
 
     struct Page
     {
@@ -145,7 +145,7 @@ TEST_P (CreateDockedDraft, EachSetupPageShowsItsChoiceUnderItsHeadingInTheFirstV
 TEST_P (CreateDockedDraft, TheSizePageTakesTheSizeItShowsSelected)
 {
     auto& panel = openDraft();
-    auto& session = *editor->getCreateSession();
+    auto& session = *editor->getCreateHosting().getCreateSession();
     panel.getSetupPage().chooseCoreCount (false);
     panel.getSetupPage().getSlotCoreChooser().applySlotCoreChoice (0, 100 + session.getLaneCore (0));
     auto* next = buttonCaptioned (panel, "Next");
@@ -172,7 +172,7 @@ TEST_P (CreateDockedDraft, TheSizePageTakesTheSizeItShowsSelected)
 TEST_P (CreateDockedDraft, TheTourHighlightsTheControlsOfTheStepItExplains)
 {
     auto& panel = openDraft();
-    auto& dock = *editor->getCreateDock();
+    auto& dock = *editor->getCreateHosting().getCreateDock();
     auto& tour = dock.getTutorialOverlay();
     panel.getSetupPage().chooseCoreCount (true);
     dock.startGuidedTour();
@@ -244,7 +244,7 @@ TEST_P (CreateDockedDraft, TheTourHighlightsTheControlsOfTheStepItExplains)
 TEST_P (CreateDockedDraft, TheBreadcrumbAndTheFaceplateShowTheCoreOfTheStepShown)
 {
     auto& panel = openDraft();
-    auto& session = *editor->getCreateSession();
+    auto& session = *editor->getCreateHosting().getCreateSession();
     panel.getSetupPage().chooseCoreCount (true);
     for (int slot = 0; slot < 2; ++slot)
         panel.getSetupPage().getSlotCoreChooser().applySlotCoreChoice (slot, 100 + session.getLaneCore (slot));
@@ -286,22 +286,22 @@ TEST_F (CreateOverlayDraft, ADraftOverTheFaceplateKeepsItsNameSaveAndClose)
 {
     // Before loading ends the width alone decides where the dock goes.
     auto& e = openEditor();
-    e.openCreate();
-    e.getCreateSession()->newEngineDraft();
-    e.getCreateSession()->setDraftName ("Glass Choir");
+    e.getCreateHosting().openCreate();
+    e.getCreateHosting().getCreateSession()->newEngineDraft();
+    e.getCreateHosting().getCreateSession()->setDraftName ("Glass Choir");
     uitest::pumpPending();
     // The host window dragged narrower by the dock's width once the draft
     // shows (its reskin takes the docked width again, as in the plug-in).
-    e.setSize (e.getWidth() - e.getDockWidth(), e.getHeight());
-    ASSERT_TRUE (e.isCreateOverlayMode()) << e.getWidth();
+    e.setSize (e.getWidth() - e.getCreateHosting().getDockWidth(), e.getHeight());
+    ASSERT_TRUE (e.getCreateHosting().isCreateOverlayMode()) << e.getWidth();
 
-    auto& dock = *e.getCreateDock();
-    auto* header = Probe::header (e);
+    auto& dock = *e.getCreateHosting().getCreateDock();
+    auto* header = &editortest::headerOf (e);
     ASSERT_NE (header, nullptr);
     const auto section = header->getFaceplateSectionBounds().getSmallestIntegerContainer();
     // Create's part of the header stands over the dock.
     EXPECT_LE (section.getRight(), dock.getX());
-    EXPECT_LE (Probe::drawer (e).getRight(), dock.getX());
+    EXPECT_LE (editortest::drawerOf (e).getRight(), dock.getX());
 
     for (const char* name : { "Save engine draft", "Close Create" })
     {
@@ -333,9 +333,9 @@ TEST_P (CreateDraftArtCards, EachCardShowsItsWholeText)
 {
     if (! openWherePagesShow())
         GTEST_SKIP() << "needs an X display for the builder's window";
-    ASSERT_TRUE (editor->getCreateDock()->getBodyViewport().isVisible()) << "the dock shows its pages";
-    auto& panel = editor->getCreateDock()->getEnginePanel();
-    auto& session = *editor->getCreateSession();
+    ASSERT_TRUE (editor->getCreateHosting().getCreateDock()->getBodyViewport().isVisible()) << "the dock shows its pages";
+    auto& panel = editor->getCreateHosting().getCreateDock()->getEnginePanel();
+    auto& session = *editor->getCreateHosting().getCreateSession();
     session.newEngineDraft();
     panel.getSetupPage().chooseCoreCount (true);
     for (int slot = 0; slot < 2; ++slot)
@@ -382,9 +382,9 @@ TEST_P (CreateOverlayAtEachScale, TheHeaderKeepsCreateAndCloseAndCutsNothingToAF
 {
     auto& dock = openDocked();
     ASSERT_TRUE (narrowToOverlay()) << editor->getWidth();
-    auto* header = Probe::header (*editor);
+    auto* header = &editortest::headerOf (*editor);
     ASSERT_NE (header, nullptr);
-    auto& drawer = Probe::drawer (*editor);
+    auto& drawer = editortest::drawerOf (*editor);
     const auto inEditor = [this] (juce::Component& c)
     { return editor->getLocalArea (c.getParentComponent(), c.getBounds()); };
 
@@ -415,7 +415,7 @@ TEST_P (CreateOverlayAtEachScale, TheHeaderKeepsCreateAndCloseAndCutsNothingToAF
 
     close->triggerClick();
     uitest::pumpPending();
-    EXPECT_FALSE (editor->isCreateOpen());
+    EXPECT_FALSE (editor->getCreateHosting().isCreateOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P (Scales, CreateOverlayAtEachScale, ::testing::Values ("0.5", "0.75", "1.0", "1.5"), editortest::scaleName);

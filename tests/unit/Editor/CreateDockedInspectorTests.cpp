@@ -4,6 +4,7 @@
 // for in their first view, and what their hints name is there.
 
 #include "DockedEditorFixture.h"
+#include "Editor/CreateHosting/CreateHosting.h"
 
 #include "Create/Dock/CreateDockPanel.h"
 #include "Create/Dock/CreateSelectionOverlay.h"
@@ -21,7 +22,6 @@
 #include "UI/UiTestKit.h"
 #include "UI/WindowTestKit.h"
 
-using Probe = MarivolutePluginEditorProbe;
 using marivolute::create::CreateDockPanel;
 using marivolute::create::CreateEnginePanel;
 using marivolute::create::DockView;
@@ -37,8 +37,8 @@ constexpr int largestBand = 48;
 class CreateDockedInspector : public editortest::DockedEditorTest
 {
 protected:
-    CreateDockPanel& dock() { return *editor->getCreateDock(); }
-    CreateSession& session() { return *editor->getCreateSession(); }
+    CreateDockPanel& dock() { return *editor->getCreateHosting().getCreateDock(); }
+    CreateSession& session() { return *editor->getCreateHosting().getCreateSession(); }
 
     void startDraft()
     {
@@ -51,7 +51,7 @@ protected:
         hears every click in the editor. */
     void clickControl (juce::Component& control)
     {
-        auto* overlay = editor->getSelectionOverlay();
+        auto* overlay = editor->getCreateHosting().getSelectionOverlay();
         ASSERT_NE (overlay, nullptr);
         ASSERT_TRUE (overlay->isVisible());
         const auto centre = control.getLocalBounds().getCentre().toFloat();
@@ -80,7 +80,7 @@ TEST_P (CreateDockedInspector, TheSoundTabsCardsSitUnderItsTitleInTheFirstView)
 {
     openDocked();
     startDraft();
-    clickControl (Probe::slider (*editor, 0)); // Rate
+    clickControl (editortest::faceplateSlider (*editor, 0)); // Rate
     pressTab (marivolute::create::InspectorTab::sound);
 
     auto& panel = dock().getSoundMappingPanel();
@@ -102,7 +102,7 @@ TEST_P (CreateDockedInspector, TheAssetTabShowsTheSelectedControlsArtInTheFirstV
     startDraft();
     auto& panel = dock().getAppearancePanel();
 
-    clickControl (Probe::slider (*editor, 0)); // Rate
+    clickControl (editortest::faceplateSlider (*editor, 0)); // Rate
     pressTab (marivolute::create::InspectorTab::asset);
     ASSERT_TRUE (panel.isVisible());
     const auto layout = marivolute::create::inspectors::layoutAppearance (panel.getWidth(), panel.getHeight(),
@@ -116,7 +116,7 @@ TEST_P (CreateDockedInspector, TheAssetTabShowsTheSelectedControlsArtInTheFirstV
     EXPECT_EQ (panel.getVariantBox().getText(), "White Rate");
 
     // The core switch has one factory variant: the box names it.
-    clickControl (Probe::hqSwitch (*editor));
+    clickControl (editortest::faceplateHqSwitch (*editor));
     pressTab (marivolute::create::InspectorTab::asset);
     ASSERT_TRUE (panel.isVisible());
     EXPECT_EQ (panel.getVariantBox().getText(), "Factory Switch");
@@ -129,7 +129,7 @@ TEST_P (CreateDockedInspector, AControlPickedWhileTheSoundPageShowsOpensItsInspe
     dock().showSoundEngine();
     ASSERT_EQ (dock().getView(), DockView::sound);
 
-    clickControl (Probe::hqSwitch (*editor));
+    clickControl (editortest::faceplateHqSwitch (*editor));
     EXPECT_EQ (session().getSelection().id, "hq");
     EXPECT_EQ (dock().getView(), DockView::inspector);
     int tabs = 0, panels = 0;
@@ -227,9 +227,9 @@ TEST_P (CreateDockedInspector, TheColourSlidersOutlineSpansItsTrack)
 {
     openDocked();
     startDraft();
-    auto& slider = Probe::slider (*editor, 4); // Color: the control lies along its track
+    auto& slider = editortest::faceplateSlider (*editor, 4); // Color: the control lies along its track
     clickControl (slider);
-    auto* overlay = editor->getSelectionOverlay();
+    auto* overlay = editor->getCreateHosting().getSelectionOverlay();
     ASSERT_EQ (overlay->getSelectedTarget().id, "color");
 
     // What the overlay draws on the slider's middle row, from end to end.
@@ -262,8 +262,8 @@ TEST_P (CreateDockedInspector, TheTextTabPreviewsTheValueItsControlReads)
     // is what the control's readout shows.
     for (const int control : { 0, 2, 5 })
     {
-        auto& slider = Probe::slider (*editor, control);
-        auto& readout = Probe::readout (*editor, control);
+        auto& slider = editortest::faceplateSlider (*editor, control);
+        auto& readout = editortest::faceplateReadout (*editor, control);
         auto flip = readout.getFlipAnimation();
         flip.enabled = false; // the readout's text at once, not mid-flip
         readout.setFlipAnimation (flip);

@@ -8,6 +8,7 @@
 // where they do not.
 
 #include "DockedEditorFixture.h"
+#include "Editor/CreateHosting/CreateHosting.h"
 
 #include "Create/Dock/CreateDockPanel.h"
 #include "Create/Model/UserCoreLibrary.h"
@@ -95,11 +96,11 @@ protected:
     {
         const juce::String tab (p.tab);
         if (tab == "engines")
-            editor->onLibraryEngines();
+            editor->getCreateHosting().onLibraryEngines();
         else if (tab == "assets")
-            editor->onLibraryAssets();
+            editor->getCreateHosting().onLibraryAssets();
         else
-            editor->onLibraryCores();
+            editor->getCreateHosting().onLibraryCores();
         uitest::pumpPending();
         if (p.card != nullptr)
             click (*panel, p.card);
@@ -268,7 +269,7 @@ TEST_P (CreateDockedLibraryAtEveryScale, TheFiltersAndPageNumberAreReadableWithA
         {
             for (const auto& id : userEngines)
                 ASSERT_TRUE (processor->getCustomEngineManager()->deleteEngine (id));
-            editor->getCreateDock()->refreshFromSession();
+            editor->getCreateHosting().getCreateDock()->refreshFromSession();
         }
         walk (pages[0]);
         const auto glyphs = uitest::paintAndRecordGlyphs (*panel);

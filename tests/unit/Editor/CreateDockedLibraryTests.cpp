@@ -4,6 +4,7 @@
 // open asset group, and the profile's thumbnail and texts inside its header.
 
 #include "DockedEditorFixture.h"
+#include "Editor/CreateHosting/CreateHosting.h"
 
 #include "Assets/AssetLibraryModel.h"
 #include "Create/Dock/CreateDockPanel.h"
@@ -93,19 +94,19 @@ TEST_P (CreateDockedLibrary, HeaderTextClearsTheActionBarBackAndWhatLiesBelow)
     if (! pagesShown (panel))
         GTEST_SKIP() << "the dock shows its compact card at this scale";
 
-    e.onLibraryEngines();
+    e.getCreateHosting().onLibraryEngines();
     expectHeaderClear (panel, "engines", false);
 
-    e.onLibraryAssets();
+    e.getCreateHosting().onLibraryAssets();
     expectHeaderClear (panel, "assets", false);
     click (panel, "asset-category:1");
     expectHeaderClear (panel, "asset group", true);
 
-    e.onLibraryCores();
+    e.getCreateHosting().onLibraryCores();
     click (panel, "core-family:0");
     expectHeaderClear (panel, "core family", true);
 
-    e.onLibraryEngines();
+    e.getCreateHosting().onLibraryEngines();
     openProfile (panel);
     expectHeaderClear (panel, "profile", false, true);
 }
@@ -115,7 +116,7 @@ TEST_P (CreateDockedLibrary, AnOpenAssetGroupHasOneBack)
     auto& panel = openPages();
     if (! pagesShown (panel))
         GTEST_SKIP() << "the dock shows its compact card at this scale";
-    editor->onLibraryAssets();
+    editor->getCreateHosting().onLibraryAssets();
     click (panel, "asset-category:0");
 
     // The page's Back, and no tab in the bar that also leaves the group (the
@@ -133,7 +134,7 @@ TEST_P (CreateDockedLibrary, TheProfileKeepsItsThumbnailAndTextsInsideItsHeader)
     auto& panel = openPages();
     if (! pagesShown (panel))
         GTEST_SKIP() << "the dock shows its compact card at this scale";
-    editor->onLibraryEngines();
+    editor->getCreateHosting().onLibraryEngines();
     openProfile (panel);
 
     const auto L = marivolute::create::getProfileLayout (panel.getEnginesPage().getProfileViewBounds());
@@ -199,7 +200,7 @@ TEST_P (CreateLibraryHeaders, EachPageShowsItsWholeTitleAndBlurb)
 {
     if (! openWherePagesShow())
         GTEST_SKIP() << "needs an X display for the builder's window";
-    auto& dock = *editor->getCreateDock();
+    auto& dock = *editor->getCreateHosting().getCreateDock();
     ASSERT_TRUE (dock.getBodyViewport().isVisible()) << "the dock shows its pages";
     auto& panel = dock.getEnginePanel();
     // The header names a card under the pointer: keep the real pointer off.
@@ -209,17 +210,17 @@ TEST_P (CreateLibraryHeaders, EachPageShowsItsWholeTitleAndBlurb)
     {
         const char* title;
         const char* blurb;
-        void (MarivolutePluginEditor::*open)();
+        void (marivolute::createhost::CreateHosting::*open)();
     };
     const Page pages[] = {
-        { "Engines", "Choose an engine. Load to hear it, or Edit to customize.", &MarivolutePluginEditor::onLibraryEngines },
-        { "Assets", "Choose artwork for your engine, or Import your own.", &MarivolutePluginEditor::onLibraryAssets },
-        { "Cores", "Explore sound algorithms. Duplicate a core to customize it.", &MarivolutePluginEditor::onLibraryCores },
+        { "Engines", "Choose an engine. Load to hear it, or Edit to customize.", &marivolute::createhost::CreateHosting::onLibraryEngines },
+        { "Assets", "Choose artwork for your engine, or Import your own.", &marivolute::createhost::CreateHosting::onLibraryAssets },
+        { "Cores", "Explore sound algorithms. Duplicate a core to customize it.", &marivolute::createhost::CreateHosting::onLibraryCores },
     };
     for (const auto& page : pages)
     {
         SCOPED_TRACE (page.title);
-        (editor.get()->*page.open)();
+        (editor->getCreateHosting().*page.open)();
         uitest::pumpPending();
         const auto glyphs = uitest::paintAndRecordGlyphs (panel);
         EXPECT_TRUE (uitest::glyphsSpell (glyphs, page.title)) << "title not drawn whole";

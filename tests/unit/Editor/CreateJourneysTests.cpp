@@ -33,7 +33,6 @@
 #include "UI/WindowTestKit.h"
 
 using marivolute::create::CreateEnginePanel;
-using Probe = MarivolutePluginEditorProbe;
 
 namespace
 {
@@ -96,9 +95,9 @@ protected:
         if (dock.getOpenEngineBuilderButton().isVisible())
         {
             press (dock.getOpenEngineBuilderButton());
-            EXPECT_NE (editor->getDetachedCreateWindow(), nullptr);
+            EXPECT_NE (editor->getCreateHosting().getDetachedCreateWindow(), nullptr);
         }
-        auto& panel = editor->getCreateDock()->getEnginePanel();
+        auto& panel = editor->getCreateHosting().getCreateDock()->getEnginePanel();
         // The pointer stays off the pages (a card under it retitles the header).
         panel.getContext().mousePosition = [] { return juce::Point<int> { -100, -100 }; };
         return panel;
@@ -233,8 +232,8 @@ protected:
         using namespace marivolute::create;
         auto& context = panel.getContext();
         auto& setup = panel.getSetupPage().getControls();
-        auto& session = *editor->getCreateSession();
-        editor->onLibraryEngines();
+        auto& session = *editor->getCreateHosting().getCreateSession();
+        editor->getCreateHosting().onLibraryEngines();
         uitest::pumpPending();
         press (panel.getFrame().getActions().newEngineButton);
         ASSERT_NE (session.getActiveDraft(), nullptr);
@@ -300,7 +299,7 @@ TEST_P (CreateJourneys, DeletingThePlayingEngineHandsTheFaceplateToTheFactoryEng
     processor->setActiveEngine (1);
 
     auto& panel = openLibrary();
-    editor->onLibraryEngines();
+    editor->getCreateHosting().onLibraryEngines();
     uitest::pumpPending();
     const auto card = engineCard (panel, doomed);
     ASSERT_TRUE (card.isNotEmpty());
@@ -320,7 +319,7 @@ TEST_P (CreateJourneys, DeletingThePlayingEngineHandsTheFaceplateToTheFactoryEng
     EXPECT_EQ (library->findEngine (doomed), nullptr);
     EXPECT_TRUE (processor->getCustomEngineId().isNull());
     // The faceplate names what plays, and no list offers the deleted engine.
-    auto& selector = Probe::selector (*editor);
+    auto& selector = editortest::selectorOf (*editor);
     EXPECT_EQ (selector.getSelectedId(), factoryEngineSelectorId (library, processor->getActiveEngineIndex()));
     EXPECT_EQ (selector.getText(), fallback);
     EXPECT_FALSE (selectorItems (selector).contains ("Doomed Engine"));
@@ -332,7 +331,7 @@ TEST_P (CreateJourneys, DeletingThePlayingEngineHandsTheFaceplateToTheFactoryEng
 TEST_P (CreateJourneys, EveryOfferedCanvasIsSavableAndTheReviewSaysWhenThePanelIsDrawnToFit)
 {
     auto& panel = openLibrary();
-    auto& session = *editor->getCreateSession();
+    auto& session = *editor->getCreateHosting().getCreateSession();
     session.newEngineDraft();
     uitest::pumpPending();
 
@@ -368,7 +367,7 @@ TEST_P (CreateJourneys, EveryOfferedCanvasIsSavableAndTheReviewSaysWhenThePanelI
 TEST_P (CreateJourneys, ADraftSetAsideForTheLibraryComesBackWithEveryChoiceMade)
 {
     auto& panel = openLibrary();
-    auto& session = *editor->getCreateSession();
+    auto& session = *editor->getCreateHosting().getCreateSession();
     auto& context = panel.getContext();
     auto& setup = panel.getSetupPage().getControls();
     session.newEngineDraft();
@@ -395,9 +394,9 @@ TEST_P (CreateJourneys, ADraftSetAsideForTheLibraryComesBackWithEveryChoiceMade)
 
     struct Visit { const char* what; std::function<void()> go; };
     const Visit visits[] = {
-        { "engines", [&] { editor->onLibraryEngines(); } },
-        { "cores", [&] { editor->onLibraryCores(); } },
-        { "assets, then engines", [&] { editor->onLibraryAssets(); uitest::pumpPending(); editor->onLibraryEngines(); } },
+        { "engines", [&] { editor->getCreateHosting().onLibraryEngines(); } },
+        { "cores", [&] { editor->getCreateHosting().onLibraryCores(); } },
+        { "assets, then engines", [&] { editor->getCreateHosting().onLibraryAssets(); uitest::pumpPending(); editor->getCreateHosting().onLibraryEngines(); } },
     };
     for (const auto& visit : visits)
     {
@@ -425,7 +424,7 @@ TEST_P (CreateJourneys, ADraftSetAsideForTheLibraryComesBackWithEveryChoiceMade)
 TEST_P (CreateJourneys, UndoAndRedoWalkThroughEachKindOfDraftEdit)
 {
     openLibrary();
-    auto& session = *editor->getCreateSession();
+    auto& session = *editor->getCreateHosting().getCreateSession();
     double clock = 0.0;
     session.undoClock = [&clock] { return clock += 1000.0; }; // every edit a step of its own
     session.newEngineDraft();
@@ -483,9 +482,9 @@ TEST_P (CreateJourneys, TheTourMovesOnOnceTheCoreCountIsPickedAndAsksOnlyForItsO
 {
     using marivolute::create::CreateTutorialStep;
     auto& panel = openLibrary();
-    auto& dock = *editor->getCreateDock();
+    auto& dock = *editor->getCreateHosting().getCreateDock();
     auto& tour = dock.getTutorialOverlay();
-    auto& session = *editor->getCreateSession();
+    auto& session = *editor->getCreateHosting().getCreateSession();
     const int countStep = CreateTutorialStep::findIndex ("panels_mode");
     const int coreStep = CreateTutorialStep::findIndex ("sound_core_choice");
 
@@ -494,7 +493,7 @@ TEST_P (CreateJourneys, TheTourMovesOnOnceTheCoreCountIsPickedAndAsksOnlyForItsO
         SCOPED_TRACE (pick == 0 ? "One Core" : "Two Cores");
         session.closeAllDrafts();
         uitest::pumpPending();
-        editor->onCreateGuidedTour();
+        editor->getCreateHosting().onCreateGuidedTour();
         uitest::pumpPending();
         ASSERT_TRUE (tour.isActive());
         ASSERT_EQ (tour.getCurrentIndex(), CreateTutorialStep::findIndex ("home_new_engine"));
@@ -554,7 +553,7 @@ TEST_P (CreateJourneys, NewCoreWorksAfterADuplicateAndStartsInTheFamilyItIsPress
 
     // Duplicate to edit, then back out to the families and New Core in the
     // family again: it still works and still makes that family's recipe.
-    editor->onLibraryCores();
+    editor->getCreateHosting().onLibraryCores();
     uitest::pumpPending();
     click (panel, "core-family:" + juce::String (vintage));
     click (panel, "core-card:1");
@@ -587,9 +586,9 @@ TEST_P (CreateJourneys, AnEngineBuiltFromABusyPhotoNamesItsControlsReadablyWithN
         return;
     const auto saved = processor->getCustomEngineId();
     ASSERT_FALSE (saved.isNull());
-    editor->closeCreate();
+    editor->getCreateHosting().closeCreate();
     uitest::pumpPending();
-    ASSERT_FALSE (editor->isCreateOpen());
+    ASSERT_FALSE (editor->getCreateHosting().isCreateOpen());
     ASSERT_TRUE (editortest::pumpUntil ([this] { return ! editor->isSkinArtPending(); }));
     uitest::pumpPending();
     ASSERT_EQ (processor->getCustomEngineId(), saved);
@@ -601,9 +600,12 @@ TEST_P (CreateJourneys, AnEngineBuiltFromABusyPhotoNamesItsControlsReadablyWithN
     const char* names[] = { "rate", "depth", "offset", "width", "color", "mix" };
     for (int c = 0; c < 6; ++c)
     {
-        auto& readout = Probe::readout (*editor, c);
-        auto* caption = &Probe::caption (*editor, c);
-        parts.push_back ({ juce::String (names[c]) + " control", &Probe::slider (*editor, c) });
+        auto& readout = editortest::faceplateReadout (*editor, c);
+        const auto name = juce::String (names[c]).toUpperCase();
+        auto* caption = editortest::findPart<marivolute::ui::LabelWithContainer> (
+            *editor, [&name] (marivolute::ui::LabelWithContainer& l) { return l.getText() == name; });
+        ASSERT_NE (caption, nullptr) << name;
+        parts.push_back ({ juce::String (names[c]) + " control", &editortest::faceplateSlider (*editor, c) });
         parts.push_back ({ juce::String (names[c]) + " readout", &readout });
         parts.push_back ({ juce::String (names[c]) + " caption", caption });
         texts.push_back (&readout);
@@ -611,8 +613,8 @@ TEST_P (CreateJourneys, AnEngineBuiltFromABusyPhotoNamesItsControlsReadablyWithN
         EXPECT_TRUE (caption->isVisible()) << names[c];
         EXPECT_EQ (caption->getText(), juce::String (names[c]).toUpperCase());
     }
-    auto& hqCaption = Probe::hqCaption (*editor);
-    parts.push_back ({ "hq switch", &Probe::hqSwitch (*editor) });
+    auto& hqCaption = editortest::faceplateHqCaption (*editor);
+    parts.push_back ({ "hq switch", &editortest::faceplateHqSwitch (*editor) });
     parts.push_back ({ "hq caption", &hqCaption });
     texts.push_back (&hqCaption);
     EXPECT_TRUE (hqCaption.isVisible());
@@ -661,7 +663,7 @@ TEST_P (CreateJourneys, AnEngineBuiltFromABusyPhotoNamesItsControlsReadablyWithN
     // The Color thumb runs on a calm slot, not on the bare photo: along
     // the slider, above and below its groove, what lies under the thumb
     // barely changes, where the photo there runs from black to white.
-    auto& thumb = Probe::slider (*editor, 4);
+    auto& thumb = editortest::faceplateSlider (*editor, 4);
     thumb.setVisible (false);
     const auto underThumb = paintEditor();
     thumb.setVisible (true);
@@ -683,11 +685,11 @@ TEST_P (CreateJourneys, AnEngineBuiltFromABusyPhotoNamesItsControlsReadablyWithN
 TEST_P (CreateJourneys, ADuplicatedEngineWalksToItsSaveAndPlaysAsTheUsersOwn)
 {
     auto& panel = openLibrary();
-    auto& session = *editor->getCreateSession();
+    auto& session = *editor->getCreateHosting().getCreateSession();
     auto& context = panel.getContext();
     auto& setup = panel.getSetupPage().getControls();
     auto* library = processor->getCustomEngineManager();
-    editor->onLibraryEngines();
+    editor->getCreateHosting().onLibraryEngines();
     uitest::pumpPending();
     const auto* original = library->getFactoryEngine (0);
     ASSERT_NE (original, nullptr);
@@ -710,7 +712,7 @@ TEST_P (CreateJourneys, ADuplicatedEngineWalksToItsSaveAndPlaysAsTheUsersOwn)
     ASSERT_NE (copy, nullptr);
     EXPECT_EQ (copy->name, name);
     EXPECT_FALSE (copy->isFactory);
-    EXPECT_EQ (Probe::selector (*editor).getText(), name) << "the faceplate names the copy it plays";
+    EXPECT_EQ (editortest::selectorOf (*editor).getText(), name) << "the faceplate names the copy it plays";
 }
 
 INSTANTIATE_TEST_SUITE_P (Scales, CreateJourneys, ::testing::Values ("0.75", "1.0", "1.5"), editortest::scaleName);

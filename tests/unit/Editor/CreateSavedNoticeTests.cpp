@@ -4,6 +4,7 @@
 // the Create column they work in.
 
 #include "DockedEditorFixture.h"
+#include "Editor/CreateHosting/CreateHosting.h"
 
 #include "Create/Dock/CreateDockPanel.h"
 #include "Create/Look/FadingNotice.h"
@@ -11,13 +12,12 @@
 #include "Create/Model/SoundModule.h"
 #include "Create/Model/UserCoreLibrary.h"
 #include "Create/Workspace/CreateEnginePanel.h"
-#include "Editor/DetachedCreateWindow.h"
+#include "Editor/CreateHosting/DetachedCreateWindow.h"
 #include "UI/DrawnGlyphs.h"
 #include "UI/TopHeaderBar.h"
 #include "UI/UiTestKit.h"
 #include "UI/WindowTestKit.h"
 
-using Probe = MarivolutePluginEditorProbe;
 using marivolute::create::FadingNotice;
 
 namespace
@@ -32,7 +32,7 @@ juce::Button* tabTitled (juce::Component& header, const juce::String& title)
 class CreateSavedNotice : public editortest::DockedEditorTest
 {
 protected:
-    marivolute::create::CreateDockPanel& dock() { return *editor->getCreateDock(); }
+    marivolute::create::CreateDockPanel& dock() { return *editor->getCreateHosting().getCreateDock(); }
 
     /** The glyphs the dock draws (with what lies over it) inside its part r. */
     static bool dockDraws (marivolute::create::CreateDockPanel& dock, R r, const juce::String& text)
@@ -65,13 +65,13 @@ protected:
 TEST_P (CreateSavedNotice, ADraftSavedFromTheHeaderIsConfirmedAtTheTopOfTheDockThenFades)
 {
     openDocked();
-    auto& session = *editor->getCreateSession();
+    auto& session = *editor->getCreateHosting().getCreateSession();
     session.newEngineDraft();
     session.setDraftName ("Glass Choir");
     uitest::pumpPending();
     EXPECT_FALSE (dockDraws (dock(), topOfView(), "Saved to your library"));
 
-    auto* save = tabTitled (*Probe::header (*editor), "Save engine draft");
+    auto* save = tabTitled (editortest::headerOf (*editor), "Save engine draft");
     ASSERT_NE (save, nullptr);
     ASSERT_TRUE (save->isEnabled());
     save->onClick();
@@ -87,11 +87,11 @@ TEST_P (CreateSavedNotice, ADraftSavedInTheBuildersOwnWindowIsConfirmedThere)
 {
     UITEST_REQUIRE_DISPLAY();
     openDocked();
-    auto& session = *editor->getCreateSession();
+    auto& session = *editor->getCreateHosting().getCreateSession();
     session.newEngineDraft();
     session.setDraftName ("Glass Choir");
-    editor->detachCreateWindow();
-    auto* window = editor->getDetachedCreateWindow();
+    editor->getCreateHosting().detachCreateWindow();
+    auto* window = editor->getCreateHosting().getDetachedCreateWindow();
     ASSERT_NE (window, nullptr);
     ASSERT_NE (window->getHeader(), nullptr);
     uitest::pumpPending();

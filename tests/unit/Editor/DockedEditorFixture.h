@@ -1,19 +1,90 @@
 #pragma once
 
 #include "PluginEditorFixture.h"
+#include "Editor/CreateHosting/CreateHosting.h"
 
 #include "Create/Dock/CreateDockPanel.h"
 #include "Create/Workspace/CreateEnginePanel.h"
 #include "UI/DrawnGlyphs.h"
+#include "UI/TopHeaderBar.h"
 #include "UI/UiTestKit.h"
 #include "UI/WindowTestKit.h"
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace editortest
 {
+/** The first child of parent (or of a child of it, breadth first) that is
+    a T and is the one wanted. */
+template <typename T>
+T* findPart (juce::Component& parent, const std::function<bool (T&)>& wanted = nullptr)
+{
+    std::vector<juce::Component*> level { &parent };
+    while (! level.empty())
+    {
+        std::vector<juce::Component*> next;
+        for (auto* c : level)
+            for (auto* child : c->getChildren())
+            {
+                if (auto* t = dynamic_cast<T*> (child); t != nullptr && (wanted == nullptr || wanted (*t)))
+                    return t;
+                next.push_back (child);
+            }
+        level = std::move (next);
+    }
+    return nullptr;
+}
+
+/** A part of the faceplate as Create's hosting reaches it: a selection
+    target's control (which 0) or its readout (1; the core switch's caption
+    for "hq"). */
+inline juce::Component& faceplatePart (MarivolutePluginEditor& editor, const juce::String& id, int which)
+{
+    int seen = 0;
+    for (const auto& [partId, part] : editor.getCreateHosting().getFaceplate().selectionTargets().parts)
+        if (partId == id && seen++ == which)
+            return *part;
+    throw std::logic_error ("no faceplate part " + id.toStdString());
+}
+
+inline const char* const faceplateIds[] = { "rate", "depth", "offset", "width", "color", "mix", "hq" };
+
+/** The six controls in faceplate order (rate, depth, offset, width, color,
+    mix), their readouts, the core switch and its caption. */
+inline marivolute::ui::SmoothedSlider& faceplateSlider (MarivolutePluginEditor& e, int i)
+{
+    return dynamic_cast<marivolute::ui::SmoothedSlider&> (faceplatePart (e, faceplateIds[i], 0));
+}
+inline marivolute::ui::LabelWithContainer& faceplateReadout (MarivolutePluginEditor& e, int i)
+{
+    return dynamic_cast<marivolute::ui::LabelWithContainer&> (faceplatePart (e, faceplateIds[i], 1));
+}
+inline marivolute::ui::AnimatedToggleButton& faceplateHqSwitch (MarivolutePluginEditor& e)
+{
+    return dynamic_cast<marivolute::ui::AnimatedToggleButton&> (faceplatePart (e, "hq", 0));
+}
+inline marivolute::ui::LabelWithContainer& faceplateHqCaption (MarivolutePluginEditor& e)
+{
+    return dynamic_cast<marivolute::ui::LabelWithContainer&> (faceplatePart (e, "hq", 1));
+}
+
+/** The header bar, its engine selector and the tool drawer over it. */
+inline marivolute::ui::TopHeaderBar& headerOf (MarivolutePluginEditor& e)
+{
+    return *findPart<marivolute::ui::TopHeaderBar> (e);
+}
+inline EngineSelectorComboBox& selectorOf (MarivolutePluginEditor& e)
+{
+    return *findPart<EngineSelectorComboBox> (headerOf (e));
+}
+inline marivolute::ui::TopBarDrawer& drawerOf (MarivolutePluginEditor& e)
+{
+    return *findPart<marivolute::ui::TopBarDrawer> (e);
+}
+
 /** The real editor at a forced UI scale (the test's parameter, "1.5"),
     Create docked beside the faceplate as the flask button opens it. */
 class DockedEditorTest : public EditorTest, public ::testing::WithParamInterface<const char*>
@@ -25,8 +96,8 @@ protected:
         auto& e = openEditor();
         e.finishLoadingScreen();
         e.toggleCreate();
-        EXPECT_TRUE (e.isCreateOpen());
-        return *e.getCreateDock();
+        EXPECT_TRUE (e.getCreateHosting().isCreateOpen());
+        return *e.getCreateHosting().getCreateDock();
     }
 
     /** Create over the faceplate: the host window dragged narrower by the
@@ -36,9 +107,9 @@ protected:
     {
         pumpUntil ([this] { return ! editor->isSkinArtPending(); });
         uitest::pumpPending();
-        editor->setSize (editor->getWidth() - editor->getDockWidth(), editor->getHeight());
+        editor->setSize (editor->getWidth() - editor->getCreateHosting().getDockWidth(), editor->getHeight());
         uitest::pumpPending();
-        return editor->isCreateOverlayMode();
+        return editor->getCreateHosting().isCreateOverlayMode();
     }
 
     /** False where the component or a parent of it in the editor is hidden:
@@ -62,7 +133,7 @@ protected:
         {
             if (! uitest::hasDisplay())
                 return false;
-            editor->detachCreateWindow();
+            editor->getCreateHosting().detachCreateWindow();
             uitest::pumpPending();
         }
         return true;
@@ -98,7 +169,7 @@ protected:
         clicks do ("core-family:5" is the user's own cores). */
     void openFirstCore (marivolute::create::CreateEnginePanel& panel, const juce::String& family)
     {
-        editor->onLibraryCores();
+        editor->getCreateHosting().onLibraryCores();
         uitest::pumpPending();
         click (panel, family);
         click (panel, "core-card:0");

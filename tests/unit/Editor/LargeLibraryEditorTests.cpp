@@ -6,6 +6,7 @@
 // (BM_LargeLibrary).
 
 #include "PluginEditorFixture.h"
+#include "Editor/CreateHosting/CreateHosting.h"
 
 #include "Create/Dock/CreateDockPanel.h"
 #include "Create/Workspace/CreateEnginePanel.h"
@@ -68,7 +69,7 @@ TEST_F (LargeLibraryEditor, CreateOpensAndSwitchesPagesWithoutRereadingTheLibrar
     e.finishLoadingScreen();
     auto everythingListed = [&e]
     {
-        auto* dock = e.getCreateDock();
+        auto* dock = e.getCreateHosting().getCreateDock();
         if (dock == nullptr)
             return false;
         auto& panel = dock->getEnginePanel();
@@ -78,24 +79,24 @@ TEST_F (LargeLibraryEditor, CreateOpensAndSwitchesPagesWithoutRereadingTheLibrar
     };
 
     runCounted ([&e] { e.toggleCreate(); }, everythingListed);
-    ASSERT_TRUE (e.isCreateOpen());
+    ASSERT_TRUE (e.getCreateHosting().isCreateOpen());
     {
-        auto& panel = e.getCreateDock()->getEnginePanel();
+        auto& panel = e.getCreateHosting().getCreateDock()->getEnginePanel();
         ASSERT_EQ (panel.getEnginesPage().getItems().size(), 5u + (size_t) librarySize.engines);
         // Every stored picture, and the engines' uses of them.
         ASSERT_GE (panel.getAssetsPage().getItems().size(), (size_t) librarySize.pictures);
         ASSERT_EQ (panel.getUserCores().size(), (size_t) librarySize.cores);
     }
-    for (const auto& row : e.getCreateDock()->getEnginePanel().getAssetsPage().getItems())
+    for (const auto& row : e.getCreateHosting().getCreateDock()->getEnginePanel().getAssetsPage().getItems())
         ASSERT_FALSE (row.missing) << row.asset.name;
 
     // Each switch looks at the folders' stamps and reads nothing else of
     // the library: far fewer file calls than the library holds files.
     for (int round = 0; round < 2; ++round)
-        for (auto page : { &MarivolutePluginEditor::onLibraryAssets, &MarivolutePluginEditor::onLibraryCores,
-                           &MarivolutePluginEditor::onLibraryEngines })
+        for (auto page : { &marivolute::createhost::CreateHosting::onLibraryAssets, &marivolute::createhost::CreateHosting::onLibraryCores,
+                           &marivolute::createhost::CreateHosting::onLibraryEngines })
         {
-            const auto files = runCounted ([&] { (e.*page)(); }, everythingListed);
+            const auto files = runCounted ([&] { (e.getCreateHosting().*page)(); }, everythingListed);
             if (testsupport::AudioThreadGuard::countsLocksAndFiles())
                 EXPECT_LT (files, 100) << "page switch " << round;
         }

@@ -3,6 +3,7 @@
 // the engine selector's setup goes through.
 
 #include "PluginEditorFixture.h"
+#include "Editor/CreateHosting/CreateHosting.h"
 
 #include "Engines/CustomEngineManager.h"
 #include "Platform/Platform.h"
@@ -229,12 +230,12 @@ TEST_F (EditorDrawerWindows, TheCreateIconOpensCreateDockedAndAgainClosesIt)
     const auto size = e.getBounds();
     Probe::drawer (e).createButton.triggerClick();
     uitest::pumpPending();
-    EXPECT_TRUE (e.isCreateOpen());
+    EXPECT_TRUE (e.getCreateHosting().isCreateOpen());
     EXPECT_EQ (e.getWidth(), size.getWidth() + 360);
 
     Probe::drawer (e).createButton.triggerClick();
     uitest::pumpPending();
-    EXPECT_FALSE (e.isCreateOpen());
+    EXPECT_FALSE (e.getCreateHosting().isCreateOpen());
     EXPECT_EQ (uitest::modalCount(), 0); // nothing unsaved: no question
     EXPECT_EQ (e.getBounds(), size);
 }

@@ -378,7 +378,7 @@ TEST_F (EditorTest, AnEngineChangeFromAnotherThreadAllocatesNothingThereAndReski
     EXPECT_EQ (ourAllocations, 0);
     EXPECT_EQ (Probe::selector (e).getSelectedId(), 1) << "nothing happens on the changing thread";
 
-    Probe::deliverEngineChange (e);
+    // No one asks for it: the header's next look brings it over.
     ASSERT_TRUE (editortest::pumpUntil ([&] { return Probe::lookAndFeel (e).getActiveEngine() == 2; }));
     EXPECT_EQ (Probe::selector (e).getSelectedId(), 3);
     EXPECT_EQ (Probe::visual (e).accent_colour, marivolute::getFactoryEngineVisual (2).accent_colour);
@@ -409,6 +409,91 @@ TEST_F (EditorTest, APresetThatChangesTheEngineReskinsAtOnceAndStaysCurrent)
     EXPECT_EQ (Probe::lookAndFeel (e).getActiveEngine(), presetEngine) << "re-skinned without waiting for the selector";
     EXPECT_EQ (Probe::selector (e).getSelectedId(), presetEngine + 1);
     EXPECT_EQ (presets->currentIndex, presetIndex);
+}
+
+TEST_F (EditorTest, AnEngineChangeOnTheMessageThreadShowsWithTheNextMessage)
+{
+    auto& e = openEditor();
+    auto& engine = param ("engineColor");
+    engine.setValueNotifyingHost (engine.convertTo0to1 (3.0f));
+    uitest::pumpPending();
+    EXPECT_EQ (Probe::selector (e).getSelectedId(), 4) << "shown without waiting for a look";
+}
+
+//==============================================================================
+// Idle cost
+
+namespace
+{
+/** How many messages JUCE's timer thread has posted to the message thread
+    so far: one write to the message queue's socket per round of due timers
+    (Linux), read from the thread's own I/O counters. -1 when not found. */
+long timerRoundsPosted()
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (task.getChildFile ("comm").loadFileAsString().trim() != "JUCE Timer")
+            continue;
+        juce::StringArray lines;
+        lines.addLines (task.getChildFile ("io").loadFileAsString());
+        for (const auto& line : lines)
+            if (line.startsWith ("syscw:"))
+                return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    }
+    return -1;
+}
+
+void pumpFor (int ms)
+{
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    editortest::pumpUntil ([until] { return juce::Time::getMillisecondCounter() > until; });
+}
+} // namespace
+
+TEST_F (EditorTest, AnIdleEditorRunsNoTimerThatHasNothingToDo)
+{
+    // Off screen, so that no window's own repaint timer (JUCE runs one per
+    // window, at the display's rate) hides what the editor runs. At rest the
+    // header looks ten times a second (the level meter and changes made on
+    // the host's threads), the tooltip window about eight times and the
+    // parameter state's timer a few: 20 to 28 rounds of JUCE's timer thread
+    // a second over what the process runs without an editor (measured). A
+    // 30 Hz poll left running made it 47 to 54; an animation's timer left
+    // running after it ended adds 30 to 60 on its own.
+    constexpr double roundsPerSecondOverNoEditor = 35.0;
+    const auto roundsPerSecond = []
+    {
+        const long before = timerRoundsPosted();
+        const auto t0 = juce::Time::getMillisecondCounterHiRes();
+        pumpFor (2000);
+        return (double) (timerRoundsPosted() - before) * 1000.0 / (juce::Time::getMillisecondCounterHiRes() - t0);
+    };
+    for (const char* scale : { "1.0", "1.5" })
+    {
+        juce::Timer::callAfterDelay (1, [] {}); // JUCE's timer thread runs from here on
+        pumpFor (500);
+        ASSERT_GE (timerRoundsPosted(), 0) << "the timer thread runs and its counters are readable";
+        const double withoutEditor = roundsPerSecond();
+
+        ScopedQaScale qa (scale);
+        auto& e = openEditor();
+        e.finishLoadingScreen();
+        paintEditor();
+        ASSERT_TRUE (editortest::pumpUntil ([&] { return e.isPreloadFinished() && ! e.isSkinArtPending(); }));
+        for (const bool hq : { false, true })
+        {
+            param ("hq").setValueNotifyingHost (hq ? 1.0f : 0.0f);
+            // The switch's animation ends, the header slows to its resting
+            // pace and the parameter state's timer, quickened by the switch,
+            // slows back to twice a second.
+            pumpFor (4000);
+            const double added = roundsPerSecond() - withoutEditor;
+            EXPECT_LE (added, roundsPerSecondOverNoEditor) << "scale " << scale << ", HQ " << hq;
+            RecordProperty ((juce::String ("roundsPerSecondAdded_") + scale + (hq ? "_hq" : "")).toStdString(),
+                            juce::String (added, 1).toStdString());
+        }
+        closeEditor();
+    }
 }
 
 //==============================================================================

@@ -7,7 +7,8 @@ set(ROOM_SOURCES
   CreateDockedLibraryCardsTests.cpp
   CreateDockedLibraryTests.cpp
   CreateDockedMenusTests.cpp
-  CreateHostRulesTests.cpp
+  CreateHosting/CreateHostRulesTests.cpp
+  CreateHosting/CreateHostingTests.cpp
   CreateJourneysTests.cpp
   CreateSavedNoticeTests.cpp
   CustomSkinArtTests.cpp
@@ -21,8 +22,8 @@ set(ROOM_SOURCES
   FaceplateOnDesktopTests.cpp
   FaceplateSkinTests.cpp
   PluginEditorControlsTests.cpp
-  PluginEditorCreateTests.cpp
   PluginEditorDrawerTests.cpp
+  PluginEditorFaceplatePortTests.cpp
   PluginEditorHeaderTests.cpp
   LargeLibraryEditorTests.cpp
   PluginEditorTests.cpp

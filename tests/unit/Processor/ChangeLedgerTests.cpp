@@ -144,3 +144,28 @@ TEST (KnownThreads, RemembersTheLastFewThreads)
     EXPECT_FALSE (threads.contains (&ids[5])) << "a thread seen processing audio";
     EXPECT_TRUE (threads.contains (&ids[6]));
 }
+
+// A value announced before a restore that comes back after it is the host's
+// echo, once; a different value, a second change, a later announcement or a
+// state read ends the watch on it.
+TEST (AnnouncementEchoes, OnlyTheFirstReturnOfAValueAnnouncedBeforeTheRestoreIsAnEcho)
+{
+    AnnouncementEchoes echoes;
+    echoes.noteAnnounced (0, 4.77f);
+    echoes.noteAnnounced (1, 0.48f);
+    echoes.noteAnnounced (2, 3.0f);
+    echoes.watch (numParams, [] (int i) { return 0.1f * (float) (i + 1); });
+    echoes.noteAnnounced (3, 9.0f); // after the restore: watched from the next one
+
+    EXPECT_EQ (echoes.takeEcho (0, 4.77f), std::optional<float> (0.1f)) << "the restored value";
+    EXPECT_EQ (echoes.takeEcho (0, 4.77f), std::nullopt) << "only once";
+    EXPECT_EQ (echoes.takeEcho (1, 0.5f), std::nullopt) << "the host's own value";
+    EXPECT_EQ (echoes.takeEcho (1, 0.48f), std::nullopt) << "after the host's own value";
+    EXPECT_EQ (echoes.takeEcho (3, 9.0f), std::nullopt);
+    echoes.endWatch();
+    EXPECT_EQ (echoes.takeEcho (2, 3.0f), std::nullopt) << "a state read ends every watch";
+
+    echoes.watch (numParams, [] (int) { return 0.25f; });
+    EXPECT_EQ (echoes.takeEcho (3, 9.0f), std::optional<float> (0.25f));
+    EXPECT_EQ (echoes.takeEcho (0, 4.77f), std::nullopt) << "watched at one restore only";
+}

@@ -90,7 +90,7 @@ TEST_F (ProcessorTest, MakingAnEngineCurrentEndsTheCreateAudition)
         { "set the active engine", [&] { processor->setActiveEngine (3); }, true },
         { "clear the custom engine", [&] { processor->clearCustomEngine(); }, true },
         { "restore a state", [&] { processor->setStateInformation (state.getData(), (int) state.getSize()); }, true },
-        { "apply a program", [&] { processor->applyFactoryProgram (1); }, true },
+        { "apply a program", [&] { processor->setCurrentProgram (1); }, true },
         { "switch the core", [&] { setParam ("hq", 1.0f); }, false },
     };
     for (const auto& row : rows)

@@ -3,25 +3,6 @@
 #include "Engines/CustomEngineManager.h"
 #include "Platform/Platform.h"
 
-namespace
-{
-juce::Uuid makeTestUserEngine (CustomEngineManager& library)
-{
-    const auto id = library.createEngine ("Test Engine");
-    auto* def = library.findEngine (id);
-    def->nqCore = 12;
-    def->hqCore = 13;
-    def->nqTuning->set (EngineInternals::hpfCutoffHz, 55.0f);
-    def->hqTuning->set (EngineInternals::hpfCutoffHz, 65.0f);
-    def->defaultPreset.hasDefaults = true;
-    def->defaultPreset.depth = 0.8f;
-    def->defaultPreset.mix = 0.3f;
-    def->defaultPreset.hq = false;
-    library.saveEngine (id);
-    return id;
-}
-} // namespace
-
 TEST_F (ProcessorTest, ActivatingACustomEngineBringsItsCoresTuningAndValues)
 {
     auto& library = *processor->getCustomEngineManager();

@@ -63,12 +63,11 @@ TEST_F (ProcessorTest, ChangesWhileRestoringOnlyTrackTheEngine)
 {
     const float purpleRate = processor->getEngineParamProfile (3).rate;
     processor->getParameterMailbox().tryRead(); // take what construction published
-    processor->restoringState.store (true);
+    const StateManager::Busy restoring (processor->getStateManager(), StateManager::Mode::restoring);
     setParam ("engineColor", 3.0f);
     setParam ("rate", 8.0f);
     EXPECT_FLOAT_EQ (processor->getEngineParamProfile (3).rate, purpleRate) << "nothing stored while busy";
     EXPECT_FALSE (processor->getParameterMailbox().tryRead()) << "nothing published while busy";
-    processor->restoringState.store (false);
 }
 
 TEST_F (ProcessorTest, KnownBadProfilesAreReplacedOnlyOnAnExactMatch)

@@ -1,4 +1,5 @@
 #include "ProcessorFixture.h"
+#include "Processor/StateSnapshot.h"
 
 #include <cmath>
 

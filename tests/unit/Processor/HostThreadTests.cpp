@@ -3,6 +3,7 @@
 
 #include "ProcessorFixture.h"
 
+#include <cmath>
 #include <thread>
 
 namespace
@@ -106,7 +107,9 @@ TEST_F (ProcessorTest, ProgramTravelsWithTheStateAndOlderStatesKeepTheCurrentOne
 
 // A host's program list passes on a choice only when it differs from the
 // current program: once a value moved, none is current, so choosing the
-// same program again reaches the processor and reloads it.
+// same program again reaches the processor and reloads it. A restored state
+// names its program, whatever values it holds: the host reads it back and
+// may write it back, which must change nothing.
 TEST_F (ProcessorTest, ChoosingTheCurrentProgramAgainRevertsATweak)
 {
     processor->setCurrentProgram (2);
@@ -122,11 +125,15 @@ TEST_F (ProcessorTest, ChoosingTheCurrentProgramAgainRevertsATweak)
     EXPECT_NEAR (param ("depth"), depth, 1e-4f);
     EXPECT_EQ (processor->getCurrentProgram(), 2);
 
-    // A project saved with the tweak and reopened: its program is not what
-    // plays, so the host's list passes the choice on and it reloads.
+    // A project saved with the tweak and reopened names the program and keeps
+    // the tweak; once a value moves, the host's list reloads the program.
     MarivoluteAudioProcessor reopened;
     reopened.setStateInformation (tweaked.getData(), (int) tweaked.getSize());
-    EXPECT_EQ (reopened.getCurrentProgram(), -1) << "the restored values are not the program's";
+    EXPECT_EQ (reopened.getCurrentProgram(), 2) << "a restored state names its program";
+    EXPECT_GT (std::abs (reopened.getCurrentParameterValue ("depth") - depth), 0.1f) << "the tweak stays";
+    auto* mix = reopened.getParameter (HostParam::mix);
+    mix->setValueNotifyingHost (mix->getValue() > 0.5f ? 0.25f : 0.75f);
+    EXPECT_EQ (reopened.getCurrentProgram(), -1);
     reopened.setCurrentProgram (2);
     EXPECT_NEAR (reopened.getCurrentParameterValue ("depth"), depth, 1e-4f);
     EXPECT_EQ (reopened.getCurrentProgram(), 2);

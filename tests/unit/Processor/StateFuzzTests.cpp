@@ -126,9 +126,12 @@ protected:
     }
 
     /** Everything numeric the processor's next state holds is finite and in
-        range, and that state passes every check of a preset load. */
+        range, and that state passes every check of a preset load; the host
+        reads a program. */
     void expectCleanState (int round)
     {
+        const int program = processor->getCurrentProgram();
+        ASSERT_TRUE (program >= 0 && program < processor->getNumPrograms()) << "program " << program << ", round " << round;
         juce::MemoryBlock block;
         processor->getStateInformation (block);
         auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());

@@ -17,7 +17,9 @@ set(ROOM_SOURCES
   ProcessorLevelTests.cpp
   ProcessorShellTests.cpp
   ReadoutTextTests.cpp
+  RestoreGoldenTests.cpp
   SettleOrderTests.cpp
+  StateManagerTests.cpp
   StateFuzzTests.cpp
   ThreadOwnershipTests.cpp
   TimelineProcessorTests.cpp

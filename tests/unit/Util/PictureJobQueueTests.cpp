@@ -1,4 +1,5 @@
 #include "Util/PictureJobQueue.h"
+#include "Util/PictureWork.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -136,4 +137,54 @@ TEST (PictureJobQueue, AJobThatThrowsEndsAndTheNextRuns)
     queue.submit (log.job (1, newQueueFlag()));
     ASSERT_TRUE (log.waitForEnded (1));
     EXPECT_EQ (log.started, (std::vector<int> { 1 }));
+}
+
+TEST (PictureJobQueue, ACancelThatMayNotWaitLeavesAStuckJobToEndOnItsOwn)
+{
+    PictureJobQueue queue;
+    JobLog log;
+    juce::WaitableEvent entered, latch;
+    auto stuck = newQueueFlag(), waiting = newQueueFlag();
+    PictureJobQueue::Job job;
+    job.cancelled = stuck;
+    job.run = [&] { entered.signal(); latch.wait (-1); }; // deaf to its flag while it waits
+    queue.submit (std::move (job));
+    queue.submit (log.job (1, waiting));
+    ASSERT_TRUE (entered.wait (10000));
+
+    bool done = true;
+    EXPECT_LT (queueMillisecondsOf ([&] { done = queue.cancel (0); }), 100.0);
+    EXPECT_FALSE (done) << "the stuck job was left running";
+    EXPECT_TRUE (stuck->load()) << "and told to stop";
+    EXPECT_EQ (log.dropped, (std::vector<int> { 1 }));
+
+    // The queue goes on meanwhile; the left thread is joined once it ends.
+    queue.submit (log.job (2, newQueueFlag()));
+    ASSERT_TRUE (log.waitForEnded (1));
+    latch.signal();
+    EXPECT_TRUE (queue.cancel (-1));
+}
+
+TEST (PictureJobQueue, WhatAJobRunsReadsItsFlagThroughItsThread)
+{
+    PictureJobQueue queue;
+    auto flag = newQueueFlag();
+    juce::WaitableEvent entered, go;
+    std::atomic<int> before { -1 }, after { -1 };
+    PictureJobQueue::Job job;
+    job.cancelled = flag;
+    job.run = [&] {
+        before = marivolute::isCurrentWorkerStopped() ? 1 : 0;
+        entered.signal();
+        go.wait (-1);
+        after = marivolute::isCurrentWorkerStopped() ? 1 : 0;
+    };
+    queue.submit (std::move (job));
+    ASSERT_TRUE (entered.wait (10000));
+    flag->store (true);
+    go.signal();
+    queue.cancelAndJoin();
+    EXPECT_EQ (before.load(), 0);
+    EXPECT_EQ (after.load(), 1);
+    EXPECT_FALSE (marivolute::isCurrentWorkerStopped()) << "no worker flag on the test's thread";
 }

@@ -1,9 +1,13 @@
 #include "Util/ThemePreloadOwner.h"
+#include "Util/PictureWork.h"
 #include "Processor/PluginProcessor.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 using marivolute::ThemePreloadOwner;
 
@@ -39,9 +43,16 @@ struct LatchedLoader
         };
     }
 };
+
+double ownerMillisecondsOf (const std::function<void()>& f)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    f();
+    return juce::Time::getMillisecondCounterHiRes() - start;
+}
 } // namespace
 
-TEST (ThemePreloadOwner, ClosingDuringThePreloadReturnsAtOnceAndTheLastProcessorJoins)
+TEST (ThemePreloadOwner, NeitherTheEditorNorTheLastProcessorWaitsForAThreadThatDoesNotStop)
 {
     ThemePreloadOwner owner;
     auto hold = std::make_unique<ThemePreloadOwner::ProcessorHold> (owner);
@@ -53,34 +64,52 @@ TEST (ThemePreloadOwner, ClosingDuringThePreloadReturnsAtOnceAndTheLastProcessor
     // The editor closes while the loader is blocked: nothing waits for it.
     ThemePreloadOwner::cancel (loader.flag);
     EXPECT_FALSE (loader.finished.load());
-    EXPECT_EQ (owner.getNumThreads(), 1);
 
-    // The loader resumes, sees the flag and stops; the processor's going joins it.
+    // Nor does the host removing the last processor: the loader, stuck
+    // where no flag reaches it, is left to end on its own, never killed.
+    // (The bound only tells "went on" from "waited": the latch never opens
+    // by itself.)
+    EXPECT_LT (ownerMillisecondsOf ([&] { hold.reset(); }), 2000.0);
+    EXPECT_FALSE (loader.finished.load());
+    EXPECT_EQ (owner.getNumRunning(), 1);
+
     loader.latch.signal();
-    hold.reset();
-    EXPECT_TRUE (loader.finished.load());
-    EXPECT_EQ (loader.loaded.load(), 0);
+    ASSERT_TRUE (loader.done.wait (10000));
+    EXPECT_EQ (loader.loaded.load(), 0) << "it saw its flag and stopped";
+    // A later start joins it.
+    LatchedLoader next;
+    next.latch.signal();
+    owner.start (next.flag, next.job());
+    ASSERT_TRUE (next.done.wait (10000));
+    owner.cancelAndJoinAll();
     EXPECT_EQ (owner.getNumThreads(), 0);
 }
 
-TEST (ThemePreloadOwner, OnlyTheLastProcessorsReleaseCancelsAndJoins)
+TEST (ThemePreloadOwner, OnlyTheLastProcessorsReleaseTellsThreadsToStopAndJoinsWhatHasEnded)
 {
     ThemePreloadOwner owner;
     auto first = std::make_unique<ThemePreloadOwner::ProcessorHold> (owner);
     auto second = std::make_unique<ThemePreloadOwner::ProcessorHold> (owner);
-    LatchedLoader loader;
+    LatchedLoader loader, ended;
 
+    ended.latch.signal();
+    owner.start (ended.flag, ended.job());
+    ASSERT_TRUE (ended.done.wait (10000));
     owner.start (loader.flag, loader.job());
     ASSERT_TRUE (loader.entered.wait (10000));
 
     first.reset(); // another processor still lives: the loader keeps going
     EXPECT_FALSE (loader.flag->load());
-    EXPECT_EQ (owner.getNumThreads(), 1);
 
-    loader.latch.signal();
-    second.reset(); // the last one: cancelled (or already done) and joined
-    EXPECT_TRUE (loader.finished.load());
+    second.reset(); // the last one: told to stop; what had ended is joined
     EXPECT_TRUE (loader.flag->load());
+    for (int i = 0; i < 1000 && owner.getNumThreads() > 1; ++i)
+        juce::Thread::sleep (2);
+    EXPECT_EQ (owner.getNumThreads(), 1) << "only the thread still waiting is left";
+    loader.latch.signal();
+    owner.cancelAndJoinAll();
+    EXPECT_TRUE (loader.finished.load());
+    EXPECT_EQ (loader.loaded.load(), 0);
     EXPECT_EQ (owner.getNumThreads(), 0);
 }
 
@@ -108,9 +137,65 @@ TEST (ThemePreloadOwner, DestroyingTheOwnerJoinsWhatIsLeft)
     EXPECT_TRUE (loader.finished.load());
 }
 
+TEST (ThemePreloadOwner, AJobPostsNothingOnceTheLastProcessorWentAndTheReleaseWaitsForAPostUnderWay)
+{
+    ThemePreloadOwner owner;
+    auto hold = std::make_unique<ThemePreloadOwner::ProcessorHold> (owner);
+    auto flag = std::make_shared<std::atomic<bool>> (false);
+    juce::WaitableEvent inPost, leavePost, secondTry;
+    std::atomic<int> posts { 0 };
+    std::atomic<bool> secondPosted { true };
+    owner.start (flag, [&]
+    {
+        owner.postUnlessCancelled (flag, [&] { inPost.signal(); leavePost.wait (-1); ++posts; });
+        secondTry.wait (-1);
+        secondPosted = owner.postUnlessCancelled (flag, [&] { ++posts; });
+    });
+    ASSERT_TRUE (inPost.wait (10000));
+
+    // The host removes the plug-in while the job hands something over: the
+    // release waits for that hand-over (never for the job's work)...
+    std::atomic<bool> released { false };
+    std::thread host ([&] { hold.reset(); released = true; });
+    juce::Thread::sleep (100);
+    EXPECT_FALSE (released.load());
+    leavePost.signal();
+    host.join();
+    EXPECT_TRUE (released.load());
+    EXPECT_EQ (posts.load(), 1);
+
+    // ... and whatever the job would hand over later is dropped.
+    secondTry.signal();
+    owner.cancelAndJoinAll();
+    EXPECT_FALSE (secondPosted.load());
+    EXPECT_EQ (posts.load(), 1);
+}
+
+TEST (ThemePreloadOwner, WhatAJobRunsReadsItsFlagThroughItsThread)
+{
+    ThemePreloadOwner owner;
+    auto hold = std::make_unique<ThemePreloadOwner::ProcessorHold> (owner);
+    auto flag = std::make_shared<std::atomic<bool>> (false);
+    juce::WaitableEvent entered, go;
+    std::atomic<int> before { -1 }, after { -1 };
+    owner.start (flag, [&] {
+        before = marivolute::isCurrentWorkerStopped() ? 1 : 0;
+        entered.signal();
+        go.wait (-1);
+        after = marivolute::isCurrentWorkerStopped() ? 1 : 0;
+    });
+    ASSERT_TRUE (entered.wait (10000));
+    hold.reset(); // a decode deep in the job now stops at its next piece
+    go.signal();
+    owner.cancelAndJoinAll();
+    EXPECT_EQ (before.load(), 0);
+    EXPECT_EQ (after.load(), 1);
+}
+
 TEST (ThemePreloadOwner, TheProcessorHoldsTheProcessWideOwner)
 {
     auto& owner = ThemePreloadOwner::getInstance();
+    owner.cancelAndJoinAll();
     ASSERT_EQ (owner.getNumThreads(), 0);
 
     auto processor = std::make_unique<MarivoluteAudioProcessor>();
@@ -118,10 +203,70 @@ TEST (ThemePreloadOwner, TheProcessorHoldsTheProcessWideOwner)
     owner.start (loader.flag, loader.job());
     ASSERT_TRUE (loader.entered.wait (10000));
 
-    ThemePreloadOwner::cancel (loader.flag); // the editor closes
-    loader.latch.signal();
     processor.reset();                       // the last processor goes
-
+    EXPECT_TRUE (loader.flag->load()) << "every thread is told to stop";
+    loader.latch.signal();
+    owner.cancelAndJoinAll();
     EXPECT_TRUE (loader.finished.load());
+    EXPECT_EQ (loader.loaded.load(), 0);
     EXPECT_EQ (owner.getNumThreads(), 0);
+}
+
+namespace
+{
+std::atomic<bool> lateStaticGone { false };
+
+/** A static first made late in a session, as the art store is when the
+    first editor opens after many processors came and went. */
+struct LateStatic
+{
+    ~LateStatic() { lateStaticGone = true; }
+    int value = 7;
+};
+
+LateStatic& lateStatic()
+{
+    static LateStatic instance;
+    return instance;
+}
+
+/** Ends a little after its flag is raised, so a release that waits for
+    nobody leaves it running; then, when told to, reads the late static. */
+std::function<void()> lingeringJob (ThemePreloadOwner::CancelFlag flag, bool readsLateStatic)
+{
+    return [flag, readsLateStatic]
+    {
+        while (! flag->load())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        std::this_thread::sleep_for (std::chrono::milliseconds (readsLateStatic ? 100 : 2));
+        if (readsLateStatic && (lateStaticGone.load() || lateStatic().value != 7))
+            std::_Exit (3);
+    };
+}
+} // namespace
+
+TEST (ThemePreloadOwnerDeathTest, ThreadsLeftByTheLastReleaseEndBeforeAStaticMadeLateInTheSessionGoes)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            auto& owner = ThemePreloadOwner::getInstance();
+            // Many processors come and go, each leaving a thread running.
+            for (int i = 0; i < 300; ++i)
+            {
+                const ThemePreloadOwner::ProcessorHold hold (owner);
+                auto flag = std::make_shared<std::atomic<bool>> (false);
+                owner.start (flag, lingeringJob (flag, false));
+            }
+            lateStatic();
+            {
+                const ThemePreloadOwner::ProcessorHold hold (owner);
+                auto flag = std::make_shared<std::atomic<bool>> (false);
+                owner.start (flag, lingeringJob (flag, true));
+            }
+            // The host quits: the thread still running must find the
+            // static it reads alive until it ends.
+            std::exit (0);
+        },
+        ::testing::ExitedWithCode (0), "");
 }

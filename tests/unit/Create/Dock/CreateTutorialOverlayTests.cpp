@@ -1,6 +1,7 @@
 #include "Create/Dock/CreateTutorialOverlay.h"
 #include "Create/Dock/TourCardLayout.h"
 #include "Create/Look/CreatePixelProbe.h"
+#include "UI/DrawnGlyphs.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -140,6 +141,41 @@ TEST_F (TutorialOverlayTest, BlockedNextShowsTheRequirementOnTheButton)
     EXPECT_EQ (overlay.getCurrentIndex(), 1);
     EXPECT_TRUE (overlay.getRequirement().isEmpty());
     EXPECT_FLOAT_EQ (overlay.getNextButton().getAlpha(), 1.0f);
+}
+
+TEST_F (TutorialOverlayTest, ARequirementNeverRunsIntoTheStepsText)
+{
+    // The core picker's step: a long body, and a requirement under it.
+    for (const int width : { 360, 600 })
+    {
+        SCOPED_TRACE (width);
+        overlay.setBounds (0, 0, width, 330);
+        start (2);
+        pending = "Choose the required core recipe from the dropdown first.";
+        overlay.getNextButton().onClick();
+        ASSERT_EQ (overlay.getRequirement(), pending);
+
+        juce::Image image;
+        const auto glyphs = uitest::paintAndRecordGlyphs (overlay, &image);
+        const auto card = overlay.getCardBounds().toFloat();
+        int inCard = 0;
+        for (size_t i = 0; i < glyphs.size(); ++i)
+        {
+            const auto& a = glyphs[i].bounds;
+            if (! card.contains (a.getCentre()))
+                continue;
+            ++inCard;
+            EXPECT_TRUE (card.contains (a)) << "a glyph cut by the card's edge at " << a.toString();
+            // Glyphs of different lines must not overlap: text over text.
+            for (size_t j = i + 1; j < glyphs.size(); ++j)
+            {
+                const auto& b = glyphs[j].bounds;
+                if (std::abs (a.getCentreY() - b.getCentreY()) > 3.0f && a.reduced (0.5f).intersects (b.reduced (0.5f)))
+                    ADD_FAILURE() << "lines overlap at " << a.toString() << " and " << b.toString();
+            }
+        }
+        EXPECT_GT (inCard, 100) << "the card paints its title, body and requirement";
+    }
 }
 
 TEST_F (TutorialOverlayTest, ButtonsFollowTheStep)

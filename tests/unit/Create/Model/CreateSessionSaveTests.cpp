@@ -226,7 +226,7 @@ TEST_F (CreateSessionSave, AFailedSaveAddsNoEngineAndTheRetryAddsOne)
     EXPECT_EQ (engineCount(), before + 1);
 }
 
-TEST_F (CreateSessionSave, AFullDiskIsNamedAndAChangeOnDiskIsBlamedOnAnotherInstance)
+TEST_F (CreateSessionSave, AFullDiskIsNamedAndAChangeOnDiskMeanwhileIsAskedAbout)
 {
     const auto mine = makeUserEngine ("Mine");
     session->openLibraryEngineAsDraft (mine);
@@ -237,8 +237,19 @@ TEST_F (CreateSessionSave, AFullDiskIsNamedAndAChangeOnDiskIsBlamedOnAnotherInst
         // instance changes it: the retry meets the change before writing.
         FailingSaves failing (library(), true);
         EXPECT_EQ (session->saveDraft(), diskFull);
-        EXPECT_EQ (session->saveDraft(), writeFailed);
+        EXPECT_FALSE (session->lastSaveMetOtherSave());
+        EXPECT_NE (session->saveDraft(), "");
+        EXPECT_TRUE (session->lastSaveMetOtherSave());
         EXPECT_EQ (failing.failed, 1);
+    }
+    {
+        // Another instance writes the document at this moment: its lock
+        // refuses the answered save, which is never taken for done.
+        const auto held = CustomEngineManager::openExclusiveLockFile (library().getEngineFile (mine));
+        ASSERT_NE (held, nullptr);
+        session->answerOtherSave (CreateSession::OverOtherSave::overwrite);
+        EXPECT_EQ (session->saveDraft(), writeFailed);
+        EXPECT_TRUE (session->hasUnsavedChanges());
     }
     EXPECT_EQ (engineCount(), before);
 }
@@ -308,9 +319,13 @@ TEST_F (CreateSessionSave, SavingTheRunningEngineKeepsTheSavedTuningEverywhere)
     EXPECT_FLOAT_EQ (library().findEngine (mine)->hqTuning->get (EngineInternals::hpfCutoffHz), 1600.0f);
 }
 
-TEST_F (CreateSessionSave, AnEngineEditedInTwoInstancesIsSavedByTheLastSaveWithAWarning)
+TEST_F (CreateSessionSave, AnEngineSavedInAnotherWindowMeanwhileIsReplacedOrKeptOnlyAsTheUserAnswers)
 {
+    using Over = CreateSession::OverOtherSave;
     const auto id = makeUserEngine ("Shared");
+    const auto onDisk = [&] (const juce::Uuid& engine) {
+        return CustomEngineManager (library().getEnginesFolder().getFullPathName()).findEngine (engine)->description;
+    };
     // A second instance of the plug-in in this process, with its own Create.
     auto otherProcessor = std::make_unique<MarivoluteAudioProcessor>();
     ASSERT_EQ (otherProcessor->getCustomEngineManager(), &library());
@@ -321,24 +336,67 @@ TEST_F (CreateSessionSave, AnEngineEditedInTwoInstancesIsSavedByTheLastSaveWithA
 
         session->setDraftDescription ("first window");
         ASSERT_EQ (session->saveDraft(), "");
-        EXPECT_EQ (session->getLastSaveWarning(), "");
+        EXPECT_FALSE (session->lastSaveMetOtherSave());
 
+        // The second window asks, and writes nothing until answered; going
+        // back (no answer) asks again at the next save.
         other.setDraftDescription ("second window");
-        ASSERT_EQ (other.saveDraft(), "");
-        EXPECT_TRUE (other.getLastSaveWarning().contains ("another window")) << other.getLastSaveWarning();
-        EXPECT_EQ (library().findEngine (id)->description, "second window");
-        EXPECT_TRUE (library().getEngineFile (id).loadFileAsString().contains ("second window"));
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            const auto question = other.saveDraft();
+            EXPECT_TRUE (other.lastSaveMetOtherSave());
+            EXPECT_TRUE (question.contains ("saved in another window") && question.contains ("\"Shared Copy\"")) << question;
+            EXPECT_EQ (onDisk (id), "first window");
+            EXPECT_TRUE (other.hasUnsavedChanges());
+        }
 
-        // Saving again from the window that saved last is no conflict; the
-        // first window's next save replaces it, and says so.
-        other.setDraftDescription ("second window again");
+        other.answerOtherSave (Over::overwrite);
         ASSERT_EQ (other.saveDraft(), "");
         EXPECT_EQ (other.getLastSaveWarning(), "");
+        EXPECT_EQ (onDisk (id), "second window");
+        // Saving again from the window that saved last is no question.
+        other.setDraftDescription ("second window again");
+        ASSERT_EQ (other.saveDraft(), "");
+        EXPECT_EQ (onDisk (id), "second window again");
+
+        // The first window keeps both: its draft becomes a new engine, and
+        // the other save stays as it was.
+        const auto before = engineCount();
         session->setDraftDescription ("first window again");
+        EXPECT_TRUE (session->saveDraft().isNotEmpty());
+        ASSERT_TRUE (session->lastSaveMetOtherSave());
+        session->answerOtherSave (Over::keepBoth);
         ASSERT_EQ (session->saveDraft(), "");
-        EXPECT_NE (session->getLastSaveWarning(), "");
-        EXPECT_EQ (CustomEngineManager (library().getEnginesFolder().getFullPathName()).findEngine (id)->description,
-                   "first window again");
+        ASSERT_EQ (engineCount(), before + 1);
+        const auto copy = session->getActiveDraft()->sourceEngineId;
+        ASSERT_NE (copy, id);
+        EXPECT_EQ (library().findEngine (copy)->name, "Shared Copy");
+        EXPECT_EQ (onDisk (copy), "first window again");
+        EXPECT_EQ (onDisk (id), "second window again");
+        EXPECT_EQ (library().findEngine (id)->name, "Shared");
+        EXPECT_TRUE (session->getLastSaveWarning().contains ("\"Shared Copy\"")) << session->getLastSaveWarning();
+        EXPECT_FALSE (session->hasUnsavedChanges());
+        EXPECT_EQ (processor->getCustomEngineId(), copy);
     }
     otherProcessor.reset();
+}
+
+TEST_F (CreateSessionSave, AnEngineSavedByAnotherHostMeanwhileAsksBeforeItIsReplaced)
+{
+    const auto id = makeUserEngine ("Shared");
+    session->openLibraryEngineAsDraft (id);
+    session->setDraftDescription ("this host");
+
+    // Another host's library, on the same folder, saves the engine first.
+    CustomEngineManager elsewhere (library().getEnginesFolder().getFullPathName());
+    elsewhere.findEngine (id)->description = "other host";
+    ASSERT_TRUE (elsewhere.saveEngine (id));
+
+    EXPECT_TRUE (session->saveDraft().isNotEmpty());
+    ASSERT_TRUE (session->lastSaveMetOtherSave());
+    EXPECT_TRUE (library().getEngineFile (id).loadFileAsString().contains ("other host"));
+
+    session->answerOtherSave (CreateSession::OverOtherSave::overwrite);
+    ASSERT_EQ (session->saveDraft(), "");
+    EXPECT_TRUE (library().getEngineFile (id).loadFileAsString().contains ("this host"));
 }

@@ -145,7 +145,7 @@ TEST_F (AssetImportWorkerTest, AnAnswerQueuedWhenTheOwnerGoesIsDropped)
     EXPECT_FALSE (job.answered.load());
 }
 
-TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAskingJobsAndWaitsForThem)
+TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAskingJobsWithoutWaitingForThem)
 {
     auto processor = std::make_unique<ThemePreloadOwner::ProcessorHold> (owner);
     StubbornJob job;
@@ -164,11 +164,12 @@ TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAskingJobsAndWaitsForTh
     // The job runs (one still queued would be dropped unrun).
     ASSERT_TRUE (uitest::pumpUntil ([&] { return entered.load(); }, 20000));
 
-    // The plug-in's end: the job is told to stop, and waited for.
+    // The plug-in's end: the job is told to stop and ends on its own.
     processor.reset();
-    EXPECT_EQ (owner.getNumThreads(), 0);
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return job.finished.load(); }, 20000));
     EXPECT_TRUE (sawUnwanted.load());
-    EXPECT_TRUE (job.finished.load());
+    owner.cancelAndJoinAll();
+    EXPECT_EQ (owner.getNumThreads(), 0);
     EXPECT_TRUE (job.waitForThreads());
 
     // The unwanted answer is not run; the worker only leaves its pending state.
@@ -176,11 +177,11 @@ TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAskingJobsAndWaitsForTh
     EXPECT_FALSE (job.answered.load());
 }
 
-// The release is told apart from a wait for the whole picture by the pieces
-// of work it lets run, not by its time, which a loaded machine or a sanitizer
-// stretches: the piece under way may finish and one more may start, where a
-// wait would run the dozens left (seconds in the decode, over half a second
-// in the encode).
+// A job stopped by the release is told apart from one left to finish the
+// whole picture by the pieces of work that run after the release, not by
+// time, which a loaded machine or a sanitizer stretches: the piece under way
+// may finish and one more may start, where finishing would run the dozens
+// left (seconds in the decode, over half a second in the encode).
 constexpr int piecesARelease = 2;
 
 TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAnImportWithinAPieceInItsDecodeOrItsEncode)
@@ -208,12 +209,14 @@ TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAnImportWithinAPieceInI
         }));
         ASSERT_TRUE (paced.waitForPieces (piece, 3));
 
-        // A host closing its project: the processor's destructor, on its thread.
+        // A host closing its project: the processor's destructor, on its
+        // thread, tells the job to stop and goes on; the job ends on its own.
         const int before = paced.decodePieces.load() + paced.encodePieces.load();
         const auto ms = millisecondsToRun ([&] { processor.reset(); });
-        EXPECT_LE (paced.decodePieces.load() + paced.encodePieces.load() - before, piecesARelease);
         RecordProperty (piece == marivolute::PicturePiece::decode ? "releaseMsInDecode" : "releaseMsInEncode", juce::String (ms, 1).toStdString());
-        EXPECT_TRUE (jobEnded.load()) << "the job ended; no thread was left running or killed";
+        ASSERT_TRUE (uitest::pumpUntil ([&] { return jobEnded.load(); }, 20000)) << "no thread was left running or killed";
+        EXPECT_LE (paced.decodePieces.load() + paced.encodePieces.load() - before, piecesARelease);
+        owner.cancelAndJoinAll();
         EXPECT_EQ (owner.getNumThreads(), 0);
         EXPECT_TRUE (marivolute::listUserAssets().empty()) << "an import stopped part-way stores nothing";
         EXPECT_EQ (marivolute::getUserAssetsFolder().findChildFiles (juce::File::findFiles, false).size(), 0)

@@ -18,6 +18,7 @@ struct CoresPageTestAccess
     uint8_t& factoryCoreId() { return p.view.factoryCoreId; }
     juce::Uuid& selectedUserCoreId() { return p.view.selectedUserCoreId; }
     int& stageIndex() { return p.view.stageIndex; }
+    int& coreSort() { return p.view.coreSort; }
     std::vector<WorkspaceViewState>& history() { return p.navigator.history; }
 };
 } // namespace marivolute::create
@@ -179,6 +180,46 @@ TEST_F (CoresPageTest, FamiliesGridsAndBack)
     EXPECT_EQ (panel->getUserCores().getSelected(), nullptr);
     page().stepBackOnCoresPage();
     EXPECT_EQ (access().coreFamily(), -1) << "no recipe was open, so Back leaves the family";
+}
+
+TEST_F (CoresPageTest, YourCoresSortByNameOrNewestSavedAndACardOpensTheCoreItShows)
+{
+    // Saved in the order 2, 1, 10: the file times say so, a minute apart.
+    const char* names[] = { "Core 2", "Core 1", "Core 10" };
+    const auto start = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+    for (int i = 0; i < 3; ++i)
+    {
+        auto core = UserCoreLibrary::makeRecipeFromFactoryCore (0);
+        core.name = names[i];
+        ASSERT_TRUE (UserCoreLibrary::saveUserCore (core).wasOk());
+        ASSERT_TRUE (recipeFile (core.id).setLastModificationTime (start + juce::RelativeTime::minutes (i)));
+    }
+    panel->refreshFromSession();
+    panel->getCoresPage().selectCoreFamily (yourCoresFamily);
+
+    const auto shown = [this]
+    {
+        juce::StringArray titles;
+        for (int i = 0; i < 3; ++i)
+            if (const auto text = page().getCardHeaderText ("core-card:" + juce::String (i), i))
+                titles.add (text->first);
+        return titles.joinIntoString (", ");
+    };
+    EXPECT_EQ (shown(), "Core 1, Core 2, Core 10") << "by name, in natural order";
+
+    access().corePage() = 1;
+    panel->handleActionsMenuResult (54);
+    EXPECT_EQ (access().coreSort(), 1);
+    EXPECT_EQ (access().corePage(), 0) << "a new order starts at its first page";
+    EXPECT_EQ (shown(), "Core 10, Core 1, Core 2") << "newest saved first";
+
+    // A press opens the core its card shows, not the one at that place by name.
+    page().pressCoreCard (0);
+    ASSERT_NE (panel->getUserCores().getSelected(), nullptr);
+    EXPECT_EQ (panel->getUserCores().getSelected()->name, "Core 10");
+
+    panel->handleActionsMenuResult (53);
+    EXPECT_EQ (access().coreSort(), 0);
 }
 
 TEST_F (CoresPageTest, NewCoreSavesARecipeAndOpensIt)

@@ -252,7 +252,8 @@ TEST_F (CreateEnginePanelTest, ChildControlsKeepTheOrderThatDecidesWhichTakesACl
     for (int slot = 0; slot < 2; ++slot)
         expected.addArray (juce::StringArray { slot == 0 ? "One Core" : "Two Cores", slot == 0 ? "Core 1" : "Core 2", "[box]",
                                                "Preview", "Inspect", "Modify" });
-    expected.addArray (juce::StringArray { "Previous page", "Next page", "Save Engine", "Undo", "Redo" });
+    // The search comes last: its open list lies over every other control.
+    expected.addArray (juce::StringArray { "Previous page", "Next page", "Save Engine", "Undo", "Redo", "[editor]" });
     EXPECT_EQ (order.joinIntoString (" | "), expected.joinIntoString (" | "));
 }
 

@@ -1,10 +1,12 @@
 #include "EnginePanelFixture.h"
 
 #include "Create/Model/UserCoreLibrary.h"
+#include "Create/Workspace/WorkspaceGrid.h"
 #include "DSP/ChorusCoreRegistry.h"
 
 namespace
 {
+using marivolute::create::CreateEnginePanel;
 using marivolute::create::LibraryHit;
 
 class LibraryFinderTest : public EnginePanelTest
@@ -60,5 +62,48 @@ TEST_F (LibraryFinderTest, APickedNameShowsItsCardOnItsPage)
     panel->getFinder()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (panel->getFinder()->isVisible());
     EXPECT_EQ (view.page, marivolute::create::coresPage);
+}
+
+TEST_F (LibraryFinderTest, TheFieldSitsAboveEveryLibraryPageAndOpensItsListUnderItself)
+{
+    // As the dock's content at 1.0: tall enough for the field's row.
+    makePanel (332, 520);
+    for (int i = 0; i < 3; ++i)
+        makeUserEngine ("Engine " + juce::String (i));
+    panel->refreshFromSession();
+    auto* finder = panel->getFinder();
+    ASSERT_NE (finder, nullptr);
+
+    const auto row = marivolute::create::getLibrarySearchBounds (panel->getWidth(), panel->getHeight());
+    ASSERT_FALSE (row.isEmpty());
+    for (auto show : { &CreateEnginePanel::showEnginesPage, &CreateEnginePanel::showAssetsPage, &CreateEnginePanel::showCoresPage })
+    {
+        (panel.get()->*show)();
+        EXPECT_TRUE (finder->isVisible());
+        EXPECT_FALSE (finder->isOpen());
+        EXPECT_EQ (finder->getBounds(), row) << "closed, it is its row alone";
+        EXPECT_GE (marivolute::create::getInsetContentBounds (*panel).getY(), row.getBottom()) << "the page starts under it";
+    }
+
+    // A keystroke opens the list under the field, inside the panel.
+    finder->getField().setText ("engine", true);
+    uitest::pumpPending();
+    EXPECT_TRUE (finder->isOpen());
+    EXPECT_EQ (finder->getHits().size(), 3u);
+    EXPECT_EQ (finder->getBounds().getPosition(), row.getPosition());
+    EXPECT_GT (finder->getHeight(), row.getHeight() + 3 * 30);
+    EXPECT_TRUE (panel->getLocalBounds().contains (finder->getBounds()));
+
+    // Escape closes the list and empties the field, which stays in its row.
+    finder->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (finder->isOpen());
+    EXPECT_TRUE (finder->getField().isEmpty());
+    EXPECT_TRUE (finder->isVisible());
+    EXPECT_EQ (finder->getBounds(), row);
+
+    // A draft has no library to search: no field.
+    session->newEngineDraft();
+    panel->refreshFromSession();
+    EXPECT_FALSE (finder->isVisible());
 }
 } // namespace

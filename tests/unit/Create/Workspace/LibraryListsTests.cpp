@@ -36,6 +36,20 @@ TEST (LibraryLists, GroupItemsPerOwnerFilterUserFirstThenFactory)
         EXPECT_EQ (listAssetGridItems (group, filter, rows), expected) << group << "/" << filter;
 }
 
+TEST (LibraryLists, PicturesSortNewestStoredFirstBeforeTheFactoryOnes)
+{
+    auto dated = rows;
+    dated.push_back (row ("D", "mix_knob"));
+    dated[0].storedMs = 2000;
+    dated[2].storedMs = 0; // missing: no date, last of the user's
+    dated[3].storedMs = 3000;
+    EXPECT_EQ (listAssetGridItems (mixGroup, ownerYours, dated, librarySortName), (std::vector<int> { 0, 2, 3 }));
+    EXPECT_EQ (listAssetGridItems (mixGroup, ownerYours, dated, librarySortDate), (std::vector<int> { 3, 0, 2 }));
+    EXPECT_EQ (listAssetGridItems (mixGroup, ownerAll, dated, librarySortDate),
+               (std::vector<int> { 3, 0, 2, -1, -2, -3, -4, -5, -6 }))
+        << "the factory's follow as they ship";
+}
+
 TEST (LibraryLists, ItemsResolveToRefsAndKeysOutOfRangeGivesDefaults)
 {
     EXPECT_EQ (assetKeyOfItem (0, mixGroup, rows), "A|mix_knob");

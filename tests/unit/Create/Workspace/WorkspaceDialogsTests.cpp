@@ -2,6 +2,7 @@
 #include "Create/Stages/CoreDetailView.h"
 #include "Create/Workspace/AssetImportForms.h"
 #include "Create/Workspace/WorkspaceDialogs.h"
+#include "Create/Workspace/WorkspaceMessageBoxes.h"
 #include "Exchange/FakeSigningService.h"
 #include "Exchange/TestSigningKey.h"
 #include "Engines/AssetSets.h"
@@ -29,6 +30,35 @@ juce::String fileNames (const juce::File& folder)
 
 //==============================================================================
 // Panel art of the guided setup
+TEST (WorkspaceBoxes, ABoxSitsOverTheShownPartOfATallPanelAndInsideItsWindow)
+{
+    using R = juce::Rectangle<int>;
+    // As the dock: a 520 px panel scrolled in a 310 px view, in a window of 998 x 386.
+    juce::Component window, panel;
+    juce::Viewport view;
+    window.setBounds (100, 50, 998, 386);
+    view.setBounds (646, 66, 332, 310);
+    window.addAndMakeVisible (view);
+    panel.setSize (332, 520);
+    view.setViewedComponent (&panel, false);
+
+    // The middle of what the view shows (its scroll bars left out), in the window.
+    const int cx = 100 + 646 + view.getViewWidth() / 2, cy = 50 + 66 + view.getViewHeight() / 2;
+    ASSERT_LT (cy, 50 + 66 + 310 / 2 + 1) << "not the panel's middle, 105 px lower";
+    struct Case { int w, h; R expected; };
+    const Case cases[] = {
+        { 300, 186, R (cx - 150, cy - 93, 300, 186) },
+        // Wider and taller than the view: moved to stay in the window.
+        { 430, 384, R (100 + 998 - 430, 50 + 386 - 384, 430, 384) },
+        // Taller than the window: it keeps its centre.
+        { 300, 500, R (cx - 150, cy - 250, 300, 500) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (getBoxBoundsOver (panel, c.w, c.h), c.expected) << c.w << " x " << c.h;
+
+    view.setViewedComponent (nullptr, false);
+}
+
 TEST_F (WorkspacePanelTest, PanelArtChooserMovesTheSetupOn)
 {
     UITEST_REQUIRE_DISPLAY();

@@ -136,13 +136,17 @@ TEST (WorkspaceGrid, ContentGridAndArrowBounds)
 {
     const std::pair<juce::Point<int>, R> content[] = {
         { { 300, 300 }, { 8, 8, 284, 283 } },
-        { { 600, 500 }, { 8, 12, 584, 474 } },
+        { { 600, 500 }, { 8, 34, 584, 452 } }, // under the search's row
+        { { 600, 399 }, { 8, 12, 584, 373 } }, // too short for the row
         { { 100, 10 }, { 8, 5, 84, 0 } },
         { { 10, 500 }, { 8, 12, 0, 474 } },
         { { -4, -4 }, { 8, 0, 0, 0 } },
     };
     for (const auto& [size, expected] : content)
         EXPECT_EQ (getInsetContentBounds (size.x, size.y), expected) << size.toString();
+    EXPECT_EQ (getLibrarySearchBounds (600, 500), R (8, 6, 584, 26));
+    EXPECT_TRUE (getLibrarySearchBounds (239, 500).isEmpty());
+    EXPECT_TRUE (getLibrarySearchBounds (600, 399).isEmpty());
 
     const R c { 8, 12, 584, 474 };
     GridPageSpec three { 3, 0, 8, 0, 0 }, six { 6, 0, 8, 0, 0 };

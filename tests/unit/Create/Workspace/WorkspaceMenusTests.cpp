@@ -99,7 +99,8 @@ TEST (WorkspaceMenus, AssetsAndCoresPages)
     EXPECT_EQ (describe (buildActionsMenuEntries (s)).joinIntoString ("\n"),
                juce::StringArray ({ "#ASSET ACTIONS:", "Select Asset|5|e", "Import Asset...|7|e", "-", "Move Asset...|12|-",
                                     "Rename Asset...|13|-", "-", "Delete Asset...|3|-", "-", "#VIEW:", "Show All|43|e",
-                                    "Show Yours|44|e", "Show Factory|45|e|t", "-", "Find by Name... (Ctrl+F)|50|e" })
+                                    "Show Yours|44|e", "Show Factory|45|e|t", "Sort by Name|51|e|t", "Sort by Date Added|52|e",
+                                    "-", "Find by Name... (Ctrl+F)|50|e" })
                    .joinIntoString ("\n"));
 
     ActionsMenuState cores;
@@ -110,7 +111,14 @@ TEST (WorkspaceMenus, AssetsAndCoresPages)
     EXPECT_EQ (describe (buildActionsMenuEntries (cores)).joinIntoString ("\n"),
                "-\n#VIEW:\nPrevious Page|46|-\nNext Page|47|e\n-\nFind by Name... (Ctrl+F)|50|e");
 
+    // Your Cores sort by name or by the date each was saved, on one page too.
     cores.coreFamily = 5;
+    cores.corePageCount = 1;
+    cores.coreSort = 1;
+    cores.newEngine = button (true, true, "New Core");
+    EXPECT_EQ (describe (buildActionsMenuEntries (cores)).joinIntoString ("\n"),
+               "#CORE ACTIONS:\nNew Core|4|e\n-\n#VIEW:\nSort by Name|53|e\nSort by Date Saved|54|e|t\n-\nFind by Name... (Ctrl+F)|50|e");
+
     cores.coreDetailOpen = true;
     cores.userCoreSelected = true;
     cores.load = button (true, true, "Back");
@@ -143,7 +151,8 @@ TEST (WorkspaceMenus, ResultsAndTheirActions)
         { 42, false, A::engineFilter, 1 }, { 43, false, A::assetOwnerFilter, 0 }, { 44, false, A::assetOwnerFilter, 1 },
         { 45, false, A::assetOwnerFilter, 2 }, { 46, false, A::previousPage, 0 }, { 47, false, A::nextPage, 0 },
         { 48, false, A::engineSort, 0 }, { 49, true, A::engineSort, 1 }, { 50, false, A::findByName, 0 },
-        { 101, false, A::none, 0 }, { -3, false, A::none, 0 },
+        { 51, false, A::assetSort, 0 }, { 52, false, A::assetSort, 1 }, { 53, false, A::coreSort, 0 },
+        { 54, false, A::coreSort, 1 }, { 101, false, A::none, 0 }, { -3, false, A::none, 0 },
     };
     for (const auto& t : table)
     {

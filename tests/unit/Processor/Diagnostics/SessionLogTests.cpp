@@ -439,9 +439,9 @@ TEST_F (SessionLogTest, OddLeftoversAndTwoCrashes)
     writeRaw (own, "own log\r\n");
     {
         SessionLog log;
-        // The check runs before this instance logs or flushes anything.
-        EXPECT_TRUE (own.existsAsFile());
-        EXPECT_EQ (own.loadFileAsString(), "own log\r\n");
+        // The first instance writes its own log at once, over the one of
+        // its process id, which the check leaves alone.
+        EXPECT_TRUE (own.loadFileAsString().contains ("[SESSION_START] Session started (instance 1)"));
         log.endSession();
     }
 
@@ -454,6 +454,7 @@ TEST_F (SessionLogTest, OddLeftoversAndTwoCrashes)
     EXPECT_TRUE (report.contains ("(PID abc) ===\r\nPrevious session did not shut down cleanly.\r\nRecovered session log follows:\r\n\r\nletters log\r\n"));
     EXPECT_TRUE (report.contains ("(PID " + juce::String (crashed) + ") ===\r\n"));
     EXPECT_TRUE (report.contains ("second log\r\n"));
+    EXPECT_FALSE (report.contains ("own log"));
     const juce::String header ("=== Marivolute Crash Report");
     EXPECT_EQ (report.length() - report.replace (header, "").length(), 2 * header.length()); // two reports
 }
@@ -550,4 +551,35 @@ TEST_F (SessionLogTest, MarkersOfProcessesThatHaveGoneAreSweptAtTheFirstStart)
     EXPECT_TRUE (live.exists()) << "a process still running may start a session again";
     EXPECT_TRUE (SessionLog::getCleanShutdownMarkerFile().existsAsFile()) << "this process's own marker";
     EXPECT_EQ (SessionLog::getConfigDirectory().findChildFiles (juce::File::findFiles, false, ".clean_shutdown_*").size(), 2);
+}
+
+TEST_F (SessionLogTest, ASessionKilledBeforeItsFirstTimedFlushIsReportedNextTimeOnce)
+{
+    // A host plays a project without showing the editor and is killed
+    // within seconds: nothing but the start wrote the log.
+    SessionLog::getConfigDirectory().createDirectory();
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        SessionLog log;
+        ::kill (::getpid(), SIGKILL);
+        ::_exit (0);
+    }
+    int status = 0;
+    waitpid (child, &status, 0);
+    ASSERT_TRUE (WIFSIGNALED (status));
+
+    {
+        SessionLog next;
+        EXPECT_TRUE (next.foundCrashAtStart());
+        next.endSession();
+    }
+    const auto report = SessionLog::readPendingCrashReport();
+    EXPECT_TRUE (report.startsWith ("=== Marivolute Crash Report (PID " + juce::String ((int) child) + ") ===\r\n"));
+    EXPECT_TRUE (report.contains ("[SESSION_START] Session started (instance 1)"));
+
+    SessionLog again;
+    EXPECT_FALSE (again.foundCrashAtStart()) << "reported once";
+    again.endSession();
+    EXPECT_EQ (SessionLog::readPendingCrashReport(), report);
 }

@@ -2,8 +2,8 @@
 // detached window's size, the options menu's entries and anchor, home
 // sections, breadcrumbs, the review summary and the asset preview's roles.
 
-#include "Editor/AssetPreview.h"
-#include "Editor/CreateHostRules.h"
+#include "Editor/CreateHosting/AssetPreview.h"
+#include "Editor/CreateHosting/CreateHostRules.h"
 #include "Engines/AssetSets.h"
 #include "Engines/CustomEngineDefinition.h"
 

@@ -1,6 +1,6 @@
 #include "AssetPreview.h"
 
-#include "../Engines/AssetSets.h"
+#include "../../Engines/AssetSets.h"
 
 namespace
 {
@@ -50,17 +50,36 @@ bool applyAssetToVisual (marivolute::CustomEngineVisual& visual, marivolute::Eng
     return true;
 }
 
+namespace marivolute::createhost
+{
+CustomEngineVisual LivePreview::preview (const CustomEngineVisual& shown, const EngineAssetRef& ref)
+{
+    if (! backup.has_value())
+        backup = shown;
+    auto visual = *backup;
+    applyAssetToVisual (visual, ref);
+    return visual;
+}
+
+std::optional<CustomEngineVisual> LivePreview::end()
+{
+    auto before = std::move (backup);
+    backup.reset();
+    return before;
+}
+
 //==============================================================================
-MarivolutePluginEditor::AssetLibraryPreviewOverlay::AssetLibraryPreviewOverlay (MarivolutePluginEditor& e) : editor (e)
+AssetLibraryPreviewOverlay::AssetLibraryPreviewOverlay()
 {
     setInterceptsMouseClicks (false, false);
 }
 
-MarivolutePluginEditor::AssetLibraryPreviewOverlay::~AssetLibraryPreviewOverlay() = default;
+AssetLibraryPreviewOverlay::~AssetLibraryPreviewOverlay() = default;
 
-void MarivolutePluginEditor::AssetLibraryPreviewOverlay::clearPreview()
+void AssetLibraryPreviewOverlay::clearPreview()
 {
     asset = {};
     setVisible (false);
     repaint();
 }
+} // namespace marivolute::createhost

@@ -1,13 +1,13 @@
 #pragma once
 
-// The rules by which the editor hosts Create, as pure functions over plain
-// values: when the docked panel covers the faceplate, the size of the
+// The rules by which Create is hosted in the editor, as pure functions over
+// plain values: when the docked panel covers the faceplate, the size of the
 // detached window, where the Create components go, the options menu's
 // entries and their placement on screen, the breadcrumb the header shows,
 // the review summary the options menu copies, and the session log's lines.
-// The editor feeds them its members and applies the results.
+// The hosting feeds them its state and applies the results.
 
-#include "../Create/Model/DraftReview.h"
+#include "../../Create/Model/DraftReview.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <optional>
@@ -17,7 +17,7 @@ class CreateSession;
 
 namespace marivolute::createhost
 {
-/** Every line the editor's Create actions write into the session log, as
+/** Every line the hosting's Create actions write into the session log, as
     event type 10 (the engine builder's). */
 namespace logline
 {

@@ -1,6 +1,6 @@
 #include "CreateDialogs.h"
 
-#include "../Create/Look/CreateStyle.h"
+#include "../../Create/Look/CreateStyle.h"
 
 namespace marivolute::createhost
 {

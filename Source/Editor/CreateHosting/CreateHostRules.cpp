@@ -1,8 +1,8 @@
 #include "CreateHostRules.h"
 
-#include "../Create/Model/CreateSession.h"
-#include "../UI/TopHeaderBar.h"
-#include "../Util/Rounding.h"
+#include "../../Create/Model/CreateSession.h"
+#include "../../UI/TopHeaderBar.h"
+#include "../../Util/Rounding.h"
 
 namespace marivolute::createhost
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-// The editor's Create dialogs: asynchronous modal alert windows in the
-// Create palette. The editor owns one CreateDialogs; every dialog it opens
-// lives here until it is answered or dismissed, so the editor can close the
-// ones still open before the look-and-feel they borrow (the dock's) goes.
+// Create's dialogs: asynchronous modal alert windows in the Create palette.
+// Create's hosting owns one CreateDialogs; every dialog it opens lives here
+// until it is answered or dismissed, so the hosting can close the ones still
+// open before the look-and-feel they borrow (the dock's) goes.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>

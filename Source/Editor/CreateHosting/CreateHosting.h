@@ -1,0 +1,188 @@
+#pragma once
+
+// Create hosted in the plug-in's editor: its session, dock, dialogs, the
+// selection and asset-preview overlays over the faceplate, the detached
+// window, the three places Create shows in (docked beside the faceplate,
+// docked over its right edge, in a window of its own), save and discard,
+// and the engine Create was opened from. It hears the session itself and
+// reaches the faceplate through FaceplatePort.
+
+#include "AssetPreview.h"
+#include "CreateDialogs.h"
+#include "EntryEngine.h"
+#include "FaceplatePort.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CreateSession;
+
+namespace marivolute
+{
+class CreateHost;
+struct EngineAssetRef;
+} // namespace marivolute
+
+namespace marivolute::ui
+{
+class TopHeaderBar;
+}
+
+namespace marivolute::create
+{
+class CreateDockPanel;
+class CreateSelectionOverlay;
+} // namespace marivolute::create
+
+namespace marivolute::createhost
+{
+class DetachedCreateWindow;
+struct HomeAction;
+
+/** What the editor lends Create besides its faceplate. Any of them may be
+    missing (null). */
+struct EditorChrome
+{
+    /** The header bar whose Create section (tabs, breadcrumb, Save, Close)
+        Create drives. */
+    ui::TopHeaderBar* header = nullptr;
+    /** Names the draft open while Create shows one. */
+    juce::ComboBox* engineSelector = nullptr;
+    /** Stay above Create's parts, in this order (the header, the drawer). */
+    std::vector<juce::Component*> inFront;
+    /** Stays above everything while it shows. */
+    juce::Component* loadingScreen = nullptr;
+    /** Takes the dock's look once the dock is built. */
+    juce::TooltipWindow* tooltips = nullptr;
+    /** The header bar of a detached window; without one the window shows the
+        dock alone. */
+    std::function<std::unique_ptr<ui::TopHeaderBar>()> makeWindowHeader;
+};
+
+/** Message thread only. Built with the editor, it builds the session, the
+    dock and the overlays on Create's first opening, and lets them go with
+    itself, in this order: open dialogs, the detached window, the selection
+    overlay, the dock, the session, the preview overlay. */
+class CreateHosting
+{
+public:
+    /** Installs Create's actions on the chrome's header. */
+    CreateHosting (juce::Component& editor, FaceplatePort& faceplate, CreateHost& host, EditorChrome chrome);
+    ~CreateHosting();
+
+    //==============================================================================
+    // The three places, save and discard
+    /** Opens Create docked; open and detached, brings the window forward;
+        open and docked, closes it. */
+    void toggleCreate();
+    void openCreate();
+    /** Asks about unsaved edits first. */
+    void closeCreate();
+    void finishCloseCreate();
+    bool saveCreateDraft();
+    void discardCreateDraft (bool confirm);
+    void detachCreateWindow();
+    void dockCreateWindow();
+
+    //==============================================================================
+    // The editor's layout pass: the overlay mode the editor's width gives,
+    // then, after the faceplate's controls are placed, the targets and
+    // Create's parts.
+    void followEditorWidth();
+    void refreshCreateOverlayTargets();
+    void layoutCreateWorkspace();
+
+    /** A click on the editor outside its children: while docked, one on the
+        faceplate selects its background. */
+    void editorClicked (juce::Point<int> position);
+    /** Undo and Redo reach an open Create from anywhere in the editor. */
+    bool keyPressed (const juce::KeyPress& key);
+    /** The Text tab previews the selected control's value: it follows a
+        change of that control. */
+    void followValueInTextPreview (const juce::String& parameterId);
+
+    //==============================================================================
+    // Navigation: the header's tabs, the options menu, the faceplate preview
+    // of the asset library.
+    void onCreateHome();
+    void onCreateNewDraft();
+    void onCreateDraftOverview();
+    void onCreateVisualTopology();
+    void onCreateDspSoundChain();
+    void onCreateGuidedTour();
+    void onCreateOptions();
+    void onLibraryEngines();
+    void onLibraryAssets();
+    void onLibraryCores();
+    void showCreateOptionsMenu();
+    void handleCreateOptionsMenuResult (int result);
+    void setHomeSection (const juce::String& section);
+    void showAssetPreview (const EngineAssetRef& ref);
+
+    //==============================================================================
+    // Read access for the editor, tools and tests.
+    bool isCreateOpen() const noexcept { return createOpen; }
+    bool isCreateDetached() const noexcept { return createOpen && detached; }
+    bool isCreateDocked() const noexcept { return createOpen && ! detached; }
+    bool isCreateOverlayMode() const noexcept { return overlayMode; }
+    /** The docked panel's width at the faceplate's scale. */
+    int getDockWidth() const;
+    CreateSession* getCreateSession() const noexcept { return session.get(); }
+    marivolute::create::CreateDockPanel* getCreateDock() const noexcept { return dock.get(); }
+    marivolute::create::CreateSelectionOverlay* getSelectionOverlay() const noexcept { return selectionOverlay.get(); }
+    DetachedCreateWindow* getDetachedCreateWindow() const noexcept { return detachedWindow.get(); }
+    AssetLibraryPreviewOverlay* getAssetPreviewOverlay() const noexcept { return previewOverlay.get(); }
+    CreateDialogs& getCreateDialogs() noexcept { return dialogs; }
+    const juce::String& getHomeSection() const noexcept { return homeSection; }
+    FaceplatePort& getFaceplate() const noexcept { return faceplate; }
+
+private:
+    void createCreateWorkspace();
+    void subscribeToSession();
+    void installHeaderActions (ui::TopHeaderBar& bar);
+    void takeDockedSize();
+    void retireDetachedWindow();
+    void destroyDetachedWindow();
+    void deleteRetiredWindows();
+    void restoreEntryEngine();
+    void showLibraryEngineInUse();
+    void keepChromeInFront();
+
+    void goHome (const HomeAction& action);
+    void setBreadcrumb (const juce::String& title, const juce::String& subtitle, bool inDraft, bool unsaved);
+    void updateBreadcrumbs();
+    void updateSelectionOverlayVisibility();
+    void endAssetPreview();
+    void restorePreviewedVisual();
+    bool copyReviewSummaryToClipboard();
+    void showCreateConfirmDialog (const juce::String& title, const juce::String& message,
+                                  const juce::String& confirmButtonName, std::function<void()> onConfirm);
+    juce::LookAndFeel& dialogLookAndFeel();
+    void logCreate (const juce::String& text);
+
+    juce::Component& editor;
+    FaceplatePort& faceplate;
+    CreateHost& host;
+    const EditorChrome chrome;
+
+    CreateDialogs dialogs;
+    std::unique_ptr<CreateSession> session;
+    std::unique_ptr<marivolute::create::CreateDockPanel> dock;
+    std::unique_ptr<marivolute::create::CreateSelectionOverlay> selectionOverlay;
+    std::unique_ptr<AssetLibraryPreviewOverlay> previewOverlay;
+    std::unique_ptr<DetachedCreateWindow> detachedWindow;
+    /** Detached windows closed by a click in themselves: deleted once the
+        message loop has left that click. */
+    std::vector<std::unique_ptr<DetachedCreateWindow>> retiredWindows;
+
+    bool createOpen = false, detached = false, overlayMode = false;
+    bool selectionOverlayEnabled = true, liveVisualizersEnabled = true, confirmBeforeDiscard = true;
+    juce::String homeSection { "engines" };
+    EntryEngine entry;
+    LivePreview livePreview;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (CreateHosting)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CreateHosting)
+};
+} // namespace marivolute::createhost

@@ -1,0 +1,121 @@
+#include "Editor/PluginEditor.h"
+#include "Processor/PluginProcessor.h"
+#include "Util/ThemePreloadOwner.h"
+
+#include "BenchMessageLoop.h"
+#include "BenchSupport.h"
+#include "LargeLibraryFixture.h"
+#include "TestSupport.h"
+
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+// Removing the plug-in from a host: cycles (the first argument) of create,
+// process, destroy with a heavy user's library (1,000 engines, 5,000
+// pictures, 500 cores), the editor opened in each cycle when the second
+// argument is 1. The library's first read, the pictures' index and, with the
+// editor, the skin decodes are under way when the host removes the plug-in
+// after a varying few milliseconds. Timed on the host's thread (here the
+// message thread): the editor's close and the processor's destructor, as
+// p50, p99 and max. Run alone, under xvfb-run -a with the editor
+// (--benchmark_filter=BM_Teardown).
+
+namespace
+{
+using benchsupport::nowMs;
+
+/** CPU time of the calling thread in milliseconds. */
+double threadCpuMs()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double) ts.tv_sec * 1000.0 + (double) ts.tv_nsec * 1.0e-6;
+}
+
+double percentile (std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort (v.begin(), v.end());
+    const auto i = (size_t) std::min ((double) v.size() - 1.0, std::ceil (p * (double) v.size()) - 1.0);
+    return v[i];
+}
+
+void report (benchmark::State& state, const char* name, const std::vector<double>& ms)
+{
+    state.counters[std::string (name) + "_p50_ms"] = percentile (ms, 0.50);
+    state.counters[std::string (name) + "_p99_ms"] = percentile (ms, 0.99);
+    state.counters[std::string (name) + "_max_ms"] = percentile (ms, 1.0);
+}
+
+void BM_Teardown (benchmark::State& state)
+{
+    benchsupport::useScratchFolders();
+    benchsupport::pointAtGeneratedPack();
+    testsupport::prepareBareXDisplay();
+    if (! testsupport::writeLargeLibrary())
+    {
+        state.SkipWithError ("the library could not be written");
+        return;
+    }
+    // MARIVOLUTE_TEARDOWN_CYCLES runs fewer (a quick look).
+    const int cycles = std::getenv ("MARIVOLUTE_TEARDOWN_CYCLES") != nullptr
+                           ? juce::jmax (1, std::atoi (std::getenv ("MARIVOLUTE_TEARDOWN_CYCLES")))
+                           : (int) state.range (0);
+    const bool withEditor = state.range (1) != 0;
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (86);
+
+    for (auto _ : state)
+    {
+        std::vector<double> editorClose, destroy, both, bothCpu;
+        for (int cycle = 0; cycle < cycles; ++cycle)
+        {
+            auto processor = std::make_unique<MarivoluteAudioProcessor>();
+            processor->prepareToPlay (48000.0, 512);
+            for (int b = 0; b < 8; ++b)
+            {
+                buffer.clear();
+                buffer.setSample (0, 0, 0.5f);
+                processor->processBlock (buffer, midi);
+            }
+
+            std::unique_ptr<juce::AudioProcessorEditor> editor;
+            if (withEditor)
+                editor.reset (processor->createEditor());
+            // The host removes the plug-in at some moment of its loading.
+            const double until = nowMs() + random.nextInt (120);
+            benchsupport::pumpUntil ([until] { return nowMs() >= until; });
+
+            const double cpu0 = threadCpuMs();
+            double t = nowMs();
+            editor.reset();
+            const double closed = nowMs() - t;
+            t = nowMs();
+            processor.reset();
+            const double destroyed = nowMs() - t;
+            bothCpu.push_back (threadCpuMs() - cpu0);
+            if (withEditor)
+                editorClose.push_back (closed);
+            destroy.push_back (destroyed);
+            both.push_back (closed + destroyed);
+            benchsupport::drainMessages();
+        }
+        if (withEditor)
+            report (state, "editor_close", editorClose);
+        report (state, "destroy", destroy);
+        report (state, "host_thread", both);
+        // The same in the thread's CPU time: what is left is waiting (for
+        // the CPU, on a busy machine, or for anything else).
+        report (state, "host_thread_cpu", bothCpu);
+        state.counters["threads_left"] = marivolute::ThemePreloadOwner::getInstance().getNumThreads();
+    }
+}
+BENCHMARK (BM_Teardown)->Args ({ 1000, 0 })->Args ({ 1000, 1 })->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+} // namespace
