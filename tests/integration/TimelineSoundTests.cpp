@@ -77,7 +77,13 @@ TEST_F (TimelineSound, EngineAndQualityChangesAtOneSecondSoundAlikeAtEveryHostBl
     RenderSettings s;
     s.input = writeWav (file ("drums.wav"), musicsignals::drums (rate, (int) (1.8 * rate)), rate);
     s.automation = { { 1.024, "engineColor=Red" }, { 1.024, "hq=1" } };
+    // A host that plays and gives its position (running free, a switch
+    // starts where it is asked for, as it always has).
+    s.playing = true;
+    // Every render, the reference too, follows one that ended on Red HQ.
+    renderTo (s, "before.wav");
     ASSERT_TRUE (host->setParameter ("engineColor", "Green").wasOk());
+    ASSERT_TRUE (host->setParameter ("hq", "0").wasOk());
     renderTo (s, "at64.wav");
 
     // Between blocks at blocks that have a boundary at 1.024 s; in a block
