@@ -27,6 +27,25 @@ public:
     /** Capacity minus the minimum delay. */
     virtual float getMaxDelaySamples() const = 0;
     virtual float getOutputGain() const { return 1.0f; }
+
+    /** The host plays: the core's own motion (what does not follow the
+        engine's LFO buffers) stands where the timeline puts it, `seconds`
+        from the timeline's start and `lfoTurns` turns of the engine's LFO
+        since, its own rates taken as they stand. The engine says so at the
+        start of every control step while the host plays; it takes effect at
+        the core's next process. Cores without motion of their own ignore it. */
+    virtual void seekMotion (double seconds, double lfoTurns) noexcept { juce::ignoreUnused (seconds, lfoTurns); }
+};
+
+/** A seek of a core's own motion, kept until the core's next process. */
+struct MotionSeek
+{
+    bool pending = false;
+    double seconds = 0.0, lfoTurns = 0.0;
+
+    void set (double s, double turns) noexcept { pending = std::isfinite (s) && std::isfinite (turns); seconds = s; lfoTurns = turns; }
+    /** The fraction of a turn of `turns`, in [0, 1). */
+    static double fraction (double turns) noexcept { return turns - std::floor (turns); }
 };
 
 /** Builds the core of a registry id; unknown ids give the Lagrange-3 core. */

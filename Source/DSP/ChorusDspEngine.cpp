@@ -3,6 +3,7 @@
 #include "Stages/Smoothing.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace
@@ -38,6 +39,7 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     switcher.prepare (spec, TuningView (tuningNow));
 
     modulation.prepare (sr, stepLength);
+    timeline.prepare (sr);
     chains.prepare (channels, stepLength);
 
     // Dry/wet mixing: the mix law (equal power, held to +2.5 dB where dry and
@@ -64,10 +66,20 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
 
 void ChorusDspEngine::reset()
 {
+    if (tuningPending)
+        tuning.applySnapshot (pendingTuning);
+    tuningPending = false;
+    // The selection asked for last plays at once.
+    if (selectionAsked)
+        switcher.jumpTo (asked);
+    selectionAsked = false;
     switcher.reset();
     // Every control starts at the value set or restored before playback.
     modulation.reset (getChorusCoreInfo (switcher.getActive().id), tuning.derivedValues());
+    timeline.reset();
     stepPosition = 0;
+    currentStep = stepLength;
+    locateAtStep = false;
 
     mixSmoothed.setCurrentAndTargetValue (mixTarget);
     output.reset (mixTarget <= bypassThreshold);
@@ -125,8 +137,8 @@ void ChorusDspEngine::setCoreAssignments (const uint8_t* tenCoreIds)
     if (! realtimeSettersOnly)
         prepareAssignedCores (tenCoreIds);
     switcher.setCoreAssignments (tenCoreIds);
-    if (switcher.getSelection().modular)
-        requestCore (switcher.getSelection());
+    if (selectionNow().modular)
+        requestCore (selectionNow());
 }
 
 void ChorusDspEngine::prepareAssignedCores (const uint8_t* tenCoreIds)
@@ -139,7 +151,7 @@ void ChorusDspEngine::prepareAssignedCores (const uint8_t* tenCoreIds)
 
 void ChorusDspEngine::setModularCoresEnabled (bool enabled)
 {
-    auto selection = switcher.getSelection();
+    auto selection = selectionNow();
     if (enabled == selection.modular)
         return;
     selection.modular = enabled;
@@ -148,7 +160,7 @@ void ChorusDspEngine::setModularCoresEnabled (bool enabled)
 
 void ChorusDspEngine::setHqEnabled (bool enabled)
 {
-    auto selection = switcher.getSelection();
+    auto selection = selectionNow();
     if (enabled == selection.hq)
         return;
     selection.hq = enabled;
@@ -157,7 +169,7 @@ void ChorusDspEngine::setHqEnabled (bool enabled)
 
 void ChorusDspEngine::setEngineIndex (int index)
 {
-    auto selection = switcher.getSelection();
+    auto selection = selectionNow();
     const int e = juce::jlimit (0, CoreSwitcher::numEngines - 1, index);
     if (e == selection.engine)
         return;
@@ -167,11 +179,68 @@ void ChorusDspEngine::setEngineIndex (int index)
 
 void ChorusDspEngine::requestCore (const CoreSelection& selection) noexcept
 {
-    // The modulation holds its step's end; inside a step, the LFO the core
-    // that fades out keeps starts from the last sample played.
+    // The tuning the audible core plays when first asked to give way: the
+    // owner may hand in the incoming core's before the next step.
+    if (! selectionAsked)
+        std::copy (tuning.derivedValues(), tuning.derivedValues() + askedTuning.size(), askedTuning.begin());
+    asked = selection;
+    selectionAsked = true;
+    // Before the first prepare there is no grid, and a free-running engine
+    // plays as it always has: the switch is at once.
+    if (spec.sampleRate <= 0.0 || ! timeline.isFollowing())
+        takeRequestsOnTheGrid();
+}
+
+void ChorusDspEngine::setTuningOnTheGrid (const InternalsSnapshot& snapshot) noexcept
+{
+    pendingTuning = snapshot;
+    tuningPending = true;
+    if (spec.sampleRate <= 0.0 || ! timeline.isFollowing())
+        takeRequestsOnTheGrid();
+}
+
+void ChorusDspEngine::takeRequestsOnTheGrid() noexcept
+{
+    // After the switch below has taken the tuning the audible core keeps.
+    const struct TuningAfterwards
+    {
+        ChorusDspEngine& e;
+        ~TuningAfterwards()
+        {
+            if (e.tuningPending)
+                e.tuning.applySnapshot (e.pendingTuning);
+            e.tuningPending = false;
+        }
+    } tuningAfterwards { *this };
+
+    // A request that waited for a crossfade to end, unless a newer one came.
+    if (const auto waiting = switcher.takeWaitingRequest(); waiting && ! selectionAsked)
+        requestCore (*waiting);
+    if (! selectionAsked)
+        return;
+    selectionAsked = false;
+    if (switcher.request (asked, { heldModulation(), askedTuning.data() }, tuning.getMailbox()))
+    {
+        chains.startPending();
+        // While the host plays, the incoming core's own motion starts where
+        // the timeline puts it, as if it had played from the timeline's start.
+        if (timeline.isFollowing())
+            if (auto* core = switcher.getPending().core)
+            {
+                const auto clock = timeline.at (callOffset, false);
+                core->seekMotion (clock.seconds, modulation.timelineTurnsAt (clock));
+            }
+    }
+}
+
+HeldModulation ChorusDspEngine::heldModulation() const noexcept
+{
+    // The modulation holds its step's end; inside a step (a free-running
+    // switch starts where it is asked for), the LFO the core that fades out
+    // keeps starts from the last sample played.
     auto held = modulation.hold();
     const float* left = modulation.getLeftLfo();
-    if (stepPosition > 0 && stepPosition < stepLength && left != nullptr)
+    if (stepPosition > 0 && stepPosition < currentStep && left != nullptr)
     {
         const float l = left[stepPosition - 1];
         const float amplitude = std::max (held.lfoAmplitude, std::abs (l));
@@ -179,8 +248,35 @@ void ChorusDspEngine::requestCore (const CoreSelection& selection) noexcept
         const float q = std::copysign (std::sqrt (std::max (amplitude * amplitude - l * l, 0.0f)), slope);
         held.lfoPhase = std::atan2 (l, q);
     }
-    if (switcher.request (selection, { held, tuning.derivedValues() }, tuning.getMailbox()))
+    return held;
+}
+
+void ChorusDspEngine::locate() noexcept
+{
+    // The grid meets the timeline's from here; the first step is shortened to reach it.
+    stepPosition = 0;
+    currentStep = timeline.samplesToTimelineGrid (stepLength);
+    locateAtStep = true;
+    // A switch asked for or under way plays at once: what it faded from
+    // belonged to another place on the timeline.
+    const auto selection = selectionNow();
+    selectionAsked = false;
+    if (switcher.jumpTo (selection))
+    {
         chains.startPending();
+        chains.promote();
+    }
+    // What the engine heard before (another place on the timeline, or what
+    // passed while the host stood still) is let go too: every delay line,
+    // filter and core starts afresh, so a bounce plays the same whatever
+    // was played before it.
+    switcher.reset();
+    input.reset();
+    preEmphasis.reset();
+    colourStages.reset();
+    mixSmoothed.setCurrentAndTargetValue (mixTarget);
+    output.reset (mixTarget <= bypassThreshold);
+    mixer.reset (mixTarget);
 }
 
 //==============================================================================
@@ -201,21 +297,45 @@ void ChorusDspEngine::process (const juce::dsp::AudioBlock<float>& fullBlock) no
     // Channels beyond the prepared count have no buffers: they are left as they are.
     const auto block = fullBlock.getSubsetChannelBlock (0, std::min (fullBlock.getNumChannels(), (size_t) preparedChannels));
 
+    const bool jumped = timeline.beginCall();
+    input.setFollowingTimeline (timeline.isFollowing());
+    if (jumped)
+        locate();
+
     // The call is cut where control steps begin, so every step's controls
-    // are worked out at the same sample whatever the host's block.
+    // are worked out at the same sample whatever the host's block. While the
+    // host plays with a position it is cut where a switch's pre-roll or
+    // crossfade ends too, and a switch starts on the grid, so every switch
+    // runs at the same sample whatever the host's block; a free-running
+    // engine switches where it is asked and plays as it always has.
+    const bool onTheGrid = timeline.isFollowing();
     for (int start = 0; start < n;)
     {
-        const int length = std::min ({ stepLength - stepPosition, n - start, maxSubBlock });
+        callOffset = start;
+        if (stepPosition == 0 || ! onTheGrid)
+            takeRequestsOnTheGrid();
+        const int length = std::min ({ currentStep - stepPosition, n - start, maxSubBlock,
+                                       onTheGrid ? switcher.samplesToNextChange() : INT_MAX });
         processSubBlock (block.getSubBlock ((size_t) start, (size_t) length));
         start += length;
     }
+    timeline.endCall (n);
 }
 
 void ChorusDspEngine::beginStep (int numChannels) noexcept
 {
     const auto& activeInfo = getChorusCoreInfo (switcher.getActive().id);
-    stepFrame = modulation.next (stepLength, numChannels, activeInfo, tuning.derivedValues());
-    mixer.setWetMixProportion (firstOfSteps (mixSmoothed, stepLength));
+    const auto clock = timeline.at (callOffset, locateAtStep);
+    const double turns = modulation.timelineTurnsAt (clock);
+    stepFrame = modulation.next (currentStep, numChannels, activeInfo, tuning.derivedValues(), clock);
+    // While the host plays, the audible core's own motion stands where the
+    // timeline puts it at every step: no rounding builds up over a song, so
+    // a bounce from its middle meets one from its start.
+    if (clock.following)
+        if (auto* core = switcher.getActive().core)
+            core->seekMotion (clock.seconds, turns);
+    locateAtStep = false;
+    mixer.setWetMixProportion (firstOfSteps (mixSmoothed, currentStep));
 }
 
 void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -224,9 +344,7 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
     const int n = (int) block.getNumSamples();
     const int numChannels = (int) block.getNumChannels();
 
-    // A request made during a crossfade runs once it has ended.
-    if (const auto waiting = switcher.beginSubBlock (n))
-        requestCore (*waiting);
+    switcher.beginSubBlock (n);
 
     auto* clock = stageClock;
     double lap = clock != nullptr ? StageClock::now() : 0.0;
@@ -234,7 +352,7 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
     // The input pass also works out what the active core's pre-emphasis needs.
     const auto& activeInfo = getChorusCoreInfo (switcher.getActive().id);
     auto* lookahead = preEmphasis.startLookahead (activeInfo, n, numChannels);
-    if (input.process (block, output.bypassDryLine(), switcher.dryTap(), lookahead))
+    if (input.process (block, output.bypassDryLine(), switcher.dryTap(), lookahead, stepPosition + n >= currentStep))
         preEmphasis.lookaheadDone();
     if (clock != nullptr)
         lap = clock->lap (StageClock::input, lap);
@@ -257,5 +375,10 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
         clock->lap (StageClock::output, lap);
         clock->endSubBlock (n);
     }
-    stepPosition = (stepPosition + n) % stepLength;
+    stepPosition += n;
+    if (stepPosition >= currentStep)
+    {
+        stepPosition = 0;
+        currentStep = stepLength;
+    }
 }

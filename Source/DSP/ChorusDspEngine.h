@@ -13,6 +13,7 @@
 #include "Stages/OutputStage.h"
 #include "Stages/PreEmphasis.h"
 #include "Stages/StageClock.h"
+#include "Stages/TimelineClock.h"
 #include "Stages/TuningDeriver.h"
 #include "EngineInternals.h"
 #include "SnapshotMailbox.h"
@@ -32,7 +33,15 @@
     its first sample from the values set by then and ramp per sample inside
     it, so the host's block only decides where a call begins and ends, never
     what is computed: a value set before sample s plays from the first step
-    that starts at or after s. */
+    that starts at or after s. An engine, quality or core change starts on
+    that grid too, and its pre-roll and crossfade run their own lengths
+    from there.
+
+    While the host plays and gives its position, the grid and the LFO follow
+    its timeline: where playback starts or jumps a step begins on the
+    timeline's grid, every control stands at its target, a switch asked for
+    or under way plays at once, and the LFO stands where its rate (or, when
+    synced, the beats) puts it. */
 class ChorusDspEngine
 {
 public:
@@ -76,6 +85,19 @@ public:
     void setHqEnabled (bool enabled);
     void setEngineIndex (int engineIndex);
 
+    /** A tuning snapshot to play from the next step on (audio thread): the
+        core that gives way to a switch asked for meanwhile keeps the tuning
+        it played. Before the first prepare it applies at once. */
+    void setTuningOnTheGrid (const InternalsSnapshot& snapshot) noexcept;
+
+    /** Where the host's timeline stands at the next process() call's first
+        sample (audio thread, just before the call); a call without one runs
+        free, as a stopped host does. */
+    void setHostPosition (const HostPosition& position) noexcept { timeline.setPosition (position); }
+    /** A rate synced to the host's tempo: one LFO cycle per this many
+        quarter notes, over the rate set (0 ends it). */
+    void setRateSync (double beatsPerCycle) noexcept { modulation.setTempoSync (beatsPerCycle); }
+
     /** The owner prepares assigned cores ahead (prepareAssignedCores), so the
         setters, which may run on the audio thread, never allocate. */
     void setRealtimeSettersOnly (bool realtime) noexcept { realtimeSettersOnly = realtime; }
@@ -92,6 +114,7 @@ public:
     /** Samples in one control step, and how far into the current one the engine stands. */
     int getControlStepLength() const noexcept { return stepLength; }
     int getControlStepPosition() const noexcept { return stepPosition; }
+    const TimelineClock& getTimeline() const noexcept { return timeline; }
     const InputStage& getInputStage() const noexcept { return input; }
     const OutputStage& getOutputStage() const noexcept { return output; }
 
@@ -114,15 +137,33 @@ private:
     void processSubBlock (const juce::dsp::AudioBlock<float>& block) noexcept;
     /** Works out the controls of the step that starts now. */
     void beginStep (int numChannels) noexcept;
-    /** Asks the switcher for a selection's core, holding on to the audible
-        core's modulation and tuning. */
+    /** Asks for a selection's core: the switcher gets it at the next step. */
     void requestCore (const CoreSelection& selection) noexcept;
+    /** The start of a step: the switcher gets what was asked for, holding on
+        to the audible core's modulation and tuning. */
+    void takeRequestsOnTheGrid() noexcept;
+    /** The selection last asked for. */
+    CoreSelection selectionNow() const noexcept { return selectionAsked ? asked : switcher.getSelection(); }
+    /** The audible core's modulation where the engine stands. */
+    HeldModulation heldModulation() const noexcept;
+    /** Playback starts or jumps at the call's first sample. */
+    void locate() noexcept;
 
     //==============================================================================
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     bool realtimeSettersOnly = false;
     int maxSubBlock = 2048;
     int stepLength = 256, stepPosition = 0;
+    int currentStep = 256;    // the step under way: shorter where playback jumped
+    int callOffset = 0;       // where the sub-block begins in the call
+    bool locateAtStep = false;
+    CoreSelection asked;
+    bool selectionAsked = false;
+    /** The derived tuning when the selection was asked for: the audible core keeps it. */
+    std::array<float, InternalsSnapshot::numValues> askedTuning {};
+    InternalsSnapshot pendingTuning;
+    bool tuningPending = false;
+    TimelineClock timeline;
     ModulationFrame stepFrame;
     int preparedChannels = 0;
 

@@ -40,5 +40,6 @@ set(ROOM_SOURCES
   Stages/ModulationSource.cpp
   Stages/OutputStage.cpp
   Stages/PreEmphasis.cpp
+  Stages/TimelineClock.cpp
   Stages/TuningDeriver.cpp
 )

@@ -217,7 +217,8 @@ private:
     /** Where the Rate knob goes for a rate in Hz (limited to low..high), on the knob's own grid. */
     double rateKnobValueFor (double hz, double low, double high) const;
     double snapRateKnobValue (double value) const;
-    void onRateSyncSelected (double hz, double low, double high);
+    /** A division chosen at bpm: the Rate moves to its rate and stays synced to the tempo. */
+    void onRateSyncSelected (double hz, double low, double high, double bpm);
     void dismissRateSyncOverlay();
 
     // Geometry and placement

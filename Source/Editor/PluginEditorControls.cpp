@@ -256,10 +256,10 @@ void MarivolutePluginEditor::showRateSyncOverlay (juce::Slider& rate)
     rateSyncOverlay->setAnchor (rate.getBounds().getCentre());
 
     juce::Component::SafePointer<MarivolutePluginEditor> weak (this);
-    rateSyncOverlay->onRateSelected = [weak, low, high] (double hz)
+    rateSyncOverlay->onRateSelected = [weak, low, high, bpm] (double hz)
     {
         if (weak != nullptr)
-            weak->onRateSyncSelected (hz, low, high);
+            weak->onRateSyncSelected (hz, low, high, bpm);
     };
     rateSyncOverlay->onDismiss = [weak]
     {
@@ -295,7 +295,7 @@ double MarivolutePluginEditor::snapRateKnobValue (double value) const
     return value;
 }
 
-void MarivolutePluginEditor::onRateSyncSelected (double hz, double low, double high)
+void MarivolutePluginEditor::onRateSyncSelected (double hz, double low, double high, double bpm)
 {
     if (! (hz > 0.0))
         return;
@@ -310,6 +310,9 @@ void MarivolutePluginEditor::onRateSyncSelected (double hz, double low, double h
     rateKnob.setValue (value, juce::sendNotificationSync);
     if (param != nullptr)
         param->endChangeGesture();
+    // The knob shows the rate on its steps; the LFO plays the division at
+    // the host's tempo, whatever it becomes.
+    processor.setRateSync (bpm / (60.0 * hz));
 }
 
 void MarivolutePluginEditor::dismissRateSyncOverlay()

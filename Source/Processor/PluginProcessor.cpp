@@ -9,6 +9,7 @@
 #include "../DSP/ChorusDspEngine.h"
 #include "../DSP/FactoryDefaultsTable.h"
 #include "EditorFactory.h"
+#include "PlayHeadPosition.h"
 #include "../Engines/CustomEngineManager.h"
 #include "../Assets/LegacyPictures.h"
 #include "../Assets/UserAssetIndex.h"
@@ -463,9 +464,13 @@ void MarivoluteAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
     // set or restored before it, without ramps from the engine's defaults.
     const auto internals = dspEngine->getTuning().makeSnapshot();
     dspEngine->getTuning().applySnapshot (internals);
-    applyParameterSnapshotToEngine (buildParameterSnapshot(), *dspEngine);
+    const auto starting = buildParameterSnapshot();
+    applyParameterSnapshotToEngine (starting, *dspEngine);
+    dspEngine->setRateSync (rateSyncBeats.load());
     dspEngine->reset();
+    hostSelection.restartAt (starting.engineIndex, starting.hq);
     dspEngine->getTuning().getMailbox().publish (internals);
+    publishSlotTunings();
     publishParameterSnapshot();
     setLatencySamples (latencySamples.load());
 
@@ -516,6 +521,13 @@ void MarivoluteAudioProcessor::noteHostTempo (const juce::Optional<double>& bpm)
         hostTempoBpm.store (std::isfinite (*bpm) && *bpm > 0.0 ? *bpm : -1.0);
 }
 
+void MarivoluteAudioProcessor::setRateSync (double beatsPerCycle)
+{
+    rateSyncValue.store (getCurrentParameterValue (HostParam::rate));
+    const bool division = std::isfinite (beatsPerCycle) && beatsPerCycle >= shortestSyncBeats && beatsPerCycle <= longestSyncBeats;
+    rateSyncBeats.store (division ? beatsPerCycle : 0.0);
+}
+
 void MarivoluteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     renderBlock (buffer, false);
@@ -557,11 +569,14 @@ void MarivoluteAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, bo
     for (int ch = numIn; ch < numOut; ++ch)
         buffer.clear (ch, 0, n);
 
-    // The editor reads the tempo from here: the play head belongs to this thread.
+    // The editor reads the tempo from here: the play head belongs to this
+    // thread. The engine follows the timeline while the host plays.
+    HostPosition timeline;
     if (auto* head = getPlayHead())
     {
         const auto position = head->getPosition();
         noteHostTempo (position.hasValue() ? position->getBpm() : juce::Optional<double>());
+        timeline = hostPositionFrom (position);
     }
 
     if (capture && n > 0)
@@ -581,15 +596,23 @@ void MarivoluteAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, bo
         playing.hostValueEdits = edits;
         changed = true;
     }
-    if (changed)
+    // The engine and quality the host set play from this block, settled or not.
+    const auto selection = hostSelection.follow (getActiveEngineIndex(), isHqEnabled(), playing.engineIndex, playing.hq,
+                                                 dspEngine->getTuning().getMailbox());
+    if (changed || selection.moved)
     {
-        applyParameterSnapshotToEngine (playing, *dspEngine);
-        latencySamples.store (playing.computeLatencySamples (dspEngine->getSwitcher().getPreparedSampleRate()));
+        auto values = playing;
+        values.engineIndex = selection.engine;
+        values.hq = selection.hq;
+        applyParameterSnapshotToEngine (values, *dspEngine);
+        latencySamples.store (values.computeLatencySamples (dspEngine->getSwitcher().getPreparedSampleRate()));
     }
+    // After the selection: a core that gives way keeps the tuning it played.
+    if (selection.tuning != nullptr)
+        dspEngine->setTuningOnTheGrid (*selection.tuning);
 
-    if (auto* internals = dspEngine->getTuning().getMailbox().readLatest())
-        dspEngine->getTuning().applySnapshot (*internals);
-
+    dspEngine->setRateSync (rateSyncBeats.load());
+    dspEngine->setHostPosition (timeline);
     dspEngine->setHostBypassed (hostBypassed);
     dspEngine->process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, n);
 
@@ -617,6 +640,7 @@ void MarivoluteAudioProcessor::timerCallback()
 
     const ControlScope control (*this);
     dspEngine->getTuning().getMailbox().publish (dspEngine->getTuning().makeSnapshot());
+    publishSlotTunings();
 
     if (snapshotDirty.exchange (false))
         publishParameterSnapshot();

@@ -6,6 +6,7 @@
 #include "../DSP/SnapshotMailbox.h"
 #include "TuningRange.h"
 #include "ChangeLedger.h"
+#include "HostSelection.h"
 #include "Analyzer/Analyzer.h"
 #include "StateManager.h"
 #include "ProcessorCreateHost.h"
@@ -141,6 +142,9 @@ public:
     bool playsOneCore (int engineIndex) const noexcept;
     void syncEngineInternals();
     void publishInternals();
+    /** Publishes the tuning of every slot, for the host's engine and quality
+        changes that the audio thread plays before they are settled. */
+    void publishSlotTunings();
     void refreshEngineInternals();
     EngineInternals* getEngineInternals (int engineIndex, int quality) noexcept;
     void activateCustomEngine (const juce::Uuid& id);
@@ -237,6 +241,15 @@ public:
     double getHostTempoBpm() const noexcept { return hostTempoBpm.load(); }
     /** Stores what a play-head position says about the tempo (audio thread). */
     void noteHostTempo (const juce::Optional<double>& bpm) noexcept;
+
+    /** The Rate synced to the host's tempo: one LFO cycle per this many
+        quarter notes, played from the tempo and the beats themselves rather
+        than the Rate's own steps (0 ends it). Message thread, once the Rate
+        holds the value the division gave: the sync lasts until the Rate is
+        set to another value, and travels with the host state. */
+    void setRateSync (double beatsPerCycle);
+    /** The synced division in quarter notes, 0 when the Rate is not synced. */
+    double getRateSync() const noexcept { return rateSyncBeats.load(); }
 
     /** Message thread: public entry of the load trace for the editor. */
     void logLoadTrace (const juce::String& event, double elapsedMs, const juce::String& note) { appendLoadTrace (event, elapsedMs, note); }
@@ -348,6 +361,10 @@ private:
     bool customOneCore = false;
     std::atomic<int> latencySamples { 0 };
     std::atomic<double> hostTempoBpm { 0.0 };
+    /** The synced division (0: none) and the Rate value it was chosen at. */
+    std::atomic<double> rateSyncBeats { 0.0 };
+    std::atomic<float> rateSyncValue { 0.0f };
+    HostSelection hostSelection;
     std::atomic<bool> snapshotDirty { false };
     std::array<EngineParamProfile, 5> engineParamProfiles;
     int lastEngineIndex = 0;

@@ -143,6 +143,9 @@ void MarivoluteAudioProcessor::parameterChanged (const juce::String& parameterID
         requestFollowUp();
         return;
     }
+    // A Rate other than the one its synced division gave ends the sync (lock-free).
+    if (row->param == HostParam::rate && rateSyncBeats.load() > 0.0 && std::abs (newValue - rateSyncValue.load()) > 1.0e-5f)
+        rateSyncBeats.store (0.0);
     // A value a program carries, moved by anyone but a restore, a program or
     // a preset (busy) or an announcement of one of their silent writes.
     if (row->stateKey != nullptr && ! isBusy() && ! (ownsControl() && announcing))
@@ -608,6 +611,28 @@ void MarivoluteAudioProcessor::publishInternals()
 {
     if (dspEngine != nullptr)
         dspEngine->getTuning().getMailbox().publish (dspEngine->getTuning().makeSnapshot());
+    publishSlotTunings();
+}
+
+void MarivoluteAudioProcessor::publishSlotTunings()
+{
+    if (dspEngine == nullptr || ! (dspEngine->getSwitcher().getPreparedSampleRate() > 0.0))
+        return;
+    // The slot that plays has its edits in the engine's live record; the
+    // others in their own records, as selectInternals would pick them.
+    auto& tuning = dspEngine->getTuning();
+    auto table = std::make_unique<SlotTuningTable>();
+    for (int e = 0; e < numEngines; ++e)
+    {
+        table->oneCore[(size_t) e] = playsOneCore (e);
+        for (const bool hq : { false, true })
+        {
+            const bool live = e == liveInternalsEngine && hq == liveInternalsHq;
+            table->slots[(size_t) (2 * e + (hq ? 1 : 0))] = live ? tuning.makeSnapshot() : tuning.makeSnapshotOf (*liveSourceRecord (e, hq));
+        }
+    }
+    table->valid = true;
+    hostSelection.publish (*table);
 }
 
 void MarivoluteAudioProcessor::refreshEngineInternals()

@@ -72,6 +72,10 @@ void MarivoluteAudioProcessor::writeStateInformation (juce::MemoryBlock& destDat
     else
         state.removeProperty ("customEngineId", nullptr);
     state.setProperty ("engineParamProfilesJson", marivolute::jsontext::toText (makeProfilesObject (engineParamProfiles), marivolute::jsontext::Layout::linesCrLf, 15), nullptr);
+    if (const double sync = rateSyncBeats.load(); sync > 0.0)
+        state.setProperty ("rateSyncBeats", sync, nullptr);
+    else
+        state.removeProperty ("rateSyncBeats", nullptr);
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -151,6 +155,10 @@ bool MarivoluteAudioProcessor::applyState (const StateSnapshot& s)
             else
                 unresolvedCustomEngineId = id.toString(); // kept for the next save
         }
+        // A synced Rate plays on from the restored Rate (setRateSync refuses
+        // what is no division); a state of another form carries none.
+        if (s.source != Source::program)
+            setRateSync (s.rateSyncBeats);
         if (s.source == Source::earlierForm && presetManager != nullptr)
             presetManager->clearCurrentPreset();
         // What this plug-in announced before may still wait in the host, to

@@ -176,6 +176,8 @@ StateSnapshot decodeTreeForm (juce::XmlElement& xml, const juce::AudioProcessor&
 
     if (tree.hasProperty ("customEngineId"))
         s.customEngineId = tree.getProperty ("customEngineId").toString().toStdString();
+    if (const auto sync = leadingNumber (tree.getProperty ("rateSyncBeats").toString()))
+        s.rateSyncBeats = *sync;
     return s;
 }
 

@@ -43,6 +43,8 @@ struct StateSnapshot : HostValues
     juce::var profiles;
     /** The program the state names; none keeps the current one. */
     std::optional<int> program;
+    /** The tree form's Rate synced to the tempo: quarter notes per LFO cycle (0: none). */
+    double rateSyncBeats = 0.0;
 
     int32_t version = 1;
     std::string customEngineId;

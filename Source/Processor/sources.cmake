@@ -5,7 +5,9 @@ set(ROOM_SOURCES
   Diagnostics/ProcessorLoadTrace.cpp
   Diagnostics/SessionLog.cpp
   Diagnostics/StartupRecovery.cpp
+  HostSelection.cpp
   ParameterSnapshot.cpp
+  PlayHeadPosition.cpp
   PluginProcessor.cpp
   Presets/DefaultsPersistence.cpp
   Presets/PresetBaseline.cpp

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 namespace juce
@@ -532,7 +533,7 @@ void PluginHost::release()
     }
 }
 
-void PluginHost::process (juce::AudioBuffer<float>& buffer, int blockSize)
+void PluginHost::process (juce::AudioBuffer<float>& buffer, int blockSize, TimelinePlayHead* head, juce::int64 timelineStart)
 {
     jassert (preparedRate > 0.0);
     juce::MidiBuffer midi;
@@ -543,8 +544,108 @@ void PluginHost::process (juce::AudioBuffer<float>& buffer, int blockSize)
         const int n = juce::jmin (blockSize, total - pos);
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), pos, n);
         midi.clear();
+        if (head != nullptr)
+            head->moveTo (timelineStart + pos);
         instance->processBlock (block, midi);
     }
+}
+
+//==============================================================================
+TimelinePlayHead::TimelinePlayHead (double sampleRate, double bpm, std::vector<std::pair<double, double>> changes)
+    : rate (sampleRate)
+{
+    std::stable_sort (changes.begin(), changes.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    segments.push_back ({ 0, 0.0, bpm });
+    for (const auto& [seconds, tempo] : changes)
+    {
+        const auto start = (juce::int64) std::llround (juce::jmax (0.0, seconds) * rate);
+        const auto& last = segments.back();
+        if (start <= last.start)
+        {
+            segments.back().bpm = tempo;
+            continue;
+        }
+        segments.push_back ({ start, last.beats + (double) (start - last.start) * last.bpm / 60.0 / rate, tempo });
+    }
+}
+
+double TimelinePlayHead::beatsAt (juce::int64 sample) const noexcept
+{
+    auto it = std::upper_bound (segments.begin(), segments.end(), sample, [] (juce::int64 s, const Segment& seg) { return s < seg.start; });
+    const auto& seg = *(it - 1);
+    return seg.beats + (double) (sample - seg.start) * seg.bpm / 60.0 / rate;
+}
+
+double TimelinePlayHead::tempoAt (juce::int64 sample) const noexcept
+{
+    auto it = std::upper_bound (segments.begin(), segments.end(), sample, [] (juce::int64 s, const Segment& seg) { return s < seg.start; });
+    return (it - 1)->bpm;
+}
+
+juce::Optional<juce::AudioPlayHead::PositionInfo> TimelinePlayHead::getPosition() const
+{
+    PositionInfo info;
+    info.setIsPlaying (playing);
+    info.setTimeInSamples (position);
+    info.setTimeInSeconds ((double) position / rate);
+    const double beats = beatsAt (position);
+    info.setPpqPosition (beats);
+    info.setPpqPositionOfLastBarStart (std::floor (beats / 4.0) * 4.0);
+    info.setBpm (tempoAt (position));
+    info.setTimeSignature (TimeSignature { 4, 4 });
+    return info;
+}
+
+//==============================================================================
+Comparison compareFiles (const juce::File& first, const juce::File& second, double fromSeconds, double offsetSeconds)
+{
+    Comparison c;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> a (formats.createReaderFor (first)), b (formats.createReaderFor (second));
+    if (a == nullptr || b == nullptr)
+    {
+        c.error = "Cannot read audio from " + (a == nullptr ? first : second).getFullPathName();
+        return c;
+    }
+    if (a->numChannels != b->numChannels || a->sampleRate != b->sampleRate || a->numChannels < 1
+        || (double) a->lengthInSamples > a->sampleRate * maxSeconds || (double) b->lengthInSamples > b->sampleRate * maxSeconds)
+    {
+        c.error = "The files differ in channels or rate, or are too long";
+        return c;
+    }
+    const double rate = a->sampleRate;
+    const auto offset = (juce::int64) std::llround (juce::jmax (0.0, offsetSeconds) * rate);
+    const auto from = (juce::int64) std::llround (juce::jmax (0.0, fromSeconds) * rate);
+    const auto end = juce::jmin (b->lengthInSamples, a->lengthInSamples - offset);
+    if (end <= from)
+    {
+        c.error = "Nothing to compare";
+        return c;
+    }
+    const int channels = (int) a->numChannels;
+    juce::AudioBuffer<float> x (channels, (int) (end - from)), y (channels, (int) (end - from));
+    a->read (&x, 0, x.getNumSamples(), offset + from, true, true);
+    b->read (&y, 0, y.getNumSamples(), from, true, true);
+    double ref = 0.0, diff = 0.0;
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < x.getNumSamples(); ++i)
+        {
+            const float p = x.getSample (ch, i), q = y.getSample (ch, i);
+            ref += (double) p * p;
+            const double d = (double) p - q;
+            diff += std::isfinite (d) ? d * d : 1.0e30;
+            if (p != q || std::isnan (p) != std::isnan (q))
+            {
+                c.largestDifference = juce::jmax (c.largestDifference, std::isfinite (d) ? (float) std::abs (d) : 1.0e30f);
+                if (c.firstDifferent < 0 || from + i < c.firstDifferent)
+                    c.firstDifferent = from + i;
+            }
+        }
+    c.compared = end - from;
+    c.differenceDb = diff <= 0.0 ? -std::numeric_limits<double>::infinity() : 10.0 * std::log10 (diff / juce::jmax (ref, 1.0e-30));
+    c.ok = true;
+    return c;
 }
 
 RenderResult PluginHost::render (const RenderSettings& s)
@@ -657,18 +758,47 @@ RenderResult PluginHost::render (const RenderSettings& s)
     instance->setNonRealtime (true);
     const juce::ScopeGuard live { [this, wasOffline] { instance->setNonRealtime (wasOffline); } };
     prepare (r.sampleRate, s.blockSize);
+
+    // A host that plays tells every block where it is on its timeline.
+    std::unique_ptr<TimelinePlayHead> head;
+    const auto timelineStart = (juce::int64) std::llround (juce::jmax (0.0, s.startSeconds) * r.sampleRate);
+    if (s.playing)
+    {
+        head = std::make_unique<TimelinePlayHead> (r.sampleRate, s.bpm, s.tempoChanges);
+        instance->setPlayHead (head.get());
+    }
+    const juce::ScopeGuard stopped { [this, &head] { if (head != nullptr) instance->setPlayHead (nullptr); } };
+
     auto automation = s.automation;
     std::stable_sort (automation.begin(), automation.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
     const auto total = (juce::int64) buffer.getNumSamples();
     juce::int64 done = 0;
     for (const auto& [seconds, assignment] : automation)
     {
-        const auto blocks = (juce::int64) std::ceil (juce::jmax (0.0, seconds) * r.sampleRate / s.blockSize);
-        const auto at = juce::jmin (total, blocks * s.blockSize);
+        // Between blocks, or (split) at the event's own sample in a block cut there.
+        const auto exact = (juce::int64) std::llround (juce::jmax (0.0, seconds) * r.sampleRate);
+        const auto blocks = s.eventsAtBlockStart ? exact / s.blockSize
+                                                 : (juce::int64) std::ceil (juce::jmax (0.0, seconds) * r.sampleRate / s.blockSize);
+        const auto at = juce::jmin (total, s.splitAtEvents ? exact : blocks * s.blockSize);
         if (at > done)
         {
             juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), (int) done, (int) (at - done));
-            process (part, s.blockSize);
+            if (s.splitAtEvents)
+            {
+                // The host's blocks keep their grid; the one the event falls in is cut in two.
+                const auto firstEnd = juce::jmin (at, (done / s.blockSize + 1) * s.blockSize);
+                juce::AudioBuffer<float> first (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), (int) done, (int) (firstEnd - done));
+                process (first, s.blockSize, head.get(), timelineStart + done);
+                if (at > firstEnd)
+                {
+                    juce::AudioBuffer<float> rest (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), (int) firstEnd, (int) (at - firstEnd));
+                    process (rest, s.blockSize, head.get(), timelineStart + firstEnd);
+                }
+            }
+            else
+            {
+                process (part, s.blockSize, head.get(), timelineStart + done);
+            }
             done = at;
         }
         if (auto set = setParameter (assignment); set.failed())
@@ -682,8 +812,20 @@ RenderResult PluginHost::render (const RenderSettings& s)
     }
     if (done < total)
     {
-        juce::AudioBuffer<float> rest (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), (int) done, (int) (total - done));
-        process (rest, s.blockSize);
+        // After a cut, the host's block grid goes on where it was.
+        auto from = done;
+        if (s.splitAtEvents && from % s.blockSize != 0)
+        {
+            const auto firstEnd = juce::jmin (total, (from / s.blockSize + 1) * s.blockSize);
+            juce::AudioBuffer<float> first (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), (int) from, (int) (firstEnd - from));
+            process (first, s.blockSize, head.get(), timelineStart + from);
+            from = firstEnd;
+        }
+        if (from < total)
+        {
+            juce::AudioBuffer<float> rest (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), (int) from, (int) (total - from));
+            process (rest, s.blockSize, head.get(), timelineStart + from);
+        }
     }
     r.latencySamples = getLatencySamples();
 

@@ -92,7 +92,70 @@ struct RenderSettings
         seconds; each lands before the first block that starts at or after
         its time, as host automation does. */
     std::vector<std::pair<double, juce::String>> automation;
+    /** Each change lands at its own sample instead: the block is cut there,
+        as a host that splits its block at an automation event does. */
+    bool splitAtEvents = false;
+    /** Each change lands at the start of the block it falls in: what JUCE
+        7.0.5's VST3 wrapper makes of a change a host passes inside a block
+        with its offset (the offset is dropped). */
+    bool eventsAtBlockStart = false;
+
+    /** The host plays and gives its position (time in samples and in
+        quarter notes, tempo, 4/4) through a play head; without, the plug-in
+        sees a stopped host. */
+    bool playing = false;
+    /** Where on the timeline the render starts (seconds). */
+    double startSeconds = 0.0;
+    /** The tempo from the timeline's start, and changes at timeline times
+        (seconds, BPM). */
+    double bpm = 120.0;
+    std::vector<std::pair<double, double>> tempoChanges;
 };
+
+/** A host's timeline: a tempo map from the timeline's start, positions in
+    samples turned into quarter notes. */
+class TimelinePlayHead final : public juce::AudioPlayHead
+{
+public:
+    TimelinePlayHead (double sampleRate, double bpm, std::vector<std::pair<double, double>> tempoChanges);
+
+    /** The position the next block starts at (samples on the timeline). */
+    void moveTo (juce::int64 sample) noexcept { position = sample; }
+    void setPlaying (bool isPlaying) noexcept { playing = isPlaying; }
+
+    /** Quarter notes and tempo at a sample of the timeline. */
+    double beatsAt (juce::int64 sample) const noexcept;
+    double tempoAt (juce::int64 sample) const noexcept;
+
+    juce::Optional<PositionInfo> getPosition() const override;
+
+private:
+    double rate;
+    /** Tempo segments: start sample, quarter notes at their start, BPM. */
+    struct Segment
+    {
+        juce::int64 start;
+        double beats, bpm;
+    };
+    std::vector<Segment> segments;
+    juce::int64 position = 0;
+    bool playing = true;
+};
+
+/** Two renders compared: the energy of their difference against the first's,
+    in dB, over the second's samples from `from` on, the second lined up
+    `offset` samples into the first. */
+struct Comparison
+{
+    bool ok = false;
+    juce::String error;
+    double differenceDb = 0.0;  // -inf when every sample compared is equal
+    float largestDifference = 0.0f;
+    juce::int64 compared = 0;   // samples per channel
+    juce::int64 firstDifferent = -1;
+};
+
+Comparison compareFiles (const juce::File& first, const juce::File& second, double fromSeconds, double offsetSeconds);
 
 struct RenderResult
 {
@@ -185,8 +248,9 @@ public:
 
     /** Processes the buffer in place, block by block; the buffer must have
         max(inputs, outputs) channels. Parameter changes made before reach the
-        plug-in with the first block. */
-    void process (juce::AudioBuffer<float>& buffer, int blockSize);
+        plug-in with the first block. With a play head, each block is told
+        its place on the timeline, the first at timelineStart. */
+    void process (juce::AudioBuffer<float>& buffer, int blockSize, TimelinePlayHead* head = nullptr, juce::int64 timelineStart = 0);
 
     RenderResult render (const RenderSettings& settings);
 

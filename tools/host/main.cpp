@@ -19,6 +19,15 @@ const char* usageText =
     "                  [--seconds 2] [--level 0.5] [--out y.wav] [--rate 48000] [--block 512]\n"
     "                  [--set id=value]... [--set id=norm:0.25]... [--state-in s.bin] [--state-out s.bin]\n"
     "                  [--automate SECONDS:id=value]...   (set while playing, between blocks)\n"
+    "                  [--split-at-events]   (each --automate lands at its own sample: the block is cut there)\n"
+    "                  [--events-at-block-start]   (each lands at the start of the block it falls in, as JUCE's\n"
+    "                  VST3 wrapper plays a change a host passes inside a block)\n"
+    "                  [--playing] [--start SECONDS] [--tempo 120] [--tempo-change SECONDS:BPM]...\n"
+    "                  (a host that plays: each block gets its place on the timeline through a play head,\n"
+    "                  the render starting at --start; a tempo change is at a time on the timeline)\n"
+    "  marivolute-host compare <a.wav> <b.wav> [--from SECONDS] [--offset SECONDS] [--limit DB] [--exact]\n"
+    "                  the difference of b against a in dB, b's samples from --from on, b lined up\n"
+    "                  --offset into a; exit 1 above --limit (default -80) or, with --exact, unless equal\n"
     "  marivolute-host layouts <bundle.vst3>\n"
     "  marivolute-host editor <bundle.vst3> [--ms 1000]     (needs a display)\n"
     "  marivolute-host editor <bundle.vst3> --png e.png [--ms 5000] [--set id=value]... [--resize-width W]\n"
@@ -250,6 +259,31 @@ int runRender (PluginHost& host, const juce::StringArray& args)
             s.automation.emplace_back (at, value.fromFirstOccurrenceOf (":", false, false));
             ++i;
         }
+        else if (a == "--split-at-events")        { s.splitAtEvents = true; }
+        else if (a == "--events-at-block-start")  { s.eventsAtBlockStart = true; }
+        else if (a == "--playing")                { s.playing = true; }
+        else if (a == "--start")
+        {
+            if (needNumber ("--start")) return 1;
+            if (number < 0.0 || number > 1.0e6) return fail ("--start needs seconds from 0");
+            s.startSeconds = number;
+            s.playing = true;
+        }
+        else if (a == "--tempo")
+        {
+            if (needNumber ("--tempo")) return 1;
+            if (number < 1.0 || number > 2000.0) return fail ("--tempo needs 1 to 2000 BPM");
+            s.bpm = number;
+        }
+        else if (a == "--tempo-change" && hasValue)
+        {
+            double at = 0.0, bpm = 0.0;
+            if (! parseDouble (value.upToFirstOccurrenceOf (":", false, false), at) || ! parseDouble (value.fromFirstOccurrenceOf (":", false, false), bpm)
+                || at < 0.0 || bpm < 1.0 || bpm > 2000.0)
+                return fail ("--tempo-change needs SECONDS:BPM (1 to 2000 BPM)");
+            s.tempoChanges.emplace_back (at, bpm);
+            ++i;
+        }
         else if (a == "--state-in" && hasValue)   { stateIn = cwd.getChildFile (value); ++i; }
         else if (a == "--state-out" && hasValue)  { stateOut = cwd.getChildFile (value); ++i; }
         else if (a == "--seconds")                { if (needNumber ("--seconds")) return 1; s.seconds = number; }
@@ -299,6 +333,32 @@ int runRender (PluginHost& host, const juce::StringArray& args)
 
     return result.output.finite ? 0 : 2;
 }
+int runCompare (const juce::StringArray& args)
+{
+    if (args.size() < 3)
+        return fail ("compare needs two WAV files\n" + juce::String (usageText));
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    double from = 0.0, offset = 0.0, limit = -80.0;
+    bool exact = false;
+    for (int i = 3; i < args.size(); ++i)
+    {
+        double* target = args[i] == "--from" ? &from : args[i] == "--offset" ? &offset : args[i] == "--limit" ? &limit : nullptr;
+        if (args[i] == "--exact")
+            exact = true;
+        else if (target == nullptr || i + 1 >= args.size() || ! parseDouble (args[i + 1], *target))
+            return fail ("unknown or incomplete option \"" + args[i] + "\"\n" + usageText);
+        else
+            ++i;
+    }
+    const auto c = compareFiles (cwd.getChildFile (args[1]), cwd.getChildFile (args[2]), from, offset);
+    if (! c.ok)
+        return fail (c.error);
+    const bool identical = c.firstDifferent < 0;
+    std::cout << "compared:  " << c.compared << " samples per channel\n"
+              << "difference " << (identical ? juce::String ("-inf") : juce::String (c.differenceDb, 1)) << " dB, largest "
+              << c.largestDifference << (identical ? ", identical" : ", first at sample " + juce::String (c.firstDifferent)) << "\n";
+    return (exact ? identical : (identical || c.differenceDb <= limit)) ? 0 : 1;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -320,6 +380,9 @@ int main (int argc, char** argv)
     }
 
     const auto command = args[0];
+
+    if (command == "compare")
+        return runCompare (args);
 
     if (! juce::StringArray ({ "info", "params", "layouts", "editor", "render" }).contains (command))
         return fail ("unknown command \"" + command + "\"\n" + usageText);

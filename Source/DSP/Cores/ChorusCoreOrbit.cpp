@@ -107,6 +107,17 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
     const double firstIncrement = perSample ((double) angleRate);
     const double secondIncrement = perSample ((double) std::max (tuning (context, EngineInternals::purpleOrbitThetaRate2Ratio), 0.1f)
                                               * (double) angleRate);
+    if (seek.pending)
+    {
+        // The orbit turns at the engine's rate, its angles at their own.
+        for (auto& state : orbitStates)
+        {
+            state.orbitPhase = MotionSeek::fraction (seek.lfoTurns);
+            state.firstAnglePhase = MotionSeek::fraction (firstIncrement * spec.sampleRate * seek.seconds);
+            state.secondAnglePhase = MotionSeek::fraction (secondIncrement * spec.sampleRate * seek.seconds);
+        }
+        seek.pending = false;
+    }
 
     // The phases of a pass, each from the pass's start: no sample waits for
     // the one before, and no rounding builds up over the pass.

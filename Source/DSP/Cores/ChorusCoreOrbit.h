@@ -20,6 +20,7 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec, const TuningView& view) override;
     void reset() override;
     void process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
+    void seekMotion (double seconds, double lfoTurns) noexcept override { seek.set (seconds, lfoTurns); }
 
     float getMinDelaySamples() const override { return 2.0f; }
     float getMaxDelaySamples() const override { return (float) capacity - 2.0f; }
@@ -36,6 +37,7 @@ public:
     void setLoopWidth (coresupport::LoopWidth width) noexcept { loopWidth = coresupport::usableWidth (width); }
 
 private:
+    MotionSeek seek;
     struct OrbitState
     {
         // Cycles, accumulated in double: a float phase rounds each step of a

@@ -62,6 +62,7 @@ void ChorusCorePhaseWarped::reset()
     std::fill (warpStates.begin(), warpStates.end(), WarpState {});
     TargetGlide::zero (smoothers);
     lastSmoothingMs = -1.0f;
+    seek = {};
 }
 
 void ChorusCorePhaseWarped::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
@@ -84,6 +85,13 @@ void ChorusCorePhaseWarped::process (const CoreContext& context, const juce::dsp
     const float smoothingMs = std::max (tuning (context, EngineInternals::purpleWarpDelaySmoothingMs), 0.0f);
     const float rate = context.rate;
     const float increment = std::isfinite (rate) ? (float) (rate / spec.sampleRate) : 0.0f;
+    if (seek.pending)
+    {
+        // The phase turns at the engine's rate from where it started.
+        for (auto& state : warpStates)
+            state.phase = (float) MotionSeek::fraction (seek.lfoTurns);
+        seek.pending = false;
+    }
 
     // 5. A new smoothing time re-times the smoothers without a jump.
     TargetGlide::retimeOnChange (smoothingMs, lastSmoothingMs, spec.sampleRate, smoothers);

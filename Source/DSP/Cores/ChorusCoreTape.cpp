@@ -40,6 +40,7 @@ void ChorusCoreTape::reset()
     std::fill (drives.begin(), drives.end(), OversampledDrive {});
     baseDelay = {};
     shared = {};
+    seek = {};
 }
 
 void ChorusCoreTape::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
@@ -78,6 +79,12 @@ void ChorusCoreTape::process (const CoreContext& context, const juce::dsp::Audio
         float* samples = block.getChannelPointer ((size_t) ch);
         const float* lfo = context.lfoFor (ch, mono ? 1 : 2);
         osc.tune (ch, settings);
+        if (seek.pending)
+        {
+            // Wow and flutter turn at their own rates from the timeline's start.
+            osc.wowPhase = (float) MotionSeek::fraction ((double) osc.wowRate * seek.seconds);
+            osc.flutterPhase = (float) MotionSeek::fraction ((double) osc.flutterRate * seek.seconds);
+        }
         shared = glidesAtStart;
 
         for (int start = 0; start < n; start += chunkLength)
@@ -112,4 +119,5 @@ void ChorusCoreTape::process (const CoreContext& context, const juce::dsp::Audio
 
         rings.writePositions[(size_t) ch] = head.writePosition;
     }
+    seek.pending = false;
 }

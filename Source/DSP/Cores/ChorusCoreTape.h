@@ -28,6 +28,7 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec, const TuningView& view) override;
     void reset() override;
     void process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
+    void seekMotion (double seconds, double lfoTurns) noexcept override { seek.set (seconds, lfoTurns); }
 
     float getMinDelaySamples() const override { return 4.0f; }
     float getMaxDelaySamples() const override { return (float) capacity - 4.0f; }
@@ -47,6 +48,7 @@ public:
     tapestages::VectorPath getVectorPath() const noexcept { return path; }
 
 private:
+    MotionSeek seek;
     coresupport::Rings rings;
     std::vector<Transport> transports;
     std::vector<Oscillators> oscillators;

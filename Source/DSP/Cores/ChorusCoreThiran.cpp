@@ -56,10 +56,13 @@ void ChorusCoreThiran::resetChannel (ChannelState& state, int channel) const noe
     state.centreState = 0.0f;
     state.centreInitialised = false;
     for (int j = 0; j < numSatellites; ++j)
-    {
-        const float fj = (float) j;
-        state.phases[(size_t) j] = wrapRadians (0.61f * fj + 0.43f * (float) channel + 0.29f * fj * fj);
-    }
+        state.phases[(size_t) j] = startPhase (j, channel);
+}
+
+float ChorusCoreThiran::startPhase (int satellite, int channel) noexcept
+{
+    const float fj = (float) satellite;
+    return wrapRadians (0.61f * fj + 0.43f * (float) channel + 0.29f * fj * fj);
 }
 
 void ChorusCoreThiran::prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView&)
@@ -97,6 +100,7 @@ void ChorusCoreThiran::reset()
     rings.clear();
     for (size_t ch = 0; ch < channels.size(); ++ch)
         resetChannel (channels[ch], (int) ch);
+    seek = {};
 }
 
 struct ChorusCoreThiran::BlockSettings
@@ -120,6 +124,16 @@ void ChorusCoreThiran::process (const CoreContext& context, const juce::dsp::Aud
 
     if (coresupport::processInPreparedPieces (*this, context, block, centreDelayMs, n, (int) spec.maximumBlockSize))
         return;
+
+    if (seek.pending)
+    {
+        // Each satellite turns a fixed multiple of the engine's LFO.
+        for (size_t ch = 0; ch < channels.size(); ++ch)
+            for (int j = 0; j < numSatellites; ++j)
+                channels[ch].phases[(size_t) j] = wrapRadians (startPhase (j, (int) ch)
+                                                                + (float) (twoPi * MotionSeek::fraction ((double) rateMultipliers[j] * seek.lfoTurns)));
+        seek.pending = false;
+    }
 
     BlockSettings settings;
     settings.n = n;

@@ -19,6 +19,7 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec, const TuningView& view) override;
     void reset() override;
     void process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs) override;
+    void seekMotion (double seconds, double lfoTurns) noexcept override { seek.set (seconds, lfoTurns); }
 
     float getMinDelaySamples() const override { return (float) coresupport::SincRead::reach; }
     float getMaxDelaySamples() const override { return (float) capacity - getMinDelaySamples(); }
@@ -33,6 +34,7 @@ public:
     static constexpr int numSatellites = 4;
 
 private:
+    MotionSeek seek;
     struct ChannelState
     {
         float smoothedDelay = 0.0f;
@@ -46,6 +48,7 @@ private:
     };
 
     void resetChannel (ChannelState& state, int channel) const noexcept;
+    static float startPhase (int satellite, int channel) noexcept;
 
     struct BlockSettings;
     /** The block for lanes consecutive channels from firstChannel, their

@@ -8,12 +8,32 @@ void BiquadBank::prepare (BiquadCoefficients::Ptr coefs, int numChannels)
 {
     coefficients = coefs;
     state.assign ((size_t) std::max (0, numChannels), std::array<float, 2> { 0.0f, 0.0f });
+    preciseState.assign ((size_t) std::max (0, numChannels), std::array<double, 2> { 0.0, 0.0 });
 }
 
 void BiquadBank::reset() noexcept
 {
     for (auto& s : state)
         s = { 0.0f, 0.0f };
+    for (auto& s : preciseState)
+        s = { 0.0, 0.0 };
+}
+
+void BiquadBank::setPrecise (bool runPrecise, float snapStateBelow) noexcept
+{
+    snapBelow = snapStateBelow;
+    if (runPrecise == precise)
+        return;
+    precise = runPrecise;
+    const size_t n = std::min (state.size(), preciseState.size());
+    for (size_t ch = 0; ch < n; ++ch)
+        for (size_t k = 0; k < 2; ++k)
+        {
+            if (precise)
+                preciseState[ch][k] = state[ch][k];
+            else
+                state[ch][k] = (float) preciseState[ch][k];
+        }
 }
 
 bool BiquadBank::taps (BiquadTaps& t) const noexcept
@@ -36,19 +56,21 @@ bool BiquadBank::taps (BiquadTaps& t) const noexcept
     return true;
 }
 
-void BiquadBank::process (const juce::dsp::AudioBlock<float>& block) noexcept
+void BiquadBank::process (const juce::dsp::AudioBlock<float>& block, bool snapAfter) noexcept
 {
     BiquadTaps t;
     if (! taps (t))
         return;
-    if (t.shortChain)
-        run<true> (block, t);
+    if (precise)
+        runPrecise (block, t, snapAfter);
+    else if (t.shortChain)
+        run<true> (block, t, snapAfter);
     else
-        run<false> (block, t);
+        run<false> (block, t, snapAfter);
 }
 
 template <bool ShortChain>
-void BiquadBank::run (const juce::dsp::AudioBlock<float>& block, const BiquadTaps& t) noexcept
+void BiquadBank::run (const juce::dsp::AudioBlock<float>& block, const BiquadTaps& t, bool snapAfter) noexcept
 {
     const auto step = [&t] (float in, float& s1, float& s2) noexcept
     { return ShortChain ? t.shortForm (in, s1, s2) : t.direct (in, s1, s2); };
@@ -67,7 +89,10 @@ void BiquadBank::run (const juce::dsp::AudioBlock<float>& block, const BiquadTap
             xa[i] = step (xa[i], s1a, s2a);
             xb[i] = step (xb[i], s1b, s2b);
         }
-        BiquadTaps::snap (s1a); BiquadTaps::snap (s2a); BiquadTaps::snap (s1b); BiquadTaps::snap (s2b);
+        if (snapAfter)
+        {
+            BiquadTaps::snap (s1a, snapBelow); BiquadTaps::snap (s2a, snapBelow); BiquadTaps::snap (s1b, snapBelow); BiquadTaps::snap (s2b, snapBelow);
+        }
         state[(size_t) ch] = { s1a, s2a };
         state[(size_t) ch + 1] = { s1b, s2b };
     }
@@ -77,20 +102,70 @@ void BiquadBank::run (const juce::dsp::AudioBlock<float>& block, const BiquadTap
         float s1 = state[(size_t) ch][0], s2 = state[(size_t) ch][1];
         for (int i = 0; i < n; ++i)
             x[i] = step (x[i], s1, s2);
-        BiquadTaps::snap (s1); BiquadTaps::snap (s2);
+        if (snapAfter)
+        {
+            BiquadTaps::snap (s1, snapBelow); BiquadTaps::snap (s2, snapBelow);
+        }
         state[(size_t) ch] = { s1, s2 };
+    }
+}
+
+void BiquadBank::runPrecise (const juce::dsp::AudioBlock<float>& block, const BiquadTaps& t, bool snapAfter) noexcept
+{
+    const int n = (int) block.getNumSamples();
+    const int numCh = std::min ((int) block.getNumChannels(), (int) preciseState.size());
+    int ch = 0;
+    for (; ch + 1 < numCh; ch += 2)
+    {
+        float* xa = block.getChannelPointer ((size_t) ch);
+        float* xb = block.getChannelPointer ((size_t) ch + 1);
+        auto [s1a, s2a] = preciseState[(size_t) ch];
+        auto [s1b, s2b] = preciseState[(size_t) ch + 1];
+        for (int i = 0; i < n; ++i)
+        {
+            xa[i] = preciseBiquadStep (t, xa[i], s1a, s2a);
+            xb[i] = preciseBiquadStep (t, xb[i], s1b, s2b);
+        }
+        if (snapAfter)
+        {
+            snapPrecise (s1a, snapBelow); snapPrecise (s2a, snapBelow); snapPrecise (s1b, snapBelow); snapPrecise (s2b, snapBelow);
+        }
+        preciseState[(size_t) ch] = { s1a, s2a };
+        preciseState[(size_t) ch + 1] = { s1b, s2b };
+    }
+    for (; ch < numCh; ++ch)
+    {
+        float* x = block.getChannelPointer ((size_t) ch);
+        auto [s1, s2] = preciseState[(size_t) ch];
+        for (int i = 0; i < n; ++i)
+            x[i] = preciseBiquadStep (t, x[i], s1, s2);
+        if (snapAfter)
+        {
+            snapPrecise (s1, snapBelow); snapPrecise (s2, snapBelow);
+        }
+        preciseState[(size_t) ch] = { s1, s2 };
     }
 }
 
 float BiquadBank::processSample (int channel, float in) noexcept
 {
+    if (precise)
+    {
+        BiquadTaps t;
+        taps (t);
+        auto& s = preciseState[(size_t) channel];
+        const float out = preciseBiquadStep (t, in, s[0], s[1]);
+        snapPrecise (s[0], snapBelow);
+        snapPrecise (s[1], snapBelow);
+        return out;
+    }
     const float* c = coefficients->coefficients.getRawDataPointer();
     auto& s = state[(size_t) channel];
     const float out = in * c[0] + s[0];
     s[0] = (in * c[1]) - (out * c[3]) + s[1];
     s[1] = (in * c[2]) - (out * c[4]);
-    BiquadTaps::snap (s[0]);
-    BiquadTaps::snap (s[1]);
+    BiquadTaps::snap (s[0], snapBelow);
+    BiquadTaps::snap (s[1], snapBelow);
     return out;
 }
 
@@ -157,13 +232,13 @@ void RampedBiquad::rampTo (const std::array<float, 6>& a, bool firstTime) noexce
     counter = start != target ? std::max (1, (int) (sampleRate * 0.02)) : 0;
 }
 
-void RampedBiquad::process (const juce::dsp::AudioBlock<float>& block) noexcept
+void RampedBiquad::process (const juce::dsp::AudioBlock<float>& block, bool snapAfter) noexcept
 {
     if (bank.coefficients == nullptr)
         return;
     if (counter <= 0)
     {
-        bank.process (block);
+        bank.process (block, snapAfter);
         return;
     }
 

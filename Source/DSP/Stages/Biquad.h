@@ -41,9 +41,9 @@ struct BiquadTaps
     }
 
     /** Tiny state is snapped to 0 after each block. */
-    static void snap (float& v) noexcept
+    static void snap (float& v, float below = 1.0e-8f) noexcept
     {
-        if (! (v < -1.0e-8f || v > 1.0e-8f))
+        if (! (v < -below || v > below))
             v = 0.0f;
     }
 };
@@ -57,11 +57,26 @@ struct BiquadBank
     /** process() may use the shorter-latency form when the poles are away
         from DC (for filters after the cores only). */
     bool allowShortChain = false;
+    /** State this small is snapped to 0. */
+    float snapBelow = 1.0e-8f;
+    /** The recursion in double on preciseState. A filter whose poles sit
+        close to 1 (a high-pass at 30 Hz) amplifies float rounding into
+        noise near -70 dB that differs with everything the filter heard
+        before, so two renders of the same input from different starts
+        would never null; in double that noise is far below hearing, and a
+        precise bank snaps only what a silent input leaves (snapBelow). */
+    bool precise = false;
+    std::vector<std::array<double, 2>> preciseState;
 
     void prepare (BiquadCoefficients::Ptr coefs, int numChannels);
     void reset() noexcept;
+    /** Moves to or from the double recursion, the state carried across. */
+    void setPrecise (bool runPrecise, float snapStateBelow) noexcept;
     int numChannels() const noexcept { return (int) state.size(); }
-    void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+    /** Tiny state is snapped to 0 at the end unless snapAfter is false: a
+        filter whose state must not depend on where calls end snaps only at
+        the end of a control step. */
+    void process (const juce::dsp::AudioBlock<float>& block, bool snapAfter = true) noexcept;
     /** One sample of one channel, tiny state snapped to 0 afterwards. */
     float processSample (int channel, float x) noexcept;
 
@@ -71,8 +86,26 @@ struct BiquadBank
 
 private:
     template <bool ShortChain>
-    void run (const juce::dsp::AudioBlock<float>& block, const BiquadTaps& t) noexcept;
+    void run (const juce::dsp::AudioBlock<float>& block, const BiquadTaps& t, bool snapAfter) noexcept;
+    void runPrecise (const juce::dsp::AudioBlock<float>& block, const BiquadTaps& t, bool snapAfter) noexcept;
 };
+
+/** One sample of the direct form in double (a precise bank's step). */
+inline float preciseBiquadStep (const BiquadTaps& t, float in, double& s1, double& s2) noexcept
+{
+    const double x = in;
+    const double out = x * t.b0 + s1;
+    s1 = (x * t.b1) - (out * t.a1) + s2;
+    s2 = (x * t.b2) - (out * t.a2);
+    return (float) out;
+}
+
+/** A precise bank's tiny state snapped to 0. */
+inline void snapPrecise (double& v, float below) noexcept
+{
+    if (! (v < -below || v > below))
+        v = 0.0;
+}
 
 /** A biquad bank whose coefficients move to a new design linearly over 20 ms,
     so a tuning change does not click. */
@@ -88,7 +121,8 @@ public:
         not usable is ignored. */
     void rampTo (const std::array<float, 6>& design, bool firstTime) noexcept;
 
-    void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+    /** snapAfter: as BiquadBank::process (a ramp snaps after every sample). */
+    void process (const juce::dsp::AudioBlock<float>& block, bool snapAfter = true) noexcept;
 
     bool isRamping() const noexcept { return counter > 0; }
     /** The bank that runs when no ramp is under way. */

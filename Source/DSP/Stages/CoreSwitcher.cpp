@@ -259,13 +259,57 @@ bool CoreSwitcher::request (const CoreSelection& selection, const Moment& now, S
 }
 
 //==============================================================================
-std::optional<CoreSelection> CoreSwitcher::beginSubBlock (int n) noexcept
+std::optional<CoreSelection> CoreSwitcher::takeWaitingRequest() noexcept
 {
-    if (isCrossfading())
-        computeCrossfadeWeights (n);
     if (deferredRequest && ! crossfadeActive)
         return deferred;
     return std::nullopt;
+}
+
+int CoreSwitcher::samplesToNextChange() const noexcept
+{
+    if (isCrossfading())
+        return std::max (crossfadeRemaining, 1);
+    if (pendingCore != nullptr)
+        return std::max (preRollRemaining, 1);
+    return INT_MAX;
+}
+
+void CoreSwitcher::beginSubBlock (int n) noexcept
+{
+    if (isCrossfading())
+        computeCrossfadeWeights (n);
+}
+
+bool CoreSwitcher::jumpTo (const CoreSelection& selection) noexcept
+{
+    engineIndex = juce::jlimit (0, numEngines - 1, selection.engine);
+    hqEnabled = selection.hq;
+    modularEnabled = selection.modular;
+    deferredRequest = false;
+
+    uint8_t t = 0;
+    auto* target = findCore (getSelection(), &t);
+    const bool changed = target != nullptr && target != activeCore;
+    if (changed)
+    {
+        target->reset();
+        activeCore = target;
+    }
+    if (target != nullptr)
+        activeCoreId = t;
+    pendingCoreId = previousCoreId = activeCoreId;
+    pendingEngineIndex = engineIndex;
+    pendingHq = hqEnabled;
+    pendingModular = modularEnabled;
+    pendingCore = previousCore = nullptr;
+    crossfadeActive = false;
+    crossfadeRemaining = crossfadeLength = crossfadeSamples = 0;
+    preRollRemaining = preRollLength = 0;
+    kept.saved = false;
+    wetLatency = dryLatency = dryLatencyOld = coreWetLatencySamples (activeCoreId, sampleRate);
+    dryTapCrossfade = false;
+    return changed;
 }
 
 bool CoreSwitcher::endSubBlock (int n) noexcept

@@ -9,6 +9,7 @@
 #include <juce_dsp/juce_dsp.h>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,7 +27,9 @@ struct CoreSelection
     modulation and tuning it had at the request; then it is promoted and the
     two crossfade, the dry signal moving to the new core's latency over the
     same crossfade. A request made during a crossfade waits for its end; only
-    the newest one survives.
+    the newest one survives. The driver asks at the start of a control step
+    and cuts its sub-blocks where the pre-roll and the crossfade end, so a
+    switch plays the same samples wherever the host's blocks fall.
 
     All 180 core instances (ten default slots, and every core id for each
     slot in modular mode) exist from construction: a switch only moves
@@ -83,13 +86,23 @@ public:
     CoreSelection getSelection() const noexcept { return { engineIndex, hqEnabled, modularEnabled }; }
     void setCoreAssignments (const uint8_t* tenCoreIds) noexcept;
 
-    /** Start of a sub-block of n samples: fills the crossfade weights and
-        returns a request that waited for a crossfade to end, once it may run. */
-    std::optional<CoreSelection> beginSubBlock (int n) noexcept;
+    /** A request that waited for a crossfade to end, once it may run. */
+    std::optional<CoreSelection> takeWaitingRequest() noexcept;
+    /** Samples until the pre-roll or the crossfade ends (a sub-block ends
+        there); INT_MAX while no switch runs. */
+    int samplesToNextChange() const noexcept;
+    /** Start of a sub-block of n samples: fills the crossfade weights. */
+    void beginSubBlock (int n) noexcept;
     /** End of a sub-block of n samples: counts down the pre-roll and the
         crossfade. Returns true when the pending core was promoted (stages
         that keep memory per core slot rotate their slots). */
     bool endSubBlock (int n) noexcept;
+
+    /** Playback starts somewhere else: a switch under way ends at once, and a
+        selection other than the audible one plays at once, reset, without
+        a pre-roll or a crossfade. Returns true when the audible core changed
+        (stages that keep memory per core slot start it afresh). */
+    bool jumpTo (const CoreSelection& selection) noexcept;
 
     //==============================================================================
     /** A core that runs this sub-block and its id. */

@@ -2,23 +2,44 @@
 #include "FiniteCheck.h"
 
 #include <cmath>
+#include <type_traits>
 #include <utility>
+
+namespace
+{
+/** While the host plays with a position the high-pass runs in double (see
+    BiquadBank::precise) and only a silent input's tail is snapped; running
+    free it runs in float and snaps at the end of every pass, as it always has. */
+constexpr float preciseSnapBelow = 1.0e-20f;
+constexpr float floatSnapBelow = 1.0e-8f;
+} // namespace
 
 void InputStage::prepare (double sampleRate, BiquadCoefficients::Ptr highPass, int numChannels)
 {
     inputHighPass.prepare (sampleRate, highPass, numChannels, false);
+    auto& bank = inputHighPass.steadyBank();
+    bank.setPrecise (bank.precise, bank.precise ? preciseSnapBelow : floatSnapBelow);
+}
+
+void InputStage::setFollowingTimeline (bool following) noexcept
+{
+    auto& bank = inputHighPass.steadyBank();
+    if (following != bank.precise)
+        bank.setPrecise (following, following ? preciseSnapBelow : floatSnapBelow);
 }
 
 bool InputStage::process (const juce::dsp::AudioBlock<float>& block, DryDelayLine& bypass, const DryTap& tap,
-                          PreEmphasis::Lookahead* lookahead) noexcept
+                          PreEmphasis::Lookahead* lookahead, bool endsStep) noexcept
 {
     // A non-finite sample would stay in every filter and delay line it
     // reaches; it is played as silence instead.
     scrub (block);
     bypass.process (block, tap);
-    if (lookahead != nullptr && highPassWithLookahead (block, *lookahead))
+    if (! inputHighPass.steadyBank().precise)
+        endsStep = true;
+    if (lookahead != nullptr && highPassWithLookahead (block, *lookahead, endsStep))
         return true;
-    inputHighPass.process (block);
+    inputHighPass.process (block, endsStep);
     return false;
 }
 
@@ -27,11 +48,12 @@ namespace
 /** One or two channels through the high-pass, each output's square summed
     in double in sample order, and optionally through the pre-emphasis
     filter ahead. Two channels run side by side so the recursions overlap. */
-template <int Channels, bool Filter>
-void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<float, 2>* hpState, double* sums,
-                  const BiquadTaps& pe, std::array<float, 2>* peState, float* const* filtered) noexcept
+template <int Channels, bool Filter, typename State>
+void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<State, 2>* hpState, double* sums,
+                  const BiquadTaps& pe, std::array<float, 2>* peState, float* const* filtered, bool snapAfter) noexcept
 {
-    float h1[Channels], h2[Channels], p1[Channels], p2[Channels];
+    State h1[Channels], h2[Channels];
+    float p1[Channels], p2[Channels];
     double sum[Channels];
     for (int c = 0; c < Channels; ++c)
     {
@@ -48,7 +70,11 @@ void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<float
     {
         for (int c = 0; c < Channels; ++c)
         {
-            const float y = hp.direct (x[c][i], h1[c], h2[c]);
+            float y;
+            if constexpr (std::is_same_v<State, double>)
+                y = preciseBiquadStep (hp, x[c][i], h1[c], h2[c]);
+            else
+                y = hp.direct (x[c][i], h1[c], h2[c]);
             x[c][i] = y;
             sum[c] += (double) y * y;
             if constexpr (Filter)
@@ -57,8 +83,19 @@ void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<float
     }
     for (int c = 0; c < Channels; ++c)
     {
-        BiquadTaps::snap (h1[c]);
-        BiquadTaps::snap (h2[c]);
+        if constexpr (std::is_same_v<State, double>)
+        {
+            if (snapAfter)
+            {
+                snapPrecise (h1[c], preciseSnapBelow);
+                snapPrecise (h2[c], preciseSnapBelow);
+            }
+        }
+        else
+        {
+            BiquadTaps::snap (h1[c], floatSnapBelow);
+            BiquadTaps::snap (h2[c], floatSnapBelow);
+        }
         hpState[c] = { h1[c], h2[c] };
         sums[c] = sum[c];
         if constexpr (Filter)
@@ -66,24 +103,26 @@ void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<float
     }
 }
 
-template <int Channels>
-void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<float, 2>* hpState, double* sums,
-                  const PreEmphasis::Lookahead& ahead, int firstChannel) noexcept
+template <int Channels, typename State>
+void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<State, 2>* hpState, double* sums,
+                  const PreEmphasis::Lookahead& ahead, int firstChannel, bool snapAfter) noexcept
 {
     if (ahead.filtered != nullptr)
-        highPassRun<Channels, true> (x, n, hp, hpState, sums, ahead.taps, ahead.state + firstChannel, ahead.filtered + firstChannel);
+        highPassRun<Channels, true> (x, n, hp, hpState, sums, ahead.taps, ahead.state + firstChannel, ahead.filtered + firstChannel, snapAfter);
     else
-        highPassRun<Channels, false> (x, n, hp, hpState, sums, ahead.taps, nullptr, nullptr);
+        highPassRun<Channels, false> (x, n, hp, hpState, sums, ahead.taps, nullptr, nullptr, snapAfter);
 }
 } // namespace
 
-bool InputStage::highPassWithLookahead (const juce::dsp::AudioBlock<float>& block, PreEmphasis::Lookahead& ahead) noexcept
+bool InputStage::highPassWithLookahead (const juce::dsp::AudioBlock<float>& block, PreEmphasis::Lookahead& ahead, bool endsStep) noexcept
 {
     auto& bank = inputHighPass.steadyBank();
     BiquadTaps hp;
     const int numChannels = (int) block.getNumChannels();
     const int n = (int) block.getNumSamples();
-    if (inputHighPass.isRamping() || ! bank.taps (hp) || hp.shortChain || bank.numChannels() < numChannels)
+    if (inputHighPass.isRamping() || ! bank.taps (hp))
+        return false;
+    if (bank.precise ? (int) bank.preciseState.size() < numChannels : (hp.shortChain || bank.numChannels() < numChannels))
         return false;
     // Filtered ahead only when the filter reaches every channel (as it does
     // once prepared for the block's channel count).
@@ -94,12 +133,18 @@ bool InputStage::highPassWithLookahead (const juce::dsp::AudioBlock<float>& bloc
     for (; ch + 1 < numChannels; ch += 2)
     {
         float* x[2] = { block.getChannelPointer ((size_t) ch), block.getChannelPointer ((size_t) ch + 1) };
-        highPassRun<2> (x, n, hp, bank.state.data() + ch, ahead.sums + ch, ahead, ch);
+        if (bank.precise)
+            highPassRun<2> (x, n, hp, bank.preciseState.data() + ch, ahead.sums + ch, ahead, ch, endsStep);
+        else
+            highPassRun<2> (x, n, hp, bank.state.data() + ch, ahead.sums + ch, ahead, ch, true);
     }
     for (; ch < numChannels; ++ch)
     {
         float* x[1] = { block.getChannelPointer ((size_t) ch) };
-        highPassRun<1> (x, n, hp, bank.state.data() + ch, ahead.sums + ch, ahead, ch);
+        if (bank.precise)
+            highPassRun<1> (x, n, hp, bank.preciseState.data() + ch, ahead.sums + ch, ahead, ch, endsStep);
+        else
+            highPassRun<1> (x, n, hp, bank.state.data() + ch, ahead.sums + ch, ahead, ch, true);
     }
     return true;
 }

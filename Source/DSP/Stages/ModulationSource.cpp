@@ -38,9 +38,15 @@ void ModulationSource::reset (const ChorusCoreInfo& activeInfo, const float* der
     // Both LFO outputs share one phase and one frequency, so left and right
     // keep exactly the offset between them from the first sample on.
     lfoPhase = 0.0;
+    jumpToTargets (activeInfo, derived);
+}
+
+void ModulationSource::jumpToTargets (const ChorusCoreInfo& activeInfo, const float* derived) noexcept
+{
     smoothedDepth = rateLimitedDepth = depthTarget;
-    rateSmoothed.setCurrentAndTargetValue (rateTarget);
-    lfoFrequency.setCurrentAndTargetValue (rateTarget);
+    const float rate = syncBeats > 0.0 && lastSyncedRate > 0.0f ? lastSyncedRate : rateTarget;
+    rateSmoothed.setCurrentAndTargetValue (rate);
+    lfoFrequency.setCurrentAndTargetValue (rate);
     colourSmoothed.setCurrentAndTargetValue (colourTarget);
     offsetSmoothed.setCurrentAndTargetValue (offsetTarget);
     if (derived != nullptr)
@@ -56,7 +62,33 @@ void ModulationSource::reset (const ChorusCoreInfo& activeInfo, const float* der
 void ModulationSource::setRate (float hz) noexcept
 {
     rateTarget = juce::jlimit (lfoMinRateHz, lfoMaxRateHz, std::isnan (hz) ? rateTarget : hz);
-    rateSmoothed.setTargetValue (rateTarget);
+    // A synced rate takes its target from the tempo at each step.
+    if (syncBeats <= 0.0)
+        rateSmoothed.setTargetValue (rateTarget);
+}
+
+void ModulationSource::setTempoSync (double beatsPerCycle) noexcept
+{
+    syncBeats = std::isfinite (beatsPerCycle) && beatsPerCycle >= shortestSyncBeats && beatsPerCycle <= longestSyncBeats ? beatsPerCycle : 0.0;
+    if (syncBeats <= 0.0)
+        rateSmoothed.setTargetValue (rateTarget);
+}
+
+double ModulationSource::timelineTurnsAt (const LfoClock& clock) const noexcept
+{
+    const float synced = syncedRate (clock.bpm);
+    if (synced > 0.0f && clock.following && clock.hasBeat)
+        return clock.beat / syncBeats;
+    if (clock.locate)
+        return (double) (synced > 0.0f ? synced : rateTarget) * clock.seconds;
+    return runningTurns;
+}
+
+float ModulationSource::syncedRate (double bpm) const noexcept
+{
+    if (syncBeats <= 0.0 || ! (bpm > 0.0))
+        return 0.0f;
+    return juce::jlimit (lfoMinRateHz, lfoMaxRateHz, (float) (bpm / 60.0 / syncBeats));
 }
 
 void ModulationSource::setDepth (float depth) noexcept
@@ -86,9 +118,22 @@ void ModulationSource::setDepthSmoothingMs (float ms) noexcept
 }
 
 //==============================================================================
-ModulationFrame ModulationSource::next (int n, int numChannels, const ChorusCoreInfo& activeInfo, const float* derived) noexcept
+ModulationFrame ModulationSource::next (int n, int numChannels, const ChorusCoreInfo& activeInfo, const float* derived, const LfoClock& clock) noexcept
 {
     ModulationFrame frame;
+    const double turns = timelineTurnsAt (clock);
+
+    // A synced rate follows the tempo: at once while the host plays, so the
+    // LFO's cycles keep to the beats across a tempo change.
+    const float synced = syncedRate (clock.bpm);
+    lastSyncedRate = synced;
+    // Playback starts or jumps here: it plays from where the values are.
+    if (clock.locate && derived != nullptr)
+        jumpToTargets (activeInfo, derived);
+    if (synced > 0.0f && (clock.following || clock.locate))
+        rateSmoothed.setCurrentAndTargetValue (synced);
+    else if (syncBeats > 0.0)
+        rateSmoothed.setTargetValue (synced > 0.0f ? synced : rateTarget);
 
     const float maxMove = (float) n / (float) sampleRate * depthRateLimit;
     rateLimitedDepth += juce::jlimit (-maxMove, maxMove, depthTarget - rateLimitedDepth);
@@ -120,7 +165,23 @@ ModulationFrame ModulationSource::next (int n, int numChannels, const ChorusCore
         frame.firstCentreMs = firstOfSteps (centreDelaySmoothed, n);
     }
 
-    lfoFrequency.setTargetValue (frame.firstRate);
+    constexpr double twoPi = juce::MathConstants<double>::twoPi;
+    if (synced > 0.0f && clock.following && clock.hasBeat)
+    {
+        // On the beats: a cycle starts at every multiple of the synced length.
+        lfoPhase = twoPi * (turns - std::floor (turns));
+        lfoFrequency.setCurrentAndTargetValue (frame.firstRate);
+    }
+    else if (clock.locate)
+    {
+        // Where the rate has turned the LFO since the timeline's start.
+        lfoPhase = twoPi * (turns - std::floor (turns));
+        lfoFrequency.setCurrentAndTargetValue (frame.firstRate);
+    }
+    else
+    {
+        lfoFrequency.setTargetValue (frame.firstRate);
+    }
     // The sweep's width glides from the last sub-block's value to this one's
     // over the sub-block: a step at the block edge would tick at the block
     // rate while the depth moves.
@@ -129,6 +190,8 @@ ModulationFrame ModulationSource::next (int n, int numChannels, const ChorusCore
     renderLfo (n, fromAmplitude, lfoAmplitude.getNextValue());
     renderRight (n, numChannels);
 
+    if (clock.following)
+        runningTurns = turns + (double) lfoFrequency.getCurrentValue() * n / sampleRate;
     frame.lfoLeft = leftLfo.getReadPointer (0);
     frame.lfoRight = rightLfo.getReadPointer (0);
     frame.lastRate = rateSmoothed.getCurrentValue();

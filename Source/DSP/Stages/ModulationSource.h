@@ -1,12 +1,15 @@
 #pragma once
 
 #include "../ChorusCoreRegistry.h"
+#include "TimelineClock.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 /** The LFO rates the engine plays (Hz): every rate the Rate control can hold. */
 constexpr float lfoMinRateHz = 0.005f;
 constexpr float lfoMaxRateHz = 20.0f;
+/** The divisions a rate may be synced to, in quarter notes: a 1/64 note to 16 bars. */
+constexpr double shortestSyncBeats = 1.0 / 64.0, longestSyncBeats = 64.0;
 
 /** The controls of one step of the engine's control grid as the cores read
     them. The buffers hold the step's samples; centre and colour are null
@@ -52,7 +55,13 @@ struct HeldModulation
 /** The modulation the cores share: rate, depth (smoothed and rate limited),
     stereo offset, colour and centre delay, each smoothed per sample or per
     sub-block, and the sine LFO whose right output is the left one shifted by
-    the offset. */
+    the offset.
+
+    While the host plays and gives a position, the LFO follows its timeline:
+    where playback starts or jumps, every control stands at its target and
+    the LFO at the phase the rate has turned to since the timeline's start;
+    a rate synced to the tempo has its phase from the beats at every step.
+    Otherwise it runs free from wherever it stands. */
 class ModulationSource
 {
 public:
@@ -72,6 +81,10 @@ public:
     void setDepth (float depth) noexcept;
     void setOffset (float degrees) noexcept;
     void setColour (float colour) noexcept;
+    /** The rate as one LFO cycle per this many quarter notes at the host's
+        tempo, over the rate set; 0 ends it. Without a tempo the rate set plays. */
+    void setTempoSync (double beatsPerCycle) noexcept;
+    double getTempoSync() const noexcept { return syncBeats; }
 
     // Smoothing from the tuning
     void setRateSmoothingMs (float ms) noexcept;
@@ -82,8 +95,9 @@ public:
 
     /** Advances every control over n samples and renders the LFO. The
         audible core's traits shape the depth and centre; derived is the
-        derived tuning (fields 0..102). */
-    ModulationFrame next (int n, int numChannels, const ChorusCoreInfo& activeInfo, const float* derived) noexcept;
+        derived tuning (fields 0..102); clock: where the host's timeline
+        stands at the first sample. */
+    ModulationFrame next (int n, int numChannels, const ChorusCoreInfo& activeInfo, const float* derived, const LfoClock& clock = {}) noexcept;
 
     /** The modulation as it stands, to hold for a core that fades out. */
     HeldModulation hold() const noexcept;
@@ -102,6 +116,11 @@ public:
     float getSmoothedDepth() const noexcept { return smoothedDepth; }
     float getRateLimitedDepth() const noexcept { return rateLimitedDepth; }
     float getDepthRateLimit() const noexcept { return depthRateLimit; }
+    /** Turns of the LFO from the timeline's start to a step's first sample,
+        while the host plays: from the beats for a synced rate, from the
+        rate and the time where playback starts or jumps, else as the LFO
+        turned since. */
+    double timelineTurnsAt (const LfoClock& clock) const noexcept;
     /** The LFO's phase (radians, 0..2 pi) at the end of the last step. */
     double getLfoPhase() const noexcept { return lfoPhase; }
     /** The LFO buffers of the last sub-block (left, and right shifted by the offset). */
@@ -109,6 +128,10 @@ public:
     const float* getRightLfo() const noexcept { return rightLfo.getNumSamples() > 0 ? rightLfo.getReadPointer (0) : nullptr; }
 
 private:
+    /** Every control and the LFO's frequency and depth at their targets. */
+    void jumpToTargets (const ChorusCoreInfo& activeInfo, const float* derived) noexcept;
+    /** The rate a synced rate plays at a tempo (0 when none). */
+    float syncedRate (double bpm) const noexcept;
     /** The depth the cores play and the centre delay it gives. */
     float effectiveDepthFor (const ChorusCoreInfo& info, const float* derived, float depth, float colour) const noexcept;
     float centreTargetFor (const ChorusCoreInfo& info, const float* derived, float depth, float colour) const noexcept;
@@ -120,6 +143,9 @@ private:
 
     double sampleRate = 0.0;
     float rateTarget = 0.5f, depthTarget = 0.5f, offsetTarget = 90.0f, colourTarget = 0.5f;
+    double syncBeats = 0.0;
+    float lastSyncedRate = 0.0f; // the synced rate at the last step's tempo (0: none)
+    double runningTurns = 0.0; // the LFO's turns since the timeline's start, at the next step
 
     juce::SmoothedValue<float> rateSmoothed, centreDelaySmoothed, colourSmoothed, offsetSmoothed;
     float smoothedDepth = 0.5f, depthCoeff = 0.0f, depthRateLimit = 2.0f, rateLimitedDepth = 0.5f;

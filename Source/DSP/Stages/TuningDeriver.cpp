@@ -103,13 +103,20 @@ std::array<float, EngineInternals::numFields> TuningDeriver::copyLive() const no
 
 InternalsSnapshot TuningDeriver::makeSnapshot()
 {
+    return makeSnapshotOf (live);
+}
+
+InternalsSnapshot TuningDeriver::makeSnapshotOf (const EngineInternals& record)
+{
     const double sr = sampleRate;
     InternalsSnapshot s;
     if (! (sr > 0.0))
         return s;
 
     s.fadeMs = mailbox.copyNewest().fadeMs;
-    const auto raw = copyLive();
+    std::array<float, EngineInternals::numFields> raw {};
+    for (int i = 0; i < EngineInternals::numFields; ++i)
+        raw[(size_t) i] = record.get (i);
     deriveTuning (TuningView (raw), sr, s.values.data());
     deriveFacelessTuning (TuningView (raw), s.faceless.data());
 

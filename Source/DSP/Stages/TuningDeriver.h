@@ -53,6 +53,8 @@ public:
         with the filter designs and the newest published fade times; the
         default snapshot before the first prepare. */
     InternalsSnapshot makeSnapshot();
+    /** The same of another record (an engine and quality not playing now). */
+    InternalsSnapshot makeSnapshotOf (const EngineInternals& record);
 
     //==============================================================================
     // Audio thread

@@ -26,6 +26,7 @@ set(ROOM_SOURCES
   DspEngineStateTests.cpp
   DspGoldenRenderTests.cpp
   DspNonFiniteInputTests.cpp
+  DspTimelineTests.cpp
   DspTestKit.cpp
   FacelessSwitchTests.cpp
   MailboxContentionTests.cpp
@@ -37,6 +38,7 @@ set(ROOM_SOURCES
   Stages/InputStageTests.cpp
   Stages/LimiterTests.cpp
   Stages/OutputStageTests.cpp
+  Stages/TimelineClockTests.cpp
   Stages/TuningDeriverTests.cpp
   TuningFieldsTests.cpp
 )

@@ -89,14 +89,16 @@ TEST_F (EditorTest, TheRateSyncPopUpGetsTheHostTempoAndAPickIsOneGesture)
     EXPECT_TRUE (foundQuarter);
 
     GestureLog log (param ("rate"));
-    Probe::onRateSyncSelected (e, 1.5, 0.005, 20.0);
+    Probe::onRateSyncSelected (e, 1.5, 0.005, 20.0, 90.0);
     EXPECT_NEAR (processor->mapToTunedValue ("rate", (float) rate.getValue()), 1.5f, 0.02f) << "the knob snaps to the parameter grid";
     EXPECT_NEAR (processor->mapToTunedValue ("rate", processor->getCurrentParameterValue ("rate")), 1.5f, 0.02f)
         << "the parameter moved (on its 0.01 grid)";
     EXPECT_EQ (log.events, "[v]");
+    EXPECT_DOUBLE_EQ (processor->getRateSync(), 1.0) << "the LFO plays a quarter note at the tempo, not the knob's step";
 
-    Probe::onRateSyncSelected (e, 500.0, 0.005, 20.0);
+    Probe::onRateSyncSelected (e, 500.0, 0.005, 20.0, 90.0);
     EXPECT_NEAR (processor->mapToTunedValue ("rate", (float) rate.getValue()), 20.0f, 0.01f) << "limited to the range";
+    EXPECT_EQ (processor->getRateSync(), 0.0) << "no division is that short";
 }
 
 TEST_F (EditorTest, APickedDivisionIsMarkedWhenThePopUpOpensAgain)

@@ -44,7 +44,7 @@ struct MarivolutePluginEditorProbe
     static E::HQLitOverlay& hqLit (E& e) { return *e.hqLitOverlay; }
     static const marivolute::CustomEngineVisual& visual (const E& e) { return e.currentVisual; }
     static void deliverEngineChange (E& e);
-    static void onRateSyncSelected (E& e, double hz, double low, double high) { e.onRateSyncSelected (hz, low, high); }
+    static void onRateSyncSelected (E& e, double hz, double low, double high, double bpm) { e.onRateSyncSelected (hz, low, high, bpm); }
     static void setBackgrounds (E& e, juce::Image off, juce::Image on)
     {
         e.backgroundOff = off;

@@ -7,6 +7,8 @@
 // MARIVOLUTE_PRINT_LEVELS=1 prints every figure.
 
 #include "ProcessorFixture.h"
+
+#include "DSP/ChorusDspEngine.h"
 #include "../../LevelMaterial.h"
 
 #include <algorithm>

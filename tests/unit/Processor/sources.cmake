@@ -22,4 +22,5 @@ set(ROOM_SOURCES
   StateManagerTests.cpp
   StateFuzzTests.cpp
   ThreadOwnershipTests.cpp
+  TimelineProcessorTests.cpp
 )

@@ -5,6 +5,8 @@
 #include "../../../../Source/DSP/Stages/CoreSwitcher.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -42,8 +44,9 @@ struct SwitcherRig
     /** One sub-block of n samples; true when it promoted the pending core. */
     bool runSubBlock (int n)
     {
-        if (const auto waiting = switcher.beginSubBlock (n))
+        if (const auto waiting = switcher.takeWaitingRequest())
             switcher.request (*waiting, { makeHeld (2.0f), tuning.data() }, fadeTimes);
+        switcher.beginSubBlock (n);
         return switcher.endSubBlock (n);
     }
 
@@ -57,32 +60,35 @@ struct SwitcherRig
 };
 } // namespace
 
-TEST (CoreSwitcher, PromotesInTheSubBlockWhereThePreRollEndsThenCrossfades)
+TEST (CoreSwitcher, PromotesWhereThePreRollEndsThenCrossfadesItsLength)
 {
     // Core 0 -> 6 is fade class 1: 40 ms, 60 % pre-roll and 40 % crossfade.
     SwitcherRig rig;
+    EXPECT_EQ (rig.switcher.samplesToNextChange(), INT_MAX) << "no switch runs";
     ASSERT_TRUE (rig.requestCore (6));
     const int preRoll = rig.switcher.getPreRollLength();
     ASSERT_EQ (preRoll, 1152);
     ASSERT_EQ (rig.switcher.getCrossfadeSamples(), 768);
 
-    // Uneven sub-blocks: promotion comes with the one that crosses the end, not before.
-    const int sizes[] = { 100, 256, 37, 256, 256, 200, 47, 256 };
+    // Uneven host-like sub-blocks, each cut where the switch changes as the
+    // engine cuts them: promotion comes exactly at the pre-roll's end.
+    const int sizes[] = { 100, 256, 37, 256, 256, 256, 47, 256 };
     int done = 0, promotedAfter = -1;
-    for (int n : sizes)
+    for (int size : sizes)
     {
+        const int n = std::min (size, rig.switcher.samplesToNextChange());
         const bool promoted = rig.runSubBlock (n);
         done += n;
-        EXPECT_EQ (promoted, done >= preRoll && promotedAfter < 0) << "after " << done;
+        EXPECT_EQ (promoted, done == preRoll) << "after " << done;
         if (promoted)
-            promotedAfter = done;
-        if (promotedAfter < 0)
         {
-            EXPECT_EQ (rig.switcher.getActive().id, 0);
-            EXPECT_EQ (rig.switcher.getPreRollRemaining(), preRoll - done);
+            promotedAfter = done;
+            break;
         }
+        EXPECT_EQ (rig.switcher.getActive().id, 0);
+        EXPECT_EQ (rig.switcher.samplesToNextChange(), preRoll - done);
     }
-    ASSERT_EQ (promotedAfter, 1152); // 100 + 256 + 37 + 256 + 256 + 200 + 47
+    ASSERT_EQ (promotedAfter, 1152); // 100 + 256 + 37 + 256 + 256 + the 247 left of 256
     EXPECT_EQ (rig.switcher.getActive().id, 6);
     EXPECT_EQ (rig.switcher.getPrevious().id, 0);
     EXPECT_FALSE (rig.switcher.hasPendingCore());
@@ -91,14 +97,17 @@ TEST (CoreSwitcher, PromotesInTheSubBlockWhereThePreRollEndsThenCrossfades)
     // cores have no latency, so the dry tap stays a single delay.
     EXPECT_TRUE (rig.switcher.isCrossfading());
     EXPECT_EQ (rig.switcher.dryTap().newWeights, nullptr);
-    EXPECT_EQ (rig.switcher.getCrossfadeRemaining(), 768 - 256);
+    EXPECT_EQ (rig.switcher.samplesToNextChange(), 768);
+    rig.runSubBlock (256);
     rig.runSubBlock (256);
     rig.runSubBlock (255);
     EXPECT_TRUE (rig.switcher.isCrossfading());
+    EXPECT_EQ (rig.switcher.samplesToNextChange(), 1);
     rig.runSubBlock (1);
     EXPECT_FALSE (rig.switcher.isCrossfading());
     EXPECT_EQ (rig.switcher.getPrevious().core, nullptr);
     EXPECT_FALSE (rig.switcher.getKeptModulation().saved);
+    EXPECT_EQ (rig.switcher.samplesToNextChange(), INT_MAX);
 }
 
 TEST (CoreSwitcher, ARequestDuringACrossfadeWaitsAndOnlyTheNewestRuns)
@@ -115,7 +124,8 @@ TEST (CoreSwitcher, ARequestDuringACrossfadeWaitsAndOnlyTheNewestRuns)
     EXPECT_EQ (rig.switcher.getActive().id, 6);
 
     // Nothing is handed back while the crossfade runs.
-    EXPECT_FALSE (rig.switcher.beginSubBlock (64).has_value());
+    EXPECT_FALSE (rig.switcher.takeWaitingRequest().has_value());
+    rig.switcher.beginSubBlock (64);
     rig.switcher.endSubBlock (64);
 
     int subBlocks = 0;
@@ -123,8 +133,8 @@ TEST (CoreSwitcher, ARequestDuringACrossfadeWaitsAndOnlyTheNewestRuns)
         rig.runSubBlock (64);
     ASSERT_FALSE (rig.switcher.isCrossfading());
 
-    // The next sub-block hands the newest request back; running it starts the pre-roll.
-    const auto waiting = rig.switcher.beginSubBlock (64);
+    // The newest request is handed back; running it starts the pre-roll.
+    const auto waiting = rig.switcher.takeWaitingRequest();
     ASSERT_TRUE (waiting.has_value());
     EXPECT_TRUE (waiting->modular);
     EXPECT_TRUE (rig.switcher.request (*waiting, { SwitcherRig::makeHeld (3.0f), rig.tuning.data() }, rig.fadeTimes));
