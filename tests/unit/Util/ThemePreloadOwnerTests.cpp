@@ -27,11 +27,14 @@ struct LatchedLoader
     {
         return [this]
         {
-            entered.signal();
             for (int colour = 0; colour < 5; ++colour)
             {
                 if (flag->load())
                     break;
+                // Entered once past its first look at the flag: from here a
+                // cancel reaches it only after the latch.
+                if (colour == 0)
+                    entered.signal();
                 latch.wait (-1);
                 if (flag->load())
                     break;
