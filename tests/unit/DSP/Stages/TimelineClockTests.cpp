@@ -5,6 +5,8 @@
 #include "../../../../Source/DSP/Stages/TimelineClock.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
