@@ -72,19 +72,27 @@ TEST_F (MarivoluteVst3, TheOpenEditorsPresetBoxNamesAProgramTheHostChoseAndMarks
         OnScreenEditorSettings settings;
         settings.png = png;
         settings.minMilliseconds = 0;
-        settings.runMilliseconds = 9000;
+        settings.runMilliseconds = 60000;
         const auto start = juce::Time::getMillisecondCounter();
-        bool done = false;
+        const auto trace = folders.root.getChildFile ("config").getChildFile ("Marivolute").getChildFile ("load_trace.ndjson");
+        juce::uint32 actedAt = 0;
         settings.doneWhen = [&]
         {
-            // Past the loading screen, the host acts; the capture is a moment later.
-            if (! done && juce::Time::getMillisecondCounter() - start > 6000)
+            // Past the loading screen, with the colour's art in place (which
+            // takes longer on a loaded machine), the host acts; the capture
+            // is 3 s later.
+            const auto now = juce::Time::getMillisecondCounter();
+            if (actedAt == 0)
             {
-                if (whileOpen)
-                    whileOpen();
-                done = true;
+                if (now - start > 6000 && trace.loadFileAsString().contains ("editor_active_theme_ready_ms"))
+                {
+                    if (whileOpen)
+                        whileOpen();
+                    actedAt = now;
+                }
+                return false;
             }
-            return false;
+            return now - actedAt > 3000;
         };
         const auto r = host->openEditorOnScreen (settings);
         EXPECT_TRUE (r.ok) << r.error;
