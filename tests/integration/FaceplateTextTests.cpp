@@ -75,16 +75,33 @@ TEST_F (MarivoluteVst3, TheOpenEditorsPresetBoxNamesAProgramTheHostChoseAndMarks
         settings.runMilliseconds = 60000;
         const auto start = juce::Time::getMillisecondCounter();
         const auto trace = folders.root.getChildFile ("config").getChildFile ("Marivolute").getChildFile ("load_trace.ndjson");
-        juce::uint32 actedAt = 0;
+        // The trace outlives an editor, so only art readied by this one counts.
+        const auto readyCount = [&trace]
+        {
+            int n = 0;
+            for (const auto& line : juce::StringArray::fromLines (trace.loadFileAsString()))
+                n += line.contains ("editor_active_theme_ready_ms") ? 1 : 0;
+            return n;
+        };
+        const int readyBefore = readyCount();
+        juce::uint32 actedAt = 0, settledAt = 0;
+        int readyLast = readyBefore;
         settings.doneWhen = [&]
         {
-            // Past the loading screen, with the colour's art in place (which
+            // Past the loading screen, with this editor's art in place (which
             // takes longer on a loaded machine), the host acts; the capture
-            // is 3 s later.
+            // is at least 3 s later, and 2 s after any art the host's choice
+            // brought in.
             const auto now = juce::Time::getMillisecondCounter();
+            const int ready = readyCount();
+            if (ready != readyLast)
+            {
+                readyLast = ready;
+                settledAt = now;
+            }
             if (actedAt == 0)
             {
-                if (now - start > 6000 && trace.loadFileAsString().contains ("editor_active_theme_ready_ms"))
+                if (now - start > 6000 && ready > readyBefore)
                 {
                     if (whileOpen)
                         whileOpen();
@@ -92,7 +109,7 @@ TEST_F (MarivoluteVst3, TheOpenEditorsPresetBoxNamesAProgramTheHostChoseAndMarks
                 }
                 return false;
             }
-            return now - actedAt > 3000;
+            return now - actedAt > 3000 && now - settledAt > 2000;
         };
         const auto r = host->openEditorOnScreen (settings);
         EXPECT_TRUE (r.ok) << r.error;
