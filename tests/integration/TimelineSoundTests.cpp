@@ -123,11 +123,10 @@ TEST_F (TimelineSwitches, EngineAndQualityChangesAtOneSecondSoundAlikeAtEveryHos
                    { 37, true, false }, { 4097, true, false } });
 }
 
-// Disabled until it holds (-33 dB today): what JUCE's VST3 wrapper makes of
-// an offset inside a block is the block's start, 16 samples early at block
-// 37; the engine's grid should still start the switch at 1.024 s, but the
-// output already differs from the block's own start.
-TEST_F (TimelineSwitches, DISABLED_AChangeLandedAtItsBlocksStartStillSwitchesOnTheGrid)
+// What JUCE's VST3 wrapper makes of an offset inside a block is the block's
+// start, 16 samples early at block 37: the switch still waits for the
+// engine's grid, at 1.024 s.
+TEST_F (TimelineSwitches, AChangeLandedAtItsBlocksStartStillSwitchesOnTheGrid)
 {
     expectAlike ({ { 37, false, true } });
 }
