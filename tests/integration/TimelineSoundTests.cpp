@@ -131,10 +131,10 @@ TEST_F (TimelineSwitches, AChangeLandedAtItsBlocksStartStillSwitchesOnTheGrid)
     expectAlike ({ { 37, false, true } });
 }
 
-// Disabled until it holds: the engine change at the second bounce's start
-// recalls that engine's profile on the message thread, after the first block
-// has played, so the two bounces play from different values.
-TEST_F (TimelineSound, DISABLED_TwoBouncesWithAPlayHeadAreBitIdenticalWhateverCameBetween)
+// The second bounce begins with an engine change from the engine the first
+// ended on: the incoming tuning's filters stand at once where playback
+// starts, not ramping from the other engine's.
+TEST_F (TimelineSound, TwoBouncesWithAPlayHeadAreBitIdenticalWhateverCameBetween)
 {
     RenderSettings bounce;
     bounce.input = writeWav (file ("drums.wav"), musicsignals::drums (rate, 3 * 48000), rate);

@@ -253,11 +253,21 @@ TEST (Timeline, ABounceRepeatsBitForBitWhateverCameBefore)
         setUp (e, bounce);
         e.prepare ({ sampleRate, 4096, 2 });
         faceless::setProcessWideTestSeed (0);
-        Render stopped;
-        stopped.blocks = { 1024 };
+        // Before the second bounce another engine's tuning plays (other
+        // filters); the bounce's engine change at its start brings the
+        // session's back.
+        const auto own = e.getTuning().makeSnapshot();
+        e.getTuning().getLive().set (EngineInternals::hpfCutoffHz, 120.0f);
+        e.getTuning().getLive().set (EngineInternals::lpfCutoffHz, 9000.0f);
+        const auto other = e.getTuning().makeSnapshot();
+        bounce.moves.insert (bounce.moves.begin(), { 0, [&own] (ChorusDspEngine& en) { en.setTuningOnTheGrid (own); } });
         std::vector<dsptest::Buffer> bounces;
         for (uint32_t seed : { 3u, 4u })
         {
+            Render stopped;
+            stopped.blocks = { 1024 };
+            if (seed == 4u)
+                stopped.moves = { { 0, [&other] (ChorusDspEngine& en) { en.setTuningOnTheGrid (other); } } };
             play (e, stopped, dsptest::noise (48000 + (int) seed * 1000, 0.3f, 2, seed));
             play (e, stopped, dsptest::silence (2 * 48000));
             bounces.push_back (play (e, bounce, session));
