@@ -165,9 +165,9 @@ TEST_F (TimelineSound, TwoBouncesWithAPlayHeadAreBitIdenticalWhateverCameBetween
     EXPECT_LT (c.firstDifferent, 0) << "first difference at sample " << c.firstDifferent << ", " << c.differenceDb << " dB";
 }
 
-// Disabled until it holds: -72 dB after 100 ms since a playback start lets
-// go of what the engine heard before.
-TEST_F (TimelineSound, DISABLED_ABounceFromBarThreeMeetsTheSameSpanOfOneFromBarOne)
+// Where playback starts the engine lets go of what it heard before, and its
+// filters stand at the tuning handed in: after 100 ms the two meet.
+TEST_F (TimelineSound, ABounceFromBarThreeMeetsTheSameSpanOfOneFromBarOne)
 {
     // 120 BPM, 4/4: bar 3 begins at 4 s.
     const auto drums = musicsignals::drums (rate, 8 * 48000);
