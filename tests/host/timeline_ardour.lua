@@ -4,11 +4,15 @@
 -- automated. Run by timeline_ardour.sh.
 --
 --   create: the session (120 BPM, 4/4), saved.
---   export: the session reopened; exported from bar 1 (0 to 8 s) twice, back
---           to back, and from bar 3 (4 to 8 s), as 32-bit float WAV files
---           named <EXPORT_PREFIX>bar1a, bar1b and bar3 in OUT_DIR; the
+--   export: the session reopened; exported (EXPORTS, in this order) from
+--           bar 1 (0 to 8 s) as bar1a and bar1b, and from bar 3 (4 to 8 s) as
+--           bar3: 32-bit float WAV files <EXPORT_PREFIX><label> in OUT_DIR; the
 --           session is left unsaved (the DAW may crash on its way out of a
 --           headless export, also without any plug-in: the files are written).
+--
+-- RATE_MOVES=before-bar-3 moves the rate between 3 and 3.5 s instead of
+-- after bar 3: the LFO's place at bar 3 then depends on the rate it played
+-- before, which an export from bar 3 never hears, so that export differs.
 --
 -- usage: ardour7-lua timeline_ardour.lua
 --        (SESSION_DIR, PHASE, FORMAT = vst3|lv2, OUT_DIR, EXPORT_PREFIX in the environment)
@@ -104,14 +108,16 @@ if phase == "create" then
 		automate (proc, rateLabel, { { 0, hz (1.3) }, { 5.0, hz (1.3) }, { 5.5, hz (2.7) } })
 	end
 	-- At bar 3 Blue HQ plays, a slot that lets go of what it heard within
-	-- 100 ms (the Red and Purple slots' delay lines glide for seconds).
+	-- 100 ms (Red HQ's tape transport keeps it for seconds).
 	automate (proc, engineLabel, { { 0, engine (0) }, { 1.024, engine (0) }, { 1.025, engine (1) }, { 5.0, engine (1) }, { 5.001, engine (2) } })
 	automate (proc, hqLabel, { { 0, 0 }, { 2.5, 0 }, { 2.501, 1 }, { 6.5, 1 }, { 6.501, 0 } })
 	Session:save_state ("", false, false, false, false, false)
 	close_session ()
 elseif phase == "export" then
 	reopen (dir, name)
-	for _, e in ipairs ({ { "bar1a", 0, 8 }, { "bar1b", 0, 8 }, { "bar3", 4, 8 } }) do
+	local spans = { bar1a = { 0, 8 }, bar1b = { 0, 8 }, bar3 = { 4, 8 } }
+	for label in string.gmatch (os.getenv ("EXPORTS") or "bar1a bar1b bar3", "%S+") do
+		local e = { label, spans[label][1], spans[label][2] }
 		local ex = Session:simple_export ()
 		assert (ex:set_preset (preset), "no export preset")
 		ex:set_folder (out)

@@ -40,8 +40,8 @@ failures=0
 check() { # check <what> <status>
   if [ "$2" = 0 ]; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
 }
-daw() { # daw <format> <phase> <export prefix>
-  FORMAT="$1" PHASE="$2" EXPORT_PREFIX="$3" SESSION_DIR="$work/$1" OUT_DIR="$work/out" \
+daw() { # daw <format> <phase> <export prefix> [exports]
+  EXPORTS="${4:-}" FORMAT="$1" PHASE="$2" EXPORT_PREFIX="$3" SESSION_DIR="$work/$1" OUT_DIR="$work/out" \
     timeout 600 ardour7-lua "$here/timeline_ardour.lua" > "$work/$1-$2-$3.txt" 2>&1
   local status=$?
   [ $status = 0 ] || tail -20 "$work/$1-$2-$3.txt"
@@ -54,15 +54,33 @@ compare() { # compare <what> <a.wav> <b.wav> <marivolute-host compare options...
   status=$?
   check "$what: $(echo $result)" $status
 }
+exports() { # exports <format> <prefix> <labels>
+  local attempt name whole
+  for attempt in 1 2 3; do
+    for name in $3; do rm -f "$work/out/$2$name"*.wav; done
+    daw "$1" export "$2" "$3"
+    whole=1
+    for name in $3; do
+      f="$(exported "$2$name")"
+      [ -n "$f" ] && "$host" compare "$f" "$f" --exact > /dev/null 2>&1 || whole=0
+    done
+    [ $whole = 1 ] && return 0
+    echo "the DAW's exports $2 are not whole (attempt $attempt)"
+  done
+  return 1
+}
 exported() { ls "$work/out/$1"*.wav 2>/dev/null | head -1; }
 
 mkdir -p "$work/out"
 for format in vst3 lv2; do
   daw "$format" create "" ; check "$format: the DAW makes the session" $?
-  # The DAW's headless build may crash on its way out after an export (also
-  # without any plug-in): what counts is that every export was written.
-  daw "$format" export "$format-"
-  daw "$format" export "$format-reopened-"
+  # The DAW's headless build sometimes crashes during or after an export
+  # (also without any plug-in): a phase whose files are not all whole runs
+  # again, up to three times.
+  # Two exports back to back, then one from bar 3, each a run of its own.
+  exports "$format" "$format-" "bar1a bar1b"
+  exports "$format" "$format-" "bar3"
+  exports "$format" "$format-reopened-" "bar1a"
   a="$(exported "$format-bar1a")" b="$(exported "$format-bar1b")" c="$(exported "$format-bar3")"
   r="$(exported "$format-reopened-bar1a")"
   [ -n "$a" ] && [ -n "$b" ] && [ -n "$c" ] && [ -n "$r" ]; check "$format: four exports written" $?
