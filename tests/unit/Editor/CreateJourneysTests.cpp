@@ -745,6 +745,14 @@ TEST_P (CreateJourneys, TheHeadersSaveIsLitOnADuplicatedEngineThroughEveryCoreCh
         EXPECT_TRUE (save->isEnabled());
         EXPECT_FALSE (save->getBounds().isEmpty());
         EXPECT_TRUE (header.getLocalBounds().contains (save->getBounds())) << save->getBounds().toString();
+        // Lit, in the accent: not the grey of the tabs beside it.
+        const auto picture = header.createComponentSnapshot (save->getBounds(), true, 1.0f);
+        int accent = 0;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                if (const auto c = picture.getPixelAt (x, y); (int) c.getBlue() - (int) c.getGreen() > 60)
+                    ++accent;
+        EXPECT_GT (accent, 10) << "Save is drawn grey";
     };
     expectSaveLit ("the duplicate");
 
