@@ -56,6 +56,14 @@ juce::LookAndFeel& CreateHosting::dialogLookAndFeel()
     return dock != nullptr ? dock->getLookAndFeel() : editor.getLookAndFeel();
 }
 
+juce::Component& CreateHosting::dialogParent()
+{
+    if (detached && detachedWindow != nullptr)
+        if (auto* content = detachedWindow->getContentComponent())
+            return *content;
+    return editor;
+}
+
 int CreateHosting::getDockWidth() const
 {
     return editorgeometry::dockWidthForScale (faceplate.faceplateBounds().uiScale);
@@ -275,7 +283,7 @@ void CreateHosting::closeCreate()
             return;
         }
         self->finishCloseCreate();
-    });
+    }, &dialogParent());
 }
 
 void CreateHosting::finishCloseCreate()
@@ -352,7 +360,7 @@ bool CreateHosting::saveCreateDraft()
                 return;
             self->session->answerOtherSave ((Over) r);
             self->saveCreateDraft();
-        }, &editor);
+        }, &dialogParent());
         return false;
     }
     if (err.isNotEmpty())
@@ -361,7 +369,7 @@ bool CreateHosting::saveCreateDraft()
         window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
         styleCreateAlertWindow (*window, dialogLookAndFeel(), "OK", false);
         window->setSize (420, 186);
-        dialogs.show (std::move (window), nullptr, &editor);
+        dialogs.show (std::move (window), nullptr, &dialogParent());
         logCreate (logline::saveFailed);
         return false;
     }
@@ -414,7 +422,7 @@ void CreateHosting::showCreateConfirmDialog (const juce::String& title, const ju
     {
         if (r == 1 && action)
             action();
-    }, &editor);
+    }, &dialogParent());
 }
 
 //==============================================================================

@@ -159,6 +159,9 @@ private:
     void showCreateConfirmDialog (const juce::String& title, const juce::String& message,
                                   const juce::String& confirmButtonName, std::function<void()> onConfirm);
     juce::LookAndFeel& dialogLookAndFeel();
+    /** What Create's boxes are centred and fitted over: the Engine Builder
+        window's content when Create is detached, else the editor. */
+    juce::Component& dialogParent();
     void logCreate (const juce::String& text);
 
     juce::Component& editor;
