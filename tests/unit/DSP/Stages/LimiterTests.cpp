@@ -1,13 +1,16 @@
 // The output limiter on its own: the soft knee's curve, an exact identity
-// below the knee, 2:1 above it, and the same output whatever the blocks.
+// below the knee, 2:1 above it, the same output whatever the blocks, and
+// quiet blocks kept and caught up on with the per-sample form's output.
 
 #include "../../../../Source/DSP/Stages/Limiter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
+#include <vector>
 
 namespace
 {
