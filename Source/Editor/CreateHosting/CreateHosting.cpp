@@ -15,6 +15,7 @@
 #include "../../Create/Model/CreateSession.h"
 #include "../../Processor/CreateHost.h"
 #include "../../Processor/Diagnostics/SessionLog.h"
+#include "../../UI/OnDemandTooltips.h"
 #include "../../UI/TopHeaderBar.h"
 
 namespace marivolute::createhost
