@@ -346,6 +346,61 @@ void Transport::run (SharedGlides& shared, const Settings& settings, const float
     offset = o;
 }
 
+void Transport::runTwo (Transport& a, Transport& b, SharedGlides& shared, const Settings& settings, const float* colour,
+                        const float* wowA, const float* flutterA, const float* lfoA,
+                        const float* wowB, const float* flutterB, const float* lfoB,
+                        const float* base, int len, float* delaysA, float* delaysB, float* corners) noexcept
+{
+    const float lo = settings.toneLo, hi = settings.toneHi, toneCoeff = settings.toneCoeff, toneCornerMax = settings.toneCornerMax;
+    const float depthCoeff = settings.depthCoeff, depthTarget = settings.depthTarget;
+    const float lfoRatioScale = settings.lfoRatioScale, lfoModCoeff = settings.lfoModCoeff, ratioCoeff = settings.ratioCoeff;
+    const float ratioMin = settings.ratioMin, ratioMax = settings.ratioMax, damping = settings.damping;
+    const float dmin = settings.minDelay, dmax = settings.maxDelay;
+
+    const float* wow[2] { wowA, wowB };
+    const float* flutter[2] { flutterA, flutterB };
+    const float* lfo[2] { lfoA, lfoB };
+    float* delays[2] { delaysA, delaysB };
+    float toneCorner = shared.toneCorner, depth = shared.depth;
+    float m[2] { a.lfoMod, b.lfoMod }, r[2] { a.ratio, b.ratio }, o[2] { a.offset, b.offset };
+    for (int j = 0; j < len; ++j)
+    {
+        const float k = colour[j];
+        toneCorner += (lo + k * (hi - lo) - toneCorner) * (1.0f - toneCoeff);
+        depth = depthCoeff * depth + (1.0f - depthCoeff) * depthTarget;
+        if (! std::isfinite (depth))
+            depth = 0.0f;
+        const float baseDelay = base[j];
+
+        for (int c = 0; c < 2; ++c)
+        {
+            const float w = wow[c][j] * depth;
+            const float f = flutter[c][j] * depth;
+
+            m[c] += (lfo[c][j] * lfoRatioScale - m[c]) * lfoModCoeff;
+            if (! std::isfinite (m[c]))
+                m[c] = 0.0f;
+            r[c] += (limit (1.0f + m[c] + w + f, ratioMin, ratioMax) - r[c]) * ratioCoeff;
+            if (! std::isfinite (r[c]))
+                r[c] = 1.0f;
+
+            o[c] = (o[c] + 1.0f - r[c]) * damping;
+            const float delay = limit (baseDelay + o[c], dmin, dmax);
+            o[c] = delay - baseDelay;
+            delays[c][j] = delay;
+        }
+        corners[j] = toneCorner < 20.0f ? 20.0f : std::min (toneCornerMax, toneCorner);
+    }
+    shared.toneCorner = toneCorner;
+    shared.depth = depth;
+    a.lfoMod = m[0];
+    a.ratio = r[0];
+    a.offset = o[0];
+    b.lfoMod = m[1];
+    b.ratio = r[1];
+    b.offset = o[1];
+}
+
 //==============================================================================
 void colours (const float* colourBuffer, float subBlockColour, int len, float* out) noexcept
 {
