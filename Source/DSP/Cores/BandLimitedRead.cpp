@@ -150,6 +150,32 @@ float sincRead (const float* ring, int mask, int index, float fraction) noexcept
     return readPoints (point, fraction);
 }
 
+void splitReads (int firstPosition, const float* delay, int mask, int* index, float* fraction, int n) noexcept
+{
+    int k = 0;
+#if MARIVOLUTE_SINC_VECTOR
+    // splitRead's operations lane by lane: truncation, the part left, and on
+    // a whole sample one slot nearer with no fraction.
+    const __m128i masks = _mm_set1_epi32 (mask), steps = _mm_setr_epi32 (0, 1, 2, 3), ones = _mm_set1_epi32 (1);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
+    for (; k + 4 <= n; k += 4)
+    {
+        const __m128 d = _mm_loadu_ps (delay + k);
+        const __m128i whole = _mm_cvttps_epi32 (d);
+        const __m128 part = _mm_sub_ps (d, _mm_cvtepi32_ps (whole));
+        const __m128 onSample = _mm_cmpeq_ps (part, zero);
+        const __m128i position = _mm_add_epi32 (_mm_set1_epi32 (firstPosition + k), steps);
+        // less one, plus one back where on a sample (the mask is -1 there)
+        __m128i at = _mm_sub_epi32 (_mm_sub_epi32 (position, whole), ones);
+        at = _mm_sub_epi32 (at, _mm_castps_si128 (onSample));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (index + k), _mm_and_si128 (at, masks));
+        _mm_storeu_ps (fraction + k, _mm_andnot_ps (onSample, _mm_sub_ps (one, part)));
+    }
+#endif
+    for (; k < n; ++k)
+        splitRead (firstPosition + k, delay[k], mask, index[k], fraction[k]);
+}
+
 void sincReads (const float* ring, int mask, const int* index, const float* fraction, float* out, int n, LoopWidth width) noexcept
 {
 #if MARIVOLUTE_AVX2_LOOPS
