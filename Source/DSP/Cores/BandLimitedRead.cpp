@@ -120,14 +120,21 @@ inline float readSse (const float* first, float fraction) noexcept
 #endif
 
 #if MARIVOLUTE_AVX2_LOOPS
-MARIVOLUTE_AVX2_TARGET inline float readAvx2 (const float* first, float fraction) noexcept
+/** The sixteen products of a read, folded once: lane j holds
+    point[j] w[j] + point[8 + j] w[8 + j]. */
+MARIVOLUTE_AVX2_TARGET inline __m256 productsAvx2 (const float* first, float fraction) noexcept
 {
     float step;
     const float* row = rowFor (fraction, step);
     const __m256 s = _mm256_set1_ps (step);
     const __m256 w0 = _mm256_add_ps (_mm256_load_ps (row), _mm256_mul_ps (s, _mm256_load_ps (row + taps)));
     const __m256 w1 = _mm256_add_ps (_mm256_load_ps (row + 8), _mm256_mul_ps (s, _mm256_load_ps (row + taps + 8)));
-    const __m256 p = _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (first), w0), _mm256_mul_ps (_mm256_loadu_ps (first + 8), w1));
+    return _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (first), w0), _mm256_mul_ps (_mm256_loadu_ps (first + 8), w1));
+}
+
+MARIVOLUTE_AVX2_TARGET inline float readAvx2 (const float* first, float fraction) noexcept
+{
+    const __m256 p = productsAvx2 (first, fraction);
     const __m128 q = _mm_add_ps (_mm256_castps256_ps128 (p), _mm256_extractf128_ps (p, 1));
     const __m128 pairs = _mm_add_ps (q, _mm_movehl_ps (q, q));
     return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_shuffle_ps (pairs, pairs, 0x55)));
@@ -135,7 +142,37 @@ MARIVOLUTE_AVX2_TARGET inline float readAvx2 (const float* first, float fraction
 
 MARIVOLUTE_AVX2_TARGET void readsAvx2 (const float* ring, int mask, const int* index, const float* fraction, float* out, int n) noexcept
 {
-    for (int k = 0; k < n; ++k)
+    int k = 0;
+    for (; k + 8 <= n; k += 8)
+    {
+        bool onePiece = true;
+        for (int r = 0; r < 8; ++r)
+            onePiece = onePiece && inOnePiece (index[k + r], mask);
+        if (! onePiece)
+        {
+            for (int r = k; r < k + 8; ++r)
+                out[r] = inOnePiece (index[r], mask) ? readAvx2 (ring + index[r] - (half - 1), fraction[r])
+                                                     : sincRead (ring, mask, index[r], fraction[r]);
+            continue;
+        }
+
+        // Eight reads folded together, each exactly as readAvx2 folds it
+        // (sums of the same pairs in the same order): q = low + high half,
+        // then (q0 + q2) + (q1 + q3), with the q of four reads transposed so
+        // one lane holds one read.
+        __m256 p[8];
+        for (int r = 0; r < 8; ++r)
+            p[r] = productsAvx2 (ring + index[k + r] - (half - 1), fraction[k + r]);
+        __m256 q[4];
+        for (int r = 0; r < 4; ++r) // [q of read r | q of read r + 4]
+            q[r] = _mm256_add_ps (_mm256_permute2f128_ps (p[r], p[r + 4], 0x20), _mm256_permute2f128_ps (p[r], p[r + 4], 0x31));
+        const __m256 t0 = _mm256_unpacklo_ps (q[0], q[1]), t1 = _mm256_unpackhi_ps (q[0], q[1]);
+        const __m256 t2 = _mm256_unpacklo_ps (q[2], q[3]), t3 = _mm256_unpackhi_ps (q[2], q[3]);
+        const __m256 lane0 = _mm256_shuffle_ps (t0, t2, 0x44), lane1 = _mm256_shuffle_ps (t0, t2, 0xee);
+        const __m256 lane2 = _mm256_shuffle_ps (t1, t3, 0x44), lane3 = _mm256_shuffle_ps (t1, t3, 0xee);
+        _mm256_storeu_ps (out + k, _mm256_add_ps (_mm256_add_ps (lane0, lane2), _mm256_add_ps (lane1, lane3)));
+    }
+    for (; k < n; ++k)
         out[k] = inOnePiece (index[k], mask) ? readAvx2 (ring + index[k] - (half - 1), fraction[k])
                                              : sincRead (ring, mask, index[k], fraction[k]);
 }
