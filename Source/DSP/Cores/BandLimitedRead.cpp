@@ -122,14 +122,19 @@ inline float readSse (const float* first, float fraction) noexcept
 #if MARIVOLUTE_AVX2_LOOPS
 /** The sixteen products of a read, folded once: lane j holds
     point[j] w[j] + point[8 + j] w[8 + j]. */
-MARIVOLUTE_AVX2_TARGET inline __m256 productsAvx2 (const float* first, float fraction) noexcept
+MARIVOLUTE_AVX2_TARGET inline __m256 productsAt (const float* first, const float* row, float step) noexcept
 {
-    float step;
-    const float* row = rowFor (fraction, step);
     const __m256 s = _mm256_set1_ps (step);
     const __m256 w0 = _mm256_add_ps (_mm256_load_ps (row), _mm256_mul_ps (s, _mm256_load_ps (row + taps)));
     const __m256 w1 = _mm256_add_ps (_mm256_load_ps (row + 8), _mm256_mul_ps (s, _mm256_load_ps (row + taps + 8)));
     return _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (first), w0), _mm256_mul_ps (_mm256_loadu_ps (first + 8), w1));
+}
+
+MARIVOLUTE_AVX2_TARGET inline __m256 productsAvx2 (const float* first, float fraction) noexcept
+{
+    float step;
+    const float* row = rowFor (fraction, step);
+    return productsAt (first, row, step);
 }
 
 MARIVOLUTE_AVX2_TARGET inline float readAvx2 (const float* first, float fraction) noexcept
@@ -145,10 +150,11 @@ MARIVOLUTE_AVX2_TARGET void readsAvx2 (const float* ring, int mask, const int* i
     int k = 0;
     for (; k + 8 <= n; k += 8)
     {
-        bool onePiece = true;
-        for (int r = 0; r < 8; ++r)
-            onePiece = onePiece && inOnePiece (index[k + r], mask);
-        if (! onePiece)
+        // inOnePiece of all eight: half - 1 <= index <= mask - half.
+        const __m256i at = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (index + k));
+        const __m256i outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (half - 1), at),
+                                                 _mm256_cmpgt_epi32 (at, _mm256_set1_epi32 (mask - half)));
+        if (! _mm256_testz_si256 (outside, outside))
         {
             for (int r = k; r < k + 8; ++r)
                 out[r] = inOnePiece (index[r], mask) ? readAvx2 (ring + index[r] - (half - 1), fraction[r])
@@ -160,9 +166,17 @@ MARIVOLUTE_AVX2_TARGET void readsAvx2 (const float* ring, int mask, const int* i
         // (sums of the same pairs in the same order): q = low + high half,
         // then (q0 + q2) + (q1 + q3), with the q of four reads transposed so
         // one lane holds one read.
+        // rowFor of all eight.
+        const __m256 scaled = _mm256_mul_ps (_mm256_loadu_ps (fraction + k), _mm256_set1_ps ((float) fractions));
+        const __m256i rowIndex = _mm256_min_epi32 (_mm256_cvttps_epi32 (scaled), _mm256_set1_epi32 (fractions - 1));
+        alignas (32) int rows[8];
+        alignas (32) float steps[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (rows), rowIndex);
+        _mm256_store_ps (steps, _mm256_sub_ps (scaled, _mm256_cvtepi32_ps (rowIndex)));
+
         __m256 p[8];
         for (int r = 0; r < 8; ++r)
-            p[r] = productsAvx2 (ring + index[k + r] - (half - 1), fraction[k + r]);
+            p[r] = productsAt (ring + index[k + r] - (half - 1), table.rows[rows[r]], steps[r]);
         __m256 q[4];
         for (int r = 0; r < 4; ++r) // [q of read r | q of read r + 4]
             q[r] = _mm256_add_ps (_mm256_permute2f128_ps (p[r], p[r + 4], 0x20), _mm256_permute2f128_ps (p[r], p[r + 4], 0x31));
