@@ -354,8 +354,15 @@ void Oscillators::run (int len, float fs, float* wow, float* flutter, VectorPath
 }
 
 //==============================================================================
-void Transport::run (SharedGlides& shared, const Settings& settings, const float* colour, const float* wow, const float* flutter,
-                     const float* lfo, const float* base, int len, float* delays, float* corners) noexcept
+namespace
+{
+/** The transports of `lanes` channels over the same colour and base delay:
+    the shared glides step once per sample for all of them, and the
+    channels' recursions run side by side so their latencies overlap. */
+template <int lanes>
+void runTransports (Transport* const* transports, SharedGlides& shared, const Settings& settings, const float* colour,
+                    const float* const* wow, const float* const* flutter, const float* const* lfo,
+                    const float* base, int len, float* const* delays, float* corners) noexcept
 {
     const float lo = settings.toneLo, hi = settings.toneHi, toneCoeff = settings.toneCoeff, toneCornerMax = settings.toneCornerMax;
     const float depthCoeff = settings.depthCoeff, depthTarget = settings.depthTarget;
@@ -364,56 +371,13 @@ void Transport::run (SharedGlides& shared, const Settings& settings, const float
     const float dmin = settings.minDelay, dmax = settings.maxDelay;
 
     float toneCorner = shared.toneCorner, depth = shared.depth;
-    float m = lfoMod, r = ratio, o = offset;
-    for (int j = 0; j < len; ++j)
+    float m[(size_t) lanes], r[(size_t) lanes], o[(size_t) lanes];
+    for (int c = 0; c < lanes; ++c)
     {
-        const float k = colour[j];
-        toneCorner += (lo + k * (hi - lo) - toneCorner) * (1.0f - toneCoeff);
-        depth = depthCoeff * depth + (1.0f - depthCoeff) * depthTarget;
-        if (! std::isfinite (depth))
-            depth = 0.0f;
-
-        const float w = wow[j] * depth;
-        const float f = flutter[j] * depth;
-
-        m += (lfo[j] * lfoRatioScale - m) * lfoModCoeff;
-        if (! std::isfinite (m))
-            m = 0.0f;
-        r += (limit (1.0f + m + w + f, ratioMin, ratioMax) - r) * ratioCoeff;
-        if (! std::isfinite (r))
-            r = 1.0f;
-
-        const float baseDelay = base[j];
-        o = (o + 1.0f - r) * damping;
-        const float delay = limit (baseDelay + o, dmin, dmax);
-        o = delay - baseDelay;
-        delays[j] = delay;
-        corners[j] = toneCorner < 20.0f ? 20.0f : std::min (toneCornerMax, toneCorner);
+        m[c] = transports[c]->lfoMod;
+        r[c] = transports[c]->ratio;
+        o[c] = transports[c]->offset;
     }
-    shared.toneCorner = toneCorner;
-    shared.depth = depth;
-    lfoMod = m;
-    ratio = r;
-    offset = o;
-}
-
-void Transport::runTwo (Transport& a, Transport& b, SharedGlides& shared, const Settings& settings, const float* colour,
-                        const float* wowA, const float* flutterA, const float* lfoA,
-                        const float* wowB, const float* flutterB, const float* lfoB,
-                        const float* base, int len, float* delaysA, float* delaysB, float* corners) noexcept
-{
-    const float lo = settings.toneLo, hi = settings.toneHi, toneCoeff = settings.toneCoeff, toneCornerMax = settings.toneCornerMax;
-    const float depthCoeff = settings.depthCoeff, depthTarget = settings.depthTarget;
-    const float lfoRatioScale = settings.lfoRatioScale, lfoModCoeff = settings.lfoModCoeff, ratioCoeff = settings.ratioCoeff;
-    const float ratioMin = settings.ratioMin, ratioMax = settings.ratioMax, damping = settings.damping;
-    const float dmin = settings.minDelay, dmax = settings.maxDelay;
-
-    const float* wow[2] { wowA, wowB };
-    const float* flutter[2] { flutterA, flutterB };
-    const float* lfo[2] { lfoA, lfoB };
-    float* delays[2] { delaysA, delaysB };
-    float toneCorner = shared.toneCorner, depth = shared.depth;
-    float m[2] { a.lfoMod, b.lfoMod }, r[2] { a.ratio, b.ratio }, o[2] { a.offset, b.offset };
     for (int j = 0; j < len; ++j)
     {
         const float k = colour[j];
@@ -423,7 +387,7 @@ void Transport::runTwo (Transport& a, Transport& b, SharedGlides& shared, const 
             depth = 0.0f;
         const float baseDelay = base[j];
 
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < lanes; ++c)
         {
             const float w = wow[c][j] * depth;
             const float f = flutter[c][j] * depth;
@@ -444,12 +408,33 @@ void Transport::runTwo (Transport& a, Transport& b, SharedGlides& shared, const 
     }
     shared.toneCorner = toneCorner;
     shared.depth = depth;
-    a.lfoMod = m[0];
-    a.ratio = r[0];
-    a.offset = o[0];
-    b.lfoMod = m[1];
-    b.ratio = r[1];
-    b.offset = o[1];
+    for (int c = 0; c < lanes; ++c)
+    {
+        transports[c]->lfoMod = m[c];
+        transports[c]->ratio = r[c];
+        transports[c]->offset = o[c];
+    }
+}
+} // namespace
+
+void Transport::run (SharedGlides& shared, const Settings& settings, const float* colour, const float* wow, const float* flutter,
+                     const float* lfo, const float* base, int len, float* delays, float* corners) noexcept
+{
+    Transport* const self[1] { this };
+    runTransports<1> (self, shared, settings, colour, &wow, &flutter, &lfo, base, len, &delays, corners);
+}
+
+void Transport::runTwo (Transport& a, Transport& b, SharedGlides& shared, const Settings& settings, const float* colour,
+                        const float* wowA, const float* flutterA, const float* lfoA,
+                        const float* wowB, const float* flutterB, const float* lfoB,
+                        const float* base, int len, float* delaysA, float* delaysB, float* corners) noexcept
+{
+    Transport* const pair[2] { &a, &b };
+    const float* const wow[2] { wowA, wowB };
+    const float* const flutter[2] { flutterA, flutterB };
+    const float* const lfo[2] { lfoA, lfoB };
+    float* const delays[2] { delaysA, delaysB };
+    runTransports<2> (pair, shared, settings, colour, wow, flutter, lfo, base, len, delays, corners);
 }
 
 //==============================================================================
