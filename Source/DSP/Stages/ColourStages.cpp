@@ -2,6 +2,7 @@
 #include "../FastMath.h"
 
 #include <cmath>
+#include <limits>
 
 void ColourStages::State::reset (int numChannels)
 {
@@ -12,6 +13,7 @@ void ColourStages::State::reset (int numChannels)
     presence.assign (n, std::array<float, 4> { 0.0f, 0.0f, 0.0f, 0.0f });
     blueFast.assign (n, std::array<float, 4> { 0.0f, 0.0f, 0.0f, 0.0f });
     blueFastLive = false;
+    heldKey.fill (std::numeric_limits<float>::quiet_NaN()); // matches no key
     b0 = 1.0f;
     b1 = b2 = a1 = a2 = 0.0f;
     cachedFreq = -1.0f;
@@ -124,10 +126,17 @@ void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, con
         if (isConstant (colour, n))
         {
             const float xc = colour != nullptr ? colour[0] : fixedColour;
-            const float G = std::pow (juce::jlimit (0.0f, 1.0f, xc), exponent);
+            const std::array<float, 12> heldAs { xc, exponent, lo, hi, fs, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f };
+            if (heldAs != state.heldKey)
+            {
+                state.heldKey = heldAs;
+                state.held[0] = std::pow (juce::jlimit (0.0f, 1.0f, xc), exponent);
+                state.held[1] = std::exp (-twoPi * (lo + (hi - lo) * state.held[0]) / fs);
+            }
+            const float G = state.held[0];
             if (! (G > 1.0e-4f))
                 return;
-            const float a = std::exp (-twoPi * (lo + (hi - lo) * G) / fs);
+            const float a = state.held[1];
             const float wet = blend * G, makeUp = 1.0f + gain * G, dry = 1.0f - a;
             if (! fastmath::useExactForms())
             {
@@ -255,7 +264,19 @@ void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, con
     // not interact).
     if (isConstant (colour, n))
     {
-        setColour (colour != nullptr ? colour[0] : fixedColour);
+        // The same colour and settings as last time give the same G, the
+        // same one-poles and the presence filter already designed for them.
+        const float xc = colour != nullptr ? colour[0] : fixedColour;
+        const std::array<float, 12> heldAs { xc, exponent, hpLo, hpHi, lpLo, lpHi, pfLo, pfHi, qLo, qHi, gainMax, fs };
+        if (heldAs != state.heldKey)
+        {
+            setColour (xc);
+            state.heldKey = heldAs;
+            state.held = { G, aH, aL };
+        }
+        G = state.held[0];
+        aH = state.held[1];
+        aL = state.held[2];
         if (! (G > 1.0e-4f))
             return;
         const float b0 = state.b0, b1 = state.b1, b2 = state.b2, a1 = state.a1, a2 = state.a2;
@@ -340,6 +361,8 @@ void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, con
         return;
     }
 
+    // The presence filter follows the moving colour: what was held is gone.
+    state.heldKey.fill (std::numeric_limits<float>::quiet_NaN());
     for (int i = 0; i < n; ++i)
     {
         const float xc = colour != nullptr ? colour[i] : fixedColour;

@@ -54,6 +54,12 @@ private:
         std::vector<std::array<float, 4>> blueFast;
         bool blueFastLive = false;
 
+        /** What the colour held over a sub-block gave last time (G and the
+            one-poles' coefficients), for the colour and settings in its key:
+            a held colour costs no pow or exp per sub-block. */
+        std::array<float, 12> heldKey {};
+        std::array<float, 3> held {};
+
         void reset (int numChannels);
         int numChannels() const noexcept { return (int) greenLow.size(); }
     };
