@@ -29,7 +29,9 @@ void renderRotating (int n, float* left, float* cosine, float amp, double p, dou
     }
     int i = 0;
 #if defined (__SSE2__) || defined (_M_X64)
-    const __m128d rs4 = _mm_set1_pd (std::sin (4.0 * inc)), rc4 = _mm_set1_pd (std::cos (4.0 * inc));
+    // Four samples' turn from one sample's by doubling twice (no more sines).
+    const double rs2 = 2.0 * rs * rc, rc2 = 1.0 - 2.0 * rs * rs;
+    const __m128d rs4 = _mm_set1_pd (2.0 * rs2 * rc2), rc4 = _mm_set1_pd (1.0 - 2.0 * rs2 * rs2);
     const __m128 gain = _mm_set1_ps (amp);
     __m128d s01 = _mm_load_pd (sn), s23 = _mm_load_pd (sn + 2), c01 = _mm_load_pd (cs), c23 = _mm_load_pd (cs + 2);
     for (; i + 4 <= n; i += 4)
