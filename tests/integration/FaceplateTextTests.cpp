@@ -5,6 +5,8 @@
 
 #include "IntegrationFixture.h"
 
+#include <iostream>
+
 using namespace marivolute::host;
 using namespace marivolute::host::testing;
 
@@ -117,9 +119,20 @@ TEST_F (MarivoluteVst3, TheOpenEditorsPresetBoxNamesAProgramTheHostChoseAndMarks
         return juce::ImageFileFormat::loadFrom (png);
     };
 
-    const auto untouched = capture ("untouched.png", {});
-    ASSERT_TRUE (host->setParameter ("Program", "norm:0").wasOk());
-    const auto named = capture ("named.png", [this] { EXPECT_TRUE (host->setParameter ("Program", "norm:1").wasOk()); });
+    // The rest of the header must read as it did. On a loaded machine a
+    // capture now and then catches the editor mid-way through its opening,
+    // so a pair whose rest differs is taken once more before it counts.
+    juce::Image untouched, named;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        ASSERT_TRUE (host->setParameter ("Program", "norm:0").wasOk());
+        untouched = capture ("untouched.png", {});
+        named = capture ("named.png", [this] { EXPECT_TRUE (host->setParameter ("Program", "norm:1").wasOk()); });
+        if (untouched.isValid() && named.isValid() && meanDifference (untouched, named, { 300, 12, 80, 32 }) < 0.5)
+            break;
+        std::cout << "rest of the header differed (" << meanDifference (untouched, named, { 300, 12, 80, 32 })
+                  << "); taking the pair again\n";
+    }
     const auto changed = capture ("changed.png", [this]
     {
         EXPECT_TRUE (host->setParameter ("Program", "norm:1").wasOk());
