@@ -9,6 +9,7 @@
 
 #include "AssetPreview.h"
 #include "CreateDialogs.h"
+#include "DockReveal.h"
 #include "EntryEngine.h"
 #include "FaceplatePort.h"
 
@@ -142,6 +143,10 @@ private:
     void subscribeToSession();
     void installHeaderActions (ui::TopHeaderBar& bar);
     void takeDockedSize();
+    /** Shows the dock now, or, in a host's window, once the widening that
+        docking asked for has settled. */
+    void showDockOnceSized();
+    void revealDock();
     void retireDetachedWindow();
     void destroyDetachedWindow();
     void deleteRetiredWindows();
@@ -175,6 +180,15 @@ private:
     /** Detached windows closed by a click in themselves: deleted once the
         message loop has left that click. */
     std::vector<std::unique_ptr<DetachedCreateWindow>> retiredWindows;
+
+    DockReveal dockReveal { [this]
+                            {
+                                const auto* top = editor.getTopLevelComponent();
+                                return juce::Rectangle<int> (editor.getWidth(), editor.getHeight(),
+                                                             top != nullptr ? top->getWidth() : 0,
+                                                             top != nullptr ? top->getHeight() : 0);
+                            },
+                            [this] { revealDock(); } };
 
     bool createOpen = false, detached = false, overlayMode = false;
     bool selectionOverlayEnabled = true, liveVisualizersEnabled = true, confirmBeforeDiscard = true;
