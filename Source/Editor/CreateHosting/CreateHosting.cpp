@@ -81,6 +81,8 @@ void CreateHosting::takeDockedSize()
 
 void CreateHosting::showDockOnceSized()
 {
+    if (! isCreateDocked() || dock == nullptr)
+        return;
     if (! DockReveal::sizeChangesReachAHostWindow (editor))
         return revealDock();
     dock->setVisible (false);

@@ -121,6 +121,11 @@ public:
     void setHomeSection (const juce::String& section);
     void showAssetPreview (const EngineAssetRef& ref);
 
+    /** With Create docked: shows the dock now or, in a host's window, once
+        the editor's size has settled there (after docking widened it, or
+        after any other change of size the editor makes). */
+    void showDockOnceSized();
+
     //==============================================================================
     // Read access for the editor, tools and tests.
     bool isCreateOpen() const noexcept { return createOpen; }
@@ -143,9 +148,6 @@ private:
     void subscribeToSession();
     void installHeaderActions (ui::TopHeaderBar& bar);
     void takeDockedSize();
-    /** Shows the dock now, or, in a host's window, once the widening that
-        docking asked for has settled. */
-    void showDockOnceSized();
     void revealDock();
     void retireDetachedWindow();
     void destroyDetachedWindow();
