@@ -342,7 +342,8 @@ void MarivoluteAnalyzer::setLiveViewsRequested (bool requested)
 
 bool MarivoluteAnalyzer::isWorkerRunning() const
 {
-    return worker != nullptr && worker->isThreadRunning();
+    // A thread told to stop finishes its pass and ends on its own.
+    return worker != nullptr && worker->isThreadRunning() && ! worker->threadShouldExit();
 }
 
 bool MarivoluteAnalyzer::copyAnalyzerSnapshot (AnalyzerSnapshot& dest) const noexcept
