@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -35,6 +36,19 @@ double threadCpuMs()
     timespec ts {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
     return (double) ts.tv_sec * 1000.0 + (double) ts.tv_nsec * 1.0e-6;
+}
+
+/** How long the calling thread has waited, runnable, for a CPU, in
+    milliseconds (the kernel's schedstat); 0 where it does not keep it. */
+double threadRunQueueMs()
+{
+    std::FILE* f = std::fopen ("/proc/thread-self/schedstat", "r");
+    if (f == nullptr)
+        return 0.0;
+    unsigned long long onCpu = 0, waiting = 0;
+    const int read = std::fscanf (f, "%llu %llu", &onCpu, &waiting);
+    std::fclose (f);
+    return read == 2 ? (double) waiting * 1.0e-6 : 0.0;
 }
 
 double percentile (std::vector<double> v, double p)
@@ -74,7 +88,7 @@ void BM_Teardown (benchmark::State& state)
 
     for (auto _ : state)
     {
-        std::vector<double> editorClose, destroy, both, bothCpu;
+        std::vector<double> editorClose, destroy, both, bothCpu, bothBlocked;
         for (int cycle = 0; cycle < cycles; ++cycle)
         {
             auto processor = std::make_unique<MarivoluteAudioProcessor>();
@@ -94,13 +108,17 @@ void BM_Teardown (benchmark::State& state)
             benchsupport::pumpUntil ([until] { return nowMs() >= until; });
 
             const double cpu0 = threadCpuMs();
+            const double queued0 = threadRunQueueMs();
             double t = nowMs();
             editor.reset();
             const double closed = nowMs() - t;
             t = nowMs();
             processor.reset();
             const double destroyed = nowMs() - t;
-            bothCpu.push_back (threadCpuMs() - cpu0);
+            const double cpu = threadCpuMs() - cpu0;
+            bothCpu.push_back (cpu);
+            // Neither running nor waiting for a CPU: blocked (a lock, a join, a file).
+            bothBlocked.push_back (juce::jmax (0.0, closed + destroyed - cpu - (threadRunQueueMs() - queued0)));
             if (withEditor)
                 editorClose.push_back (closed);
             destroy.push_back (destroyed);
@@ -114,6 +132,7 @@ void BM_Teardown (benchmark::State& state)
         // The same in the thread's CPU time: what is left is waiting (for
         // the CPU, on a busy machine, or for anything else).
         report (state, "host_thread_cpu", bothCpu);
+        report (state, "host_thread_blocked", bothBlocked);
         state.counters["threads_left"] = marivolute::ThemePreloadOwner::getInstance().getNumThreads();
     }
 }

@@ -412,6 +412,10 @@ void MarivolutePluginEditor::onLoadingFinished()
     applyEngineSkinToControls();
     repaint();
     resized();
+    // Create docked while the loading screen covered it shows once the
+    // size the editor takes now has settled in the host's window.
+    if (create != nullptr)
+        create->hosting.showDockOnceSized();
 
     // What the start found of the last session (a crash, unfinished saves
     // swept away) is told once, by the first editor that opens.

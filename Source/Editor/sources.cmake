@@ -7,6 +7,7 @@ set(ROOM_SOURCES
   CreateHosting/CreateHosting.cpp
   CreateHosting/CreateHostingNavigation.cpp
   CreateHosting/DetachedCreateWindow.cpp
+  CreateHosting/DockReveal.cpp
   CreateHosting/EntryEngine.cpp
   CustomSkinArt.cpp
   DrawnPanel.cpp

@@ -9,6 +9,7 @@
 #include <cassert>
 #include <chrono>
 #include <cstdlib>
+#include <system_error>
 
 namespace marivolute
 {
@@ -80,18 +81,20 @@ void ThemePreloadOwner::start (CancelFlag cancelFlag, std::function<void()> job)
         }
     }
 
-    for (auto& w : done)
-        join (w);
+    reapLater (std::move (done));
 
     // Started under the lock, so a concurrent cancelAndJoinAll either sees
     // it or runs before it exists; a failed start leaves nothing behind.
     const std::lock_guard<std::mutex> lock (mutex);
     auto finished = std::make_shared<bool> (false);
-    std::thread thread ([this, job = std::move (job), flag = cancelFlag, finished]
+    std::thread thread ([this, job = std::move (job), flag = cancelFlag, finished]() mutable
                         {
                             {
                                 const ScopedWorkerFlag named (flag.get());
                                 job();
+                                // What the job holds (pictures, a library) goes
+                                // here, before the thread counts as ended.
+                                job = nullptr;
                             }
                             const std::lock_guard<std::mutex> ended (mutex);
                             *finished = true;
@@ -154,7 +157,7 @@ bool ThemePreloadOwner::joinFinished (std::vector<Worker> list, int waitMs)
         };
         if (waitMs < 0)
             workerEnded.wait (lock, ended);
-        else
+        else if (waitMs > 0)
             workerEnded.wait_for (lock, std::chrono::milliseconds (waitMs), ended);
 
         for (auto& w : list)
@@ -170,9 +173,83 @@ bool ThemePreloadOwner::joinFinished (std::vector<Worker> list, int waitMs)
             }
         }
     }
-    for (auto& w : done)
-        join (w);
+    // The owner's destructor and the join at exit wait here; a release
+    // leaves even the last steps of an ended thread to the reaper.
+    if (waitMs < 0)
+    {
+        for (auto& w : done)
+            join (w);
+        stopReaper();
+    }
+    else
+    {
+        reapLater (std::move (done));
+    }
     return allDone;
+}
+
+void ThemePreloadOwner::reapLater (std::vector<Worker> ended)
+{
+    if (ended.empty())
+        return;
+    const std::lock_guard<std::mutex> lock (mutex);
+    for (auto& w : ended)
+        graveyard.push_back (std::move (w));
+    if (! reaper.joinable())
+    {
+        try
+        {
+            reaperStopping = false;
+            reaper = std::thread ([this] { reapUntilStopped(); });
+        }
+        catch (const std::system_error&)
+        {
+            // Joined by the next cancelAndJoinAll that waits.
+        }
+    }
+    reapWanted.notify_all();
+}
+
+void ThemePreloadOwner::reapUntilStopped()
+{
+    std::unique_lock<std::mutex> lock (mutex);
+    for (;;)
+    {
+        reapWanted.wait (lock, [this] { return reaperStopping || ! graveyard.empty(); });
+        if (graveyard.empty())
+            return;
+        auto batch = std::move (graveyard);
+        graveyard.clear();
+        lock.unlock();
+        for (auto& w : batch)
+            join (w);
+        lock.lock();
+    }
+}
+
+void ThemePreloadOwner::stopReaper()
+{
+    std::thread stopping;
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        reaperStopping = true;
+        reapWanted.notify_all();
+        stopping = std::move (reaper);
+    }
+    if (stopping.joinable())
+    {
+        if (stopping.get_id() == std::this_thread::get_id())
+            stopping.detach();
+        else
+            stopping.join();
+    }
+    std::vector<Worker> left;
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        left.swap (graveyard);
+    }
+    for (auto& w : left)
+        join (w);
 }
 
 void ThemePreloadOwner::join (Worker& worker)
@@ -198,7 +275,7 @@ bool ThemePreloadOwner::postUnlessCancelled (const CancelFlag& cancelFlag, const
 int ThemePreloadOwner::getNumThreads() const
 {
     const std::lock_guard<std::mutex> lock (mutex);
-    return (int) workers.size();
+    return (int) (workers.size() + graveyard.size());
 }
 
 int ThemePreloadOwner::getNumRunning() const

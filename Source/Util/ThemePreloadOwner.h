@@ -6,9 +6,11 @@
 // that closes raises its thread's flag and returns at once; the last
 // processor to go raises every flag and returns, and the threads end on
 // their own (every job asks its flag between pieces of tens of
-// milliseconds, a decode included). No thread is ever killed. Finished
-// threads are joined whenever a new one starts, and whatever is left when
-// the plug-in module unloads, before any of its statics go.
+// milliseconds, a decode included). No thread is ever killed. A job lets go
+// of what it holds on its own thread before it counts as ended; ended
+// threads are joined by a reaper thread of the owner, never by whoever
+// started or released them (a host's thread), and whatever is left when the
+// plug-in module unloads is joined then, before any of its statics go.
 
 #include "PictureJobQueue.h"
 
@@ -70,7 +72,8 @@ public:
     /** The process's one queue of picture imports (one job at a time). */
     PictureJobQueue& getPictureJobs() noexcept { return pictureJobs; }
 
-    /** Threads started and not joined yet (finished ones included). */
+    /** Threads started and not joined yet (finished ones included, and
+        those waiting for the reaper). */
     int getNumThreads() const;
     /** Threads started and not finished yet. */
     int getNumRunning() const;
@@ -105,10 +108,21 @@ private:
         (forever when negative); puts back what is still running. */
     bool joinFinished (std::vector<Worker> workers, int waitMs);
     static void join (Worker& worker);
+    /** Hands threads whose jobs have ended to the reaper, which joins them
+        on its own thread (started here when none runs). */
+    void reapLater (std::vector<Worker> ended);
+    void reapUntilStopped();
+    /** Stops the reaper and joins it, then whatever it left. */
+    void stopReaper();
 
     mutable std::mutex mutex;
     std::condition_variable workerEnded;
     std::vector<Worker> workers;
+    /** Ended threads the reaper has not joined yet. */
+    std::vector<Worker> graveyard;
+    std::thread reaper;
+    bool reaperStopping = false;
+    std::condition_variable reapWanted;
     int processors = 0;
     /** Posts hold it shared; a release takes it once after raising flags. */
     std::shared_mutex postGate;

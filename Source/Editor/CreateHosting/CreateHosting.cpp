@@ -29,6 +29,7 @@ CreateHosting::CreateHosting (juce::Component& e, FaceplatePort& f, CreateHost& 
 
 CreateHosting::~CreateHosting()
 {
+    dockReveal.cancel();
     // Dialogs first: they borrow the dock's look-and-feel and their answers
     // act on the session.
     dialogs.dismissAll();
@@ -85,6 +86,25 @@ void CreateHosting::takeDockedSize()
     faceplate.setDockedWidth (dockWidth);
     overlayMode = isOverlayMode (editor.getWidth(), faceplate.faceplateBounds().baseWidth, dockWidth);
     dock->setOverlayMode (overlayMode);
+}
+
+void CreateHosting::showDockOnceSized()
+{
+    if (! isCreateDocked() || dock == nullptr)
+        return;
+    if (! DockReveal::sizeChangesReachAHostWindow (editor))
+        return revealDock();
+    dock->setVisible (false);
+    dockReveal.arm();
+}
+
+void CreateHosting::revealDock()
+{
+    if (! isCreateDocked() || dock == nullptr)
+        return;
+    dock->setVisible (true);
+    layoutCreateWorkspace();
+    updateSelectionOverlayVisibility();
 }
 
 void CreateHosting::showLibraryEngineInUse()
@@ -238,6 +258,7 @@ void CreateHosting::openCreate()
 
     layoutCreateWorkspace();
     refreshCreateOverlayTargets();
+    showDockOnceSized();
 
     if (chrome.loadingScreen != nullptr && chrome.loadingScreen->isVisible())
     {
@@ -296,6 +317,7 @@ void CreateHosting::finishCloseCreate()
     detached = false;
     createOpen = false;
     overlayMode = false;
+    dockReveal.cancel();
 
     const auto bounds = faceplate.faceplateBounds();
     if (chrome.header != nullptr)
@@ -434,6 +456,7 @@ void CreateHosting::detachCreateWindow()
 
     detached = true;
     overlayMode = false;
+    dockReveal.cancel();
     const auto bounds = faceplate.faceplateBounds();
     if (chrome.header != nullptr)
         chrome.header->setCreateModeActive (false, bounds.baseWidth);
@@ -494,6 +517,7 @@ void CreateHosting::dockCreateWindow()
     updateSelectionOverlayVisibility();
     refreshCreateOverlayTargets();
     editor.resized();
+    showDockOnceSized();
 }
 
 void CreateHosting::retireDetachedWindow()

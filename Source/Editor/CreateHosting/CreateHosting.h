@@ -9,6 +9,7 @@
 
 #include "AssetPreview.h"
 #include "CreateDialogs.h"
+#include "DockReveal.h"
 #include "EntryEngine.h"
 #include "FaceplatePort.h"
 
@@ -121,6 +122,11 @@ public:
     void setHomeSection (const juce::String& section);
     void showAssetPreview (const EngineAssetRef& ref);
 
+    /** With Create docked: shows the dock now or, in a host's window, once
+        the editor's size has settled there (after docking widened it, or
+        after any other change of size the editor makes). */
+    void showDockOnceSized();
+
     //==============================================================================
     // Read access for the editor, tools and tests.
     bool isCreateOpen() const noexcept { return createOpen; }
@@ -143,6 +149,7 @@ private:
     void subscribeToSession();
     void installHeaderActions (ui::TopHeaderBar& bar);
     void takeDockedSize();
+    void revealDock();
     void retireDetachedWindow();
     void destroyDetachedWindow();
     void deleteRetiredWindows();
@@ -179,6 +186,15 @@ private:
     /** Detached windows closed by a click in themselves: deleted once the
         message loop has left that click. */
     std::vector<std::unique_ptr<DetachedCreateWindow>> retiredWindows;
+
+    DockReveal dockReveal { [this]
+                            {
+                                const auto* top = editor.getTopLevelComponent();
+                                return juce::Rectangle<int> (editor.getWidth(), editor.getHeight(),
+                                                             top != nullptr ? top->getWidth() : 0,
+                                                             top != nullptr ? top->getHeight() : 0);
+                            },
+                            [this] { revealDock(); } };
 
     bool createOpen = false, detached = false, overlayMode = false;
     bool selectionOverlayEnabled = true, liveVisualizersEnabled = true, confirmBeforeDiscard = true;

@@ -260,13 +260,41 @@ void MarivoluteAnalyzer::resetSnapshots() noexcept
 void MarivoluteAnalyzer::startWorker()
 {
     const std::lock_guard<std::mutex> lock (workerMutex);
+    // Threads told to stop by a closing editor that have ended since.
+    retiredWorkers.erase (std::remove_if (retiredWorkers.begin(), retiredWorkers.end(),
+                                          [] (const auto& w) { return ! w->isThreadRunning(); }),
+                          retiredWorkers.end());
+    if (worker != nullptr && worker->isThreadRunning() && worker->threadShouldExit())
+    {
+        // Still ending after a stop: a fresh thread takes over.
+        retiredWorkers.push_back (std::move (worker));
+        worker = std::make_unique<AnalyzerWorker> (*this);
+    }
     if (worker != nullptr && ! worker->isThreadRunning())
         worker->startThread (juce::Thread::Priority::low);
+}
+
+void MarivoluteAnalyzer::askWorkerToStop()
+{
+    const std::lock_guard<std::mutex> lock (workerMutex);
+    if (worker == nullptr)
+        return;
+    // Ends after the pass under way; the processor's end joins it.
+    worker->signalThreadShouldExit();
+    worker->notify();
 }
 
 void MarivoluteAnalyzer::stopWorker()
 {
     const std::lock_guard<std::mutex> lock (workerMutex);
+    for (auto& w : retiredWorkers)
+    {
+        w->signalThreadShouldExit();
+        w->notify();
+    }
+    for (auto& w : retiredWorkers)
+        w->stopThread (-1);
+    retiredWorkers.clear();
     if (worker == nullptr)
         return;
 
@@ -276,12 +304,14 @@ void MarivoluteAnalyzer::stopWorker()
     worker->stopThread (-1);
 }
 
-void MarivoluteAnalyzer::updateWorker()
+void MarivoluteAnalyzer::updateWorker (bool waitForStop)
 {
     if (audioPrepared.load() && isShown())
         startWorker();
-    else
+    else if (waitForStop)
         stopWorker();
+    else
+        askWorkerToStop();
 }
 
 void MarivoluteAnalyzer::setAudioPrepared (bool prepared)
@@ -300,18 +330,20 @@ void MarivoluteAnalyzer::removeViewer()
 {
     if (editorViewers.fetch_sub (1) <= 1)
         editorViewers.store (0);
-    updateWorker();
+    // A closing editor never waits for the pass under way.
+    updateWorker (false);
 }
 
 void MarivoluteAnalyzer::setLiveViewsRequested (bool requested)
 {
     if (liveViewsRequested.exchange (requested) != requested)
-        updateWorker();
+        updateWorker (requested);
 }
 
 bool MarivoluteAnalyzer::isWorkerRunning() const
 {
-    return worker != nullptr && worker->isThreadRunning();
+    // A thread told to stop finishes its pass and ends on its own.
+    return worker != nullptr && worker->isThreadRunning() && ! worker->threadShouldExit();
 }
 
 bool MarivoluteAnalyzer::copyAnalyzerSnapshot (AnalyzerSnapshot& dest) const noexcept

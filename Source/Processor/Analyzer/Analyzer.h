@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include <mutex>
 
 class MarivoluteAudioProcessor;
@@ -109,8 +110,11 @@ public:
     bool isShown() const noexcept { return editorViewers.load (std::memory_order_relaxed) > 0 || liveViewsRequested.load (std::memory_order_relaxed); }
     /** Starts the worker whatever shows (tests, offline use). */
     void startWorker();
-    /** Tells the worker to stop and joins it, without a time-out. */
+    /** Tells the worker to stop and joins it (and any thread a closing
+        editor told to stop), without a time-out. */
     void stopWorker();
+    /** Tells the worker to stop after its pass and returns at once. */
+    void askWorkerToStop();
     bool isWorkerRunning() const;
 
     //==============================================================================
@@ -147,7 +151,7 @@ private:
     void analyse (PassResources& resources);
     void resetSnapshots() noexcept;
     /** Runs the worker exactly while audio may run and something shows. */
-    void updateWorker();
+    void updateWorker (bool waitForStop = true);
 
     MarivoluteAudioProcessor& processor;
     std::atomic<float>* mixRaw = nullptr;
@@ -168,6 +172,8 @@ private:
     /** Starts and stops of the worker, from the message and host threads. */
     std::mutex workerMutex;
     std::unique_ptr<AnalyzerWorker> worker;
+    /** Told to stop without waiting, joined by stopWorker. */
+    std::vector<std::unique_ptr<AnalyzerWorker>> retiredWorkers;
     std::unique_ptr<PassResources> callerResources;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarivoluteAnalyzer)

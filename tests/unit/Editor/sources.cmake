@@ -9,6 +9,7 @@ set(ROOM_SOURCES
   CreateDockedMenusTests.cpp
   CreateHosting/CreateHostRulesTests.cpp
   CreateHosting/CreateHostingTests.cpp
+  CreateHosting/DockRevealTests.cpp
   CreateJourneysTests.cpp
   CreateSavedNoticeTests.cpp
   CustomSkinArtTests.cpp

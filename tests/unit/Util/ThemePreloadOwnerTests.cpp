@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <thread>
 
 using marivolute::ThemePreloadOwner;
@@ -113,6 +114,47 @@ TEST (ThemePreloadOwner, OnlyTheLastProcessorsReleaseTellsThreadsToStopAndJoinsW
     owner.cancelAndJoinAll();
     EXPECT_TRUE (loader.finished.load());
     EXPECT_EQ (loader.loaded.load(), 0);
+    EXPECT_EQ (owner.getNumThreads(), 0);
+}
+
+TEST (ThemePreloadOwner, WhatAnEndedJobHeldIsFreedOnItsThreadAndNoReleaseOrStartWaitsForItsEnd)
+{
+    // A job's captures (a library, decoded pictures) are let go on its own
+    // thread; here letting go blocks until the test opens the latch. Neither
+    // the last processor's release nor a later start on the host's thread
+    // may wait for that: they would hang here.
+    struct SlowToFree
+    {
+        SlowToFree (juce::WaitableEvent& l, juce::WaitableEvent& f) : latch (&l), freeing (&f) {}
+        juce::WaitableEvent* latch;
+        juce::WaitableEvent* freeing;
+        ~SlowToFree()
+        {
+            freeing->signal();
+            latch->wait (-1);
+        }
+    };
+    ThemePreloadOwner owner;
+    auto hold = std::make_unique<ThemePreloadOwner::ProcessorHold> (owner);
+    juce::WaitableEvent latch { true }, freeing, ran;
+    {
+        auto held = std::make_shared<SlowToFree> (latch, freeing);
+        owner.start (std::make_shared<std::atomic<bool>> (false), [held, &ran] { ran.signal(); });
+    }
+    ASSERT_TRUE (ran.wait (10000));
+    ASSERT_TRUE (freeing.wait (10000));
+
+    auto released = std::async (std::launch::async, [&]
+    {
+        hold.reset();
+        auto again = std::make_unique<ThemePreloadOwner::ProcessorHold> (owner);
+        owner.start (std::make_shared<std::atomic<bool>> (false), [] {});
+        again.reset();
+    });
+    EXPECT_EQ (released.wait_for (std::chrono::seconds (10)), std::future_status::ready) << "a host's thread waited for a worker";
+    latch.signal();
+    released.wait();
+    owner.cancelAndJoinAll();
     EXPECT_EQ (owner.getNumThreads(), 0);
 }
 
