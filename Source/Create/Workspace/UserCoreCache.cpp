@@ -15,7 +15,15 @@ UserCoreCache::UserCoreCache (CreateSession& sessionToUse, const WorkspaceView& 
 
 void UserCoreCache::reload()
 {
-    entries = unsaved.overlay (session.listUserCores());
+    // Unchanged rows and no unsaved edit to lay over them: the list stands
+    // (a large library's rows are not copied on every refresh).
+    std::uint64_t built = 0;
+    const auto& rows = session.listUserCoreRows (&built);
+    if (built == rowsBuilt && unsaved.isEmpty() && ! overlaidUnsaved)
+        return;
+    entries = unsaved.overlay (rows);
+    rowsBuilt = built;
+    overlaidUnsaved = ! unsaved.isEmpty();
 }
 
 juce::Result UserCoreCache::save (UserCoreEntry& entry)

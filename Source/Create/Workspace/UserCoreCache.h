@@ -3,6 +3,7 @@
 #include "UnsavedUserCores.h"
 #include "WorkspaceViewState.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -71,6 +72,8 @@ private:
     const WorkspaceView& view;
     std::vector<UserCoreEntry> entries;
     UnsavedUserCores unsaved;
+    std::uint64_t rowsBuilt = 0;
+    bool overlaidUnsaved = false;
 
     void announceSaved();
 
