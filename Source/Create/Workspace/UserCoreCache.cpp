@@ -15,15 +15,8 @@ UserCoreCache::UserCoreCache (CreateSession& sessionToUse, const WorkspaceView& 
 
 void UserCoreCache::reload()
 {
-    // Unchanged rows and no unsaved edit to lay over them: the list stands
-    // (a large library's rows are not copied on every refresh).
-    std::uint64_t built = 0;
-    const auto& rows = session.listUserCoreRows (&built);
-    if (built == rowsBuilt && unsaved.isEmpty() && ! overlaidUnsaved)
-        return;
-    entries = unsaved.overlay (rows);
-    rowsBuilt = built;
-    overlaidUnsaved = ! unsaved.isEmpty();
+    // A fresh copy each time: an entry assigned in place since is set back.
+    entries = unsaved.overlay (session.listUserCoreRows (nullptr));
 }
 
 juce::Result UserCoreCache::save (UserCoreEntry& entry)

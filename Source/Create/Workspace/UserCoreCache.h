@@ -72,8 +72,6 @@ private:
     const WorkspaceView& view;
     std::vector<UserCoreEntry> entries;
     UnsavedUserCores unsaved;
-    std::uint64_t rowsBuilt = 0;
-    bool overlaidUnsaved = false;
 
     void announceSaved();
 

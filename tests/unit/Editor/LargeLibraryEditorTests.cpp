@@ -92,11 +92,10 @@ TEST_F (LargeLibraryEditor, CreateOpensAndSwitchesPagesWithoutRereadingTheLibrar
 
     // Each switch looks at the folders' stamps and reads nothing else of
     // the library: far fewer file calls than the library holds files. Nor
-    // does it copy the lists: an unchanged library keeps the very lists
-    // the pages were handed.
+    // does it copy the pictures: an unchanged library keeps the very list
+    // the Assets page was handed.
     auto& panel = e.getCreateHosting().getCreateDock()->getEnginePanel();
     const auto* pictureList = panel.getAssetsPage().getSharedItems().get();
-    const auto* firstCore = panel.getUserCores().getEntries().data();
     for (int round = 0; round < 2; ++round)
         for (auto page : { &marivolute::createhost::CreateHosting::onLibraryAssets, &marivolute::createhost::CreateHosting::onLibraryCores,
                            &marivolute::createhost::CreateHosting::onLibraryEngines })
@@ -106,7 +105,6 @@ TEST_F (LargeLibraryEditor, CreateOpensAndSwitchesPagesWithoutRereadingTheLibrar
                 EXPECT_LT (files, 100) << "page switch " << round;
         }
     EXPECT_EQ (panel.getAssetsPage().getSharedItems().get(), pictureList);
-    EXPECT_EQ (panel.getUserCores().getEntries().data(), firstCore);
 
     RecordProperty ("longest_message_ms", juce::String (longestMs, 1).toStdString());
 }
