@@ -1,6 +1,8 @@
 // Speed of the output limiter alone: stereo at 48 kHz in 512-sample blocks,
 // on material below its knee (arg 0: the usual case) and on a pad it limits
 // all the time (arg 1). `rtf` is audio seconds per CPU second.
+// BM_LimiterWakes: the one block over the knee after a quiet stretch longer
+// than the history, when the followers catch up on all they kept.
 
 #include "DSP/Stages/Limiter.h"
 
@@ -52,3 +54,30 @@ void BM_Limiter (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_Limiter)->Arg (0)->Arg (1)->MinTime (0.3);
+
+void BM_LimiterWakes (benchmark::State& state)
+{
+    Limiter limiter;
+    limiter.prepare (limiterRate, 2);
+    const auto quiet = limiterMaterial (false), loud = limiterMaterial (true);
+    juce::AudioBuffer<float> work (2, limiterBlock);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int start = 0; start + limiterBlock <= 3 * (int) limiterRate; start += limiterBlock)
+        {
+            const int from = start % (quiet.getNumSamples() - limiterBlock);
+            for (int ch = 0; ch < 2; ++ch)
+                work.copyFrom (ch, 0, quiet, ch, from, limiterBlock);
+            limiter.process (juce::dsp::AudioBlock<float> (work));
+        }
+        for (int ch = 0; ch < 2; ++ch)
+            work.copyFrom (ch, 0, loud, ch, 0, limiterBlock);
+        state.ResumeTiming();
+        limiter.process (juce::dsp::AudioBlock<float> (work));
+        benchmark::DoNotOptimize (work.getReadPointer (0));
+    }
+    state.SetLabel ("a loud block after 3 s below the knee");
+}
+
+BENCHMARK (BM_LimiterWakes)->Iterations (20)->Unit (benchmark::kMicrosecond);

@@ -61,6 +61,8 @@ void ChorusDspEngine::prepare (const juce::dsp::ProcessSpec& newSpec)
     tuning.prepare (sr);
 
     mixSmoothed.reset (sr, 0.06);
+    // A snapshot from before belongs to the rate and the tuning it was made for.
+    tuningGiven = false;
     reset();
 }
 
@@ -194,7 +196,7 @@ void ChorusDspEngine::requestCore (const CoreSelection& selection) noexcept
 void ChorusDspEngine::setTuningOnTheGrid (const InternalsSnapshot& snapshot) noexcept
 {
     pendingTuning = snapshot;
-    tuningPending = true;
+    tuningPending = tuningGiven = true;
     if (spec.sampleRate <= 0.0 || ! timeline.isFollowing())
         takeRequestsOnTheGrid();
 }
@@ -277,6 +279,12 @@ void ChorusDspEngine::locate() noexcept
     mixSmoothed.setCurrentAndTargetValue (mixTarget);
     output.reset (mixTarget <= bypassThreshold);
     mixer.reset (mixTarget);
+    // The tuning handed in last stands at once: a filter ramp from the
+    // tuning played before (another engine's, when the bounce begins with an
+    // engine change) would carry that into the bounce.
+    if (tuningGiven)
+        tuning.applySnapshot (pendingTuning, true);
+    tuningPending = false;
 }
 
 //==============================================================================

@@ -163,6 +163,7 @@ private:
     std::array<float, InternalsSnapshot::numValues> askedTuning {};
     InternalsSnapshot pendingTuning;
     bool tuningPending = false;
+    bool tuningGiven = false; // pendingTuning holds the snapshot handed in last since the prepare
     TimelineClock timeline;
     ModulationFrame stepFrame;
     int preparedChannels = 0;

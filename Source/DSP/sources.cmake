@@ -28,6 +28,7 @@ set(ROOM_SOURCES
   FactoryDefaultsTable.cpp
   RealFft.cpp
   Stages/Biquad.cpp
+  Stages/BlockFilter.cpp
   Stages/ColourStages.cpp
   Stages/CoreChains.cpp
   Stages/CoreSwitcher.cpp

@@ -144,8 +144,8 @@ MarivolutePluginEditor::MarivolutePluginEditor (MarivoluteAudioProcessor& p)
     }
     setupHqSwitchAndReadouts();
 
-    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
-    tooltipWindow->setLookAndFeel (&customLookAndFeel);
+    tooltips = std::make_unique<marivolute::ui::OnDemandTooltips> (*this, tooltipDelayMs);
+    tooltips->setLookAndFeel (&customLookAndFeel);
     setupToolDrawer();
 
     selfReference = this;
@@ -219,7 +219,7 @@ MarivolutePluginEditor::~MarivolutePluginEditor()
     create.reset();
     loadingOverlay.reset();
     rateSyncOverlay.reset();
-    tooltipWindow.reset();
+    tooltips.reset();
     if (header != nullptr)
         header->attachEngineSelector (nullptr);
     header.reset();

@@ -8,6 +8,7 @@
 #include "../UI/AnimatedToggleButton.h"
 #include "../UI/CustomLookAndFeel.h"
 #include "../UI/LabelWithContainer.h"
+#include "../UI/OnDemandTooltips.h"
 #include "../UI/SmoothedSlider.h"
 #include "../UI/TopBarDrawer.h"
 #include "../UI/UiFonts.h"
@@ -251,7 +252,7 @@ private:
     std::unique_ptr<marivolute::ui::TopHeaderBar> header;
     std::unique_ptr<LoadingScreenOverlay> loadingOverlay;
     marivolute::ui::TopBarDrawer drawer;
-    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<marivolute::ui::OnDemandTooltips> tooltips;
     std::shared_ptr<marivolute::ui::ProductTypefaceResources> productTypefaces;
     marivolute::CustomEngineVisual currentVisual;
     juce::String valueFontId { "technology" };

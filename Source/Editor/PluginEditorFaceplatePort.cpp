@@ -47,7 +47,7 @@ ch::EditorChrome MarivolutePluginEditor::Create::chromeOf (MarivolutePluginEdito
     chrome.engineSelector = &e.engineSelector;
     chrome.inFront = { e.header.get(), &e.drawer };
     chrome.loadingScreen = e.loadingOverlay.get();
-    chrome.tooltips = e.tooltipWindow.get();
+    chrome.tooltips = e.tooltips.get();
     if (auto* presets = e.processor.getPresetManager(); presets != nullptr && e.header != nullptr)
         chrome.makeWindowHeader = [&processor = e.processor, presets]
         { return std::make_unique<marivolute::ui::TopHeaderBar> (processor, *presets); };

@@ -578,6 +578,10 @@ void MarivoluteAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, bo
         noteHostTempo (position.hasValue() ? position->getBpm() : juce::Optional<double>());
         timeline = hostPositionFrom (position);
     }
+    // Before the block's values: while the host plays, an engine or quality
+    // change made for this block waits for the engine's grid, wherever the
+    // host's block begins.
+    dspEngine->setHostPosition (timeline);
 
     if (capture && n > 0)
         analyzer->captureInput (buffer, n);
@@ -612,7 +616,6 @@ void MarivoluteAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, bo
         dspEngine->setTuningOnTheGrid (*selection.tuning);
 
     dspEngine->setRateSync (rateSyncBeats.load());
-    dspEngine->setHostPosition (timeline);
     dspEngine->setHostBypassed (hostBypassed);
     dspEngine->process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, n);
 

@@ -493,7 +493,10 @@ void TopHeaderBar::drawCreateTab (juce::Graphics& g, juce::Button& button, const
                              (slotW - 1.0f) * s, 21.5f * s },
                         s, amount, down, frameColour);
 
-    const auto from = isClose ? closeRed : textSecondary;
+    // Save shows only while there is something to save: it is lit, in the
+    // accent, never the grey of a tab that waits.
+    const bool lit = &button == &saveDraftTab && button.isEnabled();
+    const auto from = isClose ? closeRed : lit ? createAccent.brighter (0.6f) : textSecondary;
     const auto to = isClose ? closeRed.brighter (0.12f) : textMain;
     const float mix = down ? 1.0f : hot || active ? 0.86f : 0.0f;
     g.setColour (from.interpolatedWith (to, mix).withAlpha ((button.isEnabled() ? 0.92f : 0.34f) * fade));

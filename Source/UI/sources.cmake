@@ -12,6 +12,7 @@ set(ROOM_SOURCES
   LabelWithContainer.cpp
   LabelWithContainerPaint.cpp
   MakerLinks.cpp
+  OnDemandTooltips.cpp
   RateSyncOverlay.cpp
   SkinPacks.cpp
   SmoothedSlider.cpp

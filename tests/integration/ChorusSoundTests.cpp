@@ -249,3 +249,89 @@ TEST_F (MarivoluteVst3, RatePlaysItsLowestAndHighestSettings)
         EXPECT_NEAR (measured, expected, expected * 0.05) << "plays " << measured << " Hz";
     }
 }
+
+namespace
+{
+double maxStep (const juce::AudioBuffer<float>& b, int channel, int from, int to, int order)
+{
+    const float* x = b.getReadPointer (channel);
+    double peak = 0.0;
+    for (int i = from + order; i < to; ++i)
+        peak = std::max (peak, (double) std::abs (order == 1 ? x[i] - x[i - 1] : x[i] - 2.0f * x[i - 1] + x[i - 2]));
+    return peak;
+}
+
+/** Peak of what a 4th-order high-pass at 4 kHz lets through over [from, to). */
+double peakAbove4k (const juce::AudioBuffer<float>& b, int channel, int from, int to)
+{
+    juce::IIRFilter a, c;
+    a.setCoefficients (juce::IIRCoefficients::makeHighPass (sampleRate, 4000.0, 0.5412));
+    c.setCoefficients (juce::IIRCoefficients::makeHighPass (sampleRate, 4000.0, 1.3066));
+    double peak = 0.0;
+    for (int i = 0; i < to; ++i)
+    {
+        const float y = c.processSingleSampleRaw (a.processSingleSampleRaw (b.getSample (channel, i)));
+        if (i >= from)
+            peak = std::max (peak, (double) std::abs (y));
+    }
+    return peak;
+}
+} // namespace
+
+// The host moves Colour at a block edge, the plug-in at its other values as
+// it opens (1 Hz, depth 50 %, mix 50 %): while the colour glides, Red NQ and
+// Black HQ step and kink within 1.1x of the steady signal at either colour,
+// and nothing above 4 kHz rises more than 2 dB over the steady level. Each
+// steady window holds a whole LFO period. A glide that follows only each
+// control step's colour kinks Black HQ's second tap at every step: 6 to 26 dB
+// over the steady -81 dBFS above 4 kHz; following each sample's colour it
+// stays within 1.7 dB (at about -80 dBFS).
+TEST_F (MarivoluteVst3, ColourMovedByTheHostGlidesWithoutKinkOrTopEnd)
+{
+    struct Case
+    {
+        const char* engine;
+        bool hq;
+        float from, to;
+    };
+    constexpr int block = 512, period = 48000, glide = 36000;
+    for (const auto& c : { Case { "Red", false, 0.2f, 1.0f }, Case { "Red", false, 1.0f, 0.2f }, Case { "Black", true, 0.2f, 1.0f },
+                           Case { "Black", true, 1.0f, 0.2f } })
+        for (int phase : { 0, period / 4 })
+        {
+            const auto name = ::testing::Message() << c.engine << (c.hq ? " HQ " : " NQ ") << c.from << " to " << c.to << " at " << phase;
+            ASSERT_TRUE (host->setParameter ("engineColor", c.engine).wasOk());
+            ASSERT_TRUE (host->setParameterNormalised ("hq", c.hq ? 1.0f : 0.0f).wasOk());
+            ASSERT_TRUE (host->setParameterNormalised ("color", c.from).wasOk());
+            processSome (*host);
+            host->prepare (sampleRate, block);
+
+            const int jumpAt = (period / 2 + period + phase) / block * block, settled = jumpAt + glide, end = settled + period;
+            juce::AudioBuffer<float> buffer (2, end);
+            SignalSpec sine;
+            sine.frequency = 440.0;
+            generateSignal (sine, 0.4f, sampleRate, buffer);
+            for (int start = 0; start < end; start += block)
+            {
+                if (start == jumpAt)
+                    ASSERT_TRUE (host->setParameterNormalised ("color", c.to).wasOk());
+                const int len = std::min (block, end - start);
+                juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), 2, start, len);
+                host->process (part, len);
+            }
+
+            const int steadyFrom = jumpAt - period;
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const double step = std::max (maxStep (buffer, ch, steadyFrom, jumpAt, 1), maxStep (buffer, ch, settled, end, 1));
+                const double kink = std::max (maxStep (buffer, ch, steadyFrom, jumpAt, 2), maxStep (buffer, ch, settled, end, 2));
+                const double top = std::max (peakAbove4k (buffer, ch, steadyFrom, jumpAt), peakAbove4k (buffer, ch, settled, end));
+                const double topDuring = peakAbove4k (buffer, ch, jumpAt, settled);
+                ASSERT_GT (step, 0.0) << name;
+                EXPECT_LE (maxStep (buffer, ch, jumpAt, settled, 1), 1.1 * step) << name << ", channel " << ch;
+                EXPECT_LE (maxStep (buffer, ch, jumpAt, settled, 2), 1.1 * kink) << name << ", channel " << ch;
+                EXPECT_LE (topDuring, 1.26 * top) << name << ", channel " << ch << ": " << juce::Decibels::gainToDecibels (topDuring)
+                                                  << " dBFS over " << juce::Decibels::gainToDecibels (top) << " dBFS";
+            }
+        }
+}

@@ -123,19 +123,18 @@ TEST_F (TimelineSwitches, EngineAndQualityChangesAtOneSecondSoundAlikeAtEveryHos
                    { 37, true, false }, { 4097, true, false } });
 }
 
-// Disabled until it holds (-33 dB today): what JUCE's VST3 wrapper makes of
-// an offset inside a block is the block's start, 16 samples early at block
-// 37; the engine's grid should still start the switch at 1.024 s, but the
-// output already differs from the block's own start.
-TEST_F (TimelineSwitches, DISABLED_AChangeLandedAtItsBlocksStartStillSwitchesOnTheGrid)
+// What JUCE's VST3 wrapper makes of an offset inside a block is the block's
+// start, 16 samples early at block 37: the switch still waits for the
+// engine's grid, at 1.024 s.
+TEST_F (TimelineSwitches, AChangeLandedAtItsBlocksStartStillSwitchesOnTheGrid)
 {
     expectAlike ({ { 37, false, true } });
 }
 
-// Disabled until it holds: the engine change at the second bounce's start
-// recalls that engine's profile on the message thread, after the first block
-// has played, so the two bounces play from different values.
-TEST_F (TimelineSound, DISABLED_TwoBouncesWithAPlayHeadAreBitIdenticalWhateverCameBetween)
+// The second bounce begins with an engine change from the engine the first
+// ended on: the incoming tuning's filters stand at once where playback
+// starts, not ramping from the other engine's.
+TEST_F (TimelineSound, TwoBouncesWithAPlayHeadAreBitIdenticalWhateverCameBetween)
 {
     RenderSettings bounce;
     bounce.input = writeWav (file ("drums.wav"), musicsignals::drums (rate, 3 * 48000), rate);
@@ -166,9 +165,9 @@ TEST_F (TimelineSound, DISABLED_TwoBouncesWithAPlayHeadAreBitIdenticalWhateverCa
     EXPECT_LT (c.firstDifferent, 0) << "first difference at sample " << c.firstDifferent << ", " << c.differenceDb << " dB";
 }
 
-// Disabled until it holds: -72 dB after 100 ms since a playback start lets
-// go of what the engine heard before.
-TEST_F (TimelineSound, DISABLED_ABounceFromBarThreeMeetsTheSameSpanOfOneFromBarOne)
+// Where playback starts the engine lets go of what it heard before, and its
+// filters stand at the tuning handed in: after 100 ms the two meet.
+TEST_F (TimelineSound, ABounceFromBarThreeMeetsTheSameSpanOfOneFromBarOne)
 {
     // 120 BPM, 4/4: bar 3 begins at 4 s.
     const auto drums = musicsignals::drums (rate, 8 * 48000);

@@ -126,6 +126,21 @@ void runPendingMessages()
     }
 }
 
+/** The display's pointer rests where the server put it, which may be over
+    the window: a hover there, and a tooltip once its delay has passed,
+    would make the render depend on time. It goes to the screen corner
+    farthest from the window. */
+void movePointerAwayFrom (juce::Component& window)
+{
+    const auto area = window.getScreenBounds();
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+    {
+        const auto screen = display->totalArea;
+        juce::Desktop::setMousePosition ({ area.getCentreX() < screen.getCentreX() ? screen.getRight() - 1 : screen.getX(),
+                                           area.getCentreY() < screen.getCentreY() ? screen.getBottom() - 1 : screen.getY() });
+    }
+}
+
 /** Opens Create as the flask button does, docked beside the faceplate or
     moved into its own window. Returns the component to paint (the editor,
     or the detached window's content), or null with a message. */
@@ -144,20 +159,34 @@ juce::Component* openCreateAs (MarivolutePluginEditor& editor, const juce::Strin
         auto* window = editor.getCreateHosting().getDetachedCreateWindow();
         if (window == nullptr || window->getContentComponent() == nullptr)
             return fail ("the Create window did not open"), nullptr;
-        // The display's pointer rests where the server put it, which may be
-        // over the window: a hover there, and a tooltip once its delay has
-        // passed, would make the render depend on time. It goes to the
-        // screen corner farthest from the window.
-        const auto area = window->getScreenBounds();
-        if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        {
-            const auto screen = display->totalArea;
-            juce::Desktop::setMousePosition ({ area.getCentreX() < screen.getCentreX() ? screen.getRight() - 1 : screen.getX(),
-                                               area.getCentreY() < screen.getCentreY() ? screen.getBottom() - 1 : screen.getY() });
-        }
+        movePointerAwayFrom (*window);
         return window->getContentComponent();
     }
     return &editor;
+}
+
+/** Where the dock is too small for its pages it shows only the card that
+    opens the Engine Builder: a walk into the library goes on in
+    that window, as the user's click on the card takes it. The window's
+    content to paint, the editor where the dock shows its pages, or null with
+    a message. */
+juce::Component* followEngineBuilderCard (MarivolutePluginEditor& editor)
+{
+    auto& open = editor.getCreateHosting().getCreateDock()->getOpenEngineBuilderButton();
+    if (! open.isVisible())
+        return &editor;
+    if (std::getenv ("DISPLAY") == nullptr)
+        return fail ("at this scale the dock shows only its Engine Builder card: the walk needs a display (xvfb-run)"), nullptr;
+    prepareBareXDisplay();
+    std::cerr << "marivolute-render: at this scale the dock shows only its Engine Builder card; "
+                 "the window its button opens is painted\n";
+    open.triggerClick();
+    runPendingMessages();
+    auto* window = editor.getCreateHosting().getDetachedCreateWindow();
+    if (window == nullptr || window->getContentComponent() == nullptr)
+        return fail ("the Engine Builder window did not open"), nullptr;
+    movePointerAwayFrom (*window);
+    return window->getContentComponent();
 }
 
 /** The control a faceplate target id names, as Create's hosting reaches
@@ -723,6 +752,14 @@ int renderEditor (const Options& options, const EditorFlags& flags)
                 shown = openCreateAs (*faceplate, createMode);
                 if (shown == nullptr)
                     return 1;
+                // A walk into the library goes on in the Engine Builder's
+                // window where the dock shows only its card (a draft is
+                // painted as the card shows it).
+                const bool walks = options.has ("group") || options.has ("family") || options.has ("core")
+                                   || options.has ("user-core") || options.has ("profile") || options.has ("find");
+                if (createMode == "docked" && walks)
+                    if (shown = followEngineBuilderCard (*faceplate); shown == nullptr)
+                        return 1;
                 if (const auto error = navigateCreate (*faceplate, options, flags.draft, flags.grid); error.isNotEmpty())
                     return fail (error), 2;
                 // The walks' boxes are windows of their own: the display

@@ -30,7 +30,7 @@ const Command commands[] = {
       "[--select ID [--tab T]] [--hidden ID] [--locked ID] [--grid] [--tour] [--delete-playing | --resume-draft | --fit-offer | --refused-import]]   the whole editor after loading, S 0.5 .. 1.5; with Create "
       "opened as the flask button opens it, beside the faceplate, over it (the editor narrowed by the dock) or in its own window "
       "(its content is drawn; needs a display), then walked by the calls a user's clicks make: a library page, its asset group G "
-      "(a title or 0..5), core family F (a name, 0..4 or your) with factory core C or Your Cores card I opened, or engine K's profile (its card clicked); a new draft, walked to setup "
+      "(a title or 0..5), core family F (a name, 0..4 or your) with factory core C or Your Cores card I opened, or engine K's profile (its card clicked) (where the dock shows only its Engine Builder card, as at 0.75, such a walk goes on in the window the card opens, which is drawn; needs a display); a new draft, walked to setup "
       "step S 0..3 and sub-step U as in workspace; a faceplate control ID clicked (rate, depth, offset, width, color, mix, hq, "
       "background) and inspector tab T (asset, layout, text, sound, behavior) pressed; controls hidden or locked through the "
       "inspector; --fixture fills the library with user engines, assets and core recipes; --custom-fixture plays a custom engine whose pictures are all full-size user art (the next colour's sheets "

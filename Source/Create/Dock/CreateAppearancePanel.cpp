@@ -260,7 +260,10 @@ void CreateAppearancePanel::paint (juce::Graphics& g)
     g.drawRoundedRectangle (plate, 4.0f, 0.5f);
     g.setColour (CreateStyle::textSecondary().withAlpha (0.96f));
     g.setFont (marivolute::ui::makeUiFont (9.4f, true));
-    g.drawText (marivolute::factoryAssetNameForRole (role, index), plate.reduced (5.0f, 0.0f), juce::Justification::centred, true);
+    // The whole name, narrowed or on two lines where the plate is narrow:
+    // "Black ..." names no asset.
+    g.drawFittedText (marivolute::factoryAssetNameForRole (role, index), plate.reduced (4.0f, 1.0f).toNearestInt(),
+                      juce::Justification::centred, plate.getHeight() >= 24.0f ? 2 : 1, 0.6f);
 
     paintRequirementsCard (g, layout);
 }
@@ -288,6 +291,6 @@ void CreateAppearancePanel::paintRequirementsCard (juce::Graphics& g, const insp
     g.setColour (CreateStyle::textPrimary().withAlpha (0.9f));
     g.setFont (marivolute::ui::makeUiFont (compact ? 7.4f : 12.0f, false));
     g.drawFittedText (hintLabel.getText() + "  /  replacement remains local to this visual target", inner,
-                      juce::Justification::topLeft, compact ? 3 : 2, 1.0f);
+                      juce::Justification::topLeft, 3, 1.0f);
 }
 } // namespace marivolute::create

@@ -22,6 +22,13 @@ void WorkspaceMessageBoxes::closeCurrentBox()
     previewComponent.reset();
 }
 
+juce::Rectangle<int> getBoxWindowArea (const juce::Component& c)
+{
+    if (const auto* top = c.getTopLevelComponent(); top != nullptr && top != &c)
+        return top->getScreenBounds();
+    return c.getScreenBounds();
+}
+
 juce::Rectangle<int> getBoxBoundsOver (const juce::Component& c, int w, int h)
 {
     auto shown = c.getLocalBounds();
@@ -30,15 +37,14 @@ juce::Rectangle<int> getBoxBoundsOver (const juce::Component& c, int w, int h)
     if (shown.isEmpty())
         shown = c.getLocalBounds();
     const auto centre = c.localPointToGlobal (shown.getCentre());
+    // Never larger than the window it is shown over, less a margin: a box
+    // that sticks out of a small editor covers the host's own window.
+    const auto window = getBoxWindowArea (c);
+    w = juce::jmin (w, juce::jmax (window.getWidth() - 2 * boxMargin, 1));
+    h = juce::jmin (h, juce::jmax (window.getHeight() - 2 * boxMargin, 1));
     auto box = juce::Rectangle<int> (w, h).withCentre (centre);
-    if (const auto* top = c.getTopLevelComponent(); top != nullptr && top != &c)
-    {
-        const auto window = top->getScreenBounds();
-        if (w <= window.getWidth())
-            box.setX (juce::jlimit (window.getX(), window.getRight() - w, box.getX()));
-        if (h <= window.getHeight())
-            box.setY (juce::jlimit (window.getY(), window.getBottom() - h, box.getY()));
-    }
+    box.setX (juce::jlimit (window.getX() + boxMargin, juce::jmax (window.getX() + boxMargin, window.getRight() - boxMargin - w), box.getX()));
+    box.setY (juce::jlimit (window.getY() + boxMargin, juce::jmax (window.getY() + boxMargin, window.getBottom() - boxMargin - h), box.getY()));
     return box;
 }
 
@@ -76,16 +82,23 @@ void WorkspaceMessageBoxes::showConfirmation (const juce::String& title, const j
     auto& box = openBox (title, message, icon);
     if (preview.isValid())
     {
+        // The preview shrinks (never grows) until the box around it fits
+        // the window it is shown over.
+        const auto window = getBoxWindowArea (owner);
+        const int roomW = window.getWidth() - 2 * boxMargin - 60, roomH = window.getHeight() - 2 * boxMargin - 204;
+        const double fit = juce::jmin (1.0, (double) juce::jmax (roomW, 40) / preview.getWidth(),
+                                       (double) juce::jmax (roomH, 30) / preview.getHeight());
         previewComponent = std::make_unique<juce::ImageComponent> ("preview");
         previewComponent->setImage (preview, juce::RectanglePlacement::centred);
-        previewComponent->setSize (preview.getWidth(), preview.getHeight());
+        previewComponent->setSize (juce::jmax (1, juce::roundToInt (preview.getWidth() * fit)),
+                                   juce::jmax (1, juce::roundToInt (preview.getHeight() * fit)));
         box.addCustomComponent (previewComponent.get());
     }
     box.addButton (confirmText, 1, juce::KeyPress (juce::KeyPress::returnKey));
     box.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     styleWorkspaceAlert (box, confirmText, icon == juce::MessageBoxIconType::WarningIcon);
-    if (preview.isValid())
-        box.setBounds (getBoxBoundsOver (owner, std::max (430, preview.getWidth() + 60), 192 + preview.getHeight() + 12));
+    if (previewComponent != nullptr)
+        box.setBounds (getBoxBoundsOver (owner, std::max (430, previewComponent->getWidth() + 60), 192 + previewComponent->getHeight() + 12));
     else
         box.setBounds (getBoxBoundsOver (owner, 430, 192));
     box.setVisible (true);

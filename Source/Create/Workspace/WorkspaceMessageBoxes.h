@@ -6,9 +6,16 @@
 
 namespace marivolute::create
 {
+/** The gap a box keeps from the edges of the window it is shown over. */
+inline constexpr int boxMargin = 8;
+
+/** The screen area of the window c is shown in (c's own where it is not in one). */
+juce::Rectangle<int> getBoxWindowArea (const juce::Component& c);
+
 /** Where a box of w x h lies on screen over c: centred on the part of c
     shown on screen (a panel may be taller than the dock that scrolls it),
-    then moved inside c's window where it fits there. */
+    made no larger than c's window less boxMargin each side, then moved
+    inside it. */
 juce::Rectangle<int> getBoxBoundsOver (const juce::Component& c, int w, int h);
 
 /** The workspace's one message box at a time: a box with "OK", or a

@@ -120,14 +120,26 @@ inline float readSse (const float* first, float fraction) noexcept
 #endif
 
 #if MARIVOLUTE_AVX2_LOOPS
-MARIVOLUTE_AVX2_TARGET inline float readAvx2 (const float* first, float fraction) noexcept
+/** The sixteen products of a read, folded once: lane j holds
+    point[j] w[j] + point[8 + j] w[8 + j]. */
+MARIVOLUTE_AVX2_TARGET inline __m256 productsAt (const float* first, const float* row, float step) noexcept
 {
-    float step;
-    const float* row = rowFor (fraction, step);
     const __m256 s = _mm256_set1_ps (step);
     const __m256 w0 = _mm256_add_ps (_mm256_load_ps (row), _mm256_mul_ps (s, _mm256_load_ps (row + taps)));
     const __m256 w1 = _mm256_add_ps (_mm256_load_ps (row + 8), _mm256_mul_ps (s, _mm256_load_ps (row + taps + 8)));
-    const __m256 p = _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (first), w0), _mm256_mul_ps (_mm256_loadu_ps (first + 8), w1));
+    return _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (first), w0), _mm256_mul_ps (_mm256_loadu_ps (first + 8), w1));
+}
+
+MARIVOLUTE_AVX2_TARGET inline __m256 productsAvx2 (const float* first, float fraction) noexcept
+{
+    float step;
+    const float* row = rowFor (fraction, step);
+    return productsAt (first, row, step);
+}
+
+MARIVOLUTE_AVX2_TARGET inline float readAvx2 (const float* first, float fraction) noexcept
+{
+    const __m256 p = productsAvx2 (first, fraction);
     const __m128 q = _mm_add_ps (_mm256_castps256_ps128 (p), _mm256_extractf128_ps (p, 1));
     const __m128 pairs = _mm_add_ps (q, _mm_movehl_ps (q, q));
     return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_shuffle_ps (pairs, pairs, 0x55)));
@@ -135,7 +147,46 @@ MARIVOLUTE_AVX2_TARGET inline float readAvx2 (const float* first, float fraction
 
 MARIVOLUTE_AVX2_TARGET void readsAvx2 (const float* ring, int mask, const int* index, const float* fraction, float* out, int n) noexcept
 {
-    for (int k = 0; k < n; ++k)
+    int k = 0;
+    for (; k + 8 <= n; k += 8)
+    {
+        // inOnePiece of all eight: half - 1 <= index <= mask - half.
+        const __m256i at = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (index + k));
+        const __m256i outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (half - 1), at),
+                                                 _mm256_cmpgt_epi32 (at, _mm256_set1_epi32 (mask - half)));
+        if (! _mm256_testz_si256 (outside, outside))
+        {
+            for (int r = k; r < k + 8; ++r)
+                out[r] = inOnePiece (index[r], mask) ? readAvx2 (ring + index[r] - (half - 1), fraction[r])
+                                                     : sincRead (ring, mask, index[r], fraction[r]);
+            continue;
+        }
+
+        // Eight reads folded together, each exactly as readAvx2 folds it
+        // (sums of the same pairs in the same order): q = low + high half,
+        // then (q0 + q2) + (q1 + q3), with the q of four reads transposed so
+        // one lane holds one read.
+        // rowFor of all eight.
+        const __m256 scaled = _mm256_mul_ps (_mm256_loadu_ps (fraction + k), _mm256_set1_ps ((float) fractions));
+        const __m256i rowIndex = _mm256_min_epi32 (_mm256_cvttps_epi32 (scaled), _mm256_set1_epi32 (fractions - 1));
+        alignas (32) int rows[8];
+        alignas (32) float steps[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (rows), rowIndex);
+        _mm256_store_ps (steps, _mm256_sub_ps (scaled, _mm256_cvtepi32_ps (rowIndex)));
+
+        __m256 p[8];
+        for (int r = 0; r < 8; ++r)
+            p[r] = productsAt (ring + index[k + r] - (half - 1), table.rows[rows[r]], steps[r]);
+        __m256 q[4];
+        for (int r = 0; r < 4; ++r) // [q of read r | q of read r + 4]
+            q[r] = _mm256_add_ps (_mm256_permute2f128_ps (p[r], p[r + 4], 0x20), _mm256_permute2f128_ps (p[r], p[r + 4], 0x31));
+        const __m256 t0 = _mm256_unpacklo_ps (q[0], q[1]), t1 = _mm256_unpackhi_ps (q[0], q[1]);
+        const __m256 t2 = _mm256_unpacklo_ps (q[2], q[3]), t3 = _mm256_unpackhi_ps (q[2], q[3]);
+        const __m256 lane0 = _mm256_shuffle_ps (t0, t2, 0x44), lane1 = _mm256_shuffle_ps (t0, t2, 0xee);
+        const __m256 lane2 = _mm256_shuffle_ps (t1, t3, 0x44), lane3 = _mm256_shuffle_ps (t1, t3, 0xee);
+        _mm256_storeu_ps (out + k, _mm256_add_ps (_mm256_add_ps (lane0, lane2), _mm256_add_ps (lane1, lane3)));
+    }
+    for (; k < n; ++k)
         out[k] = inOnePiece (index[k], mask) ? readAvx2 (ring + index[k] - (half - 1), fraction[k])
                                              : sincRead (ring, mask, index[k], fraction[k]);
 }
@@ -148,6 +199,32 @@ float sincRead (const float* ring, int mask, int index, float fraction) noexcept
     for (int j = 0; j < taps; ++j)
         point[j] = ring[(index - (half - 1) + j) & mask];
     return readPoints (point, fraction);
+}
+
+void splitReads (int firstPosition, const float* delay, int mask, int* index, float* fraction, int n) noexcept
+{
+    int k = 0;
+#if MARIVOLUTE_SINC_VECTOR
+    // splitRead's operations lane by lane: truncation, the part left, and on
+    // a whole sample one slot nearer with no fraction.
+    const __m128i masks = _mm_set1_epi32 (mask), steps = _mm_setr_epi32 (0, 1, 2, 3), ones = _mm_set1_epi32 (1);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
+    for (; k + 4 <= n; k += 4)
+    {
+        const __m128 d = _mm_loadu_ps (delay + k);
+        const __m128i whole = _mm_cvttps_epi32 (d);
+        const __m128 part = _mm_sub_ps (d, _mm_cvtepi32_ps (whole));
+        const __m128 onSample = _mm_cmpeq_ps (part, zero);
+        const __m128i position = _mm_add_epi32 (_mm_set1_epi32 (firstPosition + k), steps);
+        // less one, plus one back where on a sample (the mask is -1 there)
+        __m128i at = _mm_sub_epi32 (_mm_sub_epi32 (position, whole), ones);
+        at = _mm_sub_epi32 (at, _mm_castps_si128 (onSample));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (index + k), _mm_and_si128 (at, masks));
+        _mm_storeu_ps (fraction + k, _mm_andnot_ps (onSample, _mm_sub_ps (one, part)));
+    }
+#endif
+    for (; k < n; ++k)
+        splitRead (firstPosition + k, delay[k], mask, index[k], fraction[k]);
 }
 
 void sincReads (const float* ring, int mask, const int* index, const float* fraction, float* out, int n, LoopWidth width) noexcept

@@ -51,4 +51,8 @@ inline void splitRead (int position, float delay, int mask, int& index, float& f
     index = (position - whole - (onSample ? 0 : 1)) & mask;
     fraction = onSample ? 0.0f : 1.0f - part;
 }
+/** n splitRead calls at the positions firstPosition, firstPosition + 1, ...
+    (index[k] and fraction[k] for delay[k]), four at a time where the target
+    has vectors: the same results, bit for bit. */
+void splitReads (int firstPosition, const float* delay, int mask, int* index, float* fraction, int n) noexcept;
 } // namespace coresupport

@@ -36,13 +36,13 @@ void ChorusCoreLagrange5th::process (const CoreContext& context, const juce::dsp
             const int len = std::min (chunkLength, n - start);
             const float* centreMs = centres.from (start);
             int index[tapChunk];
-            float fraction[tapChunk];
+            float fraction[tapChunk], delays[tapChunk];
             for (int i = 0; i < len; ++i)
             {
-                float d = coresupport::modulatedDelay (fs, centreMs[i], span, lfo[start + i]);
-                d = d < minD ? minD : std::min (maxD, d); // a NaN lands on the longest delay
-                coresupport::splitRead (w + i + 1, d, mask, index[i], fraction[i]);
+                const float d = coresupport::modulatedDelay (fs, centreMs[i], span, lfo[start + i]);
+                delays[i] = d < minD ? minD : std::min (maxD, d); // a NaN lands on the longest delay
             }
+            coresupport::splitReads (w + 1, delays, mask, index, fraction, len);
 
             float* chunk = x + start;
             for (int i = 0; i < len; ++i)

@@ -138,11 +138,8 @@ void ChorusCoreLinearEnsemble::process (const CoreContext& context, const juce::
             // short enough never to overwrite what a read still needs.
             int indexA[passLength], indexB[passLength];
             float fractionA[passLength], fractionB[passLength];
-            for (int i = 0; i < m; ++i)
-            {
-                coresupport::splitRead (wp + i, delayA[i], mask, indexA[i], fractionA[i]);
-                coresupport::splitRead (wp + i, delayB[i], mask, indexB[i], fractionB[i]);
-            }
+            coresupport::splitReads (wp, delayA, mask, indexA, fractionA, m);
+            coresupport::splitReads (wp, delayB, mask, indexB, fractionB, m);
             for (int i = 0; i < m; ++i)
                 ring[(wp + i) & mask] = x[i];
             float tapA[passLength], tapB[passLength];

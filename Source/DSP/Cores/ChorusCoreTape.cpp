@@ -73,11 +73,6 @@ void ChorusCoreTape::process (const CoreContext& context, const juce::dsp::Audio
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto& osc = oscillators[(size_t) ch];
-        auto& transport = transports[(size_t) ch];
-        auto& tone = tones[(size_t) ch];
-        Head head { rings.rings[(size_t) ch].data(), rings.mask, rings.writePositions[(size_t) ch] };
-        float* samples = block.getChannelPointer ((size_t) ch);
-        const float* lfo = context.lfoFor (ch, mono ? 1 : 2);
         osc.tune (ch, settings);
         if (seek.pending)
         {
@@ -85,39 +80,61 @@ void ChorusCoreTape::process (const CoreContext& context, const juce::dsp::Audio
             osc.wowPhase = (float) MotionSeek::fraction ((double) osc.wowRate * seek.seconds);
             osc.flutterPhase = (float) MotionSeek::fraction ((double) osc.flutterRate * seek.seconds);
         }
-        shared = glidesAtStart;
+    }
 
-        for (int start = 0; start < n; start += chunkLength)
+    // The channels go through each chunk together, so the transports of a
+    // pair run side by side.
+    SharedGlides glides = glidesAtStart;
+    for (int start = 0; start < n; start += chunkLength)
+    {
+        const int len = std::min (chunkLength, n - start);
+        float colour[chunkSize];
+        colours (colourBuffer != nullptr ? colourBuffer + start : nullptr, context.subBlockColour, len, colour);
+
+        for (int first = 0; first < numChannels; first += 2)
         {
-            const int len = std::min (chunkLength, n - start);
-            float* x = samples + start;
+            const int count = std::min (2, numChannels - first);
+            float written[2][chunkSize], wow[2][chunkSize], flutter[2][chunkSize], delays[2][chunkSize], corners[chunkSize];
+            for (int c = 0; c < count; ++c)
+            {
+                const int ch = first + c;
+                drives[(size_t) ch].run (block.getChannelPointer ((size_t) ch) + start, colour, settings.driveScale, len, written[c], path);
+                oscillators[(size_t) ch].run (len, settings.fs, wow[c], flutter[c], path);
+            }
 
-            float colour[chunkSize], written[chunkSize];
-            colours (colourBuffer != nullptr ? colourBuffer + start : nullptr, context.subBlockColour, len, colour);
-            drives[(size_t) ch].run (x, colour, settings.driveScale, len, written, path);
+            SharedGlides stepped = glides;
+            if (count == 2)
+                Transport::runTwo (transports[(size_t) first], transports[(size_t) first + 1], stepped, settings, colour,
+                                   wow[0], flutter[0], context.lfoFor (first, mono ? 1 : 2) + start,
+                                   wow[1], flutter[1], context.lfoFor (first + 1, mono ? 1 : 2) + start,
+                                   base + start, len, delays[0], delays[1], corners);
+            else
+                transports[(size_t) first].run (stepped, settings, colour, wow[0], flutter[0], context.lfoFor (first, mono ? 1 : 2) + start,
+                                                base + start, len, delays[0], corners);
+            if (first + count >= numChannels)
+                shared = stepped;
 
-            float wow[chunkSize], flutter[chunkSize];
-            osc.run (len, settings.fs, wow, flutter, path);
+            for (int c = 0; c < count; ++c)
+            {
+                const int ch = first + c;
+                float* d = delays[c];
+                // What goes onto the tape left the drive's filters later by
+                // their latency: the head reads that much nearer.
+                for (int j = 0; j < len; ++j)
+                    d[j] = std::max (d[j] - (float) OversampledDrive::latency, settings.minDelay);
 
-            float delays[chunkSize], corners[chunkSize];
-            transport.run (shared, settings, colour, wow, flutter, lfo + start, base + start, len, delays, corners);
-
-            // What goes onto the tape left the drive's filters later by
-            // their latency: the head reads that much nearer.
-            for (int j = 0; j < len; ++j)
-                delays[j] = std::max (delays[j] - (float) OversampledDrive::latency, settings.minDelay);
-
-            // The chunk goes onto the tape before its reads: a read never
-            // reaches the two newest samples, and the chunk is short enough
-            // never to overwrite a sample a read still needs, so every read
-            // sees what it would see sample by sample.
-            const int firstWrite = head.write (written, len);
-            float* y = delays;
-            head.read (firstWrite, delays, settings.tension, len, y, path);
-            tone.run (corners, y, colour, settings.fs, len, x);
+                // The chunk goes onto the tape before its reads: a read never
+                // reaches the two newest samples, and the chunk is short enough
+                // never to overwrite a sample a read still needs, so every read
+                // sees what it would see sample by sample.
+                Head head { rings.rings[(size_t) ch].data(), rings.mask, rings.writePositions[(size_t) ch] };
+                const int firstWrite = head.write (written[c], len);
+                head.read (firstWrite, d, settings.tension, len, d, path);
+                tones[(size_t) ch].run (corners, d, colour, settings.fs, len, block.getChannelPointer ((size_t) ch) + start);
+                rings.writePositions[(size_t) ch] = head.writePosition;
+            }
         }
-
-        rings.writePositions[(size_t) ch] = head.writePosition;
+        glides = shared;
     }
     seek.pending = false;
 }

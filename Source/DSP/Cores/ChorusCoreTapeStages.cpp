@@ -133,6 +133,57 @@ MARIVOLUTE_AVX2_TARGET inline __m256 sineTimes8 (__m256 phase, __m256 depth) noe
     return _mm256_mul_ps (sine, depth);
 }
 
+/** fastmath::tanh4's operations on eight lanes, in the same order. */
+MARIVOLUTE_AVX2_TARGET inline __m256 tanh8 (__m256 x) noexcept
+{
+    const __m256 signBit = _mm256_set1_ps (-0.0f);
+    const __m256 ax = _mm256_min_ps (_mm256_andnot_ps (signBit, x), _mm256_set1_ps (10.0f)); // NaN gives 10
+
+    const __m256 y = _mm256_mul_ps (ax, _mm256_set1_ps (2.88539008177792681f));
+    const __m256i n = _mm256_cvttps_epi32 (y);
+    const __m256 u = _mm256_mul_ps (_mm256_sub_ps (_mm256_sub_ps (y, _mm256_cvtepi32_ps (n)), _mm256_set1_ps (0.5f)),
+                                    _mm256_set1_ps (0.69314718055994531f));
+    __m256 p = _mm256_set1_ps (1.0f / 720.0f);
+    p = _mm256_add_ps (_mm256_mul_ps (p, u), _mm256_set1_ps (1.0f / 120.0f));
+    p = _mm256_add_ps (_mm256_mul_ps (p, u), _mm256_set1_ps (1.0f / 24.0f));
+    p = _mm256_add_ps (_mm256_mul_ps (p, u), _mm256_set1_ps (1.0f / 6.0f));
+    p = _mm256_add_ps (_mm256_mul_ps (p, u), _mm256_set1_ps (0.5f));
+    p = _mm256_add_ps (_mm256_mul_ps (p, u), _mm256_set1_ps (1.0f));
+    p = _mm256_add_ps (_mm256_mul_ps (p, u), _mm256_set1_ps (1.0f));
+    const __m256 scale = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (n, _mm256_set1_epi32 (127)), 23));
+    const __m256 e = _mm256_mul_ps (_mm256_mul_ps (p, _mm256_set1_ps (1.41421356237309505f)), scale);
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 far = _mm256_sub_ps (one, _mm256_div_ps (_mm256_set1_ps (2.0f), _mm256_add_ps (e, one)));
+
+    const __m256 z = _mm256_mul_ps (ax, ax);
+    __m256 q = _mm256_set1_ps (62.0f / 2835.0f);
+    q = _mm256_sub_ps (_mm256_mul_ps (q, z), _mm256_set1_ps (17.0f / 315.0f));
+    q = _mm256_add_ps (_mm256_mul_ps (q, z), _mm256_set1_ps (2.0f / 15.0f));
+    q = _mm256_sub_ps (_mm256_mul_ps (q, z), _mm256_set1_ps (1.0f / 3.0f));
+    const __m256 near = _mm256_add_ps (ax, _mm256_mul_ps (_mm256_mul_ps (ax, z), q));
+
+    const __m256 isNear = _mm256_cmp_ps (ax, _mm256_set1_ps (0.25f), _CMP_LT_OQ);
+    const __m256 r = _mm256_or_ps (_mm256_and_ps (isNear, near), _mm256_andnot_ps (isNear, far));
+    const __m256 signed_ = _mm256_or_ps (_mm256_andnot_ps (signBit, r), _mm256_and_ps (signBit, x));
+    const __m256 isNan = _mm256_cmp_ps (x, x, _CMP_UNORD_Q);
+    return _mm256_or_ps (_mm256_and_ps (isNan, x), _mm256_andnot_ps (isNan, signed_));
+}
+
+/** The groups of eight of drive(); returns how many samples it did. */
+MARIVOLUTE_AVX2_TARGET int driveEight (const float* x, const float* colour, float driveScale, int len, float* written) noexcept
+{
+    const __m256 scale = _mm256_set1_ps (driveScale), one = _mm256_set1_ps (1.0f);
+    int j = 0;
+    for (; j + 8 <= len; j += 8)
+    {
+        const __m256 in = _mm256_loadu_ps (x + j);
+        const __m256 amount = _mm256_add_ps (one, _mm256_mul_ps (_mm256_loadu_ps (colour + j), scale));
+        const __m256 driven = _mm256_div_ps (tanh8 (_mm256_mul_ps (in, amount)), amount);
+        _mm256_storeu_ps (written + j, select8 (_mm256_cmp_ps (amount, one, _CMP_GT_OQ), driven, in));
+    }
+    return j;
+}
+
 /** The groups of eight of sines(); returns how many samples it did. */
 MARIVOLUTE_AVX2_TARGET int sinesEight (const float* phases, float depth, int len, float* out) noexcept
 {
@@ -303,8 +354,15 @@ void Oscillators::run (int len, float fs, float* wow, float* flutter, VectorPath
 }
 
 //==============================================================================
-void Transport::run (SharedGlides& shared, const Settings& settings, const float* colour, const float* wow, const float* flutter,
-                     const float* lfo, const float* base, int len, float* delays, float* corners) noexcept
+namespace
+{
+/** The transports of `lanes` channels over the same colour and base delay:
+    the shared glides step once per sample for all of them, and the
+    channels' recursions run side by side so their latencies overlap. */
+template <int lanes>
+void runTransports (Transport* const* transports, SharedGlides& shared, const Settings& settings, const float* colour,
+                    const float* const* wow, const float* const* flutter, const float* const* lfo,
+                    const float* base, int len, float* const* delays, float* corners) noexcept
 {
     const float lo = settings.toneLo, hi = settings.toneHi, toneCoeff = settings.toneCoeff, toneCornerMax = settings.toneCornerMax;
     const float depthCoeff = settings.depthCoeff, depthTarget = settings.depthTarget;
@@ -313,7 +371,13 @@ void Transport::run (SharedGlides& shared, const Settings& settings, const float
     const float dmin = settings.minDelay, dmax = settings.maxDelay;
 
     float toneCorner = shared.toneCorner, depth = shared.depth;
-    float m = lfoMod, r = ratio, o = offset;
+    float m[(size_t) lanes], r[(size_t) lanes], o[(size_t) lanes];
+    for (int c = 0; c < lanes; ++c)
+    {
+        m[c] = transports[c]->lfoMod;
+        r[c] = transports[c]->ratio;
+        o[c] = transports[c]->offset;
+    }
     for (int j = 0; j < len; ++j)
     {
         const float k = colour[j];
@@ -321,29 +385,56 @@ void Transport::run (SharedGlides& shared, const Settings& settings, const float
         depth = depthCoeff * depth + (1.0f - depthCoeff) * depthTarget;
         if (! std::isfinite (depth))
             depth = 0.0f;
-
-        const float w = wow[j] * depth;
-        const float f = flutter[j] * depth;
-
-        m += (lfo[j] * lfoRatioScale - m) * lfoModCoeff;
-        if (! std::isfinite (m))
-            m = 0.0f;
-        r += (limit (1.0f + m + w + f, ratioMin, ratioMax) - r) * ratioCoeff;
-        if (! std::isfinite (r))
-            r = 1.0f;
-
         const float baseDelay = base[j];
-        o = (o + 1.0f - r) * damping;
-        const float delay = limit (baseDelay + o, dmin, dmax);
-        o = delay - baseDelay;
-        delays[j] = delay;
+
+        for (int c = 0; c < lanes; ++c)
+        {
+            const float w = wow[c][j] * depth;
+            const float f = flutter[c][j] * depth;
+
+            m[c] += (lfo[c][j] * lfoRatioScale - m[c]) * lfoModCoeff;
+            if (! std::isfinite (m[c]))
+                m[c] = 0.0f;
+            r[c] += (limit (1.0f + m[c] + w + f, ratioMin, ratioMax) - r[c]) * ratioCoeff;
+            if (! std::isfinite (r[c]))
+                r[c] = 1.0f;
+
+            o[c] = (o[c] + 1.0f - r[c]) * damping;
+            const float delay = limit (baseDelay + o[c], dmin, dmax);
+            o[c] = delay - baseDelay;
+            delays[c][j] = delay;
+        }
         corners[j] = toneCorner < 20.0f ? 20.0f : std::min (toneCornerMax, toneCorner);
     }
     shared.toneCorner = toneCorner;
     shared.depth = depth;
-    lfoMod = m;
-    ratio = r;
-    offset = o;
+    for (int c = 0; c < lanes; ++c)
+    {
+        transports[c]->lfoMod = m[c];
+        transports[c]->ratio = r[c];
+        transports[c]->offset = o[c];
+    }
+}
+} // namespace
+
+void Transport::run (SharedGlides& shared, const Settings& settings, const float* colour, const float* wow, const float* flutter,
+                     const float* lfo, const float* base, int len, float* delays, float* corners) noexcept
+{
+    Transport* const self[1] { this };
+    runTransports<1> (self, shared, settings, colour, &wow, &flutter, &lfo, base, len, &delays, corners);
+}
+
+void Transport::runTwo (Transport& a, Transport& b, SharedGlides& shared, const Settings& settings, const float* colour,
+                        const float* wowA, const float* flutterA, const float* lfoA,
+                        const float* wowB, const float* flutterB, const float* lfoB,
+                        const float* base, int len, float* delaysA, float* delaysB, float* corners) noexcept
+{
+    Transport* const pair[2] { &a, &b };
+    const float* const wow[2] { wowA, wowB };
+    const float* const flutter[2] { flutterA, flutterB };
+    const float* const lfo[2] { lfoA, lfoB };
+    float* const delays[2] { delaysA, delaysB };
+    runTransports<2> (pair, shared, settings, colour, wow, flutter, lfo, base, len, delays, corners);
 }
 
 //==============================================================================
@@ -360,6 +451,10 @@ void drive (const float* x, const float* colour, float driveScale, int len, floa
 {
     int j = 0;
    #if MARIVOLUTE_TAPE_VECTOR
+   #if MARIVOLUTE_AVX2_LOOPS
+    if (path == VectorPath::wide && coresupport::hasAvx2Loops())
+        j = driveEight (x, colour, driveScale, len, written);
+   #endif
     if (path != VectorPath::portable)
     {
         const __m128 scale = _mm_set1_ps (driveScale), one = _mm_set1_ps (1.0f);
@@ -434,16 +529,22 @@ void OversampledDrive::run (const float* x, const float* colour, float driveScal
     // tap by tap, the same order for every sample and every build), the odd
     // phase the input itself; the odd sample that meets the middle tap on
     // the way down is the input `latency` samples ago.
+    // Both filters' loops are element-wise: in the AVX2 build where the
+    // processor has it (the same operations lane by lane, so the same bits).
+    const auto width = path == VectorPath::wide ? coresupport::widestLoops() : coresupport::LoopWidth::baseline;
     float even[chunkSize], odd[chunkSize];
-    for (int j = 0; j < len; ++j)
-        even[j] = sideTwice[0] * in[history + j];
-    for (int q = 1; q < sideTaps; ++q)
+    coresupport::atWidth (width, [&] () MARIVOLUTE_LOOP
     {
-        const float g = sideTwice[q];
-        const float* from = in + history - q;
         for (int j = 0; j < len; ++j)
-            even[j] += g * from[j];
-    }
+            even[j] = sideTwice[0] * in[history + j];
+        for (int q = 1; q < sideTaps; ++q)
+        {
+            const float g = sideTwice[q];
+            const float* from = in + history - q;
+            for (int j = 0; j < len; ++j)
+                even[j] += g * from[j];
+        }
+    });
     std::copy (in, in + len, odd); // x[j - latency]
 
     // The drive at both phases.
@@ -455,17 +556,20 @@ void OversampledDrive::run (const float* x, const float* colour, float driveScal
 
     // Down at the even phase's times: the side taps over the driven even
     // phase, then the middle tap.
-    for (int j = 0; j < len; ++j)
-        written[j] = side[0] * drivenE[history + j];
-    for (int q = 1; q < sideTaps; ++q)
+    coresupport::atWidth (width, [&] () MARIVOLUTE_LOOP
     {
-        const float g = side[q];
-        const float* from = drivenE + history - q;
         for (int j = 0; j < len; ++j)
-            written[j] += g * from[j];
-    }
-    for (int j = 0; j < len; ++j)
-        written[j] += 0.5f * drivenO[j];
+            written[j] = side[0] * drivenE[history + j];
+        for (int q = 1; q < sideTaps; ++q)
+        {
+            const float g = side[q];
+            const float* from = drivenE + history - q;
+            for (int j = 0; j < len; ++j)
+                written[j] += g * from[j];
+        }
+        for (int j = 0; j < len; ++j)
+            written[j] += 0.5f * drivenO[j];
+    });
 
     std::copy (in + len, in + len + history, input);
     std::copy (drivenE + len, drivenE + len + history, drivenEven);

@@ -96,6 +96,15 @@ struct Transport
         glides. */
     void run (SharedGlides& shared, const Settings& settings, const float* colour, const float* wow, const float* flutter,
               const float* lfo, const float* base, int len, float* delays, float* corners) noexcept;
+
+    /** run() of two channels over the same colour and base delay at once:
+        the shared glides step once for both, and the two channels'
+        recursions run side by side so their latencies overlap. Each
+        channel's delays, and the corners, are those run() gives. */
+    static void runTwo (Transport& a, Transport& b, SharedGlides& shared, const Settings& settings, const float* colour,
+                        const float* wowA, const float* flutterA, const float* lfoA,
+                        const float* wowB, const float* flutterB, const float* lfoB,
+                        const float* base, int len, float* delaysA, float* delaysB, float* corners) noexcept;
 };
 
 /** What goes onto the tape: x driven through a tanh that grows with colour,

@@ -333,8 +333,7 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
             {
                 int index[thiranChunk];
                 float fraction[thiranChunk];
-                for (int i = 0; i < len; ++i)
-                    splitRead (firstWrite + 1 + i, d[i], ringMask, index[i], fraction[i]);
+                splitReads (firstWrite + 1, d, ringMask, index, fraction, len);
                 sincReads (ring, ringMask, index, fraction, d, len, loopWidth);
             }
 

@@ -1,6 +1,7 @@
 #include "Biquad.h"
 
 #include "../DspMath.h"
+#include "../FastMath.h"
 
 #include <cmath>
 
@@ -63,6 +64,8 @@ void BiquadBank::process (const juce::dsp::AudioBlock<float>& block, bool snapAf
         return;
     if (precise)
         runPrecise (block, t, snapAfter);
+    else if (t.shortChain && ! fastmath::useExactForms())
+        runBlockForm (block, t, snapAfter);
     else if (t.shortChain)
         run<true> (block, t, snapAfter);
     else
@@ -108,6 +111,34 @@ void BiquadBank::run (const juce::dsp::AudioBlock<float>& block, const BiquadTap
         }
         state[(size_t) ch] = { s1, s2 };
     }
+}
+
+void BiquadBank::runBlockForm (const juce::dsp::AudioBlock<float>& block, const BiquadTaps& t, bool snapAfter) noexcept
+{
+    // The short form's state (s1, s2) is the state-space one: y = s1 + b0 x,
+    // s1' = -a1 s1 + s2 + c1 x, s2' = -a2 s1 + c2 x.
+    const std::array<float, 5> taps { t.b0, t.b1, t.b2, t.a1, t.a2 };
+    if (blockForm.getOrder() != 2 || taps != blockFormTaps)
+    {
+        blockFormTaps = taps;
+        const double b0 = t.b0, a1 = t.a1, a2 = t.a2;
+        blockForm.setDesign (2, { { { -a1, 1.0, 0.0, 0.0 }, { -a2, 0.0, 0.0, 0.0 } } },
+                             { (double) t.b1 - b0 * a1, (double) t.b2 - b0 * a2, 0.0, 0.0 }, { 1.0, 0.0, 0.0, 0.0 }, b0);
+    }
+    const int n = (int) block.getNumSamples();
+    const int numCh = std::min ((int) block.getNumChannels(), (int) state.size());
+    int ch = 0;
+    for (; ch + 1 < numCh; ch += 2)
+        blockForm.run (block.getChannelPointer ((size_t) ch), block.getChannelPointer ((size_t) ch + 1),
+                       state[(size_t) ch].data(), state[(size_t) ch + 1].data(), n);
+    for (; ch < numCh; ++ch)
+        blockForm.run (block.getChannelPointer ((size_t) ch), state[(size_t) ch].data(), n);
+    if (snapAfter)
+        for (int c = 0; c < numCh; ++c)
+        {
+            BiquadTaps::snap (state[(size_t) c][0], snapBelow);
+            BiquadTaps::snap (state[(size_t) c][1], snapBelow);
+        }
 }
 
 void BiquadBank::runPrecise (const juce::dsp::AudioBlock<float>& block, const BiquadTaps& t, bool snapAfter) noexcept

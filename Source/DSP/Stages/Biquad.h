@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BlockFilter.h"
+
 #include <juce_dsp/juce_dsp.h>
 #include <array>
 #include <vector>
@@ -67,6 +69,11 @@ struct BiquadBank
         precise bank snaps only what a silent input leaves (snapBelow). */
     bool precise = false;
     std::vector<std::array<double, 2>> preciseState;
+    /** The short form's fast form, four samples a step on the same state
+        (the exact forms keep the sample-by-sample loop); its design follows
+        the taps it was made for. */
+    BlockFilter blockForm;
+    std::array<float, 5> blockFormTaps {};
 
     void prepare (BiquadCoefficients::Ptr coefs, int numChannels);
     void reset() noexcept;
@@ -88,6 +95,7 @@ private:
     template <bool ShortChain>
     void run (const juce::dsp::AudioBlock<float>& block, const BiquadTaps& t, bool snapAfter) noexcept;
     void runPrecise (const juce::dsp::AudioBlock<float>& block, const BiquadTaps& t, bool snapAfter) noexcept;
+    void runBlockForm (const juce::dsp::AudioBlock<float>& block, const BiquadTaps& t, bool snapAfter) noexcept;
 };
 
 /** One sample of the direct form in double (a precise bank's step). */

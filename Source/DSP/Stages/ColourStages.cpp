@@ -2,6 +2,7 @@
 #include "../FastMath.h"
 
 #include <cmath>
+#include <limits>
 
 void ColourStages::State::reset (int numChannels)
 {
@@ -10,6 +11,9 @@ void ColourStages::State::reset (int numChannels)
     blueHighIntegrator.assign (n, 0.0f);
     blueLow.assign (n, 0.0f);
     presence.assign (n, std::array<float, 4> { 0.0f, 0.0f, 0.0f, 0.0f });
+    blueFast.assign (n, std::array<float, 4> { 0.0f, 0.0f, 0.0f, 0.0f });
+    blueFastLive = false;
+    heldKey.fill (std::numeric_limits<float>::quiet_NaN()); // matches no key
     b0 = 1.0f;
     b1 = b2 = a1 = a2 = 0.0f;
     cachedFreq = -1.0f;
@@ -41,6 +45,39 @@ void ColourStages::promote() noexcept
     std::swap (states[previousSlot], states[activeSlot]);
     std::swap (states[activeSlot], states[pendingSlot]);
     states[pendingSlot].reset (states[activeSlot].numChannels());
+}
+
+void ColourStages::useBlueMemory (State& state, int numChannels, bool fast) noexcept
+{
+    if (state.blueFastLive == fast)
+        return;
+    state.blueFastLive = fast;
+    // The direct form remembers the presence filter's last two inputs and
+    // outputs, the transposed form two sums of them: either gives the other
+    // with the coefficients as they stand.
+    const float b1 = state.b1, b2 = state.b2, a1 = state.a1, a2 = state.a2;
+    for (size_t ch = 0; ch < (size_t) numChannels; ++ch)
+    {
+        auto& p = state.presence[ch];
+        auto& f = state.blueFast[ch];
+        if (fast)
+        {
+            f = { state.blueHighIntegrator[ch], state.blueLow[ch], b1 * p[0] + b2 * p[1] - a1 * p[2] - a2 * p[3], b2 * p[0] - a2 * p[2] };
+            continue;
+        }
+        state.blueHighIntegrator[ch] = f[0];
+        state.blueLow[ch] = f[1];
+        p[0] = p[1] = f[1];
+        if (std::abs (a2) > 1.0e-6f)
+        {
+            p[2] = (b2 * p[0] - f[3]) / a2;
+            p[3] = (b1 * p[0] + b2 * p[1] - a1 * p[2] - f[2]) / a2;
+        }
+        else
+        {
+            p[2] = p[3] = 0.0f;
+        }
+    }
 }
 
 //==============================================================================
@@ -89,11 +126,38 @@ void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, con
         if (isConstant (colour, n))
         {
             const float xc = colour != nullptr ? colour[0] : fixedColour;
-            const float G = std::pow (juce::jlimit (0.0f, 1.0f, xc), exponent);
+            const std::array<float, 12> heldAs { xc, exponent, lo, hi, fs, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f };
+            if (heldAs != state.heldKey)
+            {
+                state.heldKey = heldAs;
+                state.held[0] = std::pow (juce::jlimit (0.0f, 1.0f, xc), exponent);
+                state.held[1] = std::exp (-twoPi * (lo + (hi - lo) * state.held[0]) / fs);
+            }
+            const float G = state.held[0];
             if (! (G > 1.0e-4f))
                 return;
-            const float a = std::exp (-twoPi * (lo + (hi - lo) * G) / fs);
+            const float a = state.held[1];
             const float wet = blend * G, makeUp = 1.0f + gain * G, dry = 1.0f - a;
+            if (! fastmath::useExactForms())
+            {
+                // The one-pole's state is the filter's: y' = a y + dry x,
+                // out = makeUp ((1 - wet) x + wet y').
+                const std::array<float, 4> key { a, wet, makeUp, dry };
+                if (state.greenForm.getOrder() != 1 || key != state.greenKey)
+                {
+                    state.greenKey = key;
+                    const double ad = a, wd = wet, md = makeUp, dd = dry;
+                    state.greenForm.setDesign (1, { { { ad, 0.0, 0.0, 0.0 } } }, { dd, 0.0, 0.0, 0.0 }, { md * wd * ad, 0.0, 0.0, 0.0 },
+                                               md * (1.0 - wd + wd * dd));
+                }
+                int ch = 0;
+                for (; ch + 1 < numChannels; ch += 2)
+                    state.greenForm.run (block.getChannelPointer ((size_t) ch), block.getChannelPointer ((size_t) ch + 1),
+                                         &state.greenLow[(size_t) ch], &state.greenLow[(size_t) ch + 1], n);
+                for (; ch < numChannels; ++ch)
+                    state.greenForm.run (block.getChannelPointer ((size_t) ch), &state.greenLow[(size_t) ch], n);
+                return;
+            }
             int ch = 0;
             for (; ch + 1 < numChannels; ch += 2)
             {
@@ -191,17 +255,61 @@ void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, con
         }
     };
 
+    const bool fast = ! fastmath::useExactForms();
+    useBlueMemory (state, numChannels, fast);
+
     // Colour held over the sub-block (the usual case): one set of
     // coefficients, each channel's filters with their state in registers, and
     // two channels side by side so their recursions overlap (the channels do
     // not interact).
     if (isConstant (colour, n))
     {
-        setColour (colour != nullptr ? colour[0] : fixedColour);
+        // The same colour and settings as last time give the same G, the
+        // same one-poles and the presence filter already designed for them.
+        const float xc = colour != nullptr ? colour[0] : fixedColour;
+        const std::array<float, 12> heldAs { xc, exponent, hpLo, hpHi, lpLo, lpHi, pfLo, pfHi, qLo, qHi, gainMax, fs };
+        if (heldAs != state.heldKey)
+        {
+            setColour (xc);
+            state.heldKey = heldAs;
+            state.held = { G, aH, aL };
+        }
+        G = state.held[0];
+        aH = state.held[1];
+        aL = state.held[2];
         if (! (G > 1.0e-4f))
             return;
         const float b0 = state.b0, b1 = state.b1, b2 = state.b2, a1 = state.a1, a2 = state.a2;
         const float dryH = 1.0f - aH, dryL = 1.0f - aL, wet = blend * G, makeUp = 1.0f + outGain * G;
+        if (fast)
+        {
+            // The three filters as one of fourth order on (integrator,
+            // low-pass, the presence filter's two transposed states).
+            const std::array<float, 10> key { aH, aL, b0, b1, b2, a1, a2, wet, makeUp, 0.0f };
+            if (state.blueForm.getOrder() != 4 || key != state.blueKey)
+            {
+                state.blueKey = key;
+                const double ah = aH, al = aL, dh = dryH, dl = dryL, w = wet, m = makeUp;
+                const double p0 = b0, c1 = (double) b1 - p0 * a1, c2 = (double) b2 - p0 * a2;
+                // l' = lh h + al l + lu x, the presence filter's input.
+                const double lh = -dl * ah, lu = dl * (1.0 - dh);
+                state.blueForm.setDesign (4,
+                                          { { { ah, 0.0, 0.0, 0.0 },
+                                              { lh, al, 0.0, 0.0 },
+                                              { c1 * lh, c1 * al, -(double) a1, 1.0 },
+                                              { c2 * lh, c2 * al, -(double) a2, 0.0 } } },
+                                          { dh, lu, c1 * lu, c2 * lu },
+                                          { m * w * p0 * lh, m * w * p0 * al, m * w, 0.0 },
+                                          m * ((1.0 - w) + w * p0 * lu));
+            }
+            int ch = 0;
+            for (; ch + 1 < numChannels; ch += 2)
+                state.blueForm.run (block.getChannelPointer ((size_t) ch), block.getChannelPointer ((size_t) ch + 1),
+                                    state.blueFast[(size_t) ch].data(), state.blueFast[(size_t) ch + 1].data(), n);
+            for (; ch < numChannels; ++ch)
+                state.blueForm.run (block.getChannelPointer ((size_t) ch), state.blueFast[(size_t) ch].data(), n);
+            return;
+        }
         struct Filters
         {
             float h, l, p0, p1, p2, p3;
@@ -253,6 +361,8 @@ void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, con
         return;
     }
 
+    // The presence filter follows the moving colour: what was held is gone.
+    state.heldKey.fill (std::numeric_limits<float>::quiet_NaN());
     for (int i = 0; i < n; ++i)
     {
         const float xc = colour != nullptr ? colour[i] : fixedColour;
@@ -261,6 +371,22 @@ void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, con
         if (! (G > 1.0e-4f))
             continue;
 
+        if (fast)
+        {
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                float* x = block.getChannelPointer ((size_t) ch);
+                const float in = x[i];
+                auto& f = state.blueFast[(size_t) ch];
+                f[0] = (1.0f - aH) * in + aH * f[0];
+                f[1] = (1.0f - aL) * (in - f[0]) + aL * f[1];
+                const float out = state.b0 * f[1] + f[2];
+                f[2] = state.b1 * f[1] - state.a1 * out + f[3];
+                f[3] = state.b2 * f[1] - state.a2 * out;
+                x[i] = (in + blend * G * (out - in)) * (1.0f + outGain * G);
+            }
+            continue;
+        }
         for (int ch = 0; ch < numChannels; ++ch)
         {
             float* x = block.getChannelPointer ((size_t) ch);

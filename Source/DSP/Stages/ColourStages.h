@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockFilter.h"
 #include "CoreSlot.h"
 #include "../ChorusCoreRegistry.h"
 #include "../CoreContext.h"
@@ -42,9 +43,29 @@ private:
         float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
         float cachedFreq = -1.0f, cachedQ = -1.0f, cachedGainDb = -1000.0f;
 
+        /** The fast forms: each colour stage as one filter run four samples
+            a step, designed for the coefficients in its key. The blue focus
+            there keeps its presence filter's memory as the transposed form's
+            two states (blueFast: integrator, low-pass, then those two);
+            blueFastLive says which memory is current. */
+        BlockFilter greenForm, blueForm;
+        std::array<float, 4> greenKey {};
+        std::array<float, 10> blueKey {};
+        std::vector<std::array<float, 4>> blueFast;
+        bool blueFastLive = false;
+
+        /** What the colour held over a sub-block gave last time (G and the
+            one-poles' coefficients), for the colour and settings in its key:
+            a held colour costs no pow or exp per sub-block. */
+        std::array<float, 12> heldKey {};
+        std::array<float, 3> held {};
+
         void reset (int numChannels);
         int numChannels() const noexcept { return (int) greenLow.size(); }
     };
+
+    /** Moves the blue presence memory to the form about to run. */
+    static void useBlueMemory (State& state, int numChannels, bool fast) noexcept;
 
     double sampleRate = 0.0;
     std::array<State, numCoreSlots> states;

@@ -2,8 +2,70 @@
 #include "Smoothing.h"
 #include "../DspMath.h"
 #include "../CoreContext.h"
+#include "../FastMath.h"
 
 #include <cmath>
+
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+#endif
+
+namespace
+{
+/** n samples of amp sin and amp cos from phase p on, inc a sample, in the
+    fast form: four unit phasors a sample apart in double, each turned four
+    samples a step, so the four rotations overlap and the results leave as
+    four floats at a time. */
+void renderRotating (int n, float* left, float* cosine, float amp, double p, double inc) noexcept
+{
+    alignas (16) double sn[4], cs[4];
+    sn[0] = std::sin (p);
+    cs[0] = std::cos (p);
+    const double rs = std::sin (inc), rc = std::cos (inc);
+    for (int k = 1; k < 4; ++k)
+    {
+        sn[k] = sn[k - 1] * rc + cs[k - 1] * rs;
+        cs[k] = cs[k - 1] * rc - sn[k - 1] * rs;
+    }
+    int i = 0;
+#if defined (__SSE2__) || defined (_M_X64)
+    // Four samples' turn from one sample's by doubling twice (no more sines).
+    const double rs2 = 2.0 * rs * rc, rc2 = 1.0 - 2.0 * rs * rs;
+    const __m128d rs4 = _mm_set1_pd (2.0 * rs2 * rc2), rc4 = _mm_set1_pd (1.0 - 2.0 * rs2 * rs2);
+    const __m128 gain = _mm_set1_ps (amp);
+    __m128d s01 = _mm_load_pd (sn), s23 = _mm_load_pd (sn + 2), c01 = _mm_load_pd (cs), c23 = _mm_load_pd (cs + 2);
+    for (; i + 4 <= n; i += 4)
+    {
+        _mm_storeu_ps (left + i, _mm_mul_ps (gain, _mm_movelh_ps (_mm_cvtpd_ps (s01), _mm_cvtpd_ps (s23))));
+        _mm_storeu_ps (cosine + i, _mm_mul_ps (gain, _mm_movelh_ps (_mm_cvtpd_ps (c01), _mm_cvtpd_ps (c23))));
+        const __m128d t01 = _mm_add_pd (_mm_mul_pd (s01, rc4), _mm_mul_pd (c01, rs4));
+        const __m128d t23 = _mm_add_pd (_mm_mul_pd (s23, rc4), _mm_mul_pd (c23, rs4));
+        c01 = _mm_sub_pd (_mm_mul_pd (c01, rc4), _mm_mul_pd (s01, rs4));
+        c23 = _mm_sub_pd (_mm_mul_pd (c23, rc4), _mm_mul_pd (s23, rs4));
+        s01 = t01;
+        s23 = t23;
+    }
+    _mm_store_pd (sn, s01);
+    _mm_store_pd (sn + 2, s23);
+    _mm_store_pd (cs, c01);
+    _mm_store_pd (cs + 2, c23);
+    for (int k = 0; i < n; ++i, ++k)
+    {
+        left[i] = amp * (float) sn[k];
+        cosine[i] = amp * (float) cs[k];
+    }
+#else
+    for (; i < n; ++i)
+    {
+        left[i] = amp * (float) sn[0];
+        cosine[i] = amp * (float) cs[0];
+        const double next = sn[0] * rc + cs[0] * rs;
+        cs[0] = cs[0] * rc - sn[0] * rs;
+        sn[0] = next;
+    }
+#endif
+}
+} // namespace
 
 ModulationSource::ModulationSource()
 {
@@ -270,6 +332,12 @@ void ModulationSource::renderOscillator (int n, float* left, float* cosine, floa
         // below float resolution over a sub-block). Two phasors a sample
         // apart each step two samples, so their rotations overlap.
         const double inc = baseInc * lfoFrequency.getNextValue();
+        if (! fastmath::useExactForms())
+        {
+            renderRotating (n, left, cosine, amp, phase - pi, inc);
+            lfoPhase = dspmath::wrapPhase (phase + inc * n, twoPi);
+            return;
+        }
         double sn = std::sin (phase - pi), cs = std::cos (phase - pi);
         const double rs = std::sin (inc), rc = std::cos (inc);
         double sn2 = sn * rc + cs * rs, cs2 = cs * rc - sn * rs;

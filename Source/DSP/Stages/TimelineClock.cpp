@@ -21,7 +21,7 @@ void TimelineClock::prepare (double sr) noexcept
 void TimelineClock::reset() noexcept
 {
     position = {};
-    given = following = wasFollowing = false;
+    given = wasFollowing = false;
     expectsSample = expectsBeat = false;
 }
 
@@ -41,8 +41,7 @@ bool TimelineClock::beginCall() noexcept
 {
     if (given && position.bpm > 0.0)
         tempo = position.bpm;
-    following = given && position.playing && sampleRate > 0.0 && (position.hasSample || (position.hasBeat && position.bpm > 0.0));
-    if (! following)
+    if (! isFollowing())
         return false;
 
     bool jumped = ! wasFollowing;
@@ -54,8 +53,14 @@ bool TimelineClock::beginCall() noexcept
     return jumped;
 }
 
+bool TimelineClock::follows() const noexcept
+{
+    return position.playing && sampleRate > 0.0 && (position.hasSample || (position.hasBeat && position.bpm > 0.0));
+}
+
 void TimelineClock::endCall (int numSamples) noexcept
 {
+    const bool following = isFollowing();
     wasFollowing = following;
     expectsSample = following && position.hasSample;
     expectsBeat = following && position.hasBeat && position.bpm > 0.0;
@@ -63,14 +68,14 @@ void TimelineClock::endCall (int numSamples) noexcept
         expectedSample = position.sample + numSamples;
     if (expectsBeat)
         expectedBeat = position.beat + numSamples * position.bpm / 60.0 / sampleRate;
-    given = following = false;
+    given = false;
 }
 
 LfoClock TimelineClock::at (int offset, bool locate) const noexcept
 {
     LfoClock c;
     c.bpm = tempo;
-    if (! following)
+    if (! isFollowing())
         return c;
     c.following = true;
     c.locate = locate;
@@ -89,7 +94,7 @@ LfoClock TimelineClock::at (int offset, bool locate) const noexcept
 
 int TimelineClock::samplesToTimelineGrid (int stepLength) const noexcept
 {
-    if (stepLength <= 1 || ! following || ! position.hasSample)
+    if (stepLength <= 1 || ! isFollowing() || ! position.hasSample)
         return std::max (stepLength, 1);
     return stepLength - (int) (position.sample % stepLength);
 }

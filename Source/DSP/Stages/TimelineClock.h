@@ -49,7 +49,10 @@ public:
     /** The end of a call of n samples: the position is used up. */
     void endCall (int numSamples) noexcept;
 
-    bool isFollowing() const noexcept { return following; }
+    /** The call under way follows the timeline; between calls, the one
+        whose position was handed in does (a change set before it then waits
+        for the grid), and none handed in runs free. */
+    bool isFollowing() const noexcept { return given && follows(); }
     /** The clock at a sample of the call (offset from its first sample). */
     LfoClock at (int offset, bool locate) const noexcept;
     /** The tempo last given, also while the host stops (0: none yet). */
@@ -60,9 +63,11 @@ public:
     int samplesToTimelineGrid (int stepLength) const noexcept;
 
 private:
+    bool follows() const noexcept;
+
     double sampleRate = 0.0;
     HostPosition position;
-    bool given = false, following = false, wasFollowing = false;
+    bool given = false, wasFollowing = false;
     bool expectsSample = false, expectsBeat = false;
     int64_t expectedSample = 0;
     double expectedBeat = 0.0;

@@ -148,7 +148,7 @@ void TuningDeriver::applyGroups (bool firstTime) noexcept
         targets.output->setWidthSmoothingMs (derived[F::widthSmoothingMs]);
 }
 
-void TuningDeriver::applySnapshot (const InternalsSnapshot& snapshot) noexcept
+void TuningDeriver::applySnapshot (const InternalsSnapshot& snapshot, bool atOnce) noexcept
 {
     const bool firstTime = ! applied;
 
@@ -163,9 +163,9 @@ void TuningDeriver::applySnapshot (const InternalsSnapshot& snapshot) noexcept
     applyGroups (firstTime);
 
     if (snapshot.highPassValid == 1)
-        targets.inputHighPass->rampTo (snapshot.highPass, firstTime);
+        targets.inputHighPass->rampTo (snapshot.highPass, firstTime || atOnce);
     if (snapshot.lowPassValid == 1)
-        targets.output->lowPass().rampTo (snapshot.lowPass, firstTime);
+        targets.output->lowPass().rampTo (snapshot.lowPass, firstTime || atOnce);
     if (snapshot.preEmphasisValid == 1)
         targets.preEmphasis->setDesign (snapshot.preEmphasis);
 

@@ -59,8 +59,9 @@ public:
     //==============================================================================
     // Audio thread
     /** Takes a snapshot's values (a value that is not finite keeps the one
-        running) and passes what changed on to the targets. */
-    void applySnapshot (const InternalsSnapshot& snapshot) noexcept;
+        running) and passes what changed on to the targets. atOnce: the
+        filters take their designs without a ramp from what they played. */
+    void applySnapshot (const InternalsSnapshot& snapshot, bool atOnce = false) noexcept;
 
     /** Derives from the live record directly (prepare). */
     void deriveFromLive() noexcept;

@@ -1,6 +1,7 @@
 #include "CreateDialogs.h"
 
 #include "../../Create/Look/CreateStyle.h"
+#include "../../Create/Workspace/WorkspaceMessageBoxes.h"
 
 namespace marivolute::createhost
 {
@@ -48,8 +49,9 @@ void CreateDialogs::show (std::unique_ptr<juce::AlertWindow> window, std::functi
     auto* w = window.get();
     open.push_back ({ id, std::move (window), std::move (onAnswer) });
 
+    // Over the window Create is shown in, centred and no larger than it.
     if (centreOn != nullptr)
-        w->centreAroundComponent (centreOn, w->getWidth(), w->getHeight());
+        w->setBounds (marivolute::create::getBoxBoundsOver (*centreOn, w->getWidth(), w->getHeight()));
     w->setVisible (true);
     w->enterModalState (true, juce::ModalCallbackFunction::create ([weak = juce::WeakReference<CreateDialogs> (this), id] (int r)
                                                                    {

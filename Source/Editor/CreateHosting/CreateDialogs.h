@@ -28,7 +28,8 @@ public:
     /** Takes an alert window, shows it modally without blocking and, once
         it is answered, deletes it (its look-and-feel reset first) and calls
         onAnswer with the button's result. centreOn, when given, centres the
-        window on that component at the window's own size. */
+        window on that component, inside the window it is shown in and no
+        larger than that. */
     void show (std::unique_ptr<juce::AlertWindow> window, std::function<void (int)> onAnswer,
                juce::Component* centreOn = nullptr);
 

@@ -15,6 +15,7 @@
 #include "../../Create/Model/CreateSession.h"
 #include "../../Processor/CreateHost.h"
 #include "../../Processor/Diagnostics/SessionLog.h"
+#include "../../UI/OnDemandTooltips.h"
 #include "../../UI/TopHeaderBar.h"
 
 namespace marivolute::createhost
@@ -54,6 +55,14 @@ void CreateHosting::logCreate (const juce::String& text)
 juce::LookAndFeel& CreateHosting::dialogLookAndFeel()
 {
     return dock != nullptr ? dock->getLookAndFeel() : editor.getLookAndFeel();
+}
+
+juce::Component& CreateHosting::dialogParent()
+{
+    if (detached && detachedWindow != nullptr)
+        if (auto* content = detachedWindow->getContentComponent())
+            return *content;
+    return editor;
 }
 
 int CreateHosting::getDockWidth() const
@@ -275,7 +284,7 @@ void CreateHosting::closeCreate()
             return;
         }
         self->finishCloseCreate();
-    });
+    }, &dialogParent());
 }
 
 void CreateHosting::finishCloseCreate()
@@ -352,7 +361,7 @@ bool CreateHosting::saveCreateDraft()
                 return;
             self->session->answerOtherSave ((Over) r);
             self->saveCreateDraft();
-        }, &editor);
+        }, &dialogParent());
         return false;
     }
     if (err.isNotEmpty())
@@ -361,7 +370,7 @@ bool CreateHosting::saveCreateDraft()
         window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
         styleCreateAlertWindow (*window, dialogLookAndFeel(), "OK", false);
         window->setSize (420, 186);
-        dialogs.show (std::move (window), nullptr, &editor);
+        dialogs.show (std::move (window), nullptr, &dialogParent());
         logCreate (logline::saveFailed);
         return false;
     }
@@ -414,7 +423,7 @@ void CreateHosting::showCreateConfirmDialog (const juce::String& title, const ju
     {
         if (r == 1 && action)
             action();
-    }, &editor);
+    }, &dialogParent());
 }
 
 //==============================================================================

@@ -26,6 +26,7 @@ struct EngineAssetRef;
 
 namespace marivolute::ui
 {
+class OnDemandTooltips;
 class TopHeaderBar;
 }
 
@@ -54,7 +55,7 @@ struct EditorChrome
     /** Stays above everything while it shows. */
     juce::Component* loadingScreen = nullptr;
     /** Takes the dock's look once the dock is built. */
-    juce::TooltipWindow* tooltips = nullptr;
+    ui::OnDemandTooltips* tooltips = nullptr;
     /** The header bar of a detached window; without one the window shows the
         dock alone. */
     std::function<std::unique_ptr<ui::TopHeaderBar>()> makeWindowHeader;
@@ -159,6 +160,9 @@ private:
     void showCreateConfirmDialog (const juce::String& title, const juce::String& message,
                                   const juce::String& confirmButtonName, std::function<void()> onConfirm);
     juce::LookAndFeel& dialogLookAndFeel();
+    /** What Create's boxes are centred and fitted over: the Engine Builder
+        window's content when Create is detached, else the editor. */
+    juce::Component& dialogParent();
     void logCreate (const juce::String& text);
 
     juce::Component& editor;

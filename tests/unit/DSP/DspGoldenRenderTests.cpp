@@ -18,7 +18,9 @@
 // Tools for a change that must move bits (write down why in the commit):
 //   MARIVOLUTE_PRINT_GOLDENS=1    prints every render's row in table form,
 //       and how far the fast form lies from the exact one;
-//   MARIVOLUTE_GOLDEN_DUMP_DIR=d  writes each fast-form render as raw floats to d;
+//   MARIVOLUTE_GOLDEN_DUMP_DIR=d  writes each fast-form render as raw floats to d
+//       (each exact-form render in its place with MARIVOLUTE_GOLDEN_DUMP_EXACT=1,
+//       so a faster form can be held to the exact form of an older build);
 //   MARIVOLUTE_GOLDEN_COMPARE_DIR=d compares each fast-form render with the
 //       render dumped earlier to d (say by an older build) within the same
 //       dB bounds, in place of the hashes.
@@ -484,6 +486,7 @@ void checkGoldens (const std::vector<Scenario>& scenarios)
 {
     const bool print = env ("MARIVOLUTE_PRINT_GOLDENS") != nullptr;
     const char* dumpDir = env ("MARIVOLUTE_GOLDEN_DUMP_DIR");
+    const bool dumpExact = env ("MARIVOLUTE_GOLDEN_DUMP_EXACT") != nullptr;
     const char* compareDir = env ("MARIVOLUTE_GOLDEN_COMPARE_DIR");
 
     for (double rate : { 44100.0, 48000.0 })
@@ -494,7 +497,7 @@ void checkGoldens (const std::vector<Scenario>& scenarios)
             const auto out = renderScenario (s, rate);
             ASSERT_TRUE (dsptest::allFinite (out)) << key;
             EXPECT_GT (dsptest::peak (out, 0), 0.05) << key << ": the engine is silent";
-            if (dumpDir != nullptr)
+            if (dumpDir != nullptr && ! dumpExact)
                 writeRaw (std::string (dumpDir) + "/" + fileName, out);
 
             if (compareDir != nullptr)
@@ -513,6 +516,8 @@ void checkGoldens (const std::vector<Scenario>& scenarios)
                 const fastmath::ScopedExactForms exactForms;
                 exact = renderScenario (s, rate);
             }
+            if (dumpDir != nullptr && dumpExact)
+                writeRaw (std::string (dumpDir) + "/" + fileName, exact);
             const uint64_t h = hashRender (exact);
             const auto exactSamples = channelAfterChannel (exact);
             const auto d = differenceFrom (exactSamples.data(), exactSamples.size(), out);

@@ -66,7 +66,8 @@ struct TempoMap
     }
 };
 
-/** A value set at a sample of the render: the block is cut there. */
+/** A value set at a sample of the render: the block is cut there, or the
+    value lands at the start of the block it falls in. */
 struct Move
 {
     int at;
@@ -80,6 +81,7 @@ struct Render
     double rate = sampleRate;
     std::vector<int> blocks { 64 };
     std::vector<Move> moves;
+    bool movesAtBlockStart = false; // as JUCE's VST3 wrapper plays an offset inside a block
     bool playing = false;      // the host gives its position
     bool stopped = false;      // ... and says it stands still
     int64_t timelineStart = 0; // where on the timeline the render starts
@@ -97,24 +99,27 @@ void setUp (ChorusDspEngine& e, const Render& r)
 }
 
 /** Renders input through engine e in blocks cycling through r.blocks, each
-    cut at a move's sample. */
+    cut at a move's sample (unless moves land at their block's start). The
+    position comes first, then the block's values, as the processor hands
+    them in. */
 dsptest::Buffer play (ChorusDspEngine& e, const Render& r, dsptest::Buffer buffer)
 {
     size_t next = 0, index = 0;
     const int length = buffer.getNumSamples();
     for (int start = 0; start < length; ++index)
     {
-        while (next < r.moves.size() && r.moves[next].at <= start)
-            r.moves[next++].apply (e);
         int len = std::min (r.blocks[index % r.blocks.size()], length - start);
-        if (next < r.moves.size())
-            len = std::min (len, r.moves[next].at - start);
         if (r.playing)
         {
             auto position = r.tempo.at (r.timelineStart + start, r.rate);
             position.playing = ! r.stopped;
             e.setHostPosition (position);
         }
+        const int landsBefore = r.movesAtBlockStart ? start + len : start + 1;
+        while (next < r.moves.size() && r.moves[next].at < landsBefore)
+            r.moves[next++].apply (e);
+        if (next < r.moves.size())
+            len = std::min (len, r.moves[next].at - start);
         e.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, len);
         start += len;
     }
@@ -248,11 +253,21 @@ TEST (Timeline, ABounceRepeatsBitForBitWhateverCameBefore)
         setUp (e, bounce);
         e.prepare ({ sampleRate, 4096, 2 });
         faceless::setProcessWideTestSeed (0);
-        Render stopped;
-        stopped.blocks = { 1024 };
+        // Before the second bounce another engine's tuning plays (other
+        // filters); the bounce's engine change at its start brings the
+        // session's back.
+        const auto own = e.getTuning().makeSnapshot();
+        e.getTuning().getLive().set (EngineInternals::hpfCutoffHz, 120.0f);
+        e.getTuning().getLive().set (EngineInternals::lpfCutoffHz, 9000.0f);
+        const auto other = e.getTuning().makeSnapshot();
+        bounce.moves.insert (bounce.moves.begin(), { 0, [&own] (ChorusDspEngine& en) { en.setTuningOnTheGrid (own); } });
         std::vector<dsptest::Buffer> bounces;
         for (uint32_t seed : { 3u, 4u })
         {
+            Render stopped;
+            stopped.blocks = { 1024 };
+            if (seed == 4u)
+                stopped.moves = { { 0, [&other] (ChorusDspEngine& en) { en.setTuningOnTheGrid (other); } } };
             play (e, stopped, dsptest::noise (48000 + (int) seed * 1000, 0.3f, 2, seed));
             play (e, stopped, dsptest::silence (2 * 48000));
             bounces.push_back (play (e, bounce, session));
@@ -315,6 +330,12 @@ TEST (EngineGrid, EngineAndQualityChangesAtOneSecondLandAlikeAtEveryHostBlock)
             other.blocks = blocks;
             EXPECT_LT (distanceDb (at64, render (other, input), 0), -80.0) << what << " at block " << blocks[0] << (blocks.size() > 1 ? " and on" : "");
         }
+        // Landed at its block's start, 16 samples early at block 37: the
+        // switch still waits for the grid.
+        Render early = reference;
+        early.blocks = { 37 };
+        early.movesAtBlockStart = true;
+        EXPECT_LT (distanceDb (at64, render (early, input), 0), -80.0) << what << " landed at the start of its block 37";
     }
 }
 

@@ -32,6 +32,7 @@ set(ROOM_SOURCES
   MailboxContentionTests.cpp
   MailboxTests.cpp
   RealFftTests.cpp
+  Stages/BlockFilterTests.cpp
   Stages/CoreStagesTests.cpp
   Stages/CoreSwitcherTests.cpp
   Stages/DryWetMixerTests.cpp

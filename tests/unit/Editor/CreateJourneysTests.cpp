@@ -27,6 +27,7 @@
 #include <optional>
 #include <typeinfo>
 #include "Create/Workspace/WorkspaceMessageBoxes.h"
+#include "Editor/CreateHosting/DetachedCreateWindow.h"
 #include "Editor/EngineSelectorMenu.h"
 #include "Engines/CustomEngineManager.h"
 #include "UI/UiTestKit.h"
@@ -713,6 +714,138 @@ TEST_P (CreateJourneys, ADuplicatedEngineWalksToItsSaveAndPlaysAsTheUsersOwn)
     EXPECT_EQ (copy->name, name);
     EXPECT_FALSE (copy->isFactory);
     EXPECT_EQ (editortest::selectorOf (*editor).getText(), name) << "the faceplate names the copy it plays";
+}
+
+TEST_P (CreateJourneys, TheHeadersSaveIsLitOnADuplicatedEngineThroughEveryCoreChange)
+{
+    auto& panel = openLibrary();
+    auto& session = *editor->getCreateHosting().getCreateSession();
+    auto& context = panel.getContext();
+    auto& setup = panel.getSetupPage().getControls();
+    editor->getCreateHosting().onLibraryEngines();
+    uitest::pumpPending();
+    const auto* original = processor->getCustomEngineManager()->getFactoryEngine (0);
+    ASSERT_NE (original, nullptr);
+    click (panel, engineCard (panel, original->id));
+    panel.handleActionsMenuResult (context.view.profileOpen ? 15 : 1); // Duplicate
+    uitest::pumpPending();
+    ASSERT_NE (session.getActiveDraft(), nullptr);
+
+    // The header the user sees Create under: the editor's, or the Engine
+    // Builder window's.
+    auto* window = editor->getCreateHosting().getDetachedCreateWindow();
+    auto& header = window != nullptr && window->getHeader() != nullptr ? *window->getHeader() : editortest::headerOf (*editor);
+    auto* save = editortest::findChildButton (header, [] (juce::Button& b) { return b.getButtonText() == "Save"; });
+    ASSERT_NE (save, nullptr);
+    auto expectSaveLit = [&] (const char* after)
+    {
+        SCOPED_TRACE (after);
+        ASSERT_TRUE (session.hasUnsavedChanges());
+        EXPECT_TRUE (save->isVisible()) << header.getBounds().toString();
+        EXPECT_TRUE (save->isEnabled());
+        EXPECT_FALSE (save->getBounds().isEmpty());
+        EXPECT_TRUE (header.getLocalBounds().contains (save->getBounds())) << save->getBounds().toString();
+        // Lit, in the accent: not the grey of the tabs beside it.
+        const auto picture = header.createComponentSnapshot (save->getBounds(), true, 1.0f);
+        int accent = 0;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                if (const auto c = picture.getPixelAt (x, y); (int) c.getBlue() - (int) c.getGreen() > 60)
+                    ++accent;
+        EXPECT_GT (accent, 10) << "Save is drawn grey";
+    };
+    expectSaveLit ("the duplicate");
+
+    // The core from the slot's recipe menu, as the user picks it there
+    // from the review's Sound row.
+    panel.getSetupPage().openReviewItem ("lanes");
+    uitest::pumpPending();
+    ASSERT_TRUE (shown (panel.getSetupPage().getSlotCoreChooser().getControls (0).menu));
+    auto& recipes = panel.getSetupPage().getSlotCoreChooser().getControls (0).menu;
+    ASSERT_GT (recipes.getNumItems(), 2);
+    recipes.setSelectedItemIndex (2, juce::sendNotificationSync);
+    uitest::pumpPending();
+    expectSaveLit ("a recipe from the menu");
+
+    // "Modify": the slot's core becomes the user's recipe, shown on the
+    // Cores page; Back returns to the draft.
+    if (shown (panel.getSetupPage().getSlotCoreChooser().getControls (0).modify))
+    {
+        press (panel.getSetupPage().getSlotCoreChooser().getControls (0).modify);
+        back (panel);
+        ASSERT_NE (session.getActiveDraft(), nullptr);
+        expectSaveLit ("Modify, then Back");
+    }
+
+    // Saved: Save goes out; a core change afterwards brings it back.
+    nextUntilStep (panel, 3);
+    press (setup.saveEngineButton);
+    ASSERT_FALSE (session.hasUnsavedChanges());
+    EXPECT_FALSE (save->isVisible() && save->isEnabled());
+    session.setLaneCore (0, (uint8_t) ((session.getLaneCore (0) + 1) % 17));
+    uitest::pumpPending();
+    expectSaveLit ("a core change after the save");
+}
+
+TEST_P (CreateJourneys, CreatesBoxesSitCentredInsideTheWindowCreateIsShownIn)
+{
+    UITEST_REQUIRE_DISPLAY();
+    auto& panel = openLibrary();
+    auto& hosting = editor->getCreateHosting();
+    auto& session = *hosting.getCreateSession();
+    session.newEngineDraft(); // unsaved: closing asks
+    uitest::pumpPending();
+
+    // A picture as large as a phone's, previewed in the Fit box.
+    juce::Image photo (juce::Image::RGB, 1600, 1200, true);
+    const auto message = juce::String ("busy photo.jpg is 4000 x 3000; the panel is 1200 x 900. Fit scales the picture to "
+                                       "cover the panel and crops what lies outside it, as shown.");
+
+    for (const bool detach : { false, true })
+    {
+        if (detach && hosting.getDetachedCreateWindow() == nullptr)
+        {
+            hosting.detachCreateWindow();
+            uitest::pumpPending();
+        }
+        auto* window = hosting.getDetachedCreateWindow();
+        SCOPED_TRACE (window != nullptr ? "the Engine Builder window" : "the editor");
+        juce::Component& shownIn = window != nullptr ? static_cast<juce::Component&> (*window) : *editor;
+        const auto area = shownIn.getScreenBounds();
+        // Centred on what the window shows (below its title bar).
+        const auto middle = (window != nullptr ? window->getContentComponent()->getScreenBounds() : area).getCentre();
+
+        auto expectInside = [&] (juce::Component& box, const char* what, bool centred)
+        {
+            const auto r = box.getScreenBounds();
+            EXPECT_TRUE (area.reduced (marivolute::create::boxMargin - 1).contains (r))
+                << what << " " << r.toString() << " in " << area.toString();
+            if (centred)
+            {
+                EXPECT_LE (r.getCentre().getDistanceFrom (middle), 1) << what << " " << r.toString() << " in " << area.toString();
+            }
+        };
+
+        auto& boxes = panel.getContext().boxes;
+        boxes.showConfirmation ("Fit Picture to Panel", message, "Fit", [] {}, juce::MessageBoxIconType::QuestionIcon, photo);
+        ASSERT_NE (boxes.getCurrentBox(), nullptr);
+        expectInside (*boxes.getCurrentBox(), "the Fit box", false);
+        boxes.closeCurrentBox();
+        boxes.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Import Failed", message);
+        ASSERT_NE (boxes.getCurrentBox(), nullptr);
+        expectInside (*boxes.getCurrentBox(), "a message box", false);
+        boxes.closeCurrentBox();
+
+        // The hosting's own: closing with unsaved edits asks, over the
+        // window Create is in.
+        hosting.closeCreate();
+        uitest::pumpPending();
+        ASSERT_EQ (hosting.getCreateDialogs().getNumOpen(), 1);
+        expectInside (*hosting.getCreateDialogs().getNewest(), "Unsaved Create Edits", true);
+        hosting.getCreateDialogs().answerNewest (0); // Cancel
+        uitest::pumpPending();
+        ASSERT_TRUE (hosting.isCreateOpen());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Scales, CreateJourneys, ::testing::Values ("0.75", "1.0", "1.5"), editortest::scaleName);

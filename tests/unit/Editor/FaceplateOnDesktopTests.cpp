@@ -348,3 +348,44 @@ TEST_P (FaceplateOnDesktop, AnIdleEditorPaintsNothing)
     e().removeChildComponent (&counter);
 }
 
+
+namespace
+{
+juce::TooltipWindow* tooltipWindowOf (juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* w = dynamic_cast<juce::TooltipWindow*> (child))
+            return w;
+    return nullptr;
+}
+} // namespace
+
+TEST_P (FaceplateOnDesktop, ATooltipWindowLivesOnlyWhileThePointerIsOverTheEditor)
+{
+    // JUCE's tooltip window looks for the pointer eight times a second while
+    // it lives: an editor the pointer is not over keeps none.
+    auto* peer = e().getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto moveTo = [peer] (juce::Point<float> inPeer)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, juce::ModifierKeys(), 0.0f, 0.0f,
+                                juce::Time::currentTimeMillis());
+        uitest::pumpPending();
+    };
+    moveTo ({ -40.0f, -40.0f });
+    EXPECT_EQ (tooltipWindowOf (e()), nullptr) << "the pointer is away";
+
+    // Over the Rate knob: the window comes and shows the knob's tip.
+    auto& rate = Probe::slider (e(), 0);
+    moveTo (peer->getComponent().getLocalPoint (nullptr, rate.localPointToGlobal (rate.getLocalBounds().getCentre())).toFloat());
+    auto* window = tooltipWindowOf (e());
+    ASSERT_NE (window, nullptr);
+    EXPECT_TRUE (uitest::pumpUntil ([&] { return tooltipWindowOf (e()) != nullptr && tooltipWindowOf (e())->isVisible(); }))
+        << "the tip shows after its delay";
+
+    // Moving between controls keeps it; leaving the window lets it go.
+    moveTo (bareFaceplate().toFloat());
+    EXPECT_NE (tooltipWindowOf (e()), nullptr);
+    moveTo ({ -40.0f, -40.0f });
+    EXPECT_TRUE (uitest::pumpUntil ([&] { return tooltipWindowOf (e()) == nullptr; }));
+}

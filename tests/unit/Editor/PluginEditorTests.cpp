@@ -455,12 +455,13 @@ TEST_F (EditorTest, AnIdleEditorRunsNoTimerThatHasNothingToDo)
     // Off screen, so that no window's own repaint timer (JUCE runs one per
     // window, at the display's rate) hides what the editor runs. At rest the
     // header looks ten times a second (the level meter and changes made on
-    // the host's threads), the tooltip window about eight times and the
-    // parameter state's timer a few: 20 to 28 rounds of JUCE's timer thread
-    // a second over what the process runs without an editor (measured). A
-    // 30 Hz poll left running made it 47 to 54; an animation's timer left
-    // running after it ended adds 30 to 60 on its own.
-    constexpr double roundsPerSecondOverNoEditor = 35.0;
+    // the host's threads) and the parameter state's timer a few: 7.5 to 10.5
+    // rounds of JUCE's timer thread a second over what the process runs
+    // without an editor (measured). No pointer is over the editor, so no
+    // tooltip window looks for it: one left running made it 15 to 28, a
+    // 30 Hz poll 47 to 54; an animation's timer left running after it ended
+    // adds 30 to 60 on its own.
+    constexpr double roundsPerSecondOverNoEditor = 15.0;
     const auto roundsPerSecond = []
     {
         const long before = timerRoundsPosted();

@@ -48,10 +48,12 @@ TEST (WorkspaceBoxes, ABoxSitsOverTheShownPartOfATallPanelAndInsideItsWindow)
     struct Case { int w, h; R expected; };
     const Case cases[] = {
         { 300, 186, R (cx - 150, cy - 93, 300, 186) },
-        // Wider and taller than the view: moved to stay in the window.
-        { 430, 384, R (100 + 998 - 430, 50 + 386 - 384, 430, 384) },
-        // Taller than the window: it keeps its centre.
-        { 300, 500, R (cx - 150, cy - 250, 300, 500) },
+        // Wider and taller than the view: moved to stay in the window, a
+        // margin from its edges.
+        { 430, 360, R (100 + 998 - 8 - 430, 50 + 386 - 8 - 360, 430, 360) },
+        // Taller or wider than the window: made to fit inside it.
+        { 300, 500, R (cx - 150, 50 + 8, 300, 386 - 16) },
+        { 1200, 186, R (100 + 8, cy - 93, 998 - 16, 186) },
     };
     for (const auto& c : cases)
         EXPECT_EQ (getBoxBoundsOver (panel, c.w, c.h), c.expected) << c.w << " x " << c.h;

@@ -147,6 +147,29 @@ TEST (SincRead, EveryBuildGivesTheSameBitsAndWrapsRoundTheRing)
     }
 }
 
+TEST (SincRead, SplitsOfARunMatchTheOneReadSplit)
+{
+    // Delays on whole samples (no fraction, one slot nearer), just off them,
+    // and long enough to wrap the positions round the ring, over a run whose
+    // length leaves a remainder after the groups of four.
+    const std::vector<float> delays { 8.0f, 8.0f + 1.0e-6f, 9.5f, 63.0f, 62.999f, 100.25f, 8.75f, 31.0f, 12.5f, 40.0f, 8.0001f };
+    for (const int first : { 0, 60, 250 })
+    {
+        const int n = (int) delays.size();
+        std::vector<int> index ((size_t) n);
+        std::vector<float> fraction ((size_t) n);
+        coresupport::splitReads (first, delays.data(), 127, index.data(), fraction.data(), n);
+        for (int k = 0; k < n; ++k)
+        {
+            int oneIndex = -1;
+            float oneFraction = -1.0f;
+            coresupport::splitRead (first + k, delays[(size_t) k], 127, oneIndex, oneFraction);
+            EXPECT_EQ (index[(size_t) k], oneIndex) << first << " " << delays[(size_t) k];
+            EXPECT_TRUE (sameBits (fraction[(size_t) k], oneFraction)) << first << " " << delays[(size_t) k];
+        }
+    }
+}
+
 TEST (SincRead, PassesTheBandFlatAndDcAtUnity)
 {
     // A tone read at any fraction comes back at its level (to 0.1 dB up to

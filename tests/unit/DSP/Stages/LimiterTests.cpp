@@ -1,13 +1,16 @@
 // The output limiter on its own: the soft knee's curve, an exact identity
-// below the knee, 2:1 above it, and the same output whatever the blocks.
+// below the knee, 2:1 above it, the same output whatever the blocks, and
+// quiet blocks kept and caught up on with the per-sample form's output.
 
 #include "../../../../Source/DSP/Stages/Limiter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -115,4 +118,61 @@ TEST (Limiter, TheOutputDoesNotDependOnTheBlocks)
         EXPECT_EQ (cut[0], whole[0]);
         EXPECT_EQ (cut[1], whole[1]);
     }
+}
+
+TEST (Limiter, QuietStretchesOfAnyLengthGiveThePerSampleFormsOutput)
+{
+    // Blocks that cannot reach the knee are only scanned and kept; the
+    // followers catch up on them when a loud block comes. Quiet stretches
+    // shorter and far longer than the kept history (18 release times), each
+    // ended by a burst over the knee, against every sample followed in turn.
+    std::vector<std::pair<int, float>> stretches { { 300, 0.5f }, { 3000, 1.6f }, { 20000, 0.6f }, { 4000, 1.2f },
+                                                   { 200000, 0.55f }, { 5000, 1.8f }, { 96, 0.3f }, { 2000, 1.1f } };
+    Stereo in;
+    std::mt19937 gen (3);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    for (const auto& [length, peak] : stretches)
+        for (int i = 0; i < length; ++i)
+        {
+            const float t = (float) in[0].size() / (float) rate;
+            in[0].push_back (peak * (0.7f * std::sin (2.0f * (float) pi * 180.0f * t) + 0.3f * noise (gen)));
+            in[1].push_back (peak * (0.6f * std::sin (2.0f * (float) pi * 277.0f * t) + 0.4f * noise (gen)));
+        }
+
+    // Every sample through the follower and the knee, as the limiter is defined.
+    auto reference = in;
+    for (auto& x : reference)
+    {
+        const float attack = std::exp (-1.0f / ((float) rate * 0.001f)), release = std::exp (-1.0f / ((float) rate * 0.1f));
+        float env = 0.0f;
+        for (auto& s : x)
+        {
+            const float a = std::abs (s);
+            env = (a > env ? (1.0f - attack) * a + attack * env : (1.0f - release) * a + release * env);
+            if (env > 0.63095734f)
+                s *= std::pow (10.0f, -Limiter::gainReductionDb (env) / 20.0f);
+        }
+    }
+
+    for (const auto& blocks : { std::vector<int> { 512 }, std::vector<int> { 37, 512, 3, 2048 } })
+    {
+        const auto out = run (in, blocks);
+        double worst = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (size_t i = 0; i < out[(size_t) ch].size(); ++i)
+                worst = std::max (worst, (double) std::abs (out[(size_t) ch][i] - reference[(size_t) ch][i]));
+        EXPECT_LT (worst, 1.0e-6) << blocks.size() << " block sizes"; // -120 dB of full scale
+    }
+
+    // The quiet blocks were kept, not followed.
+    Limiter limiter;
+    limiter.prepare (rate, 2);
+    float* channels[] = { in[0].data(), in[1].data() };
+    limiter.process (juce::dsp::AudioBlock<float> (channels, 2, 300));
+    EXPECT_EQ (limiter.getPendingSamples(), 300);
+    limiter.process (juce::dsp::AudioBlock<float> (channels, 2, 300).getSubBlock (0, 300)); // quiet again
+    EXPECT_EQ (limiter.getPendingSamples(), 600);
+    float* loud[] = { in[0].data() + 300, in[1].data() + 300 };
+    limiter.process (juce::dsp::AudioBlock<float> (loud, 2, 512));
+    EXPECT_EQ (limiter.getPendingSamples(), 0);
 }

@@ -72,8 +72,12 @@ TEST (TimelineClock, PlaybackStartsAndJumpsWhereTheHostSaysSo)
     {
         if (c.position)
             clock.setPosition (*c.position);
+        // Once its position is handed in, before the call: the block's
+        // values then wait for the grid.
+        EXPECT_EQ (clock.isFollowing(), c.position && c.position->playing) << c.what;
         EXPECT_EQ (clock.beginCall(), c.jumps) << c.what;
         clock.endCall (512);
+        EXPECT_FALSE (clock.isFollowing()) << "between calls, after " << c.what;
     }
 }
 

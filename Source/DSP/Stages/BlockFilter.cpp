@@ -1,0 +1,224 @@
+#include "BlockFilter.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <type_traits>
+
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+ #define MARIVOLUTE_BLOCK_FILTER_SSE 1
+#else
+ #define MARIVOLUTE_BLOCK_FILTER_SSE 0
+#endif
+
+void BlockFilter::setDesign (int newOrder, const Matrix& a, const Vector& b, const Vector& c, double d) noexcept
+{
+    order = std::clamp (newOrder, 1, maxOrder);
+    const int N = order;
+    const auto times = [N] (const Matrix& x, const Matrix& y)
+    {
+        Matrix r {};
+        for (int i = 0; i < N; ++i)
+            for (int j = 0; j < N; ++j)
+                for (int k = 0; k < N; ++k)
+                    r[(size_t) i][(size_t) j] += x[(size_t) i][(size_t) k] * y[(size_t) k][(size_t) j];
+        return r;
+    };
+    const auto apply = [N] (const Matrix& x, const Vector& v)
+    {
+        Vector r {};
+        for (int i = 0; i < N; ++i)
+            for (int k = 0; k < N; ++k)
+                r[(size_t) i] += x[(size_t) i][(size_t) k] * v[(size_t) k];
+        return r;
+    };
+    const auto dot = [N] (const Vector& x, const Vector& y)
+    {
+        double r = 0.0;
+        for (int k = 0; k < N; ++k)
+            r += x[(size_t) k] * y[(size_t) k];
+        return r;
+    };
+
+    Matrix identity {};
+    for (int i = 0; i < N; ++i)
+        identity[(size_t) i][(size_t) i] = 1.0;
+    std::array<Matrix, 5> power { identity, a, {}, {}, {} };
+    for (size_t k = 2; k < power.size(); ++k)
+        power[k] = times (power[k - 1], a);
+
+    for (auto* m : { &observe, &advance })
+        for (auto& row : *m)
+            std::fill (std::begin (row), std::end (row), 0.0f);
+    for (auto* m : { &impulse, &feed })
+        for (auto& row : *m)
+            std::fill (std::begin (row), std::end (row), 0.0f);
+
+    // Impulse response h[0] = D, h[k] = C A^(k - 1) B.
+    std::array<double, 4> h { d, 0.0, 0.0, 0.0 };
+    for (size_t k = 1; k < 4; ++k)
+        h[k] = dot (c, apply (power[k - 1], b));
+    for (int m = 0; m < 4; ++m)
+        for (int k = m; k < 4; ++k)
+            impulse[m][k] = (float) h[(size_t) (k - m)];
+
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < N; ++j)
+        {
+            double v = 0.0; // (C A^k)_j
+            for (int i = 0; i < N; ++i)
+                v += c[(size_t) i] * power[(size_t) k][(size_t) i][(size_t) j];
+            observe[j][k] = (float) v;
+        }
+    for (int j = 0; j < N; ++j)
+        for (int i = 0; i < N; ++i)
+            advance[j][i] = (float) power[4][(size_t) i][(size_t) j];
+    for (int m = 0; m < 4; ++m)
+    {
+        const auto column = apply (power[(size_t) (3 - m)], b);
+        for (int i = 0; i < N; ++i)
+            feed[m][i] = (float) column[(size_t) i];
+    }
+
+    for (int i = 0; i < maxOrder; ++i)
+    {
+        for (int j = 0; j < maxOrder; ++j)
+            stepA[i][j] = i < N && j < N ? (float) a[(size_t) i][(size_t) j] : 0.0f;
+        stepB[i] = i < N ? (float) b[(size_t) i] : 0.0f;
+        stepC[i] = i < N ? (float) c[(size_t) i] : 0.0f;
+    }
+    stepD = (float) d;
+}
+
+void BlockFilter::run (float* x, float* state, int n) const noexcept
+{
+    float* xs[1] = { x };
+    float* ss[1] = { state };
+    runChannels<1> (xs, ss, n);
+}
+
+void BlockFilter::run (float* xa, float* xb, float* stateA, float* stateB, int n) const noexcept
+{
+    float* xs[2] = { xa, xb };
+    float* ss[2] = { stateA, stateB };
+    runChannels<2> (xs, ss, n);
+}
+
+template <int Channels>
+void BlockFilter::runChannels (float* const* x, float* const* state, int n) const noexcept
+{
+    switch (order)
+    {
+        case 1: runOrder<1, Channels> (x, state, n); break;
+        case 2: runOrder<2, Channels> (x, state, n); break;
+        case 3: runOrder<3, Channels> (x, state, n); break;
+        case 4: runOrder<4, Channels> (x, state, n); break;
+        default: break;
+    }
+}
+
+template <int Order, int Channels>
+void BlockFilter::runOrder (float* const* x, float* const* state, int n) const noexcept
+{
+    int i = 0;
+#if MARIVOLUTE_BLOCK_FILTER_SSE
+    if (n >= 4)
+    {
+        __m128 s[(size_t) Channels];
+        for (int c = 0; c < Channels; ++c)
+        {
+            alignas (16) float lanes[4] {};
+            for (int j = 0; j < Order; ++j)
+                lanes[j] = state[c][j];
+            s[c] = _mm_load_ps (lanes);
+        }
+        const auto lane = [] (__m128 v, auto index) noexcept
+        {
+            constexpr int k = decltype (index)::value;
+            return _mm_shuffle_ps (v, v, _MM_SHUFFLE (k, k, k, k));
+        };
+        using L0 = std::integral_constant<int, 0>;
+        using L1 = std::integral_constant<int, 1>;
+        using L2 = std::integral_constant<int, 2>;
+        using L3 = std::integral_constant<int, 3>;
+        const __m128 imp0 = _mm_load_ps (impulse[0]), imp1 = _mm_load_ps (impulse[1]), imp2 = _mm_load_ps (impulse[2]), imp3 = _mm_load_ps (impulse[3]);
+        const __m128 fd0 = _mm_load_ps (feed[0]), fd1 = _mm_load_ps (feed[1]), fd2 = _mm_load_ps (feed[2]), fd3 = _mm_load_ps (feed[3]);
+        __m128 obs[(size_t) Order], adv[(size_t) Order];
+        for (int j = 0; j < Order; ++j)
+        {
+            obs[j] = _mm_load_ps (observe[j]);
+            adv[j] = _mm_load_ps (advance[j]);
+        }
+        for (; i + 4 <= n; i += 4)
+        {
+            for (int c = 0; c < Channels; ++c)
+            {
+                const __m128 u = _mm_loadu_ps (x[c] + i);
+                const __m128 u0 = lane (u, L0 {}), u1 = lane (u, L1 {}), u2 = lane (u, L2 {}), u3 = lane (u, L3 {});
+                // The inputs' part does not wait for the state.
+                __m128 y = _mm_add_ps (_mm_add_ps (_mm_mul_ps (imp0, u0), _mm_mul_ps (imp1, u1)),
+                                       _mm_add_ps (_mm_mul_ps (imp2, u2), _mm_mul_ps (imp3, u3)));
+                __m128 next = _mm_add_ps (_mm_add_ps (_mm_mul_ps (fd0, u0), _mm_mul_ps (fd1, u1)),
+                                          _mm_add_ps (_mm_mul_ps (fd2, u2), _mm_mul_ps (fd3, u3)));
+                const __m128 sv = s[c];
+                __m128 fromState = _mm_mul_ps (obs[0], lane (sv, L0 {}));
+                __m128 stateOn = _mm_mul_ps (adv[0], lane (sv, L0 {}));
+                if constexpr (Order >= 2)
+                {
+                    fromState = _mm_add_ps (fromState, _mm_mul_ps (obs[1], lane (sv, L1 {})));
+                    stateOn = _mm_add_ps (stateOn, _mm_mul_ps (adv[1], lane (sv, L1 {})));
+                }
+                if constexpr (Order >= 3)
+                {
+                    __m128 more = _mm_mul_ps (obs[2], lane (sv, L2 {}));
+                    __m128 moreOn = _mm_mul_ps (adv[2], lane (sv, L2 {}));
+                    if constexpr (Order >= 4)
+                    {
+                        more = _mm_add_ps (more, _mm_mul_ps (obs[3], lane (sv, L3 {})));
+                        moreOn = _mm_add_ps (moreOn, _mm_mul_ps (adv[3], lane (sv, L3 {})));
+                    }
+                    fromState = _mm_add_ps (fromState, more);
+                    stateOn = _mm_add_ps (stateOn, moreOn);
+                }
+                y = _mm_add_ps (y, fromState);
+                s[c] = _mm_add_ps (next, stateOn);
+                _mm_storeu_ps (x[c] + i, y);
+            }
+        }
+        for (int c = 0; c < Channels; ++c)
+        {
+            alignas (16) float lanes[4];
+            _mm_store_ps (lanes, s[c]);
+            for (int j = 0; j < Order; ++j)
+                state[c][j] = lanes[j];
+        }
+    }
+#endif
+    // The samples past the last whole group, one at a time.
+    for (int c = 0; c < Channels; ++c)
+    {
+        float s[(size_t) Order];
+        for (int j = 0; j < Order; ++j)
+            s[j] = state[c][j];
+        for (int k = i; k < n; ++k)
+        {
+            const float u = x[c][k];
+            float y = stepD * u;
+            for (int j = 0; j < Order; ++j)
+                y += stepC[j] * s[j];
+            float next[(size_t) Order];
+            for (int r = 0; r < Order; ++r)
+            {
+                float v = stepB[r] * u;
+                for (int j = 0; j < Order; ++j)
+                    v += stepA[r][j] * s[j];
+                next[r] = v;
+            }
+            for (int j = 0; j < Order; ++j)
+                s[j] = next[j];
+            x[c][k] = y;
+        }
+        for (int j = 0; j < Order; ++j)
+            state[c][j] = s[j];
+    }
+}
