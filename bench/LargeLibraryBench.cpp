@@ -10,6 +10,9 @@
 #include "TestSupport.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -30,16 +33,72 @@ namespace
 using benchsupport::nowMs;
 using benchsupport::pumpUntil;
 
+/** The message thread's own CPU time: on a loaded machine a message's wall
+    time is mostly the CPU it waited for, so both are reported. */
+double threadCpuMs()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double) ts.tv_sec * 1000.0 + (double) ts.tv_nsec / 1.0e6;
+}
+
+/** The longest message seen, by wall time and by the thread's CPU time. */
+struct Longest
+{
+    double wallMs = 0.0, cpuMs = 0.0;
+
+    void add (double wall, double cpu)
+    {
+        wallMs = juce::jmax (wallMs, wall);
+        cpuMs = juce::jmax (cpuMs, cpu);
+    }
+};
+
+/** Runs one action as a message, timed. */
+void timeMessage (const std::function<void()>& action, Longest& longest)
+{
+    const double t0 = nowMs(), c0 = threadCpuMs();
+    action();
+    longest.add (nowMs() - t0, threadCpuMs() - c0);
+}
+
+/** Runs the message loop until done() holds, keeping the longest message. */
+void pumpTimed (const std::function<bool()>& done, Longest& longest)
+{
+    while (! done())
+    {
+        const double t = nowMs(), c = threadCpuMs();
+        if (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+            longest.add (nowMs() - t, threadCpuMs() - c);
+            // MARIVOLUTE_BENCH_LONG_MS=N prints each message over N ms, to
+            // line it up with a profile.
+            static const double printOver = std::getenv ("MARIVOLUTE_BENCH_LONG_MS") != nullptr
+                                                ? std::atof (std::getenv ("MARIVOLUTE_BENCH_LONG_MS")) : -1.0;
+            if (printOver >= 0.0 && nowMs() - t > printOver)
+                std::fprintf (stderr, "message at %.3f s: %.1f ms wall, %.1f ms CPU\n", juce::Time::getMillisecondCounterHiRes() / 1000.0,
+                              nowMs() - t, threadCpuMs() - c);
+        }
+        else
+            juce::Thread::sleep (1);
+    }
+}
+
 /** Runs action as one message, then the loop for settleMs; the longest
     message of the two. */
-double longestMessageAround (const std::function<void()>& action, double settleMs)
+Longest longestMessageAround (const std::function<void()>& action, double settleMs)
 {
-    const double t0 = nowMs();
-    action();
-    double longest = nowMs() - t0;
+    Longest longest;
+    timeMessage (action, longest);
     const double until = nowMs() + settleMs;
-    pumpUntil ([until] { return nowMs() > until; }, &longest);
+    pumpTimed ([until] { return nowMs() > until; }, longest);
     return longest;
+}
+
+void report (benchmark::State& state, const char* name, const Longest& longest)
+{
+    state.counters[name] = longest.wallMs;
+    state.counters[juce::String (name).replace ("_ms", "_cpu_ms").toStdString()] = longest.cpuMs;
 }
 
 void BM_LargeLibrary (benchmark::State& state)
@@ -61,25 +120,29 @@ void BM_LargeLibrary (benchmark::State& state)
         // message of the first ten seconds counts, the loads and the
         // editor's construction too.
         const double start = nowMs();
-        double firstSecondsLongest = 0.0;
-        double t = nowMs();
-        auto processor = std::make_unique<MarivoluteAudioProcessor>();
-        state.counters["load_first_ms"] = nowMs() - t;
-        t = nowMs();
-        auto second = std::make_unique<MarivoluteAudioProcessor>();
-        state.counters["load_second_ms"] = nowMs() - t;
+        Longest firstSeconds;
+        Longest step;
+        std::unique_ptr<MarivoluteAudioProcessor> processor, second;
+        timeMessage ([&] { processor = std::make_unique<MarivoluteAudioProcessor>(); }, step);
+        report (state, "load_first_ms", step);
+        firstSeconds = step;
+        step = {};
+        timeMessage ([&] { second = std::make_unique<MarivoluteAudioProcessor>(); }, step);
+        report (state, "load_second_ms", step);
+        firstSeconds.add (step.wallMs, step.cpuMs);
 
-        t = nowMs();
-        std::unique_ptr<MarivolutePluginEditor> editor (dynamic_cast<MarivolutePluginEditor*> (processor->createEditor()));
-        state.counters["editor_create_ms"] = nowMs() - t;
-        t = nowMs();
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        editor->setVisible (true);
-        state.counters["editor_show_ms"] = nowMs() - t;
-        firstSecondsLongest = juce::jmax ((double) state.counters["load_first_ms"], (double) state.counters["load_second_ms"],
-                                          (double) state.counters["editor_create_ms"] + (double) state.counters["editor_show_ms"]);
-        pumpUntil ([start] { return nowMs() - start >= 10000.0; }, &firstSecondsLongest);
-        state.counters["first_10s_longest_ms"] = firstSecondsLongest;
+        // The host builds the editor and shows its window in one message.
+        std::unique_ptr<MarivolutePluginEditor> editor;
+        step = {};
+        timeMessage ([&] {
+            editor.reset (dynamic_cast<MarivolutePluginEditor*> (processor->createEditor()));
+            editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            editor->setVisible (true);
+        }, step);
+        report (state, "editor_open_ms", step);
+        firstSeconds.add (step.wallMs, step.cpuMs);
+        pumpTimed ([start] { return nowMs() - start >= 10000.0; }, firstSeconds);
+        report (state, "first_10s_longest_ms", firstSeconds);
 
         editor->finishLoadingScreen();
         if (! pumpUntil ([&] { return ! editor->isSkinArtPending(); }))
@@ -89,7 +152,7 @@ void BM_LargeLibrary (benchmark::State& state)
         }
         benchsupport::drainMessages();
 
-        state.counters["open_create_longest_ms"] = longestMessageAround ([&] { editor->getCreateHosting().openCreate(); }, 2000.0);
+        report (state, "open_create_longest_ms", longestMessageAround ([&] { editor->getCreateHosting().openCreate(); }, 2000.0));
         auto* dock = editor->getCreateHosting().getCreateDock();
         if (dock == nullptr)
         {
@@ -97,29 +160,35 @@ void BM_LargeLibrary (benchmark::State& state)
             return;
         }
         auto& panel = dock->getEnginePanel();
-        double switchLongest = 0.0;
+        Longest switchLongest;
         for (int round = 0; round < 2; ++round)
             for (auto show : { &marivolute::create::CreateEnginePanel::showAssetsPage,
                                &marivolute::create::CreateEnginePanel::showCoresPage,
                                &marivolute::create::CreateEnginePanel::showEnginesPage })
-                switchLongest = juce::jmax (switchLongest, longestMessageAround ([&] { (panel.*show)(); }, 300.0));
-        state.counters["page_switch_longest_ms"] = switchLongest;
+            {
+                const auto one = longestMessageAround ([&] { (panel.*show)(); }, 300.0);
+                switchLongest.add (one.wallMs, one.cpuMs);
+            }
+        report (state, "page_switch_longest_ms", switchLongest);
 
         // The search: each keystroke of three names (an engine, a picture, a
         // core) searches the whole library and lists what it found, as one
         // message; the first keystrokes match thousands of names.
         panel.showFinder();
-        double keyLongest = 0.0;
+        Longest keyLongest;
         if (auto* finder = panel.getFinder())
             for (const char* name : { "Engine 0999", "Picture 4321", "Core 12" })
             {
                 finder->getField().clear();
                 for (const auto c : juce::String (name))
-                    keyLongest = juce::jmax (keyLongest, longestMessageAround ([&] {
+                {
+                    const auto one = longestMessageAround ([&] {
                         finder->getField().insertTextAtCaret (juce::String::charToString (c));
-                    }, 20.0));
+                    }, 20.0);
+                    keyLongest.add (one.wallMs, one.cpuMs);
+                }
             }
-        state.counters["search_keystroke_longest_ms"] = keyLongest;
+        report (state, "search_keystroke_longest_ms", keyLongest);
 
         state.PauseTiming();
         editor->getCreateHosting().closeCreate();

@@ -113,7 +113,7 @@ const std::vector<CreateEngineListItem>& CreateLibraryWatch::engineRows (const j
     return engineRowsCache;
 }
 
-const std::vector<CreateAssetListItem>& CreateLibraryWatch::assetRows (const EngineDraft* active, const EngineDraft* suspended)
+std::shared_ptr<const std::vector<CreateAssetListItem>> CreateLibraryWatch::assetRows (const EngineDraft* active, const EngineDraft* suspended)
 {
     AssetRowsKey key;
     key.pictures = picturesForListing();
@@ -147,7 +147,7 @@ const std::vector<CreateAssetListItem>& CreateLibraryWatch::assetRows (const Eng
 
     if (refs <= assetRefsBuiltAtOnce)
     {
-        assetRowsCache = buildAssetRows (owners, *key.pictures);
+        assetRowsCache = std::make_shared<const std::vector<CreateAssetListItem>> (buildAssetRows (owners, *key.pictures));
         assetRowsKey = std::make_unique<AssetRowsKey> (std::move (key));
         return assetRowsCache;
     }
@@ -179,10 +179,11 @@ const std::vector<CreateAssetListItem>& CreateLibraryWatch::assetRows (const Eng
 
 const std::vector<UserCoreEntry>& CreateLibraryWatch::coreRows()
 {
-    std::vector<UserCoreEntry> current;
-    if (UserCoreLibrary::loadAllIfCurrent (current))
+    const auto known = coreRowsGeneration;
+    if (UserCoreLibrary::loadAllIfCurrent (coreRowsCache, &coreRowsGeneration))
     {
-        coreRowsCache = std::move (current);
+        if (coreRowsGeneration != known)
+            ++coreRowsBuild;
         return coreRowsCache;
     }
     renewStoppedWork();
@@ -192,6 +193,8 @@ const std::vector<UserCoreEntry>& CreateLibraryWatch::coreRows()
     if ((int) folderscan::listFiles (UserCoreLibrary::getFolder(), ".json").size() <= CustomEngineManager::documentsReadAtOnce)
     {
         coreRowsCache = UserCoreLibrary::loadAll();
+        coreRowsGeneration = 0;
+        ++coreRowsBuild;
         return coreRowsCache;
     }
 
@@ -234,7 +237,7 @@ void CreateLibraryWatch::renewStoppedWork()
 void CreateLibraryWatch::adoptAssetRows (AssetRowsKey key, std::vector<CreateAssetListItem> rows)
 {
     assetRowsWanted.reset();
-    assetRowsCache = std::move (rows);
+    assetRowsCache = std::make_shared<const std::vector<CreateAssetListItem>> (std::move (rows));
     assetRowsKey = std::make_unique<AssetRowsKey> (std::move (key));
     assetRowsArrived = true;
     triggerAsyncUpdate();

@@ -43,10 +43,14 @@ public:
     /** Moves whenever engineRows builds its rows anew: a holder of a copy
         knows when it is out of date without comparing a thousand rows. */
     std::uint64_t getEngineRowsBuild() const noexcept { return engineRowsBuild; }
+    /** Moves whenever coreRows() hands out a changed list. */
+    std::uint64_t getCoreRowsBuild() const noexcept { return coreRowsBuild; }
 
     /** The asset rows of the drafts' and engines' art and every stored
         picture; the last built while a larger list is made on a worker. */
-    const std::vector<CreateAssetListItem>& assetRows (const EngineDraft* activeDraft, const EngineDraft* suspendedDraft);
+    /** Shared, never copied: a page keeps the list it was handed until a
+        new one is built, so showing a page again costs nothing. */
+    std::shared_ptr<const std::vector<CreateAssetListItem>> assetRows (const EngineDraft* activeDraft, const EngineDraft* suspendedDraft);
 
     /** The user's cores; for a large folder not read yet, the last known
         while a worker reads it. */
@@ -68,6 +72,8 @@ private:
     bool enginesStale = false, picturesStale = false, assetRowsArrived = false;
     bool coreReadRunning = false, coresArrived = false;
     std::vector<UserCoreEntry> coreRowsCache;
+    /** The library's list the rows are a copy of (0: none); the rows' own build number. */
+    std::uint64_t coreRowsGeneration = 0, coreRowsBuild = 1;
 
     struct EngineRowsKey
     {
@@ -91,7 +97,7 @@ private:
     std::vector<CreateEngineListItem> engineRowsCache;
     std::uint64_t engineRowsBuild = 1;
     std::unique_ptr<AssetRowsKey> assetRowsKey, assetRowsWanted; // built; under way on a worker
-    std::vector<CreateAssetListItem> assetRowsCache;
+    std::shared_ptr<const std::vector<CreateAssetListItem>> assetRowsCache = std::make_shared<const std::vector<CreateAssetListItem>>();
     /** Gone with the watch: a worker's answer finds nobody to tell. */
     std::shared_ptr<int> alive = std::make_shared<int> (0);
     /** Raised when the watch goes: its workers stop and post nothing. */

@@ -94,12 +94,25 @@ const std::vector<CreateEngineListItem>& CreateSession::listLibraryEngines (std:
 
 std::vector<CreateAssetListItem> CreateSession::listAssets() const
 {
+    return *listAssetRows();
+}
+
+std::shared_ptr<const std::vector<CreateAssetListItem>> CreateSession::listAssetRows() const
+{
     return libraryWatch->assetRows (activeDraft.get(), suspendedDraft.get());
 }
 
 std::vector<UserCoreEntry> CreateSession::listUserCores() const
 {
     return libraryWatch->coreRows();
+}
+
+const std::vector<UserCoreEntry>& CreateSession::listUserCoreRows (std::uint64_t* builtAs) const
+{
+    const auto& rows = libraryWatch->coreRows();
+    if (builtAs != nullptr)
+        *builtAs = libraryWatch->getCoreRowsBuild();
+    return rows;
 }
 
 void CreateSession::loadLibraryEngine (const juce::Uuid& id)

@@ -96,6 +96,8 @@ struct RecipeCache
         it read and, when it no longer lists the recipes, written again. */
     marivolute::platform::FileStamp indexStamp;
     bool valid = false;
+    /** Moves whenever sorted is replaced. */
+    std::uint64_t generation = 1;
 };
 
 /** Guards the cache: a worker may read the folder for a large library. */
@@ -239,7 +241,7 @@ void UserCoreLibrary::writeIndex (const std::vector<UserCoreEntry>& entries)
     marivolute::writeTextFileAtomically (file, text);
 }
 
-bool UserCoreLibrary::loadAllIfCurrent (std::vector<UserCoreEntry>& out)
+bool UserCoreLibrary::loadAllIfCurrent (std::vector<UserCoreEntry>& out, std::uint64_t* generation)
 {
     const std::unique_lock<std::mutex> guard (recipeCacheMutex(), std::try_to_lock);
     if (! guard.owns_lock())
@@ -249,7 +251,11 @@ bool UserCoreLibrary::loadAllIfCurrent (std::vector<UserCoreEntry>& out)
     if (! (cache.valid && cache.folderPath == folder.getFullPathName()
            && cache.folderStamp == marivolute::platform::getFolderStamp (folder)))
         return false;
+    if (generation != nullptr && *generation == cache.generation)
+        return true;
     out = cache.sorted;
+    if (generation != nullptr)
+        *generation = cache.generation;
     return true;
 }
 
@@ -266,6 +272,7 @@ std::vector<UserCoreEntry> UserCoreLibrary::loadAll (const std::atomic<bool>* st
     {
         cache.files.clear();
         cache.sorted.clear();
+        ++cache.generation;
         cache.folderPath = folder.getFullPathName();
     }
 
@@ -319,6 +326,7 @@ std::vector<UserCoreEntry> UserCoreLibrary::loadAll (const std::atomic<bool>* st
 
     cache.files = std::move (next);
     cache.sorted = entries;
+    ++cache.generation;
     cache.folderStamp = marivolute::platform::getFolderStamp (folder);
     cache.valid = true;
     return entries;

@@ -5,6 +5,7 @@
 #include "Platform/Platform.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -50,8 +51,11 @@ struct UserCoreLibrary
     static std::vector<UserCoreEntry> loadAll (const std::atomic<bool>* stop = nullptr);
     /** What loadAll gives when its last read still matches the folder,
         without reading anything; false when a read is due or one runs on
-        another thread. Any thread. */
-    static bool loadAllIfCurrent (std::vector<UserCoreEntry>& out);
+        another thread. Any thread. With generation, out is left as it is
+        when the list is still the one of that generation (and the number
+        is updated otherwise), so a caller that keeps the list copies it
+        only when it changed. */
+    static bool loadAllIfCurrent (std::vector<UserCoreEntry>& out, std::uint64_t* generation = nullptr);
 
     /** Stores the entry under its lock; on success the caller's entry holds
         the stored form and the new loaded text. */

@@ -10,7 +10,7 @@ namespace marivolute::create
 // The list of assets and the controls
 void AssetsPage::reloadItems()
 {
-    assetItems = session.listAssets();
+    assetRows = session.listAssetRows();
 }
 
 void AssetsPage::showChanges()
@@ -33,22 +33,22 @@ void AssetsPage::hideControls()
 // Asset lists and selection
 int AssetsPage::findSelectedAssetItemIndex (const std::vector<int>& items) const
 {
-    return findAssetItemIndex (items, view.selectedAssetKey, view.assetCategory, assetItems);
+    return findAssetItemIndex (items, view.selectedAssetKey, view.assetCategory, (*assetRows));
 }
 
 std::vector<int> AssetsPage::getCategoryAssetIndices() const
 {
-    return listAssetGridItems (view.assetCategory, view.assetOwnerFilter, assetItems, view.assetSort);
+    return listAssetGridItems (view.assetCategory, view.assetOwnerFilter, (*assetRows), view.assetSort);
 }
 
 juce::String AssetsPage::getAssetKeyAt (int item) const
 {
-    return assetKeyOfItem (item, view.assetCategory, assetItems);
+    return assetKeyOfItem (item, view.assetCategory, (*assetRows));
 }
 
 marivolute::EngineAssetRef AssetsPage::getFactoryAssetAt (int item) const
 {
-    return assetRefOfItem (item, view.assetCategory, assetItems);
+    return assetRefOfItem (item, view.assetCategory, (*assetRows));
 }
 
 juce::String AssetsPage::getListItemAssetKey (const CreateAssetListItem& item) const
@@ -58,7 +58,7 @@ juce::String AssetsPage::getListItemAssetKey (const CreateAssetListItem& item) c
 
 const CreateAssetListItem* AssetsPage::getSelectedAsset() const
 {
-    return findAssetListItem (assetItems, view.selectedAssetKey);
+    return findAssetListItem ((*assetRows), view.selectedAssetKey);
 }
 
 bool AssetsPage::hasProfileReturnEntry() const
@@ -154,7 +154,7 @@ void AssetsPage::previewSelectedAsset()
     {
         if (getAssetKeyAt (item) != view.selectedAssetKey)
             continue;
-        if (item >= 0 && assetItems[(size_t) item].missing)
+        if (item >= 0 && (*assetRows)[(size_t) item].missing)
             return endPreview();
         context.shell->previewAsset (getFactoryAssetAt (item));
         return;

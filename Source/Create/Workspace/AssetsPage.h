@@ -39,7 +39,9 @@ public:
     //==============================================================================
     // The list of assets, read again by every refresh
     void reloadItems();
-    const std::vector<CreateAssetListItem>& getItems() const noexcept { return assetItems; }
+    const std::vector<CreateAssetListItem>& getItems() const noexcept { return *assetRows; }
+    /** The list itself, which a refresh replaces (never changes in place). */
+    const std::shared_ptr<const std::vector<CreateAssetListItem>>& getSharedItems() const noexcept { return assetRows; }
 
     //==============================================================================
     // Its controls: Import, the owner filters (All, Yours, Factory)
@@ -152,7 +154,7 @@ private:
     /** The view shown (the navigator's): the page's filter, group, page and selection live in it. */
     WorkspaceView& view;
 
-    std::vector<CreateAssetListItem> assetItems;
+    std::shared_ptr<const std::vector<CreateAssetListItem>> assetRows = std::make_shared<const std::vector<CreateAssetListItem>>();
 
     juce::TextButton importButton;
     std::array<juce::TextButton, 3> filterButtons;

@@ -38,7 +38,7 @@ void AssetsPage::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
                 const int groupIndex = marivolute::assetRoleGroupDisplayOrder[(size_t) i];
                 const auto& group = marivolute::assetRoleGroups[(size_t) groupIndex];
                 const bool under = area.contains (pointer) && r.translated (offset, 0).contains (pointer);
-                paintAssetCategoryCard (g, r, group, group.countPresentItems (assetItems), group.countMissingItems (assetItems),
+                paintAssetCategoryCard (g, r, group, group.countPresentItems ((*assetRows)), group.countMissingItems ((*assetRows)),
                                         (int) factoryAssetsOfGroup (groupIndex).size(), under,
                                         frame.getCardEffectProgress ("asset-category:" + juce::String (i)));
             }
@@ -79,8 +79,8 @@ void AssetsPage::paintAssetGrid (juce::Graphics& g, juce::Rectangle<int> bounds)
                 const bool selected = view.selectedAssetKey.isNotEmpty() && getAssetKeyAt (item) == view.selectedAssetKey;
                 const bool under = area.contains (pointer) && r.translated (offset, 0).contains (pointer);
                 const float progress = frame.getCardEffectProgress ("asset-card:" + juce::String (i));
-                if (item >= 0 && item < (int) assetItems.size())
-                    paintUserAssetCard (g, r, assetItems[(size_t) item], selected, under, progress);
+                if (item >= 0 && item < (int) (*assetRows).size())
+                    paintUserAssetCard (g, r, (*assetRows)[(size_t) item], selected, under, progress);
                 else if (item < 0)
                     paintFactoryAssetCard (g, r, getFactoryAssetAt (item), selected, under, progress);
             }

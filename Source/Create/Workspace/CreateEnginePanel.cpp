@@ -321,7 +321,7 @@ void CreateEnginePanel::buildFinder()
 {
     // Added last: its open list lies over the page's controls.
     finder = std::make_unique<LibraryFinder> (LibraryFinder::Lists { &enginesPageView.getItems(), &context.userCores.getEntries(),
-                                                                      &assetsPageView.getItems() });
+                                                                      &assetsPageView.getSharedItems() });
     finder->onPicked = [this] (const LibraryHit& hit) { showFoundCard (hit); };
     finder->onOpenChanged = [this]
     {

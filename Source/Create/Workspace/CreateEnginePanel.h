@@ -159,7 +159,7 @@ private:
 
     // The pages, which paint on this panel and share its context; each is handed what another page lends it.
     AssetsPage assetsPageView { context, frame };
-    EnginesPage enginesPageView { context, frame, assetsPageView.getItems() };
+    EnginesPage enginesPageView { context, frame, assetsPageView.getSharedItems() };
     CoresPage coresPageView { context, frame };
     std::unique_ptr<CoreDetail> coreDetail;
     DraftSetupPage setupPage { context, assetsPageView.getImportWorker() };

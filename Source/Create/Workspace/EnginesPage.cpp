@@ -75,10 +75,10 @@ void retireExportPool (std::unique_ptr<juce::ThreadPool> pool)
 //==============================================================================
 // What the page owns
 EnginesPage::EnginesPage (WorkspaceContext& contextToUse, LibraryFrame& frameToUse,
-                          const std::vector<CreateAssetListItem>& assets)
+                          const std::shared_ptr<const std::vector<CreateAssetListItem>>& assets)
     : context (contextToUse),
       frame (frameToUse),
-      assetItems (assets),
+      assetRows (assets),
       view (contextToUse.view),
       surface (contextToUse.surface),
       newIcon (embeddedIcon ("header_icon_plus_small_svg")),
@@ -381,7 +381,7 @@ void EnginesPage::openProfileAssetCategory (int group)
     // The first of the engine's assets in the group that the group lists;
     // the refresh after the jump brings its page into view.
     const auto& roles = marivolute::assetRoleGroups[(size_t) group];
-    const auto groupItems = listAssetGridItems (group, ownerAll, assetItems);
+    const auto groupItems = listAssetGridItems (group, ownerAll, *assetRows);
     juce::String key;
     if (const auto* engine = getSelectedEngineSummary())
         for (const auto& ref : engine->assets)
@@ -390,7 +390,7 @@ void EnginesPage::openProfileAssetCategory (int group)
                 continue;
             const auto candidate = marivolute::getAssetKey (ref);
             for (const int item : groupItems)
-                if (assetKeyOfItem (item, group, assetItems) == candidate)
+                if (assetKeyOfItem (item, group, *assetRows) == candidate)
                 {
                     key = candidate;
                     break;

@@ -31,7 +31,8 @@ class EnginesPage final : public LibraryPage
 public:
     /** assets: the list of assets the profile's groups open on (the Assets
         page's, read again by every refresh); it outlives the page. */
-    EnginesPage (WorkspaceContext& contextToUse, LibraryFrame& frameToUse, const std::vector<CreateAssetListItem>& assets);
+    EnginesPage (WorkspaceContext& contextToUse, LibraryFrame& frameToUse,
+                 const std::shared_ptr<const std::vector<CreateAssetListItem>>& assets);
     /** A running export goes on without the page: it is told to stop
         elsewhere, and its completion finds the page gone. */
     ~EnginesPage() override;
@@ -145,7 +146,7 @@ private:
 
     WorkspaceContext& context;
     LibraryFrame& frame;
-    const std::vector<CreateAssetListItem>& assetItems;
+    const std::shared_ptr<const std::vector<CreateAssetListItem>>& assetRows;
     // The view shown (the navigator's) and the surface painted on: both
     // outlive the page.
     WorkspaceView& view;

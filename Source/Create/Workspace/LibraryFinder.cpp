@@ -25,7 +25,7 @@ juce::String kindText (const LibraryHit& hit, const LibraryFinder::Lists& lists)
         }
         case LibraryHit::Kind::factoryCore: return "Core";
         case LibraryHit::Kind::userCore: return "Your core";
-        case LibraryHit::Kind::picture: return "Picture - " + (*lists.pictures)[(size_t) hit.index].roleLabel;
+        case LibraryHit::Kind::picture: return "Picture - " + (**lists.pictures)[(size_t) hit.index].roleLabel;
     }
     return {};
 }
@@ -130,7 +130,7 @@ void LibraryFinder::search()
     static const std::vector<CreateAssetListItem> noPictures;
     auto found = findInLibrary (NameQuery (field.getText()), lists.engines != nullptr ? *lists.engines : noEngines,
                                 lists.userCores != nullptr ? *lists.userCores : noCores,
-                                lists.pictures != nullptr ? *lists.pictures : noPictures, maxRows + 1);
+                                lists.pictures != nullptr && *lists.pictures != nullptr ? **lists.pictures : noPictures, maxRows + 1);
     more = found.size() > maxRows;
     found.resize (std::min (found.size(), maxRows));
     hits = std::move (found);

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace marivolute::create
@@ -26,7 +27,8 @@ public:
     {
         const std::vector<CreateEngineListItem>* engines = nullptr;
         const std::vector<UserCoreEntry>* userCores = nullptr;
-        const std::vector<CreateAssetListItem>* pictures = nullptr;
+        /** The Assets page's list, which its refresh replaces rather than changes. */
+        const std::shared_ptr<const std::vector<CreateAssetListItem>>* pictures = nullptr;
     };
     explicit LibraryFinder (Lists listsToSearch);
     ~LibraryFinder() override;

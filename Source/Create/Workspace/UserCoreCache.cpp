@@ -15,7 +15,8 @@ UserCoreCache::UserCoreCache (CreateSession& sessionToUse, const WorkspaceView& 
 
 void UserCoreCache::reload()
 {
-    entries = unsaved.overlay (session.listUserCores());
+    // A fresh copy each time: an entry assigned in place since is set back.
+    entries = unsaved.overlay (session.listUserCoreRows (nullptr));
 }
 
 juce::Result UserCoreCache::save (UserCoreEntry& entry)

@@ -3,6 +3,7 @@
 #include "UnsavedUserCores.h"
 #include "WorkspaceViewState.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 

@@ -91,7 +91,11 @@ TEST_F (LargeLibraryEditor, CreateOpensAndSwitchesPagesWithoutRereadingTheLibrar
         ASSERT_FALSE (row.missing) << row.asset.name;
 
     // Each switch looks at the folders' stamps and reads nothing else of
-    // the library: far fewer file calls than the library holds files.
+    // the library: far fewer file calls than the library holds files. Nor
+    // does it copy the pictures: an unchanged library keeps the very list
+    // the Assets page was handed.
+    auto& panel = e.getCreateHosting().getCreateDock()->getEnginePanel();
+    const auto* pictureList = panel.getAssetsPage().getSharedItems().get();
     for (int round = 0; round < 2; ++round)
         for (auto page : { &marivolute::createhost::CreateHosting::onLibraryAssets, &marivolute::createhost::CreateHosting::onLibraryCores,
                            &marivolute::createhost::CreateHosting::onLibraryEngines })
@@ -100,6 +104,7 @@ TEST_F (LargeLibraryEditor, CreateOpensAndSwitchesPagesWithoutRereadingTheLibrar
             if (testsupport::AudioThreadGuard::countsLocksAndFiles())
                 EXPECT_LT (files, 100) << "page switch " << round;
         }
+    EXPECT_EQ (panel.getAssetsPage().getSharedItems().get(), pictureList);
 
     RecordProperty ("longest_message_ms", juce::String (longestMs, 1).toStdString());
 }
