@@ -138,8 +138,10 @@ TEST (ThemePreloadOwner, WhatAnEndedJobHeldIsFreedOnItsThreadAndNoReleaseOrStart
     auto hold = std::make_unique<ThemePreloadOwner::ProcessorHold> (owner);
     juce::WaitableEvent latch { true }, freeing, ran;
     {
+        // Moved in, so that the job is its only owner: a copy left here could
+        // be the last to go when the job ends first, and free it on this thread.
         auto held = std::make_shared<SlowToFree> (latch, freeing);
-        owner.start (std::make_shared<std::atomic<bool>> (false), [held, &ran] { ran.signal(); });
+        owner.start (std::make_shared<std::atomic<bool>> (false), [held = std::move (held), &ran] { ran.signal(); });
     }
     ASSERT_TRUE (ran.wait (10000));
     ASSERT_TRUE (freeing.wait (10000));
