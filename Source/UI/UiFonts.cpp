@@ -1,5 +1,7 @@
 #include "UiFonts.h"
 
+#include "EmbeddedTypeface.h"
+
 #include <BinaryData.h>
 #include <mutex>
 
@@ -15,7 +17,7 @@ juce::Typeface::Ptr typefaceFromResource (const char* name)
     if (data == nullptr || size <= 0)
         return nullptr;
 
-    return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+    return EmbeddedTypeface::create (data, (size_t) size);
 }
 
 juce::Typeface::Ptr firstOf (const juce::Typeface::Ptr& preferred, const juce::Typeface::Ptr& fallback)
