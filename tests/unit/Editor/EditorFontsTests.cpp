@@ -2,8 +2,8 @@
 // for a font by name, which on Linux builds the list of every installed font
 // on the message thread the first time (well over 100 ms of a host's UI).
 // A stand-in default look records each such request while the editor opens
-// on screen, Create docks, every combo box drops its menu and every text
-// field takes text and the focus.
+// on screen, Create docks, every combo box drops its menu, every text field
+// takes text and the focus, and a tooltip is sized and drawn.
 
 #include "PluginEditorFixture.h"
 
@@ -115,6 +115,16 @@ TEST_F (EditorFonts, NoTextOfTheEditorAsksForAnInstalledFont)
         field->clear();
     }
     paintEditor();
+
+    // A tooltip's box is sized before it shows, by the look of its window.
+    for (auto* look : { &e.getLookAndFeel(), &e.getCreateHosting().getCreateDock()->getLookAndFeel() })
+    {
+        const auto box = look->getTooltipBounds ("Rate: how fast the voices sweep.", { 300, 200 }, { 0, 0, 1200, 800 });
+        EXPECT_FALSE (box.isEmpty());
+        juce::Image image (juce::Image::ARGB, box.getWidth(), box.getHeight(), true);
+        juce::Graphics g (image);
+        look->drawTooltip (g, "Rate: how fast the voices sweep.", box.getWidth(), box.getHeight());
+    }
 
     EXPECT_TRUE (recorder.asked.isEmpty()) << recorder.asked.joinIntoString (", ");
 }
