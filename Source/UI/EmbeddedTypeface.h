@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <memory>
+
 namespace marivolute::ui
 {
 /** A typeface read straight from font file bytes with FreeType, glyph by
