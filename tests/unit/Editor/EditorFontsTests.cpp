@@ -7,6 +7,9 @@
 
 #include "PluginEditorFixture.h"
 
+#include "Create/Dock/CreateDockPanel.h"
+#include "Editor/CreateHosting/CreateHosting.h"
+
 #include "UI/UiFonts.h"
 #include "UI/UiTestKit.h"
 #include "UI/WindowTestKit.h"
