@@ -66,8 +66,9 @@ void ChorusCoreLagrange3rd::process (const CoreContext& context, const juce::dsp
             }
 
             float* out = x + start;
-            for (int i = 0; i < len; ++i)
-                ring[(w + i) & ringMask] = out[i];
+            const int into = std::min (len, ringMask + 1 - w);
+            std::copy (out, out + into, ring + w);
+            std::copy (out + into, out + len, ring);
 
             const auto read = [&] (int k) noexcept
             {
