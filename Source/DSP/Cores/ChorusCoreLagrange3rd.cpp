@@ -66,9 +66,7 @@ void ChorusCoreLagrange3rd::process (const CoreContext& context, const juce::dsp
             }
 
             float* out = x + start;
-            const int into = std::min (len, ringMask + 1 - w);
-            std::copy (out, out + into, ring + w);
-            std::copy (out + into, out + len, ring);
+            coresupport::writeRing (ring, ringMask, w, out, len);
 
             const auto read = [&] (int k) noexcept
             {

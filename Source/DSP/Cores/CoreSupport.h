@@ -66,6 +66,15 @@ inline float modulatedDelay (float sampleRate, float centreMs, float span, float
     return msToSamples (sampleRate, centreMs) + span * modulation;
 }
 
+/** Copies m samples into a power-of-two ring from position wp on, in up
+    to two straight copies (m no longer than the ring). */
+inline void writeRing (float* ring, int mask, int wp, const float* x, int m) noexcept
+{
+    const int first = std::min (m, mask + 1 - wp);
+    std::copy (x, x + first, ring + wp);
+    std::copy (x + first, x + m, ring);
+}
+
 /** The centre delays (ms) of a sub-block as one array a chunk of up to
     chunkCapacity samples reads from start on: the context's buffer, or the
     block's scalar centre repeated. A loop over a plain array vectorises; one
@@ -497,9 +506,7 @@ protected:
                     const int first = std::min (len, mask + 1 - from);
                     std::copy (ring + from, ring + from + first, ahead);
                     std::copy (ring, ring + (len - first), ahead + first);
-                    const int into = std::min (len, mask + 1 - w);
-                    std::copy (chunk, chunk + into, ring + w);
-                    std::copy (chunk + into, chunk + len, ring);
+                    writeRing (ring, mask, w, chunk, len);
                 }
                 readAll (ring, mask, positions, chunk, len);
 
