@@ -15,7 +15,8 @@
 -- and glides back onto it (within 2.1 s at 2.7 Hz) once the rate stands, so
 -- the export from bar 3 meets the one from bar 1 again.
 -- BAR3_SLOT=red-hq plays Red HQ (its tape transport) at bar 3 instead of
--- Blue HQ. BLOCK sets the DAW's block size (512 when unset).
+-- Blue HQ. BLOCK sets the DAW's block size (512 when unset). RATE_LANE=stepped
+-- steps the rate at 5 s instead of ramping it from 5 to 5.5 s.
 --
 -- usage: ardour7-lua timeline_ardour.lua
 --        (SESSION_DIR, PHASE, FORMAT = vst3|lv2, OUT_DIR, EXPORT_PREFIX in the environment)
@@ -106,6 +107,11 @@ if phase == "create" then
 	local function engine (e) if lv2 then return e end return e / 4 end
 	if os.getenv ("RATE_MOVES") == "before-bar-3" then
 		automate (proc, rateLabel, { { 0, hz (1.3) }, { 1.0, hz (1.3) }, { 1.5, hz (2.7) } })
+	else
+	elseif os.getenv ("RATE_LANE") == "stepped" then
+		-- A step at 5 s: a ramp reaches the plug-in as the DAW reads it
+		-- once per block, at other places when the blocks fall elsewhere.
+		automate (proc, rateLabel, { { 0, hz (1.3) }, { 5.0, hz (1.3) }, { 5.001, hz (2.7) } })
 	else
 		-- The rate moves only after bar 3: what it played before bar 3 is
 		-- the rate at bar 3.

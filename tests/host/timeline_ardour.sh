@@ -72,7 +72,7 @@ exports() { # exports <format> <prefix> <labels>
 exported() { ls "$work/out/$1"*.wav 2>/dev/null | head -1; }
 
 mkdir -p "$work/out"
-for format in vst3 lv2; do
+for format in ${FORMATS:-vst3 lv2}; do
   daw "$format" create "" ; check "$format: the DAW makes the session" $?
   # The DAW's headless build sometimes crashes during or after an export
   # (also without any plug-in): a phase whose files are not all whole runs
