@@ -107,7 +107,6 @@ if phase == "create" then
 	local function engine (e) if lv2 then return e end return e / 4 end
 	if os.getenv ("RATE_MOVES") == "before-bar-3" then
 		automate (proc, rateLabel, { { 0, hz (1.3) }, { 1.0, hz (1.3) }, { 1.5, hz (2.7) } })
-	else
 	elseif os.getenv ("RATE_LANE") == "stepped" then
 		-- A step at 5 s: a ramp reaches the plug-in as the DAW reads it
 		-- once per block, at other places when the blocks fall elsewhere.
