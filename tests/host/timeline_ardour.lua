@@ -58,10 +58,15 @@ local function automate (proc, label, points)
 end
 
 local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
--- Bar 3 (4 s) starts on a block of 512 samples: JUCE 7.0.5's VST3 wrapper
--- plays a change inside a block at the block's start, and the DAW samples a
--- moving lane once per block, so the two exports meet the lanes alike only
--- where their blocks line up.
+-- Bar 3 (4 s) starts on a block of 512 samples. What the DAW hands the
+-- plug-in, as measured at blocks of 1024 (bar 3 mid-block): to the LV2 it
+-- cuts its cycle at every point of a lane, so a step lands on its sample in
+-- both exports, and reads a ramp once per cut, so a ramp reaches the two
+-- exports with other values at other samples (the DAW's doing: with the
+-- rate stepped the LV2 exports meet at 1024 too); to the VST3 it hands whole
+-- blocks, and JUCE 7.0.5's VST3 wrapper plays a change passed inside a
+-- block at the block's start, so a step lands where each export's blocks
+-- fall (the plug-in's: the VST3 exports meet only where the blocks line up).
 local block = tonumber (os.getenv ("BLOCK") or "512")
 assert (backend:set_buffer_size (block) == 0, "no block size of " .. block)
 
