@@ -149,8 +149,7 @@ void ChorusCoreLinearEnsemble::process (const CoreContext& context, const juce::
             float fractionA[passLength], fractionB[passLength];
             coresupport::splitReads (wp, delayA, mask, indexA, fractionA, m);
             coresupport::splitReads (wp, delayB, mask, indexB, fractionB, m);
-            for (int i = 0; i < m; ++i)
-                ring[(wp + i) & mask] = x[i];
+            coresupport::writeRing (ring, mask, wp, x, m);
             float tapA[passLength], tapB[passLength];
             coresupport::sincReads (ring, mask, indexA, fractionA, tapA, m, width);
             coresupport::sincReads (ring, mask, indexB, fractionB, tapB, m, width);
