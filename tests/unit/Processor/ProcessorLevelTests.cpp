@@ -266,11 +266,14 @@ TEST_F (ProcessorLevel, PeaksStayNearFullScale)
 {
     // Drums and a mix peaking at -1 dBFS, at the defaults: sample peaks at
     // most +0.5 dBFS, true peaks at most +1 dBTP. A held saw chord at -1
-    // dBFS comes out with higher peaks at the same level: the sweep pulls
-    // the saws' harmonics out of the phase alignment that keeps a saw's
-    // peaks low, so the wet's crest factor is 2 to 4 dB above the chord's,
-    // and the limiter's 1 ms attack lets a single peak through. Its bound
-    // here is the mix law's: at most 2.5 dB over its level, and that crest.
+    // dBFS comes out with higher peaks at the same level. A single swept
+    // tap keeps the chord's shape (its crest factor rises by under 1 dB);
+    // Blue's focus high-pass turns the fundamentals against their
+    // harmonics (about 1.2 dB more), and Purple's taps rest at the shortest
+    // delay while the sweep runs below it, so its wet plays in step with
+    // the dry. The limiter's 1 ms attack lets such single peaks through.
+    // Its bound here is the mix law's: at most 2.5 dB over its level, and
+    // that crest.
     const levelmaterial::Buffer inputs[] { levelmaterial::sawPad (rate, seconds), levelmaterial::drums (rate, seconds),
                                           levelmaterial::program (rate, seconds) };
     for (int engine = 0; engine < 5; ++engine)
