@@ -41,13 +41,60 @@ struct MarivoluteAnalyzer::PassResources
     std::vector<float> work = std::vector<float> ((size_t) windowSize * 2);
     // input, wet and output: left and right each
     std::array<std::vector<float>, 6> samples;
-    AnalyzerSnapshot previous;
+    AnalyzerSnapshot previous, next;
 
     PassResources()
     {
         for (auto& s : samples)
             s.assign ((size_t) windowSize, 0.0f);
     }
+};
+
+/** One published picture, kept as atomic words under a sequence count: one
+    writer at a time (a pass, or a reset), readers that never block. A read
+    that overlaps a write sees the count move and is not used. */
+class PublishedSnapshot
+{
+public:
+    static_assert (sizeof (AnalyzerSnapshot) % sizeof (uint64_t) == 0);
+    static constexpr size_t numWords = sizeof (AnalyzerSnapshot) / sizeof (uint64_t);
+
+    PublishedSnapshot() { store (AnalyzerSnapshot()); }
+
+    void store (const AnalyzerSnapshot& source) noexcept
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*> (&source);
+        const auto count = sequence.load (std::memory_order_relaxed);
+        sequence.store (count + 1, std::memory_order_relaxed);
+        std::atomic_thread_fence (std::memory_order_release);
+        for (size_t i = 0; i < numWords; ++i)
+        {
+            uint64_t word;
+            std::memcpy (&word, bytes + i * sizeof (uint64_t), sizeof (uint64_t));
+            words[i].store (word, std::memory_order_relaxed);
+        }
+        sequence.store (count + 2, std::memory_order_release);
+    }
+
+    /** False when a write overlapped the read. */
+    bool tryLoad (AnalyzerSnapshot& dest) const noexcept
+    {
+        const auto before = sequence.load (std::memory_order_acquire);
+        if ((before & 1) != 0)
+            return false;
+        auto* bytes = reinterpret_cast<unsigned char*> (&dest);
+        for (size_t i = 0; i < numWords; ++i)
+        {
+            const uint64_t word = words[i].load (std::memory_order_relaxed);
+            std::memcpy (bytes + i * sizeof (uint64_t), &word, sizeof (uint64_t));
+        }
+        std::atomic_thread_fence (std::memory_order_acquire);
+        return sequence.load (std::memory_order_relaxed) == before;
+    }
+
+private:
+    std::atomic<uint64_t> sequence { 0 };
+    std::unique_ptr<std::atomic<uint64_t>[]> words { new std::atomic<uint64_t>[numWords]() };
 };
 
 /** The processor's values a pass draws its modulation curves from. */
@@ -63,7 +110,8 @@ struct ProcessorReading
 struct MarivoluteAnalyzer::Shared
 {
     RingPair inputRing, wetRing, outputRing;
-    std::array<AnalyzerSnapshot, 2> snapshots;
+    // Two, so that a pass writes the one readers were not sent to.
+    std::array<PublishedSnapshot, 2> snapshots;
     std::atomic<int> frontIndex { 0 };
     std::atomic<int64_t> passCounter { 0 };
 
@@ -143,10 +191,18 @@ struct MarivoluteAnalyzer::Shared
 
     void resetSnapshots() noexcept
     {
+        snapshots[0].store (AnalyzerSnapshot());
+        snapshots[1].store (AnalyzerSnapshot());
         frontIndex.store (0, std::memory_order_release);
-        snapshots[0] = AnalyzerSnapshot();
-        snapshots[1] = AnalyzerSnapshot();
         passCounter.store (0);
+    }
+
+    /** The front picture; a read that met a write reads the new front. */
+    void copyFront (AnalyzerSnapshot& dest) const noexcept
+    {
+        while (! snapshots[(size_t) juce::jlimit (0, 1, frontIndex.load (std::memory_order_acquire))].tryLoad (dest))
+        {
+        }
     }
 
     /** One pass; false (nothing published) once the processor has gone. */
@@ -451,8 +507,7 @@ bool MarivoluteAnalyzer::isWorkerRunning() const
 
 bool MarivoluteAnalyzer::copyAnalyzerSnapshot (AnalyzerSnapshot& dest) const noexcept
 {
-    const int front = juce::jlimit (0, 1, shared->frontIndex.load (std::memory_order_acquire));
-    dest = shared->snapshots[(size_t) front];
+    shared->copyFront (dest);
     return dest.valid;
 }
 
@@ -480,10 +535,13 @@ bool MarivoluteAnalyzer::Shared::analyse (PassResources& res)
     if (! readProcessor (reading))
         return false;
 
+    // Passes are one at a time (passMutex): the front stays put meanwhile.
     const int front = juce::jlimit (0, 1, frontIndex.load (std::memory_order_acquire));
-    res.previous = snapshots[(size_t) front];
+    while (! snapshots[(size_t) front].tryLoad (res.previous))
+    {
+    }
     const auto& previous = res.previous;
-    auto& back = snapshots[(size_t) (1 - front)];
+    auto& back = res.next;
 
     auto& inL = res.samples[0];
     auto& inR = res.samples[1];
@@ -616,6 +674,7 @@ bool MarivoluteAnalyzer::Shared::analyse (PassResources& res)
         }
     }
 
+    snapshots[(size_t) (1 - front)].store (back);
     frontIndex.store (1 - front, std::memory_order_release);
     return true;
 }
