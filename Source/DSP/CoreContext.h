@@ -71,6 +71,11 @@ struct CoreContext
     float* scratch = nullptr;
     int scratchLength = 0;
 
+    /** The LFO's amplitude and the right one's offset (degrees) after the
+        sub-block's steps. */
+    float lfoAmplitude = 0.0f;
+    float lfoOffsetDeg = 90.0f;
+
     float rate = 0.5f;            // LFO rate (Hz) after the sub-block's steps
     float currentColour = 0.5f;   // colour after the sub-block's steps
     float subBlockColour = 0.5f;  // colour of the sub-block's first sample

@@ -10,9 +10,13 @@
 --           session is left unsaved (the DAW may crash on its way out of a
 --           headless export, also without any plug-in: the files are written).
 --
--- RATE_MOVES=before-bar-3 moves the rate between 3 and 3.5 s instead of
--- after bar 3: the LFO's place at bar 3 then depends on the rate it played
--- before, which an export from bar 3 never hears, so that export differs.
+-- RATE_MOVES=before-bar-3 moves the rate between 1 and 1.5 s instead of
+-- after bar 3: the LFO turns off the timeline's phase while the rate moves,
+-- and glides back onto it (within 2.1 s at 2.7 Hz) once the rate stands, so
+-- the export from bar 3 meets the one from bar 1 again.
+-- BAR3_SLOT=red-hq plays Red HQ (its tape transport) at bar 3 instead of
+-- Blue HQ. BLOCK sets the DAW's block size (512 when unset). RATE_LANE=stepped
+-- steps the rate at 5 s instead of ramping it from 5 to 5.5 s.
 --
 -- usage: ardour7-lua timeline_ardour.lua
 --        (SESSION_DIR, PHASE, FORMAT = vst3|lv2, OUT_DIR, EXPORT_PREFIX in the environment)
@@ -54,11 +58,17 @@ local function automate (proc, label, points)
 end
 
 local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
--- Bar 3 (4 s) starts on a block of 512 samples: JUCE 7.0.5's VST3 wrapper
--- plays a change inside a block at the block's start, and the DAW samples a
--- moving lane once per block, so the two exports meet the lanes alike only
--- where their blocks line up.
-assert (backend:set_buffer_size (512) == 0, "no block size of 512")
+-- Bar 3 (4 s) starts on a block of 512 samples. What the DAW hands the
+-- plug-in, as measured at blocks of 1024 (bar 3 mid-block): to the LV2 it
+-- cuts its cycle at every point of a lane, so a step lands on its sample in
+-- both exports, and reads a ramp once per cut, so a ramp reaches the two
+-- exports with other values at other samples (the DAW's doing: with the
+-- rate stepped the LV2 exports meet at 1024 too); to the VST3 it hands whole
+-- blocks, and JUCE 7.0.5's VST3 wrapper plays a change passed inside a
+-- block at the block's start, so a step lands where each export's blocks
+-- fall (the plug-in's: the VST3 exports meet only where the blocks line up).
+local block = tonumber (os.getenv ("BLOCK") or "512")
+assert (backend:set_buffer_size (block) == 0, "no block size of " .. block)
 
 if phase == "create" then
 	assert (create_session (dir, name, rate), "no session")
@@ -101,7 +111,11 @@ if phase == "create" then
 	local function hz (v) if lv2 then return v end return math.log (v / 0.005) / math.log (4000) end
 	local function engine (e) if lv2 then return e end return e / 4 end
 	if os.getenv ("RATE_MOVES") == "before-bar-3" then
-		automate (proc, rateLabel, { { 0, hz (1.3) }, { 3.0, hz (1.3) }, { 3.5, hz (2.7) } })
+		automate (proc, rateLabel, { { 0, hz (1.3) }, { 1.0, hz (1.3) }, { 1.5, hz (2.7) } })
+	elseif os.getenv ("RATE_LANE") == "stepped" then
+		-- A step at 5 s: a ramp reaches the plug-in as the DAW reads it
+		-- once per block, at other places when the blocks fall elsewhere.
+		automate (proc, rateLabel, { { 0, hz (1.3) }, { 5.0, hz (1.3) }, { 5.001, hz (2.7) } })
 	else
 		-- The rate moves only after bar 3: what it played before bar 3 is
 		-- the rate at bar 3.
@@ -109,7 +123,11 @@ if phase == "create" then
 	end
 	-- At bar 3 Blue HQ plays, a slot that lets go of what it heard within
 	-- 100 ms (Red HQ's tape transport keeps it for seconds).
-	automate (proc, engineLabel, { { 0, engine (0) }, { 1.024, engine (0) }, { 1.025, engine (1) }, { 5.0, engine (1) }, { 5.001, engine (2) } })
+	if os.getenv ("BAR3_SLOT") == "red-hq" then
+		automate (proc, engineLabel, { { 0, engine (0) }, { 1.024, engine (0) }, { 1.025, engine (2) }, { 5.0, engine (2) }, { 5.001, engine (1) } })
+	else
+		automate (proc, engineLabel, { { 0, engine (0) }, { 1.024, engine (0) }, { 1.025, engine (1) }, { 5.0, engine (1) }, { 5.001, engine (2) } })
+	end
 	automate (proc, hqLabel, { { 0, 0 }, { 2.5, 0 }, { 2.501, 1 }, { 6.5, 1 }, { 6.501, 0 } })
 	Session:save_state ("", false, false, false, false, false)
 	close_session ()

@@ -6,6 +6,8 @@
 # session is saved and reopened; an export from bar 3 (4 s at 120 BPM)
 # matches the same span of the one from bar 1 within -80 dB after its first
 # 100 ms. KEEP_WORK=1 keeps the work folder (sessions, exports, the DAW's output).
+# FORMATS picks the formats (vst3 lv2); BLOCK, BAR3_SLOT, RATE_MOVES and
+# RATE_LANE choose the session's case (timeline_ardour.lua says which).
 # usage: tests/host/timeline_ardour.sh <Marivolute.vst3> <Marivolute.lv2> <marivolute-host>
 # Exits 77 (a skip for CTest) when ardour7-lua is not installed.
 set -uo pipefail
@@ -72,7 +74,7 @@ exports() { # exports <format> <prefix> <labels>
 exported() { ls "$work/out/$1"*.wav 2>/dev/null | head -1; }
 
 mkdir -p "$work/out"
-for format in vst3 lv2; do
+for format in ${FORMATS:-vst3 lv2}; do
   daw "$format" create "" ; check "$format: the DAW makes the session" $?
   # The DAW's headless build sometimes crashes during or after an export
   # (also without any plug-in): a phase whose files are not all whole runs

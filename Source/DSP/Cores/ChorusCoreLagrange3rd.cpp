@@ -1,5 +1,10 @@
 #include "ChorusCoreLagrange3rd.h"
 
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+ #include <xmmintrin.h>
+#endif
+
 void ChorusCoreLagrange3rd::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
     const int numChannels = (int) std::min (block.getNumChannels(), rings.rings.size());
@@ -61,18 +66,50 @@ void ChorusCoreLagrange3rd::process (const CoreContext& context, const juce::dsp
             }
 
             float* out = x + start;
-            for (int i = 0; i < len; ++i)
-                ring[(w + i) & ringMask] = out[i];
+            coresupport::writeRing (ring, ringMask, w, out, len);
 
-            for (int i = 0; i < len; ++i)
+            const auto read = [&] (int k) noexcept
             {
-                const int base = w + i - back[i];
+                const int base = w + k - back[k];
                 const float v1 = ring[base & ringMask];
                 const float v2 = ring[(base - 1) & ringMask];
                 const float v3 = ring[(base - 2) & ringMask];
                 const float v4 = ring[(base - 3) & ringMask];
-                out[i] = v1 * w1[i] + fracs[i] * (v2 * w2[i] + v3 * w3[i] + v4 * w4[i]);
+                return v1 * w1[k] + fracs[k] * (v2 * w2[k] + v3 * w3[k] + v4 * w4[k]);
+            };
+            int i = 0;
+#if defined (__SSE2__) || defined (_M_X64)
+            // Four reads at a time where all their points lie in one piece of
+            // the ring: each read's four points in one load, transposed so a
+            // register holds one point of four reads, then the scalar
+            // operations in their order, lane by lane (the same bits).
+            const __m128i steps = _mm_setr_epi32 (0, 1, 2, 3), masks = _mm_set1_epi32 (ringMask);
+            const __m128i lowest = _mm_set1_epi32 (3);
+            for (; i + 4 <= len; i += 4)
+            {
+                const __m128i at = _mm_add_epi32 (_mm_set1_epi32 (w + i), steps);
+                const __m128i base = _mm_and_si128 (_mm_sub_epi32 (at, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (back + i))), masks);
+                // A read whose points wrap round the ring's start takes them one by one.
+                if (_mm_movemask_epi8 (_mm_cmplt_epi32 (base, lowest)) != 0)
+                {
+                    for (int k = i; k < i + 4; ++k)
+                        out[k] = read (k);
+                    continue;
+                }
+                alignas (16) int idx[4];
+                _mm_store_si128 (reinterpret_cast<__m128i*> (idx), base);
+                __m128 p4 = _mm_loadu_ps (ring + idx[0] - 3); // v4 v3 v2 v1 of read 0
+                __m128 p3 = _mm_loadu_ps (ring + idx[1] - 3);
+                __m128 p2 = _mm_loadu_ps (ring + idx[2] - 3);
+                __m128 p1 = _mm_loadu_ps (ring + idx[3] - 3);
+                _MM_TRANSPOSE4_PS (p4, p3, p2, p1); // now p4 = v4 of reads 0..3, ..., p1 = v1
+                const __m128 inner = _mm_add_ps (_mm_add_ps (_mm_mul_ps (p2, _mm_loadu_ps (w2 + i)), _mm_mul_ps (p3, _mm_loadu_ps (w3 + i))),
+                                                 _mm_mul_ps (p4, _mm_loadu_ps (w4 + i)));
+                _mm_storeu_ps (out + i, _mm_add_ps (_mm_mul_ps (p1, _mm_loadu_ps (w1 + i)), _mm_mul_ps (_mm_loadu_ps (fracs + i), inner)));
             }
+#endif
+            for (; i < len; ++i)
+                out[i] = read (i);
             w = (w + len) & ringMask;
         }
         rings.writePositions[(size_t) ch] = w;

@@ -45,8 +45,7 @@ void ChorusCoreLagrange5th::process (const CoreContext& context, const juce::dsp
             coresupport::splitReads (w + 1, delays, mask, index, fraction, len);
 
             float* chunk = x + start;
-            for (int i = 0; i < len; ++i)
-                ring[(w + i) & mask] = chunk[i];
+            coresupport::writeRing (ring, mask, w, chunk, len);
             coresupport::sincReads (ring, mask, index, fraction, chunk, len, width);
             w = (w + len) & mask;
         }

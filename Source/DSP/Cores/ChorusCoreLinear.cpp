@@ -172,8 +172,7 @@ void ChorusCoreLinear::processLanes (const BlockSettings& settings, const juce::
             float* x = samples[l] + start;
             float* r = ring[l];
             const int first = w[l];
-            for (int i = 0; i < len; ++i)
-                r[(first + i) & mask] = x[i];
+            coresupport::writeRing (r, mask, first, x, len);
             w[l] = (first + len) & mask;
 
             // The linear read of sample i at delay d: the sample d whole

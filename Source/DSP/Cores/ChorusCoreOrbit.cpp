@@ -195,15 +195,21 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
 
         // Every channel steps its orbit phase the same way, so channels that
         // start a block at the same phase share its sines and cosines.
-        bool sameOrbit = false;
+        bool sameOrbit = false, samePhases = false;
         if constexpr (count == 2)
+        {
             sameOrbit = std::memcmp (&orbitPhase[0], &orbitPhase[1], sizeof (double)) == 0;
+            // So do their angles, which then share their phases too.
+            samePhases = sameOrbit && std::memcmp (&firstPhase[0], &firstPhase[1], sizeof (double)) == 0
+                         && std::memcmp (&secondPhase[0], &secondPhase[1], sizeof (double)) == 0;
+        }
+        const int turned = samePhases ? 1 : count;
 
         for (int start = 0; start < n; start += passLength)
         {
             const int m = std::min (passLength, n - start);
 
-            for (int k = 0; k < count; ++k)
+            for (int k = 0; k < turned; ++k)
             {
                 turn (orbitPhase[k], orbitIncrement, orbitPh[k], m);
                 turn (firstPhase[k], firstIncrement, firstPh[k], m);
@@ -217,7 +223,9 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
                 if (k == 0 || ! sameOrbit)
                     orbitSinCos (orbitPh[k], orbitSin[k], orbitCos[k], m, loopWidth);
                 const int from = sameOrbit ? 0 : k;
-                projections (orbitSin[from], orbitCos[from], firstPh[k], secondPh[k], t1, t2, m, offset[k], e1, e2, loopWidth);
+                const int phasesOf = samePhases ? 0 : k;
+                projections (orbitSin[from], orbitCos[from], firstPh[phasesOf], secondPh[phasesOf], t1, t2, m, offset[k], e1, e2,
+                             loopWidth);
                 for (int i = 0; i < m; ++i)
                 {
                     t1[i] = delayAt (start + i, t1[i]);
@@ -249,6 +257,12 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
             }
         }
 
+        if (samePhases)
+        {
+            orbitPhase[count - 1] = orbitPhase[0];
+            firstPhase[count - 1] = firstPhase[0];
+            secondPhase[count - 1] = secondPhase[0];
+        }
         for (int k = 0; k < count; ++k)
         {
             const int ch = firstChannel + k;

@@ -37,6 +37,12 @@ void warpedSines (const float* phases, float* out, float* cosineSink, int m, flo
 {
     atWidth (width, [=] () MARIVOLUTE_LOOP { warpedSinesLoop (phases, out, cosineSink, m, u, w, K); });
 }
+/** Whether two glides would give the same values for the same targets. */
+bool sameGlide (const TargetGlide& a, const TargetGlide& b) noexcept
+{
+    return a.current == b.current && a.target == b.target && a.step == b.step && a.stepScale == b.stepScale
+           && a.remaining == b.remaining && a.rampLength == b.rampLength;
+}
 } // namespace
 
 ChorusCorePhaseWarped::ChorusCorePhaseWarped() = default;
@@ -129,11 +135,17 @@ void ChorusCorePhaseWarped::process (const CoreContext& context, const juce::dsp
             glide[1] = smoothers[(size_t) pairStart + 1];
         }
 
+        // Both channels' phases start alike and step alike, and their delay
+        // targets do not depend on the channel, so while the two states agree
+        // one modulation pass serves both rings, bit for bit.
+        const bool shared = count == 2 && phase[0] == phase[1] && sameGlide (glide[0], glide[1]);
+        const int modulated = shared ? 1 : count;
+
         for (int start = 0; start < n; start += passLength)
         {
             const int m = std::min (passLength, n - start);
 
-            if (count == 2)
+            if (modulated == 2)
             {
                 for (int i = 0; i < m; ++i)
                 {
@@ -152,7 +164,7 @@ void ChorusCorePhaseWarped::process (const CoreContext& context, const juce::dsp
                 }
             }
 
-            for (int k = 0; k < count; ++k)
+            for (int k = 0; k < modulated; ++k)
             {
                 float* target = targets[k];
                 warpedSines (phases[k], target, cosines, m, u, w, K, loopWidth);
@@ -160,7 +172,7 @@ void ChorusCorePhaseWarped::process (const CoreContext& context, const juce::dsp
                     target[i] = delayAt (start + i, target[i]);
             }
 
-            if (count == 2)
+            if (modulated == 2)
             {
                 for (int i = 0; i < m; ++i)
                 {
@@ -182,12 +194,17 @@ void ChorusCorePhaseWarped::process (const CoreContext& context, const juce::dsp
                 float* x = block.getChannelPointer ((size_t) ch) + start;
 
                 ringpass::write (ring, ringMask, wp, x, m);
-                ringpass::positions (delays[k], targets[k], m, wp, ringMask, loopWidth);
+                ringpass::positions (delays[shared ? 0 : k], targets[k], m, wp, ringMask, loopWidth);
                 catmullRomReads (ring, ringMask, targets[k], x, m, loopWidth);
                 wp = (wp + m) & ringMask;
             }
         }
 
+        if (shared)
+        {
+            phase[1] = phase[0];
+            glide[1] = glide[0];
+        }
         for (int k = 0; k < count; ++k)
         {
             warpStates[(size_t) (pairStart + k)].phase = phase[k];

@@ -109,9 +109,7 @@ namespace ringpass
 /** Copies m samples into the ring from write position wp on. */
 inline void write (float* ring, int mask, int wp, const float* x, int m) noexcept
 {
-    const int first = std::min (m, mask + 1 - wp);
-    std::copy (x, x + first, ring + wp);
-    std::copy (x + first, x + m, ring);
+    coresupport::writeRing (ring, mask, wp, x, m);
 }
 
 MARIVOLUTE_LOOP inline void positionsLoop (const float* __restrict d, float* __restrict out, int m, int wp, int mask) noexcept

@@ -64,11 +64,6 @@ void ChorusCoreTape::process (const CoreContext& context, const juce::dsp::Audio
 
     const float* colourBuffer = context.colourBuffer (n);
     const bool mono = block.getNumChannels() < 2;
-    // Every channel steps the shared glides over the same samples from the
-    // same start, so where a call ends never changes how far they moved.
-    const SharedGlides glidesAtStart = shared;
-    // Longest chunk whose samples can all go onto the tape before its reads.
-    const int chunkLength = std::max (1, std::min (chunkSize, rings.size - capacity));
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
@@ -81,6 +76,48 @@ void ChorusCoreTape::process (const CoreContext& context, const juce::dsp::Audio
             osc.flutterPhase = (float) MotionSeek::fraction ((double) osc.flutterRate * seek.seconds);
         }
     }
+    // Where the transport first plays on the timeline (playback starts or
+    // jumps, or the core comes in), it stands as if it had always played:
+    // the tape's offset sums the speed for good, so a transport that
+    // started anywhere else would keep that start in it.
+    // Later steps steer it back where the motion moved meanwhile.
+    if (seek.pending && context.stepOffset == 0)
+    {
+        const bool first = ! transports[0].onTimeline;
+        if (first)
+            shared.depth = settings.depthTarget;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const auto& osc = oscillators[(size_t) ch];
+            Transport::SteadyMotion motion;
+            motion.lfoAmplitude = context.lfoAmplitude;
+            motion.lfoRate = context.rate;
+            motion.lfoTurns = seek.lfoTurns + (ch == 0 || mono ? 0.0 : (double) context.lfoOffsetDeg / 360.0);
+            motion.wowRate = osc.wowRate;
+            motion.wowDepth = osc.wowDepth;
+            motion.wowPhase = osc.wowPhase;
+            motion.flutterRate = osc.flutterRate;
+            motion.flutterDepth = osc.flutterDepth;
+            motion.flutterPhase = osc.flutterPhase;
+            motion.depth = settings.depthTarget;
+            if (first)
+                transports[(size_t) ch].settle (motion, settings);
+            else
+                transports[(size_t) ch].steer (motion, settings, baseDelay.smoothed, context.stepLength);
+        }
+    }
+    else if (context.stepOffset == 0)
+    {
+        // A core that is not the audible one gets no steps' positions.
+        for (auto& t : transports)
+            t.drift = 0.0;
+    }
+
+    // Every channel steps the shared glides over the same samples from the
+    // same start, so where a call ends never changes how far they moved.
+    const SharedGlides glidesAtStart = shared;
+    // Longest chunk whose samples can all go onto the tape before its reads.
+    const int chunkLength = std::max (1, std::min (chunkSize, rings.size - capacity));
 
     // The channels go through each chunk together, so the transports of a
     // pair run side by side.

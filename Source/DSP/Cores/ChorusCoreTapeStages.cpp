@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
+#include <type_traits>
 
 #if defined (__SSE2__) || defined (_M_X64)
  #include <emmintrin.h>
@@ -15,6 +17,13 @@
 #endif
 
 using dspmath::limit;
+
+/** limit in double, for the transport on the timeline. */
+inline double limit (double x, double lo, double hi) noexcept
+{
+    const double upper = std::min (hi, x);
+    return x >= lo ? upper : lo;
+}
 
 namespace tapestages
 {
@@ -359,10 +368,10 @@ namespace
 /** The transports of `lanes` channels over the same colour and base delay:
     the shared glides step once per sample for all of them, and the
     channels' recursions run side by side so their latencies overlap. */
-template <int lanes>
-void runTransports (Transport* const* transports, SharedGlides& shared, const Settings& settings, const float* colour,
-                    const float* const* wow, const float* const* flutter, const float* const* lfo,
-                    const float* base, int len, float* const* delays, float* corners) noexcept
+template <int lanes, typename Real>
+void runTransportsIn (Transport* const* transports, SharedGlides& shared, const Settings& settings, const float* colour,
+                      const float* const* wow, const float* const* flutter, const float* const* lfo,
+                      const float* base, int len, float* const* delays, float* corners) noexcept
 {
     const float lo = settings.toneLo, hi = settings.toneHi, toneCoeff = settings.toneCoeff, toneCornerMax = settings.toneCornerMax;
     const float depthCoeff = settings.depthCoeff, depthTarget = settings.depthTarget;
@@ -371,12 +380,23 @@ void runTransports (Transport* const* transports, SharedGlides& shared, const Se
     const float dmin = settings.minDelay, dmax = settings.maxDelay;
 
     float toneCorner = shared.toneCorner, depth = shared.depth;
-    float m[(size_t) lanes], r[(size_t) lanes], o[(size_t) lanes];
+    Real m[(size_t) lanes], r[(size_t) lanes], o[(size_t) lanes];
+    double drift[(size_t) lanes];
     for (int c = 0; c < lanes; ++c)
     {
-        m[c] = transports[c]->lfoMod;
-        r[c] = transports[c]->ratio;
-        o[c] = transports[c]->offset;
+        drift[c] = transports[c]->drift;
+        if constexpr (std::is_same_v<Real, double>)
+        {
+            m[c] = transports[c]->exact.lfoMod;
+            r[c] = transports[c]->exact.ratio;
+            o[c] = transports[c]->exact.offset;
+        }
+        else
+        {
+            m[c] = transports[c]->lfoMod;
+            r[c] = transports[c]->ratio;
+            o[c] = transports[c]->offset;
+        }
     }
     for (int j = 0; j < len; ++j)
     {
@@ -392,17 +412,20 @@ void runTransports (Transport* const* transports, SharedGlides& shared, const Se
             const float w = wow[c][j] * depth;
             const float f = flutter[c][j] * depth;
 
-            m[c] += (lfo[c][j] * lfoRatioScale - m[c]) * lfoModCoeff;
+            m[c] += ((Real) lfo[c][j] * lfoRatioScale - m[c]) * lfoModCoeff;
             if (! std::isfinite (m[c]))
-                m[c] = 0.0f;
-            r[c] += (limit (1.0f + m[c] + w + f, ratioMin, ratioMax) - r[c]) * ratioCoeff;
+                m[c] = 0;
+            r[c] += (limit ((Real) 1 + m[c] + w + f, (Real) ratioMin, (Real) ratioMax) - r[c]) * ratioCoeff;
             if (! std::isfinite (r[c]))
-                r[c] = 1.0f;
+                r[c] = 1;
 
-            o[c] = (o[c] + 1.0f - r[c]) * damping;
-            const float delay = limit (baseDelay + o[c], dmin, dmax);
+            if constexpr (std::is_same_v<Real, double>)
+                o[c] = (o[c] + 1 - r[c] + drift[c]) * damping;
+            else
+                o[c] = (o[c] + 1 - r[c]) * damping;
+            const Real delay = limit ((Real) baseDelay + o[c], (Real) dmin, (Real) dmax);
             o[c] = delay - baseDelay;
-            delays[c][j] = delay;
+            delays[c][j] = (float) delay;
         }
         corners[j] = toneCorner < 20.0f ? 20.0f : std::min (toneCornerMax, toneCorner);
     }
@@ -410,12 +433,95 @@ void runTransports (Transport* const* transports, SharedGlides& shared, const Se
     shared.depth = depth;
     for (int c = 0; c < lanes; ++c)
     {
-        transports[c]->lfoMod = m[c];
-        transports[c]->ratio = r[c];
-        transports[c]->offset = o[c];
+        if constexpr (std::is_same_v<Real, double>)
+            transports[c]->exact = { m[c], r[c], o[c] };
+        transports[c]->lfoMod = (float) m[c];
+        transports[c]->ratio = (float) r[c];
+        transports[c]->offset = (float) o[c];
     }
 }
+
+template <int lanes>
+void runTransports (Transport* const* transports, SharedGlides& shared, const Settings& settings, const float* colour,
+                    const float* const* wow, const float* const* flutter, const float* const* lfo,
+                    const float* base, int len, float* const* delays, float* corners) noexcept
+{
+    if (transports[0]->onTimeline)
+        runTransportsIn<lanes, double> (transports, shared, settings, colour, wow, flutter, lfo, base, len, delays, corners);
+    else
+        runTransportsIn<lanes, float> (transports, shared, settings, colour, wow, flutter, lfo, base, len, delays, corners);
+}
+
+/** The steady answer of y += (x - y) a to x = Re (u e^(i w n)): its complex amplitude. */
+std::complex<double> onePole (double a, double w, std::complex<double> u) noexcept
+{
+    return a * u / (1.0 - (1.0 - a) * std::polar (1.0, -w));
+}
 } // namespace
+
+void Transport::settle (const SteadyMotion& motion, const Settings& settings) noexcept
+{
+    double swing = 0.0;
+    exact = steadyState (motion, settings, swing);
+    lfoMod = (float) exact.lfoMod;
+    ratio = (float) exact.ratio;
+    offset = (float) exact.offset;
+    drift = 0.0;
+    onTimeline = true;
+}
+
+void Transport::steer (const SteadyMotion& motion, const Settings& settings, float baseDelay, int stepLength) noexcept
+{
+    // The offset drifts towards where it stands on steady motion within
+    // about steerSeconds, the tape's speed changed by at most
+    // steerSpeedShare: a glide far below the LFO's own sweep of the speed.
+    // Where the sweep reaches the delay's ends the clamps, not the sum,
+    // set where the offset stands, and it is left to them.
+    constexpr double steerSeconds = 0.1, steerSpeedShare = 0.002;
+    double swing = 0.0;
+    const auto steady = steadyState (motion, settings, swing);
+    drift = 0.0;
+    if (! onTimeline || stepLength <= 0 || baseDelay - swing <= settings.minDelay || baseDelay + swing >= settings.maxDelay)
+        return;
+    const double share = 1.0 - std::exp (-(double) stepLength / (steerSeconds * settings.fs));
+    drift = juce::jlimit (-steerSpeedShare, steerSpeedShare, (steady.offset - exact.offset) * share / stepLength);
+}
+
+Transport::Exact Transport::steadyState (const SteadyMotion& motion, const Settings& settings, double& swing) noexcept
+{
+    using C = std::complex<double>;
+    const double fs = settings.fs;
+    // Each input as Re (u e^(i w j)) over the chunk's samples j: the LFO
+    // (-A sin at its phase), wow and flutter (sines a sample ahead, at the
+    // core's depth).
+    struct Component { double w; C u; bool lfo; };
+    const double twoPi = juce::MathConstants<double>::twoPi;
+    const Component parts[] {
+        { twoPi * motion.lfoRate / fs, C (0.0, motion.lfoAmplitude) * std::polar (1.0, twoPi * motion.lfoTurns), true },
+        { twoPi * motion.wowRate / fs, C (0.0, -motion.wowDepth * motion.depth) * std::polar (1.0, twoPi * motion.wowPhase + twoPi * motion.wowRate / fs), false },
+        { twoPi * motion.flutterRate / fs, C (0.0, -motion.flutterDepth * motion.depth) * std::polar (1.0, twoPi * motion.flutterPhase + twoPi * motion.flutterRate / fs), false },
+    };
+    // The state a sample before the chunk, as if the transport had always
+    // run on these: the smoothers' steady answers and the offset's sum of
+    // them with no constant (its mean is nil), the clamps left aside.
+    double mod = 0.0, ratioDeviation = 0.0, off = 0.0;
+    swing = 0.0;
+    const double d = settings.damping;
+    for (const auto& p : parts)
+    {
+        if (! (p.w > 0.0 && p.w < juce::MathConstants<double>::pi))
+            continue;
+        const C back = std::polar (1.0, -p.w);
+        const C m = p.lfo ? onePole (settings.lfoModCoeff, p.w, p.u * (double) settings.lfoRatioScale) : C();
+        const C r = onePole (settings.ratioCoeff, p.w, p.lfo ? m : p.u);
+        const C o = -d * r / (1.0 - d * back);
+        mod += (m * back).real();
+        ratioDeviation += (r * back).real();
+        off += (o * back).real();
+        swing += std::abs (o);
+    }
+    return { mod, 1.0 + ratioDeviation, off };
+}
 
 void Transport::run (SharedGlides& shared, const Settings& settings, const float* colour, const float* wow, const float* flutter,
                      const float* lfo, const float* base, int len, float* delays, float* corners) noexcept

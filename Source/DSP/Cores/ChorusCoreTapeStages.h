@@ -91,6 +91,42 @@ struct Transport
     float ratio = 1.0f;      // tape speed ratio
     float lfoMod = 0.0f;     // LFO speed modulation
 
+    /** While the host plays, the transport keeps its state in double: the
+        offset sums the speed for as long as the song runs, and a float's
+        rounding would carry it off by a sample's fraction that a bounce
+        from elsewhere never meets. */
+    bool onTimeline = false;
+    struct Exact { double lfoMod = 0.0, ratio = 1.0, offset = 0.0; } exact;
+
+    /** What the transport runs on, steady, at the first sample of a chunk:
+        the LFO (amplitude, rate in Hz, turns at that sample, the offset
+        already in), wow and flutter (rates in Hz, depths, the phases in
+        turns before their first step) and the core's depth. */
+    struct SteadyMotion
+    {
+        double lfoAmplitude = 0.0, lfoRate = 0.0, lfoTurns = 0.0;
+        double wowRate = 0.0, wowDepth = 0.0, wowPhase = 0.0;
+        double flutterRate = 0.0, flutterDepth = 0.0, flutterPhase = 0.0;
+        double depth = 0.0;
+    };
+    /** Puts the transport where it stands when it has run on steady motion
+        for ever: the speed smoothers at their steady answers and the offset
+        at the sum of the speed with no constant of its own, so where a
+        transport starts on the timeline never shows in where it stands
+        later; from here it keeps its state in double. */
+    void settle (const SteadyMotion& motion, const Settings& settings) noexcept;
+    /** At each step on the timeline: where the motion stood still since the
+        transport settled, the offset stands where settle() puts it; where
+        it moved (a new LFO depth or rate), the offset keeps the sum of what
+        it played, and drifts back over the step's samples (at most a
+        fraction of a percent of the speed). */
+    void steer (const SteadyMotion& motion, const Settings& settings, float baseDelay, int stepLength) noexcept;
+    double drift = 0.0; // samples added to the offset at each sample, on the timeline
+
+    /** The state steady motion gives (settle()), and how far the offset
+        swings either side. */
+    static Exact steadyState (const SteadyMotion& motion, const Settings& settings, double& swing) noexcept;
+
     /** The total delay of len samples (base plus offset, in the delay
         range) and the tone corner each asks for; also steps the shared
         glides. */

@@ -322,8 +322,7 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
             float* ring = ringOf[l];
             const float* samples = block.getChannelPointer ((size_t) (firstChannel + l)) + start;
             const int firstWrite = wp[l];
-            for (int i = 0; i < len; ++i)
-                ring[(firstWrite + i) & ringMask] = samples[i];
+            writeRing (ring, ringMask, firstWrite, samples, len);
             wp[l] = (firstWrite + len) & ringMask;
 
             // Each tap read band-limited at its delay behind the slot after

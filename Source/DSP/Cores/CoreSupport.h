@@ -66,6 +66,15 @@ inline float modulatedDelay (float sampleRate, float centreMs, float span, float
     return msToSamples (sampleRate, centreMs) + span * modulation;
 }
 
+/** Copies m samples into a power-of-two ring from position wp on, in up
+    to two straight copies (m no longer than the ring). */
+inline void writeRing (float* ring, int mask, int wp, const float* x, int m) noexcept
+{
+    const int first = std::min (m, mask + 1 - wp);
+    std::copy (x, x + first, ring + wp);
+    std::copy (x + first, x + m, ring);
+}
+
 /** The centre delays (ms) of a sub-block as one array a chunk of up to
     chunkCapacity samples reads from start on: the context's buffer, or the
     block's scalar centre repeated. A loop over a plain array vectorises; one
@@ -449,7 +458,35 @@ protected:
                 const int len = std::min (chunkLength, n - start);
                 const float* centreMs = centres.from (start);
                 float positions[tapChunk], ahead[tapChunk];
-                for (int i = 0; i < len; ++i)
+                int i = 0;
+#if defined (__SSE2__) || defined (_M_X64)
+                // Four positions at a time, each lane taking the scalar
+                // operations below in their order (the same bits): a NaN
+                // delay lands on the upper end through the minimum's order.
+                {
+                    const __m128 fsV = _mm_set1_ps (fs), thousand = _mm_set1_ps (1000.0f), spanV = _mm_set1_ps (span);
+                    const __m128 minV = _mm_set1_ps (minD), maxV = _mm_set1_ps (maxD), loV = _mm_set1_ps (lo), hiV = _mm_set1_ps (hi);
+                    const __m128 sizeV = _mm_set1_ps (size), zero = _mm_setzero_ps();
+                    const __m128i steps = _mm_setr_epi32 (1, 2, 3, 4), masks = _mm_set1_epi32 (mask);
+                    const auto below = [] (__m128 v, __m128 bound, __m128 other) noexcept
+                    {
+                        const __m128 under = _mm_cmplt_ps (v, bound);
+                        return _mm_or_ps (_mm_and_ps (under, bound), _mm_andnot_ps (under, other));
+                    };
+                    for (; i + 4 <= len; i += 4)
+                    {
+                        __m128 d = _mm_add_ps (_mm_div_ps (_mm_mul_ps (fsV, _mm_loadu_ps (centreMs + i)), thousand),
+                                               _mm_mul_ps (spanV, _mm_loadu_ps (lfo + start + i)));
+                        d = below (d, minV, _mm_min_ps (d, maxV));
+                        d = below (d, loV, _mm_min_ps (d, hiV));
+                        const __m128i slot = _mm_and_si128 (_mm_add_epi32 (_mm_set1_epi32 (w + i), steps), masks);
+                        __m128 p = _mm_sub_ps (_mm_cvtepi32_ps (slot), d);
+                        p = _mm_add_ps (p, _mm_and_ps (_mm_cmplt_ps (p, zero), sizeV));
+                        _mm_storeu_ps (positions + i, p);
+                    }
+                }
+#endif
+                for (; i < len; ++i)
                 {
                     float d = modulatedDelay (fs, centreMs[i], span, lfo[start + i]);
                     d = d < minD ? minD : std::min (maxD, d);
@@ -461,15 +498,37 @@ protected:
                 }
 
                 float* chunk = x + start;
-                for (int i = 0; i < len; ++i)
+                // What each slot held before this chunk (ahead[i] is slot
+                // w + i + 1's), then the chunk onto the ring, both in up to
+                // two straight copies.
                 {
-                    ahead[i] = ring[(w + i + 1) & mask];
-                    ring[(w + i) & mask] = chunk[i];
+                    const int from = (w + 1) & mask;
+                    const int first = std::min (len, mask + 1 - from);
+                    std::copy (ring + from, ring + from + first, ahead);
+                    std::copy (ring, ring + (len - first), ahead + first);
+                    writeRing (ring, mask, w, chunk, len);
                 }
                 readAll (ring, mask, positions, chunk, len);
 
-                for (int i = 0; i + 1 < len; ++i)
+                // The reads that reached a slot written in this chunk ahead
+                // of their own sample, four looked at together.
+                for (i = 0; i + 1 < len; ++i)
                 {
+#if defined (__SSE2__) || defined (_M_X64)
+                    if ((i & 3) == 0 && i + 4 < len)
+                    {
+                        const __m128i slots = _mm_and_si128 (_mm_add_epi32 (_mm_set1_epi32 (w + i + 1), _mm_setr_epi32 (0, 1, 2, 3)),
+                                                             _mm_set1_epi32 (mask));
+                        const __m128i reached = _mm_and_si128 (_mm_add_epi32 (_mm_cvttps_epi32 (_mm_loadu_ps (positions + i)),
+                                                                              _mm_set1_epi32 (reach)),
+                                                               _mm_set1_epi32 (mask));
+                        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (slots, reached)) == 0)
+                        {
+                            i += 3;
+                            continue;
+                        }
+                    }
+#endif
                     const int slot = (w + i + 1) & mask;
                     const int idx = (int) positions[i];
                     if (((idx + reach) & mask) != slot)

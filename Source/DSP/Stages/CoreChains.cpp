@@ -114,6 +114,8 @@ void CoreChains::process (CoreSwitcher& switcher, ModulationSource& modulation, 
     activeContext.lfoLeft = frame.lfoLeft;
     activeContext.lfoRight = frame.lfoRight;
     activeContext.rate = frame.lastRate;
+    activeContext.lfoAmplitude = modulation.getLfoAmplitude();
+    activeContext.lfoOffsetDeg = modulation.getLfoOffsetDegrees();
     activeContext.currentColour = frame.lastColour;
     activeContext.subBlockColour = c0;
     activeContext.derived = tuning.derived;

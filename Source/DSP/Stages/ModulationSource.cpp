@@ -65,6 +65,23 @@ void renderRotating (int n, float* left, float* cosine, float amp, double p, dou
     }
 #endif
 }
+/** A rate that moved stands still this long before its LFO glides back
+    onto the timeline: a lane still on its way has moved on by then. */
+constexpr double settleSeconds = 0.25;
+/** The glide back takes at least this long, and long enough that the LFO
+    plays on average at most this share of the rate faster or slower (twice
+    that at the glide's middle, none at its ends). */
+constexpr double shortestGlideSeconds = 1.0, glideRateShare = 0.1;
+/** Nearer than this (turns) the LFO counts as on the timeline already. */
+constexpr double onTimelineTurns = 1.0e-9;
+
+/** The share of a glide's turns made up after fraction x of it: the
+    deviation rises and falls as a raised cosine, so the LFO's rate has no
+    step where the glide starts or ends. */
+double glideShare (double x) noexcept
+{
+    return x - std::sin (juce::MathConstants<double>::twoPi * x) / juce::MathConstants<double>::twoPi;
+}
 } // namespace
 
 ModulationSource::ModulationSource()
@@ -100,6 +117,8 @@ void ModulationSource::reset (const ChorusCoreInfo& activeInfo, const float* der
     // Both LFO outputs share one phase and one frequency, so left and right
     // keep exactly the offset between them from the first sample on.
     lfoPhase = 0.0;
+    lock = {};
+    glideDeviation = 0.0;
     jumpToTargets (activeInfo, derived);
 }
 
@@ -141,8 +160,9 @@ double ModulationSource::timelineTurnsAt (const LfoClock& clock) const noexcept
     const float synced = syncedRate (clock.bpm);
     if (synced > 0.0f && clock.following && clock.hasBeat)
         return clock.beat / syncBeats;
-    if (clock.locate)
-        return (double) (synced > 0.0f ? synced : rateTarget) * clock.seconds;
+    const float playing = synced > 0.0f ? synced : rateTarget;
+    if (clock.locate || (clock.following && lock.state == TimelineLock::State::locked && playing == lock.rate))
+        return (double) playing * clock.seconds;
     return runningTurns;
 }
 
@@ -228,17 +248,32 @@ ModulationFrame ModulationSource::next (int n, int numChannels, const ChorusCore
     }
 
     constexpr double twoPi = juce::MathConstants<double>::twoPi;
+    glideDeviation = 0.0;
     if (synced > 0.0f && clock.following && clock.hasBeat)
     {
         // On the beats: a cycle starts at every multiple of the synced length.
         lfoPhase = twoPi * (turns - std::floor (turns));
         lfoFrequency.setCurrentAndTargetValue (frame.firstRate);
+        lock = {};
     }
-    else if (clock.locate)
+    else if (clock.following)
     {
-        // Where the rate has turned the LFO since the timeline's start.
+        // Where the rate has turned the LFO since the timeline's start, or
+        // where it turned since playback started while the rate moved.
         lfoPhase = twoPi * (turns - std::floor (turns));
-        lfoFrequency.setCurrentAndTargetValue (frame.firstRate);
+        const float playing = synced > 0.0f ? synced : rateTarget;
+        // Gliding or on the timeline, the LFO plays the rate at once (the
+        // glide sets the rate of its own steps); else it glides to a new rate.
+        const bool held = lock.state != TimelineLock::State::drifting && playing == lock.rate && frame.firstRate == playing;
+        if (clock.locate || held)
+            lfoFrequency.setCurrentAndTargetValue (frame.firstRate);
+        else
+            lfoFrequency.setTargetValue (frame.firstRate);
+        if (const double glide = followTimeline (turns, n, playing, clock); glide != 0.0)
+        {
+            glideDeviation = glide * sampleRate / n;
+            lfoFrequency.setCurrentAndTargetValue ((float) (playing + glideDeviation));
+        }
     }
     else
     {
@@ -253,7 +288,7 @@ ModulationFrame ModulationSource::next (int n, int numChannels, const ChorusCore
     renderRight (n, numChannels);
 
     if (clock.following)
-        runningTurns = turns + (double) lfoFrequency.getCurrentValue() * n / sampleRate;
+        runningTurns = turns + turnsAdvanced;
     frame.lfoLeft = leftLfo.getReadPointer (0);
     frame.lfoRight = rightLfo.getReadPointer (0);
     frame.lastRate = rateSmoothed.getCurrentValue();
@@ -261,6 +296,53 @@ ModulationFrame ModulationSource::next (int n, int numChannels, const ChorusCore
     frame.smoothedDepth = smoothedDepth;
     frame.stepLength = n;
     return frame;
+}
+
+double ModulationSource::followTimeline (double turns, int n, float playing, const LfoClock& clock) noexcept
+{
+    using State = TimelineLock::State;
+    const bool steady = playing == lock.rate && lfoFrequency.getTargetValue() == playing && ! lfoFrequency.isSmoothing();
+    if (clock.locate)
+    {
+        lock = {};
+        lock.state = State::locked;
+        lock.rate = playing;
+        return 0.0;
+    }
+    if (! steady)
+    {
+        // The rate moves: the LFO turns as it plays, off the timeline.
+        lock = {};
+        lock.rate = playing;
+        return 0.0;
+    }
+    if (lock.state == State::drifting)
+    {
+        lock.stillSamples += n;
+        if ((double) lock.stillSamples < settleSeconds * sampleRate)
+            return 0.0;
+        // Whichever way is shorter, at most half a turn.
+        const double error = std::remainder ((double) playing * clock.seconds - turns, 1.0);
+        if (std::abs (error) < onTimelineTurns)
+        {
+            lock.state = State::locked;
+            return 0.0;
+        }
+        const double seconds = std::max (shortestGlideSeconds, std::abs (error) / (glideRateShare * (double) playing));
+        lock.state = State::gliding;
+        lock.error = error;
+        lock.glideSamples = (int) std::ceil (seconds * sampleRate);
+        lock.glidedSamples = 0;
+    }
+    if (lock.state != State::gliding)
+        return 0.0;
+    const double length = lock.glideSamples;
+    const double from = glideShare (lock.glidedSamples / length);
+    lock.glidedSamples = std::min (lock.glidedSamples + n, lock.glideSamples);
+    const double to = glideShare (lock.glidedSamples / length);
+    if (lock.glidedSamples >= lock.glideSamples)
+        lock.state = State::locked;
+    return lock.error * (to - from);
 }
 
 float ModulationSource::effectiveDepthFor (const ChorusCoreInfo& info, const float* derived, float depth, float colour) const noexcept
@@ -317,14 +399,17 @@ void ModulationSource::renderOscillator (int n, float* left, float* cosine, floa
     double phase = lfoPhase;
     if (lfoFrequency.isSmoothing())
     {
+        double advanced = 0.0;
         for (int i = 0; i < n; ++i)
         {
             const double inc = baseInc * lfoFrequency.getNextValue();
+            advanced += inc;
             const float p = (float) (phase - pi);
             left[i] = amp * std::sin (p);
             cosine[i] = amp * std::cos (p);
             phase = dspmath::wrapPhase (phase + inc, twoPi);
         }
+        turnsAdvanced = advanced / twoPi;
     }
     else
     {
@@ -332,6 +417,7 @@ void ModulationSource::renderOscillator (int n, float* left, float* cosine, floa
         // below float resolution over a sub-block). Two phasors a sample
         // apart each step two samples, so their rotations overlap.
         const double inc = baseInc * lfoFrequency.getNextValue();
+        turnsAdvanced = inc * n / twoPi;
         if (! fastmath::useExactForms())
         {
             renderRotating (n, left, cosine, amp, phase - pi, inc);

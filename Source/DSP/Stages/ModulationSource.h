@@ -61,7 +61,11 @@ struct HeldModulation
     where playback starts or jumps, every control stands at its target and
     the LFO at the phase the rate has turned to since the timeline's start;
     a rate synced to the tempo has its phase from the beats at every step.
-    Otherwise it runs free from wherever it stands. */
+    A rate that moved while the host played leaves the LFO off that phase:
+    once the rate has stood still for a moment, the LFO glides back onto it,
+    a little faster or slower for a second or more, so that from then on its
+    phase depends only on the position and the rate, as a bounce from there
+    would play it. Otherwise it runs free from wherever it stands. */
 class ModulationSource
 {
 public:
@@ -111,6 +115,9 @@ public:
     float getOffsetTarget() const noexcept { return offsetTarget; }
     float getColourTarget() const noexcept { return colourTarget; }
     float getCurrentRate() const noexcept { return rateSmoothed.getCurrentValue(); }
+    /** The LFO's amplitude and the right output's offset (degrees) at the end of the last step. */
+    float getLfoAmplitude() const noexcept { return lfoAmplitude.getCurrentValue(); }
+    float getLfoOffsetDegrees() const noexcept { return lastLfoOffset; }
     float getCurrentColour() const noexcept { return colourSmoothed.getCurrentValue(); }
     float getCurrentCentreDelayMs() const noexcept { return centreDelaySmoothed.getCurrentValue(); }
     float getSmoothedDepth() const noexcept { return smoothedDepth; }
@@ -121,6 +128,12 @@ public:
         rate and the time where playback starts or jumps, else as the LFO
         turned since. */
     double timelineTurnsAt (const LfoClock& clock) const noexcept;
+    /** While the LFO glides back onto the timeline: the rate it plays over
+        the last step less the rate set (Hz); 0 otherwise. */
+    double getGlideDeviation() const noexcept { return glideDeviation; }
+    /** True once a moved rate's LFO stands on the timeline's phase again
+        (and from where playback starts or jumps). */
+    bool isOnTimeline() const noexcept { return lock.state == TimelineLock::State::locked; }
     /** The LFO's phase (radians, 0..2 pi) at the end of the last step. */
     double getLfoPhase() const noexcept { return lfoPhase; }
     /** The LFO buffers of the last sub-block (left, and right shifted by the offset). */
@@ -141,7 +154,27 @@ private:
     void renderOscillator (int n, float* left, float* cosine, float amplitude) noexcept;
     void renderRight (int n, int numChannels) noexcept;
 
+    /** How a rate that is not synced to beats keeps to the timeline while
+        the host plays: it drifts off while the rate moves, and glides back
+        once the rate has stood still; locked, the phase is the rate times
+        the timeline's time at every step. */
+    struct TimelineLock
+    {
+        enum class State { drifting, gliding, locked };
+        State state = State::drifting;
+        float rate = 0.0f;      // the rate it stands on
+        int stillSamples = 0;   // how long that rate has stood
+        double error = 0.0;     // turns the glide makes up
+        int glideSamples = 0, glidedSamples = 0;
+    };
+    /** The turns this step adds to the rate's own while the LFO glides back
+        onto the timeline (0 otherwise); moves the lock on by the step. */
+    double followTimeline (double turns, int n, float playing, const LfoClock& clock) noexcept;
+
     double sampleRate = 0.0;
+    TimelineLock lock;
+    double glideDeviation = 0.0;
+    double turnsAdvanced = 0.0; // the oscillator's turns over the last render
     float rateTarget = 0.5f, depthTarget = 0.5f, offsetTarget = 90.0f, colourTarget = 0.5f;
     double syncBeats = 0.0;
     float lastSyncedRate = 0.0f; // the synced rate at the last step's tempo (0: none)

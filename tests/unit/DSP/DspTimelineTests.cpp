@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -280,15 +281,16 @@ TEST (Timeline, ABounceFromTheMiddleMeetsOneFromTheStart)
 {
     // From 4 s on the timeline against the same span of a bounce from 0 s:
     // what the engine heard before the middle fades within the time each
-    // slot keeps it (its delay glides); the Red slots' BBD clock and tape
-    // transport keep it for seconds and are left out.
+    // slot keeps it (its delay glides). Red HQ's tape transport sums its
+    // speed for good: it starts where it would stand had it always played.
+    // Red NQ's BBD clock keeps what it heard for seconds and is left out.
     struct Case
     {
         int engine;
         bool hq;
         double afterSeconds;
     };
-    const Case cases[] { { 0, false, 0.1 }, { 0, true, 0.1 }, { 1, true, 0.1 }, { 4, false, 0.1 },
+    const Case cases[] { { 0, false, 0.1 }, { 0, true, 0.1 }, { 1, true, 0.1 }, { 4, false, 0.1 }, { 2, true, 0.1 },
                          { 1, false, 0.5 }, { 3, false, 0.5 }, { 4, true, 0.5 }, { 3, true, 2.0 } };
     const auto session = musicsignals::drums (sampleRate, 7 * 48000);
     const int middle = 4 * 48000;
@@ -303,6 +305,106 @@ TEST (Timeline, ABounceFromTheMiddleMeetsOneFromTheStart)
         const auto part = render (fromMiddle, dsptest::slice (session, middle, session.getNumSamples() - middle));
         EXPECT_LT (distanceDb (dsptest::slice (whole, middle, part.getNumSamples()), part, (int) (c.afterSeconds * sampleRate)), -80.0)
             << slotName (c.engine, c.hq) << " after " << c.afterSeconds << " s";
+    }
+}
+
+TEST (Timeline, RedHqSwitchedInBeforeTheMiddleMeetsABounceFromThere)
+{
+    // Red HQ comes in at 2.5 s (its quality switched on, Red NQ before), as
+    // a session's lane does: its tape transport starts where the timeline
+    // puts it, so at 4 s it stands where a bounce from 4 s starts it.
+    const auto session = musicsignals::drums (sampleRate, 7 * 48000);
+    const int middle = 4 * 48000;
+    for (int block : { 512, 37 })
+    {
+        Render fromStart { 2, false };
+        fromStart.blocks = { block };
+        fromStart.playing = true;
+        fromStart.moves = { { 120000, [] (ChorusDspEngine& e) { e.setHqEnabled (true); } } };
+        Render fromMiddle { 2, true };
+        fromMiddle.blocks = { block };
+        fromMiddle.playing = true;
+        fromMiddle.timelineStart = middle;
+        const auto whole = render (fromStart, session);
+        const auto part = render (fromMiddle, dsptest::slice (session, middle, session.getNumSamples() - middle));
+        EXPECT_LT (distanceDb (dsptest::slice (whole, middle, part.getNumSamples()), part, (int) (0.1 * sampleRate)), -80.0) << "block " << block;
+    }
+}
+
+TEST (Timeline, AfterTheRateMovesTheLfoGlidesBackOntoTheTimeline)
+{
+    // The rate ramps from 1.3 to 2.7 Hz between 1 and 1.5 s (a lane the host
+    // sends block by block, cut at block 37 or not): what it turned meanwhile
+    // leaves the LFO off 2.7 t, which a bounce from 4 s plays. Once the rate
+    // stands, the LFO glides back, and from 4 s on the two meet.
+    const auto session = musicsignals::drums (sampleRate, 7 * 48000);
+    const int middle = 4 * 48000;
+    std::vector<Move> ramp;
+    for (int at = 48000; at < 72000; at += 512)
+        ramp.push_back ({ at, [at] (ChorusDspEngine& e) { e.setRate (1.3f + 1.4f * (float) (at - 48000) / 24000.0f); } });
+    ramp.push_back ({ 72000, [] (ChorusDspEngine& e) { e.setRate (2.7f); } });
+    for (int block : { 512, 37 })
+    {
+        Render fromStart { 1, true };
+        fromStart.blocks = { block };
+        fromStart.playing = true;
+        fromStart.moves = ramp;
+        fromStart.moves.insert (fromStart.moves.begin(), { 0, [] (ChorusDspEngine& e) { e.setRate (1.3f); } });
+        Render fromMiddle { 1, true };
+        fromMiddle.blocks = { block };
+        fromMiddle.playing = true;
+        fromMiddle.timelineStart = middle;
+        fromMiddle.moves = { { 0, [] (ChorusDspEngine& e) { e.setRate (2.7f); } } };
+        const auto whole = render (fromStart, session);
+        const auto part = render (fromMiddle, dsptest::slice (session, middle, session.getNumSamples() - middle));
+        EXPECT_LT (distanceDb (dsptest::slice (whole, middle, part.getNumSamples()), part, (int) (0.1 * sampleRate)), -80.0) << "block " << block;
+        // Without the glide the two stay apart.
+        Render unmoved = fromStart;
+        unmoved.moves = { { 0, [] (ChorusDspEngine& e) { e.setRate (2.7f); } } };
+        unmoved.timelineStart = 48000 * 20 + 11;
+        EXPECT_GT (distanceDb (dsptest::slice (whole, middle, part.getNumSamples()),
+                               dsptest::slice (render (unmoved, session), middle, part.getNumSamples()), 0), -40.0);
+    }
+}
+
+TEST (Timeline, TheGlideBackPlaysTheLfoAtMostAFifthFasterOrSlower)
+{
+    // How far the LFO's rate strays while it glides back onto the timeline,
+    // for a rate stepped at 1 s. Half a turn off takes 1.85 s at 2.7 Hz, 24 s
+    // at 0.21 Hz (a slow sweep glides slowly) and the shortest glide, 1 s,
+    // at 19 Hz, each after the rate settles and stands for 0.25 s; once
+    // there it plays the rate set.
+    struct Case
+    {
+        float from, to;
+        double withinSeconds;
+    };
+    for (const auto& c : { Case { 1.3f, 2.7f, 3.3 }, Case { 0.5f, 0.21f, 25.3 }, Case { 7.0f, 19.0f, 2.4 } })
+    {
+        ChorusDspEngine e;
+        e.setRate (c.from);
+        e.prepare ({ sampleRate, 4096, 2 });
+        dsptest::Buffer buffer (2, 64);
+        double largest = 0.0, onTimelineAt = -1.0;
+        bool wentOff = false;
+        TempoMap tempo;
+        for (int64_t t = 0; t < (int64_t) (28 * sampleRate); t += 64)
+        {
+            if (t == 48000)
+                e.setRate (c.to);
+            e.setHostPosition (tempo.at (t));
+            e.process (buffer.getArrayOfWritePointers(), 2, 0, 64);
+            largest = std::max (largest, std::abs (e.getModulation().getGlideDeviation()));
+            wentOff = wentOff || ! e.getModulation().isOnTimeline();
+            if (wentOff && onTimelineAt < 0.0 && e.getModulation().isOnTimeline())
+                onTimelineAt = (double) t / sampleRate;
+        }
+        EXPECT_GT (largest, 0.0) << c.from << " to " << c.to << " Hz: no glide";
+        EXPECT_LE (largest, 0.2 * c.to + 1.0e-4) << c.from << " to " << c.to << " Hz";
+        EXPECT_GT (onTimelineAt, 1.0) << c.from << " to " << c.to << " Hz";
+        EXPECT_LT (onTimelineAt, c.withinSeconds) << c.from << " to " << c.to << " Hz";
+        EXPECT_LT (wrapDegrees (e.getModulation().getLfoPhase() - twoPi * c.to * 28.0), 1.0e-3) << c.from << " to " << c.to << " Hz";
+        std::printf ("%.2f to %.2f Hz: largest deviation %.4f Hz, on the timeline at %.3f s\n", c.from, c.to, largest, onTimelineAt);
     }
 }
 
