@@ -40,6 +40,9 @@ RESOURCES="$(cd "$BUILD_DIR" && pwd)/marivolute_resources"
 # session logs: they run here too.
 ASAN_FILTER_PATTERNS=(
   'Untrusted*'
+  'AnalyzerTest.*'
+  'AnalyzerShowing.*'
+  'DockReveal.*'
   'SetupLayout.*'
   'SetupCards.*'
   'SetupPagesTest.AFixButton*'
@@ -162,6 +165,7 @@ ASAN_DISPLAY_FILTER_PATTERNS=(
   'CreateHostingWindows.*'
   '*DetachedWindowAfterASave.*'
   'MacroLfoHandlersTest.*'
+  'WindowNotices.*'
 )
 ASAN_DISPLAY_FILTER="$(IFS=:; echo "${ASAN_DISPLAY_FILTER_PATTERNS[*]}")"
 ASAN_BUILD_DIR="${ASAN_BUILD_DIR:-build-asan}"

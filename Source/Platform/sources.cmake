@@ -4,4 +4,5 @@ set(ROOM_SOURCES
   FileTraffic.cpp
   PageMemory.cpp
   Platform.cpp
+  WindowNotices.cpp
 )

@@ -252,6 +252,9 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
 
 MarivoluteAudioProcessor::~MarivoluteAudioProcessor()
 {
+    // The analyzer's worker ends on its own, without reading this again.
+    if (analyzer != nullptr)
+        analyzer->releaseProcessor();
     timerRuns.store (false);
     stopTimer();
     followUp->cancelPendingUpdate();
@@ -260,8 +263,6 @@ MarivoluteAudioProcessor::~MarivoluteAudioProcessor()
         const ControlScope waitForFollowUp (*this);
     }
     followUp.reset();
-    if (analyzer != nullptr)
-        analyzer->stopWorker();
     for (const auto& row : hostParamTable)
         parameters.removeParameterListener (row.id, this);
     if (sessionLog != nullptr)

@@ -144,13 +144,11 @@ int brightPixels (juce::Rectangle<int> area)
 // with MessageManager::callAsync ([this] ...), a raw pointer to itself:
 // deleting the editor before that call has run leaves it to run on freed
 // memory. Docking widens the editor, which brings such notices; the dock
-// shows only once they have been answered. MARIVOLUTE_DOCK_CYCLES runs
-// more cycles (100 under AddressSanitizer).
-// Disabled in the suite: "answered" is judged by the editor's size standing
-// still for four timer ticks, and on a loaded machine the host's notice can
-// come later than that, so the fault can still be met there. Run it by hand
-// with --gtest_also_run_disabled_tests on a quiet machine.
-TEST_F (MarivoluteVst3, DISABLED_EditorDeletedRightAfterCreateDocks)
+// shows only once the display server has told of the new size and the
+// host's loop has had its turns since. MARIVOLUTE_DOCK_CYCLES runs more
+// cycles (100 under AddressSanitizer, beside busy processes on the same
+// CPUs).
+TEST_F (MarivoluteVst3, EditorDeletedRightAfterCreateDocks)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";

@@ -98,6 +98,33 @@ void CreateHosting::showDockOnceSized()
     dockReveal.arm();
 }
 
+DockReveal::ServerSize CreateHosting::readServerSize()
+{
+    auto* top = editor.getTopLevelComponent();
+    auto* peer = top != nullptr ? top->getPeer() : nullptr;
+    if (peer == nullptr)
+        return {};
+    auto* window = peer->getNativeHandle();
+    if (windowNotices == nullptr || watchedWindow != window)
+    {
+        windowNotices = std::make_unique<platform::WindowNotices> (window);
+        watchedWindow = window;
+    }
+    if (! windowNotices->isWatching())
+        return {};
+
+    const auto read = windowNotices->read();
+    // The window's size in the server's pixels, as the windowing layer asks for it.
+    const auto scale = peer->getPlatformScaleFactor();
+    const auto asked = peer->getBounds();
+    const auto near = [] (int a, double b) { return std::abs ((double) a - b) <= 1.0; };
+    DockReveal::ServerSize server;
+    server.known = true;
+    server.notices = read.notices;
+    server.matches = near (read.width, asked.getWidth() * scale) && near (read.height, asked.getHeight() * scale);
+    return server;
+}
+
 void CreateHosting::revealDock()
 {
     if (! isCreateDocked() || dock == nullptr)

@@ -13,6 +13,8 @@
 #include "EntryEngine.h"
 #include "FaceplatePort.h"
 
+#include "../../Platform/WindowNotices.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -187,6 +189,12 @@ private:
         message loop has left that click. */
     std::vector<std::unique_ptr<DetachedCreateWindow>> retiredWindows;
 
+    /** The display server's notices of the editor's window, opened on the
+        first wait for the dock in a host's window. */
+    std::unique_ptr<platform::WindowNotices> windowNotices;
+    void* watchedWindow = nullptr;
+    DockReveal::ServerSize readServerSize();
+
     DockReveal dockReveal { [this]
                             {
                                 const auto* top = editor.getTopLevelComponent();
@@ -194,7 +202,8 @@ private:
                                                              top != nullptr ? top->getWidth() : 0,
                                                              top != nullptr ? top->getHeight() : 0);
                             },
-                            [this] { revealDock(); } };
+                            [this] { revealDock(); },
+                            [this] { return readServerSize(); } };
 
     bool createOpen = false, detached = false, overlayMode = false;
     bool selectionOverlayEnabled = true, liveVisualizersEnabled = true, confirmBeforeDiscard = true;

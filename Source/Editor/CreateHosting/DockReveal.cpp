@@ -4,8 +4,8 @@
 
 namespace marivolute::createhost
 {
-DockReveal::DockReveal (std::function<juce::Rectangle<int>()> s, std::function<void()> r)
-    : sizeNow (std::move (s)), reveal (std::move (r))
+DockReveal::DockReveal (std::function<juce::Rectangle<int>()> s, std::function<void()> r, std::function<ServerSize()> server)
+    : sizeNow (std::move (s)), reveal (std::move (r)), serverSize (std::move (server))
 {
 }
 
@@ -34,14 +34,17 @@ void DockReveal::tick()
         return stopTimer();
 
     const auto size = sizeNow != nullptr ? sizeNow() : juce::Rectangle<int>();
-    if (size != lastSize)
+    const auto server = serverSize != nullptr ? serverSize() : ServerSize();
+    // A fresh notice reached the host's connection too: its turns start now.
+    // A size the server has not told of yet is still on its way.
+    if (size != lastSize || server.notices > 0 || (server.known && ! server.matches))
     {
         lastSize = size;
         still = 0;
         return;
     }
 
-    if (++still < stillTicks)
+    if (++still < (server.known ? turnsAfterNotice : stillTicks))
         return;
 
     cancel();

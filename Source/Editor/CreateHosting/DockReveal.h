@@ -1,14 +1,18 @@
 #pragma once
 
-// Shows the docked Create panel only once the editor's new size has stood
-// still. An editor inside a host's window on Linux is embedded with JUCE
-// 7.0.5's XEmbedComponent, which answers every change of the plug-in
-// window's geometry with MessageManager::callAsync capturing a raw pointer
-// to itself: a host that deletes the editor before that call has run makes
-// it run on freed memory. Docking widens the editor; the dock appears some
-// host loop turns after the last change, when those calls have run, so a
-// host (or a user) that closes the editor as soon as Create shows closes it
-// when nothing of the resize is still queued.
+// Shows the docked Create panel only once the editor's new size has reached
+// the host. An editor inside a host's window on Linux is embedded with JUCE
+// 7.0.5's XEmbedComponent, which answers each notice of the plug-in
+// window's new geometry with MessageManager::callAsync capturing a raw
+// pointer to itself: a host that deletes the editor before that call has
+// run makes it run on freed memory. Docking widens the editor. The dock
+// appears only once the display server has told of the window's new size
+// (its notice reaches the host's connection at the same moment) and the
+// host's loop has then taken turns without a further notice, so that the
+// host has read the notice and run what it queued for it: a host (or a
+// user) that closes the editor as soon as Create shows closes it when
+// nothing of the resize is still queued. Where no display server can be
+// asked, the size standing still for a few turns is all there is to go by.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,21 +26,38 @@ public:
     /** Each tick is one message of its own, so one turn or more of the
         host's loop passes between two ticks. */
     static constexpr int tickMs = 25;
-    /** Ticks the size must stay the same before the dock shows. */
+    /** Ticks after the display server's last notice of the window's size,
+        that size being the one asked for. */
+    static constexpr int turnsAfterNotice = 3;
+    /** Ticks the size must stay the same when no server can be asked. */
     static constexpr int stillTicks = 4;
 
+    /** What the display server has told of the editor's window since the
+        last look. */
+    struct ServerSize
+    {
+        /** False when there is no server to ask. */
+        bool known = false;
+        /** Notices of a new geometry read by this look. */
+        int notices = 0;
+        /** The last size it told of is the one the window asked for. */
+        bool matches = false;
+    };
+
     /** sizeNow reads what counts as the editor's size (the editor and the
-        window around it); reveal shows the dock. */
-    DockReveal (std::function<juce::Rectangle<int>()> sizeNow, std::function<void()> reveal);
+        window around it); reveal shows the dock; serverSize (may be null)
+        reads the display server's notices. */
+    DockReveal (std::function<juce::Rectangle<int>()> sizeNow, std::function<void()> reveal,
+                std::function<ServerSize()> serverSize = nullptr);
     ~DockReveal() override;
 
-    /** Starts waiting for the size to stand still (again). */
+    /** Starts waiting for the size to reach the host (again). */
     void arm();
     /** Stops waiting; the dock is not shown. */
     void cancel();
     bool isWaiting() const noexcept { return waiting; }
 
-    /** One look at the size; the timer calls it, tests may too. */
+    /** One look; the timer calls it, tests may too. */
     void tick();
 
     /** Whether the editor's size changes reach a window of the host's (an
@@ -50,6 +71,7 @@ private:
 
     std::function<juce::Rectangle<int>()> sizeNow;
     std::function<void()> reveal;
+    std::function<ServerSize()> serverSize;
     juce::Rectangle<int> lastSize;
     int still = 0;
     bool waiting = false;

@@ -3,12 +3,16 @@
 #include "../PluginProcessor.h"
 #include "../../DSP/ChorusDspEngine.h"
 #include "../../DSP/Stages/DryWetMixer.h"
+#include "../../Util/ThemePreloadOwner.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <system_error>
 
 static_assert (sizeof (AnalyzerSnapshot) == 19248, "the analyzer picture has a fixed layout");
 static_assert (std::is_trivially_copyable_v<AnalyzerSnapshot>);
@@ -37,7 +41,7 @@ struct MarivoluteAnalyzer::PassResources
     std::vector<float> work = std::vector<float> ((size_t) windowSize * 2);
     // input, wet and output: left and right each
     std::array<std::vector<float>, 6> samples;
-    AnalyzerSnapshot previous;
+    AnalyzerSnapshot previous, next;
 
     PassResources()
     {
@@ -46,34 +50,192 @@ struct MarivoluteAnalyzer::PassResources
     }
 };
 
-class MarivoluteAnalyzer::AnalyzerWorker : public juce::Thread
+/** One published picture, kept as atomic words under a sequence count: one
+    writer at a time (a pass, or a reset), readers that never block. A read
+    that overlaps a write sees the count move and is not used. */
+class PublishedSnapshot
 {
 public:
-    explicit AnalyzerWorker (MarivoluteAnalyzer& a) : juce::Thread ("MarivoluteAnalyzer"), analyzer (a) {}
-    // Joined without a time-out: a time-out would kill the thread.
-    ~AnalyzerWorker() override { stopThread (-1); }
+    static_assert (sizeof (AnalyzerSnapshot) % sizeof (uint64_t) == 0);
+    static constexpr size_t numWords = sizeof (AnalyzerSnapshot) / sizeof (uint64_t);
 
-    void run() override
+    PublishedSnapshot() { store (AnalyzerSnapshot()); }
+
+    void store (const AnalyzerSnapshot& source) noexcept
     {
-        // Created on the first pass of this thread and reused after.
-        std::unique_ptr<PassResources> resources;
-
-        while (! threadShouldExit())
+        const auto* bytes = reinterpret_cast<const unsigned char*> (&source);
+        const auto count = sequence.load (std::memory_order_relaxed);
+        sequence.store (count + 1, std::memory_order_relaxed);
+        std::atomic_thread_fence (std::memory_order_release);
+        for (size_t i = 0; i < numWords; ++i)
         {
-            if (analyzer.isShown() && analyzer.isAnyViewVisible())
-            {
-                if (resources == nullptr)
-                    resources = std::make_unique<PassResources>();
-                analyzer.analyse (*resources);
-            }
-
-            wait (analyzer.getWaitMilliseconds());
+            uint64_t word;
+            std::memcpy (&word, bytes + i * sizeof (uint64_t), sizeof (uint64_t));
+            words[i].store (word, std::memory_order_relaxed);
         }
+        sequence.store (count + 2, std::memory_order_release);
+    }
+
+    /** False when a write overlapped the read. */
+    bool tryLoad (AnalyzerSnapshot& dest) const noexcept
+    {
+        const auto before = sequence.load (std::memory_order_acquire);
+        if ((before & 1) != 0)
+            return false;
+        auto* bytes = reinterpret_cast<unsigned char*> (&dest);
+        for (size_t i = 0; i < numWords; ++i)
+        {
+            const uint64_t word = words[i].load (std::memory_order_relaxed);
+            std::memcpy (bytes + i * sizeof (uint64_t), &word, sizeof (uint64_t));
+        }
+        std::atomic_thread_fence (std::memory_order_acquire);
+        return sequence.load (std::memory_order_relaxed) == before;
     }
 
 private:
-    MarivoluteAnalyzer& analyzer;
+    std::atomic<uint64_t> sequence { 0 };
+    std::unique_ptr<std::atomic<uint64_t>[]> words { new std::atomic<uint64_t>[numWords]() };
 };
+
+/** The processor's values a pass draws its modulation curves from. */
+struct ProcessorReading
+{
+    double sampleRate = 0.0;
+    int blockSize = 0;
+    float rate = 0.0f, depth = 0.0f, offset = 0.0f;
+    float centre = 0.0f, modDepth = 0.0f, delayMin = 0.0f, delayMax = 0.0f;
+    bool redNq = false;
+};
+
+struct MarivoluteAnalyzer::Shared
+{
+    RingPair inputRing, wetRing, outputRing;
+    // Two, so that a pass writes the one readers were not sent to.
+    std::array<PublishedSnapshot, 2> snapshots;
+    std::atomic<int> frontIndex { 0 };
+    std::atomic<int64_t> passCounter { 0 };
+
+    std::atomic<bool> modulationView { true }, spectrumView { true }, transferView { true }, levelsView { true };
+    std::atomic<int> analysisRate { defaultAnalysisRate };
+    std::atomic<int> editorViewers { 0 };
+    std::atomic<bool> liveViewsRequested { false };
+
+    /** Held by each pass: one pass at a time, and a reset waits for it. */
+    std::mutex passMutex;
+    /** The processor, null once it goes; read only under the gate. */
+    std::mutex processorGate;
+    MarivoluteAudioProcessor* processor = nullptr;
+    /** Wakes a waiting worker early (to stop). */
+    std::mutex wakeMutex;
+    std::condition_variable wake;
+
+    bool isShown() const noexcept
+    {
+        return editorViewers.load (std::memory_order_relaxed) > 0 || liveViewsRequested.load (std::memory_order_relaxed);
+    }
+    bool isAnyViewVisible() const noexcept
+    {
+        return modulationView.load (std::memory_order_relaxed) || spectrumView.load (std::memory_order_relaxed)
+               || transferView.load (std::memory_order_relaxed) || levelsView.load (std::memory_order_relaxed);
+    }
+    int waitMilliseconds() const noexcept
+    {
+        if (! isAnyViewVisible())
+            return 120;
+        return std::max (8, 1000 / juce::jlimit (5, 60, analysisRate.load (std::memory_order_relaxed)));
+    }
+    void wakeWorkers()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (wakeMutex);
+        }
+        wake.notify_all();
+    }
+
+    /** False once the processor has gone. */
+    bool readProcessor (ProcessorReading& r)
+    {
+        const std::lock_guard<std::mutex> lock (processorGate);
+        if (processor == nullptr)
+            return false;
+        auto& p = *processor;
+        r.sampleRate = p.getSampleRate();
+        r.blockSize = p.getBlockSize();
+
+        auto& params = p.getParameters();
+        auto tuned = [&] (HostParam param)
+        {
+            auto* raw = params.getRawParameterValue (rowOf (param).id);
+            return p.mapToTunedValue (param, raw != nullptr ? raw->load() : 0.0f);
+        };
+        r.rate = tuned (HostParam::rate);
+        r.depth = tuned (HostParam::depth);
+        r.offset = tuned (HostParam::offset) * 0.017453292f;
+
+        const auto& internals = p.getDspEngine().getTuning().getLive();
+        r.redNq = p.getActiveEngineIndex() == 2 && ! p.isHqEnabled();
+        if (r.redNq)
+        {
+            r.centre = internals.get (EngineInternals::bbdCentreBaseMs) + internals.get (EngineInternals::bbdCentreScale) * r.depth;
+            r.modDepth = std::max (internals.get (EngineInternals::bbdDepthMs) * r.depth, 0.02f);
+            r.delayMin = internals.get (EngineInternals::bbdDelayMinMs);
+            r.delayMax = internals.get (EngineInternals::bbdDelayMaxMs);
+        }
+        else
+        {
+            r.centre = internals.get (EngineInternals::centreDelayBaseMs) + internals.get (EngineInternals::centreDelayScale) * r.depth;
+            r.modDepth = std::max (internals.get (EngineInternals::centreDelayScale) * r.depth * 0.25f, 0.02f);
+        }
+        return true;
+    }
+
+    void resetSnapshots() noexcept
+    {
+        snapshots[0].store (AnalyzerSnapshot());
+        snapshots[1].store (AnalyzerSnapshot());
+        frontIndex.store (0, std::memory_order_release);
+        passCounter.store (0);
+    }
+
+    /** The front picture; a read that met a write reads the new front. */
+    void copyFront (AnalyzerSnapshot& dest) const noexcept
+    {
+        while (! snapshots[(size_t) juce::jlimit (0, 1, frontIndex.load (std::memory_order_acquire))].tryLoad (dest))
+        {
+        }
+    }
+
+    /** One pass; false (nothing published) once the processor has gone. */
+    bool analyse (PassResources& resources);
+};
+
+namespace
+{
+/** The worker's loop: passes while something shows the analyzer, until its
+    flag rises. It holds the shared state, never the analyzer. */
+void runWorker (const std::shared_ptr<MarivoluteAnalyzer::Shared>& shared, const std::shared_ptr<std::atomic<bool>>& stop)
+{
+    juce::Thread::setCurrentThreadName ("MarivoluteAnalyzer");
+    // Created on the first pass of this thread and reused after.
+    std::unique_ptr<MarivoluteAnalyzer::PassResources> resources;
+
+    while (! stop->load())
+    {
+        if (shared->isShown() && shared->isAnyViewVisible())
+        {
+            if (resources == nullptr)
+                resources = std::make_unique<MarivoluteAnalyzer::PassResources>();
+            const std::lock_guard<std::mutex> pass (shared->passMutex);
+            // A stop (or a reset) may have come while this waited.
+            if (stop->load() || ! shared->analyse (*resources))
+                return;
+        }
+
+        std::unique_lock<std::mutex> lock (shared->wakeMutex);
+        shared->wake.wait_for (lock, std::chrono::milliseconds (shared->waitMilliseconds()), [&stop] { return stop->load(); });
+    }
+}
+} // namespace
 
 //==============================================================================
 void MarivoluteAnalyzer::RingPair::reset() noexcept
@@ -127,36 +289,47 @@ void MarivoluteAnalyzer::RingPair::read (int n, float* destLeft, float* destRigh
 
 //==============================================================================
 MarivoluteAnalyzer::MarivoluteAnalyzer (MarivoluteAudioProcessor& p)
-    : processor (p)
+    : processor (p), shared (std::make_shared<Shared>())
 {
+    shared->processor = &p;
     mixRaw = processor.getParameters().getRawParameterValue (rowOf (HostParam::mix).id);
-    worker = std::make_unique<AnalyzerWorker> (*this);
 }
 
 MarivoluteAnalyzer::~MarivoluteAnalyzer()
 {
-    stopWorker();
-    worker.reset();
+    releaseProcessor();
 }
 
-bool MarivoluteAnalyzer::isAnyViewVisible() const noexcept
+void MarivoluteAnalyzer::releaseProcessor()
 {
-    return isModulationViewVisible() || isSpectrumViewVisible() || isTransferViewVisible() || isLevelsViewVisible();
+    askWorkerToStop();
+    const std::lock_guard<std::mutex> lock (shared->processorGate);
+    shared->processor = nullptr;
 }
+
+bool MarivoluteAnalyzer::isShown() const noexcept { return shared->isShown(); }
+bool MarivoluteAnalyzer::isModulationViewVisible() const noexcept { return shared->modulationView.load (std::memory_order_relaxed); }
+bool MarivoluteAnalyzer::isSpectrumViewVisible() const noexcept { return shared->spectrumView.load (std::memory_order_relaxed); }
+bool MarivoluteAnalyzer::isTransferViewVisible() const noexcept { return shared->transferView.load (std::memory_order_relaxed); }
+bool MarivoluteAnalyzer::isLevelsViewVisible() const noexcept { return shared->levelsView.load (std::memory_order_relaxed); }
+bool MarivoluteAnalyzer::isAnyViewVisible() const noexcept { return shared->isAnyViewVisible(); }
+void MarivoluteAnalyzer::setAnalysisRate (int passesPerSecond) noexcept { shared->analysisRate.store (passesPerSecond, std::memory_order_relaxed); }
+int MarivoluteAnalyzer::getAnalysisRate() const noexcept { return shared->analysisRate.load (std::memory_order_relaxed); }
+const MarivoluteAnalyzer::RingPair& MarivoluteAnalyzer::getInputRing() const noexcept { return shared->inputRing; }
+const MarivoluteAnalyzer::RingPair& MarivoluteAnalyzer::getWetRing() const noexcept { return shared->wetRing; }
+const MarivoluteAnalyzer::RingPair& MarivoluteAnalyzer::getOutputRing() const noexcept { return shared->outputRing; }
 
 void MarivoluteAnalyzer::setAnalyzerViewsVisible (bool modulation, bool spectrum, bool transfer, bool levels) noexcept
 {
-    modulationView.store (modulation, std::memory_order_relaxed);
-    spectrumView.store (spectrum, std::memory_order_relaxed);
-    transferView.store (transfer, std::memory_order_relaxed);
-    levelsView.store (levels, std::memory_order_relaxed);
+    shared->modulationView.store (modulation, std::memory_order_relaxed);
+    shared->spectrumView.store (spectrum, std::memory_order_relaxed);
+    shared->transferView.store (transfer, std::memory_order_relaxed);
+    shared->levelsView.store (levels, std::memory_order_relaxed);
 }
 
 int MarivoluteAnalyzer::getWaitMilliseconds() const noexcept
 {
-    if (! isAnyViewVisible())
-        return 120;
-    return std::max (8, 1000 / juce::jlimit (5, 60, getAnalysisRate()));
+    return shared->waitMilliseconds();
 }
 
 //==============================================================================
@@ -186,7 +359,7 @@ void MarivoluteAnalyzer::captureInput (const juce::AudioBuffer<float>& buffer, i
         std::memcpy (r, buffer.getReadPointer (channels >= 2 ? 1 : 0), sizeof (float) * (size_t) n);
     }
 
-    inputRing.write (l, r, n);
+    shared->inputRing.write (l, r, n);
 }
 
 void MarivoluteAnalyzer::captureOutput (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
@@ -198,7 +371,7 @@ void MarivoluteAnalyzer::captureOutput (const juce::AudioBuffer<float>& buffer, 
 
     const float* outL = buffer.getReadPointer (0);
     const float* outR = buffer.getReadPointer (channels >= 2 ? 1 : 0);
-    outputRing.write (outL, outR, n);
+    shared->outputRing.write (outL, outR, n);
 
     // The output is roughly D x input + W x wet; solve for the wet part.
     const float m = mixRaw != nullptr ? clampf (processor.mapToTunedValue (HostParam::mix, mixRaw->load (std::memory_order_relaxed)), 0.0f, 1.0f)
@@ -226,14 +399,15 @@ void MarivoluteAnalyzer::captureOutput (const juce::AudioBuffer<float>& buffer, 
         std::fill (wetR, wetR + n, 0.0f);
     }
 
-    wetRing.write (wetL, wetR, n);
+    shared->wetRing.write (wetL, wetR, n);
 }
 
 //==============================================================================
 void MarivoluteAnalyzer::prepare (int capacity)
 {
-    // The worker reads the snapshots being reset here.
+    // The worker reads the rings and snapshots reset here.
     stopWorker();
+    const std::lock_guard<std::mutex> pass (shared->passMutex);
 
     captureCapacity = 0;
     const int size = std::max (capacity, 1);
@@ -242,66 +416,50 @@ void MarivoluteAnalyzer::prepare (int capacity)
     inputScratch.clear();
     wetScratch.clear();
 
-    inputRing.reset();
-    wetRing.reset();
-    outputRing.reset();
-    resetSnapshots();
+    shared->inputRing.reset();
+    shared->wetRing.reset();
+    shared->outputRing.reset();
+    shared->resetSnapshots();
     captureCapacity = size;
-}
-
-void MarivoluteAnalyzer::resetSnapshots() noexcept
-{
-    frontIndex.store (0, std::memory_order_release);
-    snapshots[0] = AnalyzerSnapshot();
-    snapshots[1] = AnalyzerSnapshot();
-    passCounter.store (0);
 }
 
 void MarivoluteAnalyzer::startWorker()
 {
     const std::lock_guard<std::mutex> lock (workerMutex);
-    // Threads told to stop by a closing editor that have ended since.
-    retiredWorkers.erase (std::remove_if (retiredWorkers.begin(), retiredWorkers.end(),
-                                          [] (const auto& w) { return ! w->isThreadRunning(); }),
-                          retiredWorkers.end());
-    if (worker != nullptr && worker->isThreadRunning() && worker->threadShouldExit())
+    if (workerStop != nullptr && ! workerStop->load())
+        return;
+    auto stop = std::make_shared<std::atomic<bool>> (false);
+    try
     {
-        // Still ending after a stop: a fresh thread takes over.
-        retiredWorkers.push_back (std::move (worker));
-        worker = std::make_unique<AnalyzerWorker> (*this);
+        // Joined by the owner's reaper once it has ended, never here.
+        marivolute::ThemePreloadOwner::getInstance().start (stop, [s = shared, stop] { runWorker (s, stop); });
+        workerStop = std::move (stop);
     }
-    if (worker != nullptr && ! worker->isThreadRunning())
-        worker->startThread (juce::Thread::Priority::low);
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the views stay still.
+        workerStop.reset();
+    }
 }
 
 void MarivoluteAnalyzer::askWorkerToStop()
 {
-    const std::lock_guard<std::mutex> lock (workerMutex);
-    if (worker == nullptr)
-        return;
-    // Ends after the pass under way; the processor's end joins it.
-    worker->signalThreadShouldExit();
-    worker->notify();
+    {
+        const std::lock_guard<std::mutex> lock (workerMutex);
+        if (workerStop == nullptr)
+            return;
+        // Ends after the pass under way, on its own.
+        workerStop->store (true);
+        workerStop.reset();
+    }
+    shared->wakeWorkers();
 }
 
 void MarivoluteAnalyzer::stopWorker()
 {
-    const std::lock_guard<std::mutex> lock (workerMutex);
-    for (auto& w : retiredWorkers)
-    {
-        w->signalThreadShouldExit();
-        w->notify();
-    }
-    for (auto& w : retiredWorkers)
-        w->stopThread (-1);
-    retiredWorkers.clear();
-    if (worker == nullptr)
-        return;
-
-    // The worker checks between passes and wakes from its wait at once.
-    worker->signalThreadShouldExit();
-    worker->notify();
-    worker->stopThread (-1);
+    askWorkerToStop();
+    // A pass under way finishes; any later one sees its flag raised.
+    const std::lock_guard<std::mutex> pass (shared->passMutex);
 }
 
 void MarivoluteAnalyzer::updateWorker (bool waitForStop)
@@ -322,34 +480,34 @@ void MarivoluteAnalyzer::setAudioPrepared (bool prepared)
 
 void MarivoluteAnalyzer::addViewer()
 {
-    editorViewers.fetch_add (1);
+    shared->editorViewers.fetch_add (1);
     updateWorker();
 }
 
 void MarivoluteAnalyzer::removeViewer()
 {
-    if (editorViewers.fetch_sub (1) <= 1)
-        editorViewers.store (0);
+    if (shared->editorViewers.fetch_sub (1) <= 1)
+        shared->editorViewers.store (0);
     // A closing editor never waits for the pass under way.
     updateWorker (false);
 }
 
 void MarivoluteAnalyzer::setLiveViewsRequested (bool requested)
 {
-    if (liveViewsRequested.exchange (requested) != requested)
+    if (shared->liveViewsRequested.exchange (requested) != requested)
         updateWorker (requested);
 }
 
 bool MarivoluteAnalyzer::isWorkerRunning() const
 {
     // A thread told to stop finishes its pass and ends on its own.
-    return worker != nullptr && worker->isThreadRunning() && ! worker->threadShouldExit();
+    const std::lock_guard<std::mutex> lock (workerMutex);
+    return workerStop != nullptr && ! workerStop->load();
 }
 
 bool MarivoluteAnalyzer::copyAnalyzerSnapshot (AnalyzerSnapshot& dest) const noexcept
 {
-    const int front = juce::jlimit (0, 1, frontIndex.load (std::memory_order_acquire));
-    dest = snapshots[(size_t) front];
+    shared->copyFront (dest);
     return dest.valid;
 }
 
@@ -357,25 +515,33 @@ void MarivoluteAnalyzer::runAnalysisPass()
 {
     if (callerResources == nullptr)
         callerResources = std::make_unique<PassResources>();
-    analyse (*callerResources);
+    const std::lock_guard<std::mutex> pass (shared->passMutex);
+    shared->analyse (*callerResources);
 }
 
 //==============================================================================
-void MarivoluteAnalyzer::analyse (PassResources& res)
+bool MarivoluteAnalyzer::Shared::analyse (PassResources& res)
 {
     constexpr int N = windowSize;
     constexpr int B = AnalyzerSnapshot::numBins;
 
-    const bool wantModulation = isModulationViewVisible();
-    const bool wantSpectrum = isSpectrumViewVisible();
-    const bool wantTransfer = isTransferViewVisible();
-    const bool wantLevels = isLevelsViewVisible();
+    const bool wantModulation = modulationView.load (std::memory_order_relaxed);
+    const bool wantSpectrum = spectrumView.load (std::memory_order_relaxed);
+    const bool wantTransfer = transferView.load (std::memory_order_relaxed);
+    const bool wantLevels = levelsView.load (std::memory_order_relaxed);
     const bool readAudio = wantSpectrum || wantTransfer || wantLevels;
 
+    ProcessorReading reading;
+    if (! readProcessor (reading))
+        return false;
+
+    // Passes are one at a time (passMutex): the front stays put meanwhile.
     const int front = juce::jlimit (0, 1, frontIndex.load (std::memory_order_acquire));
-    res.previous = snapshots[(size_t) front];
+    while (! snapshots[(size_t) front].tryLoad (res.previous))
+    {
+    }
     const auto& previous = res.previous;
-    auto& back = snapshots[(size_t) (1 - front)];
+    auto& back = res.next;
 
     auto& inL = res.samples[0];
     auto& inR = res.samples[1];
@@ -396,8 +562,8 @@ void MarivoluteAnalyzer::analyse (PassResources& res)
     back = previous;
     back.valid = true;
     back.sequence = passCounter.fetch_add (1) + 1;
-    back.sampleRate = processor.getSampleRate();
-    back.blockSize = processor.getBlockSize();
+    back.sampleRate = reading.sampleRate;
+    back.blockSize = reading.blockSize;
 
     if (readAudio)
     {
@@ -451,33 +617,10 @@ void MarivoluteAnalyzer::analyse (PassResources& res)
     }
 
     // Modulation: the curves the current settings draw, from the live tuning.
-    auto& params = processor.getParameters();
-    auto tuned = [&] (HostParam param)
-    {
-        auto* raw = params.getRawParameterValue (rowOf (param).id);
-        return processor.mapToTunedValue (param, raw != nullptr ? raw->load() : 0.0f);
-    };
-
-    const float rate = tuned (HostParam::rate);
-    const float depth = tuned (HostParam::depth);
-    const float offset = tuned (HostParam::offset) * 0.017453292f;
-
-    const auto& internals = processor.getDspEngine().getTuning().getLive();
-    const bool redNq = processor.getActiveEngineIndex() == 2 && ! processor.isHqEnabled();
-    float centre, modDepth, delayMin = 0.0f, delayMax = 0.0f;
-
-    if (redNq)
-    {
-        centre = internals.get (EngineInternals::bbdCentreBaseMs) + internals.get (EngineInternals::bbdCentreScale) * depth;
-        modDepth = std::max (internals.get (EngineInternals::bbdDepthMs) * depth, 0.02f);
-        delayMin = internals.get (EngineInternals::bbdDelayMinMs);
-        delayMax = internals.get (EngineInternals::bbdDelayMaxMs);
-    }
-    else
-    {
-        centre = internals.get (EngineInternals::centreDelayBaseMs) + internals.get (EngineInternals::centreDelayScale) * depth;
-        modDepth = std::max (internals.get (EngineInternals::centreDelayScale) * depth * 0.25f, 0.02f);
-    }
+    const float rate = reading.rate, depth = reading.depth, offset = reading.offset;
+    const bool redNq = reading.redNq;
+    const float centre = reading.centre, modDepth = reading.modDepth;
+    const float delayMin = reading.delayMin, delayMax = reading.delayMax;
 
     if (wantModulation || wantLevels)
     {
@@ -531,5 +674,7 @@ void MarivoluteAnalyzer::analyse (PassResources& res)
         }
     }
 
+    snapshots[(size_t) (1 - front)].store (back);
     frontIndex.store (1 - front, std::memory_order_release);
+    return true;
 }

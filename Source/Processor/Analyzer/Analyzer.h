@@ -50,9 +50,12 @@ struct AnalyzerSnapshot
     counts with release stores, the snapshots flip through one atomic index.
 
     It works only while something shows it (an open editor, Create's live
-    views): otherwise nothing is captured and no worker runs. The worker is
-    told to stop and joined, never killed; a pass is short, so the join is
-    too. */
+    views): otherwise nothing is captured and no worker runs. What the worker
+    touches (rings, snapshots, view flags) lives in a state it shares with
+    the analyzer, so a worker told to stop finishes its pass and ends on its
+    own, and the process's thread owner joins it: closing an editor or
+    removing the plug-in never waits for it. The worker reads the processor's
+    values only through a gate the analyzer closes as it goes. */
 class MarivoluteAnalyzer
 {
 public:
@@ -80,7 +83,14 @@ public:
     };
 
     explicit MarivoluteAnalyzer (MarivoluteAudioProcessor& p);
+    /** Never waits for the worker (see releaseProcessor). */
     ~MarivoluteAnalyzer();
+
+    /** Tells the worker to stop and closes its way to the processor: a pass
+        under way ends without reading the processor again. Waits at most
+        for one read of a few of the processor's values, never for a pass.
+        The processor calls it first as it goes. */
+    void releaseProcessor();
 
     //==============================================================================
     // Audio thread
@@ -107,11 +117,11 @@ public:
     /** Create's live views asked for the analyzer or withdrew. */
     void setLiveViewsRequested (bool requested);
     /** An editor is open or Create's live views asked for the analyzer. */
-    bool isShown() const noexcept { return editorViewers.load (std::memory_order_relaxed) > 0 || liveViewsRequested.load (std::memory_order_relaxed); }
+    bool isShown() const noexcept;
     /** Starts the worker whatever shows (tests, offline use). */
     void startWorker();
-    /** Tells the worker to stop and joins it (and any thread a closing
-        editor told to stop), without a time-out. */
+    /** Tells the worker to stop and waits for a pass under way, if any, so
+        that no pass runs after it returns (until a worker starts again). */
     void stopWorker();
     /** Tells the worker to stop after its pass and returns at once. */
     void askWorkerToStop();
@@ -123,57 +133,47 @@ public:
     bool copyAnalyzerSnapshot (AnalyzerSnapshot& dest) const noexcept;
     /** The four view flags, in the order modulation, spectrum, transfer, levels. */
     void setAnalyzerViewsVisible (bool modulation, bool spectrum, bool transfer, bool levels) noexcept;
-    bool isModulationViewVisible() const noexcept { return modulationView.load (std::memory_order_relaxed); }
-    bool isSpectrumViewVisible() const noexcept { return spectrumView.load (std::memory_order_relaxed); }
-    bool isTransferViewVisible() const noexcept { return transferView.load (std::memory_order_relaxed); }
-    bool isLevelsViewVisible() const noexcept { return levelsView.load (std::memory_order_relaxed); }
+    bool isModulationViewVisible() const noexcept;
+    bool isSpectrumViewVisible() const noexcept;
+    bool isTransferViewVisible() const noexcept;
+    bool isLevelsViewVisible() const noexcept;
     bool isAnyViewVisible() const noexcept;
-    void setAnalysisRate (int passesPerSecond) noexcept { analysisRate.store (passesPerSecond, std::memory_order_relaxed); }
-    int getAnalysisRate() const noexcept { return analysisRate.load (std::memory_order_relaxed); }
+    void setAnalysisRate (int passesPerSecond) noexcept;
+    int getAnalysisRate() const noexcept;
     /** The worker's wait between passes in milliseconds. */
     int getWaitMilliseconds() const noexcept;
 
     int getCaptureCapacity() const noexcept { return captureCapacity; }
-    const RingPair& getInputRing() const noexcept { return inputRing; }
-    const RingPair& getWetRing() const noexcept { return wetRing; }
-    const RingPair& getOutputRing() const noexcept { return outputRing; }
+    const RingPair& getInputRing() const noexcept;
+    const RingPair& getWetRing() const noexcept;
+    const RingPair& getOutputRing() const noexcept;
 
     /** Runs one analysis pass on the calling thread with its own FFT state.
         For callers that do not run the worker (tests, offline use); never
         while the worker runs. */
     void runAnalysisPass();
 
-    class AnalyzerWorker;
     /** FFT, window and work buffers of one analysing thread. */
     struct PassResources;
+    /** What a worker shares with the analyzer and keeps alive while it runs. */
+    struct Shared;
 
 private:
-    void analyse (PassResources& resources);
-    void resetSnapshots() noexcept;
     /** Runs the worker exactly while audio may run and something shows. */
     void updateWorker (bool waitForStop = true);
 
     MarivoluteAudioProcessor& processor;
     std::atomic<float>* mixRaw = nullptr;
+    std::shared_ptr<Shared> shared;
+    std::atomic<bool> audioPrepared { false };
 
-    std::atomic<bool> modulationView { true }, spectrumView { true }, transferView { true }, levelsView { true };
-    std::atomic<int> analysisRate { defaultAnalysisRate };
-
-    RingPair inputRing, wetRing, outputRing;
     juce::AudioBuffer<float> inputScratch, wetScratch;
     int captureCapacity = 0;
 
-    std::array<AnalyzerSnapshot, 2> snapshots;
-    std::atomic<int> frontIndex { 0 };
-    std::atomic<int64_t> passCounter { 0 };
-
-    std::atomic<int> editorViewers { 0 };
-    std::atomic<bool> liveViewsRequested { false }, audioPrepared { false };
     /** Starts and stops of the worker, from the message and host threads. */
-    std::mutex workerMutex;
-    std::unique_ptr<AnalyzerWorker> worker;
-    /** Told to stop without waiting, joined by stopWorker. */
-    std::vector<std::unique_ptr<AnalyzerWorker>> retiredWorkers;
+    mutable std::mutex workerMutex;
+    /** The running worker's stop flag; null when none runs. */
+    std::shared_ptr<std::atomic<bool>> workerStop;
     std::unique_ptr<PassResources> callerResources;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarivoluteAnalyzer)

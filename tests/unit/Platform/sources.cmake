@@ -3,4 +3,5 @@ set(ROOM_SOURCES
   CrashMarkerTests.cpp
   PageMemoryTests.cpp
   PlatformTests.cpp
+  WindowNoticesTests.cpp
 )

@@ -1,6 +1,8 @@
-// The docked panel shows only after the editor's size has stood still for
-// a number of separate messages, never while a resize is still under way,
-// and not at all once Create closed or detached meanwhile.
+// The docked panel shows only after the display server has told of the
+// editor's new size and the host's loop has taken turns since (or, with no
+// server to ask, after the size has stood still for a number of separate
+// messages), never while a resize is still under way, and not at all once
+// Create closed or detached meanwhile.
 
 #include "Editor/CreateHosting/DockReveal.h"
 
@@ -31,6 +33,40 @@ TEST (DockReveal, ShowsOnlyAfterTheSizeHasStoodStillAndEachChangeStartsTheWaitAg
     for (int i = 0; i < 2 * ch::DockReveal::stillTicks; ++i)
         reveal.tick();
     EXPECT_EQ (shown, 1) << "shown once per wait";
+}
+
+TEST (DockReveal, WithAServerItWaitsForItsNoticeOfTheAskedSizeAndTurnsAfterTheLastNotice)
+{
+    // A loaded display server answers late: the size stands still on our
+    // side long before the server (and so the host) has the new geometry.
+    const juce::Rectangle<int> size (0, 0, 998, 386);
+    ch::DockReveal::ServerSize server { true, 0, false };
+    int shown = 0;
+    ch::DockReveal reveal ([&size] { return size; }, [&shown] { ++shown; }, [&server]
+    {
+        auto now = server;
+        server.notices = 0; // each notice is read once
+        return now;
+    });
+
+    reveal.arm();
+    for (int i = 0; i < 10 * ch::DockReveal::stillTicks; ++i)
+        reveal.tick();
+    EXPECT_EQ (shown, 0) << "the server has not told of the asked size";
+
+    server = { true, 1, true };
+    reveal.tick();
+    for (int i = 0; i < ch::DockReveal::turnsAfterNotice - 1; ++i)
+        reveal.tick();
+    // The host answers with a resize of its own: another notice, of the
+    // same size, which the host's loop must take its turns for too.
+    server = { true, 1, true };
+    reveal.tick();
+    for (int i = 0; i < ch::DockReveal::turnsAfterNotice - 1; ++i)
+        reveal.tick();
+    EXPECT_EQ (shown, 0);
+    reveal.tick();
+    EXPECT_EQ (shown, 1);
 }
 
 TEST (DockReveal, ACancelledWaitNeverShows)

@@ -3,6 +3,7 @@
 #include "DSP/ChorusDspEngine.h"
 #include "Processor/Analyzer/Analyzer.h"
 #include "Processor/PluginProcessor.h"
+#include "Util/ThemePreloadOwner.h"
 
 #include <gtest/gtest.h>
 
@@ -490,8 +491,11 @@ TEST (AnalyzerShowing, ItCapturesAndRunsItsWorkerOnlyWhileSomethingShowsIt)
 
 TEST (AnalyzerShowing, InstancesComeAndGoUnderLoadAndEachWorkerIsJoined)
 {
-    // A busy machine delays the worker's wake-ups; its owner still waits for
-    // it to finish its pass and never kills it, so nothing aborts later.
+    // A busy machine delays the worker's wake-ups. The processor goes while
+    // its worker may be mid-pass, without waiting for it: the worker ends on
+    // its own without reading the gone processor (AddressSanitizer and
+    // ThreadSanitizer run this) and the thread owner joins it; nothing is
+    // ever killed.
     testsupport::ScopedUserFolders folders;
     std::atomic<bool> loaded { true };
     std::vector<std::thread> load;
@@ -519,4 +523,10 @@ TEST (AnalyzerShowing, InstancesComeAndGoUnderLoadAndEachWorkerIsJoined)
     for (auto& t : load)
         t.join();
     EXPECT_EQ (workersSeen, 200);
+
+    auto& owner = marivolute::ThemePreloadOwner::getInstance();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (owner.getNumRunning() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    EXPECT_EQ (owner.getNumRunning(), 0) << "every worker ends on its own";
 }

@@ -1,0 +1,54 @@
+// The display server's notices of a window's size, read through a
+// connection of our own, without waiting.
+
+#include "Platform/WindowNotices.h"
+#include "../UI/WindowTestKit.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace platform = marivolute::platform;
+
+TEST (WindowNotices, TellsOfAWindowsNewSizeOnceTheServerHasIt)
+{
+    UITEST_REQUIRE_DISPLAY();
+
+    juce::Component window;
+    window.setSize (300, 200);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const double scale = peer->getPlatformScaleFactor();
+
+    platform::WindowNotices notices (peer->getNativeHandle());
+    ASSERT_TRUE (notices.isWatching());
+    const auto first = notices.read();
+    EXPECT_EQ (first.width, (int) std::lround (300 * scale));
+    EXPECT_EQ (first.height, (int) std::lround (200 * scale));
+
+    window.setSize (420, 260);
+    int seen = 0;
+    platform::WindowNotices::Read last = first;
+    uitest::pumpUntil ([&]
+    {
+        last = notices.read();
+        seen += last.notices;
+        return last.width == (int) std::lround (420 * scale);
+    }, 10000);
+    EXPECT_GE (seen, 1);
+    EXPECT_EQ (last.width, (int) std::lround (420 * scale));
+    EXPECT_EQ (last.height, (int) std::lround (260 * scale));
+    EXPECT_EQ (notices.read().notices, 0) << "a notice is read once";
+}
+
+TEST (WindowNotices, NoWindowIsNotWatched)
+{
+    platform::WindowNotices notices (nullptr);
+    EXPECT_FALSE (notices.isWatching());
+    const auto read = notices.read();
+    EXPECT_EQ (read.notices, 0);
+    EXPECT_EQ (read.width, 0);
+}
