@@ -107,7 +107,11 @@ TEST (ThemePreloadOwner, OnlyTheLastProcessorsReleaseTellsThreadsToStopAndJoinsW
 
     second.reset(); // the last one: told to stop; what had ended is joined
     EXPECT_TRUE (loader.flag->load());
-    for (int i = 0; i < 1000 && owner.getNumThreads() > 1; ++i)
+    // The reaper joins what had ended on its own thread, whenever a loaded
+    // machine (or a sanitizer) lets it run: give it seconds, not a count of
+    // sleeps that may each overrun.
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (owner.getNumThreads() > 1 && juce::Time::getMillisecondCounter() < deadline)
         juce::Thread::sleep (2);
     EXPECT_EQ (owner.getNumThreads(), 1) << "only the thread still waiting is left";
     loader.latch.signal();
