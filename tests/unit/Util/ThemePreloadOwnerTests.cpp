@@ -99,6 +99,12 @@ TEST (ThemePreloadOwner, OnlyTheLastProcessorsReleaseTellsThreadsToStopAndJoinsW
     ended.latch.signal();
     owner.start (ended.flag, ended.job());
     ASSERT_TRUE (ended.done.wait (10000));
+    // The job signals from inside; its thread counts as ended a moment later,
+    // which a loaded machine can stretch past the releases below.
+    const auto endedBy = juce::Time::getMillisecondCounter() + 20000;
+    while (owner.getNumRunning() > 0 && juce::Time::getMillisecondCounter() < endedBy)
+        juce::Thread::sleep (2);
+    ASSERT_EQ (owner.getNumRunning(), 0);
     owner.start (loader.flag, loader.job());
     ASSERT_TRUE (loader.entered.wait (10000));
 

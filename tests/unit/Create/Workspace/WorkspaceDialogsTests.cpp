@@ -11,6 +11,7 @@
 #include "Create/Workspace/HeldImportJobs.h"
 #include "Platform/FileTrafficLog.h"
 #include "Util/PacedPictureWork.h"
+#include "Util/ThemePreloadOwner.h"
 
 using namespace marivolute::create;
 
@@ -782,6 +783,11 @@ TEST_F (WorkspacePanelTest, APanelClosedDuringADecodeThatNeverAsksReturnsAtOnce)
 
 TEST_F (WorkspacePanelTest, FourPanelsClosedInTurnDuringImportsDecodeOnePictureAtATime)
 {
+    // The first panel set the card art decoding on a worker; let it finish
+    // unpaced, so the only decodes counted below are the imports'.
+    auto& threads = marivolute::ThemePreloadOwner::getInstance();
+    ASSERT_TRUE (uitest::pumpUntil ([&threads] { return threads.getNumRunning() == 0; }, 20000));
+
     // Every piece of picture work is slowed, so that the imports overlap
     // for certain: four decodes at once held four pictures in memory.
     testsupport::PacedPictureWork paced (5);
