@@ -7,12 +7,16 @@
 # rounds of timers each JUCE timer thread posted to the message thread a
 # second (the host's and the plug-in's: each JUCE copy runs its own; read as
 # writes to the message queue) and how often the host's message thread woke.
+# With CPU given, the host runs pinned to that one CPU (taskset): on this
+# virtual machine a wake that crosses CPUs costs more than one that does not,
+# so an unpinned figure follows the machine's load more than the host's work.
 #
-#   bench/idle-editor.sh [BUILD_DIR] [WARM=20] [SPAN=10]
+#   bench/idle-editor.sh [BUILD_DIR] [WARM=20] [SPAN=10] [CPU]
 set -euo pipefail
 build=${1:-build}
 warm=${2:-20}
 span=${3:-10}
+cpu=${4:-}
 host="$build/tools/host/marivolute-host"
 bundle="$build/Marivolute_artefacts/Release/VST3/Marivolute.vst3"
 hz=$(getconf CLK_TCK)
@@ -38,7 +42,7 @@ for scale in 1.0 1.5; do
     Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
     xpid=$!
     sleep 1
-    DISPLAY=$display MARIVOLUTE_QA_SCALE=$scale "$host" editor "$bundle" --png "$work/e.png" \
+    DISPLAY=$display MARIVOLUTE_QA_SCALE=$scale ${cpu:+taskset -c "$cpu"} "$host" editor "$bundle" --png "$work/e.png" \
       --ms $(( (warm + span + 5) * 1000 )) --set "hq=$hq" >/dev/null 2>&1 &
     pid=$!
     sleep "$warm"

@@ -72,6 +72,8 @@ public:
     void drawPopupMenuSectionHeader (juce::Graphics&, const juce::Rectangle<int>& area,
                                      const juce::String& sectionName) override;
     juce::Font getPopupMenuFont() override;
+    /** The popup menu's font a little smaller, not under 11 px. */
+    juce::Font tooltipFont();
     /** The menu font in the bold face (a typeface font is never made bold by flag). */
     juce::Font getPopupMenuBoldFont();
     void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
@@ -91,6 +93,8 @@ public:
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+    juce::Rectangle<int> getTooltipBounds (const juce::String& text, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
     void drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path&, juce::Image&) override;
 
     /** The toggle's round thumb, left when off and right when on. */

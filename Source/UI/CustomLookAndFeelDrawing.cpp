@@ -3,6 +3,7 @@
 
 #include "SmoothedSlider.h"
 #include "SpriteSheets.h"
+#include "UiFonts.h"
 
 // What the faceplate's look-and-feel draws. Colours named by a JUCE colour id
 // come from the colour table; a fully transparent entry selects the built-in
@@ -502,6 +503,12 @@ void CustomLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juc
 //==============================================================================
 // Tooltips and call-outs
 
+juce::Font CustomLookAndFeel::tooltipFont()
+{
+    const auto menuFont = getPopupMenuFont();
+    return menuFont.withHeight (juce::jmax (menuFont.getHeight() * 0.95f, 11.0f));
+}
+
 void CustomLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
 {
     const juce::Rectangle<float> body (0.5f, 0.5f, (float) width - 1.0f, (float) height - 1.0f);
@@ -514,10 +521,15 @@ void CustomLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text
     g.setColour (orDefault (findColour (juce::TooltipWindow::outlineColourId), accent).withAlpha (0.9f));
     g.drawRoundedRectangle (body, 5.0f, 1.0f);
 
-    const auto menuFont = getPopupMenuFont();
     g.setColour (orDefault (findColour (juce::TooltipWindow::textColourId), juce::Colours::white));
-    g.setFont (menuFont.withHeight (juce::jmax (menuFont.getHeight() * 0.95f, 11.0f)));
+    g.setFont (tooltipFont());
     g.drawFittedText (text, nonNegative (8, 4, width - 16, height - 8), juce::Justification::centredLeft, 6);
+}
+
+juce::Rectangle<int> CustomLookAndFeel::getTooltipBounds (const juce::String& text, juce::Point<int> screenPos,
+                                                          juce::Rectangle<int> parentArea)
+{
+    return placeTooltip (text, tooltipFont(), screenPos, parentArea, 8, 4);
 }
 
 void CustomLookAndFeel::drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics& g, const juce::Path& path,

@@ -180,13 +180,14 @@ TopHeaderBar::TopHeaderBar (MarivoluteAudioProcessor& p, PresetManager& presets)
 
     applyEngineColours (engineAccent);
     rebuildPresetList();
-    timerHz = 30;
-    startTimerHz (timerHz);
+    paceAt (30);
+    windowTick = juce::VBlankAttachment (this, [this] { onWindowTick(); });
 }
 
 TopHeaderBar::~TopHeaderBar()
 {
     stopTimer();
+    windowTick = juce::VBlankAttachment();
     if (auto* open = dynamic_cast<ValueEntryField*> (trimEntry.getComponent()))
         open->discardNow();
     removeMouseListener (this);
@@ -525,10 +526,46 @@ void TopHeaderBar::updateHoverTarget()
 
 void TopHeaderBar::runAtHz (int hz)
 {
-    if (timerHz == hz && isTimerRunning())
+    if (timerHz == hz && (isTimerRunning() || lookingOnWindowTick))
         return;
+    paceAt (hz);
+}
+
+void TopHeaderBar::paceAt (int hz)
+{
     timerHz = hz;
-    startTimerHz (hz);
+    if (lookingOnWindowTick)
+        stopTimer();
+    else
+        startTimerHz (hz);
+}
+
+void TopHeaderBar::onWindowTick()
+{
+    // The first tick hands the looks over from the timer.
+    if (! lookingOnWindowTick)
+    {
+        lookingOnWindowTick = true;
+        stopTimer();
+    }
+    // By the clock, not by ticks: a display's rate is not ours to count on.
+    // Half a millisecond early still counts, as a timer's tick would.
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    if (now - lastLookMs < 1000.0 / juce::jmax (1, timerHz) - 0.5)
+        return;
+    lastLookMs = now;
+    timerCallback();
+}
+
+void TopHeaderBar::parentHierarchyChanged()
+{
+    juce::Component::parentHierarchyChanged();
+    // Out of its window the header has no tick: its timer looks again.
+    if (lookingOnWindowTick && getPeer() == nullptr)
+    {
+        lookingOnWindowTick = false;
+        startTimerHz (timerHz);
+    }
 }
 
 void TopHeaderBar::toggleTools()

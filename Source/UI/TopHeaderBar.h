@@ -202,6 +202,11 @@ private:
     /** The warning box for a failed load or save, with the manager's text. */
     void showPresetFailure (const juce::String& title);
     void runAtHz (int hz);
+    /** Looks hz times a second: off the window's own repaint tick where the
+        header sits in a window, else with its own timer. */
+    void paceAt (int hz);
+    void onWindowTick();
+    void parentHierarchyChanged() override;
 
     void paintFaceplateSection (juce::Graphics&, juce::Rectangle<float> area);
     void paintCreateSection (juce::Graphics&, juce::Rectangle<float> area);
@@ -251,6 +256,11 @@ private:
     float hoverAnim = 0.0f, hoverAnimTarget = 0.0f;
     bool lastPresetPopupShown = false, lastSelectorPopupShown = false;
     int timerHz = 30;
+    /** The window's repaint tick, which its toolkit runs for the window's
+        whole life: a look taken there wakes nothing that was not awake. */
+    juce::VBlankAttachment windowTick;
+    bool lookingOnWindowTick = false;
+    double lastLookMs = 0.0;
     /** Timer ticks in a row with nothing to show. */
     int quietTicks = 0;
     std::function<void()> onLook;

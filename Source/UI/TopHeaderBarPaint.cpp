@@ -602,8 +602,7 @@ void TopHeaderBar::timerCallback()
     const int restingHz = quietTicks >= 30 ? 10 : 30;
     if (settled && timerHz != restingHz && (timerHz != 10 || quietTicks == 0))
     {
-        timerHz = restingHz;
-        startTimerHz (restingHz);
+        paceAt (restingHz);
     }
 }
 } // namespace marivolute::ui

@@ -1,6 +1,9 @@
 #include "UiFonts.h"
 
+#include "EmbeddedTypeface.h"
+
 #include <BinaryData.h>
+#include <cmath>
 #include <mutex>
 
 namespace marivolute::ui
@@ -15,7 +18,7 @@ juce::Typeface::Ptr typefaceFromResource (const char* name)
     if (data == nullptr || size <= 0)
         return nullptr;
 
-    return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+    return EmbeddedTypeface::create (data, (size_t) size);
 }
 
 juce::Typeface::Ptr firstOf (const juce::Typeface::Ptr& preferred, const juce::Typeface::Ptr& fallback)
@@ -222,6 +225,22 @@ juce::Font makeUiFontForRole (int role)
             return makeUiFontFromTypeface (firstOf (set.sansRegular, set.sansMedium), spec.nominalHeight,
                                            uiFontMinHeight, false);
     }
+}
+
+juce::Rectangle<int> placeTooltip (const juce::String& text, const juce::Font& font, juce::Point<int> screenPos,
+                                   juce::Rectangle<int> parentArea, int padX, int padY)
+{
+    juce::AttributedString s;
+    s.setJustification (juce::Justification::centredLeft);
+    s.append (text, font);
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths (s, 400.0f);
+
+    const int w = (int) std::ceil (layout.getWidth()) + 2 * padX;
+    const int h = (int) std::ceil (layout.getHeight()) + 2 * padY;
+    return juce::Rectangle<int> (screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
+                                 screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6, w, h)
+        .constrainedWithin (parentArea);
 }
 
 //==============================================================================

@@ -84,6 +84,14 @@ juce::Font makeUiFont (float height, bool bold);
 juce::Font makeUiCondensedFont (float height, bool bold);
 juce::Font makeUiCondensedBoldFont (float height);
 
+/** A tooltip's box beside the pointer, inside parentArea: its text laid out
+    in font (lines balanced, at most 400 px wide) with padX and padY of
+    margin. JUCE's own sizing measures a font looked up by name, which would
+    build the list of installed fonts and size the box for a face other than
+    the one drawn. */
+juce::Rectangle<int> placeTooltip (const juce::String& text, const juce::Font& font, juce::Point<int> screenPos,
+                                   juce::Rectangle<int> parentArea, int padX, int padY);
+
 /** The fixed text roles 0..10 of the header and drawer; other roles get
     the plain body font. */
 juce::Font makeUiFontForRole (int role);

@@ -24,6 +24,7 @@ set(ROOM_SOURCES
   TopHeaderBarGeometry.cpp
   TopHeaderBarPaint.cpp
   TopHeaderBarPresets.cpp
+  EmbeddedTypeface.cpp
   UiFonts.cpp
   UiIcons.cpp
   ValueEntryField.cpp

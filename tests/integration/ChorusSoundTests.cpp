@@ -261,18 +261,41 @@ double maxStep (const juce::AudioBuffer<float>& b, int channel, int from, int to
     return peak;
 }
 
-/** Peak of what a 4th-order high-pass at 4 kHz lets through over [from, to). */
+/** Peak over [from, to) of what an eighth-order Butterworth high-pass at
+    4 kHz lets through (in double). A gentler one lets the 440 Hz tone through
+    at about -80 dBFS, and a tap whose delay moves raises the tone's pitch and
+    so that leak: it would read a glide's Doppler as top end. */
 double peakAbove4k (const juce::AudioBuffer<float>& b, int channel, int from, int to)
 {
-    juce::IIRFilter a, c;
-    a.setCoefficients (juce::IIRCoefficients::makeHighPass (sampleRate, 4000.0, 0.5412));
-    c.setCoefficients (juce::IIRCoefficients::makeHighPass (sampleRate, 4000.0, 1.3066));
+    struct Section
+    {
+        double b0, b1, a1, a2, z1 = 0.0, z2 = 0.0;
+        Section (double q)
+        {
+            const double w = 2.0 * juce::MathConstants<double>::pi * 4000.0 / sampleRate, alpha = std::sin (w) / (2.0 * q);
+            const double cw = std::cos (w), a0 = 1.0 + alpha;
+            b0 = (1.0 + cw) / 2.0 / a0;
+            b1 = -(1.0 + cw) / a0;
+            a1 = -2.0 * cw / a0;
+            a2 = (1.0 - alpha) / a0;
+        }
+        double operator() (double x) noexcept
+        {
+            const double y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b0 * x - a2 * y;
+            return y;
+        }
+    };
+    Section sections[] = { Section (0.5098), Section (0.6013), Section (0.9000), Section (2.5629) };
     double peak = 0.0;
     for (int i = 0; i < to; ++i)
     {
-        const float y = c.processSingleSampleRaw (a.processSingleSampleRaw (b.getSample (channel, i)));
+        double y = b.getSample (channel, i);
+        for (auto& section : sections)
+            y = section (y);
         if (i >= from)
-            peak = std::max (peak, (double) std::abs (y));
+            peak = std::max (peak, std::abs (y));
     }
     return peak;
 }
@@ -281,11 +304,12 @@ double peakAbove4k (const juce::AudioBuffer<float>& b, int channel, int from, in
 // The host moves Colour at a block edge, the plug-in at its other values as
 // it opens (1 Hz, depth 50 %, mix 50 %): while the colour glides, Red NQ and
 // Black HQ step and kink within 1.1x of the steady signal at either colour,
-// and nothing above 4 kHz rises more than 2 dB over the steady level. Each
-// steady window holds a whole LFO period. A glide that follows only each
-// control step's colour kinks Black HQ's second tap at every step: 6 to 26 dB
-// over the steady -81 dBFS above 4 kHz; following each sample's colour it
-// stays within 1.7 dB (at about -80 dBFS).
+// and what lies above 4 kHz never rises over the steady level (the highest
+// that any colour on the way gives when held, within 0.5 dB) unless it stays
+// 100 dB under the tone. Each steady window holds a whole LFO period. Black
+// HQ's second tap moves its delay by up to some 300 samples in the glide: a
+// glide whose speed starts and stops at once put about -100 dBFS above 4 kHz
+// there, 20 dB over the steady -121 dBFS.
 TEST_F (MarivoluteVst3, ColourMovedByTheHostGlidesWithoutKinkOrTopEnd)
 {
     struct Case
@@ -295,21 +319,39 @@ TEST_F (MarivoluteVst3, ColourMovedByTheHostGlidesWithoutKinkOrTopEnd)
         float from, to;
     };
     constexpr int block = 512, period = 48000, glide = 36000;
+    // 100 dB under the tone: what lies there is the arithmetic's own.
+    const double inaudible = juce::Decibels::decibelsToGain (-110.0, -200.0);
     for (const auto& c : { Case { "Red", false, 0.2f, 1.0f }, Case { "Red", false, 1.0f, 0.2f }, Case { "Black", true, 0.2f, 1.0f },
                            Case { "Black", true, 1.0f, 0.2f } })
+    {
+        ASSERT_TRUE (host->setParameter ("engineColor", c.engine).wasOk());
+        ASSERT_TRUE (host->setParameterNormalised ("hq", c.hq ? 1.0f : 0.0f).wasOk());
+        SignalSpec sine;
+        sine.frequency = 440.0;
+
+        // The steady level on the way: each colour held, a period after the start.
+        double held[2] = { 0.0, 0.0 };
+        for (int k = 0; k <= 4; ++k)
+        {
+            ASSERT_TRUE (host->setParameterNormalised ("color", c.from + (c.to - c.from) * (float) k / 4.0f).wasOk());
+            processSome (*host);
+            host->prepare (sampleRate, block);
+            juce::AudioBuffer<float> steady (2, 2 * period);
+            generateSignal (sine, 0.4f, sampleRate, steady);
+            host->process (steady, block);
+            for (int ch = 0; ch < 2; ++ch)
+                held[ch] = std::max (held[ch], peakAbove4k (steady, ch, period, 2 * period));
+        }
+
         for (int phase : { 0, period / 4 })
         {
             const auto name = ::testing::Message() << c.engine << (c.hq ? " HQ " : " NQ ") << c.from << " to " << c.to << " at " << phase;
-            ASSERT_TRUE (host->setParameter ("engineColor", c.engine).wasOk());
-            ASSERT_TRUE (host->setParameterNormalised ("hq", c.hq ? 1.0f : 0.0f).wasOk());
             ASSERT_TRUE (host->setParameterNormalised ("color", c.from).wasOk());
             processSome (*host);
             host->prepare (sampleRate, block);
 
             const int jumpAt = (period / 2 + period + phase) / block * block, settled = jumpAt + glide, end = settled + period;
             juce::AudioBuffer<float> buffer (2, end);
-            SignalSpec sine;
-            sine.frequency = 440.0;
             generateSignal (sine, 0.4f, sampleRate, buffer);
             for (int start = 0; start < end; start += block)
             {
@@ -325,13 +367,15 @@ TEST_F (MarivoluteVst3, ColourMovedByTheHostGlidesWithoutKinkOrTopEnd)
             {
                 const double step = std::max (maxStep (buffer, ch, steadyFrom, jumpAt, 1), maxStep (buffer, ch, settled, end, 1));
                 const double kink = std::max (maxStep (buffer, ch, steadyFrom, jumpAt, 2), maxStep (buffer, ch, settled, end, 2));
-                const double top = std::max (peakAbove4k (buffer, ch, steadyFrom, jumpAt), peakAbove4k (buffer, ch, settled, end));
+                const double top = std::max ({ held[ch], peakAbove4k (buffer, ch, steadyFrom, jumpAt), peakAbove4k (buffer, ch, settled, end) });
                 const double topDuring = peakAbove4k (buffer, ch, jumpAt, settled);
                 ASSERT_GT (step, 0.0) << name;
                 EXPECT_LE (maxStep (buffer, ch, jumpAt, settled, 1), 1.1 * step) << name << ", channel " << ch;
                 EXPECT_LE (maxStep (buffer, ch, jumpAt, settled, 2), 1.1 * kink) << name << ", channel " << ch;
-                EXPECT_LE (topDuring, 1.26 * top) << name << ", channel " << ch << ": " << juce::Decibels::gainToDecibels (topDuring)
-                                                  << " dBFS over " << juce::Decibels::gainToDecibels (top) << " dBFS";
+                EXPECT_LE (topDuring, std::max (1.06 * top, inaudible))
+                    << name << ", channel " << ch << ": " << juce::Decibels::gainToDecibels (topDuring, -200.0) << " dBFS over "
+                    << juce::Decibels::gainToDecibels (top, -200.0) << " dBFS";
             }
         }
+    }
 }

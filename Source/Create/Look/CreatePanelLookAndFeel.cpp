@@ -724,4 +724,10 @@ void CreatePanelLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String&
     g.drawFittedText (text, { 8, 5, juce::jmax (width - 16, 1), juce::jmax (height - 10, 1) },
                       juce::Justification::centredLeft, 2);
 }
+
+juce::Rectangle<int> CreatePanelLookAndFeel::getTooltipBounds (const juce::String& text, juce::Point<int> screenPos,
+                                                               juce::Rectangle<int> parentArea)
+{
+    return marivolute::ui::placeTooltip (text, makeUiFontForRole (10), screenPos, parentArea, 8, 5);
+}
 } // namespace marivolute::create

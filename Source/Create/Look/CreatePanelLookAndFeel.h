@@ -120,5 +120,7 @@ public:
 
     // Tooltips
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+    juce::Rectangle<int> getTooltipBounds (const juce::String& text, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
 };
 } // namespace marivolute::create

@@ -1,10 +1,13 @@
 #include "AssetCategoryIcon.h"
 
+#include "EmbeddedArtCache.h"
+
 #include "Util/ImageHeader.h"
 
 #include <BinaryData.h>
 
-#include <map>
+#include <utility>
+#include <vector>
 
 namespace marivolute::create
 {
@@ -35,22 +38,43 @@ juce::Rectangle<int> getOpaqueContentBounds (const juce::Image& image)
     return { x0, y0, x1 - x0 + 1, y1 - y0 + 1 };
 }
 
-const juce::Image& getAssetIconImage (const char* resourceName)
+namespace
 {
-    static const juce::Image none;
-    if (resourceName == nullptr)
-        return none;
-
-    static std::map<juce::String, juce::Image> decoded;
-    const juce::String name (resourceName);
-    if (auto it = decoded.find (name); it != decoded.end())
-        return it->second;
-
+juce::Image decodeIcon (const char* resourceName)
+{
     int size = 0;
     juce::Image image;
     if (const auto* data = BinaryData::getNamedResource (resourceName, size); data != nullptr && size > 0)
         image = marivolute::loadImageWithinLimits (data, (size_t) size);
-    return decoded.emplace (name, image).first->second;
+    return image;
+}
+
+EmbeddedArtCache& iconCache()
+{
+    // Never destroyed: a worker still decoding when the module unloads
+    // (joined by the thread owner then) must not find it gone.
+    static auto* cache = new EmbeddedArtCache (decodeIcon);
+    return *cache;
+}
+
+constexpr std::pair<const char*, const char*> groupIcons[] = {
+    { "Panels", "asset_panels_png" },     { "Knobs", "asset_knobs_png" },
+    { "Mix Knob", "asset_mix_knob_png" }, { "Switches", "asset_switches_png" },
+    { "Slider Thumb", "asset_slider_thumb_png" }, { "Thumbnails", "asset_thumbnails_png" },
+};
+} // namespace
+
+const juce::Image& getAssetIconImage (const char* resourceName)
+{
+    return iconCache().get (resourceName).image;
+}
+
+void decodeAssetIconsOnWorker()
+{
+    std::vector<const char*> names;
+    for (const auto& [title, name] : groupIcons)
+        names.push_back (name);
+    iconCache().decodeOnWorker (std::move (names));
 }
 
 bool drawAssetCategoryIcon (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& title)
@@ -58,21 +82,17 @@ bool drawAssetCategoryIcon (juce::Graphics& g, juce::Rectangle<float> area, cons
     if (! (area.getWidth() > 0.0f && area.getHeight() > 0.0f))
         return false;
 
-    static const std::pair<const char*, const char*> icons[] = {
-        { "Panels", "asset_panels_png" },     { "Knobs", "asset_knobs_png" },
-        { "Mix Knob", "asset_mix_knob_png" }, { "Switches", "asset_switches_png" },
-        { "Slider Thumb", "asset_slider_thumb_png" }, { "Thumbnails", "asset_thumbnails_png" },
-    };
     const char* resource = nullptr;
-    for (const auto& [groupTitle, name] : icons)
+    for (const auto& [groupTitle, name] : groupIcons)
         if (title.equalsIgnoreCase (groupTitle))
             resource = name;
 
-    const auto& image = getAssetIconImage (resource);
+    const auto& icon = iconCache().get (resource);
+    const auto& image = icon.image;
     if (! image.isValid())
         return false;
 
-    const auto c = getOpaqueContentBounds (image);
+    const auto c = icon.content;
     if (c.getWidth() <= 0 || c.getHeight() <= 0)
         return false;
 

@@ -15,6 +15,10 @@ juce::Rectangle<int> getOpaqueContentBounds (const juce::Image& image);
     (a miss too); a null image for a null or unknown name. */
 const juce::Image& getAssetIconImage (const char* resourceName);
 
+/** Decodes the six groups' pictures on a worker, once per process, so the
+    Assets page paints without decoding them. */
+void decodeAssetIconsOnWorker();
+
 /** Draws the picture of an asset group (by its title, any letter case) with
     its visible content fitted into the area; false when nothing was drawn
     (unknown title, missing or empty picture, empty area). */

@@ -1,6 +1,7 @@
 #include "CoreArtwork.h"
 
 #include "AssetCategoryIcon.h"
+#include "EmbeddedArtCache.h"
 #include "PaintingKit.h"
 
 #include "Create/Look/CreateStyle.h"
@@ -82,24 +83,42 @@ void removeEdgeConnectedWhite (juce::Image& image)
     image = argb;
 }
 
-const juce::Image& getEmbeddedArtImage (const char* resourceName)
+namespace
 {
-    static const juce::Image none;
-    if (resourceName == nullptr)
-        return none;
-
-    static std::map<std::string, juce::Image> cache;
-    const std::string name (resourceName);
-    if (auto it = cache.find (name); it != cache.end())
-        return it->second;
-
+juce::Image decodeArt (const char* resourceName)
+{
     juce::Image image;
     int size = 0;
     if (const auto* data = BinaryData::getNamedResource (resourceName, size); data != nullptr && size > 0)
         image = marivolute::loadImageWithinLimits (data, (size_t) size);
     if (image.isValid())
         removeEdgeConnectedWhite (image);
-    return cache.emplace (name, image).first->second;
+    return image;
+}
+
+EmbeddedArtCache& artCache()
+{
+    // Never destroyed: a worker still decoding when the module unloads
+    // (joined by the thread owner then) must not find it gone.
+    static auto* cache = new EmbeddedArtCache (decodeArt);
+    return *cache;
+}
+} // namespace
+
+const juce::Image& getEmbeddedArtImage (const char* resourceName)
+{
+    return artCache().get (resourceName).image;
+}
+
+void decodeEmbeddedArtOnWorker()
+{
+    std::vector<const char*> names;
+    for (const char* family : { "CLEAN WIDTH", "VINTAGE MEMORY", "MOTION FIELD", "DENSITY", "SPECTRAL / CHAOS" })
+        names.push_back (familyArtResourceName (family));
+    names.push_back (yourCoresArtResourceName);
+    for (int core = 0; coreArtResourceName (core) != nullptr; ++core)
+        names.push_back (coreArtResourceName (core));
+    artCache().decodeOnWorker (std::move (names));
 }
 
 const char* familyArtResourceName (const juce::String& familyName)
@@ -126,7 +145,8 @@ const char* coreArtResourceName (int coreId)
 
 bool drawArtImageFitted (juce::Graphics& g, juce::Rectangle<float> area, const char* resourceName)
 {
-    const auto& image = getEmbeddedArtImage (resourceName);
+    const auto& art = artCache().get (resourceName);
+    const auto& image = art.image;
     if (! image.isValid())
         return false;
 
@@ -134,7 +154,7 @@ bool drawArtImageFitted (juce::Graphics& g, juce::Rectangle<float> area, const c
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     const float x = area.getX() + 0.5f, y = area.getY() + 0.5f;
     const float w = std::max (area.getWidth() - 1.0f, 0.0f), h = std::max (area.getHeight() - 1.0f, 0.0f);
-    const auto c = getOpaqueContentBounds (image);
+    const auto c = art.content;
     if (c.getWidth() <= 0 || c.getHeight() <= 0 || ! std::isfinite (w) || ! std::isfinite (h) || w > 65536.0f
         || h > 65536.0f)
         return false;

@@ -17,6 +17,10 @@ namespace marivolute::create
     cached too). References stay valid for the life of the process. */
 const juce::Image& getEmbeddedArtImage (const char* resourceName);
 
+/** Decodes every family's and factory core's picture on a worker, once per
+    process, so the Cores page paints without decoding them. */
+void decodeEmbeddedArtOnWorker();
+
 /** Makes the white (R, G, B all at least 246) region connected to the
     border transparent, in an ARGB copy that replaces the image. White
     enclosed by darker pixels stays. */

@@ -1,5 +1,7 @@
 #include "CreateEnginePanel.h"
 
+#include "AssetCategoryIcon.h"
+#include "CoreArtwork.h"
 #include "CoreFamilies.h"
 #include "EngineProfileLayout.h"
 #include "Assets/AssetLibraryModel.h"
@@ -135,6 +137,10 @@ CreateEnginePanel::CreateEnginePanel (CreateSession& s, const CoreDetailFactory&
       coreDetail (makeCoreDetail (context))
 {
     jassert (coreDetail != nullptr);
+    // The library pages' embedded pictures decode behind the first page
+    // shown, so switching to Cores or Assets does not.
+    decodeEmbeddedArtOnWorker();
+    decodeAssetIconsOnWorker();
     coresPageView.attachDetail (*coreDetail);
     context.shell = shellForwards.get();
     context.navigator.setSink (*shellForwards);

@@ -12,6 +12,7 @@ set(ROOM_SOURCES
   CardHover.cpp
   CardUtilities.cpp
   CoreArtwork.cpp
+  EmbeddedArtCache.cpp
   CoreCards.cpp
   CoreDetailLayout.cpp
   CoreFamilies.cpp

@@ -16,15 +16,15 @@ void ChorusCoreLinearEnsemble::prepare (const juce::dsp::ProcessSpec& newSpec, c
     // A pass goes onto the ring before its reads, which reach the longest
     // delay and the read's taps behind it.
     rings.prepare ((size_t) spec.numChannels, coresupport::ringSizeFor (capacity + passLength + 2 * coresupport::SincRead::reach));
-    colourCoeff = spec.sampleRate > 0.0 ? 1.0f - (float) std::exp (-1.0 / (spec.sampleRate * 0.005)) : 1.0f;
-    smoothedColour = 0.0f;
+    colourCoeff = spec.sampleRate > 0.0 ? 1.0f - (float) std::exp (-1.0 / (spec.sampleRate * colourPoleSeconds)) : 1.0f;
+    approachingColour = nearingColour = smoothedColour = 0.0f;
     colourInitialised = false;
 }
 
 void ChorusCoreLinearEnsemble::reset()
 {
     rings.clear();
-    smoothedColour = 0.0f;
+    approachingColour = nearingColour = smoothedColour = 0.0f;
     colourInitialised = false;
 }
 
@@ -58,7 +58,7 @@ void ChorusCoreLinearEnsemble::process (const CoreContext& context, const juce::
     // 2. The first call after a reset starts the colour glide at the colour.
     if (! colourInitialised)
     {
-        smoothedColour = c;
+        approachingColour = nearingColour = smoothedColour = c;
         colourInitialised = true;
     }
 
@@ -74,11 +74,16 @@ void ChorusCoreLinearEnsemble::process (const CoreContext& context, const juce::
     // channels and jump at every block edge). It follows the colour of each
     // sample where the engine gives one, not the step's last: a target that
     // jumps once a control step starts the glide's slope again at every
-    // step, a kink the second tap's delay turns into a pitch click. Once a
-    // step no longer moves it towards a held colour, no later step can
-    // either, and the glide is filled in without stepping.
+    // step, a kink the second tap's delay turns into a pitch click. Three
+    // short one-poles in a row (5 ms of lag in all, as one of 5 ms had) let
+    // the glide's speed start and stop smoothly as well: the colour's own
+    // ramp starts and stops at once, and the second tap, whose delay the
+    // colour moves by hundreds of samples, turned each of those corners into
+    // a tick 20 dB over its steady top end. Once a step no longer moves any
+    // pole towards a held colour, no later step can either, and the glide is
+    // filled in without stepping.
     const float* colourBuffer = context.colourBuffer (n);
-    float t = smoothedColour;
+    float u = approachingColour, v = nearingColour, t = smoothedColour;
     float glide[passLength], delayA[passLength], delayB[passLength], mix[passLength];
     for (int start = 0; start < n; start += passLength)
     {
@@ -86,7 +91,7 @@ void ChorusCoreLinearEnsemble::process (const CoreContext& context, const juce::
         // Within a step the colour is one straight segment: equal ends hold it.
         const bool held = colourBuffer == nullptr || colourBuffer[start] == colourBuffer[start + m - 1];
         const float heldTarget = colourBuffer == nullptr ? c : juce::jlimit (0.0f, 1.0f, colourBuffer[start]);
-        if (held && t + (heldTarget - t) * colourCoeff == t)
+        if (held && u + (heldTarget - u) * colourCoeff == u && v + (u - v) * colourCoeff == v && t + (v - t) * colourCoeff == t)
         {
             std::fill (glide, glide + m, t);
         }
@@ -94,7 +99,9 @@ void ChorusCoreLinearEnsemble::process (const CoreContext& context, const juce::
         {
             for (int i = 0; i < m; ++i)
             {
-                t += (heldTarget - t) * colourCoeff;
+                u += (heldTarget - u) * colourCoeff;
+                v += (u - v) * colourCoeff;
+                t += (v - t) * colourCoeff;
                 glide[i] = t;
             }
         }
@@ -102,7 +109,9 @@ void ChorusCoreLinearEnsemble::process (const CoreContext& context, const juce::
         {
             for (int i = 0; i < m; ++i)
             {
-                t += (juce::jlimit (0.0f, 1.0f, colourBuffer[start + i]) - t) * colourCoeff;
+                u += (juce::jlimit (0.0f, 1.0f, colourBuffer[start + i]) - u) * colourCoeff;
+                v += (u - v) * colourCoeff;
+                t += (v - t) * colourCoeff;
                 glide[i] = t;
             }
         }
@@ -150,5 +159,7 @@ void ChorusCoreLinearEnsemble::process (const CoreContext& context, const juce::
             rings.writePositions[(size_t) ch] = wp;
         }
     }
+    approachingColour = u;
+    nearingColour = v;
     smoothedColour = t;
 }

@@ -27,7 +27,9 @@ private:
     coresupport::Rings rings;
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;
-    float smoothedColour = 0.0f;
+    // The colour glide's three poles, first to last (the last is the glide).
+    float approachingColour = 0.0f, nearingColour = 0.0f, smoothedColour = 0.0f;
     bool colourInitialised = false;
     float colourCoeff = 0.0f;
+    static constexpr double colourPoleSeconds = 0.005 / 3.0;
 };

@@ -348,6 +348,38 @@ TEST_P (FaceplateOnDesktop, AnIdleEditorPaintsNothing)
     e().removeChildComponent (&counter);
 }
 
+// JUCE runs a window's repaint tick for the window's whole life: the header
+// takes its looks there, so on screen it keeps no timer of its own, at rest
+// or not, and still sees what another thread changed.
+TEST_P (FaceplateOnDesktop, TheHeaderLooksOnTheWindowsTickWithNoTimerOfItsOwn)
+{
+    auto h = headerProbe();
+    const auto name = processor->getProgramName (2);
+    processor->setCurrentProgram (2);
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return h.presetBox().getText() == name; }, 2000));
+    ASSERT_TRUE (uitest::pumpUntil ([this] { return ! header().isTimerRunning(); }, 2000)) << "the window's tick took over";
+    ASSERT_FALSE (h.presetModifiedShown());
+
+    auto* depth = processor->getParameters().getParameter ("depth");
+    const float moved = depth->getValue() > 0.5f ? 0.1f : 0.9f;
+    std::thread host ([depth, moved] { depth->setValueNotifyingHost (moved); });
+    host.join();
+    EXPECT_TRUE (uitest::pumpUntil ([&] { return h.presetModifiedShown(); }, 2000)) << "a change on the host's thread shows at a look";
+    const auto until = juce::Time::getMillisecondCounter() + 1500;
+    uitest::pumpUntil ([until] { return juce::Time::getMillisecondCounter() > until; }, 3000);
+    EXPECT_FALSE (header().isTimerRunning());
+
+    // Taken out of the editor, the header looks with its timer again.
+    auto* parent = header().getParentComponent();
+    ASSERT_NE (parent, nullptr);
+    const int index = parent->getIndexOfChildComponent (&header());
+    parent->removeChildComponent (&header());
+    EXPECT_TRUE (header().isTimerRunning());
+    parent->addChildComponent (header(), index);
+    header().setVisible (true);
+    EXPECT_TRUE (uitest::pumpUntil ([this] { return ! header().isTimerRunning(); }, 2000));
+}
+
 
 namespace
 {

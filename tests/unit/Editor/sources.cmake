@@ -15,6 +15,7 @@ set(ROOM_SOURCES
   CustomSkinArtTests.cpp
   DrawnPanelTests.cpp
   EditorDiagnosticsTests.cpp
+  EditorFontsTests.cpp
   EditorGeometryTests.cpp
   EditorLayoutTests.cpp
   EngineSelectorMenuTests.cpp

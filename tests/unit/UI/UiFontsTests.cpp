@@ -1,4 +1,5 @@
 #include "UI/UiFonts.h"
+#include "UI/EmbeddedTypeface.h"
 
 #include <gtest/gtest.h>
 
@@ -206,3 +207,26 @@ TEST (UiFonts, LoadingScreenPicksItsThreeFaces)
     EXPECT_FALSE (isDefaultSans (thin));
 }
 } // namespace
+
+// JUCE's own typeface from memory would build the list of every installed
+// font on first use, a long stall of the message thread: every face the
+// interface carries is read by ours.
+TEST (UiFonts, EveryFaceIsReadWithoutTheInstalledFontList)
+{
+    const auto isOurs = [] (const juce::Font& font) {
+        return dynamic_cast<EmbeddedTypeface*> (font.getTypefacePtr().get()) != nullptr;
+    };
+    const auto product = ProductTypefaceResources::getShared();
+    for (int weight = 0; weight < 4; ++weight)
+    {
+        EXPECT_TRUE (isOurs (product->getFont (weight, 12.0f, 1.0f))) << weight;
+        EXPECT_TRUE (isOurs (product->getMonoFont (weight, 12.0f, 1.0f))) << weight;
+    }
+    for (int role = 0; role <= 11; ++role)
+        EXPECT_TRUE (isOurs (makeUiFontForRole (role))) << role;
+    EXPECT_TRUE (isOurs (makeUiCondensedFont (12.0f, false)));
+    EXPECT_TRUE (isOurs (makeUiCondensedFont (12.0f, true)));
+    for (const bool bold : { false, true })
+        for (const bool italic : { false, true })
+            EXPECT_TRUE (isOurs (makeLoadingScreenFont (12.0f, bold, italic)));
+}

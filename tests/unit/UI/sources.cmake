@@ -3,6 +3,7 @@ set(ROOM_SOURCES
   AnimatedToggleButtonTests.cpp
   BrandedDialogLookAndFeelTests.cpp
   CustomLookAndFeelTests.cpp
+  EmbeddedTypefaceTests.cpp
   HeaderEngineMenuTests.cpp
   HeaderLookAndFeelTests.cpp
   HeaderMeterTests.cpp

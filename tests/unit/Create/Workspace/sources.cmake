@@ -6,6 +6,7 @@ set(ROOM_SOURCES
   CardHoverTests.cpp
   CardUtilitiesTests.cpp
   CoreArtworkTests.cpp
+  EmbeddedArtCacheTests.cpp
   CoreDetailLayoutTests.cpp
   CoreDetailPanelTests.cpp
   CoresPageTests.cpp

@@ -695,8 +695,13 @@ TEST (DefaultCoresEnsemble, ColourGlideStepsOncePerSampleWhateverTheChannels)
         // Move the context's colour to 1 at once.
         rig.harness.setControls (s.rate, s.depth, 1.0f);
         rig.run (specificNoise (channels, 100, 0.1f, 2));
-        const double k = 1.0 - std::exp (-1.0 / (48000.0 * 0.005));
-        const double expected = 1.0 - std::pow (1.0 - k, 100.0);
+        // Three one-poles of 5/3 ms each, one step a sample.
+        const double k = 1.0 - std::exp (-1.0 / (48000.0 * 0.005 / 3.0));
+        double poles[3] = { 0.0, 0.0, 0.0 };
+        for (int i = 0; i < 100; ++i)
+            for (int p = 0; p < 3; ++p)
+                poles[p] += ((p == 0 ? 1.0 : poles[p - 1]) - poles[p]) * k;
+        const double expected = poles[2];
         EXPECT_NEAR (rig.as<ChorusCoreLinearEnsemble>().getSmoothedColour(), expected, 1.0e-4);
     }
 }

@@ -214,7 +214,9 @@ public:
         const int size = coresupport::ringSizeFor (capacity + 16);
         rings.assign (spec.numChannels, std::vector<float> ((size_t) size, 0.0f));
         writes.assign (spec.numChannels, 0);
-        colourCoeff = 1.0f - (float) std::exp (-1.0 / (spec.sampleRate * 0.005));
+        // Three poles of 5/3 ms in a row: 5 ms of lag, with a glide whose
+        // speed starts and stops smoothly.
+        colourCoeff = 1.0f - (float) std::exp (-1.0 / (spec.sampleRate * (0.005 / 3.0)));
         reset();
     }
 
@@ -223,7 +225,7 @@ public:
         for (auto& ring : rings)
             std::fill (ring.begin(), ring.end(), 0.0f);
         std::fill (writes.begin(), writes.end(), 0);
-        smoothedColour = 0.0f;
+        approachingColour = nearingColour = smoothedColour = 0.0f;
         colourInitialised = false;
     }
 
@@ -242,7 +244,7 @@ public:
         const float offsetScale = tuning (context, F::blackHqSecondTapDelayOffsetScale);
         if (! colourInitialised)
         {
-            smoothedColour = c;
+            approachingColour = nearingColour = smoothedColour = c;
             colourInitialised = true;
         }
         const float* left = context.lfoLeft;
@@ -251,17 +253,21 @@ public:
         // One glide for every channel, stepped once per sample towards that
         // sample's colour where the engine gives one.
         const float* colour = context.colourBuffer (n);
-        const float start = smoothedColour;
-        float t = start;
+        const float startU = approachingColour, startV = nearingColour, start = smoothedColour;
+        float u = startU, v = startV, t = start;
         for (int ch = 0; ch < numChannels; ++ch)
         {
             const float* own = ch == 0 ? left : right;
             const float* other = ch == 0 ? right : left;
             float* samples = block.getChannelPointer ((size_t) ch);
+            u = startU;
+            v = startV;
             t = start;
             for (int i = 0; i < n; ++i)
             {
-                t += ((colour != nullptr ? juce::jlimit (0.0f, 1.0f, colour[i]) : c) - t) * colourCoeff;
+                u += ((colour != nullptr ? juce::jlimit (0.0f, 1.0f, colour[i]) : c) - u) * colourCoeff;
+                v += (u - v) * colourCoeff;
+                t += (v - t) * colourCoeff;
                 const float E = coresupport::msToSamples (sr, coresupport::centreAt (centreBuffer, i, centreDelayMs));
                 const float m2 = juce::jlimit (0.0f, 1.0f, t * mixScale + mixBase);
                 auto& ring = rings[(size_t) ch];
@@ -285,6 +291,8 @@ public:
                 samples[i] = B * m2 + (1.0f - m2) * A;
             }
         }
+        approachingColour = u;
+        nearingColour = v;
         smoothedColour = t;
     }
 
@@ -296,7 +304,7 @@ private:
     std::vector<int> writes;
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;
-    float smoothedColour = 0.0f, colourCoeff = 0.0f;
+    float approachingColour = 0.0f, nearingColour = 0.0f, smoothedColour = 0.0f, colourCoeff = 0.0f;
     bool colourInitialised = false;
 };
 
