@@ -228,7 +228,12 @@ FaceplateArrangement arrangeFaceplate (const ArrangementInput& in)
     static const CustomEngineVisual standardVisual;
     const EditorLayout& l = in.layout != nullptr ? *in.layout : builtIn;
     const CustomEngineVisual& v = in.visual != nullptr ? *in.visual : standardVisual;
-    const int e = in.engineIndex;
+    // The neutral white panel engraves its rings, slot and captions where
+    // the first colour places the controls, whatever engine plays: a new
+    // draft on it opened while Purple plays showed its knobs beside their
+    // rings, and saved them so. (A colour's own panel shows under that
+    // colour's engine, which the processor's colour already names.)
+    const int e = showsPrintedPanel (v) && v.background_set == 5 ? 0 : in.engineIndex;
     const double j = std::isfinite (in.layoutScale) ? (double) in.layoutScale : 0.0;
     const auto& face = in.faceplate;
 

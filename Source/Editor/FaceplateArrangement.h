@@ -82,7 +82,7 @@ struct ArrangementInput
 {
     const EditorLayout* layout = nullptr;
     const CustomEngineVisual* visual = nullptr;
-    int engineIndex = 0;          // the processor's engine colour 0 .. 4
+    int engineIndex = 0;          // the processor's engine colour 0 .. 4 (the white panel's is the first colour)
     float layoutScale = 0.9114286f;  // UI scale x 638 / 700
     juce::Rectangle<int> faceplate;
     CaptionWidths captionWidths;

@@ -270,13 +270,19 @@ juce::StringArray atomicfile::sweepTemporaryFiles (const juce::File& folder, juc
     juce::StringArray removed;
     if (! folder.isDirectory())
         return removed;
+    // The modification times read here are whole seconds (JUCE drops the
+    // fraction), so a save begun just after the cutoff reads as older than
+    // it: only a file from a second before the cutoff's is surely left over.
+    // Else the start's own first save (the seeded defaults) was deleted
+    // while it was written, failed, and was reported as cut short.
+    const juce::Time wholeSecond (cutoff.toMilliseconds() - ((cutoff.toMilliseconds() % 1000) + 1000) % 1000);
     int looked = 0;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
     {
         if (++looked % 64 == 0 && ! isStillWanted (stillWanted))
             break;
         const auto& file = entry.getFile();
-        if (isTemporaryFile (file) && ! entry.isDirectory() && entry.getModificationTime() < cutoff && file.deleteFile())
+        if (isTemporaryFile (file) && ! entry.isDirectory() && entry.getModificationTime() < wholeSecond && file.deleteFile())
             removed.add (file.getFileName());
     }
     removed.sort (true);

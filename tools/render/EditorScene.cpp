@@ -770,6 +770,13 @@ int renderEditor (const Options& options, const EditorFlags& flags)
                         return fail ("--delete-playing, --fit-offer and --refused-import need a display (xvfb-run)");
                     prepareBareXDisplay();
                 }
+                // A panel import is a button of the draft's setup, which a
+                // dock that shows only its card (as at 0.75) leaves to the
+                // window its Continue in Window opens: the user goes there,
+                // and so does the walk.
+                if (createMode == "docked" && (flags.fitOffer || flags.refusedImport))
+                    if (shown = followEngineBuilderCard (*faceplate); shown == nullptr)
+                        return 1;
                 if (flags.deletePlaying)
                     if (const auto error = deletePlayingEngine (*faceplate, processor, fixture.twoCoreEngine); error.isNotEmpty())
                         return fail (error);

@@ -3,6 +3,7 @@
 // usage: marivolute-render <command> [options]   (see --help)
 
 #include "RenderCommands.h"
+#include "RenderSupport.h"
 
 #include <juce_events/juce_events.h>
 #include <iostream>
@@ -116,6 +117,12 @@ int main (int argc, char** argv)
         if (args[0] == command.name)
         {
             juce::ScopedJuceInitialiser_GUI juceInit;
+            // A box the plug-in opens by itself (a notice at start) is a
+            // window of its own: on a bare display without a window
+            // manager's atoms Xlib's default handler would end the tool
+            // there, with its workers still decoding.
+            if (std::getenv ("DISPLAY") != nullptr)
+                marivolute::render::prepareBareXDisplay();
             args.remove (0);
             return command.run (args);
         }

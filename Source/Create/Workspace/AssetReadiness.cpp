@@ -41,6 +41,16 @@ void paintBadge (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour fill, j
     drawText (g, text, r.reduced (1, 0), juce::Justification::centred, fontHeight, textColour);
 }
 
+/** The source badge names where the group's pictures come from, or how
+    many of its files are gone (in the badge itself: a count written beside
+    it ran over its letters). */
+juce::String sourceBadgeText (const AssetGroupReadiness& r)
+{
+    if (r.missingFiles > 0)
+        return juce::String (r.missingFiles) + (r.missingFiles == 1 ? " FILE" : " FILES");
+    return r.custom > 0 ? "CUSTOM" : r.factory > 0 ? "SUPPLIED" : "MISSING";
+}
+
 void drawRoleIcon (juce::Graphics& g, const juce::String& role, juce::Rectangle<float> area)
 {
     CreateIcons::drawIcon (g, CreateIcons::iconForAssetRole (role), area, CreateStyle::textBright(), 0.9f);
@@ -257,8 +267,8 @@ void paintAssetGroupReadinessCard (juce::Graphics& g, juce::Rectangle<int> r, co
                     3.0f, R.missingFiles > 0 ? "MISSING" : ok ? "READY" : "NEED", 5.4f,
                     CreateStyle::textPrimary().withAlpha (0.9f));
         paintBadge (g, L.sourceBadge, juce::Colours::black.withAlpha (0.36f), sc.withAlpha (0.42f),
-                    3.0f, R.custom > 0 ? "CUSTOM" : R.factory > 0 ? "SUPPLIED" : "MISSING", 5.8f,
-                    CreateStyle::textSecondary().withAlpha (0.86f));
+                    3.0f, sourceBadgeText (R), 5.8f,
+                    R.missingFiles > 0 ? juce::Colour (0xffffaaaa).withAlpha (0.92f) : CreateStyle::textSecondary().withAlpha (0.86f));
 
         if (! L.frame.isEmpty())
         {
@@ -283,13 +293,6 @@ void paintAssetGroupReadinessCard (juce::Graphics& g, juce::Rectangle<int> r, co
         paintReadinessTag (g, sc, L.tags[0], R.primaryTag);
         paintReadinessTag (g, sc, L.tags[1], R.secondaryTag);
 
-        if (R.missingFiles > 0)
-        {
-            const int mw = std::min (std::max (w - 12, 0), 48);
-            drawText (g, juce::String (R.missingFiles) + " MISSING",
-                      box (x + 6 + std::max (w - 12, 0) - mw, y + 5, mw, std::min (std::max (h - 10, 0), 10)),
-                      juce::Justification::centredRight, 6.2f, juce::Colour (0xffffaaaa).withAlpha (0.92f));
-        }
         return;
     }
 

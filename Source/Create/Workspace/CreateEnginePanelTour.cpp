@@ -214,7 +214,12 @@ juce::Rectangle<int> CreateEnginePanel::getTourTargetBounds (int kind) const
         case Kind::savedEngine:
             if (actionBar.moreActionsButton.isVisible())
                 return actionBar.moreActionsButton.getBounds();
-            return actionBar.editButton.isVisible() ? actionBar.editButton.getBounds() : juce::Rectangle<int>();
+            if (actionBar.editButton.isVisible())
+                return actionBar.editButton.getBounds();
+            // Just saved, the draft's Review still shows: its Open Library
+            // leads to the engine's page, and the Review tab to the summary
+            // (a box of the dock's own ran through the page's title).
+            return orFallback (uniteShown ({ &setup.saveEngineButton }), reviewTab);
 
         default:
             return {};

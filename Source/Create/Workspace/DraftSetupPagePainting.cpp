@@ -623,7 +623,8 @@ void DraftSetupPage::paintVisualsPage (juce::Graphics& g, juce::Rectangle<int>& 
         if (oneCore && group == switchesGroup)
             continue;
         ++considered;
-        if (marivolute::assetRoleGroups[(size_t) group].countRefs (draft.assets) > 0)
+        // Ready as its card says READY: a group whose file is gone is not.
+        if (computeAssetGroupReadiness (draft, group).state == 0)
             ++ready;
     }
     paintIntro (g, area, "Visual parts",

@@ -267,10 +267,12 @@ TEST_F (SavedFaceplate, EveryCanvasWithSuppliedArtOrAPhotoSavesAnEngineWhoseName
             EXPECT_EQ (v.canvas_width, canvas.width);
             EXPECT_EQ (v.canvas_height, canvas.height);
 
-            const int engine = processor->getActiveEngineIndex();
+            // Whichever factory engine played when it was made or plays
+            // now: the saved engine looks the same under each.
+            for (int engine = 0; engine < 5; ++engine)
             for (float scale : { 0.75f, 1.0f, 1.5f })
             {
-                SCOPED_TRACE (scale);
+                SCOPED_TRACE ("playing " + juce::String (engine) + ", scale " + juce::String (scale));
                 const auto a = editorArrangement (v, layout, engine, scale);
                 const auto shown = faceplatenames::shownOf (a);
                 const auto face = faceplateAt (v, scale);

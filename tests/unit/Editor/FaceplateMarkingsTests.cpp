@@ -32,7 +32,11 @@ struct EditorFaceplate
     juce::Rectangle<int> face;
     float j = 0.0f; // layout scale: pixels per layout unit
 
-    EditorFaceplate (int e, float s)
+    EditorFaceplate (int e, float s) : EditorFaceplate (getFactoryEngineVisual (e), e, s) {}
+
+    /** The faceplate showing visual v while factory engine `playing` is the
+        processor's engine colour. */
+    EditorFaceplate (const CustomEngineVisual& v, int playing, float s)
     {
         static const EditorLayout layout = makeFactoryEditorLayout();
         const auto size = editorgeometry::editorSizeForCanvas (1400, 725, s, false);
@@ -41,8 +45,8 @@ struct EditorFaceplate
 
         ArrangementInput in;
         in.layout = &layout;
-        in.visual = &getFactoryEngineVisual (e);
-        in.engineIndex = e;
+        in.visual = &v;
+        in.engineIndex = playing;
         in.layoutScale = j;
         in.faceplate = face;
         in.captionWidths = measureCaptionWidths (panelCaptionFont (captionFontHeight (j)));
@@ -110,6 +114,28 @@ TEST (FaceplateMarkings, RingsSitOnTheControlsAtEveryScaleOfEveryEngine)
                 EXPECT_GT (marks.rings[(size_t) r].radius * toEditor, f.controlOfRing (r).getWidth() * reach[r]) << e << " " << s << " " << r;
         }
     }
+}
+
+// A new draft on the white panel shows its knobs in that panel's rings
+// whichever factory engine plays: the rings do not move with the
+// processor's engine colour, so neither may the knobs.
+TEST (FaceplateMarkings, TheWhitePanelsRingsSitOnTheControlsWhicheverEngineColourPlays)
+{
+    CustomEngineVisual visual;
+    visual.background_set = 5;
+    const auto marks = factoryPanelMarkings (5);
+    for (int playing = 0; playing < 5; ++playing)
+        for (float s : scales)
+        {
+            const EditorFaceplate f (visual, playing, s);
+            for (int r = 0; r < PanelMarkings::numRings; ++r)
+            {
+                const auto ring = f.fromPanel (marks.rings[(size_t) r].centre);
+                const auto control = f.controlOfRing (r).toFloat().getCentre();
+                EXPECT_LE (ring.getDistanceFrom (control) / f.j, ringTolerance (f.j))
+                    << "playing " << playing << " scale " << s << " ring " << r;
+            }
+        }
 }
 
 TEST (FaceplateMarkings, RingsAndTheSlotNeverCrossOneAnotherOnAnyPanel)

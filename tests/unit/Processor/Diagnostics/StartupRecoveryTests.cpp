@@ -16,6 +16,8 @@
 #include "Util/AtomicFiles.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -242,4 +244,29 @@ TEST (StartupNotice, ASweepLeavesFilesOfSavesUnderWayAndEverythingThatIsNotAnUnf
     EXPECT_FALSE (old.exists());
     EXPECT_TRUE (recent.exists()) << "a save in another process may still be writing it";
     EXPECT_TRUE (hiddenPreset.exists() && named.exists());
+}
+
+// A save begun just after the start's cutoff, in the same second (the
+// defaults seeded as the processor starts), is under way: the sweep must not
+// take it for a leftover because the folder lists its time in whole seconds.
+TEST (StartupNotice, ASaveBegunJustAfterTheCutoffInTheSameSecondIsLeftAlone)
+{
+    testsupport::ScopedUserFolders folders;
+    const auto config = marivolute::platform::getConfigDirectory();
+    ASSERT_TRUE (config.createDirectory());
+    const auto underWay = config.getChildFile (".defaults_factory_temp5e1b.json");
+    ASSERT_TRUE (underWay.replaceWithText ("{}"));
+
+    const auto second = (juce::Time::getCurrentTime().toMilliseconds() / 1000 - 10) * 1000;
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = (time_t) (second / 1000);
+    times[0].tv_nsec = times[1].tv_nsec = 700 * 1000 * 1000; // 0.7 s into that second
+    ASSERT_EQ (::utimensat (AT_FDCWD, underWay.getFullPathName().toRawUTF8(), times, 0), 0);
+
+    const auto report = recovery::sweepLeftovers (juce::Time (second + 500)); // the cutoff 0.2 s before it
+    EXPECT_TRUE (report.removed.isEmpty()) << report.removed.joinIntoString (", ");
+    EXPECT_TRUE (underWay.exists());
+
+    const auto later = recovery::sweepLeftovers (juce::Time (second + 2000));
+    EXPECT_EQ (later.removed, juce::StringArray ("Settings/.defaults_factory_temp5e1b.json")) << "a second later it is a leftover";
 }
