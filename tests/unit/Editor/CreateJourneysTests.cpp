@@ -87,6 +87,14 @@ double lowTenth (std::vector<double> values)
 class CreateJourneys : public editortest::DockedEditorTest
 {
 protected:
+    // The journeys go where a user's clicks go, which at 0.75 is the Engine
+    // Builder's own window: without a display there is none to open.
+    void SetUp() override
+    {
+        editortest::DockedEditorTest::SetUp();
+        UITEST_REQUIRE_DISPLAY();
+    }
+
     /** Create opened as the user opens it: docked, and where the dock is
         too small for its pages (0.75), on into the Engine Builder window
         its card offers. */
