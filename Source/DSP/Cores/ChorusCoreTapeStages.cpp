@@ -685,8 +685,7 @@ void OversampledDrive::run (const float* x, const float* colour, float driveScal
 int Head::write (const float* written, int len) noexcept
 {
     const int first = writePosition;
-    for (int j = 0; j < len; ++j)
-        ring[(first + j) & mask] = written[j];
+    coresupport::writeRing (ring, mask, first, written, len);
     writePosition = (first + len) & mask;
     return first;
 }
