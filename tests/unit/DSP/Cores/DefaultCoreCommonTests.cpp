@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -232,6 +233,30 @@ TEST (DefaultCoresCommon, OwnPhaseCoresSwingAtTheEngineRateIndependentlyOfDepth)
             EXPECT_NEAR (swing.amplitude, 960.0 / std::sqrt (1.0 + lag * lag), 6.0);
             EXPECT_NEAR (swing.mean, 30.0 * 48.0 + sweepLiftSamples - 1.0, 6.0);
         }
+}
+
+// At the shortest centre the centre law gives (8 ms, Depth 0) their sweep
+// still swings in full and stays 1 ms or more off the shortest delay: a
+// sweep held at its floor stops the voice moving and plays the wet in step
+// with the dry.
+TEST (DefaultCoresCommon, OwnPhaseSweepsStayOffTheShortestDelay)
+{
+    const double sr = 48000.0;
+    for (int id : { phaseWarp, orbit })
+    {
+        SCOPED_TRACE (coreName (id));
+        Settings s;
+        s.rate = 4.0f;
+        s.colour = 0.0f;
+        s.depth = 0.0f;
+        CoreRig rig (id, s);
+        rig.setDerived (id == orbit ? EngineInternals::purpleOrbitDelaySmoothingMs : EngineInternals::purpleWarpDelaySmoothingMs, 0.0f);
+        rig.centreMs = 8.0f;
+        auto out = rig.run (ramp (2, 2 * 48000));
+        const auto track = delayTrack (out, 0, 24000, 2 * 48000);
+        EXPECT_GT (*std::min_element (track.begin(), track.end()), 48.0 - 1.5); // 1 ms, within the read's rounding
+        EXPECT_NEAR (measureSwing (track, sr).amplitude, 960.0, 6.0);
+    }
 }
 
 //==============================================================================
