@@ -441,12 +441,200 @@ void runTransportsIn (Transport* const* transports, SharedGlides& shared, const 
     }
 }
 
+#if MARIVOLUTE_TAPE_VECTOR
+/** Two channels' values of Real side by side in one SSE register, with the
+    operations the transport takes, each the scalar one lane by lane. */
+template <typename Real>
+struct PairOf;
+
+template <>
+struct PairOf<float>
+{
+    using V = __m128;
+    static V set (float x) noexcept { return _mm_set1_ps (x); }
+    static V two (float a, float b) noexcept { return _mm_setr_ps (a, b, 0.0f, 0.0f); }
+    static V widen (__m128 floats) noexcept { return floats; }
+    static V add (V a, V b) noexcept { return _mm_add_ps (a, b); }
+    static V sub (V a, V b) noexcept { return _mm_sub_ps (a, b); }
+    static V mul (V a, V b) noexcept { return _mm_mul_ps (a, b); }
+    static V orBits (V a, V b) noexcept { return _mm_or_ps (a, b); }
+    /** dspmath::limit lane by lane: x held to [lo, hi], lo where x is not a number. */
+    static V limit (V x, V lo, V hi) noexcept { return select (_mm_cmpge_ps (x, lo), _mm_min_ps (x, hi), lo); }
+    /** Lanes where x is outside [lo, hi] or not a number. */
+    static V outside (V x, V lo, V hi) noexcept { return _mm_or_ps (_mm_cmpnge_ps (x, lo), _mm_cmpnle_ps (x, hi)); }
+    /** Whether either of the two lanes has a bit set. */
+    static bool any (V v) noexcept { return (_mm_movemask_epi8 (_mm_castps_si128 (v)) & 0xff) != 0; }
+    static void store (V v, float* a, float* b, int j) noexcept
+    {
+        _mm_store_ss (a + j, v);
+        _mm_store_ss (b + j, _mm_shuffle_ps (v, v, 1));
+    }
+    static void get (V v, float& a, float& b) noexcept
+    {
+        a = _mm_cvtss_f32 (v);
+        b = _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1));
+    }
+};
+
+template <>
+struct PairOf<double>
+{
+    using V = __m128d;
+    static V set (double x) noexcept { return _mm_set1_pd (x); }
+    static V two (double a, double b) noexcept { return _mm_setr_pd (a, b); }
+    static V widen (__m128 floats) noexcept { return _mm_cvtps_pd (floats); }
+    static V add (V a, V b) noexcept { return _mm_add_pd (a, b); }
+    static V sub (V a, V b) noexcept { return _mm_sub_pd (a, b); }
+    static V mul (V a, V b) noexcept { return _mm_mul_pd (a, b); }
+    static V orBits (V a, V b) noexcept { return _mm_or_pd (a, b); }
+    static V limit (V x, V lo, V hi) noexcept
+    {
+        const V keep = _mm_cmpge_pd (x, lo);
+        return _mm_or_pd (_mm_and_pd (keep, _mm_min_pd (x, hi)), _mm_andnot_pd (keep, lo));
+    }
+    static V outside (V x, V lo, V hi) noexcept { return _mm_or_pd (_mm_cmpnge_pd (x, lo), _mm_cmpnle_pd (x, hi)); }
+    static bool any (V v) noexcept { return _mm_movemask_epi8 (_mm_castpd_si128 (v)) != 0; }
+    static void store (V v, float* a, float* b, int j) noexcept
+    {
+        const __m128 f = _mm_cvtpd_ps (v);
+        _mm_store_ss (a + j, f);
+        _mm_store_ss (b + j, _mm_shuffle_ps (f, f, 1));
+    }
+    static void get (V v, double& a, double& b) noexcept
+    {
+        a = _mm_cvtsd_f64 (v);
+        b = _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v));
+    }
+};
+
+/** runTransportsIn<2, Real> for a chunk where no value goes out of bounds:
+    no speed smoother leaves the finite numbers and no delay meets the
+    range's ends, so the checks and clamps, which then change nothing, leave
+    the recursions' path, and the two channels step side by side. Returns
+    false, having stored nothing but scratch into delays and corners, when
+    a check would have acted anywhere in the chunk: the caller then runs the
+    chunk with the checks in place. Same bits as runTransportsIn wherever it
+    returns true. */
+template <typename Real>
+bool runPairUnclamped (Transport* const* transports, SharedGlides& shared, const Settings& settings, const float* colour,
+                       const float* const* wow, const float* const* flutter, const float* const* lfo,
+                       const float* base, int len, float* const* delays, float* corners) noexcept
+{
+    using P = PairOf<Real>;
+    using V = typename P::V;
+    constexpr bool timeline = std::is_same_v<Real, double>;
+
+    const float lo = settings.toneLo, hi = settings.toneHi, toneCoeff = settings.toneCoeff, toneCornerMax = settings.toneCornerMax;
+    const float depthCoeff = settings.depthCoeff, depthTarget = settings.depthTarget;
+    const V lfoRatioScale = P::set ((Real) settings.lfoRatioScale), lfoModCoeff = P::set ((Real) settings.lfoModCoeff);
+    const V ratioCoeff = P::set ((Real) settings.ratioCoeff), ratioMin = P::set ((Real) settings.ratioMin);
+    const V ratioMax = P::set ((Real) settings.ratioMax), damping = P::set ((Real) settings.damping);
+    const V dmin = P::set ((Real) settings.minDelay), dmax = P::set ((Real) settings.maxDelay), one = P::set ((Real) 1);
+
+    const Transport& a = *transports[0];
+    const Transport& b = *transports[1];
+    V m, r, o;
+    if constexpr (timeline)
+    {
+        m = P::two (a.exact.lfoMod, b.exact.lfoMod);
+        r = P::two (a.exact.ratio, b.exact.ratio);
+        o = P::two (a.exact.offset, b.exact.offset);
+    }
+    else
+    {
+        m = P::two (a.lfoMod, b.lfoMod);
+        r = P::two (a.ratio, b.ratio);
+        o = P::two (a.offset, b.offset);
+    }
+    const V drift = P::two ((Real) a.drift, (Real) b.drift);
+
+    // Bits of every check that would have acted: a smoother's x - x is zero
+    // exactly where x is finite.
+    V acted = P::set ((Real) 0);
+    float toneCorner = shared.toneCorner, depth = shared.depth;
+    float* const delaysA = delays[0];
+    float* const delaysB = delays[1];
+    for (int j = 0; j < len; ++j)
+    {
+        const float k = colour[j];
+        toneCorner += (lo + k * (hi - lo) - toneCorner) * (1.0f - toneCoeff);
+        depth = depthCoeff * depth + (1.0f - depthCoeff) * depthTarget;
+        if (! std::isfinite (depth))
+            depth = 0.0f;
+        const V baseDelay = P::set ((Real) base[j]);
+
+        const __m128 depths = _mm_set1_ps (depth);
+        const V w = P::widen (_mm_mul_ps (_mm_unpacklo_ps (_mm_load_ss (wow[0] + j), _mm_load_ss (wow[1] + j)), depths));
+        const V f = P::widen (_mm_mul_ps (_mm_unpacklo_ps (_mm_load_ss (flutter[0] + j), _mm_load_ss (flutter[1] + j)), depths));
+        const V l = P::widen (_mm_unpacklo_ps (_mm_load_ss (lfo[0] + j), _mm_load_ss (lfo[1] + j)));
+
+        m = P::add (m, P::mul (P::sub (P::mul (l, lfoRatioScale), m), lfoModCoeff));
+        acted = P::orBits (acted, P::sub (m, m));
+        const V target = P::limit (P::add (P::add (P::add (one, m), w), f), ratioMin, ratioMax);
+        r = P::add (r, P::mul (P::sub (target, r), ratioCoeff));
+        acted = P::orBits (acted, P::sub (r, r));
+
+        if constexpr (timeline)
+            o = P::mul (P::add (P::sub (P::add (o, one), r), drift), damping);
+        else
+            o = P::mul (P::sub (P::add (o, one), r), damping);
+        const V delay = P::add (baseDelay, o);
+        acted = P::orBits (acted, P::outside (delay, dmin, dmax));
+        o = P::sub (delay, baseDelay);
+        P::store (delay, delaysA, delaysB, j);
+        corners[j] = toneCorner < 20.0f ? 20.0f : std::min (toneCornerMax, toneCorner);
+    }
+    if (P::any (acted))
+        return false;
+
+    shared.toneCorner = toneCorner;
+    shared.depth = depth;
+    Real mm[2], rr[2], oo[2];
+    P::get (m, mm[0], mm[1]);
+    P::get (r, rr[0], rr[1]);
+    P::get (o, oo[0], oo[1]);
+    for (int c = 0; c < 2; ++c)
+    {
+        if constexpr (timeline)
+            transports[c]->exact = { mm[c], rr[c], oo[c] };
+        transports[c]->lfoMod = (float) mm[c];
+        transports[c]->ratio = (float) rr[c];
+        transports[c]->offset = (float) oo[c];
+    }
+    return true;
+}
+#endif
+
+/** Chunks a pair runs with the checks in place after one where a check
+    acted: a transport held at the delay's end meets it chunk after chunk,
+    and the unchecked pass would only be thrown away. */
+constexpr int checkedChunksAfterAction = 16;
+
 template <int lanes>
 void runTransports (Transport* const* transports, SharedGlides& shared, const Settings& settings, const float* colour,
                     const float* const* wow, const float* const* flutter, const float* const* lfo,
                     const float* base, int len, float* const* delays, float* corners) noexcept
 {
-    if (transports[0]->onTimeline)
+    const bool timeline = transports[0]->onTimeline;
+   #if MARIVOLUTE_TAPE_VECTOR
+    if constexpr (lanes == 2)
+    {
+        auto& checkedChunks = transports[0]->checkedChunks;
+        if (timeline == transports[1]->onTimeline && checkedChunks <= 0)
+        {
+            const bool done = timeline ? runPairUnclamped<double> (transports, shared, settings, colour, wow, flutter, lfo, base, len, delays, corners)
+                                       : runPairUnclamped<float> (transports, shared, settings, colour, wow, flutter, lfo, base, len, delays, corners);
+            if (done)
+                return;
+            checkedChunks = checkedChunksAfterAction;
+        }
+        else
+        {
+            --checkedChunks;
+        }
+    }
+   #endif
+    if (timeline)
         runTransportsIn<lanes, double> (transports, shared, settings, colour, wow, flutter, lfo, base, len, delays, corners);
     else
         runTransportsIn<lanes, float> (transports, shared, settings, colour, wow, flutter, lfo, base, len, delays, corners);

@@ -123,6 +123,10 @@ struct Transport
     void steer (const SteadyMotion& motion, const Settings& settings, float baseDelay, int stepLength) noexcept;
     double drift = 0.0; // samples added to the offset at each sample, on the timeline
 
+    /** Chunks left that a pair led by this transport runs with its checks
+        in place (speed only: both ways give the same output). */
+    int checkedChunks = 0;
+
     /** The state steady motion gives (settle()), and how far the offset
         swings either side. */
     static Exact steadyState (const SteadyMotion& motion, const Settings& settings, double& swing) noexcept;
