@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #if defined (__SSE2__) || defined (_M_X64)
@@ -322,44 +323,79 @@ void Oscillators::tune (int ch, const Settings& settings) noexcept
     flutterDepth = settings.flutterDepthBase + fi * settings.flutterDepthSpread;
 }
 
-void Oscillators::run (int len, float fs, float* wow, float* flutter, VectorPath path) noexcept
+namespace
 {
-    const float wowStep = wowRate / fs;
-    const float flutterStep = flutterRate / fs;
-    float wp = wowPhase, fp = flutterPhase;
+/** Whether a phase below a turn advanced by less than a turn wraps with one
+    subtraction (any other step takes the general wrap, which gives the
+    same for them). */
+inline bool simpleWrap (float phase, float step) noexcept
+{
+    return step >= 0.0f && step < 1.0f && phase >= 0.0f && phase < 1.0f;
+}
 
-    // Phases below a turn advanced by less than a turn wrap with one
-    // subtraction; any other step takes the general wrap (which gives the
-    // same for them).
-    const bool simpleWrap = wowStep >= 0.0f && wowStep < 1.0f && flutterStep >= 0.0f && flutterStep < 1.0f
-                            && wp >= 0.0f && wp < 1.0f && fp >= 0.0f && fp < 1.0f;
-    if (simpleWrap)
+/** The next len phases of `count` oscillators side by side, so their
+    serial steps overlap; each phase as it would step alone. */
+template <int count>
+void stepPhases (float* const* phases, const float* steps, int len, float* const* out, bool simple) noexcept
+{
+    float p[(size_t) count];
+    for (int i = 0; i < count; ++i)
+        p[i] = *phases[i];
+    if (simple)
     {
         for (int j = 0; j < len; ++j)
-        {
-            wp += wowStep;
-            wp = wp >= 1.0f ? wp - 1.0f : wp;
-            fp += flutterStep;
-            fp = fp >= 1.0f ? fp - 1.0f : fp;
-            wow[j] = wp;
-            flutter[j] = fp;
-        }
+            for (int i = 0; i < count; ++i)
+            {
+                p[i] += steps[i];
+                p[i] = p[i] >= 1.0f ? p[i] - 1.0f : p[i];
+                out[i][j] = p[i];
+            }
     }
     else
     {
         for (int j = 0; j < len; ++j)
-        {
-            wp = dspmath::wrapPhase (wp + wowStep, 1.0f);
-            fp = dspmath::wrapPhase (fp + flutterStep, 1.0f);
-            wow[j] = wp;
-            flutter[j] = fp;
-        }
+            for (int i = 0; i < count; ++i)
+            {
+                p[i] = dspmath::wrapPhase (p[i] + steps[i], 1.0f);
+                out[i][j] = p[i];
+            }
     }
-    wowPhase = wp;
-    flutterPhase = fp;
+    for (int i = 0; i < count; ++i)
+        *phases[i] = p[i];
+}
+} // namespace
 
+void Oscillators::run (int len, float fs, float* wow, float* flutter, VectorPath path) noexcept
+{
+    const float steps[2] { wowRate / fs, flutterRate / fs };
+    float* const phases[2] { &wowPhase, &flutterPhase };
+    float* const out[2] { wow, flutter };
+    stepPhases<2> (phases, steps, len, out, simpleWrap (wowPhase, steps[0]) && simpleWrap (flutterPhase, steps[1]));
     sines (wow, wowDepth, len, wow, path);
     sines (flutter, flutterDepth, len, flutter, path);
+}
+
+void Oscillators::runTwo (Oscillators& a, Oscillators& b, int len, float fs, float* wowA, float* flutterA, float* wowB, float* flutterB,
+                          VectorPath path) noexcept
+{
+    const float steps[4] { a.wowRate / fs, a.flutterRate / fs, b.wowRate / fs, b.flutterRate / fs };
+    float* const phases[4] { &a.wowPhase, &a.flutterPhase, &b.wowPhase, &b.flutterPhase };
+    float* const out[4] { wowA, flutterA, wowB, flutterB };
+    const bool simpleA = simpleWrap (a.wowPhase, steps[0]) && simpleWrap (a.flutterPhase, steps[1]);
+    const bool simpleB = simpleWrap (b.wowPhase, steps[2]) && simpleWrap (b.flutterPhase, steps[3]);
+    if (simpleA == simpleB)
+    {
+        stepPhases<4> (phases, steps, len, out, simpleA);
+    }
+    else
+    {
+        stepPhases<2> (phases, steps, len, out, simpleA);
+        stepPhases<2> (phases + 2, steps + 2, len, out + 2, simpleB);
+    }
+    sines (wowA, a.wowDepth, len, wowA, path);
+    sines (flutterA, a.flutterDepth, len, flutterA, path);
+    sines (wowB, b.wowDepth, len, wowB, path);
+    sines (flutterB, b.flutterDepth, len, flutterB, path);
 }
 
 //==============================================================================
@@ -934,24 +970,67 @@ void Head::read (int firstWrite, const float* delays, float tension, int len, fl
 }
 
 //==============================================================================
-void Tone::run (const float* corners, const float* y, const float* colour, float fs, int len, float* out) noexcept
+namespace
 {
-    float q = coeff, designed = corner, s1 = stage1, s2 = stage2;
+/** The tone filters of `count` channels over the same corners, side by side
+    so their recursions overlap; they share the coefficient, which every
+    channel remakes at the same samples. */
+template <int count>
+void runTones (Tone* const* tones, const float* corners, const float* const* y, const float* colour, float fs, int len,
+               float* const* out) noexcept
+{
+    float q = tones[0]->coeff, designed = tones[0]->corner;
+    float s1[(size_t) count], s2[(size_t) count];
+    for (int c = 0; c < count; ++c)
+    {
+        s1[c] = tones[c]->stage1;
+        s2[c] = tones[c]->stage2;
+    }
     for (int j = 0; j < len; ++j)
     {
-        const float c = corners[j];
-        if (std::abs (c - designed) > 5.0f || designed < 0.0f)
+        const float corner = corners[j];
+        if (std::abs (corner - designed) > 5.0f || designed < 0.0f)
         {
-            q = std::exp (-twoPi * c / fs);
-            designed = c;
+            q = std::exp (-twoPi * corner / fs);
+            designed = corner;
         }
-        s1 = q * s1 + (1.0f - q) * y[j];
-        s2 = (1.0f - q) * s1 + q * s2;
-        out[j] = y[j] + colour[j] * (s2 - y[j]);
+        for (int c = 0; c < count; ++c)
+        {
+            const float x = y[c][j];
+            s1[c] = q * s1[c] + (1.0f - q) * x;
+            s2[c] = (1.0f - q) * s1[c] + q * s2[c];
+            out[c][j] = x + colour[j] * (s2[c] - x);
+        }
     }
-    coeff = q;
-    corner = designed;
-    stage1 = s1;
-    stage2 = s2;
+    for (int c = 0; c < count; ++c)
+    {
+        tones[c]->coeff = q;
+        tones[c]->corner = designed;
+        tones[c]->stage1 = s1[c];
+        tones[c]->stage2 = s2[c];
+    }
+}
+} // namespace
+
+void Tone::run (const float* corners, const float* y, const float* colour, float fs, int len, float* out) noexcept
+{
+    Tone* const self[1] { this };
+    runTones<1> (self, corners, &y, colour, fs, len, &out);
+}
+
+void Tone::runTwo (Tone& a, Tone& b, const float* corners, const float* yA, const float* yB, const float* colour, float fs, int len,
+                   float* outA, float* outB) noexcept
+{
+    const auto sameBits = [] (float x, float z) { return std::memcmp (&x, &z, sizeof x) == 0; };
+    if (! (sameBits (a.coeff, b.coeff) && sameBits (a.corner, b.corner)))
+    {
+        a.run (corners, yA, colour, fs, len, outA);
+        b.run (corners, yB, colour, fs, len, outB);
+        return;
+    }
+    Tone* const pair[2] { &a, &b };
+    const float* const y[2] { yA, yB };
+    float* const out[2] { outA, outB };
+    runTones<2> (pair, corners, y, colour, fs, len, out);
 }
 } // namespace tapestages

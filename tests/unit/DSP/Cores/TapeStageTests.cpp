@@ -173,6 +173,56 @@ TEST (TapeStages, APairOfTransportsStepsAsEachAlone)
     }
 }
 
+TEST (TapeStages, PairedTonesAndOscillatorsGiveEachChannelsOwnBits)
+{
+    constexpr int len = 96;
+    float corners[len], colour[len], y[2][len];
+    for (int j = 0; j < len; ++j)
+    {
+        corners[j] = 3000.0f + 40.0f * (float) j; // remade every few samples
+        colour[j] = (float) j / len;
+        y[0][j] = std::sin (0.3f * (float) j);
+        y[1][j] = std::cos (0.17f * (float) j);
+    }
+    // Tones that have seen the same corners, and two that have not (one
+    // fresh, one made for another corner).
+    for (float secondCorner : { 3000.0f, -1.0f, 9000.0f })
+    {
+        Tone pair[2], alone[2];
+        for (Tone* t : { &pair[0], &alone[0] })
+            *t = Tone { 0.1f, -0.2f, std::exp (-juce::MathConstants<float>::twoPi * 3000.0f / 48000.0f), 3000.0f };
+        for (Tone* t : { &pair[1], &alone[1] })
+            *t = Tone { 0.3f, 0.05f, std::exp (-juce::MathConstants<float>::twoPi * secondCorner / 48000.0f), secondCorner };
+        float outPair[2][len], outAlone[2][len];
+        Tone::runTwo (pair[0], pair[1], corners, y[0], y[1], colour, 48000.0f, len, outPair[0], outPair[1]);
+        for (int c = 0; c < 2; ++c)
+        {
+            alone[c].run (corners, y[c], colour, 48000.0f, len, outAlone[c]);
+            EXPECT_TRUE (sameBits (outPair[c], outAlone[c], len)) << secondCorner << " " << c;
+            EXPECT_TRUE (sameBits (&pair[c].stage2, &alone[c].stage2, 1) && sameBits (&pair[c].coeff, &alone[c].coeff, 1));
+        }
+    }
+
+    // Oscillators whose phases wrap simply, and one that starts past a turn.
+    for (float secondPhase : { 0.7f, 3.25f })
+    {
+        Oscillators pair[2], alone[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            pair[c] = alone[c] = Oscillators { 0.9f, c == 0 ? 0.2f : secondPhase, 0.33f + 0.03f * c, 5.8f + 900.0f * c,
+                                               0.0022f, 0.0011f };
+        }
+        float wow[2][len], flutter[2][len], wowAlone[len], flutterAlone[len];
+        Oscillators::runTwo (pair[0], pair[1], len, 48000.0f, wow[0], flutter[0], wow[1], flutter[1]);
+        for (int c = 0; c < 2; ++c)
+        {
+            alone[c].run (len, 48000.0f, wowAlone, flutterAlone);
+            EXPECT_TRUE (sameBits (wow[c], wowAlone, len) && sameBits (flutter[c], flutterAlone, len)) << secondPhase << " " << c;
+            EXPECT_TRUE (sameBits (&pair[c].flutterPhase, &alone[c].flutterPhase, 1));
+        }
+    }
+}
+
 TEST (TapeStages, DriveAndToneStayOutOfTheWayAtColourZero)
 {
     const float x[4] { 0.9f, -0.5f, 0.25f, 0.0f };
