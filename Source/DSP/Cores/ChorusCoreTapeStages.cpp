@@ -842,6 +842,40 @@ struct HalfBand
 };
 
 const HalfBand halfBand;
+
+/** out[j] = the sum over q of taps[q] x[j - q], taken tap by tap from q = 0
+    up (the same order for every sample and every build). A run of
+    `tile` outputs stays in registers through all the taps; the rest take
+    the taps one pass each. Inlined into each build of its caller. */
+MARIVOLUTE_LOOP inline void sideTapSums (const float* taps, const float* x, int len, float* out) noexcept
+{
+    constexpr int tile = 32;
+    int j0 = 0;
+    for (; j0 + tile <= len; j0 += tile)
+    {
+        float acc[tile];
+        for (int k = 0; k < tile; ++k)
+            acc[k] = taps[0] * x[j0 + k];
+        for (int q = 1; q < OversampledDrive::sideTaps; ++q)
+        {
+            const float g = taps[q];
+            const float* from = x + j0 - q;
+            for (int k = 0; k < tile; ++k)
+                acc[k] += g * from[k];
+        }
+        for (int k = 0; k < tile; ++k)
+            out[j0 + k] = acc[k];
+    }
+    for (int j = j0; j < len; ++j)
+        out[j] = taps[0] * x[j];
+    for (int q = 1; q < OversampledDrive::sideTaps; ++q)
+    {
+        const float g = taps[q];
+        const float* from = x - q;
+        for (int j = j0; j < len; ++j)
+            out[j] += g * from[j];
+    }
+}
 } // namespace
 
 void OversampledDrive::run (const float* x, const float* colour, float driveScale, int len, float* written, VectorPath path) noexcept
@@ -863,18 +897,7 @@ void OversampledDrive::run (const float* x, const float* colour, float driveScal
     // processor has it (the same operations lane by lane, so the same bits).
     const auto width = path == VectorPath::wide ? coresupport::widestLoops() : coresupport::LoopWidth::baseline;
     float even[chunkSize], odd[chunkSize];
-    coresupport::atWidth (width, [&] () MARIVOLUTE_LOOP
-    {
-        for (int j = 0; j < len; ++j)
-            even[j] = sideTwice[0] * in[history + j];
-        for (int q = 1; q < sideTaps; ++q)
-        {
-            const float g = sideTwice[q];
-            const float* from = in + history - q;
-            for (int j = 0; j < len; ++j)
-                even[j] += g * from[j];
-        }
-    });
+    coresupport::atWidth (width, [&] () MARIVOLUTE_LOOP { sideTapSums (sideTwice, in + history, len, even); });
     std::copy (in, in + len, odd); // x[j - latency]
 
     // The drive at both phases.
@@ -888,15 +911,7 @@ void OversampledDrive::run (const float* x, const float* colour, float driveScal
     // phase, then the middle tap.
     coresupport::atWidth (width, [&] () MARIVOLUTE_LOOP
     {
-        for (int j = 0; j < len; ++j)
-            written[j] = side[0] * drivenE[history + j];
-        for (int q = 1; q < sideTaps; ++q)
-        {
-            const float g = side[q];
-            const float* from = drivenE + history - q;
-            for (int j = 0; j < len; ++j)
-                written[j] += g * from[j];
-        }
+        sideTapSums (side, drivenE + history, len, written);
         for (int j = 0; j < len; ++j)
             written[j] += 0.5f * drivenO[j];
     });
