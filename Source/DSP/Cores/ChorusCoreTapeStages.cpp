@@ -194,6 +194,62 @@ MARIVOLUTE_AVX2_TARGET int driveEight (const float* x, const float* colour, floa
     return j;
 }
 
+/** The four points around tape[low] in the low half, around tape[high] in the high one. */
+MARIVOLUTE_AVX2_TARGET inline __m256 pointsOfTwo (const float* tape, int low, int high) noexcept
+{
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (tape + low - 1)), _mm_loadu_ps (tape + high - 1), 1);
+}
+
+/** The groups of eight of Head::read: the vector form's operations on
+    eight reads at a time; returns how many samples it did. */
+MARIVOLUTE_AVX2_TARGET int readEight (const float* tape, int ringMask, int firstWrite, const float* delays, float tension, int len,
+                                      float* out) noexcept
+{
+    const __m256 size = _mm256_set1_ps ((float) (ringMask + 1)), zero = _mm256_setzero_ps();
+    const __m256 t = _mm256_set1_ps (tension), two = _mm256_set1_ps (2.0f), three = _mm256_set1_ps (3.0f);
+    const __m256i first = _mm256_set1_epi32 (1), last = _mm256_set1_epi32 (ringMask - 2);
+    int j = 0;
+    for (; j + 8 <= len; j += 8)
+    {
+        const __m256i writtenAt = _mm256_and_si256 (_mm256_add_epi32 (_mm256_set1_epi32 (firstWrite + j), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7)),
+                                                    _mm256_set1_epi32 (ringMask));
+        const __m256 behind = _mm256_sub_ps (_mm256_cvtepi32_ps (writtenAt), _mm256_loadu_ps (delays + j));
+        __m256 p = _mm256_add_ps (behind, _mm256_and_ps (_mm256_cmp_ps (behind, zero, _CMP_LT_OQ), size));
+        p = _mm256_and_ps (_mm256_cmp_ps (p, size, _CMP_LT_OQ), p);
+        const __m256i index = _mm256_cvttps_epi32 (p);
+
+        // Each read's four points in one piece of the ring: one load each.
+        const __m256i outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (first, index), _mm256_cmpgt_epi32 (index, last));
+        if (_mm256_movemask_epi8 (outside) != 0)
+        {
+            alignas (32) float positions[8];
+            _mm256_store_ps (positions, p);
+            for (int k = 0; k < 8; ++k)
+                out[j + k] = hermiteAt (tape, ringMask, positions[k], tension);
+            continue;
+        }
+        alignas (32) int idx[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (idx), index);
+        // Reads k and k + 4 share a register, one in each half; the
+        // transpose works within the halves.
+        const __m256 r04 = pointsOfTwo (tape, idx[0], idx[4]), r15 = pointsOfTwo (tape, idx[1], idx[5]);
+        const __m256 r26 = pointsOfTwo (tape, idx[2], idx[6]), r37 = pointsOfTwo (tape, idx[3], idx[7]);
+        const __m256 lo01 = _mm256_unpacklo_ps (r04, r15), lo23 = _mm256_unpacklo_ps (r26, r37);
+        const __m256 hi01 = _mm256_unpackhi_ps (r04, r15), hi23 = _mm256_unpackhi_ps (r26, r37);
+        const __m256 xm1 = _mm256_shuffle_ps (lo01, lo23, 0x44), x0 = _mm256_shuffle_ps (lo01, lo23, 0xEE);
+        const __m256 x1 = _mm256_shuffle_ps (hi01, hi23, 0x44), x2 = _mm256_shuffle_ps (hi01, hi23, 0xEE);
+
+        const __m256 f = _mm256_sub_ps (p, _mm256_cvtepi32_ps (index));
+        const __m256 m0 = _mm256_mul_ps (t, _mm256_sub_ps (x1, xm1));
+        const __m256 m1 = _mm256_mul_ps (t, _mm256_sub_ps (x2, x0));
+        const __m256 a = _mm256_add_ps (_mm256_add_ps (_mm256_sub_ps (_mm256_mul_ps (two, x0), _mm256_mul_ps (two, x1)), m0), m1);
+        const __m256 b = _mm256_sub_ps (_mm256_sub_ps (_mm256_sub_ps (_mm256_mul_ps (three, x1), _mm256_mul_ps (three, x0)), _mm256_mul_ps (two, m0)), m1);
+        const __m256 y = _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (a, f), b), f), m0), f), x0);
+        _mm256_storeu_ps (out + j, y);
+    }
+    return j;
+}
+
 /** The groups of eight of sines(); returns how many samples it did. */
 MARIVOLUTE_AVX2_TARGET int sinesEight (const float* phases, float depth, int len, float* out) noexcept
 {
@@ -936,6 +992,10 @@ void Head::read (int firstWrite, const float* delays, float tension, int len, fl
     const float ringSize = (float) (mask + 1);
     int j = 0;
    #if MARIVOLUTE_TAPE_VECTOR
+   #if MARIVOLUTE_AVX2_LOOPS
+    if (path == VectorPath::wide && coresupport::hasAvx2Loops())
+        j = readEight (tape, ringMask, firstWrite, delays, tension, len, out);
+   #endif
     if (path != VectorPath::portable)
     {
         const __m128 size = _mm_set1_ps (ringSize), zero = _mm_setzero_ps();
