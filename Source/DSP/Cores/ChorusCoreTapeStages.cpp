@@ -899,29 +899,80 @@ struct HalfBand
 
 const HalfBand halfBand;
 
-/** out[j] = the sum over q of taps[q] x[j - q], taken tap by tap from q = 0
-    up (the same order for every sample and every build). A run of
-    `tile` outputs stays in registers through all the taps; the rest take
-    the taps one pass each. Inlined into each build of its caller. */
-MARIVOLUTE_LOOP inline void sideTapSums (const float* taps, const float* x, int len, float* out) noexcept
+#if MARIVOLUTE_TAPE_VECTOR
+/** The whole runs of four times four outputs of sideTapSums, the sums in
+    registers across the taps; returns how many outputs it did. */
+inline int sideTapTilesFour (const float* taps, const float* x, int len, float* out) noexcept
 {
-    constexpr int tile = 32;
     int j0 = 0;
-    for (; j0 + tile <= len; j0 += tile)
+    for (; j0 + 16 <= len; j0 += 16)
     {
-        float acc[tile];
-        for (int k = 0; k < tile; ++k)
-            acc[k] = taps[0] * x[j0 + k];
+        __m128 g = _mm_set1_ps (taps[0]);
+        __m128 a0 = _mm_mul_ps (g, _mm_loadu_ps (x + j0)), a1 = _mm_mul_ps (g, _mm_loadu_ps (x + j0 + 4));
+        __m128 a2 = _mm_mul_ps (g, _mm_loadu_ps (x + j0 + 8)), a3 = _mm_mul_ps (g, _mm_loadu_ps (x + j0 + 12));
         for (int q = 1; q < OversampledDrive::sideTaps; ++q)
         {
-            const float g = taps[q];
+            g = _mm_set1_ps (taps[q]);
             const float* from = x + j0 - q;
-            for (int k = 0; k < tile; ++k)
-                acc[k] += g * from[k];
+            a0 = _mm_add_ps (a0, _mm_mul_ps (g, _mm_loadu_ps (from)));
+            a1 = _mm_add_ps (a1, _mm_mul_ps (g, _mm_loadu_ps (from + 4)));
+            a2 = _mm_add_ps (a2, _mm_mul_ps (g, _mm_loadu_ps (from + 8)));
+            a3 = _mm_add_ps (a3, _mm_mul_ps (g, _mm_loadu_ps (from + 12)));
         }
-        for (int k = 0; k < tile; ++k)
-            out[j0 + k] = acc[k];
+        _mm_storeu_ps (out + j0, a0);
+        _mm_storeu_ps (out + j0 + 4, a1);
+        _mm_storeu_ps (out + j0 + 8, a2);
+        _mm_storeu_ps (out + j0 + 12, a3);
     }
+    return j0;
+}
+#endif
+
+#if MARIVOLUTE_TAPE_VECTOR && MARIVOLUTE_AVX2_LOOPS
+/** sideTapTilesFour with four times eight outputs a run. */
+MARIVOLUTE_AVX2_TARGET int sideTapTilesEight (const float* taps, const float* x, int len, float* out) noexcept
+{
+    int j0 = 0;
+    for (; j0 + 32 <= len; j0 += 32)
+    {
+        __m256 g = _mm256_set1_ps (taps[0]);
+        __m256 a0 = _mm256_mul_ps (g, _mm256_loadu_ps (x + j0)), a1 = _mm256_mul_ps (g, _mm256_loadu_ps (x + j0 + 8));
+        __m256 a2 = _mm256_mul_ps (g, _mm256_loadu_ps (x + j0 + 16)), a3 = _mm256_mul_ps (g, _mm256_loadu_ps (x + j0 + 24));
+        for (int q = 1; q < OversampledDrive::sideTaps; ++q)
+        {
+            g = _mm256_set1_ps (taps[q]);
+            const float* from = x + j0 - q;
+            a0 = _mm256_add_ps (a0, _mm256_mul_ps (g, _mm256_loadu_ps (from)));
+            a1 = _mm256_add_ps (a1, _mm256_mul_ps (g, _mm256_loadu_ps (from + 8)));
+            a2 = _mm256_add_ps (a2, _mm256_mul_ps (g, _mm256_loadu_ps (from + 16)));
+            a3 = _mm256_add_ps (a3, _mm256_mul_ps (g, _mm256_loadu_ps (from + 24)));
+        }
+        _mm256_storeu_ps (out + j0, a0);
+        _mm256_storeu_ps (out + j0 + 8, a1);
+        _mm256_storeu_ps (out + j0 + 16, a2);
+        _mm256_storeu_ps (out + j0 + 24, a3);
+    }
+    return j0;
+}
+#endif
+
+/** out[j] = the sum over q of taps[q] x[j - q], taken tap by tap from q = 0
+    up (the same order for every sample and every form). The vector forms
+    keep runs of outputs in registers through all the taps; what they leave
+    takes the taps one pass each. */
+void sideTapSums (const float* taps, const float* x, int len, float* out, VectorPath path) noexcept
+{
+    int j0 = 0;
+   #if MARIVOLUTE_TAPE_VECTOR
+   #if MARIVOLUTE_AVX2_LOOPS
+    if (path == VectorPath::wide && coresupport::hasAvx2Loops())
+        j0 = sideTapTilesEight (taps, x, len, out);
+   #endif
+    if (path != VectorPath::portable)
+        j0 += sideTapTilesFour (taps, x + j0, len - j0, out + j0);
+   #else
+    juce::ignoreUnused (path);
+   #endif
     for (int j = j0; j < len; ++j)
         out[j] = taps[0] * x[j];
     for (int q = 1; q < OversampledDrive::sideTaps; ++q)
@@ -949,11 +1000,11 @@ void OversampledDrive::run (const float* x, const float* colour, float driveScal
     // tap by tap, the same order for every sample and every build), the odd
     // phase the input itself; the odd sample that meets the middle tap on
     // the way down is the input `latency` samples ago.
-    // Both filters' loops are element-wise: in the AVX2 build where the
-    // processor has it (the same operations lane by lane, so the same bits).
-    const auto width = path == VectorPath::wide ? coresupport::widestLoops() : coresupport::LoopWidth::baseline;
+    // Both filters keep runs of outputs in registers across the taps, in
+    // AVX2 where the processor has it (the same operations lane by lane, so
+    // the same bits).
     float even[chunkSize], odd[chunkSize];
-    coresupport::atWidth (width, [&] () MARIVOLUTE_LOOP { sideTapSums (sideTwice, in + history, len, even); });
+    sideTapSums (sideTwice, in + history, len, even, path);
     std::copy (in, in + len, odd); // x[j - latency]
 
     // The drive at both phases.
@@ -965,12 +1016,9 @@ void OversampledDrive::run (const float* x, const float* colour, float driveScal
 
     // Down at the even phase's times: the side taps over the driven even
     // phase, then the middle tap.
-    coresupport::atWidth (width, [&] () MARIVOLUTE_LOOP
-    {
-        sideTapSums (side, drivenE + history, len, written);
-        for (int j = 0; j < len; ++j)
-            written[j] += 0.5f * drivenO[j];
-    });
+    sideTapSums (side, drivenE + history, len, written, path);
+    for (int j = 0; j < len; ++j)
+        written[j] += 0.5f * drivenO[j];
 
     std::copy (in + len, in + len + history, input);
     std::copy (drivenE + len, drivenE + len + history, drivenEven);
