@@ -194,12 +194,6 @@ MARIVOLUTE_AVX2_TARGET int driveEight (const float* x, const float* colour, floa
     return j;
 }
 
-/** The four points around tape[low] in the low half, around tape[high] in the high one. */
-MARIVOLUTE_AVX2_TARGET inline __m256 pointsOfTwo (const float* tape, int low, int high) noexcept
-{
-    return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (tape + low - 1)), _mm_loadu_ps (tape + high - 1), 1);
-}
-
 /** The groups of eight of Head::read: the vector form's operations on
     eight reads at a time; returns how many samples it did. */
 MARIVOLUTE_AVX2_TARGET int readEight (const float* tape, int ringMask, int firstWrite, const float* delays, float tension, int len,
@@ -232,8 +226,9 @@ MARIVOLUTE_AVX2_TARGET int readEight (const float* tape, int ringMask, int first
         _mm256_store_si256 (reinterpret_cast<__m256i*> (idx), index);
         // Reads k and k + 4 share a register, one in each half; the
         // transpose works within the halves.
-        const __m256 r04 = pointsOfTwo (tape, idx[0], idx[4]), r15 = pointsOfTwo (tape, idx[1], idx[5]);
-        const __m256 r26 = pointsOfTwo (tape, idx[2], idx[6]), r37 = pointsOfTwo (tape, idx[3], idx[7]);
+        using coresupport::ringPointsAvx2;
+        const __m256 r04 = ringPointsAvx2 (tape, idx[0], idx[4]), r15 = ringPointsAvx2 (tape, idx[1], idx[5]);
+        const __m256 r26 = ringPointsAvx2 (tape, idx[2], idx[6]), r37 = ringPointsAvx2 (tape, idx[3], idx[7]);
         const __m256 lo01 = _mm256_unpacklo_ps (r04, r15), lo23 = _mm256_unpacklo_ps (r26, r37);
         const __m256 hi01 = _mm256_unpackhi_ps (r04, r15), hi23 = _mm256_unpackhi_ps (r26, r37);
         const __m256 xm1 = _mm256_shuffle_ps (lo01, lo23, 0x44), x0 = _mm256_shuffle_ps (lo01, lo23, 0xEE);
