@@ -13,7 +13,9 @@
 #include "UI/TopHeaderBarFixture.h"
 #include "UI/TopHeaderBarGeometry.h"
 
+#include <functional>
 #include <thread>
+#include <typeinfo>
 
 using Probe = MarivolutePluginEditorProbe;
 
@@ -105,6 +107,17 @@ protected:
     }
 
     float plain (const char* id) { return processor->getCurrentParameterValue (id); }
+
+    /** Waits for the art and the preloads, then lets every animation and
+        readout flip end: the editor is at rest after. */
+    bool settle()
+    {
+        if (! uitest::pumpUntil ([this] { return ! e().isSkinArtPending() && e().isPreloadFinished(); }, 60000))
+            return false;
+        const auto until = juce::Time::getMillisecondCounter() + 1500;
+        uitest::pumpUntil ([until] { return juce::Time::getMillisecondCounter() > until; }, 3000);
+        return true;
+    }
 
     /** A spot of the faceplate where no control lies: the middle of the rail
         at its top. */
@@ -335,10 +348,7 @@ TEST_P (FaceplateOnDesktop, AnIdleEditorPaintsNothing)
     for (const bool hq : { false, true })
     {
         processor->getParameters().getParameter ("hq")->setValueNotifyingHost (hq ? 1.0f : 0.0f);
-        ASSERT_TRUE (uitest::pumpUntil ([this] { return ! e().isSkinArtPending() && e().isPreloadFinished(); }, 60000));
-        // Let the switch's animation and every readout's flip end.
-        const auto settleUntil = juce::Time::getMillisecondCounter() + 1500;
-        uitest::pumpUntil ([settleUntil] { return juce::Time::getMillisecondCounter() > settleUntil; }, 3000);
+        ASSERT_TRUE (settle());
 
         counter.paints = 0;
         const auto until = juce::Time::getMillisecondCounter() + 2000;
@@ -346,6 +356,72 @@ TEST_P (FaceplateOnDesktop, AnIdleEditorPaintsNothing)
         EXPECT_EQ (counter.paints, 0) << "HQ " << hq << ": nothing changed, nothing is drawn";
     }
     e().removeChildComponent (&counter);
+}
+
+namespace
+{
+/** The components under root (itself too) whose timer runs, by class; a
+    component that keeps its timer a private base is not seen here. */
+juce::StringArray runningTimersUnder (juce::Component& root)
+{
+    juce::StringArray running;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        if (auto* timer = dynamic_cast<juce::Timer*> (&c); timer != nullptr && timer->isTimerRunning())
+            running.add (typeid (c).name());
+        for (auto* child : c.getChildren())
+            visit (*child);
+    };
+    visit (root);
+    return running;
+}
+} // namespace
+
+// JUCE gives every window on the desktop a repaint timer at the display's
+// rate (100 Hz where the display names none) for as long as it lives, shown
+// or not: at rest the editor has its own window only, after a tooltip and a
+// menu have come and gone as well, and the components' timers are stopped.
+TEST_P (FaceplateOnDesktop, AtRestTheEditorKeepsOneWindowAndRunsNoTimer)
+{
+    for (const bool hq : { false, true })
+    {
+        processor->getParameters().getParameter ("hq")->setValueNotifyingHost (hq ? 1.0f : 0.0f);
+        ASSERT_TRUE (settle());
+        EXPECT_EQ (juce::ComponentPeer::getNumPeers(), 1) << "HQ " << hq;
+        EXPECT_EQ (runningTimersUnder (e()).joinIntoString (", "), "") << "HQ " << hq;
+    }
+
+    // A tooltip shown over the Rate knob, then the engine menu opened and
+    // closed, then the pointer gone.
+    auto* peer = e().getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto moveTo = [peer] (juce::Point<float> inPeer)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, juce::ModifierKeys(), 0.0f, 0.0f,
+                                juce::Time::currentTimeMillis());
+        uitest::pumpPending();
+    };
+    auto& rate = Probe::slider (e(), 0);
+    moveTo (peer->getComponent().getLocalPoint (nullptr, rate.localPointToGlobal (rate.getLocalBounds().getCentre())).toFloat());
+    ASSERT_TRUE (uitest::pumpUntil ([this]
+    {
+        for (auto* child : e().getChildren())
+            if (auto* tip = dynamic_cast<juce::TooltipWindow*> (child); tip != nullptr && tip->isVisible())
+                return true;
+        return false;
+    }));
+    auto& selector = Probe::selector (e());
+    clickCentre (selector);
+    ASSERT_TRUE (uitest::pumpUntil ([&selector] { return selector.isPopupActive(); }));
+    EXPECT_GT (juce::ComponentPeer::getNumPeers(), 1) << "the open menu has a window of its own";
+    press (juce::KeyPress::escapeKey);
+    ASSERT_TRUE (uitest::pumpUntil ([&selector] { return ! selector.isPopupActive() && uitest::modalCount() == 0; }));
+    moveTo ({ -40.0f, -40.0f });
+
+    ASSERT_TRUE (settle());
+    EXPECT_TRUE (uitest::pumpUntil ([] { return juce::ComponentPeer::getNumPeers() == 1; }, 2000))
+        << juce::ComponentPeer::getNumPeers() << " windows after the menu closed";
+    EXPECT_EQ (runningTimersUnder (e()).joinIntoString (", "), "");
 }
 
 // JUCE runs a window's repaint tick for the window's whole life: the header
