@@ -379,8 +379,9 @@ juce::StringArray runningTimersUnder (juce::Component& root)
 
 // JUCE gives every window on the desktop a repaint timer at the display's
 // rate (100 Hz where the display names none) for as long as it lives, shown
-// or not: at rest the editor has its own window only, after a tooltip and a
-// menu have come and gone as well, and the components' timers are stopped.
+// or not: at rest the editor has its own window only, after a tooltip, a
+// menu and the builder's window have come and gone as well, and the
+// components' timers are stopped.
 TEST_P (FaceplateOnDesktop, AtRestTheEditorKeepsOneWindowAndRunsNoTimer)
 {
     for (const bool hq : { false, true })
@@ -418,9 +419,18 @@ TEST_P (FaceplateOnDesktop, AtRestTheEditorKeepsOneWindowAndRunsNoTimer)
     ASSERT_TRUE (uitest::pumpUntil ([&selector] { return ! selector.isPopupActive() && uitest::modalCount() == 0; }));
     moveTo ({ -40.0f, -40.0f });
 
+    // The builder in a window of its own, then closed.
+    auto& create = e().getCreateHosting();
+    create.openCreate();
+    create.detachCreateWindow();
+    uitest::pumpPending();
+    ASSERT_NE (create.getDetachedCreateWindow(), nullptr);
+    EXPECT_EQ (juce::ComponentPeer::getNumPeers(), 2);
+    create.closeCreate();
+
     ASSERT_TRUE (settle());
     EXPECT_TRUE (uitest::pumpUntil ([] { return juce::ComponentPeer::getNumPeers() == 1; }, 2000))
-        << juce::ComponentPeer::getNumPeers() << " windows after the menu closed";
+        << juce::ComponentPeer::getNumPeers() << " windows after the menu and the builder closed";
     EXPECT_EQ (runningTimersUnder (e()).joinIntoString (", "), "");
 }
 
