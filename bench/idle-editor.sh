@@ -35,6 +35,9 @@
 #                jalv: jalv.gtk3 with the LV2 and its UI, playing silence
 #                through a JACK server on its dummy driver (one copy of
 #                JUCE; jalv's GTK loop drives its messages)
+#   IDLE_POINTER away (default): the pointer rests in the screen's far corner;
+#                over: it rests over the editor, where JUCE's tooltip window
+#                looks for it eight times a second
 set -euo pipefail
 build=${1:-build}
 warm=${2:-20}
@@ -44,6 +47,7 @@ scales=${IDLE_SCALES:-1.0 1.5}
 hqs=${IDLE_HQ:-0 1}
 xkind=${IDLE_X:-xvfb}
 hostkind=${IDLE_HOST:-vst3}
+pointer=${IDLE_POINTER:-away}
 host="$build/tools/host/marivolute-host"
 bundle="$build/Marivolute_artefacts/Release/VST3/Marivolute.vst3"
 lv2dir="$(cd "$build" && pwd)/Marivolute_artefacts/Release/LV2"
@@ -174,12 +178,13 @@ if [ "$hostkind" = jalv ]; then
   jackpid=$!
   jack_wait -w -t 20 >/dev/null 2>&1
 fi
-echo "host $hostkind, display $xkind, warm ${warm}s, span ${span}s${cpu:+, pinned to CPU $cpu}; $(uptime | sed 's/.*load/load/')"
+echo "host $hostkind, display $xkind, pointer $pointer, warm ${warm}s, span ${span}s${cpu:+, pinned to CPU $cpu}; $(uptime | sed 's/.*load/load/')"
 echo "per thread: % of a core, w = wakes/s, r = rounds of timers posted/s"
 printf '%-5s %-3s %6s %-13s %-18s %-18s %-13s %5s  %s\n' scale hq "all %" " message" " plug-in timer" " host timer" " other" "X %" "display"
 for scale in $scales; do
   for hq in $hqs; do
     start_display
+    if [ "$pointer" = over ]; then DISPLAY=$display xdotool mousemove 200 150; else DISPLAY=$display xdotool mousemove 1599 999; fi
     start_host "$scale" "$hq"
     sleep "$warm"
     sample "$pid" >"$work/a"; xa=$(thread_sample "/proc/$xpid" | cut -d' ' -f1)
