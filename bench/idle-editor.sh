@@ -10,8 +10,10 @@
 # timers to the one message thread they share. JUCE 7.0.5 gives every window
 # (ComponentPeer) a repaint timer at the display's refresh rate, or at 100 Hz
 # when the display reports none (Xvfb reports none), so each copy's timer
-# thread wakes about 100 times a second per window it has; the host's also
-# runs its VST3 parameter dispatcher at 60 Hz. The plug-in's copy starts its
+# thread posts about 100 rounds a second for its window (and wakes three or
+# four times a round: JUCE's timer thread waits in steps of a millisecond
+# and for the message thread); the host's also runs its VST3 parameter
+# dispatcher at 60 Hz, mostly in the same rounds. The plug-in's copy starts its
 # timer thread first (while loading), so it is the first of the two.
 # Columns: whole process, message thread, the plug-in's timer thread, the
 # host's timer thread, every other thread (ticks as % of a core, wakes a
