@@ -75,6 +75,21 @@ protected:
 
     void clickCentre (juce::Component& c, int clicks = 1) { click (c, c.getLocalBounds().getCentre(), clicks); }
 
+    /** Moves the pointer, no button down, to a point of the editor's window. */
+    void moveTo (juce::Point<float> inWindow)
+    {
+        auto* peer = e().getPeer();
+        ASSERT_NE (peer, nullptr);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inWindow, juce::ModifierKeys(), 0.0f, 0.0f,
+                                juce::Time::currentTimeMillis());
+        uitest::pumpPending();
+    }
+
+    juce::Point<float> centreInWindow (juce::Component& c)
+    {
+        return e().getLocalPoint (nullptr, c.localPointToGlobal (c.getLocalBounds().getCentre())).toFloat();
+    }
+
     bool press (int keyCode)
     {
         const bool used = dialogtest::pressKey (e(), juce::KeyPress (keyCode));
@@ -360,6 +375,14 @@ TEST_P (FaceplateOnDesktop, AnIdleEditorPaintsNothing)
 
 namespace
 {
+juce::TooltipWindow* tooltipWindowOf (juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* w = dynamic_cast<juce::TooltipWindow*> (child))
+            return w;
+    return nullptr;
+}
+
 /** The components under root (itself too) whose timer runs, by class; a
     component that keeps its timer a private base is not seen here. */
 juce::StringArray runningTimersUnder (juce::Component& root)
@@ -394,23 +417,8 @@ TEST_P (FaceplateOnDesktop, AtRestTheEditorKeepsOneWindowAndRunsNoTimer)
 
     // A tooltip shown over the Rate knob, then the engine menu opened and
     // closed, then the pointer gone.
-    auto* peer = e().getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto moveTo = [peer] (juce::Point<float> inPeer)
-    {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, juce::ModifierKeys(), 0.0f, 0.0f,
-                                juce::Time::currentTimeMillis());
-        uitest::pumpPending();
-    };
-    auto& rate = Probe::slider (e(), 0);
-    moveTo (peer->getComponent().getLocalPoint (nullptr, rate.localPointToGlobal (rate.getLocalBounds().getCentre())).toFloat());
-    ASSERT_TRUE (uitest::pumpUntil ([this]
-    {
-        for (auto* child : e().getChildren())
-            if (auto* tip = dynamic_cast<juce::TooltipWindow*> (child); tip != nullptr && tip->isVisible())
-                return true;
-        return false;
-    }));
+    moveTo (centreInWindow (Probe::slider (e(), 0)));
+    ASSERT_TRUE (uitest::pumpUntil ([this] { return tooltipWindowOf (e()) != nullptr && tooltipWindowOf (e())->isVisible(); }));
     auto& selector = Probe::selector (e());
     clickCentre (selector);
     ASSERT_TRUE (uitest::pumpUntil ([&selector] { return selector.isPopupActive(); }));
@@ -467,35 +475,15 @@ TEST_P (FaceplateOnDesktop, TheHeaderLooksOnTheWindowsTickWithNoTimerOfItsOwn)
 }
 
 
-namespace
-{
-juce::TooltipWindow* tooltipWindowOf (juce::Component& editor)
-{
-    for (auto* child : editor.getChildren())
-        if (auto* w = dynamic_cast<juce::TooltipWindow*> (child))
-            return w;
-    return nullptr;
-}
-} // namespace
-
 TEST_P (FaceplateOnDesktop, ATooltipWindowLivesOnlyWhileThePointerIsOverTheEditor)
 {
     // JUCE's tooltip window looks for the pointer eight times a second while
     // it lives: an editor the pointer is not over keeps none.
-    auto* peer = e().getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto moveTo = [peer] (juce::Point<float> inPeer)
-    {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, juce::ModifierKeys(), 0.0f, 0.0f,
-                                juce::Time::currentTimeMillis());
-        uitest::pumpPending();
-    };
     moveTo ({ -40.0f, -40.0f });
     EXPECT_EQ (tooltipWindowOf (e()), nullptr) << "the pointer is away";
 
     // Over the Rate knob: the window comes and shows the knob's tip.
-    auto& rate = Probe::slider (e(), 0);
-    moveTo (peer->getComponent().getLocalPoint (nullptr, rate.localPointToGlobal (rate.getLocalBounds().getCentre())).toFloat());
+    moveTo (centreInWindow (Probe::slider (e(), 0)));
     auto* window = tooltipWindowOf (e());
     ASSERT_NE (window, nullptr);
     EXPECT_TRUE (uitest::pumpUntil ([&] { return tooltipWindowOf (e()) != nullptr && tooltipWindowOf (e())->isVisible(); }))
