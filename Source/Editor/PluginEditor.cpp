@@ -6,6 +6,7 @@
 
 #include "../Assets/ArtStore.h"
 #include "../Engines/CustomEngineManager.h"
+#include "../Platform/DisplayRelease.h"
 #include "../Processor/PluginProcessor.h"
 #include "../Processor/Presets/PresetManager.h"
 #include "../Processor/Diagnostics/StartupRecovery.h"
@@ -91,6 +92,7 @@ MarivolutePluginEditor::MarivolutePluginEditor (MarivoluteAudioProcessor& p)
       productTypefaces (marivolute::ui::ProductTypefaceResources::getShared()),
       themeCancelFlag (std::make_shared<std::atomic<bool>> (false))
 {
+    marivolute::platform::noteEditorMade();
     constructionStartMs = nowMs();
     setLookAndFeel (&customLookAndFeel);
 

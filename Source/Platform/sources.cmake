@@ -1,8 +1,14 @@
 # Platform: the small layer over the operating system (folders, processes, crash marker).
 set(ROOM_SOURCES
   CrashMarker.cpp
+  DisplayRelease.cpp
   FileTraffic.cpp
   PageMemory.cpp
   Platform.cpp
   WindowNotices.cpp
 )
+# It reaches the windowing layer's X11 class, which the JUCE header declares
+# only when asked to before its first inclusion: the precompiled header has
+# already included it without.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/DisplayRelease.cpp
+                            PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)

@@ -14,6 +14,7 @@
 #include "../Assets/LegacyPictures.h"
 #include "../Assets/UserAssetIndex.h"
 #include "../Platform/CrashMarker.h"
+#include "../Platform/DisplayRelease.h"
 
 #include <cmath>
 #include <cstring>
@@ -206,6 +207,12 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
 
     installCrashMarkerFilter (SessionLog::getCleanShutdownMarkerFile());
     instanceId = instanceCounter.fetch_add (1);
+
+    // A host that only processes (a render, a headless export) must not
+    // depend on the display: the connection JUCE's plug-in thread opened at
+    // load is closed until a window is made.
+    if (wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2)
+        marivolute::platform::releaseDisplayWhileHeadless();
 
     const double t0 = juce::Time::getMillisecondCounterHiRes();
 

@@ -1,0 +1,45 @@
+// The windowing layer's own class is reached through its module header's
+// X11 section, which this file alone asks for (hence no shared batch or
+// precompiled header for it).
+
+#include "DisplayRelease.h"
+
+#include <atomic>
+
+#if defined(__linux__)
+ #ifndef JUCE_GUI_BASICS_INCLUDE_XHEADERS
+  #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+ #endif
+#endif
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace marivolute::platform
+{
+namespace
+{
+std::atomic<bool> editorMade { false };
+}
+
+void noteEditorMade() noexcept
+{
+    editorMade.store (true);
+}
+
+void releaseDisplayWhileHeadless()
+{
+#if JUCE_LINUX || JUCE_BSD
+    if (editorMade.load())
+        return;
+
+    juce::MessageManager::callAsync ([]
+    {
+        // Checked again on the message thread, where windows are made.
+        if (editorMade.load() || juce::ComponentPeer::getNumPeers() > 0)
+            return;
+
+        if (juce::XWindowSystem::getInstanceWithoutCreating() != nullptr)
+            juce::XWindowSystem::deleteInstance();
+    });
+#endif
+}
+} // namespace marivolute::platform

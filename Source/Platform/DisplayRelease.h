@@ -1,0 +1,21 @@
+#pragma once
+
+// A plug-in loaded only to process (a render, a headless export) needs no
+// display. JUCE 7.0.5's plug-in message thread connects to the X server as
+// it starts, whether or not an editor will ever be shown, and Xlib ends the
+// whole process when that connection breaks: a host exporting with DISPLAY
+// set would die with the display. The windowing layer reconnects by itself
+// the first time anything asks for it (an editor, a window, the screens).
+
+namespace marivolute::platform
+{
+/** Closes the windowing layer's display connection on the message thread,
+    soon, unless a window exists by then or an editor has been made since
+    the plug-in was loaded (a window's cursors and settings must stay on
+    the connection they were made on). Call from the processor's
+    constructor of a plug-in instance; does nothing elsewhere than X11. */
+void releaseDisplayWhileHeadless();
+
+/** Marks that an editor has been made: from now on the display stays. */
+void noteEditorMade() noexcept;
+} // namespace marivolute::platform
