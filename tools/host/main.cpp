@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <iostream>
 
 using namespace marivolute::host;
@@ -368,7 +369,10 @@ int main (int argc, char** argv)
     // As hosts do: a write to a pipe or socket whose reader has gone comes
     // back as an error instead of ending the process.
     std::signal (SIGPIPE, SIG_IGN);
-    prepareDisplayForHosting();
+    // Only the editor needs the display; a render, a listing or a compare
+    // must not depend on it (nor wait on a busy server to connect).
+    if (argc > 1 && std::strcmp (argv[1], "editor") == 0)
+        prepareDisplayForHosting();
     juce::ScopedJuceInitialiser_GUI juceInit;
     juce::StringArray args;
 
