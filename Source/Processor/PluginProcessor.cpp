@@ -208,11 +208,6 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
     installCrashMarkerFilter (SessionLog::getCleanShutdownMarkerFile());
     instanceId = instanceCounter.fetch_add (1);
 
-    // A host that only processes (a render, a headless export) must not
-    // depend on the display: the connection JUCE's plug-in thread opened at
-    // load is closed until a window is made.
-    if (wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2)
-        marivolute::platform::releaseDisplayWhileHeadless();
 
     const double t0 = juce::Time::getMillisecondCounterHiRes();
 
@@ -709,5 +704,13 @@ void MarivoluteAudioProcessor::setCurrentProgram (int index)
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    // A host that only processes (a render, a headless export) must not
+    // depend on the display: the connection JUCE's plug-in thread opened as
+    // the plug-in loaded is closed until a window is made. Asked first, so
+    // that the connection is gone as early as the message thread can close it.
+    const auto loadedAs = juce::PluginHostType::getPluginLoadedAs();
+    if (loadedAs == juce::AudioProcessor::wrapperType_VST3 || loadedAs == juce::AudioProcessor::wrapperType_LV2)
+        marivolute::platform::releaseDisplayWhileHeadless();
+
     return new MarivoluteAudioProcessor();
 }
