@@ -5,6 +5,7 @@
 
 #include "Processor/PluginProcessor.h"
 #include "Processor/Presets/PresetManager.h"
+#include "Platform/DisplayRelease.h"
 
 // The header's inline code draws a warning of the compiler's about its
 // loop macros' parentheses.
@@ -168,6 +169,9 @@ struct PluginInstance::Urids
 PluginInstance::PluginInstance (const InstanceSettings& s)
     : settings (s), timeline (s.sampleRate)
 {
+    // Processing needs no display: the connection JUCE's plug-in message
+    // thread opened as it started is closed until a window is made.
+    marivolute::platform::releaseDisplayWhileHeadless();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
     processor = std::make_unique<MarivoluteAudioProcessor>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
