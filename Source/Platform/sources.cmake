@@ -1,8 +1,9 @@
-# Platform: the small layer over the operating system (folders, processes, crash marker).
+# Platform: the small layer over the operating system (folders, processes, crash marker) and the VST3 audio interface in front of the framework's.
 set(ROOM_SOURCES
   CrashMarker.cpp
   FileTraffic.cpp
   PageMemory.cpp
+  Vst3SplitProcessor.cpp
   Platform.cpp
   WindowNotices.cpp
 )
