@@ -3,7 +3,7 @@ set(ROOM_SOURCES
   CrashMarker.cpp
   FileTraffic.cpp
   PageMemory.cpp
-  Vst3SplitProcessor.cpp
   Platform.cpp
+  Vst3SplitProcessor.cpp
   WindowNotices.cpp
 )
