@@ -110,7 +110,7 @@ tresult PLUGIN_API Vst3SplitProcessor::process (ProcessData& data)
 
     const auto numQueues = data.inputParameterChanges->getParameterCount();
     if (numQueues <= 0 || numQueues > maxQueues || ! fits (data)
-        || ! hasPointsInside (*data.inputParameterChanges, numQueues, data.numSamples))
+        || ! needsCuts (*data.inputParameterChanges, numQueues, data.numSamples))
         return p->process (data);
 
     return processInPieces (data);
@@ -123,14 +123,34 @@ int32 Vst3SplitProcessor::offsetOf (IParamValueQueue* queue, int32 index) noexce
     return queue->getPoint (index, offset, value) == kResultOk ? offset : 0;
 }
 
-bool Vst3SplitProcessor::hasPointsInside (IParameterChanges& changes, int32 numQueues, int32 numSamples) noexcept
+bool Vst3SplitProcessor::needsCuts (IParameterChanges& changes, int32 numQueues, int32 numSamples) noexcept
 {
     for (int32 q = 0; q < numQueues; ++q)
         if (auto* queue = changes.getParameterData (q))
             for (int32 i = 0, n = queue->getPointCount(); i < n; ++i)
+            {
                 if (const auto offset = offsetOf (queue, i); offset > 0 && offset < numSamples)
                     return true;
+                if (i > 0 && offsetOf (queue, i - 1) < numSamples && offsetOf (queue, i) > 0 && rampsBetween (queue, i - 1, i))
+                    return true;
+            }
     return false;
+}
+
+bool Vst3SplitProcessor::rampsBetween (IParamValueQueue* queue, int32 from, int32 to) noexcept
+{
+    int32 a = 0, b = 0;
+    ParamValue x = 0.0, y = 0.0;
+    return queue->getPoint (from, a, x) == kResultOk && queue->getPoint (to, b, y) == kResultOk && b > a && x != y;
+}
+
+double Vst3SplitProcessor::valueOnRamp (IParamValueQueue* queue, int32 from, int32 to, int32 offset) noexcept
+{
+    int32 a = 0, b = 0;
+    ParamValue x = 0.0, y = 0.0;
+    queue->getPoint (from, a, x);
+    queue->getPoint (to, b, y);
+    return x + (y - x) * (double) (offset - a) / (double) (b - a);
 }
 
 bool Vst3SplitProcessor::fits (const ProcessData& data) const noexcept
@@ -204,20 +224,46 @@ tresult Vst3SplitProcessor::processInPieces (ProcessData& data)
     piece.inputParameterChanges = &changes;
     tresult result = kResultOk;
 
+    // The ramps are sampled where the timeline crosses a multiple of the
+    // grid, wherever the host's blocks fall.
+    const int64 timeline = data.processContext != nullptr ? data.processContext->projectTimeSamples : 0;
+    const auto toGrid = [timeline] (int32 offset) -> int32
+    {
+        const auto past = (int32) (((timeline + offset) % rampGrid + rampGrid) % rampGrid);
+        return past == 0 ? 0 : rampGrid - past;
+    };
+
     for (int32 start = 0; start < numSamples;)
     {
         // This piece takes every point at or before its start (the last of
-        // each queue is the value it plays) and ends at the next point.
+        // each queue is the value it plays) and ends at the next point, or
+        // on a ramp at the next grid line, where it takes the ramp's value.
         int32 end = numSamples;
+        const bool onGrid = toGrid (start) == 0;
         for (int32 q = 0; q < numQueues; ++q)
         {
             auto& view = queues[(size_t) q];
             auto& cursor = cursors[(size_t) q];
+            const auto count = pointCounts[(size_t) q];
             view.first = cursor;
-            while (cursor < pointCounts[(size_t) q] && offsetOf (view.host, cursor) <= start)
+            view.synthetic = false;
+            while (cursor < count && offsetOf (view.host, cursor) <= start)
                 ++cursor;
-            if (cursor < pointCounts[(size_t) q])
+            const bool ramp = cursor > 0 && cursor < count && rampsBetween (view.host, cursor - 1, cursor);
+            // A ramp the block starts on goes on from the block before: the
+            // host's value at the block's start, a place of its blocks, not
+            // of the timeline, gives way to the grid's.
+            const bool takePoints = cursor > view.first && ! (ramp && start == 0);
+            view.end = takePoints ? cursor : view.first;
+            if (! takePoints && ramp && onGrid)
+            {
+                view.synthetic = true;
+                view.syntheticValue = valueOnRamp (view.host, cursor - 1, cursor, start);
+            }
+            if (cursor < count)
                 end = std::min (end, offsetOf (view.host, cursor));
+            if (ramp)
+                end = std::min (end, start + (onGrid ? rampGrid : toGrid (start)));
         }
         const bool last = end >= numSamples;
         if (last)
@@ -225,9 +271,13 @@ tresult Vst3SplitProcessor::processInPieces (ProcessData& data)
         for (int32 q = 0; q < numQueues; ++q)
         {
             auto& view = queues[(size_t) q];
-            if (last)
-                cursors[(size_t) q] = pointCounts[(size_t) q]; // points past the block: played from the last piece
-            view.end = cursors[(size_t) q];
+            // Points past the block only shape a ramp into it; a queue with
+            // no point inside the block plays them from its last piece.
+            if (last && cursors[(size_t) q] == 0 && pointCounts[(size_t) q] > 0)
+            {
+                view.first = 0;
+                view.end = cursors[(size_t) q] = pointCounts[(size_t) q];
+            }
             view.pieceStart = start;
             view.pieceLength = end - start;
         }
@@ -301,6 +351,11 @@ tresult PLUGIN_API Vst3SplitProcessor::QueueView::queryInterface (const TUID req
     return kNoInterface;
 }
 
+int32 PLUGIN_API Vst3SplitProcessor::QueueView::getPointCount()
+{
+    return synthetic ? 1 : end - first;
+}
+
 ParamID PLUGIN_API Vst3SplitProcessor::QueueView::getParameterId()
 {
     return host != nullptr ? host->getParameterId() : kNoParamId;
@@ -308,8 +363,14 @@ ParamID PLUGIN_API Vst3SplitProcessor::QueueView::getParameterId()
 
 tresult PLUGIN_API Vst3SplitProcessor::QueueView::getPoint (int32 index, int32& sampleOffset, ParamValue& value)
 {
-    if (host == nullptr || index < 0 || index >= end - first)
+    if (host == nullptr || index < 0 || index >= getPointCount())
         return kResultFalse;
+    if (synthetic)
+    {
+        sampleOffset = 0;
+        value = syntheticValue;
+        return kResultOk;
+    }
     int32 offset = 0;
     const auto result = host->getPoint (first + index, offset, value);
     if (result != kResultOk)

@@ -21,6 +21,13 @@ namespace marivolute::platform
     cuts the host's block at the distinct offsets of its parameter points and
     hands the inner processor one piece at a time, each seeing only the points
     of its own start, so a change lands on the sample the host asked for.
+    Between two points of different values the host's value ramps: there the
+    block is also cut where the timeline crosses a multiple of rampGrid
+    samples, and the piece gets the ramp's value at that sample. The value a
+    ramp plays at any sample of the timeline is then the same wherever the
+    host's blocks fall (the host's own points at its block edges are places
+    of its blocks, not of the timeline: a ramp passing one goes on as the
+    grid gives it). A point past the block only shapes the ramp into it.
 
     Each piece gets the audio buses moved on to its first sample and the
     process context moved on with it (timeline samples, quarter notes by the
@@ -44,6 +51,8 @@ public:
     static constexpr int maxQueues = 1024;
     static constexpr int maxBuses = 8;
     static constexpr int maxChannels = 64;
+    /** Samples of the timeline between the values a ramp plays at. */
+    static constexpr int rampGrid = 32;
 
     Vst3SplitProcessor();
     ~Vst3SplitProcessor();
@@ -91,13 +100,16 @@ private:
         Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
         Steinberg::uint32 PLUGIN_API release() override { return 1; }
         Steinberg::Vst::ParamID PLUGIN_API getParameterId() override;
-        Steinberg::int32 PLUGIN_API getPointCount() override { return end - first; }
+        Steinberg::int32 PLUGIN_API getPointCount() override;
         Steinberg::tresult PLUGIN_API getPoint (Steinberg::int32 index, Steinberg::int32& sampleOffset,
                                                 Steinberg::Vst::ParamValue& value) override;
         Steinberg::tresult PLUGIN_API addPoint (Steinberg::int32, Steinberg::Vst::ParamValue, Steinberg::int32&) override;
 
         Steinberg::Vst::IParamValueQueue* host = nullptr;
         Steinberg::int32 first = 0, end = 0, pieceStart = 0, pieceLength = 1;
+        /** On a ramp at a grid line: the one point is the ramp's value there. */
+        bool synthetic = false;
+        double syntheticValue = 0.0;
     };
 
     /** The host's changes seen from one piece. */
@@ -115,8 +127,12 @@ private:
         Steinberg::int32 count = 0;
     };
 
-    /** Whether any point falls inside the block, past its first sample. */
-    static bool hasPointsInside (Steinberg::Vst::IParameterChanges& changes, Steinberg::int32 numQueues, Steinberg::int32 numSamples) noexcept;
+    /** Whether any point falls inside the block past its first sample, or
+        a ramp crosses it. */
+    static bool needsCuts (Steinberg::Vst::IParameterChanges& changes, Steinberg::int32 numQueues, Steinberg::int32 numSamples) noexcept;
+    /** Whether the value moves from one point to the next over some samples. */
+    static bool rampsBetween (Steinberg::Vst::IParamValueQueue* queue, Steinberg::int32 from, Steinberg::int32 to) noexcept;
+    static double valueOnRamp (Steinberg::Vst::IParamValueQueue* queue, Steinberg::int32 from, Steinberg::int32 to, Steinberg::int32 offset) noexcept;
     static Steinberg::int32 offsetOf (Steinberg::Vst::IParamValueQueue* queue, Steinberg::int32 index) noexcept;
     bool fits (const Steinberg::Vst::ProcessData& data) const noexcept;
     void pointBuses (Steinberg::Vst::AudioBusBuffers* from, Steinberg::Vst::AudioBusBuffers* to, void** channels,

@@ -101,6 +101,19 @@ public:
         if (recording)
             record (data);
         const auto at = data.processContext != nullptr ? data.processContext->projectTimeSamples : 0;
+        if (trace != nullptr)
+        {
+            if (auto* changes = data.inputParameterChanges)
+                for (int32 q = 0; q < changes->getParameterCount(); ++q)
+                    if (auto* queue = changes->getParameterData (q); queue != nullptr && queue->getParameterId() == traced)
+                    {
+                        int32 offset = 0;
+                        if (queue->getPointCount() > 0)
+                            queue->getPoint (queue->getPointCount() - 1, offset, held);
+                    }
+            for (int32 i = 0; i < data.numSamples; ++i)
+                (*trace)[(size_t) (at + i)] = held;
+        }
         for (int32 b = 0; b < data.numOutputs; ++b)
             for (int32 c = 0; c < data.outputs[b].numChannels; ++c)
                 for (int32 i = 0; i < data.numSamples; ++i)
@@ -141,6 +154,10 @@ public:
 
     int references = 1, queries = 0;
     bool recording = true;
+    /** The value one parameter plays at each sample of the timeline. */
+    ParamID traced = 0;
+    std::vector<double>* trace = nullptr;
+    double held = -1.0;
     uint64 silenceLeft = 0;
     std::vector<Call> calls;
 };
@@ -201,14 +218,14 @@ struct Fixture
 };
 } // namespace
 
-// A block of 100 with points at 0, twice at 30, at 50 (another parameter)
-// and at 70: five points, four pieces; each piece sees only its own points,
+// A block of 100 with steps at 30 (two of them) and 70, and a lone change at
+// 50 of another parameter: four pieces; each piece sees only its own points,
 // offsets counted from its start, the last of a queue being the value.
 TEST (Vst3SplitProcessor, CutsTheBlockAtTheOffsetsOfItsPoints)
 {
     Fixture f;
     Block block (100);
-    block.changes.add (11, { { 0, 0.1 }, { 30, 0.5 }, { 30, 0.6 }, { 70, 0.9 } });
+    block.changes.add (11, { { 0, 0.1 }, { 30, 0.1 }, { 30, 0.5 }, { 30, 0.6 }, { 70, 0.6 }, { 70, 0.9 } });
     block.changes.add (12, { { 50, 0.2 } });
 
     ASSERT_EQ (f.split.process (block.data), kResultOk);
@@ -217,9 +234,9 @@ TEST (Vst3SplitProcessor, CutsTheBlockAtTheOffsetsOfItsPoints)
     const std::vector<int32> lengths { 30, 20, 20, 30 };
     const std::vector<std::map<ParamID, std::vector<std::pair<int32, double>>>> seen {
         { { 11, { { 0, 0.1 } } } },
-        { { 11, { { 0, 0.5 }, { 0, 0.6 } } } },
+        { { 11, { { 0, 0.1 }, { 0, 0.5 }, { 0, 0.6 } } } },
         { { 12, { { 0, 0.2 } } } },
-        { { 11, { { 0, 0.9 } } } },
+        { { 11, { { 0, 0.6 }, { 0, 0.9 } } } },
     };
     for (size_t k = 0; k < 4; ++k)
     {
@@ -296,20 +313,80 @@ TEST (Vst3SplitProcessor, PassesThroughWhatNeedsNoCut)
     }
 }
 
-// A point the host puts before the block or past its end plays from the
-// first or the last piece; the pieces still cover the block once.
+// A point the host puts before the block plays from its first piece, and a
+// lone point past its end from its last; the pieces still cover the block once.
 TEST (Vst3SplitProcessor, PointsOutsideTheBlockPlayAtItsEdges)
 {
     Fixture f;
     Block block (50);
-    block.changes.add (1, { { -4, 0.1 }, { 20, 0.2 }, { 80, 0.3 } });
+    block.changes.add (1, { { -4, 0.1 }, { -4, 0.15 }, { 20, 0.15 }, { 20, 0.2 } });
+    block.changes.add (2, { { 80, 0.3 } });
     ASSERT_EQ (f.split.process (block.data), kResultOk);
     ASSERT_EQ (f.inner.calls.size(), 2u);
     EXPECT_EQ (f.inner.calls[0].numSamples, 20);
-    EXPECT_EQ (f.inner.calls[0].points[1], (std::vector<std::pair<int32, double>> { { 0, 0.1 } }));
+    EXPECT_EQ (f.inner.calls[0].points[1], (std::vector<std::pair<int32, double>> { { 0, 0.1 }, { 0, 0.15 } }));
     EXPECT_EQ (f.inner.calls[1].numSamples, 30);
-    EXPECT_EQ (f.inner.calls[1].points[1], (std::vector<std::pair<int32, double>> { { 0, 0.2 }, { 29, 0.3 } }));
+    EXPECT_EQ (f.inner.calls[1].points[1], (std::vector<std::pair<int32, double>> { { 0, 0.15 }, { 0, 0.2 } }));
+    EXPECT_EQ (f.inner.calls[1].points[2], (std::vector<std::pair<int32, double>> { { 29, 0.3 } }));
     EXPECT_TRUE (block.linedUp());
+}
+
+// A host that ramps a value hands, with every block, the ramp's value at the
+// block's first sample and just past its last, and the points of its lane in
+// between. Played at blocks of 1024 from the timeline's start, from 512
+// samples later, and at 37, the value the plug-in plays at every sample
+// from the first grid line on is the same, ramp or step (but for the last
+// bits of the line's arithmetic); on a ramp it stays within one grid step
+// of the host's line, and a step lands on its sample.
+TEST (Vst3SplitProcessor, ARampPlaysTheSameWhereverTheHostsBlocksFall)
+{
+    constexpr int64 length = 6000;
+    constexpr int64 rampFrom = 1000, rampTo = 3000, step = 3500;
+    const auto lane = [] (int64 t)
+    {
+        if (t < rampFrom) return 0.2;
+        if (t < rampTo) return 0.2 + 0.6 * (double) (t - rampFrom) / (double) (rampTo - rampFrom);
+        return t < step ? 0.8 : 0.4;
+    };
+
+    const auto play = [&] (int64 first, int32 blockSize)
+    {
+        Fixture f;
+        f.inner.recording = false;
+        f.inner.traced = 9;
+        std::vector<double> played ((size_t) length, -1.0);
+        f.inner.trace = &played;
+        for (int64 at = first; at < length;)
+        {
+            const auto n = (int32) std::min<int64> (blockSize, length - at);
+            Block block (n, at);
+            std::vector<std::pair<int32, double>> points { { 0, lane (at) } };
+            for (int64 corner : { rampFrom, rampTo })
+                if (corner > at && corner < at + n)
+                    points.emplace_back ((int32) (corner - at), lane (corner));
+            if (step > at && step < at + n)
+            {
+                points.emplace_back ((int32) (step - at), lane (step - 1));
+                points.emplace_back ((int32) (step - at), lane (step));
+            }
+            points.emplace_back (n, lane (at + n));
+            block.changes.add (9, points);
+            EXPECT_EQ (f.split.process (block.data), kResultOk);
+            at += n;
+        }
+        return played;
+    };
+
+    const auto whole = play (0, 1024), later = play (512, 1024), small = play (0, 37);
+    for (int64 t = 544; t < length; ++t)
+    {
+        SCOPED_TRACE (t);
+        ASSERT_NEAR (whole[(size_t) t], later[(size_t) t], 1e-12);
+        ASSERT_NEAR (whole[(size_t) t], small[(size_t) t], 1e-12);
+        ASSERT_NEAR (whole[(size_t) t], lane (t), 0.6 * Vst3SplitProcessor::rampGrid / (double) (rampTo - rampFrom) + 1e-12);
+    }
+    EXPECT_EQ (whole[(size_t) step - 1], 0.8);
+    EXPECT_EQ (whole[(size_t) step], 0.4);
 }
 
 // An output channel is silent only when every piece said so.
