@@ -122,12 +122,17 @@ std::shared_ptr<const std::vector<CreateEngineListItem>> CreateLibraryWatch::eng
             markCurrentEngineRows (*engineRowsCache);
             engineRowsKey = key;
             ++engineRowsBuild;
+            return engineRowsCache;
         }
-        else
+        // Slices only while most of the library is not listed yet (Create
+        // just opened, or the first read just arrived). An edit of a listed
+        // library is made at once, so what the edit leads to (a new
+        // engine's profile, its current mark) finds its row.
+        if (engineRowsCache->size() + engineRowsBuiltAtOnce < key.engines)
         {
             startEngineRowsSlices();
+            return engineRowsCache;
         }
-        return engineRowsCache;
     }
 
     stopEngineRowsSlices();
@@ -255,10 +260,9 @@ std::shared_ptr<const std::vector<CreateAssetListItem>> CreateLibraryWatch::asse
     if (library != nullptr)
     {
         if (! engineRowsMatchLibrary())
-        {
-            startEngineRowsSlices();
+            engineRows (wantedCustomId, wantedActiveIndex);
+        if (! engineRowsMatchLibrary())
             return assetRowsCache;
-        }
         engines = engineRowsCache;
     }
 

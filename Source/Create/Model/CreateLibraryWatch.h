@@ -42,17 +42,17 @@ public:
     std::shared_ptr<const UserAssetIndex::Listing> picturesForListing();
     /** The Engines page's rows, after one look at the engine folder; never
         null. Shared, never copied: a page keeps the list it was handed.
-        A library of more than engineRowsBuiltAtOnce engines has its rows
-        made a slice per message: until the last slice the rows built last
-        stand, and their arrival is a notice like the others. A change of
-        the playing engine alone only moves the rows' current marks, in
-        place. */
+        A library of more than engineRowsBuiltAtOnce engines that the rows
+        shown are far from listing has its rows made a slice per timer
+        tick: until the last slice the rows built last stand, and their
+        arrival is a notice like the others. A change of the playing engine
+        alone only moves the rows' current marks, in place. */
     std::shared_ptr<const std::vector<CreateEngineListItem>> engineRows (const juce::Uuid& customEngineId, int activeEngineIndex);
     /** Moves whenever the rows engineRows hands out change: a holder knows
         when it is out of date without comparing a thousand rows. */
     std::uint64_t getEngineRowsBuild() const noexcept { return engineRowsBuild; }
 
-    /** Libraries of more engines than this have their rows made in slices. */
+    /** Rows missing more engines than this are made in slices. */
     static constexpr size_t engineRowsBuiltAtOnce = 256;
     /** The message thread's time for one slice of rows. */
     static constexpr double engineRowsSliceMs = 4.0;

@@ -519,14 +519,16 @@ TEST_F (CreateSessionLibrary, ALargeLibrarysRowsArriveLaterAndListEveryEngineAnd
     const auto expectedEngines = 5u + (size_t) size.engines;
 
     // Until the rows are made, the rows made last stand; their arrival is
-    // a notice.
+    // a notice. An engine added meanwhile is among them.
     resetCounts();
     EXPECT_LT (session->listLibraryEngineRows()->size(), expectedEngines);
-    EXPECT_EQ (library().engines.size(), expectedEngines);
-    pumpMessagesUntil ([&] { return session->listLibraryEngineRows()->size() == expectedEngines; });
+    library().createEngine ("Added Meanwhile");
+    EXPECT_LT (session->listLibraryEngineRows()->size(), expectedEngines);
+    pumpMessagesUntil ([&] { return session->listLibraryEngineRows()->size() == expectedEngines + 1; });
     EXPECT_GE (notices, 1);
     auto rows = session->listLibraryEngineRows();
-    ASSERT_EQ (rows->size(), expectedEngines);
+    ASSERT_EQ (rows->size(), expectedEngines + 1);
+    EXPECT_EQ (rows->back().name, "Added Meanwhile");
     for (size_t i = 0; i < rows->size(); ++i)
     {
         EXPECT_EQ ((*rows)[i].id, library().engines[i].id) << i;
@@ -541,13 +543,13 @@ TEST_F (CreateSessionLibrary, ALargeLibrarysRowsArriveLaterAndListEveryEngineAnd
     for (const auto& row : *rows)
         EXPECT_EQ (row.isCurrent, row.id == picked) << row.name;
 
-    // An engine added while rows are being made is listed when they arrive.
-    library().createEngine ("Added Meanwhile");
-    EXPECT_EQ (session->listLibraryEngineRows(), rows);
-    pumpMessagesUntil ([&] { return session->listLibraryEngineRows()->size() == expectedEngines + 1; });
+    // An edit of the listed library is listed at once, as in a small one.
+    const auto added = library().createEngine ("Added Later");
+    session->loadLibraryEngine (added);
     rows = session->listLibraryEngineRows();
-    ASSERT_EQ (rows->size(), expectedEngines + 1);
-    EXPECT_EQ (rows->back().name, "Added Meanwhile");
+    ASSERT_EQ (rows->size(), expectedEngines + 2);
+    EXPECT_EQ (rows->back().name, "Added Later");
+    EXPECT_TRUE (rows->back().isCurrent);
     EXPECT_EQ (std::count_if (rows->begin(), rows->end(), [] (const CreateEngineListItem& r) { return r.isCurrent; }), 1);
 
     // The asset rows, built on a worker from those rows, are the rows the
