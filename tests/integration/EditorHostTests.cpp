@@ -145,7 +145,10 @@ int brightPixels (juce::Rectangle<int> area)
 // deleting the editor before that call has run leaves it to run on freed
 // memory. Docking widens the editor, which brings such notices; the dock
 // shows only once the display server has told of the new size and the
-// host's loop has had its turns since. MARIVOLUTE_DOCK_CYCLES runs more
+// host's loop has had its turns since a mark the plug-in put on its window
+// after it (the host, resizing inside the plug-in's call, fetches the
+// notice with its own replies and leaves it unread until something else
+// reaches its connection). MARIVOLUTE_DOCK_CYCLES runs more
 // cycles (100 under AddressSanitizer, beside busy processes on the same
 // CPUs). It clicks at a screen point and reads the screen, so it runs on a
 // display of its own (tools/own-display.sh): on the display the other tests
