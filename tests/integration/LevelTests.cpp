@@ -1,13 +1,14 @@
 // Levels through the bundle as a host runs it: the chorus inserted at its
 // defaults keeps a track's level, the factory presets sit within 3 dB of
 // each other, mix 0 gives the input back, no engine but the phase vocoder
-// adds latency, and HQ leaves the top octave clean. (The processor's own
-// tests sweep the mix and watch the limiter and the peaks.)
+// adds latency, peaks stay near full scale, and HQ leaves the top octave
+// clean. (The processor's own tests sweep the mix and watch the limiter.)
 
 #include "IntegrationFixture.h"
 #include "../LevelMaterial.h"
 
 #include <cmath>
+#include <iterator>
 
 using namespace marivolute::host;
 using namespace marivolute::host::testing;
@@ -101,6 +102,46 @@ TEST_F (MarivoluteVst3, EveryEngineInsertedAtItsDefaultsKeepsTheLevel)
             const std::vector<std::pair<const char*, juce::String>> slot { { "engineColor", engine }, { "hq", hq ? "1" : "0" } };
             for (const auto* material : { &pad, &program, &voice })
                 EXPECT_NEAR (levelChangeDb (play (*h, slot, *material), *material), 0.0, 1.5);
+        }
+}
+
+TEST_F (MarivoluteVst3, PeaksStayNearFullScaleOnEveryEngine)
+{
+    // A held saw chord, drums and a mix, each peaking at -1 dBFS, at the
+    // defaults: sample peaks at most +0.5 dBFS, true peaks (4x) at most
+    // +1 dBTP. Blue NQ's focus high-pass turns the chord's fundamentals
+    // against their harmonics, which no gain keeps under +0.5 dBFS while
+    // its program mix keeps its level: that one pad has its own bound, just
+    // over what it measures, so that anything adding to it shows.
+    struct Bound
+    {
+        const char* engine;
+        bool hq;
+        float padSample, padTrue;
+    };
+    const Bound looser[] { { "Blue", false, 1.3f, 1.5f } };
+    const levelmaterial::Buffer inputs[] { levelmaterial::sawPad (rate, seconds), levelmaterial::drums (rate, seconds),
+                                          levelmaterial::program (rate, seconds) };
+    const char* const materialNames[] { "saw pad", "drums", "program" };
+    for (const char* engine : engineNames)
+        for (const bool hq : { false, true })
+        {
+            SCOPED_TRACE (slotName (engine, hq));
+            float padSample = 0.5f, padTrue = 1.0f;
+            for (const auto& b : looser)
+                if (juce::String (b.engine) == engine && b.hq == hq)
+                    padSample = b.padSample, padTrue = b.padTrue;
+            for (size_t k = 0; k < std::size (inputs); ++k)
+            {
+                auto h = loadPlugin();
+                ASSERT_NE (h, nullptr);
+                const auto out = play (*h, { { "engineColor", engine }, { "hq", hq ? "1" : "0" } }, inputs[k]);
+                const juce::AudioBuffer<float> tail (const_cast<float* const*> (out.getArrayOfReadPointers()), 2, settled,
+                                                     out.getNumSamples() - settled);
+                const float samplePeak = juce::Decibels::gainToDecibels (tail.getMagnitude (0, tail.getNumSamples()));
+                EXPECT_LE (samplePeak, k == 0 ? padSample : 0.5f) << materialNames[k];
+                EXPECT_LE (levelmaterial::truePeakDb (tail), k == 0 ? padTrue : 1.0f) << materialNames[k];
+            }
         }
 }
 

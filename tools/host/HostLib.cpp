@@ -1155,6 +1155,9 @@ EditorResult PluginHost::openEditorOnScreen (const OnScreenEditorSettings& setti
     pumpMessages (50);
     r.openedWidth = editor->getWidth();
     r.openedHeight = editor->getHeight();
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor->getScreenBounds()))
+        r.refreshHz = display->verticalFrequencyHz.value_or (0.0);
+    r.hostPeers = juce::ComponentPeer::getNumPeers();
 
     if (settings.doneWhen == nullptr)
     {

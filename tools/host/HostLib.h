@@ -179,6 +179,12 @@ struct EditorResult
     /** Top-level windows titled windowTitle while the editor was open (after
         the clicks) and once it was closed; -1 when none was asked for. */
     int titledWindowsOpen = -1, titledWindowsAfter = -1;
+    /** The refresh rate the display under the editor reports (0: none, as
+        on Xvfb; JUCE then ticks each window at 100 Hz) and how many windows
+        the host's own JUCE had while the editor was open (the plug-in's own
+        copy counts its windows apart). */
+    double refreshHz = 0.0;
+    int hostPeers = 0;
 };
 
 struct OnScreenEditorSettings

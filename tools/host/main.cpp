@@ -218,6 +218,8 @@ int runEditor (PluginHost& host, const juce::StringArray& args)
     if (settings.resizeWidth > 0)
         std::cout << "resized:   " << r.resizedWidth << " x " << r.resizedHeight << "\n";
     std::cout << "editor:    " << r.width << " x " << r.height << "\n"
+              << "display:   " << (r.refreshHz > 0.0 ? juce::String (r.refreshHz, 2) + " Hz" : juce::String ("no refresh rate"))
+              << ", host windows " << r.hostPeers << "\n"
               << "wrote:     " << settings.png.getFullPathName() << "\n";
     if (settings.windowTitle.isNotEmpty())
         std::cout << "windows \"" << settings.windowTitle << "\": " << r.titledWindowsOpen << " open, "

@@ -233,12 +233,37 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
                 }
             }
 
-            for (int i = 0; i < m; ++i)
+            // Which steps restart a glide's ramp is worked out ahead where it
+            // can be, so the glides' own steps compare no targets.
+            unsigned char moved[2 * lanes][pass];
+            bool planned = true;
+            for (int k = 0; k < count && planned; ++k)
+                planned = first[k].planRun (taps[k], m, moved[2 * k]) && second[k].planRun (taps[k] + m, m, moved[2 * k + 1]);
+            if (planned)
             {
+                TargetGlide* glides[2 * lanes];
+                float* values[2 * lanes];
+                const unsigned char* plans[2 * lanes];
                 for (int k = 0; k < count; ++k)
                 {
-                    taps[k][i] = first[k].next (taps[k][i]);
-                    taps[k][m + i] = second[k].next (taps[k][m + i]);
+                    glides[2 * k] = &first[k];
+                    glides[2 * k + 1] = &second[k];
+                    values[2 * k] = taps[k];
+                    values[2 * k + 1] = taps[k] + m;
+                    plans[2 * k] = moved[2 * k];
+                    plans[2 * k + 1] = moved[2 * k + 1];
+                }
+                TargetGlide::glideAlong<2 * count> (glides, values, plans, values, m);
+            }
+            else
+            {
+                for (int i = 0; i < m; ++i)
+                {
+                    for (int k = 0; k < count; ++k)
+                    {
+                        taps[k][i] = first[k].next (taps[k][i]);
+                        taps[k][m + i] = second[k].next (taps[k][m + i]);
+                    }
                 }
             }
 

@@ -2,6 +2,8 @@
 
 #include "CoreSupport.h"
 
+#include <cstring>
+#include <limits>
 #include <vector>
 
 /** A linear glide toward a target that may move every sample: whenever the
@@ -50,6 +52,69 @@ struct TargetGlide
         return current;
     }
 
+    /** Works out ahead, for m targets, which steps of next() start a fresh
+        ramp (moved[i] = 1) and which go on with the running one (0), so that
+        glideAlong() can take the run in next()'s place. That holds when each
+        target either moves from the one before it by more than
+        approximatelyEqual allows (the first from the glide's own target) or
+        has its bits: then "before it" is always the glide's target, as in
+        next(). Returns false, with nothing decided, for a run where a target
+        sits within that tolerance of the one before without its bits, or
+        where the ramp is one step or none. Four targets at a time, off the
+        glide's own chain of steps. */
+    bool planRun (const float* targets, int m, unsigned char* moved) const noexcept
+    {
+        return rampLength > 1 && planMoves (target, targets, m, moved);
+    }
+
+    /** next() over m targets for each of N glides side by side, for runs
+        planRun() planned: out[g][i] is glide g's step to in[g][i] (out may be
+        in). The glides' state stays in registers, and a step compares no
+        targets, so the glides' chains run at the speed of their arithmetic;
+        every value is next()'s, bit for bit, and so is the state left. */
+    template <int N>
+    static void glideAlong (TargetGlide* const* glides, const float* const* in, const unsigned char* const* moved,
+                            float* const* out, int m) noexcept
+    {
+        float c[N], s[N], scale[N], to[N];
+        int left[N], length[N];
+        for (int g = 0; g < N; ++g)
+        {
+            c[g] = glides[g]->current;
+            s[g] = glides[g]->step;
+            scale[g] = glides[g]->stepScale;
+            to[g] = glides[g]->target;
+            left[g] = glides[g]->remaining;
+            length[g] = glides[g]->rampLength;
+        }
+        for (int i = 0; i < m; ++i)
+            for (int g = 0; g < N; ++g)
+            {
+                const float t = in[g][i];
+                if (moved[g][i] != 0)
+                {
+                    to[g] = t;
+                    left[g] = length[g];
+                    s[g] = (t - c[g]) * scale[g];
+                }
+                if (left[g] <= 0)
+                {
+                    out[g][i] = to[g];
+                    continue;
+                }
+                c[g] = --left[g] > 0 ? c[g] + s[g] : to[g];
+                out[g][i] = c[g];
+            }
+        for (int g = 0; g < N; ++g)
+        {
+            auto& glide = *glides[g];
+            glide.current = c[g];
+            glide.step = s[g];
+            glide.target = to[g];
+            glide.remaining = left[g];
+        }
+    }
+
     float getCurrentValue() const noexcept { return current; }
 
     float current = 0.0f, target = 0.0f, step = 0.0f, stepScale = 0.0f;
@@ -89,6 +154,51 @@ struct TargetGlide
     }
 
 private:
+    /** moved[i] = 1 where targets[i] is not approximatelyEqual to the one
+        before it (the first to `previous`), 0 where it has that one's bits;
+        false where neither holds. */
+    static bool planMoves (float previous, const float* targets, int m, unsigned char* moved) noexcept
+    {
+        int i = 0;
+#if defined (__SSE2__) || defined (_M_X64)
+        // approximatelyEqual lane by lane: equal, or both finite and apart
+        // by at most the smallest normal number or one epsilon of the larger
+        // magnitude. NaN compares unequal and not finite, as there.
+        const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const __m128 infinity = _mm_set1_ps (std::numeric_limits<float>::infinity());
+        const __m128 smallest = _mm_set1_ps (std::numeric_limits<float>::min());
+        const __m128 epsilon = _mm_set1_ps (std::numeric_limits<float>::epsilon());
+        __m128i undecided = _mm_setzero_si128();
+        for (; i + 4 <= m; i += 4)
+        {
+            const __m128 a = _mm_loadu_ps (targets + i);
+            const __m128 before = i == 0 ? _mm_setr_ps (previous, targets[0], targets[1], targets[2]) : _mm_loadu_ps (targets + i - 1);
+            const __m128 absA = _mm_and_ps (a, magnitude), absB = _mm_and_ps (before, magnitude);
+            const __m128 finite = _mm_and_ps (_mm_cmplt_ps (absA, infinity), _mm_cmplt_ps (absB, infinity));
+            const __m128 diff = _mm_and_ps (_mm_sub_ps (a, before), magnitude);
+            const __m128 close = _mm_or_ps (_mm_cmple_ps (diff, smallest),
+                                            _mm_cmple_ps (diff, _mm_mul_ps (epsilon, _mm_max_ps (absA, absB))));
+            const __m128i still = _mm_castps_si128 (_mm_or_ps (_mm_cmpeq_ps (a, before), _mm_and_ps (finite, close)));
+            const __m128i same = _mm_cmpeq_epi32 (_mm_castps_si128 (a), _mm_castps_si128 (before));
+            undecided = _mm_or_si128 (undecided, _mm_andnot_si128 (same, still));
+            const int stillBits = _mm_movemask_ps (_mm_castsi128_ps (still));
+            for (int k = 0; k < 4; ++k)
+                moved[i + k] = (unsigned char) (((stillBits >> k) & 1) ^ 1);
+        }
+        if (_mm_movemask_epi8 (undecided) != 0)
+            return false;
+#endif
+        for (; i < m; ++i)
+        {
+            const float before = i == 0 ? previous : targets[i - 1];
+            const bool still = dspmath::approximatelyEqual (targets[i], before);
+            if (still && std::memcmp (&targets[i], &before, sizeof (float)) != 0)
+                return false;
+            moved[i] = still ? 0 : 1;
+        }
+        return true;
+    }
+
     static void setAll (std::vector<TargetGlide>& bank, int steps, bool toZero) noexcept
     {
         for (auto& g : bank)

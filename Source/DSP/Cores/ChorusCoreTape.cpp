@@ -136,8 +136,12 @@ void ChorusCoreTape::process (const CoreContext& context, const juce::dsp::Audio
             {
                 const int ch = first + c;
                 drives[(size_t) ch].run (block.getChannelPointer ((size_t) ch) + start, colour, settings.driveScale, len, written[c], path);
-                oscillators[(size_t) ch].run (len, settings.fs, wow[c], flutter[c], path);
             }
+            if (count == 2)
+                Oscillators::runTwo (oscillators[(size_t) first], oscillators[(size_t) first + 1], len, settings.fs,
+                                     wow[0], flutter[0], wow[1], flutter[1], path);
+            else
+                oscillators[(size_t) first].run (len, settings.fs, wow[0], flutter[0], path);
 
             SharedGlides stepped = glides;
             if (count == 2)
@@ -167,9 +171,13 @@ void ChorusCoreTape::process (const CoreContext& context, const juce::dsp::Audio
                 Head head { rings.rings[(size_t) ch].data(), rings.mask, rings.writePositions[(size_t) ch] };
                 const int firstWrite = head.write (written[c], len);
                 head.read (firstWrite, d, settings.tension, len, d, path);
-                tones[(size_t) ch].run (corners, d, colour, settings.fs, len, block.getChannelPointer ((size_t) ch) + start);
                 rings.writePositions[(size_t) ch] = head.writePosition;
             }
+            if (count == 2)
+                Tone::runTwo (tones[(size_t) first], tones[(size_t) first + 1], corners, delays[0], delays[1], colour, settings.fs, len,
+                              block.getChannelPointer ((size_t) first) + start, block.getChannelPointer ((size_t) first + 1) + start);
+            else
+                tones[(size_t) first].run (corners, delays[0], colour, settings.fs, len, block.getChannelPointer ((size_t) first) + start);
         }
         glides = shared;
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #if defined (__SSE2__) || defined (_M_X64)
@@ -193,6 +194,57 @@ MARIVOLUTE_AVX2_TARGET int driveEight (const float* x, const float* colour, floa
     return j;
 }
 
+/** The groups of eight of Head::read: the vector form's operations on
+    eight reads at a time; returns how many samples it did. */
+MARIVOLUTE_AVX2_TARGET int readEight (const float* tape, int ringMask, int firstWrite, const float* delays, float tension, int len,
+                                      float* out) noexcept
+{
+    const __m256 size = _mm256_set1_ps ((float) (ringMask + 1)), zero = _mm256_setzero_ps();
+    const __m256 t = _mm256_set1_ps (tension), two = _mm256_set1_ps (2.0f), three = _mm256_set1_ps (3.0f);
+    const __m256i first = _mm256_set1_epi32 (1), last = _mm256_set1_epi32 (ringMask - 2);
+    int j = 0;
+    for (; j + 8 <= len; j += 8)
+    {
+        const __m256i writtenAt = _mm256_and_si256 (_mm256_add_epi32 (_mm256_set1_epi32 (firstWrite + j), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7)),
+                                                    _mm256_set1_epi32 (ringMask));
+        const __m256 behind = _mm256_sub_ps (_mm256_cvtepi32_ps (writtenAt), _mm256_loadu_ps (delays + j));
+        __m256 p = _mm256_add_ps (behind, _mm256_and_ps (_mm256_cmp_ps (behind, zero, _CMP_LT_OQ), size));
+        p = _mm256_and_ps (_mm256_cmp_ps (p, size, _CMP_LT_OQ), p);
+        const __m256i index = _mm256_cvttps_epi32 (p);
+
+        // Each read's four points in one piece of the ring: one load each.
+        const __m256i outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (first, index), _mm256_cmpgt_epi32 (index, last));
+        if (_mm256_movemask_epi8 (outside) != 0)
+        {
+            alignas (32) float positions[8];
+            _mm256_store_ps (positions, p);
+            for (int k = 0; k < 8; ++k)
+                out[j + k] = hermiteAt (tape, ringMask, positions[k], tension);
+            continue;
+        }
+        alignas (32) int idx[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (idx), index);
+        // Reads k and k + 4 share a register, one in each half; the
+        // transpose works within the halves.
+        using coresupport::ringPointsAvx2;
+        const __m256 r04 = ringPointsAvx2 (tape, idx[0], idx[4]), r15 = ringPointsAvx2 (tape, idx[1], idx[5]);
+        const __m256 r26 = ringPointsAvx2 (tape, idx[2], idx[6]), r37 = ringPointsAvx2 (tape, idx[3], idx[7]);
+        const __m256 lo01 = _mm256_unpacklo_ps (r04, r15), lo23 = _mm256_unpacklo_ps (r26, r37);
+        const __m256 hi01 = _mm256_unpackhi_ps (r04, r15), hi23 = _mm256_unpackhi_ps (r26, r37);
+        const __m256 xm1 = _mm256_shuffle_ps (lo01, lo23, 0x44), x0 = _mm256_shuffle_ps (lo01, lo23, 0xEE);
+        const __m256 x1 = _mm256_shuffle_ps (hi01, hi23, 0x44), x2 = _mm256_shuffle_ps (hi01, hi23, 0xEE);
+
+        const __m256 f = _mm256_sub_ps (p, _mm256_cvtepi32_ps (index));
+        const __m256 m0 = _mm256_mul_ps (t, _mm256_sub_ps (x1, xm1));
+        const __m256 m1 = _mm256_mul_ps (t, _mm256_sub_ps (x2, x0));
+        const __m256 a = _mm256_add_ps (_mm256_add_ps (_mm256_sub_ps (_mm256_mul_ps (two, x0), _mm256_mul_ps (two, x1)), m0), m1);
+        const __m256 b = _mm256_sub_ps (_mm256_sub_ps (_mm256_sub_ps (_mm256_mul_ps (three, x1), _mm256_mul_ps (three, x0)), _mm256_mul_ps (two, m0)), m1);
+        const __m256 y = _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (a, f), b), f), m0), f), x0);
+        _mm256_storeu_ps (out + j, y);
+    }
+    return j;
+}
+
 /** The groups of eight of sines(); returns how many samples it did. */
 MARIVOLUTE_AVX2_TARGET int sinesEight (const float* phases, float depth, int len, float* out) noexcept
 {
@@ -322,44 +374,79 @@ void Oscillators::tune (int ch, const Settings& settings) noexcept
     flutterDepth = settings.flutterDepthBase + fi * settings.flutterDepthSpread;
 }
 
-void Oscillators::run (int len, float fs, float* wow, float* flutter, VectorPath path) noexcept
+namespace
 {
-    const float wowStep = wowRate / fs;
-    const float flutterStep = flutterRate / fs;
-    float wp = wowPhase, fp = flutterPhase;
+/** Whether a phase below a turn advanced by less than a turn wraps with one
+    subtraction (any other step takes the general wrap, which gives the
+    same for them). */
+inline bool simpleWrap (float phase, float step) noexcept
+{
+    return step >= 0.0f && step < 1.0f && phase >= 0.0f && phase < 1.0f;
+}
 
-    // Phases below a turn advanced by less than a turn wrap with one
-    // subtraction; any other step takes the general wrap (which gives the
-    // same for them).
-    const bool simpleWrap = wowStep >= 0.0f && wowStep < 1.0f && flutterStep >= 0.0f && flutterStep < 1.0f
-                            && wp >= 0.0f && wp < 1.0f && fp >= 0.0f && fp < 1.0f;
-    if (simpleWrap)
+/** The next len phases of `count` oscillators side by side, so their
+    serial steps overlap; each phase as it would step alone. */
+template <int count>
+void stepPhases (float* const* phases, const float* steps, int len, float* const* out, bool simple) noexcept
+{
+    float p[(size_t) count];
+    for (int i = 0; i < count; ++i)
+        p[i] = *phases[i];
+    if (simple)
     {
         for (int j = 0; j < len; ++j)
-        {
-            wp += wowStep;
-            wp = wp >= 1.0f ? wp - 1.0f : wp;
-            fp += flutterStep;
-            fp = fp >= 1.0f ? fp - 1.0f : fp;
-            wow[j] = wp;
-            flutter[j] = fp;
-        }
+            for (int i = 0; i < count; ++i)
+            {
+                p[i] += steps[i];
+                p[i] = p[i] >= 1.0f ? p[i] - 1.0f : p[i];
+                out[i][j] = p[i];
+            }
     }
     else
     {
         for (int j = 0; j < len; ++j)
-        {
-            wp = dspmath::wrapPhase (wp + wowStep, 1.0f);
-            fp = dspmath::wrapPhase (fp + flutterStep, 1.0f);
-            wow[j] = wp;
-            flutter[j] = fp;
-        }
+            for (int i = 0; i < count; ++i)
+            {
+                p[i] = dspmath::wrapPhase (p[i] + steps[i], 1.0f);
+                out[i][j] = p[i];
+            }
     }
-    wowPhase = wp;
-    flutterPhase = fp;
+    for (int i = 0; i < count; ++i)
+        *phases[i] = p[i];
+}
+} // namespace
 
+void Oscillators::run (int len, float fs, float* wow, float* flutter, VectorPath path) noexcept
+{
+    const float steps[2] { wowRate / fs, flutterRate / fs };
+    float* const phases[2] { &wowPhase, &flutterPhase };
+    float* const out[2] { wow, flutter };
+    stepPhases<2> (phases, steps, len, out, simpleWrap (wowPhase, steps[0]) && simpleWrap (flutterPhase, steps[1]));
     sines (wow, wowDepth, len, wow, path);
     sines (flutter, flutterDepth, len, flutter, path);
+}
+
+void Oscillators::runTwo (Oscillators& a, Oscillators& b, int len, float fs, float* wowA, float* flutterA, float* wowB, float* flutterB,
+                          VectorPath path) noexcept
+{
+    const float steps[4] { a.wowRate / fs, a.flutterRate / fs, b.wowRate / fs, b.flutterRate / fs };
+    float* const phases[4] { &a.wowPhase, &a.flutterPhase, &b.wowPhase, &b.flutterPhase };
+    float* const out[4] { wowA, flutterA, wowB, flutterB };
+    const bool simpleA = simpleWrap (a.wowPhase, steps[0]) && simpleWrap (a.flutterPhase, steps[1]);
+    const bool simpleB = simpleWrap (b.wowPhase, steps[2]) && simpleWrap (b.flutterPhase, steps[3]);
+    if (simpleA == simpleB)
+    {
+        stepPhases<4> (phases, steps, len, out, simpleA);
+    }
+    else
+    {
+        stepPhases<2> (phases, steps, len, out, simpleA);
+        stepPhases<2> (phases + 2, steps + 2, len, out + 2, simpleB);
+    }
+    sines (wowA, a.wowDepth, len, wowA, path);
+    sines (flutterA, a.flutterDepth, len, flutterA, path);
+    sines (wowB, b.wowDepth, len, wowB, path);
+    sines (flutterB, b.flutterDepth, len, flutterB, path);
 }
 
 //==============================================================================
@@ -441,12 +528,200 @@ void runTransportsIn (Transport* const* transports, SharedGlides& shared, const 
     }
 }
 
+#if MARIVOLUTE_TAPE_VECTOR
+/** Two channels' values of Real side by side in one SSE register, with the
+    operations the transport takes, each the scalar one lane by lane. */
+template <typename Real>
+struct PairOf;
+
+template <>
+struct PairOf<float>
+{
+    using V = __m128;
+    static V set (float x) noexcept { return _mm_set1_ps (x); }
+    static V two (float a, float b) noexcept { return _mm_setr_ps (a, b, 0.0f, 0.0f); }
+    static V widen (__m128 floats) noexcept { return floats; }
+    static V add (V a, V b) noexcept { return _mm_add_ps (a, b); }
+    static V sub (V a, V b) noexcept { return _mm_sub_ps (a, b); }
+    static V mul (V a, V b) noexcept { return _mm_mul_ps (a, b); }
+    static V orBits (V a, V b) noexcept { return _mm_or_ps (a, b); }
+    /** dspmath::limit lane by lane: x held to [lo, hi], lo where x is not a number. */
+    static V limit (V x, V lo, V hi) noexcept { return select (_mm_cmpge_ps (x, lo), _mm_min_ps (x, hi), lo); }
+    /** Lanes where x is outside [lo, hi] or not a number. */
+    static V outside (V x, V lo, V hi) noexcept { return _mm_or_ps (_mm_cmpnge_ps (x, lo), _mm_cmpnle_ps (x, hi)); }
+    /** Whether either of the two lanes has a bit set. */
+    static bool any (V v) noexcept { return (_mm_movemask_epi8 (_mm_castps_si128 (v)) & 0xff) != 0; }
+    static void store (V v, float* a, float* b, int j) noexcept
+    {
+        _mm_store_ss (a + j, v);
+        _mm_store_ss (b + j, _mm_shuffle_ps (v, v, 1));
+    }
+    static void get (V v, float& a, float& b) noexcept
+    {
+        a = _mm_cvtss_f32 (v);
+        b = _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1));
+    }
+};
+
+template <>
+struct PairOf<double>
+{
+    using V = __m128d;
+    static V set (double x) noexcept { return _mm_set1_pd (x); }
+    static V two (double a, double b) noexcept { return _mm_setr_pd (a, b); }
+    static V widen (__m128 floats) noexcept { return _mm_cvtps_pd (floats); }
+    static V add (V a, V b) noexcept { return _mm_add_pd (a, b); }
+    static V sub (V a, V b) noexcept { return _mm_sub_pd (a, b); }
+    static V mul (V a, V b) noexcept { return _mm_mul_pd (a, b); }
+    static V orBits (V a, V b) noexcept { return _mm_or_pd (a, b); }
+    static V limit (V x, V lo, V hi) noexcept
+    {
+        const V keep = _mm_cmpge_pd (x, lo);
+        return _mm_or_pd (_mm_and_pd (keep, _mm_min_pd (x, hi)), _mm_andnot_pd (keep, lo));
+    }
+    static V outside (V x, V lo, V hi) noexcept { return _mm_or_pd (_mm_cmpnge_pd (x, lo), _mm_cmpnle_pd (x, hi)); }
+    static bool any (V v) noexcept { return _mm_movemask_epi8 (_mm_castpd_si128 (v)) != 0; }
+    static void store (V v, float* a, float* b, int j) noexcept
+    {
+        const __m128 f = _mm_cvtpd_ps (v);
+        _mm_store_ss (a + j, f);
+        _mm_store_ss (b + j, _mm_shuffle_ps (f, f, 1));
+    }
+    static void get (V v, double& a, double& b) noexcept
+    {
+        a = _mm_cvtsd_f64 (v);
+        b = _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v));
+    }
+};
+
+/** runTransportsIn<2, Real> for a chunk where no value goes out of bounds:
+    no speed smoother leaves the finite numbers and no delay meets the
+    range's ends, so the checks and clamps, which then change nothing, leave
+    the recursions' path, and the two channels step side by side. Returns
+    false, having stored nothing but scratch into delays and corners, when
+    a check would have acted anywhere in the chunk: the caller then runs the
+    chunk with the checks in place. Same bits as runTransportsIn wherever it
+    returns true. */
+template <typename Real>
+bool runPairUnclamped (Transport* const* transports, SharedGlides& shared, const Settings& settings, const float* colour,
+                       const float* const* wow, const float* const* flutter, const float* const* lfo,
+                       const float* base, int len, float* const* delays, float* corners) noexcept
+{
+    using P = PairOf<Real>;
+    using V = typename P::V;
+    constexpr bool timeline = std::is_same_v<Real, double>;
+
+    const float lo = settings.toneLo, hi = settings.toneHi, toneCoeff = settings.toneCoeff, toneCornerMax = settings.toneCornerMax;
+    const float depthCoeff = settings.depthCoeff, depthTarget = settings.depthTarget;
+    const V lfoRatioScale = P::set ((Real) settings.lfoRatioScale), lfoModCoeff = P::set ((Real) settings.lfoModCoeff);
+    const V ratioCoeff = P::set ((Real) settings.ratioCoeff), ratioMin = P::set ((Real) settings.ratioMin);
+    const V ratioMax = P::set ((Real) settings.ratioMax), damping = P::set ((Real) settings.damping);
+    const V dmin = P::set ((Real) settings.minDelay), dmax = P::set ((Real) settings.maxDelay), one = P::set ((Real) 1);
+
+    const Transport& a = *transports[0];
+    const Transport& b = *transports[1];
+    V m, r, o;
+    if constexpr (timeline)
+    {
+        m = P::two (a.exact.lfoMod, b.exact.lfoMod);
+        r = P::two (a.exact.ratio, b.exact.ratio);
+        o = P::two (a.exact.offset, b.exact.offset);
+    }
+    else
+    {
+        m = P::two (a.lfoMod, b.lfoMod);
+        r = P::two (a.ratio, b.ratio);
+        o = P::two (a.offset, b.offset);
+    }
+    const V drift = P::two ((Real) a.drift, (Real) b.drift);
+
+    // Bits of every check that would have acted: a smoother's x - x is zero
+    // exactly where x is finite.
+    V acted = P::set ((Real) 0);
+    float toneCorner = shared.toneCorner, depth = shared.depth;
+    float* const delaysA = delays[0];
+    float* const delaysB = delays[1];
+    for (int j = 0; j < len; ++j)
+    {
+        const float k = colour[j];
+        toneCorner += (lo + k * (hi - lo) - toneCorner) * (1.0f - toneCoeff);
+        depth = depthCoeff * depth + (1.0f - depthCoeff) * depthTarget;
+        if (! std::isfinite (depth))
+            depth = 0.0f;
+        const V baseDelay = P::set ((Real) base[j]);
+
+        const __m128 depths = _mm_set1_ps (depth);
+        const V w = P::widen (_mm_mul_ps (_mm_unpacklo_ps (_mm_load_ss (wow[0] + j), _mm_load_ss (wow[1] + j)), depths));
+        const V f = P::widen (_mm_mul_ps (_mm_unpacklo_ps (_mm_load_ss (flutter[0] + j), _mm_load_ss (flutter[1] + j)), depths));
+        const V l = P::widen (_mm_unpacklo_ps (_mm_load_ss (lfo[0] + j), _mm_load_ss (lfo[1] + j)));
+
+        m = P::add (m, P::mul (P::sub (P::mul (l, lfoRatioScale), m), lfoModCoeff));
+        acted = P::orBits (acted, P::sub (m, m));
+        const V target = P::limit (P::add (P::add (P::add (one, m), w), f), ratioMin, ratioMax);
+        r = P::add (r, P::mul (P::sub (target, r), ratioCoeff));
+        acted = P::orBits (acted, P::sub (r, r));
+
+        if constexpr (timeline)
+            o = P::mul (P::add (P::sub (P::add (o, one), r), drift), damping);
+        else
+            o = P::mul (P::sub (P::add (o, one), r), damping);
+        const V delay = P::add (baseDelay, o);
+        acted = P::orBits (acted, P::outside (delay, dmin, dmax));
+        o = P::sub (delay, baseDelay);
+        P::store (delay, delaysA, delaysB, j);
+        corners[j] = toneCorner < 20.0f ? 20.0f : std::min (toneCornerMax, toneCorner);
+    }
+    if (P::any (acted))
+        return false;
+
+    shared.toneCorner = toneCorner;
+    shared.depth = depth;
+    Real mm[2], rr[2], oo[2];
+    P::get (m, mm[0], mm[1]);
+    P::get (r, rr[0], rr[1]);
+    P::get (o, oo[0], oo[1]);
+    for (int c = 0; c < 2; ++c)
+    {
+        if constexpr (timeline)
+            transports[c]->exact = { mm[c], rr[c], oo[c] };
+        transports[c]->lfoMod = (float) mm[c];
+        transports[c]->ratio = (float) rr[c];
+        transports[c]->offset = (float) oo[c];
+    }
+    return true;
+}
+#endif
+
+/** Chunks a pair runs with the checks in place after one where a check
+    acted: a transport held at the delay's end meets it chunk after chunk,
+    and the unchecked pass would only be thrown away. */
+constexpr int checkedChunksAfterAction = 16;
+
 template <int lanes>
 void runTransports (Transport* const* transports, SharedGlides& shared, const Settings& settings, const float* colour,
                     const float* const* wow, const float* const* flutter, const float* const* lfo,
                     const float* base, int len, float* const* delays, float* corners) noexcept
 {
-    if (transports[0]->onTimeline)
+    const bool timeline = transports[0]->onTimeline;
+   #if MARIVOLUTE_TAPE_VECTOR
+    if constexpr (lanes == 2)
+    {
+        auto& checkedChunks = transports[0]->checkedChunks;
+        if (timeline == transports[1]->onTimeline && checkedChunks <= 0)
+        {
+            const bool done = timeline ? runPairUnclamped<double> (transports, shared, settings, colour, wow, flutter, lfo, base, len, delays, corners)
+                                       : runPairUnclamped<float> (transports, shared, settings, colour, wow, flutter, lfo, base, len, delays, corners);
+            if (done)
+                return;
+            checkedChunks = checkedChunksAfterAction;
+        }
+        else
+        {
+            --checkedChunks;
+        }
+    }
+   #endif
+    if (timeline)
         runTransportsIn<lanes, double> (transports, shared, settings, colour, wow, flutter, lfo, base, len, delays, corners);
     else
         runTransportsIn<lanes, float> (transports, shared, settings, colour, wow, flutter, lfo, base, len, delays, corners);
@@ -618,6 +893,91 @@ struct HalfBand
 };
 
 const HalfBand halfBand;
+
+#if MARIVOLUTE_TAPE_VECTOR
+/** The whole runs of four times four outputs of sideTapSums, the sums in
+    registers across the taps; returns how many outputs it did. */
+inline int sideTapTilesFour (const float* taps, const float* x, int len, float* out) noexcept
+{
+    int j0 = 0;
+    for (; j0 + 16 <= len; j0 += 16)
+    {
+        __m128 g = _mm_set1_ps (taps[0]);
+        __m128 a0 = _mm_mul_ps (g, _mm_loadu_ps (x + j0)), a1 = _mm_mul_ps (g, _mm_loadu_ps (x + j0 + 4));
+        __m128 a2 = _mm_mul_ps (g, _mm_loadu_ps (x + j0 + 8)), a3 = _mm_mul_ps (g, _mm_loadu_ps (x + j0 + 12));
+        for (int q = 1; q < OversampledDrive::sideTaps; ++q)
+        {
+            g = _mm_set1_ps (taps[q]);
+            const float* from = x + j0 - q;
+            a0 = _mm_add_ps (a0, _mm_mul_ps (g, _mm_loadu_ps (from)));
+            a1 = _mm_add_ps (a1, _mm_mul_ps (g, _mm_loadu_ps (from + 4)));
+            a2 = _mm_add_ps (a2, _mm_mul_ps (g, _mm_loadu_ps (from + 8)));
+            a3 = _mm_add_ps (a3, _mm_mul_ps (g, _mm_loadu_ps (from + 12)));
+        }
+        _mm_storeu_ps (out + j0, a0);
+        _mm_storeu_ps (out + j0 + 4, a1);
+        _mm_storeu_ps (out + j0 + 8, a2);
+        _mm_storeu_ps (out + j0 + 12, a3);
+    }
+    return j0;
+}
+#endif
+
+#if MARIVOLUTE_TAPE_VECTOR && MARIVOLUTE_AVX2_LOOPS
+/** sideTapTilesFour with four times eight outputs a run. */
+MARIVOLUTE_AVX2_TARGET int sideTapTilesEight (const float* taps, const float* x, int len, float* out) noexcept
+{
+    int j0 = 0;
+    for (; j0 + 32 <= len; j0 += 32)
+    {
+        __m256 g = _mm256_set1_ps (taps[0]);
+        __m256 a0 = _mm256_mul_ps (g, _mm256_loadu_ps (x + j0)), a1 = _mm256_mul_ps (g, _mm256_loadu_ps (x + j0 + 8));
+        __m256 a2 = _mm256_mul_ps (g, _mm256_loadu_ps (x + j0 + 16)), a3 = _mm256_mul_ps (g, _mm256_loadu_ps (x + j0 + 24));
+        for (int q = 1; q < OversampledDrive::sideTaps; ++q)
+        {
+            g = _mm256_set1_ps (taps[q]);
+            const float* from = x + j0 - q;
+            a0 = _mm256_add_ps (a0, _mm256_mul_ps (g, _mm256_loadu_ps (from)));
+            a1 = _mm256_add_ps (a1, _mm256_mul_ps (g, _mm256_loadu_ps (from + 8)));
+            a2 = _mm256_add_ps (a2, _mm256_mul_ps (g, _mm256_loadu_ps (from + 16)));
+            a3 = _mm256_add_ps (a3, _mm256_mul_ps (g, _mm256_loadu_ps (from + 24)));
+        }
+        _mm256_storeu_ps (out + j0, a0);
+        _mm256_storeu_ps (out + j0 + 8, a1);
+        _mm256_storeu_ps (out + j0 + 16, a2);
+        _mm256_storeu_ps (out + j0 + 24, a3);
+    }
+    return j0;
+}
+#endif
+
+/** out[j] = the sum over q of taps[q] x[j - q], taken tap by tap from q = 0
+    up (the same order for every sample and every form). The vector forms
+    keep runs of outputs in registers through all the taps; what they leave
+    takes the taps one pass each. */
+void sideTapSums (const float* taps, const float* x, int len, float* out, VectorPath path) noexcept
+{
+    int j0 = 0;
+   #if MARIVOLUTE_TAPE_VECTOR
+   #if MARIVOLUTE_AVX2_LOOPS
+    if (path == VectorPath::wide && coresupport::hasAvx2Loops())
+        j0 = sideTapTilesEight (taps, x, len, out);
+   #endif
+    if (path != VectorPath::portable)
+        j0 += sideTapTilesFour (taps, x + j0, len - j0, out + j0);
+   #else
+    juce::ignoreUnused (path);
+   #endif
+    for (int j = j0; j < len; ++j)
+        out[j] = taps[0] * x[j];
+    for (int q = 1; q < OversampledDrive::sideTaps; ++q)
+    {
+        const float g = taps[q];
+        const float* from = x - q;
+        for (int j = j0; j < len; ++j)
+            out[j] += g * from[j];
+    }
+}
 } // namespace
 
 void OversampledDrive::run (const float* x, const float* colour, float driveScale, int len, float* written, VectorPath path) noexcept
@@ -635,22 +995,11 @@ void OversampledDrive::run (const float* x, const float* colour, float driveScal
     // tap by tap, the same order for every sample and every build), the odd
     // phase the input itself; the odd sample that meets the middle tap on
     // the way down is the input `latency` samples ago.
-    // Both filters' loops are element-wise: in the AVX2 build where the
-    // processor has it (the same operations lane by lane, so the same bits).
-    const auto width = path == VectorPath::wide ? coresupport::widestLoops() : coresupport::LoopWidth::baseline;
+    // Both filters keep runs of outputs in registers across the taps, in
+    // AVX2 where the processor has it (the same operations lane by lane, so
+    // the same bits).
     float even[chunkSize], odd[chunkSize];
-    coresupport::atWidth (width, [&] () MARIVOLUTE_LOOP
-    {
-        for (int j = 0; j < len; ++j)
-            even[j] = sideTwice[0] * in[history + j];
-        for (int q = 1; q < sideTaps; ++q)
-        {
-            const float g = sideTwice[q];
-            const float* from = in + history - q;
-            for (int j = 0; j < len; ++j)
-                even[j] += g * from[j];
-        }
-    });
+    sideTapSums (sideTwice, in + history, len, even, path);
     std::copy (in, in + len, odd); // x[j - latency]
 
     // The drive at both phases.
@@ -662,20 +1011,9 @@ void OversampledDrive::run (const float* x, const float* colour, float driveScal
 
     // Down at the even phase's times: the side taps over the driven even
     // phase, then the middle tap.
-    coresupport::atWidth (width, [&] () MARIVOLUTE_LOOP
-    {
-        for (int j = 0; j < len; ++j)
-            written[j] = side[0] * drivenE[history + j];
-        for (int q = 1; q < sideTaps; ++q)
-        {
-            const float g = side[q];
-            const float* from = drivenE + history - q;
-            for (int j = 0; j < len; ++j)
-                written[j] += g * from[j];
-        }
-        for (int j = 0; j < len; ++j)
-            written[j] += 0.5f * drivenO[j];
-    });
+    sideTapSums (side, drivenE + history, len, written, path);
+    for (int j = 0; j < len; ++j)
+        written[j] += 0.5f * drivenO[j];
 
     std::copy (in + len, in + len + history, input);
     std::copy (drivenE + len, drivenE + len + history, drivenEven);
@@ -697,6 +1035,10 @@ void Head::read (int firstWrite, const float* delays, float tension, int len, fl
     const float ringSize = (float) (mask + 1);
     int j = 0;
    #if MARIVOLUTE_TAPE_VECTOR
+   #if MARIVOLUTE_AVX2_LOOPS
+    if (path == VectorPath::wide && coresupport::hasAvx2Loops())
+        j = readEight (tape, ringMask, firstWrite, delays, tension, len, out);
+   #endif
     if (path != VectorPath::portable)
     {
         const __m128 size = _mm_set1_ps (ringSize), zero = _mm_setzero_ps();
@@ -746,24 +1088,67 @@ void Head::read (int firstWrite, const float* delays, float tension, int len, fl
 }
 
 //==============================================================================
-void Tone::run (const float* corners, const float* y, const float* colour, float fs, int len, float* out) noexcept
+namespace
 {
-    float q = coeff, designed = corner, s1 = stage1, s2 = stage2;
+/** The tone filters of `count` channels over the same corners, side by side
+    so their recursions overlap; they share the coefficient, which every
+    channel remakes at the same samples. */
+template <int count>
+void runTones (Tone* const* tones, const float* corners, const float* const* y, const float* colour, float fs, int len,
+               float* const* out) noexcept
+{
+    float q = tones[0]->coeff, designed = tones[0]->corner;
+    float s1[(size_t) count], s2[(size_t) count];
+    for (int c = 0; c < count; ++c)
+    {
+        s1[c] = tones[c]->stage1;
+        s2[c] = tones[c]->stage2;
+    }
     for (int j = 0; j < len; ++j)
     {
-        const float c = corners[j];
-        if (std::abs (c - designed) > 5.0f || designed < 0.0f)
+        const float corner = corners[j];
+        if (std::abs (corner - designed) > 5.0f || designed < 0.0f)
         {
-            q = std::exp (-twoPi * c / fs);
-            designed = c;
+            q = std::exp (-twoPi * corner / fs);
+            designed = corner;
         }
-        s1 = q * s1 + (1.0f - q) * y[j];
-        s2 = (1.0f - q) * s1 + q * s2;
-        out[j] = y[j] + colour[j] * (s2 - y[j]);
+        for (int c = 0; c < count; ++c)
+        {
+            const float x = y[c][j];
+            s1[c] = q * s1[c] + (1.0f - q) * x;
+            s2[c] = (1.0f - q) * s1[c] + q * s2[c];
+            out[c][j] = x + colour[j] * (s2[c] - x);
+        }
     }
-    coeff = q;
-    corner = designed;
-    stage1 = s1;
-    stage2 = s2;
+    for (int c = 0; c < count; ++c)
+    {
+        tones[c]->coeff = q;
+        tones[c]->corner = designed;
+        tones[c]->stage1 = s1[c];
+        tones[c]->stage2 = s2[c];
+    }
+}
+} // namespace
+
+void Tone::run (const float* corners, const float* y, const float* colour, float fs, int len, float* out) noexcept
+{
+    Tone* const self[1] { this };
+    runTones<1> (self, corners, &y, colour, fs, len, &out);
+}
+
+void Tone::runTwo (Tone& a, Tone& b, const float* corners, const float* yA, const float* yB, const float* colour, float fs, int len,
+                   float* outA, float* outB) noexcept
+{
+    const auto sameBits = [] (float x, float z) { return std::memcmp (&x, &z, sizeof x) == 0; };
+    if (! (sameBits (a.coeff, b.coeff) && sameBits (a.corner, b.corner)))
+    {
+        a.run (corners, yA, colour, fs, len, outA);
+        b.run (corners, yB, colour, fs, len, outB);
+        return;
+    }
+    Tone* const pair[2] { &a, &b };
+    const float* const y[2] { yA, yB };
+    float* const out[2] { outA, outB };
+    runTones<2> (pair, corners, y, colour, fs, len, out);
 }
 } // namespace tapestages

@@ -73,6 +73,11 @@ struct Oscillators
     /** The next len samples of both sines, each times its depth (the
         smoothed core depth comes later). */
     void run (int len, float fs, float* wow, float* flutter, VectorPath path = defaultVectorPath()) noexcept;
+
+    /** run() of two channels at once, their phases stepped side by side;
+        each channel's sines are those run() gives. */
+    static void runTwo (Oscillators& a, Oscillators& b, int len, float fs, float* wowA, float* flutterA, float* wowB, float* flutterB,
+                        VectorPath path = defaultVectorPath()) noexcept;
 };
 
 /** The depth and the tone corner: one value each for the whole core,
@@ -122,6 +127,10 @@ struct Transport
         fraction of a percent of the speed). */
     void steer (const SteadyMotion& motion, const Settings& settings, float baseDelay, int stepLength) noexcept;
     double drift = 0.0; // samples added to the offset at each sample, on the timeline
+
+    /** Chunks left that a pair led by this transport runs with its checks
+        in place (speed only: both ways give the same output). */
+    int checkedChunks = 0;
 
     /** The state steady motion gives (settle()), and how far the offset
         swings either side. */
@@ -208,5 +217,11 @@ struct Tone
     /** out[j] = y[j] blended with its filtered form by colour[j]; the
         coefficient is remade when the corner moved by more than 5 Hz. */
     void run (const float* corners, const float* y, const float* colour, float fs, int len, float* out) noexcept;
+
+    /** run() of two channels over the same corners, side by side where
+        their coefficients agree (they do whenever both have seen the same
+        corners); each channel's output is the one run() gives. */
+    static void runTwo (Tone& a, Tone& b, const float* corners, const float* yA, const float* yB, const float* colour, float fs,
+                        int len, float* outA, float* outB) noexcept;
 };
 } // namespace tapestages

@@ -95,10 +95,19 @@ struct ChunkCentres
     float repeated[chunkCapacity];
 };
 
+/** The sweep of the phase-warp and orbit cores reaches a whole span (20 ms)
+    either side of its centre, and the centre law puts that centre at 8 to
+    12.5 ms: the sweep is lifted by the least that keeps its lowest point
+    1 ms or more above the shortest delay at any Depth. Unlifted, the taps
+    rested at the shortest delay for a large share of every turn: the voice
+    stopped moving and the wet played in step with the dry, peaking well
+    above the input on sustained chords. */
+constexpr float sweepLiftMs = 13.0f;
+
 /** The delay law of one sub-block: the centre of sample i (from the
-    engine's buffer or the block's scalar) in samples plus a modulation times
-    the 20 ms span, held to the core's delay range (a NaN reads at its
-    shortest delay). */
+    engine's buffer or the block's scalar) lifted by sweepLiftMs, in samples,
+    plus a modulation times the 20 ms span, held to the core's delay range (a
+    NaN reads at its shortest delay). */
 struct DelayLaw
 {
     DelayLaw (const CoreContext& context, const ChorusCore& core, double sampleRate, int numSamples, float centreDelayMs) noexcept
@@ -106,6 +115,7 @@ struct DelayLaw
           maxDelay (core.getMaxDelaySamples()),
           span ((float) (sampleRate * 20.0 / 1000.0)),
           sr ((float) sampleRate),
+          lift (msToSamples ((float) sampleRate, sweepLiftMs)),
           centreBuffer (context.centreBuffer (numSamples)),
           blockCentreMs (centreDelayMs)
     {
@@ -113,10 +123,10 @@ struct DelayLaw
 
     float operator() (int i, float modulation) const noexcept
     {
-        return dspmath::limit (modulatedDelay (sr, centreAt (centreBuffer, i, blockCentreMs), span, modulation), minDelay, maxDelay);
+        return dspmath::limit (modulatedDelay (sr, centreAt (centreBuffer, i, blockCentreMs), span, modulation) + lift, minDelay, maxDelay);
     }
 
-    const float minDelay, maxDelay, span, sr;
+    const float minDelay, maxDelay, span, sr, lift;
     const float* const centreBuffer;
     const float blockCentreMs;
 };

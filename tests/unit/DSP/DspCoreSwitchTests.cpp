@@ -53,12 +53,12 @@ TEST (DspSwitch, LengthsPerFadeClassAndSampleRate)
 {
     struct Case { double sr; int from, to; int preRoll, crossfade; };
     const Case cases[] = {
-        { 48000.0, 0, 6, 1152, 768 },    // class 1, 40 ms
+        { 48000.0, 0, 8, 1152, 768 },    // class 1, 40 ms
         { 48000.0, 2, 7, 2304, 1536 },   // class 2, 80 ms
         { 48000.0, 3, 8, 4032, 2688 },   // classes 3 and 1: 140 ms
         { 48000.0, 0, 4, 5184, 3456 },   // class 4, 180 ms
         { 48000.0, 1, 16, 5184, 3456 },
-        { 44100.0, 0, 6, 1058, 706 },
+        { 44100.0, 0, 8, 1058, 706 },
         { 44100.0, 0, 16, 4763, 3175 },
         { 96000.0, 0, 1, 2304, 1536 },
         { 96000.0, 2, 4, 10368, 6912 },

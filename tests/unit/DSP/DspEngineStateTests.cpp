@@ -52,7 +52,7 @@ TEST (DspRegistry, RowsMatchIdsAndFlags)
 
 TEST (DspRegistry, FadeClasses)
 {
-    const int expected[] = { 1, 1, 2, 3, 4, 3, 1, 2, 1, 2, 3, 3, 3, 3, 3, 3, 4 };
+    const int expected[] = { 1, 1, 2, 3, 4, 3, 2, 2, 1, 2, 3, 3, 3, 3, 3, 3, 4 };
     for (int id = 0; id < 17; ++id)
         EXPECT_EQ (coreSwitchFadeClass (id), expected[id]) << id;
     EXPECT_EQ (coreSwitchFadeClass (40), 3);

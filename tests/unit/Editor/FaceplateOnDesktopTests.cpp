@@ -13,7 +13,9 @@
 #include "UI/TopHeaderBarFixture.h"
 #include "UI/TopHeaderBarGeometry.h"
 
+#include <functional>
 #include <thread>
+#include <typeinfo>
 
 using Probe = MarivolutePluginEditorProbe;
 
@@ -73,6 +75,21 @@ protected:
 
     void clickCentre (juce::Component& c, int clicks = 1) { click (c, c.getLocalBounds().getCentre(), clicks); }
 
+    /** Moves the pointer, no button down, to a point of the editor's window. */
+    void moveTo (juce::Point<float> inWindow)
+    {
+        auto* peer = e().getPeer();
+        ASSERT_NE (peer, nullptr);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inWindow, juce::ModifierKeys(), 0.0f, 0.0f,
+                                juce::Time::currentTimeMillis());
+        uitest::pumpPending();
+    }
+
+    juce::Point<float> centreInWindow (juce::Component& c)
+    {
+        return e().getLocalPoint (nullptr, c.localPointToGlobal (c.getLocalBounds().getCentre())).toFloat();
+    }
+
     bool press (int keyCode)
     {
         const bool used = dialogtest::pressKey (e(), juce::KeyPress (keyCode));
@@ -105,6 +122,17 @@ protected:
     }
 
     float plain (const char* id) { return processor->getCurrentParameterValue (id); }
+
+    /** Waits for the art and the preloads, then lets every animation and
+        readout flip end: the editor is at rest after. */
+    bool settle()
+    {
+        if (! uitest::pumpUntil ([this] { return ! e().isSkinArtPending() && e().isPreloadFinished(); }, 60000))
+            return false;
+        const auto until = juce::Time::getMillisecondCounter() + 1500;
+        uitest::pumpUntil ([until] { return juce::Time::getMillisecondCounter() > until; }, 3000);
+        return true;
+    }
 
     /** A spot of the faceplate where no control lies: the middle of the rail
         at its top. */
@@ -335,10 +363,7 @@ TEST_P (FaceplateOnDesktop, AnIdleEditorPaintsNothing)
     for (const bool hq : { false, true })
     {
         processor->getParameters().getParameter ("hq")->setValueNotifyingHost (hq ? 1.0f : 0.0f);
-        ASSERT_TRUE (uitest::pumpUntil ([this] { return ! e().isSkinArtPending() && e().isPreloadFinished(); }, 60000));
-        // Let the switch's animation and every readout's flip end.
-        const auto settleUntil = juce::Time::getMillisecondCounter() + 1500;
-        uitest::pumpUntil ([settleUntil] { return juce::Time::getMillisecondCounter() > settleUntil; }, 3000);
+        ASSERT_TRUE (settle());
 
         counter.paints = 0;
         const auto until = juce::Time::getMillisecondCounter() + 2000;
@@ -346,6 +371,75 @@ TEST_P (FaceplateOnDesktop, AnIdleEditorPaintsNothing)
         EXPECT_EQ (counter.paints, 0) << "HQ " << hq << ": nothing changed, nothing is drawn";
     }
     e().removeChildComponent (&counter);
+}
+
+namespace
+{
+juce::TooltipWindow* tooltipWindowOf (juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* w = dynamic_cast<juce::TooltipWindow*> (child))
+            return w;
+    return nullptr;
+}
+
+/** The components under root (itself too) whose timer runs, by class; a
+    component that keeps its timer a private base is not seen here. */
+juce::StringArray runningTimersUnder (juce::Component& root)
+{
+    juce::StringArray running;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        if (auto* timer = dynamic_cast<juce::Timer*> (&c); timer != nullptr && timer->isTimerRunning())
+            running.add (typeid (c).name());
+        for (auto* child : c.getChildren())
+            visit (*child);
+    };
+    visit (root);
+    return running;
+}
+} // namespace
+
+// JUCE gives every window on the desktop a repaint timer at the display's
+// rate (100 Hz where the display names none) for as long as it lives, shown
+// or not: at rest the editor has its own window only, after a tooltip, a
+// menu and the builder's window have come and gone as well, and the
+// components' timers are stopped.
+TEST_P (FaceplateOnDesktop, AtRestTheEditorKeepsOneWindowAndRunsNoTimer)
+{
+    for (const bool hq : { false, true })
+    {
+        processor->getParameters().getParameter ("hq")->setValueNotifyingHost (hq ? 1.0f : 0.0f);
+        ASSERT_TRUE (settle());
+        EXPECT_EQ (juce::ComponentPeer::getNumPeers(), 1) << "HQ " << hq;
+        EXPECT_EQ (runningTimersUnder (e()).joinIntoString (", "), "") << "HQ " << hq;
+    }
+
+    // A tooltip shown over the Rate knob, then the engine menu opened and
+    // closed, then the pointer gone.
+    moveTo (centreInWindow (Probe::slider (e(), 0)));
+    ASSERT_TRUE (uitest::pumpUntil ([this] { return tooltipWindowOf (e()) != nullptr && tooltipWindowOf (e())->isVisible(); }));
+    auto& selector = Probe::selector (e());
+    clickCentre (selector);
+    ASSERT_TRUE (uitest::pumpUntil ([&selector] { return selector.isPopupActive(); }));
+    EXPECT_GT (juce::ComponentPeer::getNumPeers(), 1) << "the open menu has a window of its own";
+    press (juce::KeyPress::escapeKey);
+    ASSERT_TRUE (uitest::pumpUntil ([&selector] { return ! selector.isPopupActive() && uitest::modalCount() == 0; }));
+    moveTo ({ -40.0f, -40.0f });
+
+    // The builder in a window of its own, then closed.
+    auto& create = e().getCreateHosting();
+    create.openCreate();
+    create.detachCreateWindow();
+    uitest::pumpPending();
+    ASSERT_NE (create.getDetachedCreateWindow(), nullptr);
+    EXPECT_EQ (juce::ComponentPeer::getNumPeers(), 2);
+    create.closeCreate();
+
+    ASSERT_TRUE (settle());
+    EXPECT_TRUE (uitest::pumpUntil ([] { return juce::ComponentPeer::getNumPeers() == 1; }, 2000))
+        << juce::ComponentPeer::getNumPeers() << " windows after the menu and the builder closed";
+    EXPECT_EQ (runningTimersUnder (e()).joinIntoString (", "), "");
 }
 
 // JUCE runs a window's repaint tick for the window's whole life: the header
@@ -381,35 +475,15 @@ TEST_P (FaceplateOnDesktop, TheHeaderLooksOnTheWindowsTickWithNoTimerOfItsOwn)
 }
 
 
-namespace
-{
-juce::TooltipWindow* tooltipWindowOf (juce::Component& editor)
-{
-    for (auto* child : editor.getChildren())
-        if (auto* w = dynamic_cast<juce::TooltipWindow*> (child))
-            return w;
-    return nullptr;
-}
-} // namespace
-
 TEST_P (FaceplateOnDesktop, ATooltipWindowLivesOnlyWhileThePointerIsOverTheEditor)
 {
     // JUCE's tooltip window looks for the pointer eight times a second while
     // it lives: an editor the pointer is not over keeps none.
-    auto* peer = e().getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto moveTo = [peer] (juce::Point<float> inPeer)
-    {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, juce::ModifierKeys(), 0.0f, 0.0f,
-                                juce::Time::currentTimeMillis());
-        uitest::pumpPending();
-    };
     moveTo ({ -40.0f, -40.0f });
     EXPECT_EQ (tooltipWindowOf (e()), nullptr) << "the pointer is away";
 
     // Over the Rate knob: the window comes and shows the knob's tip.
-    auto& rate = Probe::slider (e(), 0);
-    moveTo (peer->getComponent().getLocalPoint (nullptr, rate.localPointToGlobal (rate.getLocalBounds().getCentre())).toFloat());
+    moveTo (centreInWindow (Probe::slider (e(), 0)));
     auto* window = tooltipWindowOf (e());
     ASSERT_NE (window, nullptr);
     EXPECT_TRUE (uitest::pumpUntil ([&] { return tooltipWindowOf (e()) != nullptr && tooltipWindowOf (e())->isVisible(); }))

@@ -264,16 +264,15 @@ TEST_F (ProcessorLevel, AHeldChordSwingsAsMuchAsItWouldWithoutTheLimiter)
 
 TEST_F (ProcessorLevel, PeaksStayNearFullScale)
 {
-    // Drums and a mix peaking at -1 dBFS, at the defaults: sample peaks at
-    // most +0.5 dBFS, true peaks at most +1 dBTP. A held saw chord at -1
-    // dBFS comes out with higher peaks at the same level. A single swept
-    // tap keeps the chord's shape (its crest factor rises by under 1 dB);
-    // Blue's focus high-pass turns the fundamentals against their
-    // harmonics (about 1.2 dB more), and Purple's taps rest at the shortest
-    // delay while the sweep runs below it, so its wet plays in step with
-    // the dry. The limiter's 1 ms attack lets such single peaks through.
-    // Its bound here is the mix law's: at most 2.5 dB over its level, and
-    // that crest.
+    // A held saw chord, drums and a mix peaking at -1 dBFS, at the defaults:
+    // sample peaks at most +0.5 dBFS, true peaks at most +1 dBTP. On the
+    // chord the peaks come where the sweep lines the wet up with the dry;
+    // the limiter's 1 ms attack lets such single peaks through, so the
+    // bound holds by the wet's own peaks. Blue NQ's focus high-pass turns
+    // the fundamentals against their harmonics (the wet's crest factor
+    // rises by about 2.7 dB) and no wet gain keeps it under +0.5 dBFS while
+    // its program mix keeps its level: its pad has a bound of its own, just
+    // over what it measures.
     const levelmaterial::Buffer inputs[] { levelmaterial::sawPad (rate, seconds), levelmaterial::drums (rate, seconds),
                                           levelmaterial::program (rate, seconds) };
     for (int engine = 0; engine < 5; ++engine)
@@ -291,8 +290,9 @@ TEST_F (ProcessorLevel, PeaksStayNearFullScale)
                 peaks.push_back (samplePeak);
                 peaks.push_back (truePeak);
                 const bool pad = &input == &inputs[0];
-                EXPECT_LE (samplePeak, pad ? 3.0f : 0.5f) << engineNames[engine] << (hq ? " HQ" : " NQ");
-                EXPECT_LE (truePeak, pad ? 3.5f : 1.0f) << engineNames[engine] << (hq ? " HQ" : " NQ");
+                const bool looser = pad && engine == 1 && ! hq;
+                EXPECT_LE (samplePeak, looser ? 1.3f : 0.5f) << engineNames[engine] << (hq ? " HQ" : " NQ");
+                EXPECT_LE (truePeak, looser ? 1.5f : 1.0f) << engineNames[engine] << (hq ? " HQ" : " NQ");
             }
             print (std::string (engineNames[engine]) + (hq ? " HQ" : " NQ") + " peaks and true peaks", peaks);
         }

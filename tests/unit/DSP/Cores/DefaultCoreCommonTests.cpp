@@ -5,14 +5,22 @@
 
 #include "CoreRig.h"
 #include "DSP/Cores/BandLimitedRead.h"
+#include "DSP/Cores/CoreSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 
 using namespace corerig;
+
+namespace
+{
+/** How far the phase-warp and orbit sweeps are lifted off their centre, in samples at 48 kHz. */
+constexpr int sweepLiftSamples = (int) (48.0f * coresupport::sweepLiftMs);
+} // namespace
 
 namespace
 {
@@ -146,9 +154,9 @@ TEST (DefaultCoresCommon, ImpulseEchoSitsAtTheCentreDelayAtDepthZero)
         { thiran, 0, 0, 383, 0, thiranEchoPeak() },
         { bbd, 0, 12000, 768, 10, -1.0f },       // 16 ms = (8 - 8) x 2 + 16, plus the two filters
         { tape, 0, 0, 768, 0, -1.0f },           // (8 - 8) x 2 + 16 ms, its drive's filters spreading it
-        { phaseWarp, 0, 0, 383, 1, -1.0f },
-        { orbit, 0, 0, 383, 1, -1.0f },
-        { orbit, 1, 0, 383 + 960, 2, -1.0f },    // channel 1's angles start a quarter turn on: +20 ms
+        { phaseWarp, 0, 0, 383 + sweepLiftSamples, 1, -1.0f },
+        { orbit, 0, 0, 383 + sweepLiftSamples, 1, -1.0f },
+        { orbit, 1, 0, 383 + sweepLiftSamples + 960, 2, -1.0f }, // channel 1's angles start a quarter turn on: +20 ms
         { linear, 0, 0, 384, 0, 1.0f },
         { linear, 1, 0, 384, 0, 1.0f },
         { ensemble, 0, 0, 384, 0, -1.0f },
@@ -201,7 +209,7 @@ TEST (DefaultCoresCommon, LfoDrivenCoresSwingTheirSpanAtTheLfoRate)
 }
 
 // The phase-warp and orbit cores swing by their own phase at the engine's
-// rate, by the full 20 ms span whatever the depth.
+// rate, by the full 20 ms span whatever the depth, around their lifted centre.
 TEST (DefaultCoresCommon, OwnPhaseCoresSwingAtTheEngineRateIndependentlyOfDepth)
 {
     const double sr = 48000.0;
@@ -223,8 +231,32 @@ TEST (DefaultCoresCommon, OwnPhaseCoresSwingAtTheEngineRateIndependentlyOfDepth)
             // The 20 ms delay smoother acts as a one-pole at this rate.
             const double lag = juce::MathConstants<double>::twoPi * 4.0 * 0.02;
             EXPECT_NEAR (swing.amplitude, 960.0 / std::sqrt (1.0 + lag * lag), 6.0);
-            EXPECT_NEAR (swing.mean, 30.0 * 48.0 - 1.0, 6.0);
+            EXPECT_NEAR (swing.mean, 30.0 * 48.0 + sweepLiftSamples - 1.0, 6.0);
         }
+}
+
+// At the shortest centre the centre law gives (8 ms, Depth 0) their sweep
+// still swings in full and stays 1 ms or more off the shortest delay: a
+// sweep held at its floor stops the voice moving and plays the wet in step
+// with the dry.
+TEST (DefaultCoresCommon, OwnPhaseSweepsStayOffTheShortestDelay)
+{
+    const double sr = 48000.0;
+    for (int id : { phaseWarp, orbit })
+    {
+        SCOPED_TRACE (coreName (id));
+        Settings s;
+        s.rate = 4.0f;
+        s.colour = 0.0f;
+        s.depth = 0.0f;
+        CoreRig rig (id, s);
+        rig.setDerived (id == orbit ? EngineInternals::purpleOrbitDelaySmoothingMs : EngineInternals::purpleWarpDelaySmoothingMs, 0.0f);
+        rig.centreMs = 8.0f;
+        auto out = rig.run (ramp (2, 2 * 48000));
+        const auto track = delayTrack (out, 0, 24000, 2 * 48000);
+        EXPECT_GT (*std::min_element (track.begin(), track.end()), 48.0 - 1.5); // 1 ms, within the read's rounding
+        EXPECT_NEAR (measureSwing (track, sr).amplitude, 960.0, 6.0);
+    }
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "CoreRig.h"
 #include "DSP/Cores/BandLimitedRead.h"
+#include "DSP/Cores/CoreSupport.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -78,6 +79,8 @@ std::vector<float> floatPhases (float increment, int n)
 }
 
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
+/** How far the phase-warp and orbit sweeps are lifted off their centre, in samples at 48 kHz. */
+constexpr double liftInSamples = 48.0 * (double) coresupport::sweepLiftMs;
 } // namespace
 
 //==============================================================================
@@ -461,7 +464,7 @@ TEST (DefaultCoresPhaseWarp, DelayFollowsTheWarpedPhaseLaw)
         auto expected = [&] (int i)
         {
             const double theta = twoPi * phases[(size_t) i];
-            return 1440.0 + 960.0 * std::sin (theta + u * std::sin (K * theta + w * std::sin (theta))) - 1.0;
+            return 1440.0 + liftInSamples + 960.0 * std::sin (theta + u * std::sin (K * theta + w * std::sin (theta))) - 1.0;
         };
         EXPECT_LT (maxDelayError (out, 0, 4000, 48000, expected), 0.1);
         EXPECT_EQ (maxChannelDifference (out, 0, out, 1), 0.0f);   // every channel carries the same motion
@@ -476,7 +479,7 @@ TEST (DefaultCoresPhaseWarp, PhaseWrapsOncePerCycleAndStartsAtTheCentre)
     auto& core = rig.as<ChorusCorePhaseWarped>();
     Buffer holder (2, 16);
     rig.core->process (rig.context(), juce::dsp::AudioBlock<float> (holder.getArrayOfWritePointers(), 2, 0, 0), 8.0f);
-    EXPECT_FLOAT_EQ (core.getCurrentDelay (0), 384.0f);   // phase 0: the centre delay, no glide from 0
+    EXPECT_FLOAT_EQ (core.getCurrentDelay (0), 384.0f + (float) liftInSamples);   // phase 0: the lifted centre, no glide from 0
     EXPECT_EQ (core.getPhase (0), 0.0f);
 
     rig.run (specificNoise (2, 2400, 0.1f, 1));
@@ -528,7 +531,7 @@ TEST (DefaultCoresOrbit, MixPicksTheTapAndEachTapTurnsAtItsOwnRate)
         {
             const double K = twoPi * std::fmod (3.0 * (i + 1) / 48000.0, 1.0);
             const double M = twoPi * std::fmod (angleHz * (i + 1) / 48000.0, 1.0);
-            return 1440.0 + 960.0 * std::sin (K + M) - 1.0;
+            return 1440.0 + liftInSamples + 960.0 * std::sin (K + M) - 1.0;
         };
         EXPECT_LT (maxDelayError (out, 0, 4000, 48000, expected), 0.2);
     }

@@ -3,7 +3,8 @@
 // for both taps. Each is rendered here next to a plain per-sample form of the
 // same law written with the library sine and cosine, juce::SmoothedValue and
 // two juce::dsp::DelayLine taps, and the two renders must agree to a small
-// fraction of the signal.
+// fraction of the signal. The glides' planned runs are held to their
+// step-by-step form, bit for bit.
 
 #include "CoreRig.h"
 #include "DSP/Cores/BandLimitedRead.h"
@@ -11,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 using namespace corerig;
 using F = EngineInternals;
@@ -406,5 +410,94 @@ TEST (FastFormCores, MatchTheLibrarySineFormWithinAFractionOfThePeak)
             }
         EXPECT_GT (exactPeak, 0.5f * peak);   // the exact form really carried the signal
         EXPECT_LE (worst, 1.0e-4f * exactPeak);
+    }
+}
+
+//==============================================================================
+// A run of targets taken by glideAlong() against next() one step at a time.
+// planRun() must plan a run exactly when every target either moves from the
+// one before it or repeats its bits, and mark as moved exactly the steps at
+// which next() restarts its ramp; the run form must then give next()'s values
+// and leave the glide as next() does, bit for bit. The rows put the target
+// that decides it first, inside a group of four and in the tail past the last
+// four, so each part of the check is met.
+TEST (TargetGlideRuns, PlanExactlyTheRunsNextWouldTakeAndMatchItBitForBit)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> sweep;
+    for (int i = 0; i < 70; ++i)
+        sweep.push_back (480.0f + 37.5f * std::sin (0.05f * (float) i));
+    auto held = sweep;                              // a tap resting at a bound, then moving on
+    for (int i = 20; i < 45; ++i)
+        held[(size_t) i] = 2.0f;
+    auto within = sweep;
+    within[9] = std::nextafter (within[8], 1000.0f); // inside a group of four
+    auto tailWithin = sweep;
+    tailWithin[69] = std::nextafter (tailWithin[68], 0.0f); // past the last whole four
+    auto startHeld = held;
+    startHeld[0] = startHeld[1] = 340.0f;           // the glide's own target (see below)
+    auto startWithin = sweep;
+    startWithin[0] = std::nextafter (340.0f, 0.0f);
+
+    struct Row { const char* name; int rampLength; std::vector<float> targets; bool planned; };
+    const Row rows[] {
+        { "sweep", 240, sweep, true },
+        { "held at a bound", 240, held, true },
+        { "held from the glide's target", 240, startHeld, true },
+        { "short ramp ends while held", 12, held, true },
+        { "short run", 240, { 301.0f, 301.0f, 302.5f }, true },
+        { "NaN moves", 240, { nan, 1.0f, nan, nan, 2.0f }, true },
+        { "infinities", 240, { inf, inf, 1.0f, -inf, -inf }, true },
+        { "within an epsilon in a group", 240, within, false },
+        { "within an epsilon in the tail", 240, tailWithin, false },
+        { "within an epsilon of the glide's target", 240, startWithin, false },
+        { "apart by less than the smallest normal", 240, { 1.0e-39f, 2.0e-39f, 4.0f, 5.0f }, false },
+        { "one-step ramp", 1, sweep, false },
+        { "no ramp", 0, sweep, false },
+    };
+
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        TargetGlide stepped;
+        stepped.setRampLength (row.rampLength);
+        stepped.setCurrentAndTarget (300.0f);
+        // Partway through a ramp to 340, as a core's glide mostly is.
+        stepped.next (340.0f);
+        stepped.next (340.0f);
+        TargetGlide run = stepped;
+
+        const int m = (int) row.targets.size();
+        std::vector<float> expected ((size_t) m);
+        std::vector<unsigned char> restarted ((size_t) m);
+        for (int i = 0; i < m; ++i)
+        {
+            // next() starts a fresh ramp where the target moved from its own.
+            const float t = row.targets[(size_t) i];
+            restarted[(size_t) i] = dspmath::approximatelyEqual (t, stepped.target) ? 0 : 1;
+            expected[(size_t) i] = stepped.next (t);
+        }
+
+        std::vector<unsigned char> moved ((size_t) m, 7);
+        ASSERT_EQ (run.planRun (row.targets.data(), m, moved.data()), row.planned);
+        if (! row.planned)
+            continue;
+        EXPECT_EQ (moved, restarted);
+
+        std::vector<float> out ((size_t) m, -1.0f);
+        TargetGlide* glides[1] { &run };
+        const float* in[1] { row.targets.data() };
+        const unsigned char* plans[1] { moved.data() };
+        float* to[1] { out.data() };
+        TargetGlide::glideAlong<1> (glides, in, plans, to, m);
+        EXPECT_EQ (std::memcmp (out.data(), expected.data(), sizeof (float) * (size_t) m), 0);
+        EXPECT_EQ (std::memcmp (&run, &stepped, sizeof (TargetGlide)), 0);
+        // And on from there the two glides stay together.
+        for (float t : { 500.0f, 500.0f, 510.0f })
+        {
+            const float a = run.next (t), b = stepped.next (t);
+            EXPECT_EQ (std::memcmp (&a, &b, sizeof (float)), 0);
+        }
     }
 }

@@ -33,6 +33,11 @@ Settings quietSettings()
     s.lfoRatioScale = 1.0f;
     return s;
 }
+
+bool sameBits (const float* a, const float* b, int n)
+{
+    return std::memcmp (a, b, sizeof (float) * (size_t) n) == 0;
+}
 } // namespace
 
 TEST (TapeStages, HeadReadsWhatWasWrittenTheDelayAgo)
@@ -87,6 +92,135 @@ TEST (TapeStages, TransportIntegratesTheSpeedRatioIntoTheOffset)
     transport.run (shared, settings, colour, wow, flutter, lfo, base, 2, delays, corners);
     EXPECT_FLOAT_EQ (delays[1], 4000.0f);
     EXPECT_FLOAT_EQ (transport.offset, 0.5f);
+}
+
+TEST (TapeStages, APairOfTransportsStepsAsEachAlone)
+{
+    // Two channels run together give each channel's delays, state and the
+    // shared glides to the bit as a channel run alone, on and off the
+    // timeline, where the delay meets the range's ends, and where an input
+    // is not finite; chunk after chunk, so a pair that met a check and went
+    // back to the plain steps after it is checked too.
+    struct Row { const char* what; bool timeline; float baseDelay; float lfoScale; float badLfo; };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Row& row : { Row { "free", false, 600.0f, 1.0f, 0.0f }, Row { "timeline", true, 600.0f, 1.0f, 0.0f },
+                            Row { "meets the ends", false, 40.0f, 40.0f, 0.0f }, Row { "meets the ends, timeline", true, 40.0f, 40.0f, 0.0f },
+                            Row { "infinite lfo", false, 600.0f, 1.0f, inf }, Row { "nan lfo", true, 600.0f, 1.0f, std::nanf ("") } })
+    {
+        auto settings = quietSettings();
+        settings.damping = 0.99995f;
+        settings.depthTarget = 0.7f;
+        settings.depthCoeff = 0.9f;
+        settings.toneLo = 2000.0f;
+        settings.toneCoeff = 0.99f;
+        settings.lfoModCoeff = 0.01f;
+        settings.ratioCoeff = 0.02f;
+        settings.ratioMin = 0.9f;
+        settings.ratioMax = 1.1f;
+        settings.lfoRatioScale = 0.05f * row.lfoScale;
+
+        Transport pair[2], alone[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            pair[c].offset = alone[c].offset = 0.25f * (float) c;
+            pair[c].onTimeline = alone[c].onTimeline = row.timeline;
+            pair[c].exact.offset = alone[c].exact.offset = -0.125 * c;
+            pair[c].drift = alone[c].drift = 1.0e-4 * (c + 1);
+        }
+        SharedGlides shared;
+        bool metEnd = false;
+        constexpr int len = 100;
+        std::mt19937 gen (11);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        for (int chunk = 0; chunk < 60; ++chunk)
+        {
+            float colour[len], base[len], wow[2][len], flutter[2][len], lfo[2][len];
+            for (int j = 0; j < len; ++j)
+            {
+                const float t = (float) (chunk * len + j);
+                colour[j] = 0.5f + 0.5f * std::sin (t * 0.001f);
+                base[j] = row.baseDelay + 5.0f * std::sin (t * 0.0007f);
+                for (int c = 0; c < 2; ++c)
+                {
+                    wow[c][j] = 0.002f * noise (gen);
+                    flutter[c][j] = 0.001f * noise (gen);
+                    lfo[c][j] = std::sin (t * 0.0004f + (float) c);
+                }
+            }
+            if (chunk == 20 && row.badLfo != 0.0f)
+                lfo[1][37] = row.badLfo;
+
+            float delaysPair[2][len], delaysAlone[2][len], cornersPair[len], cornersAlone[len];
+            SharedGlides stepped = shared;
+            Transport::runTwo (pair[0], pair[1], stepped, settings, colour, wow[0], flutter[0], lfo[0], wow[1], flutter[1], lfo[1],
+                               base, len, delaysPair[0], delaysPair[1], cornersPair);
+            for (int c = 0; c < 2; ++c)
+            {
+                SharedGlides own = shared;
+                alone[c].run (own, settings, colour, wow[c], flutter[c], lfo[c], base, len, delaysAlone[c], cornersAlone);
+                EXPECT_TRUE (sameBits (delaysPair[c], delaysAlone[c], len)) << row.what << " chunk " << chunk << " channel " << c;
+                EXPECT_TRUE (sameBits (&pair[c].offset, &alone[c].offset, 1) && sameBits (&pair[c].ratio, &alone[c].ratio, 1)
+                             && sameBits (&pair[c].lfoMod, &alone[c].lfoMod, 1)) << row.what << " chunk " << chunk;
+                EXPECT_EQ (pair[c].exact.offset, alone[c].exact.offset) << row.what << " chunk " << chunk;
+                EXPECT_TRUE (sameBits (&stepped.toneCorner, &own.toneCorner, 1) && sameBits (&stepped.depth, &own.depth, 1));
+            }
+            EXPECT_TRUE (sameBits (cornersPair, cornersAlone, len)) << row.what;
+            shared = stepped;
+            for (int j = 0; j < len; ++j)
+                metEnd = metEnd || delaysPair[0][j] == settings.minDelay || delaysPair[0][j] == settings.maxDelay;
+        }
+        EXPECT_EQ (metEnd, row.lfoScale > 1.0f) << row.what;
+    }
+}
+
+TEST (TapeStages, PairedTonesAndOscillatorsGiveEachChannelsOwnBits)
+{
+    constexpr int len = 96;
+    float corners[len], colour[len], y[2][len];
+    for (int j = 0; j < len; ++j)
+    {
+        corners[j] = 3000.0f + 40.0f * (float) j; // remade every few samples
+        colour[j] = (float) j / len;
+        y[0][j] = std::sin (0.3f * (float) j);
+        y[1][j] = std::cos (0.17f * (float) j);
+    }
+    // Tones that have seen the same corners, and two that have not (one
+    // fresh, one made for another corner).
+    for (float secondCorner : { 3000.0f, -1.0f, 9000.0f })
+    {
+        Tone pair[2], alone[2];
+        for (Tone* t : { &pair[0], &alone[0] })
+            *t = Tone { 0.1f, -0.2f, std::exp (-juce::MathConstants<float>::twoPi * 3000.0f / 48000.0f), 3000.0f };
+        for (Tone* t : { &pair[1], &alone[1] })
+            *t = Tone { 0.3f, 0.05f, std::exp (-juce::MathConstants<float>::twoPi * secondCorner / 48000.0f), secondCorner };
+        float outPair[2][len], outAlone[2][len];
+        Tone::runTwo (pair[0], pair[1], corners, y[0], y[1], colour, 48000.0f, len, outPair[0], outPair[1]);
+        for (int c = 0; c < 2; ++c)
+        {
+            alone[c].run (corners, y[c], colour, 48000.0f, len, outAlone[c]);
+            EXPECT_TRUE (sameBits (outPair[c], outAlone[c], len)) << secondCorner << " " << c;
+            EXPECT_TRUE (sameBits (&pair[c].stage2, &alone[c].stage2, 1) && sameBits (&pair[c].coeff, &alone[c].coeff, 1));
+        }
+    }
+
+    // Oscillators whose phases wrap simply, and one that starts past a turn.
+    for (float secondPhase : { 0.7f, 3.25f })
+    {
+        Oscillators pair[2], alone[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            pair[c] = alone[c] = Oscillators { 0.9f, c == 0 ? 0.2f : secondPhase, 0.33f + 0.03f * c, 5.8f + 900.0f * c,
+                                               0.0022f, 0.0011f };
+        }
+        float wow[2][len], flutter[2][len], wowAlone[len], flutterAlone[len];
+        Oscillators::runTwo (pair[0], pair[1], len, 48000.0f, wow[0], flutter[0], wow[1], flutter[1]);
+        for (int c = 0; c < 2; ++c)
+        {
+            alone[c].run (len, 48000.0f, wowAlone, flutterAlone);
+            EXPECT_TRUE (sameBits (wow[c], wowAlone, len) && sameBits (flutter[c], flutterAlone, len)) << secondPhase << " " << c;
+            EXPECT_TRUE (sameBits (&pair[c].flutterPhase, &alone[c].flutterPhase, 1));
+        }
+    }
 }
 
 TEST (TapeStages, DriveAndToneStayOutOfTheWayAtColourZero)
@@ -167,10 +301,6 @@ TEST (TapeStages, BaseDelayStartsAtItsTargetThenGlides)
 //==============================================================================
 namespace
 {
-bool sameBits (const float* a, const float* b, int n)
-{
-    return std::memcmp (a, b, sizeof (float) * (size_t) n) == 0;
-}
 
 /** A stereo render through the core with moving LFOs and colour, in blocks
     of 100 samples (so the four-sample groups straddle the chunk ends). */

@@ -62,10 +62,10 @@ struct SwitcherRig
 
 TEST (CoreSwitcher, PromotesWhereThePreRollEndsThenCrossfadesItsLength)
 {
-    // Core 0 -> 6 is fade class 1: 40 ms, 60 % pre-roll and 40 % crossfade.
+    // Core 0 -> 8 is fade class 1: 40 ms, 60 % pre-roll and 40 % crossfade.
     SwitcherRig rig;
     EXPECT_EQ (rig.switcher.samplesToNextChange(), INT_MAX) << "no switch runs";
-    ASSERT_TRUE (rig.requestCore (6));
+    ASSERT_TRUE (rig.requestCore (8));
     const int preRoll = rig.switcher.getPreRollLength();
     ASSERT_EQ (preRoll, 1152);
     ASSERT_EQ (rig.switcher.getCrossfadeSamples(), 768);
@@ -89,7 +89,7 @@ TEST (CoreSwitcher, PromotesWhereThePreRollEndsThenCrossfadesItsLength)
         EXPECT_EQ (rig.switcher.samplesToNextChange(), preRoll - done);
     }
     ASSERT_EQ (promotedAfter, 1152); // 100 + 256 + 37 + 256 + 256 + the 247 left of 256
-    EXPECT_EQ (rig.switcher.getActive().id, 6);
+    EXPECT_EQ (rig.switcher.getActive().id, 8);
     EXPECT_EQ (rig.switcher.getPrevious().id, 0);
     EXPECT_FALSE (rig.switcher.hasPendingCore());
 
@@ -232,7 +232,7 @@ TEST (CoreSwitcher, FadeTimesComeFromTheNewestSnapshotAndFallBackWhenUnusable)
         InternalsSnapshot s;
         s.fadeMs[0] = c.classOneMs;
         rig.fadeTimes.publish (s);
-        rig.requestCore (6);
+        rig.requestCore (8);
         EXPECT_EQ (rig.switcher.getPreRollLength(), c.preRoll) << c.classOneMs;
         EXPECT_EQ (rig.switcher.getCrossfadeSamples(), c.crossfade) << c.classOneMs;
     }
