@@ -1,7 +1,9 @@
+#include "Assets/UserAssetIndex.h"
 #include "Create/Dock/CreateDockPanel.h"
 #include "Create/Workspace/CreateEnginePanel.h"
 #include "Editor/PluginEditor.h"
 #include "Editor/CreateHosting/CreateHosting.h"
+#include "Engines/CustomEngineManager.h"
 #include "Processor/PluginProcessor.h"
 
 #include "BenchMessageLoop.h"
@@ -54,12 +56,39 @@ struct Longest
     }
 };
 
+double monotonicSeconds()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_MONOTONIC, &ts);
+    return (double) ts.tv_sec + (double) ts.tv_nsec / 1.0e9;
+}
+
+/** MARIVOLUTE_BENCH_LONG_MS=N prints each message that ran more than N ms
+    of the thread's CPU, with its start and end on the monotonic clock
+    (perf record -k CLOCK_MONOTONIC gives the same times, so perf script
+    --time can pick out its samples). */
+void printIfLong (const char* what, double startSeconds, double wallMs, double cpuMs)
+{
+    static const char* const env = std::getenv ("MARIVOLUTE_BENCH_LONG_MS");
+    static const double printOver = env != nullptr ? std::atof (env) : -1.0;
+    if (printOver >= 0.0 && cpuMs > printOver)
+        std::fprintf (stderr, "%s %.6f-%.6f: %.1f ms wall, %.1f ms CPU\n", what, startSeconds, monotonicSeconds(), wallMs, cpuMs);
+}
+
+/** With MARIVOLUTE_BENCH_LONG_MS set, names the stage the next messages belong to. */
+void markStage (const char* stage)
+{
+    if (std::getenv ("MARIVOLUTE_BENCH_LONG_MS") != nullptr)
+        std::fprintf (stderr, "stage %s from %.6f\n", stage, monotonicSeconds());
+}
+
 /** Runs one action as a message, timed. */
 void timeMessage (const std::function<void()>& action, Longest& longest)
 {
-    const double t0 = nowMs(), c0 = threadCpuMs();
+    const double t0 = nowMs(), c0 = threadCpuMs(), m0 = monotonicSeconds();
     action();
     longest.add (nowMs() - t0, threadCpuMs() - c0);
+    printIfLong ("action", m0, nowMs() - t0, threadCpuMs() - c0);
 }
 
 /** Runs the message loop until done() holds, keeping the longest message. */
@@ -67,17 +96,11 @@ void pumpTimed (const std::function<bool()>& done, Longest& longest)
 {
     while (! done())
     {
-        const double t = nowMs(), c = threadCpuMs();
+        const double t = nowMs(), c = threadCpuMs(), m = monotonicSeconds();
         if (juce::dispatchNextMessageOnSystemQueue (true))
         {
             longest.add (nowMs() - t, threadCpuMs() - c);
-            // MARIVOLUTE_BENCH_LONG_MS=N prints each message over N ms, to
-            // line it up with a profile.
-            static const double printOver = std::getenv ("MARIVOLUTE_BENCH_LONG_MS") != nullptr
-                                                ? std::atof (std::getenv ("MARIVOLUTE_BENCH_LONG_MS")) : -1.0;
-            if (printOver >= 0.0 && nowMs() - t > printOver)
-                std::fprintf (stderr, "message at %.3f s: %.1f ms wall, %.1f ms CPU\n", juce::Time::getMillisecondCounterHiRes() / 1000.0,
-                              nowMs() - t, threadCpuMs() - c);
+            printIfLong ("message", m, nowMs() - t, threadCpuMs() - c);
         }
         else
             juce::Thread::sleep (1);
@@ -120,6 +143,7 @@ void BM_LargeLibrary (benchmark::State& state)
         // message of the first ten seconds counts, the loads and the
         // editor's construction too.
         const double start = nowMs();
+        markStage ("first ten seconds");
         Longest firstSeconds;
         Longest step;
         std::unique_ptr<MarivoluteAudioProcessor> processor, second;
@@ -144,6 +168,19 @@ void BM_LargeLibrary (benchmark::State& state)
         pumpTimed ([start] { return nowMs() - start >= 10000.0; }, firstSeconds);
         report (state, "first_10s_longest_ms", firstSeconds);
 
+        // On a loaded machine the library's first reads may still run after
+        // ten seconds: Create opens on the whole library, so they end
+        // first, and the messages that take them in are timed too.
+        markStage ("the reads' end");
+        Longest readsEnd;
+        {
+            const auto engines = CustomEngineManager::getShared();
+            const juce::SharedResourcePointer<marivolute::UserAssetIndex> pictures;
+            pumpTimed ([&] { return ! engines->isLoading() && pictures->listing()->complete; }, readsEnd);
+        }
+        report (state, "reads_end_longest_ms", readsEnd);
+
+        markStage ("settling");
         editor->finishLoadingScreen();
         if (! pumpUntil ([&] { return ! editor->isSkinArtPending(); }))
         {
@@ -152,6 +189,7 @@ void BM_LargeLibrary (benchmark::State& state)
         }
         benchsupport::drainMessages();
 
+        markStage ("opening Create");
         report (state, "open_create_longest_ms", longestMessageAround ([&] { editor->getCreateHosting().openCreate(); }, 2000.0));
         auto* dock = editor->getCreateHosting().getCreateDock();
         if (dock == nullptr)
@@ -160,6 +198,7 @@ void BM_LargeLibrary (benchmark::State& state)
             return;
         }
         auto& panel = dock->getEnginePanel();
+        markStage ("page switches");
         Longest switchLongest;
         for (int round = 0; round < 2; ++round)
             for (auto show : { &marivolute::create::CreateEnginePanel::showAssetsPage,
@@ -174,6 +213,7 @@ void BM_LargeLibrary (benchmark::State& state)
         // The search: each keystroke of three names (an engine, a picture, a
         // core) searches the whole library and lists what it found, as one
         // message; the first keystrokes match thousands of names.
+        markStage ("search");
         panel.showFinder();
         Longest keyLongest;
         if (auto* finder = panel.getFinder())

@@ -82,13 +82,15 @@ void BM_Teardown (benchmark::State& state)
                            ? juce::jmax (1, std::atoi (std::getenv ("MARIVOLUTE_TEARDOWN_CYCLES")))
                            : (int) state.range (0);
     const bool withEditor = state.range (1) != 0;
+    // MARIVOLUTE_TEARDOWN_SLOW_MS names each editor close at least that long.
+    const double slowMs = std::getenv ("MARIVOLUTE_TEARDOWN_SLOW_MS") != nullptr ? std::atof (std::getenv ("MARIVOLUTE_TEARDOWN_SLOW_MS")) : 0.0;
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
     juce::Random random (86);
 
     for (auto _ : state)
     {
-        std::vector<double> editorClose, destroy, both, bothCpu, bothBlocked;
+        std::vector<double> editorClose, editorCloseCpu, editorCloseBlocked, destroy, both, bothCpu, bothBlocked;
         for (int cycle = 0; cycle < cycles; ++cycle)
         {
             auto processor = std::make_unique<MarivoluteAudioProcessor>();
@@ -112,6 +114,15 @@ void BM_Teardown (benchmark::State& state)
             double t = nowMs();
             editor.reset();
             const double closed = nowMs() - t;
+            if (withEditor)
+            {
+                const double cpu = threadCpuMs() - cpu0, queued = threadRunQueueMs() - queued0;
+                editorCloseCpu.push_back (cpu);
+                editorCloseBlocked.push_back (juce::jmax (0.0, closed - cpu - queued));
+                if (slowMs > 0.0 && closed >= slowMs)
+                    std::fprintf (stderr, "cycle %d: editor close %.1f ms: cpu %.1f, waiting for a cpu %.1f, blocked %.1f\n",
+                                  cycle, closed, cpu, queued, juce::jmax (0.0, closed - cpu - queued));
+            }
             t = nowMs();
             processor.reset();
             const double destroyed = nowMs() - t;
@@ -126,7 +137,11 @@ void BM_Teardown (benchmark::State& state)
             benchsupport::drainMessages();
         }
         if (withEditor)
+        {
             report (state, "editor_close", editorClose);
+            report (state, "editor_close_cpu", editorCloseCpu);
+            report (state, "editor_close_blocked", editorCloseBlocked);
+        }
         report (state, "destroy", destroy);
         report (state, "host_thread", both);
         // The same in the thread's CPU time: what is left is waiting (for

@@ -240,7 +240,11 @@ void CustomEngineManager::launchBackgroundLoad()
                     return;
                 BackgroundLoad::Loaded entry { std::move (found), {} };
                 entry.record.id = entry.found.id; // the document's own "id" is not trusted over its file name
-                if (entry.found.doc.getDynamicObject() != nullptr && marivolute::readEngineDocument (entry.found.doc, entry.record))
+                const bool valid = entry.found.doc.getDynamicObject() != nullptr && marivolute::readEngineDocument (entry.found.doc, entry.record);
+                // The parsed tree is done with: freeing a thousand of them
+                // is work for this thread, not the message thread.
+                entry.found.doc = juce::var();
+                if (valid)
                     read.push_back (std::move (entry));
             }
             if (load->cancelled->load())

@@ -5,6 +5,7 @@
 
 #if defined(__linux__)
  #include <X11/Xlib.h>
+ #include <X11/Xatom.h>
  #include <cstdint>
  #include <dlfcn.h>
 #endif
@@ -22,6 +23,9 @@ struct Xlib
     decltype (&::XGetWindowAttributes) getWindowAttributes = nullptr;
     decltype (&::XPending) pending = nullptr;
     decltype (&::XNextEvent) nextEvent = nullptr;
+    decltype (&::XInternAtom) internAtom = nullptr;
+    decltype (&::XChangeProperty) changeProperty = nullptr;
+    decltype (&::XFlush) flush = nullptr;
 
     static const Xlib* get()
     {
@@ -37,10 +41,14 @@ struct Xlib
             x.getWindowAttributes = reinterpret_cast<decltype (x.getWindowAttributes)> (dlsym (lib, "XGetWindowAttributes"));
             x.pending = reinterpret_cast<decltype (x.pending)> (dlsym (lib, "XPending"));
             x.nextEvent = reinterpret_cast<decltype (x.nextEvent)> (dlsym (lib, "XNextEvent"));
+            x.internAtom = reinterpret_cast<decltype (x.internAtom)> (dlsym (lib, "XInternAtom"));
+            x.changeProperty = reinterpret_cast<decltype (x.changeProperty)> (dlsym (lib, "XChangeProperty"));
+            x.flush = reinterpret_cast<decltype (x.flush)> (dlsym (lib, "XFlush"));
             return x;
         }();
         const bool complete = loaded.openDisplay != nullptr && loaded.closeDisplay != nullptr && loaded.selectInput != nullptr
-                              && loaded.getWindowAttributes != nullptr && loaded.pending != nullptr && loaded.nextEvent != nullptr;
+                              && loaded.getWindowAttributes != nullptr && loaded.pending != nullptr && loaded.nextEvent != nullptr
+                              && loaded.internAtom != nullptr && loaded.changeProperty != nullptr && loaded.flush != nullptr;
         return complete ? &loaded : nullptr;
     }
 };
@@ -51,6 +59,8 @@ struct WindowNotices::Impl
     const Xlib* x = nullptr;
     ::Display* display = nullptr;
     ::Window window = 0;
+    ::Atom markAtom = 0;
+    long markCount = 0;
     Read last;
 };
 
@@ -64,7 +74,8 @@ WindowNotices::WindowNotices (void* nativeWindow)
     if (display == nullptr)
         return;
 
-    x->selectInput (display, window, StructureNotifyMask);
+    x->selectInput (display, window, StructureNotifyMask | PropertyChangeMask);
+    const auto markAtom = x->internAtom (display, "_MARIVOLUTE_RESIZE_MARK", False);
     // One round trip: the selection is in force, and whatever the server
     // did to the window before it is in the size read here.
     XWindowAttributes attributes {};
@@ -77,6 +88,7 @@ WindowNotices::WindowNotices (void* nativeWindow)
     impl->x = x;
     impl->display = display;
     impl->window = window;
+    impl->markAtom = markAtom;
     impl->last.width = attributes.width;
     impl->last.height = attributes.height;
 }
@@ -98,6 +110,7 @@ WindowNotices::Read WindowNotices::read()
         return {};
     Read r = impl->last;
     r.notices = 0;
+    r.marks = 0;
     // XPending reads what the socket holds without blocking.
     while (impl->x->pending (impl->display) > 0)
     {
@@ -109,9 +122,23 @@ WindowNotices::Read WindowNotices::read()
             r.width = event.xconfigure.width;
             r.height = event.xconfigure.height;
         }
+        else if (event.type == PropertyNotify && event.xproperty.window == impl->window && event.xproperty.atom == impl->markAtom)
+        {
+            ++r.marks;
+        }
     }
     impl->last = r;
     return r;
+}
+
+void WindowNotices::mark()
+{
+    if (impl == nullptr)
+        return;
+    const long value = ++impl->markCount;
+    impl->x->changeProperty (impl->display, impl->window, impl->markAtom, XA_CARDINAL, 32, PropModeReplace,
+                             reinterpret_cast<const unsigned char*> (&value), 1);
+    impl->x->flush (impl->display);
 }
 #else
 struct WindowNotices::Impl
@@ -121,5 +148,6 @@ WindowNotices::WindowNotices (void*) {}
 WindowNotices::~WindowNotices() = default;
 bool WindowNotices::isWatching() const noexcept { return false; }
 WindowNotices::Read WindowNotices::read() { return {}; }
+void WindowNotices::mark() {}
 #endif
 } // namespace marivolute::platform

@@ -15,6 +15,7 @@
 #include "../Assets/UserAssetIndex.h"
 #include "../Platform/CrashMarker.h"
 #include "../Platform/DisplayRelease.h"
+#include "../Platform/Vst3SplitProcessor.h"
 
 #include <cmath>
 #include <cstring>
@@ -195,6 +196,8 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
     for (auto& rec : engineInternals)
         rec = std::make_unique<EngineInternals>();
     analyzer = std::make_unique<MarivoluteAnalyzer> (*this);
+    if (wrapperType == wrapperType_VST3)
+        vst3Processor = std::make_unique<marivolute::platform::Vst3SplitProcessor>();
 
     // What a save cut short by the last session left goes before any list is read.
     marivolute::recovery::recordStartOfProcess (sessionLog->foundCrashAtStart());
@@ -454,6 +457,20 @@ bool MarivoluteAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout
     if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
         return false;
     return layouts.getMainInputChannelSet() == out;
+}
+
+int32_t MarivoluteAudioProcessor::queryIAudioProcessor (const Steinberg::TUID iid, void** obj)
+{
+    if (vst3Processor == nullptr)
+    {
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    // The framework's VST3 component is this processor's play head from its
+    // start, and is the audio interface ours stands in front of.
+    if (vst3Processor->inner() == nullptr)
+        vst3Processor->attach (dynamic_cast<Steinberg::Vst::IAudioProcessor*> (getPlayHead()));
+    return vst3Processor->handOut (iid, obj);
 }
 
 void MarivoluteAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)

@@ -26,6 +26,7 @@ namespace marivolute
 {
 class LegacyPictureMigration;
 class UserAssetIndex;
+namespace platform { class Vst3SplitProcessor; }
 }
 class ChorusDspEngine;
 struct StateSnapshot;
@@ -47,6 +48,7 @@ public:
 };
 
 class MarivoluteAudioProcessor : public juce::AudioProcessor,
+                                 public juce::VST3ClientExtensions,
                                  private juce::Timer,
                                  public juce::AudioProcessorValueTreeState::Listener
 {
@@ -60,6 +62,9 @@ public:
     //==============================================================================
     const juce::String getName() const override { return "Marivolute"; }
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    /** The VST3 host's audio interface: ours in front of the framework's, so
+        that a parameter change lands on the sample the host passes with it. */
+    int32_t queryIAudioProcessor (const Steinberg::TUID iid, void** obj) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
@@ -434,6 +439,7 @@ private:
     std::array<std::atomic<float>*, numHostParams> rawValueTable {};
     int64_t lastAnomalyTimeMs = 0;
     std::unique_ptr<MarivoluteAnalyzer> analyzer;
+    std::unique_ptr<marivolute::platform::Vst3SplitProcessor> vst3Processor; // the VST3 build only
     struct EditorWatch;
     std::unique_ptr<EditorWatch> editorWatch;
     ProcessorCreateHost createHost { *this };

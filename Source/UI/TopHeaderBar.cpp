@@ -191,16 +191,17 @@ TopHeaderBar::~TopHeaderBar()
     if (auto* open = dynamic_cast<ValueEntryField*> (trimEntry.getComponent()))
         open->discardNow();
     removeMouseListener (this);
-    presetBox.setLookAndFeel (nullptr);
     trimAttachment.reset();
+    // The header's look lives as long as the process, so its own controls
+    // keep it as they go: handing each back to the default would rebuild
+    // the preset box's label and restyle every button on the host's thread
+    // just before they are deleted. A selector the editor lends outlives
+    // the header and takes the editor's look again.
     if (engineSelector != nullptr)
     {
         engineSelector->removeMouseListener (this);
         engineSelector->setLookAndFeel (nullptr);
     }
-    for (auto* b : { &savePresetButton, &deletePresetButton, &homeTab, &newDraftTab, &draftTab, &controlsTab, &dspTab,
-                     &guideTab, &optionsTab, &saveDraftTab, &closeTab, &enginesTab, &assetsTab, &coresTab, &toolsToggle })
-        b->setLookAndFeel (nullptr);
     presetManager.removeListener (this);
     if (auto* library = processor.getCustomEngineManager())
         library->removeListener (this);

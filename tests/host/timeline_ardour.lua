@@ -64,9 +64,10 @@ local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
 -- both exports, and reads a ramp once per cut, so a ramp reaches the two
 -- exports with other values at other samples (the DAW's doing: with the
 -- rate stepped the LV2 exports meet at 1024 too); to the VST3 it hands whole
--- blocks, and JUCE 7.0.5's VST3 wrapper plays a change passed inside a
--- block at the block's start, so a step lands where each export's blocks
--- fall (the plug-in's: the VST3 exports meet only where the blocks line up).
+-- blocks, each lane's points inside at their offsets, with its value at the
+-- block's first sample and just past its last (a ramp's line through the
+-- block): the plug-in plays a step from its sample and a ramp on the
+-- timeline's grid, so the VST3 exports meet at 1024 with the rate ramped.
 local block = tonumber (os.getenv ("BLOCK") or "512")
 assert (backend:set_buffer_size (block) == 0, "no block size of " .. block)
 

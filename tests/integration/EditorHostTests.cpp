@@ -145,13 +145,16 @@ int brightPixels (juce::Rectangle<int> area)
 // deleting the editor before that call has run leaves it to run on freed
 // memory. Docking widens the editor, which brings such notices; the dock
 // shows only once the display server has told of the new size and the
-// host's loop has had its turns since. MARIVOLUTE_DOCK_CYCLES runs more
+// host's loop has had its turns since a mark the plug-in put on its window
+// after it (the host, resizing inside the plug-in's call, fetches the
+// notice with its own replies and leaves it unread until something else
+// reaches its connection). MARIVOLUTE_DOCK_CYCLES runs more
 // cycles (100 under AddressSanitizer, beside busy processes on the same
-// CPUs). It runs by hand (--gtest_also_run_disabled_tests): in one full
-// parallel run of every test it still faulted once, cause not yet traced,
-// while 120 cycles beside busy loops on its two CPUs and 100 under
-// AddressSanitizer passed.
-TEST_F (MarivoluteVst3, DISABLED_EditorDeletedRightAfterCreateDocks)
+// CPUs). It clicks at a screen point and reads the screen, so it runs on a
+// display of its own (tools/own-display.sh): on the display the other tests
+// share, their windows over the dock's area read as the dock and the editor
+// went before the dock had shown, while its resize was still queued.
+TEST_F (MarivoluteVst3, EditorDeletedRightAfterCreateDocks)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
@@ -170,6 +173,10 @@ TEST_F (MarivoluteVst3, DISABLED_EditorDeletedRightAfterCreateDocks)
         // Until the loading screen, which covers Create too, has ended.
         pumpMessages (4000);
         const int closedWidth = editor->getWidth();
+        // Nothing bright right of the editor yet: what lights up there later
+        // is the dock, not another program's window.
+        ASSERT_LT (brightPixels ({ closedWidth + 12, 70, 300, editor->getHeight() - 82 }), 40)
+            << "another window lies where the dock will show";
         ASSERT_TRUE (clickScreenPoint (flask));
         const auto deadline = juce::Time::getMillisecondCounter() + 20000;
         while (editor->getWidth() <= closedWidth && juce::Time::getMillisecondCounter() < deadline)

@@ -77,7 +77,7 @@ namespace
 struct HostBlock
 {
     int block;
-    bool split, atBlockStart;
+    bool split, atBlockStart, withOffsets = false;
 };
 } // namespace
 
@@ -108,9 +108,11 @@ protected:
             other.blockSize = c.block;
             other.splitAtEvents = c.split;
             other.eventsAtBlockStart = c.atBlockStart;
+            other.eventsWithOffsets = c.withOffsets;
             renderTo (other, "other.wav");
             EXPECT_LT (distance ("at64.wav", "other.wav"), -80.0)
-                << "block " << c.block << (c.split ? ", cut at the event" : c.atBlockStart ? ", at the start of its block" : ", between blocks");
+                << "block " << c.block << (c.split ? ", cut at the event" : c.atBlockStart ? ", at the start of its block"
+                                           : c.withOffsets ? ", at its offset inside the block" : ", between blocks");
         }
     }
 };
@@ -123,9 +125,17 @@ TEST_F (TimelineSwitches, EngineAndQualityChangesAtOneSecondSoundAlikeAtEveryHos
                    { 37, true, false }, { 4097, true, false } });
 }
 
-// What JUCE's VST3 wrapper makes of an offset inside a block is the block's
-// start, 16 samples early at block 37: the switch still waits for the
-// engine's grid, at 1.024 s.
+// A VST3 host passes the change inside the block it falls in, with its
+// sample offset: 4085 samples into a block of 4097, 16 into one of 37. The
+// plug-in plays it from that sample, not from the block's start (which at
+// 4097 is 85 ms early, well before the engine's grid).
+TEST_F (TimelineSwitches, AChangePassedWithItsOffsetInsideTheBlockLandsOnItsSample)
+{
+    expectAlike ({ { 37, false, false, true }, { 4097, false, false, true } });
+}
+
+// A change landed at its block's start, 16 samples early at block 37: the
+// switch still waits for the engine's grid, at 1.024 s.
 TEST_F (TimelineSwitches, AChangeLandedAtItsBlocksStartStillSwitchesOnTheGrid)
 {
     expectAlike ({ { 37, false, true } });

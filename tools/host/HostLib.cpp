@@ -2,6 +2,13 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+#include <pluginterfaces/vst/ivstprocesscontext.h>
+#pragma GCC diagnostic pop
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -11,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <memory>
 
 namespace juce
@@ -441,7 +449,19 @@ juce::Result PluginHost::setParameter (const juce::String& assignment)
 
 juce::Result PluginHost::setParameter (const juce::String& id, const juce::String& valueText)
 {
+    juce::AudioProcessorParameter* p = nullptr;
+    float normalised = 0.0f;
+    if (auto resolved = resolveParameterValue (id, valueText, p, normalised); resolved.failed())
+        return resolved;
+    p->setValueNotifyingHost (normalised);
+    return juce::Result::ok();
+}
+
+juce::Result PluginHost::resolveParameterValue (const juce::String& id, const juce::String& valueText,
+                                                juce::AudioProcessorParameter*& parameter, float& normalisedOut) const
+{
     auto* p = findParameter (id);
+    parameter = p;
 
     if (p == nullptr)
         return juce::Result::fail ("Unknown parameter \"" + id + "\"");
@@ -453,7 +473,8 @@ juce::Result PluginHost::setParameter (const juce::String& id, const juce::Strin
         if (! parseNumber (valueText.substring (5), v) || v < 0.0 || v > 1.0)
             return juce::Result::fail ("A normalised value must be a number from 0 to 1: " + valueText);
 
-        return setParameterNormalised (id, (float) v);
+        normalisedOut = (float) v;
+        return juce::Result::ok();
     }
 
     double number = 0.0;
@@ -486,7 +507,7 @@ juce::Result PluginHost::setParameter (const juce::String& id, const juce::Strin
     if (! std::isfinite (normalised))
         return juce::Result::fail ("Parameter \"" + id + "\" could not take \"" + valueText + "\"");
 
-    p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+    normalisedOut = juce::jlimit (0.0f, 1.0f, normalised);
     return juce::Result::ok();
 }
 
@@ -548,6 +569,180 @@ void PluginHost::process (juce::AudioBuffer<float>& buffer, int blockSize, Timel
             head->moveTo (timelineStart + pos);
         instance->processBlock (block, midi);
     }
+}
+
+namespace
+{
+/** A block's parameter changes as a VST3 host hands them: one queue per
+    parameter, its points in order of their offsets. */
+class HostQueue final : public Steinberg::Vst::IParamValueQueue
+{
+public:
+    explicit HostQueue (Steinberg::Vst::ParamID idIn) : id (idIn) {}
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** obj) override { *obj = nullptr; return Steinberg::kNoInterface; }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+    Steinberg::int32 PLUGIN_API getPointCount() override { return (Steinberg::int32) points.size(); }
+    Steinberg::tresult PLUGIN_API getPoint (Steinberg::int32 index, Steinberg::int32& offset, Steinberg::Vst::ParamValue& value) override
+    {
+        if (index < 0 || index >= getPointCount())
+            return Steinberg::kResultFalse;
+        offset = points[(size_t) index].first;
+        value = points[(size_t) index].second;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API addPoint (Steinberg::int32 offset, Steinberg::Vst::ParamValue value, Steinberg::int32& index) override
+    {
+        index = getPointCount();
+        points.emplace_back (offset, value);
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::Vst::ParamID id;
+    std::vector<std::pair<Steinberg::int32, double>> points;
+};
+
+class HostChanges final : public Steinberg::Vst::IParameterChanges
+{
+public:
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** obj) override { *obj = nullptr; return Steinberg::kNoInterface; }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return (Steinberg::int32) queues.size(); }
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32 index) override
+    {
+        return index >= 0 && index < getParameterCount() ? queues[(size_t) index].get() : nullptr;
+    }
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData (const Steinberg::Vst::ParamID& id, Steinberg::int32& index) override
+    {
+        for (size_t i = 0; i < queues.size(); ++i)
+            if (queues[i]->id == id)
+            {
+                index = (Steinberg::int32) i;
+                return queues[i].get();
+            }
+        index = getParameterCount();
+        queues.push_back (std::make_unique<HostQueue> (id));
+        return queues.back().get();
+    }
+
+    std::vector<std::unique_ptr<HostQueue>> queues;
+};
+
+/** The process context a VST3 host gives for a block starting where the
+    play head stands; without one, a stopped host's. */
+Steinberg::Vst::ProcessContext contextAt (const TimelinePlayHead* head, double sampleRate)
+{
+    using Steinberg::Vst::ProcessContext;
+    ProcessContext c {};
+    c.sampleRate = sampleRate;
+    if (head == nullptr)
+        return c;
+    const auto position = head->getPosition();
+    c.projectTimeSamples = position->getTimeInSamples().orFallback (0);
+    c.tempo = position->getBpm().orFallback (120.0);
+    c.projectTimeMusic = position->getPpqPosition().orFallback (0.0);
+    c.barPositionMusic = position->getPpqPositionOfLastBarStart().orFallback (0.0);
+    const auto signature = position->getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature {});
+    c.timeSigNumerator = signature.numerator;
+    c.timeSigDenominator = signature.denominator;
+    c.state = ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid | ProcessContext::kBarPositionValid
+            | ProcessContext::kTimeSigValid | (position->getIsPlaying() ? ProcessContext::kPlaying : 0);
+    return c;
+}
+} // namespace
+
+juce::Result PluginHost::processWithOffsets (juce::AudioBuffer<float>& buffer, int blockSize,
+                                             const std::vector<std::pair<double, juce::String>>& automation,
+                                             double sampleRate, TimelinePlayHead* head, juce::int64 timelineStart)
+{
+    using namespace Steinberg;
+    using namespace Steinberg::Vst;
+
+    struct Component final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { found = client.getIComponentPtr(); }
+        IComponent* found = nullptr;
+    } visitor;
+    instance->getExtensions (visitor);
+    auto* component = visitor.found;
+    IAudioProcessor* processor = nullptr;
+    if (component == nullptr || component->queryInterface (IAudioProcessor_iid, reinterpret_cast<void**> (&processor)) != kResultOk
+        || processor == nullptr)
+        return juce::Result::fail ("Changes with offsets inside a block need a VST3 plug-in");
+    const juce::ScopeGuard released { [processor] { processor->release(); } };
+
+    // Every change as the host's timeline holds it: a sample and a value.
+    struct Change { juce::int64 sample; ParamID id; double value; };
+    std::vector<Change> changes;
+    for (const auto& [seconds, assignment] : automation)
+    {
+        juce::AudioProcessorParameter* p = nullptr;
+        float value = 0.0f;
+        const auto resolved = resolveParameterValue (assignment.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                                     assignment.fromFirstOccurrenceOf ("=", false, false).trim(), p, value);
+        if (! assignment.containsChar ('=') || resolved.failed())
+            return resolved.failed() ? resolved : juce::Result::fail ("Expected id=value, got \"" + assignment + "\"");
+        changes.push_back ({ (juce::int64) std::llround (juce::jmax (0.0, seconds) * sampleRate),
+                             (ParamID) vstIdOf (*p).getLargeIntValue(), (double) value });
+    }
+
+    // The buses as the plug-in has them, played in place.
+    const int numInBuses = instance->getBusCount (true), numOutBuses = instance->getBusCount (false);
+    std::vector<AudioBusBuffers> inputs ((size_t) numInBuses), outputs ((size_t) numOutBuses);
+    std::vector<std::vector<float*>> channels ((size_t) (numInBuses + numOutBuses));
+
+    const int total = buffer.getNumSamples();
+    for (int pos = 0; pos < total; pos += blockSize)
+    {
+        const int n = juce::jmin (blockSize, total - pos);
+        HostChanges queues;
+        Steinberg::int32 index = 0;
+        if (pos == 0)
+            for (auto* p : instance->getParameters())
+                if (auto* queue = queues.addParameterData ((ParamID) vstIdOf (*p).getLargeIntValue(), index))
+                    queue->addPoint (0, p->getValue(), index);
+        for (const auto& c : changes)
+            if (c.sample >= pos && (c.sample < pos + n || (pos + n == total && c.sample >= total)))
+                if (auto* queue = queues.addParameterData (c.id, index))
+                    queue->addPoint ((Steinberg::int32) juce::jmin ((juce::int64) n - 1, c.sample - pos), c.value, index);
+
+        for (bool isInput : { true, false })
+        {
+            auto& buses = isInput ? inputs : outputs;
+            int channel = 0;
+            for (int b = 0; b < (int) buses.size(); ++b)
+            {
+                auto& pointers = channels[(size_t) (isInput ? b : numInBuses + b)];
+                pointers.clear();
+                for (int k = 0; k < instance->getChannelCountOfBus (isInput, b); ++k, ++channel)
+                    pointers.push_back (channel < buffer.getNumChannels() ? buffer.getWritePointer (channel, pos) : nullptr);
+                buses[(size_t) b] = {};
+                buses[(size_t) b].numChannels = (Steinberg::int32) pointers.size();
+                buses[(size_t) b].channelBuffers32 = pointers.data();
+            }
+        }
+
+        if (head != nullptr)
+            head->moveTo (timelineStart + pos);
+        auto context = contextAt (head, sampleRate);
+
+        ProcessData data;
+        data.processMode = instance->isNonRealtime() ? kOffline : kRealtime;
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = n;
+        data.numInputs = numInBuses;
+        data.numOutputs = numOutBuses;
+        data.inputs = inputs.data();
+        data.outputs = outputs.data();
+        data.inputParameterChanges = &queues;
+        data.processContext = &context;
+        if (processor->process (data) != kResultOk)
+            return juce::Result::fail ("The plug-in refused a block");
+    }
+    return juce::Result::ok();
 }
 
 //==============================================================================
@@ -773,6 +968,16 @@ RenderResult PluginHost::render (const RenderSettings& s)
     std::stable_sort (automation.begin(), automation.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
     const auto total = (juce::int64) buffer.getNumSamples();
     juce::int64 done = 0;
+    if (s.eventsWithOffsets)
+    {
+        if (auto played = processWithOffsets (buffer, s.blockSize, automation, r.sampleRate, head.get(), timelineStart); played.failed())
+        {
+            r.error = played.getErrorMessage();
+            return r;
+        }
+        done = total;
+        automation.clear();
+    }
     for (const auto& [seconds, assignment] : automation)
     {
         // Between blocks, or (split) at the event's own sample in a block cut there.

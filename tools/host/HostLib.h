@@ -95,10 +95,15 @@ struct RenderSettings
     /** Each change lands at its own sample instead: the block is cut there,
         as a host that splits its block at an automation event does. */
     bool splitAtEvents = false;
-    /** Each change lands at the start of the block it falls in: what JUCE
-        7.0.5's VST3 wrapper makes of a change a host passes inside a block
-        with its offset (the offset is dropped). */
+    /** Each change lands at the start of the block it falls in, as a
+        plug-in that drops the offset a host passes with it would play it. */
     bool eventsAtBlockStart = false;
+    /** Each change goes to the plug-in inside the block it falls in, with
+        its sample offset, as a VST3 host passes automation: the blocks go
+        straight to the plug-in's VST3 audio interface. The host's values
+        from before the render go with the first block, at its start. VST3
+        only. */
+    bool eventsWithOffsets = false;
 
     /** The host plays and gives its position (time in samples and in
         quarter notes, tempo, 4/4) through a play head; without, the plug-in
@@ -243,6 +248,10 @@ public:
     juce::Result setParameter (const juce::String& assignment);
     juce::Result setParameter (const juce::String& id, const juce::String& valueText);
     juce::Result setParameterNormalised (const juce::String& id, float normalised);
+    /** The parameter and normalised value an assignment names, as
+        setParameter reads it, without setting it. */
+    juce::Result resolveParameterValue (const juce::String& id, const juce::String& valueText,
+                                        juce::AudioProcessorParameter*& parameter, float& normalised) const;
 
     /** Prepares for processing (main buses as they are); idempotent while the
         rate and block size stay the same. */
@@ -293,6 +302,12 @@ public:
 
 private:
     PluginHost() = default;
+
+    /** The render's blocks straight through the VST3 audio interface, each
+        change at its own offset inside its block. */
+    juce::Result processWithOffsets (juce::AudioBuffer<float>& buffer, int blockSize,
+                                     const std::vector<std::pair<double, juce::String>>& automation,
+                                     double sampleRate, TimelinePlayHead* head, juce::int64 timelineStart);
 
     juce::AudioPluginFormatManager formatManager;
     juce::PluginDescription description;

@@ -21,8 +21,9 @@ const char* usageText =
     "                  [--set id=value]... [--set id=norm:0.25]... [--state-in s.bin] [--state-out s.bin]\n"
     "                  [--automate SECONDS:id=value]...   (set while playing, between blocks)\n"
     "                  [--split-at-events]   (each --automate lands at its own sample: the block is cut there)\n"
-    "                  [--events-at-block-start]   (each lands at the start of the block it falls in, as JUCE's\n"
-    "                  VST3 wrapper plays a change a host passes inside a block)\n"
+    "                  [--events-at-block-start]   (each lands at the start of the block it falls in)\n"
+    "                  [--events-with-offsets]   (each goes with the block it falls in, at its sample offset,\n"
+    "                  as a VST3 host passes automation)\n"
     "                  [--playing] [--start SECONDS] [--tempo 120] [--tempo-change SECONDS:BPM]...\n"
     "                  (a host that plays: each block gets its place on the timeline through a play head,\n"
     "                  the render starting at --start; a tempo change is at a time on the timeline)\n"
@@ -264,6 +265,7 @@ int runRender (PluginHost& host, const juce::StringArray& args)
         }
         else if (a == "--split-at-events")        { s.splitAtEvents = true; }
         else if (a == "--events-at-block-start")  { s.eventsAtBlockStart = true; }
+        else if (a == "--events-with-offsets")    { s.eventsWithOffsets = true; }
         else if (a == "--playing")                { s.playing = true; }
         else if (a == "--start")
         {

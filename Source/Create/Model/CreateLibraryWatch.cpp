@@ -29,14 +29,21 @@ struct ArtOwner
     std::vector<EngineAssetRef> art;
 };
 
-/** The asset rows: the owners' references (each counts a use), then every
-    stored picture no row lists yet. Any thread. */
-std::vector<CreateAssetListItem> buildAssetRows (const std::vector<ArtOwner>& owners, const UserAssetIndex::Listing& stored)
+/** The asset rows: the owners' references (each counts a use), then the
+    engines' when given (their rows list the engines' own art, and factory
+    art beside it, which no asset row lists), then every stored picture no
+    row lists yet. Any thread. */
+std::vector<CreateAssetListItem> buildAssetRows (const std::vector<ArtOwner>& owners, const std::vector<CreateEngineListItem>* engines,
+                                                 const UserAssetIndex::Listing& stored)
 {
     AssetListBuilder rows ([&stored] (const EngineAssetRef& ref) { return stored.isStored (ref); });
     for (const auto& owner : owners)
         for (const auto& ref : owner.art)
             rows.add (ref, owner.label);
+    if (engines != nullptr)
+        for (const auto& engine : *engines)
+            for (const auto& ref : engine.assets)
+                rows.add (ref, engine.name);
     for (const auto& record : stored.records)
         if (record.id.isEmpty() || ! rows.listsId (record.id))
             rows.add (record, {});
@@ -71,6 +78,7 @@ CreateLibraryWatch::~CreateLibraryWatch()
     // The reads under way stop at their next file; nobody waits for them.
     ThemePreloadOwner::cancel (workStop);
     cancelPendingUpdate();
+    stopTimer();
     pictureIndex->removeListener (this);
     if (library != nullptr)
         library->removeListener (this);
@@ -83,14 +91,19 @@ std::shared_ptr<const UserAssetIndex::Listing> CreateLibraryWatch::picturesForLi
     return shownPictures;
 }
 
-const std::vector<CreateEngineListItem>& CreateLibraryWatch::engineRows (const juce::Uuid& customId, int activeIndex)
+std::shared_ptr<const std::vector<CreateEngineListItem>> CreateLibraryWatch::engineRows (const juce::Uuid& customId, int activeIndex)
 {
     enginesStale = false;
+    wantedCustomId = customId;
+    wantedActiveIndex = activeIndex;
     if (library == nullptr)
     {
-        if (! engineRowsCache.empty())
+        stopEngineRowsSlices();
+        if (! engineRowsCache->empty())
+        {
+            engineRowsCache = std::make_shared<std::vector<CreateEngineListItem>>();
             ++engineRowsBuild;
-        engineRowsCache.clear();
+        }
         return engineRowsCache;
     }
 
@@ -100,17 +113,102 @@ const std::vector<CreateEngineListItem>& CreateLibraryWatch::engineRows (const j
     if (key == engineRowsKey)
         return engineRowsCache;
 
-    engineRowsCache.clear();
-    engineRowsCache.reserve (library->engines.size());
-    for (const auto& engine : library->engines)
+    if (key.engines > engineRowsBuiltAtOnce)
     {
-        const bool current = engine.isFactory ? customId.isNull() && activeIndex == engine.factoryIndex
-                                              : customId == engine.id;
-        engineRowsCache.push_back (makeEngineListItem (engine, current));
+        if (engineRowsMatchLibrary())
+        {
+            // Only the playing engine moved.
+            stopEngineRowsSlices();
+            markCurrentEngineRows (*engineRowsCache);
+            engineRowsKey = key;
+            ++engineRowsBuild;
+            return engineRowsCache;
+        }
+        // Slices only while most of the library is not listed yet (Create
+        // just opened, or the first read just arrived). An edit of a listed
+        // library is made at once, so what the edit leads to (a new
+        // engine's profile, its current mark) finds its row.
+        if (engineRowsCache->size() + engineRowsBuiltAtOnce < key.engines)
+        {
+            startEngineRowsSlices();
+            return engineRowsCache;
+        }
     }
+
+    stopEngineRowsSlices();
+    auto rows = std::make_shared<std::vector<CreateEngineListItem>>();
+    rows->reserve (library->engines.size());
+    for (const auto& engine : library->engines)
+        rows->push_back (makeEngineListItem (engine, false));
+    markCurrentEngineRows (*rows);
+    engineRowsCache = std::move (rows);
     engineRowsKey = key;
     ++engineRowsBuild;
     return engineRowsCache;
+}
+
+bool CreateLibraryWatch::engineRowsMatchLibrary() const
+{
+    return library != nullptr && engineRowsKey.revision == library->getLibraryRevision()
+        && engineRowsKey.engines == library->engines.size();
+}
+
+void CreateLibraryWatch::markCurrentEngineRows (std::vector<CreateEngineListItem>& rows) const
+{
+    for (auto& row : rows)
+        row.isCurrent = row.isFactory ? wantedCustomId.isNull() && wantedActiveIndex == row.factoryIndex
+                                      : wantedCustomId == row.id;
+}
+
+void CreateLibraryWatch::startEngineRowsSlices()
+{
+    const auto revision = library->getLibraryRevision();
+    const auto engines = library->engines.size();
+    if (engineRowsUnderWay == nullptr)
+        engineRowsUnderWay = std::make_unique<EngineRowsSlices>();
+    auto& underWay = *engineRowsUnderWay;
+    if (underWay.revision != revision || underWay.engines != engines)
+    {
+        // What was made so far may be out of date: the rows start again.
+        underWay.revision = revision;
+        underWay.engines = engines;
+        underWay.rows.clear();
+        underWay.rows.reserve (engines);
+    }
+    // A timer, not a posted message: the host's loop runs between slices,
+    // where a chain of posted messages would all run in one go.
+    if (! isTimerRunning())
+        startTimer (1);
+}
+
+void CreateLibraryWatch::stopEngineRowsSlices()
+{
+    stopTimer();
+    engineRowsUnderWay.reset();
+}
+
+void CreateLibraryWatch::timerCallback()
+{
+    if (engineRowsUnderWay == nullptr || library == nullptr)
+        return stopEngineRowsSlices();
+    startEngineRowsSlices(); // follows a library that changed since the last slice
+    auto& underWay = *engineRowsUnderWay;
+
+    const auto& engines = library->engines;
+    const double until = juce::Time::getMillisecondCounterHiRes() + engineRowsSliceMs;
+    while (underWay.rows.size() < engines.size() && juce::Time::getMillisecondCounterHiRes() < until)
+        underWay.rows.push_back (makeEngineListItem (engines[underWay.rows.size()], false));
+    if (underWay.rows.size() < engines.size())
+        return;
+
+    auto rows = std::make_shared<std::vector<CreateEngineListItem>> (std::move (underWay.rows));
+    markCurrentEngineRows (*rows);
+    engineRowsKey = { underWay.revision, underWay.engines, wantedCustomId, wantedActiveIndex };
+    engineRowsCache = std::move (rows);
+    stopEngineRowsSlices();
+    ++engineRowsBuild;
+    engineRowsArrived = true;
+    triggerAsyncUpdate();
 }
 
 std::shared_ptr<const std::vector<CreateAssetListItem>> CreateLibraryWatch::assetRows (const EngineDraft* active, const EngineDraft* suspended)
@@ -138,24 +236,40 @@ std::shared_ptr<const std::vector<CreateAssetListItem>> CreateLibraryWatch::asse
         owners.push_back ({ "current draft", active->assets });
     if (suspended != nullptr)
         owners.push_back ({ "suspended draft", suspended->assets });
-    if (library != nullptr)
-        for (const auto& engine : library->engines)
-            if (! engine.visual.assets.empty())
-                owners.push_back ({ engine.name, engine.visual.assets });
     for (const auto& owner : owners)
         refs += owner.art.size();
+    if (library != nullptr)
+        for (const auto& engine : library->engines)
+            refs += engine.visual.assets.size();
 
     if (refs <= assetRefsBuiltAtOnce)
     {
-        assetRowsCache = std::make_shared<const std::vector<CreateAssetListItem>> (buildAssetRows (owners, *key.pictures));
+        if (library != nullptr)
+            for (const auto& engine : library->engines)
+                if (! engine.visual.assets.empty())
+                    owners.push_back ({ engine.name, engine.visual.assets });
+        assetRowsCache = std::make_shared<const std::vector<CreateAssetListItem>> (buildAssetRows (owners, nullptr, *key.pictures));
         assetRowsKey = std::make_unique<AssetRowsKey> (std::move (key));
         return assetRowsCache;
     }
 
-    assetRowsWanted = std::make_unique<AssetRowsKey> (key);
-    auto job = [owners = std::move (owners), stored = key.pictures, key, weak = std::weak_ptr<int> (alive), stop = workStop, this]() mutable
+    // The worker reads the engines' art from their rows, shared as they
+    // are: nothing of a thousand engines is copied here. Rows not made yet
+    // are made first; their arrival asks for these rows again.
+    std::shared_ptr<const std::vector<CreateEngineListItem>> engines;
+    if (library != nullptr)
     {
-        auto rows = buildAssetRows (owners, *stored);
+        if (! engineRowsMatchLibrary())
+            engineRows (wantedCustomId, wantedActiveIndex);
+        if (! engineRowsMatchLibrary())
+            return assetRowsCache;
+        engines = engineRowsCache;
+    }
+
+    assetRowsWanted = std::make_unique<AssetRowsKey> (key);
+    auto job = [owners = std::move (owners), engines, stored = key.pictures, key, weak = std::weak_ptr<int> (alive), stop = workStop, this]() mutable
+    {
+        auto rows = buildAssetRows (owners, engines.get(), *stored);
         ThemePreloadOwner::getInstance().postUnlessCancelled (stop, [&]
         {
             juce::MessageManager::callAsync ([weak, this, key = std::move (key), rows = std::move (rows)]() mutable {
@@ -245,7 +359,7 @@ void CreateLibraryWatch::adoptAssetRows (AssetRowsKey key, std::vector<CreateAss
 
 void CreateLibraryWatch::changeAnnounced()
 {
-    enginesStale = picturesStale = assetRowsArrived = coresArrived = false;
+    enginesStale = picturesStale = assetRowsArrived = coresArrived = engineRowsArrived = false;
     cancelPendingUpdate();
 }
 
@@ -268,7 +382,7 @@ void CreateLibraryWatch::userAssetsIndexed()
 
 void CreateLibraryWatch::handleAsyncUpdate()
 {
-    if ((enginesStale || picturesStale || assetRowsArrived || coresArrived) && onChange)
+    if ((enginesStale || picturesStale || assetRowsArrived || coresArrived || engineRowsArrived) && onChange)
         onChange();
 }
 } // namespace marivolute::create

@@ -23,12 +23,14 @@ namespace marivolute::create
     took in (its own, or one listed since) sends nothing.
 
     It also keeps the lists the pages show, built again only when what they
-    are made of moved. A large asset list is built on a worker: until it
-    arrives the last one built stands, and its arrival is a notice like the
-    others. Message thread. */
+    are made of moved. A large asset list is built on a worker, and a
+    large engine list a slice per timer tick: until one arrives the last
+    one built stands, and its arrival is a notice like the others. Message
+    thread. */
 class CreateLibraryWatch : private UserAssetIndex::Listener,
                            private CustomEngineManager::Listener,
-                           private juce::AsyncUpdater
+                           private juce::AsyncUpdater,
+                           private juce::Timer
 {
 public:
     CreateLibraryWatch (CustomEngineManager* library, std::function<void()> onChange);
@@ -38,11 +40,22 @@ public:
         is only sent when the first full read ends with more than this
         showed. */
     std::shared_ptr<const UserAssetIndex::Listing> picturesForListing();
-    /** The Engines page's rows, after one look at the engine folder. */
-    const std::vector<CreateEngineListItem>& engineRows (const juce::Uuid& customEngineId, int activeEngineIndex);
-    /** Moves whenever engineRows builds its rows anew: a holder of a copy
-        knows when it is out of date without comparing a thousand rows. */
+    /** The Engines page's rows, after one look at the engine folder; never
+        null. Shared, never copied: a page keeps the list it was handed.
+        A library of more than engineRowsBuiltAtOnce engines that the rows
+        shown are far from listing has its rows made a slice per timer
+        tick: until the last slice the rows built last stand, and their
+        arrival is a notice like the others. A change of the playing engine
+        alone only moves the rows' current marks, in place. */
+    std::shared_ptr<const std::vector<CreateEngineListItem>> engineRows (const juce::Uuid& customEngineId, int activeEngineIndex);
+    /** Moves whenever the rows engineRows hands out change: a holder knows
+        when it is out of date without comparing a thousand rows. */
     std::uint64_t getEngineRowsBuild() const noexcept { return engineRowsBuild; }
+
+    /** Rows missing more engines than this are made in slices. */
+    static constexpr size_t engineRowsBuiltAtOnce = 256;
+    /** The message thread's time for one slice of rows. */
+    static constexpr double engineRowsSliceMs = 4.0;
     /** Moves whenever coreRows() hands out a changed list. */
     std::uint64_t getCoreRowsBuild() const noexcept { return coreRowsBuild; }
 
@@ -94,8 +107,28 @@ private:
     };
 
     EngineRowsKey engineRowsKey;
-    std::vector<CreateEngineListItem> engineRowsCache;
+    /** Written in place only for the current marks, which no worker reads. */
+    std::shared_ptr<std::vector<CreateEngineListItem>> engineRowsCache = std::make_shared<std::vector<CreateEngineListItem>>();
     std::uint64_t engineRowsBuild = 1;
+    /** The rows being made a slice per message, for the library as it was
+        at revision with that many engines; the current marks go on last. */
+    struct EngineRowsSlices
+    {
+        juce::int64 revision = -1;
+        size_t engines = 0;
+        std::vector<CreateEngineListItem> rows;
+    };
+    std::unique_ptr<EngineRowsSlices> engineRowsUnderWay;
+    juce::Uuid wantedCustomId;
+    int wantedActiveIndex = -1;
+    bool engineRowsArrived = false;
+
+    bool engineRowsMatchLibrary() const;
+    /** Starts (or follows the library in) the rows made a slice per tick. */
+    void startEngineRowsSlices();
+    void stopEngineRowsSlices();
+    void timerCallback() override;
+    void markCurrentEngineRows (std::vector<CreateEngineListItem>& rows) const;
     std::unique_ptr<AssetRowsKey> assetRowsKey, assetRowsWanted; // built; under way on a worker
     std::shared_ptr<const std::vector<CreateAssetListItem>> assetRowsCache = std::make_shared<const std::vector<CreateAssetListItem>>();
     /** Gone with the watch: a worker's answer finds nobody to tell. */

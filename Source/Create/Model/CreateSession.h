@@ -301,6 +301,10 @@ public:
     /** The rows as last built (valid until the next call); builtAs, when
         given, gets their build number, which moves whenever they change. */
     const std::vector<CreateEngineListItem>& listLibraryEngines (std::uint64_t* builtAs = nullptr) const;
+    /** The same rows, shared rather than copied. A large library's rows are
+        made a few at a time after a change: until then the last made
+        stand, and their arrival is a change notice. */
+    std::shared_ptr<const std::vector<CreateEngineListItem>> listLibraryEngineRows() const;
     std::vector<CreateAssetListItem> listAssets() const;
     /** The same rows, shared rather than copied: the same list until they change. */
     std::shared_ptr<const std::vector<CreateAssetListItem>> listAssetRows() const;

@@ -86,10 +86,15 @@ bool isBundleFileName (const juce::File& file)
 
 const std::vector<CreateEngineListItem>& CreateSession::listLibraryEngines (std::uint64_t* builtAs) const
 {
-    const auto& rows = libraryWatch->engineRows (host->getCustomEngineId(), host->getActiveEngineIndex());
+    const auto& rows = *listLibraryEngineRows();
     if (builtAs != nullptr)
         *builtAs = libraryWatch->getEngineRowsBuild();
     return rows;
+}
+
+std::shared_ptr<const std::vector<CreateEngineListItem>> CreateSession::listLibraryEngineRows() const
+{
+    return libraryWatch->engineRows (host->getCustomEngineId(), host->getActiveEngineIndex());
 }
 
 std::vector<CreateAssetListItem> CreateSession::listAssets() const

@@ -97,15 +97,9 @@ EnginesPage::~EnginesPage()
 
 void EnginesPage::reloadItems()
 {
-    // A thousand rows are copied only when they changed: every refresh of
-    // the workspace reloads the pages.
-    std::uint64_t built = 0;
-    const auto& rows = context.session->listLibraryEngines (&built);
-    if (built != itemsBuild)
-    {
-        items = rows;
-        itemsBuild = built;
-    }
+    // Every refresh of the workspace reloads the pages: the rows are shared,
+    // never copied.
+    itemList = context.session->listLibraryEngineRows();
 }
 
 const CreateEngineListItem* EnginesPage::getVisibleEngine (int visiblePosition) const
@@ -113,7 +107,7 @@ const CreateEngineListItem* EnginesPage::getVisibleEngine (int visiblePosition) 
     const auto visible = getVisibleEngineIndices();
     if (visiblePosition < 0 || visiblePosition >= (int) visible.size())
         return nullptr;
-    return &items[(size_t) visible[(size_t) visiblePosition]];
+    return &items()[(size_t) visible[(size_t) visiblePosition]];
 }
 
 void EnginesPage::hideControls()
@@ -130,8 +124,8 @@ void EnginesPage::hideControls()
 // Engine selection and geometry
 std::vector<int> EnginesPage::getVisibleEngineIndices() const
 {
-    auto indices = filterEngineIndices (items, view.engineFilter);
-    sortEngineIndices (indices, items, view.engineSort);
+    auto indices = filterEngineIndices (items(), view.engineFilter);
+    sortEngineIndices (indices, items(), view.engineSort);
     return indices;
 }
 
@@ -139,7 +133,7 @@ const CreateEngineListItem* EnginesPage::getSelectedEngineSummary() const
 {
     if (view.selectedEngineId.isNull())
         return nullptr;
-    for (const auto& e : items)
+    for (const auto& e : items())
         if (e.id == view.selectedEngineId)
             return &e;
     return nullptr;
@@ -171,12 +165,12 @@ void EnginesPage::ensureSelectedEngineVisible (bool clearFilter)
     if (view.page != enginesPage || view.selectedEngineId.isNull())
         return;
     auto visible = getVisibleEngineIndices();
-    int j = indexOfSelectedEngine (visible, items, view.selectedEngineId);
+    int j = indexOfSelectedEngine (visible, items(), view.selectedEngineId);
     if (j < 0 && clearFilter && view.engineFilter != ownerAll)
     {
         view.engineFilter = ownerAll;
         visible = getVisibleEngineIndices();
-        j = indexOfSelectedEngine (visible, items, view.selectedEngineId);
+        j = indexOfSelectedEngine (visible, items(), view.selectedEngineId);
     }
     view.enginePage = computeLibraryGrid (getInsetContentBounds (surface), frame.getGridCardArea(),
                                           (int) visible.size(), j, view.enginePage, 8, 0)
@@ -195,7 +189,7 @@ void EnginesPage::selectFirstEngineOnPage()
         const auto L = getEngineGridLayout();
         view.enginePage = L.pageIndex;
         const int j = juce::jlimit (0, (int) visible.size() - 1, L.pageIndex * L.perPage);
-        view.selectedEngineId = items[(size_t) visible[(size_t) j]].id;
+        view.selectedEngineId = items()[(size_t) visible[(size_t) j]].id;
     }
 }
 
@@ -210,14 +204,14 @@ void EnginesPage::syncEngineSelection()
         }
         view.profileOpen = false;
     }
-    for (const auto& e : items)
+    for (const auto& e : items())
         if (e.isCurrent)
         {
             view.selectedEngineId = e.id;
             break;
         }
     if (getSelectedEngineSummary() == nullptr)
-        view.selectedEngineId = items.empty() ? juce::Uuid::null() : items.front().id;
+        view.selectedEngineId = items().empty() ? juce::Uuid::null() : items().front().id;
     ensureSelectedEngineVisible (true);
 }
 
@@ -228,7 +222,7 @@ void EnginesPage::loadEngineAndShowProfile (juce::Uuid id)
     view.selectedEngineId = id;
     context.session->loadLibraryEngine (id);
     reloadItems();
-    for (const auto& e : items)
+    for (const auto& e : items())
         if (e.isCurrent)
         {
             view.selectedEngineId = e.id;
@@ -246,7 +240,7 @@ void EnginesPage::applyEngineFilter (int filter)
     view.engineFilter = filter;
     const auto visible = getVisibleEngineIndices();
     const bool shown = std::any_of (visible.begin(), visible.end(), [this] (int i) {
-        return i >= 0 && i < (int) items.size() && items[(size_t) i].id == view.selectedEngineId;
+        return i >= 0 && i < (int) items().size() && items()[(size_t) i].id == view.selectedEngineId;
     });
     if (shown)
     {
@@ -309,8 +303,8 @@ void EnginesPage::confirmDeleteEngine (const juce::Uuid& id)
     // Deleting the engine that plays hands the sound to a factory engine:
     // the question names it, so the change of sound is no surprise.
     const auto fallback = context.session->factoryEngineAfterDeleting (id);
-    const auto row = std::find_if (items.begin(), items.end(), [&id] (const CreateEngineListItem& e) { return e.id == id; });
-    const auto named = row != items.end() && row->name.trim().isNotEmpty() ? "the custom engine \"" + row->name.trim() + "\""
+    const auto row = std::find_if (items().begin(), items().end(), [&id] (const CreateEngineListItem& e) { return e.id == id; });
+    const auto named = row != items().end() && row->name.trim().isNotEmpty() ? "the custom engine \"" + row->name.trim() + "\""
                                                                            : juce::String ("this custom engine");
     const auto question = fallback.isEmpty() ? "Delete " + named + "?"
                                              : "Delete " + named + "? It is playing now; the faceplate will switch to "

@@ -42,7 +42,10 @@ public:
     /** The library's engines as the last refresh listed them. The session's
         notice is synchronous: across a session call the list may be
         replaced, so nothing holds a reference into it (copy, then find by id). */
-    const std::vector<CreateEngineListItem>& getItems() const noexcept { return items; }
+    const std::vector<CreateEngineListItem>& getItems() const noexcept { return *itemList; }
+    /** The same list as shared: a refresh replaces it (a large library's
+        marks of the playing engine move in place). */
+    const std::shared_ptr<const std::vector<CreateEngineListItem>>& getSharedItems() const noexcept { return itemList; }
     /** Lists the library's engines again (every refresh of the panel). */
     void reloadItems();
     /** The engine of the card at that position among the visible ones; null
@@ -152,8 +155,9 @@ private:
     WorkspaceView& view;
     juce::Component& surface;
 
-    std::vector<CreateEngineListItem> items;
-    std::uint64_t itemsBuild = 0;
+    /** The session's rows, shared: a thousand rows are never copied. */
+    std::shared_ptr<const std::vector<CreateEngineListItem>> itemList = std::make_shared<const std::vector<CreateEngineListItem>>();
+    const std::vector<CreateEngineListItem>& items() const noexcept { return *itemList; }
     juce::TextButton exportButton;
     juce::TextButton filterButtons[3];
     // Icons of the NEW, LOAD and EDIT tabs.

@@ -50,7 +50,7 @@ void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bound
 
     bool anyCurrent = false;
     for (const int index : visible)
-        anyCurrent = anyCurrent || items[(size_t) index].isCurrent;
+        anyCurrent = anyCurrent || items()[(size_t) index].isCurrent;
 
     const auto pointer = context.getPointerPosition();
     frame.paintGridPages (g, "engine-grid", area, view.enginePage, [&] (int, int offset)
@@ -61,14 +61,14 @@ void EnginesPage::paintEngineGrid (juce::Graphics& g, juce::Rectangle<int> bound
             const auto r = layout.getCardBounds (i);
             if (r.isEmpty() || ! r.intersects (area))
                 continue;
-            const auto& row = items[(size_t) visible[(size_t) i]];
+            const auto& row = items()[(size_t) visible[(size_t) i]];
             const bool selected = anyCurrent ? row.isCurrent : row.id == view.selectedEngineId;
             const bool under = area.contains (pointer) && r.translated (offset, 0).contains (pointer);
             paintEngineCard (g, r, row, selected, under, frame.getCardEffectProgress ("engine-card:" + juce::String (i)));
         }
     });
 
-    if (items.empty())
+    if (items().empty())
     {
         g.setColour (CreateStyle::textSecondary().withAlpha (0.78f));
         g.setFont (makeUiFont (9.6f, false));

@@ -20,7 +20,7 @@ juce::String kindText (const LibraryHit& hit, const LibraryFinder::Lists& lists)
     {
         case LibraryHit::Kind::engine:
         {
-            const auto& e = (*lists.engines)[(size_t) hit.index];
+            const auto& e = (**lists.engines)[(size_t) hit.index];
             return e.isFactory ? "Factory engine" : "Your engine";
         }
         case LibraryHit::Kind::factoryCore: return "Core";
@@ -128,7 +128,7 @@ void LibraryFinder::search()
     static const std::vector<CreateEngineListItem> noEngines;
     static const std::vector<UserCoreEntry> noCores;
     static const std::vector<CreateAssetListItem> noPictures;
-    auto found = findInLibrary (NameQuery (field.getText()), lists.engines != nullptr ? *lists.engines : noEngines,
+    auto found = findInLibrary (NameQuery (field.getText()), lists.engines != nullptr && *lists.engines != nullptr ? **lists.engines : noEngines,
                                 lists.userCores != nullptr ? *lists.userCores : noCores,
                                 lists.pictures != nullptr && *lists.pictures != nullptr ? **lists.pictures : noPictures, maxRows + 1);
     more = found.size() > maxRows;

@@ -25,7 +25,8 @@ class LibraryFinder final : public juce::Component, private juce::ListBoxModel, 
 public:
     struct Lists
     {
-        const std::vector<CreateEngineListItem>* engines = nullptr;
+        /** The Engines page's list, which its refresh replaces rather than changes. */
+        const std::shared_ptr<const std::vector<CreateEngineListItem>>* engines = nullptr;
         const std::vector<UserCoreEntry>* userCores = nullptr;
         /** The Assets page's list, which its refresh replaces rather than changes. */
         const std::shared_ptr<const std::vector<CreateAssetListItem>>* pictures = nullptr;

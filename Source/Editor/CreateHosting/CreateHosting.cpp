@@ -121,6 +121,7 @@ DockReveal::ServerSize CreateHosting::readServerSize()
     DockReveal::ServerSize server;
     server.known = true;
     server.notices = read.notices;
+    server.marks = read.marks;
     server.matches = near (read.width, asked.getWidth() * scale) && near (read.height, asked.getHeight() * scale);
     return server;
 }

@@ -203,7 +203,12 @@ private:
                                                              top != nullptr ? top->getHeight() : 0);
                             },
                             [this] { revealDock(); },
-                            [this] { return readServerSize(); } };
+                            [this] { return readServerSize(); },
+                            [this]
+                            {
+                                if (windowNotices != nullptr)
+                                    windowNotices->mark();
+                            } };
 
     bool createOpen = false, detached = false, overlayMode = false;
     bool selectionOverlayEnabled = true, liveVisualizersEnabled = true, confirmBeforeDiscard = true;

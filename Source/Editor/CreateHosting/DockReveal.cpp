@@ -4,8 +4,9 @@
 
 namespace marivolute::createhost
 {
-DockReveal::DockReveal (std::function<juce::Rectangle<int>()> s, std::function<void()> r, std::function<ServerSize()> server)
-    : sizeNow (std::move (s)), reveal (std::move (r)), serverSize (std::move (server))
+DockReveal::DockReveal (std::function<juce::Rectangle<int>()> s, std::function<void()> r, std::function<ServerSize()> server,
+                        std::function<void()> m)
+    : sizeNow (std::move (s)), reveal (std::move (r)), serverSize (std::move (server)), mark (std::move (m))
 {
 }
 
@@ -18,6 +19,7 @@ void DockReveal::arm()
 {
     waiting = true;
     still = 0;
+    marked = markReturned = false;
     lastSize = sizeNow != nullptr ? sizeNow() : juce::Rectangle<int>();
     startTimer (tickMs);
 }
@@ -40,6 +42,26 @@ void DockReveal::tick()
     if (size != lastSize || server.notices > 0 || (server.known && ! server.matches))
     {
         lastSize = size;
+        still = 0;
+        marked = markReturned = false;
+        return;
+    }
+
+    // A mark sent after the last notice, once back, has reached the host's
+    // connection behind it: the host's turns count from there.
+    if (server.known && mark != nullptr && ! markReturned)
+    {
+        // A mark that went astray is sent again after a while.
+        if (! marked || ++sinceMark >= remarkTicks)
+        {
+            marked = true;
+            sinceMark = 0;
+            mark();
+        }
+        else if (server.marks > 0)
+        {
+            markReturned = true;
+        }
         still = 0;
         return;
     }

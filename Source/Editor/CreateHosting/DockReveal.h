@@ -11,7 +11,13 @@
 // host's loop has then taken turns without a further notice, so that the
 // host has read the notice and run what it queued for it: a host (or a
 // user) that closes the editor as soon as Create shows closes it when
-// nothing of the resize is still queued. Where no display server can be
+// nothing of the resize is still queued. A host resizes its part of the
+// window inside the plug-in's own call, and the replies it waits for there
+// bring the notice in with them: it then lies fetched but unread, with
+// nothing on the host's connection to wake its loop, for as long as no
+// other message reaches that connection. So once the server has the new
+// size, the dock marks the window (a property change every listener hears
+// after that notice) and counts its turns from the mark's return. Where no display server can be
 // asked, the size standing still for a few turns is all there is to go by.
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -42,13 +48,16 @@ public:
         int notices = 0;
         /** The last size it told of is the one the window asked for. */
         bool matches = false;
+        /** Returns of the window's marks read by this look. */
+        int marks = 0;
     };
 
     /** sizeNow reads what counts as the editor's size (the editor and the
         window around it); reveal shows the dock; serverSize (may be null)
-        reads the display server's notices. */
+        reads the display server's notices; mark (may be null) marks the
+        window, whose return a later serverSize counts. */
     DockReveal (std::function<juce::Rectangle<int>()> sizeNow, std::function<void()> reveal,
-                std::function<ServerSize()> serverSize = nullptr);
+                std::function<ServerSize()> serverSize = nullptr, std::function<void()> mark = nullptr);
     ~DockReveal() override;
 
     /** Starts waiting for the size to reach the host (again). */
@@ -72,8 +81,10 @@ private:
     std::function<juce::Rectangle<int>()> sizeNow;
     std::function<void()> reveal;
     std::function<ServerSize()> serverSize;
+    std::function<void()> mark;
     juce::Rectangle<int> lastSize;
-    int still = 0;
-    bool waiting = false;
+    static constexpr int remarkTicks = 40;
+    int still = 0, sinceMark = 0;
+    bool waiting = false, marked = false, markReturned = false;
 };
 } // namespace marivolute::createhost

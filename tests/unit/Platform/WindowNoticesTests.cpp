@@ -44,6 +44,35 @@ TEST (WindowNotices, TellsOfAWindowsNewSizeOnceTheServerHasIt)
     EXPECT_EQ (notices.read().notices, 0) << "a notice is read once";
 }
 
+TEST (WindowNotices, AMarkOnTheWindowComesBackOnce)
+{
+    UITEST_REQUIRE_DISPLAY();
+
+    juce::Component window;
+    window.setSize (300, 200);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const double scale = peer->getPlatformScaleFactor();
+
+    platform::WindowNotices notices (peer->getNativeHandle());
+    ASSERT_TRUE (notices.isWatching());
+    EXPECT_EQ (notices.read().marks, 0);
+
+    window.setSize (420, 260);
+    uitest::pumpUntil ([&] { return notices.read().width == (int) std::lround (420 * scale); }, 10000);
+    notices.mark();
+    int marks = 0;
+    uitest::pumpUntil ([&]
+    {
+        marks += notices.read().marks;
+        return marks > 0;
+    }, 10000);
+    EXPECT_EQ (marks, 1);
+    EXPECT_EQ (notices.read().marks, 0) << "a mark is read once";
+}
+
 TEST (WindowNotices, NoWindowIsNotWatched)
 {
     platform::WindowNotices notices (nullptr);

@@ -3,5 +3,6 @@ set(ROOM_SOURCES
   CrashMarkerTests.cpp
   PageMemoryTests.cpp
   PlatformTests.cpp
+  Vst3SplitProcessorTests.cpp
   WindowNoticesTests.cpp
 )

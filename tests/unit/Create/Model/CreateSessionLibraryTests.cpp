@@ -1,5 +1,9 @@
 #include "CreateSessionFixture.h"
 
+#include "Assets/UserAssetIndex.h"
+#include "Create/Model/CreateLibraryWatch.h"
+#include "LargeLibraryFixture.h"
+
 #include "Engines/AssetSets.h"
 #include "Assets/UserAssetStore.h"
 #include "Util/ImageHeader.h"
@@ -501,4 +505,73 @@ TEST_F (CreateSessionLibrary, DamagedPicturesAreRefusedByEveryPathThatDecodesUse
             expect (marivolute::listUserAssets().empty(), "nothing stored");
             return problem;
         });
+}
+
+TEST_F (CreateSessionLibrary, ALargeLibrarysRowsArriveLaterAndListEveryEngineAndEveryUse)
+{
+    // Past the size whose rows are made at once; two pictures per engine
+    // and enough pictures that the asset rows are built on a worker.
+    constexpr testsupport::LargeLibrarySize size { 300, 2000, 0, 2 };
+    static_assert ((size_t) size.engines + 5 > marivolute::create::CreateLibraryWatch::engineRowsBuiltAtOnce);
+    static_assert ((size_t) (size.pictures + size.engines * size.picturesPerEngine)
+                   > marivolute::create::CreateLibraryWatch::assetRefsBuiltAtOnce);
+    ASSERT_TRUE (testsupport::writeLargeLibrary (size));
+    const auto expectedEngines = 5u + (size_t) size.engines;
+
+    // Until the rows are made, the rows made last stand; their arrival is
+    // a notice. An engine added meanwhile is among them.
+    resetCounts();
+    EXPECT_LT (session->listLibraryEngineRows()->size(), expectedEngines);
+    library().createEngine ("Added Meanwhile");
+    EXPECT_LT (session->listLibraryEngineRows()->size(), expectedEngines);
+    pumpMessagesUntil ([&] { return session->listLibraryEngineRows()->size() == expectedEngines + 1; });
+    EXPECT_GE (notices, 1);
+    auto rows = session->listLibraryEngineRows();
+    ASSERT_EQ (rows->size(), expectedEngines + 1);
+    EXPECT_EQ (rows->back().name, "Added Meanwhile");
+    for (size_t i = 0; i < rows->size(); ++i)
+    {
+        EXPECT_EQ ((*rows)[i].id, library().engines[i].id) << i;
+        EXPECT_EQ ((*rows)[i].name, library().engines[i].name) << i;
+        EXPECT_EQ ((*rows)[i].isCurrent, (*rows)[i].isFactory && (*rows)[i].factoryIndex == processor->getActiveEngineIndex()) << i;
+    }
+
+    // Loading another engine moves the marks at once, in the same list.
+    const auto picked = library().engines[200].id;
+    session->loadLibraryEngine (picked);
+    EXPECT_EQ (session->listLibraryEngineRows(), rows);
+    for (const auto& row : *rows)
+        EXPECT_EQ (row.isCurrent, row.id == picked) << row.name;
+
+    // An edit of the listed library is listed at once, as in a small one.
+    const auto added = library().createEngine ("Added Later");
+    session->loadLibraryEngine (added);
+    rows = session->listLibraryEngineRows();
+    ASSERT_EQ (rows->size(), expectedEngines + 2);
+    EXPECT_EQ (rows->back().name, "Added Later");
+    EXPECT_TRUE (rows->back().isCurrent);
+    EXPECT_EQ (std::count_if (rows->begin(), rows->end(), [] (const CreateEngineListItem& r) { return r.isCurrent; }), 1);
+
+    // The asset rows, built on a worker from those rows, are the rows the
+    // engines' own records give.
+    pumpMessagesUntil ([&] { return session->listAssetRows()->size() >= (size_t) size.pictures; });
+    const auto stored = juce::SharedResourcePointer<marivolute::UserAssetIndex>()->listing();
+    marivolute::create::AssetListBuilder owners ([&stored] (const EngineAssetRef& ref) { return stored->isStored (ref); });
+    for (const auto& engine : library().engines)
+        for (const auto& ref : engine.visual.assets)
+            owners.add (ref, engine.name);
+    for (const auto& record : stored->records)
+        if (! owners.listsId (record.id))
+            owners.add (record, {});
+    const auto want = owners.takeSortedRows();
+    const auto got = session->listAssetRows();
+    ASSERT_EQ (got->size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+    {
+        EXPECT_EQ ((*got)[i].asset.id, want[i].asset.id) << i;
+        EXPECT_EQ ((*got)[i].useCount, want[i].useCount) << i;
+        EXPECT_EQ ((*got)[i].detail, want[i].detail) << i;
+    }
+    EXPECT_GT (std::count_if (want.begin(), want.end(), [] (const CreateAssetListItem& r) { return r.useCount > 0; }), 0)
+        << "the engines' uses are counted";
 }

@@ -69,6 +69,48 @@ TEST (DockReveal, WithAServerItWaitsForItsNoticeOfTheAskedSizeAndTurnsAfterTheLa
     EXPECT_EQ (shown, 1);
 }
 
+TEST (DockReveal, WithAServerItMarksTheWindowAndCountsTheHostsTurnsFromTheMarksReturn)
+{
+    // The host may hold the size's notice fetched but unread: the dock
+    // marks the window once the server has the size, and shows only after
+    // the mark has come back and the turns have passed since. A notice
+    // between the mark and its return starts everything again.
+    const juce::Rectangle<int> size (0, 0, 998, 386);
+    ch::DockReveal::ServerSize server { true, 0, true };
+    int shown = 0, marks = 0;
+    ch::DockReveal reveal ([&size] { return size; }, [&shown] { ++shown; }, [&server]
+    {
+        auto now = server;
+        server.notices = server.marks = 0; // each is read once
+        return now;
+    },
+    [&marks] { ++marks; });
+
+    reveal.arm();
+    reveal.tick();
+    EXPECT_EQ (marks, 1);
+    for (int i = 0; i < 10 * ch::DockReveal::turnsAfterNotice; ++i)
+        reveal.tick();
+    EXPECT_EQ (shown, 0) << "the mark has not come back";
+
+    server.notices = 1; // the host answered with a resize of its own
+    reveal.tick();
+    server.marks = 1; // the first mark, from before that notice
+    reveal.tick();
+    EXPECT_EQ (marks, 2) << "a new mark follows the notice";
+    for (int i = 0; i < 10 * ch::DockReveal::turnsAfterNotice; ++i)
+        reveal.tick();
+    EXPECT_EQ (shown, 0);
+
+    server.marks = 1;
+    reveal.tick();
+    for (int i = 0; i < ch::DockReveal::turnsAfterNotice - 1; ++i)
+        reveal.tick();
+    EXPECT_EQ (shown, 0);
+    reveal.tick();
+    EXPECT_EQ (shown, 1);
+}
+
 TEST (DockReveal, ACancelledWaitNeverShows)
 {
     int shown = 0;
