@@ -33,8 +33,11 @@ void releaseDisplayWhileHeadless()
 
     juce::MessageManager::callAsync ([]
     {
-        // Checked again on the message thread, where windows are made.
-        if (editorMade.load() || juce::ComponentPeer::getNumPeers() > 0)
+        // Checked again on the message thread, where windows are made. Every
+        // window of the plug-in comes from its editor. (Counting the windows
+        // instead would make the Desktop, which asks the server for the
+        // screens: the very round trip a dying server ends the process in.)
+        if (editorMade.load())
             return;
 
         if (juce::XWindowSystem::getInstanceWithoutCreating() != nullptr)

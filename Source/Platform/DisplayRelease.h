@@ -10,10 +10,10 @@
 namespace marivolute::platform
 {
 /** Closes the windowing layer's display connection on the message thread,
-    soon, unless a window exists by then or an editor has been made since
-    the plug-in was loaded (a window's cursors and settings must stay on
-    the connection they were made on). Call from the processor's
-    constructor of a plug-in instance; does nothing elsewhere than X11. */
+    soon, unless an editor (whose windows are all the plug-in makes) has
+    been made since the plug-in was loaded: a window's cursors and settings
+    must stay on the connection they were made on. Call as a plug-in
+    instance is made, before its processor; does nothing but on X11. */
 void releaseDisplayWhileHeadless();
 
 /** Marks that an editor has been made: from now on the display stays. */
