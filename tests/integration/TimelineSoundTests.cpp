@@ -95,15 +95,21 @@ protected:
         // grid. Running free, it starts where it is asked for.
         s.playing = playing;
         // Every render, the reference too, follows one that ended on Red HQ.
+        // Running free, the plug-in plays on from where the last render left
+        // it unless it is prepared afresh, as it is at each render here.
         renderTo (s, "before.wav");
         ASSERT_TRUE (host->setParameter ("engineColor", "Green").wasOk());
         ASSERT_TRUE (host->setParameter ("hq", "0").wasOk());
+        if (! playing)
+            host->release();
         renderTo (s, "at64.wav");
 
         for (const auto& c : blocks)
         {
             ASSERT_TRUE (host->setParameter ("engineColor", "Green").wasOk());
             ASSERT_TRUE (host->setParameter ("hq", "0").wasOk());
+            if (! playing)
+                host->release();
             auto other = s;
             other.blockSize = c.block;
             other.splitAtEvents = c.split;
