@@ -310,20 +310,19 @@ void ChorusDspEngine::process (const juce::dsp::AudioBlock<float>& fullBlock) no
     if (jumped)
         locate();
 
-    // The call is cut where control steps begin, so every step's controls
-    // are worked out at the same sample whatever the host's block. While the
-    // host plays with a position it is cut where a switch's pre-roll or
-    // crossfade ends too, and a switch starts on the grid, so every switch
-    // runs at the same sample whatever the host's block; a free-running
-    // engine switches where it is asked and plays as it always has.
+    // The call is cut where control steps begin and where a switch's
+    // pre-roll or crossfade ends, so every step's controls are worked out,
+    // and every switch hands over, at the same sample whatever the host's
+    // block (the switcher counts both down only at a sub-block's end). While
+    // the host plays with a position a switch also starts on the grid; a
+    // free-running engine starts it where it is asked.
     const bool onTheGrid = timeline.isFollowing();
     for (int start = 0; start < n;)
     {
         callOffset = start;
         if (stepPosition == 0 || ! onTheGrid)
             takeRequestsOnTheGrid();
-        const int length = std::min ({ currentStep - stepPosition, n - start, maxSubBlock,
-                                       onTheGrid ? switcher.samplesToNextChange() : INT_MAX });
+        const int length = std::min ({ currentStep - stepPosition, n - start, maxSubBlock, switcher.samplesToNextChange() });
         processSubBlock (block.getSubBlock ((size_t) start, (size_t) length));
         start += length;
     }

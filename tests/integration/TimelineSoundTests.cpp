@@ -1,6 +1,6 @@
 // A session plays the same every time, through the built VST3 as a host
 // drives it: an engine and a quality change automated at 1.024 s sound the
-// same at every host block, two bounces with a play head are bit for bit
+// same at every host block, with a play head or without, two bounces with a play head are bit for bit
 // the same whatever was played between them, a bounce from bar 3 meets the
 // same span of one from bar 1, and a Rate synced to a quarter note stays on
 // the beat for three minutes across a tempo change.
@@ -86,24 +86,30 @@ class TimelineSwitches : public TimelineSound
 protected:
     /** An engine and quality change at 1.024 s, played at block 64 and at
         each of the blocks given, all within -80 dB of one another. */
-    void expectAlike (std::initializer_list<HostBlock> blocks)
+    void expectAlike (std::initializer_list<HostBlock> blocks, bool playing = true)
     {
         RenderSettings s;
         s.input = writeWav (file ("drums.wav"), musicsignals::drums (rate, (int) (1.8 * rate)), rate);
         s.automation = { { 1.024, "engineColor=Red" }, { 1.024, "hq=1" } };
-        // A host that plays and gives its position (running free, a switch
-        // starts where it is asked for, as it always has).
-        s.playing = true;
+        // A host that plays and gives its position: a switch starts on the
+        // grid. Running free, it starts where it is asked for.
+        s.playing = playing;
         // Every render, the reference too, follows one that ended on Red HQ.
+        // Running free, the plug-in plays on from where the last render left
+        // it unless it is prepared afresh, as it is at each render here.
         renderTo (s, "before.wav");
         ASSERT_TRUE (host->setParameter ("engineColor", "Green").wasOk());
         ASSERT_TRUE (host->setParameter ("hq", "0").wasOk());
+        if (! playing)
+            host->release();
         renderTo (s, "at64.wav");
 
         for (const auto& c : blocks)
         {
             ASSERT_TRUE (host->setParameter ("engineColor", "Green").wasOk());
             ASSERT_TRUE (host->setParameter ("hq", "0").wasOk());
+            if (! playing)
+                host->release();
             auto other = s;
             other.blockSize = c.block;
             other.splitAtEvents = c.split;
@@ -132,6 +138,17 @@ TEST_F (TimelineSwitches, EngineAndQualityChangesAtOneSecondSoundAlikeAtEveryHos
 TEST_F (TimelineSwitches, AChangePassedWithItsOffsetInsideTheBlockLandsOnItsSample)
 {
     expectAlike ({ { 37, false, false, true }, { 4097, false, false, true } });
+}
+
+// A host that gives no position: the change lands where the host puts it,
+// and the switch's pre-roll and crossfade, counted from there, end on the
+// same sample whatever the block (at 512 the pre-roll used to end at the
+// next 512-sample boundary, 20 ms on: -39 dB against block 64).
+TEST_F (TimelineSwitches, ChangesWithoutAPositionSoundAlikeAtEveryHostBlock)
+{
+    expectAlike ({ { 1, false, false }, { 512, false, false }, { 8192, false, false },
+                   { 37, true, false }, { 4097, true, false } },
+                 false);
 }
 
 // A change landed at its block's start, 16 samples early at block 37: the

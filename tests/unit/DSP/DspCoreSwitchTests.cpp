@@ -73,13 +73,13 @@ TEST (DspSwitch, LengthsPerFadeClassAndSampleRate)
         EXPECT_EQ (r->engine().getSwitcher().getPreRollLength(), c.preRoll) << c.sr << " " << c.from << "->" << c.to;
         EXPECT_EQ (r->engine().getSwitcher().getCrossfadeSamples(), c.crossfade) << c.sr << " " << c.from << "->" << c.to;
 
-        auto fresh = rendererOn (c.from, c.sr);
+        // One-sample host blocks show every sample: the hook starts the
+        // switch before sample 0, and the pre-roll and the crossfade each
+        // last exactly their length.
+        auto fresh = rendererOn (c.from, c.sr, 0.5f, 1);
         const auto t = runSwitch (*fresh, c.to, (int) c.sr);
-        const int block = fresh->blockSize();
-        // The hook starts the switch before block 0, whose own samples count;
-        // promotion ends the sub-block in which the pre-roll runs out.
-        EXPECT_EQ (t.promotedAt, (c.preRoll + block - 1) / block * block) << c.sr << " " << c.from << "->" << c.to;
-        EXPECT_EQ (t.finishedAt - t.promotedAt, (c.crossfade + block - 1) / block * block) << c.sr;
+        EXPECT_EQ (t.promotedAt, c.preRoll) << c.sr << " " << c.from << "->" << c.to;
+        EXPECT_EQ (t.finishedAt - t.promotedAt, c.crossfade) << c.sr;
         EXPECT_EQ (fresh->engine().getSwitcher().getActiveCoreId(), c.to);
     }
 }

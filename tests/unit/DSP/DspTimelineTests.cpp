@@ -420,25 +420,32 @@ TEST (EngineGrid, EngineAndQualityChangesAtOneSecondLandAlikeAtEveryHostBlock)
         { "HQ", { { 49152, [] (ChorusDspEngine& e) { e.setHqEnabled (true); } } } },
         { "engine and HQ", { { 49152, [] (ChorusDspEngine& e) { e.setEngineIndex (3); e.setHqEnabled (true); } } } },
     };
-    for (const auto& [what, moves] : changes)
-    {
-        Render reference;
-        reference.playing = true;
-        reference.moves = moves;
-        const auto at64 = render (reference, input);
-        for (const std::vector<int>& blocks : { std::vector<int> { 1 }, { 37 }, { 512 }, { 2048 }, { 4097 }, { 8192 }, { 5, 300, 64, 1000, 1, 4096, 13 } })
+    // With a position and without: running free, the switch starts where
+    // it is asked, and its pre-roll and crossfade end on their own samples
+    // wherever the host's blocks end.
+    for (const bool playing : { true, false })
+        for (const auto& [what, moves] : changes)
         {
-            Render other = reference;
-            other.blocks = blocks;
-            EXPECT_LT (distanceDb (at64, render (other, input), 0), -80.0) << what << " at block " << blocks[0] << (blocks.size() > 1 ? " and on" : "");
+            const std::string how = playing ? " playing" : " running free";
+            Render reference;
+            reference.playing = playing;
+            reference.moves = moves;
+            const auto at64 = render (reference, input);
+            for (const std::vector<int>& blocks : { std::vector<int> { 1 }, { 37 }, { 512 }, { 2048 }, { 4097 }, { 8192 }, { 5, 300, 64, 1000, 1, 4096, 13 } })
+            {
+                Render other = reference;
+                other.blocks = blocks;
+                EXPECT_LT (distanceDb (at64, render (other, input), 0), -80.0) << what << how << " at block " << blocks[0] << (blocks.size() > 1 ? " and on" : "");
+            }
+            if (! playing)
+                continue;
+            // Landed at its block's start, 16 samples early at block 37: the
+            // switch still waits for the grid.
+            Render early = reference;
+            early.blocks = { 37 };
+            early.movesAtBlockStart = true;
+            EXPECT_LT (distanceDb (at64, render (early, input), 0), -80.0) << what << " landed at the start of its block 37";
         }
-        // Landed at its block's start, 16 samples early at block 37: the
-        // switch still waits for the grid.
-        Render early = reference;
-        early.blocks = { 37 };
-        early.movesAtBlockStart = true;
-        EXPECT_LT (distanceDb (at64, render (early, input), 0), -80.0) << what << " landed at the start of its block 37";
-    }
 }
 
 TEST (EngineGrid, DrumsAtBlockOneSoundLikeBlock64AtEveryRate)
