@@ -41,12 +41,9 @@ inline float driveSample (float x, float colour, float driveScale) noexcept
     return amount > 1.0f ? driven : x;
 }
 
-/** The Hermite read of one sample at p (0 <= p < ring size). */
-inline float hermiteAt (const float* tape, int ringMask, float p, float tension) noexcept
+/** The Hermite read of one sample f (0 <= f <= 1) past ring index i0. */
+inline float hermiteAt (const float* tape, int ringMask, int i0, float f, float tension) noexcept
 {
-    const int i0 = (int) p;
-    const float i0f = (float) i0;
-    const float f = p - i0f;
     const float xm1 = tape[(i0 - 1) & ringMask];
     const float x0 = tape[i0 & ringMask];
     const float x1 = tape[(i0 + 1) & ringMask];
@@ -56,15 +53,27 @@ inline float hermiteAt (const float* tape, int ringMask, float p, float tension)
     return (((2.0f * x0 - 2.0f * x1 + m0 + m1) * f + (3.0f * x1 - 3.0f * x0 - 2.0f * m0 - m1)) * f + m0) * f + x0;
 }
 
-/** The read position of the sample written at `written`, delay samples
-    behind, wrapped into the ring as wrapRingPosition does for a position
-    less than a ring behind (the delay is held below the ring), without its
-    branches; it is never negative, so truncation is its floor. */
-inline float readPosition (int written, float delay, float ringSize) noexcept
+/** Where a read delay samples behind the sample written at `written`
+    falls: the ring index before it and the fraction past that index.
+
+    The delay is split into whole samples and a fraction (exact in float), and
+    only the whole part meets the write index, in integers: the fraction
+    never depends on where the write index stands in the ring, so the same
+    input and delays give the same bits anywhere in it. The delay is never
+    negative and is held below the ring, so truncation is its floor and the
+    mask wraps the index. Every vector form takes the same steps. */
+struct ReadPoint
 {
-    const float behind = (float) written - delay;
-    const float p = behind + (behind < 0.0f ? ringSize : 0.0f);
-    return p < ringSize ? p : 0.0f;
+    int index;
+    float frac;
+};
+
+inline ReadPoint readPoint (int written, float delay, int ringMask) noexcept
+{
+    const int whole = (int) delay;
+    const float part = delay - (float) whole;
+    const bool between = part > 0.0f;
+    return { (written - whole - (between ? 1 : 0)) & ringMask, between ? 1.0f - part : 0.0f };
 }
 
 #if MARIVOLUTE_TAPE_VECTOR
@@ -199,27 +208,32 @@ MARIVOLUTE_AVX2_TARGET int driveEight (const float* x, const float* colour, floa
 MARIVOLUTE_AVX2_TARGET int readEight (const float* tape, int ringMask, int firstWrite, const float* delays, float tension, int len,
                                       float* out) noexcept
 {
-    const __m256 size = _mm256_set1_ps ((float) (ringMask + 1)), zero = _mm256_setzero_ps();
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
     const __m256 t = _mm256_set1_ps (tension), two = _mm256_set1_ps (2.0f), three = _mm256_set1_ps (3.0f);
-    const __m256i first = _mm256_set1_epi32 (1), last = _mm256_set1_epi32 (ringMask - 2);
+    const __m256i first = _mm256_set1_epi32 (1), last = _mm256_set1_epi32 (ringMask - 2), wrap = _mm256_set1_epi32 (ringMask);
     int j = 0;
     for (; j + 8 <= len; j += 8)
     {
         const __m256i writtenAt = _mm256_and_si256 (_mm256_add_epi32 (_mm256_set1_epi32 (firstWrite + j), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7)),
                                                     _mm256_set1_epi32 (ringMask));
-        const __m256 behind = _mm256_sub_ps (_mm256_cvtepi32_ps (writtenAt), _mm256_loadu_ps (delays + j));
-        __m256 p = _mm256_add_ps (behind, _mm256_and_ps (_mm256_cmp_ps (behind, zero, _CMP_LT_OQ), size));
-        p = _mm256_and_ps (_mm256_cmp_ps (p, size, _CMP_LT_OQ), p);
-        const __m256i index = _mm256_cvttps_epi32 (p);
+        const __m256 delay = _mm256_loadu_ps (delays + j);
+        const __m256i whole = _mm256_cvttps_epi32 (delay);
+        const __m256 part = _mm256_sub_ps (delay, _mm256_cvtepi32_ps (whole));
+        const __m256 between = _mm256_cmp_ps (part, zero, _CMP_GT_OQ);
+        // between is all ones (-1) where the read falls between two samples.
+        const __m256i index = _mm256_and_si256 (_mm256_add_epi32 (_mm256_sub_epi32 (writtenAt, whole), _mm256_castps_si256 (between)), wrap);
+        const __m256 f = _mm256_and_ps (between, _mm256_sub_ps (one, part));
 
         // Each read's four points in one piece of the ring: one load each.
         const __m256i outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (first, index), _mm256_cmpgt_epi32 (index, last));
         if (_mm256_movemask_epi8 (outside) != 0)
         {
-            alignas (32) float positions[8];
-            _mm256_store_ps (positions, p);
+            alignas (32) int indices[8];
+            alignas (32) float fracs[8];
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (indices), index);
+            _mm256_store_ps (fracs, f);
             for (int k = 0; k < 8; ++k)
-                out[j + k] = hermiteAt (tape, ringMask, positions[k], tension);
+                out[j + k] = hermiteAt (tape, ringMask, indices[k], fracs[k], tension);
             continue;
         }
         alignas (32) int idx[8];
@@ -234,7 +248,6 @@ MARIVOLUTE_AVX2_TARGET int readEight (const float* tape, int ringMask, int first
         const __m256 xm1 = _mm256_shuffle_ps (lo01, lo23, 0x44), x0 = _mm256_shuffle_ps (lo01, lo23, 0xEE);
         const __m256 x1 = _mm256_shuffle_ps (hi01, hi23, 0x44), x2 = _mm256_shuffle_ps (hi01, hi23, 0xEE);
 
-        const __m256 f = _mm256_sub_ps (p, _mm256_cvtepi32_ps (index));
         const __m256 m0 = _mm256_mul_ps (t, _mm256_sub_ps (x1, xm1));
         const __m256 m1 = _mm256_mul_ps (t, _mm256_sub_ps (x2, x0));
         const __m256 a = _mm256_add_ps (_mm256_add_ps (_mm256_sub_ps (_mm256_mul_ps (two, x0), _mm256_mul_ps (two, x1)), m0), m1);
@@ -1032,7 +1045,6 @@ void Head::read (int firstWrite, const float* delays, float tension, int len, fl
 {
     const float* const tape = ring;
     const int ringMask = mask;
-    const float ringSize = (float) (mask + 1);
     int j = 0;
    #if MARIVOLUTE_TAPE_VECTOR
    #if MARIVOLUTE_AVX2_LOOPS
@@ -1041,26 +1053,31 @@ void Head::read (int firstWrite, const float* delays, float tension, int len, fl
    #endif
     if (path != VectorPath::portable)
     {
-        const __m128 size = _mm_set1_ps (ringSize), zero = _mm_setzero_ps();
+        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
         const __m128 t = _mm_set1_ps (tension), two = _mm_set1_ps (2.0f), three = _mm_set1_ps (3.0f);
-        const __m128i first = _mm_set1_epi32 (1), last = _mm_set1_epi32 (ringMask - 2);
+        const __m128i first = _mm_set1_epi32 (1), last = _mm_set1_epi32 (ringMask - 2), wrap = _mm_set1_epi32 (ringMask);
         for (; j + 4 <= len; j += 4)
         {
             const __m128i writtenAt = _mm_and_si128 (_mm_add_epi32 (_mm_set1_epi32 (firstWrite + j), _mm_setr_epi32 (0, 1, 2, 3)),
                                                      _mm_set1_epi32 (ringMask));
-            const __m128 behind = _mm_sub_ps (_mm_cvtepi32_ps (writtenAt), _mm_loadu_ps (delays + j));
-            __m128 p = _mm_add_ps (behind, _mm_and_ps (_mm_cmplt_ps (behind, zero), size));
-            p = _mm_and_ps (_mm_cmplt_ps (p, size), p);
-            const __m128i index = _mm_cvttps_epi32 (p);
+            const __m128 delay = _mm_loadu_ps (delays + j);
+            const __m128i whole = _mm_cvttps_epi32 (delay);
+            const __m128 part = _mm_sub_ps (delay, _mm_cvtepi32_ps (whole));
+            const __m128 between = _mm_cmpgt_ps (part, zero);
+            // between is all ones (-1) where the read falls between two samples.
+            const __m128i index = _mm_and_si128 (_mm_add_epi32 (_mm_sub_epi32 (writtenAt, whole), _mm_castps_si128 (between)), wrap);
+            const __m128 f = _mm_and_ps (between, _mm_sub_ps (one, part));
 
             // Each read's four points in one piece of the ring: one load each.
             const __m128i outside = _mm_or_si128 (_mm_cmplt_epi32 (index, first), _mm_cmpgt_epi32 (index, last));
             if (_mm_movemask_epi8 (outside) != 0)
             {
-                alignas (16) float positions[4];
-                _mm_store_ps (positions, p);
+                alignas (16) int indices[4];
+                alignas (16) float fracs[4];
+                _mm_store_si128 (reinterpret_cast<__m128i*> (indices), index);
+                _mm_store_ps (fracs, f);
                 for (int k = 0; k < 4; ++k)
-                    out[j + k] = hermiteAt (tape, ringMask, positions[k], tension);
+                    out[j + k] = hermiteAt (tape, ringMask, indices[k], fracs[k], tension);
                 continue;
             }
             alignas (16) int idx[4];
@@ -1071,7 +1088,6 @@ void Head::read (int firstWrite, const float* delays, float tension, int len, fl
             __m128 x2 = _mm_loadu_ps (tape + idx[3] - 1);
             _MM_TRANSPOSE4_PS (xm1, x0, x1, x2);
 
-            const __m128 f = _mm_sub_ps (p, _mm_cvtepi32_ps (index));
             const __m128 m0 = _mm_mul_ps (t, _mm_sub_ps (x1, xm1));
             const __m128 m1 = _mm_mul_ps (t, _mm_sub_ps (x2, x0));
             const __m128 a = _mm_add_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (two, x0), _mm_mul_ps (two, x1)), m0), m1);
@@ -1084,7 +1100,10 @@ void Head::read (int firstWrite, const float* delays, float tension, int len, fl
     juce::ignoreUnused (path);
    #endif
     for (; j < len; ++j)
-        out[j] = hermiteAt (tape, ringMask, readPosition ((firstWrite + j) & ringMask, delays[j], ringSize), tension);
+    {
+        const ReadPoint at = readPoint ((firstWrite + j) & ringMask, delays[j], ringMask);
+        out[j] = hermiteAt (tape, ringMask, at.index, at.frac, tension);
+    }
 }
 
 //==============================================================================

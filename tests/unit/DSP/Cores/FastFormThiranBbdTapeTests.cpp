@@ -273,9 +273,11 @@ struct ExactTape
                 c.offset = delay - base[(size_t) j];
 
                 // The drive's filters are 23 samples late: the head reads that much nearer.
-                const float p = dspmath::wrapRingPosition ((float) c.wp - std::max (delay - 23.0f, dmin), (float) size);
+                // The position in double, so the fraction is the delay's own
+                // wherever the write index stands.
+                const double p = (double) c.wp - (double) std::max (delay - 23.0f, dmin);
                 const int i0 = (int) std::floor (p);
-                const float f = p - std::floor (p);
+                const float f = (float) (p - std::floor (p));
                 const float xm1 = c.ring[(size_t) ((i0 - 1) & mask)], x0 = c.ring[(size_t) (i0 & mask)];
                 const float x1 = c.ring[(size_t) ((i0 + 1) & mask)], x2 = c.ring[(size_t) ((i0 + 2) & mask)];
                 const float m0 = tension * (x1 - xm1), m1 = tension * (x2 - x0);

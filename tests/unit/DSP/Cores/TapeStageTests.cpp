@@ -62,6 +62,43 @@ TEST (TapeStages, HeadReadsWhatWasWrittenTheDelayAgo)
     EXPECT_FLOAT_EQ (out[7], 104.5f);
 }
 
+TEST (TapeStages, HeadReadsTheSameBitsWhereverTheRingStands)
+{
+    // A ring the size a long tape gets: near its top a float has only a few
+    // bits below the point, which must not reach the read's fraction.
+    constexpr int ringSize = 1 << 17, history = 400, len = 300;
+    std::mt19937 rng (11);
+    std::uniform_real_distribution<float> noise (-0.9f, 0.9f);
+    std::vector<float> input (history + len), delays (len);
+    for (float& v : input)
+        v = noise (rng);
+    for (int j = 0; j < len; ++j)   // fine fractions, whole samples, none at all
+        delays[(size_t) j] = j % 5 == 0 ? (float) (j % 40) : 2.0f + 387.0f * noise (rng) * noise (rng) + 0.0001f * (float) j;
+    for (float& d : delays)
+        d = std::abs (d);
+
+    const auto readAt = [&] (int chunkStart, VectorPath path)
+    {
+        std::vector<float> ring ((size_t) ringSize, 0.0f), out ((size_t) len);
+        Head head { ring.data(), ringSize - 1, (chunkStart - history) & (ringSize - 1) };
+        head.write (input.data(), history);
+        const int first = head.write (input.data() + history, len);
+        head.read (first, delays.data(), 0.5f, len, out.data(), path);
+        return out;
+    };
+    // Reads reaching back over the ring's start; a chunk near the top, and
+    // one wrapping round the end.
+    for (VectorPath path : { VectorPath::portable, VectorPath::vector, VectorPath::wide })
+    {
+        const auto low = readAt (150, path);
+        for (int top : { ringSize - 1000, ringSize - 120 })
+        {
+            const auto high = readAt (top, path);
+            EXPECT_TRUE (sameBits (low.data(), high.data(), len)) << (int) path << " " << top;
+        }
+    }
+}
+
 TEST (TapeStages, TransportIntegratesTheSpeedRatioIntoTheOffset)
 {
     struct Row { float lfo; float damping; float expectedOffsetAfter4; };
