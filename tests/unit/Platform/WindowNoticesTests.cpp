@@ -11,23 +11,39 @@
 
 namespace platform = marivolute::platform;
 
+namespace
+{
+/** A 300 x 200 window on the desktop; px converts its sizes to the
+    server's pixels. */
+struct DesktopWindow
+{
+    DesktopWindow()
+    {
+        window.setSize (300, 200);
+        window.addToDesktop (0);
+        window.setVisible (true);
+    }
+
+    int px (int size) const { return (int) std::lround (size * window.getPeer()->getPlatformScaleFactor()); }
+
+    juce::Component window;
+};
+} // namespace
+
 TEST (WindowNotices, TellsOfAWindowsNewSizeOnceTheServerHasIt)
 {
     UITEST_REQUIRE_DISPLAY();
 
-    juce::Component window;
-    window.setSize (300, 200);
-    window.addToDesktop (0);
-    window.setVisible (true);
+    DesktopWindow desk;
+    auto& window = desk.window;
     auto* peer = window.getPeer();
     ASSERT_NE (peer, nullptr);
-    const double scale = peer->getPlatformScaleFactor();
 
     platform::WindowNotices notices (peer->getNativeHandle());
     ASSERT_TRUE (notices.isWatching());
     const auto first = notices.read();
-    EXPECT_EQ (first.width, (int) std::lround (300 * scale));
-    EXPECT_EQ (first.height, (int) std::lround (200 * scale));
+    EXPECT_EQ (first.width, desk.px (300));
+    EXPECT_EQ (first.height, desk.px (200));
 
     window.setSize (420, 260);
     int seen = 0;
@@ -36,11 +52,11 @@ TEST (WindowNotices, TellsOfAWindowsNewSizeOnceTheServerHasIt)
     {
         last = notices.read();
         seen += last.notices;
-        return last.width == (int) std::lround (420 * scale);
+        return last.width == desk.px (420);
     }, 10000);
     EXPECT_GE (seen, 1);
-    EXPECT_EQ (last.width, (int) std::lround (420 * scale));
-    EXPECT_EQ (last.height, (int) std::lround (260 * scale));
+    EXPECT_EQ (last.width, desk.px (420));
+    EXPECT_EQ (last.height, desk.px (260));
     EXPECT_EQ (notices.read().notices, 0) << "a notice is read once";
 }
 
@@ -48,20 +64,17 @@ TEST (WindowNotices, AMarkOnTheWindowComesBackOnce)
 {
     UITEST_REQUIRE_DISPLAY();
 
-    juce::Component window;
-    window.setSize (300, 200);
-    window.addToDesktop (0);
-    window.setVisible (true);
+    DesktopWindow desk;
+    auto& window = desk.window;
     auto* peer = window.getPeer();
     ASSERT_NE (peer, nullptr);
-    const double scale = peer->getPlatformScaleFactor();
 
     platform::WindowNotices notices (peer->getNativeHandle());
     ASSERT_TRUE (notices.isWatching());
     EXPECT_EQ (notices.read().marks, 0);
 
     window.setSize (420, 260);
-    uitest::pumpUntil ([&] { return notices.read().width == (int) std::lround (420 * scale); }, 10000);
+    uitest::pumpUntil ([&] { return notices.read().width == desk.px (420); }, 10000);
     notices.mark();
     int marks = 0;
     uitest::pumpUntil ([&]
