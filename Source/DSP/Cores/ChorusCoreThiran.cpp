@@ -44,6 +44,40 @@ struct SecondOffsets
 const SecondOffsets secondOffsets;
 const float* const secondSin = secondOffsets.sines;
 const float* const secondCos = secondOffsets.cosines;
+
+/** The phases of len samples from phase on, each the one before plus step,
+    wrapped by one subtraction past 2 pi, rounded exactly as that recursion
+    rounds them; returns the phase after the last. While the phase stays in
+    one binade and short of the wrap, every rounded sum adds the same multiple
+    S of the binade's float step (unless the step lies exactly half-way
+    between two), so the run is phase + i S with every term exact and needs
+    no recursion; elsewhere it steps one sample at a time. */
+float stepPhases (float phase, float step, float* out, int len) noexcept
+{
+    if (std::isfinite (phase) && phase >= 0x1p-10f && step > 0.0f)
+    {
+        int exponent = 0;
+        std::frexp (phase, &exponent);
+        const double upper = std::ldexp (1.0, exponent), ulp = std::ldexp (1.0, exponent - 24);
+        const float rounded = (phase + step) - phase; // exact: both lie within a factor of two
+        const double p = phase, sr = rounded;
+        if (std::abs ((double) step - sr) != 0.5 * ulp
+            && p + (len - 1) * sr + (double) step < upper
+            && p + len * sr < (double) twoPi)
+        {
+            for (int i = 0; i < len; ++i)
+                out[i] = phase + (float) i * rounded;
+            return phase + (float) len * rounded;
+        }
+    }
+    for (int i = 0; i < len; ++i)
+    {
+        out[i] = phase;
+        const float next = phase + step;
+        phase = next >= twoPi ? next - twoPi : next;
+    }
+    return phase;
+}
 } // namespace
 
 ChorusCoreThiran::ChorusCoreThiran() = default;
@@ -230,31 +264,52 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
         for (int i = 0; i < len; ++i)
             centreTargets[i] = msToSamples (sr, centreAt (centreBuffer, start + i, centreDelayMs));
 
-        // The two smoothers and the satellites' phases of every lane in one
-        // loop: short recursions side by side instead of one after another.
-        // A phase stays in [0, 2 pi) and its step is far below a turn, so one
-        // subtraction is the whole wrap.
+        // The centre smoother stands still once it has reached a held target
+        // (its step rounds to nothing), the usual case: then each lane's raw
+        // delay is one element-wise loop. Otherwise the centre steps sample by
+        // sample as always.
+        bool targetHeld = true;
+        for (int i = 1; i < len; ++i)
+            targetHeld = targetHeld && centreTargets[i] == centreTargets[0];
+
         float mainDelay[L][thiranChunk];
         float satDelay[L][numSatellites][thiranChunk];
-        for (int i = 0; i < len; ++i)
+        for (int l = 0; l < lanes; ++l)
         {
-            const float centreTarget = centreTargets[i];
-            for (int l = 0; l < lanes; ++l)
+            const float* ownChunk = own[l] + start;
+            float* raw = mainDelay[l];
+            const float target = centreTargets[0];
+            const float settled = finiteOr (centre[l] + (target - centre[l]) * centreCoeff, limit (target, minDelay, maxDelay));
+            if (targetHeld && settled == centre[l])
             {
-                centre[l] = finiteOr (centre[l] + (centreTarget - centre[l]) * centreCoeff, limit (centreTarget, minDelay, maxDelay));
-                const float raw = limit (centre[l] + span * own[l][start + i], minDelay, maxDelay);
-                t[l] = (1.0f - k) * raw + k * t[l];
-                mainDelay[l][i] = t[l];
-
-                for (int j = 0; j < numSatellites; ++j)
+                const float held = centre[l];
+                atWidth (loopWidth, [&] () MARIVOLUTE_LOOP
                 {
-                    const float phi = phases[l][j];
-                    satDelay[l][j][i] = phi;
-                    const float next = phi + steps[j];
-                    phases[l][j] = next >= twoPi ? next - twoPi : next;
+                    for (int i = 0; i < len; ++i)
+                        raw[i] = limit (held + span * ownChunk[i], minDelay, maxDelay);
+                });
+            }
+            else
+            {
+                for (int i = 0; i < len; ++i)
+                {
+                    const float centreTarget = centreTargets[i];
+                    centre[l] = finiteOr (centre[l] + (centreTarget - centre[l]) * centreCoeff, limit (centreTarget, minDelay, maxDelay));
+                    raw[i] = limit (centre[l] + span * ownChunk[i], minDelay, maxDelay);
                 }
             }
+
+            for (int j = 0; j < numSatellites; ++j)
+                phases[l][j] = stepPhases (phases[l][j], steps[j], satDelay[l][j], len);
         }
+
+        // The delay smoothers of the lanes side by side, the one recursion left.
+        for (int i = 0; i < len; ++i)
+            for (int l = 0; l < lanes; ++l)
+            {
+                t[l] = (1.0f - k) * mainDelay[l][i] + k * t[l];
+                mainDelay[l][i] = t[l];
+            }
 
         for (int l = 0; l < lanes; ++l)
         {
