@@ -25,7 +25,7 @@ float finiteOr (float v, float fallback) noexcept
 
 constexpr float rateMultipliers[ChorusCoreThiran::numSatellites] { 0.71f, 1.09f, 0.47f, 1.61f };
 constexpr float secondPhaseFactors[ChorusCoreThiran::numSatellites] { 1.0f, 1.0f, 2.0f, 2.0f };
-constexpr int thiranChunk = 128;
+constexpr int thiranChunk = ChorusCoreThiran::rotationLength;
 
 /** sin and cos of the fixed phase offset (j + 1) 0.37 of satellite j's second sine. */
 struct SecondOffsets
@@ -45,30 +45,35 @@ const SecondOffsets secondOffsets;
 const float* const secondSin = secondOffsets.sines;
 const float* const secondCos = secondOffsets.cosines;
 
-/** The phases of len samples from phase on, each the one before plus step,
-    wrapped by one subtraction past 2 pi, rounded exactly as that recursion
-    rounds them; returns the phase after the last. While the phase stays in
-    one binade and short of the wrap, every rounded sum adds the same multiple
-    S of the binade's float step (unless the step lies exactly half-way
-    between two), so the run is phase + i S with every term exact and needs
-    no recursion; elsewhere it steps one sample at a time. */
+/** Whether the phases of len samples from phase on (each the one before
+    plus step, wrapped by one subtraction past 2 pi) run evenly: while the
+    phase stays in one binade and short of the wrap, every rounded sum adds
+    the same multiple `rounded` of the binade's float step (unless the step
+    lies exactly half-way between two), so sample i's phase is
+    phase + i rounded, every term exact. */
+bool evenPhaseRun (float phase, float step, int len, float& rounded) noexcept
+{
+    if (! (std::isfinite (phase) && phase >= 0x1p-10f && step > 0.0f))
+        return false;
+    int exponent = 0;
+    std::frexp (phase, &exponent);
+    const double upper = std::ldexp (1.0, exponent), ulp = std::ldexp (1.0, exponent - 24);
+    rounded = (phase + step) - phase; // exact: both lie within a factor of two
+    const double p = phase, r = rounded;
+    return std::abs ((double) step - r) != 0.5 * ulp && p + (len - 1) * r + (double) step < upper && p + len * r < (double) twoPi;
+}
+
+/** The phases of len samples from phase on, rounded exactly as the
+    sample-by-sample recursion rounds them; returns the phase after the last.
+    An even run needs no recursion. */
 float stepPhases (float phase, float step, float* out, int len) noexcept
 {
-    if (std::isfinite (phase) && phase >= 0x1p-10f && step > 0.0f)
+    float rounded = 0.0f;
+    if (evenPhaseRun (phase, step, len, rounded))
     {
-        int exponent = 0;
-        std::frexp (phase, &exponent);
-        const double upper = std::ldexp (1.0, exponent), ulp = std::ldexp (1.0, exponent - 24);
-        const float rounded = (phase + step) - phase; // exact: both lie within a factor of two
-        const double p = phase, sr = rounded;
-        if (std::abs ((double) step - sr) != 0.5 * ulp
-            && p + (len - 1) * sr + (double) step < upper
-            && p + len * sr < (double) twoPi)
-        {
-            for (int i = 0; i < len; ++i)
-                out[i] = phase + (float) i * rounded;
-            return phase + (float) len * rounded;
-        }
+        for (int i = 0; i < len; ++i)
+            out[i] = phase + (float) i * rounded;
+        return phase + (float) len * rounded;
     }
     for (int i = 0; i < len; ++i)
     {
@@ -77,6 +82,48 @@ float stepPhases (float phase, float step, float* out, int len) noexcept
         phase = next >= twoPi ? next - twoPi : next;
     }
     return phase;
+}
+
+/** A satellite's wobble 0.82 sin (phi) + 0.18 sin (a + m phi), m = 1 or 2,
+    scaled by its depth, from sin and cos of phi: the second sine comes from
+    the first by the angle-sum identities. */
+template <bool doubled>
+MARIVOLUTE_LOOP inline float wobble (float depth, float sn, float cs, float sinA, float cosA) noexcept
+{
+    if constexpr (doubled)
+        return depth * (0.82f * sn + 0.18f * (sinA * (cs * cs - sn * sn) + cosA * (2.0f * sn * cs)));
+    else
+        return depth * (0.82f * sn + 0.18f * (sinA * cs + cosA * sn));
+}
+
+/** out[i] = the wobble at phase[i], by the polynomial sine and cosine. */
+template <bool doubled>
+MARIVOLUTE_LOOP inline void wobbleAtPhases (float* out, int len, float depth, float sinA, float cosA) noexcept
+{
+    for (int i = 0; i < len; ++i)
+    {
+        float sn, cs;
+        fastmath::sinCos (out[i], sn, cs);
+        out[i] = wobble<doubled> (depth, sn, cs, sinA, cosA);
+    }
+}
+
+/** out[i] = the wobble at anchor + i step of an even run, by rotating the
+    anchor's sine and cosine through the run's table of sin and cos (i step).
+    Each chunk starts again from the anchor's own polynomial sine, so the
+    rounding of the rotation never carries from one chunk to the next. */
+template <bool doubled>
+MARIVOLUTE_LOOP inline void wobbleByRotation (float* out, int len, float anchor, const float* tableSin, const float* tableCos,
+                              float depth, float sinA, float cosA) noexcept
+{
+    float s0, c0;
+    fastmath::sinCos (anchor, s0, c0);
+    for (int i = 0; i < len; ++i)
+    {
+        const float sn = s0 * tableCos[i] + c0 * tableSin[i];
+        const float cs = c0 * tableCos[i] - s0 * tableSin[i];
+        out[i] = wobble<doubled> (depth, sn, cs, sinA, cosA);
+    }
 }
 } // namespace
 
@@ -147,6 +194,7 @@ struct ChorusCoreThiran::BlockSettings
     bool mono;
     int chunkLength;
     float c;
+    bool rotate;
 };
 
 void ChorusCoreThiran::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
@@ -185,12 +233,29 @@ void ChorusCoreThiran::process (const CoreContext& context, const juce::dsp::Aud
     settings.mono = block.getNumChannels() < 2;
     // Longest chunk whose samples can all be written before its reads (see below).
     settings.chunkLength = std::max (1, std::min (thiranChunk, rings.size - capacity));
+    settings.rotate = ! fastmath::useExactForms();
 
     int ch = 0;
     for (; ch + 2 <= numChannels; ch += 2)
         processLanes<2> (settings, block, ch);
     for (; ch < numChannels; ++ch)
         processLanes<1> (settings, block, ch);
+}
+
+void ChorusCoreThiran::prepareRotation (ChannelState& state, int satellite, float step) noexcept
+{
+    auto& table = state.rotations[(size_t) satellite];
+    if (table.step == step)
+        return;
+    table.step = step;
+    float* sines = table.sines.data();
+    float* cosines = table.cosines.data();
+    atWidth (loopWidth, [&] () MARIVOLUTE_LOOP
+    {
+        // i step is exact for every i of a run (see evenPhaseRun).
+        for (int i = 0; i < rotationLength; ++i)
+            fastmath::sinCos ((float) i * step, sines[i], cosines[i]);
+    });
 }
 
 template <int lanes>
@@ -274,6 +339,8 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
 
         float mainDelay[L][thiranChunk];
         float satDelay[L][numSatellites][thiranChunk];
+        bool rotated[L][numSatellites];
+        float anchors[L][numSatellites];
         for (int l = 0; l < lanes; ++l)
         {
             const float* ownChunk = own[l] + start;
@@ -299,8 +366,23 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
                 }
             }
 
+            // The satellites' phases. In the fast forms an even run keeps only
+            // its first phase and step, its sines come from the rotation table.
             for (int j = 0; j < numSatellites; ++j)
-                phases[l][j] = stepPhases (phases[l][j], steps[j], satDelay[l][j], len);
+            {
+                float rounded = 0.0f;
+                rotated[l][j] = settings.rotate && evenPhaseRun (phases[l][j], steps[j], len, rounded);
+                if (rotated[l][j])
+                {
+                    anchors[l][j] = phases[l][j];
+                    prepareRotation (*states[l], j, rounded);
+                    phases[l][j] += (float) len * rounded;
+                }
+                else
+                {
+                    phases[l][j] = stepPhases (phases[l][j], steps[j], satDelay[l][j], len);
+                }
+            }
         }
 
         // The delay smoothers of the lanes side by side, the one recursion left.
@@ -319,33 +401,27 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
             // Satellite delays and their offsets, in the widest build of the loops.
             atWidth (loopWidth, [&] () MARIVOLUTE_LOOP
             {
-                // Satellite delays: each wobble is 0.82 sin (phi) + 0.18 sin (a + m phi)
-                // with m = 1 or 2; the second sine comes from the first by the
-                // angle-sum identities, so one polynomial sine and cosine per tap.
+                // Satellite delays: each wobble at its phase, from the rotation
+                // table along an even run in the fast forms, else from one
+                // polynomial sine and cosine per sample.
                 for (int j = 0; j < numSatellites; ++j)
                 {
                     float* out = satDelay[l][j];
                     const float sinA = secondSin[j], cosA = secondCos[j];
-                    const bool doubled = secondPhaseFactors[j] > 1.5f;
                     const float depth = span * tapDepths[(size_t) j];
-                    if (doubled)
+                    const bool doubled = secondPhaseFactors[j] > 1.5f;
+                    if (rotated[l][j])
                     {
-                        for (int i = 0; i < len; ++i)
-                        {
-                            float sn, cs;
-                            fastmath::sinCos (out[i], sn, cs);
-                            out[i] = depth * (0.82f * sn + 0.18f * (sinA * (cs * cs - sn * sn) + cosA * (2.0f * sn * cs)));
-                        }
+                        const auto& table = states[l]->rotations[(size_t) j];
+                        if (doubled)
+                            wobbleByRotation<true> (out, len, anchors[l][j], table.sines.data(), table.cosines.data(), depth, sinA, cosA);
+                        else
+                            wobbleByRotation<false> (out, len, anchors[l][j], table.sines.data(), table.cosines.data(), depth, sinA, cosA);
                     }
+                    else if (doubled)
+                        wobbleAtPhases<true> (out, len, depth, sinA, cosA);
                     else
-                    {
-                        for (int i = 0; i < len; ++i)
-                        {
-                            float sn, cs;
-                            fastmath::sinCos (out[i], sn, cs);
-                            out[i] = depth * (0.82f * sn + 0.18f * (sinA * cs + cosA * sn));
-                        }
-                    }
+                        wobbleAtPhases<false> (out, len, depth, sinA, cosA);
                 }
 
                 // The first two satellites also follow an LFO (the second one the

@@ -32,6 +32,8 @@ public:
     void setLoopWidth (coresupport::LoopWidth width) noexcept { loopWidth = coresupport::usableWidth (width); }
 
     static constexpr int numSatellites = 4;
+    /** The longest run of samples worked at once, and of a rotation table. */
+    static constexpr int rotationLength = 128;
 
 private:
     MotionSeek seek;
@@ -45,7 +47,18 @@ private:
         // buffer per channel.
         float centreState = 0.0f;
         bool centreInitialised = false;
+        /** sin and cos of i step for the step of a satellite's latest even
+            run of phases; a pure function of the step, so it is kept across
+            resets and never depends on when it was made. */
+        struct Rotation
+        {
+            float step = -1.0f;
+            std::array<float, rotationLength> sines {}, cosines {};
+        };
+        std::array<Rotation, numSatellites> rotations {};
     };
+
+    void prepareRotation (ChannelState& state, int satellite, float step) noexcept;
 
     void resetChannel (ChannelState& state, int channel) const noexcept;
     static float startPhase (int satellite, int channel) noexcept;
