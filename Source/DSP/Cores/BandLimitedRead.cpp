@@ -190,6 +190,68 @@ MARIVOLUTE_AVX2_TARGET void readsAvx2 (const float* ring, int mask, const int* i
         out[k] = inOnePiece (index[k], mask) ? readAvx2 (ring + index[k] - (half - 1), fraction[k])
                                              : sincRead (ring, mask, index[k], fraction[k]);
 }
+
+/** Eight reads' products with the weights and the products fused: each
+    weight and each pair of products rounds once, not twice. Not the same
+    bits as the other builds; a read moves by a few float steps of its
+    value, never more, so it is only for the fast forms. */
+#define MARIVOLUTE_FMA_TARGET __attribute__ ((target ("avx2,fma")))
+MARIVOLUTE_FMA_TARGET inline __m256 productsFused (const float* first, const float* row, float step) noexcept
+{
+    const __m256 s = _mm256_set1_ps (step);
+    const __m256 w0 = _mm256_fmadd_ps (s, _mm256_load_ps (row + taps), _mm256_load_ps (row));
+    const __m256 w1 = _mm256_fmadd_ps (s, _mm256_load_ps (row + taps + 8), _mm256_load_ps (row + 8));
+    return _mm256_fmadd_ps (_mm256_loadu_ps (first + 8), w1, _mm256_mul_ps (_mm256_loadu_ps (first), w0));
+}
+
+MARIVOLUTE_FMA_TARGET void readsFused (const float* ring, int mask, const int* index, const float* fraction, float* out, int n) noexcept
+{
+    int k = 0;
+    for (; k + 8 <= n; k += 8)
+    {
+        const __m256i at = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (index + k));
+        const __m256i outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (half - 1), at),
+                                                 _mm256_cmpgt_epi32 (at, _mm256_set1_epi32 (mask - half)));
+        if (! _mm256_testz_si256 (outside, outside))
+        {
+            for (int r = k; r < k + 8; ++r)
+                out[r] = inOnePiece (index[r], mask) ? readAvx2 (ring + index[r] - (half - 1), fraction[r])
+                                                     : sincRead (ring, mask, index[r], fraction[r]);
+            continue;
+        }
+        const __m256 scaled = _mm256_mul_ps (_mm256_loadu_ps (fraction + k), _mm256_set1_ps ((float) fractions));
+        const __m256i rowIndex = _mm256_min_epi32 (_mm256_cvttps_epi32 (scaled), _mm256_set1_epi32 (fractions - 1));
+        alignas (32) int rows[8];
+        alignas (32) float steps[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (rows), rowIndex);
+        _mm256_store_ps (steps, _mm256_sub_ps (scaled, _mm256_cvtepi32_ps (rowIndex)));
+
+        __m256 p[8];
+        for (int r = 0; r < 8; ++r)
+            p[r] = productsFused (ring + index[k + r] - (half - 1), table.rows[rows[r]], steps[r]);
+        __m256 q[4];
+        for (int r = 0; r < 4; ++r)
+            q[r] = _mm256_add_ps (_mm256_permute2f128_ps (p[r], p[r + 4], 0x20), _mm256_permute2f128_ps (p[r], p[r + 4], 0x31));
+        const __m256 t0 = _mm256_unpacklo_ps (q[0], q[1]), t1 = _mm256_unpackhi_ps (q[0], q[1]);
+        const __m256 t2 = _mm256_unpacklo_ps (q[2], q[3]), t3 = _mm256_unpackhi_ps (q[2], q[3]);
+        const __m256 lane0 = _mm256_shuffle_ps (t0, t2, 0x44), lane1 = _mm256_shuffle_ps (t0, t2, 0xee);
+        const __m256 lane2 = _mm256_shuffle_ps (t1, t3, 0x44), lane3 = _mm256_shuffle_ps (t1, t3, 0xee);
+        _mm256_storeu_ps (out + k, _mm256_add_ps (_mm256_add_ps (lane0, lane2), _mm256_add_ps (lane1, lane3)));
+    }
+    for (; k < n; ++k)
+        out[k] = inOnePiece (index[k], mask) ? readAvx2 (ring + index[k] - (half - 1), fraction[k])
+                                             : sincRead (ring, mask, index[k], fraction[k]);
+}
+
+bool hasFusedMultiplyAdd() noexcept
+{
+    static const bool has = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    }();
+    return has;
+}
 #endif
 } // namespace
 
@@ -227,9 +289,15 @@ void splitReads (int firstPosition, const float* delay, int mask, int* index, fl
         splitRead (firstPosition + k, delay[k], mask, index[k], fraction[k]);
 }
 
-void sincReads (const float* ring, int mask, const int* index, const float* fraction, float* out, int n, LoopWidth width) noexcept
+void sincReads (const float* ring, int mask, const int* index, const float* fraction, float* out, int n, LoopWidth width,
+                bool fused) noexcept
 {
 #if MARIVOLUTE_AVX2_LOOPS
+    if (fused && usableWidth (width) == LoopWidth::avx2 && hasFusedMultiplyAdd())
+    {
+        readsFused (ring, mask, index, fraction, out, n);
+        return;
+    }
     if (usableWidth (width) == LoopWidth::avx2)
     {
         readsAvx2 (ring, mask, index, fraction, out, n);
@@ -237,6 +305,7 @@ void sincReads (const float* ring, int mask, const int* index, const float* frac
     }
 #else
     (void) width;
+    (void) fused;
 #endif
     for (int k = 0; k < n; ++k)
     {

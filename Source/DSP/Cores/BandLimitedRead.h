@@ -34,9 +34,12 @@ struct SincRead
 float sincRead (const float* ring, int mask, int index, float fraction) noexcept;
 
 /** n reads, out[k] = sincRead (ring, mask, index[k], fraction[k]), in the
-    widest build the width allows. out may not alias the inputs. */
+    widest build the width allows. out may not alias the inputs. With fused,
+    where the processor has AVX2 and fused multiply-adds, each weight and
+    pair of products rounds once: a few float steps of each read's value
+    from the other builds, for a core's fast forms only. */
 void sincReads (const float* ring, int mask, const int* index, const float* fraction, float* out, int n,
-                LoopWidth width) noexcept;
+                LoopWidth width, bool fused = false) noexcept;
 
 /** The whole and fractional parts of a read at the point `delay` slots
     before `position`: index = position - floor (delay), less one when the

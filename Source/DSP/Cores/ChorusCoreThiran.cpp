@@ -194,7 +194,7 @@ struct ChorusCoreThiran::BlockSettings
     bool mono;
     int chunkLength;
     float c;
-    bool rotate;
+    bool fastForms;
 };
 
 void ChorusCoreThiran::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
@@ -233,7 +233,7 @@ void ChorusCoreThiran::process (const CoreContext& context, const juce::dsp::Aud
     settings.mono = block.getNumChannels() < 2;
     // Longest chunk whose samples can all be written before its reads (see below).
     settings.chunkLength = std::max (1, std::min (thiranChunk, rings.size - capacity));
-    settings.rotate = ! fastmath::useExactForms();
+    settings.fastForms = ! fastmath::useExactForms();
 
     int ch = 0;
     for (; ch + 2 <= numChannels; ch += 2)
@@ -371,7 +371,7 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
             for (int j = 0; j < numSatellites; ++j)
             {
                 float rounded = 0.0f;
-                rotated[l][j] = settings.rotate && evenPhaseRun (phases[l][j], steps[j], len, rounded);
+                rotated[l][j] = settings.fastForms && evenPhaseRun (phases[l][j], steps[j], len, rounded);
                 if (rotated[l][j])
                 {
                     anchors[l][j] = phases[l][j];
@@ -464,7 +464,7 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
                 int index[thiranChunk];
                 float fraction[thiranChunk];
                 splitReads (firstWrite + 1, d, ringMask, index, fraction, len);
-                sincReads (ring, ringMask, index, fraction, d, len, loopWidth);
+                sincReads (ring, ringMask, index, fraction, d, len, loopWidth, settings.fastForms);
             }
 
             // The weighted sum, independent per sample, ahead of the low-pass.
