@@ -243,6 +243,27 @@ MARIVOLUTE_FMA_TARGET void readsFused (const float* ring, int mask, const int* i
                                              : sincRead (ring, mask, index[k], fraction[k]);
 }
 
+/** splitReads eight at a time: the four-wide loop's operations lane by lane. */
+MARIVOLUTE_AVX2_TARGET int splitReadsAvx2 (int firstPosition, const float* delay, int mask, int* index, float* fraction, int n) noexcept
+{
+    const __m256i masks = _mm256_set1_epi32 (mask), steps = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7), ones = _mm256_set1_epi32 (1);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
+    int k = 0;
+    for (; k + 8 <= n; k += 8)
+    {
+        const __m256 d = _mm256_loadu_ps (delay + k);
+        const __m256i whole = _mm256_cvttps_epi32 (d);
+        const __m256 part = _mm256_sub_ps (d, _mm256_cvtepi32_ps (whole));
+        const __m256 onSample = _mm256_cmp_ps (part, zero, _CMP_EQ_OQ);
+        const __m256i position = _mm256_add_epi32 (_mm256_set1_epi32 (firstPosition + k), steps);
+        __m256i at = _mm256_sub_epi32 (_mm256_sub_epi32 (position, whole), ones);
+        at = _mm256_sub_epi32 (at, _mm256_castps_si256 (onSample));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (index + k), _mm256_and_si256 (at, masks));
+        _mm256_storeu_ps (fraction + k, _mm256_andnot_ps (onSample, _mm256_sub_ps (one, part)));
+    }
+    return k;
+}
+
 bool hasFusedMultiplyAdd() noexcept
 {
     static const bool has = []
@@ -263,9 +284,15 @@ float sincRead (const float* ring, int mask, int index, float fraction) noexcept
     return readPoints (point, fraction);
 }
 
-void splitReads (int firstPosition, const float* delay, int mask, int* index, float* fraction, int n) noexcept
+void splitReads (int firstPosition, const float* delay, int mask, int* index, float* fraction, int n, LoopWidth width) noexcept
 {
     int k = 0;
+#if MARIVOLUTE_AVX2_LOOPS
+    if (usableWidth (width) == LoopWidth::avx2)
+        k = splitReadsAvx2 (firstPosition, delay, mask, index, fraction, n);
+#else
+    (void) width;
+#endif
 #if MARIVOLUTE_SINC_VECTOR
     // splitRead's operations lane by lane: truncation, the part left, and on
     // a whole sample one slot nearer with no fraction.

@@ -56,6 +56,7 @@ inline void splitRead (int position, float delay, int mask, int& index, float& f
 }
 /** n splitRead calls at the positions firstPosition, firstPosition + 1, ...
     (index[k] and fraction[k] for delay[k]), four at a time where the target
-    has vectors: the same results, bit for bit. */
-void splitReads (int firstPosition, const float* delay, int mask, int* index, float* fraction, int n) noexcept;
+    has vectors, eight in the AVX2 build: the same results, bit for bit. */
+void splitReads (int firstPosition, const float* delay, int mask, int* index, float* fraction, int n,
+                 LoopWidth width = LoopWidth::baseline) noexcept;
 } // namespace coresupport

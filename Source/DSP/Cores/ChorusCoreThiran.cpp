@@ -463,7 +463,7 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
             {
                 int index[thiranChunk];
                 float fraction[thiranChunk];
-                splitReads (firstWrite + 1, d, ringMask, index, fraction, len);
+                splitReads (firstWrite + 1, d, ringMask, index, fraction, len, loopWidth);
                 sincReads (ring, ringMask, index, fraction, d, len, loopWidth, settings.fastForms);
             }
 
