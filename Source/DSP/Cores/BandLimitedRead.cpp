@@ -204,6 +204,17 @@ MARIVOLUTE_FMA_TARGET inline __m256 productsFused (const float* first, const flo
     return _mm256_fmadd_ps (_mm256_loadu_ps (first + 8), w1, _mm256_mul_ps (_mm256_loadu_ps (first), w0));
 }
 
+/** One fused read, folded as a group of eight folds each of its reads. */
+MARIVOLUTE_FMA_TARGET inline float readFused (const float* first, float fraction) noexcept
+{
+    float step;
+    const float* row = rowFor (fraction, step);
+    const __m256 p = productsFused (first, row, step);
+    const __m128 q = _mm_add_ps (_mm256_castps256_ps128 (p), _mm256_extractf128_ps (p, 1));
+    const __m128 pairs = _mm_add_ps (q, _mm_movehl_ps (q, q));
+    return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_shuffle_ps (pairs, pairs, 0x55)));
+}
+
 MARIVOLUTE_FMA_TARGET void readsFused (const float* ring, int mask, const int* index, const float* fraction, float* out, int n) noexcept
 {
     int k = 0;
@@ -215,7 +226,7 @@ MARIVOLUTE_FMA_TARGET void readsFused (const float* ring, int mask, const int* i
         if (! _mm256_testz_si256 (outside, outside))
         {
             for (int r = k; r < k + 8; ++r)
-                out[r] = inOnePiece (index[r], mask) ? readAvx2 (ring + index[r] - (half - 1), fraction[r])
+                out[r] = inOnePiece (index[r], mask) ? readFused (ring + index[r] - (half - 1), fraction[r])
                                                      : sincRead (ring, mask, index[r], fraction[r]);
             continue;
         }
@@ -239,7 +250,7 @@ MARIVOLUTE_FMA_TARGET void readsFused (const float* ring, int mask, const int* i
         _mm256_storeu_ps (out + k, _mm256_add_ps (_mm256_add_ps (lane0, lane2), _mm256_add_ps (lane1, lane3)));
     }
     for (; k < n; ++k)
-        out[k] = inOnePiece (index[k], mask) ? readAvx2 (ring + index[k] - (half - 1), fraction[k])
+        out[k] = inOnePiece (index[k], mask) ? readFused (ring + index[k] - (half - 1), fraction[k])
                                              : sincRead (ring, mask, index[k], fraction[k]);
 }
 
@@ -262,6 +273,89 @@ MARIVOLUTE_AVX2_TARGET int splitReadsAvx2 (int firstPosition, const float* delay
         _mm256_storeu_ps (fraction + k, _mm256_andnot_ps (onSample, _mm256_sub_ps (one, part)));
     }
     return k;
+}
+
+/** The fused reads sixteen at a time where the processor has AVX-512: one
+    register holds a read's sixteen products, and sixteen reads are folded
+    together. A read's sum is taken in the same order whether it is folded
+    with fifteen others or alone (readWide), so a read's value never depends
+    on where a run of reads starts or ends. */
+#define MARIVOLUTE_AVX512_TARGET __attribute__ ((target ("avx512f,avx2,fma")))
+MARIVOLUTE_AVX512_TARGET inline __m512 productsWide (const float* first, const float* row, float step) noexcept
+{
+    const __m512 w = _mm512_fmadd_ps (_mm512_set1_ps (step), _mm512_load_ps (row + taps), _mm512_load_ps (row));
+    return _mm512_mul_ps (_mm512_loadu_ps (first), w);
+}
+
+/** One read's sixteen products summed: within each four, (0 + 2) + (1 + 3);
+    then the fours, (0 + 2) + (1 + 3). */
+MARIVOLUTE_AVX512_TARGET inline float foldWide (__m512 p) noexcept
+{
+    const __m512 a = _mm512_add_ps (p, _mm512_permute_ps (p, 0x4e));
+    const __m512 c = _mm512_add_ps (a, _mm512_permute_ps (a, 0xb1));
+    const __m512 d = _mm512_add_ps (c, _mm512_shuffle_f32x4 (c, c, 0xee));
+    return _mm_cvtss_f32 (_mm_add_ss (_mm512_castps512_ps128 (d), _mm512_extractf32x4_ps (d, 1)));
+}
+
+MARIVOLUTE_AVX512_TARGET inline float readWide (const float* ring, int mask, int index, float fraction) noexcept
+{
+    float step;
+    const float* row = rowFor (fraction, step);
+    if (inOnePiece (index, mask))
+        return foldWide (productsWide (ring + index - (half - 1), row, step));
+    float point[taps];
+    for (int j = 0; j < taps; ++j)
+        point[j] = ring[(index - (half - 1) + j) & mask];
+    return foldWide (productsWide (point, row, step));
+}
+
+MARIVOLUTE_AVX512_TARGET void readsWide (const float* ring, int mask, const int* index, const float* fraction, float* out, int n) noexcept
+{
+    int k = 0;
+    for (; k + 16 <= n; k += 16)
+    {
+        const __m512i at = _mm512_loadu_si512 (index + k);
+        if ((_mm512_cmpgt_epi32_mask (_mm512_set1_epi32 (half - 1), at) | _mm512_cmpgt_epi32_mask (at, _mm512_set1_epi32 (mask - half))) != 0)
+        {
+            for (int r = k; r < k + 16; ++r)
+                out[r] = readWide (ring, mask, index[r], fraction[r]);
+            continue;
+        }
+        const __m512 scaled = _mm512_mul_ps (_mm512_loadu_ps (fraction + k), _mm512_set1_ps ((float) fractions));
+        const __m512i rowIndex = _mm512_min_epi32 (_mm512_cvttps_epi32 (scaled), _mm512_set1_epi32 (fractions - 1));
+        alignas (64) int rows[16];
+        alignas (64) float steps[16];
+        _mm512_store_si512 (rows, rowIndex);
+        _mm512_store_ps (steps, _mm512_sub_ps (scaled, _mm512_cvtepi32_ps (rowIndex)));
+
+        __m512 p[16];
+        for (int r = 0; r < 16; ++r)
+            p[r] = productsWide (ring + index[k + r] - (half - 1), table.rows[rows[r]], steps[r]);
+        // Within each four of taps: (0 + 2) and (1 + 3) of two reads side by side ...
+        __m512 u[8];
+        for (int m = 0; m < 8; ++m)
+            u[m] = _mm512_add_ps (_mm512_unpacklo_ps (p[2 * m], p[2 * m + 1]), _mm512_unpackhi_ps (p[2 * m], p[2 * m + 1]));
+        // ... then their sum, four reads a four of taps ...
+        __m512 w[4];
+        for (int m = 0; m < 4; ++m)
+            w[m] = _mm512_add_ps (_mm512_shuffle_ps (u[2 * m], u[2 * m + 1], 0x44), _mm512_shuffle_ps (u[2 * m], u[2 * m + 1], 0xee));
+        // ... then the fours of taps, (0 + 2) + (1 + 3), leaving read r in lane r.
+        const __m512 s01 = _mm512_add_ps (_mm512_shuffle_f32x4 (w[0], w[1], 0x44), _mm512_shuffle_f32x4 (w[0], w[1], 0xee));
+        const __m512 s23 = _mm512_add_ps (_mm512_shuffle_f32x4 (w[2], w[3], 0x44), _mm512_shuffle_f32x4 (w[2], w[3], 0xee));
+        _mm512_storeu_ps (out + k, _mm512_add_ps (_mm512_shuffle_f32x4 (s01, s23, 0x88), _mm512_shuffle_f32x4 (s01, s23, 0xdd)));
+    }
+    for (; k < n; ++k)
+        out[k] = readWide (ring, mask, index[k], fraction[k]);
+}
+
+bool hasAvx512() noexcept
+{
+    static const bool has = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("fma");
+    }();
+    return has;
 }
 
 bool hasFusedMultiplyAdd() noexcept
@@ -320,6 +414,11 @@ void sincReads (const float* ring, int mask, const int* index, const float* frac
                 bool fused) noexcept
 {
 #if MARIVOLUTE_AVX2_LOOPS
+    if (fused && usableWidth (width) == LoopWidth::avx2 && hasAvx512())
+    {
+        readsWide (ring, mask, index, fraction, out, n);
+        return;
+    }
     if (fused && usableWidth (width) == LoopWidth::avx2 && hasFusedMultiplyAdd())
     {
         readsFused (ring, mask, index, fraction, out, n);

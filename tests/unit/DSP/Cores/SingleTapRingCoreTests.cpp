@@ -147,12 +147,19 @@ TEST (SincRead, EveryBuildGivesTheSameBitsAndWrapsRoundTheRing)
     }
 
     // The fused reads of the fast forms round differently, but only in the
-    // last few float steps of a read, also where a group meets the ring's end.
+    // last few float steps of a read, also where a group meets the ring's end;
+    // and a read gives the same bits alone as in a group, so where a run of
+    // reads starts never shows.
     std::vector<float> fused ((size_t) n);
     coresupport::sincReads (ring.data(), 63, index.data(), fraction.data(), fused.data(), n, coresupport::widestLoops(), true);
     for (int k = 0; k < n; ++k)
+    {
         ASSERT_NEAR (fused[(size_t) k], coresupport::sincRead (ring.data(), 63, index[(size_t) k], fraction[(size_t) k]), 1.0e-6f)
             << index[(size_t) k] << " " << fraction[(size_t) k];
+        float alone = 0.0f;
+        coresupport::sincReads (ring.data(), 63, &index[(size_t) k], &fraction[(size_t) k], &alone, 1, coresupport::widestLoops(), true);
+        ASSERT_TRUE (sameBits (alone, fused[(size_t) k])) << index[(size_t) k] << " " << fraction[(size_t) k];
+    }
 }
 
 TEST (SincRead, SplitsOfARunMatchTheOneReadSplit)
