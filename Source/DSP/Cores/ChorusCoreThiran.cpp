@@ -108,16 +108,15 @@ MARIVOLUTE_LOOP inline void wobbleAtPhases (float* out, int len, float depth, fl
     }
 }
 
-/** out[i] = the wobble at anchor + i step of an even run, by rotating the
-    anchor's sine and cosine through the run's table of sin and cos (i step).
-    Each chunk starts again from the anchor's own polynomial sine, so the
-    rounding of the rotation never carries from one chunk to the next. */
+/** out[i] = the wobble along an even run, by rotating the sine s0 and cosine
+    c0 of the run's first phase through the run's table of sin and cos
+    (i step), from the chunk's place in the run on. Each run starts again
+    from its first phase's own polynomial sine, so the rounding of the
+    rotation never carries from one run to the next. */
 template <bool doubled>
-MARIVOLUTE_LOOP inline void wobbleByRotation (float* out, int len, float anchor, const float* tableSin, const float* tableCos,
-                              float depth, float sinA, float cosA) noexcept
+MARIVOLUTE_LOOP inline void wobbleByRotation (float* out, int len, float s0, float c0, const float* tableSin, const float* tableCos,
+                                              float depth, float sinA, float cosA) noexcept
 {
-    float s0, c0;
-    fastmath::sinCos (anchor, s0, c0);
     for (int i = 0; i < len; ++i)
     {
         const float sn = s0 * tableCos[i] + c0 * tableSin[i];
@@ -138,6 +137,7 @@ void ChorusCoreThiran::resetChannel (ChannelState& state, int channel) const noe
     state.centreInitialised = false;
     for (int j = 0; j < numSatellites; ++j)
         state.phases[(size_t) j] = startPhase (j, channel);
+    state.runs = {};
 }
 
 float ChorusCoreThiran::startPhase (int satellite, int channel) noexcept
@@ -150,6 +150,7 @@ void ChorusCoreThiran::prepare (const juce::dsp::ProcessSpec& newSpec, const Tun
 {
     spec = newSpec;
     capacity = computeChorusCoreCapacity (spec.sampleRate);
+    samplesSinceReset = 0;
 
     const auto numChannels = (size_t) spec.numChannels;
     rings.prepare (numChannels, ringSizeFor (capacity + 2 * SincRead::reach));
@@ -182,6 +183,7 @@ void ChorusCoreThiran::reset()
     for (size_t ch = 0; ch < channels.size(); ++ch)
         resetChannel (channels[ch], (int) ch);
     seek = {};
+    samplesSinceReset = 0;
 }
 
 struct ChorusCoreThiran::BlockSettings
@@ -195,6 +197,7 @@ struct ChorusCoreThiran::BlockSettings
     int chunkLength;
     float c;
     bool fastForms;
+    std::uint64_t clock;
 };
 
 void ChorusCoreThiran::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
@@ -234,12 +237,14 @@ void ChorusCoreThiran::process (const CoreContext& context, const juce::dsp::Aud
     // Longest chunk whose samples can all be written before its reads (see below).
     settings.chunkLength = std::max (1, std::min (thiranChunk, rings.size - capacity));
     settings.fastForms = ! fastmath::useExactForms();
+    settings.clock = samplesSinceReset;
 
     int ch = 0;
     for (; ch + 2 <= numChannels; ch += 2)
         processLanes<2> (settings, block, ch);
     for (; ch < numChannels; ++ch)
         processLanes<1> (settings, block, ch);
+    samplesSinceReset += (std::uint64_t) n;
 }
 
 void ChorusCoreThiran::prepareRotation (ChannelState& state, int satellite, float step) noexcept
@@ -320,9 +325,12 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
 
     // Worked in chunks so every per-sample quantity that does not need the
     // ring can be computed in plain-array loops ahead of the reads.
-    for (int start = 0; start < n; start += chunkLength)
+    for (int start = 0, len = 0; start < n; start += len)
     {
-        const int len = std::min (chunkLength, n - start);
+        // Chunks also end where the core's own grid of rotation runs does, so
+        // a run always starts on a sample the host's block never moves.
+        const int offset = (int) ((settings.clock + (std::uint64_t) start) % (std::uint64_t) rotationLength);
+        len = std::min ({ chunkLength, n - start, rotationLength - offset });
 
         // Centre targets (independent per sample and the same for every lane).
         float centreTargets[thiranChunk];
@@ -340,7 +348,6 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
         float mainDelay[L][thiranChunk];
         float satDelay[L][numSatellites][thiranChunk];
         bool rotated[L][numSatellites];
-        float anchors[L][numSatellites];
         for (int l = 0; l < lanes; ++l)
         {
             const float* ownChunk = own[l] + start;
@@ -366,22 +373,31 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
                 }
             }
 
-            // The satellites' phases. In the fast forms an even run keeps only
-            // its first phase and step, its sines come from the rotation table.
+            // The satellites' phases. In the fast forms each run of the grid
+            // notes its first phase and whether the phases run evenly through
+            // it; while they do, the chunk's sines come from the run's table.
             for (int j = 0; j < numSatellites; ++j)
             {
-                float rounded = 0.0f;
-                rotated[l][j] = settings.fastForms && evenPhaseRun (phases[l][j], steps[j], len, rounded);
+                auto& run = states[l]->runs[(size_t) j];
+                if (settings.fastForms && offset == 0)
+                {
+                    run.phase = phases[l][j];
+                    run.step = steps[j];
+                    run.even = evenPhaseRun (run.phase, run.step, rotationLength, run.rounded);
+                    if (run.even)
+                    {
+                        prepareRotation (*states[l], j, run.rounded);
+                        fastmath::sinCos (run.phase, run.sine, run.cosine);
+                    }
+                }
+                // The phase is where the run puts it unless the rate moved
+                // since the run began, or the motion was sought.
+                rotated[l][j] = settings.fastForms && run.even && steps[j] == run.step
+                                && phases[l][j] == run.phase + (float) offset * run.rounded;
                 if (rotated[l][j])
-                {
-                    anchors[l][j] = phases[l][j];
-                    prepareRotation (*states[l], j, rounded);
-                    phases[l][j] += (float) len * rounded;
-                }
+                    phases[l][j] += (float) len * run.rounded;
                 else
-                {
                     phases[l][j] = stepPhases (phases[l][j], steps[j], satDelay[l][j], len);
-                }
             }
         }
 
@@ -412,11 +428,14 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
                     const bool doubled = secondPhaseFactors[j] > 1.5f;
                     if (rotated[l][j])
                     {
+                        const auto& run = states[l]->runs[(size_t) j];
                         const auto& table = states[l]->rotations[(size_t) j];
+                        const float* sines = table.sines.data() + offset;
+                        const float* cosines = table.cosines.data() + offset;
                         if (doubled)
-                            wobbleByRotation<true> (out, len, anchors[l][j], table.sines.data(), table.cosines.data(), depth, sinA, cosA);
+                            wobbleByRotation<true> (out, len, run.sine, run.cosine, sines, cosines, depth, sinA, cosA);
                         else
-                            wobbleByRotation<false> (out, len, anchors[l][j], table.sines.data(), table.cosines.data(), depth, sinA, cosA);
+                            wobbleByRotation<false> (out, len, run.sine, run.cosine, sines, cosines, depth, sinA, cosA);
                     }
                     else if (doubled)
                         wobbleAtPhases<true> (out, len, depth, sinA, cosA);

@@ -527,3 +527,46 @@ TEST (FastForms, MultiTapCoreFastFormsStayFarBelowTheExactOnesOverAMinuteAtEvery
                          20.0 * std::log10 (relativeDifference (fast, exact)));
     }
 }
+
+TEST (FastForms, MultiTapCoreFastFormsGiveTheSameBitsAtEveryHostBlock)
+{
+    // The fast forms rotate the satellites' sines along runs of the core's
+    // own clock, never of the blocks it is handed: one sample, odd sizes and
+    // changing sizes give the bits of one large block, with the rate moving
+    // between blocks that every render cuts alike.
+    const double sr = 44100.0;
+    const int length = 30000;
+    const auto input = noise (2, length, 0.5f, 21);
+    auto render = [&] (const std::vector<int>& sizes)
+    {
+        Settings s;
+        s.sampleRate = sr;
+        s.maxBlock = 4096;
+        CoreRig rig (thiran, s);
+        rig.leftLfo = sineLfo (sr, 0.9, 0.6f);
+        rig.rightLfo = sineLfo (sr, 0.9, -0.6f, 0.7);
+        Buffer out (input);
+        size_t next = 0;
+        for (int start = 0; start < length;)
+        {
+            // The rate moves every 2940 samples (a cut every render shares).
+            rig.harness.setControls (start < 2940 * 5 ? 0.8f + 0.7f * (float) (start / 2940) : 9.0f, 0.7f, 0.5f);
+            int len = std::min (sizes[next++ % sizes.size()], length - start);
+            len = std::min (len, 2940 - start % 2940);
+            rig.writeLfo (len);
+            juce::dsp::AudioBlock<float> block (out.getArrayOfWritePointers(), 2, (size_t) start, (size_t) len);
+            rig.harness.process (*rig.core, block, rig.centreMs);
+            rig.position += len;
+            start += len;
+        }
+        return out;
+    };
+    const auto whole = render ({ 4096 });
+    for (const auto& sizes : std::vector<std::vector<int>> { { 1 }, { 37 }, { 64 }, { 500 }, { 5, 300, 64, 1000, 1, 13, 127 } })
+    {
+        const auto other = render (sizes);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ (std::memcmp (whole.getReadPointer (ch), other.getReadPointer (ch), sizeof (float) * (size_t) length), 0)
+                << "blocks of " << sizes[0] << (sizes.size() > 1 ? " and more" : "") << ", channel " << ch;
+    }
+}
