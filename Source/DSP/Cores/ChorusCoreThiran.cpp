@@ -2,7 +2,9 @@
 
 #include "../FastMath.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 using namespace coresupport;
 using dspmath::limit;

@@ -9,6 +9,7 @@
 #include "DSP/FastMath.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <array>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 using namespace corerig;
 using F = EngineInternals;

@@ -10,6 +10,7 @@
 #include "DSP/FastMath.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
