@@ -137,12 +137,55 @@ MARIVOLUTE_AVX2_TARGET inline __m256 productsAvx2 (const float* first, float fra
     return productsAt (first, row, step);
 }
 
-MARIVOLUTE_AVX2_TARGET inline float readAvx2 (const float* first, float fraction) noexcept
+/** One read's sixteen products folded: q = low + high half, then
+    (q0 + q2) + (q1 + q3). */
+MARIVOLUTE_AVX2_TARGET inline float foldOne (__m256 p) noexcept
 {
-    const __m256 p = productsAvx2 (first, fraction);
     const __m128 q = _mm_add_ps (_mm256_castps256_ps128 (p), _mm256_extractf128_ps (p, 1));
     const __m128 pairs = _mm_add_ps (q, _mm_movehl_ps (q, q));
     return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_shuffle_ps (pairs, pairs, 0x55)));
+}
+
+/** Eight reads' products folded together into out[0..7], each exactly as
+    foldOne folds it (sums of the same pairs in the same order), with the q
+    of four reads transposed so one lane holds one read. */
+MARIVOLUTE_AVX2_TARGET inline void foldEight (const __m256* p, float* out) noexcept
+{
+    __m256 q[4];
+    for (int r = 0; r < 4; ++r) // [q of read r | q of read r + 4]
+        q[r] = _mm256_add_ps (_mm256_permute2f128_ps (p[r], p[r + 4], 0x20), _mm256_permute2f128_ps (p[r], p[r + 4], 0x31));
+    const __m256 t0 = _mm256_unpacklo_ps (q[0], q[1]), t1 = _mm256_unpackhi_ps (q[0], q[1]);
+    const __m256 t2 = _mm256_unpacklo_ps (q[2], q[3]), t3 = _mm256_unpackhi_ps (q[2], q[3]);
+    const __m256 lane0 = _mm256_shuffle_ps (t0, t2, 0x44), lane1 = _mm256_shuffle_ps (t0, t2, 0xee);
+    const __m256 lane2 = _mm256_shuffle_ps (t1, t3, 0x44), lane3 = _mm256_shuffle_ps (t1, t3, 0xee);
+    _mm256_storeu_ps (out, _mm256_add_ps (_mm256_add_ps (lane0, lane2), _mm256_add_ps (lane1, lane3)));
+}
+
+/** Whether any of eight reads from index[0] on reaches across the ring's
+    end (inOnePiece of all eight: half - 1 <= index <= mask - half). */
+MARIVOLUTE_AVX2_TARGET inline bool anyAcrossTheEnd (const int* index, int mask) noexcept
+{
+    const __m256i at = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (index));
+    const __m256i outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (half - 1), at),
+                                             _mm256_cmpgt_epi32 (at, _mm256_set1_epi32 (mask - half)));
+    return ! _mm256_testz_si256 (outside, outside);
+}
+
+/** rowFor of eight fractions: each one's table row and step into it. */
+MARIVOLUTE_AVX2_TARGET inline void rowsOfEight (const float* fraction, const float** rows, float* steps) noexcept
+{
+    const __m256 scaled = _mm256_mul_ps (_mm256_loadu_ps (fraction), _mm256_set1_ps ((float) fractions));
+    const __m256i rowIndex = _mm256_min_epi32 (_mm256_cvttps_epi32 (scaled), _mm256_set1_epi32 (fractions - 1));
+    alignas (32) int at[8];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (at), rowIndex);
+    _mm256_storeu_ps (steps, _mm256_sub_ps (scaled, _mm256_cvtepi32_ps (rowIndex)));
+    for (int r = 0; r < 8; ++r)
+        rows[r] = table.rows[at[r]];
+}
+
+MARIVOLUTE_AVX2_TARGET inline float readAvx2 (const float* first, float fraction) noexcept
+{
+    return foldOne (productsAvx2 (first, fraction));
 }
 
 MARIVOLUTE_AVX2_TARGET void readsAvx2 (const float* ring, int mask, const int* index, const float* fraction, float* out, int n) noexcept
@@ -150,41 +193,20 @@ MARIVOLUTE_AVX2_TARGET void readsAvx2 (const float* ring, int mask, const int* i
     int k = 0;
     for (; k + 8 <= n; k += 8)
     {
-        // inOnePiece of all eight: half - 1 <= index <= mask - half.
-        const __m256i at = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (index + k));
-        const __m256i outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (half - 1), at),
-                                                 _mm256_cmpgt_epi32 (at, _mm256_set1_epi32 (mask - half)));
-        if (! _mm256_testz_si256 (outside, outside))
+        if (anyAcrossTheEnd (index + k, mask))
         {
             for (int r = k; r < k + 8; ++r)
                 out[r] = inOnePiece (index[r], mask) ? readAvx2 (ring + index[r] - (half - 1), fraction[r])
                                                      : sincRead (ring, mask, index[r], fraction[r]);
             continue;
         }
-
-        // Eight reads folded together, each exactly as readAvx2 folds it
-        // (sums of the same pairs in the same order): q = low + high half,
-        // then (q0 + q2) + (q1 + q3), with the q of four reads transposed so
-        // one lane holds one read.
-        // rowFor of all eight.
-        const __m256 scaled = _mm256_mul_ps (_mm256_loadu_ps (fraction + k), _mm256_set1_ps ((float) fractions));
-        const __m256i rowIndex = _mm256_min_epi32 (_mm256_cvttps_epi32 (scaled), _mm256_set1_epi32 (fractions - 1));
-        alignas (32) int rows[8];
+        const float* rows[8];
         alignas (32) float steps[8];
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (rows), rowIndex);
-        _mm256_store_ps (steps, _mm256_sub_ps (scaled, _mm256_cvtepi32_ps (rowIndex)));
-
+        rowsOfEight (fraction + k, rows, steps);
         __m256 p[8];
         for (int r = 0; r < 8; ++r)
-            p[r] = productsAt (ring + index[k + r] - (half - 1), table.rows[rows[r]], steps[r]);
-        __m256 q[4];
-        for (int r = 0; r < 4; ++r) // [q of read r | q of read r + 4]
-            q[r] = _mm256_add_ps (_mm256_permute2f128_ps (p[r], p[r + 4], 0x20), _mm256_permute2f128_ps (p[r], p[r + 4], 0x31));
-        const __m256 t0 = _mm256_unpacklo_ps (q[0], q[1]), t1 = _mm256_unpackhi_ps (q[0], q[1]);
-        const __m256 t2 = _mm256_unpacklo_ps (q[2], q[3]), t3 = _mm256_unpackhi_ps (q[2], q[3]);
-        const __m256 lane0 = _mm256_shuffle_ps (t0, t2, 0x44), lane1 = _mm256_shuffle_ps (t0, t2, 0xee);
-        const __m256 lane2 = _mm256_shuffle_ps (t1, t3, 0x44), lane3 = _mm256_shuffle_ps (t1, t3, 0xee);
-        _mm256_storeu_ps (out + k, _mm256_add_ps (_mm256_add_ps (lane0, lane2), _mm256_add_ps (lane1, lane3)));
+            p[r] = productsAt (ring + index[k + r] - (half - 1), rows[r], steps[r]);
+        foldEight (p, out + k);
     }
     for (; k < n; ++k)
         out[k] = inOnePiece (index[k], mask) ? readAvx2 (ring + index[k] - (half - 1), fraction[k])
@@ -209,10 +231,7 @@ MARIVOLUTE_FMA_TARGET inline float readFused (const float* first, float fraction
 {
     float step;
     const float* row = rowFor (fraction, step);
-    const __m256 p = productsFused (first, row, step);
-    const __m128 q = _mm_add_ps (_mm256_castps256_ps128 (p), _mm256_extractf128_ps (p, 1));
-    const __m128 pairs = _mm_add_ps (q, _mm_movehl_ps (q, q));
-    return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_shuffle_ps (pairs, pairs, 0x55)));
+    return foldOne (productsFused (first, row, step));
 }
 
 MARIVOLUTE_FMA_TARGET void readsFused (const float* ring, int mask, const int* index, const float* fraction, float* out, int n) noexcept
@@ -220,34 +239,20 @@ MARIVOLUTE_FMA_TARGET void readsFused (const float* ring, int mask, const int* i
     int k = 0;
     for (; k + 8 <= n; k += 8)
     {
-        const __m256i at = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (index + k));
-        const __m256i outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (half - 1), at),
-                                                 _mm256_cmpgt_epi32 (at, _mm256_set1_epi32 (mask - half)));
-        if (! _mm256_testz_si256 (outside, outside))
+        if (anyAcrossTheEnd (index + k, mask))
         {
             for (int r = k; r < k + 8; ++r)
                 out[r] = inOnePiece (index[r], mask) ? readFused (ring + index[r] - (half - 1), fraction[r])
                                                      : sincRead (ring, mask, index[r], fraction[r]);
             continue;
         }
-        const __m256 scaled = _mm256_mul_ps (_mm256_loadu_ps (fraction + k), _mm256_set1_ps ((float) fractions));
-        const __m256i rowIndex = _mm256_min_epi32 (_mm256_cvttps_epi32 (scaled), _mm256_set1_epi32 (fractions - 1));
-        alignas (32) int rows[8];
+        const float* rows[8];
         alignas (32) float steps[8];
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (rows), rowIndex);
-        _mm256_store_ps (steps, _mm256_sub_ps (scaled, _mm256_cvtepi32_ps (rowIndex)));
-
+        rowsOfEight (fraction + k, rows, steps);
         __m256 p[8];
         for (int r = 0; r < 8; ++r)
-            p[r] = productsFused (ring + index[k + r] - (half - 1), table.rows[rows[r]], steps[r]);
-        __m256 q[4];
-        for (int r = 0; r < 4; ++r)
-            q[r] = _mm256_add_ps (_mm256_permute2f128_ps (p[r], p[r + 4], 0x20), _mm256_permute2f128_ps (p[r], p[r + 4], 0x31));
-        const __m256 t0 = _mm256_unpacklo_ps (q[0], q[1]), t1 = _mm256_unpackhi_ps (q[0], q[1]);
-        const __m256 t2 = _mm256_unpacklo_ps (q[2], q[3]), t3 = _mm256_unpackhi_ps (q[2], q[3]);
-        const __m256 lane0 = _mm256_shuffle_ps (t0, t2, 0x44), lane1 = _mm256_shuffle_ps (t0, t2, 0xee);
-        const __m256 lane2 = _mm256_shuffle_ps (t1, t3, 0x44), lane3 = _mm256_shuffle_ps (t1, t3, 0xee);
-        _mm256_storeu_ps (out + k, _mm256_add_ps (_mm256_add_ps (lane0, lane2), _mm256_add_ps (lane1, lane3)));
+            p[r] = productsFused (ring + index[k + r] - (half - 1), rows[r], steps[r]);
+        foldEight (p, out + k);
     }
     for (; k < n; ++k)
         out[k] = inOnePiece (index[k], mask) ? readFused (ring + index[k] - (half - 1), fraction[k])
