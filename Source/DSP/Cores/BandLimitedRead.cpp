@@ -353,25 +353,19 @@ MARIVOLUTE_AVX512_TARGET void readsWide (const float* ring, int mask, const int*
         out[k] = readWide (ring, mask, index[k], fraction[k]);
 }
 
-bool hasAvx512() noexcept
+/** What the processor offers the fused reads, asked once when the library
+    loads (as the table is made), so no read on the audio thread ever waits
+    on a first-use guard. */
+const bool hasAvx512 = []
 {
-    static const bool has = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("fma");
-    }();
-    return has;
-}
-
-bool hasFusedMultiplyAdd() noexcept
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("fma");
+}();
+const bool hasFusedMultiplyAdd = []
 {
-    static const bool has = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-    }();
-    return has;
-}
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+}();
 #endif
 } // namespace
 
@@ -419,12 +413,12 @@ void sincReads (const float* ring, int mask, const int* index, const float* frac
                 bool fused) noexcept
 {
 #if MARIVOLUTE_AVX2_LOOPS
-    if (fused && usableWidth (width) == LoopWidth::avx2 && hasAvx512())
+    if (fused && usableWidth (width) == LoopWidth::avx2 && hasAvx512)
     {
         readsWide (ring, mask, index, fraction, out, n);
         return;
     }
-    if (fused && usableWidth (width) == LoopWidth::avx2 && hasFusedMultiplyAdd())
+    if (fused && usableWidth (width) == LoopWidth::avx2 && hasFusedMultiplyAdd)
     {
         readsFused (ring, mask, index, fraction, out, n);
         return;
