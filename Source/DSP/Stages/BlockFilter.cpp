@@ -13,6 +13,20 @@
 
 #include "../Cores/LoopWidth.h"
 
+#if MARIVOLUTE_BLOCK_FILTER_SSE
+namespace
+{
+/** A channel's state as four lanes (zero past the order), put together in
+    registers: written lane by lane into memory and read back as one
+    vector, it would wait for the stores every call. */
+template <int Order>
+inline __m128 stateLanes (const float* s) noexcept
+{
+    return _mm_setr_ps (s[0], Order > 1 ? s[1] : 0.0f, Order > 2 ? s[2] : 0.0f, Order > 3 ? s[3] : 0.0f);
+}
+} // namespace
+#endif
+
 void BlockFilter::setDesign (int newOrder, const Matrix& a, const Vector& b, const Vector& c, double d) noexcept
 {
     order = std::clamp (newOrder, 1, maxOrder);
@@ -149,13 +163,7 @@ MARIVOLUTE_AVX2_TARGET int runPairAvx (float* const* x, float* const* state, int
     if (n < 4)
         return 0;
 
-    alignas (32) float lanes[8] {};
-    for (int j = 0; j < Order; ++j)
-    {
-        lanes[j] = state[0][j];
-        lanes[4 + j] = state[1][j];
-    }
-    __m256 s = _mm256_load_ps (lanes);
+    __m256 s = _mm256_set_m128 (stateLanes<Order> (state[1]), stateLanes<Order> (state[0]));
     const __m256 imp0 = pairRow (impulse[0]), imp1 = pairRow (impulse[1]), imp2 = pairRow (impulse[2]), imp3 = pairRow (impulse[3]);
     const __m256 fd0 = pairRow (feed[0]), fd1 = pairRow (feed[1]), fd2 = pairRow (feed[2]), fd3 = pairRow (feed[3]);
     __m256 obs[(size_t) Order], adv[(size_t) Order];
@@ -199,6 +207,7 @@ MARIVOLUTE_AVX2_TARGET int runPairAvx (float* const* x, float* const* state, int
         _mm_storeu_ps (xa + i, _mm256_castps256_ps128 (y));
         _mm_storeu_ps (xb + i, _mm256_extractf128_ps (y, 1));
     }
+    alignas (32) float lanes[8];
     _mm256_store_ps (lanes, s);
     for (int j = 0; j < Order; ++j)
     {
@@ -225,10 +234,7 @@ void BlockFilter::runOrder (float* const* x, float* const* state, int n) const n
         __m128 s[(size_t) Channels];
         for (int c = 0; c < Channels; ++c)
         {
-            alignas (16) float lanes[4] {};
-            for (int j = 0; j < Order; ++j)
-                lanes[j] = state[c][j];
-            s[c] = _mm_load_ps (lanes);
+            s[c] = stateLanes<Order> (state[c]);
         }
         const auto lane = [] (__m128 v, auto index) noexcept
         {
