@@ -11,6 +11,11 @@ constexpr float defaultDelayMs = 20.0f;
 /** Control samples worked out ahead of the audio: one corner period, so at
     most one redesign per channel falls inside a chunk. */
 constexpr int controlChunk = CornerTracker::period;
+
+/** On the host's timeline the ticks are drawn back to where it puts them
+    within about this long (a step's worth, as a rule), the clock moved by
+    at most maxPullShare of itself: far below what the LFO sweeps it by. */
+constexpr double pullSeconds = 0.002, maxPullShare = 0.002;
 } // namespace
 
 /** A channel over one sub-block, its state held in locals (the filters
@@ -27,6 +32,7 @@ struct ChorusCoreBBD::Run
     Butterworth5::Coeffs aaCoeffs {}, rcCoeffs {};
     Butterworth5::State aaState {}, rcState {};
     float smoothedClock = 0.0f;
+    double speed = 1.0;
     BucketRing::Run buckets;
 
     // The chunk: delay targets, then clocks; delays, then smoothed clocks;
@@ -47,6 +53,7 @@ struct ChorusCoreBBD::Run
         aaState = r.antiAliasing.state;
         rcState = r.reconstruction.state;
         smoothedClock = r.smoothedClock;
+        speed = r.speed;
         buckets = r.buckets.start();
     }
 
@@ -118,6 +125,9 @@ void ChorusCoreBBD::prepare (const juce::dsp::ProcessSpec& newSpec, const Tuning
         record.corner.target = corner;
         record.corner.designed = corner;
         record.corner.counter = 0;
+        record.corner.onGrid = false;
+        record.onTimeline = false;
+        record.speed = 1.0;
     }
 }
 
@@ -131,6 +141,8 @@ void ChorusCoreBBD::reset()
         record.smoothedClock = 5000.0f;
         record.delayMs.settle (defaultDelayMs);
         record.corner = { 0.0f, -1.0f, 0 };
+        record.onTimeline = false;
+        record.speed = 1.0;
     }
     lastDelaySmoothingMs = -1.0f;
 }
@@ -197,8 +209,11 @@ void ChorusCoreBBD::runControl (Run* runs, const ClockLaw& sharedLaw, const floa
 
     const double sampleRate = spec.sampleRate;
     for (int c = 0; c < numRuns; ++c)
+    {
+        const double speed = runs[c].speed;
         for (int k = 0; k < m; ++k)
-            runs[c].ticks[k] = (double) runs[c].smoothed[k] / sampleRate;
+            runs[c].ticks[k] = (double) runs[c].smoothed[k] * speed / sampleRate;
+    }
 }
 
 void ChorusCoreBBD::processOne (Run& r, const ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept
@@ -327,6 +342,7 @@ void ChorusCoreBBD::process (const CoreContext& context, const juce::dsp::AudioB
     const float corner0 = law.startCorner (centreDelayMs);
     const float* centreBuffer = context.centreBuffer (n);
     const bool mono = block.getNumChannels() < 2;
+    followTimeline (context, law, centreDelayMs, numChannels, mono);
 
     for (int first = 0; first < numChannels; first += 2)
     {
@@ -359,4 +375,96 @@ void ChorusCoreBBD::process (const CoreContext& context, const juce::dsp::AudioB
         for (int c = 0; c < count; ++c)
             runs[c].store();
     }
+}
+
+//==============================================================================
+void ChorusCoreBBD::followTimeline (const CoreContext& context, const ClockLaw& law, float centreDelayMs, int numChannels, bool mono) noexcept
+{
+    if (context.stepOffset != 0)
+    {
+        seek.pending = false;
+        return;
+    }
+    // A step the host gave no place for (it stopped, or this core is not
+    // the audible one) plays the clock as it comes.
+    for (auto& record : channelRecords)
+        record.speed = 1.0;
+    if (! seek.pending)
+        return;
+    seek.pending = false;
+
+    SteadyClock::Motion motion;
+    motion.centreMs = centreDelayMs;
+    motion.lfoAmplitude = context.lfoAmplitude;
+    motion.lfoRate = context.rate;
+    motion.glideLength = channelRecords.front().delayMs.length;
+    const bool stood = steady.follow (law, motion);
+
+    const double fs = spec.sampleRate;
+    const double samples = seek.seconds * fs;
+    const auto sample = (long long) std::llround (samples);
+    const int stepLength = context.stepLength > 0 ? context.stepLength : 1;
+    const double pull = 1.0 - std::exp (-(double) stepLength / (pullSeconds * fs));
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto& record = channelRecords[(size_t) ch];
+        // The corner is looked at on the timeline's own every 32nd sample.
+        record.corner.counter = (int) (((sample % CornerTracker::period) + CornerTracker::period) % CornerTracker::period);
+        if (! steady.isValid())
+            continue;
+        const double turns = seek.lfoTurns + (ch == 0 || mono ? 0.0 : (double) context.lfoOffsetDeg / 360.0);
+        if (! record.onTimeline)
+        {
+            settle (record, law, samples, turns);
+            continue;
+        }
+        // Where the sweep moved this step the ticks run as the clock makes
+        // them; where it stood they are drawn back to where the timeline
+        // puts them, which the sums of a float clock slowly leave.
+        const double expected = steady.meanTicks() * stepLength;
+        if (! stood || ! (expected > 0.0))
+            continue;
+        const double off = std::remainder (record.buckets.state.phase - steady.ticksAt (samples, turns), 1.0);
+        if (std::isfinite (off))
+            record.speed = 1.0 + juce::jlimit (-maxPullShare, maxPullShare, -off * pull / expected);
+    }
+}
+
+void ChorusCoreBBD::settle (Channel& record, const ClockLaw& law, double samples, double turns) noexcept
+{
+    // The state after the sample before: the glide, the smoothed clock and
+    // the corner stand where the sweep had put them, and the ticks where
+    // it would have summed them from the timeline's start.
+    const double before = turns - steady.turnsPerSample();
+    const float target = steady.targetAt (before);
+    const auto delay = (float) steady.delayAt (before);
+    auto& glide = record.delayMs;
+    if (glide.length > 1)
+    {
+        glide.current = delay;
+        glide.target = target;
+        glide.remaining = glide.length - 1;
+        glide.step = (target - delay) / (float) (glide.length - 1);
+    }
+    else
+    {
+        glide.settle (target);
+    }
+    record.smoothedClock = (float) steady.smoothedClockAt (before);
+
+    const double ticks = steady.ticksAt (samples, turns);
+    double phase = ticks - std::floor (ticks);
+    record.buckets.state.phase = phase >= 0.0 && phase < 1.0 ? phase : 0.0;
+
+    // The corner as the last look before this sample set it.
+    const auto sinceLook = 1 + record.corner.counter;
+    const float looked = law.cornerFor (law.clockFor ((float) steady.delayAt (turns - sinceLook * steady.turnsPerSample())));
+    record.corner.onGrid = true;
+    record.corner.target = looked;
+    record.corner.designed = CornerTracker::gridStep (looked);
+    record.antiAliasing.design (record.corner.designed, law.fs);
+    record.reconstruction.design (record.corner.designed, law.fs);
+
+    record.onTimeline = true;
+    record.speed = 1.0;
 }

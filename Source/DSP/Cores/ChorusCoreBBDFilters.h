@@ -59,7 +59,9 @@ struct Butterworth5
 };
 
 /** Where the filters' corner stands: it follows the clock, looked at every
-    32nd sample and redesigned only when it moved by 10 Hz or more. */
+    32nd sample and redesigned only when it moved by 10 Hz or more. On the
+    host's timeline it stands on a 10 Hz grid instead: where it stood
+    before then never shows in where it stands. */
 struct CornerTracker
 {
     static constexpr int period = 32;
@@ -68,6 +70,7 @@ struct CornerTracker
     float target = 4000.0f;    // Hz
     float designed = -1.0f;    // Hz; not positive until the first design
     int counter = 0;           // 0 .. period - 1
+    bool onGrid = false;
 
     /** True until both corners are positive finite numbers. */
     bool needsDesign() const noexcept
@@ -91,10 +94,21 @@ struct CornerTracker
     bool retarget (float cornerOfClock) noexcept
     {
         target = cornerOfClock;
+        if (onGrid)
+        {
+            const float step = gridStep (target);
+            if (! (std::abs (step - designed) > 0.0f))
+                return false;
+            designed = step;
+            return true;
+        }
         if (! (std::abs (target - designed) >= leastMoveHz))
             return false;
         designed = target;
         return true;
     }
+
+    /** The grid's corner nearest a corner. */
+    static float gridStep (float corner) noexcept { return std::round (corner / leastMoveHz) * leastMoveHz; }
 };
 } // namespace bbdstages
