@@ -170,11 +170,20 @@ void ChorusCoreBBD::runControl (Run* runs, const ClockLaw& sharedLaw, const floa
     // The glide's step is a division on its own recursion: the channels'
     // glides run in one loop, in locals, so they overlap.
     DelayGlide glides[(size_t) numRuns];
+    bool onTimeline = true;
     for (int c = 0; c < numRuns; ++c)
+    {
         glides[c] = runs[c].glide;
-    for (int k = 0; k < m; ++k)
-        for (int c = 0; c < numRuns; ++c)
-            runs[c].smoothed[k] = glides[c].follow (runs[c].clocks[k]);
+        onTimeline = onTimeline && runs[c].record->onTimeline;
+    }
+    if (onTimeline)
+        for (int k = 0; k < m; ++k)
+            for (int c = 0; c < numRuns; ++c)
+                runs[c].smoothed[k] = glides[c].track (runs[c].clocks[k]);
+    else
+        for (int k = 0; k < m; ++k)
+            for (int c = 0; c < numRuns; ++c)
+                runs[c].smoothed[k] = glides[c].follow (runs[c].clocks[k]);
     for (int c = 0; c < numRuns; ++c)
         runs[c].glide = glides[c];
 

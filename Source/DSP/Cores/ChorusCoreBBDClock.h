@@ -188,6 +188,23 @@ struct DelayGlide
     {
         if (! dspmath::approximatelyEqual (newTarget, target))
             setTarget (newTarget);
+        return afterStep (newTarget);
+    }
+
+    /** follow() with the ramp restarted at every sample, the target moved or
+        not: a glide of 1 / length of the way a sample, which a sweep that
+        stands still at an end of the delay (a held target would finish its
+        ramp in a straight line) keeps as it is. On the host's timeline the
+        core glides so, the one form whose steady sweep its harmonics give. */
+    float track (float newTarget) noexcept
+    {
+        setTarget (newTarget);
+        return afterStep (newTarget);
+    }
+
+private:
+    float afterStep (float newTarget) noexcept
+    {
         float delay = next();
         if (! std::isfinite (delay))
         {
