@@ -125,7 +125,6 @@ void ChorusCoreBBD::prepare (const juce::dsp::ProcessSpec& newSpec, const Tuning
         record.corner.target = corner;
         record.corner.designed = corner;
         record.corner.counter = 0;
-        record.corner.onGrid = false;
         record.onTimeline = false;
         record.speed = 1.0;
     }
@@ -148,7 +147,7 @@ void ChorusCoreBBD::reset()
 }
 
 //==============================================================================
-template <int numRuns>
+template <int numRuns, bool onTimeline>
 void ChorusCoreBBD::runControl (Run* runs, const ClockLaw& sharedLaw, const float* centreBuffer, float centreDelayMs, int j0, int m) noexcept
 {
     // A copy the stores below cannot alias, so its loops vectorise.
@@ -170,20 +169,11 @@ void ChorusCoreBBD::runControl (Run* runs, const ClockLaw& sharedLaw, const floa
     // The glide's step is a division on its own recursion: the channels'
     // glides run in one loop, in locals, so they overlap.
     DelayGlide glides[(size_t) numRuns];
-    bool onTimeline = true;
     for (int c = 0; c < numRuns; ++c)
-    {
         glides[c] = runs[c].glide;
-        onTimeline = onTimeline && runs[c].record->onTimeline;
-    }
-    if (onTimeline)
-        for (int k = 0; k < m; ++k)
-            for (int c = 0; c < numRuns; ++c)
-                runs[c].smoothed[k] = glides[c].track (runs[c].clocks[k]);
-    else
-        for (int k = 0; k < m; ++k)
-            for (int c = 0; c < numRuns; ++c)
-                runs[c].smoothed[k] = glides[c].follow (runs[c].clocks[k]);
+    for (int k = 0; k < m; ++k)
+        for (int c = 0; c < numRuns; ++c)
+            runs[c].smoothed[k] = onTimeline ? glides[c].track (runs[c].clocks[k]) : glides[c].follow (runs[c].clocks[k]);
     for (int c = 0; c < numRuns; ++c)
         runs[c].glide = glides[c];
 
@@ -197,7 +187,7 @@ void ChorusCoreBBD::runControl (Run* runs, const ClockLaw& sharedLaw, const floa
         r.redesignAt = -1;
         for (int k = 0; k < m; ++k)
         {
-            if (r.corner.count() && r.corner.retarget (law.cornerFor (r.clocks[k])))
+            if (r.corner.count() && (onTimeline ? r.corner.retargetOnGrid (law.cornerFor (r.clocks[k])) : r.corner.retarget (law.cornerFor (r.clocks[k]))))
             {
                 // Both filters always share one design.
                 r.redesigned = Butterworth5::designed (r.corner.designed, law.fs);
@@ -219,12 +209,21 @@ void ChorusCoreBBD::runControl (Run* runs, const ClockLaw& sharedLaw, const floa
     const double sampleRate = spec.sampleRate;
     for (int c = 0; c < numRuns; ++c)
     {
-        const double speed = runs[c].speed;
-        for (int k = 0; k < m; ++k)
-            runs[c].ticks[k] = (double) runs[c].smoothed[k] * speed / sampleRate;
+        if constexpr (onTimeline)
+        {
+            const double speed = runs[c].speed;
+            for (int k = 0; k < m; ++k)
+                runs[c].ticks[k] = (double) runs[c].smoothed[k] * speed / sampleRate;
+        }
+        else
+        {
+            for (int k = 0; k < m; ++k)
+                runs[c].ticks[k] = (double) runs[c].smoothed[k] / sampleRate;
+        }
     }
 }
 
+template <bool onTimeline>
 void ChorusCoreBBD::processOne (Run& r, const ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept
 {
     // The audio side's state in locals of this function: the stores into the
@@ -238,7 +237,7 @@ void ChorusCoreBBD::processOne (Run& r, const ClockLaw& law, const float* centre
     for (int j0 = 0; j0 < n; j0 += controlChunk)
     {
         const int m = std::min (controlChunk, n - j0);
-        runControl<1> (&r, law, centreBuffer, centreDelayMs, j0, m);
+        runControl<1, onTimeline> (&r, law, centreBuffer, centreDelayMs, j0, m);
 
         for (int k = 0; k < m; ++k)
         {
@@ -259,7 +258,7 @@ void ChorusCoreBBD::processOne (Run& r, const ClockLaw& law, const float* centre
     3) take the previous one, whose input the clock has just produced. A
     redesign reaches the reconstruction lanes one sample later, when they
     catch up to it. */
-template <typename Lanes>
+template <typename Lanes, bool onTimeline>
 void ChorusCoreBBD::processTwo (Run* runs, const ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept
 {
     Lanes bank;
@@ -284,7 +283,7 @@ void ChorusCoreBBD::processTwo (Run* runs, const ClockLaw& law, const float* cen
     for (int j0 = 0; j0 < n; j0 += controlChunk)
     {
         const int m = std::min (controlChunk, n - j0);
-        runControl<2> (runs, law, centreBuffer, centreDelayMs, j0, m);
+        runControl<2, onTimeline> (runs, law, centreBuffer, centreDelayMs, j0, m);
 
         for (int k = 0; k < m; ++k)
         {
@@ -324,6 +323,19 @@ void ChorusCoreBBD::processTwo (Run* runs, const ClockLaw& law, const float* cen
         bank.getState (lane, runs[lane].aaState);
         bank.getState (lane + 2, runs[lane].rcState);
     }
+}
+
+template <bool onTimeline>
+void ChorusCoreBBD::processChannels (Run* runs, int count, const ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept
+{
+    if (count == 1)
+        processOne<onTimeline> (runs[0], law, centreBuffer, centreDelayMs, n);
+#if MARIVOLUTE_BBD_VECTOR_LANES
+    else if (lanePath == LanePath::vector)
+        processTwo<VectorLanes, onTimeline> (runs, law, centreBuffer, centreDelayMs, n);
+#endif
+    else
+        processTwo<PortableLanes, onTimeline> (runs, law, centreBuffer, centreDelayMs, n);
 }
 
 void ChorusCoreBBD::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
@@ -372,14 +384,13 @@ void ChorusCoreBBD::process (const CoreContext& context, const juce::dsp::AudioB
             runs[c].samples = block.getChannelPointer ((size_t) ch);
         }
 
-        if (count == 1)
-            processOne (runs[0], law, centreBuffer, centreDelayMs, n);
-#if MARIVOLUTE_BBD_VECTOR_LANES
-        else if (lanePath == LanePath::vector)
-            processTwo<VectorLanes> (runs, law, centreBuffer, centreDelayMs, n);
-#endif
+        bool onTimeline = true;
+        for (int c = 0; c < count; ++c)
+            onTimeline = onTimeline && channelRecords[(size_t) (first + c)].onTimeline;
+        if (onTimeline)
+            processChannels<true> (runs, count, law, centreBuffer, centreDelayMs, n);
         else
-            processTwo<PortableLanes> (runs, law, centreBuffer, centreDelayMs, n);
+            processChannels<false> (runs, count, law, centreBuffer, centreDelayMs, n);
 
         for (int c = 0; c < count; ++c)
             runs[c].store();
@@ -468,7 +479,6 @@ void ChorusCoreBBD::settle (Channel& record, const ClockLaw& law, double samples
     // The corner as the last look before this sample set it.
     const auto sinceLook = 1 + record.corner.counter;
     const float looked = law.cornerFor (law.clockFor ((float) steady.delayAt (turns - sinceLook * steady.turnsPerSample())));
-    record.corner.onGrid = true;
     record.corner.target = looked;
     record.corner.designed = CornerTracker::gridStep (looked);
     record.antiAliasing.design (record.corner.designed, law.fs);

@@ -63,11 +63,15 @@ public:
 
 private:
     struct Run;
-    template <int numRuns>
+    // onTimeline: the channels play on the host's timeline (see Channel).
+    template <int numRuns, bool onTimeline>
     MARIVOLUTE_BBD_INLINE void runControl (Run* runs, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int j0, int m) noexcept;
+    template <bool onTimeline>
     void processOne (Run& run, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept;
-    template <typename Lanes>
+    template <typename Lanes, bool onTimeline>
     void processTwo (Run* runs, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept;
+    template <bool onTimeline>
+    void processChannels (Run* runs, int count, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept;
 
     void followTimeline (const CoreContext& context, const bbdstages::ClockLaw& law, float centreDelayMs, int numChannels, bool mono) noexcept;
     void settle (Channel& record, const bbdstages::ClockLaw& law, double samples, double turns) noexcept;

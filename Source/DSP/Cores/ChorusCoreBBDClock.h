@@ -188,7 +188,14 @@ struct DelayGlide
     {
         if (! dspmath::approximatelyEqual (newTarget, target))
             setTarget (newTarget);
-        return afterStep (newTarget);
+        float delay = next();
+        if (! std::isfinite (delay))
+        {
+            current = target = newTarget;
+            remaining = 0;
+            delay = newTarget;
+        }
+        return delay;
     }
 
     /** follow() with the ramp restarted at every sample, the target moved or
@@ -199,12 +206,6 @@ struct DelayGlide
     float track (float newTarget) noexcept
     {
         setTarget (newTarget);
-        return afterStep (newTarget);
-    }
-
-private:
-    float afterStep (float newTarget) noexcept
-    {
         float delay = next();
         if (! std::isfinite (delay))
         {

@@ -70,7 +70,6 @@ struct CornerTracker
     float target = 4000.0f;    // Hz
     float designed = -1.0f;    // Hz; not positive until the first design
     int counter = 0;           // 0 .. period - 1
-    bool onGrid = false;
 
     /** True until both corners are positive finite numbers. */
     bool needsDesign() const noexcept
@@ -94,17 +93,21 @@ struct CornerTracker
     bool retarget (float cornerOfClock) noexcept
     {
         target = cornerOfClock;
-        if (onGrid)
-        {
-            const float step = gridStep (target);
-            if (! (std::abs (step - designed) > 0.0f))
-                return false;
-            designed = step;
-            return true;
-        }
         if (! (std::abs (target - designed) >= leastMoveHz))
             return false;
         designed = target;
+        return true;
+    }
+
+    /** retarget() on the timeline's grid: the corner the clock asks for,
+        to the nearest grid step; true when that is not the designed one. */
+    bool retargetOnGrid (float cornerOfClock) noexcept
+    {
+        target = cornerOfClock;
+        const float step = gridStep (target);
+        if (! (std::abs (step - designed) > 0.0f))
+            return false;
+        designed = step;
         return true;
     }
 
