@@ -188,14 +188,7 @@ struct DelayGlide
     {
         if (! dspmath::approximatelyEqual (newTarget, target))
             setTarget (newTarget);
-        float delay = next();
-        if (! std::isfinite (delay))
-        {
-            current = target = newTarget;
-            remaining = 0;
-            delay = newTarget;
-        }
-        return delay;
+        return stepTowards (newTarget);
     }
 
     /** follow() with the ramp restarted at every sample, the target moved or
@@ -206,6 +199,12 @@ struct DelayGlide
     float track (float newTarget) noexcept
     {
         setTarget (newTarget);
+        return stepTowards (newTarget);
+    }
+
+    /** One step of the ramp; a non-finite delay jumps to newTarget. */
+    float stepTowards (float newTarget) noexcept
+    {
         float delay = next();
         if (! std::isfinite (delay))
         {
