@@ -418,7 +418,10 @@ void ChorusCoreBBD::followTimeline (const CoreContext& context, const ClockLaw& 
     motion.lfoAmplitude = context.lfoAmplitude;
     motion.lfoRate = context.rate;
     motion.glideLength = channelRecords.front().delayMs.length;
-    const bool stood = steady.follow (law, motion);
+    bool toSettle = false;
+    for (int ch = 0; ch < numChannels; ++ch)
+        toSettle = toSettle || ! channelRecords[(size_t) ch].onTimeline;
+    const bool stood = steady.follow (law, motion, toSettle);
 
     const double fs = spec.sampleRate;
     const double samples = seek.seconds * fs;

@@ -78,19 +78,29 @@ double SteadyClock::sum (const Harmonics& h, double turns) noexcept
     return h[0].real() + 2.0 * rest.real();
 }
 
-bool SteadyClock::follow (const ClockLaw& newLaw, const Motion& newMotion) noexcept
+bool SteadyClock::follow (const ClockLaw& newLaw, const Motion& newMotion, bool now) noexcept
 {
     // Both are plain floats and ints: the same bits are the same sweep.
-    const bool stood = worked && std::memcmp (&newLaw, &law, sizeof (law)) == 0 && std::memcmp (&newMotion, &motion, sizeof (motion)) == 0;
-    if (stood)
-        return valid;
-    law = newLaw;
-    motion = newMotion;
+    const bool stood = taken && std::memcmp (&newLaw, &law, sizeof (law)) == 0 && std::memcmp (&newMotion, &motion, sizeof (motion)) == 0;
+    if (! stood)
+    {
+        law = newLaw;
+        motion = newMotion;
+        taken = true;
+        worked = valid = false;
+    }
+    if (! worked && (stood || now))
+        workOut();
+    return stood && valid;
+}
+
+void SteadyClock::workOut() noexcept
+{
     worked = true;
     turnsPerStep = (double) motion.lfoRate / (double) law.fs;
     valid = turnsPerStep > 0.0 && std::isfinite (turnsPerStep) && std::isfinite (motion.lfoAmplitude) && std::isfinite (motion.centreMs);
     if (! valid)
-        return false;
+        return;
 
     // The delay the LFO asks for over one turn, through the glide.
     std::array<double, points> values;
@@ -124,7 +134,6 @@ bool SteadyClock::follow (const ClockLaw& newLaw, const Motion& newMotion) noexc
         valid = valid && std::isfinite (sums[(size_t) k].real()) && std::isfinite (sums[(size_t) k].imag())
                 && std::isfinite (ticks[(size_t) k].real()) && std::isfinite (delays[(size_t) k].real());
     }
-    return false;
 }
 
 double SteadyClock::ticksAt (double samples, double turns) const noexcept

@@ -100,12 +100,13 @@ public:
 
     SteadyClock();
 
-    /** Takes the sweep of law and motion, worked out afresh unless both
-        stand as the last call gave them. True when they stood: only then
-        does the sweep describe what the core has just played. */
-    bool follow (const ClockLaw& law, const Motion& motion) noexcept;
-    /** False until a sweep was worked out, and for one that cannot be (no
-        LFO rate, a value not finite). */
+    /** Takes the sweep of law and motion; true when both stand as the last
+        call gave them: only then does the sweep describe what the core has
+        just played. It is worked out then, or at once when `now`, so a sweep
+        that moves step after step costs a comparison. */
+    bool follow (const ClockLaw& law, const Motion& motion, bool now) noexcept;
+    /** True when the sweep last taken is worked out and can be (it cannot
+        without an LFO rate, or with a value not finite). */
     bool isValid() const noexcept { return valid; }
 
     /** Ticks made from the timeline's start to `samples` into it, the LFO
@@ -129,7 +130,9 @@ private:
     std::array<std::complex<double>, points> roots {};   // e^(-2 pi i j / points)
     ClockLaw law;
     Motion motion;
-    bool valid = false, worked = false;
+    void workOut() noexcept;
+
+    bool valid = false, worked = false, taken = false;
     double turnsPerStep = 0.0;
     Harmonics delays {}, clocks {}, ticks {}, sums {};
 };

@@ -196,7 +196,7 @@ TEST (BbdStages, OnTheTimelineASteadySweepTicksWhereTheTimelinePutsItWithoutBein
         motion.lfoAmplitude = row.amplitude;
         motion.lfoRate = harness.context.rate;
         motion.glideLength = coresupport::rampSteps (harness.context.tuning (F::bbdDelaySmoothingMs), row.fs);
-        expected.follow (ClockLaw::fromTuning (harness.context, (float) row.fs), motion);
+        expected.follow (ClockLaw::fromTuning (harness.context, (float) row.fs), motion, true);
         ASSERT_TRUE (expected.isValid());
 
         const auto start = (int64_t) std::lround (3.7 * row.fs);
