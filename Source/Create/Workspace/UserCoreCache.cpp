@@ -15,13 +15,21 @@ UserCoreCache::UserCoreCache (CreateSession& sessionToUse, const WorkspaceView& 
 
 void UserCoreCache::reload()
 {
-    // A fresh copy each time: an entry assigned in place since is set back.
-    entries = unsaved.overlay (session.listUserCoreRows (nullptr));
+    // A fresh copy when anything may differ: an entry changed in place since
+    // is set back.
+    std::uint64_t build = 0;
+    const auto& rows = session.listUserCoreRows (&build);
+    if (! entriesTouched && build == listedBuild)
+        return;
+    entries = unsaved.overlay (rows);
+    listedBuild = build;
+    entriesTouched = false;
 }
 
 juce::Result UserCoreCache::save (UserCoreEntry& entry)
 {
     const auto result = unsaved.save (entry);
+    entriesTouched = true;
     if (result.wasOk())
         announceSaved();
     return result;
@@ -49,6 +57,7 @@ juce::Result UserCoreCache::remove (const UserCoreEntry& entry)
     if (result.wasOk())
     {
         unsaved.forget (entry.id);
+        entriesTouched = true;
         reload();
     }
     return result;
@@ -57,6 +66,7 @@ juce::Result UserCoreCache::remove (const UserCoreEntry& entry)
 void UserCoreCache::keepUnsaved (const UserCoreEntry& entry)
 {
     unsaved.remember (entry);
+    entriesTouched = true;
 }
 
 void UserCoreCache::assign (const UserCoreEntry& copy)
@@ -70,12 +80,19 @@ UserCoreEntry* UserCoreCache::find (const juce::Uuid& id)
     if (id.isNull())
         return nullptr;
     const auto it = std::find_if (entries.begin(), entries.end(), [&id] (const UserCoreEntry& e) { return e.id == id; });
-    return it != entries.end() ? &*it : nullptr;
+    if (it == entries.end())
+        return nullptr;
+    // Handed out for writing: the next reload sets it back.
+    entriesTouched = true;
+    return &*it;
 }
 
 const UserCoreEntry* UserCoreCache::find (const juce::Uuid& id) const
 {
-    return const_cast<UserCoreCache*> (this)->find (id);
+    if (id.isNull())
+        return nullptr;
+    const auto it = std::find_if (entries.begin(), entries.end(), [&id] (const UserCoreEntry& e) { return e.id == id; });
+    return it != entries.end() ? &*it : nullptr;
 }
 
 UserCoreEntry* UserCoreCache::getSelected()

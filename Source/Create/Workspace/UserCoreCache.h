@@ -17,10 +17,14 @@ namespace marivolute::create
     slot chooser and the core detail, which hold it by reference. Message
     thread only.
 
-    Every reload replaces the entries, and the session's change notice
-    reloads synchronously (the panel refreshes inside any session call that
-    changes something): a pointer from here is valid until the next session
-    call; across one, keep a copy and find it again by id. */
+    A reload replaces the entries whenever the session's list was rebuilt,
+    an unsaved edit came or went, or an entry may have been changed in place
+    since (an entry handed out for writing, an assign); otherwise the
+    entries already are what it would make, and a large library is not
+    copied again on every refresh. The session's change notice reloads
+    synchronously (the panel refreshes inside any session call that changes
+    something): a pointer from here is valid until the next session call;
+    across one, keep a copy and find it again by id. */
 class UserCoreCache
 {
 public:
@@ -72,6 +76,10 @@ private:
     const WorkspaceView& view;
     std::vector<UserCoreEntry> entries;
     UnsavedUserCores unsaved;
+    /** The session's list build the entries were made from, and whether
+        they may differ from it since (see reload). */
+    std::uint64_t listedBuild = 0;
+    bool entriesTouched = true;
 
     void announceSaved();
 
