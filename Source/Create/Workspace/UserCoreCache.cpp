@@ -5,6 +5,7 @@
 #include "Create/Model/CreateSession.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace marivolute::create
 {
@@ -18,10 +19,12 @@ void UserCoreCache::reload()
     // A fresh copy when anything may differ: an entry changed in place since
     // is set back.
     std::uint64_t build = 0;
-    const auto& rows = session.listUserCoreRows (&build);
+    auto rows = session.listUserCoreRows (&build);
     if (! entriesTouched && build == listedBuild)
         return;
-    entries = unsaved.overlay (rows);
+    listed = rows != nullptr ? std::move (rows) : std::make_shared<const std::vector<UserCoreEntry>>();
+    ownsEntries = ! unsaved.isEmpty();
+    entries = ownsEntries ? unsaved.overlay (*listed) : std::vector<UserCoreEntry> {};
     listedBuild = build;
     entriesTouched = false;
 }
@@ -77,22 +80,28 @@ void UserCoreCache::assign (const UserCoreEntry& copy)
 
 UserCoreEntry* UserCoreCache::find (const juce::Uuid& id)
 {
-    if (id.isNull())
+    const auto* found = std::as_const (*this).find (id);
+    if (found == nullptr)
         return nullptr;
-    const auto it = std::find_if (entries.begin(), entries.end(), [&id] (const UserCoreEntry& e) { return e.id == id; });
-    if (it == entries.end())
-        return nullptr;
-    // Handed out for writing: the next reload sets it back.
+    // Handed out for writing: from a copy of our own, which the next reload
+    // sets back.
+    const auto index = (size_t) (found - getEntries().data());
+    if (! ownsEntries)
+    {
+        entries = *listed;
+        ownsEntries = true;
+    }
     entriesTouched = true;
-    return &*it;
+    return &entries[index];
 }
 
 const UserCoreEntry* UserCoreCache::find (const juce::Uuid& id) const
 {
     if (id.isNull())
         return nullptr;
-    const auto it = std::find_if (entries.begin(), entries.end(), [&id] (const UserCoreEntry& e) { return e.id == id; });
-    return it != entries.end() ? &*it : nullptr;
+    const auto& all = getEntries();
+    const auto it = std::find_if (all.begin(), all.end(), [&id] (const UserCoreEntry& e) { return e.id == id; });
+    return it != all.end() ? &*it : nullptr;
 }
 
 UserCoreEntry* UserCoreCache::getSelected()

@@ -129,15 +129,21 @@ TEST_F (UserCoreCacheTest, AReloadCopiesTheLibraryOnlyWhenSomethingMayDiffer)
     storedRecipe (4, "B");
     view.selectedUserCoreId = a.id;
 
-    // Nothing changed: the refresh a page switch makes keeps the entries.
+    // The session's list is shown as it is, and a refresh with nothing
+    // changed (a page switch) keeps it: a large library is not copied.
     const auto* listed = cache->getEntries().data();
+    EXPECT_EQ (listed, session->listUserCoreRows (nullptr)->data());
     cache->reload();
-    EXPECT_EQ (cache->getEntries().data(), listed) << "an unchanged library is not copied again";
+    EXPECT_EQ (cache->getEntries().data(), listed);
 
-    // An entry written through the pointer handed out is set back.
+    // An entry written through the pointer handed out is set back, and the
+    // session's own list never sees the write.
     cache->getSelected()->name = "Dragged, not kept";
+    EXPECT_EQ (cache->size(), 2u);
+    for (const auto& row : *session->listUserCoreRows (nullptr))
+        EXPECT_NE (row.name, "Dragged, not kept");
     cache->reload();
-    EXPECT_EQ (cache->find (a.id)->name, "A");
+    EXPECT_EQ (std::as_const (*cache).find (a.id)->name, "A");
 
     auto assigned = a;
     assigned.name = "Assigned";
