@@ -244,19 +244,15 @@ void UserCoreLibrary::writeIndex (const std::vector<UserCoreEntry>& entries)
 
 bool UserCoreLibrary::loadAllIfCurrent (std::vector<UserCoreEntry>& out, std::uint64_t* generation)
 {
-    const std::unique_lock<std::mutex> guard (recipeCacheMutex(), std::try_to_lock);
-    if (! guard.owns_lock())
+    std::shared_ptr<const std::vector<UserCoreEntry>> list;
+    std::uint64_t current = 0;
+    if (! loadAllIfCurrent (list, &current))
         return false;
-    const auto folder = getFolder();
-    const auto& cache = recipeCache();
-    if (! (cache.valid && cache.folderPath == folder.getFullPathName()
-           && cache.folderStamp == marivolute::platform::getFolderStamp (folder)))
-        return false;
-    if (generation != nullptr && *generation == cache.generation)
+    if (generation != nullptr && *generation == current)
         return true;
-    out = *cache.sorted;
+    out = *list;
     if (generation != nullptr)
-        *generation = cache.generation;
+        *generation = current;
     return true;
 }
 
