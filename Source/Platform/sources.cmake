@@ -7,7 +7,6 @@ set(ROOM_SOURCES
   Platform.cpp
   Vst3SplitProcessor.cpp
   WindowNotices.cpp
-  WorkerPriority.cpp
 )
 # It reaches the windowing layer's X11 class, which the JUCE header declares
 # only when asked to before its first inclusion: the precompiled header has

@@ -1,8 +1,6 @@
 #include "PictureJobQueue.h"
 #include "PictureWork.h"
 
-#include "../Platform/WorkerPriority.h"
-
 #include <chrono>
 #include <exception>
 #include <system_error>
@@ -36,7 +34,6 @@ void PictureJobQueue::startRunnerLocked()
     next.ended = std::make_shared<bool> (false);
     next.thread = std::thread ([this, g = generation, ended = next.ended]
     {
-        marivolute::platform::lowerCurrentThreadPriority();
         runJobs (g);
         const std::lock_guard<std::mutex> lock (mutex);
         *ended = true;

@@ -5,8 +5,6 @@
 #include "ThemePreloadOwner.h"
 #include "PictureWork.h"
 
-#include "../Platform/WorkerPriority.h"
-
 #include <algorithm>
 #include <cassert>
 #include <chrono>
@@ -91,7 +89,6 @@ void ThemePreloadOwner::start (CancelFlag cancelFlag, std::function<void()> job)
     auto finished = std::make_shared<bool> (false);
     std::thread thread ([this, job = std::move (job), flag = cancelFlag, finished]() mutable
                         {
-                            platform::lowerCurrentThreadPriority();
                             {
                                 const ScopedWorkerFlag named (flag.get());
                                 job();

@@ -10,10 +10,6 @@
 #include <future>
 #include <thread>
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 using marivolute::ThemePreloadOwner;
 
 namespace
@@ -330,19 +326,4 @@ TEST (ThemePreloadOwnerDeathTest, ThreadsLeftByTheLastReleaseEndBeforeAStaticMad
             std::exit (0);
         },
         ::testing::ExitedWithCode (0), "");
-}
-
-TEST (ThemePreloadOwner, AJobYieldsTheCpuToTheThreadsThatStartedIt)
-{
-    // Decodes and library reads must not take turns with the host's
-    // message thread on a busy machine: each job runs below its starter.
-    ThemePreloadOwner owner;
-    const int starter = getpriority (PRIO_PROCESS, (id_t) syscall (SYS_gettid));
-    std::promise<int> seen;
-    auto answer = seen.get_future();
-    owner.start (std::make_shared<std::atomic<bool>> (false),
-                 [&seen] { seen.set_value (getpriority (PRIO_PROCESS, (id_t) syscall (SYS_gettid))); });
-    ASSERT_EQ (answer.wait_for (std::chrono::seconds (10)), std::future_status::ready);
-    EXPECT_GT (answer.get(), starter);
-    owner.cancelAndJoinAll();
 }
