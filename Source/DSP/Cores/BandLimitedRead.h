@@ -19,7 +19,8 @@
     the newest sample never depends on the slot after it.
 
     Every build (scalar, SSE, AVX2) takes the same operations in the same
-    order, so all give the same bits. */
+    order, so all give the same bits; only the fused reads a core's fast
+    forms may ask for (sincReads) round otherwise. */
 namespace coresupport
 {
 struct SincRead
@@ -34,9 +35,14 @@ struct SincRead
 float sincRead (const float* ring, int mask, int index, float fraction) noexcept;
 
 /** n reads, out[k] = sincRead (ring, mask, index[k], fraction[k]), in the
-    widest build the width allows. out may not alias the inputs. */
+    widest build the width allows. out may not alias the inputs. With fused,
+    where the processor has AVX2 and fused multiply-adds, each weight and
+    pair of products rounds once (sixteen reads at a time, one register a
+    read, where it has AVX-512): a few float steps of each read's value from
+    the other builds, for a core's fast forms only. A read's value never
+    depends on its neighbours in the run. */
 void sincReads (const float* ring, int mask, const int* index, const float* fraction, float* out, int n,
-                LoopWidth width) noexcept;
+                LoopWidth width, bool fused = false) noexcept;
 
 /** The whole and fractional parts of a read at the point `delay` slots
     before `position`: index = position - floor (delay), less one when the
@@ -53,6 +59,7 @@ inline void splitRead (int position, float delay, int mask, int& index, float& f
 }
 /** n splitRead calls at the positions firstPosition, firstPosition + 1, ...
     (index[k] and fraction[k] for delay[k]), four at a time where the target
-    has vectors: the same results, bit for bit. */
-void splitReads (int firstPosition, const float* delay, int mask, int* index, float* fraction, int n) noexcept;
+    has vectors, eight in the AVX2 build: the same results, bit for bit. */
+void splitReads (int firstPosition, const float* delay, int mask, int* index, float* fraction, int n,
+                 LoopWidth width = LoopWidth::baseline) noexcept;
 } // namespace coresupport

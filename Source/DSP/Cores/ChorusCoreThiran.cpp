@@ -2,7 +2,9 @@
 
 #include "../FastMath.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 using namespace coresupport;
 using dspmath::limit;
@@ -25,7 +27,7 @@ float finiteOr (float v, float fallback) noexcept
 
 constexpr float rateMultipliers[ChorusCoreThiran::numSatellites] { 0.71f, 1.09f, 0.47f, 1.61f };
 constexpr float secondPhaseFactors[ChorusCoreThiran::numSatellites] { 1.0f, 1.0f, 2.0f, 2.0f };
-constexpr int thiranChunk = 128;
+constexpr int thiranChunk = ChorusCoreThiran::rotationLength;
 
 /** sin and cos of the fixed phase offset (j + 1) 0.37 of satellite j's second sine. */
 struct SecondOffsets
@@ -44,6 +46,86 @@ struct SecondOffsets
 const SecondOffsets secondOffsets;
 const float* const secondSin = secondOffsets.sines;
 const float* const secondCos = secondOffsets.cosines;
+
+/** Whether the phases of len samples from phase on (each the one before
+    plus step, wrapped by one subtraction past 2 pi) run evenly: while the
+    phase stays in one binade and short of the wrap, every rounded sum adds
+    the same multiple `rounded` of the binade's float step (unless the step
+    lies exactly half-way between two), so sample i's phase is
+    phase + i rounded, every term exact. */
+bool evenPhaseRun (float phase, float step, int len, float& rounded) noexcept
+{
+    if (! (std::isfinite (phase) && phase >= 0x1p-10f && step > 0.0f))
+        return false;
+    int exponent = 0;
+    std::frexp (phase, &exponent);
+    const double upper = std::ldexp (1.0, exponent), ulp = std::ldexp (1.0, exponent - 24);
+    rounded = (phase + step) - phase; // exact: both lie within a factor of two
+    const double p = phase, r = rounded;
+    return std::abs ((double) step - r) != 0.5 * ulp && p + (len - 1) * r + (double) step < upper && p + len * r < (double) twoPi;
+}
+
+/** The phases of len samples from phase on, rounded exactly as the
+    sample-by-sample recursion rounds them; returns the phase after the last.
+    An even run needs no recursion. */
+float stepPhases (float phase, float step, float* out, int len) noexcept
+{
+    float rounded = 0.0f;
+    if (evenPhaseRun (phase, step, len, rounded))
+    {
+        for (int i = 0; i < len; ++i)
+            out[i] = phase + (float) i * rounded;
+        return phase + (float) len * rounded;
+    }
+    for (int i = 0; i < len; ++i)
+    {
+        out[i] = phase;
+        const float next = phase + step;
+        phase = next >= twoPi ? next - twoPi : next;
+    }
+    return phase;
+}
+
+/** A satellite's wobble 0.82 sin (phi) + 0.18 sin (a + m phi), m = 1 or 2,
+    scaled by its depth, from sin and cos of phi: the second sine comes from
+    the first by the angle-sum identities. */
+template <bool doubled>
+MARIVOLUTE_LOOP inline float wobble (float depth, float sn, float cs, float sinA, float cosA) noexcept
+{
+    if constexpr (doubled)
+        return depth * (0.82f * sn + 0.18f * (sinA * (cs * cs - sn * sn) + cosA * (2.0f * sn * cs)));
+    else
+        return depth * (0.82f * sn + 0.18f * (sinA * cs + cosA * sn));
+}
+
+/** out[i] = the wobble at phase[i], by the polynomial sine and cosine. */
+template <bool doubled>
+MARIVOLUTE_LOOP inline void wobbleAtPhases (float* out, int len, float depth, float sinA, float cosA) noexcept
+{
+    for (int i = 0; i < len; ++i)
+    {
+        float sn, cs;
+        fastmath::sinCos (out[i], sn, cs);
+        out[i] = wobble<doubled> (depth, sn, cs, sinA, cosA);
+    }
+}
+
+/** out[i] = the wobble along an even run, by rotating the sine s0 and cosine
+    c0 of the run's first phase through the run's table of sin and cos
+    (i step), from the chunk's place in the run on. Each run starts again
+    from its first phase's own polynomial sine, so the rounding of the
+    rotation never carries from one run to the next. */
+template <bool doubled>
+MARIVOLUTE_LOOP inline void wobbleByRotation (float* out, int len, float s0, float c0, const float* tableSin, const float* tableCos,
+                                              float depth, float sinA, float cosA) noexcept
+{
+    for (int i = 0; i < len; ++i)
+    {
+        const float sn = s0 * tableCos[i] + c0 * tableSin[i];
+        const float cs = c0 * tableCos[i] - s0 * tableSin[i];
+        out[i] = wobble<doubled> (depth, sn, cs, sinA, cosA);
+    }
+}
 } // namespace
 
 ChorusCoreThiran::ChorusCoreThiran() = default;
@@ -57,6 +139,7 @@ void ChorusCoreThiran::resetChannel (ChannelState& state, int channel) const noe
     state.centreInitialised = false;
     for (int j = 0; j < numSatellites; ++j)
         state.phases[(size_t) j] = startPhase (j, channel);
+    state.runs = {};
 }
 
 float ChorusCoreThiran::startPhase (int satellite, int channel) noexcept
@@ -69,6 +152,7 @@ void ChorusCoreThiran::prepare (const juce::dsp::ProcessSpec& newSpec, const Tun
 {
     spec = newSpec;
     capacity = computeChorusCoreCapacity (spec.sampleRate);
+    samplesSinceReset = 0;
 
     const auto numChannels = (size_t) spec.numChannels;
     rings.prepare (numChannels, ringSizeFor (capacity + 2 * SincRead::reach));
@@ -101,6 +185,7 @@ void ChorusCoreThiran::reset()
     for (size_t ch = 0; ch < channels.size(); ++ch)
         resetChannel (channels[ch], (int) ch);
     seek = {};
+    samplesSinceReset = 0;
 }
 
 struct ChorusCoreThiran::BlockSettings
@@ -113,6 +198,8 @@ struct ChorusCoreThiran::BlockSettings
     bool mono;
     int chunkLength;
     float c;
+    bool fastForms;
+    std::uint64_t clock;
 };
 
 void ChorusCoreThiran::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
@@ -151,12 +238,31 @@ void ChorusCoreThiran::process (const CoreContext& context, const juce::dsp::Aud
     settings.mono = block.getNumChannels() < 2;
     // Longest chunk whose samples can all be written before its reads (see below).
     settings.chunkLength = std::max (1, std::min (thiranChunk, rings.size - capacity));
+    settings.fastForms = ! fastmath::useExactForms();
+    settings.clock = samplesSinceReset;
 
     int ch = 0;
     for (; ch + 2 <= numChannels; ch += 2)
         processLanes<2> (settings, block, ch);
     for (; ch < numChannels; ++ch)
         processLanes<1> (settings, block, ch);
+    samplesSinceReset += (std::uint64_t) n;
+}
+
+void ChorusCoreThiran::prepareRotation (ChannelState& state, int satellite, float step) noexcept
+{
+    auto& table = state.rotations[(size_t) satellite];
+    if (table.step == step)
+        return;
+    table.step = step;
+    float* sines = table.sines.data();
+    float* cosines = table.cosines.data();
+    atWidth (loopWidth, [&] () MARIVOLUTE_LOOP
+    {
+        // i step is exact for every i of a run (see evenPhaseRun).
+        for (int i = 0; i < rotationLength; ++i)
+            fastmath::sinCos ((float) i * step, sines[i], cosines[i]);
+    });
 }
 
 template <int lanes>
@@ -221,40 +327,89 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
 
     // Worked in chunks so every per-sample quantity that does not need the
     // ring can be computed in plain-array loops ahead of the reads.
-    for (int start = 0; start < n; start += chunkLength)
+    for (int start = 0, len = 0; start < n; start += len)
     {
-        const int len = std::min (chunkLength, n - start);
+        // Chunks also end where the core's own grid of rotation runs does, so
+        // a run always starts on a sample the host's block never moves.
+        const int offset = (int) ((settings.clock + (std::uint64_t) start) % (std::uint64_t) rotationLength);
+        len = std::min ({ chunkLength, n - start, rotationLength - offset });
 
         // Centre targets (independent per sample and the same for every lane).
         float centreTargets[thiranChunk];
         for (int i = 0; i < len; ++i)
             centreTargets[i] = msToSamples (sr, centreAt (centreBuffer, start + i, centreDelayMs));
 
-        // The two smoothers and the satellites' phases of every lane in one
-        // loop: short recursions side by side instead of one after another.
-        // A phase stays in [0, 2 pi) and its step is far below a turn, so one
-        // subtraction is the whole wrap.
+        // The centre smoother stands still once it has reached a held target
+        // (its step rounds to nothing), the usual case: then each lane's raw
+        // delay is one element-wise loop. Otherwise the centre steps sample by
+        // sample as always.
+        bool targetHeld = true;
+        for (int i = 1; i < len; ++i)
+            targetHeld = targetHeld && centreTargets[i] == centreTargets[0];
+
         float mainDelay[L][thiranChunk];
         float satDelay[L][numSatellites][thiranChunk];
-        for (int i = 0; i < len; ++i)
+        bool rotated[L][numSatellites];
+        for (int l = 0; l < lanes; ++l)
         {
-            const float centreTarget = centreTargets[i];
-            for (int l = 0; l < lanes; ++l)
+            const float* ownChunk = own[l] + start;
+            float* raw = mainDelay[l];
+            const float target = centreTargets[0];
+            const float settled = finiteOr (centre[l] + (target - centre[l]) * centreCoeff, limit (target, minDelay, maxDelay));
+            if (targetHeld && settled == centre[l])
             {
-                centre[l] = finiteOr (centre[l] + (centreTarget - centre[l]) * centreCoeff, limit (centreTarget, minDelay, maxDelay));
-                const float raw = limit (centre[l] + span * own[l][start + i], minDelay, maxDelay);
-                t[l] = (1.0f - k) * raw + k * t[l];
-                mainDelay[l][i] = t[l];
-
-                for (int j = 0; j < numSatellites; ++j)
+                const float held = centre[l];
+                atWidth (loopWidth, [&] () MARIVOLUTE_LOOP
                 {
-                    const float phi = phases[l][j];
-                    satDelay[l][j][i] = phi;
-                    const float next = phi + steps[j];
-                    phases[l][j] = next >= twoPi ? next - twoPi : next;
+                    for (int i = 0; i < len; ++i)
+                        raw[i] = limit (held + span * ownChunk[i], minDelay, maxDelay);
+                });
+            }
+            else
+            {
+                for (int i = 0; i < len; ++i)
+                {
+                    const float centreTarget = centreTargets[i];
+                    centre[l] = finiteOr (centre[l] + (centreTarget - centre[l]) * centreCoeff, limit (centreTarget, minDelay, maxDelay));
+                    raw[i] = limit (centre[l] + span * ownChunk[i], minDelay, maxDelay);
                 }
             }
+
+            // The satellites' phases. In the fast forms each run of the grid
+            // notes its first phase and whether the phases run evenly through
+            // it; while they do, the chunk's sines come from the run's table.
+            for (int j = 0; j < numSatellites; ++j)
+            {
+                auto& run = states[l]->runs[(size_t) j];
+                if (settings.fastForms && offset == 0)
+                {
+                    run.phase = phases[l][j];
+                    run.step = steps[j];
+                    run.even = evenPhaseRun (run.phase, run.step, rotationLength, run.rounded);
+                    if (run.even)
+                    {
+                        prepareRotation (*states[l], j, run.rounded);
+                        fastmath::sinCos (run.phase, run.sine, run.cosine);
+                    }
+                }
+                // The phase is where the run puts it unless the rate moved
+                // since the run began, or the motion was sought.
+                rotated[l][j] = settings.fastForms && run.even && steps[j] == run.step
+                                && phases[l][j] == run.phase + (float) offset * run.rounded;
+                if (rotated[l][j])
+                    phases[l][j] += (float) len * run.rounded;
+                else
+                    phases[l][j] = stepPhases (phases[l][j], steps[j], satDelay[l][j], len);
+            }
         }
+
+        // The delay smoothers of the lanes side by side, the one recursion left.
+        for (int i = 0; i < len; ++i)
+            for (int l = 0; l < lanes; ++l)
+            {
+                t[l] = (1.0f - k) * mainDelay[l][i] + k * t[l];
+                mainDelay[l][i] = t[l];
+            }
 
         for (int l = 0; l < lanes; ++l)
         {
@@ -264,33 +419,30 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
             // Satellite delays and their offsets, in the widest build of the loops.
             atWidth (loopWidth, [&] () MARIVOLUTE_LOOP
             {
-                // Satellite delays: each wobble is 0.82 sin (phi) + 0.18 sin (a + m phi)
-                // with m = 1 or 2; the second sine comes from the first by the
-                // angle-sum identities, so one polynomial sine and cosine per tap.
+                // Satellite delays: each wobble at its phase, from the rotation
+                // table along an even run in the fast forms, else from one
+                // polynomial sine and cosine per sample.
                 for (int j = 0; j < numSatellites; ++j)
                 {
                     float* out = satDelay[l][j];
                     const float sinA = secondSin[j], cosA = secondCos[j];
-                    const bool doubled = secondPhaseFactors[j] > 1.5f;
                     const float depth = span * tapDepths[(size_t) j];
-                    if (doubled)
+                    const bool doubled = secondPhaseFactors[j] > 1.5f;
+                    if (rotated[l][j])
                     {
-                        for (int i = 0; i < len; ++i)
-                        {
-                            float sn, cs;
-                            fastmath::sinCos (out[i], sn, cs);
-                            out[i] = depth * (0.82f * sn + 0.18f * (sinA * (cs * cs - sn * sn) + cosA * (2.0f * sn * cs)));
-                        }
+                        const auto& run = states[l]->runs[(size_t) j];
+                        const auto& table = states[l]->rotations[(size_t) j];
+                        const float* sines = table.sines.data() + offset;
+                        const float* cosines = table.cosines.data() + offset;
+                        if (doubled)
+                            wobbleByRotation<true> (out, len, run.sine, run.cosine, sines, cosines, depth, sinA, cosA);
+                        else
+                            wobbleByRotation<false> (out, len, run.sine, run.cosine, sines, cosines, depth, sinA, cosA);
                     }
+                    else if (doubled)
+                        wobbleAtPhases<true> (out, len, depth, sinA, cosA);
                     else
-                    {
-                        for (int i = 0; i < len; ++i)
-                        {
-                            float sn, cs;
-                            fastmath::sinCos (out[i], sn, cs);
-                            out[i] = depth * (0.82f * sn + 0.18f * (sinA * cs + cosA * sn));
-                        }
-                    }
+                        wobbleAtPhases<false> (out, len, depth, sinA, cosA);
                 }
 
                 // The first two satellites also follow an LFO (the second one the
@@ -332,8 +484,8 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
             {
                 int index[thiranChunk];
                 float fraction[thiranChunk];
-                splitReads (firstWrite + 1, d, ringMask, index, fraction, len);
-                sincReads (ring, ringMask, index, fraction, d, len, loopWidth);
+                splitReads (firstWrite + 1, d, ringMask, index, fraction, len, loopWidth);
+                sincReads (ring, ringMask, index, fraction, d, len, loopWidth, settings.fastForms);
             }
 
             // The weighted sum, independent per sample, ahead of the low-pass.

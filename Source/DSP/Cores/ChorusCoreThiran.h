@@ -4,6 +4,7 @@
 #include "CoreSupport.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 /** Five-tap chorus: a main tap at the smoothed modulated delay and four
@@ -32,6 +33,8 @@ public:
     void setLoopWidth (coresupport::LoopWidth width) noexcept { loopWidth = coresupport::usableWidth (width); }
 
     static constexpr int numSatellites = 4;
+    /** The longest run of samples worked at once, and of a rotation. */
+    static constexpr int rotationLength = 128;
 
 private:
     MotionSeek seek;
@@ -45,7 +48,27 @@ private:
         // buffer per channel.
         float centreState = 0.0f;
         bool centreInitialised = false;
+        /** sin and cos of i step for the step of a satellite's latest even
+            run of phases; a pure function of the step, so it is kept across
+            resets and never depends on when it was made. */
+        struct Rotation
+        {
+            float step = -1.0f;
+            std::array<float, rotationLength> sines {}, cosines {};
+        };
+        std::array<Rotation, numSatellites> rotations {};
+        /** Each satellite's current run of the core's grid (fast forms): its
+            first phase and step, whether the phases run evenly through it,
+            and the first phase's sine and cosine. */
+        struct Run
+        {
+            float phase = 0.0f, step = 0.0f, rounded = 0.0f, sine = 0.0f, cosine = 1.0f;
+            bool even = false;
+        };
+        std::array<Run, numSatellites> runs {};
     };
+
+    void prepareRotation (ChannelState& state, int satellite, float step) noexcept;
 
     void resetChannel (ChannelState& state, int channel) const noexcept;
     static float startPhase (int satellite, int channel) noexcept;
@@ -57,6 +80,9 @@ private:
     void processLanes (const BlockSettings& settings, const juce::dsp::AudioBlock<float>& block, int firstChannel) noexcept;
 
     std::vector<ChannelState> channels;
+    /** The core's own clock: runs of the satellites' rotation start where it
+        is a whole number of runs, whatever blocks the host gives. */
+    std::uint64_t samplesSinceReset = 0;
     coresupport::Rings rings;
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;

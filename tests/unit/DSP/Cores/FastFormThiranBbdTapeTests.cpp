@@ -9,11 +9,15 @@
 #include "DSP/FastMath.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 using namespace corerig;
 using F = EngineInternals;
@@ -451,5 +455,120 @@ TEST (FastForms, TapeCoreMatchesTheExactForm)
         Buffer fast, reference;
         renderBoth (rig, exact, noise (row.numChannels, 24000, 0.9f, 9), fast, reference);
         EXPECT_LT (relativeDifference (fast, reference), 1.0e-4) << row.colour;
+    }
+}
+
+TEST (FastForms, MultiTapCoreFastFormsStayFarBelowTheExactOnesOverAMinuteAtEveryRate)
+{
+    // The fast forms' satellite sines rotate from a polynomial anchor and its
+    // reads fuse their multiply-adds. Over a minute of tones and noise, with
+    // the rate stepping and sliding (new rotation tables, runs cut short at
+    // every binade and wrap), the difference must stay far below -90 dB and
+    // must not grow: a rotation that carried its rounding on would drift.
+    for (double sr : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        Settings s;
+        s.sampleRate = sr;
+        s.maxBlock = 512;
+        s.depth = 1.0f;
+        const int length = (int) (60.0 * sr);
+        uint32_t state = 0x2545F491u;
+        const auto input = makeBuffer (2, length, [&] (int ch, int i)
+        {
+            state = state * 1664525u + 1013904223u;
+            const double t = (double) i / sr, noise = (double) (state >> 8) / 8388608.0 - 1.0;
+            return (float) (0.3 * std::sin (2.0 * M_PI * (ch == 0 ? 220.0 : 330.0) * t) + 0.15 * std::sin (2.0 * M_PI * 2750.25 * t)
+                            + 0.1 * noise);
+        });
+
+        auto render = [&] (bool exactForms)
+        {
+            const fastmath::ScopedExactForms forms (exactForms);
+            CoreRig rig (thiran, s);
+            rig.leftLfo = sineLfo (sr, 0.8, 0.5f);
+            rig.rightLfo = sineLfo (sr, 0.8, -0.5f, 1.0);
+            Buffer out (input);
+            const float steps[] { 0.8f, 3.0f, 0.05f, 20.0f, 0.01f, 7.0f };
+            for (int start = 0; start < length; start += s.maxBlock)
+            {
+                const double t = (double) start / sr;
+                const int second = (int) t;
+                // Even seconds hold a rate from the list, odd ones slide.
+                const float rate = second % 2 == 0 ? steps[(second / 2) % 6] : (float) (0.1 + 5.0 * (t - second));
+                rig.harness.setControls (rate, 1.0f, 0.5f);
+                const int len = std::min (s.maxBlock, length - start);
+                rig.writeLfo (len);
+                juce::dsp::AudioBlock<float> block (out.getArrayOfWritePointers(), 2, (size_t) start, (size_t) len);
+                rig.harness.process (*rig.core, block, rig.centreMs);
+                rig.position += len;
+            }
+            return out;
+        };
+        const auto exact = render (true);
+        const auto fast = render (false);
+
+        auto differenceDb = [&] (int from, int to)
+        {
+            double ref = 0.0, diff = 0.0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = from; i < to; ++i)
+                {
+                    const double r = exact.getSample (ch, i), d = (double) fast.getSample (ch, i) - r;
+                    ref += r * r;
+                    diff += d * d;
+                }
+            return 10.0 * std::log10 (diff / ref + 1.0e-40);
+        };
+        const int tenSeconds = (int) (10.0 * sr);
+        const double whole = differenceDb (0, length), first = differenceDb (0, tenSeconds), last = differenceDb (length - tenSeconds, length);
+        EXPECT_LT (whole, -110.0) << sr;
+        EXPECT_LT (last, first + 3.0) << sr << ": the difference grows from " << first << " to " << last << " dB";
+        EXPECT_LT (relativeDifference (fast, exact), std::pow (10.0, -90.0 / 20.0)) << sr;
+        if (std::getenv ("MARIVOLUTE_PRINT_GOLDENS") != nullptr)
+            std::printf ("%6.0f Hz: %.1f dB RMS (first 10 s %.1f, last %.1f), peak %.1f dB of the peak\n", sr, whole, first, last,
+                         20.0 * std::log10 (relativeDifference (fast, exact)));
+    }
+}
+
+TEST (FastForms, MultiTapCoreFastFormsGiveTheSameBitsAtEveryHostBlock)
+{
+    // The fast forms rotate the satellites' sines along runs of the core's
+    // own clock, never of the blocks it is handed: one sample, odd sizes and
+    // changing sizes give the bits of one large block, with the rate moving
+    // between blocks that every render cuts alike.
+    const double sr = 44100.0;
+    const int length = 30000;
+    const auto input = noise (2, length, 0.5f, 21);
+    auto render = [&] (const std::vector<int>& sizes)
+    {
+        Settings s;
+        s.sampleRate = sr;
+        s.maxBlock = 4096;
+        CoreRig rig (thiran, s);
+        rig.leftLfo = sineLfo (sr, 0.9, 0.6f);
+        rig.rightLfo = sineLfo (sr, 0.9, -0.6f, 0.7);
+        Buffer out (input);
+        size_t next = 0;
+        for (int start = 0; start < length;)
+        {
+            // The rate moves every 2940 samples (a cut every render shares).
+            rig.harness.setControls (start < 2940 * 5 ? 0.8f + 0.7f * (float) (start / 2940) : 9.0f, 0.7f, 0.5f);
+            int len = std::min (sizes[next++ % sizes.size()], length - start);
+            len = std::min (len, 2940 - start % 2940);
+            rig.writeLfo (len);
+            juce::dsp::AudioBlock<float> block (out.getArrayOfWritePointers(), 2, (size_t) start, (size_t) len);
+            rig.harness.process (*rig.core, block, rig.centreMs);
+            rig.position += len;
+            start += len;
+        }
+        return out;
+    };
+    const auto whole = render ({ 4096 });
+    for (const auto& sizes : std::vector<std::vector<int>> { { 1 }, { 37 }, { 64 }, { 500 }, { 5, 300, 64, 1000, 1, 13, 127 } })
+    {
+        const auto other = render (sizes);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ (std::memcmp (whole.getReadPointer (ch), other.getReadPointer (ch), sizeof (float) * (size_t) length), 0)
+                << "blocks of " << sizes[0] << (sizes.size() > 1 ? " and more" : "") << ", channel " << ch;
     }
 }

@@ -7,13 +7,16 @@
 #include "DSP/Cores/ChorusCorePhaseVocoder.h"
 #include "DSP/Cores/ChorusCorePhaseWarped.h"
 #include "DSP/Cores/ChorusCoreThiran.h"
+#include "DSP/FastMath.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 using coresupport::LoopWidth;
@@ -75,6 +78,9 @@ template <typename Core>
 void expectWidthsAgree (const char* name)
 {
     Core baseline, wide;
+    // The multi-tap core's fast reads fuse their multiply-adds where AVX2
+    // has them; its exact forms are the ones both builds share bit for bit.
+    const fastmath::ScopedExactForms exactForms (std::is_same_v<Core, ChorusCoreThiran>);
     const auto a = render (baseline, [&] (LoopWidth w) { baseline.setLoopWidth (w); }, LoopWidth::baseline);
     const auto b = render (wide, [&] (LoopWidth w) { wide.setLoopWidth (w); }, LoopWidth::avx2);
     for (int ch = 0; ch < a.getNumChannels(); ++ch)
@@ -118,6 +124,21 @@ TEST (LoopWidth, CatmullRomReadsGiveTheScalarReadAtEveryWidth)
         coresupport::catmullRomReads (ring.data(), mask, inPlace.data(), inPlace.data(), n, width);
         EXPECT_TRUE (sameBits (inPlace.data(), expected.data(), n)) << (int) width;
     }
+}
+
+TEST (LoopWidth, MultiTapCoreFastFormsOfBothBuildsLieWithinAHairOfEachOther)
+{
+    skipWithoutAvx2();
+    ChorusCoreThiran baseline, wide;
+    const auto a = render (baseline, [&] (LoopWidth w) { baseline.setLoopWidth (w); }, LoopWidth::baseline);
+    const auto b = render (wide, [&] (LoopWidth w) { wide.setLoopWidth (w); }, LoopWidth::avx2);
+    float worst = 0.0f;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+    // A few float steps of a read at this level, far below -90 dB of it.
+    EXPECT_LT (worst, 1.0e-6f * a.getMagnitude (0, a.getNumSamples()));
+    EXPECT_GT (a.getMagnitude (0, a.getNumSamples()), 0.1f);
 }
 
 TEST (LoopWidth, CoresRenderTheSameBitsInBothBuilds)

@@ -145,27 +145,45 @@ TEST (SincRead, EveryBuildGivesTheSameBitsAndWrapsRoundTheRing)
             ASSERT_TRUE (sameBits (out[(size_t) k], coresupport::sincRead (ring.data(), 63, index[(size_t) k], fraction[(size_t) k])))
                 << index[(size_t) k] << " " << fraction[(size_t) k];
     }
+
+    // The fused reads of the fast forms round differently, but only in the
+    // last few float steps of a read, also where a group meets the ring's end;
+    // and a read gives the same bits alone as in a group, so where a run of
+    // reads starts never shows.
+    std::vector<float> fused ((size_t) n);
+    coresupport::sincReads (ring.data(), 63, index.data(), fraction.data(), fused.data(), n, coresupport::widestLoops(), true);
+    for (int k = 0; k < n; ++k)
+    {
+        ASSERT_NEAR (fused[(size_t) k], coresupport::sincRead (ring.data(), 63, index[(size_t) k], fraction[(size_t) k]), 1.0e-6f)
+            << index[(size_t) k] << " " << fraction[(size_t) k];
+        float alone = 0.0f;
+        coresupport::sincReads (ring.data(), 63, &index[(size_t) k], &fraction[(size_t) k], &alone, 1, coresupport::widestLoops(), true);
+        ASSERT_TRUE (sameBits (alone, fused[(size_t) k])) << index[(size_t) k] << " " << fraction[(size_t) k];
+    }
 }
 
 TEST (SincRead, SplitsOfARunMatchTheOneReadSplit)
 {
     // Delays on whole samples (no fraction, one slot nearer), just off them,
     // and long enough to wrap the positions round the ring, over a run whose
-    // length leaves a remainder after the groups of four.
+    // length leaves a remainder after the groups of four and of eight.
     const std::vector<float> delays { 8.0f, 8.0f + 1.0e-6f, 9.5f, 63.0f, 62.999f, 100.25f, 8.75f, 31.0f, 12.5f, 40.0f, 8.0001f };
     for (const int first : { 0, 60, 250 })
     {
         const int n = (int) delays.size();
         std::vector<int> index ((size_t) n);
         std::vector<float> fraction ((size_t) n);
-        coresupport::splitReads (first, delays.data(), 127, index.data(), fraction.data(), n);
-        for (int k = 0; k < n; ++k)
+        for (const auto width : { coresupport::LoopWidth::baseline, coresupport::widestLoops() })
         {
-            int oneIndex = -1;
-            float oneFraction = -1.0f;
-            coresupport::splitRead (first + k, delays[(size_t) k], 127, oneIndex, oneFraction);
-            EXPECT_EQ (index[(size_t) k], oneIndex) << first << " " << delays[(size_t) k];
-            EXPECT_TRUE (sameBits (fraction[(size_t) k], oneFraction)) << first << " " << delays[(size_t) k];
+            coresupport::splitReads (first, delays.data(), 127, index.data(), fraction.data(), n, width);
+            for (int k = 0; k < n; ++k)
+            {
+                int oneIndex = -1;
+                float oneFraction = -1.0f;
+                coresupport::splitRead (first + k, delays[(size_t) k], 127, oneIndex, oneFraction);
+                EXPECT_EQ (index[(size_t) k], oneIndex) << first << " " << delays[(size_t) k];
+                EXPECT_TRUE (sameBits (fraction[(size_t) k], oneFraction)) << first << " " << delays[(size_t) k];
+            }
         }
     }
 }
