@@ -73,9 +73,23 @@ const ChorusCoreInfo& getChorusCoreInfo (int coreId) noexcept
     return chorusCoreRegistry[(coreId >= 0 && coreId < numChorusCores) ? (std::size_t) coreId : (std::size_t) 0];
 }
 
+namespace
+{
+/** Each core's wet gain as a factor, worked out once at load (after the
+    registry above, in this file's order): the engine applies it every
+    sub-block. */
+const std::array<float, numChorusCores> wetGainFactors = []
+{
+    std::array<float, numChorusCores> gains {};
+    for (std::size_t i = 0; i < gains.size(); ++i)
+        gains[i] = std::pow (10.0f, chorusCoreRegistry[i].wetGainDb / 20.0f);
+    return gains;
+}();
+} // namespace
+
 float coreWetGain (int coreId) noexcept
 {
-    return coreId >= 0 && coreId < numChorusCores ? std::pow (10.0f, chorusCoreRegistry[(std::size_t) coreId].wetGainDb / 20.0f) : 1.0f;
+    return coreId >= 0 && coreId < numChorusCores ? wetGainFactors[(std::size_t) coreId] : 1.0f;
 }
 
 int coreSwitchFadeClass (int coreId) noexcept

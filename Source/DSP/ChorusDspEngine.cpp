@@ -6,10 +6,41 @@
 #include <climits>
 #include <cmath>
 
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <xmmintrin.h>
+#endif
+
 namespace
 {
 constexpr float bypassThreshold = 1.0e-6f;
-}
+
+/** Denormals flushed to zero for the scope. The processor's block has them
+    off already, and writing the control register costs tens of cycles, so
+    it is written (and restored) only when the flags are not yet set. */
+class NoDenormals
+{
+public:
+#if defined (__SSE2__) || defined (_M_X64)
+    NoDenormals() noexcept : saved (_mm_getcsr())
+    {
+        if ((saved & flushBits) != flushBits)
+            _mm_setcsr (saved | flushBits);
+    }
+    ~NoDenormals()
+    {
+        if ((saved & flushBits) != flushBits)
+            _mm_setcsr (saved);
+    }
+
+private:
+    static constexpr unsigned int flushBits = 0x8040; // flush-to-zero and denormals-are-zero
+    const unsigned int saved;
+#else
+private:
+    juce::ScopedNoDenormals scoped;
+#endif
+};
+} // namespace
 
 //==============================================================================
 ChorusDspEngine::ChorusDspEngine()
@@ -305,6 +336,7 @@ void ChorusDspEngine::process (const juce::dsp::AudioBlock<float>& fullBlock) no
     // Channels beyond the prepared count have no buffers: they are left as they are.
     const auto block = fullBlock.getSubsetChannelBlock (0, std::min (fullBlock.getNumChannels(), (size_t) preparedChannels));
 
+    const NoDenormals noDenormals;
     const bool jumped = timeline.beginCall();
     input.setFollowingTimeline (timeline.isFollowing());
     if (jumped)
@@ -347,7 +379,6 @@ void ChorusDspEngine::beginStep (int numChannels) noexcept
 
 void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block) noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
     const int n = (int) block.getNumSamples();
     const int numChannels = (int) block.getNumChannels();
 

@@ -15,7 +15,8 @@
 -- and glides back onto it (within 2.1 s at 2.7 Hz) once the rate stands, so
 -- the export from bar 3 meets the one from bar 1 again.
 -- BAR3_SLOT=red-hq plays Red HQ (its tape transport) at bar 3 instead of
--- Blue HQ. BLOCK sets the DAW's block size (512 when unset). RATE_LANE=stepped
+-- Blue HQ; BAR3_SLOT=red-nq plays Red NQ (its bucket clock) there, HQ
+-- switched on only at 6.5 s. BLOCK sets the DAW's block size (512 when unset). RATE_LANE=stepped
 -- steps the rate at 5 s instead of ramping it from 5 to 5.5 s.
 --
 -- usage: ardour7-lua timeline_ardour.lua
@@ -124,12 +125,17 @@ if phase == "create" then
 	end
 	-- At bar 3 Blue HQ plays, a slot that lets go of what it heard within
 	-- 100 ms (Red HQ's tape transport keeps it for seconds).
-	if os.getenv ("BAR3_SLOT") == "red-hq" then
+	local slot = os.getenv ("BAR3_SLOT")
+	if slot == "red-hq" or slot == "red-nq" then
 		automate (proc, engineLabel, { { 0, engine (0) }, { 1.024, engine (0) }, { 1.025, engine (2) }, { 5.0, engine (2) }, { 5.001, engine (1) } })
 	else
 		automate (proc, engineLabel, { { 0, engine (0) }, { 1.024, engine (0) }, { 1.025, engine (1) }, { 5.0, engine (1) }, { 5.001, engine (2) } })
 	end
-	automate (proc, hqLabel, { { 0, 0 }, { 2.5, 0 }, { 2.501, 1 }, { 6.5, 1 }, { 6.501, 0 } })
+	if slot == "red-nq" then
+		automate (proc, hqLabel, { { 0, 0 }, { 6.5, 0 }, { 6.501, 1 } })
+	else
+		automate (proc, hqLabel, { { 0, 0 }, { 2.5, 0 }, { 2.501, 1 }, { 6.5, 1 }, { 6.501, 0 } })
+	end
 	Session:save_state ("", false, false, false, false, false)
 	close_session ()
 elseif phase == "export" then

@@ -2,7 +2,7 @@
 // drives it: an engine and a quality change automated at 1.024 s sound the
 // same at every host block, with a play head or without, two bounces with a play head are bit for bit
 // the same whatever was played between them, a bounce from bar 3 meets the
-// same span of one from bar 1, and a Rate synced to a quarter note stays on
+// same span of one from bar 1 (Red NQ's bucket clock too), and a Rate synced to a quarter note stays on
 // the beat for three minutes across a tempo change.
 
 #include "IntegrationFixture.h"
@@ -193,25 +193,46 @@ TEST_F (TimelineSound, TwoBouncesWithAPlayHeadAreBitIdenticalWhateverCameBetween
 }
 
 // Where playback starts the engine lets go of what it heard before, and its
-// filters stand at the tuning handed in: after 100 ms the two meet.
+// filters stand at the tuning handed in: after 100 ms the two meet. Red NQ's
+// bucket clock ticks where the timeline puts it; loud noise, whose every
+// sample a tick that fell elsewhere would move, shows where it does not.
 TEST_F (TimelineSound, ABounceFromBarThreeMeetsTheSameSpanOfOneFromBarOne)
 {
     // 120 BPM, 4/4: bar 3 begins at 4 s.
-    const auto drums = musicsignals::drums (rate, 8 * 48000);
-    RenderSettings whole;
-    whole.input = writeWav (file ("drums.wav"), drums, rate);
-    whole.playing = true;
-    ASSERT_TRUE (host->setParameter ("rate", "1.7").wasOk());
-    renderTo (whole, "bar1.wav");
-
-    juce::AudioBuffer<float> tail (2, 4 * 48000);
+    juce::AudioBuffer<float> noise (2, 8 * 48000);
+    juce::Random random (87);
     for (int ch = 0; ch < 2; ++ch)
-        tail.copyFrom (ch, 0, drums, ch, 4 * 48000, tail.getNumSamples());
-    RenderSettings fromBar3 = whole;
-    fromBar3.input = writeWav (file ("tail.wav"), tail, rate);
-    fromBar3.startSeconds = 4.0;
-    renderTo (fromBar3, "bar3.wav");
-    EXPECT_LT (distance ("bar1.wav", "bar3.wav", 0.1, 4.0), -80.0);
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            noise.setSample (ch, i, 0.9f * (2.0f * random.nextFloat() - 1.0f));
+    struct Case
+    {
+        const char* name;
+        juce::AudioBuffer<float> input;
+        const char* engine;
+    };
+    const Case cases[] { { "drums, the default engine", musicsignals::drums (rate, 8 * 48000), nullptr }, { "noise, Red NQ", noise, "Red" } };
+    for (const auto& c : cases)
+    {
+        if (c.engine != nullptr)
+        {
+            ASSERT_TRUE (host->setParameter ("engineColor", c.engine).wasOk());
+            ASSERT_TRUE (host->setParameterNormalised ("hq", 0.0f).wasOk());
+        }
+        RenderSettings whole;
+        whole.input = writeWav (file ("whole.wav"), c.input, rate);
+        whole.playing = true;
+        ASSERT_TRUE (host->setParameter ("rate", "1.7").wasOk());
+        renderTo (whole, "bar1.wav");
+
+        juce::AudioBuffer<float> tail (2, 4 * 48000);
+        for (int ch = 0; ch < 2; ++ch)
+            tail.copyFrom (ch, 0, c.input, ch, 4 * 48000, tail.getNumSamples());
+        RenderSettings fromBar3 = whole;
+        fromBar3.input = writeWav (file ("tail.wav"), tail, rate);
+        fromBar3.startSeconds = 4.0;
+        renderTo (fromBar3, "bar3.wav");
+        EXPECT_LT (distance ("bar1.wav", "bar3.wav", 0.1, 4.0), -80.0) << c.name;
+    }
 }
 
 TEST_F (TimelineSound, ARateSyncedToAQuarterStaysOnTheBeatForThreeMinutesAcrossATempoChange)

@@ -11,6 +11,11 @@ constexpr float defaultDelayMs = 20.0f;
 /** Control samples worked out ahead of the audio: one corner period, so at
     most one redesign per channel falls inside a chunk. */
 constexpr int controlChunk = CornerTracker::period;
+
+/** On the host's timeline the ticks are drawn back to where it puts them
+    within about this long (a step's worth, as a rule), the clock moved by
+    at most maxPullShare of itself: far below what the LFO sweeps it by. */
+constexpr double pullSeconds = 0.002, maxPullShare = 0.002;
 } // namespace
 
 /** A channel over one sub-block, its state held in locals (the filters
@@ -27,6 +32,7 @@ struct ChorusCoreBBD::Run
     Butterworth5::Coeffs aaCoeffs {}, rcCoeffs {};
     Butterworth5::State aaState {}, rcState {};
     float smoothedClock = 0.0f;
+    double speed = 1.0;
     BucketRing::Run buckets;
 
     // The chunk: delay targets, then clocks; delays, then smoothed clocks;
@@ -47,6 +53,7 @@ struct ChorusCoreBBD::Run
         aaState = r.antiAliasing.state;
         rcState = r.reconstruction.state;
         smoothedClock = r.smoothedClock;
+        speed = r.speed;
         buckets = r.buckets.start();
     }
 
@@ -118,6 +125,8 @@ void ChorusCoreBBD::prepare (const juce::dsp::ProcessSpec& newSpec, const Tuning
         record.corner.target = corner;
         record.corner.designed = corner;
         record.corner.counter = 0;
+        record.onTimeline = false;
+        record.speed = 1.0;
     }
 }
 
@@ -131,12 +140,14 @@ void ChorusCoreBBD::reset()
         record.smoothedClock = 5000.0f;
         record.delayMs.settle (defaultDelayMs);
         record.corner = { 0.0f, -1.0f, 0 };
+        record.onTimeline = false;
+        record.speed = 1.0;
     }
     lastDelaySmoothingMs = -1.0f;
 }
 
 //==============================================================================
-template <int numRuns>
+template <int numRuns, bool onTimeline>
 void ChorusCoreBBD::runControl (Run* runs, const ClockLaw& sharedLaw, const float* centreBuffer, float centreDelayMs, int j0, int m) noexcept
 {
     // A copy the stores below cannot alias, so its loops vectorise.
@@ -162,7 +173,7 @@ void ChorusCoreBBD::runControl (Run* runs, const ClockLaw& sharedLaw, const floa
         glides[c] = runs[c].glide;
     for (int k = 0; k < m; ++k)
         for (int c = 0; c < numRuns; ++c)
-            runs[c].smoothed[k] = glides[c].follow (runs[c].clocks[k]);
+            runs[c].smoothed[k] = onTimeline ? glides[c].track (runs[c].clocks[k]) : glides[c].follow (runs[c].clocks[k]);
     for (int c = 0; c < numRuns; ++c)
         runs[c].glide = glides[c];
 
@@ -176,7 +187,7 @@ void ChorusCoreBBD::runControl (Run* runs, const ClockLaw& sharedLaw, const floa
         r.redesignAt = -1;
         for (int k = 0; k < m; ++k)
         {
-            if (r.corner.count() && r.corner.retarget (law.cornerFor (r.clocks[k])))
+            if (r.corner.count() && (onTimeline ? r.corner.retargetOnGrid (law.cornerFor (r.clocks[k])) : r.corner.retarget (law.cornerFor (r.clocks[k]))))
             {
                 // Both filters always share one design.
                 r.redesigned = Butterworth5::designed (r.corner.designed, law.fs);
@@ -197,10 +208,22 @@ void ChorusCoreBBD::runControl (Run* runs, const ClockLaw& sharedLaw, const floa
 
     const double sampleRate = spec.sampleRate;
     for (int c = 0; c < numRuns; ++c)
-        for (int k = 0; k < m; ++k)
-            runs[c].ticks[k] = (double) runs[c].smoothed[k] / sampleRate;
+    {
+        if constexpr (onTimeline)
+        {
+            const double speed = runs[c].speed;
+            for (int k = 0; k < m; ++k)
+                runs[c].ticks[k] = (double) runs[c].smoothed[k] * speed / sampleRate;
+        }
+        else
+        {
+            for (int k = 0; k < m; ++k)
+                runs[c].ticks[k] = (double) runs[c].smoothed[k] / sampleRate;
+        }
+    }
 }
 
+template <bool onTimeline>
 void ChorusCoreBBD::processOne (Run& r, const ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept
 {
     // The audio side's state in locals of this function: the stores into the
@@ -214,7 +237,7 @@ void ChorusCoreBBD::processOne (Run& r, const ClockLaw& law, const float* centre
     for (int j0 = 0; j0 < n; j0 += controlChunk)
     {
         const int m = std::min (controlChunk, n - j0);
-        runControl<1> (&r, law, centreBuffer, centreDelayMs, j0, m);
+        runControl<1, onTimeline> (&r, law, centreBuffer, centreDelayMs, j0, m);
 
         for (int k = 0; k < m; ++k)
         {
@@ -235,7 +258,7 @@ void ChorusCoreBBD::processOne (Run& r, const ClockLaw& law, const float* centre
     3) take the previous one, whose input the clock has just produced. A
     redesign reaches the reconstruction lanes one sample later, when they
     catch up to it. */
-template <typename Lanes>
+template <typename Lanes, bool onTimeline>
 void ChorusCoreBBD::processTwo (Run* runs, const ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept
 {
     Lanes bank;
@@ -260,7 +283,7 @@ void ChorusCoreBBD::processTwo (Run* runs, const ClockLaw& law, const float* cen
     for (int j0 = 0; j0 < n; j0 += controlChunk)
     {
         const int m = std::min (controlChunk, n - j0);
-        runControl<2> (runs, law, centreBuffer, centreDelayMs, j0, m);
+        runControl<2, onTimeline> (runs, law, centreBuffer, centreDelayMs, j0, m);
 
         for (int k = 0; k < m; ++k)
         {
@@ -302,6 +325,19 @@ void ChorusCoreBBD::processTwo (Run* runs, const ClockLaw& law, const float* cen
     }
 }
 
+template <bool onTimeline>
+void ChorusCoreBBD::processChannels (Run* runs, int count, const ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept
+{
+    if (count == 1)
+        processOne<onTimeline> (runs[0], law, centreBuffer, centreDelayMs, n);
+#if MARIVOLUTE_BBD_VECTOR_LANES
+    else if (lanePath == LanePath::vector)
+        processTwo<VectorLanes, onTimeline> (runs, law, centreBuffer, centreDelayMs, n);
+#endif
+    else
+        processTwo<PortableLanes, onTimeline> (runs, law, centreBuffer, centreDelayMs, n);
+}
+
 void ChorusCoreBBD::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
     const int n = (int) block.getNumSamples();
@@ -327,6 +363,7 @@ void ChorusCoreBBD::process (const CoreContext& context, const juce::dsp::AudioB
     const float corner0 = law.startCorner (centreDelayMs);
     const float* centreBuffer = context.centreBuffer (n);
     const bool mono = block.getNumChannels() < 2;
+    followTimeline (context, law, centreDelayMs, numChannels, mono);
 
     for (int first = 0; first < numChannels; first += 2)
     {
@@ -347,16 +384,109 @@ void ChorusCoreBBD::process (const CoreContext& context, const juce::dsp::AudioB
             runs[c].samples = block.getChannelPointer ((size_t) ch);
         }
 
-        if (count == 1)
-            processOne (runs[0], law, centreBuffer, centreDelayMs, n);
-#if MARIVOLUTE_BBD_VECTOR_LANES
-        else if (lanePath == LanePath::vector)
-            processTwo<VectorLanes> (runs, law, centreBuffer, centreDelayMs, n);
-#endif
+        bool onTimeline = true;
+        for (int c = 0; c < count; ++c)
+            onTimeline = onTimeline && channelRecords[(size_t) (first + c)].onTimeline;
+        if (onTimeline)
+            processChannels<true> (runs, count, law, centreBuffer, centreDelayMs, n);
         else
-            processTwo<PortableLanes> (runs, law, centreBuffer, centreDelayMs, n);
+            processChannels<false> (runs, count, law, centreBuffer, centreDelayMs, n);
 
         for (int c = 0; c < count; ++c)
             runs[c].store();
     }
+}
+
+//==============================================================================
+void ChorusCoreBBD::followTimeline (const CoreContext& context, const ClockLaw& law, float centreDelayMs, int numChannels, bool mono) noexcept
+{
+    if (context.stepOffset != 0)
+    {
+        seek.pending = false;
+        return;
+    }
+    // A step the host gave no place for (it stopped, or this core is not
+    // the audible one) plays the clock as it comes.
+    for (auto& record : channelRecords)
+        record.speed = 1.0;
+    if (! seek.pending)
+        return;
+    seek.pending = false;
+
+    SteadyClock::Motion motion;
+    motion.centreMs = centreDelayMs;
+    motion.lfoAmplitude = context.lfoAmplitude;
+    motion.lfoRate = context.rate;
+    motion.glideLength = channelRecords.front().delayMs.length;
+    bool toSettle = false;
+    for (int ch = 0; ch < numChannels; ++ch)
+        toSettle = toSettle || ! channelRecords[(size_t) ch].onTimeline;
+    const bool stood = steady.follow (law, motion, toSettle);
+
+    const double fs = spec.sampleRate;
+    const double samples = seek.seconds * fs;
+    const auto sample = (long long) std::llround (samples);
+    const int stepLength = context.stepLength > 0 ? context.stepLength : 1;
+    const double pull = 1.0 - std::exp (-(double) stepLength / (pullSeconds * fs));
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto& record = channelRecords[(size_t) ch];
+        // The corner is looked at on the timeline's own every 32nd sample.
+        record.corner.counter = (int) (((sample % CornerTracker::period) + CornerTracker::period) % CornerTracker::period);
+        if (! steady.isValid())
+            continue;
+        const double turns = seek.lfoTurns + (ch == 0 || mono ? 0.0 : (double) context.lfoOffsetDeg / 360.0);
+        if (! record.onTimeline)
+        {
+            settle (record, law, samples, turns);
+            continue;
+        }
+        // Where the sweep moved this step the ticks run as the clock makes
+        // them; where it stood they are drawn back to where the timeline
+        // puts them, which the sums of a float clock slowly leave.
+        const double expected = steady.meanTicks() * stepLength;
+        if (! stood || ! (expected > 0.0))
+            continue;
+        const double off = std::remainder (record.buckets.state.phase - steady.ticksAt (samples, turns), 1.0);
+        if (std::isfinite (off))
+            record.speed = 1.0 + juce::jlimit (-maxPullShare, maxPullShare, -off * pull / expected);
+    }
+}
+
+void ChorusCoreBBD::settle (Channel& record, const ClockLaw& law, double samples, double turns) noexcept
+{
+    // The state after the sample before: the glide, the smoothed clock and
+    // the corner stand where the sweep had put them, and the ticks where
+    // it would have summed them from the timeline's start.
+    const double before = turns - steady.turnsPerSample();
+    const float target = steady.targetAt (before);
+    const auto delay = (float) steady.delayAt (before);
+    auto& glide = record.delayMs;
+    if (glide.length > 1)
+    {
+        glide.current = delay;
+        glide.target = target;
+        glide.remaining = glide.length - 1;
+        glide.step = (target - delay) / (float) (glide.length - 1);
+    }
+    else
+    {
+        glide.settle (target);
+    }
+    record.smoothedClock = (float) steady.smoothedClockAt (before);
+
+    const double ticks = steady.ticksAt (samples, turns);
+    double phase = ticks - std::floor (ticks);
+    record.buckets.state.phase = phase >= 0.0 && phase < 1.0 ? phase : 0.0;
+
+    // The corner as the last look before this sample set it.
+    const auto sinceLook = 1 + record.corner.counter;
+    const float looked = law.cornerFor (law.clockFor ((float) steady.delayAt (turns - sinceLook * steady.turnsPerSample())));
+    record.corner.target = looked;
+    record.corner.designed = CornerTracker::gridStep (looked);
+    record.antiAliasing.design (record.corner.designed, law.fs);
+    record.reconstruction.design (record.corner.designed, law.fs);
+
+    record.onTimeline = true;
+    record.speed = 1.0;
 }

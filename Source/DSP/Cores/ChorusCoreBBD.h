@@ -30,6 +30,11 @@ public:
         bbdstages::CornerTracker corner;
         bbdstages::DelayGlide delayMs;
         float smoothedClock = 5000.0f;   // Hz
+        /** Set where the channel first plays on the host's timeline. */
+        bool onTimeline = false;
+        /** The clock's share this control step (1 but where the ticks are
+            drawn back to where the timeline puts them). */
+        double speed = 1.0;
     };
 
     ChorusCoreBBD();
@@ -40,6 +45,7 @@ public:
 
     float getMinDelaySamples() const override { return 1.0f; }
     float getMaxDelaySamples() const override { return (float) capacity - 1.0f; }
+    void seekMotion (double seconds, double lfoTurns) noexcept override { seek.set (seconds, lfoTurns); }
 
     /** Read-only views for tests and meters. */
     int getNumChannelRecords() const noexcept { return (int) channelRecords.size(); }
@@ -57,13 +63,22 @@ public:
 
 private:
     struct Run;
-    template <int numRuns>
+    // onTimeline: the channels play on the host's timeline (see Channel).
+    template <int numRuns, bool onTimeline>
     MARIVOLUTE_BBD_INLINE void runControl (Run* runs, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int j0, int m) noexcept;
+    template <bool onTimeline>
     void processOne (Run& run, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept;
-    template <typename Lanes>
+    template <typename Lanes, bool onTimeline>
     void processTwo (Run* runs, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept;
+    template <bool onTimeline>
+    void processChannels (Run* runs, int count, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept;
+
+    void followTimeline (const CoreContext& context, const bbdstages::ClockLaw& law, float centreDelayMs, int numChannels, bool mono) noexcept;
+    void settle (Channel& record, const bbdstages::ClockLaw& law, double samples, double turns) noexcept;
 
     std::vector<Channel> channelRecords;
+    MotionSeek seek;
+    bbdstages::SteadyClock steady;
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;
     float lastDelaySmoothingMs = -1.0f;

@@ -4,7 +4,9 @@
 #include "../DspMath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <complex>
 #include <vector>
 
 /** The clock side of the bucket-brigade core: the law that turns the
@@ -70,6 +72,71 @@ struct ClockLaw
     float smooth (float clock, float smoothed) const noexcept { return (1.0f - clockCoeff) * clock + clockCoeff * smoothed; }
 };
 
+/** The clock's sweep as it stands while the host plays on: the LFO at one
+    amplitude and rate, the centre and the tuning held. Played so since the
+    timeline's start, the delay glide, the clock smoothing and the ticks
+    they sum would stand at a sample wherever the host started; this works
+    that out from the sample and the LFO's turns, so a bounce from the
+    middle of a song ticks where one from its start does.
+
+    The sweep over one LFO turn goes through the glide and the smoothing as
+    sums of its harmonics (both are one-pole recursions, steady on each);
+    the ticks up to a sample are the mean clock's share of every sample so
+    far plus the harmonics' own sums, exact for a sweep that repeats. */
+class SteadyClock
+{
+public:
+    static constexpr int points = 128;                 // of one LFO turn
+    static constexpr int harmonics = points / 2 - 1;
+
+    /** What the sweep is made of besides the law. */
+    struct Motion
+    {
+        float centreMs = 0.0f;
+        float lfoAmplitude = 0.0f;   // the LFO plays -amplitude sin (2 pi turns)
+        float lfoRate = 0.0f;        // Hz
+        int glideLength = 0;         // the delay glide's ramp, samples
+    };
+
+    SteadyClock();
+
+    /** Takes the sweep of law and motion; true when both stand as the last
+        call gave them: only then does the sweep describe what the core has
+        just played. It is worked out then, or at once when `now`, so a sweep
+        that moves step after step costs a comparison. */
+    bool follow (const ClockLaw& law, const Motion& motion, bool now) noexcept;
+    /** True when the sweep last taken is worked out and can be (it cannot
+        without an LFO rate, or with a value not finite). */
+    bool isValid() const noexcept { return valid; }
+
+    /** Ticks made from the timeline's start to `samples` into it, the LFO
+        `turns` turns on there (only the fraction matters). */
+    double ticksAt (double samples, double turns) const noexcept;
+    /** After the sample the LFO plays at `turns`: the glide's target and
+        delay (ms) and the smoothed clock (Hz). */
+    float targetAt (double turns) const noexcept;
+    double delayAt (double turns) const noexcept { return sum (delays, turns); }
+    double smoothedClockAt (double turns) const noexcept { return sum (clocks, turns); }
+    /** LFO turns a sample. */
+    double turnsPerSample() const noexcept { return turnsPerStep; }
+    /** The clock's mean, ticks a sample. */
+    double meanTicks() const noexcept { return ticks[0].real(); }
+
+private:
+    using Harmonics = std::array<std::complex<double>, (size_t) harmonics + 1>;
+    static double sum (const Harmonics& h, double turns) noexcept;
+    void analyse (const std::array<double, points>& values, Harmonics& out) const noexcept;
+
+    std::array<std::complex<double>, points> roots {};   // e^(-2 pi i j / points)
+    ClockLaw law;
+    Motion motion;
+    void workOut() noexcept;
+
+    bool valid = false, worked = false, taken = false;
+    double turnsPerStep = 0.0;
+    Harmonics delays {}, clocks {}, ticks {}, sums {};
+};
+
 /** The delay's linear glide: a new target starts a ramp of `length` steps
     from where the delay stands (a jump when the length is 0). */
 struct DelayGlide
@@ -124,6 +191,23 @@ struct DelayGlide
     {
         if (! dspmath::approximatelyEqual (newTarget, target))
             setTarget (newTarget);
+        return stepTowards (newTarget);
+    }
+
+    /** follow() with the ramp restarted at every sample, the target moved or
+        not: a glide of 1 / length of the way a sample, which a sweep that
+        stands still at an end of the delay (a held target would finish its
+        ramp in a straight line) keeps as it is. On the host's timeline the
+        core glides so, the one form whose steady sweep its harmonics give. */
+    float track (float newTarget) noexcept
+    {
+        setTarget (newTarget);
+        return stepTowards (newTarget);
+    }
+
+    /** One step of the ramp; a non-finite delay jumps to newTarget. */
+    float stepTowards (float newTarget) noexcept
+    {
         float delay = next();
         if (! std::isfinite (delay))
         {

@@ -59,7 +59,9 @@ struct Butterworth5
 };
 
 /** Where the filters' corner stands: it follows the clock, looked at every
-    32nd sample and redesigned only when it moved by 10 Hz or more. */
+    32nd sample and redesigned only when it moved by 10 Hz or more. On the
+    host's timeline it stands on a 10 Hz grid instead: where it stood
+    before then never shows in where it stands. */
 struct CornerTracker
 {
     static constexpr int period = 32;
@@ -96,5 +98,20 @@ struct CornerTracker
         designed = target;
         return true;
     }
+
+    /** retarget() on the timeline's grid: the corner the clock asks for,
+        to the nearest grid step; true when that is not the designed one. */
+    bool retargetOnGrid (float cornerOfClock) noexcept
+    {
+        target = cornerOfClock;
+        const float step = gridStep (target);
+        if (! (std::abs (step - designed) > 0.0f))
+            return false;
+        designed = step;
+        return true;
+    }
+
+    /** The grid's corner nearest a corner. */
+    static float gridStep (float corner) noexcept { return std::round (corner / leastMoveHz) * leastMoveHz; }
 };
 } // namespace bbdstages

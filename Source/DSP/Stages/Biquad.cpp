@@ -117,7 +117,11 @@ void BiquadBank::runBlockForm (const juce::dsp::AudioBlock<float>& block, const 
 {
     // The short form's state (s1, s2) is the state-space one: y = s1 + b0 x,
     // s1' = -a1 s1 + s2 + c1 x, s2' = -a2 s1 + c2 x.
-    const std::array<float, 5> taps { t.b0, t.b1, t.b2, t.a1, t.a2 };
+    // Compared as the coefficient object holds them (the same values as t's):
+    // t was just written field by field, and reading it back as a vector
+    // would wait for those stores.
+    const float* c = coefficients->coefficients.getRawDataPointer();
+    const std::array<float, 5> taps { c[0], c[1], c[2], c[3], c[4] };
     if (blockForm.getOrder() != 2 || taps != blockFormTaps)
     {
         blockFormTaps = taps;

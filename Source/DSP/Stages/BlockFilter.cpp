@@ -11,6 +11,22 @@
  #define MARIVOLUTE_BLOCK_FILTER_SSE 0
 #endif
 
+#include "../Cores/LoopWidth.h"
+
+#if MARIVOLUTE_BLOCK_FILTER_SSE
+namespace
+{
+/** A channel's state as four lanes (zero past the order), put together in
+    registers: written lane by lane into memory and read back as one
+    vector, it would wait for the stores every call. */
+template <int Order>
+inline __m128 stateLanes (const float* s) noexcept
+{
+    return _mm_setr_ps (s[0], Order > 1 ? s[1] : 0.0f, Order > 2 ? s[2] : 0.0f, Order > 3 ? s[3] : 0.0f);
+}
+} // namespace
+#endif
+
 void BlockFilter::setDesign (int newOrder, const Matrix& a, const Vector& b, const Vector& c, double d) noexcept
 {
     order = std::clamp (newOrder, 1, maxOrder);
@@ -117,20 +133,108 @@ void BlockFilter::runChannels (float* const* x, float* const* state, int n) cons
     }
 }
 
+#if MARIVOLUTE_AVX2_LOOPS && MARIVOLUTE_BLOCK_FILTER_SSE
+namespace
+{
+/** A row of four lanes in both halves. */
+MARIVOLUTE_AVX2_TARGET inline __m256 pairRow (const float* row) noexcept
+{
+    const __m128 v = _mm_load_ps (row);
+    return _mm256_set_m128 (v, v);
+}
+
+/** Lane k of each half, across that half. */
+template <int k>
+MARIVOLUTE_AVX2_TARGET inline __m256 pairLane (__m256 v) noexcept
+{
+    return _mm256_shuffle_ps (v, v, _MM_SHUFFLE (k, k, k, k));
+}
+
+/** The four-sample groups of two channels at once, one channel in each half
+    of a 256-bit register. Each half takes the operations of the 128-bit
+    loop in runOrder() in the same order (every shuffle stays inside its
+    half, and no multiply-add is fused), so each channel gets that loop's
+    bits at half the instructions. Returns the samples done. */
+template <int Order>
+MARIVOLUTE_AVX2_TARGET int runPairAvx (float* const* x, float* const* state, int n, const float (&observe)[BlockFilter::maxOrder][4],
+                                       const float (&impulse)[4][4], const float (&advance)[BlockFilter::maxOrder][4],
+                                       const float (&feed)[4][4]) noexcept
+{
+    if (n < 4)
+        return 0;
+
+    __m256 s = _mm256_set_m128 (stateLanes<Order> (state[1]), stateLanes<Order> (state[0]));
+    const __m256 imp0 = pairRow (impulse[0]), imp1 = pairRow (impulse[1]), imp2 = pairRow (impulse[2]), imp3 = pairRow (impulse[3]);
+    const __m256 fd0 = pairRow (feed[0]), fd1 = pairRow (feed[1]), fd2 = pairRow (feed[2]), fd3 = pairRow (feed[3]);
+    __m256 obs[(size_t) Order], adv[(size_t) Order];
+    for (int j = 0; j < Order; ++j)
+    {
+        obs[j] = pairRow (observe[j]);
+        adv[j] = pairRow (advance[j]);
+    }
+    float* const xa = x[0];
+    float* const xb = x[1];
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m256 u = _mm256_set_m128 (_mm_loadu_ps (xb + i), _mm_loadu_ps (xa + i));
+        const __m256 u0 = pairLane<0> (u), u1 = pairLane<1> (u), u2 = pairLane<2> (u), u3 = pairLane<3> (u);
+        __m256 y = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (imp0, u0), _mm256_mul_ps (imp1, u1)),
+                                  _mm256_add_ps (_mm256_mul_ps (imp2, u2), _mm256_mul_ps (imp3, u3)));
+        __m256 next = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (fd0, u0), _mm256_mul_ps (fd1, u1)),
+                                     _mm256_add_ps (_mm256_mul_ps (fd2, u2), _mm256_mul_ps (fd3, u3)));
+        __m256 fromState = _mm256_mul_ps (obs[0], pairLane<0> (s));
+        __m256 stateOn = _mm256_mul_ps (adv[0], pairLane<0> (s));
+        if constexpr (Order >= 2)
+        {
+            fromState = _mm256_add_ps (fromState, _mm256_mul_ps (obs[1], pairLane<1> (s)));
+            stateOn = _mm256_add_ps (stateOn, _mm256_mul_ps (adv[1], pairLane<1> (s)));
+        }
+        if constexpr (Order >= 3)
+        {
+            __m256 more = _mm256_mul_ps (obs[2], pairLane<2> (s));
+            __m256 moreOn = _mm256_mul_ps (adv[2], pairLane<2> (s));
+            if constexpr (Order >= 4)
+            {
+                more = _mm256_add_ps (more, _mm256_mul_ps (obs[3], pairLane<3> (s)));
+                moreOn = _mm256_add_ps (moreOn, _mm256_mul_ps (adv[3], pairLane<3> (s)));
+            }
+            fromState = _mm256_add_ps (fromState, more);
+            stateOn = _mm256_add_ps (stateOn, moreOn);
+        }
+        y = _mm256_add_ps (y, fromState);
+        s = _mm256_add_ps (next, stateOn);
+        _mm_storeu_ps (xa + i, _mm256_castps256_ps128 (y));
+        _mm_storeu_ps (xb + i, _mm256_extractf128_ps (y, 1));
+    }
+    alignas (32) float lanes[8];
+    _mm256_store_ps (lanes, s);
+    for (int j = 0; j < Order; ++j)
+    {
+        state[0][j] = lanes[j];
+        state[1][j] = lanes[4 + j];
+    }
+    return i;
+}
+} // namespace
+#endif
+
 template <int Order, int Channels>
 void BlockFilter::runOrder (float* const* x, float* const* state, int n) const noexcept
 {
     int i = 0;
+#if MARIVOLUTE_AVX2_LOOPS && MARIVOLUTE_BLOCK_FILTER_SSE
+    if constexpr (Channels == 2)
+        if (coresupport::hasAvx2Loops())
+            i = runPairAvx<Order> (x, state, n, observe, impulse, advance, feed);
+#endif
 #if MARIVOLUTE_BLOCK_FILTER_SSE
-    if (n >= 4)
+    if (n >= 4 && i == 0)
     {
         __m128 s[(size_t) Channels];
         for (int c = 0; c < Channels; ++c)
         {
-            alignas (16) float lanes[4] {};
-            for (int j = 0; j < Order; ++j)
-                lanes[j] = state[c][j];
-            s[c] = _mm_load_ps (lanes);
+            s[c] = stateLanes<Order> (state[c]);
         }
         const auto lane = [] (__m128 v, auto index) noexcept
         {

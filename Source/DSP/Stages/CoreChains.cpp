@@ -1,10 +1,18 @@
 #include "CoreChains.h"
 #include "FiniteCheck.h"
+#include "../Cores/LoopWidth.h"
 
 #include <cmath>
 
 namespace
 {
+/** A gain on one channel, element-wise (the AVX2 build's lanes give the same bits). */
+MARIVOLUTE_LOOP inline void gainLoop (float* __restrict x, int n, float g) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        x[i] *= g;
+}
+
 juce::dsp::AudioBlock<float> blockOf (juce::AudioBuffer<float>& buffer, int numChannels, int n)
 {
     return juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) numChannels).getSubBlock (0, (size_t) n);
@@ -39,8 +47,15 @@ float centreForIdentity (const ChorusCoreInfo& info, const CoreSelection& select
 void CoreChains::applyWetGain (int coreId, const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const float g = coreWetGain (coreId);
-    if (g != 1.0f)
-        block.multiplyBy (g);
+    if (g == 1.0f)
+        return;
+    const int n = (int) block.getNumSamples();
+    const auto width = coresupport::widestLoops();
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        float* x = block.getChannelPointer (ch);
+        coresupport::atWidth (width, [=] () MARIVOLUTE_LOOP { gainLoop (x, n, g); });
+    }
 }
 
 void CoreChains::prepare (int numChannels, int maxBlock)

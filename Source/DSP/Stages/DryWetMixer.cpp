@@ -1,4 +1,15 @@
 #include "DryWetMixer.h"
+#include "../Cores/LoopWidth.h"
+
+namespace
+{
+/** The mix at rest, element-wise (the AVX2 build's lanes give the same bits). */
+MARIVOLUTE_LOOP inline void mixLoop (float* __restrict out, const float* __restrict dry, int n, float wg, float dg) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = out[i] * wg + dry[i] * dg;
+}
+} // namespace
 
 void DryWetMixer::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -27,12 +38,12 @@ void DryWetMixer::mixWetSamples (const juce::dsp::AudioBlock<float>& block, cons
     if (! dryGain.isSmoothing() && ! wetGain.isSmoothing())
     {
         const float dg = dryGain.getCurrentValue(), wg = wetGain.getCurrentValue();
+        const auto width = coresupport::widestLoops();
         for (int ch = 0; ch < numChannels; ++ch)
         {
             float* out = block.getChannelPointer ((size_t) ch);
             const float* dry = dryLine.getChannel (ch);
-            for (int i = 0; i < n; ++i)
-                out[i] = out[i] * wg + dry[i] * dg;
+            coresupport::atWidth (width, [=] () MARIVOLUTE_LOOP { mixLoop (out, dry, n, wg, dg); });
         }
         return;
     }

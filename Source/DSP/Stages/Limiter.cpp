@@ -48,6 +48,61 @@ float peakOf (const float* x, int n) noexcept
     }
     return peak;
 }
+
+/** peakOf() of two channels in one pass. Each running maximum waits on the
+    one before it, so a single one per channel leaves the scan bound by that
+    chain's latency; two per channel, over alternate groups of four, keep
+    four chains going at once. Maxima taken in any order are the same. */
+void peaksOfTwo (const float* a, const float* b, int n, float& peakA, float& peakB) noexcept
+{
+#if defined (__SSE2__) || defined (_M_X64)
+    if (n >= 8)
+    {
+        const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        __m128 topA0 = _mm_setzero_ps(), topA1 = _mm_setzero_ps(), topB0 = _mm_setzero_ps(), topB1 = _mm_setzero_ps();
+        __m128 odd = _mm_setzero_ps();
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            const __m128 a0 = _mm_and_ps (_mm_loadu_ps (a + i), magnitude), a1 = _mm_and_ps (_mm_loadu_ps (a + i + 4), magnitude);
+            const __m128 b0 = _mm_and_ps (_mm_loadu_ps (b + i), magnitude), b1 = _mm_and_ps (_mm_loadu_ps (b + i + 4), magnitude);
+            topA0 = _mm_max_ps (topA0, a0);
+            topA1 = _mm_max_ps (topA1, a1);
+            topB0 = _mm_max_ps (topB0, b0);
+            topB1 = _mm_max_ps (topB1, b1);
+            odd = _mm_or_ps (odd, _mm_or_ps (_mm_cmpunord_ps (a0, a1), _mm_cmpunord_ps (b0, b1)));
+        }
+        const auto widest = [] (__m128 v) noexcept
+        {
+            alignas (16) float lanes[4];
+            _mm_store_ps (lanes, v);
+            return std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+        };
+        float pa = widest (_mm_max_ps (topA0, topA1)), pb = widest (_mm_max_ps (topB0, topB1));
+        const bool notFinite = _mm_movemask_ps (odd) != 0;
+        for (; i < n; ++i)
+        {
+            const float x = std::abs (a[i]), y = std::abs (b[i]);
+            if (! (x <= pa))
+                pa = std::isnan (x) ? HUGE_VALF : x;
+            if (! (y <= pb))
+                pb = std::isnan (y) ? HUGE_VALF : y;
+        }
+        // A NaN in the groups: the channel it came from reads infinite, as
+        // peakOf() would give (the other channel is not looked at again).
+        if (notFinite)
+        {
+            pa = peakOf (a, n);
+            pb = peakOf (b, n);
+        }
+        peakA = pa;
+        peakB = pb;
+        return;
+    }
+#endif
+    peakA = peakOf (a, n);
+    peakB = peakOf (b, n);
+}
 } // namespace
 
 void Limiter::prepare (double sr, int numChannels)
@@ -97,11 +152,14 @@ bool Limiter::leavesBlockAsItIs (const juce::dsp::AudioBlock<float>& block, int 
         return false;
     const int n = (int) block.getNumSamples();
     float peaks[16];
+    float pairPeaks[2] {};
+    if (numChannels == 2)
+        peaksOfTwo (block.getChannelPointer (0), block.getChannelPointer (1), n, pairPeaks[0], pairPeaks[1]);
     for (int ch = 0; ch < numChannels; ++ch)
     {
         const auto& f = followers[(size_t) ch];
         const float start = pending > 0 ? f.bound : f.envelope;
-        const float p = peakOf (block.getChannelPointer ((size_t) ch), n);
+        const float p = numChannels == 2 ? pairPeaks[ch] : peakOf (block.getChannelPointer ((size_t) ch), n);
         if (! (std::max (start, p) <= knee) || ch >= 16)
             return false;
         peaks[ch] = std::max (start, p);

@@ -1,7 +1,24 @@
 #include "OutputStage.h"
 #include "Smoothing.h"
+#include "../Cores/LoopWidth.h"
 
 #include <cmath>
+
+namespace
+{
+/** The width at rest: mid and side of each sample, the side scaled by w,
+    both by k. Element-wise, so the AVX2 build's lanes give the same bits. */
+MARIVOLUTE_LOOP inline void widenLoop (float* __restrict l, float* __restrict r, int n, float w, float k) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float m = (l[i] + r[i]) * 0.5f;
+        const float s = (l[i] - r[i]) * 0.5f * w;
+        l[i] = (m + s) * k;
+        r[i] = (m - s) * k;
+    }
+}
+} // namespace
 
 void OutputStage::prepare (const juce::dsp::ProcessSpec& spec, int maxLatencySamples, BiquadCoefficients::Ptr lowPass, bool bypassed)
 {
@@ -125,13 +142,7 @@ void OutputStage::applyWidth (const juce::dsp::AudioBlock<float>& block) noexcep
         if (w == 1.0f)
             return; // k = 1 and S unchanged: the stage is an identity
         const float k = 1.0f / std::sqrt (0.5f * w * w + 0.5f);
-        for (int i = 0; i < n; ++i)
-        {
-            const float m = (l[i] + r[i]) * 0.5f;
-            const float s = (l[i] - r[i]) * 0.5f * w;
-            l[i] = (m + s) * k;
-            r[i] = (m - s) * k;
-        }
+        coresupport::atWidth (coresupport::widestLoops(), [=] () MARIVOLUTE_LOOP { widenLoop (l, r, n, w, k); });
         return;
     }
 

@@ -1,10 +1,23 @@
 #include "PreEmphasis.h"
 #include "CutoffLimit.h"
+#include "../Cores/LoopWidth.h"
 
 #include <cmath>
 
 namespace
 {
+/** The blend toward the filter's output run ahead, its amount ramping
+    from + step (offset + i + 1) at sample i: element-wise, so the AVX2
+    build's lanes give the same bits. */
+MARIVOLUTE_LOOP inline void blendAheadLoop (float* __restrict x, const float* __restrict wet, int n, float from, float step, int offset) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float amount = from + step * (float) (offset + i + 1);
+        x[i] = x[i] + amount * (wet[i] - x[i]);
+    }
+}
+
 /** The level smoothing coefficient in the tuning holds per 64 samples at
     48 kHz (about 26 ms at 0.95): that time is kept at every rate and step. */
 constexpr double levelSmoothingSeconds = 64.0 / 48000.0;
@@ -156,9 +169,6 @@ void PreEmphasis::process (const ChorusCoreInfo& info, CoreSlot slot, const Core
     if (! (fromAmount > 0.0f || toAmount > 0.0f) || n > (int) amounts.size())
         return;
     const float amountStep = (toAmount - fromAmount) / (float) stepLength;
-    for (int i = 0; i < n; ++i)
-        amounts[(size_t) i] = fromAmount + amountStep * (float) (stepOffset + i + 1);
-    const float* amount = amounts.data();
 
     auto& set = sets[(size_t) setIndex];
     const int filtered = std::min ({ numChannels, set.numChannels(), scratch.getNumChannels() });
@@ -170,12 +180,12 @@ void PreEmphasis::process (const ChorusCoreInfo& info, CoreSlot slot, const Core
     if (ahead && lookahead.filtered != nullptr && setIndex == lookaheadSet && lookahead.numFiltered == filtered
         && std::equal (lookaheadCoefficients.begin(), lookaheadCoefficients.end(), set.coefficients->coefficients.getRawDataPointer()))
     {
+        const auto width = coresupport::widestLoops();
         for (int ch = 0; ch < filtered; ++ch)
         {
             float* x = block.getChannelPointer ((size_t) ch);
             const float* wet = lookahead.filtered[ch];
-            for (int i = 0; i < n; ++i)
-                x[i] = x[i] + amount[i] * (wet[i] - x[i]);
+            coresupport::atWidth (width, [=] () MARIVOLUTE_LOOP { blendAheadLoop (x, wet, n, fromAmount, amountStep, stepOffset); });
             auto st = lookaheadState[(size_t) ch];
             BiquadTaps::snap (st[0]);
             BiquadTaps::snap (st[1]);
@@ -184,6 +194,9 @@ void PreEmphasis::process (const ChorusCoreInfo& info, CoreSlot slot, const Core
         lookahead.filtered = nullptr; // used once
         return;
     }
+    for (int i = 0; i < n; ++i)
+        amounts[(size_t) i] = fromAmount + amountStep * (float) (stepOffset + i + 1);
+    const float* amount = amounts.data();
     auto dryCopy = juce::dsp::AudioBlock<float> (scratch).getSubsetChannelBlock (0, (size_t) filtered).getSubBlock (0, (size_t) n);
     auto target = block.getSubsetChannelBlock (0, (size_t) filtered);
     dryCopy.copyFrom (target);

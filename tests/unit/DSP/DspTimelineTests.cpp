@@ -282,15 +282,15 @@ TEST (Timeline, ABounceFromTheMiddleMeetsOneFromTheStart)
     // From 4 s on the timeline against the same span of a bounce from 0 s:
     // what the engine heard before the middle fades within the time each
     // slot keeps it (its delay glides). Red HQ's tape transport sums its
-    // speed for good: it starts where it would stand had it always played.
-    // Red NQ's BBD clock keeps what it heard for seconds and is left out.
+    // speed for good, and Red NQ's bucket clock its ticks: each starts where
+    // it would stand had it always played.
     struct Case
     {
         int engine;
         bool hq;
         double afterSeconds;
     };
-    const Case cases[] { { 0, false, 0.1 }, { 0, true, 0.1 }, { 1, true, 0.1 }, { 4, false, 0.1 }, { 2, true, 0.1 },
+    const Case cases[] { { 0, false, 0.1 }, { 0, true, 0.1 }, { 1, true, 0.1 }, { 4, false, 0.1 }, { 2, true, 0.1 }, { 2, false, 0.1 },
                          { 1, false, 0.5 }, { 3, false, 0.5 }, { 4, true, 0.5 }, { 3, true, 2.0 } };
     const auto session = musicsignals::drums (sampleRate, 7 * 48000);
     const int middle = 4 * 48000;
@@ -308,26 +308,29 @@ TEST (Timeline, ABounceFromTheMiddleMeetsOneFromTheStart)
     }
 }
 
-TEST (Timeline, RedHqSwitchedInBeforeTheMiddleMeetsABounceFromThere)
+TEST (Timeline, RedSwitchedInBeforeTheMiddleMeetsABounceFromThere)
 {
-    // Red HQ comes in at 2.5 s (its quality switched on, Red NQ before), as
-    // a session's lane does: its tape transport starts where the timeline
-    // puts it, so at 4 s it stands where a bounce from 4 s starts it.
+    // Red HQ comes in at 2.5 s (its quality switched on, Red NQ before), or
+    // Red NQ (the engine switched from Green), as a session's lane does: its
+    // tape transport or bucket clock starts where the timeline puts it, so
+    // at 4 s it stands where a bounce from 4 s starts it.
     const auto session = musicsignals::drums (sampleRate, 7 * 48000);
     const int middle = 4 * 48000;
+    for (const bool hq : { true, false })
     for (int block : { 512, 37 })
     {
-        Render fromStart { 2, false };
+        Render fromStart { hq ? 2 : 0, false };
         fromStart.blocks = { block };
         fromStart.playing = true;
-        fromStart.moves = { { 120000, [] (ChorusDspEngine& e) { e.setHqEnabled (true); } } };
-        Render fromMiddle { 2, true };
+        fromStart.moves = { { 120000, [hq] (ChorusDspEngine& e) { hq ? e.setHqEnabled (true) : e.setEngineIndex (2); } } };
+        Render fromMiddle { 2, hq };
         fromMiddle.blocks = { block };
         fromMiddle.playing = true;
         fromMiddle.timelineStart = middle;
         const auto whole = render (fromStart, session);
         const auto part = render (fromMiddle, dsptest::slice (session, middle, session.getNumSamples() - middle));
-        EXPECT_LT (distanceDb (dsptest::slice (whole, middle, part.getNumSamples()), part, (int) (0.1 * sampleRate)), -80.0) << "block " << block;
+        EXPECT_LT (distanceDb (dsptest::slice (whole, middle, part.getNumSamples()), part, (int) (0.1 * sampleRate)), -80.0)
+            << slotName (2, hq) << ", block " << block;
     }
 }
 
@@ -336,28 +339,31 @@ TEST (Timeline, AfterTheRateMovesTheLfoGlidesBackOntoTheTimeline)
     // The rate ramps from 1.3 to 2.7 Hz between 1 and 1.5 s (a lane the host
     // sends block by block, cut at block 37 or not): what it turned meanwhile
     // leaves the LFO off 2.7 t, which a bounce from 4 s plays. Once the rate
-    // stands, the LFO glides back, and from 4 s on the two meet.
+    // stands, the LFO glides back, and from 4 s on the two meet: Red NQ's
+    // bucket clock, which the ramp put elsewhere, is drawn back too.
     const auto session = musicsignals::drums (sampleRate, 7 * 48000);
     const int middle = 4 * 48000;
     std::vector<Move> ramp;
     for (int at = 48000; at < 72000; at += 512)
         ramp.push_back ({ at, [at] (ChorusDspEngine& e) { e.setRate (1.3f + 1.4f * (float) (at - 48000) / 24000.0f); } });
     ramp.push_back ({ 72000, [] (ChorusDspEngine& e) { e.setRate (2.7f); } });
+    for (const auto& [engine, hq] : { std::pair { 1, true }, std::pair { 2, false } })
     for (int block : { 512, 37 })
     {
-        Render fromStart { 1, true };
+        Render fromStart { engine, hq };
         fromStart.blocks = { block };
         fromStart.playing = true;
         fromStart.moves = ramp;
         fromStart.moves.insert (fromStart.moves.begin(), { 0, [] (ChorusDspEngine& e) { e.setRate (1.3f); } });
-        Render fromMiddle { 1, true };
+        Render fromMiddle { engine, hq };
         fromMiddle.blocks = { block };
         fromMiddle.playing = true;
         fromMiddle.timelineStart = middle;
         fromMiddle.moves = { { 0, [] (ChorusDspEngine& e) { e.setRate (2.7f); } } };
         const auto whole = render (fromStart, session);
         const auto part = render (fromMiddle, dsptest::slice (session, middle, session.getNumSamples() - middle));
-        EXPECT_LT (distanceDb (dsptest::slice (whole, middle, part.getNumSamples()), part, (int) (0.1 * sampleRate)), -80.0) << "block " << block;
+        EXPECT_LT (distanceDb (dsptest::slice (whole, middle, part.getNumSamples()), part, (int) (0.1 * sampleRate)), -80.0)
+            << slotName (engine, hq) << ", block " << block;
         // Without the glide the two stay apart.
         Render unmoved = fromStart;
         unmoved.moves = { { 0, [] (ChorusDspEngine& e) { e.setRate (2.7f); } } };

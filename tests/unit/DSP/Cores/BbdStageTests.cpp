@@ -4,9 +4,11 @@
 
 #include "../CoreHarness.h"
 #include "DSP/Cores/ChorusCoreBBD.h"
+#include "DSP/Cores/CoreSupport.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -161,5 +163,73 @@ TEST (BbdStages, BucketsDelayByHalfTheStagesInTicks)
         // A step is read once the write index has gone half a ring on; at half
         // the clock the reads blend in over the sample before.
         EXPECT_NEAR (firstOut, row.delaySamples, 2) << row.ticksPerSample;
+    }
+}
+
+TEST (BbdStages, OnTheTimelineASteadySweepTicksWhereTheTimelinePutsItWithoutBeingDrawnBack)
+{
+    // The core plays a sweep that stands, given its place on the timeline at
+    // every control step (from 3.7 s on), as an engine does while the host
+    // plays. Its ticks are where the sweep would have put them from the
+    // timeline's start, and the clock's own sums keep them there: the pull
+    // that draws them back stays a small part of the 0.2 % it may take
+    // (what it takes is the float clock smoothing's own rounding). Deep
+    // sweeps hold the delay at its shortest for part of each turn, where a
+    // glide that finished its ramp in a straight line would leave the
+    // sweep's harmonics, and run the clock into the sample rate.
+    struct Row { double fs; float rate, amplitude, centreMs; };
+    for (const Row& row : { Row { 48000.0, 0.6f, 0.35f, 8.0f }, Row { 44100.0, 1.7f, 0.5f, 8.0f }, Row { 192000.0, 0.6f, 0.35f, 8.0f },
+                            Row { 48000.0, 9.0f, 0.5f, 9.0f }, Row { 96000.0, 0.13f, 0.2f, 12.0f } })
+    {
+        const int step = (int) std::lround (row.fs * 256.0 / 48000.0);
+        coreharness::CoreHarness harness (row.fs, 2, step);
+        ChorusCoreBBD core;
+        harness.prepare (core);
+        harness.setControls (row.rate, 0.5f, 0.5f);
+        harness.context.lfoAmplitude = row.amplitude;
+        harness.context.lfoOffsetDeg = 90.0f;
+        harness.context.stepLength = step;
+
+        SteadyClock expected;
+        SteadyClock::Motion motion;
+        motion.centreMs = row.centreMs;
+        motion.lfoAmplitude = row.amplitude;
+        motion.lfoRate = harness.context.rate;
+        motion.glideLength = coresupport::rampSteps (harness.context.tuning (F::bbdDelaySmoothingMs), row.fs);
+        expected.follow (ClockLaw::fromTuning (harness.context, (float) row.fs), motion, true);
+        ASSERT_TRUE (expected.isValid());
+
+        const auto start = (int64_t) std::lround (3.7 * row.fs);
+        const int steps = (int) (8.0 * row.fs) / step;
+        juce::AudioBuffer<float> buffer (2, step);
+        std::mt19937 gen (5);
+        std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+        double worstPull = 0.0, worstOff = 0.0;
+        for (int s = 0; s < steps; ++s)
+        {
+            const int64_t at = start + (int64_t) s * step;
+            const double turns = (double) harness.context.rate * (double) at / row.fs;
+            for (int i = 0; i < step; ++i)
+            {
+                const double t = juce::MathConstants<double>::twoPi * (turns + (double) harness.context.rate * i / row.fs);
+                harness.leftLfo[(size_t) i] = -row.amplitude * (float) std::sin (t);
+                harness.rightLfo[(size_t) i] = -row.amplitude * (float) std::sin (t + juce::MathConstants<double>::halfPi);
+                buffer.setSample (0, i, dist (gen));
+                buffer.setSample (1, i, dist (gen));
+            }
+            core.seekMotion ((double) at / row.fs, turns);
+            juce::dsp::AudioBlock<float> block (buffer);
+            harness.process (core, block, row.centreMs);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto& channel = core.getChannel (ch);
+                const double ticks = expected.ticksAt ((double) (at + step), turns + (double) harness.context.rate * step / row.fs + 0.25 * ch);
+                worstOff = std::max (worstOff, std::abs (std::remainder (channel.buckets.state.phase - ticks, 1.0)));
+                worstPull = std::max (worstPull, std::abs (channel.speed - 1.0));
+            }
+        }
+        EXPECT_LT (worstOff, 0.05) << row.fs << " Hz, " << row.rate << " Hz sweep: ticks off the timeline's";
+        EXPECT_LT (worstPull, 5.0e-4) << row.fs << " Hz, " << row.rate << " Hz sweep: share of the clock drawn back";
+        std::printf ("%.0f Hz, %.2f Hz sweep: ticks off by %.2e at most, pulled by %.2e\n", row.fs, (double) row.rate, worstOff, worstPull);
     }
 }

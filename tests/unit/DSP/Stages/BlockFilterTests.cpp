@@ -77,15 +77,18 @@ TEST (BlockFilter, FollowsTheRecursionAcrossCallsOfEveryLength)
         }
         const auto wantLeft = reference (f, left), wantRight = reference (f, right);
 
-        // Left and right side by side; a lone copy of the left as one channel.
-        auto lone = left;
-        float stateA[4] {}, stateB[4] {}, stateLone[4] {};
+        // Left and right side by side (two channels run as one wider
+        // register where the processor allows); lone copies of each as one
+        // channel.
+        auto lone = left, loneRight = right;
+        float stateA[4] {}, stateB[4] {}, stateLone[4] {}, stateLoneRight[4] {};
         size_t start = 0;
         for (size_t call = 0; start < left.size(); ++call)
         {
             const int n = (int) std::min ((size_t) calls[call % calls.size()], left.size() - start);
             filter.run (left.data() + start, right.data() + start, stateA, stateB, n);
             filter.run (lone.data() + start, stateLone, n);
+            filter.run (loneRight.data() + start, stateLoneRight, n);
             start += (size_t) n;
         }
 
@@ -95,6 +98,7 @@ TEST (BlockFilter, FollowsTheRecursionAcrossCallsOfEveryLength)
             worst = std::max ({ worst, std::abs (left[k] - wantLeft[k]), std::abs (right[k] - wantRight[k]) });
             peak = std::max ({ peak, std::abs (wantLeft[k]), std::abs (wantRight[k]) });
             ASSERT_EQ (lone[k], left[k]) << f.name << ": one channel alone gives the pair's bits, sample " << k;
+            ASSERT_EQ (loneRight[k], right[k]) << f.name << ": the pair's second channel alone, sample " << k;
         }
         EXPECT_LT (worst, 2.0e-6 * peak) << f.name;
     }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -175,4 +176,36 @@ TEST (Limiter, QuietStretchesOfAnyLengthGiveThePerSampleFormsOutput)
     float* loud[] = { in[0].data() + 300, in[1].data() + 300 };
     limiter.process (juce::dsp::AudioBlock<float> (loud, 2, 512));
     EXPECT_EQ (limiter.getPendingSamples(), 0);
+}
+
+TEST (Limiter, OneSampleOverTheKneeOrNotFiniteInEitherChannelIsFollowed)
+{
+    // A quiet stereo block is only kept; one sample that could reach the
+    // knee, or is not finite, anywhere in either channel (in the scan's
+    // groups of eight or in the samples past them) sends it through the
+    // followers, which leaves nothing pending.
+    struct Case
+    {
+        int length, channel, at;
+        float value;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::vector<Case> cases {
+        { 64, 0, 5, 0.9f }, { 64, 1, 62, 0.9f }, { 13, 1, 12, 0.9f }, { 13, 0, 3, -0.9f },
+        { 64, 1, 9, nan },  { 64, 0, 40, nan },  { 13, 1, 10, nan },  { 13, 0, 7, -inf },
+        { 7, 1, 6, 0.9f },  { 7, 0, 0, nan },
+    };
+    for (const auto& c : cases)
+    {
+        auto block = make (c.length, [] (int i) { return std::make_pair (0.3f * std::sin (0.1f * (float) i), -0.25f); });
+        Limiter limiter;
+        limiter.prepare (rate, 2);
+        float* channels[] = { block[0].data(), block[1].data() };
+        limiter.process (juce::dsp::AudioBlock<float> (channels, 2, (size_t) c.length));
+        ASSERT_EQ (limiter.getPendingSamples(), c.length) << "a quiet block is kept";
+
+        block[(size_t) c.channel][(size_t) c.at] = c.value;
+        limiter.process (juce::dsp::AudioBlock<float> (channels, 2, (size_t) c.length));
+        EXPECT_EQ (limiter.getPendingSamples(), 0) << "length " << c.length << ", channel " << c.channel << ", sample " << c.at << ": " << c.value;
+    }
 }
