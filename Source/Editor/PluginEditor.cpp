@@ -222,8 +222,8 @@ MarivolutePluginEditor::~MarivolutePluginEditor()
     loadingOverlay.reset();
     rateSyncOverlay.reset();
     tooltips.reset();
-    if (header != nullptr)
-        header->attachEngineSelector (nullptr);
+    // The selector goes out with the header as it is, with no layout pass
+    // or restyle on the way (TopHeaderBar's destructor).
     header.reset();
     setLookAndFeel (nullptr);
     if (dynamic_cast<marivolute::ui::StandaloneLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()) != nullptr)

@@ -22,6 +22,7 @@ public:
     void focusLost (FocusChangeType cause) override;
     bool keyPressed (const juce::KeyPress& key) override;
     bool keyStateChanged (bool isKeyDown) override;
+    void parentHierarchyChanged() override;
 
 private:
     bool focusFromKeyboard = false;

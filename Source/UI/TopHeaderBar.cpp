@@ -192,16 +192,13 @@ TopHeaderBar::~TopHeaderBar()
         open->discardNow();
     removeMouseListener (this);
     trimAttachment.reset();
-    // The header's look lives as long as the process, so its own controls
-    // keep it as they go: handing each back to the default would rebuild
-    // the preset box's label and restyle every button on the host's thread
-    // just before they are deleted. A selector the editor lends outlives
-    // the header and takes the editor's look again.
+    // The header's look lives as long as the process, so its controls keep
+    // it as they go, the lent selector too: handing each back to the
+    // default would rebuild the boxes' labels, restyle every button and
+    // lay the selector out again on the host's thread just before they
+    // are deleted (each step taking JUCE's process-wide string-pool lock).
     if (engineSelector != nullptr)
-    {
         engineSelector->removeMouseListener (this);
-        engineSelector->setLookAndFeel (nullptr);
-    }
     presetManager.removeListener (this);
     if (auto* library = processor.getCustomEngineManager())
         library->removeListener (this);

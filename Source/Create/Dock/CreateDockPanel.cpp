@@ -63,7 +63,7 @@ CreateDockPanel::CreateDockPanel (CreateSession& s)
       soundChainPanel (s),
       topologyPanel (&s)
 {
-    setLookAndFeel (&lookAndFeel);
+    setLookAndFeel (&dockLook);
 
     targetLabel.setFont (marivolute::ui::makeUiCondensedBoldFont (16.0f));
     targetLabel.setColour (juce::Label::textColourId, CreateStyle::textPrimary());
@@ -145,8 +145,10 @@ CreateDockPanel::CreateDockPanel (CreateSession& s)
 
 CreateDockPanel::~CreateDockPanel()
 {
-    bodyViewport.setViewedComponent (nullptr, false);
-    setLookAndFeel (nullptr);
+    // The body's content is declared after its viewport and goes first,
+    // each part while still inside its parent: taking it out of the
+    // viewport here instead would tell every part below of a new hierarchy,
+    // and JUCE's boxes and lists restyle on that.
 }
 
 //==============================================================================

@@ -22,6 +22,15 @@ class CreateSession;
 
 namespace marivolute::create
 {
+/** The dock's look, held in a base made before the dock's component and gone
+    after it: every child keeps that look until it is deleted, so none
+    restyles on the way out (a restyle takes JUCE's process-wide string-pool
+    lock, which the library's readers hold, on the host's thread). */
+struct CreateDockLook
+{
+    CreatePanelLookAndFeel dockLook;
+};
+
 /** The Create workbench: one component holding every Create panel and
     choosing which of them the user sees. Its body is a scrolling area that
     shows exactly one view: the engine workspace (library pages without a
@@ -38,7 +47,7 @@ namespace marivolute::create
     session; the session's notices are synchronous, so a refresh can run
     nested inside a show operation, and each run reads the session afresh.
     Message thread only. */
-class CreateDockPanel : public juce::Component
+class CreateDockPanel : private CreateDockLook, public juce::Component
 {
 public:
     explicit CreateDockPanel (CreateSession& session);
@@ -152,7 +161,6 @@ private:
     //==============================================================================
     CreateSession* session;
 
-    CreatePanelLookAndFeel lookAndFeel;
     juce::Label targetLabel, targetDetailLabel;
     juce::TextButton allControlsButton { "All Controls" };
     std::array<juce::TextButton, numInspectorTabs> inspectorTabButtons;

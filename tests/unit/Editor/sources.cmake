@@ -23,6 +23,7 @@ set(ROOM_SOURCES
   FaceplateMarkingsTests.cpp
   FaceplateOnDesktopTests.cpp
   FaceplateSkinTests.cpp
+  PluginEditorCloseTests.cpp
   PluginEditorControlsTests.cpp
   PluginEditorDrawerTests.cpp
   PluginEditorFaceplatePortTests.cpp
