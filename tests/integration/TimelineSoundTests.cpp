@@ -2,7 +2,8 @@
 // drives it: an engine and a quality change automated at 1.024 s sound the
 // same at every host block, with a play head or without, two bounces with a play head are bit for bit
 // the same whatever was played between them, a bounce from bar 3 meets the
-// same span of one from bar 1 (Red NQ's bucket clock too), and a Rate synced to a quarter note stays on
+// same span of one from bar 1 (Red NQ's bucket clock, Purple's glides and
+// every ring too), and a Rate synced to a quarter note stays on
 // the beat for three minutes across a tempo change.
 
 #include "IntegrationFixture.h"
@@ -195,43 +196,60 @@ TEST_F (TimelineSound, TwoBouncesWithAPlayHeadAreBitIdenticalWhateverCameBetween
 // Where playback starts the engine lets go of what it heard before, and its
 // filters stand at the tuning handed in: after 100 ms the two meet. Red NQ's
 // bucket clock ticks where the timeline puts it; loud noise, whose every
-// sample a tick that fell elsewhere would move, shows where it does not.
+// sample a tick that fell elsewhere would move, shows where it does not. The
+// same noise shows a ring read a hair off (Blue, and Purple's rings, whose
+// read positions round by where the write position stands, most at 192 kHz)
+// and Purple's delay glides, which lag their targets by tens of samples;
+// played at half that level, where the output stage's level memory (which a
+// bounce from bar 3 never heard) stays out of the comparison.
 TEST_F (TimelineSound, ABounceFromBarThreeMeetsTheSameSpanOfOneFromBarOne)
 {
     // 120 BPM, 4/4: bar 3 begins at 4 s.
-    juce::AudioBuffer<float> noise (2, 8 * 48000);
-    juce::Random random (87);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < noise.getNumSamples(); ++i)
-            noise.setSample (ch, i, 0.9f * (2.0f * random.nextFloat() - 1.0f));
+    const auto noiseAt = [] (double sampleRate, float peak)
+    {
+        juce::AudioBuffer<float> noise (2, (int) (8 * sampleRate));
+        juce::Random random (87);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < noise.getNumSamples(); ++i)
+                noise.setSample (ch, i, peak * (2.0f * random.nextFloat() - 1.0f));
+        return noise;
+    };
     struct Case
     {
         const char* name;
-        juce::AudioBuffer<float> input;
         const char* engine;
+        float hq;
+        double sampleRate;
+        float peak = 0.45f;
     };
-    const Case cases[] { { "drums, the default engine", musicsignals::drums (rate, 8 * 48000), nullptr }, { "noise, Red NQ", noise, "Red" } };
+    const Case cases[] { { "drums, the default engine", nullptr, 0.0f, rate }, { "noise, Red NQ", "Red", 0.0f, rate, 0.9f },
+                         { "noise, Purple NQ", "Purple", 0.0f, rate },        { "noise, Purple HQ", "Purple", 1.0f, rate },
+                         { "noise, Blue NQ", "Blue", 0.0f, rate },            { "noise, Purple NQ", "Purple", 0.0f, 192000.0 },
+                         { "noise, Purple HQ", "Purple", 1.0f, 192000.0 },    { "noise, Blue NQ", "Blue", 0.0f, 192000.0 },
+                         { "noise, Blue HQ", "Blue", 1.0f, 192000.0 } };
     for (const auto& c : cases)
     {
+        const auto input = c.engine != nullptr ? noiseAt (c.sampleRate, c.peak) : musicsignals::drums (c.sampleRate, (int) (8 * c.sampleRate));
         if (c.engine != nullptr)
         {
             ASSERT_TRUE (host->setParameter ("engineColor", c.engine).wasOk());
-            ASSERT_TRUE (host->setParameterNormalised ("hq", 0.0f).wasOk());
+            ASSERT_TRUE (host->setParameterNormalised ("hq", c.hq).wasOk());
         }
         RenderSettings whole;
-        whole.input = writeWav (file ("whole.wav"), c.input, rate);
+        whole.input = writeWav (file ("whole.wav"), input, c.sampleRate);
         whole.playing = true;
         ASSERT_TRUE (host->setParameter ("rate", "1.7").wasOk());
         renderTo (whole, "bar1.wav");
 
-        juce::AudioBuffer<float> tail (2, 4 * 48000);
+        const int bar3 = (int) (4 * c.sampleRate);
+        juce::AudioBuffer<float> tail (2, input.getNumSamples() - bar3);
         for (int ch = 0; ch < 2; ++ch)
-            tail.copyFrom (ch, 0, c.input, ch, 4 * 48000, tail.getNumSamples());
+            tail.copyFrom (ch, 0, input, ch, bar3, tail.getNumSamples());
         RenderSettings fromBar3 = whole;
-        fromBar3.input = writeWav (file ("tail.wav"), tail, rate);
+        fromBar3.input = writeWav (file ("tail.wav"), tail, c.sampleRate);
         fromBar3.startSeconds = 4.0;
         renderTo (fromBar3, "bar3.wav");
-        EXPECT_LT (distance ("bar1.wav", "bar3.wav", 0.1, 4.0), -80.0) << c.name;
+        EXPECT_LT (distance ("bar1.wav", "bar3.wav", 0.1, 4.0), -80.0) << c.name << " at " << c.sampleRate << " Hz";
     }
 }
 

@@ -107,6 +107,9 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
     const double firstIncrement = perSample ((double) angleRate);
     const double secondIncrement = perSample ((double) std::max (tuning (context, EngineInternals::purpleOrbitThetaRate2Ratio), 0.1f)
                                               * (double) angleRate);
+    // Where the core starts while the host plays, its ring and glides stand
+    // where the timeline puts them, as if it had always played.
+    bool startsOnTimeline = false;
     if (seek.pending)
     {
         // The orbit turns at the engine's rate, its angles at their own.
@@ -117,6 +120,9 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
             state.secondAnglePhase = MotionSeek::fraction (secondIncrement * spec.sampleRate * seek.seconds);
         }
         seek.pending = false;
+        startsOnTimeline = ! orbitStates.empty() && ! orbitStates.front().initialised;
+        if (startsOnTimeline)
+            rings.placeOnTimeline (seek.seconds, spec.sampleRate);
     }
 
     // The phases of a pass, each from the pass's start: no sample waits for
@@ -140,6 +146,47 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
 
     // 7. A new smoothing time re-times the smoothers without a jump.
     TargetGlide::retimeOnChange (smoothingMs, lastSmoothingMs, spec.sampleRate, firstSmoothers, secondSmoothers);
+
+    if (startsOnTimeline)
+    {
+        // Each channel's two glides run through the motion before the first
+        // sample: the sample i before it stands i + 1 increments back.
+        const int before = glideInSamples (firstSmoothers.front(), spec.sampleRate);
+        float orbitPh[passLength], firstPh[passLength], secondPh[passLength], sinK[passLength], cosK[passLength],
+            tap1[passLength], tap2[passLength];
+        for (size_t ch = 0; ch < orbitStates.size() && before > 0; ++ch)
+        {
+            const auto& state = orbitStates[ch];
+            auto& first = firstSmoothers[ch];
+            auto& second = secondSmoothers[ch];
+            const float offset = ch == 1 ? stereoOffset : 0.0f;
+            for (int done = 0; done < before;)
+            {
+                const int m = std::min (passLength, before - done);
+                for (int i = 0; i < m; ++i)
+                {
+                    const auto back = (double) (before - done - i - 1);
+                    orbitPh[i] = (float) MotionSeek::fraction (state.orbitPhase - back * orbitIncrement);
+                    firstPh[i] = (float) MotionSeek::fraction (state.firstAnglePhase - back * firstIncrement);
+                    secondPh[i] = (float) MotionSeek::fraction (state.secondAnglePhase - back * secondIncrement);
+                }
+                orbitSinCos (orbitPh, sinK, cosK, m, loopWidth);
+                projections (sinK, cosK, firstPh, secondPh, tap1, tap2, m, offset, e1, e2, loopWidth);
+                if (done == 0)
+                {
+                    first.setCurrentAndTarget (delayAt (0, tap1[0]));
+                    second.setCurrentAndTarget (delayAt (0, tap2[0]));
+                }
+                for (int i = 0; i < m; ++i)
+                {
+                    first.next (delayAt (0, tap1[i]));
+                    second.next (delayAt (0, tap2[i]));
+                }
+                done += m;
+            }
+            orbitStates[ch].initialised = true;
+        }
+    }
 
     // 8. In passes, two channels side by side: the phases step sample by
     // sample as they always have, the tap targets of a pass are computed

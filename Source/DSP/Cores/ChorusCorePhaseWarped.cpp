@@ -45,6 +45,16 @@ bool sameGlide (const TargetGlide& a, const TargetGlide& b) noexcept
 }
 } // namespace
 
+namespace coresupport
+{
+int glideInSamples (const TargetGlide& glide, double sampleRate) noexcept
+{
+    // Twenty ramp lengths leave e^-20 of where the glide began; at most a
+    // second of work however long the smoothing.
+    return glide.rampLength > 0 ? std::min (20 * glide.rampLength, (int) sampleRate) : 0;
+}
+} // namespace coresupport
+
 ChorusCorePhaseWarped::ChorusCorePhaseWarped() = default;
 
 void ChorusCorePhaseWarped::prepare (const juce::dsp::ProcessSpec& newSpec, const TuningView& view)
@@ -91,16 +101,53 @@ void ChorusCorePhaseWarped::process (const CoreContext& context, const juce::dsp
     const float smoothingMs = std::max (tuning (context, EngineInternals::purpleWarpDelaySmoothingMs), 0.0f);
     const float rate = context.rate;
     const float increment = std::isfinite (rate) ? (float) (rate / spec.sampleRate) : 0.0f;
+    // Where the core starts while the host plays, its ring and glides stand
+    // where the timeline puts them, as if it had always played.
+    bool startsOnTimeline = false;
     if (seek.pending)
     {
         // The phase turns at the engine's rate from where it started.
         for (auto& state : warpStates)
             state.phase = (float) MotionSeek::fraction (seek.lfoTurns);
         seek.pending = false;
+        startsOnTimeline = ! warpStates.empty() && ! warpStates.front().initialised;
+        if (startsOnTimeline)
+            rings.placeOnTimeline (seek.seconds, spec.sampleRate);
     }
 
     // 5. A new smoothing time re-times the smoothers without a jump.
     TargetGlide::retimeOnChange (smoothingMs, lastSmoothingMs, spec.sampleRate, smoothers);
+
+    if (startsOnTimeline)
+    {
+        // Every channel starts at the same phase and the targets do not
+        // depend on the channel: one glide in serves them all. The phase of
+        // the sample i before the first is the one the first starts from
+        // less i + 1 increments' worth of turns.
+        auto& glide = smoothers.front();
+        const int before = glideInSamples (glide, spec.sampleRate);
+        const double from = (double) warpStates.front().phase;
+        float phases[passLength], targets[passLength], cosines[passLength];
+        for (int done = 0; done < before;)
+        {
+            const int m = std::min (passLength, before - done);
+            for (int i = 0; i < m; ++i)
+                phases[i] = (float) MotionSeek::fraction (from - (double) (before - done - i - 1) * (double) increment);
+            warpedSines (phases, targets, cosines, m, u, w, K, loopWidth);
+            for (int i = 0; i < m; ++i)
+                targets[i] = delayAt (0, targets[i]);
+            if (done == 0)
+                glide.setCurrentAndTarget (targets[0]);
+            for (int i = 0; i < m; ++i)
+                glide.next (targets[i]);
+            done += m;
+        }
+        for (size_t ch = 0; ch < warpStates.size(); ++ch)
+        {
+            smoothers[ch] = glide;
+            warpStates[ch].initialised = before > 0;
+        }
+    }
 
     // 6. Channels two at a time, in passes: each phase steps sample by sample
     // as it always has and the delay targets of a pass are computed together;

@@ -210,6 +210,14 @@ private:
     }
 };
 
+namespace coresupport
+{
+/** How many samples of the motion before a start on the timeline a glide
+    runs through to stand where it would had it always played (0: it jumps
+    to its first target anyway). */
+int glideInSamples (const TargetGlide& glide, double sampleRate) noexcept;
+} // namespace coresupport
+
 /** Block form of the per-sample "write, advance, read d back" of a ring
     with Catmull-Rom taps, for delays of at least 2 samples: the reads of a
     pass never reach the samples the same pass writes, save the newest point

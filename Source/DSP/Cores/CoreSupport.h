@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #if defined (__SSE2__) || defined (_M_X64)
@@ -250,6 +251,19 @@ struct Rings
             std::fill (r.begin(), r.end(), 0.0f);
         std::fill (writePositions.begin(), writePositions.end(), 0);
     }
+
+    /** Every write position where it would stand at `seconds` on the host's
+        timeline had the ring written since the timeline's start. A read
+        position is a whole slot less a float delay, whose rounding depends
+        on the slot's magnitude: a ring that starts where the timeline puts
+        it reads alike wherever playback started. */
+    void placeOnTimeline (double seconds, double sampleRate) noexcept
+    {
+        const double sample = std::round (seconds * sampleRate);
+        if (! (std::abs (sample) < 1.0e15))
+            return;
+        std::fill (writePositions.begin(), writePositions.end(), (int) ((int64_t) sample & (int64_t) mask));
+    }
 };
 
 /** Catmull-Rom read of a power-of-two ring between index i and i + 1, at
@@ -414,9 +428,23 @@ public:
         spec = newSpec;
         capacity = computeChorusCoreCapacity (spec.sampleRate);
         rings.prepare (spec.numChannels, (int) juce::nextPowerOfTwo (capacity + 2 * reach));
+        fresh = true;
+        seek = {};
     }
 
-    void reset() override { rings.clear(); }
+    void reset() override
+    {
+        rings.clear();
+        fresh = true;
+        seek = {};
+    }
+
+    /** Only where the core starts: the ring then stands where the timeline puts it. */
+    void seekMotion (double seconds, double lfoTurns) noexcept override
+    {
+        if (fresh)
+            seek.set (seconds, lfoTurns);
+    }
 
     float getMinDelaySamples() const final { return (float) reach; }
     float getMaxDelaySamples() const final { return (float) capacity - getMinDelaySamples(); }
@@ -438,6 +466,14 @@ protected:
         const int n = (int) block.getNumSamples();
         if (numChannels <= 0 || n <= 0 || rings.size <= 0)
             return;
+
+        if (fresh)
+        {
+            if (seek.pending)
+                rings.placeOnTimeline (seek.seconds, spec.sampleRate);
+            fresh = false;
+            seek = {};
+        }
 
         const float* centre = context.centreBuffer (n);
         const float span = (float) (spec.sampleRate * 20.0 / 1000.0);
@@ -575,6 +611,9 @@ protected:
     static constexpr int tapChunk = ChunkCentres::chunkCapacity;
 
     Rings rings;
+    /** Reset and not yet processed; the timeline's place handed in meanwhile. */
+    bool fresh = true;
+    MotionSeek seek;
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;
     /** The shortest delay (reach), read from memory in the per-sample loops:

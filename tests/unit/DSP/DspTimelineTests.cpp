@@ -283,28 +283,33 @@ TEST (Timeline, ABounceFromTheMiddleMeetsOneFromTheStart)
     // what the engine heard before the middle fades within the time each
     // slot keeps it (its delay glides). Red HQ's tape transport sums its
     // speed for good, and Red NQ's bucket clock its ticks: each starts where
-    // it would stand had it always played.
+    // it would stand had it always played. So do the rings (a read position
+    // is a slot less a float delay, rounded by the slot's size: large rings
+    // at 192 kHz show it most) and Purple's delay glides, which lag their
+    // targets by tens of samples.
     struct Case
     {
         int engine;
         bool hq;
         double afterSeconds;
+        double rate = sampleRate;
     };
     const Case cases[] { { 0, false, 0.1 }, { 0, true, 0.1 }, { 1, true, 0.1 }, { 4, false, 0.1 }, { 2, true, 0.1 }, { 2, false, 0.1 },
-                         { 1, false, 0.5 }, { 3, false, 0.5 }, { 4, true, 0.5 }, { 3, true, 2.0 } };
-    const auto session = musicsignals::drums (sampleRate, 7 * 48000);
-    const int middle = 4 * 48000;
+                         { 1, false, 0.1 }, { 3, false, 0.1 }, { 4, true, 0.5 }, { 3, true, 0.1 },
+                         { 1, false, 0.1, 192000.0 }, { 1, true, 0.1, 192000.0 }, { 3, false, 0.1, 192000.0 }, { 3, true, 0.1, 192000.0 } };
     for (const auto& c : cases)
     {
-        Render fromStart { c.engine, c.hq };
+        const auto session = musicsignals::drums (c.rate, (int) (7 * c.rate));
+        const int middle = (int) (4 * c.rate);
+        Render fromStart { c.engine, c.hq, c.rate };
         fromStart.blocks = { 512 };
         fromStart.playing = true;
         Render fromMiddle = fromStart;
         fromMiddle.timelineStart = middle;
         const auto whole = render (fromStart, session);
         const auto part = render (fromMiddle, dsptest::slice (session, middle, session.getNumSamples() - middle));
-        EXPECT_LT (distanceDb (dsptest::slice (whole, middle, part.getNumSamples()), part, (int) (c.afterSeconds * sampleRate)), -80.0)
-            << slotName (c.engine, c.hq) << " after " << c.afterSeconds << " s";
+        EXPECT_LT (distanceDb (dsptest::slice (whole, middle, part.getNumSamples()), part, (int) (c.afterSeconds * c.rate)), -80.0)
+            << slotName (c.engine, c.hq) << " at " << c.rate << " Hz after " << c.afterSeconds << " s";
     }
 }
 
@@ -347,7 +352,8 @@ TEST (Timeline, AfterTheRateMovesTheLfoGlidesBackOntoTheTimeline)
     for (int at = 48000; at < 72000; at += 512)
         ramp.push_back ({ at, [at] (ChorusDspEngine& e) { e.setRate (1.3f + 1.4f * (float) (at - 48000) / 24000.0f); } });
     ramp.push_back ({ 72000, [] (ChorusDspEngine& e) { e.setRate (2.7f); } });
-    for (const auto& [engine, hq] : { std::pair { 1, true }, std::pair { 2, false } })
+    for (const auto& [engine, hq] : { std::pair { 1, true }, std::pair { 2, false }, std::pair { 1, false }, std::pair { 3, false },
+                                      std::pair { 3, true } })
     for (int block : { 512, 37 })
     {
         Render fromStart { engine, hq };
