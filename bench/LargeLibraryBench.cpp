@@ -17,6 +17,9 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 // A heavy user's library (1,000 engines, 5,000 pictures, 500 cores, written
 // into a scratch library first) through the real processor and editor, its
@@ -44,15 +47,25 @@ double threadCpuMs()
     return (double) ts.tv_sec * 1000.0 + (double) ts.tv_nsec / 1.0e6;
 }
 
-/** The longest message seen, by wall time and by the thread's CPU time. */
+/** The longest message seen, by wall time and by the thread's CPU time,
+    and what each of the two was. */
 struct Longest
 {
     double wallMs = 0.0, cpuMs = 0.0;
+    std::string wallWhat, cpuWhat;
 
-    void add (double wall, double cpu)
+    void add (double wall, double cpu, const std::string& what)
     {
-        wallMs = juce::jmax (wallMs, wall);
-        cpuMs = juce::jmax (cpuMs, cpu);
+        if (wall > wallMs || wallWhat.empty())
+            wallMs = wall, wallWhat = what;
+        if (cpu > cpuMs || cpuWhat.empty())
+            cpuMs = cpu, cpuWhat = what;
+    }
+
+    void add (const Longest& other)
+    {
+        add (other.wallMs, 0.0, other.wallWhat);
+        add (0.0, other.cpuMs, other.cpuWhat);
     }
 };
 
@@ -75,20 +88,37 @@ void printIfLong (const char* what, double startSeconds, double wallMs, double c
         std::fprintf (stderr, "%s %.6f-%.6f: %.1f ms wall, %.1f ms CPU\n", what, startSeconds, monotonicSeconds(), wallMs, cpuMs);
 }
 
-/** With MARIVOLUTE_BENCH_LONG_MS set, names the stage the next messages belong to. */
+/** The stage the next messages belong to, and when it began: a pumped
+    message is named by both. */
+struct Stage
+{
+    std::string name;
+    double startMs = 0.0;
+};
+
+Stage& currentStage()
+{
+    static Stage stage;
+    return stage;
+}
+
+/** Names the stage the next messages belong to (printed with
+    MARIVOLUTE_BENCH_LONG_MS set). */
 void markStage (const char* stage)
 {
+    currentStage() = { stage, nowMs() };
     if (std::getenv ("MARIVOLUTE_BENCH_LONG_MS") != nullptr)
         std::fprintf (stderr, "stage %s from %.6f\n", stage, monotonicSeconds());
 }
 
 /** Runs one action as a message, timed. */
-void timeMessage (const std::function<void()>& action, Longest& longest)
+void timeMessage (const char* what, const std::function<void()>& action, Longest& longest)
 {
     const double t0 = nowMs(), c0 = threadCpuMs(), m0 = monotonicSeconds();
     action();
-    longest.add (nowMs() - t0, threadCpuMs() - c0);
-    printIfLong ("action", m0, nowMs() - t0, threadCpuMs() - c0);
+    const double wall = nowMs() - t0, cpu = threadCpuMs() - c0;
+    longest.add (wall, cpu, what);
+    printIfLong (what, m0, wall, cpu);
 }
 
 /** Runs the message loop until done() holds, keeping the longest message. */
@@ -99,8 +129,12 @@ void pumpTimed (const std::function<bool()>& done, Longest& longest)
         const double t = nowMs(), c = threadCpuMs(), m = monotonicSeconds();
         if (juce::dispatchNextMessageOnSystemQueue (true))
         {
-            longest.add (nowMs() - t, threadCpuMs() - c);
-            printIfLong ("message", m, nowMs() - t, threadCpuMs() - c);
+            const double wall = nowMs() - t, cpu = threadCpuMs() - c;
+            const auto& stage = currentStage();
+            const auto what = "a message " + std::to_string ((int) (t - stage.startMs)) + " ms into " + stage.name
+                              + " (monotonic " + std::to_string (m) + ")";
+            longest.add (wall, cpu, what);
+            printIfLong ("message", m, wall, cpu);
         }
         else
             juce::Thread::sleep (1);
@@ -109,19 +143,50 @@ void pumpTimed (const std::function<bool()>& done, Longest& longest)
 
 /** Runs action as one message, then the loop for settleMs; the longest
     message of the two. */
-Longest longestMessageAround (const std::function<void()>& action, double settleMs)
+Longest longestMessageAround (const char* what, const std::function<void()>& action, double settleMs)
 {
     Longest longest;
-    timeMessage (action, longest);
+    timeMessage (what, action, longest);
     const double until = nowMs() + settleMs;
     pumpTimed ([until] { return nowMs() > until; }, longest);
     return longest;
+}
+
+/** Every measure also goes to the summary printed at the end, one line
+    each, with what its longest message was. */
+std::vector<std::pair<std::string, Longest>>& summary()
+{
+    static std::vector<std::pair<std::string, Longest>> lines;
+    return lines;
 }
 
 void report (benchmark::State& state, const char* name, const Longest& longest)
 {
     state.counters[name] = longest.wallMs;
     state.counters[juce::String (name).replace ("_ms", "_cpu_ms").toStdString()] = longest.cpuMs;
+    summary().emplace_back (name, longest);
+}
+
+std::string loadAverage()
+{
+    return juce::File ("/proc/loadavg").loadFileAsString().upToFirstOccurrenceOf (" ", false, false)
+        .toStdString();
+}
+
+/** The goals beside each measure, on stdout, readable without the counters. */
+void printSummary (const std::string& loadBefore)
+{
+    std::printf ("\nLarge library, load average %s before and %s after (goals: load <= 300 ms; "
+                 "Create and page switches <= 50 ms per message; no message over 100 ms in the first 10 s)\n",
+                 loadBefore.c_str(), loadAverage().c_str());
+    for (const auto& [name, longest] : summary())
+    {
+        std::printf ("  %-34s %8.1f ms wall  %7.1f ms CPU\n", name.c_str(), longest.wallMs, longest.cpuMs);
+        std::printf ("  %-34s   longest by wall: %s\n", "", longest.wallWhat.c_str());
+        if (longest.cpuWhat != longest.wallWhat)
+            std::printf ("  %-34s   longest by CPU:  %s\n", "", longest.cpuWhat.c_str());
+    }
+    std::fflush (stdout);
 }
 
 void BM_LargeLibrary (benchmark::State& state)
@@ -137,6 +202,7 @@ void BM_LargeLibrary (benchmark::State& state)
     }
     state.counters["write_library_ms"] = nowMs() - w0;
 
+    const auto loadBefore = loadAverage();
     for (auto _ : state)
     {
         // The host loads the plug-in and shows its window at once; every
@@ -147,24 +213,24 @@ void BM_LargeLibrary (benchmark::State& state)
         Longest firstSeconds;
         Longest step;
         std::unique_ptr<MarivoluteAudioProcessor> processor, second;
-        timeMessage ([&] { processor = std::make_unique<MarivoluteAudioProcessor>(); }, step);
+        timeMessage ("the first plug-in load", [&] { processor = std::make_unique<MarivoluteAudioProcessor>(); }, step);
         report (state, "load_first_ms", step);
         firstSeconds = step;
         step = {};
-        timeMessage ([&] { second = std::make_unique<MarivoluteAudioProcessor>(); }, step);
+        timeMessage ("the second plug-in load", [&] { second = std::make_unique<MarivoluteAudioProcessor>(); }, step);
         report (state, "load_second_ms", step);
-        firstSeconds.add (step.wallMs, step.cpuMs);
+        firstSeconds.add (step);
 
         // The host builds the editor and shows its window in one message.
         std::unique_ptr<MarivolutePluginEditor> editor;
         step = {};
-        timeMessage ([&] {
+        timeMessage ("the editor's construction and showing", [&] {
             editor.reset (dynamic_cast<MarivolutePluginEditor*> (processor->createEditor()));
             editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
             editor->setVisible (true);
         }, step);
         report (state, "editor_open_ms", step);
-        firstSeconds.add (step.wallMs, step.cpuMs);
+        firstSeconds.add (step);
         pumpTimed ([start] { return nowMs() - start >= 10000.0; }, firstSeconds);
         report (state, "first_10s_longest_ms", firstSeconds);
 
@@ -190,7 +256,7 @@ void BM_LargeLibrary (benchmark::State& state)
         benchsupport::drainMessages();
 
         markStage ("opening Create");
-        report (state, "open_create_longest_ms", longestMessageAround ([&] { editor->getCreateHosting().openCreate(); }, 2000.0));
+        report (state, "open_create_longest_ms", longestMessageAround ("Create's opening", [&] { editor->getCreateHosting().openCreate(); }, 2000.0));
         auto* dock = editor->getCreateHosting().getCreateDock();
         if (dock == nullptr)
         {
@@ -200,13 +266,19 @@ void BM_LargeLibrary (benchmark::State& state)
         auto& panel = dock->getEnginePanel();
         markStage ("page switches");
         Longest switchLongest;
-        for (int round = 0; round < 2; ++round)
-            for (auto show : { &marivolute::create::CreateEnginePanel::showAssetsPage,
-                               &marivolute::create::CreateEnginePanel::showCoresPage,
-                               &marivolute::create::CreateEnginePanel::showEnginesPage })
+        using Panel = marivolute::create::CreateEnginePanel;
+        const std::pair<const char*, void (Panel::*)()> pages[] = { { "assets", &Panel::showAssetsPage },
+                                                                    { "cores", &Panel::showCoresPage },
+                                                                    { "engines", &Panel::showEnginesPage } };
+        for (int round = 1; round <= 2; ++round)
+            for (const auto& [page, show] : pages)
             {
-                const auto one = longestMessageAround ([&] { (panel.*show)(); }, 300.0);
-                switchLongest.add (one.wallMs, one.cpuMs);
+                const auto name = "switch_to_" + std::string (page) + "_" + std::to_string (round) + "_ms";
+                const auto what = "showing the " + std::string (page) + " page";
+                markStage (what.c_str());
+                const auto one = longestMessageAround (what.c_str(), [&, show = show] { (panel.*show)(); }, 300.0);
+                report (state, name.c_str(), one);
+                switchLongest.add (one);
             }
         report (state, "page_switch_longest_ms", switchLongest);
 
@@ -222,10 +294,10 @@ void BM_LargeLibrary (benchmark::State& state)
                 finder->getField().clear();
                 for (const auto c : juce::String (name))
                 {
-                    const auto one = longestMessageAround ([&] {
+                    const auto one = longestMessageAround ("a keystroke in the search", [&] {
                         finder->getField().insertTextAtCaret (juce::String::charToString (c));
                     }, 20.0);
-                    keyLongest.add (one.wallMs, one.cpuMs);
+                    keyLongest.add (one);
                 }
             }
         report (state, "search_keystroke_longest_ms", keyLongest);
@@ -238,6 +310,7 @@ void BM_LargeLibrary (benchmark::State& state)
         benchsupport::drainMessages();
         state.ResumeTiming();
     }
+    printSummary (loadBefore);
 }
 BENCHMARK (BM_LargeLibrary)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace

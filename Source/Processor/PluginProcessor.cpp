@@ -207,6 +207,8 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
     (*userAssetIndex)->startBackgroundScan();
     legacyPictures = std::make_unique<marivolute::LegacyPictureMigration> (*customEngineManager);
     legacyPictures->start();
+    // The first editor's faces are read on a worker while the host goes on loading.
+    prepareForFirstEditor();
 
     installCrashMarkerFilter (SessionLog::getCleanShutdownMarkerFile());
     instanceId = instanceCounter.fetch_add (1);

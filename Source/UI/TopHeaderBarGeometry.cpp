@@ -186,6 +186,7 @@ HeaderStrip headerStrip (const HeaderCreateInput& in, const HeaderCreateFlags& f
     st.collapsedW = ((f.saveShown ? 2.0f : 1.0f) * (st.slotW + 4.0f) + 48.0f) * s;
     st.stripW = ((float) st.slots * (st.slotW + 4.0f) + 48.0f) * s;
     st.stripX = (float) in.width + 0.5f * s - st.collapsedW - (st.stripW - st.collapsedW) * st.ease;
+    st.shownW = st.ease >= 1.0f ? st.stripW : juce::jmin (st.stripW, (float) in.width + 0.5f * s - st.stripX);
     st.stripY = 9.0f * s;
     st.slotPx = rnd (st.slotW * s);
     st.tabH = juce::jmax (rnd (22 * s), 20);

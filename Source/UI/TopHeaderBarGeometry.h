@@ -71,8 +71,20 @@ struct HeaderStrip
           centreY = 0.0f;
     int slots = 0, slotPx = 0, tabH = 0;
 
+    /** How much of the strip lies inside the header: slid in, the rest of
+        it waits past the right edge. */
+    float shownW = 0.0f;
+
     /** The centre of slot j, counted from stripX. */
     float slotCentre (int j) const noexcept { return s * (46.0f + slotW / 2.0f + (float) j * (slotW + 4.0f)); }
+
+    /** The frame drawn round the tabs, right of the Tools button. It ends
+        inside the header however far the strip has slid, so its right end
+        is never cut by the editor's edge. */
+    juce::Rectangle<float> groupFrame() const noexcept
+    {
+        return { stripX + 48.0f * s, 13.0f * s, juce::jmax (juce::jmax (shownW - 44.0f * s, 0.0f) - 8.0f * s, 0.0f), 28.0f * s };
+    }
 };
 
 struct HeaderCreateInput

@@ -412,8 +412,8 @@ void TopHeaderBar::paintCreateSection (juce::Graphics& g, juce::Rectangle<float>
     g.setColour (lineColour.withAlpha (0.72f));
     g.strokePath (shape, juce::PathStrokeType (lineT));
 
-    const float px = sx + 48.0f * s, py = 13.0f * s;
-    const float pw = juce::jmax (juce::jmax (sw - 44.0f * s, 0.0f) - 8.0f * s, 0.0f), ph = 28.0f * s;
+    const auto frame = strip.groupFrame();
+    const float px = frame.getX(), py = frame.getY(), pw = frame.getWidth(), ph = frame.getHeight();
     if (pw > 3.0f * s)
     {
         g.setColour (juce::Colours::black.withAlpha (0.18f));

@@ -2,9 +2,14 @@
 
 #include "EmbeddedTypeface.h"
 
+#include "../Util/ThemePreloadOwner.h"
+
 #include <BinaryData.h>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <mutex>
+#include <system_error>
 
 namespace marivolute::ui
 {
@@ -132,6 +137,31 @@ juce::Font ProductTypefaceResources::getMonoFont (int weight, float height, floa
 }
 
 //==============================================================================
+namespace
+{
+/** Made once, by whichever thread finishes first. The faces are plain
+    constants once made, so the set is handed over without a lock, and
+    nobody ever waits for another thread's set. */
+std::atomic<UiTypefaceSet*> publishedUiSet { nullptr };
+
+/** Frees the published set when the module's statics go; built before any
+    worker can start, so it goes after the worker owner has joined them. */
+struct PublishedUiSetRelease
+{
+    ~PublishedUiSetRelease() { delete publishedUiSet.exchange (nullptr); }
+} publishedUiSetRelease;
+
+/** The set made first: made is published unless another thread was first,
+    in which case made is dropped and the first one returned. */
+const UiTypefaceSet& publishUiSet (std::unique_ptr<UiTypefaceSet> made)
+{
+    UiTypefaceSet* first = nullptr;
+    if (publishedUiSet.compare_exchange_strong (first, made.get(), std::memory_order_acq_rel))
+        return *made.release();
+    return *first;
+}
+} // namespace
+
 UiTypefaceSet UiTypefaceSet::loadEmbedded()
 {
     UiTypefaceSet set;
@@ -150,8 +180,27 @@ UiTypefaceSet UiTypefaceSet::loadEmbedded()
 
 const UiTypefaceSet& getUiTypefaceSet()
 {
-    static const UiTypefaceSet set = UiTypefaceSet::loadEmbedded();
-    return set;
+    if (const auto* set = publishedUiSet.load (std::memory_order_acquire))
+        return *set;
+    return publishUiSet (std::make_unique<UiTypefaceSet> (UiTypefaceSet::loadEmbedded()));
+}
+
+void prepareUiTypefaceSetInBackground()
+{
+    static std::atomic<bool> started { false };
+    if (publishedUiSet.load (std::memory_order_acquire) != nullptr || started.exchange (true))
+        return;
+    try
+    {
+        ThemePreloadOwner::getInstance().start (std::make_shared<std::atomic<bool>> (false), [] {
+            if (publishedUiSet.load (std::memory_order_acquire) == nullptr)
+                publishUiSet (std::make_unique<UiTypefaceSet> (UiTypefaceSet::loadEmbedded()));
+        });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the first editor reads the faces itself.
+    }
 }
 
 //==============================================================================

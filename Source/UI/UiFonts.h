@@ -55,8 +55,15 @@ struct UiTypefaceSet
     static UiTypefaceSet loadEmbedded();
 };
 
-/** The process's one set, loaded on first use. */
+/** The process's one set, loaded on first use: made here when no worker
+    has made it yet (never waiting for one), and the set made first is the
+    one every caller gets. */
 const UiTypefaceSet& getUiTypefaceSet();
+
+/** Starts making the process's set on a worker, once per process, so that
+    the first editor finds its faces made rather than reading ten font files
+    on the message thread. Never waits; a set someone made first wins. */
+void prepareUiTypefaceSetInBackground();
 
 // Height limits of the font makers.
 constexpr float productFontMaxHeight = 36.0f;

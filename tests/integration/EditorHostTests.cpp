@@ -138,37 +138,31 @@ int brightPixels (juce::Rectangle<int> area)
 }
 } // namespace
 
-// A JUCE 7.0.5 host that deletes the editor as soon as Create shows docked,
-// with none of this library's care in closing. XEmbedComponent (which holds
-// a VST3 view on Linux) answers each ConfigureNotify of the plug-in's window
-// with MessageManager::callAsync ([this] ...), a raw pointer to itself:
-// deleting the editor before that call has run leaves it to run on freed
-// memory. Docking widens the editor, which brings such notices; the dock
-// shows only once the display server has told of the new size and the
-// host's loop has had its turns since a mark the plug-in put on its window
-// after it (the host, resizing inside the plug-in's call, fetches the
-// notice with its own replies and leaves it unread until something else
-// reaches its connection). MARIVOLUTE_DOCK_CYCLES runs more
-// cycles (100 under AddressSanitizer, beside busy processes on the same
-// CPUs). It clicks at a screen point and reads the screen, so it runs on a
-// display of its own (tools/own-display.sh): on the display the other tests
-// share, their windows over the dock's area read as the dock and the editor
-// went before the dock had shown, while its resize was still queued.
-TEST_F (MarivoluteVst3, EditorDeletedRightAfterCreateDocks)
+namespace
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+/** What a host without this library's careful close does once Create shows
+    docked, before it deletes the editor at once. */
+enum class AfterTheDock
+{
+    nothing,
+    closesCreate, ///< with the header's Close
+};
 
-    const char* cyclesText = std::getenv ("MARIVOLUTE_DOCK_CYCLES");
-    const int cycles = cyclesText != nullptr ? juce::jmax (1, std::atoi (cyclesText)) : 5;
-    // The flask button at the header's left end, where the editor sits at
-    // the screen's top-left corner: a click opens Create docked, and the
-    // editor grows by the dock's width.
-    const juce::Point<int> flask { 20, 27 };
+/** Opens the editor at the screen's top-left corner, opens Create docked
+    with a click, waits until the dock shows, does what follows and deletes
+    the editor at once, cycles times; then renders. Closing Create shrinks
+    the editor: the host deletes it as soon as its width has gone down. */
+void deleteTheEditorRightAfter (PluginHost& host, AfterTheDock after, int cycles)
+{
+    // The header's controls where the editor sits at the screen's top-left
+    // corner at scale 1.0: the flask at its left end (a click opens Create
+    // docked, and the editor grows by the dock's width) and, with Create
+    // docked, Close at its right end.
+    const juce::Point<int> flask { 20, 27 }, close { 972, 27 };
     for (int cycle = 0; cycle < cycles; ++cycle)
     {
         SCOPED_TRACE (cycle);
-        auto editor = host->openEditorAtTopLeft();
+        auto editor = host.openEditorAtTopLeft();
         ASSERT_NE (editor, nullptr);
         // Until the loading screen, which covers Create too, has ended.
         pumpMessages (4000);
@@ -181,14 +175,23 @@ TEST_F (MarivoluteVst3, EditorDeletedRightAfterCreateDocks)
         const auto deadline = juce::Time::getMillisecondCounter() + 20000;
         while (editor->getWidth() <= closedWidth && juce::Time::getMillisecondCounter() < deadline)
             pumpMessages (2);
-        ASSERT_GT (editor->getWidth(), closedWidth) << "Create did not open";
+        const int dockedWidth = editor->getWidth();
+        ASSERT_GT (dockedWidth, closedWidth) << "Create did not open";
         // The dock's area, right of the faceplate and below the header,
         // holds the engines' names once the dock shows.
-        const auto dockArea = juce::Rectangle<int> (closedWidth, 0, editor->getWidth() - closedWidth, editor->getHeight())
+        const auto dockArea = juce::Rectangle<int> (closedWidth, 0, dockedWidth - closedWidth, editor->getHeight())
                                   .reduced (12, 0).withTrimmedTop (70).withTrimmedBottom (12);
         while (brightPixels (dockArea) < 40 && juce::Time::getMillisecondCounter() < deadline)
             pumpMessages (2);
         ASSERT_GE (brightPixels (dockArea), 40) << "the dock did not show";
+
+        if (after == AfterTheDock::closesCreate)
+        {
+            ASSERT_TRUE (clickScreenPoint (close));
+            while (editor->getWidth() >= dockedWidth && juce::Time::getMillisecondCounter() < deadline)
+                pumpMessages (2);
+            ASSERT_LT (editor->getWidth(), dockedWidth) << "Create did not close";
+        }
         // As a host without this library's careful close does: at once.
         editor.reset();
         pumpMessages (100);
@@ -196,7 +199,51 @@ TEST_F (MarivoluteVst3, EditorDeletedRightAfterCreateDocks)
 
     RenderSettings s;
     s.seconds = 0.1;
-    const auto rendered = host->render (s);
+    const auto rendered = host.render (s);
     ASSERT_TRUE (rendered.ok) << rendered.error;
     EXPECT_TRUE (rendered.output.finite);
+}
+
+int dockCycles()
+{
+    const char* cyclesText = std::getenv ("MARIVOLUTE_DOCK_CYCLES");
+    return cyclesText != nullptr ? juce::jmax (1, std::atoi (cyclesText)) : 5;
+}
+} // namespace
+
+// A JUCE 7.0.5 host that deletes the editor as soon as Create shows docked,
+// with none of this library's care in closing. XEmbedComponent (which holds a VST3 view
+// on Linux) answers each ConfigureNotify of the plug-in's window with
+// MessageManager::callAsync ([this] ...), a raw pointer to itself: deleting
+// the editor before that call has run leaves it to run on freed memory.
+// Docking widens the editor, which brings such notices; the dock shows only
+// once the display server has told of the new size and the host's loop has
+// had its turns since a mark the plug-in put on its window after it (the
+// host, resizing inside the plug-in's call, fetches the notice with its own
+// replies and leaves it unread until something else reaches its
+// connection). MARIVOLUTE_DOCK_CYCLES runs more cycles (100 under
+// AddressSanitizer, beside busy processes on the same CPUs). It clicks at
+// screen points and reads the screen, so it runs on a display of its own
+// (tools/own-display.sh): on the display the other tests share, their
+// windows over the dock's area read as the dock and the editor went before
+// the dock had shown, while its resize was still queued.
+TEST_F (MarivoluteVst3, EditorDeletedRightAfterCreateDocks)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    deleteTheEditorRightAfter (*host, AfterTheDock::nothing, dockCycles());
+}
+
+// Closing Create shrinks the editor in the click, and the host's embedding
+// answers the new size with its posted call: a host that deletes the editor
+// in the same turn of its loop as it took the smaller size (as this one
+// does, on seeing the width go down) still meets freed memory, at the first
+// cycle. Nothing the plug-in shows afterwards can come earlier than the
+// shrink, so this stays off until closing Create shrinks the editor only
+// once the host has seen it close.
+TEST_F (MarivoluteVst3, DISABLED_EditorDeletedRightAfterCreateCloses)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    deleteTheEditorRightAfter (*host, AfterTheDock::closesCreate, dockCycles());
 }

@@ -126,6 +126,35 @@ void runPendingMessages()
     }
 }
 
+/** Presses the Tools button of the header that tops what is shown (the
+    editor's, or the Engine Builder window's own) and runs the header's
+    clock until its tool strip has slid all the way out. */
+bool slideOutCreateTools (juce::Component& shown)
+{
+    marivolute::ui::TopHeaderBar* header = nullptr;
+    for (auto* child : shown.getChildren())
+        if (header == nullptr)
+            header = dynamic_cast<marivolute::ui::TopHeaderBar*> (child);
+    if (header == nullptr)
+        return false;
+
+    juce::Button* tools = nullptr;
+    for (auto* child : header->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getTitle() == "Show Create tools")
+            tools = button;
+    if (tools == nullptr || ! tools->isVisible())
+        return false;
+
+    tools->triggerClick();
+    runPendingMessages();
+    if (tools->getTitle() != "Hide Create tools")
+        return false;
+    // The strip moves a step per look; a few more than it needs.
+    for (int i = 0; i < 40; ++i)
+        header->timerCallback();
+    return true;
+}
+
 /** The display's pointer rests where the server put it, which may be over
     the window: a hover there, and a tooltip once its delay has passed,
     would make the render depend on time. It goes to the screen corner
@@ -648,6 +677,8 @@ struct EditorFlags
     bool fitOffer = false;
     /** A damaged picture imported as the panel, its refusal answered: the walk as it is left. */
     bool refusedImport = false;
+    /** The header's Create tools slid out, as its Tools button does. */
+    bool toolsOpen = false;
 };
 
 /** The options that walk open Create, and every option of the editor scenes. */
@@ -678,8 +709,8 @@ int renderEditor (const Options& options, const EditorFlags& flags)
             if (options.has (name) && ! (name == "canvas" && flags.photoFixture))
                 return fail ("--" + name + " needs --create"), 2;
         if (flags.draft || flags.grid || flags.libraryFixture || flags.tour || flags.deletePlaying || flags.resumeDraft || flags.fitOffer
-            || flags.refusedImport)
-            return fail ("--draft, --grid, --fixture, --tour and the walks need --create"), 2;
+            || flags.refusedImport || flags.toolsOpen)
+            return fail ("--draft, --grid, --fixture, --tour, --tools-open and the walks need --create"), 2;
     }
     if ((int) flags.deletePlaying + (int) flags.resumeDraft + (int) flags.fitOffer + (int) flags.refusedImport > 1)
         return fail ("--delete-playing, --resume-draft, --fit-offer and --refused-import are one walk each"), 2;
@@ -797,6 +828,8 @@ int renderEditor (const Options& options, const EditorFlags& flags)
                         return fail (error);
                 if (flags.tour)
                     faceplate->getCreateHosting().onCreateGuidedTour();
+                if (flags.toolsOpen && ! slideOutCreateTools (*shown))
+                    return fail ("the header's Create tools did not slide out");
                 if (! letArtArrive (*faceplate) || ! letReadoutsSettle (*editor))
                     return fail ("the editor did not settle with Create open");
                 runPendingMessages();
@@ -842,6 +875,7 @@ int runEditor (const juce::StringArray& arguments)
     flags.resumeDraft = takeFlag (args, "--resume-draft");
     flags.fitOffer = takeFlag (args, "--fit-offer");
     flags.refusedImport = takeFlag (args, "--refused-import");
+    flags.toolsOpen = takeFlag (args, "--tools-open");
 
     Options options;
     if (! options.parse (args, editorOptions))

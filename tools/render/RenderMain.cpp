@@ -28,7 +28,7 @@ const Command commands[] = {
     { "bug", "bug --png out.png   the Report Bug card", &marivolute::render::runBugCard },
     { "editor", "editor --engine N --png e.png [--scale S] [--pack DIR] [--drawer-open] [--custom-fixture [--damaged-backpanel]] [--photo-engine [--canvas N]] [--create docked|overlay|detached "
       "[--fixture] [--page engines|assets|cores [--group G] [--family F] [--core C | --user-core I] [--profile K] [--find WORDS]] [--draft [--cores 1|2] [--step S] [--substep U] [--canvas N]] "
-      "[--select ID [--tab T]] [--hidden ID] [--locked ID] [--grid] [--tour] [--delete-playing | --resume-draft | --fit-offer | --refused-import]]   the whole editor after loading, S 0.5 .. 1.5; with Create "
+      "[--select ID [--tab T]] [--hidden ID] [--locked ID] [--grid] [--tour] [--tools-open] [--delete-playing | --resume-draft | --fit-offer | --refused-import]]   the whole editor after loading, S 0.5 .. 1.5; with Create "
       "opened as the flask button opens it, beside the faceplate, over it (the editor narrowed by the dock) or in its own window "
       "(its content is drawn; needs a display), then walked by the calls a user's clicks make: a library page, its asset group G "
       "(a title or 0..5), core family F (a name, 0..4 or your) with factory core C or Your Cores card I opened, or engine K's profile (its card clicked) (where the dock shows only its Engine Builder card, as at 0.75, such a walk goes on in the window the card opens, which is drawn; needs a display); a new draft, walked to setup "
@@ -36,7 +36,7 @@ const Command commands[] = {
       "background) and inspector tab T (asset, layout, text, sound, behavior) pressed; controls hidden or locked through the "
       "inspector; --fixture fills the library with user engines, assets and core recipes; --custom-fixture plays a custom engine whose pictures are all full-size user art (the next colour's sheets "
       "over engine N's backgrounds; --damaged-backpanel: those backgrounds' files cut short; --photo-engine plays a two-core engine saved "
-      "from a busy photo fitted to the 4:3 canvas (size card N: 0..4); --tour starts the guided tour once Create shows what was asked; "
+      "from a busy photo fitted to the 4:3 canvas (size card N: 0..4); --tour starts the guided tour once Create shows what was asked; --tools-open slides out the header's Create tools; "
       "--delete-playing (with --fixture) loads the fixture's two-core engine from its card and deletes it from the Engines page, "
       "confirmed, so the faceplate falls back to a factory engine; --resume-draft (with --draft) sets the draft aside by visiting "
       "the Engines page and brings it back with Back; --fit-offer (with --draft --step 0 --substep 2) imports a 4000 x 3000 photo "

@@ -1,10 +1,16 @@
 #include "RenderSupport.h"
 
 #include "Assets/PreviewFrames.h"
+#include "Util/ThemePreloadOwner.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <iostream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace marivolute::render
 {
@@ -83,6 +89,7 @@ TemporaryUserFolders::TemporaryUserFolders (const juce::String& name)
         std::exit (1);
     }
     root = juce::File (juce::String (pattern));
+    startWatcher();
     for (const char* sub : { "config", "home", "tmp" })
         root.getChildFile (sub).createDirectory();
     ::setenv ("XDG_CONFIG_HOME", root.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
@@ -92,7 +99,81 @@ TemporaryUserFolders::TemporaryUserFolders (const juce::String& name)
 
 TemporaryUserFolders::~TemporaryUserFolders()
 {
+    // The art workers serve the whole process and outlive the processor: a
+    // decode picked up just before the last processor went reads its file
+    // and logs it afterwards, into these folders. Deleted under it, the log
+    // made them again (a folder left for each such run); they end first.
+    ThemePreloadOwner::getInstance().cancelAndJoinAll();
     root.deleteRecursively();
+
+    if (watcherPipe >= 0)
+    {
+        // The word that the folder is gone: the watcher leaves without
+        // touching a path that another program could have taken since.
+        if (! root.exists())
+        {
+            const char done = 1;
+            [[maybe_unused]] const auto written = ::write (watcherPipe, &done, 1);
+        }
+        ::close (watcherPipe);
+    }
+    if (watcher > 0)
+    {
+        int status = 0;
+        while (::waitpid (watcher, &status, 0) < 0 && errno == EINTR) {}
+    }
+}
+
+void TemporaryUserFolders::startWatcher()
+{
+    // Everything the child needs is made before the fork: the render has
+    // threads, so the child may call only async-signal-safe functions.
+    const auto path = root.getFullPathName().toStdString();
+    const char* const argv[] = { "rm", "-rf", "--", path.c_str(), nullptr };
+    const char* const envp[] = { nullptr };
+
+    int fds[2];
+    if (::pipe2 (fds, O_CLOEXEC) != 0)
+        return;
+
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        // Its own session, so the terminal's Ctrl+C or a kill of the
+        // render's process group does not take the watcher with it.
+        ::setsid();
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        for (const int signal : { SIGINT, SIGTERM, SIGHUP, SIGPIPE })
+            ::sigaction (signal, &ignore, nullptr);
+        // The pipe as standard input, nothing else held open: no lock file,
+        // display connection or caller's output pipe lives on in the watcher.
+        ::dup2 (fds[0], 0);
+        const int devnull = ::open ("/dev/null", O_RDWR);
+        if (devnull >= 0)
+        {
+            ::dup2 (devnull, 1);
+            ::dup2 (devnull, 2);
+        }
+        ::close_range (3, ~0u, 0);
+
+        char word = 0;
+        ssize_t n;
+        while ((n = ::read (0, &word, 1)) < 0 && errno == EINTR) {}
+        if (n == 1)
+            ::_exit (0);
+        ::execve ("/bin/rm", const_cast<char* const*> (argv), const_cast<char* const*> (envp));
+        ::_exit (127);
+    }
+
+    ::close (fds[0]);
+    if (pid < 0)
+    {
+        ::close (fds[1]);
+        return;
+    }
+    watcher = (int) pid;
+    watcherPipe = fds[1];
 }
 
 void usePackFolder (const juce::String& folder)

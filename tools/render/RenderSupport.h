@@ -62,7 +62,11 @@ std::unique_ptr<juce::AudioProcessorEditor> openSettledEditor (MarivoluteAudioPr
 void prepareBareXDisplay();
 
 /** Points XDG_CONFIG_HOME, HOME and TMPDIR at a fresh temporary folder for
-    the render, so a processor reads and writes nothing of the user's. */
+    the render, so a processor reads and writes nothing of the user's. The
+    folder goes when this does, once the process's picture workers have
+    ended (they may still be writing the asset log into it); and should the
+    program end without getting here (killed, crashed, or ended by Xlib when
+    its display goes), a small watcher process removes it then. */
 class TemporaryUserFolders
 {
 public:
@@ -70,6 +74,13 @@ public:
     ~TemporaryUserFolders();
 
 private:
+    void startWatcher();
+
     juce::File root;
+    /** The watcher's pid and the pipe whose closing, with no word sent first,
+        tells it this process has gone. */
+    int watcher = -1, watcherPipe = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (TemporaryUserFolders)
 };
 } // namespace marivolute::render

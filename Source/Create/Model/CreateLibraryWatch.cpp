@@ -291,7 +291,7 @@ std::shared_ptr<const std::vector<CreateAssetListItem>> CreateLibraryWatch::asse
     return assetRowsCache;
 }
 
-const std::vector<UserCoreEntry>& CreateLibraryWatch::coreRows()
+std::shared_ptr<const std::vector<UserCoreEntry>> CreateLibraryWatch::coreRows()
 {
     const auto known = coreRowsGeneration;
     if (UserCoreLibrary::loadAllIfCurrent (coreRowsCache, &coreRowsGeneration))
@@ -306,7 +306,7 @@ const std::vector<UserCoreEntry>& CreateLibraryWatch::coreRows()
 
     if ((int) folderscan::listFiles (UserCoreLibrary::getFolder(), ".json").size() <= CustomEngineManager::documentsReadAtOnce)
     {
-        coreRowsCache = UserCoreLibrary::loadAll();
+        coreRowsCache = std::make_shared<const std::vector<UserCoreEntry>> (UserCoreLibrary::loadAll());
         coreRowsGeneration = 0;
         ++coreRowsBuild;
         return coreRowsCache;

@@ -66,8 +66,9 @@ public:
     std::shared_ptr<const std::vector<CreateAssetListItem>> assetRows (const EngineDraft* activeDraft, const EngineDraft* suspendedDraft);
 
     /** The user's cores; for a large folder not read yet, the last known
-        while a worker reads it. */
-    const std::vector<UserCoreEntry>& coreRows();
+        while a worker reads it. Shared with the library's own list, never
+        copied, and never null. */
+    std::shared_ptr<const std::vector<UserCoreEntry>> coreRows();
 
     /** Lists with more art references and pictures than this are built on a worker. */
     static constexpr size_t assetRefsBuiltAtOnce = 2000;
@@ -84,7 +85,7 @@ private:
     std::shared_ptr<const UserAssetIndex::Listing> shownPictures;
     bool enginesStale = false, picturesStale = false, assetRowsArrived = false;
     bool coreReadRunning = false, coresArrived = false;
-    std::vector<UserCoreEntry> coreRowsCache;
+    std::shared_ptr<const std::vector<UserCoreEntry>> coreRowsCache = std::make_shared<const std::vector<UserCoreEntry>>();
     /** The library's list the rows are a copy of (0: none); the rows' own build number. */
     std::uint64_t coreRowsGeneration = 0, coreRowsBuild = 1;
 

@@ -311,9 +311,10 @@ public:
     /** The user's cores as far as they are read (a large folder is read on
         a worker, and its arrival is a change notice). */
     std::vector<UserCoreEntry> listUserCores() const;
-    /** The same list as last read (valid until the next call); builtAs gets
-        its build number, which moves whenever it changes. */
-    const std::vector<UserCoreEntry>& listUserCoreRows (std::uint64_t* builtAs) const;
+    /** The same list as last read, shared and never changed (a new read is
+        a new list); builtAs gets its build number, which moves whenever it
+        changes. */
+    std::shared_ptr<const std::vector<UserCoreEntry>> listUserCoreRows (std::uint64_t* builtAs) const;
     void loadLibraryEngine (const juce::Uuid& id);
     /** Deleting the engine that plays hands the sound to the factory engine
         of its slot, so nothing keeps playing an engine the library lost. */

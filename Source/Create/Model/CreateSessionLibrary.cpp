@@ -109,12 +109,12 @@ std::shared_ptr<const std::vector<CreateAssetListItem>> CreateSession::listAsset
 
 std::vector<UserCoreEntry> CreateSession::listUserCores() const
 {
-    return libraryWatch->coreRows();
+    return *libraryWatch->coreRows();
 }
 
-const std::vector<UserCoreEntry>& CreateSession::listUserCoreRows (std::uint64_t* builtAs) const
+std::shared_ptr<const std::vector<UserCoreEntry>> CreateSession::listUserCoreRows (std::uint64_t* builtAs) const
 {
-    const auto& rows = libraryWatch->coreRows();
+    auto rows = libraryWatch->coreRows();
     if (builtAs != nullptr)
         *builtAs = libraryWatch->getCoreRowsBuild();
     return rows;

@@ -90,7 +90,8 @@ struct RecipeCache
     juce::String folderPath;
     marivolute::platform::FileStamp folderStamp;
     std::map<juce::String, Known> files;
-    std::vector<UserCoreEntry> sorted;
+    /** Replaced, never changed: it may be shared with the lists handed out. */
+    std::shared_ptr<const std::vector<UserCoreEntry>> sorted = std::make_shared<const std::vector<UserCoreEntry>>();
     /** The index as this process last found it matching the list: a
         different stamp (another hand wrote it, a crash cut it short) has
         it read and, when it no longer lists the recipes, written again. */
@@ -243,6 +244,20 @@ void UserCoreLibrary::writeIndex (const std::vector<UserCoreEntry>& entries)
 
 bool UserCoreLibrary::loadAllIfCurrent (std::vector<UserCoreEntry>& out, std::uint64_t* generation)
 {
+    std::shared_ptr<const std::vector<UserCoreEntry>> list;
+    std::uint64_t current = 0;
+    if (! loadAllIfCurrent (list, &current))
+        return false;
+    if (generation != nullptr && *generation == current)
+        return true;
+    out = *list;
+    if (generation != nullptr)
+        *generation = current;
+    return true;
+}
+
+bool UserCoreLibrary::loadAllIfCurrent (std::shared_ptr<const std::vector<UserCoreEntry>>& out, std::uint64_t* generation)
+{
     const std::unique_lock<std::mutex> guard (recipeCacheMutex(), std::try_to_lock);
     if (! guard.owns_lock())
         return false;
@@ -251,7 +266,7 @@ bool UserCoreLibrary::loadAllIfCurrent (std::vector<UserCoreEntry>& out, std::ui
     if (! (cache.valid && cache.folderPath == folder.getFullPathName()
            && cache.folderStamp == marivolute::platform::getFolderStamp (folder)))
         return false;
-    if (generation != nullptr && *generation == cache.generation)
+    if (generation != nullptr && *generation == cache.generation && out != nullptr)
         return true;
     out = cache.sorted;
     if (generation != nullptr)
@@ -266,12 +281,12 @@ std::vector<UserCoreEntry> UserCoreLibrary::loadAll (const std::atomic<bool>* st
     auto& cache = recipeCache();
     const auto stamp = marivolute::platform::getFolderStamp (folder);
     if (cache.valid && cache.folderPath == folder.getFullPathName() && cache.folderStamp == stamp)
-        return cache.sorted;
+        return *cache.sorted;
 
     if (cache.folderPath != folder.getFullPathName())
     {
         cache.files.clear();
-        cache.sorted.clear();
+        cache.sorted = std::make_shared<const std::vector<UserCoreEntry>>();
         ++cache.generation;
         cache.folderPath = folder.getFullPathName();
     }
@@ -285,7 +300,7 @@ std::vector<UserCoreEntry> UserCoreLibrary::loadAll (const std::atomic<bool>* st
     {
         // A read told to stop leaves the list as it was.
         if (stop != nullptr && stop->load())
-            return cache.sorted;
+            return *cache.sorted;
         if (file.name == indexFileName)
         {
             indexStamp = file.stamp;
@@ -301,7 +316,7 @@ std::vector<UserCoreEntry> UserCoreLibrary::loadAll (const std::atomic<bool>* st
     }
 
     if (stop != nullptr && stop->load())
-        return cache.sorted;
+        return *cache.sorted;
     std::vector<UserCoreEntry> entries;
     for (const auto& [name, known] : next)
         if (known.entry)
@@ -315,7 +330,7 @@ std::vector<UserCoreEntry> UserCoreLibrary::loadAll (const std::atomic<bool>* st
     // The index is written only when what it lists changed or the file is
     // not the one last found right (missing, damaged, replaced): reading an
     // intact library leaves the folder as it was.
-    const bool sameIds = std::equal (entries.begin(), entries.end(), cache.sorted.begin(), cache.sorted.end(),
+    const bool sameIds = std::equal (entries.begin(), entries.end(), cache.sorted->begin(), cache.sorted->end(),
                                      [] (const UserCoreEntry& a, const UserCoreEntry& b) { return a.id == b.id; });
     if (! indexStamp.exists || ! sameIds || indexStamp != cache.indexStamp)
     {
@@ -325,7 +340,7 @@ std::vector<UserCoreEntry> UserCoreLibrary::loadAll (const std::atomic<bool>* st
     cache.indexStamp = indexStamp;
 
     cache.files = std::move (next);
-    cache.sorted = entries;
+    cache.sorted = std::make_shared<const std::vector<UserCoreEntry>> (entries);
     ++cache.generation;
     cache.folderStamp = marivolute::platform::getFolderStamp (folder);
     cache.valid = true;

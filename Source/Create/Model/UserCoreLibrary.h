@@ -56,6 +56,9 @@ struct UserCoreLibrary
         is updated otherwise), so a caller that keeps the list copies it
         only when it changed. */
     static bool loadAllIfCurrent (std::vector<UserCoreEntry>& out, std::uint64_t* generation = nullptr);
+    /** As above, the list shared rather than copied: the library replaces
+        its list on each read and never changes one it has handed out. */
+    static bool loadAllIfCurrent (std::shared_ptr<const std::vector<UserCoreEntry>>& out, std::uint64_t* generation = nullptr);
 
     /** Stores the entry under its lock; on success the caller's entry holds
         the stored form and the new loaded text. */

@@ -326,8 +326,10 @@ void CreateEnginePanel::resized()
 void CreateEnginePanel::buildFinder()
 {
     // Added last: its open list lies over the page's controls.
-    finder = std::make_unique<LibraryFinder> (LibraryFinder::Lists { &enginesPageView.getSharedItems(), &context.userCores.getEntries(),
-                                                                      &assetsPageView.getSharedItems() });
+    finder = std::make_unique<LibraryFinder> (LibraryFinder::Lists {
+        &enginesPageView.getSharedItems(),
+        [this]() -> const std::vector<UserCoreEntry>& { return context.userCores.getEntries(); },
+        &assetsPageView.getSharedItems() });
     finder->onPicked = [this] (const LibraryHit& hit) { showFoundCard (hit); };
     finder->onOpenChanged = [this]
     {

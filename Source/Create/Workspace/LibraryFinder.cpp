@@ -129,7 +129,7 @@ void LibraryFinder::search()
     static const std::vector<UserCoreEntry> noCores;
     static const std::vector<CreateAssetListItem> noPictures;
     auto found = findInLibrary (NameQuery (field.getText()), lists.engines != nullptr && *lists.engines != nullptr ? **lists.engines : noEngines,
-                                lists.userCores != nullptr ? *lists.userCores : noCores,
+                                lists.userCores != nullptr ? lists.userCores() : noCores,
                                 lists.pictures != nullptr && *lists.pictures != nullptr ? **lists.pictures : noPictures, maxRows + 1);
     more = found.size() > maxRows;
     found.resize (std::min (found.size(), maxRows));

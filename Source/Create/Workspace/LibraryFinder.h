@@ -27,7 +27,9 @@ public:
     {
         /** The Engines page's list, which its refresh replaces rather than changes. */
         const std::shared_ptr<const std::vector<CreateEngineListItem>>* engines = nullptr;
-        const std::vector<UserCoreEntry>* userCores = nullptr;
+        /** The user's cores as they stand at each search: a refresh may
+            hand out a different list. */
+        std::function<const std::vector<UserCoreEntry>&()> userCores;
         /** The Assets page's list, which its refresh replaces rather than changes. */
         const std::shared_ptr<const std::vector<CreateAssetListItem>>* pictures = nullptr;
     };

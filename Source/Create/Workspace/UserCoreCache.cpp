@@ -5,6 +5,7 @@
 #include "Create/Model/CreateSession.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace marivolute::create
 {
@@ -15,13 +16,23 @@ UserCoreCache::UserCoreCache (CreateSession& sessionToUse, const WorkspaceView& 
 
 void UserCoreCache::reload()
 {
-    // A fresh copy each time: an entry assigned in place since is set back.
-    entries = unsaved.overlay (session.listUserCoreRows (nullptr));
+    // A fresh copy when anything may differ: an entry changed in place since
+    // is set back.
+    std::uint64_t build = 0;
+    auto rows = session.listUserCoreRows (&build);
+    if (! entriesTouched && build == listedBuild)
+        return;
+    listed = rows != nullptr ? std::move (rows) : std::make_shared<const std::vector<UserCoreEntry>>();
+    ownsEntries = ! unsaved.isEmpty();
+    entries = ownsEntries ? unsaved.overlay (*listed) : std::vector<UserCoreEntry> {};
+    listedBuild = build;
+    entriesTouched = false;
 }
 
 juce::Result UserCoreCache::save (UserCoreEntry& entry)
 {
     const auto result = unsaved.save (entry);
+    entriesTouched = true;
     if (result.wasOk())
         announceSaved();
     return result;
@@ -49,6 +60,7 @@ juce::Result UserCoreCache::remove (const UserCoreEntry& entry)
     if (result.wasOk())
     {
         unsaved.forget (entry.id);
+        entriesTouched = true;
         reload();
     }
     return result;
@@ -57,6 +69,7 @@ juce::Result UserCoreCache::remove (const UserCoreEntry& entry)
 void UserCoreCache::keepUnsaved (const UserCoreEntry& entry)
 {
     unsaved.remember (entry);
+    entriesTouched = true;
 }
 
 void UserCoreCache::assign (const UserCoreEntry& copy)
@@ -67,15 +80,28 @@ void UserCoreCache::assign (const UserCoreEntry& copy)
 
 UserCoreEntry* UserCoreCache::find (const juce::Uuid& id)
 {
-    if (id.isNull())
+    const auto* found = std::as_const (*this).find (id);
+    if (found == nullptr)
         return nullptr;
-    const auto it = std::find_if (entries.begin(), entries.end(), [&id] (const UserCoreEntry& e) { return e.id == id; });
-    return it != entries.end() ? &*it : nullptr;
+    // Handed out for writing: from a copy of our own, which the next reload
+    // sets back.
+    const auto index = (size_t) (found - getEntries().data());
+    if (! ownsEntries)
+    {
+        entries = *listed;
+        ownsEntries = true;
+    }
+    entriesTouched = true;
+    return &entries[index];
 }
 
 const UserCoreEntry* UserCoreCache::find (const juce::Uuid& id) const
 {
-    return const_cast<UserCoreCache*> (this)->find (id);
+    if (id.isNull())
+        return nullptr;
+    const auto& all = getEntries();
+    const auto it = std::find_if (all.begin(), all.end(), [&id] (const UserCoreEntry& e) { return e.id == id; });
+    return it != all.end() ? &*it : nullptr;
 }
 
 UserCoreEntry* UserCoreCache::getSelected()

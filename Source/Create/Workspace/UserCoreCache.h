@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CreateSession;
@@ -17,10 +18,16 @@ namespace marivolute::create
     slot chooser and the core detail, which hold it by reference. Message
     thread only.
 
-    Every reload replaces the entries, and the session's change notice
-    reloads synchronously (the panel refreshes inside any session call that
-    changes something): a pointer from here is valid until the next session
-    call; across one, keep a copy and find it again by id. */
+    The entries are the session's own list, shared, until an unsaved edit
+    is laid over them or an entry is handed out for writing: only then are
+    they copied. A reload takes the list again whenever the session's list
+    was rebuilt, an unsaved edit came or went, or an entry may have been
+    changed in place since (an entry handed out for writing, an assign);
+    otherwise the entries already are what it would make. So a large
+    library is never copied by a refresh that only reads it. The session's change notice reloads
+    synchronously (the panel refreshes inside any session call that changes
+    something): a pointer from here is valid until the next session call;
+    across one, keep a copy and find it again by id. */
 class UserCoreCache
 {
 public:
@@ -59,19 +66,27 @@ public:
         a slot out of range or a recipe no longer cached. */
     const UserCoreEntry* getSlotCore (int slot) const;
 
-    size_t size() const noexcept { return entries.size(); }
+    size_t size() const noexcept { return getEntries().size(); }
     /** The entries as the last reload listed them (replaced by the next). */
-    const std::vector<UserCoreEntry>& getEntries() const noexcept { return entries; }
-    bool empty() const noexcept { return entries.empty(); }
-    const UserCoreEntry& operator[] (size_t index) const { return entries[index]; }
-    std::vector<UserCoreEntry>::const_iterator begin() const noexcept { return entries.begin(); }
-    std::vector<UserCoreEntry>::const_iterator end() const noexcept { return entries.end(); }
+    const std::vector<UserCoreEntry>& getEntries() const noexcept { return ownsEntries ? entries : *listed; }
+    bool empty() const noexcept { return getEntries().empty(); }
+    const UserCoreEntry& operator[] (size_t index) const { return getEntries()[index]; }
+    std::vector<UserCoreEntry>::const_iterator begin() const noexcept { return getEntries().begin(); }
+    std::vector<UserCoreEntry>::const_iterator end() const noexcept { return getEntries().end(); }
 
 private:
     CreateSession& session;
     const WorkspaceView& view;
+    /** The session's list as last taken; the entries while none is owned. */
+    std::shared_ptr<const std::vector<UserCoreEntry>> listed = std::make_shared<const std::vector<UserCoreEntry>>();
+    /** A copy of its own, made when one is laid over or written to. */
     std::vector<UserCoreEntry> entries;
+    bool ownsEntries = false;
     UnsavedUserCores unsaved;
+    /** The session's list build the entries were made from, and whether
+        they may differ from it since (see reload). */
+    std::uint64_t listedBuild = 0;
+    bool entriesTouched = true;
 
     void announceSaved();
 

@@ -257,6 +257,58 @@ TEST (HeaderCreateLayout, ClosedStripShowsOnlyCloseAtTheRightEdgeAndOpenStripPut
     EXPECT_LT (open.strip.stripX, closed.strip.stripX);
 }
 
+TEST (HeaderCreateLayout, TheToolGroupEndsWholeInsideTheHeaderWhereverTheStripHasSlid)
+{
+    // The headers the editor makes at 0.75, 1.0 and 1.5: docked beside the
+    // faceplate, and alone in the Engine Builder's window (as it opens, and
+    // dragged to its widest).
+    const struct { int width, faceplate; } headers[] = {
+        { 798, 478 }, { 998, 638 }, { 1417, 957 }, { 478, 0 }, { 518, 0 }, { 698, 0 }, { 1398, 0 },
+    };
+    const struct { bool draft, unsaved; } pages[] = { { false, false }, { true, false }, { true, true } };
+    for (const auto& h : headers)
+        for (const auto& p : pages)
+            for (const float anim : { 0.0f, 0.3f, 0.7f, 1.0f })
+            {
+                HeaderCreateInput in;
+                in.width = h.width;
+                in.faceplateWidth = h.faceplate;
+                in.createOpen = true;
+                in.draftOpen = p.draft;
+                in.draftUnsaved = p.unsaved;
+                in.toolsAnim = anim;
+                in.toolsOpen = anim > 0.0f;
+                const auto l = layoutHeaderCreate (in);
+                const auto where = juce::String (h.width) + " wide, draft " + juce::String ((int) p.draft) + juce::String ((int) p.unsaved)
+                                   + ", slid " + juce::String (anim);
+                ASSERT_TRUE (l.flags.tabsShown) << where;
+
+                const auto frame = l.strip.groupFrame();
+                EXPECT_GT (frame.getWidth(), 0.0f) << where;
+                // Its rounded right end and outline stay on the header.
+                EXPECT_LE (frame.getRight() + 1.0f, (float) h.width) << where;
+                EXPECT_GE (frame.getX(), (float) h.faceplate) << where;
+
+                // Mid-slide the tool tabs ride in from past the edge with
+                // the strip; at rest each one is whole.
+                if (anim > 0.0f && anim < 1.0f)
+                    continue;
+                std::vector<juce::Rectangle<int>> controls { l.closeTab, l.toolsToggle };
+                if (l.flags.saveShown)
+                    controls.push_back (l.saveTab);
+                for (size_t t = 0; t < l.toolTabs.size(); ++t)
+                    if (l.toolShown[t])
+                        controls.push_back (l.toolTabs[t]);
+                for (const auto& c : controls)
+                {
+                    EXPECT_FALSE (c.isEmpty()) << where;
+                    EXPECT_GE (c.getX(), h.faceplate) << where;
+                    EXPECT_LE (c.getRight(), h.width) << where;
+                }
+                EXPECT_LE ((float) l.closeTab.getRight(), frame.getRight()) << where << ": Close inside the group's frame";
+            }
+}
+
 TEST (HeaderCreateLayout, ToolTabsShowAboveAThresholdAndTakeClicksOnlyWhenNearlyOpen)
 {
     const struct { float anim; bool open; bool shown, interactive; } cases[] = {

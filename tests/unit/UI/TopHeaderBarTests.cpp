@@ -361,6 +361,8 @@ TEST_F (HeaderTest, TheOpenDrawerMovesThePresetButtonsBesideIt)
 
 TEST_F (HeaderTest, PresetThatFailsToLoadLeavesTheBoxOnTheCurrentPresetAndTheFileUntouched)
 {
+    // The failure is told in a warning box, a window of its own.
+    UITEST_REQUIRE_DISPLAY();
     ASSERT_TRUE (presets->saveUserPreset ("Keeper"));
     ASSERT_TRUE (presets->saveUserPreset ("Broken"));
     const auto brokenFile = presets->getPresetFolder().getChildFile ("Broken.xml");

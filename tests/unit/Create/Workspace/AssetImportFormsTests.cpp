@@ -1,5 +1,6 @@
 #include "Create/Workspace/AssetImportForms.h"
 #include "Create/Look/CreateStyle.h"
+#include "UI/WindowTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,9 @@ TEST (AssetSheetGridForm, FiveDigitFieldsNeitherWrapNorPaintBillionsOfCells)
 
 TEST (AssetDialogStyles, PaletteOfTheImportAndActionWindows)
 {
+    // JUCE's alert window lays itself out against the screen it would open
+    // on, from its constructor on.
+    UITEST_REQUIRE_DISPLAY();
     juce::AlertWindow import ("Import Asset", "", juce::MessageBoxIconType::NoIcon);
     import.addButton ("Choose Image", 1);
     import.addButton ("Cancel", 0);

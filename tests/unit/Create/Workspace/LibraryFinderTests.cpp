@@ -107,3 +107,30 @@ TEST_F (LibraryFinderTest, TheFieldSitsAboveEveryLibraryPageAndOpensItsListUnder
     EXPECT_FALSE (finder->isVisible());
 }
 } // namespace
+
+TEST_F (LibraryFinderTest, ACoreSavedAfterTheFinderWasMadeIsFoundAndPicked)
+{
+    // Each refresh may hand the page a new list of cores: the finder made
+    // before must search the one shown now.
+    makePanel (360, 330);
+    panel->showFinder();
+    ASSERT_NE (panel->getFinder(), nullptr);
+    EXPECT_TRUE (type ("Late Core").empty());
+
+    for (const auto* name : { "Late Core", "Later Core" })
+    {
+        auto core = UserCoreLibrary::makeRecipeFromFactoryCore (0);
+        core.name = name;
+        ASSERT_TRUE (UserCoreLibrary::saveUserCore (core).wasOk());
+        panel->refreshFromSession();
+    }
+
+    panel->showFinder();
+    const auto& hits = type ("late");
+    ASSERT_EQ (hits.size(), 2u);
+    EXPECT_EQ (hits[0].kind, LibraryHit::Kind::userCore);
+    const auto picked = panel->getContext().userCores[(size_t) hits[1].index].id;
+    panel->getFinder()->pick (1);
+    EXPECT_EQ (panel->getContext().view.page, marivolute::create::coresPage);
+    EXPECT_EQ (panel->getContext().view.selectedUserCoreId, picked);
+}

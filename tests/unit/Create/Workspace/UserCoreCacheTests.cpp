@@ -2,6 +2,7 @@
 #include "Create/Workspace/UserCoreCache.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace marivolute::create;
 
@@ -120,4 +121,47 @@ TEST_F (UserCoreCacheTest, TheSelectedAndSlotEntriesAreFoundByTheViewsIds)
         for (int slot : { -1, 2 })
             EXPECT_EQ (cache->getSlotCore (slot), nullptr) << c.what << ", slot " << slot;
     }
+}
+
+TEST_F (UserCoreCacheTest, AReloadCopiesTheLibraryOnlyWhenSomethingMayDiffer)
+{
+    const auto a = storedRecipe (0, "A");
+    storedRecipe (4, "B");
+    view.selectedUserCoreId = a.id;
+
+    // The session's list is shown as it is, and a refresh with nothing
+    // changed (a page switch) keeps it: a large library is not copied.
+    const auto* listed = cache->getEntries().data();
+    EXPECT_EQ (listed, session->listUserCoreRows (nullptr)->data());
+    cache->reload();
+    EXPECT_EQ (cache->getEntries().data(), listed);
+
+    // An entry written through the pointer handed out is set back, and the
+    // session's own list never sees the write.
+    cache->getSelected()->name = "Dragged, not kept";
+    EXPECT_EQ (cache->size(), 2u);
+    for (const auto& row : *session->listUserCoreRows (nullptr))
+        EXPECT_NE (row.name, "Dragged, not kept");
+    cache->reload();
+    EXPECT_EQ (std::as_const (*cache).find (a.id)->name, "A");
+
+    auto assigned = a;
+    assigned.name = "Assigned";
+    cache->assign (assigned);
+    cache->reload();
+    EXPECT_EQ (std::as_const (*cache).find (a.id)->name, "A");
+
+    // A recipe another instance writes, and an unsaved edit, are listed.
+    auto elsewhere = UserCoreLibrary::makeRecipeFromFactoryCore (2);
+    elsewhere.name = "From Elsewhere";
+    ASSERT_TRUE (UserCoreLibrary::saveUserCore (elsewhere).wasOk());
+    cache->reload();
+    EXPECT_NE (std::as_const (*cache).find (elsewhere.id), nullptr);
+    EXPECT_EQ (cache->size(), 3u);
+
+    auto unsavedEdit = a;
+    unsavedEdit.name = "Unsaved";
+    cache->keepUnsaved (unsavedEdit);
+    cache->reload();
+    EXPECT_EQ (std::as_const (*cache).find (a.id)->name, "Unsaved");
 }
