@@ -18,7 +18,9 @@
 # Columns: whole process, message thread, the plug-in's timer thread, the
 # host's timer thread, every other thread (ticks as % of a core, wakes a
 # second, and for the timer threads the rounds of timers they posted a
-# second), the X server, and the refresh rate the host's JUCE was told.
+# second), the plug-in's own share ("ours": its timer thread and its part of
+# the message thread, split by rounds), the X server, and the refresh rate
+# the host's JUCE was told.
 #
 # With CPU given, the host runs pinned to that one CPU (taskset): on this
 # virtual machine a wake that crosses CPUs costs more than one that does not,
@@ -99,6 +101,14 @@ delta() {
         printf " %5.1f%% %4.0fw", 100 * dt[r[i]] / (hz * s), dw[r[i]] / s
         if (r[i] ~ /timer/) printf " %3.0fr", dc[r[i]] / s
       }
+      # Ours: the plug-in copy of the timer thread, plus the message thread
+      # in the ratio of the rounds the two copies posted to it (a round costs
+      # the message thread about the same in either copy: a timer call and,
+      # for a repaint tick, a look for pending paints). Under jalv no second
+      # copy runs and the main thread also runs the loop of jalv: not split.
+      pr = dc["plugin-timer"]; hr = dc["host-timer"]
+      if (hr > 0) printf " %5.1f", 100 * (dt["plugin-timer"] + dt["main"] * pr / (pr + hr)) / (hz * s)
+      else printf " %5s", "-"
     }' "$1" "$2"
 }
 
@@ -153,7 +163,9 @@ EOF
     # What a window manager publishes; JUCE asks RandR for the rate only when it is there.
     DISPLAY=$display xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 0, 1600, 1000"
   else
-    Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+    # -noreset: Xvfb otherwise resets when its last client leaves, and the
+    # reset puts the pointer back in the screen's middle, over a large editor.
+    Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     xpid=$!
     sleep 1
   fi
@@ -182,11 +194,14 @@ if [ "$hostkind" = jalv ]; then
 fi
 echo "host $hostkind, display $xkind, pointer $pointer, warm ${warm}s, span ${span}s${cpu:+, pinned to CPU $cpu}; $(uptime | sed 's/.*load/load/')"
 echo "per thread: % of a core, w = wakes/s, r = rounds of timers posted/s"
-printf '%-5s %-3s %6s %-13s %-18s %-18s %-13s %5s  %s\n' scale hq "all %" " message" " plug-in timer" " host timer" " other" "X %" "display"
+printf '%-5s %-3s %6s %-13s %-18s %-18s %-13s %5s %5s  %s\n' scale hq "all %" " message" " plug-in timer" " host timer" " other" "ours" "X %" "display"
 for scale in $scales; do
   for hq in $hqs; do
     start_display
-    if [ "$pointer" = over ]; then DISPLAY=$display xdotool mousemove 200 150; else DISPLAY=$display xdotool mousemove 1599 999; fi
+    if [ "$pointer" = over ]; then px=200 py=150; else px=1599 py=999; fi
+    DISPLAY=$display xdotool mousemove $px $py
+    where=$(DISPLAY=$display xdotool getmouselocation --shell | awk -F= '/^[XY]=/ { printf "%s ", $2 }')
+    [ "$where" = "$px $py " ] || { echo "the pointer is at $where, not at $px $py" >&2; exit 1; }
     start_host "$scale" "$hq"
     sleep "$warm"
     sample "$pid" >"$work/a"; xa=$(thread_sample "/proc/$xpid" | cut -d' ' -f1)
