@@ -24,6 +24,7 @@ set(ROOM_SOURCES
   SetupPagesBench.cpp
   SkinPackBench.cpp
   SoundChainBench.cpp
+  StartCostBench.cpp
   StageDetailBench.cpp
   StagePictureBench.cpp
   TeardownBench.cpp
