@@ -303,7 +303,7 @@ void ChorusDspEngine::locate() noexcept
     // passed while the host stood still) is let go too: every delay line,
     // filter and core starts afresh, so a bounce plays the same whatever
     // was played before it.
-    switcher.reset();
+    switcher.resetAudible();
     input.reset();
     preEmphasis.reset();
     colourStages.reset();

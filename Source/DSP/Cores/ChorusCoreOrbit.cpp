@@ -152,38 +152,29 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
         // Each channel's two glides run through the motion before the first
         // sample: the sample i before it stands i + 1 increments back.
         const int before = glideInSamples (firstSmoothers.front(), spec.sampleRate);
-        float orbitPh[passLength], firstPh[passLength], secondPh[passLength], sinK[passLength], cosK[passLength],
-            tap1[passLength], tap2[passLength];
         for (size_t ch = 0; ch < orbitStates.size() && before > 0; ++ch)
         {
             const auto& state = orbitStates[ch];
-            auto& first = firstSmoothers[ch];
-            auto& second = secondSmoothers[ch];
             const float offset = ch == 1 ? stereoOffset : 0.0f;
-            for (int done = 0; done < before;)
+            TargetGlide* const glides[2] = { &firstSmoothers[ch], &secondSmoothers[ch] };
+            glideThrough<2> (glides, before, glideKnotSpacing (spec.sampleRate), [&] (const int* idx, float* const* out, int m) noexcept
             {
-                const int m = std::min (passLength, before - done);
+                float orbitPh[passLength], firstPh[passLength], secondPh[passLength], sinK[passLength], cosK[passLength];
                 for (int i = 0; i < m; ++i)
                 {
-                    const auto back = (double) (before - done - i - 1);
+                    const auto back = (double) (before - idx[i] - 1);
                     orbitPh[i] = (float) MotionSeek::fraction (state.orbitPhase - back * orbitIncrement);
                     firstPh[i] = (float) MotionSeek::fraction (state.firstAnglePhase - back * firstIncrement);
                     secondPh[i] = (float) MotionSeek::fraction (state.secondAnglePhase - back * secondIncrement);
                 }
                 orbitSinCos (orbitPh, sinK, cosK, m, loopWidth);
-                projections (sinK, cosK, firstPh, secondPh, tap1, tap2, m, offset, e1, e2, loopWidth);
-                if (done == 0)
-                {
-                    first.setCurrentAndTarget (delayAt (0, tap1[0]));
-                    second.setCurrentAndTarget (delayAt (0, tap2[0]));
-                }
+                projections (sinK, cosK, firstPh, secondPh, out[0], out[1], m, offset, e1, e2, loopWidth);
                 for (int i = 0; i < m; ++i)
                 {
-                    first.next (delayAt (0, tap1[i]));
-                    second.next (delayAt (0, tap2[i]));
+                    out[0][i] = delayAt (0, out[0][i]);
+                    out[1][i] = delayAt (0, out[1][i]);
                 }
-                done += m;
-            }
+            });
             orbitStates[ch].initialised = true;
         }
     }

@@ -53,6 +53,11 @@ int glideInSamples (const TargetGlide& glide, double sampleRate) noexcept
     // second of work however long the smoothing.
     return glide.rampLength > 0 ? std::min (20 * glide.rampLength, (int) sampleRate) : 0;
 }
+
+int glideKnotSpacing (double sampleRate) noexcept
+{
+    return std::max (1, (int) std::lround (0.0005 * sampleRate));
+}
 } // namespace coresupport
 
 ChorusCorePhaseWarped::ChorusCorePhaseWarped() = default;
@@ -127,21 +132,16 @@ void ChorusCorePhaseWarped::process (const CoreContext& context, const juce::dsp
         auto& glide = smoothers.front();
         const int before = glideInSamples (glide, spec.sampleRate);
         const double from = (double) warpStates.front().phase;
-        float phases[passLength], targets[passLength], cosines[passLength];
-        for (int done = 0; done < before;)
+        TargetGlide* const glides[1] = { &glide };
+        glideThrough<1> (glides, before, glideKnotSpacing (spec.sampleRate), [&] (const int* idx, float* const* out, int m) noexcept
         {
-            const int m = std::min (passLength, before - done);
+            float phases[passLength], cosines[passLength];
             for (int i = 0; i < m; ++i)
-                phases[i] = (float) MotionSeek::fraction (from - (double) (before - done - i - 1) * (double) increment);
-            warpedSines (phases, targets, cosines, m, u, w, K, loopWidth);
+                phases[i] = (float) MotionSeek::fraction (from - (double) (before - idx[i] - 1) * (double) increment);
+            warpedSines (phases, out[0], cosines, m, u, w, K, loopWidth);
             for (int i = 0; i < m; ++i)
-                targets[i] = delayAt (0, targets[i]);
-            if (done == 0)
-                glide.setCurrentAndTarget (targets[0]);
-            for (int i = 0; i < m; ++i)
-                glide.next (targets[i]);
-            done += m;
-        }
+                out[0][i] = delayAt (0, out[0][i]);
+        });
         for (size_t ch = 0; ch < warpStates.size(); ++ch)
         {
             smoothers[ch] = glide;

@@ -2,6 +2,7 @@
 
 #include "CoreSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -216,6 +217,101 @@ namespace coresupport
     runs through to stand where it would had it always played (0: it jumps
     to its first target anyway). */
 int glideInSamples (const TargetGlide& glide, double sampleRate) noexcept;
+
+/** Samples between the targets glideThrough() takes: the motion is smooth
+    enough that cubics through them stand for it far below what can be heard. */
+int glideKnotSpacing (double sampleRate) noexcept;
+
+/** Leaves each of N glides (one ramp length each) where stepping it with
+    next() through count targets, from its first, would leave it: a start on
+    the timeline then costs a few hundred targets, not tens of thousands.
+    targetsAt (idx, out, m) gives out[g][i], glide g's target at sample
+    idx[i] (any sample, also before the first or after the last). Targets are
+    taken every `spacing` samples and joined by cubics through four of them;
+    each step of next() moves 1/rampLength of the way to its target, so over
+    each piece the glide is a weighted sum of the four, weights worked out
+    once for all pieces. */
+template <int N, typename TargetsAt>
+void glideThrough (TargetGlide* const* glides, int count, int spacing, TargetsAt&& targetsAt) noexcept
+{
+    constexpr int batch = 64;
+    int idx[batch];
+    float values[N][batch];
+    float* out[N];
+    for (int g = 0; g < N; ++g)
+        out[g] = values[g];
+    if (count <= 0)
+        return;
+
+    const int ramp = glides[0]->rampLength;
+    if (ramp <= 1 || spacing <= 1 || count <= 1)
+    {
+        // The glide jumps to each target: it stands at the last.
+        idx[0] = count - 1;
+        targetsAt (idx, out, 1);
+        for (int g = 0; g < N; ++g)
+            glides[g]->setCurrentAndTarget (values[g][0]);
+        return;
+    }
+
+    // Whole pieces ending on the last target; the first may start a little
+    // earlier than the first target, which changes nothing that is left.
+    const int k = spacing;
+    const int pieces = (count - 1 + k - 1) / k;
+    const int first = count - 1 - pieces * k;
+
+    const double a = (double) glides[0]->stepScale;
+    const double r = 1.0 - a;
+    double w[4] = {};
+    double rk = 1.0;
+    for (int m = k; m >= 1; --m) // r^(k - m), from m = k down
+    {
+        const double u = (double) m / (double) k;
+        w[0] += rk * (-u * (u - 1.0) * (u - 2.0) / 6.0);
+        w[1] += rk * ((u + 1.0) * (u - 1.0) * (u - 2.0) / 2.0);
+        w[2] += rk * (-(u + 1.0) * u * (u - 2.0) / 2.0);
+        w[3] += rk * ((u + 1.0) * u * (u - 1.0) / 6.0);
+        rk *= r;
+    }
+    for (auto& x : w)
+        x *= a;
+
+    // Knot j stands at sample first + (j - 1) k, j = 0 .. pieces + 2; the
+    // last four are kept, the targets worked out a batch at a time.
+    const int knots = pieces + 3;
+    double window[N][4] = {};
+    double y[N] = {};
+    int filled = 0;
+    for (int j0 = 0; j0 < knots; j0 += batch)
+    {
+        const int m = std::min (batch, knots - j0);
+        for (int i = 0; i < m; ++i)
+            idx[i] = first + (j0 + i - 1) * k;
+        targetsAt (idx, out, m);
+        for (int i = 0; i < m; ++i, ++filled)
+            for (int g = 0; g < N; ++g)
+            {
+                auto& win = window[g];
+                win[0] = win[1];
+                win[1] = win[2];
+                win[2] = win[3];
+                win[3] = (double) values[g][i];
+                if (filled == 1)
+                    y[g] = win[3]; // the first target: the glide starts on it
+                else if (filled >= 3)
+                    y[g] = rk * y[g] + w[0] * win[0] + w[1] * win[1] + w[2] * win[2] + w[3] * win[3];
+            }
+    }
+    for (int g = 0; g < N; ++g)
+    {
+        // As next() leaves it inside a ramp toward the last target.
+        auto& glide = *glides[g];
+        glide.current = (float) y[g];
+        glide.target = (float) window[g][2];
+        glide.remaining = std::max (1, glide.rampLength - 1);
+        glide.step = (glide.target - glide.current) * glide.stepScale;
+    }
+}
 } // namespace coresupport
 
 /** Block form of the per-sample "write, advance, read d back" of a ring

@@ -50,7 +50,22 @@ void CoreSwitcher::reset() noexcept
     for (int i = 0; i < numSlots * numCoreIds; ++i)
         if (modularCores[(size_t) i] != nullptr && modularReady[(size_t) i].load (std::memory_order_acquire))
             modularCores[(size_t) i]->reset();
+    settle();
+}
 
+void CoreSwitcher::resetAudible() noexcept
+{
+    // Every other core is reset when it is switched in (request, jumpTo), so
+    // clearing the idle cores' rings here, each sized by the sample rate,
+    // would only cost time in the block where playback starts.
+    uint8_t id = 0;
+    if (auto* c = findCore (getSelection(), &id))
+        c->reset();
+    settle();
+}
+
+void CoreSwitcher::settle() noexcept
+{
     kept = {};
     crossfadeActive = false;
     deferredRequest = false;

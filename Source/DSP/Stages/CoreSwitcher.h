@@ -57,6 +57,9 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec, const TuningView& tuning);
     /** Resets every prepared core; the selection becomes the audible core at once. */
     void reset() noexcept;
+    /** As reset, but only the core that becomes audible is reset: the others
+        are reset when they are switched in. */
+    void resetAudible() noexcept;
 
     /** True when every modular core these ten assignments name is prepared
         (or nothing is prepared yet). Allocates nothing. */
@@ -162,6 +165,7 @@ public:
     int getDryLatencySamples() const noexcept { return dryLatency; }
 
 private:
+    void settle() noexcept; // no crossfade, nothing pending: the selection plays
     void promote() noexcept;
     void endCrossfade() noexcept;
     void computeCrossfadeWeights (int n) noexcept;
