@@ -254,12 +254,11 @@ void glideThrough (TargetGlide* const* glides, int count, int spacing, TargetsAt
         return;
     }
 
-    // Whole pieces ending on the last target; the first may start a little
-    // earlier than the first target, which changes nothing that is left.
+    // Whole pieces ending on the last target; the few targets before the
+    // first piece are stepped one by one, so the glide starts on the first.
     const int k = spacing;
-    const int pieces = (count - 1 + k - 1) / k;
+    const int pieces = (count - 1) / k;
     const int first = count - 1 - pieces * k;
-
     const double a = (double) glides[0]->stepScale;
     const double r = 1.0 - a;
     double w[4] = {};
@@ -276,11 +275,23 @@ void glideThrough (TargetGlide* const* glides, int count, int spacing, TargetsAt
     for (auto& x : w)
         x *= a;
 
+    double y[N] = {};
+    for (int done = 0; done <= first;)
+    {
+        const int m = std::min (batch, first + 1 - done);
+        for (int i = 0; i < m; ++i)
+            idx[i] = done + i;
+        targetsAt (idx, out, m);
+        for (int g = 0; g < N; ++g)
+            for (int i = 0; i < m; ++i)
+                y[g] = done + i == 0 ? (double) values[g][i] : y[g] + a * ((double) values[g][i] - y[g]);
+        done += m;
+    }
+
     // Knot j stands at sample first + (j - 1) k, j = 0 .. pieces + 2; the
     // last four are kept, the targets worked out a batch at a time.
     const int knots = pieces + 3;
     double window[N][4] = {};
-    double y[N] = {};
     int filled = 0;
     for (int j0 = 0; j0 < knots; j0 += batch)
     {
@@ -296,9 +307,7 @@ void glideThrough (TargetGlide* const* glides, int count, int spacing, TargetsAt
                 win[1] = win[2];
                 win[2] = win[3];
                 win[3] = (double) values[g][i];
-                if (filled == 1)
-                    y[g] = win[3]; // the first target: the glide starts on it
-                else if (filled >= 3)
+                if (filled >= 3)
                     y[g] = rk * y[g] + w[0] * win[0] + w[1] * win[1] + w[2] * win[2] + w[3] * win[3];
             }
     }

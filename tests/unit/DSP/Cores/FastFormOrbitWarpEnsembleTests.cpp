@@ -501,3 +501,66 @@ TEST (TargetGlideRuns, PlanExactlyTheRunsNextWouldTakeAndMatchItBitForBit)
         }
     }
 }
+
+TEST (TargetGlideRuns, AGlideThroughKnotsStandsWhereStepsThroughEveryTargetLeaveIt)
+{
+    // Where the host starts playing, a glide is put where the motion before
+    // that sample would have left it. Two delay motions like the Purple
+    // taps' (a slow turn with faster wobbles), at the rates and smoothing
+    // times that matter, against every step taken in double precision: the
+    // state left stays within a few float steps of a 300-sample delay. A
+    // knot off by one, a wrong weight or a piece that starts from the wrong
+    // state misses by whole samples. Against next()'s own float steps it
+    // stays within what their rounding drifts over a long ramp.
+    struct Case
+    {
+        double rate;
+        float smoothingMs;
+        double floatDrift;
+    };
+    const Case cases[] { { 48000.0, 20.0f, 2.0e-4 }, { 192000.0, 20.0f, 2.0e-3 }, { 44100.0, 2.0f, 1.0e-4 },
+                         { 96000.0, 400.0f, 1.0e-2 }, { 48000.0, 0.0f, 0.0 } };
+    for (const auto& c : cases)
+    {
+        const auto motion = [&] (int g, double i)
+        {
+            const double t = i / c.rate;
+            return g == 0 ? (float) (300.0 + 120.0 * std::sin (2.0 * M_PI * 0.9 * t + 0.3) + 25.0 * std::sin (2.0 * M_PI * 6.0 * t))
+                          : (float) (80.0 + 60.0 * std::sin (2.0 * M_PI * 3.0 * t + 1.0));
+        };
+        TargetGlide stepped[2], knotted[2];
+        for (auto& g : stepped)
+            g.setRampLength (coresupport::rampSteps (c.smoothingMs, c.rate));
+        knotted[0] = stepped[0];
+        knotted[1] = stepped[1];
+        const int count = std::max (coresupport::glideInSamples (stepped[0], c.rate), 1);
+        double exact[2] {};
+        for (int g = 0; g < 2; ++g)
+        {
+            const double a = stepped[g].rampLength > 0 ? (double) stepped[g].stepScale : 1.0;
+            exact[g] = motion (g, 0);
+            stepped[g].setCurrentAndTarget (motion (g, 0));
+            for (int i = 0; i < count; ++i)
+            {
+                exact[g] += a * ((double) motion (g, i) - exact[g]);
+                stepped[g].next (motion (g, i));
+            }
+        }
+        TargetGlide* const glides[2] = { &knotted[0], &knotted[1] };
+        coresupport::glideThrough<2> (glides, count, coresupport::glideKnotSpacing (c.rate), [&] (const int* idx, float* const* out, int m)
+        {
+            for (int g = 0; g < 2; ++g)
+                for (int i = 0; i < m; ++i)
+                    out[g][i] = motion (g, idx[i]);
+        });
+        for (int g = 0; g < 2; ++g)
+        {
+            EXPECT_NEAR (knotted[g].current, exact[g], 5.0e-5) << c.rate << " Hz, " << c.smoothingMs << " ms, glide " << g;
+            EXPECT_NEAR (knotted[g].current, stepped[g].current, c.floatDrift + 1.0e-4) << c.rate << " Hz, " << c.smoothingMs << " ms, glide " << g;
+        }
+        // Stepped on, it plays what the stepped glide plays.
+        for (int i = count; i < count + (int) (0.05 * c.rate); ++i)
+            for (int g = 0; g < 2; ++g)
+                ASSERT_NEAR (knotted[g].next (motion (g, i)), stepped[g].next (motion (g, i)), c.floatDrift + 1.0e-4) << c.rate << " Hz, sample " << i;
+    }
+}
