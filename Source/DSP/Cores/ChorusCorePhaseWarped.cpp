@@ -56,7 +56,7 @@ int glideInSamples (const TargetGlide& glide, double sampleRate) noexcept
 
 int glideKnotSpacing (double sampleRate) noexcept
 {
-    return std::max (1, (int) std::lround (0.0005 * sampleRate));
+    return std::max (1, (int) std::lround (0.001 * sampleRate));
 }
 } // namespace coresupport
 
