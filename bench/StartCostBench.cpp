@@ -102,6 +102,54 @@ void BM_FirstPositionedBlock (benchmark::State& state)
                     + std::to_string ((int) rate / 1000) + " kHz");
 }
 
+/** The same from a freshly prepared engine: a few blocks with no position,
+    then the first with one, as a session's first playback start meets it. */
+void BM_FirstPositionedBlockFresh (benchmark::State& state)
+{
+    const int engineIndex = (int) state.range (0);
+    const bool hq = state.range (1) != 0;
+    const double rate = (double) state.range (2);
+    juce::AudioBuffer<float> buffer (startChannels, startBlock);
+    std::vector<double> firsts;
+    for (auto _ : state)
+    {
+        auto engine = std::make_unique<ChorusDspEngine>();
+        engine->setRate (0.6f);
+        engine->setDepth (0.7f);
+        engine->setColor (0.6f);
+        engine->setMix (0.6f);
+        engine->setEngineIndex (engineIndex);
+        engine->setHqEnabled (hq);
+        engine->prepare ({ rate, 4096, (juce::uint32) startChannels });
+        std::mt19937 gen (5);
+        std::uniform_real_distribution<float> dist (-0.3f, 0.3f);
+        for (int i = 0; i < 5; ++i)
+        {
+            for (int ch = 0; ch < startChannels; ++ch)
+                for (int j = 0; j < startBlock; ++j)
+                    buffer.setSample (ch, j, dist (gen));
+            if (i == 4)
+            {
+                HostPosition position;
+                position.playing = position.hasSample = true;
+                position.sample = (int64_t) (4.0 * rate);
+                engine->setHostPosition (position);
+            }
+            const auto t0 = std::chrono::steady_clock::now();
+            engine->process (buffer.getArrayOfWritePointers(), startChannels, 0, startBlock);
+            const auto t1 = std::chrono::steady_clock::now();
+            if (i == 4)
+            {
+                firsts.push_back (std::chrono::duration<double> (t1 - t0).count());
+                state.SetIterationTime (firsts.back());
+            }
+        }
+    }
+    state.counters["first_us"] = 1.0e6 * median (firsts);
+    state.SetLabel (juce::String (startEngineNames[engineIndex]).toStdString() + (hq ? " HQ " : " NQ ")
+                    + std::to_string ((int) rate / 1000) + " kHz, fresh");
+}
+
 void startArgs (benchmark::internal::Benchmark* bm)
 {
     for (int e = 0; e < CoreSwitcher::numEngines; ++e)
@@ -112,3 +160,4 @@ void startArgs (benchmark::internal::Benchmark* bm)
 } // namespace
 
 BENCHMARK (BM_FirstPositionedBlock)->Apply (startArgs)->UseManualTime()->Iterations (40)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_FirstPositionedBlockFresh)->Apply (startArgs)->UseManualTime()->Iterations (12)->Unit (benchmark::kMicrosecond);
