@@ -125,18 +125,29 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
             rings.placeOnTimeline (seek.seconds, spec.sampleRate);
     }
 
-    // The phases of a pass, each from the pass's start: no sample waits for
-    // the one before, and no rounding builds up over the pass.
-    const auto turn = [] (double& phase, double increment, float* out, int m) noexcept
+    // The phases stand where they were at the start of the control step and
+    // move on once a step ends, by the whole step at once: every sample's
+    // phase is that start plus its place in the step, however the host's
+    // calls cut the step. (Stepped from each call's start, the phases rounded
+    // otherwise wherever a call ended.) No sample waits for the one before,
+    // and no rounding builds up over a step. A caller with no control grid
+    // makes each call its own step.
+    const bool onGrid = context.stepLength > 0 && context.stepOffset >= 0 && context.stepOffset + n <= context.stepLength;
+    const int intoStep = onGrid ? context.stepOffset : 0;
+    const int stepEnd = onGrid ? context.stepLength : n;
+    const bool endsStep = intoStep + n >= stepEnd;
+    const auto turn = [intoStep] (double stepStart, double increment, float* out, int from, int m) noexcept
     {
-        const double from = phase;
         for (int i = 0; i < m; ++i)
         {
-            const double q = from + (double) (i + 1) * increment;
+            const double q = stepStart + (double) (intoStep + from + i + 1) * increment;
             out[i] = (float) (q - (double) (int) q);
         }
-        const double end = from + (double) m * increment;
-        phase = end - (double) (int) end;
+    };
+    const auto nextStep = [stepEnd] (double& stepStart, double increment) noexcept
+    {
+        const double end = stepStart + (double) stepEnd * increment;
+        stepStart = end - (double) (int) end;
     };
     const float e1 = std::max (tuning (context, EngineInternals::purpleOrbitEccentricity), 0.0f) * c;
     const float e2 = std::max (tuning (context, EngineInternals::purpleOrbitEccentricity2Ratio), 0.0f) * e1;
@@ -249,9 +260,9 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
 
             for (int k = 0; k < turned; ++k)
             {
-                turn (orbitPhase[k], orbitIncrement, orbitPh[k], m);
-                turn (firstPhase[k], firstIncrement, firstPh[k], m);
-                turn (secondPhase[k], secondIncrement, secondPh[k], m);
+                turn (orbitPhase[k], orbitIncrement, orbitPh[k], start, m);
+                turn (firstPhase[k], firstIncrement, firstPh[k], start, m);
+                turn (secondPhase[k], secondIncrement, secondPh[k], start, m);
             }
 
             for (int k = 0; k < count; ++k)
@@ -320,6 +331,13 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
             }
         }
 
+        if (endsStep)
+            for (int k = 0; k < turned; ++k)
+            {
+                nextStep (orbitPhase[k], orbitIncrement);
+                nextStep (firstPhase[k], firstIncrement);
+                nextStep (secondPhase[k], secondIncrement);
+            }
         if (samePhases)
         {
             orbitPhase[count - 1] = orbitPhase[0];

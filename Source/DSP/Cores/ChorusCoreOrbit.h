@@ -40,8 +40,9 @@ private:
     MotionSeek seek;
     struct OrbitState
     {
-        // Cycles, accumulated in double: a float phase rounds each step of a
-        // slow turn by up to a few percent, differently at every sample rate.
+        // Cycles at the start of the control step under way, accumulated in
+        // double: a float phase rounds each step of a slow turn by up to a
+        // few percent, differently at every sample rate.
         double orbitPhase = 0.0, firstAnglePhase = 0.0, secondAnglePhase = 0.0;
         bool initialised = false;
     };

@@ -184,10 +184,6 @@ TEST_P (HostBlockBits, EveryBlockSizeGivesTheSameBitsAtEveryRate)
     // of samples that starts where a call starts; 44.1 kHz's control step
     // (235 samples) is no multiple of four either.
     const auto voice = GetParam();
-    // Black HQ's core itself still gives other bits where some calls end
-    // (with the exact forms too): it is held to the level below until it
-    // follows its own grid as well.
-    const bool coreFollowsItsGrid = ! (voice.engine == 3 && voice.hq);
     const std::vector<std::vector<int>> blocks { { 1 }, { 37 }, { 500 }, { 512 }, { 4096 }, { 5, 300, 64, 1000, 1, 4096, 13, 512, 127, 3, 2 } };
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
     {
@@ -199,11 +195,6 @@ TEST_P (HostBlockBits, EveryBlockSizeGivesTheSameBitsAtEveryRate)
         {
             const auto other = render (voice, sizes, automation(), rate, length, nullptr, tail);
             const int first = firstDifferentSample (reference, other);
-            if (! coreFollowsItsGrid)
-            {
-                EXPECT_LT (distanceDb (reference, other, 0), -100.0) << voice.name() << " at " << rate << " Hz";
-                continue;
-            }
             EXPECT_EQ (first, -1) << voice.name() << " at " << rate << " Hz, block " << (sizes.size() == 1 ? std::to_string (sizes[0]) : "changing")
                                   << ": " << distanceDb (reference, other, 0) << " dB apart from sample " << first;
         }
