@@ -1,6 +1,7 @@
 #include "ChorusCoreOrbit.h"
 
 #include "../FastMath.h"
+#include "WideLoops.h"
 
 #include <cmath>
 #include <cstring>
@@ -23,7 +24,7 @@ MARIVOLUTE_LOOP inline void orbitSinCosLoop (const float* __restrict orbit, floa
 
 void orbitSinCos (const float* orbit, float* sinK, float* cosK, int m, LoopWidth width) noexcept
 {
-    atWidth (width, [=] () MARIVOLUTE_LOOP { orbitSinCosLoop (orbit, sinK, cosK, m); });
+    atWidestWidth (width, [=] () MARIVOLUTE_LOOP { orbitSinCosLoop (orbit, sinK, cosK, m); });
 }
 
 /** The two projections of the point on the ellipse for m samples, from the
@@ -47,7 +48,7 @@ MARIVOLUTE_LOOP inline void projectionsLoop (const float* __restrict sinK, const
 void projections (const float* sinK, const float* cosK, const float* first, const float* second, float* tap1, float* tap2,
                   int m, float offset, float e1, float e2, LoopWidth width) noexcept
 {
-    atWidth (width, [=] () MARIVOLUTE_LOOP { projectionsLoop (sinK, cosK, first, second, tap1, tap2, m, offset, e1, e2); });
+    atWidestWidth (width, [=] () MARIVOLUTE_LOOP { projectionsLoop (sinK, cosK, first, second, tap1, tap2, m, offset, e1, e2); });
 }
 
 } // namespace

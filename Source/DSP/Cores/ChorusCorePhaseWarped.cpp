@@ -5,6 +5,7 @@
 using namespace coresupport;
 
 #include "../FastMath.h"
+#include "WideLoops.h"
 
 namespace
 {
@@ -35,7 +36,7 @@ MARIVOLUTE_LOOP inline void warpedSinesLoop (const float* __restrict phases, flo
 void warpedSines (const float* phases, float* out, float* cosineSink, int m, float u, float w, float K,
                   LoopWidth width) noexcept
 {
-    atWidth (width, [=] () MARIVOLUTE_LOOP { warpedSinesLoop (phases, out, cosineSink, m, u, w, K); });
+    atWidestWidth (width, [=] () MARIVOLUTE_LOOP { warpedSinesLoop (phases, out, cosineSink, m, u, w, K); });
 }
 /** Whether two glides would give the same values for the same targets. */
 bool sameGlide (const TargetGlide& a, const TargetGlide& b) noexcept
