@@ -265,11 +265,8 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
                 const int phasesOf = samePhases ? 0 : k;
                 projections (orbitSin[from], orbitCos[from], firstPh[phasesOf], secondPh[phasesOf], t1, t2, m, offset[k], e1, e2,
                              loopWidth);
-                for (int i = 0; i < m; ++i)
-                {
-                    t1[i] = delayAt (start + i, t1[i]);
-                    t2[i] = delayAt (start + i, t2[i]);
-                }
+                applyDelayLaw (delayAt, start, t1, m, loopWidth);
+                applyDelayLaw (delayAt, start, t2, m, loopWidth);
             }
 
             // Which steps restart a glide's ramp is worked out ahead where it

@@ -216,8 +216,7 @@ void ChorusCorePhaseWarped::process (const CoreContext& context, const juce::dsp
             {
                 float* target = targets[k];
                 warpedSines (phases[k], target, cosines, m, u, w, K, loopWidth);
-                for (int i = 0; i < m; ++i)
-                    target[i] = delayAt (start + i, target[i]);
+                applyDelayLaw (delayAt, start, target, m, loopWidth);
             }
 
             if (modulated == 2)
