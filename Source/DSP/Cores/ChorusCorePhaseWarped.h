@@ -325,6 +325,11 @@ void glideThrough (TargetGlide* const* glides, int count, int spacing, TargetsAt
 
 namespace coresupport
 {
+/** m steps of phase = dspmath::wrapPhase (phase + increment, 1.0f), each
+    written to out; returns the last. The same bits as one step at a time,
+    but most steps are no longer a chain: see the definition. */
+float stepWarpPhases (float phase, float increment, float* out, int m) noexcept;
+
 MARIVOLUTE_LOOP inline void delayLawLoop (const float* __restrict centres, float* __restrict values, int m, float centreMs,
                                           float sr, float span, float lift, float lo, float hi) noexcept
 {
