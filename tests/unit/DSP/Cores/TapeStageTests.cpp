@@ -3,6 +3,7 @@
 
 #include "../CoreHarness.h"
 #include "DSP/Cores/ChorusCoreTape.h"
+#include "DSP/FastMath.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -343,6 +344,8 @@ namespace
     of 100 samples (so the four-sample groups straddle the chunk ends). */
 juce::AudioBuffer<float> renderTape (VectorPath path)
 {
+    // The paths that give the same bits are the exact forms'.
+    const fastmath::ScopedExactForms exactForms;
     coreharness::CoreHarness harness (48000.0, 2, 100);
     harness.setControls (0.5f, 0.8f, 0.7f);
     ChorusCoreTape core;
