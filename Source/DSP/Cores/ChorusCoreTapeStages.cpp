@@ -458,19 +458,24 @@ void BaseDelay::process (const CoreContext& context, const float* centreBuffer, 
     const float baseMs = context.tuning (EngineInternals::tapeCentreBaseMs);
     const float dmin = settings.minDelay, dmax = settings.maxDelay;
     float s = smoothed;
-    if (centreBuffer == nullptr)
+    // A centre that holds still over the block (no buffer, or one value
+    // throughout) gives one target.
+    const bool still = centreBuffer == nullptr
+                    || std::all_of (centreBuffer + 1, centreBuffer + n, [first = centreBuffer[0]] (float c) { return c == first; });
+    if (still)
     {
-        // One target for the whole block: once the glide stands where its
-        // next step leaves it, every later step does the same.
-        const float target = limit (((centreDelayMs - 8.0f) * scale + baseMs) * fs / 1000.0f, dmin, dmax);
+        // Once the glide stands where its next step leaves it, every later
+        // step does the same.
+        const float c = centreBuffer != nullptr ? centreBuffer[0] : centreDelayMs;
+        const float target = limit (((c - 8.0f) * scale + baseMs) * fs / 1000.0f, dmin, dmax);
         int j = 0;
         for (; j < n; ++j)
         {
             const float next = s < 0.0f ? target : s * a + (1.0f - a) * target;
             out[j] = next;
-            const bool still = next == s;
+            const bool settled = next == s;
             s = next;
-            if (still)
+            if (settled)
                 break;
         }
         if (j < n)
@@ -538,6 +543,69 @@ void stepPhases (float* const* phases, const float* steps, int len, float* const
     for (int i = 0; i < count; ++i)
         *phases[i] = p[i];
 }
+/** stepPhases of one oscillator whose wrap is simple, taken in runs where
+    the phase moves by one float increment sample after sample (inside one
+    power of two it does, the step rounding alike at every sample): each run
+    is that progression, every sample of it checked against the serial step
+    from the one before, so the bits are the serial ones and the samples of a
+    run need not wait on each other. Where a check fails (a power of two
+    crossed, the turn's end) that sample takes the serial step and a new run
+    starts from it. */
+void stepPhaseRuns (float& phase, float step, int len, float* out) noexcept
+{
+    float p = phase;
+    int j = 0;
+    while (j < len)
+    {
+       #if MARIVOLUTE_TAPE_VECTOR
+        const float delta = (p + step) - p;
+        const __m128 start = _mm_set1_ps (p), increment = _mm_set1_ps (delta), s = _mm_set1_ps (step);
+        const __m128 one = _mm_set1_ps (1.0f), lanes = _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f);
+        int done = 0;
+        while (j + done + 4 <= len)
+        {
+            const __m128 before = _mm_add_ps (lanes, _mm_set1_ps ((float) done));
+            const __m128 from = _mm_add_ps (start, _mm_mul_ps (before, increment));
+            const __m128 to = _mm_add_ps (start, _mm_mul_ps (_mm_add_ps (before, one), increment));
+            // Every lane's phase is the one before's serial step, below a turn.
+            const int ok = _mm_movemask_ps (_mm_and_ps (_mm_cmpeq_ps (_mm_add_ps (from, s), to), _mm_cmplt_ps (to, one)));
+            if (ok != 0xf)
+            {
+                const int leading = ok == 0x7 ? 3 : (ok & 0x3) == 0x3 ? 2 : (ok & 0x1);
+                _mm_storeu_ps (out + j + done, to);   // lanes past the leading ones are overwritten below
+                done += leading;
+                break;
+            }
+            _mm_storeu_ps (out + j + done, to);
+            done += 4;
+        }
+        if (done > 0)
+        {
+            j += done;
+            p = out[j - 1];
+            if (j >= len)
+                break;
+        }
+       #endif
+        p += step;
+        p = p >= 1.0f ? p - 1.0f : p;
+        out[j++] = p;
+    }
+    phase = p;
+}
+
+/** The next len phases of `count` oscillators, each as it would step alone. */
+template <int count>
+void stepOscillatorPhases (float* const* phases, const float* steps, int len, float* const* out) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (simpleWrap (*phases[i], steps[i]))
+            stepPhaseRuns (*phases[i], steps[i], len, out[i]);
+        else
+            stepPhases<1> (phases + i, steps + i, len, out + i, false);
+    }
+}
 } // namespace
 
 void Oscillators::run (int len, float fs, float* wow, float* flutter, VectorPath path) noexcept
@@ -545,7 +613,7 @@ void Oscillators::run (int len, float fs, float* wow, float* flutter, VectorPath
     const float steps[2] { wowRate / fs, flutterRate / fs };
     float* const phases[2] { &wowPhase, &flutterPhase };
     float* const out[2] { wow, flutter };
-    stepPhases<2> (phases, steps, len, out, simpleWrap (wowPhase, steps[0]) && simpleWrap (flutterPhase, steps[1]));
+    stepOscillatorPhases<2> (phases, steps, len, out);
     sines (wow, wowDepth, len, wow, path);
     sines (flutter, flutterDepth, len, flutter, path);
 }
@@ -556,17 +624,7 @@ void Oscillators::runTwo (Oscillators& a, Oscillators& b, int len, float fs, flo
     const float steps[4] { a.wowRate / fs, a.flutterRate / fs, b.wowRate / fs, b.flutterRate / fs };
     float* const phases[4] { &a.wowPhase, &a.flutterPhase, &b.wowPhase, &b.flutterPhase };
     float* const out[4] { wowA, flutterA, wowB, flutterB };
-    const bool simpleA = simpleWrap (a.wowPhase, steps[0]) && simpleWrap (a.flutterPhase, steps[1]);
-    const bool simpleB = simpleWrap (b.wowPhase, steps[2]) && simpleWrap (b.flutterPhase, steps[3]);
-    if (simpleA == simpleB)
-    {
-        stepPhases<4> (phases, steps, len, out, simpleA);
-    }
-    else
-    {
-        stepPhases<2> (phases, steps, len, out, simpleA);
-        stepPhases<2> (phases + 2, steps + 2, len, out + 2, simpleB);
-    }
+    stepOscillatorPhases<4> (phases, steps, len, out);
     sines (wowA, a.wowDepth, len, wowA, path);
     sines (flutterA, a.flutterDepth, len, flutterA, path);
     sines (wowB, b.wowDepth, len, wowB, path);

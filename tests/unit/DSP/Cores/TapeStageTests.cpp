@@ -317,6 +317,79 @@ TEST (TapeStages, OscillatorsSpreadByChannelAndWrapEachTurn)
     EXPECT_LT (osc.wowPhase, 1.0f);
 }
 
+TEST (TapeStages, OscillatorPhasesAreTheSerialSumsToTheBit)
+{
+    // The phases are taken in runs of one float increment; every sample must
+    // still be the serial sum, across powers of two, the turn's end and a
+    // run cut by the chunk. Rates from a crawl to near the Nyquist frequency.
+    struct Row { float rate, startPhase; };
+    for (const Row& row : { Row { 0.0048f, 0.0f }, Row { 0.33f, 0.9999f }, Row { 5.8f, 0.2499999f }, Row { 6.0f, 1.0e-30f },
+                            Row { 1234.5f, 0.5f }, Row { 23999.0f, 0.1f } })
+        for (int chunk : { 128, 37, 3 })
+        {
+            Oscillators osc;
+            osc.wowRate = row.rate;
+            osc.flutterRate = row.rate * 1.37f;
+            osc.wowDepth = osc.flutterDepth = 1.0f;
+            osc.wowPhase = row.startPhase;
+            osc.flutterPhase = 0.75f;
+            float serialWow = osc.wowPhase, serialFlutter = osc.flutterPhase;
+            const float wowStep = osc.wowRate / 48000.0f, flutterStep = osc.flutterRate / 48000.0f;
+            bool same = true;
+            for (int start = 0; start < 20000 && same; start += chunk)
+            {
+                float wow[128], flutter[128], wowPhases[128], flutterPhases[128], expected[128];
+                osc.run (chunk, 48000.0f, wow, flutter);
+                for (int j = 0; j < chunk; ++j)
+                {
+                    serialWow += wowStep;
+                    serialWow = serialWow >= 1.0f ? serialWow - 1.0f : serialWow;
+                    serialFlutter += flutterStep;
+                    serialFlutter = serialFlutter >= 1.0f ? serialFlutter - 1.0f : serialFlutter;
+                    wowPhases[j] = serialWow;
+                    flutterPhases[j] = serialFlutter;
+                }
+                sines (wowPhases, 1.0f, chunk, expected, VectorPath::portable);
+                same = sameBits (wow, expected, chunk);
+                sines (flutterPhases, 1.0f, chunk, expected, VectorPath::portable);
+                same = same && sameBits (flutter, expected, chunk) && osc.wowPhase == serialWow && osc.flutterPhase == serialFlutter;
+            }
+            EXPECT_TRUE (same) << row.rate << " Hz from " << row.startPhase << ", chunks of " << chunk;
+        }
+}
+
+TEST (TapeStages, AHeldCentreGivesTheGlidesStepsToTheBit)
+{
+    // A centre that holds still lets the glide stop stepping once it stands;
+    // every sample must still be what the step gives, from a start far off
+    // and from the first sample after a reset.
+    coreharness::CoreHarness harness (48000.0, 2, 512);
+    auto settings = quietSettings();
+    const float a = std::exp (-1.0f / (harness.context.tuning (EngineInternals::tapeDelaySmoothingMs) * 0.001f * 48000.0f));
+    const float scale = harness.context.tuning (EngineInternals::tapeCentreScale);
+    const float baseMs = harness.context.tuning (EngineInternals::tapeCentreBaseMs);
+    std::vector<float> held (512, 9.0f);
+    for (float start : { -1.0f, 3000.0f, 700.0f })
+    {
+        BaseDelay base;
+        base.smoothed = start;
+        const float target = ((9.0f - 8.0f) * scale + baseMs) * 48000.0f / 1000.0f;
+        float s = start;
+        std::vector<float> expected, out (512);
+        for (int block = 0; block < 200; ++block)
+        {
+            base.process (harness.context, block % 2 == 0 ? held.data() : nullptr, 9.0f, settings, 512, out.data());
+            for (int j = 0; j < 512; ++j)
+            {
+                s = s < 0.0f ? target : s * a + (1.0f - a) * target;
+                expected.push_back (s);
+            }
+            ASSERT_TRUE (sameBits (out.data(), expected.data() + block * 512, 512)) << start << " block " << block;
+        }
+        EXPECT_EQ (base.smoothed, s);
+    }
+}
+
 TEST (TapeStages, BaseDelayStartsAtItsTargetThenGlides)
 {
     coreharness::CoreHarness harness (48000.0, 2, 64);
