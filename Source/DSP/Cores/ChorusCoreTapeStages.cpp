@@ -872,6 +872,115 @@ bool runPairUnclamped (Transport* const* transports, SharedGlides& shared, const
     }
     return true;
 }
+
+/** runPairUnclamped<float> for a chunk over steady glides: the core's depth
+    and the tone corner stand where their next steps leave them and the
+    colour holds, so both stay put for the chunk and the speeds' inputs can
+    be scaled ahead of the recursions. The offset's recursion also loses a
+    step: where a delay lies within a factor of two of its base delay, the
+    offset it leaves (delay - base) is exact, so offset + 1 is the delay less
+    (base - 1), one rounding, the same bits. The checks (the delay's range,
+    the factor of two, finite speeds) run after the recursions, over what
+    they stored. Returns false, having changed nothing but scratch, where a
+    check fails or the glides are not steady; same bits as runPairUnclamped
+    wherever it returns true. */
+bool runPairSteady (Transport* const* transports, SharedGlides& shared, const Settings& settings, const float* colour,
+                    const float* const* wow, const float* const* flutter, const float* const* lfo,
+                    const float* base, int len, float* const* delays, float* corners) noexcept
+{
+    const float depth = shared.depth, toneCorner = shared.toneCorner;
+    const float depthCoeff = settings.depthCoeff, toneCoeff = settings.toneCoeff;
+    const float k = colour[0];
+    const float lo = settings.toneLo, hi = settings.toneHi;
+    if (len <= 0 || ! std::isfinite (depth) || depthCoeff * depth + (1.0f - depthCoeff) * settings.depthTarget != depth
+        || toneCorner + (lo + k * (hi - lo) - toneCorner) * (1.0f - toneCoeff) != toneCorner
+        || ! std::all_of (colour + 1, colour + len, [k] (float c) { return c == k; }))
+        return false;
+    float lowestBase = base[0];
+    for (int j = 1; j < len; ++j)
+        lowestBase = std::min (lowestBase, base[j]);
+    if (! (lowestBase >= 1.0f))   // base - 1 exact
+        return false;
+
+    // The speeds' inputs, the two channels side by side.
+    alignas (16) float lfoPairs[2 * chunkSize], wowPairs[2 * chunkSize], flutterPairs[2 * chunkSize], delayPairs[2 * chunkSize];
+    {
+        const __m128 scale = _mm_set1_ps (settings.lfoRatioScale), depths = _mm_set1_ps (depth);
+        const auto pairUp = [len] (const float* a, const float* b, __m128 by, float* out)
+        {
+            int j = 0;
+            for (; j + 4 <= len; j += 4)
+            {
+                const __m128 x = _mm_mul_ps (_mm_loadu_ps (a + j), by), y = _mm_mul_ps (_mm_loadu_ps (b + j), by);
+                _mm_store_ps (out + 2 * j, _mm_unpacklo_ps (x, y));
+                _mm_store_ps (out + 2 * j + 4, _mm_unpackhi_ps (x, y));
+            }
+            const float f = _mm_cvtss_f32 (by);
+            for (; j < len; ++j)
+            {
+                out[2 * j] = a[j] * f;
+                out[2 * j + 1] = b[j] * f;
+            }
+        };
+        pairUp (lfo[0], lfo[1], scale, lfoPairs);
+        pairUp (wow[0], wow[1], depths, wowPairs);
+        pairUp (flutter[0], flutter[1], depths, flutterPairs);
+    }
+
+    using P = PairOf<float>;
+    const __m128 lfoModCoeff = P::set (settings.lfoModCoeff), ratioCoeff = P::set (settings.ratioCoeff);
+    const __m128 ratioMin = P::set (settings.ratioMin), ratioMax = P::set (settings.ratioMax), damping = P::set (settings.damping);
+    const __m128 one = P::set (1.0f);
+    const Transport& a = *transports[0];
+    const Transport& b = *transports[1];
+    __m128 m = P::two (a.lfoMod, b.lfoMod), r = P::two (a.ratio, b.ratio);
+    __m128 offsetPlusOne = P::add (P::two (a.offset, b.offset), one);
+    __m128 delay = _mm_setzero_ps();
+    const auto pairAt = [] (const float* pairs, int j) { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (pairs + 2 * j))); };
+    for (int j = 0; j < len; ++j)
+    {
+        m = P::add (m, P::mul (P::sub (pairAt (lfoPairs, j), m), lfoModCoeff));
+        const __m128 target = P::limit (P::add (P::add (P::add (one, m), pairAt (wowPairs, j)), pairAt (flutterPairs, j)), ratioMin, ratioMax);
+        r = P::add (r, P::mul (P::sub (target, r), ratioCoeff));
+        const __m128 baseDelay = _mm_set1_ps (base[j]);
+        delay = P::add (baseDelay, P::mul (P::sub (offsetPlusOne, r), damping));
+        _mm_store_sd (reinterpret_cast<double*> (delayPairs + 2 * j), _mm_castps_pd (delay));
+        offsetPlusOne = P::sub (delay, P::sub (baseDelay, one));
+    }
+
+    // The checks: finite speeds (a speed that left the finite numbers never
+    // comes back), every delay inside the range and within a factor of two
+    // of its base delay.
+    __m128 failed = P::orBits (P::sub (m, m), P::sub (r, r));
+    const __m128 dmin = _mm_set1_ps (settings.minDelay), dmax = _mm_set1_ps (settings.maxDelay), half = _mm_set1_ps (0.5f);
+    float* const delaysA = delays[0];
+    float* const delaysB = delays[1];
+    for (int j = 0; j < len; ++j)
+    {
+        const __m128 d = pairAt (delayPairs, j);
+        const __m128 baseDelay = _mm_set1_ps (base[j]);
+        failed = P::orBits (failed, P::orBits (P::outside (d, dmin, dmax),
+                                               P::outside (d, _mm_mul_ps (half, baseDelay), _mm_add_ps (baseDelay, baseDelay))));
+        delaysA[j] = delayPairs[2 * j];
+        delaysB[j] = delayPairs[2 * j + 1];
+    }
+    if (P::any (failed))
+        return false;
+
+    std::fill (corners, corners + len, toneCorner < 20.0f ? 20.0f : std::min (settings.toneCornerMax, toneCorner));
+    const __m128 offset = P::sub (delay, _mm_set1_ps (base[len - 1]));
+    float mm[2], rr[2], oo[2];
+    P::get (m, mm[0], mm[1]);
+    P::get (r, rr[0], rr[1]);
+    P::get (offset, oo[0], oo[1]);
+    for (int c = 0; c < 2; ++c)
+    {
+        transports[c]->lfoMod = mm[c];
+        transports[c]->ratio = rr[c];
+        transports[c]->offset = oo[c];
+    }
+    return true;
+}
 #endif
 
 /** Chunks a pair runs with the checks in place after one where a check
@@ -892,7 +1001,8 @@ void runTransports (Transport* const* transports, SharedGlides& shared, const Se
         if (timeline == transports[1]->onTimeline && checkedChunks <= 0)
         {
             const bool done = timeline ? runPairUnclamped<double> (transports, shared, settings, colour, wow, flutter, lfo, base, len, delays, corners)
-                                       : runPairUnclamped<float> (transports, shared, settings, colour, wow, flutter, lfo, base, len, delays, corners);
+                                       : runPairSteady (transports, shared, settings, colour, wow, flutter, lfo, base, len, delays, corners)
+                                             || runPairUnclamped<float> (transports, shared, settings, colour, wow, flutter, lfo, base, len, delays, corners);
             if (done)
                 return;
             checkedChunks = checkedChunksAfterAction;

@@ -138,12 +138,18 @@ TEST (TapeStages, APairOfTransportsStepsAsEachAlone)
     // shared glides to the bit as a channel run alone, on and off the
     // timeline, where the delay meets the range's ends, and where an input
     // is not finite; chunk after chunk, so a pair that met a check and went
-    // back to the plain steps after it is checked too.
-    struct Row { const char* what; bool timeline; float baseDelay; float lfoScale; float badLfo; };
+    // back to the plain steps after it is checked too. Steady glides (depth
+    // and tone corner standing, colour held) take the pair's shortest form,
+    // which must fall back alike where a delay strays past half or twice its
+    // base delay.
+    struct Row { const char* what; bool timeline; float baseDelay; float lfoScale; float badLfo; bool steady = false; };
     const float inf = std::numeric_limits<float>::infinity();
     for (const Row& row : { Row { "free", false, 600.0f, 1.0f, 0.0f }, Row { "timeline", true, 600.0f, 1.0f, 0.0f },
                             Row { "meets the ends", false, 40.0f, 40.0f, 0.0f }, Row { "meets the ends, timeline", true, 40.0f, 40.0f, 0.0f },
-                            Row { "infinite lfo", false, 600.0f, 1.0f, inf }, Row { "nan lfo", true, 600.0f, 1.0f, std::nanf ("") } })
+                            Row { "infinite lfo", false, 600.0f, 1.0f, inf }, Row { "nan lfo", true, 600.0f, 1.0f, std::nanf ("") },
+                            Row { "steady", false, 600.0f, 1.0f, 0.0f, true }, Row { "steady, meets the ends", false, 40.0f, 40.0f, 0.0f, true },
+                            Row { "steady, strays from its base", false, 12.0f, 4.0f, 0.0f, true },
+                            Row { "steady, infinite lfo", false, 600.0f, 1.0f, inf, true } })
     {
         auto settings = quietSettings();
         settings.damping = 0.99995f;
@@ -166,6 +172,13 @@ TEST (TapeStages, APairOfTransportsStepsAsEachAlone)
             pair[c].drift = alone[c].drift = 1.0e-4 * (c + 1);
         }
         SharedGlides shared;
+        if (row.steady)
+        {
+            // Glides that stand at their targets from the start.
+            settings.depthTarget = shared.depth = 0.5f;
+            settings.depthCoeff = 0.5f;
+            shared.toneCorner = settings.toneLo + 0.5f * (settings.toneHi - settings.toneLo);
+        }
         bool metEnd = false;
         constexpr int len = 100;
         std::mt19937 gen (11);
@@ -176,7 +189,7 @@ TEST (TapeStages, APairOfTransportsStepsAsEachAlone)
             for (int j = 0; j < len; ++j)
             {
                 const float t = (float) (chunk * len + j);
-                colour[j] = 0.5f + 0.5f * std::sin (t * 0.001f);
+                colour[j] = row.steady ? 0.5f : 0.5f + 0.5f * std::sin (t * 0.001f);
                 base[j] = row.baseDelay + 5.0f * std::sin (t * 0.0007f);
                 for (int c = 0; c < 2; ++c)
                 {
