@@ -877,10 +877,11 @@ bool runPairUnclamped (Transport* const* transports, SharedGlides& shared, const
     and the tone corner stand where their next steps leave them and the
     colour holds, so both stay put for the chunk and the speeds' inputs can
     be scaled ahead of the recursions. The offset's recursion also loses a
-    step: where a delay lies within a factor of two of its base delay, the
+    step: the delay is base + step rounded, and while the step is no larger
+    than the base (the delay above nought and below twice the base) the
     offset it leaves (delay - base) is exact, so offset + 1 is the delay less
     (base - 1), one rounding, the same bits. The checks (the delay's range,
-    the factor of two, finite speeds) run after the recursions, over what
+    below twice the base, finite speeds) run after the recursions, over what
     they stored. Returns false, having changed nothing but scratch, where a
     check fails or the glides are not steady; same bits as runPairUnclamped
     wherever it returns true. */
@@ -899,7 +900,7 @@ bool runPairSteady (Transport* const* transports, SharedGlides& shared, const Se
     float lowestBase = base[0];
     for (int j = 1; j < len; ++j)
         lowestBase = std::min (lowestBase, base[j]);
-    if (! (lowestBase >= 1.0f))   // base - 1 exact
+    if (! (lowestBase >= 1.0f && settings.minDelay > 0.0f))   // base - 1 exact, every delay above nought
         return false;
 
     // The speeds' inputs, the two channels side by side.
@@ -949,18 +950,17 @@ bool runPairSteady (Transport* const* transports, SharedGlides& shared, const Se
     }
 
     // The checks: finite speeds (a speed that left the finite numbers never
-    // comes back), every delay inside the range and within a factor of two
-    // of its base delay.
+    // comes back), every delay inside the range and below twice its base
+    // delay.
     __m128 failed = P::orBits (P::sub (m, m), P::sub (r, r));
-    const __m128 dmin = _mm_set1_ps (settings.minDelay), dmax = _mm_set1_ps (settings.maxDelay), half = _mm_set1_ps (0.5f);
+    const __m128 dmin = _mm_set1_ps (settings.minDelay), dmax = _mm_set1_ps (settings.maxDelay);
     float* const delaysA = delays[0];
     float* const delaysB = delays[1];
     for (int j = 0; j < len; ++j)
     {
         const __m128 d = pairAt (delayPairs, j);
         const __m128 baseDelay = _mm_set1_ps (base[j]);
-        failed = P::orBits (failed, P::orBits (P::outside (d, dmin, dmax),
-                                               P::outside (d, _mm_mul_ps (half, baseDelay), _mm_add_ps (baseDelay, baseDelay))));
+        failed = P::orBits (failed, P::orBits (P::outside (d, dmin, dmax), _mm_cmpnlt_ps (d, _mm_add_ps (baseDelay, baseDelay))));
         delaysA[j] = delayPairs[2 * j];
         delaysB[j] = delayPairs[2 * j + 1];
     }

@@ -140,15 +140,16 @@ TEST (TapeStages, APairOfTransportsStepsAsEachAlone)
     // is not finite; chunk after chunk, so a pair that met a check and went
     // back to the plain steps after it is checked too. Steady glides (depth
     // and tone corner standing, colour held) take the pair's shortest form,
-    // which must fall back alike where a delay strays past half or twice its
-    // base delay.
+    // which must fall back alike where a delay passes twice its base delay
+    // (an offset of +20 on a base of 6 leaves a delay whose offset is no
+    // longer exact).
     struct Row { const char* what; bool timeline; float baseDelay; float lfoScale; float badLfo; bool steady = false; };
     const float inf = std::numeric_limits<float>::infinity();
     for (const Row& row : { Row { "free", false, 600.0f, 1.0f, 0.0f }, Row { "timeline", true, 600.0f, 1.0f, 0.0f },
                             Row { "meets the ends", false, 40.0f, 40.0f, 0.0f }, Row { "meets the ends, timeline", true, 40.0f, 40.0f, 0.0f },
                             Row { "infinite lfo", false, 600.0f, 1.0f, inf }, Row { "nan lfo", true, 600.0f, 1.0f, std::nanf ("") },
                             Row { "steady", false, 600.0f, 1.0f, 0.0f, true }, Row { "steady, meets the ends", false, 40.0f, 40.0f, 0.0f, true },
-                            Row { "steady, strays from its base", false, 12.0f, 4.0f, 0.0f, true },
+                            Row { "steady, past twice its base", false, 6.0f, -2.0f, 0.0f, true },
                             Row { "steady, infinite lfo", false, 600.0f, 1.0f, inf, true } })
     {
         auto settings = quietSettings();
