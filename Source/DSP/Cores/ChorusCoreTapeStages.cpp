@@ -543,6 +543,55 @@ void stepPhases (float* const* phases, const float* steps, int len, float* const
     for (int i = 0; i < count; ++i)
         *phases[i] = p[i];
 }
+
+#if MARIVOLUTE_TAPE_VECTOR
+/** A run of stepPhaseRuns four samples at a time: how many samples from
+    out[0] on follow p as its serial steps, stored there (the lanes past the
+    last good one hold scratch, written over after). */
+int phaseRunFour (float p, float step, int len, float* out) noexcept
+{
+    const __m128 start = _mm_set1_ps (p), increment = _mm_set1_ps ((p + step) - p), s = _mm_set1_ps (step);
+    const __m128 one = _mm_set1_ps (1.0f), lanes = _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f);
+    int done = 0;
+    while (done + 4 <= len)
+    {
+        const __m128 before = _mm_add_ps (lanes, _mm_set1_ps ((float) done));
+        const __m128 from = _mm_add_ps (start, _mm_mul_ps (before, increment));
+        const __m128 to = _mm_add_ps (start, _mm_mul_ps (_mm_add_ps (before, one), increment));
+        // Every lane's phase is the one before's serial step, below a turn.
+        const int ok = _mm_movemask_ps (_mm_and_ps (_mm_cmpeq_ps (_mm_add_ps (from, s), to), _mm_cmplt_ps (to, one)));
+        _mm_storeu_ps (out + done, to);
+        if (ok != 0xf)
+            return done + (ok == 0x7 ? 3 : (ok & 0x3) == 0x3 ? 2 : (ok & 0x1));   // the lanes before the first that failed
+        done += 4;
+    }
+    return done;
+}
+#endif
+
+#if MARIVOLUTE_TAPE_VECTOR && MARIVOLUTE_AVX2_LOOPS
+/** phaseRunFour eight samples at a time. */
+MARIVOLUTE_AVX2_TARGET int phaseRunEight (float p, float step, int len, float* out) noexcept
+{
+    const __m256 start = _mm256_set1_ps (p), increment = _mm256_set1_ps ((p + step) - p), s = _mm256_set1_ps (step);
+    const __m256 one = _mm256_set1_ps (1.0f), lanes = _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    int done = 0;
+    while (done + 8 <= len)
+    {
+        const __m256 before = _mm256_add_ps (lanes, _mm256_set1_ps ((float) done));
+        const __m256 from = _mm256_add_ps (start, _mm256_mul_ps (before, increment));
+        const __m256 to = _mm256_add_ps (start, _mm256_mul_ps (_mm256_add_ps (before, one), increment));
+        const int ok = _mm256_movemask_ps (_mm256_and_ps (_mm256_cmp_ps (_mm256_add_ps (from, s), to, _CMP_EQ_OQ),
+                                                          _mm256_cmp_ps (to, one, _CMP_LT_OQ)));
+        _mm256_storeu_ps (out + done, to);
+        if (ok != 0xff)
+            return done + __builtin_ctz ((unsigned) ~ok);   // the lanes before the first that failed
+        done += 8;
+    }
+    return done;
+}
+#endif
+
 /** stepPhases of one oscillator whose wrap is simple, taken in runs where
     the phase moves by one float increment sample after sample (inside one
     power of two it does, the step rounding alike at every sample): each run
@@ -557,28 +606,15 @@ void stepPhaseRuns (float& phase, float step, int len, float* out) noexcept
     int j = 0;
     while (j < len)
     {
-       #if MARIVOLUTE_TAPE_VECTOR
-        const float delta = (p + step) - p;
-        const __m128 start = _mm_set1_ps (p), increment = _mm_set1_ps (delta), s = _mm_set1_ps (step);
-        const __m128 one = _mm_set1_ps (1.0f), lanes = _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f);
         int done = 0;
-        while (j + done + 4 <= len)
-        {
-            const __m128 before = _mm_add_ps (lanes, _mm_set1_ps ((float) done));
-            const __m128 from = _mm_add_ps (start, _mm_mul_ps (before, increment));
-            const __m128 to = _mm_add_ps (start, _mm_mul_ps (_mm_add_ps (before, one), increment));
-            // Every lane's phase is the one before's serial step, below a turn.
-            const int ok = _mm_movemask_ps (_mm_and_ps (_mm_cmpeq_ps (_mm_add_ps (from, s), to), _mm_cmplt_ps (to, one)));
-            if (ok != 0xf)
-            {
-                const int leading = ok == 0x7 ? 3 : (ok & 0x3) == 0x3 ? 2 : (ok & 0x1);
-                _mm_storeu_ps (out + j + done, to);   // lanes past the leading ones are overwritten below
-                done += leading;
-                break;
-            }
-            _mm_storeu_ps (out + j + done, to);
-            done += 4;
-        }
+       #if MARIVOLUTE_TAPE_VECTOR
+        #if MARIVOLUTE_AVX2_LOOPS
+        if (coresupport::hasAvx2Loops() && len - j >= 8)
+            done = phaseRunEight (p, step, len - j, out + j);
+        else
+        #endif
+            done = phaseRunFour (p, step, len - j, out + j);
+       #endif
         if (done > 0)
         {
             j += done;
@@ -586,7 +622,6 @@ void stepPhaseRuns (float& phase, float step, int len, float* out) noexcept
             if (j >= len)
                 break;
         }
-       #endif
         p += step;
         p = p >= 1.0f ? p - 1.0f : p;
         out[j++] = p;
