@@ -242,6 +242,62 @@ TEST (BbdStages, GlideRampsLinearlyOverItsLengthAndJumpsWithoutOne)
     EXPECT_FLOAT_EQ (glide.follow (30.0f), 30.0f);
 }
 
+TEST (BbdStages, TwoGlidesInOneRegisterGiveTheBitsOfTwoLoneOnes)
+{
+#if MARIVOLUTE_BBD_VECTOR_LANES
+    // Each row drives the left lane and a lone glide with one target list,
+    // the right lane and another with a second: moving and standing targets,
+    // steps below a float's tolerance, no ramp, a one-step ramp, and targets
+    // or states that are not finite, which land on the target.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row { int lengthLeft, lengthRight; float startLeft, startRight; std::vector<float> left, right; };
+    std::vector<float> sweep, creep;
+    for (int i = 0; i < 300; ++i)
+    {
+        sweep.push_back (12.0f + 5.0f * std::sin ((float) i * 0.05f));
+        creep.push_back (i < 150 ? 20.0f + (float) i * 1.0e-7f : 20.0f);
+    }
+    const std::vector<Row> rows {
+        { 960, 2505, 10.0f, 14.0f, sweep, creep },
+        { 0, 1, 10.0f, 14.0f, sweep, sweep },
+        { 4, 4, 10.0f, 10.0f, { 14.0f, 14.0f, 14.0f, 14.0f, 14.0f, 14.0f, 3.0f }, { 14.0f, 15.0f, 15.0f, 1.0e-38f, 0.0f, -0.0f, 2.0f } },
+        { 3, 3, inf, 10.0f, { 14.0f, 14.0f, nan, 12.0f, inf, 9.0f }, { nan, 12.0f, 12.0f, -inf, 12.0f, 12.0f } },
+    };
+    for (bool always : { false, true })
+        for (size_t r = 0; r < rows.size(); ++r)
+        {
+            const auto& row = rows[r];
+            DelayGlide left, right;
+            left.settle (row.startLeft);
+            right.settle (row.startRight);
+            left.length = row.lengthLeft;
+            right.length = row.lengthRight;
+            GlidePair pair (left, right);
+            const size_t n = std::min (row.left.size(), row.right.size());
+            for (size_t i = 0; i < n; ++i)
+            {
+                const float a = always ? left.track (row.left[i]) : left.follow (row.left[i]);
+                const float b = always ? right.track (row.right[i]) : right.follow (row.right[i]);
+                alignas (16) float got[4];
+                _mm_store_ps (got, always ? pair.next<true> (_mm_setr_ps (row.left[i], row.right[i], 0.0f, 0.0f))
+                                          : pair.next<false> (_mm_setr_ps (row.left[i], row.right[i], 0.0f, 0.0f)));
+                ASSERT_EQ (std::memcmp (&got[0], &a, sizeof (float)), 0) << "row " << r << ", sample " << i << (always ? ", tracking" : "");
+                ASSERT_EQ (std::memcmp (&got[1], &b, sizeof (float)), 0) << "row " << r << ", sample " << i << (always ? ", tracking" : "");
+            }
+            DelayGlide storedLeft = left, storedRight = right;
+            pair.store (storedLeft, storedRight);
+            for (const auto& [lone, stored] : { std::pair (left, storedLeft), std::pair (right, storedRight) })
+            {
+                EXPECT_EQ (std::memcmp (&lone.current, &stored.current, sizeof (float)), 0) << "row " << r;
+                EXPECT_EQ (std::memcmp (&lone.step, &stored.step, sizeof (float)), 0) << "row " << r;
+                EXPECT_EQ (lone.remaining, stored.remaining) << "row " << r;
+            }
+        }
+#else
+    GTEST_SKIP() << "no paired glide on this target";
+#endif
+}
+
 TEST (BbdStages, CornerIsLookedAtEveryPeriodAndMovesOnlyByTenHertz)
 {
     struct Row { float designed; float asked; bool redesigns; };
