@@ -413,18 +413,21 @@ void ChorusCoreBBD::processTwoInChunks (Run* runs, const ClockLaw& sharedLaw, co
             bank.s[i] = _mm_or_ps (_mm_and_ps (hold, kept[i]), _mm_andnot_ps (hold, bank.s[i]));
     };
 
+    // The glides' steps are divisions on their own recursions: each chunk's
+    // run along with the ticks of the chunk before, so the two overlap.
+    GlidePair glides (runs[0].glide, runs[1].glide);
+    alignas (16) float delays[controlChunk * 2 + 2];
+    const int first = std::min (controlChunk, n);
+    glideTargets<2> (runs, law, centreBuffer, centreDelayMs, 0, first);
+    for (int k = 0; k < first; ++k)
+        _mm_storel_pi ((__m64*) (delays + 2 * k), glides.next<onTimeline> (_mm_setr_ps (runs[0].clocks[k], runs[1].clocks[k], 0.0f, 0.0f)));
+
     for (int j0 = 0;; j0 += controlChunk)
     {
         const int m = j0 < n ? std::min (controlChunk, n - j0) : 0;
         int at[2] { -1, -1 };
         if (m > 0)
         {
-            glideTargets<2> (runs, law, centreBuffer, centreDelayMs, j0, m);
-            GlidePair glides (runs[0].glide, runs[1].glide);
-            alignas (16) float delays[controlChunk * 2 + 2];
-            for (int k = 0; k < m; ++k)
-                _mm_storel_pi ((__m64*) (delays + 2 * k), glides.next<onTimeline> (_mm_setr_ps (runs[0].clocks[k], runs[1].clocks[k], 0.0f, 0.0f)));
-            glides.store (runs[0].glide, runs[1].glide);
             for (int k = 0; k < m; ++k)
             {
                 runs[0].smoothed[k] = delays[2 * k];
@@ -479,7 +482,16 @@ void ChorusCoreBBD::processTwoInChunks (Run* runs, const ClockLaw& sharedLaw, co
             inverseLeft[k] = 1.0f / (float) runs[0].ticks[k];
             inverseRight[k] = 1.0f / (float) runs[1].ticks[k];
         }
-        for (int k = 0; k < m; ++k)
+        // The next chunk's targets go where this one's clocks were, spent by now.
+        const int next = j0 + m, nextLength = next < n ? std::min (controlChunk, n - next) : 0;
+        glideTargets<2> (runs, law, centreBuffer, centreDelayMs, next, nextLength);
+        for (int k = 0; k < nextLength; ++k)
+        {
+            readsLeft[k] = bucketsLeft.tickByInverse (out[4 * k], runs[0].ticks[k], inverseLeft[k], stages, half);
+            readsRight[k] = bucketsRight.tickByInverse (out[4 * k + 1], runs[1].ticks[k], inverseRight[k], stages, half);
+            _mm_storel_pi ((__m64*) (delays + 2 * k), glides.next<onTimeline> (_mm_setr_ps (runs[0].clocks[k], runs[1].clocks[k], 0.0f, 0.0f)));
+        }
+        for (int k = nextLength; k < m; ++k)
         {
             readsLeft[k] = bucketsLeft.tickByInverse (out[4 * k], runs[0].ticks[k], inverseLeft[k], stages, half);
             readsRight[k] = bucketsRight.tickByInverse (out[4 * k + 1], runs[1].ticks[k], inverseRight[k], stages, half);
@@ -496,6 +508,7 @@ void ChorusCoreBBD::processTwoInChunks (Run* runs, const ClockLaw& sharedLaw, co
 
     runs[0].buckets = bucketsLeft;
     runs[1].buckets = bucketsRight;
+    glides.store (runs[0].glide, runs[1].glide);
     for (int lane = 0; lane < 2; ++lane)
     {
         bank.getState (lane, runs[lane].aaState);
