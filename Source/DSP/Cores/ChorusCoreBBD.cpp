@@ -415,12 +415,20 @@ void ChorusCoreBBD::processTwoInChunks (Run* runs, const ClockLaw& sharedLaw, co
 
     // The glides' steps are divisions on their own recursions: each chunk's
     // run along with the ticks of the chunk before, so the two overlap.
+    // The clocks and their smoothing, another recursion, come along too.
     GlidePair glides (runs[0].glide, runs[1].glide);
-    alignas (16) float delays[controlChunk * 2 + 2];
+    ClockPair clocking (law, runs[0].smoothedClock, runs[1].smoothedClock);
+    alignas (16) float clocks[controlChunk * 2 + 2], smoothed[controlChunk * 2 + 2];
+    auto control = [&glides, &clocking, &clocks, &smoothed, runs] (int k) noexcept
+    {
+        const __m128 clock = clocking.clockFor (glides.next<onTimeline> (_mm_setr_ps (runs[0].clocks[k], runs[1].clocks[k], 0.0f, 0.0f)));
+        _mm_storel_pi ((__m64*) (clocks + 2 * k), clock);
+        _mm_storel_pi ((__m64*) (smoothed + 2 * k), clocking.smooth (clock));
+    };
     const int first = std::min (controlChunk, n);
     glideTargets<2> (runs, law, centreBuffer, centreDelayMs, 0, first);
     for (int k = 0; k < first; ++k)
-        _mm_storel_pi ((__m64*) (delays + 2 * k), glides.next<onTimeline> (_mm_setr_ps (runs[0].clocks[k], runs[1].clocks[k], 0.0f, 0.0f)));
+        control (k);
 
     for (int j0 = 0;; j0 += controlChunk)
     {
@@ -430,10 +438,13 @@ void ChorusCoreBBD::processTwoInChunks (Run* runs, const ClockLaw& sharedLaw, co
         {
             for (int k = 0; k < m; ++k)
             {
-                runs[0].smoothed[k] = delays[2 * k];
-                runs[1].smoothed[k] = delays[2 * k + 1];
+                runs[0].clocks[k] = clocks[2 * k];
+                runs[1].clocks[k] = clocks[2 * k + 1];
+                runs[0].smoothed[k] = smoothed[2 * k];
+                runs[1].smoothed[k] = smoothed[2 * k + 1];
             }
-            clocksAndTicks<2, onTimeline> (runs, law, spec.sampleRate, m);
+            redesigns<2, onTimeline> (runs, law, m);
+            ticksOfSmoothed<2, onTimeline> (runs, spec.sampleRate, m);
             at[0] = runs[0].redesignAt;
             at[1] = runs[1].redesignAt;
         }
@@ -489,7 +500,7 @@ void ChorusCoreBBD::processTwoInChunks (Run* runs, const ClockLaw& sharedLaw, co
         {
             readsLeft[k] = bucketsLeft.tickByInverse (out[4 * k], runs[0].ticks[k], inverseLeft[k], stages, half);
             readsRight[k] = bucketsRight.tickByInverse (out[4 * k + 1], runs[1].ticks[k], inverseRight[k], stages, half);
-            _mm_storel_pi ((__m64*) (delays + 2 * k), glides.next<onTimeline> (_mm_setr_ps (runs[0].clocks[k], runs[1].clocks[k], 0.0f, 0.0f)));
+            control (k);
         }
         for (int k = nextLength; k < m; ++k)
         {
@@ -509,6 +520,10 @@ void ChorusCoreBBD::processTwoInChunks (Run* runs, const ClockLaw& sharedLaw, co
     runs[0].buckets = bucketsLeft;
     runs[1].buckets = bucketsRight;
     glides.store (runs[0].glide, runs[1].glide);
+    alignas (16) float last[4];
+    _mm_store_ps (last, clocking.smoothed);
+    runs[0].smoothedClock = last[0];
+    runs[1].smoothedClock = last[1];
     for (int lane = 0; lane < 2; ++lane)
     {
         bank.getState (lane, runs[lane].aaState);

@@ -179,6 +179,37 @@ struct GlidePair
     }
 };
 
+/** ClockLaw::clockFor and ClockLaw::smooth of both channels side by side,
+    operation for operation, so each lane gives the scalar bits. */
+struct ClockPair
+{
+    __m128 fs, stages, clockMin, clockMax, keep, take;
+    __m128 smoothed;
+
+    ClockPair (const ClockLaw& law, float smoothedLeft, float smoothedRight) noexcept
+        : fs (_mm_set1_ps (law.fs)), stages (_mm_set1_ps ((float) law.stages)), clockMin (_mm_set1_ps (law.clockMin)),
+          clockMax (_mm_set1_ps (law.clockMax)), keep (_mm_set1_ps (law.clockCoeff)), take (_mm_set1_ps (1.0f - law.clockCoeff)),
+          smoothed (_mm_setr_ps (smoothedLeft, smoothedRight, smoothedLeft, smoothedRight))
+    {
+    }
+
+    MARIVOLUTE_BBD_INLINE __m128 clockFor (__m128 delayMs) const noexcept
+    {
+        // std::min (a, b) is b < a ? b : a, and minps (x, y) is x < y ? x : y.
+        const __m128 x = _mm_min_ps (_mm_div_ps (stages, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (2.0f), delayMs), _mm_set1_ps (0.001f))), fs);
+        const __m128 upper = _mm_min_ps (x, clockMax);
+        const __m128 above = _mm_cmpge_ps (x, clockMin);
+        return _mm_or_ps (_mm_and_ps (above, upper), _mm_andnot_ps (above, clockMin));
+    }
+
+    /** The next smoothed clocks from this sample's clocks. */
+    MARIVOLUTE_BBD_INLINE __m128 smooth (__m128 clock) noexcept
+    {
+        smoothed = _mm_add_ps (_mm_mul_ps (take, clock), _mm_mul_ps (keep, smoothed));
+        return smoothed;
+    }
+};
+
 /** Lanes in SSE registers. */
 struct VectorLanes
 {
