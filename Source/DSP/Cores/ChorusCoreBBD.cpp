@@ -278,6 +278,23 @@ void ChorusCoreBBD::processOne (Run& r, const ClockLaw& law, const float* centre
     r.buckets = buckets;
 }
 
+namespace
+{
+/** Lanes 0 and 1 take the two channels' anti-aliasing filters, 2 and 3
+    their reconstruction filters. */
+template <typename Lanes, typename Runs>
+void loadBank (Lanes& bank, const Runs* runs) noexcept
+{
+    for (int lane = 0; lane < 2; ++lane)
+    {
+        bank.setCoeffs (lane, runs[lane].aaCoeffs);
+        bank.setState (lane, runs[lane].aaState);
+        bank.setCoeffs (lane + 2, runs[lane].rcCoeffs);
+        bank.setState (lane + 2, runs[lane].rcState);
+    }
+}
+} // namespace
+
 /** Both channels through one four-lane bank: the anti-aliasing filters
     (lanes 0, 1) take this sample while the reconstruction filters (lanes 2,
     3) take the previous one, whose input the clock has just produced. A
@@ -287,13 +304,7 @@ template <typename Lanes, bool onTimeline>
 void ChorusCoreBBD::processTwo (Run* runs, const ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept
 {
     Lanes bank;
-    for (int lane = 0; lane < 2; ++lane)
-    {
-        bank.setCoeffs (lane, runs[lane].aaCoeffs);
-        bank.setState (lane, runs[lane].aaState);
-        bank.setCoeffs (lane + 2, runs[lane].rcCoeffs);
-        bank.setState (lane + 2, runs[lane].rcState);
-    }
+    loadBank (bank, runs);
 
     float* const left = runs[0].samples;
     float* const right = runs[1].samples;
@@ -367,13 +378,7 @@ void ChorusCoreBBD::processTwoInChunks (Run* runs, const ClockLaw& sharedLaw, co
 {
     const ClockLaw law = sharedLaw;
     VectorLanes bank;
-    for (int lane = 0; lane < 2; ++lane)
-    {
-        bank.setCoeffs (lane, runs[lane].aaCoeffs);
-        bank.setState (lane, runs[lane].aaState);
-        bank.setCoeffs (lane + 2, runs[lane].rcCoeffs);
-        bank.setState (lane + 2, runs[lane].rcState);
-    }
+    loadBank (bank, runs);
 
     float* const left = runs[0].samples;
     float* const right = runs[1].samples;

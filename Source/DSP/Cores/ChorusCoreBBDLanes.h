@@ -279,6 +279,22 @@ struct VectorLanes
         return y;
     }
 
+    /** One second-order section of run(), its state (inputs x1, x2 and
+        outputs y1, y2 before this sample) moved on. */
+    static MARIVOLUTE_BBD_INLINE __m128 biquad (__m128 c0, __m128 c1, __m128 c2, __m128 c3, __m128 c4, __m128 u,
+                                                __m128& x1, __m128& x2, __m128& y1, __m128& y2) noexcept
+    {
+        __m128 y = _mm_add_ps (_mm_mul_ps (c0, u), _mm_mul_ps (c1, x1));
+        y = _mm_add_ps (y, _mm_mul_ps (c2, x2));
+        y = _mm_sub_ps (y, _mm_mul_ps (c3, y1));
+        y = _mm_sub_ps (y, _mm_mul_ps (c4, y2));
+        x2 = x1;
+        x1 = u;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
     /** count samples through every lane, lane i taking in[i][k], the outputs
         interleaved into out (four a sample, 16-byte aligned): run() sample by
         sample, but with the state and coefficients in locals for the whole
@@ -299,25 +315,8 @@ struct VectorLanes
             x1 = x;
             y1 = y;
 
-            __m128 u = y;
-            y = _mm_add_ps (_mm_mul_ps (a0, u), _mm_mul_ps (a1, u1));
-            y = _mm_add_ps (y, _mm_mul_ps (a2, u2));
-            y = _mm_sub_ps (y, _mm_mul_ps (a3, v1));
-            y = _mm_sub_ps (y, _mm_mul_ps (a4, v2));
-            u2 = u1;
-            u1 = u;
-            v2 = v1;
-            v1 = y;
-
-            u = y;
-            y = _mm_add_ps (_mm_mul_ps (b0, u), _mm_mul_ps (b1, w1));
-            y = _mm_add_ps (y, _mm_mul_ps (b2, w2));
-            y = _mm_sub_ps (y, _mm_mul_ps (b3, z1));
-            y = _mm_sub_ps (y, _mm_mul_ps (b4, z2));
-            w2 = w1;
-            w1 = u;
-            z2 = z1;
-            z1 = y;
+            y = biquad (a0, a1, a2, a3, a4, y, u1, u2, v1, v2);
+            y = biquad (b0, b1, b2, b3, b4, y, w1, w2, z1, z2);
 
             const __m128 finite = _mm_cmpeq_ps (_mm_sub_ps (y, y), _mm_setzero_ps());
             if (_mm_movemask_ps (finite) != 0xf)
