@@ -152,11 +152,22 @@ void CreateHosting::giveBackDockRoom()
         return releaseDockRoom();
 
     // Laid out without the dock at the same width; the room it had stays
-    // empty. Painted now, so that what the host shows while it takes its
-    // turns is Create gone.
+    // empty. Painted now, with Create's own window when it moved there, so
+    // that the host's turns are counted from when the display server shows
+    // Create gone: asking the windowing layer's connection something (which
+    // window has the focus) waits for the server's reply, which comes only
+    // once it has done all that connection asked before, the new window's
+    // mapping and the paints among it.
     editor.resized();
-    if (auto* peer = editor.getPeer())
-        peer->performAnyPendingRepaintsNow();
+    juce::ComponentPeer* painted = nullptr;
+    for (auto* shown : { &editor, static_cast<juce::Component*> (detachedWindow.get()) })
+        if (auto* peer = shown != nullptr ? shown->getPeer() : nullptr)
+        {
+            peer->performAnyPendingRepaintsNow();
+            painted = peer;
+        }
+    if (painted != nullptr)
+        painted->isFocused();
     dockRoomRelease.arm();
 }
 
