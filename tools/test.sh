@@ -163,6 +163,7 @@ ASAN_DISPLAY_FILTER_PATTERNS=(
   'WorkspacePanelTest.ACorePanelIsReadOff*'
   'WorkspacePanelTest.FourPanelsClosedInTurn*'
   'CreateHostingWindows.*'
+  'CreateHostingInAHostWindow.*'
   '*DetachedWindowAfterASave.*'
   'MacroLfoHandlersTest.*'
   'WindowNotices.*'

@@ -32,7 +32,7 @@ const std::array<ChorusCoreInfo, numChorusCores> chorusCoreRegistry { {
     { 1, "lagrange5", "Lagrange 5th", "Bloom Macros", "green bloom", "HQ classic interpolation with bloom behavior.",
       greenColour | depthBloom | centreBloom, 1, 0, TuningFamily::greenBloom, make<ChorusCoreLagrange5th>, -0.90f },
     { 2, "cubic", "Cubic", "Focus Macros", "blue focus", "Modern cubic interpolation with focus behavior.",
-      blueColour, 2, 0, TuningFamily::blue, make<ChorusCoreCubic>, 2.20f },
+      blueColour, 2, 0, TuningFamily::blue, make<ChorusCoreCubic>, 1.20f, 0.5f },
     { 3, "thiran", "Thiran Allpass", "Focus Macros", "blue focus", "5th-order Thiran allpass fractional delay with maximally flat group delay. Focus wet-character.",
       blueColour, 3, 0, TuningFamily::blue, make<ChorusCoreThiran>, 5.76f },
     { 4, "bbd", "BBD", "BBD Macros", "red vintage bbd", "Bucket-brigade style mode with post saturation.",

@@ -50,6 +50,12 @@ struct ChorusCoreInfo
         engine wraps around it, to its input's level at the factory tuning:
         with the equal-power mix every engine then plays at unity. */
     float wetGainDb = 0.0f;
+    /** How much of the blue focus's low cut the core's wet takes, as a share
+        of the cut in dB (1: all of it). The focus was voiced on a core whose
+        wet carries a low lift (the Thiran core's satellites); on a flat wet
+        the whole cut leaves the wet thinner below the presence band than its
+        input, so its level would follow where a material's energy sits. */
+    float focusLowCutShare = 1.0f;
 
     bool has (ChorusCoreTrait t) const noexcept { return (traits & t) != 0; }
 };

@@ -224,6 +224,9 @@ private:
 
     // Geometry and placement
     bool isCreateDocked() const noexcept;
+    /** Docked, or the dock's room still held after it left: the faceplate
+        keeps its size beside that room. */
+    bool holdsCreateDockRoom() const noexcept;
     int headerHeight() const noexcept;
     void applyCanvasSize();
     /** The faceplate's bounds when visual is shown. */

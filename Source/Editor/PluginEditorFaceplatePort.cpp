@@ -140,6 +140,11 @@ bool MarivolutePluginEditor::isCreateDocked() const noexcept
     return create != nullptr && create->hosting.isCreateDocked();
 }
 
+bool MarivolutePluginEditor::holdsCreateDockRoom() const noexcept
+{
+    return create != nullptr && create->hosting.holdsDockRoom();
+}
+
 bool MarivolutePluginEditor::keyPressed (const juce::KeyPress& key)
 {
     // Create's Undo and Redo reach it from anywhere in the editor.

@@ -28,7 +28,7 @@ void MarivolutePluginEditor::updateUiScale()
     }
 
     const auto scale = geometry::scaleForEditorWidth (getWidth(), currentVisual.canvas_width, currentVisual.canvas_height,
-                                                      isCreateDocked(), getQaScale());
+                                                      holdsCreateDockRoom(), getQaScale());
     uiScale = scale.uiScale;
     layoutScale = scale.layoutScale;
     baseWidth = scale.baseWidth;
@@ -50,7 +50,7 @@ juce::Rectangle<int> MarivolutePluginEditor::faceplateBoundsFor (const marivolut
     in.baseWidth = baseWidth;
     in.baseHeight = baseHeight;
     in.headerHeight = headerHeight();
-    in.dockedCreate = isCreateDocked();
+    in.dockedCreate = holdsCreateDockRoom();
     in.visual = &visual;
     // The picture's size as its file has it: it may be kept at the size drawn.
     if (backgroundOff.isValid())
@@ -61,7 +61,7 @@ juce::Rectangle<int> MarivolutePluginEditor::faceplateBoundsFor (const marivolut
 void MarivolutePluginEditor::applyCanvasSize()
 {
     const auto size = geometry::editorSizeForCanvas (currentVisual.canvas_width, currentVisual.canvas_height, uiScale,
-                                                     isCreateDocked());
+                                                     holdsCreateDockRoom());
     baseWidth = size.baseWidth;
     baseHeight = size.baseHeight;
 
@@ -84,7 +84,7 @@ void MarivolutePluginEditor::applyResizeLimits()
 {
     // The header does not scale, so instead of a fixed aspect ratio the
     // constrainer works out the height that belongs to a dragged width.
-    faceplateConstrainer.setCanvas (currentVisual.canvas_width, currentVisual.canvas_height, isCreateDocked());
+    faceplateConstrainer.setCanvas (currentVisual.canvas_width, currentVisual.canvas_height, holdsCreateDockRoom());
     if (getConstrainer() != &faceplateConstrainer)
         setConstrainer (&faceplateConstrainer);
     setResizable (true, true);
@@ -95,9 +95,9 @@ void MarivolutePluginEditor::resized()
     updateUiScale();
 
     if (auto* current = getConstrainer(); current == &faceplateConstrainer)
-        faceplateConstrainer.setCanvas (currentVisual.canvas_width, currentVisual.canvas_height, isCreateDocked());
+        faceplateConstrainer.setCanvas (currentVisual.canvas_width, currentVisual.canvas_height, holdsCreateDockRoom());
     else if (current != nullptr)
-        current->setFixedAspectRatio (geometry::fixedAspectRatio (baseWidth, baseHeight, uiScale, isCreateDocked()));
+        current->setFixedAspectRatio (geometry::fixedAspectRatio (baseWidth, baseHeight, uiScale, holdsCreateDockRoom()));
 
     if (loadingFinished && ! resizeGuard && baseHeight > 0 && std::abs (getHeight() - baseHeight) > 1)
     {
@@ -123,6 +123,7 @@ void MarivolutePluginEditor::resized()
     const bool overlayMode = create != nullptr && create->hosting.isCreateOverlayMode();
 
     const int h0 = headerHeight();
+    const int emptyDockRoom = holdsCreateDockRoom() && ! isCreateDocked() ? juce::jmax (0, getWidth() - baseWidth) : 0;
 
     if (hqLitOverlay != nullptr)
     {
@@ -138,12 +139,14 @@ void MarivolutePluginEditor::resized()
     if (header != nullptr)
     {
         header->setCreateModeActive (isCreateDocked(), split, isCreateDocked() && overlayMode);
-        header->setBounds (0, 0, getWidth(), h0);
+        // With the dock gone but its room still held, the header stays over
+        // the faceplate alone.
+        header->setBounds (0, 0, getWidth() - emptyDockRoom, h0);
     }
 
     // Over the header's left end, as wide as its faceplate section.
     drawer.setVisible (true);
-    drawer.setBounds (0, 0, isCreateDocked() ? split : getWidth(), h0);
+    drawer.setBounds (0, 0, holdsCreateDockRoom() ? split : getWidth(), h0);
 
     applyEngineSkinToControls();
     if (create != nullptr)

@@ -145,13 +145,30 @@ namespace
 enum class AfterTheDock
 {
     nothing,
-    closesCreate, ///< with the header's Close
+    closesCreate, ///< with the header's Close: deleted as soon as the dock has gone
+    detachesCreate, ///< into its own window: deleted as soon as the window shows
+};
+
+/** MARIVOLUTE_QA_DETACH_ONCE_SHOWN while it lives: Create moves into its
+    window once its dock has shown. */
+struct ScopedDetachOnceShown
+{
+    explicit ScopedDetachOnceShown (bool on) : on (on)
+    {
+        if (on)
+            ::setenv ("MARIVOLUTE_QA_DETACH_ONCE_SHOWN", "1", 1);
+    }
+    ~ScopedDetachOnceShown()
+    {
+        if (on)
+            ::unsetenv ("MARIVOLUTE_QA_DETACH_ONCE_SHOWN");
+    }
+    const bool on;
 };
 
 /** Opens the editor at the screen's top-left corner, opens Create docked
     with a click, waits until the dock shows, does what follows and deletes
-    the editor at once, cycles times; then renders. Closing Create shrinks
-    the editor: the host deletes it as soon as its width has gone down. */
+    the editor at once, cycles times; then renders. */
 void deleteTheEditorRightAfter (PluginHost& host, AfterTheDock after, int cycles)
 {
     // The header's controls where the editor sits at the screen's top-left
@@ -159,9 +176,16 @@ void deleteTheEditorRightAfter (PluginHost& host, AfterTheDock after, int cycles
     // docked, and the editor grows by the dock's width) and, with Create
     // docked, Close at its right end.
     const juce::Point<int> flask { 20, 27 }, close { 972, 27 };
-    for (int cycle = 0; cycle < cycles; ++cycle)
+    const ScopedDetachOnceShown detaching (after == AfterTheDock::detachesCreate);
+    const auto windowsBefore = countTopLevelWindowsTitled ("Create");
+    // The last cycle leaves the editor open until it has its own width
+    // again, and deletes it once the host has had its turns.
+    for (int cycle = 0; cycle <= cycles; ++cycle)
     {
         SCOPED_TRACE (cycle);
+        const bool lastLook = cycle == cycles;
+        if (lastLook && after == AfterTheDock::nothing)
+            break;
         auto editor = host.openEditorAtTopLeft();
         ASSERT_NE (editor, nullptr);
         // Until the loading screen, which covers Create too, has ended.
@@ -181,16 +205,37 @@ void deleteTheEditorRightAfter (PluginHost& host, AfterTheDock after, int cycles
         // holds the engines' names once the dock shows.
         const auto dockArea = juce::Rectangle<int> (closedWidth, 0, dockedWidth - closedWidth, editor->getHeight())
                                   .reduced (12, 0).withTrimmedTop (70).withTrimmedBottom (12);
-        while (brightPixels (dockArea) < 40 && juce::Time::getMillisecondCounter() < deadline)
-            pumpMessages (2);
-        ASSERT_GE (brightPixels (dockArea), 40) << "the dock did not show";
+
+        if (after == AfterTheDock::detachesCreate)
+        {
+            // The dock shows for a moment only, before it moves.
+            while (countTopLevelWindowsTitled ("Create") <= windowsBefore && juce::Time::getMillisecondCounter() < deadline)
+                pumpMessages (2);
+            ASSERT_GT (countTopLevelWindowsTitled ("Create"), windowsBefore) << "Create's window did not show";
+        }
+        else
+        {
+            while (brightPixels (dockArea) < 40 && juce::Time::getMillisecondCounter() < deadline)
+                pumpMessages (2);
+            ASSERT_GE (brightPixels (dockArea), 40) << "the dock did not show";
+        }
 
         if (after == AfterTheDock::closesCreate)
         {
             ASSERT_TRUE (clickScreenPoint (close));
-            while (editor->getWidth() >= dockedWidth && juce::Time::getMillisecondCounter() < deadline)
+            while (brightPixels (dockArea) >= 40 && juce::Time::getMillisecondCounter() < deadline)
                 pumpMessages (2);
-            ASSERT_LT (editor->getWidth(), dockedWidth) << "Create did not close";
+            ASSERT_LT (brightPixels (dockArea), 40) << "Create did not close";
+        }
+        if (after != AfterTheDock::nothing)
+            EXPECT_EQ (editor->getWidth(), dockedWidth) << "the editor narrowed before the host could see Create go";
+
+        if (lastLook)
+        {
+            while (editor->getWidth() != closedWidth && juce::Time::getMillisecondCounter() < deadline)
+                pumpMessages (2);
+            EXPECT_EQ (editor->getWidth(), closedWidth) << "the editor kept the dock's room";
+            pumpMessages (500);
         }
         // As a host without this library's careful close does: at once.
         editor.reset();
@@ -234,16 +279,26 @@ TEST_F (MarivoluteVst3, EditorDeletedRightAfterCreateDocks)
     deleteTheEditorRightAfter (*host, AfterTheDock::nothing, dockCycles());
 }
 
-// Closing Create shrinks the editor in the click, and the host's embedding
-// answers the new size with its posted call: a host that deletes the editor
-// in the same turn of its loop as it took the smaller size (as this one
-// does, on seeing the width go down) still meets freed memory, at the first
-// cycle. Nothing the plug-in shows afterwards can come earlier than the
-// shrink, so this stays off until closing Create shrinks the editor only
-// once the host has seen it close.
-TEST_F (MarivoluteVst3, DISABLED_EditorDeletedRightAfterCreateCloses)
+// Closing Create takes the dock away at once, and the editor narrows only
+// once the host has had its turns since: a host that deletes the editor as
+// soon as Create has closed deletes it before any change of size, so no
+// posted call of its embedding outlives it. (A host that deletes the editor
+// in the same turn of its loop as it took a new size, whoever asked for it,
+// meets freed memory whatever the plug-in does.) It clicks at screen points:
+// its own display, as above.
+TEST_F (MarivoluteVst3, EditorDeletedRightAfterCreateCloses)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
     deleteTheEditorRightAfter (*host, AfterTheDock::closesCreate, dockCycles());
+}
+
+// The same for Create moved into its own window, as the Options menu's item
+// moves it: the editor narrows only after the host's turns, and a host that
+// deletes it as soon as the window shows deletes it before.
+TEST_F (MarivoluteVst3, EditorDeletedRightAfterCreateDetaches)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    deleteTheEditorRightAfter (*host, AfterTheDock::detachesCreate, dockCycles());
 }

@@ -109,17 +109,7 @@ TEST_F (MarivoluteVst3, PeaksStayNearFullScaleOnEveryEngine)
 {
     // A held saw chord, drums and a mix, each peaking at -1 dBFS, at the
     // defaults: sample peaks at most +0.5 dBFS, true peaks (4x) at most
-    // +1 dBTP. Blue NQ's focus high-pass turns the chord's fundamentals
-    // against their harmonics, which no gain keeps under +0.5 dBFS while
-    // its program mix keeps its level: that one pad has its own bound, just
-    // over what it measures, so that anything adding to it shows.
-    struct Bound
-    {
-        const char* engine;
-        bool hq;
-        float padSample, padTrue;
-    };
-    const Bound looser[] { { "Blue", false, 1.3f, 1.5f } };
+    // +1 dBTP.
     const levelmaterial::Buffer inputs[] { levelmaterial::sawPad (rate, seconds), levelmaterial::drums (rate, seconds),
                                           levelmaterial::program (rate, seconds) };
     const char* const materialNames[] { "saw pad", "drums", "program" };
@@ -127,10 +117,6 @@ TEST_F (MarivoluteVst3, PeaksStayNearFullScaleOnEveryEngine)
         for (const bool hq : { false, true })
         {
             SCOPED_TRACE (slotName (engine, hq));
-            float padSample = 0.5f, padTrue = 1.0f;
-            for (const auto& b : looser)
-                if (juce::String (b.engine) == engine && b.hq == hq)
-                    padSample = b.padSample, padTrue = b.padTrue;
             for (size_t k = 0; k < std::size (inputs); ++k)
             {
                 auto h = loadPlugin();
@@ -139,8 +125,8 @@ TEST_F (MarivoluteVst3, PeaksStayNearFullScaleOnEveryEngine)
                 const juce::AudioBuffer<float> tail (const_cast<float* const*> (out.getArrayOfReadPointers()), 2, settled,
                                                      out.getNumSamples() - settled);
                 const float samplePeak = juce::Decibels::gainToDecibels (tail.getMagnitude (0, tail.getNumSamples()));
-                EXPECT_LE (samplePeak, k == 0 ? padSample : 0.5f) << materialNames[k];
-                EXPECT_LE (levelmaterial::truePeakDb (tail), k == 0 ? padTrue : 1.0f) << materialNames[k];
+                EXPECT_LE (samplePeak, 0.5f) << materialNames[k];
+                EXPECT_LE (levelmaterial::truePeakDb (tail), 1.0f) << materialNames[k];
             }
         }
 }

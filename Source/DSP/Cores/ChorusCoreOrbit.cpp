@@ -1,6 +1,7 @@
 #include "ChorusCoreOrbit.h"
 
 #include "../FastMath.h"
+#include "WideLoops.h"
 
 #include <cmath>
 #include <cstring>
@@ -23,7 +24,7 @@ MARIVOLUTE_LOOP inline void orbitSinCosLoop (const float* __restrict orbit, floa
 
 void orbitSinCos (const float* orbit, float* sinK, float* cosK, int m, LoopWidth width) noexcept
 {
-    atWidth (width, [=] () MARIVOLUTE_LOOP { orbitSinCosLoop (orbit, sinK, cosK, m); });
+    atWidestWidth (width, [=] () MARIVOLUTE_LOOP { orbitSinCosLoop (orbit, sinK, cosK, m); });
 }
 
 /** The two projections of the point on the ellipse for m samples, from the
@@ -47,9 +48,25 @@ MARIVOLUTE_LOOP inline void projectionsLoop (const float* __restrict sinK, const
 void projections (const float* sinK, const float* cosK, const float* first, const float* second, float* tap1, float* tap2,
                   int m, float offset, float e1, float e2, LoopWidth width) noexcept
 {
-    atWidth (width, [=] () MARIVOLUTE_LOOP { projectionsLoop (sinK, cosK, first, second, tap1, tap2, m, offset, e1, e2); });
+    atWidestWidth (width, [=] () MARIVOLUTE_LOOP { projectionsLoop (sinK, cosK, first, second, tap1, tap2, m, offset, e1, e2); });
 }
 
+MARIVOLUTE_LOOP inline void turnPhasesLoop (double from, int before, double increment, float* __restrict out, int m) noexcept
+{
+    for (int i = 0; i < m; ++i)
+    {
+        const double q = from + (double) (before + i + 1) * increment;
+        out[i] = (float) (q - (double) (int) q);
+    }
+}
+
+/** out[i] = the phase (cycles, whole turns taken off) before + i + 1
+    increments on from `from`, each from that one start: no sample waits for
+    the one before, and no rounding builds up. */
+void turnPhases (double from, int before, double increment, float* out, int m, LoopWidth width) noexcept
+{
+    atWidth (width, [=] () MARIVOLUTE_LOOP { turnPhasesLoop (from, before, increment, out, m); });
+}
 } // namespace
 
 ChorusCoreOrbit::ChorusCoreOrbit() = default;
@@ -129,20 +146,15 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
     // move on once a step ends, by the whole step at once: every sample's
     // phase is that start plus its place in the step, however the host's
     // calls cut the step. (Stepped from each call's start, the phases rounded
-    // otherwise wherever a call ended.) No sample waits for the one before,
-    // and no rounding builds up over a step. A caller with no control grid
-    // makes each call its own step.
+    // otherwise wherever a call ended.) A caller with no control grid makes
+    // each call its own step.
     const bool onGrid = context.stepLength > 0 && context.stepOffset >= 0 && context.stepOffset + n <= context.stepLength;
     const int intoStep = onGrid ? context.stepOffset : 0;
     const int stepEnd = onGrid ? context.stepLength : n;
     const bool endsStep = intoStep + n >= stepEnd;
-    const auto turn = [intoStep] (double stepStart, double increment, float* out, int from, int m) noexcept
+    const auto turn = [intoStep, width = loopWidth] (double stepStart, double increment, float* out, int from, int m) noexcept
     {
-        for (int i = 0; i < m; ++i)
-        {
-            const double q = stepStart + (double) (intoStep + from + i + 1) * increment;
-            out[i] = (float) (q - (double) (int) q);
-        }
+        turnPhases (stepStart, intoStep + from, increment, out, m, width);
     };
     const auto nextStep = [stepEnd] (double& stepStart, double increment) noexcept
     {
@@ -275,11 +287,8 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
                 const int phasesOf = samePhases ? 0 : k;
                 projections (orbitSin[from], orbitCos[from], firstPh[phasesOf], secondPh[phasesOf], t1, t2, m, offset[k], e1, e2,
                              loopWidth);
-                for (int i = 0; i < m; ++i)
-                {
-                    t1[i] = delayAt (start + i, t1[i]);
-                    t2[i] = delayAt (start + i, t2[i]);
-                }
+                applyDelayLaw (delayAt, start, t1, m, loopWidth);
+                applyDelayLaw (delayAt, start, t2, m, loopWidth);
             }
 
             // Which steps restart a glide's ramp is worked out ahead where it

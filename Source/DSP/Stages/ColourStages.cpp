@@ -250,13 +250,28 @@ void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, con
     const float blend = juce::jlimit (0.0f, 1.0f, context.derivedValue (EngineInternals::blueFocusWetBlend));
     const float outGain = std::max (context.derivedValue (EngineInternals::blueFocusOutputGain), 0.0f);
 
-    float lastColour = -1.0f, G = 0.0f, aH = 0.0f, aL = 0.0f;
+    // The blend leaves (1 - blend G) of what the high-pass takes away; a
+    // core taking a share s of that cut in dB keeps (1 - blend G)^s, which
+    // the high-pass reaches by subtracting k of its integrator.
+    const float cutShare = juce::jlimit (0.0f, 1.0f, info.focusLowCutShare);
+    const auto lowCutFor = [cutShare, blend, &memo = state.lowCutMemo] (float g) noexcept
+    {
+        const float wet = blend * g;
+        if (cutShare == 1.0f || ! (wet > 1.0e-6f))
+            return 1.0f;
+        if (memo[0] != wet || memo[1] != cutShare)
+            memo = { wet, cutShare, (1.0f - std::pow (1.0f - wet, cutShare)) / wet };
+        return memo[2];
+    };
+
+    float lastColour = -1.0f, G = 0.0f, aH = 0.0f, aL = 0.0f, lowCut = 1.0f;
     const auto setColour = [&] (float xc) noexcept
     {
         lastColour = xc;
         G = std::pow (juce::jlimit (0.0f, 1.0f, xc), exponent);
         aH = std::exp (-twoPi * (hpLo + (hpHi - hpLo) * G) / fs);
         aL = std::exp (-twoPi * (lpHi + (lpLo - lpHi) * G) / fs);
+        lowCut = lowCutFor (G);
 
         const float f = pfLo + (pfHi - pfLo) * G;
         const float Q = qLo + (qHi - qLo) * G;
@@ -301,20 +316,21 @@ void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, con
         aL = state.held[2];
         if (! (G > 1.0e-4f))
             return;
+        lowCut = lowCutFor (G);
         const float b0 = state.b0, b1 = state.b1, b2 = state.b2, a1 = state.a1, a2 = state.a2;
         const float dryH = 1.0f - aH, dryL = 1.0f - aL, wet = blend * G, makeUp = 1.0f + outGain * G;
         if (fast)
         {
             // The three filters as one of fourth order on (integrator,
             // low-pass, the presence filter's two transposed states).
-            const std::array<float, 10> key { aH, aL, b0, b1, b2, a1, a2, wet, makeUp, 0.0f };
+            const std::array<float, 10> key { aH, aL, b0, b1, b2, a1, a2, wet, makeUp, lowCut };
             if (state.blueForm.getOrder() != 4 || key != state.blueKey)
             {
                 state.blueKey = key;
-                const double ah = aH, al = aL, dh = dryH, dl = dryL, w = wet, m = makeUp;
+                const double ah = aH, al = aL, dh = dryH, dl = dryL, w = wet, m = makeUp, k = lowCut;
                 const double p0 = b0, c1 = (double) b1 - p0 * a1, c2 = (double) b2 - p0 * a2;
                 // l' = lh h + al l + lu x, the presence filter's input.
-                const double lh = -dl * ah, lu = dl * (1.0 - dh);
+                const double lh = -k * dl * ah, lu = dl * (1.0 - k * dh);
                 state.blueForm.setDesign (4,
                                           { { { ah, 0.0, 0.0, 0.0 },
                                               { lh, al, 0.0, 0.0 },
@@ -353,7 +369,7 @@ void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, con
         const auto step = [=] (float in, Filters& f) noexcept
         {
             f.h = dryH * in + aH * f.h;
-            f.l = dryL * (in - f.h) + aL * f.l;
+            f.l = dryL * (in - lowCut * f.h) + aL * f.l;
             const float out = b0 * f.l + b1 * f.p0 + b2 * f.p1 - a1 * f.p2 - a2 * f.p3;
             f.p1 = f.p0;
             f.p0 = f.l;
@@ -404,7 +420,7 @@ void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, con
                 const float in = x[i];
                 auto& f = state.blueFast[(size_t) ch];
                 f[0] = (1.0f - aH) * in + aH * f[0];
-                f[1] = (1.0f - aL) * (in - f[0]) + aL * f[1];
+                f[1] = (1.0f - aL) * (in - lowCut * f[0]) + aL * f[1];
                 const float out = state.b0 * f[1] + f[2];
                 f[2] = state.b1 * f[1] - state.a1 * out + f[3];
                 f[3] = state.b2 * f[1] - state.a2 * out;
@@ -420,7 +436,7 @@ void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, con
             float& l = state.blueLow[(size_t) ch];
             auto& p = state.presence[(size_t) ch];
             h = (1.0f - aH) * in + aH * h;
-            l = (1.0f - aL) * (in - h) + aL * l;
+            l = (1.0f - aL) * (in - lowCut * h) + aL * l;
             const float out = state.b0 * l + state.b1 * p[0] + state.b2 * p[1] - state.a1 * p[2] - state.a2 * p[3];
             p[1] = p[0];
             p[0] = l;

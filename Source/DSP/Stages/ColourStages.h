@@ -63,6 +63,9 @@ private:
             a held colour costs no pow or exp per sub-block. */
         std::array<float, 12> heldKey {};
         std::array<float, 3> held {};
+        /** The focus's blend, the core's share of its low cut, and the
+            high-pass depth they give (a pow only when either moves). */
+        std::array<float, 3> lowCutMemo {};
 
         void reset (int numChannels);
         int numChannels() const noexcept { return (int) greenLow.size(); }

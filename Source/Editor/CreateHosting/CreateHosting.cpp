@@ -30,6 +30,7 @@ CreateHosting::CreateHosting (juce::Component& e, FaceplatePort& f, CreateHost& 
 CreateHosting::~CreateHosting()
 {
     dockReveal.cancel();
+    dockRoomRelease.cancel();
     // Dialogs first: they borrow the dock's look-and-feel and their answers
     // act on the session.
     dialogs.dismissAll();
@@ -88,6 +89,18 @@ void CreateHosting::takeDockedSize()
     dock->setOverlayMode (overlayMode);
 }
 
+juce::Rectangle<int> CreateHosting::editorAndWindowSize() const
+{
+    const auto* top = editor.getTopLevelComponent();
+    return { editor.getWidth(), editor.getHeight(), top != nullptr ? top->getWidth() : 0, top != nullptr ? top->getHeight() : 0 };
+}
+
+void CreateHosting::markWindow()
+{
+    if (windowNotices != nullptr)
+        windowNotices->mark();
+}
+
 void CreateHosting::showDockOnceSized()
 {
     if (! isCreateDocked() || dock == nullptr)
@@ -126,6 +139,46 @@ DockReveal::ServerSize CreateHosting::readServerSize()
     return server;
 }
 
+void CreateHosting::holdDockRoom()
+{
+    dockRoomRelease.cancel();
+    if (isCreateDocked() && DockReveal::sizeChangesReachAHostWindow (editor))
+        dockRoomHeld = true;
+}
+
+void CreateHosting::giveBackDockRoom()
+{
+    if (! dockRoomHeld)
+        return releaseDockRoom();
+
+    // Laid out without the dock at the same width; the room it had stays
+    // empty. Painted now, with Create's own window when it moved there, so
+    // that the host's turns are counted from when the display server shows
+    // Create gone: asking the windowing layer's connection something (which
+    // window has the focus) waits for the server's reply, which comes only
+    // once it has done all that connection asked before, the new window's
+    // mapping and the paints among it.
+    editor.resized();
+    juce::ComponentPeer* painted = nullptr;
+    for (auto* shown : { &editor, static_cast<juce::Component*> (detachedWindow.get()) })
+        if (auto* peer = shown != nullptr ? shown->getPeer() : nullptr)
+        {
+            peer->performAnyPendingRepaintsNow();
+            painted = peer;
+        }
+    if (painted != nullptr)
+        painted->isFocused();
+    dockRoomRelease.arm();
+}
+
+void CreateHosting::releaseDockRoom()
+{
+    dockRoomRelease.cancel();
+    dockRoomHeld = false;
+    faceplate.setDockedWidth (0);
+    editor.resized();
+}
+
 void CreateHosting::revealDock()
 {
     if (! isCreateDocked() || dock == nullptr)
@@ -133,6 +186,17 @@ void CreateHosting::revealDock()
     dock->setVisible (true);
     layoutCreateWorkspace();
     updateSelectionOverlayVisibility();
+
+    // Tests that drive the plug-in through a host (MARIVOLUTE_QA_DETACH_ONCE_SHOWN
+    // set) move Create into its window as the Options menu's item does, once
+    // the dock has shown: a pop-up menu is not reliably clicked on a loaded
+    // machine.
+    if (juce::SystemStats::getEnvironmentVariable ("MARIVOLUTE_QA_DETACH_ONCE_SHOWN", {}).isNotEmpty())
+        juce::MessageManager::callAsync ([weak = juce::WeakReference<CreateHosting> (this)]
+        {
+            if (auto* self = weak.get())
+                self->detachCreateWindow();
+        });
 }
 
 void CreateHosting::showLibraryEngineInUse()
@@ -282,6 +346,8 @@ void CreateHosting::openCreate()
     dock->setLiveAnalysisEnabled (liveVisualizersEnabled);
     updateSelectionOverlayVisibility();
 
+    dockRoomRelease.cancel();
+    dockRoomHeld = false;
     takeDockedSize();
 
     layoutCreateWorkspace();
@@ -340,6 +406,7 @@ void CreateHosting::finishCloseCreate()
 {
     if (createOpen)
         logCreate (logline::closed);
+    holdDockRoom();
 
     destroyDetachedWindow();
     detached = false;
@@ -372,8 +439,7 @@ void CreateHosting::finishCloseCreate()
     else
         restoreEntryEngine();
 
-    faceplate.setDockedWidth (0);
-    editor.resized();
+    giveBackDockRoom();
 }
 
 void CreateHosting::restoreEntryEngine()
@@ -482,6 +548,7 @@ void CreateHosting::detachCreateWindow()
     if (! (createOpen && ! detached && dock != nullptr))
         return;
 
+    holdDockRoom();
     detached = true;
     overlayMode = false;
     dockReveal.cancel();
@@ -519,8 +586,7 @@ void CreateHosting::detachCreateWindow()
     setHomeSection (homeSection);
     updateBreadcrumbs();
 
-    faceplate.setDockedWidth (0);
-    editor.resized();
+    giveBackDockRoom();
     updateSelectionOverlayVisibility();
 }
 
@@ -539,6 +605,8 @@ void CreateHosting::dockCreateWindow()
     dock->setLiveAnalysisEnabled (liveVisualizersEnabled);
     logCreate (logline::dockedWindow);
 
+    dockRoomRelease.cancel();
+    dockRoomHeld = false;
     takeDockedSize();
 
     layoutCreateWorkspace();

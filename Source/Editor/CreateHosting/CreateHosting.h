@@ -135,6 +135,10 @@ public:
     bool isCreateDetached() const noexcept { return createOpen && detached; }
     bool isCreateDocked() const noexcept { return createOpen && ! detached; }
     bool isCreateOverlayMode() const noexcept { return overlayMode; }
+    /** Docked, or closed or detached with the editor still as wide as the
+        dock made it until the host has seen the dock go: the editor lays
+        itself out for the dock's room meanwhile, and leaves it empty. */
+    bool holdsDockRoom() const noexcept { return isCreateDocked() || dockRoomHeld; }
     /** The docked panel's width at the faceplate's scale. */
     int getDockWidth() const;
     CreateSession* getCreateSession() const noexcept { return session.get(); }
@@ -152,6 +156,14 @@ private:
     void installHeaderActions (ui::TopHeaderBar& bar);
     void takeDockedSize();
     void revealDock();
+    /** The dock is leaving the editor (closed or detached): in a host's
+        window the editor keeps its width, laid out without the dock, until
+        giveBackDockRoom has shown the host the dock gone and the host has
+        taken its turns; elsewhere it goes back to the faceplate's width at
+        once. */
+    void holdDockRoom();
+    void giveBackDockRoom();
+    void releaseDockRoom();
     void retireDetachedWindow();
     void destroyDetachedWindow();
     void deleteRetiredWindows();
@@ -195,20 +207,23 @@ private:
     void* watchedWindow = nullptr;
     DockReveal::ServerSize readServerSize();
 
-    DockReveal dockReveal { [this]
-                            {
-                                const auto* top = editor.getTopLevelComponent();
-                                return juce::Rectangle<int> (editor.getWidth(), editor.getHeight(),
-                                                             top != nullptr ? top->getWidth() : 0,
-                                                             top != nullptr ? top->getHeight() : 0);
-                            },
+    /** The editor's size and the size of the window around it, packed. */
+    juce::Rectangle<int> editorAndWindowSize() const;
+    void markWindow();
+
+    DockReveal dockReveal { [this] { return editorAndWindowSize(); },
                             [this] { revealDock(); },
                             [this] { return readServerSize(); },
-                            [this]
-                            {
-                                if (windowNotices != nullptr)
-                                    windowNotices->mark();
-                            } };
+                            [this] { markWindow(); } };
+    /** The same wait before the editor narrows again once the dock has
+        gone: the host's embedding answers every change of the window's size
+        with a posted call to itself, and a host that closes the editor as
+        soon as Create has closed closes it before that change is asked. */
+    DockReveal dockRoomRelease { [this] { return editorAndWindowSize(); },
+                                 [this] { releaseDockRoom(); },
+                                 [this] { return readServerSize(); },
+                                 [this] { markWindow(); } };
+    bool dockRoomHeld = false;
 
     bool createOpen = false, detached = false, overlayMode = false;
     bool selectionOverlayEnabled = true, liveVisualizersEnabled = true, confirmBeforeDiscard = true;

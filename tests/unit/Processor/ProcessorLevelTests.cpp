@@ -268,11 +268,7 @@ TEST_F (ProcessorLevel, PeaksStayNearFullScale)
     // sample peaks at most +0.5 dBFS, true peaks at most +1 dBTP. On the
     // chord the peaks come where the sweep lines the wet up with the dry;
     // the limiter's 1 ms attack lets such single peaks through, so the
-    // bound holds by the wet's own peaks. Blue NQ's focus high-pass turns
-    // the fundamentals against their harmonics (the wet's crest factor
-    // rises by about 2.7 dB) and no wet gain keeps it under +0.5 dBFS while
-    // its program mix keeps its level: its pad has a bound of its own, just
-    // over what it measures.
+    // bound holds by the wet's own peaks.
     const levelmaterial::Buffer inputs[] { levelmaterial::sawPad (rate, seconds), levelmaterial::drums (rate, seconds),
                                           levelmaterial::program (rate, seconds) };
     for (int engine = 0; engine < 5; ++engine)
@@ -289,10 +285,8 @@ TEST_F (ProcessorLevel, PeaksStayNearFullScale)
                 const float truePeak = levelmaterial::truePeakDb (tail);
                 peaks.push_back (samplePeak);
                 peaks.push_back (truePeak);
-                const bool pad = &input == &inputs[0];
-                const bool looser = pad && engine == 1 && ! hq;
-                EXPECT_LE (samplePeak, looser ? 1.3f : 0.5f) << engineNames[engine] << (hq ? " HQ" : " NQ");
-                EXPECT_LE (truePeak, looser ? 1.5f : 1.0f) << engineNames[engine] << (hq ? " HQ" : " NQ");
+                EXPECT_LE (samplePeak, 0.5f) << engineNames[engine] << (hq ? " HQ" : " NQ");
+                EXPECT_LE (truePeak, 1.0f) << engineNames[engine] << (hq ? " HQ" : " NQ");
             }
             print (std::string (engineNames[engine]) + (hq ? " HQ" : " NQ") + " peaks and true peaks", peaks);
         }

@@ -183,3 +183,60 @@ TEST (ColourStages, SaturationGivesTheSampleBySampleBitsForEveryLengthAndColourS
                     << (perSample ? "per-sample colour" : "held colour") << ", " << n << " samples, channel " << ch;
         }
 }
+
+TEST (ColourStages, TheCubicCoreTakesHalfOfTheFocusLowCutInEveryForm)
+{
+    // The Thiran core's wet carries a low lift the focus evens out; the
+    // cubic core's is flat, so it takes half of the cut in dB. A tone
+    // (2 s of 5 Hz) sits far under the high-pass, where the cut is the blend's floor. Held
+    // colour in the fused form and the exact one, and colour per sample,
+    // must all give it, and the fused form the exact one's samples.
+    constexpr int length = 376 * blockSize;
+    const auto lowCutDb = [] (int coreId, float colour, int form, juce::AudioBuffer<float>* keep)
+    {
+        StageRig rig (colour);
+        std::vector<float> colours ((size_t) blockSize);
+        for (size_t i = 0; i < colours.size(); ++i)
+            colours[i] = i % 2 == 0 ? colour : std::nextafter (colour, 0.0f);
+        if (form == 2)
+        {
+            rig.context.colour = colours.data();
+            rig.context.bufferLength = blockSize;
+        }
+        const fastmath::ScopedExactForms exact (form != 0);
+        ColourStages stages;
+        stages.prepare (sampleRate, 2);
+        juce::AudioBuffer<float> x (2, length);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+                x.setSample (ch, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 5.0 * i / sampleRate));
+        const auto in = x;
+        for (int start = 0; start < length; start += blockSize)
+        {
+            juce::dsp::AudioBlock<float> block (x);
+            auto part = block.getSubBlock ((size_t) start, (size_t) blockSize);
+            stages.processColour (getChorusCoreInfo (coreId), activeSlot, rig.context, part);
+        }
+        if (keep != nullptr)
+            *keep = x;
+        // The second half, settled, against the input's.
+        return juce::Decibels::gainToDecibels (x.getRMSLevel (0, length / 2, length / 2) / in.getRMSLevel (0, length / 2, length / 2));
+    };
+    for (const float colour : { 0.5f, 1.0f })
+    {
+        // The focus's make-up gain lies over the whole band, outside the cut.
+        const StageRig rig (colour);
+        const float g = std::pow (colour, rig.derived[EngineInternals::blueFocusExponent]);
+        const float makeUpDb = juce::Decibels::gainToDecibels (1.0f + rig.derived[EngineInternals::blueFocusOutputGain] * g);
+        const float thiran = lowCutDb (3, colour, 0, nullptr) - makeUpDb;
+        EXPECT_LT (thiran, -2.5f) << colour; // the full cut is there to halve
+        juce::AudioBuffer<float> fused, exact;
+        for (const int form : { 0, 1, 2 })
+        {
+            SCOPED_TRACE (testing::Message() << "colour " << colour << ", form " << form);
+            const float cubic = lowCutDb (2, colour, form, form == 0 ? &fused : form == 1 ? &exact : nullptr) - makeUpDb;
+            EXPECT_NEAR (cubic, 0.5f * thiran, 0.1f);
+        }
+        EXPECT_LT (maxDifference (fused, exact), 1.0e-5f) << colour;
+    }
+}

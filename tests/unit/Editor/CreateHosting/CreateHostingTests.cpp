@@ -642,6 +642,113 @@ TEST_F (CreateHostingWindows, DetachingMovesTheDockIntoItsOwnWindowAndBack)
     EXPECT_EQ (joined (newLines()), "");
 }
 
+namespace
+{
+/** The fake editor inside a window of the host's, as a plug-in wrapper
+    embeds an editor: a plain component on the desktop around it. */
+class CreateHostingInAHostWindow : public CreateHostingWindows
+{
+protected:
+    void SetUp() override
+    {
+        CreateHostingWindows::SetUp();
+        if (IsSkipped())
+            return;
+        hostWindow.setSize (1200, baseHeight);
+        hostWindow.addAndMakeVisible (fake);
+        hostWindow.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        hostWindow.setVisible (true);
+    }
+
+    void TearDown() override
+    {
+        CreateHostingWindows::TearDown();
+        hostWindow.removeFromDesktop();
+        hostWindow.removeChildComponent (&fake);
+    }
+
+    /** Opens Create docked and waits until the dock shows. */
+    void openAndShow()
+    {
+        hosting->openCreate();
+        ASSERT_EQ (fake.getWidth(), 998);
+        ASSERT_TRUE (uitest::pumpUntil ([this] { return dock().isVisible(); })) << "the dock never showed";
+    }
+
+    static void pumpFor (int milliseconds)
+    {
+        uitest::pumpUntil ([] { return false; }, milliseconds);
+    }
+
+    /** The widths the editor was given since the call before. */
+    std::vector<int> newWidths()
+    {
+        std::vector<int> fresh (fake.dockedWidths.begin() + (long) widthsSeen, fake.dockedWidths.end());
+        widthsSeen = fake.dockedWidths.size();
+        return fresh;
+    }
+
+    juce::Component hostWindow;
+    size_t widthsSeen = 0;
+};
+} // namespace
+
+// In a host's window the dock goes at once and the editor keeps its width,
+// laid out without the dock, until the host has had its turns; then it
+// narrows. Closing and moving Create into its window alike.
+TEST_F (CreateHostingInAHostWindow, TheDockGoesAtOnceAndTheEditorNarrowsOnlyAfterTheHostsTurns)
+{
+    for (const bool detach : { false, true })
+    {
+        SCOPED_TRACE (detach ? "detached" : "closed");
+        auto& h = build();
+        openAndShow();
+        newWidths();
+
+        if (detach)
+            h.detachCreateWindow();
+        else
+            h.closeCreate();
+        EXPECT_EQ (h.isCreateOpen(), detach);
+        EXPECT_FALSE (h.isCreateDocked());
+        EXPECT_TRUE (h.holdsDockRoom());
+        EXPECT_FALSE (dock().getParentComponent() == &fake && dock().isVisible());
+        EXPECT_EQ (fake.getWidth(), 998);
+        EXPECT_TRUE (newWidths().empty());
+
+        ASSERT_TRUE (uitest::pumpUntil ([this] { return fake.getWidth() == baseWidth; })) << "the editor kept the dock's room";
+        EXPECT_EQ (newWidths(), std::vector<int> { 0 });
+        EXPECT_FALSE (h.holdsDockRoom());
+        h.finishCloseCreate();
+        uitest::pumpPending();
+    }
+}
+
+// Opened again before the host's turns are over, Create takes the room it
+// still has: the editor never narrows in between. Deleted meanwhile, the
+// hosting asks the editor for nothing more.
+TEST_F (CreateHostingInAHostWindow, TheRoomHeldIsTakenAgainOrLeftWithTheHosting)
+{
+    auto& h = build();
+    openAndShow();
+    newWidths();
+    h.closeCreate();
+    h.openCreate();
+    EXPECT_TRUE (h.isCreateDocked());
+    ASSERT_TRUE (uitest::pumpUntil ([this] { return dock().isVisible(); }));
+    pumpFor (400);
+    EXPECT_EQ (fake.getWidth(), 998);
+    for (const int width : newWidths())
+        EXPECT_NE (width, 0);
+
+    h.closeCreate();
+    fake.hosting = nullptr;
+    hosting.reset();
+    pumpFor (400);
+    EXPECT_TRUE (newWidths().empty());
+    EXPECT_EQ (fake.getWidth(), 998);
+}
+
 TEST_F (CreateHostingWindows, DetachedTheFaceplateKeepsShowingTheSelectionAndTheInspectorSaysWhereToPick)
 {
     auto& h = build();
