@@ -128,19 +128,87 @@ struct PairTaps
     }
 };
 
-/** The float run of two channels with the channels in the two low lanes of
-    one register. The recursion's latency was already shared by the two
-    channels; what this saves is half of the instructions that filled the
-    waits (the two filters, the sums of squares), which at block sizes a host
-    uses were as many as the recursion had cycles. The upper lanes carry
-    copies of the input and are never read. */
-template <bool Filter>
-void highPassPair (float* const* x, int n, const BiquadTaps& hpTaps, std::array<float, 2>* hpState, double* sums,
+/** The high-pass of two channels in lanes 0 and 1, as State (float running
+    free, double following the timeline), lane by lane the same operations
+    as the one-channel run. */
+template <typename State>
+struct PairHighPass;
+
+template <>
+struct PairHighPass<float>
+{
+    PairTaps taps;
+    __m128 s1, s2;
+
+    PairHighPass (const BiquadTaps& t, const std::array<float, 2>* state) noexcept
+        : taps (t), s1 (_mm_setr_ps (state[0][0], state[1][0], 0.0f, 0.0f)), s2 (_mm_setr_ps (state[0][1], state[1][1], 0.0f, 0.0f)) {}
+
+    __m128 step (__m128 in) noexcept { return taps.direct (in, s1, s2); }
+
+    void store (std::array<float, 2>* state, bool snapAfter) const noexcept
+    {
+        float v[2][4];
+        _mm_storeu_ps (v[0], s1);
+        _mm_storeu_ps (v[1], s2);
+        for (int c = 0; c < 2; ++c)
+        {
+            if (snapAfter)
+            {
+                BiquadTaps::snap (v[0][c], floatSnapBelow);
+                BiquadTaps::snap (v[1][c], floatSnapBelow);
+            }
+            state[c] = { v[0][c], v[1][c] };
+        }
+    }
+};
+
+template <>
+struct PairHighPass<double>
+{
+    __m128d b0, b1, b2, a1, a2, s1, s2;
+
+    PairHighPass (const BiquadTaps& t, const std::array<double, 2>* state) noexcept
+        : b0 (_mm_set1_pd (t.b0)), b1 (_mm_set1_pd (t.b1)), b2 (_mm_set1_pd (t.b2)), a1 (_mm_set1_pd (t.a1)), a2 (_mm_set1_pd (t.a2)),
+          s1 (_mm_setr_pd (state[0][0], state[1][0])), s2 (_mm_setr_pd (state[0][1], state[1][1])) {}
+
+    /** preciseBiquadStep in each lane. */
+    __m128 step (__m128 in) noexcept
+    {
+        const __m128d x = _mm_cvtps_pd (in);
+        const __m128d out = _mm_add_pd (_mm_mul_pd (x, b0), s1);
+        s1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (x, b1), _mm_mul_pd (out, a1)), s2);
+        s2 = _mm_sub_pd (_mm_mul_pd (x, b2), _mm_mul_pd (out, a2));
+        return _mm_cvtpd_ps (out);
+    }
+
+    void store (std::array<double, 2>* state, bool snapAfter) const noexcept
+    {
+        double v[2][2];
+        _mm_storeu_pd (v[0], s1);
+        _mm_storeu_pd (v[1], s2);
+        for (int c = 0; c < 2; ++c)
+        {
+            if (snapAfter)
+            {
+                snapPrecise (v[0][c], preciseSnapBelow);
+                snapPrecise (v[1][c], preciseSnapBelow);
+            }
+            state[c] = { v[0][c], v[1][c] };
+        }
+    }
+};
+
+/** Two channels with the channels in the two low lanes of one register.
+    The recursion's latency was already shared by the two channels; what
+    this saves is half of the instructions that filled the waits (the two
+    filters, the sums of squares), which were as many as the recursion had
+    cycles. The upper lanes carry copies of the input and are never read. */
+template <bool Filter, typename State>
+void highPassPair (float* const* x, int n, const BiquadTaps& hpTaps, std::array<State, 2>* hpState, double* sums,
                    const BiquadTaps& peTaps, std::array<float, 2>* peState, float* const* filtered, bool snapAfter) noexcept
 {
-    const PairTaps hp (hpTaps), pe (peTaps);
-    __m128 h1 = _mm_setr_ps (hpState[0][0], hpState[1][0], 0.0f, 0.0f);
-    __m128 h2 = _mm_setr_ps (hpState[0][1], hpState[1][1], 0.0f, 0.0f);
+    PairHighPass<State> hp (hpTaps, hpState);
+    const PairTaps pe (peTaps);
     __m128 p1 = _mm_setzero_ps(), p2 = _mm_setzero_ps();
     if constexpr (Filter)
     {
@@ -155,7 +223,7 @@ void highPassPair (float* const* x, int n, const BiquadTaps& hpTaps, std::array<
     // into the sums, and filtered ahead into *f.
     const auto step = [&] (__m128 in, __m128* f) noexcept
     {
-        const __m128 y = hp.direct (in, h1, h2);
+        const __m128 y = hp.step (in);
         const __m128d d = _mm_cvtps_pd (y);
         sum = _mm_add_pd (sum, _mm_mul_pd (d, d));
         if constexpr (Filter)
@@ -197,22 +265,17 @@ void highPassPair (float* const* x, int n, const BiquadTaps& hpTaps, std::array<
         }
     }
 
-    const auto lane = [] (__m128 v, int c) noexcept
-    { return _mm_cvtss_f32 (c == 0 ? v : _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); };
+    hp.store (hpState, snapAfter);
     double laneSums[2];
     _mm_storeu_pd (laneSums, sum);
+    float pv[2][4];
+    _mm_storeu_ps (pv[0], p1);
+    _mm_storeu_ps (pv[1], p2);
     for (int c = 0; c < 2; ++c)
     {
-        float s1 = lane (h1, c), s2 = lane (h2, c);
-        if (snapAfter)
-        {
-            BiquadTaps::snap (s1, floatSnapBelow);
-            BiquadTaps::snap (s2, floatSnapBelow);
-        }
-        hpState[c] = { s1, s2 };
         sums[c] = laneSums[c];
         if constexpr (Filter)
-            peState[c] = { lane (p1, c), lane (p2, c) }; // snapped when taken
+            peState[c] = { pv[0][c], pv[1][c] }; // snapped when taken
     }
 }
 #endif
@@ -222,7 +285,7 @@ void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<State
                   const PreEmphasis::Lookahead& ahead, int firstChannel, bool snapAfter) noexcept
 {
 #if MARIVOLUTE_INPUT_PAIR
-    if constexpr (Channels == 2 && std::is_same_v<State, float>)
+    if constexpr (Channels == 2)
     {
         if (ahead.filtered != nullptr)
             highPassPair<true> (x, n, hp, hpState, sums, ahead.taps, ahead.state + firstChannel, ahead.filtered + firstChannel, snapAfter);
