@@ -407,7 +407,7 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
         if (switcher.endSubBlock (n))
             chains.promote();
     }
-    output.process (block, mixTarget <= bypassThreshold && ! mixSmoothed.isSmoothing());
+    output.process (block, mixTarget <= bypassThreshold && ! mixSmoothed.isSmoothing(), stepPosition + n >= currentStep);
     if (clock != nullptr)
     {
         clock->lap (StageClock::output, lap);

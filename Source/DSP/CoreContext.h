@@ -85,6 +85,10 @@ struct CoreContext
         stepOffset samples into a step of stepLength. 0: the call is a step. */
     int stepOffset = 0;
     int stepLength = 0;
+    /** The colour buffer holds one value over the whole step, not only over
+        this call: stages that pick a form by it pick the same one for every
+        call of the step, wherever the host's calls cut it. */
+    bool colourHeldOverStep = false;
 
     /** Derived (clamped) tuning, fields 0..102. */
     const float* derived = nullptr;

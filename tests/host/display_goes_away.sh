@@ -27,7 +27,19 @@ render() { # format out display ("" for none)
   else
     cmd=("$probe" render "$lv2" "$work/in.wav" "$2" --block 1 "${lv2values[@]}")
   fi
-  if [ -z "$3" ]; then env -u DISPLAY "${cmd[@]}"; else DISPLAY="$3" "${cmd[@]}"; fi
+  # exec: run in the background, the renderer keeps the pid the caller saw.
+  if [ -z "$3" ]; then exec env -u DISPLAY "${cmd[@]}"; else export DISPLAY="$3"; exec "${cmd[@]}"; fi
+}
+
+# CPU time (user + system, in clock ticks) the process and its finished
+# children have used; 0 once it is gone.
+ticks=$(getconf CLK_TCK)
+cpu_ticks() {
+  local stat
+  stat="$(cat "/proc/$1/stat" 2>/dev/null)" || { echo 0; return; }
+  stat="${stat##*) }"
+  set -- $stat
+  echo $(( ${12} + ${13} ))
 }
 
 free_display() {
@@ -47,7 +59,7 @@ fi
 failures=0
 for format in "${formats[@]}"; do
   ref="$work/$format-ref.wav"
-  render "$format" "$ref" "" >/dev/null 2>&1 || { echo "FAILED: $format without a display"; failures=$((failures + 1)); continue; }
+  ( render "$format" "$ref" "" ) >/dev/null 2>&1 || { echo "FAILED: $format without a display"; failures=$((failures + 1)); continue; }
 
   for case in absent killed; do
     out="$work/$format-$case.wav"
@@ -55,13 +67,17 @@ for format in "${formats[@]}"; do
     if [ "$case" = killed ]; then
       Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 & server=$!
       for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
-      ( sleep 1; kill "$server" ) & killer=$!
     fi
-    render "$format" "$out" ":$n" >"$work/log" 2>&1
-    rc=$?
+    ( render "$format" "$out" ":$n" ) >"$work/log" 2>&1 & renderer=$!
     if [ "$case" = killed ]; then
-      wait "$killer"; wait "$server" 2>/dev/null; server=""
+      # The server dies once the render has done a second of work, so it dies
+      # while the plug-in processes, however long a loaded machine takes to
+      # load it; a fixed wait could end while the plug-in is still loading.
+      while kill -0 "$renderer" 2>/dev/null && [ "$(cpu_ticks "$renderer")" -lt "$ticks" ]; do sleep 0.05; done
+      kill "$server"; wait "$server" 2>/dev/null; server=""
     fi
+    wait "$renderer"
+    rc=$?
     if [ "$rc" != 0 ]; then
       echo "FAILED: $format, display $case: exit $rc: $(tail -1 "$work/log")"; failures=$((failures + 1))
     elif cmp -s "$ref" "$out"; then

@@ -1,5 +1,6 @@
 #include "ChorusCoreBBD.h"
 #include "CoreSupport.h"
+#include "../FastMath.h"
 
 #include <cmath>
 
@@ -147,13 +148,9 @@ void ChorusCoreBBD::reset()
 }
 
 //==============================================================================
-template <int numRuns, bool onTimeline>
-void ChorusCoreBBD::runControl (Run* runs, const ClockLaw& sharedLaw, const float* centreBuffer, float centreDelayMs, int j0, int m) noexcept
+template <int numRuns>
+void ChorusCoreBBD::glideTargets (Run* runs, const ClockLaw& law, const float* centreBuffer, float centreDelayMs, int j0, int m) noexcept
 {
-    // A copy the stores below cannot alias, so its loops vectorise.
-    const ClockLaw law = sharedLaw;
-
-    // Delay targets.
     for (int c = 0; c < numRuns; ++c)
     {
         const float* lfo = runs[c].lfo + j0;
@@ -165,25 +162,15 @@ void ChorusCoreBBD::runControl (Run* runs, const ClockLaw& sharedLaw, const floa
             for (int k = 0; k < m; ++k)
                 t[k] = law.targetDelay (centreDelayMs, lfo[k]);
     }
+}
 
-    // The glide's step is a division on its own recursion: the channels'
-    // glides run in one loop, in locals, so they overlap.
-    DelayGlide glides[(size_t) numRuns];
-    for (int c = 0; c < numRuns; ++c)
-        glides[c] = runs[c].glide;
-    for (int k = 0; k < m; ++k)
-        for (int c = 0; c < numRuns; ++c)
-            runs[c].smoothed[k] = onTimeline ? glides[c].track (runs[c].clocks[k]) : glides[c].follow (runs[c].clocks[k]);
-    for (int c = 0; c < numRuns; ++c)
-        runs[c].glide = glides[c];
-
-    // Clocks, and the corner they ask for every period.
+template <int numRuns, bool onTimeline>
+void ChorusCoreBBD::redesigns (Run* runs, const ClockLaw& law, int m) noexcept
+{
+    // The corner the clocks ask for every period.
     for (int c = 0; c < numRuns; ++c)
     {
         Run& r = runs[c];
-        for (int k = 0; k < m; ++k)
-            r.clocks[k] = law.clockFor (r.smoothed[k]);
-
         r.redesignAt = -1;
         for (int k = 0; k < m; ++k)
         {
@@ -195,18 +182,11 @@ void ChorusCoreBBD::runControl (Run* runs, const ClockLaw& sharedLaw, const floa
             }
         }
     }
+}
 
-    // Smoothed clocks, then ticks per sample.
-    float smoothedClocks[(size_t) numRuns];
-    for (int c = 0; c < numRuns; ++c)
-        smoothedClocks[c] = runs[c].smoothedClock;
-    for (int k = 0; k < m; ++k)
-        for (int c = 0; c < numRuns; ++c)
-            runs[c].smoothed[k] = smoothedClocks[c] = law.smooth (runs[c].clocks[k], smoothedClocks[c]);
-    for (int c = 0; c < numRuns; ++c)
-        runs[c].smoothedClock = smoothedClocks[c];
-
-    const double sampleRate = spec.sampleRate;
+template <int numRuns, bool onTimeline>
+void ChorusCoreBBD::ticksOfSmoothed (Run* runs, double sampleRate, int m) noexcept
+{
     for (int c = 0; c < numRuns; ++c)
     {
         if constexpr (onTimeline)
@@ -221,6 +201,51 @@ void ChorusCoreBBD::runControl (Run* runs, const ClockLaw& sharedLaw, const floa
                 runs[c].ticks[k] = (double) runs[c].smoothed[k] / sampleRate;
         }
     }
+}
+
+template <int numRuns, bool onTimeline>
+void ChorusCoreBBD::clocksAndTicks (Run* runs, const ClockLaw& law, double sampleRate, int m) noexcept
+{
+    for (int c = 0; c < numRuns; ++c)
+        for (int k = 0; k < m; ++k)
+            runs[c].clocks[k] = law.clockFor (runs[c].smoothed[k]);
+
+    redesigns<numRuns, onTimeline> (runs, law, m);
+
+    // Smoothed clocks, then ticks per sample.
+    float smoothedClocks[(size_t) numRuns];
+    for (int c = 0; c < numRuns; ++c)
+        smoothedClocks[c] = runs[c].smoothedClock;
+    for (int k = 0; k < m; ++k)
+        for (int c = 0; c < numRuns; ++c)
+            runs[c].smoothed[k] = smoothedClocks[c] = law.smooth (runs[c].clocks[k], smoothedClocks[c]);
+    for (int c = 0; c < numRuns; ++c)
+        runs[c].smoothedClock = smoothedClocks[c];
+
+    ticksOfSmoothed<numRuns, onTimeline> (runs, sampleRate, m);
+}
+
+template <int numRuns, bool onTimeline>
+void ChorusCoreBBD::runControl (Run* runs, const ClockLaw& sharedLaw, const float* centreBuffer, float centreDelayMs, int j0, int m) noexcept
+{
+    // A copy the stores below cannot alias, so its loops vectorise.
+    const ClockLaw law = sharedLaw;
+
+    // Delay targets.
+    glideTargets<numRuns> (runs, law, centreBuffer, centreDelayMs, j0, m);
+
+    // The glide's step is a division on its own recursion: the channels'
+    // glides run in one loop, in locals, so they overlap.
+    DelayGlide glides[(size_t) numRuns];
+    for (int c = 0; c < numRuns; ++c)
+        glides[c] = runs[c].glide;
+    for (int k = 0; k < m; ++k)
+        for (int c = 0; c < numRuns; ++c)
+            runs[c].smoothed[k] = onTimeline ? glides[c].track (runs[c].clocks[k]) : glides[c].follow (runs[c].clocks[k]);
+    for (int c = 0; c < numRuns; ++c)
+        runs[c].glide = glides[c];
+
+    clocksAndTicks<numRuns, onTimeline> (runs, law, spec.sampleRate, m);
 }
 
 template <bool onTimeline>
@@ -253,6 +278,23 @@ void ChorusCoreBBD::processOne (Run& r, const ClockLaw& law, const float* centre
     r.buckets = buckets;
 }
 
+namespace
+{
+/** Lanes 0 and 1 take the two channels' anti-aliasing filters, 2 and 3
+    their reconstruction filters. */
+template <typename Lanes, typename Runs>
+void loadBank (Lanes& bank, const Runs* runs) noexcept
+{
+    for (int lane = 0; lane < 2; ++lane)
+    {
+        bank.setCoeffs (lane, runs[lane].aaCoeffs);
+        bank.setState (lane, runs[lane].aaState);
+        bank.setCoeffs (lane + 2, runs[lane].rcCoeffs);
+        bank.setState (lane + 2, runs[lane].rcState);
+    }
+}
+} // namespace
+
 /** Both channels through one four-lane bank: the anti-aliasing filters
     (lanes 0, 1) take this sample while the reconstruction filters (lanes 2,
     3) take the previous one, whose input the clock has just produced. A
@@ -262,13 +304,7 @@ template <typename Lanes, bool onTimeline>
 void ChorusCoreBBD::processTwo (Run* runs, const ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept
 {
     Lanes bank;
-    for (int lane = 0; lane < 2; ++lane)
-    {
-        bank.setCoeffs (lane, runs[lane].aaCoeffs);
-        bank.setState (lane, runs[lane].aaState);
-        bank.setCoeffs (lane + 2, runs[lane].rcCoeffs);
-        bank.setState (lane + 2, runs[lane].rcState);
-    }
+    loadBank (bank, runs);
 
     float* const left = runs[0].samples;
     float* const right = runs[1].samples;
@@ -325,12 +361,190 @@ void ChorusCoreBBD::processTwo (Run* runs, const ClockLaw& law, const float* cen
     }
 }
 
+#if MARIVOLUTE_BBD_VECTOR_LANES
+/** processTwo staggered by a control chunk instead of a sample: each pass of
+    the four-lane bank runs a chunk's input through the anti-aliasing lanes
+    and the chunk before's reads through the reconstruction lanes, with
+    nothing else in its loop, so the sections' recursions overlap from one
+    sample to the next; the chunk's ticks then run on their own, their
+    weights from reciprocals worked out for the whole chunk at once. Every
+    filter takes the operations processTwo gives it, in the same order, and
+    a redesign lands on the same sample; the phase of the ticks is the same
+    to the bit, only a tick's weight can differ by a float step or two. The
+    first chunk of a block runs its anti-aliasing lanes alone and the last
+    its reconstruction lanes alone (the other lanes held). */
+template <bool onTimeline>
+void ChorusCoreBBD::processTwoInChunks (Run* runs, const ClockLaw& sharedLaw, const float* centreBuffer, float centreDelayMs, int n) noexcept
+{
+    const ClockLaw law = sharedLaw;
+    VectorLanes bank;
+    loadBank (bank, runs);
+
+    float* const left = runs[0].samples;
+    float* const right = runs[1].samples;
+    auto bucketsLeft = runs[0].buckets, bucketsRight = runs[1].buckets;
+    const int stages = law.stages, half = stages / 2;
+
+    alignas (16) float out[controlChunk * 4];
+    alignas (16) float readsLeft[controlChunk] {}, readsRight[controlChunk] {};
+    alignas (16) float inverseLeft[controlChunk], inverseRight[controlChunk];
+
+    // The chunk before: where it starts, its length, and where (and to
+    // what) its reconstruction lanes change design.
+    int before = 0, beforeLength = 0;
+    int beforeAt[2] { -1, -1 };
+    Butterworth5::Coeffs beforeDesign[2] {};
+
+    // Lanes 0 and 1 (held == 1) or 2 and 3 (held == 2) keep their state
+    // over a stretch and are fed silence, the others run.
+    constexpr int holdAntiAliasing = 1, holdReconstruction = 2;
+    alignas (16) static constexpr float silence[controlChunk] {};
+    auto pass = [&bank, &out, &readsLeft, &readsRight] (const float* inLeft, const float* inRight, int from, int to, int held) noexcept
+    {
+        if (held == 0)
+        {
+            bank.runStretch (inLeft + from, inRight + from, readsLeft + from, readsRight + from, out + 4 * from, to - from);
+            return;
+        }
+        __m128 kept[10];
+        std::copy (std::begin (bank.s), std::end (bank.s), kept);
+        if (held == holdAntiAliasing)
+            bank.runStretch (silence, silence, readsLeft + from, readsRight + from, out + 4 * from, to - from);
+        else
+            bank.runStretch (inLeft + from, inRight + from, silence, silence, out + 4 * from, to - from);
+        const __m128 hold = held == holdAntiAliasing ? _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0))
+                                                     : _mm_castsi128_ps (_mm_setr_epi32 (0, 0, -1, -1));
+        for (int i = 0; i < 10; ++i)
+            bank.s[i] = _mm_or_ps (_mm_and_ps (hold, kept[i]), _mm_andnot_ps (hold, bank.s[i]));
+    };
+
+    // The glides' steps are divisions on their own recursions: each chunk's
+    // run along with the ticks of the chunk before, so the two overlap.
+    // The clocks and their smoothing, another recursion, come along too.
+    GlidePair glides (runs[0].glide, runs[1].glide);
+    ClockPair clocking (law, runs[0].smoothedClock, runs[1].smoothedClock);
+    alignas (16) float clocks[controlChunk * 2 + 2], smoothed[controlChunk * 2 + 2];
+    auto control = [&glides, &clocking, &clocks, &smoothed, runs] (int k) noexcept
+    {
+        const __m128 clock = clocking.clockFor (glides.next<onTimeline> (_mm_setr_ps (runs[0].clocks[k], runs[1].clocks[k], 0.0f, 0.0f)));
+        _mm_storel_pi ((__m64*) (clocks + 2 * k), clock);
+        _mm_storel_pi ((__m64*) (smoothed + 2 * k), clocking.smooth (clock));
+    };
+    const int first = std::min (controlChunk, n);
+    glideTargets<2> (runs, law, centreBuffer, centreDelayMs, 0, first);
+    for (int k = 0; k < first; ++k)
+        control (k);
+
+    for (int j0 = 0;; j0 += controlChunk)
+    {
+        const int m = j0 < n ? std::min (controlChunk, n - j0) : 0;
+        int at[2] { -1, -1 };
+        if (m > 0)
+        {
+            for (int k = 0; k < m; ++k)
+            {
+                runs[0].clocks[k] = clocks[2 * k];
+                runs[1].clocks[k] = clocks[2 * k + 1];
+                runs[0].smoothed[k] = smoothed[2 * k];
+                runs[1].smoothed[k] = smoothed[2 * k + 1];
+            }
+            redesigns<2, onTimeline> (runs, law, m);
+            ticksOfSmoothed<2, onTimeline> (runs, spec.sampleRate, m);
+            at[0] = runs[0].redesignAt;
+            at[1] = runs[1].redesignAt;
+        }
+
+        // The pass, cut where a lane takes a new design or a pair of
+        // lanes runs out of samples.
+        const int span = std::max (m, beforeLength);
+        for (int k = 0; k < span;)
+        {
+            int next = span;
+            for (int c = 0; c < 2; ++c)
+            {
+                if (at[c] == k)
+                {
+                    runs[c].aaCoeffs = runs[c].redesigned;
+                    bank.setCoeffs (c, runs[c].aaCoeffs);
+                }
+                if (beforeAt[c] == k)
+                {
+                    runs[c].rcCoeffs = beforeDesign[c];
+                    bank.setCoeffs (c + 2, runs[c].rcCoeffs);
+                }
+                if (at[c] > k)
+                    next = std::min (next, at[c]);
+                if (beforeAt[c] > k)
+                    next = std::min (next, beforeAt[c]);
+            }
+            if (m > k)
+                next = std::min (next, m);
+            if (beforeLength > k)
+                next = std::min (next, beforeLength);
+            pass (left + j0, right + j0, k, next, k >= m ? holdAntiAliasing : (k >= beforeLength ? holdReconstruction : 0));
+            k = next;
+        }
+
+        for (int k = 0; k < beforeLength; ++k)
+        {
+            left[before + k] = out[4 * k + 2];
+            right[before + k] = out[4 * k + 3];
+        }
+        if (m == 0)
+            break;
+
+        for (int k = 0; k < m; ++k)
+        {
+            inverseLeft[k] = 1.0f / (float) runs[0].ticks[k];
+            inverseRight[k] = 1.0f / (float) runs[1].ticks[k];
+        }
+        // The next chunk's targets go where this one's clocks were, spent by now.
+        const int next = j0 + m, nextLength = next < n ? std::min (controlChunk, n - next) : 0;
+        glideTargets<2> (runs, law, centreBuffer, centreDelayMs, next, nextLength);
+        for (int k = 0; k < nextLength; ++k)
+        {
+            readsLeft[k] = bucketsLeft.tickByInverse (out[4 * k], runs[0].ticks[k], inverseLeft[k], stages, half);
+            readsRight[k] = bucketsRight.tickByInverse (out[4 * k + 1], runs[1].ticks[k], inverseRight[k], stages, half);
+            control (k);
+        }
+        for (int k = nextLength; k < m; ++k)
+        {
+            readsLeft[k] = bucketsLeft.tickByInverse (out[4 * k], runs[0].ticks[k], inverseLeft[k], stages, half);
+            readsRight[k] = bucketsRight.tickByInverse (out[4 * k + 1], runs[1].ticks[k], inverseRight[k], stages, half);
+        }
+
+        before = j0;
+        beforeLength = m;
+        for (int c = 0; c < 2; ++c)
+        {
+            beforeAt[c] = at[c];
+            beforeDesign[c] = runs[c].redesigned;
+        }
+    }
+
+    runs[0].buckets = bucketsLeft;
+    runs[1].buckets = bucketsRight;
+    glides.store (runs[0].glide, runs[1].glide);
+    alignas (16) float last[4];
+    _mm_store_ps (last, clocking.smoothed);
+    runs[0].smoothedClock = last[0];
+    runs[1].smoothedClock = last[1];
+    for (int lane = 0; lane < 2; ++lane)
+    {
+        bank.getState (lane, runs[lane].aaState);
+        bank.getState (lane + 2, runs[lane].rcState);
+    }
+}
+#endif
+
 template <bool onTimeline>
 void ChorusCoreBBD::processChannels (Run* runs, int count, const ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept
 {
     if (count == 1)
         processOne<onTimeline> (runs[0], law, centreBuffer, centreDelayMs, n);
 #if MARIVOLUTE_BBD_VECTOR_LANES
+    else if (lanePath == LanePath::vector && ! fastmath::useExactForms())
+        processTwoInChunks<onTimeline> (runs, law, centreBuffer, centreDelayMs, n);
     else if (lanePath == LanePath::vector)
         processTwo<VectorLanes, onTimeline> (runs, law, centreBuffer, centreDelayMs, n);
 #endif

@@ -64,12 +64,24 @@ public:
 private:
     struct Run;
     // onTimeline: the channels play on the host's timeline (see Channel).
+    template <int numRuns>
+    MARIVOLUTE_BBD_INLINE static void glideTargets (Run* runs, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int j0, int m) noexcept;
+    template <int numRuns, bool onTimeline>
+    MARIVOLUTE_BBD_INLINE static void redesigns (Run* runs, const bbdstages::ClockLaw& law, int m) noexcept;
+    template <int numRuns, bool onTimeline>
+    MARIVOLUTE_BBD_INLINE static void ticksOfSmoothed (Run* runs, double sampleRate, int m) noexcept;
+    template <int numRuns, bool onTimeline>
+    MARIVOLUTE_BBD_INLINE static void clocksAndTicks (Run* runs, const bbdstages::ClockLaw& law, double sampleRate, int m) noexcept;
     template <int numRuns, bool onTimeline>
     MARIVOLUTE_BBD_INLINE void runControl (Run* runs, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int j0, int m) noexcept;
     template <bool onTimeline>
     void processOne (Run& run, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept;
     template <typename Lanes, bool onTimeline>
     void processTwo (Run* runs, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept;
+#if MARIVOLUTE_BBD_VECTOR_LANES
+    template <bool onTimeline>
+    void processTwoInChunks (Run* runs, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept;
+#endif
     template <bool onTimeline>
     void processChannels (Run* runs, int count, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept;
 

@@ -247,6 +247,21 @@ public:
             over, the value the reconstruction filter takes. */
         inline float tick (float e, double g, int stages, int half) noexcept
         {
+            return step<false> (e, g, 0.0f, stages, half);
+        }
+
+        /** tick() with the weight of the usual case from inverseG (1 / g,
+            worked out ahead for a whole chunk) in place of a division per
+            sample. The phase, the writes' places and the reads are tick()'s
+            to the bit; a weight may differ by a float step or two. */
+        inline float tickByInverse (float e, double g, float inverseG, int stages, int half) noexcept
+        {
+            return step<true> (e, g, inverseG, stages, half);
+        }
+
+        template <bool byInverse>
+        inline float step (float e, double g, float inverseG, int stages, int half) noexcept
+        {
             const double f = s.phase;
             const double p = f + g;
 
@@ -260,7 +275,11 @@ public:
                 // the phase are kept or moved on by selection, which also keeps
                 // the phase's own recursion short.
                 const bool ticked = p >= 1.0;
-                const float w = (float) clampTo (0.0, 1.0, (1.0 - f) / g);
+                float w;
+                if constexpr (byInverse)
+                    w = clampTo (0.0f, 1.0f, (float) (1.0 - f) * inverseG);
+                else
+                    w = (float) clampTo (0.0, 1.0, (1.0 - f) / g);
                 ring[s.writeIndex] = (1.0f - w) * s.lastInput + w * e;
                 // The index stays below the stage count except after a change of
                 // it, which the remainder handles once.

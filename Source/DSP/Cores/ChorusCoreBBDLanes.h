@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ChorusCoreBBDClock.h"
 #include "ChorusCoreBBDFilters.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <iterator>
 
 #if defined (__SSE2__) || defined (_M_X64)
@@ -78,6 +80,136 @@ struct PortableLanes
 };
 
 #if MARIVOLUTE_BBD_VECTOR_LANES
+/** The delay glides of both channels side by side in lanes 0 and 1 of one
+    register: every step is DelayGlide's, operation for operation, so each
+    lane gives the bits a lone glide would. A sample on which both targets
+    moved and the ramp runs on takes one division and one addition for both
+    channels, the rest is selected lane by lane. */
+struct GlidePair
+{
+    __m128 current, target, step, lengthF;
+    __m128i remaining, length;
+
+    static __m128 pair (float a, float b) noexcept { return _mm_setr_ps (a, b, a, b); }
+    static __m128i pair (int a, int b) noexcept { return _mm_setr_epi32 (a, b, a, b); }
+    static __m128 select (__m128 mask, __m128 a, __m128 b) noexcept { return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b)); }
+    static __m128i select (__m128i mask, __m128i a, __m128i b) noexcept { return _mm_or_si128 (_mm_and_si128 (mask, a), _mm_andnot_si128 (mask, b)); }
+    static __m128 finite (__m128 v) noexcept { return _mm_cmpeq_ps (_mm_sub_ps (v, v), _mm_setzero_ps()); }
+
+    GlidePair (const DelayGlide& a, const DelayGlide& b) noexcept
+        : current (pair (a.current, b.current)), target (pair (a.target, b.target)), step (pair (a.step, b.step)),
+          lengthF (_mm_cvtepi32_ps (pair (a.length, b.length))), remaining (pair (a.remaining, b.remaining)), length (pair (a.length, b.length))
+    {
+    }
+
+    void store (DelayGlide& a, DelayGlide& b) const noexcept
+    {
+        alignas (16) float f[4];
+        alignas (16) int i[4];
+        _mm_store_ps (f, current);
+        a.current = f[0];
+        b.current = f[1];
+        _mm_store_ps (f, target);
+        a.target = f[0];
+        b.target = f[1];
+        _mm_store_ps (f, step);
+        a.step = f[0];
+        b.step = f[1];
+        _mm_store_si128 ((__m128i*) i, remaining);
+        a.remaining = i[0];
+        b.remaining = i[1];
+    }
+
+    /** DelayGlide::follow (or, with always, track) of both lanes. */
+    template <bool always>
+    MARIVOLUTE_BBD_INLINE __m128 next (__m128 t) noexcept
+    {
+        const __m128 all = _mm_castsi128_ps (_mm_set1_epi32 (-1));
+        __m128 moved = all;
+        if constexpr (! always)
+        {
+            // ! dspmath::approximatelyEqual (t, target)
+            const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            const __m128 diff = _mm_and_ps (_mm_sub_ps (t, target), magnitude);
+            const __m128 larger = _mm_max_ps (_mm_and_ps (t, magnitude), _mm_and_ps (target, magnitude));
+            const __m128 close = _mm_or_ps (_mm_cmple_ps (diff, _mm_set1_ps (FLT_MIN)), _mm_cmple_ps (diff, _mm_mul_ps (_mm_set1_ps (FLT_EPSILON), larger)));
+            const __m128 equal = _mm_or_ps (_mm_cmpeq_ps (t, target), _mm_and_ps (_mm_and_ps (finite (t), finite (target)), close));
+            moved = _mm_andnot_ps (equal, all);
+        }
+
+        const __m128i one = _mm_set1_epi32 (1);
+        const __m128i ramps = _mm_cmpgt_epi32 (length, one);
+        __m128 delay;
+        if ((_mm_movemask_ps (_mm_and_ps (moved, _mm_castsi128_ps (ramps))) & 3) == 3)
+        {
+            // setTarget, then next() with the ramp running on.
+            step = _mm_div_ps (_mm_sub_ps (t, current), lengthF);
+            target = t;
+            remaining = _mm_sub_epi32 (length, one);
+            current = _mm_add_ps (current, step);
+            delay = current;
+        }
+        else
+        {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i positive = _mm_cmpgt_epi32 (length, zero);
+            const __m128 ramp = _mm_and_ps (moved, _mm_castsi128_ps (positive));
+            const __m128 jump = _mm_andnot_ps (_mm_castsi128_ps (positive), moved);
+            step = select (ramp, _mm_div_ps (_mm_sub_ps (t, current), lengthF), step);
+            target = select (moved, t, target);
+            current = select (jump, t, current);
+            remaining = select (_mm_castps_si128 (ramp), length, select (_mm_castps_si128 (jump), zero, remaining));
+
+            const __m128i running = _mm_cmpgt_epi32 (remaining, zero);
+            remaining = _mm_add_epi32 (remaining, running);
+            const __m128 still = _mm_castsi128_ps (_mm_cmpgt_epi32 (remaining, zero));
+            current = select (_mm_castsi128_ps (running), select (still, _mm_add_ps (current, step), target), current);
+            delay = select (_mm_castsi128_ps (running), current, target);
+        }
+
+        const __m128 ok = finite (delay);
+        if ((_mm_movemask_ps (ok) & 3) != 3)
+        {
+            current = select (ok, current, t);
+            target = select (ok, target, t);
+            remaining = _mm_and_si128 (_mm_castps_si128 (ok), remaining);
+            delay = select (ok, delay, t);
+        }
+        return delay;
+    }
+};
+
+/** ClockLaw::clockFor and ClockLaw::smooth of both channels side by side,
+    operation for operation, so each lane gives the scalar bits. */
+struct ClockPair
+{
+    __m128 fs, stages, clockMin, clockMax, keep, take;
+    __m128 smoothed;
+
+    ClockPair (const ClockLaw& law, float smoothedLeft, float smoothedRight) noexcept
+        : fs (_mm_set1_ps (law.fs)), stages (_mm_set1_ps ((float) law.stages)), clockMin (_mm_set1_ps (law.clockMin)),
+          clockMax (_mm_set1_ps (law.clockMax)), keep (_mm_set1_ps (law.clockCoeff)), take (_mm_set1_ps (1.0f - law.clockCoeff)),
+          smoothed (_mm_setr_ps (smoothedLeft, smoothedRight, smoothedLeft, smoothedRight))
+    {
+    }
+
+    MARIVOLUTE_BBD_INLINE __m128 clockFor (__m128 delayMs) const noexcept
+    {
+        // std::min (a, b) is b < a ? b : a, and minps (x, y) is x < y ? x : y.
+        const __m128 x = _mm_min_ps (_mm_div_ps (stages, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (2.0f), delayMs), _mm_set1_ps (0.001f))), fs);
+        const __m128 upper = _mm_min_ps (x, clockMax);
+        const __m128 above = _mm_cmpge_ps (x, clockMin);
+        return _mm_or_ps (_mm_and_ps (above, upper), _mm_andnot_ps (above, clockMin));
+    }
+
+    /** The next smoothed clocks from this sample's clocks. */
+    MARIVOLUTE_BBD_INLINE __m128 smooth (__m128 clock) noexcept
+    {
+        smoothed = _mm_add_ps (_mm_mul_ps (take, clock), _mm_mul_ps (keep, smoothed));
+        return smoothed;
+    }
+};
+
 /** Lanes in SSE registers. */
 struct VectorLanes
 {
@@ -145,6 +277,74 @@ struct VectorLanes
             y = _mm_and_ps (y, finite);
         }
         return y;
+    }
+
+    /** One second-order section of run(), its state (inputs x1, x2 and
+        outputs y1, y2 before this sample) moved on. */
+    static MARIVOLUTE_BBD_INLINE __m128 biquad (__m128 c0, __m128 c1, __m128 c2, __m128 c3, __m128 c4, __m128 u,
+                                                __m128& x1, __m128& x2, __m128& y1, __m128& y2) noexcept
+    {
+        __m128 y = _mm_add_ps (_mm_mul_ps (c0, u), _mm_mul_ps (c1, x1));
+        y = _mm_add_ps (y, _mm_mul_ps (c2, x2));
+        y = _mm_sub_ps (y, _mm_mul_ps (c3, y1));
+        y = _mm_sub_ps (y, _mm_mul_ps (c4, y2));
+        x2 = x1;
+        x1 = u;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    /** count samples through every lane, lane i taking in[i][k], the outputs
+        interleaved into out (four a sample, 16-byte aligned): run() sample by
+        sample, but with the state and coefficients in locals for the whole
+        stretch, so the recursions stay in registers rather than go through
+        memory every sample. */
+    MARIVOLUTE_BBD_INLINE void runStretch (const float* in0, const float* in1, const float* in2, const float* in3, float* out, int count) noexcept
+    {
+        const __m128 c0 = c[0], c1 = c[1], c2 = c[2];
+        const __m128 a0 = c[3], a1 = c[4], a2 = c[5], a3 = c[6], a4 = c[7];
+        const __m128 b0 = c[8], b1 = c[9], b2 = c[10], b3 = c[11], b4 = c[12];
+        __m128 x1 = s[0], y1 = s[1];
+        __m128 u1 = s[2], u2 = s[3], v1 = s[4], v2 = s[5];
+        __m128 w1 = s[6], w2 = s[7], z1 = s[8], z2 = s[9];
+        for (int k = 0; k < count; ++k)
+        {
+            const __m128 x = _mm_setr_ps (in0[k], in1[k], in2[k], in3[k]);
+            __m128 y = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (c0, x), _mm_mul_ps (c1, x1)), _mm_mul_ps (c2, y1));
+            x1 = x;
+            y1 = y;
+
+            y = biquad (a0, a1, a2, a3, a4, y, u1, u2, v1, v2);
+            y = biquad (b0, b1, b2, b3, b4, y, w1, w2, z1, z2);
+
+            const __m128 finite = _mm_cmpeq_ps (_mm_sub_ps (y, y), _mm_setzero_ps());
+            if (_mm_movemask_ps (finite) != 0xf)
+            {
+                x1 = _mm_and_ps (x1, finite);
+                y1 = _mm_and_ps (y1, finite);
+                u1 = _mm_and_ps (u1, finite);
+                u2 = _mm_and_ps (u2, finite);
+                v1 = _mm_and_ps (v1, finite);
+                v2 = _mm_and_ps (v2, finite);
+                w1 = _mm_and_ps (w1, finite);
+                w2 = _mm_and_ps (w2, finite);
+                z1 = _mm_and_ps (z1, finite);
+                z2 = _mm_and_ps (z2, finite);
+                y = _mm_and_ps (y, finite);
+            }
+            _mm_store_ps (out + 4 * k, y);
+        }
+        s[0] = x1;
+        s[1] = y1;
+        s[2] = u1;
+        s[3] = u2;
+        s[4] = v1;
+        s[5] = v2;
+        s[6] = w1;
+        s[7] = w2;
+        s[8] = z1;
+        s[9] = z2;
     }
 
     MARIVOLUTE_BBD_INLINE void process (float x0, float x1, float x2, float x3, float* out, int heldLanes = 0) noexcept

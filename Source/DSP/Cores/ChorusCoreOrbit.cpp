@@ -1,6 +1,7 @@
 #include "ChorusCoreOrbit.h"
 
 #include "../FastMath.h"
+#include "WideLoops.h"
 
 #include <cmath>
 #include <cstring>
@@ -23,7 +24,7 @@ MARIVOLUTE_LOOP inline void orbitSinCosLoop (const float* __restrict orbit, floa
 
 void orbitSinCos (const float* orbit, float* sinK, float* cosK, int m, LoopWidth width) noexcept
 {
-    atWidth (width, [=] () MARIVOLUTE_LOOP { orbitSinCosLoop (orbit, sinK, cosK, m); });
+    atWidestWidth (width, [=] () MARIVOLUTE_LOOP { orbitSinCosLoop (orbit, sinK, cosK, m); });
 }
 
 /** The two projections of the point on the ellipse for m samples, from the
@@ -47,9 +48,25 @@ MARIVOLUTE_LOOP inline void projectionsLoop (const float* __restrict sinK, const
 void projections (const float* sinK, const float* cosK, const float* first, const float* second, float* tap1, float* tap2,
                   int m, float offset, float e1, float e2, LoopWidth width) noexcept
 {
-    atWidth (width, [=] () MARIVOLUTE_LOOP { projectionsLoop (sinK, cosK, first, second, tap1, tap2, m, offset, e1, e2); });
+    atWidestWidth (width, [=] () MARIVOLUTE_LOOP { projectionsLoop (sinK, cosK, first, second, tap1, tap2, m, offset, e1, e2); });
 }
 
+MARIVOLUTE_LOOP inline void turnPhasesLoop (double from, double increment, float* __restrict out, int m) noexcept
+{
+    for (int i = 0; i < m; ++i)
+    {
+        const double q = from + (double) (i + 1) * increment;
+        out[i] = (float) (q - (double) (int) q);
+    }
+}
+
+/** out[i] = the phase (cycles, whole turns taken off) i + 1 increments on
+    from `from`, each from the pass's start: no sample waits for the one
+    before, and no rounding builds up over the pass. */
+void turnPhases (double from, double increment, float* out, int m, LoopWidth width) noexcept
+{
+    atWidth (width, [=] () MARIVOLUTE_LOOP { turnPhasesLoop (from, increment, out, m); });
+}
 } // namespace
 
 ChorusCoreOrbit::ChorusCoreOrbit() = default;
@@ -125,17 +142,11 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
             rings.placeOnTimeline (seek.seconds, spec.sampleRate);
     }
 
-    // The phases of a pass, each from the pass's start: no sample waits for
-    // the one before, and no rounding builds up over the pass.
-    const auto turn = [] (double& phase, double increment, float* out, int m) noexcept
+    // A pass's phases (see turnPhases), and the phase carried past its end.
+    const auto turn = [width = loopWidth] (double& phase, double increment, float* out, int m) noexcept
     {
-        const double from = phase;
-        for (int i = 0; i < m; ++i)
-        {
-            const double q = from + (double) (i + 1) * increment;
-            out[i] = (float) (q - (double) (int) q);
-        }
-        const double end = from + (double) m * increment;
+        turnPhases (phase, increment, out, m, width);
+        const double end = phase + (double) m * increment;
         phase = end - (double) (int) end;
     };
     const float e1 = std::max (tuning (context, EngineInternals::purpleOrbitEccentricity), 0.0f) * c;
@@ -264,11 +275,8 @@ void ChorusCoreOrbit::process (const CoreContext& context, const juce::dsp::Audi
                 const int phasesOf = samePhases ? 0 : k;
                 projections (orbitSin[from], orbitCos[from], firstPh[phasesOf], secondPh[phasesOf], t1, t2, m, offset[k], e1, e2,
                              loopWidth);
-                for (int i = 0; i < m; ++i)
-                {
-                    t1[i] = delayAt (start + i, t1[i]);
-                    t2[i] = delayAt (start + i, t2[i]);
-                }
+                applyDelayLaw (delayAt, start, t1, m, loopWidth);
+                applyDelayLaw (delayAt, start, t2, m, loopWidth);
             }
 
             // Which steps restart a glide's ramp is worked out ahead where it

@@ -1,10 +1,13 @@
 #include "ChorusCorePhaseWarped.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 using namespace coresupport;
 
 #include "../FastMath.h"
+#include "WideLoops.h"
 
 namespace
 {
@@ -35,7 +38,7 @@ MARIVOLUTE_LOOP inline void warpedSinesLoop (const float* __restrict phases, flo
 void warpedSines (const float* phases, float* out, float* cosineSink, int m, float u, float w, float K,
                   LoopWidth width) noexcept
 {
-    atWidth (width, [=] () MARIVOLUTE_LOOP { warpedSinesLoop (phases, out, cosineSink, m, u, w, K); });
+    atWidestWidth (width, [=] () MARIVOLUTE_LOOP { warpedSinesLoop (phases, out, cosineSink, m, u, w, K); });
 }
 /** Whether two glides would give the same values for the same targets. */
 bool sameGlide (const TargetGlide& a, const TargetGlide& b) noexcept
@@ -52,6 +55,55 @@ int glideInSamples (const TargetGlide& glide, double sampleRate) noexcept
     // Twenty ramp lengths leave e^-20 of where the glide began; at most a
     // second of work however long the smoothing.
     return glide.rampLength > 0 ? std::min (20 * glide.rampLength, (int) sampleRate) : 0;
+}
+
+float stepWarpPhases (float phase, float increment, float* out, int m) noexcept
+{
+    // While the phase stays inside one power of two its floats are whole
+    // multiples of one spacing, and a sum landing there rounds the increment
+    // to a whole number of spacings whatever the phase (save an exact tie,
+    // which looks at the phase's last bit). So inside the power of two every
+    // step adds the same number of spacings, and a run of steps is products
+    // of whole numbers, exact and independent of each other. The step that
+    // leaves the power of two (or wraps) is taken as it always was.
+    constexpr int spacingsPerPower = 1 << 24;
+    const bool runs = increment > 0.0f && increment < 0.25f;   // false for NaN
+    int i = 0;
+    while (i < m)
+    {
+        if (runs && phase >= 0x1p-100f && phase < 1.0f)
+        {
+            // The phase is p spacings, p in [2^23, 2^24): its own mantissa.
+            std::uint32_t bits = 0;
+            std::memcpy (&bits, &phase, sizeof bits);
+            const int p = (int) ((bits & 0x7fffffu) | 0x800000u);
+            const std::uint32_t spacingBits = ((bits >> 23) - 23u) << 23;
+            float spacing = 0.0f;
+            std::memcpy (&spacing, &spacingBits, sizeof spacing);
+            const double q = (double) increment / (double) spacing;   // exact: a power of two apart
+            if (q < (double) spacingsPerPower)
+            {
+                const double whole = (double) (int) q;
+                if (q - whole != 0.5)
+                {
+                    const int d = (int) whole + (q - whole > 0.5 ? 1 : 0);
+                    const int room = m - i;
+                    const int k = d > 0 ? std::min (room, (spacingsPerPower - 1 - p) / d) : room;
+                    float* run = out + i;
+                    for (int j = 0; j < k; ++j)
+                        run[j] = (float) (p + (j + 1) * d) * spacing;
+                    if (k > 0)
+                        phase = run[k - 1];
+                    i += k;
+                    if (i >= m)
+                        break;
+                }
+            }
+        }
+        phase = dspmath::wrapPhase (phase + increment, 1.0f);
+        out[i++] = phase;
+    }
+    return phase;
 }
 
 int glideKnotSpacing (double sampleRate) noexcept
@@ -192,31 +244,14 @@ void ChorusCorePhaseWarped::process (const CoreContext& context, const juce::dsp
         {
             const int m = std::min (passLength, n - start);
 
-            if (modulated == 2)
-            {
-                for (int i = 0; i < m; ++i)
-                {
-                    phase[0] = dspmath::wrapPhase (phase[0] + increment, 1.0f);
-                    phase[1] = dspmath::wrapPhase (phase[1] + increment, 1.0f);
-                    phases[0][i] = phase[0];
-                    phases[1][i] = phase[1];
-                }
-            }
-            else
-            {
-                for (int i = 0; i < m; ++i)
-                {
-                    phase[0] = dspmath::wrapPhase (phase[0] + increment, 1.0f);
-                    phases[0][i] = phase[0];
-                }
-            }
+            for (int k = 0; k < modulated; ++k)
+                phase[k] = stepWarpPhases (phase[k], increment, phases[k], m);
 
             for (int k = 0; k < modulated; ++k)
             {
                 float* target = targets[k];
                 warpedSines (phases[k], target, cosines, m, u, w, K, loopWidth);
-                for (int i = 0; i < m; ++i)
-                    target[i] = delayAt (start + i, target[i]);
+                applyDelayLaw (delayAt, start, target, m, loopWidth);
             }
 
             if (modulated == 2)

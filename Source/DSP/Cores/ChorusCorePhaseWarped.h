@@ -323,6 +323,39 @@ void glideThrough (TargetGlide* const* glides, int count, int spacing, TargetsAt
 }
 } // namespace coresupport
 
+namespace coresupport
+{
+/** m steps of phase = dspmath::wrapPhase (phase + increment, 1.0f), each
+    written to out; returns the last. The same bits as one step at a time,
+    but most steps are no longer a chain: see the definition. */
+float stepWarpPhases (float phase, float increment, float* out, int m) noexcept;
+
+MARIVOLUTE_LOOP inline void delayLawLoop (const float* __restrict centres, float* __restrict values, int m, float centreMs,
+                                          float sr, float span, float lift, float lo, float hi) noexcept
+{
+    // The centre's source is settled before the loop: a choice of load
+    // inside it would keep it from vectorising.
+    if (centres != nullptr)
+        for (int i = 0; i < m; ++i)
+            values[i] = dspmath::limit (modulatedDelay (sr, centres[i], span, values[i]) + lift, lo, hi);
+    else
+        for (int i = 0; i < m; ++i)
+            values[i] = dspmath::limit (modulatedDelay (sr, centreMs, span, values[i]) + lift, lo, hi);
+}
+
+/** values[i] = law (first + i, values[i]) for m samples, the same bits, in
+    a loop that vectorises: the law's constants are copied into registers
+    (stores into values could otherwise alias them) and its centre's source
+    is chosen once. */
+inline void applyDelayLaw (const DelayLaw& law, int first, float* values, int m, LoopWidth width) noexcept
+{
+    const float* centres = law.centreBuffer != nullptr ? law.centreBuffer + first : nullptr;
+    const float centreMs = law.blockCentreMs, sr = law.sr, span = law.span, lift = law.lift, lo = law.minDelay,
+                hi = law.maxDelay;
+    atWidth (width, [=] () MARIVOLUTE_LOOP { delayLawLoop (centres, values, m, centreMs, sr, span, lift, lo, hi); });
+}
+} // namespace coresupport
+
 /** Block form of the per-sample "write, advance, read d back" of a ring
     with Catmull-Rom taps, for delays of at least 2 samples: the reads of a
     pass never reach the samples the same pass writes, save the newest point

@@ -63,6 +63,9 @@ void ChorusCoreTape::process (const CoreContext& context, const juce::dsp::Audio
     baseDelay.process (context, context.centreBuffer (n), centreDelayMs, settings, n, base);
 
     const float* colourBuffer = context.colourBuffer (n);
+    // The drive's fused form where the processor has it (the exact forms
+    // only when a test asks for them).
+    const VectorPath stagePath = fastPathFor (path);
     const bool mono = block.getNumChannels() < 2;
 
     for (int ch = 0; ch < numChannels; ++ch)
@@ -135,13 +138,13 @@ void ChorusCoreTape::process (const CoreContext& context, const juce::dsp::Audio
             for (int c = 0; c < count; ++c)
             {
                 const int ch = first + c;
-                drives[(size_t) ch].run (block.getChannelPointer ((size_t) ch) + start, colour, settings.driveScale, len, written[c], path);
+                drives[(size_t) ch].run (block.getChannelPointer ((size_t) ch) + start, colour, settings.driveScale, len, written[c], stagePath);
             }
             if (count == 2)
                 Oscillators::runTwo (oscillators[(size_t) first], oscillators[(size_t) first + 1], len, settings.fs,
-                                     wow[0], flutter[0], wow[1], flutter[1], path);
+                                     wow[0], flutter[0], wow[1], flutter[1], stagePath);
             else
-                oscillators[(size_t) first].run (len, settings.fs, wow[0], flutter[0], path);
+                oscillators[(size_t) first].run (len, settings.fs, wow[0], flutter[0], stagePath);
 
             SharedGlides stepped = glides;
             if (count == 2)
@@ -170,14 +173,16 @@ void ChorusCoreTape::process (const CoreContext& context, const juce::dsp::Audio
                 // sees what it would see sample by sample.
                 Head head { rings.rings[(size_t) ch].data(), rings.mask, rings.writePositions[(size_t) ch] };
                 const int firstWrite = head.write (written[c], len);
-                head.read (firstWrite, d, settings.tension, len, d, path);
+                head.read (firstWrite, d, settings.tension, len, d, stagePath);
                 rings.writePositions[(size_t) ch] = head.writePosition;
             }
             if (count == 2)
                 Tone::runTwo (tones[(size_t) first], tones[(size_t) first + 1], corners, delays[0], delays[1], colour, settings.fs, len,
-                              block.getChannelPointer ((size_t) first) + start, block.getChannelPointer ((size_t) first + 1) + start);
+                              block.getChannelPointer ((size_t) first) + start, block.getChannelPointer ((size_t) first + 1) + start,
+                              stagePath);
             else
-                tones[(size_t) first].run (corners, delays[0], colour, settings.fs, len, block.getChannelPointer ((size_t) first) + start);
+                tones[(size_t) first].run (corners, delays[0], colour, settings.fs, len, block.getChannelPointer ((size_t) first) + start,
+                                           stagePath);
         }
         glides = shared;
     }

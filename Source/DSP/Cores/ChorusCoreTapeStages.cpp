@@ -32,6 +32,13 @@ namespace
 {
 using fastmath::twoPi;
 
+/** Whether the eight-wide loops run: the wide path, or the fused one for
+    the loops that have no fused form. */
+inline bool wideLoops (VectorPath path) noexcept
+{
+    return (path == VectorPath::wide || path == VectorPath::fused) && coresupport::hasAvx2Loops();
+}
+
 /** The drive of one sample: x through tanh at the colour's drive, x itself
     when the drive is not above 1. */
 inline float driveSample (float x, float colour, float driveScale) noexcept
@@ -258,6 +265,81 @@ MARIVOLUTE_AVX2_TARGET int readEight (const float* tape, int ringMask, int first
     return j;
 }
 
+#define MARIVOLUTE_TAPE_FMA_TARGET __attribute__ ((target ("avx2,fma")))
+
+/** Whether the processor has the fused forms' instructions, asked once when
+    the library loads so the audio thread never meets a first-use guard. */
+const bool hasFusedMultiplyAdd = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+}();
+
+/** All lanes below `count` (all eight from eight on). */
+MARIVOLUTE_TAPE_FMA_TARGET inline __m256i tailMask (int count) noexcept
+{
+    return _mm256_cmpgt_epi32 (_mm256_set1_epi32 (count), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+/** tanh8 with its multiply-adds fused and the division by e + 1 taken as a
+    reciprocal estimate refined once: within a few float steps of tanh8 (the
+    refined reciprocal is good to about 1e-7 relative), not its bits, so only
+    for the fast forms. */
+MARIVOLUTE_TAPE_FMA_TARGET inline __m256 tanhFused8 (__m256 x) noexcept
+{
+    const __m256 signBit = _mm256_set1_ps (-0.0f);
+    const __m256 ax = _mm256_min_ps (_mm256_andnot_ps (signBit, x), _mm256_set1_ps (10.0f)); // NaN gives 10
+
+    const __m256 y = _mm256_mul_ps (ax, _mm256_set1_ps (2.88539008177792681f));
+    const __m256i n = _mm256_cvttps_epi32 (y);
+    const __m256 u = _mm256_mul_ps (_mm256_sub_ps (_mm256_sub_ps (y, _mm256_cvtepi32_ps (n)), _mm256_set1_ps (0.5f)),
+                                    _mm256_set1_ps (0.69314718055994531f));
+    __m256 p = _mm256_fmadd_ps (_mm256_set1_ps (1.0f / 720.0f), u, _mm256_set1_ps (1.0f / 120.0f));
+    p = _mm256_fmadd_ps (p, u, _mm256_set1_ps (1.0f / 24.0f));
+    p = _mm256_fmadd_ps (p, u, _mm256_set1_ps (1.0f / 6.0f));
+    p = _mm256_fmadd_ps (p, u, _mm256_set1_ps (0.5f));
+    p = _mm256_fmadd_ps (p, u, _mm256_set1_ps (1.0f));
+    p = _mm256_fmadd_ps (p, u, _mm256_set1_ps (1.0f));
+    const __m256 scale = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (n, _mm256_set1_epi32 (127)), 23));
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 e1 = _mm256_fmadd_ps (_mm256_mul_ps (p, _mm256_set1_ps (1.41421356237309505f)), scale, one);
+    const __m256 r0 = _mm256_rcp_ps (e1);
+    const __m256 r1 = _mm256_fmadd_ps (r0, _mm256_fnmadd_ps (e1, r0, one), r0);
+    const __m256 far = _mm256_fnmadd_ps (_mm256_set1_ps (2.0f), r1, one);
+
+    const __m256 z = _mm256_mul_ps (ax, ax);
+    __m256 q = _mm256_fmsub_ps (_mm256_set1_ps (62.0f / 2835.0f), z, _mm256_set1_ps (17.0f / 315.0f));
+    q = _mm256_fmadd_ps (q, z, _mm256_set1_ps (2.0f / 15.0f));
+    q = _mm256_fmsub_ps (q, z, _mm256_set1_ps (1.0f / 3.0f));
+    const __m256 near = _mm256_fmadd_ps (_mm256_mul_ps (ax, z), q, ax);
+
+    const __m256 isNear = _mm256_cmp_ps (ax, _mm256_set1_ps (0.25f), _CMP_LT_OQ);
+    const __m256 r = _mm256_blendv_ps (far, near, isNear);
+    const __m256 signed_ = _mm256_or_ps (_mm256_andnot_ps (signBit, r), _mm256_and_ps (signBit, x));
+    const __m256 isNan = _mm256_cmp_ps (x, x, _CMP_UNORD_Q);
+    return _mm256_blendv_ps (signed_, x, isNan);
+}
+
+/** driveEight in the fast form: the fused tanh, and the division by the
+    drive amount as its refined reciprocal. */
+MARIVOLUTE_TAPE_FMA_TARGET int driveFused (const float* x, const float* colour, float driveScale, int len, float* written) noexcept
+{
+    const __m256 scale = _mm256_set1_ps (driveScale), one = _mm256_set1_ps (1.0f);
+    // The last run masked to the samples there are, so every sample takes
+    // the same steps wherever a chunk ends.
+    for (int j = 0; j < len; j += 8)
+    {
+        const __m256i lanes = tailMask (len - j);
+        const __m256 in = _mm256_maskload_ps (x + j, lanes);
+        const __m256 amount = _mm256_fmadd_ps (_mm256_maskload_ps (colour + j, lanes), scale, one);
+        const __m256 r0 = _mm256_rcp_ps (amount);
+        const __m256 inverse = _mm256_fmadd_ps (r0, _mm256_fnmadd_ps (amount, r0, one), r0);
+        const __m256 driven = _mm256_mul_ps (tanhFused8 (_mm256_mul_ps (in, amount)), inverse);
+        _mm256_maskstore_ps (written + j, lanes, _mm256_blendv_ps (in, driven, _mm256_cmp_ps (amount, one, _CMP_GT_OQ)));
+    }
+    return len;
+}
+
 /** The groups of eight of sines(); returns how many samples it did. */
 MARIVOLUTE_AVX2_TARGET int sinesEight (const float* phases, float depth, int len, float* out) noexcept
 {
@@ -269,6 +351,15 @@ MARIVOLUTE_AVX2_TARGET int sinesEight (const float* phases, float depth, int len
 }
 #endif
 } // namespace
+
+VectorPath fastPathFor (VectorPath path) noexcept
+{
+   #if MARIVOLUTE_TAPE_VECTOR && MARIVOLUTE_AVX2_LOOPS
+    if (path == VectorPath::wide && hasFusedMultiplyAdd && ! fastmath::useExactForms())
+        return VectorPath::fused;
+   #endif
+    return path == VectorPath::fused ? defaultVectorPath() : path;
+}
 
 VectorPath defaultVectorPath() noexcept
 {
@@ -290,7 +381,7 @@ void sines (const float* phases, float depth, int len, float* out, VectorPath pa
     int j = 0;
    #if MARIVOLUTE_TAPE_VECTOR
    #if MARIVOLUTE_AVX2_LOOPS
-    if (path == VectorPath::wide && coresupport::hasAvx2Loops())
+    if (wideLoops (path))
         j = sinesEight (phases, depth, len, out);
    #endif
     if (path != VectorPath::portable)
@@ -367,9 +458,34 @@ void BaseDelay::process (const CoreContext& context, const float* centreBuffer, 
     const float baseMs = context.tuning (EngineInternals::tapeCentreBaseMs);
     const float dmin = settings.minDelay, dmax = settings.maxDelay;
     float s = smoothed;
+    // A centre that holds still over the block (no buffer, or one value
+    // throughout) gives one target.
+    const bool still = centreBuffer == nullptr
+                    || std::all_of (centreBuffer + 1, centreBuffer + n, [first = centreBuffer[0]] (float c) { return c == first; });
+    if (still)
+    {
+        // Once the glide stands where its next step leaves it, every later
+        // step does the same.
+        const float c = centreBuffer != nullptr ? centreBuffer[0] : centreDelayMs;
+        const float target = limit (((c - 8.0f) * scale + baseMs) * fs / 1000.0f, dmin, dmax);
+        int j = 0;
+        for (; j < n; ++j)
+        {
+            const float next = s < 0.0f ? target : s * a + (1.0f - a) * target;
+            out[j] = next;
+            const bool settled = next == s;
+            s = next;
+            if (settled)
+                break;
+        }
+        if (j < n)
+            std::fill (out + j + 1, out + n, s);
+        smoothed = s;
+        return;
+    }
     for (int j = 0; j < n; ++j)
     {
-        const float c = coresupport::centreAt (centreBuffer, j, centreDelayMs);
+        const float c = centreBuffer[j];
         const float target = limit (((c - 8.0f) * scale + baseMs) * fs / 1000.0f, dmin, dmax);
         s = s < 0.0f ? target : s * a + (1.0f - a) * target;
         out[j] = s;
@@ -427,6 +543,104 @@ void stepPhases (float* const* phases, const float* steps, int len, float* const
     for (int i = 0; i < count; ++i)
         *phases[i] = p[i];
 }
+
+#if MARIVOLUTE_TAPE_VECTOR
+/** A run of stepPhaseRuns four samples at a time: how many samples from
+    out[0] on follow p as its serial steps, stored there (the lanes past the
+    last good one hold scratch, written over after). */
+int phaseRunFour (float p, float step, int len, float* out) noexcept
+{
+    const __m128 start = _mm_set1_ps (p), increment = _mm_set1_ps ((p + step) - p), s = _mm_set1_ps (step);
+    const __m128 one = _mm_set1_ps (1.0f), lanes = _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f);
+    int done = 0;
+    while (done + 4 <= len)
+    {
+        const __m128 before = _mm_add_ps (lanes, _mm_set1_ps ((float) done));
+        const __m128 from = _mm_add_ps (start, _mm_mul_ps (before, increment));
+        const __m128 to = _mm_add_ps (start, _mm_mul_ps (_mm_add_ps (before, one), increment));
+        // Every lane's phase is the one before's serial step, below a turn.
+        const int ok = _mm_movemask_ps (_mm_and_ps (_mm_cmpeq_ps (_mm_add_ps (from, s), to), _mm_cmplt_ps (to, one)));
+        _mm_storeu_ps (out + done, to);
+        if (ok != 0xf)
+            return done + (ok == 0x7 ? 3 : (ok & 0x3) == 0x3 ? 2 : (ok & 0x1));   // the lanes before the first that failed
+        done += 4;
+    }
+    return done;
+}
+#endif
+
+#if MARIVOLUTE_TAPE_VECTOR && MARIVOLUTE_AVX2_LOOPS
+/** phaseRunFour eight samples at a time. */
+MARIVOLUTE_AVX2_TARGET int phaseRunEight (float p, float step, int len, float* out) noexcept
+{
+    const __m256 start = _mm256_set1_ps (p), increment = _mm256_set1_ps ((p + step) - p), s = _mm256_set1_ps (step);
+    const __m256 one = _mm256_set1_ps (1.0f), lanes = _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    int done = 0;
+    while (done + 8 <= len)
+    {
+        const __m256 before = _mm256_add_ps (lanes, _mm256_set1_ps ((float) done));
+        const __m256 from = _mm256_add_ps (start, _mm256_mul_ps (before, increment));
+        const __m256 to = _mm256_add_ps (start, _mm256_mul_ps (_mm256_add_ps (before, one), increment));
+        const int ok = _mm256_movemask_ps (_mm256_and_ps (_mm256_cmp_ps (_mm256_add_ps (from, s), to, _CMP_EQ_OQ),
+                                                          _mm256_cmp_ps (to, one, _CMP_LT_OQ)));
+        _mm256_storeu_ps (out + done, to);
+        if (ok != 0xff)
+            return done + __builtin_ctz ((unsigned) ~ok);   // the lanes before the first that failed
+        done += 8;
+    }
+    return done;
+}
+#endif
+
+/** stepPhases of one oscillator whose wrap is simple, taken in runs where
+    the phase moves by one float increment sample after sample (inside one
+    power of two it does, the step rounding alike at every sample): each run
+    is that progression, every sample of it checked against the serial step
+    from the one before, so the bits are the serial ones and the samples of a
+    run need not wait on each other. Where a check fails (a power of two
+    crossed, the turn's end) that sample takes the serial step and a new run
+    starts from it. */
+void stepPhaseRuns (float& phase, float step, int len, float* out) noexcept
+{
+    float p = phase;
+    int j = 0;
+    while (j < len)
+    {
+        int done = 0;
+       #if MARIVOLUTE_TAPE_VECTOR
+        #if MARIVOLUTE_AVX2_LOOPS
+        if (coresupport::hasAvx2Loops() && len - j >= 8)
+            done = phaseRunEight (p, step, len - j, out + j);
+        else
+        #endif
+            done = phaseRunFour (p, step, len - j, out + j);
+       #endif
+        if (done > 0)
+        {
+            j += done;
+            p = out[j - 1];
+            if (j >= len)
+                break;
+        }
+        p += step;
+        p = p >= 1.0f ? p - 1.0f : p;
+        out[j++] = p;
+    }
+    phase = p;
+}
+
+/** The next len phases of `count` oscillators, each as it would step alone. */
+template <int count>
+void stepOscillatorPhases (float* const* phases, const float* steps, int len, float* const* out) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (simpleWrap (*phases[i], steps[i]))
+            stepPhaseRuns (*phases[i], steps[i], len, out[i]);
+        else
+            stepPhases<1> (phases + i, steps + i, len, out + i, false);
+    }
+}
 } // namespace
 
 void Oscillators::run (int len, float fs, float* wow, float* flutter, VectorPath path) noexcept
@@ -434,7 +648,7 @@ void Oscillators::run (int len, float fs, float* wow, float* flutter, VectorPath
     const float steps[2] { wowRate / fs, flutterRate / fs };
     float* const phases[2] { &wowPhase, &flutterPhase };
     float* const out[2] { wow, flutter };
-    stepPhases<2> (phases, steps, len, out, simpleWrap (wowPhase, steps[0]) && simpleWrap (flutterPhase, steps[1]));
+    stepOscillatorPhases<2> (phases, steps, len, out);
     sines (wow, wowDepth, len, wow, path);
     sines (flutter, flutterDepth, len, flutter, path);
 }
@@ -445,17 +659,7 @@ void Oscillators::runTwo (Oscillators& a, Oscillators& b, int len, float fs, flo
     const float steps[4] { a.wowRate / fs, a.flutterRate / fs, b.wowRate / fs, b.flutterRate / fs };
     float* const phases[4] { &a.wowPhase, &a.flutterPhase, &b.wowPhase, &b.flutterPhase };
     float* const out[4] { wowA, flutterA, wowB, flutterB };
-    const bool simpleA = simpleWrap (a.wowPhase, steps[0]) && simpleWrap (a.flutterPhase, steps[1]);
-    const bool simpleB = simpleWrap (b.wowPhase, steps[2]) && simpleWrap (b.flutterPhase, steps[3]);
-    if (simpleA == simpleB)
-    {
-        stepPhases<4> (phases, steps, len, out, simpleA);
-    }
-    else
-    {
-        stepPhases<2> (phases, steps, len, out, simpleA);
-        stepPhases<2> (phases + 2, steps + 2, len, out + 2, simpleB);
-    }
+    stepOscillatorPhases<4> (phases, steps, len, out);
     sines (wowA, a.wowDepth, len, wowA, path);
     sines (flutterA, a.flutterDepth, len, flutterA, path);
     sines (wowB, b.wowDepth, len, wowB, path);
@@ -703,6 +907,115 @@ bool runPairUnclamped (Transport* const* transports, SharedGlides& shared, const
     }
     return true;
 }
+
+/** runPairUnclamped<float> for a chunk over steady glides: the core's depth
+    and the tone corner stand where their next steps leave them and the
+    colour holds, so both stay put for the chunk and the speeds' inputs can
+    be scaled ahead of the recursions. The offset's recursion also loses a
+    step: the delay is base + step rounded, and while the step is no larger
+    than the base (the delay above nought and below twice the base) the
+    offset it leaves (delay - base) is exact, so offset + 1 is the delay less
+    (base - 1), one rounding, the same bits. The checks (the delay's range,
+    below twice the base, finite speeds) run after the recursions, over what
+    they stored. Returns false, having changed nothing but scratch, where a
+    check fails or the glides are not steady; same bits as runPairUnclamped
+    wherever it returns true. */
+bool runPairSteady (Transport* const* transports, SharedGlides& shared, const Settings& settings, const float* colour,
+                    const float* const* wow, const float* const* flutter, const float* const* lfo,
+                    const float* base, int len, float* const* delays, float* corners) noexcept
+{
+    const float depth = shared.depth, toneCorner = shared.toneCorner;
+    const float depthCoeff = settings.depthCoeff, toneCoeff = settings.toneCoeff;
+    const float k = colour[0];
+    const float lo = settings.toneLo, hi = settings.toneHi;
+    if (len <= 0 || ! std::isfinite (depth) || depthCoeff * depth + (1.0f - depthCoeff) * settings.depthTarget != depth
+        || toneCorner + (lo + k * (hi - lo) - toneCorner) * (1.0f - toneCoeff) != toneCorner
+        || ! std::all_of (colour + 1, colour + len, [k] (float c) { return c == k; }))
+        return false;
+    float lowestBase = base[0];
+    for (int j = 1; j < len; ++j)
+        lowestBase = std::min (lowestBase, base[j]);
+    if (! (lowestBase >= 1.0f && settings.minDelay > 0.0f))   // base - 1 exact, every delay above nought
+        return false;
+
+    // The speeds' inputs, the two channels side by side.
+    alignas (16) float lfoPairs[2 * chunkSize], wowPairs[2 * chunkSize], flutterPairs[2 * chunkSize], delayPairs[2 * chunkSize];
+    {
+        const __m128 scale = _mm_set1_ps (settings.lfoRatioScale), depths = _mm_set1_ps (depth);
+        const auto pairUp = [len] (const float* a, const float* b, __m128 by, float* out)
+        {
+            int j = 0;
+            for (; j + 4 <= len; j += 4)
+            {
+                const __m128 x = _mm_mul_ps (_mm_loadu_ps (a + j), by), y = _mm_mul_ps (_mm_loadu_ps (b + j), by);
+                _mm_store_ps (out + 2 * j, _mm_unpacklo_ps (x, y));
+                _mm_store_ps (out + 2 * j + 4, _mm_unpackhi_ps (x, y));
+            }
+            const float f = _mm_cvtss_f32 (by);
+            for (; j < len; ++j)
+            {
+                out[2 * j] = a[j] * f;
+                out[2 * j + 1] = b[j] * f;
+            }
+        };
+        pairUp (lfo[0], lfo[1], scale, lfoPairs);
+        pairUp (wow[0], wow[1], depths, wowPairs);
+        pairUp (flutter[0], flutter[1], depths, flutterPairs);
+    }
+
+    using P = PairOf<float>;
+    const __m128 lfoModCoeff = P::set (settings.lfoModCoeff), ratioCoeff = P::set (settings.ratioCoeff);
+    const __m128 ratioMin = P::set (settings.ratioMin), ratioMax = P::set (settings.ratioMax), damping = P::set (settings.damping);
+    const __m128 one = P::set (1.0f);
+    const Transport& a = *transports[0];
+    const Transport& b = *transports[1];
+    __m128 m = P::two (a.lfoMod, b.lfoMod), r = P::two (a.ratio, b.ratio);
+    __m128 offsetPlusOne = P::add (P::two (a.offset, b.offset), one);
+    __m128 delay = _mm_setzero_ps();
+    const auto pairAt = [] (const float* pairs, int j) { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (pairs + 2 * j))); };
+    for (int j = 0; j < len; ++j)
+    {
+        m = P::add (m, P::mul (P::sub (pairAt (lfoPairs, j), m), lfoModCoeff));
+        const __m128 target = P::limit (P::add (P::add (P::add (one, m), pairAt (wowPairs, j)), pairAt (flutterPairs, j)), ratioMin, ratioMax);
+        r = P::add (r, P::mul (P::sub (target, r), ratioCoeff));
+        const __m128 baseDelay = _mm_set1_ps (base[j]);
+        delay = P::add (baseDelay, P::mul (P::sub (offsetPlusOne, r), damping));
+        _mm_store_sd (reinterpret_cast<double*> (delayPairs + 2 * j), _mm_castps_pd (delay));
+        offsetPlusOne = P::sub (delay, P::sub (baseDelay, one));
+    }
+
+    // The checks: finite speeds (a speed that left the finite numbers never
+    // comes back), every delay inside the range and below twice its base
+    // delay.
+    __m128 failed = P::orBits (P::sub (m, m), P::sub (r, r));
+    const __m128 dmin = _mm_set1_ps (settings.minDelay), dmax = _mm_set1_ps (settings.maxDelay);
+    float* const delaysA = delays[0];
+    float* const delaysB = delays[1];
+    for (int j = 0; j < len; ++j)
+    {
+        const __m128 d = pairAt (delayPairs, j);
+        const __m128 baseDelay = _mm_set1_ps (base[j]);
+        failed = P::orBits (failed, P::orBits (P::outside (d, dmin, dmax), _mm_cmpnlt_ps (d, _mm_add_ps (baseDelay, baseDelay))));
+        delaysA[j] = delayPairs[2 * j];
+        delaysB[j] = delayPairs[2 * j + 1];
+    }
+    if (P::any (failed))
+        return false;
+
+    std::fill (corners, corners + len, toneCorner < 20.0f ? 20.0f : std::min (settings.toneCornerMax, toneCorner));
+    const __m128 offset = P::sub (delay, _mm_set1_ps (base[len - 1]));
+    float mm[2], rr[2], oo[2];
+    P::get (m, mm[0], mm[1]);
+    P::get (r, rr[0], rr[1]);
+    P::get (offset, oo[0], oo[1]);
+    for (int c = 0; c < 2; ++c)
+    {
+        transports[c]->lfoMod = mm[c];
+        transports[c]->ratio = rr[c];
+        transports[c]->offset = oo[c];
+    }
+    return true;
+}
 #endif
 
 /** Chunks a pair runs with the checks in place after one where a check
@@ -723,7 +1036,8 @@ void runTransports (Transport* const* transports, SharedGlides& shared, const Se
         if (timeline == transports[1]->onTimeline && checkedChunks <= 0)
         {
             const bool done = timeline ? runPairUnclamped<double> (transports, shared, settings, colour, wow, flutter, lfo, base, len, delays, corners)
-                                       : runPairUnclamped<float> (transports, shared, settings, colour, wow, flutter, lfo, base, len, delays, corners);
+                                       : runPairSteady (transports, shared, settings, colour, wow, flutter, lfo, base, len, delays, corners)
+                                             || runPairUnclamped<float> (transports, shared, settings, colour, wow, flutter, lfo, base, len, delays, corners);
             if (done)
                 return;
             checkedChunks = checkedChunksAfterAction;
@@ -846,7 +1160,9 @@ void drive (const float* x, const float* colour, float driveScale, int len, floa
     int j = 0;
    #if MARIVOLUTE_TAPE_VECTOR
    #if MARIVOLUTE_AVX2_LOOPS
-    if (path == VectorPath::wide && coresupport::hasAvx2Loops())
+    if (path == VectorPath::fused && hasFusedMultiplyAdd)
+        j = driveFused (x, colour, driveScale, len, written);
+    else if (wideLoops (path))
         j = driveEight (x, colour, driveScale, len, written);
    #endif
     if (path != VectorPath::portable)
@@ -962,6 +1278,44 @@ MARIVOLUTE_AVX2_TARGET int sideTapTilesEight (const float* taps, const float* x,
     }
     return j0;
 }
+
+/** sideTapTilesEight in the fast form, each tap's product and sum fused;
+    then single runs of eight. Returns how many outputs it did. */
+MARIVOLUTE_TAPE_FMA_TARGET int sideTapTilesFused (const float* taps, const float* x, int len, float* out) noexcept
+{
+    int j0 = 0;
+    for (; j0 + 32 <= len; j0 += 32)
+    {
+        __m256 g = _mm256_set1_ps (taps[0]);
+        __m256 a0 = _mm256_mul_ps (g, _mm256_loadu_ps (x + j0)), a1 = _mm256_mul_ps (g, _mm256_loadu_ps (x + j0 + 8));
+        __m256 a2 = _mm256_mul_ps (g, _mm256_loadu_ps (x + j0 + 16)), a3 = _mm256_mul_ps (g, _mm256_loadu_ps (x + j0 + 24));
+        for (int q = 1; q < OversampledDrive::sideTaps; ++q)
+        {
+            g = _mm256_set1_ps (taps[q]);
+            const float* from = x + j0 - q;
+            a0 = _mm256_fmadd_ps (g, _mm256_loadu_ps (from), a0);
+            a1 = _mm256_fmadd_ps (g, _mm256_loadu_ps (from + 8), a1);
+            a2 = _mm256_fmadd_ps (g, _mm256_loadu_ps (from + 16), a2);
+            a3 = _mm256_fmadd_ps (g, _mm256_loadu_ps (from + 24), a3);
+        }
+        _mm256_storeu_ps (out + j0, a0);
+        _mm256_storeu_ps (out + j0 + 8, a1);
+        _mm256_storeu_ps (out + j0 + 16, a2);
+        _mm256_storeu_ps (out + j0 + 24, a3);
+    }
+    // What is left in runs of eight, the last one masked to the outputs
+    // there are, so every output takes the same fused steps wherever a
+    // chunk ends.
+    for (; j0 < len; j0 += 8)
+    {
+        const __m256i lanes = tailMask (len - j0);
+        __m256 a = _mm256_mul_ps (_mm256_set1_ps (taps[0]), _mm256_maskload_ps (x + j0, lanes));
+        for (int q = 1; q < OversampledDrive::sideTaps; ++q)
+            a = _mm256_fmadd_ps (_mm256_set1_ps (taps[q]), _mm256_maskload_ps (x + j0 - q, lanes), a);
+        _mm256_maskstore_ps (out + j0, lanes, a);
+    }
+    return len;
+}
 #endif
 
 /** out[j] = the sum over q of taps[q] x[j - q], taken tap by tap from q = 0
@@ -973,7 +1327,9 @@ void sideTapSums (const float* taps, const float* x, int len, float* out, Vector
     int j0 = 0;
    #if MARIVOLUTE_TAPE_VECTOR
    #if MARIVOLUTE_AVX2_LOOPS
-    if (path == VectorPath::wide && coresupport::hasAvx2Loops())
+    if (path == VectorPath::fused && hasFusedMultiplyAdd)
+        j0 = sideTapTilesFused (taps, x, len, out);
+    else if (wideLoops (path))
         j0 = sideTapTilesEight (taps, x, len, out);
    #endif
     if (path != VectorPath::portable)
@@ -1048,7 +1404,7 @@ void Head::read (int firstWrite, const float* delays, float tension, int len, fl
     int j = 0;
    #if MARIVOLUTE_TAPE_VECTOR
    #if MARIVOLUTE_AVX2_LOOPS
-    if (path == VectorPath::wide && coresupport::hasAvx2Loops())
+    if (wideLoops (path))
         j = readEight (tape, ringMask, firstWrite, delays, tension, len, out);
    #endif
     if (path != VectorPath::portable)
@@ -1147,27 +1503,90 @@ void runTones (Tone* const* tones, const float* corners, const float* const* y, 
         tones[c]->stage2 = s2[c];
     }
 }
+
+#if MARIVOLUTE_TAPE_VECTOR && MARIVOLUTE_AVX2_LOOPS
+/** runTones in the fast form: the channels in the lanes of one register,
+    each stage's step a fused multiply-add, so a stage's recursion waits on
+    one operation a sample instead of two. A few float steps from runTones,
+    which the filter forgets within a few samples. */
+template <int count>
+MARIVOLUTE_TAPE_FMA_TARGET void runTonesFused (Tone* const* tones, const float* corners, const float* const* y, const float* colour,
+                                               float fs, int len, float* const* out) noexcept
+{
+    static_assert (count == 1 || count == 2);
+    float q = tones[0]->coeff, designed = tones[0]->corner;
+    const auto lanes = [] (float a, float b) { return count == 2 ? _mm_setr_ps (a, b, 0.0f, 0.0f) : _mm_set_ss (a); };
+    __m128 s1 = lanes (tones[0]->stage1, tones[count - 1]->stage1);
+    __m128 s2 = lanes (tones[0]->stage2, tones[count - 1]->stage2);
+    __m128 qv = _mm_set1_ps (q), bv = _mm_set1_ps (1.0f - q);
+    for (int j = 0; j < len; ++j)
+    {
+        const float corner = corners[j];
+        if (std::abs (corner - designed) > 5.0f || designed < 0.0f)
+        {
+            q = std::exp (-twoPi * corner / fs);
+            designed = corner;
+            qv = _mm_set1_ps (q);
+            bv = _mm_set1_ps (1.0f - q);
+        }
+        const __m128 x = count == 2 ? _mm_unpacklo_ps (_mm_load_ss (y[0] + j), _mm_load_ss (y[count - 1] + j)) : _mm_load_ss (y[0] + j);
+        s1 = _mm_fmadd_ps (qv, s1, _mm_mul_ps (bv, x));
+        s2 = _mm_fmadd_ps (qv, s2, _mm_mul_ps (bv, s1));
+        const __m128 o = _mm_fmadd_ps (_mm_set1_ps (colour[j]), _mm_sub_ps (s2, x), x);
+        _mm_store_ss (out[0] + j, o);
+        if constexpr (count == 2)
+            _mm_store_ss (out[1] + j, _mm_shuffle_ps (o, o, 1));
+    }
+    float s1Out[4], s2Out[4];
+    _mm_storeu_ps (s1Out, s1);
+    _mm_storeu_ps (s2Out, s2);
+    for (int c = 0; c < count; ++c)
+    {
+        tones[c]->coeff = q;
+        tones[c]->corner = designed;
+        tones[c]->stage1 = s1Out[c];
+        tones[c]->stage2 = s2Out[c];
+    }
+}
+#endif
+
+/** runTones, in the fused form where the path asks for it. */
+template <int count>
+void runTonesOn (VectorPath path, Tone* const* tones, const float* corners, const float* const* y, const float* colour, float fs, int len,
+                 float* const* out) noexcept
+{
+   #if MARIVOLUTE_TAPE_VECTOR && MARIVOLUTE_AVX2_LOOPS
+    if (path == VectorPath::fused && hasFusedMultiplyAdd)
+    {
+        runTonesFused<count> (tones, corners, y, colour, fs, len, out);
+        return;
+    }
+   #else
+    juce::ignoreUnused (path);
+   #endif
+    runTones<count> (tones, corners, y, colour, fs, len, out);
+}
 } // namespace
 
-void Tone::run (const float* corners, const float* y, const float* colour, float fs, int len, float* out) noexcept
+void Tone::run (const float* corners, const float* y, const float* colour, float fs, int len, float* out, VectorPath path) noexcept
 {
     Tone* const self[1] { this };
-    runTones<1> (self, corners, &y, colour, fs, len, &out);
+    runTonesOn<1> (path, self, corners, &y, colour, fs, len, &out);
 }
 
 void Tone::runTwo (Tone& a, Tone& b, const float* corners, const float* yA, const float* yB, const float* colour, float fs, int len,
-                   float* outA, float* outB) noexcept
+                   float* outA, float* outB, VectorPath path) noexcept
 {
     const auto sameBits = [] (float x, float z) { return std::memcmp (&x, &z, sizeof x) == 0; };
     if (! (sameBits (a.coeff, b.coeff) && sameBits (a.corner, b.corner)))
     {
-        a.run (corners, yA, colour, fs, len, outA);
-        b.run (corners, yB, colour, fs, len, outB);
+        a.run (corners, yA, colour, fs, len, outA, path);
+        b.run (corners, yB, colour, fs, len, outB, path);
         return;
     }
     Tone* const pair[2] { &a, &b };
     const float* const y[2] { yA, yB };
     float* const out[2] { outA, outB };
-    runTones<2> (pair, corners, y, colour, fs, len, out);
+    runTonesOn<2> (path, pair, corners, y, colour, fs, len, out);
 }
 } // namespace tapestages

@@ -14,17 +14,25 @@ namespace tapestages
 constexpr int chunkSize = 128;
 
 /** Which form of the per-sample loops that have one (sines, drive, head
-    reads) a core runs: both give the same bits, the portable one runs
-    everywhere. */
+    reads) a core runs: the first three give the same bits, the portable one
+    runs everywhere. */
 enum class VectorPath
 {
     wide,       // the sines eight samples at a time in AVX2 registers, the rest as vector
     vector,     // four samples at a time in SSE registers
-    portable    // one sample at a time, plain code
+    portable,   // one sample at a time, plain code
+    fused       // wide, with the drive's filters and tanh in fused multiply-adds: a few
+                // float steps from the others, not their bits (the fast form)
 };
 
-/** The widest form this build and processor have. */
+/** The widest form this build and processor have that gives the same bits
+    everywhere. */
 VectorPath defaultVectorPath() noexcept;
+
+/** The form a core runs for the product: fused where the processor has
+    fused multiply-adds and the exact forms are not asked for, `path`
+    otherwise. */
+VectorPath fastPathFor (VectorPath path) noexcept;
 
 /** out[j] = sin (2 pi phases[j]) x depth, the sine as fastmath::sinCos
     gives it. */
@@ -216,12 +224,13 @@ struct Tone
 
     /** out[j] = y[j] blended with its filtered form by colour[j]; the
         coefficient is remade when the corner moved by more than 5 Hz. */
-    void run (const float* corners, const float* y, const float* colour, float fs, int len, float* out) noexcept;
+    void run (const float* corners, const float* y, const float* colour, float fs, int len, float* out,
+              VectorPath path = defaultVectorPath()) noexcept;
 
     /** run() of two channels over the same corners, side by side where
         their coefficients agree (they do whenever both have seen the same
         corners); each channel's output is the one run() gives. */
     static void runTwo (Tone& a, Tone& b, const float* corners, const float* yA, const float* yB, const float* colour, float fs,
-                        int len, float* outA, float* outB) noexcept;
+                        int len, float* outA, float* outB, VectorPath path = defaultVectorPath()) noexcept;
 };
 } // namespace tapestages

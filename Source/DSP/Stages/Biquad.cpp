@@ -10,6 +10,7 @@ void BiquadBank::prepare (BiquadCoefficients::Ptr coefs, int numChannels)
     coefficients = coefs;
     state.assign ((size_t) std::max (0, numChannels), std::array<float, 2> { 0.0f, 0.0f });
     preciseState.assign ((size_t) std::max (0, numChannels), std::array<double, 2> { 0.0, 0.0 });
+    carries.assign ((size_t) std::max (0, numChannels), BlockFilter::Carry {});
 }
 
 void BiquadBank::reset() noexcept
@@ -18,6 +19,8 @@ void BiquadBank::reset() noexcept
         s = { 0.0f, 0.0f };
     for (auto& s : preciseState)
         s = { 0.0, 0.0 };
+    for (auto& c : carries)
+        c.reset();
 }
 
 void BiquadBank::setPrecise (bool runPrecise, float snapStateBelow) noexcept
@@ -111,6 +114,8 @@ void BiquadBank::run (const juce::dsp::AudioBlock<float>& block, const BiquadTap
         }
         state[(size_t) ch] = { s1, s2 };
     }
+    for (int c = 0; c < numCh; ++c)
+        skipped (c, n);
 }
 
 void BiquadBank::runBlockForm (const juce::dsp::AudioBlock<float>& block, const BiquadTaps& t, bool snapAfter) noexcept
@@ -125,18 +130,21 @@ void BiquadBank::runBlockForm (const juce::dsp::AudioBlock<float>& block, const 
     if (blockForm.getOrder() != 2 || taps != blockFormTaps)
     {
         blockFormTaps = taps;
+        // A group begun with other taps is finished one sample at a time.
+        for (auto& c : carries)
+            c.skip (0);
         const double b0 = t.b0, a1 = t.a1, a2 = t.a2;
         blockForm.setDesign (2, { { { -a1, 1.0, 0.0, 0.0 }, { -a2, 0.0, 0.0, 0.0 } } },
                              { (double) t.b1 - b0 * a1, (double) t.b2 - b0 * a2, 0.0, 0.0 }, { 1.0, 0.0, 0.0, 0.0 }, b0);
     }
     const int n = (int) block.getNumSamples();
-    const int numCh = std::min ((int) block.getNumChannels(), (int) state.size());
+    const int numCh = std::min ({ (int) block.getNumChannels(), (int) state.size(), (int) carries.size() });
     int ch = 0;
     for (; ch + 1 < numCh; ch += 2)
-        blockForm.run (block.getChannelPointer ((size_t) ch), block.getChannelPointer ((size_t) ch + 1),
-                       state[(size_t) ch].data(), state[(size_t) ch + 1].data(), n);
+        blockForm.run (block.getChannelPointer ((size_t) ch), block.getChannelPointer ((size_t) ch + 1), state[(size_t) ch].data(),
+                       state[(size_t) ch + 1].data(), carries[(size_t) ch], carries[(size_t) ch + 1], n);
     for (; ch < numCh; ++ch)
-        blockForm.run (block.getChannelPointer ((size_t) ch), state[(size_t) ch].data(), n);
+        blockForm.run (block.getChannelPointer ((size_t) ch), state[(size_t) ch].data(), carries[(size_t) ch], n);
     if (snapAfter)
         for (int c = 0; c < numCh; ++c)
         {
@@ -180,10 +188,13 @@ void BiquadBank::runPrecise (const juce::dsp::AudioBlock<float>& block, const Bi
         }
         preciseState[(size_t) ch] = { s1, s2 };
     }
+    for (int c = 0; c < numCh; ++c)
+        skipped (c, n);
 }
 
 float BiquadBank::processSample (int channel, float in) noexcept
 {
+    skipped (channel, 1);
     if (precise)
     {
         BiquadTaps t;
@@ -284,19 +295,21 @@ void RampedBiquad::process (const juce::dsp::AudioBlock<float>& block, bool snap
     const float rampLength = (float) std::max (1, (int) std::floor (sampleRate * 0.02));
     float* coefs = bank.coefficients->coefficients.getRawDataPointer();
 
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    for (; i < n && counter > 0; ++i)
     {
-        if (counter > 0)
-        {
-            const float progress = 1.0f - (float) (counter - 1) / rampLength;
-            for (int k = 0; k < 5; ++k)
-                coefs[k] = start[(size_t) k] + (target[(size_t) k] - start[(size_t) k]) * progress;
-            --counter;
-        }
+        const float progress = 1.0f - (float) (counter - 1) / rampLength;
+        for (int k = 0; k < 5; ++k)
+            coefs[k] = start[(size_t) k] + (target[(size_t) k] - start[(size_t) k]) * progress;
+        --counter;
         for (int ch = 0; ch < numChannels; ++ch)
         {
             float* x = block.getChannelPointer ((size_t) ch);
             x[i] = bank.processSample (ch, x[i]);
         }
     }
+    // The ramp ends at the same sample whatever the calls: the bank's own
+    // form takes over there, not at the next call.
+    if (i < n)
+        bank.process (block.getSubBlock ((size_t) i, (size_t) (n - i)), snapAfter);
 }

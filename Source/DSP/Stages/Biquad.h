@@ -74,12 +74,22 @@ struct BiquadBank
         the taps it was made for. */
     BlockFilter blockForm;
     std::array<float, 5> blockFormTaps {};
+    /** Each channel's place in the fast form's groups of four; every other
+        form moves it on by the samples it runs, so the groups stay on the
+        bank's own sample count whichever form ran before. */
+    std::vector<BlockFilter::Carry> carries;
 
     void prepare (BiquadCoefficients::Ptr coefs, int numChannels);
     void reset() noexcept;
     /** Moves to or from the double recursion, the state carried across. */
     void setPrecise (bool runPrecise, float snapStateBelow) noexcept;
     int numChannels() const noexcept { return (int) state.size(); }
+    /** Samples of a channel run by a form outside this bank. */
+    void skipped (int channel, int n) noexcept
+    {
+        if ((size_t) channel < carries.size())
+            carries[(size_t) channel].skip (n);
+    }
     /** Tiny state is snapped to 0 at the end unless snapAfter is false: a
         filter whose state must not depend on where calls end snaps only at
         the end of a control step. */

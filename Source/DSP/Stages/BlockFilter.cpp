@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 
 #if defined (__SSE2__) || defined (_M_X64)
@@ -106,32 +107,107 @@ void BlockFilter::setDesign (int newOrder, const Matrix& a, const Vector& b, con
     stepD = (float) d;
 }
 
-void BlockFilter::run (float* x, float* state, int n) const noexcept
+void BlockFilter::run (float* x, float* state, Carry& carry, int n) const noexcept
 {
     float* xs[1] = { x };
     float* ss[1] = { state };
-    runChannels<1> (xs, ss, n);
+    Carry* cs[1] = { &carry };
+    runChannels<1> (xs, ss, cs, n);
 }
 
-void BlockFilter::run (float* xa, float* xb, float* stateA, float* stateB, int n) const noexcept
+void BlockFilter::run (float* xa, float* xb, float* stateA, float* stateB, Carry& carryA, Carry& carryB, int n) const noexcept
 {
+    // Channels that stand at different places in their groups run alone.
+    if (carryA.filled != carryB.filled)
+    {
+        run (xa, stateA, carryA, n);
+        run (xb, stateB, carryB, n);
+        return;
+    }
     float* xs[2] = { xa, xb };
     float* ss[2] = { stateA, stateB };
-    runChannels<2> (xs, ss, n);
+    Carry* cs[2] = { &carryA, &carryB };
+    runChannels<2> (xs, ss, cs, n);
 }
 
 template <int Channels>
-void BlockFilter::runChannels (float* const* x, float* const* state, int n) const noexcept
+void BlockFilter::runChannels (float* const* x, float* const* state, Carry* const* carry, int n) const noexcept
 {
     switch (order)
     {
-        case 1: runOrder<1, Channels> (x, state, n); break;
-        case 2: runOrder<2, Channels> (x, state, n); break;
-        case 3: runOrder<3, Channels> (x, state, n); break;
-        case 4: runOrder<4, Channels> (x, state, n); break;
+        case 1: runOrder<1, Channels> (x, state, carry, n); break;
+        case 2: runOrder<2, Channels> (x, state, carry, n); break;
+        case 3: runOrder<3, Channels> (x, state, carry, n); break;
+        case 4: runOrder<4, Channels> (x, state, carry, n); break;
         default: break;
     }
 }
+
+#if MARIVOLUTE_BLOCK_FILTER_SSE
+namespace
+{
+/** A design's four-lane rows in registers. */
+template <int Order>
+struct GroupRows
+{
+    __m128 imp0, imp1, imp2, imp3, fd0, fd1, fd2, fd3;
+    __m128 obs[(size_t) Order], adv[(size_t) Order];
+
+    GroupRows (const float (&observe)[BlockFilter::maxOrder][4], const float (&impulse)[4][4], const float (&advance)[BlockFilter::maxOrder][4],
+               const float (&feed)[4][4]) noexcept
+        : imp0 (_mm_load_ps (impulse[0])), imp1 (_mm_load_ps (impulse[1])), imp2 (_mm_load_ps (impulse[2])), imp3 (_mm_load_ps (impulse[3])),
+          fd0 (_mm_load_ps (feed[0])), fd1 (_mm_load_ps (feed[1])), fd2 (_mm_load_ps (feed[2])), fd3 (_mm_load_ps (feed[3]))
+    {
+        for (int j = 0; j < Order; ++j)
+        {
+            obs[j] = _mm_load_ps (observe[j]);
+            adv[j] = _mm_load_ps (advance[j]);
+        }
+    }
+};
+
+template <int k>
+inline __m128 lane (__m128 v) noexcept
+{
+    return _mm_shuffle_ps (v, v, _MM_SHUFFLE (k, k, k, k));
+}
+
+/** One group of four: its outputs, and the state four samples on. The
+    outputs get +0 added last: an output that is zero then has one sign
+    whatever the group's later inputs were (a zero weight times a negative
+    input is -0), so a group finished by a later call matches one run whole. */
+template <int Order>
+inline __m128 groupStep (const GroupRows<Order>& r, __m128 u, __m128& s) noexcept
+{
+    const __m128 u0 = lane<0> (u), u1 = lane<1> (u), u2 = lane<2> (u), u3 = lane<3> (u);
+    // The inputs' part does not wait for the state.
+    __m128 y = _mm_add_ps (_mm_add_ps (_mm_mul_ps (r.imp0, u0), _mm_mul_ps (r.imp1, u1)), _mm_add_ps (_mm_mul_ps (r.imp2, u2), _mm_mul_ps (r.imp3, u3)));
+    const __m128 next = _mm_add_ps (_mm_add_ps (_mm_mul_ps (r.fd0, u0), _mm_mul_ps (r.fd1, u1)), _mm_add_ps (_mm_mul_ps (r.fd2, u2), _mm_mul_ps (r.fd3, u3)));
+    const __m128 sv = s;
+    __m128 fromState = _mm_mul_ps (r.obs[0], lane<0> (sv));
+    __m128 stateOn = _mm_mul_ps (r.adv[0], lane<0> (sv));
+    if constexpr (Order >= 2)
+    {
+        fromState = _mm_add_ps (fromState, _mm_mul_ps (r.obs[1], lane<1> (sv)));
+        stateOn = _mm_add_ps (stateOn, _mm_mul_ps (r.adv[1], lane<1> (sv)));
+    }
+    if constexpr (Order >= 3)
+    {
+        __m128 more = _mm_mul_ps (r.obs[2], lane<2> (sv));
+        __m128 moreOn = _mm_mul_ps (r.adv[2], lane<2> (sv));
+        if constexpr (Order >= 4)
+        {
+            more = _mm_add_ps (more, _mm_mul_ps (r.obs[3], lane<3> (sv)));
+            moreOn = _mm_add_ps (moreOn, _mm_mul_ps (r.adv[3], lane<3> (sv)));
+        }
+        fromState = _mm_add_ps (fromState, more);
+        stateOn = _mm_add_ps (stateOn, moreOn);
+    }
+    s = _mm_add_ps (next, stateOn);
+    return _mm_add_ps (_mm_add_ps (y, fromState), _mm_setzero_ps());
+}
+} // namespace
+#endif
 
 #if MARIVOLUTE_AVX2_LOOPS && MARIVOLUTE_BLOCK_FILTER_SSE
 namespace
@@ -202,7 +278,7 @@ MARIVOLUTE_AVX2_TARGET int runPairAvx (float* const* x, float* const* state, int
             fromState = _mm256_add_ps (fromState, more);
             stateOn = _mm256_add_ps (stateOn, moreOn);
         }
-        y = _mm256_add_ps (y, fromState);
+        y = _mm256_add_ps (_mm256_add_ps (y, fromState), _mm256_setzero_ps());
         s = _mm256_add_ps (next, stateOn);
         _mm_storeu_ps (xa + i, _mm256_castps256_ps128 (y));
         _mm_storeu_ps (xb + i, _mm256_extractf128_ps (y, 1));
@@ -220,109 +296,176 @@ MARIVOLUTE_AVX2_TARGET int runPairAvx (float* const* x, float* const* state, int
 #endif
 
 template <int Order, int Channels>
-void BlockFilter::runOrder (float* const* x, float* const* state, int n) const noexcept
+int BlockFilter::runGroups (float* const* x, float* const* state, int n) const noexcept
 {
-    int i = 0;
+    if (n < 4)
+        return 0;
 #if MARIVOLUTE_AVX2_LOOPS && MARIVOLUTE_BLOCK_FILTER_SSE
     if constexpr (Channels == 2)
         if (coresupport::hasAvx2Loops())
-            i = runPairAvx<Order> (x, state, n, observe, impulse, advance, feed);
+            return runPairAvx<Order> (x, state, n, observe, impulse, advance, feed);
 #endif
 #if MARIVOLUTE_BLOCK_FILTER_SSE
-    if (n >= 4 && i == 0)
-    {
-        __m128 s[(size_t) Channels];
+    const GroupRows<Order> rows (observe, impulse, advance, feed);
+    __m128 s[(size_t) Channels];
+    for (int c = 0; c < Channels; ++c)
+        s[c] = stateLanes<Order> (state[c]);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
         for (int c = 0; c < Channels; ++c)
-        {
-            s[c] = stateLanes<Order> (state[c]);
-        }
-        const auto lane = [] (__m128 v, auto index) noexcept
-        {
-            constexpr int k = decltype (index)::value;
-            return _mm_shuffle_ps (v, v, _MM_SHUFFLE (k, k, k, k));
-        };
-        using L0 = std::integral_constant<int, 0>;
-        using L1 = std::integral_constant<int, 1>;
-        using L2 = std::integral_constant<int, 2>;
-        using L3 = std::integral_constant<int, 3>;
-        const __m128 imp0 = _mm_load_ps (impulse[0]), imp1 = _mm_load_ps (impulse[1]), imp2 = _mm_load_ps (impulse[2]), imp3 = _mm_load_ps (impulse[3]);
-        const __m128 fd0 = _mm_load_ps (feed[0]), fd1 = _mm_load_ps (feed[1]), fd2 = _mm_load_ps (feed[2]), fd3 = _mm_load_ps (feed[3]);
-        __m128 obs[(size_t) Order], adv[(size_t) Order];
-        for (int j = 0; j < Order; ++j)
-        {
-            obs[j] = _mm_load_ps (observe[j]);
-            adv[j] = _mm_load_ps (advance[j]);
-        }
-        for (; i + 4 <= n; i += 4)
-        {
-            for (int c = 0; c < Channels; ++c)
-            {
-                const __m128 u = _mm_loadu_ps (x[c] + i);
-                const __m128 u0 = lane (u, L0 {}), u1 = lane (u, L1 {}), u2 = lane (u, L2 {}), u3 = lane (u, L3 {});
-                // The inputs' part does not wait for the state.
-                __m128 y = _mm_add_ps (_mm_add_ps (_mm_mul_ps (imp0, u0), _mm_mul_ps (imp1, u1)),
-                                       _mm_add_ps (_mm_mul_ps (imp2, u2), _mm_mul_ps (imp3, u3)));
-                __m128 next = _mm_add_ps (_mm_add_ps (_mm_mul_ps (fd0, u0), _mm_mul_ps (fd1, u1)),
-                                          _mm_add_ps (_mm_mul_ps (fd2, u2), _mm_mul_ps (fd3, u3)));
-                const __m128 sv = s[c];
-                __m128 fromState = _mm_mul_ps (obs[0], lane (sv, L0 {}));
-                __m128 stateOn = _mm_mul_ps (adv[0], lane (sv, L0 {}));
-                if constexpr (Order >= 2)
-                {
-                    fromState = _mm_add_ps (fromState, _mm_mul_ps (obs[1], lane (sv, L1 {})));
-                    stateOn = _mm_add_ps (stateOn, _mm_mul_ps (adv[1], lane (sv, L1 {})));
-                }
-                if constexpr (Order >= 3)
-                {
-                    __m128 more = _mm_mul_ps (obs[2], lane (sv, L2 {}));
-                    __m128 moreOn = _mm_mul_ps (adv[2], lane (sv, L2 {}));
-                    if constexpr (Order >= 4)
-                    {
-                        more = _mm_add_ps (more, _mm_mul_ps (obs[3], lane (sv, L3 {})));
-                        moreOn = _mm_add_ps (moreOn, _mm_mul_ps (adv[3], lane (sv, L3 {})));
-                    }
-                    fromState = _mm_add_ps (fromState, more);
-                    stateOn = _mm_add_ps (stateOn, moreOn);
-                }
-                y = _mm_add_ps (y, fromState);
-                s[c] = _mm_add_ps (next, stateOn);
-                _mm_storeu_ps (x[c] + i, y);
-            }
-        }
-        for (int c = 0; c < Channels; ++c)
-        {
-            alignas (16) float lanes[4];
-            _mm_store_ps (lanes, s[c]);
-            for (int j = 0; j < Order; ++j)
-                state[c][j] = lanes[j];
-        }
-    }
-#endif
-    // The samples past the last whole group, one at a time.
+            _mm_storeu_ps (x[c] + i, groupStep<Order> (rows, _mm_loadu_ps (x[c] + i), s[c]));
     for (int c = 0; c < Channels; ++c)
     {
-        float s[(size_t) Order];
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, s[c]);
         for (int j = 0; j < Order; ++j)
-            s[j] = state[c][j];
-        for (int k = i; k < n; ++k)
+            state[c][j] = lanes[j];
+    }
+    return i;
+#else
+    // Without four-wide registers every sample runs alone, which no cutting into calls can change.
+    (void) x;
+    (void) state;
+    return 0;
+#endif
+}
+
+template <int Order>
+void BlockFilter::runSingles (float* x, float* state, int n) const noexcept
+{
+    float s[(size_t) Order];
+    for (int j = 0; j < Order; ++j)
+        s[j] = state[j];
+    for (int k = 0; k < n; ++k)
+    {
+        const float u = x[k];
+        float y = stepD * u;
+        for (int j = 0; j < Order; ++j)
+            y += stepC[j] * s[j];
+        float next[(size_t) Order];
+        for (int r = 0; r < Order; ++r)
         {
-            const float u = x[c][k];
-            float y = stepD * u;
+            float v = stepB[r] * u;
             for (int j = 0; j < Order; ++j)
-                y += stepC[j] * s[j];
-            float next[(size_t) Order];
-            for (int r = 0; r < Order; ++r)
-            {
-                float v = stepB[r] * u;
-                for (int j = 0; j < Order; ++j)
-                    v += stepA[r][j] * s[j];
-                next[r] = v;
-            }
-            for (int j = 0; j < Order; ++j)
-                s[j] = next[j];
-            x[c][k] = y;
+                v += stepA[r][j] * s[j];
+            next[r] = v;
         }
         for (int j = 0; j < Order; ++j)
-            state[c][j] = s[j];
+            s[j] = next[j];
+        x[k] = y;
     }
+    for (int j = 0; j < Order; ++j)
+        state[j] = s[j];
+}
+
+template <int Order>
+void BlockFilter::group (const float* s, const float* u, float* y, float* sOn) const noexcept
+{
+#if MARIVOLUTE_BLOCK_FILTER_SSE
+    const GroupRows<Order> rows (observe, impulse, advance, feed);
+    __m128 sv = stateLanes<Order> (s);
+    _mm_storeu_ps (y, groupStep<Order> (rows, _mm_loadu_ps (u), sv));
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, sv);
+    for (int j = 0; j < Order; ++j)
+        sOn[j] = lanes[j];
+#else
+    (void) s;
+    (void) u;
+    (void) y;
+    (void) sOn;
+#endif
+}
+
+template <int Order>
+void BlockFilter::openGroup (float* x, float* state, Carry& carry, int n) const noexcept
+{
+    // n (1 to 3) samples start a group: their outputs are the group's first
+    // (the inputs still to come weigh nothing on them), and the state after
+    // them, for whichever form runs next, is the one-sample recursion's.
+    for (int j = 0; j < Order; ++j)
+        carry.start[j] = state[j];
+    for (int k = 0; k < 4; ++k)
+        carry.inputs[k] = k < n ? x[k] : 0.0f;
+    float y[4], unused[(size_t) Order];
+    group<Order> (carry.start, carry.inputs, y, unused);
+    float s[(size_t) Order];
+    std::copy (carry.start, carry.start + Order, s);
+    float in[4];
+    std::copy (carry.inputs, carry.inputs + 4, in);
+    runSingles<Order> (in, s, n);
+    for (int k = 0; k < n; ++k)
+        x[k] = y[k];
+    for (int j = 0; j < Order; ++j)
+        state[j] = carry.left[j] = s[j];
+    carry.filled = n;
+    carry.open = true;
+}
+
+template <int Order>
+void BlockFilter::finishGroup (float* x, float* state, Carry& carry, int n) const noexcept
+{
+    // n samples, no more than the group lacks. Another form may have
+    // changed the state since (a reset, a snap to zero, a ramp): the group
+    // is then finished one sample at a time.
+    bool same = carry.open;
+    for (int j = 0; j < Order && same; ++j)
+        same = std::memcmp (&state[j], &carry.left[j], sizeof (float)) == 0;
+    if (! same)
+    {
+        runSingles<Order> (x, state, n);
+        carry.skip (n);
+        return;
+    }
+    const int from = carry.filled, to = from + n;
+    for (int k = 0; k < 4; ++k)
+        carry.inputs[k] = k < from ? carry.inputs[k] : k < to ? x[k - from] : 0.0f;
+    float y[4], sOn[(size_t) Order];
+    group<Order> (carry.start, carry.inputs, y, sOn);
+    for (int k = 0; k < n; ++k)
+        x[k] = y[from + k];
+    if (to == 4)
+    {
+        for (int j = 0; j < Order; ++j)
+            state[j] = sOn[j];
+        carry.reset();
+        return;
+    }
+    float s[(size_t) Order];
+    std::copy (carry.start, carry.start + Order, s);
+    float in[4];
+    std::copy (carry.inputs, carry.inputs + 4, in);
+    runSingles<Order> (in, s, to);
+    for (int j = 0; j < Order; ++j)
+        state[j] = carry.left[j] = s[j];
+    carry.filled = to;
+}
+
+template <int Order, int Channels>
+void BlockFilter::runOrder (float* const* x, float* const* state, Carry* const* carry, int n) const noexcept
+{
+#if MARIVOLUTE_BLOCK_FILTER_SSE
+    int i = 0;
+    if (carry[0]->filled > 0)
+    {
+        i = std::min (n, 4 - carry[0]->filled);
+        for (int c = 0; c < Channels; ++c)
+            finishGroup<Order> (x[c], state[c], *carry[c], i);
+    }
+    if (i == n)
+        return;
+    float* at[(size_t) Channels];
+    for (int c = 0; c < Channels; ++c)
+        at[c] = x[c] + i;
+    const int done = runGroups<Order, Channels> (at, state, n - i);
+    if (const int rest = n - i - done; rest > 0)
+        for (int c = 0; c < Channels; ++c)
+            openGroup<Order> (at[c] + done, state[c], *carry[c], rest);
+#else
+    for (int c = 0; c < Channels; ++c)
+    {
+        runSingles<Order> (x[c], state[c], n);
+        carry[c]->skip (n);
+    }
+#endif
 }

@@ -12,7 +12,12 @@
     per four samples instead of one per sample, so a filter that was bound by
     the latency of its own feedback runs at the speed of its arithmetic.
     Its rounding differs from a sample-by-sample form's by a few float steps,
-    so it serves the fast forms of filters that sit after the cores. */
+    so it serves the fast forms of filters that sit after the cores.
+
+    The groups follow the channel's own sample count, never the calls: a
+    group a call ends inside gives its first outputs at once (an output
+    depends on no later input) and is finished by the next call, so any
+    cutting of a signal into calls gives the same bits. */
 class BlockFilter
 {
 public:
@@ -26,16 +31,52 @@ public:
     void setDesign (int order, const Matrix& a, const Vector& b, const Vector& c, double d) noexcept;
     int getOrder() const noexcept { return order; }
 
-    /** One channel in place over n samples; state holds order floats. */
-    void run (float* x, float* state, int n) const noexcept;
+    /** What a channel carries from call to call beside its state: where it
+        stands in its groups of four, and the group a call ended inside. */
+    struct Carry
+    {
+        float start[maxOrder] {};  // the state where the open group began
+        float inputs[4] {};        // the open group's inputs so far
+        float left[maxOrder] {};   // the state this filter left after them
+        int filled = 0;            // samples into the current group (0: on the grid)
+        bool open = false;         // the group can be finished from start and inputs
+
+        void reset() noexcept
+        {
+            filled = 0;
+            open = false;
+        }
+        /** Samples another form ran: the grid moves on with them, and the
+            group they cut into is finished one sample at a time. */
+        void skip (int n) noexcept
+        {
+            filled = (filled + n) & 3;
+            open = false;
+        }
+    };
+
+    /** One channel in place over n samples; state holds order floats, and
+        may be read or changed by another form between calls (a change ends
+        the open group: it is then finished one sample at a time). */
+    void run (float* x, float* state, Carry& carry, int n) const noexcept;
     /** Two channels side by side, so their recursions overlap. */
-    void run (float* xa, float* xb, float* stateA, float* stateB, int n) const noexcept;
+    void run (float* xa, float* xb, float* stateA, float* stateB, Carry& carryA, Carry& carryB, int n) const noexcept;
 
 private:
     template <int Order, int Channels>
-    void runOrder (float* const* x, float* const* state, int n) const noexcept;
+    void runOrder (float* const* x, float* const* state, Carry* const* carry, int n) const noexcept;
     template <int Channels>
-    void runChannels (float* const* x, float* const* state, int n) const noexcept;
+    void runChannels (float* const* x, float* const* state, Carry* const* carry, int n) const noexcept;
+    template <int Order, int Channels>
+    int runGroups (float* const* x, float* const* state, int n) const noexcept;
+    template <int Order>
+    void runSingles (float* x, float* state, int n) const noexcept;
+    template <int Order>
+    void finishGroup (float* x, float* state, Carry& carry, int n) const noexcept;
+    template <int Order>
+    void openGroup (float* x, float* state, Carry& carry, int n) const noexcept;
+    template <int Order>
+    void group (const float* s, const float* u, float* y, float* sOn) const noexcept;
 
     int order = 0;
     // One sample at a time, for the samples past the last whole group.

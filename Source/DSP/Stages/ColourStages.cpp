@@ -13,6 +13,7 @@ void ColourStages::State::reset (int numChannels)
     presence.assign (n, std::array<float, 4> { 0.0f, 0.0f, 0.0f, 0.0f });
     blueFast.assign (n, std::array<float, 4> { 0.0f, 0.0f, 0.0f, 0.0f });
     blueFastLive = false;
+    carries.assign (n, BlockFilter::Carry {});
     heldKey.fill (std::numeric_limits<float>::quiet_NaN()); // matches no key
     b0 = 1.0f;
     b1 = b2 = a1 = a2 = 0.0f;
@@ -112,6 +113,24 @@ void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, con
     const float fixedColour = juce::jlimit (0.0f, 1.0f, context.subBlockColour);
     const float fs = (float) sampleRate;
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
+    // The form follows the whole step's colour, so every call of a step runs
+    // the same one wherever the host cut it.
+    const bool colourHeld = colour == nullptr || (context.stepLength > 0 ? context.colourHeldOverStep : isConstant (colour, n));
+
+    // Whatever runs these samples, the fast form's groups stay on the slot's
+    // own sample count.
+    struct MovesTheGrid
+    {
+        State& state;
+        int n;
+        bool byFastForm = false;
+        ~MovesTheGrid()
+        {
+            if (! byFastForm)
+                for (auto& c : state.carries)
+                    c.skip (n);
+        }
+    } grid { state, n };
 
     if (green)
     {
@@ -121,9 +140,9 @@ void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, con
         const float blend = juce::jlimit (0.0f, 1.0f, context.derivedValue (EngineInternals::greenBloomWetBlend));
         const float gain = std::max (context.derivedValue (EngineInternals::greenBloomGain), 0.0f);
 
-        // Colour held over the sub-block (the usual case): one set of
+        // Colour held over the step (the usual case): one set of
         // coefficients, and two channels' one-poles side by side.
-        if (isConstant (colour, n))
+        if (colourHeld)
         {
             const float xc = colour != nullptr ? colour[0] : fixedColour;
             const std::array<float, 12> heldAs { xc, exponent, lo, hi, fs, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f };
@@ -150,12 +169,15 @@ void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, con
                     state.greenForm.setDesign (1, { { { ad, 0.0, 0.0, 0.0 } } }, { dd, 0.0, 0.0, 0.0 }, { md * wd * ad, 0.0, 0.0, 0.0 },
                                                md * (1.0 - wd + wd * dd));
                 }
+                if (state.carries.size() < (size_t) numChannels)
+                    return;
                 int ch = 0;
                 for (; ch + 1 < numChannels; ch += 2)
-                    state.greenForm.run (block.getChannelPointer ((size_t) ch), block.getChannelPointer ((size_t) ch + 1),
-                                         &state.greenLow[(size_t) ch], &state.greenLow[(size_t) ch + 1], n);
+                    state.greenForm.run (block.getChannelPointer ((size_t) ch), block.getChannelPointer ((size_t) ch + 1), &state.greenLow[(size_t) ch],
+                                         &state.greenLow[(size_t) ch + 1], state.carries[(size_t) ch], state.carries[(size_t) ch + 1], n);
                 for (; ch < numChannels; ++ch)
-                    state.greenForm.run (block.getChannelPointer ((size_t) ch), &state.greenLow[(size_t) ch], n);
+                    state.greenForm.run (block.getChannelPointer ((size_t) ch), &state.greenLow[(size_t) ch], state.carries[(size_t) ch], n);
+                grid.byFastForm = true;
                 return;
             }
             int ch = 0;
@@ -258,11 +280,11 @@ void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, con
     const bool fast = ! fastmath::useExactForms();
     useBlueMemory (state, numChannels, fast);
 
-    // Colour held over the sub-block (the usual case): one set of
+    // Colour held over the step (the usual case): one set of
     // coefficients, each channel's filters with their state in registers, and
     // two channels side by side so their recursions overlap (the channels do
     // not interact).
-    if (isConstant (colour, n))
+    if (colourHeld)
     {
         // The same colour and settings as last time give the same G, the
         // same one-poles and the presence filter already designed for them.
@@ -302,12 +324,15 @@ void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, con
                                           { m * w * p0 * lh, m * w * p0 * al, m * w, 0.0 },
                                           m * ((1.0 - w) + w * p0 * lu));
             }
+            if (state.carries.size() < (size_t) numChannels)
+                return;
             int ch = 0;
             for (; ch + 1 < numChannels; ch += 2)
-                state.blueForm.run (block.getChannelPointer ((size_t) ch), block.getChannelPointer ((size_t) ch + 1),
-                                    state.blueFast[(size_t) ch].data(), state.blueFast[(size_t) ch + 1].data(), n);
+                state.blueForm.run (block.getChannelPointer ((size_t) ch), block.getChannelPointer ((size_t) ch + 1), state.blueFast[(size_t) ch].data(),
+                                    state.blueFast[(size_t) ch + 1].data(), state.carries[(size_t) ch], state.carries[(size_t) ch + 1], n);
             for (; ch < numChannels; ++ch)
-                state.blueForm.run (block.getChannelPointer ((size_t) ch), state.blueFast[(size_t) ch].data(), n);
+                state.blueForm.run (block.getChannelPointer ((size_t) ch), state.blueFast[(size_t) ch].data(), state.carries[(size_t) ch], n);
+            grid.byFastForm = true;
             return;
         }
         struct Filters

@@ -53,6 +53,10 @@ private:
         std::array<float, 10> blueKey {};
         std::vector<std::array<float, 4>> blueFast;
         bool blueFastLive = false;
+        /** Each channel's place in the fast form's groups of four (the slot
+            runs one colour stage, green or blue); every other form moves it
+            on by the samples it passes. */
+        std::vector<BlockFilter::Carry> carries;
 
         /** What the colour held over a sub-block gave last time (G and the
             one-poles' coefficients), for the colour and settings in its key:

@@ -136,6 +136,7 @@ void CoreChains::process (CoreSwitcher& switcher, ModulationSource& modulation, 
     activeContext.derived = tuning.derived;
     activeContext.stepOffset = frame.stepOffset;
     activeContext.stepLength = frame.stepLength;
+    activeContext.colourHeldOverStep = frame.colourHeld;
 
     // A core that is not the audible one sees its colour held over the
     // sub-block, and the audible core keeps the tuning, LFO, rate and colour

@@ -9,7 +9,8 @@ namespace
 {
 /** While the host plays with a position the high-pass runs in double (see
     BiquadBank::precise) and only a silent input's tail is snapped; running
-    free it runs in float and snaps at the end of every pass, as it always has. */
+    free it runs in float. Either snaps only where a control step ends, so
+    where the host's calls end changes nothing. */
 constexpr float preciseSnapBelow = 1.0e-20f;
 constexpr float floatSnapBelow = 1.0e-8f;
 } // namespace
@@ -35,8 +36,6 @@ bool InputStage::process (const juce::dsp::AudioBlock<float>& block, DryDelayLin
     // reaches; it is played as silence instead.
     scrub (block);
     bypass.process (block, tap);
-    if (! inputHighPass.steadyBank().precise)
-        endsStep = true;
     if (lookahead != nullptr && highPassWithLookahead (block, *lookahead, endsStep))
         return true;
     inputHighPass.process (block, endsStep);
@@ -91,7 +90,7 @@ void highPassRun (float* const* x, int n, const BiquadTaps& hp, std::array<State
                 snapPrecise (h2[c], preciseSnapBelow);
             }
         }
-        else
+        else if (snapAfter)
         {
             BiquadTaps::snap (h1[c], floatSnapBelow);
             BiquadTaps::snap (h2[c], floatSnapBelow);
@@ -136,7 +135,7 @@ bool InputStage::highPassWithLookahead (const juce::dsp::AudioBlock<float>& bloc
         if (bank.precise)
             highPassRun<2> (x, n, hp, bank.preciseState.data() + ch, ahead.sums + ch, ahead, ch, endsStep);
         else
-            highPassRun<2> (x, n, hp, bank.state.data() + ch, ahead.sums + ch, ahead, ch, true);
+            highPassRun<2> (x, n, hp, bank.state.data() + ch, ahead.sums + ch, ahead, ch, endsStep);
     }
     for (; ch < numChannels; ++ch)
     {
@@ -144,7 +143,7 @@ bool InputStage::highPassWithLookahead (const juce::dsp::AudioBlock<float>& bloc
         if (bank.precise)
             highPassRun<1> (x, n, hp, bank.preciseState.data() + ch, ahead.sums + ch, ahead, ch, endsStep);
         else
-            highPassRun<1> (x, n, hp, bank.state.data() + ch, ahead.sums + ch, ahead, ch, true);
+            highPassRun<1> (x, n, hp, bank.state.data() + ch, ahead.sums + ch, ahead, ch, endsStep);
     }
     return true;
 }

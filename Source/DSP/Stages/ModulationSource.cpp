@@ -226,8 +226,14 @@ ModulationFrame ModulationSource::next (int n, int numChannels, const ChorusCore
 
     if (colourBuffer.getNumSamples() >= n)
     {
+        const bool gliding = colourSmoothed.isSmoothing();
         frame.firstColour = fillSteps (colourSmoothed, colourBuffer.getWritePointer (0), n);
         frame.colour = colourBuffer.getReadPointer (0);
+        bool held = true;
+        if (gliding)
+            for (int i = 1; i < n; ++i)
+                held &= frame.colour[i] == frame.colour[0];
+        frame.colourHeld = held;
     }
     else
     {

@@ -29,6 +29,7 @@ struct ModulationFrame
     float smoothedDepth = 0.5f;  // depth after smoothing and rate limiting
     int stepOffset = 0;          // the first sample's place in the step
     int stepLength = 0;          // the step's length in samples
+    bool colourHeld = true;      // colour holds one value over the whole step
 
     /** The frame from sample offset of its step on. */
     ModulationFrame at (int offset) const noexcept

@@ -59,7 +59,7 @@ void OutputStage::setWidthSmoothingMs (float ms) noexcept
     retimeSmoothedValue (widthSmoothed, ms, sampleRate);
 }
 
-void OutputStage::process (const juce::dsp::AudioBlock<float>& block, bool silentMix) noexcept
+void OutputStage::process (const juce::dsp::AudioBlock<float>& block, bool silentMix, bool stepEnds) noexcept
 {
     const int n = (int) block.getNumSamples();
     const int numChannels = (int) block.getNumChannels();
@@ -88,7 +88,7 @@ void OutputStage::process (const juce::dsp::AudioBlock<float>& block, bool silen
             block.multiplyBy (g);
     }
 
-    outputLowPass.process (block);
+    outputLowPass.process (block, stepEnds);
 
     if (numChannels >= 2)
         applyWidth (block);

@@ -32,8 +32,10 @@ public:
     DryDelayLine& bypassDryLine() noexcept { return bypassLine; }
 
     /** The mixed block in, the plug-in's output out. A silent mix (0 and not
-        gliding) holds the limiter at rest. */
-    void process (const juce::dsp::AudioBlock<float>& block, bool silentMix) noexcept;
+        gliding) holds the limiter at rest. The low-pass snaps its tiny state
+        to zero only where a block ends a control step (stepEnds), so where
+        the host's calls end changes nothing. */
+    void process (const juce::dsp::AudioBlock<float>& block, bool silentMix, bool stepEnds = true) noexcept;
 
     float getBypassAmount() const noexcept { return bypassAmount.getCurrentValue(); }
     float getHostBypassAmount() const noexcept { return hostBypassAmount.getCurrentValue(); }

@@ -147,8 +147,10 @@ void PreEmphasis::process (const ChorusCoreInfo& info, CoreSlot slot, const Core
     const float fromAmount = follower.fromAmount, toAmount = follower.toAmount;
 
     // At the step's end the follower takes the step's level and sets the
-    // amount the next step ramps to.
-    if (stepOffset + n >= stepLength)
+    // amount the next step ramps to; the filter snaps its tiny state there
+    // too, never where a host's call happens to end.
+    const bool stepEnds = stepOffset + n >= stepLength;
+    if (stepEnds)
     {
         double levelSum = 0.0;
         for (int ch = 0; ch < counted; ++ch)
@@ -176,7 +178,7 @@ void PreEmphasis::process (const ChorusCoreInfo& info, CoreSlot slot, const Core
         return;
 
     // The filter already ran over this block for this set: blend its output
-    // and take its state (snapped as the filter itself snaps it).
+    // and take its state (snapped where the filter itself snaps it).
     if (ahead && lookahead.filtered != nullptr && setIndex == lookaheadSet && lookahead.numFiltered == filtered
         && std::equal (lookaheadCoefficients.begin(), lookaheadCoefficients.end(), set.coefficients->coefficients.getRawDataPointer()))
     {
@@ -187,8 +189,11 @@ void PreEmphasis::process (const ChorusCoreInfo& info, CoreSlot slot, const Core
             const float* wet = lookahead.filtered[ch];
             coresupport::atWidth (width, [=] () MARIVOLUTE_LOOP { blendAheadLoop (x, wet, n, fromAmount, amountStep, stepOffset); });
             auto st = lookaheadState[(size_t) ch];
-            BiquadTaps::snap (st[0]);
-            BiquadTaps::snap (st[1]);
+            if (stepEnds)
+            {
+                BiquadTaps::snap (st[0]);
+                BiquadTaps::snap (st[1]);
+            }
             set.state[(size_t) ch] = st;
         }
         lookahead.filtered = nullptr; // used once
@@ -200,7 +205,7 @@ void PreEmphasis::process (const ChorusCoreInfo& info, CoreSlot slot, const Core
     auto dryCopy = juce::dsp::AudioBlock<float> (scratch).getSubsetChannelBlock (0, (size_t) filtered).getSubBlock (0, (size_t) n);
     auto target = block.getSubsetChannelBlock (0, (size_t) filtered);
     dryCopy.copyFrom (target);
-    set.process (target); // also snaps tiny filter state to 0
+    set.process (target, stepEnds);
     for (int ch = 0; ch < filtered; ++ch)
     {
         float* x = target.getChannelPointer ((size_t) ch);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,9 +59,11 @@ dsptest::Buffer programme (double rate, int length)
 }
 
 /** Renders the programme through a fresh engine whose values are set before
-    prepare, as a host restores a session; blocks cycle through sizes. */
+    prepare, as a host restores a session; blocks cycle through sizes. The
+    programme's last silentTail samples are silence, where every filter's
+    state dies away. */
 dsptest::Buffer render (const Voice& voice, const std::vector<int>& sizes, const std::vector<Move>& moves = {},
-                        double rate = sampleRate, int length = renderLength, ChorusDspEngine* probe = nullptr)
+                        double rate = sampleRate, int length = renderLength, ChorusDspEngine* probe = nullptr, int silentTail = 0)
 {
     faceless::setProcessWideTestSeed (20261216);
     ChorusDspEngine local;
@@ -84,6 +87,8 @@ dsptest::Buffer render (const Voice& voice, const std::vector<int>& sizes, const
     faceless::setProcessWideTestSeed (0);
 
     auto buffer = programme (rate, length);
+    if (silentTail > 0)
+        buffer.clear (length - silentTail, silentTail);
     size_t nextMove = 0, index = 0;
     for (int start = 0; start < length; ++index)
     {
@@ -151,6 +156,71 @@ TEST_P (HostBlockIndependence, EveryBlockSizeSoundsLikeBlock64)
 
 INSTANTIATE_TEST_SUITE_P (EveryVoice, HostBlockIndependence, ::testing::ValuesIn (everyVoice()),
                           [] (const auto& info) { return info.param.name(); });
+
+/** The first sample where two renders differ in their bits, or -1. */
+int firstDifferentSample (const dsptest::Buffer& a, const dsptest::Buffer& b)
+{
+    int first = -1;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (std::memcmp (a.getReadPointer (ch) + i, b.getReadPointer (ch) + i, sizeof (float)) != 0)
+            {
+                if (first < 0 || i < first)
+                    first = i;
+                break;
+            }
+    return first;
+}
+
+class HostBlockBits : public ::testing::TestWithParam<Voice>
+{
+};
+
+TEST_P (HostBlockBits, EveryBlockSizeGivesTheSameBitsAtEveryRate)
+{
+    // Not only close: the same bits, from the first sample to the end of a
+    // silent tail where every filter's state dies away, with the controls
+    // moved mid-render. Blocks that are no multiple of four catch any group
+    // of samples that starts where a call starts; 44.1 kHz's control step
+    // (235 samples) is no multiple of four either.
+    const auto voice = GetParam();
+    // Black HQ's core itself still gives other bits where some calls end
+    // (with the exact forms too): it is held to the level below until it
+    // follows its own grid as well.
+    const bool coreFollowsItsGrid = ! (voice.engine == 3 && voice.hq);
+    const std::vector<std::vector<int>> blocks { { 1 }, { 37 }, { 500 }, { 512 }, { 4096 }, { 5, 300, 64, 1000, 1, 4096, 13, 512, 127, 3, 2 } };
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        const int length = (int) (rate * 1.5);
+        const int tail = (int) (rate * 0.25);
+        const auto reference = render (voice, { 64 }, automation(), rate, length, nullptr, tail);
+        ASSERT_GT (dsptest::rms (reference, 0, 0, length - tail), 0.01);
+        for (const auto& sizes : blocks)
+        {
+            const auto other = render (voice, sizes, automation(), rate, length, nullptr, tail);
+            const int first = firstDifferentSample (reference, other);
+            if (! coreFollowsItsGrid)
+            {
+                EXPECT_LT (distanceDb (reference, other, 0), -100.0) << voice.name() << " at " << rate << " Hz";
+                continue;
+            }
+            EXPECT_EQ (first, -1) << voice.name() << " at " << rate << " Hz, block " << (sizes.size() == 1 ? std::to_string (sizes[0]) : "changing")
+                                  << ": " << distanceDb (reference, other, 0) << " dB apart from sample " << first;
+        }
+    }
+}
+
+/** The engines' own slots; the modular cores' independence is held to the -80 dB above. */
+std::vector<Voice> everySlot()
+{
+    std::vector<Voice> voices;
+    for (int engine = 0; engine < CoreSwitcher::numEngines; ++engine)
+        for (bool hq : { false, true })
+            voices.push_back ({ engine, hq, -1 });
+    return voices;
+}
+
+INSTANTIATE_TEST_SUITE_P (EverySlot, HostBlockBits, ::testing::ValuesIn (everySlot()), [] (const auto& info) { return info.param.name(); });
 
 TEST (ControlGrid, EveryVoiceReplaysTheSameFromEveryPrepare)
 {

@@ -18,6 +18,7 @@ set(ROOM_SOURCES
   Cores/SingleTapRingCoreTests.cpp
   Cores/StochasticCoreTests.cpp
   Cores/TapDelayLineTests.cpp
+  Cores/TapeFastFormTests.cpp
   Cores/TapeStageTests.cpp
   DefaultCoreSwitchTests.cpp
   DspControlGridTests.cpp

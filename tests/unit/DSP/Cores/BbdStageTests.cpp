@@ -1,10 +1,12 @@
 // The stages of the bucket-brigade core on their own: the delay glide, the
-// corner tracker, the clock law, the bucket ring, and the two forms of the
-// four-lane filter bank against each other.
+// corner tracker, the clock law, the bucket ring, the two forms of the
+// four-lane filter bank against each other, and the chunked form stereo
+// blocks run in against the exact one.
 
 #include "../CoreHarness.h"
 #include "DSP/Cores/ChorusCoreBBD.h"
 #include "DSP/Cores/CoreSupport.h"
+#include "DSP/FastMath.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 using namespace bbdstages;
 using F = EngineInternals;
@@ -29,8 +32,9 @@ bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>
 
 /** A stereo (or mono) render through the core with a moving LFO, so the
     corner is redesigned along the way, in blocks of 96 samples. */
-juce::AudioBuffer<float> render (LanePath path, int numChannels, int poisonAt = -1)
+juce::AudioBuffer<float> render (LanePath path, int numChannels, int poisonAt = -1, bool exactForms = true)
 {
+    const fastmath::ScopedExactForms forms (exactForms);
     coreharness::CoreHarness harness (48000.0, numChannels, 96);
     ChorusCoreBBD core;
     core.setLanePath (path);
@@ -59,6 +63,101 @@ juce::AudioBuffer<float> render (LanePath path, int numChannels, int poisonAt = 
     }
     return buffer;
 }
+
+/** RMS of a - b against the RMS of b over [from, to), in dB. */
+double differenceDb (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from, int to)
+{
+    double ref = 0.0, diff = 0.0;
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        for (int i = from; i < to; ++i)
+        {
+            const double r = b.getSample (ch, i), d = (double) a.getSample (ch, i) - r;
+            ref += r * r;
+            diff += d * d;
+        }
+    return 10.0 * std::log10 (diff / ref + 1.0e-40);
+}
+
+/** Largest |a - b| against the largest |b|, in dB. */
+double peakDifferenceDb (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    double peak = 0.0, worst = 0.0;
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+        {
+            peak = std::max (peak, (double) std::abs (b.getSample (ch, i)));
+            worst = std::max (worst, std::abs ((double) a.getSample (ch, i) - (double) b.getSample (ch, i)));
+        }
+    return 20.0 * std::log10 (worst / peak + 1.0e-40);
+}
+
+/** What a stereo render leaves in the core's clock after every block: the
+    ticks' phase, the glide and the smoothed clock of both channels. */
+struct ClockTrace
+{
+    std::vector<double> phases;
+    std::vector<float> glides, clocks;
+    bool operator== (const ClockTrace& o) const
+    {
+        return phases.size() == o.phases.size() && std::memcmp (phases.data(), o.phases.data(), sizeof (double) * phases.size()) == 0
+            && std::memcmp (glides.data(), o.glides.data(), sizeof (float) * glides.size()) == 0
+            && std::memcmp (clocks.data(), o.clocks.data(), sizeof (float) * clocks.size()) == 0;
+    }
+};
+
+/** A stereo render of tones and noise with the LFO sweeping at 0.8 Hz, its
+    depth and the centre delay moving along every sample (so the corner is
+    redesigned and the glide restarts as in play), cut into host blocks that
+    cycle through `blocks`. */
+juce::AudioBuffer<float> renderSweep (double fs, double seconds, const std::vector<int>& blocks, bool exactForms, ClockTrace* trace = nullptr)
+{
+    const fastmath::ScopedExactForms forms (exactForms);
+    const int largest = *std::max_element (blocks.begin(), blocks.end());
+    coreharness::CoreHarness harness (fs, 2, largest);
+    ChorusCoreBBD core;
+    harness.prepare (core);
+    harness.setControls (0.8f, 0.7f, 0.5f);
+
+    const int length = (int) (seconds * fs);
+    juce::AudioBuffer<float> buffer (2, length);
+    uint32_t state = 0x2545F491u;
+    for (int i = 0; i < length; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            state = state * 1664525u + 1013904223u;
+            const double t = (double) i / fs, noise = (double) (state >> 8) / 8388608.0 - 1.0;
+            buffer.setSample (ch, i, (float) (0.3 * std::sin (2.0 * M_PI * (ch == 0 ? 220.0 : 330.0) * t)
+                                              + 0.15 * std::sin (2.0 * M_PI * 2750.25 * t) + 0.1 * noise));
+        }
+
+    std::vector<float> centre ((size_t) largest);
+    harness.context.centreDelayMs = centre.data();
+    size_t next = 0;
+    for (int start = 0; start < length;)
+    {
+        const int len = std::min (blocks[next++ % blocks.size()], length - start);
+        for (int i = 0; i < len; ++i)
+        {
+            const double t = (double) (start + i) / fs, lfo = 2.0 * M_PI * 0.8 * t;
+            const float depth = (float) (0.3 + 0.25 * std::sin (2.0 * M_PI * 0.07 * t));
+            harness.leftLfo[(size_t) i] = depth * (float) std::sin (lfo);
+            harness.rightLfo[(size_t) i] = depth * (float) std::cos (lfo);
+            centre[(size_t) i] = (float) (8.0 + 3.0 * std::sin (2.0 * M_PI * 0.05 * t));
+        }
+        harness.context.bufferLength = len;
+        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), 2, (size_t) start, (size_t) len);
+        harness.process (core, block, centre[0]);
+        start += len;
+        if (trace != nullptr)
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                trace->phases.push_back (core.getChannel (ch).buckets.state.phase);
+                trace->glides.push_back (core.getChannel (ch).delayMs.current);
+                trace->clocks.push_back (core.getChannel (ch).smoothedClock);
+            }
+    }
+    return buffer;
+}
 } // namespace
 
 TEST (BbdStages, BothFilterLanePathsRenderTheSameBits)
@@ -73,7 +172,50 @@ TEST (BbdStages, BothFilterLanePathsRenderTheSameBits)
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < vector.getNumSamples(); ++i)
                 ASSERT_TRUE (std::isfinite (vector.getSample (ch, i))) << ch << " " << i;
+
+        // The chunked form resets a poisoned filter as the exact form does.
+        const auto chunked = render (defaultLanePath(), 2, poisonAt, false);
+        EXPECT_LT (peakDifferenceDb (chunked, vector), -120.0) << "NaN at " << poisonAt;
     }
+}
+
+TEST (BbdStages, TheChunkedFormTicksAsTheExactFormAndStaysFarBelowItAtEveryRateAndBlock)
+{
+    // Stereo blocks run in control chunks: the clock (glide, smoothing,
+    // ticks) must be the exact form's to the bit after every block, or its
+    // float sums would walk off; only the weights a tick writes with may
+    // differ, far below hearing, and that difference must not grow.
+    struct Row { double fs; std::vector<int> blocks; };
+    const std::vector<Row> rows { { 44100.0, { 1 } }, { 48000.0, { 37 } }, { 96000.0, { 64 } }, { 192000.0, { 512 } },
+                                  { 48000.0, { 5, 300, 64, 1000, 1, 13, 127, 256 } } };
+    for (const auto& row : rows)
+    {
+        const double seconds = row.blocks.front() == 1 ? 4.0 : 12.0;
+        ClockTrace exactClock, chunkedClock;
+        const auto exact = renderSweep (row.fs, seconds, row.blocks, true, &exactClock);
+        const auto chunked = renderSweep (row.fs, seconds, row.blocks, false, &chunkedClock);
+        const std::string what = std::to_string ((int) row.fs) + " Hz, blocks of " + std::to_string (row.blocks.front());
+        EXPECT_TRUE (chunkedClock == exactClock) << what;
+
+        const int length = exact.getNumSamples(), quarter = length / 4;
+        const double whole = differenceDb (chunked, exact, 0, length);
+        const double first = differenceDb (chunked, exact, 0, quarter), last = differenceDb (chunked, exact, length - quarter, length);
+        EXPECT_LT (whole, -120.0) << what;
+        EXPECT_LT (last, first + 3.0) << what << ": the difference grows from " << first << " to " << last << " dB";
+        EXPECT_LT (peakDifferenceDb (chunked, exact), -100.0) << what;
+        std::printf ("%s: %.1f dB RMS (first quarter %.1f, last %.1f), peak %.1f dB\n", what.c_str(), whole, first, last,
+                     peakDifferenceDb (chunked, exact));
+    }
+}
+
+TEST (BbdStages, TheChunkedFormGivesTheSameBitsAtEveryHostBlock)
+{
+    // Its chunks run on the core's own count of samples within a call, and
+    // every filter and tick carries across calls: one sample, odd sizes and
+    // changing sizes give the bits of one large block.
+    const auto whole = renderSweep (48000.0, 1.5, { 4096 }, false);
+    for (const auto& blocks : std::vector<std::vector<int>> { { 1 }, { 37 }, { 64 }, { 512 }, { 5, 300, 64, 1000, 1, 13, 127 } })
+        EXPECT_TRUE (sameBits (renderSweep (48000.0, 1.5, blocks, false), whole)) << "blocks of " << blocks.front();
 }
 
 TEST (BbdStages, GlideRampsLinearlyOverItsLengthAndJumpsWithoutOne)
@@ -98,6 +240,62 @@ TEST (BbdStages, GlideRampsLinearlyOverItsLengthAndJumpsWithoutOne)
     glide.current = std::numeric_limits<float>::infinity();
     EXPECT_FLOAT_EQ (glide.follow (30.0f), 30.0f);
     EXPECT_FLOAT_EQ (glide.follow (30.0f), 30.0f);
+}
+
+TEST (BbdStages, TwoGlidesInOneRegisterGiveTheBitsOfTwoLoneOnes)
+{
+#if MARIVOLUTE_BBD_VECTOR_LANES
+    // Each row drives the left lane and a lone glide with one target list,
+    // the right lane and another with a second: moving and standing targets,
+    // steps below a float's tolerance, no ramp, a one-step ramp, and targets
+    // or states that are not finite, which land on the target.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row { int lengthLeft, lengthRight; float startLeft, startRight; std::vector<float> left, right; };
+    std::vector<float> sweep, creep;
+    for (int i = 0; i < 300; ++i)
+    {
+        sweep.push_back (12.0f + 5.0f * std::sin ((float) i * 0.05f));
+        creep.push_back (i < 150 ? 20.0f + (float) i * 1.0e-7f : 20.0f);
+    }
+    const std::vector<Row> rows {
+        { 960, 2505, 10.0f, 14.0f, sweep, creep },
+        { 0, 1, 10.0f, 14.0f, sweep, sweep },
+        { 4, 4, 10.0f, 10.0f, { 14.0f, 14.0f, 14.0f, 14.0f, 14.0f, 14.0f, 3.0f }, { 14.0f, 15.0f, 15.0f, 1.0e-38f, 0.0f, -0.0f, 2.0f } },
+        { 3, 3, inf, 10.0f, { 14.0f, 14.0f, nan, 12.0f, inf, 9.0f }, { nan, 12.0f, 12.0f, -inf, 12.0f, 12.0f } },
+    };
+    for (bool always : { false, true })
+        for (size_t r = 0; r < rows.size(); ++r)
+        {
+            const auto& row = rows[r];
+            DelayGlide left, right;
+            left.settle (row.startLeft);
+            right.settle (row.startRight);
+            left.length = row.lengthLeft;
+            right.length = row.lengthRight;
+            GlidePair pair (left, right);
+            const size_t n = std::min (row.left.size(), row.right.size());
+            for (size_t i = 0; i < n; ++i)
+            {
+                const float a = always ? left.track (row.left[i]) : left.follow (row.left[i]);
+                const float b = always ? right.track (row.right[i]) : right.follow (row.right[i]);
+                alignas (16) float got[4];
+                _mm_store_ps (got, always ? pair.next<true> (_mm_setr_ps (row.left[i], row.right[i], 0.0f, 0.0f))
+                                          : pair.next<false> (_mm_setr_ps (row.left[i], row.right[i], 0.0f, 0.0f)));
+                ASSERT_EQ (std::memcmp (&got[0], &a, sizeof (float)), 0) << "row " << r << ", sample " << i << (always ? ", tracking" : "");
+                ASSERT_EQ (std::memcmp (&got[1], &b, sizeof (float)), 0) << "row " << r << ", sample " << i << (always ? ", tracking" : "");
+            }
+            DelayGlide storedLeft = left, storedRight = right;
+            pair.store (storedLeft, storedRight);
+            for (const auto& [lone, stored] : { std::pair (left, storedLeft), std::pair (right, storedRight) })
+            {
+                EXPECT_EQ (std::memcmp (&lone.current, &stored.current, sizeof (float)), 0) << "row " << r;
+                EXPECT_EQ (std::memcmp (&lone.step, &stored.step, sizeof (float)), 0) << "row " << r;
+                EXPECT_EQ (lone.remaining, stored.remaining) << "row " << r;
+            }
+        }
+#else
+    GTEST_SKIP() << "no paired glide on this target";
+#endif
 }
 
 TEST (BbdStages, CornerIsLookedAtEveryPeriodAndMovesOnlyByTenHertz)

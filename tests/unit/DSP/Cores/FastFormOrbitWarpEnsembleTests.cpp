@@ -564,3 +564,50 @@ TEST (TargetGlideRuns, AGlideThroughKnotsStandsWhereStepsThroughEveryTargetLeave
                 ASSERT_NEAR (knotted[g].next (motion (g, i)), stepped[g].next (motion (g, i)), c.floatDrift + 1.0e-4) << c.rate << " Hz, sample " << i;
     }
 }
+
+//==============================================================================
+// The phase-warp core's phases in runs against wrapPhase one step at a time,
+// bit for bit, across passes of several lengths. The rows take the phase
+// through every power of two below a turn and across the wrap, and include
+// increments the runs must leave to the steps: a sum that lands on an exact
+// tie (rounded by the phase's last bit), increments too small to move a
+// phase, and ones outside the runs' range.
+TEST (WarpPhaseRuns, StepExactlyAsWrapPhaseDoesOneAtATime)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row { const char* name; float start, increment; int steps; };
+    const Row rows[] {
+        { "0.8 Hz at 48 kHz from 0", 0.0f, (float) (0.8 / 48000.0), 120000 },
+        { "2.5 Hz at 44.1 kHz across the wrap", 0.99f, (float) (2.5 / 44100.0), 60000 },
+        { "fast rate at 192 kHz", 0.3f, (float) (20.0 / 192000.0), 60000 },
+        { "a tie in [0.5, 1): 1.5 spacings", 0.5f, 0x3p-25f, 20000 },
+        { "a tie in [0.25, 0.5)", 0.25f, 0x7p-27f, 20000 },
+        { "too small to move the top phases", 0.7f, 0x1p-26f, 5000 },
+        { "too small from 0", 0.0f, 0x1p-40f, 5000 },
+        { "a quarter turn or more", 0.1f, 0.3f, 5000 },
+        { "no increment", 0.6f, 0.0f, 500 },
+        { "backwards", 0.6f, -1.0e-4f, 5000 },
+        { "NaN", 0.6f, nan, 500 },
+    };
+    for (const Row& row : rows)
+        for (int pass : { 1, 37, 256 })
+        {
+            SCOPED_TRACE (std::string (row.name) + ", passes of " + std::to_string (pass));
+            float stepped = row.start, run = row.start;
+            std::vector<float> out ((size_t) pass);
+            int mismatches = 0;
+            for (int done = 0; done < row.steps && mismatches == 0; done += pass)
+            {
+                const int m = std::min (pass, row.steps - done);
+                run = coresupport::stepWarpPhases (run, row.increment, out.data(), m);
+                for (int i = 0; i < m; ++i)
+                {
+                    stepped = dspmath::wrapPhase (stepped + row.increment, 1.0f);
+                    if (std::memcmp (&stepped, &out[(size_t) i], sizeof (float)) != 0 && mismatches++ == 0)
+                        ADD_FAILURE() << "step " << done + i << ": " << out[(size_t) i] << " where one at a time gives " << stepped;
+                }
+                if (std::memcmp (&stepped, &run, sizeof (float)) != 0 && mismatches++ == 0)
+                    ADD_FAILURE() << "the phase left after step " << done + m;
+            }
+        }
+}

@@ -150,3 +150,63 @@ TEST (LoopWidth, CoresRenderTheSameBitsInBothBuilds)
     expectWidthsAgree<ChorusCoreFormant> ("formant");
     expectWidthsAgree<ChorusCorePhaseVocoder> ("phase vocoder");
 }
+
+// The phase-warp and orbit cores' sine loops run sixteen wide where the
+// processor has AVX-512 (and the phase-warp core's phases in runs of exact
+// products): still the baseline build's bits, at every rate, at host blocks
+// of one sample (every loop all tail), of odd lengths, of whole passes and
+// of changing sizes, and with a colour that moves every block.
+TEST (LoopWidth, OwnPhaseCoresKeepTheirBitsAtEveryRateAndHostBlock)
+{
+    skipWithoutAvx2();
+    struct Schedule { const char* name; std::vector<int> blocks; };
+    const Schedule schedules[] {
+        { "1", { 1 } }, { "37", { 37 } }, { "64", { 64 } }, { "512", { 512 } }, { "changing", { 1, 37, 512, 64, 300, 7, 256 } },
+    };
+    for (double rate : { 44100.0, 96000.0, 192000.0 })
+        for (const auto& schedule : schedules)
+            for (int which = 0; which < 2; ++which)
+            {
+                SCOPED_TRACE (std::string (which == 0 ? "phase warp" : "orbit") + " at " + std::to_string ((int) rate)
+                              + " Hz, blocks of " + schedule.name);
+                auto renderAt = [&] (LoopWidth width)
+                {
+                    std::unique_ptr<ChorusCore> core;
+                    if (which == 0)
+                    {
+                        auto warp = std::make_unique<ChorusCorePhaseWarped>();
+                        warp->setLoopWidth (width);
+                        core = std::move (warp);
+                    }
+                    else
+                    {
+                        auto orbit = std::make_unique<ChorusCoreOrbit>();
+                        orbit->setLoopWidth (width);
+                        core = std::move (orbit);
+                    }
+                    coreharness::CoreHarness harness (rate, 2, 512);
+                    harness.setControls (2.3f, 0.8f, 0.2f);
+                    harness.prepare (*core);
+                    const int length = (int) (0.4 * rate);
+                    juce::AudioBuffer<float> buffer (2, length);
+                    for (int i = 0; i < length; ++i)
+                        for (int ch = 0; ch < 2; ++ch)
+                            buffer.setSample (ch, i, 0.5f * (float) std::sin (0.05 * i + ch) + 0.3f * (float) std::sin (0.31 * i));
+                    int next = 0;
+                    for (int start = 0; start < length;)
+                    {
+                        const int block = std::min (schedule.blocks[(size_t) next++ % schedule.blocks.size()], length - start);
+                        harness.setControls (2.3f, 0.8f, 0.2f + 0.6f * (float) start / (float) length);
+                        juce::dsp::AudioBlock<float> audio (buffer.getArrayOfWritePointers(), 2, (size_t) start, (size_t) block);
+                        harness.process (*core, audio, 9.0f);
+                        start += block;
+                    }
+                    return buffer;
+                };
+                const auto a = renderAt (LoopWidth::baseline);
+                const auto b = renderAt (LoopWidth::avx2);
+                for (int ch = 0; ch < 2; ++ch)
+                    EXPECT_TRUE (sameBits (a.getReadPointer (ch), b.getReadPointer (ch), a.getNumSamples())) << "channel " << ch;
+                EXPECT_GT (a.getMagnitude (0, a.getNumSamples()), 0.1f);
+            }
+}

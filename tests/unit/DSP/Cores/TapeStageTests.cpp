@@ -3,6 +3,7 @@
 
 #include "../CoreHarness.h"
 #include "DSP/Cores/ChorusCoreTape.h"
+#include "DSP/FastMath.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -137,12 +138,19 @@ TEST (TapeStages, APairOfTransportsStepsAsEachAlone)
     // shared glides to the bit as a channel run alone, on and off the
     // timeline, where the delay meets the range's ends, and where an input
     // is not finite; chunk after chunk, so a pair that met a check and went
-    // back to the plain steps after it is checked too.
-    struct Row { const char* what; bool timeline; float baseDelay; float lfoScale; float badLfo; };
+    // back to the plain steps after it is checked too. Steady glides (depth
+    // and tone corner standing, colour held) take the pair's shortest form,
+    // which must fall back alike where a delay passes twice its base delay
+    // (an offset of +20 on a base of 6 leaves a delay whose offset is no
+    // longer exact).
+    struct Row { const char* what; bool timeline; float baseDelay; float lfoScale; float badLfo; bool steady = false; };
     const float inf = std::numeric_limits<float>::infinity();
     for (const Row& row : { Row { "free", false, 600.0f, 1.0f, 0.0f }, Row { "timeline", true, 600.0f, 1.0f, 0.0f },
                             Row { "meets the ends", false, 40.0f, 40.0f, 0.0f }, Row { "meets the ends, timeline", true, 40.0f, 40.0f, 0.0f },
-                            Row { "infinite lfo", false, 600.0f, 1.0f, inf }, Row { "nan lfo", true, 600.0f, 1.0f, std::nanf ("") } })
+                            Row { "infinite lfo", false, 600.0f, 1.0f, inf }, Row { "nan lfo", true, 600.0f, 1.0f, std::nanf ("") },
+                            Row { "steady", false, 600.0f, 1.0f, 0.0f, true }, Row { "steady, meets the ends", false, 40.0f, 40.0f, 0.0f, true },
+                            Row { "steady, past twice its base", false, 6.0f, -2.0f, 0.0f, true },
+                            Row { "steady, infinite lfo", false, 600.0f, 1.0f, inf, true } })
     {
         auto settings = quietSettings();
         settings.damping = 0.99995f;
@@ -165,6 +173,13 @@ TEST (TapeStages, APairOfTransportsStepsAsEachAlone)
             pair[c].drift = alone[c].drift = 1.0e-4 * (c + 1);
         }
         SharedGlides shared;
+        if (row.steady)
+        {
+            // Glides that stand at their targets from the start.
+            settings.depthTarget = shared.depth = 0.5f;
+            settings.depthCoeff = 0.5f;
+            shared.toneCorner = settings.toneLo + 0.5f * (settings.toneHi - settings.toneLo);
+        }
         bool metEnd = false;
         constexpr int len = 100;
         std::mt19937 gen (11);
@@ -175,7 +190,7 @@ TEST (TapeStages, APairOfTransportsStepsAsEachAlone)
             for (int j = 0; j < len; ++j)
             {
                 const float t = (float) (chunk * len + j);
-                colour[j] = 0.5f + 0.5f * std::sin (t * 0.001f);
+                colour[j] = row.steady ? 0.5f : 0.5f + 0.5f * std::sin (t * 0.001f);
                 base[j] = row.baseDelay + 5.0f * std::sin (t * 0.0007f);
                 for (int c = 0; c < 2; ++c)
                 {
@@ -316,6 +331,79 @@ TEST (TapeStages, OscillatorsSpreadByChannelAndWrapEachTurn)
     EXPECT_LT (osc.wowPhase, 1.0f);
 }
 
+TEST (TapeStages, OscillatorPhasesAreTheSerialSumsToTheBit)
+{
+    // The phases are taken in runs of one float increment; every sample must
+    // still be the serial sum, across powers of two, the turn's end and a
+    // run cut by the chunk. Rates from a crawl to near the Nyquist frequency.
+    struct Row { float rate, startPhase; };
+    for (const Row& row : { Row { 0.0048f, 0.0f }, Row { 0.33f, 0.9999f }, Row { 5.8f, 0.2499999f }, Row { 6.0f, 1.0e-30f },
+                            Row { 1234.5f, 0.5f }, Row { 23999.0f, 0.1f } })
+        for (int chunk : { 128, 37, 3 })
+        {
+            Oscillators osc;
+            osc.wowRate = row.rate;
+            osc.flutterRate = row.rate * 1.37f;
+            osc.wowDepth = osc.flutterDepth = 1.0f;
+            osc.wowPhase = row.startPhase;
+            osc.flutterPhase = 0.75f;
+            float serialWow = osc.wowPhase, serialFlutter = osc.flutterPhase;
+            const float wowStep = osc.wowRate / 48000.0f, flutterStep = osc.flutterRate / 48000.0f;
+            bool same = true;
+            for (int start = 0; start < 20000 && same; start += chunk)
+            {
+                float wow[128], flutter[128], wowPhases[128], flutterPhases[128], expected[128];
+                osc.run (chunk, 48000.0f, wow, flutter);
+                for (int j = 0; j < chunk; ++j)
+                {
+                    serialWow += wowStep;
+                    serialWow = serialWow >= 1.0f ? serialWow - 1.0f : serialWow;
+                    serialFlutter += flutterStep;
+                    serialFlutter = serialFlutter >= 1.0f ? serialFlutter - 1.0f : serialFlutter;
+                    wowPhases[j] = serialWow;
+                    flutterPhases[j] = serialFlutter;
+                }
+                sines (wowPhases, 1.0f, chunk, expected, VectorPath::portable);
+                same = sameBits (wow, expected, chunk);
+                sines (flutterPhases, 1.0f, chunk, expected, VectorPath::portable);
+                same = same && sameBits (flutter, expected, chunk) && osc.wowPhase == serialWow && osc.flutterPhase == serialFlutter;
+            }
+            EXPECT_TRUE (same) << row.rate << " Hz from " << row.startPhase << ", chunks of " << chunk;
+        }
+}
+
+TEST (TapeStages, AHeldCentreGivesTheGlidesStepsToTheBit)
+{
+    // A centre that holds still lets the glide stop stepping once it stands;
+    // every sample must still be what the step gives, from a start far off
+    // and from the first sample after a reset.
+    coreharness::CoreHarness harness (48000.0, 2, 512);
+    auto settings = quietSettings();
+    const float a = std::exp (-1.0f / (harness.context.tuning (EngineInternals::tapeDelaySmoothingMs) * 0.001f * 48000.0f));
+    const float scale = harness.context.tuning (EngineInternals::tapeCentreScale);
+    const float baseMs = harness.context.tuning (EngineInternals::tapeCentreBaseMs);
+    std::vector<float> held (512, 9.0f);
+    for (float start : { -1.0f, 3000.0f, 700.0f })
+    {
+        BaseDelay base;
+        base.smoothed = start;
+        const float target = ((9.0f - 8.0f) * scale + baseMs) * 48000.0f / 1000.0f;
+        float s = start;
+        std::vector<float> expected, out (512);
+        for (int block = 0; block < 200; ++block)
+        {
+            base.process (harness.context, block % 2 == 0 ? held.data() : nullptr, 9.0f, settings, 512, out.data());
+            for (int j = 0; j < 512; ++j)
+            {
+                s = s < 0.0f ? target : s * a + (1.0f - a) * target;
+                expected.push_back (s);
+            }
+            ASSERT_TRUE (sameBits (out.data(), expected.data() + block * 512, 512)) << start << " block " << block;
+        }
+        EXPECT_EQ (base.smoothed, s);
+    }
+}
+
 TEST (TapeStages, BaseDelayStartsAtItsTargetThenGlides)
 {
     coreharness::CoreHarness harness (48000.0, 2, 64);
@@ -343,6 +431,8 @@ namespace
     of 100 samples (so the four-sample groups straddle the chunk ends). */
 juce::AudioBuffer<float> renderTape (VectorPath path)
 {
+    // The paths that give the same bits are the exact forms'.
+    const fastmath::ScopedExactForms exactForms;
     coreharness::CoreHarness harness (48000.0, 2, 100);
     harness.setControls (0.5f, 0.8f, 0.7f);
     ChorusCoreTape core;

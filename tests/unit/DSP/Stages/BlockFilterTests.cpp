@@ -1,7 +1,8 @@
 // The four-samples-a-step filter against the same state-space recursion run
 // one sample at a time in double: every order, one and two channels, calls
-// of every length (the groups of four start wherever a call starts), and its
-// state carried from call to call.
+// of every length, and its state carried from call to call. Its groups
+// follow the channel's own sample count: any cutting into calls gives the
+// same bits, also where another form runs some samples in between.
 
 #include "../../../../Source/DSP/Stages/BlockFilter.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,13 +84,14 @@ TEST (BlockFilter, FollowsTheRecursionAcrossCallsOfEveryLength)
         // channel.
         auto lone = left, loneRight = right;
         float stateA[4] {}, stateB[4] {}, stateLone[4] {}, stateLoneRight[4] {};
+        BlockFilter::Carry carryA, carryB, carryLone, carryLoneRight;
         size_t start = 0;
         for (size_t call = 0; start < left.size(); ++call)
         {
             const int n = (int) std::min ((size_t) calls[call % calls.size()], left.size() - start);
-            filter.run (left.data() + start, right.data() + start, stateA, stateB, n);
-            filter.run (lone.data() + start, stateLone, n);
-            filter.run (loneRight.data() + start, stateLoneRight, n);
+            filter.run (left.data() + start, right.data() + start, stateA, stateB, carryA, carryB, n);
+            filter.run (lone.data() + start, stateLone, carryLone, n);
+            filter.run (loneRight.data() + start, stateLoneRight, carryLoneRight, n);
             start += (size_t) n;
         }
 
@@ -101,6 +104,100 @@ TEST (BlockFilter, FollowsTheRecursionAcrossCallsOfEveryLength)
             ASSERT_EQ (loneRight[k], right[k]) << f.name << ": the pair's second channel alone, sample " << k;
         }
         EXPECT_LT (worst, 2.0e-6 * peak) << f.name;
+    }
+}
+
+/** Runs a stereo signal through the filter in calls of the given lengths
+    (cycled). Between fromSample and toSample another form runs the
+    samples, one at a time in float, as a ramp or an exact form would; at
+    zeroAt the state is set to zero, as a snap or reset would. */
+struct Cut
+{
+    std::vector<int> calls;
+    bool pair;
+};
+
+std::vector<float> renderCut (const Design& f, const Cut& cut, const std::vector<float>& input, int fromSample, int toSample, int zeroAt)
+{
+    BlockFilter filter;
+    filter.setDesign (f.order, f.a, f.b, f.c, f.d);
+    auto left = input, right = input;
+    std::reverse (right.begin(), right.end());
+    float stateA[4] {}, stateB[4] {};
+    BlockFilter::Carry carryA, carryB;
+    const auto foreign = [&] (float* x, float* s, BlockFilter::Carry& carry)
+    {
+        float next[4] {};
+        float y = (float) f.d * *x;
+        for (int j = 0; j < f.order; ++j)
+            y += (float) f.c[(size_t) j] * s[j];
+        for (int r = 0; r < f.order; ++r)
+        {
+            next[r] = (float) f.b[(size_t) r] * *x;
+            for (int j = 0; j < f.order; ++j)
+                next[r] += (float) f.a[(size_t) r][(size_t) j] * s[j];
+        }
+        std::copy (next, next + f.order, s);
+        *x = y;
+        carry.skip (1);
+    };
+    const int length = (int) input.size();
+    size_t call = 0;
+    for (int start = 0; start < length;)
+    {
+        if (start == zeroAt)
+            std::fill (std::begin (stateA), std::end (stateA), 0.0f), std::fill (std::begin (stateB), std::end (stateB), 0.0f);
+        if (start >= fromSample && start < toSample)
+        {
+            foreign (&left[(size_t) start], stateA, carryA);
+            foreign (&right[(size_t) start], stateB, carryB);
+            ++start;
+            continue;
+        }
+        int n = std::min (cut.calls[call++ % cut.calls.size()], length - start);
+        for (const int edge : { fromSample, zeroAt })
+            if (start < edge)
+                n = std::min (n, edge - start);
+        if (cut.pair)
+        {
+            filter.run (left.data() + start, right.data() + start, stateA, stateB, carryA, carryB, n);
+        }
+        else
+        {
+            filter.run (left.data() + start, stateA, carryA, n);
+            filter.run (right.data() + start, stateB, carryB, n);
+        }
+        start += n;
+    }
+    left.insert (left.end(), right.begin(), right.end());
+    return left;
+}
+
+TEST (BlockFilter, EveryCuttingIntoCallsGivesTheBitsOfOneCall)
+{
+    std::mt19937 gen (5);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    std::vector<float> input (1200);
+    for (auto& v : input)
+        v = dist (gen);
+    // Exact zeros too: a group's zero outputs have one sign however it was cut.
+    std::fill (input.begin() + 900, input.end(), 0.0f);
+    input[950] = -0.0f;
+
+    const std::vector<Cut> cuts { { { 1 }, true },       { { 37 }, true },        { { 2, 3, 5, 1, 64 }, true }, { { 3 }, false },
+                                  { { 6, 1, 1 }, false }, { { 513, 7 }, true },   { { 4 }, true } };
+    // Another form from sample 301 to 306 (ends off the grid), a snap at 611.
+    for (const auto& f : designs())
+    {
+        const auto whole = renderCut (f, { { 100000 }, true }, input, 301, 306, 611);
+        for (const auto& cut : cuts)
+        {
+            const auto other = renderCut (f, cut, input, 301, 306, 611);
+            for (size_t k = 0; k < whole.size(); ++k)
+                ASSERT_EQ (std::memcmp (&whole[k], &other[k], sizeof (float)), 0)
+                    << f.name << ", calls of " << cut.calls[0] << (cut.pair ? " as a pair" : " alone") << ": sample " << k << " is " << other[k]
+                    << " against " << whole[k];
+        }
     }
 }
 } // namespace
