@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -69,6 +70,21 @@ struct Longest
     }
 };
 
+/** How long the calling thread has waited, runnable, for a CPU (the
+    kernel's schedstat), in milliseconds; 0 where it does not keep it. What
+    a message's wall time has beyond its CPU and this wait, it spent
+    blocked: a lock, a file, a round trip to the display server. */
+double threadRunQueueMs()
+{
+    std::FILE* f = std::fopen ("/proc/thread-self/schedstat", "r");
+    if (f == nullptr)
+        return 0.0;
+    unsigned long long onCpu = 0, waiting = 0;
+    const int read = std::fscanf (f, "%llu %llu", &onCpu, &waiting);
+    std::fclose (f);
+    return read == 2 ? (double) waiting * 1.0e-6 : 0.0;
+}
+
 double monotonicSeconds()
 {
     timespec ts {};
@@ -80,12 +96,13 @@ double monotonicSeconds()
     of the thread's CPU, with its start and end on the monotonic clock
     (perf record -k CLOCK_MONOTONIC gives the same times, so perf script
     --time can pick out its samples). */
-void printIfLong (const char* what, double startSeconds, double wallMs, double cpuMs)
+void printIfLong (const char* what, double startSeconds, double wallMs, double cpuMs, double queuedMs)
 {
     static const char* const env = std::getenv ("MARIVOLUTE_BENCH_LONG_MS");
     static const double printOver = env != nullptr ? std::atof (env) : -1.0;
     if (printOver >= 0.0 && cpuMs > printOver)
-        std::fprintf (stderr, "%s %.6f-%.6f: %.1f ms wall, %.1f ms CPU\n", what, startSeconds, monotonicSeconds(), wallMs, cpuMs);
+        std::fprintf (stderr, "%s %.6f-%.6f: %.1f ms wall, %.1f ms CPU, %.1f ms waiting for a CPU, %.1f ms blocked\n", what,
+                      startSeconds, monotonicSeconds(), wallMs, cpuMs, queuedMs, std::max (0.0, wallMs - cpuMs - queuedMs));
 }
 
 /** The stage the next messages belong to, and when it began: a pumped
@@ -114,11 +131,11 @@ void markStage (const char* stage)
 /** Runs one action as a message, timed. */
 void timeMessage (const char* what, const std::function<void()>& action, Longest& longest)
 {
-    const double t0 = nowMs(), c0 = threadCpuMs(), m0 = monotonicSeconds();
+    const double t0 = nowMs(), c0 = threadCpuMs(), q0 = threadRunQueueMs(), m0 = monotonicSeconds();
     action();
     const double wall = nowMs() - t0, cpu = threadCpuMs() - c0;
     longest.add (wall, cpu, what);
-    printIfLong (what, m0, wall, cpu);
+    printIfLong (what, m0, wall, cpu, threadRunQueueMs() - q0);
 }
 
 /** Runs the message loop until done() holds, keeping the longest message. */
@@ -126,7 +143,7 @@ void pumpTimed (const std::function<bool()>& done, Longest& longest)
 {
     while (! done())
     {
-        const double t = nowMs(), c = threadCpuMs(), m = monotonicSeconds();
+        const double t = nowMs(), c = threadCpuMs(), q = threadRunQueueMs(), m = monotonicSeconds();
         if (juce::dispatchNextMessageOnSystemQueue (true))
         {
             const double wall = nowMs() - t, cpu = threadCpuMs() - c;
@@ -134,7 +151,7 @@ void pumpTimed (const std::function<bool()>& done, Longest& longest)
             const auto what = "a message " + std::to_string ((int) (t - stage.startMs)) + " ms into " + stage.name
                               + " (monotonic " + std::to_string (m) + ")";
             longest.add (wall, cpu, what);
-            printIfLong ("message", m, wall, cpu);
+            printIfLong ("message", m, wall, cpu, threadRunQueueMs() - q);
         }
         else
             juce::Thread::sleep (1);

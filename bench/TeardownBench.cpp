@@ -38,6 +38,15 @@ double threadCpuMs()
     return (double) ts.tv_sec * 1000.0 + (double) ts.tv_nsec * 1.0e-6;
 }
 
+/** perf record -k CLOCK_MONOTONIC gives the same times, to find a slow
+    cycle in a profile. */
+double monotonicSeconds()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_MONOTONIC, &ts);
+    return (double) ts.tv_sec + (double) ts.tv_nsec / 1.0e9;
+}
+
 /** How long the calling thread has waited, runnable, for a CPU, in
     milliseconds (the kernel's schedstat); 0 where it does not keep it. */
 double threadRunQueueMs()
@@ -49,6 +58,28 @@ double threadRunQueueMs()
     const int read = std::fscanf (f, "%llu %llu", &onCpu, &waiting);
     std::fclose (f);
     return read == 2 ? (double) waiting * 1.0e-6 : 0.0;
+}
+
+/** The process's threads right now, and how many of them are runnable
+    (running or waiting for a CPU), read from /proc/self/task. */
+struct ThreadCensus
+{
+    int alive = 0, runnable = 0;
+};
+
+ThreadCensus takeThreadCensus()
+{
+    ThreadCensus census;
+    for (const auto& task : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+    {
+        ++census.alive;
+        // "pid (name) S ...": the state follows the last ')'.
+        const auto stat = task.getFile().getChildFile ("stat").loadFileAsString();
+        const auto state = stat.fromLastOccurrenceOf (")", false, false).trimStart();
+        if (state.startsWithChar ('R'))
+            ++census.runnable;
+    }
+    return census;
 }
 
 double percentile (std::vector<double> v, double p)
@@ -82,7 +113,8 @@ void BM_Teardown (benchmark::State& state)
                            ? juce::jmax (1, std::atoi (std::getenv ("MARIVOLUTE_TEARDOWN_CYCLES")))
                            : (int) state.range (0);
     const bool withEditor = state.range (1) != 0;
-    // MARIVOLUTE_TEARDOWN_SLOW_MS names each editor close at least that long.
+    // MARIVOLUTE_TEARDOWN_SLOW_MS names each editor close, and each close +
+    // destroy, at least that long.
     const double slowMs = std::getenv ("MARIVOLUTE_TEARDOWN_SLOW_MS") != nullptr ? std::atof (std::getenv ("MARIVOLUTE_TEARDOWN_SLOW_MS")) : 0.0;
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
@@ -91,6 +123,10 @@ void BM_Teardown (benchmark::State& state)
     for (auto _ : state)
     {
         std::vector<double> editorClose, editorCloseCpu, editorCloseBlocked, destroy, both, bothCpu, bothBlocked;
+        // Threads left by the instances destroyed so far, right after each
+        // destroy: workers the last release told to stop and that have not
+        // ended yet, each wanting one of the host's CPUs.
+        std::vector<double> aliveAfter, runnableAfter;
         for (int cycle = 0; cycle < cycles; ++cycle)
         {
             auto processor = std::make_unique<MarivoluteAudioProcessor>();
@@ -111,6 +147,7 @@ void BM_Teardown (benchmark::State& state)
 
             const double cpu0 = threadCpuMs();
             const double queued0 = threadRunQueueMs();
+            const double closeStart = monotonicSeconds();
             double t = nowMs();
             editor.reset();
             const double closed = nowMs() - t;
@@ -120,8 +157,8 @@ void BM_Teardown (benchmark::State& state)
                 editorCloseCpu.push_back (cpu);
                 editorCloseBlocked.push_back (juce::jmax (0.0, closed - cpu - queued));
                 if (slowMs > 0.0 && closed >= slowMs)
-                    std::fprintf (stderr, "cycle %d: editor close %.1f ms: cpu %.1f, waiting for a cpu %.1f, blocked %.1f\n",
-                                  cycle, closed, cpu, queued, juce::jmax (0.0, closed - cpu - queued));
+                    std::fprintf (stderr, "cycle %d: editor close %.1f ms from monotonic %.6f: cpu %.1f, waiting for a cpu %.1f, blocked %.1f\n",
+                                  cycle, closed, closeStart, cpu, queued, juce::jmax (0.0, closed - cpu - queued));
             }
             t = nowMs();
             processor.reset();
@@ -134,6 +171,15 @@ void BM_Teardown (benchmark::State& state)
                 editorClose.push_back (closed);
             destroy.push_back (destroyed);
             both.push_back (closed + destroyed);
+            const auto census = takeThreadCensus();
+            aliveAfter.push_back (census.alive);
+            runnableAfter.push_back (census.runnable);
+            if (slowMs > 0.0 && closed + destroyed >= slowMs)
+                std::fprintf (stderr, "cycle %d: close + destroy %.1f ms from monotonic %.6f: cpu %.1f, blocked %.1f; %d threads, %d runnable after\n",
+                              cycle, closed + destroyed, closeStart, cpu, bothBlocked.back(), census.alive, census.runnable);
+            if (std::getenv ("MARIVOLUTE_TEARDOWN_CENSUS") != nullptr && cycle % 50 == 0)
+                std::fprintf (stderr, "cycle %d: %d threads, %d runnable, %d of the owner's\n", cycle, census.alive,
+                              census.runnable, marivolute::ThemePreloadOwner::getInstance().getNumThreads());
             benchsupport::drainMessages();
         }
         if (withEditor)
@@ -148,6 +194,10 @@ void BM_Teardown (benchmark::State& state)
         // the CPU, on a busy machine, or for anything else).
         report (state, "host_thread_cpu", bothCpu);
         report (state, "host_thread_blocked", bothBlocked);
+        state.counters["threads_after_destroy_p50"] = percentile (aliveAfter, 0.5);
+        state.counters["threads_after_destroy_max"] = percentile (aliveAfter, 1.0);
+        state.counters["runnable_after_destroy_p50"] = percentile (runnableAfter, 0.5);
+        state.counters["runnable_after_destroy_max"] = percentile (runnableAfter, 1.0);
         state.counters["threads_left"] = marivolute::ThemePreloadOwner::getInstance().getNumThreads();
     }
 }

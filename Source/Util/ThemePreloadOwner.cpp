@@ -64,43 +64,73 @@ void ThemePreloadOwner::start (CancelFlag cancelFlag, std::function<void()> job)
 
     std::vector<Worker> done;
     {
-        const std::lock_guard<std::mutex> lock (mutex);
-
         // Threads that have finished their job are joined here, so they never pile up.
-        for (auto it = workers.begin(); it != workers.end();)
-        {
-            if (*it->finished)
-            {
-                done.push_back (std::move (*it));
-                it = workers.erase (it);
-            }
-            else
-            {
-                ++it;
-            }
-        }
+        const std::lock_guard<std::mutex> lock (mutex);
+        done = takeEndedLocked();
     }
 
     reapLater (std::move (done));
 
+    auto finished = std::make_shared<std::atomic<bool>> (false);
+    {
+        // Listed before it starts, so a concurrent last release either
+        // raises its flag or took the list before this start.
+        const std::lock_guard<std::mutex> lock (flagsMutex);
+        liveFlags.erase (std::remove_if (liveFlags.begin(), liveFlags.end(), [] (const LiveFlag& f) { return f.finished->load(); }),
+                         liveFlags.end());
+        liveFlags.push_back ({ cancelFlag, finished });
+    }
+
     // Started under the lock, so a concurrent cancelAndJoinAll either sees
     // it or runs before it exists; a failed start leaves nothing behind.
     const std::lock_guard<std::mutex> lock (mutex);
-    auto finished = std::make_shared<bool> (false);
-    std::thread thread ([this, job = std::move (job), flag = cancelFlag, finished]() mutable
-                        {
+    ++running;
+    try
+    {
+        std::thread thread ([this, job = std::move (job), flag = cancelFlag, finished]() mutable
                             {
-                                const ScopedWorkerFlag named (flag.get());
-                                job();
-                                // What the job holds (pictures, a library) goes
-                                // here, before the thread counts as ended.
-                                job = nullptr;
-                            }
-                            const std::lock_guard<std::mutex> ended (mutex);
-                            *finished = true;
-                            workerEnded.notify_all();
-                        });
-    workers.push_back ({ std::move (thread), std::move (cancelFlag), std::move (finished) });
+                                {
+                                    const ScopedWorkerFlag named (flag.get());
+                                    job();
+                                    // What the job holds (pictures, a library) goes
+                                    // here, before the thread counts as ended.
+                                    job = nullptr;
+                                }
+                                {
+                                    const std::lock_guard<std::mutex> ended (mutex);
+                                    *finished = true;
+                                    --running;
+                                }
+                                // Woken outside the lock: a waiter that runs at
+                                // once does not find it still held.
+                                workerEnded.notify_all();
+                            });
+        workers.push_back ({ std::move (thread), std::move (cancelFlag), finished });
+    }
+    catch (...)
+    {
+        *finished = true;
+        --running;
+        throw;
+    }
+}
+
+std::vector<ThemePreloadOwner::Worker> ThemePreloadOwner::takeEndedLocked()
+{
+    std::vector<Worker> done;
+    for (auto it = workers.begin(); it != workers.end();)
+    {
+        if (*it->finished)
+        {
+            done.push_back (std::move (*it));
+            it = workers.erase (it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+    return done;
 }
 
 void ThemePreloadOwner::cancel (const CancelFlag& cancelFlag) noexcept
@@ -193,6 +223,13 @@ void ThemePreloadOwner::reapLater (std::vector<Worker> ended)
     if (ended.empty())
         return;
     const std::lock_guard<std::mutex> lock (mutex);
+    reapLaterLocked (std::move (ended));
+}
+
+void ThemePreloadOwner::reapLaterLocked (std::vector<Worker> ended)
+{
+    if (ended.empty())
+        return;
     for (auto& w : ended)
         graveyard.push_back (std::move (w));
     if (! reaper.joinable())
@@ -286,21 +323,45 @@ int ThemePreloadOwner::getNumRunning() const
 
 void ThemePreloadOwner::acquireProcessor()
 {
-    const std::lock_guard<std::mutex> lock (mutex);
     ++processors;
 }
 
 void ThemePreloadOwner::releaseProcessor()
 {
-    bool last = false;
+    int before = processors.load();
+    while (before > 0 && ! processors.compare_exchange_weak (before, before - 1))
     {
-        const std::lock_guard<std::mutex> lock (mutex);
-        if (processors > 0)
-            --processors;
-        last = processors == 0;
+    }
+    if (before <= 1)
+        releaseAll();
+}
+
+void ThemePreloadOwner::releaseAll()
+{
+    static_assert (releaseWaitMs == 0, "the last release waits for no thread");
+    std::vector<LiveFlag> raised;
+    {
+        const std::lock_guard<std::mutex> lock (flagsMutex);
+        raised.swap (liveFlags);
+    }
+    for (auto& f : raised)
+        cancel (f.cancelFlag);
+    {
+        // A post that saw its flag down ends before this goes on; every
+        // later one sees it raised.
+        const std::unique_lock<std::shared_mutex> gate (postGate);
+    }
+    const bool queueDone = pictureJobs.cancel (releaseWaitMs);
+
+    // What has ended goes to the reaper now if nobody holds the lock;
+    // else the next start takes it, or the join when the module unloads.
+    {
+        const std::unique_lock<std::mutex> lock (mutex, std::try_to_lock);
+        if (lock.owns_lock())
+            reapLaterLocked (takeEndedLocked());
     }
 
-    if (last && ! cancelAndJoinAll (releaseWaitMs) && this == processOwner.load())
+    if ((running.load() > 0 || ! queueDone) && this == processOwner.load())
         joinBeforeStaticsGo();
 }
 

@@ -78,9 +78,15 @@ public:
     /** Threads started and not finished yet. */
     int getNumRunning() const;
 
+    /** Holds the owner's list of threads as a worker that is ending, a
+        start or the reaper does for a moment (a worker preempted there
+        holds it for as long as it waits for a CPU). */
+    std::unique_lock<std::mutex> holdThreadListForTesting() { return std::unique_lock<std::mutex> (mutex); }
+
     void acquireProcessor();
-    /** The last processor's release cancels every thread and joins those
-        that have ended, waiting releaseWaitMs for the rest. */
+    /** The last processor's release tells every thread to stop and hands
+        those that have ended to the reaper; it waits for none of them, nor
+        for a lock a worker may hold (only for a post under way). */
     void releaseProcessor();
 
     /** A processor member: counts the processor in for its lifetime. */
@@ -101,7 +107,14 @@ private:
     {
         std::thread thread;
         CancelFlag cancelFlag;
-        std::shared_ptr<bool> finished; // under mutex
+        std::shared_ptr<std::atomic<bool>> finished; // set under mutex
+    };
+
+    /** A started thread's flag, for the last release to raise. */
+    struct LiveFlag
+    {
+        CancelFlag cancelFlag;
+        std::shared_ptr<std::atomic<bool>> finished;
     };
 
     /** Joins what has finished, waiting for the rest until deadlineMs
@@ -115,6 +128,16 @@ private:
     /** Stops the reaper and joins it, then whatever it left. */
     void stopReaper();
 
+    /** Raises the flag of every thread started so far and lets the ended
+        ones go to the reaper, without waiting for any lock a worker takes:
+        the host's thread removing the plug-in is never left behind a worker
+        that was preempted while holding one. */
+    void releaseAll();
+    /** Moves what has ended out of workers (mutex held). */
+    std::vector<Worker> takeEndedLocked();
+    /** As reapLater, with mutex held. */
+    void reapLaterLocked (std::vector<Worker> ended);
+
     mutable std::mutex mutex;
     std::condition_variable workerEnded;
     std::vector<Worker> workers;
@@ -123,7 +146,13 @@ private:
     std::thread reaper;
     bool reaperStopping = false;
     std::condition_variable reapWanted;
-    int processors = 0;
+    std::atomic<int> processors { 0 };
+    /** Threads started whose job has not ended. */
+    std::atomic<int> running { 0 };
+    /** Held only to add to, prune or take liveFlags: never across a
+        thread's start, a wake-up or a free of what a job held. */
+    std::mutex flagsMutex;
+    std::vector<LiveFlag> liveFlags;
     /** Posts hold it shared; a release takes it once after raising flags. */
     std::shared_mutex postGate;
     PictureJobQueue pictureJobs;

@@ -332,7 +332,14 @@ void CreateHosting::openCreate()
 
     session->closeAllDrafts();
     dock->showEnginesLibrary();
-    editor.addAndMakeVisible (*dock, -1);
+    // The dock stays hidden while the editor takes its docked size and lays
+    // it out: every bounds change of a component on screen asks the window
+    // system whether the window is minimised, a round trip to the display
+    // server for each box placed, each a wait on a busy machine. It is shown
+    // once sized and laid out (in this same message on a plain window), so
+    // no frame shows it half placed.
+    editor.addChildComponent (*dock, -1);
+    dock->setVisible (false);
     dock->setUsesHostChrome (true);
 
     setHomeSection ("engines");
@@ -342,7 +349,6 @@ void CreateHosting::openCreate()
     updateBreadcrumbs();
 
     overlayMode = false;
-    dock->setVisible (true);
     dock->setLiveAnalysisEnabled (liveVisualizersEnabled);
     updateSelectionOverlayVisibility();
 

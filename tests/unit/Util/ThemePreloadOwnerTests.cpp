@@ -89,6 +89,42 @@ TEST (ThemePreloadOwner, NeitherTheEditorNorTheLastProcessorWaitsForAThreadThatD
     EXPECT_EQ (owner.getNumThreads(), 0);
 }
 
+TEST (ThemePreloadOwner, TheLastReleaseNeverWaitsForTheThreadListAWorkerHolds)
+{
+    // A worker ending, a start or the reaper holds the owner's list of
+    // threads for a moment; preempted there beside busy processes, it holds
+    // it for tens of milliseconds. The host's thread removing the plug-in
+    // must not wait behind it, and the flags it raises must still reach
+    // every thread.
+    ThemePreloadOwner owner;
+    auto hold = std::make_unique<ThemePreloadOwner::ProcessorHold> (owner);
+    LatchedLoader loader, ended;
+    ended.latch.signal();
+    owner.start (ended.flag, ended.job());
+    ASSERT_TRUE (ended.done.wait (10000));
+    owner.start (loader.flag, loader.job());
+    ASSERT_TRUE (loader.entered.wait (10000));
+
+    juce::WaitableEvent held, letGo;
+    std::thread holder ([&]
+    {
+        const auto list = owner.holdThreadListForTesting();
+        held.signal();
+        letGo.wait (5000); // before the mend the release waited out this bound
+    });
+    ASSERT_TRUE (held.wait (10000));
+    EXPECT_LT (ownerMillisecondsOf ([&] { hold.reset(); }), 2000.0);
+    EXPECT_TRUE (loader.flag->load()) << "told to stop all the same";
+    letGo.signal();
+    holder.join();
+
+    loader.latch.signal();
+    ASSERT_TRUE (loader.done.wait (10000));
+    EXPECT_EQ (loader.loaded.load(), 0);
+    owner.cancelAndJoinAll();
+    EXPECT_EQ (owner.getNumThreads(), 0) << "what had ended meanwhile is joined later all the same";
+}
+
 TEST (ThemePreloadOwner, OnlyTheLastProcessorsReleaseTellsThreadsToStopAndJoinsWhatHasEnded)
 {
     ThemePreloadOwner owner;

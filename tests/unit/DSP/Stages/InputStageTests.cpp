@@ -5,6 +5,7 @@
 #include "../../../../Source/DSP/Stages/InputStage.h"
 
 #include <gtest/gtest.h>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -82,4 +83,108 @@ TEST (InputStage, ScrubsBeforeTheBypassLineAndTheHighPassAndReportsOnce)
     EXPECT_TRUE (met.inf);
     const auto again = stage.takeNonFinite();
     EXPECT_FALSE (again.nan || again.inf);
+}
+
+TEST (InputStage, StereoHighPassWithLookaheadGivesEachChannelTheBitsItHasAlone)
+{
+    // Two channels run side by side must not change a bit of either: the
+    // output, the sums of squares, the pre-emphasis filtered ahead and the
+    // states carried to the next call, each against the channel through a
+    // mono stage. Lengths cover whole groups of four, tails and single
+    // samples; steps end on some calls only (the snap); the input has a
+    // DC offset, loud noise and a silent stretch whose tail is snapped.
+    constexpr double sampleRate = 44100.0;
+    using AC = juce::dsp::IIR::ArrayCoefficients<float>;
+    const auto hpDesign = AC::makeHighPass (sampleRate, 30.0f, 0.707f);
+    const auto peDesign = AC::makeHighShelf (sampleRate, 2000.0f, 0.7f, 3.0f);
+    BiquadTaps peTaps;
+    peTaps.b0 = peDesign[0] / peDesign[3];
+    peTaps.b1 = peDesign[1] / peDesign[3];
+    peTaps.b2 = peDesign[2] / peDesign[3];
+    peTaps.a1 = peDesign[4] / peDesign[3];
+    peTaps.a2 = peDesign[5] / peDesign[3];
+    const int lengths[] = { 64, 7, 1, 4, 3, 512, 5, 9, 2, 300, 33, 3000, 4096, 1001, 17 };
+
+    for (bool following : { false, true })
+        for (bool filter : { true, false })
+        {
+            SCOPED_TRACE (testing::Message() << (following ? "following the timeline" : "running free") << (filter ? ", filtered ahead" : ", sums only"));
+            InputStage stereo, mono[2];
+            stereo.prepare (sampleRate, new BiquadCoefficients (hpDesign), 2);
+            for (auto& m : mono)
+                m.prepare (sampleRate, new BiquadCoefficients (hpDesign), 1);
+            stereo.setFollowingTimeline (following);
+            for (auto& m : mono)
+                m.setFollowingTimeline (following);
+            DryDelayLine stereoBypass, monoBypass[2];
+            stereoBypass.prepare (2, 16, 4096);
+            for (auto& b : monoBypass)
+                b.prepare (1, 16, 4096);
+
+            std::array<float, 2> stereoPe[2] {}, monoPe[2][1] {};
+            juce::AudioBuffer<float> stereoFiltered (2, 4096), monoFiltered[2] { { 1, 4096 }, { 1, 4096 } };
+            double stereoSums[2] {}, monoSums[2][1] {};
+
+            juce::Random random (88);
+            int call = 0, at = 0;
+            for (int n : lengths)
+            {
+                juce::AudioBuffer<float> in (2, n);
+                for (int i = 0; i < n; ++i, ++at)
+                {
+                    const bool silent = at >= 1000 && at < 9000;
+                    in.setSample (0, i, silent ? 0.0f : 0.3f + 0.6f * (random.nextFloat() - 0.5f));
+                    in.setSample (1, i, silent ? 0.0f : -0.2f + 1.8f * (random.nextFloat() - 0.5f));
+                }
+                const bool endsStep = call++ % 3 != 1;
+
+                juce::AudioBuffer<float> both (in);
+                juce::dsp::AudioBlock<float> block (both);
+                PreEmphasis::Lookahead ahead;
+                ahead.sums = stereoSums;
+                ahead.taps = peTaps;
+                if (filter)
+                {
+                    ahead.state = stereoPe;
+                    ahead.filtered = stereoFiltered.getArrayOfWritePointers();
+                    ahead.numFiltered = 2;
+                }
+                ASSERT_TRUE (stereo.process (block, stereoBypass, DryTap {}, &ahead, endsStep));
+
+                for (int c = 0; c < 2; ++c)
+                {
+                    juce::AudioBuffer<float> alone (1, n);
+                    alone.copyFrom (0, 0, in, c, 0, n);
+                    juce::dsp::AudioBlock<float> monoBlock (alone);
+                    PreEmphasis::Lookahead monoAhead;
+                    monoAhead.sums = monoSums[c];
+                    monoAhead.taps = peTaps;
+                    if (filter)
+                    {
+                        monoAhead.state = monoPe[c];
+                        monoAhead.filtered = monoFiltered[c].getArrayOfWritePointers();
+                        monoAhead.numFiltered = 1;
+                    }
+                    ASSERT_TRUE (mono[c].process (monoBlock, monoBypass[c], DryTap {}, &monoAhead, endsStep));
+
+                    for (int i = 0; i < n; ++i)
+                    {
+                        ASSERT_EQ (both.getSample (c, i), alone.getSample (0, i)) << "channel " << c << ", sample " << i << " of " << n;
+                        if (filter)
+                        {
+                            ASSERT_EQ (stereoFiltered.getSample (c, i), monoFiltered[c].getSample (0, i)) << "channel " << c << ", sample " << i << " of " << n;
+                        }
+                    }
+                    EXPECT_EQ (stereoSums[c], monoSums[c][0]) << "channel " << c << ", call of " << n;
+                    if (filter)
+                    {
+                        EXPECT_EQ (stereoPe[c][0], monoPe[c][0][0]);
+                        EXPECT_EQ (stereoPe[c][1], monoPe[c][0][1]);
+                    }
+                }
+            }
+            // The long silence ended a call on a step, so its tail was
+            // snapped (running free) before the noise came back.
+            EXPECT_GT (at, 9000);
+        }
 }
