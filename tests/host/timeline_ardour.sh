@@ -43,8 +43,11 @@ check() { # check <what> <status>
   if [ "$2" = 0 ]; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
 }
 daw() { # daw <format> <phase> <export prefix> [exports]
+  # A run takes seconds; the headless build has been seen to hang in its own
+  # export teardown, and a phase is tried again (below), so a hang should cost
+  # minutes, not ten of them.
   EXPORTS="${4:-}" FORMAT="$1" PHASE="$2" EXPORT_PREFIX="$3" SESSION_DIR="$work/$1" OUT_DIR="$work/out" \
-    timeout 600 ardour7-lua "$here/timeline_ardour.lua" > "$work/$1-$2-$3.txt" 2>&1
+    timeout 240 ardour7-lua "$here/timeline_ardour.lua" > "$work/$1-$2-$3.txt" 2>&1
   local status=$?
   [ $status = 0 ] || tail -20 "$work/$1-$2-$3.txt"
   return $status
