@@ -36,17 +36,11 @@
 
 namespace
 {
+using benchsupport::monotonicSeconds;
 using benchsupport::nowMs;
+using benchsupport::threadCpuMs;
+using benchsupport::threadRunQueueMs;
 using benchsupport::pumpUntil;
-
-/** The message thread's own CPU time: on a loaded machine a message's wall
-    time is mostly the CPU it waited for, so both are reported. */
-double threadCpuMs()
-{
-    timespec ts {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
-    return (double) ts.tv_sec * 1000.0 + (double) ts.tv_nsec / 1.0e6;
-}
 
 /** The longest message seen, by wall time and by the thread's CPU time,
     and what each of the two was. */
@@ -69,28 +63,6 @@ struct Longest
         add (0.0, other.cpuMs, other.cpuWhat);
     }
 };
-
-/** How long the calling thread has waited, runnable, for a CPU (the
-    kernel's schedstat), in milliseconds; 0 where it does not keep it. What
-    a message's wall time has beyond its CPU and this wait, it spent
-    blocked: a lock, a file, a round trip to the display server. */
-double threadRunQueueMs()
-{
-    std::FILE* f = std::fopen ("/proc/thread-self/schedstat", "r");
-    if (f == nullptr)
-        return 0.0;
-    unsigned long long onCpu = 0, waiting = 0;
-    const int read = std::fscanf (f, "%llu %llu", &onCpu, &waiting);
-    std::fclose (f);
-    return read == 2 ? (double) waiting * 1.0e-6 : 0.0;
-}
-
-double monotonicSeconds()
-{
-    timespec ts {};
-    clock_gettime (CLOCK_MONOTONIC, &ts);
-    return (double) ts.tv_sec + (double) ts.tv_nsec / 1.0e9;
-}
 
 /** MARIVOLUTE_BENCH_LONG_MS=N prints each message that ran more than N ms
     of the thread's CPU, with its start and end on the monotonic clock

@@ -28,37 +28,10 @@
 
 namespace
 {
+using benchsupport::monotonicSeconds;
 using benchsupport::nowMs;
-
-/** CPU time of the calling thread in milliseconds. */
-double threadCpuMs()
-{
-    timespec ts {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
-    return (double) ts.tv_sec * 1000.0 + (double) ts.tv_nsec * 1.0e-6;
-}
-
-/** perf record -k CLOCK_MONOTONIC gives the same times, to find a slow
-    cycle in a profile. */
-double monotonicSeconds()
-{
-    timespec ts {};
-    clock_gettime (CLOCK_MONOTONIC, &ts);
-    return (double) ts.tv_sec + (double) ts.tv_nsec / 1.0e9;
-}
-
-/** How long the calling thread has waited, runnable, for a CPU, in
-    milliseconds (the kernel's schedstat); 0 where it does not keep it. */
-double threadRunQueueMs()
-{
-    std::FILE* f = std::fopen ("/proc/thread-self/schedstat", "r");
-    if (f == nullptr)
-        return 0.0;
-    unsigned long long onCpu = 0, waiting = 0;
-    const int read = std::fscanf (f, "%llu %llu", &onCpu, &waiting);
-    std::fclose (f);
-    return read == 2 ? (double) waiting * 1.0e-6 : 0.0;
-}
+using benchsupport::threadCpuMs;
+using benchsupport::threadRunQueueMs;
 
 /** The process's threads right now, and how many of them are runnable
     (running or waiting for a CPU), read from /proc/self/task. */
