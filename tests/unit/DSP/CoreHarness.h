@@ -8,6 +8,7 @@
 #include "DSP/Stages/ModulationSource.h"
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace coreharness
@@ -75,4 +76,18 @@ public:
     std::vector<float> leftLfo, rightLfo, scratch;
     CoreContext context;
 };
+/** RMS of a - reference over samples [from, to) of every channel, in dB of
+    the reference's RMS there: how far a fast form lies from its exact one. */
+inline double rmsDifferenceDb (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& reference, int from, int to)
+{
+    double ref = 0.0, diff = 0.0;
+    for (int ch = 0; ch < reference.getNumChannels(); ++ch)
+        for (int i = from; i < to; ++i)
+        {
+            const double r = reference.getSample (ch, i), d = (double) a.getSample (ch, i) - r;
+            ref += r * r;
+            diff += d * d;
+        }
+    return 10.0 * std::log10 (diff / ref + 1.0e-40);
+}
 } // namespace coreharness

@@ -64,20 +64,6 @@ juce::AudioBuffer<float> render (LanePath path, int numChannels, int poisonAt = 
     return buffer;
 }
 
-/** RMS of a - b against the RMS of b over [from, to), in dB. */
-double differenceDb (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from, int to)
-{
-    double ref = 0.0, diff = 0.0;
-    for (int ch = 0; ch < b.getNumChannels(); ++ch)
-        for (int i = from; i < to; ++i)
-        {
-            const double r = b.getSample (ch, i), d = (double) a.getSample (ch, i) - r;
-            ref += r * r;
-            diff += d * d;
-        }
-    return 10.0 * std::log10 (diff / ref + 1.0e-40);
-}
-
 /** Largest |a - b| against the largest |b|, in dB. */
 double peakDifferenceDb (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
@@ -198,8 +184,8 @@ TEST (BbdStages, TheChunkedFormTicksAsTheExactFormAndStaysFarBelowItAtEveryRateA
         EXPECT_TRUE (chunkedClock == exactClock) << what;
 
         const int length = exact.getNumSamples(), quarter = length / 4;
-        const double whole = differenceDb (chunked, exact, 0, length);
-        const double first = differenceDb (chunked, exact, 0, quarter), last = differenceDb (chunked, exact, length - quarter, length);
+        const double whole = coreharness::rmsDifferenceDb (chunked, exact, 0, length);
+        const double first = coreharness::rmsDifferenceDb (chunked, exact, 0, quarter), last = coreharness::rmsDifferenceDb (chunked, exact, length - quarter, length);
         EXPECT_LT (whole, -120.0) << what;
         EXPECT_LT (last, first + 3.0) << what << ": the difference grows from " << first << " to " << last << " dB";
         EXPECT_LT (peakDifferenceDb (chunked, exact), -100.0) << what;

@@ -507,18 +507,7 @@ TEST (FastForms, MultiTapCoreFastFormsStayFarBelowTheExactOnesOverAMinuteAtEvery
         const auto exact = render (true);
         const auto fast = render (false);
 
-        auto differenceDb = [&] (int from, int to)
-        {
-            double ref = 0.0, diff = 0.0;
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = from; i < to; ++i)
-                {
-                    const double r = exact.getSample (ch, i), d = (double) fast.getSample (ch, i) - r;
-                    ref += r * r;
-                    diff += d * d;
-                }
-            return 10.0 * std::log10 (diff / ref + 1.0e-40);
-        };
+        auto differenceDb = [&] (int from, int to) { return coreharness::rmsDifferenceDb (fast, exact, from, to); };
         const int tenSeconds = (int) (10.0 * sr);
         const double whole = differenceDb (0, length), first = differenceDb (0, tenSeconds), last = differenceDb (length - tenSeconds, length);
         EXPECT_LT (whole, -110.0) << sr;

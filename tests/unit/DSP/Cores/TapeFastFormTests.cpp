@@ -73,20 +73,6 @@ corerig::Buffer renderThroughTape (double sr, const corerig::Buffer& input, bool
     return out;
 }
 
-/** RMS of the difference of two renders over samples [from, to), in dB of the reference's RMS. */
-double tapeDifferenceDb (const corerig::Buffer& fast, const corerig::Buffer& exact, int from, int to)
-{
-    double ref = 0.0, diff = 0.0;
-    for (int ch = 0; ch < exact.getNumChannels(); ++ch)
-        for (int i = from; i < to; ++i)
-        {
-            const double r = exact.getSample (ch, i), d = (double) fast.getSample (ch, i) - r;
-            ref += r * r;
-            diff += d * d;
-        }
-    return 10.0 * std::log10 (diff / ref + 1.0e-40);
-}
-
 double tapePeakDifference (const corerig::Buffer& a, const corerig::Buffer& b)
 {
     double worst = 0.0;
@@ -108,8 +94,8 @@ TEST (TapeFastForm, StaysFarBelowTheExactFormOverAMinuteAtEveryRate)
         const auto exact = renderThroughTape (sr, input, true, { 512 });
         const auto fast = renderThroughTape (sr, input, false, { 512 });
         const int tenSeconds = (int) (10.0 * sr);
-        const double whole = tapeDifferenceDb (fast, exact, 0, length), first = tapeDifferenceDb (fast, exact, 0, tenSeconds),
-                     last = tapeDifferenceDb (fast, exact, length - tenSeconds, length);
+        const double whole = coreharness::rmsDifferenceDb (fast, exact, 0, length), first = coreharness::rmsDifferenceDb (fast, exact, 0, tenSeconds),
+                     last = coreharness::rmsDifferenceDb (fast, exact, length - tenSeconds, length);
         const double peakDb = 20.0 * std::log10 (tapePeakDifference (fast, exact) + 1.0e-30);
         EXPECT_LT (whole, -110.0) << sr;
         EXPECT_LT (last, first + 3.0) << sr << ": the difference grows from " << first << " to " << last << " dB";
