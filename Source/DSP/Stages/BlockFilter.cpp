@@ -380,26 +380,14 @@ void BlockFilter::group (const float* s, const float* u, float* y, float* sOn) c
 template <int Order>
 void BlockFilter::openGroup (float* x, float* state, Carry& carry, int n) const noexcept
 {
-    // n (1 to 3) samples start a group: their outputs are the group's first
-    // (the inputs still to come weigh nothing on them), and the state after
-    // them, for whichever form runs next, is the one-sample recursion's.
+    // n (1 to 3) samples start a group: a group that holds none yet, from
+    // the state as it stands, finished as far as they go. Their outputs are
+    // the group's first (the inputs still to come weigh nothing on them).
     for (int j = 0; j < Order; ++j)
-        carry.start[j] = state[j];
-    for (int k = 0; k < 4; ++k)
-        carry.inputs[k] = k < n ? x[k] : 0.0f;
-    float y[4], unused[(size_t) Order];
-    group<Order> (carry.start, carry.inputs, y, unused);
-    float s[(size_t) Order];
-    std::copy (carry.start, carry.start + Order, s);
-    float in[4];
-    std::copy (carry.inputs, carry.inputs + 4, in);
-    runSingles<Order> (in, s, n);
-    for (int k = 0; k < n; ++k)
-        x[k] = y[k];
-    for (int j = 0; j < Order; ++j)
-        state[j] = carry.left[j] = s[j];
-    carry.filled = n;
+        carry.start[j] = carry.left[j] = state[j];
+    carry.filled = 0;
     carry.open = true;
+    finishGroup<Order> (x, state, carry, n);
 }
 
 template <int Order>
