@@ -1,5 +1,6 @@
 #include "PictureJobQueue.h"
 #include "PictureWork.h"
+#include "../Platform/ThreadPriority.h"
 
 #include <chrono>
 #include <exception>
@@ -32,8 +33,9 @@ void PictureJobQueue::startRunnerLocked()
 {
     Runner next;
     next.ended = std::make_shared<bool> (false);
-    next.thread = std::thread ([this, g = generation, ended = next.ended]
+    next.thread = std::thread ([this, g = generation, ended = next.ended, nice = platform::backgroundNiceForNewWorker()]
     {
+        platform::enterBackground (nice);
         runJobs (g);
         const std::lock_guard<std::mutex> lock (mutex);
         *ended = true;

@@ -4,6 +4,10 @@
 
 #include "ThemePreloadOwner.h"
 #include "PictureWork.h"
+#include "ReleaseLater.h"
+#include "../Platform/ThreadPriority.h"
+
+#include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cassert>
@@ -35,6 +39,28 @@ void joinAtExit()
 void joinBeforeStaticsGo()
 {
     std::atexit (&joinAtExit);
+}
+/** Made once the process-wide owner has a processor; JUCE deletes it in its
+    shutdown, after the last instance and right before the message queue:
+    a post under way then ends first. */
+std::atomic<bool> shutdownWaitMade { false };
+
+class PostsEndBeforeTheMessageQueueGoes final : public juce::DeletedAtShutdown
+{
+public:
+    ~PostsEndBeforeTheMessageQueueGoes() override
+    {
+        shutdownWaitMade = false;
+        if (auto* owner = processOwner.load())
+            owner->waitForPostsUnderWay();
+    }
+};
+
+void makeShutdownWait()
+{
+    bool made = false;
+    if (shutdownWaitMade.compare_exchange_strong (made, true))
+        new PostsEndBeforeTheMessageQueueGoes(); // owned by JUCE's shutdown list
 }
 } // namespace
 
@@ -81,20 +107,25 @@ void ThemePreloadOwner::start (CancelFlag cancelFlag, std::function<void()> job)
         liveFlags.push_back ({ cancelFlag, finished });
     }
 
+    // Read here, on the starting thread: the worker runs below it.
+    const int nice = platform::backgroundNiceForNewWorker();
     // Started under the lock, so a concurrent cancelAndJoinAll either sees
     // it or runs before it exists; a failed start leaves nothing behind.
     const std::lock_guard<std::mutex> lock (mutex);
     ++running;
     try
     {
-        std::thread thread ([this, job = std::move (job), flag = cancelFlag, finished]() mutable
+        std::thread thread ([this, job = std::move (job), flag = cancelFlag, finished, nice]() mutable
                             {
+                                platform::enterBackground (nice);
                                 {
                                     const ScopedWorkerFlag named (flag.get());
                                     job();
                                     // What the job holds (pictures, a library) goes
-                                    // here, before the thread counts as ended.
+                                    // here, before the thread counts as ended, and
+                                    // so does what a host's thread handed over.
                                     job = nullptr;
+                                    releaselater::releaseHanded();
                                 }
                                 {
                                     const std::lock_guard<std::mutex> ended (mutex);
@@ -155,11 +186,9 @@ bool ThemePreloadOwner::cancelAndJoinAll (int waitMs)
 
     for (auto& w : all)
         cancel (w.cancelFlag);
-    {
-        // A post that saw its flag down ends before this goes on; every
-        // later one sees it raised.
-        const std::unique_lock<std::shared_mutex> gate (postGate);
-    }
+    // A post that saw its flag down ends before this goes on; every later
+    // one sees it raised.
+    waitForPostsUnderWay();
 
     // Picture jobs and every other job ask their flags between pieces of
     // tens of milliseconds: the threads end in about that time, together.
@@ -210,6 +239,8 @@ bool ThemePreloadOwner::joinFinished (std::vector<Worker> list, int waitMs)
         for (auto& w : done)
             join (w);
         stopReaper();
+        // No worker is left to free what a host's thread handed over.
+        releaselater::releaseHanded();
     }
     else
     {
@@ -237,7 +268,11 @@ void ThemePreloadOwner::reapLaterLocked (std::vector<Worker> ended)
         try
         {
             reaperStopping = false;
-            reaper = std::thread ([this] { reapUntilStopped(); });
+            reaper = std::thread ([this, nice = platform::backgroundNiceForNewWorker()]
+                                  {
+                                      platform::enterBackground (nice);
+                                      reapUntilStopped();
+                                  });
         }
         catch (const std::system_error&)
         {
@@ -301,12 +336,34 @@ void ThemePreloadOwner::join (Worker& worker)
 
 bool ThemePreloadOwner::postUnlessCancelled (const CancelFlag& cancelFlag, const std::function<void()>& post)
 {
-    const std::shared_lock<std::shared_mutex> gate (postGate);
+    // Counted in before the flag is read: whoever raised the flag and then
+    // finds no post counted knows that none will run.
+    ++postsUnderWay;
+    struct Leave
+    {
+        ThemePreloadOwner& owner;
+        ~Leave() { owner.leavePost(); }
+    } const leave { *this };
     if (cancelFlag != nullptr && cancelFlag->load())
         return false;
     if (post)
         post();
     return true;
+}
+
+void ThemePreloadOwner::leavePost()
+{
+    if (--postsUnderWay == 0)
+    {
+        const std::lock_guard<std::mutex> lock (postsMutex);
+        postsEnded.notify_all();
+    }
+}
+
+void ThemePreloadOwner::waitForPostsUnderWay()
+{
+    std::unique_lock<std::mutex> lock (postsMutex);
+    postsEnded.wait (lock, [this] { return postsUnderWay.load() == 0; });
 }
 
 int ThemePreloadOwner::getNumThreads() const
@@ -324,6 +381,8 @@ int ThemePreloadOwner::getNumRunning() const
 void ThemePreloadOwner::acquireProcessor()
 {
     ++processors;
+    if (this == processOwner.load())
+        makeShutdownWait();
 }
 
 void ThemePreloadOwner::releaseProcessor()
@@ -346,11 +405,8 @@ void ThemePreloadOwner::releaseAll()
     }
     for (auto& f : raised)
         cancel (f.cancelFlag);
-    {
-        // A post that saw its flag down ends before this goes on; every
-        // later one sees it raised.
-        const std::unique_lock<std::shared_mutex> gate (postGate);
-    }
+    // Every later post sees its flag raised; one under way ends on its own,
+    // and the framework's shutdown waits for it before the message queue goes.
     const bool queueDone = pictureJobs.cancel (releaseWaitMs);
 
     // What has ended goes to the reaper now if nobody holds the lock;

@@ -1,10 +1,13 @@
 #include "Util/ThemePreloadOwner.h"
 #include "Util/PictureWork.h"
+#include "Util/ReleaseLater.h"
+#include "Platform/ThreadPriority.h"
 #include "Processor/PluginProcessor.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -230,8 +233,12 @@ TEST (ThemePreloadOwner, DestroyingTheOwnerJoinsWhatIsLeft)
     EXPECT_TRUE (loader.finished.load());
 }
 
-TEST (ThemePreloadOwner, AJobPostsNothingOnceTheLastProcessorWentAndTheReleaseWaitsForAPostUnderWay)
+TEST (ThemePreloadOwner, TheLastReleaseNeverWaitsForAPostUnderWayAndNoJobPostsAfterIt)
 {
+    // A worker runs below the host's thread: preempted in the middle of a
+    // post beside busy processes, it may wait long for a CPU. The release
+    // returns at once; the framework's shutdown (the only one that must not
+    // let a post reach a message queue that is gone) waits for the post.
     ThemePreloadOwner owner;
     auto hold = std::make_unique<ThemePreloadOwner::ProcessorHold> (owner);
     auto flag = std::make_shared<std::atomic<bool>> (false);
@@ -246,22 +253,92 @@ TEST (ThemePreloadOwner, AJobPostsNothingOnceTheLastProcessorWentAndTheReleaseWa
     });
     ASSERT_TRUE (inPost.wait (10000));
 
-    // The host removes the plug-in while the job hands something over: the
-    // release waits for that hand-over (never for the job's work)...
-    std::atomic<bool> released { false };
-    std::thread host ([&] { hold.reset(); released = true; });
+    auto released = std::async (std::launch::async, [&] { hold.reset(); });
+    const bool returnedDuringThePost = released.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+    EXPECT_TRUE (returnedDuringThePost);
+    EXPECT_TRUE (flag->load());
+
+    std::atomic<bool> waited { false };
+    std::thread shutdown ([&] { owner.waitForPostsUnderWay(); waited = true; });
     juce::Thread::sleep (100);
-    EXPECT_FALSE (released.load());
+    EXPECT_FALSE (waited.load()) << "the shutdown waits for the post under way";
     leavePost.signal();
-    host.join();
-    EXPECT_TRUE (released.load());
+    shutdown.join();
+    released.wait();
     EXPECT_EQ (posts.load(), 1);
 
-    // ... and whatever the job would hand over later is dropped.
+    // Whatever the job would hand over later is dropped.
     secondTry.signal();
     owner.cancelAndJoinAll();
     EXPECT_FALSE (secondPosted.load());
     EXPECT_EQ (posts.load(), 1);
+}
+
+TEST (ThemePreloadOwner, EveryWorkerRunsBelowTheThreadThatStartedItAndAWorkersWorkerNoLower)
+{
+    // On a loaded machine the host's thread must get a CPU before our
+    // workers, however many of them are runnable.
+    namespace platform = marivolute::platform;
+    ThemePreloadOwner owner;
+    auto hold = std::make_unique<ThemePreloadOwner::ProcessorHold> (owner);
+    std::atomic<int> hostNice { 0 }, hostNiceAfter { 0 }, jobNice { -100 }, jobsJobNice { -100 }, pictureNice { -100 };
+    juce::WaitableEvent jobsJobRan, pictureRan;
+    std::thread host ([&]
+    {
+        hostNice = platform::currentThreadNice();
+        owner.start (std::make_shared<std::atomic<bool>> (false), [&]
+        {
+            jobNice = platform::currentThreadNice();
+            owner.start (std::make_shared<std::atomic<bool>> (false), [&]
+            {
+                jobsJobNice = platform::currentThreadNice();
+                jobsJobRan.signal();
+            });
+        });
+        marivolute::PictureJobQueue::Job picture;
+        picture.cancelled = std::make_shared<std::atomic<bool>> (false);
+        picture.run = [&]
+        {
+            pictureNice = platform::currentThreadNice();
+            pictureRan.signal();
+        };
+        owner.getPictureJobs().submit (std::move (picture));
+        hostNiceAfter = platform::currentThreadNice();
+    });
+    host.join();
+    ASSERT_TRUE (jobsJobRan.wait (10000));
+    ASSERT_TRUE (pictureRan.wait (10000));
+    if (hostNice.load() >= 19)
+        GTEST_SKIP() << "the tests run at the lowest priority already";
+
+    const int expected = std::min (19, hostNice.load() + platform::backgroundNiceSteps);
+    EXPECT_EQ (jobNice.load(), expected);
+    EXPECT_EQ (pictureNice.load(), expected);
+    EXPECT_EQ (jobsJobNice.load(), expected);
+    EXPECT_EQ (hostNiceAfter.load(), hostNice.load()) << "whoever starts a worker keeps its own priority";
+    owner.cancelAndJoinAll();
+}
+
+TEST (ThemePreloadOwner, WhatAHostsThreadHandsOverIsFreedByAWorkerNeverByTheHostsThread)
+{
+    // A picture a worker decoded goes back into that worker's allocator
+    // arena, under a lock another worker may hold: the editor's close hands
+    // its pictures over instead of freeing them.
+    ThemePreloadOwner owner;
+    auto hold = std::make_unique<ThemePreloadOwner::ProcessorHold> (owner);
+    std::atomic<std::thread::id> freedOn {};
+    marivolute::releaselater::hand (std::shared_ptr<const int> (new int (1), [&freedOn] (const int* p)
+    {
+        freedOn = std::this_thread::get_id();
+        delete p;
+    }));
+    EXPECT_EQ (freedOn.load(), std::thread::id()) << "nothing is freed as it is handed over";
+
+    owner.start (std::make_shared<std::atomic<bool>> (false), [] {});
+    owner.cancelAndJoinAll();
+    EXPECT_NE (freedOn.load(), std::thread::id()) << "freed once a worker has ended";
+    EXPECT_NE (freedOn.load(), std::this_thread::get_id());
+    EXPECT_EQ (marivolute::releaselater::getNumHanded(), 0);
 }
 
 TEST (ThemePreloadOwner, WhatAJobRunsReadsItsFlagThroughItsThread)
