@@ -5,7 +5,6 @@ set(ROOM_SOURCES
   FileTraffic.cpp
   PageMemory.cpp
   Platform.cpp
-  ThreadPriority.cpp
   Vst3SplitProcessor.cpp
   WindowNotices.cpp
 )

@@ -1,6 +1,5 @@
 #include "PictureJobQueue.h"
 #include "PictureWork.h"
-#include "../Platform/ThreadPriority.h"
 
 #include <chrono>
 #include <exception>
@@ -33,9 +32,8 @@ void PictureJobQueue::startRunnerLocked()
 {
     Runner next;
     next.ended = std::make_shared<bool> (false);
-    next.thread = std::thread ([this, g = generation, ended = next.ended, nice = platform::backgroundNiceForNewWorker()]
+    next.thread = std::thread ([this, g = generation, ended = next.ended]
     {
-        platform::enterBackground (nice);
         runJobs (g);
         const std::lock_guard<std::mutex> lock (mutex);
         *ended = true;

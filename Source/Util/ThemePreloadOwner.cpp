@@ -5,7 +5,6 @@
 #include "ThemePreloadOwner.h"
 #include "PictureWork.h"
 #include "ReleaseLater.h"
-#include "../Platform/ThreadPriority.h"
 
 #include <juce_core/juce_core.h>
 
@@ -107,17 +106,14 @@ void ThemePreloadOwner::start (CancelFlag cancelFlag, std::function<void()> job)
         liveFlags.push_back ({ cancelFlag, finished });
     }
 
-    // Read here, on the starting thread: the worker runs below it.
-    const int nice = platform::backgroundNiceForNewWorker();
     // Started under the lock, so a concurrent cancelAndJoinAll either sees
     // it or runs before it exists; a failed start leaves nothing behind.
     const std::lock_guard<std::mutex> lock (mutex);
     ++running;
     try
     {
-        std::thread thread ([this, job = std::move (job), flag = cancelFlag, finished, nice]() mutable
+        std::thread thread ([this, job = std::move (job), flag = cancelFlag, finished]() mutable
                             {
-                                platform::enterBackground (nice);
                                 {
                                     const ScopedWorkerFlag named (flag.get());
                                     job();
@@ -268,11 +264,7 @@ void ThemePreloadOwner::reapLaterLocked (std::vector<Worker> ended)
         try
         {
             reaperStopping = false;
-            reaper = std::thread ([this, nice = platform::backgroundNiceForNewWorker()]
-                                  {
-                                      platform::enterBackground (nice);
-                                      reapUntilStopped();
-                                  });
+            reaper = std::thread ([this] { reapUntilStopped(); });
         }
         catch (const std::system_error&)
         {

@@ -64,8 +64,8 @@ public:
     /** Runs post (which hands something to the message thread) unless
         cancelFlag is raised, and false then. Once the last processor has
         gone, no job of before starts a post. A post already under way then
-        is not waited for by the release (a worker runs below the host's
-        thread and may wait long for a CPU in the middle of it): the
+        is not waited for by the release (a worker preempted in the middle
+        of it may wait long for a CPU beside busy processes): the
         framework's shutdown, which deletes the message queue after the last
         instance, waits for it instead, so nothing reaches a queue that is
         gone. */

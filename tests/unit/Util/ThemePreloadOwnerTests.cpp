@@ -1,13 +1,11 @@
 #include "Util/ThemePreloadOwner.h"
 #include "Util/PictureWork.h"
 #include "Util/ReleaseLater.h"
-#include "Platform/ThreadPriority.h"
 #include "Processor/PluginProcessor.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -235,8 +233,8 @@ TEST (ThemePreloadOwner, DestroyingTheOwnerJoinsWhatIsLeft)
 
 TEST (ThemePreloadOwner, TheLastReleaseNeverWaitsForAPostUnderWayAndNoJobPostsAfterIt)
 {
-    // A worker runs below the host's thread: preempted in the middle of a
-    // post beside busy processes, it may wait long for a CPU. The release
+    // A worker preempted in the middle of a post beside busy processes may
+    // wait long for a CPU. The release
     // returns at once; the framework's shutdown (the only one that must not
     // let a post reach a message queue that is gone) waits for the post.
     ThemePreloadOwner owner;
@@ -272,51 +270,6 @@ TEST (ThemePreloadOwner, TheLastReleaseNeverWaitsForAPostUnderWayAndNoJobPostsAf
     owner.cancelAndJoinAll();
     EXPECT_FALSE (secondPosted.load());
     EXPECT_EQ (posts.load(), 1);
-}
-
-TEST (ThemePreloadOwner, EveryWorkerRunsBelowTheThreadThatStartedItAndAWorkersWorkerNoLower)
-{
-    // On a loaded machine the host's thread must get a CPU before our
-    // workers, however many of them are runnable.
-    namespace platform = marivolute::platform;
-    ThemePreloadOwner owner;
-    auto hold = std::make_unique<ThemePreloadOwner::ProcessorHold> (owner);
-    std::atomic<int> hostNice { 0 }, hostNiceAfter { 0 }, jobNice { -100 }, jobsJobNice { -100 }, pictureNice { -100 };
-    juce::WaitableEvent jobsJobRan, pictureRan;
-    std::thread host ([&]
-    {
-        hostNice = platform::currentThreadNice();
-        owner.start (std::make_shared<std::atomic<bool>> (false), [&]
-        {
-            jobNice = platform::currentThreadNice();
-            owner.start (std::make_shared<std::atomic<bool>> (false), [&]
-            {
-                jobsJobNice = platform::currentThreadNice();
-                jobsJobRan.signal();
-            });
-        });
-        marivolute::PictureJobQueue::Job picture;
-        picture.cancelled = std::make_shared<std::atomic<bool>> (false);
-        picture.run = [&]
-        {
-            pictureNice = platform::currentThreadNice();
-            pictureRan.signal();
-        };
-        owner.getPictureJobs().submit (std::move (picture));
-        hostNiceAfter = platform::currentThreadNice();
-    });
-    host.join();
-    ASSERT_TRUE (jobsJobRan.wait (10000));
-    ASSERT_TRUE (pictureRan.wait (10000));
-    if (hostNice.load() >= 19)
-        GTEST_SKIP() << "the tests run at the lowest priority already";
-
-    const int expected = std::min (19, hostNice.load() + platform::backgroundNiceSteps);
-    EXPECT_EQ (jobNice.load(), expected);
-    EXPECT_EQ (pictureNice.load(), expected);
-    EXPECT_EQ (jobsJobNice.load(), expected);
-    EXPECT_EQ (hostNiceAfter.load(), hostNice.load()) << "whoever starts a worker keeps its own priority";
-    owner.cancelAndJoinAll();
 }
 
 TEST (ThemePreloadOwner, WhatAHostsThreadHandsOverIsFreedByAWorkerNeverByTheHostsThread)
