@@ -403,6 +403,13 @@ void sines (const float* phases, float depth, int len, float* out, VectorPath pa
 
 Settings Settings::fromTuning (const CoreContext& context, float sampleRate, float minDelay, float maxDelay) noexcept
 {
+    SettingsCoefficients fresh;
+    return fromTuning (context, sampleRate, minDelay, maxDelay, fresh);
+}
+
+Settings Settings::fromTuning (const CoreContext& context, float sampleRate, float minDelay, float maxDelay,
+                               SettingsCoefficients& kept) noexcept
+{
     using F = EngineInternals;
     Settings s;
     const float fs = sampleRate;
@@ -410,15 +417,17 @@ Settings Settings::fromTuning (const CoreContext& context, float sampleRate, flo
     s.minDelay = minDelay;
     s.maxDelay = maxDelay;
     s.depthTarget = juce::jlimit (0.0f, 1.0f, context.smoothedDepth);
-    s.depthCoeff = std::exp (-1.0f / (fs * 0.005f));
+    s.depthCoeff = kept.depth.get (fs, 0.0f, [fs] { return std::exp (-1.0f / (fs * 0.005f)); });
     const float toneA = context.tuning (F::tapeToneMinHz);
     const float toneB = context.tuning (F::tapeToneMaxHz);
     s.toneLo = std::min (toneA, toneB);
     s.toneHi = std::max (toneA, toneB);
     // The tone smoothing value is a time in milliseconds despite its name.
-    s.toneCoeff = std::exp (-1.0f / (std::max (context.tuning (F::tapeToneSmoothingCoeff), 0.01f) * 0.001f * fs));
+    const float toneMs = context.tuning (F::tapeToneSmoothingCoeff);
+    s.toneCoeff = kept.tone.get (fs, toneMs, [fs, toneMs] { return std::exp (-1.0f / (std::max (toneMs, 0.01f) * 0.001f * fs)); });
     s.toneCornerMax = 0.49f * fs;
-    s.damping = std::pow (juce::jlimit (0.0f, 1.0f, context.tuning (F::tapePhaseDampingPerSec)), 1.0f / fs);
+    const float dampingPerSec = context.tuning (F::tapePhaseDampingPerSec);
+    s.damping = kept.damping.get (fs, dampingPerSec, [fs, dampingPerSec] { return std::pow (juce::jlimit (0.0f, 1.0f, dampingPerSec), 1.0f / fs); });
     s.ratioMin = context.tuning (F::tapeRatioMin);
     s.ratioMax = context.tuning (F::tapeRatioMax);
     if (s.ratioMin > s.ratioMax)
@@ -432,8 +441,10 @@ Settings Settings::fromTuning (const CoreContext& context, float sampleRate, flo
         const double keep = 1.0 - juce::jlimit (0.0, 1.0, (double) at48k);
         return (float) (1.0 - std::pow (keep, 48000.0 / std::max ((double) fs, 1.0)));
     };
-    s.lfoModCoeff = perSampleHere (context.tuning (F::tapeLfoModSmoothingCoeff));
-    s.ratioCoeff = perSampleHere (context.tuning (F::tapeRatioSmoothingCoeff));
+    const float lfoModAt48k = context.tuning (F::tapeLfoModSmoothingCoeff);
+    const float ratioAt48k = context.tuning (F::tapeRatioSmoothingCoeff);
+    s.lfoModCoeff = kept.lfoMod.get (fs, lfoModAt48k, [&] { return perSampleHere (lfoModAt48k); });
+    s.ratioCoeff = kept.ratio.get (fs, ratioAt48k, [&] { return perSampleHere (ratioAt48k); });
     // Held to the range the internals derivation gives it, so a raw value
     // can never blow the interpolator up.
     s.tension = juce::jlimit (0.0f, 1.0f, context.tuning (F::tapeHermiteTension));
@@ -453,7 +464,8 @@ void BaseDelay::process (const CoreContext& context, const float* centreBuffer, 
                          int n, float* out) noexcept
 {
     const float fs = settings.fs;
-    const float a = std::exp (-1.0f / (std::max (context.tuning (EngineInternals::tapeDelaySmoothingMs), 0.001f) * 0.001f * fs));
+    const float smoothingMs = context.tuning (EngineInternals::tapeDelaySmoothingMs);
+    const float a = coefficient.get (fs, smoothingMs, [fs, smoothingMs] { return std::exp (-1.0f / (std::max (smoothingMs, 0.001f) * 0.001f * fs)); });
     const float scale = context.tuning (EngineInternals::tapeCentreScale);
     const float baseMs = context.tuning (EngineInternals::tapeCentreBaseMs);
     const float dmin = settings.minDelay, dmax = settings.maxDelay;
@@ -986,20 +998,35 @@ bool runPairSteady (Transport* const* transports, SharedGlides& shared, const Se
 
     // The checks: finite speeds (a speed that left the finite numbers never
     // comes back), every delay inside the range and below twice its base
-    // delay.
+    // delay. Four samples at a time (two registers of pairs), each
+    // channel's delays taken out of the pairs on the way.
     __m128 failed = P::orBits (P::sub (m, m), P::sub (r, r));
     const __m128 dmin = _mm_set1_ps (settings.minDelay), dmax = _mm_set1_ps (settings.maxDelay);
     float* const delaysA = delays[0];
     float* const delaysB = delays[1];
-    for (int j = 0; j < len; ++j)
+    int j = 0;
+    for (; j + 4 <= len; j += 4)
+    {
+        const __m128 d01 = _mm_load_ps (delayPairs + 2 * j), d23 = _mm_load_ps (delayPairs + 2 * j + 4);
+        const __m128 bases = _mm_loadu_ps (base + j);
+        const __m128 twice = _mm_add_ps (bases, bases);
+        const __m128 twice01 = _mm_unpacklo_ps (twice, twice), twice23 = _mm_unpackhi_ps (twice, twice);
+        failed = P::orBits (failed, P::orBits (P::outside (d01, dmin, dmax), _mm_cmpnlt_ps (d01, twice01)));
+        failed = P::orBits (failed, P::orBits (P::outside (d23, dmin, dmax), _mm_cmpnlt_ps (d23, twice23)));
+        _mm_storeu_ps (delaysA + j, _mm_shuffle_ps (d01, d23, _MM_SHUFFLE (2, 0, 2, 0)));
+        _mm_storeu_ps (delaysB + j, _mm_shuffle_ps (d01, d23, _MM_SHUFFLE (3, 1, 3, 1)));
+    }
+    // The last few one at a time: only the pair's two lanes count there.
+    __m128 tailFailed = _mm_setzero_ps();
+    for (; j < len; ++j)
     {
         const __m128 d = pairAt (delayPairs, j);
         const __m128 baseDelay = _mm_set1_ps (base[j]);
-        failed = P::orBits (failed, P::orBits (P::outside (d, dmin, dmax), _mm_cmpnlt_ps (d, _mm_add_ps (baseDelay, baseDelay))));
+        tailFailed = P::orBits (tailFailed, P::orBits (P::outside (d, dmin, dmax), _mm_cmpnlt_ps (d, _mm_add_ps (baseDelay, baseDelay))));
         delaysA[j] = delayPairs[2 * j];
         delaysB[j] = delayPairs[2 * j + 1];
     }
-    if (P::any (failed))
+    if (_mm_movemask_ps (failed) != 0 || P::any (tailFailed))
         return false;
 
     std::fill (corners, corners + len, toneCorner < 20.0f ? 20.0f : std::min (settings.toneCornerMax, toneCorner));

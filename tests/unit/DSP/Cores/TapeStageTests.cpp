@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace tapestages;
@@ -401,6 +402,49 @@ TEST (TapeStages, AHeldCentreGivesTheGlidesStepsToTheBit)
             ASSERT_TRUE (sameBits (out.data(), expected.data() + block * 512, 512)) << start << " block " << block;
         }
         EXPECT_EQ (base.smoothed, s);
+    }
+}
+
+TEST (TapeStages, KeptCoefficientsFollowTheTuningAndTheRate)
+{
+    // One core keeps its exp and pow coefficients from call to call: a
+    // moved smoothing time, damping or rate must remake the one it feeds,
+    // and going back must give the first value again, never a stale one.
+    using F = EngineInternals;
+    coreharness::CoreHarness harness (48000.0, 2, 64);
+    SettingsCoefficients kept;
+    BaseDelay keptBase;
+    struct Step { int field; float value; float fs; };
+    const float toneMs = harness.context.tuning (F::tapeToneSmoothingCoeff);
+    const Step steps[] {
+        { F::tapeToneSmoothingCoeff, toneMs, 48000.0f },
+        { F::tapeToneSmoothingCoeff, 3.0f * toneMs + 1.0f, 48000.0f },
+        { F::tapePhaseDampingPerSec, 0.25f, 48000.0f },
+        { F::tapeLfoModSmoothingCoeff, 0.002f, 48000.0f },
+        { F::tapeRatioSmoothingCoeff, 0.004f, 48000.0f },
+        { F::tapeDelaySmoothingMs, 40.0f, 48000.0f },
+        { F::tapeDelaySmoothingMs, 40.0f, 96000.0f },   // the rate alone moves
+        { F::tapeToneSmoothingCoeff, toneMs, 96000.0f },
+        { F::tapeToneSmoothingCoeff, toneMs, 48000.0f },
+    };
+    for (const auto& step : steps)
+    {
+        harness.setDerived (step.field, step.value);
+        const auto fresh = Settings::fromTuning (harness.context, step.fs, 4.0f, 4000.0f);
+        const auto reused = Settings::fromTuning (harness.context, step.fs, 4.0f, 4000.0f, kept);
+        for (const auto [a, b] : { std::pair { fresh.depthCoeff, reused.depthCoeff }, std::pair { fresh.toneCoeff, reused.toneCoeff },
+                                   std::pair { fresh.damping, reused.damping }, std::pair { fresh.lfoModCoeff, reused.lfoModCoeff },
+                                   std::pair { fresh.ratioCoeff, reused.ratioCoeff } })
+            EXPECT_TRUE (sameBits (&a, &b, 1)) << "field " << step.field << " at " << step.fs;
+
+        // The base delay's glide from the same point, once with its kept
+        // coefficient and once made afresh.
+        BaseDelay freshBase;
+        freshBase.smoothed = keptBase.smoothed = 500.0f;
+        float got[64], want[64];
+        keptBase.process (harness.context, nullptr, 9.0f, fresh, 64, got);
+        freshBase.process (harness.context, nullptr, 9.0f, fresh, 64, want);
+        EXPECT_TRUE (sameBits (got, want, 64)) << "field " << step.field << " at " << step.fs;
     }
 }
 
