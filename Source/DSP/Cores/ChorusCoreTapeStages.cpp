@@ -320,22 +320,32 @@ MARIVOLUTE_TAPE_FMA_TARGET inline __m256 tanhFused8 (__m256 x) noexcept
     return _mm256_blendv_ps (signed_, x, isNan);
 }
 
-/** driveEight in the fast form: the fused tanh, and the division by the
-    drive amount as its refined reciprocal. */
+/** Eight samples of the fast form's drive: the fused tanh, and the
+    division by the drive amount as its refined reciprocal. */
+MARIVOLUTE_TAPE_FMA_TARGET inline __m256 driveFused8 (__m256 in, __m256 colours, __m256 scale) noexcept
+{
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 amount = _mm256_fmadd_ps (colours, scale, one);
+    const __m256 r0 = _mm256_rcp_ps (amount);
+    const __m256 inverse = _mm256_fmadd_ps (r0, _mm256_fnmadd_ps (amount, r0, one), r0);
+    const __m256 driven = _mm256_mul_ps (tanhFused8 (_mm256_mul_ps (in, amount)), inverse);
+    return _mm256_blendv_ps (in, driven, _mm256_cmp_ps (amount, one, _CMP_GT_OQ));
+}
+
+/** driveEight in the fast form (driveFused8). */
 MARIVOLUTE_TAPE_FMA_TARGET int driveFused (const float* x, const float* colour, float driveScale, int len, float* written) noexcept
 {
-    const __m256 scale = _mm256_set1_ps (driveScale), one = _mm256_set1_ps (1.0f);
-    // The last run masked to the samples there are, so every sample takes
-    // the same steps wherever a chunk ends.
-    for (int j = 0; j < len; j += 8)
+    const __m256 scale = _mm256_set1_ps (driveScale);
+    // Whole runs with plain loads and stores (masked ones cost several
+    // times as much), the last run masked to the samples there are: every
+    // sample takes the same steps wherever a chunk ends.
+    int j = 0;
+    for (; j + 8 <= len; j += 8)
+        _mm256_storeu_ps (written + j, driveFused8 (_mm256_loadu_ps (x + j), _mm256_loadu_ps (colour + j), scale));
+    if (j < len)
     {
         const __m256i lanes = tailMask (len - j);
-        const __m256 in = _mm256_maskload_ps (x + j, lanes);
-        const __m256 amount = _mm256_fmadd_ps (_mm256_maskload_ps (colour + j, lanes), scale, one);
-        const __m256 r0 = _mm256_rcp_ps (amount);
-        const __m256 inverse = _mm256_fmadd_ps (r0, _mm256_fnmadd_ps (amount, r0, one), r0);
-        const __m256 driven = _mm256_mul_ps (tanhFused8 (_mm256_mul_ps (in, amount)), inverse);
-        _mm256_maskstore_ps (written + j, lanes, _mm256_blendv_ps (in, driven, _mm256_cmp_ps (amount, one, _CMP_GT_OQ)));
+        _mm256_maskstore_ps (written + j, lanes, driveFused8 (_mm256_maskload_ps (x + j, lanes), _mm256_maskload_ps (colour + j, lanes), scale));
     }
     return len;
 }
