@@ -281,54 +281,35 @@ MARIVOLUTE_TAPE_FMA_TARGET inline __m256i tailMask (int count) noexcept
     return _mm256_cmpgt_epi32 (_mm256_set1_epi32 (count), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
 }
 
-/** tanh8 with its multiply-adds fused and the division by e + 1 taken as a
-    reciprocal estimate refined once: within a few float steps of tanh8 (the
-    refined reciprocal is good to about 1e-7 relative), not its bits, so only
-    for the fast forms. */
-MARIVOLUTE_TAPE_FMA_TARGET inline __m256 tanhFused8 (__m256 x) noexcept
-{
-    const __m256 signBit = _mm256_set1_ps (-0.0f);
-    const __m256 ax = _mm256_min_ps (_mm256_andnot_ps (signBit, x), _mm256_set1_ps (10.0f)); // NaN gives 10
-
-    const __m256 y = _mm256_mul_ps (ax, _mm256_set1_ps (2.88539008177792681f));
-    const __m256i n = _mm256_cvttps_epi32 (y);
-    const __m256 u = _mm256_mul_ps (_mm256_sub_ps (_mm256_sub_ps (y, _mm256_cvtepi32_ps (n)), _mm256_set1_ps (0.5f)),
-                                    _mm256_set1_ps (0.69314718055994531f));
-    __m256 p = _mm256_fmadd_ps (_mm256_set1_ps (1.0f / 720.0f), u, _mm256_set1_ps (1.0f / 120.0f));
-    p = _mm256_fmadd_ps (p, u, _mm256_set1_ps (1.0f / 24.0f));
-    p = _mm256_fmadd_ps (p, u, _mm256_set1_ps (1.0f / 6.0f));
-    p = _mm256_fmadd_ps (p, u, _mm256_set1_ps (0.5f));
-    p = _mm256_fmadd_ps (p, u, _mm256_set1_ps (1.0f));
-    p = _mm256_fmadd_ps (p, u, _mm256_set1_ps (1.0f));
-    const __m256 scale = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (n, _mm256_set1_epi32 (127)), 23));
-    const __m256 one = _mm256_set1_ps (1.0f);
-    const __m256 e1 = _mm256_fmadd_ps (_mm256_mul_ps (p, _mm256_set1_ps (1.41421356237309505f)), scale, one);
-    const __m256 r0 = _mm256_rcp_ps (e1);
-    const __m256 r1 = _mm256_fmadd_ps (r0, _mm256_fnmadd_ps (e1, r0, one), r0);
-    const __m256 far = _mm256_fnmadd_ps (_mm256_set1_ps (2.0f), r1, one);
-
-    const __m256 z = _mm256_mul_ps (ax, ax);
-    __m256 q = _mm256_fmsub_ps (_mm256_set1_ps (62.0f / 2835.0f), z, _mm256_set1_ps (17.0f / 315.0f));
-    q = _mm256_fmadd_ps (q, z, _mm256_set1_ps (2.0f / 15.0f));
-    q = _mm256_fmsub_ps (q, z, _mm256_set1_ps (1.0f / 3.0f));
-    const __m256 near = _mm256_fmadd_ps (_mm256_mul_ps (ax, z), q, ax);
-
-    const __m256 isNear = _mm256_cmp_ps (ax, _mm256_set1_ps (0.25f), _CMP_LT_OQ);
-    const __m256 r = _mm256_blendv_ps (far, near, isNear);
-    const __m256 signed_ = _mm256_or_ps (_mm256_andnot_ps (signBit, r), _mm256_and_ps (signBit, x));
-    const __m256 isNan = _mm256_cmp_ps (x, x, _CMP_UNORD_Q);
-    return _mm256_blendv_ps (signed_, x, isNan);
-}
-
-/** Eight samples of the fast form's drive: the fused tanh, and the
-    division by the drive amount as its refined reciprocal. */
+/** Eight samples of the fast form's drive, tanh (x amount) / amount: the
+    tanh as an odd rational function, a minimax fit over the input held to
+    +-7.9 (within 3e-7 of tanh everywhere, where tanh8 is within about
+    1e-7), its division and the one by the amount taken together as one
+    refined reciprocal, every multiply-add fused. About two thirds of
+    tanh8's work, and a few float steps from it, not its bits, so only for
+    the fast forms. A sample that is not a number stays one. */
 MARIVOLUTE_TAPE_FMA_TARGET inline __m256 driveFused8 (__m256 in, __m256 colours, __m256 scale) noexcept
 {
     const __m256 one = _mm256_set1_ps (1.0f);
     const __m256 amount = _mm256_fmadd_ps (colours, scale, one);
-    const __m256 r0 = _mm256_rcp_ps (amount);
-    const __m256 inverse = _mm256_fmadd_ps (r0, _mm256_fnmadd_ps (amount, r0, one), r0);
-    const __m256 driven = _mm256_mul_ps (tanhFused8 (_mm256_mul_ps (in, amount)), inverse);
+    // Held to the fit's range; the limit second, so a NaN passes through.
+    const __m256 limit = _mm256_set1_ps (7.90531110763549805f);
+    const __m256 x = _mm256_max_ps (_mm256_sub_ps (_mm256_setzero_ps(), limit), _mm256_min_ps (limit, _mm256_mul_ps (in, amount)));
+    const __m256 z = _mm256_mul_ps (x, x);
+    __m256 p = _mm256_fmadd_ps (_mm256_set1_ps (-2.76076847742355e-16f), z, _mm256_set1_ps (2.00018790482477e-13f));
+    p = _mm256_fmadd_ps (p, z, _mm256_set1_ps (-8.60467152213735e-11f));
+    p = _mm256_fmadd_ps (p, z, _mm256_set1_ps (5.12229709037114e-08f));
+    p = _mm256_fmadd_ps (p, z, _mm256_set1_ps (1.48572235717979e-05f));
+    p = _mm256_fmadd_ps (p, z, _mm256_set1_ps (6.37261928875436e-04f));
+    p = _mm256_fmadd_ps (p, z, _mm256_set1_ps (4.89352455891786e-03f));
+    p = _mm256_mul_ps (p, x);
+    __m256 q = _mm256_fmadd_ps (_mm256_set1_ps (1.19825839466702e-06f), z, _mm256_set1_ps (1.18534705686654e-04f));
+    q = _mm256_fmadd_ps (q, z, _mm256_set1_ps (2.26843463243900e-03f));
+    q = _mm256_fmadd_ps (q, z, _mm256_set1_ps (4.89352518554385e-03f));
+    const __m256 d = _mm256_mul_ps (q, amount);
+    const __m256 r0 = _mm256_rcp_ps (d);
+    const __m256 inverse = _mm256_fmadd_ps (r0, _mm256_fnmadd_ps (d, r0, one), r0);
+    const __m256 driven = _mm256_mul_ps (p, inverse);
     return _mm256_blendv_ps (in, driven, _mm256_cmp_ps (amount, one, _CMP_GT_OQ));
 }
 

@@ -6,7 +6,9 @@
 #include "DSP/FastMath.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -509,6 +511,43 @@ juce::AudioBuffer<float> renderTape (VectorPath path)
     return buffer;
 }
 } // namespace
+
+TEST (TapeStages, FusedDriveStaysWithinAFewFloatStepsOfTheExactOne)
+{
+    // The fast form's drive has its own tanh: over a wide sweep (past the
+    // range its fit holds the input to), the specials, every colour and a
+    // ragged tail it must stay within a few float steps of the exact drive,
+    // and a sample that is not a number must stay one.
+    if (fastPathFor (VectorPath::wide) != VectorPath::fused)
+        GTEST_SKIP() << "no fused multiply-add here";
+    std::vector<float> x, colour;
+    for (float v = -30.0f; v <= 30.0f; v += 0.00731f)
+        x.push_back (v);
+    for (float v = -0.3f; v <= 0.3f; v += 0.0000937f)   // the small signals, densely
+        x.push_back (v);
+    for (float v : { 0.0f, -0.0f, 1.0e-40f, -1.0e-40f, 7.9053f, -7.9054f, 1.0e30f, -1.0e30f,
+                     std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
+        x.push_back (v);
+    for (size_t i = 0; i < x.size(); ++i)
+        colour.push_back ((float) (i % 7) / 6.0f);
+    x.push_back (std::numeric_limits<float>::quiet_NaN());
+    colour.push_back (1.0f);
+    const int n = (int) x.size();   // not a whole number of runs of eight
+    ASSERT_NE (n % 8, 0);
+    std::vector<float> fusedOut ((size_t) n), exactOut ((size_t) n);
+    drive (x.data(), colour.data(), 0.9f, n, fusedOut.data(), VectorPath::fused);
+    drive (x.data(), colour.data(), 0.9f, n, exactOut.data(), VectorPath::portable);
+    double worst = 0.0;
+    for (int i = 0; i < n - 1; ++i)
+    {
+        const double error = std::abs ((double) fusedOut[(size_t) i] - (double) exactOut[(size_t) i]);
+        worst = std::max (worst, error);
+        // Relative (about -120 dB), also near nought, where the drive is nearly x.
+        EXPECT_LE (error, 1.0e-6 * std::max (1.0e-3, (double) std::abs (exactOut[(size_t) i]))) << "x " << x[(size_t) i];
+    }
+    EXPECT_TRUE (std::isnan (fusedOut.back()));
+    std::printf ("worst difference from the exact drive: %.3g\n", worst);
+}
 
 TEST (TapeStages, VectorAndPortablePathsGiveTheSameBits)
 {
