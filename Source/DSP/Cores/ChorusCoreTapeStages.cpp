@@ -1302,6 +1302,26 @@ MARIVOLUTE_AVX2_TARGET int sideTapTilesEight (const float* taps, const float* x,
 MARIVOLUTE_TAPE_FMA_TARGET int sideTapTilesFused (const float* taps, const float* x, int len, float* out) noexcept
 {
     int j0 = 0;
+    // Eight registers of sums at a time where the chunk is long enough: a
+    // fused step waits four cycles on its sum and two can start each cycle,
+    // so four sums in flight leave half the units idle. Each output's sum
+    // still takes the taps in the same order, the same bits.
+    for (; j0 + 64 <= len; j0 += 64)
+    {
+        const __m256 g0 = _mm256_set1_ps (taps[0]);
+        __m256 a[8];
+        for (int k = 0; k < 8; ++k)
+            a[k] = _mm256_mul_ps (g0, _mm256_loadu_ps (x + j0 + 8 * k));
+        for (int q = 1; q < OversampledDrive::sideTaps; ++q)
+        {
+            const __m256 g = _mm256_set1_ps (taps[q]);
+            const float* from = x + j0 - q;
+            for (int k = 0; k < 8; ++k)
+                a[k] = _mm256_fmadd_ps (g, _mm256_loadu_ps (from + 8 * k), a[k]);
+        }
+        for (int k = 0; k < 8; ++k)
+            _mm256_storeu_ps (out + j0 + 8 * k, a[k]);
+    }
     for (; j0 + 32 <= len; j0 += 32)
     {
         __m256 g = _mm256_set1_ps (taps[0]);
