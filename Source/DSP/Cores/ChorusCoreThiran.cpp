@@ -343,9 +343,12 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
         // (its step rounds to nothing), the usual case: then each lane's raw
         // delay is one element-wise loop. Otherwise the centre steps sample by
         // sample as always.
-        bool targetHeld = true;
+        // Counted rather than stopped at the first change, so the test is one
+        // branch-free vector loop instead of a chain of dependent branches.
+        int moved = 0;
         for (int i = 1; i < len; ++i)
-            targetHeld = targetHeld && centreTargets[i] == centreTargets[0];
+            moved += centreTargets[i] != centreTargets[0] ? 1 : 0;
+        const bool targetHeld = moved == 0;
 
         float mainDelay[L][thiranChunk];
         float satDelay[L][numSatellites][thiranChunk];
@@ -478,23 +481,31 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
             wp[l] = (firstWrite + len) & ringMask;
 
             // Each tap read band-limited at its delay behind the slot after
-            // sample i's own, in place.
-            float* delays[numSatellites + 1] { mainDelay[l], satDelay[l][0], satDelay[l][1], satDelay[l][2], satDelay[l][3] };
-            for (float* d : delays)
-            {
-                int index[thiranChunk];
-                float fraction[thiranChunk];
-                splitReads (firstWrite + 1, d, ringMask, index, fraction, len, loopWidth);
-                sincReads (ring, ringMask, index, fraction, d, len, loopWidth, settings.fastForms);
-            }
+            // sample i's own. The five taps' reads go one after another into
+            // one run, read in one call: a read never depends on its
+            // neighbours, and one long run pays the call and its partial
+            // group once a chunk rather than once a tap.
+            constexpr int numTaps = numSatellites + 1;
+            const float* delays[numTaps] { mainDelay[l], satDelay[l][0], satDelay[l][1], satDelay[l][2], satDelay[l][3] };
+            int index[numTaps * thiranChunk];
+            float fraction[numTaps * thiranChunk];
+            float read[numTaps * thiranChunk];
+            for (int d = 0; d < numTaps; ++d)
+                splitReads (firstWrite + 1, delays[d], ringMask, index + d * len, fraction + d * len, len, loopWidth);
+            sincReads (ring, ringMask, index, fraction, read, numTaps * len, loopWidth, settings.fastForms);
 
             // The weighted sum, independent per sample, ahead of the low-pass.
             atWidth (loopWidth, [&] () MARIVOLUTE_LOOP
             {
                 float* sum = mainDelay[l];
+                const float* r0 = read;
+                const float* r1 = read + len;
+                const float* r2 = read + 2 * len;
+                const float* r3 = read + 3 * len;
+                const float* r4 = read + 4 * len;
                 for (int i = 0; i < len; ++i)
-                    sum[i] = mainWeight * sum[i] + tapWeights[0] * satDelay[l][0][i] + tapWeights[1] * satDelay[l][1][i]
-                             + tapWeights[2] * satDelay[l][2][i] + tapWeights[3] * satDelay[l][3][i];
+                    sum[i] = mainWeight * r0[i] + tapWeights[0] * r1[i] + tapWeights[1] * r2[i] + tapWeights[2] * r3[i]
+                             + tapWeights[3] * r4[i];
             });
         }
 
