@@ -140,6 +140,9 @@ void ChorusCoreThiran::resetChannel (ChannelState& state, int channel) const noe
     for (int j = 0; j < numSatellites; ++j)
         state.phases[(size_t) j] = startPhase (j, channel);
     state.runs = {};
+    state.groupAnchor = 0.0f;
+    state.groupInputs = {};
+    state.groupValid = false;
 }
 
 float ChorusCoreThiran::startPhase (int satellite, int channel) noexcept
@@ -176,6 +179,13 @@ void ChorusCoreThiran::prepare (const juce::dsp::ProcessSpec& newSpec, const Tun
         centreCoeff = 1.0f;
         delayCoeff = 0.0f;
         outputCoeff = 0.0f;
+    }
+    const double a = (double) outputCoeff;
+    for (int q = 0; q < lowPassGroup; ++q)
+    {
+        lowPassPowers[q] = (float) std::pow (a, q + 1);
+        for (int m = 0; m < lowPassGroup; ++m)
+            lowPassColumns[m][q] = m <= q ? (float) ((1.0 - a) * std::pow (a, q - m)) : 0.0f;
     }
 }
 
@@ -263,6 +273,117 @@ void ChorusCoreThiran::prepareRotation (ChannelState& state, int satellite, floa
         for (int i = 0; i < rotationLength; ++i)
             fastmath::sinCos ((float) i * step, sines[i], cosines[i]);
     });
+}
+
+#if MARIVOLUTE_AVX2_LOOPS
+namespace
+{
+const bool cpuFusesMultiplyAdds = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+}();
+
+/** One whole group of the grouped low-pass: lane q is columns[0][q] x0, then
+    plus columns[m][q] xm for m = 1 .. q (each one rounding), then plus
+    powers[q] anchor. The lanes past m keep their sum, so every lane takes
+    exactly groupSample's operations. */
+__attribute__ ((target ("avx2,fma"))) inline float lowPassGroupFused (const float (*columns)[8], const float* powers, const float* x,
+                                                                      float* out, float anchor) noexcept
+{
+    __m256 acc = _mm256_mul_ps (_mm256_loadu_ps (columns[0]), _mm256_set1_ps (x[0]));
+    acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (_mm256_loadu_ps (columns[1]), _mm256_set1_ps (x[1]), acc), 0xfe);
+    acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (_mm256_loadu_ps (columns[2]), _mm256_set1_ps (x[2]), acc), 0xfc);
+    acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (_mm256_loadu_ps (columns[3]), _mm256_set1_ps (x[3]), acc), 0xf8);
+    acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (_mm256_loadu_ps (columns[4]), _mm256_set1_ps (x[4]), acc), 0xf0);
+    acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (_mm256_loadu_ps (columns[5]), _mm256_set1_ps (x[5]), acc), 0xe0);
+    acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (_mm256_loadu_ps (columns[6]), _mm256_set1_ps (x[6]), acc), 0xc0);
+    acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (_mm256_loadu_ps (columns[7]), _mm256_set1_ps (x[7]), acc), 0x80);
+    acc = _mm256_fmadd_ps (_mm256_loadu_ps (powers), _mm256_set1_ps (anchor), acc);
+    _mm256_storeu_ps (out, acc);
+    return _mm_cvtss_f32 (_mm256_castps256_ps128 (_mm256_permutevar8x32_ps (acc, _mm256_set1_epi32 (7))));
+}
+} // namespace
+#endif
+
+namespace
+{
+/** Output q of a group from the group's inputs x0 .. xq and the output
+    before the group, as lowPassGroupFused's lane q works it out. */
+float groupSample (const float (*columns)[8], const float* powers, const float* x, int q, float anchor) noexcept
+{
+    float acc = columns[0][q] * x[0];
+    for (int m = 1; m <= q; ++m)
+        acc = std::fma (columns[m][q], x[m], acc);
+    return std::fma (powers[q], anchor, acc);
+}
+} // namespace
+
+bool ChorusCoreThiran::groupedLowPass() const noexcept
+{
+#if MARIVOLUTE_AVX2_LOOPS
+    return loopWidth == LoopWidth::avx2 && cpuFusesMultiplyAdds;
+#else
+    return false;
+#endif
+}
+
+void ChorusCoreThiran::lowPassInGroups (ChannelState& state, const float* x, float* out, int len, int place) const noexcept
+{
+    static_assert (lowPassGroup == 8, "one group is one AVX2 register");
+    const float a = outputCoeff;
+    float y = state.outputState;
+    int i = 0;
+    if (place != 0)
+    {
+        // The rest of a group the last call began: from its record, or sample
+        // by sample when it was begun in the exact form.
+        const int end = std::min (len, lowPassGroup - place);
+        if (state.groupValid)
+        {
+            for (; i < end; ++i)
+            {
+                state.groupInputs[(size_t) (place + i)] = x[i];
+                y = groupSample (lowPassColumns, lowPassPowers, state.groupInputs.data(), place + i, state.groupAnchor);
+                out[i] = y;
+            }
+        }
+        else
+        {
+            for (; i < end; ++i)
+            {
+                y = (1.0f - a) * x[i] + a * y;
+                out[i] = y;
+            }
+        }
+        if (place + end == lowPassGroup)
+        {
+            state.groupAnchor = y;
+            state.groupValid = true;
+        }
+    }
+    else
+    {
+        state.groupAnchor = y;
+        state.groupValid = true;
+    }
+
+#if MARIVOLUTE_AVX2_LOOPS
+    for (; i + lowPassGroup <= len; i += lowPassGroup)
+    {
+        y = lowPassGroupFused (lowPassColumns, lowPassPowers, x + i, out + i, y);
+        state.groupAnchor = y;
+    }
+#endif
+
+    // A group the call ends inside: its record for the next call.
+    for (int q = 0; i < len; ++i, ++q)
+    {
+        state.groupInputs[(size_t) q] = x[i];
+        y = groupSample (lowPassColumns, lowPassPowers, state.groupInputs.data(), q, state.groupAnchor);
+        out[i] = y;
+    }
+    state.outputState = y;
 }
 
 template <int lanes>
@@ -509,17 +630,35 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
             });
         }
 
-        // The output low-passes of the lanes side by side.
+        // The output low-passes: in the fast forms in groups, whose outputs
+        // hang on the one before the group rather than each on the last, so
+        // the filter is no chain of a multiply and an add a sample; else the
+        // lanes side by side, a sample at a time.
         float* out[L];
         for (int l = 0; l < lanes; ++l)
             out[l] = block.getChannelPointer ((size_t) (firstChannel + l)) + start;
-        for (int i = 0; i < len; ++i)
+        if (settings.fastForms && groupedLowPass())
         {
+            const int place = (int) ((settings.clock + (std::uint64_t) start) % (std::uint64_t) lowPassGroup);
             for (int l = 0; l < lanes; ++l)
             {
-                y[l] = (1.0f - a) * mainDelay[l][i] + a * y[l];
-                out[l][i] = y[l];
+                states[l]->outputState = y[l];
+                lowPassInGroups (*states[l], mainDelay[l], out[l], len, place);
+                y[l] = states[l]->outputState;
             }
+        }
+        else
+        {
+            for (int i = 0; i < len; ++i)
+            {
+                for (int l = 0; l < lanes; ++l)
+                {
+                    y[l] = (1.0f - a) * mainDelay[l][i] + a * y[l];
+                    out[l][i] = y[l];
+                }
+            }
+            for (int l = 0; l < lanes; ++l)
+                states[l]->groupValid = false;
         }
     }
 
