@@ -284,24 +284,33 @@ const bool cpuFusesMultiplyAdds = []
     return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
 }();
 
-/** One whole group of the grouped low-pass: lane q is columns[0][q] x0, then
-    plus columns[m][q] xm for m = 1 .. q (each one rounding), then plus
-    powers[q] anchor. The lanes past m keep their sum, so every lane takes
-    exactly groupSample's operations. */
-__attribute__ ((target ("avx2,fma"))) inline float lowPassGroupFused (const float (*columns)[8], const float* powers, const float* x,
-                                                                      float* out, float anchor) noexcept
+/** Whole groups of the grouped low-pass, count of them from x on: lane q
+    of a group is columns[0][q] x0, then plus columns[m][q] xm for
+    m = 1 .. q (each one rounding), then plus powers[q] times the output
+    before the group. The lanes past m keep their sum, so every lane takes
+    exactly groupSample's operations. Returns the last output. */
+__attribute__ ((target ("avx2,fma"))) float lowPassGroupsFused (const float (*columns)[8], const float* powers, const float* x,
+                                                                float* out, int count, float anchor) noexcept
 {
-    __m256 acc = _mm256_mul_ps (_mm256_loadu_ps (columns[0]), _mm256_set1_ps (x[0]));
-    acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (_mm256_loadu_ps (columns[1]), _mm256_set1_ps (x[1]), acc), 0xfe);
-    acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (_mm256_loadu_ps (columns[2]), _mm256_set1_ps (x[2]), acc), 0xfc);
-    acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (_mm256_loadu_ps (columns[3]), _mm256_set1_ps (x[3]), acc), 0xf8);
-    acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (_mm256_loadu_ps (columns[4]), _mm256_set1_ps (x[4]), acc), 0xf0);
-    acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (_mm256_loadu_ps (columns[5]), _mm256_set1_ps (x[5]), acc), 0xe0);
-    acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (_mm256_loadu_ps (columns[6]), _mm256_set1_ps (x[6]), acc), 0xc0);
-    acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (_mm256_loadu_ps (columns[7]), _mm256_set1_ps (x[7]), acc), 0x80);
-    acc = _mm256_fmadd_ps (_mm256_loadu_ps (powers), _mm256_set1_ps (anchor), acc);
-    _mm256_storeu_ps (out, acc);
-    return _mm_cvtss_f32 (_mm256_castps256_ps128 (_mm256_permutevar8x32_ps (acc, _mm256_set1_epi32 (7))));
+    __m256 c[8];
+    for (int m = 0; m < 8; ++m)
+        c[m] = _mm256_loadu_ps (columns[m]);
+    const __m256 p = _mm256_loadu_ps (powers);
+    for (int g = 0; g < count; ++g, x += 8, out += 8)
+    {
+        __m256 acc = _mm256_mul_ps (c[0], _mm256_set1_ps (x[0]));
+        acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (c[1], _mm256_set1_ps (x[1]), acc), 0xfe);
+        acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (c[2], _mm256_set1_ps (x[2]), acc), 0xfc);
+        acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (c[3], _mm256_set1_ps (x[3]), acc), 0xf8);
+        acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (c[4], _mm256_set1_ps (x[4]), acc), 0xf0);
+        acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (c[5], _mm256_set1_ps (x[5]), acc), 0xe0);
+        acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (c[6], _mm256_set1_ps (x[6]), acc), 0xc0);
+        acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (c[7], _mm256_set1_ps (x[7]), acc), 0x80);
+        acc = _mm256_fmadd_ps (p, _mm256_set1_ps (anchor), acc);
+        _mm256_storeu_ps (out, acc);
+        anchor = _mm_cvtss_f32 (_mm256_castps256_ps128 (_mm256_permutevar8x32_ps (acc, _mm256_set1_epi32 (7))));
+    }
+    return anchor;
 }
 } // namespace
 #endif
@@ -369,10 +378,12 @@ void ChorusCoreThiran::lowPassInGroups (ChannelState& state, const float* x, flo
     }
 
 #if MARIVOLUTE_AVX2_LOOPS
-    for (; i + lowPassGroup <= len; i += lowPassGroup)
+    const int groups = (len - i) / lowPassGroup;
+    if (groups > 0)
     {
-        y = lowPassGroupFused (lowPassColumns, lowPassPowers, x + i, out + i, y);
+        y = lowPassGroupsFused (lowPassColumns, lowPassPowers, x + i, out + i, groups, y);
         state.groupAnchor = y;
+        i += groups * lowPassGroup;
     }
 #endif
 
