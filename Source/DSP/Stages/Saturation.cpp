@@ -43,19 +43,18 @@ void saturateRun (float* x, const float* colour, float fixedColour, float drive,
 }
 
 #if MARIVOLUTE_WIDE_LOOPS
-/** fastmath::tanh4 on a register of Lanes floats (GCC's vector types): the
-    same operations in the same order, lane by lane, so each lane gives
-    tanh()'s bits. Built only inside the wide loops, whose targets fuse no
-    multiply-add. */
+// Eight and sixteen lanes in GCC's vector types.
 typedef float Floats8 __attribute__ ((vector_size (32)));
 typedef std::int32_t Ints8 __attribute__ ((vector_size (32)));
 typedef float Floats16 __attribute__ ((vector_size (64)));
 typedef std::int32_t Ints16 __attribute__ ((vector_size (64)));
 
+/** fastmath::tanh4 on a register of floats: the same operations in the
+    same order, lane by lane, so each lane gives tanh()'s bits. Inlined only
+    into the wide loops, whose targets fuse no multiply-add. */
 template <typename Floats, typename Ints>
 struct WideTanh
 {
-
     MARIVOLUTE_LOOP static Floats splat (float v) noexcept { return Floats {} + v; }
 
     MARIVOLUTE_LOOP static Floats of (Floats x) noexcept
