@@ -41,9 +41,11 @@ public:
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
         std::unique_lock<std::mutex> lock (state->mutex);
+        // Counted before a making starts: takeOrStart lets go of the lock
+        // while it starts one, and a quick making may end in that moment.
+        const auto ended = state->endedMakings;
         if (auto value = takeOrStart (state, lock))
             return value;
-        const auto ended = state->endedMakings;
         state->arrived.wait_until (lock, deadline, [this, ended] { return state->endedMakings != ended; });
         if (state->untaken != nullptr)
             return std::exchange (state->untaken, nullptr);
