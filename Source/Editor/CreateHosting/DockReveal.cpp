@@ -5,8 +5,8 @@
 namespace marivolute::createhost
 {
 DockReveal::DockReveal (std::function<juce::Rectangle<int>()> s, std::function<void()> r, std::function<ServerSize()> server,
-                        std::function<void()> m)
-    : sizeNow (std::move (s)), reveal (std::move (r)), serverSize (std::move (server)), mark (std::move (m))
+                        std::function<void()> m, platform::LoopTurns* t)
+    : sizeNow (std::move (s)), reveal (std::move (r)), serverSize (std::move (server)), mark (std::move (m)), turns (t)
 {
 }
 
@@ -19,6 +19,7 @@ void DockReveal::arm()
 {
     waiting = true;
     still = 0;
+    restartTurns();
     marked = markReturned = false;
     lastSize = sizeNow != nullptr ? sizeNow() : juce::Rectangle<int>();
     startTimer (tickMs);
@@ -43,6 +44,7 @@ void DockReveal::tick()
     {
         lastSize = size;
         still = 0;
+        restartTurns();
         marked = markReturned = false;
         return;
     }
@@ -63,15 +65,36 @@ void DockReveal::tick()
             markReturned = true;
         }
         still = 0;
+        restartTurns();
         return;
     }
 
+    if (! loopWentRound())
+        return;
     if (++still < (server.known ? turnsAfterNotice : stillTicks))
         return;
 
     cancel();
     if (reveal != nullptr)
         reveal();
+}
+
+void DockReveal::restartTurns()
+{
+    asked = false;
+}
+
+bool DockReveal::loopWentRound()
+{
+    if (turns == nullptr || ! turns->isAnswering())
+        return true;
+    // The first tick only asks: the turns count from it.
+    if (asked && ! turns->answered (ticket))
+        return false;
+    const bool wentRound = asked;
+    ticket = turns->ask();
+    asked = true;
+    return wentRound;
 }
 
 bool DockReveal::sizeChangesReachAHostWindow (const juce::Component& editor)
