@@ -140,6 +140,9 @@ void ChorusCoreThiran::resetChannel (ChannelState& state, int channel) const noe
     for (int j = 0; j < numSatellites; ++j)
         state.phases[(size_t) j] = startPhase (j, channel);
     state.runs = {};
+    state.groupAnchor = 0.0f;
+    state.groupInputs = {};
+    state.groupValid = false;
 }
 
 float ChorusCoreThiran::startPhase (int satellite, int channel) noexcept
@@ -176,6 +179,13 @@ void ChorusCoreThiran::prepare (const juce::dsp::ProcessSpec& newSpec, const Tun
         centreCoeff = 1.0f;
         delayCoeff = 0.0f;
         outputCoeff = 0.0f;
+    }
+    const double a = (double) outputCoeff;
+    for (int q = 0; q < lowPassGroup; ++q)
+    {
+        lowPassPowers[q] = (float) std::pow (a, q + 1);
+        for (int m = 0; m < lowPassGroup; ++m)
+            lowPassColumns[m][q] = m <= q ? (float) ((1.0 - a) * std::pow (a, q - m)) : 0.0f;
     }
 }
 
@@ -265,6 +275,128 @@ void ChorusCoreThiran::prepareRotation (ChannelState& state, int satellite, floa
     });
 }
 
+#if MARIVOLUTE_AVX2_LOOPS
+namespace
+{
+const bool cpuFusesMultiplyAdds = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+}();
+
+/** Whole groups of the grouped low-pass, count of them from x on: lane q
+    of a group is columns[0][q] x0, then plus columns[m][q] xm for
+    m = 1 .. q (each one rounding), then plus powers[q] times the output
+    before the group. The lanes past m keep their sum, so every lane takes
+    exactly groupSample's operations. Returns the last output. */
+__attribute__ ((target ("avx2,fma"))) float lowPassGroupsFused (const float (*columns)[8], const float* powers, const float* x,
+                                                                float* out, int count, float anchor) noexcept
+{
+    __m256 c[8];
+    for (int m = 0; m < 8; ++m)
+        c[m] = _mm256_loadu_ps (columns[m]);
+    const __m256 p = _mm256_loadu_ps (powers);
+    for (int g = 0; g < count; ++g, x += 8, out += 8)
+    {
+        __m256 acc = _mm256_mul_ps (c[0], _mm256_set1_ps (x[0]));
+        acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (c[1], _mm256_set1_ps (x[1]), acc), 0xfe);
+        acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (c[2], _mm256_set1_ps (x[2]), acc), 0xfc);
+        acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (c[3], _mm256_set1_ps (x[3]), acc), 0xf8);
+        acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (c[4], _mm256_set1_ps (x[4]), acc), 0xf0);
+        acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (c[5], _mm256_set1_ps (x[5]), acc), 0xe0);
+        acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (c[6], _mm256_set1_ps (x[6]), acc), 0xc0);
+        acc = _mm256_blend_ps (acc, _mm256_fmadd_ps (c[7], _mm256_set1_ps (x[7]), acc), 0x80);
+        acc = _mm256_fmadd_ps (p, _mm256_set1_ps (anchor), acc);
+        _mm256_storeu_ps (out, acc);
+        anchor = _mm_cvtss_f32 (_mm256_castps256_ps128 (_mm256_permutevar8x32_ps (acc, _mm256_set1_epi32 (7))));
+    }
+    return anchor;
+}
+} // namespace
+#endif
+
+namespace
+{
+/** Output q of a group from the group's inputs x0 .. xq and the output
+    before the group, as lowPassGroupFused's lane q works it out. */
+float groupSample (const float (*columns)[8], const float* powers, const float* x, int q, float anchor) noexcept
+{
+    float acc = columns[0][q] * x[0];
+    for (int m = 1; m <= q; ++m)
+        acc = std::fma (columns[m][q], x[m], acc);
+    return std::fma (powers[q], anchor, acc);
+}
+} // namespace
+
+bool ChorusCoreThiran::groupedLowPass() const noexcept
+{
+#if MARIVOLUTE_AVX2_LOOPS
+    return loopWidth == LoopWidth::avx2 && cpuFusesMultiplyAdds;
+#else
+    return false;
+#endif
+}
+
+void ChorusCoreThiran::lowPassInGroups (ChannelState& state, const float* x, float* out, int len, int place) const noexcept
+{
+    static_assert (lowPassGroup == 8, "one group is one AVX2 register");
+    const float a = outputCoeff;
+    float y = state.outputState;
+    int i = 0;
+    if (place != 0)
+    {
+        // The rest of a group the last call began: from its record, or sample
+        // by sample when it was begun in the exact form.
+        const int end = std::min (len, lowPassGroup - place);
+        if (state.groupValid)
+        {
+            for (; i < end; ++i)
+            {
+                state.groupInputs[(size_t) (place + i)] = x[i];
+                y = groupSample (lowPassColumns, lowPassPowers, state.groupInputs.data(), place + i, state.groupAnchor);
+                out[i] = y;
+            }
+        }
+        else
+        {
+            for (; i < end; ++i)
+            {
+                y = (1.0f - a) * x[i] + a * y;
+                out[i] = y;
+            }
+        }
+        if (place + end == lowPassGroup)
+        {
+            state.groupAnchor = y;
+            state.groupValid = true;
+        }
+    }
+    else
+    {
+        state.groupAnchor = y;
+        state.groupValid = true;
+    }
+
+#if MARIVOLUTE_AVX2_LOOPS
+    const int groups = (len - i) / lowPassGroup;
+    if (groups > 0)
+    {
+        y = lowPassGroupsFused (lowPassColumns, lowPassPowers, x + i, out + i, groups, y);
+        state.groupAnchor = y;
+        i += groups * lowPassGroup;
+    }
+#endif
+
+    // A group the call ends inside: its record for the next call.
+    for (int q = 0; i < len; ++i, ++q)
+    {
+        state.groupInputs[(size_t) q] = x[i];
+        y = groupSample (lowPassColumns, lowPassPowers, state.groupInputs.data(), q, state.groupAnchor);
+        out[i] = y;
+    }
+    state.outputState = y;
+}
+
 template <int lanes>
 void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::dsp::AudioBlock<float>& block, int firstChannel) noexcept
 {
@@ -343,9 +475,12 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
         // (its step rounds to nothing), the usual case: then each lane's raw
         // delay is one element-wise loop. Otherwise the centre steps sample by
         // sample as always.
-        bool targetHeld = true;
+        // Counted rather than stopped at the first change, so the test is one
+        // branch-free vector loop instead of a chain of dependent branches.
+        int moved = 0;
         for (int i = 1; i < len; ++i)
-            targetHeld = targetHeld && centreTargets[i] == centreTargets[0];
+            moved += centreTargets[i] != centreTargets[0] ? 1 : 0;
+        const bool targetHeld = moved == 0;
 
         float mainDelay[L][thiranChunk];
         float satDelay[L][numSatellites][thiranChunk];
@@ -478,37 +613,63 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
             wp[l] = (firstWrite + len) & ringMask;
 
             // Each tap read band-limited at its delay behind the slot after
-            // sample i's own, in place.
-            float* delays[numSatellites + 1] { mainDelay[l], satDelay[l][0], satDelay[l][1], satDelay[l][2], satDelay[l][3] };
-            for (float* d : delays)
-            {
-                int index[thiranChunk];
-                float fraction[thiranChunk];
-                splitReads (firstWrite + 1, d, ringMask, index, fraction, len, loopWidth);
-                sincReads (ring, ringMask, index, fraction, d, len, loopWidth, settings.fastForms);
-            }
+            // sample i's own. The five taps' reads go one after another into
+            // one run, read in one call: a read never depends on its
+            // neighbours, and one long run pays the call and its partial
+            // group once a chunk rather than once a tap.
+            constexpr int numTaps = numSatellites + 1;
+            const float* delays[numTaps] { mainDelay[l], satDelay[l][0], satDelay[l][1], satDelay[l][2], satDelay[l][3] };
+            int index[numTaps * thiranChunk];
+            float fraction[numTaps * thiranChunk];
+            float read[numTaps * thiranChunk];
+            for (int d = 0; d < numTaps; ++d)
+                splitReads (firstWrite + 1, delays[d], ringMask, index + d * len, fraction + d * len, len, loopWidth);
+            sincReads (ring, ringMask, index, fraction, read, numTaps * len, loopWidth, settings.fastForms);
 
             // The weighted sum, independent per sample, ahead of the low-pass.
             atWidth (loopWidth, [&] () MARIVOLUTE_LOOP
             {
                 float* sum = mainDelay[l];
+                const float* r0 = read;
+                const float* r1 = read + len;
+                const float* r2 = read + 2 * len;
+                const float* r3 = read + 3 * len;
+                const float* r4 = read + 4 * len;
                 for (int i = 0; i < len; ++i)
-                    sum[i] = mainWeight * sum[i] + tapWeights[0] * satDelay[l][0][i] + tapWeights[1] * satDelay[l][1][i]
-                             + tapWeights[2] * satDelay[l][2][i] + tapWeights[3] * satDelay[l][3][i];
+                    sum[i] = mainWeight * r0[i] + tapWeights[0] * r1[i] + tapWeights[1] * r2[i] + tapWeights[2] * r3[i]
+                             + tapWeights[3] * r4[i];
             });
         }
 
-        // The output low-passes of the lanes side by side.
+        // The output low-passes: in the fast forms in groups, whose outputs
+        // hang on the one before the group rather than each on the last, so
+        // the filter is no chain of a multiply and an add a sample; else the
+        // lanes side by side, a sample at a time.
         float* out[L];
         for (int l = 0; l < lanes; ++l)
             out[l] = block.getChannelPointer ((size_t) (firstChannel + l)) + start;
-        for (int i = 0; i < len; ++i)
+        if (settings.fastForms && groupedLowPass())
         {
+            const int place = (int) ((settings.clock + (std::uint64_t) start) % (std::uint64_t) lowPassGroup);
             for (int l = 0; l < lanes; ++l)
             {
-                y[l] = (1.0f - a) * mainDelay[l][i] + a * y[l];
-                out[l][i] = y[l];
+                states[l]->outputState = y[l];
+                lowPassInGroups (*states[l], mainDelay[l], out[l], len, place);
+                y[l] = states[l]->outputState;
             }
+        }
+        else
+        {
+            for (int i = 0; i < len; ++i)
+            {
+                for (int l = 0; l < lanes; ++l)
+                {
+                    y[l] = (1.0f - a) * mainDelay[l][i] + a * y[l];
+                    out[l][i] = y[l];
+                }
+            }
+            for (int l = 0; l < lanes; ++l)
+                states[l]->groupValid = false;
         }
     }
 

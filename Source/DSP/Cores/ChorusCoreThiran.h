@@ -33,6 +33,9 @@ public:
     void setLoopWidth (coresupport::LoopWidth width) noexcept { loopWidth = coresupport::usableWidth (width); }
 
     static constexpr int numSatellites = 4;
+    /** The output low-pass's fast form works out this many samples at once,
+        in groups that start where the core's own clock is a multiple of it. */
+    static constexpr int lowPassGroup = 8;
     /** The longest run of samples worked at once, and of a rotation. */
     static constexpr int rotationLength = 128;
 
@@ -66,9 +69,20 @@ private:
             bool even = false;
         };
         std::array<Run, numSatellites> runs {};
+        /** The output low-pass in groups of the core's grid (fast forms): the
+            output before the current group and the group's inputs so far;
+            valid once a group has been begun in that form. */
+        float groupAnchor = 0.0f;
+        std::array<float, lowPassGroup> groupInputs {};
+        bool groupValid = false;
     };
 
     void prepareRotation (ChannelState& state, int satellite, float step) noexcept;
+    /** The output low-pass of len samples from x into out, the first of them
+        at place `place` of its group, in groups (see lowPassGroup). */
+    void lowPassInGroups (ChannelState& state, const float* x, float* out, int len, int place) const noexcept;
+    /** Whether this processor and the loop width allow the grouped low-pass. */
+    bool groupedLowPass() const noexcept;
 
     void resetChannel (ChannelState& state, int channel) const noexcept;
     static float startPhase (int satellite, int channel) noexcept;
@@ -87,6 +101,11 @@ private:
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int capacity = 0;
     float outputCoeff = 0.0f;
+    /** The grouped low-pass's weights: output q of a group is
+        columns[0][q] x0 + ... + columns[q][q] xq + powers[q] (the output
+        before the group), columns[m][q] = (1 - a) a^(q - m), powers[q] = a^(q + 1). */
+    alignas (32) float lowPassColumns[lowPassGroup][lowPassGroup] {};
+    alignas (32) float lowPassPowers[lowPassGroup] {};
     float delayCoeff = 0.0f;
     float centreCoeff = 0.0f;
     coresupport::LoopWidth loopWidth = coresupport::widestLoops();

@@ -561,3 +561,35 @@ TEST (FastForms, MultiTapCoreFastFormsGiveTheSameBitsAtEveryHostBlock)
                 << "blocks of " << sizes[0] << (sizes.size() > 1 ? " and more" : "") << ", channel " << ch;
     }
 }
+
+TEST (FastForms, MultiTapCoreSwitchesFormsInsideItsLowPassGroups)
+{
+    // The fast forms' output low-pass works in groups on the core's clock and
+    // finishes a group a call ended inside from its record. Blocks of 37 that
+    // take turns between the forms leave every group half done in the other
+    // form: a record kept across an exact block would restart the filter
+    // from a stale output, a jump far above the forms' own difference.
+    Settings s;
+    s.sampleRate = 44100.0;
+    s.maxBlock = 512;
+    const int length = 20000;
+    const auto input = noise (2, length, 0.5f, 33);
+    auto render = [&] (bool alternate)
+    {
+        CoreRig rig (thiran, s);
+        rig.leftLfo = sineLfo (s.sampleRate, 0.9, 0.6f);
+        rig.rightLfo = sineLfo (s.sampleRate, 0.9, -0.6f, 0.7);
+        Buffer out (input);
+        for (int start = 0, turn = 0; start < length; start += 37, ++turn)
+        {
+            const fastmath::ScopedExactForms forms (! alternate || turn % 2 == 0);
+            const int len = std::min (37, length - start);
+            rig.writeLfo (len);
+            juce::dsp::AudioBlock<float> block (out.getArrayOfWritePointers(), 2, (size_t) start, (size_t) len);
+            rig.harness.process (*rig.core, block, rig.centreMs);
+            rig.position += len;
+        }
+        return out;
+    };
+    EXPECT_LT (relativeDifference (render (true), render (false)), std::pow (10.0, -90.0 / 20.0));
+}
