@@ -18,7 +18,7 @@ DockReveal::~DockReveal()
 void DockReveal::arm()
 {
     waiting = true;
-    still = 0;
+    still = paintWaits = 0;
     restartTurns();
     marked = markReturned = false;
     lastSize = sizeNow != nullptr ? sizeNow() : juce::Rectangle<int>();
@@ -56,6 +56,15 @@ void DockReveal::tick()
         // A mark that went astray is sent again after a while.
         if (! marked || ++sinceMark >= remarkTicks)
         {
+            // The mark follows the window's last paint, so that the host
+            // hears of it once the server shows what the editor does (the
+            // windowing layer holds a paint back while one is in flight).
+            // A window that never stops painting is marked after a while.
+            if (! marked && server.paintsInFlight && ++paintWaits < remarkTicks)
+            {
+                still = 0;
+                return;
+            }
             marked = true;
             sinceMark = 0;
             mark();

@@ -54,6 +54,9 @@ public:
         bool matches = false;
         /** Returns of the window's marks read by this look. */
         int marks = 0;
+        /** A paint of the window has not yet reached the server: what it
+            shows there is not yet what the editor shows. */
+        bool paintsInFlight = false;
     };
 
     /** sizeNow reads what counts as the editor's size (the editor and the
@@ -99,7 +102,7 @@ private:
     bool asked = false;
     juce::Rectangle<int> lastSize;
     static constexpr int remarkTicks = 40;
-    int still = 0, sinceMark = 0;
+    int still = 0, sinceMark = 0, paintWaits = 0;
     bool waiting = false, marked = false, markReturned = false;
 };
 } // namespace marivolute::createhost

@@ -118,6 +118,33 @@ TEST (DockReveal, WithAServerItMarksTheWindowAndCountsTheHostsTurnsFromTheMarksR
     EXPECT_EQ (shown, 1);
 }
 
+// The mark goes only once the window's last paint has reached the server
+// (a host looking at the window then sees what the editor shows), or after
+// a while for a window that never stops painting.
+TEST (DockReveal, TheMarkWaitsForAPaintInFlight)
+{
+    for (const bool everPainting : { false, true })
+    {
+        SCOPED_TRACE (everPainting ? "never stops" : "finishes");
+        ch::DockReveal::ServerSize server { true, 0, true };
+        server.paintsInFlight = true;
+        int marks = 0;
+        ch::DockReveal reveal ([] { return juce::Rectangle<int> (0, 0, 998, 386); }, [] {}, [&server] { return server; },
+                               [&marks] { ++marks; });
+        reveal.arm();
+        for (int i = 0; i < 5; ++i)
+            reveal.tick();
+        EXPECT_EQ (marks, 0);
+        if (! everPainting)
+            server.paintsInFlight = false;
+        reveal.tick();
+        EXPECT_EQ (marks, everPainting ? 0 : 1);
+        for (int i = 0; i < 60; ++i)
+            reveal.tick();
+        EXPECT_EQ (marks >= 1, true);
+    }
+}
+
 // A host hands the plug-in's messages over in one call per turn of its
 // loop, and keeps handing them over while more arrive: a slow turn holds
 // many ticks. They count as one; only the loop's answers make turns.
