@@ -141,7 +141,7 @@ TEST (DockReveal, TheMarkWaitsForAPaintInFlight)
         EXPECT_EQ (marks, everPainting ? 0 : 1);
         for (int i = 0; i < 60; ++i)
             reveal.tick();
-        EXPECT_EQ (marks >= 1, true);
+        EXPECT_GE (marks, 1);
     }
 }
 
