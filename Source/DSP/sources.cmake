@@ -41,6 +41,7 @@ set(ROOM_SOURCES
   Stages/ModulationSource.cpp
   Stages/OutputStage.cpp
   Stages/PreEmphasis.cpp
+  Stages/Saturation.cpp
   Stages/TimelineClock.cpp
   Stages/TuningDeriver.cpp
 )

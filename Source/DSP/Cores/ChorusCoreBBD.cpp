@@ -71,6 +71,25 @@ struct ChorusCoreBBD::Run
         r.buckets.finish (buckets);
     }
 
+    /** The corner's look within the next m samples, at the clock there
+        (clocks[k * stride] for sample k): where it asks for a new design,
+        redesignAt and redesigned say which. */
+    template <bool onTimeline>
+    MARIVOLUTE_BBD_INLINE void lookAtCorner (const ClockLaw& law, const float* clocks, int stride, int m) noexcept
+    {
+        redesignAt = -1;
+        const int k = corner.lookWithin (m);
+        if (k < 0)
+            return;
+        const float asked = law.cornerFor (clocks[k * stride]);
+        if (onTimeline ? corner.retargetOnGrid (asked) : corner.retarget (asked))
+        {
+            // Both filters always share one design.
+            redesigned = Butterworth5::designed (corner.designed, law.fs);
+            redesignAt = k;
+        }
+    }
+
     /** At the chunk's redesign sample both filters take the new design. */
     bool takeDesignAt (int k) noexcept
     {
@@ -169,19 +188,7 @@ void ChorusCoreBBD::redesigns (Run* runs, const ClockLaw& law, int m) noexcept
 {
     // The corner the clocks ask for every period.
     for (int c = 0; c < numRuns; ++c)
-    {
-        Run& r = runs[c];
-        r.redesignAt = -1;
-        for (int k = 0; k < m; ++k)
-        {
-            if (r.corner.count() && (onTimeline ? r.corner.retargetOnGrid (law.cornerFor (r.clocks[k])) : r.corner.retarget (law.cornerFor (r.clocks[k]))))
-            {
-                // Both filters always share one design.
-                r.redesigned = Butterworth5::designed (r.corner.designed, law.fs);
-                r.redesignAt = k;
-            }
-        }
-    }
+        runs[c].template lookAtCorner<onTimeline> (law, runs[c].clocks, 1, m);
 }
 
 template <int numRuns, bool onTimeline>
@@ -285,13 +292,9 @@ namespace
 template <typename Lanes, typename Runs>
 void loadBank (Lanes& bank, const Runs* runs) noexcept
 {
-    for (int lane = 0; lane < 2; ++lane)
-    {
-        bank.setCoeffs (lane, runs[lane].aaCoeffs);
-        bank.setState (lane, runs[lane].aaState);
-        bank.setCoeffs (lane + 2, runs[lane].rcCoeffs);
-        bank.setState (lane + 2, runs[lane].rcState);
-    }
+    const Butterworth5::Coeffs* coeffs[4] { &runs[0].aaCoeffs, &runs[1].aaCoeffs, &runs[0].rcCoeffs, &runs[1].rcCoeffs };
+    const Butterworth5::State* states[4] { &runs[0].aaState, &runs[1].aaState, &runs[0].rcState, &runs[1].rcState };
+    bank.setLanes (coeffs, states);
 }
 } // namespace
 
@@ -387,7 +390,6 @@ void ChorusCoreBBD::processTwoInChunks (Run* runs, const ClockLaw& sharedLaw, co
 
     alignas (16) float out[controlChunk * 4];
     alignas (16) float readsLeft[controlChunk] {}, readsRight[controlChunk] {};
-    alignas (16) float inverseLeft[controlChunk], inverseRight[controlChunk];
 
     // The chunk before: where it starts, its length, and where (and to
     // what) its reconstruction lanes change design.
@@ -399,19 +401,27 @@ void ChorusCoreBBD::processTwoInChunks (Run* runs, const ClockLaw& sharedLaw, co
     // over a stretch and are fed silence, the others run.
     constexpr int holdAntiAliasing = 1, holdReconstruction = 2;
     alignas (16) static constexpr float silence[controlChunk] {};
-    auto pass = [&bank, &out, &readsLeft, &readsRight] (const float* inLeft, const float* inRight, int from, int to, int held) noexcept
+    const bool fused = lanePath == LanePath::fused && hasFusedLanes();
+    auto stretch = [&bank, fused] (const float* in0, const float* in1, const float* in2, const float* in3, float* to, int count) noexcept
+    {
+        if (fused)
+            bank.runStretchFused (in0, in1, in2, in3, to, count);
+        else
+            bank.runStretch (in0, in1, in2, in3, to, count);
+    };
+    auto pass = [&bank, &out, &readsLeft, &readsRight, &stretch] (const float* inLeft, const float* inRight, int from, int to, int held) noexcept
     {
         if (held == 0)
         {
-            bank.runStretch (inLeft + from, inRight + from, readsLeft + from, readsRight + from, out + 4 * from, to - from);
+            stretch (inLeft + from, inRight + from, readsLeft + from, readsRight + from, out + 4 * from, to - from);
             return;
         }
         __m128 kept[10];
         std::copy (std::begin (bank.s), std::end (bank.s), kept);
         if (held == holdAntiAliasing)
-            bank.runStretch (silence, silence, readsLeft + from, readsRight + from, out + 4 * from, to - from);
+            stretch (silence, silence, readsLeft + from, readsRight + from, out + 4 * from, to - from);
         else
-            bank.runStretch (inLeft + from, inRight + from, silence, silence, out + 4 * from, to - from);
+            stretch (inLeft + from, inRight + from, silence, silence, out + 4 * from, to - from);
         const __m128 hold = held == holdAntiAliasing ? _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0))
                                                      : _mm_castsi128_ps (_mm_setr_epi32 (0, 0, -1, -1));
         for (int i = 0; i < 10; ++i)
@@ -420,15 +430,26 @@ void ChorusCoreBBD::processTwoInChunks (Run* runs, const ClockLaw& sharedLaw, co
 
     // The glides' steps are divisions on their own recursions: each chunk's
     // run along with the ticks of the chunk before, so the two overlap.
-    // The clocks and their smoothing, another recursion, come along too.
+    // The clocks and their smoothing, another recursion, come along too, and
+    // so do the ticks per sample and their reciprocals, both channels in one
+    // register: the same operations as ticksOfSmoothed's, lane by lane. Two
+    // sets, one the chunk ticks from, the other the next chunk's.
     GlidePair glides (runs[0].glide, runs[1].glide);
     ClockPair clocking (law, runs[0].smoothedClock, runs[1].smoothedClock);
-    alignas (16) float clocks[controlChunk * 2 + 2], smoothed[controlChunk * 2 + 2];
-    auto control = [&glides, &clocking, &clocks, &smoothed, runs] (int k) noexcept
+    alignas (16) float clockPairs[2][controlChunk * 2 + 2], inversePairs[2][controlChunk * 2 + 2];
+    alignas (16) double tickPairs[2][controlChunk * 2];
+    const __m128d speeds = _mm_setr_pd (runs[0].speed, runs[1].speed), rate = _mm_set1_pd (spec.sampleRate);
+    int filling = 0;
+    auto control = [&glides, &clocking, &clockPairs, &inversePairs, &tickPairs, &filling, speeds, rate, runs] (int k) noexcept
     {
         const __m128 clock = clocking.clockFor (glides.next<onTimeline> (_mm_setr_ps (runs[0].clocks[k], runs[1].clocks[k], 0.0f, 0.0f)));
-        _mm_storel_pi ((__m64*) (clocks + 2 * k), clock);
-        _mm_storel_pi ((__m64*) (smoothed + 2 * k), clocking.smooth (clock));
+        _mm_storel_pi ((__m64*) (clockPairs[filling] + 2 * k), clock);
+        __m128d ticks = _mm_cvtps_pd (clocking.smooth (clock));
+        if constexpr (onTimeline)
+            ticks = _mm_mul_pd (ticks, speeds);
+        ticks = _mm_div_pd (ticks, rate);
+        _mm_store_pd (tickPairs[filling] + 2 * k, ticks);
+        _mm_storel_pi ((__m64*) (inversePairs[filling] + 2 * k), _mm_div_ps (_mm_set1_ps (1.0f), _mm_cvtpd_ps (ticks)));
     };
     const int first = std::min (controlChunk, n);
     glideTargets<2> (runs, law, centreBuffer, centreDelayMs, 0, first);
@@ -438,20 +459,15 @@ void ChorusCoreBBD::processTwoInChunks (Run* runs, const ClockLaw& sharedLaw, co
     for (int j0 = 0;; j0 += controlChunk)
     {
         const int m = j0 < n ? std::min (controlChunk, n - j0) : 0;
+        const int ticking = filling;
         int at[2] { -1, -1 };
         if (m > 0)
         {
-            for (int k = 0; k < m; ++k)
+            for (int c = 0; c < 2; ++c)
             {
-                runs[0].clocks[k] = clocks[2 * k];
-                runs[1].clocks[k] = clocks[2 * k + 1];
-                runs[0].smoothed[k] = smoothed[2 * k];
-                runs[1].smoothed[k] = smoothed[2 * k + 1];
+                runs[c].template lookAtCorner<onTimeline> (law, clockPairs[ticking] + c, 2, m);
+                at[c] = runs[c].redesignAt;
             }
-            redesigns<2, onTimeline> (runs, law, m);
-            ticksOfSmoothed<2, onTimeline> (runs, spec.sampleRate, m);
-            at[0] = runs[0].redesignAt;
-            at[1] = runs[1].redesignAt;
         }
 
         // The pass, cut where a lane takes a new design or a pair of
@@ -493,24 +509,22 @@ void ChorusCoreBBD::processTwoInChunks (Run* runs, const ClockLaw& sharedLaw, co
         if (m == 0)
             break;
 
-        for (int k = 0; k < m; ++k)
-        {
-            inverseLeft[k] = 1.0f / (float) runs[0].ticks[k];
-            inverseRight[k] = 1.0f / (float) runs[1].ticks[k];
-        }
-        // The next chunk's targets go where this one's clocks were, spent by now.
+        // The next chunk's targets go where this one's were, spent by now.
         const int next = j0 + m, nextLength = next < n ? std::min (controlChunk, n - next) : 0;
         glideTargets<2> (runs, law, centreBuffer, centreDelayMs, next, nextLength);
+        filling = ticking ^ 1;
+        const double* ticks = tickPairs[ticking];
+        const float* inverse = inversePairs[ticking];
         for (int k = 0; k < nextLength; ++k)
         {
-            readsLeft[k] = bucketsLeft.tickByInverse (out[4 * k], runs[0].ticks[k], inverseLeft[k], stages, half);
-            readsRight[k] = bucketsRight.tickByInverse (out[4 * k + 1], runs[1].ticks[k], inverseRight[k], stages, half);
+            readsLeft[k] = bucketsLeft.tickByInverse (out[4 * k], ticks[2 * k], inverse[2 * k], stages, half);
+            readsRight[k] = bucketsRight.tickByInverse (out[4 * k + 1], ticks[2 * k + 1], inverse[2 * k + 1], stages, half);
             control (k);
         }
         for (int k = nextLength; k < m; ++k)
         {
-            readsLeft[k] = bucketsLeft.tickByInverse (out[4 * k], runs[0].ticks[k], inverseLeft[k], stages, half);
-            readsRight[k] = bucketsRight.tickByInverse (out[4 * k + 1], runs[1].ticks[k], inverseRight[k], stages, half);
+            readsLeft[k] = bucketsLeft.tickByInverse (out[4 * k], ticks[2 * k], inverse[2 * k], stages, half);
+            readsRight[k] = bucketsRight.tickByInverse (out[4 * k + 1], ticks[2 * k + 1], inverse[2 * k + 1], stages, half);
         }
 
         before = j0;
@@ -543,9 +557,9 @@ void ChorusCoreBBD::processChannels (Run* runs, int count, const ClockLaw& law, 
     if (count == 1)
         processOne<onTimeline> (runs[0], law, centreBuffer, centreDelayMs, n);
 #if MARIVOLUTE_BBD_VECTOR_LANES
-    else if (lanePath == LanePath::vector && ! fastmath::useExactForms())
+    else if (lanePath != LanePath::portable && ! fastmath::useExactForms())
         processTwoInChunks<onTimeline> (runs, law, centreBuffer, centreDelayMs, n);
-    else if (lanePath == LanePath::vector)
+    else if (lanePath != LanePath::portable)
         processTwo<VectorLanes, onTimeline> (runs, law, centreBuffer, centreDelayMs, n);
 #endif
     else

@@ -9,6 +9,13 @@
 #include <complex>
 #include <vector>
 
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+ #define MARIVOLUTE_BBD_SELECTS 1
+#else
+ #define MARIVOLUTE_BBD_SELECTS 0
+#endif
+
 /** The clock side of the bucket-brigade core: the law that turns the
     engine's centre delay and LFO into a delay, a bucket clock and a filter
     corner; the glide of the delay; and the ring of buckets the clock fills. */
@@ -274,6 +281,33 @@ public:
                 // overwrites, which nothing reads before then) and the reads and
                 // the phase are kept or moved on by selection, which also keeps
                 // the phase's own recursion short.
+                // The index stays below the stage count except after a change of
+                // it, which the remainder handles once.
+                const int advanced = s.writeIndex + 1 < stages ? s.writeIndex + 1 : (s.writeIndex + 1) % stages;
+                const int readIndex = advanced + stages - half;
+               #if MARIVOLUTE_BBD_SELECTS
+                // Written as masks: a compiler left to it branches on the tick,
+                // which a moving clock makes a guess the processor often gets
+                // wrong, throwing away the glide and filter work beside it.
+                // The same values as the plain form below, to the bit.
+                const __m128d ticked = _mm_cmpge_sd (_mm_set_sd (p), _mm_set_sd (1.0));
+                const __m128 tickedLane = _mm_castpd_ps (_mm_unpacklo_pd (ticked, ticked));
+                __m128 w;
+                if constexpr (byInverse)
+                    w = _mm_set_ss ((float) (1.0 - f) * inverseG);
+                else
+                    w = _mm_cvtsd_ss (_mm_setzero_ps(), _mm_min_sd (_mm_set_sd (1.0), _mm_max_sd (_mm_setzero_pd(), _mm_set_sd ((1.0 - f) / g))));
+                // min (hi, max (lo, v)) is clampTo (lo, hi, v), a NaN included.
+                const float weight = _mm_cvtss_f32 (_mm_min_ss (_mm_set_ss (1.0f), _mm_max_ss (_mm_setzero_ps(), w)));
+                ring[s.writeIndex] = (1.0f - weight) * s.lastInput + weight * e;
+                const float read = ring[readIndex >= stages ? readIndex - stages : readIndex];
+                const __m128 newest = _mm_set_ss (s.newestRead);
+                s.previousRead = _mm_cvtss_f32 (_mm_or_ps (_mm_and_ps (tickedLane, newest), _mm_andnot_ps (tickedLane, _mm_set_ss (s.previousRead))));
+                s.newestRead = _mm_cvtss_f32 (_mm_or_ps (_mm_and_ps (tickedLane, _mm_set_ss (read)), _mm_andnot_ps (tickedLane, newest)));
+                const int moved = _mm_cvtsi128_si32 (_mm_castpd_si128 (ticked));
+                s.writeIndex = (advanced & moved) | (s.writeIndex & ~moved);
+                s.phase = _mm_cvtsd_f64 (_mm_sub_sd (_mm_set_sd (p), _mm_and_pd (ticked, _mm_set_sd (1.0))));
+               #else
                 const bool ticked = p >= 1.0;
                 float w;
                 if constexpr (byInverse)
@@ -281,15 +315,12 @@ public:
                 else
                     w = (float) clampTo (0.0, 1.0, (1.0 - f) / g);
                 ring[s.writeIndex] = (1.0f - w) * s.lastInput + w * e;
-                // The index stays below the stage count except after a change of
-                // it, which the remainder handles once.
-                const int advanced = s.writeIndex + 1 < stages ? s.writeIndex + 1 : (s.writeIndex + 1) % stages;
-                const int readIndex = advanced + stages - half;
                 const float read = ring[readIndex >= stages ? readIndex - stages : readIndex];
                 s.previousRead = ticked ? s.newestRead : s.previousRead;
                 s.newestRead = ticked ? read : s.newestRead;
                 s.writeIndex = ticked ? advanced : s.writeIndex;
                 s.phase = ticked ? p - 1.0 : p;
+               #endif
             }
             else
             {

@@ -87,6 +87,20 @@ struct CornerTracker
         return true;
     }
 
+    /** count() over the next m samples (m at most a period): the one among
+        them on which the corner is due to be looked at, or -1. */
+    int lookWithin (int m) noexcept
+    {
+        const int look = counter < period ? period - 1 - counter : 0;
+        if (look >= m)
+        {
+            counter += m;
+            return -1;
+        }
+        counter = m - 1 - look;
+        return look;
+    }
+
     /** Takes the corner the clock now asks for; true when it moved far
         enough from the designed one that the filters are to be redesigned
         at it. */

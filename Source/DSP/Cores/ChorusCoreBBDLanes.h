@@ -32,14 +32,20 @@ namespace bbdstages
 enum class LanePath
 {
     vector,     // four lanes in one SSE register each
-    portable    // plain code, every target
+    portable,   // plain code, every target
+    fused       // vector; the fast forms' filters with fused multiply-adds
 };
 
-/** The vector form when this build and processor have it. */
+/** True when this build and processor can run LanePath::fused. */
+bool hasFusedLanes() noexcept;
+
+/** The widest form this build and processor have. */
 inline LanePath defaultLanePath() noexcept
 {
    #if MARIVOLUTE_BBD_VECTOR_LANES
     #if defined (__GNUC__) || defined (__clang__)
+    if (hasFusedLanes())
+        return LanePath::fused;
     return __builtin_cpu_supports ("sse2") ? LanePath::vector : LanePath::portable;
     #else
     return LanePath::vector;
@@ -58,6 +64,14 @@ struct PortableLanes
     void setCoeffs (int lane, const Butterworth5::Coeffs& coeffs) noexcept { c[lane] = coeffs; }
     void setState (int lane, const Butterworth5::State& state) noexcept { s[lane] = state; }
     void getState (int lane, Butterworth5::State& state) const noexcept { state = s[lane]; }
+    void setLanes (const Butterworth5::Coeffs* const* coeffs, const Butterworth5::State* const* states) noexcept
+    {
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            c[lane] = *coeffs[lane];
+            s[lane] = *states[lane];
+        }
+    }
 
     /** One sample for every lane (x0 .. x3); the lanes whose bit is set in
         heldLanes keep their state as it was (their outputs mean nothing). */
@@ -216,34 +230,45 @@ struct VectorLanes
     __m128 c[13] {};
     __m128 s[10] {};
 
-    static __m128 withLane (__m128 v, int lane, float value) noexcept
+    /** All ones in `lane`, zeros elsewhere. */
+    static __m128 laneMask (int lane) noexcept
     {
-        alignas (16) float f[4];
-        _mm_store_ps (f, v);
-        f[lane] = value;
-        return _mm_load_ps (f);
+        return _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_set1_epi32 (lane), _mm_setr_epi32 (0, 1, 2, 3)));
     }
 
+    // One lane is written by blending in a broadcast, never by scalar stores
+    // into a vector read back whole: that stalls on every store, and a
+    // bank's load would pay it 92 times a call.
     void setCoeffs (int lane, const Butterworth5::Coeffs& coeffs) noexcept
     {
+        const __m128 mask = laneMask (lane);
         for (int k = 0; k < 13; ++k)
-            c[k] = withLane (c[k], lane, coeffs[(size_t) k]);
+            c[k] = _mm_or_ps (_mm_and_ps (mask, _mm_set1_ps (coeffs[(size_t) k])), _mm_andnot_ps (mask, c[k]));
     }
 
     void setState (int lane, const Butterworth5::State& state) noexcept
     {
+        const __m128 mask = laneMask (lane);
         for (int k = 0; k < 10; ++k)
-            s[k] = withLane (s[k], lane, state[(size_t) k]);
+            s[k] = _mm_or_ps (_mm_and_ps (mask, _mm_set1_ps (state[(size_t) k])), _mm_andnot_ps (mask, s[k]));
+    }
+
+    /** Every lane at once, lane i from coeffs[i] and states[i]. */
+    void setLanes (const Butterworth5::Coeffs* const* coeffs, const Butterworth5::State* const* states) noexcept
+    {
+        for (int k = 0; k < 13; ++k)
+            c[k] = _mm_setr_ps ((*coeffs[0])[(size_t) k], (*coeffs[1])[(size_t) k], (*coeffs[2])[(size_t) k], (*coeffs[3])[(size_t) k]);
+        for (int k = 0; k < 10; ++k)
+            s[k] = _mm_setr_ps ((*states[0])[(size_t) k], (*states[1])[(size_t) k], (*states[2])[(size_t) k], (*states[3])[(size_t) k]);
     }
 
     void getState (int lane, Butterworth5::State& state) const noexcept
     {
+        alignas (16) float f[40];
         for (int k = 0; k < 10; ++k)
-        {
-            alignas (16) float f[4];
-            _mm_store_ps (f, s[k]);
-            state[(size_t) k] = f[lane];
-        }
+            _mm_store_ps (f + 4 * k, s[k]);
+        for (int k = 0; k < 10; ++k)
+            state[(size_t) k] = f[4 * k + lane];
     }
 
     MARIVOLUTE_BBD_INLINE __m128 run (__m128 x) noexcept
@@ -346,6 +371,11 @@ struct VectorLanes
         s[8] = z1;
         s[9] = z2;
     }
+
+    /** runStretch() with the sections' sums fused into multiply-adds: not
+        its bits (each sum is rounded once, not at every term), so only for
+        the fast forms, and only where hasFusedLanes(). */
+    void runStretchFused (const float* in0, const float* in1, const float* in2, const float* in3, float* out, int count) noexcept;
 
     MARIVOLUTE_BBD_INLINE void process (float x0, float x1, float x2, float x3, float* out, int heldLanes = 0) noexcept
     {

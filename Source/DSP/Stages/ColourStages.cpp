@@ -1,4 +1,5 @@
 #include "ColourStages.h"
+#include "Saturation.h"
 #include "../FastMath.h"
 
 #include <cmath>
@@ -447,43 +448,6 @@ void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, con
     }
 }
 
-namespace
-{
-/** x[i] += a (tanh ((1 + a drive) x[i]) - x[i]) over n samples, a the colour:
-    colour[i] held to [0, 1] per sample, or fixedColour throughout. Four
-    samples at a time through tanh4, which gives tanh's bits lane by lane, so
-    the result is the sample-by-sample form's bit for bit; this runs for
-    every sample of the saturating cores. */
-template <bool perSample>
-void saturateRun (float* x, const float* colour, float fixedColour, float drive, int n) noexcept
-{
-    int i = 0;
-#if defined (__SSE2__) || defined (_M_X64)
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
-    const __m128 driveScale = _mm_set1_ps (drive), fixed = _mm_set1_ps (fixedColour);
-    for (; i + 4 <= n; i += 4)
-    {
-        __m128 a = fixed;
-        if constexpr (perSample)
-        {
-            // juce::jlimit's order of tests: a NaN colour passes through.
-            const __m128 c = _mm_loadu_ps (colour + i);
-            const __m128 low = _mm_cmplt_ps (c, zero), high = _mm_cmplt_ps (one, c);
-            a = _mm_andnot_ps (low, _mm_or_ps (_mm_and_ps (high, one), _mm_andnot_ps (high, c)));
-        }
-        const __m128 v = _mm_loadu_ps (x + i);
-        const __m128 t = fastmath::tanh4 (_mm_mul_ps (_mm_add_ps (one, _mm_mul_ps (a, driveScale)), v));
-        _mm_storeu_ps (x + i, _mm_add_ps (v, _mm_mul_ps (a, _mm_sub_ps (t, v))));
-    }
-#endif
-    for (; i < n; ++i)
-    {
-        const float a = perSample ? juce::jlimit (0.0f, 1.0f, colour[i]) : fixedColour;
-        x[i] += a * (fastmath::tanh ((1.0f + a * drive) * x[i]) - x[i]);
-    }
-}
-} // namespace
-
 void ColourStages::saturate (const ChorusCoreInfo& info, const CoreContext& context, const juce::dsp::AudioBlock<float>& block) noexcept
 {
     if (! info.has (saturation))
@@ -496,9 +460,6 @@ void ColourStages::saturate (const ChorusCoreInfo& info, const CoreContext& cont
     for (int ch = 0; ch < numChannels; ++ch)
     {
         float* x = block.getChannelPointer ((size_t) ch);
-        if (colour != nullptr)
-            saturateRun<true> (x, colour, fixedColour, drive, n);
-        else
-            saturateRun<false> (x, nullptr, fixedColour, drive, n);
+        saturateSamples (coresupport::widestLoops(), x, colour, fixedColour, drive, n);
     }
 }

@@ -95,12 +95,14 @@ struct ClockTrace
     depth and the centre delay moving along every sample (so the corner is
     redesigned and the glide restarts as in play), cut into host blocks that
     cycle through `blocks`. */
-juce::AudioBuffer<float> renderSweep (double fs, double seconds, const std::vector<int>& blocks, bool exactForms, ClockTrace* trace = nullptr)
+juce::AudioBuffer<float> renderSweep (double fs, double seconds, const std::vector<int>& blocks, bool exactForms, ClockTrace* trace = nullptr,
+                                      LanePath path = defaultLanePath())
 {
     const fastmath::ScopedExactForms forms (exactForms);
     const int largest = *std::max_element (blocks.begin(), blocks.end());
     coreharness::CoreHarness harness (fs, 2, largest);
     ChorusCoreBBD core;
+    core.setLanePath (path);
     harness.prepare (core);
     harness.setControls (0.8f, 0.7f, 0.5f);
 
@@ -144,6 +146,18 @@ juce::AudioBuffer<float> renderSweep (double fs, double seconds, const std::vect
     }
     return buffer;
 }
+
+/** The lane paths stereo blocks run in chunks on in this build, with their names. */
+std::vector<std::pair<LanePath, const char*>> chunkedPaths()
+{
+    std::vector<std::pair<LanePath, const char*>> paths;
+   #if MARIVOLUTE_BBD_VECTOR_LANES
+    paths.push_back ({ LanePath::vector, "vector" });
+    if (hasFusedLanes())
+        paths.push_back ({ LanePath::fused, "fused" });
+   #endif
+    return paths;
+}
 } // namespace
 
 TEST (BbdStages, BothFilterLanePathsRenderTheSameBits)
@@ -177,20 +191,24 @@ TEST (BbdStages, TheChunkedFormTicksAsTheExactFormAndStaysFarBelowItAtEveryRateA
     for (const auto& row : rows)
     {
         const double seconds = row.blocks.front() == 1 ? 4.0 : 12.0;
-        ClockTrace exactClock, chunkedClock;
+        ClockTrace exactClock;
         const auto exact = renderSweep (row.fs, seconds, row.blocks, true, &exactClock);
-        const auto chunked = renderSweep (row.fs, seconds, row.blocks, false, &chunkedClock);
-        const std::string what = std::to_string ((int) row.fs) + " Hz, blocks of " + std::to_string (row.blocks.front());
-        EXPECT_TRUE (chunkedClock == exactClock) << what;
+        for (const auto& [path, name] : chunkedPaths())
+        {
+            ClockTrace chunkedClock;
+            const auto chunked = renderSweep (row.fs, seconds, row.blocks, false, &chunkedClock, path);
+            const std::string what = std::string (name) + ", " + std::to_string ((int) row.fs) + " Hz, blocks of " + std::to_string (row.blocks.front());
+            EXPECT_TRUE (chunkedClock == exactClock) << what;
 
-        const int length = exact.getNumSamples(), quarter = length / 4;
-        const double whole = coreharness::rmsDifferenceDb (chunked, exact, 0, length);
-        const double first = coreharness::rmsDifferenceDb (chunked, exact, 0, quarter), last = coreharness::rmsDifferenceDb (chunked, exact, length - quarter, length);
-        EXPECT_LT (whole, -120.0) << what;
-        EXPECT_LT (last, first + 3.0) << what << ": the difference grows from " << first << " to " << last << " dB";
-        EXPECT_LT (peakDifferenceDb (chunked, exact), -100.0) << what;
-        std::printf ("%s: %.1f dB RMS (first quarter %.1f, last %.1f), peak %.1f dB\n", what.c_str(), whole, first, last,
-                     peakDifferenceDb (chunked, exact));
+            const int length = exact.getNumSamples(), quarter = length / 4;
+            const double whole = coreharness::rmsDifferenceDb (chunked, exact, 0, length);
+            const double first = coreharness::rmsDifferenceDb (chunked, exact, 0, quarter), last = coreharness::rmsDifferenceDb (chunked, exact, length - quarter, length);
+            EXPECT_LT (whole, -120.0) << what;
+            EXPECT_LT (last, first + 3.0) << what << ": the difference grows from " << first << " to " << last << " dB";
+            EXPECT_LT (peakDifferenceDb (chunked, exact), -100.0) << what;
+            std::printf ("%s: %.1f dB RMS (first quarter %.1f, last %.1f), peak %.1f dB\n", what.c_str(), whole, first, last,
+                         peakDifferenceDb (chunked, exact));
+        }
     }
 }
 
@@ -199,9 +217,12 @@ TEST (BbdStages, TheChunkedFormGivesTheSameBitsAtEveryHostBlock)
     // Its chunks run on the core's own count of samples within a call, and
     // every filter and tick carries across calls: one sample, odd sizes and
     // changing sizes give the bits of one large block.
-    const auto whole = renderSweep (48000.0, 1.5, { 4096 }, false);
-    for (const auto& blocks : std::vector<std::vector<int>> { { 1 }, { 37 }, { 64 }, { 512 }, { 5, 300, 64, 1000, 1, 13, 127 } })
-        EXPECT_TRUE (sameBits (renderSweep (48000.0, 1.5, blocks, false), whole)) << "blocks of " << blocks.front();
+    for (const auto& [path, name] : chunkedPaths())
+    {
+        const auto whole = renderSweep (48000.0, 1.5, { 4096 }, false, nullptr, path);
+        for (const auto& blocks : std::vector<std::vector<int>> { { 1 }, { 37 }, { 64 }, { 512 }, { 5, 300, 64, 1000, 1, 13, 127 } })
+            EXPECT_TRUE (sameBits (renderSweep (48000.0, 1.5, blocks, false, nullptr, path), whole)) << name << ", blocks of " << blocks.front();
+    }
 }
 
 TEST (BbdStages, GlideRampsLinearlyOverItsLengthAndJumpsWithoutOne)
@@ -306,6 +327,27 @@ TEST (BbdStages, CornerIsLookedAtEveryPeriodAndMovesOnlyByTenHertz)
     EXPECT_FALSE (fresh.needsDesign());
     fresh.target = std::numeric_limits<float>::infinity();
     EXPECT_TRUE (fresh.needsDesign());
+}
+
+TEST (BbdStages, ALookFoundForAWholeStretchIsTheOneCountingSampleBySampleFinds)
+{
+    // Every place in the period, every stretch up to one period long, and
+    // stretches after stretches: the same look and the same count after.
+    for (int counter = 0; counter < CornerTracker::period; ++counter)
+        for (int m = 1; m <= CornerTracker::period; ++m)
+        {
+            CornerTracker bySample, byStretch;
+            bySample.counter = byStretch.counter = counter;
+            for (int round = 0; round < 3; ++round)
+            {
+                int look = -1;
+                for (int k = 0; k < m; ++k)
+                    if (bySample.count())
+                        look = k;
+                ASSERT_EQ (byStretch.lookWithin (m), look) << counter << " " << m << " " << round;
+                ASSERT_EQ (byStretch.counter, bySample.counter) << counter << " " << m << " " << round;
+            }
+        }
 }
 
 TEST (BbdStages, ClockLawHoldsTheDelayToWhatTheBucketsCanGive)

@@ -3,6 +3,7 @@
 
 #include "../../../../Source/DSP/Stages/ColourStages.h"
 #include "../../../../Source/DSP/Stages/PreEmphasis.h"
+#include "../../../../Source/DSP/Stages/Saturation.h"
 #include "../../../../Source/DSP/InternalsSnapshot.h"
 
 #include "../../../../Source/DSP/FastMath.h"
@@ -142,10 +143,11 @@ TEST (ColourStages, SaturationStaysBoundedForHotInput)
 
 TEST (ColourStages, SaturationGivesTheSampleBySampleBitsForEveryLengthAndColourSource)
 {
-    // The samples go through four at a time with a scalar tail: every length
-    // around a multiple of four, a colour held or per sample (out of range
-    // and NaN included), and input that is hot, tiny, infinite or NaN, must
-    // give what x + a (tanh ((1 + a drive) x) - x) gives one sample at a time.
+    // The samples go through four, eight or sixteen at a time (by the loop
+    // width) with a scalar tail: every length around a multiple of those, a
+    // colour held or per sample (out of range and NaN included), and input
+    // that is hot, tiny, infinite or NaN, must give in every width what
+    // x + a (tanh ((1 + a drive) x) - x) gives one sample at a time.
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     const float specials[] { 0.0f, -0.0f, 0.09f, -0.11f, 40.0f, -3.0f, inf, -inf, nan, 1.0e-40f };
     constexpr int maxLength = 67;
@@ -153,35 +155,41 @@ TEST (ColourStages, SaturationGivesTheSampleBySampleBitsForEveryLengthAndColourS
     for (int i = 0; i < maxLength; ++i)
         colours[(size_t) i] = i == 5 ? nan : -0.2f + 1.4f * (float) i / (float) maxLength;
 
-    for (const bool perSample : { false, true })
-        for (const int n : { 1, 3, 4, 5, 8, 63, 67 })
-        {
-            StageRig rig (0.37f);
-            rig.context.colour = perSample ? colours.data() : nullptr;
-            rig.context.bufferLength = perSample ? maxLength : 0;
-            const float drive = rig.context.derivedValue (EngineInternals::saturationDriveScale);
-            ASSERT_GT (drive, 0.0f);
+    for (const auto width : { coresupport::LoopWidth::baseline, coresupport::widestLoops() })
+        for (const bool perSample : { false, true })
+            for (const int n : { 1, 3, 4, 5, 8, 15, 16, 17, 31, 33, 63, 67 })
+            {
+                StageRig rig (0.37f);
+                rig.context.colour = perSample ? colours.data() : nullptr;
+                rig.context.bufferLength = perSample ? maxLength : 0;
+                const float drive = rig.context.derivedValue (EngineInternals::saturationDriveScale);
+                ASSERT_GT (drive, 0.0f);
 
-            juce::AudioBuffer<float> buffer (3, n);
-            for (int ch = 0; ch < 3; ++ch)
-                for (int i = 0; i < n; ++i)
-                    buffer.setSample (ch, i, (3 * i + ch) % 5 == 0 ? specials[(size_t) (i + ch) % std::size (specials)]
-                                                                   : 1.3f * std::sin (0.71f * (float) (i + 17 * ch)));
-            auto expected = buffer;
-            for (int ch = 0; ch < 3; ++ch)
-                for (int i = 0; i < n; ++i)
-                {
-                    const float a = perSample ? juce::jlimit (0.0f, 1.0f, colours[(size_t) i]) : 0.37f;
-                    const float x = expected.getSample (ch, i);
-                    expected.setSample (ch, i, x + a * (fastmath::tanh ((1.0f + a * drive) * x) - x));
-                }
+                juce::AudioBuffer<float> buffer (3, n);
+                for (int ch = 0; ch < 3; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        buffer.setSample (ch, i, (3 * i + ch) % 5 == 0 ? specials[(size_t) (i + ch) % std::size (specials)]
+                                                                       : 1.3f * std::sin (0.71f * (float) (i + 17 * ch)));
+                auto expected = buffer;
+                for (int ch = 0; ch < 3; ++ch)
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const float a = perSample ? juce::jlimit (0.0f, 1.0f, colours[(size_t) i]) : 0.37f;
+                        const float x = expected.getSample (ch, i);
+                        expected.setSample (ch, i, x + a * (fastmath::tanh ((1.0f + a * drive) * x) - x));
+                    }
 
-            juce::dsp::AudioBlock<float> block (buffer);
-            ColourStages::saturate (getChorusCoreInfo (4), rig.context, block);
-            for (int ch = 0; ch < 3; ++ch)
-                EXPECT_EQ (std::memcmp (buffer.getReadPointer (ch), expected.getReadPointer (ch), sizeof (float) * (size_t) n), 0)
-                    << (perSample ? "per-sample colour" : "held colour") << ", " << n << " samples, channel " << ch;
-        }
+                juce::dsp::AudioBlock<float> block (buffer);
+                if (width == coresupport::widestLoops())
+                    ColourStages::saturate (getChorusCoreInfo (4), rig.context, block);
+                else
+                    for (int ch = 0; ch < 3; ++ch)
+                        saturateSamples (width, buffer.getWritePointer (ch), rig.context.colour, 0.37f, drive, n);
+                for (int ch = 0; ch < 3; ++ch)
+                    EXPECT_EQ (std::memcmp (buffer.getReadPointer (ch), expected.getReadPointer (ch), sizeof (float) * (size_t) n), 0)
+                        << (perSample ? "per-sample colour" : "held colour") << ", " << n << " samples, channel " << ch << ", width "
+                        << (int) width;
+            }
 }
 
 TEST (ColourStages, TheCubicCoreTakesHalfOfTheFocusLowCutInEveryForm)
