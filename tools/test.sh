@@ -43,6 +43,7 @@ ASAN_FILTER_PATTERNS=(
   'AnalyzerTest.*'
   'AnalyzerShowing.*'
   'DockReveal.*'
+  'LoopTurns.*'
   'SetupLayout.*'
   'SetupCards.*'
   'SetupPagesTest.AFixButton*'

@@ -45,4 +45,18 @@ void releaseDisplayWhileHeadless()
     });
 #endif
 }
+int paintsInFlight (void* nativeWindow)
+{
+#if JUCE_LINUX || JUCE_BSD
+    auto* windowing = juce::XWindowSystem::getInstanceWithoutCreating();
+    const auto window = (::Window) reinterpret_cast<juce::pointer_sized_uint> (nativeWindow);
+    if (windowing == nullptr || window == 0)
+        return 0;
+    windowing->processPendingPaintsForWindow (window);
+    return windowing->getNumPaintsPendingForWindow (window);
+#else
+    juce::ignoreUnused (nativeWindow);
+    return 0;
+#endif
+}
 } // namespace marivolute::platform

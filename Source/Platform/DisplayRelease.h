@@ -18,4 +18,10 @@ void releaseDisplayWhileHeadless();
 
 /** Marks that an editor has been made: from now on the display stays. */
 void noteEditorMade() noexcept;
+
+/** Paints the windowing layer still has in flight to the display server
+    for a window (an X11 Window handle), after taking in the server's word
+    on those it has finished. While one is in flight the windowing layer
+    holds back any further paint of that window. 0 but on X11. */
+int paintsInFlight (void* nativeWindow);
 } // namespace marivolute::platform

@@ -3,6 +3,7 @@ set(ROOM_SOURCES
   CrashMarker.cpp
   DisplayRelease.cpp
   FileTraffic.cpp
+  LoopTurns.cpp
   PageMemory.cpp
   Platform.cpp
   Vst3SplitProcessor.cpp

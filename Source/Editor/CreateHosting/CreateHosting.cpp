@@ -8,6 +8,7 @@
 #include "DetachedCreateWindow.h"
 
 #include "../EditorGeometry.h"
+#include "../../Platform/DisplayRelease.h"
 #include "../../Create/Dock/CreateDockPanel.h"
 #include "../../Create/Dock/CreateSelectionOverlay.h"
 #include "../../Create/Dock/DockLayout.h"
@@ -127,6 +128,10 @@ DockReveal::ServerSize CreateHosting::readServerSize()
         return {};
 
     const auto read = windowNotices->read();
+    // What the editor has left to paint goes now, unless a paint is still
+    // in flight (the windowing layer then holds it back).
+    if (auto* editorPeer = editor.getPeer())
+        editorPeer->performAnyPendingRepaintsNow();
     // The window's size in the server's pixels, as the windowing layer asks for it.
     const auto scale = peer->getPlatformScaleFactor();
     const auto asked = peer->getBounds();
@@ -136,6 +141,7 @@ DockReveal::ServerSize CreateHosting::readServerSize()
     server.notices = read.notices;
     server.marks = read.marks;
     server.matches = near (read.width, asked.getWidth() * scale) && near (read.height, asked.getHeight() * scale);
+    server.paintsInFlight = platform::paintsInFlight (window) > 0;
     return server;
 }
 

@@ -206,6 +206,8 @@ private:
     std::unique_ptr<platform::WindowNotices> windowNotices;
     void* watchedWindow = nullptr;
     DockReveal::ServerSize readServerSize();
+    /** Answers once the loop running the editor (the host's) has gone round. */
+    juce::SharedResourcePointer<platform::LoopTurns> loopTurns;
 
     /** The editor's size and the size of the window around it, packed. */
     juce::Rectangle<int> editorAndWindowSize() const;
@@ -214,7 +216,8 @@ private:
     DockReveal dockReveal { [this] { return editorAndWindowSize(); },
                             [this] { revealDock(); },
                             [this] { return readServerSize(); },
-                            [this] { markWindow(); } };
+                            [this] { markWindow(); },
+                            &loopTurns.get() };
     /** The same wait before the editor narrows again once the dock has
         gone: the host's embedding answers every change of the window's size
         with a posted call to itself, and a host that closes the editor as
@@ -222,7 +225,8 @@ private:
     DockReveal dockRoomRelease { [this] { return editorAndWindowSize(); },
                                  [this] { releaseDockRoom(); },
                                  [this] { return readServerSize(); },
-                                 [this] { markWindow(); } };
+                                 [this] { markWindow(); },
+                                 &loopTurns.get() };
     bool dockRoomHeld = false;
 
     bool createOpen = false, detached = false, overlayMode = false;

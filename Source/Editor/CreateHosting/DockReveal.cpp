@@ -5,8 +5,8 @@
 namespace marivolute::createhost
 {
 DockReveal::DockReveal (std::function<juce::Rectangle<int>()> s, std::function<void()> r, std::function<ServerSize()> server,
-                        std::function<void()> m)
-    : sizeNow (std::move (s)), reveal (std::move (r)), serverSize (std::move (server)), mark (std::move (m))
+                        std::function<void()> m, platform::LoopTurns* t)
+    : sizeNow (std::move (s)), reveal (std::move (r)), serverSize (std::move (server)), mark (std::move (m)), turns (t)
 {
 }
 
@@ -18,7 +18,8 @@ DockReveal::~DockReveal()
 void DockReveal::arm()
 {
     waiting = true;
-    still = 0;
+    still = paintWaits = 0;
+    restartTurns();
     marked = markReturned = false;
     lastSize = sizeNow != nullptr ? sizeNow() : juce::Rectangle<int>();
     startTimer (tickMs);
@@ -43,6 +44,7 @@ void DockReveal::tick()
     {
         lastSize = size;
         still = 0;
+        restartTurns();
         marked = markReturned = false;
         return;
     }
@@ -54,6 +56,15 @@ void DockReveal::tick()
         // A mark that went astray is sent again after a while.
         if (! marked || ++sinceMark >= remarkTicks)
         {
+            // The mark follows the window's last paint, so that the host
+            // hears of it once the server shows what the editor does (the
+            // windowing layer holds a paint back while one is in flight).
+            // A window that never stops painting is marked after a while.
+            if (! marked && server.paintsInFlight && ++paintWaits < remarkTicks)
+            {
+                still = 0;
+                return;
+            }
             marked = true;
             sinceMark = 0;
             mark();
@@ -63,15 +74,36 @@ void DockReveal::tick()
             markReturned = true;
         }
         still = 0;
+        restartTurns();
         return;
     }
 
+    if (! loopWentRound())
+        return;
     if (++still < (server.known ? turnsAfterNotice : stillTicks))
         return;
 
     cancel();
     if (reveal != nullptr)
         reveal();
+}
+
+void DockReveal::restartTurns()
+{
+    asked = false;
+}
+
+bool DockReveal::loopWentRound()
+{
+    if (turns == nullptr || ! turns->isAnswering())
+        return true;
+    // The first tick only asks: the turns count from it.
+    if (asked && ! turns->answered (ticket))
+        return false;
+    const bool wentRound = asked;
+    ticket = turns->ask();
+    asked = true;
+    return wentRound;
 }
 
 bool DockReveal::sizeChangesReachAHostWindow (const juce::Component& editor)

@@ -19,6 +19,11 @@
 // size, the dock marks the window (a property change every listener hears
 // after that notice) and counts its turns from the mark's return. Where no display server can be
 // asked, the size standing still for a few turns is all there is to go by.
+// A turn counts only once the loop has answered an ask (LoopTurns): a
+// timer's ticks alone are no turns of the host's, since the host may hand
+// many of them over in one call while its own work waits.
+
+#include "../../Platform/LoopTurns.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,13 +34,12 @@ namespace marivolute::createhost
 class DockReveal : private juce::Timer
 {
 public:
-    /** Each tick is one message of its own, so one turn or more of the
-        host's loop passes between two ticks. */
+    /** How often the wait looks. */
     static constexpr int tickMs = 25;
-    /** Ticks after the display server's last notice of the window's size,
+    /** Turns after the display server's last notice of the window's size,
         that size being the one asked for. */
     static constexpr int turnsAfterNotice = 3;
-    /** Ticks the size must stay the same when no server can be asked. */
+    /** Turns the size must stay the same when no server can be asked. */
     static constexpr int stillTicks = 4;
 
     /** What the display server has told of the editor's window since the
@@ -50,14 +54,20 @@ public:
         bool matches = false;
         /** Returns of the window's marks read by this look. */
         int marks = 0;
+        /** A paint of the window has not yet reached the server: what it
+            shows there is not yet what the editor shows. */
+        bool paintsInFlight = false;
     };
 
     /** sizeNow reads what counts as the editor's size (the editor and the
         window around it); reveal shows the dock; serverSize (may be null)
         reads the display server's notices; mark (may be null) marks the
-        window, whose return a later serverSize counts. */
+        window, whose return a later serverSize counts; turns (may be null,
+        then each tick counts as a turn) answers once the loop that runs
+        the ticks has gone round. */
     DockReveal (std::function<juce::Rectangle<int>()> sizeNow, std::function<void()> reveal,
-                std::function<ServerSize()> serverSize = nullptr, std::function<void()> mark = nullptr);
+                std::function<ServerSize()> serverSize = nullptr, std::function<void()> mark = nullptr,
+                platform::LoopTurns* turns = nullptr);
     ~DockReveal() override;
 
     /** Starts waiting for the size to reach the host (again). */
@@ -77,14 +87,22 @@ public:
 
 private:
     void timerCallback() override { tick(); }
+    /** Whether this tick ends a turn of the loop: the loop has answered
+        the ask of the tick that ended the last one (each tick asks anew
+        once answered). Always, without turns to ask. */
+    bool loopWentRound();
+    void restartTurns();
 
     std::function<juce::Rectangle<int>()> sizeNow;
     std::function<void()> reveal;
     std::function<ServerSize()> serverSize;
     std::function<void()> mark;
+    platform::LoopTurns* turns;
+    std::uint64_t ticket = 0;
+    bool asked = false;
     juce::Rectangle<int> lastSize;
     static constexpr int remarkTicks = 40;
-    int still = 0, sinceMark = 0;
+    int still = 0, sinceMark = 0, paintWaits = 0;
     bool waiting = false, marked = false, markReturned = false;
 };
 } // namespace marivolute::createhost

@@ -8,6 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace ch = marivolute::createhost;
 
 TEST (DockReveal, ShowsOnlyAfterTheSizeHasStoodStillAndEachChangeStartsTheWaitAgain)
@@ -109,6 +116,76 @@ TEST (DockReveal, WithAServerItMarksTheWindowAndCountsTheHostsTurnsFromTheMarksR
     EXPECT_EQ (shown, 0);
     reveal.tick();
     EXPECT_EQ (shown, 1);
+}
+
+// The mark goes only once the window's last paint has reached the server
+// (a host looking at the window then sees what the editor shows), or after
+// a while for a window that never stops painting.
+TEST (DockReveal, TheMarkWaitsForAPaintInFlight)
+{
+    for (const bool everPainting : { false, true })
+    {
+        SCOPED_TRACE (everPainting ? "never stops" : "finishes");
+        ch::DockReveal::ServerSize server { true, 0, true };
+        server.paintsInFlight = true;
+        int marks = 0;
+        ch::DockReveal reveal ([] { return juce::Rectangle<int> (0, 0, 998, 386); }, [] {}, [&server] { return server; },
+                               [&marks] { ++marks; });
+        reveal.arm();
+        for (int i = 0; i < 5; ++i)
+            reveal.tick();
+        EXPECT_EQ (marks, 0);
+        if (! everPainting)
+            server.paintsInFlight = false;
+        reveal.tick();
+        EXPECT_EQ (marks, everPainting ? 0 : 1);
+        for (int i = 0; i < 60; ++i)
+            reveal.tick();
+        EXPECT_GE (marks, 1);
+    }
+}
+
+// A host hands the plug-in's messages over in one call per turn of its
+// loop, and keeps handing them over while more arrive: a slow turn holds
+// many ticks. They count as one; only the loop's answers make turns.
+TEST (DockReveal, TicksWithinOneTurnOfTheLoopCountAsOne)
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
+    marivolute::platform::LoopTurns turns;
+    ASSERT_TRUE (turns.isAnswering());
+    for (const bool known : { false, true })
+    {
+        SCOPED_TRACE (known ? "with a server" : "without one");
+        const juce::Rectangle<int> size (0, 0, 998, 386);
+        int shown = 0, marks = 0;
+        bool markPending = false;
+        ch::DockReveal reveal ([&size] { return size; }, [&shown] { ++shown; }, [&]
+        {
+            ch::DockReveal::ServerSize server;
+            server.known = known;
+            server.matches = true;
+            server.marks = std::exchange (markPending, false) ? 1 : 0;
+            return server;
+        },
+        [&] { ++marks; markPending = true; }, &turns);
+
+        reveal.arm();
+        for (int i = 0; i < 40; ++i)
+            reveal.tick();
+        EXPECT_EQ (shown, 0) << "all in one turn";
+        EXPECT_EQ (marks, known ? 1 : 0);
+
+        const int needed = known ? ch::DockReveal::turnsAfterNotice : ch::DockReveal::stillTicks;
+        for (int turn = 1; turn <= needed; ++turn)
+        {
+            EXPECT_EQ (shown, 0) << turn;
+            juce::dispatchNextMessageOnSystemQueue (true);
+            for (int i = 0; i < 5; ++i)
+                reveal.tick();
+        }
+        EXPECT_EQ (shown, 1);
+        for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
+    }
 }
 
 TEST (DockReveal, ACancelledWaitNeverShows)
