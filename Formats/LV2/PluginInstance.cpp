@@ -23,6 +23,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace marivolute::lv2
@@ -53,6 +54,24 @@ const LV2_URID_Map* usableMap (const LV2_Feature* const* features) noexcept
     const auto* map = static_cast<const LV2_URID_Map*> (featureData (features, LV2_URID__map));
     return map != nullptr && map->map != nullptr ? map : nullptr;
 }
+
+/** Holds the message thread between two messages for its lifetime, while
+    JUCE's messages are delivered at all (on the message thread itself at
+    once). Once the loop has been told to quit nothing is delivered any more,
+    and a lock, which takes a message, would never come. */
+class BetweenMessages
+{
+public:
+    BetweenMessages()
+    {
+        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && ! mm->hasStopMessageBeenSent())
+            lock.emplace();
+    }
+
+private:
+    std::optional<juce::MessageManagerLock> lock;
+    JUCE_DECLARE_NON_COPYABLE (BetweenMessages)
+};
 
 template <typename T>
 T readUnaligned (const void* data) noexcept
@@ -199,6 +218,15 @@ PluginInstance::~PluginInstance()
         const std::lock_guard<std::mutex> lock (liveMutex);
         liveInstances.erase (std::remove (liveInstances.begin(), liveInstances.end(), this), liveInstances.end());
     }
+    // The plug-in's message thread (ours, or the host's UI thread while an
+    // editor is open) runs the processor's timers and async updates, and may
+    // be inside one now: JUCE's stopTimer and cancelPendingUpdate from
+    // another thread do not wait for a callback under way, which then went on
+    // in a freed processor. The processor goes while that thread is held
+    // between two messages, as JUCE's VST3 wrapper releases its processor on
+    // Linux: the host's thread waits for the message under way (a timer tick),
+    // never for a worker, and none is needed on the message thread itself.
+    const BetweenMessages betweenMessages;
     processor->removeListener (this);
     if (active)
         processor->releaseResources();

@@ -59,7 +59,7 @@ void ChorusCoreTape::process (const CoreContext& context, const juce::dsp::Audio
     if (base == nullptr)
         return;
 
-    const auto settings = Settings::fromTuning (context, (float) spec.sampleRate, getMinDelaySamples(), getMaxDelaySamples());
+    const auto settings = Settings::fromTuning (context, (float) spec.sampleRate, getMinDelaySamples(), getMaxDelaySamples(), coefficients);
     baseDelay.process (context, context.centreBuffer (n), centreDelayMs, settings, n, base);
 
     const float* colourBuffer = context.colourBuffer (n);

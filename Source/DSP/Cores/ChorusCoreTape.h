@@ -58,5 +58,6 @@ private:
     int capacity = 0;
     tapestages::BaseDelay baseDelay;
     tapestages::SharedGlides shared;
+    tapestages::SettingsCoefficients coefficients;
     tapestages::VectorPath path = tapestages::defaultVectorPath();
 };

@@ -281,61 +281,52 @@ MARIVOLUTE_TAPE_FMA_TARGET inline __m256i tailMask (int count) noexcept
     return _mm256_cmpgt_epi32 (_mm256_set1_epi32 (count), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
 }
 
-/** tanh8 with its multiply-adds fused and the division by e + 1 taken as a
-    reciprocal estimate refined once: within a few float steps of tanh8 (the
-    refined reciprocal is good to about 1e-7 relative), not its bits, so only
-    for the fast forms. */
-MARIVOLUTE_TAPE_FMA_TARGET inline __m256 tanhFused8 (__m256 x) noexcept
+/** Eight samples of the fast form's drive, tanh (x amount) / amount: the
+    tanh as an odd rational function, a minimax fit over the input held to
+    +-7.9 (within 3e-7 of tanh everywhere, where tanh8 is within about
+    1e-7), its division and the one by the amount taken together as one
+    refined reciprocal, every multiply-add fused. About two thirds of
+    tanh8's work, and a few float steps from it, not its bits, so only for
+    the fast forms. A sample that is not a number stays one. */
+MARIVOLUTE_TAPE_FMA_TARGET inline __m256 driveFused8 (__m256 in, __m256 colours, __m256 scale) noexcept
 {
-    const __m256 signBit = _mm256_set1_ps (-0.0f);
-    const __m256 ax = _mm256_min_ps (_mm256_andnot_ps (signBit, x), _mm256_set1_ps (10.0f)); // NaN gives 10
-
-    const __m256 y = _mm256_mul_ps (ax, _mm256_set1_ps (2.88539008177792681f));
-    const __m256i n = _mm256_cvttps_epi32 (y);
-    const __m256 u = _mm256_mul_ps (_mm256_sub_ps (_mm256_sub_ps (y, _mm256_cvtepi32_ps (n)), _mm256_set1_ps (0.5f)),
-                                    _mm256_set1_ps (0.69314718055994531f));
-    __m256 p = _mm256_fmadd_ps (_mm256_set1_ps (1.0f / 720.0f), u, _mm256_set1_ps (1.0f / 120.0f));
-    p = _mm256_fmadd_ps (p, u, _mm256_set1_ps (1.0f / 24.0f));
-    p = _mm256_fmadd_ps (p, u, _mm256_set1_ps (1.0f / 6.0f));
-    p = _mm256_fmadd_ps (p, u, _mm256_set1_ps (0.5f));
-    p = _mm256_fmadd_ps (p, u, _mm256_set1_ps (1.0f));
-    p = _mm256_fmadd_ps (p, u, _mm256_set1_ps (1.0f));
-    const __m256 scale = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (n, _mm256_set1_epi32 (127)), 23));
     const __m256 one = _mm256_set1_ps (1.0f);
-    const __m256 e1 = _mm256_fmadd_ps (_mm256_mul_ps (p, _mm256_set1_ps (1.41421356237309505f)), scale, one);
-    const __m256 r0 = _mm256_rcp_ps (e1);
-    const __m256 r1 = _mm256_fmadd_ps (r0, _mm256_fnmadd_ps (e1, r0, one), r0);
-    const __m256 far = _mm256_fnmadd_ps (_mm256_set1_ps (2.0f), r1, one);
-
-    const __m256 z = _mm256_mul_ps (ax, ax);
-    __m256 q = _mm256_fmsub_ps (_mm256_set1_ps (62.0f / 2835.0f), z, _mm256_set1_ps (17.0f / 315.0f));
-    q = _mm256_fmadd_ps (q, z, _mm256_set1_ps (2.0f / 15.0f));
-    q = _mm256_fmsub_ps (q, z, _mm256_set1_ps (1.0f / 3.0f));
-    const __m256 near = _mm256_fmadd_ps (_mm256_mul_ps (ax, z), q, ax);
-
-    const __m256 isNear = _mm256_cmp_ps (ax, _mm256_set1_ps (0.25f), _CMP_LT_OQ);
-    const __m256 r = _mm256_blendv_ps (far, near, isNear);
-    const __m256 signed_ = _mm256_or_ps (_mm256_andnot_ps (signBit, r), _mm256_and_ps (signBit, x));
-    const __m256 isNan = _mm256_cmp_ps (x, x, _CMP_UNORD_Q);
-    return _mm256_blendv_ps (signed_, x, isNan);
+    const __m256 amount = _mm256_fmadd_ps (colours, scale, one);
+    // Held to the fit's range; the limit second, so a NaN passes through.
+    const __m256 limit = _mm256_set1_ps (7.90531110763549805f);
+    const __m256 x = _mm256_max_ps (_mm256_sub_ps (_mm256_setzero_ps(), limit), _mm256_min_ps (limit, _mm256_mul_ps (in, amount)));
+    const __m256 z = _mm256_mul_ps (x, x);
+    __m256 p = _mm256_fmadd_ps (_mm256_set1_ps (-2.76076847742355e-16f), z, _mm256_set1_ps (2.00018790482477e-13f));
+    p = _mm256_fmadd_ps (p, z, _mm256_set1_ps (-8.60467152213735e-11f));
+    p = _mm256_fmadd_ps (p, z, _mm256_set1_ps (5.12229709037114e-08f));
+    p = _mm256_fmadd_ps (p, z, _mm256_set1_ps (1.48572235717979e-05f));
+    p = _mm256_fmadd_ps (p, z, _mm256_set1_ps (6.37261928875436e-04f));
+    p = _mm256_fmadd_ps (p, z, _mm256_set1_ps (4.89352455891786e-03f));
+    p = _mm256_mul_ps (p, x);
+    __m256 q = _mm256_fmadd_ps (_mm256_set1_ps (1.19825839466702e-06f), z, _mm256_set1_ps (1.18534705686654e-04f));
+    q = _mm256_fmadd_ps (q, z, _mm256_set1_ps (2.26843463243900e-03f));
+    q = _mm256_fmadd_ps (q, z, _mm256_set1_ps (4.89352518554385e-03f));
+    const __m256 d = _mm256_mul_ps (q, amount);
+    const __m256 r0 = _mm256_rcp_ps (d);
+    const __m256 inverse = _mm256_fmadd_ps (r0, _mm256_fnmadd_ps (d, r0, one), r0);
+    const __m256 driven = _mm256_mul_ps (p, inverse);
+    return _mm256_blendv_ps (in, driven, _mm256_cmp_ps (amount, one, _CMP_GT_OQ));
 }
 
-/** driveEight in the fast form: the fused tanh, and the division by the
-    drive amount as its refined reciprocal. */
+/** driveEight in the fast form (driveFused8). */
 MARIVOLUTE_TAPE_FMA_TARGET int driveFused (const float* x, const float* colour, float driveScale, int len, float* written) noexcept
 {
-    const __m256 scale = _mm256_set1_ps (driveScale), one = _mm256_set1_ps (1.0f);
-    // The last run masked to the samples there are, so every sample takes
-    // the same steps wherever a chunk ends.
-    for (int j = 0; j < len; j += 8)
+    const __m256 scale = _mm256_set1_ps (driveScale);
+    // Whole runs with plain loads and stores (masked ones cost several
+    // times as much), the last run masked to the samples there are: every
+    // sample takes the same steps wherever a chunk ends.
+    int j = 0;
+    for (; j + 8 <= len; j += 8)
+        _mm256_storeu_ps (written + j, driveFused8 (_mm256_loadu_ps (x + j), _mm256_loadu_ps (colour + j), scale));
+    if (j < len)
     {
         const __m256i lanes = tailMask (len - j);
-        const __m256 in = _mm256_maskload_ps (x + j, lanes);
-        const __m256 amount = _mm256_fmadd_ps (_mm256_maskload_ps (colour + j, lanes), scale, one);
-        const __m256 r0 = _mm256_rcp_ps (amount);
-        const __m256 inverse = _mm256_fmadd_ps (r0, _mm256_fnmadd_ps (amount, r0, one), r0);
-        const __m256 driven = _mm256_mul_ps (tanhFused8 (_mm256_mul_ps (in, amount)), inverse);
-        _mm256_maskstore_ps (written + j, lanes, _mm256_blendv_ps (in, driven, _mm256_cmp_ps (amount, one, _CMP_GT_OQ)));
+        _mm256_maskstore_ps (written + j, lanes, driveFused8 (_mm256_maskload_ps (x + j, lanes), _mm256_maskload_ps (colour + j, lanes), scale));
     }
     return len;
 }
@@ -403,6 +394,13 @@ void sines (const float* phases, float depth, int len, float* out, VectorPath pa
 
 Settings Settings::fromTuning (const CoreContext& context, float sampleRate, float minDelay, float maxDelay) noexcept
 {
+    SettingsCoefficients fresh;
+    return fromTuning (context, sampleRate, minDelay, maxDelay, fresh);
+}
+
+Settings Settings::fromTuning (const CoreContext& context, float sampleRate, float minDelay, float maxDelay,
+                               SettingsCoefficients& kept) noexcept
+{
     using F = EngineInternals;
     Settings s;
     const float fs = sampleRate;
@@ -410,15 +408,17 @@ Settings Settings::fromTuning (const CoreContext& context, float sampleRate, flo
     s.minDelay = minDelay;
     s.maxDelay = maxDelay;
     s.depthTarget = juce::jlimit (0.0f, 1.0f, context.smoothedDepth);
-    s.depthCoeff = std::exp (-1.0f / (fs * 0.005f));
+    s.depthCoeff = kept.depth.get (fs, 0.0f, [fs] { return std::exp (-1.0f / (fs * 0.005f)); });
     const float toneA = context.tuning (F::tapeToneMinHz);
     const float toneB = context.tuning (F::tapeToneMaxHz);
     s.toneLo = std::min (toneA, toneB);
     s.toneHi = std::max (toneA, toneB);
     // The tone smoothing value is a time in milliseconds despite its name.
-    s.toneCoeff = std::exp (-1.0f / (std::max (context.tuning (F::tapeToneSmoothingCoeff), 0.01f) * 0.001f * fs));
+    const float toneMs = context.tuning (F::tapeToneSmoothingCoeff);
+    s.toneCoeff = kept.tone.get (fs, toneMs, [fs, toneMs] { return std::exp (-1.0f / (std::max (toneMs, 0.01f) * 0.001f * fs)); });
     s.toneCornerMax = 0.49f * fs;
-    s.damping = std::pow (juce::jlimit (0.0f, 1.0f, context.tuning (F::tapePhaseDampingPerSec)), 1.0f / fs);
+    const float dampingPerSec = context.tuning (F::tapePhaseDampingPerSec);
+    s.damping = kept.damping.get (fs, dampingPerSec, [fs, dampingPerSec] { return std::pow (juce::jlimit (0.0f, 1.0f, dampingPerSec), 1.0f / fs); });
     s.ratioMin = context.tuning (F::tapeRatioMin);
     s.ratioMax = context.tuning (F::tapeRatioMax);
     if (s.ratioMin > s.ratioMax)
@@ -432,8 +432,10 @@ Settings Settings::fromTuning (const CoreContext& context, float sampleRate, flo
         const double keep = 1.0 - juce::jlimit (0.0, 1.0, (double) at48k);
         return (float) (1.0 - std::pow (keep, 48000.0 / std::max ((double) fs, 1.0)));
     };
-    s.lfoModCoeff = perSampleHere (context.tuning (F::tapeLfoModSmoothingCoeff));
-    s.ratioCoeff = perSampleHere (context.tuning (F::tapeRatioSmoothingCoeff));
+    const float lfoModAt48k = context.tuning (F::tapeLfoModSmoothingCoeff);
+    const float ratioAt48k = context.tuning (F::tapeRatioSmoothingCoeff);
+    s.lfoModCoeff = kept.lfoMod.get (fs, lfoModAt48k, [&] { return perSampleHere (lfoModAt48k); });
+    s.ratioCoeff = kept.ratio.get (fs, ratioAt48k, [&] { return perSampleHere (ratioAt48k); });
     // Held to the range the internals derivation gives it, so a raw value
     // can never blow the interpolator up.
     s.tension = juce::jlimit (0.0f, 1.0f, context.tuning (F::tapeHermiteTension));
@@ -453,7 +455,8 @@ void BaseDelay::process (const CoreContext& context, const float* centreBuffer, 
                          int n, float* out) noexcept
 {
     const float fs = settings.fs;
-    const float a = std::exp (-1.0f / (std::max (context.tuning (EngineInternals::tapeDelaySmoothingMs), 0.001f) * 0.001f * fs));
+    const float smoothingMs = context.tuning (EngineInternals::tapeDelaySmoothingMs);
+    const float a = coefficient.get (fs, smoothingMs, [fs, smoothingMs] { return std::exp (-1.0f / (std::max (smoothingMs, 0.001f) * 0.001f * fs)); });
     const float scale = context.tuning (EngineInternals::tapeCentreScale);
     const float baseMs = context.tuning (EngineInternals::tapeCentreBaseMs);
     const float dmin = settings.minDelay, dmax = settings.maxDelay;
@@ -986,20 +989,35 @@ bool runPairSteady (Transport* const* transports, SharedGlides& shared, const Se
 
     // The checks: finite speeds (a speed that left the finite numbers never
     // comes back), every delay inside the range and below twice its base
-    // delay.
+    // delay. Four samples at a time (two registers of pairs), each
+    // channel's delays taken out of the pairs on the way.
     __m128 failed = P::orBits (P::sub (m, m), P::sub (r, r));
     const __m128 dmin = _mm_set1_ps (settings.minDelay), dmax = _mm_set1_ps (settings.maxDelay);
     float* const delaysA = delays[0];
     float* const delaysB = delays[1];
-    for (int j = 0; j < len; ++j)
+    int j = 0;
+    for (; j + 4 <= len; j += 4)
+    {
+        const __m128 d01 = _mm_load_ps (delayPairs + 2 * j), d23 = _mm_load_ps (delayPairs + 2 * j + 4);
+        const __m128 bases = _mm_loadu_ps (base + j);
+        const __m128 twice = _mm_add_ps (bases, bases);
+        const __m128 twice01 = _mm_unpacklo_ps (twice, twice), twice23 = _mm_unpackhi_ps (twice, twice);
+        failed = P::orBits (failed, P::orBits (P::outside (d01, dmin, dmax), _mm_cmpnlt_ps (d01, twice01)));
+        failed = P::orBits (failed, P::orBits (P::outside (d23, dmin, dmax), _mm_cmpnlt_ps (d23, twice23)));
+        _mm_storeu_ps (delaysA + j, _mm_shuffle_ps (d01, d23, _MM_SHUFFLE (2, 0, 2, 0)));
+        _mm_storeu_ps (delaysB + j, _mm_shuffle_ps (d01, d23, _MM_SHUFFLE (3, 1, 3, 1)));
+    }
+    // The last few one at a time: only the pair's two lanes count there.
+    __m128 tailFailed = _mm_setzero_ps();
+    for (; j < len; ++j)
     {
         const __m128 d = pairAt (delayPairs, j);
         const __m128 baseDelay = _mm_set1_ps (base[j]);
-        failed = P::orBits (failed, P::orBits (P::outside (d, dmin, dmax), _mm_cmpnlt_ps (d, _mm_add_ps (baseDelay, baseDelay))));
+        tailFailed = P::orBits (tailFailed, P::orBits (P::outside (d, dmin, dmax), _mm_cmpnlt_ps (d, _mm_add_ps (baseDelay, baseDelay))));
         delaysA[j] = delayPairs[2 * j];
         delaysB[j] = delayPairs[2 * j + 1];
     }
-    if (P::any (failed))
+    if (_mm_movemask_ps (failed) != 0 || P::any (tailFailed))
         return false;
 
     std::fill (corners, corners + len, toneCorner < 20.0f ? 20.0f : std::min (settings.toneCornerMax, toneCorner));
@@ -1284,6 +1302,26 @@ MARIVOLUTE_AVX2_TARGET int sideTapTilesEight (const float* taps, const float* x,
 MARIVOLUTE_TAPE_FMA_TARGET int sideTapTilesFused (const float* taps, const float* x, int len, float* out) noexcept
 {
     int j0 = 0;
+    // Eight registers of sums at a time where the chunk is long enough: a
+    // fused step waits four cycles on its sum and two can start each cycle,
+    // so four sums in flight leave half the units idle. Each output's sum
+    // still takes the taps in the same order, the same bits.
+    for (; j0 + 64 <= len; j0 += 64)
+    {
+        const __m256 g0 = _mm256_set1_ps (taps[0]);
+        __m256 a[8];
+        for (int k = 0; k < 8; ++k)
+            a[k] = _mm256_mul_ps (g0, _mm256_loadu_ps (x + j0 + 8 * k));
+        for (int q = 1; q < OversampledDrive::sideTaps; ++q)
+        {
+            const __m256 g = _mm256_set1_ps (taps[q]);
+            const float* from = x + j0 - q;
+            for (int k = 0; k < 8; ++k)
+                a[k] = _mm256_fmadd_ps (g, _mm256_loadu_ps (from + 8 * k), a[k]);
+        }
+        for (int k = 0; k < 8; ++k)
+            _mm256_storeu_ps (out + j0 + 8 * k, a[k]);
+    }
     for (; j0 + 32 <= len; j0 += 32)
     {
         __m256 g = _mm256_set1_ps (taps[0]);

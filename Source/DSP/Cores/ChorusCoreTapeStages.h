@@ -2,6 +2,8 @@
 
 #include "CoreSupport.h"
 
+#include <cstring>
+
 /** The stages of the tape core: the base delay shared by every channel, the
     wow and flutter oscillators, the transport that integrates the speed
     ratio into a delay, the drive of what goes onto the tape, the head that
@@ -38,6 +40,45 @@ VectorPath fastPathFor (VectorPath path) noexcept;
     gives it. */
 void sines (const float* phases, float depth, int len, float* out, VectorPath path) noexcept;
 
+/** A coefficient that takes an exp or a pow to make, kept beside the two
+    inputs it was made from: while they hold (bit for bit) it is taken as
+    it is, so a call pays for the function only when the rate or the tuning
+    moved, and the value is the one the function gives. */
+class Remembered
+{
+public:
+    template <typename Make>
+    float get (float a, float b, Make&& make) noexcept
+    {
+        if (! made || ! sameBits (a, inputs[0]) || ! sameBits (b, inputs[1]))
+        {
+            inputs[0] = a;
+            inputs[1] = b;
+            value = make();
+            made = true;
+        }
+        return value;
+    }
+
+private:
+    static bool sameBits (float x, float y) noexcept
+    {
+        return std::memcmp (&x, &y, sizeof x) == 0;
+    }
+
+    float inputs[2] {};
+    float value = 0.0f;
+    bool made = false;
+};
+
+/** The coefficients of Settings that take an exp or a pow, each kept with
+    what it was made from (one per core, so a call with the same rate and
+    tuning as the last makes none of them again). */
+struct SettingsCoefficients
+{
+    Remembered depth, tone, damping, lfoMod, ratio;
+};
+
 /** What the stages read of the tuning, once per sub-block. */
 struct Settings
 {
@@ -53,6 +94,10 @@ struct Settings
     float wowDepthBase = 0.0f, wowDepthSpread = 0.0f, flutterDepthBase = 0.0f, flutterDepthSpread = 0.0f;
 
     static Settings fromTuning (const CoreContext& context, float sampleRate, float minDelay, float maxDelay) noexcept;
+    /** fromTuning, taking the coefficients from `kept` where their inputs
+        have not moved since they were made (the same values). */
+    static Settings fromTuning (const CoreContext& context, float sampleRate, float minDelay, float maxDelay,
+                                SettingsCoefficients& kept) noexcept;
 };
 
 /** The base delay (samples) shared by every channel: the centre delay
@@ -62,6 +107,7 @@ struct Settings
 struct BaseDelay
 {
     float smoothed = -1.0f;   // negative until the first sample
+    Remembered coefficient;   // the glide's, from the smoothing time and the rate
 
     /** Writes n samples of base delay into out. */
     void process (const CoreContext& context, const float* centreBuffer, float centreDelayMs, const Settings& settings,

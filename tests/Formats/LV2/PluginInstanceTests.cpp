@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 using lv2test::Harness;
 using lv2test::State;
 namespace lv2 = marivolute::lv2;
@@ -306,4 +310,52 @@ TEST (Lv2PluginInstance, InstantiateRefusesRatesAndBlocksThatMakeNoSense)
         h.run (Harness::bufferFrames);
         EXPECT_TRUE (h.outputIsFinite (Harness::bufferFrames)) << block;
     }
+}
+
+// A host removes an instance from a thread of its own while the plug-in's
+// message thread may be inside one of the processor's timer ticks or async
+// updates: such a callback went on in a freed processor, and the host fell
+// as it ended. Here a message holds that thread the way a slow tick does.
+TEST (Lv2PluginInstance, AnInstanceIsNeverRemovedUnderAMessageOnThePluginsThread)
+{
+    // The last instance of an earlier test told the message loop to quit. In
+    // a host JUCE then ended with it (nothing else holds it) and the next
+    // instance starts a fresh loop; this program holds JUCE throughout, so
+    // the loop is made fresh here, while no instance lives.
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->hasStopMessageBeenSent())
+        juce::MessageManager::deleteInstance();
+
+    Harness stays; // another instance keeps the plug-in's message thread running
+    auto removed = std::make_unique<Harness>();
+    ASSERT_NE (stays.instance, nullptr);
+    ASSERT_NE (removed, nullptr);
+    removed->instance->activate(); // its timer ticks on that thread
+    removed->run (256);
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool gone = false, goneUnderTheMessage = false;
+    juce::WaitableEvent entered, finished;
+    ASSERT_TRUE (juce::MessageManager::callAsync ([&]
+    {
+        entered.signal();
+        {
+            // As long as a tick may take on a loaded machine, or until the
+            // removal has returned.
+            std::unique_lock<std::mutex> lock (mutex);
+            wake.wait_for (lock, std::chrono::milliseconds (1000), [&] { return gone; });
+            goneUnderTheMessage = gone;
+        }
+        finished.signal();
+    }));
+    ASSERT_TRUE (entered.wait (10000));
+
+    removed.reset();
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        gone = true;
+    }
+    wake.notify_all();
+    ASSERT_TRUE (finished.wait (10000));
+    EXPECT_FALSE (goneUnderTheMessage) << "the processor went while its message thread was inside a message";
 }

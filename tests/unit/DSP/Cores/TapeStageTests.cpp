@@ -6,10 +6,13 @@
 #include "DSP/FastMath.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace tapestages;
@@ -404,6 +407,49 @@ TEST (TapeStages, AHeldCentreGivesTheGlidesStepsToTheBit)
     }
 }
 
+TEST (TapeStages, KeptCoefficientsFollowTheTuningAndTheRate)
+{
+    // One core keeps its exp and pow coefficients from call to call: a
+    // moved smoothing time, damping or rate must remake the one it feeds,
+    // and going back must give the first value again, never a stale one.
+    using F = EngineInternals;
+    coreharness::CoreHarness harness (48000.0, 2, 64);
+    SettingsCoefficients kept;
+    BaseDelay keptBase;
+    struct Step { int field; float value; float fs; };
+    const float toneMs = harness.context.tuning (F::tapeToneSmoothingCoeff);
+    const Step steps[] {
+        { F::tapeToneSmoothingCoeff, toneMs, 48000.0f },
+        { F::tapeToneSmoothingCoeff, 3.0f * toneMs + 1.0f, 48000.0f },
+        { F::tapePhaseDampingPerSec, 0.25f, 48000.0f },
+        { F::tapeLfoModSmoothingCoeff, 0.002f, 48000.0f },
+        { F::tapeRatioSmoothingCoeff, 0.004f, 48000.0f },
+        { F::tapeDelaySmoothingMs, 40.0f, 48000.0f },
+        { F::tapeDelaySmoothingMs, 40.0f, 96000.0f },   // the rate alone moves
+        { F::tapeToneSmoothingCoeff, toneMs, 96000.0f },
+        { F::tapeToneSmoothingCoeff, toneMs, 48000.0f },
+    };
+    for (const auto& step : steps)
+    {
+        harness.setDerived (step.field, step.value);
+        const auto fresh = Settings::fromTuning (harness.context, step.fs, 4.0f, 4000.0f);
+        const auto reused = Settings::fromTuning (harness.context, step.fs, 4.0f, 4000.0f, kept);
+        for (const auto [a, b] : { std::pair { fresh.depthCoeff, reused.depthCoeff }, std::pair { fresh.toneCoeff, reused.toneCoeff },
+                                   std::pair { fresh.damping, reused.damping }, std::pair { fresh.lfoModCoeff, reused.lfoModCoeff },
+                                   std::pair { fresh.ratioCoeff, reused.ratioCoeff } })
+            EXPECT_TRUE (sameBits (&a, &b, 1)) << "field " << step.field << " at " << step.fs;
+
+        // The base delay's glide from the same point, once with its kept
+        // coefficient and once made afresh.
+        BaseDelay freshBase;
+        freshBase.smoothed = keptBase.smoothed = 500.0f;
+        float got[64], want[64];
+        keptBase.process (harness.context, nullptr, 9.0f, fresh, 64, got);
+        freshBase.process (harness.context, nullptr, 9.0f, fresh, 64, want);
+        EXPECT_TRUE (sameBits (got, want, 64)) << "field " << step.field << " at " << step.fs;
+    }
+}
+
 TEST (TapeStages, BaseDelayStartsAtItsTargetThenGlides)
 {
     coreharness::CoreHarness harness (48000.0, 2, 64);
@@ -465,6 +511,43 @@ juce::AudioBuffer<float> renderTape (VectorPath path)
     return buffer;
 }
 } // namespace
+
+TEST (TapeStages, FusedDriveStaysWithinAFewFloatStepsOfTheExactOne)
+{
+    // The fast form's drive has its own tanh: over a wide sweep (past the
+    // range its fit holds the input to), the specials, every colour and a
+    // ragged tail it must stay within a few float steps of the exact drive,
+    // and a sample that is not a number must stay one.
+    if (fastPathFor (VectorPath::wide) != VectorPath::fused)
+        GTEST_SKIP() << "no fused multiply-add here";
+    std::vector<float> x, colour;
+    for (float v = -30.0f; v <= 30.0f; v += 0.00731f)
+        x.push_back (v);
+    for (float v = -0.3f; v <= 0.3f; v += 0.0000937f)   // the small signals, densely
+        x.push_back (v);
+    for (float v : { 0.0f, -0.0f, 1.0e-40f, -1.0e-40f, 7.9053f, -7.9054f, 1.0e30f, -1.0e30f,
+                     std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
+        x.push_back (v);
+    for (size_t i = 0; i < x.size(); ++i)
+        colour.push_back ((float) (i % 7) / 6.0f);
+    x.push_back (std::numeric_limits<float>::quiet_NaN());
+    colour.push_back (1.0f);
+    const int n = (int) x.size();   // not a whole number of runs of eight
+    ASSERT_NE (n % 8, 0);
+    std::vector<float> fusedOut ((size_t) n), exactOut ((size_t) n);
+    drive (x.data(), colour.data(), 0.9f, n, fusedOut.data(), VectorPath::fused);
+    drive (x.data(), colour.data(), 0.9f, n, exactOut.data(), VectorPath::portable);
+    double worst = 0.0;
+    for (int i = 0; i < n - 1; ++i)
+    {
+        const double error = std::abs ((double) fusedOut[(size_t) i] - (double) exactOut[(size_t) i]);
+        worst = std::max (worst, error);
+        // Relative (about -120 dB), also near nought, where the drive is nearly x.
+        EXPECT_LE (error, 1.0e-6 * std::max (1.0e-3, (double) std::abs (exactOut[(size_t) i]))) << "x " << x[(size_t) i];
+    }
+    EXPECT_TRUE (std::isnan (fusedOut.back()));
+    std::printf ("worst difference from the exact drive: %.3g\n", worst);
+}
 
 TEST (TapeStages, VectorAndPortablePathsGiveTheSameBits)
 {
