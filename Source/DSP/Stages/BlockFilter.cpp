@@ -503,10 +503,13 @@ MARIVOLUTE_EIGHT_PAIR_TARGET int runEightPair (float* const* x, float* const* st
     int i = 0;
     for (; i + 8 <= n; i += 8)
     {
-        const __m512 u = _mm512_maskz_shuffle_f32x4 (0xffff, _mm512_maskz_loadu_ps (0xff, xa + i), _mm512_maskz_loadu_ps (0xff, xb + i), 0x44);
+        // Plain 256-bit loads and stores: the engine has just written these
+        // samples, and a masked load would not take them from the store buffer.
+        const __m512 u = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_zextpd256_pd512 (_mm256_castps_pd (_mm256_loadu_ps (xa + i))),
+                                                               _mm256_castps_pd (_mm256_loadu_ps (xb + i)), 1));
         const __m512 y = eightStep<Order> (rows, u, s);
-        _mm512_mask_storeu_ps (xa + i, 0xff, y);
-        _mm512_mask_storeu_ps (xb + i, 0xff, _mm512_maskz_shuffle_f32x4 (0xffff, y, y, 0xee));
+        _mm256_storeu_ps (xa + i, _mm512_castps512_ps256 (y));
+        _mm256_storeu_ps (xb + i, _mm256_castpd_ps (_mm512_maskz_extractf64x4_pd (0xf, _mm512_castps_pd (y), 1)));
     }
     alignas (64) float lanes[16];
     _mm512_store_ps (lanes, s);
