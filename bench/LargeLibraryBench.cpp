@@ -183,6 +183,7 @@ void BM_LargeLibrary (benchmark::State& state)
     benchsupport::useScratchFolders();
     benchsupport::pointAtGeneratedPack();
     testsupport::prepareBareXDisplay();
+    testsupport::paintBareXScreen();
     const double w0 = nowMs();
     if (! testsupport::writeLargeLibrary())
     {

@@ -23,8 +23,12 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     bool keyStateChanged (bool isKeyDown) override;
     void parentHierarchyChanged() override;
+    void lookAndFeelChanged() override;
 
 private:
     bool focusFromKeyboard = false;
+    /** The look the label was last built with (null when none was, or when
+        that look is gone). */
+    juce::WeakReference<juce::LookAndFeel> labelLook;
 };
 } // namespace marivolute::ui

@@ -150,7 +150,6 @@ TopHeaderBar::TopHeaderBar (MarivoluteAudioProcessor& p, PresetManager& presets)
     trimSlider.setDoubleClickReturnValue (true, 0.0);
     trimSlider.setAlpha (0.0f);
     trimSlider.setWantsKeyboardFocus (false);
-    trimSlider.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     trimSlider.setTooltip ("Output trim: 0.00 dB");
     trimSlider.onValueChange = [this]
     {

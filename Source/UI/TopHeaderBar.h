@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class MarivoluteAudioProcessor;
 struct AnalyzerSnapshot;
@@ -155,6 +156,20 @@ public:
             if (! (onDoubleClick && onDoubleClick (e)))
                 juce::Slider::mouseDoubleClick (e);
         }
+
+        /** The pointing hand, made the first time it is asked for (when the
+            pointer comes over the knob). JUCE makes a cursor as it is
+            constructed, with four round trips to the display server, which
+            the editor's first message need not wait for. */
+        juce::MouseCursor getMouseCursor() override
+        {
+            if (! hand)
+                hand = juce::MouseCursor (juce::MouseCursor::PointingHandCursor);
+            return *hand;
+        }
+
+    private:
+        std::optional<juce::MouseCursor> hand;
     };
 
     /** Opens the field for typing the trim in dB over its readout. */

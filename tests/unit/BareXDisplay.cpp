@@ -48,3 +48,16 @@ bool testsupport::movePointerOnBareDisplay (int x, int y)
     XSync (keeper, False);
     return true;
 }
+
+bool testsupport::paintBareXScreen()
+{
+    if (keeper == nullptr)
+        return false;
+
+    const auto screen = DefaultScreen (keeper);
+    const auto root = RootWindow (keeper, screen);
+    XSetWindowBackground (keeper, root, BlackPixel (keeper, screen));
+    XClearWindow (keeper, root);
+    XSync (keeper, False);
+    return true;
+}

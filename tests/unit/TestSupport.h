@@ -129,4 +129,13 @@ void prepareBareXDisplay();
     resulting events into Xlib's queue, out of sight of the event loop's
     poll.) False before prepareBareXDisplay or without a display. */
 bool movePointerOnBareDisplay (int x, int y);
+
+/** Paints the whole screen once and waits until the server has done it. A
+    new Xvfb has never drawn its screen: the first window it shows pays for
+    faulting in the screen's memory (tens of ms of the server's CPU on this
+    virtual machine), and the client's next round trip waits for all of it.
+    A desktop's screen has always been drawn, so benchmarks that time a
+    window's first showing call this first. False before
+    prepareBareXDisplay or without a display. */
+bool paintBareXScreen();
 } // namespace testsupport

@@ -212,3 +212,9 @@ TEST_F (HeaderOnDesktopTest, ChoosingThePresetInUseAgainReloadsIt)
     EXPECT_EQ (presets->currentIndex, 0);
     EXPECT_EQ (probe->presetBox().getSelectedId(), 1);
 }
+
+// The trim knob's hand is made when first asked for, not with the header.
+TEST_F (HeaderOnDesktopTest, TheTrimKnobShowsAPointingHand)
+{
+    EXPECT_EQ (probe->trim().getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+}

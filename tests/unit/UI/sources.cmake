@@ -8,6 +8,7 @@ set(ROOM_SOURCES
   HeaderLookAndFeelTests.cpp
   HeaderMeterTests.cpp
   InfoDialogsTests.cpp
+  KeyboardChoiceBoxTests.cpp
   LabelWithContainerTests.cpp
   RateSyncOverlayTests.cpp
   SkinPacksTests.cpp
