@@ -89,66 +89,45 @@ void BlockFilter::setDesign (int newOrder, const Matrix& a, const Vector& b, con
     for (size_t k = 2; k < power.size(); ++k)
         power[k] = times (power[k - 1], a);
 
-    for (auto* m : { &observe, &advance })
-        for (auto& row : *m)
-            std::fill (std::begin (row), std::end (row), 0.0f);
-    for (auto* m : { &impulse, &feed })
-        for (auto& row : *m)
-            std::fill (std::begin (row), std::end (row), 0.0f);
-    for (auto* m : { &observe8, &advance8 })
-        for (auto& row : *m)
-            std::fill (std::begin (row), std::end (row), 0.0f);
-    for (auto* m : { &impulse8, &feed8 })
-        for (auto& row : *m)
-            std::fill (std::begin (row), std::end (row), 0.0f);
-
     // Impulse response h[0] = D, h[k] = C A^(k - 1) B.
     std::array<double, 8> h {};
     h[0] = d;
     for (size_t k = 1; k < h.size(); ++k)
         h[k] = dot (c, apply (power[k - 1], b));
-    for (int m = 0; m < 4; ++m)
-        for (int k = m; k < 4; ++k)
-            impulse[m][k] = (float) h[(size_t) (k - m)];
 
-    for (int k = 0; k < 4; ++k)
-        for (int j = 0; j < N; ++j)
-        {
-            double v = 0.0; // (C A^k)_j
-            for (int i = 0; i < N; ++i)
-                v += c[(size_t) i] * power[(size_t) k][(size_t) i][(size_t) j];
-            observe[j][k] = (float) v;
-        }
-    for (int j = 0; j < N; ++j)
-        for (int i = 0; i < N; ++i)
-            advance[j][i] = (float) power[4][(size_t) i][(size_t) j];
-    for (int m = 0; m < 4; ++m)
+    // The rows for groups of G samples, G lanes a row, zero past the order.
+    const auto groupRows = [&] (auto& observeRows, auto& impulseRows, auto& advanceRows, auto& feedRows)
     {
-        const auto column = apply (power[(size_t) (3 - m)], b);
-        for (int i = 0; i < N; ++i)
-            feed[m][i] = (float) column[(size_t) i];
-    }
-
-    for (int m = 0; m < 8; ++m)
-        for (int k = m; k < 8; ++k)
-            impulse8[m][k] = (float) h[(size_t) (k - m)];
-    for (int k = 0; k < 8; ++k)
+        constexpr int G = (int) std::extent_v<std::remove_reference_t<decltype (impulseRows)>, 1>;
+        for (auto* m : { &observeRows, &advanceRows })
+            for (auto& row : *m)
+                std::fill (std::begin (row), std::end (row), 0.0f);
+        for (auto* m : { &impulseRows, &feedRows })
+            for (auto& row : *m)
+                std::fill (std::begin (row), std::end (row), 0.0f);
+        for (int m = 0; m < G; ++m)
+            for (int k = m; k < G; ++k)
+                impulseRows[m][k] = (float) h[(size_t) (k - m)];
+        for (int k = 0; k < G; ++k)
+            for (int j = 0; j < N; ++j)
+            {
+                double v = 0.0; // (C A^k)_j
+                for (int i = 0; i < N; ++i)
+                    v += c[(size_t) i] * power[(size_t) k][(size_t) i][(size_t) j];
+                observeRows[j][k] = (float) v;
+            }
         for (int j = 0; j < N; ++j)
-        {
-            double v = 0.0; // (C A^k)_j
             for (int i = 0; i < N; ++i)
-                v += c[(size_t) i] * power[(size_t) k][(size_t) i][(size_t) j];
-            observe8[j][k] = (float) v;
+                advanceRows[j][i] = (float) power[(size_t) G][(size_t) i][(size_t) j];
+        for (int m = 0; m < G; ++m)
+        {
+            const auto column = apply (power[(size_t) (G - 1 - m)], b);
+            for (int i = 0; i < N; ++i)
+                feedRows[m][i] = (float) column[(size_t) i];
         }
-    for (int j = 0; j < N; ++j)
-        for (int i = 0; i < N; ++i)
-            advance8[j][i] = (float) power[8][(size_t) i][(size_t) j];
-    for (int m = 0; m < 8; ++m)
-    {
-        const auto column = apply (power[(size_t) (7 - m)], b);
-        for (int i = 0; i < N; ++i)
-            feed8[m][i] = (float) column[(size_t) i];
-    }
+    };
+    groupRows (observe, impulse, advance, feed);
+    groupRows (observe8, impulse8, advance8, feed8);
 
     for (int i = 0; i < maxOrder; ++i)
     {
