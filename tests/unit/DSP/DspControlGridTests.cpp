@@ -5,6 +5,7 @@
 // render shares. Playback starts at the values set before it, and the same
 // setting sounds the same at every sample rate.
 
+#include "CoreHarness.h"
 #include "DspTestKit.h"
 #include "../../BufferDistance.h"
 #include "../../ToneDelay.h"
@@ -216,20 +217,6 @@ std::vector<Voice> everySlot()
 
 INSTANTIATE_TEST_SUITE_P (EverySlot, HostBlockBits, ::testing::ValuesIn (everySlot()), [] (const auto& info) { return info.param.name(); });
 
-/** Energy of the difference against the reference's, in dB, over [from, to). */
-double windowDistanceDb (const dsptest::Buffer& reference, const dsptest::Buffer& other, int from, int to)
-{
-    double diff = 0.0, ref = 0.0;
-    for (int ch = 0; ch < reference.getNumChannels(); ++ch)
-        for (int i = from; i < to; ++i)
-        {
-            const double r = reference.getSample (ch, i), d = (double) other.getSample (ch, i) - r;
-            diff += d * d;
-            ref += r * r;
-        }
-    return diff <= 0.0 ? -300.0 : 10.0 * std::log10 (diff / std::max (ref, 1.0e-30));
-}
-
 TEST (FastChainFilters, StayFarBelowTheExactFormsOverLongRendersAtEveryRate)
 {
     // The output low-pass, Green's bloom and Blue's focus run in groups in
@@ -247,8 +234,8 @@ TEST (FastChainFilters, StayFarBelowTheExactFormsOverLongRendersAtEveryRate)
                 const fastmath::ScopedExactForms exactForms;
                 exact = render (voice, sizes, {}, rate, length);
             }
-            const double early = windowDistanceDb (exact, fast, (int) (rate * 0.25), (int) (rate * 0.25) + window);
-            const double late = windowDistanceDb (exact, fast, length - window, length);
+            const double early = coreharness::rmsDifferenceDb (fast, exact, (int) (rate * 0.25), (int) (rate * 0.25) + window);
+            const double late = coreharness::rmsDifferenceDb (fast, exact, length - window, length);
             EXPECT_LT (early, -90.0) << voice.name() << " at " << rate << " Hz";
             EXPECT_LT (late, -90.0) << voice.name() << " at " << rate << " Hz";
             EXPECT_LT (late, early + 6.0) << voice.name() << " at " << rate << " Hz: the difference grows over the render";
