@@ -118,6 +118,9 @@ void BM_Teardown (benchmark::State& state)
             const double until = nowMs() + random.nextInt (120);
             benchsupport::pumpUntil ([until] { return nowMs() >= until; });
 
+            // Our threads wanting a CPU as the host starts removing the
+            // plug-in: each competes with the host's thread for the same CPUs.
+            const auto before = slowMs > 0.0 ? takeThreadCensus() : ThreadCensus {};
             const double cpu0 = threadCpuMs();
             const double queued0 = threadRunQueueMs();
             const double closeStart = monotonicSeconds();
@@ -148,8 +151,8 @@ void BM_Teardown (benchmark::State& state)
             aliveAfter.push_back (census.alive);
             runnableAfter.push_back (census.runnable);
             if (slowMs > 0.0 && closed + destroyed >= slowMs)
-                std::fprintf (stderr, "cycle %d: close + destroy %.1f ms from monotonic %.6f: cpu %.1f, blocked %.1f; %d threads, %d runnable after\n",
-                              cycle, closed + destroyed, closeStart, cpu, bothBlocked.back(), census.alive, census.runnable);
+                std::fprintf (stderr, "cycle %d: close + destroy %.1f ms from monotonic %.6f: cpu %.1f, blocked %.1f; %d threads, %d runnable before; %d, %d after\n",
+                              cycle, closed + destroyed, closeStart, cpu, bothBlocked.back(), before.alive, before.runnable, census.alive, census.runnable);
             if (std::getenv ("MARIVOLUTE_TEARDOWN_CENSUS") != nullptr && cycle % 50 == 0)
                 std::fprintf (stderr, "cycle %d: %d threads, %d runnable, %d of the owner's\n", cycle, census.alive,
                               census.runnable, marivolute::ThemePreloadOwner::getInstance().getNumThreads());

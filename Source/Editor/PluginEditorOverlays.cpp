@@ -1,10 +1,12 @@
 #include "PluginEditorOverlays.h"
 
 #include "../Util/ImageFit.h"
+#include "../Util/ReleaseLater.h"
 #include "../Util/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using marivolute::roundHalfEven;
 
@@ -209,6 +211,7 @@ MarivolutePluginEditor::LoadingScreenOverlay::LoadingScreenOverlay()
 MarivolutePluginEditor::LoadingScreenOverlay::~LoadingScreenOverlay()
 {
     stopTimer();
+    takePictures (nullptr);
 }
 
 void MarivolutePluginEditor::LoadingScreenOverlay::setClock (std::function<double()> clock)
@@ -233,10 +236,12 @@ bool MarivolutePluginEditor::LoadingScreenOverlay::waitForPictures (int timeoutM
 
 void MarivolutePluginEditor::LoadingScreenOverlay::takePictures (marivolute::loading::LoadingPicturesPtr p)
 {
-    pictures = std::move (p);
+    auto previous = std::exchange (pictures, std::move (p));
     withWordmarkImage = pictures != nullptr ? pictures->withWordmark : juce::Image();
     withoutWordmarkImage = pictures != nullptr ? pictures->withoutWordmark : juce::Image();
     wordmarkMask = pictures != nullptr ? pictures->wordmarkMask : juce::Image();
+    // Decoded on a worker: freed on one too, never behind its arena's lock here.
+    marivolute::releaselater::hand (std::move (previous));
 }
 
 void MarivolutePluginEditor::LoadingScreenOverlay::timerCallback()

@@ -4,6 +4,9 @@
 
 #include "ThemePreloadOwner.h"
 #include "PictureWork.h"
+#include "ReleaseLater.h"
+
+#include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cassert>
@@ -35,6 +38,28 @@ void joinAtExit()
 void joinBeforeStaticsGo()
 {
     std::atexit (&joinAtExit);
+}
+/** Made once the process-wide owner has a processor; JUCE deletes it in its
+    shutdown, after the last instance and right before the message queue:
+    a post under way then ends first. */
+std::atomic<bool> shutdownWaitMade { false };
+
+class PostsEndBeforeTheMessageQueueGoes final : public juce::DeletedAtShutdown
+{
+public:
+    ~PostsEndBeforeTheMessageQueueGoes() override
+    {
+        shutdownWaitMade = false;
+        if (auto* owner = processOwner.load())
+            owner->waitForPostsUnderWay();
+    }
+};
+
+void makeShutdownWait()
+{
+    bool made = false;
+    if (shutdownWaitMade.compare_exchange_strong (made, true))
+        new PostsEndBeforeTheMessageQueueGoes(); // owned by JUCE's shutdown list
 }
 } // namespace
 
@@ -93,8 +118,10 @@ void ThemePreloadOwner::start (CancelFlag cancelFlag, std::function<void()> job)
                                     const ScopedWorkerFlag named (flag.get());
                                     job();
                                     // What the job holds (pictures, a library) goes
-                                    // here, before the thread counts as ended.
+                                    // here, before the thread counts as ended, and
+                                    // so does what a host's thread handed over.
                                     job = nullptr;
+                                    releaselater::releaseHanded();
                                 }
                                 {
                                     const std::lock_guard<std::mutex> ended (mutex);
@@ -155,11 +182,9 @@ bool ThemePreloadOwner::cancelAndJoinAll (int waitMs)
 
     for (auto& w : all)
         cancel (w.cancelFlag);
-    {
-        // A post that saw its flag down ends before this goes on; every
-        // later one sees it raised.
-        const std::unique_lock<std::shared_mutex> gate (postGate);
-    }
+    // A post that saw its flag down ends before this goes on; every later
+    // one sees it raised.
+    waitForPostsUnderWay();
 
     // Picture jobs and every other job ask their flags between pieces of
     // tens of milliseconds: the threads end in about that time, together.
@@ -210,6 +235,8 @@ bool ThemePreloadOwner::joinFinished (std::vector<Worker> list, int waitMs)
         for (auto& w : done)
             join (w);
         stopReaper();
+        // No worker is left to free what a host's thread handed over.
+        releaselater::releaseHanded();
     }
     else
     {
@@ -301,12 +328,34 @@ void ThemePreloadOwner::join (Worker& worker)
 
 bool ThemePreloadOwner::postUnlessCancelled (const CancelFlag& cancelFlag, const std::function<void()>& post)
 {
-    const std::shared_lock<std::shared_mutex> gate (postGate);
+    // Counted in before the flag is read: whoever raised the flag and then
+    // finds no post counted knows that none will run.
+    ++postsUnderWay;
+    struct Leave
+    {
+        ThemePreloadOwner& owner;
+        ~Leave() { owner.leavePost(); }
+    } const leave { *this };
     if (cancelFlag != nullptr && cancelFlag->load())
         return false;
     if (post)
         post();
     return true;
+}
+
+void ThemePreloadOwner::leavePost()
+{
+    if (--postsUnderWay == 0)
+    {
+        const std::lock_guard<std::mutex> lock (postsMutex);
+        postsEnded.notify_all();
+    }
+}
+
+void ThemePreloadOwner::waitForPostsUnderWay()
+{
+    std::unique_lock<std::mutex> lock (postsMutex);
+    postsEnded.wait (lock, [this] { return postsUnderWay.load() == 0; });
 }
 
 int ThemePreloadOwner::getNumThreads() const
@@ -324,6 +373,8 @@ int ThemePreloadOwner::getNumRunning() const
 void ThemePreloadOwner::acquireProcessor()
 {
     ++processors;
+    if (this == processOwner.load())
+        makeShutdownWait();
 }
 
 void ThemePreloadOwner::releaseProcessor()
@@ -346,11 +397,8 @@ void ThemePreloadOwner::releaseAll()
     }
     for (auto& f : raised)
         cancel (f.cancelFlag);
-    {
-        // A post that saw its flag down ends before this goes on; every
-        // later one sees it raised.
-        const std::unique_lock<std::shared_mutex> gate (postGate);
-    }
+    // Every later post sees its flag raised; one under way ends on its own,
+    // and the framework's shutdown waits for it before the message queue goes.
     const bool queueDone = pictureJobs.cancel (releaseWaitMs);
 
     // What has ended goes to the reaper now if nobody holds the lock;

@@ -19,7 +19,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <thread>
 #include <vector>
 
@@ -63,11 +62,18 @@ public:
     bool cancelAndJoinAll (int waitMs);
 
     /** Runs post (which hands something to the message thread) unless
-        cancelFlag is raised, and false then. A release that raised the
-        flag first waits for a post under way, never for the job: once the
-        last processor has gone, no job of before posts anything, so nothing
-        reaches a message thread that the host may be shutting down. */
+        cancelFlag is raised, and false then. Once the last processor has
+        gone, no job of before starts a post. A post already under way then
+        is not waited for by the release (a worker preempted in the middle
+        of it may wait long for a CPU beside busy processes): the
+        framework's shutdown, which deletes the message queue after the last
+        instance, waits for it instead, so nothing reaches a queue that is
+        gone. */
     bool postUnlessCancelled (const CancelFlag& cancelFlag, const std::function<void()>& post);
+
+    /** Waits until no post is under way (the framework's shutdown and
+        cancelAndJoinAll do; a release never does). */
+    void waitForPostsUnderWay();
 
     /** The process's one queue of picture imports (one job at a time). */
     PictureJobQueue& getPictureJobs() noexcept { return pictureJobs; }
@@ -86,7 +92,7 @@ public:
     void acquireProcessor();
     /** The last processor's release tells every thread to stop and hands
         those that have ended to the reaper; it waits for none of them, nor
-        for a lock a worker may hold (only for a post under way). */
+        for a lock a worker may hold, nor for a post under way. */
     void releaseProcessor();
 
     /** A processor member: counts the processor in for its lifetime. */
@@ -153,8 +159,12 @@ private:
         thread's start, a wake-up or a free of what a job held. */
     std::mutex flagsMutex;
     std::vector<LiveFlag> liveFlags;
-    /** Posts hold it shared; a release takes it once after raising flags. */
-    std::shared_mutex postGate;
+    /** Posts counted in before they read their flag and out when done. */
+    std::atomic<int> postsUnderWay { 0 };
+    /** Only for waking whoever waits for posts to end: a release never takes it. */
+    std::mutex postsMutex;
+    std::condition_variable postsEnded;
+    void leavePost();
     PictureJobQueue pictureJobs;
 
     ThemePreloadOwner (const ThemePreloadOwner&) = delete;

@@ -13,6 +13,7 @@ set(ROOM_SOURCES
   PngChunkFilter.cpp
   PngImage.cpp
   PngRegion.cpp
+  ReleaseLater.cpp
   ThemePreloadOwner.cpp
   UntrustedText.cpp
   UserDocuments.cpp

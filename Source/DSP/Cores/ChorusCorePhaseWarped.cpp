@@ -78,9 +78,13 @@ float stepWarpPhases (float phase, float increment, float* out, int m) noexcept
             std::memcpy (&bits, &phase, sizeof bits);
             const int p = (int) ((bits & 0x7fffffu) | 0x800000u);
             const std::uint32_t spacingBits = ((bits >> 23) - 23u) << 23;
-            float spacing = 0.0f;
+            // Its reciprocal too, from the exponent alone: the product below
+            // is then as exact as a division and far shorter.
+            const std::uint32_t inverseBits = (277u - (bits >> 23)) << 23;
+            float spacing = 0.0f, inverse = 0.0f;
             std::memcpy (&spacing, &spacingBits, sizeof spacing);
-            const double q = (double) increment / (double) spacing;   // exact: a power of two apart
+            std::memcpy (&inverse, &inverseBits, sizeof inverse);
+            const double q = (double) increment * (double) inverse;   // exact: a power of two apart
             if (q < (double) spacingsPerPower)
             {
                 const double whole = (double) (int) q;
@@ -88,7 +92,11 @@ float stepWarpPhases (float phase, float increment, float* out, int m) noexcept
                 {
                     const int d = (int) whole + (q - whole > 0.5 ? 1 : 0);
                     const int room = m - i;
-                    const int k = d > 0 ? std::min (room, (spacingsPerPower - 1 - p) / d) : room;
+                    // A call's steps nearly always stay inside the power of
+                    // two; the division that finds where they leave it is
+                    // left to the calls that reach its edge.
+                    const int headroom = spacingsPerPower - 1 - p;
+                    const int k = (std::int64_t) room * d <= (std::int64_t) headroom ? room : headroom / d;
                     float* run = out + i;
                     for (int j = 0; j < k; ++j)
                         run[j] = (float) (p + (j + 1) * d) * spacing;

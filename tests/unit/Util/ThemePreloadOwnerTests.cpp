@@ -1,5 +1,6 @@
 #include "Util/ThemePreloadOwner.h"
 #include "Util/PictureWork.h"
+#include "Util/ReleaseLater.h"
 #include "Processor/PluginProcessor.h"
 #include "TestSupport.h"
 
@@ -230,8 +231,12 @@ TEST (ThemePreloadOwner, DestroyingTheOwnerJoinsWhatIsLeft)
     EXPECT_TRUE (loader.finished.load());
 }
 
-TEST (ThemePreloadOwner, AJobPostsNothingOnceTheLastProcessorWentAndTheReleaseWaitsForAPostUnderWay)
+TEST (ThemePreloadOwner, TheLastReleaseNeverWaitsForAPostUnderWayAndNoJobPostsAfterIt)
 {
+    // A worker preempted in the middle of a post beside busy processes may
+    // wait long for a CPU. The release
+    // returns at once; the framework's shutdown (the only one that must not
+    // let a post reach a message queue that is gone) waits for the post.
     ThemePreloadOwner owner;
     auto hold = std::make_unique<ThemePreloadOwner::ProcessorHold> (owner);
     auto flag = std::make_shared<std::atomic<bool>> (false);
@@ -246,22 +251,47 @@ TEST (ThemePreloadOwner, AJobPostsNothingOnceTheLastProcessorWentAndTheReleaseWa
     });
     ASSERT_TRUE (inPost.wait (10000));
 
-    // The host removes the plug-in while the job hands something over: the
-    // release waits for that hand-over (never for the job's work)...
-    std::atomic<bool> released { false };
-    std::thread host ([&] { hold.reset(); released = true; });
+    auto released = std::async (std::launch::async, [&] { hold.reset(); });
+    const bool returnedDuringThePost = released.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+    EXPECT_TRUE (returnedDuringThePost);
+    EXPECT_TRUE (flag->load());
+
+    std::atomic<bool> waited { false };
+    std::thread shutdown ([&] { owner.waitForPostsUnderWay(); waited = true; });
     juce::Thread::sleep (100);
-    EXPECT_FALSE (released.load());
+    EXPECT_FALSE (waited.load()) << "the shutdown waits for the post under way";
     leavePost.signal();
-    host.join();
-    EXPECT_TRUE (released.load());
+    shutdown.join();
+    released.wait();
     EXPECT_EQ (posts.load(), 1);
 
-    // ... and whatever the job would hand over later is dropped.
+    // Whatever the job would hand over later is dropped.
     secondTry.signal();
     owner.cancelAndJoinAll();
     EXPECT_FALSE (secondPosted.load());
     EXPECT_EQ (posts.load(), 1);
+}
+
+TEST (ThemePreloadOwner, WhatAHostsThreadHandsOverIsFreedByAWorkerNeverByTheHostsThread)
+{
+    // A picture a worker decoded goes back into that worker's allocator
+    // arena, under a lock another worker may hold: the editor's close hands
+    // its pictures over instead of freeing them.
+    ThemePreloadOwner owner;
+    auto hold = std::make_unique<ThemePreloadOwner::ProcessorHold> (owner);
+    std::atomic<std::thread::id> freedOn {};
+    marivolute::releaselater::hand (std::shared_ptr<const int> (new int (1), [&freedOn] (const int* p)
+    {
+        freedOn = std::this_thread::get_id();
+        delete p;
+    }));
+    EXPECT_EQ (freedOn.load(), std::thread::id()) << "nothing is freed as it is handed over";
+
+    owner.start (std::make_shared<std::atomic<bool>> (false), [] {});
+    owner.cancelAndJoinAll();
+    EXPECT_NE (freedOn.load(), std::thread::id()) << "freed once a worker has ended";
+    EXPECT_NE (freedOn.load(), std::this_thread::get_id());
+    EXPECT_EQ (marivolute::releaselater::getNumHanded(), 0);
 }
 
 TEST (ThemePreloadOwner, WhatAJobRunsReadsItsFlagThroughItsThread)

@@ -590,7 +590,7 @@ TEST (WarpPhaseRuns, StepExactlyAsWrapPhaseDoesOneAtATime)
         { "NaN", 0.6f, nan, 500 },
     };
     for (const Row& row : rows)
-        for (int pass : { 1, 37, 256 })
+        for (int pass : { 1, 37, 64, 256 })
         {
             SCOPED_TRACE (std::string (row.name) + ", passes of " + std::to_string (pass));
             float stepped = row.start, run = row.start;
