@@ -14,6 +14,16 @@
 
 #include "../Cores/LoopWidth.h"
 
+#if MARIVOLUTE_AVX2_LOOPS && MARIVOLUTE_BLOCK_FILTER_SSE
+ #define MARIVOLUTE_BLOCK_FILTER_EIGHT 1
+ #define MARIVOLUTE_EIGHT_TARGET __attribute__ ((target ("avx2,fma")))
+ #define MARIVOLUTE_EIGHT_PAIR_TARGET __attribute__ ((target ("avx512f,avx2,fma")))
+ #define MARIVOLUTE_EIGHT_INLINE __attribute__ ((always_inline, target ("avx2,fma"))) inline
+ #define MARIVOLUTE_EIGHT_PAIR_INLINE __attribute__ ((always_inline, target ("avx512f,avx2,fma"))) inline
+#else
+ #define MARIVOLUTE_BLOCK_FILTER_EIGHT 0
+#endif
+
 #if MARIVOLUTE_BLOCK_FILTER_SSE
 namespace
 {
@@ -28,8 +38,23 @@ inline __m128 stateLanes (const float* s) noexcept
 } // namespace
 #endif
 
-void BlockFilter::setDesign (int newOrder, const Matrix& a, const Vector& b, const Vector& c, double d) noexcept
+int BlockFilter::widestGroup() noexcept
 {
+#if MARIVOLUTE_BLOCK_FILTER_EIGHT
+    static const int widest = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") ? 8 : 4;
+    }();
+    return widest;
+#else
+    return 4;
+#endif
+}
+
+void BlockFilter::setDesign (int newOrder, const Matrix& a, const Vector& b, const Vector& c, double d, int newGroupSize) noexcept
+{
+    groupSize = newGroupSize == 4 || widestGroup() == 4 ? 4 : 8;
     order = std::clamp (newOrder, 1, maxOrder);
     const int N = order;
     const auto times = [N] (const Matrix& x, const Matrix& y)
@@ -60,42 +85,49 @@ void BlockFilter::setDesign (int newOrder, const Matrix& a, const Vector& b, con
     Matrix identity {};
     for (int i = 0; i < N; ++i)
         identity[(size_t) i][(size_t) i] = 1.0;
-    std::array<Matrix, 5> power { identity, a, {}, {}, {} };
+    std::array<Matrix, 9> power { identity, a, {}, {}, {}, {}, {}, {}, {} };
     for (size_t k = 2; k < power.size(); ++k)
         power[k] = times (power[k - 1], a);
 
-    for (auto* m : { &observe, &advance })
-        for (auto& row : *m)
-            std::fill (std::begin (row), std::end (row), 0.0f);
-    for (auto* m : { &impulse, &feed })
-        for (auto& row : *m)
-            std::fill (std::begin (row), std::end (row), 0.0f);
-
     // Impulse response h[0] = D, h[k] = C A^(k - 1) B.
-    std::array<double, 4> h { d, 0.0, 0.0, 0.0 };
-    for (size_t k = 1; k < 4; ++k)
+    std::array<double, 8> h {};
+    h[0] = d;
+    for (size_t k = 1; k < h.size(); ++k)
         h[k] = dot (c, apply (power[k - 1], b));
-    for (int m = 0; m < 4; ++m)
-        for (int k = m; k < 4; ++k)
-            impulse[m][k] = (float) h[(size_t) (k - m)];
 
-    for (int k = 0; k < 4; ++k)
-        for (int j = 0; j < N; ++j)
-        {
-            double v = 0.0; // (C A^k)_j
-            for (int i = 0; i < N; ++i)
-                v += c[(size_t) i] * power[(size_t) k][(size_t) i][(size_t) j];
-            observe[j][k] = (float) v;
-        }
-    for (int j = 0; j < N; ++j)
-        for (int i = 0; i < N; ++i)
-            advance[j][i] = (float) power[4][(size_t) i][(size_t) j];
-    for (int m = 0; m < 4; ++m)
+    // The rows for groups of G samples, G lanes a row, zero past the order.
+    const auto groupRows = [&] (auto& observeRows, auto& impulseRows, auto& advanceRows, auto& feedRows)
     {
-        const auto column = apply (power[(size_t) (3 - m)], b);
-        for (int i = 0; i < N; ++i)
-            feed[m][i] = (float) column[(size_t) i];
-    }
+        constexpr int G = (int) std::extent_v<std::remove_reference_t<decltype (impulseRows)>, 1>;
+        for (auto* m : { &observeRows, &advanceRows })
+            for (auto& row : *m)
+                std::fill (std::begin (row), std::end (row), 0.0f);
+        for (auto* m : { &impulseRows, &feedRows })
+            for (auto& row : *m)
+                std::fill (std::begin (row), std::end (row), 0.0f);
+        for (int m = 0; m < G; ++m)
+            for (int k = m; k < G; ++k)
+                impulseRows[m][k] = (float) h[(size_t) (k - m)];
+        for (int k = 0; k < G; ++k)
+            for (int j = 0; j < N; ++j)
+            {
+                double v = 0.0; // (C A^k)_j
+                for (int i = 0; i < N; ++i)
+                    v += c[(size_t) i] * power[(size_t) k][(size_t) i][(size_t) j];
+                observeRows[j][k] = (float) v;
+            }
+        for (int j = 0; j < N; ++j)
+            for (int i = 0; i < N; ++i)
+                advanceRows[j][i] = (float) power[(size_t) G][(size_t) i][(size_t) j];
+        for (int m = 0; m < G; ++m)
+        {
+            const auto column = apply (power[(size_t) (G - 1 - m)], b);
+            for (int i = 0; i < N; ++i)
+                feedRows[m][i] = (float) column[(size_t) i];
+        }
+    };
+    groupRows (observe, impulse, advance, feed);
+    groupRows (observe8, impulse8, advance8, feed8);
 
     for (int i = 0; i < maxOrder; ++i)
     {
@@ -118,7 +150,7 @@ void BlockFilter::run (float* x, float* state, Carry& carry, int n) const noexce
 void BlockFilter::run (float* xa, float* xb, float* stateA, float* stateB, Carry& carryA, Carry& carryB, int n) const noexcept
 {
     // Channels that stand at different places in their groups run alone.
-    if (carryA.filled != carryB.filled)
+    if (((carryA.filled ^ carryB.filled) & (groupSize - 1)) != 0)
     {
         run (xa, stateA, carryA, n);
         run (xb, stateB, carryB, n);
@@ -135,10 +167,10 @@ void BlockFilter::runChannels (float* const* x, float* const* state, Carry* cons
 {
     switch (order)
     {
-        case 1: runOrder<1, Channels> (x, state, carry, n); break;
-        case 2: runOrder<2, Channels> (x, state, carry, n); break;
-        case 3: runOrder<3, Channels> (x, state, carry, n); break;
-        case 4: runOrder<4, Channels> (x, state, carry, n); break;
+        case 1: groupSize == 8 ? runOrder<1, Channels, 8> (x, state, carry, n) : runOrder<1, Channels, 4> (x, state, carry, n); break;
+        case 2: groupSize == 8 ? runOrder<2, Channels, 8> (x, state, carry, n) : runOrder<2, Channels, 4> (x, state, carry, n); break;
+        case 3: groupSize == 8 ? runOrder<3, Channels, 8> (x, state, carry, n) : runOrder<3, Channels, 4> (x, state, carry, n); break;
+        case 4: groupSize == 8 ? runOrder<4, Channels, 8> (x, state, carry, n) : runOrder<4, Channels, 4> (x, state, carry, n); break;
         default: break;
     }
 }
@@ -295,6 +327,212 @@ MARIVOLUTE_AVX2_TARGET int runPairAvx (float* const* x, float* const* state, int
 } // namespace
 #endif
 
+#if MARIVOLUTE_BLOCK_FILTER_EIGHT
+namespace
+{
+bool hasAvx512Pairs() noexcept
+{
+    static const bool has = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx512f") != 0;
+    }();
+    return has;
+}
+
+/** Groups of eight: one channel in a 256-bit register, or two in the
+    halves of a 512-bit one. Both widths take, lane by lane, the same fused
+    operations in the same order (lane k of a group is output k), so a
+    channel gets the same bits alone, beside another, or finished from a
+    carried group. The inputs' part runs in two sums that do not wait for
+    each other or for the state; the state's own chain is one permute and
+    Order multiply-adds a group. */
+struct Eight
+{
+    MARIVOLUTE_EIGHT_INLINE static __m256 load (const float* row) noexcept { return _mm256_load_ps (row); }
+    MARIVOLUTE_EIGHT_INLINE static __m256 spread (__m256 v, int k) noexcept { return _mm256_permutevar8x32_ps (v, _mm256_set1_epi32 (k)); }
+    MARIVOLUTE_EIGHT_INLINE static __m256 mul (__m256 a, __m256 b) noexcept { return _mm256_mul_ps (a, b); }
+    MARIVOLUTE_EIGHT_INLINE static __m256 add (__m256 a, __m256 b) noexcept { return _mm256_add_ps (a, b); }
+    MARIVOLUTE_EIGHT_INLINE static __m256 fma (__m256 a, __m256 b, __m256 c) noexcept { return _mm256_fmadd_ps (a, b, c); }
+    MARIVOLUTE_EIGHT_INLINE static __m256 zero() noexcept { return _mm256_setzero_ps(); }
+};
+
+struct EightPair
+{
+    MARIVOLUTE_EIGHT_PAIR_INLINE static __m512 load (const float* row) noexcept
+    {
+        // Masked forms throughout: the plain casts and permutes leave lanes undefined, which GCC's checks flag.
+        const __m512 half = _mm512_maskz_loadu_ps (0xff, row);
+        return _mm512_maskz_shuffle_f32x4 (0xffff, half, half, 0x44);
+    }
+    MARIVOLUTE_EIGHT_PAIR_INLINE static __m512 spread (__m512 v, int k) noexcept
+    {
+        return _mm512_maskz_permutexvar_ps (0xffff, _mm512_setr_epi32 (k, k, k, k, k, k, k, k, k + 8, k + 8, k + 8, k + 8, k + 8, k + 8, k + 8, k + 8), v);
+    }
+    MARIVOLUTE_EIGHT_PAIR_INLINE static __m512 mul (__m512 a, __m512 b) noexcept { return _mm512_mul_ps (a, b); }
+    MARIVOLUTE_EIGHT_PAIR_INLINE static __m512 add (__m512 a, __m512 b) noexcept { return _mm512_add_ps (a, b); }
+    MARIVOLUTE_EIGHT_PAIR_INLINE static __m512 fma (__m512 a, __m512 b, __m512 c) noexcept { return _mm512_fmadd_ps (a, b, c); }
+    MARIVOLUTE_EIGHT_PAIR_INLINE static __m512 zero() noexcept { return _mm512_setzero_ps(); }
+};
+
+template <int Order>
+struct EightRows
+{
+    __m256 imp[8], fd[8], obs[(size_t) Order], adv[(size_t) Order];
+};
+template <int Order>
+struct EightPairRows
+{
+    __m512 imp[8], fd[8], obs[(size_t) Order], adv[(size_t) Order];
+};
+
+/* One group of eight: its outputs, and the state eight samples on (the
+   outputs get +0 added last, as the groups of four do); and a design's rows
+   in registers. Written once for both widths; each width's copy carries its
+   own target so that every operation inlines. */
+#define MARIVOLUTE_EIGHT_FORMS(W, V, INLINE, ROWS, Rows)                                                                                              \
+    template <int Order>                                                                                                                  \
+    INLINE V eightStep (const Rows<Order>& r, V u, V& s) noexcept                                                                 \
+    {                                                                                                                                     \
+        const V u0 = W::spread (u, 0), u1 = W::spread (u, 1);                                                                             \
+        V y = W::mul (r.imp[0], u0), y2 = W::mul (r.imp[1], u1);                                                                          \
+        V next = W::mul (r.fd[0], u0), next2 = W::mul (r.fd[1], u1);                                                                      \
+        for (int m = 2; m < 8; m += 2)                                                                                                    \
+        {                                                                                                                                 \
+            const V a = W::spread (u, m), b = W::spread (u, m + 1);                                                                       \
+            y = W::fma (r.imp[m], a, y);                                                                                                  \
+            next = W::fma (r.fd[m], a, next);                                                                                             \
+            y2 = W::fma (r.imp[m + 1], b, y2);                                                                                            \
+            next2 = W::fma (r.fd[m + 1], b, next2);                                                                                       \
+        }                                                                                                                                 \
+        y = W::add (y, y2);                                                                                                               \
+        next = W::add (next, next2);                                                                                                      \
+        V lanes[(size_t) Order];                                                                                                          \
+        for (int j = 0; j < Order; ++j)                                                                                                   \
+            lanes[j] = W::spread (s, j);                                                                                                  \
+        for (int j = 0; j < Order; ++j)                                                                                                   \
+        {                                                                                                                                 \
+            y = W::fma (r.obs[j], lanes[j], y);                                                                                           \
+            next = W::fma (r.adv[j], lanes[j], next);                                                                                     \
+        }                                                                                                                                 \
+        s = next;                                                                                                                         \
+        return W::add (y, W::zero());                                                                                                     \
+    }                                                                                                                                     \
+    template <int Order>                                                                                                                  \
+    INLINE Rows<Order> ROWS (const float (&observe)[BlockFilter::maxOrder][8], const float (&impulse)[8][8],                 \
+                                          const float (&advance)[BlockFilter::maxOrder][8], const float (&feed)[8][8]) noexcept           \
+    {                                                                                                                                     \
+        Rows<Order> r;                                                                                                                    \
+        for (int m = 0; m < 8; ++m)                                                                                                       \
+        {                                                                                                                                 \
+            r.imp[m] = W::load (impulse[m]);                                                                                              \
+            r.fd[m] = W::load (feed[m]);                                                                                                  \
+        }                                                                                                                                 \
+        for (int j = 0; j < Order; ++j)                                                                                                   \
+        {                                                                                                                                 \
+            r.obs[j] = W::load (observe[j]);                                                                                              \
+            r.adv[j] = W::load (advance[j]);                                                                                              \
+        }                                                                                                                                 \
+        return r;                                                                                                                         \
+    }
+
+MARIVOLUTE_EIGHT_FORMS (Eight, __m256, MARIVOLUTE_EIGHT_INLINE, eightRows, EightRows)
+MARIVOLUTE_EIGHT_FORMS (EightPair, __m512, MARIVOLUTE_EIGHT_PAIR_INLINE, eightPairRows, EightPairRows)
+#undef MARIVOLUTE_EIGHT_FORMS
+
+template <int Order>
+MARIVOLUTE_EIGHT_TARGET inline __m256 stateLanes8 (const float* s) noexcept
+{
+    return _mm256_setr_ps (s[0], Order > 1 ? s[1] : 0.0f, Order > 2 ? s[2] : 0.0f, Order > 3 ? s[3] : 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+template <int Order, int Channels>
+MARIVOLUTE_EIGHT_TARGET int runEight (float* const* x, float* const* state, int n, const float (&observe)[BlockFilter::maxOrder][8],
+                                      const float (&impulse)[8][8], const float (&advance)[BlockFilter::maxOrder][8], const float (&feed)[8][8]) noexcept
+{
+    const auto rows = eightRows<Order> (observe, impulse, advance, feed);
+    __m256 s[(size_t) Channels];
+    for (int c = 0; c < Channels; ++c)
+        s[c] = stateLanes8<Order> (state[c]);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int c = 0; c < Channels; ++c)
+            _mm256_storeu_ps (x[c] + i, eightStep<Order> (rows, _mm256_loadu_ps (x[c] + i), s[c]));
+    for (int c = 0; c < Channels; ++c)
+    {
+        alignas (32) float lanes[8];
+        _mm256_store_ps (lanes, s[c]);
+        for (int j = 0; j < Order; ++j)
+            state[c][j] = lanes[j];
+    }
+    return i;
+}
+
+template <int Order>
+MARIVOLUTE_EIGHT_PAIR_TARGET int runEightPair (float* const* x, float* const* state, int n, const float (&observe)[BlockFilter::maxOrder][8],
+                                               const float (&impulse)[8][8], const float (&advance)[BlockFilter::maxOrder][8], const float (&feed)[8][8]) noexcept
+{
+    const auto rows = eightPairRows<Order> (observe, impulse, advance, feed);
+    const float* sa = state[0];
+    const float* sb = state[1];
+    __m512 s = _mm512_setr_ps (sa[0], Order > 1 ? sa[1] : 0.0f, Order > 2 ? sa[2] : 0.0f, Order > 3 ? sa[3] : 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                               sb[0], Order > 1 ? sb[1] : 0.0f, Order > 2 ? sb[2] : 0.0f, Order > 3 ? sb[3] : 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    float* const xa = x[0];
+    float* const xb = x[1];
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        // Plain 256-bit loads and stores: the engine has just written these
+        // samples, and a masked load would not take them from the store buffer.
+        const __m512 u = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_zextpd256_pd512 (_mm256_castps_pd (_mm256_loadu_ps (xa + i))),
+                                                               _mm256_castps_pd (_mm256_loadu_ps (xb + i)), 1));
+        const __m512 y = eightStep<Order> (rows, u, s);
+        _mm256_storeu_ps (xa + i, _mm512_castps512_ps256 (y));
+        _mm256_storeu_ps (xb + i, _mm256_castpd_ps (_mm512_maskz_extractf64x4_pd (0xf, _mm512_castps_pd (y), 1)));
+    }
+    alignas (64) float lanes[16];
+    _mm512_store_ps (lanes, s);
+    for (int j = 0; j < Order; ++j)
+    {
+        state[0][j] = lanes[j];
+        state[1][j] = lanes[8 + j];
+    }
+    return i;
+}
+
+template <int Order>
+MARIVOLUTE_EIGHT_TARGET void oneEight (const float* s, const float* u, float* y, float* sOn, const float (&observe)[BlockFilter::maxOrder][8],
+                                       const float (&impulse)[8][8], const float (&advance)[BlockFilter::maxOrder][8], const float (&feed)[8][8]) noexcept
+{
+    const auto rows = eightRows<Order> (observe, impulse, advance, feed);
+    __m256 sv = stateLanes8<Order> (s);
+    _mm256_storeu_ps (y, eightStep<Order> (rows, _mm256_loadu_ps (u), sv));
+    alignas (32) float lanes[8];
+    _mm256_store_ps (lanes, sv);
+    for (int j = 0; j < Order; ++j)
+        sOn[j] = lanes[j];
+}
+} // namespace
+#endif
+
+template <int Order, int Channels>
+int BlockFilter::runGroups8 (float* const* x, float* const* state, int n) const noexcept
+{
+#if MARIVOLUTE_BLOCK_FILTER_EIGHT
+    if (n < 8)
+        return 0;
+    if constexpr (Channels == 2)
+        if (hasAvx512Pairs())
+            return runEightPair<Order> (x, state, n, observe8, impulse8, advance8, feed8);
+    return runEight<Order, Channels> (x, state, n, observe8, impulse8, advance8, feed8);
+#else
+    (void) x;
+    (void) state;
+    (void) n;
+    return 0;
+#endif
+}
+
 template <int Order, int Channels>
 int BlockFilter::runGroups (float* const* x, float* const* state, int n) const noexcept
 {
@@ -358,39 +596,49 @@ void BlockFilter::runSingles (float* x, float* state, int n) const noexcept
         state[j] = s[j];
 }
 
-template <int Order>
+template <int Order, int Group>
 void BlockFilter::group (const float* s, const float* u, float* y, float* sOn) const noexcept
 {
+#if MARIVOLUTE_BLOCK_FILTER_EIGHT
+    if constexpr (Group == 8)
+    {
+        oneEight<Order> (s, u, y, sOn, observe8, impulse8, advance8, feed8);
+        return;
+    }
+#endif
 #if MARIVOLUTE_BLOCK_FILTER_SSE
-    const GroupRows<Order> rows (observe, impulse, advance, feed);
-    __m128 sv = stateLanes<Order> (s);
-    _mm_storeu_ps (y, groupStep<Order> (rows, _mm_loadu_ps (u), sv));
-    alignas (16) float lanes[4];
-    _mm_store_ps (lanes, sv);
-    for (int j = 0; j < Order; ++j)
-        sOn[j] = lanes[j];
-#else
+    if constexpr (Group == 4)
+    {
+        const GroupRows<Order> rows (observe, impulse, advance, feed);
+        __m128 sv = stateLanes<Order> (s);
+        _mm_storeu_ps (y, groupStep<Order> (rows, _mm_loadu_ps (u), sv));
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, sv);
+        for (int j = 0; j < Order; ++j)
+            sOn[j] = lanes[j];
+        return;
+    }
+#endif
     (void) s;
     (void) u;
     (void) y;
     (void) sOn;
-#endif
 }
 
-template <int Order>
+template <int Order, int Group>
 void BlockFilter::openGroup (float* x, float* state, Carry& carry, int n) const noexcept
 {
-    // n (1 to 3) samples start a group: a group that holds none yet, from
+    // n (1 to Group - 1) samples start a group: a group that holds none yet, from
     // the state as it stands, finished as far as they go. Their outputs are
     // the group's first (the inputs still to come weigh nothing on them).
     for (int j = 0; j < Order; ++j)
         carry.start[j] = carry.left[j] = state[j];
     carry.filled = 0;
     carry.open = true;
-    finishGroup<Order> (x, state, carry, n);
+    finishGroup<Order, Group> (x, state, carry, n);
 }
 
-template <int Order>
+template <int Order, int Group>
 void BlockFilter::finishGroup (float* x, float* state, Carry& carry, int n) const noexcept
 {
     // n samples, no more than the group lacks. Another form may have
@@ -405,14 +653,14 @@ void BlockFilter::finishGroup (float* x, float* state, Carry& carry, int n) cons
         carry.skip (n);
         return;
     }
-    const int from = carry.filled, to = from + n;
-    for (int k = 0; k < 4; ++k)
+    const int from = carry.filled & (Group - 1), to = from + n;
+    for (int k = 0; k < Group; ++k)
         carry.inputs[k] = k < from ? carry.inputs[k] : k < to ? x[k - from] : 0.0f;
-    float y[4], sOn[(size_t) Order];
-    group<Order> (carry.start, carry.inputs, y, sOn);
+    float y[(size_t) Group], sOn[(size_t) Order];
+    group<Order, Group> (carry.start, carry.inputs, y, sOn);
     for (int k = 0; k < n; ++k)
         x[k] = y[from + k];
-    if (to == 4)
+    if (to == Group)
     {
         for (int j = 0; j < Order; ++j)
             state[j] = sOn[j];
@@ -421,34 +669,34 @@ void BlockFilter::finishGroup (float* x, float* state, Carry& carry, int n) cons
     }
     float s[(size_t) Order];
     std::copy (carry.start, carry.start + Order, s);
-    float in[4];
-    std::copy (carry.inputs, carry.inputs + 4, in);
+    float in[(size_t) Group];
+    std::copy (carry.inputs, carry.inputs + Group, in);
     runSingles<Order> (in, s, to);
     for (int j = 0; j < Order; ++j)
         state[j] = carry.left[j] = s[j];
     carry.filled = to;
 }
 
-template <int Order, int Channels>
+template <int Order, int Channels, int Group>
 void BlockFilter::runOrder (float* const* x, float* const* state, Carry* const* carry, int n) const noexcept
 {
 #if MARIVOLUTE_BLOCK_FILTER_SSE
     int i = 0;
-    if (carry[0]->filled > 0)
+    if (const int filled = carry[0]->filled & (Group - 1); filled > 0)
     {
-        i = std::min (n, 4 - carry[0]->filled);
+        i = std::min (n, Group - filled);
         for (int c = 0; c < Channels; ++c)
-            finishGroup<Order> (x[c], state[c], *carry[c], i);
+            finishGroup<Order, Group> (x[c], state[c], *carry[c], i);
     }
     if (i == n)
         return;
     float* at[(size_t) Channels];
     for (int c = 0; c < Channels; ++c)
         at[c] = x[c] + i;
-    const int done = runGroups<Order, Channels> (at, state, n - i);
+    const int done = Group == 8 ? runGroups8<Order, Channels> (at, state, n - i) : runGroups<Order, Channels> (at, state, n - i);
     if (const int rest = n - i - done; rest > 0)
         for (int c = 0; c < Channels; ++c)
-            openGroup<Order> (at[c] + done, state[c], *carry[c], rest);
+            openGroup<Order, Group> (at[c] + done, state[c], *carry[c], rest);
 #else
     for (int c = 0; c < Channels; ++c)
     {

@@ -5,14 +5,18 @@
 // render shares. Playback starts at the values set before it, and the same
 // setting sounds the same at every sample rate.
 
+#include "CoreHarness.h"
 #include "DspTestKit.h"
 #include "../../BufferDistance.h"
 #include "../../ToneDelay.h"
 #include "DSP/Cores/FacelessTuning.h"
+#include "DSP/FastMath.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
 #include <complex>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -212,6 +216,33 @@ std::vector<Voice> everySlot()
 }
 
 INSTANTIATE_TEST_SUITE_P (EverySlot, HostBlockBits, ::testing::ValuesIn (everySlot()), [] (const auto& info) { return info.param.name(); });
+
+TEST (FastChainFilters, StayFarBelowTheExactFormsOverLongRendersAtEveryRate)
+{
+    // The output low-pass, Green's bloom and Blue's focus run in groups in
+    // their fast form, carried across host calls of changing sizes: their
+    // rounding must stay far below hearing and must not build up. The
+    // controls stay put, so what is measured is the filters' carry alone.
+    const std::vector<int> sizes { 5, 300, 64, 1000, 1, 4096, 13, 512, 127, 37 };
+    for (const Voice voice : { Voice { 0, false, -1 }, Voice { 1, false, -1 } })
+        for (const double rate : { 44100.0, 96000.0, 192000.0 })
+        {
+            const int length = (int) (rate * 6.0), window = (int) (rate * 1.5);
+            const auto fast = render (voice, sizes, {}, rate, length);
+            dsptest::Buffer exact;
+            {
+                const fastmath::ScopedExactForms exactForms;
+                exact = render (voice, sizes, {}, rate, length);
+            }
+            const double early = coreharness::rmsDifferenceDb (fast, exact, (int) (rate * 0.25), (int) (rate * 0.25) + window);
+            const double late = coreharness::rmsDifferenceDb (fast, exact, length - window, length);
+            EXPECT_LT (early, -90.0) << voice.name() << " at " << rate << " Hz";
+            EXPECT_LT (late, -90.0) << voice.name() << " at " << rate << " Hz";
+            EXPECT_LT (late, early + 6.0) << voice.name() << " at " << rate << " Hz: the difference grows over the render";
+            if (std::getenv ("MARIVOLUTE_PRINT_DISTANCES") != nullptr)
+                std::printf ("%s at %.0f Hz: %.1f dB early, %.1f dB late\n", voice.name().c_str(), rate, early, late);
+        }
+}
 
 TEST (ControlGrid, EveryVoiceReplaysTheSameFromEveryPrepare)
 {

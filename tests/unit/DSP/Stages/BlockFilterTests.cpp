@@ -1,8 +1,9 @@
-// The four-samples-a-step filter against the same state-space recursion run
-// one sample at a time in double: every order, one and two channels, calls
-// of every length, and its state carried from call to call. Its groups
-// follow the channel's own sample count: any cutting into calls gives the
-// same bits, also where another form runs some samples in between.
+// The group-a-step filter (groups of four, and of eight where the processor
+// runs them) against the same state-space recursion run one sample at a
+// time in double: every order, one and two channels, calls of every length,
+// and its state carried from call to call. Its groups follow the channel's
+// own sample count: any cutting into calls gives the same bits, also where
+// another form runs some samples in between.
 
 #include "../../../../Source/DSP/Stages/BlockFilter.h"
 
@@ -41,6 +42,9 @@ std::vector<Design> designs()
 }
 
 /** The recursion sample by sample in double. */
+/** Both group sizes; where the processor lacks the wider, both run four. */
+const std::vector<int> groupSizes { 4, 8 };
+
 std::vector<double> reference (const Design& f, const std::vector<float>& x)
 {
     std::vector<double> y (x.size());
@@ -67,10 +71,11 @@ TEST (BlockFilter, FollowsTheRecursionAcrossCallsOfEveryLength)
     const std::vector<int> calls { 1, 3, 4, 7, 64, 2, 255, 5, 256, 9 };
     std::mt19937 gen (11);
     std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    for (const int groupSize : groupSizes)
     for (const auto& f : designs())
     {
         BlockFilter filter;
-        filter.setDesign (f.order, f.a, f.b, f.c, f.d);
+        filter.setDesign (f.order, f.a, f.b, f.c, f.d, groupSize);
         std::vector<float> left (4000), right (4000);
         for (size_t k = 0; k < left.size(); ++k)
         {
@@ -100,10 +105,10 @@ TEST (BlockFilter, FollowsTheRecursionAcrossCallsOfEveryLength)
         {
             worst = std::max ({ worst, std::abs (left[k] - wantLeft[k]), std::abs (right[k] - wantRight[k]) });
             peak = std::max ({ peak, std::abs (wantLeft[k]), std::abs (wantRight[k]) });
-            ASSERT_EQ (lone[k], left[k]) << f.name << ": one channel alone gives the pair's bits, sample " << k;
-            ASSERT_EQ (loneRight[k], right[k]) << f.name << ": the pair's second channel alone, sample " << k;
+            ASSERT_EQ (lone[k], left[k]) << f.name << " in groups of " << groupSize << ": one channel alone gives the pair's bits, sample " << k;
+            ASSERT_EQ (loneRight[k], right[k]) << f.name << " in groups of " << groupSize << ": the pair's second channel alone, sample " << k;
         }
-        EXPECT_LT (worst, 2.0e-6 * peak) << f.name;
+        EXPECT_LT (worst, 2.0e-6 * peak) << f.name << " in groups of " << groupSize;
     }
 }
 
@@ -117,10 +122,10 @@ struct Cut
     bool pair;
 };
 
-std::vector<float> renderCut (const Design& f, const Cut& cut, const std::vector<float>& input, int fromSample, int toSample, int zeroAt)
+std::vector<float> renderCut (const Design& f, int groupSize, const Cut& cut, const std::vector<float>& input, int fromSample, int toSample, int zeroAt)
 {
     BlockFilter filter;
-    filter.setDesign (f.order, f.a, f.b, f.c, f.d);
+    filter.setDesign (f.order, f.a, f.b, f.c, f.d, groupSize);
     auto left = input, right = input;
     std::reverse (right.begin(), right.end());
     float stateA[4] {}, stateB[4] {};
@@ -185,17 +190,20 @@ TEST (BlockFilter, EveryCuttingIntoCallsGivesTheBitsOfOneCall)
     input[950] = -0.0f;
 
     const std::vector<Cut> cuts { { { 1 }, true },       { { 37 }, true },        { { 2, 3, 5, 1, 64 }, true }, { { 3 }, false },
-                                  { { 6, 1, 1 }, false }, { { 513, 7 }, true },   { { 4 }, true } };
-    // Another form from sample 301 to 306 (ends off the grid), a snap at 611.
+                                  { { 6, 1, 1 }, false }, { { 513, 7 }, true },   { { 4 }, true },             { { 7, 9, 12 }, true },
+                                  { { 8 }, false } };
+    // Another form from sample 301 to 306 (ends off the grid), a snap at 611
+    // (off the grid of eight).
+    for (const int groupSize : groupSizes)
     for (const auto& f : designs())
     {
-        const auto whole = renderCut (f, { { 100000 }, true }, input, 301, 306, 611);
+        const auto whole = renderCut (f, groupSize, { { 100000 }, true }, input, 301, 306, 611);
         for (const auto& cut : cuts)
         {
-            const auto other = renderCut (f, cut, input, 301, 306, 611);
+            const auto other = renderCut (f, groupSize, cut, input, 301, 306, 611);
             for (size_t k = 0; k < whole.size(); ++k)
                 ASSERT_EQ (std::memcmp (&whole[k], &other[k], sizeof (float)), 0)
-                    << f.name << ", calls of " << cut.calls[0] << (cut.pair ? " as a pair" : " alone") << ": sample " << k << " is " << other[k]
+                    << f.name << " in groups of " << groupSize << ", calls of " << cut.calls[0] << (cut.pair ? " as a pair" : " alone") << ": sample " << k << " is " << other[k]
                     << " against " << whole[k];
         }
     }
