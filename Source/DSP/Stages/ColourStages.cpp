@@ -293,7 +293,11 @@ void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, con
         }
     };
 
-    const bool fast = ! fastmath::useExactForms();
+    // While the colour moves, the presence filter's coefficients change from
+    // sample to sample, and a transposed form's sums carry the old ones into
+    // the new: only the direct form's memory of inputs and outputs follows
+    // them as the exact form does, so a moving step runs that form in both.
+    const bool fast = ! fastmath::useExactForms() && colourHeld;
     useBlueMemory (state, numChannels, fast);
 
     // Colour held over the step (the usual case): one set of
@@ -413,22 +417,6 @@ void ColourStages::processColour (const ChorusCoreInfo& info, CoreSlot slot, con
         if (! (G > 1.0e-4f))
             continue;
 
-        if (fast)
-        {
-            for (int ch = 0; ch < numChannels; ++ch)
-            {
-                float* x = block.getChannelPointer ((size_t) ch);
-                const float in = x[i];
-                auto& f = state.blueFast[(size_t) ch];
-                f[0] = (1.0f - aH) * in + aH * f[0];
-                f[1] = (1.0f - aL) * (in - lowCut * f[0]) + aL * f[1];
-                const float out = state.b0 * f[1] + f[2];
-                f[2] = state.b1 * f[1] - state.a1 * out + f[3];
-                f[3] = state.b2 * f[1] - state.a2 * out;
-                x[i] = (in + blend * G * (out - in)) * (1.0f + outGain * G);
-            }
-            continue;
-        }
         for (int ch = 0; ch < numChannels; ++ch)
         {
             float* x = block.getChannelPointer ((size_t) ch);

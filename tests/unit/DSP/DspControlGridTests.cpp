@@ -13,6 +13,7 @@
 #include "DSP/FastMath.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -241,6 +242,35 @@ TEST (FastChainFilters, StayFarBelowTheExactFormsOverLongRendersAtEveryRate)
             EXPECT_LT (late, early + 6.0) << voice.name() << " at " << rate << " Hz: the difference grows over the render";
             if (std::getenv ("MARIVOLUTE_PRINT_DISTANCES") != nullptr)
                 std::printf ("%s at %.0f Hz: %.1f dB early, %.1f dB late\n", voice.name().c_str(), rate, early, late);
+        }
+}
+
+TEST (FastForms, StayFarBelowTheExactFormsWhileTheControlsMove)
+{
+    // Rate, depth, colour and mix moved mid-render glide every coefficient
+    // the chain takes from them: a fast form that steps its coefficients
+    // other than the exact form does so shows only while they glide. Each
+    // quarter second is held on its own, so a short burst is not averaged
+    // away by the steady stretches around it.
+    for (const auto& voice : everySlot())
+        for (const double rate : { 44100.0, 96000.0 })
+        {
+            const int length = (int) (rate * 2.0), window = (int) (rate * 0.25);
+            const auto fast = render (voice, { 5, 300, 64, 1000, 1, 4096, 13, 512, 127, 37 }, automation(), rate, length);
+            dsptest::Buffer exact;
+            {
+                const fastmath::ScopedExactForms exactForms;
+                exact = render (voice, { 64 }, automation(), rate, length);
+            }
+            double worst = -400.0;
+            for (int from = window; from + window <= length; from += window)
+            {
+                const double db = coreharness::rmsDifferenceDb (fast, exact, from, from + window);
+                worst = std::max (worst, db);
+                EXPECT_LT (db, -90.0) << voice.name() << " at " << rate << " Hz, window from " << (double) from / rate << " s";
+            }
+            if (std::getenv ("MARIVOLUTE_PRINT_DISTANCES") != nullptr)
+                std::printf ("%s at %.0f Hz: worst window %.1f dB\n", voice.name().c_str(), rate, worst);
         }
 }
 
