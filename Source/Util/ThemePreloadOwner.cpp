@@ -7,6 +7,7 @@
 #include "ReleaseLater.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <cassert>
