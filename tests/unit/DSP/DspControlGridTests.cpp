@@ -253,7 +253,7 @@ TEST (FastForms, StayFarBelowTheExactFormsWhileTheControlsMove)
     // quarter second is held on its own, so a short burst is not averaged
     // away by the steady stretches around it.
     for (const auto& voice : everySlot())
-        for (const double rate : { 44100.0, 96000.0 })
+        for (const double rate : { 44100.0, 96000.0, 192000.0 })
         {
             const int length = (int) (rate * 2.0), window = (int) (rate * 0.25);
             const auto fast = render (voice, { 5, 300, 64, 1000, 1, 4096, 13, 512, 127, 37 }, automation(), rate, length);
