@@ -466,20 +466,34 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
         const int offset = (int) ((settings.clock + (std::uint64_t) start) % (std::uint64_t) rotationLength);
         len = std::min ({ chunkLength, n - start, rotationLength - offset });
 
-        // Centre targets (independent per sample and the same for every lane).
+        // Centre targets (independent per sample and the same for every
+        // lane). A centre held in milliseconds over the chunk (the usual
+        // case, found by comparing the buffer's own values) has one target,
+        // worked out once rather than with a division per sample; otherwise
+        // each sample's, and the chunk counts as held only if they are all
+        // the same.
+        // Counted rather than stopped at the first change, so each test is
+        // one branch-free vector loop instead of a chain of dependent branches.
+        const float* centreMs = centreBuffer != nullptr ? centreBuffer + start : nullptr;
+        int msMoved = 0;
+        if (centreMs != nullptr)
+            for (int i = 1; i < len; ++i)
+                msMoved += centreMs[i] != centreMs[0] ? 1 : 0;
+        const bool msHeld = msMoved == 0;
         float centreTargets[thiranChunk];
-        for (int i = 0; i < len; ++i)
-            centreTargets[i] = msToSamples (sr, centreAt (centreBuffer, start + i, centreDelayMs));
-
+        centreTargets[0] = msToSamples (sr, centreMs != nullptr ? centreMs[0] : centreDelayMs);
+        int moved = 0;
+        if (! msHeld)
+        {
+            for (int i = 1; i < len; ++i)
+                centreTargets[i] = msToSamples (sr, centreMs[i]);
+            for (int i = 1; i < len; ++i)
+                moved += centreTargets[i] != centreTargets[0] ? 1 : 0;
+        }
         // The centre smoother stands still once it has reached a held target
         // (its step rounds to nothing), the usual case: then each lane's raw
         // delay is one element-wise loop. Otherwise the centre steps sample by
         // sample as always.
-        // Counted rather than stopped at the first change, so the test is one
-        // branch-free vector loop instead of a chain of dependent branches.
-        int moved = 0;
-        for (int i = 1; i < len; ++i)
-            moved += centreTargets[i] != centreTargets[0] ? 1 : 0;
         const bool targetHeld = moved == 0;
 
         float mainDelay[L][thiranChunk];
@@ -504,7 +518,7 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
             {
                 for (int i = 0; i < len; ++i)
                 {
-                    const float centreTarget = centreTargets[i];
+                    const float centreTarget = msHeld ? centreTargets[0] : centreTargets[i];
                     centre[l] = finiteOr (centre[l] + (centreTarget - centre[l]) * centreCoeff, limit (centreTarget, minDelay, maxDelay));
                     raw[i] = limit (centre[l] + span * ownChunk[i], minDelay, maxDelay);
                 }
