@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 using namespace coresupport;
 using dspmath::limit;
@@ -57,9 +58,20 @@ bool evenPhaseRun (float phase, float step, int len, float& rounded) noexcept
 {
     if (! (std::isfinite (phase) && phase >= 0x1p-10f && step > 0.0f))
         return false;
-    int exponent = 0;
-    std::frexp (phase, &exponent);
-    const double upper = std::ldexp (1.0, exponent), ulp = std::ldexp (1.0, exponent - 24);
+    // The binade's top 2^e and float step 2^(e - 24), where phase = m 2^e
+    // with m in [1/2, 1) (frexp's e), straight from the phase's exponent
+    // bits: the phase is normal here, and both powers are normal doubles.
+    std::uint32_t bits = 0;
+    std::memcpy (&bits, &phase, sizeof (bits));
+    const int exponent = (int) ((bits >> 23) & 0xffu) - 126;
+    const auto powerOfTwo = [] (int e) noexcept
+    {
+        const std::uint64_t b = (std::uint64_t) (e + 1023) << 52;
+        double d = 0.0;
+        std::memcpy (&d, &b, sizeof (d));
+        return d;
+    };
+    const double upper = powerOfTwo (exponent), ulp = powerOfTwo (exponent - 24);
     rounded = (phase + step) - phase; // exact: both lie within a factor of two
     const double p = phase, r = rounded;
     return std::abs ((double) step - r) != 0.5 * ulp && p + (len - 1) * r + (double) step < upper && p + len * r < (double) twoPi;
