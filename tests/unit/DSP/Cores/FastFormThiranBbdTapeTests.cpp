@@ -562,6 +562,65 @@ TEST (FastForms, MultiTapCoreFastFormsGiveTheSameBitsAtEveryHostBlock)
     }
 }
 
+TEST (FastForms, MultiTapCoreFollowsEveryMoveOfItsCentreBufferAtEveryHostBlock)
+{
+    // The core finds a centre held over a piece of its block by the buffer's
+    // own milliseconds and then works out one target for the whole piece.
+    // Blocks of one sample always see a held centre; one large block sees the
+    // moves inside its pieces: a step at the last sample of a piece, a single
+    // sample out of line, a slow ramp, a value one float step away. Missing
+    // any of them would part the large block's bits from the small ones'.
+    const double sr = 48000.0;
+    const int length = 6000;
+    std::vector<float> centre ((size_t) length, 8.0f);
+    for (int i = 127; i < 1500; ++i)
+        centre[(size_t) i] = 12.0f; // from the last sample of the first run of the core's clock
+    centre[2000] = 5.0f;            // one sample out of line
+    for (int i = 2500; i < 3500; ++i)
+        centre[(size_t) i] = 8.0f + 0.004f * (float) (i - 2500);
+    for (int i = 3500; i < length; ++i)
+        centre[(size_t) i] = 12.0f;
+    centre[4095] = std::nextafter (12.0f, 13.0f);
+
+    const auto input = noise (2, length, 0.5f, 45);
+    auto render = [&] (const std::vector<int>& sizes, bool exactForms)
+    {
+        const fastmath::ScopedExactForms forms (exactForms);
+        Settings s;
+        s.sampleRate = sr;
+        s.maxBlock = 4096;
+        CoreRig rig (thiran, s);
+        rig.leftLfo = sineLfo (sr, 0.9, 0.6f);
+        rig.rightLfo = sineLfo (sr, 0.9, -0.6f, 0.7);
+        Buffer out (input);
+        size_t next = 0;
+        for (int start = 0; start < length;)
+        {
+            const int len = std::min (sizes[next++ % sizes.size()], length - start);
+            rig.writeLfo (len);
+            rig.harness.context.centreDelayMs = centre.data() + start;
+            rig.harness.context.bufferLength = len;
+            juce::dsp::AudioBlock<float> block (out.getArrayOfWritePointers(), 2, (size_t) start, (size_t) len);
+            rig.harness.process (*rig.core, block, centre[(size_t) start]);
+            rig.position += len;
+            start += len;
+        }
+        return out;
+    };
+    for (const bool exactForms : { false, true })
+    {
+        const auto whole = render ({ 4096 }, exactForms);
+        for (const auto& sizes : std::vector<std::vector<int>> { { 1 }, { 37 }, { 5, 300, 64, 1000, 1, 13, 127 } })
+        {
+            const auto other = render (sizes, exactForms);
+            for (int ch = 0; ch < 2; ++ch)
+                EXPECT_EQ (std::memcmp (whole.getReadPointer (ch), other.getReadPointer (ch), sizeof (float) * (size_t) length), 0)
+                    << (exactForms ? "exact" : "fast") << " forms, blocks of " << sizes[0] << (sizes.size() > 1 ? " and more" : "")
+                    << ", channel " << ch;
+        }
+    }
+}
+
 TEST (FastForms, MultiTapCoreSwitchesFormsInsideItsLowPassGroups)
 {
     // The fast forms' output low-pass works in groups on the core's clock and
