@@ -293,6 +293,7 @@ std::vector<UserCoreEntry> UserCoreLibrary::loadAll (const std::atomic<bool>* st
 
     std::map<juce::String, RecipeCache::Known> next;
     marivolute::platform::FileStamp indexStamp;
+    const marivolute::untrusted::JsonNames names; // each recipe name made into an Identifier once, not per file
     marivolute::StillWanted stillWanted;
     if (stop != nullptr)
         stillWanted = [stop] { return ! stop->load(); };
