@@ -129,17 +129,21 @@ bool AssetPackManifest::load (const juce::File& file)
             auto* item = element.getDynamicObject();
             if (item == nullptr)
                 continue;
-            auto textOf = [item] (const char* key) {
+            // Made once: an Identifier made from text takes JUCE's
+            // process-wide string-pool lock, here for every entry.
+            static const juce::Identifier idName ("id"), relativePathName ("relativePath"), sha256Name ("sha256"),
+                sizeBytesName ("sizeBytes"), widthName ("width"), heightName ("height");
+            auto textOf = [item] (const juce::Identifier& key) {
                 const auto& v = item->getProperty (key);
                 return v.isString() ? v.toString() : juce::String();
             };
             AssetPackEntry entry;
-            entry.id = textOf ("id");
-            entry.relativePath = textOf ("relativePath");
-            entry.sha256 = textOf ("sha256");
-            entry.sizeBytes = readJsonInteger (item->getProperty ("sizeBytes"));
-            entry.width = readJsonInt32 (item->getProperty ("width"));
-            entry.height = readJsonInt32 (item->getProperty ("height"));
+            entry.id = textOf (idName);
+            entry.relativePath = textOf (relativePathName);
+            entry.sha256 = textOf (sha256Name);
+            entry.sizeBytes = readJsonInteger (item->getProperty (sizeBytesName));
+            entry.width = readJsonInt32 (item->getProperty (widthName));
+            entry.height = readJsonInt32 (item->getProperty (heightName));
             if (entry.id.isNotEmpty() && entry.relativePath.isNotEmpty())
                 entries.push_back (std::move (entry));
         }

@@ -1,6 +1,7 @@
 #include "UserAssetIndex.h"
 #include "UserAssetStore.h"
 #include "../Util/ThemePreloadOwner.h"
+#include "../Util/UntrustedText.h"
 
 #include <system_error>
 
@@ -143,6 +144,7 @@ bool UserAssetIndex::State::refresh (const std::atomic<bool>* stop)
 
     std::map<juce::String, Known> next;
     int readSinceShown = 0;
+    const untrusted::JsonNames names; // each sidecar name made into an Identifier once, not per picture
     for (const auto& png : pngs)
     {
         if (fromWorker && stop->load())

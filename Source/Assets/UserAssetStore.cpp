@@ -281,18 +281,30 @@ EngineAssetRef readUserAssetRecord (const juce::File& png)
     if (o == nullptr)
         return ref;
 
-    for (auto [key, field] : { std::pair { "role", &EngineAssetRef::role }, std::pair { "name", &EngineAssetRef::name },
-                               std::pair { "kind", &EngineAssetRef::kind }, std::pair { "layout", &EngineAssetRef::layout } })
+    // The names made into Identifiers once: one made from text takes JUCE's
+    // process-wide string-pool lock, and a large library has thousands of
+    // sidecars.
+    static const juce::Identifier textNames[] { "role", "name", "kind", "layout" };
+    static const auto integerNames = []
     {
-        if (const auto text = marivolute::untrusted::textOf (o->getProperty (key)); text.isNotEmpty())
+        std::vector<juce::Identifier> names;
+        for (const auto* key : sidecarIntegerKeys)
+            names.emplace_back (key);
+        return names;
+    }();
+
+    for (auto [key, field] : { std::pair { &textNames[0], &EngineAssetRef::role }, std::pair { &textNames[1], &EngineAssetRef::name },
+                               std::pair { &textNames[2], &EngineAssetRef::kind }, std::pair { &textNames[3], &EngineAssetRef::layout } })
+    {
+        if (const auto text = marivolute::untrusted::textOf (o->getProperty (*key)); text.isNotEmpty())
             ref.*field = text;
     }
 
     for (size_t i = 0; i < std::size (sidecarIntegerKeys); ++i)
     {
-        const auto& v = o->getProperty (sidecarIntegerKeys[i]);
+        const auto& v = o->getProperty (integerNames[i]);
         const double d = (double) v;
-        ref.*sidecarIntegerMembers[i] = o->hasProperty (sidecarIntegerKeys[i]) && std::isfinite (d)
+        ref.*sidecarIntegerMembers[i] = o->hasProperty (integerNames[i]) && std::isfinite (d)
                                             ? (int) juce::jlimit (-2147483648.0, 2147483647.0, d)
                                             : 0;
     }
@@ -320,6 +332,7 @@ juce::StringArray sweepOrphanSidecars (juce::Time cutoff, const StillWanted& sti
 
 std::vector<EngineAssetRef> listUserAssets()
 {
+    const marivolute::untrusted::JsonNames names; // each sidecar name made into an Identifier once
     std::vector<EngineAssetRef> refs;
     for (const auto& png : getUserAssetsFolder().findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles,
                                                                  false, "*.png"))

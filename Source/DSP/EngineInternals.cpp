@@ -7,12 +7,12 @@
 
 namespace
 {
-bool readFiniteNumber (const juce::var& object, const char* key, double& out)
+bool readFiniteNumber (const juce::var& object, const juce::Identifier& key, double& out)
 {
     auto* obj = object.getDynamicObject();
     if (obj == nullptr)
         return false;
-    const auto& v = obj->getProperty (juce::Identifier (key));
+    const auto& v = obj->getProperty (key);
     if (! (v.isDouble() || v.isInt() || v.isInt64()))
         return false;
     const double d = (double) v;
@@ -102,10 +102,14 @@ void EngineInternals::copyToAtomic (EngineInternals& dest) const noexcept
 float readTapePhaseDamping (const juce::var& object, float fallback)
 {
     double d = 0.0;
-    if (readFiniteNumber (object, EngineInternals::getKey (EngineInternals::tapePhaseDampingPerSec), d))
+    // Made once: an Identifier made from text takes JUCE's process-wide
+    // string-pool lock, and every engine document of a library is read here.
+    static const juce::Identifier perSecondName (EngineInternals::getKey (EngineInternals::tapePhaseDampingPerSec)),
+        perSampleName ("tapePhaseDamping");
+    if (readFiniteNumber (object, perSecondName, d))
         return (float) juce::jlimit (0.0, 1.0, d);
     // Older documents stored a factor per sample (at 48 kHz).
-    if (readFiniteNumber (object, "tapePhaseDamping", d))
+    if (readFiniteNumber (object, perSampleName, d))
         return (float) std::pow (juce::jlimit (0.0, 1.0, d), 48000.0);
     return fallback;
 }

@@ -253,18 +253,31 @@ std::vector<EngineAssetRef> assetRefsFromVar (const juce::var& assetsObject)
         EngineAssetRef ref;
         ref.role = key;
 
-        auto text = [obj] (const char* k) { return untrusted::textOf (obj->getProperty (k)); };
-        auto integer = [obj] (const char* k) { return obj->hasProperty (k) ? docvalues::toInt (obj->getProperty (k), 0) : 0; };
+        // The names made into Identifiers once: one made from text takes
+        // JUCE's process-wide string-pool lock, and the library's readers
+        // read every picture of every engine.
+        static const juce::Identifier sourceName ("source"), nameName ("name"), idName ("id"), kindName ("kind"),
+            layoutName ("layout"), pathName ("path"), indexName ("index");
+        static const auto integerNames = []
+        {
+            std::vector<juce::Identifier> names;
+            for (const auto* k : assetIntegerKeys)
+                names.emplace_back (k);
+            return names;
+        }();
 
-        ref.source = text ("source");
-        ref.name = text ("name");
-        ref.id = text ("id");
-        ref.kind = text ("kind");
-        ref.layout = text ("layout");
-        ref.path = text ("path");
-        ref.index = integer ("index");
+        auto text = [obj] (const juce::Identifier& k) { return untrusted::textOf (obj->getProperty (k)); };
+        auto integer = [obj] (const juce::Identifier& k) { return obj->hasProperty (k) ? docvalues::toInt (obj->getProperty (k), 0) : 0; };
+
+        ref.source = text (sourceName);
+        ref.name = text (nameName);
+        ref.id = text (idName);
+        ref.kind = text (kindName);
+        ref.layout = text (layoutName);
+        ref.path = text (pathName);
+        ref.index = integer (indexName);
         for (size_t i = 0; i < std::size (assetIntegerKeys); ++i)
-            ref.*assetIntegerMembers[i] = integer (assetIntegerKeys[i]);
+            ref.*assetIntegerMembers[i] = integer (integerNames[i]);
 
         if (ref.source.isEmpty())
             ref.source = "factory";
@@ -312,13 +325,14 @@ std::vector<juce::String> makeProfileTagList (const std::vector<juce::String>& t
 std::vector<juce::String> parseProfileTags (const juce::var& value)
 {
     // A whole document, its "profile" object and a bare array are all accepted.
+    static const juce::Identifier tagsName ("tags"), profileName ("profile"); // made once, see assetRefsFromVar
     juce::var v = value;
     while (auto* obj = v.getDynamicObject())
     {
-        if (obj->hasProperty ("tags"))
-            v = obj->getProperty ("tags");
-        else if (obj->hasProperty ("profile"))
-            v = obj->getProperty ("profile");
+        if (obj->hasProperty (tagsName))
+            v = obj->getProperty (tagsName);
+        else if (obj->hasProperty (profileName))
+            v = obj->getProperty (profileName);
         else
             return {};
     }

@@ -40,13 +40,16 @@ juce::String readDocumentText (const juce::File& file)
 /** Why a document the index does not list is not an engine; empty when it is one. */
 juce::String documentProblem (const juce::var& doc, const juce::Uuid& id)
 {
+    // Made once: an Identifier made from text takes JUCE's process-wide
+    // string-pool lock, and this runs for every document of a large library.
+    static const juce::Identifier versionName ("version"), idName ("id"), nameName ("name");
     auto* obj = doc.getDynamicObject();
     if (obj == nullptr)
         return "not a JSON object";
-    const int version = marivolute::docvalues::toInt (obj->getProperty ("version"), 0);
+    const int version = marivolute::docvalues::toInt (obj->getProperty (versionName), 0);
     if (version != 1 && version != 2)
         return "document version " + juce::String (version) + " is not 1 or 2";
-    if (juce::Uuid (textOf (obj->getProperty ("id"))) != id || ! obj->getProperty ("name").isString())
+    if (juce::Uuid (textOf (obj->getProperty (idName))) != id || ! obj->getProperty (nameName).isString())
         return "its id is not its file name or it has no name";
     return {};
 }
@@ -72,6 +75,9 @@ struct FoundDocument
     name a document, then the other well-formed documents by file name. */
 std::vector<FoundDocument> findDocuments (const juce::File& folder, const std::atomic<bool>* stop = nullptr)
 {
+    // Every document's property names made into Identifiers once for the
+    // whole folder, not once per document.
+    const marivolute::untrusted::JsonNames names;
     std::vector<FoundDocument> found;
     std::set<juce::String> taken;
     std::map<juce::String, marivolute::platform::FileStamp> files;
@@ -112,10 +118,11 @@ std::vector<FoundDocument> findDocuments (const juce::File& folder, const std::a
     {
         const auto index = marivolute::docvalues::parseJsonDocument (
             readDocumentText (juce::File (folder.getFullPathName() + "/" + indexFileName)));
+        const juce::Identifier idName ("id");
         if (auto* list = index.getProperty ("engines", {}).getArray())
             for (const auto& entry : *list)
                 if (entry.getDynamicObject() != nullptr)
-                    take (juce::Uuid (textOf (entry.getProperty ("id", {}))), false);
+                    take (juce::Uuid (textOf (entry.getProperty (idName, {}))), false);
     }
 
     // Then any other well-formed document the index does not know about.

@@ -177,6 +177,8 @@ const std::vector<EngineVisualField>& engineVisualFields()
         t.push_back (intField (MV_FIELD (mix_value_offset_x), -320, 320));
         t.push_back (intField (MV_FIELD (mix_value_offset_y), -320, 320));
         jassert (t.size() == 105);
+        for (auto& fld : t)
+            fld.id = juce::Identifier (fld.key);
         return t;
     }();
     return fields;
@@ -262,7 +264,7 @@ void readEngineVisual (const juce::var& object, CustomEngineVisual& visual)
             copiedGlobalStyle = true;
         }
 
-        const juce::Identifier key (fld.key);
+        const auto& key = fld.id;
         const bool present = obj->hasProperty (key);
         const auto& value = obj->getProperty (key);
 
@@ -367,10 +369,10 @@ void readSignedEngineVisual (const juce::var& object, CustomEngineVisual& visual
 
         const juce::String key (fld.key);
         // The "is set" flags are not signed: a present colour sets its flag.
-        if (key.startsWith ("has_custom_") || ! obj->hasProperty (fld.key))
+        if (key.startsWith ("has_custom_") || ! obj->hasProperty (fld.id))
             continue;
 
-        const auto& value = obj->getProperty (fld.key);
+        const auto& value = obj->getProperty (fld.id);
         int number = 0;
 
         switch (fld.kind)
@@ -431,7 +433,7 @@ void writeEngineVisual (juce::DynamicObject& target, const CustomEngineVisual& v
 
     for (const auto& fld : engineVisualFields())
     {
-        const juce::Identifier key (fld.key);
+        const auto& key = fld.id;
         switch (fld.kind)
         {
             case Kind::integer:  target.setProperty (key, visual.*fld.i); break;
@@ -444,6 +446,21 @@ void writeEngineVisual (juce::DynamicObject& target, const CustomEngineVisual& v
 }
 
 //==============================================================================
+/** The tuning keys as Identifiers, made once (see EngineVisualField::id);
+    null where a field has no key. */
+const juce::Identifier& tuningName (int i)
+{
+    static const auto names = []
+    {
+        std::vector<juce::Identifier> t ((size_t) EngineInternals::numFields);
+        for (int n = 0; n < EngineInternals::numFields; ++n)
+            if (const char* key = EngineInternals::getKey (n))
+                t[(size_t) n] = juce::Identifier (key);
+        return t;
+    }();
+    return names[(size_t) i];
+}
+
 void readEngineTuning (const juce::var& object, EngineInternals& tuning)
 {
     auto* obj = object.getDynamicObject();
@@ -466,7 +483,7 @@ void readEngineTuning (const juce::var& object, EngineInternals& tuning)
             continue;
         }
 
-        const auto& value = obj->getProperty (juce::Identifier (EngineInternals::getKey (i)));
+        const auto& value = obj->getProperty (tuningName (i));
         // Numbers, booleans and numeric text convert as JUCE converts them;
         // a value a float cannot hold (or no value) is refused.
         double d = 0.0;
@@ -488,8 +505,8 @@ void engineTuningFromVar (const juce::var& object, EngineInternals& tuning)
 void writeEngineTuning (juce::DynamicObject& target, const EngineInternals& tuning)
 {
     for (int i = 0; i < EngineInternals::numFields; ++i)
-        if (const char* key = EngineInternals::getKey (i))
-            target.setProperty (juce::Identifier (key), docvalues::floatForJson (tuning.get (i)));
+        if (EngineInternals::getKey (i) != nullptr)
+            target.setProperty (tuningName (i), docvalues::floatForJson (tuning.get (i)));
 }
 
 juce::var engineTuningToVar (const EngineInternals& tuning)
@@ -506,14 +523,16 @@ void readDefaultPreset (const juce::var& object, CustomEngineDefaultPreset& pres
     if (obj == nullptr)
         return;
 
-    if (obj->hasProperty ("valid"))
-        preset.hasDefaults = (bool) obj->getProperty ("valid");
-
-    const std::pair<const char*, float CustomEngineDefaultPreset::*> numbers[] = {
+    // Made once (see EngineVisualField::id).
+    static const juce::Identifier validName ("valid"), hqName ("hq");
+    static const std::pair<juce::Identifier, float CustomEngineDefaultPreset::*> numbers[] = {
         { "rate", &CustomEngineDefaultPreset::rate },   { "depth", &CustomEngineDefaultPreset::depth },
         { "offset", &CustomEngineDefaultPreset::offset }, { "width", &CustomEngineDefaultPreset::width },
         { "color", &CustomEngineDefaultPreset::color }, { "mix", &CustomEngineDefaultPreset::mix },
     };
+
+    if (obj->hasProperty (validName))
+        preset.hasDefaults = (bool) obj->getProperty (validName);
 
     for (const auto& [key, member] : numbers)
     {
@@ -522,8 +541,8 @@ void readDefaultPreset (const juce::var& object, CustomEngineDefaultPreset& pres
             preset.*member = (float) d;
     }
 
-    if (obj->hasProperty ("hq"))
-        preset.hq = (bool) obj->getProperty ("hq");
+    if (obj->hasProperty (hqName))
+        preset.hq = (bool) obj->getProperty (hqName);
 }
 
 void writeDefaultPreset (juce::DynamicObject& target, const CustomEngineDefaultPreset& preset)
@@ -595,45 +614,65 @@ bool readEngineDocument (const juce::var& document, CustomEngineDefinition& reco
     if (doc == nullptr)
         return false;
 
-    record.name = textOf (doc->getProperty ("name"));
-    record.description = textOf (doc->getProperty ("description"));
+    // Made once (see EngineVisualField::id).
+    static const struct Names
+    {
+        juce::Identifier accent_theme { "accent_theme" },
+            assets { "assets" },
+            default_preset { "default_preset" },
+            description { "description" },
+            hq_core { "hq_core" },
+            hq_tuning { "hq_tuning" },
+            knob_theme { "knob_theme" },
+            lanes { "lanes" },
+            name { "name" },
+            nq_core { "nq_core" },
+            nq_tuning { "nq_tuning" },
+            profile { "profile" },
+            tags { "tags" },
+            version { "version" },
+            visual { "visual" };
+    } names {};
 
-    record.tags = parseProfileTags (doc->getProperty ("profile"));
+    record.name = textOf (doc->getProperty (names.name));
+    record.description = textOf (doc->getProperty (names.description));
+
+    record.tags = parseProfileTags (doc->getProperty (names.profile));
     if (record.tags.empty())
-        record.tags = parseProfileTags (doc->getProperty ("tags"));
+        record.tags = parseProfileTags (doc->getProperty (names.tags));
     if (record.tags.empty())
         record.tags = parseProfileTags (document);
 
-    if (const int nq = coreIndexForIdText (textOf (doc->getProperty ("nq_core"))); nq >= 0)
+    if (const int nq = coreIndexForIdText (textOf (doc->getProperty (names.nq_core))); nq >= 0)
         record.nqCore = (uint8_t) nq;
-    if (const int hq = coreIndexForIdText (textOf (doc->getProperty ("hq_core"))); hq >= 0)
+    if (const int hq = coreIndexForIdText (textOf (doc->getProperty (names.hq_core))); hq >= 0)
         record.hqCore = (uint8_t) hq;
 
-    record.knobTheme = docvalues::toInt (doc->getProperty ("knob_theme"), 0);
-    record.accentTheme = docvalues::toInt (doc->getProperty ("accent_theme"), 0);
+    record.knobTheme = docvalues::toInt (doc->getProperty (names.knob_theme), 0);
+    record.accentTheme = docvalues::toInt (doc->getProperty (names.accent_theme), 0);
 
-    const int version = docvalues::toInt (doc->getProperty ("version"), 0);
-    if (version >= 2 && doc->hasProperty ("visual"))
-        readEngineVisual (doc->getProperty ("visual"), record.visual);
+    const int version = docvalues::toInt (doc->getProperty (names.version), 0);
+    if (version >= 2 && doc->hasProperty (names.visual))
+        readEngineVisual (doc->getProperty (names.visual), record.visual);
     else
         applyLegacyThemeVisual (record.visual, juce::jlimit (0, 4, record.knobTheme));
 
-    if (doc->hasProperty ("assets"))
-        record.visual.assets = assetRefsFromVar (doc->getProperty ("assets"));
+    if (doc->hasProperty (names.assets))
+        record.visual.assets = assetRefsFromVar (doc->getProperty (names.assets));
     if (record.visual.assets.empty())
         record.visual.assets = factoryAssetRefsForVisual (record.visual);
     record.visual.assets = completeAssetRefs (record.visual, record.visual.assets);
 
-    readDefaultPreset (doc->getProperty ("default_preset"), record.defaultPreset);
+    readDefaultPreset (doc->getProperty (names.default_preset), record.defaultPreset);
 
     if (record.nqTuning == nullptr)
         record.nqTuning = std::make_unique<EngineInternals>();
     if (record.hqTuning == nullptr)
         record.hqTuning = std::make_unique<EngineInternals>();
-    readEngineTuning (doc->getProperty ("nq_tuning"), *record.nqTuning);
-    readEngineTuning (doc->getProperty ("hq_tuning"), *record.hqTuning);
+    readEngineTuning (doc->getProperty (names.nq_tuning), *record.nqTuning);
+    readEngineTuning (doc->getProperty (names.hq_tuning), *record.hqTuning);
 
-    const auto& lanes = doc->getProperty ("lanes");
+    const auto& lanes = doc->getProperty (names.lanes);
     record.lanes = lanes.getDynamicObject() != nullptr ? lanes : juce::var();
 
     return true;

@@ -23,6 +23,10 @@ struct EngineVisualField
     bool V::* b = nullptr;
     juce::String V::* s = nullptr;
     juce::Colour V::* c = nullptr;
+    /** key as an Identifier, made once with the table: making one from text
+        takes JUCE's process-wide string-pool lock, and the readers of a
+        large library would take it for every field of every document. */
+    juce::Identifier id;
 };
 
 /** The 105 members of the engine document's visual object. */

@@ -1,6 +1,8 @@
 #include "UntrustedText.h"
 
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace marivolute::untrusted
@@ -565,24 +567,286 @@ private:
 };
 
 //==============================================================================
-void joinSurrogatePairsIn (juce::var& v)
+thread_local JsonNames* namesInForce = nullptr; // trivially destructible: nothing runs at thread exit
+
+/** juce::JSONParser step by step, building the same value, with property
+    names made through a JsonNames. Called only on text the guard accepted
+    within maxDepth (well-formed UTF-8, no integer the parser would
+    overflow, no minus sign at the end), and it still stops at the depth
+    limit and at every place the parser throws, so it never reads past the
+    text's end or recurses deeper than the limit. */
+class JsonReader
 {
-    if (v.isString())
+public:
+    JsonReader (Ptr text, int maxDepth, JsonNames& namesToUse) : p (text), limit (maxDepth), names (namesToUse) {}
+
+    /** JSONParser::parseObjectOrArray: false where the parser throws. */
+    bool read (juce::var& result)
     {
-        v = joinSurrogatePairs (v.toString());
+        skipWhitespace();
+        if (matchIf ('{'))
+            return readObject (result, 1);
+        if (matchIf ('['))
+            return readArray (result, 1);
+        result = juce::var();
+        return *p == 0;
     }
-    else if (auto* array = v.getArray())
+
+private:
+    Ptr p;
+    const int limit;
+    JsonNames& names;
+    std::string buffer; // the string being read, as UTF-8
+
+    void skipWhitespace() { p = p.findEndOfWhitespace(); }
+
+    bool matchIf (char c)
     {
-        for (auto& element : *array)
-            joinSurrogatePairsIn (element);
+        if (*p != (juce::juce_wchar) c)
+            return false;
+        ++p;
+        return true;
     }
-    else if (auto* object = v.getDynamicObject())
+
+    bool matchString (const char* t)
     {
+        while (*t != 0)
+            if (! matchIf (*t++))
+                return false;
+        return true;
+    }
+
+    /** JSONParser::parseString after the opening quote, into buffer. */
+    bool readString (juce::juce_wchar quote)
+    {
+        buffer.clear();
+
+        for (;;)
+        {
+            auto c = *p;
+            if (c == 0)
+                return false;
+            ++p;
+
+            if (c == quote)
+                return true;
+
+            if (c == '\\')
+            {
+                c = *p;
+                if (c == 0)
+                    return false;
+                ++p;
+
+                switch (c)
+                {
+                    case 'a': c = '\a'; break;
+                    case 'b': c = '\b'; break;
+                    case 'f': c = '\f'; break;
+                    case 'n': c = '\n'; break;
+                    case 'r': c = '\r'; break;
+                    case 't': c = '\t'; break;
+                    case 'u':
+                    {
+                        c = 0;
+                        for (int i = 0; i < 4; ++i)
+                        {
+                            const auto digit = juce::CharacterFunctions::getHexDigitValue (*p);
+                            if (digit < 0)
+                                return false;
+                            ++p;
+                            c = (juce::juce_wchar) ((c << 4) + (juce::juce_wchar) digit);
+                        }
+                        break;
+                    }
+                    default: break; // the character itself, quotes, backslash and slash included
+                }
+            }
+
+            if (c == 0)
+                return false;
+
+            char bytes[8];
+            const auto size = juce::CharPointer_UTF8::getBytesRequiredFor (c);
+            juce::CharPointer_UTF8 (bytes).write (c);
+            buffer.append (bytes, size);
+        }
+    }
+
+    /** The buffer as MemoryOutputStream::toUTF8 makes it. */
+    juce::String bufferText() const
+    {
+        const auto* d = buffer.data();
+        return juce::String (juce::CharPointer_UTF8 (d), juce::CharPointer_UTF8 (d + buffer.size()));
+    }
+
+    /** JSONParser::parseAny. */
+    bool readAny (juce::var& out, int depth)
+    {
+        skipWhitespace();
+        const auto originalLocation = p;
+        const auto c = *p;
+        if (c == 0)
+            return false;
+        ++p;
+
+        switch (c)
+        {
+            case '{': return readObject (out, depth + 1);
+            case '[': return readArray (out, depth + 1);
+            case '"':
+            case '\'':
+                if (! readString (c))
+                    return false;
+                out = joinSurrogatePairs (bufferText());
+                return true;
+            case '-':
+                skipWhitespace();
+                return readNumber (true, out);
+            case 't':
+                out = true;
+                return matchString ("rue");
+            case 'f':
+                out = false;
+                return matchString ("alse");
+            case 'n':
+                out = juce::var();
+                return matchString ("ull");
+            default:
+                if (c < '0' || c > '9')
+                    return false;
+                p = originalLocation;
+                return readNumber (false, out);
+        }
+    }
+
+    /** JSONParser::parseNumber. Its first character is read as a digit
+        whatever it is, as the parser does after a minus sign. */
+    bool readNumber (bool isNegative, juce::var& out)
+    {
+        const auto originalPos = p;
+        const auto first = *p;
+        if (first == 0)
+            return false;
+        ++p;
+
+        juce::int64 intValue = (juce::int64) ((int) first - '0');
+
+        for (;;)
+        {
+            const auto lastPos = p;
+            const auto c = *p;
+            if (c != 0)
+                ++p;
+            const auto digit = (int) c - '0';
+
+            if (digit >= 0 && digit < 10)
+            {
+                if (__builtin_mul_overflow (intValue, (juce::int64) 10, &intValue)
+                    || __builtin_add_overflow (intValue, (juce::int64) digit, &intValue))
+                    return false;
+                continue;
+            }
+
+            if (c == 'e' || c == 'E' || c == '.')
+            {
+                p = originalPos;
+                const auto asDouble = juce::CharacterFunctions::readDoubleValue (p);
+                out = isNegative ? -asDouble : asDouble;
+                return true;
+            }
+
+            if (juce::CharacterFunctions::isWhitespace (c) || c == ',' || c == '}' || c == ']' || c == 0)
+            {
+                p = lastPos;
+                break;
+            }
+
+            return false;
+        }
+
+        juce::int64 corrected = intValue;
+        if (isNegative && __builtin_sub_overflow ((juce::int64) 0, intValue, &corrected))
+            return false;
+
+        out = (intValue >> 31) != 0 ? juce::var (corrected) : juce::var ((int) corrected);
+        return true;
+    }
+
+    /** JSONParser::parseObject after the '{'. */
+    bool readObject (juce::var& out, int depth)
+    {
+        if (depth > limit)
+            return false;
+
+        auto* object = new juce::DynamicObject();
+        out = juce::var (object);
         auto& properties = object->getProperties();
-        for (int i = 0; i < properties.size(); ++i)
-            joinSurrogatePairsIn (*properties.getVarPointerAt (i));
+
+        for (;;)
+        {
+            skipWhitespace();
+            const auto c = *p;
+            if (c == 0)
+                return false;
+            ++p;
+
+            if (c == '}')
+                return true;
+            if (c != '"' || ! readString ('"') || buffer.empty()) // an empty name is not a valid identifier
+                return false;
+
+            const auto name = names.get (buffer.data(), buffer.size());
+
+            skipWhitespace();
+            if (! matchIf (':'))
+                return false;
+
+            juce::var value;
+            if (! readAny (value, depth))
+                return false;
+            properties.set (name, std::move (value));
+
+            skipWhitespace();
+            if (matchIf (','))
+                continue;
+            if (matchIf ('}'))
+                return true;
+            return false;
+        }
     }
-}
+
+    /** JSONParser::parseArray after the '['. */
+    bool readArray (juce::var& out, int depth)
+    {
+        if (depth > limit)
+            return false;
+
+        out = juce::var (juce::Array<juce::var>());
+        auto* array = out.getArray();
+
+        for (;;)
+        {
+            skipWhitespace();
+            if (matchIf (']'))
+                return true;
+            if (*p == 0)
+                return false;
+
+            juce::var value;
+            if (! readAny (value, depth))
+                return false;
+            array->add (std::move (value));
+
+            skipWhitespace();
+            if (matchIf (','))
+                continue;
+            if (matchIf (']'))
+                return true;
+            return false;
+        }
+    }
+};
 } // namespace
 
 //==============================================================================
@@ -631,14 +895,88 @@ juce::String joinSurrogatePairs (const juce::String& text)
     return result;
 }
 
+JsonNames::JsonNames() : slots (16), previous (namesInForce)
+{
+    namesInForce = this;
+}
+
+JsonNames::~JsonNames()
+{
+    jassert (namesInForce == this); // destroyed on its own thread, innermost first
+    namesInForce = previous;
+}
+
+JsonNames* JsonNames::current() { return namesInForce; }
+
+juce::Identifier JsonNames::get (const char* utf8, size_t numBytes)
+{
+    auto make = [&]
+    {
+        ++made;
+        return juce::Identifier (juce::String (juce::CharPointer_UTF8 (utf8), juce::CharPointer_UTF8 (utf8 + numBytes)));
+    };
+
+    if (numBytes > (size_t) maxNameBytes)
+        return make();
+
+    juce::uint64 hash = 14695981039346656037ull; // FNV-1a
+    for (size_t i = 0; i < numBytes; ++i)
+        hash = (hash ^ (juce::uint8) utf8[i]) * 1099511628211ull;
+
+    for (;;)
+    {
+        const auto mask = slots.size() - 1;
+        auto i = (size_t) hash & mask;
+        while (! slots[i].id.isNull()
+               && ! (slots[i].hash == hash && slots[i].bytes.size() == numBytes
+                     && std::memcmp (slots[i].bytes.data(), utf8, numBytes) == 0))
+            i = (i + 1) & mask;
+
+        auto& slot = slots[i];
+        if (! slot.id.isNull())
+            return slot.id;
+
+        if (used >= maxNames)
+            return make();
+
+        if ((size_t) used * 2 >= slots.size()) // kept at most half full
+        {
+            std::vector<Slot> old ((size_t) slots.size() * 2);
+            std::swap (old, slots);
+            const auto newMask = slots.size() - 1;
+            for (auto& s : old)
+            {
+                if (s.id.isNull())
+                    continue;
+                auto j = (size_t) s.hash & newMask;
+                while (! slots[j].id.isNull())
+                    j = (j + 1) & newMask;
+                slots[j] = std::move (s);
+            }
+            continue;
+        }
+
+        slot.hash = hash;
+        slot.bytes.assign (utf8, numBytes);
+        slot.id = make();
+        ++used;
+        return slot.id;
+    }
+}
+
 juce::var parseJson (const juce::String& text, int maxDepth)
 {
     if (! scanJson (text, maxDepth).ok)
         return {};
+
+    std::optional<JsonNames> ownNames;
+    auto* names = JsonNames::current();
+    if (names == nullptr)
+        names = &ownNames.emplace();
+
     juce::var result;
-    if (juce::JSON::parse (text, result).failed())
+    if (! JsonReader (text.getCharPointer(), maxDepth, *names).read (result))
         return {};
-    joinSurrogatePairsIn (result);
     return result;
 }
 

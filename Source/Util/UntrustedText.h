@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 /** Guards for text read from disk or from a host before JUCE's parsers see
     it. JUCE's JSON and XML readers recurse once per nesting level, so a
@@ -36,8 +38,58 @@ Scan scanJson (const juce::String& text, int maxDepth);
     other oddities are refused. */
 Scan scanXml (const juce::String& text, int maxDepth);
 
+/** Property names the JSON reader has made into juce::Identifiers, kept
+    while this object lives for every document read on its thread.
+
+    Making an Identifier from text takes JUCE's process-wide string-pool
+    lock, which the message thread takes too; a worker that reads a
+    thousand documents would take it for every name of every one and hold
+    the message thread up whenever it is preempted while holding it. With
+    one of these alive around a run of reads, each distinct name takes the
+    lock once. Copying an Identifier takes no lock.
+
+    Made and destroyed on one thread, innermost first (a stack object around
+    the reads): while it lives, parseJson on that thread uses it. Holds at
+    most maxNames names of at most maxNameBytes bytes each; a name beyond
+    that is made the ordinary way. */
+class JsonNames
+{
+public:
+    JsonNames();
+    ~JsonNames();
+    JsonNames (const JsonNames&) = delete;
+    JsonNames& operator= (const JsonNames&) = delete;
+
+    static constexpr int maxNames = 1024;
+    static constexpr int maxNameBytes = 128;
+
+    /** The Identifier of a name (UTF-8, not empty). */
+    juce::Identifier get (const char* utf8, size_t numBytes);
+
+    /** How many names were made into Identifiers through this object. */
+    int numMade() const { return made; }
+
+    /** The one in force on the calling thread, or null. */
+    static JsonNames* current();
+
+private:
+    struct Slot
+    {
+        juce::uint64 hash = 0;
+        std::string bytes;
+        juce::Identifier id;
+    };
+    std::vector<Slot> slots; // open addressing, at most half full, grown as names come
+    int used = 0, made = 0;
+    JsonNames* const previous;
+};
+
 /** juce::JSON::parse of text, or void when the guard refuses it. Strings
-    come back with surrogate-pair escapes joined into one character. */
+    come back with surrogate-pair escapes joined into one character.
+    Accepts exactly the texts the guard and juce::JSON::parse accept and
+    builds the same value (types, property order, duplicate names), but
+    makes each property name's Identifier through the JsonNames in force on
+    the thread, or one of its own for this text. */
 juce::var parseJson (const juce::String& text, int maxDepth);
 
 /** juce::XmlDocument of text, or null when the guard refuses it. */

@@ -46,6 +46,22 @@ auto findParam (Params& params, const juce::String& key)
     return findFirst (params, [&key] (const TuningParam& p) { return p.key == key; });
 }
 
+/** The names the readers look up, made into Identifiers once: one made
+    from text takes JUCE's process-wide string-pool lock, and a library's
+    recipes are read by the hundred. */
+struct RecipeNames
+{
+    juce::Identifier id { "id" }, stage { "stage" }, tuning { "tuning" }, factoryDefault { "factory_default" },
+        core { "core" }, lane { "lane" }, recipeVersion { "recipe_version" }, components { "components" },
+        component { "component" };
+};
+
+const RecipeNames& names()
+{
+    static const RecipeNames made;
+    return made;
+}
+
 /** The text of a property: empty when the object lacks it or holds an
     object, array or null there. */
 juce::String textProperty (const juce::DynamicObject& object, const juce::Identifier& name)
@@ -58,11 +74,11 @@ LaneComponent readComponent (const juce::DynamicObject& element, const juce::Str
     LaneComponent c;
     c.component = moduleId;
 
-    const auto id = textProperty (element, "id");
+    const auto id = textProperty (element, names().id);
     c.id = id.isNotEmpty() ? id : moduleId;
 
     const auto* module = findSoundModule (moduleId);
-    if (const auto stageText = textProperty (element, "stage"); stageText.isNotEmpty())
+    if (const auto stageText = textProperty (element, names().stage); stageText.isNotEmpty())
     {
         c.stage = SoundStage::movement;
         parseSoundStage (stageText, c.stage);
@@ -73,19 +89,27 @@ LaneComponent readComponent (const juce::DynamicObject& element, const juce::Str
     }
 
     c.tuning = moduleDefaultTuning (moduleId);
-    if (const auto* tuning = element.getProperty ("tuning").getDynamicObject())
+    if (auto* tuning = element.getProperty (names().tuning).getDynamicObject())
     {
         // Stored values are taken as they are (no clamping: documents may
         // rely on values outside the safe range), but only finite ones.
+        // Looked up by the names' text: making each key an Identifier would
+        // take the string-pool lock for every value of every recipe.
         for (auto& p : c.tuning)
         {
-            double number = 0.0;
-            if (tuning->hasProperty (p.key) && marivolute::docvalues::toFiniteNumber (tuning->getProperty (p.key), number))
-                p.value = (float) number;
+            for (const auto& stored : tuning->getProperties())
+            {
+                if (stored.name.toString() != p.key)
+                    continue;
+                double number = 0.0;
+                if (marivolute::docvalues::toFiniteNumber (stored.value, number))
+                    p.value = (float) number;
+                break;
+            }
         }
     }
 
-    const auto factory = element.getProperty ("factory_default");
+    const auto factory = element.getProperty (names().factoryDefault);
     c.factoryDefault = factory.isBool() ? (bool) factory : true;
     return c;
 }
@@ -345,7 +369,7 @@ juce::String laneRecipeProblem (const juce::var& json)
     if (object == nullptr)
         return "the recipe is not a JSON object";
 
-    if (const auto* elements = object->getProperty ("components").getArray(); elements != nullptr && (size_t) elements->size() > maxLaneComponents)
+    if (const auto* elements = object->getProperty (names().components).getArray(); elements != nullptr && (size_t) elements->size() > maxLaneComponents)
         return "the recipe has " + juce::String (elements->size()) + " sound stages; a core holds at most " + juce::String ((int) maxLaneComponents);
     return {};
 }
@@ -356,18 +380,18 @@ bool LaneRecipe::readJson (const juce::var& json, LaneRecipe& lane)
     if (object == nullptr)
         return false;
 
-    if (const auto coreText = textProperty (*object, "core"); coreText.isNotEmpty())
+    if (const auto coreText = textProperty (*object, names().core); coreText.isNotEmpty())
         if (const int index = marivolute::coreIndexForIdText (coreText); index >= 0)
             lane.core = (uint8_t) index;
 
-    if (const auto laneText = textProperty (*object, "lane"); laneText.isNotEmpty())
+    if (const auto laneText = textProperty (*object, names().lane); laneText.isNotEmpty())
         lane.lane = laneText == "hq";
 
-    if (object->hasProperty ("recipe_version"))
-        lane.recipeVersion = juce::jmax (1, marivolute::docvalues::toInt (object->getProperty ("recipe_version"), lane.recipeVersion));
+    if (object->hasProperty (names().recipeVersion))
+        lane.recipeVersion = juce::jmax (1, marivolute::docvalues::toInt (object->getProperty (names().recipeVersion), lane.recipeVersion));
 
     lane.components.clear();
-    if (const auto* elements = object->getProperty ("components").getArray())
+    if (const auto* elements = object->getProperty (names().components).getArray())
     {
         for (const auto& element : *elements)
         {
@@ -375,7 +399,7 @@ bool LaneRecipe::readJson (const juce::var& json, LaneRecipe& lane)
             if (e == nullptr)
                 continue;
 
-            const auto moduleId = textProperty (*e, "component");
+            const auto moduleId = textProperty (*e, names().component);
             if (moduleId.isNotEmpty())
                 lane.components.push_back (readComponent (*e, moduleId));
         }

@@ -70,9 +70,10 @@ juce::String recipeProblem (const juce::var& json)
 {
     if (json.getDynamicObject() == nullptr)
         return "not a JSON object";
-    if (juce::Uuid (textOf (json.getProperty ("id", {}))).isNull())
+    static const juce::Identifier idName ("id"), recipeName ("recipe"); // made once, see readRecipe
+    if (juce::Uuid (textOf (json.getProperty (idName, {}))).isNull())
         return "it has no id";
-    if (const auto recipe = json.getProperty ("recipe", {}); recipe.getDynamicObject() != nullptr)
+    if (const auto recipe = json.getProperty (recipeName, {}); recipe.getDynamicObject() != nullptr)
         return laneRecipeProblem (recipe);
     return {};
 }
@@ -172,24 +173,38 @@ bool UserCoreLibrary::readRecipe (const juce::var& json, UserCoreEntry& entry)
     if (object == nullptr || recipeProblem (json).isNotEmpty())
         return false;
 
-    const juce::Uuid id (textOf (object->getProperty ("id")));
+    // Made once: an Identifier made from text takes JUCE's process-wide
+    // string-pool lock, and a large library has hundreds of recipes.
+    static const struct Names
+    {
+        juce::Identifier base_core { "base_core" },
+            description { "description" },
+            factory_derived { "factory_derived" },
+            id { "id" },
+            name { "name" },
+            recipe { "recipe" },
+            recipe_version { "recipe_version" },
+            tags { "tags" };
+    } names {};
+
+    const juce::Uuid id (textOf (object->getProperty (names.id)));
     if (id.isNull())
         return false;
 
     entry.id = id;
-    entry.name = textOf (object->getProperty ("name")).trim();
+    entry.name = textOf (object->getProperty (names.name)).trim();
     if (entry.name.isEmpty())
         entry.name = "User Core";
-    entry.description = textOf (object->getProperty ("description"));
-    entry.tags = readTags (object->getProperty ("tags"));
-    entry.recipeVersion = juce::jmax (1, marivolute::docvalues::toInt (object->getProperty ("recipe_version"), 0));
-    entry.factoryDerived = object->hasProperty ("factory_derived") ? (bool) object->getProperty ("factory_derived") : true;
+    entry.description = textOf (object->getProperty (names.description));
+    entry.tags = readTags (object->getProperty (names.tags));
+    entry.recipeVersion = juce::jmax (1, marivolute::docvalues::toInt (object->getProperty (names.recipe_version), 0));
+    entry.factoryDerived = object->hasProperty (names.factory_derived) ? (bool) object->getProperty (names.factory_derived) : true;
 
-    const int core = marivolute::coreIndexForIdText (textOf (object->getProperty ("base_core")));
+    const int core = marivolute::coreIndexForIdText (textOf (object->getProperty (names.base_core)));
     entry.baseCore = (uint8_t) juce::jmax (0, core);
 
     entry.recipe = makeDefaultLane (entry.baseCore, false);
-    const auto recipe = object->getProperty ("recipe");
+    const auto recipe = object->getProperty (names.recipe);
     if (recipe.getDynamicObject() != nullptr)
         LaneRecipe::readJson (recipe, entry.recipe);
     entry.recipe.core = entry.baseCore;
@@ -293,6 +308,7 @@ std::vector<UserCoreEntry> UserCoreLibrary::loadAll (const std::atomic<bool>* st
 
     std::map<juce::String, RecipeCache::Known> next;
     marivolute::platform::FileStamp indexStamp;
+    const marivolute::untrusted::JsonNames names; // each recipe name made into an Identifier once, not per file
     marivolute::StillWanted stillWanted;
     if (stop != nullptr)
         stillWanted = [stop] { return ! stop->load(); };

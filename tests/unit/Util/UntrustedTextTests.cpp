@@ -1,7 +1,9 @@
 #include "Util/UntrustedText.h"
 
+#include <BinaryData.h>
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <cstring>
 #include <vector>
 
 using namespace marivolute::untrusted;
@@ -142,6 +144,92 @@ const std::vector<const char*> jsonAlphabet { "[", "]", "{", "}", "\"", "'", "\\
 const std::vector<const char*> xmlAlphabet { "<", ">", "/", "/>", "\"", "'", "=", "&", ";", "!", "?", "-", "--", "<!--", "-->", "<![CDATA[", "]]>", "<e>", "</e>", "<e ", " ", "#", "x" };
 
 constexpr int limit = 6;
+
+//==============================================================================
+// What parseJson built before it had a reader of its own: the guard, then
+// JUCE's parser, then surrogate pairs joined in every string value (names
+// left as they are). The reader must build exactly this.
+
+void joinPairsIn (juce::var& v)
+{
+    if (v.isString())
+        v = joinSurrogatePairs (v.toString());
+    else if (auto* array = v.getArray())
+        for (auto& element : *array)
+            joinPairsIn (element);
+    else if (auto* object = v.getDynamicObject())
+        for (int i = 0; i < object->getProperties().size(); ++i)
+            joinPairsIn (*object->getProperties().getVarPointerAt (i));
+}
+
+juce::var referenceParse (const juce::String& text, int maxDepth)
+{
+    if (! scanJson (text, maxDepth).ok)
+        return {};
+    juce::var result;
+    if (juce::JSON::parse (text, result).failed())
+        return {};
+    joinPairsIn (result);
+    return result;
+}
+
+juce::String kindOf (const juce::var& v)
+{
+    if (v.isVoid()) return "void";
+    if (v.isBool()) return "bool";
+    if (v.isInt()) return "int";
+    if (v.isInt64()) return "int64";
+    if (v.isDouble()) return "double";
+    if (v.isString()) return "string";
+    if (v.isArray()) return "array";
+    if (v.getDynamicObject() != nullptr) return "object";
+    return "other";
+}
+
+/** Where two values differ (type, bits of a double, bytes of a string,
+    names and their order), or empty text when they are the same. */
+juce::String difference (const juce::var& a, const juce::var& b, const juce::String& at = "$")
+{
+    if (kindOf (a) != kindOf (b))
+        return at + ": " + kindOf (a) + " against " + kindOf (b);
+    if (a.isDouble())
+    {
+        const double x = a, y = b;
+        return std::memcmp (&x, &y, sizeof (x)) == 0 ? juce::String() : at + ": " + juce::String (x) + " against " + juce::String (y);
+    }
+    if (a.isString())
+    {
+        const auto x = a.toString(), y = b.toString();
+        return x.getNumBytesAsUTF8() == y.getNumBytesAsUTF8() && std::memcmp (x.toRawUTF8(), y.toRawUTF8(), x.getNumBytesAsUTF8()) == 0
+                   ? juce::String() : at + ": \"" + x + "\" against \"" + y + "\"";
+    }
+    if (auto* x = a.getArray())
+    {
+        auto* y = b.getArray();
+        if (x->size() != y->size())
+            return at + ": " + juce::String (x->size()) + " elements against " + juce::String (y->size());
+        for (int i = 0; i < x->size(); ++i)
+            if (auto d = difference ((*x)[i], (*y)[i], at + "[" + juce::String (i) + "]"); d.isNotEmpty())
+                return d;
+        return {};
+    }
+    if (auto* x = a.getDynamicObject())
+    {
+        const auto& px = x->getProperties();
+        const auto& py = b.getDynamicObject()->getProperties();
+        if (px.size() != py.size())
+            return at + ": " + juce::String (px.size()) + " names against " + juce::String (py.size());
+        for (int i = 0; i < px.size(); ++i)
+        {
+            if (px.getName (i) != py.getName (i)) // pooled: the same text is the same Identifier
+                return at + ": name " + px.getName (i).toString() + " against " + py.getName (i).toString();
+            if (auto d = difference (*px.getVarPointerAt (i), *py.getVarPointerAt (i), at + "." + px.getName (i).toString()); d.isNotEmpty())
+                return d;
+        }
+        return {};
+    }
+    return a == b ? juce::String() : at + ": " + a.toString() + " against " + b.toString();
+}
 } // namespace
 
 //==============================================================================
@@ -238,6 +326,177 @@ TEST (UntrustedJson, DifferentialAgainstJuceParser)
         EXPECT_LE (scan.depth, limit);
     }
     EXPECT_GT (acceptedMutations, 100); // the mutations reach the parser, not only the refusal path
+}
+
+TEST (UntrustedJson, ReaderBuildsWhatJucesParserBuilds)
+{
+    // kind: what the value (or the first element of an array) is; "void"
+    // where the text is refused.
+    struct Case { const char* text; const char* kind; };
+    const Case cases[] {
+        { "[2147483647]", "int" },
+        { "[2147483648]", "int64" },              // the parser looks at bit 31 of the magnitude
+        { "[-2147483647]", "int" },
+        { "[-2147483648]", "int64" },
+        { "[9223372036854775807]", "int64" },
+        { "[9223372036854775808]", "void" },      // would overflow the parser's accumulator
+        { "[-0]", "int" },
+        { "[-0.0]", "double" },                   // negative zero kept
+        { "[0.1]", "double" },
+        { "[1e400]", "double" },
+        { "[1E-400]", "double" },
+        { "[-1.5e+3]", "double" },
+        { "[12345678901234567.5]", "double" },
+        { "[01]", "int" },
+        { "[- 5]", "int" },                       // white space after the minus sign
+        { "[-x]", "int" },                        // the parser takes any character after a minus as a digit
+        { "[-],]", "int" },
+        { "[-e]", "int" },                        // even a letter that would start an exponent
+        { "[.5]", "void" },
+        { "[+1]", "void" },
+        { "[1.]", "double" },
+        { "[1e]", "void" },                       // an exponent without digits is left unread
+        { "[0x10]", "void" },
+        { "[1,]", "int" },                        // a trailing comma is taken
+        { "{\"a\":1,}", "object" },
+        { "{}junk", "object" },                   // the parser stops after the first value
+        { "[1] [2]", "int" },
+        { "[\"\\ud83c\\udfb8 x\"]", "string" },  // a pair joined into one character
+        { "{\"\\ud83c\\udfb8\":1}", "object" },  // but not in a name
+        { "[\"\\ud83c x \\udfb8\"]", "string" }, // lone halves left as they are
+        { "[\"\\q\\/\\a\\b\\f\\n\\r\\t\\'\\\"\"]", "string" }, // unknown escapes give the character
+        { "['it\\'s \"quoted\"']", "string" },
+        { "[\"\\u00e9\\u00E9\\u4e2d\"]", "string" },
+        { "[\"\\u0000\"]", "void" },
+        { "[\"\\u00g0\"]", "void" },
+        { "{\"a\":1,\"b\":2,\"a\":[3]}", "object" }, // the first place, the last value
+        { "{\"\":1}", "void" },
+        { "{'a':1}", "void" },
+        { "{\"a\" 1}", "void" },
+        { "{\"a\":}", "void" },
+        { "[]", "array" },
+        { "{}", "object" },
+        { "[[],{},[[]],{\"e\":{}}]", "array" },
+        { "[1 /* comment */]", "void" },
+        { "// comment\n[1]", "void" },
+        { " \t\r\n[true , false,null ]", "bool" },
+        { "[True]", "void" },
+        { "[nul]", "void" },
+        { "[truex]", "void" },
+        { "", "void" },
+        { "   ", "void" },
+        { "5", "void" },
+        { "\"text\"", "void" },
+        { "[\"unterminated]", "void" },
+        { "[1 2]", "void" },
+        { "{\"a\":1 \"b\":2}", "void" },
+        { "[\"caf\xc3\xa9 \xf0\x9f\x8e\xb8\"]", "string" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = juce::String::fromUTF8 (c.text);
+        SCOPED_TRACE (c.text);
+        const auto parsed = parseJson (text, limit);
+        const auto expected = referenceParse (text, limit);
+        EXPECT_EQ (difference (parsed, expected), "");
+        const auto& first = parsed.isArray() && parsed.size() > 0 ? parsed[0] : parsed;
+        EXPECT_EQ (kindOf (first), juce::String (c.kind));
+    }
+
+    // Nesting at the limit and one past it, in both kinds of container.
+    for (const auto& [open, close] : { std::pair { "[", "]" }, std::pair { "{\"k\":[", "]}" } })
+    {
+        const auto atLimit = repeated (open, limit) + "1" + repeated (close, limit);
+        EXPECT_EQ (difference (parseJson (atLimit, limit * 2), referenceParse (atLimit, limit * 2)), "");
+        EXPECT_FALSE (parseJson (atLimit, limit * 2).isVoid());
+        const auto deeper = "[" + atLimit + "]";
+        EXPECT_TRUE (parseJson (deeper, limit * 2).isVoid() == referenceParse (deeper, limit * 2).isVoid());
+    }
+    const auto exactly = repeated ("[", limit) + repeated ("]", limit);
+    EXPECT_EQ (depthOf (parseJson (exactly, limit)), limit);
+    EXPECT_TRUE (parseJson ("[" + exactly + "]", limit).isVoid());
+}
+
+TEST (UntrustedJson, ReaderMatchesJucesParserOverFactoryDocumentsRandomDocumentsAndMutations)
+{
+    std::vector<juce::String> documents;
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        if (! juce::String (BinaryData::originalFilenames[i]).endsWithIgnoreCase (".json"))
+            continue;
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
+        documents.push_back (juce::String::fromUTF8 (data, size));
+    }
+    ASSERT_GE (documents.size(), 3u);
+    for (const auto& document : documents)
+        ASSERT_FALSE (parseJson (document, maxDocumentDepth).isVoid());
+
+    juce::Random r (8610);
+    for (int i = 0; i < 400; ++i)
+    {
+        const auto doc = "{\"root\":" + jsonValue (r, 9) + ", \"n\": [" + juce::String (r.nextInt64()) + ", -"
+                         + juce::String (r.nextInt()) + ", " + juce::String (r.nextDouble() * 1.0e6, 9) + "]}";
+        documents.push_back (doc);
+    }
+
+    int accepted = 0, refused = 0;
+    auto check = [&] (const juce::String& text)
+    {
+        const auto parsed = parseJson (text, maxDocumentDepth);
+        const auto expected = referenceParse (text, maxDocumentDepth);
+        (parsed.isVoid() ? refused : accepted)++;
+        if (const auto d = difference (parsed, expected); d.isNotEmpty())
+            ADD_FAILURE() << d << " in " << text.substring (0, 300);
+    };
+
+    for (size_t d = 0, n = documents.size(); d < n; ++d)
+    {
+        check (documents[d]);
+        const bool large = documents[d].length() > 10000;
+        for (int m = 0; m < (large ? 60 : 6); ++m)
+            check (mutate (documents[d], r, jsonAlphabet));
+    }
+    EXPECT_GT (accepted, 500);
+    EXPECT_GT (refused, 200);
+}
+
+TEST (UntrustedJson, NamesInForceAreMadeOnceForAllDocumentsOfTheirThread)
+{
+    const juce::String doc (R"({"id":"x","name":"Lush","tags":[{"id":1,"weight":0.5},{"id":2,"weight":1.5}]})");
+    {
+        JsonNames names;
+        for (int i = 0; i < 100; ++i)
+        {
+            const auto parsed = parseJson (doc, limit);
+            ASSERT_EQ (difference (parsed, referenceParse (doc, limit)), "");
+        }
+        EXPECT_EQ (names.numMade(), 4); // id, name, tags, weight: once each for 100 documents
+
+        {
+            JsonNames inner; // the innermost is the one in force
+            parseJson (doc, limit);
+            EXPECT_EQ (inner.numMade(), 4);
+        }
+        parseJson (R"({"id":1,"other":2})", limit);
+        EXPECT_EQ (names.numMade(), 5);
+    }
+    EXPECT_EQ (JsonNames::current(), nullptr);
+
+    // Past its bounds it makes names the ordinary way and the values are
+    // still right.
+    JsonNames names;
+    juce::String many ("{");
+    for (int i = 0; i < JsonNames::maxNames + 100; ++i)
+        many << (i > 0 ? "," : "") << "\"n" << i << "\":" << i;
+    many << ",\"" << repeated ("l", JsonNames::maxNameBytes + 1) << "\":true}";
+    for (int round = 0; round < 2; ++round)
+    {
+        const auto parsed = parseJson (many, limit);
+        ASSERT_EQ (difference (parsed, referenceParse (many, limit)), "");
+    }
+    EXPECT_EQ (names.numMade(), JsonNames::maxNames + 2 * 101);
 }
 
 TEST (UntrustedJson, CharactersOutsideTheBasicPlaneRoundTrip)
