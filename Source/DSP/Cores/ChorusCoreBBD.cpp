@@ -365,6 +365,14 @@ void ChorusCoreBBD::processTwo (Run* runs, const ClockLaw& law, const float* cen
 }
 
 #if MARIVOLUTE_BBD_VECTOR_LANES
+// The loop's lambdas are inlined into each build of it, so the AVX-512
+// build compiles them for its own target too.
+#if defined (__GNUC__) || defined (__clang__)
+ #define MARIVOLUTE_BBD_LAMBDA_INLINE __attribute__ ((always_inline))
+#else
+ #define MARIVOLUTE_BBD_LAMBDA_INLINE
+#endif
+
 /** processTwo staggered by a control chunk instead of a sample: each pass of
     the four-lane bank runs a chunk's input through the anti-aliasing lanes
     and the chunk before's reads through the reconstruction lanes, with
@@ -402,14 +410,14 @@ void ChorusCoreBBD::chunks (Run* runs, const ClockLaw& sharedLaw, const float* c
     constexpr int holdAntiAliasing = 1, holdReconstruction = 2;
     alignas (16) static constexpr float silence[controlChunk] {};
     const bool fused = lanePath == LanePath::fused && hasFusedLanes();
-    auto stretch = [&bank, fused] (const float* in0, const float* in1, const float* in2, const float* in3, float* to, int count) noexcept
+    auto stretch = [&bank, fused] (const float* in0, const float* in1, const float* in2, const float* in3, float* to, int count) noexcept MARIVOLUTE_BBD_LAMBDA_INLINE
     {
         if (fused)
             bank.runStretchFused (in0, in1, in2, in3, to, count);
         else
             bank.runStretch (in0, in1, in2, in3, to, count);
     };
-    auto pass = [&bank, &out, &readsLeft, &readsRight, &stretch] (const float* inLeft, const float* inRight, int from, int to, int held) noexcept
+    auto pass = [&bank, &out, &readsLeft, &readsRight, &stretch] (const float* inLeft, const float* inRight, int from, int to, int held) noexcept MARIVOLUTE_BBD_LAMBDA_INLINE
     {
         if (held == 0)
         {
@@ -440,7 +448,7 @@ void ChorusCoreBBD::chunks (Run* runs, const ClockLaw& sharedLaw, const float* c
     float smoothedClocks[2] { runs[0].smoothedClock, runs[1].smoothedClock };
     const double speeds[2] { runs[0].speed, runs[1].speed }, rate = spec.sampleRate;
     int filling = 0;
-    auto control = [&glides, &delayPairs, runs] (int k) noexcept
+    auto control = [&glides, &delayPairs, runs] (int k) noexcept MARIVOLUTE_BBD_LAMBDA_INLINE
     {
         _mm_storel_pi ((__m64*) (delayPairs + 2 * k), glides.next<onTimeline> (_mm_setr_ps (runs[0].clocks[k], runs[1].clocks[k], 0.0f, 0.0f)));
     };
@@ -449,7 +457,7 @@ void ChorusCoreBBD::chunks (Run* runs, const ClockLaw& sharedLaw, const float* c
     // lane by lane, in loops across the chunk, so that only the smoothing's
     // own recursion goes a sample at a time and the divisions run in whole
     // registers.
-    auto clocks = [&law, &delayPairs, &clockPairs, &inversePairs, &tickPairs, &smoothedClocks, &speeds, rate] (int set, int count) noexcept
+    auto clocks = [&law, &delayPairs, &clockPairs, &inversePairs, &tickPairs, &smoothedClocks, &speeds, rate] (int set, int count) noexcept MARIVOLUTE_BBD_LAMBDA_INLINE
     {
         float* const clock = clockPairs[set];
         double* const ticks = tickPairs[set];
