@@ -365,6 +365,14 @@ void ChorusCoreBBD::processTwo (Run* runs, const ClockLaw& law, const float* cen
 }
 
 #if MARIVOLUTE_BBD_VECTOR_LANES
+// The loop's lambdas are inlined into each build of it, so the AVX-512
+// build compiles them for its own target too.
+#if defined (__GNUC__) || defined (__clang__)
+ #define MARIVOLUTE_BBD_LAMBDA_INLINE __attribute__ ((always_inline))
+#else
+ #define MARIVOLUTE_BBD_LAMBDA_INLINE
+#endif
+
 /** processTwo staggered by a control chunk instead of a sample: each pass of
     the four-lane bank runs a chunk's input through the anti-aliasing lanes
     and the chunk before's reads through the reconstruction lanes, with
@@ -377,7 +385,7 @@ void ChorusCoreBBD::processTwo (Run* runs, const ClockLaw& law, const float* cen
     first chunk of a block runs its anti-aliasing lanes alone and the last
     its reconstruction lanes alone (the other lanes held). */
 template <bool onTimeline>
-void ChorusCoreBBD::processTwoInChunks (Run* runs, const ClockLaw& sharedLaw, const float* centreBuffer, float centreDelayMs, int n) noexcept
+void ChorusCoreBBD::chunks (Run* runs, const ClockLaw& sharedLaw, const float* centreBuffer, float centreDelayMs, int n) noexcept
 {
     const ClockLaw law = sharedLaw;
     VectorLanes bank;
@@ -402,14 +410,14 @@ void ChorusCoreBBD::processTwoInChunks (Run* runs, const ClockLaw& sharedLaw, co
     constexpr int holdAntiAliasing = 1, holdReconstruction = 2;
     alignas (16) static constexpr float silence[controlChunk] {};
     const bool fused = lanePath == LanePath::fused && hasFusedLanes();
-    auto stretch = [&bank, fused] (const float* in0, const float* in1, const float* in2, const float* in3, float* to, int count) noexcept
+    auto stretch = [&bank, fused] (const float* in0, const float* in1, const float* in2, const float* in3, float* to, int count) noexcept MARIVOLUTE_BBD_LAMBDA_INLINE
     {
         if (fused)
             bank.runStretchFused (in0, in1, in2, in3, to, count);
         else
             bank.runStretch (in0, in1, in2, in3, to, count);
     };
-    auto pass = [&bank, &out, &readsLeft, &readsRight, &stretch] (const float* inLeft, const float* inRight, int from, int to, int held) noexcept
+    auto pass = [&bank, &out, &readsLeft, &readsRight, &stretch] (const float* inLeft, const float* inRight, int from, int to, int held) noexcept MARIVOLUTE_BBD_LAMBDA_INLINE
     {
         if (held == 0)
         {
@@ -429,32 +437,60 @@ void ChorusCoreBBD::processTwoInChunks (Run* runs, const ClockLaw& sharedLaw, co
     };
 
     // The glides' steps are divisions on their own recursions: each chunk's
-    // run along with the ticks of the chunk before, so the two overlap.
-    // The clocks and their smoothing, another recursion, come along too, and
-    // so do the ticks per sample and their reciprocals, both channels in one
-    // register: the same operations as ticksOfSmoothed's, lane by lane. Two
-    // sets, one the chunk ticks from, the other the next chunk's.
+    // run along with the ticks of the chunk before, so the two overlap,
+    // both channels in one register. The clocks, the ticks per sample and
+    // their reciprocals follow for the whole chunk at once (clocks below).
+    // Two sets, one the chunk ticks from, the other the next chunk's.
     GlidePair glides (runs[0].glide, runs[1].glide);
-    ClockPair clocking (law, runs[0].smoothedClock, runs[1].smoothedClock);
+    alignas (16) float delayPairs[controlChunk * 2 + 2];
     alignas (16) float clockPairs[2][controlChunk * 2 + 2], inversePairs[2][controlChunk * 2 + 2];
     alignas (16) double tickPairs[2][controlChunk * 2];
-    const __m128d speeds = _mm_setr_pd (runs[0].speed, runs[1].speed), rate = _mm_set1_pd (spec.sampleRate);
+    float smoothedClocks[2] { runs[0].smoothedClock, runs[1].smoothedClock };
+    const double speeds[2] { runs[0].speed, runs[1].speed }, rate = spec.sampleRate;
     int filling = 0;
-    auto control = [&glides, &clocking, &clockPairs, &inversePairs, &tickPairs, &filling, speeds, rate, runs] (int k) noexcept
+    auto control = [&glides, &delayPairs, runs] (int k) noexcept MARIVOLUTE_BBD_LAMBDA_INLINE
     {
-        const __m128 clock = clocking.clockFor (glides.next<onTimeline> (_mm_setr_ps (runs[0].clocks[k], runs[1].clocks[k], 0.0f, 0.0f)));
-        _mm_storel_pi ((__m64*) (clockPairs[filling] + 2 * k), clock);
-        __m128d ticks = _mm_cvtps_pd (clocking.smooth (clock));
+        _mm_storel_pi ((__m64*) (delayPairs + 2 * k), glides.next<onTimeline> (_mm_setr_ps (runs[0].clocks[k], runs[1].clocks[k], 0.0f, 0.0f)));
+    };
+    // The clocks, their smoothing, the ticks a sample and their reciprocals
+    // of a chunk whose delays the glides have given: the scalar operations,
+    // lane by lane, in loops across the chunk, so that only the smoothing's
+    // own recursion goes a sample at a time and the divisions run in whole
+    // registers.
+    auto clocks = [&law, &delayPairs, &clockPairs, &inversePairs, &tickPairs, &smoothedClocks, &speeds, rate] (int set, int count) noexcept MARIVOLUTE_BBD_LAMBDA_INLINE
+    {
+        float* const clock = clockPairs[set];
+        double* const ticks = tickPairs[set];
+        float* const inverse = inversePairs[set];
+        for (int i = 0; i < 2 * count; ++i)
+            clock[i] = law.clockFor (delayPairs[i]);
+        float left = smoothedClocks[0], right = smoothedClocks[1];
+        for (int k = 0; k < count; ++k)
+        {
+            left = law.smooth (clock[2 * k], left);
+            right = law.smooth (clock[2 * k + 1], right);
+            ticks[2 * k] = (double) left;
+            ticks[2 * k + 1] = (double) right;
+        }
+        smoothedClocks[0] = left;
+        smoothedClocks[1] = right;
         if constexpr (onTimeline)
-            ticks = _mm_mul_pd (ticks, speeds);
-        ticks = _mm_div_pd (ticks, rate);
-        _mm_store_pd (tickPairs[filling] + 2 * k, ticks);
-        _mm_storel_pi ((__m64*) (inversePairs[filling] + 2 * k), _mm_div_ps (_mm_set1_ps (1.0f), _mm_cvtpd_ps (ticks)));
+            for (int k = 0; k < count; ++k)
+            {
+                ticks[2 * k] = ticks[2 * k] * speeds[0] / rate;
+                ticks[2 * k + 1] = ticks[2 * k + 1] * speeds[1] / rate;
+            }
+        else
+            for (int i = 0; i < 2 * count; ++i)
+                ticks[i] = ticks[i] / rate;
+        for (int i = 0; i < 2 * count; ++i)
+            inverse[i] = 1.0f / (float) ticks[i];
     };
     const int first = std::min (controlChunk, n);
     glideTargets<2> (runs, law, centreBuffer, centreDelayMs, 0, first);
     for (int k = 0; k < first; ++k)
         control (k);
+    clocks (filling, first);
 
     for (int j0 = 0;; j0 += controlChunk)
     {
@@ -526,6 +562,8 @@ void ChorusCoreBBD::processTwoInChunks (Run* runs, const ClockLaw& sharedLaw, co
             readsLeft[k] = bucketsLeft.tickByInverse (out[4 * k], ticks[2 * k], inverse[2 * k], stages, half);
             readsRight[k] = bucketsRight.tickByInverse (out[4 * k + 1], ticks[2 * k + 1], inverse[2 * k + 1], stages, half);
         }
+        if (nextLength > 0)
+            clocks (filling, nextLength);
 
         before = j0;
         beforeLength = m;
@@ -539,16 +577,40 @@ void ChorusCoreBBD::processTwoInChunks (Run* runs, const ClockLaw& sharedLaw, co
     runs[0].buckets = bucketsLeft;
     runs[1].buckets = bucketsRight;
     glides.store (runs[0].glide, runs[1].glide);
-    alignas (16) float last[4];
-    _mm_store_ps (last, clocking.smoothed);
-    runs[0].smoothedClock = last[0];
-    runs[1].smoothedClock = last[1];
+    runs[0].smoothedClock = smoothedClocks[0];
+    runs[1].smoothedClock = smoothedClocks[1];
     for (int lane = 0; lane < 2; ++lane)
     {
         bank.getState (lane, runs[lane].aaState);
         bank.getState (lane + 2, runs[lane].rcState);
     }
 }
+
+template <bool onTimeline>
+void ChorusCoreBBD::processTwoInChunks (Run* runs, const ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept
+{
+    chunks<onTimeline> (runs, law, centreBuffer, centreDelayMs, n);
+}
+
+ #if MARIVOLUTE_BBD_WIDE_CHUNKS
+template <bool onTimeline>
+void ChorusCoreBBD::processTwoInChunksWide (Run* runs, const ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept
+{
+    chunks<onTimeline> (runs, law, centreBuffer, centreDelayMs, n);
+}
+
+namespace
+{
+/** Asked once when the library loads, so the audio thread never waits on
+    a first-use guard. */
+const bool wideChunks = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx2")
+           && __builtin_cpu_supports ("fma");
+}();
+} // namespace
+ #endif
 #endif
 
 template <bool onTimeline>
@@ -558,7 +620,16 @@ void ChorusCoreBBD::processChannels (Run* runs, int count, const ClockLaw& law, 
         processOne<onTimeline> (runs[0], law, centreBuffer, centreDelayMs, n);
 #if MARIVOLUTE_BBD_VECTOR_LANES
     else if (lanePath != LanePath::portable && ! fastmath::useExactForms())
-        processTwoInChunks<onTimeline> (runs, law, centreBuffer, centreDelayMs, n);
+    {
+ #if MARIVOLUTE_BBD_WIDE_CHUNKS
+        // The plain vector path keeps the build every processor runs, so a
+        // processor with AVX-512 still checks it against the exact form.
+        if (wideChunks && lanePath != LanePath::vector)
+            processTwoInChunksWide<onTimeline> (runs, law, centreBuffer, centreDelayMs, n);
+        else
+ #endif
+            processTwoInChunks<onTimeline> (runs, law, centreBuffer, centreDelayMs, n);
+    }
     else if (lanePath != LanePath::portable)
         processTwo<VectorLanes, onTimeline> (runs, law, centreBuffer, centreDelayMs, n);
 #endif

@@ -80,7 +80,13 @@ private:
     void processTwo (Run* runs, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept;
 #if MARIVOLUTE_BBD_VECTOR_LANES
     template <bool onTimeline>
+    MARIVOLUTE_BBD_INLINE void chunks (Run* runs, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept;
+    template <bool onTimeline>
     void processTwoInChunks (Run* runs, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept;
+ #if MARIVOLUTE_BBD_WIDE_CHUNKS
+    template <bool onTimeline>
+    MARIVOLUTE_BBD_WIDE_TARGET void processTwoInChunksWide (Run* runs, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept;
+ #endif
 #endif
     template <bool onTimeline>
     void processChannels (Run* runs, int count, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept;

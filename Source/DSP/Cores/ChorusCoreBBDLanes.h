@@ -20,6 +20,20 @@
  #define MARIVOLUTE_BBD_INLINE inline
 #endif
 
+/** The chunked stereo loop built a second time for processors with
+    AVX-512: the same SSE operations, but with 32 registers its glides,
+    clocks, ticks and filter state stay in registers instead of spilling
+    to the stack every sample, and three-operand forms drop the copies.
+    Nothing may be contracted into a fused multiply-add there (the
+    target brings FMA with it), so every operation keeps its bits. GCC
+    only: it can switch contraction off for a whole function. */
+#if MARIVOLUTE_BBD_VECTOR_LANES && defined (__GNUC__) && ! defined (__clang__) && (defined (__x86_64__) || defined (__i386__))
+ #define MARIVOLUTE_BBD_WIDE_CHUNKS 1
+ #define MARIVOLUTE_BBD_WIDE_TARGET __attribute__ ((target ("avx512f,avx512vl,avx2,fma"), optimize ("fp-contract=off")))
+#else
+ #define MARIVOLUTE_BBD_WIDE_CHUNKS 0
+#endif
+
 /** Four fifth-order filters run together, one sample at a time, one per
     lane: the bucket-brigade core puts both channels' anti-aliasing filters
     and both reconstruction filters side by side. Every lane takes exactly
@@ -190,37 +204,6 @@ struct GlidePair
             delay = select (ok, delay, t);
         }
         return delay;
-    }
-};
-
-/** ClockLaw::clockFor and ClockLaw::smooth of both channels side by side,
-    operation for operation, so each lane gives the scalar bits. */
-struct ClockPair
-{
-    __m128 fs, stages, clockMin, clockMax, keep, take;
-    __m128 smoothed;
-
-    ClockPair (const ClockLaw& law, float smoothedLeft, float smoothedRight) noexcept
-        : fs (_mm_set1_ps (law.fs)), stages (_mm_set1_ps ((float) law.stages)), clockMin (_mm_set1_ps (law.clockMin)),
-          clockMax (_mm_set1_ps (law.clockMax)), keep (_mm_set1_ps (law.clockCoeff)), take (_mm_set1_ps (1.0f - law.clockCoeff)),
-          smoothed (_mm_setr_ps (smoothedLeft, smoothedRight, smoothedLeft, smoothedRight))
-    {
-    }
-
-    MARIVOLUTE_BBD_INLINE __m128 clockFor (__m128 delayMs) const noexcept
-    {
-        // std::min (a, b) is b < a ? b : a, and minps (x, y) is x < y ? x : y.
-        const __m128 x = _mm_min_ps (_mm_div_ps (stages, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (2.0f), delayMs), _mm_set1_ps (0.001f))), fs);
-        const __m128 upper = _mm_min_ps (x, clockMax);
-        const __m128 above = _mm_cmpge_ps (x, clockMin);
-        return _mm_or_ps (_mm_and_ps (above, upper), _mm_andnot_ps (above, clockMin));
-    }
-
-    /** The next smoothed clocks from this sample's clocks. */
-    MARIVOLUTE_BBD_INLINE __m128 smooth (__m128 clock) noexcept
-    {
-        smoothed = _mm_add_ps (_mm_mul_ps (take, clock), _mm_mul_ps (keep, smoothed));
-        return smoothed;
     }
 };
 

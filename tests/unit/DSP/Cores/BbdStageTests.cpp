@@ -147,7 +147,10 @@ juce::AudioBuffer<float> renderSweep (double fs, double seconds, const std::vect
     return buffer;
 }
 
-/** The lane paths stereo blocks run in chunks on in this build, with their names. */
+/** The lane paths stereo blocks run in chunks on in this build, with their
+    names. The fused path runs the loop's AVX-512 build where the processor
+    has it, the vector path the build every processor runs, so both builds
+    are held to the exact form's clock here. */
 std::vector<std::pair<LanePath, const char*>> chunkedPaths()
 {
     std::vector<std::pair<LanePath, const char*>> paths;
