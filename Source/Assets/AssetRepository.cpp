@@ -2,6 +2,7 @@
 #include "../Util/UntrustedText.h"
 
 #include "../Platform/Platform.h"
+#include "../Platform/Processors.h"
 #include "../Util/Digest.h"
 #include "../Util/FrameGrid.h"
 #include "../Util/PictureWork.h"
@@ -569,7 +570,10 @@ std::optional<juce::Image> AssetRepository::findDecodedImage (const juce::String
 int AssetRepository::maxDecodeThreads()
 {
     // Leave room for the host's own threads; a PNG decode is one core's work.
-    const int cores = (int) std::thread::hardware_concurrency();
+    // Counted on the processors the process may run on: a host held to two
+    // of eight would otherwise share them between four decodes and its
+    // message thread.
+    const int cores = marivolute::platform::usableProcessorCount();
     return juce::jlimit (1, 4, cores - 1);
 }
 

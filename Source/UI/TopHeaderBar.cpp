@@ -39,10 +39,17 @@ void run (const std::function<void()>& callback)
         callback();
 }
 
+/** Shows or hides c at bounds. A component about to show is placed while
+    still hidden: moving one that shows asks the window system whether the
+    window is minimised, a round trip to the display server (a wait on a
+    busy machine), and the Create tabs appear in numbers at once. */
 void place (juce::Component& c, juce::Rectangle<int> bounds, bool visible, bool clicks)
 {
+    if (visible)
+        c.setBounds (bounds);
     c.setVisible (visible);
-    c.setBounds (bounds);
+    if (! visible)
+        c.setBounds (bounds);
     c.setInterceptsMouseClicks (clicks, clicks);
 }
 
@@ -607,8 +614,11 @@ void TopHeaderBar::resized()
         place (trimSlider, face.trim, face.trimShown, face.trimShown);
         if (engineSelector != nullptr)
         {
+            if (face.selectorShown)
+                engineSelector->setBounds (face.selector);
             engineSelector->setVisible (face.selectorShown);
-            engineSelector->setBounds (face.selectorShown ? face.selector : juce::Rectangle<int>());
+            if (! face.selectorShown)
+                engineSelector->setBounds ({});
         }
         wordmarkButton.setBounds (face.wordmark);
         wordmarkButton.setVisible (face.wordmarkShown);

@@ -137,10 +137,6 @@ CreateEnginePanel::CreateEnginePanel (CreateSession& s, const CoreDetailFactory&
       coreDetail (makeCoreDetail (context))
 {
     jassert (coreDetail != nullptr);
-    // The library pages' embedded pictures decode behind the first page
-    // shown, so switching to Cores or Assets does not.
-    decodeEmbeddedArtOnWorker();
-    decodeAssetIconsOnWorker();
     coresPageView.attachDetail (*coreDetail);
     context.shell = shellForwards.get();
     context.navigator.setSink (*shellForwards);
@@ -291,11 +287,23 @@ void CreateEnginePanel::showCoresPage()
 
 void CreateEnginePanel::paint (juce::Graphics& g)
 {
+    const WorkspaceContext::PointerHeld pointer (context);
     CreateStyle::fillHeaderBand (g, getLocalBounds());
     if (isHomeMode())
         paintLibraryBrowser (g);
     else
         setupPage.paintSetupFlow (g);
+
+    // The library pages' embedded pictures decode behind the first page
+    // shown, so switching to Cores or Assets does not; started once it is
+    // painted, so that the decodes take no processor from opening Create
+    // and its first paint (a page that needs a picture sooner decodes it
+    // on the spot).
+    if (! std::exchange (pictureDecodesStarted, true))
+    {
+        decodeEmbeddedArtOnWorker();
+        decodeAssetIconsOnWorker();
+    }
 }
 
 void CreateEnginePanel::resized()

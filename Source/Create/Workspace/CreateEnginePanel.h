@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace marivolute::create
 {
@@ -169,6 +170,10 @@ private:
     /** Shows the search's field on library pages at its row, and its open
         list under it; hides both on a draft. */
     void placeFinder();
+
+    /** The library pages' embedded pictures were sent to their worker (on
+        the first paint). */
+    bool pictureDecodesStarted = false;
 
     /** refreshFromSession is running; a nested call sets refreshAgain. */
     bool refreshing = false, refreshAgain = false;

@@ -23,9 +23,12 @@ double WorkspaceContext::now() const
 
 juce::Point<int> WorkspaceContext::getPointerPosition() const
 {
-    if (mousePosition != nullptr)
-        return mousePosition();
-    return surface.getMouseXYRelative();
+    if (heldPointer.has_value())
+        return *heldPointer;
+    const auto read = mousePosition != nullptr ? mousePosition() : surface.getMouseXYRelative();
+    if (pointerHolds > 0)
+        heldPointer = read;
+    return read;
 }
 
 void styleWorkspaceTextEditor (juce::TextEditor& editor, const juce::String& placeholder)

@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace marivolute::create
@@ -35,8 +36,24 @@ struct WorkspaceContext
     /** nowMs when set, else the high-resolution counter. */
     double now() const;
     /** The pointer relative to the surface: mousePosition when set, else the
-        main mouse source's. */
+        main mouse source's; while a PointerHeld lives, the first reading. */
     juce::Point<int> getPointerPosition() const;
+
+    /** While one lives, the pointer is read at most once and
+        getPointerPosition answers with that reading: a paint asks several
+        times, and the main mouse source asks the display server each time
+        (a round trip, a wait on a busy machine). Holds may nest. */
+    struct PointerHeld
+    {
+        explicit PointerHeld (WorkspaceContext& c) : context (c) { ++context.pointerHolds; }
+        ~PointerHeld()
+        {
+            if (--context.pointerHolds == 0)
+                context.heldPointer.reset();
+        }
+        WorkspaceContext& context;
+        JUCE_DECLARE_NON_COPYABLE (PointerHeld)
+    };
 
     /** Millisecond clock of the page slide and the hover effects (default:
         the high-resolution counter); tests step their own. */
@@ -44,6 +61,10 @@ struct WorkspaceContext
     /** Pointer position the painters and the header text follow (default:
         the real mouse); tests and renders place their own. */
     std::function<juce::Point<int>()> mousePosition;
+
+    /** How many PointerHelds live, and the pointer read while they do. */
+    int pointerHolds = 0;
+    mutable std::optional<juce::Point<int>> heldPointer;
 
     // The session, not owned; it outlives the panel.
     CreateSession* session;

@@ -2,12 +2,15 @@
 #include "TestSupport.h"
 
 #include "Platform/Platform.h"
+#include "Platform/Processors.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <functional>
 #include <iostream>
 #include <regex>
+#include <sched.h>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -634,6 +637,78 @@ TEST_F (RepositoryTest, APrefetchDecodesOnWorkersAndAskersFindItsResult)
             if (w.joinable())
                 w.join();
     }
+}
+
+namespace
+{
+/** The first n processors of the calling thread's affinity, or none when it
+    has fewer. */
+std::optional<cpu_set_t> firstAllowedProcessors (int n)
+{
+    cpu_set_t allowed, picked;
+    CPU_ZERO (&allowed);
+    CPU_ZERO (&picked);
+    if (sched_getaffinity (0, sizeof (allowed), &allowed) != 0)
+        return std::nullopt;
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < n; ++cpu)
+        if (CPU_ISSET (cpu, &allowed))
+            CPU_SET (cpu, &picked), ++taken;
+    if (CPU_COUNT (&picked) < n)
+        return std::nullopt;
+    return picked;
+}
+} // namespace
+
+TEST_F (RepositoryTest, DecodeWorkersFitTheProcessorsTheHostAllows)
+{
+    // A host held to two processors (taskset, a container's quota) gets one
+    // decode worker beside its message thread, however many the machine has.
+    const auto two = firstAllowedProcessors (2);
+    if (! two.has_value())
+        GTEST_SKIP() << "fewer than two processors allowed";
+
+    PackFixture pack (base);
+    for (int i = 0; i < 6; ++i)
+        pack.add ("p" + juce::String (i) + ".png", makePng (32, 16));
+    pack.writeManifest();
+    ScopedPackDir env (base);
+    AssetRepository repo;
+
+    std::atomic<int> started { 0 };
+    std::vector<std::thread> workers;
+    std::mutex workersLock;
+    repo.setWorkerStarter ([&] (std::shared_ptr<std::atomic<bool>>, std::function<void()> job) {
+        ++started;
+        const std::lock_guard<std::mutex> lock (workersLock);
+        workers.emplace_back (std::move (job));
+    });
+
+    int countsSeen[3] = {};
+    std::thread host ([&] {
+        const auto one = firstAllowedProcessors (1);
+        countsSeen[2] = marivolute::platform::usableProcessorCount();
+        sched_setaffinity (0, sizeof (*two), &*two);
+        countsSeen[0] = marivolute::platform::usableProcessorCount();
+        juce::StringArray paths;
+        for (int i = 0; i < 6; ++i)
+            paths.add ("p" + juce::String (i) + ".png");
+        repo.prefetch (paths);
+        sched_setaffinity (0, sizeof (*one), &*one);
+        countsSeen[1] = marivolute::platform::usableProcessorCount();
+        EXPECT_EQ (AssetRepository::maxDecodeThreads(), 1);
+    });
+    host.join();
+    {
+        const std::lock_guard<std::mutex> lock (workersLock);
+        for (auto& w : workers)
+            w.join();
+    }
+    EXPECT_EQ (countsSeen[0], 2);
+    EXPECT_EQ (countsSeen[1], 1);
+    EXPECT_GE (countsSeen[2], 2);
+    EXPECT_LE (countsSeen[2], (int) std::thread::hardware_concurrency());
+    EXPECT_EQ (started.load(), 1);
+    EXPECT_EQ (repo.getDecodeCount(), 6);
 }
 
 TEST_F (RepositoryTest, RaisedWorkerFlagsGiveUpTheQueueAndAskersDecodeWhatTheyNeed)

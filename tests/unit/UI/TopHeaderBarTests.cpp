@@ -582,3 +582,55 @@ TEST_F (HeaderTest, TheWordmarkIsLeftOutWhereItWouldBeTooSmallToRead)
     EXPECT_FALSE (probe->wordmark().isVisible());
     EXPECT_EQ (brightPixels (uitest::render (*header), squeezed), 0);
 }
+
+TEST_F (HeaderTest, ControlsThatAppearAreMovedWhileHiddenNeverWhileShowing)
+{
+    // Moving a control that shows asks the window system whether the window
+    // is minimised (a display-server round trip each): controls that appear
+    // (TRIM and the preset buttons as the header widens, the Create tabs
+    // with Create) are placed before they show, and hidden before they are
+    // moved away.
+    struct MovesWhileShowing final : juce::ComponentListener
+    {
+        juce::StringArray seen;
+        void componentMovedOrResized (juce::Component& c, bool, bool) override
+        {
+            if (c.isVisible())
+                seen.add (c.getName() + " " + c.getBounds().toString());
+        }
+    };
+    const auto watch = [] (std::vector<juce::Component*> watched, MovesWhileShowing& moves, const std::function<void()>& step)
+    {
+        for (auto* c : watched)
+            c->addComponentListener (&moves);
+        step();
+        for (auto* c : watched)
+            c->removeComponentListener (&moves);
+    };
+
+    header->attachEngineSelector (&selector);
+    header->setSize (250, 56);
+    ASSERT_FALSE (probe->trim().isVisible());
+    ASSERT_FALSE (probe->saveButton().isVisible());
+    MovesWhileShowing faceplateMoves;
+    watch ({ &probe->trim(), &probe->saveButton(), &probe->deleteButton() }, faceplateMoves,
+           [&] { header->setSize (638, 56); });
+    EXPECT_TRUE (probe->trim().isVisible());
+    EXPECT_TRUE (probe->saveButton().isVisible());
+    EXPECT_TRUE (faceplateMoves.seen.isEmpty()) << faceplateMoves.seen.joinIntoString ("; ");
+
+    std::vector<juce::Component*> tabs { &probe->tools() };
+    for (const char* name : { "Close", "Engines", "Assets", "CORES" })
+        tabs.push_back (&probe->button (name));
+    MovesWhileShowing createMoves;
+    watch (tabs, createMoves, [&] {
+        header->setSize (638 + 460, 56);
+        header->setCreateModeActive (true, 638);
+        for (auto* tab : tabs)
+            EXPECT_TRUE (tab->isVisible()) << tab->getName();
+        header->setCreateModeActive (false, 638);
+        for (auto* tab : tabs)
+            EXPECT_FALSE (tab->isVisible()) << tab->getName();
+    });
+    EXPECT_TRUE (createMoves.seen.isEmpty()) << createMoves.seen.joinIntoString ("; ");
+}

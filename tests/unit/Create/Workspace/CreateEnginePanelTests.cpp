@@ -593,3 +593,45 @@ TEST_F (CreateEnginePanelTest, ARefreshEnteredAgainFinishesBeforeOneMorePass)
     panel->refreshFromSession(); // not stuck in the refreshing state
     EXPECT_EQ (state().nameEditor().getText(), "Renamed 2");
 }
+
+TEST_F (CreateEnginePanelTest, APaintAsksWhereThePointerIsOnceOnEveryLibraryPage)
+{
+    // The main mouse source asks the display server where the pointer is
+    // each time (a round trip): a paint reads it once, and every painter and
+    // the header text of the page follow that one reading.
+    int asked = 0;
+    juce::Point<int> at { 120, 160 };
+    panel->getContext().mousePosition = [&] { ++asked; return at; };
+
+    const std::pair<const char*, std::function<void()>> pages[] = { { "engines", [&] { panel->showEnginesPage(); } },
+                                                                    { "assets", [&] { panel->showAssetsPage(); } },
+                                                                    { "cores", [&] { panel->showCoresPage(); } } };
+    for (const auto& [page, show] : pages)
+    {
+        show();
+        asked = 0;
+        const auto painted = paintPanel();
+        EXPECT_TRUE (painted.isValid());
+        EXPECT_EQ (asked, 1) << page;
+    }
+
+    // Outside a paint the context asks afresh each time, and a hold inside
+    // a hold keeps the first reading.
+    asked = 0;
+    EXPECT_EQ (panel->getContext().getPointerPosition(), at);
+    EXPECT_EQ (panel->getContext().getPointerPosition(), at);
+    EXPECT_EQ (asked, 2);
+    {
+        const marivolute::create::WorkspaceContext::PointerHeld outer (panel->getContext());
+        EXPECT_EQ (asked, 2) << "a hold reads nothing until asked";
+        EXPECT_EQ (panel->getContext().getPointerPosition(), at);
+        at = { 5, 6 };
+        {
+            const marivolute::create::WorkspaceContext::PointerHeld inner (panel->getContext());
+            EXPECT_EQ (panel->getContext().getPointerPosition(), juce::Point<int> (120, 160));
+        }
+        EXPECT_EQ (panel->getContext().getPointerPosition(), juce::Point<int> (120, 160));
+    }
+    EXPECT_EQ (panel->getContext().getPointerPosition(), juce::Point<int> (5, 6));
+    EXPECT_EQ (asked, 4);
+}
