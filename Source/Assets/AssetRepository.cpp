@@ -564,9 +564,10 @@ std::optional<juce::Image> AssetRepository::findDecodedImage (const juce::String
 
 int AssetRepository::maxDecodeThreads()
 {
-    // Leave room for the host's own threads; a PNG decode is one core's work.
-    const int cores = (int) std::thread::hardware_concurrency();
-    return juce::jlimit (1, 4, cores - 1);
+    // Leave room for the host's own threads; a PNG decode is one core's
+    // work. The CPUs counted are those this process may use: a host pinned
+    // to two of eight gets one decode at a time, not four.
+    return juce::jlimit (1, 4, marivolute::platform::getUsableCpuCount() - 1);
 }
 
 void AssetRepository::setWorkerStarter (WorkerStarter starter)
