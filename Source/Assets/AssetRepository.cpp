@@ -1,13 +1,12 @@
 #include "AssetRepository.h"
-#include "../Util/UntrustedText.h"
 
 #include "../Platform/Platform.h"
-#include "../Platform/Processors.h"
 #include "../Util/Digest.h"
 #include "../Util/FrameGrid.h"
 #include "../Util/PictureWork.h"
 #include "../Util/PngImage.h"
 #include "../Util/ThemePreloadOwner.h"
+#include "../Util/UntrustedText.h"
 #include "../Util/UserDocuments.h"
 
 #include <condition_variable>
@@ -569,12 +568,10 @@ std::optional<juce::Image> AssetRepository::findDecodedImage (const juce::String
 
 int AssetRepository::maxDecodeThreads()
 {
-    // Leave room for the host's own threads; a PNG decode is one core's work.
-    // Counted on the processors the process may run on: a host held to two
-    // of eight would otherwise share them between four decodes and its
-    // message thread.
-    const int cores = marivolute::platform::usableProcessorCount();
-    return juce::jlimit (1, 4, cores - 1);
+    // Leave room for the host's own threads; a PNG decode is one core's
+    // work. The CPUs counted are those this process may use: a host pinned
+    // to two of eight gets one decode at a time, not four.
+    return juce::jlimit (1, 4, marivolute::platform::getUsableCpuCount() - 1);
 }
 
 void AssetRepository::setWorkerStarter (WorkerStarter starter)

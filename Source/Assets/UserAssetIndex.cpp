@@ -77,7 +77,7 @@ void UserAssetIndex::startBackgroundScan()
     scanStop = std::make_shared<std::atomic<bool>> (false);
     try
     {
-        ThemePreloadOwner::getInstance().start (scanStop, [s = state, stop = scanStop]
+        ThemePreloadOwner::getInstance().startInTurn (scanStop, [s = state, stop = scanStop]
         {
             const bool finished = s->refresh (stop.get());
             const juce::ScopedLock sl (s->lock);

@@ -23,6 +23,11 @@
 #include <utility>
 #include <vector>
 
+namespace marivolute::editorgeometry
+{
+struct FaceplateBoundsInput;
+}
+
 class MarivoluteAudioProcessor;
 
 namespace marivolute::ui
@@ -123,6 +128,11 @@ public:
     /** A custom look's sizes: the largest its controls take under any
         colour's layout. */
     marivolute::ui::SkinArtSizes customArtSizes (const marivolute::CustomEngineVisual& visual) const;
+    /** What sizing a look needs of this editor (its layout, scale, room,
+        caption widths and the display's density), taken on the message
+        thread so that a worker can size a whole library's looks. */
+    struct ArtSizing;
+    ArtSizing takeArtSizing() const;
     /** Decodes the custom visual shown (currentVisual) on a worker; its
         arrival installs it, unless another visual was shown meanwhile. */
     void requestCustomSkinArt();
@@ -231,6 +241,8 @@ private:
     void applyCanvasSize();
     /** The faceplate's bounds when visual is shown. */
     juce::Rectangle<int> faceplateBoundsFor (const marivolute::CustomEngineVisual& visual) const;
+    /** The editor's room for a faceplate, any look's (no visual set). */
+    marivolute::editorgeometry::FaceplateBoundsInput faceplateRoom() const;
     void applyResizeLimits();
     void applyReadoutArrangement (const marivolute::faceplate::FaceplateArrangement&, const juce::Font& captionFont);
 

@@ -42,7 +42,7 @@ juce::Rectangle<int> MarivolutePluginEditor::getFaceplateBounds() const
     return faceplateBoundsFor (currentVisual);
 }
 
-juce::Rectangle<int> MarivolutePluginEditor::faceplateBoundsFor (const marivolute::CustomEngineVisual& visual) const
+geometry::FaceplateBoundsInput MarivolutePluginEditor::faceplateRoom() const
 {
     geometry::FaceplateBoundsInput in;
     in.editorWidth = getWidth();
@@ -51,10 +51,16 @@ juce::Rectangle<int> MarivolutePluginEditor::faceplateBoundsFor (const marivolut
     in.baseHeight = baseHeight;
     in.headerHeight = headerHeight();
     in.dockedCreate = holdsCreateDockRoom();
-    in.visual = &visual;
     // The picture's size as its file has it: it may be kept at the size drawn.
     if (backgroundOff.isValid())
         in.backgroundSize = marivolute::compactSourceSize (backgroundOff);
+    return in;
+}
+
+juce::Rectangle<int> MarivolutePluginEditor::faceplateBoundsFor (const marivolute::CustomEngineVisual& visual) const
+{
+    auto in = faceplateRoom();
+    in.visual = &visual;
     return geometry::faceplateBounds (in);
 }
 

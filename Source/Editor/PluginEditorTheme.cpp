@@ -10,6 +10,7 @@
 #include "PluginEditor.h"
 #include "PluginEditorOverlays.h"
 #include "CustomSkinArt.h"
+#include "EditorGeometry.h"
 #include "FaceplateArrangement.h"
 #include "FaceplateSkin.h"
 
@@ -25,6 +26,66 @@
 
 using marivolute::ui::SheetKind;
 using marivolute::ui::SkinArtSizes;
+
+struct MarivolutePluginEditor::ArtSizing
+{
+    EditorLayout layout;
+    float layoutScale = 1.0f;
+    marivolute::editorgeometry::FaceplateBoundsInput room;
+    marivolute::faceplate::CaptionWidths captionWidths;
+    float density = 1.0f;
+};
+
+namespace
+{
+/** A look's art sizes under one colour's layout; touches nothing but its
+    arguments, so a worker may call it. */
+SkinArtSizes sizeLook (const MarivolutePluginEditor::ArtSizing& sizing, const marivolute::CustomEngineVisual& visual, int engineIndex)
+{
+    namespace faceplate = marivolute::faceplate;
+    auto room = sizing.room;
+    room.visual = &visual;
+
+    faceplate::ArrangementInput in;
+    in.layout = &sizing.layout;
+    in.visual = &visual;
+    in.engineIndex = juce::jlimit (0, 4, engineIndex);
+    in.layoutScale = sizing.layoutScale;
+    in.faceplate = marivolute::editorgeometry::faceplateBounds (room);
+    in.captionWidths = sizing.captionWidths;
+    const auto a = faceplate::arrangeFaceplate (in);
+
+    const float density = sizing.density;
+    auto pixels = [density] (int points) { return (int) std::ceil ((float) points * density); };
+    auto sideOf = [] (juce::Rectangle<int> r) { return juce::jmax (r.getWidth(), r.getHeight()); };
+
+    SkinArtSizes sizes;
+    for (const int c : { faceplate::rate, faceplate::depth, faceplate::offset, faceplate::width })
+        sizes.knob = juce::jmax (sizes.knob, pixels (sideOf (a.controls[(size_t) c])));
+    sizes.mix = pixels (sideOf (a.controls[faceplate::mix]));
+    sizes.hqSwitch = pixels (sideOf (a.hqSwitch));
+    sizes.background = { pixels (in.faceplate.getWidth()), pixels (in.faceplate.getHeight()) };
+    return sizes;
+}
+
+/** A custom look's sizes: the largest its controls take under any colour's
+    layout (a worker may call it). */
+SkinArtSizes sizeCustomLook (const MarivolutePluginEditor::ArtSizing& sizing, const marivolute::CustomEngineVisual& visual)
+{
+    // A custom look is placed by the layout of whichever colour plays when
+    // it is chosen: its art is kept at the largest of the five, so that one
+    // readied form serves them all.
+    auto sizes = sizeLook (sizing, visual, 0);
+    for (int e = 1; e < 5; ++e)
+    {
+        const auto other = sizeLook (sizing, visual, e);
+        sizes.knob = juce::jmax (sizes.knob, other.knob);
+        sizes.mix = juce::jmax (sizes.mix, other.mix);
+        sizes.hqSwitch = juce::jmax (sizes.hqSwitch, other.hqSwitch);
+    }
+    return sizes;
+}
+} // namespace
 
 namespace
 {
@@ -43,6 +104,9 @@ struct ThemePreloadStart
     int activeEngine = 0;
     std::array<SkinArtSizes, 5> sizes;
     std::vector<CustomLookToPark> customLooks;
+    /** The custom looks are sized here, not on the message thread: a
+        library of a thousand is tens of milliseconds of it. */
+    std::shared_ptr<const MarivolutePluginEditor::ArtSizing> sizing;
 };
 
 /** The switch sheets a colour may show: its own and the default one. */
@@ -167,7 +231,8 @@ void themePreloadThreadMain (std::unique_ptr<ThemePreloadStart> block)
     {
         if (cancel.load())
             return;
-        const auto& look = block->customLooks[i];
+        auto& look = block->customLooks[i];
+        look.sizes = sizeCustomLook (*block->sizing, look.visual);
         marivolute::parkCustomSkinArt (look.visual, look.sizes, &cancel);
         if (i + 1 == block->customLooks.size() && ! cancel.load())
             postThemeMessage (*block, -1, std::nullopt, true);
@@ -176,32 +241,23 @@ void themePreloadThreadMain (std::unique_ptr<ThemePreloadStart> block)
 } // namespace
 
 //==============================================================================
-SkinArtSizes MarivolutePluginEditor::artSizesFor (const marivolute::CustomEngineVisual& visual, int engineIndex) const
+MarivolutePluginEditor::ArtSizing MarivolutePluginEditor::takeArtSizing() const
 {
     namespace faceplate = marivolute::faceplate;
     const auto captionFont = productTypefaces->getFont (2, faceplate::captionFontHeight (layoutScale), 10.5f);
-
-    faceplate::ArrangementInput in;
-    in.layout = &layout;
-    in.visual = &visual;
-    in.engineIndex = juce::jlimit (0, 4, engineIndex);
-    in.layoutScale = layoutScale;
-    in.faceplate = faceplateBoundsFor (visual);
-    in.captionWidths = faceplate::measureCaptionWidths (captionFont);
-    const auto a = faceplate::arrangeFaceplate (in);
-
+    ArtSizing sizing;
+    sizing.layout = layout;
+    sizing.layoutScale = layoutScale;
+    sizing.room = faceplateRoom();
+    sizing.captionWidths = faceplate::measureCaptionWidths (captionFont);
     // Pixels on the display: a knob of 140 points on a density-2 screen shows 280.
-    const float density = juce::jmax (1.0f, juce::Component::getApproximateScaleFactorForComponent (this));
-    auto pixels = [density] (int points) { return (int) std::ceil ((float) points * density); };
-    auto sideOf = [] (juce::Rectangle<int> r) { return juce::jmax (r.getWidth(), r.getHeight()); };
+    sizing.density = juce::jmax (1.0f, juce::Component::getApproximateScaleFactorForComponent (this));
+    return sizing;
+}
 
-    SkinArtSizes sizes;
-    for (const int c : { faceplate::rate, faceplate::depth, faceplate::offset, faceplate::width })
-        sizes.knob = juce::jmax (sizes.knob, pixels (sideOf (a.controls[(size_t) c])));
-    sizes.mix = pixels (sideOf (a.controls[faceplate::mix]));
-    sizes.hqSwitch = pixels (sideOf (a.hqSwitch));
-    sizes.background = { pixels (in.faceplate.getWidth()), pixels (in.faceplate.getHeight()) };
-    return sizes;
+SkinArtSizes MarivolutePluginEditor::artSizesFor (const marivolute::CustomEngineVisual& visual, int engineIndex) const
+{
+    return sizeLook (takeArtSizing(), visual, engineIndex);
 }
 
 SkinArtSizes MarivolutePluginEditor::factoryArtSizes (int engineIndex) const
@@ -300,18 +356,7 @@ void MarivolutePluginEditor::releaseHeldArtRequests()
 
 SkinArtSizes MarivolutePluginEditor::customArtSizes (const marivolute::CustomEngineVisual& visual) const
 {
-    // A custom look is placed by the layout of whichever colour plays when
-    // it is chosen: its art is kept at the largest of the five, so that one
-    // readied form serves them all.
-    auto sizes = artSizesFor (visual, 0);
-    for (int e = 1; e < 5; ++e)
-    {
-        const auto other = artSizesFor (visual, e);
-        sizes.knob = juce::jmax (sizes.knob, other.knob);
-        sizes.mix = juce::jmax (sizes.mix, other.mix);
-        sizes.hqSwitch = juce::jmax (sizes.hqSwitch, other.hqSwitch);
-    }
-    return sizes;
+    return sizeCustomLook (takeArtSizing(), visual);
 }
 
 SkinArtSizes MarivolutePluginEditor::currentArtSizes() const
@@ -432,13 +477,15 @@ void MarivolutePluginEditor::startThemePreload (int activeEngine)
     block->editor = this;
     block->cancelFlag = themeCancelFlag;
     block->activeEngine = juce::jlimit (0, 4, activeEngine);
+    auto sizing = std::make_shared<const ArtSizing> (takeArtSizing());
     for (int c = 0; c < 5; ++c)
-        block->sizes[(size_t) c] = preloadSizes[(size_t) c] = factoryArtSizes (c);
+        block->sizes[(size_t) c] = preloadSizes[(size_t) c] = sizeLook (*sizing, marivolute::getFactoryEngineVisual (c), c);
     // The library's own engines, so that switching to one is as quick.
     if (auto* library = processor.getCustomEngineManager())
         for (const auto& engine : library->engines)
             if (! engine.isFactory)
-                block->customLooks.push_back ({ engine.visual, customArtSizes (engine.visual) });
+                block->customLooks.push_back ({ engine.visual, {} });
+    block->sizing = std::move (sizing);
 
     marivolute::ThemePreloadOwner::getInstance().start (themeCancelFlag,
                                                         [b = std::shared_ptr<ThemePreloadStart> (std::move (block))]() mutable

@@ -237,7 +237,7 @@ void CustomEngineManager::launchBackgroundLoad()
     const auto folder = getEnginesFolder();
     try
     {
-        marivolute::ThemePreloadOwner::getInstance().start (load->cancelled, [load, folder]
+        marivolute::ThemePreloadOwner::getInstance().startInTurn (load->cancelled, [load, folder]
         {
             const auto stamp = marivolute::platform::getFolderStamp (folder);
             std::vector<BackgroundLoad::Loaded> read;

@@ -1,11 +1,14 @@
 #include "Platform.h"
 #include "FileTraffic.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sched.h>
+#include <thread>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -281,6 +284,15 @@ bool appendToFile (const juce::File& file, const juce::String& text)
 int getCurrentProcessId() noexcept
 {
     return (int) ::getpid();
+}
+
+int getUsableCpuCount() noexcept
+{
+    cpu_set_t allowed;
+    CPU_ZERO (&allowed);
+    if (::sched_getaffinity (0, sizeof (allowed), &allowed) == 0)
+        return std::max (1, CPU_COUNT (&allowed));
+    return std::max (1, (int) std::thread::hardware_concurrency());
 }
 
 namespace

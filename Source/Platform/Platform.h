@@ -80,6 +80,9 @@ struct BoundedFileRead
 BoundedFileRead readRegularFile (const juce::File& file, juce::int64 maxBytes);
 
 int getCurrentProcessId() noexcept;
+/** How many CPUs this process may run on (its affinity: a host or a user
+    may pin it to a few), at least one. */
+int getUsableCpuCount() noexcept;
 /** True while a process with this id exists (also one owned by another user);
     false for ids of 0 or below. */
 bool isProcessAlive (int pid) noexcept;

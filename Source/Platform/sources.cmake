@@ -5,7 +5,6 @@ set(ROOM_SOURCES
   FileTraffic.cpp
   LoopTurns.cpp
   PageMemory.cpp
-  Processors.cpp
   Platform.cpp
   Vst3SplitProcessor.cpp
   WindowNotices.cpp

@@ -199,6 +199,9 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
     if (wrapperType == wrapperType_VST3)
         vst3Processor = std::make_unique<marivolute::platform::Vst3SplitProcessor>();
 
+    // The first editor's faces are read on a worker while the host goes on
+    // loading; first in the workers' line, as an editor may follow at once.
+    prepareForFirstEditor();
     // What a save cut short by the last session left goes before any list is read.
     marivolute::recovery::recordStartOfProcess (sessionLog->foundCrashAtStart());
     presetManager = std::make_unique<PresetManager> (*this);
@@ -207,8 +210,6 @@ MarivoluteAudioProcessor::MarivoluteAudioProcessor()
     (*userAssetIndex)->startBackgroundScan();
     legacyPictures = std::make_unique<marivolute::LegacyPictureMigration> (*customEngineManager);
     legacyPictures->start();
-    // The first editor's faces are read on a worker while the host goes on loading.
-    prepareForFirstEditor();
 
     installCrashMarkerFilter (SessionLog::getCleanShutdownMarkerFile());
     instanceId = instanceCounter.fetch_add (1);

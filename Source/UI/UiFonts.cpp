@@ -192,7 +192,7 @@ void prepareUiTypefaceSetInBackground()
         return;
     try
     {
-        ThemePreloadOwner::getInstance().start (std::make_shared<std::atomic<bool>> (false), [] {
+        ThemePreloadOwner::getInstance().startInTurn (std::make_shared<std::atomic<bool>> (false), [] {
             if (publishedUiSet.load (std::memory_order_acquire) == nullptr)
                 publishUiSet (std::make_unique<UiTypefaceSet> (UiTypefaceSet::loadEmbedded()));
         });

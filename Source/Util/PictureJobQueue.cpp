@@ -1,5 +1,6 @@
 #include "PictureJobQueue.h"
 #include "PictureWork.h"
+#include "WorkerTurns.h"
 
 #include <chrono>
 #include <exception>
@@ -148,6 +149,10 @@ void PictureJobQueue::runJobs (unsigned ownGeneration)
         {
             // What the job runs deep down (a decode) can ask for its flag.
             const ScopedWorkerFlag named (job.cancelled.get());
+            // A picture job waits for no other job: it runs in the
+            // process's background turns, never crowding the host's threads.
+            auto& turns = WorkerTurns::forBackgroundWork();
+            const WorkerTurns::Scoped turn (turns, turns.queue(), job.cancelled.get());
             if (job.run)
                 job.run();
         }

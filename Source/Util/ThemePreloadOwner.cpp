@@ -5,6 +5,7 @@
 #include "ThemePreloadOwner.h"
 #include "PictureWork.h"
 #include "ReleaseLater.h"
+#include "WorkerTurns.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
@@ -13,6 +14,7 @@
 #include <cassert>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <system_error>
 
 namespace marivolute
@@ -84,6 +86,16 @@ ThemePreloadOwner::~ThemePreloadOwner()
 
 void ThemePreloadOwner::start (CancelFlag cancelFlag, std::function<void()> job)
 {
+    startWorker (std::move (cancelFlag), std::move (job), false);
+}
+
+void ThemePreloadOwner::startInTurn (CancelFlag cancelFlag, std::function<void()> job)
+{
+    startWorker (std::move (cancelFlag), std::move (job), true);
+}
+
+void ThemePreloadOwner::startWorker (CancelFlag cancelFlag, std::function<void()> job, bool inTurn)
+{
     assert (cancelFlag != nullptr);
     if (cancelFlag == nullptr)
         cancelFlag = std::make_shared<std::atomic<bool>> (false);
@@ -109,15 +121,22 @@ void ThemePreloadOwner::start (CancelFlag cancelFlag, std::function<void()> job)
 
     // Started under the lock, so a concurrent cancelAndJoinAll either sees
     // it or runs before it exists; a failed start leaves nothing behind.
+    auto& turns = WorkerTurns::forBackgroundWork();
+    const auto ticket = inTurn ? turns.queue() : WorkerTurns::Ticket {};
     const std::lock_guard<std::mutex> lock (mutex);
     ++running;
     try
     {
-        std::thread thread ([this, job = std::move (job), flag = cancelFlag, finished]() mutable
+        std::thread thread ([this, job = std::move (job), flag = cancelFlag, finished, inTurn, ticket, &turns]() mutable
                             {
                                 {
                                     const ScopedWorkerFlag named (flag.get());
-                                    job();
+                                    {
+                                        std::optional<WorkerTurns::Scoped> turn;
+                                        if (inTurn)
+                                            turn.emplace (turns, ticket, flag.get());
+                                        job();
+                                    }
                                     // What the job holds (pictures, a library) goes
                                     // here, before the thread counts as ended, and
                                     // so does what a host's thread handed over.
@@ -139,6 +158,8 @@ void ThemePreloadOwner::start (CancelFlag cancelFlag, std::function<void()> job)
     {
         *finished = true;
         --running;
+        if (inTurn)
+            turns.drop (ticket);
         throw;
     }
 }

@@ -42,6 +42,13 @@ public:
         be started. */
     void start (CancelFlag cancelFlag, std::function<void()> job);
 
+    /** As start, for a job that waits for no other job (a library read, a
+        scan): it first waits, not runnable, for a turn of
+        WorkerTurns::forBackgroundWork(), so that such jobs never crowd the
+        host's threads off the CPUs this process may use. Turns come in the
+        order of these calls. */
+    void startInTurn (CancelFlag cancelFlag, std::function<void()> job);
+
     /** How long the last processor's release waits for the threads it told
         to stop: not at all. Each ends at its next question (tens of
         milliseconds at most) and is joined later: by a start after it, by
@@ -131,6 +138,7 @@ private:
         on its own thread (started here when none runs). */
     void reapLater (std::vector<Worker> ended);
     void reapUntilStopped();
+    void startWorker (CancelFlag cancelFlag, std::function<void()> job, bool inTurn);
     /** Stops the reaper and joins it, then whatever it left. */
     void stopReaper();
 

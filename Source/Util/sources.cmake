@@ -17,6 +17,7 @@ set(ROOM_SOURCES
   ThemePreloadOwner.cpp
   UntrustedText.cpp
   UserDocuments.cpp
+  WorkerTurns.cpp
   PictureJobQueue.cpp
   PictureWork.cpp
   PngEncoder.cpp

@@ -85,7 +85,7 @@ void recordStartOfProcess (bool previousSessionCrashed)
         try
         {
             auto stop = std::make_shared<std::atomic<bool>> (false);
-            ThemePreloadOwner::getInstance().start (stop, [sweep, stop] { sweep ([stop] { return ! stop->load(); }); });
+            ThemePreloadOwner::getInstance().startInTurn (stop, [sweep, stop] { sweep ([stop] { return ! stop->load(); }); });
         }
         catch (const std::system_error&)
         {

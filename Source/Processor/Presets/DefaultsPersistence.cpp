@@ -133,10 +133,11 @@ const juce::var& embeddedFactoryDocument()
     return parsed;
 }
 
-bool writeDocument (const juce::File& file, const juce::String& text)
+bool writeDocument (const juce::File& file, const juce::String& text, bool toMedium = true)
 {
     // Documents are kept with "\r\n" line ends.
-    return marivolute::writeTextFileAtomically (file, text.replace ("\r\n", "\n").replace ("\n", "\r\n"));
+    const auto kept = text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+    return toMedium ? marivolute::writeTextFileAtomically (file, kept) : marivolute::writeDiagnosticTextAtomically (file, kept);
 }
 } // namespace
 
@@ -277,15 +278,15 @@ bool seedFactoryDefaults (const juce::String& text, juce::String* error)
         return false;
     }
 
-    return writeJsonFile (file, text, error, false);
+    return writeJsonFile (file, text, error, false, false);
 }
 
 bool seedUserDefaults (const juce::String& text, juce::String* error)
 {
-    return writeJsonFile (getUserDefaultsFile(), text, error, true);
+    return writeJsonFile (getUserDefaultsFile(), text, error, true, false);
 }
 
-bool writeJsonFile (const juce::File& target, const juce::String& text, juce::String* error, bool isUserDocument)
+bool writeJsonFile (const juce::File& target, const juce::String& text, juce::String* error, bool isUserDocument, bool toMedium)
 {
     const auto recovery = getRecoveryFile();
     const auto timestamped = getTimestampedRecoveryFile (juce::Time::currentTimeMillis());
@@ -308,7 +309,7 @@ bool writeJsonFile (const juce::File& target, const juce::String& text, juce::St
     if (! isValidJson (text))
         return fail ("Invalid JSON");
 
-    if (writeDocument (target, text))
+    if (writeDocument (target, text, toMedium))
         return true;
 
     return fail (target.getFullPathName() + " write failed");

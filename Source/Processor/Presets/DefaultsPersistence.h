@@ -57,10 +57,17 @@ juce::String readFactoryDefaults (juce::String* error = nullptr);
 juce::String readUserDefaults (juce::String* error = nullptr);
 juce::String readUserDefaultsText();
 
+/** The seeds are copies of the embedded document, written as the plug-in
+    loads: they do not wait for the medium (a wait that a busy disk makes
+    hundreds of milliseconds long). A power cut that loses one leaves the
+    file missing or empty, and the next load seeds it again. */
 bool seedFactoryDefaults (const juce::String& text, juce::String* error = nullptr);
 bool seedUserDefaults (const juce::String& text, juce::String* error = nullptr);
 
-bool writeJsonFile (const juce::File& target, const juce::String& text, juce::String* error, bool isUserDocument);
+/** toMedium: wait until the bytes are on the medium before the rename (a
+    user's save); false only for what can be written again from the build. */
+bool writeJsonFile (const juce::File& target, const juce::String& text, juce::String* error, bool isUserDocument,
+                    bool toMedium = true);
 bool writeRecoveryCopies (const juce::File& recoveryFile, const juce::String& text,
                           const juce::File& timestampedFile, const juce::String& failureMessage);
 void logSaveFailure (const juce::String& message);

@@ -2,7 +2,6 @@
 #include "TestSupport.h"
 
 #include "Platform/Platform.h"
-#include "Platform/Processors.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -686,15 +685,15 @@ TEST_F (RepositoryTest, DecodeWorkersFitTheProcessorsTheHostAllows)
     int countsSeen[3] = {};
     std::thread host ([&] {
         const auto one = firstAllowedProcessors (1);
-        countsSeen[2] = marivolute::platform::usableProcessorCount();
+        countsSeen[2] = marivolute::platform::getUsableCpuCount();
         sched_setaffinity (0, sizeof (*two), &*two);
-        countsSeen[0] = marivolute::platform::usableProcessorCount();
+        countsSeen[0] = marivolute::platform::getUsableCpuCount();
         juce::StringArray paths;
         for (int i = 0; i < 6; ++i)
             paths.add ("p" + juce::String (i) + ".png");
         repo.prefetch (paths);
         sched_setaffinity (0, sizeof (*one), &*one);
-        countsSeen[1] = marivolute::platform::usableProcessorCount();
+        countsSeen[1] = marivolute::platform::getUsableCpuCount();
         EXPECT_EQ (AssetRepository::maxDecodeThreads(), 1);
     });
     host.join();

@@ -21,4 +21,5 @@ set(ROOM_SOURCES
   ThemePreloadOwnerTests.cpp
   UntrustedTextTests.cpp
   UserDocumentsTests.cpp
+  WorkerTurnsTests.cpp
 )

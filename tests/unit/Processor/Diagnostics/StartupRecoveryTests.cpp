@@ -188,7 +188,7 @@ TEST_F (KilledSaves, NoSaveKilledAtAnyStepLeavesAStubOrATemporaryFileListed)
           [&] (const juce::String& where) { expectPictureWholeOrAbsent (where, "Photo"); } },
         { "the defaults",
           [] {},
-          [] { DefaultsPersistence::seedUserDefaults ("{\"engines\": {}}"); },
+          [] { DefaultsPersistence::writeJsonFile (DefaultsPersistence::getUserDefaultsFile(), "{\"engines\": {}}", nullptr, true); },
           [] (const juce::String& where) {
               const auto file = DefaultsPersistence::getUserDefaultsFile();
               if (file.exists())

@@ -1,0 +1,94 @@
+// Turns for background jobs: a line in start order, so many at once.
+
+#include "WorkerTurns.h"
+#include "../Platform/Platform.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace marivolute
+{
+WorkerTurns::WorkerTurns (int turnsToGive) : turns (std::max (1, turnsToGive)) {}
+
+WorkerTurns& WorkerTurns::forBackgroundWork()
+{
+    // Leaked on purpose: a worker still ending while the process exits asks
+    // it after every static destructor may have run.
+    static auto* const processTurns = new WorkerTurns (turnsForCpus (platform::getUsableCpuCount()));
+    return *processTurns;
+}
+
+int WorkerTurns::turnsForCpus (int usableCpus) noexcept
+{
+    return std::max (1, usableCpus - 1);
+}
+
+WorkerTurns::Ticket WorkerTurns::queue()
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return issued++;
+}
+
+void WorkerTurns::drop (Ticket ticket)
+{
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        if (ticket < served)
+            return;
+        dropped.insert (ticket);
+        skipDroppedLocked();
+    }
+    changed.notify_all();
+}
+
+void WorkerTurns::skipDroppedLocked()
+{
+    for (auto it = dropped.find (served); it != dropped.end(); it = dropped.find (served))
+    {
+        dropped.erase (it);
+        ++served;
+    }
+}
+
+bool WorkerTurns::waitForTurn (Ticket ticket, const std::atomic<bool>* cancelled)
+{
+    std::unique_lock<std::mutex> lock (mutex);
+    const auto myTurn = [this, ticket] { return served == ticket && running < turns; };
+    for (;;)
+    {
+        // A flag is raised without a wake-up: it is looked at now and then.
+        if (changed.wait_for (lock, std::chrono::milliseconds (20), myTurn))
+            break;
+        if (cancelled != nullptr && cancelled->load())
+        {
+            dropped.insert (ticket);
+            skipDroppedLocked();
+            lock.unlock();
+            changed.notify_all();
+            return false;
+        }
+    }
+    ++served;
+    ++running;
+    skipDroppedLocked();
+    lock.unlock();
+    // The next in line may start too when turns are left.
+    changed.notify_all();
+    return true;
+}
+
+void WorkerTurns::endTurn()
+{
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        --running;
+    }
+    changed.notify_all();
+}
+
+int WorkerTurns::getRunning() const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return running;
+}
+} // namespace marivolute

@@ -1,0 +1,90 @@
+#pragma once
+
+// Turns for background work that nobody waits for (library reads, the
+// pictures' index, the start-up sweep, the faces read ahead, picture jobs).
+// On a host pinned to a few CPUs, every such worker that runs takes a
+// share of a CPU from the host's threads, the message thread among them,
+// which must never wait long: so at most one fewer such job runs at once
+// than the CPUs this process may use (at least one), and the rest wait,
+// not runnable, for a turn in the order they were queued. A job that waits
+// for another job must not take a turn (it could wait for ever behind the
+// one it waits for): only jobs that wait for nobody do.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <set>
+
+namespace marivolute
+{
+class WorkerTurns
+{
+public:
+    using Ticket = std::uint64_t;
+
+    /** turns: how many jobs run at once (at least one). */
+    explicit WorkerTurns (int turns);
+
+    /** The process's turns: one fewer than the CPUs it may use, at least
+        one. Never destroyed (workers may still ask at exit). */
+    static WorkerTurns& forBackgroundWork();
+
+    /** max (1, CPUs this process may use - 1). */
+    static int turnsForCpus (int usableCpus) noexcept;
+
+    /** A place in the line, taken where the job is started, so that jobs
+        get their turns in the order they were started. */
+    Ticket queue();
+
+    /** Gives up a place that will never wait (the job's thread could not
+        be started), so that those behind it are not held up. */
+    void drop (Ticket ticket);
+
+    /** Waits until the ticket's turn comes and takes it (true: call
+        endTurn when the job is done). A raised cancelled flag (may be
+        null) gives up the place instead (false): the job then runs
+        without a turn, only to see its flag and end. */
+    bool waitForTurn (Ticket ticket, const std::atomic<bool>* cancelled);
+
+    /** Gives back a turn taken by waitForTurn. */
+    void endTurn();
+
+    int getTurns() const noexcept { return turns; }
+    /** Jobs holding a turn now. */
+    int getRunning() const;
+
+    /** Holds a turn for a scope; never holds one when waitForTurn gave up. */
+    class Scoped
+    {
+    public:
+        Scoped (WorkerTurns& owner, Ticket ticket, const std::atomic<bool>* cancelled)
+            : turns (owner), held (owner.waitForTurn (ticket, cancelled)) {}
+        ~Scoped()
+        {
+            if (held)
+                turns.endTurn();
+        }
+
+    private:
+        WorkerTurns& turns;
+        const bool held;
+        Scoped (const Scoped&) = delete;
+        Scoped& operator= (const Scoped&) = delete;
+    };
+
+private:
+    /** Moves the line on past places given up (mutex held). */
+    void skipDroppedLocked();
+
+    const int turns;
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    Ticket issued = 0, served = 0;
+    std::set<Ticket> dropped;
+    int running = 0;
+
+    WorkerTurns (const WorkerTurns&) = delete;
+    WorkerTurns& operator= (const WorkerTurns&) = delete;
+};
+} // namespace marivolute

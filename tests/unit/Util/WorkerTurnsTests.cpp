@@ -1,0 +1,159 @@
+#include "Util/WorkerTurns.h"
+#include "Util/ThemePreloadOwner.h"
+#include "Platform/Platform.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using marivolute::WorkerTurns;
+
+namespace
+{
+/** A gate the test opens: jobs that reach it wait there. */
+struct Gate
+{
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        opened.wait (lock, [this] { return open; });
+    }
+    void release()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            open = true;
+        }
+        opened.notify_all();
+    }
+};
+
+bool waitUntil (const std::function<bool()>& done, int ms = 5000)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
+    while (! done())
+    {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
+}
+} // namespace
+
+TEST (WorkerTurns, LeavesOneOfTheUsableCpusToTheHostsThreads)
+{
+    const struct
+    {
+        int cpus, turns;
+    } cases[] = { { 0, 1 }, { 1, 1 }, { 2, 1 }, { 3, 2 }, { 8, 7 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (WorkerTurns::turnsForCpus (c.cpus), c.turns) << c.cpus << " CPUs";
+    EXPECT_GE (marivolute::platform::getUsableCpuCount(), 1);
+    EXPECT_LE (marivolute::platform::getUsableCpuCount(), (int) std::max (1u, std::thread::hardware_concurrency()));
+}
+
+TEST (WorkerTurns, RunsNoMoreAtOnceThanItsTurnsAndInTheOrderQueued)
+{
+    WorkerTurns turns (2);
+    std::mutex mutex;
+    std::vector<int> order;
+    std::atomic<int> inside { 0 }, most { 0 };
+
+    std::vector<WorkerTurns::Ticket> tickets;
+    for (int i = 0; i < 8; ++i)
+        tickets.push_back (turns.queue());
+    std::vector<std::thread> threads;
+    // Started last first: the turns still come in the order queued.
+    for (int i = 7; i >= 0; --i)
+        threads.emplace_back ([&, i]
+        {
+            const WorkerTurns::Scoped turn (turns, tickets[(size_t) i], nullptr);
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                order.push_back (i);
+            }
+            const int now = ++inside;
+            int seen = most.load();
+            while (now > seen && ! most.compare_exchange_weak (seen, now)) {}
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            --inside;
+        });
+    for (auto& t : threads)
+        t.join();
+
+    EXPECT_LE (most.load(), 2);
+    ASSERT_EQ (order.size(), 8u);
+    // With two turns, a job may take its turn just before the one queued
+    // ahead of it has recorded itself, never later than one place behind.
+    for (size_t k = 0; k < order.size(); ++k)
+        EXPECT_LE (std::abs (order[k] - (int) k), 1) << "place " << k;
+    EXPECT_EQ (turns.getRunning(), 0);
+}
+
+TEST (WorkerTurns, APlaceGivenUpOrCancelledHoldsNobodyUp)
+{
+    WorkerTurns turns (1);
+    const auto first = turns.queue();
+    const auto dropped = turns.queue();   // its thread never started
+    const auto cancelled = turns.queue(); // its asker went while it waited
+    const auto last = turns.queue();
+
+    ASSERT_TRUE (turns.waitForTurn (first, nullptr));
+    turns.drop (dropped);
+
+    std::atomic<bool> flag { false };
+    std::atomic<int> cancelledResult { -1 };
+    std::thread waiting ([&] { cancelledResult = turns.waitForTurn (cancelled, &flag) ? 1 : 0; });
+    std::this_thread::sleep_for (std::chrono::milliseconds (30));
+    EXPECT_EQ (cancelledResult.load(), -1) << "it waits while the turn is held";
+    flag = true;
+    waiting.join();
+    EXPECT_EQ (cancelledResult.load(), 0) << "a raised flag gives the place up";
+
+    std::atomic<bool> lastRan { false };
+    std::thread behind ([&] {
+        const WorkerTurns::Scoped turn (turns, last, nullptr);
+        lastRan = true;
+    });
+    std::this_thread::sleep_for (std::chrono::milliseconds (30));
+    EXPECT_FALSE (lastRan.load()) << "the one turn is still held";
+    turns.endTurn();
+    behind.join();
+    EXPECT_TRUE (lastRan.load());
+    EXPECT_EQ (turns.getRunning(), 0);
+}
+
+TEST (WorkerTurns, JobsStartedInTurnWaitUnrunnableBeyondTheProcessesTurns)
+{
+    auto& owner = marivolute::ThemePreloadOwner::getInstance();
+    auto& turns = WorkerTurns::forBackgroundWork();
+    const int n = turns.getTurns();
+    Gate gate;
+    std::atomic<int> started { 0 };
+    auto flag = std::make_shared<std::atomic<bool>> (false);
+    for (int i = 0; i < n + 1; ++i)
+        owner.startInTurn (flag, [&] {
+            ++started;
+            gate.wait();
+        });
+
+    ASSERT_TRUE (waitUntil ([&] { return started.load() == n; }));
+    std::this_thread::sleep_for (std::chrono::milliseconds (30));
+    EXPECT_EQ (started.load(), n) << "one job waits for a turn";
+    EXPECT_EQ (turns.getRunning(), n);
+
+    gate.release();
+    EXPECT_TRUE (waitUntil ([&] { return started.load() == n + 1; }));
+    owner.cancelAndJoinAll();
+    EXPECT_EQ (turns.getRunning(), 0);
+}
