@@ -262,6 +262,12 @@ void PluginInstance::activate()
 {
     if (active)
         return;
+    // Preparing and releasing write what the processor's timer ticks and
+    // async updates on the plug-in's message thread read and write (the
+    // engine, its tuning, the analyzer, the latency, the timer itself), and
+    // the host calls them from a thread of its own: they run while that
+    // thread is held between two messages, as the instance is removed.
+    const BetweenMessages betweenMessages;
     followFreeWheeling();
     // The values the host gave before playing reach the processor first, so
     // that playback starts from them (the processor prepares without ramps).
@@ -275,6 +281,7 @@ void PluginInstance::deactivate()
 {
     if (! active)
         return;
+    const BetweenMessages betweenMessages; // as activate
     processor->releaseResources();
     active = false;
 }

@@ -3,6 +3,8 @@
 #include "../Util/ImageHeader.h"
 #include "../Util/PngImage.h"
 #include "../Util/PngRegion.h"
+#include "../Util/PictureWork.h"
+#include "../Util/ThemePreloadOwner.h"
 
 #include <condition_variable>
 #include <deque>
@@ -264,18 +266,24 @@ struct PreviewFrames::State : std::enable_shared_from_this<State>
     {
         if (notifyPosted.exchange (true))
             return;
-        if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        // Through the process's one poster, as every worker posts: a worker
+        // told to stop (the last processor has gone, and the framework may
+        // be ending and deleting its message queue) posts nothing, and a
+        // post under way is waited for by that ending before the queue goes.
+        bool posted = false;
+        ThemePreloadOwner::getInstance().postUnlessCancelled (nullptr, [this, &posted]
         {
-            notifyPosted = false;
-            return;
-        }
-        std::weak_ptr<State> weak = shared_from_this();
-        const bool posted = juce::MessageManager::callAsync ([weak] {
-            if (auto s = weak.lock())
-            {
-                s->notifyPosted = false;
-                s->listeners.call ([] (Listener& l) { l.previewFramesArrived(); });
-            }
+            // Read after the poster has counted this post in.
+            if (isCurrentWorkerStopped() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+                return;
+            std::weak_ptr<State> weak = shared_from_this();
+            posted = juce::MessageManager::callAsync ([weak] {
+                if (auto s = weak.lock())
+                {
+                    s->notifyPosted = false;
+                    s->listeners.call ([] (Listener& l) { l.previewFramesArrived(); });
+                }
+            });
         });
         if (! posted)
             notifyPosted = false;

@@ -512,8 +512,13 @@ void MarivoluteAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
 void MarivoluteAudioProcessor::releaseResources()
 {
     timerRuns.store (false);
+    // Stopping the timer does not wait for a tick under way on the message
+    // thread, and a tick reads and writes the engine's tuning and selection
+    // under the control, which the reset applies: a host releases from a
+    // thread of its own, so the reset takes the control as preparing does.
     stopTimer();
     analyzer->setAudioPrepared (false);
+    const ControlScope control (*this);
     dspEngine->reset();
 }
 

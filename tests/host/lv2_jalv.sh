@@ -117,5 +117,10 @@ EOF
   [ "$(restores)" = "$before" ]; check "${names[$i]}: refused before the processor sees a byte" $?
 done
 
+# A failure with the server gone is the server's, not the plug-in's: jalv
+# cannot start without it (and may crash before it loads any plug-in).
+if [ "$failures" != 0 ]; then
+  if kill -0 "$jack_pid" 2>/dev/null; then echo "the JACK server still runs"; else echo "the JACK server has gone; its log:"; cat "$work/jackd.log"; fi
+fi
 echo "$failures failed"
 [ "$failures" = 0 ]

@@ -65,18 +65,24 @@ bool AssetImportWorker::start (const juce::String& newStatus, Job job)
     auto inFlight = std::make_shared<JobInFlight>();
 
     // The pending state ends by a message, whether the job ran or was
-    // dropped unrun (the last processor going); token is shared with the
-    // owner and read on the message thread only, where the owner also clears
-    // it. An answer nobody wants any more is not run.
-    auto deliver = [this, token = alive] (bool wanted, std::function<void()> answer)
+    // dropped unrun; token is shared with the owner and read on the message
+    // thread only, where the owner also clears it. An answer nobody wants
+    // any more is not run. Posted through the owner's poster, as every
+    // worker posts: once the flag is raised (this worker gone, or the last
+    // processor gone and the framework perhaps ending with its message
+    // queue) nothing is posted, and a post under way holds that ending back.
+    auto deliver = [this, token = alive, owner = &threads, flag] (bool wanted, std::function<void()> answer)
     {
-        juce::MessageManager::callAsync ([this, token, wanted, answer = std::move (answer)]
+        owner->postUnlessCancelled (flag, [&]
         {
-            if (! *token)
-                return;
-            finish();
-            if (wanted && answer)
-                answer();
+            juce::MessageManager::callAsync ([this, token, wanted, answer = std::move (answer)]
+            {
+                if (! *token)
+                    return;
+                finish();
+                if (wanted && answer)
+                    answer();
+            });
         });
     };
 

@@ -359,3 +359,76 @@ TEST (Lv2PluginInstance, AnInstanceIsNeverRemovedUnderAMessageOnThePluginsThread
     ASSERT_TRUE (finished.wait (10000));
     EXPECT_FALSE (goneUnderTheMessage) << "the processor went while its message thread was inside a message";
 }
+
+// A host activates and deactivates from a thread of its own, while the
+// plug-in's message thread may be inside one of the processor's timer ticks,
+// which reads and writes what preparing and releasing write (the engine, its
+// tuning, the analyzer, the timer). Here a message holds that thread the way
+// a slow tick does; each call must wait until it has ended.
+TEST (Lv2PluginInstance, ActivateAndDeactivateNeverRunUnderAMessageOnThePluginsThread)
+{
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->hasStopMessageBeenSent())
+        juce::MessageManager::deleteInstance();
+
+    Harness h;
+    ASSERT_NE (h.instance, nullptr);
+    for (const bool activating : { true, false })
+    {
+        SCOPED_TRACE (activating ? "activate" : "deactivate");
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool returned = false, returnedUnderTheMessage = false;
+        juce::WaitableEvent entered, finished;
+        ASSERT_TRUE (juce::MessageManager::callAsync ([&]
+        {
+            entered.signal();
+            {
+                std::unique_lock<std::mutex> lock (mutex);
+                wake.wait_for (lock, std::chrono::milliseconds (1000), [&] { return returned; });
+                returnedUnderTheMessage = returned;
+            }
+            finished.signal();
+        }));
+        ASSERT_TRUE (entered.wait (10000));
+
+        if (activating)
+            h.instance->activate();
+        else
+            h.instance->deactivate();
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            returned = true;
+        }
+        wake.notify_all();
+        ASSERT_TRUE (finished.wait (10000));
+        EXPECT_FALSE (returnedUnderTheMessage) << "the processor was prepared or released while its message thread was inside a message";
+        h.run (256);
+        EXPECT_TRUE (h.outputIsFinite (256));
+    }
+}
+
+// The same through the processor's own timer ticks, a host toggling the
+// instance as it starts and stops its transport: run under ThreadSanitizer,
+// whose report is the failure.
+TEST (Lv2PluginInstance, ActivateAndDeactivateBesideTheTimerTicks)
+{
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->hasStopMessageBeenSent())
+        juce::MessageManager::deleteInstance();
+
+    Harness h;
+    ASSERT_NE (h.instance, nullptr);
+    // Long enough for a dozen ticks of the processor's 10 Hz timer.
+    const auto until = juce::Time::getMillisecondCounter() + 1500;
+    int cycles = 0;
+    while (juce::Time::getMillisecondCounter() < until)
+    {
+        h.instance->activate();
+        h.port (HostParam::engineColor) = (float) (cycles % 5);
+        h.port (HostParam::hq) = (float) ((cycles / 5) % 2);
+        h.run (512);
+        ASSERT_TRUE (h.outputIsFinite (512)) << cycles;
+        h.instance->deactivate();
+        ++cycles;
+    }
+    EXPECT_GT (cycles, 0);
+}

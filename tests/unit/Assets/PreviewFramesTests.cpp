@@ -5,8 +5,10 @@
 #include "TestSupport.h"
 #include "UI/WindowTestKit.h"
 #include "Util/PngImage.h"
+#include "Util/ThemePreloadOwner.h"
 
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 using namespace marivolute;
@@ -433,4 +435,56 @@ TEST_F (PreviewFramesTest, BrokenUserFilesAnswerWithNothingAndAFileThatIsNotTher
     const auto mended = folders.tmp().getChildFile (cases[0].name);
     rewrite (mended, good);
     EXPECT_EQ (previews.get (fileRequest (mended, 64)).getPixelAt (40, 10), juce::Colours::blue);
+}
+
+//==============================================================================
+// Posts at the plug-in's end
+
+// The last processor going tells the decode workers to stop, and the
+// framework may end right after it, deleting its message queue while a
+// worker posts into it. A preview made by a worker told to stop is kept,
+// but nothing is posted for it; one made while the plug-in lives is heard.
+TEST_F (PreviewFramesTest, AWorkerToldToStopPostsNoArrival)
+{
+    for (const bool stoppedMidMake : { false, true })
+    {
+        SCOPED_TRACE (stoppedMidMake ? "the plug-in ends while the preview is made" : "the plug-in lives on");
+        ThemePreloadOwner owner;
+        std::shared_ptr<std::atomic<bool>> workerFlag;
+        std::mutex flagMutex;
+        // The repository's own way of starting a worker, through an owner of
+        // the test's: the flag it hands is the one the last release raises.
+        repo.setWorkerStarter ([&] (std::shared_ptr<std::atomic<bool>> cancel, std::function<void()> job) {
+            {
+                const std::lock_guard<std::mutex> lock (flagMutex);
+                workerFlag = cancel;
+            }
+            owner.start (std::move (cancel), std::move (job));
+        });
+        PreviewFrames previews (repo);
+        ArrivalCounter listener;
+        previews.addListener (&listener);
+
+        auto request = frameRequest (2, 40);
+        request.cut = [&] (int, int) {
+            if (stoppedMidMake)
+            {
+                const std::lock_guard<std::mutex> lock (flagMutex);
+                ThemePreloadOwner::cancel (workerFlag);
+            }
+            return frameBounds (2);
+        };
+        EXPECT_FALSE (previews.findOrRequest (request).isValid());
+        ASSERT_TRUE (previews.waitUntilIdle (60000));
+        if (! stoppedMidMake)
+            EXPECT_TRUE (uitest::pumpUntil ([&] { return listener.arrivals > 0; }, 60000));
+        // The worker has ended (its post, if any, made) before the queue is read.
+        owner.cancelAndJoinAll();
+        uitest::pumpPending();
+
+        EXPECT_EQ (listener.arrivals, stoppedMidMake ? 0 : 1);
+        EXPECT_EQ (previews.getMakeCount(), 1);
+        previews.removeListener (&listener);
+        repo.setWorkerStarter (nullptr);
+    }
 }

@@ -172,9 +172,33 @@ TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAskingJobsWithoutWaitin
     EXPECT_EQ (owner.getNumThreads(), 0);
     EXPECT_TRUE (job.waitForThreads());
 
-    // The unwanted answer is not run; the worker only leaves its pending state.
-    ASSERT_TRUE (uitest::pumpUntil ([&] { return ! worker.isRunning(); }, 20000));
+    // Nothing is posted once the last processor has gone: the framework may
+    // be ending then, deleting the message queue a post would reach. (In a
+    // plug-in the editor that owns the worker has gone before.)
+    uitest::pumpPending();
     EXPECT_FALSE (job.answered.load());
+    EXPECT_TRUE (worker.isRunning()) << "a message reached the message thread after the last processor went";
+}
+
+// A job dropped unrun when the last processor goes is not answered either.
+TEST_F (AssetImportWorkerTest, AJobDroppedByTheLastProcessorGoingPostsNothing)
+{
+    auto processor = std::make_unique<ThemePreloadOwner::ProcessorHold> (owner);
+    StubbornJob first, second;
+    AssetImportWorker running (owner), queued (owner);
+    ASSERT_TRUE (running.start ("Importing a.png...", first.job()));
+    ASSERT_TRUE (first.entered.wait (10000));
+    ASSERT_TRUE (queued.start ("Importing b.png...", second.job()));
+
+    processor.reset();
+    first.latch.signal();
+    ASSERT_TRUE (first.waitForThreads());
+    owner.cancelAndJoinAll();
+    uitest::pumpPending();
+    EXPECT_FALSE (second.finished.load()) << "the queued job never ran";
+    EXPECT_FALSE (first.answered.load());
+    EXPECT_TRUE (running.isRunning());
+    EXPECT_TRUE (queued.isRunning()) << "a message reached the message thread after the last processor went";
 }
 
 // A job stopped by the release is told apart from one left to finish the
@@ -221,6 +245,6 @@ TEST_F (AssetImportWorkerTest, TheLastProcessorGoingStopsAnImportWithinAPieceInI
         EXPECT_TRUE (marivolute::listUserAssets().empty()) << "an import stopped part-way stores nothing";
         EXPECT_EQ (marivolute::getUserAssetsFolder().findChildFiles (juce::File::findFiles, false).size(), 0)
             << "not even a staged file is left";
-        ASSERT_TRUE (uitest::pumpUntil ([&] { return ! worker.isRunning(); }, 20000));
+        uitest::pumpPending();
     }
 }
