@@ -22,6 +22,67 @@ bool isWellFormedUtf8 (const juce::String& text)
 }
 
 //==============================================================================
+/** What JSONParser::parseNumber reads from the first digit on (after any
+    minus sign and the white space it skips): the digits as a whole number,
+    or, where a '.', 'e' or 'E' follows them, the text read again as a
+    double. */
+struct JsonNumber
+{
+    bool isDouble = false;
+    juce::int64 whole = 0;
+    double real = 0.0;
+};
+
+/** False where the parser throws, and where it would read past the end of
+    the text. The parser adds up digits in a signed 64-bit integer without
+    checking (starting from whatever the first character is); a run of
+    digits that would overflow it is refused too. */
+bool readJsonNumber (Ptr& p, JsonNumber& number)
+{
+    const auto originalPos = p;
+    const auto first = *p;
+    if (first == 0)
+        return false;
+    ++p;
+
+    auto value = (juce::int64) ((juce::int64) first - '0');
+
+    for (;;)
+    {
+        const auto lastPos = p;
+        const auto c = *p;
+        if (c != 0)
+            ++p;
+        const auto digit = (int) c - '0';
+
+        if (digit >= 0 && digit < 10)
+        {
+            if (__builtin_mul_overflow (value, (juce::int64) 10, &value)
+                || __builtin_add_overflow (value, (juce::int64) digit, &value))
+                return false;
+            continue;
+        }
+
+        if (c == 'e' || c == 'E' || c == '.')
+        {
+            p = originalPos;
+            number.isDouble = true;
+            number.real = juce::CharacterFunctions::readDoubleValue (p);
+            return true;
+        }
+
+        if (juce::CharacterFunctions::isWhitespace (c) || c == ',' || c == '}' || c == ']' || c == 0)
+        {
+            p = lastPos;
+            number.whole = value;
+            return true;
+        }
+
+        return false;
+    }
+}
+
+//==============================================================================
 /** Follows juce::JSONParser step by step with an explicit stack instead of
     recursion. It fails wherever the parser throws, and also where the
     parser's own behaviour is undefined (an integer that overflows its
@@ -220,52 +281,10 @@ private:
         }
     }
 
-    /** JSONParser::parseNumber from the first digit (after any minus sign
-        and the white space it skips). */
     bool readNumber()
     {
-        const auto originalPos = p;
-        const auto first = *p;
-        if (first == 0)
-            return false; // the parser would read on past the end of the text
-        ++p;
-
-        // The parser adds up digits in a signed 64-bit integer without
-        // checking (starting from whatever the first character is); a longer
-        // run of digits would overflow it.
-        auto value = (juce::int64) ((juce::int64) first - '0');
-
-        for (;;)
-        {
-            const auto lastPos = p;
-            const auto c = *p;
-            if (c != 0)
-                ++p;
-            const auto digit = (int) c - '0';
-
-            if (digit >= 0 && digit < 10)
-            {
-                if (__builtin_mul_overflow (value, (juce::int64) 10, &value)
-                    || __builtin_add_overflow (value, (juce::int64) digit, &value))
-                    return false;
-                continue;
-            }
-
-            if (c == 'e' || c == 'E' || c == '.')
-            {
-                p = originalPos;
-                juce::CharacterFunctions::readDoubleValue (p);
-                return true;
-            }
-
-            if (juce::CharacterFunctions::isWhitespace (c) || c == ',' || c == '}' || c == ']' || c == 0)
-            {
-                p = lastPos;
-                return true;
-            }
-
-            return false;
-        }
+        JsonNumber number;
+        return readJsonNumber (p, number);
     }
 };
 
@@ -724,52 +743,21 @@ private:
         whatever it is, as the parser does after a minus sign. */
     bool readNumber (bool isNegative, juce::var& out)
     {
-        const auto originalPos = p;
-        const auto first = *p;
-        if (first == 0)
+        JsonNumber number;
+        if (! readJsonNumber (p, number))
             return false;
-        ++p;
 
-        juce::int64 intValue = (juce::int64) ((int) first - '0');
-
-        for (;;)
+        if (number.isDouble)
         {
-            const auto lastPos = p;
-            const auto c = *p;
-            if (c != 0)
-                ++p;
-            const auto digit = (int) c - '0';
-
-            if (digit >= 0 && digit < 10)
-            {
-                if (__builtin_mul_overflow (intValue, (juce::int64) 10, &intValue)
-                    || __builtin_add_overflow (intValue, (juce::int64) digit, &intValue))
-                    return false;
-                continue;
-            }
-
-            if (c == 'e' || c == 'E' || c == '.')
-            {
-                p = originalPos;
-                const auto asDouble = juce::CharacterFunctions::readDoubleValue (p);
-                out = isNegative ? -asDouble : asDouble;
-                return true;
-            }
-
-            if (juce::CharacterFunctions::isWhitespace (c) || c == ',' || c == '}' || c == ']' || c == 0)
-            {
-                p = lastPos;
-                break;
-            }
-
-            return false;
+            out = isNegative ? -number.real : number.real;
+            return true;
         }
 
-        juce::int64 corrected = intValue;
-        if (isNegative && __builtin_sub_overflow ((juce::int64) 0, intValue, &corrected))
+        juce::int64 corrected = number.whole;
+        if (isNegative && __builtin_sub_overflow ((juce::int64) 0, number.whole, &corrected))
             return false;
 
-        out = (intValue >> 31) != 0 ? juce::var (corrected) : juce::var ((int) corrected);
+        out = (number.whole >> 31) != 0 ? juce::var (corrected) : juce::var ((int) corrected);
         return true;
     }
 

@@ -590,52 +590,73 @@ TEST_F (RepositoryTest, ManyThreadsAskingAtOnceShareOneDecodePerFile)
     EXPECT_EQ (repo.getMemoryUse().images, 3);
 }
 
-TEST_F (RepositoryTest, APrefetchDecodesOnWorkersAndAskersFindItsResult)
+namespace
 {
-    PackFixture pack (base);
-    for (int i = 0; i < 6; ++i)
-        pack.add ("p" + juce::String (i) + ".png", makePng (128, 64));
-    pack.writeManifest();
-    ScopedPackDir env (base);
-    AssetRepository repo;
-
-    std::atomic<int> started { 0 };
-    std::vector<std::thread> workers;
-    std::mutex workersLock;
-    repo.setWorkerStarter ([&] (std::shared_ptr<std::atomic<bool>>, std::function<void()> job) {
-        ++started;
-        const std::lock_guard<std::mutex> lock (workersLock);
-        workers.emplace_back (std::move (job));
-    });
-
-    EXPECT_FALSE (repo.findDecodedImage ("p0.png").has_value());
-    juce::StringArray paths;
-    for (int i = 0; i < 6; ++i)
-        paths.add ("p" + juce::String (i) + ".png");
-    repo.prefetch (paths);
-    repo.prefetch (paths); // nothing new to claim
-
-    for (const auto& path : paths)
-        EXPECT_EQ (repo.getImage (path, true).image.getWidth(), 128) << path;
+/** Starts each of a repository's decode workers on a thread of its own,
+    counting them, and joins them all when asked. */
+struct ThreadPerWorker
+{
+    explicit ThreadPerWorker (AssetRepository& repo)
     {
-        const std::lock_guard<std::mutex> lock (workersLock);
-        for (auto& w : workers)
-            w.join();
+        repo.setWorkerStarter ([this] (std::shared_ptr<std::atomic<bool>>, std::function<void()> job) {
+            ++started;
+            const std::lock_guard<std::mutex> lock (workersLock);
+            workers.emplace_back (std::move (job));
+        });
     }
-    EXPECT_EQ (repo.getDecodeCount(), 6);
-    EXPECT_GE (started.load(), 1);
-    EXPECT_LE (started.load(), AssetRepository::maxDecodeThreads());
-    ASSERT_TRUE (repo.findDecodedImage ("p3.png").has_value());
-    EXPECT_EQ (repo.findDecodedImage ("p3.png")->getHeight(), 64);
-    // A missing file is a finished answer too: a null image.
-    repo.prefetch ({ "absent.png" });
-    EXPECT_FALSE (repo.getImage ("absent.png", true).image.isValid());
+
+    void joinAll()
     {
         const std::lock_guard<std::mutex> lock (workersLock);
         for (auto& w : workers)
             if (w.joinable())
                 w.join();
     }
+
+    std::atomic<int> started { 0 };
+    std::vector<std::thread> workers;
+    std::mutex workersLock;
+};
+
+/** Six pictures of the given size in the pack, named p0.png to p5.png, and their paths. */
+juce::StringArray addSixPictures (PackFixture& pack, int width, int height)
+{
+    juce::StringArray paths;
+    for (int i = 0; i < 6; ++i)
+    {
+        paths.add ("p" + juce::String (i) + ".png");
+        pack.add (paths[i], makePng (width, height));
+    }
+    pack.writeManifest();
+    return paths;
+}
+} // namespace
+
+TEST_F (RepositoryTest, APrefetchDecodesOnWorkersAndAskersFindItsResult)
+{
+    PackFixture pack (base);
+    const auto paths = addSixPictures (pack, 128, 64);
+    ScopedPackDir env (base);
+    AssetRepository repo;
+
+    ThreadPerWorker threads (repo);
+
+    EXPECT_FALSE (repo.findDecodedImage ("p0.png").has_value());
+    repo.prefetch (paths);
+    repo.prefetch (paths); // nothing new to claim
+
+    for (const auto& path : paths)
+        EXPECT_EQ (repo.getImage (path, true).image.getWidth(), 128) << path;
+    threads.joinAll();
+    EXPECT_EQ (repo.getDecodeCount(), 6);
+    EXPECT_GE (threads.started.load(), 1);
+    EXPECT_LE (threads.started.load(), AssetRepository::maxDecodeThreads());
+    ASSERT_TRUE (repo.findDecodedImage ("p3.png").has_value());
+    EXPECT_EQ (repo.findDecodedImage ("p3.png")->getHeight(), 64);
+    // A missing file is a finished answer too: a null image.
+    repo.prefetch ({ "absent.png" });
+    EXPECT_FALSE (repo.getImage ("absent.png", true).image.isValid());
+    threads.joinAll();
 }
 
 namespace
@@ -667,20 +688,11 @@ TEST_F (RepositoryTest, DecodeWorkersFitTheProcessorsTheHostAllows)
         GTEST_SKIP() << "fewer than two processors allowed";
 
     PackFixture pack (base);
-    for (int i = 0; i < 6; ++i)
-        pack.add ("p" + juce::String (i) + ".png", makePng (32, 16));
-    pack.writeManifest();
+    const auto paths = addSixPictures (pack, 32, 16);
     ScopedPackDir env (base);
     AssetRepository repo;
 
-    std::atomic<int> started { 0 };
-    std::vector<std::thread> workers;
-    std::mutex workersLock;
-    repo.setWorkerStarter ([&] (std::shared_ptr<std::atomic<bool>>, std::function<void()> job) {
-        ++started;
-        const std::lock_guard<std::mutex> lock (workersLock);
-        workers.emplace_back (std::move (job));
-    });
+    ThreadPerWorker threads (repo);
 
     int countsSeen[3] = {};
     std::thread host ([&] {
@@ -688,25 +700,18 @@ TEST_F (RepositoryTest, DecodeWorkersFitTheProcessorsTheHostAllows)
         countsSeen[2] = marivolute::platform::getUsableCpuCount();
         sched_setaffinity (0, sizeof (*two), &*two);
         countsSeen[0] = marivolute::platform::getUsableCpuCount();
-        juce::StringArray paths;
-        for (int i = 0; i < 6; ++i)
-            paths.add ("p" + juce::String (i) + ".png");
         repo.prefetch (paths);
         sched_setaffinity (0, sizeof (*one), &*one);
         countsSeen[1] = marivolute::platform::getUsableCpuCount();
         EXPECT_EQ (AssetRepository::maxDecodeThreads(), 1);
     });
     host.join();
-    {
-        const std::lock_guard<std::mutex> lock (workersLock);
-        for (auto& w : workers)
-            w.join();
-    }
+    threads.joinAll();
     EXPECT_EQ (countsSeen[0], 2);
     EXPECT_EQ (countsSeen[1], 1);
     EXPECT_GE (countsSeen[2], 2);
     EXPECT_LE (countsSeen[2], (int) std::thread::hardware_concurrency());
-    EXPECT_EQ (started.load(), 1);
+    EXPECT_EQ (threads.started.load(), 1);
     EXPECT_EQ (repo.getDecodeCount(), 6);
 }
 
