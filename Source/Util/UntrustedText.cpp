@@ -33,10 +33,37 @@ struct JsonNumber
     double real = 0.0;
 };
 
+/** False where an exponent JUCE's double reader would reach from t has
+    more than nine significant digits: it sums them in an int without
+    checking, and ten digits can overflow it. Every 'e' its mantissa loop
+    could reach (digits and a point) is looked at, and a few it could not. */
+bool exponentFitsDoubleReader (Ptr t)
+{
+    for (;; ++t)
+    {
+        const auto c = *t;
+        if (c == 'e' || c == 'E')
+        {
+            ++t;
+            if (*t == '+' || *t == '-')
+                ++t;
+            while (*t == '0')
+                ++t;
+            for (int significant = 0; *t >= '0' && *t <= '9'; ++t)
+                if (++significant > 9)
+                    return false;
+            return true;
+        }
+        if (! ((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-'))
+            return true;
+    }
+}
+
 /** False where the parser throws, and where it would read past the end of
     the text. The parser adds up digits in a signed 64-bit integer without
     checking (starting from whatever the first character is); a run of
-    digits that would overflow it is refused too. */
+    digits that would overflow it is refused too, as is an exponent that
+    would overflow the double reader's. */
 bool readJsonNumber (Ptr& p, JsonNumber& number)
 {
     const auto originalPos = p;
@@ -65,6 +92,8 @@ bool readJsonNumber (Ptr& p, JsonNumber& number)
 
         if (c == 'e' || c == 'E' || c == '.')
         {
+            if (! exponentFitsDoubleReader (originalPos))
+                return false;
             p = originalPos;
             number.isDouble = true;
             number.real = juce::CharacterFunctions::readDoubleValue (p);

@@ -345,6 +345,9 @@ TEST (UntrustedJson, ReaderBuildsWhatJucesParserBuilds)
         { "[0.1]", "double" },
         { "[1e400]", "double" },
         { "[1E-400]", "double" },
+        { "[1e000000000999999999]", "double" },   // leading zeros of an exponent do not count
+        { "[1e1000000000]", "void" },             // ten digits could overflow the double reader's int
+        { "[-1.5E-9999999999]", "void" },
         { "[-1.5e+3]", "double" },
         { "[12345678901234567.5]", "double" },
         { "[01]", "int" },
