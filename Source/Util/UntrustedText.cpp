@@ -112,15 +112,43 @@ bool readJsonNumber (Ptr& p, JsonNumber& number)
 }
 
 //==============================================================================
+/** Where a JSON reader stands in its text, with the steps both readers
+    take alike. */
+struct JsonCursor
+{
+    explicit JsonCursor (Ptr text) : p (text) {}
+
+    Ptr p;
+
+    void skipWhitespace() { p = p.findEndOfWhitespace(); }
+
+    bool matchIf (char c)
+    {
+        if (*p != (juce::juce_wchar) c)
+            return false;
+        ++p;
+        return true;
+    }
+
+    bool matchString (const char* t)
+    {
+        while (*t != 0)
+            if (! matchIf (*t++))
+                return false;
+        return true;
+    }
+};
+
+//==============================================================================
 /** Follows juce::JSONParser step by step with an explicit stack instead of
     recursion. It fails wherever the parser throws, and also where the
     parser's own behaviour is undefined (an integer that overflows its
     64-bit accumulator, a minus sign at the end of the text, where the parser
     reads past the terminating zero). */
-class JsonScanner
+class JsonScanner : private JsonCursor
 {
 public:
-    JsonScanner (Ptr text, int maxDepth) : p (text), limit (maxDepth) {}
+    JsonScanner (Ptr text, int maxDepth) : JsonCursor (text), limit (maxDepth) {}
 
     Scan run()
     {
@@ -235,7 +263,6 @@ public:
     }
 
 private:
-    Ptr p;
     const int limit;
     std::vector<juce::juce_wchar> stack;
     int deepest = 0;
@@ -249,24 +276,6 @@ private:
     }
 
     void close() { stack.pop_back(); }
-
-    void skipWhitespace() { p = p.findEndOfWhitespace(); }
-
-    bool matchIf (char c)
-    {
-        if (*p != (juce::juce_wchar) c)
-            return false;
-        ++p;
-        return true;
-    }
-
-    bool matchString (const char* t)
-    {
-        while (*t != 0)
-            if (! matchIf (*t++))
-                return false;
-        return true;
-    }
 
     /** The number of characters of a string whose opening quote was read,
         or -1 where JSONParser::parseString throws. */
@@ -623,10 +632,10 @@ thread_local JsonNames* namesInForce = nullptr; // trivially destructible: nothi
     overflow, no minus sign at the end), and it still stops at the depth
     limit and at every place the parser throws, so it never reads past the
     text's end or recurses deeper than the limit. */
-class JsonReader
+class JsonReader : private JsonCursor
 {
 public:
-    JsonReader (Ptr text, int maxDepth, JsonNames& namesToUse) : p (text), limit (maxDepth), names (namesToUse) {}
+    JsonReader (Ptr text, int maxDepth, JsonNames& namesToUse) : JsonCursor (text), limit (maxDepth), names (namesToUse) {}
 
     /** JSONParser::parseObjectOrArray: false where the parser throws. */
     bool read (juce::var& result)
@@ -641,28 +650,9 @@ public:
     }
 
 private:
-    Ptr p;
     const int limit;
     JsonNames& names;
     std::string buffer; // the string being read, as UTF-8
-
-    void skipWhitespace() { p = p.findEndOfWhitespace(); }
-
-    bool matchIf (char c)
-    {
-        if (*p != (juce::juce_wchar) c)
-            return false;
-        ++p;
-        return true;
-    }
-
-    bool matchString (const char* t)
-    {
-        while (*t != 0)
-            if (! matchIf (*t++))
-                return false;
-        return true;
-    }
 
     /** JSONParser::parseString after the opening quote, into buffer. */
     bool readString (juce::juce_wchar quote)
