@@ -137,6 +137,50 @@ struct JsonCursor
                 return false;
         return true;
     }
+
+    /** The next character of a string whose opening quote was read, as
+        JSONParser::parseString takes it, its escape undone: false where the
+        parser throws (the text ends, a bad or zero \u escape); closed at
+        the closing quote. */
+    bool readStringChar (juce::juce_wchar quote, juce::juce_wchar& c, bool& closed)
+    {
+        c = *p;
+        if (c == 0)
+            return false;
+        ++p;
+
+        closed = c == quote;
+        if (closed || c != '\\')
+            return true;
+
+        c = *p;
+        if (c == 0)
+            return false;
+        ++p;
+
+        switch (c)
+        {
+            case 'a': c = '\a'; break;
+            case 'b': c = '\b'; break;
+            case 'f': c = '\f'; break;
+            case 'n': c = '\n'; break;
+            case 'r': c = '\r'; break;
+            case 't': c = '\t'; break;
+            case 'u':
+                c = 0;
+                for (int i = 0; i < 4; ++i)
+                {
+                    const auto digit = juce::CharacterFunctions::getHexDigitValue (*p);
+                    if (digit < 0)
+                        return false;
+                    ++p;
+                    c = (juce::juce_wchar) ((c << 4) + (juce::juce_wchar) digit);
+                }
+                break;
+            default: break; // the character itself, quotes, backslash and slash included
+        }
+        return c != 0;
+    }
 };
 
 //==============================================================================
@@ -281,41 +325,14 @@ private:
         or -1 where JSONParser::parseString throws. */
     int readString (juce::juce_wchar quote)
     {
-        int count = 0;
-
-        for (;;)
+        for (int count = 0;; ++count)
         {
-            auto c = *p;
-            if (c == 0)
+            juce::juce_wchar c = 0;
+            bool closed = false;
+            if (! readStringChar (quote, c, closed))
                 return -1;
-            ++p;
-
-            if (c == quote)
+            if (closed)
                 return count;
-
-            if (c == '\\')
-            {
-                c = *p;
-                if (c == 0)
-                    return -1;
-                ++p;
-
-                if (c == 'u')
-                {
-                    c = 0;
-                    for (int i = 0; i < 4; ++i)
-                    {
-                        const auto digit = juce::CharacterFunctions::getHexDigitValue (*p);
-                        if (digit < 0)
-                            return -1;
-                        ++p;
-                        c = (juce::juce_wchar) ((c << 4) + (juce::juce_wchar) digit);
-                    }
-                    if (c == 0)
-                        return -1;
-                }
-            }
-            ++count;
         }
     }
 
@@ -661,48 +678,12 @@ private:
 
         for (;;)
         {
-            auto c = *p;
-            if (c == 0)
+            juce::juce_wchar c = 0;
+            bool closed = false;
+            if (! readStringChar (quote, c, closed))
                 return false;
-            ++p;
-
-            if (c == quote)
+            if (closed)
                 return true;
-
-            if (c == '\\')
-            {
-                c = *p;
-                if (c == 0)
-                    return false;
-                ++p;
-
-                switch (c)
-                {
-                    case 'a': c = '\a'; break;
-                    case 'b': c = '\b'; break;
-                    case 'f': c = '\f'; break;
-                    case 'n': c = '\n'; break;
-                    case 'r': c = '\r'; break;
-                    case 't': c = '\t'; break;
-                    case 'u':
-                    {
-                        c = 0;
-                        for (int i = 0; i < 4; ++i)
-                        {
-                            const auto digit = juce::CharacterFunctions::getHexDigitValue (*p);
-                            if (digit < 0)
-                                return false;
-                            ++p;
-                            c = (juce::juce_wchar) ((c << 4) + (juce::juce_wchar) digit);
-                        }
-                        break;
-                    }
-                    default: break; // the character itself, quotes, backslash and slash included
-                }
-            }
-
-            if (c == 0)
-                return false;
 
             char bytes[8];
             const auto size = juce::CharPointer_UTF8::getBytesRequiredFor (c);
