@@ -161,8 +161,16 @@ public:
         thread waiting for them knows when the host has heard them. */
     std::atomic<bool> inFlight { false };
 
+    /** Whether the message thread can be expected to announce: it can until
+        a wait for it runs out, and again once it has announced. A host with
+        no message loop then pays for one wait, not for every state read. */
+    bool messageLoopAnswers() const noexcept { return answers.load(); }
+    void noteMessageLoopAnswered() noexcept { answers.store (true); }
+    void noteMessageLoopSilent() noexcept { answers.store (false); }
+
 private:
     std::atomic<uint32_t> now { 0 };
+    std::atomic<bool> answers { true };
 };
 
 /** What the host may still hand back of this plug-in's announcements after

@@ -440,6 +440,7 @@ uint32_t MarivoluteAudioProcessor::announceBitOf (const juce::RangedAudioParamet
 void MarivoluteAudioProcessor::followUpOnMessageThread()
 {
     isMessageThreadNow();
+    announcements.noteMessageLoopAnswered();
     const ControlScope control (*this);
     announcePendingValues();
 }
@@ -462,10 +463,12 @@ void MarivoluteAudioProcessor::announcePendingValues()
 
 void MarivoluteAudioProcessor::awaitAnnouncements()
 {
-    // A host thread waits only while the timer runs (a message thread is
-    // there to announce), never with the control held (the announcement
-    // needs it), and never longer than a bound: a host that keeps the
-    // message thread busy gets its state a little later, not never.
+    // A host thread waits only while a message thread is there to announce
+    // (the timer runs, or the loop has answered: a host may choose a program
+    // and read the state before it ever prepares audio), never with the
+    // control held (the announcement needs it), and never longer than a
+    // bound: a host that keeps the message thread busy gets its state a
+    // little later, not never.
     auto waiting = [this] { return announcements.any() || announcements.inFlight.load(); };
     if (! waiting() || ownsControl())
         return;
@@ -478,12 +481,14 @@ void MarivoluteAudioProcessor::awaitAnnouncements()
         announcePendingValues();
         return;
     }
-    if (! timerRuns.load())
+    if (! timerRuns.load() && ! announcements.messageLoopAnswers())
         return;
     requestFollowUp();
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) announcementWaitMs;
     while (waiting() && juce::Time::getMillisecondCounter() < deadline)
         juce::Thread::sleep (1);
+    if (waiting())
+        announcements.noteMessageLoopSilent();
 }
 
 juce::String MarivoluteAudioProcessor::getUnresolvedCustomEngineId() const

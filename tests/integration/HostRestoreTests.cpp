@@ -201,3 +201,40 @@ TEST_F (MarivoluteVst3, TheProgramParameterReadsAProgramAfterEveryRestoredState)
     }
     EXPECT_EQ (outside, 0) << "of 10000 restored states";
 }
+
+// A program the host chooses from its own thread moves values that the
+// plug-in announces from its message thread. A host reads a state and then
+// its own copy of the values, and later restores that state and compares
+// (a validator does exactly this): by the time the state is read, the host
+// has heard the program's values, whether or not audio was prepared.
+TEST_F (MarivoluteVst3, AStateReadRightAfterAProgramMatchesTheHostsCopy)
+{
+    auto& instance = host->getInstance();
+    const int numPrograms = instance.getNumPrograms();
+    ASSERT_GT (numPrograms, 1);
+    const char* const ids[] = { "rate", "depth", "offset", "width", "color", "mix" };
+
+    for (const bool prepared : { false, true })
+    {
+        if (prepared)
+            playOnAnAudioThread (*host);
+        for (int round = 0; round < 3 * numPrograms; ++round)
+        {
+            instance.setCurrentProgram (round % numPrograms);
+            const auto state = host->getState();
+            std::vector<float> heard;
+            for (const auto* id : ids)
+                heard.push_back (value (*host, id));
+
+            // What the host holds once every message has been handled.
+            pumpMessages (150);
+            const auto settled = host->getState();
+            for (size_t i = 0; i < std::size (ids); ++i)
+            {
+                EXPECT_NEAR (heard[i], value (*host, ids[i]), 1e-6)
+                    << ids[i] << ", program " << round % numPrograms << (prepared ? ", prepared" : "");
+                EXPECT_NEAR (stateValue (state, ids[i]), stateValue (settled, ids[i]), 1e-4) << ids[i];
+            }
+        }
+    }
+}
