@@ -1,0 +1,168 @@
+#include "ChorusCoreBBDLanes.h"
+
+#if MARIVOLUTE_BBD_WIDE_CHUNKS
+ #include <immintrin.h>
+
+namespace bbdstages
+{
+namespace
+{
+// The wide chunks' target, and popcnt (every processor with AVX-512 has it).
+#define MARIVOLUTE_BBD_TICKS_TARGET __attribute__ ((target ("avx512f,avx512vl,avx2,fma,popcnt"), optimize ("fp-contract=off")))
+
+const bool wideTicks = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx2")
+           && __builtin_cpu_supports ("fma") && __builtin_cpu_supports ("popcnt");
+}();
+
+/** The first `count` (0 to 8) lanes of eight. */
+MARIVOLUTE_BBD_TICKS_TARGET inline __mmask8 firstOf8 (int count) noexcept
+{
+    return (__mmask8) (count <= 0 ? 0u : (count >= 8 ? 0xffu : (1u << count) - 1u));
+}
+
+MARIVOLUTE_BBD_TICKS_TARGET inline __mmask16 firstOf16 (int count) noexcept
+{
+    return (__mmask16) (count <= 0 ? 0u : (count >= 16 ? 0xffffu : (1u << count) - 1u));
+}
+} // namespace
+
+bool hasWideTicks() noexcept { return wideTicks; }
+
+MARIVOLUTE_BBD_TICKS_TARGET
+void wideTickChunk (BucketRing::Run& run, int c, const float* quads, const double* pairTicks, const float* pairInverses, const double* pairPhases,
+                    bool usual, int count, int stages, int half, float* reads) noexcept
+{
+    if (count <= 0)
+        return;
+    auto& s = run.s;
+    constexpr int maxChunk = BucketRing::maxChunk;
+    if (! usual || count > maxChunk || s.writeIndex >= stages || half <= maxChunk || stages - half <= maxChunk)
+    {
+        for (int k = 0; k < count; ++k)
+            reads[k] = run.tickByInverse (quads[4 * k + c], pairTicks[2 * k + c], pairInverses[2 * k + c], stages, half);
+        return;
+    }
+
+    // Lane picks: channel c of eight pairs of doubles, of sixteen pairs of
+    // floats, of eight groups of four floats; then two halves of eight
+    // joined into sixteen.
+    const __m512i ofPairsPd = _mm512_setr_epi64 (c, 2 + c, 4 + c, 6 + c, 8 + c, 10 + c, 12 + c, 14 + c);
+    const __m512i ofPairsPs = _mm512_setr_epi32 (c, 2 + c, 4 + c, 6 + c, 8 + c, 10 + c, 12 + c, 14 + c, 16 + c, 18 + c, 20 + c, 22 + c, 24 + c,
+                                                 26 + c, 28 + c, 30 + c);
+    const __m512i ofQuads = _mm512_setr_epi32 (c, 4 + c, 8 + c, 12 + c, 16 + c, 20 + c, 24 + c, 28 + c, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i joined = _mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+    const __m512d oneD = _mm512_set1_pd (1.0);
+    const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps (1.0f);
+
+    // Sixteen of channel c's doubles from pairs of them (n pairs there).
+    auto doubles = [&ofPairsPd] (const double* pairs, int n, __m512d& low, __m512d& high) noexcept
+    {
+        low = _mm512_permutex2var_pd (_mm512_maskz_loadu_pd (firstOf8 (2 * n), pairs), ofPairsPd, _mm512_maskz_loadu_pd (firstOf8 (2 * n - 8), pairs + 8));
+        high = _mm512_permutex2var_pd (_mm512_maskz_loadu_pd (firstOf8 (2 * n - 16), pairs + 16), ofPairsPd,
+                                       _mm512_maskz_loadu_pd (firstOf8 (2 * n - 24), pairs + 24));
+    };
+    auto narrowed = [&joined] (__m512d low, __m512d high) noexcept
+    {
+        return _mm512_permutex2var_ps (_mm512_castps256_ps512 (_mm512_cvtpd_ps (low)), joined, _mm512_castps256_ps512 (_mm512_cvtpd_ps (high)));
+    };
+
+    // The values each sample writes, the ticked ones packed in order.
+    alignas (64) float written[maxChunk + 16 + 1];
+    __mmask16 ticked[2] { 0, 0 };
+    __m512 fractions[2] { zero, zero };
+    int ticks = 0;
+    float before = s.lastInput, lastValue = 0.0f;
+    for (int h = 0; h * 16 < count; ++h)
+    {
+        const int k0 = 16 * h, n = std::min (16, count - k0);
+        const __mmask16 valid = firstOf16 (n);
+        __m512d gLow, gHigh, fLow, fHigh, aLow, aHigh;
+        doubles (pairTicks + 2 * k0, n, gLow, gHigh);
+        doubles (pairPhases + 2 * k0, n, fLow, fHigh);       // the phase before each sample
+        doubles (pairPhases + 2 + 2 * k0, n, aLow, aHigh);   // and after it
+        const __mmask16 tick = (__mmask16) ((_mm512_cmp_pd_mask (_mm512_add_pd (fLow, gLow), oneD, _CMP_GE_OQ)
+                                             | (_mm512_cmp_pd_mask (_mm512_add_pd (fHigh, gHigh), oneD, _CMP_GE_OQ) << 8))
+                                            & valid);
+
+        const __m512 inverse = _mm512_permutex2var_ps (_mm512_maskz_loadu_ps (firstOf16 (2 * n), pairInverses + 2 * k0), ofPairsPs,
+                                                       _mm512_maskz_loadu_ps (firstOf16 (2 * n - 16), pairInverses + 2 * k0 + 16));
+        // max (0, w) then min (1, w) with the operands of tick()'s selects.
+        __m512 w = _mm512_mul_ps (narrowed (_mm512_sub_pd (oneD, fLow), _mm512_sub_pd (oneD, fHigh)), inverse);
+        w = _mm512_min_ps (one, _mm512_max_ps (zero, w));
+
+        const float* q = quads + 4 * k0;
+        const __m512 eLow = _mm512_permutex2var_ps (_mm512_maskz_loadu_ps (firstOf16 (4 * n), q), ofQuads, _mm512_maskz_loadu_ps (firstOf16 (4 * n - 16), q + 16));
+        const __m512 eHigh = _mm512_permutex2var_ps (_mm512_maskz_loadu_ps (firstOf16 (4 * n - 32), q + 32), ofQuads,
+                                                     _mm512_maskz_loadu_ps (firstOf16 (4 * n - 48), q + 48));
+        const __m512 e = _mm512_permutex2var_ps (eLow, joined, eHigh);
+        const __m512 ePrevious = _mm512_castsi512_ps (_mm512_alignr_epi32 (_mm512_castps_si512 (e), _mm512_castps_si512 (_mm512_set1_ps (before)), 15));
+        const __m512 value = _mm512_add_ps (_mm512_mul_ps (_mm512_sub_ps (one, w), ePrevious), _mm512_mul_ps (w, e));
+
+        _mm512_storeu_ps (written + ticks, _mm512_maskz_compress_ps (tick, value));
+        ticks += _mm_popcnt_u32 (tick);
+        const __m512i lastLane = _mm512_set1_epi32 (n - 1);
+        before = _mm512_cvtss_f32 (_mm512_permutexvar_ps (lastLane, e));
+        lastValue = _mm512_cvtss_f32 (_mm512_permutexvar_ps (lastLane, value));
+        ticked[h] = tick;
+        fractions[h] = narrowed (aLow, aHigh);
+    }
+
+    // Into the ring from the write index, wrapping once. A last sample
+    // without a tick leaves its value in the bucket the next tick takes.
+    const int last = count - 1;
+    int toWrite = ticks;
+    if (((ticked[last / 16] >> (last % 16)) & 1) == 0)
+        written[toWrite++] = lastValue;
+    const int w0 = s.writeIndex, straight = std::min (toWrite, stages - w0);
+    std::copy (written, written + straight, run.ring + w0);
+    std::copy (written + straight, written + toWrite, run.ring);
+
+    // The reads the ticks make, after the two the chunk starts from: the
+    // j-th tick reads j buckets on from where the first reads (none of the
+    // buckets this chunk wrote).
+    alignas (64) float read[2 + maxChunk + 32] {};
+    read[0] = s.previousRead;
+    read[1] = s.newestRead;
+    int from = w0 + 1 - half;
+    from = from < 0 ? from + stages : from;
+    const int readStraight = std::min (ticks, stages - from);
+    std::copy (run.ring + from, run.ring + from + readStraight, read + 2);
+    std::copy (run.ring, run.ring + (ticks - readStraight), read + 2 + readStraight);
+
+    // Each sample interpolates between the last two reads up to it.
+    const __m512i upTo = _mm512_setr_epi32 (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
+    const __m512i none = _mm512_setzero_si512();
+    int base = 0;
+    for (int h = 0; h * 16 < count; ++h)
+    {
+        const int k0 = 16 * h, n = std::min (16, count - k0);
+        // Ticks up to each sample: the count at every tick, carried on.
+        __m512i since = _mm512_maskz_expand_epi32 (ticked[h], upTo);
+        since = _mm512_max_epi32 (since, _mm512_alignr_epi32 (since, none, 15));
+        since = _mm512_max_epi32 (since, _mm512_alignr_epi32 (since, none, 14));
+        since = _mm512_max_epi32 (since, _mm512_alignr_epi32 (since, none, 12));
+        since = _mm512_max_epi32 (since, _mm512_alignr_epi32 (since, none, 8));
+        const __m512 low = _mm512_loadu_ps (read + base), high = _mm512_loadu_ps (read + base + 16);
+        const __m512 previous = _mm512_permutex2var_ps (low, since, high);
+        const __m512 newest = _mm512_permutex2var_ps (low, _mm512_add_epi32 (since, _mm512_set1_epi32 (1)), high);
+        _mm512_mask_storeu_ps (reads + k0, firstOf16 (n), _mm512_add_ps (_mm512_mul_ps (_mm512_sub_ps (newest, previous), fractions[h]), previous));
+        base += _mm_popcnt_u32 (ticked[h]);
+    }
+
+    const int moved = w0 + ticks;
+    s.writeIndex = moved >= stages ? moved - stages : moved;
+    s.phase = pairPhases[2 + 2 * last + c];
+    s.previousRead = read[ticks];
+    s.newestRead = read[ticks + 1];
+    s.lastInput = before;
+}
+} // namespace bbdstages
+#else
+namespace bbdstages
+{
+bool hasWideTicks() noexcept { return false; }
+} // namespace bbdstages
+#endif
