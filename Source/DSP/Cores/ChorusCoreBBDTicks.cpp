@@ -69,8 +69,8 @@ void wideTickChunk (BucketRing::Run& run, int c, const float* quads, const doubl
         return _mm512_permutex2var_ps (_mm512_castps256_ps512 (_mm512_cvtpd_ps (low)), joined, _mm512_castps256_ps512 (_mm512_cvtpd_ps (high)));
     };
 
-    // The values each sample writes, the ticked ones packed in order.
-    alignas (64) float written[maxChunk + 16 + 1];
+    // The values the ticked samples write, packed in order, each half's.
+    __m512 packed[2] { zero, zero };
     __mmask16 ticked[2] { 0, 0 };
     __m512 fractions[2] { zero, zero };
     int ticks = 0;
@@ -101,7 +101,7 @@ void wideTickChunk (BucketRing::Run& run, int c, const float* quads, const doubl
         const __m512 ePrevious = _mm512_castsi512_ps (_mm512_alignr_epi32 (_mm512_castps_si512 (e), _mm512_castps_si512 (_mm512_set1_ps (before)), 15));
         const __m512 value = _mm512_add_ps (_mm512_mul_ps (_mm512_sub_ps (one, w), ePrevious), _mm512_mul_ps (w, e));
 
-        _mm512_storeu_ps (written + ticks, _mm512_maskz_compress_ps (tick, value));
+        packed[h] = _mm512_maskz_compress_ps (tick, value);
         ticks += _mm_popcnt_u32 (tick);
         const __m512i lastLane = _mm512_set1_epi32 (n - 1);
         before = _mm512_cvtss_f32 (_mm512_permutexvar_ps (lastLane, e));
@@ -110,33 +110,21 @@ void wideTickChunk (BucketRing::Run& run, int c, const float* quads, const doubl
         fractions[h] = narrowed (aLow, aHigh);
     }
 
-    // Into the ring from the write index, wrapping once. A last sample
-    // without a tick leaves its value in the bucket the next tick takes.
-    const int last = count - 1;
-    int toWrite = ticks;
-    if (((ticked[last / 16] >> (last % 16)) & 1) == 0)
-        written[toWrite++] = lastValue;
-    const int w0 = s.writeIndex, straight = std::min (toWrite, stages - w0);
-    std::copy (written, written + straight, run.ring + w0);
-    std::copy (written + straight, written + toWrite, run.ring);
-
-    // The reads the ticks make, after the two the chunk starts from: the
-    // j-th tick reads j buckets on from where the first reads (none of the
-    // buckets this chunk wrote).
-    alignas (64) float read[2 + maxChunk + 32] {};
-    read[0] = s.previousRead;
-    read[1] = s.newestRead;
+    const int last = count - 1, w0 = s.writeIndex;
+    const int firstHalf = _mm_popcnt_u32 (ticked[0]);
+    const bool lastTicked = ((ticked[last / 16] >> (last % 16)) & 1) != 0;
+    // The j-th tick reads j buckets on from where the first reads (none of
+    // the buckets this chunk writes).
     int from = w0 + 1 - half;
     from = from < 0 ? from + stages : from;
-    const int readStraight = std::min (ticks, stages - from);
-    std::copy (run.ring + from, run.ring + from + readStraight, read + 2);
-    std::copy (run.ring, run.ring + (ticks - readStraight), read + 2 + readStraight);
 
-    // Each sample interpolates between the last two reads up to it.
+    // Each sample interpolates between the last two reads up to it: the
+    // reads table[0] and table[1] (the two the chunk starts from), then
+    // table[2 + j] for the j-th tick; of sixteen samples starting `ticks`
+    // ticks in, which index the two registers low and high from `offset`.
     const __m512i upTo = _mm512_setr_epi32 (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
     const __m512i none = _mm512_setzero_si512();
-    int base = 0;
-    for (int h = 0; h * 16 < count; ++h)
+    auto interpolate = [&] (int h, __m512 low, __m512 high, int offset, int ticksBefore) noexcept
     {
         const int k0 = 16 * h, n = std::min (16, count - k0);
         // Ticks up to each sample: the count at every tick, carried on.
@@ -145,18 +133,71 @@ void wideTickChunk (BucketRing::Run& run, int c, const float* quads, const doubl
         since = _mm512_max_epi32 (since, _mm512_alignr_epi32 (since, none, 14));
         since = _mm512_max_epi32 (since, _mm512_alignr_epi32 (since, none, 12));
         since = _mm512_max_epi32 (since, _mm512_alignr_epi32 (since, none, 8));
-        const __m512 low = _mm512_loadu_ps (read + base), high = _mm512_loadu_ps (read + base + 16);
+        since = _mm512_add_epi32 (since, _mm512_set1_epi32 (ticksBefore - offset));
         const __m512 previous = _mm512_permutex2var_ps (low, since, high);
         const __m512 newest = _mm512_permutex2var_ps (low, _mm512_add_epi32 (since, _mm512_set1_epi32 (1)), high);
         _mm512_mask_storeu_ps (reads + k0, firstOf16 (n), _mm512_add_ps (_mm512_mul_ps (_mm512_sub_ps (newest, previous), fractions[h]), previous));
-        base += _mm_popcnt_u32 (ticked[h]);
+    };
+
+    if (w0 + ticks + 1 <= stages && from + ticks <= stages)
+    {
+        // Neither the writes nor the reads wrap: both straight to and from
+        // the ring, in registers. A last sample without a tick leaves its
+        // value in the bucket the next tick takes.
+        _mm512_mask_storeu_ps (run.ring + w0, firstOf16 (firstHalf), packed[0]);
+        if (count > 16)
+            _mm512_mask_storeu_ps (run.ring + w0 + firstHalf, firstOf16 (ticks - firstHalf), packed[1]);
+        if (! lastTicked)
+            run.ring[w0 + ticks] = lastValue;
+
+        const float* r = run.ring + from;
+        const __m512 start = _mm512_castsi512_ps (_mm512_alignr_epi32 (_mm512_castps_si512 (_mm512_maskz_loadu_ps (firstOf16 (ticks), r)),
+                                                                       _mm512_castps_si512 (_mm512_setr_ps (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, s.previousRead, s.newestRead)), 14));
+        const __m512 next = _mm512_castsi512_ps (_mm512_alignr_epi32 (_mm512_castps_si512 (_mm512_maskz_loadu_ps (firstOf16 (ticks - 16), r + 16)),
+                                                                      _mm512_castps_si512 (_mm512_maskz_loadu_ps (firstOf16 (ticks), r)), 14));
+        interpolate (0, start, next, 0, 0);
+        if (count > 16)
+        {
+            if (firstHalf < 2)
+                interpolate (1, start, next, 0, firstHalf);
+            else
+                interpolate (1, _mm512_maskz_loadu_ps (firstOf16 (ticks - firstHalf + 2), r + firstHalf - 2),
+                             _mm512_maskz_loadu_ps (firstOf16 (ticks - firstHalf - 14), r + firstHalf + 14), firstHalf, firstHalf);
+        }
+        if (ticks >= 2)
+            s.previousRead = r[ticks - 2];
+        else if (ticks == 1)
+            s.previousRead = s.newestRead;
+        if (ticks >= 1)
+            s.newestRead = r[ticks - 1];
+    }
+    else
+    {
+        // Once a turn of the ring: through a buffer, wrapping.
+        alignas (64) float written[maxChunk + 16 + 1];
+        _mm512_storeu_ps (written, packed[0]);
+        _mm512_storeu_ps (written + firstHalf, packed[1]);
+        int toWrite = ticks;
+        if (! lastTicked)
+            written[toWrite++] = lastValue;
+        for (int j = 0; j < toWrite; ++j)
+            run.ring[w0 + j >= stages ? w0 + j - stages : w0 + j] = written[j];
+
+        alignas (64) float table[2 + maxChunk + 32] {};
+        table[0] = s.previousRead;
+        table[1] = s.newestRead;
+        for (int j = 0; j < ticks; ++j)
+            table[2 + j] = run.ring[from + j >= stages ? from + j - stages : from + j];
+        interpolate (0, _mm512_load_ps (table), _mm512_load_ps (table + 16), 0, 0);
+        if (count > 16)
+            interpolate (1, _mm512_loadu_ps (table + firstHalf), _mm512_loadu_ps (table + firstHalf + 16), firstHalf, firstHalf);
+        s.previousRead = table[ticks];
+        s.newestRead = table[ticks + 1];
     }
 
     const int moved = w0 + ticks;
     s.writeIndex = moved >= stages ? moved - stages : moved;
     s.phase = pairPhases[2 + 2 * last + c];
-    s.previousRead = read[ticks];
-    s.newestRead = read[ticks + 1];
     s.lastInput = before;
 }
 } // namespace bbdstages
