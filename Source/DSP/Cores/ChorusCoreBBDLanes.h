@@ -23,10 +23,11 @@
 /** The chunked stereo loop built a second time for processors with
     AVX-512: the same SSE operations, but with 32 registers its glides,
     clocks, ticks and filter state stay in registers instead of spilling
-    to the stack every sample, and three-operand forms drop the copies.
-    Nothing may be contracted into a fused multiply-add there (the
-    target brings FMA with it), so every operation keeps its bits. GCC
-    only: it can switch contraction off for a whole function. */
+    to the stack every sample, and three-operand forms drop the copies;
+    its ticks run in sixteen-lane passes (wideTickChunk). Nothing may be
+    contracted into a fused multiply-add there (the target brings FMA with
+    it), so every operation keeps its bits. GCC only: it can switch
+    contraction off for a whole function. */
 #if MARIVOLUTE_BBD_VECTOR_LANES && defined (__GNUC__) && ! defined (__clang__) && (defined (__x86_64__) || defined (__i386__))
  #define MARIVOLUTE_BBD_WIDE_CHUNKS 1
  #define MARIVOLUTE_BBD_WIDE_TARGET __attribute__ ((target ("avx512f,avx512vl,avx2,fma"), optimize ("fp-contract=off")))
