@@ -7,6 +7,7 @@ set(ROOM_SOURCES
   Cores/ChorusCoreBBD.cpp
   Cores/ChorusCoreBBDClock.cpp
   Cores/ChorusCoreBBDFilters.cpp
+  Cores/ChorusCoreBBDTicks.cpp
   Cores/ChorusCoreBarberPole.cpp
   Cores/ChorusCoreCubic.cpp
   Cores/ChorusCoreFlangeHybrid.cpp

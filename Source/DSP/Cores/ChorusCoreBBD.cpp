@@ -12,6 +12,7 @@ constexpr float defaultDelayMs = 20.0f;
 /** Control samples worked out ahead of the audio: one corner period, so at
     most one redesign per channel falls inside a chunk. */
 constexpr int controlChunk = CornerTracker::period;
+static_assert (controlChunk <= BucketRing::maxChunk, "a chunk's ticks run in one pass");
 
 /** On the host's timeline the ticks are drawn back to where it puts them
     within about this long (a step's worth, as a rule), the clock moved by
@@ -384,7 +385,7 @@ void ChorusCoreBBD::processTwo (Run* runs, const ClockLaw& law, const float* cen
     to the bit, only a tick's weight can differ by a float step or two. The
     first chunk of a block runs its anti-aliasing lanes alone and the last
     its reconstruction lanes alone (the other lanes held). */
-template <bool onTimeline>
+template <bool onTimeline, bool wide>
 void ChorusCoreBBD::chunks (Run* runs, const ClockLaw& sharedLaw, const float* centreBuffer, float centreDelayMs, int n) noexcept
 {
     const ClockLaw law = sharedLaw;
@@ -438,42 +439,41 @@ void ChorusCoreBBD::chunks (Run* runs, const ClockLaw& sharedLaw, const float* c
 
     // The glides' steps are divisions on their own recursions: each chunk's
     // run along with the ticks of the chunk before, so the two overlap,
-    // both channels in one register. The clocks, the ticks per sample and
-    // their reciprocals follow for the whole chunk at once (clocks below).
-    // Two sets, one the chunk ticks from, the other the next chunk's.
+    // both channels in one register; the clock law and the smoothing's
+    // recursion ride along in that register too (the scalar operations lane
+    // by lane). The ticks per sample and their reciprocals follow for the
+    // whole chunk at once (clocks below). Two sets, one the chunk ticks
+    // from, the other the next chunk's.
     GlidePair glides (runs[0].glide, runs[1].glide);
-    alignas (16) float delayPairs[controlChunk * 2 + 2];
+    alignas (16) float smoothedPairs[controlChunk * 2 + 2];
     alignas (16) float clockPairs[2][controlChunk * 2 + 2], inversePairs[2][controlChunk * 2 + 2];
-    alignas (16) double tickPairs[2][controlChunk * 2];
-    float smoothedClocks[2] { runs[0].smoothedClock, runs[1].smoothedClock };
+    // The ticks' phases: both rings' at the chunk's start, then after each
+    // sample.
+    alignas (16) double tickPairs[2][controlChunk * 2], phasePairs[controlChunk * 2 + 2];
+    __m128 smoothedClock = _mm_setr_ps (runs[0].smoothedClock, runs[1].smoothedClock, 0.0f, 0.0f);
     const double speeds[2] { runs[0].speed, runs[1].speed }, rate = spec.sampleRate;
     int filling = 0;
-    auto control = [&glides, &delayPairs, runs] (int k) noexcept MARIVOLUTE_BBD_LAMBDA_INLINE
+    auto control = [&glides, &smoothedPairs, &clockPairs, &smoothedClock, &filling, &law, runs] (int k) noexcept MARIVOLUTE_BBD_LAMBDA_INLINE
     {
-        _mm_storel_pi ((__m64*) (delayPairs + 2 * k), glides.next<onTimeline> (_mm_setr_ps (runs[0].clocks[k], runs[1].clocks[k], 0.0f, 0.0f)));
+        const __m128 delay = glides.next<onTimeline> (_mm_setr_ps (runs[0].clocks[k], runs[1].clocks[k], 0.0f, 0.0f));
+        // law.clockFor: limit (min (fs, stages / (2 delay 0.001)), clockMin, clockMax)
+        const __m128 buckets = _mm_div_ps (_mm_set1_ps ((float) law.stages), _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (2.0f), delay), _mm_set1_ps (0.001f)));
+        const __m128 fast = _mm_min_ps (buckets, _mm_set1_ps (law.fs)), lowest = _mm_set1_ps (law.clockMin);
+        const __m128 atLeast = _mm_cmpge_ps (fast, lowest);
+        const __m128 clock = _mm_or_ps (_mm_and_ps (atLeast, _mm_min_ps (fast, _mm_set1_ps (law.clockMax))), _mm_andnot_ps (atLeast, lowest));
+        _mm_storel_pi ((__m64*) (clockPairs[filling] + 2 * k), clock);
+        // law.smooth
+        smoothedClock = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.0f - law.clockCoeff), clock), _mm_mul_ps (_mm_set1_ps (law.clockCoeff), smoothedClock));
+        _mm_storel_pi ((__m64*) (smoothedPairs + 2 * k), smoothedClock);
     };
-    // The clocks, their smoothing, the ticks a sample and their reciprocals
-    // of a chunk whose delays the glides have given: the scalar operations,
-    // lane by lane, in loops across the chunk, so that only the smoothing's
-    // own recursion goes a sample at a time and the divisions run in whole
-    // registers.
-    auto clocks = [&law, &delayPairs, &clockPairs, &inversePairs, &tickPairs, &smoothedClocks, &speeds, rate] (int set, int count) noexcept MARIVOLUTE_BBD_LAMBDA_INLINE
+    // The ticks a sample and their reciprocals of a chunk whose smoothed
+    // clocks the loop above has given, in whole registers.
+    auto clocks = [&smoothedPairs, &inversePairs, &tickPairs, &speeds, rate] (int set, int count) noexcept MARIVOLUTE_BBD_LAMBDA_INLINE
     {
-        float* const clock = clockPairs[set];
         double* const ticks = tickPairs[set];
         float* const inverse = inversePairs[set];
         for (int i = 0; i < 2 * count; ++i)
-            clock[i] = law.clockFor (delayPairs[i]);
-        float left = smoothedClocks[0], right = smoothedClocks[1];
-        for (int k = 0; k < count; ++k)
-        {
-            left = law.smooth (clock[2 * k], left);
-            right = law.smooth (clock[2 * k + 1], right);
-            ticks[2 * k] = (double) left;
-            ticks[2 * k + 1] = (double) right;
-        }
-        smoothedClocks[0] = left;
-        smoothedClocks[1] = right;
+            ticks[i] = (double) smoothedPairs[i];
         if constexpr (onTimeline)
             for (int k = 0; k < count; ++k)
             {
@@ -551,16 +551,50 @@ void ChorusCoreBBD::chunks (Run* runs, const ClockLaw& sharedLaw, const float* c
         filling = ticking ^ 1;
         const double* ticks = tickPairs[ticking];
         const float* inverse = inversePairs[ticking];
-        for (int k = 0; k < nextLength; ++k)
+       #if MARIVOLUTE_BBD_WIDE_CHUNKS
+        if constexpr (wide)
         {
-            readsLeft[k] = bucketsLeft.tickByInverse (out[4 * k], ticks[2 * k], inverse[2 * k], stages, half);
-            readsRight[k] = bucketsRight.tickByInverse (out[4 * k + 1], ticks[2 * k + 1], inverse[2 * k + 1], stages, half);
-            control (k);
+            // The ticks' one recursion, their phases, both rings in one
+            // register beside the glides' (the two overlap); whether every
+            // sample is the ticks' usual case is checked off that path. The
+            // writes, weights and reads then run in sixteen-lane passes.
+            __m128d phases = _mm_setr_pd (bucketsLeft.s.phase, bucketsRight.s.phase), usual = _mm_castsi128_pd (_mm_set1_epi32 (-1));
+            _mm_store_pd (phasePairs, phases);
+            auto phase = [&phases, &usual, &phasePairs, ticks] (int k) noexcept MARIVOLUTE_BBD_LAMBDA_INLINE
+            {
+                const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd (1.0);
+                const __m128d p = _mm_add_pd (phases, _mm_load_pd (ticks + 2 * k));
+                usual = _mm_and_pd (usual, _mm_and_pd (_mm_cmpge_pd (phases, zero), _mm_and_pd (_mm_cmpge_pd (p, zero), _mm_cmplt_pd (p, _mm_set1_pd (2.0)))));
+                // tick()'s phase to the bit: p - 1 where p reached a tick, else p.
+                const __m128d ticked = _mm_cmpge_pd (p, one);
+                phases = _mm_or_pd (_mm_and_pd (ticked, _mm_sub_pd (p, one)), _mm_andnot_pd (ticked, p));
+                _mm_store_pd (phasePairs + 2 + 2 * k, phases);
+            };
+            for (int k = 0; k < nextLength; ++k)
+            {
+                phase (k);
+                control (k);
+            }
+            for (int k = nextLength; k < m; ++k)
+                phase (k);
+            const bool usualChunk = _mm_movemask_pd (usual) == 3;
+            wideTickChunk (bucketsLeft, 0, out, ticks, inverse, phasePairs, usualChunk, m, stages, half, readsLeft);
+            wideTickChunk (bucketsRight, 1, out, ticks, inverse, phasePairs, usualChunk, m, stages, half, readsRight);
         }
-        for (int k = nextLength; k < m; ++k)
+        else
+       #endif
         {
-            readsLeft[k] = bucketsLeft.tickByInverse (out[4 * k], ticks[2 * k], inverse[2 * k], stages, half);
-            readsRight[k] = bucketsRight.tickByInverse (out[4 * k + 1], ticks[2 * k + 1], inverse[2 * k + 1], stages, half);
+            for (int k = 0; k < nextLength; ++k)
+            {
+                readsLeft[k] = bucketsLeft.tickByInverse (out[4 * k], ticks[2 * k], inverse[2 * k], stages, half);
+                readsRight[k] = bucketsRight.tickByInverse (out[4 * k + 1], ticks[2 * k + 1], inverse[2 * k + 1], stages, half);
+                control (k);
+            }
+            for (int k = nextLength; k < m; ++k)
+            {
+                readsLeft[k] = bucketsLeft.tickByInverse (out[4 * k], ticks[2 * k], inverse[2 * k], stages, half);
+                readsRight[k] = bucketsRight.tickByInverse (out[4 * k + 1], ticks[2 * k + 1], inverse[2 * k + 1], stages, half);
+            }
         }
         if (nextLength > 0)
             clocks (filling, nextLength);
@@ -577,8 +611,10 @@ void ChorusCoreBBD::chunks (Run* runs, const ClockLaw& sharedLaw, const float* c
     runs[0].buckets = bucketsLeft;
     runs[1].buckets = bucketsRight;
     glides.store (runs[0].glide, runs[1].glide);
-    runs[0].smoothedClock = smoothedClocks[0];
-    runs[1].smoothedClock = smoothedClocks[1];
+    alignas (16) float smoothedAtEnd[4];
+    _mm_store_ps (smoothedAtEnd, smoothedClock);
+    runs[0].smoothedClock = smoothedAtEnd[0];
+    runs[1].smoothedClock = smoothedAtEnd[1];
     for (int lane = 0; lane < 2; ++lane)
     {
         bank.getState (lane, runs[lane].aaState);
@@ -589,14 +625,14 @@ void ChorusCoreBBD::chunks (Run* runs, const ClockLaw& sharedLaw, const float* c
 template <bool onTimeline>
 void ChorusCoreBBD::processTwoInChunks (Run* runs, const ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept
 {
-    chunks<onTimeline> (runs, law, centreBuffer, centreDelayMs, n);
+    chunks<onTimeline, false> (runs, law, centreBuffer, centreDelayMs, n);
 }
 
  #if MARIVOLUTE_BBD_WIDE_CHUNKS
 template <bool onTimeline>
 void ChorusCoreBBD::processTwoInChunksWide (Run* runs, const ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept
 {
-    chunks<onTimeline> (runs, law, centreBuffer, centreDelayMs, n);
+    chunks<onTimeline, true> (runs, law, centreBuffer, centreDelayMs, n);
 }
 
 namespace
@@ -607,7 +643,7 @@ const bool wideChunks = []
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx2")
-           && __builtin_cpu_supports ("fma");
+           && __builtin_cpu_supports ("fma") && __builtin_cpu_supports ("popcnt");
 }();
 } // namespace
  #endif

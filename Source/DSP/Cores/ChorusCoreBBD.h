@@ -79,7 +79,7 @@ private:
     template <typename Lanes, bool onTimeline>
     void processTwo (Run* runs, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept;
 #if MARIVOLUTE_BBD_VECTOR_LANES
-    template <bool onTimeline>
+    template <bool onTimeline, bool wide>
     MARIVOLUTE_BBD_INLINE void chunks (Run* runs, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept;
     template <bool onTimeline>
     void processTwoInChunks (Run* runs, const bbdstages::ClockLaw& law, const float* centreBuffer, float centreDelayMs, int n) noexcept;

@@ -241,6 +241,9 @@ public:
         float lastInput = 0.0f;  // the anti-aliased input of the previous sample
     };
 
+    /** Most samples one call of wideTickChunk() takes. */
+    static constexpr int maxChunk = 32;
+
     /** The ring in use over one sub-block, its state held in locals. */
     struct Run
     {

@@ -23,10 +23,11 @@
 /** The chunked stereo loop built a second time for processors with
     AVX-512: the same SSE operations, but with 32 registers its glides,
     clocks, ticks and filter state stay in registers instead of spilling
-    to the stack every sample, and three-operand forms drop the copies.
-    Nothing may be contracted into a fused multiply-add there (the
-    target brings FMA with it), so every operation keeps its bits. GCC
-    only: it can switch contraction off for a whole function. */
+    to the stack every sample, and three-operand forms drop the copies;
+    its ticks run in sixteen-lane passes (wideTickChunk). Nothing may be
+    contracted into a fused multiply-add there (the target brings FMA with
+    it), so every operation keeps its bits. GCC only: it can switch
+    contraction off for a whole function. */
 #if MARIVOLUTE_BBD_VECTOR_LANES && defined (__GNUC__) && ! defined (__clang__) && (defined (__x86_64__) || defined (__i386__))
  #define MARIVOLUTE_BBD_WIDE_CHUNKS 1
  #define MARIVOLUTE_BBD_WIDE_TARGET __attribute__ ((target ("avx512f,avx512vl,avx2,fma"), optimize ("fp-contract=off")))
@@ -42,6 +43,28 @@
     speed. */
 namespace bbdstages
 {
+/** True when this build and processor run wideTickChunk(). */
+bool hasWideTicks() noexcept;
+
+#if MARIVOLUTE_BBD_WIDE_CHUNKS
+/** BucketRing::Run::tickByInverse() over a chunk of count samples (at most
+    BucketRing::maxChunk) for one of two rings side by side, once the ticks'
+    phases are known: ring c (0 or 1) of the pairs the chunked loop keeps,
+    the inputs quads[4 k + c], the ticks and their reciprocals pairTicks[2 k
+    + c] and pairInverses[2 k + c], the phases pairPhases[c] at the start and
+    pairPhases[2 + 2 k + c] after sample k as tick() moves them in its usual
+    case (the phase inside [0, 1) gaining less than two ticks), usual true
+    when every sample is that case. The writes, their weights and the reads
+    then no longer wait on one another and run in sixteen-lane passes: a
+    ring is read half its length behind its writes, which move on by at
+    most a bucket a sample, so no read of a chunk sees one of its writes.
+    The same ring, state and reads as tickByInverse() sample by sample, to
+    the bit; a chunk outside the usual case ticks sample by sample. Only
+    where hasWideTicks(). */
+void wideTickChunk (BucketRing::Run& run, int c, const float* quads, const double* pairTicks, const float* pairInverses, const double* pairPhases,
+                    bool usual, int count, int stages, int half, float* reads) noexcept;
+#endif
+
 /** Which form of the lanes a core runs. */
 enum class LanePath
 {

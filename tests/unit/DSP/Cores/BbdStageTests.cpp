@@ -462,3 +462,93 @@ TEST (BbdStages, OnTheTimelineASteadySweepTicksWhereTheTimelinePutsItWithoutBein
         std::printf ("%.0f Hz, %.2f Hz sweep: ticks off by %.2e at most, pulled by %.2e\n", row.fs, (double) row.rate, worstOff, worstPull);
     }
 }
+
+TEST (BbdStages, WideTicksOfAChunkGiveTheRingStateAndReadsOfTickingSampleBySample)
+{
+#if MARIVOLUTE_BBD_WIDE_CHUNKS
+    if (! hasWideTicks())
+        GTEST_SKIP() << "this processor runs the sample-by-sample ticks";
+
+    // Two rings side by side in the loop's pairs, chunk after chunk, against
+    // two rings ticked sample by sample. Rows: clocks that tick on most
+    // samples, on every one, on none; chunks cut short; writes and reads
+    // that wrap around the ring's end; a phase that gains two ticks in one
+    // sample and a write index past a shrunk stage count (both leave the
+    // usual case, and the chunk ticks sample by sample).
+    struct Row { const char* what; int stages; int writeIndex; double phase; double gLow, gHigh; std::vector<int> counts; };
+    const std::vector<Row> rows {
+        { "most samples tick", 1024, 10, 0.25, 0.3, 0.99, { 32 } },
+        { "every sample ticks", 512, 3, 0.0, 1.0, 1.0, { 32 } },
+        { "no sample ticks", 512, 3, 0.1, 0.001, 0.002, { 32 } },
+        { "short chunks", 1024, 700, 0.5, 0.2, 1.0, { 1, 15, 16, 17, 31, 2 } },
+        { "writes wrap", 300, 280, 0.9, 0.6, 1.0, { 32 } },
+        { "reads wrap", 300, 140, 0.9, 0.6, 1.0, { 32 } },
+        { "two ticks in a sample", 1024, 10, 0.999, 1.0015, 1.002, { 32 } },
+        { "write index past the stages", 1024, 1500, 0.5, 0.3, 0.9, { 32 } },
+    };
+    for (const auto& row : rows)
+    {
+        const int stages = row.stages, half = stages / 2;
+        BucketRing wideRings[2], loneRings[2];
+        BucketRing::Run wide[2], lone[2];
+        std::mt19937 gen (5);
+        std::uniform_real_distribution<float> signal (-1.0f, 1.0f);
+        for (int c = 0; c < 2; ++c)
+        {
+            wideRings[c].prepare();
+            loneRings[c].prepare();
+            wide[c] = wideRings[c].start();
+            lone[c] = loneRings[c].start();
+            // The same history in both: a ring full of signal and a state.
+            for (int i = 0; i < maxStages; ++i)
+                wide[c].ring[i] = lone[c].ring[i] = signal (gen);
+            wide[c].s = { row.writeIndex, row.phase + 0.01 * c, 0.3f, -0.2f, 0.1f };
+            lone[c].s = wide[c].s;
+        }
+
+        std::uniform_real_distribution<double> ticksPerSample (row.gLow, row.gHigh);
+        for (int round = 0; round < 40; ++round)
+        {
+            const int count = row.counts[(size_t) round % row.counts.size()];
+            alignas (64) float quads[BucketRing::maxChunk * 4] {}, inverses[BucketRing::maxChunk * 2] {};
+            alignas (64) double g[BucketRing::maxChunk * 2] {}, phases[BucketRing::maxChunk * 2 + 2] {};
+            bool usual = true;
+            for (int c = 0; c < 2; ++c)
+            {
+                double phase = phases[c] = wide[c].s.phase;
+                for (int k = 0; k < count; ++k)
+                {
+                    quads[4 * k + c] = signal (gen);
+                    g[2 * k + c] = ticksPerSample (gen);
+                    inverses[2 * k + c] = 1.0f / (float) g[2 * k + c];
+                    const double p = phase + g[2 * k + c];
+                    usual = usual && phase >= 0.0 && p >= 0.0 && p < 2.0;
+                    phases[2 + 2 * k + c] = phase = p >= 1.0 ? p - 1.0 : p;
+                }
+            }
+
+            for (int c = 0; c < 2; ++c)
+            {
+                float wideReads[BucketRing::maxChunk] {};
+                wideTickChunk (wide[c], c, quads, g, inverses, phases, usual, count, stages, half, wideReads);
+                for (int k = 0; k < count; ++k)
+                {
+                    const float read = lone[c].tickByInverse (quads[4 * k + c], g[2 * k + c], inverses[2 * k + c], stages, half);
+                    ASSERT_EQ (std::memcmp (&read, &wideReads[k], sizeof (float)), 0) << row.what << ", ring " << c << ", round " << round << ", sample " << k;
+                }
+                const auto& a = wide[c].s;
+                const auto& b = lone[c].s;
+                ASSERT_EQ (a.writeIndex, b.writeIndex) << row.what << ", round " << round;
+                ASSERT_EQ (std::memcmp (&a.phase, &b.phase, sizeof (double)), 0) << row.what << ", round " << round;
+                ASSERT_EQ (std::memcmp (&a.newestRead, &b.newestRead, sizeof (float)), 0) << row.what << ", round " << round;
+                ASSERT_EQ (std::memcmp (&a.previousRead, &b.previousRead, sizeof (float)), 0) << row.what << ", round " << round;
+                ASSERT_EQ (std::memcmp (&a.lastInput, &b.lastInput, sizeof (float)), 0) << row.what << ", round " << round;
+                ASSERT_EQ (std::memcmp (wideRings[c].buckets().data(), loneRings[c].buckets().data(), sizeof (float) * (size_t) maxStages), 0)
+                    << row.what << ", ring " << c << ", round " << round;
+            }
+        }
+    }
+#else
+    GTEST_SKIP() << "no wide ticks on this target";
+#endif
+}
