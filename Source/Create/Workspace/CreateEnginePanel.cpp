@@ -8,6 +8,7 @@
 #include "Create/Look/CreateStyle.h"
 #include "UI/UiFonts.h"
 #include "UI/UiIcons.h"
+#include "Util/WorkerTurns.h"
 
 #include <BinaryData.h>
 #include <cmath>
@@ -304,6 +305,8 @@ void CreateEnginePanel::paint (juce::Graphics& g)
         decodeEmbeddedArtOnWorker();
         decodeAssetIconsOnWorker();
     }
+    if (std::exchange (paintEndsTurnHold, false))
+        WorkerTurns::forBackgroundWork().endHold();
 }
 
 void CreateEnginePanel::resized()
