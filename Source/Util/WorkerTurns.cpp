@@ -114,6 +114,19 @@ bool WorkerTurns::isHeld() const
     return std::chrono::steady_clock::now() < heldUntil;
 }
 
+void WorkerTurns::waitWhileHeld (const std::atomic<bool>* cancelled)
+{
+    std::unique_lock<std::mutex> lock (mutex);
+    for (;;)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= heldUntil || (cancelled != nullptr && cancelled->load()))
+            return;
+        // A flag is raised without a wake-up: it is looked at now and then.
+        changed.wait_until (lock, std::min (heldUntil, now + std::chrono::milliseconds (20)));
+    }
+}
+
 int WorkerTurns::getRunning() const
 {
     const std::lock_guard<std::mutex> lock (mutex);

@@ -61,6 +61,10 @@ public:
     void endHold();
     /** A hold is in force now. */
     bool isHeld() const;
+    /** For a long job that runs without a turn (one that other jobs wait
+        for): between its pieces, it waits here while a hold is in force, or
+        until cancelled (may be null) is raised. Returns at once otherwise. */
+    void waitWhileHeld (const std::atomic<bool>* cancelled);
 
     int getTurns() const noexcept { return turns; }
     /** Jobs holding a turn now. */

@@ -216,3 +216,37 @@ TEST (WorkerTurns, ACancelledJobLeavesTheLineDuringAHold)
     EXPECT_EQ (answer.load(), 0);
     EXPECT_EQ (turns.getRunning(), 0);
 }
+
+TEST (WorkerTurns, AJobWithoutATurnPausesBetweenPiecesOnlyWhileAHoldLasts)
+{
+    using namespace std::chrono_literals;
+    WorkerTurns turns (2);
+    const auto timed = [] (const std::function<void()>& f)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        return std::chrono::steady_clock::now() - t0;
+    };
+    EXPECT_LT (timed ([&] { turns.waitWhileHeld (nullptr); }), 50ms) << "no hold: no wait";
+
+    const struct
+    {
+        const char* what;
+        std::function<void (std::atomic<bool>&)> release;
+    } cases[] = {
+        { "the hold ended", [&] (std::atomic<bool>&) { turns.endHold(); } },
+        { "the job cancelled", [] (std::atomic<bool>& flag) { flag = true; } },
+    };
+    for (const auto& c : cases)
+    {
+        turns.holdNewTurns (10s);
+        std::atomic<bool> cancelled { false }, back { false };
+        std::thread job ([&] { turns.waitWhileHeld (&cancelled); back = true; });
+        std::this_thread::sleep_for (60ms);
+        EXPECT_FALSE (back.load()) << c.what;
+        c.release (cancelled);
+        EXPECT_TRUE (waitUntil ([&] { return back.load(); }, 2000)) << c.what;
+        job.join();
+        turns.endHold();
+    }
+}
