@@ -21,6 +21,7 @@
 #include "../Engines/CustomEngineDefinition.h"
 #include "../Engines/CustomEngineManager.h"
 #include "../Util/ThemePreloadOwner.h"
+#include "../Util/WorkerTurns.h"
 
 #include <cmath>
 
@@ -215,6 +216,11 @@ void themePreloadThreadMain (std::unique_ptr<ThemePreloadStart> block)
     for (size_t i = 0; i < order.size(); ++i)
     {
         const int c = order[i];
+        // The other colours and the library's looks are parked for later:
+        // they give the processors up while the message thread opens a
+        // surface (the editor waits only for the colour shown).
+        if (c != block->activeEngine)
+            marivolute::WorkerTurns::forBackgroundWork().waitWhileHeld (&cancel);
         if (cancel.load())
             return;
         std::optional<MarivolutePluginEditor::EngineArt> art;
@@ -229,6 +235,7 @@ void themePreloadThreadMain (std::unique_ptr<ThemePreloadStart> block)
 
     for (size_t i = 0; i < block->customLooks.size(); ++i)
     {
+        marivolute::WorkerTurns::forBackgroundWork().waitWhileHeld (&cancel);
         if (cancel.load())
             return;
         auto& look = block->customLooks[i];
@@ -482,9 +489,14 @@ void MarivolutePluginEditor::startThemePreload (int activeEngine)
         block->sizes[(size_t) c] = preloadSizes[(size_t) c] = sizeLook (*sizing, marivolute::getFactoryEngineVisual (c), c);
     // The library's own engines, so that switching to one is as quick.
     if (auto* library = processor.getCustomEngineManager())
+    {
+        // Room for all first: a thousand looks are copied once, not again
+        // at every growth of the list.
+        block->customLooks.reserve (library->engines.size());
         for (const auto& engine : library->engines)
             if (! engine.isFactory)
                 block->customLooks.push_back ({ engine.visual, {} });
+    }
     block->sizing = std::move (sizing);
 
     marivolute::ThemePreloadOwner::getInstance().start (themeCancelFlag,

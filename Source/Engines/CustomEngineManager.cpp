@@ -193,7 +193,9 @@ struct CustomEngineManager::BackgroundLoad
 CustomEngineManager::CustomEngineManager (const juce::String& root, DeferredLoad)
     : rootFolder (root)
 {
-    if (const auto documents = marivolute::folderscan::listFiles (getEnginesFolder(), ".json").size();
+    // Counted from the names alone: the plug-in's load should not stat a
+    // thousand documents only to choose where to read them.
+    if (const auto documents = marivolute::folderscan::countFiles (getEnginesFolder(), ".json");
         (int) documents > documentsReadAtOnce)
         startBackgroundLoad (documents);
     else

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <string>
+#include <string_view>
 
 namespace marivolute::folderscan
 {
@@ -33,5 +35,26 @@ std::vector<Entry> listFiles (const juce::File& folder, const juce::String& suff
 
     std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b) { return a.name < b.name; });
     return entries;
+}
+
+size_t countFiles (const juce::File& folder, const juce::String& suffix)
+{
+    filetraffic::note (filetraffic::Kind::listing, folder);
+    DIR* dir = ::opendir (folder.getFullPathName().toRawUTF8());
+    if (dir == nullptr)
+        return 0;
+
+    const auto suffixText = suffix.toStdString();
+    size_t count = 0;
+    while (const auto* d = ::readdir (dir))
+    {
+        if (d->d_name[0] == '.' || d->d_type == DT_DIR)
+            continue;
+        const std::string_view name (d->d_name);
+        if (name.size() >= suffixText.size() && name.compare (name.size() - suffixText.size(), suffixText.size(), suffixText) == 0)
+            ++count;
+    }
+    ::closedir (dir);
+    return count;
 }
 } // namespace marivolute::folderscan

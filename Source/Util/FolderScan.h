@@ -25,4 +25,10 @@ struct Entry
     with what was found so far. */
 std::vector<Entry> listFiles (const juce::File& folder, const juce::String& suffix,
                               const StillWanted& stillWanted = {});
+
+/** How many entries listFiles would give, from the folder's names alone (no
+    stat per entry, so a thousand-file folder costs one directory read):
+    an entry whose type the file system does not say counts, so the count
+    may be higher than listFiles' size, never lower. */
+size_t countFiles (const juce::File& folder, const juce::String& suffix);
 } // namespace marivolute::folderscan

@@ -53,11 +53,18 @@ void WorkerTurns::skipDroppedLocked()
 bool WorkerTurns::waitForTurn (Ticket ticket, const std::atomic<bool>* cancelled)
 {
     std::unique_lock<std::mutex> lock (mutex);
-    const auto myTurn = [this, ticket] { return served == ticket && running < turns; };
+    const auto myTurn = [this, ticket]
+    {
+        return served == ticket && running < turns && std::chrono::steady_clock::now() >= heldUntil;
+    };
     for (;;)
     {
-        // A flag is raised without a wake-up: it is looked at now and then.
-        if (changed.wait_for (lock, std::chrono::milliseconds (20), myTurn))
+        // A flag is raised without a wake-up: it is looked at now and then;
+        // so is the end of a hold.
+        const auto now = std::chrono::steady_clock::now();
+        const auto wakeAt = heldUntil > now ? std::min (now + std::chrono::milliseconds (20), heldUntil)
+                                            : now + std::chrono::milliseconds (20);
+        if (changed.wait_until (lock, wakeAt, myTurn))
             break;
         if (cancelled != nullptr && cancelled->load())
         {
@@ -84,6 +91,40 @@ void WorkerTurns::endTurn()
         --running;
     }
     changed.notify_all();
+}
+
+void WorkerTurns::holdNewTurns (std::chrono::milliseconds atMost)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    heldUntil = std::max (heldUntil, std::chrono::steady_clock::now() + atMost);
+}
+
+void WorkerTurns::endHold()
+{
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        heldUntil = {};
+    }
+    changed.notify_all();
+}
+
+bool WorkerTurns::isHeld() const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return std::chrono::steady_clock::now() < heldUntil;
+}
+
+void WorkerTurns::waitWhileHeld (const std::atomic<bool>* cancelled)
+{
+    std::unique_lock<std::mutex> lock (mutex);
+    for (;;)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= heldUntil || (cancelled != nullptr && cancelled->load()))
+            return;
+        // A flag is raised without a wake-up: it is looked at now and then.
+        changed.wait_until (lock, std::min (heldUntil, now + std::chrono::milliseconds (20)));
+    }
 }
 
 int WorkerTurns::getRunning() const

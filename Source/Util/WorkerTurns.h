@@ -11,6 +11,7 @@
 // one it waits for): only jobs that wait for nobody do.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -50,6 +51,21 @@ public:
     /** Gives back a turn taken by waitForTurn. */
     void endTurn();
 
+    /** No new turn is given until the hold ends, at most atMost from now
+        (a longer hold already set stays): for the message thread opening a
+        surface, whose first messages and paint should not share the
+        process's few CPUs with jobs that nobody waits for. Jobs holding a
+        turn run on; nobody waits for the hold but jobs waiting for a turn. */
+    void holdNewTurns (std::chrono::milliseconds atMost);
+    /** Ends a hold before its time (the surface has painted). */
+    void endHold();
+    /** A hold is in force now. */
+    bool isHeld() const;
+    /** For a long job that runs without a turn (one that other jobs wait
+        for): between its pieces, it waits here while a hold is in force, or
+        until cancelled (may be null) is raised. Returns at once otherwise. */
+    void waitWhileHeld (const std::atomic<bool>* cancelled);
+
     int getTurns() const noexcept { return turns; }
     /** Jobs holding a turn now. */
     int getRunning() const;
@@ -83,6 +99,7 @@ private:
     Ticket issued = 0, served = 0;
     std::set<Ticket> dropped;
     int running = 0;
+    std::chrono::steady_clock::time_point heldUntil {};
 
     WorkerTurns (const WorkerTurns&) = delete;
     WorkerTurns& operator= (const WorkerTurns&) = delete;

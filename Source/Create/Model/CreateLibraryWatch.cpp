@@ -281,8 +281,8 @@ std::shared_ptr<const std::vector<CreateAssetListItem>> CreateLibraryWatch::asse
     try
     {
         // The build ends on its own; its answer is dropped when the watch
-        // is gone.
-        ThemePreloadOwner::getInstance().start (workStop, std::move (job));
+        // is gone. It waits for no other job, so it takes a turn.
+        ThemePreloadOwner::getInstance().startInTurn (workStop, std::move (job));
     }
     catch (const std::system_error&)
     {
@@ -304,7 +304,9 @@ std::shared_ptr<const std::vector<UserCoreEntry>> CreateLibraryWatch::coreRows()
     if (coreReadRunning)
         return coreRowsCache;
 
-    if ((int) folderscan::listFiles (UserCoreLibrary::getFolder(), ".json").size() <= CustomEngineManager::documentsReadAtOnce)
+    // Counted from the names alone (no stat per file): this runs on the
+    // message thread as Create opens.
+    if ((int) folderscan::countFiles (UserCoreLibrary::getFolder(), ".json") <= CustomEngineManager::documentsReadAtOnce)
     {
         coreRowsCache = std::make_shared<const std::vector<UserCoreEntry>> (UserCoreLibrary::loadAll());
         coreRowsGeneration = 0;
@@ -315,7 +317,10 @@ std::shared_ptr<const std::vector<UserCoreEntry>> CreateLibraryWatch::coreRows()
     coreReadRunning = true;
     try
     {
-        ThemePreloadOwner::getInstance().start (workStop, [weak = std::weak_ptr<int> (alive), stop = workStop, this]
+        // A read that waits for no other job: it takes a turn, so it does not
+        // run beside Create's opening and first paint on a host held to few
+        // CPUs (the opening holds new turns back until then).
+        ThemePreloadOwner::getInstance().startInTurn (workStop, [weak = std::weak_ptr<int> (alive), stop = workStop, this]
         {
             UserCoreLibrary::loadAll (stop.get()); // fills the library's cache
             ThemePreloadOwner::getInstance().postUnlessCancelled (stop, [&]

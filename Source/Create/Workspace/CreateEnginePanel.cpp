@@ -8,6 +8,7 @@
 #include "Create/Look/CreateStyle.h"
 #include "UI/UiFonts.h"
 #include "UI/UiIcons.h"
+#include "Util/WorkerTurns.h"
 
 #include <BinaryData.h>
 #include <cmath>
@@ -304,6 +305,11 @@ void CreateEnginePanel::paint (juce::Graphics& g)
         decodeEmbeddedArtOnWorker();
         decodeAssetIconsOnWorker();
     }
+    // Ended once this paint's message is over, so that the jobs it lets go
+    // (the decodes above among them) leave the processors to the rest of
+    // the paint and its copy to the screen.
+    if (std::exchange (paintEndsTurnHold, false))
+        juce::MessageManager::callAsync ([] { WorkerTurns::forBackgroundWork().endHold(); });
 }
 
 void CreateEnginePanel::resized()

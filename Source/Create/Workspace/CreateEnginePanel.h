@@ -71,6 +71,10 @@ public:
     void resized() override;
     void timerCallback() override;
 
+    /** The background work held back while the panel opens (a hold on the
+        workers' turns, set by whoever opens it) goes on at its next paint. */
+    void endTurnHoldOnNextPaint() noexcept { paintEndsTurnHold = true; }
+
     /** What the pages share (its message boxes among them), the frame and the pages. */
     WorkspaceContext& getContext() noexcept { return context; }
     LibraryFrame& getFrame() noexcept { return frame; }
@@ -174,6 +178,7 @@ private:
     /** The library pages' embedded pictures were sent to their worker (on
         the first paint). */
     bool pictureDecodesStarted = false;
+    bool paintEndsTurnHold = false;
 
     /** refreshFromSession is running; a nested call sets refreshAgain. */
     bool refreshing = false, refreshAgain = false;

@@ -44,8 +44,9 @@ void applyFace (juce::Button& button, const ButtonFace& face)
 void CreateEnginePanel::buildMetadataControls()
 {
     auto& setup = setupPage.getControls();
-    for (auto* editor : { &setup.nameEditor, &setup.descriptionEditor, &setup.tagsEditor })
-        addAndMakeVisible (*editor);
+    // Places held for the fields, made when a draft first shows them.
+    for (auto* field : { &setup.nameEditor, &setup.descriptionEditor, &setup.tagsEditor })
+        addChildComponent (field->getSlot());
 }
 
 void CreateEnginePanel::buildLibraryControls()
@@ -99,10 +100,12 @@ void CreateEnginePanel::buildLibraryControls()
 void CreateEnginePanel::buildSetupControls()
 {
     auto& setup = setupPage.getControls();
-    for (auto* c : std::initializer_list<juce::Component*> { &setup.applyCanvasButton, &setup.canvasWidthEditor,
-                                                             &setup.canvasHeightEditor, &setup.importCore1Button,
-                                                             &setup.importCore2Button })
-        addAndMakeVisible (*c);
+    addAndMakeVisible (setup.applyCanvasButton);
+    // Places held for the fields, made when a draft first shows them.
+    addChildComponent (setup.canvasWidthEditor.getSlot());
+    addChildComponent (setup.canvasHeightEditor.getSlot());
+    addAndMakeVisible (setup.importCore1Button);
+    addAndMakeVisible (setup.importCore2Button);
     for (auto* group : std::initializer_list<juce::TextButton*> { setup.canvasProfileButtons, setup.assetGroupButtons })
         for (int i = 0; i < 6; ++i)
             addAndMakeVisible (group[i]);

@@ -18,12 +18,12 @@ namespace
 using Kind = CreateTutorialStep::Kind;
 
 
-/** Union of the components that show and have a size; empty for none. */
+/** Union of the components that show and have a size (null ones left out); empty for none. */
 juce::Rectangle<int> uniteShown (std::initializer_list<const juce::Component*> components)
 {
     juce::Rectangle<int> area;
     for (const auto* c : components)
-        if (c->isVisible() && ! c->getBounds().isEmpty())
+        if (c != nullptr && c->isVisible() && ! c->getBounds().isEmpty())
             area = area.isEmpty() ? c->getBounds() : area.getUnion (c->getBounds());
     return area;
 }
@@ -206,7 +206,7 @@ juce::Rectangle<int> CreateEnginePanel::getTourTargetBounds (int kind) const
         }
 
         case Kind::details:
-            return orFallback (uniteShown ({ &setup.descriptionEditor, &setup.tagsEditor }), detailsTab);
+            return orFallback (uniteShown ({ setup.descriptionEditor.ifMade(), setup.tagsEditor.ifMade() }), detailsTab);
 
         case Kind::reviewSave:
             return orFallback (uniteShown ({ &setup.saveEngineButton }), reviewTab);

@@ -15,19 +15,19 @@ namespace marivolute::create
 void DraftSetupPage::commitDraftName()
 {
     if (! context.syncing)
-        session.setDraftName (controls.nameEditor.getText());
+        session.setDraftName (controls.nameEditor->getText());
 }
 
 void DraftSetupPage::commitDraftDescription()
 {
     if (! context.syncing)
-        session.setDraftDescription (controls.descriptionEditor.getText());
+        session.setDraftDescription (controls.descriptionEditor->getText());
 }
 
 void DraftSetupPage::commitDraftTags()
 {
     if (! context.syncing)
-        session.setDraftTags (tokeniseDraftTags (controls.tagsEditor.getText()));
+        session.setDraftTags (tokeniseDraftTags (controls.tagsEditor->getText()));
 }
 
 void DraftSetupPage::updatePanelSetupButtons()
@@ -38,8 +38,8 @@ void DraftSetupPage::updatePanelSetupButtons()
     const bool oneCore = isOneCoreDraft (*draft);
     const auto& visual = draft->visual;
 
-    controls.canvasWidthEditor.setText (juce::String (visual.canvas_width), false);
-    controls.canvasHeightEditor.setText (juce::String (visual.canvas_height), false);
+    controls.canvasWidthEditor->setText (juce::String (visual.canvas_width), false);
+    controls.canvasHeightEditor->setText (juce::String (visual.canvas_height), false);
 
     bool profileShownSelected = false;
     for (int i = 0; i < canvasProfileCount; ++i)
@@ -283,9 +283,9 @@ void DraftSetupPage::chooseCoreCount (bool twoCores)
 
 void DraftSetupPage::applyCustomCanvasSize()
 {
-    const auto size = fitCustomCanvasSize (controls.canvasWidthEditor.getText(), controls.canvasHeightEditor.getText());
-    controls.canvasWidthEditor.setText (juce::String (size.x), false);
-    controls.canvasHeightEditor.setText (juce::String (size.y), false);
+    const auto size = fitCustomCanvasSize (controls.canvasWidthEditor->getText(), controls.canvasHeightEditor->getText());
+    controls.canvasWidthEditor->setText (juce::String (size.x), false);
+    controls.canvasHeightEditor->setText (juce::String (size.y), false);
     flags.canvasChosen = true;
     session.setCanvasSize ("custom", "Custom", size.x, size.y, true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AssetImportWorker.h"
+#include "DeferredTextField.h"
 #include "SetupFlow.h"
 #include "SlotCoreChooser.h"
 #include "WorkspaceContext.h"
@@ -30,13 +31,14 @@ public:
     /** The page's child controls, with their captions, tips and actions. */
     struct Controls
     {
-        juce::TextEditor nameEditor, descriptionEditor, tagsEditor;
+        /** Made when a draft first shows them (Create opens on its library). */
+        DeferredTextField nameEditor, descriptionEditor, tagsEditor;
         juce::TextButton saveEngineButton, backStepButton, nextStepButton;
         /** The draft's Undo and Redo, the buttons of Ctrl+Z and Ctrl+Shift+Z. */
         juce::TextButton undoButton, redoButton;
         juce::TextButton stepChipButtons[4], reviewFixButtons[6], coreCountButtons[2], canvasProfileButtons[6],
             assetGroupButtons[6];
-        juce::TextEditor canvasWidthEditor, canvasHeightEditor;
+        DeferredTextField canvasWidthEditor, canvasHeightEditor;
         juce::TextButton applyCanvasButton, importCore1Button, importCore2Button;
     };
     Controls& getControls() noexcept { return controls; }

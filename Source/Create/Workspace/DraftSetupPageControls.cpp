@@ -19,28 +19,37 @@ DraftSetupPage::DraftSetupPage (WorkspaceContext& contextToUse, AssetImportWorke
 void DraftSetupPage::setUpControls()
 {
     auto& c = controls;
-    c.nameEditor.setMultiLine (false);
-    c.nameEditor.setSelectAllWhenFocused (true);
-    c.nameEditor.setFont (marivolute::ui::makeUiFont (12.5f, true));
-    c.nameEditor.setColour (juce::TextEditor::backgroundColourId, CreateStyle::cardFillDark());
-    c.nameEditor.setColour (juce::TextEditor::outlineColourId, CreateStyle::borderStrong());
-    c.nameEditor.setColour (juce::TextEditor::focusedOutlineColourId, CreateStyle::accent());
-    c.nameEditor.setColour (juce::TextEditor::textColourId, CreateStyle::textPrimary());
-    c.nameEditor.onReturnKey = [this] { commitDraftName(); };
-    c.nameEditor.onFocusLost = [this] { commitDraftName(); };
-    // Each change reaches the draft (and the header naming it) at once,
-    // the field's own Ctrl+Z among them.
-    c.nameEditor.onTextChange = [this] { commitDraftName(); };
+    c.nameEditor.setSetUp ([this] (juce::TextEditor& name)
+    {
+        name.setMultiLine (false);
+        name.setSelectAllWhenFocused (true);
+        name.setFont (marivolute::ui::makeUiFont (12.5f, true));
+        name.setColour (juce::TextEditor::backgroundColourId, CreateStyle::cardFillDark());
+        name.setColour (juce::TextEditor::outlineColourId, CreateStyle::borderStrong());
+        name.setColour (juce::TextEditor::focusedOutlineColourId, CreateStyle::accent());
+        name.setColour (juce::TextEditor::textColourId, CreateStyle::textPrimary());
+        name.onReturnKey = [this] { commitDraftName(); };
+        name.onFocusLost = [this] { commitDraftName(); };
+        // Each change reaches the draft (and the header naming it) at once,
+        // the field's own Ctrl+Z among them.
+        name.onTextChange = [this] { commitDraftName(); };
+    });
 
-    c.descriptionEditor.setMultiLine (true, true);
-    c.descriptionEditor.setReturnKeyStartsNewLine (true);
-    styleWorkspaceTextEditor (c.descriptionEditor, "e.g. A lush slow chorus with wide movement.");
-    c.descriptionEditor.onFocusLost = [this] { commitDraftDescription(); };
+    c.descriptionEditor.setSetUp ([this] (juce::TextEditor& description)
+    {
+        description.setMultiLine (true, true);
+        description.setReturnKeyStartsNewLine (true);
+        styleWorkspaceTextEditor (description, "e.g. A lush slow chorus with wide movement.");
+        description.onFocusLost = [this] { commitDraftDescription(); };
+    });
 
-    c.tagsEditor.setMultiLine (false);
-    styleWorkspaceTextEditor (c.tagsEditor, "chorus, wide, slow - comma separated");
-    c.tagsEditor.onReturnKey = [this] { commitDraftTags(); };
-    c.tagsEditor.onFocusLost = [this] { commitDraftTags(); };
+    c.tagsEditor.setSetUp ([this] (juce::TextEditor& tags)
+    {
+        tags.setMultiLine (false);
+        styleWorkspaceTextEditor (tags, "chorus, wide, slow - comma separated");
+        tags.onReturnKey = [this] { commitDraftTags(); };
+        tags.onFocusLost = [this] { commitDraftTags(); };
+    });
 
     c.backStepButton.setButtonText ("Back");
     c.backStepButton.setTooltip ("Move to the previous engine-building stage");
@@ -106,11 +115,12 @@ void DraftSetupPage::setUpControls()
     }
 
     for (auto* editor : { &c.canvasWidthEditor, &c.canvasHeightEditor })
-    {
-        styleDimensionEditor (*editor);
-        editor->setTooltip (customCanvasRangeText);
-        editor->onReturnKey = [this] { applyCustomCanvasSize(); };
-    }
+        editor->setSetUp ([this] (juce::TextEditor& dimension)
+        {
+            styleDimensionEditor (dimension);
+            dimension.setTooltip (customCanvasRangeText);
+            dimension.onReturnKey = [this] { applyCustomCanvasSize(); };
+        });
     c.applyCanvasButton.setButtonText ("Apply");
     c.applyCanvasButton.setTooltip (customCanvasRangeText);
     c.applyCanvasButton.onClick = [this] { applyCustomCanvasSize(); };
@@ -197,11 +207,11 @@ void DraftSetupPage::showDraftMetadata()
     const auto tags = juce::StringArray (draft->tags.data(), (int) draft->tags.size()).joinIntoString (", ");
     // A field being typed in keeps what it shows while the draft holds the
     // same name (the draft trims it): a space typed last stays.
-    if (! controls.nameEditor.hasKeyboardFocus (true) || controls.nameEditor.getText().trim() != name)
-        controls.nameEditor.setText (name, false);
-    if (! controls.descriptionEditor.hasKeyboardFocus (true))
-        controls.descriptionEditor.setText (description, false);
-    if (! controls.tagsEditor.hasKeyboardFocus (true))
-        controls.tagsEditor.setText (tags, false);
+    if (! controls.nameEditor->hasKeyboardFocus (true) || controls.nameEditor->getText().trim() != name)
+        controls.nameEditor->setText (name, false);
+    if (! controls.descriptionEditor->hasKeyboardFocus (true))
+        controls.descriptionEditor->setText (description, false);
+    if (! controls.tagsEditor->hasKeyboardFocus (true))
+        controls.tagsEditor->setText (tags, false);
 }
 } // namespace marivolute::create

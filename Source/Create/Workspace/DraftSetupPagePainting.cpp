@@ -155,10 +155,10 @@ int DraftSetupPage::undoRedoReserve (juce::Rectangle<int> area) const
 void DraftSetupPage::hideControls()
 {
     auto& c = controls;
-    for (auto* control : std::initializer_list<juce::Component*> { &c.nameEditor, &c.saveEngineButton, &c.canvasWidthEditor,
-                                                                    &c.canvasHeightEditor, &c.applyCanvasButton,
-                                                                    &c.descriptionEditor, &c.tagsEditor, &c.importCore1Button,
-                                                                    &c.importCore2Button })
+    for (auto* field : { &c.nameEditor, &c.canvasWidthEditor, &c.canvasHeightEditor, &c.descriptionEditor, &c.tagsEditor })
+        field->hide();
+    for (auto* control : std::initializer_list<juce::Component*> { &c.saveEngineButton, &c.applyCanvasButton,
+                                                                    &c.importCore1Button, &c.importCore2Button })
         control->setVisible (false);
     for (auto& b : c.canvasProfileButtons)
         b.setVisible (false);
@@ -198,13 +198,13 @@ void DraftSetupPage::layoutSetupFlow()
     // are hidden by the panel).
     slotChooser.hideSlotCoreControls();
 
-    controls.nameEditor.setVisible (step == 1 || step == 2);
+    controls.nameEditor->setVisible (step == 1 || step == 2);
     controls.saveEngineButton.setVisible (step == 3);
-    for (auto* c : std::initializer_list<juce::Component*> { &controls.canvasWidthEditor, &controls.canvasHeightEditor,
+    for (auto* c : std::initializer_list<juce::Component*> { &controls.canvasWidthEditor.get(), &controls.canvasHeightEditor.get(),
                                                              &controls.applyCanvasButton })
         c->setVisible (sizePage && customCanvas);
-    controls.descriptionEditor.setVisible (step == 2);
-    controls.tagsEditor.setVisible (step == 2);
+    controls.descriptionEditor->setVisible (step == 2);
+    controls.tagsEditor->setVisible (step == 2);
     controls.importCore1Button.setVisible (step == 0 && sub == importPanelArt);
     controls.importCore2Button.setVisible (step == 0 && sub == importCore2Art);
     for (auto& b : controls.canvasProfileButtons)
@@ -259,7 +259,7 @@ void DraftSetupPage::layoutSetupFlow()
 
     // Identity row, step strip, page.
     const auto frame = computeSetupFrame (context.surface.getLocalBounds(), step);
-    controls.nameEditor.setBounds (frame.identityRow.isEmpty() ? juce::Rectangle<int>()
+    controls.nameEditor->setBounds (frame.identityRow.isEmpty() ? juce::Rectangle<int>()
                                                               : identityNameEditorBounds (frame.identityRow));
     const auto strip = layoutStepStrip (frame.strip, step != 3);
     controls.backStepButton.setBounds (strip.back);
@@ -275,8 +275,8 @@ void DraftSetupPage::layoutSetupFlow()
     {
         for (auto* c : std::initializer_list<juce::Component*> { &controls.coreCountButtons[0], &controls.coreCountButtons[1],
                                                                  &slotChooser.getControls (0).card, &slotChooser.getControls (1).card,
-                                                                 &controls.applyCanvasButton, &controls.canvasWidthEditor,
-                                                                 &controls.canvasHeightEditor })
+                                                                 &controls.applyCanvasButton, &controls.canvasWidthEditor.get(),
+                                                                 &controls.canvasHeightEditor.get() })
             c->setBounds ({});
         for (auto& b : controls.canvasProfileButtons)
             b.setBounds ({});
@@ -299,13 +299,13 @@ void DraftSetupPage::layoutSetupFlow()
         controls.importCore1Button.setBounds ({});
         controls.importCore2Button.setBounds ({});
         const auto editors = layoutDetailsEditors (p);
-        controls.descriptionEditor.setBounds (editors.description);
-        controls.tagsEditor.setBounds (editors.tags);
+        controls.descriptionEditor->setBounds (editors.description);
+        controls.tagsEditor->setBounds (editors.tags);
     }
     else if (step == 3)
     {
-        controls.descriptionEditor.setBounds ({});
-        controls.tagsEditor.setBounds ({});
+        controls.descriptionEditor->setBounds ({});
+        controls.tagsEditor->setBounds ({});
         controls.importCore1Button.setBounds ({});
         controls.importCore2Button.setBounds ({});
         layoutReviewRowButtons (p, session.reviewDraft());
@@ -314,8 +314,8 @@ void DraftSetupPage::layoutSetupFlow()
     {
         for (auto& b : controls.canvasProfileButtons)
             b.setBounds ({});
-        for (auto* c : std::initializer_list<juce::Component*> { &controls.applyCanvasButton, &controls.canvasWidthEditor,
-                                                                 &controls.canvasHeightEditor })
+        for (auto* c : std::initializer_list<juce::Component*> { &controls.applyCanvasButton, &controls.canvasWidthEditor.get(),
+                                                                 &controls.canvasHeightEditor.get() })
             c->setBounds ({});
         if (sub != SetupSubStep::chooseCoreCount)
             for (auto& b : controls.coreCountButtons)
@@ -348,8 +348,8 @@ void DraftSetupPage::layoutSetupFlow()
                 const auto canvas = layoutCanvasSizePage (p, customCanvas);
                 for (int k = 0; k < canvasProfileCount; ++k)
                     controls.canvasProfileButtons[k].setBounds (canvas.profiles[(size_t) k]);
-                controls.canvasWidthEditor.setBounds (canvas.widthEditor);
-                controls.canvasHeightEditor.setBounds (canvas.heightEditor);
+                controls.canvasWidthEditor->setBounds (canvas.widthEditor);
+                controls.canvasHeightEditor->setBounds (canvas.heightEditor);
                 controls.applyCanvasButton.setBounds (canvas.applyButton);
                 break;
             }
@@ -527,11 +527,10 @@ void DraftSetupPage::paintSetupPage (juce::Graphics& g, juce::Rectangle<int>& ar
             }
 
             juce::Rectangle<int> editors;
-            for (const auto* c : std::initializer_list<const juce::Component*> { &controls.canvasWidthEditor,
-                                                                                 &controls.canvasHeightEditor,
-                                                                                 &controls.applyCanvasButton })
-                if (! c->getBounds().isEmpty())
-                    editors = editors.isEmpty() ? c->getBounds() : editors.getUnion (c->getBounds());
+            for (const auto& bounds : { controls.canvasWidthEditor.getBounds(), controls.canvasHeightEditor.getBounds(),
+                                        controls.applyCanvasButton.getBounds() })
+                if (! bounds.isEmpty())
+                    editors = editors.isEmpty() ? bounds : editors.getUnion (bounds);
 
             int rowY = profiles.isEmpty() ? area.getY() + 103 : profiles.getBottom() + 7;
             if (draft.visual.canvas_custom && ! editors.isEmpty())
@@ -648,7 +647,7 @@ void DraftSetupPage::paintDetailsPage (juce::Graphics& g, juce::Rectangle<int>& 
 {
     paintIntro (g, area, "Name and details", "Add a clear name, short description, and searchable tags.");
     const bool compact = area.getHeight() < 188;
-    const int editorsBottom = std::max (controls.descriptionEditor.getBottom(), controls.tagsEditor.getBottom());
+    const int editorsBottom = std::max (controls.descriptionEditor.getBounds().getBottom(), controls.tagsEditor.getBounds().getBottom());
     const int cardH = compact ? area.getHeight()
                               : std::min (area.getHeight(), std::max (188, editorsBottom - area.getY() + 12));
     const auto card = area.removeFromTop (cardH);
@@ -662,7 +661,7 @@ void DraftSetupPage::paintDetailsPage (juce::Graphics& g, juce::Rectangle<int>& 
     const auto labelFont = makeUiFont (compact ? 6.8f : 11.5f, true);
     const auto labelColour = CreateStyle::textSecondary().withAlpha (0.76f);
     const int labelH = compact ? 6 : 16;
-    const auto labelRow = [&] (const juce::TextEditor& editor, int captionWidth, const juce::String& caption,
+    const auto labelRow = [&] (const DeferredTextField& editor, int captionWidth, const juce::String& caption,
                                const juce::String& note)
     {
         const auto e = editor.getBounds();

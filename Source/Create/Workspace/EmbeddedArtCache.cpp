@@ -38,7 +38,9 @@ void EmbeddedArtCache::decodeOnWorker (std::vector<const char*> resourceNames)
     auto stop = std::make_shared<std::atomic<bool>> (false);
     try
     {
-        ThemePreloadOwner::getInstance().start (stop, [this, stop, names = std::move (resourceNames)]
+        // It waits for no other job: it takes a turn, and so keeps off the
+        // processors while the message thread opens a surface.
+        ThemePreloadOwner::getInstance().startInTurn (stop, [this, stop, names = std::move (resourceNames)]
         {
             for (const char* name : names)
             {

@@ -26,6 +26,7 @@ set(ROOM_SOURCES
   CreateEnginePanelMenus.cpp
   CreateEnginePanelPointer.cpp
   CreateEnginePanelTour.cpp
+  DeferredTextField.cpp
   DraftSetupPage.cpp
   DraftSetupPageControls.cpp
   DraftSetupPagePainting.cpp

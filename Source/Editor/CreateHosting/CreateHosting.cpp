@@ -18,6 +18,9 @@
 #include "../../Processor/Diagnostics/SessionLog.h"
 #include "../../UI/OnDemandTooltips.h"
 #include "../../UI/TopHeaderBar.h"
+#include "../../Util/WorkerTurns.h"
+
+#include <chrono>
 
 namespace marivolute::createhost
 {
@@ -327,9 +330,19 @@ void CreateHosting::toggleCreate()
 
 void CreateHosting::openCreate()
 {
+    // Background jobs that nobody waits for (the user cores' read this
+    // opening starts among them) get no new turn until the panel has
+    // painted, or for a moment at most: on a host held to few CPUs they
+    // would share them with this message and the first paint.
+    auto& turns = marivolute::WorkerTurns::forBackgroundWork();
+    turns.holdNewTurns (std::chrono::milliseconds (300));
     createCreateWorkspace();
     if (session == nullptr || dock == nullptr || selectionOverlay == nullptr)
+    {
+        turns.endHold();
         return;
+    }
+    dock->getEnginePanel().endTurnHoldOnNextPaint();
 
     destroyDetachedWindow();
     detached = false;

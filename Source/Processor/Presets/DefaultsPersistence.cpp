@@ -91,6 +91,46 @@ struct ParsedDocument
     juce::var parsed;
 };
 
+/** The embedded factory document's text (empty when it is no JSON) and its
+    parse, made once per process: the first load of a fresh configuration
+    seeds both defaults files from it and reads them back, and a parse of
+    the whole document costs milliseconds of the load's message each time.
+    Never modified once made. */
+struct EmbeddedFactory
+{
+    juce::String text;
+    juce::var parsed;
+};
+
+const EmbeddedFactory& embeddedFactory()
+{
+    static const EmbeddedFactory made = []
+    {
+        EmbeddedFactory e;
+        int size = 0;
+        const char* data = BinaryData::getNamedResource (factoryResourceName, size);
+        if (data == nullptr || size <= 0)
+            return e;
+        const auto text = juce::String::fromUTF8 (data, size);
+        auto parsed = text.isNotEmpty() ? marivolute::untrusted::parseJson (text, marivolute::untrusted::maxDocumentDepth)
+                                        : juce::var();
+        if (! parsed.isVoid())
+        {
+            e.text = text;
+            e.parsed = std::move (parsed);
+        }
+        return e;
+    }();
+    return made;
+}
+
+/** Text that is the embedded document, which needs no parse of its own. */
+bool isEmbeddedFactoryText (const juce::String& text)
+{
+    const auto& embedded = embeddedFactory().text;
+    return embedded.isNotEmpty() && text.length() == embedded.length() && text == embedded;
+}
+
 std::shared_ptr<const ParsedDocument> readParsedDocument (const juce::File& file)
 {
     static std::mutex lock;
@@ -112,7 +152,11 @@ std::shared_ptr<const ParsedDocument> readParsedDocument (const juce::File& file
         // A file that changed while it was read is not kept: the next call reads it again.
         if (marivolute::platform::getFileStamp (file) != stamp)
             doc->stamp = {};
-        if (doc->text.isNotEmpty())
+        // A seeded copy of the embedded document shares its parse (read
+        // only, as every parsed document here).
+        if (isEmbeddedFactoryText (doc->text))
+            doc->parsed = embeddedFactory().parsed;
+        else if (doc->text.isNotEmpty())
             doc->parsed = marivolute::untrusted::parseJson (doc->text, marivolute::untrusted::maxDocumentDepth);
     }
 
@@ -124,13 +168,7 @@ std::shared_ptr<const ParsedDocument> readParsedDocument (const juce::File& file
 /** The embedded factory document, parsed once. */
 const juce::var& embeddedFactoryDocument()
 {
-    static const juce::var parsed = []
-    {
-        const auto text = getEmbeddedFactoryDefaultsText();
-        return text.isNotEmpty() ? marivolute::untrusted::parseJson (text, marivolute::untrusted::maxDocumentDepth)
-                                 : juce::var();
-    }();
-    return parsed;
+    return embeddedFactory().parsed;
 }
 
 bool writeDocument (const juce::File& file, const juce::String& text, bool toMedium = true)
@@ -160,25 +198,22 @@ juce::File getDamagedFactoryCopyFile (juce::int64 millisecondsSinceEpoch)
 
 bool isValidJson (const juce::String& text)
 {
+    if (isEmbeddedFactoryText (text))
+        return true;
     return text.isNotEmpty() && ! marivolute::untrusted::parseJson (text, marivolute::untrusted::maxDocumentDepth).isVoid();
 }
 
 bool isFactoryDocument (const juce::String& text)
 {
+    if (isEmbeddedFactoryText (text))
+        return isJsonObject (embeddedFactory().parsed);
     const auto parsed = text.isNotEmpty() ? marivolute::untrusted::parseJson (text, marivolute::untrusted::maxDocumentDepth) : juce::var();
     return isJsonObject (parsed);
 }
 
 juce::String getEmbeddedFactoryDefaultsText()
 {
-    int size = 0;
-    const char* data = BinaryData::getNamedResource (factoryResourceName, size);
-
-    if (data == nullptr || size <= 0)
-        return {};
-
-    const auto text = juce::String::fromUTF8 (data, size);
-    return isValidJson (text) ? text : juce::String();
+    return embeddedFactory().text;
 }
 
 bool isFactoryFileDamaged()

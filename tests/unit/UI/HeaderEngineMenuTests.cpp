@@ -2,6 +2,8 @@
 #include "TopHeaderBarFixture.h"
 #include "UI/HeaderEngineMenu.h"
 
+#include <functional>
+
 using namespace headertest;
 
 namespace
@@ -120,6 +122,49 @@ TEST (HeaderEngineMenu, NullLibraryLeavesTheBoxEmptyAndAnEmptyListSelectsNothing
     populateEngineMenu (box, lib.library.get(), 900001);
     EXPECT_EQ (itemsOf (box), dividersAndCreate());
     EXPECT_EQ (box.getSelectedId(), 0);
+}
+
+TEST (HeaderEngineMenu, ARefillFollowsEveryChangeOfTheLibraryAndOfTheBox)
+{
+    SmallLibrary lib ({ "Glass", "Amber" });
+    juce::ComboBox box;
+    populateEngineMenu (box, lib.library.get(), 7);
+    const auto expectedNow = [&lib]
+    {
+        auto expected = factoryItems (*lib.library);
+        for (const auto& item : dividersAndCreate())
+            expected.push_back (item);
+        for (size_t i = 5; i < lib.library->engines.size(); ++i)
+            if (lib.library->engines[i].name != "test")
+                expected.push_back ({ (int) i + 1, lib.library->engines[i].name, true });
+        return expected;
+    };
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        int requested, selected;
+    } cases[] = {
+        { "nothing changed", [] {}, 7, 7 },
+        { "an engine renamed", [&] { lib.library->engines[5].name = "Glass 2"; }, 6, 6 },
+        { "an engine renamed to a hidden name", [&] { lib.library->engines[6].name = "test"; }, 7, 1 },
+        { "an engine added", [&] { lib.library->createEngine ("Cobalt"); }, 8, 8 },
+        { "an engine removed", [&] { lib.library->engines.pop_back(); }, 8, 1 },
+        { "the box emptied by someone else", [&] { box.clear (juce::dontSendNotification); }, 6, 6 },
+    };
+    for (const auto& c : cases)
+    {
+        c.change();
+        populateEngineMenu (box, lib.library.get(), c.requested);
+        EXPECT_EQ (itemsOf (box), expectedNow()) << c.what;
+        EXPECT_EQ (box.getSelectedId(), c.selected) << c.what;
+    }
+
+    populateEngineMenu (box, nullptr, 6);
+    EXPECT_EQ (box.getNumItems(), 0);
+    populateEngineMenu (box, lib.library.get(), 6);
+    EXPECT_EQ (itemsOf (box), expectedNow()) << "filled again after a null library";
 }
 
 TEST_F (HeaderTest, EngineMenuFollowsThePresetListAndKeepsTheSelectorChoice)

@@ -157,3 +157,96 @@ TEST (WorkerTurns, JobsStartedInTurnWaitUnrunnableBeyondTheProcessesTurns)
     owner.cancelAndJoinAll();
     EXPECT_EQ (turns.getRunning(), 0);
 }
+
+TEST (WorkerTurns, AHoldKeepsNewTurnsBackUntilItEndsOrRunsOut)
+{
+    using namespace std::chrono_literals;
+    const struct
+    {
+        const char* what;
+        bool endedEarly;
+    } cases[] = { { "ended by the surface's paint", true }, { "run out", false } };
+    for (const auto& c : cases)
+    {
+        WorkerTurns turns (2);
+        // A job already holding a turn is not stopped by a hold.
+        const auto first = turns.queue();
+        ASSERT_TRUE (turns.waitForTurn (first, nullptr));
+
+        const auto holdStart = std::chrono::steady_clock::now();
+        turns.holdNewTurns (c.endedEarly ? 10s : 300ms);
+        turns.holdNewTurns (50ms); // a shorter hold never cuts a longer one
+        EXPECT_TRUE (turns.isHeld()) << c.what;
+
+        std::atomic<bool> started { false };
+        std::chrono::steady_clock::time_point startedAt;
+        std::thread job ([&]
+        {
+            const WorkerTurns::Scoped turn (turns, turns.queue(), nullptr);
+            startedAt = std::chrono::steady_clock::now();
+            started = true;
+        });
+        std::this_thread::sleep_for (120ms);
+        EXPECT_FALSE (started.load()) << c.what << ": a free turn is still held back";
+        if (c.endedEarly)
+            turns.endHold();
+        ASSERT_TRUE (waitUntil ([&] { return started.load(); })) << c.what;
+        job.join();
+        EXPECT_FALSE (turns.isHeld()) << c.what;
+        if (! c.endedEarly)
+            EXPECT_GE (startedAt - holdStart, 300ms) << c.what;
+        else
+            EXPECT_LT (startedAt - holdStart, 5s) << c.what;
+        turns.endTurn();
+    }
+}
+
+TEST (WorkerTurns, ACancelledJobLeavesTheLineDuringAHold)
+{
+    using namespace std::chrono_literals;
+    WorkerTurns turns (1);
+    turns.holdNewTurns (10s);
+    std::atomic<bool> cancelled { false };
+    std::atomic<int> answer { -1 };
+    std::thread job ([&] { answer = turns.waitForTurn (turns.queue(), &cancelled) ? 1 : 0; });
+    std::this_thread::sleep_for (30ms);
+    cancelled = true;
+    ASSERT_TRUE (waitUntil ([&] { return answer.load() >= 0; }, 2000)) << "a held line still looks at the flag";
+    job.join();
+    EXPECT_EQ (answer.load(), 0);
+    EXPECT_EQ (turns.getRunning(), 0);
+}
+
+TEST (WorkerTurns, AJobWithoutATurnPausesBetweenPiecesOnlyWhileAHoldLasts)
+{
+    using namespace std::chrono_literals;
+    WorkerTurns turns (2);
+    const auto timed = [] (const std::function<void()>& f)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        return std::chrono::steady_clock::now() - t0;
+    };
+    EXPECT_LT (timed ([&] { turns.waitWhileHeld (nullptr); }), 50ms) << "no hold: no wait";
+
+    const struct
+    {
+        const char* what;
+        std::function<void (std::atomic<bool>&)> release;
+    } cases[] = {
+        { "the hold ended", [&] (std::atomic<bool>&) { turns.endHold(); } },
+        { "the job cancelled", [] (std::atomic<bool>& flag) { flag = true; } },
+    };
+    for (const auto& c : cases)
+    {
+        turns.holdNewTurns (10s);
+        std::atomic<bool> cancelled { false }, back { false };
+        std::thread job ([&] { turns.waitWhileHeld (&cancelled); back = true; });
+        std::this_thread::sleep_for (60ms);
+        EXPECT_FALSE (back.load()) << c.what;
+        c.release (cancelled);
+        EXPECT_TRUE (waitUntil ([&] { return back.load(); }, 2000)) << c.what;
+        job.join();
+        turns.endHold();
+    }
+}

@@ -2,6 +2,7 @@
 set(ROOM_SOURCES
   AtomicFilesTests.cpp
   AtomicTextFileTests.cpp
+  FolderScanTests.cpp
   FrameGridTests.cpp
   ImageFitTests.cpp
   ImageHeaderTests.cpp

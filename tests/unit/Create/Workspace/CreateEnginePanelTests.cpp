@@ -40,8 +40,8 @@ struct CreateEnginePanelTestAccess
     uint8_t& factoryCoreId() { return p.view.factoryCoreId; }
     std::vector<WorkspaceViewState>& history() { return p.navigator.history; }
     const std::vector<CreateEngineListItem>& engineItems() { return engines.getItems(); }
-    juce::TextEditor& nameEditor() { return setup.getControls().nameEditor; }
-    juce::TextEditor& descriptionEditor() { return setup.getControls().descriptionEditor; }
+    juce::TextEditor& nameEditor() { return setup.getControls().nameEditor.get(); }
+    juce::TextEditor& descriptionEditor() { return setup.getControls().descriptionEditor.get(); }
     juce::TextButton& reviewFixButton (int i) { return setup.getControls().reviewFixButtons[i]; }
     const juce::String& slideGridId() { return p.navigator.slideGridId; }
 };

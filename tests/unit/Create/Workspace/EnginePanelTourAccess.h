@@ -37,6 +37,6 @@ struct CreateEnginePanelTourAccess
     juce::TextButton& importCore2Button() { return setup.getControls().importCore2Button; }
     juce::ComboBox& slotRecipeBox (int i) { return slots.getControls (i).menu; }
     juce::TextButton& slotModifyButton (int i) { return slots.getControls (i).modify; }
-    juce::TextEditor& tagsEditor() { return setup.getControls().tagsEditor; }
+    juce::TextEditor& tagsEditor() { return setup.getControls().tagsEditor.get(); }
 };
 } // namespace marivolute::create

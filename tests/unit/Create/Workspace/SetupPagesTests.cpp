@@ -30,10 +30,10 @@ struct SetupPagesTestAccess
     juce::TextButton& next() { return c.nextStepButton; }
     juce::TextButton& back() { return c.backStepButton; }
     juce::TextButton& newEngine() { return actions.newEngineButton; }
-    juce::TextEditor& name() { return c.nameEditor; }
-    juce::TextEditor& description() { return c.descriptionEditor; }
-    juce::TextEditor& tags() { return c.tagsEditor; }
-    juce::TextEditor& canvasWidth() { return c.canvasWidthEditor; }
+    juce::TextEditor& name() { return c.nameEditor.get(); }
+    juce::TextEditor& description() { return c.descriptionEditor.get(); }
+    juce::TextEditor& tags() { return c.tagsEditor.get(); }
+    juce::TextEditor& canvasWidth() { return c.canvasWidthEditor.get(); }
 };
 } // namespace marivolute::create
 
@@ -175,18 +175,18 @@ TEST_F (SetupPagesTest, UndoAndRedoAreButtonsTheNameReachesTheDraftAtOnceAndNext
     EXPECT_FALSE (c.undoButton.isEnabled());
     EXPECT_FALSE (c.redoButton.isEnabled());
     const auto before = session->getActiveDraft()->name;
-    c.nameEditor.setText ("Lush", false);
-    c.nameEditor.onTextChange(); // a keystroke
+    c.nameEditor->setText ("Lush", false);
+    c.nameEditor->onTextChange(); // a keystroke
     EXPECT_EQ (session->getActiveDraft()->name, "Lush") << "the draft, and the header naming it, follow each keystroke";
     ASSERT_TRUE (c.undoButton.isEnabled());
 
     c.undoButton.onClick();
     EXPECT_EQ (session->getActiveDraft()->name, before);
-    EXPECT_EQ (c.nameEditor.getText(), before);
+    EXPECT_EQ (c.nameEditor->getText(), before);
     ASSERT_TRUE (c.redoButton.isEnabled());
     c.redoButton.onClick();
     EXPECT_EQ (session->getActiveDraft()->name, "Lush");
-    EXPECT_EQ (c.nameEditor.getText(), "Lush");
+    EXPECT_EQ (c.nameEditor->getText(), "Lush");
 }
 
 TEST_F (SetupPagesTest, TheSetupControlsLeaveWithTheDraft)
@@ -206,6 +206,50 @@ TEST_F (SetupPagesTest, TheSetupControlsLeaveWithTheDraft)
         EXPECT_FALSE (s.chip (i).isVisible());
     for (auto* control : std::initializer_list<juce::Component*> { &s.back(), &s.tags(), &s.canvasWidth() })
         EXPECT_FALSE (control->isVisible());
+}
+
+TEST_F (SetupPagesTest, DraftFieldsAreMadeWhenADraftShowsThemInTheirPlaceInTheHitOrder)
+{
+    // Each field made asks the display server where the pointer is: a panel
+    // opened on its library makes none.
+    auto s = pages();
+    auto& c = s.c;
+    const std::pair<const char*, DeferredTextField*> fields[] = { { "name", &c.nameEditor },
+                                                                  { "description", &c.descriptionEditor },
+                                                                  { "tags", &c.tagsEditor },
+                                                                  { "width", &c.canvasWidthEditor },
+                                                                  { "height", &c.canvasHeightEditor } };
+    panel->showEnginesPage();
+    panel->resized();
+    for (const auto& [what, field] : fields)
+    {
+        EXPECT_EQ (field->ifMade(), nullptr) << what;
+        EXPECT_EQ (field->getSlot().getParentComponent(), panel.get()) << what;
+        EXPECT_FALSE (field->getSlot().isVisible()) << what;
+    }
+
+    session->newEngineDraft();
+    s.step() = 2;
+    panel->resized();
+    for (const auto& [what, field] : fields)
+    {
+        auto* made = field->ifMade();
+        ASSERT_NE (made, nullptr) << what;
+        ASSERT_EQ (made->getParentComponent(), panel.get()) << what;
+        // Just below its place holder: the same order among the panel's
+        // controls as a field added where the place holder was.
+        EXPECT_EQ (panel->getIndexOfChildComponent (made) + 1, panel->getIndexOfChildComponent (&field->getSlot())) << what;
+        EXPECT_EQ (&made->getLookAndFeel(), &panel->getLookAndFeel()) << what;
+    }
+    EXPECT_TRUE (s.description().isVisible() && ! s.description().getBounds().isEmpty());
+    EXPECT_EQ (s.name().getText(), session->getActiveDraft()->name);
+    EXPECT_TRUE (s.description().isMultiLine()) << "styled as it was made";
+
+    // Typing reaches the draft through the made field's own callbacks.
+    s.tags().setText ("slow, wide", false);
+    s.tags().onReturnKey();
+    ASSERT_NE (session->getActiveDraft(), nullptr);
+    EXPECT_EQ (session->getActiveDraft()->tags.size(), 2u);
 }
 
 TEST_F (SetupPagesTest, StepChipTooltipsFollowTheSubStep)

@@ -35,11 +35,11 @@ struct WorkspaceControlsTestAccess
     juce::AlertWindow* moveDialog() { return panel.getAssetsPage().getMoveDialog(); }
     juce::AlertWindow* renameDialog() { return panel.getAssetsPage().getRenameDialog(); }
     juce::AlertWindow* deleteDialog() { return panel.getAssetsPage().getDeleteDialog(); }
-    juce::TextEditor& nameEditor() { return panel.getSetupPage().getControls().nameEditor; }
-    juce::TextEditor& descriptionEditor() { return panel.getSetupPage().getControls().descriptionEditor; }
-    juce::TextEditor& tagsEditor() { return panel.getSetupPage().getControls().tagsEditor; }
-    juce::TextEditor& canvasWidthEditor() { return panel.getSetupPage().getControls().canvasWidthEditor; }
-    juce::TextEditor& canvasHeightEditor() { return panel.getSetupPage().getControls().canvasHeightEditor; }
+    juce::TextEditor& nameEditor() { return panel.getSetupPage().getControls().nameEditor.get(); }
+    juce::TextEditor& descriptionEditor() { return panel.getSetupPage().getControls().descriptionEditor.get(); }
+    juce::TextEditor& tagsEditor() { return panel.getSetupPage().getControls().tagsEditor.get(); }
+    juce::TextEditor& canvasWidthEditor() { return panel.getSetupPage().getControls().canvasWidthEditor.get(); }
+    juce::TextEditor& canvasHeightEditor() { return panel.getSetupPage().getControls().canvasHeightEditor.get(); }
     juce::TextButton& saveEngineButton() { return panel.getSetupPage().getControls().saveEngineButton; }
     juce::TextButton& nextStepButton() { return panel.getSetupPage().getControls().nextStepButton; }
     juce::TextButton& backStepButton() { return panel.getSetupPage().getControls().backStepButton; }

@@ -388,6 +388,36 @@ TEST_F (DefaultsFilesTest, DocumentsAreParsedOnceAndReadAgainOnlyWhenTheirFileCh
     EXPECT_TRUE (dp::loadUserDefaultsJson()->hasProperty ("legacy"));
 }
 
+TEST_F (DefaultsFilesTest, SeededCopiesShareTheEmbeddedParseAndAnEditedCopyIsParsedAfresh)
+{
+    const auto embedded = embeddedText();
+    ASSERT_TRUE (embedded.isNotEmpty());
+    ASSERT_TRUE (dp::seedFactoryDefaults (embedded));
+    ASSERT_TRUE (dp::seedUserDefaults (embedded));
+
+    // Both seeded files hold the embedded document: one parse for the three.
+    const auto factory = dp::loadFactoryDefaultsJson();
+    const auto user = dp::loadUserDefaultsJson();
+    ASSERT_TRUE (factory.has_value() && user.has_value());
+    EXPECT_EQ (user->getDynamicObject(), factory->getDynamicObject());
+    EXPECT_EQ (juce::JSON::toString (*user), juce::JSON::toString (juce::JSON::parse (embedded)));
+
+    // A copy that differs by one character (same length) is its own document.
+    const auto edited = embedded.replace ("\"modularCoresEnabled\":true", "\"modularCoresEnabled\":1111");
+    ASSERT_NE (edited, embedded) << "the fixture needs the key in the embedded document";
+    ASSERT_EQ (edited.length(), embedded.length());
+    write (dp::getUserDefaultsFile(), edited);
+    const auto reread = dp::loadUserDefaultsJson();
+    ASSERT_TRUE (reread.has_value());
+    EXPECT_NE (reread->getDynamicObject(), factory->getDynamicObject());
+    EXPECT_TRUE ((*reread)["modularCoresEnabled"].isInt());
+    EXPECT_TRUE ((*dp::loadFactoryDefaultsJson())["modularCoresEnabled"].isBool()) << "the shared parse is untouched";
+
+    // Text that is not JSON stays invalid whatever its length.
+    EXPECT_FALSE (dp::isValidJson (embedded.dropLastCharacters (1) + "x"));
+    EXPECT_TRUE (dp::isValidJson (embedded));
+}
+
 //==============================================================================
 // A volume that fills up during a write: the document on disk stays whole,
 // the failure is reported and logged, and the user's text is kept where
