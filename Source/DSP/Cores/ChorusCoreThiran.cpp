@@ -668,6 +668,41 @@ MARIVOLUTE_LOOP inline void ChorusCoreThiran::processLanes (const BlockSettings&
         float mainDelay[L][thiranChunk];
         float satDelay[L][numSatellites][thiranChunk];
         bool rotated[L][numSatellites];
+
+        // In the fast forms each run of the grid notes its first phase and
+        // whether the phases run evenly through it; the first phases' sines
+        // and cosines of every lane and satellite in one loop.
+        if (settings.fastForms && offset == 0)
+        {
+            constexpr int anchors = lanes * numSatellites;
+            float anchor[(size_t) anchors], sine[(size_t) anchors], cosine[(size_t) anchors];
+            for (int l = 0; l < lanes; ++l)
+                for (int j = 0; j < numSatellites; ++j)
+                {
+                    auto& run = states[l]->runs[(size_t) j];
+                    run.phase = phases[l][j];
+                    run.step = steps[j];
+                    run.even = evenPhaseRun (run.phase, run.step, rotationLength, run.rounded);
+                    if (run.even)
+                        prepareRotation (*states[l], j, run.rounded);
+                    anchor[l * numSatellites + j] = run.phase;
+                }
+            loops ([&] () MARIVOLUTE_LOOP
+            {
+                for (int m = 0; m < anchors; ++m)
+                    fastmath::sinCos (anchor[m], sine[m], cosine[m]);
+            });
+            for (int l = 0; l < lanes; ++l)
+                for (int j = 0; j < numSatellites; ++j)
+                {
+                    auto& run = states[l]->runs[(size_t) j];
+                    if (run.even)
+                    {
+                        run.sine = sine[l * numSatellites + j];
+                        run.cosine = cosine[l * numSatellites + j];
+                    }
+                }
+        }
         for (int l = 0; l < lanes; ++l)
         {
             const float* ownChunk = own[l] + start;
@@ -699,17 +734,6 @@ MARIVOLUTE_LOOP inline void ChorusCoreThiran::processLanes (const BlockSettings&
             for (int j = 0; j < numSatellites; ++j)
             {
                 auto& run = states[l]->runs[(size_t) j];
-                if (settings.fastForms && offset == 0)
-                {
-                    run.phase = phases[l][j];
-                    run.step = steps[j];
-                    run.even = evenPhaseRun (run.phase, run.step, rotationLength, run.rounded);
-                    if (run.even)
-                    {
-                        prepareRotation (*states[l], j, run.rounded);
-                        fastmath::sinCos (run.phase, run.sine, run.cosine);
-                    }
-                }
                 // The phase is where the run puts it unless the rate moved
                 // since the run began, or the motion was sought.
                 rotated[l][j] = settings.fastForms && run.even && steps[j] == run.step
