@@ -1,6 +1,7 @@
 #include "ChorusCoreThiran.h"
 
 #include "../FastMath.h"
+#include "WideLoops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,6 +141,113 @@ MARIVOLUTE_LOOP inline void wobbleByRotation (float* out, int len, float s0, flo
 }
 } // namespace
 
+#if MARIVOLUTE_WIDE_LOOPS
+namespace
+{
+/** One channel's share of a chunk for smoothAndSplitWide. */
+struct WideLane
+{
+    float* main;                 // the raw delays in, the smoothed ones out
+    const float* wobble[ChorusCoreThiran::numSatellites];
+    const float* own;
+    const float* other;
+    float spread, sign, smoothed;
+    int firstPosition;
+    int* index;                  // tap by tap, len apart
+    float* fraction;
+};
+
+/** The taps' constants, the same for every channel. */
+struct WideTaps
+{
+    float offsets[ChorusCoreThiran::numSatellites];
+    float lfo0, lfo1, minDelay, maxDelay, k;
+    int mask;
+};
+
+/** dspmath::limit lane by lane: min (hi, x), then lo where x is not at or above it (NaN too). */
+MARIVOLUTE_WIDE_TARGET inline __m512 limitWide (__m512 x, __m512 lo, __m512 hi) noexcept
+{
+    return _mm512_mask_blend_ps (_mm512_cmp_ps_mask (x, lo, _CMP_GE_OQ), lo, _mm512_min_ps (x, hi));
+}
+
+/** splitRead lane by lane for sixteen samples from position on, the first
+    `valid` of them stored. */
+MARIVOLUTE_WIDE_TARGET inline void splitWide (__m512 delay, int position, int mask, __mmask16 valid, int* index, float* fraction) noexcept
+{
+    const __m512i whole = _mm512_cvttps_epi32 (delay);
+    const __m512 part = _mm512_sub_ps (delay, _mm512_cvtepi32_ps (whole));
+    const __mmask16 onSample = _mm512_cmp_ps_mask (part, _mm512_setzero_ps(), _CMP_EQ_OQ);
+    const __m512i at = _mm512_sub_epi32 (_mm512_add_epi32 (_mm512_set1_epi32 (position), _mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)),
+                                         whole);
+    const __m512i slot = _mm512_mask_sub_epi32 (at, (__mmask16) ~onSample, at, _mm512_set1_epi32 (1));
+    _mm512_mask_storeu_epi32 (index, valid, _mm512_and_si512 (slot, _mm512_set1_epi32 (mask)));
+    _mm512_mask_storeu_ps (fraction, valid, _mm512_maskz_sub_ps ((__mmask16) ~onSample, _mm512_set1_ps (1.0f), part));
+}
+
+/** The delay smoothers of a chunk and every tap's split read, the
+    satellites' delays worked out on the way, sixteen samples a step: each
+    step first runs the smoothers' serial recursion over the next sixteen
+    samples, then the vector work of the sixteen before them, which needs
+    none of it, so the one runs in the other's shadow. Every value takes
+    the operations of the sample-by-sample loops in their order. */
+template <int lanes>
+MARIVOLUTE_WIDE_TARGET void smoothAndSplitWide (WideLane* lane, const WideTaps& taps, int len) noexcept
+{
+    constexpr int width = 16;
+    const float k = taps.k, oneMinusK = 1.0f - k;
+    float t[(size_t) lanes];
+    for (int l = 0; l < lanes; ++l)
+        t[l] = lane[l].smoothed;
+    const auto smoothPiece = [&] (int from) noexcept
+    {
+        const int to = std::min (len, from + width);
+        for (int i = from; i < to; ++i)
+            for (int l = 0; l < lanes; ++l)
+            {
+                t[l] = oneMinusK * lane[l].main[i] + k * t[l];
+                lane[l].main[i] = t[l];
+            }
+    };
+
+    const __m512 lo = _mm512_set1_ps (taps.minDelay), hi = _mm512_set1_ps (taps.maxDelay);
+    const __m512 off0 = _mm512_set1_ps (taps.offsets[0]), off1 = _mm512_set1_ps (taps.offsets[1]);
+    const __m512 off2 = _mm512_set1_ps (taps.offsets[2]), off3 = _mm512_set1_ps (taps.offsets[3]);
+    const __m512 lfo0 = _mm512_set1_ps (taps.lfo0), lfo1 = _mm512_set1_ps (taps.lfo1);
+    smoothPiece (0);
+    for (int i0 = 0; i0 < len; i0 += width)
+    {
+        if (i0 + width < len)
+            smoothPiece (i0 + width);
+        const __mmask16 valid = (__mmask16) (len - i0 >= width ? 0xffff : (1u << (len - i0)) - 1u);
+        for (int l = 0; l < lanes; ++l)
+        {
+            const WideLane& w = lane[l];
+            const int position = w.firstPosition + i0;
+            const __m512 tc = _mm512_maskz_loadu_ps (valid, w.main + i0);
+            splitWide (tc, position, taps.mask, valid, w.index + i0, w.fraction + i0);
+
+            const __m512 own = _mm512_maskz_loadu_ps (valid, w.own + i0);
+            const __m512 other = _mm512_maskz_loadu_ps (valid, w.other + i0);
+            const __m512 spread = _mm512_set1_ps (w.spread);
+            const __m512 d0 = _mm512_add_ps (_mm512_add_ps (_mm512_add_ps (tc, off0), _mm512_maskz_loadu_ps (valid, w.wobble[0] + i0)),
+                                             _mm512_mul_ps (lfo0, own));
+            const __m512 d1 = _mm512_sub_ps (_mm512_add_ps (_mm512_add_ps (tc, off1), _mm512_maskz_loadu_ps (valid, w.wobble[1] + i0)),
+                                             _mm512_mul_ps (lfo1, _mm512_mul_ps (_mm512_set1_ps (w.sign), other)));
+            const __m512 d2 = _mm512_add_ps (_mm512_add_ps (_mm512_add_ps (tc, off2), spread), _mm512_maskz_loadu_ps (valid, w.wobble[2] + i0));
+            const __m512 d3 = _mm512_add_ps (_mm512_sub_ps (_mm512_add_ps (tc, off3), spread), _mm512_maskz_loadu_ps (valid, w.wobble[3] + i0));
+            splitWide (limitWide (d0, lo, hi), position, taps.mask, valid, w.index + len + i0, w.fraction + len + i0);
+            splitWide (limitWide (d1, lo, hi), position, taps.mask, valid, w.index + 2 * len + i0, w.fraction + 2 * len + i0);
+            splitWide (limitWide (d2, lo, hi), position, taps.mask, valid, w.index + 3 * len + i0, w.fraction + 3 * len + i0);
+            splitWide (limitWide (d3, lo, hi), position, taps.mask, valid, w.index + 4 * len + i0, w.fraction + 4 * len + i0);
+        }
+    }
+    for (int l = 0; l < lanes; ++l)
+        lane[l].smoothed = t[l];
+}
+} // namespace
+#endif
+
 ChorusCoreThiran::ChorusCoreThiran() = default;
 
 void ChorusCoreThiran::resetChannel (ChannelState& state, int channel) const noexcept
@@ -224,6 +332,44 @@ struct ChorusCoreThiran::BlockSettings
     std::uint64_t clock;
 };
 
+/** Runs processLanes in the build the processor and the loop width allow:
+    where AVX-512 is there, one build of the whole per-chunk work with its
+    loops sixteen wide and no call between them (nothing contracted into a
+    fused multiply-add, so the bits are the baseline's); else the baseline
+    with its loops in the width's build. */
+struct ThiranLanes
+{
+    template <int lanes>
+    static void baseline (ChorusCoreThiran& core, const ChorusCoreThiran::BlockSettings& settings, const juce::dsp::AudioBlock<float>& block,
+                          int firstChannel) noexcept
+    {
+        core.processLanes<lanes, false> (settings, block, firstChannel);
+    }
+
+#if MARIVOLUTE_WIDE_LOOPS
+    template <int lanes>
+    MARIVOLUTE_WIDE_TARGET static void wide (ChorusCoreThiran& core, const ChorusCoreThiran::BlockSettings& settings,
+                                             const juce::dsp::AudioBlock<float>& block, int firstChannel) noexcept
+    {
+        core.processLanes<lanes, true> (settings, block, firstChannel);
+    }
+#endif
+
+    template <int lanes>
+    static void run (ChorusCoreThiran& core, const ChorusCoreThiran::BlockSettings& settings, const juce::dsp::AudioBlock<float>& block,
+                     int firstChannel) noexcept
+    {
+#if MARIVOLUTE_WIDE_LOOPS
+        if (core.loopWidth == LoopWidth::avx2 && core.wideBuild && hasAvx512Loops)
+        {
+            wide<lanes> (core, settings, block, firstChannel);
+            return;
+        }
+#endif
+        baseline<lanes> (core, settings, block, firstChannel);
+    }
+};
+
 void ChorusCoreThiran::process (const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreDelayMs)
 {
     const int n = (int) block.getNumSamples();
@@ -265,9 +411,9 @@ void ChorusCoreThiran::process (const CoreContext& context, const juce::dsp::Aud
 
     int ch = 0;
     for (; ch + 2 <= numChannels; ch += 2)
-        processLanes<2> (settings, block, ch);
+        ThiranLanes::run<2> (*this, settings, block, ch);
     for (; ch < numChannels; ++ch)
-        processLanes<1> (settings, block, ch);
+        ThiranLanes::run<1> (*this, settings, block, ch);
     samplesSinceReset += (std::uint64_t) n;
 }
 
@@ -409,9 +555,20 @@ void ChorusCoreThiran::lowPassInGroups (ChannelState& state, const float* x, flo
     state.outputState = y;
 }
 
-template <int lanes>
-void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::dsp::AudioBlock<float>& block, int firstChannel) noexcept
+template <int lanes, bool wide>
+MARIVOLUTE_LOOP inline void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::dsp::AudioBlock<float>& block,
+                                                            int firstChannel) noexcept
 {
+    // The element-wise loops: in the wide build inline, in its registers;
+    // else in the build the loop width asks for.
+    const auto loops = [this] (const auto& loop) MARIVOLUTE_LOOP
+    {
+        if constexpr (wide)
+            loop();
+        else
+            atWidth (loopWidth, loop);
+    };
+
     const int n = settings.n;
     const float minDelay = settings.minDelay;
     const float maxDelay = settings.maxDelay;
@@ -511,6 +668,41 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
         float mainDelay[L][thiranChunk];
         float satDelay[L][numSatellites][thiranChunk];
         bool rotated[L][numSatellites];
+
+        // In the fast forms each run of the grid notes its first phase and
+        // whether the phases run evenly through it; the first phases' sines
+        // and cosines of every lane and satellite in one loop.
+        if (settings.fastForms && offset == 0)
+        {
+            constexpr int anchors = lanes * numSatellites;
+            float anchor[(size_t) anchors], sine[(size_t) anchors], cosine[(size_t) anchors];
+            for (int l = 0; l < lanes; ++l)
+                for (int j = 0; j < numSatellites; ++j)
+                {
+                    auto& run = states[l]->runs[(size_t) j];
+                    run.phase = phases[l][j];
+                    run.step = steps[j];
+                    run.even = evenPhaseRun (run.phase, run.step, rotationLength, run.rounded);
+                    if (run.even)
+                        prepareRotation (*states[l], j, run.rounded);
+                    anchor[l * numSatellites + j] = run.phase;
+                }
+            loops ([&] () MARIVOLUTE_LOOP
+            {
+                for (int m = 0; m < anchors; ++m)
+                    fastmath::sinCos (anchor[m], sine[m], cosine[m]);
+            });
+            for (int l = 0; l < lanes; ++l)
+                for (int j = 0; j < numSatellites; ++j)
+                {
+                    auto& run = states[l]->runs[(size_t) j];
+                    if (run.even)
+                    {
+                        run.sine = sine[l * numSatellites + j];
+                        run.cosine = cosine[l * numSatellites + j];
+                    }
+                }
+        }
         for (int l = 0; l < lanes; ++l)
         {
             const float* ownChunk = own[l] + start;
@@ -520,7 +712,7 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
             if (targetHeld && settled == centre[l])
             {
                 const float held = centre[l];
-                atWidth (loopWidth, [&] () MARIVOLUTE_LOOP
+                loops ([&] () MARIVOLUTE_LOOP
                 {
                     for (int i = 0; i < len; ++i)
                         raw[i] = limit (held + span * ownChunk[i], minDelay, maxDelay);
@@ -542,17 +734,6 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
             for (int j = 0; j < numSatellites; ++j)
             {
                 auto& run = states[l]->runs[(size_t) j];
-                if (settings.fastForms && offset == 0)
-                {
-                    run.phase = phases[l][j];
-                    run.step = steps[j];
-                    run.even = evenPhaseRun (run.phase, run.step, rotationLength, run.rounded);
-                    if (run.even)
-                    {
-                        prepareRotation (*states[l], j, run.rounded);
-                        fastmath::sinCos (run.phase, run.sine, run.cosine);
-                    }
-                }
                 // The phase is where the run puts it unless the rate moved
                 // since the run began, or the motion was sought.
                 rotated[l][j] = settings.fastForms && run.even && steps[j] == run.step
@@ -564,21 +745,29 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
             }
         }
 
+        // Where the processor has AVX-512, the fast forms run the delay
+        // smoothers, the satellites' delays and every split in one pass (see
+        // smoothAndSplitWide); otherwise each is a loop of its own.
+        const bool fusedSplits = wide && settings.fastForms;
         // The delay smoothers of the lanes side by side, the one recursion left.
-        for (int i = 0; i < len; ++i)
-            for (int l = 0; l < lanes; ++l)
-            {
-                t[l] = (1.0f - k) * mainDelay[l][i] + k * t[l];
-                mainDelay[l][i] = t[l];
-            }
+        if (! fusedSplits)
+            for (int i = 0; i < len; ++i)
+                for (int l = 0; l < lanes; ++l)
+                {
+                    t[l] = (1.0f - k) * mainDelay[l][i] + k * t[l];
+                    mainDelay[l][i] = t[l];
+                }
 
+        constexpr int numTaps = numSatellites + 1;
+        int index[L][numTaps * thiranChunk];
+        float fraction[L][numTaps * thiranChunk];
         for (int l = 0; l < lanes; ++l)
         {
             const float* ownChunk = own[l] + start;
             const float* otherChunk = other[l] + start;
 
             // Satellite delays and their offsets, in the widest build of the loops.
-            atWidth (loopWidth, [&] () MARIVOLUTE_LOOP
+            loops ([&] () MARIVOLUTE_LOOP
             {
                 // Satellite delays: each wobble at its phase, from the rotation
                 // table along an even run in the fast forms, else from one
@@ -608,6 +797,7 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
 
                 // The first two satellites also follow an LFO (the second one the
                 // other channel's), the last two sit either side by the stereo spread.
+                if (! fusedSplits)
                 {
                     float* d0 = satDelay[l][0];
                     float* d1 = satDelay[l][1];
@@ -628,6 +818,35 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
                 }
             });
 
+            // Each tap read band-limited at its delay behind the slot after
+            // sample i's own. The five taps' reads go one after another into
+            // one run, read in one call: a read never depends on its
+            // neighbours, and one long run pays the call and its partial
+            // group once a chunk rather than once a tap.
+            if (! fusedSplits)
+            {
+                const float* delays[numTaps] { mainDelay[l], satDelay[l][0], satDelay[l][1], satDelay[l][2], satDelay[l][3] };
+                for (int d = 0; d < numTaps; ++d)
+                    splitReads (wp[l] + 1, delays[d], ringMask, index[l] + d * len, fraction[l] + d * len, len, loopWidth);
+            }
+        }
+
+#if MARIVOLUTE_WIDE_LOOPS
+        if (fusedSplits)
+        {
+            const WideTaps taps { { tapOffsets[0], tapOffsets[1], tapOffsets[2], tapOffsets[3] }, 0.025f * span, 0.02f * span, minDelay, maxDelay, k, ringMask };
+            WideLane wideLanes[L];
+            for (int l = 0; l < lanes; ++l)
+                wideLanes[l] = WideLane { mainDelay[l], { satDelay[l][0], satDelay[l][1], satDelay[l][2], satDelay[l][3] }, own[l] + start, other[l] + start,
+                                     stereoSpread * s[l], otherSign[l], t[l], wp[l] + 1, index[l], fraction[l] };
+            smoothAndSplitWide<lanes> (wideLanes, taps, len);
+            for (int l = 0; l < lanes; ++l)
+                t[l] = wideLanes[l].smoothed;
+        }
+#endif
+
+        for (int l = 0; l < lanes; ++l)
+        {
             // The whole chunk goes onto the ring before any read: the chunk is
             // short enough never to reach a sample a read still needs, and a
             // read at the shortest delay gives the slot not yet written a zero
@@ -638,22 +857,11 @@ void ChorusCoreThiran::processLanes (const BlockSettings& settings, const juce::
             writeRing (ring, ringMask, firstWrite, samples, len);
             wp[l] = (firstWrite + len) & ringMask;
 
-            // Each tap read band-limited at its delay behind the slot after
-            // sample i's own. The five taps' reads go one after another into
-            // one run, read in one call: a read never depends on its
-            // neighbours, and one long run pays the call and its partial
-            // group once a chunk rather than once a tap.
-            constexpr int numTaps = numSatellites + 1;
-            const float* delays[numTaps] { mainDelay[l], satDelay[l][0], satDelay[l][1], satDelay[l][2], satDelay[l][3] };
-            int index[numTaps * thiranChunk];
-            float fraction[numTaps * thiranChunk];
             float read[numTaps * thiranChunk];
-            for (int d = 0; d < numTaps; ++d)
-                splitReads (firstWrite + 1, delays[d], ringMask, index + d * len, fraction + d * len, len, loopWidth);
-            sincReads (ring, ringMask, index, fraction, read, numTaps * len, loopWidth, settings.fastForms);
+            sincReads (ring, ringMask, index[l], fraction[l], read, numTaps * len, loopWidth, settings.fastForms);
 
             // The weighted sum, independent per sample, ahead of the low-pass.
-            atWidth (loopWidth, [&] () MARIVOLUTE_LOOP
+            loops ([&] () MARIVOLUTE_LOOP
             {
                 float* sum = mainDelay[l];
                 const float* r0 = read;

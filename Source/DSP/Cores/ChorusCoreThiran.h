@@ -31,6 +31,10 @@ public:
 
     /** The build its element-wise loops run in (AVX2 only where the processor has it). */
     void setLoopWidth (coresupport::LoopWidth width) noexcept { loopWidth = coresupport::usableWidth (width); }
+    /** Whether the AVX2 width may run as one sixteen-wide build where the
+        processor has AVX-512 (the default); off, it runs as the AVX2 loops,
+        whose bits the wide build must give. */
+    void setWideBuild (bool allowed) noexcept { wideBuild = allowed; }
 
     static constexpr int numSatellites = 4;
     /** The output low-pass's fast form works out this many samples at once,
@@ -90,8 +94,10 @@ private:
     struct BlockSettings;
     /** The block for lanes consecutive channels from firstChannel, their
         per-sample recursions run side by side so their latencies overlap. */
-    template <int lanes>
+    template <int lanes, bool wide>
     void processLanes (const BlockSettings& settings, const juce::dsp::AudioBlock<float>& block, int firstChannel) noexcept;
+    /** processLanes built for the processor's widest registers, or the baseline. */
+    friend struct ThiranLanes;
 
     std::vector<ChannelState> channels;
     /** The core's own clock: runs of the satellites' rotation start where it
@@ -109,6 +115,7 @@ private:
     float delayCoeff = 0.0f;
     float centreCoeff = 0.0f;
     coresupport::LoopWidth loopWidth = coresupport::widestLoops();
+    bool wideBuild = true;
 
     /** The satellites' offsets from the main tap and their stereo spread,
         in samples at 48 kHz; prepare() turns them into this rate's samples. */

@@ -210,3 +210,70 @@ TEST (LoopWidth, OwnPhaseCoresKeepTheirBitsAtEveryRateAndHostBlock)
                 EXPECT_GT (a.getMagnitude (0, a.getNumSamples()), 0.1f);
             }
 }
+
+// Where the processor has AVX-512 the multi-tap core runs its per-chunk work
+// as one sixteen-wide build, its delay smoothers, satellites' delays and
+// read splits in one pass. Its fast forms must give the AVX2 loops' bits:
+// at blocks of one sample (every step a tail), of odd lengths, of whole
+// steps and of changing sizes, with a channel pair and a lone channel, the
+// centre buffer stepping and ramping down to the shortest delays, the rate
+// moving, and an LFO that is not a number for a few samples (held to the
+// shortest delay in both).
+TEST (LoopWidth, MultiTapCoreWideBuildGivesTheAvx2BuildsBits)
+{
+    skipWithoutAvx2();
+    struct Schedule { const char* name; std::vector<int> blocks; };
+    const Schedule schedules[] {
+        { "1", { 1 } }, { "37", { 37 } }, { "64", { 64 } }, { "512", { 512 } }, { "changing", { 1, 37, 512, 64, 300, 7, 256, 16, 15 } },
+    };
+    for (double rate : { 44100.0, 96000.0 })
+        for (const auto& schedule : schedules)
+        {
+            SCOPED_TRACE (std::to_string ((int) rate) + " Hz, blocks of " + schedule.name);
+            const int length = (int) rate / 4;
+            std::vector<float> centre ((size_t) length);
+            for (int i = 0; i < length; ++i)
+                centre[(size_t) i] = i < length / 3 ? 9.0f : (i < length / 2 ? 14.0f : 14.0f - 13.95f * (float) (i - length / 2) / (float) (length / 2));
+            auto renderAt = [&] (bool wideBuild)
+            {
+                const fastmath::ScopedExactForms fastForms (false);
+                ChorusCoreThiran core;
+                core.setLoopWidth (LoopWidth::avx2);
+                core.setWideBuild (wideBuild);
+                coreharness::CoreHarness harness (rate, 3, 512);
+                harness.setControls (1.3f, 1.0f, 0.6f);
+                harness.prepare (core);
+                juce::AudioBuffer<float> buffer (3, length);
+                std::mt19937 gen (5);
+                std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+                for (int ch = 0; ch < 3; ++ch)
+                    for (int i = 0; i < length; ++i)
+                        buffer.setSample (ch, i, dist (gen));
+                size_t next = 0;
+                for (int start = 0; start < length;)
+                {
+                    const int len = std::min (schedule.blocks[next++ % schedule.blocks.size()], length - start);
+                    for (int i = 0; i < len; ++i)
+                    {
+                        const double t = (double) (start + i) / rate;
+                        const bool broken = start + i >= length / 5 && start + i < length / 5 + 3;
+                        harness.leftLfo[(size_t) i] = broken ? std::nanf ("") : (float) std::sin (2.0 * juce::MathConstants<double>::pi * 2.0 * t);
+                        harness.rightLfo[(size_t) i] = (float) std::cos (2.0 * juce::MathConstants<double>::pi * 2.0 * t);
+                    }
+                    harness.setControls (start < length / 2 ? 1.3f : 6.0f, 1.0f, 0.6f);
+                    harness.context.centreDelayMs = centre.data() + start;
+                    harness.context.bufferLength = len;
+                    juce::dsp::AudioBlock<float> audio (buffer.getArrayOfWritePointers(), 3, (size_t) start, (size_t) len);
+                    harness.process (core, audio, centre[(size_t) start]);
+                    start += len;
+                }
+                return buffer;
+            };
+            const auto wide = renderAt (true), avx2 = renderAt (false);
+            for (int ch = 0; ch < 3; ++ch)
+            {
+                EXPECT_TRUE (sameBits (wide.getReadPointer (ch), avx2.getReadPointer (ch), length)) << "channel " << ch;
+                EXPECT_GT (avx2.getMagnitude (ch, 0, length), 0.1f) << "channel " << ch;
+            }
+        }
+}
