@@ -41,6 +41,21 @@ MARIVOLUTE_AVX2_TARGET bool allFiniteAvx2 (const float* x, int n) noexcept
     }
     return _mm256_movemask_ps (bad) == 0 && allFinitePortable (x + i, n - i);
 }
+
+/** Two channels in one pass: one set-up and one test for both. */
+MARIVOLUTE_AVX2_TARGET bool allFinitePairAvx2 (const float* a, const float* b, int n) noexcept
+{
+    const __m256 absMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const __m256 largest = _mm256_set1_ps (std::numeric_limits<float>::max());
+    __m256 bad = _mm256_setzero_ps();
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        bad = _mm256_or_ps (bad, _mm256_cmp_ps (_mm256_and_ps (_mm256_loadu_ps (a + i), absMask), largest, _CMP_NLE_UQ));
+        bad = _mm256_or_ps (bad, _mm256_cmp_ps (_mm256_and_ps (_mm256_loadu_ps (b + i), absMask), largest, _CMP_NLE_UQ));
+    }
+    return _mm256_movemask_ps (bad) == 0 && allFinitePortable (a + i, n - i) && allFinitePortable (b + i, n - i);
+}
 } // namespace
 #endif
 
@@ -77,6 +92,10 @@ bool allFinite (const float* x, int n, coresupport::LoopWidth width) noexcept
 bool allFinite (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const auto width = coresupport::widestLoops();
+#if MARIVOLUTE_AVX2_LOOPS
+    if (block.getNumChannels() == 2 && width == coresupport::LoopWidth::avx2)
+        return allFinitePairAvx2 (block.getChannelPointer (0), block.getChannelPointer (1), (int) block.getNumSamples());
+#endif
     bool ok = true;
     for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
         ok = ok && allFinite (block.getChannelPointer (ch), (int) block.getNumSamples(), width);

@@ -40,6 +40,14 @@ TEST (FiniteCheck, VectorAndPortableFormsAgreeForEveryValueAtEveryPosition)
                     EXPECT_EQ (finitecheck::allFinite (x.data(), n, width), c.finite)
                         << "value " << c.value << " at " << at << " of " << n << " width " << (int) width;
                 EXPECT_EQ (finitecheck::allFinitePortable (x.data(), n), c.finite) << "value " << c.value << " at " << at << " of " << n;
+                // A block of two channels (checked in one pass) with the value in either.
+                std::vector<float> other ((size_t) n, -0.5f);
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    float* channels[2] = { channel == 0 ? x.data() : other.data(), channel == 0 ? other.data() : x.data() };
+                    EXPECT_EQ (finitecheck::allFinite (juce::dsp::AudioBlock<float> (channels, 2, (size_t) n)), c.finite)
+                        << "value " << c.value << " at " << at << " of " << n << " in channel " << channel;
+                }
             }
     EXPECT_TRUE (finitecheck::allFinite (nullptr, 0));
 }
