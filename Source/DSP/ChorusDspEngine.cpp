@@ -400,10 +400,10 @@ void ChorusDspEngine::processSubBlock (const juce::dsp::AudioBlock<float>& block
             beginStep (numChannels);
         if (clock != nullptr)
             lap = clock->lap (StageClock::lfo, lap);
-        chains.process (switcher, modulation, stepFrame.at (stepPosition), { tuning.derivedValues(), tuning.facelessValues() }, block);
+        const float wetGain = chains.process (switcher, modulation, stepFrame.at (stepPosition), { tuning.derivedValues(), tuning.facelessValues() }, block);
         if (clock != nullptr)
             lap = clock->lap (StageClock::core, lap);
-        mixer.mixWetSamples (block, output.bypassDryLine());
+        mixer.mixWetSamples (block, output.bypassDryLine(), wetGain);
         if (switcher.endSubBlock (n))
             chains.promote();
     }

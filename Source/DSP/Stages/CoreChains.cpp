@@ -6,13 +6,6 @@
 
 namespace
 {
-/** A gain on one channel, element-wise (the AVX2 build's lanes give the same bits). */
-MARIVOLUTE_LOOP inline void gainLoop (float* __restrict x, int n, float g) noexcept
-{
-    for (int i = 0; i < n; ++i)
-        x[i] *= g;
-}
-
 juce::dsp::AudioBlock<float> blockOf (juce::AudioBuffer<float>& buffer, int numChannels, int n)
 {
     return juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) numChannels).getSubBlock (0, (size_t) n);
@@ -43,20 +36,6 @@ float centreForIdentity (const ChorusCoreInfo& info, const CoreSelection& select
     return centre;
 }
 } // namespace
-
-void CoreChains::applyWetGain (int coreId, const juce::dsp::AudioBlock<float>& block) noexcept
-{
-    const float g = coreWetGain (coreId);
-    if (g == 1.0f)
-        return;
-    const int n = (int) block.getNumSamples();
-    const auto width = coresupport::widestLoops();
-    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-    {
-        float* x = block.getChannelPointer (ch);
-        coresupport::atWidth (width, [=] () MARIVOLUTE_LOOP { gainLoop (x, n, g); });
-    }
-}
 
 void CoreChains::prepare (int numChannels, int maxBlock)
 {
@@ -107,7 +86,7 @@ void CoreChains::runChain (ChorusCore* core, const ChorusCoreInfo& info, CoreSlo
 }
 
 //==============================================================================
-void CoreChains::process (CoreSwitcher& switcher, ModulationSource& modulation, const ModulationFrame& frame, const Tuning& tuning,
+float CoreChains::process (CoreSwitcher& switcher, ModulationSource& modulation, const ModulationFrame& frame, const Tuning& tuning,
                           const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const int n = (int) block.getNumSamples();
@@ -215,6 +194,7 @@ void CoreChains::process (CoreSwitcher& switcher, ModulationSource& modulation, 
             for (int i = 0; i < n; ++i)
                 out[i] = gNew * nw[i] * wn[i] + gOld * od[i] * wo[i];
         }
+        return 1.0f;
     }
     else if (pending.core != nullptr)
     {
@@ -231,11 +211,10 @@ void CoreChains::process (CoreSwitcher& switcher, ModulationSource& modulation, 
             keptContext.derived = switcher.getKeptTuning();
         }
         runChain (active.core, activeInfo, activeSlot, keptContext, block, centreArg);
-        applyWetGain (active.id, block);
     }
     else
     {
         runChain (active.core, activeInfo, activeSlot, activeContext, block, centreArg);
-        applyWetGain (active.id, block);
     }
+    return coreWetGain (active.id);
 }

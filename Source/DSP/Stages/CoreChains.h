@@ -29,8 +29,10 @@ public:
         const float* faceless = nullptr; // fields 103..133
     };
 
-    /** The wet signal of the block's input, in place. */
-    void process (CoreSwitcher& switcher, ModulationSource& modulation, const ModulationFrame& frame, const Tuning& tuning,
+    /** The wet signal of the block's input, in place, but for a gain it
+        returns: the audible core's wet gain, left for the mixer to apply in
+        its own pass over the block (1 where the block has its gains). */
+    [[nodiscard]] float process (CoreSwitcher& switcher, ModulationSource& modulation, const ModulationFrame& frame, const Tuning& tuning,
                   const juce::dsp::AudioBlock<float>& block) noexcept;
 
     /** The stages' per-slot memory follows the cores: a core starts pre-rolling, ... */
@@ -46,8 +48,6 @@ public:
     static void runCore (ChorusCore& core, const CoreContext& context, const juce::dsp::AudioBlock<float>& block, float centreMs) noexcept;
 
 private:
-    /** The core's wet gain (its level matched to the input's) on the block. */
-    static void applyWetGain (int coreId, const juce::dsp::AudioBlock<float>& block) noexcept;
     void runChain (ChorusCore* core, const ChorusCoreInfo& info, CoreSlot slot, const CoreContext& context,
                    const juce::dsp::AudioBlock<float>& block, float centreMs) noexcept;
 

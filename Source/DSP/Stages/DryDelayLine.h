@@ -14,8 +14,11 @@ struct DryTap
     const float* oldWeights = nullptr;
 };
 
-/** Per-channel integer delay line with its own output buffer (read after
-    write, delay 0 = this sample). */
+/** Per-channel integer delay line (read after write, delay 0 = this
+    sample). A block read through one delay that lies in one piece of the
+    ring is read where it lies; a wrapped or crossfaded one is put together
+    in the line's own output buffer. Either stays valid until the next
+    process() or reset(). */
 class DryDelayLine
 {
 public:
@@ -25,11 +28,15 @@ public:
     /** Writes the block and reads it back into the output buffer through the tap. */
     void process (const juce::dsp::AudioBlock<float>& src, const DryTap& tap) noexcept;
 
-    const float* getChannel (int channel) const noexcept { return output.getReadPointer (channel); }
-    float getSample (int channel, int i) const noexcept { return output.getSample (channel, i); }
+    const float* getChannel (int channel) const noexcept { return reads[(size_t) channel]; }
+    float getSample (int channel, int i) const noexcept { return reads[(size_t) channel][i]; }
 
 private:
+    void pointReadsAtOutput() noexcept;
+
     std::vector<std::vector<float>> rings;
     juce::AudioBuffer<float> output;
+    /** Where each channel's last block is read: in its ring or in output. */
+    std::vector<const float*> reads;
     int mask = 0, writePos = 0;
 };

@@ -9,6 +9,16 @@ MARIVOLUTE_LOOP inline void mixLoop (float* __restrict out, const float* __restr
     for (int i = 0; i < n; ++i)
         out[i] = out[i] * wg + dry[i] * dg;
 }
+
+/** mixLoop after the wet gain g, rounded between the two as two passes would. */
+MARIVOLUTE_LOOP inline void gainMixLoop (float* __restrict out, const float* __restrict dry, int n, float g, float wg, float dg) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float wet = out[i] * g;
+        out[i] = wet * wg + dry[i] * dg;
+    }
+}
 } // namespace
 
 void DryWetMixer::prepare (const juce::dsp::ProcessSpec& spec)
@@ -31,7 +41,7 @@ void DryWetMixer::setWetMixProportion (float mix) noexcept
     wetGain.setTargetValue (g.wet);
 }
 
-void DryWetMixer::mixWetSamples (const juce::dsp::AudioBlock<float>& block, const DryDelayLine& dryLine) noexcept
+void DryWetMixer::mixWetSamples (const juce::dsp::AudioBlock<float>& block, const DryDelayLine& dryLine, float coreGain) noexcept
 {
     const int n = (int) block.getNumSamples();
     const int numChannels = (int) block.getNumChannels();
@@ -43,7 +53,10 @@ void DryWetMixer::mixWetSamples (const juce::dsp::AudioBlock<float>& block, cons
         {
             float* out = block.getChannelPointer ((size_t) ch);
             const float* dry = dryLine.getChannel (ch);
-            coresupport::atWidth (width, [=] () MARIVOLUTE_LOOP { mixLoop (out, dry, n, wg, dg); });
+            if (coreGain == 1.0f)
+                coresupport::atWidth (width, [=] () MARIVOLUTE_LOOP { mixLoop (out, dry, n, wg, dg); });
+            else
+                coresupport::atWidth (width, [=] () MARIVOLUTE_LOOP { gainMixLoop (out, dry, n, coreGain, wg, dg); });
         }
         return;
     }
@@ -53,7 +66,8 @@ void DryWetMixer::mixWetSamples (const juce::dsp::AudioBlock<float>& block, cons
         for (int ch = 0; ch < numChannels; ++ch)
         {
             float* out = block.getChannelPointer ((size_t) ch);
-            out[i] = out[i] * wg + dryLine.getSample (ch, i) * dg;
+            const float wet = out[i] * coreGain;
+            out[i] = wet * wg + dryLine.getSample (ch, i) * dg;
         }
     }
 }

@@ -47,8 +47,9 @@ public:
     void setWetMixProportion (float mix) noexcept;
 
     /** The wet block in, the mix out; the dry from the line that holds this
-        block's input, aligned. */
-    void mixWetSamples (const juce::dsp::AudioBlock<float>& block, const DryDelayLine& dry) noexcept;
+        block's input, aligned. coreGain scales the wet block first (each
+        sample as a pass of its own would: x * coreGain, then the mix). */
+    void mixWetSamples (const juce::dsp::AudioBlock<float>& block, const DryDelayLine& dry, float coreGain = 1.0f) noexcept;
 
 private:
     juce::SmoothedValue<float> dryGain { 1.0f }, wetGain { 0.0f };

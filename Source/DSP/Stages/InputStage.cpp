@@ -338,6 +338,8 @@ bool InputStage::highPassWithLookahead (const juce::dsp::AudioBlock<float>& bloc
 
 void InputStage::scrub (const juce::dsp::AudioBlock<float>& block) noexcept
 {
+    if (finitecheck::allFinite (block))
+        return;
     const int n = (int) block.getNumSamples();
     for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
     {

@@ -1,4 +1,5 @@
 #include "Limiter.h"
+#include "../Cores/LoopWidth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,12 +50,66 @@ float peakOf (const float* x, int n) noexcept
     return peak;
 }
 
+#if MARIVOLUTE_AVX2_LOOPS
+MARIVOLUTE_AVX2_TARGET inline float widestOfEight (__m256 v) noexcept
+{
+    const __m128 m = _mm_max_ps (_mm256_castps256_ps128 (v), _mm256_extractf128_ps (v, 1));
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, m);
+    return std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+}
+
+/** peaksOfTwo() eight lanes wide, for n >= 16: the same two maxima per
+    channel over groups of sixteen, the samples past them one at a time. */
+MARIVOLUTE_AVX2_TARGET void peaksOfTwoAvx2 (const float* a, const float* b, int n, float& peakA, float& peakB) noexcept
+{
+    const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    __m256 topA0 = _mm256_setzero_ps(), topA1 = _mm256_setzero_ps(), topB0 = _mm256_setzero_ps(), topB1 = _mm256_setzero_ps();
+    __m256 odd = _mm256_setzero_ps();
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+    {
+        const __m256 a0 = _mm256_and_ps (_mm256_loadu_ps (a + i), magnitude), a1 = _mm256_and_ps (_mm256_loadu_ps (a + i + 8), magnitude);
+        const __m256 b0 = _mm256_and_ps (_mm256_loadu_ps (b + i), magnitude), b1 = _mm256_and_ps (_mm256_loadu_ps (b + i + 8), magnitude);
+        topA0 = _mm256_max_ps (topA0, a0);
+        topA1 = _mm256_max_ps (topA1, a1);
+        topB0 = _mm256_max_ps (topB0, b0);
+        topB1 = _mm256_max_ps (topB1, b1);
+        odd = _mm256_or_ps (odd, _mm256_or_ps (_mm256_cmp_ps (a0, a1, _CMP_UNORD_Q), _mm256_cmp_ps (b0, b1, _CMP_UNORD_Q)));
+    }
+    float pa = widestOfEight (_mm256_max_ps (topA0, topA1)), pb = widestOfEight (_mm256_max_ps (topB0, topB1));
+    const bool notFinite = _mm256_movemask_ps (odd) != 0;
+    for (; i < n; ++i)
+    {
+        const float x = std::abs (a[i]), y = std::abs (b[i]);
+        if (! (x <= pa))
+            pa = std::isnan (x) ? HUGE_VALF : x;
+        if (! (y <= pb))
+            pb = std::isnan (y) ? HUGE_VALF : y;
+    }
+    if (notFinite)
+    {
+        pa = peakOf (a, n);
+        pb = peakOf (b, n);
+    }
+    peakA = pa;
+    peakB = pb;
+}
+#endif
+
 /** peakOf() of two channels in one pass. Each running maximum waits on the
     one before it, so a single one per channel leaves the scan bound by that
     chain's latency; two per channel, over alternate groups of four, keep
     four chains going at once. Maxima taken in any order are the same. */
 void peaksOfTwo (const float* a, const float* b, int n, float& peakA, float& peakB) noexcept
 {
+#if MARIVOLUTE_AVX2_LOOPS
+    if (n >= 16 && coresupport::hasAvx2Loops())
+    {
+        peaksOfTwoAvx2 (a, b, n, peakA, peakB);
+        return;
+    }
+#endif
 #if defined (__SSE2__) || defined (_M_X64)
     if (n >= 8)
     {

@@ -137,3 +137,99 @@ TEST (DryWetMixer, MixChangeGlidesWithoutAJump)
     }
     EXPECT_FLOAT_EQ (last, 1.0f);
 }
+
+TEST (DryWetMixer, DryLineReadsTheDelayedInputAcrossTheRingsWrap)
+{
+    // Calls of uneven lengths walk the write position round the ring (256
+    // samples here) so reads fall both in one piece and across its end; a
+    // crossfaded tap between plain ones, and a reset, must not leave a read
+    // pointing at samples of another call.
+    struct Case
+    {
+        int delay;
+        bool crossfadeEvery3rd;
+    };
+    for (const auto c : { Case { 0, false }, Case { 7, false }, Case { 100, false }, Case { 37, true } })
+    {
+        DryDelayLine line;
+        line.prepare (2, 100, mixerBlock);
+        std::vector<float> history[2];
+        juce::Random random (c.delay + 1);
+        std::vector<float> newW ((size_t) mixerBlock, 0.5f), oldW ((size_t) mixerBlock, 0.5f);
+        for (int call = 0; call < 60; ++call)
+        {
+            if (call == 41)
+            {
+                line.reset();
+                history[0].clear();
+                history[1].clear();
+            }
+            const int n = 1 + (call * 23) % mixerBlock;
+            juce::AudioBuffer<float> in (2, n);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                    in.setSample (ch, i, random.nextFloat() - 0.5f);
+            const bool fade = c.crossfadeEvery3rd && call % 3 == 0;
+            const DryTap tap = fade ? DryTap { c.delay, 3, newW.data(), oldW.data() } : DryTap { c.delay, c.delay };
+            line.process (juce::dsp::AudioBlock<float> (in), tap);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                for (int i = 0; i < n; ++i)
+                    history[ch].push_back (in.getSample (ch, i));
+                const auto past = [&] (int i, int d)
+                {
+                    const int k = (int) history[ch].size() - n + i - d;
+                    return k >= 0 ? history[ch][(size_t) k] : 0.0f;
+                };
+                for (int i = 0; i < n; ++i)
+                {
+                    const float expected = fade ? 0.5f * past (i, c.delay) + 0.5f * past (i, 3) : past (i, c.delay);
+                    ASSERT_EQ (line.getSample (ch, i), expected) << "delay " << c.delay << " call " << call << " channel " << ch << " sample " << i;
+                    ASSERT_EQ (line.getChannel (ch)[i], expected);
+                }
+            }
+        }
+    }
+}
+
+TEST (DryWetMixer, WetGainInTheMixGivesTheBitsOfAGainPassBeforeIt)
+{
+    // The core's wet gain taken in the mixer's pass must round as a pass of
+    // its own before the mix did, at rest and while the gains glide, at
+    // lengths that leave samples past the vector groups.
+    for (const float wetGain : { 1.0f, 0.70710677f, 1.9f })
+        for (const bool gliding : { false, true })
+            for (const int n : { 64, 37, 5 })
+            {
+                DryWetMixer fused, separate;
+                for (auto* m : { &fused, &separate })
+                {
+                    m->prepare (stereoSpec());
+                    m->reset (0.35f);
+                    if (gliding)
+                        m->setWetMixProportion (0.8f);
+                }
+                DryDelayLine line;
+                line.prepare (2, 16, mixerBlock);
+                juce::Random random (n);
+                for (int call = 0; call < 3; ++call)
+                {
+                    juce::AudioBuffer<float> dry (2, n), wetA (2, n), wetB (2, n);
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = 0; i < n; ++i)
+                        {
+                            dry.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+                            const float w = random.nextFloat() * 2.0f - 1.0f;
+                            wetA.setSample (ch, i, w);
+                            wetB.setSample (ch, i, w * wetGain);
+                        }
+                    line.process (juce::dsp::AudioBlock<float> (dry), DryTap { 3, 3 });
+                    fused.mixWetSamples (juce::dsp::AudioBlock<float> (wetA), line, wetGain);
+                    separate.mixWetSamples (juce::dsp::AudioBlock<float> (wetB), line);
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = 0; i < n; ++i)
+                            ASSERT_EQ (wetA.getSample (ch, i), wetB.getSample (ch, i))
+                                << "gain " << wetGain << (gliding ? " gliding" : " at rest") << " length " << n << " call " << call << " sample " << i;
+                }
+            }
+}

@@ -29,14 +29,25 @@ TEST (FiniteCheck, VectorAndPortableFormsAgreeForEveryValueAtEveryPosition)
     };
     const Case cases[] = { { 0.0f, true },  { -0.0f, true },     { largest, true },  { -largest, true }, { tiniest, true },
                            { inf, false },  { -inf, false },     { quietNan, false },     { -quietNan, false } };
-    for (int n : { 1, 3, 4, 7, 8, 9, 15, 16, 17, 33 })
+    for (int n : { 1, 3, 4, 7, 8, 9, 15, 16, 17, 24, 31, 33, 64, 65 })
         for (const auto& c : cases)
             for (int at = 0; at < n; ++at)
             {
                 std::vector<float> x ((size_t) n, 0.25f);
                 x[(size_t) at] = c.value;
                 EXPECT_EQ (finitecheck::allFinite (x.data(), n), c.finite) << "value " << c.value << " at " << at << " of " << n;
+                for (const auto width : { coresupport::LoopWidth::baseline, coresupport::LoopWidth::avx2 })
+                    EXPECT_EQ (finitecheck::allFinite (x.data(), n, width), c.finite)
+                        << "value " << c.value << " at " << at << " of " << n << " width " << (int) width;
                 EXPECT_EQ (finitecheck::allFinitePortable (x.data(), n), c.finite) << "value " << c.value << " at " << at << " of " << n;
+                // A block of two channels (checked in one pass) with the value in either.
+                std::vector<float> other ((size_t) n, -0.5f);
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    float* channels[2] = { channel == 0 ? x.data() : other.data(), channel == 0 ? other.data() : x.data() };
+                    EXPECT_EQ (finitecheck::allFinite (juce::dsp::AudioBlock<float> (channels, 2, (size_t) n)), c.finite)
+                        << "value " << c.value << " at " << at << " of " << n << " in channel " << channel;
+                }
             }
     EXPECT_TRUE (finitecheck::allFinite (nullptr, 0));
 }

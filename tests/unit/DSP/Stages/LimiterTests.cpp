@@ -182,7 +182,7 @@ TEST (Limiter, OneSampleOverTheKneeOrNotFiniteInEitherChannelIsFollowed)
 {
     // A quiet stereo block is only kept; one sample that could reach the
     // knee, or is not finite, anywhere in either channel (in the scan's
-    // groups of eight or in the samples past them) sends it through the
+    // groups of eight or sixteen or in the samples past them) sends it through the
     // followers, which leaves nothing pending.
     struct Case
     {
@@ -194,6 +194,8 @@ TEST (Limiter, OneSampleOverTheKneeOrNotFiniteInEitherChannelIsFollowed)
         { 64, 0, 5, 0.9f }, { 64, 1, 62, 0.9f }, { 13, 1, 12, 0.9f }, { 13, 0, 3, -0.9f },
         { 64, 1, 9, nan },  { 64, 0, 40, nan },  { 13, 1, 10, nan },  { 13, 0, 7, -inf },
         { 7, 1, 6, 0.9f },  { 7, 0, 0, nan },
+        // Past a group of sixteen: in its second half, and in the samples after it.
+        { 40, 1, 12, 0.9f }, { 40, 0, 33, -0.9f }, { 40, 1, 39, nan }, { 23, 0, 9, inf }, { 23, 1, 17, 0.9f },
     };
     for (const auto& c : cases)
     {
