@@ -148,6 +148,9 @@ TEST (PictureJobQueue, ACancelThatMayNotWaitLeavesAStuckJobToEndOnItsOwn)
     PictureJobQueue::Job job;
     job.cancelled = stuck;
     job.run = [&] { entered.signal(); latch.wait (-1); }; // deaf to its flag while it waits
+    // A failed check below must fail the test, not leave the stuck job
+    // (and the queue's end with it) waiting for ever.
+    struct Release { juce::WaitableEvent& latch; ~Release() { latch.signal(); } } release { latch };
     queue.submit (std::move (job));
     queue.submit (log.job (1, waiting));
     ASSERT_TRUE (entered.wait (10000));
